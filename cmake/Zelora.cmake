@@ -1,0 +1,90 @@
+# Build conventions shared by every target.
+#
+# The program folder: build/zelora/ is laid out as the installed program folder. Programs and modules go
+# there (or into a sub-folder such as tov/ or tts/); the platform's shared libraries go into
+# build/zelora/lib/, found through RPATH from wherever a program or module sits.
+
+set(ZELORA_PROGRAM_DIR ${CMAKE_BINARY_DIR}/zelora)
+set(ZELORA_LIB_DIR ${ZELORA_PROGRAM_DIR}/lib)
+file(MAKE_DIRECTORY ${ZELORA_LIB_DIR})
+
+add_library(zelora_warnings INTERFACE)
+target_compile_options(zelora_warnings INTERFACE -Wall -Wextra)
+if(ZELORA_WERROR)
+  target_compile_options(zelora_warnings INTERFACE -Werror)
+endif()
+
+if(ZELORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# zelora_platform_library(<target> <sources...>): a shared library of the platform, in lib/.
+function(zelora_platform_library target)
+  add_library(${target} SHARED ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${ZELORA_LIB_DIR}
+    CXX_VISIBILITY_PRESET default
+    BUILD_RPATH "$ORIGIN")
+  target_link_libraries(${target} PRIVATE zelora_warnings)
+endfunction()
+
+# zelora_module(<target> <subdir> <output name> <sources...>): a shared library the system loads by name
+# (OrvDax.so, Vekpch.so ...), placed in the program folder or one of its sub-folders; no "lib" prefix.
+function(zelora_module target subdir outname)
+  add_library(${target} SHARED ${ARGN})
+  if(subdir STREQUAL ".")
+    set(dir ${ZELORA_PROGRAM_DIR})
+    set(rp "$ORIGIN/lib")
+  else()
+    set(dir ${ZELORA_PROGRAM_DIR}/${subdir})
+    set(rp "$ORIGIN/../lib")
+  endif()
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${outname}
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    BUILD_RPATH "${rp};${dir}")
+  target_link_libraries(${target} PRIVATE zelora_warnings)
+endfunction()
+
+# zelora_program(<target> <subdir> <output name> <sources...>): a program in the program folder.
+function(zelora_program target subdir outname)
+  add_executable(${target} ${ARGN})
+  if(subdir STREQUAL ".")
+    set(dir ${ZELORA_PROGRAM_DIR})
+    set(rp "$ORIGIN/lib")
+  else()
+    set(dir ${ZELORA_PROGRAM_DIR}/${subdir})
+    set(rp "$ORIGIN/../lib")
+  endif()
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${outname}
+    RUNTIME_OUTPUT_DIRECTORY ${dir}
+    BUILD_RPATH "${rp};${dir}")
+  target_link_libraries(${target} PRIVATE zelora_warnings)
+endfunction()
+
+# zelora_test(<name> SOURCES <files...> LIBS <targets...>): a GoogleTest program run by CTest. Every test
+# process runs in a fresh temporary station (see tests/support).
+function(zelora_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${ZELORA_LIB_DIR};${ZELORA_PROGRAM_DIR}")
+  target_link_libraries(${name} PRIVATE zelora_test_support ${T_LIBS} zelora_warnings)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# zelora_test_folder(<area> LIBS <targets...>): one test program per *Test.cpp file of the current folder,
+# named <area>_<file name without Test.cpp>.
+function(zelora_test_folder area)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(f ${files})
+    get_filename_component(n ${f} NAME_WE)
+    string(REGEX REPLACE "Test$" "" n ${n})
+    zelora_test(${area}_${n} SOURCES ${f} LIBS ${T_LIBS})
+  endforeach()
+endfunction()

@@ -1,0 +1,43 @@
+// The station: the folder that holds everything a running Zelora system shares between its processes (the
+// registry database, named shared memory, named mutexes and events, the window directory, registered
+// messages, the clipboard), and the other folders the layer resolves paths against.
+//
+// - Station folder: $ZELORA_STATION if set, else $XDG_CONFIG_HOME/zelora, else ~/.config/zelora. Created 0700
+//   on first use.
+// - Volatile folder: /dev/shm/zelora-<uid>-<digest> (falls back to the station's "run" sub-folder when
+//   /dev/shm is unusable). It holds the backing files of named kernel objects; the digest is taken of the
+//   station path, so two stations never meet.
+// - Data folder: where files that the system writes "beside its programs" really go. $ZELORA_STATION/data
+//   when a station is named explicitly (tests, separate installations), else $XDG_DATA_HOME/zelora, else
+//   ~/.local/share/zelora.
+// - Program folder: $ZELORA_PROGRAM_DIR if set (tests run from build/tests and point it at build/zelora),
+//   else the folder of the running executable.
+//
+// All paths are UTF-8 with '/' separators and no trailing slash. Files the layer creates are 0600, folders 0700.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelora::station {
+
+const std::string& StationDir();
+const std::string& VolatileDir();
+const std::string& DataDir();
+const std::string& ProgramDir();
+
+// 16 hex digits identifying the station (a digest of its canonical path and the user id).
+const std::string& Digest();
+
+// Creates the folder and its parents (0700) when missing; true when it exists afterwards.
+bool EnsureDir(const std::string& path);
+
+// A file name safe to use inside VolatileDir for a named object: kind and name, with every byte outside
+// [A-Za-z0-9._-] hex-escaped, so any name (with '\', '/', blanks ...) maps to exactly one file.
+std::string VolatileName(std::string_view kind, std::string_view name);
+
+// Forgets the cached folders so that the next call reads the environment again. Only for tests that
+// switch stations inside one process.
+void ResetForTesting();
+
+}  // namespace zelora::station

@@ -1,0 +1,38 @@
+// Test support: every test process runs in a fresh temporary station (ZELORA_STATION), removed when the
+// process ends, with ZELORA_PROGRAM_DIR pointing at the built program folder.
+//
+// Several tests need more than one process. A test program can register child entry points with
+// ZELORA_CHILD(name) and start copies of itself that run them; children inherit the station, so they see the
+// same registry, named objects and windows.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zelora::test {
+
+// The station folder of this test process.
+std::string StationDir();
+// A path inside tests/fixtures of the source tree.
+std::string Fixture(const std::string& name);
+// The built program folder (build/zelora).
+std::string ProgramDir();
+// A fresh empty folder inside the station, for files a test writes.
+std::string TempDir(const std::string& hint = "tmp");
+
+using ChildMain = int (*)(const std::vector<std::string>& args);
+bool RegisterChild(const char* name, ChildMain main);
+
+// Starts this test program again running the named child with the given arguments. Returns the pid.
+pid_t SpawnChild(const std::string& name, const std::vector<std::string>& args = {});
+// Waits for a child and returns its exit code (128 + signal when killed); -1 on timeout (the child is then
+// killed).
+int WaitChild(pid_t pid, int timeoutMs = 60000);
+
+}  // namespace zelora::test
+
+#define ZELORA_CHILD(name)                                                                         \
+  static int zeloraChild_##name(const std::vector<std::string>& args);                            \
+  static const bool zeloraChildRegistered_##name = ::zelora::test::RegisterChild(#name, zeloraChild_##name); \
+  static int zeloraChild_##name([[maybe_unused]] const std::vector<std::string>& args)
