@@ -1,0 +1,7 @@
+#include "Sink.h"
+
+namespace zelora::media {
+
+Sink::~Sink() = default;
+
+}  // namespace zelora::media

@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+#include "Sink.h"
+
+namespace zelora::media {
+
+namespace {
+
+// Paths written by open WAV sinks of this process, so that two streams never write one file.
+std::mutex& PathsMutex() {
+  static std::mutex mu;
+  return mu;
+}
+std::set<std::string>& OpenPaths() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// "<stem>-<n><ext>": the extension is what follows the last dot of the file name.
+std::string NumberedPath(const std::string& path, int n) {
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) {
+    return path + "-" + std::to_string(n);
+  }
+  return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+  p[2] = (v >> 16) & 0xFF;
+  p[3] = (v >> 24) & 0xFF;
+}
+void PutLe16(uint8_t* p, uint16_t v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t bytes) {
+  while (bytes > 0) {
+    ssize_t n = write(fd, data, bytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    bytes -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A canonical 44-byte RIFF/WAVE header for PCM.
+class WavFileSink : public Sink {
+ public:
+  WavFileSink(int fd, std::string path, const PcmFormat& format, Clock* clock, bool fast)
+      : fd_(fd), path_(std::move(path)), format_(format), pacer_(clock, format.sampleRate, fast) {}
+  ~WavFileSink() override {
+    UpdateSizes();
+    close(fd_);
+    std::lock_guard<std::mutex> lock(PathsMutex());
+    OpenPaths().erase(path_);
+  }
+
+  bool WriteHeader() {
+    uint8_t h[44];
+    memcpy(h, "RIFF", 4);
+    PutLe32(h + 4, 36);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    PutLe32(h + 16, 16);
+    PutLe16(h + 20, 1);  // PCM
+    PutLe16(h + 22, format_.channels);
+    PutLe32(h + 24, format_.sampleRate);
+    PutLe32(h + 28, format_.sampleRate * format_.BlockAlign());
+    PutLe16(h + 32, static_cast<uint16_t>(format_.BlockAlign()));
+    PutLe16(h + 34, format_.bitsPerSample);
+    memcpy(h + 36, "data", 4);
+    PutLe32(h + 40, 0);
+    return WriteAll(fd_, h, sizeof h);
+  }
+
+  SinkKind Kind() const override { return SinkKind::File; }
+  std::string Target() const override { return path_; }
+  size_t Room() override { return failed_ ? 0 : pacer_.Room(); }
+  size_t Write(const uint8_t* data, size_t frames) override {
+    size_t room = Room();
+    if (frames > room) frames = room;
+    if (frames == 0) return 0;
+    size_t bytes = frames * format_.BlockAlign();
+    // A WAV file holds at most 4 GiB of data; beyond that (or on a write error) the audio is paced and
+    // thrown away so that the stream keeps time, and the file stays valid.
+    if (!failed_ && dataBytes_ + bytes <= 0xFFFFFFFFull - 36) {
+      if (WriteAll(fd_, data, bytes)) {
+        dataBytes_ += bytes;
+        UpdateSizes();
+      } else {
+        failed_ = true;
+      }
+    }
+    pacer_.Took(frames);
+    return frames;
+  }
+  size_t Pending() override { return pacer_.Pending(); }
+  // The file keeps what was heard: the frames dropped before they were played are cut off again.
+  void Drop() override {
+    uint64_t unheard = static_cast<uint64_t>(pacer_.Pending()) * format_.BlockAlign();
+    pacer_.Drop();
+    if (failed_ || unheard == 0) return;
+    unheard = std::min(unheard, dataBytes_);
+    dataBytes_ -= unheard;
+    if (ftruncate(fd_, static_cast<off_t>(44 + dataBytes_)) != 0 || lseek(fd_, 0, SEEK_END) < 0) failed_ = true;
+    UpdateSizes();
+  }
+  void SetPaused(bool paused) override { pacer_.SetPaused(paused); }
+  int64_t NextChangeMicros() override { return pacer_.NextChangeMicros(); }
+
+ private:
+  void UpdateSizes() {
+    uint8_t v[4];
+    PutLe32(v, static_cast<uint32_t>(36 + dataBytes_));
+    (void)!pwrite(fd_, v, 4, 4);
+    PutLe32(v, static_cast<uint32_t>(dataBytes_));
+    (void)!pwrite(fd_, v, 4, 40);
+  }
+
+  int fd_;
+  std::string path_;
+  PcmFormat format_;
+  Pacer pacer_;
+  uint64_t dataBytes_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> OpenWavFileSink(const std::string& path, const PcmFormat& format, Clock* clock, bool fast) {
+  std::string chosen;
+  {
+    std::lock_guard<std::mutex> lock(PathsMutex());
+    chosen = path;
+    for (int n = 2; OpenPaths().count(chosen); ++n) chosen = NumberedPath(path, n);
+    OpenPaths().insert(chosen);
+  }
+  int fd = open(chosen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    int err = errno;
+    std::lock_guard<std::mutex> lock(PathsMutex());
+    OpenPaths().erase(chosen);
+    errno = err;
+    return nullptr;
+  }
+  auto sink = std::make_unique<WavFileSink>(fd, chosen, format, clock, fast);
+  if (!sink->WriteHeader()) {
+    int err = errno;
+    sink.reset();
+    errno = err;
+    return nullptr;
+  }
+  return sink;
+}
+
+}  // namespace zelora::media

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/Clock.h"
+#include "media/PcmStream.h"
+#include "testsupport/Support.h"
+
+using namespace zelora::media;
+
+namespace {
+
+// Collects cue cookies as the stream reports them.
+class CueLog {
+ public:
+  PcmStream::CueHandler Handler() {
+    return [this](uint64_t cookie) {
+      std::lock_guard<std::mutex> lock(mu_);
+      cookies_.push_back(cookie);
+      cv_.notify_all();
+    };
+  }
+  bool WaitFor(size_t count) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return cookies_.size() >= count; });
+  }
+  std::vector<uint64_t> Cookies() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return cookies_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<uint64_t> cookies_;
+};
+
+// Waits (generously) for the stream's own thread to get somewhere; the audio clock is not involved.
+template <class Pred>
+bool Eventually(Pred pred) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+std::vector<int16_t> Ramp(size_t n, int16_t start = 0) {
+  std::vector<int16_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int16_t>(start + static_cast<int16_t>(i % 1000));
+  return v;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+StreamOptions FileOptions(const std::string& path, bool fast, Clock* clock = nullptr) {
+  StreamOptions o;
+  o.output = StreamOptions::Output::File;
+  o.file = path;
+  o.fast = fast;
+  o.clock = clock;
+  return o;
+}
+
+}  // namespace
+
+// Fast mode into a WAV file: the data lands unchanged behind a valid header, cues come back in order once
+// everything before them is written, and the header is valid while the stream is still open.
+TEST(PcmStream, FastWavFileHoldsExactlyWhatWasWritten) {
+  const std::string path = zelora::test::TempDir() + "/out.wav";
+  CueLog cues;
+  PcmFormat fmt{16000, 1, 16};
+  auto stream = PcmStream::Open(fmt, FileOptions(path, true), cues.Handler());
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->Kind(), SinkKind::File);
+  auto a = Ramp(1000), b = Ramp(500, 7);
+  stream->Cue(1);
+  EXPECT_EQ(stream->Write(a.data(), a.size() * 2), 1000u);
+  stream->Cue(2);
+  EXPECT_EQ(stream->Write(b.data(), b.size() * 2 + 1), 1500u);  // a stray byte is not a frame
+  stream->Cue(3);
+  ASSERT_TRUE(cues.WaitFor(3));
+  EXPECT_EQ(cues.Cookies(), (std::vector<uint64_t>{1, 2, 3}));
+  ASSERT_TRUE(stream->Drain(20000));
+  EXPECT_FALSE(stream->Busy());
+  EXPECT_EQ(stream->PlayedFrames(), 1500u);
+
+  auto bytes = ReadFile(path);  // still open: the header is already right
+  ASSERT_EQ(bytes.size(), 44u + 3000u);
+  EXPECT_EQ(memcmp(bytes.data(), "RIFF", 4), 0);
+  EXPECT_EQ(Le32(bytes, 4), 36u + 3000u);
+  EXPECT_EQ(memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
+  EXPECT_EQ(Le32(bytes, 24), 16000u);
+  EXPECT_EQ(Le32(bytes, 40), 3000u);
+  EXPECT_EQ(memcmp(bytes.data() + 44, a.data(), 2000), 0);
+  EXPECT_EQ(memcmp(bytes.data() + 44 + 2000, b.data(), 1000), 0);
+}
+
+// Two streams open at once never share a file: the second writes "<name>-2.wav"; once both are closed the
+// plain name is free again.
+TEST(PcmStream, ConcurrentFileStreamsGetNumberedNames) {
+  const std::string dir = zelora::test::TempDir();
+  PcmFormat fmt{22050, 1, 16};
+  auto first = PcmStream::Open(fmt, FileOptions(dir + "/speech.wav", true));
+  auto second = PcmStream::Open(fmt, FileOptions(dir + "/speech.wav", true));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Target(), dir + "/speech.wav");
+  EXPECT_EQ(second->Target(), dir + "/speech-2.wav");
+  first.reset();
+  second.reset();
+  auto again = PcmStream::Open(fmt, FileOptions(dir + "/speech.wav", true));
+  EXPECT_EQ(again->Target(), dir + "/speech.wav");
+
+  EXPECT_FALSE(PcmStream::Open(fmt, FileOptions(dir + "/no/such/folder/x.wav", true)));
+  EXPECT_FALSE(PcmStream::Open(PcmFormat{22050, 3, 16}, FileOptions(dir + "/bad.wav", true)));
+}
+
+// Without fast mode the null and file sinks keep time by their clock: audio is heard only as the clock
+// moves, a cue fires when the audio before it has been heard, and Reset silences at once, drops the cues not
+// reached and leaves in the file only what was heard.
+TEST(PcmStream, PacedSinkKeepsTimeByTheClockAndResetSilencesAtOnce) {
+  ManualClock clock;
+  CueLog cues;
+  const std::string path = zelora::test::TempDir() + "/paced.wav";
+  PcmFormat fmt{10000, 1, 16};
+  auto stream = PcmStream::Open(fmt, FileOptions(path, false, &clock), cues.Handler());
+  ASSERT_TRUE(stream);
+
+  auto half = Ramp(5000);  // 0.5 s
+  for (uint64_t cue = 1; cue <= 3; ++cue) {
+    stream->Write(half.data(), half.size() * 2);
+    stream->Cue(cue);
+  }
+  ASSERT_TRUE(Eventually([&] { return stream->DeliveredFrames() == 15000; }));
+  EXPECT_EQ(stream->PlayedFrames(), 0u);
+
+  clock.AdvanceMillis(400);
+  EXPECT_EQ(stream->PlayedFrames(), 4000u);
+  clock.AdvanceMillis(200);
+  ASSERT_TRUE(cues.WaitFor(1));
+  EXPECT_EQ(cues.Cookies(), std::vector<uint64_t>{1});
+  EXPECT_TRUE(stream->Busy());
+
+  stream->Reset();
+  EXPECT_FALSE(stream->Busy());
+  EXPECT_EQ(stream->PlayedFrames(), 15000u);
+  EXPECT_EQ(Le32(ReadFile(path), 40), 6000u * 2);  // 600 ms were heard
+
+  // Audio written after the reset plays on; the dropped cues never come.
+  stream->Write(half.data(), 2000);
+  stream->Cue(4);
+  ASSERT_TRUE(Eventually([&] { return stream->DeliveredFrames() == 16000; }));
+  clock.AdvanceMillis(100);
+  ASSERT_TRUE(cues.WaitFor(2));
+  EXPECT_EQ(cues.Cookies(), (std::vector<uint64_t>{1, 4}));
+  EXPECT_EQ(Le32(ReadFile(path), 40), 7000u * 2);
+}
+
+// Pause holds the audio and its cues until Resume, by the clock.
+TEST(PcmStream, PauseHoldsTheAudio) {
+  ManualClock clock;
+  CueLog cues;
+  StreamOptions o;
+  o.output = StreamOptions::Output::Null;
+  o.clock = &clock;
+  auto stream = PcmStream::Open(PcmFormat{1000, 1, 16}, o, cues.Handler());
+  auto tenth = Ramp(100);  // 100 ms
+  stream->Write(tenth.data(), tenth.size() * 2);
+  stream->Cue(1);
+  ASSERT_TRUE(Eventually([&] { return stream->DeliveredFrames() == 100; }));
+  stream->Pause();
+  clock.AdvanceMillis(1000);
+  EXPECT_EQ(stream->PlayedFrames(), 0u);
+  EXPECT_TRUE(cues.Cookies().empty());
+  stream->Resume();
+  clock.AdvanceMillis(150);
+  ASSERT_TRUE(cues.WaitFor(1));
+  EXPECT_EQ(stream->PlayedFrames(), 100u);
+}
+
+// The stream's and the process's volumes scale what reaches the sink.
+TEST(PcmStream, VolumeScalesSamples) {
+  const std::string path = zelora::test::TempDir() + "/vol.wav";
+  auto stream = PcmStream::Open(PcmFormat{8000, 2, 16}, FileOptions(path, true));
+  stream->SetVolume(0xFFFF, 0);
+  PcmStream::SetProcessVolume(0x8000, 0xFFFF);
+  int16_t frames[4] = {20000, 20000, -20000, -20000};
+  stream->Write(frames, sizeof frames);
+  ASSERT_TRUE(stream->Drain(20000));
+  PcmStream::SetProcessVolume(0xFFFF, 0xFFFF);
+  auto bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), 44u + sizeof frames);
+  int16_t out[4];
+  memcpy(out, bytes.data() + 44, sizeof out);
+  EXPECT_NEAR(out[0], 10000, 2);
+  EXPECT_EQ(out[1], 0);
+  EXPECT_NEAR(out[2], -10000, 2);
+  EXPECT_EQ(out[3], 0);
+}
