@@ -1,0 +1,481 @@
+// The process's socket service: a listening Unix-domain socket in the station's volatile folder and a thread
+// that reads every connection and hands what arrives to the queues of the process's threads. Frames are a
+// small header and fixed records of integers (plus the copied block of WM_COPYDATA or a text); a frame from a
+// peer of another user, an oversized or malformed frame closes the connection.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "UserInternal.h"
+#include "win/station.h"
+
+namespace zelora::win::user {
+namespace {
+
+constexpr uint32_t kMaxFrame = 64u << 20;
+
+uint64_t MonotonicMs() { return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now().time_since_epoch())
+                                                          .count()); }
+
+bool FillAddress(const std::string& path, sockaddr_un* addr, socklen_t* len) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.size() < sizeof addr->sun_path) {
+    std::memcpy(addr->sun_path, path.data(), path.size());
+    *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct Messenger::Connection {
+  int fd = -1;
+  pid_t pid = 0;
+  bool outgoing = false;
+  std::atomic<bool> dead{false};
+  std::mutex writeMutex;
+  std::vector<uint8_t> inbuf;
+  std::mutex pendingMutex;
+  std::unordered_map<uint64_t, std::shared_ptr<ReplySlot>> pending;
+
+  // Writes the pieces as one frame within `timeoutMs`; a frame cut short closes the connection.
+  bool Write(const iovec* parts, int count, DWORD timeoutMs) {
+    if (dead.load()) return false;
+    std::lock_guard<std::mutex> lock(writeMutex);
+    if (fd < 0 || dead.load()) return false;
+    std::vector<iovec> iov(parts, parts + count);
+    size_t total = 0;
+    for (auto& v : iov) total += v.iov_len;
+    size_t done = 0;
+    const uint64_t deadline = timeoutMs == INFINITE ? UINT64_MAX : MonotonicMs() + timeoutMs;
+    size_t first = 0;
+    while (done < total) {
+      msghdr mh{};
+      mh.msg_iov = iov.data() + first;
+      mh.msg_iovlen = iov.size() - first;
+      ssize_t n = sendmsg(fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        size_t left = static_cast<size_t>(n);
+        while (first < iov.size() && left >= iov[first].iov_len) left -= iov[first++].iov_len;
+        if (first < iov.size()) {
+          iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + left;
+          iov[first].iov_len -= left;
+        }
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        uint64_t now = MonotonicMs();
+        if (now >= deadline) break;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(std::min<uint64_t>(deadline - now, 1000)));
+        continue;
+      }
+      break;
+    }
+    if (done == total) return true;
+    if (done > 0 || errno != EAGAIN) {
+      dead.store(true);
+      shutdown(fd, SHUT_RDWR);  // the service thread sees it and cleans up
+    }
+    return false;
+  }
+};
+
+Messenger& Messenger::Get() {
+  static Messenger* m = new Messenger;  // never destroyed: stopped by the exit handler
+  return *m;
+}
+
+std::string Messenger::SocketPath(pid_t pid) const {
+  return station::VolatileDir() + "/" + station::VolatileName("user", "socket-" + std::to_string(pid));
+}
+
+namespace {
+void StopAtExit() {
+  Messenger::Get().Stop();
+  UserStation::Get().UnregisterProcess();
+}
+
+}  // namespace
+
+bool Messenger::Start() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (running_.load()) return true;
+  path_ = SocketPath(getpid());
+  sockaddr_un addr;
+  socklen_t len;
+  if (!FillAddress(path_, &addr, &len)) {
+    fprintf(stderr, "zelora: socket path too long: %s\n", path_.c_str());
+    return false;
+  }
+  listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listenFd_ < 0) return false;
+  unlink(path_.c_str());  // left by a process that had our pid and died
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(listenFd_, 128) != 0) {
+    fprintf(stderr, "zelora: cannot listen on %s: %s\n", path_.c_str(), strerror(errno));
+    close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  chmod(path_.c_str(), 0600);
+  epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+  stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = listenFd_;
+  epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+  ev.data.fd = stopFd_;
+  epoll_ctl(epollFd_, EPOLL_CTL_ADD, stopFd_, &ev);
+  auto run = [](void* self) -> void* {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    static_cast<Messenger*>(self)->Run();
+    return nullptr;
+  };
+  if (pthread_create(&thread_, nullptr, run, this) != 0) return false;
+  running_.store(true);
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    atexit(StopAtExit);
+  }
+  return true;
+}
+
+void Messenger::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_.load()) return;
+    running_.store(false);
+  }
+  uint64_t one = 1;
+  ssize_t r = write(stopFd_, &one, sizeof one);
+  (void)r;
+  pthread_join(thread_, nullptr);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [fd, c] : byFd_) {
+    close(fd);
+    std::lock_guard<std::mutex> p(c->pendingMutex);
+    for (auto& [seq, slot] : c->pending) slot->Complete(2, 0, {});
+  }
+  byFd_.clear();
+  outgoing_.clear();
+  close(listenFd_);
+  close(epollFd_);
+  close(stopFd_);
+  unlink(path_.c_str());
+}
+
+void Messenger::Run() {
+  epoll_event events[64];
+  for (;;) {
+    int n = epoll_wait(epollFd_, events, 64, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      int fd = events[i].data.fd;
+      if (fd == stopFd_) return;
+      if (fd == listenFd_) {
+        Accept();
+        continue;
+      }
+      std::shared_ptr<Connection> c;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = byFd_.find(fd);
+        if (it != byFd_.end()) c = it->second;
+      }
+      if (c) ReadFrom(c);
+    }
+  }
+}
+
+void Messenger::Accept() {
+  for (;;) {
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+      close(fd);  // only the same user may talk to this process
+      continue;
+    }
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    c->pid = cred.pid;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      byFd_[fd] = c;
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.fd = fd;
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+  }
+}
+
+std::shared_ptr<Messenger::Connection> Messenger::Connect(pid_t pid, DWORD timeoutMs) {
+  if (!running_.load() && !Start()) return nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = outgoing_.find(pid);
+  if (it != outgoing_.end()) {
+    if (!it->second->dead.load()) return it->second;
+    outgoing_.erase(it);
+  }
+  sockaddr_un addr;
+  socklen_t len;
+  if (!FillAddress(SocketPath(pid), &addr, &len)) return nullptr;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return nullptr;
+  const uint64_t deadline = MonotonicMs() + (timeoutMs == INFINITE ? 5000 : timeoutMs);
+  for (;;) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) break;
+    if (errno == EAGAIN && MonotonicMs() < deadline) {  // the peer's backlog is full: it is busy accepting
+      usleep(1000);
+      continue;
+    }
+    close(fd);
+    return nullptr;
+  }
+  ucred cred{};
+  socklen_t clen = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &clen) != 0 || cred.uid != getuid() || cred.pid != pid) {
+    close(fd);
+    return nullptr;
+  }
+  auto c = std::make_shared<Connection>();
+  c->fd = fd;
+  c->pid = pid;
+  c->outgoing = true;
+  byFd_[fd] = c;
+  outgoing_[pid] = c;
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP;
+  ev.data.fd = fd;
+  epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+  return c;
+}
+
+void Messenger::Drop(const std::shared_ptr<Connection>& c) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->fd, nullptr);
+    byFd_.erase(c->fd);
+    auto it = outgoing_.find(c->pid);
+    if (it != outgoing_.end() && it->second == c) outgoing_.erase(it);
+    c->dead.store(true);
+    std::lock_guard<std::mutex> w(c->writeMutex);
+    close(c->fd);
+    c->fd = -1;
+  }
+  std::unordered_map<uint64_t, std::shared_ptr<ReplySlot>> pending;
+  {
+    std::lock_guard<std::mutex> p(c->pendingMutex);
+    pending.swap(c->pending);
+  }
+  for (auto& [seq, slot] : pending) slot->Complete(2, 0, {});
+}
+
+void Messenger::ReadFrom(const std::shared_ptr<Connection>& c) {
+  uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = read(c->fd, buf, sizeof buf);
+    if (n > 0) {
+      c->inbuf.insert(c->inbuf.end(), buf, buf + n);
+      size_t pos = 0;
+      while (c->inbuf.size() - pos >= sizeof(FrameHeader)) {
+        FrameHeader h;
+        std::memcpy(&h, c->inbuf.data() + pos, sizeof h);
+        if (h.length > kMaxFrame) {
+          Drop(c);
+          return;
+        }
+        if (c->inbuf.size() - pos - sizeof h < h.length) break;
+        HandleFrame(c, static_cast<FrameType>(h.type), c->inbuf.data() + pos + sizeof h, h.length);
+        pos += sizeof h + h.length;
+      }
+      c->inbuf.erase(c->inbuf.begin(), c->inbuf.begin() + static_cast<std::ptrdiff_t>(pos));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    Drop(c);  // end of stream or error: the peer is gone
+    return;
+  }
+}
+
+void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type, const uint8_t* body,
+                            size_t size) {
+  switch (type) {
+    case FrameType::Post: {
+      if (size < sizeof(WireMessage)) return;
+      WireMessage m;
+      std::memcpy(&m, body, sizeof m);
+      if (CarriesPointer(m.msg)) return;
+      MSG msg{MakeHwnd(m.hwnd), m.msg, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam), m.time, {}};
+      std::shared_ptr<ThreadQueue> q;
+      if (m.hwnd) {
+        if (auto w = FindLocalWindow(msg.hwnd)) q = w->queue.lock();
+      } else {
+        q = ThreadQueue::Find(m.tid);
+      }
+      if (q) q->PushPosted(msg);
+      return;
+    }
+    case FrameType::Send: {
+      if (size < sizeof(WireMessage)) return;
+      WireMessage m;
+      std::memcpy(&m, body, sizeof m);
+      std::weak_ptr<Connection> weak = c;
+      const uint64_t seq = m.seq;
+      auto reply = [weak, seq](int status, LRESULT result, std::vector<uint8_t>&& payload) {
+        auto conn = weak.lock();
+        if (!conn) return;
+        WireReply r{seq, result, status, 0};
+        FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::Reply), 0};
+        iovec parts[3] = {{&h, sizeof h}, {&r, sizeof r}, {payload.data(), payload.size()}};
+        conn->Write(parts, payload.empty() ? 2 : 3, 5000);
+      };
+      std::shared_ptr<ThreadQueue> q;
+      auto w = FindLocalWindow(MakeHwnd(m.hwnd));
+      if (w) q = w->queue.lock();
+      const bool marshalled = m.msg == WM_COPYDATA || m.msg == WM_SETTEXT || m.msg == WM_GETTEXT;
+      if (!q || (CarriesPointer(m.msg) && !marshalled)) {
+        reply(2, 0, {});
+        return;
+      }
+      auto item = std::make_shared<SentItem>();
+      item->hwnd = MakeHwnd(m.hwnd);
+      item->msg = m.msg;
+      item->wParam = static_cast<WPARAM>(m.wParam);
+      item->lParam = static_cast<LPARAM>(m.lParam);
+      item->unicode = (m.flags & 1) != 0;
+      item->remote = true;
+      item->payload.assign(body + sizeof m, body + size);
+      item->complete = reply;
+      q->PushSent(item);
+      return;
+    }
+    case FrameType::Reply: {
+      if (size < sizeof(WireReply)) return;
+      WireReply r;
+      std::memcpy(&r, body, sizeof r);
+      std::shared_ptr<ReplySlot> slot;
+      {
+        std::lock_guard<std::mutex> lock(c->pendingMutex);
+        auto it = c->pending.find(r.seq);
+        if (it == c->pending.end()) return;  // answered after the sender gave up
+        slot = it->second;
+        c->pending.erase(it);
+      }
+      slot->Complete(r.status == 1 ? 1 : 2, static_cast<LRESULT>(r.result),
+                     std::vector<uint8_t>(body + sizeof r, body + size));
+      return;
+    }
+    case FrameType::WinEvent: {
+      if (size < sizeof(WireEvent)) return;
+      WireEvent e;
+      std::memcpy(&e, body, sizeof e);
+      auto q = ThreadQueue::Find(e.tid);
+      if (!q) return;
+      auto item = std::make_shared<SentItem>();
+      item->kind = SentItem::WinEvent;
+      item->hookId = e.hookId;
+      item->event = e.event;
+      item->hwnd = MakeHwnd(e.hwnd);
+      item->idObject = e.idObject;
+      item->idChild = e.idChild;
+      item->eventThread = e.thread;
+      item->eventTime = e.time;
+      q->PushSent(item);
+      return;
+    }
+    case FrameType::Input: {
+      if (size < sizeof(WireMessage)) return;
+      WireMessage m;
+      std::memcpy(&m, body, sizeof m);
+      if (m.msg < WM_KEYDOWN || m.msg > WM_SYSKEYUP) return;
+      auto q = ThreadQueue::Find(m.tid);
+      if (!q) return;
+      InputItem in;
+      in.msg = MSG{nullptr, m.msg, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam), m.time, {}};
+      in.vk = static_cast<BYTE>(m.extra & 0xFF);
+      in.up = (m.extra >> 8) & 1;
+      q->PushInput(in);
+      return;
+    }
+    case FrameType::Activate: {
+      if (size < sizeof(WireMessage)) return;
+      WireMessage m;
+      std::memcpy(&m, body, sizeof m);
+      HWND hwnd = MakeHwnd(m.hwnd);
+      auto w = FindLocalWindow(hwnd);
+      if (!w) return;
+      auto q = w->queue.lock();
+      if (!q) return;
+      auto item = std::make_shared<SentItem>();
+      item->kind = SentItem::Call;
+      item->call = [hwnd] { ActivateLocal(hwnd, true); };
+      q->PushSent(item);
+      return;
+    }
+  }
+}
+
+bool Messenger::SendFrame(pid_t pid, FrameType type, const void* body, size_t size, const void* extra,
+                          size_t extraSize, DWORD timeoutMs) {
+  auto c = Connect(pid, timeoutMs);
+  if (!c) return false;
+  FrameHeader h{static_cast<uint32_t>(size + extraSize), static_cast<uint16_t>(type), 0};
+  iovec parts[3] = {{&h, sizeof h}, {const_cast<void*>(body), size}, {const_cast<void*>(extra), extraSize}};
+  return c->Write(parts, extraSize ? 3 : 2, timeoutMs);
+}
+
+bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_t>& payload,
+                            std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
+  if (payload.size() + sizeof msg > kMaxFrame) return false;
+  auto c = Connect(pid, timeoutMs);
+  if (!c) return false;
+  {
+    std::lock_guard<std::mutex> lock(c->pendingMutex);
+    c->pending[msg.seq] = slot;
+  }
+  FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::Send), 0};
+  iovec parts[3] = {{&h, sizeof h}, {&msg, sizeof msg}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
+  // A connection dropped before the slot was registered would never answer it.
+  if (!c->dead.load() && c->Write(parts, payload.empty() ? 2 : 3, timeoutMs)) return true;
+  std::lock_guard<std::mutex> lock(c->pendingMutex);
+  c->pending.erase(msg.seq);
+  return false;
+}
+
+void Messenger::CancelRequest(pid_t pid, uint64_t seq) {
+  std::shared_ptr<Connection> c;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = outgoing_.find(pid);
+    if (it == outgoing_.end()) return;
+    c = it->second;
+  }
+  std::lock_guard<std::mutex> lock(c->pendingMutex);
+  c->pending.erase(seq);
+}
+
+}  // namespace zelora::win::user

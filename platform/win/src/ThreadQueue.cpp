@@ -1,0 +1,175 @@
+// The message queue of one thread: messages sent to it, posted messages, input, the quit flag, timers and the
+// thread's input state. Its wake descriptor (an eventfd) becomes readable when work arrives.
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "UserInternal.h"
+#include "win/handles.h"
+
+namespace zelora::win::user {
+namespace {
+
+// Posted messages a queue holds at most; further posts fail as on the platform.
+constexpr size_t kMaxPosted = 10000;
+
+struct QueueTable {
+  std::mutex mutex;
+  std::unordered_map<pid_t, std::weak_ptr<ThreadQueue>> queues;
+};
+
+QueueTable& Table() {
+  static QueueTable* t = new QueueTable;
+  return *t;
+}
+
+// Owns the calling thread's queue; its destruction at thread exit ends the thread's windows and hooks.
+struct CurrentHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~CurrentHolder() {
+    if (!queue) return;
+    pid_t tid = queue->Tid();
+    DestroyThreadWindows(tid);
+    HookTable::Get().ThreadEnded(tid);
+    queue->Shutdown();
+    std::lock_guard<std::mutex> lock(Table().mutex);
+    Table().queues.erase(tid);
+  }
+};
+
+thread_local CurrentHolder tCurrent;
+
+}  // namespace
+
+void ReplySlot::Complete(int status, LRESULT value, std::vector<uint8_t>&& data) {
+  result = value;
+  payload = std::move(data);
+  state.store(status, std::memory_order_release);
+  if (waiter) waiter->Wake();
+}
+
+ThreadQueue::ThreadQueue(pid_t tid) : tid_(tid) { efd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+ThreadQueue::~ThreadQueue() {
+  if (efd_ >= 0) close(efd_);
+}
+
+std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
+  if (!tCurrent.queue) {
+    auto q = std::make_shared<ThreadQueue>(CurrentTid());
+    {
+      std::lock_guard<std::mutex> lock(Table().mutex);
+      Table().queues[q->Tid()] = q;
+    }
+    tCurrent.queue = q;
+  }
+  return tCurrent.queue;
+}
+
+std::shared_ptr<ThreadQueue> ThreadQueue::Find(pid_t tid) {
+  if (tCurrent.queue && tCurrent.queue->Tid() == tid) return tCurrent.queue;
+  std::lock_guard<std::mutex> lock(Table().mutex);
+  auto it = Table().queues.find(tid);
+  return it == Table().queues.end() ? nullptr : it->second.lock();
+}
+
+std::vector<std::shared_ptr<ThreadQueue>> ThreadQueue::All() {
+  std::vector<std::shared_ptr<ThreadQueue>> out;
+  std::lock_guard<std::mutex> lock(Table().mutex);
+  for (auto& [tid, weak] : Table().queues) {
+    if (auto q = weak.lock()) out.push_back(std::move(q));
+  }
+  return out;
+}
+
+bool ThreadQueue::PushSent(std::shared_ptr<SentItem> item) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!alive) {
+      if (item->complete) item->complete(2, 0, {});
+      return false;
+    }
+    sent.push_back(std::move(item));
+  }
+  Wake();
+  return true;
+}
+
+bool ThreadQueue::PushPosted(const MSG& msg, bool front) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!alive) return false;
+    if (posted.size() >= kMaxPosted) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
+    if (front) {
+      posted.push_front(msg);
+    } else {
+      posted.push_back(msg);
+    }
+  }
+  Wake();
+  return true;
+}
+
+bool ThreadQueue::PushInput(const InputItem& item) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!alive || input.size() >= kMaxPosted) return false;
+    input.push_back(item);
+  }
+  Wake();
+  return true;
+}
+
+void ThreadQueue::PostQuit(int code) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    quit = true;
+    quitCode = code;
+  }
+  Wake();
+}
+
+void ThreadQueue::Wake() {
+  if (!wakePending_.exchange(true, std::memory_order_acq_rel)) {
+    uint64_t one = 1;
+    ssize_t r = write(efd_, &one, sizeof one);
+    (void)r;
+  }
+  if (epochWaiter.load(std::memory_order_acquire)) NotifySignal();
+}
+
+void ThreadQueue::ClearWake() {
+  if (wakePending_.exchange(false, std::memory_order_acq_rel)) {
+    uint64_t v;
+    ssize_t r = read(efd_, &v, sizeof v);
+    (void)r;
+  }
+}
+
+void ThreadQueue::WaitWake(DWORD ms) {
+  pollfd p{efd_, POLLIN, 0};
+  int timeout = ms == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(ms, 0x7FFFFFFF));
+  while (poll(&p, 1, timeout) < 0 && errno == EINTR) {
+  }
+}
+
+void ThreadQueue::Shutdown() {
+  std::deque<std::shared_ptr<SentItem>> pending;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    alive = false;
+    pending.swap(sent);
+    posted.clear();
+    input.clear();
+    timers.clear();
+  }
+  for (auto& item : pending) {
+    if (item->complete) item->complete(2, 0, {});
+  }
+}
+
+}  // namespace zelora::win::user

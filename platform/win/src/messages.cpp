@@ -1,0 +1,783 @@
+// Posted and sent messages, retrieval, dispatch, waiting, registered messages and timers.
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "UserInternal.h"
+#include "win/handles.h"
+#include "win/text.h"
+
+using namespace zelora::win;
+using namespace zelora::win::user;
+
+namespace {
+
+constexpr size_t kMaxTextTransfer = 1 << 20;  // characters of WM_GETTEXT/WM_SETTEXT across processes
+constexpr DWORD kPostWriteLimitMs = 5000;     // how long a post may wait for a peer's socket to take it
+constexpr uint64_t kHungAfterMs = 5000;       // SMTO_ABORTIFHUNG
+
+bool RangeIncludes(UINT min, UINT max, UINT msg) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
+
+bool FilterMatches(const MSG& m, HWND filter, UINT min, UINT max) {
+  if (!RangeIncludes(min, max, m.message)) return false;
+  if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) return m.hwnd == nullptr;
+  if (filter) return m.hwnd == filter || IsChild(filter, m.hwnd);
+  return true;
+}
+
+pid_t ProcessOfThread(pid_t tid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(tid));
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[2048];
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  buf[n] = 0;
+  const char* t = strstr(buf, "\nTgid:");
+  return t ? static_cast<pid_t>(atoi(t + 6)) : 0;
+}
+
+// Waits for the answer of a message sent to another thread or process, handling messages sent to this
+// thread in the meantime.
+bool WaitReply(ReplySlot& slot, DWORD timeoutMs, UINT flags) {
+  auto q = ThreadQueue::Current();
+  const uint64_t start = Now();
+  for (;;) {
+    if (slot.state.load(std::memory_order_acquire) != 0) return true;
+    q->ClearWake();
+    if (!(flags & SMTO_BLOCK)) HandlePendingSent(*q);
+    if (slot.state.load(std::memory_order_acquire) != 0) return true;
+    DWORD wait = INFINITE;
+    if (timeoutMs != INFINITE) {
+      uint64_t elapsed = Now() - start;
+      if (elapsed >= timeoutMs) return false;
+      wait = static_cast<DWORD>(timeoutMs - elapsed);
+    }
+    // The layer's clock may be driven by a test; never sleep past a slice of real time on it.
+    q->WaitWake(std::min<DWORD>(wait, 50));
+  }
+}
+
+bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
+  MSG m{nullptr, msg, wParam, lParam, TickNow32(), {}};
+  if (auto q = ThreadQueue::Find(tid)) return q->PushPosted(m);
+  pid_t pid = ProcessOfThread(tid);
+  if (pid <= 0) return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;
+  if (pid == getpid()) return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;  // a thread without a queue
+  EnsureReachable();
+  WireMessage w{};
+  w.msg = msg;
+  w.wParam = wParam;
+  w.lParam = lParam;
+  w.tid = tid;
+  w.time = m.time;
+  if (!Messenger::Get().SendFrame(pid, FrameType::Post, &w, sizeof w, nullptr, 0, kPostWriteLimitMs)) {
+    return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;
+  }
+  return TRUE;
+}
+
+BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
+  if (!hwnd) return PostToThread(CurrentTid(), msg, wParam, lParam);
+  if (hwnd == HWND_BROADCAST) {
+    for (auto& w : UserStation::Get().Windows(true, false)) PostImpl(w.hwnd, msg, wParam, lParam);
+    return TRUE;
+  }
+  if (auto w = FindLocalWindow(hwnd)) {
+    auto q = w->queue.lock();
+    if (!q) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    return q->PushPosted(MSG{hwnd, msg, wParam, lParam, TickNow32(), {}});
+  }
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  EnsureReachable();
+  WireMessage m{};
+  m.hwnd = HandleValue(hwnd);
+  m.msg = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.tid = info.tid;
+  m.time = TickNow32();
+  if (!Messenger::Get().SendFrame(info.pid, FrameType::Post, &m, sizeof m, nullptr, 0, kPostWriteLimitMs)) {
+    return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  }
+  return TRUE;
+}
+
+bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, UINT flags,
+                DWORD timeoutMs, LRESULT* result) {
+  std::vector<uint8_t> payload;
+  WireMessage m{};
+  m.hwnd = HandleValue(info.hwnd);
+  m.msg = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.tid = info.tid;
+  m.time = TickNow32();
+  m.flags = 1;  // the receiver gets text in UTF-16
+  switch (msg) {
+    case WM_COPYDATA: {
+      auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!cds || (cds->cbData && !cds->lpData)) return SetLastError(ERROR_INVALID_PARAMETER), false;
+      uint64_t data = cds->dwData;
+      payload.resize(sizeof data + cds->cbData);
+      std::memcpy(payload.data(), &data, sizeof data);
+      if (cds->cbData) std::memcpy(payload.data() + sizeof data, cds->lpData, cds->cbData);
+      m.lParam = 0;
+      break;
+    }
+    case WM_SETTEXT: {
+      std::u16string text = unicode ? FromWide(reinterpret_cast<const char16_t*>(lParam))
+                                    : FromAnsi(reinterpret_cast<const char*>(lParam));
+      if (text.size() > kMaxTextTransfer) text.resize(kMaxTextTransfer);
+      payload.resize(text.size() * 2);
+      std::memcpy(payload.data(), text.data(), payload.size());
+      m.lParam = 0;
+      break;
+    }
+    case WM_GETTEXT:
+      if (!lParam || wParam == 0) {
+        *result = 0;
+        return true;
+      }
+      m.wParam = std::min<WPARAM>(wParam, kMaxTextTransfer);
+      m.lParam = 0;
+      break;
+    default:
+      if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
+  }
+  auto slot = std::make_shared<ReplySlot>();
+  slot->waiter = ThreadQueue::Current();
+  EnsureReachable();
+  Messenger& messenger = Messenger::Get();
+  m.seq = messenger.NextSeq();
+  if (timeoutMs == INFINITE) timeoutMs = kCrossProcessSendLimitMs;
+  if (!messenger.SendRequest(info.pid, m, payload, slot, timeoutMs)) {
+    return SetLastError(ERROR_TIMEOUT), false;
+  }
+  if (!WaitReply(*slot, timeoutMs, flags)) {
+    messenger.CancelRequest(info.pid, m.seq);
+    return SetLastError(ERROR_TIMEOUT), false;
+  }
+  if (slot->state.load() != 1) return SetLastError(ERROR_TIMEOUT), false;  // the peer died or refused
+  *result = slot->result;
+  if (msg == WM_GETTEXT) {
+    std::u16string text(reinterpret_cast<const char16_t*>(slot->payload.data()), slot->payload.size() / 2);
+    int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+    *result = unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
+                      : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
+  }
+  return true;
+}
+
+// Retrieval of one message for the calling thread. Returns true with *out filled.
+bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT removeFlags, bool unicode) {
+  const bool remove = (removeFlags & PM_REMOVE) != 0;
+  HookTable& hooks = HookTable::Get();
+  q.lastPump.store(Now(), std::memory_order_relaxed);
+  for (;;) {
+    hooks.Refresh();
+    HandlePendingSent(q);
+    bool got = false;
+    bool isInput = false;
+    InputItem input;
+    {
+      std::lock_guard<std::mutex> lock(q.mutex);
+      for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (FilterMatches(*it, filter, min, max)) {
+          *out = *it;
+          if (remove) q.posted.erase(it);
+          got = true;
+          break;
+        }
+      }
+      if (!got) {
+        for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+          // Input goes to the window that has the focus when it is taken (the active one when none has).
+          MSG m = it->msg;
+          if (!m.hwnd) m.hwnd = q.focus ? q.focus : q.active;
+          if (FilterMatches(m, filter, min, max)) {
+            input = *it;
+            *out = m;
+            if (remove) q.input.erase(it);
+            got = isInput = true;
+            break;
+          }
+        }
+      }
+      if (!got && q.quit && RangeIncludes(min, max, WM_QUIT)) {
+        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, TickNow32(), {}};
+        if (remove) q.quit = false;
+        got = true;
+      }
+      if (!got && RangeIncludes(min, max, WM_TIMER)) {
+        const uint64_t now = Now();
+        Timer* best = nullptr;
+        for (auto& t : q.timers) {
+          if (t.due > now) continue;
+          if (filter && filter != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && t.hwnd != filter) continue;
+          if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && t.hwnd) continue;
+          if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
+        }
+        if (best) {
+          *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), TickNow32(), {}};
+          if (remove) best->due = now + best->period;
+          got = true;
+        }
+      }
+    }
+    if (!got) return false;
+    if (isInput && (out->message >= WM_KEYDOWN && out->message <= WM_SYSKEYUP && out->message != WM_CHAR &&
+                    out->message != WM_DEADCHAR)) {
+      if (remove) UpdateKeyState(q.keys, input.vk, input.up);
+      LRESULT swallow = hooks.Call(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, out->wParam,
+                                   static_cast<LPARAM>(static_cast<uint32_t>(out->lParam)));
+      if (swallow) {
+        if (!remove) {
+          std::lock_guard<std::mutex> lock(q.mutex);
+          for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+            if (it->msg.time == input.msg.time && it->msg.message == input.msg.message &&
+                it->msg.lParam == input.msg.lParam && it->msg.wParam == input.msg.wParam) {
+              q.input.erase(it);
+              break;
+            }
+          }
+          UpdateKeyState(q.keys, input.vk, input.up);
+        }
+        continue;
+      }
+    }
+    q.lastMessageTime = out->time;
+    hooks.Call(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
+    if (!unicode && (out->message == WM_CHAR || out->message == WM_SYSCHAR) && out->wParam > 0x7F) {
+      char16_t c = static_cast<char16_t>(out->wParam);
+      std::string a = WideToAnsi(std::u16string_view(&c, 1));
+      out->wParam = a.empty() ? '?' : static_cast<unsigned char>(a.back());
+    }
+    return true;
+  }
+}
+
+int TimerDue(ThreadQueue& q) {
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (q.timers.empty()) return -1;
+  const uint64_t now = Now();
+  uint64_t best = UINT64_MAX;
+  for (auto& t : q.timers) best = std::min(best, t.due);
+  return best <= now ? 0 : static_cast<int>(std::min<uint64_t>(best - now, 0x7FFFFFFF));
+}
+
+BOOL GetImpl(LPMSG msg, HWND hwnd, UINT min, UINT max, bool unicode) {
+  if (!msg) return SetLastError(ERROR_INVALID_PARAMETER), -1;
+  if (hwnd && hwnd != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && !IsWindow(hwnd)) {
+    return SetLastError(ERROR_INVALID_WINDOW_HANDLE), -1;
+  }
+  auto q = ThreadQueue::Current();
+  for (;;) {
+    q->ClearWake();
+    if (Retrieve(*q, msg, hwnd, min, max, PM_REMOVE, unicode)) return msg->message != WM_QUIT;
+    int due = RangeIncludes(min, max, WM_TIMER) ? TimerDue(*q) : -1;
+    // A driven test clock does not advance while we wait: wake up regularly to look at it again.
+    q->WaitWake(due < 0 ? INFINITE : static_cast<DWORD>(std::min(due, 50)));
+  }
+}
+
+BOOL PeekImpl(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT flags, bool unicode) {
+  if (!msg) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  auto q = ThreadQueue::Current();
+  q->ClearWake();
+  return Retrieve(*q, msg, hwnd, min, max, flags, unicode) ? TRUE : FALSE;
+}
+
+bool TimerValid(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc) {
+  std::lock_guard<std::mutex> lock(q.mutex);
+  for (auto& t : q.timers) {
+    if (t.hwnd == hwnd && t.id == id && t.proc == proc) return true;
+  }
+  return false;
+}
+
+LRESULT DispatchImpl(const MSG* msg, bool unicode) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    // Only a live timer's own procedure is called: a forged WM_TIMER cannot make us call an address.
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    if (TimerValid(*ThreadQueue::Current(), msg->hwnd, msg->wParam, proc)) {
+      proc(msg->hwnd, WM_TIMER, msg->wParam, TickNow32());
+    }
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  auto w = FindLocalWindow(msg->hwnd);
+  if (!w) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (w->tid != CurrentTid()) return SetLastError(ERROR_WINDOW_OF_OTHER_THREAD), 0;
+  return CallProc(w->proc, w->unicode, msg->hwnd, msg->message, msg->wParam, msg->lParam, unicode);
+}
+
+DWORD QueueStatus(ThreadQueue& q) {
+  DWORD status = 0;
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (!q.posted.empty() || q.quit) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+  if (!q.sent.empty()) status |= QS_SENDMESSAGE;
+  if (!q.input.empty()) status |= QS_KEY;
+  const uint64_t now = Now();
+  for (auto& t : q.timers) {
+    if (t.due <= now) status |= QS_TIMER;
+  }
+  return status;
+}
+
+}  // namespace
+
+namespace zelora::win::user {
+
+void EnsureReachable() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    UserStation::Get().RegisterProcess();
+    Messenger::Get().Start();
+  });
+}
+
+LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, bool sentByThisThread) {
+  auto w = FindLocalWindow(hwnd);
+  if (!w) return 0;
+  HookTable& hooks = HookTable::Get();
+  if (hooks.HasHooks(WH_CALLWNDPROC)) {
+    CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
+    hooks.Call(WH_CALLWNDPROC, HC_ACTION, sentByThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
+  }
+  return CallProc(w->proc, w->unicode, hwnd, msg, wParam, lParam, unicode);
+}
+
+void HandleSentItem(SentItem& item) {
+  auto q = ThreadQueue::Current();
+  if (item.kind == SentItem::WinEvent) {
+    HookTable::Get().DeliverWinEvent(item);
+    return;
+  }
+  if (item.kind == SentItem::Call) {
+    if (item.call) item.call();
+    if (item.complete) item.complete(1, 0, {});
+    return;
+  }
+  if (!FindLocalWindow(item.hwnd)) {
+    if (item.complete) item.complete(2, 0, {});
+    return;
+  }
+  ++q->inSend;
+  LRESULT result = 0;
+  std::vector<uint8_t> reply;
+  if (item.remote) {
+    switch (item.msg) {
+      case WM_COPYDATA: {
+        uint64_t data = 0;
+        if (item.payload.size() >= sizeof data) std::memcpy(&data, item.payload.data(), sizeof data);
+        COPYDATASTRUCT cds{static_cast<ULONG_PTR>(data),
+                           static_cast<DWORD>(item.payload.size() >= sizeof data ? item.payload.size() - sizeof data : 0),
+                           item.payload.size() > sizeof data ? item.payload.data() + sizeof data : nullptr};
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, false);
+        break;
+      }
+      case WM_SETTEXT: {
+        std::u16string text(reinterpret_cast<const char16_t*>(item.payload.data()), item.payload.size() / 2);
+        result = DeliverSent(item.hwnd, item.msg, 0, reinterpret_cast<LPARAM>(text.c_str()), true, false);
+        break;
+      }
+      case WM_GETTEXT: {
+        std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
+        LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true, false);
+        n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1));
+        reply.resize(static_cast<size_t>(n) * 2);
+        std::memcpy(reply.data(), buf.data(), reply.size());
+        result = n;
+        break;
+      }
+      default:
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, false);
+    }
+  } else {
+    result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, item.fromThisThread);
+  }
+  --q->inSend;
+  if (item.complete) item.complete(1, result, std::move(reply));
+}
+
+bool HandlePendingSent(ThreadQueue& q) {
+  bool any = false;
+  for (;;) {
+    std::shared_ptr<SentItem> item;
+    {
+      std::lock_guard<std::mutex> lock(q.mutex);
+      if (q.sent.empty()) return any;
+      item = std::move(q.sent.front());
+      q.sent.pop_front();
+    }
+    HandleSentItem(*item);
+    any = true;
+  }
+}
+
+bool RunOnOwner(const std::shared_ptr<Window>& w, const std::function<void()>& fn) {
+  if (w->tid == CurrentTid()) {
+    fn();
+    return true;
+  }
+  auto target = w->queue.lock();
+  if (!target) return false;
+  auto slot = std::make_shared<ReplySlot>();
+  slot->waiter = ThreadQueue::Current();
+  auto item = std::make_shared<SentItem>();
+  item->kind = SentItem::Call;
+  item->call = fn;
+  item->complete = [slot](int status, LRESULT r, std::vector<uint8_t>&& p) { slot->Complete(status, r, std::move(p)); };
+  if (!target->PushSent(item)) return false;
+  return WaitReply(*slot, INFINITE, SMTO_NORMAL) && slot->state.load() == 1;
+}
+
+bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, UINT flags, DWORD timeoutMs,
+              LRESULT* result) {
+  *result = 0;
+  if (hwnd == HWND_BROADCAST) {
+    DWORD each = timeoutMs == INFINITE ? kCrossProcessSendLimitMs : timeoutMs;
+    for (auto& w : UserStation::Get().Windows(true, false)) {
+      LRESULT ignored;
+      SendImpl(w.hwnd, msg, wParam, lParam, unicode, flags, each, &ignored);
+    }
+    return true;
+  }
+  if (auto w = FindLocalWindow(hwnd)) {
+    if (w->tid == CurrentTid()) {
+      *result = DeliverSent(hwnd, msg, wParam, lParam, unicode, true);
+      return true;
+    }
+    auto target = w->queue.lock();
+    if (!target) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+    if ((flags & SMTO_ABORTIFHUNG) && Now() - target->lastPump.load() > kHungAfterMs) {
+      return SetLastError(ERROR_TIMEOUT), false;
+    }
+    auto slot = std::make_shared<ReplySlot>();
+    slot->waiter = ThreadQueue::Current();
+    auto item = std::make_shared<SentItem>();
+    item->hwnd = hwnd;
+    item->msg = msg;
+    item->wParam = wParam;
+    item->lParam = lParam;
+    item->unicode = unicode;
+    item->complete = [slot](int status, LRESULT r, std::vector<uint8_t>&& p) { slot->Complete(status, r, std::move(p)); };
+    if (!target->PushSent(item)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+    if (!WaitReply(*slot, timeoutMs, flags)) {
+      // The receiver may still handle it later; its answer then goes nowhere.
+      return SetLastError(ERROR_TIMEOUT), false;
+    }
+    if (slot->state.load() != 1) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+    *result = slot->result;
+    return true;
+  }
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+  return SendRemote(info, msg, wParam, lParam, unicode, flags, timeoutMs, result);
+}
+
+int QueueWakeFd() { return ThreadQueue::Current()->WakeFd(); }
+
+int NextTimerDueMs() { return TimerDue(*ThreadQueue::Current()); }
+
+bool ProcessPendingMessages(int budget, int* exitCode) {
+  auto q = ThreadQueue::Current();
+  q->ClearWake();
+  for (int i = 0; i < budget; ++i) {
+    MSG msg;
+    if (!Retrieve(*q, &msg, nullptr, 0, 0, PM_REMOVE, false)) return true;
+    if (msg.message == WM_QUIT) {
+      if (exitCode) *exitCode = static_cast<int>(msg.wParam);
+      return false;
+    }
+    TranslateMessage(&msg);
+    DispatchImpl(&msg, false);
+  }
+  q->Wake();  // more may be waiting: come back after the event loop's other work
+  return true;
+}
+
+void RemoveTimersOfWindow(HWND hwnd) {
+  for (auto& q : ThreadQueue::All()) {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                    q->timers.end());
+  }
+}
+
+}  // namespace zelora::win::user
+
+// ---------------------------------------------------------------------------------------------------------
+
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return PostImpl(hwnd, msg, wParam, lParam); }
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return PostImpl(hwnd, msg, wParam, lParam); }
+
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return PostToThread(static_cast<pid_t>(threadId), msg, wParam, lParam);
+}
+BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return PostToThread(static_cast<pid_t>(threadId), msg, wParam, lParam);
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r;
+  return SendImpl(hwnd, msg, wParam, lParam, false, SMTO_NORMAL, INFINITE, &r) ? r : 0;
+}
+LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r;
+  return SendImpl(hwnd, msg, wParam, lParam, true, SMTO_NORMAL, INFINITE, &r) ? r : 0;
+}
+
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            PDWORD_PTR result) {
+  LRESULT r;
+  bool ok = SendImpl(hwnd, msg, wParam, lParam, false, flags, timeoutMs, &r);
+  if (result) *result = ok ? static_cast<DWORD_PTR>(r) : 0;
+  return ok ? TRUE : FALSE;
+}
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            PDWORD_PTR result) {
+  LRESULT r;
+  bool ok = SendImpl(hwnd, msg, wParam, lParam, true, flags, timeoutMs, &r);
+  if (result) *result = ok ? static_cast<DWORD_PTR>(r) : 0;
+  return ok ? TRUE : FALSE;
+}
+
+namespace {
+BOOL NotifyImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
+  auto w = FindLocalWindow(hwnd);
+  if (w && w->tid == CurrentTid()) {
+    DeliverSent(hwnd, msg, wParam, lParam, unicode, true);
+    return TRUE;
+  }
+  if (w) {
+    auto target = w->queue.lock();
+    if (!target) return FALSE;
+    auto item = std::make_shared<SentItem>();
+    item->hwnd = hwnd;
+    item->msg = msg;
+    item->wParam = wParam;
+    item->lParam = lParam;
+    item->unicode = unicode;
+    return target->PushSent(item);
+  }
+  // Another process: a post keeps the order and never waits.
+  return PostImpl(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return NotifyImpl(hwnd, msg, wParam, lParam, false);
+}
+BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return NotifyImpl(hwnd, msg, wParam, lParam, true);
+}
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  return GetImpl(msg, hwnd, filterMin, filterMax, false);
+}
+BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  return GetImpl(msg, hwnd, filterMin, filterMax, true);
+}
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  return PeekImpl(msg, hwnd, filterMin, filterMax, removeFlags, false);
+}
+BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  return PeekImpl(msg, hwnd, filterMin, filterMax, removeFlags, true);
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
+    return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+  }
+  auto q = ThreadQueue::Current();
+  char16_t chars[4];
+  int n;
+  if (msg->wParam == VK_PACKET) {
+    chars[0] = static_cast<char16_t>((static_cast<uint64_t>(msg->lParam) >> 32) & 0xFFFF);
+    n = chars[0] ? 1 : 0;
+  } else {
+    n = KeyToChars(static_cast<UINT>(msg->wParam), q->keys, chars, 4);
+  }
+  const UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  // The characters come next, before anything else that is queued.
+  for (int i = n - 1; i >= 0; --i) {
+    q->PushPosted(MSG{msg->hwnd, charMsg, chars[i], static_cast<LPARAM>(static_cast<uint32_t>(msg->lParam)),
+                      msg->time, msg->pt},
+                  true);
+  }
+  return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) { return DispatchImpl(msg, false); }
+LRESULT DispatchMessageW(const MSG* msg) { return DispatchImpl(msg, true); }
+
+void PostQuitMessage(int exitCode) { ThreadQueue::Current()->PostQuit(exitCode); }
+
+BOOL WaitMessage() {
+  auto q = ThreadQueue::Current();
+  for (;;) {
+    q->ClearWake();
+    HandlePendingSent(*q);
+    if (QueueStatus(*q) & (QS_POSTMESSAGE | QS_KEY | QS_TIMER)) return TRUE;
+    int due = TimerDue(*q);
+    q->WaitWake(due < 0 ? INFINITE : static_cast<DWORD>(std::min(due, 50)));
+  }
+}
+
+DWORD GetQueueStatus(UINT flags) {
+  DWORD s = QueueStatus(*ThreadQueue::Current()) & flags;
+  return MAKELONG(s, s);
+}
+
+BOOL InSendMessage() { return ThreadQueue::Current()->inSend > 0; }
+
+LONG GetMessageTime() { return static_cast<LONG>(ThreadQueue::Current()->lastMessageTime); }
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags) {
+  if (count > 64 || (count && !handles)) return SetLastError(ERROR_INVALID_PARAMETER), WAIT_FAILED;
+  std::vector<std::shared_ptr<KernelObject>> objects;
+  for (DWORD i = 0; i < count; ++i) {
+    auto o = LookupHandle(handles[i]);
+    if (!o) return WAIT_FAILED;
+    objects.push_back(std::move(o));
+  }
+  const bool waitAll = (flags & MWMO_WAITALL) != 0;
+  auto q = ThreadQueue::Current();
+  const uint64_t start = Now();
+  std::vector<bool> acquired(count, false);
+  for (;;) {
+    const uint32_t seen = SignalEpoch();
+    q->ClearWake();
+    bool all = true;
+    for (DWORD i = 0; i < count; ++i) {
+      if (acquired[i]) continue;
+      DWORD r = objects[i]->TryAcquire();
+      if (r == WAIT_FAILED) return WAIT_FAILED;
+      if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+        if (!waitAll) return (r == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_ABANDONED_0) + i;
+        acquired[i] = true;
+      } else {
+        all = false;
+      }
+    }
+    // Messages: whatever the queue holds now counts (it never misses one that arrived earlier).
+    const bool input = (QueueStatus(*q) & wakeMask) != 0;
+    if (waitAll ? (all && input) : input) return WAIT_OBJECT_0 + count;
+    DWORD slice = count ? 5 : 50;
+    if (ms != INFINITE) {
+      uint64_t elapsed = Now() - start;
+      if (elapsed >= ms) return WAIT_TIMEOUT;
+      slice = static_cast<DWORD>(std::min<uint64_t>(slice, ms - elapsed));
+    }
+    if (wakeMask & QS_TIMER) {
+      int due = TimerDue(*q);
+      if (due >= 0) slice = std::min<DWORD>(slice, static_cast<DWORD>(due));
+    }
+    if (count) {
+      q->epochWaiter.store(true);
+      WaitForSignalChange(seen, slice);
+      q->epochWaiter.store(false);
+    } else {
+      q->WaitWake(slice);
+    }
+  }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask) {
+  return MsgWaitForMultipleObjectsEx(count, handles, ms, wakeMask, waitAll ? MWMO_WAITALL : 0);
+}
+
+namespace {
+UINT RegisterImpl(std::u16string name) {
+  if (name.empty()) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  static std::mutex mutex;
+  static auto* cache = new std::unordered_map<std::u16string, UINT>;
+  std::u16string key = Fold(name);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache->find(key);
+    if (it != cache->end()) return it->second;
+  }
+  UINT id = UserStation::Get().RegisterMessage(name);
+  if (!id) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  (*cache)[key] = id;
+  return id;
+}
+}  // namespace
+
+UINT RegisterWindowMessageA(LPCSTR name) { return RegisterImpl(FromAnsi(name)); }
+UINT RegisterWindowMessageW(LPCWSTR name) { return RegisterImpl(FromWide(name)); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Timers.
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+  std::shared_ptr<ThreadQueue> q;
+  if (hwnd) {
+    auto w = FindLocalWindow(hwnd);
+    if (!w) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (w->tid != CurrentTid()) return SetLastError(ERROR_ACCESS_DENIED), 0;
+    q = w->queue.lock();
+    if (!q) return 0;
+  } else {
+    q = ThreadQueue::Current();
+  }
+  elapseMs = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+  const uint64_t due = Now() + elapseMs;
+  std::lock_guard<std::mutex> lock(q->mutex);
+  for (auto& t : q->timers) {
+    if (t.hwnd == hwnd && t.id == id && (hwnd || id)) {
+      t.period = elapseMs;
+      t.due = due;
+      t.proc = proc;
+      t.order = ++q->timerOrder;
+      return hwnd ? (id ? id : 1) : id;
+    }
+  }
+  Timer t;
+  t.hwnd = hwnd;
+  t.period = elapseMs;
+  t.due = due;
+  t.proc = proc;
+  t.order = ++q->timerOrder;
+  if (hwnd) {
+    t.id = id;
+  } else {
+    t.id = ++q->nextThreadTimerId;
+  }
+  q->timers.push_back(t);
+  q->Wake();
+  return hwnd ? (id ? id : 1) : t.id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  std::shared_ptr<ThreadQueue> q;
+  if (hwnd) {
+    auto w = FindLocalWindow(hwnd);
+    if (!w) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    q = w->queue.lock();
+  } else {
+    q = ThreadQueue::Current();
+  }
+  if (!q) return FALSE;
+  std::lock_guard<std::mutex> lock(q->mutex);
+  for (auto it = q->timers.begin(); it != q->timers.end(); ++it) {
+    if (it->hwnd == hwnd && it->id == id) {
+      q->timers.erase(it);
+      return TRUE;
+    }
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}

@@ -1,0 +1,1430 @@
+// Window classes, windows, the default window procedure, focus, activation and the caret.
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+#include "UserInternal.h"
+#include "win/text.h"
+
+using namespace zelora::win;
+using namespace zelora::win::user;
+
+namespace zelora::win::user {
+
+Registry& Windows() {
+  static Registry* r = new Registry;  // never destroyed: windows may be looked up from exit handlers
+  return *r;
+}
+
+std::shared_ptr<Window> FindLocalWindow(HWND hwnd) {
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  auto it = r.windows.find(HandleValue(hwnd));
+  if (it == r.windows.end() || it->second->destroyed) return nullptr;
+  return it->second;
+}
+
+void PublishWindow(const Window& w) {
+  WindowInfo info;
+  info.hwnd = w.hwnd;
+  info.parent = w.parent;
+  info.owner = w.owner;
+  info.style = w.style;
+  info.exStyle = w.exStyle;
+  info.id = w.id;
+  info.title = w.text.substr(0, kNameChars - 1);
+  info.titleLength = static_cast<uint32_t>(w.text.size());
+  UserStation::Get().UpdateWindow(info);
+}
+
+bool CarriesPointer(UINT msg) {
+  switch (msg) {
+    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
+    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
+    case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP:
+    case WM_STYLECHANGING: case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
+    case WM_MDICREATE: case WM_DROPFILES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace zelora::win::user
+
+namespace {
+
+// Classes the platform predefines; a window of one of them can be created without registering it.
+const char16_t* const kSystemClasses[] = {u"Button", u"Edit", u"Static", u"ListBox", u"ComboBox", u"ComboLBox",
+                                          u"ScrollBar", u"#32770", u"RichEdit20A", u"RichEdit20W",
+                                          u"msctls_progress32", u"msctls_trackbar32", u"SysListView32",
+                                          u"SysTreeView32", u"SysTabControl32", u"ToolbarWindow32",
+                                          u"msctls_statusbar32", u"ReBarWindow32", u"tooltips_class32"};
+
+LRESULT CALLBACK SystemClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+std::u16string ClassKey(const char16_t* name) {
+  if (IS_INTRESOURCE(name)) return u"#" + AnsiToWide(std::to_string(reinterpret_cast<uintptr_t>(name)));
+  return name ? std::u16string(name) : std::u16string();
+}
+
+std::u16string ClassKey(const char* name) {
+  if (IS_INTRESOURCE(name)) return u"#" + AnsiToWide(std::to_string(reinterpret_cast<uintptr_t>(name)));
+  return FromAnsi(name);
+}
+
+std::shared_ptr<WindowClassInfo> FindClass(const std::u16string& key) {
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto& c : r.classes) {
+    if (EqualNoCase(c->name, key)) return c;
+    if (key.size() > 1 && key[0] == u'#' && u"#" + AnsiToWide(std::to_string(c->atom)) == key) return c;
+  }
+  for (const char16_t* sys : kSystemClasses) {
+    if (EqualNoCase(sys, key)) {
+      auto c = std::make_shared<WindowClassInfo>();
+      c->name = sys;
+      c->proc = SystemClassProc;
+      c->unicode = true;
+      c->atom = r.nextAtom++;
+      c->style = CS_GLOBALCLASS;
+      r.classes.push_back(c);
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+ATOM AddClass(std::shared_ptr<WindowClassInfo> c) {
+  if (!c->proc || c->name.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto& existing : r.classes) {
+    if (EqualNoCase(existing->name, c->name)) {
+      SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+      return 0;
+    }
+  }
+  c->atom = r.nextAtom++;
+  r.classes.push_back(c);
+  return c->atom;
+}
+
+template <class WC>
+std::shared_ptr<WindowClassInfo> ClassFrom(const WC& wc, bool unicode) {
+  auto c = std::make_shared<WindowClassInfo>();
+  c->name = ClassKey(wc.lpszClassName);
+  c->style = wc.style;
+  c->proc = wc.lpfnWndProc;
+  c->clsExtra = std::max(0, wc.cbClsExtra);
+  c->wndExtra = std::max(0, wc.cbWndExtra);
+  c->instance = wc.hInstance;
+  c->icon = wc.hIcon;
+  c->cursor = wc.hCursor;
+  c->background = wc.hbrBackground;
+  if (wc.lpszMenuName && !IS_INTRESOURCE(wc.lpszMenuName)) c->menuName = ClassKey(wc.lpszMenuName);
+  c->unicode = unicode;
+  return c;
+}
+
+template <class WC>
+void FillClass(const WindowClassInfo& c, WC* out, std::string* ansiName) {
+  std::memset(out, 0, sizeof *out);
+  out->style = c.style;
+  out->lpfnWndProc = c.proc;
+  out->cbClsExtra = c.clsExtra;
+  out->cbWndExtra = c.wndExtra;
+  out->hInstance = c.instance;
+  out->hIcon = c.icon;
+  out->hCursor = c.cursor;
+  out->hbrBackground = c.background;
+  (void)ansiName;
+}
+
+std::shared_ptr<ThreadQueue> QueueOf(const Window& w) { return w.queue.lock(); }
+
+bool IsOwnThread(const Window& w) { return w.tid == CurrentTid(); }
+
+void RaiseEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
+  HookTable::Get().Raise(event, hwnd, idObject, idChild);
+}
+
+// Destroys one window and its descendants (the calling thread owns them).
+void DestroyTree(const std::shared_ptr<Window>& w);
+
+std::vector<std::shared_ptr<Window>> LocalChildren(const Window& w) {
+  std::vector<std::shared_ptr<Window>> out;
+  for (HWND c : w.children) {
+    if (auto cw = FindLocalWindow(c)) out.push_back(cw);
+  }
+  return out;
+}
+
+void Unlink(const std::shared_ptr<Window>& w) {
+  if (!w->parent) return;
+  if (auto p = FindLocalWindow(w->parent)) {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    p->children.erase(std::remove(p->children.begin(), p->children.end(), w->hwnd), p->children.end());
+  }
+}
+
+void SendDestroy(const std::shared_ptr<Window>& w) {
+  DeliverSent(w->hwnd, WM_DESTROY, 0, 0, w->unicode, true);
+  for (auto& c : LocalChildren(*w)) {
+    c->destroying = true;
+    SendDestroy(c);
+  }
+}
+
+void Forget(const std::shared_ptr<Window>& w, bool notify) {
+  for (auto& c : LocalChildren(*w)) Forget(c, notify);
+  if (notify) DeliverSent(w->hwnd, WM_NCDESTROY, 0, 0, w->unicode, true);
+  RemoveTimersOfWindow(w->hwnd);
+  if (auto q = QueueOf(*w)) {
+    if (q->Tid() == CurrentTid()) {
+      bool changed = false;
+      if (q->focus == w->hwnd) q->focus = nullptr, changed = true;
+      if (q->active == w->hwnd) q->active = nullptr, changed = true;
+      if (q->caret.hwnd == w->hwnd) q->caret = Caret{}, changed = true;
+      if (changed) PublishThreadState(*q);
+    }
+  }
+  UserStation::Get().FreeWindow(w->hwnd);
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  w->destroyed = true;
+  if (w->cls) --w->cls->windows;
+  r.windows.erase(HandleValue(w->hwnd));
+}
+
+void DestroyTree(const std::shared_ptr<Window>& w) {
+  w->destroying = true;
+  // Owned top-level windows go first.
+  std::vector<std::shared_ptr<Window>> owned;
+  {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    for (auto& [h, o] : r.windows) {
+      if (o->owner == w->hwnd && !o->destroying && o->tid == w->tid) owned.push_back(o);
+    }
+  }
+  for (auto& o : owned) DestroyTree(o);
+  if (w->style & WS_VISIBLE) {
+    w->style &= ~WS_VISIBLE;
+    RaiseEvent(EVENT_OBJECT_HIDE, w->hwnd, OBJID_WINDOW, CHILDID_SELF);
+  }
+  RaiseEvent(EVENT_OBJECT_DESTROY, w->hwnd, OBJID_WINDOW, CHILDID_SELF);
+  SendDestroy(w);
+  Unlink(w);
+  Forget(w, true);
+}
+
+HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16string& title, bool titleGiven,
+                DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                LPVOID param, bool unicode, const void* rawClass, const void* rawTitle) {
+  auto cls = FindClass(classKey);
+  if (!cls) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return nullptr;
+  }
+  auto q = ThreadQueue::Current();
+  auto w = std::make_shared<Window>();
+  w->cls = cls;
+  w->proc = cls->proc;
+  w->unicode = cls->unicode;
+  w->style = style;
+  w->exStyle = exStyle;
+  w->tid = CurrentTid();
+  w->instance = instance;
+  w->queue = q;
+  w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
+  if (parent == HWND_MESSAGE) {
+    w->messageOnly = true;
+    parent = nullptr;
+  }
+  std::shared_ptr<Window> parentWindow;
+  if (parent) {
+    parentWindow = FindLocalWindow(parent);
+    if (!parentWindow) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+  }
+  if (style & WS_CHILD) {
+    if (!parentWindow) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);  // the platform refuses a child without a parent too
+      return nullptr;
+    }
+    w->parent = parent;
+    w->id = reinterpret_cast<LONG_PTR>(menu);
+  } else if (parentWindow) {
+    HWND root = parent;
+    for (auto p = parentWindow; p && p->parent; p = FindLocalWindow(p->parent)) root = p->parent;
+    w->owner = root;
+  }
+  if (x == CW_USEDEFAULT) x = 0, y = (y == CW_USEDEFAULT ? 0 : y);
+  if (width == CW_USEDEFAULT) width = 640, height = (height == CW_USEDEFAULT ? 480 : height);
+  if (y == CW_USEDEFAULT) y = 0;
+  if (height == CW_USEDEFAULT) height = 480;
+  w->rect = RECT{x, y, x + width, y + height};
+
+  EnsureReachable();
+  WindowInfo info;
+  info.pid = getpid();
+  info.tid = w->tid;
+  info.parent = w->parent;
+  info.owner = w->owner;
+  info.style = style;
+  info.exStyle = exStyle;
+  info.id = w->id;
+  info.messageOnly = w->messageOnly;
+  info.className = cls->name;
+  HWND hwnd = UserStation::Get().AllocWindow(info);
+  if (!hwnd) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  w->hwnd = hwnd;
+  {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    r.windows[HandleValue(hwnd)] = w;
+    ++cls->windows;
+    if (parentWindow && w->parent) parentWindow->children.push_back(hwnd);  // new children go to the bottom
+  }
+
+  // WM_NCCREATE (the default procedure sets the text) and WM_CREATE get the creation record in the
+  // caller's character set.
+  CREATESTRUCTA csa{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+                    static_cast<LPCSTR>(rawTitle), static_cast<LPCSTR>(rawClass), exStyle};
+  CREATESTRUCTW csw{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+                    static_cast<LPCWSTR>(rawTitle), static_cast<LPCWSTR>(rawClass), exStyle};
+  LPARAM cs = unicode ? reinterpret_cast<LPARAM>(&csw) : reinterpret_cast<LPARAM>(&csa);
+  (void)title;
+  (void)titleGiven;
+  if (!DeliverSent(hwnd, WM_NCCREATE, 0, cs, unicode, true)) {
+    Unlink(w);
+    Forget(w, false);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (DeliverSent(hwnd, WM_CREATE, 0, cs, unicode, true) == -1) {
+    DestroyTree(w);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!FindLocalWindow(hwnd)) return nullptr;  // destroyed during creation
+  RaiseEvent(EVENT_OBJECT_CREATE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+  if (w->style & WS_VISIBLE) {
+    w->style &= ~WS_VISIBLE;
+    ShowWindow(hwnd, SW_SHOW);
+  }
+  return hwnd;
+}
+
+// Text of a window of another thread or process, as the directory or the window object knows it.
+bool ReadText(HWND hwnd, std::u16string* out) {
+  if (auto w = FindLocalWindow(hwnd)) {
+    if (IsOwnThread(*w)) {
+      LRESULT len = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+      std::u16string buf(static_cast<size_t>(std::max<LRESULT>(len, 0)) + 1, u'\0');
+      LRESULT got = SendMessageW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+      buf.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, static_cast<LRESULT>(buf.size()))));
+      *out = std::move(buf);
+      return true;
+    }
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    *out = w->text;
+    return true;
+  }
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  *out = info.title;
+  return true;
+}
+
+bool SetText(HWND hwnd, const void* text, bool unicode) {
+  LRESULT r = 0;
+  return SendImpl(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), unicode, SMTO_NORMAL, INFINITE, &r) && r;
+}
+
+bool MatchName(const WindowInfo& w, const std::u16string* cls, const std::u16string* title) {
+  if (cls && !EqualNoCase(w.className, *cls)) return false;
+  if (title) {
+    if (w.titleLength != title->size()) return false;
+    if (!EqualNoCase(w.title, std::u16string_view(*title).substr(0, w.title.size()))) return false;
+  }
+  return true;
+}
+
+HWND FindImpl(HWND parent, HWND after, const std::u16string* cls, const std::u16string* title) {
+  std::vector<WindowInfo> candidates;
+  UserStation& st = UserStation::Get();
+  if (!parent || parent == MakeHwnd(kDesktopHandle)) {
+    candidates = st.Windows(true, false);
+  } else if (parent == HWND_MESSAGE) {
+    candidates = st.Windows(true, true);
+  } else {
+    for (auto& w : st.Windows(false, false)) {
+      if (w.parent == parent) candidates.push_back(w);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const WindowInfo& a, const WindowInfo& b) { return a.serial < b.serial; });
+    if (auto p = FindLocalWindow(parent)) {  // the local z-order of children
+      std::vector<WindowInfo> ordered;
+      for (HWND c : p->children) {
+        for (auto& w : candidates) {
+          if (w.hwnd == c) ordered.push_back(w);
+        }
+      }
+      candidates = std::move(ordered);
+    }
+  }
+  bool skipping = after != nullptr;
+  for (auto& w : candidates) {
+    if (skipping) {
+      if (w.hwnd == after) skipping = false;
+      continue;
+    }
+    if (MatchName(w, cls, title)) return w.hwnd;
+  }
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return nullptr;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> out;
+  if (auto p = FindLocalWindow(parent)) {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    return p->children;
+  }
+  std::vector<WindowInfo> all;
+  for (auto& w : UserStation::Get().Windows(false, false)) {
+    if (w.parent == parent) all.push_back(w);
+  }
+  std::sort(all.begin(), all.end(), [](const WindowInfo& a, const WindowInfo& b) { return a.serial < b.serial; });
+  for (auto& w : all) out.push_back(w.hwnd);
+  return out;
+}
+
+std::vector<HWND> SiblingsOf(HWND hwnd) {
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) return {};
+  if (info.parent) return ChildrenOf(info.parent);
+  std::vector<HWND> out;
+  for (auto& w : UserStation::Get().Windows(true, info.messageOnly)) out.push_back(w.hwnd);
+  return out;
+}
+
+bool EnumChildren(HWND parent, WNDENUMPROC proc, LPARAM param) {
+  for (HWND c : ChildrenOf(parent)) {
+    if (!IsWindow(c)) continue;
+    if (!proc(c, param)) return false;
+    if (!EnumChildren(c, proc, param)) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Window> OwnWindow(HWND hwnd) {
+  auto w = FindLocalWindow(hwnd);
+  if (!w) {
+    SetLastError(IsWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return w;
+}
+
+LONG_PTR GetLong(HWND hwnd, int index, bool unicode) {
+  auto w = FindLocalWindow(hwnd);
+  if (!w) {
+    WindowInfo info;
+    if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    switch (index) {
+      case GWL_STYLE: return static_cast<LONG>(info.style);
+      case GWL_EXSTYLE: return static_cast<LONG>(info.exStyle);
+      case GWLP_ID: return info.id;
+      case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(info.parent ? info.parent : info.owner);
+      default: SetLastError(ERROR_ACCESS_DENIED); return 0;
+    }
+  }
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  switch (index) {
+    case GWL_STYLE: return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWLP_ID: return w->id;
+    case GWLP_USERDATA: return w->userData;
+    case GWLP_WNDPROC: (void)unicode; return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    default:
+      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+        LONG_PTR v;
+        std::memcpy(&v, w->extra.data() + index, sizeof v);
+        return v;
+      }
+      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG) <= w->extra.size()) {
+        LONG v;
+        std::memcpy(&v, w->extra.data() + index, sizeof v);
+        return v;
+      }
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
+  }
+}
+
+LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, bool unicode, size_t width) {
+  auto w = OwnWindow(hwnd);
+  if (!w) return 0;
+  LONG_PTR old = 0;
+  bool publish = false;
+  DWORD oldStyle = 0, newStyle = 0;
+  {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    switch (index) {
+      case GWL_STYLE:
+        old = static_cast<LONG>(w->style);
+        oldStyle = w->style;
+        w->style = static_cast<DWORD>(value);
+        newStyle = w->style;
+        publish = true;
+        break;
+      case GWL_EXSTYLE:
+        old = static_cast<LONG>(w->exStyle);
+        w->exStyle = static_cast<DWORD>(value);
+        publish = true;
+        break;
+      case GWLP_ID:
+        old = w->id;
+        w->id = value;
+        publish = true;
+        break;
+      case GWLP_USERDATA: old = w->userData; w->userData = value; break;
+      case GWLP_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(w->proc);
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        w->unicode = unicode;
+        break;
+      case GWLP_HINSTANCE: old = reinterpret_cast<LONG_PTR>(w->instance); w->instance = reinterpret_cast<HINSTANCE>(value); break;
+      case GWLP_HWNDPARENT:
+        old = reinterpret_cast<LONG_PTR>(w->owner);
+        w->owner = reinterpret_cast<HWND>(value);
+        publish = true;
+        break;
+      default:
+        if (index < 0 || static_cast<size_t>(index) + width > w->extra.size()) {
+          SetLastError(ERROR_INVALID_INDEX);
+          return 0;
+        }
+        if (width == sizeof(LONG_PTR)) {
+          std::memcpy(&old, w->extra.data() + index, width);
+          std::memcpy(w->extra.data() + index, &value, width);
+        } else {
+          LONG o, v = static_cast<LONG>(value);
+          std::memcpy(&o, w->extra.data() + index, width);
+          std::memcpy(w->extra.data() + index, &v, width);
+          old = o;
+        }
+    }
+  }
+  if (publish) PublishWindow(*w);
+  if (index == GWL_STYLE && ((oldStyle ^ newStyle) & WS_VISIBLE)) {
+    RaiseEvent(newStyle & WS_VISIBLE ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+  }
+  return old;
+}
+
+HWND RootOf(HWND hwnd) {
+  HWND cur = hwnd;
+  for (int guard = 0; guard < 1000; ++guard) {
+    WindowInfo info;
+    if (!UserStation::Get().LookupWindow(cur, &info) || !info.parent) return cur;
+    cur = info.parent;
+  }
+  return cur;
+}
+
+bool IsWithin(HWND hwnd, HWND ancestor) {
+  for (HWND cur = hwnd; cur; cur = GetParent(cur)) {
+    if (cur == ancestor) return true;
+  }
+  return false;
+}
+
+HWND SetFocusImpl(ThreadQueue& q, HWND hwnd) {
+  HWND old = q.focus;
+  if (old == hwnd) return old;
+  if (hwnd) {
+    HWND root = RootOf(hwnd);
+    if (q.active != root) ActivateLocal(root, false);
+    if (q.focus == hwnd) return old;
+    old = q.focus;
+  }
+  if (old && IsWindow(old)) DeliverSent(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0, true, true);
+  q.focus = hwnd && IsWindow(hwnd) ? hwnd : nullptr;
+  if (q.focus) {
+    DeliverSent(q.focus, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0, true, true);
+    RaiseEvent(EVENT_OBJECT_FOCUS, q.focus, OBJID_CLIENT, CHILDID_SELF);
+  }
+  PublishThreadState(q);
+  return old;
+}
+
+void CaretEvent(ThreadQueue& q, DWORD event) {
+  if (q.caret.hwnd) RaiseEvent(event, q.caret.hwnd, OBJID_CARET, CHILDID_SELF);
+  PublishThreadState(q);
+}
+
+}  // namespace
+
+namespace zelora::win::user {
+
+void PublishThreadState(ThreadQueue& q) {
+  RECT caretRect{q.caret.pos.x, q.caret.pos.y, q.caret.pos.x + q.caret.width, q.caret.pos.y + q.caret.height};
+  UserStation::Get().UpdateForegroundThread(q.Tid(), q.active, q.focus, q.caret.hwnd, &caretRect);
+}
+
+void ActivateLocal(HWND hwnd, bool foreground) {
+  auto q = ThreadQueue::Current();
+  auto w = FindLocalWindow(hwnd);
+  if (!w || w->tid != q->Tid()) return;
+  HWND old = q->active;
+  if (foreground) {
+    ForegroundInfo f;
+    f.hwnd = hwnd;
+    f.pid = getpid();
+    f.tid = q->Tid();
+    f.active = hwnd;
+    f.focus = q->focus;
+    UserStation::Get().SetForeground(f);
+  }
+  UserStation::Get().BringToTop(hwnd);
+  if (old != hwnd) {
+    if (old && IsWindow(old)) {
+      DeliverSent(old, WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), true, true);
+    }
+    q->active = hwnd;
+    DeliverSent(hwnd, WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), true, true);
+  }
+  PublishThreadState(*q);
+  if (foreground) RaiseEvent(EVENT_SYSTEM_FOREGROUND, hwnd, OBJID_WINDOW, CHILDID_SELF);
+}
+
+void DestroyThreadWindows(pid_t tid) {
+  // The thread is ending: its windows disappear without further messages, as their procedures may no longer
+  // be callable.
+  std::vector<std::shared_ptr<Window>> mine;
+  {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    for (auto& [h, w] : r.windows) {
+      if (w->tid == tid) mine.push_back(w);
+    }
+  }
+  for (auto& w : mine) {
+    UserStation::Get().FreeWindow(w->hwnd);
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    w->destroyed = true;
+    r.windows.erase(HandleValue(w->hwnd));
+  }
+}
+
+LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
+  switch (msg) {
+    case WM_NCCREATE: {
+      auto w = FindLocalWindow(hwnd);
+      if (w && lParam) {
+        std::u16string text;
+        if (unicode) {
+          auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+          if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) text = cs->lpszName;
+        } else {
+          auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+          if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) text = AnsiToWide(cs->lpszName);
+        }
+        {
+          Registry& r = Windows();
+          std::lock_guard<std::recursive_mutex> lock(r.mutex);
+          w->text = std::move(text);
+        }
+        PublishWindow(*w);
+      }
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      auto w = FindLocalWindow(hwnd);
+      if (!w) return FALSE;
+      std::u16string text = unicode ? FromWide(reinterpret_cast<const char16_t*>(lParam))
+                                    : FromAnsi(reinterpret_cast<const char*>(lParam));
+      bool changed;
+      {
+        Registry& r = Windows();
+        std::lock_guard<std::recursive_mutex> lock(r.mutex);
+        changed = w->text != text;
+        w->text = std::move(text);
+      }
+      PublishWindow(*w);
+      if (changed) RaiseEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      auto w = FindLocalWindow(hwnd);
+      if (!w || !lParam || wParam == 0) return 0;
+      std::u16string text;
+      {
+        Registry& r = Windows();
+        std::lock_guard<std::recursive_mutex> lock(r.mutex);
+        text = w->text;
+      }
+      int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+      return unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
+                     : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
+    }
+    case WM_GETTEXTLENGTH: {
+      auto w = FindLocalWindow(hwnd);
+      if (!w) return 0;
+      Registry& r = Windows();
+      std::lock_guard<std::recursive_mutex> lock(r.mutex);
+      return unicode ? static_cast<LRESULT>(w->text.size()) : static_cast<LRESULT>(WideToAnsi(w->text).size());
+    }
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) {
+        HWND focus = GetFocus();
+        if (!focus || !IsWithin(focus, hwnd)) SetFocus(hwnd);
+      }
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == 0xF060) SendMessageW(hwnd, WM_CLOSE, 0, 0);  // SC_CLOSE
+      return 0;
+    case WM_QUERYENDSESSION:
+    case WM_NCACTIVATE:
+      return TRUE;
+    case WM_MOUSEACTIVATE:
+      return 1;  // MA_ACTIVATE
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallProc(WNDPROC proc, bool procUnicode, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                 bool callerUnicode) {
+  if (!proc) return 0;
+  if (procUnicode == callerUnicode) return proc(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_SETTEXT: {
+      if (!lParam) return proc(hwnd, msg, wParam, lParam);
+      if (callerUnicode) {
+        std::string a = WideToAnsi(reinterpret_cast<const char16_t*>(lParam));
+        return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(a.c_str()));
+      }
+      std::u16string u = AnsiToWide(reinterpret_cast<const char*>(lParam));
+      return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(u.c_str()));
+    }
+    case WM_GETTEXT: {
+      if (!lParam || wParam == 0) return proc(hwnd, msg, wParam, lParam);
+      const size_t cap = std::min<WPARAM>(wParam, 1u << 24);
+      if (callerUnicode) {
+        std::string buf(cap * 2 + 1, '\0');
+        LRESULT n = proc(hwnd, msg, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+        buf.resize(static_cast<size_t>(std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size()))));
+        return CopyOut(AnsiToWide(buf), reinterpret_cast<LPWSTR>(lParam), static_cast<int>(cap));
+      }
+      std::u16string buf(cap + 1, u'\0');
+      LRESULT n = proc(hwnd, msg, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+      buf.resize(static_cast<size_t>(std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size()))));
+      return CopyOut(buf, reinterpret_cast<LPSTR>(lParam), static_cast<int>(cap));
+    }
+    case WM_NCCREATE:
+    case WM_CREATE: {
+      if (!lParam) return proc(hwnd, msg, wParam, lParam);
+      if (callerUnicode) {
+        auto* in = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        std::string name = in->lpszName && !IS_INTRESOURCE(in->lpszName) ? WideToAnsi(in->lpszName) : "";
+        std::string cls = in->lpszClass && !IS_INTRESOURCE(in->lpszClass) ? WideToAnsi(in->lpszClass) : "";
+        CREATESTRUCTA a{in->lpCreateParams, in->hInstance, in->hMenu, in->hwndParent, in->cy, in->cx, in->y, in->x,
+                        in->style,
+                        IS_INTRESOURCE(in->lpszName) ? reinterpret_cast<LPCSTR>(in->lpszName) : name.c_str(),
+                        IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCSTR>(in->lpszClass) : cls.c_str(),
+                        in->dwExStyle};
+        return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&a));
+      }
+      auto* in = reinterpret_cast<CREATESTRUCTA*>(lParam);
+      std::u16string name = in->lpszName && !IS_INTRESOURCE(in->lpszName) ? AnsiToWide(in->lpszName) : u"";
+      std::u16string cls = in->lpszClass && !IS_INTRESOURCE(in->lpszClass) ? AnsiToWide(in->lpszClass) : u"";
+      CREATESTRUCTW u{in->lpCreateParams, in->hInstance, in->hMenu, in->hwndParent, in->cy, in->cx, in->y, in->x,
+                      in->style,
+                      IS_INTRESOURCE(in->lpszName) ? reinterpret_cast<LPCWSTR>(in->lpszName) : name.c_str(),
+                      IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCWSTR>(in->lpszClass) : cls.c_str(),
+                      in->dwExStyle};
+      return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&u));
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+      if (callerUnicode) {
+        char16_t c = static_cast<char16_t>(wParam);
+        std::string a = WideToAnsi(std::u16string_view(&c, 1));
+        return proc(hwnd, msg, a.empty() ? 0 : static_cast<unsigned char>(a[0]), lParam);
+      }
+      char c = static_cast<char>(wParam);
+      std::u16string u = AnsiToWide(std::string_view(&c, 1));
+      return proc(hwnd, msg, u.empty() ? 0 : u[0], lParam);
+    }
+    default:
+      return proc(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace zelora::win::user
+
+// ---------------------------------------------------------------------------------------------------------
+// Window classes.
+
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  return AddClass(ClassFrom(*wc, false));
+}
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  return AddClass(ClassFrom(*wc, true));
+}
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  auto c = ClassFrom(*wc, false);
+  c->iconSmall = wc->hIconSm;
+  return AddClass(c);
+}
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
+  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  auto c = ClassFrom(*wc, true);
+  c->iconSmall = wc->hIconSm;
+  return AddClass(c);
+}
+
+namespace {
+BOOL Unregister(const std::u16string& key) {
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto it = r.classes.begin(); it != r.classes.end(); ++it) {
+    if (EqualNoCase((*it)->name, key)) {
+      if ((*it)->windows > 0) return SetLastError(ERROR_CLASS_HAS_WINDOWS), FALSE;
+      r.classes.erase(it);
+      return TRUE;
+    }
+  }
+  SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+  return FALSE;
+}
+
+std::shared_ptr<WindowClassInfo> RegisteredClass(const std::u16string& key) {
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto& c : r.classes) {
+    if (EqualNoCase(c->name, key)) return c;
+  }
+  return nullptr;
+}
+}  // namespace
+
+BOOL UnregisterClassA(LPCSTR name, HINSTANCE) { return Unregister(ClassKey(name)); }
+BOOL UnregisterClassW(LPCWSTR name, HINSTANCE) { return Unregister(ClassKey(name)); }
+
+BOOL GetClassInfoA(HINSTANCE, LPCSTR name, LPWNDCLASSA out) {
+  auto c = RegisteredClass(ClassKey(name));
+  if (!c || !out) return SetLastError(ERROR_CLASS_DOES_NOT_EXIST), FALSE;
+  FillClass(*c, out, nullptr);
+  out->lpszClassName = name;
+  return TRUE;
+}
+
+BOOL GetClassInfoW(HINSTANCE, LPCWSTR name, LPWNDCLASSW out) {
+  auto c = RegisteredClass(ClassKey(name));
+  if (!c || !out) return SetLastError(ERROR_CLASS_DOES_NOT_EXIST), FALSE;
+  FillClass(*c, out, nullptr);
+  out->lpszClassName = name;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Windows.
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateImpl(exStyle, ClassKey(className), FromAnsi(windowName), windowName != nullptr, style, x, y, width,
+                    height, parent, menu, instance, param, false, className, windowName);
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateImpl(exStyle, ClassKey(className), FromWide(windowName), windowName != nullptr, style, x, y, width,
+                    height, parent, menu, instance, param, true, className, windowName);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  auto w = OwnWindow(hwnd);
+  if (!w) return FALSE;
+  if (!IsOwnThread(*w)) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  if (w->destroying) return TRUE;
+  DestroyTree(w);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) {
+  if (!hwnd) return FALSE;
+  if (FindLocalWindow(hwnd)) return TRUE;
+  return UserStation::Get().IsValidWindow(hwnd);
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+  // Visible when it and all its ancestors have WS_VISIBLE.
+  for (HWND cur = hwnd; cur; cur = GetParent(cur)) {
+    if (!(GetLong(cur, GWL_STYLE, true) & WS_VISIBLE)) return FALSE;
+  }
+  return hwnd != nullptr;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) { return IsWindow(hwnd) && !(GetLong(hwnd, GWL_STYLE, true) & WS_DISABLED); }
+
+BOOL IsWindowUnicode(HWND hwnd) {
+  auto w = FindLocalWindow(hwnd);
+  return w && w->unicode;
+}
+
+BOOL IsIconic(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, true) & WS_MINIMIZE) != 0; }
+BOOL IsZoomed(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, true) & WS_MAXIMIZE) != 0; }
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  auto w = OwnWindow(hwnd);
+  if (!w) return FALSE;
+  BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (wasDisabled == !enable) return wasDisabled;
+  RunOnOwner(w, [&] {
+    SetLong(hwnd, GWL_STYLE, enable ? (w->style & ~WS_DISABLED) : (w->style | WS_DISABLED), true, sizeof(LONG));
+    if (!enable) {
+      auto q = ThreadQueue::Current();
+      if (q->focus && IsWithin(q->focus, hwnd)) SetFocusImpl(*q, nullptr);
+    }
+    DeliverSent(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0, true, true);
+    RaiseEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+  });
+  return wasDisabled;
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+  auto w = OwnWindow(hwnd);
+  if (!w) return FALSE;
+  BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
+  RunOnOwner(w, [&] {
+    DWORD style = w->style;
+    bool show = command != SW_HIDE;
+    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE) {
+      style = (style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+    } else if (command == SW_MAXIMIZE) {
+      style = (style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
+      style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    }
+    if (show != static_cast<bool>(wasVisible)) DeliverSent(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true, true);
+    if (!FindLocalWindow(hwnd)) return;
+    style = show ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
+    SetLong(hwnd, GWL_STYLE, static_cast<LONG>(style), true, sizeof(LONG));
+    const bool activate = show && !w->parent && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+                          command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE && !w->messageOnly;
+    if (activate) SetActiveWindow(hwnd);
+    if (!show) {
+      auto q = ThreadQueue::Current();
+      if (q->focus && IsWithin(q->focus, hwnd)) SetFocusImpl(*q, w->parent);
+      if (q->active == hwnd) {
+        q->active = nullptr;
+        PublishThreadState(*q);
+      }
+    }
+  });
+  return wasVisible;
+}
+
+HWND GetParent(HWND hwnd) {
+  if (auto w = FindLocalWindow(hwnd)) {
+    if (w->style & WS_CHILD) return w->parent;
+    return w->owner;
+  }
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return (info.style & WS_CHILD) ? info.parent : info.owner;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  auto w = OwnWindow(child);
+  if (!w) return nullptr;
+  std::shared_ptr<Window> np;
+  if (newParent && newParent != MakeHwnd(kDesktopHandle)) {
+    np = FindLocalWindow(newParent);
+    if (!np) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+    if (IsWithin(newParent, child)) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  }
+  HWND old = w->parent ? w->parent : MakeHwnd(kDesktopHandle);
+  Unlink(w);
+  {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    w->parent = np ? newParent : nullptr;
+    if (np) np->children.insert(np->children.begin(), child);
+  }
+  PublishWindow(*w);
+  RaiseEvent(EVENT_OBJECT_PARENTCHANGE, child, OBJID_WINDOW, CHILDID_SELF);
+  return old;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  if (!IsWindow(hwnd)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+  switch (relation) {
+    case GW_CHILD: {
+      auto c = ChildrenOf(hwnd);
+      return c.empty() ? nullptr : c.front();
+    }
+    case GW_OWNER: {
+      WindowInfo info;
+      UserStation::Get().LookupWindow(hwnd, &info);
+      return info.owner;
+    }
+    case GW_HWNDFIRST:
+    case GW_HWNDLAST:
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV: {
+      auto s = SiblingsOf(hwnd);
+      if (s.empty()) return nullptr;
+      if (relation == GW_HWNDFIRST) return s.front();
+      if (relation == GW_HWNDLAST) return s.back();
+      auto it = std::find(s.begin(), s.end(), hwnd);
+      if (it == s.end()) return nullptr;
+      if (relation == GW_HWNDNEXT) return ++it == s.end() ? nullptr : *it;
+      return it == s.begin() ? nullptr : *--it;
+    }
+    case GW_ENABLEDPOPUP:
+      return nullptr;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+  }
+}
+
+HWND GetTopWindow(HWND hwnd) {
+  if (!hwnd || hwnd == MakeHwnd(kDesktopHandle)) {
+    auto all = UserStation::Get().Windows(true, false);
+    return all.empty() ? nullptr : all.front().hwnd;
+  }
+  return GetWindow(hwnd, GW_CHILD);
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+  if (!IsWindow(hwnd)) return nullptr;
+  WindowInfo info;
+  switch (flags) {
+    case GA_PARENT:
+      UserStation::Get().LookupWindow(hwnd, &info);
+      return info.parent ? info.parent : MakeHwnd(kDesktopHandle);
+    case GA_ROOT:
+      return RootOf(hwnd);
+    case GA_ROOTOWNER: {
+      HWND cur = RootOf(hwnd);
+      for (int guard = 0; guard < 1000; ++guard) {
+        if (!UserStation::Get().LookupWindow(cur, &info) || !info.owner) break;
+        cur = RootOf(info.owner);
+      }
+      return cur;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+HWND GetDesktopWindow() { return MakeHwnd(kDesktopHandle); }
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+  WindowInfo info;
+  HWND cur = hwnd;
+  for (int guard = 0; guard < 1000; ++guard) {
+    if (!UserStation::Get().LookupWindow(cur, &info) || !(info.style & WS_CHILD) || !info.parent) return FALSE;
+    if (info.parent == parent) return TRUE;
+    cur = info.parent;
+  }
+  return FALSE;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
+  if (!proc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  for (auto& w : UserStation::Get().Windows(true, false)) {
+    if (!proc(w.hwnd, param)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
+  if (!proc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (!parent) return EnumWindows(proc, param);
+  return EnumChildren(parent, proc, param);
+}
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM param) {
+  if (!proc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  bool any = false;
+  for (auto& w : UserStation::Get().Windows(true, false)) {
+    if (static_cast<DWORD>(w.tid) != threadId) continue;
+    any = true;
+    if (!proc(w.hwnd, param)) return FALSE;
+  }
+  return any;
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) { return FindWindowExA(nullptr, nullptr, className, windowName); }
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  return FindWindowExW(nullptr, nullptr, className, windowName);
+}
+
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
+  std::u16string cls, title;
+  if (className) cls = ClassKey(className);
+  if (windowName) title = FromAnsi(windowName);
+  return FindImpl(parent, childAfter, className ? &cls : nullptr, windowName ? &title : nullptr);
+}
+
+HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
+  std::u16string cls, title;
+  if (className) cls = ClassKey(className);
+  if (windowName) title = windowName;
+  return FindImpl(parent, childAfter, className ? &cls : nullptr, windowName ? &title : nullptr);
+}
+
+int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+  return CopyOut(info.className, buffer, size);
+}
+
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int size) {
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+  return CopyOut(info.className, buffer, size);
+}
+
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
+  std::u16string text;
+  if (buffer && size > 0) buffer[0] = 0;
+  if (!ReadText(hwnd, &text)) return 0;
+  return CopyOut(text, buffer, size);
+}
+
+int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size) {
+  std::u16string text;
+  if (buffer && size > 0) buffer[0] = 0;
+  if (!ReadText(hwnd, &text)) return 0;
+  return CopyOut(text, buffer, size);
+}
+
+int GetWindowTextLengthA(HWND hwnd) {
+  std::u16string text;
+  return ReadText(hwnd, &text) ? static_cast<int>(WideToAnsi(text).size()) : 0;
+}
+
+int GetWindowTextLengthW(HWND hwnd) {
+  std::u16string text;
+  return ReadText(hwnd, &text) ? static_cast<int>(text.size()) : 0;
+}
+
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text) { return SetText(hwnd, text ? text : "", false); }
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) { return SetText(hwnd, text ? text : u"", true); }
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (processId) *processId = 0;
+    return 0;
+  }
+  if (processId) *processId = static_cast<DWORD>(info.pid);
+  return static_cast<DWORD>(info.tid);
+}
+
+LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, false)); }
+LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, true)); }
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+  return static_cast<LONG>(SetLong(hwnd, index, value, false, sizeof(LONG)));
+}
+LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
+  return static_cast<LONG>(SetLong(hwnd, index, value, true, sizeof(LONG)));
+}
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) { return GetLong(hwnd, index, false); }
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) { return GetLong(hwnd, index, true); }
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  return SetLong(hwnd, index, value, false, sizeof(LONG_PTR));
+}
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
+  return SetLong(hwnd, index, value, true, sizeof(LONG_PTR));
+}
+
+int GetDlgCtrlID(HWND hwnd) { return static_cast<int>(GetLong(hwnd, GWLP_ID, true)); }
+
+HWND GetDlgItem(HWND dialog, int id) {
+  for (HWND c : ChildrenOf(dialog)) {
+    if (GetDlgCtrlID(c) == id) return c;
+  }
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return nullptr;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  auto w = FindLocalWindow(hwnd);
+  if (!w || !rect) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  *rect = w->rect;
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+  auto w = FindLocalWindow(hwnd);
+  if (!w || !rect) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  Registry& r = Windows();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  auto w = OwnWindow(hwnd);
+  if (!w) return FALSE;
+  RunOnOwner(w, [&] {
+    RECT old, now;
+    {
+      Registry& r = Windows();
+      std::lock_guard<std::recursive_mutex> lock(r.mutex);
+      old = w->rect;
+      now = old;
+      if (!(flags & SWP_NOMOVE)) now = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
+      if (!(flags & SWP_NOSIZE)) now.right = now.left + cx, now.bottom = now.top + cy;
+      w->rect = now;
+      if (!(flags & SWP_NOZORDER) && w->parent) {
+        if (auto p = FindLocalWindow(w->parent)) {
+          auto& c = p->children;
+          c.erase(std::remove(c.begin(), c.end(), hwnd), c.end());
+          if (insertAfter == HWND_BOTTOM) {
+            c.push_back(hwnd);
+          } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            c.insert(c.begin(), hwnd);
+          } else {
+            auto it = std::find(c.begin(), c.end(), insertAfter);
+            c.insert(it == c.end() ? c.end() : it + 1, hwnd);
+          }
+        }
+      }
+    }
+    if (!(flags & SWP_NOZORDER) && !w->parent && insertAfter != HWND_BOTTOM) UserStation::Get().BringToTop(hwnd);
+    if (old.left != now.left || old.top != now.top) {
+      DeliverSent(hwnd, WM_MOVE, 0, MAKELONG(now.left, now.top), true, true);
+    }
+    if (old.right - old.left != now.right - now.left || old.bottom - old.top != now.bottom - now.top) {
+      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(now.right - now.left, now.bottom - now.top), true, true);
+      RaiseEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+    }
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  });
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Window procedures.
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefProc(hwnd, msg, wParam, lParam, false);
+}
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefProc(hwnd, msg, wParam, lParam, true);
+}
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Focus and activation.
+
+HWND SetFocus(HWND hwnd) {
+  auto q = ThreadQueue::Current();
+  if (hwnd) {
+    auto w = FindLocalWindow(hwnd);
+    if (!w || w->tid != q->Tid()) {
+      SetLastError(w || IsWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    if (w->style & WS_DISABLED) return nullptr;
+  }
+  return SetFocusImpl(*q, hwnd);
+}
+
+HWND GetFocus() { return ThreadQueue::Current()->focus; }
+
+HWND GetActiveWindow() { return ThreadQueue::Current()->active; }
+
+HWND SetActiveWindow(HWND hwnd) {
+  auto q = ThreadQueue::Current();
+  HWND old = q->active;
+  auto w = FindLocalWindow(hwnd);
+  if (!w || w->tid != q->Tid()) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+  HWND root = RootOf(hwnd);
+  // Activating in the thread that has the foreground keeps the foreground there.
+  ForegroundInfo f = UserStation::Get().Foreground();
+  bool foreground = !f.hwnd || (f.pid == getpid() && f.tid == q->Tid());
+  ActivateLocal(root, foreground);
+  return old;
+}
+
+HWND GetForegroundWindow() { return UserStation::Get().Foreground().hwnd; }
+
+BOOL SetForegroundWindow(HWND hwnd) {
+  HWND root = RootOf(hwnd);
+  WindowInfo info;
+  if (!UserStation::Get().LookupWindow(root, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (info.pid == getpid()) {
+    auto w = FindLocalWindow(root);
+    if (!w) return FALSE;
+    if (w->tid == CurrentTid()) {
+      ActivateLocal(root, true);
+      return TRUE;
+    }
+    ForegroundInfo f;
+    f.hwnd = root;
+    f.pid = info.pid;
+    f.tid = info.tid;
+    f.active = root;
+    UserStation::Get().SetForeground(f);
+    auto item = std::make_shared<SentItem>();
+    item->kind = SentItem::Call;
+    item->call = [root] { ActivateLocal(root, true); };
+    if (auto q = w->queue.lock()) q->PushSent(item);
+    return TRUE;
+  }
+  ForegroundInfo f;
+  f.hwnd = root;
+  f.pid = info.pid;
+  f.tid = info.tid;
+  f.active = root;
+  UserStation::Get().SetForeground(f);
+  WireMessage m{};
+  m.hwnd = HandleValue(root);
+  EnsureReachable();
+  Messenger::Get().SendFrame(info.pid, FrameType::Activate, &m, sizeof m, nullptr, 0, 1000);
+  return TRUE;
+}
+
+BOOL GetGUIThreadInfo(DWORD threadId, LPGUITHREADINFO info) {
+  if (!info) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  ForegroundInfo f = UserStation::Get().Foreground();
+  pid_t tid = threadId ? static_cast<pid_t>(threadId) : f.tid;
+  if (!tid) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  DWORD size = info->cbSize;
+  std::memset(info, 0, sizeof *info);
+  info->cbSize = size;
+  if (auto q = ThreadQueue::Find(tid)) {
+    if (q->Tid() == CurrentTid() || !(f.pid == getpid() && f.tid == tid)) {
+      info->hwndActive = q->active;
+      info->hwndFocus = q->focus;
+      info->hwndCaret = q->caret.hwnd;
+      info->rcCaret = RECT{q->caret.pos.x, q->caret.pos.y, q->caret.pos.x + q->caret.width,
+                           q->caret.pos.y + q->caret.height};
+      if (q->caret.hwnd && q->caret.hideCount <= 0) info->flags |= GUI_CARETBLINKING;
+      return TRUE;
+    }
+  }
+  if (f.hwnd && f.tid == tid) {
+    info->hwndActive = f.active;
+    info->hwndFocus = f.focus;
+    info->hwndCaret = f.caret;
+    info->rcCaret = f.caretRect;
+    return TRUE;
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The caret.
+
+BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
+  auto q = ThreadQueue::Current();
+  auto w = FindLocalWindow(hwnd);
+  if (!w || w->tid != q->Tid()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  if (q->caret.hwnd) DestroyCaret();
+  q->caret = Caret{hwnd, width > 0 ? width : 1, height > 0 ? height : 16, POINT{0, 0}, 1};
+  CaretEvent(*q, EVENT_OBJECT_CREATE);
+  return TRUE;
+}
+
+BOOL DestroyCaret() {
+  auto q = ThreadQueue::Current();
+  if (!q->caret.hwnd) return FALSE;
+  if (q->caret.hideCount <= 0) CaretEvent(*q, EVENT_OBJECT_HIDE);
+  CaretEvent(*q, EVENT_OBJECT_DESTROY);
+  q->caret = Caret{};
+  PublishThreadState(*q);
+  return TRUE;
+}
+
+BOOL SetCaretPos(int x, int y) {
+  auto q = ThreadQueue::Current();
+  if (!q->caret.hwnd) return FALSE;
+  if (q->caret.pos.x == x && q->caret.pos.y == y) return TRUE;
+  q->caret.pos = POINT{x, y};
+  CaretEvent(*q, EVENT_OBJECT_LOCATIONCHANGE);
+  return TRUE;
+}
+
+BOOL GetCaretPos(LPPOINT point) {
+  auto q = ThreadQueue::Current();
+  if (!point) return FALSE;
+  *point = q->caret.pos;
+  return TRUE;
+}
+
+BOOL ShowCaret(HWND hwnd) {
+  auto q = ThreadQueue::Current();
+  if (!q->caret.hwnd || (hwnd && hwnd != q->caret.hwnd)) return FALSE;
+  if (q->caret.hideCount > 0 && --q->caret.hideCount == 0) CaretEvent(*q, EVENT_OBJECT_SHOW);
+  return TRUE;
+}
+
+BOOL HideCaret(HWND hwnd) {
+  auto q = ThreadQueue::Current();
+  if (!q->caret.hwnd || (hwnd && hwnd != q->caret.hwnd)) return FALSE;
+  if (q->caret.hideCount++ == 0) CaretEvent(*q, EVENT_OBJECT_HIDE);
+  return TRUE;
+}

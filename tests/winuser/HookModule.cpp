@@ -1,0 +1,51 @@
+// A hook library for the tests. Once its global hooks are set, every process on the layer loads it by its
+// path and runs its procedures; they report to the test's sink window with posted registered messages.
+#include <unistd.h>
+
+#include "win/hooks.h"
+#include "win/keys.h"
+#include "win/user.h"
+
+namespace {
+
+HHOOK gKeyboard = nullptr;
+HWINEVENTHOOK gEvents = nullptr;
+
+HWND Sink() { return FindWindowA("WinUserHookSink", nullptr); }
+
+// Not exported: other processes find it by its offset in this module.
+LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const bool up = (static_cast<uint32_t>(lParam) >> 31) & 1;
+    if (HWND sink = Sink()) {
+      PostMessageA(sink, RegisterWindowMessageA("HookSawKey"), wParam | (up ? 0x10000 : 0), getpid());
+    }
+    if (wParam == 'X') return 1;  // swallowed: the application never sees it
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);  // other processes have no handle to pass
+}
+
+}  // namespace
+
+extern "C" {
+
+// Exported: found by its name.
+void CALLBACK WinUserEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, LONG, DWORD, DWORD) {
+  if (event != EVENT_OBJECT_FOCUS || idObject != OBJID_CLIENT) return;
+  if (HWND sink = Sink()) PostMessageA(sink, RegisterWindowMessageA("HookSawFocus"), reinterpret_cast<WPARAM>(hwnd), getpid());
+}
+
+HHOOK WinUserSetKeyboardHook() {
+  gKeyboard = SetWindowsHookExA(WH_KEYBOARD, KeyboardProc, nullptr, 0);
+  return gKeyboard;
+}
+
+BOOL WinUserRemoveKeyboardHook() { return UnhookWindowsHookEx(gKeyboard); }
+
+HWINEVENTHOOK WinUserSetEventHook() {
+  gEvents = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, WinUserEventProc, 0, 0,
+                            WINEVENT_INCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  return gEvents;
+}
+
+}
