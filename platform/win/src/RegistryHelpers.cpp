@@ -1,0 +1,150 @@
+// Registry helpers for the rest of the layer: values by hive and path, in one call each.
+#include <cstring>
+
+#include "RegistryStore.h"
+#include "win/registry.h"
+
+namespace zelora::win {
+namespace {
+
+using reg::KeyId;
+using reg::RegistryStore;
+
+struct Hive {
+  std::u16string_view name;
+  std::u16string_view shortName;
+  HKEY key;
+};
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (reg::UpperCaseUnit(a[i]) != reg::UpperCaseUnit(b[i])) return false;
+  return true;
+}
+
+// The value of `valueName` in the key at `subKey` below `root`.
+LONG ReadValue(HKEY root, std::u16string_view subKey, std::u16string_view valueName, DWORD* type, std::string* data) {
+  KeyId base = 0, key = 0;
+  DWORD access = 0;
+  LONG e = reg::ResolveKeyHandle(root, &base, &access);
+  if (e != ERROR_SUCCESS) return e;
+  if (subKey.empty() && !(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  if ((e = RegistryStore::Instance().Open(base, subKey, &key)) != ERROR_SUCCESS) return e;
+  return RegistryStore::Instance().GetValue(key, valueName, type, data);
+}
+
+LONG WriteValue(HKEY root, std::u16string_view subKey, std::u16string_view valueName, DWORD type,
+                std::string_view data) {
+  KeyId base = 0;
+  DWORD access = 0;
+  LONG e = reg::ResolveKeyHandle(root, &base, &access);
+  if (e != ERROR_SUCCESS) return e;
+  if (subKey.empty() && !(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  return RegistryStore::Instance().SetValueAt(base, subKey, (access & KEY_CREATE_SUB_KEY) != 0, valueName, type,
+                                              data);
+}
+
+}  // namespace
+
+bool SplitRegistryPath(std::u16string_view fullPath, HKEY* root, std::u16string* subKey) {
+  static const Hive kHives[] = {
+      {u"HKEY_CLASSES_ROOT", u"HKCR", HKEY_CLASSES_ROOT},
+      {u"HKEY_CURRENT_USER", u"HKCU", HKEY_CURRENT_USER},
+      {u"HKEY_LOCAL_MACHINE", u"HKLM", HKEY_LOCAL_MACHINE},
+      {u"HKEY_USERS", u"HKU", HKEY_USERS},
+  };
+  size_t slash = fullPath.find(u'\\');
+  std::u16string_view first = fullPath.substr(0, slash);
+  for (const Hive& hive : kHives) {
+    if (SameName(first, hive.name) || SameName(first, hive.shortName)) {
+      *root = hive.key;
+      subKey->assign(slash == std::u16string_view::npos ? std::u16string_view() : fullPath.substr(slash + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+LONG RegistryReadString(HKEY root, std::u16string_view subKey, std::u16string_view valueName, std::u16string* text) {
+  DWORD type = REG_NONE;
+  std::string data;
+  LONG e = ReadValue(root, subKey, valueName, &type, &data);
+  if (e != ERROR_SUCCESS) return e;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
+  text->assign(data.size() / 2, u'\0');
+  if (!text->empty()) memcpy(text->data(), data.data(), text->size() * sizeof(char16_t));
+  if (size_t nul = text->find(u'\0'); nul != std::u16string::npos) text->resize(nul);
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryReadDword(HKEY root, std::u16string_view subKey, std::u16string_view valueName, DWORD* value) {
+  DWORD type = REG_NONE;
+  std::string data;
+  LONG e = ReadValue(root, subKey, valueName, &type, &data);
+  if (e != ERROR_SUCCESS) return e;
+  if (type != REG_DWORD || data.size() != sizeof(DWORD)) return ERROR_INVALID_DATA;
+  memcpy(value, data.data(), sizeof(DWORD));
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryWriteString(HKEY root, std::u16string_view subKey, std::u16string_view valueName,
+                         std::u16string_view text, DWORD type) {
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_PARAMETER;
+  std::u16string data(text);
+  data.push_back(u'\0');
+  return WriteValue(root, subKey, valueName, type,
+                    std::string_view(reinterpret_cast<const char*>(data.data()), data.size() * sizeof(char16_t)));
+}
+
+LONG RegistryWriteDword(HKEY root, std::u16string_view subKey, std::u16string_view valueName, DWORD value) {
+  char bytes[sizeof value];
+  memcpy(bytes, &value, sizeof value);
+  return WriteValue(root, subKey, valueName, REG_DWORD, std::string_view(bytes, sizeof bytes));
+}
+
+LONG RegistryReadString(std::u16string_view fullPath, std::u16string_view valueName, std::u16string* text) {
+  HKEY root;
+  std::u16string subKey;
+  if (!SplitRegistryPath(fullPath, &root, &subKey)) return ERROR_BAD_PATHNAME;
+  return RegistryReadString(root, subKey, valueName, text);
+}
+
+LONG RegistryReadDword(std::u16string_view fullPath, std::u16string_view valueName, DWORD* value) {
+  HKEY root;
+  std::u16string subKey;
+  if (!SplitRegistryPath(fullPath, &root, &subKey)) return ERROR_BAD_PATHNAME;
+  return RegistryReadDword(root, subKey, valueName, value);
+}
+
+LONG RegistryWriteString(std::u16string_view fullPath, std::u16string_view valueName, std::u16string_view text,
+                         DWORD type) {
+  HKEY root;
+  std::u16string subKey;
+  if (!SplitRegistryPath(fullPath, &root, &subKey)) return ERROR_BAD_PATHNAME;
+  return RegistryWriteString(root, subKey, valueName, text, type);
+}
+
+LONG RegistryWriteDword(std::u16string_view fullPath, std::u16string_view valueName, DWORD value) {
+  HKEY root;
+  std::u16string subKey;
+  if (!SplitRegistryPath(fullPath, &root, &subKey)) return ERROR_BAD_PATHNAME;
+  return RegistryWriteDword(root, subKey, valueName, value);
+}
+
+LONG RegistryDeleteTree(std::u16string_view fullPath) {
+  HKEY root;
+  std::u16string subKey;
+  if (!SplitRegistryPath(fullPath, &root, &subKey)) return ERROR_BAD_PATHNAME;
+  KeyId base = 0;
+  reg::IsPredefinedKey(root, &base);
+  return RegistryStore::Instance().DeleteTree(base, subKey, false);
+}
+
+std::string RegistryDatabasePath() { return RegistryStore::Instance().Path(); }
+
+void CloseRegistryConnection() { RegistryStore::Instance().Close(); }
+
+void SetRegistryBusyTimeout(DWORD ms) { RegistryStore::Instance().SetBusyTimeout(ms); }
+
+}  // namespace zelora::win
