@@ -49,6 +49,7 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kDieNow:
       _exit(7);  // dies while the sender waits for the answer
     case kStall:
+      PostMessageA(ParentSink(), RegisterWindowMessageA("WinUserStalling"), 0, 0);
       std::this_thread::sleep_for(std::chrono::seconds(120));  // alive, but never answers in time
       return 0;
     case WM_COPYDATA: {
@@ -257,6 +258,8 @@ TEST_F(CrossProcess, SendToStalledPeerTimesOut) {
   HWND peer = WaitForWindow(nullptr, "Stalled Peer");
   ASSERT_TRUE(peer);
   ASSERT_TRUE(PostMessageA(peer, kStall, 0, 0));
+  // Messages sent to a thread go before its posted ones: send only once the peer is stuck in its handler.
+  ASSERT_TRUE(PumpUntil([&] { return Got(RegisterWindowMessageA("WinUserStalling"), 0); }));
   DWORD_PTR result = 99;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(SendMessageTimeoutA(peer, kMultiply, 2, 3, SMTO_NORMAL, 300, &result), 0);

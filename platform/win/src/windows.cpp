@@ -445,7 +445,7 @@ std::shared_ptr<Window> OwnWindow(HWND hwnd) {
   return w;
 }
 
-LONG_PTR GetLong(HWND hwnd, int index, bool unicode) {
+LONG_PTR GetLong(HWND hwnd, int index, bool unicode, size_t width = sizeof(LONG)) {
   auto w = FindLocalWindow(hwnd);
   if (!w) {
     WindowInfo info;
@@ -472,12 +472,12 @@ LONG_PTR GetLong(HWND hwnd, int index, bool unicode) {
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
     default:
-      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+      if (index >= 0 && width == sizeof(LONG_PTR) && static_cast<size_t>(index) + width <= w->extra.size()) {
         LONG_PTR v;
         std::memcpy(&v, w->extra.data() + index, sizeof v);
         return v;
       }
-      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG) <= w->extra.size()) {
+      if (index >= 0 && width == sizeof(LONG) && static_cast<size_t>(index) + width <= w->extra.size()) {
         LONG v;
         std::memcpy(&v, w->extra.data() + index, sizeof v);
         return v;
@@ -614,6 +614,7 @@ void ActivateLocal(HWND hwnd, bool foreground) {
     UserStation::Get().SetForeground(f);
   }
   UserStation::Get().BringToTop(hwnd);
+  if (foreground) RaiseEvent(EVENT_SYSTEM_FOREGROUND, hwnd, OBJID_WINDOW, CHILDID_SELF);
   if (old != hwnd) {
     if (old && IsWindow(old)) {
       DeliverSent(old, WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), true, true);
@@ -622,7 +623,6 @@ void ActivateLocal(HWND hwnd, bool foreground) {
     DeliverSent(hwnd, WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), true, true);
   }
   PublishThreadState(*q);
-  if (foreground) RaiseEvent(EVENT_SYSTEM_FOREGROUND, hwnd, OBJID_WINDOW, CHILDID_SELF);
 }
 
 void DestroyThreadWindows(pid_t tid) {
@@ -1174,8 +1174,8 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
 LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
   return static_cast<LONG>(SetLong(hwnd, index, value, true, sizeof(LONG)));
 }
-LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) { return GetLong(hwnd, index, false); }
-LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) { return GetLong(hwnd, index, true); }
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) { return GetLong(hwnd, index, false, sizeof(LONG_PTR)); }
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) { return GetLong(hwnd, index, true, sizeof(LONG_PTR)); }
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   return SetLong(hwnd, index, value, false, sizeof(LONG_PTR));
 }
