@@ -143,7 +143,8 @@ using ParentInterface = typename decltype(ZeloraParentOf(IidTag<T>{}))::type;
 #define ZELORA_INTERFACE_ID(Itf, Parent, iid)                                                                 \
   static_assert(std::is_void_v<Parent> || std::is_base_of_v<Parent, Itf>, #Itf " must derive from " #Parent); \
   constexpr const GUID& ZeloraIidOf(::zelora::com::IidTag<Itf>) { return iid; }                              \
-  ::zelora::com::IidTag<Parent> ZeloraParentOf(::zelora::com::IidTag<Itf>)
+  constexpr ::zelora::com::IidTag<Parent> ZeloraParentOf(::zelora::com::IidTag<Itf>) { return {}; }  \
+  static_assert(true, "")
 
 #define __uuidof(T) (::zelora::com::IidOf<T>())
 
