@@ -201,6 +201,29 @@ void UpdateKeyState(BYTE* keys, BYTE vk, bool up) {
   }
 }
 
+bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam) {
+  if (message < WM_KEYDOWN || message > WM_SYSKEYUP || message == WM_CHAR || message == WM_DEADCHAR ||
+      virtualKey == 0 || virtualKey > 0xFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const BYTE vk = static_cast<BYTE>(virtualKey);
+  const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
+  if (vk != VK_PACKET) {
+    UserStation& st = UserStation::Get();
+    st.SetAsyncKey(vk, !up);
+    for (auto& g : kGenerics) {
+      if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
+      if (vk == g.generic) st.SetAsyncKey(g.left, !up);
+    }
+  }
+  InputItem in;
+  in.msg = MSG{nullptr, message, vk, lParam, TickNow32(), {}};
+  in.vk = vk;
+  in.up = up;
+  return ThreadQueue::Current()->PushInput(in);
+}
+
 int KeyToChars(UINT vk, const BYTE* state, char16_t* out, int size) {
   if (size <= 0) return 0;
   char16_t c = CharOf(vk, Down(state, VK_SHIFT), state && (state[VK_CAPITAL] & 1), Down(state, VK_CONTROL),

@@ -497,6 +497,11 @@ int NextTimerDueMs();
 // (its exit code in *exitCode).
 bool ProcessPendingMessages(int budget, int* exitCode);
 
+// Queues a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) as input of the calling thread, for
+// its focus window: it is retrieved after posted messages, passes the keyboard hooks and updates the key
+// state, like injected input. Also moves the station's key state (GetAsyncKeyState).
+bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam);
+
 // The layer's clock (monotonic milliseconds). Tests may drive timers with their own clock; pass null to go
 // back to the real one.
 using Clock = uint64_t (*)();
