@@ -7,14 +7,16 @@
 //   process's write waits up to the busy timeout (10 s by default; SetRegistryBusyTimeout) and then fails with
 //   ERROR_BUSY. As on the platform, a read followed by a write in two calls is not atomic.
 // - Each process keeps one connection, guarded by a mutex, with its statements prepared once. Calls are short,
-//   so one connection costs less than one per thread and keeps the cached statements in one place.
+//   so one connection costs less than one per thread and keeps the cached statements in one place (a call
+//   that waits for another process's write does hold up the other registry calls of its process meanwhile).
 // - Commits are not forced to disk one by one (the platform flushes its hives lazily too); RegFlushKey
 //   checkpoints the log into the database file.
 // - On first use in a process the database is checked (that it is this registry's database and that its
 //   pages are sound). A damaged or unreadable file is never repaired or replaced: every call then fails with
 //   ERROR_BADDB (not a registry database, or a newer format), ERROR_REGISTRY_CORRUPT (damaged pages),
 //   ERROR_CANTOPEN (cannot be opened), ERROR_REGISTRY_IO_FAILED (input/output error) or ERROR_DISK_FULL, and
-//   the next call tries again, so a repaired file is picked up without restarting.
+//   the next call tries again, so a repaired file is picked up without restarting. An empty file is a new
+//   registry (the first process to open it lays it out).
 //
 // Keys and values
 // - Hives HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_USERS, with the platform's handle
@@ -23,7 +25,9 @@
 //   of the station belongs to its user and may be written by them.
 // - Key and value names are compared without regard to case, as the platform does it: each UTF-16 unit is
 //   mapped to its upper-case form (the simple mapping of the whole Basic Multilingual Plane), and names compare
-//   unit by unit after that mapping. A name keeps the spelling it was first written with.
+//   unit by unit after that mapping. A name keeps the spelling it was first written with. The mapping is a
+//   table compiled into the layer: mapped names are stored, so the mapping must never depend on the locale
+//   data of the machine.
 // - Key paths use '\' between names. A path that starts with '\' or has an empty name between two '\'
 //   fails with ERROR_BAD_PATHNAME; one trailing '\' is ignored. A key name is at most 255 units and a value
 //   name at most 16383 units (ERROR_INVALID_PARAMETER beyond).
@@ -355,8 +359,8 @@ LONG RegistryDeleteTree(std::u16string_view fullPath);
 
 // The database file of this process's station.
 std::string RegistryDatabasePath();
-// Closes this process's connection to the database (tools, and tests that are about to change the file).
-// Open handles stay valid; the next registry call opens the database again.
+// Closes this process's connection to the database (tools, tests that are about to change the file, and
+// tests that switch stations). Open handles stay valid; the next registry call opens the database again.
 void CloseRegistryConnection();
 // How long a call waits for another process's write before failing with ERROR_BUSY (default 10000 ms).
 void SetRegistryBusyTimeout(DWORD ms);
