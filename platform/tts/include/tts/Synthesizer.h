@@ -1,0 +1,58 @@
+// The boundary between the runtime's engines and the synthesisers that make their sound.
+//
+// An engine (tts/Engine.h) owns the queue, the voice settings, the audio stream and the marks; a synthesiser
+// only turns one stretch of text into samples. The built-in synthesiser speaks through espeak-ng. Plug-in
+// synthesis engines listed in the runtime's INI file (section "LanguageIndependent", keys "Path_Cat<n>"
+// naming modules with the export getObject) are meant to come in behind this same interface: a wrapper that
+// selects the plug-in's dataset for the language, hands it the text, and turns its audio and word-index
+// callbacks into SynthOutput calls. Loading them is not done yet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tts/Voice.h"
+
+namespace zelora::tts {
+
+// One piece of a stretch: text (UTF-8, inline commands already taken out) or the place of a mark.
+struct SpeechPiece {
+  enum class Kind { Text, Mark };
+  Kind kind = Kind::Text;
+  std::string text;  // Text
+};
+
+// Where a synthesiser delivers a stretch. Calls come on the thread that called Speak.
+class SynthOutput {
+ public:
+  virtual ~SynthOutput() = default;
+  // Samples (mono, signed 16-bit, at the synthesiser's rate), in order. Answer false to abort at once.
+  virtual bool Audio(const int16_t* samples, size_t count) = 0;
+  // The k-th mark piece of the stretch (counted from 0) has been reached: every sample before it has been
+  // delivered. Marks come in order, each once. Answer false to abort at once.
+  virtual bool Mark(size_t k) = 0;
+};
+
+class Synthesizer {
+ public:
+  virtual ~Synthesizer() = default;
+  // Samples per second of the audio it makes (mono, 16-bit).
+  virtual uint32_t SampleRate() const = 0;
+  // The language values (TSI_LANG_...) it can speak, in the order of the runtime's table.
+  virtual std::vector<uint32_t> Languages() const = 0;
+  virtual bool HasLanguage(uint32_t value) const;
+  // The version text of the synthesiser itself (e.g. "espeak-ng 1.51").
+  virtual std::string Version() const = 0;
+  // Speaks one stretch in the given settings. May be called from several threads; a synthesiser that
+  // cannot speak for two callers at once serialises them. Marks that the synthesiser does not report are
+  // reported by the caller after the stretch. Answers false when aborted or failed.
+  virtual bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) = 0;
+};
+
+// The built-in espeak-ng synthesiser, started on first use; null when espeak-ng cannot start (its data
+// missing). Lives as long as the process.
+Synthesizer* BuiltInSynthesizer();
+
+}  // namespace zelora::tts
