@@ -43,10 +43,14 @@ TEST(QtPump, DeliversLayerMessagesBetweenQtEvents) {
   char name[] = "test";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PumpProc;
-  wc.lpszClassName = "QtPumped";
-  ASSERT_TRUE(RegisterClassA(&wc));
+  gSeen.clear();
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PumpProc;
+    wc.lpszClassName = "QtPumped";
+    return RegisterClassA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
   HWND hwnd = CreateWindowExA(0, "QtPumped", "Qt Pumped", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(hwnd);
   SetFocus(hwnd);

@@ -189,6 +189,7 @@ TEST(Timers, FireInDueOrderAndRepeatUntilKilled) {
   SetTimer(h, 10042, 25, nullptr);
   SetTimer(h, 10042, 15, nullptr);  // setting it again replaces it
   static std::vector<UINT_PTR> callbacks;
+  callbacks.clear();
   UINT_PTR threadTimer = SetTimer(nullptr, 0, 35, [](HWND, UINT, UINT_PTR id, DWORD) { callbacks.push_back(id); });
   ASSERT_NE(threadTimer, 0u);
   auto pump = [] {
@@ -243,6 +244,8 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 TEST(Hooks, ThreadHooksSeeKeysAndMessagesAndCanSwallow) {
+  gHooked.clear();
+  gGetMessages.clear();
   HWND h = MakeWindow("Hooked");
   SetFocus(h);
   Drain();

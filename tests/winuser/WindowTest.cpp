@@ -44,6 +44,9 @@ LRESULT CALLBACK RefuseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class Windows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    static bool done = false;  // the classes stay registered when the tests repeat
+    if (done) return;
+    done = true;
     WNDCLASSA a{};
     a.lpfnWndProc = LoggingProc;
     a.lpszClassName = "LogWindow";
