@@ -28,6 +28,8 @@ namespace {
 constexpr UINT kMultiply = WM_USER + 1;
 constexpr UINT kDieNow = WM_USER + 2;
 constexpr UINT kStall = WM_USER + 3;
+constexpr UINT kAskBack = WM_USER + 4;  // sent: the peer sends to the sender's window before answering
+constexpr UINT kAnswer = WM_USER + 5;
 
 HWND ParentSink() { return FindWindowA("WinUserParentSink", nullptr); }
 
@@ -46,6 +48,8 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case kMultiply:
       return static_cast<LRESULT>(wParam) * lParam;
+    case kAskBack:
+      return SendMessageA(reinterpret_cast<HWND>(wParam), kAnswer, 0, 0) + 1;
     case kDieNow:
       _exit(7);  // dies while the sender waits for the answer
     case kStall:
@@ -81,6 +85,7 @@ struct Received {
 std::vector<Received> gReceived;
 
 LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kAnswer) return 100;
   if (msg >= 0xC000) {
     gReceived.push_back({msg, wParam, lParam});
     return 0;
@@ -217,6 +222,8 @@ TEST_F(CrossProcess, WindowFoundByTitleGetsRegisteredMessageAndAnswersSends) {
 
   // Sent messages return the receiver's result; WM_COPYDATA copies its block; text travels both ways.
   EXPECT_EQ(SendMessageA(peer, kMultiply, 6, 7), 42);
+  // The peer sends back to us while we wait for its answer: we serve it meanwhile, nobody deadlocks.
+  EXPECT_EQ(SendMessageA(peer, kAskBack, reinterpret_cast<WPARAM>(sink_), 0), 101);
   const char data[] = {1, 2, 3, 4};
   COPYDATASTRUCT cds{5, sizeof data, const_cast<char*>(data)};
   EXPECT_EQ(SendMessageA(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(sink_), reinterpret_cast<LPARAM>(&cds)), 5010);

@@ -290,6 +290,37 @@ TEST(Queue, WakeDescriptorSignalsWorkFromAnotherThread) {
   DestroyWindow(h);
 }
 
+namespace {
+// A kernel object of the handle table that another thread signals, as events do.
+struct Flag : win::KernelObject {
+  std::atomic<bool> set{false};
+  DWORD TryAcquire() override { return set.exchange(false) ? WAIT_OBJECT_0 : WAIT_TIMEOUT; }
+  const char* Kind() const override { return "flag"; }
+};
+}  // namespace
+
+TEST(Queue, MsgWaitWakesForKernelObjectsAndMessages) {
+  Drain();
+  auto flag = std::make_shared<Flag>();
+  HANDLE handles[2] = {win::InsertHandle(std::make_shared<Flag>()), win::InsertHandle(flag)};
+  std::thread t([&] {
+    flag->set = true;
+    win::NotifySignal();
+  });
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, FALSE, 30000, QS_ALLINPUT), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+  t.join();
+  HWND h = MakeWindow("Wait Both");
+  std::thread poster([h] { PostMessageA(h, WM_USER + 61, 0, 0); });
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, FALSE, 30000, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0 + 2));
+  poster.join();
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, FALSE, 10, QS_KEY), static_cast<DWORD>(WAIT_TIMEOUT));
+  HANDLE bad = reinterpret_cast<HANDLE>(0x7777);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &bad, FALSE, 10, QS_ALLINPUT), WAIT_FAILED);
+  for (HANDLE x : handles) CloseHandle(x);
+  DestroyWindow(h);
+  Drain();
+}
+
 TEST(Queue, MsgWaitReturnsForQueuedWorkOrTimesOut) {
   Drain();
   HWND h = MakeWindow("Waiter");
