@@ -110,6 +110,27 @@ TEST(PcmStream, FastWavFileHoldsExactlyWhatWasWritten) {
   EXPECT_EQ(memcmp(bytes.data() + 44 + 2000, b.data(), 1000), 0);
 }
 
+// A child holds a stream on args[0] until args[1] exists.
+ZELORA_CHILD(HoldWavFile) {
+  auto stream = PcmStream::Open(PcmFormat{22050, 1, 16}, FileOptions(args[0], true));
+  if (!stream) return 1;
+  std::ofstream(args[0] + ".ready") << "1";
+  return Eventually([&] { return std::ifstream(args[1]).good(); }) ? 0 : 2;
+}
+
+// A file that another process records into is not taken over: this stream writes the next name.
+TEST(PcmStream, FileInUseByAnotherProcessIsLeftAlone) {
+  const std::string dir = zelora::test::TempDir();
+  const std::string path = dir + "/shared.wav";
+  pid_t child = zelora::test::SpawnChild("HoldWavFile", {path, dir + "/release"});
+  ASSERT_TRUE(Eventually([&] { return std::ifstream(path + ".ready").good(); }));
+  auto mine = PcmStream::Open(PcmFormat{22050, 1, 16}, FileOptions(path, true));
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->Target(), dir + "/shared-2.wav");
+  std::ofstream(dir + "/release") << "1";
+  EXPECT_EQ(zelora::test::WaitChild(child), 0);
+}
+
 // Two streams open at once never share a file: the second writes "<name>-2.wav"; once both are closed the
 // plain name is free again.
 TEST(PcmStream, ConcurrentFileStreamsGetNumberedNames) {

@@ -49,7 +49,7 @@ inline Wav ReadWav(const std::string& path) {
   if (44 + static_cast<size_t>(dataBytes) > b.size()) return w;
   w.rate = le32(24);
   w.samples.resize(dataBytes / 2);
-  memcpy(w.samples.data(), b.data() + 44, w.samples.size() * 2);
+  if (!w.samples.empty()) memcpy(w.samples.data(), b.data() + 44, w.samples.size() * 2);
   return w;
 }
 

@@ -2,8 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <set>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "Sink.h"
@@ -11,16 +10,6 @@
 namespace zelora::media {
 
 namespace {
-
-// Paths written by open WAV sinks of this process, so that two streams never write one file.
-std::mutex& PathsMutex() {
-  static std::mutex mu;
-  return mu;
-}
-std::set<std::string>& OpenPaths() {
-  static std::set<std::string> paths;
-  return paths;
-}
 
 // "<stem>-<n><ext>": the extension is what follows the last dot of the file name.
 std::string NumberedPath(const std::string& path, int n) {
@@ -63,9 +52,7 @@ class WavFileSink : public Sink {
       : fd_(fd), path_(std::move(path)), format_(format), pacer_(clock, format.sampleRate, fast) {}
   ~WavFileSink() override {
     UpdateSizes();
-    close(fd_);
-    std::lock_guard<std::mutex> lock(PathsMutex());
-    OpenPaths().erase(path_);
+    close(fd_);  // releases the lock
   }
 
   bool WriteHeader() {
@@ -140,18 +127,26 @@ class WavFileSink : public Sink {
 }  // namespace
 
 std::unique_ptr<Sink> OpenWavFileSink(const std::string& path, const PcmFormat& format, Clock* clock, bool fast) {
+  // A file that another stream (of this or another process) writes is locked; the next free name is taken.
+  // The file is truncated only once its lock is held, so a file in use is never cut short.
+  int fd = -1;
   std::string chosen;
-  {
-    std::lock_guard<std::mutex> lock(PathsMutex());
-    chosen = path;
-    for (int n = 2; OpenPaths().count(chosen); ++n) chosen = NumberedPath(path, n);
-    OpenPaths().insert(chosen);
+  for (int n = 1; n <= 1000 && fd < 0; ++n) {
+    chosen = n == 1 ? path : NumberedPath(path, n);
+    fd = open(chosen.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      fd = -1;
+    }
   }
-  int fd = open(chosen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
+    errno = EBUSY;
+    return nullptr;
+  }
+  if (ftruncate(fd, 0) != 0) {
     int err = errno;
-    std::lock_guard<std::mutex> lock(PathsMutex());
-    OpenPaths().erase(chosen);
+    close(fd);
     errno = err;
     return nullptr;
   }

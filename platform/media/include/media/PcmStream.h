@@ -8,9 +8,10 @@
 //   audio (index marks, "speaking", completion of wave buffers) behaves as with a device;
 // - a WAV file when ZELORA_AUDIO_FILE names one (tests, recordings). The file is created 0600 and
 //   truncated when the stream opens; its header is brought up to date after every write, so the file is a
-//   valid WAV file at any moment. When a stream in this process already writes that file, the next one
-//   writes "<name>-2.wav", then "-3" and so on (the first free name), so that concurrent streams never
-//   mix their audio.
+//   valid WAV file at any moment, and it holds what was heard (Reset cuts off what was dropped unheard).
+//   An open stream holds a lock on its file; when another stream, of this or another process, writes that
+//   file, the next one writes "<name>-2.wav", then "-3" and so on (the first free name), so that concurrent
+//   streams never mix their audio.
 //
 // Fast mode (ZELORA_AUDIO_FAST=1, or StreamOptions::fast): the stream never uses the sound device and the
 // null and file sinks take audio as fast as it comes instead of keeping real time. Tests use it so that
