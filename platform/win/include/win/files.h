@@ -29,8 +29,8 @@
 //   program-folder paths; only the access goes elsewhere. Because the Windows folder is the data folder (see
 //   the special folders below), an INI file written there by bare name also shows in the program folder's
 //   view under the same name.
-// - Modules and programs are looked up in the program folder only, never in the data folder: code is never
-//   taken from a folder the user's files are written to (see module.h, process.h).
+// - Modules and programs are never looked up in the data folder: code is never taken from a folder the
+//   user's files are written to (see module.h and process.h for where they are looked up).
 //
 // ---- Files and folders -------------------------------------------------------------------------------------
 //
