@@ -1,0 +1,141 @@
+// The runtime module "orvtsi.dll": the exports of tts/runtime.h, by ordinal, over the engines of tts/Engine.h.
+#include <cstring>
+#include <string>
+
+#include "tts/Engine.h"
+#include "tts/runtime.h"
+#include "win/module.h"
+
+using zelora::tts::Engine;
+
+namespace {
+
+std::shared_ptr<Engine> Find(TsiEngine engine) { return Engine::FromHandle(engine); }
+
+}  // namespace
+
+extern "C" {
+
+TsiEngine tsiNewEngine(void) {
+  std::shared_ptr<Engine> engine = Engine::Create();
+  return engine ? Engine::Register(std::move(engine)) : nullptr;
+}
+
+TsiEngine tsiDeleteEngine(TsiEngine engine) { return Engine::Unregister(engine) ? nullptr : engine; }
+
+void tsiVersion(char* text) {
+  if (!text) return;
+  std::string version = TSI_RUNTIME_VERSION;
+  if (zelora::tts::Synthesizer* synth = zelora::tts::BuiltInSynthesizer()) version += " " + synth->Version();
+  size_t n = std::min(version.size(), static_cast<size_t>(TSI_VERSION_SIZE - 1));
+  memcpy(text, version.data(), n);
+  text[n] = '\0';
+}
+
+int tsiErrorStatus(TsiEngine engine) {
+  auto e = Find(engine);
+  return e ? e->ErrorStatus() : TSI_ERR_STATE;
+}
+
+void tsiClearErrors(TsiEngine engine) {
+  if (auto e = Find(engine)) e->ClearErrors();
+}
+
+int tsiGetParam(TsiEngine engine, int param) {
+  auto e = Find(engine);
+  return e ? e->GetParam(param) : -1;
+}
+
+int tsiSetParam(TsiEngine engine, int param, int value) {
+  auto e = Find(engine);
+  return e ? e->SetParam(param, value) : -1;
+}
+
+int tsiCopyVoice(TsiEngine engine, int from, int to) {
+  auto e = Find(engine);
+  return e && e->CopyVoice(from, to) ? 1 : 0;
+}
+
+int tsiGetVoiceParam(TsiEngine engine, int voice, int param) {
+  auto e = Find(engine);
+  return e ? e->GetVoiceParam(voice, param) : -1;
+}
+
+int tsiSetVoiceParam(TsiEngine engine, int voice, int param, int value) {
+  auto e = Find(engine);
+  return e ? e->SetVoiceParam(voice, param, value) : -1;
+}
+
+int tsiAddText(TsiEngine engine, const char* text) {
+  auto e = Find(engine);
+  return e && e->AddText(text) ? 1 : 0;
+}
+
+int tsiInsertIndex(TsiEngine engine, int32_t mark) {
+  auto e = Find(engine);
+  return e && e->InsertIndex(mark) ? 1 : 0;
+}
+
+int tsiSynthesize(TsiEngine engine) {
+  auto e = Find(engine);
+  return e && e->Synthesize() ? 1 : 0;
+}
+
+int tsiStop(TsiEngine engine) {
+  auto e = Find(engine);
+  return e && e->Stop() ? 1 : 0;
+}
+
+int tsiSpeaking(TsiEngine engine) {
+  auto e = Find(engine);
+  return e && e->Speaking() ? 1 : 0;
+}
+
+int tsiSynchronize(TsiEngine engine, int timeoutMs) {
+  auto e = Find(engine);
+  return e && e->Synchronize(timeoutMs) ? 1 : 0;
+}
+
+void tsiRegisterCallback(TsiEngine engine, TsiCallback callback, void* data) {
+  if (auto e = Find(engine)) e->RegisterCallback(callback, data);
+}
+
+int tsiGetAvailableLanguages(int* values, int* count) {
+  zelora::tts::Synthesizer* synth = zelora::tts::BuiltInSynthesizer();
+  std::vector<uint32_t> languages;
+  if (synth) languages = synth->Languages();
+  int room = count && *count > 0 ? *count : 0;
+  int written = 0;
+  if (values) {
+    for (uint32_t v : languages) {
+      if (written >= room) break;
+      values[written++] = static_cast<int>(v);
+    }
+  }
+  if (count) *count = written;
+  return static_cast<int>(languages.size());
+}
+
+}  // extern "C"
+
+ZELORA_ORDINAL_TABLE = {
+    {TSI_ORD_NEW_ENGINE, ZELORA_ORDINAL_ENTRY(tsiNewEngine)},
+    {TSI_ORD_DELETE_ENGINE, ZELORA_ORDINAL_ENTRY(tsiDeleteEngine)},
+    {TSI_ORD_VERSION, ZELORA_ORDINAL_ENTRY(tsiVersion)},
+    {TSI_ORD_ERROR_STATUS, ZELORA_ORDINAL_ENTRY(tsiErrorStatus)},
+    {TSI_ORD_CLEAR_ERRORS, ZELORA_ORDINAL_ENTRY(tsiClearErrors)},
+    {TSI_ORD_GET_PARAM, ZELORA_ORDINAL_ENTRY(tsiGetParam)},
+    {TSI_ORD_SET_PARAM, ZELORA_ORDINAL_ENTRY(tsiSetParam)},
+    {TSI_ORD_COPY_VOICE, ZELORA_ORDINAL_ENTRY(tsiCopyVoice)},
+    {TSI_ORD_GET_VOICE_PARAM, ZELORA_ORDINAL_ENTRY(tsiGetVoiceParam)},
+    {TSI_ORD_SET_VOICE_PARAM, ZELORA_ORDINAL_ENTRY(tsiSetVoiceParam)},
+    {TSI_ORD_ADD_TEXT, ZELORA_ORDINAL_ENTRY(tsiAddText)},
+    {TSI_ORD_INSERT_INDEX, ZELORA_ORDINAL_ENTRY(tsiInsertIndex)},
+    {TSI_ORD_SYNTHESIZE, ZELORA_ORDINAL_ENTRY(tsiSynthesize)},
+    {TSI_ORD_STOP, ZELORA_ORDINAL_ENTRY(tsiStop)},
+    {TSI_ORD_SPEAKING, ZELORA_ORDINAL_ENTRY(tsiSpeaking)},
+    {TSI_ORD_SYNCHRONIZE, ZELORA_ORDINAL_ENTRY(tsiSynchronize)},
+    {TSI_ORD_REGISTER_CALLBACK, ZELORA_ORDINAL_ENTRY(tsiRegisterCallback)},
+    {TSI_ORD_AVAILABLE_LANGUAGES, ZELORA_ORDINAL_ENTRY(tsiGetAvailableLanguages)},
+    {0, nullptr},
+};
