@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -312,6 +313,27 @@ TEST_F(CrossProcess, GlobalKeyboardHookSeesAndSwallowsKeysOfAnotherProcess) {
     }
   }
 
+  EXPECT_TRUE(remove());
+  PostMessageA(FindWindowA("WinUserTarget", nullptr), RegisterWindowMessageA("WinUserQuit"), 0, 0);
+  EXPECT_EQ(Wait(target), 0);
+  DestroyWindow(hookSink);
+}
+
+TEST_F(CrossProcess, ProcessThatRefusesTheHookLibraryRunsWithoutIt) {
+  HWND hookSink = CreateSink("WinUserHookSink");
+  ASSERT_TRUE(HookModule()) << dlerror();
+  auto set = ModuleFunction<HHOOK (*)()>("WinUserSetKeyboardHook");
+  auto remove = ModuleFunction<BOOL (*)()>("WinUserRemoveKeyboardHook");
+  ASSERT_TRUE(set && remove && set());
+  setenv("WINUSER_REFUSE_HOOK", "1", 1);
+  pid_t target = Spawn("target", {"Refusing Target"});
+  unsetenv("WINUSER_REFUSE_HOOK");
+  pid_t typist = Spawn("typist", {});
+  const UINT gotKey = RegisterWindowMessageA("TargetGotKey");
+  ASSERT_TRUE(PumpUntil([&] { return Got(gotKey, 'B'); }));
+  EXPECT_EQ(Wait(typist), 0);
+  EXPECT_TRUE(Got(gotKey, 'X'));  // nobody swallowed it
+  EXPECT_FALSE(Got(RegisterWindowMessageA("HookSawKey"), 'A'));
   EXPECT_TRUE(remove());
   PostMessageA(FindWindowA("WinUserTarget", nullptr), RegisterWindowMessageA("WinUserQuit"), 0, 0);
   EXPECT_EQ(Wait(target), 0);

@@ -1,5 +1,6 @@
 // A hook library for the tests. Once its global hooks are set, every process on the layer loads it by its
 // path and runs its procedures; they report to the test's sink window with posted registered messages.
+#include <cstdlib>
 #include <unistd.h>
 
 #include "win/hooks.h"
@@ -28,6 +29,10 @@ LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 extern "C" {
+
+// A process started with WINUSER_REFUSE_HOOK refuses the library, as a hook library may for processes it
+// does not serve; the layer then runs that process without the hooks.
+BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) { return !(reason == 1 && getenv("WINUSER_REFUSE_HOOK")); }
 
 // Exported: found by its name.
 void CALLBACK WinUserEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, LONG, DWORD, DWORD) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "UserInternal.h"
+#include "win/module.h"
 
 namespace zelora::win::user {
 namespace {
@@ -86,7 +87,11 @@ struct HookTable::Impl {
   std::unordered_map<uint32_t, void*> resolved;  // station hook id -> procedure in this process (null: unusable)
   std::unordered_map<uint32_t, void*> own;       // procedures of the hooks this process set
   std::unordered_map<uint32_t, OwnWinEvent> ownWinEvents;
-  std::unordered_map<std::string, void*> modules;  // path -> dlopen handle
+  struct Loaded {
+    HMODULE module;  // the layer's reference: DllMain attach when loaded, detach when freed
+    void* handle;    // the dynamic linker's, for names and the base address
+  };
+  std::unordered_map<std::string, Loaded> modules;  // by path
   std::atomic<bool> hasType[16] = {};
   std::atomic<bool> anyWinEvent{false};
   std::atomic<int> calling{0};
@@ -119,11 +124,19 @@ struct HookTable::Impl {
     } else {
       auto it = modules.find(h.modulePath);
       if (it != modules.end()) {
-        handle = it->second;
+        handle = it->second.handle;
       } else {
-        handle = dlopen(h.modulePath.c_str(), RTLD_NOW);
-        if (!handle) return nullptr;
-        modules[h.modulePath] = handle;
+        // Loaded as the platform maps a hook library into a process: its DllMain sees the attach and may
+        // refuse it, and then this process does without the hook.
+        HMODULE module = LoadLibraryA(h.modulePath.c_str());
+        if (!module) return nullptr;
+        handle = dlopen(h.modulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!handle) {
+          FreeLibrary(module);
+          return nullptr;
+        }
+        dlclose(handle);  // the layer's reference keeps it loaded
+        modules[h.modulePath] = Loaded{module, handle};
       }
     }
     if (!handle) return nullptr;
@@ -163,7 +176,7 @@ struct HookTable::Impl {
         bool used = false;
         for (auto& h : station) used = used || h.modulePath == it->first;
         if (!used) {
-          dlclose(it->second);
+          FreeLibrary(it->second.module);
           it = modules.erase(it);
         } else {
           ++it;
