@@ -7,9 +7,18 @@
 //
 // Waiting: each waitable object answers TryAcquire (non-blocking: WAIT_OBJECT_0 when signalled and, for
 // auto-reset events and mutexes, acquired; WAIT_ABANDONED for a mutex whose owner died; WAIT_TIMEOUT when not
-// signalled) and Wait (block up to a timeout). Waits on several objects use the process-wide signal epoch:
-// every in-process signal calls NotifySignal(), and multi-object waits re-check on each change (and at least
-// every few milliseconds, which covers signals from other processes).
+// signalled) and Wait (block up to a timeout). Waits on several objects use the signal epochs:
+// - every in-process signal calls NotifySignal(), which bumps the process-wide epoch;
+// - objects shared with other processes of the station (named events, mutexes, semaphores) also call
+//   NotifyStationSignal(), which bumps a station-wide epoch kept in shared memory;
+// a multi-object wait sleeps on the station epoch when one of its objects is StationWide() (in-process signals
+// then bump it too for as long as such a wait is in progress), else on the process epoch, and re-checks at
+// least every PollMs() of its objects (for changes nobody announces, such as the death of another process).
+// Wait-all takes every object or none: it acquires in order and hands back with Unacquire what it took when a
+// later object is not signalled.
+//
+// The pseudo handle of GetCurrentThread ((HANDLE)-2) resolves to the calling thread's object in LookupHandle,
+// so it can be waited on, duplicated into a real handle and queried.
 #pragma once
 
 #include <memory>
@@ -32,6 +41,15 @@ class KernelObject {
   // Blocks for up to `ms` (INFINITE allowed) until the object is signalled (and acquired). The default
   // implementation waits on the signal epoch.
   virtual DWORD Wait(DWORD ms);
+  // Undoes a TryAcquire that answered `how` (WAIT_OBJECT_0 or WAIT_ABANDONED): an auto-reset event is set
+  // again, a mutex released (still reported abandoned to its next owner), a semaphore count given back.
+  // The default does nothing, right for objects whose acquisition changes nothing (threads, processes).
+  virtual void Unacquire(DWORD how);
+  // The longest a multi-object wait may sleep before re-checking this object. Objects that announce every
+  // change with NotifySignal/NotifyStationSignal answer INFINITE; the default is a short poll.
+  virtual DWORD PollMs() const;
+  // True for objects that other processes of the station can signal (they call NotifyStationSignal).
+  virtual bool StationWide() const;
   // A short name of the kind of object, for diagnostics ("event", "mutex" ...).
   virtual const char* Kind() const = 0;
 };
@@ -56,6 +74,24 @@ uint32_t SignalEpoch();
 void NotifySignal();
 // Waits until the epoch differs from `seen` or `ms` elapse (capped by the caller as needed).
 void WaitForSignalChange(uint32_t seen, DWORD ms);
+
+// The station-wide signal epoch (a word in the station's volatile folder, woken with a process-shared futex).
+// StationSignalsAvailable is false when it could not be mapped; waits then fall back to polling.
+bool StationSignalsAvailable();
+uint32_t StationSignalEpoch();
+void NotifyStationSignal();
+void WaitForStationSignalChange(uint32_t seen, DWORD ms);
+// Held by a multi-object wait that sleeps on the station epoch, so that in-process signals bump it too.
+class StationWaitScope {
+ public:
+  StationWaitScope();
+  ~StationWaitScope();
+  StationWaitScope(const StationWaitScope&) = delete;
+  StationWaitScope& operator=(const StationWaitScope&) = delete;
+};
+
+// The object of the calling thread: what the GetCurrentThread pseudo handle stands for (defined with threads).
+std::shared_ptr<KernelObject> CurrentThreadObject();
 
 }  // namespace zelora::win
 
