@@ -18,6 +18,7 @@
 #include "testsupport/Support.h"
 #include "win/hooks.h"
 #include "win/keys.h"
+#include "win/sync.h"
 #include "win/user.h"
 
 using namespace zelora;
@@ -120,6 +121,11 @@ F ModuleFunction(const char* name) {
 }
 
 }  // namespace
+
+ZELORA_CHILD(signaller) {
+  HANDLE e = CreateEventA(nullptr, TRUE, FALSE, "WinUserSharedEvent");  // opens the parent's
+  return e && SetEvent(e) ? 0 : 2;
+}
 
 ZELORA_CHILD(peer) {
   if (!CreatePeer(args.at(0).c_str())) return 2;
@@ -338,6 +344,15 @@ TEST_F(CrossProcess, ProcessThatRefusesTheHookLibraryRunsWithoutIt) {
   PostMessageA(FindWindowA("WinUserTarget", nullptr), RegisterWindowMessageA("WinUserQuit"), 0, 0);
   EXPECT_EQ(Wait(target), 0);
   DestroyWindow(hookSink);
+}
+
+TEST_F(CrossProcess, MessageWaitWakesForAnEventSetByAnotherProcess) {
+  HANDLE e = CreateEventA(nullptr, TRUE, FALSE, "WinUserSharedEvent");
+  ASSERT_TRUE(e);
+  pid_t child = Spawn("signaller", {});
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 30000, QS_ALLINPUT), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(Wait(child), 0);
+  CloseHandle(e);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "win/handles.h"
 #include "win/hooks.h"
 #include "win/keys.h"
+#include "win/sync.h"
 #include "win/user.h"
 
 namespace win = zelora::win;
@@ -317,6 +318,28 @@ TEST(Queue, MsgWaitWakesForKernelObjectsAndMessages) {
   HANDLE bad = reinterpret_cast<HANDLE>(0x7777);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &bad, FALSE, 10, QS_ALLINPUT), WAIT_FAILED);
   for (HANDLE x : handles) CloseHandle(x);
+  DestroyWindow(h);
+  Drain();
+}
+
+TEST(Queue, MsgWaitTakesAllOrNoneOfTheEvents) {
+  Drain();
+  HANDLE a = CreateEventA(nullptr, FALSE, TRUE, nullptr);   // auto-reset, set
+  HANDLE b = CreateEventA(nullptr, FALSE, FALSE, nullptr);  // auto-reset, clear
+  HANDLE both[2] = {a, b};
+  HWND h = MakeWindow("Wait All");
+  PostMessageA(h, WM_USER + 62, 0, 0);
+  // Input is there but b is not: nothing is taken, a stays set.
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, TRUE, 20, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(a, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  SetEvent(a);
+  std::thread t([b] { SetEvent(b); });
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, TRUE, 30000, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0 + 2));
+  t.join();
+  EXPECT_EQ(WaitForSingleObject(a, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // both were taken
+  EXPECT_EQ(WaitForSingleObject(b, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(a);
+  CloseHandle(b);
   DestroyWindow(h);
   Drain();
 }

@@ -646,34 +646,62 @@ LONG GetMessageTime() { return static_cast<LONG>(ThreadQueue::Current()->lastMes
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags) {
   if (count > 64 || (count && !handles)) return SetLastError(ERROR_INVALID_PARAMETER), WAIT_FAILED;
   std::vector<std::shared_ptr<KernelObject>> objects;
+  bool stationWide = false;
+  DWORD poll = 50;  // the queue's own descriptor wakes us for messages; this only bounds the sleep
   for (DWORD i = 0; i < count; ++i) {
     auto o = LookupHandle(handles[i]);
     if (!o) return WAIT_FAILED;
+    stationWide = stationWide || o->StationWide();
+    poll = std::min(poll, o->PollMs());
     objects.push_back(std::move(o));
   }
+  stationWide = stationWide && StationSignalsAvailable();
   const bool waitAll = (flags & MWMO_WAITALL) != 0;
   auto q = ThreadQueue::Current();
   const uint64_t start = Now();
-  std::vector<bool> acquired(count, false);
-  for (;;) {
-    const uint32_t seen = SignalEpoch();
-    q->ClearWake();
-    bool all = true;
-    for (DWORD i = 0; i < count; ++i) {
-      if (acquired[i]) continue;
-      DWORD r = objects[i]->TryAcquire();
-      if (r == WAIT_FAILED) return WAIT_FAILED;
-      if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
-        if (!waitAll) return (r == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_ABANDONED_0) + i;
-        acquired[i] = true;
-      } else {
-        all = false;
-      }
+  // Objects of other processes signal the station epoch; in-process ones (and the queue) bump it too while
+  // this scope lives.
+  std::unique_ptr<StationWaitScope> scope;
+  if (stationWide) scope = std::make_unique<StationWaitScope>();
+  // From here on, work queued for this thread also bumps the epoch the wait sleeps on.
+  struct EpochWaiter {
+    ThreadQueue& q;
+    bool on;
+    ~EpochWaiter() {
+      if (on) q.epochWaiter.store(false);
     }
+  } waiter{*q, count > 0};
+  if (waiter.on) q->epochWaiter.store(true);
+  for (;;) {
+    const uint32_t seen = stationWide ? StationSignalEpoch() : SignalEpoch();
+    q->ClearWake();
     // Messages: whatever the queue holds now counts (it never misses one that arrived earlier).
     const bool input = (QueueStatus(*q) & wakeMask) != 0;
-    if (waitAll ? (all && input) : input) return WAIT_OBJECT_0 + count;
-    DWORD slice = count ? 5 : 50;
+    if (!waitAll) {
+      for (DWORD i = 0; i < count; ++i) {
+        DWORD r = objects[i]->TryAcquire();
+        if (r == WAIT_FAILED) return WAIT_FAILED;
+        if (r == WAIT_OBJECT_0) return WAIT_OBJECT_0 + i;
+        if (r == WAIT_ABANDONED) return WAIT_ABANDONED_0 + i;
+      }
+      if (input) return WAIT_OBJECT_0 + count;
+    } else if (input) {
+      // All objects and input: every object is taken, or none (what was taken is handed back).
+      std::vector<std::pair<DWORD, DWORD>> taken;
+      bool all = true;
+      for (DWORD i = 0; i < count && all; ++i) {
+        DWORD r = objects[i]->TryAcquire();
+        if (r == WAIT_FAILED) all = false;
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+          taken.push_back({i, r});
+        } else {
+          all = false;
+        }
+      }
+      if (all) return WAIT_OBJECT_0 + count;
+      for (auto& [i, how] : taken) objects[i]->Unacquire(how);
+    }
+    DWORD slice = count ? poll : 50;
     if (ms != INFINITE) {
       uint64_t elapsed = Now() - start;
       if (elapsed >= ms) return WAIT_TIMEOUT;
@@ -684,9 +712,11 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, 
       if (due >= 0) slice = std::min<DWORD>(slice, static_cast<DWORD>(due));
     }
     if (count) {
-      q->epochWaiter.store(true);
-      WaitForSignalChange(seen, slice);
-      q->epochWaiter.store(false);
+      if (stationWide) {
+        WaitForStationSignalChange(seen, slice);
+      } else {
+        WaitForSignalChange(seen, slice);
+      }
     } else {
       q->WaitWake(slice);
     }
