@@ -218,6 +218,45 @@ TEST_F(RuntimeTest, SpeaksThroughTheOrdinals) {
   EXPECT_TRUE(FreeLibrary(runtime));
 }
 
+struct DeletingCallback {
+  Runtime* rt;
+  TsiEngine engine;
+  MarkLog marks;
+};
+
+int DeleteOnSecondMark(TsiEngine engine, int, int32_t value, void* data) {
+  auto* d = static_cast<DeletingCallback*>(data);
+  if (value == 2) {
+    EXPECT_EQ(d->rt->deleteEngine(engine), nullptr);
+  }
+  d->marks.Add(value, 0);  // after the deletion, so the test sees its result
+  return 1;
+}
+
+// A callback may delete its own engine: the deletion does not wait for the callback, nothing of the engine
+// is used after it, and no further mark comes.
+TEST_F(RuntimeTest, CallbackDeletesItsEngine) {
+  HMODULE runtime = LoadLibraryA((zelora::test::ProgramDir() + "/tts/" + TSI_RUNTIME_MODULE).c_str());
+  ASSERT_TRUE(runtime);
+  Runtime rt{};
+  ASSERT_TRUE(rt.BindAll(runtime));
+  TsiEngine e = rt.newEngine();
+  ASSERT_TRUE(e);
+  DeletingCallback d{&rt, e, {}};
+  rt.registerCallback(e, &DeleteOnSecondMark, &d);
+  for (int i = 1; i <= 4; ++i) {
+    rt.insertIndex(e, i);
+    rt.addText(e, "Word.");
+  }
+  rt.synthesize(e);
+  ASSERT_TRUE(d.marks.WaitForMark(2));
+  // The engine's handle died with the deletion.
+  EXPECT_EQ(rt.deleteEngine(e), e);
+  EXPECT_EQ(rt.errorStatus(e), TSI_ERR_STATE);
+  EXPECT_EQ(d.marks.Marks(), (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(FreeLibrary(runtime));
+}
+
 // The runtime's INI file takes the entries of plug-in engines (through the data folder, as every file the
 // system writes beside its programs).
 TEST_F(RuntimeTest, IniWriterWritesTheRuntimesOwnFile) {

@@ -26,8 +26,10 @@
 // Index marks. A mark inserted between texts is reported through the registered callback with message
 // TSI_MSG_INDEX and the mark as value, once, in the order inserted, when the audio before it has been heard.
 // The callback runs on the engine's notification thread, without any lock of the runtime held: it may call
-// the runtime (tsiStop included, but not tsiSynchronize or tsiDeleteEngine on its own engine). A report that
-// has begun before tsiStop is called completes; no report of a discarded mark begins after tsiStop returns.
+// the runtime, tsiStop and tsiDeleteEngine of its own engine included (tsiSynchronize of its own engine
+// answers 0 there). tsiStop and tsiDeleteEngine never wait for a callback in progress, so a callback may wait
+// for a lock that the caller of tsiStop holds. A report that has begun before tsiStop is called completes; no
+// report of a discarded mark begins after tsiStop returns.
 // Marks are reported whatever TSI_PARAM_AUDIO_OUTPUT says; without audio they are reported as synthesis
 // reaches them.
 //
@@ -51,6 +53,10 @@
 //                   language that is not available leaves the language as it is
 //   `p<n>           a pause of n milliseconds (at most 10000)
 // Values beyond a voice parameter's range are clipped to it.
+//
+// Settings. The language, punctuation, numbers and voice parameters (set by call or inline command) apply to
+// text queued after they change; text already queued keeps what it was queued with. The text code page
+// applies to the next tsiAddText, TSI_PARAM_AUDIO_OUTPUT to the next stretch synthesised.
 //
 // Errors. A failing call sets bits in the engine's error status (TSI_ERR_...), which tsiErrorStatus reads
 // and tsiClearErrors clears; the status is never 0 after a failure.
