@@ -357,6 +357,18 @@ TEST_F(EngineTest, InlineCommandsAreNeverSpoken) {
   EXPECT_NEAR(pause.VoicedSeconds(), noPause.VoicedSeconds(), noPause.VoicedSeconds() * 0.05);
 }
 
+// The engine parameters and voice parameters change what is heard.
+TEST_F(EngineTest, SettingsShapeTheSpeech) {
+  auto voiced = [&](const char* name, const char* text, int param, int value) {
+    return SpeakAlone(name, text, param, value).VoicedSeconds();
+  };
+  EXPECT_GT(voiced("digits", "1000000", TSI_PARAM_NUMBERS, 0), 1.5 * voiced("number", "1000000", TSI_PARAM_NUMBERS, 1));
+  EXPECT_GT(voiced("punct", "a, b; c.", TSI_PARAM_PUNCTUATION, 1),
+            1.5 * voiced("nopunct", "a, b; c.", TSI_PARAM_PUNCTUATION, 0));
+  EXPECT_GT(voiced("slow", "`vs0 Hello there world.", -1, 0), 2 * voiced("fast", "`vs250 Hello there world.", -1, 0));
+  EXPECT_LT(SpeakAlone("quiet", "`vv20 Hello there world.").Rms(), SpeakAlone("loud", "`vv100 Hello there world.").Rms() / 3);
+}
+
 // Without audio output the marks still come, at synthesis pace, and nothing is recorded.
 TEST_F(EngineTest, MarksComeWithoutAudio) {
   Listener l;
