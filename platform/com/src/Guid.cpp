@@ -4,6 +4,7 @@
 
 #include "com/guid.h"
 #include "com/hresult.h"
+#include "com/runtime.h"
 
 namespace zelora::com {
 
@@ -63,6 +64,7 @@ HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid) {
     *clsid = *g;
     return S_OK;
   }
+  if (!view.empty() && view.front() != u'{' && SUCCEEDED(CLSIDFromProgID(text, clsid))) return S_OK;
   *clsid = CLSID_NULL;
   return CO_E_CLASSSTRING;
 }

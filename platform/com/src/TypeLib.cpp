@@ -112,7 +112,7 @@ void CheckAndResolve(LibraryDesc& lib) {
 TypeLib::TypeLib(std::shared_ptr<const LibraryDesc> desc) : desc_(std::move(desc)) {
   attr_.guid = desc_->guid;
   attr_.lcid = desc_->lcid;
-  attr_.syskind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+  attr_.syskind = SYS_WIN32;  // the platform the libraries are declared for
   attr_.wMajorVerNum = desc_->major;
   attr_.wMinorVerNum = desc_->minor;
   attr_.wLibFlags = desc_->flags;
