@@ -1,0 +1,135 @@
+// Resource libraries as resource bundles: the system's resource-only libraries ("zelres.dll", "tovres.dll",
+// "OrvDaxRe.dll") are folders of text and data files, and the platform's resource functions read them.
+//
+// A bundle is a folder with a file "bundle.txt"; LoadLibrary of "<name>.dll" finds the folder "<name>" where it
+// would look for the library (the program folder for a bare name; the name's letter case need not match),
+// loads the whole bundle, and gives a module handle that the resource functions accept. FreeLibrary drops
+// it with the last reference. The bundle's files:
+//
+//   bundle.txt    the manifest: lines "key=value" and '#' comments. folder=<sub-folder> tells the build into
+//                 which sub-folder of the program folder the bundle goes (by default the program folder).
+//   strings.txt   the string table, UTF-8: one string per line, "<id><TAB><text>", id 0 to 65535, each id
+//                 once; blank lines and lines beginning with '#' are skipped. In the text, the escapes \n, \r,
+//                 \t and \\ (backslash twice) stand for a line break, a carriage return, a tab and a backslash,
+//                 so a text can hold line breaks; any other backslash is an error. A byte-order mark at the
+//                 start is allowed.
+//   <type>/<name>[.<extension>]   any other resource: the folder names its type ("bitmap", "menu", "dialog",
+//                 "accelerator", "icon", "cursor", "rcdata", "html", "version", or a name of one's own, such as
+//                 "registry", which is then the type's name in upper case); the file name without extension
+//                 is its name: a number for an integer id, else a name (matched without regard to case).
+//                 The file's bytes are the resource's data.
+//
+// A malformed bundle (a bad line of strings.txt, a duplicate id, invalid UTF-8, an unknown manifest key, a
+// resource name that is neither a number below 65536 nor a plain name, another file beside bundle.txt and
+// strings.txt) is refused as a whole: LoadLibrary
+// fails, the reason (file and line) goes to standard error and stays available from LastBundleError().
+//
+// LoadString follows the platform: it answers the number of characters (W) or bytes (A) copied without the
+// terminating NUL, cuts the text to fit the buffer (cchBufferMax - 1, never inside a double-byte character),
+// and answers 0 (with an empty buffer) for an id the bundle lacks. LoadStringW with cchBufferMax 0 stores a
+// read-only pointer to the text itself (not terminated) and answers its length. The A form converts to the
+// process code page (GetACP). A null module handle means the executable, which has resources only when a
+// bundle was attached to it (AttachBundle).
+//
+// FindResource/LoadResource/LockResource/SizeofResource: HRSRC names a resource of one bundle and is checked
+// against the module it is used with; LoadResource answers the data's address, which LockResource returns;
+// the data lives as long as the module.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/module.h"
+#include "win/types.h"
+
+#ifndef ERROR_RESOURCE_DATA_NOT_FOUND
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#endif
+#ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#endif
+#ifndef ERROR_RESOURCE_NAME_NOT_FOUND
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+#endif
+
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_FONTDIR MAKEINTRESOURCE(7)
+#define RT_FONT MAKEINTRESOURCE(8)
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)
+#define RT_RCDATA MAKEINTRESOURCE(10)
+#define RT_MESSAGETABLE MAKEINTRESOURCE(11)
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+#define RT_VERSION MAKEINTRESOURCE(16)
+#define RT_HTML MAKEINTRESOURCE(23)
+
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int cchBufferMax);
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int cchBufferMax);
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+HRSRC FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language);
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+BOOL FreeResource(HGLOBAL data);
+
+inline int LoadString(HINSTANCE i, UINT id, LPSTR b, int n) { return LoadStringA(i, id, b, n); }
+inline int LoadString(HINSTANCE i, UINT id, LPWSTR b, int n) { return LoadStringW(i, id, b, n); }
+inline HRSRC FindResource(HMODULE m, LPCSTR name, LPCSTR type) { return FindResourceA(m, name, type); }
+inline HRSRC FindResource(HMODULE m, LPCWSTR name, LPCWSTR type) { return FindResourceW(m, name, type); }
+inline HRSRC FindResourceEx(HMODULE m, LPCSTR type, LPCSTR name, WORD lang) { return FindResourceExA(m, type, name, lang); }
+inline HRSRC FindResourceEx(HMODULE m, LPCWSTR type, LPCWSTR name, WORD lang) {
+  return FindResourceExW(m, type, name, lang);
+}
+
+namespace zelora::res {
+
+struct Resource {
+  std::u16string type;  // "#<n>" for an integer type, else the name in upper case
+  std::u16string name;  // the same for the name
+  std::vector<BYTE> data;
+};
+
+class Bundle : public win::ModuleExtension {
+ public:
+  // Loads a bundle folder (UTF-8 path); null with the reason in *error when it is malformed or missing.
+  static std::shared_ptr<Bundle> Load(const std::string& folder, std::string* error);
+
+  const std::string& Folder() const { return folder_; }
+  // The text of a string id, or null.
+  const std::u16string* String(UINT id) const;
+  size_t StringCount() const { return strings_.size(); }
+  // A resource by type and name, each an integer resource (MAKEINTRESOURCE) or a text (either case; "#12"
+  // is id 12); null when the bundle has none.
+  const Resource* Find(const void* type, const void* name, bool wide) const;
+  bool Owns(const Resource* r) const;
+  // The manifest's settings.
+  const std::map<std::string, std::string>& Manifest() const { return manifest_; }
+
+ private:
+  std::string folder_;
+  std::map<std::string, std::string> manifest_;
+  std::map<UINT, std::u16string> strings_;
+  std::map<std::u16string, Resource> resources_;  // by type + '/' + name
+};
+
+// Registers the module provider that turns LoadLibrary of a bundle's name into a module (done when this
+// library is loaded; calling it again does nothing).
+void Install();
+// The reason the last bundle load on this thread failed ("" when none failed).
+std::string LastBundleError();
+// Attaches a bundle to a module that is not one (the executable's own resources); false with *error when the
+// bundle is malformed or the handle invalid.
+bool AttachBundle(HMODULE module, const std::string& folder, std::string* error);
+// The bundle of a module (null handle: the executable), or null.
+std::shared_ptr<const Bundle> BundleOf(HMODULE module);
+
+}  // namespace zelora::res
