@@ -9,8 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <cerrno>
 
 #include "TestServer.h"
 #include "com/categories.h"
@@ -29,7 +28,8 @@ namespace {
 
 const std::string kServer = ZELORA_TEST_SERVER;
 
-// Runs a program with arguments and returns its exit code (-1 when it could not run or took too long).
+// Runs a program with arguments and returns its exit code (-1 when it could not be started). A program that
+// hangs is ended by the test's own time limit.
 int RunProgram(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -37,15 +37,10 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args)
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  for (int waited = 0; waited < 120000; waited += 10) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 int Regsvr(const std::vector<std::string>& args) { return RunProgram(ZELORA_REGSVR, args); }
