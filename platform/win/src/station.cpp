@@ -50,6 +50,15 @@ uint64_t Fnv1a(std::string_view s) {
   return h;
 }
 
+// The volatile folder's name can be predicted, so another user could create it first: use it only when it is
+// a real folder (not a link) that we own and nobody else may enter.
+bool IsPrivateDir(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
+  return true;
+}
+
 Folders& Get() {
   std::lock_guard<std::mutex> lock(gMutex);
   Folders& f = gFolders;
@@ -74,7 +83,7 @@ Folders& Get() {
            static_cast<unsigned long long>(Fnv1a(f.station + "\n" + std::to_string(getuid()))));
   f.digest = digest;
   std::string shm = "/dev/shm/zelora-" + std::to_string(getuid()) + "-" + f.digest;
-  f.volatileDir = EnsureDir(shm) ? shm : f.station + "/run";
+  f.volatileDir = EnsureDir(shm) && IsPrivateDir(shm) ? shm : f.station + "/run";
   const char* prog = getenv("ZELORA_PROGRAM_DIR");
   f.program = prog && *prog ? StripSlash(prog) : ExecutableDir();
   f.ready = true;
