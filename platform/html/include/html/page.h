@@ -1,0 +1,107 @@
+// Making a page's document and what the browser control adds to it.
+//
+// A document is made from the bytes of a page, its address and the charset the transport named
+// (CreateDocument). The browser control then gives it a page host, which carries out what the DOM passes on
+// to the browser (clicks, events, form submission, focus, timers, script, navigation), attaches the
+// documents of FRAME and IFRAME elements, and reads what the DOM recorded for the view (the last
+// scrollIntoView, the selection of a text range). Navigation, loading, events and script are the browser
+// control's; this layer only hands the calls over.
+//
+// Decisions for Linux:
+// - Parsing is HTML5's (gumbo), with the old platform DOM's results where the system's code relies on them
+//   (see html/dom.h). Any input makes a document: empty input gives HTML, HEAD and BODY; bytes that are not
+//   valid text become U+FFFD; markup nested deeper than 512 levels is flattened at that depth, and a tag's
+//   attributes after the 256th are dropped.
+// - Linked style sheets (and their @imports) are read through the loader of PageSource while the document is
+//   made, and when a LINK appears later; a sheet the loader cannot give is left out.
+// - Frames: AttachFrame ties a document to its FRAME or IFRAME element. The element then reaches it through
+//   IHTMLFrameBase2::contentWindow and the window's document, the document's parentWindow reaches the
+//   element's window as parent, and the parent's frames collection lists it. The frame's browser object, when
+//   given, answers every interface the element itself does not (as the platform's frame element answered for
+//   its IWebBrowser2).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "html/document.h"
+
+namespace zelora::html {
+
+// A linked style sheet: its bytes and the charset its transport named (may be empty).
+struct StyleSheetBytes {
+  std::string bytes;
+  std::string charset;
+};
+
+// Gives a linked style sheet by its absolute address, or nullopt.
+using StyleSheetLoader = std::function<std::optional<StyleSheetBytes>(const std::u16string& url)>;
+
+struct PageSource {
+  std::string_view bytes;          // the page as received
+  std::u16string url;              // the document's address
+  std::string charset;             // charset label of the transport (Content-Type), empty when none
+  StyleSheetLoader styleSheets;    // empty: linked style sheets are left out
+};
+
+HRESULT CreateDocument(const PageSource& source, IHTMLDocument2** document);
+// A document from text already decoded (about:blank, pages made by the program).
+HRESULT CreateDocumentFromText(std::u16string_view html, std::u16string_view url, IHTMLDocument2** document);
+
+// What the browser control does for the DOM. Every member has a default for a document without a real
+// browser: clicks, submission, focus and scrolling do nothing more than the DOM records; fireEvent answers
+// not cancelled; the rest answer E_NOTIMPL.
+class PageHost {
+ public:
+  virtual ~PageHost();
+  virtual HRESULT Click(IHTMLElement* element);
+  virtual HRESULT FireEvent(IDispatch* target, BSTR eventName, VARIANT* eventObject, VARIANT_BOOL* cancelled);
+  virtual HRESULT CreateEventObject(VARIANT* from, IHTMLEventObj** eventObject);
+  virtual HRESULT GetEvent(IHTMLEventObj** eventObject);
+  virtual HRESULT Submit(IHTMLFormElement* form);
+  virtual void Focus(IHTMLElement* element);
+  virtual void Blur(IHTMLElement* element);
+  virtual void ScrollIntoView(IHTMLElement* element, bool alignToTop);
+  // Calls an event handler given as markup text (element.onchange() on an "onchange" attribute).
+  virtual HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script);
+  virtual HRESULT Navigate(std::u16string_view url);
+  virtual HRESULT SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID);
+  virtual HRESULT ClearInterval(LONG timerID);
+  virtual HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result);
+  virtual HRESULT ScrollBy(LONG x, LONG y);
+};
+
+// The host of a document (null: the defaults). The host is shared with the document, which keeps it as
+// long as it lives.
+HRESULT SetPageHost(IHTMLDocument2* document, std::shared_ptr<PageHost> host);
+
+// Ties a frame's document to its FRAME or IFRAME element (a second call replaces the first); frameBrowser
+// may be null. The element must be a FRAME or IFRAME of another document than the frame's. The frame's
+// window takes the element's name attribute as its name.
+HRESULT AttachFrame(IHTMLElement* frameElement, IHTMLDocument2* frameDocument, IUnknown* frameBrowser);
+HRESULT DetachFrame(IHTMLElement* frameElement);
+// The FRAME or IFRAME element a document was attached to (null for a top-level document).
+HRESULT GetFrameElement(IHTMLDocument2* document, IHTMLElement** frameElement);
+
+// The document's address after the browser moved within the page (a fragment) or was redirected.
+HRESULT SetDocumentUrl(IHTMLDocument2* document, std::u16string_view url);
+
+// What the DOM recorded for the view.
+struct ScrollRecord {
+  com::ComPtr<IHTMLElement> element;  // null when nothing was scrolled into view yet
+  bool alignToTop = true;
+  unsigned long count = 0;            // scrollIntoView calls so far
+};
+HRESULT GetScrollRecord(IHTMLDocument2* document, ScrollRecord* record);
+
+struct SelectionRecord {
+  com::ComPtr<IHTMLElement> element;  // the element of the selected text range, null when none
+  LONG start = 0;                     // character offsets in the element's text
+  LONG end = 0;
+};
+HRESULT GetSelectionRecord(IHTMLDocument2* document, SelectionRecord* record);
+
+}  // namespace zelora::html

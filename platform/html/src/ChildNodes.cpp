@@ -1,0 +1,98 @@
+#include "ChildNodes.h"
+
+#include "NodeObject.h"
+
+namespace zelora::html {
+
+ChildNodes::ChildNodes(Document* document, NodeId parent)
+    : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document), parent_(parent) {}
+
+HRESULT ChildNodes::Create(Document* document, NodeId parent, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  com::ComPtr<ChildNodes> c = com::Make<ChildNodes>(document, parent);
+  if (!c) return E_OUTOFMEMORY;
+  return c->QueryInterface(iid, out);
+}
+
+const std::vector<NodeId>& ChildNodes::Items() {
+  Tree& t = doc_->tree();
+  if (version_ != t.StructureVersion()) {
+    items_.clear();
+    for (NodeId c = t[parent_].first; c != kNoNode; c = t[c].next) items_.push_back(c);
+    version_ = t.StructureVersion();
+  }
+  return items_;
+}
+
+HRESULT ChildNodes::GetTypeInfoCount(UINT* n) {
+  if (!n) return E_POINTER;
+  *n = 0;
+  return S_OK;
+}
+HRESULT ChildNodes::GetTypeInfo(UINT, LCID, ITypeInfo** t) {
+  if (t) *t = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT ChildNodes::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
+  for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  if (count == 0 || !names[0]) return DISP_E_UNKNOWNNAME;
+  std::u16string_view n(names[0]);
+  if (n == u"length") ids[0] = 1;
+  else if (n == u"item") ids[0] = DISPID_VALUE;
+  else return DISP_E_UNKNOWNNAME;
+  return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+}
+HRESULT ChildNodes::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                           UINT*) {
+  if (result) VariantInit(result);
+  if (id == 1 && (flags & DISPATCH_PROPERTYGET)) {
+    if (!result) return S_OK;
+    result->vt = VT_I4;
+    return get_length(&result->lVal);
+  }
+  if (id == DISPID_VALUE && params && params->cArgs == 1) {
+    com::ComVariant index;
+    if (FAILED(VariantChangeType(&index, &params->rgvarg[0], 0, VT_I4))) return DISP_E_TYPEMISMATCH;
+    com::ComPtr<IDispatch> d;
+    HRESULT hr = item(index.lVal, d.Out());
+    if (SUCCEEDED(hr) && result && d) {
+      result->vt = VT_DISPATCH;
+      result->pdispVal = d.Detach();
+    }
+    return hr;
+  }
+  return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT ChildNodes::get_length(LONG* p) {
+  if (!p) return E_POINTER;
+  *p = static_cast<LONG>(Items().size());
+  return S_OK;
+}
+
+HRESULT ChildNodes::get__newEnum(IUnknown** p) {
+  if (!p) return E_POINTER;
+  *p = nullptr;
+  std::vector<com::ComVariant> items;
+  for (NodeId id : Items()) {
+    com::ComPtr<IDispatch> d;
+    if (SUCCEEDED(doc_->Out(id, d.Out())) && d) items.emplace_back(d.Get());
+  }
+  com::ComPtr<IEnumVARIANT> e;
+  HRESULT hr = com::CreateVariantEnumerator(std::move(items), e.Out());
+  if (FAILED(hr)) return hr;
+  *p = e.Detach();
+  return S_OK;
+}
+
+HRESULT ChildNodes::item(LONG index, IDispatch** ppItem) {
+  if (!ppItem) return E_POINTER;
+  *ppItem = nullptr;
+  const auto& items = Items();
+  if (index < 0 || static_cast<size_t>(index) >= items.size()) return E_INVALIDARG;
+  return doc_->Out(items[static_cast<size_t>(index)], ppItem);
+}
+
+}  // namespace zelora::html

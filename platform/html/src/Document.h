@@ -1,0 +1,167 @@
+// The document object: the COM face of a page (IHTMLDocument2/3/4) and the owner of everything of the page:
+// its node store, its node objects (made on first use, kept until the document goes), its window and
+// location, its style engine and what the view needs recorded.
+//
+// Lifetime: the document counts references; node objects, the window and the location count on the
+// document's count, so a page lives while anything of it is held. Collections, style objects and text
+// ranges are separate objects that hold a reference on the document.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Location.h"
+#include "StyleEngine.h"
+#include "Tree.h"
+#include "Window.h"
+#include "html/page.h"
+
+namespace zelora::html {
+
+class NodeObject;
+
+ZELORA_DEFINE_GUID(IID_ZeloraDocumentImpl, "28560B79-D16A-4305-84EE-E198C2195316");
+
+class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTMLDocument4 {
+ public:
+  Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Our document behind any interface of it, or null (no reference is taken).
+  static Document* From(IUnknown* p);
+
+  void LoadBytes(const PageSource& source);
+  void LoadText(std::u16string_view html, std::u16string_view url);
+
+  // ---- IUnknown, IDispatch ----
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT*) override;
+
+  // ---- IHTMLDocument2 ----
+  HRESULT STDMETHODCALLTYPE get_all(IHTMLElementCollection** p) override;
+  HRESULT STDMETHODCALLTYPE get_body(IHTMLElement** p) override;
+  HRESULT STDMETHODCALLTYPE get_activeElement(IHTMLElement** p) override;
+  HRESULT STDMETHODCALLTYPE put_title(BSTR v) override;
+  HRESULT STDMETHODCALLTYPE get_title(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_URL(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_location(IHTMLLocation** p) override;
+  HRESULT STDMETHODCALLTYPE get_parentWindow(IHTMLWindow2** p) override;
+  HRESULT STDMETHODCALLTYPE get_frames(IHTMLFramesCollection2** p) override;
+  HRESULT STDMETHODCALLTYPE get_charset(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE createElement(BSTR eTag, IHTMLElement** newElem) override;
+
+  // ---- IHTMLDocument3 ----
+  HRESULT STDMETHODCALLTYPE get_documentElement(IHTMLElement** p) override;
+  HRESULT STDMETHODCALLTYPE getElementsByTagName(BSTR v, IHTMLElementCollection** pelColl) override;
+  HRESULT STDMETHODCALLTYPE getElementById(BSTR v, IHTMLElement** pel) override;
+
+  // ---- IHTMLDocument4 ----
+  HRESULT STDMETHODCALLTYPE fireEvent(BSTR bstrEventName, VARIANT* pvarEventObject,
+                                      VARIANT_BOOL* pfCancelled) override;
+  HRESULT STDMETHODCALLTYPE createEventObject(VARIANT* pvarEventObject, IHTMLEventObj** ppEventObj) override;
+
+  // ---- The page's services ----
+  Tree& tree() { return tree_; }
+  StyleEngine& styles() { return *styles_; }
+  Window& window() { return window_; }
+  Location& location() { return location_; }
+  PageHost* host() const { return host_.get(); }
+  void SetHost(std::shared_ptr<PageHost> host) { host_ = std::move(host); }
+  IUnknown* Identity() { return static_cast<IHTMLDocument2*>(this); }
+
+  // The node object of a node, made on first use (no reference is taken).
+  NodeObject* Object(NodeId id);
+  // A node's interface with a reference; S_OK and null for kNoNode.
+  template <class I>
+  HRESULT Out(NodeId id, I** out);
+  // The node behind a node object of this document, or kNoNode.
+  NodeId NodeOf(IUnknown* p) const;
+
+  const std::u16string& Address() const { return url_; }
+  void SetAddress(std::u16string_view url) { url_ = std::u16string(url); }
+  // The base address: the first BASE element's href resolved against the address, else the address.
+  std::u16string BaseAddress();
+  std::u16string Resolve(std::u16string_view ref);
+
+  NodeId Body();  // BODY or FRAMESET, kNoNode when none
+  NodeId Head();
+  NodeId FindById(std::u16string_view id);  // also a MAP by name
+  // The FORM a control belongs to: the FORM its form attribute names, else the nearest enclosing FORM.
+  NodeId FormOwnerOf(NodeId control);
+  NodeId ActiveElement() const { return active_; }
+  void SetActiveElement(NodeId id) { active_ = id; }
+
+  // Frames.
+  Document* ParentDocument() const { return parent_; }
+  NodeId FrameElement() const { return frameElement_; }
+  void SetParent(Document* parent, NodeId frameElement) {
+    parent_ = parent;
+    frameElement_ = frameElement;
+  }
+  // Documents attached to the FRAME and IFRAME elements of this document, in document order.
+  std::vector<Document*> FrameDocuments();
+  Document* Top();
+
+  // View records.
+  void RecordScroll(NodeId element, bool alignToTop) {
+    scrolled_ = element;
+    scrollTop_ = alignToTop;
+    ++scrolls_;
+  }
+  NodeId ScrolledElement() const { return scrolled_; }
+  bool ScrollAlignToTop() const { return scrollTop_; }
+  unsigned long ScrollCount() const { return scrolls_; }
+  void RecordSelection(NodeId element, LONG start, LONG end) {
+    selection_ = element;
+    selectionStart_ = start;
+    selectionEnd_ = end;
+  }
+  NodeId SelectionElement() const { return selection_; }
+  LONG SelectionStart() const { return selectionStart_; }
+  LONG SelectionEnd() const { return selectionEnd_; }
+
+  // Structure changes made through the DOM (checked by the callers): inserting child into parent before ref
+  // (kNoNode: at the end) after taking it out of where it was.
+  void Insert(NodeId parent, NodeId child, NodeId ref);
+  // Parses markup to be put inside parent before ref (the text rules look at that place); returns the new
+  // detached nodes.
+  std::vector<NodeId> ParseFragment(std::u16string_view markup, NodeId parent, NodeId ref);
+
+ private:
+  ~Document();
+  void MakeStyleEngine();
+  void DetachAllFrames();
+
+  std::atomic<ULONG> refs_{0};
+  Tree tree_;
+  std::unique_ptr<StyleEngine> styles_;
+  StyleSheetLoader loader_;
+  std::vector<NodeObject*> objects_;
+  Window window_;
+  Location location_;
+  std::shared_ptr<PageHost> host_;
+  std::u16string url_;
+  std::string charset_;
+  uint64_t baseVersion_ = 0;
+  std::u16string base_;
+  NodeId active_ = kNoNode;
+  Document* parent_ = nullptr;
+  NodeId frameElement_ = kNoNode;
+  NodeId scrolled_ = kNoNode;
+  bool scrollTop_ = true;
+  unsigned long scrolls_ = 0;
+  NodeId selection_ = kNoNode;
+  LONG selectionStart_ = 0;
+  LONG selectionEnd_ = 0;
+};
+
+}  // namespace zelora::html

@@ -1,0 +1,416 @@
+#include "Element.h"
+
+#include "ElementClasses.h"
+#include "ElementCollection.h"
+#include "Out.h"
+#include "Serializer.h"
+#include "StyleObjects.h"
+#include "StyleSheet.h"
+#include "TextRange.h"
+
+namespace zelora::html {
+
+namespace {
+
+constexpr DISPID kDispClick = 1, kDispFocus = 2, kDispBlur = 3, kDispScrollIntoView = 4;
+constexpr DISPID kDispAttrBase = 0x10000;
+
+enum class Where { kBeforeBegin, kAfterBegin, kBeforeEnd, kAfterEnd, kInvalid };
+
+Where WhereOf(std::u16string_view w) {
+  if (EqualsNoCase(w, u"beforeBegin")) return Where::kBeforeBegin;
+  if (EqualsNoCase(w, u"afterBegin")) return Where::kAfterBegin;
+  if (EqualsNoCase(w, u"beforeEnd")) return Where::kBeforeEnd;
+  if (EqualsNoCase(w, u"afterEnd")) return Where::kAfterEnd;
+  return Where::kInvalid;
+}
+
+bool IsEventHandlerName(std::u16string_view lower) { return lower.size() > 2 && lower.substr(0, 2) == u"on"; }
+
+}  // namespace
+
+NodeObject* MakeElement(Document* document, NodeId id) { return new (std::nothrow) Element(document, id); }
+
+void* Element::FindInterface(REFIID iid) {
+  if (iid == IID_IDispatch || iid == IID_IHTMLElement) return static_cast<IHTMLElement*>(this);
+  if (iid == IID_IHTMLElement2) return static_cast<IHTMLElement2*>(this);
+  if (iid == IID_IHTMLElement3) return static_cast<IHTMLElement3*>(this);
+  return NodeObject::FindInterface(iid);
+}
+
+int Element::AttrIdForName(Tree& tree, std::u16string_view name, bool create) {
+  if (EqualsNoCase(name, u"className")) return kAttrClass;
+  if (EqualsNoCase(name, u"htmlFor")) return kAttrFor;
+  if (EqualsNoCase(name, u"httpEquiv")) return kAttrHttpEquiv;
+  if (name.empty()) return -1;
+  return create ? static_cast<int>(tree.AttrIdFor(name)) : tree.FindAttrId(name);
+}
+
+// ---- Attributes ----
+
+HRESULT Element::setAttribute(BSTR strAttributeName, VARIANT AttributeValue, LONG) {
+  std::u16string_view name = In(strAttributeName);
+  Tree& t = tree();
+  int id = AttrIdForName(t, name, true);
+  if (id < 0) return E_INVALIDARG;
+  com::ComVariant value;
+  if (FAILED(VariantCopyInd(&value, &AttributeValue))) return E_INVALIDARG;
+  uint32_t attr = static_cast<uint32_t>(id);
+  bool htmlAttr = attr < Names::AttrCount() && Names::IsHtmlAttribute(static_cast<uint16_t>(attr));
+  bool handler = IsEventHandlerName(t.AttrName(attr));
+  if (value.vt != VT_BSTR && (htmlAttr || handler) && !(handler && value.vt == VT_DISPATCH)) {
+    // HTML attributes keep text; an event handler may also hold an object.
+    com::ComVariant text(VariantText(value));
+    value = text;
+  }
+  std::u16string written(LowerAscii(name) == t.AttrName(attr) ? name : t.AttrName(attr));
+  t.SetAttr(id_, static_cast<uint32_t>(id), written, value);
+  if (id == kAttrStyle) {
+    if (ElementState* s = t.FindState(id_)) s->inlineStyle.reset();
+  }
+  return S_OK;
+}
+
+HRESULT Element::getAttribute(BSTR strAttributeName, LONG lFlags, VARIANT* AttributeValue) {
+  if (!AttributeValue) return E_POINTER;
+  VariantInit(AttributeValue);
+  std::u16string_view name = In(strAttributeName);
+  Tree& t = tree();
+  if (EqualsNoCase(name, u"tabIndex")) {
+    AttributeValue->vt = VT_I2;
+    return get_tabIndex(&AttributeValue->iVal);
+  }
+  std::optional<AttrValue> v;
+  if ((lFlags & 1) && !EqualsNoCase(name, u"className") && !EqualsNoCase(name, u"htmlFor")) {
+    v = t.AttrExact(id_, name);
+  } else {
+    int id = AttrIdForName(t, name, false);
+    if (id >= 0) v = t.Attr(id_, static_cast<uint32_t>(id));
+  }
+  if (!v) {
+    AttributeValue->vt = VT_NULL;
+    return S_OK;
+  }
+  if (!v->variant) return OutVariantText(v->text, AttributeValue);
+  if (lFlags & 2) return OutVariantText(VariantText(*v->variant), AttributeValue);
+  return VariantCopy(AttributeValue, v->variant);
+}
+
+HRESULT Element::removeAttribute(BSTR strAttributeName, LONG lFlags, VARIANT_BOOL* pfSuccess) {
+  std::u16string_view name = In(strAttributeName);
+  Tree& t = tree();
+  bool removed = false;
+  int id = AttrIdForName(t, name, false);
+  if (lFlags & 1)
+    removed = t.RemoveAttr(id_, id >= 0 ? static_cast<uint32_t>(id) : 0, name, true);
+  else if (id >= 0)
+    removed = t.RemoveAttr(id_, static_cast<uint32_t>(id), name, false);
+  if (removed && id == kAttrStyle) {
+    if (ElementState* s = t.FindState(id_)) s->inlineStyle.reset();
+  }
+  if (pfSuccess) *pfSuccess = removed ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT Element::GetText(uint32_t attr, BSTR* p) const {
+  return OutBstr(Attr(attr).value_or(std::u16string()), p);
+}
+
+HRESULT Element::GetNullableText(uint32_t attr, BSTR* p) const { return OutOptionalBstr(Attr(attr), p); }
+
+HRESULT Element::PutText(uint32_t attr, BSTR v) {
+  tree().SetAttrText(id_, attr, In(v));
+  if (attr == kAttrStyle) {
+    if (ElementState* s = tree().FindState(id_)) s->inlineStyle.reset();
+  }
+  return S_OK;
+}
+
+HRESULT Element::GetAddress(uint32_t attr, BSTR* p) const {
+  auto v = Attr(attr);
+  if (!v) return OutBstr(u"", p);
+  return OutBstr(doc_->Resolve(*v), p);
+}
+
+HRESULT Element::GetFlag(uint32_t attr, VARIANT_BOOL* p) const { return OutBool(tree().HasAttr(id_, attr), p); }
+
+HRESULT Element::PutFlag(uint32_t attr, VARIANT_BOOL v) {
+  Tree& t = tree();
+  if (v != VARIANT_FALSE)
+    t.SetAttrText(id_, attr, u"");
+  else
+    t.RemoveAttr(id_, attr, t.AttrName(attr), false);
+  return S_OK;
+}
+
+LONG Element::LongAttr(uint32_t attr, LONG absent) const {
+  auto v = Attr(attr);
+  if (!v) return absent;
+  auto n = ParseInteger(*v);
+  if (!n || *n > 0x7FFFFFFF || *n < -0x7FFFFFFF) return absent;
+  return static_cast<LONG>(*n);
+}
+
+HRESULT Element::PutLong(uint32_t attr, LONG v) {
+  std::u16string text;
+  std::string digits = std::to_string(v);
+  for (char c : digits) text.push_back(static_cast<char16_t>(c));
+  tree().SetAttrText(id_, attr, text);
+  return S_OK;
+}
+
+NodeId Element::FormOwner() const { return doc_->FormOwnerOf(id_); }
+
+HRESULT Element::OutForm(IHTMLFormElement** p) const { return doc_->Out(FormOwner(), p); }
+
+std::u16string Element::DescendantText() const { return Serializer::TextContent(tree(), id_); }
+
+HRESULT Element::MakeTextRange(IHTMLTxtRange** range) { return html::MakeTextRange(doc_, id_, range); }
+
+// ---- IHTMLElement ----
+
+HRESULT Element::put_className(BSTR v) { return PutText(kAttrClass, v); }
+HRESULT Element::get_className(BSTR* p) { return GetText(kAttrClass, p); }
+HRESULT Element::put_id(BSTR v) { return PutText(kAttrId, v); }
+HRESULT Element::get_id(BSTR* p) { return GetText(kAttrId, p); }
+HRESULT Element::get_tagName(BSTR* p) { return OutBstr(tree().TagName(tree().Tag(id_)), p); }
+
+HRESULT Element::get_parentElement(IHTMLElement** p) {
+  NodeId parent = tree()[id_].parent;
+  return doc_->Out(parent != kNoNode && tree().IsElement(parent) ? parent : kNoNode, p);
+}
+
+HRESULT Element::get_style(IHTMLStyle** p) { return MakeInlineStyle(doc_, id_, p); }
+HRESULT Element::put_title(BSTR v) { return PutText(kAttrTitle, v); }
+HRESULT Element::get_title(BSTR* p) { return GetNullableText(kAttrTitle, p); }
+HRESULT Element::put_lang(BSTR v) { return PutText(kAttrLang, v); }
+HRESULT Element::get_lang(BSTR* p) { return GetText(kAttrLang, p); }
+
+HRESULT Element::scrollIntoView(VARIANT varargStart) {
+  bool top = true;
+  const VARIANT* v = &varargStart;
+  if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+  if (v->vt == VT_BOOL) top = v->boolVal != VARIANT_FALSE;
+  else if (v->vt == VT_I4 || v->vt == VT_INT) top = v->lVal != 0;
+  else if (v->vt == VT_I2) top = v->iVal != 0;
+  doc_->RecordScroll(id_, top);
+  if (PageHost* h = doc_->host()) h->ScrollIntoView(this, top);
+  return S_OK;
+}
+
+HRESULT Element::contains(IHTMLElement* pChild, VARIANT_BOOL* pfResult) {
+  NodeId child = doc_->NodeOf(pChild);
+  return OutBool(child != kNoNode && tree().Contains(id_, child), pfResult);
+}
+
+HRESULT Element::get_sourceIndex(LONG* p) { return OutLong(tree().SourceIndex(id_), p); }
+
+HRESULT Element::get_document(IDispatch** p) {
+  if (!p) return E_POINTER;
+  *p = static_cast<IHTMLDocument2*>(doc_);
+  doc_->AddRef();
+  return S_OK;
+}
+
+HRESULT Element::put_innerHTML(BSTR v) {
+  Tree& t = tree();
+  std::vector<NodeId> nodes = doc_->ParseFragment(In(v), id_, kNoNode);
+  while (t[id_].first != kNoNode) t.Detach(t[id_].first);
+  for (NodeId n : nodes) doc_->Insert(id_, n, kNoNode);
+  return S_OK;
+}
+
+HRESULT Element::get_innerHTML(BSTR* p) { return OutBstr(Serializer::Inner(tree(), id_), p); }
+
+HRESULT Element::put_innerText(BSTR v) {
+  Tree& t = tree();
+  while (t[id_].first != kNoNode) t.Detach(t[id_].first);
+  if (SysStringLen(v)) doc_->Insert(id_, t.NewText(In(v)), kNoNode);
+  return S_OK;
+}
+
+HRESULT Element::get_innerText(BSTR* p) { return OutBstr(Serializer::InnerText(tree(), id_), p); }
+
+HRESULT Element::put_outerHTML(BSTR v) {
+  Tree& t = tree();
+  NodeId parent = t[id_].parent;
+  if (parent == kNoNode) return E_FAIL;
+  std::vector<NodeId> nodes = doc_->ParseFragment(In(v), parent, id_);
+  for (NodeId n : nodes) doc_->Insert(parent, n, id_);
+  t.Detach(id_);
+  return S_OK;
+}
+
+HRESULT Element::get_outerHTML(BSTR* p) { return OutBstr(Serializer::Outer(tree(), id_), p); }
+
+HRESULT Element::insertAdjacentHTML(BSTR where, BSTR html) {
+  Tree& t = tree();
+  NodeId parent, ref;
+  switch (WhereOf(In(where))) {
+    case Where::kBeforeBegin:
+      parent = t[id_].parent;
+      ref = id_;
+      break;
+    case Where::kAfterBegin:
+      parent = id_;
+      ref = t[id_].first;
+      break;
+    case Where::kBeforeEnd:
+      parent = id_;
+      ref = kNoNode;
+      break;
+    case Where::kAfterEnd:
+      parent = t[id_].parent;
+      ref = t[id_].next;
+      break;
+    default: return E_INVALIDARG;
+  }
+  if (parent == kNoNode) return E_FAIL;
+  std::vector<NodeId> nodes = doc_->ParseFragment(In(html), parent, ref);
+  for (NodeId n : nodes) doc_->Insert(parent, n, ref);
+  return S_OK;
+}
+
+HRESULT Element::click() {
+  if (PageHost* h = doc_->host()) return h->Click(this);
+  return S_OK;
+}
+
+HRESULT Element::get_children(IDispatch** p) {
+  ElementCollection::Query q;
+  q.kind = ElementCollection::Kind::kChildren;
+  q.root = id_;
+  return ElementCollection::Create(doc_, q, p);
+}
+
+HRESULT Element::get_all(IDispatch** p) {
+  ElementCollection::Query q;
+  q.kind = ElementCollection::Kind::kDescendants;
+  q.root = id_;
+  return ElementCollection::Create(doc_, q, p);
+}
+
+// ---- IHTMLElement2 ----
+
+HRESULT Element::get_currentStyle(IHTMLCurrentStyle** p) { return MakeCurrentStyle(doc_, id_, p); }
+
+HRESULT Element::put_tabIndex(short v) { return PutLong(kAttrTabindex, v); }
+
+HRESULT Element::get_tabIndex(short* p) {
+  if (!p) return E_POINTER;
+  LONG v = LongAttr(kAttrTabindex, 0);
+  *p = (v < -32768 || v > 32767) ? 0 : static_cast<short>(v);
+  return S_OK;
+}
+
+HRESULT Element::focus() {
+  doc_->SetActiveElement(id_);
+  if (PageHost* h = doc_->host()) h->Focus(this);
+  return S_OK;
+}
+
+HRESULT Element::blur() {
+  if (doc_->ActiveElement() == id_) doc_->SetActiveElement(kNoNode);
+  if (PageHost* h = doc_->host()) h->Blur(this);
+  return S_OK;
+}
+
+HRESULT Element::insertAdjacentElement(BSTR where, IHTMLElement* insertedElement, IHTMLElement** inserted) {
+  if (inserted) *inserted = nullptr;
+  Tree& t = tree();
+  NodeId node = doc_->NodeOf(insertedElement);
+  if (node == kNoNode || node == t.Root()) return E_INVALIDARG;
+  NodeId parent, ref;
+  switch (WhereOf(In(where))) {
+    case Where::kBeforeBegin:
+      parent = t[id_].parent;
+      ref = id_;
+      break;
+    case Where::kAfterBegin:
+      parent = id_;
+      ref = t[id_].first;
+      break;
+    case Where::kBeforeEnd:
+      parent = id_;
+      ref = kNoNode;
+      break;
+    case Where::kAfterEnd:
+      parent = t[id_].parent;
+      ref = t[id_].next;
+      break;
+    default: return E_INVALIDARG;
+  }
+  if (parent == kNoNode) return E_FAIL;
+  if (t.Contains(node, parent)) return E_INVALIDARG;
+  if (ref == node) ref = t[node].next;
+  doc_->Insert(parent, node, ref);
+  return inserted ? doc_->Out(node, inserted) : S_OK;
+}
+
+HRESULT Element::getElementsByTagName(BSTR v, IHTMLElementCollection** pelColl) {
+  ElementCollection::Query q;
+  q.kind = ElementCollection::Kind::kDescendants;
+  q.root = id_;
+  q.tag = TagFilterFor(tree(), In(v));
+  return ElementCollection::Create(doc_, q, pelColl);
+}
+
+// ---- IHTMLElement3 ----
+
+HRESULT Element::put_disabled(VARIANT_BOOL v) { return PutFlag(kAttrDisabled, v); }
+HRESULT Element::get_disabled(VARIANT_BOOL* p) { return GetFlag(kAttrDisabled, p); }
+
+HRESULT Element::fireEvent(BSTR bstrEventName, VARIANT* pvarEventObject, VARIANT_BOOL* pfCancelled) {
+  if (PageHost* h = doc_->host())
+    return h->FireEvent(static_cast<IHTMLElement*>(this), bstrEventName, pvarEventObject, pfCancelled);
+  if (pfCancelled) *pfCancelled = VARIANT_FALSE;
+  return S_OK;
+}
+
+// ---- Dispatch ----
+
+HRESULT Element::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
+  UINT argc = params ? params->cArgs : 0;
+  switch (id) {
+    case kDispClick: return click();
+    case kDispFocus: return focus();
+    case kDispBlur: return blur();
+    case kDispScrollIntoView: {
+      VARIANT top;
+      VariantInit(&top);
+      if (argc) top = params->rgvarg[argc - 1];
+      return scrollIntoView(top);
+    }
+    default: break;
+  }
+  if (id < kDispAttrBase) return DISP_E_MEMBERNOTFOUND;
+  uint32_t attr = static_cast<uint32_t>(id - kDispAttrBase);
+  Tree& t = tree();
+  std::u16string name(t.AttrName(attr));
+  if (name.empty()) return DISP_E_MEMBERNOTFOUND;
+  if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+    if (argc < 1) return DISP_E_BADPARAMCOUNT;
+    com::ComBstr n(name);
+    return setAttribute(n, params->rgvarg[0], 0);
+  }
+  auto v = t.Attr(id_, attr);
+  if (flags & DISPATCH_METHOD) {
+    if (!v) return DISP_E_MEMBERNOTFOUND;
+    if (v->variant && v->variant->vt == VT_DISPATCH && v->variant->pdispVal) {
+      com::ComPtr<IDispatch> handler(v->variant->pdispVal);
+      DISPPARAMS none{nullptr, nullptr, 0, 0};
+      return handler->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params ? params : &none,
+                             result, nullptr, nullptr);
+    }
+    if (!v->variant) {
+      if (PageHost* h = doc_->host()) return h->InvokeHandler(this, name, v->text);
+      return S_OK;
+    }
+    return DISP_E_TYPEMISMATCH;
+  }
+  if (!result) return S_OK;
+  com::ComBstr n(name);
+  return getAttribute(n, 0, result);
+}
+
+}  // namespace zelora::html

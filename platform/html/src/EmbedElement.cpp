@@ -1,0 +1,32 @@
+// EMBED: IHTMLEmbedElement.
+#include "Element.h"
+#include "ElementClasses.h"
+
+namespace zelora::html {
+
+namespace {
+
+class EmbedElement final : public Element, public IHTMLEmbedElement {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE put_src(BSTR v) override { return PutText(kAttrSrc, v); }
+  HRESULT STDMETHODCALLTYPE get_src(BSTR* p) override { return GetText(kAttrSrc, p); }
+  HRESULT STDMETHODCALLTYPE put_type(BSTR v) override { return PutText(kAttrType, v); }
+  HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return GetText(kAttrType, p); }
+  HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLEmbedElement) return static_cast<IHTMLEmbedElement*>(this);
+    return Element::FindInterface(iid);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeEmbedElement(Document* document, NodeId id) { return new (std::nothrow) EmbedElement(document, id); }
+
+}  // namespace zelora::html

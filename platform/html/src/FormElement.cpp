@@ -1,0 +1,64 @@
+// FORM: IHTMLFormElement.
+#include "Element.h"
+#include "ElementClasses.h"
+#include "ElementCollection.h"
+#include "Out.h"
+
+namespace zelora::html {
+
+namespace {
+
+class FormElement final : public Element, public IHTMLFormElement {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE put_action(BSTR v) override { return PutText(kAttrAction, v); }
+  HRESULT STDMETHODCALLTYPE get_action(BSTR* p) override { return GetText(kAttrAction, p); }
+  HRESULT STDMETHODCALLTYPE put_method(BSTR v) override { return PutText(kAttrMethod, v); }
+  HRESULT STDMETHODCALLTYPE get_method(BSTR* p) override {
+    auto m = Attr(kAttrMethod);
+    return OutBstr(m && EqualsNoCase(*m, u"post") ? u"post" : u"get", p);
+  }
+  HRESULT STDMETHODCALLTYPE put_encoding(BSTR v) override { return PutText(kAttrEnctype, v); }
+  HRESULT STDMETHODCALLTYPE get_encoding(BSTR* p) override {
+    auto e = Attr(kAttrEnctype);
+    std::u16string lower = e ? LowerAscii(*e) : std::u16string();
+    if (lower != u"multipart/form-data" && lower != u"text/plain") lower = u"application/x-www-form-urlencoded";
+    return OutBstr(lower, p);
+  }
+  HRESULT STDMETHODCALLTYPE put_target(BSTR v) override { return PutText(kAttrTarget, v); }
+  HRESULT STDMETHODCALLTYPE get_target(BSTR* p) override { return GetText(kAttrTarget, p); }
+  HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
+  HRESULT STDMETHODCALLTYPE get_elements(IDispatch** p) override {
+    ElementCollection::Query q;
+    q.kind = ElementCollection::Kind::kFormControls;
+    q.root = id_;
+    return ElementCollection::Create(doc_, q, p);
+  }
+  HRESULT STDMETHODCALLTYPE get_length(LONG* p) override {
+    ElementCollection::Query q;
+    q.kind = ElementCollection::Kind::kFormControls;
+    q.root = id_;
+    std::vector<NodeId> items;
+    ElementCollection::Collect(doc_, q, &items);
+    return OutLong(static_cast<LONG>(items.size()), p);
+  }
+  HRESULT STDMETHODCALLTYPE submit() override {
+    if (PageHost* h = doc_->host()) return h->Submit(this);
+    return S_OK;
+  }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLFormElement) return static_cast<IHTMLFormElement*>(this);
+    return Element::FindInterface(iid);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeFormElement(Document* document, NodeId id) { return new (std::nothrow) FormElement(document, id); }
+
+}  // namespace zelora::html

@@ -1,0 +1,48 @@
+// FRAME and IFRAME: IHTMLFrameBase and IHTMLFrameBase2; the attached frame's browser object answers the
+// interfaces the element does not have.
+#include "Element.h"
+#include "ElementClasses.h"
+
+namespace zelora::html {
+
+namespace {
+
+class FrameElement final : public Element, public IHTMLFrameBase, public IHTMLFrameBase2 {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE put_src(BSTR v) override { return PutText(kAttrSrc, v); }
+  HRESULT STDMETHODCALLTYPE get_src(BSTR* p) override { return GetText(kAttrSrc, p); }
+  HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
+  HRESULT STDMETHODCALLTYPE put_longDesc(BSTR v) override { return PutText(kAttrLongdesc, v); }
+  HRESULT STDMETHODCALLTYPE get_longDesc(BSTR* p) override { return GetText(kAttrLongdesc, p); }
+
+  HRESULT STDMETHODCALLTYPE get_contentWindow(IHTMLWindow2** p) override {
+    if (!p) return E_POINTER;
+    *p = nullptr;
+    ElementState* s = tree().FindState(id_);
+    if (!s || !s->frameDocument) return S_OK;
+    return s->frameDocument->get_parentWindow(p);
+  }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLFrameBase) return static_cast<IHTMLFrameBase*>(this);
+    if (iid == IID_IHTMLFrameBase2) return static_cast<IHTMLFrameBase2*>(this);
+    return Element::FindInterface(iid);
+  }
+  HRESULT QueryOther(REFIID iid, void** ppv) override {
+    *ppv = nullptr;
+    ElementState* s = tree().FindState(id_);
+    if (!s || !s->frameBrowser) return E_NOINTERFACE;
+    return s->frameBrowser->QueryInterface(iid, ppv);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeFrameElement(Document* document, NodeId id) { return new (std::nothrow) FrameElement(document, id); }
+
+}  // namespace zelora::html

@@ -1,0 +1,76 @@
+#include "HtmlParser.h"
+
+#include <gumbo.h>
+
+#include "Decoder.h"
+#include "GumboArena.h"
+#include "MarkupGuard.h"
+#include "TreeBuilder.h"
+
+namespace zelora::html {
+
+namespace {
+
+thread_local HtmlParser::PeakProbe tProbe = nullptr;
+thread_local void* tProbeContext = nullptr;
+
+GumboOptions OptionsFor(GumboArena* arena) {
+  GumboOptions o = kGumboDefaultOptions;
+  o.allocator = &GumboArena::Allocate;
+  o.deallocator = &GumboArena::Deallocate;
+  o.userdata = arena;
+  o.max_errors = 0;  // parse errors are not kept
+  return o;
+}
+
+}  // namespace
+
+void HtmlParser::SetPeakProbe(PeakProbe probe, void* context) {
+  tProbe = probe;
+  tProbeContext = context;
+}
+
+void HtmlParser::ParseDocument(std::string_view bytes, std::string_view transportCharset, Tree* tree,
+                               std::string* charset) {
+  Decoder::Result decoded;
+  Decoder::Decode(bytes, transportCharset, &decoded);
+  if (charset) *charset = decoded.charset;
+  std::string guarded;
+  std::string_view markup = decoded.utf8;
+  if (MarkupGuard::Apply(markup, &guarded)) {
+    markup = guarded;
+    decoded.storage.clear();
+    decoded.storage.shrink_to_fit();
+  }
+  GumboArena arena;
+  GumboOptions options = OptionsFor(&arena);
+  GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+  if (output) TreeBuilder::BuildDocument(output, tree);
+  if (tProbe) tProbe(tProbeContext);
+  // The arena frees the parser's tree; gumbo_destroy_output is not needed.
+  if (!output) {
+    NodeId root = tree->NewElement(kTagHTML);
+    tree->Append(root, tree->NewElement(kTagHEAD));
+    tree->Append(root, tree->NewElement(kTagBODY));
+    tree->SetRoot(root);
+  }
+}
+
+std::vector<NodeId> HtmlParser::ParseFragment(std::u16string_view markup, uint16_t contextTag, Tree* tree,
+                                              bool left, bool right, bool pre) {
+  std::string utf8 = Utf16ToUtf8(markup);
+  std::string guarded;
+  std::string_view text = utf8;
+  if (MarkupGuard::Apply(text, &guarded)) text = guarded;
+  GumboArena arena;
+  GumboOptions options = OptionsFor(&arena);
+  int context = Names::ToParserTag(contextTag);
+  if (context == GUMBO_TAG_UNKNOWN || context == GUMBO_TAG_HTML) context = GUMBO_TAG_BODY;
+  options.fragment_context = static_cast<GumboTag>(context);
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
+  if (!output || !output->root) return {};
+  return TreeBuilder::BuildFragment(output->root, tree, left, right, pre);
+}
+
+}  // namespace zelora::html

@@ -1,0 +1,38 @@
+// The location of a document: its address in parts. It lives inside its document and counts on the
+// document's references.
+#pragma once
+
+#include "html/document.h"
+
+namespace zelora::html {
+
+class Document;
+
+class Location final : public IHTMLLocation {
+ public:
+  explicit Location(Document* document) : document_(document) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT*) override;
+
+  HRESULT STDMETHODCALLTYPE put_href(BSTR v) override;
+  HRESULT STDMETHODCALLTYPE get_href(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_protocol(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_host(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_hostname(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_port(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_pathname(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_search(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE get_hash(BSTR* p) override;
+
+ private:
+  Document* document_;
+};
+
+}  // namespace zelora::html

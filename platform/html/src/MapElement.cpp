@@ -1,0 +1,35 @@
+// MAP: IHTMLMapElement.
+#include "Element.h"
+#include "ElementClasses.h"
+#include "ElementCollection.h"
+
+namespace zelora::html {
+
+namespace {
+
+class MapElement final : public Element, public IHTMLMapElement {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE get_areas(IHTMLAreasCollection** p) override {
+    ElementCollection::Query q;
+    q.kind = ElementCollection::Kind::kAreas;
+    q.root = id_;
+    return ElementCollection::Create(doc_, q, p);
+  }
+  HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLMapElement) return static_cast<IHTMLMapElement*>(this);
+    return Element::FindInterface(iid);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeMapElement(Document* document, NodeId id) { return new (std::nothrow) MapElement(document, id); }
+
+}  // namespace zelora::html

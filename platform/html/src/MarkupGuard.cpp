@@ -1,0 +1,340 @@
+#include "MarkupGuard.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace zelora::html {
+
+namespace {
+
+constexpr uint32_t Hash(std::string_view lower) {
+  uint32_t h = 2166136261u;
+  for (char c : lower) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+constexpr char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+uint32_t HashOf(const char* s, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(Lower(s[i]))) * 16777619u;
+  return h;
+}
+
+constexpr uint32_t kP = Hash("p"), kLi = Hash("li"), kDd = Hash("dd"), kDt = Hash("dt"), kOption = Hash("option"),
+                   kOptgroup = Hash("optgroup"), kTr = Hash("tr"), kTd = Hash("td"), kTh = Hash("th"),
+                   kThead = Hash("thead"), kTbody = Hash("tbody"), kTfoot = Hash("tfoot"), kTable = Hash("table"),
+                   kUl = Hash("ul"), kOl = Hash("ol"), kDl = Hash("dl"), kMenu = Hash("menu"), kDir = Hash("dir"),
+                   kHtml = Hash("html"), kBody = Hash("body"), kButton = Hash("button"), kObject = Hash("object"),
+                   kApplet = Hash("applet"), kMarquee = Hash("marquee"), kTemplate = Hash("template"),
+                   kCaption = Hash("caption"), kSelect = Hash("select"), kSvg = Hash("svg"), kMath = Hash("math"),
+                   kA = Hash("a"), kNobr = Hash("nobr"), kForm = Hash("form"), kBr = Hash("br"),
+                   kPlaintext = Hash("plaintext");
+
+constexpr uint32_t kHeadings[] = {Hash("h1"), Hash("h2"), Hash("h3"), Hash("h4"), Hash("h5"), Hash("h6")};
+
+// Start tags that close an open P.
+constexpr uint32_t kClosesP[] = {
+    Hash("address"), Hash("article"), Hash("aside"), Hash("blockquote"), Hash("center"), Hash("details"),
+    Hash("dialog"), Hash("dir"), Hash("div"), Hash("dl"), Hash("fieldset"), Hash("figcaption"), Hash("figure"),
+    Hash("footer"), Hash("header"), Hash("hgroup"), Hash("main"), Hash("menu"), Hash("nav"), Hash("ol"),
+    Hash("p"), Hash("section"), Hash("summary"), Hash("ul"), Hash("h1"), Hash("h2"), Hash("h3"), Hash("h4"),
+    Hash("h5"), Hash("h6"), Hash("pre"), Hash("listing"), Hash("form"), Hash("plaintext"), Hash("table"),
+    Hash("xmp"), Hash("li"), Hash("dd"), Hash("dt"), Hash("hr")};
+
+constexpr uint32_t kVoid[] = {Hash("area"), Hash("base"), Hash("basefont"), Hash("bgsound"), Hash("br"),
+                              Hash("col"), Hash("embed"), Hash("frame"), Hash("hr"), Hash("img"), Hash("image"),
+                              Hash("input"), Hash("isindex"), Hash("keygen"), Hash("link"), Hash("meta"),
+                              Hash("param"), Hash("source"), Hash("track"), Hash("wbr"), Hash("menuitem")};
+
+constexpr uint32_t kRaw[] = {Hash("script"), Hash("style"), Hash("xmp"), Hash("iframe"), Hash("noembed"),
+                             Hash("noframes"), Hash("textarea"), Hash("title")};
+
+// Elements that end the search for an open P, LI, DD or DT.
+constexpr uint32_t kScopeEnds[] = {Hash("html"), Hash("table"), Hash("td"), Hash("th"), Hash("caption"),
+                                   Hash("button"), Hash("object"), Hash("applet"), Hash("marquee"),
+                                   Hash("template"), Hash("select"), Hash("svg"), Hash("math")};
+constexpr uint32_t kListEnds[] = {Hash("ul"), Hash("ol"), Hash("dl"), Hash("menu"), Hash("dir"), Hash("body")};
+
+template <size_t N>
+bool In(uint32_t h, const uint32_t (&set)[N]) {
+  for (uint32_t x : set)
+    if (x == h) return true;
+  return false;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+class Pass {
+ public:
+  Pass(std::string_view in, std::string* out) : s_(in.data()), n_(in.size()), out_(out) {}
+
+  bool Run() {
+    size_t i = 0;
+    while (i < n_) {
+      if (rawHash_) {
+        i = FindRawEnd(i);
+        rawHash_ = 0;
+        if (i >= n_) break;
+      }
+      const void* lt = std::memchr(s_ + i, '<', n_ - i);
+      if (!lt) break;
+      i = static_cast<size_t>(static_cast<const char*>(lt) - s_);
+      if (i + 1 >= n_) break;
+      char c = s_[i + 1];
+      if (c == '!') {
+        if (i + 3 < n_ && s_[i + 2] == '-' && s_[i + 3] == '-') {
+          i = SkipComment(i + 4);
+        } else {
+          i = SkipTo(i + 2, '>');
+        }
+      } else if (c == '?') {
+        i = SkipTo(i + 2, '>');
+      } else if (c == '/') {
+        if (i + 2 < n_ && IsAlpha(s_[i + 2])) {
+          i = Tag(i, true);
+        } else if (i + 2 < n_ && s_[i + 2] == '>') {
+          i += 3;
+        } else {
+          i = SkipTo(i + 2, '>');
+        }
+      } else if (IsAlpha(c)) {
+        i = Tag(i, false);
+      } else {
+        i += 1;
+      }
+      if (stop_) break;
+    }
+    if (!modified_) return false;
+    out_->append(s_ + emitted_, n_ - emitted_);
+    return true;
+  }
+
+ private:
+  struct Open {
+    uint32_t hash;
+  };
+
+  size_t SkipTo(size_t i, char c) {
+    const void* p = i < n_ ? std::memchr(s_ + i, c, n_ - i) : nullptr;
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - s_) + 1 : n_;
+  }
+
+  size_t SkipComment(size_t i) {
+    // "<!-->" and "<!--->" are empty comments.
+    if (i < n_ && s_[i] == '>') return i + 1;
+    if (i + 1 < n_ && s_[i] == '-' && s_[i + 1] == '>') return i + 2;
+    while (i < n_) {
+      const void* p = std::memchr(s_ + i, '-', n_ - i);
+      if (!p) return n_;
+      size_t d = static_cast<size_t>(static_cast<const char*>(p) - s_);
+      if (d + 2 < n_ && s_[d + 1] == '-' && s_[d + 2] == '>') return d + 3;
+      if (d + 3 < n_ && s_[d + 1] == '-' && s_[d + 2] == '!' && s_[d + 3] == '>') return d + 4;
+      i = d + 1;
+    }
+    return n_;
+  }
+
+  // The start of the end tag of the raw-text element in progress, or the end of the markup.
+  size_t FindRawEnd(size_t i) {
+    while (i < n_) {
+      const void* p = std::memchr(s_ + i, '<', n_ - i);
+      if (!p) return n_;
+      size_t lt = static_cast<size_t>(static_cast<const char*>(p) - s_);
+      size_t e = lt + 2 + rawLength_;
+      if (lt + 1 < n_ && s_[lt + 1] == '/' && e <= n_ && HashOf(s_ + lt + 2, rawLength_) == rawHash_ &&
+          (e == n_ || IsSpace(s_[e]) || s_[e] == '/' || s_[e] == '>'))
+        return lt;
+      i = lt + 1;
+    }
+    return n_;
+  }
+
+  void Cut(size_t from, size_t to) {
+    out_->append(s_ + emitted_, from - emitted_);
+    emitted_ = to;
+    modified_ = true;
+  }
+
+  void Insert(size_t at, std::string_view text) {
+    out_->append(s_ + emitted_, at - emitted_);
+    out_->append(text);
+    emitted_ = at;
+    modified_ = true;
+  }
+
+  // A start or end tag at i ('<'); returns where scanning goes on.
+  size_t Tag(size_t i, bool end) {
+    size_t nameAt = i + (end ? 2 : 1);
+    size_t p = nameAt;
+    while (p < n_ && !IsSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') ++p;
+    size_t nameLength = p - nameAt;
+    uint32_t h = HashOf(s_ + nameAt, nameLength);
+    // Attributes.
+    size_t count = 0, cutFrom = 0, cutTo = 0;
+    bool selfClosing = false;
+    for (;;) {
+      while (p < n_ && (IsSpace(s_[p]) || (s_[p] == '/' && !(p + 1 < n_ && s_[p + 1] == '>')))) ++p;
+      if (p >= n_) {
+        stop_ = true;  // the markup ends inside the tag: the parser drops it
+        return n_;
+      }
+      if (s_[p] == '/') {
+        selfClosing = true;
+        p += 1;
+        continue;
+      }
+      if (s_[p] == '>') break;
+      size_t attrAt = p;
+      ++p;  // the first character belongs to the name, even '='
+      while (p < n_ && !IsSpace(s_[p]) && s_[p] != '/' && s_[p] != '>' && s_[p] != '=') ++p;
+      size_t q = p;
+      while (q < n_ && IsSpace(s_[q])) ++q;
+      if (q < n_ && s_[q] == '=') {
+        ++q;
+        while (q < n_ && IsSpace(s_[q])) ++q;
+        if (q < n_ && (s_[q] == '"' || s_[q] == '\'')) {
+          const void* e = std::memchr(s_ + q + 1, s_[q], n_ - q - 1);
+          if (!e) {
+            stop_ = true;
+            return n_;
+          }
+          p = static_cast<size_t>(static_cast<const char*>(e) - s_) + 1;
+        } else {
+          while (q < n_ && !IsSpace(s_[q]) && s_[q] != '>') ++q;
+          p = q;
+        }
+      }
+      if (++count > MarkupGuard::kMaxAttributes) {
+        if (count == MarkupGuard::kMaxAttributes + 1) cutFrom = attrAt;
+        cutTo = p;
+      }
+    }
+    size_t after = p + 1;  // past '>'
+    if (cutTo > cutFrom) Cut(cutFrom, cutTo);
+    if (end)
+      EndTag(h);
+    else
+      StartTag(h, nameAt, nameLength, selfClosing, after);
+    return after;
+  }
+
+  // Pops the open elements down to and including index k.
+  void PopTo(size_t k) {
+    for (size_t j = k; j < open_.size(); ++j)
+      if (open_[j].hash == kSvg || open_[j].hash == kMath) --foreign_;
+    open_.resize(k);
+  }
+
+  // The index of the nearest open element with the hash, searching down until one of the stop set; -1.
+  template <size_t N, size_t M>
+  long FindOpen(uint32_t h, const uint32_t (&stop1)[N], const uint32_t (&stop2)[M]) const {
+    for (size_t j = open_.size(); j-- > 0;) {
+      if (open_[j].hash == h) return static_cast<long>(j);
+      if (In(open_[j].hash, stop1) || In(open_[j].hash, stop2)) return -1;
+    }
+    return -1;
+  }
+
+  long FindFirstOf(std::initializer_list<uint32_t> targets, uint32_t stop) const {
+    for (size_t j = open_.size(); j-- > 0;) {
+      for (uint32_t t : targets)
+        if (open_[j].hash == t) return static_cast<long>(j);
+      if (open_[j].hash == stop) return -1;
+    }
+    return -1;
+  }
+
+  void StartTag(uint32_t h, size_t nameAt, size_t nameLength, bool selfClosing, size_t after) {
+    if (foreign_ > 0 && h != kSvg && h != kMath) {
+      if (selfClosing) return;
+    } else {
+      if (In(h, kVoid)) return;
+      if (h == kPlaintext) stop_ = true;
+      if (In(h, kClosesP)) {
+        long k = FindOpen(kP, kScopeEnds, kScopeEnds);
+        if (k >= 0) PopTo(static_cast<size_t>(k));
+      }
+      if (h == kLi) {
+        long k = FindOpen(kLi, kScopeEnds, kListEnds);
+        if (k >= 0) PopTo(static_cast<size_t>(k));
+      } else if (h == kDd || h == kDt) {
+        long k = FindFirstOf({kDd, kDt}, kDl);
+        if (k >= 0) PopTo(static_cast<size_t>(k));
+      } else if (h == kOption || h == kOptgroup) {
+        if (!open_.empty() && open_.back().hash == kOption) open_.pop_back();
+        if (h == kOptgroup && !open_.empty() && open_.back().hash == kOptgroup) open_.pop_back();
+      } else if (h == kTr) {
+        long k = FindFirstOf({kTr}, kTable);
+        if (k >= 0) PopTo(static_cast<size_t>(k));
+      } else if (h == kTd || h == kTh) {
+        long k = FindFirstOf({kTd, kTh, kTr}, kTable);
+        if (k >= 0 && open_[static_cast<size_t>(k)].hash != kTr) PopTo(static_cast<size_t>(k));
+      } else if (h == kThead || h == kTbody || h == kTfoot) {
+        long k = FindFirstOf({kThead, kTbody, kTfoot}, kTable);
+        if (k >= 0) PopTo(static_cast<size_t>(k));
+      } else if (In(h, kHeadings)) {
+        if (!open_.empty() && In(open_.back().hash, kHeadings)) open_.pop_back();
+      } else if (h == kSelect || h == kButton || h == kA || h == kNobr) {
+        // Nested ones close the open one.
+        long k = FindFirstOf({h}, kTable);
+        if (k >= 0) PopTo(static_cast<size_t>(k));
+      } else if (h == kForm) {
+        if (FindFirstOf({kForm}, 0) >= 0) return;  // a form inside a form is dropped
+      }
+    }
+    if (stop_) return;
+    if (foreign_ == 0 && In(h, kRaw)) {
+      // Raw text: its content is skipped and its end tag closes it, so it never adds depth.
+      rawHash_ = h;
+      rawLength_ = nameLength;
+      return;
+    }
+    if (open_.size() >= MarkupGuard::kMaxDepth) {
+      // Too deep: the element is closed at once and what follows becomes its sibling.
+      std::string close = "</";
+      close.append(s_ + nameAt, nameLength);
+      close.push_back('>');
+      Insert(after, close);
+      return;
+    }
+    open_.push_back({h});
+    if (h == kSvg || h == kMath) ++foreign_;
+  }
+
+  void EndTag(uint32_t h) {
+    if (h == kBr || h == kBody || h == kHtml) return;
+    for (size_t j = open_.size(); j-- > 0;) {
+      if (open_[j].hash == h) {
+        PopTo(j);
+        return;
+      }
+    }
+  }
+
+  const char* s_;
+  size_t n_;
+  std::string* out_;
+  size_t emitted_ = 0;
+  bool modified_ = false;
+  bool stop_ = false;
+  uint32_t rawHash_ = 0;
+  size_t rawLength_ = 0;
+  int foreign_ = 0;
+  std::vector<Open> open_;
+};
+
+}  // namespace
+
+bool MarkupGuard::Apply(std::string_view markup, std::string* out) {
+  out->clear();
+  Pass pass(markup, out);
+  bool changed = pass.Run();
+  if (!changed) out->clear();
+  return changed;
+}
+
+}  // namespace zelora::html

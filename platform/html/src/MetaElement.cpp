@@ -1,0 +1,32 @@
+// META: IHTMLMetaElement.
+#include "Element.h"
+#include "ElementClasses.h"
+
+namespace zelora::html {
+
+namespace {
+
+class MetaElement final : public Element, public IHTMLMetaElement {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE put_httpEquiv(BSTR v) override { return PutText(kAttrHttpEquiv, v); }
+  HRESULT STDMETHODCALLTYPE get_httpEquiv(BSTR* p) override { return GetText(kAttrHttpEquiv, p); }
+  HRESULT STDMETHODCALLTYPE put_content(BSTR v) override { return PutText(kAttrContent, v); }
+  HRESULT STDMETHODCALLTYPE get_content(BSTR* p) override { return GetText(kAttrContent, p); }
+  HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLMetaElement) return static_cast<IHTMLMetaElement*>(this);
+    return Element::FindInterface(iid);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeMetaElement(Document* document, NodeId id) { return new (std::nothrow) MetaElement(document, id); }
+
+}  // namespace zelora::html

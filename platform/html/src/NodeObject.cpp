@@ -1,0 +1,279 @@
+#include "NodeObject.h"
+
+#include "ChildNodes.h"
+#include "ElementClasses.h"
+#include "Out.h"
+
+namespace zelora::html {
+
+NodeObject* MakeNodeObject(Document* document, NodeId id) {
+  const Tree& t = document->tree();
+  if (!t.IsElement(id)) return MakeTextNode(document, id);
+  switch (t.Tag(id)) {
+    case kTagA: return MakeAnchorElement(document, id);
+    case kTagAREA: return MakeAreaElement(document, id);
+    case kTagMAP: return MakeMapElement(document, id);
+    case kTagIMG: return MakeImgElement(document, id);
+    case kTagEMBED: return MakeEmbedElement(document, id);
+    case kTagOBJECT:
+    case kTagAPPLET: return MakeObjectElement(document, id);
+    case kTagINPUT: return MakeInputElement(document, id);
+    case kTagBUTTON: return MakeButtonElement(document, id);
+    case kTagTEXTAREA: return MakeTextAreaElement(document, id);
+    case kTagLABEL: return MakeLabelElement(document, id);
+    case kTagSELECT: return MakeSelectElement(document, id);
+    case kTagOPTION: return MakeOptionElement(document, id);
+    case kTagFORM: return MakeFormElement(document, id);
+    case kTagOL: return MakeOListElement(document, id);
+    case kTagLI: return MakeLIElement(document, id);
+    case kTagTABLE: return MakeTableElement(document, id);
+    case kTagTR: return MakeTableRowElement(document, id);
+    case kTagTD:
+    case kTagTH: return MakeTableCellElement(document, id);
+    case kTagCAPTION: return MakeCaptionElement(document, id);
+    case kTagMETA: return MakeMetaElement(document, id);
+    case kTagBASE: return MakeBaseElement(document, id);
+    case kTagFRAME:
+    case kTagIFRAME: return MakeFrameElement(document, id);
+    default: return MakeElement(document, id);
+  }
+}
+
+NodeObject* NodeObject::From(IUnknown* p) {
+  if (!p) return nullptr;
+  void* impl = nullptr;
+  if (FAILED(p->QueryInterface(IID_ZeloraNodeImpl, &impl)) || !impl) return nullptr;
+  auto* node = static_cast<NodeObject*>(impl);
+  node->Release();
+  return node;
+}
+
+HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  void* p = nullptr;
+  if (iid == IID_IUnknown)
+    p = Identity();
+  else if (iid == IID_ZeloraNodeImpl)
+    p = this;
+  else
+    p = FindInterface(iid);
+  if (!p) return QueryOther(iid, ppv);
+  NodeAddRef();
+  *ppv = p;
+  return S_OK;
+}
+
+void* NodeObject::FindInterface(REFIID iid) {
+  if (iid == IID_IHTMLDOMNode || iid == IID_IDispatch) return static_cast<IHTMLDOMNode*>(this);
+  return nullptr;
+}
+
+HRESULT NodeObject::NodeGetTypeInfoCount(UINT* n) {
+  if (!n) return E_POINTER;
+  *n = 0;
+  return S_OK;
+}
+
+HRESULT NodeObject::NodeGetTypeInfo(UINT, LCID, ITypeInfo** t) {
+  if (t) *t = nullptr;
+  return E_NOTIMPL;
+}
+
+namespace {
+constexpr DISPID kDispClick = 1, kDispFocus = 2, kDispBlur = 3, kDispScrollIntoView = 4;
+constexpr DISPID kDispAttrBase = 0x10000;
+}  // namespace
+
+HRESULT NodeObject::NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    if (!names[i] || !tree().IsElement(id_)) {
+      hr = DISP_E_UNKNOWNNAME;
+      continue;
+    }
+    std::u16string_view n(names[i]);
+    if (i == 0 && EqualsNoCase(n, u"click"))
+      ids[i] = kDispClick;
+    else if (i == 0 && EqualsNoCase(n, u"focus"))
+      ids[i] = kDispFocus;
+    else if (i == 0 && EqualsNoCase(n, u"blur"))
+      ids[i] = kDispBlur;
+    else if (i == 0 && EqualsNoCase(n, u"scrollIntoView"))
+      ids[i] = kDispScrollIntoView;
+    else if (i == 0 && !n.empty())
+      ids[i] = kDispAttrBase + static_cast<DISPID>(tree().AttrIdFor(n));
+    else
+      hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
+}
+
+HRESULT NodeObject::NodeInvoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                               EXCEPINFO*, UINT*) {
+  if (result) VariantInit(result);
+  if (!tree().IsElement(id_)) return DISP_E_MEMBERNOTFOUND;
+  return InvokeMember(id, flags, params, result);
+}
+
+// ---- IHTMLDOMNode ----
+
+HRESULT NodeObject::get_nodeType(LONG* p) { return OutLong(static_cast<LONG>(tree()[id_].kind), p); }
+
+HRESULT NodeObject::get_parentNode(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].parent, p); }
+
+HRESULT NodeObject::hasChildNodes(VARIANT_BOOL* p) { return OutBool(tree()[id_].first != kNoNode, p); }
+
+HRESULT NodeObject::get_childNodes(IDispatch** p) {
+  if (!p) return E_POINTER;
+  *p = nullptr;
+  return ChildNodes::Create(doc_, id_, IID_IDispatch, reinterpret_cast<void**>(p));
+}
+
+HRESULT NodeObject::InsertChecked(IHTMLDOMNode* newChild, NodeId ref, IHTMLDOMNode** node) {
+  if (node) *node = nullptr;
+  Tree& t = tree();
+  NodeId child = doc_->NodeOf(newChild);
+  if (child == kNoNode || !t.IsElement(id_)) return E_INVALIDARG;
+  if (t.Contains(child, id_)) return E_INVALIDARG;  // would become its own ancestor
+  if (child == t.Root()) return E_INVALIDARG;
+  if (ref == child) ref = t[child].next;
+  doc_->Insert(id_, child, ref);
+  if (node) return doc_->Out(child, node);
+  return S_OK;
+}
+
+HRESULT NodeObject::insertBefore(IHTMLDOMNode* newChild, VARIANT refChild, IHTMLDOMNode** node) {
+  NodeId ref = kNoNode;
+  VARIANT* r = &refChild;
+  if (r->vt == (VT_BYREF | VT_VARIANT) && r->pvarVal) r = r->pvarVal;
+  if (r->vt == VT_DISPATCH || r->vt == VT_UNKNOWN) {
+    if (r->punkVal) {
+      ref = doc_->NodeOf(r->punkVal);
+      if (ref == kNoNode || tree()[ref].parent != id_) return E_INVALIDARG;
+    }
+  } else if (r->vt != VT_EMPTY && r->vt != VT_NULL && r->vt != VT_ERROR) {
+    return E_INVALIDARG;
+  }
+  return InsertChecked(newChild, ref, node);
+}
+
+HRESULT NodeObject::appendChild(IHTMLDOMNode* newChild, IHTMLDOMNode** node) {
+  return InsertChecked(newChild, kNoNode, node);
+}
+
+HRESULT NodeObject::removeChild(IHTMLDOMNode* oldChild, IHTMLDOMNode** node) {
+  if (node) *node = nullptr;
+  NodeId child = doc_->NodeOf(oldChild);
+  if (child == kNoNode || tree()[child].parent != id_) return E_INVALIDARG;
+  tree().Detach(child);
+  return node ? doc_->Out(child, node) : S_OK;
+}
+
+HRESULT NodeObject::replaceChild(IHTMLDOMNode* newChild, IHTMLDOMNode* oldChild, IHTMLDOMNode** node) {
+  if (node) *node = nullptr;
+  Tree& t = tree();
+  NodeId old = doc_->NodeOf(oldChild);
+  NodeId fresh = doc_->NodeOf(newChild);
+  if (old == kNoNode || fresh == kNoNode || t[old].parent != id_) return E_INVALIDARG;
+  if (old == fresh) return node ? doc_->Out(old, node) : S_OK;
+  if (t.Contains(fresh, id_) || fresh == t.Root()) return E_INVALIDARG;
+  doc_->Insert(id_, fresh, old);
+  t.Detach(old);
+  return node ? doc_->Out(old, node) : S_OK;
+}
+
+HRESULT NodeObject::cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) {
+  if (!clonedNode) return E_POINTER;
+  *clonedNode = nullptr;
+  Tree& t = tree();
+  auto copyOne = [&](NodeId src) -> NodeId {
+    if (!t.IsElement(src)) return t.NewText(std::u16string(t.Text(src)), t[src].kind);
+    NodeId e = t.NewElement(t.Tag(src));
+    struct Saved {
+      std::u16string name;
+      com::ComVariant value;
+    };
+    std::vector<Saved> attrs;
+    t.ForEachAttr(src, [&](std::u16string_view name, const AttrValue& v) {
+      Saved s{std::u16string(name), {}};
+      if (v.variant)
+        s.value = *v.variant;
+      else
+        s.value = com::ComVariant(v.text);
+      attrs.push_back(std::move(s));
+    });
+    for (Saved& s : attrs) t.SetAttr(e, t.AttrIdFor(s.name), s.name, s.value);
+    if (ElementState* st = t.FindState(src)) {
+      if (st->value || st->checked >= 0 || st->selected >= 0) {
+        ElementState& d = t.State(e);
+        d.value = st->value;
+        d.checked = st->checked;
+        d.selected = st->selected;
+      }
+    }
+    return e;
+  };
+  NodeId top = copyOne(id_);
+  if (fDeep == VARIANT_TRUE) {
+    std::vector<std::pair<NodeId, NodeId>> pending{{id_, top}};  // (source, its copy)
+    while (!pending.empty()) {
+      auto [src, dst] = pending.back();
+      pending.pop_back();
+      for (NodeId c = t[src].first; c != kNoNode; c = t[c].next) {
+        NodeId copy = copyOne(c);
+        t.Append(dst, copy);
+        if (t[c].first != kNoNode) pending.push_back({c, copy});
+      }
+    }
+  }
+  return doc_->Out(top, clonedNode);
+}
+
+HRESULT NodeObject::removeNode(VARIANT_BOOL fDeep, IHTMLDOMNode** removed) {
+  if (removed) *removed = nullptr;
+  Tree& t = tree();
+  NodeId parent = t[id_].parent;
+  if (parent != kNoNode) {
+    if (fDeep != VARIANT_TRUE) {
+      // The children stay where the node was.
+      while (t[id_].first != kNoNode) doc_->Insert(parent, t[id_].first, id_);
+    }
+    t.Detach(id_);
+  }
+  return removed ? doc_->Out(id_, removed) : S_OK;
+}
+
+HRESULT NodeObject::get_nodeName(BSTR* p) {
+  const Tree& t = tree();
+  switch (t[id_].kind) {
+    case NodeKind::kText: return OutBstr(u"#text", p);
+    case NodeKind::kComment: return OutBstr(u"#comment", p);
+    default: return OutBstr(t.TagName(t.Tag(id_)), p);
+  }
+}
+
+HRESULT NodeObject::put_nodeValue(VARIANT v) {
+  if (tree().IsElement(id_)) return S_OK;
+  tree().SetText(id_, VariantText(v));
+  return S_OK;
+}
+
+HRESULT NodeObject::get_nodeValue(VARIANT* p) {
+  if (!p) return E_POINTER;
+  VariantInit(p);
+  if (tree().IsElement(id_)) {
+    p->vt = VT_NULL;
+    return S_OK;
+  }
+  return OutVariantText(tree().Text(id_), p);
+}
+
+HRESULT NodeObject::get_firstChild(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].first, p); }
+HRESULT NodeObject::get_lastChild(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].last, p); }
+HRESULT NodeObject::get_previousSibling(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].prev, p); }
+HRESULT NodeObject::get_nextSibling(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].next, p); }
+
+}  // namespace zelora::html

@@ -1,0 +1,109 @@
+// The COM object of one node. Every node object answers IHTMLDOMNode; elements add the element interfaces
+// (Element) and their tag's interface (the classes made by MakeElementObject), text nodes IHTMLDOMTextNode.
+// A node object's references are its document's (see Document).
+//
+// IDispatch of node objects: names are the element's attributes (any case): a property get reads the
+// attribute as getAttribute does, a put writes it, and a method call on a name whose attribute holds an
+// object calls that object (DISPID_VALUE), on an attribute holding markup text asks the page host to run it;
+// "click", "focus", "blur" and "scrollIntoView" call those members.
+#pragma once
+
+#include "Document.h"
+#include "html/dom.h"
+
+namespace zelora::html {
+
+ZELORA_DEFINE_GUID(IID_ZeloraNodeImpl, "FD4B033F-A2DA-4759-9B37-C21C6942E246");
+
+// The members every interface of a node object needs, forwarded to the node object's own.
+#define ZELORA_HTML_NODE_UNKNOWN                                                                               \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override { return NodeQueryInterface(iid, ppv); } \
+  ULONG STDMETHODCALLTYPE AddRef() override { return NodeAddRef(); }                                          \
+  ULONG STDMETHODCALLTYPE Release() override { return NodeRelease(); }                                        \
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return NodeGetTypeInfoCount(n); }             \
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return NodeGetTypeInfo(i, l, t); } \
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {         \
+    return NodeGetIDsOfNames(r, n, c, l, d);                                                                  \
+  }                                                                                                            \
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e, \
+                                   UINT* a) override {                                                        \
+    return NodeInvoke(d, r, l, f, p, v, e, a);                                                               \
+  }
+
+class NodeObject : public IHTMLDOMNode {
+ public:
+  NodeObject(Document* document, NodeId id) : doc_(document), id_(id) {}
+  virtual ~NodeObject() = default;
+  NodeObject(const NodeObject&) = delete;
+  NodeObject& operator=(const NodeObject&) = delete;
+
+  // Our node object behind any interface of one, or null (no reference is taken).
+  static NodeObject* From(IUnknown* p);
+
+  ZELORA_HTML_NODE_UNKNOWN
+
+  // ---- IHTMLDOMNode ----
+  HRESULT STDMETHODCALLTYPE get_nodeType(LONG* p) override;
+  HRESULT STDMETHODCALLTYPE get_parentNode(IHTMLDOMNode** p) override;
+  HRESULT STDMETHODCALLTYPE hasChildNodes(VARIANT_BOOL* fChildren) override;
+  HRESULT STDMETHODCALLTYPE get_childNodes(IDispatch** p) override;
+  HRESULT STDMETHODCALLTYPE insertBefore(IHTMLDOMNode* newChild, VARIANT refChild, IHTMLDOMNode** node) override;
+  HRESULT STDMETHODCALLTYPE removeChild(IHTMLDOMNode* oldChild, IHTMLDOMNode** node) override;
+  HRESULT STDMETHODCALLTYPE replaceChild(IHTMLDOMNode* newChild, IHTMLDOMNode* oldChild,
+                                         IHTMLDOMNode** node) override;
+  HRESULT STDMETHODCALLTYPE cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) override;
+  HRESULT STDMETHODCALLTYPE removeNode(VARIANT_BOOL fDeep, IHTMLDOMNode** removed) override;
+  HRESULT STDMETHODCALLTYPE appendChild(IHTMLDOMNode* newChild, IHTMLDOMNode** node) override;
+  HRESULT STDMETHODCALLTYPE get_nodeName(BSTR* p) override;
+  HRESULT STDMETHODCALLTYPE put_nodeValue(VARIANT v) override;
+  HRESULT STDMETHODCALLTYPE get_nodeValue(VARIANT* p) override;
+  HRESULT STDMETHODCALLTYPE get_firstChild(IHTMLDOMNode** p) override;
+  HRESULT STDMETHODCALLTYPE get_lastChild(IHTMLDOMNode** p) override;
+  HRESULT STDMETHODCALLTYPE get_previousSibling(IHTMLDOMNode** p) override;
+  HRESULT STDMETHODCALLTYPE get_nextSibling(IHTMLDOMNode** p) override;
+
+  Document* document() const { return doc_; }
+  NodeId id() const { return id_; }
+  Tree& tree() const { return doc_->tree(); }
+  IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
+
+ protected:
+  HRESULT NodeQueryInterface(REFIID iid, void** ppv);
+  ULONG NodeAddRef() { return doc_->AddRef(); }
+  ULONG NodeRelease() { return doc_->Release(); }
+  HRESULT NodeGetTypeInfoCount(UINT* n);
+  HRESULT NodeGetTypeInfo(UINT, LCID, ITypeInfo** t);
+  HRESULT NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids);
+  HRESULT NodeInvoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*);
+
+  // The interface of this object for iid (no reference), or null. Classes add theirs and call the base.
+  virtual void* FindInterface(REFIID iid);
+  // Interfaces answered by another object (a frame's browser); must return a referenced pointer.
+  virtual HRESULT QueryOther(REFIID, void** ppv) {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  // Dispatch of element members; the base has none.
+  virtual HRESULT InvokeMember(DISPID, WORD, DISPPARAMS*, VARIANT*) { return DISP_E_MEMBERNOTFOUND; }
+
+  // Checks and carries out an insertion of newChild into this node before ref (kNoNode: at the end).
+  HRESULT InsertChecked(IHTMLDOMNode* newChild, NodeId ref, IHTMLDOMNode** node);
+
+  Document* doc_;
+  NodeId id_;
+};
+
+template <class I>
+HRESULT Document::Out(NodeId id, I** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (id == kNoNode) return S_OK;
+  NodeObject* o = Object(id);
+  if (!o) return E_OUTOFMEMORY;
+  return o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+}
+
+// The node object for a node (the class that fits its kind and tag).
+NodeObject* MakeNodeObject(Document* document, NodeId id);
+
+}  // namespace zelora::html

@@ -1,0 +1,172 @@
+// The functions of html/page.h and the page host's defaults.
+#include "Document.h"
+#include "NodeObject.h"
+#include "html/page.h"
+
+namespace zelora::html {
+
+PageHost::~PageHost() = default;
+HRESULT PageHost::Click(IHTMLElement*) { return S_OK; }
+HRESULT PageHost::FireEvent(IDispatch*, BSTR, VARIANT*, VARIANT_BOOL* cancelled) {
+  if (cancelled) *cancelled = VARIANT_FALSE;
+  return S_OK;
+}
+HRESULT PageHost::CreateEventObject(VARIANT*, IHTMLEventObj** eventObject) {
+  if (eventObject) *eventObject = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT PageHost::GetEvent(IHTMLEventObj** eventObject) {
+  if (eventObject) *eventObject = nullptr;
+  return S_OK;
+}
+HRESULT PageHost::Submit(IHTMLFormElement*) { return S_OK; }
+void PageHost::Focus(IHTMLElement*) {}
+void PageHost::Blur(IHTMLElement*) {}
+void PageHost::ScrollIntoView(IHTMLElement*, bool) {}
+HRESULT PageHost::InvokeHandler(IHTMLElement*, std::u16string_view, std::u16string_view) { return S_OK; }
+HRESULT PageHost::Navigate(std::u16string_view) { return E_NOTIMPL; }
+HRESULT PageHost::SetInterval(BSTR, LONG, VARIANT*, LONG* timerID) {
+  if (timerID) *timerID = 0;
+  return E_NOTIMPL;
+}
+HRESULT PageHost::ClearInterval(LONG) { return E_NOTIMPL; }
+HRESULT PageHost::ExecScript(BSTR, BSTR, VARIANT*) { return E_NOTIMPL; }
+HRESULT PageHost::ScrollBy(LONG, LONG) { return E_NOTIMPL; }
+
+namespace {
+
+HRESULT Finish(Document* d, IHTMLDocument2** document) {
+  d->AddRef();
+  HRESULT hr = d->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(document));
+  d->Release();
+  return hr;
+}
+
+}  // namespace
+
+HRESULT CreateDocument(const PageSource& source, IHTMLDocument2** document) {
+  if (!document) return E_POINTER;
+  *document = nullptr;
+  auto* d = new (std::nothrow) Document();
+  if (!d) return E_OUTOFMEMORY;
+  try {
+    d->LoadBytes(source);
+  } catch (const std::bad_alloc&) {
+    d->AddRef();
+    d->Release();
+    return E_OUTOFMEMORY;
+  }
+  return Finish(d, document);
+}
+
+HRESULT CreateDocumentFromText(std::u16string_view html, std::u16string_view url, IHTMLDocument2** document) {
+  if (!document) return E_POINTER;
+  *document = nullptr;
+  auto* d = new (std::nothrow) Document();
+  if (!d) return E_OUTOFMEMORY;
+  try {
+    d->LoadText(html, url);
+  } catch (const std::bad_alloc&) {
+    d->AddRef();
+    d->Release();
+    return E_OUTOFMEMORY;
+  }
+  return Finish(d, document);
+}
+
+HRESULT SetPageHost(IHTMLDocument2* document, std::shared_ptr<PageHost> host) {
+  Document* d = Document::From(document);
+  if (!d) return E_INVALIDARG;
+  d->SetHost(std::move(host));
+  return S_OK;
+}
+
+namespace {
+
+// The frame element behind an interface: its document and node, when it is a FRAME or IFRAME.
+bool FrameElementOf(IHTMLElement* element, Document** document, NodeId* id) {
+  NodeObject* o = NodeObject::From(element);
+  if (!o) return false;
+  Tree& t = o->document()->tree();
+  if (!t.IsElement(o->id()) || (t.Tag(o->id()) != kTagFRAME && t.Tag(o->id()) != kTagIFRAME)) return false;
+  *document = o->document();
+  *id = o->id();
+  return true;
+}
+
+void Unhook(Document* parent, NodeId element) {
+  ElementState* s = parent->tree().FindState(element);
+  if (!s || !s->frameDocument) return;
+  if (Document* child = Document::From(s->frameDocument))
+    if (child->ParentDocument() == parent && child->FrameElement() == element) child->SetParent(nullptr, kNoNode);
+  s->frameDocument = nullptr;
+  s->frameBrowser = nullptr;
+}
+
+}  // namespace
+
+HRESULT AttachFrame(IHTMLElement* frameElement, IHTMLDocument2* frameDocument, IUnknown* frameBrowser) {
+  Document* parent = nullptr;
+  NodeId element = kNoNode;
+  if (!FrameElementOf(frameElement, &parent, &element)) return E_INVALIDARG;
+  Document* child = Document::From(frameDocument);
+  if (!child) return E_INVALIDARG;
+  // A document cannot be a frame of itself or of one of its own frames.
+  for (Document* d = parent; d; d = d->ParentDocument())
+    if (d == child) return E_INVALIDARG;
+  Unhook(parent, element);
+  if (Document* old = child->ParentDocument()) Unhook(old, child->FrameElement());
+  ElementState& s = parent->tree().State(element);
+  s.frameDocument = frameDocument;
+  s.frameBrowser = frameBrowser;
+  child->SetParent(parent, element);
+  child->window().SetName(parent->tree().AttrView(element, kAttrName));
+  return S_OK;
+}
+
+HRESULT DetachFrame(IHTMLElement* frameElement) {
+  Document* parent = nullptr;
+  NodeId element = kNoNode;
+  if (!FrameElementOf(frameElement, &parent, &element)) return E_INVALIDARG;
+  Unhook(parent, element);
+  return S_OK;
+}
+
+HRESULT GetFrameElement(IHTMLDocument2* document, IHTMLElement** frameElement) {
+  if (!frameElement) return E_POINTER;
+  *frameElement = nullptr;
+  Document* d = Document::From(document);
+  if (!d) return E_INVALIDARG;
+  if (!d->ParentDocument()) return S_OK;
+  return d->ParentDocument()->Out(d->FrameElement(), frameElement);
+}
+
+HRESULT SetDocumentUrl(IHTMLDocument2* document, std::u16string_view url) {
+  Document* d = Document::From(document);
+  if (!d) return E_INVALIDARG;
+  d->SetAddress(url);
+  d->tree().Touch();
+  return S_OK;
+}
+
+HRESULT GetScrollRecord(IHTMLDocument2* document, ScrollRecord* record) {
+  Document* d = Document::From(document);
+  if (!d || !record) return E_INVALIDARG;
+  record->element = nullptr;
+  if (d->ScrolledElement() != kNoNode) d->Out(d->ScrolledElement(), record->element.Out());
+  record->alignToTop = d->ScrollAlignToTop();
+  record->count = d->ScrollCount();
+  return S_OK;
+}
+
+HRESULT GetSelectionRecord(IHTMLDocument2* document, SelectionRecord* record) {
+  Document* d = Document::From(document);
+  if (!d || !record) return E_INVALIDARG;
+  record->element = nullptr;
+  if (d->SelectionElement() != kNoNode) d->Out(d->SelectionElement(), record->element.Out());
+  record->start = d->SelectionStart();
+  record->end = d->SelectionEnd();
+  return S_OK;
+}
+
+}  // namespace zelora::html

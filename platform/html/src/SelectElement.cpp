@@ -1,0 +1,81 @@
+// SELECT: IHTMLSelectElement.
+#include "Element.h"
+#include "ElementClasses.h"
+#include "ElementCollection.h"
+#include "FormState.h"
+#include "Out.h"
+
+namespace zelora::html {
+
+namespace {
+
+class SelectElement final : public Element, public IHTMLSelectElement {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE put_multiple(VARIANT_BOOL v) override { return PutFlag(kAttrMultiple, v); }
+  HRESULT STDMETHODCALLTYPE get_multiple(VARIANT_BOOL* p) override { return GetFlag(kAttrMultiple, p); }
+  HRESULT STDMETHODCALLTYPE get_length(LONG* p) override {
+    std::vector<NodeId> options;
+    FormState::Options(tree(), id_, &options);
+    return OutLong(static_cast<LONG>(options.size()), p);
+  }
+  HRESULT STDMETHODCALLTYPE put_selectedIndex(LONG v) override {
+    std::vector<NodeId> options;
+    FormState::Options(tree(), id_, &options);
+    for (size_t i = 0; i < options.size(); ++i) tree().State(options[i]).selected = static_cast<LONG>(i) == v ? 1 : 0;
+    tree().Touch();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_selectedIndex(LONG* p) override {
+    std::vector<NodeId> options;
+    FormState::Options(tree(), id_, &options);
+    for (size_t i = 0; i < options.size(); ++i)
+      if (FormState::OptionSelected(doc_, options[i])) return OutLong(static_cast<LONG>(i), p);
+    return OutLong(-1, p);
+  }
+  HRESULT STDMETHODCALLTYPE get_options(IDispatch** p) override {
+    ElementCollection::Query q;
+    q.kind = ElementCollection::Kind::kOptions;
+    q.root = id_;
+    return ElementCollection::Create(doc_, q, p);
+  }
+  HRESULT STDMETHODCALLTYPE item(VARIANT name, VARIANT index, IDispatch** pdisp) override {
+    if (!pdisp) return E_POINTER;
+    *pdisp = nullptr;
+    com::ComPtr<IDispatch> options;
+    HRESULT hr = get_options(options.Out());
+    if (FAILED(hr)) return hr;
+    com::ComPtr<IHTMLElementCollection> c = options.As<IHTMLElementCollection>();
+    return c ? c->item(name, index, pdisp) : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE get_form(IHTMLFormElement** p) override { return OutForm(p); }
+  HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
+  HRESULT STDMETHODCALLTYPE put_disabled(VARIANT_BOOL v) override { return PutFlag(kAttrDisabled, v); }
+  HRESULT STDMETHODCALLTYPE get_disabled(VARIANT_BOOL* p) override { return GetFlag(kAttrDisabled, p); }
+  HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override {
+    return OutBstr(tree().HasAttr(id_, kAttrMultiple) ? u"select-multiple" : u"select-one", p);
+  }
+  HRESULT STDMETHODCALLTYPE put_onchange(VARIANT v) override {
+    com::ComBstr name(u"onchange");
+    return setAttribute(name, v, 0);
+  }
+  HRESULT STDMETHODCALLTYPE get_onchange(VARIANT* p) override {
+    com::ComBstr name(u"onchange");
+    return getAttribute(name, 0, p);
+  }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLSelectElement) return static_cast<IHTMLSelectElement*>(this);
+    return Element::FindInterface(iid);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeSelectElement(Document* document, NodeId id) { return new (std::nothrow) SelectElement(document, id); }
+
+}  // namespace zelora::html

@@ -1,0 +1,353 @@
+#include "StyleEngine.h"
+
+#include <algorithm>
+
+#include "Url.h"
+
+namespace zelora::html {
+
+namespace {
+
+enum { kMatch, kFailHere, kFailAll };
+
+constexpr size_t kMatchBudget = 200000;  // selector steps per element: hostile selectors give up, not hang
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+bool HasToken(std::u16string_view list, std::u16string_view token, bool noCase = false) {
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && IsSpace(list[i])) ++i;
+    size_t b = i;
+    while (i < list.size() && !IsSpace(list[i])) ++i;
+    std::u16string_view t = list.substr(b, i - b);
+    if (!t.empty() && (noCase ? EqualsNoCase(t, token) : t == token)) return true;
+  }
+  return false;
+}
+
+uint64_t HashText(std::u16string_view s, uint64_t h = 1469598103934665603ull) {
+  for (char16_t c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+std::u16string LowerValue(std::u16string_view v) { return LowerAscii(v); }
+
+}  // namespace
+
+struct StyleEngine::Sheet {
+  StyleSheet css;
+};
+
+StyleEngine::StyleEngine(Tree* tree, SheetLoader loader, Resolver resolver)
+    : tree_(tree), loader_(std::move(loader)), resolver_(std::move(resolver)) {}
+
+StyleEngine::~StyleEngine() = default;
+
+void StyleEngine::InlineDeclarations(const Tree& tree, NodeId element, std::vector<Declaration>* out) {
+  ElementState* state = tree.FindState(element);
+  if (state && state->inlineStyle) {
+    *out = state->inlineStyle->css;
+    return;
+  }
+  auto text = tree.AttrText(element, kAttrStyle);
+  if (text) Css::ParseDeclarations(*text, out);
+}
+
+void StyleEngine::AddSheet(const std::u16string& text, const std::u16string& baseUrl, int depth) {
+  auto sheet = std::make_unique<Sheet>();
+  Css::ParseSheet(text, &sheet->css);
+  if (depth < 4) {
+    for (const std::u16string& ref : sheet->css.imports) {
+      std::u16string url = baseUrl.empty() ? resolver_(ref) : Url::Resolve(baseUrl, ref);
+      auto it = loaded_.find(url);
+      if (it == loaded_.end()) it = loaded_.emplace(url, loader_ ? loader_(url) : std::nullopt).first;
+      if (it->second) AddSheet(*it->second, url, depth + 1);
+    }
+  }
+  sheets_.push_back(std::move(sheet));
+}
+
+void StyleEngine::Refresh() {
+  if (sheetsStructure_ == tree_->StructureVersion()) return;
+  sheetsStructure_ = tree_->StructureVersion();
+  // The signature of the document's style elements and links; sheets are parsed again only when it changes.
+  struct Source {
+    NodeId element;
+    bool link;
+  };
+  std::vector<Source> sources;
+  uint64_t h = 1469598103934665603ull;
+  for (NodeId e : tree_->AllElements()) {
+    uint16_t tag = tree_->Tag(e);
+    if (tag == kTagSTYLE) {
+      if (!Css::MediaApplies(tree_->AttrView(e, kAttrMedia))) continue;
+      sources.push_back({e, false});
+      h = HashText(u"<style>", h);
+      for (NodeId c = (*tree_)[e].first; c != kNoNode; c = (*tree_)[c].next)
+        if ((*tree_)[c].kind == NodeKind::kText) h = HashText(tree_->Text(c), h);
+    } else if (tag == kTagLINK) {
+      std::u16string_view rel = tree_->AttrView(e, kAttrRel);
+      if (!HasToken(rel, u"stylesheet", true) || HasToken(rel, u"alternate", true)) continue;
+      if (!Css::MediaApplies(tree_->AttrView(e, kAttrMedia))) continue;
+      sources.push_back({e, true});
+      h = HashText(u"<link>", h);
+      h = HashText(tree_->AttrView(e, kAttrHref), h);
+    }
+  }
+  std::u16string signature(reinterpret_cast<const char16_t*>(&h), sizeof h / sizeof(char16_t));
+  if (signature == sheetsSignature_ && !sheets_.empty()) return;
+  sheetsSignature_ = signature;
+  sheets_.clear();
+  byId_.clear();
+  byClass_.clear();
+  byTag_.clear();
+  universal_.clear();
+  cache_.clear();
+  for (const Source& s : sources) {
+    if (s.link) {
+      std::u16string_view href = tree_->AttrView(s.element, kAttrHref);
+      if (href.empty()) continue;
+      std::u16string url = resolver_(href);
+      auto it = loaded_.find(url);
+      if (it == loaded_.end()) it = loaded_.emplace(url, loader_ ? loader_(url) : std::nullopt).first;
+      if (it->second) AddSheet(*it->second, url, 0);
+    } else {
+      std::u16string text;
+      for (NodeId c = (*tree_)[s.element].first; c != kNoNode; c = (*tree_)[c].next)
+        if ((*tree_)[c].kind == NodeKind::kText) text += tree_->Text(c);
+      AddSheet(text, std::u16string(), 0);
+    }
+  }
+  for (uint32_t si = 0; si < sheets_.size(); ++si) {
+    const auto& rules = sheets_[si]->css.rules;
+    for (uint32_t ri = 0; ri < rules.size(); ++ri) {
+      const Compound& subject = rules[ri].selector.compounds[0];
+      std::pair<uint32_t, uint32_t> ref{si, ri};
+      if (subject.never) continue;
+      if (!subject.id.empty())
+        byId_[subject.id].push_back(ref);
+      else if (!subject.classes.empty())
+        byClass_[subject.classes[0]].push_back(ref);
+      else if (!subject.tag.empty())
+        byTag_[subject.tag].push_back(ref);
+      else
+        universal_.push_back(ref);
+    }
+  }
+}
+
+void StyleEngine::LoadSheets() { Refresh(); }
+
+bool StyleEngine::CompoundMatches(const Compound& c, NodeId e) const {
+  if (c.never) return false;
+  if (!c.tag.empty() && tree_->TagName(tree_->Tag(e)) != c.tag) return false;
+  if (!c.id.empty() && tree_->AttrView(e, kAttrId) != c.id) return false;
+  if (!c.classes.empty()) {
+    std::u16string_view cls = tree_->AttrView(e, kAttrClass);
+    for (const std::u16string& k : c.classes)
+      if (!HasToken(cls, k)) return false;
+  }
+  for (const AttrSelector& a : c.attrs) {
+    int id = tree_->FindAttrId(a.name);
+    if (id < 0) return false;
+    auto v = tree_->AttrText(e, static_cast<uint32_t>(id));
+    if (!v) return false;
+    std::u16string_view t = *v;
+    switch (a.op) {
+      case AttrSelector::kExists: break;
+      case AttrSelector::kEquals:
+        if (t != a.value) return false;
+        break;
+      case AttrSelector::kIncludes:
+        if (!HasToken(t, a.value)) return false;
+        break;
+      case AttrSelector::kDashMatch:
+        if (!(t == a.value || (t.size() > a.value.size() && t.substr(0, a.value.size()) == a.value &&
+                               t[a.value.size()] == u'-')))
+          return false;
+        break;
+      case AttrSelector::kPrefix:
+        if (a.value.empty() || t.substr(0, a.value.size()) != a.value) return false;
+        break;
+      case AttrSelector::kSuffix:
+        if (a.value.empty() || t.size() < a.value.size() || t.substr(t.size() - a.value.size()) != a.value)
+          return false;
+        break;
+      case AttrSelector::kSubstring:
+        if (a.value.empty() || t.find(a.value) == std::u16string_view::npos) return false;
+        break;
+    }
+  }
+  if (c.firstChild) {
+    for (NodeId p = (*tree_)[e].prev; p != kNoNode; p = (*tree_)[p].prev)
+      if (tree_->IsElement(p)) return false;
+  }
+  if (c.link) {
+    uint16_t tag = tree_->Tag(e);
+    if ((tag != kTagA && tag != kTagAREA && tag != kTagLINK) || !tree_->HasAttr(e, kAttrHref)) return false;
+  }
+  return true;
+}
+
+int StyleEngine::MatchFrom(const Selector& sel, size_t part, NodeId e, size_t* budget) const {
+  if (*budget == 0) return kFailAll;
+  --*budget;
+  if (!CompoundMatches(sel.compounds[part], e)) return kFailHere;
+  if (part + 1 == sel.compounds.size()) return kMatch;
+  auto parentElement = [&](NodeId x) -> NodeId {
+    NodeId p = (*tree_)[x].parent;
+    return p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
+  };
+  auto prevElement = [&](NodeId x) -> NodeId {
+    for (NodeId p = (*tree_)[x].prev; p != kNoNode; p = (*tree_)[p].prev)
+      if (tree_->IsElement(p)) return p;
+    return kNoNode;
+  };
+  switch (sel.combinators[part]) {
+    case '>': {
+      NodeId p = parentElement(e);
+      return p == kNoNode ? kFailAll : MatchFrom(sel, part + 1, p, budget);
+    }
+    case '+': {
+      NodeId s = prevElement(e);
+      if (s == kNoNode) return kFailHere;
+      return MatchFrom(sel, part + 1, s, budget);
+    }
+    case '~': {
+      for (NodeId s = prevElement(e); s != kNoNode; s = prevElement(s)) {
+        int r = MatchFrom(sel, part + 1, s, budget);
+        if (r != kFailHere) return r;
+      }
+      return kFailHere;
+    }
+    default: {
+      for (NodeId p = parentElement(e); p != kNoNode; p = parentElement(p)) {
+        int r = MatchFrom(sel, part + 1, p, budget);
+        if (r != kFailHere) return r;
+      }
+      return kFailAll;
+    }
+  }
+}
+
+bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
+  return MatchFrom(sel, 0, e, budget) == kMatch;
+}
+
+const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
+  Refresh();
+  if (cacheVersion_ != tree_->Version()) {
+    cache_.clear();
+    cacheVersion_ = tree_->Version();
+  }
+  ElementStyle& st = cache_[e];
+  if (st.version == tree_->Version()) return st;
+  st.version = tree_->Version();
+  st.winners.clear();
+
+  // Candidate rules by the subject's id, classes and tag, and the universal ones.
+  std::vector<std::pair<uint32_t, uint32_t>> candidates;
+  auto take = [&](const std::unordered_map<std::u16string, std::vector<std::pair<uint32_t, uint32_t>>>& index,
+                  std::u16string_view key) {
+    if (index.empty()) return;
+    auto it = index.find(std::u16string(key));
+    if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  };
+  std::u16string_view id = tree_->AttrView(e, kAttrId);
+  if (!id.empty()) take(byId_, id);
+  if (!byClass_.empty()) {
+    std::u16string_view cls = tree_->AttrView(e, kAttrClass);
+    size_t i = 0;
+    while (i < cls.size()) {
+      while (i < cls.size() && IsSpace(cls[i])) ++i;
+      size_t b = i;
+      while (i < cls.size() && !IsSpace(cls[i])) ++i;
+      if (i > b) take(byClass_, cls.substr(b, i - b));
+    }
+  }
+  take(byTag_, tree_->TagName(tree_->Tag(e)));
+  candidates.insert(candidates.end(), universal_.begin(), universal_.end());
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+  struct Matched {
+    uint32_t level;
+    uint32_t specificity;
+    uint64_t order;
+    const Declaration* decl;
+  };
+  std::vector<Matched> matched;
+  size_t budget = kMatchBudget;
+  for (auto [si, ri] : candidates) {
+    const Rule& r = sheets_[si]->css.rules[ri];
+    if (!Matches(r.selector, e, &budget)) continue;
+    for (uint32_t k = 0; k < r.declarationCount; ++k) {
+      const Declaration& d = sheets_[si]->css.declarations[r.firstDeclaration + k];
+      matched.push_back({d.important ? 3u : 1u, r.selector.specificity,
+                         (uint64_t{si} << 40) | (uint64_t{ri} << 16) | k, &d});
+    }
+  }
+  std::vector<Declaration> inlineDecls;
+  InlineDeclarations(*tree_, e, &inlineDecls);
+  for (size_t k = 0; k < inlineDecls.size(); ++k)
+    matched.push_back({inlineDecls[k].important ? 4u : 2u, 0, k, &inlineDecls[k]});
+  std::stable_sort(matched.begin(), matched.end(), [](const Matched& a, const Matched& b) {
+    if (a.level != b.level) return a.level < b.level;
+    if (a.specificity != b.specificity) return a.specificity < b.specificity;
+    return a.order < b.order;
+  });
+  for (const Matched& m : matched) {
+    auto it = std::find_if(st.winners.begin(), st.winners.end(),
+                           [&](const Declaration& w) { return w.property == m.decl->property; });
+    if (it != st.winners.end())
+      it->value = LowerValue(m.decl->value);
+    else
+      st.winners.push_back({m.decl->property, LowerValue(m.decl->value), m.decl->important});
+  }
+  return st;
+}
+
+std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16string_view property) {
+  bool inherited = Css::IsInherited(property);
+  for (NodeId e = element; e != kNoNode;) {
+    const ElementStyle& st = StyleOf(e);
+    const Declaration* w = nullptr;
+    for (const Declaration& d : st.winners)
+      if (d.property == property) w = &d;
+    if (w && w->value == u"initial") return std::nullopt;
+    if (w && w->value != u"inherit") return w->value;
+    if (!w && !inherited) return std::nullopt;
+    NodeId p = (*tree_)[e].parent;
+    e = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
+  }
+  return std::nullopt;
+}
+
+std::u16string StyleEngine::Value(NodeId e, std::u16string_view property) {
+  if (property == u"display") {
+    auto v = Cascaded(e, property);
+    if (v) return *v;
+    if (tree_->HasAttr(e, kAttrHidden)) return u"none";
+    uint16_t tag = tree_->Tag(e);
+    return std::u16string(Names::DisplayName(tag < Names::TagCount() ? Names::Tag(tag).display : Display::kInline));
+  }
+  auto v = Cascaded(e, property);
+  bool isColor = property.size() > 7 && property.substr(0, 7) == u"border-" &&
+                 property.substr(property.size() - 6) == u"-color";
+  if (v) {
+    if (isColor && *v == u"currentcolor") return Value(e, u"color");
+    return *v;
+  }
+  if (property == u"visibility") return u"visible";
+  if (property == u"color") return u"#000000";
+  if (property == u"background-color") return u"transparent";
+  if (property.size() > 7 && property.substr(0, 7) == u"border-") {
+    if (property.substr(property.size() - 6) == u"-style") return u"none";
+    if (property.substr(property.size() - 6) == u"-width") return u"medium";
+    if (isColor) return Value(e, u"color");
+  }
+  return {};
+}
+
+}  // namespace zelora::html

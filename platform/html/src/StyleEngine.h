@@ -1,0 +1,66 @@
+// The cascade of one document: which declaration wins for each property of an element, from the
+// user-agent defaults, the author sheets (STYLE elements and linked sheets, in document order, with their
+// @imports) and the inline style, by importance, origin, specificity and order; inheritance for the
+// inherited properties. Results are cached per element until the document changes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "StyleSheet.h"
+#include "Tree.h"
+
+namespace zelora::html {
+
+class StyleEngine {
+ public:
+  // Loads a linked style sheet by its absolute address: the sheet's text (decoded), or nullopt.
+  using SheetLoader = std::function<std::optional<std::u16string>(const std::u16string& url)>;
+  // The absolute address of a reference written in the document.
+  using Resolver = std::function<std::u16string(std::u16string_view ref)>;
+
+  StyleEngine(Tree* tree, SheetLoader loader, Resolver resolver);
+  ~StyleEngine();
+
+  // The cascaded value of a CSS property for an element, lower case: the winning declaration; for an
+  // inherited property without one, the parent's; nullopt when nothing sets it.
+  std::optional<std::u16string> Cascaded(NodeId element, std::u16string_view property);
+  // With the layer's defaults (display, visibility, color, background-color, the border properties).
+  std::u16string Value(NodeId element, std::u16string_view property);
+  // Loads the linked sheets of the document now (the page's load does this once).
+  void LoadSheets();
+  // The declarations of the element's style attribute as the cascade sees them.
+  static void InlineDeclarations(const Tree& tree, NodeId element, std::vector<Declaration>* out);
+
+ private:
+  struct Sheet;
+  struct ElementStyle {
+    uint64_t version = 0;
+    std::vector<Declaration> winners;
+  };
+
+  void Refresh();
+  const ElementStyle& StyleOf(NodeId element);
+  bool Matches(const Selector& sel, NodeId element, size_t* budget) const;
+  int MatchFrom(const Selector& sel, size_t part, NodeId element, size_t* budget) const;
+  bool CompoundMatches(const Compound& c, NodeId element) const;
+  void AddSheet(const std::u16string& text, const std::u16string& baseUrl, int depth);
+
+  Tree* tree_;
+  SheetLoader loader_;
+  Resolver resolver_;
+  uint64_t sheetsStructure_ = 0;
+  std::u16string sheetsSignature_;
+  std::vector<std::unique_ptr<Sheet>> sheets_;
+  std::unordered_map<std::u16string, std::optional<std::u16string>> loaded_;  // by address
+  std::unordered_map<std::u16string, std::vector<std::pair<uint32_t, uint32_t>>> byId_, byClass_, byTag_;
+  std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
+  std::unordered_map<NodeId, ElementStyle> cache_;
+  uint64_t cacheVersion_ = 0;
+};
+
+}  // namespace zelora::html

@@ -1,0 +1,46 @@
+// TABLE: IHTMLTable.
+#include "Element.h"
+#include "ElementClasses.h"
+#include "ElementCollection.h"
+
+namespace zelora::html {
+
+namespace {
+
+class TableElement final : public Element, public IHTMLTable {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE get_rows(IHTMLElementCollection** p) override {
+    return Collection(ElementCollection::Kind::kRows, p);
+  }
+  HRESULT STDMETHODCALLTYPE get_tBodies(IHTMLElementCollection** p) override {
+    return Collection(ElementCollection::Kind::kBodies, p);
+  }
+  HRESULT STDMETHODCALLTYPE get_caption(IHTMLTableCaption** p) override {
+    return doc_->Out(tree().FirstChildElement(id_, kTagCAPTION), p);
+  }
+  HRESULT STDMETHODCALLTYPE put_summary(BSTR v) override { return PutText(kAttrSummary, v); }
+  HRESULT STDMETHODCALLTYPE get_summary(BSTR* p) override { return GetText(kAttrSummary, p); }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLTable) return static_cast<IHTMLTable*>(this);
+    return Element::FindInterface(iid);
+  }
+
+ private:
+  HRESULT Collection(ElementCollection::Kind kind, IHTMLElementCollection** p) {
+    ElementCollection::Query q;
+    q.kind = kind;
+    q.root = id_;
+    return ElementCollection::Create(doc_, q, p);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeTableElement(Document* document, NodeId id) { return new (std::nothrow) TableElement(document, id); }
+
+}  // namespace zelora::html

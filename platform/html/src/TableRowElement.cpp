@@ -1,0 +1,61 @@
+// TR: IHTMLTableRow.
+#include "Element.h"
+#include "ElementClasses.h"
+#include "ElementCollection.h"
+#include "Out.h"
+
+namespace zelora::html {
+
+namespace {
+
+class TableRowElement final : public Element, public IHTMLTableRow {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+  HRESULT STDMETHODCALLTYPE get_cells(IHTMLElementCollection** p) override {
+    ElementCollection::Query q;
+    q.kind = ElementCollection::Kind::kCells;
+    q.root = id_;
+    return ElementCollection::Create(doc_, q, p);
+  }
+  HRESULT STDMETHODCALLTYPE get_rowIndex(LONG* p) override {
+    Tree& t = tree();
+    NodeId table = t[id_].parent;
+    if (table != kNoNode && t.IsElement(table) && t.Tag(table) != kTagTABLE) table = t[table].parent;
+    if (table == kNoNode || !t.IsElement(table) || t.Tag(table) != kTagTABLE) return OutLong(-1, p);
+    ElementCollection::Query q;
+    q.kind = ElementCollection::Kind::kRows;
+    q.root = table;
+    std::vector<NodeId> rows;
+    ElementCollection::Collect(doc_, q, &rows);
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i] == id_) return OutLong(static_cast<LONG>(i), p);
+    return OutLong(-1, p);
+  }
+  HRESULT STDMETHODCALLTYPE get_sectionRowIndex(LONG* p) override {
+    Tree& t = tree();
+    NodeId parent = t[id_].parent;
+    if (parent == kNoNode) return OutLong(-1, p);
+    LONG i = 0;
+    for (NodeId c = t[parent].first; c != kNoNode; c = t[c].next) {
+      if (c == id_) return OutLong(i, p);
+      if (t.IsElement(c) && t.Tag(c) == kTagTR) ++i;
+    }
+    return OutLong(-1, p);
+  }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IHTMLTableRow) return static_cast<IHTMLTableRow*>(this);
+    return Element::FindInterface(iid);
+  }
+};
+
+}  // namespace
+
+NodeObject* MakeTableRowElement(Document* document, NodeId id) {
+  return new (std::nothrow) TableRowElement(document, id);
+}
+
+}  // namespace zelora::html

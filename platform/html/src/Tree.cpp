@@ -1,0 +1,388 @@
+#include "Tree.h"
+
+#include "StyleSheet.h"
+#include "html/document.h"
+
+namespace zelora::html {
+
+ElementState::ElementState() = default;
+ElementState::~ElementState() = default;
+
+std::u16string LowerAscii(std::u16string_view s) {
+  std::u16string r(s);
+  for (char16_t& c : r)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return r;
+}
+
+std::u16string UpperAscii(std::u16string_view s) {
+  std::u16string r(s);
+  for (char16_t& c : r)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return r;
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Tree::Tree() = default;
+Tree::~Tree() = default;
+
+void Tree::Reserve(size_t nodes, size_t attrs, size_t poolChars) {
+  nodes_.reserve(nodes);
+  attrs_.reserve(attrs);
+  pool_.reserve(poolChars);
+}
+
+NodeId Tree::NewElement(uint16_t tag) {
+  Node n;
+  n.kind = NodeKind::kElement;
+  n.name = tag;
+  n.data = static_cast<uint32_t>(attrs_.size());
+  nodes_.push_back(n);
+  return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+NodeId Tree::NewText(std::u16string_view text, NodeKind kind) {
+  Node n;
+  n.kind = kind;
+  n.data = AddToPool(text);
+  n.size = static_cast<uint32_t>(text.size());
+  nodes_.push_back(n);
+  return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+uint32_t Tree::AddToPool(std::u16string_view text) {
+  // Offsets are 32-bit: text that would not fit is cut (no page comes near this size).
+  size_t room = 0xFFFFFFF0u - pool_.size();
+  if (text.size() > room) text = text.substr(0, room);
+  uint32_t at = static_cast<uint32_t>(pool_.size());
+  pool_.append(text);
+  return at;
+}
+
+void Tree::SetText(NodeId id, std::u16string_view text) {
+  Node& n = nodes_[id];
+  if (Text(id) == text) return;
+  n.data = AddToPool(text);
+  n.size = static_cast<uint32_t>(text.size());
+  Changed(false);
+}
+
+// ---- Structure ----
+
+void Tree::Append(NodeId parent, NodeId child) { InsertBefore(parent, child, kNoNode); }
+
+void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
+  Node& p = nodes_[parent];
+  Node& c = nodes_[child];
+  c.parent = parent;
+  if (ref == kNoNode) {
+    c.prev = p.last;
+    c.next = kNoNode;
+    if (p.last != kNoNode)
+      nodes_[p.last].next = child;
+    else
+      p.first = child;
+    p.last = child;
+  } else {
+    Node& r = nodes_[ref];
+    c.next = ref;
+    c.prev = r.prev;
+    if (r.prev != kNoNode)
+      nodes_[r.prev].next = child;
+    else
+      p.first = child;
+    r.prev = child;
+  }
+  Changed(true);
+}
+
+void Tree::Detach(NodeId child) {
+  Node& c = nodes_[child];
+  if (c.parent == kNoNode) return;
+  Node& p = nodes_[c.parent];
+  if (c.prev != kNoNode)
+    nodes_[c.prev].next = c.next;
+  else
+    p.first = c.next;
+  if (c.next != kNoNode)
+    nodes_[c.next].prev = c.prev;
+  else
+    p.last = c.prev;
+  c.parent = c.prev = c.next = kNoNode;
+  Changed(true);
+}
+
+bool Tree::Contains(NodeId a, NodeId b) const {
+  for (NodeId x = b; x != kNoNode; x = nodes_[x].parent)
+    if (x == a) return true;
+  return false;
+}
+
+NodeId Tree::Next(NodeId id, NodeId scope) const {
+  const Node& n = nodes_[id];
+  if (n.first != kNoNode) return n.first;
+  return NextSkipping(id, scope);
+}
+
+NodeId Tree::NextSkipping(NodeId id, NodeId scope) const {
+  for (NodeId x = id; x != kNoNode && x != scope; x = nodes_[x].parent)
+    if (nodes_[x].next != kNoNode) return nodes_[x].next;
+  return kNoNode;
+}
+
+bool Tree::InDocument(NodeId id) const { return root_ != kNoNode && Contains(root_, id); }
+
+NodeId Tree::Ancestor(NodeId id, uint16_t tag) const {
+  for (NodeId x = nodes_[id].parent; x != kNoNode; x = nodes_[x].parent)
+    if (nodes_[x].kind == NodeKind::kElement && nodes_[x].name == tag) return x;
+  return kNoNode;
+}
+
+NodeId Tree::FirstChildElement(NodeId id, uint16_t tag) const {
+  for (NodeId c = nodes_[id].first; c != kNoNode; c = nodes_[c].next)
+    if (nodes_[c].kind == NodeKind::kElement && nodes_[c].name == tag) return c;
+  return kNoNode;
+}
+
+// ---- Names ----
+
+std::u16string_view Tree::TagName(uint16_t tag) const {
+  uint16_t known = Names::TagCount();
+  if (tag < known) return Names::Tag(tag).name;
+  size_t i = tag - known;
+  return i < localTags_.size() ? std::u16string_view(localTags_[i]) : std::u16string_view(u"UNKNOWN");
+}
+
+int Tree::FindTagId(std::u16string_view name) const {
+  int id = Names::FindTag(name);
+  if (id >= 0) return id;
+  auto it = localTagIds_.find(UpperAscii(name));
+  return it == localTagIds_.end() ? -1 : it->second;
+}
+
+uint16_t Tree::TagIdFor(std::u16string_view name) {
+  int id = FindTagId(name);
+  if (id >= 0) return static_cast<uint16_t>(id);
+  size_t next = Names::TagCount() + localTags_.size();
+  if (next >= 0xFFF0) return kTagSPAN;  // a page with tens of thousands of invented tags: the rest read as SPAN
+  std::u16string upper = UpperAscii(name);
+  localTags_.push_back(upper);
+  localTagIds_.emplace(std::move(upper), static_cast<uint16_t>(next));
+  return static_cast<uint16_t>(next);
+}
+
+std::u16string_view Tree::AttrName(uint32_t id) const {
+  uint16_t known = Names::AttrCount();
+  if (id < known) return Names::Attr(static_cast<uint16_t>(id));
+  size_t i = id - known;
+  return i < localAttrs_.size() ? std::u16string_view(localAttrs_[i]) : std::u16string_view();
+}
+
+int Tree::FindAttrId(std::u16string_view name) const {
+  std::u16string lower = LowerAscii(name);
+  int id = Names::FindAttr(lower);
+  if (id >= 0) return id;
+  auto it = localAttrIds_.find(lower);
+  return it == localAttrIds_.end() ? -1 : static_cast<int>(it->second);
+}
+
+uint32_t Tree::AttrIdFor(std::u16string_view name) {
+  std::u16string lower = LowerAscii(name);
+  int id = Names::FindAttr(lower);
+  if (id >= 0) return static_cast<uint32_t>(id);
+  auto it = localAttrIds_.find(lower);
+  if (it != localAttrIds_.end()) return it->second;
+  uint32_t next = static_cast<uint32_t>(Names::AttrCount() + localAttrs_.size());
+  localAttrs_.push_back(lower);
+  localAttrIds_.emplace(std::move(lower), next);
+  return next;
+}
+
+// ---- Attributes ----
+
+void Tree::AddMarkupAttr(NodeId element, uint32_t name, std::u16string_view value) {
+  Node& n = nodes_[element];
+  if (n.size == 0) n.data = static_cast<uint32_t>(attrs_.size());
+  MarkupAttr a;
+  a.name = name;
+  a.offset = AddToPool(value);
+  a.length = static_cast<uint32_t>(value.size());
+  attrs_.push_back(a);
+  ++n.size;
+}
+
+std::optional<AttrValue> Tree::Attr(NodeId element, uint32_t name) const {
+  const Node& n = nodes_[element];
+  if (n.kind != NodeKind::kElement) return std::nullopt;
+  if (n.flags & kNodeDynamicAttrs) {
+    for (const DynAttr& a : states_.at(element)->attrs) {
+      if (a.name != name) continue;
+      AttrValue v;
+      if (a.value.vt == VT_BSTR)
+        v.text = com::BstrView(a.value.bstrVal);
+      else
+        v.variant = &a.value;
+      return v;
+    }
+    return std::nullopt;
+  }
+  for (uint32_t i = 0; i < n.size; ++i) {
+    const MarkupAttr& a = attrs_[n.data + i];
+    if (a.name == name) {
+      AttrValue v;
+      v.text = Pool(a.offset, a.length);
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<AttrValue> Tree::AttrExact(NodeId element, std::u16string_view name) const {
+  const Node& n = nodes_[element];
+  if (n.kind != NodeKind::kElement) return std::nullopt;
+  if (n.flags & kNodeDynamicAttrs) {
+    for (const DynAttr& a : states_.at(element)->attrs) {
+      if (a.written != name) continue;
+      AttrValue v;
+      if (a.value.vt == VT_BSTR)
+        v.text = com::BstrView(a.value.bstrVal);
+      else
+        v.variant = &a.value;
+      return v;
+    }
+    return std::nullopt;
+  }
+  for (uint32_t i = 0; i < n.size; ++i) {
+    const MarkupAttr& a = attrs_[n.data + i];
+    if (AttrName(a.name) == name) {
+      AttrValue v;
+      v.text = Pool(a.offset, a.length);
+      return v;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> Tree::AttrText(NodeId element, uint32_t name) const {
+  auto v = Attr(element, name);
+  if (!v) return std::nullopt;
+  if (!v->variant) return std::u16string(v->text);
+  com::ComVariant s;
+  if (FAILED(VariantChangeType(&s, v->variant, VARIANT_ALPHABOOL, VT_BSTR))) return std::u16string();
+  return std::u16string(com::BstrView(s.bstrVal));
+}
+
+std::u16string_view Tree::AttrView(NodeId element, uint32_t name) const {
+  auto v = Attr(element, name);
+  return v && !v->variant ? v->text : std::u16string_view();
+}
+
+void Tree::MakeDynamic(NodeId element) {
+  Node& n = nodes_[element];
+  if (n.flags & kNodeDynamicAttrs) return;
+  ElementState& s = State(element);
+  s.attrs.reserve(n.size + 1);
+  for (uint32_t i = 0; i < n.size; ++i) {
+    const MarkupAttr& a = attrs_[n.data + i];
+    DynAttr d;
+    d.name = a.name;
+    d.written = std::u16string(AttrName(a.name));
+    d.value = com::ComVariant(Pool(a.offset, a.length));
+    s.attrs.push_back(std::move(d));
+  }
+  n.flags |= kNodeDynamicAttrs;
+}
+
+void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value) {
+  MakeDynamic(element);
+  auto& attrs = states_.at(element)->attrs;
+  for (DynAttr& a : attrs) {
+    if (a.name == name) {
+      a.value = value;
+      Changed(false);
+      return;
+    }
+  }
+  DynAttr d;
+  d.name = name;
+  d.written = std::u16string(written);
+  d.value = value;
+  attrs.push_back(std::move(d));
+  Changed(false);
+}
+
+void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) {
+  com::ComVariant v(text);
+  SetAttr(element, name, AttrName(name), v);
+}
+
+bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written, bool exact) {
+  if (nodes_[element].kind != NodeKind::kElement) return false;
+  if (exact ? !AttrExact(element, written) : !Attr(element, name)) return false;
+  MakeDynamic(element);
+  auto& attrs = states_.at(element)->attrs;
+  for (size_t i = 0; i < attrs.size(); ++i) {
+    if (exact ? attrs[i].written == written : attrs[i].name == name) {
+      attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
+      Changed(false);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- State ----
+
+ElementState& Tree::State(NodeId element) {
+  auto& p = states_[element];
+  if (!p) {
+    p = std::make_unique<ElementState>();
+    nodes_[element].flags |= kNodeHasState;
+  }
+  return *p;
+}
+
+ElementState* Tree::FindState(NodeId element) const {
+  if (!(nodes_[element].flags & kNodeHasState)) return nullptr;
+  auto it = states_.find(element);
+  return it == states_.end() ? nullptr : it->second.get();
+}
+
+// ---- Caches ----
+
+const std::vector<NodeId>& Tree::AllElements() {
+  if (allVersion_ == structureVersion_) return all_;
+  all_.clear();
+  sourceIndex_.assign(nodes_.size(), -1);
+  if (root_ != kNoNode) {
+    for (NodeId x = root_; x != kNoNode; x = Next(x, root_)) {
+      if (nodes_[x].kind != NodeKind::kElement) continue;
+      sourceIndex_[x] = static_cast<int32_t>(all_.size());
+      all_.push_back(x);
+    }
+  }
+  allVersion_ = structureVersion_;
+  return all_;
+}
+
+int32_t Tree::SourceIndex(NodeId element) {
+  AllElements();
+  return element < sourceIndex_.size() ? sourceIndex_[element] : -1;
+}
+
+size_t Tree::MemoryBytes() const {
+  return nodes_.capacity() * sizeof(Node) + attrs_.capacity() * sizeof(MarkupAttr) +
+         pool_.capacity() * sizeof(char16_t);
+}
+
+}  // namespace zelora::html

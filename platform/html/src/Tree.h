@@ -1,0 +1,221 @@
+// The node store of one document: compact node records linked by index, one text pool for every text and
+// attribute value of the markup, per-document names beyond the known ones, and the state that only some
+// elements have (written attributes, inline style, form control state, an attached frame).
+//
+// Nodes are never freed before the document: a removed node keeps its subtree and can be inserted again.
+// Every change of the structure moves structureVersion on; every change at all (structure, attributes, text,
+// style) moves version on, so caches (collections, source indexes, computed style) know when to rebuild.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Names.h"
+#include "com/com.h"
+
+struct IHTMLDocument2;
+
+namespace zelora::html {
+
+using NodeId = uint32_t;
+inline constexpr NodeId kNoNode = 0xFFFFFFFFu;
+
+enum class NodeKind : uint8_t { kElement = 1, kText = 3, kComment = 8 };
+
+struct Node {
+  NodeId parent = kNoNode;
+  NodeId first = kNoNode;
+  NodeId last = kNoNode;
+  NodeId next = kNoNode;
+  NodeId prev = kNoNode;
+  uint16_t name = 0;  // element: tag id
+  NodeKind kind = NodeKind::kElement;
+  uint8_t flags = 0;
+  uint32_t data = 0;  // text, comment: pool offset; element: index of the first markup attribute
+  uint32_t size = 0;  // text, comment: length; element: number of markup attributes
+};
+
+inline constexpr uint8_t kNodeDynamicAttrs = 1;  // the element's attributes are in its state
+inline constexpr uint8_t kNodeHasState = 2;
+
+struct MarkupAttr {
+  uint32_t name;  // attribute id (lower-case name)
+  uint32_t offset;
+  uint32_t length;
+};
+
+// An attribute after the element's attributes were first written.
+struct DynAttr {
+  uint32_t name;          // id of the lower-case name
+  std::u16string written; // the name as written (for case-sensitive lookups and markup)
+  com::ComVariant value;  // VT_BSTR for text
+};
+
+struct StyleDeclarations;
+
+struct ElementState {
+  ElementState();
+  ~ElementState();
+  std::vector<DynAttr> attrs;
+  std::unique_ptr<StyleDeclarations> inlineStyle;  // parsed style attribute, once the style object is used
+  std::optional<std::u16string> value;             // INPUT, TEXTAREA: the value once written
+  int8_t checked = -1;                             // INPUT: the check state once written
+  int8_t selected = -1;                            // OPTION: the selection once written
+  com::ComPtr<IHTMLDocument2> frameDocument;       // FRAME, IFRAME: the attached document
+  com::ComPtr<IUnknown> frameBrowser;              // and the frame's browser object
+};
+
+// An attribute value as it is read: text (from markup or written as text) or a typed VARIANT.
+struct AttrValue {
+  std::u16string_view text;      // valid when variant is null
+  const VARIANT* variant = nullptr;
+};
+
+class Tree {
+ public:
+  Tree();
+  ~Tree();
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  // ---- Nodes ----
+  void Reserve(size_t nodes, size_t attrs, size_t poolChars);
+  NodeId NewElement(uint16_t tag);
+  NodeId NewText(std::u16string_view text, NodeKind kind = NodeKind::kText);
+  const Node& operator[](NodeId id) const { return nodes_[id]; }
+  size_t NodeCount() const { return nodes_.size(); }
+  bool Valid(NodeId id) const { return id < nodes_.size(); }
+  bool IsElement(NodeId id) const { return nodes_[id].kind == NodeKind::kElement; }
+  uint16_t Tag(NodeId id) const { return nodes_[id].name; }
+  // The tag of an element, or kTagListed-style "no tag" (0xFFFF) for text and comments.
+  uint16_t TagOf(NodeId id) const { return IsElement(id) ? nodes_[id].name : 0xFFFF; }
+
+  NodeId Root() const { return root_; }
+  void SetRoot(NodeId id) { root_ = id; }
+
+  // ---- Structure ----
+  void Append(NodeId parent, NodeId child);               // child must be detached
+  void InsertBefore(NodeId parent, NodeId child, NodeId ref);  // ref kNoNode: at the end
+  void Detach(NodeId child);
+  // a is b or one of b's ancestors.
+  bool Contains(NodeId a, NodeId b) const;
+  // The node after id in document order, staying inside scope (id must be scope or inside it).
+  NodeId Next(NodeId id, NodeId scope) const;
+  // The next node in document order that is not inside id.
+  NodeId NextSkipping(NodeId id, NodeId scope) const;
+  // Is the node in the document (the root or inside it)?
+  bool InDocument(NodeId id) const;
+  // Ancestors of id (not counting id) with this tag: the nearest, or kNoNode.
+  NodeId Ancestor(NodeId id, uint16_t tag) const;
+  NodeId FirstChildElement(NodeId id, uint16_t tag) const;
+
+  // ---- Text ----
+  std::u16string_view Text(NodeId id) const {
+    const Node& n = nodes_[id];
+    return std::u16string_view(pool_.data() + n.data, n.size);
+  }
+  void SetText(NodeId id, std::u16string_view text);
+  // Adds text to the pool; returns its offset.
+  uint32_t AddToPool(std::u16string_view text);
+  std::u16string_view Pool(uint32_t offset, uint32_t length) const {
+    return std::u16string_view(pool_.data() + offset, length);
+  }
+
+  // ---- Names ----
+  std::u16string_view TagName(uint16_t tag) const;
+  // The id of a tag name in any case, made for this document when it is not known.
+  uint16_t TagIdFor(std::u16string_view name);
+  int FindTagId(std::u16string_view name) const;
+  std::u16string_view AttrName(uint32_t id) const;
+  // The id of an attribute name (lower-cased here), made when it is not known.
+  uint32_t AttrIdFor(std::u16string_view name);
+  int FindAttrId(std::u16string_view name) const;  // any case
+
+  // ---- Attributes ----
+  // Markup attributes added while building (the element's attributes must be added in one run).
+  void AddMarkupAttr(NodeId element, uint32_t name, std::u16string_view value);
+  // The attribute by id (names compared without case).
+  std::optional<AttrValue> Attr(NodeId element, uint32_t name) const;
+  // The attribute by name as written, compared with case.
+  std::optional<AttrValue> AttrExact(NodeId element, std::u16string_view name) const;
+  // Text of an attribute: the text, or a typed value converted to text; nullopt when absent.
+  std::optional<std::u16string> AttrText(NodeId element, uint32_t name) const;
+  std::u16string_view AttrView(NodeId element, uint32_t name) const;  // text attributes only, else empty
+  bool HasAttr(NodeId element, uint32_t name) const { return Attr(element, name).has_value(); }
+  void SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value);
+  void SetAttrText(NodeId element, uint32_t name, std::u16string_view text);
+  // Removes by id (any case) or, with exact, by the name as written; true when there was one.
+  bool RemoveAttr(NodeId element, uint32_t name, std::u16string_view written, bool exact);
+  // Calls f(nameAsWritten, value) for every attribute in order.
+  template <class F>
+  void ForEachAttr(NodeId element, F&& f) const {
+    const Node& n = nodes_[element];
+    if (n.flags & kNodeDynamicAttrs) {
+      for (const DynAttr& a : states_.at(element)->attrs) {
+        AttrValue v;
+        if (a.value.vt == VT_BSTR)
+          v.text = com::BstrView(a.value.bstrVal);
+        else
+          v.variant = &a.value;
+        f(std::u16string_view(a.written), v);
+      }
+    } else {
+      for (uint32_t i = 0; i < n.size; ++i) {
+        const MarkupAttr& a = attrs_[n.data + i];
+        AttrValue v;
+        v.text = Pool(a.offset, a.length);
+        f(AttrName(a.name), v);
+      }
+    }
+  }
+
+  // ---- State ----
+  ElementState& State(NodeId element);
+  ElementState* FindState(NodeId element) const;
+
+  // ---- Versions and caches ----
+  uint64_t StructureVersion() const { return structureVersion_; }
+  uint64_t Version() const { return version_; }
+  void Touch() { ++version_; }
+  // The document's elements in document order (cached until the structure changes).
+  const std::vector<NodeId>& AllElements();
+  // The element's index in AllElements, -1 when it is not in the document.
+  int32_t SourceIndex(NodeId element);
+
+  // Bytes held by the store (for statistics).
+  size_t MemoryBytes() const;
+
+ private:
+  void MakeDynamic(NodeId element);
+  void Changed(bool structure) {
+    ++version_;
+    if (structure) ++structureVersion_;
+  }
+
+  std::vector<Node> nodes_;
+  std::vector<MarkupAttr> attrs_;
+  std::u16string pool_;
+  NodeId root_ = kNoNode;
+  std::vector<std::u16string> localTags_;
+  std::unordered_map<std::u16string, uint16_t> localTagIds_;
+  std::vector<std::u16string> localAttrs_;
+  std::unordered_map<std::u16string, uint32_t> localAttrIds_;
+  std::unordered_map<NodeId, std::unique_ptr<ElementState>> states_;
+  uint64_t structureVersion_ = 1;
+  uint64_t version_ = 1;
+  uint64_t allVersion_ = 0;
+  std::vector<NodeId> all_;
+  std::vector<int32_t> sourceIndex_;
+};
+
+// ASCII lower case of a name.
+std::u16string LowerAscii(std::u16string_view s);
+std::u16string UpperAscii(std::u16string_view s);
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace zelora::html

@@ -1,0 +1,35 @@
+// Builds a document's nodes from the HTML parser's tree, applying the old DOM's text rules (see html/dom.h):
+// runs of white space become one blank, white space next to a block boundary is dropped, preformatted text
+// keeps its white space with CR LF line breaks, raw text (SCRIPT, STYLE) is kept as written; adjacent text
+// pieces become one node. Elements deeper than kMaxDepth levels are kept but take no children: what they
+// held follows them as siblings. Comments are kept; the doctype and anything outside the root element are
+// not. The walk is iterative, so no depth of tree exhausts the stack.
+#pragma once
+
+#include <gumbo.h>
+
+#include <vector>
+
+#include "Tree.h"
+
+namespace zelora::html {
+
+class TreeBuilder {
+ public:
+  static constexpr uint32_t kMaxDepth = 512;
+
+  // Fills an empty tree from a parsed document; the tree's root is its HTML element.
+  static void BuildDocument(const GumboOutput* output, Tree* tree);
+
+  // Makes detached nodes from the children of a parsed fragment's root and returns them in order. The
+  // boundaries say whether the place they go has a block boundary before and after it; preformatted whether
+  // it lies in preformatted text.
+  static std::vector<NodeId> BuildFragment(const GumboNode* root, Tree* tree, bool leftBoundary,
+                                           bool rightBoundary, bool preformatted);
+};
+
+// Collapses every run of white space (space, tab, CR, LF, FF) in UTF-8 text into one blank, appending UTF-16
+// to out. lastWasSpace carries the state across pieces.
+void AppendCollapsed(std::string_view utf8, std::u16string* out, bool* lastWasSpace);
+
+}  // namespace zelora::html

@@ -1,0 +1,255 @@
+// Elements: typed attributes, null alt and title, source indexes and collections, markup in and out,
+// insertion, and the common element members.
+#include "HtmlTestSupport.h"
+
+using namespace zelora::test::html;
+
+namespace {
+
+class ElementTest : public ::testing::Test {
+ protected:
+  void SetUp() override { doc = Load("elements.html"); }
+  ComVariant Attr(IHTMLElement* e, const char16_t* name, LONG flags = 0) {
+    ComVariant v;
+    EXPECT_EQ(e->getAttribute(ComBstr(name), flags, &v), S_OK);
+    return v;
+  }
+  ComPtr<IHTMLDocument2> doc;
+};
+
+TEST_F(ElementTest, AttributesKeepTheirTypes) {
+  ComPtr<IHTMLElement> link = ById(doc, u"link");
+  struct Case {
+    const char16_t* name;
+    VARTYPE vt;
+  } reads[] = {
+      {u"href", VT_BSTR},      {u"HREF", VT_BSTR},     {u"accesskey", VT_BSTR}, {u"onclick", VT_BSTR},
+      {u"onmouseover", VT_NULL}, {u"missing", VT_NULL}, {u"tabIndex", VT_I2},    {u"className", VT_NULL},
+  };
+  for (const Case& c : reads) EXPECT_EQ(Attr(link, c.name).vt, c.vt) << Utf8(c.name);
+  EXPECT_EQ(Attr(link, u"tabIndex").iVal, 3);
+  // Expandos keep the VARIANT type they were written with; numbers read back as numbers.
+  ComVariant number;
+  number.vt = VT_INT;
+  number.intVal = 7;
+  ASSERT_EQ(link->setAttribute(ComBstr(u"OrvZelNumber"), number, 0), S_OK);
+  ComVariant back = Attr(link, u"orvzelnumber");
+  EXPECT_EQ(back.vt, VT_INT);
+  EXPECT_EQ(back.intVal, 7);
+  EXPECT_EQ(Attr(link, u"OrvZelNumber", 1).vt, VT_INT);
+  EXPECT_EQ(Attr(link, u"orvzelnumber", 1).vt, VT_NULL);  // case-sensitive read
+  ComVariant flag(true);
+  link->setAttribute(ComBstr(u"highlight"), flag, 0);
+  EXPECT_EQ(Attr(link, u"highlight").vt, VT_BOOL);
+  // An HTML attribute written with a number is kept as text.
+  link->setAttribute(ComBstr(u"title"), ComVariant(static_cast<LONG>(5)), 0);
+  ComVariant title = Attr(link, u"title");
+  ASSERT_EQ(title.vt, VT_BSTR);
+  EXPECT_EQ(Str(title.bstrVal), u"5");
+  // The markup's attributes read the same after a write, and removal reports what it did.
+  EXPECT_EQ(Str(Attr(link, u"href").bstrVal), u"page.htm#top");
+  VARIANT_BOOL removed = VARIANT_FALSE;
+  link->removeAttribute(ComBstr(u"ACCESSKEY"), 0, &removed);
+  EXPECT_EQ(removed, VARIANT_TRUE);
+  EXPECT_EQ(Attr(link, u"accesskey").vt, VT_NULL);
+  link->removeAttribute(ComBstr(u"accesskey"), 0, &removed);
+  EXPECT_EQ(removed, VARIANT_FALSE);
+  // className and htmlFor name the class and for attributes.
+  ComPtr<IHTMLElement> main = ById(doc, u"main");
+  EXPECT_EQ(Str(Attr(main, u"className").bstrVal), u"box wide");
+  EXPECT_EQ(Get(main.Get(), &IHTMLElement::get_className), u"box wide");
+}
+
+TEST_F(ElementTest, AltAndTitleReadNullWhenAbsent) {
+  ComBstr b;
+  ASSERT_EQ(As<IHTMLImgElement>(ById(doc, u"noalt").Get())->get_alt(b.Out()), S_OK);
+  EXPECT_EQ(b.Get(), nullptr);
+  ASSERT_EQ(As<IHTMLImgElement>(ById(doc, u"emptyalt").Get())->get_alt(b.Out()), S_OK);
+  EXPECT_NE(b.Get(), nullptr);
+  EXPECT_EQ(b.Length(), 0u);
+  ASSERT_EQ(ById(doc, u"plain")->get_title(b.Out()), S_OK);
+  EXPECT_EQ(b.Get(), nullptr);
+  EXPECT_EQ(Get(ById(doc, u"main").Get(), &IHTMLElement::get_title), u"Main part");
+  ASSERT_EQ(As<IHTMLAreaElement>(ById(doc, u"a2").Get())->get_alt(b.Out()), S_OK);
+  EXPECT_EQ(b.Get(), nullptr);
+}
+
+TEST_F(ElementTest, SourceIndexIsTheIndexOfAll) {
+  ComPtr<IHTMLElementCollection> all;
+  ASSERT_EQ(doc->get_all(all.Out()), S_OK);
+  LONG n = Length(all);
+  ASSERT_GT(n, 15);
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IHTMLElement> e = Item(all, i);
+    LONG index = -2;
+    e->get_sourceIndex(&index);
+    EXPECT_EQ(index, i);
+  }
+  EXPECT_EQ(Get(Item(all, 0).Get(), &IHTMLElement::get_tagName), u"HTML");
+  // After a change the indexes follow the tree.
+  ComPtr<IHTMLElement> img = ById(doc, u"noalt");
+  LONG before = 0, after = 0;
+  img->get_sourceIndex(&before);
+  ComPtr<IHTMLDOMNode> out;
+  ComPtr<IHTMLElement> span = ById(doc, u"plain");
+  Node(ById(doc, u"main"))->insertBefore(Node(span), ComVariant(static_cast<IUnknown*>(Node(img).Get())), out.Out());
+  img->get_sourceIndex(&after);
+  EXPECT_EQ(after, before + 1);
+  EXPECT_EQ(Item(all, after).Get(), img.Get());
+  // A detached element has no index.
+  ComPtr<IHTMLElement> fresh;
+  doc->createElement(ComBstr(u"div"), fresh.Out());
+  fresh->get_sourceIndex(&after);
+  EXPECT_EQ(after, -1);
+}
+
+TEST_F(ElementTest, CollectionsByIndexNameAndTag) {
+  ComPtr<IHTMLElementCollection> all;
+  doc->get_all(all.Out());
+  ComPtr<IDispatch> d;
+  // One element by id, several as a collection, the index-th of several, none as null.
+  ASSERT_EQ(all->item(ComVariant(u"link"), ComVariant(), d.Out()), S_OK);
+  EXPECT_EQ(As<IHTMLElement>(d.Get()).Get(), ById(doc, u"link").Get());
+  ASSERT_EQ(all->item(ComVariant(u"twin"), ComVariant(), d.Out()), S_OK);
+  ComPtr<IHTMLElementCollection> twins = As<IHTMLElementCollection>(d.Get());
+  ASSERT_TRUE(twins);
+  EXPECT_EQ(Length(twins), 2);
+  ASSERT_EQ(all->item(ComVariant(u"twin"), ComVariant(static_cast<LONG>(1)), d.Out()), S_OK);
+  EXPECT_EQ(Get(As<IHTMLElement>(d.Get()).Get(), &IHTMLElement::get_innerText), u"second");
+  ASSERT_EQ(all->item(ComVariant(u"anchor"), ComVariant(), d.Out()), S_OK);  // by name
+  EXPECT_EQ(As<IHTMLElement>(d.Get()).Get(), ById(doc, u"named").Get());
+  ASSERT_EQ(all->item(ComVariant(u"nothing"), ComVariant(), d.Out()), S_OK);
+  EXPECT_FALSE(d);
+  ASSERT_EQ(all->item(ComVariant(static_cast<LONG>(100000)), ComVariant(), d.Out()), S_OK);
+  EXPECT_FALSE(d);
+  // tags() and getElementsByTagName take any case; "*" is every element.
+  ASSERT_EQ(all->tags(ComVariant(u"img"), d.Out()), S_OK);
+  EXPECT_EQ(Length(As<IHTMLElementCollection>(d.Get())), 2);
+  EXPECT_EQ(Length(ByTag(doc, u"Area")), 2);
+  EXPECT_EQ(Length(ByTag(doc, u"blink")), 0);
+  EXPECT_EQ(Length(ByTag(doc, u"*")), Length(all));
+  // An element's all and children; the collections are live.
+  ComPtr<IHTMLElement> main = ById(doc, u"main");
+  main->get_children(d.Out());
+  ComPtr<IHTMLElementCollection> children = As<IHTMLElementCollection>(d.Get());
+  EXPECT_EQ(Length(children), 6);
+  ComPtr<IHTMLDOMNode> out;
+  Node(main)->appendChild(Node(ById(doc, u"emb")), out.Out());
+  EXPECT_EQ(Length(children), 7);
+  ComPtr<IHTMLElementCollection> lis;
+  As<IHTMLElement2>(main.Get())->getElementsByTagName(ComBstr(u"A"), lis.Out());
+  EXPECT_EQ(Length(lis), 2);
+  // getElementById finds a MAP by its name.
+  EXPECT_EQ(Get(ById(doc, u"m").Get(), &IHTMLElement::get_tagName), u"MAP");
+}
+
+TEST_F(ElementTest, MarkupOutAsTheOldDomWroteIt) {
+  ComPtr<IHTMLElement> map = ById(doc, u"m");
+  EXPECT_EQ(Get(map.Get(), &IHTMLElement::get_outerHTML),
+            u"<MAP name=m><AREA id=a1 href=one.htm alt=One><AREA id=a2 href=\"javascript:two()\"></MAP>");
+  map->setAttribute(ComBstr(u"mosquila"), ComVariant(u"Beta_Pi_182"), 0);
+  std::u16string html = Get(map.Get(), &IHTMLElement::get_outerHTML);
+  EXPECT_NE(html.find(u"name=m"), std::u16string::npos);
+  EXPECT_NE(html.find(u"mosquila=Beta_Pi_182"), std::u16string::npos);
+  ComPtr<IHTMLElement> obj = ById(doc, u"obj");
+  EXPECT_EQ(InnerHTML(obj), u"<B>Movie</B> clip");
+  EXPECT_EQ(Get(obj.Get(), &IHTMLElement::get_innerText), u"Movie clip");
+  ComPtr<IHTMLElement> p;
+  doc->createElement(ComBstr(u"p"), p.Out());
+  p->put_innerHTML(ComBstr(u"a &amp; b <i>c</i>"));
+  EXPECT_EQ(InnerHTML(p), u"a &amp; b <I>c</I>");
+}
+
+TEST_F(ElementTest, InsertAdjacentHtmlAndElement) {
+  ComPtr<IHTMLElement> span = ById(doc, u"plain");
+  ASSERT_EQ(span->insertAdjacentHTML(ComBstr(u"beforeBegin"), ComBstr(u"<i>1</i>")), S_OK);
+  ASSERT_EQ(span->insertAdjacentHTML(ComBstr(u"AFTERBEGIN"), ComBstr(u"<i>2</i>")), S_OK);
+  ASSERT_EQ(span->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(u"<i>3</i>")), S_OK);
+  ASSERT_EQ(span->insertAdjacentHTML(ComBstr(u"afterEnd"), ComBstr(u"<A href=\"d.html\">more</A>")), S_OK);
+  EXPECT_EQ(span->insertAdjacentHTML(ComBstr(u"inside"), ComBstr(u"x")), E_INVALIDARG);
+  EXPECT_EQ(InnerHTML(span), u"<I>2</I>plain<I>3</I>");
+  ComPtr<IHTMLDOMNode> prev, next;
+  Node(span)->get_previousSibling(prev.Out());
+  Node(span)->get_nextSibling(next.Out());
+  EXPECT_EQ(InnerHTML(As<IHTMLElement>(prev.Get())), u"1");
+  EXPECT_EQ(Get(As<IHTMLAnchorElement>(next.Get()).Get(), &IHTMLAnchorElement::get_href),
+            u"http://example.com/base/d.html");
+  // insertAdjacentElement moves an element (here the MAP, to right after the image).
+  ComPtr<IHTMLElement> img = ById(doc, u"emptyalt"), map = ById(doc, u"m"), moved;
+  ASSERT_EQ(As<IHTMLElement2>(img.Get())->insertAdjacentElement(ComBstr(u"afterEnd"), map, moved.Out()), S_OK);
+  EXPECT_EQ(moved.Get(), map.Get());
+  Node(img)->get_nextSibling(next.Out());
+  EXPECT_EQ(As<IHTMLElement>(next.Get()).Get(), map.Get());
+  ComPtr<IHTMLElement> main = ById(doc, u"main");
+  EXPECT_EQ(As<IHTMLElement2>(img.Get())->insertAdjacentElement(ComBstr(u"afterBegin"), main, moved.Out()),
+            E_INVALIDARG);
+  VARIANT_BOOL inside = VARIANT_FALSE;
+  main->contains(map, &inside);
+  EXPECT_EQ(inside, VARIANT_TRUE);
+  map->contains(main, &inside);
+  EXPECT_EQ(inside, VARIANT_FALSE);
+  // An unknown tag from createElement keeps its name.
+  ComPtr<IHTMLElement> br;
+  ASSERT_EQ(doc->createElement(ComBstr(u"ORVZELBR"), br.Out()), S_OK);
+  EXPECT_EQ(Get(br.Get(), &IHTMLElement::get_tagName), u"ORVZELBR");
+  EXPECT_EQ(NodeName(Node(br)), u"ORVZELBR");
+}
+
+TEST_F(ElementTest, CommonMembers) {
+  ComPtr<IHTMLElement> link = ById(doc, u"link");
+  short tab = 0;
+  As<IHTMLElement2>(link.Get())->get_tabIndex(&tab);
+  EXPECT_EQ(tab, 3);
+  As<IHTMLElement2>(ById(doc, u"plain").Get())->get_tabIndex(&tab);
+  EXPECT_EQ(tab, 0);
+  VARIANT_BOOL off = VARIANT_FALSE;
+  As<IHTMLElement3>(ById(doc, u"off").Get())->get_disabled(&off);
+  EXPECT_EQ(off, VARIANT_TRUE);
+  As<IHTMLElement3>(link.Get())->get_disabled(&off);
+  EXPECT_EQ(off, VARIANT_FALSE);
+  EXPECT_EQ(Get(ById(doc, u"main").Get(), &IHTMLElement::get_lang), u"en-GB");
+  ComPtr<IHTMLElement> parent;
+  link->get_parentElement(parent.Out());
+  EXPECT_EQ(parent.Get(), ById(doc, u"main").Get());
+  // scrollIntoView is recorded for the view.
+  ComVariant top(false);
+  link->scrollIntoView(top);
+  zelora::html::ScrollRecord r;
+  ASSERT_EQ(zelora::html::GetScrollRecord(doc, &r), S_OK);
+  EXPECT_EQ(r.element.Get(), link.Get());
+  EXPECT_FALSE(r.alignToTop);
+  EXPECT_EQ(r.count, 1u);
+}
+
+TEST_F(ElementTest, DispatchReachesAttributesAndHandlers) {
+  // A handler object written as onchange is called by name through IDispatch, as the component calls it.
+  struct Handler : zelora::com::Implements<IDispatch> {
+    int calls = 0;
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+      if (id == DISPID_VALUE && (flags & DISPATCH_METHOD)) ++calls;
+      return S_OK;
+    }
+  };
+  ComPtr<Handler> handler = zelora::com::Make<Handler>();
+  ComPtr<IHTMLElement> span = ById(doc, u"plain");
+  span->setAttribute(ComBstr(u"onchange"), ComVariant(static_cast<IDispatch*>(handler.Get())), 0);
+  EXPECT_EQ(Attr(span, u"onchange").vt, VT_DISPATCH);
+  LPOLESTR names[] = {const_cast<LPOLESTR>(u"onchange")};
+  DISPID id = 0;
+  ASSERT_EQ(span->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  ASSERT_EQ(span->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(handler->calls, 1);
+  // A property get through IDispatch reads the attribute.
+  LPOLESTR title[] = {const_cast<LPOLESTR>(u"title")};
+  ASSERT_EQ(ById(doc, u"main")->GetIDsOfNames(IID_NULL, title, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  ComVariant v;
+  ById(doc, u"main")->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr);
+  EXPECT_EQ(Str(v.bstrVal), u"Main part");
+}
+
+}  // namespace

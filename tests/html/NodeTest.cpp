@@ -1,0 +1,193 @@
+// Nodes: names, types and links, identity of node objects, the old DOM's text rules, and the structure
+// changes of IHTMLDOMNode.
+#include "HtmlTestSupport.h"
+
+using namespace zelora::test::html;
+
+namespace {
+
+class NodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { doc = Load("text.html"); }
+  ComPtr<IHTMLDOMNode> N(const char16_t* id) { return Node(ById(doc, id)); }
+  ComPtr<IHTMLDocument2> doc;
+};
+
+TEST_F(NodeTest, TextRulesOfTheOldDom) {
+  struct Case {
+    const char16_t* id;
+    std::vector<std::u16string> children;
+  } cases[] = {
+      // White space between blocks makes no node; runs collapse; blanks next to block boundaries go.
+      {u"blocks", {u"P", u"P"}},
+      {u"p1", {u"#text:Hello world"}},
+      // Between inline elements one blank stays.
+      {u"p2", {u"B", u"#text: ", u"I"}},
+      {u"inline", {u"#text:Start ", u"SPAN", u"#text: end"}},
+      {u"list", {u"LI", u"LI"}},
+      // Preformatted text keeps its white space, with CR LF line breaks.
+      {u"pre", {u"#text:line one\r\n  line two\r\nlast"}},
+      {u"ta", {u"#text:ab\r\ncd"}},
+      // After a line break the leading white space goes.
+      {u"br", {u"#text:a", u"BR", u"#text:b"}},
+      {u"nbsp", {u"#text:x\u00A0y"}},
+      // Script text is kept as written.
+      {u"script", {u"#text:if (a < b) {\n  go();\n}"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Children(N(c.id)), c.children) << Utf8(c.id);
+  ComPtr<IHTMLDOMNode> span;
+  N(u"inline")->get_firstChild(span.Out());
+  ComPtr<IHTMLDOMNode> next;
+  span->get_nextSibling(next.Out());
+  EXPECT_EQ(Children(next), std::vector<std::u16string>{u"#text: middle "});
+}
+
+TEST_F(NodeTest, NamesTypesAndValues) {
+  ComPtr<IHTMLDOMNode> p = N(u"p1"), text;
+  p->get_firstChild(text.Out());
+  LONG type = 0;
+  p->get_nodeType(&type);
+  EXPECT_EQ(type, 1);
+  text->get_nodeType(&type);
+  EXPECT_EQ(type, 3);
+  EXPECT_EQ(NodeName(p), u"P");
+  EXPECT_EQ(NodeName(text), u"#text");
+  ComVariant v;
+  p->get_nodeValue(&v);
+  EXPECT_EQ(v.vt, VT_NULL);
+  // The comment in the body.
+  ComPtr<IHTMLDOMNode> body = Node(Body(doc)), c;
+  body->get_lastChild(c.Out());
+  while (c && NodeName(c) != u"#comment") {
+    ComPtr<IHTMLDOMNode> prev;
+    c->get_previousSibling(prev.Out());
+    c = prev;
+  }
+  ASSERT_TRUE(c);
+  c->get_nodeType(&type);
+  EXPECT_EQ(type, 8);
+  EXPECT_FALSE(As<IHTMLDOMTextNode>(c));
+  // The root has no parent node.
+  ComPtr<IHTMLElement> root;
+  As<IHTMLDocument3>(doc)->get_documentElement(root.Out());
+  ComPtr<IHTMLDOMNode> parent;
+  EXPECT_EQ(Node(root)->get_parentNode(parent.Out()), S_OK);
+  EXPECT_FALSE(parent);
+}
+
+TEST_F(NodeTest, OneObjectPerNodeForItsLife) {
+  ComPtr<IHTMLDOMNode> a = N(u"p2"), b, viaParent, back;
+  a->get_firstChild(b.Out());
+  b->get_parentNode(viaParent.Out());
+  EXPECT_EQ(viaParent.Get(), a.Get());
+  EXPECT_TRUE(a.IsSameObject(ById(doc, u"p2").Get()));
+  // The same node through a collection and through navigation is the same IUnknown.
+  ComPtr<IHTMLElementCollection> ps = ByTag(doc, u"p");
+  ComPtr<IUnknown> u1 = As<IUnknown>(Item(ps, 1).Get()), u2 = As<IUnknown>(a.Get());
+  EXPECT_EQ(u1.Get(), u2.Get());
+  // A removed node keeps its object and can be used after every other reference is gone.
+  ComPtr<IHTMLDOMNode> removed;
+  a->removeNode(VARIANT_TRUE, removed.Out());
+  ComPtr<IUnknown> keep = As<IUnknown>(removed.Get());
+  a = nullptr;
+  removed = nullptr;
+  u1 = u2 = nullptr;
+  doc = nullptr;  // the node keeps its document
+  ComPtr<IHTMLDOMNode> again = As<IHTMLDOMNode>(keep.Get());
+  EXPECT_EQ(NodeName(again), u"P");
+  EXPECT_EQ(Children(again).size(), 3u);
+}
+
+TEST_F(NodeTest, StructureChanges) {
+  ComPtr<IHTMLDOMNode> list = N(u"list"), first, second;
+  list->get_firstChild(first.Out());
+  second = nullptr;
+  first->get_nextSibling(second.Out());
+  // Moving the second item before the first.
+  ComPtr<IHTMLDOMNode> out;
+  ASSERT_EQ(list->insertBefore(second, ComVariant(static_cast<IUnknown*>(first.Get())), out.Out()), S_OK);
+  EXPECT_EQ(out.Get(), second.Get());
+  ComPtr<IHTMLDOMNode> now;
+  list->get_firstChild(now.Out());
+  EXPECT_EQ(now.Get(), second.Get());
+  // appendChild of a node already in the tree moves it; insertBefore with an empty reference appends.
+  ComPtr<IHTMLDOMNode> p1 = N(u"p1");
+  ASSERT_EQ(list->appendChild(p1, out.Out()), S_OK);
+  EXPECT_EQ(Children(list), (std::vector<std::u16string>{u"LI", u"LI", u"P"}));
+  EXPECT_EQ(Children(N(u"blocks")), std::vector<std::u16string>{u"P"});
+  // A node cannot go into itself or its descendants; a node of another document is refused.
+  ComPtr<IHTMLDOMNode> body = Node(Body(doc));
+  EXPECT_EQ(list->appendChild(body, out.Out()), E_INVALIDARG);
+  EXPECT_EQ(list->appendChild(list, out.Out()), E_INVALIDARG);
+  ComPtr<IHTMLDocument2> other = Parse("<p id=x>x</p>");
+  EXPECT_EQ(list->appendChild(Node(ById(other, u"x")), out.Out()), E_INVALIDARG);
+  // removeChild only takes a child.
+  EXPECT_EQ(list->removeChild(body, out.Out()), E_INVALIDARG);
+  ASSERT_EQ(list->removeChild(p1, out.Out()), S_OK);
+  ComPtr<IHTMLDOMNode> parent;
+  p1->get_parentNode(parent.Out());
+  EXPECT_FALSE(parent);
+  // replaceChild.
+  ASSERT_EQ(list->replaceChild(p1, second, out.Out()), S_OK);
+  EXPECT_EQ(out.Get(), second.Get());
+  EXPECT_EQ(Children(list), (std::vector<std::u16string>{u"P", u"LI"}));
+}
+
+TEST_F(NodeTest, RemoveNodeDeepOrShallow) {
+  ComPtr<IHTMLDOMNode> p2 = N(u"p2"), removed;
+  ASSERT_EQ(p2->removeNode(VARIANT_FALSE, removed.Out()), S_OK);
+  // The children take the node's place.
+  EXPECT_EQ(Children(N(u"blocks")), (std::vector<std::u16string>{u"P", u"B", u"#text: ", u"I"}));
+  EXPECT_TRUE(Children(p2).empty());
+  ComPtr<IHTMLDOMNode> list = N(u"list");
+  ASSERT_EQ(list->removeNode(VARIANT_TRUE, removed.Out()), S_OK);
+  EXPECT_EQ(Children(list).size(), 2u);
+  ComPtr<IHTMLElementCollection> lis = ByTag(doc, u"LI");
+  EXPECT_EQ(Length(lis), 0);
+}
+
+TEST_F(NodeTest, TextNodes) {
+  ComPtr<IHTMLDOMNode> p = N(u"p1"), t;
+  p->get_firstChild(t.Out());
+  ComPtr<IHTMLDOMTextNode> text = As<IHTMLDOMTextNode>(t.Get());
+  ASSERT_TRUE(text);
+  LONG length = 0;
+  text->get_length(&length);
+  EXPECT_EQ(length, 11);
+  EXPECT_EQ(Get(text.Get(), &IHTMLDOMTextNode::toString), u"Hello world");
+  ComPtr<IHTMLDOMNode> rest;
+  ASSERT_EQ(text->splitText(5, rest.Out()), S_OK);
+  EXPECT_EQ(Children(p), (std::vector<std::u16string>{u"#text:Hello", u"#text: world"}));
+  EXPECT_EQ(text->splitText(99, rest.Out()), E_INVALIDARG);
+  text->put_data(ComBstr(u"Hi"));
+  EXPECT_EQ(Get(text.Get(), &IHTMLDOMTextNode::get_data), u"Hi");
+  // Cloning keeps attributes; deep cloning copies the subtree.
+  ComPtr<IHTMLDOMNode> list = N(u"list"), shallow, deep;
+  list->cloneNode(VARIANT_FALSE, shallow.Out());
+  list->cloneNode(VARIANT_TRUE, deep.Out());
+  EXPECT_TRUE(Children(shallow).empty());
+  EXPECT_EQ(Children(deep).size(), 2u);
+  EXPECT_EQ(Get(As<IHTMLElement>(deep.Get()).Get(), &IHTMLElement::get_id), u"list");
+  EXPECT_NE(deep.Get(), list.Get());
+}
+
+TEST_F(NodeTest, ChildNodesIsLive) {
+  ComPtr<IDispatch> d;
+  N(u"p2")->get_childNodes(d.Out());
+  ComPtr<IHTMLDOMChildrenCollection> kids = As<IHTMLDOMChildrenCollection>(d.Get());
+  ASSERT_TRUE(kids);
+  LONG n = 0;
+  kids->get_length(&n);
+  EXPECT_EQ(n, 3);
+  ComPtr<IDispatch> item;
+  EXPECT_EQ(kids->item(3, item.Out()), E_INVALIDARG);
+  ComPtr<IHTMLDOMNode> removed;
+  N(u"p2")->removeChild(Node(ById(doc, u"p1")), removed.Out());  // not a child: refused, nothing changes
+  ComPtr<IHTMLDOMNode> first;
+  N(u"p2")->get_firstChild(first.Out());
+  N(u"p2")->removeChild(first, removed.Out());
+  kids->get_length(&n);
+  EXPECT_EQ(n, 2);
+}
+
+}  // namespace
