@@ -107,12 +107,13 @@ class RuntimeTest : public testing::Test {
  protected:
   void SetUp() override {
     setenv("ZELORA_AUDIO_FAST", "1", 1);
-    setenv("ZELORA_AUDIO_FILE", (zelora::test::TempDir("runtime") + "/speech.wav").c_str(), 1);
+    setenv("ZELORA_AUDIO_FILE", recording_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("ZELORA_AUDIO_FAST");
     unsetenv("ZELORA_AUDIO_FILE");
   }
+  std::string recording_ = zelora::test::TempDir("runtime") + "/speech.wav";
 };
 
 }  // namespace
@@ -193,6 +194,9 @@ TEST_F(RuntimeTest, SpeaksThroughTheOrdinals) {
   EXPECT_EQ(rt.getParam(e, TSI_PARAM_LANGUAGE), TSI_LANG_ENGLISH_UK);
   EXPECT_EQ(rt.getVoiceParam(e, 0, TSI_VOICE_SPEED), 55);
   EXPECT_EQ(rt.errorStatus(e), 0);
+  const zelora::test::Wav heard = zelora::test::ReadWav(recording_);
+  EXPECT_GT(heard.VoicedSeconds(), 0.4);  // "Good morning." in the recording ZELORA_AUDIO_FILE names
+  EXPECT_LT(heard.Seconds(), 3.0);
 
   // A refusal answers negative and leaves its reason in the status until cleared.
   EXPECT_LT(rt.setParam(e, TSI_PARAM_LANGUAGE, 0x60100), 0);
