@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   setenv("ZELORA_STATION", gStation.c_str(), 1);
   setenv("ZELORA_PROGRAM_DIR", ZELORA_BUILD_PROGRAM_DIR, 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("ZELORA_AUDIO_DEVICE", "none", 0);  // tests never play through a real sound card
   zelora::station::ResetForTesting();
   atexit(RemoveStation);
   testing::InitGoogleMock(&argc, argv);
