@@ -1,0 +1,177 @@
+// Style: the cascade that currentStyle reports (user-agent display, STYLE elements, linked sheets through
+// the loader, selectors, specificity, importance, inheritance of visibility) and the inline style object.
+#include "HtmlTestSupport.h"
+
+#include <map>
+
+using namespace zelora::test::html;
+
+namespace {
+
+class StyleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    html = ReadFixture("style.html");
+    doc = Parse(html, u"http://example.com/site/style.html", "", [this](const std::u16string& url) {
+      requests.push_back(url);
+      std::u16string prefix = u"http://example.com/site/";
+      if (url.rfind(prefix, 0) != 0) return std::optional<zelora::html::StyleSheetBytes>();
+      std::string path;
+      for (char16_t c : url.substr(prefix.size())) path.push_back(static_cast<char>(c));
+      return std::optional<zelora::html::StyleSheetBytes>({ReadFixture(path), ""});
+    });
+  }
+  std::u16string Current(const char16_t* id, HRESULT (STDMETHODCALLTYPE IHTMLCurrentStyle::*getter)(BSTR*)) {
+    ComPtr<IHTMLCurrentStyle> cs;
+    EXPECT_EQ(As<IHTMLElement2>(ById(doc, id).Get())->get_currentStyle(cs.Out()), S_OK);
+    return Get(cs.Get(), getter);
+  }
+  std::u16string Display(const char16_t* id) { return Current(id, &IHTMLCurrentStyle::get_display); }
+  std::u16string Visibility(const char16_t* id) { return Current(id, &IHTMLCurrentStyle::get_visibility); }
+  std::string html;
+  std::vector<std::u16string> requests;
+  ComPtr<IHTMLDocument2> doc;
+};
+
+TEST_F(StyleTest, DisplayAndVisibilityFromTheSheets) {
+  struct Case {
+    const char16_t* id;
+    const char16_t* display;
+    const char16_t* visibility;
+  } cases[] = {
+      {u"p1", u"block", u"hidden"},         // descendant selector
+      {u"p2", u"block", u"visible"},        // the child selector is more specific
+      {u"p3", u"block", u"collapse"},
+      {u"s1", u"inline", u"hidden"},        // from the linked sheet
+      {u"b1", u"inline", u"hidden"},        // visibility is inherited
+      {u"h1", u"none", u"visible"},         // class selector
+      {u"inhidden", u"inline", u"visible"}, // display is not inherited
+      {u"imp", u"block", u"visible"},       // !important beats the inline style
+      {u"li1", u"none", u"visible"},        // :first-child
+      {u"li2", u"list-item", u"visible"},
+      {u"printonly", u"block", u"visible"}, // @media print does not apply
+      {u"link", u"inline", u"visible"},     // :hover never matches
+      {u"linked", u"block", u"hidden"},
+      {u"imported", u"none", u"visible"},   // @import of a linked sheet
+      {u"hid", u"none", u"visible"},        // [hidden]
+      {u"plain", u"block", u"visible"},     // print and alternate sheets are not used
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Display(c.id), c.display) << Utf8(c.id);
+    EXPECT_EQ(Visibility(c.id), c.visibility) << Utf8(c.id);
+  }
+  // The user-agent sheet hides the head's elements.
+  const char16_t* hiddenTags[] = {u"HEAD", u"TITLE", u"STYLE", u"LINK"};
+  for (const char16_t* tag : hiddenTags) {
+    ComPtr<IHTMLCurrentStyle> cs;
+    As<IHTMLElement2>(Item(ByTag(doc, tag), 0).Get())->get_currentStyle(cs.Out());
+    EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_display), u"none") << Utf8(tag);
+  }
+  // Each linked sheet was asked for once, by its absolute address; the print one not at all.
+  std::vector<std::u16string> expected = {u"http://example.com/site/css/site.css",
+                                          u"http://example.com/site/css/more.css"};
+  EXPECT_EQ(requests, expected);
+}
+
+TEST_F(StyleTest, BorderPropertiesAndColours) {
+  ComPtr<IHTMLCurrentStyle> cs;
+  As<IHTMLElement2>(ById(doc, u"attr").Get())->get_currentStyle(cs.Out());
+  EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderLeftStyle), u"solid");
+  EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderTopStyle), u"none");
+  EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderStyle), u"none none none solid");
+  ComVariant v;
+  cs->get_borderLeftWidth(&v);
+  EXPECT_EQ(Str(v.bstrVal), u"2px");
+  cs->get_borderLeftColor(&v);
+  EXPECT_EQ(Str(v.bstrVal), u"red");
+  cs->get_borderTopWidth(&v);
+  EXPECT_EQ(Str(v.bstrVal), u"medium");
+  cs->get_borderTopColor(&v);  // the element's colour
+  EXPECT_EQ(Str(v.bstrVal), u"#000000");
+  As<IHTMLElement2>(ById(doc, u"inline").Get())->get_currentStyle(cs.Out());
+  EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderWidth), u"1px 2px 1px 2px");
+  EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderTopStyle), u"dotted");
+  cs->get_color(&v);
+  EXPECT_EQ(Str(v.bstrVal), u"green");
+  cs->get_borderBottomColor(&v);
+  EXPECT_EQ(Str(v.bstrVal), u"green");
+  cs->get_backgroundColor(&v);
+  EXPECT_EQ(Str(v.bstrVal), u"transparent");
+}
+
+TEST_F(StyleTest, InlineStyleTakesAnyPropertyAndFeedsTheCascade) {
+  ComPtr<IHTMLElement> p = ById(doc, u"plain");
+  ComPtr<IHTMLStyle> style;
+  ASSERT_EQ(p->get_style(style.Out()), S_OK);
+  // A name that is not CSS is kept on the style object, not in the markup.
+  ASSERT_EQ(style->setAttribute(ComBstr(u"media"), ComVariant(u"screen"), 0), S_OK);
+  ComVariant media;
+  style->getAttribute(ComBstr(u"MEDIA"), 0, &media);
+  EXPECT_EQ(Str(media.bstrVal), u"screen");
+  ComVariant missing;
+  style->getAttribute(ComBstr(u"nothing"), 0, &missing);
+  EXPECT_EQ(missing.vt, VT_NULL);
+  ComVariant unset;
+  style->getAttribute(ComBstr(u"borderLeftStyle"), 0, &unset);
+  EXPECT_EQ(unset.vt, VT_BSTR);
+  EXPECT_EQ(Str(unset.bstrVal), u"");
+  // The highlight: save the computed sides, draw, then restore.
+  style->put_borderWidth(ComBstr(u"2px"));
+  style->put_borderStyle(ComBstr(u"dashed"));
+  style->put_borderColor(ComBstr(u"midnightblue"));
+  EXPECT_EQ(Current(u"plain", &IHTMLCurrentStyle::get_borderStyle), u"dashed");
+  EXPECT_EQ(Current(u"plain", &IHTMLCurrentStyle::get_borderColor), u"midnightblue");
+  ComVariant attr;
+  p->getAttribute(ComBstr(u"style"), 0, &attr);
+  EXPECT_NE(Str(attr.bstrVal).find(u"border-left-style: dashed"), std::u16string::npos);
+  EXPECT_EQ(Str(attr.bstrVal).find(u"media"), std::u16string::npos);
+  style->put_borderColor(ComBstr(u"buttonhighlight"));
+  style->put_borderWidth(ComBstr(u"medium"));
+  style->put_borderStyle(ComBstr(u"none"));
+  style->put_borderLeftStyle(ComBstr(u"solid"));
+  style->put_borderLeftWidth(ComVariant(u"3px"));
+  EXPECT_EQ(Current(u"plain", &IHTMLCurrentStyle::get_borderStyle), u"none none none solid");
+  EXPECT_EQ(Get(style.Get(), &IHTMLStyle::get_borderWidth), u"medium medium medium 3px");
+  // A new style object of the same element sees the same declarations.
+  ComPtr<IHTMLStyle> again;
+  p->get_style(again.Out());
+  EXPECT_EQ(Get(again.Get(), &IHTMLStyle::get_borderLeftStyle), u"solid");
+  ComVariant stillThere;
+  again->getAttribute(ComBstr(u"media"), 0, &stillThere);
+  EXPECT_EQ(Str(stillThere.bstrVal), u"screen");
+  // Display and visibility through the style object.
+  again->put_display(ComBstr(u"none"));
+  EXPECT_EQ(Display(u"plain"), u"none");
+  again->put_display(ComBstr(u""));
+  EXPECT_EQ(Display(u"plain"), u"block");
+  // Writing the style attribute replaces the declarations.
+  p->setAttribute(ComBstr(u"style"), ComVariant(u"visibility: hidden"), 0);
+  EXPECT_EQ(Visibility(u"plain"), u"hidden");
+  EXPECT_EQ(Get(again.Get(), &IHTMLStyle::get_borderLeftStyle), u"");
+}
+
+TEST_F(StyleTest, ChangesOfThePageAreSeen) {
+  // A class change, and a STYLE element added later.
+  ComPtr<IHTMLElement> p = ById(doc, u"plain");
+  p->put_className(ComBstr(u"hidden"));
+  EXPECT_EQ(Display(u"plain"), u"none");
+  ComPtr<IHTMLElement> body = Body(doc);
+  body->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(u"<style>#li2 { display: inline }</style>"));
+  EXPECT_EQ(Display(u"li2"), u"inline");
+}
+
+TEST(StyleSheetParsing, HostileSheetsDoNotHang) {
+  std::string css = "<style>";
+  for (int i = 0; i < 30; ++i) css += "div ";
+  css += "x { display: none } ";
+  css += std::string(20000, '{') + "</style>";
+  std::string page = css;
+  for (int i = 0; i < 400; ++i) page += "<div>";
+  page += "<x id=deep>deep</x>";
+  ComPtr<IHTMLDocument2> doc = Parse(page);
+  ComPtr<IHTMLCurrentStyle> cs;
+  As<IHTMLElement2>(ById(doc, u"deep").Get())->get_currentStyle(cs.Out());
+  EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_display), u"none");
+}
+
+}  // namespace
