@@ -8,6 +8,7 @@
 #include "StubBrowser.h"
 #include "com/runtime.h"
 #include "dax/com/testing/FakeCollector.h"
+#include "html/page.h"
 
 using namespace zelora::com;
 
@@ -114,6 +115,17 @@ TEST(CollectorServicesTest, FakeCoreRecordsEventsAndState) {
   ASSERT_EQ(core.events.size(), 3u);
   EXPECT_EQ(core.events[0].args, (std::vector<long>{7, 3}));
   EXPECT_EQ(core.events[2].args, (std::vector<long>{640, 480}));
+  // Documents are found by identity, whichever interface the model asks with.
+  ComPtr<IHTMLDocument2> doc, other;
+  ASSERT_EQ(zelora::html::CreateDocumentFromText(u"<p>x</p>", u"http://a/", doc.Out()), S_OK);
+  ASSERT_EQ(zelora::html::CreateDocumentFromText(u"<p>y</p>", u"http://b/", other.Out()), S_OK);
+  ComPtr<IHTMLDocument3> doc3;
+  ASSERT_EQ(doc.As(&doc3), S_OK);
+  CZelDom* model = reinterpret_cast<CZelDom*>(&core);  // never dereferenced
+  core.documents[doc3.Get()] = model;
+  EXPECT_EQ(core.FindDocument(doc.Get()), model);
+  EXPECT_EQ(core.FindDocument(other.Get()), nullptr);
+  EXPECT_EQ(core.FindDocument(nullptr), nullptr);
   std::unique_ptr<IPageEventSink> sink(core.ConnectDocumentEvents(nullptr, 0));
   EXPECT_EQ(core.liveSinks, 1);
   sink.reset();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "html/document.h"
+
 CFakeCollector::~CFakeCollector() = default;
 
 void CFakeCollector::Record(DAX_EVENT_DISPID id, std::vector<long> args, IDispatch* collection) {
@@ -16,8 +18,11 @@ std::vector<const CFakeCollector::Event*> CFakeCollector::EventsOf(DAX_EVENT_DIS
 }
 
 CZelDom* CFakeCollector::FindDocument(IHTMLDocument2* document) {
-  auto it = documents.find(document);
-  return it == documents.end() ? nullptr : it->second;
+  zelora::com::ComPtr<IUnknown> identity;
+  if (!document || FAILED(document->QueryInterface(IID_IUnknown, identity.OutVoid()))) return nullptr;
+  for (const auto& [known, dom] : documents)
+    if (zelora::com::ComPtr<IUnknown>(known).IsSameObject(identity.Get())) return dom;
+  return nullptr;
 }
 
 long CFakeCollector::SetCurrentFrameByName(const CDaxString& target) {

@@ -70,7 +70,7 @@ class CFakeCollector : public ICollectorServices {
   std::vector<long> delays;
 
   // State a test sets.
-  std::map<IHTMLDocument2*, CZelDom*> documents;  // by the pointer a test registers
+  std::map<IUnknown*, CZelDom*> documents;  // FindDocument compares by IUnknown identity
   std::vector<std::u16string> frameNames;   // SetCurrentFrameByName finds these
   long currentFrame = 0;
   bool highlighting = true;
