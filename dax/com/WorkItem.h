@@ -7,9 +7,8 @@
 // The virtual operations keep the component's slot order: destructor, Step, Delay, GetBrowser,
 // MarshalBrowser, IsCollecting. GetBrowser and MarshalBrowser carry the browser object to another apartment
 // through a stream; no item of the component uses them (every item reports through the core on the thread that
-// calls Run), but they stay in the base. Unlike the component's first design the base destructor releases the
-// stream and the browser pointer when they are held, so a marshalled browser that was never taken out is not
-// leaked.
+// calls Run), but they stay in the base. The base destructor releases the stream and the browser pointer when
+// they are held, so a marshalled browser that was never taken out is not leaked.
 #pragma once
 
 #include "com/com.h"
@@ -25,7 +24,7 @@ class CWorkItem {
   CWorkItem& operator=(const CWorkItem&) = delete;
   virtual ~CWorkItem();
 
-  // Does one bounded piece of the work: kMoreWork or kFinished. May throw CDomException.
+  // Does a bounded part of the work: kMoreWork or kFinished. May throw CDomException.
   virtual long Step() = 0;
   // Milliseconds the host should wait before the next Run once this item has stepped (0: at once).
   virtual long Delay() = 0;

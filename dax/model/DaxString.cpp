@@ -192,17 +192,17 @@ void CDaxString::FormatArgs(const WCHAR* format, std::span<const CDaxFormatArg> 
         out.push_back(*p);
         continue;
       }
-      WCHAR spec = p[1];
-      if (spec == 0) {  // a lone '%' at the end stands for itself
+      WCHAR conversion = p[1];
+      if (conversion == 0) {  // a lone '%' at the end stands for itself
         out.push_back(u'%');
         break;
       }
       ++p;
-      if (spec == u'd' || spec == u's') {
+      if (conversion == u'd' || conversion == u's') {
         if (next < args.size()) args[next].AppendTo(out);
         ++next;
       } else {
-        out.push_back(spec);  // "%%" gives "%", '%' and any other character gives that character
+        out.push_back(conversion);  // "%%" gives "%", '%' and any other character gives that character
       }
     }
   }
