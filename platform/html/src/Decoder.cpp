@@ -243,8 +243,16 @@ bool Decoder::RepairUtf8(std::string_view text, std::string* out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size();
   size_t i = 0;
-  // Fast path: find the first invalid sequence.
+  // Fast path: find the first invalid sequence, eight ASCII bytes at a time.
   while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     if (s[i] < 0x80) {
       ++i;
       continue;

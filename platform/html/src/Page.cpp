@@ -1,5 +1,6 @@
 // The functions of html/page.h and the page host's defaults.
 #include "Document.h"
+#include "HtmlParser.h"
 #include "NodeObject.h"
 #include "html/page.h"
 
@@ -73,6 +74,8 @@ HRESULT CreateDocumentFromText(std::u16string_view html, std::u16string_view url
   }
   return Finish(d, document);
 }
+
+void SetParsePeakProbe(void (*probe)(void* context), void* context) { HtmlParser::SetPeakProbe(probe, context); }
 
 HRESULT SetPageHost(IHTMLDocument2* document, std::shared_ptr<PageHost> host) {
   Document* d = Document::From(document);

@@ -1,5 +1,7 @@
 #include "Tree.h"
 
+#include <cstring>
+
 #include "StyleSheet.h"
 #include "html/document.h"
 
@@ -65,8 +67,35 @@ uint32_t Tree::AddToPool(std::u16string_view text) {
   size_t room = 0xFFFFFFF0u - pool_.size();
   if (text.size() > room) text = text.substr(0, room);
   uint32_t at = static_cast<uint32_t>(pool_.size());
-  pool_.append(text);
+  // The text may be in the pool itself, which can move when it grows.
+  const char16_t* base = pool_.data();
+  bool inside = base && text.data() >= base && text.data() < base + pool_.size();
+  size_t from = inside ? static_cast<size_t>(text.data() - base) : 0;
+  char16_t* to = pool_.extend(text.size());
+  if (!text.empty()) std::memcpy(to, inside ? pool_.data() + from : text.data(), text.size() * sizeof(char16_t));
   return at;
+}
+
+NodeId Tree::NewTextAt(uint32_t offset, uint32_t length, NodeKind kind) {
+  Node n;
+  n.kind = kind;
+  n.data = offset;
+  n.size = length;
+  nodes_.push_back(n);
+  return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+void Tree::AddMarkupAttrAt(NodeId element, uint32_t name, uint32_t offset, uint32_t length) {
+  Node& n = nodes_[element];
+  if (n.size == 0) n.data = static_cast<uint32_t>(attrs_.size());
+  attrs_.push_back(MarkupAttr{name, offset, length});
+  ++n.size;
+}
+
+void Tree::Trim() {
+  nodes_.shrink_to_fit();
+  attrs_.shrink_to_fit();
+  pool_.shrink_to_fit();
 }
 
 void Tree::SetText(NodeId id, std::u16string_view text) {

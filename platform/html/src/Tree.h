@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Names.h"
+#include "PodVector.h"
 #include "com/com.h"
 
 struct IHTMLDocument2;
@@ -122,6 +123,13 @@ class Tree {
   void SetText(NodeId id, std::u16string_view text);
   // Adds text to the pool; returns its offset.
   uint32_t AddToPool(std::u16string_view text);
+  // For the tree builder, which writes text straight into the pool: the pool, and nodes and attributes over
+  // text already there.
+  PodVector<char16_t>& PoolBuffer() { return pool_; }
+  NodeId NewTextAt(uint32_t offset, uint32_t length, NodeKind kind = NodeKind::kText);
+  void AddMarkupAttrAt(NodeId element, uint32_t name, uint32_t offset, uint32_t length);
+  // Gives back the room the builder reserved and did not use.
+  void Trim();
   std::u16string_view Pool(uint32_t offset, uint32_t length) const {
     return std::u16string_view(pool_.data() + offset, length);
   }
@@ -197,9 +205,9 @@ class Tree {
     if (structure) ++structureVersion_;
   }
 
-  std::vector<Node> nodes_;
-  std::vector<MarkupAttr> attrs_;
-  std::u16string pool_;
+  PodVector<Node> nodes_;
+  PodVector<MarkupAttr> attrs_;
+  PodVector<char16_t> pool_;
   NodeId root_ = kNoNode;
   std::vector<std::u16string> localTags_;
   std::unordered_map<std::u16string, uint16_t> localTagIds_;

@@ -43,36 +43,8 @@ class Builder {
  public:
   explicit Builder(Tree* tree) : tree_(tree) {}
 
-  void Reserve(const GumboNode* top) {
-    size_t nodes = 0, attrs = 0, chars = 0;
-    std::vector<std::pair<const GumboVector*, unsigned>> stack;
-    auto childrenOf = [](const GumboNode* n) -> const GumboVector* {
-      if (n->type == GUMBO_NODE_DOCUMENT) return &n->v.document.children;
-      if (IsElementNode(n)) return &n->v.element.children;
-      return nullptr;
-    };
-    stack.push_back({childrenOf(top), 0});
-    while (!stack.empty()) {
-      auto& [v, i] = stack.back();
-      if (!v || i >= v->length) {
-        stack.pop_back();
-        continue;
-      }
-      const auto* n = static_cast<const GumboNode*>(v->data[i++]);
-      ++nodes;
-      if (IsElementNode(n)) {
-        const GumboVector& a = n->v.element.attributes;
-        attrs += a.length;
-        for (unsigned k = 0; k < a.length; ++k) chars += std::strlen(static_cast<GumboAttribute*>(a.data[k])->value);
-        stack.push_back({&n->v.element.children, 0});
-      } else if (n->type == GUMBO_NODE_WHITESPACE) {
-        chars += 2;
-      } else if (n->type != GUMBO_NODE_DOCUMENT) {
-        chars += std::strlen(n->v.text.text);
-      }
-    }
-    tree_->Reserve(nodes + 8, attrs, chars + 16);
-  }
+  // A first guess at the sizes, from the size of the markup; the stores grow in place when it is short.
+  void Reserve(size_t markupBytes) { tree_->Reserve(markupBytes / 48 + 64, markupBytes / 128 + 16, markupBytes / 4 + 64); }
 
   uint16_t TagOf(const GumboNode* n) {
     const GumboElement& e = n->v.element;
@@ -145,47 +117,94 @@ class Builder {
         name = tree_->AttrIdFor(text_);
         attrIds_.emplace(a->name, name);
       }
-      text_.clear();
-      AppendUtf8AsUtf16(a->value, &text_);
-      tree_->AddMarkupAttr(id, name, text_);
+      uint32_t at = static_cast<uint32_t>(tree_->PoolBuffer().size());
+      size_t length = Convert(a->value, Mode::kRaw);
+      tree_->AddMarkupAttrAt(id, name, at, static_cast<uint32_t>(length));
     }
     return id;
   }
 
+  enum class Mode { kRaw, kPre, kCollapse };
+
+  // Appends NUL-terminated UTF-8 text to the tree's pool as UTF-16: as it stands, with LF as CR LF, or with
+  // runs of white space collapsed to one blank. Returns the number of characters appended.
+  size_t Convert(const char* s, Mode mode) {
+    size_t n = std::strlen(s);
+    PodVector<char16_t>& pool = tree_->PoolBuffer();
+    size_t start = pool.size();
+    char16_t* out = pool.extend(mode == Mode::kPre ? 2 * n : n);
+    char16_t* o = out;
+    const auto* b = reinterpret_cast<const unsigned char*>(s);
+    size_t i = 0;
+    while (i < n) {
+      unsigned char c = b[i];
+      if (c < 0x80) {
+        if (mode == Mode::kCollapse && IsWs(c)) {
+          if (!lastWasSpace_) *o++ = u' ';
+          lastWasSpace_ = true;
+        } else if (mode == Mode::kPre && c == '\n') {
+          *o++ = u'\r';
+          *o++ = u'\n';
+        } else {
+          *o++ = c;
+          lastWasSpace_ = false;
+        }
+        ++i;
+        continue;
+      }
+      uint32_t cp;
+      if (c >= 0xF0 && i + 3 < n) {
+        cp = ((c & 0x07u) << 18) | ((b[i + 1] & 0x3Fu) << 12) | ((b[i + 2] & 0x3Fu) << 6) | (b[i + 3] & 0x3Fu);
+        i += 4;
+      } else if (c >= 0xE0 && i + 2 < n) {
+        cp = ((c & 0x0Fu) << 12) | ((b[i + 1] & 0x3Fu) << 6) | (b[i + 2] & 0x3Fu);
+        i += 3;
+      } else if (c >= 0xC0 && i + 1 < n) {
+        cp = ((c & 0x1Fu) << 6) | (b[i + 1] & 0x3Fu);
+        i += 2;
+      } else {
+        cp = 0xFFFD;
+        i += 1;
+      }
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      } else {
+        *o++ = static_cast<char16_t>(cp);
+      }
+      lastWasSpace_ = false;
+    }
+    size_t written = static_cast<size_t>(o - out);
+    pool.truncate(start + written);
+    return written;
+  }
+
   // The text of children [i, j] of the frame as one node, after the text rules; kNoNode when dropped.
   NodeId MakeText(Frame& f, unsigned i, unsigned j) {
-    text_.clear();
-    if (f.raw) {
-      for (unsigned k = i; k <= j; ++k)
-        AppendUtf8AsUtf16(static_cast<const GumboNode*>(f.children->data[k])->v.text.text, &text_);
-    } else if (f.pre) {
-      for (unsigned k = i; k <= j; ++k) {
-        std::string_view t = static_cast<const GumboNode*>(f.children->data[k])->v.text.text;
-        size_t at = 0;
-        while (at <= t.size()) {
-          size_t lf = t.find('\n', at);
-          AppendUtf8AsUtf16(t.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at), &text_);
-          if (lf == std::string_view::npos) break;
-          text_.append(u"\r\n");
-          at = lf + 1;
-        }
-      }
-    } else {
-      bool lastWasSpace = false;
-      for (unsigned k = i; k <= j; ++k)
-        AppendCollapsed(static_cast<const GumboNode*>(f.children->data[k])->v.text.text, &text_, &lastWasSpace);
+    PodVector<char16_t>& pool = tree_->PoolBuffer();
+    size_t start = pool.size();
+    Mode mode = f.raw ? Mode::kRaw : (f.pre ? Mode::kPre : Mode::kCollapse);
+    lastWasSpace_ = false;
+    for (unsigned k = i; k <= j; ++k) Convert(static_cast<const GumboNode*>(f.children->data[k])->v.text.text, mode);
+    size_t length = pool.size() - start;
+    if (mode == Mode::kCollapse) {
       bool left = f.leftState;
       bool right = NextBoundary(f, j);
-      if (text_ == u" ") {
-        if (left || right) return kNoNode;
+      if (length == 1 && pool[start] == u' ') {
+        if (left || right) length = 0;
       } else {
-        if (left && !text_.empty() && text_.front() == u' ') text_.erase(0, 1);
-        if (right && !text_.empty() && text_.back() == u' ') text_.pop_back();
+        if (right && length && pool[start + length - 1] == u' ') --length;
+        if (left && length && pool[start] == u' ') {
+          ++start;
+          --length;
+        }
       }
       f.leftState = false;
     }
-    if (text_.empty()) return kNoNode;
-    return tree_->NewText(text_);
+    pool.truncate(start + length);
+    if (length == 0) return kNoNode;
+    return tree_->NewTextAt(static_cast<uint32_t>(start), static_cast<uint32_t>(length));
   }
 
   void Push(const GumboNode* element, uint16_t tag, NodeId id, Frame& parent, unsigned indexInParent) {
@@ -221,9 +240,9 @@ class Builder {
         if (t != kNoNode) Attach(f, t);
       } else if (n->type == GUMBO_NODE_COMMENT) {
         f.index = i + 1;
-        text_.clear();
-        AppendUtf8AsUtf16(n->v.text.text, &text_);
-        Attach(f, tree_->NewText(text_, NodeKind::kComment));
+        uint32_t at = static_cast<uint32_t>(tree_->PoolBuffer().size());
+        size_t length = Convert(n->v.text.text, Mode::kRaw);
+        Attach(f, tree_->NewTextAt(at, static_cast<uint32_t>(length), NodeKind::kComment));
       } else if (IsElementNode(n)) {
         f.index = i + 1;
         uint16_t tag = TagOf(n);
@@ -243,8 +262,8 @@ class Builder {
     }
   }
 
-  void BuildDocument(const GumboOutput* output) {
-    Reserve(output->document);
+  void BuildDocument(const GumboOutput* output, size_t markupBytes) {
+    Reserve(markupBytes);
     const GumboNode* html = nullptr;
     const GumboVector& top = output->document->v.document.children;
     for (unsigned k = 0; k < top.length; ++k) {
@@ -276,7 +295,6 @@ class Builder {
   }
 
   std::vector<NodeId> BuildFragment(const GumboNode* root, bool left, bool right, bool pre) {
-    Reserve(root);
     Frame f{};
     f.children = &root->v.element.children;
     f.attachTo = kNoNode;
@@ -295,6 +313,7 @@ class Builder {
   std::unordered_map<std::string, uint32_t> attrIds_;
   std::vector<Frame> stack_;
   std::vector<NodeId> topLevel_;
+  bool lastWasSpace_ = false;
 };
 
 }  // namespace
@@ -317,9 +336,9 @@ void AppendCollapsed(std::string_view utf8, std::u16string* out, bool* lastWasSp
   }
 }
 
-void TreeBuilder::BuildDocument(const GumboOutput* output, Tree* tree) {
+void TreeBuilder::BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree) {
   Builder b(tree);
-  b.BuildDocument(output);
+  b.BuildDocument(output, markupBytes);
 }
 
 std::vector<NodeId> TreeBuilder::BuildFragment(const GumboNode* root, Tree* tree, bool leftBoundary,

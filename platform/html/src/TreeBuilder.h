@@ -18,8 +18,9 @@ class TreeBuilder {
  public:
   static constexpr uint32_t kMaxDepth = 512;
 
-  // Fills an empty tree from a parsed document; the tree's root is its HTML element.
-  static void BuildDocument(const GumboOutput* output, Tree* tree);
+  // Fills an empty tree from a parsed document; the tree's root is its HTML element. markupBytes (the size of
+  // the markup) guides the first size of the stores.
+  static void BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree);
 
   // Makes detached nodes from the children of a parsed fragment's root and returns them in order. The
   // boundaries say whether the place they go has a block boundary before and after it; preformatted whether

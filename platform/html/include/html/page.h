@@ -104,4 +104,8 @@ struct SelectionRecord {
 };
 HRESULT GetSelectionRecord(IHTMLDocument2* document, SelectionRecord* record);
 
+// For benchmarks: a function called on this thread at the point of each parse where its memory use is
+// highest (the parser's tree and the new nodes both alive); null to stop.
+void SetParsePeakProbe(void (*probe)(void* context), void* context);
+
 }  // namespace zelora::html

@@ -1,0 +1,168 @@
+// The page DOM: parsing a page's bytes and building its nodes, for a 1 MB page of ordinary content and for a
+// page holding a table of 10 000 rows. Goals: at least 20 MB/s, and memory at the highest point of a parse
+// under 12 times the page's size. The counters report both: bytes_per_second, and peak_x (the heap in use at
+// the parse's highest point, above what was in use before, divided by the page size) with dom_x (what the
+// finished document keeps, likewise). A walk over every node through the COM interfaces is measured too.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <string>
+
+#include "html/html.h"
+
+namespace {
+
+using zelora::com::ComPtr;
+
+class Words {
+ public:
+  std::string Next() {
+    static const char* const kWords[] = {"the",    "quick",  "brown",   "fox",   "jumps",  "over",   "lazy",
+                                         "dog",    "reader", "browser", "page",  "speech", "voice",  "table",
+                                         "link",   "form",   "access",  "blind", "heading", "paragraph", "list"};
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return kWords[(state_ >> 33) % (sizeof kWords / sizeof kWords[0])];
+  }
+  std::string Sentence(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      if (i) s += ' ';
+      s += Next();
+    }
+    return s;
+  }
+  unsigned Number() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(state_ >> 40) % 100000;
+  }
+
+ private:
+  uint64_t state_ = 42;
+};
+
+// About 1 MB of ordinary content: headings, paragraphs with links, lists, images and now and then a form.
+const std::string& OrdinaryPage() {
+  static const std::string page = [] {
+    Words w;
+    std::string s =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>A large page</title><style>"
+        ".section{margin:1em} .note{color:gray} #header ul li{display:inline} .hidden{display:none}"
+        " div.box > p{visibility:visible} a:hover{color:red}</style></head><body>\n"
+        "<div id=\"header\"><ul class=\"nav\"><li><a href=\"/\">Home</a></li><li><a href=\"/news\">News</a></li>"
+        "</ul></div>\n";
+    for (int i = 0; s.size() < 1000000; ++i) {
+      s += "<div class=\"section\" id=\"s" + std::to_string(i) + "\">\n  <h2>Section " + std::to_string(i) +
+           "</h2>\n  <p>" + w.Sentence(40) + " <a href=\"/page" + std::to_string(i) + ".html\" title=\"Go " +
+           std::to_string(i) + "\">" + w.Sentence(3) + "</a> " + w.Sentence(20) + "</p>\n  <ul>\n    <li>" +
+           w.Sentence(6) + "</li>\n    <li><b>" + w.Sentence(2) + "</b> " + w.Sentence(5) + "</li>\n    <li>" +
+           w.Sentence(7) + "</li>\n  </ul>\n  <img src=\"img" + std::to_string(i) + ".png\" alt=\"" + w.Sentence(2) +
+           "\"> <span class=\"note\">" + w.Sentence(10) + "</span>\n";
+      if (i % 10 == 0)
+        s += "  <form action=\"/find\"><label for=\"q" + std::to_string(i) + "\">Find</label> <input id=\"q" +
+             std::to_string(i) + "\" name=\"q\"> <select name=\"s\"><option>One</option><option selected>Two"
+             "</option></select> <input type=\"submit\" value=\"Go\"></form>\n";
+      s += "</div>\n";
+    }
+    s += "</body></html>\n";
+    return s;
+  }();
+  return page;
+}
+
+// A table of 10 000 rows of four cells.
+const std::string& TablePage() {
+  static const std::string page = [] {
+    Words w;
+    std::string s =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Table</title></head><body>\n"
+        "<table border=\"1\" summary=\"Results\"><caption>Results</caption>\n<thead><tr><th>No</th><th>Name</th>"
+        "<th>Value</th><th>Link</th></tr></thead>\n<tbody>\n";
+    for (int i = 0; i < 10000; ++i)
+      s += "<tr><td>" + std::to_string(i) + "</td><td>Item number " + std::to_string(i) + "</td><td class=\"v\">" +
+           std::to_string(w.Number()) + "</td><td><a href=\"item" + std::to_string(i) + ".html\">details</a></td></tr>\n";
+    s += "</tbody></table></body></html>\n";
+    return s;
+  }();
+  return page;
+}
+
+size_t HeapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+ComPtr<IHTMLDocument2> Build(const std::string& page) {
+  zelora::html::PageSource source;
+  source.bytes = page;
+  source.url = u"http://example.com/page.html";
+  ComPtr<IHTMLDocument2> doc;
+  zelora::html::CreateDocument(source, doc.Out());
+  return doc;
+}
+
+void MeasureMemory(benchmark::State& state, const std::string& page) {
+  malloc_trim(0);
+  size_t before = HeapInUse();
+  size_t peak = 0;
+  zelora::html::SetParsePeakProbe([](void* p) { *static_cast<size_t*>(p) = HeapInUse(); }, &peak);
+  ComPtr<IHTMLDocument2> doc = Build(page);
+  zelora::html::SetParsePeakProbe(nullptr, nullptr);
+  size_t kept = HeapInUse();
+  state.counters["peak_x"] = static_cast<double>(peak - before) / static_cast<double>(page.size());
+  state.counters["dom_x"] = static_cast<double>(kept - before) / static_cast<double>(page.size());
+  state.counters["page_kb"] = static_cast<double>(page.size()) / 1024.0;
+}
+
+void ParseAndBuild(benchmark::State& state, const std::string& page) {
+  for (auto _ : state) {
+    ComPtr<IHTMLDocument2> doc = Build(page);
+    benchmark::DoNotOptimize(doc.Get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+  MeasureMemory(state, page);
+}
+
+void BM_OrdinaryPage(benchmark::State& state) { ParseAndBuild(state, OrdinaryPage()); }
+void BM_TenThousandRowTable(benchmark::State& state) { ParseAndBuild(state, TablePage()); }
+
+// Visits every node in document order through firstChild/nextSibling/parentNode, as the component's walker
+// does; the first walk makes the node objects, the later ones find them.
+void BM_WalkOrdinaryPage(benchmark::State& state) {
+  ComPtr<IHTMLDocument2> doc = Build(OrdinaryPage());
+  ComPtr<IHTMLDocument3> d3;
+  doc->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(d3.Out()));
+  size_t nodes = 0;
+  for (auto _ : state) {
+    ComPtr<IHTMLElement> root;
+    d3->get_documentElement(root.Out());
+    ComPtr<IHTMLDOMNode> n;
+    root->QueryInterface(IID_IHTMLDOMNode, reinterpret_cast<void**>(n.Out()));
+    ComPtr<IHTMLDOMNode> top = n;
+    nodes = 0;
+    while (n) {
+      ++nodes;
+      ComPtr<IHTMLDOMNode> next;
+      n->get_firstChild(next.Out());
+      while (!next && n && n.Get() != top.Get()) {
+        n->get_nextSibling(next.Out());
+        if (!next) {
+          ComPtr<IHTMLDOMNode> parent;
+          n->get_parentNode(parent.Out());
+          n = parent;
+        }
+      }
+      n = next;
+    }
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * nodes));
+}
+
+BENCHMARK(BM_OrdinaryPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenThousandRowTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkOrdinaryPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
