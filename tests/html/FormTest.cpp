@@ -111,7 +111,8 @@ TEST_F(FormTest, SelectionLists) {
   ComVariant none;
   s1->get_onchange(&none);
   EXPECT_EQ(none.vt, VT_NULL);
-  s1->put_onchange(ComVariant(static_cast<IDispatch*>(doc.Get())));
+  ComPtr<IHTMLDocument2> other = Parse("<p>handler</p>");  // any object; not this page, which would hold itself
+  s1->put_onchange(ComVariant(static_cast<IDispatch*>(other.Get())));
   ComVariant handler;
   s1->get_onchange(&handler);
   EXPECT_EQ(handler.vt, VT_DISPATCH);

@@ -21,7 +21,7 @@ TEST(ParseTest, EncodingFromBomTransportMetaOrDefault) {
     std::u16string charset;
   } cases[] = {
       {"utf-8 BOM beats the transport", "\xEF\xBB\xBF<p id=x>\xC3\xA9</p>", "windows-1252", u"\u00E9", u"utf-8"},
-      {"utf-16le BOM", std::string("\xFF\xFE<\0p\0 \0i\0d\0=\0x\0>\0\xE9\0", 22), "", u"\u00E9", u"utf-16le"},
+      {"utf-16le BOM", std::string("\xFF\xFE<\0p\0 \0i\0d\0=\0x\0>\0\xE9\0", 20), "", u"\u00E9", u"utf-16le"},
       {"transport beats meta", "<meta charset=windows-1252><p id=x>\xC3\xA9</p>", "UTF-8", u"\u00E9", u"utf-8"},
       {"meta charset", "<meta charset=\"iso-8859-1\"><p id=x>\xE9</p>", "", u"\u00E9", u"windows-1252"},
       {"meta http-equiv", "<meta http-equiv=Content-Type content='text/html; charset=windows-1251'><p id=x>\xE9</p>",
@@ -127,7 +127,7 @@ TEST(ParseTest, AMillionAttributes) {
   ComVariant v;
   p->getAttribute(ComBstr(u"a254"), 0, &v);
   EXPECT_EQ(Str(v.bstrVal), u"254");
-  p->getAttribute(ComBstr(u"a999999"), 0, &v);
+  p->getAttribute(ComBstr(u"a999999"), 0, v.Out());
   EXPECT_EQ(v.vt, VT_NULL);
   EXPECT_EQ(TextOf(doc, u"x"), u"text");
   EXPECT_TRUE(ById(doc, u"y"));

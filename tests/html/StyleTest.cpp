@@ -80,22 +80,22 @@ TEST_F(StyleTest, BorderPropertiesAndColours) {
   EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderTopStyle), u"none");
   EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderStyle), u"none none none solid");
   ComVariant v;
-  cs->get_borderLeftWidth(&v);
+  cs->get_borderLeftWidth(v.Out());
   EXPECT_EQ(Str(v.bstrVal), u"2px");
-  cs->get_borderLeftColor(&v);
+  cs->get_borderLeftColor(v.Out());
   EXPECT_EQ(Str(v.bstrVal), u"red");
-  cs->get_borderTopWidth(&v);
+  cs->get_borderTopWidth(v.Out());
   EXPECT_EQ(Str(v.bstrVal), u"medium");
-  cs->get_borderTopColor(&v);  // the element's colour
+  cs->get_borderTopColor(v.Out());  // the element's colour
   EXPECT_EQ(Str(v.bstrVal), u"#000000");
   As<IHTMLElement2>(ById(doc, u"inline").Get())->get_currentStyle(cs.Out());
   EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderWidth), u"1px 2px 1px 2px");
   EXPECT_EQ(Get(cs.Get(), &IHTMLCurrentStyle::get_borderTopStyle), u"dotted");
-  cs->get_color(&v);
+  cs->get_color(v.Out());
   EXPECT_EQ(Str(v.bstrVal), u"green");
-  cs->get_borderBottomColor(&v);
+  cs->get_borderBottomColor(v.Out());
   EXPECT_EQ(Str(v.bstrVal), u"green");
-  cs->get_backgroundColor(&v);
+  cs->get_backgroundColor(v.Out());
   EXPECT_EQ(Str(v.bstrVal), u"transparent");
 }
 
