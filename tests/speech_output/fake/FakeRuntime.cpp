@@ -1,0 +1,189 @@
+// The misbehaving runtime of FakeRuntime.h.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "FakeRuntime.h"
+#include "tts/runtime.h"
+#include "win/module.h"
+
+namespace {
+
+struct FakeEngine {
+  int params[TSI_PARAM_COUNT] = {1, 1, 0, 1, 0, 1, 0, 0, 0, TSI_LANG_ENGLISH_US, 22050};
+  int voice[TSI_VOICE_PARAM_COUNT] = {0, 50, 50, 50, 0, 0, 50, 75};
+  int status = 0;
+};
+
+void Count(int ordinal) { fakeTsiControl.calls[ordinal].fetch_add(1); }
+
+void HoldWhile(const std::atomic<int>& flag) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (flag.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+FakeEngine* E(TsiEngine engine) { return reinterpret_cast<FakeEngine*>(engine); }
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) fakeTsiControl.loaded.fetch_add(1);
+  if (reason == DLL_PROCESS_DETACH) {
+    fakeTsiControl.deletedAtUnload.store(fakeTsiControl.enginesDeleted.load());
+    fakeTsiControl.loaded.fetch_sub(1);
+    fakeTsiControl.unloads.fetch_add(1);
+  }
+  return TRUE;
+}
+
+TsiEngine tsiNewEngine(void) {
+  Count(TSI_ORD_NEW_ENGINE);
+  HoldWhile(fakeTsiControl.holdNewEngine);
+  if (fakeTsiControl.failNewEngine.load()) return nullptr;
+  fakeTsiControl.enginesMade.fetch_add(1);
+  return reinterpret_cast<TsiEngine>(new FakeEngine);
+}
+
+TsiEngine tsiDeleteEngine(TsiEngine engine) {
+  Count(TSI_ORD_DELETE_ENGINE);
+  HoldWhile(fakeTsiControl.holdDeleteEngine);
+  delete E(engine);
+  fakeTsiControl.enginesDeleted.fetch_add(1);
+  return nullptr;
+}
+
+void tsiVersion(char* text) {
+  Count(TSI_ORD_VERSION);
+  strcpy(text, fakeTsiControl.version);
+}
+
+int tsiErrorStatus(TsiEngine engine) {
+  Count(TSI_ORD_ERROR_STATUS);
+  return E(engine)->status;
+}
+
+void tsiClearErrors(TsiEngine engine) {
+  Count(TSI_ORD_CLEAR_ERRORS);
+  E(engine)->status = 0;
+}
+
+int tsiGetParam(TsiEngine engine, int param) {
+  Count(TSI_ORD_GET_PARAM);
+  return param >= 0 && param < TSI_PARAM_COUNT ? E(engine)->params[param] : -1;
+}
+
+int tsiSetParam(TsiEngine engine, int param, int value) {
+  Count(TSI_ORD_SET_PARAM);
+  FakeEngine* e = E(engine);
+  if (param < 0 || param >= TSI_PARAM_COUNT) {
+    e->status |= TSI_ERR_PARAMETER;
+    return -1;
+  }
+  if (param == TSI_PARAM_LANGUAGE && fakeTsiControl.refuseLanguage.load()) {
+    e->status = fakeTsiControl.refuseStatus.load();
+    return -1;
+  }
+  const int previous = e->params[param];
+  e->params[param] = value;
+  fakeTsiControl.params[param].store(value);
+  return previous;
+}
+
+int tsiCopyVoice(TsiEngine engine, int from, int to) {
+  Count(TSI_ORD_COPY_VOICE);
+  if (from < 1 || from > TSI_PRESET_COUNT || to != 0) {
+    E(engine)->status |= TSI_ERR_VOICE;
+    return 0;
+  }
+  for (int i = 0; i < 6; ++i) E(engine)->voice[i] = from * 10 + i;
+  return 1;
+}
+
+int tsiGetVoiceParam(TsiEngine engine, int voice, int param) {
+  Count(TSI_ORD_GET_VOICE_PARAM);
+  return voice == 0 && param >= 0 && param < TSI_VOICE_PARAM_COUNT ? E(engine)->voice[param] : -1;
+}
+
+int tsiSetVoiceParam(TsiEngine engine, int voice, int param, int value) {
+  Count(TSI_ORD_SET_VOICE_PARAM);
+  if (voice != 0 || param < 0 || param >= TSI_VOICE_PARAM_COUNT || value < 0 || value > 250) {
+    E(engine)->status |= TSI_ERR_PARAMETER;
+    return -1;
+  }
+  const int previous = E(engine)->voice[param];
+  E(engine)->voice[param] = value;
+  return previous;
+}
+
+int tsiAddText(TsiEngine, const char*) {
+  Count(TSI_ORD_ADD_TEXT);
+  return 1;
+}
+
+int tsiInsertIndex(TsiEngine, int32_t) {
+  Count(TSI_ORD_INSERT_INDEX);
+  return 1;
+}
+
+int tsiSynthesize(TsiEngine) {
+  Count(TSI_ORD_SYNTHESIZE);
+  return 1;
+}
+
+int tsiStop(TsiEngine engine) {
+  Count(TSI_ORD_STOP);
+  if (const int status = fakeTsiControl.failStop.load()) {
+    E(engine)->status = status;
+    return 0;
+  }
+  return 1;
+}
+
+int tsiSpeaking(TsiEngine) {
+  Count(TSI_ORD_SPEAKING);
+  HoldWhile(fakeTsiControl.holdSpeaking);
+  return fakeTsiControl.speaking.load();
+}
+
+int tsiSynchronize(TsiEngine, int) {
+  Count(TSI_ORD_SYNCHRONIZE);
+  return 1;
+}
+
+void tsiRegisterCallback(TsiEngine, TsiCallback, void*) { Count(TSI_ORD_REGISTER_CALLBACK); }
+
+int tsiGetAvailableLanguages(int* values, int* count) {
+  Count(TSI_ORD_AVAILABLE_LANGUAGES);
+  int written = 0;
+  for (int i = 0; i < fakeTsiControl.languageCount && i < *count; ++i) values[written++] = fakeTsiControl.languages[i];
+  *count = written;
+  return fakeTsiControl.languageCount;
+}
+
+}  // extern "C"
+
+ZELORA_ORDINAL_TABLE = {
+    {TSI_ORD_NEW_ENGINE, ZELORA_ORDINAL_ENTRY(tsiNewEngine)},
+    {TSI_ORD_DELETE_ENGINE, ZELORA_ORDINAL_ENTRY(tsiDeleteEngine)},
+    {TSI_ORD_VERSION, ZELORA_ORDINAL_ENTRY(tsiVersion)},
+    {TSI_ORD_ERROR_STATUS, ZELORA_ORDINAL_ENTRY(tsiErrorStatus)},
+    {TSI_ORD_CLEAR_ERRORS, ZELORA_ORDINAL_ENTRY(tsiClearErrors)},
+    {TSI_ORD_GET_PARAM, ZELORA_ORDINAL_ENTRY(tsiGetParam)},
+    {TSI_ORD_SET_PARAM, ZELORA_ORDINAL_ENTRY(tsiSetParam)},
+    {TSI_ORD_COPY_VOICE, ZELORA_ORDINAL_ENTRY(tsiCopyVoice)},
+    {TSI_ORD_GET_VOICE_PARAM, ZELORA_ORDINAL_ENTRY(tsiGetVoiceParam)},
+    {TSI_ORD_SET_VOICE_PARAM, ZELORA_ORDINAL_ENTRY(tsiSetVoiceParam)},
+    {TSI_ORD_ADD_TEXT, ZELORA_ORDINAL_ENTRY(tsiAddText)},
+    {TSI_ORD_INSERT_INDEX, ZELORA_ORDINAL_ENTRY(tsiInsertIndex)},
+    {TSI_ORD_SYNTHESIZE, ZELORA_ORDINAL_ENTRY(tsiSynthesize)},
+    {TSI_ORD_STOP, ZELORA_ORDINAL_ENTRY(tsiStop)},
+    {TSI_ORD_SPEAKING, ZELORA_ORDINAL_ENTRY(tsiSpeaking)},
+    {TSI_ORD_SYNCHRONIZE, ZELORA_ORDINAL_ENTRY(tsiSynchronize)},
+    {TSI_ORD_REGISTER_CALLBACK, ZELORA_ORDINAL_ENTRY(tsiRegisterCallback)},
+    {TSI_ORD_AVAILABLE_LANGUAGES, ZELORA_ORDINAL_ENTRY(tsiGetAvailableLanguages)},
+    {0, nullptr},
+};
