@@ -19,6 +19,13 @@ if(ZELORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzz builds (clang): coverage for libFuzzer and the sanitizers in everything built; see fuzz/.
+if(ZELORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # zelora_platform_library(<target> <sources...>): a shared library of the platform, in lib/.
 function(zelora_platform_library target)
   add_library(${target} SHARED ${ARGN})

@@ -26,12 +26,9 @@ uint32_t HashOf(const char* s, size_t n) {
 constexpr uint32_t kP = Hash("p"), kLi = Hash("li"), kDd = Hash("dd"), kDt = Hash("dt"), kOption = Hash("option"),
                    kOptgroup = Hash("optgroup"), kTr = Hash("tr"), kTd = Hash("td"), kTh = Hash("th"),
                    kThead = Hash("thead"), kTbody = Hash("tbody"), kTfoot = Hash("tfoot"), kTable = Hash("table"),
-                   kUl = Hash("ul"), kOl = Hash("ol"), kDl = Hash("dl"), kMenu = Hash("menu"), kDir = Hash("dir"),
-                   kHtml = Hash("html"), kBody = Hash("body"), kButton = Hash("button"), kObject = Hash("object"),
-                   kApplet = Hash("applet"), kMarquee = Hash("marquee"), kTemplate = Hash("template"),
-                   kCaption = Hash("caption"), kSelect = Hash("select"), kSvg = Hash("svg"), kMath = Hash("math"),
-                   kA = Hash("a"), kNobr = Hash("nobr"), kForm = Hash("form"), kBr = Hash("br"),
-                   kPlaintext = Hash("plaintext");
+                   kDl = Hash("dl"), kHtml = Hash("html"), kBody = Hash("body"), kButton = Hash("button"),
+                   kSelect = Hash("select"), kSvg = Hash("svg"), kMath = Hash("math"), kA = Hash("a"),
+                   kNobr = Hash("nobr"), kForm = Hash("form"), kBr = Hash("br"), kPlaintext = Hash("plaintext");
 
 constexpr uint32_t kHeadings[] = {Hash("h1"), Hash("h2"), Hash("h3"), Hash("h4"), Hash("h5"), Hash("h6")};
 
