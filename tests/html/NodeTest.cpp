@@ -42,6 +42,29 @@ TEST_F(NodeTest, TextRulesOfTheOldDom) {
   EXPECT_EQ(Children(next), std::vector<std::u16string>{u"#text: middle "});
 }
 
+TEST(NodeTextRules, WhiteSpaceBetweenTags) {
+  struct Case {
+    const char* markup;
+    std::vector<std::u16string> children;  // of the element with id x
+  } cases[] = {
+      {"<ul id=x>\n <li>a</li>\n <li>b</li>\n</ul>", {u"LI", u"LI"}},
+      {"<p id=x><b>a</b> <i>b</i></p>", {u"B", u"#text: ", u"I"}},
+      {"<div id=x><span>a</span>\n<br>\n<span>b</span></div>", {u"SPAN", u"BR", u"SPAN"}},
+      {"<pre id=x><div>a</div>\n<div>b</div></pre>", {u"DIV", u"#text:\r\n", u"DIV"}},
+      {"<table><tr>\n<td id=x> a </td>\n</tr></table>", {u"#text:a"}},
+      {"<div id=x><textarea>\n\n x \n</textarea>\n</div>", {u"TEXTAREA"}},
+      {"<div id=x><script>\n</script>\n<p>p</p></div>", {u"SCRIPT", u"P"}},
+      {"<div id=x><!-- c -->\n<p>p</p></div>", {u"#comment", u"P"}},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IHTMLDocument2> doc = Parse(c.markup);
+    EXPECT_EQ(Children(Node(ById(doc, u"x"))), c.children) << c.markup;
+  }
+  ComPtr<IHTMLDocument2> doc = Parse("<textarea id=t>\n\n x \n</textarea><script id=s>\n</script>");
+  EXPECT_EQ(Children(Node(ById(doc, u"t"))), std::vector<std::u16string>{u"#text:\r\n x \r\n"});
+  EXPECT_EQ(Children(Node(ById(doc, u"s"))), std::vector<std::u16string>{u"#text:\n"});
+}
+
 TEST_F(NodeTest, NamesTypesAndValues) {
   ComPtr<IHTMLDOMNode> p = N(u"p1"), text;
   p->get_firstChild(text.Out());

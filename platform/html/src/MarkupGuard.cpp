@@ -49,6 +49,20 @@ constexpr uint32_t kVoid[] = {Hash("area"), Hash("base"), Hash("basefont"), Hash
 constexpr uint32_t kRaw[] = {Hash("script"), Hash("style"), Hash("xmp"), Hash("iframe"), Hash("noembed"),
                              Hash("noframes"), Hash("textarea"), Hash("title")};
 
+// Tags next to which white space alone makes no text node in the DOM (the tree builder's block boundaries).
+constexpr uint32_t kBoundary[] = {
+    Hash("p"), Hash("div"), Hash("ul"), Hash("ol"), Hash("li"), Hash("dl"), Hash("dt"), Hash("dd"),
+    Hash("table"), Hash("thead"), Hash("tbody"), Hash("tfoot"), Hash("tr"), Hash("td"), Hash("th"),
+    Hash("caption"), Hash("colgroup"), Hash("col"), Hash("h1"), Hash("h2"), Hash("h3"), Hash("h4"), Hash("h5"),
+    Hash("h6"), Hash("html"), Hash("head"), Hash("body"), Hash("title"), Hash("meta"), Hash("link"),
+    Hash("style"), Hash("base"), Hash("br"), Hash("hr"), Hash("form"), Hash("fieldset"), Hash("legend"),
+    Hash("blockquote"), Hash("address"), Hash("center"), Hash("section"), Hash("article"), Hash("aside"),
+    Hash("nav"), Hash("header"), Hash("footer"), Hash("main"), Hash("figure"), Hash("figcaption"),
+    Hash("details"), Hash("summary"), Hash("dialog"), Hash("menu"), Hash("dir"), Hash("noframes"),
+    Hash("noscript"), Hash("option"), Hash("optgroup"), Hash("frameset"), Hash("frame"), Hash("hgroup"),
+    Hash("pre"), Hash("listing"), Hash("xmp")};
+constexpr uint32_t kPreformatted[] = {Hash("pre"), Hash("listing")};
+
 // Elements that end the search for an open P, LI, DD or DT.
 constexpr uint32_t kScopeEnds[] = {Hash("html"), Hash("table"), Hash("td"), Hash("th"), Hash("caption"),
                                    Hash("button"), Hash("object"), Hash("applet"), Hash("marquee"),
@@ -82,6 +96,7 @@ class Pass {
       i = static_cast<size_t>(static_cast<const char*>(lt) - s_);
       if (i + 1 >= n_) break;
       char c = s_[i + 1];
+      if (c != '/' && !IsAlpha(c)) afterTag_ = kNone;  // comments and the like keep the white space around them
       if (c == '!') {
         if (i + 3 < n_ && s_[i + 2] == '-' && s_[i + 3] == '-') {
           i = SkipComment(i + 4);
@@ -170,6 +185,14 @@ class Pass {
     while (p < n_ && !IsSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') ++p;
     size_t nameLength = p - nameAt;
     uint32_t h = HashOf(s_ + nameAt, nameLength);
+    // White space alone between this tag and the one before, when either is a block boundary's and no
+    // preformatted element is open, makes no node in the DOM: the parser need not see it.
+    bool boundary = In(h, kBoundary);
+    if (afterTag_ != kNone && afterTag_ < i && (boundary || afterBoundary_) && pre_ == 0 && foreign_ == 0) {
+      size_t k = afterTag_;
+      while (k < i && IsSpace(s_[k])) ++k;
+      if (k == i) Cut(afterTag_, i);
+    }
     // Attributes.
     size_t count = 0, cutFrom = 0, cutTo = 0;
     bool selfClosing = false;
@@ -212,6 +235,8 @@ class Pass {
     }
     size_t after = p + 1;  // past '>'
     if (cutTo > cutFrom) Cut(cutFrom, cutTo);
+    afterTag_ = after;
+    afterBoundary_ = boundary;
     if (end)
       EndTag(h);
     else
@@ -221,8 +246,10 @@ class Pass {
 
   // Pops the open elements down to and including index k.
   void PopTo(size_t k) {
-    for (size_t j = k; j < open_.size(); ++j)
+    for (size_t j = k; j < open_.size(); ++j) {
       if (open_[j].hash == kSvg || open_[j].hash == kMath) --foreign_;
+      if (In(open_[j].hash, kPreformatted)) --pre_;
+    }
     open_.resize(k);
   }
 
@@ -288,6 +315,7 @@ class Pass {
       // Raw text: its content is skipped and its end tag closes it, so it never adds depth.
       rawHash_ = h;
       rawLength_ = nameLength;
+      afterTag_ = kNone;  // the raw text is not white space between tags
       return;
     }
     if (open_.size() >= MarkupGuard::kMaxDepth) {
@@ -300,6 +328,7 @@ class Pass {
     }
     open_.push_back({h});
     if (h == kSvg || h == kMath) ++foreign_;
+    if (In(h, kPreformatted)) ++pre_;
   }
 
   void EndTag(uint32_t h) {
@@ -321,6 +350,10 @@ class Pass {
   uint32_t rawHash_ = 0;
   size_t rawLength_ = 0;
   int foreign_ = 0;
+  int pre_ = 0;
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t afterTag_ = kNone;  // where the last tag ended
+  bool afterBoundary_ = false;
   std::vector<Open> open_;
 };
 

@@ -1,11 +1,13 @@
 // Keeps hostile markup from making the HTML parser slow: a quick pass over the text, before the parser,
 // that follows tags roughly as the parser will (raw text of SCRIPT, STYLE and the like, comments, the usual
-// implied end tags) and changes the markup in two cases only:
+// implied end tags) and changes the markup in three cases:
 // - a tag with more than kMaxAttributes attributes loses the ones after that number;
 // - an element that would open more than kMaxDepth levels deep is closed right after its start tag, so that
-//   what follows it becomes its sibling instead of its content, as browsers cap the depth of their trees.
-// Ordinary pages come through unchanged (the pass copies nothing then). The tree builder caps the depth of
-// the tree again, exactly, since this pass only estimates it.
+//   what follows it becomes its sibling instead of its content, as browsers cap the depth of their trees;
+// - white space alone between two tags of which one is a block boundary's (</p> and <p>, </tr> and <tr> ...)
+//   is left out when no PRE or LISTING is open: the DOM makes no node of it (see TreeBuilder), so the parser
+//   need not build one (this makes parsing an indented page markedly faster and smaller).
+// The tree builder caps the depth of the tree again, exactly, since this pass only estimates it.
 #pragma once
 
 #include <string>
