@@ -11,6 +11,8 @@ namespace zelora::html {
 
 namespace {
 
+constexpr size_t kMaxMarkup = size_t{1} << 30;
+
 thread_local HtmlParser::PeakProbe tProbe = nullptr;
 thread_local void* tProbeContext = nullptr;
 
@@ -42,6 +44,8 @@ void HtmlParser::ParseDocument(std::string_view bytes, std::string_view transpor
     decoded.storage.clear();
     decoded.storage.shrink_to_fit();
   }
+  // The parser takes at most 4 GB, and the node store counts text with 32 bits: a longer page is cut.
+  if (markup.size() > kMaxMarkup) markup = markup.substr(0, kMaxMarkup);
   GumboArena arena;
   GumboOptions options = OptionsFor(&arena);
   GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
@@ -62,6 +66,7 @@ std::vector<NodeId> HtmlParser::ParseFragment(std::u16string_view markup, uint16
   std::string utf8 = Utf16ToUtf8(markup);
   std::string guarded;
   std::string_view text = utf8;
+  if (text.size() > kMaxMarkup) text = text.substr(0, kMaxMarkup);
   if (MarkupGuard::Apply(text, &guarded)) text = guarded;
   GumboArena arena;
   GumboOptions options = OptionsFor(&arena);

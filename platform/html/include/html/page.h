@@ -10,8 +10,8 @@
 // Decisions for Linux:
 // - Parsing is HTML5's (gumbo), with the old platform DOM's results where the system's code relies on them
 //   (see html/dom.h). Any input makes a document: empty input gives HTML, HEAD and BODY; bytes that are not
-//   valid text become U+FFFD; markup nested deeper than 512 levels is flattened at that depth, and a tag's
-//   attributes after the 256th are dropped.
+//   valid text become U+FFFD; markup nested deeper than 512 levels is flattened at that depth, a tag's
+//   attributes after the 256th are dropped, and a page's markup after its first GB is left out.
 // - Linked style sheets (and their @imports) are read through the loader of PageSource while the document is
 //   made, and when a LINK appears later; a sheet the loader cannot give is left out.
 // - Frames: AttachFrame ties a document to its FRAME or IFRAME element. The element then reaches it through
@@ -72,6 +72,13 @@ class PageHost {
   virtual HRESULT ClearInterval(LONG timerID);
   virtual HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result);
   virtual HRESULT ScrollBy(LONG x, LONG y);
+  // IHTMLElement3::setActive (the DOM has already made the element the document's active element).
+  virtual void Activate(IHTMLElement* element);
+  // Interfaces the browser control adds to the page's objects (the connection points of the document, its
+  // elements and its window; the document's container of frames): asked for an interface that the document,
+  // element or window (object, its IUnknown) does not have itself. Must answer E_NOINTERFACE or a
+  // referenced pointer whose QueryInterface leads back to object.
+  virtual HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv);
 };
 
 // The host of a document (null: the defaults). The host is shared with the document, which keeps it as
