@@ -58,12 +58,7 @@ HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
     p = this;
   else
     p = FindInterface(iid);
-  if (!p) {
-    HRESULT hr = QueryOther(iid, ppv);
-    if (hr == E_NOINTERFACE && tree().IsElement(id_))
-      if (PageHost* h = doc_->host()) hr = h->QueryPageObject(Identity(), iid, ppv);
-    return hr;
-  }
+  if (!p) return QueryOther(iid, ppv);
   NodeAddRef();
   *ppv = p;
   return S_OK;
