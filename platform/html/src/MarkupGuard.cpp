@@ -69,11 +69,58 @@ constexpr uint32_t kScopeEnds[] = {Hash("html"), Hash("table"), Hash("td"), Hash
                                    Hash("template"), Hash("select"), Hash("svg"), Hash("math")};
 constexpr uint32_t kListEnds[] = {Hash("ul"), Hash("ol"), Hash("dl"), Hash("menu"), Hash("dir"), Hash("body")};
 
-template <size_t N>
-bool In(uint32_t h, const uint32_t (&set)[N]) {
-  for (uint32_t x : set)
-    if (x == h) return true;
-  return false;
+// What the pass needs to know of a tag, found by the hash of its name.
+enum : uint16_t {
+  kFBoundary = 1,
+  kFClosesP = 2,
+  kFVoid = 4,
+  kFRaw = 8,
+  kFHeading = 16,
+  kFPre = 32,
+  kFScopeEnd = 64,
+  kFListEnd = 128,
+};
+
+class FlagTable {
+ public:
+  FlagTable() {
+    Add(kBoundary, kFBoundary);
+    Add(kClosesP, kFClosesP);
+    Add(kVoid, kFVoid);
+    Add(kRaw, kFRaw);
+    Add(kHeadings, kFHeading);
+    Add(kPreformatted, kFPre);
+    Add(kScopeEnds, kFScopeEnd);
+    Add(kListEnds, kFListEnd);
+  }
+  uint16_t Get(uint32_t h) const {
+    for (uint32_t i = Home(h); slots_[i].hash; i = (i + 1) & kMask)
+      if (slots_[i].hash == h) return slots_[i].flags;
+    return 0;
+  }
+
+ private:
+  static constexpr uint32_t kMask = 511;
+  static uint32_t Home(uint32_t h) { return (h ^ (h >> 9) ^ (h >> 18)) & kMask; }
+  template <size_t N>
+  void Add(const uint32_t (&set)[N], uint16_t flag) {
+    for (uint32_t h : set) {
+      uint32_t i = Home(h);
+      while (slots_[i].hash && slots_[i].hash != h) i = (i + 1) & kMask;
+      slots_[i].hash = h;
+      slots_[i].flags |= flag;
+    }
+  }
+  struct Slot {
+    uint32_t hash = 0;
+    uint16_t flags = 0;
+  };
+  Slot slots_[kMask + 1];
+};
+
+const FlagTable& Flags() {
+  static const FlagTable table;
+  return table;
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -81,7 +128,7 @@ bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 
 class Pass {
  public:
-  Pass(std::string_view in, std::string* out) : s_(in.data()), n_(in.size()), out_(out) {}
+  Pass(std::string_view in, std::string* out) : s_(in.data()), n_(in.size()), out_(out), flags_(Flags()) {}
 
   bool Run() {
     size_t i = 0;
@@ -128,6 +175,7 @@ class Pass {
  private:
   struct Open {
     uint32_t hash;
+    uint16_t flags;
   };
 
   size_t SkipTo(size_t i, char c) {
@@ -187,7 +235,8 @@ class Pass {
     uint32_t h = HashOf(s_ + nameAt, nameLength);
     // White space alone between this tag and the one before, when either is a block boundary's and no
     // preformatted element is open, makes no node in the DOM: the parser need not see it.
-    bool boundary = In(h, kBoundary);
+    uint16_t flags = flags_.Get(h);
+    bool boundary = flags & kFBoundary;
     if (afterTag_ != kNone && afterTag_ < i && (boundary || afterBoundary_) && pre_ == 0 && foreign_ == 0) {
       size_t k = afterTag_;
       while (k < i && IsSpace(s_[k])) ++k;
@@ -240,7 +289,7 @@ class Pass {
     if (end)
       EndTag(h);
     else
-      StartTag(h, nameAt, nameLength, selfClosing, after);
+      StartTag(h, flags, nameAt, nameLength, selfClosing, after);
     return after;
   }
 
@@ -248,17 +297,16 @@ class Pass {
   void PopTo(size_t k) {
     for (size_t j = k; j < open_.size(); ++j) {
       if (open_[j].hash == kSvg || open_[j].hash == kMath) --foreign_;
-      if (In(open_[j].hash, kPreformatted)) --pre_;
+      if (open_[j].flags & kFPre) --pre_;
     }
     open_.resize(k);
   }
 
-  // The index of the nearest open element with the hash, searching down until one of the stop set; -1.
-  template <size_t N, size_t M>
-  long FindOpen(uint32_t h, const uint32_t (&stop1)[N], const uint32_t (&stop2)[M]) const {
+  // The index of the nearest open element with the hash, searching down until one with a stop flag; -1.
+  long FindOpen(uint32_t h, uint16_t stop) const {
     for (size_t j = open_.size(); j-- > 0;) {
       if (open_[j].hash == h) return static_cast<long>(j);
-      if (In(open_[j].hash, stop1) || In(open_[j].hash, stop2)) return -1;
+      if (open_[j].flags & stop) return -1;
     }
     return -1;
   }
@@ -272,18 +320,18 @@ class Pass {
     return -1;
   }
 
-  void StartTag(uint32_t h, size_t nameAt, size_t nameLength, bool selfClosing, size_t after) {
+  void StartTag(uint32_t h, uint16_t flags, size_t nameAt, size_t nameLength, bool selfClosing, size_t after) {
     if (foreign_ > 0 && h != kSvg && h != kMath) {
       if (selfClosing) return;
     } else {
-      if (In(h, kVoid)) return;
+      if (flags & kFVoid) return;
       if (h == kPlaintext) stop_ = true;
-      if (In(h, kClosesP)) {
-        long k = FindOpen(kP, kScopeEnds, kScopeEnds);
+      if (flags & kFClosesP) {
+        long k = FindOpen(kP, kFScopeEnd);
         if (k >= 0) PopTo(static_cast<size_t>(k));
       }
       if (h == kLi) {
-        long k = FindOpen(kLi, kScopeEnds, kListEnds);
+        long k = FindOpen(kLi, kFScopeEnd | kFListEnd);
         if (k >= 0) PopTo(static_cast<size_t>(k));
       } else if (h == kDd || h == kDt) {
         long k = FindFirstOf({kDd, kDt}, kDl);
@@ -300,8 +348,8 @@ class Pass {
       } else if (h == kThead || h == kTbody || h == kTfoot) {
         long k = FindFirstOf({kThead, kTbody, kTfoot}, kTable);
         if (k >= 0) PopTo(static_cast<size_t>(k));
-      } else if (In(h, kHeadings)) {
-        if (!open_.empty() && In(open_.back().hash, kHeadings)) open_.pop_back();
+      } else if (flags & kFHeading) {
+        if (!open_.empty() && (open_.back().flags & kFHeading)) open_.pop_back();
       } else if (h == kSelect || h == kButton || h == kA || h == kNobr) {
         // Nested ones close the open one.
         long k = FindFirstOf({h}, kTable);
@@ -311,7 +359,7 @@ class Pass {
       }
     }
     if (stop_) return;
-    if (foreign_ == 0 && In(h, kRaw)) {
+    if (foreign_ == 0 && (flags & kFRaw)) {
       // Raw text: its content is skipped and its end tag closes it, so it never adds depth.
       rawHash_ = h;
       rawLength_ = nameLength;
@@ -326,9 +374,9 @@ class Pass {
       Insert(after, close);
       return;
     }
-    open_.push_back({h});
+    open_.push_back({h, flags});
     if (h == kSvg || h == kMath) ++foreign_;
-    if (In(h, kPreformatted)) ++pre_;
+    if (flags & kFPre) ++pre_;
   }
 
   void EndTag(uint32_t h) {
@@ -349,6 +397,7 @@ class Pass {
   bool stop_ = false;
   uint32_t rawHash_ = 0;
   size_t rawLength_ = 0;
+  const FlagTable& flags_;
   int foreign_ = 0;
   int pre_ = 0;
   static constexpr size_t kNone = static_cast<size_t>(-1);
