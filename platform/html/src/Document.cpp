@@ -86,7 +86,7 @@ HRESULT Document::QueryInterface(REFIID iid, void** ppv) {
   else if (iid == IID_ZeloraDocumentImpl)
     *ppv = this;
   else
-    return E_NOINTERFACE;
+    return host_ ? host_->QueryPageObject(Identity(), iid, ppv) : E_NOINTERFACE;
   AddRef();
   return S_OK;
 }

@@ -367,6 +367,12 @@ HRESULT Element::fireEvent(BSTR bstrEventName, VARIANT* pvarEventObject, VARIANT
   return S_OK;
 }
 
+HRESULT Element::setActive() {
+  doc_->SetActiveElement(id_);
+  if (PageHost* h = doc_->host()) h->Activate(this);
+  return S_OK;
+}
+
 // ---- Dispatch ----
 
 HRESULT Element::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {

@@ -61,6 +61,7 @@ class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, pu
   HRESULT STDMETHODCALLTYPE get_disabled(VARIANT_BOOL* p) override;
   HRESULT STDMETHODCALLTYPE fireEvent(BSTR bstrEventName, VARIANT* pvarEventObject,
                                       VARIANT_BOOL* pfCancelled) override;
+  HRESULT STDMETHODCALLTYPE setActive() override;
 
   // The attribute id a name given to getAttribute/setAttribute means ("className" is "class" ...), made when
   // the document does not know it yet when create is set; -1 otherwise.

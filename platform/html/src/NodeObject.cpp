@@ -58,7 +58,12 @@ HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
     p = this;
   else
     p = FindInterface(iid);
-  if (!p) return QueryOther(iid, ppv);
+  if (!p) {
+    HRESULT hr = QueryOther(iid, ppv);
+    if (hr == E_NOINTERFACE && tree().IsElement(id_))
+      if (PageHost* h = doc_->host()) hr = h->QueryPageObject(Identity(), iid, ppv);
+    return hr;
+  }
   NodeAddRef();
   *ppv = p;
   return S_OK;

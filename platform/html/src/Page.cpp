@@ -33,6 +33,11 @@ HRESULT PageHost::SetInterval(BSTR, LONG, VARIANT*, LONG* timerID) {
 HRESULT PageHost::ClearInterval(LONG) { return E_NOTIMPL; }
 HRESULT PageHost::ExecScript(BSTR, BSTR, VARIANT*) { return E_NOTIMPL; }
 HRESULT PageHost::ScrollBy(LONG, LONG) { return E_NOTIMPL; }
+void PageHost::Activate(IHTMLElement*) {}
+HRESULT PageHost::QueryPageObject(IUnknown*, REFIID, void** ppv) {
+  if (ppv) *ppv = nullptr;
+  return E_NOINTERFACE;
+}
 
 namespace {
 

@@ -21,6 +21,8 @@ HRESULT Window::QueryInterface(REFIID iid, void** ppv) {
     *ppv = static_cast<IHTMLWindow2*>(this);
   else if (iid == IID_ZeloraWindowImpl)
     *ppv = this;
+  else if (PageHost* h = document_->host())
+    return h->QueryPageObject(static_cast<IHTMLWindow2*>(this), iid, ppv);
   else
     return E_NOINTERFACE;
   AddRef();

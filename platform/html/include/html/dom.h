@@ -155,11 +155,13 @@ struct IHTMLElement2 : public IDispatch {
 ZELORA_INTERFACE_ID(IHTMLElement2, IDispatch, IID_IHTMLElement2);
 
 // disabled is the disabled attribute of the element itself; fireEvent goes to the page host (without one it
-// answers S_OK and *pfCancelled false).
+// answers S_OK and *pfCancelled false). setActive makes the element the document's activeElement without
+// focusing it and tells the page host.
 struct IHTMLElement3 : public IDispatch {
   STDMETHOD(put_disabled)(VARIANT_BOOL v) PURE;
   STDMETHOD(get_disabled)(VARIANT_BOOL* p) PURE;
   STDMETHOD(fireEvent)(BSTR bstrEventName, VARIANT* pvarEventObject, VARIANT_BOOL* pfCancelled) PURE;
+  STDMETHOD(setActive)() PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLElement3, IDispatch, IID_IHTMLElement3);
 

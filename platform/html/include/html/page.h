@@ -72,6 +72,13 @@ class PageHost {
   virtual HRESULT ClearInterval(LONG timerID);
   virtual HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result);
   virtual HRESULT ScrollBy(LONG x, LONG y);
+  // IHTMLElement3::setActive (the DOM has already made the element the document's active element).
+  virtual void Activate(IHTMLElement* element);
+  // Interfaces the browser control adds to the page's objects (the connection points of the document, its
+  // elements and its window; the document's container of frames): asked for an interface that the document,
+  // element or window (object, its IUnknown) does not have itself. Must answer E_NOINTERFACE or a
+  // referenced pointer whose QueryInterface leads back to object.
+  virtual HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv);
 };
 
 // The host of a document (null: the defaults). The host is shared with the document, which keeps it as

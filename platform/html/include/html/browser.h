@@ -1,0 +1,236 @@
+// The browser control: IWebBrowser2 over the page DOM, with its DWebBrowserEvents2, loading, frames, history
+// and the page's events (html/events.h).
+//
+// What it does:
+// - A control is made by CreateWebBrowser on the thread that owns it; every call and every event happens on
+//   that thread. It loads "about:blank", file: addresses and plain paths (through the window layer's file
+//   functions, so relative paths are taken against the program folder), and http: and https: addresses
+//   through libcurl on worker threads (redirects up to a limit, cookies kept in memory for the life of the
+//   process and shared by its controls, a timeout, a size limit, a user-agent string; see BrowserOptions).
+//   "javascript:" addresses are script: they are recorded (GetScriptRecords) and not run. Other schemes fail.
+// - Results of loads come back to the owning thread as a message posted to the control's page window, so a
+//   message loop (GetMessage/DispatchMessage, or the Qt pump of zelwinqt) delivers them; a thread without one
+//   calls PumpBrowser or WaitForBrowser.
+// - The page window is a window of the window layer with the class name "Internet Explorer_Server": a child
+//   of the parent given to CreateWebBrowser, or a hidden top-level window when none is given. One page
+//   window serves a page and its frames. Resizing it raises the top window's onresize; key messages sent to
+//   it become key events of the page's active element.
+// - Frames: the FRAME and IFRAME elements of a page load their documents (at most 8 levels deep and 128 frames
+//   per page; a frame that would show one of the pages around it stays blank). Each frame has a browser object
+//   of its own (IWebBrowser2, answered by the frame element too) whose Document is the frame's document and
+//   whose Navigate2 navigates that frame. Events of frames are raised on the top control's connection point
+//   with the frame's browser object as pDisp. Linked style sheets load before the page is shown.
+// - A failed load (no such file, no connection, an HTTP error, a timeout, too many redirects, a body over the
+//   size limit, an unknown scheme) raises NavigateError with the platform's status (the HTTP status, or an
+//   INET_E_ value); unless a sink cancels it, the frame then shows an error page (the server's own page for an
+//   HTTP error that sends one) under the failed address.
+//
+// DWebBrowserEvents2 of a navigation, in order (the platform's):
+//   BeforeNavigate2 (a sink may cancel; then nothing else happens), DownloadBegin, [NavigateError],
+//   NavigateComplete2, TitleChange (top frame only), StatusTextChange (the address), ProgressChange; then for
+//   each frame of the page, in document order, BeforeNavigate2 and, when it has loaded, NavigateComplete2,
+//   StatusTextChange and ProgressChange; then StatusTextChange ("Done"), ProgressChange (-1, total),
+//   DownloadComplete, and DocumentComplete for each frame's document (a frame after the frames inside it,
+//   in document order) and last for the document where the navigation began; each DocumentComplete follows
+//   that document's window onload. Before a document is replaced its window (and its frames' windows) get
+//   onunload. A navigation within the page (an address that differs only in its fragment) loads nothing:
+//   BeforeNavigate2, NavigateComplete2, DocumentComplete. A navigation that opens a new window ("_blank", an
+//   unknown frame name, navOpenInNewWindow) raises NewWindow2: a sink may cancel it or hand back a browser
+//   control to navigate instead; when it does neither, nothing is opened (this layer has no window of its own
+//   to open).
+//
+// Decisions for Linux:
+// - Refresh reloads the page with DownloadBegin ... DocumentComplete (no BeforeNavigate2 and no
+//   NavigateComplete2, as on the platform). The platform's control raised no DocumentComplete on refresh and
+//   its users learnt of the new page from accessibility events of the page window instead, which this layer
+//   does not raise.
+// - History is kept for the top frame: navigations of frames are not entries. navNoHistory replaces the
+//   current entry. Going back or forward to a page that was the answer to a POST shows the answer kept with
+//   the entry (also Refresh of such a page): form data is never sent again without the user submitting it.
+// - Post data for Navigate2 and BeforeNavigate2 is a VT_BSTR holding the bytes (SysAllocStringByteLen); the
+//   layer has no SAFEARRAY.
+// - GoHome navigates to the value "Start Page" of HKEY_CURRENT_USER\Software\Microsoft\Internet
+//   Explorer\Main, else "about:blank".
+// - ExecWB: OLECMDID_ZOOM takes and gives the zoom level 0 to 4 (2 at first); it changes nothing else here
+//   (there is no rendering). Other commands answer OLECMDERR_E_NOTSUPPORTED.
+// - The control has no IDispatch type information (its members are called through the interface).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "html/document.h"
+#include "html/events.h"
+#include "win/user.h"
+
+ZELORA_DEFINE_GUID(IID_IWebBrowser2, "167ABEBF-4082-4750-A2DD-978CD7547E60");
+ZELORA_DEFINE_GUID(DIID_DWebBrowserEvents2, "BF7FAF7F-A6A6-4716-9BBE-9F3053A1EA0C");
+
+typedef enum tagREADYSTATE {
+  READYSTATE_UNINITIALIZED = 0,
+  READYSTATE_LOADING = 1,
+  READYSTATE_LOADED = 2,
+  READYSTATE_INTERACTIVE = 3,
+  READYSTATE_COMPLETE = 4
+} READYSTATE;
+
+typedef enum OLECMDID {
+  OLECMDID_OPEN = 1,
+  OLECMDID_NEW = 2,
+  OLECMDID_SAVE = 3,
+  OLECMDID_SAVEAS = 4,
+  OLECMDID_PRINT = 6,
+  OLECMDID_PRINTPREVIEW = 7,
+  OLECMDID_PAGESETUP = 8,
+  OLECMDID_ZOOM = 19,
+  OLECMDID_GETZOOMRANGE = 20
+} OLECMDID;
+
+typedef enum OLECMDEXECOPT {
+  OLECMDEXECOPT_DODEFAULT = 0,
+  OLECMDEXECOPT_PROMPTUSER = 1,
+  OLECMDEXECOPT_DONTPROMPTUSER = 2,
+  OLECMDEXECOPT_SHOWHELP = 3
+} OLECMDEXECOPT;
+
+typedef enum OLECMDF {
+  OLECMDF_SUPPORTED = 0x1,
+  OLECMDF_ENABLED = 0x2,
+  OLECMDF_LATCHED = 0x4,
+  OLECMDF_NINCHED = 0x8
+} OLECMDF;
+
+#define OLECMDERR_E_NOTSUPPORTED ZELORA_HR(0x80040100L)
+#define OLECMDERR_E_DISABLED ZELORA_HR(0x80040101L)
+
+// Navigate2 flags.
+enum BrowserNavConstants {
+  navOpenInNewWindow = 0x1,
+  navNoHistory = 0x2,
+  navNoReadFromCache = 0x4,
+  navNoWriteToCache = 0x8
+};
+
+// Refresh2 levels.
+enum RefreshConstants { REFRESH_NORMAL = 0, REFRESH_IFEXPIRED = 1, REFRESH_COMPLETELY = 3 };
+
+// Status codes of NavigateError besides HTTP statuses.
+#define INET_E_INVALID_URL ZELORA_HR(0x800C0002L)
+#define INET_E_CANNOT_CONNECT ZELORA_HR(0x800C0004L)
+#define INET_E_RESOURCE_NOT_FOUND ZELORA_HR(0x800C0005L)
+#define INET_E_OBJECT_NOT_FOUND ZELORA_HR(0x800C0006L)
+#define INET_E_DATA_NOT_AVAILABLE ZELORA_HR(0x800C0007L)
+#define INET_E_DOWNLOAD_FAILURE ZELORA_HR(0x800C0008L)
+#define INET_E_CONNECTION_TIMEOUT ZELORA_HR(0x800C000BL)
+#define INET_E_UNKNOWN_PROTOCOL ZELORA_HR(0x800C000DL)
+#define INET_E_SECURITY_PROBLEM ZELORA_HR(0x800C000EL)
+#define INET_E_REDIRECT_FAILED ZELORA_HR(0x800C0014L)
+
+// DWebBrowserEvents2 (the platform's DISPIDs). Arguments as the platform gives them: VARIANT* arguments are
+// VT_BYREF|VT_VARIANT, out arguments VT_BYREF of their type; pDisp is the IWebBrowser2 of the frame concerned.
+#define DISPID_STATUSTEXTCHANGE 102     // (BSTR Text)
+#define DISPID_DOWNLOADCOMPLETE 104     // ()
+#define DISPID_COMMANDSTATECHANGE 105   // (long Command, VARIANT_BOOL Enable)
+#define DISPID_DOWNLOADBEGIN 106        // ()
+#define DISPID_PROGRESSCHANGE 108       // (long Progress, long ProgressMax)
+#define DISPID_TITLECHANGE 113          // (BSTR Text)
+#define DISPID_BEFORENAVIGATE2 250      // (pDisp, URL, Flags, TargetFrameName, PostData, Headers, VARIANT_BOOL* Cancel)
+#define DISPID_NEWWINDOW2 251           // (IDispatch** ppDisp, VARIANT_BOOL* Cancel)
+#define DISPID_NAVIGATECOMPLETE2 252    // (pDisp, URL)
+#define DISPID_DOCUMENTCOMPLETE 259     // (pDisp, URL)
+#define DISPID_WINDOWCLOSING 263        // (VARIANT_BOOL IsChildWindow, VARIANT_BOOL* Cancel)
+#define DISPID_WINDOWSETLEFT 264        // (long Left)
+#define DISPID_WINDOWSETTOP 265         // (long Top)
+#define DISPID_WINDOWSETWIDTH 266       // (long Width)
+#define DISPID_WINDOWSETHEIGHT 267      // (long Height)
+#define DISPID_NAVIGATEERROR 271        // (pDisp, URL, TargetFrameName, StatusCode, VARIANT_BOOL* Cancel)
+
+// The control (and each frame's browser object).
+// - Document is the frame's current document (null before the first navigation completes); LocationURL its
+//   address (empty before); LocationName its title, else its address.
+// - Busy is true from DownloadBegin until the navigation ends; ReadyState is READYSTATE_LOADING while the
+//   page loads, READYSTATE_INTERACTIVE once it is shown and its frames load, READYSTATE_COMPLETE after.
+// - GoBack and GoForward answer E_FAIL when there is no such entry. Stop ends all loading, raises the
+//   document's onstop and DownloadComplete when a download was under way.
+// - Application is the top control's IDispatch. Left, Top, Width and Height are the page window's rectangle
+//   (relative to its parent), and writing them moves the window.
+// - Navigate2's URL is VT_BSTR (also by reference); Flags VT_I4; TargetFrameName VT_BSTR ("_self", "_parent",
+//   "_top", "_blank" or a frame's name); PostData the bytes of a POST body (see above; a body makes the
+//   request a POST); Headers extra request headers, "Name: value" lines separated by CR LF. Missing or
+//   VT_EMPTY/VT_ERROR arguments mean none. Navigate takes the same with a BSTR address.
+struct IWebBrowser2 : public IDispatch {
+  STDMETHOD(GoBack)() PURE;
+  STDMETHOD(GoForward)() PURE;
+  STDMETHOD(GoHome)() PURE;
+  STDMETHOD(Navigate)(BSTR URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData, VARIANT* Headers) PURE;
+  STDMETHOD(Refresh)() PURE;
+  STDMETHOD(Refresh2)(VARIANT* Level) PURE;
+  STDMETHOD(Stop)() PURE;
+  STDMETHOD(get_Application)(IDispatch** ppDisp) PURE;
+  STDMETHOD(get_Document)(IDispatch** ppDisp) PURE;
+  STDMETHOD(get_TopLevelContainer)(VARIANT_BOOL* pBool) PURE;
+  STDMETHOD(get_Type)(BSTR* Type) PURE;
+  STDMETHOD(get_Left)(LONG* pl) PURE;
+  STDMETHOD(put_Left)(LONG Left) PURE;
+  STDMETHOD(get_Top)(LONG* pl) PURE;
+  STDMETHOD(put_Top)(LONG Top) PURE;
+  STDMETHOD(get_Width)(LONG* pl) PURE;
+  STDMETHOD(put_Width)(LONG Width) PURE;
+  STDMETHOD(get_Height)(LONG* pl) PURE;
+  STDMETHOD(put_Height)(LONG Height) PURE;
+  STDMETHOD(get_LocationName)(BSTR* LocationName) PURE;
+  STDMETHOD(get_LocationURL)(BSTR* LocationURL) PURE;
+  STDMETHOD(get_Busy)(VARIANT_BOOL* pBool) PURE;
+  STDMETHOD(Navigate2)(VARIANT* URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
+                       VARIANT* Headers) PURE;
+  STDMETHOD(QueryStatusWB)(OLECMDID cmdID, OLECMDF* pcmdf) PURE;
+  STDMETHOD(ExecWB)(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) PURE;
+  STDMETHOD(get_ReadyState)(READYSTATE* plReadyState) PURE;
+  STDMETHOD(get_Silent)(VARIANT_BOOL* pbSilent) PURE;
+  STDMETHOD(put_Silent)(VARIANT_BOOL bSilent) PURE;
+  STDMETHOD(get_RegisterAsBrowser)(VARIANT_BOOL* pbRegister) PURE;
+  STDMETHOD(put_RegisterAsBrowser)(VARIANT_BOOL bRegister) PURE;
+};
+ZELORA_INTERFACE_ID(IWebBrowser2, IDispatch, IID_IWebBrowser2);
+
+namespace zelora::html {
+
+struct BrowserOptions {
+  DWORD timeoutMs = 60000;                 // one http(s) transfer, connecting included
+  size_t maxBytes = 32u * 1024 * 1024;     // a page, a frame's page or a style sheet, as received
+  long maxRedirects = 20;                  // redirects followed for one request
+  std::string userAgent = "Mozilla/4.0 (compatible; Zelora 1.0; Linux)";
+};
+
+// Makes a browser control owned by the calling thread (see above for parent).
+HRESULT CreateWebBrowser(HWND parent, const BrowserOptions& options, IWebBrowser2** browser);
+HRESULT CreateWebBrowser(HWND parent, IWebBrowser2** browser);
+
+// The control's page window (null for an object that is not one of this layer's controls).
+HWND GetPageWindow(IWebBrowser2* browser);
+
+// Handles the load results that are ready; when none is, waits up to waitMs for one. Returns how many were
+// handled. For threads that do not run a message loop; call on the owning thread.
+int PumpBrowser(IWebBrowser2* browser, DWORD waitMs);
+// Pumps until the control is not busy or timeoutMs passed; true when it is not busy.
+bool WaitForBrowser(IWebBrowser2* browser, DWORD timeoutMs);
+
+// Script the layer met and did not run: handler text of the page's elements reached by an event, the code
+// given to execScript, and "javascript:" addresses. The control keeps the latest 1000.
+struct ScriptRecord {
+  enum class Kind { kHandler, kExecScript, kAddress };
+  Kind kind = Kind::kHandler;
+  std::u16string name;      // the handler's event name ("onclick"), or the language given to execScript
+  std::u16string code;      // the script text
+  std::u16string url;       // the address of the document it belongs to
+  com::ComPtr<IHTMLElement> element;  // the element of a handler
+};
+HRESULT GetScriptRecords(IWebBrowser2* browser, std::vector<ScriptRecord>* records);
+
+// Requests that the page makes of its window (the script host calls these): closing raises WindowClosing
+// (the host closes its window unless a sink cancels); a new rectangle raises WindowSetLeft, WindowSetTop,
+// WindowSetWidth and WindowSetHeight.
+HRESULT RequestWindowClose(IWebBrowser2* browser, VARIANT_BOOL* cancelled);
+HRESULT RequestWindowRect(IWebBrowser2* browser, LONG left, LONG top, LONG width, LONG height);
+
+}  // namespace zelora::html

@@ -1,0 +1,143 @@
+// The engine of one browser control: its frames, navigations and rounds, history, loading, the events of
+// DWebBrowserEvents2, and what the pages ask of it. Everything runs on the thread that made the control;
+// loads run on the loader's workers and come back through the inbox (a message to the page window, or Pump).
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Frame.h"
+#include "History.h"
+#include "Loader.h"
+#include "html/browser.h"
+
+namespace zelora::com {
+class ConnectionPoint;
+}
+
+namespace zelora::html {
+
+class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
+ public:
+  struct NavigateArgs {
+    std::u16string url;
+    LONG flags = 0;
+    std::u16string target;
+    bool post = false;
+    std::string body;
+    std::vector<std::string> headers;
+    std::string referrer;
+  };
+
+  explicit BrowserCore(const BrowserOptions& options);
+  ~BrowserCore();
+  BrowserCore(const BrowserCore&) = delete;
+  BrowserCore& operator=(const BrowserCore&) = delete;
+
+  // Called by the control once it exists: its IWebBrowser2 and connection point (not referenced; valid until
+  // Shutdown), and the page window's parent.
+  HRESULT Start(IWebBrowser2* control, com::ConnectionPoint* events, HWND parent);
+  // The control goes: every load stops, the page window goes, no more events are raised.
+  void Shutdown();
+  bool IsShutDown() const { return shutdown_; }
+
+  const std::shared_ptr<Frame>& Top() const { return top_; }
+  IWebBrowser2* Control() const { return control_; }
+  IWebBrowser2* BrowserOf(const Frame& frame) const;
+  HWND PageWindow() const { return window_; }
+  const BrowserOptions& Options() const { return options_; }
+
+  // ---- What the control's members do ----
+  HRESULT Navigate(std::shared_ptr<Frame> frame, NavigateArgs args);
+  HRESULT GoHistory(int delta);
+  HRESULT GoHome();
+  HRESULT Refresh(const std::shared_ptr<Frame>& frame);
+  HRESULT Stop();
+  bool Busy() const { return !rounds_.empty(); }
+  READYSTATE ReadyState(const Frame& frame) const;
+  LONG Zoom() const { return zoom_; }
+  void SetZoom(LONG zoom) { zoom_ = zoom; }
+  bool silent = false;
+  bool registerAsBrowser = false;
+  RECT rect{0, 0, 0, 0};  // the page window's rectangle as the control's members give it
+  void MoveWindowTo(const RECT& r);
+
+  // ---- What pages ask ----
+  // A navigation a page starts (a link, a form, location.href): refused for a local file from a page that
+  // is not itself local.
+  HRESULT NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args);
+  void RecordScript(ScriptRecord record);
+  const std::deque<ScriptRecord>& Scripts() const { return scripts_; }
+  HRESULT RequestClose(VARIANT_BOOL* cancelled);
+  HRESULT RequestRect(LONG left, LONG top, LONG width, LONG height);
+
+  // ---- Input of the page window ----
+  void OnResize(int width, int height);
+  void OnKey(UINT message, WPARAM wParam);
+  void OnMouse(UINT message, LPARAM lParam);
+
+  // ---- The inbox ----
+  void Post(std::function<void()> task);  // any thread
+  int HandleInbox();
+  int Pump(DWORD waitMs);
+
+ private:
+  void Fire(DISPID id, std::initializer_list<com::ComVariant> args);
+  bool FireBeforeNavigate2(const Frame& frame, const std::u16string& url, LONG flags, const std::u16string& target,
+                           const LoadRequest& request);
+  void FireFrameEvent(DISPID id, const Frame& frame, const std::u16string& url);
+
+  std::shared_ptr<Frame> FindTarget(const std::shared_ptr<Frame>& from, const std::u16string& name);
+  std::shared_ptr<Frame> FindByName(const std::shared_ptr<Frame>& frame, const std::u16string& name);
+  HRESULT OpenNewWindow(const std::u16string& url, const NavigateArgs& args);
+  void NavigateInPage(const std::shared_ptr<Frame>& frame, const std::u16string& url, LONG flags);
+  void Begin(const std::shared_ptr<Frame>& frame, LoadRequest request, Navigation::Kind kind, LONG flags,
+             const std::u16string& target, int historyIndex, std::shared_ptr<const LoadResult> answer);
+  void StartLoad(const std::shared_ptr<Navigation>& nav);
+  void OnPage(uint64_t navId, LoadResult result);
+  void OnSheet(uint64_t navId, const std::u16string& url, LoadResult result);
+  void BuildDocument(const std::shared_ptr<Navigation>& nav);
+  void Show(const std::shared_ptr<Navigation>& nav, com::ComPtr<IHTMLDocument2> doc);
+  void LoadFrames(const std::shared_ptr<Frame>& frame, const std::shared_ptr<Round>& round);
+  void UpdateHistory(const Navigation& nav, const Frame& frame);
+
+  std::shared_ptr<Navigation> Lookup(uint64_t navId) const;
+  void CancelNavigation(const std::shared_ptr<Navigation>& nav);
+  void EndNavigation(const std::shared_ptr<Navigation>& nav);
+  void Supersede(const std::shared_ptr<Frame>& frame);
+  std::vector<std::shared_ptr<Round>> AbortRounds(const std::shared_ptr<Frame>& within);
+  void MaybeFinish(const std::shared_ptr<Round>& round);
+  void Finish(const std::shared_ptr<Round>& round);
+  void DropChildren(Frame& frame);
+  void RaiseUnload(const std::shared_ptr<Frame>& frame);
+  bool SetUpDocument(const std::shared_ptr<Frame>& frame, com::ComPtr<IHTMLDocument2> doc, const std::u16string& url);
+  com::ComPtr<IHTMLElement> InputTarget();
+
+  BrowserOptions options_;
+  IWebBrowser2* control_ = nullptr;
+  com::ConnectionPoint* events_ = nullptr;
+  HWND window_ = nullptr;
+  std::shared_ptr<Frame> top_;
+  History history_;
+  std::vector<std::shared_ptr<Round>> rounds_;
+  std::unordered_map<uint64_t, std::weak_ptr<Navigation>> navigations_;
+  uint64_t nextId_ = 0;
+  LONG zoom_ = 2;
+  std::deque<ScriptRecord> scripts_;
+  bool shutdown_ = false;
+
+  std::mutex inboxMutex_;
+  std::condition_variable inboxReady_;
+  std::deque<std::function<void()>> inbox_;
+  HWND inboxWindow_ = nullptr;  // window_ for the loader's threads (under inboxMutex_)
+
+  std::unique_ptr<Loader> loader_;  // last: its workers stop before the inbox goes
+};
+
+}  // namespace zelora::html

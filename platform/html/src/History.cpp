@@ -1,0 +1,29 @@
+#include "History.h"
+
+namespace zelora::html {
+
+void History::Add(Entry entry) {
+  entries_.resize(static_cast<size_t>(current_ + 1));
+  entries_.push_back(std::move(entry));
+  if (entries_.size() > kMaxEntries) entries_.erase(entries_.begin());
+  current_ = static_cast<int>(entries_.size()) - 1;
+}
+
+void History::ReplaceCurrent(Entry entry) {
+  if (current_ < 0) {
+    Add(std::move(entry));
+    return;
+  }
+  entries_[static_cast<size_t>(current_)] = std::move(entry);
+}
+
+int History::Step(int delta) const {
+  int target = current_ + delta;
+  return target >= 0 && target < static_cast<int>(entries_.size()) && current_ >= 0 ? target : -1;
+}
+
+void History::SetCurrentTitle(std::u16string title) {
+  if (current_ >= 0) entries_[static_cast<size_t>(current_)].title = std::move(title);
+}
+
+}  // namespace zelora::html

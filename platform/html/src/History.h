@@ -1,0 +1,38 @@
+// The travel log of a control's top frame: its entries and the current one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Loader.h"
+
+namespace zelora::html {
+
+class History {
+ public:
+  struct Entry {
+    std::u16string url;
+    std::u16string title;
+    std::shared_ptr<const LoadResult> answer;  // the answer to a POST, shown again instead of posting again
+  };
+
+  // Adds an entry after the current one (dropping the entries ahead of it) and makes it current.
+  void Add(Entry entry);
+  // Replaces the current entry (adds one when there is none).
+  void ReplaceCurrent(Entry entry);
+  // The index of the entry delta steps from the current one, or -1 when there is none.
+  int Step(int delta) const;
+  const Entry& At(int index) const { return entries_[static_cast<size_t>(index)]; }
+  void SetCurrent(int index) { current_ = index; }
+  void SetCurrentTitle(std::u16string title);
+  int Current() const { return current_; }
+  size_t Size() const { return entries_.size(); }
+
+ private:
+  static constexpr size_t kMaxEntries = 100;
+  std::vector<Entry> entries_;
+  int current_ = -1;
+};
+
+}  // namespace zelora::html

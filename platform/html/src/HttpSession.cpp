@@ -1,0 +1,186 @@
+#include "HttpSession.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "Address.h"
+#include "win/text.h"
+
+namespace zelora::html {
+
+namespace {
+
+// The shared cookie store (and name cache) with its locks; made once, kept until the process ends.
+struct Share {
+  CURLSH* handle = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+};
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<Share*>(user)->locks[data].lock();
+}
+void UnlockShare(CURL*, curl_lock_data data, void* user) { static_cast<Share*>(user)->locks[data].unlock(); }
+
+Share* TheShare() {
+  static Share* share = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    auto* s = new Share();
+    s->handle = curl_share_init();
+    if (s->handle) {
+      curl_share_setopt(s->handle, CURLSHOPT_LOCKFUNC, LockShare);
+      curl_share_setopt(s->handle, CURLSHOPT_UNLOCKFUNC, UnlockShare);
+      curl_share_setopt(s->handle, CURLSHOPT_USERDATA, s);
+      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    return s;
+  }();
+  return share;
+}
+
+struct Transfer {
+  std::string* body;
+  size_t maxBytes;
+  bool tooLarge = false;
+  const std::atomic<bool>* cancel;
+};
+
+size_t Write(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (t->body->size() + n > t->maxBytes) {
+    t->tooLarge = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  t->body->append(data, n);
+  return n;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->cancel->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void SplitContentType(const char* value, LoadResult* r) {
+  if (!value) return;
+  std::string v(value);
+  size_t semi = v.find(';');
+  std::string mime = v.substr(0, semi);
+  while (!mime.empty() && (mime.back() == ' ' || mime.back() == '\t')) mime.pop_back();
+  for (char& c : mime)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  r->mimeType = mime;
+  while (semi != std::string::npos) {
+    size_t next = v.find(';', semi + 1);
+    std::string param = v.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1);
+    size_t eq = param.find('=');
+    if (eq != std::string::npos) {
+      std::string name = param.substr(0, eq);
+      std::string val = param.substr(eq + 1);
+      auto trim = [](std::string& s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '"')) s.erase(0, 1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '"')) s.pop_back();
+      };
+      trim(name);
+      trim(val);
+      for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (name == "charset") r->charset = val;
+    }
+    semi = next;
+  }
+}
+
+void Fail(LoadResult* r, LoadFailure failure, HRESULT status) {
+  r->failure = failure;
+  r->status = status;
+}
+
+}  // namespace
+
+LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& options,
+                              const std::atomic<bool>& cancel) {
+  LoadResult r;
+  r.finalUrl = request.url;
+  Share* share = TheShare();
+  CURL* h = curl_easy_init();
+  if (!h) {
+    Fail(&r, LoadFailure::kOther, INET_E_DOWNLOAD_FAILURE);
+    return r;
+  }
+  std::string url = Address::ForRequest(request.url);
+  Transfer t{&r.body, options.maxBytes, false, &cancel};
+  curl_slist* headers = nullptr;
+  for (const std::string& line : request.headers)
+    if (!line.empty() && line.find_first_of("\r\n") == std::string::npos) headers = curl_slist_append(headers, line.c_str());
+
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // a page never redirects to a local file
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Write);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  if (share->handle) curl_easy_setopt(h, CURLOPT_SHARE, share->handle);
+  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // the cookie engine, with nothing read from disk
+  if (!request.referrer.empty()) curl_easy_setopt(h, CURLOPT_REFERER, request.referrer.c_str());
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  if (request.post) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+  }
+
+  CURLcode code = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  r.httpStatus = status;
+  char* effective = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+    std::u16string last = win::Utf8ToWide(effective);
+    size_t hash = request.url.find(u'#');
+    if (hash != std::u16string::npos && last.find(u'#') == std::u16string::npos) last += request.url.substr(hash);
+    r.finalUrl = last;
+  }
+  char* type = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK) SplitContentType(type, &r);
+
+  switch (code) {
+    case CURLE_OK:
+      if (status >= 400) Fail(&r, LoadFailure::kHttp, static_cast<HRESULT>(status));
+      break;
+    case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+      Fail(&r, t.tooLarge || code == CURLE_FILESIZE_EXCEEDED ? LoadFailure::kTooLarge : LoadFailure::kOther,
+           INET_E_DOWNLOAD_FAILURE);
+      break;
+    case CURLE_TOO_MANY_REDIRECTS: Fail(&r, LoadFailure::kRedirects, INET_E_REDIRECT_FAILED); break;
+    case CURLE_OPERATION_TIMEDOUT: Fail(&r, LoadFailure::kTimeout, INET_E_CONNECTION_TIMEOUT); break;
+    case CURLE_COULDNT_CONNECT: Fail(&r, LoadFailure::kConnect, INET_E_CANNOT_CONNECT); break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: Fail(&r, LoadFailure::kNotFound, INET_E_RESOURCE_NOT_FOUND); break;
+    case CURLE_UNSUPPORTED_PROTOCOL: Fail(&r, LoadFailure::kProtocol, INET_E_UNKNOWN_PROTOCOL); break;
+    case CURLE_URL_MALFORMAT: Fail(&r, LoadFailure::kInvalid, INET_E_INVALID_URL); break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: Fail(&r, LoadFailure::kSecurity, INET_E_SECURITY_PROBLEM); break;
+    default: Fail(&r, LoadFailure::kOther, INET_E_DOWNLOAD_FAILURE); break;
+  }
+  if (!r.Ok() && r.failure != LoadFailure::kHttp) r.body.clear();
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(h);
+  return r;
+}
+
+}  // namespace zelora::html

@@ -1,0 +1,17 @@
+// The process's http session: libcurl set up once, and the cookie store that every control of the process
+// shares, kept in memory for the life of the process (never written to disk).
+#pragma once
+
+#include <atomic>
+
+#include "Loader.h"
+
+namespace zelora::html {
+
+class HttpSession {
+ public:
+  // An http(s) transfer with the session's cookies.
+  static LoadResult Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel);
+};
+
+}  // namespace zelora::html

@@ -1,0 +1,235 @@
+#include "LocalServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "testsupport/Support.h"
+
+namespace zelora::test::html {
+
+namespace {
+
+bool SendAll(int fd, const std::string& data) {
+  size_t sent = 0;
+  while (sent < data.size()) {
+    ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+std::string Response(int status, const std::string& type, const std::string& body,
+                     const std::string& extraHeaders = "") {
+  std::ostringstream r;
+  r << "HTTP/1.1 " << status << (status < 300 ? " OK" : status < 400 ? " Found" : " Error") << "\r\n"
+    << "Content-Type: " << type << "\r\nContent-Length: " << body.size() << "\r\nConnection: close\r\n"
+    << extraHeaders << "\r\n"
+    << body;
+  return r.str();
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<html><head><title>" + Escape(title) + "</title></head><body>" + body + "</body></html>";
+}
+
+}  // namespace
+
+LocalServer::LocalServer() {
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 64) != 0) {
+    ADD_FAILURE() << "the test server cannot listen";
+    return;
+  }
+  socklen_t len = sizeof addr;
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  if (pipe2(stopPipe_, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+  acceptor_ = std::thread([this] { Accept(); });
+}
+
+LocalServer::~LocalServer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    for (int fd : openFds_) shutdown(fd, SHUT_RDWR);
+  }
+  stopped_.notify_all();
+  if (stopPipe_[1] >= 0) {
+    char c = 0;
+    (void)!write(stopPipe_[1], &c, 1);
+  }
+  if (acceptor_.joinable()) acceptor_.join();
+  std::vector<std::thread> connections;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections.swap(connections_);
+  }
+  for (std::thread& t : connections) t.join();
+  if (listener_ >= 0) close(listener_);
+  for (int fd : stopPipe_)
+    if (fd >= 0) close(fd);
+}
+
+std::u16string LocalServer::Url(const std::string& path) const {
+  std::string s = "http://127.0.0.1:" + std::to_string(port_) + path;
+  return std::u16string(s.begin(), s.end());
+}
+
+std::vector<LocalServer::Request> LocalServer::Requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+std::vector<LocalServer::Request> LocalServer::RequestsFor(const std::string& path) const {
+  std::vector<Request> out;
+  for (const Request& r : Requests())
+    if (r.path == path) out.push_back(r);
+  return out;
+}
+
+void LocalServer::Accept() {
+  for (;;) {
+    pollfd fds[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) {
+      close(fd);
+      return;
+    }
+    openFds_.push_back(fd);
+    connections_.emplace_back([this, fd] { Serve(fd); });
+  }
+}
+
+void LocalServer::Serve(int fd) {
+  std::string data;
+  char buffer[8192];
+  size_t headerEnd = std::string::npos;
+  while (headerEnd == std::string::npos) {
+    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+    headerEnd = data.find("\r\n\r\n");
+  }
+  Request req;
+  std::string answer;
+  bool hang = false, big = false;
+  if (headerEnd != std::string::npos) {
+    std::istringstream head(data.substr(0, headerEnd));
+    std::string line, target;
+    std::getline(head, line);
+    std::istringstream first(line);
+    first >> req.method >> target;
+    size_t q = target.find('?');
+    req.path = target.substr(0, q);
+    if (q != std::string::npos) req.query = target.substr(q + 1);
+    while (std::getline(head, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+      req.headers[Lower(line.substr(0, colon))] = value;
+    }
+    req.body = data.substr(headerEnd + 4);
+    size_t length = req.headers.count("content-length") ? std::stoul(req.headers["content-length"]) : 0;
+    while (req.body.size() < length) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      req.body.append(buffer, static_cast<size_t>(n));
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(req);
+    }
+    const std::string& p = req.path;
+    if (p.rfind("/fixtures/", 0) == 0 && p.find("..") == std::string::npos) {
+      std::ifstream in(Fixture("html/browser/" + p.substr(10)), std::ios::binary);
+      if (in) {
+        std::ostringstream s;
+        s << in.rdbuf();
+        std::string type = p.size() > 4 && p.compare(p.size() - 4, 4, ".css") == 0   ? "text/css"
+                           : p.size() > 4 && p.compare(p.size() - 4, 4, ".txt") == 0 ? "text/plain; charset=utf-8"
+                                                                                      : "text/html; charset=utf-8";
+        answer = Response(200, type, s.str());
+      } else {
+        answer = Response(404, "text/html", Page("Status 404", "no such fixture"));
+      }
+    } else if (p == "/redirect") {
+      std::string to = req.query.rfind("to=", 0) == 0 ? req.query.substr(3) : "/";
+      answer = Response(302, "text/html", "", "Location: " + to + "\r\n");
+    } else if (p == "/loop") {
+      answer = Response(302, "text/html", "", "Location: /loop\r\n");
+    } else if (p == "/big") {
+      big = true;
+    } else if (p == "/hang") {
+      hang = true;
+    } else if (p.rfind("/status/", 0) == 0) {
+      int code = std::atoi(p.c_str() + 8);
+      answer = Response(code, "text/html", Page("Status " + std::to_string(code), "status page"));
+    } else if (p == "/echo") {
+      answer = Response(200, "text/html; charset=utf-8",
+                        Page("Echo", "<p id=method>" + req.method + "</p><p id=query>" + Escape(req.query) +
+                                         "</p><pre id=body>" + Escape(req.body) + "</pre>"));
+    } else if (p == "/cookie/set") {
+      answer = Response(200, "text/html", Page("Cookie set", "set"), "Set-Cookie: session=abc; Path=/\r\n");
+    } else if (p == "/cookie/show") {
+      answer = Response(200, "text/html", Page(req.headers.count("cookie") ? req.headers["cookie"] : "none", ""));
+    } else {
+      answer = Response(404, "text/html", Page("Status 404", "unknown"));
+    }
+  }
+  if (big) {
+    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<html><body>");
+    std::string chunk(64 * 1024, 'x');
+    for (int i = 0; i < 64 && SendAll(fd, chunk); ++i) {
+    }
+  } else if (hang) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopped_.wait(lock, [this] { return stopping_; });
+  } else if (!answer.empty()) {
+    SendAll(fd, answer);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
+  shutdown(fd, SHUT_RDWR);
+  close(fd);
+}
+
+}  // namespace zelora::test::html

@@ -1,0 +1,63 @@
+// A small HTTP server for the browser control's tests, on 127.0.0.1 at a free port. It serves the fixture
+// pages of tests/fixtures/html/browser and a few made-up answers, and records every request it receives.
+//
+//   /fixtures/<name>     the fixture file (text/html, text/css or text/plain by its extension)
+//   /redirect?to=<path>  302 to the path
+//   /loop                302 to itself, without end
+//   /big                 200 with a body of 4 MiB and no length (sent until the client stops reading)
+//   /hang                accepts and never answers (until the server stops)
+//   /status/<code>       that status with a small page titled "Status <code>"
+//   /echo                a page titled "Echo" that shows the request's method, query and body
+//   /cookie/set          sets the cookie "session=abc" and shows a page titled "Cookie set"
+//   /cookie/show         a page whose title is the Cookie header received
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelora::test::html {
+
+class LocalServer {
+ public:
+  struct Request {
+    std::string method;
+    std::string path;   // without the query
+    std::string query;  // without '?'
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+  };
+
+  LocalServer();
+  ~LocalServer();
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:<port>" followed by the path.
+  std::u16string Url(const std::string& path) const;
+  std::vector<Request> Requests() const;
+  // The requests received for a path (without query), in order.
+  std::vector<Request> RequestsFor(const std::string& path) const;
+
+ private:
+  void Accept();
+  void Serve(int fd);
+
+  int listener_ = -1;
+  int port_ = 0;
+  int stopPipe_[2] = {-1, -1};
+  std::thread acceptor_;
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::vector<std::thread> connections_;
+  std::vector<int> openFds_;
+  std::vector<Request> requests_;
+};
+
+}  // namespace zelora::test::html

@@ -1,0 +1,313 @@
+// The browser control over http: pages with frames from a local server, links followed by click(), history,
+// forms submitted with each encoding, redirects, cookies, and loads that fail or never end.
+#include <cstdlib>
+
+#include "BrowserTestSupport.h"
+#include "LocalServer.h"
+
+using namespace zelora::test::html;
+
+namespace {
+
+class NavigationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("no_proxy", "127.0.0.1", 1); }
+
+  std::u16string At(const std::string& path) const { return server.Url(path); }
+  std::u16string Fixture(const std::string& name) const { return server.Url("/fixtures/" + name); }
+
+  LocalServer server;
+};
+
+TEST_F(NavigationTest, FramesOverHttpWithReferrers) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  EventLog log(b.Get());
+  ASSERT_TRUE(Go(b.Get(), Fixture("frames.html")));
+  EXPECT_EQ(Title(b.Get()), u"Frames");
+  EXPECT_EQ(Title(FrameOf(Doc(b.Get()).Get(), u"main").Get()), u"Main");
+  EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 4);
+  EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+  EXPECT_EQ(log.events.back().url, Fixture("frames.html"));
+  for (const char* name : {"frames.html", "nav.html", "main.html", "ad.html"})
+    EXPECT_EQ(server.RequestsFor(std::string("/fixtures/") + name).size(), 1u) << name;
+  auto ad = server.RequestsFor("/fixtures/ad.html");
+  ASSERT_EQ(ad.size(), 1u);
+  EXPECT_EQ(ad[0].headers["referer"], Narrow(Fixture("nav.html")));
+  EXPECT_EQ(ad[0].headers["user-agent"], "Mozilla/4.0 (compatible; Zelora 1.0; Linux)");
+  EXPECT_EQ(server.RequestsFor("/fixtures/frames.html")[0].headers.count("referer"), 0u);
+}
+
+TEST_F(NavigationTest, ClickFollowsLinksIntoTheirTargetFrames) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("frames.html")));
+  ComPtr<IWebBrowser2> nav = FrameOf(Doc(b.Get()).Get(), u"nav"), main = FrameOf(Doc(b.Get()).Get(), u"main");
+  EventLog log(b.Get());
+
+  // target="main": only that frame navigates; its DocumentComplete comes, the top's does not.
+  ASSERT_EQ(ElementIn(nav.Get(), u"toSecond")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(main.Get()), u"Second");
+  EXPECT_EQ(Title(b.Get()), u"Frames");
+  EXPECT_EQ(log.Ids(), (std::vector<DISPID>{DISPID_BEFORENAVIGATE2, DISPID_DOWNLOADBEGIN, DISPID_NAVIGATECOMPLETE2,
+                                            DISPID_STATUSTEXTCHANGE, DISPID_PROGRESSCHANGE, DISPID_STATUSTEXTCHANGE,
+                                            DISPID_PROGRESSCHANGE, DISPID_DOWNLOADCOMPLETE, DISPID_DOCUMENTCOMPLETE}));
+  EXPECT_TRUE(log.events[0].disp.IsSameObject(main.Get()));
+  EXPECT_EQ(log.events[0].text, u"main");
+  EXPECT_TRUE(log.events.back().disp.IsSameObject(main.Get()));
+  EXPECT_EQ(server.RequestsFor("/fixtures/second.html")[0].headers["referer"], Narrow(Fixture("nav.html")));
+
+  // target="_top" replaces the whole page.
+  log.Clear();
+  ASSERT_EQ(ElementIn(nav.Get(), u"toTop")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Second");
+  EXPECT_TRUE(log.events.back().disp.IsSameObject(b.Get()));
+
+  // A click on an element inside a link follows the link.
+  ASSERT_TRUE(Go(b.Get(), Fixture("page.html")));
+  ASSERT_EQ(ElementIn(b.Get(), u"bold")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Second");
+}
+
+TEST_F(NavigationTest, TargetBlankAsksForANewWindow) {
+  ComPtr<IWebBrowser2> b = NewBrowser(), other = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("frames.html")));
+  ComPtr<IWebBrowser2> nav = FrameOf(Doc(b.Get()).Get(), u"nav");
+  EventLog log(b.Get());
+  log.cancel = [](const Fired& f) { return f.id == DISPID_NEWWINDOW2; };
+  ElementIn(nav.Get(), u"toNew")->click();
+  EXPECT_EQ(log.Ids(), std::vector<DISPID>{DISPID_NEWWINDOW2});
+
+  // Handing back another control opens the page there.
+  log.cancel = nullptr;
+  log.newWindow = [&](const Fired&) -> IDispatch* {
+    other->AddRef();
+    return other.Get();
+  };
+  ElementIn(nav.Get(), u"toNew")->click();
+  ASSERT_TRUE(Wait(other.Get()));
+  EXPECT_EQ(Title(other.Get()), u"Second");
+  EXPECT_EQ(Title(b.Get()), u"Frames");
+}
+
+TEST_F(NavigationTest, BackForwardAndTheNoHistoryFlag) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  EventLog log(b.Get());
+  EXPECT_EQ(b->GoBack(), E_FAIL);
+  ASSERT_TRUE(Go(b.Get(), Fixture("page.html")));
+  ASSERT_EQ(ElementIn(b.Get(), u"link")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EXPECT_EQ(b->GoForward(), E_FAIL);
+
+  log.Clear();
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Second");
+  EXPECT_EQ(log.events.front().id, DISPID_BEFORENAVIGATE2);
+  EXPECT_EQ(log.events.front().url, Fixture("second.html"));
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Page");
+  EXPECT_EQ(b->GoBack(), E_FAIL);
+  ASSERT_EQ(b->GoForward(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Second");
+
+  // A new page drops the entries ahead; navNoHistory replaces the current entry.
+  ASSERT_TRUE(Go(b.Get(), Fixture("ad.html")));
+  EXPECT_EQ(b->GoForward(), E_FAIL);
+  ASSERT_TRUE(Go(b.Get(), Fixture("nav.html"), navNoHistory));
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Second");  // ad.html was replaced by nav.html
+
+  // A jump within the page loads nothing and is an entry of its own.
+  ASSERT_TRUE(Go(b.Get(), Fixture("page.html")));
+  size_t requests = server.Requests().size();
+  log.Clear();
+  ASSERT_EQ(ElementIn(b.Get(), u"jump")->click(), S_OK);
+  EXPECT_EQ(log.Ids(), (std::vector<DISPID>{DISPID_BEFORENAVIGATE2, DISPID_NAVIGATECOMPLETE2, DISPID_DOCUMENTCOMPLETE}));
+  EXPECT_EQ(Location(b.Get()), Fixture("page.html#part"));
+  EXPECT_EQ(server.Requests().size(), requests);
+  zelora::html::ScrollRecord scrolled;
+  zelora::html::GetScrollRecord(Doc(b.Get()).Get(), &scrolled);
+  EXPECT_TRUE(scrolled.element.IsSameObject(ElementIn(b.Get(), u"part").Get()));
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Location(b.Get()), Fixture("page.html"));
+}
+
+struct FormCase {
+  const char16_t* button;   // clicked (empty: form.submit() of formId)
+  const char16_t* formId;
+  const char* method;
+  const char* query;        // GET
+  const char* contentType;  // POST (a prefix)
+  const char* body;         // POST; for multipart the parts after the boundary lines are checked
+};
+
+TEST_F(NavigationTest, FormsSubmitTheirDataSetWithEachEncoding) {
+  const FormCase cases[] = {
+      {u"getGo", u"get", "GET",
+       "q=a+b%26c&empty=&on=on&pick=two&many=x&many=z&h=%C3%A9%E2%82%AC&go=Go", nullptr, nullptr},
+      {nullptr, u"get", "GET", "q=a+b%26c&empty=&on=on&pick=two&many=x&many=z&h=%C3%A9%E2%82%AC", nullptr, nullptr},
+      {u"postGo", u"post", "POST", "", "application/x-www-form-urlencoded",
+       "name=Ann+Lee&note=line+1%0D%0Aline+2&b=pressed"},
+      {nullptr, u"plain", "POST", "", "text/plain", "a=1\r\nb=two words\r\n"},
+      {u"multiGo", u"multi", "POST", "", "multipart/form-data; boundary=", nullptr},
+  };
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  for (const FormCase& c : cases) {
+    ASSERT_TRUE(Go(b.Get(), Fixture("forms.html")));
+    EventLog log(b.Get());
+    if (c.button)
+      ASSERT_EQ(ElementIn(b.Get(), c.button)->click(), S_OK);
+    else
+      ASSERT_EQ(As<IHTMLFormElement>(ElementIn(b.Get(), c.formId).Get())->submit(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+    EXPECT_EQ(Title(b.Get()), u"Echo");
+    auto got = server.RequestsFor("/echo");
+    ASSERT_FALSE(got.empty());
+    LocalServer::Request r = got.back();
+    SCOPED_TRACE(Narrow(c.formId));
+    EXPECT_EQ(r.method, c.method);
+    EXPECT_EQ(r.query, c.query);
+    EXPECT_EQ(r.headers["referer"], Narrow(Fixture("forms.html")));
+    if (std::string(c.method) == "POST") {
+      EXPECT_EQ(r.headers["content-type"].rfind(c.contentType, 0), 0u) << r.headers["content-type"];
+      const Fired* before = log.Find(DISPID_BEFORENAVIGATE2);
+      ASSERT_TRUE(before);
+      EXPECT_TRUE(before->hasPost);
+      EXPECT_EQ(before->post, r.body);
+      EXPECT_NE(Narrow(before->headers).find("Content-Type: "), std::string::npos);
+      if (c.body) {
+        EXPECT_EQ(r.body, c.body);
+      } else {
+        std::string boundary = r.headers["content-type"].substr(std::string("multipart/form-data; boundary=").size());
+        EXPECT_EQ(r.body, "--" + boundary +
+                              "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nx\"y\r\n--" + boundary +
+                              "\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"\"\r\n"
+                              "Content-Type: application/octet-stream\r\n\r\n\r\n--" + boundary +
+                              "\r\nContent-Disposition: form-data; name=\"pic.x\"\r\n\r\n0\r\n--" + boundary +
+                              "\r\nContent-Disposition: form-data; name=\"pic.y\"\r\n\r\n0\r\n--" + boundary + "--\r\n");
+      }
+    }
+  }
+}
+
+TEST_F(NavigationTest, ThePageAfterAPostIsNotPostedAgain) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("forms.html")));
+  ASSERT_EQ(ElementIn(b.Get(), u"postGo")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Echo");
+  EXPECT_EQ(Get(ElementIn(b.Get(), u"body").Get(), &IHTMLElement::get_innerText).substr(0, 12), u"name=Ann+Lee");
+  ASSERT_EQ(b->Refresh(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Echo");
+  EXPECT_EQ(server.RequestsFor("/echo").size(), 1u);
+}
+
+TEST_F(NavigationTest, RedirectsAndCookies) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  EventLog log(b.Get());
+  ASSERT_TRUE(Go(b.Get(), At("/redirect?to=/fixtures/second.html")));
+  EXPECT_EQ(Title(b.Get()), u"Second");
+  EXPECT_EQ(Location(b.Get()), Fixture("second.html"));
+  EXPECT_EQ(log.Find(DISPID_NAVIGATECOMPLETE2)->url, Fixture("second.html"));
+  EXPECT_EQ(log.Find(DISPID_BEFORENAVIGATE2)->url, At("/redirect?to=/fixtures/second.html"));
+  EXPECT_EQ(log.Count(DISPID_BEFORENAVIGATE2), 1);
+
+  // Cookies last for the process and every control shares them.
+  ASSERT_TRUE(Go(b.Get(), At("/cookie/set")));
+  ComPtr<IWebBrowser2> other = NewBrowser();
+  ASSERT_TRUE(Go(other.Get(), At("/cookie/show")));
+  EXPECT_EQ(Title(other.Get()), u"session=abc");
+}
+
+struct FailureCase {
+  const char* path;
+  HRESULT status;
+  const char16_t* title;
+};
+
+TEST_F(NavigationTest, FailedLoadsEndCleanly) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.maxBytes = 256 * 1024;
+  options.timeoutMs = 1500;
+  options.maxRedirects = 5;
+  const FailureCase cases[] = {
+      {"/status/404", 404, u"Status 404"},  // the server's own page
+      {"/loop", INET_E_REDIRECT_FAILED, u"Cannot open the page"},
+      {"/big", INET_E_DOWNLOAD_FAILURE, u"Cannot open the page"},
+      {"/hang", INET_E_CONNECTION_TIMEOUT, u"Cannot open the page"},
+  };
+  ComPtr<IWebBrowser2> b = NewBrowser(options);
+  EventLog log(b.Get());
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    log.Clear();
+    ASSERT_TRUE(Go(b.Get(), At(c.path)));
+    const Fired* error = log.Find(DISPID_NAVIGATEERROR);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->a, c.status);
+    EXPECT_EQ(Title(b.Get()), c.title);
+    EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+    EXPECT_EQ(Location(b.Get()), At(c.path));
+  }
+  EXPECT_LE(server.RequestsFor("/loop").size(), 6u);
+
+  // Nobody listens at the address.
+  LocalServer* gone = new LocalServer();
+  std::u16string dead = gone->Url("/x");
+  delete gone;
+  log.Clear();
+  ASSERT_TRUE(Go(b.Get(), dead));
+  ASSERT_TRUE(log.Find(DISPID_NAVIGATEERROR));
+  EXPECT_EQ(log.Find(DISPID_NAVIGATEERROR)->a, INET_E_CANNOT_CONNECT);
+}
+
+TEST_F(NavigationTest, StopEndsALoadAndRaisesTheDocumentsStop) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  PageSink stops(Doc(b.Get()).Get(), DIID_HTMLDocumentEvents, WindowOf(Doc(b.Get()).Get()).Get());
+  EventLog log(b.Get());
+  ASSERT_EQ(Start(b.Get(), At("/hang")), S_OK);
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  b->get_Busy(&busy);
+  EXPECT_EQ(busy, VARIANT_TRUE);
+  READYSTATE state{};
+  b->get_ReadyState(&state);
+  EXPECT_EQ(state, READYSTATE_LOADING);
+  ASSERT_EQ(b->Stop(), S_OK);
+  b->get_Busy(&busy);
+  EXPECT_EQ(busy, VARIANT_FALSE);
+  EXPECT_EQ(stops.Ids(), std::vector<DISPID>{DISPID_HTMLDOCUMENTEVENTS_ONSTOP});
+  EXPECT_EQ(log.Ids(), (std::vector<DISPID>{DISPID_BEFORENAVIGATE2, DISPID_DOWNLOADBEGIN, DISPID_DOWNLOADCOMPLETE}));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+  EXPECT_EQ(zelora::html::PumpBrowser(b.Get(), 100), 0);
+}
+
+TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EventLog log(b.Get());
+  ComPtr<IHTMLElement> body = Body(Doc(b.Get()).Get());
+  ASSERT_EQ(body->insertAdjacentHTML(ComBstr(u"beforeEnd"),
+                                     ComBstr(u"<a id=local href='file:///etc/hostname'>x</a>"
+                                             u"<iframe id=f src='file:///etc/hostname'></iframe>")),
+            S_OK);
+  ElementIn(b.Get(), u"local")->click();
+  EXPECT_TRUE(log.events.empty());
+  // A remote page loads no local file into a frame either.
+  ASSERT_TRUE(Go(b.Get(), Fixture("localframe.html")));
+  EXPECT_EQ(Location(FrameOf(Doc(b.Get()).Get(), u"f").Get()), u"about:blank");
+  EXPECT_EQ(log.Count(DISPID_BEFORENAVIGATE2), 1);
+}
+
+}  // namespace
