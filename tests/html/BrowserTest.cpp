@@ -220,6 +220,20 @@ TEST(BrowserTest, CancelInBeforeNavigate2KeepsThePage) {
   EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 1);
 }
 
+TEST(BrowserTest, RefreshLoadsThePageAgainAndCompletes) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), FileUrl("main.html")));
+  ComPtr<IHTMLDocument2> before = Doc(b.Get());
+  EventLog log(b.Get());
+  ASSERT_EQ(b->Refresh(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(log.Ids(), (std::vector<DISPID>{DISPID_DOWNLOADBEGIN, DISPID_TITLECHANGE, DISPID_STATUSTEXTCHANGE,
+                                            DISPID_PROGRESSCHANGE, DISPID_STATUSTEXTCHANGE, DISPID_PROGRESSCHANGE,
+                                            DISPID_DOWNLOADCOMPLETE, DISPID_DOCUMENTCOMPLETE}));
+  EXPECT_FALSE(Doc(b.Get()).IsSameObject(before.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+}
+
 TEST(BrowserTest, APageThatFramesItselfStopsThere) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   EventLog log(b.Get());

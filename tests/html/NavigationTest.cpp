@@ -37,6 +37,19 @@ TEST_F(NavigationTest, FramesOverHttpWithReferrers) {
   EXPECT_EQ(server.RequestsFor("/fixtures/frames.html")[0].headers.count("referer"), 0u);
 }
 
+TEST_F(NavigationTest, LinkedStyleSheetsLoadBeforeThePageShows) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("page.html")));
+  ComPtr<IHTMLCurrentStyle> style;
+  As<IHTMLElement2>(ElementIn(b.Get(), u"heading").Get())->get_currentStyle(style.Out());
+  ComVariant color;
+  style->get_color(color.Out());
+  EXPECT_EQ(Str(color.bstrVal), u"red");
+  auto sheet = server.RequestsFor("/fixtures/style.css");
+  ASSERT_EQ(sheet.size(), 1u);
+  EXPECT_EQ(sheet[0].headers["referer"], Narrow(Fixture("page.html")));
+}
+
 TEST_F(NavigationTest, ClickFollowsLinksIntoTheirTargetFrames) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   ASSERT_TRUE(Go(b.Get(), Fixture("frames.html")));
@@ -162,12 +175,18 @@ TEST_F(NavigationTest, FormsSubmitTheirDataSetWithEachEncoding) {
   for (const FormCase& c : cases) {
     ASSERT_TRUE(Go(b.Get(), Fixture("forms.html")));
     EventLog log(b.Get());
+    ComPtr<IHTMLDocument2> page = Doc(b.Get());
+    PageSink form(ById(page.Get(), c.formId).Get(), DIID_HTMLElementEvents, WindowOf(page.Get()).Get());
     if (c.button)
       ASSERT_EQ(ElementIn(b.Get(), c.button)->click(), S_OK);
     else
       ASSERT_EQ(As<IHTMLFormElement>(ElementIn(b.Get(), c.formId).Get())->submit(), S_OK);
     ASSERT_TRUE(Wait(b.Get()));
     EXPECT_EQ(Title(b.Get()), u"Echo");
+    // A button's submission raises the form's onsubmit; form.submit() does not.
+    int submits = 0;
+    for (const auto& e : form.events) submits += e.id == DISPID_HTMLELEMENTEVENTS_ONSUBMIT;
+    EXPECT_EQ(submits, c.button ? 1 : 0);
     auto got = server.RequestsFor("/echo");
     ASSERT_FALSE(got.empty());
     LocalServer::Request r = got.back();
@@ -211,6 +230,27 @@ TEST_F(NavigationTest, ThePageAfterAPostIsNotPostedAgain) {
   ASSERT_TRUE(Wait(b.Get()));
   EXPECT_EQ(Title(b.Get()), u"Echo");
   EXPECT_EQ(server.RequestsFor("/echo").size(), 1u);
+}
+
+TEST_F(NavigationTest, OnlyTheLatestAnswersToFormsAreKept) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(Go(b.Get(), Fixture("forms.html")));
+    ASSERT_EQ(ElementIn(b.Get(), u"postGo")->click(), S_OK);
+    ASSERT_TRUE(Wait(b.Get()));
+  }
+  ASSERT_EQ(server.RequestsFor("/echo").size(), 9u);
+  std::vector<std::u16string> titles;
+  while (b->GoBack() == S_OK) {
+    ASSERT_TRUE(Wait(b.Get()));
+    titles.push_back(Title(b.Get()));
+  }
+  ASSERT_EQ(titles.size(), 17u);
+  // Back from the ninth answer: forms, eighth answer, forms ... the second answer, forms, the first answer.
+  EXPECT_EQ(titles[13], u"Echo");                  // the second answer, the oldest kept
+  EXPECT_EQ(titles[15], u"Cannot open the page");  // the first: dropped, and not posted again
+  EXPECT_EQ(titles[16], u"Forms");
+  EXPECT_EQ(server.RequestsFor("/echo").size(), 9u);
 }
 
 TEST_F(NavigationTest, RedirectsAndCookies) {

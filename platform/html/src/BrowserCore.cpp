@@ -6,6 +6,7 @@
 #include "Document.h"
 #include "ErrorPage.h"
 #include "FrameBrowser.h"
+#include "FrameList.h"
 #include "PageSite.h"
 #include "PageWindow.h"
 #include "com/connection.h"
@@ -68,6 +69,18 @@ void PostOrder(const std::shared_ptr<Frame>& frame, std::vector<std::shared_ptr<
 }
 
 std::u16string TitleOf(IHTMLDocument2* doc) { return Text(doc, &IHTMLDocument2::get_title); }
+
+// What a history entry shows when it was the answer to a form and that answer is no longer kept.
+std::shared_ptr<const LoadResult> ExpiredAnswer(const std::u16string& url) {
+  auto r = std::make_shared<LoadResult>();
+  r->failure = LoadFailure::kExpired;
+  r->body = ErrorPage::Html(url, *r);
+  r->failure = LoadFailure::kNone;
+  r->mimeType = "text/html";
+  r->charset = "utf-8";
+  r->finalUrl = url;
+  return r;
+}
 
 std::string Referrer(const std::u16string& from, const std::u16string& to) {
   std::u16string s = Address::Scheme(from);
@@ -275,7 +288,7 @@ void BrowserCore::NavigateInPage(const std::shared_ptr<Frame>& frame, const std:
   }
   if (anchor) anchor->scrollIntoView(ComVariant(true));
   if (frame == top_) {
-    History::Entry e{url, TitleOf(frame->document.Get()), nullptr};
+    History::Entry e{url, TitleOf(frame->document.Get()), false, nullptr};
     if (flags & navNoHistory)
       history_.ReplaceCurrent(std::move(e));
     else
@@ -496,7 +509,7 @@ void BrowserCore::UpdateHistory(const Navigation& nav, const Frame& frame) {
   std::u16string title = TitleOf(frame.document.Get());
   switch (nav.kind) {
     case Navigation::Kind::kNew: {
-      History::Entry e{frame.url, title, nav.request.post ? nav.page : nullptr};
+      History::Entry e{frame.url, title, nav.request.post, nav.request.post ? nav.page : nullptr};
       if (nav.flags & navNoHistory)
         history_.ReplaceCurrent(std::move(e));
       else
@@ -512,20 +525,15 @@ void BrowserCore::UpdateHistory(const Navigation& nav, const Frame& frame) {
 }
 
 void BrowserCore::LoadFrames(const std::shared_ptr<Frame>& frame, const std::shared_ptr<Round>& round) {
-  ComPtr<IHTMLElementCollection> all;
-  if (FAILED(frame->document->get_all(all.Out())) || !all) return;
-  LONG n = 0;
-  all->get_length(&n);
   std::vector<std::pair<std::shared_ptr<Frame>, std::u16string>> made;
-  for (LONG i = 0; i < n && round->frames < kMaxFramesPerRound; ++i) {
-    ComPtr<IDispatch> item;
-    all->item(ComVariant(i), ComVariant(), item.Out());
-    ComPtr<IHTMLFrameBase> base = As<IHTMLFrameBase>(item.Get());
+  for (const ComPtr<IHTMLElement>& element : FrameList::Of(frame->document.Get())) {
+    if (round->frames >= kMaxFramesPerRound) break;
+    ComPtr<IHTMLFrameBase> base = As<IHTMLFrameBase>(element.Get());
     if (!base) continue;
     auto child = std::make_shared<Frame>();
     child->parent = frame;
     child->depth = frame->depth + 1;
-    child->element = As<IHTMLElement>(item.Get());
+    child->element = element;
     child->browser = MakeFrameBrowser(weak_from_this(), child);
     ComPtr<IHTMLDocument2> blank;
     if (!child->element || !child->browser || FAILED(CreateDocumentFromText(u"", u"about:blank", blank.Out())) ||
@@ -706,6 +714,7 @@ HRESULT BrowserCore::GoHistory(int delta) {
   if (index < 0) return E_FAIL;
   auto self = shared_from_this();
   History::Entry entry = history_.At(index);
+  if (entry.posted && !entry.answer) entry.answer = ExpiredAnswer(entry.url);
   LoadRequest request;
   request.url = entry.url;
   if (FireBeforeNavigate2(*top_, entry.url, 0, u"", request)) return S_OK;
@@ -740,8 +749,10 @@ HRESULT BrowserCore::Refresh(const std::shared_ptr<Frame>& frame) {
   if (shutdown_ || !frame || frame->detached) return E_FAIL;
   if (!frame->document || frame->url.empty()) return S_OK;
   std::shared_ptr<const LoadResult> answer;
-  if (frame == top_ && history_.Current() >= 0 && history_.At(history_.Current()).url == frame->url)
-    answer = history_.At(history_.Current()).answer;
+  if (frame == top_ && history_.Current() >= 0 && history_.At(history_.Current()).url == frame->url) {
+    const History::Entry& entry = history_.At(history_.Current());
+    answer = entry.posted && !entry.answer ? ExpiredAnswer(entry.url) : entry.answer;
+  }
   LoadRequest request;
   request.url = frame->url;
   Begin(frame, std::move(request), Navigation::Kind::kRefresh, 0, u"", -1, std::move(answer));

@@ -17,6 +17,7 @@ const char* Reason(const LoadResult& r) {
     case LoadFailure::kProtocol: return "This kind of address cannot be opened.";
     case LoadFailure::kSecurity: return "A secure connection to the server could not be made.";
     case LoadFailure::kHttp: return "The server refused the request.";
+    case LoadFailure::kExpired: return "The page was the answer to a form and is no longer kept: send the form again.";
     default: return "The page could not be loaded.";
   }
 }

@@ -7,6 +7,7 @@ void History::Add(Entry entry) {
   entries_.push_back(std::move(entry));
   if (entries_.size() > kMaxEntries) entries_.erase(entries_.begin());
   current_ = static_cast<int>(entries_.size()) - 1;
+  DropOldAnswers();
 }
 
 void History::ReplaceCurrent(Entry entry) {
@@ -15,6 +16,13 @@ void History::ReplaceCurrent(Entry entry) {
     return;
   }
   entries_[static_cast<size_t>(current_)] = std::move(entry);
+  DropOldAnswers();
+}
+
+void History::DropOldAnswers() {
+  size_t kept = 0;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+    if (it->answer && ++kept > kMaxAnswers) it->answer = nullptr;
 }
 
 int History::Step(int delta) const {

@@ -14,7 +14,8 @@ class History {
   struct Entry {
     std::u16string url;
     std::u16string title;
-    std::shared_ptr<const LoadResult> answer;  // the answer to a POST, shown again instead of posting again
+    bool posted = false;                       // the page was the answer to a POST
+    std::shared_ptr<const LoadResult> answer;  // that answer, shown again instead of posting again
   };
 
   // Adds an entry after the current one (dropping the entries ahead of it) and makes it current.
@@ -30,7 +31,11 @@ class History {
   size_t Size() const { return entries_.size(); }
 
  private:
+  // Only the latest answers to POSTs are kept (they may be large); older ones are dropped.
+  void DropOldAnswers();
+
   static constexpr size_t kMaxEntries = 100;
+  static constexpr size_t kMaxAnswers = 8;
   std::vector<Entry> entries_;
   int current_ = -1;
 };

@@ -26,7 +26,10 @@ struct LoadRequest {
   std::string referrer;              // empty: none
 };
 
-enum class LoadFailure { kNone, kInvalid, kNotFound, kConnect, kTimeout, kRedirects, kTooLarge, kProtocol, kSecurity, kHttp, kOther };
+enum class LoadFailure {
+  kNone, kInvalid, kNotFound, kConnect, kTimeout, kRedirects, kTooLarge, kProtocol, kSecurity, kHttp, kOther,
+  kExpired,  // the kept answer to a form is gone (only for the error page's text)
+};
 
 struct LoadResult {
   LoadFailure failure = LoadFailure::kNone;

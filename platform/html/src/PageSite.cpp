@@ -377,18 +377,22 @@ void PageSite::Focus(IHTMLElement* element) {
   IHTMLElement* oldFocus = focused_;
   IHTMLElement* oldActive = activeElement_;
   uint64_t change = ++focusChanges_;
-  focused_ = element;
   activeElement_ = element;
-  if (oldActive && oldActive != element) {
-    RaiseSimple(oldActive, u"deactivate");
-    if (change != focusChanges_) return;  // a handler moved the focus on: its own events tell the rest
+  // After each event: a handler that moved the focus or activation on has told the rest with its own events.
+  if (oldActive != element) {
+    if (oldActive) {
+      RaiseSimple(oldActive, u"deactivate");
+      if (change != focusChanges_) return;
+    }
+    RaiseSimple(element, u"activate");
+    if (change != focusChanges_) return;
   }
-  RaiseSimple(element, u"activate");
-  if (change != focusChanges_) return;
   if (oldFocus) {
+    focused_ = nullptr;
     RaiseSimple(oldFocus, u"blur");
     if (change != focusChanges_) return;
   }
+  focused_ = element;
   RaiseSimple(element, u"focus");
 }
 

@@ -1,5 +1,6 @@
 #include "PageTearOff.h"
 
+#include "FrameList.h"
 #include "PageSite.h"
 #include "html/browser.h"
 #include "html/events.h"
@@ -74,19 +75,10 @@ HRESULT PageTearOff::EnumObjects(DWORD, IEnumUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   std::vector<com::ComPtr<IUnknown>> frames;
-  com::ComPtr<IHTMLElementCollection> all;
-  if (IHTMLDocument2* doc = site_->Document(); doc && SUCCEEDED(doc->get_all(all.Out())) && all) {
-    LONG n = 0;
-    all->get_length(&n);
-    for (LONG i = 0; i < n; ++i) {
-      com::ComPtr<IDispatch> item;
-      all->item(com::ComVariant(i), com::ComVariant(), item.Out());
-      com::ComPtr<IHTMLFrameBase> frame;
-      if (!item || FAILED(item->QueryInterface(IID_IHTMLFrameBase, frame.OutVoid()))) continue;
-      com::ComPtr<IWebBrowser2> browser;
-      if (SUCCEEDED(item->QueryInterface(IID_IWebBrowser2, browser.OutVoid())) && browser)
-        frames.emplace_back(static_cast<IUnknown*>(browser.Get()));
-    }
+  for (const auto& element : FrameList::Of(site_->Document())) {
+    com::ComPtr<IWebBrowser2> browser;
+    if (SUCCEEDED(element->QueryInterface(IID_IWebBrowser2, browser.OutVoid())) && browser)
+      frames.emplace_back(static_cast<IUnknown*>(browser.Get()));
   }
   return com::CreateUnknownEnumerator(std::move(frames), out);
 }

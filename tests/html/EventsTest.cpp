@@ -1,0 +1,311 @@
+// Page events of the browser control: the climb through page handlers and the connection points of
+// elements and the document, window.event while sinks run, returnValue cancelling default actions,
+// fireEvent and createEventObject, focus, blur and setActive, window load, unload and resize, the page
+// window's keys and mouse, and script that is recorded instead of run.
+#include "BrowserTestSupport.h"
+
+using namespace zelora::test::html;
+using zelora::html::ScriptRecord;
+
+namespace {
+
+class EventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    b = NewBrowser();
+    log = std::make_unique<EventLog>(b.Get());
+    ASSERT_TRUE(Go(b.Get(), FileUrl("page.html")));
+    doc = Doc(b.Get());
+    window = WindowOf(doc.Get());
+    As<IHTMLDocument3>(doc.Get())->get_documentElement(root.Out());
+    log->Clear();
+  }
+  void TearDown() override { log = nullptr; }
+
+  ComPtr<IHTMLElement> El(const char16_t* id) { return ById(doc.Get(), id); }
+  std::unique_ptr<PageSink> Sink(IUnknown* source, REFIID iid) {
+    return std::make_unique<PageSink>(source, iid, window.Get());
+  }
+  std::vector<ScriptRecord> Scripts() {
+    std::vector<ScriptRecord> r;
+    EXPECT_EQ(zelora::html::GetScriptRecords(b.Get(), &r), S_OK);
+    return r;
+  }
+
+  ComPtr<IWebBrowser2> b;
+  std::unique_ptr<EventLog> log;
+  ComPtr<IHTMLDocument2> doc;
+  ComPtr<IHTMLWindow2> window;
+  ComPtr<IHTMLElement> root;
+};
+
+LPARAM Point(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | ((y & 0xFFFF) << 16)); }
+
+std::vector<std::pair<DISPID, std::u16string>> Seen(const PageSink& s) {
+  std::vector<std::pair<DISPID, std::u16string>> out;
+  for (const auto& e : s.events) out.emplace_back(e.id, e.src);
+  return out;
+}
+
+TEST_F(EventsTest, AClickClimbsFromItsElementToTheDocument) {
+  std::vector<std::string> order;
+  auto span = Sink(El(u"inside").Get(), DIID_HTMLElementEvents);
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  auto document = Sink(doc.Get(), DIID_HTMLDocumentEvents);
+  span->onEvent = [&](const PageEvent&, IHTMLEventObj*) { order.push_back("span"); };
+  top->onEvent = [&](const PageEvent&, IHTMLEventObj*) { order.push_back("root"); };
+  document->onEvent = [&](const PageEvent& e, IHTMLEventObj*) {
+    order.push_back("document");
+    EXPECT_EQ(e.type, u"click");
+    EXPECT_EQ(e.src, u"bold");
+  };
+  log->cancel = [](const Fired&) { return true; };  // keep the page
+  ASSERT_EQ(El(u"bold")->click(), S_OK);
+  EXPECT_EQ(order, (std::vector<std::string>{"span", "root", "document"}));
+  EXPECT_EQ(Seen(*top), (std::vector<std::pair<DISPID, std::u16string>>{{DISPID_HTMLELEMENTEVENTS_ONCLICK, u"bold"}}));
+  EXPECT_EQ(log->Ids(), std::vector<DISPID>{DISPID_BEFORENAVIGATE2});  // the link's default action went on
+  document->onEvent = nullptr;
+  ComPtr<IHTMLEventObj> after;
+  window->get_event(after.Out());
+  EXPECT_FALSE(after);  // window.event exists only while an event runs
+
+  // Markup handler text is recorded, not run; the click goes on.
+  log->Clear();
+  ASSERT_EQ(El(u"handled")->click(), S_OK);
+  EXPECT_EQ(log->Count(DISPID_BEFORENAVIGATE2), 1);
+  std::vector<ScriptRecord> scripts = Scripts();
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts.back().kind, ScriptRecord::Kind::kHandler);
+  EXPECT_EQ(scripts.back().name, u"onclick");
+  EXPECT_EQ(scripts.back().code, u"return check()");
+  EXPECT_TRUE(scripts.back().element.IsSameObject(El(u"handled").Get()));
+  EXPECT_EQ(scripts.back().url, FileUrl("page.html"));
+  // A tear-off keeps the element's identity.
+  ComPtr<IConnectionPointContainer> cpc = As<IConnectionPointContainer>(El(u"bold").Get());
+  ASSERT_TRUE(cpc);
+  EXPECT_TRUE(As<IUnknown>(cpc.Get()).IsSameObject(El(u"bold").Get()));
+  ComPtr<IConnectionPoint> none;
+  EXPECT_EQ(cpc->FindConnectionPoint(DIID_HTMLDocumentEvents, none.Out()), CONNECT_E_NOCONNECTION);
+}
+
+TEST_F(EventsTest, ReturnValueFalseCancelsTheDefaultAction) {
+  auto document = Sink(doc.Get(), DIID_HTMLDocumentEvents);
+  bool refuse = true;
+  document->onEvent = [&](const PageEvent& e, IHTMLEventObj* ev) {
+    if (e.id == DISPID_HTMLDOCUMENTEVENTS_ONCLICK && refuse) ev->put_returnValue(ComVariant(false));
+  };
+  auto checked = [&](const char16_t* id) {
+    VARIANT_BOOL v = VARIANT_FALSE;
+    As<IHTMLInputElement>(El(id).Get())->get_checked(&v);
+    return v != VARIANT_FALSE;
+  };
+
+  El(u"link")->click();
+  EXPECT_TRUE(log->events.empty());
+  El(u"box")->click();
+  EXPECT_FALSE(checked(u"box"));  // toggled for the event, then back
+  El(u"r2")->click();
+  EXPECT_TRUE(checked(u"r1"));
+  EXPECT_FALSE(checked(u"r2"));
+
+  refuse = false;
+  El(u"box")->click();
+  EXPECT_TRUE(checked(u"box"));
+  El(u"r2")->click();
+  EXPECT_FALSE(checked(u"r1"));
+  EXPECT_TRUE(checked(u"r2"));
+  // A LABEL's click clicks its control.
+  El(u"label")->click();
+  EXPECT_FALSE(checked(u"box"));
+
+  // A sink that answers false cancels too, and so does a handler object that answers false.
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  top->answerFalse = [](const PageEvent& e) { return e.id == DISPID_HTMLELEMENTEVENTS_ONCLICK; };
+  El(u"link")->click();
+  EXPECT_TRUE(log->events.empty());
+  top->answerFalse = nullptr;
+  int calls = 0;
+  auto handler = zelora::com::Make<zelora::com::DispatchSink>(IID_IDispatch, [&](DISPID id, DISPPARAMS*, VARIANT* result) {
+    EXPECT_EQ(id, DISPID_VALUE);
+    ++calls;
+    ComPtr<IHTMLEventObj> ev;
+    window->get_event(ev.Out());
+    EXPECT_TRUE(ev);
+    result->vt = VT_BOOL;
+    result->boolVal = VARIANT_FALSE;
+    return S_OK;
+  });
+  ASSERT_EQ(El(u"link")->setAttribute(ComBstr(u"onclick"), ComVariant(static_cast<IDispatch*>(handler.Get())), 0), S_OK);
+  El(u"link")->click();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(log->events.empty());
+}
+
+TEST_F(EventsTest, FireEventAndEventObjects) {
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  auto document = Sink(doc.Get(), DIID_HTMLDocumentEvents);
+  ComPtr<IHTMLEventObj> made;
+  ASSERT_EQ(As<IHTMLDocument4>(doc.Get())->createEventObject(nullptr, made.Out()), S_OK);
+  ASSERT_TRUE(made);
+  made->put_keyCode(13);
+  As<IHTMLEventObj2>(made.Get())->put_clientX(5);
+  ComPtr<IHTMLEventObj> copy;  // a copy of a template
+  ComVariant from(static_cast<IDispatch*>(made.Get()));
+  As<IHTMLDocument4>(doc.Get())->createEventObject(&from, copy.Out());
+  LONG key = 0;
+  copy->get_keyCode(&key);
+  EXPECT_EQ(key, 13);
+
+  VARIANT_BOOL cancelled = VARIANT_TRUE;
+  ASSERT_EQ(As<IHTMLElement3>(El(u"text").Get())->fireEvent(ComBstr(u"onkeydown"), &from, &cancelled), S_OK);
+  EXPECT_EQ(cancelled, VARIANT_FALSE);
+  ASSERT_EQ(top->events.size(), 1u);
+  EXPECT_EQ(top->events[0].id, DISPID_HTMLELEMENTEVENTS_ONKEYDOWN);
+  EXPECT_EQ(top->events[0].type, u"keydown");
+  EXPECT_EQ(top->events[0].src, u"text");
+  EXPECT_EQ(top->events[0].keyCode, 13);
+  EXPECT_EQ(top->events[0].x, 5);
+  EXPECT_EQ(document->Ids(), std::vector<DISPID>{DISPID_HTMLDOCUMENTEVENTS_ONKEYDOWN});
+
+  // fireEvent runs no default action; a sink's returnValue false shows as cancelled.
+  document->onEvent = [](const PageEvent&, IHTMLEventObj* ev) { ev->put_returnValue(ComVariant(false)); };
+  ASSERT_EQ(As<IHTMLElement3>(El(u"link").Get())->fireEvent(ComBstr(u"onclick"), nullptr, &cancelled), S_OK);
+  EXPECT_EQ(cancelled, VARIANT_TRUE);
+  EXPECT_TRUE(log->events.empty());
+  // Raised at the document itself: no element, the document's sinks.
+  ASSERT_EQ(As<IHTMLDocument4>(doc.Get())->fireEvent(ComBstr(u"onmousedown"), nullptr, &cancelled), S_OK);
+  EXPECT_EQ(document->events.back().id, DISPID_HTMLDOCUMENTEVENTS_ONMOUSEDOWN);
+  EXPECT_EQ(document->events.back().src, u"");
+  for (const char16_t* bad : {u"onnothing", u"click", u""})
+    EXPECT_EQ(As<IHTMLElement3>(El(u"text").Get())->fireEvent(ComBstr(bad), nullptr, &cancelled), E_INVALIDARG);
+}
+
+TEST_F(EventsTest, FocusBlurAndSetActiveReachTheRootElement) {
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  using Seq = std::vector<std::pair<DISPID, std::u16string>>;
+  const DISPID focus = DISPID_HTMLELEMENTEVENTS_ONFOCUS, blur = DISPID_HTMLELEMENTEVENTS_ONBLUR,
+               activate = DISPID_HTMLELEMENTEVENTS_ONACTIVATE, deactivate = DISPID_HTMLELEMENTEVENTS_ONDEACTIVATE;
+  auto e2 = [&](const char16_t* id) { return As<IHTMLElement2>(El(id).Get()); };
+
+  e2(u"text")->focus();
+  EXPECT_EQ(Seen(*top), (Seq{{activate, u"text"}, {focus, u"text"}}));
+  e2(u"text")->focus();
+  EXPECT_EQ(top->events.size(), 2u);
+  top->events.clear();
+  e2(u"box")->focus();
+  EXPECT_EQ(Seen(*top), (Seq{{deactivate, u"text"}, {activate, u"box"}, {blur, u"text"}, {focus, u"box"}}));
+  top->events.clear();
+  e2(u"box")->blur();
+  EXPECT_EQ(Seen(*top), (Seq{{blur, u"box"}}));
+  top->events.clear();
+  As<IHTMLElement3>(El(u"plain").Get())->setActive();
+  EXPECT_EQ(Seen(*top), (Seq{{deactivate, u"box"}, {activate, u"plain"}}));
+  ComPtr<IHTMLElement> active;
+  doc->get_activeElement(active.Out());
+  EXPECT_TRUE(active.IsSameObject(El(u"plain").Get()));
+
+  // A sink that moves the activation elsewhere while it runs ends the first change there.
+  top->events.clear();
+  ComPtr<IHTMLElement> body = Body(doc.Get());
+  top->onEvent = [&](const PageEvent& e, IHTMLEventObj*) {
+    if (e.id == activate && e.src == u"text") {
+      As<IHTMLElement3>(body.Get())->setActive();
+      As<IHTMLElement2>(body.Get())->focus();
+    }
+  };
+  e2(u"text")->focus();
+  EXPECT_EQ(Seen(*top), (Seq{{deactivate, u"plain"}, {activate, u"text"}, {deactivate, u"text"}, {activate, u""},
+                             {focus, u""}}));
+  doc->get_activeElement(active.Out());
+  EXPECT_TRUE(active.IsSameObject(body.Get()));
+}
+
+TEST_F(EventsTest, WindowLoadUnloadAndResize) {
+  std::vector<std::string> order;
+  std::vector<std::unique_ptr<PageSink>> windows;
+  log->also = [&](const Fired& f) {
+    if (!f.disp.IsSameObject(b.Get())) return;
+    if (f.id == DISPID_NAVIGATECOMPLETE2) {
+      order.push_back("complete");
+      ComPtr<IHTMLDocument2> d = Doc(b.Get());
+      windows.push_back(std::make_unique<PageSink>(WindowOf(d.Get()).Get(), DIID_HTMLWindowEvents, window.Get()));
+      windows.back()->onEvent = [&](const PageEvent& e, IHTMLEventObj* ev) {
+        order.push_back(e.id == DISPID_HTMLWINDOWEVENTS_ONLOAD     ? "load"
+                        : e.id == DISPID_HTMLWINDOWEVENTS_ONUNLOAD ? "unload"
+                                                                  : "resize");
+        EXPECT_TRUE(ev);
+      };
+    }
+    if (f.id == DISPID_DOCUMENTCOMPLETE) order.push_back("document complete");
+  };
+  ASSERT_TRUE(Go(b.Get(), FileUrl("main.html")));
+  ASSERT_TRUE(Go(b.Get(), FileUrl("second.html")));
+  b->put_Width(321);
+  EXPECT_EQ(order, (std::vector<std::string>{"complete", "load", "document complete", "unload", "complete", "load",
+                                             "document complete", "resize"}));
+  // <body onload> is the window's handler: recorded.
+  bool onload = false;
+  for (const auto& s : Scripts()) onload |= s.name == u"onload" && s.code == u"init()";
+  EXPECT_TRUE(onload);
+}
+
+TEST_F(EventsTest, KeysAndMouseOfThePageWindowGoToTheActiveElement) {
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  As<IHTMLElement2>(El(u"text").Get())->focus();
+  top->events.clear();
+  HWND page = zelora::html::GetPageWindow(b.Get());
+  ASSERT_TRUE(page);
+  SendMessageW(page, WM_KEYDOWN, 'A', 0);
+  SendMessageW(page, WM_KEYUP, 'A', 0);
+  SendMessageW(page, WM_LBUTTONDOWN, 0, Point(10, 20));
+  SendMessageW(page, WM_LBUTTONUP, 0, Point(10, 20));
+  ASSERT_EQ(top->events.size(), 5u);
+  EXPECT_EQ(top->Ids(), (std::vector<DISPID>{DISPID_HTMLELEMENTEVENTS_ONKEYDOWN, DISPID_HTMLELEMENTEVENTS_ONKEYUP,
+                                             DISPID_HTMLELEMENTEVENTS_ONMOUSEDOWN, DISPID_HTMLELEMENTEVENTS_ONMOUSEUP,
+                                             DISPID_HTMLELEMENTEVENTS_ONCLICK}));
+  EXPECT_EQ(top->events[0].keyCode, 'A');
+  for (const auto& e : top->events) EXPECT_EQ(e.src, u"text");
+  EXPECT_EQ(top->events[4].x, 10);
+  EXPECT_EQ(top->events[4].y, 20);
+}
+
+TEST_F(EventsTest, ScriptIsRecordedAndNotRun) {
+  ComVariant result;
+  EXPECT_EQ(window->execScript(ComBstr(u"alert(1)"), ComBstr(u"JScript"), result.Out()), E_NOTIMPL);
+  ASSERT_FALSE(Scripts().empty());
+  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kExecScript);
+  EXPECT_EQ(Scripts().back().name, u"JScript");
+  EXPECT_EQ(Scripts().back().code, u"alert(1)");
+
+  // A javascript: link asks BeforeNavigate2 (a sink may refuse it), then is recorded and goes nowhere.
+  El(u"script")->click();
+  EXPECT_EQ(log->Ids(), std::vector<DISPID>{DISPID_BEFORENAVIGATE2});
+  EXPECT_EQ(log->events[0].url, u"javascript:doIt()");
+  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kAddress);
+  EXPECT_EQ(Scripts().back().code, u"doIt()");
+  EXPECT_EQ(Title(b.Get()), u"Page");
+
+  // Calling a markup handler through the element's IDispatch records it too.
+  DISPID id = 0;
+  LPOLESTR name = const_cast<LPOLESTR>(u"onclick");
+  ComPtr<IDispatch> handled = As<IDispatch>(El(u"handled").Get());
+  ASSERT_EQ(handled->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  EXPECT_EQ(handled->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(Scripts().back().code, u"return check()");
+}
+
+TEST_F(EventsTest, EventsRaisedFromTheirOwnSinksEnd) {
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  ComPtr<IHTMLElement3> text = As<IHTMLElement3>(El(u"text").Get());
+  top->onEvent = [&](const PageEvent&, IHTMLEventObj*) {
+    VARIANT_BOOL c;
+    text->fireEvent(ComBstr(u"onmouseover"), nullptr, &c);
+  };
+  VARIANT_BOOL cancelled;
+  ASSERT_EQ(text->fireEvent(ComBstr(u"onmouseover"), nullptr, &cancelled), S_OK);
+  EXPECT_GT(top->events.size(), 1u);
+  EXPECT_LE(top->events.size(), 64u);
+}
+
+}  // namespace
