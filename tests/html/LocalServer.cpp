@@ -186,7 +186,7 @@ void LocalServer::Serve(int fd) {
         s << in.rdbuf();
         std::string type = p.size() > 4 && p.compare(p.size() - 4, 4, ".css") == 0   ? "text/css"
                            : p.size() > 4 && p.compare(p.size() - 4, 4, ".txt") == 0 ? "text/plain; charset=utf-8"
-                                                                                      : "text/html; charset=utf-8";
+                                                                                      : "text/html";
         answer = Response(200, type, s.str());
       } else {
         answer = Response(404, "text/html", Page("Status 404", "no such fixture"));

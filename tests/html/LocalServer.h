@@ -1,7 +1,7 @@
 // A small HTTP server for the browser control's tests, on 127.0.0.1 at a free port. It serves the fixture
 // pages of tests/fixtures/html/browser and a few made-up answers, and records every request it receives.
 //
-//   /fixtures/<name>     the fixture file (text/html, text/css or text/plain by its extension)
+//   /fixtures/<name>     the fixture file (text/html without a charset, text/css or text/plain by its extension)
 //   /redirect?to=<path>  302 to the path
 //   /loop                302 to itself, without end
 //   /big                 200 with a body of 4 MiB and no length (sent until the client stops reading)

@@ -216,6 +216,30 @@ TEST_F(NavigationTest, FormsSubmitTheirDataSetWithEachEncoding) {
   }
 }
 
+TEST_F(NavigationTest, FormDataIsEncodedInThePagesCharset) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), Fixture("legacy.html")));
+  ASSERT_EQ(As<IHTMLFormElement>(ElementIn(b.Get(), u"f").Get())->submit(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  auto got = server.RequestsFor("/echo");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].query, "h=%E9%80%26%239731%3B");  // what windows-1252 cannot hold goes as a reference
+}
+
+TEST_F(NavigationTest, ANewNavigationEndsTheOneUnderWay) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  EventLog log(b.Get());
+  ASSERT_EQ(Start(b.Get(), At("/hang")), S_OK);
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EXPECT_EQ(log.Ids(), (std::vector<DISPID>{DISPID_BEFORENAVIGATE2, DISPID_DOWNLOADBEGIN, DISPID_BEFORENAVIGATE2,
+                                            DISPID_DOWNLOADCOMPLETE, DISPID_DOWNLOADBEGIN, DISPID_NAVIGATECOMPLETE2,
+                                            DISPID_TITLECHANGE, DISPID_STATUSTEXTCHANGE, DISPID_PROGRESSCHANGE,
+                                            DISPID_STATUSTEXTCHANGE, DISPID_PROGRESSCHANGE, DISPID_DOWNLOADCOMPLETE,
+                                            DISPID_DOCUMENTCOMPLETE}));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+  EXPECT_EQ(zelora::html::PumpBrowser(b.Get(), 100), 0);
+}
+
 TEST_F(NavigationTest, ThePageAfterAPostIsNotPostedAgain) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   ASSERT_TRUE(Go(b.Get(), Fixture("forms.html")));

@@ -8,6 +8,9 @@
 //   through libcurl on worker threads (redirects up to a limit, cookies kept in memory for the life of the
 //   process and shared by its controls, a timeout, a size limit, a user-agent string; see BrowserOptions).
 //   "javascript:" addresses are script: they are recorded (GetScriptRecords) and not run. Other schemes fail.
+//   The environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
+//   A page from the network never opens a local file: its links, forms and location to file: addresses do
+//   nothing, and its frames and style sheets with such addresses stay empty.
 // - Results of loads come back to the owning thread as a message posted to the control's page window, so a
 //   message loop (GetMessage/DispatchMessage, or the Qt pump of zelwinqt) delivers them; a thread without one
 //   calls PumpBrowser or WaitForBrowser.
