@@ -234,6 +234,27 @@ TEST(BrowserTest, RefreshLoadsThePageAgainAndCompletes) {
   EXPECT_EQ(Title(b.Get()), u"Main");
 }
 
+TEST(BrowserTest, ASinkMayReleaseTheControlInsideAnEvent) {
+  for (DISPID when : {DISPID_BEFORENAVIGATE2, DISPID_NAVIGATECOMPLETE2, DISPID_DOCUMENTCOMPLETE}) {
+    ComPtr<IWebBrowser2> b = NewBrowser();
+    HWND page = GetPageWindow(b.Get());
+    EventLog log(b.Get());
+    log.also = [&](const Fired& f) {
+      if (f.id != when || !b) return;
+      log.Disconnect();
+      log.events.clear();  // they hold the control as pDisp
+      b = nullptr;         // the last reference
+    };
+    ComPtr<IWebBrowser2> start = b;
+    EXPECT_EQ(Start(start.Get(), FileUrl("frames.html")), S_OK);
+    start = nullptr;
+    while (b && WaitForBrowser(b.Get(), 50) == false) {
+    }
+    EXPECT_FALSE(b) << when;
+    EXPECT_FALSE(IsWindow(page)) << when;
+  }
+}
+
 TEST(BrowserTest, APageThatFramesItselfStopsThere) {
   ComPtr<IWebBrowser2> b = NewBrowser();
   EventLog log(b.Get());

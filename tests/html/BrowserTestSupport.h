@@ -112,6 +112,7 @@ class EventLog {
     return nullptr;
   }
   void Clear() { events.clear(); }
+  void Disconnect() { connection_.Disconnect(); }
 
  private:
   static const VARIANT* Arg(DISPPARAMS* p, UINT i) {

@@ -148,7 +148,10 @@ IWebBrowser2* BrowserCore::BrowserOf(const Frame& frame) const {
 // ---- Events of the control ----
 
 void BrowserCore::Fire(DISPID id, std::initializer_list<ComVariant> args) {
-  if (events_ && !shutdown_) events_->FireEvent(id, args);
+  if (!events_ || shutdown_) return;
+  // A sink may release the control; it (and the connection point inside it) lives until the event is raised.
+  ComPtr<IWebBrowser2> keep(control_);
+  events_->FireEvent(id, args);
 }
 
 bool BrowserCore::FireBeforeNavigate2(const Frame& frame, const std::u16string& url, LONG flags,
