@@ -22,6 +22,8 @@ namespace {
 
 const char kSentence[] = "The quick brown fox jumps over the lazy dog.";
 
+// Stop and the engine's destruction do not wait for a callback in progress, so a test lets its last speech end
+// with Synchronize (it answers only after the last report has returned) before its listener goes.
 struct Listener {
   Engine* engine = nullptr;
   MarkLog log;
@@ -168,12 +170,16 @@ TEST_F(EngineTest, StopIsImmediateAndDropsLaterMarks) {
   ASSERT_TRUE(e->InsertIndex(777));
   ASSERT_TRUE(e->Synthesize());
   ASSERT_TRUE(Eventually([&] { return e->DeliveredFrames() > before + 22050u / 4; }));
-  for (int i = 0; i < 30 && !l.log.WaitForMark(777, 0); ++i) {
+  // The clock runs until the speech has ended, not merely until its mark: the sentence's audio goes on a
+  // little past the mark, and on a loaded machine synthesis may still be writing that tail when the clock
+  // moves. Audio that arrives after the clock has played everything written is heard from then on, so it
+  // needs a further turn of the clock.
+  for (int i = 0; i < 30 && !e->Synchronize(0); ++i) {
     clock.AdvanceMillis(2000);  // "Done." is far shorter; more turns only if synthesis was still going
-    l.log.WaitForMark(777, 2);
+    e->Synchronize(2000);
   }
-  EXPECT_EQ(l.log.Marks(), std::vector<int32_t>{777});
-  ASSERT_TRUE(e->Synchronize(30000));
+  EXPECT_FALSE(e->Speaking());
+  EXPECT_EQ(l.log.Marks(), std::vector<int32_t>{777});  // reported before the end of the speech
 }
 
 // A callback may stop its own engine: the marks after it never come, and the engine speaks again after.
@@ -195,7 +201,7 @@ TEST_F(EngineTest, StopFromTheCallback) {
   EXPECT_FALSE(e->Speaking());
   ASSERT_TRUE(e->InsertIndex(50));
   ASSERT_TRUE(e->Synthesize());
-  ASSERT_TRUE(l.log.WaitForMark(50));
+  ASSERT_TRUE(e->Synchronize(30000));
   EXPECT_EQ(l.log.Marks(), (std::vector<int32_t>{1, 2, 50}));
 }
 
@@ -323,7 +329,8 @@ TEST_F(EngineTest, TwoEnginesWorkIndependently) {
   a->Synthesize();
   b->Synthesize();
   a->Stop();
-  ASSERT_TRUE(lb.log.WaitForMark(99));
+  ASSERT_TRUE(b->Synchronize(60000));
+  EXPECT_EQ(lb.log.Marks(), (std::vector<int32_t>{11, 12, 13, 99}));
   a.reset();
   b.reset();
   Wav wa = ReadWav(Path("a")), wb = ReadWav(Path("b"));
