@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "testsupport/Support.h"
+#include <cstdio>
+
 #include "win/registry.h"
 
 using namespace zelora;
@@ -37,6 +39,7 @@ LONG GetDword(HKEY k, const char* name, DWORD* v) {
 HKEY CreateKey(const char* path) {
   HKEY k = nullptr;
   LONG e = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+  if (e != ERROR_SUCCESS) fprintf(stderr, "creating %s failed: %ld\n", path, static_cast<long>(e));
   return e == ERROR_SUCCESS ? k : nullptr;
 }
 

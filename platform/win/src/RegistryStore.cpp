@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 #include "win/station.h"
@@ -239,9 +240,17 @@ LONG RegistryStore::Fail(int rc) {
 
 LONG RegistryStore::EnsureOpenLocked() {
   if (db_) return ERROR_SUCCESS;
-  LONG e = OpenDatabaseLocked();
-  if (e != ERROR_SUCCESS) CloseLocked();
-  return e;
+  // Two processes opening a new or rollback-journal file at once can each hold a read lock while both ask to
+  // write (switching to WAL, laying out the tables); SQLite then refuses one at once rather than wait, so the
+  // whole open is retried within the busy timeout.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
+  for (int attempt = 0;; ++attempt) {
+    LONG e = OpenDatabaseLocked();
+    if (e == ERROR_SUCCESS) return e;
+    CloseLocked();
+    if (e != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) return e;
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 2 : 20));
+  }
 }
 
 LONG RegistryStore::OpenDatabaseLocked() {
