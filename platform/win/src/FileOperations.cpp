@@ -15,17 +15,9 @@ using zelora::win::filekit::SetErrorFromErrno;
 namespace {
 
 bool DeleteByName(const std::string& name) {
-  if (name.empty()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  std::string path = MapPath(name, PathUse::Remove);
-  if (path.empty()) return false;
+  std::string path;
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    SetErrorFromErrno(errno, path);
-    return false;
-  }
+  if (!filekit::StatByName(name, PathUse::Remove, path, st)) return false;
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && filekit::IsReadOnly(st))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
@@ -46,13 +38,9 @@ bool MoveByName(const std::string& from, const std::string& to, DWORD flags) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  std::string src = MapPath(from, PathUse::Remove);
-  if (src.empty()) return false;
+  std::string src;
   struct stat sst;
-  if (lstat(src.c_str(), &sst) != 0) {
-    SetErrorFromErrno(errno, src);
-    return false;
-  }
+  if (!filekit::StatByName(from, PathUse::Remove, src, sst)) return false;
   const std::string toFull = FullPath(to);
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
   if (!replace && filekit::ExistsInView(toFull)) {
@@ -92,12 +80,9 @@ bool CopyByName(const std::string& from, const std::string& to, bool failIfExist
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  std::string src = MapPath(from, PathUse::Read);
+  std::string src;
   struct stat sst;
-  if (stat(src.c_str(), &sst) != 0) {
-    SetErrorFromErrno(errno, src);
-    return false;
-  }
+  if (!filekit::StatByName(from, PathUse::Read, src, sst)) return false;
   if (!S_ISREG(sst.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
@@ -124,16 +109,9 @@ bool CopyByName(const std::string& from, const std::string& to, bool failIfExist
 }
 
 DWORD AttributesByName(const std::string& name) {
-  if (name.empty()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  std::string path = MapPath(name, PathUse::Read);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetErrorFromErrno(errno, path);
-    return INVALID_FILE_ATTRIBUTES;
-  }
+  if (!filekit::StatByName(name, PathUse::Read, path, st)) return INVALID_FILE_ATTRIBUTES;
   return filekit::AttributesOf(filekit::BaseName(path), st);
 }
 
@@ -143,20 +121,12 @@ bool SetAttributesByName(const std::string& name, DWORD attributes) {
     return false;
   }
   const std::string full = FullPath(name);
-  std::string seen = MapFullPath(full, PathUse::Read);
+  std::string path;
   struct stat st;
-  if (stat(seen.c_str(), &st) != 0) {
-    SetErrorFromErrno(errno, seen);
-    return false;
-  }
+  if (!filekit::StatFullPath(full, PathUse::Read, path, st)) return false;
   const bool wantReadOnly = attributes & FILE_ATTRIBUTE_READONLY;
   if (S_ISDIR(st.st_mode) || wantReadOnly == filekit::IsReadOnly(st)) return true;  // nothing to change
-  std::string path = MapFullPath(full, PathUse::Modify);
-  if (path.empty()) return false;
-  if (stat(path.c_str(), &st) != 0) {
-    SetErrorFromErrno(errno, path);
-    return false;
-  }
+  if (!filekit::StatFullPath(full, PathUse::Modify, path, st)) return false;
   mode_t mode = st.st_mode & 07777;
   mode = wantReadOnly ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
   if (chmod(path.c_str(), mode) != 0) {
@@ -171,16 +141,9 @@ bool AttributesExByName(const std::string& name, GET_FILEEX_INFO_LEVELS level, L
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  if (name.empty()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  std::string path = MapPath(name, PathUse::Read);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetErrorFromErrno(errno, path);
-    return false;
-  }
+  if (!filekit::StatByName(name, PathUse::Read, path, st)) return false;
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
   data->dwFileAttributes = filekit::AttributesOf(filekit::BaseName(path), st);
   data->ftCreationTime = filekit::CreationTime(path, -1, st);

@@ -169,6 +169,25 @@ FILETIME CreationTime(const std::string& path, int fd, const struct stat& st) {
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
+bool StatFullPath(const std::string& fullPath, PathUse use, std::string& path, struct stat& st) {
+  path = MapFullPath(fullPath, use);
+  if (path.empty()) return false;
+  const int r = use == PathUse::Remove ? lstat(path.c_str(), &st) : stat(path.c_str(), &st);
+  if (r != 0) {
+    SetErrorFromErrno(errno, path);
+    return false;
+  }
+  return true;
+}
+
+bool StatByName(const std::string& name, PathUse use, std::string& path, struct stat& st) {
+  if (name.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  return StatFullPath(FullPath(name), use, path, st);
+}
+
 DWORD AttributesOf(const std::string& name, const struct stat& st) {
   DWORD a = 0;
   if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;

@@ -99,6 +99,13 @@ FILETIME CreationTime(const std::string& path, int fd, const struct stat& st);
 bool IsReadOnly(const struct stat& st);
 DWORD AttributesOf(const std::string& name, const struct stat& st);
 
+// Maps an absolute path for `use` (MapFullPath) into `path` and reads the status of what it names: of a link
+// itself when it is to be removed (lstat), else of what it leads to (stat). False with the layer's error set
+// when the path cannot be mapped or names nothing.
+bool StatFullPath(const std::string& fullPath, PathUse use, std::string& path, struct stat& st);
+// The same for a name as the file and folder functions take it; an empty name is ERROR_PATH_NOT_FOUND.
+bool StatByName(const std::string& name, PathUse use, std::string& path, struct stat& st);
+
 // Copies a regular file atomically (temporary file beside the target, flushed, renamed). Keeps the source's
 // mode and last-write time. With `failIfExists` an existing target is left alone (ERROR_FILE_EXISTS).
 bool CopyRegularFile(const std::string& from, const std::string& to, bool failIfExists);

@@ -36,17 +36,9 @@ bool CreateFolder(const std::string& name) {
 }
 
 bool RemoveFolder(const std::string& name) {
-  if (name.empty()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  std::string path = MapPath(name, PathUse::Remove);
-  if (path.empty()) return false;
+  std::string path;
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    SetErrorFromErrno(errno, path);
-    return false;
-  }
+  if (!filekit::StatByName(name, PathUse::Remove, path, st)) return false;
   if (!S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_DIRECTORY);
     return false;
@@ -64,12 +56,9 @@ bool ChangeFolder(const std::string& name) {
     return false;
   }
   const std::string full = FullPath(name);
-  std::string path = MapFullPath(full, PathUse::Read);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetErrorFromErrno(errno, path);
-    return false;
-  }
+  if (!filekit::StatFullPath(full, PathUse::Read, path, st)) return false;
   if (!S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_DIRECTORY);
     return false;
