@@ -1,6 +1,7 @@
 // CreateFile and the operations on file handles.
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,16 @@ std::shared_ptr<FileObject> File(HANDLE h) {
   return f;
 }
 
+// The file of a handle and its status (fstat); null with the layer's error set when either fails.
+std::shared_ptr<FileObject> Status(HANDLE h, struct stat& st) {
+  auto f = File(h);
+  if (f && fstat(f->fd(), &st) != 0) {
+    SetErrorFromErrno(errno);
+    return nullptr;
+  }
+  return f;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
@@ -119,63 +130,58 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
   return OpenFileHandle(filekit::ToUtf8(fileName), access, disposition, flags);
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
-  if (read) *read = 0;
+namespace {
+
+// What ReadFile and WriteFile share: the handle and buffer checks, and the loop that moves `count` bytes
+// with `step(fd, done, left, offset)`, retrying after signals. `offset` is the position an OVERLAPPED names
+// (the transfer is positioned there and leaves the file position alone), else empty. A read stops at the end
+// of the file (a step that moves nothing); a write goes on until all is written.
+template <class Step>
+BOOL Transfer(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD moved, LPOVERLAPPED overlapped, bool stopAtEnd,
+              Step step) {
+  if (moved) *moved = 0;
   auto f = File(file);
   if (!f) return FALSE;
-  if (!buffer && toRead) {
+  if (!buffer && count) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto* p = static_cast<char*>(buffer);
-  off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) |
-                                                 overlapped->Offset)
-                            : 0;
+  std::optional<off_t> offset;
+  if (overlapped)
+    offset = static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
   DWORD done = 0;
-  while (done < toRead) {
-    ssize_t n = overlapped ? pread(f->fd(), p + done, toRead - done, offset + done)
-                           : ::read(f->fd(), p + done, toRead - done);
+  while (done < count) {
+    ssize_t n = step(f->fd(), done, count - done, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (read) *read = done;
+      if (moved) *moved = done;
       SetErrorFromErrno(errno);
       return FALSE;
     }
-    if (n == 0) break;
+    if (n == 0 && stopAtEnd) break;
     done += static_cast<DWORD>(n);
   }
-  if (read) *read = done;
+  if (moved) *moved = done;
   if (overlapped) overlapped->InternalHigh = done;
   return TRUE;
 }
 
+}  // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+  auto* p = static_cast<char*>(buffer);
+  return Transfer(file, buffer, toRead, read, overlapped, true,
+                  [p](int fd, DWORD done, DWORD left, std::optional<off_t> offset) {
+                    return offset ? pread(fd, p + done, left, *offset + done) : ::read(fd, p + done, left);
+                  });
+}
+
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
-  if (written) *written = 0;
-  auto f = File(file);
-  if (!f) return FALSE;
-  if (!buffer && toWrite) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
   auto* p = static_cast<const char*>(buffer);
-  off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) |
-                                                 overlapped->Offset)
-                            : 0;
-  DWORD done = 0;
-  while (done < toWrite) {
-    ssize_t n = overlapped ? pwrite(f->fd(), p + done, toWrite - done, offset + done)
-                           : ::write(f->fd(), p + done, toWrite - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (written) *written = done;
-      SetErrorFromErrno(errno);
-      return FALSE;
-    }
-    done += static_cast<DWORD>(n);
-  }
-  if (written) *written = done;
-  if (overlapped) overlapped->InternalHigh = done;
-  return TRUE;
+  return Transfer(file, buffer, toWrite, written, overlapped, false,
+                  [p](int fd, DWORD done, DWORD left, std::optional<off_t> offset) {
+                    return offset ? pwrite(fd, p + done, left, *offset + done) : ::write(fd, p + done, left);
+                  });
 }
 
 namespace {
@@ -246,13 +252,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
-  auto f = File(file);
-  if (!f) return FALSE;
   struct stat st;
-  if (fstat(f->fd(), &st) != 0) {
-    SetErrorFromErrno(errno);
-    return FALSE;
-  }
+  if (!Status(file, st)) return FALSE;
   if (size) size->QuadPart = st.st_size;
   return TRUE;
 }
@@ -279,13 +280,9 @@ BOOL SetEndOfFile(HANDLE file) {
 }
 
 BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
-  auto f = File(file);
-  if (!f) return FALSE;
   struct stat st;
-  if (fstat(f->fd(), &st) != 0) {
-    SetErrorFromErrno(errno);
-    return FALSE;
-  }
+  auto f = Status(file, st);
+  if (!f) return FALSE;
   if (creation) *creation = filekit::CreationTime(std::string(), f->fd(), st);
   if (lastAccess) *lastAccess = filekit::ToFileTime(st.st_atim);
   if (lastWrite) *lastWrite = filekit::ToFileTime(st.st_mtim);
