@@ -34,6 +34,13 @@ RegistryStore& Store() { return RegistryStore::Instance(); }
 
 LONG Resolve(HKEY handle, Key* key) { return ResolveKeyHandle(handle, &key->id, &key->access); }
 
+// Resolves a handle for a call that needs `right` on it (ERROR_ACCESS_DENIED when the handle lacks it).
+LONG ResolveFor(HKEY handle, REGSAM right, Key* key) {
+  LONG e = Resolve(handle, key);
+  if (e != ERROR_SUCCESS) return e;
+  return (key->access & right) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 HKEY NewHandle(KeyId id, REGSAM access) {
   return reinterpret_cast<HKEY>(InsertHandle(std::make_shared<KeyObject>(id, access)));
 }
@@ -97,33 +104,30 @@ std::u16string Units(std::string_view bytes) {
   return s;
 }
 
-// String data of the A functions to the stored UTF-16 form, element by element (NULs stay where they are).
-std::string AnsiDataToStored(std::string_view bytes) {
-  std::u16string out;
-  size_t start = 0;
+// String data converted element by element with `convert`, so that the NULs between (and after) the
+// elements stay where they are.
+template <class To, class From>
+std::basic_string<To> ConvertElements(std::basic_string_view<From> text,
+                                      std::basic_string<To> (*convert)(std::basic_string_view<From>)) {
+  std::basic_string<To> out;
   for (;;) {
-    size_t nul = bytes.find('\0', start);
-    out += Widen(bytes.substr(start, nul == std::string_view::npos ? nul : nul - start));
-    if (nul == std::string_view::npos) break;
-    out.push_back(u'\0');
-    start = nul + 1;
-  }
-  return std::string(Bytes(out));
-}
-
-// Stored UTF-16 string data to the A functions' form, element by element (a stray odd byte is dropped).
-std::string StoredToAnsiData(std::string_view bytes) {
-  std::u16string units = Units(bytes);
-  std::u16string_view rest = units;
-  std::string out;
-  for (;;) {
-    size_t nul = rest.find(u'\0');
-    out += Narrow(rest.substr(0, nul));
-    if (nul == std::u16string_view::npos) break;
-    out.push_back('\0');
-    rest.remove_prefix(nul + 1);
+    size_t nul = text.find(From(0));
+    out += convert(text.substr(0, nul));
+    if (nul == std::basic_string_view<From>::npos) break;
+    out.push_back(To(0));
+    text.remove_prefix(nul + 1);
   }
   return out;
+}
+
+// String data of the A functions to the stored UTF-16 form.
+std::string AnsiDataToStored(std::string_view bytes) {
+  return std::string(Bytes(ConvertElements<char16_t, char>(bytes, Widen)));
+}
+
+// Stored UTF-16 string data to the A functions' form (a stray odd byte is dropped).
+std::string StoredToAnsiData(std::string_view bytes) {
+  return ConvertElements<char, char16_t>(Units(bytes), Narrow);
 }
 
 // Stored data in the caller's form.
@@ -181,8 +185,10 @@ LONG OpenKeyEx(HKEY handle, const C* subKey, REGSAM desired, PHKEY result) {
   return ERROR_SUCCESS;
 }
 
-template <class C>
-LONG OpenKey(HKEY handle, const C* subKey, PHKEY result) {
+// RegOpenKey and RegCreateKey: a null or empty sub-key gives back the handle itself (a valid one; no new
+// handle is made), any other the Ex form's new handle with all the rights the key allows.
+template <class C, class ExForm>
+LONG SubKeyOrSame(HKEY handle, const C* subKey, PHKEY result, ExForm exForm) {
   if (!result) return ERROR_INVALID_PARAMETER;
   if (!subKey || !*subKey) {
     Key base;
@@ -191,7 +197,12 @@ LONG OpenKey(HKEY handle, const C* subKey, PHKEY result) {
     *result = handle;
     return ERROR_SUCCESS;
   }
-  return OpenKeyEx(handle, subKey, MAXIMUM_ALLOWED, result);
+  return exForm();
+}
+
+template <class C>
+LONG OpenKey(HKEY handle, const C* subKey, PHKEY result) {
+  return SubKeyOrSame(handle, subKey, result, [&] { return OpenKeyEx(handle, subKey, MAXIMUM_ALLOWED, result); });
 }
 
 template <class C>
@@ -212,24 +223,16 @@ LONG CreateKeyEx(HKEY handle, const C* subKey, REGSAM desired, PHKEY result, LPD
 
 template <class C>
 LONG CreateKey(HKEY handle, const C* subKey, PHKEY result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  if (!subKey || !*subKey) {
-    Key base;
-    LONG e = Resolve(handle, &base);
-    if (e != ERROR_SUCCESS) return e;
-    *result = handle;
-    return ERROR_SUCCESS;
-  }
-  return CreateKeyEx(handle, subKey, MAXIMUM_ALLOWED, result, nullptr);
+  return SubKeyOrSame(handle, subKey, result,
+                      [&] { return CreateKeyEx(handle, subKey, MAXIMUM_ALLOWED, result, nullptr); });
 }
 
 template <class C>
 LONG QueryValueEx(HKEY handle, const C* name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
   if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
   Key key;
-  LONG e = Resolve(handle, &key);
+  LONG e = ResolveFor(handle, KEY_QUERY_VALUE, &key);
   if (e != ERROR_SUCCESS) return e;
-  if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   DWORD t = REG_NONE;
   std::string stored;
   if ((e = Store().GetValue(key.id, NameOf(name), &t, &stored)) != ERROR_SUCCESS) return e;
@@ -241,9 +244,8 @@ template <class C>
 LONG SetValueEx(HKEY handle, const C* name, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   Key key;
-  LONG e = Resolve(handle, &key);
+  LONG e = ResolveFor(handle, KEY_SET_VALUE, &key);
   if (e != ERROR_SUCCESS) return e;
-  if (!(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::string_view given(data ? reinterpret_cast<const char*>(data) : "", data ? size : 0);
   if constexpr (std::is_same_v<C, char>) {
     if (IsStringType(type)) return Store().SetValue(key.id, NameOf(name), type, AnsiDataToStored(given));
@@ -309,9 +311,8 @@ LONG SetValue(HKEY handle, const C* subKey, DWORD type, const C* data) {
 template <class C>
 LONG DeleteValue(HKEY handle, const C* name) {
   Key key;
-  LONG e = Resolve(handle, &key);
+  LONG e = ResolveFor(handle, KEY_SET_VALUE, &key);
   if (e != ERROR_SUCCESS) return e;
-  if (!(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   return Store().DeleteValue(key.id, NameOf(name));
 }
 
@@ -351,9 +352,8 @@ LONG EnumKeyEx(HKEY handle, DWORD index, C* name, LPDWORD nameSize, LPDWORD rese
                LPDWORD classSize, PFILETIME lastWrite) {
   if (!name || !nameSize || reserved || (keyClass && !classSize)) return ERROR_INVALID_PARAMETER;
   Key key;
-  LONG e = Resolve(handle, &key);
+  LONG e = ResolveFor(handle, KEY_ENUMERATE_SUB_KEYS, &key);
   if (e != ERROR_SUCCESS) return e;
-  if (!(key.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   std::u16string stored;
   int64_t written = 0;
   if ((e = Store().EnumKey(key.id, index, &stored, &written)) != ERROR_SUCCESS) return e;
@@ -373,9 +373,8 @@ LONG EnumValue(HKEY handle, DWORD index, C* name, LPDWORD nameSize, LPDWORD rese
                LPDWORD dataSize) {
   if (!name || !nameSize || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   Key key;
-  LONG e = Resolve(handle, &key);
+  LONG e = ResolveFor(handle, KEY_QUERY_VALUE, &key);
   if (e != ERROR_SUCCESS) return e;
-  if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   StoredValue value;
   if ((e = Store().EnumValue(key.id, index, &value)) != ERROR_SUCCESS) return e;
   if ((e = PutName(InForm<C>(value.name), name, nameSize)) != ERROR_SUCCESS) return e;
@@ -389,9 +388,8 @@ LONG QueryInfoKey(HKEY handle, C* keyClass, LPDWORD classSize, LPDWORD reserved,
                   LPDWORD maxValueLen, LPDWORD securityDescriptorSize, PFILETIME lastWrite) {
   if (reserved || (keyClass && !classSize)) return ERROR_INVALID_PARAMETER;
   Key key;
-  LONG e = Resolve(handle, &key);
+  LONG e = ResolveFor(handle, KEY_QUERY_VALUE, &key);
   if (e != ERROR_SUCCESS) return e;
-  if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   std::vector<std::u16string> keyNames;
   std::vector<StoredValue> stored;
   int64_t written = 0;
