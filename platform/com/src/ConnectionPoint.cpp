@@ -1,49 +1,26 @@
 // The source side of a connection point.
-#include <memory>
-
+#include "SnapshotEnumerator.h"
 #include "com/connection.h"
 
 namespace zelora::com {
 
 namespace {
 
-// IEnumConnections over a snapshot of the advised sinks.
-class ConnectionEnumerator : public Implements<IEnumConnections> {
- public:
-  explicit ConnectionEnumerator(std::shared_ptr<std::vector<std::pair<ComPtr<IUnknown>, DWORD>>> items)
-      : items_(std::move(items)) {}
-  HRESULT STDMETHODCALLTYPE Next(ULONG celt, CONNECTDATA* out, ULONG* fetched) override {
-    if (fetched) *fetched = 0;
-    if (!out || (!fetched && celt != 1)) return E_POINTER;
-    ULONG n = 0;
-    for (; n < celt && pos_ < items_->size(); ++n, ++pos_) {
-      (*items_)[pos_].first.CopyTo(&out[n].pUnk);
-      out[n].dwCookie = (*items_)[pos_].second;
-    }
-    if (fetched) *fetched = n;
-    return n == celt ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override {
-    size_t left = items_->size() - pos_;
-    pos_ += celt < left ? celt : left;
-    return celt <= left ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Reset() override {
-    pos_ = 0;
+// IEnumConnections over a snapshot of the advised sinks and their cookies.
+struct Connections {
+  using Interface = IEnumConnections;
+  using Item = std::pair<ComPtr<IUnknown>, DWORD>;
+  using Element = CONNECTDATA;
+  static HRESULT Copy(const Item& item, CONNECTDATA* out) {
+    item.first.CopyTo(&out->pUnk);
+    out->dwCookie = item.second;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Clone(IEnumConnections** out) override {
-    if (!out) return E_POINTER;
-    ComPtr<ConnectionEnumerator> copy = Make<ConnectionEnumerator>(items_);
-    if (!copy) return E_OUTOFMEMORY;
-    copy->pos_ = pos_;
-    *out = copy.Detach();
-    return S_OK;
+  static void Clear(CONNECTDATA* out) {
+    if (out->pUnk) out->pUnk->Release();
+    out->pUnk = nullptr;
   }
-
- private:
-  std::shared_ptr<std::vector<std::pair<ComPtr<IUnknown>, DWORD>>> items_;
-  size_t pos_ = 0;
+  static constexpr bool kNoneWithoutArray = false;
 };
 
 }  // namespace
@@ -110,13 +87,10 @@ HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
 HRESULT ConnectionPoint::EnumConnections(IEnumConnections** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  auto items = std::make_shared<std::vector<std::pair<ComPtr<IUnknown>, DWORD>>>();
+  std::vector<Connections::Item> items;
   for (size_t i = 0; i < sinks_.size(); ++i)
-    if (sinks_[i]) items->emplace_back(ComPtr<IUnknown>(sinks_[i]), static_cast<DWORD>(i + 1));
-  ComPtr<ConnectionEnumerator> e = Make<ConnectionEnumerator>(std::move(items));
-  if (!e) return E_OUTOFMEMORY;
-  *out = e.Detach();
-  return S_OK;
+    if (sinks_[i]) items.emplace_back(ComPtr<IUnknown>(sinks_[i]), static_cast<DWORD>(i + 1));
+  return SnapshotEnumerator<Connections>::Create(std::move(items), out);
 }
 
 size_t ConnectionPoint::SinkCount() const {
