@@ -6,21 +6,14 @@ namespace zelora::html {
 
 namespace {
 
-class BaseElement final : public Element, public IHTMLBaseElement {
+class BaseElement final : public TagElement<IHTMLBaseElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_href(BSTR v) override { return PutText(kAttrHref, v); }
   HRESULT STDMETHODCALLTYPE get_href(BSTR* p) override { return GetText(kAttrHref, p); }
   HRESULT STDMETHODCALLTYPE put_target(BSTR v) override { return PutText(kAttrTarget, v); }
   HRESULT STDMETHODCALLTYPE get_target(BSTR* p) override { return GetText(kAttrTarget, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLBaseElement) return static_cast<IHTMLBaseElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

@@ -7,10 +7,9 @@ namespace zelora::html {
 
 namespace {
 
-class ButtonElement final : public Element, public IHTMLButtonElement {
+class ButtonElement final : public TagElement<IHTMLButtonElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override {
     auto t = Attr(kAttrType);
@@ -26,12 +25,6 @@ class ButtonElement final : public Element, public IHTMLButtonElement {
   HRESULT STDMETHODCALLTYPE get_disabled(VARIANT_BOOL* p) override { return GetFlag(kAttrDisabled, p); }
   HRESULT STDMETHODCALLTYPE get_form(IHTMLFormElement** p) override { return OutForm(p); }
   HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange** range) override { return MakeTextRange(range); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLButtonElement) return static_cast<IHTMLButtonElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

@@ -6,16 +6,9 @@ namespace zelora::html {
 
 namespace {
 
-class CaptionElement final : public Element, public IHTMLTableCaption {
+class CaptionElement final : public TagElement<IHTMLTableCaption> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLTableCaption) return static_cast<IHTMLTableCaption*>(this);
-    return Element::FindInterface(iid);
-  }
+  using TagElement::TagElement;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The object of an element: the common element interfaces. The classes of the tags with an interface of
-// their own derive from it (ElementClasses.h).
+// their own derive from it through TagElement (ElementClasses.h).
 #pragma once
 
 #include <optional>
@@ -88,6 +88,22 @@ class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, pu
   std::u16string DescendantText() const;
   // A text range over this element's text (a form control's value for INPUT and TEXTAREA).
   HRESULT MakeTextRange(IHTMLTxtRange** range);
+};
+
+// The base of the tag classes (ElementClasses.h): an element with its tag's own interfaces `Own...`, which
+// QueryInterface answers beside the element interfaces.
+template <class... Own>
+class TagElement : public Element, public Own... {
+ public:
+  using Element::Element;
+  ZELORA_HTML_NODE_UNKNOWN
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    void* found = nullptr;
+    ((found = found ? found : iid == com::IidOf<Own>() ? static_cast<Own*>(this) : nullptr), ...);
+    return found ? found : Element::FindInterface(iid);
+  }
 };
 
 }  // namespace zelora::html

@@ -6,10 +6,9 @@ namespace zelora::html {
 
 namespace {
 
-class EmbedElement final : public Element, public IHTMLEmbedElement {
+class EmbedElement final : public TagElement<IHTMLEmbedElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_src(BSTR v) override { return PutText(kAttrSrc, v); }
   HRESULT STDMETHODCALLTYPE get_src(BSTR* p) override { return GetText(kAttrSrc, p); }
@@ -17,12 +16,6 @@ class EmbedElement final : public Element, public IHTMLEmbedElement {
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return GetText(kAttrType, p); }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLEmbedElement) return static_cast<IHTMLEmbedElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

@@ -8,10 +8,9 @@ namespace zelora::html {
 
 namespace {
 
-class FormElement final : public Element, public IHTMLFormElement {
+class FormElement final : public TagElement<IHTMLFormElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_action(BSTR v) override { return PutText(kAttrAction, v); }
   HRESULT STDMETHODCALLTYPE get_action(BSTR* p) override { return GetText(kAttrAction, p); }
@@ -48,12 +47,6 @@ class FormElement final : public Element, public IHTMLFormElement {
   HRESULT STDMETHODCALLTYPE submit() override {
     if (PageHost* h = doc_->host()) return h->Submit(this);
     return S_OK;
-  }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLFormElement) return static_cast<IHTMLFormElement*>(this);
-    return Element::FindInterface(iid);
   }
 };
 

@@ -7,10 +7,9 @@ namespace zelora::html {
 
 namespace {
 
-class FrameElement final : public Element, public IHTMLFrameBase, public IHTMLFrameBase2 {
+class FrameElement final : public TagElement<IHTMLFrameBase, IHTMLFrameBase2> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_src(BSTR v) override { return PutText(kAttrSrc, v); }
   HRESULT STDMETHODCALLTYPE get_src(BSTR* p) override { return GetText(kAttrSrc, p); }
@@ -28,11 +27,6 @@ class FrameElement final : public Element, public IHTMLFrameBase, public IHTMLFr
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLFrameBase) return static_cast<IHTMLFrameBase*>(this);
-    if (iid == IID_IHTMLFrameBase2) return static_cast<IHTMLFrameBase2*>(this);
-    return Element::FindInterface(iid);
-  }
   HRESULT QueryOther(REFIID iid, void** ppv) override {
     *ppv = nullptr;
     ElementState* s = tree().FindState(id_);

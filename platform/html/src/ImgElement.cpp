@@ -6,10 +6,9 @@ namespace zelora::html {
 
 namespace {
 
-class ImgElement final : public Element, public IHTMLImgElement {
+class ImgElement final : public TagElement<IHTMLImgElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_isMap(VARIANT_BOOL v) override { return PutFlag(kAttrIsmap, v); }
   HRESULT STDMETHODCALLTYPE get_isMap(VARIANT_BOOL* p) override { return GetFlag(kAttrIsmap, p); }
@@ -21,12 +20,6 @@ class ImgElement final : public Element, public IHTMLImgElement {
   HRESULT STDMETHODCALLTYPE get_src(BSTR* p) override { return GetAddress(kAttrSrc, p); }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLImgElement) return static_cast<IHTMLImgElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

@@ -8,10 +8,9 @@ namespace zelora::html {
 
 namespace {
 
-class InputElement final : public Element, public IHTMLInputElement {
+class InputElement final : public TagElement<IHTMLInputElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_type(BSTR v) override { return PutText(kAttrType, v); }
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return OutBstr(FormState::InputType(tree(), id_), p); }
@@ -63,12 +62,6 @@ class InputElement final : public Element, public IHTMLInputElement {
     return getAttribute(name, 0, p);
   }
   HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange** range) override { return MakeTextRange(range); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLInputElement) return static_cast<IHTMLInputElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

@@ -7,21 +7,14 @@ namespace zelora::html {
 
 namespace {
 
-class LIElement final : public Element, public IHTMLLIElement {
+class LIElement final : public TagElement<IHTMLLIElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_value(LONG v) override { return PutLong(kAttrValue, v); }
   HRESULT STDMETHODCALLTYPE get_value(LONG* p) override { return OutLong(LongAttr(kAttrValue, 0), p); }
   HRESULT STDMETHODCALLTYPE put_type(BSTR v) override { return PutText(kAttrType, v); }
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return GetText(kAttrType, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLLIElement) return static_cast<IHTMLLIElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

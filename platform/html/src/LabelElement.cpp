@@ -6,19 +6,12 @@ namespace zelora::html {
 
 namespace {
 
-class LabelElement final : public Element, public IHTMLLabelElement {
+class LabelElement final : public TagElement<IHTMLLabelElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_htmlFor(BSTR v) override { return PutText(kAttrFor, v); }
   HRESULT STDMETHODCALLTYPE get_htmlFor(BSTR* p) override { return GetNullableText(kAttrFor, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLLabelElement) return static_cast<IHTMLLabelElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

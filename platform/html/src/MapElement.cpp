@@ -7,10 +7,9 @@ namespace zelora::html {
 
 namespace {
 
-class MapElement final : public Element, public IHTMLMapElement {
+class MapElement final : public TagElement<IHTMLMapElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_areas(IHTMLAreasCollection** p) override {
     ElementCollection::Query q;
@@ -20,12 +19,6 @@ class MapElement final : public Element, public IHTMLMapElement {
   }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLMapElement) return static_cast<IHTMLMapElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

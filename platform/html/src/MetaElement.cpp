@@ -6,10 +6,9 @@ namespace zelora::html {
 
 namespace {
 
-class MetaElement final : public Element, public IHTMLMetaElement {
+class MetaElement final : public TagElement<IHTMLMetaElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_httpEquiv(BSTR v) override { return PutText(kAttrHttpEquiv, v); }
   HRESULT STDMETHODCALLTYPE get_httpEquiv(BSTR* p) override { return GetText(kAttrHttpEquiv, p); }
@@ -17,12 +16,6 @@ class MetaElement final : public Element, public IHTMLMetaElement {
   HRESULT STDMETHODCALLTYPE get_content(BSTR* p) override { return GetText(kAttrContent, p); }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLMetaElement) return static_cast<IHTMLMetaElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

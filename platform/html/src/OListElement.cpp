@@ -7,21 +7,14 @@ namespace zelora::html {
 
 namespace {
 
-class OListElement final : public Element, public IHTMLOListElement {
+class OListElement final : public TagElement<IHTMLOListElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_start(LONG v) override { return PutLong(kAttrStart, v); }
   HRESULT STDMETHODCALLTYPE get_start(LONG* p) override { return OutLong(LongAttr(kAttrStart, 1), p); }
   HRESULT STDMETHODCALLTYPE put_type(BSTR v) override { return PutText(kAttrType, v); }
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return GetText(kAttrType, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLOListElement) return static_cast<IHTMLOListElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

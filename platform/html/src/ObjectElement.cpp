@@ -6,10 +6,9 @@ namespace zelora::html {
 
 namespace {
 
-class ObjectElement final : public Element, public IHTMLObjectElement {
+class ObjectElement final : public TagElement<IHTMLObjectElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_data(BSTR v) override { return PutText(kAttrData, v); }
   HRESULT STDMETHODCALLTYPE get_data(BSTR* p) override { return GetText(kAttrData, p); }
@@ -17,12 +16,6 @@ class ObjectElement final : public Element, public IHTMLObjectElement {
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return GetText(kAttrType, p); }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLObjectElement) return static_cast<IHTMLObjectElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace

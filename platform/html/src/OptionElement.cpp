@@ -24,10 +24,9 @@ std::u16string Collapsed(std::u16string_view s) {
   return r;
 }
 
-class OptionElement final : public Element, public IHTMLOptionElement {
+class OptionElement final : public TagElement<IHTMLOptionElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_selected(VARIANT_BOOL v) override {
     FormState::SelectOption(doc_, id_, v != VARIANT_FALSE);
@@ -51,12 +50,6 @@ class OptionElement final : public Element, public IHTMLOptionElement {
     for (size_t i = 0; i < options.size(); ++i)
       if (options[i] == id_) return OutLong(static_cast<LONG>(i), p);
     return OutLong(0, p);
-  }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLOptionElement) return static_cast<IHTMLOptionElement*>(this);
-    return Element::FindInterface(iid);
   }
 
  private:

@@ -9,10 +9,9 @@ namespace zelora::html {
 
 namespace {
 
-class SelectElement final : public Element, public IHTMLSelectElement {
+class SelectElement final : public TagElement<IHTMLSelectElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_multiple(VARIANT_BOOL v) override { return PutFlag(kAttrMultiple, v); }
   HRESULT STDMETHODCALLTYPE get_multiple(VARIANT_BOOL* p) override { return GetFlag(kAttrMultiple, p); }
@@ -65,12 +64,6 @@ class SelectElement final : public Element, public IHTMLSelectElement {
   HRESULT STDMETHODCALLTYPE get_onchange(VARIANT* p) override {
     com::ComBstr name(u"onchange");
     return getAttribute(name, 0, p);
-  }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLSelectElement) return static_cast<IHTMLSelectElement*>(this);
-    return Element::FindInterface(iid);
   }
 };
 

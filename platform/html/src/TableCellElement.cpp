@@ -7,10 +7,9 @@ namespace zelora::html {
 
 namespace {
 
-class TableCellElement final : public Element, public IHTMLTableCell {
+class TableCellElement final : public TagElement<IHTMLTableCell> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_rowSpan(LONG v) override { return PutLong(kAttrRowspan, v); }
   HRESULT STDMETHODCALLTYPE get_rowSpan(LONG* p) override { return OutLong(Span(kAttrRowspan, 65534), p); }
@@ -33,12 +32,6 @@ class TableCellElement final : public Element, public IHTMLTableCell {
   HRESULT STDMETHODCALLTYPE get_abbr(BSTR* p) override { return GetText(kAttrAbbr, p); }
   HRESULT STDMETHODCALLTYPE put_scope(BSTR v) override { return PutText(kAttrScope, v); }
   HRESULT STDMETHODCALLTYPE get_scope(BSTR* p) override { return GetText(kAttrScope, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLTableCell) return static_cast<IHTMLTableCell*>(this);
-    return Element::FindInterface(iid);
-  }
 
  private:
   LONG Span(uint32_t attr, LONG most) const {

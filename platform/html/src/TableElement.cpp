@@ -7,10 +7,9 @@ namespace zelora::html {
 
 namespace {
 
-class TableElement final : public Element, public IHTMLTable {
+class TableElement final : public TagElement<IHTMLTable> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_rows(IHTMLElementCollection** p) override {
     return Collection(ElementCollection::Kind::kRows, p);
@@ -23,12 +22,6 @@ class TableElement final : public Element, public IHTMLTable {
   }
   HRESULT STDMETHODCALLTYPE put_summary(BSTR v) override { return PutText(kAttrSummary, v); }
   HRESULT STDMETHODCALLTYPE get_summary(BSTR* p) override { return GetText(kAttrSummary, p); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLTable) return static_cast<IHTMLTable*>(this);
-    return Element::FindInterface(iid);
-  }
 
  private:
   HRESULT Collection(ElementCollection::Kind kind, IHTMLElementCollection** p) {

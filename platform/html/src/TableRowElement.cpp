@@ -8,10 +8,9 @@ namespace zelora::html {
 
 namespace {
 
-class TableRowElement final : public Element, public IHTMLTableRow {
+class TableRowElement final : public TagElement<IHTMLTableRow> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_cells(IHTMLElementCollection** p) override {
     ElementCollection::Query q;
@@ -43,12 +42,6 @@ class TableRowElement final : public Element, public IHTMLTableRow {
       if (t.IsElement(c) && t.Tag(c) == kTagTR) ++i;
     }
     return OutLong(-1, p);
-  }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLTableRow) return static_cast<IHTMLTableRow*>(this);
-    return Element::FindInterface(iid);
   }
 };
 
