@@ -24,10 +24,9 @@ std::u16string CrLf(std::u16string_view s) {
   return r;
 }
 
-class TextAreaElement final : public Element, public IHTMLTextAreaElement {
+class TextAreaElement final : public TagElement<IHTMLTextAreaElement> {
  public:
-  using Element::Element;
-  ZELORA_HTML_NODE_UNKNOWN
+  using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return OutBstr(u"textarea", p); }
   HRESULT STDMETHODCALLTYPE put_value(BSTR v) override {
@@ -48,12 +47,6 @@ class TextAreaElement final : public Element, public IHTMLTextAreaElement {
   HRESULT STDMETHODCALLTYPE put_readOnly(VARIANT_BOOL v) override { return PutFlag(kAttrReadonly, v); }
   HRESULT STDMETHODCALLTYPE get_readOnly(VARIANT_BOOL* p) override { return GetFlag(kAttrReadonly, p); }
   HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange** range) override { return MakeTextRange(range); }
-
- protected:
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_IHTMLTextAreaElement) return static_cast<IHTMLTextAreaElement*>(this);
-    return Element::FindInterface(iid);
-  }
 };
 
 }  // namespace
