@@ -72,20 +72,6 @@ BrowserMembers* BrowserMembers::From(IUnknown* p) {
   return b;
 }
 
-HRESULT BrowserMembers::GetTypeInfoCount(UINT* n) {
-  if (!n) return E_POINTER;
-  *n = 0;
-  return S_OK;
-}
-HRESULT BrowserMembers::GetTypeInfo(UINT, LCID, ITypeInfo** t) {
-  if (t) *t = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT BrowserMembers::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-HRESULT BrowserMembers::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return DISP_E_MEMBERNOTFOUND;
-}
-
 HRESULT BrowserMembers::GoBack() {
   auto core = Core();
   return core ? core->GoHistory(-1) : E_FAIL;

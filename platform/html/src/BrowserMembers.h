@@ -7,6 +7,7 @@
 
 #include "BrowserCore.h"
 #include "Frame.h"
+#include "OpaqueDispatch.h"
 #include "html/browser.h"
 
 namespace zelora::html {
@@ -23,10 +24,7 @@ class BrowserMembers : public IWebBrowser2 {
   std::shared_ptr<Frame> FrameOf() const { return frame_.lock(); }
 
   // ---- IDispatch (no type information) ----
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** t) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+  ZELORA_HTML_OPAQUE_DISPATCH
 
   // ---- IWebBrowser2 ----
   HRESULT STDMETHODCALLTYPE GoBack() override;

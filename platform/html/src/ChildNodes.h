@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Document.h"
+#include "OpaqueDispatch.h"
 
 namespace zelora::html {
 
@@ -12,8 +13,7 @@ class ChildNodes final : public com::Implements<IHTMLDOMChildrenCollection> {
   ChildNodes(Document* document, NodeId parent);
   static HRESULT Create(Document* document, NodeId parent, REFIID iid, void** out);
 
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
+  ZELORA_HTML_NO_TYPE_INFO
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override;

@@ -1,5 +1,6 @@
 // IHTMLCurrentStyle: an element's cascaded style (see html/dom.h).
 #include "StyleObjects.h"
+#include "OpaqueDispatch.h"
 #include "Out.h"
 #include "StyleSheet.h"
 
@@ -12,21 +13,7 @@ class CurrentStyle final : public com::Implements<IHTMLCurrentStyle> {
   CurrentStyle(Document* document, NodeId element)
       : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document), element_(element) {}
 
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    if (!n) return E_POINTER;
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** t) override {
-    if (t) *t = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
+  ZELORA_HTML_OPAQUE_DISPATCH
 
   HRESULT STDMETHODCALLTYPE get_display(BSTR* p) override { return OutBstr(Value(u"display"), p); }
   HRESULT STDMETHODCALLTYPE get_visibility(BSTR* p) override { return OutBstr(Value(u"visibility"), p); }

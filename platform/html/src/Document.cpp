@@ -102,20 +102,6 @@ ULONG Document::Release() {
   return n;
 }
 
-HRESULT Document::GetTypeInfoCount(UINT* n) {
-  if (!n) return E_POINTER;
-  *n = 0;
-  return S_OK;
-}
-HRESULT Document::GetTypeInfo(UINT, LCID, ITypeInfo** t) {
-  if (t) *t = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT Document::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-HRESULT Document::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return DISP_E_MEMBERNOTFOUND;
-}
-
 // ---- Nodes ----
 
 NodeObject* Document::Object(NodeId id) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Location.h"
+#include "OpaqueDispatch.h"
 #include "StyleEngine.h"
 #include "Tree.h"
 #include "Window.h"
@@ -40,11 +41,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO*, UINT*) override;
+  ZELORA_HTML_OPAQUE_DISPATCH
 
   // ---- IHTMLDocument2 ----
   HRESULT STDMETHODCALLTYPE get_all(IHTMLElementCollection** p) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Document.h"
+#include "OpaqueDispatch.h"
 
 namespace zelora::html {
 
@@ -44,8 +45,7 @@ class ElementCollection final : public com::Implements<IHTMLElementCollection, I
   // The elements of a query, in document order.
   static void Collect(Document* document, const Query& query, std::vector<NodeId>* out);
 
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
+  ZELORA_HTML_NO_TYPE_INFO
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override;

@@ -62,20 +62,6 @@ HRESULT EventObject::QueryExtraInterface(REFIID iid, void** ppv) {
   return E_NOINTERFACE;
 }
 
-HRESULT EventObject::GetTypeInfoCount(UINT* n) {
-  if (!n) return E_POINTER;
-  *n = 0;
-  return S_OK;
-}
-HRESULT EventObject::GetTypeInfo(UINT, LCID, ITypeInfo** t) {
-  if (t) *t = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT EventObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-HRESULT EventObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return DISP_E_MEMBERNOTFOUND;
-}
-
 HRESULT EventObject::get_srcElement(IHTMLElement** p) { return OutElement(src_, p); }
 HRESULT EventObject::get_altKey(VARIANT_BOOL* p) { return OutBool(alt_, p); }
 HRESULT EventObject::get_ctrlKey(VARIANT_BOOL* p) { return OutBool(ctrl_, p); }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "OpaqueDispatch.h"
 #include "com/com.h"
 #include "html/events.h"
 
@@ -32,10 +33,7 @@ class EventObject final : public com::Implements<IHTMLEventObj, IHTMLEventObj2> 
   void TakeAnswer(const VARIANT& answer);
 
   // ---- IDispatch (no type information; members are called through the interfaces) ----
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** t) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+  ZELORA_HTML_OPAQUE_DISPATCH
 
   // ---- IHTMLEventObj and IHTMLEventObj2 (shared getters) ----
   HRESULT STDMETHODCALLTYPE get_srcElement(IHTMLElement** p) override;

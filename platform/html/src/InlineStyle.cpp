@@ -1,6 +1,7 @@
 // IHTMLStyle: an element's inline style (see html/dom.h).
 #include "StyleObjects.h"
 
+#include "OpaqueDispatch.h"
 #include "Out.h"
 #include "StyleSheet.h"
 
@@ -13,21 +14,7 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
   InlineStyle(Document* document, NodeId element)
       : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document), element_(element) {}
 
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    if (!n) return E_POINTER;
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** t) override {
-    if (t) *t = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
+  ZELORA_HTML_OPAQUE_DISPATCH
 
   HRESULT STDMETHODCALLTYPE put_display(BSTR v) override { return Put(u"display", In(v)); }
   HRESULT STDMETHODCALLTYPE get_display(BSTR* p) override { return GetText(u"display", p); }

@@ -18,20 +18,6 @@ HRESULT Location::QueryInterface(REFIID iid, void** ppv) {
 ULONG Location::AddRef() { return document_->AddRef(); }
 ULONG Location::Release() { return document_->Release(); }
 
-HRESULT Location::GetTypeInfoCount(UINT* n) {
-  if (!n) return E_POINTER;
-  *n = 0;
-  return S_OK;
-}
-HRESULT Location::GetTypeInfo(UINT, LCID, ITypeInfo** t) {
-  if (t) *t = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT Location::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-HRESULT Location::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return DISP_E_MEMBERNOTFOUND;
-}
-
 HRESULT Location::put_href(BSTR v) {
   if (PageHost* h = document_->host()) return h->Navigate(document_->Resolve(In(v)));
   return E_NOTIMPL;

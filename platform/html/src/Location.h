@@ -2,6 +2,7 @@
 // document's references.
 #pragma once
 
+#include "OpaqueDispatch.h"
 #include "html/document.h"
 
 namespace zelora::html {
@@ -15,11 +16,7 @@ class Location final : public IHTMLLocation {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO*, UINT*) override;
+  ZELORA_HTML_OPAQUE_DISPATCH
 
   HRESULT STDMETHODCALLTYPE put_href(BSTR v) override;
   HRESULT STDMETHODCALLTYPE get_href(BSTR* p) override;

@@ -74,17 +74,6 @@ void* NodeObject::FindInterface(REFIID iid) {
   return nullptr;
 }
 
-HRESULT NodeObject::NodeGetTypeInfoCount(UINT* n) {
-  if (!n) return E_POINTER;
-  *n = 0;
-  return S_OK;
-}
-
-HRESULT NodeObject::NodeGetTypeInfo(UINT, LCID, ITypeInfo** t) {
-  if (t) *t = nullptr;
-  return E_NOTIMPL;
-}
-
 namespace {
 constexpr DISPID kDispClick = 1, kDispFocus = 2, kDispBlur = 3, kDispScrollIntoView = 4;
 constexpr DISPID kDispAttrBase = 0x10000;

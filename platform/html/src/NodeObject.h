@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Document.h"
+#include "OpaqueDispatch.h"
 #include "html/dom.h"
 
 namespace zelora::html {
@@ -20,8 +21,7 @@ ZELORA_DEFINE_GUID(IID_ZeloraNodeImpl, "FD4B033F-A2DA-4759-9B37-C21C6942E246");
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override { return NodeQueryInterface(iid, ppv); } \
   ULONG STDMETHODCALLTYPE AddRef() override { return NodeAddRef(); }                                          \
   ULONG STDMETHODCALLTYPE Release() override { return NodeRelease(); }                                        \
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return NodeGetTypeInfoCount(n); }             \
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return NodeGetTypeInfo(i, l, t); } \
+  ZELORA_HTML_NO_TYPE_INFO                                                                                     \
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {         \
     return NodeGetIDsOfNames(r, n, c, l, d);                                                                  \
   }                                                                                                            \
@@ -71,8 +71,6 @@ class NodeObject : public IHTMLDOMNode {
   HRESULT NodeQueryInterface(REFIID iid, void** ppv);
   ULONG NodeAddRef() { return doc_->AddRef(); }
   ULONG NodeRelease() { return doc_->Release(); }
-  HRESULT NodeGetTypeInfoCount(UINT* n);
-  HRESULT NodeGetTypeInfo(UINT, LCID, ITypeInfo** t);
   HRESULT NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids);
   HRESULT NodeInvoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*);
 

@@ -1,6 +1,7 @@
 #include "TextRange.h"
 
 #include "NodeObject.h"
+#include "OpaqueDispatch.h"
 #include "Out.h"
 #include "Serializer.h"
 
@@ -31,21 +32,7 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
   TextRange(Document* document, NodeId element, LONG start, LONG end)
       : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document), element_(element), start_(start), end_(end) {}
 
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    if (!n) return E_POINTER;
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** t) override {
-    if (t) *t = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
+  ZELORA_HTML_OPAQUE_DISPATCH
 
   HRESULT STDMETHODCALLTYPE get_text(BSTR* p) override {
     std::u16string text = RangeText(doc_, element_);

@@ -32,20 +32,6 @@ HRESULT Window::QueryInterface(REFIID iid, void** ppv) {
 ULONG Window::AddRef() { return document_->AddRef(); }
 ULONG Window::Release() { return document_->Release(); }
 
-HRESULT Window::GetTypeInfoCount(UINT* n) {
-  if (!n) return E_POINTER;
-  *n = 0;
-  return S_OK;
-}
-HRESULT Window::GetTypeInfo(UINT, LCID, ITypeInfo** t) {
-  if (t) *t = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT Window::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-HRESULT Window::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return DISP_E_MEMBERNOTFOUND;
-}
-
 HRESULT Window::item(VARIANT* pvarIndex, VARIANT* pvarResult) {
   if (!pvarIndex || !pvarResult) return E_POINTER;
   VariantInit(pvarResult);
