@@ -8,11 +8,7 @@ ChildNodes::ChildNodes(Document* document, NodeId parent)
     : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document), parent_(parent) {}
 
 HRESULT ChildNodes::Create(Document* document, NodeId parent, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  com::ComPtr<ChildNodes> c = com::Make<ChildNodes>(document, parent);
-  if (!c) return E_OUTOFMEMORY;
-  return c->QueryInterface(iid, out);
+  return com::CreateInstanceOf<ChildNodes>(nullptr, iid, out, document, parent);
 }
 
 const std::vector<NodeId>& ChildNodes::Items() {

@@ -91,11 +91,8 @@ class CurrentStyle final : public com::Implements<IHTMLCurrentStyle> {
 }  // namespace
 
 HRESULT MakeCurrentStyle(Document* document, NodeId element, IHTMLCurrentStyle** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  com::ComPtr<CurrentStyle> s = com::Make<CurrentStyle>(document, element);
-  if (!s) return E_OUTOFMEMORY;
-  return s->QueryInterface(IID_IHTMLCurrentStyle, reinterpret_cast<void**>(out));
+  return com::CreateInstanceOf<CurrentStyle>(nullptr, IID_IHTMLCurrentStyle, reinterpret_cast<void**>(out), document,
+                                             element);
 }
 
 }  // namespace zelora::html

@@ -36,11 +36,8 @@ class ElementCollection final : public com::Implements<IHTMLElementCollection, I
 
   template <class I>
   static HRESULT Create(Document* document, const Query& query, I** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    com::ComPtr<ElementCollection> c = com::Make<ElementCollection>(document, query);
-    if (!c) return E_OUTOFMEMORY;
-    return c->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+    return com::CreateInstanceOf<ElementCollection>(nullptr, com::IidOf<I>(), reinterpret_cast<void**>(out), document,
+                                                    query);
   }
   // The elements of a query, in document order.
   static void Collect(Document* document, const Query& query, std::vector<NodeId>* out);

@@ -165,11 +165,7 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
 }  // namespace
 
 HRESULT MakeInlineStyle(Document* document, NodeId element, IHTMLStyle** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  com::ComPtr<InlineStyle> s = com::Make<InlineStyle>(document, element);
-  if (!s) return E_OUTOFMEMORY;
-  return s->QueryInterface(IID_IHTMLStyle, reinterpret_cast<void**>(out));
+  return com::CreateInstanceOf<InlineStyle>(nullptr, IID_IHTMLStyle, reinterpret_cast<void**>(out), document, element);
 }
 
 }  // namespace zelora::html

@@ -47,11 +47,8 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
     return doc_->Out(e, parent);
   }
   HRESULT STDMETHODCALLTYPE duplicate(IHTMLTxtRange** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    com::ComPtr<TextRange> r = com::Make<TextRange>(doc_, element_, start_, end_);
-    if (!r) return E_OUTOFMEMORY;
-    return r->QueryInterface(IID_IHTMLTxtRange, reinterpret_cast<void**>(out));
+    return com::CreateInstanceOf<TextRange>(nullptr, IID_IHTMLTxtRange, reinterpret_cast<void**>(out), doc_, element_,
+                                            start_, end_);
   }
   HRESULT STDMETHODCALLTYPE collapse(VARIANT_BOOL start) override {
     if (start == VARIANT_FALSE)
@@ -85,11 +82,9 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
 
 HRESULT MakeTextRange(Document* document, NodeId element, IHTMLTxtRange** out) {
   if (!out) return E_POINTER;
-  *out = nullptr;
   LONG length = static_cast<LONG>(RangeText(document, element).size());
-  com::ComPtr<TextRange> r = com::Make<TextRange>(document, element, 0, length);
-  if (!r) return E_OUTOFMEMORY;
-  return r->QueryInterface(IID_IHTMLTxtRange, reinterpret_cast<void**>(out));
+  return com::CreateInstanceOf<TextRange>(nullptr, IID_IHTMLTxtRange, reinterpret_cast<void**>(out), document, element,
+                                          LONG{0}, length);
 }
 
 }  // namespace zelora::html
