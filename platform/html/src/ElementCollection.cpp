@@ -1,6 +1,7 @@
 #include "ElementCollection.h"
 
 #include "NodeObject.h"
+#include "Out.h"
 
 namespace zelora::html {
 
@@ -137,26 +138,9 @@ HRESULT ElementCollection::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAM
   return hr;
 }
 
-HRESULT ElementCollection::get_length(LONG* p) {
-  if (!p) return E_POINTER;
-  *p = static_cast<LONG>(Items().size());
-  return S_OK;
-}
+HRESULT ElementCollection::get_length(LONG* p) { return OutLong(static_cast<LONG>(Items().size()), p); }
 
-HRESULT ElementCollection::get__newEnum(IUnknown** p) {
-  if (!p) return E_POINTER;
-  *p = nullptr;
-  std::vector<com::ComVariant> items;
-  for (NodeId id : Items()) {
-    com::ComPtr<IDispatch> d;
-    if (SUCCEEDED(doc_->Out(id, d.Out())) && d) items.emplace_back(d.Get());
-  }
-  com::ComPtr<IEnumVARIANT> e;
-  HRESULT hr = com::CreateVariantEnumerator(std::move(items), e.Out());
-  if (FAILED(hr)) return hr;
-  *p = e.Detach();
-  return S_OK;
-}
+HRESULT ElementCollection::get__newEnum(IUnknown** p) { return NewNodeEnum(doc_, Items(), p); }
 
 namespace {
 

@@ -39,6 +39,21 @@ NodeObject* MakeNodeObject(Document* document, NodeId id) {
   }
 }
 
+HRESULT NewNodeEnum(Document* document, const std::vector<NodeId>& nodes, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::vector<com::ComVariant> items;
+  for (NodeId id : nodes) {
+    com::ComPtr<IDispatch> d;
+    if (SUCCEEDED(document->Out(id, d.Out())) && d) items.emplace_back(d.Get());
+  }
+  com::ComPtr<IEnumVARIANT> e;
+  HRESULT hr = com::CreateVariantEnumerator(std::move(items), e.Out());
+  if (FAILED(hr)) return hr;
+  *out = e.Detach();
+  return S_OK;
+}
+
 NodeObject* NodeObject::From(IUnknown* p) {
   if (!p) return nullptr;
   void* impl = nullptr;

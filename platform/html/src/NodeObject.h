@@ -104,4 +104,7 @@ HRESULT Document::Out(NodeId id, I** out) {
 // The node object for a node (the class that fits its kind and tag).
 NodeObject* MakeNodeObject(Document* document, NodeId id);
 
+// The _newEnum of a collection of nodes: an IEnumVARIANT over the node objects, in the collection's order.
+HRESULT NewNodeEnum(Document* document, const std::vector<NodeId>& nodes, IUnknown** out);
+
 }  // namespace zelora::html
