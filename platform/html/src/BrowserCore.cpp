@@ -4,6 +4,7 @@
 
 #include "Address.h"
 #include "Document.h"
+#include "DomAccess.h"
 #include "ErrorPage.h"
 #include "FrameBrowser.h"
 #include "FrameList.h"
@@ -26,20 +27,6 @@ constexpr int kMaxFrameDepth = 8;
 constexpr size_t kMaxFramesPerRound = 128;
 constexpr int kMaxSheetPasses = 3;  // linked sheets, then their @imports, twice
 constexpr size_t kMaxScriptRecords = 1000;
-
-template <class I>
-ComPtr<I> As(IUnknown* p) {
-  ComPtr<I> q;
-  if (p) p->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(q.Out()));
-  return q;
-}
-
-template <class I>
-std::u16string Text(I* object, HRESULT (STDMETHODCALLTYPE I::*getter)(BSTR*)) {
-  ComBstr b;
-  if (object && SUCCEEDED((object->*getter)(b.Out()))) return std::u16string(b.View());
-  return {};
-}
 
 VARIANT ByRef(VARIANT* v) {
   VARIANT r;

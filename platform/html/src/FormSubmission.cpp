@@ -5,6 +5,7 @@
 #include <random>
 
 #include "Document.h"
+#include "DomAccess.h"
 #include "Out.h"
 #include "Url.h"
 #include "html/document.h"
@@ -16,32 +17,6 @@ namespace {
 
 using com::ComBstr;
 using com::ComPtr;
-
-template <class I>
-ComPtr<I> As(IUnknown* p) {
-  ComPtr<I> q;
-  if (p) p->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(q.Out()));
-  return q;
-}
-
-template <class I>
-std::u16string Text(I* object, HRESULT (STDMETHODCALLTYPE I::*getter)(BSTR*)) {
-  ComBstr b;
-  if (object && SUCCEEDED((object->*getter)(b.Out()))) return std::u16string(b.View());
-  return {};
-}
-
-template <class I>
-bool Flag(I* object, HRESULT (STDMETHODCALLTYPE I::*getter)(VARIANT_BOOL*)) {
-  VARIANT_BOOL v = VARIANT_FALSE;
-  return object && SUCCEEDED((object->*getter)(&v)) && v != VARIANT_FALSE;
-}
-
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return s;
-}
 
 // Line breaks as CR LF.
 std::u16string NormalizeBreaks(std::u16string_view v) {
@@ -130,7 +105,7 @@ std::vector<FormSubmission::Field> FormSubmission::DataSet(IHTMLFormElement* for
     elements->item(com::ComVariant(i), com::ComVariant(), item.Out());
     ComPtr<IHTMLElement> element = As<IHTMLElement>(item.Get());
     if (!element) continue;
-    std::u16string tag = Upper(Text(element.Get(), &IHTMLElement::get_tagName));
+    std::u16string tag = TagOf(element.Get());
     if (tag == u"INPUT") {
       ComPtr<IHTMLInputElement> in = As<IHTMLInputElement>(element.Get());
       std::u16string name = Text(in.Get(), &IHTMLInputElement::get_name);

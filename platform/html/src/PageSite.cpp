@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "BrowserCore.h"
+#include "DomAccess.h"
 #include "FormSubmission.h"
 #include "Out.h"
 #include "PageTearOff.h"
@@ -28,27 +29,6 @@ struct CurrentEvent {
   CurrentEvent(const CurrentEvent&) = delete;
   CurrentEvent& operator=(const CurrentEvent&) = delete;
 };
-
-template <class I>
-ComPtr<I> As(IUnknown* p) {
-  ComPtr<I> q;
-  if (p) p->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(q.Out()));
-  return q;
-}
-
-template <class I>
-std::u16string Text(I* object, HRESULT (STDMETHODCALLTYPE I::*getter)(BSTR*)) {
-  ComBstr b;
-  if (object && SUCCEEDED((object->*getter)(b.Out()))) return std::u16string(b.View());
-  return {};
-}
-
-std::u16string TagOf(IHTMLElement* e) {
-  std::u16string t = Text(e, &IHTMLElement::get_tagName);
-  for (char16_t& c : t)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return t;
-}
 
 IUnknown* IdentityOf(IUnknown* p) {
   ComPtr<IUnknown> id;
