@@ -15,14 +15,26 @@ namespace {
 constexpr DISPID kDispClick = 1, kDispFocus = 2, kDispBlur = 3, kDispScrollIntoView = 4;
 constexpr DISPID kDispAttrBase = 0x10000;
 
-enum class Where { kBeforeBegin, kAfterBegin, kBeforeEnd, kAfterEnd, kInvalid };
-
-Where WhereOf(std::u16string_view w) {
-  if (EqualsNoCase(w, u"beforeBegin")) return Where::kBeforeBegin;
-  if (EqualsNoCase(w, u"afterBegin")) return Where::kAfterBegin;
-  if (EqualsNoCase(w, u"beforeEnd")) return Where::kBeforeEnd;
-  if (EqualsNoCase(w, u"afterEnd")) return Where::kAfterEnd;
-  return Where::kInvalid;
+// Where insertAdjacentHTML and insertAdjacentElement put nodes for "beforeBegin", "afterBegin", "beforeEnd"
+// and "afterEnd" (any case): the parent, and the node to insert before (kNoNode: at the end). False for any
+// other word.
+bool AdjacentPosition(Tree& t, NodeId element, std::u16string_view where, NodeId* parent, NodeId* ref) {
+  if (EqualsNoCase(where, u"beforeBegin")) {
+    *parent = t[element].parent;
+    *ref = element;
+  } else if (EqualsNoCase(where, u"afterBegin")) {
+    *parent = element;
+    *ref = t[element].first;
+  } else if (EqualsNoCase(where, u"beforeEnd")) {
+    *parent = element;
+    *ref = kNoNode;
+  } else if (EqualsNoCase(where, u"afterEnd")) {
+    *parent = t[element].parent;
+    *ref = t[element].next;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool IsEventHandlerName(std::u16string_view lower) { return lower.size() > 2 && lower.substr(0, 2) == u"on"; }
@@ -246,25 +258,7 @@ HRESULT Element::get_outerHTML(BSTR* p) { return OutBstr(Serializer::Outer(tree(
 HRESULT Element::insertAdjacentHTML(BSTR where, BSTR html) {
   Tree& t = tree();
   NodeId parent, ref;
-  switch (WhereOf(In(where))) {
-    case Where::kBeforeBegin:
-      parent = t[id_].parent;
-      ref = id_;
-      break;
-    case Where::kAfterBegin:
-      parent = id_;
-      ref = t[id_].first;
-      break;
-    case Where::kBeforeEnd:
-      parent = id_;
-      ref = kNoNode;
-      break;
-    case Where::kAfterEnd:
-      parent = t[id_].parent;
-      ref = t[id_].next;
-      break;
-    default: return E_INVALIDARG;
-  }
+  if (!AdjacentPosition(t, id_, In(where), &parent, &ref)) return E_INVALIDARG;
   if (parent == kNoNode) return E_FAIL;
   std::vector<NodeId> nodes = doc_->ParseFragment(In(html), parent, ref);
   for (NodeId n : nodes) doc_->Insert(parent, n, ref);
@@ -321,25 +315,7 @@ HRESULT Element::insertAdjacentElement(BSTR where, IHTMLElement* insertedElement
   NodeId node = doc_->NodeOf(insertedElement);
   if (node == kNoNode || node == t.Root()) return E_INVALIDARG;
   NodeId parent, ref;
-  switch (WhereOf(In(where))) {
-    case Where::kBeforeBegin:
-      parent = t[id_].parent;
-      ref = id_;
-      break;
-    case Where::kAfterBegin:
-      parent = id_;
-      ref = t[id_].first;
-      break;
-    case Where::kBeforeEnd:
-      parent = id_;
-      ref = kNoNode;
-      break;
-    case Where::kAfterEnd:
-      parent = t[id_].parent;
-      ref = t[id_].next;
-      break;
-    default: return E_INVALIDARG;
-  }
+  if (!AdjacentPosition(t, id_, In(where), &parent, &ref)) return E_INVALIDARG;
   if (parent == kNoNode) return E_FAIL;
   if (t.Contains(node, parent)) return E_INVALIDARG;
   if (ref == node) ref = t[node].next;
