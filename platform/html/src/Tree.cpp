@@ -251,55 +251,11 @@ void Tree::AddMarkupAttr(NodeId element, uint32_t name, std::u16string_view valu
 }
 
 std::optional<AttrValue> Tree::Attr(NodeId element, uint32_t name) const {
-  const Node& n = nodes_[element];
-  if (n.kind != NodeKind::kElement) return std::nullopt;
-  if (n.flags & kNodeDynamicAttrs) {
-    for (const DynAttr& a : states_.at(element)->attrs) {
-      if (a.name != name) continue;
-      AttrValue v;
-      if (a.value.vt == VT_BSTR)
-        v.text = com::BstrView(a.value.bstrVal);
-      else
-        v.variant = &a.value;
-      return v;
-    }
-    return std::nullopt;
-  }
-  for (uint32_t i = 0; i < n.size; ++i) {
-    const MarkupAttr& a = attrs_[n.data + i];
-    if (a.name == name) {
-      AttrValue v;
-      v.text = Pool(a.offset, a.length);
-      return v;
-    }
-  }
-  return std::nullopt;
+  return FindAttrValue(element, [name](const auto& a) { return a.name == name; });
 }
 
 std::optional<AttrValue> Tree::AttrExact(NodeId element, std::u16string_view name) const {
-  const Node& n = nodes_[element];
-  if (n.kind != NodeKind::kElement) return std::nullopt;
-  if (n.flags & kNodeDynamicAttrs) {
-    for (const DynAttr& a : states_.at(element)->attrs) {
-      if (a.written != name) continue;
-      AttrValue v;
-      if (a.value.vt == VT_BSTR)
-        v.text = com::BstrView(a.value.bstrVal);
-      else
-        v.variant = &a.value;
-      return v;
-    }
-    return std::nullopt;
-  }
-  for (uint32_t i = 0; i < n.size; ++i) {
-    const MarkupAttr& a = attrs_[n.data + i];
-    if (AttrName(a.name) == name) {
-      AttrValue v;
-      v.text = Pool(a.offset, a.length);
-      return v;
-    }
-  }
-  return std::nullopt;
+  return FindAttrValue(element, [&](const auto& a) { return WrittenName(a) == name; });
 }
 
 std::optional<std::u16string> Tree::AttrText(NodeId element, uint32_t name) const {

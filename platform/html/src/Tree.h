@@ -162,24 +162,10 @@ class Tree {
   // Calls f(nameAsWritten, value) for every attribute in order.
   template <class F>
   void ForEachAttr(NodeId element, F&& f) const {
-    const Node& n = nodes_[element];
-    if (n.flags & kNodeDynamicAttrs) {
-      for (const DynAttr& a : states_.at(element)->attrs) {
-        AttrValue v;
-        if (a.value.vt == VT_BSTR)
-          v.text = com::BstrView(a.value.bstrVal);
-        else
-          v.variant = &a.value;
-        f(std::u16string_view(a.written), v);
-      }
-    } else {
-      for (uint32_t i = 0; i < n.size; ++i) {
-        const MarkupAttr& a = attrs_[n.data + i];
-        AttrValue v;
-        v.text = Pool(a.offset, a.length);
-        f(AttrName(a.name), v);
-      }
-    }
+    VisitAttrs(element, [&](const auto& a) {
+      f(WrittenName(a), ValueOf(a));
+      return false;
+    });
   }
 
   // ---- State ----
@@ -199,6 +185,48 @@ class Tree {
   size_t MemoryBytes() const;
 
  private:
+  // Calls visit(attribute) for an element's attributes in order, on the form the element keeps them in
+  // (MarkupAttr as parsed, DynAttr once changed), until it returns true; whether it did.
+  template <class Visit>
+  bool VisitAttrs(NodeId element, Visit&& visit) const {
+    const Node& n = nodes_[element];
+    if (n.flags & kNodeDynamicAttrs) {
+      for (const DynAttr& a : states_.at(element)->attrs)
+        if (visit(a)) return true;
+    } else {
+      for (uint32_t i = 0; i < n.size; ++i)
+        if (visit(attrs_[n.data + i])) return true;
+    }
+    return false;
+  }
+  std::u16string_view WrittenName(const DynAttr& a) const { return a.written; }
+  std::u16string_view WrittenName(const MarkupAttr& a) const { return AttrName(a.name); }
+  static AttrValue ValueOf(const DynAttr& a) {
+    AttrValue v;
+    if (a.value.vt == VT_BSTR)
+      v.text = com::BstrView(a.value.bstrVal);
+    else
+      v.variant = &a.value;
+    return v;
+  }
+  AttrValue ValueOf(const MarkupAttr& a) const {
+    AttrValue v;
+    v.text = Pool(a.offset, a.length);
+    return v;
+  }
+  // The value of the first attribute of an element that `match` picks; nullopt for a node that is no element.
+  template <class Match>
+  std::optional<AttrValue> FindAttrValue(NodeId element, Match&& match) const {
+    if (nodes_[element].kind != NodeKind::kElement) return std::nullopt;
+    std::optional<AttrValue> found;
+    VisitAttrs(element, [&](const auto& a) {
+      if (!match(a)) return false;
+      found = ValueOf(a);
+      return true;
+    });
+    return found;
+  }
+
   void MakeDynamic(NodeId element);
   void Changed(bool structure) {
     ++version_;
