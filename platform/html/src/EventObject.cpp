@@ -13,6 +13,14 @@ HRESULT OutElement(const com::ComPtr<IHTMLElement>& e, IHTMLElement** p) {
 
 HRESULT OutValue(LONG v, LONG* p) { return OutLong(v, p); }
 
+template <class Field, class Value>
+HRESULT Store(Field& field, Value value) {
+  field = std::move(value);
+  return S_OK;
+}
+
+HRESULT StoreFlag(bool& field, VARIANT_BOOL value) { return Store(field, value != VARIANT_FALSE); }
+
 }  // namespace
 
 EventObject* EventObject::From(IUnknown* p) {
@@ -27,17 +35,7 @@ EventObject* EventObject::From(IUnknown* p) {
 com::ComPtr<EventObject> EventObject::Copy(IUnknown* from) {
   com::ComPtr<EventObject> e = com::Make<EventObject>();
   if (!e) return e;
-  if (EventObject* t = From(from)) {
-    e->src_ = t->src_;
-    e->from_ = t->from_;
-    e->to_ = t->to_;
-    e->type_ = t->type_;
-    e->qualifier_ = t->qualifier_;
-    e->alt_ = t->alt_, e->ctrl_ = t->ctrl_, e->shift_ = t->shift_;
-    e->keyCode_ = t->keyCode_, e->button_ = t->button_, e->reason_ = t->reason_;
-    e->x_ = t->x_, e->y_ = t->y_, e->clientX_ = t->clientX_, e->clientY_ = t->clientY_;
-    e->offsetX_ = t->offsetX_, e->offsetY_ = t->offsetY_, e->screenX_ = t->screenX_, e->screenY_ = t->screenY_;
-  }
+  if (EventObject* t = From(from)) e->props_ = t->props_;
   return e;
 }
 
@@ -62,10 +60,10 @@ HRESULT EventObject::QueryExtraInterface(REFIID iid, void** ppv) {
   return E_NOINTERFACE;
 }
 
-HRESULT EventObject::get_srcElement(IHTMLElement** p) { return OutElement(src_, p); }
-HRESULT EventObject::get_altKey(VARIANT_BOOL* p) { return OutBool(alt_, p); }
-HRESULT EventObject::get_ctrlKey(VARIANT_BOOL* p) { return OutBool(ctrl_, p); }
-HRESULT EventObject::get_shiftKey(VARIANT_BOOL* p) { return OutBool(shift_, p); }
+HRESULT EventObject::get_srcElement(IHTMLElement** p) { return OutElement(props_.src, p); }
+HRESULT EventObject::get_altKey(VARIANT_BOOL* p) { return OutBool(props_.alt, p); }
+HRESULT EventObject::get_ctrlKey(VARIANT_BOOL* p) { return OutBool(props_.ctrl, p); }
+HRESULT EventObject::get_shiftKey(VARIANT_BOOL* p) { return OutBool(props_.shift, p); }
 HRESULT EventObject::put_returnValue(VARIANT v) {
   com::ComVariant copy;
   HRESULT hr = VariantCopyInd(&copy, &v);
@@ -78,102 +76,42 @@ HRESULT EventObject::get_returnValue(VARIANT* p) {
   VariantInit(p);
   return VariantCopy(p, &returnValue_);
 }
-HRESULT EventObject::put_cancelBubble(VARIANT_BOOL v) {
-  cancelBubble_ = v != VARIANT_FALSE;
-  return S_OK;
-}
+HRESULT EventObject::put_cancelBubble(VARIANT_BOOL v) { return StoreFlag(cancelBubble_, v); }
 HRESULT EventObject::get_cancelBubble(VARIANT_BOOL* p) { return OutBool(cancelBubble_, p); }
-HRESULT EventObject::get_fromElement(IHTMLElement** p) { return OutElement(from_, p); }
-HRESULT EventObject::get_toElement(IHTMLElement** p) { return OutElement(to_, p); }
-HRESULT EventObject::put_keyCode(LONG v) {
-  keyCode_ = v;
-  return S_OK;
-}
-HRESULT EventObject::get_keyCode(LONG* p) { return OutValue(keyCode_, p); }
-HRESULT EventObject::get_button(LONG* p) { return OutValue(button_, p); }
-HRESULT EventObject::get_type(BSTR* p) { return OutBstr(type_, p); }
-HRESULT EventObject::get_qualifier(BSTR* p) { return OutBstr(qualifier_, p); }
-HRESULT EventObject::get_reason(LONG* p) { return OutValue(reason_, p); }
-HRESULT EventObject::get_x(LONG* p) { return OutValue(x_, p); }
-HRESULT EventObject::get_y(LONG* p) { return OutValue(y_, p); }
-HRESULT EventObject::get_clientX(LONG* p) { return OutValue(clientX_, p); }
-HRESULT EventObject::get_clientY(LONG* p) { return OutValue(clientY_, p); }
-HRESULT EventObject::get_offsetX(LONG* p) { return OutValue(offsetX_, p); }
-HRESULT EventObject::get_offsetY(LONG* p) { return OutValue(offsetY_, p); }
-HRESULT EventObject::get_screenX(LONG* p) { return OutValue(screenX_, p); }
-HRESULT EventObject::get_screenY(LONG* p) { return OutValue(screenY_, p); }
+HRESULT EventObject::get_fromElement(IHTMLElement** p) { return OutElement(props_.from, p); }
+HRESULT EventObject::get_toElement(IHTMLElement** p) { return OutElement(props_.to, p); }
+HRESULT EventObject::put_keyCode(LONG v) { return Store(props_.keyCode, v); }
+HRESULT EventObject::get_keyCode(LONG* p) { return OutValue(props_.keyCode, p); }
+HRESULT EventObject::get_button(LONG* p) { return OutValue(props_.button, p); }
+HRESULT EventObject::get_type(BSTR* p) { return OutBstr(props_.type, p); }
+HRESULT EventObject::get_qualifier(BSTR* p) { return OutBstr(props_.qualifier, p); }
+HRESULT EventObject::get_reason(LONG* p) { return OutValue(props_.reason, p); }
+HRESULT EventObject::get_x(LONG* p) { return OutValue(props_.x, p); }
+HRESULT EventObject::get_y(LONG* p) { return OutValue(props_.y, p); }
+HRESULT EventObject::get_clientX(LONG* p) { return OutValue(props_.clientX, p); }
+HRESULT EventObject::get_clientY(LONG* p) { return OutValue(props_.clientY, p); }
+HRESULT EventObject::get_offsetX(LONG* p) { return OutValue(props_.offsetX, p); }
+HRESULT EventObject::get_offsetY(LONG* p) { return OutValue(props_.offsetY, p); }
+HRESULT EventObject::get_screenX(LONG* p) { return OutValue(props_.screenX, p); }
+HRESULT EventObject::get_screenY(LONG* p) { return OutValue(props_.screenY, p); }
 
-HRESULT EventObject::put_srcElement(IHTMLElement* v) {
-  src_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_altKey(VARIANT_BOOL v) {
-  alt_ = v != VARIANT_FALSE;
-  return S_OK;
-}
-HRESULT EventObject::put_ctrlKey(VARIANT_BOOL v) {
-  ctrl_ = v != VARIANT_FALSE;
-  return S_OK;
-}
-HRESULT EventObject::put_shiftKey(VARIANT_BOOL v) {
-  shift_ = v != VARIANT_FALSE;
-  return S_OK;
-}
-HRESULT EventObject::put_fromElement(IHTMLElement* v) {
-  from_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_toElement(IHTMLElement* v) {
-  to_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_button(LONG v) {
-  button_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_type(BSTR v) {
-  type_ = std::u16string(In(v));
-  return S_OK;
-}
-HRESULT EventObject::put_qualifier(BSTR v) {
-  qualifier_ = std::u16string(In(v));
-  return S_OK;
-}
-HRESULT EventObject::put_reason(LONG v) {
-  reason_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_x(LONG v) {
-  x_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_y(LONG v) {
-  y_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_clientX(LONG v) {
-  clientX_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_clientY(LONG v) {
-  clientY_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_offsetX(LONG v) {
-  offsetX_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_offsetY(LONG v) {
-  offsetY_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_screenX(LONG v) {
-  screenX_ = v;
-  return S_OK;
-}
-HRESULT EventObject::put_screenY(LONG v) {
-  screenY_ = v;
-  return S_OK;
-}
+HRESULT EventObject::put_srcElement(IHTMLElement* v) { return Store(props_.src, v); }
+HRESULT EventObject::put_altKey(VARIANT_BOOL v) { return StoreFlag(props_.alt, v); }
+HRESULT EventObject::put_ctrlKey(VARIANT_BOOL v) { return StoreFlag(props_.ctrl, v); }
+HRESULT EventObject::put_shiftKey(VARIANT_BOOL v) { return StoreFlag(props_.shift, v); }
+HRESULT EventObject::put_fromElement(IHTMLElement* v) { return Store(props_.from, v); }
+HRESULT EventObject::put_toElement(IHTMLElement* v) { return Store(props_.to, v); }
+HRESULT EventObject::put_button(LONG v) { return Store(props_.button, v); }
+HRESULT EventObject::put_type(BSTR v) { return Store(props_.type, std::u16string(In(v))); }
+HRESULT EventObject::put_qualifier(BSTR v) { return Store(props_.qualifier, std::u16string(In(v))); }
+HRESULT EventObject::put_reason(LONG v) { return Store(props_.reason, v); }
+HRESULT EventObject::put_x(LONG v) { return Store(props_.x, v); }
+HRESULT EventObject::put_y(LONG v) { return Store(props_.y, v); }
+HRESULT EventObject::put_clientX(LONG v) { return Store(props_.clientX, v); }
+HRESULT EventObject::put_clientY(LONG v) { return Store(props_.clientY, v); }
+HRESULT EventObject::put_offsetX(LONG v) { return Store(props_.offsetX, v); }
+HRESULT EventObject::put_offsetY(LONG v) { return Store(props_.offsetY, v); }
+HRESULT EventObject::put_screenX(LONG v) { return Store(props_.screenX, v); }
+HRESULT EventObject::put_screenY(LONG v) { return Store(props_.screenY, v); }
 
 }  // namespace zelora::html

@@ -21,14 +21,14 @@ class EventObject final : public com::Implements<IHTMLEventObj, IHTMLEventObj2> 
   // Whether a handler or sink set returnValue to false.
   bool Cancelled() const;
   bool BubbleCancelled() const { return cancelBubble_; }
-  const std::u16string& Type() const { return type_; }
-  void SetType(std::u16string type) { type_ = std::move(type); }
-  void SetSource(IHTMLElement* element) { src_ = element; }
-  IHTMLElement* Source() const { return src_.Get(); }
-  void SetKeys(bool alt, bool ctrl, bool shift) { alt_ = alt, ctrl_ = ctrl, shift_ = shift; }
-  void SetPosition(LONG x, LONG y) { x_ = clientX_ = x, y_ = clientY_ = y; }
-  void SetKeyCode(LONG code) { keyCode_ = code; }
-  void SetButton(LONG button) { button_ = button; }
+  const std::u16string& Type() const { return props_.type; }
+  void SetType(std::u16string type) { props_.type = std::move(type); }
+  void SetSource(IHTMLElement* element) { props_.src = element; }
+  IHTMLElement* Source() const { return props_.src.Get(); }
+  void SetKeys(bool alt, bool ctrl, bool shift) { props_.alt = alt, props_.ctrl = ctrl, props_.shift = shift; }
+  void SetPosition(LONG x, LONG y) { props_.x = props_.clientX = x, props_.y = props_.clientY = y; }
+  void SetKeyCode(LONG code) { props_.keyCode = code; }
+  void SetButton(LONG button) { props_.button = button; }
   // Takes a handler's or sink's VT_BOOL false answer as returnValue false.
   void TakeAnswer(const VARIANT& answer);
 
@@ -85,13 +85,18 @@ class EventObject final : public com::Implements<IHTMLEventObj, IHTMLEventObj2> 
   HRESULT QueryExtraInterface(REFIID iid, void** ppv) override;
 
  private:
-  com::ComPtr<IHTMLElement> src_, from_, to_;
-  std::u16string type_, qualifier_;
+  // What an event carries, and what Copy passes on (returnValue and cancelBubble belong to each raising).
+  struct Properties {
+    com::ComPtr<IHTMLElement> src, from, to;
+    std::u16string type, qualifier;
+    bool alt = false, ctrl = false, shift = false;
+    LONG keyCode = 0, button = 0, reason = 0;
+    LONG x = 0, y = 0, clientX = 0, clientY = 0, offsetX = 0, offsetY = 0, screenX = 0, screenY = 0;
+  };
+
+  Properties props_;
   com::ComVariant returnValue_;
   bool cancelBubble_ = false;
-  bool alt_ = false, ctrl_ = false, shift_ = false;
-  LONG keyCode_ = 0, button_ = 0, reason_ = 0;
-  LONG x_ = 0, y_ = 0, clientX_ = 0, clientY_ = 0, offsetX_ = 0, offsetY_ = 0, screenX_ = 0, screenY_ = 0;
 };
 
 }  // namespace zelora::html
