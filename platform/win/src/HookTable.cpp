@@ -75,6 +75,24 @@ int64_t MtimeNs(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+// Records in a hook where its procedure lives (Describe) and the module file as it is now, by which other
+// processes find the same procedure; false with ERROR_MOD_NOT_FOUND when the module cannot be told.
+bool RecordModule(const void* proc, HookInfo& info) {
+  ModuleFile mod = Describe(proc);
+  if (!mod.ok) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return false;
+  }
+  info.modulePath = mod.path;
+  info.symbol = mod.symbol;
+  info.offset = mod.offset;
+  info.fileDev = mod.st.st_dev;
+  info.fileIno = mod.st.st_ino;
+  info.fileSize = static_cast<uint64_t>(mod.st.st_size);
+  info.fileMtimeNs = MtimeNs(mod.st);
+  return true;
+}
+
 }  // namespace
 
 struct HookTable::Impl {
@@ -228,23 +246,12 @@ HHOOK HookTable::SetWindowsHook(int type, HOOKPROC proc, DWORD threadId) {
     m.hasType[type].store(true);
     return reinterpret_cast<HHOOK>(static_cast<uintptr_t>(id));
   }
-  ModuleFile mod = Describe(reinterpret_cast<const void*>(proc));
-  if (!mod.ok) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
   HookInfo info;
+  if (!RecordModule(reinterpret_cast<const void*>(proc), info)) return nullptr;
   info.kind = HookKind::Window;
   info.type = type;
   info.tid = CurrentTid();
   info.filterTid = tid;
-  info.modulePath = mod.path;
-  info.symbol = mod.symbol;
-  info.offset = mod.offset;
-  info.fileDev = mod.st.st_dev;
-  info.fileIno = mod.st.st_ino;
-  info.fileSize = static_cast<uint64_t>(mod.st.st_size);
-  info.fileMtimeNs = MtimeNs(mod.st);
   EnsureReachable();
   ThreadQueue::Current();  // the setting thread's end removes the hook
   std::lock_guard<std::mutex> lock(m.mutex);
@@ -339,20 +346,7 @@ HWINEVENTHOOK HookTable::SetWinEventHook(DWORD eventMin, DWORD eventMax, WINEVEN
   info.eventMin = eventMin;
   info.eventMax = eventMax;
   info.flags = flags;
-  if (flags & WINEVENT_INCONTEXT) {
-    ModuleFile mod = Describe(reinterpret_cast<const void*>(proc));
-    if (!mod.ok) {
-      SetLastError(ERROR_MOD_NOT_FOUND);
-      return nullptr;
-    }
-    info.modulePath = mod.path;
-    info.symbol = mod.symbol;
-    info.offset = mod.offset;
-    info.fileDev = mod.st.st_dev;
-    info.fileIno = mod.st.st_ino;
-    info.fileSize = static_cast<uint64_t>(mod.st.st_size);
-    info.fileMtimeNs = MtimeNs(mod.st);
-  }
+  if ((flags & WINEVENT_INCONTEXT) && !RecordModule(reinterpret_cast<const void*>(proc), info)) return nullptr;
   EnsureReachable();
   ThreadQueue::Current();
   Impl& m = impl();
