@@ -1203,11 +1203,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-  auto w = FindLocalWindow(hwnd);
-  if (!w || !rect) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-  Registry& r = Windows();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  if (!GetWindowRect(hwnd, rect)) return FALSE;
+  *rect = RECT{0, 0, rect->right - rect->left, rect->bottom - rect->top};
   return TRUE;
 }
 
