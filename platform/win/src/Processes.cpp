@@ -102,11 +102,19 @@ void StartupInfoFromEnvironment(StartupInfo* info) {
 
 }  // namespace
 
-BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+namespace {
+
+std::u16string Wide(const char* s) { return AnsiToWide(s); }
+std::u16string Wide(const char16_t* s) { return std::u16string(s); }
+
+// CreateProcessA and CreateProcessW: the names as UTF-16 (null stays null), the environment block in the
+// form its flag says, the folder as UTF-8.
+template <class C, class StartupInfo>
+BOOL CreateFromText(const C* applicationName, const C* commandLine, DWORD creationFlags, LPVOID environment,
+                    const C* currentDirectory, const StartupInfo* startupInfo,
                     LPPROCESS_INFORMATION processInformation) {
-  std::u16string app = applicationName ? AnsiToWide(applicationName) : std::u16string();
-  std::u16string cmd = commandLine ? AnsiToWide(commandLine) : std::u16string();
+  std::u16string app = applicationName ? Wide(applicationName) : std::u16string();
+  std::u16string cmd = commandLine ? Wide(commandLine) : std::u16string();
   std::optional<std::vector<std::string>> env;
   if (environment)
     env = (creationFlags & CREATE_UNICODE_ENVIRONMENT) ? EnvironmentBlock(static_cast<const char16_t*>(environment))
@@ -118,20 +126,20 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
              : FALSE;
 }
 
+}  // namespace
+
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                    LPPROCESS_INFORMATION processInformation) {
+  return CreateFromText(applicationName, commandLine, creationFlags, environment, currentDirectory, startupInfo,
+                        processInformation);
+}
+
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
                     DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION processInformation) {
-  std::u16string app = applicationName ? std::u16string(applicationName) : std::u16string();
-  std::u16string cmd = commandLine ? std::u16string(commandLine) : std::u16string();
-  std::optional<std::vector<std::string>> env;
-  if (environment)
-    env = (creationFlags & CREATE_UNICODE_ENVIRONMENT) ? EnvironmentBlock(static_cast<const char16_t*>(environment))
-                                                       : EnvironmentBlock(static_cast<const char*>(environment));
-  std::string dir = filekit::ToUtf8(currentDirectory);
-  return Create(applicationName ? &app : nullptr, commandLine ? &cmd : nullptr, creationFlags, std::move(env),
-                currentDirectory ? &dir : nullptr, startupInfo, processInformation)
-             ? TRUE
-             : FALSE;
+  return CreateFromText(applicationName, commandLine, creationFlags, environment, currentDirectory, startupInfo,
+                        processInformation);
 }
 
 UINT WinExec(LPCSTR commandLine, UINT showCommand) {
