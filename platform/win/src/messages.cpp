@@ -423,6 +423,29 @@ bool HandlePendingSent(ThreadQueue& q) {
   }
 }
 
+namespace {
+
+// A message for a window of another thread of this process.
+std::shared_ptr<SentItem> MessageItem(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
+  auto item = std::make_shared<SentItem>();
+  item->hwnd = hwnd;
+  item->msg = msg;
+  item->wParam = wParam;
+  item->lParam = lParam;
+  item->unicode = unicode;
+  return item;
+}
+
+// The slot in which the calling thread waits for the outcome of `item` (filled by the item's completion).
+std::shared_ptr<ReplySlot> ReplyTo(SentItem& item) {
+  auto slot = std::make_shared<ReplySlot>();
+  slot->waiter = ThreadQueue::Current();
+  item.complete = [slot](int status, LRESULT r, std::vector<uint8_t>&& p) { slot->Complete(status, r, std::move(p)); };
+  return slot;
+}
+
+}  // namespace
+
 bool RunOnOwner(const std::shared_ptr<Window>& w, const std::function<void()>& fn) {
   if (w->tid == CurrentTid()) {
     fn();
@@ -430,12 +453,10 @@ bool RunOnOwner(const std::shared_ptr<Window>& w, const std::function<void()>& f
   }
   auto target = w->queue.lock();
   if (!target) return false;
-  auto slot = std::make_shared<ReplySlot>();
-  slot->waiter = ThreadQueue::Current();
   auto item = std::make_shared<SentItem>();
   item->kind = SentItem::Call;
   item->call = fn;
-  item->complete = [slot](int status, LRESULT r, std::vector<uint8_t>&& p) { slot->Complete(status, r, std::move(p)); };
+  auto slot = ReplyTo(*item);
   if (!target->PushSent(item)) return false;
   return WaitReply(*slot, INFINITE, SMTO_NORMAL) && slot->state.load() == 1;
 }
@@ -461,15 +482,8 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
     if ((flags & SMTO_ABORTIFHUNG) && Now() - target->lastPump.load() > kHungAfterMs) {
       return SetLastError(ERROR_TIMEOUT), false;
     }
-    auto slot = std::make_shared<ReplySlot>();
-    slot->waiter = ThreadQueue::Current();
-    auto item = std::make_shared<SentItem>();
-    item->hwnd = hwnd;
-    item->msg = msg;
-    item->wParam = wParam;
-    item->lParam = lParam;
-    item->unicode = unicode;
-    item->complete = [slot](int status, LRESULT r, std::vector<uint8_t>&& p) { slot->Complete(status, r, std::move(p)); };
+    auto item = MessageItem(hwnd, msg, wParam, lParam, unicode);
+    auto slot = ReplyTo(*item);
     if (!target->PushSent(item)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
     if (!WaitReply(*slot, timeoutMs, flags)) {
       // The receiver may still handle it later; its answer then goes nowhere.
@@ -561,13 +575,7 @@ BOOL NotifyImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
   if (w) {
     auto target = w->queue.lock();
     if (!target) return FALSE;
-    auto item = std::make_shared<SentItem>();
-    item->hwnd = hwnd;
-    item->msg = msg;
-    item->wParam = wParam;
-    item->lParam = lParam;
-    item->unicode = unicode;
-    return target->PushSent(item);
+    return target->PushSent(MessageItem(hwnd, msg, wParam, lParam, unicode));
   }
   // Another process: a post keeps the order and never waits.
   return PostImpl(hwnd, msg, wParam, lParam);
