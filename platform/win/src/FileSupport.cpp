@@ -2,6 +2,7 @@
 #include "FileSupport.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -408,6 +409,14 @@ FILE* OpenTextReadStream(const std::string& path) {
   FILE* f = fopencookie(s, "r", io);
   if (!f) delete s;
   return f;
+}
+
+// ---- This process ----
+
+std::string ExecutablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
 }  // namespace zelora::win::filekit

@@ -134,4 +134,9 @@ std::vector<std::string> EnvironmentSnapshot();
 std::string HomeFolder();
 std::string TempFolder();
 
+// ---- This process ----
+
+// The path of this process's executable (empty when it cannot be read).
+std::string ExecutablePath();
+
 }  // namespace zelora::win::filekit

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileSupport.h"
 #include "UserInternal.h"
 #include "win/module.h"
 
@@ -48,19 +49,13 @@ struct ModuleFile {
   bool ok = false;
 };
 
-std::string OwnExecutable() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 // Where a procedure lives: its module's path, its exported name and its offset from the module's base.
 ModuleFile Describe(const void* proc) {
   ModuleFile m;
   Dl_info info{};
   link_map* lm = nullptr;
   if (!dladdr1(proc, &info, reinterpret_cast<void**>(&lm), RTLD_DL_LINKMAP) || !lm) return m;
-  m.path = lm->l_name && *lm->l_name ? lm->l_name : OwnExecutable();
+  m.path = lm->l_name && *lm->l_name ? lm->l_name : filekit::ExecutablePath();
   if (char* real = realpath(m.path.c_str(), nullptr)) {
     m.path = real;
     free(real);
@@ -129,7 +124,7 @@ struct HookTable::Impl {
     void* handle = nullptr;
     uintptr_t base = 0;
     static const std::string exe = [] {
-      std::string e = OwnExecutable();
+      std::string e = filekit::ExecutablePath();
       if (char* real = realpath(e.c_str(), nullptr)) {
         e = real;
         free(real);

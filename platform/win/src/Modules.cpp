@@ -67,12 +67,6 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
-std::string ExecutablePath() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 std::shared_ptr<Module> Insert(Table& t, std::shared_ptr<Module> m) {
   m->id = t.next;
   t.next += 0x10;
@@ -86,7 +80,7 @@ std::shared_ptr<Module> Executable(Table& t) {
   auto m = std::make_shared<Module>();
   m->dl = dlopen(nullptr, RTLD_NOW);
   if (m->dl) dlinfo(m->dl, RTLD_DI_LINKMAP, &m->lm);
-  m->path = ExecutablePath();
+  m->path = filekit::ExecutablePath();
   m->names.push_back(filekit::FoldName(filekit::BaseName(m->path)));
   m->pinned = true;
   t.exe = Insert(t, m);
@@ -136,7 +130,7 @@ std::vector<std::string> Candidates(const std::string& mapped) {
     return {mapped[0] == '/' ? FullPath(mapped) : FullPath(station::ProgramDir() + "/" + mapped)};
   }
   std::vector<std::string> out{station::ProgramDir() + "/" + mapped};
-  std::string exeDir = filekit::ParentOf(ExecutablePath());
+  std::string exeDir = filekit::ParentOf(filekit::ExecutablePath());
   if (exeDir != station::ProgramDir()) out.push_back(exeDir + "/" + mapped);
   return out;
 }
@@ -200,7 +194,7 @@ HMODULE Load(const std::string& name, DWORD flags) {
       break;
     }
   }
-  if (!file.empty() && RealPath(file) == RealPath(ExecutablePath())) return HandleOf(*Executable(t));
+  if (!file.empty() && RealPath(file) == RealPath(filekit::ExecutablePath())) return HandleOf(*Executable(t));
   const std::string what = file.empty() ? mapped : file;
   if (file.empty() && mapped.find('/') != std::string::npos) {
     SetLastError(ERROR_MOD_NOT_FOUND);

@@ -21,9 +21,8 @@ bool Executable(const std::string& path) {
 }
 
 std::string ExecutableFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? filekit::ParentOf(std::string(buf, static_cast<size_t>(n))) : std::string();
+  std::string exe = filekit::ExecutablePath();
+  return exe.empty() ? std::string() : filekit::ParentOf(exe);
 }
 
 }  // namespace

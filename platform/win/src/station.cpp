@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileSupport.h"
+
 namespace zelora::station {
 namespace {
 
@@ -32,10 +34,8 @@ std::string StripSlash(std::string p) {
 }
 
 std::string ExecutableDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, static_cast<size_t>(n));
+  std::string p = win::filekit::ExecutablePath();
+  if (p.empty()) return ".";
   auto slash = p.rfind('/');
   return slash == std::string::npos || slash == 0 ? std::string("/") : p.substr(0, slash);
 }
