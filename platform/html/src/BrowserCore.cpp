@@ -818,17 +818,31 @@ ComPtr<IHTMLElement> BrowserCore::InputTarget() {
   return target;
 }
 
+namespace {
+
+// The page site of the document an element belongs to, or null.
+PageSite* SiteOf(IHTMLElement* element) {
+  ComPtr<IDispatch> docDisp;
+  element->get_document(docDisp.Out());
+  Document* d = Document::From(docDisp.Get());
+  return d ? dynamic_cast<PageSite*>(d->host()) : nullptr;
+}
+
+// The modifier keys as they are now, on an event raised from input.
+void SetModifierKeys(EventObject* event) {
+  event->SetKeys(GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+}
+
+}  // namespace
+
 void BrowserCore::OnKey(UINT message, WPARAM wParam) {
   ComPtr<IHTMLElement> target = InputTarget();
   if (!target) return;
-  ComPtr<IDispatch> docDisp;
-  target->get_document(docDisp.Out());
-  Document* d = Document::From(docDisp.Get());
-  auto* site = d ? dynamic_cast<PageSite*>(d->host()) : nullptr;
+  PageSite* site = SiteOf(target.Get());
   ComPtr<EventObject> event = com::Make<EventObject>();
   if (!site || !event) return;
   event->SetKeyCode(static_cast<LONG>(wParam));
-  event->SetKeys(GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+  SetModifierKeys(event.Get());
   const char16_t* type = message == WM_KEYDOWN ? u"keydown" : message == WM_KEYUP ? u"keyup" : u"keypress";
   site->Raise(target.Get(), *EventTable::Find(type), event.Get());
 }
@@ -836,10 +850,7 @@ void BrowserCore::OnKey(UINT message, WPARAM wParam) {
 void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
   ComPtr<IHTMLElement> target = InputTarget();
   if (!target) return;
-  ComPtr<IDispatch> docDisp;
-  target->get_document(docDisp.Out());
-  Document* d = Document::From(docDisp.Get());
-  auto* site = d ? dynamic_cast<PageSite*>(d->host()) : nullptr;
+  PageSite* site = SiteOf(target.Get());
   if (!site) return;
   LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   auto raise = [&](const char16_t* type, LONG button) {
@@ -847,7 +858,7 @@ void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
     if (!event) return;
     event->SetPosition(x, y);
     event->SetButton(button);
-    event->SetKeys(GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+    SetModifierKeys(event.Get());
     site->Raise(target.Get(), *EventTable::Find(type), event.Get());
   };
   switch (message) {
