@@ -171,6 +171,22 @@ HRESULT Element::PutLong(uint32_t attr, LONG v) {
   return S_OK;
 }
 
+HRESULT Element::PutHandler(const char16_t* name, VARIANT v) { return setAttribute(com::ComBstr(name), v, 0); }
+
+HRESULT Element::GetHandler(const char16_t* name, VARIANT* p) { return getAttribute(com::ComBstr(name), 0, p); }
+
+LONG Element::SiblingIndex(bool (*counted)(const Tree& tree, NodeId child)) const {
+  const Tree& t = tree();
+  NodeId parent = t[id_].parent;
+  if (parent == kNoNode) return -1;
+  LONG i = 0;
+  for (NodeId c = t[parent].first; c != kNoNode; c = t[c].next) {
+    if (c == id_) return i;
+    if (counted(t, c)) ++i;
+  }
+  return -1;
+}
+
 NodeId Element::FormOwner() const { return doc_->FormOwnerOf(id_); }
 
 HRESULT Element::OutForm(IHTMLFormElement** p) const { return doc_->Out(FormOwner(), p); }

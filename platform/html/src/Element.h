@@ -81,6 +81,12 @@ class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, pu
   HRESULT PutFlag(uint32_t attr, VARIANT_BOOL v);
   LONG LongAttr(uint32_t attr, LONG absent) const;
   HRESULT PutLong(uint32_t attr, LONG v);
+  // An event handler property (onchange ...): the attribute of that name, as setAttribute and getAttribute
+  // take it.
+  HRESULT PutHandler(const char16_t* name, VARIANT v);
+  HRESULT GetHandler(const char16_t* name, VARIANT* p);
+  // The element's index among the children of its parent that `counted` accepts; -1 without a parent.
+  LONG SiblingIndex(bool (*counted)(const Tree& tree, NodeId child)) const;
   // The FORM a control belongs to (its form attribute's FORM, else the nearest enclosing FORM).
   NodeId FormOwner() const;
   HRESULT OutForm(IHTMLFormElement** p) const;

@@ -53,14 +53,8 @@ class InputElement final : public TagElement<IHTMLInputElement> {
   HRESULT STDMETHODCALLTYPE get_alt(BSTR* p) override { return GetNullableText(kAttrAlt, p); }
   HRESULT STDMETHODCALLTYPE put_src(BSTR v) override { return PutText(kAttrSrc, v); }
   HRESULT STDMETHODCALLTYPE get_src(BSTR* p) override { return GetAddress(kAttrSrc, p); }
-  HRESULT STDMETHODCALLTYPE put_onchange(VARIANT v) override {
-    com::ComBstr name(u"onchange");
-    return setAttribute(name, v, 0);
-  }
-  HRESULT STDMETHODCALLTYPE get_onchange(VARIANT* p) override {
-    com::ComBstr name(u"onchange");
-    return getAttribute(name, 0, p);
-  }
+  HRESULT STDMETHODCALLTYPE put_onchange(VARIANT v) override { return PutHandler(u"onchange", v); }
+  HRESULT STDMETHODCALLTYPE get_onchange(VARIANT* p) override { return GetHandler(u"onchange", p); }
   HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange** range) override { return MakeTextRange(range); }
 };
 

@@ -57,14 +57,8 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override {
     return OutBstr(tree().HasAttr(id_, kAttrMultiple) ? u"select-multiple" : u"select-one", p);
   }
-  HRESULT STDMETHODCALLTYPE put_onchange(VARIANT v) override {
-    com::ComBstr name(u"onchange");
-    return setAttribute(name, v, 0);
-  }
-  HRESULT STDMETHODCALLTYPE get_onchange(VARIANT* p) override {
-    com::ComBstr name(u"onchange");
-    return getAttribute(name, 0, p);
-  }
+  HRESULT STDMETHODCALLTYPE put_onchange(VARIANT v) override { return PutHandler(u"onchange", v); }
+  HRESULT STDMETHODCALLTYPE get_onchange(VARIANT* p) override { return GetHandler(u"onchange", p); }
 };
 
 }  // namespace

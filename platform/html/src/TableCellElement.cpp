@@ -15,17 +15,7 @@ class TableCellElement final : public TagElement<IHTMLTableCell> {
   HRESULT STDMETHODCALLTYPE get_rowSpan(LONG* p) override { return OutLong(Span(kAttrRowspan, 65534), p); }
   HRESULT STDMETHODCALLTYPE put_colSpan(LONG v) override { return PutLong(kAttrColspan, v); }
   HRESULT STDMETHODCALLTYPE get_colSpan(LONG* p) override { return OutLong(Span(kAttrColspan, 1000), p); }
-  HRESULT STDMETHODCALLTYPE get_cellIndex(LONG* p) override {
-    Tree& t = tree();
-    NodeId parent = t[id_].parent;
-    if (parent == kNoNode) return OutLong(-1, p);
-    LONG i = 0;
-    for (NodeId c = t[parent].first; c != kNoNode; c = t[c].next) {
-      if (c == id_) return OutLong(i, p);
-      if (t.IsElement(c) && (t.Tag(c) == kTagTD || t.Tag(c) == kTagTH)) ++i;
-    }
-    return OutLong(-1, p);
-  }
+  HRESULT STDMETHODCALLTYPE get_cellIndex(LONG* p) override { return OutLong(SiblingIndex(IsCell), p); }
   HRESULT STDMETHODCALLTYPE put_headers(BSTR v) override { return PutText(kAttrHeaders, v); }
   HRESULT STDMETHODCALLTYPE get_headers(BSTR* p) override { return GetText(kAttrHeaders, p); }
   HRESULT STDMETHODCALLTYPE put_abbr(BSTR v) override { return PutText(kAttrAbbr, v); }
@@ -34,6 +24,7 @@ class TableCellElement final : public TagElement<IHTMLTableCell> {
   HRESULT STDMETHODCALLTYPE get_scope(BSTR* p) override { return GetText(kAttrScope, p); }
 
  private:
+  static bool IsCell(const Tree& t, NodeId c) { return t.IsElement(c) && (t.Tag(c) == kTagTD || t.Tag(c) == kTagTH); }
   LONG Span(uint32_t attr, LONG most) const {
     LONG v = LongAttr(attr, 1);
     return v < 1 ? 1 : (v > most ? most : v);

@@ -33,15 +33,7 @@ class TableRowElement final : public TagElement<IHTMLTableRow> {
     return OutLong(-1, p);
   }
   HRESULT STDMETHODCALLTYPE get_sectionRowIndex(LONG* p) override {
-    Tree& t = tree();
-    NodeId parent = t[id_].parent;
-    if (parent == kNoNode) return OutLong(-1, p);
-    LONG i = 0;
-    for (NodeId c = t[parent].first; c != kNoNode; c = t[c].next) {
-      if (c == id_) return OutLong(i, p);
-      if (t.IsElement(c) && t.Tag(c) == kTagTR) ++i;
-    }
-    return OutLong(-1, p);
+    return OutLong(SiblingIndex([](const Tree& t, NodeId c) { return t.IsElement(c) && t.Tag(c) == kTagTR; }), p);
   }
 };
 
