@@ -287,17 +287,11 @@ HRESULT Element::click() {
 }
 
 HRESULT Element::get_children(IDispatch** p) {
-  ElementCollection::Query q;
-  q.kind = ElementCollection::Kind::kChildren;
-  q.root = id_;
-  return ElementCollection::Create(doc_, q, p);
+  return ElementCollection::Create(doc_, ElementCollection::Kind::kChildren, id_, p);
 }
 
 HRESULT Element::get_all(IDispatch** p) {
-  ElementCollection::Query q;
-  q.kind = ElementCollection::Kind::kDescendants;
-  q.root = id_;
-  return ElementCollection::Create(doc_, q, p);
+  return ElementCollection::Create(doc_, ElementCollection::Kind::kDescendants, id_, p);
 }
 
 // ---- IHTMLElement2 ----

@@ -39,8 +39,16 @@ class ElementCollection final : public com::Implements<IHTMLElementCollection, I
     return com::CreateInstanceOf<ElementCollection>(nullptr, com::IidOf<I>(), reinterpret_cast<void**>(out), document,
                                                     query);
   }
+  // The collection of `kind` over `root`, without a tag or name filter.
+  template <class I>
+  static HRESULT Create(Document* document, Kind kind, NodeId root, I** out) {
+    return Create(document, Over(kind, root), out);
+  }
   // The elements of a query, in document order.
   static void Collect(Document* document, const Query& query, std::vector<NodeId>* out);
+  static void Collect(Document* document, Kind kind, NodeId root, std::vector<NodeId>* out) {
+    Collect(document, Over(kind, root), out);
+  }
 
   ZELORA_HTML_NO_TYPE_INFO
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
@@ -53,6 +61,12 @@ class ElementCollection final : public com::Implements<IHTMLElementCollection, I
   HRESULT STDMETHODCALLTYPE tags(VARIANT tagName, IDispatch** pdisp) override;
 
  private:
+  static Query Over(Kind kind, NodeId root) {
+    Query q;
+    q.kind = kind;
+    q.root = root;
+    return q;
+  }
   const std::vector<NodeId>& Items();
 
   com::ComPtr<IHTMLDocument2> keep_;

@@ -31,17 +31,11 @@ class FormElement final : public TagElement<IHTMLFormElement> {
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
   HRESULT STDMETHODCALLTYPE get_elements(IDispatch** p) override {
-    ElementCollection::Query q;
-    q.kind = ElementCollection::Kind::kFormControls;
-    q.root = id_;
-    return ElementCollection::Create(doc_, q, p);
+    return ElementCollection::Create(doc_, ElementCollection::Kind::kFormControls, id_, p);
   }
   HRESULT STDMETHODCALLTYPE get_length(LONG* p) override {
-    ElementCollection::Query q;
-    q.kind = ElementCollection::Kind::kFormControls;
-    q.root = id_;
     std::vector<NodeId> items;
-    ElementCollection::Collect(doc_, q, &items);
+    ElementCollection::Collect(doc_, ElementCollection::Kind::kFormControls, id_, &items);
     return OutLong(static_cast<LONG>(items.size()), p);
   }
   HRESULT STDMETHODCALLTYPE submit() override {

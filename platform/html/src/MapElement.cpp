@@ -12,10 +12,7 @@ class MapElement final : public TagElement<IHTMLMapElement> {
   using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_areas(IHTMLAreasCollection** p) override {
-    ElementCollection::Query q;
-    q.kind = ElementCollection::Kind::kAreas;
-    q.root = id_;
-    return ElementCollection::Create(doc_, q, p);
+    return ElementCollection::Create(doc_, ElementCollection::Kind::kAreas, id_, p);
   }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }

@@ -35,10 +35,7 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
     return OutLong(-1, p);
   }
   HRESULT STDMETHODCALLTYPE get_options(IDispatch** p) override {
-    ElementCollection::Query q;
-    q.kind = ElementCollection::Kind::kOptions;
-    q.root = id_;
-    return ElementCollection::Create(doc_, q, p);
+    return ElementCollection::Create(doc_, ElementCollection::Kind::kOptions, id_, p);
   }
   HRESULT STDMETHODCALLTYPE item(VARIANT name, VARIANT index, IDispatch** pdisp) override {
     if (!pdisp) return E_POINTER;

@@ -25,10 +25,7 @@ class TableElement final : public TagElement<IHTMLTable> {
 
  private:
   HRESULT Collection(ElementCollection::Kind kind, IHTMLElementCollection** p) {
-    ElementCollection::Query q;
-    q.kind = kind;
-    q.root = id_;
-    return ElementCollection::Create(doc_, q, p);
+    return ElementCollection::Create(doc_, kind, id_, p);
   }
 };
 

@@ -13,21 +13,15 @@ class TableRowElement final : public TagElement<IHTMLTableRow> {
   using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_cells(IHTMLElementCollection** p) override {
-    ElementCollection::Query q;
-    q.kind = ElementCollection::Kind::kCells;
-    q.root = id_;
-    return ElementCollection::Create(doc_, q, p);
+    return ElementCollection::Create(doc_, ElementCollection::Kind::kCells, id_, p);
   }
   HRESULT STDMETHODCALLTYPE get_rowIndex(LONG* p) override {
     Tree& t = tree();
     NodeId table = t[id_].parent;
     if (table != kNoNode && t.IsElement(table) && t.Tag(table) != kTagTABLE) table = t[table].parent;
     if (table == kNoNode || !t.IsElement(table) || t.Tag(table) != kTagTABLE) return OutLong(-1, p);
-    ElementCollection::Query q;
-    q.kind = ElementCollection::Kind::kRows;
-    q.root = table;
     std::vector<NodeId> rows;
-    ElementCollection::Collect(doc_, q, &rows);
+    ElementCollection::Collect(doc_, ElementCollection::Kind::kRows, table, &rows);
     for (size_t i = 0; i < rows.size(); ++i)
       if (rows[i] == id_) return OutLong(static_cast<LONG>(i), p);
     return OutLong(-1, p);
