@@ -169,6 +169,27 @@ T* NewObject(A&&... args) noexcept {
     return nullptr;
   }
 }
+
+// What the creation functions share: a new T (aggregated in outer when one is given) with its first
+// reference, after FinalConstruct; on failure the object is gone and *obj is null.
+template <class T, class... A>
+HRESULT Construct(IUnknown* outer, T** obj, A&&... args) {
+  *obj = NewObject<T>(std::forward<A>(args)...);
+  if (!*obj) return E_OUTOFMEMORY;
+  if (outer) (*obj)->SetOuterUnknown(outer);
+  (*obj)->InnerAddRef();
+  HRESULT hr;
+  try {
+    hr = (*obj)->FinalConstruct();
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
+  }
+  if (FAILED(hr)) {
+    (*obj)->InnerRelease();
+    *obj = nullptr;
+  }
+  return hr;
+}
 }  // namespace detail
 
 // Creates a T, runs FinalConstruct and stores the object with one reference in *out.
@@ -176,19 +197,9 @@ template <class T, class... A>
 HRESULT MakeObject(ComPtr<T>* out, A&&... args) {
   if (!out) return E_POINTER;
   out->Reset();
-  T* obj = detail::NewObject<T>(std::forward<A>(args)...);
-  if (!obj) return E_OUTOFMEMORY;
-  obj->InnerAddRef();
-  HRESULT hr;
-  try {
-    hr = obj->FinalConstruct();
-  } catch (...) {
-    hr = E_OUTOFMEMORY;
-  }
-  if (FAILED(hr)) {
-    obj->InnerRelease();
-    return hr;
-  }
+  T* obj = nullptr;
+  HRESULT hr = detail::Construct(nullptr, &obj, std::forward<A>(args)...);
+  if (FAILED(hr)) return hr;
   out->Attach(obj);
   return S_OK;
 }
@@ -208,17 +219,10 @@ HRESULT CreateInstanceOf(IUnknown* outer, REFIID iid, void** ppv, A&&... args) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (outer && (!detail::Aggregatable<T>() || iid != IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  T* obj = detail::NewObject<T>(std::forward<A>(args)...);
-  if (!obj) return E_OUTOFMEMORY;
-  if (outer) obj->SetOuterUnknown(outer);
-  obj->InnerAddRef();
-  HRESULT hr;
-  try {
-    hr = obj->FinalConstruct();
-  } catch (...) {
-    hr = E_OUTOFMEMORY;
-  }
-  if (SUCCEEDED(hr)) hr = obj->InnerQueryInterface(iid, ppv);
+  T* obj = nullptr;
+  HRESULT hr = detail::Construct(outer, &obj, std::forward<A>(args)...);
+  if (FAILED(hr)) return hr;
+  hr = obj->InnerQueryInterface(iid, ppv);
   obj->InnerRelease();
   return hr;
 }
