@@ -63,14 +63,7 @@ HRESULT ReadArgs(VARIANT* url, VARIANT* flags, VARIANT* target, VARIANT* postDat
 
 }  // namespace
 
-BrowserMembers* BrowserMembers::From(IUnknown* p) {
-  if (!p) return nullptr;
-  void* impl = nullptr;
-  if (FAILED(p->QueryInterface(IID_ZeloraBrowserImpl, &impl)) || !impl) return nullptr;
-  auto* b = static_cast<BrowserMembers*>(impl);
-  b->Release();
-  return b;
-}
+BrowserMembers* BrowserMembers::From(IUnknown* p) { return com::ImplementationOf<BrowserMembers>(p, IID_ZeloraBrowserImpl); }
 
 HRESULT BrowserMembers::GoBack() {
   auto core = Core();

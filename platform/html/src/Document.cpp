@@ -17,14 +17,7 @@ Document::~Document() {
   for (NodeObject* o : objects_) delete o;
 }
 
-Document* Document::From(IUnknown* p) {
-  if (!p) return nullptr;
-  void* impl = nullptr;
-  if (FAILED(p->QueryInterface(IID_ZeloraDocumentImpl, &impl)) || !impl) return nullptr;
-  auto* d = static_cast<Document*>(impl);
-  d->Release();
-  return d;
-}
+Document* Document::From(IUnknown* p) { return com::ImplementationOf<Document>(p, IID_ZeloraDocumentImpl); }
 
 void Document::DetachAllFrames() {
   for (NodeId e = 0; e < tree_.NodeCount(); ++e) {

@@ -23,14 +23,7 @@ HRESULT StoreFlag(bool& field, VARIANT_BOOL value) { return Store(field, value !
 
 }  // namespace
 
-EventObject* EventObject::From(IUnknown* p) {
-  if (!p) return nullptr;
-  void* impl = nullptr;
-  if (FAILED(p->QueryInterface(IID_ZeloraEventObjectImpl, &impl)) || !impl) return nullptr;
-  auto* e = static_cast<EventObject*>(impl);
-  e->Release();
-  return e;
-}
+EventObject* EventObject::From(IUnknown* p) { return com::ImplementationOf<EventObject>(p, IID_ZeloraEventObjectImpl); }
 
 com::ComPtr<EventObject> EventObject::Copy(IUnknown* from) {
   com::ComPtr<EventObject> e = com::Make<EventObject>();

@@ -54,14 +54,7 @@ HRESULT NewNodeEnum(Document* document, const std::vector<NodeId>& nodes, IUnkno
   return S_OK;
 }
 
-NodeObject* NodeObject::From(IUnknown* p) {
-  if (!p) return nullptr;
-  void* impl = nullptr;
-  if (FAILED(p->QueryInterface(IID_ZeloraNodeImpl, &impl)) || !impl) return nullptr;
-  auto* node = static_cast<NodeObject*>(impl);
-  node->Release();
-  return node;
-}
+NodeObject* NodeObject::From(IUnknown* p) { return com::ImplementationOf<NodeObject>(p, IID_ZeloraNodeImpl); }
 
 HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -5,14 +5,7 @@
 
 namespace zelora::html {
 
-Window* Window::From(IUnknown* p) {
-  if (!p) return nullptr;
-  void* impl = nullptr;
-  if (FAILED(p->QueryInterface(IID_ZeloraWindowImpl, &impl)) || !impl) return nullptr;
-  auto* w = static_cast<Window*>(impl);
-  w->Release();
-  return w;
-}
+Window* Window::From(IUnknown* p) { return com::ImplementationOf<Window>(p, IID_ZeloraWindowImpl); }
 
 HRESULT Window::QueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -212,6 +212,19 @@ ComPtr<T> Make(A&&... args) {
   return p;
 }
 
+// The object of class T behind any interface of it, found through a private identifier `iid` whose
+// QueryInterface answer is the T itself; null for other objects. No reference is kept: the caller's pointer
+// keeps the object alive.
+template <class T>
+T* ImplementationOf(IUnknown* p, REFIID iid) {
+  if (!p) return nullptr;
+  void* impl = nullptr;
+  if (FAILED(p->QueryInterface(iid, &impl)) || !impl) return nullptr;
+  auto* object = static_cast<T*>(impl);
+  object->Release();
+  return object;
+}
+
 // Creates a T the way a class factory does: aggregated in outer when one is given (then iid must be
 // IID_IUnknown), and returns the requested interface in *ppv.
 template <class T, class... A>
