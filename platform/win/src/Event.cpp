@@ -116,17 +116,12 @@ HANDLE OpenNamed(const std::string& name, bool create, BOOL manualReset, BOOL in
   auto init = [&](void* base) {
     EventObject::Init(new (base) EventObject::State, manualReset != FALSE, initialState != FALSE);
   };
-  auto r = SharedSegment::Open("event", name, create, sizeof(EventObject::State), true, init);
+  auto r = OpenSharedState<EventObject::State>("event", name, create, EventObject::kMagic, init);
   if (!r.segment) {
     SetLastError(r.error);
     return nullptr;
   }
-  auto* state = static_cast<EventObject::State*>(r.segment->Base());
-  if (r.segment->Size() < sizeof(EventObject::State) || state->magic != EventObject::kMagic) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  HANDLE h = InsertHandle(std::make_shared<EventObject>(state, std::move(r.segment), nullptr));
+  HANDLE h = InsertHandle(std::make_shared<EventObject>(r.state, std::move(r.segment), nullptr));
   if (create) SetLastError(r.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
 }

@@ -54,16 +54,11 @@ std::shared_ptr<MutexObject> MutexObject::OpenNamed(const std::string& name, boo
     // Taken before anyone else can open the mutex.
     if (initialOwner) lockedAtCreation = pthread_mutex_lock(&state->mutex) == 0;
   };
-  auto r = SharedSegment::Open("mutex", name, create, sizeof(State), true, init);
+  auto r = OpenSharedState<State>("mutex", name, create, kMagic, init);
   *existed = r.existed;
   *error = r.error;
   if (!r.segment) return nullptr;
-  auto* state = static_cast<State*>(r.segment->Base());
-  if (r.segment->Size() < sizeof(State) || state->magic != kMagic) {
-    *error = ERROR_INVALID_HANDLE;
-    return nullptr;
-  }
-  auto mutex = std::make_shared<MutexObject>(state, std::move(r.segment), nullptr);
+  auto mutex = std::make_shared<MutexObject>(r.state, std::move(r.segment), nullptr);
   if (lockedAtCreation) mutex->Acquired(0);
   return mutex;
 }

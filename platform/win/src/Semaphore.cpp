@@ -86,17 +86,12 @@ HANDLE CreateUnnamed(LONG initial, LONG maximum) {
 
 HANDLE OpenNamed(const std::string& name, bool create, LONG initial, LONG maximum) {
   auto init = [&](void* base) { SemaphoreObject::Init(new (base) SemaphoreObject::State, initial, maximum); };
-  auto r = SharedSegment::Open("semaphore", name, create, sizeof(SemaphoreObject::State), true, init);
+  auto r = OpenSharedState<SemaphoreObject::State>("semaphore", name, create, SemaphoreObject::kMagic, init);
   if (!r.segment) {
     SetLastError(r.error);
     return nullptr;
   }
-  auto* state = static_cast<SemaphoreObject::State*>(r.segment->Base());
-  if (r.segment->Size() < sizeof(SemaphoreObject::State) || state->magic != SemaphoreObject::kMagic) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  HANDLE h = InsertHandle(std::make_shared<SemaphoreObject>(state, std::move(r.segment), nullptr));
+  HANDLE h = InsertHandle(std::make_shared<SemaphoreObject>(r.state, std::move(r.segment), nullptr));
   if (create) SetLastError(r.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
 }

@@ -60,6 +60,36 @@ class SharedSegment {
   void* base_;
 };
 
+// The shared state of a named event, mutex or semaphore: a `State` at the start of its segment, which begins
+// with a `magic` word of its kind.
+template <class State>
+struct SharedState {
+  std::shared_ptr<SharedSegment> segment;  // null on failure
+  State* state = nullptr;
+  bool existed = false;
+  DWORD error = ERROR_SUCCESS;
+};
+
+// Opens the named object of `kind` as Open does (`init` makes a new State), then checks that the segment holds
+// a State of that kind: a smaller segment or another magic word fails with ERROR_INVALID_HANDLE.
+template <class State>
+SharedState<State> OpenSharedState(std::string_view kind, const std::string& name, bool create, uint32_t magic,
+                                   const std::function<void(void*)>& init) {
+  SharedState<State> out;
+  auto r = SharedSegment::Open(kind, name, create, sizeof(State), true, init);
+  out.existed = r.existed;
+  out.error = r.error;
+  if (!r.segment) return out;
+  auto* state = static_cast<State*>(r.segment->Base());
+  if (r.segment->Size() < sizeof(State) || state->magic != magic) {
+    out.error = ERROR_INVALID_HANDLE;
+    return out;
+  }
+  out.segment = std::move(r.segment);
+  out.state = state;
+  return out;
+}
+
 // The UTF-8 form of an object name as the station stores it. "Local\" (the session namespace, which is the
 // station) is dropped, so "Local\X" and "X" are one object; "Global\X" stays a name of its own.
 std::string ObjectName(const char* ansiName);
