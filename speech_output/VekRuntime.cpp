@@ -133,6 +133,8 @@ DWORD WINAPI VekRuntime::EngineThreadProc(LPVOID parameter) {
   self->engine_.store(engine);
   SetEvent(self->engineReady_);
   WaitForSingleObject(self->engineStop_, INFINITE);
+  // With no lock held: the deletion waits for a report in progress, and the callback takes the state lock.
+  // Only after it returns may this thread let go of the object the callback uses.
   if (engine) self->binding_->DeleteEngine(engine);
   self->engine_.store(nullptr);
   return 0;

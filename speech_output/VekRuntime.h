@@ -11,10 +11,13 @@
 // the ring lock (these two are never held together). Listener calls run with no lock held, so a listener may
 // take its own locks and call the exports while other threads that hold those locks call them too.
 //
-// Lifetime. The engine thread and the monitor thread each hold a reference to this object, and the runtime
-// calls back with a pointer to it only while the engine exists (the engine thread destroys the engine before
-// it lets go). A thread that misses its stop at the last vekClose therefore keeps everything it uses: the
-// object, its events, the mapping and the runtime libraries are freed when the last thread has ended.
+// Lifetime. The engine thread and the monitor thread each hold a reference to this object. The runtime's
+// callback gets a pointer to it; the engine thread lets go only after tsiDeleteEngine has returned, which
+// the runtime promises only once no callback of the engine is running and none will start. The engine
+// thread deletes the engine with no lock held, since the callback takes the state lock; tsiStop, which the
+// exports call under the state lock, never waits for the callback. A thread that misses its stop at the last
+// vekClose therefore keeps everything it uses (a report in progress included): the object, its events, the
+// mapping and the runtime libraries are freed when the last thread has ended.
 #pragma once
 
 #include <atomic>

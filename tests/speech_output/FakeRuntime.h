@@ -1,7 +1,7 @@
 // A text-to-speech runtime that misbehaves on request, for the tests of the speech-output library that need
 // a runtime to fail, hang or be watched call by call. It is built as "orvtsi" and "orvtsu" in a folder of
 // its own (FakeRuntimeFolder) and exports the runtime's functions by ordinal, as the real one does. It
-// speaks nothing: an engine only records what it is asked.
+// speaks nothing: an engine only records what it is asked, and reports its marks on request.
 //
 // The test program that loads it defines the control block `fakeTsiControl` and exports it (the fake
 // resolves it from the program when it is loaded).
@@ -33,6 +33,15 @@ struct FakeTsiControl {
   std::atomic<int> refuseStatus;
   // tsiStop fails, leaving this error status.
   std::atomic<int> failStop;
+  // While set, tsiSynthesize has the marks inserted before it reported through the registered callback, on
+  // a thread of the engine's, as the runtime does: tsiStop discards those not yet begun, and tsiDeleteEngine
+  // returns only after the report in progress has returned (never call it from the callback).
+  std::atomic<int> reportMarks;
+  // While set, a report that has begun waits before it calls the callback (at most 60 s).
+  std::atomic<int> holdReport;
+  // 1 from the beginning of a report until its callback has returned; callbacks returned so far.
+  std::atomic<int> reporting;
+  std::atomic<int> reportsDone;
   // The runtime's libraries in the process: loads minus unloads of the fake runtime module, and the number
   // of engines destroyed when it was last unloaded.
   std::atomic<int> loaded;
@@ -54,6 +63,7 @@ inline void ResetFakeRuntime() {
   for (auto& p : c.params) p = -1;
   c.failNewEngine = c.holdNewEngine = c.holdDeleteEngine = c.holdSpeaking = 0;
   c.speaking = c.refuseLanguage = c.refuseStatus = c.failStop = 0;
+  c.reportMarks = c.holdReport = c.reporting = c.reportsDone = 0;
   c.enginesMade = c.enginesDeleted = c.deletedAtUnload = 0;
   strcpy(c.version, "6.1.0 fake");
   const int languages[] = {TSI_LANG_ENGLISH_US, TSI_LANG_ENGLISH_UK, TSI_LANG_GERMAN, TSI_LANG_JAPANESE};

@@ -1,9 +1,11 @@
 // The set-up and shut-down of a process's speech when the runtime fails or hangs (FakeRuntime.h): an engine
-// that is not made, an engine thread that does not start in time, threads that miss their stop. What a live
-// thread uses is never freed under it: the runtime is unloaded only after its engine is gone.
+// that is not made, an engine thread that does not start in time, threads that miss their stop, a report in
+// progress at the last close. What a live thread or a report uses is never freed under it: the runtime is
+// unloaded only after its engine is gone.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "FakeRuntime.h"
 #include "VekSupport.h"
@@ -36,6 +38,7 @@ class LifecycleTest : public testing::Test {
   }
   void TearDown() override {
     fakeTsiControl.holdNewEngine = fakeTsiControl.holdDeleteEngine = fakeTsiControl.holdSpeaking = 0;
+    fakeTsiControl.holdReport = 0;
     // Every engine made is destroyed, and only then is the runtime unloaded.
     EXPECT_TRUE(WaitUntil([] { return fakeTsiControl.loaded == 0; }));
     EXPECT_EQ(fakeTsiControl.enginesDeleted.load(), fakeTsiControl.enginesMade.load());
@@ -108,4 +111,45 @@ TEST_F(LifecycleTest, ThreadsThatMissTheirStop) {
   EXPECT_TRUE(WaitUntil([] { return fakeTsiControl.enginesDeleted == 1; }));
   EXPECT_EQ(fakeTsiControl.loaded.load(), 1);  // the second start still uses the runtime
   EXPECT_EQ(vekClose(second), VEK_OK);
+}
+
+// A report of a mark that the runtime has begun when the last vekClose comes: the engine thread's deletion
+// waits for it, so the library's state the callback uses stays until the callback has returned, whether
+// the report goes on while the close waits or only after the close has given up waiting (the address
+// sanitizer sees any use after free). The mark reaches no listener, and everything is freed after.
+TEST_F(LifecycleTest, AReportInProgressAtTheLastClose) {
+  fakeTsiControl.reportMarks = 1;
+  for (const bool releaseDuringClose : {true, false}) {
+    SCOPED_TRACE(releaseDuringClose ? "released while the close waits" : "released after the close");
+    ResetFakeRuntime();
+    fakeTsiControl.reportMarks = 1;
+    int id = 0;
+    ASSERT_EQ(vekInit(&id), VEK_OK);
+    zelora::test::RecordingListener listener;
+    ASSERT_EQ(vekSetIndexListener(id, &listener), VEK_OK);
+    fakeTsiControl.holdReport = 1;
+    ASSERT_EQ(vekSendIndex(id, 7), VEK_OK);
+    ASSERT_EQ(vekTalk(id), VEK_OK);
+    ASSERT_TRUE(WaitUntil([] { return fakeTsiControl.reporting == 1; }));
+
+    std::thread releaser;
+    if (releaseDuringClose) {
+      releaser = std::thread([] {
+        WaitUntil([] { return FakeCalls(TSI_ORD_DELETE_ENGINE) > 0; });
+        fakeTsiControl.holdReport = 0;
+      });
+    }
+    EXPECT_EQ(vekClose(id), VEK_OK);
+    if (releaser.joinable()) releaser.join();
+    if (!releaseDuringClose) {
+      // The close gave up waiting: the engine is still being deleted, the runtime stays loaded.
+      EXPECT_EQ(fakeTsiControl.enginesDeleted.load(), 0);
+      EXPECT_EQ(fakeTsiControl.loaded.load(), 1);
+      fakeTsiControl.holdReport = 0;
+    }
+    EXPECT_TRUE(WaitUntil([] { return fakeTsiControl.loaded == 0; }));
+    EXPECT_EQ(fakeTsiControl.reportsDone.load(), 1);
+    EXPECT_EQ(fakeTsiControl.enginesDeleted.load(), 1);
+    EXPECT_TRUE(listener.Marks().empty());
+  }
 }

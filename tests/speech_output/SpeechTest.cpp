@@ -2,7 +2,8 @@
 // listener in order, one per monitor cycle, unchanged; a stop discards the marks waiting; a burst larger than
 // the ring loses none; an instance without a listener queues no mark; vekTalk for another instance only
 // switches; languages are chosen through the runtime's list; a hanging listener does not hold up the last
-// close, and removing a listener waits for its call in progress.
+// close, removing a listener waits for its call in progress, and the last close while marks are being
+// reported frees nothing under a report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,4 +254,25 @@ TEST_F(SpeechTest, RemovingAListenerWaitsForItsCall) {
   QueueWords(id, 10, 2);
   ASSERT_EQ(vekTalk(id), VEK_OK);
   ASSERT_TRUE(self.WaitForMarks(1));
+}
+
+// The last close while the runtime reports one mark after another: each report takes the library's state
+// lock, so one is mostly waiting for it when the close lets go of it. The engine's deletion waits for that
+// report without a deadlock (the engine thread deletes with no lock held), and the close comes back.
+// Repeated, as the report and the close meet at a different point each time.
+TEST_F(SpeechTest, TheLastCloseWhileMarksAreReported) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    int id = 0;
+    ASSERT_EQ(vekInit(&id), VEK_OK);
+    RecordingListener listener;
+    ASSERT_EQ(vekSetIndexListener(id, &listener), VEK_OK);
+    QueueWords(id, 1, 300);
+    ASSERT_EQ(vekTalk(id), VEK_OK);
+    ASSERT_TRUE(listener.WaitForMarks(1));
+    const auto start = Clock::now();
+    EXPECT_EQ(vekClose(id), VEK_OK);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 30.0);
+    EXPECT_EQ(vekSpeaking(id), 0);
+  }
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,8 +26,8 @@ namespace {
 
 const char kSentence[] = "The quick brown fox jumps over the lazy dog.";
 
-// Stop and the engine's destruction do not wait for a callback in progress, so a test lets its last speech end
-// with Synchronize (it answers only after the last report has returned) before its listener goes.
+// The engine's shut-down waits for a callback in progress (Stop does not), so a listener declared before its
+// engine outlives every report made to it.
 struct Listener {
   Engine* engine = nullptr;
   MarkLog log;
@@ -203,6 +207,56 @@ TEST_F(EngineTest, StopFromTheCallback) {
   ASSERT_TRUE(e->Synthesize());
   ASSERT_TRUE(e->Synchronize(30000));
   EXPECT_EQ(l.log.Marks(), (std::vector<int32_t>{1, 2, 50}));
+}
+
+// A callback may shut its own engine down while another thread is shutting it down too: the callback's call
+// does not wait for the callback, the other thread's call returns only after the callback has returned, and
+// no further mark comes.
+TEST_F(EngineTest, ShutdownFromTheCallbackWhileAnotherThreadShutsDown) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool entered = false, release = false, ownShutdownReturned = false;
+  std::atomic<bool> callbackReturned{false};
+  Listener l;
+  auto e = Make("twoshutdowns", &l);
+  l.onMark = [&](int32_t mark) {
+    if (mark != 1) return;
+    std::unique_lock<std::mutex> lock(mu);
+    entered = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+    lock.unlock();
+    l.engine->Shutdown();
+    lock.lock();
+    ownShutdownReturned = true;
+    callbackReturned = true;
+  };
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(e->InsertIndex(i));
+    ASSERT_TRUE(e->AddText("Word."));
+  }
+  ASSERT_TRUE(e->Synthesize());
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
+  }
+  bool sawCallbackReturned = false;
+  std::thread other([&] {
+    e->Shutdown();
+    sawCallbackReturned = callbackReturned.load();
+  });
+  // The other thread has begun its shut-down once the engine refuses work.
+  ASSERT_TRUE(Eventually([&] { return !e->InsertIndex(9); }));
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    release = true;
+    cv.notify_all();
+  }
+  other.join();
+  EXPECT_TRUE(sawCallbackReturned);
+  std::lock_guard<std::mutex> lock(mu);
+  EXPECT_TRUE(ownShutdownReturned);
+  EXPECT_EQ(l.log.Marks(), std::vector<int32_t>{1});
 }
 
 // Parameters and voice parameters read back as set, with the documented defaults, refusals and scales;

@@ -5,9 +5,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "Speech.h"
 #include "testsupport/Support.h"
@@ -93,12 +98,15 @@ struct Runtime {
 struct CallbackLog {
   MarkLog marks;
   TsiEngine engine = nullptr;
-  int wrongEngine = 0;
+  int (*speaking)(TsiEngine) = nullptr;  // asked at every report when set
+  std::atomic<int> wrongEngine{0};
+  std::atomic<int> silentReports{0};
 };
 
 int OnMessage(TsiEngine engine, int message, int32_t value, void* data) {
   auto* log = static_cast<CallbackLog*>(data);
   if (engine != log->engine) ++log->wrongEngine;
+  if (log->speaking && log->speaking(engine) != 1) ++log->silentReports;
   if (message == TSI_MSG_INDEX) log->marks.Add(value, 0);
   return 1;
 }
@@ -176,6 +184,7 @@ TEST_F(RuntimeTest, SpeaksThroughTheOrdinals) {
   EXPECT_EQ(rt.setVoiceParam(e, 0, TSI_VOICE_SPEED, 50), 50);
   CallbackLog log;
   log.engine = e;
+  log.speaking = rt.speaking;
   rt.registerCallback(e, &OnMessage, &log);
   rt.setParam(e, TSI_PARAM_INLINE_COMMANDS, 1);
 
@@ -186,11 +195,12 @@ TEST_F(RuntimeTest, SpeaksThroughTheOrdinals) {
   ASSERT_EQ(rt.insertIndex(e, 0x10005), 1);
   ASSERT_EQ(rt.insertIndex(e, 0xB0000), 1);
   ASSERT_EQ(rt.synthesize(e), 1);
-  EXPECT_EQ(rt.speaking(e), 1);
   ASSERT_EQ(rt.synchronize(e, 60000), 1);
   EXPECT_EQ(rt.speaking(e), 0);
   EXPECT_EQ(log.marks.Marks(), (std::vector<int32_t>{0x30000, 0x10005, 0xB0000}));
-  EXPECT_EQ(log.wrongEngine, 0);
+  EXPECT_EQ(log.wrongEngine.load(), 0);
+  // Speaking from the start until after the last mark (asked inside each report, so no timing matters).
+  EXPECT_EQ(log.silentReports.load(), 0);
   EXPECT_EQ(rt.getParam(e, TSI_PARAM_LANGUAGE), TSI_LANG_ENGLISH_UK);
   EXPECT_EQ(rt.getVoiceParam(e, 0, TSI_VOICE_SPEED), 55);
   EXPECT_EQ(rt.errorStatus(e), 0);
@@ -204,12 +214,17 @@ TEST_F(RuntimeTest, SpeaksThroughTheOrdinals) {
   rt.clearErrors(e);
   EXPECT_EQ(rt.errorStatus(e), 0);
 
+  // A stop discards what is speaking and what waits for the next start: mark 42, queued after the start,
+  // is never reported, however far the speech got before the stop.
   for (int i = 0; i < 20; ++i) rt.addText(e, "A long text that goes on and on.");
-  rt.insertIndex(e, 42);
   rt.synthesize(e);
+  rt.insertIndex(e, 42);
   EXPECT_EQ(rt.stop(e), 1);
   EXPECT_EQ(rt.speaking(e), 0);
+  EXPECT_EQ(rt.synthesize(e), 1);  // nothing is left to start
+  EXPECT_EQ(rt.speaking(e), 0);
 
+  // The deletion returns once no callback runs any more: `log` may go after it.
   EXPECT_EQ(rt.deleteEngine(e), nullptr);
   // The handle is dead now: every call is refused without touching anything.
   EXPECT_EQ(rt.deleteEngine(e), e);
@@ -237,8 +252,8 @@ int DeleteOnSecondMark(TsiEngine engine, int, int32_t value, void* data) {
   return 1;
 }
 
-// A callback may delete its own engine: the deletion does not wait for the callback, nothing of the engine
-// is used after it, and no further mark comes.
+// A callback may delete its own engine: the deletion does not wait for that callback (which goes on with
+// its own data after it), nothing of the engine is used after it, and no further mark comes.
 TEST_F(RuntimeTest, CallbackDeletesItsEngine) {
   HMODULE runtime = LoadLibraryA((zelora::test::ProgramDir() + "/tts/" + TSI_RUNTIME_MODULE).c_str());
   ASSERT_TRUE(runtime);
@@ -258,6 +273,74 @@ TEST_F(RuntimeTest, CallbackDeletesItsEngine) {
   EXPECT_EQ(rt.deleteEngine(e), e);
   EXPECT_EQ(rt.errorStatus(e), TSI_ERR_STATE);
   EXPECT_EQ(d.marks.Marks(), (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(FreeLibrary(runtime));
+}
+
+// A callback that holds its first report until the test lets it go.
+struct HeldCallback {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool entered = false;
+  bool released = false;
+  std::atomic<bool> returning{false};
+};
+
+int HoldFirstReport(TsiEngine, int, int32_t, void* data) {
+  auto* held = static_cast<HeldCallback*>(data);
+  std::unique_lock<std::mutex> lock(held->mu);
+  if (held->entered) return 1;
+  held->entered = true;
+  held->cv.notify_all();
+  held->cv.wait_for(lock, std::chrono::seconds(60), [&] { return held->released; });
+  held->returning = true;
+  return 1;
+}
+
+// Deleting an engine from another thread while its callback runs: the deletion returns only after the
+// callback has returned, so the caller may free the callback's data then; no further report comes.
+TEST_F(RuntimeTest, DeletionWaitsForTheCallbackInProgress) {
+  HMODULE runtime = LoadLibraryA((zelora::test::ProgramDir() + "/tts/" + TSI_RUNTIME_MODULE).c_str());
+  ASSERT_TRUE(runtime);
+  Runtime rt{};
+  ASSERT_TRUE(rt.BindAll(runtime));
+  TsiEngine e = rt.newEngine();
+  ASSERT_TRUE(e);
+  auto held = std::make_unique<HeldCallback>();
+  rt.registerCallback(e, &HoldFirstReport, held.get());
+  for (int i = 1; i <= 3; ++i) {
+    rt.insertIndex(e, i);
+    rt.addText(e, "Word.");
+  }
+  ASSERT_EQ(rt.synthesize(e), 1);
+  {
+    std::unique_lock<std::mutex> lock(held->mu);
+    ASSERT_TRUE(held->cv.wait_for(lock, std::chrono::seconds(30), [&] { return held->entered; }));
+  }
+
+  std::atomic<bool> deleted{false};
+  bool callbackHadReturned = false;
+  std::thread deleter([&] {
+    EXPECT_EQ(rt.deleteEngine(e), nullptr);
+    callbackHadReturned = held->returning.load();
+    deleted = true;
+  });
+  // The handle dies as the deletion begins; the deletion then waits. A runtime that did not wait would
+  // return within this pause.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (rt.errorStatus(e) != TSI_ERR_STATE && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(rt.errorStatus(e), TSI_ERR_STATE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(deleted.load());
+  {
+    std::lock_guard<std::mutex> lock(held->mu);
+    held->released = true;
+    held->cv.notify_all();
+  }
+  deleter.join();
+  EXPECT_TRUE(callbackHadReturned);
+  held.reset();  // freed at once: nothing of the engine calls back any more
   EXPECT_TRUE(FreeLibrary(runtime));
 }
 

@@ -392,23 +392,30 @@ Engine::~Engine() { Shutdown(); }
 
 void Engine::Shutdown() {
   Impl& d = *impl_;
+  const bool onNotifier = std::this_thread::get_id() == d.notifierId;
+  {
+    std::unique_lock<std::mutex> lock(d.mu);
+    if (!d.closing) {
+      d.DiscardAll();
+      d.closing = true;  // from now on no callback starts
+    }
+    // The callback in progress, if any, returns before the caller may free what it uses; unless this is
+    // that callback, which goes on and returns into the notification thread's loop, which then ends.
+    if (!onNotifier) d.idleCv.wait(lock, [&] { return !d.inCallback; });
+  }
   std::lock_guard<std::mutex> once(d.shutdownMu);
   if (d.shutDown) return;
   d.shutDown = true;
-  bool notifierBusy;
-  std::unique_ptr<media::PcmStream> stream;
-  {
-    std::lock_guard<std::mutex> lock(d.mu);
-    d.DiscardAll();
-    d.closing = true;
-    notifierBusy = d.inCallback || std::this_thread::get_id() == d.notifierId;
-  }
   if (d.worker.joinable()) d.worker.join();
   if (d.notifier.joinable()) {
-    // A callback in progress may be waiting for a lock of the caller's: never wait for it.
-    if (notifierBusy) d.notifier.detach();
-    else d.notifier.join();
+    // The notification thread holds its own reference to the state it still touches.
+    if (onNotifier) {
+      d.notifier.detach();
+    } else {
+      d.notifier.join();
+    }
   }
+  std::unique_ptr<media::PcmStream> stream;
   {
     std::lock_guard<std::mutex> lock(d.mu);
     stream = std::move(d.stream);

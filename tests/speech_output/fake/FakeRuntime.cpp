@@ -1,7 +1,10 @@
 // The misbehaving runtime of FakeRuntime.h.
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "FakeRuntime.h"
 #include "tts/runtime.h"
@@ -9,20 +12,71 @@
 
 namespace {
 
-struct FakeEngine {
-  int params[TSI_PARAM_COUNT] = {1, 1, 0, 1, 0, 1, 0, 0, 0, TSI_LANG_ENGLISH_US, 22050};
-  int voice[TSI_VOICE_PARAM_COUNT] = {0, 50, 50, 50, 0, 0, 50, 75};
-  int status = 0;
-};
-
-void Count(int ordinal) { fakeTsiControl.calls[ordinal].fetch_add(1); }
-
 void HoldWhile(const std::atomic<int>& flag) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (flag.load() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
+
+struct FakeEngine {
+  int params[TSI_PARAM_COUNT] = {1, 1, 0, 1, 0, 1, 0, 0, 0, TSI_LANG_ENGLISH_US, 22050};
+  int voice[TSI_VOICE_PARAM_COUNT] = {0, 50, 50, 50, 0, 0, 50, 75};
+  int status = 0;
+
+  // Reports (FakeTsiControl::reportMarks).
+  std::mutex mu;
+  TsiCallback callback = nullptr;
+  void* data = nullptr;
+  std::vector<int32_t> queued;  // inserted, not yet synthesised
+  std::deque<int32_t> started;  // synthesised, not yet reported
+  bool reporterRunning = false;
+  bool deleting = false;
+  std::thread reporter;
+
+  void Synthesize() {
+    std::lock_guard<std::mutex> lock(mu);
+    started.insert(started.end(), queued.begin(), queued.end());
+    queued.clear();
+    if (reporterRunning || started.empty()) return;
+    if (reporter.joinable()) reporter.join();  // it has left its loop
+    reporterRunning = true;
+    reporter = std::thread([this] { Report(); });
+  }
+  void Report() {
+    std::unique_lock<std::mutex> lock(mu);
+    while (!deleting && !started.empty()) {
+      const int32_t mark = started.front();
+      started.pop_front();
+      const TsiCallback cb = callback;
+      void* const cbData = data;
+      fakeTsiControl.reporting = 1;
+      lock.unlock();
+      HoldWhile(fakeTsiControl.holdReport);
+      if (cb) cb(reinterpret_cast<TsiEngine>(this), TSI_MSG_INDEX, mark, cbData);
+      fakeTsiControl.reporting = 0;
+      fakeTsiControl.reportsDone.fetch_add(1);
+      lock.lock();
+    }
+    reporterRunning = false;
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mu);
+    queued.clear();
+    started.clear();
+  }
+  // Waits for the report in progress; no report begins after.
+  void EndReports() {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      deleting = true;
+      started.clear();
+    }
+    if (reporter.joinable()) reporter.join();
+  }
+};
+
+void Count(int ordinal) { fakeTsiControl.calls[ordinal].fetch_add(1); }
 
 FakeEngine* E(TsiEngine engine) { return reinterpret_cast<FakeEngine*>(engine); }
 
@@ -51,6 +105,7 @@ TsiEngine tsiNewEngine(void) {
 TsiEngine tsiDeleteEngine(TsiEngine engine) {
   Count(TSI_ORD_DELETE_ENGINE);
   HoldWhile(fakeTsiControl.holdDeleteEngine);
+  E(engine)->EndReports();
   delete E(engine);
   fakeTsiControl.enginesDeleted.fetch_add(1);
   return nullptr;
@@ -124,13 +179,18 @@ int tsiAddText(TsiEngine, const char*) {
   return 1;
 }
 
-int tsiInsertIndex(TsiEngine, int32_t) {
+int tsiInsertIndex(TsiEngine engine, int32_t mark) {
   Count(TSI_ORD_INSERT_INDEX);
+  if (fakeTsiControl.reportMarks.load()) {
+    std::lock_guard<std::mutex> lock(E(engine)->mu);
+    E(engine)->queued.push_back(mark);
+  }
   return 1;
 }
 
-int tsiSynthesize(TsiEngine) {
+int tsiSynthesize(TsiEngine engine) {
   Count(TSI_ORD_SYNTHESIZE);
+  if (fakeTsiControl.reportMarks.load()) E(engine)->Synthesize();
   return 1;
 }
 
@@ -140,6 +200,7 @@ int tsiStop(TsiEngine engine) {
     E(engine)->status = status;
     return 0;
   }
+  E(engine)->Stop();
   return 1;
 }
 
@@ -154,7 +215,12 @@ int tsiSynchronize(TsiEngine, int) {
   return 1;
 }
 
-void tsiRegisterCallback(TsiEngine, TsiCallback, void*) { Count(TSI_ORD_REGISTER_CALLBACK); }
+void tsiRegisterCallback(TsiEngine engine, TsiCallback callback, void* data) {
+  Count(TSI_ORD_REGISTER_CALLBACK);
+  std::lock_guard<std::mutex> lock(E(engine)->mu);
+  E(engine)->callback = callback;
+  E(engine)->data = data;
+}
 
 int tsiGetAvailableLanguages(int* values, int* count) {
   Count(TSI_ORD_AVAILABLE_LANGUAGES);

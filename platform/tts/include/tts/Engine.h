@@ -5,7 +5,8 @@
 // synthesiser speak it and writes the audio to the engine's stream), the stream's own player thread, and a
 // notification thread that calls the callback. The engine's lock is only ever held for short bookkeeping:
 // never while synthesising, never while calling the callback, never while waiting for a thread. So Stop and
-// Speaking never wait for synthesis or for a callback.
+// Speaking never wait for synthesis or for a callback. Shutdown (and so the destructor and Unregister)
+// waits for a callback in progress, except on the notification thread itself.
 //
 // Positions. The engine's audio positions are frames of its stream, counted from its creation (tests and
 // measurements use them); a stop counts the discarded audio as passed.
@@ -40,12 +41,16 @@ class Engine {
   // Handles: an engine gets its handle when registered; a handle is never reused within the process.
   static TsiEngine Register(std::shared_ptr<Engine> engine);
   static std::shared_ptr<Engine> FromHandle(TsiEngine handle);
-  // Forgets the handle and shuts the engine down; false when the handle was not registered.
+  // Forgets the handle and shuts the engine down (waiting as Shutdown does); false at once when the handle
+  // was not registered.
   static bool Unregister(TsiEngine handle);
   TsiEngine Handle() const;
 
-  // Stops, ends the threads and closes the audio stream. Every later call fails. When called on the
-  // engine's notification thread, or while a callback is running, that thread finishes on its own.
+  // Stops, ends the threads and closes the audio stream. Every later call fails. Returns only once no
+  // callback of this engine is running and none will start, so the caller may then free what the callback
+  // uses; it must therefore not hold a lock that the callback waits for. Called from inside the engine's own
+  // callback it does not wait for that callback: the callback goes on and returns into the notification
+  // thread, which touches nothing of the engine but the state it holds a reference to, and ends.
   void Shutdown();
 
   bool AddText(const char* text);

@@ -27,9 +27,19 @@
 // TSI_MSG_INDEX and the mark as value, once, in the order inserted, when the audio before it has been heard.
 // The callback runs on the engine's notification thread, without any lock of the runtime held: it may call
 // the runtime, tsiStop and tsiDeleteEngine of its own engine included (tsiSynchronize of its own engine
-// answers 0 there). tsiStop and tsiDeleteEngine never wait for a callback in progress, so a callback may wait
-// for a lock that the caller of tsiStop holds. A report that has begun before tsiStop is called completes; no
-// report of a discarded mark begins after tsiStop returns.
+// answers 0 there).
+//   Stopping never waits for a callback: a report that has begun before tsiStop is called completes and may
+// still be running when tsiStop returns; no report of a discarded mark begins after tsiStop returns. So
+// tsiStop may be called while holding a lock that the callback waits for. It frees nothing the callback uses.
+//   Deleting waits: tsiDeleteEngine returns only once no callback of the engine is running and none will
+// start, so the caller may free the callback's data as soon as it returns. It must therefore not be called
+// while holding a lock that the callback waits for (nor from the callbacks of two engines deleting each
+// other): that would never return. Called from inside the engine's own callback it does not wait for that
+// callback, which goes on and returns into the runtime; nothing of the engine is used after, and no further
+// callback comes. Only the call that deletes the engine waits; another tsiDeleteEngine of the same handle
+// is refused at once.
+//   tsiRegisterCallback does not wait: a callback removed or replaced may still be finishing a report that
+// began before the call. Only tsiDeleteEngine ends every use of the callback's data.
 // Marks are reported whatever TSI_PARAM_AUDIO_OUTPUT says; without audio they are reported as synthesis
 // reaches them.
 //
@@ -175,7 +185,8 @@ typedef int (*TsiCallback)(TsiEngine engine, int message, int32_t value, void* d
 
 // 1. A new engine, or null when the synthesiser cannot start (no espeak-ng data) or resources run out.
 TsiEngine tsiNewEngine(void);
-// 2. Stops and destroys the engine; null on success, the handle when it was not a live engine.
+// 2. Stops and destroys the engine, waiting for a callback in progress (see above); null on success, the
+// handle when it was not a live engine.
 TsiEngine tsiDeleteEngine(TsiEngine engine);
 // 4. Writes the version text and its NUL into `text`, which must hold TSI_VERSION_SIZE bytes.
 void tsiVersion(char* text);
@@ -200,7 +211,7 @@ int tsiAddText(TsiEngine engine, const char* text);
 int tsiInsertIndex(TsiEngine engine, int32_t mark);
 // 19. Starts speaking everything queued; 1 on success (also when nothing was queued).
 int tsiSynthesize(TsiEngine engine);
-// 24. Stops at once (see above); 1 on success.
+// 24. Stops at once, without waiting for a callback in progress (see above); 1 on success.
 int tsiStop(TsiEngine engine);
 // 25. 1 while speaking, else 0 (also for a bad handle).
 int tsiSpeaking(TsiEngine engine);
