@@ -126,6 +126,22 @@ HANDLE OpenNamed(const std::string& name, bool create, BOOL manualReset, BOOL in
   return h;
 }
 
+// CreateEventA/W and OpenEventA/W.
+template <class Name>
+HANDLE Create(BOOL manualReset, BOOL initialState, Name name) {
+  if (!name || !*name) return CreateUnnamed(manualReset, initialState);
+  return OpenNamed(ObjectName(name), true, manualReset, initialState);
+}
+
+template <class Name>
+HANDLE Open(Name name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return OpenNamed(ObjectName(name), false, FALSE, FALSE);
+}
+
 template <class F>
 BOOL WithEvent(HANDLE event, F f) {
   auto e = LookupHandleAs<EventObject>(event);
@@ -140,30 +156,13 @@ BOOL WithEvent(HANDLE event, F f) {
 using namespace zelora::win::detail;
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
-  if (!name || !*name) return CreateUnnamed(manualReset, initialState);
-  return OpenNamed(ObjectName(name), true, manualReset, initialState);
+  return Create(manualReset, initialState, name);
 }
-
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  if (!name || !*name) return CreateUnnamed(manualReset, initialState);
-  return OpenNamed(ObjectName(name), true, manualReset, initialState);
+  return Create(manualReset, initialState, name);
 }
-
-HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
-  if (!name || !*name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return OpenNamed(ObjectName(name), false, FALSE, FALSE);
-}
-
-HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
-  if (!name || !*name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return OpenNamed(ObjectName(name), false, FALSE, FALSE);
-}
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) { return Open(name); }
+HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) { return Open(name); }
 
 BOOL SetEvent(HANDLE event) {
   return WithEvent(event, [](EventObject& e) { e.Set(); });

@@ -183,33 +183,28 @@ HANDLE CreateUnnamedMutex(BOOL initialOwner) {
   return h;
 }
 
+// CreateMutexA/W and OpenMutexA/W.
+template <class Name>
+HANDLE Create(BOOL initialOwner, Name name) {
+  if (!name || !*name) return CreateUnnamedMutex(initialOwner);
+  return CreateNamedMutex(ObjectName(name), initialOwner);
+}
+
+template <class Name>
+HANDLE Open(Name name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return OpenNamedMutex(ObjectName(name));
+}
+
 }  // namespace
 
-HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
-  if (!name || !*name) return CreateUnnamedMutex(initialOwner);
-  return CreateNamedMutex(ObjectName(name), initialOwner);
-}
-
-HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
-  if (!name || !*name) return CreateUnnamedMutex(initialOwner);
-  return CreateNamedMutex(ObjectName(name), initialOwner);
-}
-
-HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
-  if (!name || !*name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return OpenNamedMutex(ObjectName(name));
-}
-
-HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
-  if (!name || !*name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return OpenNamedMutex(ObjectName(name));
-}
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) { return Create(initialOwner, name); }
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) { return Create(initialOwner, name); }
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) { return Open(name); }
+HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) { return Open(name); }
 
 BOOL ReleaseMutex(HANDLE mutex) {
   auto m = zelora::win::LookupHandleAs<MutexObject>(mutex);
