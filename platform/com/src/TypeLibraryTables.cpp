@@ -18,12 +18,12 @@ std::string Trim(std::string s) {
 }
 
 // Parses "[in, out] name" into flags (0 when no attributes are given) and the name.
-void ParseSpec(const std::string& member, const std::string& spec, USHORT* flags, std::string* name) {
-  std::string rest = Trim(spec);
+void ParseSpec(const std::string& member, const std::string& decl, USHORT* flags, std::string* name) {
+  std::string rest = Trim(decl);
   *flags = 0;
   if (!rest.empty() && rest[0] == '[') {
     size_t close = rest.find(']');
-    if (close == std::string::npos) Broken(member, "unclosed attribute list in \"" + spec + "\"");
+    if (close == std::string::npos) Broken(member, "unclosed attribute list in \"" + decl + "\"");
     std::string attrs = rest.substr(1, close - 1);
     rest = Trim(rest.substr(close + 1));
     size_t pos = 0;
@@ -41,12 +41,12 @@ void ParseSpec(const std::string& member, const std::string& spec, USHORT* flags
       if (comma == std::string::npos) break;
       pos = comma + 1;
     }
-    if (*flags == 0) Broken(member, "empty attribute list in \"" + spec + "\"");
+    if (*flags == 0) Broken(member, "empty attribute list in \"" + decl + "\"");
   }
   // The last word is the name (a type may precede it, as in IDL; it is informational only).
   size_t space = rest.find_last_of(" \t*");
   *name = space == std::string::npos ? rest : rest.substr(space + 1);
-  if (name->empty()) Broken(member, "parameter without a name in \"" + spec + "\"");
+  if (name->empty()) Broken(member, "parameter without a name in \"" + decl + "\"");
   for (char c : *name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') Broken(member, "bad parameter name \"" + *name + "\"");
 }
@@ -100,7 +100,7 @@ Member DispMethod(DISPID id, const std::string& name, std::initializer_list<ArgS
   std::vector<bool> out;
   for (const auto& a : args) {
     types.push_back(a.type);
-    specs.push_back(a.spec);
+    specs.push_back(a.decl);
     out.push_back(a.outPointer);
   }
   m.params = detail::MakeParams(name, std::move(types), specs, std::move(out), false);

@@ -53,17 +53,17 @@ size_t Length(const C* s, int precision) {
 }
 
 template <class C>
-void PutField(Output<C>& out, const Spec& spec, const C* text, size_t len) {
-  size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > len ? spec.width - len : 0;
-  if (!spec.left) out.Repeat(C(' '), pad);
+void PutField(Output<C>& out, const Spec& field, const C* text, size_t len) {
+  size_t pad = field.width > 0 && static_cast<size_t>(field.width) > len ? field.width - len : 0;
+  if (!field.left) out.Repeat(C(' '), pad);
   out.Put(text, len);
-  if (spec.left) out.Repeat(C(' '), pad);
+  if (field.left) out.Repeat(C(' '), pad);
 }
 
 template <class C>
-void PutAscii(Output<C>& out, const Spec& spec, const std::string& s) {
+void PutAscii(Output<C>& out, const Spec& field, const std::string& s) {
   std::basic_string<C> t(s.begin(), s.end());
-  PutField(out, spec, t.data(), t.size());
+  PutField(out, field, t.data(), t.size());
 }
 
 // Converted text: narrow arguments in wide output go through the process code page and back.
@@ -71,87 +71,87 @@ std::u16string Convert(const char* s, size_t n, char16_t*) { return zelora::win:
 std::string Convert(const char16_t* s, size_t n, char*) { return zelora::win::WideToAnsi({s, n}); }
 
 template <class C>
-void PutString(Output<C>& out, const Spec& spec, va_list* ap, bool wide) {
+void PutString(Output<C>& out, const Spec& field, va_list* ap, bool wide) {
   static const char kNull[] = "(null)";
   if (wide) {
     const auto* s = va_arg(*ap, const char16_t*);
-    if (!s) return PutAscii(out, spec, std::string(kNull, Length(kNull, spec.precision)));
-    size_t n = Length(s, spec.precision);
+    if (!s) return PutAscii(out, field, std::string(kNull, Length(kNull, field.precision)));
+    size_t n = Length(s, field.precision);
     if constexpr (std::is_same_v<C, char16_t>) {
-      PutField(out, spec, s, n);
+      PutField(out, field, s, n);
     } else {
       std::string t = Convert(s, n, static_cast<char*>(nullptr));
-      PutField(out, spec, t.data(), t.size());
+      PutField(out, field, t.data(), t.size());
     }
   } else {
     const auto* s = va_arg(*ap, const char*);
-    if (!s) return PutAscii(out, spec, std::string(kNull, Length(kNull, spec.precision)));
-    size_t n = Length(s, spec.precision);
+    if (!s) return PutAscii(out, field, std::string(kNull, Length(kNull, field.precision)));
+    size_t n = Length(s, field.precision);
     if constexpr (std::is_same_v<C, char>) {
-      PutField(out, spec, s, n);
+      PutField(out, field, s, n);
     } else {
       std::u16string t = Convert(s, n, static_cast<char16_t*>(nullptr));
-      PutField(out, spec, t.data(), t.size());
+      PutField(out, field, t.data(), t.size());
     }
   }
 }
 
 template <class C>
-void PutChar(Output<C>& out, const Spec& spec, va_list* ap, bool wide) {
+void PutChar(Output<C>& out, const Spec& field, va_list* ap, bool wide) {
   int v = va_arg(*ap, int);
   if (wide) {
     char16_t c = static_cast<char16_t>(v);
     if constexpr (std::is_same_v<C, char16_t>) {
-      PutField(out, spec, &c, 1);
+      PutField(out, field, &c, 1);
     } else {
       std::string t = Convert(&c, 1, static_cast<char*>(nullptr));
-      PutField(out, spec, t.data(), t.size());
+      PutField(out, field, t.data(), t.size());
     }
   } else {
     char c = static_cast<char>(v);
     if constexpr (std::is_same_v<C, char>) {
-      PutField(out, spec, &c, 1);
+      PutField(out, field, &c, 1);
     } else {
       std::u16string t = Convert(&c, 1, static_cast<char16_t*>(nullptr));
-      PutField(out, spec, t.data(), t.size());
+      PutField(out, field, t.data(), t.size());
     }
   }
 }
 
 template <class C>
-void PutInteger(Output<C>& out, const Spec& spec, unsigned long long magnitude, bool negative) {
+void PutInteger(Output<C>& out, const Spec& field, unsigned long long magnitude, bool negative) {
   unsigned base = 10;
   const char* digitsOf = "0123456789abcdef";
-  if (spec.conv == 'x' || spec.conv == 'X' || spec.conv == 'p') base = 16;
-  if (spec.conv == 'o') base = 8;
-  if (spec.conv == 'X' || spec.conv == 'p') digitsOf = "0123456789ABCDEF";
+  if (field.conv == 'x' || field.conv == 'X' || field.conv == 'p') base = 16;
+  if (field.conv == 'o') base = 8;
+  if (field.conv == 'X' || field.conv == 'p') digitsOf = "0123456789ABCDEF";
 
   char digits[32];
   size_t nd = 0;
   for (unsigned long long v = magnitude; v != 0; v /= base) digits[nd++] = digitsOf[v % base];
-  size_t minDigits = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : 1;
-  if (spec.conv == 'p') minDigits = sizeof(void*) * 2;
+  size_t minDigits = field.precision >= 0 ? static_cast<size_t>(field.precision) : 1;
+  if (field.conv == 'p') minDigits = sizeof(void*) * 2;
 
   std::string prefix;
   if (negative) prefix = "-";
-  else if (spec.plus && (spec.conv == 'd' || spec.conv == 'i')) prefix = "+";
-  else if (spec.space && (spec.conv == 'd' || spec.conv == 'i')) prefix = " ";
-  if (spec.alt && magnitude != 0 && base == 16 && spec.conv != 'p') prefix += spec.conv == 'X' ? "0X" : "0x";
+  else if (field.plus && (field.conv == 'd' || field.conv == 'i')) prefix = "+";
+  else if (field.space && (field.conv == 'd' || field.conv == 'i')) prefix = " ";
+  if (field.alt && magnitude != 0 && base == 16 && field.conv != 'p') prefix += field.conv == 'X' ? "0X" : "0x";
   size_t zeros = minDigits > nd ? minDigits - nd : 0;
-  if (spec.alt && base == 8 && zeros == 0 && (nd == 0 || digits[nd - 1] != '0')) zeros = 1;
+  if (field.alt && base == 8 && zeros == 0 && (nd == 0 || digits[nd - 1] != '0')) zeros = 1;
 
   size_t len = prefix.size() + zeros + nd;
-  size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > len ? spec.width - len : 0;
+  size_t pad = field.width > 0 && static_cast<size_t>(field.width) > len ? field.width - len : 0;
   // The 0 flag pads with zeros after the sign, unless the field is left-aligned or has a precision.
-  if (spec.zero && !spec.left && spec.precision < 0) {
+  if (field.zero && !field.left && field.precision < 0) {
     zeros += pad;
     pad = 0;
   }
-  if (!spec.left) out.Repeat(C(' '), pad);
+  if (!field.left) out.Repeat(C(' '), pad);
   for (char c : prefix) out.Put(C(c));
   out.Repeat(C('0'), zeros);
   while (nd) out.Put(C(digits[--nd]));
-  if (spec.left) out.Repeat(C(' '), pad);
+  if (field.left) out.Repeat(C(' '), pad);
 }
 
 locale_t CLocale() {
@@ -160,17 +160,17 @@ locale_t CLocale() {
 }
 
 template <class C>
-void PutFloat(Output<C>& out, const Spec& spec, va_list* ap) {
+void PutFloat(Output<C>& out, const Spec& field, va_list* ap) {
   std::string f = "%";
-  if (spec.left) f += '-';
-  if (spec.plus) f += '+';
-  if (spec.space) f += ' ';
-  if (spec.alt) f += '#';
-  if (spec.zero) f += '0';
-  if (spec.width > 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
-  if (spec.longDouble) f += 'L';
-  f += spec.conv;
+  if (field.left) f += '-';
+  if (field.plus) f += '+';
+  if (field.space) f += ' ';
+  if (field.alt) f += '#';
+  if (field.zero) f += '0';
+  if (field.width > 0) f += std::to_string(field.width);
+  if (field.precision >= 0) f += "." + std::to_string(field.precision);
+  if (field.longDouble) f += 'L';
+  f += field.conv;
 
   std::string text;
   locale_t previous = uselocale(CLocale());
@@ -182,7 +182,7 @@ void PutFloat(Output<C>& out, const Spec& spec, va_list* ap) {
       text.resize(static_cast<size_t>(n));
     }
   };
-  if (spec.longDouble) print(va_arg(*ap, long double));
+  if (field.longDouble) print(va_arg(*ap, long double));
   else print(va_arg(*ap, double));
   uselocale(previous);
   for (char c : text) out.Put(C(c));
@@ -201,79 +201,79 @@ void FormatText(Output<C>& out, const C* fmt, va_list* ap) {
       out.Put(*fmt++);
       continue;
     }
-    Spec spec;
+    Spec field;
     for (;; ++fmt) {
-      if (*fmt == '-') spec.left = true;
-      else if (*fmt == '+') spec.plus = true;
-      else if (*fmt == ' ') spec.space = true;
-      else if (*fmt == '#') spec.alt = true;
-      else if (*fmt == '0') spec.zero = true;
+      if (*fmt == '-') field.left = true;
+      else if (*fmt == '+') field.plus = true;
+      else if (*fmt == ' ') field.space = true;
+      else if (*fmt == '#') field.alt = true;
+      else if (*fmt == '0') field.zero = true;
       else break;
     }
     if (*fmt == '*') {
-      spec.width = va_arg(*ap, int);
-      if (spec.width < 0) {
-        spec.left = true;
-        spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
+      field.width = va_arg(*ap, int);
+      if (field.width < 0) {
+        field.left = true;
+        field.width = field.width == INT32_MIN ? 0 : -field.width;
       }
       ++fmt;
     } else {
-      for (; *fmt >= '0' && *fmt <= '9'; ++fmt) spec.width = spec.width < 100000 ? spec.width * 10 + (*fmt - '0') : spec.width;
+      for (; *fmt >= '0' && *fmt <= '9'; ++fmt) field.width = field.width < 100000 ? field.width * 10 + (*fmt - '0') : field.width;
     }
     if (*fmt == '.') {
       ++fmt;
-      spec.precision = 0;
+      field.precision = 0;
       if (*fmt == '*') {
-        spec.precision = va_arg(*ap, int);
-        if (spec.precision < 0) spec.precision = -1;
+        field.precision = va_arg(*ap, int);
+        if (field.precision < 0) field.precision = -1;
         ++fmt;
       } else {
         for (; *fmt >= '0' && *fmt <= '9'; ++fmt) {
-          spec.precision = spec.precision < 100000 ? spec.precision * 10 + (*fmt - '0') : spec.precision;
+          field.precision = field.precision < 100000 ? field.precision * 10 + (*fmt - '0') : field.precision;
         }
       }
     }
     // Size prefixes.
     if (fmt[0] == 'I' && fmt[1] == '6' && fmt[2] == '4') {
-      spec.size = Size::kLongLong;
+      field.size = Size::kLongLong;
       fmt += 3;
     } else if (fmt[0] == 'I' && fmt[1] == '3' && fmt[2] == '2') {
-      spec.size = Size::kInt32;
+      field.size = Size::kInt32;
       fmt += 3;
     } else if (*fmt == 'I' || *fmt == 'z' || *fmt == 'j' || *fmt == 't') {
-      spec.size = Size::kPointer;
+      field.size = Size::kPointer;
       ++fmt;
     } else if (fmt[0] == 'l' && fmt[1] == 'l') {
-      spec.size = Size::kLongLong;
+      field.size = Size::kLongLong;
       fmt += 2;
     } else if (fmt[0] == 'h' && fmt[1] == 'h') {
-      spec.size = Size::kChar;
-      spec.narrowArg = true;
+      field.size = Size::kChar;
+      field.narrowArg = true;
       fmt += 2;
     } else if (*fmt == 'l' || *fmt == 'w') {
-      spec.size = Size::kLong32;
-      spec.wideArg = true;
+      field.size = Size::kLong32;
+      field.wideArg = true;
       ++fmt;
     } else if (*fmt == 'h') {
-      spec.size = Size::kShort;
-      spec.narrowArg = true;
+      field.size = Size::kShort;
+      field.narrowArg = true;
       ++fmt;
     } else if (*fmt == 'q') {
-      spec.size = Size::kLongLong;
+      field.size = Size::kLongLong;
       ++fmt;
     } else if (*fmt == 'L') {
-      spec.size = Size::kLongLong;
-      spec.longDouble = true;
+      field.size = Size::kLongLong;
+      field.longDouble = true;
       ++fmt;
     }
     if (!*fmt) break;
     C conv = *fmt++;
-    spec.conv = conv < 0x80 ? static_cast<char>(conv) : '?';
-    switch (spec.conv) {
+    field.conv = conv < 0x80 ? static_cast<char>(conv) : '?';
+    switch (field.conv) {
       case 'd':
       case 'i': {
         long long v;
-        switch (spec.size) {
+        switch (field.size) {
           case Size::kChar: v = static_cast<signed char>(va_arg(*ap, int)); break;
           case Size::kShort: v = static_cast<short>(va_arg(*ap, int)); break;
           case Size::kLongLong: v = va_arg(*ap, long long); break;
@@ -281,7 +281,7 @@ void FormatText(Output<C>& out, const C* fmt, va_list* ap) {
           default: v = va_arg(*ap, int); break;
         }
         unsigned long long m = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        PutInteger(out, spec, m, v < 0);
+        PutInteger(out, field, m, v < 0);
         break;
       }
       case 'u':
@@ -289,27 +289,27 @@ void FormatText(Output<C>& out, const C* fmt, va_list* ap) {
       case 'X':
       case 'o': {
         unsigned long long v;
-        switch (spec.size) {
+        switch (field.size) {
           case Size::kChar: v = static_cast<unsigned char>(va_arg(*ap, unsigned)); break;
           case Size::kShort: v = static_cast<unsigned short>(va_arg(*ap, unsigned)); break;
           case Size::kLongLong: v = va_arg(*ap, unsigned long long); break;
           case Size::kPointer: v = va_arg(*ap, uintptr_t); break;
           default: v = va_arg(*ap, unsigned); break;
         }
-        PutInteger(out, spec, v, false);
+        PutInteger(out, field, v, false);
         break;
       }
-      case 'p': PutInteger(out, spec, reinterpret_cast<uintptr_t>(va_arg(*ap, void*)), false); break;
+      case 'p': PutInteger(out, field, reinterpret_cast<uintptr_t>(va_arg(*ap, void*)), false); break;
       case 's':
       case 'S': {
-        bool wide = spec.wideArg || (!spec.narrowArg && ((spec.conv == 's') == kWideFormat));
-        PutString(out, spec, ap, wide);
+        bool wide = field.wideArg || (!field.narrowArg && ((field.conv == 's') == kWideFormat));
+        PutString(out, field, ap, wide);
         break;
       }
       case 'c':
       case 'C': {
-        bool wide = spec.wideArg || (!spec.narrowArg && ((spec.conv == 'c') == kWideFormat));
-        PutChar(out, spec, ap, wide);
+        bool wide = field.wideArg || (!field.narrowArg && ((field.conv == 'c') == kWideFormat));
+        PutChar(out, field, ap, wide);
         break;
       }
       case 'e':
@@ -319,7 +319,7 @@ void FormatText(Output<C>& out, const C* fmt, va_list* ap) {
       case 'g':
       case 'G':
       case 'a':
-      case 'A': PutFloat(out, spec, ap); break;
+      case 'A': PutFloat(out, field, ap); break;
       case 'n': (void)va_arg(*ap, void*); break;  // never writes through the argument
       default: out.Put(conv); break;
     }

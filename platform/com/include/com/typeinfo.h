@@ -592,13 +592,13 @@ Member Prop(DISPID id, const std::string& name, HRESULT (I::*get)(G...), HRESULT
 
 // An argument of a dispinterface member, typed by a C++ type: Arg<LONG>("[in] milliseconds").
 struct ArgSpec {
-  std::string spec;
+  std::string decl;
   TypeRef type;
   bool outPointer;
 };
 template <class T>
-ArgSpec Arg(std::string spec) {
-  return {std::move(spec), detail::TypeOf<T>(), detail::IsOutPointer<T>()};
+ArgSpec Arg(std::string decl) {
+  return {std::move(decl), detail::TypeOf<T>(), detail::IsOutPointer<T>()};
 }
 // A member of a dispinterface (no implementation; sinks implement Invoke themselves).
 Member DispMethod(DISPID id, const std::string& name, std::initializer_list<ArgSpec> args = {});
