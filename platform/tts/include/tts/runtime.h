@@ -102,6 +102,31 @@ extern "C" {
 #define TSI_ORD_REGISTER_CALLBACK 32
 #define TSI_ORD_AVAILABLE_LANGUAGES 57
 
+// The table by which a runtime module exports the functions above by ordinal (see win/module.h); a module that
+// defines every function writes `TSI_EXPORT_ORDINALS;` at file scope.
+#define TSI_EXPORT_ORDINALS                                                         \
+  ZELORA_ORDINAL_TABLE = {                                                          \
+      {TSI_ORD_NEW_ENGINE, ZELORA_ORDINAL_ENTRY(tsiNewEngine)},                     \
+      {TSI_ORD_DELETE_ENGINE, ZELORA_ORDINAL_ENTRY(tsiDeleteEngine)},               \
+      {TSI_ORD_VERSION, ZELORA_ORDINAL_ENTRY(tsiVersion)},                          \
+      {TSI_ORD_ERROR_STATUS, ZELORA_ORDINAL_ENTRY(tsiErrorStatus)},                 \
+      {TSI_ORD_CLEAR_ERRORS, ZELORA_ORDINAL_ENTRY(tsiClearErrors)},                 \
+      {TSI_ORD_GET_PARAM, ZELORA_ORDINAL_ENTRY(tsiGetParam)},                       \
+      {TSI_ORD_SET_PARAM, ZELORA_ORDINAL_ENTRY(tsiSetParam)},                       \
+      {TSI_ORD_COPY_VOICE, ZELORA_ORDINAL_ENTRY(tsiCopyVoice)},                     \
+      {TSI_ORD_GET_VOICE_PARAM, ZELORA_ORDINAL_ENTRY(tsiGetVoiceParam)},            \
+      {TSI_ORD_SET_VOICE_PARAM, ZELORA_ORDINAL_ENTRY(tsiSetVoiceParam)},            \
+      {TSI_ORD_ADD_TEXT, ZELORA_ORDINAL_ENTRY(tsiAddText)},                         \
+      {TSI_ORD_INSERT_INDEX, ZELORA_ORDINAL_ENTRY(tsiInsertIndex)},                 \
+      {TSI_ORD_SYNTHESIZE, ZELORA_ORDINAL_ENTRY(tsiSynthesize)},                    \
+      {TSI_ORD_STOP, ZELORA_ORDINAL_ENTRY(tsiStop)},                                \
+      {TSI_ORD_SPEAKING, ZELORA_ORDINAL_ENTRY(tsiSpeaking)},                        \
+      {TSI_ORD_SYNCHRONIZE, ZELORA_ORDINAL_ENTRY(tsiSynchronize)},                  \
+      {TSI_ORD_REGISTER_CALLBACK, ZELORA_ORDINAL_ENTRY(tsiRegisterCallback)},       \
+      {TSI_ORD_AVAILABLE_LANGUAGES, ZELORA_ORDINAL_ENTRY(tsiGetAvailableLanguages)}, \
+      {0, nullptr},                                                                 \
+  }
+
 // Engine parameters (tsiGetParam, tsiSetParam). Defaults in brackets.
 #define TSI_PARAM_AUDIO_OUTPUT 0      // [1] 1: the engine plays its speech; 0: no audio (marks still come)
 #define TSI_PARAM_INLINE_COMMANDS 1   // [1] 1: inline commands take effect; 0: they are skipped
