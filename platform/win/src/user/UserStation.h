@@ -111,7 +111,7 @@ class UserStation {
   void SetAsyncKey(BYTE vk, bool down);
   bool AsyncKeyDown(BYTE vk);
 
-  // Clipboard bookkeeping; the data itself is a file (see clipboard.cpp).
+  // Clipboard bookkeeping; the data itself is a file (see Clipboard.cpp).
   struct ClipboardState {
     pid_t openPid = 0, openTid = 0;
     HWND openHwnd = nullptr;
