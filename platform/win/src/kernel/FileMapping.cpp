@@ -33,11 +33,13 @@ struct View {
 };
 
 struct Views {
+  static Views& The();
+
   std::mutex mutex;
   std::map<uintptr_t, View> byBase;
 };
 
-Views& TheViews() {
+Views& Views::The() {
   static Views* views = new Views;  // never destroyed: views may be unmapped from static destructors
   return *views;
 }
@@ -142,7 +144,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
   void* base = mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, m->Segment()->Fd(),
                     static_cast<off_t>(offset));
   if (base == MAP_FAILED) return Fail(ErrorFromErrno(errno));
-  Views& views = TheViews();
+  Views& views = Views::The();
   std::lock_guard<std::mutex> lock(views.mutex);
   views.byBase[reinterpret_cast<uintptr_t>(base)] = View{length, m->Segment()};
   return base;
@@ -151,7 +153,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
 BOOL UnmapViewOfFile(LPCVOID base) {
   std::shared_ptr<SharedSegment> segment;  // released outside the lock: it may be the last holder
   {
-    Views& views = TheViews();
+    Views& views = Views::The();
     std::lock_guard<std::mutex> lock(views.mutex);
     auto it = views.byBase.find(reinterpret_cast<uintptr_t>(base));
     if (it == views.byBase.end()) {
@@ -167,7 +169,7 @@ BOOL UnmapViewOfFile(LPCVOID base) {
 
 BOOL FlushViewOfFile(LPCVOID base, SIZE_T) {
   // The memory is shared directly; there is nothing to write back. Only the address is checked.
-  Views& views = TheViews();
+  Views& views = Views::The();
   std::lock_guard<std::mutex> lock(views.mutex);
   const auto address = reinterpret_cast<uintptr_t>(base);
   auto it = views.byBase.upper_bound(address);

@@ -18,14 +18,16 @@
 namespace zelora::win {
 namespace {
 
-struct Table {
+struct HandleTable {
+  static HandleTable& The();
+
   std::mutex mutex;
   std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
   uintptr_t next = 0x1000;
 };
 
-Table& TheTable() {
-  static Table* table = new Table;  // never destroyed: handles may be closed from static destructors
+HandleTable& HandleTable::The() {
+  static HandleTable* table = new HandleTable;  // never destroyed: handles may be closed from static destructors
   return *table;
 }
 
@@ -87,7 +89,7 @@ DWORD KernelObject::Wait(DWORD ms) {
 }
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
-  Table& t = TheTable();
+  HandleTable& t = HandleTable::The();
   std::lock_guard<std::mutex> lock(t.mutex);
   uintptr_t h = t.next;
   t.next += 4;
@@ -98,7 +100,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
   if (handle == kCurrentThreadPseudo) return CurrentThreadObject();
-  Table& t = TheTable();
+  HandleTable& t = HandleTable::The();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
   if (it == t.objects.end()) {
@@ -110,7 +112,7 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
 
 bool RemoveHandle(HANDLE handle) {
   std::shared_ptr<KernelObject> doomed;  // destroyed outside the lock
-  Table& t = TheTable();
+  HandleTable& t = HandleTable::The();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
   if (it == t.objects.end()) return false;

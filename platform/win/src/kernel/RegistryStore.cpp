@@ -205,7 +205,7 @@ class RegistryStore::Use {
   sqlite3_stmt* st_;
 };
 
-RegistryStore& RegistryStore::Instance() {
+RegistryStore& RegistryStore::The() {
   static RegistryStore* store = new RegistryStore;  // never destroyed: registry calls may come from static destructors
   return *store;
 }
@@ -329,7 +329,7 @@ LONG RegistryStore::OpenDatabaseLocked() {
 
   if (!atExitRegistered_) {
     atExitRegistered_ = true;
-    atexit([] { RegistryStore::Instance().Close(); });
+    atexit([] { RegistryStore::The().Close(); });
   }
   return ERROR_SUCCESS;
 }

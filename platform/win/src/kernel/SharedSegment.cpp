@@ -18,13 +18,15 @@ namespace {
 
 // This process's open named segments by path, so that every handle of the process shares one descriptor
 // (and so one flock) and one mapping.
-struct Registry {
+struct SegmentTable {
+  static SegmentTable& The();
+
   std::mutex mutex;
   std::map<std::string, std::weak_ptr<SharedSegment>> open;
 };
 
-Registry& TheRegistry() {
-  static Registry* r = new Registry;  // never destroyed: handles may be closed from static destructors
+SegmentTable& SegmentTable::The() {
+  static SegmentTable* r = new SegmentTable;  // never destroyed: handles may be closed from static destructors
   return *r;
 }
 
@@ -94,7 +96,7 @@ SharedSegment::Result SharedSegment::Open(std::string_view kind, const std::stri
                                           uint64_t size, bool mapWhole, const std::function<void(void*)>& init) {
   Result result;
   const std::string path = station::VolatileDir() + "/" + station::VolatileName(kind, name);
-  Registry& reg = TheRegistry();
+  SegmentTable& reg = SegmentTable::The();
   std::lock_guard<std::mutex> lock(reg.mutex);
   if (auto it = reg.open.find(path); it != reg.open.end()) {
     if (auto live = it->second.lock()) {
@@ -189,7 +191,7 @@ SharedSegment::~SharedSegment() {
     if (guard.Ok() && LockRetry(fd_, LOCK_EX | LOCK_NB) == 0) unlink(path_.c_str());
     close(fd_);
   }
-  Registry& reg = TheRegistry();
+  SegmentTable& reg = SegmentTable::The();
   std::lock_guard<std::mutex> lock(reg.mutex);
   auto it = reg.open.find(path_);
   if (it != reg.open.end() && it->second.expired()) reg.open.erase(it);

@@ -15,6 +15,8 @@ namespace zelora::station {
 namespace {
 
 struct Folders {
+  static Folders& The();
+
   std::string station, volatileDir, data, program, digest;
   bool ready = false;
 };
@@ -59,7 +61,7 @@ bool IsPrivateDir(const std::string& path) {
   return true;
 }
 
-Folders& Get() {
+Folders& Folders::The() {
   std::lock_guard<std::mutex> lock(gMutex);
   Folders& f = gFolders;
   if (f.ready) return f;
@@ -92,15 +94,15 @@ Folders& Get() {
 
 }  // namespace
 
-const std::string& StationDir() { return Get().station; }
+const std::string& StationDir() { return Folders::The().station; }
 const std::string& VolatileDir() {
-  Folders& f = Get();
+  Folders& f = Folders::The();
   EnsureDir(f.volatileDir);
   return f.volatileDir;
 }
-const std::string& DataDir() { return Get().data; }
-const std::string& ProgramDir() { return Get().program; }
-const std::string& Digest() { return Get().digest; }
+const std::string& DataDir() { return Folders::The().data; }
+const std::string& ProgramDir() { return Folders::The().program; }
+const std::string& Digest() { return Folders::The().digest; }
 
 bool EnsureDir(const std::string& path) {
   struct stat st;

@@ -100,7 +100,7 @@ bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam) {
   w.lParam = lParam;
   w.tid = tid;
   w.time = m.time;
-  if (!Messenger::Get().SendFrame(pid, FrameType::Post, &w, sizeof w, nullptr, 0, kPostWriteLimitMs)) {
+  if (!Messenger::The().SendFrame(pid, FrameType::Post, &w, sizeof w, nullptr, 0, kPostWriteLimitMs)) {
     return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;
   }
   return TRUE;
@@ -110,7 +110,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
   if (!hwnd) return PostToThread(CurrentTid(), msg, wParam, lParam);
   if (hwnd == HWND_BROADCAST) {
-    for (auto& w : UserStation::Get().Windows(true, false)) PostImpl(w.hwnd, msg, wParam, lParam);
+    for (auto& w : UserStation::The().Windows(true, false)) PostImpl(w.hwnd, msg, wParam, lParam);
     return TRUE;
   }
   if (auto w = FindLocalWindow(hwnd)) {
@@ -119,7 +119,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return q->PushPosted(MSG{hwnd, msg, wParam, lParam, TickNow32(), {}});
   }
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
   EnsureReachable();
   WireMessage m{};
   m.hwnd = HandleValue(hwnd);
@@ -128,7 +128,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.lParam = lParam;
   m.tid = info.tid;
   m.time = TickNow32();
-  if (!Messenger::Get().SendFrame(info.pid, FrameType::Post, &m, sizeof m, nullptr, 0, kPostWriteLimitMs)) {
+  if (!Messenger::The().SendFrame(info.pid, FrameType::Post, &m, sizeof m, nullptr, 0, kPostWriteLimitMs)) {
     return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
   }
   return TRUE;
@@ -179,7 +179,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
   auto slot = std::make_shared<ReplySlot>();
   slot->waiter = ThreadQueue::Current();
   EnsureReachable();
-  Messenger& messenger = Messenger::Get();
+  Messenger& messenger = Messenger::The();
   m.seq = messenger.NextSeq();
   if (timeoutMs == INFINITE) timeoutMs = kCrossProcessSendLimitMs;
   if (!messenger.SendRequest(info.pid, m, payload, slot, timeoutMs)) {
@@ -203,7 +203,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
 // Retrieval of one message for the calling thread. Returns true with *out filled.
 bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT removeFlags, bool unicode) {
   const bool remove = (removeFlags & PM_REMOVE) != 0;
-  HookTable& hooks = HookTable::Get();
+  HookTable& hooks = HookTable::The();
   q.lastPump.store(Now(), std::memory_order_relaxed);
   for (;;) {
     hooks.Refresh();
@@ -364,15 +364,15 @@ namespace zelora::win::user {
 void EnsureReachable() {
   static std::once_flag once;
   std::call_once(once, [] {
-    UserStation::Get().RegisterProcess();
-    Messenger::Get().Start();
+    UserStation::The().RegisterProcess();
+    Messenger::The().Start();
   });
 }
 
 LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, bool sentByThisThread) {
   auto w = FindLocalWindow(hwnd);
   if (!w) return 0;
-  HookTable& hooks = HookTable::Get();
+  HookTable& hooks = HookTable::The();
   if (hooks.HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
     hooks.Call(WH_CALLWNDPROC, HC_ACTION, sentByThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
@@ -383,7 +383,7 @@ LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unic
 void HandleSentItem(SentItem& item) {
   auto q = ThreadQueue::Current();
   if (item.kind == SentItem::WinEvent) {
-    HookTable::Get().DeliverWinEvent(item);
+    HookTable::The().DeliverWinEvent(item);
     return;
   }
   if (item.kind == SentItem::Call) {
@@ -491,7 +491,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
   *result = 0;
   if (hwnd == HWND_BROADCAST) {
     DWORD each = timeoutMs == INFINITE ? kCrossProcessSendLimitMs : timeoutMs;
-    for (auto& w : UserStation::Get().Windows(true, false)) {
+    for (auto& w : UserStation::The().Windows(true, false)) {
       LRESULT ignored;
       SendImpl(w.hwnd, msg, wParam, lParam, unicode, flags, each, &ignored);
     }
@@ -519,7 +519,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
     return true;
   }
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+  if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
   return SendRemote(info, msg, wParam, lParam, unicode, flags, timeoutMs, result);
 }
 
@@ -771,7 +771,7 @@ UINT RegisterImpl(std::u16string name) {
     auto it = cache->find(key);
     if (it != cache->end()) return it->second;
   }
-  UINT id = UserStation::Get().RegisterMessage(name);
+  UINT id = UserStation::The().RegisterMessage(name);
   if (!id) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), 0;
   std::lock_guard<std::mutex> lock(mutex);
   (*cache)[key] = id;

@@ -101,7 +101,7 @@ struct Messenger::Connection {
   }
 };
 
-Messenger& Messenger::Get() {
+Messenger& Messenger::The() {
   static Messenger* m = new Messenger;  // never destroyed: stopped by the exit handler
   return *m;
 }
@@ -112,8 +112,8 @@ std::string Messenger::SocketPath(pid_t pid) const {
 
 namespace {
 void StopAtExit() {
-  Messenger::Get().Stop();
-  UserStation::Get().UnregisterProcess();
+  Messenger::The().Stop();
+  UserStation::The().UnregisterProcess();
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ bool DecodeHwnd(uint32_t h, uint32_t* slot, uint16_t* gen) {
 
 }  // namespace
 
-UserStation& UserStation::Get() {
+UserStation& UserStation::The() {
   static UserStation* s = new UserStation;  // never destroyed: used from exit handlers
   return *s;
 }

@@ -71,7 +71,7 @@ struct ForegroundInfo {
 
 class UserStation {
  public:
-  static UserStation& Get();
+  static UserStation& The();
 
   // Registers this process (once); false when the table is full or unusable.
   bool RegisterProcess();
