@@ -4,6 +4,7 @@
 #include <mutex>
 #include <sys/mman.h>
 
+#include "GuardedMapping.h"
 #include "SharedSegment.h"
 #include "win/memory.h"
 
@@ -144,6 +145,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
   void* base = mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, m->Segment()->Fd(),
                     static_cast<off_t>(offset));
   if (base == MAP_FAILED) return Fail(ErrorFromErrno(errno));
+  GuardMapping(base, length, m->Segment()->Fd(), static_cast<off_t>(offset));
   Views& views = Views::The();
   std::lock_guard<std::mutex> lock(views.mutex);
   views.byBase[reinterpret_cast<uintptr_t>(base)] = View{length, m->Segment()};
@@ -160,6 +162,7 @@ BOOL UnmapViewOfFile(LPCVOID base) {
       SetLastError(ERROR_INVALID_ADDRESS);
       return FALSE;
     }
+    UnguardMapping(const_cast<void*>(base));
     munmap(const_cast<void*>(base), it->second.length);
     segment = std::move(it->second.segment);
     views.byBase.erase(it);

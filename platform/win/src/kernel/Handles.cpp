@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "GuardedMapping.h"
 #include "win/station.h"
 
 namespace zelora::win {
@@ -56,7 +57,9 @@ std::atomic<uint32_t>* StationWord() {
         (st.st_size >= 4096 || ftruncate(fd, 4096) == 0)) {
       p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     }
-    close(fd);
+    // The descriptor stays open for the guard, which restores the page should the file be cut.
+    if (p != MAP_FAILED) detail::GuardMapping(p, 4096, fd, 0);
+    else close(fd);
     return p == MAP_FAILED ? nullptr : static_cast<std::atomic<uint32_t>*>(p);
   }();
   return word;

@@ -10,6 +10,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include "GuardedMapping.h"
 #include "win/station.h"
 #include "win/text.h"
 
@@ -123,7 +124,9 @@ SharedSegment::Result SharedSegment::Open(std::string_view kind, const std::stri
     return result;
   };
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return fail(ERROR_ACCESS_DENIED, false);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    return fail(ERROR_ACCESS_DENIED, false);
+  }
 
   // Nobody else holds the object when the exclusive lock is granted: every holder keeps a shared one.
   const bool fresh = LockRetry(fd, LOCK_EX | LOCK_NB) == 0;
@@ -145,6 +148,7 @@ SharedSegment::Result SharedSegment::Open(std::string_view kind, const std::stri
   if (mapWhole) {
     base = mmap(nullptr, actual, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (base == MAP_FAILED) return fail(ErrorFromErrno(errno), fresh);
+    GuardMapping(base, actual, fd, 0);
   }
   if (fresh && init) init(base);
   result.segment.reset(new SharedSegment(fd, path, actual, base));
@@ -179,7 +183,10 @@ SharedSegment::Result SharedSegment::Private(uint64_t size) {
 }
 
 SharedSegment::~SharedSegment() {
-  if (base_) munmap(base_, size_);
+  if (base_) {
+    UnguardMapping(base_);
+    munmap(base_, size_);
+  }
   if (path_.empty()) {
     close(fd_);
     return;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "UserStation.h"
 #include "Window.h"
 #include "win/module.h"
+#include "win/station.h"
 
 namespace zelora::win::user {
 namespace {
@@ -126,6 +128,11 @@ struct HookTable::Impl {
         static_cast<uint64_t>(st.st_ino) != h.fileIno || static_cast<uint64_t>(st.st_size) != h.fileSize ||
         MtimeNs(st) != h.fileMtimeNs) {
       return nullptr;  // not the file that was hooked: its offsets mean nothing
+    }
+    // A library that another user could have written or swapped would run their code in this process.
+    if (std::string why = station::UntrustedReason(h.modulePath, station::Trust::Library); !why.empty()) {
+      fprintf(stderr, "zelora: ignoring the hook library %s: %s\n", h.modulePath.c_str(), why.c_str());
+      return nullptr;
     }
     void* handle = nullptr;
     uintptr_t base = 0;

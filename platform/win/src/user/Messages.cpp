@@ -21,18 +21,86 @@ using namespace zelora::win::user;
 
 namespace zelora::win::user {
 
-bool CarriesPointer(UINT msg) {
-  switch (msg) {
-    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
-    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
-    case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP:
-    case WM_STYLECHANGING: case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
-    case WM_MDICREATE: case WM_DROPFILES:
-      return true;
-    default:
-      return false;
+CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass) {
+  // Every message the system sends whose parameters hold an address. The rest carry integers only, and so do
+  // messages above WM_USER unless the target is a rich edit or common control, whose own messages these are.
+  struct Entry {
+    UINT msg;
+    CrossForm form;
+  };
+  static constexpr Entry kTable[] = {
+      {WM_CREATE, CrossForm::Refused},          {WM_SETTEXT, CrossForm::TextIn},
+      {WM_GETTEXT, CrossForm::TextOut},         {WM_SETTINGCHANGE, CrossForm::Refused},
+      {WM_DEVMODECHANGE, CrossForm::TextIn},    {WM_GETMINMAXINFO, CrossForm::Refused},
+      {WM_DRAWITEM, CrossForm::Refused},        {WM_MEASUREITEM, CrossForm::Refused},
+      {WM_DELETEITEM, CrossForm::Refused},      {WM_COMPAREITEM, CrossForm::Refused},
+      {WM_WINDOWPOSCHANGING, CrossForm::Refused}, {WM_WINDOWPOSCHANGED, CrossForm::Refused},
+      {WM_COPYDATA, CrossForm::CopyData},       {WM_NOTIFY, CrossForm::Refused},
+      {WM_HELP, CrossForm::Refused},            {WM_STYLECHANGING, CrossForm::Refused},
+      {WM_STYLECHANGED, CrossForm::Refused},    {WM_NCCREATE, CrossForm::Refused},
+      {WM_NCCALCSIZE, CrossForm::Refused},      {WM_GETDLGCODE, CrossForm::NullOnly},
+      {EM_GETSEL, CrossForm::SelectionOut},     {EM_GETRECT, CrossForm::Refused},
+      {EM_SETRECT, CrossForm::Refused},         {EM_SETRECTNP, CrossForm::Refused},
+      {EM_REPLACESEL, CrossForm::TextIn},       {EM_GETLINE, CrossForm::Refused},
+      {EM_SETTABSTOPS, CrossForm::Refused},     {CB_GETEDITSEL, CrossForm::SelectionOut},
+      {CB_ADDSTRING, CrossForm::Refused},       {CB_DIR, CrossForm::Refused},
+      {CB_GETLBTEXT, CrossForm::ItemTextOut},   {CB_GETLBTEXTLEN, CrossForm::ItemTextLength},
+      {CB_INSERTSTRING, CrossForm::Refused},    {CB_FINDSTRING, CrossForm::Refused},
+      {CB_SELECTSTRING, CrossForm::Refused},    {CB_GETDROPPEDCONTROLRECT, CrossForm::Refused},
+      {CB_FINDSTRINGEXACT, CrossForm::Refused}, {LB_ADDSTRING, CrossForm::Refused},
+      {LB_INSERTSTRING, CrossForm::Refused},    {LB_GETTEXT, CrossForm::ItemTextOut},
+      {LB_GETTEXTLEN, CrossForm::ItemTextLength}, {LB_SELECTSTRING, CrossForm::Refused},
+      {LB_DIR, CrossForm::Refused},             {LB_FINDSTRING, CrossForm::Refused},
+      {LB_GETSELITEMS, CrossForm::Refused},     {LB_SETTABSTOPS, CrossForm::Refused},
+      {LB_GETITEMRECT, CrossForm::Refused},     {LB_FINDSTRINGEXACT, CrossForm::Refused},
+      {WM_SIZING, CrossForm::RectInOut},        {WM_MOVING, CrossForm::RectInOut},
+      {WM_MDICREATE, CrossForm::Refused},       {WM_DROPFILES, CrossForm::Refused},
+  };
+  static constexpr Entry kRichEdit[] = {
+      {EM_EXGETSEL, CrossForm::Refused},        {EM_EXSETSEL, CrossForm::Refused},
+      {EM_FINDTEXT, CrossForm::Refused},        {EM_GETCHARFORMAT, CrossForm::Refused},
+      {EM_GETPARAFORMAT, CrossForm::Refused},   {EM_SETCHARFORMAT, CrossForm::Refused},
+      {EM_SETPARAFORMAT, CrossForm::Refused},   {EM_STREAMIN, CrossForm::Refused},
+      {EM_STREAMOUT, CrossForm::Refused},       {EM_GETTEXTRANGE, CrossForm::Refused},
+      {EM_FINDTEXTEX, CrossForm::Refused},      {EM_GETTEXTEX, CrossForm::Refused},
+      {EM_GETTEXTLENGTHEX, CrossForm::Refused}, {EM_SETTEXTEX, CrossForm::Refused},
+      {EM_FINDTEXTW, CrossForm::Refused},       {EM_FINDTEXTEXW, CrossForm::Refused},
+  };
+  if (msg < WM_USER) {
+    for (const Entry& e : kTable) {
+      if (e.msg == msg) return e.form;
+    }
+    return CrossForm::Integers;
   }
+  auto isClass = [&](std::u16string_view name) {
+    return targetClass.size() >= name.size() && EqualNoCase(targetClass.substr(0, name.size()), name);
+  };
+  if (isClass(u"RichEdit")) {
+    for (const Entry& e : kRichEdit) {
+      if (e.msg == msg) return e.form;
+    }
+    return CrossForm::Integers;
+  }
+  if (!isClass(u"SysListView32") && !isClass(u"SysTreeView32") && !isClass(u"SysHeader32") &&
+      !isClass(u"SysTabControl32")) {
+    return CrossForm::Integers;
+  }
+  // The common controls' messages that pass an item, column, rectangle or hit-test structure: list view
+  // (0x1000), tree view (0x1100), header (0x1200) and tab (0x1300), in their ANSI and Unicode forms.
+  static constexpr uint16_t kItemMessages[] = {
+      0x1005, 0x1006, 0x1007, 0x100D, 0x100E, 0x1010, 0x1011, 0x1012, 0x1019, 0x101A, 0x101B, 0x102B, 0x102D,
+      0x102E, 0x1030, 0x1038, 0x104B, 0x104C, 0x104D, 0x1053, 0x1057, 0x105F, 0x1060, 0x1061, 0x1073, 0x1074,
+      0x1100, 0x1104, 0x110C, 0x110D, 0x1111, 0x1115, 0x1117, 0x1132, 0x113E, 0x113F, 0x1140,
+      0x1201, 0x1203, 0x1204, 0x1205, 0x1206, 0x1207, 0x120A, 0x120B, 0x120C,
+      0x1305, 0x1306, 0x1307, 0x130A, 0x130D, 0x1328, 0x133C, 0x133D, 0x133E,
+  };
+  for (uint16_t m : kItemMessages) {
+    if (m == msg) return CrossForm::Refused;
+  }
+  return CrossForm::Integers;
 }
+
+bool CarriesPointer(UINT msg) { return CrossProcessForm(msg, {}) != CrossForm::Integers; }
 
 }  // namespace zelora::win::user
 
@@ -145,8 +213,9 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
   m.tid = info.tid;
   m.time = TickNow32();
   m.flags = 1;  // the receiver gets text in UTF-16
-  switch (msg) {
-    case WM_COPYDATA: {
+  const CrossForm form = CrossProcessForm(msg, info.className);
+  switch (form) {
+    case CrossForm::CopyData: {
       auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       if (!cds || (cds->cbData && !cds->lpData)) return SetLastError(ERROR_INVALID_PARAMETER), false;
       uint64_t data = cds->dwData;
@@ -156,7 +225,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.lParam = 0;
       break;
     }
-    case WM_SETTEXT: {
+    case CrossForm::TextIn: {
       std::u16string text = unicode ? FromWide(reinterpret_cast<const char16_t*>(lParam))
                                     : FromAnsi(reinterpret_cast<const char*>(lParam));
       if (text.size() > kMaxTextTransfer) text.resize(kMaxTextTransfer);
@@ -165,7 +234,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.lParam = 0;
       break;
     }
-    case WM_GETTEXT:
+    case CrossForm::TextOut:
       if (!lParam || wParam == 0) {
         *result = 0;
         return true;
@@ -173,8 +242,27 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.wParam = std::min<WPARAM>(wParam, kMaxTextTransfer);
       m.lParam = 0;
       break;
-    default:
-      if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
+    case CrossForm::NullOnly:
+      if (lParam) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
+      break;
+    case CrossForm::SelectionOut:  // only whether each DWORD is asked for crosses
+      m.wParam = wParam != 0;
+      m.lParam = lParam != 0;
+      break;
+    case CrossForm::ItemTextOut:
+    case CrossForm::ItemTextLength:
+      m.lParam = 0;
+      break;
+    case CrossForm::RectInOut:
+      if (!lParam) return SetLastError(ERROR_INVALID_PARAMETER), false;
+      payload.resize(sizeof(RECT));
+      std::memcpy(payload.data(), reinterpret_cast<const RECT*>(lParam), sizeof(RECT));
+      m.lParam = 0;
+      break;
+    case CrossForm::Refused:
+      return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
+    case CrossForm::Integers:
+      break;
   }
   auto slot = std::make_shared<ReplySlot>();
   slot->waiter = ThreadQueue::Current();
@@ -191,11 +279,43 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
   }
   if (slot->state.load() != 1) return SetLastError(ERROR_TIMEOUT), false;  // the peer died or refused
   *result = slot->result;
-  if (msg == WM_GETTEXT) {
-    std::u16string text(reinterpret_cast<const char16_t*>(slot->payload.data()), slot->payload.size() / 2);
-    int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
-    *result = unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
-                      : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
+  const std::vector<uint8_t>& back = slot->payload;
+  const std::u16string text(reinterpret_cast<const char16_t*>(back.data()), back.size() / 2);
+  switch (form) {
+    case CrossForm::TextOut: {
+      int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+      *result = unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
+                        : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
+      break;
+    }
+    case CrossForm::SelectionOut: {
+      DWORD pair[2] = {0, 0};
+      if (back.size() >= sizeof pair) std::memcpy(pair, back.data(), sizeof pair);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = pair[0];
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = pair[1];
+      break;
+    }
+    case CrossForm::ItemTextOut:
+    case CrossForm::ItemTextLength: {
+      if (*result < 0) break;  // LB_ERR / CB_ERR
+      // Lengths and text in the sender's encoding, so that a buffer sized by the one fits the other.
+      const std::string ansi = unicode ? std::string() : WideToAnsi(text);
+      *result = static_cast<LRESULT>(unicode ? text.size() : ansi.size());
+      if (form == CrossForm::ItemTextLength || !lParam) break;
+      if (unicode) {
+        std::memcpy(reinterpret_cast<char16_t*>(lParam), text.data(), text.size() * sizeof(char16_t));
+        reinterpret_cast<char16_t*>(lParam)[text.size()] = 0;
+      } else {
+        std::memcpy(reinterpret_cast<char*>(lParam), ansi.data(), ansi.size());
+        reinterpret_cast<char*>(lParam)[ansi.size()] = 0;
+      }
+      break;
+    }
+    case CrossForm::RectInOut:
+      if (back.size() >= sizeof(RECT)) std::memcpy(reinterpret_cast<RECT*>(lParam), back.data(), sizeof(RECT));
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -399,8 +519,10 @@ void HandleSentItem(SentItem& item) {
   LRESULT result = 0;
   std::vector<uint8_t> reply;
   if (item.remote) {
-    switch (item.msg) {
-      case WM_COPYDATA: {
+    // The sender's addresses never reach the procedure: marshalled data lives here, in this process.
+    auto target = FindLocalWindow(item.hwnd);
+    switch (CrossProcessForm(item.msg, target && target->cls ? std::u16string_view(target->cls->name) : u"")) {
+      case CrossForm::CopyData: {
         uint64_t data = 0;
         if (item.payload.size() >= sizeof data) std::memcpy(&data, item.payload.data(), sizeof data);
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(data),
@@ -409,12 +531,57 @@ void HandleSentItem(SentItem& item) {
         result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, false);
         break;
       }
-      case WM_SETTEXT: {
+      case CrossForm::TextIn: {
         std::u16string text(reinterpret_cast<const char16_t*>(item.payload.data()), item.payload.size() / 2);
-        result = DeliverSent(item.hwnd, item.msg, 0, reinterpret_cast<LPARAM>(text.c_str()), true, false);
+        const WPARAM wParam = item.msg == WM_SETTEXT ? 0 : item.wParam;
+        result = DeliverSent(item.hwnd, item.msg, wParam, reinterpret_cast<LPARAM>(text.c_str()), true, false);
         break;
       }
-      case WM_GETTEXT: {
+      case CrossForm::NullOnly:
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, 0, true, false);
+        break;
+      case CrossForm::SelectionOut: {
+        DWORD pair[2] = {0, 0};
+        result = DeliverSent(item.hwnd, item.msg, item.wParam ? reinterpret_cast<WPARAM>(&pair[0]) : 0,
+                             item.lParam ? reinterpret_cast<LPARAM>(&pair[1]) : 0, true, false);
+        reply.resize(sizeof pair);
+        std::memcpy(reply.data(), pair, sizeof pair);
+        break;
+      }
+      case CrossForm::ItemTextOut:
+      case CrossForm::ItemTextLength: {
+        // Both are answered with the item's text, so that the sender can count it in its own encoding.
+        const bool list = item.msg == LB_GETTEXT || item.msg == LB_GETTEXTLEN;
+        LRESULT length = DeliverSent(item.hwnd, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, item.wParam, 0, true, false);
+        if (length < 0) {
+          result = length;
+          break;
+        }
+        length = std::min<LRESULT>(length, static_cast<LRESULT>(kMaxTextTransfer));
+        std::u16string buf(static_cast<size_t>(length) + 1, u'\0');
+        LRESULT n = DeliverSent(item.hwnd, list ? LB_GETTEXT : CB_GETLBTEXT, item.wParam,
+                                reinterpret_cast<LPARAM>(buf.data()), true, false);
+        if (n < 0) {
+          result = n;
+          break;
+        }
+        n = std::min(n, length);
+        reply.resize(static_cast<size_t>(n) * 2);
+        std::memcpy(reply.data(), buf.data(), reply.size());
+        result = n;
+        break;
+      }
+      case CrossForm::RectInOut: {
+        RECT r{};
+        if (item.payload.size() >= sizeof r) std::memcpy(&r, item.payload.data(), sizeof r);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&r), true, false);
+        reply.resize(sizeof r);
+        std::memcpy(reply.data(), &r, sizeof r);
+        break;
+      }
+      case CrossForm::Refused:  // never queued: the messenger answers these with a failure
+        break;
+      case CrossForm::TextOut: {
         std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
         LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true, false);
         n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1));
@@ -423,7 +590,7 @@ void HandleSentItem(SentItem& item) {
         result = n;
         break;
       }
-      default:
+      case CrossForm::Integers:
         result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, false);
     }
   } else {

@@ -362,8 +362,9 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       std::shared_ptr<ThreadQueue> q;
       auto w = FindLocalWindow(MakeHwnd(m.hwnd));
       if (w) q = w->queue.lock();
-      const bool marshalled = m.msg == WM_COPYDATA || m.msg == WM_SETTEXT || m.msg == WM_GETTEXT;
-      if (!q || (CarriesPointer(m.msg) && !marshalled)) {
+      const CrossForm form =
+          CrossProcessForm(m.msg, w && w->cls ? std::u16string_view(w->cls->name) : std::u16string_view());
+      if (!q || form == CrossForm::Refused || (form == CrossForm::NullOnly && m.lParam != 0)) {
         reply(2, 0, {});
         return;
       }
