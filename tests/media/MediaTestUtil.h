@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -44,7 +45,8 @@ inline void WriteTone(const std::string& path, uint32_t rate, uint32_t frames, i
 struct Recording {
   media::WavReader::Sound sound;
   size_t frames = 0;
-  int peak = 0;  // largest absolute 16-bit sample
+  int peak = 0;     // largest absolute 16-bit sample
+  double rms = 0;   // root mean square of the 16-bit samples
 };
 
 inline Recording Recorded(const std::string& path) {
@@ -52,11 +54,14 @@ inline Recording Recorded(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
   if (!media::WavReader::Parse(bytes.data(), bytes.size(), &r.sound)) return r;
   r.frames = r.sound.pcm.size() / r.sound.format.BlockAlign();
-  if (r.sound.format.bitsPerSample == 16) {
+  if (r.sound.format.bitsPerSample == 16 && r.sound.pcm.size() >= 2) {
+    double sum = 0;
     for (size_t i = 0; i + 1 < r.sound.pcm.size(); i += 2) {
       const int v = static_cast<int16_t>(r.sound.pcm[i] | (r.sound.pcm[i + 1] << 8));
       r.peak = std::max(r.peak, std::abs(v));
+      sum += static_cast<double>(v) * v;
     }
+    r.rms = std::sqrt(sum / static_cast<double>(r.sound.pcm.size() / 2));
   }
   return r;
 }

@@ -125,6 +125,19 @@ TEST_F(SequencerTest, ClosingCueCommandsWorkFromAFolderWithABlank) {
   EXPECT_EQ(Send("status x mode"), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_NAME));
 }
 
+// A cue played while speech records into ZELORA_AUDIO_FILE goes to the next free "-2" file, so the
+// recording keeps speech and cues apart.
+TEST_F(SequencerTest, CueBesideARecordingGoesToItsOwnFile) {
+  zelora::media::PcmFormat speechFormat;
+  auto speech = zelora::media::PcmStream::Open(speechFormat, zelora::media::StreamOptions::FromEnvironment());
+  ASSERT_TRUE(speech);
+  ASSERT_EQ(Send("open " + kSounds + "/wait.mid type sequencer alias w"), 0u);
+  ASSERT_EQ(Send("play w from 0 wait"), 0u);
+  ASSERT_EQ(Send("close w"), 0u);
+  EXPECT_EQ(Recorded(record_).frames, 0u);
+  EXPECT_GE(Recorded(dir_ + "/record-2.wav").frames, CueFrames("wait.mid"));
+}
+
 // The hidden MCI window of the speech output manager and the cue player: "not ready" without a file,
 // "stopped" once opened, "playing" from play until the cue has been heard, then "stopped" again.
 TEST_F(SequencerTest, WindowReportsItsModes) {
@@ -175,7 +188,7 @@ TEST_F(SequencerTest, StopSilencesAtOnceInRealTime) {
   ASSERT_EQ(Sequencer::Open(bytes.data(), bytes.size(), options, &seq), 0u);
   seq->Play();
   EXPECT_EQ(seq->GetMode(), Sequencer::Mode::Playing);
-  ASSERT_TRUE(Eventually([&] { return seq->Stream().WrittenFrames() > Sequencer::kSampleRate / 20; }));
+  ASSERT_TRUE(Eventually([&] { return seq->Stream().DeliveredFrames() > Sequencer::kSampleRate / 20; }));
   EXPECT_LE(seq->Stream().WrittenFrames(), Sequencer::kSampleRate / 10 + Sequencer::kSampleRate / 50);
   clock.AdvanceMillis(50);
   ASSERT_TRUE(Eventually([&] { return seq->Stream().PlayedFrames() >= Sequencer::kSampleRate / 20; }));
@@ -192,7 +205,7 @@ TEST_F(SequencerTest, StopSilencesAtOnceInRealTime) {
 // The process volume applies: half volume halves the level.
 TEST_F(SequencerTest, HalfVolumeHalvesTheLevel) {
   const auto bytes = zelora::test::ReadBytes(kSounds + "/Bell-1.mid");
-  int peaks[2] = {0, 0};
+  double levels[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(waveOutSetVolume(nullptr, i == 0 ? 0xFFFFFFFFu : 0x7FFF7FFFu), static_cast<MMRESULT>(MMSYSERR_NOERROR));
     SequencerOptions options;
@@ -203,11 +216,11 @@ TEST_F(SequencerTest, HalfVolumeHalvesTheLevel) {
     seq->Play();
     ASSERT_TRUE(seq->Wait(10000));
     seq.reset();
-    peaks[i] = Recorded(options.stream.file).peak;
+    levels[i] = Recorded(options.stream.file).rms;
   }
   waveOutSetVolume(nullptr, 0xFFFFFFFFu);
-  ASSERT_GT(peaks[0], 1000);
-  EXPECT_NEAR(static_cast<double>(peaks[1]) / peaks[0], 0.5, 0.02);
+  ASSERT_GT(levels[0], 100);
+  EXPECT_NEAR(levels[1] / levels[0], 0.5, 0.02);
 }
 
 // Without a sound font nothing opens, and nothing is left behind.

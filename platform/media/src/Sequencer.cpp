@@ -39,13 +39,85 @@ uint64_t FrameOf(int64_t micros) {
 }  // namespace
 
 struct Sequencer::Synth {
+  std::string font;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
+  uint64_t rendered = 0;  // frames; the synthesiser works in blocks of 64
   ~Synth() {
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
   }
+
+  static std::unique_ptr<Synth> Create(const std::string& font) {
+    auto s = std::make_unique<Synth>();
+    s->font = font;
+    s->settings = new_fluid_settings();
+    if (!s->settings) return nullptr;
+    fluid_settings_setnum(s->settings, "synth.sample-rate", kSampleRate);
+    fluid_settings_setnum(s->settings, "synth.gain", 0.6);
+    fluid_settings_setint(s->settings, "synth.lock-memory", 0);
+    fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
+    // Dry: the piece ends when its last voice has died away, so an effects tail would be cut off; and a dry
+    // synthesiser sounds the same each time it is reused (the reverb keeps moving state).
+    fluid_settings_setint(s->settings, "synth.chorus.active", 0);
+    fluid_settings_setint(s->settings, "synth.reverb.active", 0);
+    s->synth = new_fluid_synth(s->settings);
+    if (!s->synth || fluid_synth_sfload(s->synth, font.c_str(), 1) == FLUID_FAILED) return nullptr;
+    return s;
+  }
+
+  void Write(int16_t* stereo, size_t frames) {
+    fluid_synth_write_s16(synth, static_cast<int>(frames), stereo, 0, 2, stereo, 1, 2);
+    rendered += frames;
+  }
+
+  // Back to the state of a new synthesiser: no voice, default controllers, silent effects, and the next
+  // frame at the start of one of the synthesiser's blocks, so that events fall where they fell on a new one.
+  void Reset() {
+    fluid_synth_system_reset(synth);
+    int16_t pad[64 * 2];
+    const size_t partial = rendered % 64;
+    if (partial) Write(pad, 64 - partial);
+  }
 };
+
+namespace {
+
+// Synthesisers of closed devices, kept with their font loaded so that the next device opens at once (the
+// program closes and opens its cue device whenever the cue changes). A device still has its own.
+class SynthPool {
+ public:
+  static constexpr size_t kMaxIdle = 4;
+
+  std::unique_ptr<Sequencer::Synth> Take(const std::string& font) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+      if ((*it)->font == font) {
+        auto s = std::move(*it);
+        idle_.erase(it);
+        return s;
+      }
+    }
+    return nullptr;
+  }
+  void Give(std::unique_ptr<Sequencer::Synth> s) {
+    s->Reset();
+    std::lock_guard<std::mutex> lock(mu_);
+    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(s));
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::unique_ptr<Sequencer::Synth>> idle_;
+};
+
+// Never destroyed: devices held by other static objects may close during the process's exit.
+SynthPool& Pool() {
+  static SynthPool* pool = new SynthPool;
+  return *pool;
+}
+
+}  // namespace
 
 SequencerOptions SequencerOptions::Default() {
   {
@@ -79,16 +151,9 @@ uint32_t Sequencer::Open(const uint8_t* data, size_t size, const SequencerOption
   if (font.empty()) return MCIERR_CANNOT_LOAD_DRIVER;
 
   SilenceFluidLog();
-  auto synth = std::make_unique<Synth>();
-  synth->settings = new_fluid_settings();
-  if (!synth->settings) return MCIERR_OUT_OF_MEMORY;
-  fluid_settings_setnum(synth->settings, "synth.sample-rate", kSampleRate);
-  fluid_settings_setnum(synth->settings, "synth.gain", 0.6);
-  fluid_settings_setint(synth->settings, "synth.lock-memory", 0);
-  fluid_settings_setint(synth->settings, "synth.cpu-cores", 1);
-  synth->synth = new_fluid_synth(synth->settings);
-  if (!synth->synth) return MCIERR_CANNOT_LOAD_DRIVER;
-  if (fluid_synth_sfload(synth->synth, font.c_str(), 1) == FLUID_FAILED) return MCIERR_CANNOT_LOAD_DRIVER;
+  std::unique_ptr<Synth> synth = Pool().Take(font);
+  if (!synth) synth = Synth::Create(font);
+  if (!synth) return MCIERR_CANNOT_LOAD_DRIVER;
 
   std::unique_ptr<Sequencer> seq(new Sequencer(std::move(song), std::move(synth)));
   PcmFormat format;
@@ -108,6 +173,7 @@ Sequencer::Sequencer(MidiReader::Song song, std::unique_ptr<Synth> synth)
 Sequencer::~Sequencer() {
   Stop();
   stream_.reset();
+  Pool().Give(std::move(synth_));
 }
 
 void Sequencer::OnHeard(uint64_t position) {
@@ -156,7 +222,7 @@ void Sequencer::Rewind() {
   std::lock_guard<std::mutex> control(controlMu_);
   StopLocked();
   std::lock_guard<std::mutex> lock(mu_);
-  fluid_synth_system_reset(synth_->synth);
+  synth_->Reset();
   nextEvent_ = 0;
   frame_ = tailFrames_ = 0;
   ended_ = false;
@@ -214,7 +280,7 @@ size_t Sequencer::RenderNext() {
   } else {
     frames = static_cast<size_t>(std::min<uint64_t>(frames, FrameOf(song_.lengthMicros) - frame_));
   }
-  fluid_synth_write_s16(s, static_cast<int>(frames), buf_.data(), 0, 2, buf_.data(), 1, 2);
+  synth_->Write(buf_.data(), frames);
   frame_ += frames;
   return frames;
 }

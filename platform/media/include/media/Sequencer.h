@@ -4,7 +4,8 @@
 // - Sound font: SequencerOptions::soundFont, else ZELORA_SOUNDFONT, else the General MIDI font that Debian
 //   registers as "default-GM.sf2". Without a readable font a device does not open (MCIERR_CANNOT_LOAD_DRIVER).
 //   FluidSynth keeps a font's samples in a process-wide cache, so only the first device of a process loads
-//   them; later devices parse the font's preset tables only.
+//   them; later devices parse the font's preset tables only. A closed device's synthesiser is kept (a few at
+//   most) for the next device of the same font, so that closing and opening again costs nothing.
 // - Playing: a thread per playing device renders the piece, never more than 100 ms ahead of what has been
 //   heard, so that Stop (which resets the stream) silences at once and the mode tells the truth. After the
 //   last event the synthesiser's release tail is rendered until no voice sounds, at most one second more.
@@ -66,8 +67,9 @@ class Sequencer {
   int64_t LengthMillis() const { return song_.lengthMicros / 1000; }
   const PcmStream& Stream() const { return *stream_; }
 
+  struct Synth;  // a synthesiser with its sound font (internal)
+
  private:
-  struct Synth;
   Sequencer(MidiReader::Song song, std::unique_ptr<Synth> synth);
   void Run();
   void StopLocked();
