@@ -14,19 +14,16 @@ namespace {
 using zelora::media::MciCommand;
 using zelora::media::MciDevice;
 
-std::mutex gAliasMu;
-std::map<std::u16string, std::shared_ptr<MciDevice>> gAliases;  // by lower-case name
+struct NoCaseLess {
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return lstrcmpiW(a.c_str(), b.c_str()) < 0; }
+};
 
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return s;
-}
+std::mutex gAliasMu;
+std::map<std::u16string, std::shared_ptr<MciDevice>, NoCaseLess> gAliases;
 
 std::shared_ptr<MciDevice> Find(const std::u16string& name) {
   std::lock_guard<std::mutex> lock(gAliasMu);
-  auto it = gAliases.find(Lower(name));
+  auto it = gAliases.find(name);
   return it == gAliases.end() ? nullptr : it->second;
 }
 
@@ -35,15 +32,14 @@ MCIERROR Run(std::u16string_view text, std::string* answer) {
   MciCommand cmd;
   if (MCIERROR r = MciCommand::Parse(text, &cmd)) return r;
   if (cmd.verb == MciCommand::Verb::Open) {
-    const std::u16string key = Lower(cmd.device);
     {
       std::lock_guard<std::mutex> lock(gAliasMu);
-      if (gAliases.count(key)) return MCIERR_DUPLICATE_ALIAS;
+      if (gAliases.count(cmd.device)) return MCIERR_DUPLICATE_ALIAS;
     }
     auto device = std::make_shared<MciDevice>();
     if (MCIERROR r = device->Open(cmd.element)) return r;
     std::lock_guard<std::mutex> lock(gAliasMu);
-    if (!gAliases.emplace(key, device).second) return MCIERR_DUPLICATE_ALIAS;
+    if (!gAliases.emplace(cmd.device, device).second) return MCIERR_DUPLICATE_ALIAS;
     *answer = "1";
     return 0;
   }
@@ -62,7 +58,7 @@ MCIERROR Run(std::u16string_view text, std::string* answer) {
       return 0;
     case MciCommand::Verb::Close: {
       std::lock_guard<std::mutex> lock(gAliasMu);
-      gAliases.erase(Lower(cmd.device));
+      gAliases.erase(cmd.device);
     }
       device->Close();
       return 0;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "media/mci.h"
+#include "win/text.h"
 
 namespace zelora::media {
 
@@ -62,17 +63,6 @@ uint32_t ParseOpenKeywords(std::u16string_view text, const std::vector<Word>& wo
   return 0;
 }
 
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 uint32_t ParseOpen(std::u16string_view rest, MciCommand* cmd) {
   std::u16string type;
   size_t i = 0;
@@ -101,7 +91,7 @@ uint32_t ParseOpen(std::u16string_view rest, MciCommand* cmd) {
     if (r) return r;
   }
   if (cmd->element.empty()) return MCIERR_FILENAME_REQUIRED;
-  if (!type.empty() && !SameNoCase(type, u"sequencer")) return MCIERR_INVALID_DEVICE_NAME;
+  if (!type.empty() && lstrcmpiW(type.c_str(), u"sequencer") != 0) return MCIERR_INVALID_DEVICE_NAME;
   if (cmd->device.empty()) cmd->device = cmd->element;
   return 0;
 }

@@ -67,16 +67,6 @@ LRESULT CALLBACK MciWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool IsDeviceName(std::u16string_view file) {
-  if (file.size() != 9) return false;
-  for (size_t i = 0; i < file.size(); ++i) {
-    char16_t c = file[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != u"sequencer"[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 BOOL MCIWndRegisterClass() {
@@ -95,7 +85,7 @@ HWND MCIWndCreateW(HWND parent, HINSTANCE instance, DWORD style, LPCWSTR file) {
   if (!(windowStyle & (WS_CHILD | WS_POPUP))) windowStyle |= parent ? WS_CHILD : WS_POPUP;
   HWND hwnd = CreateWindowExW(0, MCIWND_WINDOW_CLASSW, u"", windowStyle, 0, 0, 0, 0, parent, nullptr, instance,
                               nullptr);
-  if (hwnd && file && *file && !IsDeviceName(file)) MCIWndOpen(hwnd, file, 0);
+  if (hwnd && file && *file && lstrcmpiW(file, u"sequencer") != 0) MCIWndOpen(hwnd, file, 0);
   return hwnd;
 }
 
