@@ -219,6 +219,12 @@ class EspeakSynthesizer : public Synthesizer {
     const size_t minLag = rate_ / 400, maxLag = rate_ / 60;
     if (to > s.size()) to = static_cast<uint32_t>(s.size());
     if (to <= from || to - from < 2 * maxLag) return 0;
+    // A window of three longest periods at the phone's middle is enough, and bounds the work.
+    if (to - from > 3 * maxLag) {
+      const uint32_t mid = from + (to - from) / 2;
+      from = mid - static_cast<uint32_t>(3 * maxLag / 2);
+      to = from + static_cast<uint32_t>(3 * maxLag);
+    }
     const size_t n = to - from - maxLag;
     const int16_t* x = s.data() + from;
     double energy = 0;
