@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "EngineLog.h"
@@ -18,6 +19,14 @@ inline std::string MakeDataset(const std::string& items, const std::string& hint
   std::string dir = zelora::test::TempDir(hint);
   std::ofstream(dir + "/synthInfo") << "SYNTH\n" << items;
   return dir;
+}
+
+// The whole of a file ("" when it cannot be read).
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 // Captures what the runtime's log writes while it lives, at the given level.

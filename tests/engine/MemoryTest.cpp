@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "EngineTestSupport.h"
 #include "GlobalMem.h"
@@ -12,15 +11,7 @@
 using namespace zelora::engine;
 using zelora::engine::test::LogCapture;
 using zelora::engine::test::MakeDataset;
-
-namespace {
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-}  // namespace
+using zelora::engine::test::ReadAll;
 
 TEST(Pool, BlocksChunksAndGuards) {
   CVandrelInst inst;

@@ -20,18 +20,13 @@
 
 extern char** environ;
 
-namespace {
+using zelora::engine::test::ReadAll;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace {
 
 // Runs a program of the runtime's folder with stdout and stderr in files; its exit code.
 int RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& out,
-        const std::string& err) {
+            const std::string& err) {
   const std::string path = zelora::test::ProgramDir() + "/tts/" + program;
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -29,6 +29,18 @@ std::string Names(const druSprWord& w) {
 
 }  // namespace
 
+// In a fresh process a "[" syllable before any "[." has stress 0; afterwards it keeps the last one.
+ZELORA_CHILD(fresh_stress) {
+  const char text[] = "{. 1 <a 0 [ a(p1) w1> <b 0 [.2 b(p1) w2> <c 0 [ c(p1) w3> } (0,1) %a%";
+  druSprPhrase ph;
+  if (SprScanner::Scan(text, sizeof text, &ph) != 0 || ph.words.size() != 3) return 2;
+  return ph.words[0].syllables[0].stress == 0 && ph.words[2].syllables[0].stress == 2 ? 0 : 1;
+}
+
+TEST(Spr, StressOfPlainSyllablesInAFreshProcess) {
+  EXPECT_EQ(zelora::test::WaitChild(zelora::test::SpawnChild("fresh_stress")), 0);
+}
+
 TEST(Spr, PhraseBecomesItsRecord) {
   druSprPhrase ph;
   ASSERT_EQ(SprScanner::Scan(kPhrase, sizeof kPhrase, &ph), 0);

@@ -86,8 +86,6 @@ long SnapRate(long rate) {
   return rate;
 }
 
-struct Module;
-
 // What a Speak call in progress wants from the module's callbacks.
 struct Call {
   SynthOutput* out = nullptr;
