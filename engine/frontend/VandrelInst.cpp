@@ -12,6 +12,7 @@
 #include "EngineLog.h"
 #include "tts/utility.h"
 #include "win/files.h"
+#include "win/station.h"
 
 namespace zelora::engine {
 
@@ -51,7 +52,19 @@ CVandrelInst::~CVandrelInst() {
   cout_.Flush();
 }
 
-void CVandrelInst::setSprLog(const char* name) { SetName(sprLog_, name); }
+void CVandrelInst::setSprLog(const char* name) {
+  if (name && *name) {
+    const std::string data = station::DataDir() + "/";
+    const std::string real = win::MapFullPath(name, win::PathUse::Create);
+    if (!consoleMode_ || real.compare(0, data.size(), data) != 0) {
+      VLOG_ERROR("CVandrelInst::setSprLog", "The phrase-record log %s is refused", name);
+      sprLog_.reset();
+      return;
+    }
+    station::EnsureDir(station::DataDir());
+  }
+  SetName(sprLog_, name);
+}
 void CVandrelInst::setBufferLog(const char* name) { SetName(bufferLog_, name); }
 void CVandrelInst::setTextLog(const char* name) { SetName(textLog_, name); }
 

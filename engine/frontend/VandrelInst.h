@@ -67,6 +67,7 @@ class CVandrelInst {
   // The voice builder's request: the next tts_init builds an image into `folder`.
   void requestImageBuild(const std::string& folder) { buildFolder_ = folder; }
 
+  // The phrase-record log (spoken text) is kept only in console mode, in a file of the user's data folder.
   void setSprLog(const char* name);
   void setBufferLog(const char* name);
   void setTextLog(const char* name);
@@ -193,7 +194,6 @@ class CVandrelInst {
   double outputGain_ = 1.0;
   int first_ = 0, second_ = 0;
   int stored14_ = 0;
-  int marker_ = 0;
   bool restoreFlag_ = false;
 
   std::string textBuffer_;

@@ -83,7 +83,7 @@ int CVandrelInst::setParameter(int id, double value) {
   const int whole = static_cast<int>(clamped);
   switch (id) {
     case 12: outputGain_ = value; break;
-    case 13: first_ = whole, marker_ = 0; break;
+    case 13: first_ = whole, second_ = 0; break;
     case 14: stored14_ = whole; break;
     case 15: {
       EnsureRates();
@@ -93,7 +93,7 @@ int CVandrelInst::setParameter(int id, double value) {
       break;
     }
     case 16: pitchBase_ = PitchOfValue(clamped); break;
-    case 18: first_ = whole, marker_ = 1; break;
+    case 18: first_ = whole, second_ = 1; break;
     case 19: ApplyReset(); break;
     default: break;  // 17 and 21 to 23 take text (setParameterText); 20 and the rest change nothing
   }

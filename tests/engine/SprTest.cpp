@@ -1,11 +1,14 @@
 // The runtime's phrase records: scanning SPR texts, phrase buffers, '$' buffering and index data.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "EngineTestSupport.h"
 #include "SprScanner.h"
 #include "VandrelInst.h"
+#include "win/station.h"
 
 using namespace zelora::engine;
 using zelora::engine::test::LogCapture;
@@ -184,4 +187,25 @@ TEST(Spr, IndexDataOfAPhrase) {
   inst.sendRemainingIndexData();
   EXPECT_EQ(calls, (std::vector<std::string>{"w2/9", "w0/9", "c3"}));
   EXPECT_TRUE(inst.wordIndex().empty());
+}
+
+TEST(Spr, PhraseRecordLogOnlyInConsoleModeInTheDataFolder) {
+  std::string dir = MakeDataset("  synthesis_mode = 1\n  language = 0x10000\n");
+  CVandrelInst inst;
+  LogCapture log(0);
+  inst.tts_init(dir.c_str(), nullptr);
+  const std::string inside = zelora::station::DataDir() + "/spr.log";
+  inst.setSprLog(inside.c_str());  // not in console mode
+  inst.synthesise(std::string("\0ab$\0\0", 6).data(), 6);
+  EXPECT_EQ(zelora::engine::test::ReadAll(inside), "");
+  inst.setConsoleMode(true);
+  inst.setSprLog("/tmp/elsewhere.log");
+  inst.synthesise(std::string("\0ab$\0\0", 6).data(), 6);
+  EXPECT_EQ(zelora::engine::test::ReadAll("/tmp/elsewhere.log"), "");
+  inst.setSprLog(inside.c_str());
+  inst.synthesise(std::string("\0ab$\0\0", 6).data(), 6);
+  EXPECT_EQ(zelora::engine::test::ReadAll(inside), "ab$\n");
+  struct stat st {};
+  ASSERT_EQ(stat(inside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
