@@ -16,6 +16,8 @@
 #include "dax/model/DaxSettings.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/ZelTreeWalker.h"
+#include "com/object.h"
+#include "html/events.h"
 #include "html/html.h"
 #include "testsupport/Support.h"
 
@@ -40,6 +42,63 @@ inline std::string ReadFixture(const std::string& name) {
   return s.str();
 }
 
+// A page event object as the browser control makes one: only the source element is kept.
+class TestEventObject : public com::Implements<IHTMLEventObj, IHTMLEventObj2> {
+ public:
+  // IDispatch is not needed by the model.
+  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP get_srcElement(IHTMLElement** p) override { return srcElement_.CopyTo(p); }
+  STDMETHODIMP get_altKey(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_ctrlKey(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_shiftKey(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_returnValue(VARIANT) override { return E_NOTIMPL; }
+  STDMETHODIMP get_returnValue(VARIANT*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_cancelBubble(VARIANT_BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP get_cancelBubble(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_fromElement(IHTMLElement**) override { return E_NOTIMPL; }
+  STDMETHODIMP get_toElement(IHTMLElement**) override { return E_NOTIMPL; }
+  STDMETHODIMP put_keyCode(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_keyCode(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_button(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_type(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_qualifier(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_reason(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_x(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_y(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_clientX(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_clientY(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_offsetX(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_offsetY(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_screenX(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_screenY(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_srcElement(IHTMLElement* v) override { srcElement_ = v; return S_OK; }
+  STDMETHODIMP put_altKey(VARIANT_BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP put_ctrlKey(VARIANT_BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP put_shiftKey(VARIANT_BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP put_fromElement(IHTMLElement*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_toElement(IHTMLElement*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_button(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_type(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP put_qualifier(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP put_reason(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_x(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_y(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_clientX(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_clientY(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_offsetX(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_offsetY(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_screenX(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP put_screenY(LONG) override { return E_NOTIMPL; }
+
+ private:
+  ComPtr<IHTMLElement> srcElement_;
+};
+
 // Records what the browser control would have done: fired events and clicks, in order.
 class RecordingHost : public zelora::html::PageHost {
  public:
@@ -53,6 +112,10 @@ class RecordingHost : public zelora::html::PageHost {
     log.push_back(entry + u" " + IdOf(As<IHTMLElement>(target)));
     if (cancelled) *cancelled = VARIANT_FALSE;
     return S_OK;
+  }
+  HRESULT CreateEventObject(VARIANT*, IHTMLEventObj** eventObject) override {
+    ComPtr<TestEventObject> made = com::Make<TestEventObject>();
+    return made->QueryInterface(com::IidOf<IHTMLEventObj>(), reinterpret_cast<void**>(eventObject));
   }
   static std::u16string IdOf(IHTMLElement* element) {
     ComBstr id;
