@@ -3,12 +3,12 @@
 using zelora::com::ComPtr;
 
 void CoDaxNodeOrdinal::Drop() {
+  adaptee_ = nullptr;  // the ordinal counts no references; it is deleted below
   if (ordinal_) {
     ordinal_->ForgetDispatch();
     delete ordinal_;
     ordinal_ = nullptr;
   }
-  adaptee_ = nullptr;
 }
 
 void CoDaxNodeOrdinal::FinalRelease() { Drop(); }

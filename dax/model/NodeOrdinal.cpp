@@ -80,17 +80,25 @@ bool CNodeOrdinal::ToSelector(CNodeSelector& selector) const {
   return true;
 }
 
+namespace {
+// The walker steps from a position to the next element start (or to the document end): one step, then one
+// more for every element end or text position met.
+long StepsToNextElementStart(const CZelTreeWalker& from) {
+  CZelTreeWalker w(from);
+  if (!w.MoveNext()) return 0;
+  long steps = 1;
+  while (AtEndOrText(w) && w.MoveNext()) ++steps;
+  return steps;
+}
+}  // namespace
+
 double CNodeOrdinal::GetPercent(CZelDom* document) const {
   CZelTreeWalker w0;
   if (!PlaceAtAnchor(document, w0)) return -1;
   for (long k = 0; k < count_; ++k)
     if (!w0.MoveNext()) break;
+  const long i = StepsToNextElementStart(w0);
   CZelTreeWalker w(w0);
-  long i = 0;
-  if (w.MoveNext()) {
-    i = 1;
-    while (AtEndOrText(w) && w.MoveNext()) ++i;
-  }
   w.MoveToDocumentEnd();
   bool found = w.IsRenderable(1);
   while (!found && w.MovePrev()) found = w.IsRenderable(1);
@@ -103,12 +111,17 @@ double CNodeOrdinal::GetPercent(CZelDom* document) const {
   bool firstFound = w.IsRenderable(1);
   while (!firstFound && w.MoveNext()) firstFound = w.IsRenderable(1);
   const CNodeOrdinal first(w);
-  if (i == 0 || j == 0) DAX_THROW_HERE();
+  const long k = StepsToNextElementStart(w);
+  if (i == 0 || j == 0 || k == 0) DAX_THROW_HERE();
+  // Positions as fractional element indexes: the element's index plus the share of the steps to the next
+  // element start. The first renderable position is placed by its own fraction, as the last one is, so that
+  // the first maps to 1 and the last to 100 also when they are text positions.
   const double p = index_ + 1.0 + static_cast<double>(count_) / (count_ + i);
   const double e = last.index_ + 1.0 + static_cast<double>(last.count_) / (last.count_ + j);
-  const float r = static_cast<float>(e - first.index_);
+  const double f = first.index_ + static_cast<double>(first.count_) / (first.count_ + k);
+  const float r = static_cast<float>(e - f);
   const float a = static_cast<float>((r * 0.01 - 1.0) * 1.0101010101010102);
-  const double result = (p - first.index_ + a) / (a + r) * 100.0;
+  const double result = (p - f + a) / (a + r) * 100.0;
   return result >= 1.0 ? result : 1.0;
 }
 
@@ -116,7 +129,8 @@ IDispatch* CNodeOrdinal::GetDispatch() {
   if (!dispatch_) {
     ComPtr<CoDaxNodeOrdinal> face;
     if (FAILED(zelora::com::MakeObject(&face)) || FAILED(face->put_Adaptee(this))) return nullptr;
-    dispatch_ = static_cast<IDaxNodeOrdinal*>(face.Get());
+    dispatch_ = static_cast<IDaxNodeOrdinal*>(face.Detach());  // the making reference is the caller's
+    return dispatch_;
   }
   dispatch_->AddRef();
   return dispatch_;

@@ -25,7 +25,8 @@ IDispatch* CNodeProxy::GetDispatch() {
     ComPtr<CoDaxNode> face;
     if (FAILED(zelora::com::MakeObject(&face)) || FAILED(face->put_Adaptee(static_cast<CNodeSelector*>(this))))
       return nullptr;
-    dispatch_ = static_cast<IDaxNode*>(face.Get());
+    dispatch_ = static_cast<IDaxNode*>(face.Detach());  // the making reference is the caller's
+    return dispatch_;
   }
   dispatch_->AddRef();
   return dispatch_;

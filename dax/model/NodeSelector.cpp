@@ -163,8 +163,7 @@ IDispatch* CNodeSelector::GetDispatch() {
   if (!dispatch_) {
     ComPtr<CoDaxNodeSelector> face;
     if (FAILED(zelora::com::MakeObject(&face)) || FAILED(face->put_Adaptee(this))) return nullptr;
-    dispatch_ = static_cast<IDaxNodeSelector*>(face.Get());
-    dispatch_->AddRef();  // the caller's reference; `face` lets go of the making one
+    dispatch_ = static_cast<IDaxNodeSelector*>(face.Detach());  // the making reference is the caller's
     return dispatch_;
   }
   dispatch_->AddRef();
