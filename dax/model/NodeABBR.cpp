@@ -17,5 +17,5 @@ bool CNodeABBR::IsRenderable() {
   CZelDom* dom = GetDom();
   return selector_->IsVisible() && !selector_->IsAtEnd() && dom && dom->GetSettings() &&
          dom->GetSettings()->GetBool(TXT_VIEW_ABBREV_EXPAND) &&
-         title_.View().find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
+         HasWords(title_);
 }

@@ -48,15 +48,10 @@ long HandlersOf(IHTMLDOMNode* node) {
 
 namespace {
 
-bool IsTextNode(IHTMLDOMNode* node) {
-  LONG type = 0;
-  return node && SUCCEEDED(node->get_nodeType(&type)) && type == 3;
-}
-
 // The element that events go to: the node's element, or a text node's parent.
 ComPtr<IHTMLDOMNode> EventTarget(IHTMLDOMNode* node) {
   ComPtr<IHTMLDOMNode> target(node);
-  if (IsTextNode(node)) {
+  if (CNodeSelector::IsTextNode(node)) {
     target = nullptr;
     node->get_parentNode(target.Out());
   }
@@ -145,6 +140,10 @@ std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
       break;
   }
   return std::make_unique<CNodeObject>(selector);
+}
+
+bool CNodeObject::HasWords(const CDaxString& text) {
+  return text.View().find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
 }
 
 CDaxString CNodeObject::Message(long number) const {
@@ -385,8 +384,7 @@ void CNodeObject::Activate(DAXKEY_COMBO keys) {
     if (SUCCEEDED(element.GetElement(e.Out())) && e &&
         SUCCEEDED(e->getAttribute(ComBstr(u"target"), 0, target.Out())) && target.vt == VT_BSTR && target.bstrVal) {
       CDaxString text(zelora::com::BstrView(target.bstrVal));
-      const auto view = text.View();
-      if (view.find_first_not_of(u" \t\n\r") != std::u16string_view::npos && dom && dom->GetCollector())
+      if (HasWords(text) && dom && dom->GetCollector())
         dom->GetCollector()->SetCurrentFrameByName(text);
     }
   }

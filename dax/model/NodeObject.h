@@ -107,6 +107,8 @@ class CNodeObject : public INodeObject {
 
   CZelDom* GetDom() const { return selector_->GetDocument(); }
   IHTMLDOMNode* GetNode() const { return node_; }
+  // Whether the text holds a character other than blank, tab, line feed and carriage return.
+  static bool HasWords(const CDaxString& text);
   // The message of the document's settings.
   CDaxString Message(long number) const;
   // Applies one tag to an attribute record.

@@ -11,9 +11,7 @@ using zelora::com::ComVariant;
 
 namespace {
 bool AtEndOrText(const CZelTreeWalker& walker) {
-  if (walker.IsAtEnd()) return true;
-  LONG type = 0;
-  return SUCCEEDED(walker.GetNode()->get_nodeType(&type)) && type == 3;
+  return walker.IsAtEnd() || CNodeSelector::IsTextNode(walker.GetNode());
 }
 }  // namespace
 

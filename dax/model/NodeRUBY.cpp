@@ -22,7 +22,7 @@ CDaxString CNodeRUBY::Render() {
     if (tag != DAX_TEXT && walker.HasChildren()) nodeEnd.SetAtEnd(true);
     CDaxString text = dom->RenderTextRange(walker, nodeEnd);
     static_cast<CNodeSelector&>(walker) = nodeEnd;
-    if (tag == DAX_RP || text.View().find_first_not_of(u" \t\n\r") == std::u16string_view::npos) continue;
+    if (tag == DAX_RP || !HasWords(text)) continue;
     text.TrimRight(u" \t\n\r");
     (isBase ? base : ruby).append(text.View()).append(u" ");
   }

@@ -47,11 +47,6 @@ const CStringPtrMap& TagMap() {
   return *map;
 }
 
-bool IsTextNode(IHTMLDOMNode* node) {
-  LONG type = 0;
-  return node && SUCCEEDED(node->get_nodeType(&type)) && type == 3;
-}
-
 ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node) {
   ComPtr<IHTMLDOMNode> parent;
   if (node) node->get_parentNode(parent.Out());
@@ -74,7 +69,7 @@ bool ElementDisabled(IHTMLDOMNode* node) {
 }
 
 long TagOfNode(IHTMLDOMNode* node) {
-  if (IsTextNode(node)) return DAX_TEXT;
+  if (CNodeSelector::IsTextNode(node)) return DAX_TEXT;
   ComBstr name;
   if (!node || FAILED(node->get_nodeName(name.Out()))) DAX_THROW_HERE();
   return CNodeSelector::TagEnumOfName(name.View());
@@ -225,6 +220,11 @@ CDaxString CNodeSelector::GetTagName() const {
 }
 
 long CNodeSelector::GetTagEnum() const { return TagOfNode(node_); }
+
+bool CNodeSelector::IsTextNode(IHTMLDOMNode* node) {
+  LONG type = 0;
+  return node && SUCCEEDED(node->get_nodeType(&type)) && type == 3;
+}
 
 long CNodeSelector::TagEnumOfName(std::u16string_view name) {
   if (name == u"#text") return DAX_TEXT;

@@ -73,6 +73,8 @@ class CNodeSelector : public IUnknown {
   CDaxString GetTagName() const;
   long GetTagEnum() const;
   static long TagEnumOfName(std::u16string_view name);
+  // Whether the node is a #text node (nodeType 3).
+  static bool IsTextNode(IHTMLDOMNode* node);
   static const char16_t* TagNameOf(long tag);
   CDaxString GetLangAttribute() const;
   static long GetLanguageId(const CDaxString& code);

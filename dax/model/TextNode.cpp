@@ -11,13 +11,6 @@
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 
-namespace {
-// Blank, tab, line feed and carriage return: what does not count as text to speak.
-bool HasSpeakableText(const CDaxString& text) {
-  return text.View().find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
-}
-}  // namespace
-
 long FindNextLineStart(const CDaxString& text, long offset) {
   const long cr = text.Find(u'\r', offset < 0 ? 0 : offset);
   if (cr < 0 || cr + 1 >= text.GetLength()) return -1;
@@ -77,7 +70,7 @@ bool CTextNode::IsRenderable() {
         (selector_->IsAncestorTag(DAX_ACRONYM) || selector_->IsInsideAbbr()))
       return false;
   }
-  return HasSpeakableText(text_);
+  return HasWords(text_);
 }
 
 long CTextNode::GetRenderableCount(DAXCTX context) {
@@ -112,7 +105,7 @@ CDaxString CTextNode::Render() {
     CDaxString key;
     if ((selector_->GetAccessKey(key, DAX_LABEL) || selector_->GetAccessKey(key, DAX_LEGEND) ||
          selector_->GetAccessKey(key, DAX_A)) &&
-        HasSpeakableText(key)) {
+        HasWords(key)) {
       CDaxString announcement;
       announcement.Format(Message(155).CStr(), key);
       result += announcement;
@@ -131,7 +124,7 @@ CNodeAttributes CTextNode::GetAttributes() {
     while (walker.MoveParent(false))
       if (walker.GetTagEnum() == DAX_A) break;
     CDaxString href;
-    link = walker.GetAttributeString(CDaxString(u"href"), href) && HasSpeakableText(href);
+    link = walker.GetAttributeString(CDaxString(u"href"), href) && HasWords(href);
   }
   const bool final = IsDisabled() ? false : (link || AnnounceEvents(true));
   record.Set(CNodeAttributes::kLink, final);
@@ -156,7 +149,7 @@ CNodeMulti::CNodeMulti(CNodeSelector* selector) : CNodeObject(selector) {
 }
 
 bool CNodeMulti::IsRenderable() {
-  return selector_->IsVisible() && !selector_->IsAncestorTag(DAX_TEXTAREA) && HasSpeakableText(text_);
+  return selector_->IsVisible() && !selector_->IsAncestorTag(DAX_TEXTAREA) && HasWords(text_);
 }
 
 CDaxString CNodeMulti::Render() {

@@ -7,13 +7,6 @@
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 
-namespace {
-bool IsText(IHTMLDOMNode* node) {
-  LONG type = 0;
-  return node && SUCCEEDED(node->get_nodeType(&type)) && type == 3;
-}
-}  // namespace
-
 // The stacks of the document root hold the root's own entry, so entering the root's children adds nothing
 // and coming back to the root keeps that one entry: every position's stacks equal freshly built ones.
 
@@ -135,7 +128,7 @@ bool CZelTreeWalker::MoveNext() {
       CNodeSelector::operator=(saved);
       return false;
     }
-    if (IsText(node_) && IsInsidePreformatted()) offset_ = 0;
+    if (IsTextNode(node_) && IsInsidePreformatted()) offset_ = 0;
     if (offset_ != -1 && !IsInsidePreformatted()) DAX_THROW_HERE();
     return true;
   } catch (...) {
@@ -165,7 +158,7 @@ bool CZelTreeWalker::MovePrev() {
         return false;
       }
     }
-    if (IsText(node_) && IsInsidePreformatted()) {
+    if (IsTextNode(node_) && IsInsidePreformatted()) {
       CDaxString text;
       if (!ReadText(text)) {
         offset_ = -1;

@@ -113,6 +113,10 @@ class RecordingHost : public zelora::html::PageHost {
     if (cancelled) *cancelled = VARIANT_FALSE;
     return S_OK;
   }
+  HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script) override {
+    log.push_back(std::u16string(name) + u" " + std::u16string(script) + u" " + IdOf(element));
+    return S_OK;
+  }
   HRESULT CreateEventObject(VARIANT*, IHTMLEventObj** eventObject) override {
     ComPtr<TestEventObject> made = com::Make<TestEventObject>();
     return made->QueryInterface(com::IidOf<IHTMLEventObj>(), reinterpret_cast<void**>(eventObject));

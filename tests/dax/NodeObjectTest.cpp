@@ -154,6 +154,22 @@ TEST_F(ActivationTest, FireEventOrderAndEventObjects) {
   EXPECT_TRUE(node.AnnounceEvents(true));
 }
 
+TEST(ElementServicesTest, TagIndexAndMethodsByName) {
+  Page page("<p id=a>a</p><div id=d><p id=b>b</p><p id=c>c</p></div><input id=i onchange='changed()'>");
+  long index = 0, count = 0;
+  CNodeObject::GetTagIndex(page.At(u"c"), index, count);
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(count, 3);
+  CNodeObject::GetTagIndexIn(page.At(u"d"), page.At(u"c"), index, count);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(count, 2);
+  CNodeObject::GetTagIndexIn(page.At(u"d"), page.At(u"a"), index, count);
+  EXPECT_EQ(index, count);  // not inside: the index is the count
+  EXPECT_TRUE(page.At(u"i").InvokeByName(CDaxString(u"onchange")));
+  EXPECT_EQ(page.host->log, (std::vector<std::u16string>{u"onchange changed() i"}));
+  EXPECT_FALSE(page.At(u"i").InvokeByName(CDaxString(u"noSuchMember")));  // no method of that name runs
+}
+
 // ---- Where am I ---------------------------------------------------------------------------------------------
 
 TEST(WhereAmITest, PiecesInnermostFirstThenThePercentage) {
