@@ -100,7 +100,7 @@ bool ThreadQueue::PushSent(std::shared_ptr<SentItem> item) {
   return true;
 }
 
-bool ThreadQueue::PushPosted(const MSG& msg, bool front) {
+bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (!alive) return false;
@@ -108,10 +108,13 @@ bool ThreadQueue::PushPosted(const MSG& msg, bool front) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return false;
     }
+    PostedMessage m;
+    static_cast<MSG&>(m) = msg;
+    m.foreign = foreign;
     if (front) {
-      posted.push_front(msg);
+      posted.push_front(m);
     } else {
-      posted.push_back(msg);
+      posted.push_back(m);
     }
   }
   Wake();
