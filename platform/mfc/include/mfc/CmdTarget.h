@@ -10,6 +10,9 @@
 
 #include <vector>
 
+#include <memory>
+
+#include "com/dispatch.h"
 #include "mfc/Object.h"
 #include "win/user.h"
 
@@ -21,6 +24,9 @@ class CCmdUI;
 #define CN_UPDATE_COMMAND_UI ((UINT)(-1))
 
 namespace zelora::mfc {
+
+struct DispatchMap;
+struct InterfaceMap;
 
 // What a handler gets: the message and, for commands, their id, code and extra data (the CCmdUI of an
 // update request).
@@ -60,8 +66,8 @@ ZELMFC_API const MessageEntry* FindEntry(const MessageMap* map, UINT message, UI
 class ZELMFC_API CCmdTarget : public CObject {
   DECLARE_DYNAMIC(CCmdTarget)
  public:
-  CCmdTarget() = default;
-  ~CCmdTarget() override = default;
+  CCmdTarget();
+  ~CCmdTarget() override;
 
   // Offers a command (code CN_COMMAND), an update request (CN_UPDATE_COMMAND_UI, extra the CCmdUI) or a
   // control notification to this target's map; true when an entry took it.
@@ -69,8 +75,25 @@ class ZELMFC_API CCmdTarget : public CObject {
   virtual const zelora::mfc::MessageMap* GetMessageMap() const { return GetThisMessageMap(); }
   static const zelora::mfc::MessageMap* GetThisMessageMap();
 
-  // Automation (the event sinks' dispatch maps) is not part of this library yet.
-  void EnableAutomation() {}
+  // Automation (see mfc/Automation.h): the target's IDispatch over its dispatch map, its IUnknown, and the
+  // interfaces of its interface map. The count of references starts at 1 (the creator's); when it falls to
+  // 0, OnFinalRelease runs (it deletes the target).
+  void EnableAutomation();
+  IDispatch* GetIDispatch(BOOL addRef);
+  IUnknown* GetControllingUnknown();
+  ULONG InternalAddRef();
+  ULONG InternalRelease();
+  HRESULT InternalQueryInterface(REFIID iid, void** out);
+  virtual void OnFinalRelease() { delete this; }
+  virtual const zelora::mfc::DispatchMap* GetDispatchMap() const { return GetThisDispatchMap(); }
+  virtual const zelora::mfc::InterfaceMap* GetInterfaceMap() const { return GetThisInterfaceMap(); }
+  static const zelora::mfc::DispatchMap* GetThisDispatchMap();
+  static const zelora::mfc::InterfaceMap* GetThisInterfaceMap();
+
+ private:
+  struct XDispatch;
+  std::unique_ptr<XDispatch> m_xDispatch;
+  ULONG m_dwRef = 1;
 };
 
 // The user-interface state of one command: the menu item being shown, set by update handlers.
