@@ -549,10 +549,19 @@ int NextTimerDueMs();
 // loop would, without waiting; at most `budget` retrieved messages. Returns false when WM_QUIT was retrieved
 // (its exit code in *exitCode).
 bool ProcessPendingMessages(int budget, int* exitCode);
+// A filter that sees every message ProcessPendingMessages retrieves before it is translated and dispatched
+// (the class library's PreTranslateMessage); answering true consumes the message. Null removes it.
+using PreTranslateHook = bool (*)(MSG* msg);
+void SetPreTranslateHook(PreTranslateHook hook);
+// Whether the message the calling thread is handling now came from another process (a post or send over
+// the station's socket).
+bool MessageFromOtherProcess();
 
 // Queues a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) as input of the calling thread, for
 // its focus window: it is retrieved after posted messages, passes the keyboard hooks and updates the key
-// state, like injected input. Also moves the station's key state (GetAsyncKeyState).
+// state, like injected input. Also moves the station's key state (GetAsyncKeyState). When bit 48 of lParam
+// is set, bits 32-47 hold the character the key gives (0: none), which TranslateMessage then posts instead of
+// the built-in layout's (the toolkit's own text for the key).
 bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam);
 
 // The layer's clock (monotonic milliseconds). Tests may drive timers with their own clock; pass null to go

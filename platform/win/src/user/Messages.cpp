@@ -330,12 +330,14 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
     HandlePendingSent(q);
     bool got = false;
     bool isInput = false;
+    bool foreign = false;
     InputItem input;
     {
       std::lock_guard<std::mutex> lock(q.mutex);
       for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (FilterMatches(*it, filter, min, max)) {
           *out = *it;
+          foreign = it->foreign;
           if (remove) q.posted.erase(it);
           got = true;
           break;
@@ -397,6 +399,10 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
         continue;
       }
     }
+    if (remove) {
+      q.lastRetrieved = *out;
+      q.lastRetrievedForeign = foreign;
+    }
     q.lastMessageTime = out->time;
     hooks.Call(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
     if (!unicode && (out->message == WM_CHAR || out->message == WM_SYSCHAR) && out->wParam > 0x7F) {
@@ -447,6 +453,20 @@ bool TimerValid(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc) {
   return false;
 }
 
+// Marks the calling thread as handling a message of another process while it lives.
+struct ForeignScope {
+  ThreadQueue& q;
+  bool on;
+  ForeignScope(ThreadQueue& queue, bool foreign) : q(queue), on(foreign) {
+    if (on) ++q.foreignDepth;
+  }
+  ~ForeignScope() {
+    if (on) --q.foreignDepth;
+  }
+  ForeignScope(const ForeignScope&) = delete;
+  ForeignScope& operator=(const ForeignScope&) = delete;
+};
+
 LRESULT DispatchImpl(const MSG* msg, bool unicode) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
@@ -461,6 +481,10 @@ LRESULT DispatchImpl(const MSG* msg, bool unicode) {
   auto w = FindLocalWindow(msg->hwnd);
   if (!w) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
   if (w->tid != CurrentTid()) return SetLastError(ERROR_WINDOW_OF_OTHER_THREAD), 0;
+  ThreadQueue& q = *ThreadQueue::Current();
+  const MSG& last = q.lastRetrieved;
+  ForeignScope scope(q, q.lastRetrievedForeign && last.hwnd == msg->hwnd && last.message == msg->message &&
+                            last.lParam == msg->lParam && last.time == msg->time);
   return CallProc(w->proc, w->unicode, msg->hwnd, msg->message, msg->wParam, msg->lParam, unicode);
 }
 
@@ -518,6 +542,7 @@ void HandleSentItem(SentItem& item) {
   ++q->inSend;
   LRESULT result = 0;
   std::vector<uint8_t> reply;
+  ForeignScope scope(*q, item.remote);
   if (item.remote) {
     // The sender's addresses never reach the procedure: marshalled data lives here, in this process.
     auto target = FindLocalWindow(item.hwnd);
@@ -694,6 +719,14 @@ int QueueWakeFd() { return ThreadQueue::Current()->WakeFd(); }
 
 int NextTimerDueMs() { return TimerDue(*ThreadQueue::Current()); }
 
+namespace {
+std::atomic<PreTranslateHook> gPreTranslate{nullptr};
+}  // namespace
+
+void SetPreTranslateHook(PreTranslateHook hook) { gPreTranslate.store(hook); }
+
+bool MessageFromOtherProcess() { return ThreadQueue::Current()->foreignDepth > 0; }
+
 bool ProcessPendingMessages(int budget, int* exitCode) {
   auto q = ThreadQueue::Current();
   q->ClearWake();
@@ -703,6 +736,12 @@ bool ProcessPendingMessages(int budget, int* exitCode) {
     if (msg.message == WM_QUIT) {
       if (exitCode) *exitCode = static_cast<int>(msg.wParam);
       return false;
+    }
+    if (PreTranslateHook hook = gPreTranslate.load()) {
+      // The filter may run a nested loop; what it handles from another process is still marked as such.
+      const bool foreign = q->lastRetrievedForeign;
+      ForeignScope scope(*q, foreign);
+      if (hook(&msg)) continue;
     }
     TranslateMessage(&msg);
     DispatchImpl(&msg, false);
@@ -802,7 +841,8 @@ BOOL TranslateMessage(const MSG* msg) {
   auto q = ThreadQueue::Current();
   char16_t chars[4];
   int n;
-  if (msg->wParam == VK_PACKET) {
+  if (msg->wParam == VK_PACKET || ((static_cast<uint64_t>(msg->lParam) >> 48) & 1)) {
+    // The character rides with the key (injected Unicode input, or the toolkit's own text for the key).
     chars[0] = static_cast<char16_t>((static_cast<uint64_t>(msg->lParam) >> 32) & 0xFFFF);
     n = chars[0] ? 1 : 0;
   } else {

@@ -342,7 +342,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       } else {
         q = ThreadQueue::Find(m.tid);
       }
-      if (q) q->PushPosted(msg);
+      if (q) q->PushPosted(msg, false, true);
       return;
     }
     case FrameType::Send: {

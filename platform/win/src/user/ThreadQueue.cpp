@@ -102,7 +102,7 @@ bool ThreadQueue::PushSent(std::shared_ptr<SentItem> item) {
   return true;
 }
 
-bool ThreadQueue::PushPosted(const MSG& msg, bool front) {
+bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (!alive) return false;
@@ -110,10 +110,13 @@ bool ThreadQueue::PushPosted(const MSG& msg, bool front) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return false;
     }
+    PostedMessage m;
+    static_cast<MSG&>(m) = msg;
+    m.foreign = foreign;
     if (front) {
-      posted.push_front(msg);
+      posted.push_front(m);
     } else {
-      posted.push_back(msg);
+      posted.push_back(m);
     }
   }
   Wake();

@@ -12,6 +12,7 @@
 #include "UserCommon.h"
 #include "UserStation.h"
 #include "WindowClass.h"
+#include "win/display.h"
 #include "win/text.h"
 
 using namespace zelora::win;
@@ -825,7 +826,9 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   if (!GetWindowRect(hwnd, rect)) return FALSE;
-  *rect = RECT{0, 0, rect->right - rect->left, rect->bottom - rect->top};
+  const RECT in = ClientInsets(hwnd);
+  *rect = RECT{0, 0, std::max<LONG>(0, rect->right - rect->left - in.left - in.right),
+               std::max<LONG>(0, rect->bottom - rect->top - in.top - in.bottom)};
   return TRUE;
 }
 
@@ -862,7 +865,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       DeliverSent(hwnd, WM_MOVE, 0, MAKELONG(now.left, now.top), true, true);
     }
     if (old.right - old.left != now.right - now.left || old.bottom - old.top != now.bottom - now.top) {
-      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(now.right - now.left, now.bottom - now.top), true, true);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(client.right, client.bottom), true, true);
       RaiseEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
