@@ -30,7 +30,7 @@ bool ClientOrigin(HWND hwnd, POINT* origin) {
     RECT r;
     HWND parent;
     {
-      Registry& reg = Windows();
+      WindowTable& reg = WindowTable::The();
       std::lock_guard<std::recursive_mutex> lock(reg.mutex);
       r = w->rect;
       parent = w->parent;
