@@ -51,7 +51,9 @@ void CNodeList::NumberItems(IHTMLDOMNode* list) {
   ComPtr<IHTMLOListElement> ol;
   if (!list || FAILED(list->QueryInterface(ol.Out()))) DAX_THROW_HERE();
   LONG start = 1;
-  long number = SUCCEEDED(ol->get_start(&start)) ? start - 1 : 0;
+  // Numbers saturate at the ends of the range, whatever a page writes in start and value.
+  constexpr long kLowest = -0x7FFFFFFFL - 1, kHighest = 0x7FFFFFFFL;  // the range of the stored VT_INT
+  long number = SUCCEEDED(ol->get_start(&start)) ? (start > kLowest ? start - 1L : start) : 0;
   ComBstr type;
   if (FAILED(ol->get_type(type.Out()))) DAX_THROW_HERE();
   bool letters = IsLetterType(type);
@@ -64,7 +66,7 @@ void CNodeList::NumberItems(IHTMLDOMNode* list) {
         FAILED(li->get_value(&value)) || FAILED(li->get_type(itemType.Out())))
       DAX_THROW_HERE();
     if (itemType.Length() > 0) letters = IsLetterType(itemType);
-    number = value != 0 ? value : number + 1;
+    number = value != 0 ? value : (number < kHighest ? number + 1 : number);
     // The letter mark is written both ways, so that a list whose type changed is read as it is now.
     if (!SetElementAttributeLong(element, CDaxString(u"OrvZelNumber"), number) ||
         !SetElementAttributeLong(element, CDaxString(u"OrvZelLIType"), letters ? 1 : 0))

@@ -1,5 +1,6 @@
 #include "dax/model/NodeObject.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dax/document/ZelDom.h"
@@ -192,10 +193,12 @@ CDaxString CNodeObject::WithEventAnnouncement(const CDaxString& text) {
   const long start = result.GetLength();
   result += CDaxString(text.View());
   if (handlers && announce == 1) result += Message(148);
-  result.renderStart = static_cast<USHORT>(start);
-  result.renderEnd = static_cast<USHORT>(start + text.GetLength());
+  result.renderStart = RenderBound(start);
+  result.renderEnd = RenderBound(start + text.GetLength());
   return result;
 }
+
+USHORT CNodeObject::RenderBound(long offset) { return static_cast<USHORT>(std::clamp<long>(offset, 0, 0xFFFF)); }
 
 CDaxString CNodeObject::HandlersSuffix() {
   if (!HasEventHandlers()) return CDaxString();
@@ -223,7 +226,7 @@ void CNodeObject::ComputeAttributes() {
     if (CNodeSelector::IsInteractiveTagEnum(ancestors[i].tag)) interactive = true;
   }
   const long outermost = ancestors.Empty() ? DAX_UNKNOWN : ancestors[0].tag;
-  if (!selector_->IsDisabled() && interactive && !selector_->IsInsideDisabled(outermost)) {
+  if (!disabled_ && interactive && !selector_->IsInsideDisabled(outermost)) {
     CZelTreeWalker walker(*selector_);
     walker.SetAtEnd(false);
     {

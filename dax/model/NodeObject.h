@@ -107,6 +107,8 @@ class CNodeObject : public INodeObject {
 
   CZelDom* GetDom() const { return selector_->GetDocument(); }
   IHTMLDOMNode* GetNode() const { return node_; }
+  // A render bound for an offset: the bounds are 16 bits, so an offset past 65535 stays at 65535.
+  static USHORT RenderBound(long offset);
   // Whether the text holds a character other than blank, tab, line feed and carriage return.
   static bool HasWords(const CDaxString& text);
   // The message of the document's settings.

@@ -8,15 +8,14 @@
 // (the ordinal is owned). Its dispatch face (GetDispatch, only for an ordinal made with new) owns it.
 #pragma once
 
-#include <climits>
-
 #include "com/com.h"
 #include "dax/model/NodeSelector.h"
 
 class CNodeOrdinal : public IUnknown {
  public:
-  static constexpr long kBefore = LONG_MIN;
-  static constexpr long kAfter = 0x7FFFFFFF;
+  // The sentinels are the ends of the 32-bit range the face reports.
+  static constexpr long kBefore = -0x7FFFFFFFL - 1;
+  static constexpr long kAfter = 0x7FFFFFFFL;
 
   // Throws CDomException (file and line) when the anchor is no element or its index cannot be read.
   explicit CNodeOrdinal(const CNodeSelector& position);

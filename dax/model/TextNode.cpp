@@ -111,8 +111,8 @@ CDaxString CTextNode::Render() {
       result += announcement;
     }
   }
-  result.renderStart = static_cast<USHORT>(start);
-  result.renderEnd = static_cast<USHORT>(start + text_.GetLength());
+  result.renderStart = RenderBound(start);
+  result.renderEnd = RenderBound(start + text_.GetLength());
   return result;
 }
 

@@ -2,7 +2,7 @@
 // activation with the order of fired events and clicks, DOM events, and the where-am-I description.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "ModelTestSupport.h"
 #include "dax/model/DomException.h"
@@ -172,19 +172,29 @@ TEST(ElementServicesTest, TagIndexAndMethodsByName) {
 
 // ---- Where am I ---------------------------------------------------------------------------------------------
 
+// Whether the where-am-I text is the pieces followed by the percentage message (`message` with a number).
+bool IsPiecesThenPercent(const std::string& text, const std::string& pieces, const std::string& message) {
+  if (text.rfind(pieces + message, 0) != 0 || text.back() != '>') return false;
+  const size_t start = pieces.size() + message.size();
+  const std::string number = text.substr(start, text.size() - start - 1);
+  if (number.empty()) return false;
+  for (char c : number)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 TEST(WhereAmITest, PiecesInnermostFirstThenThePercentage) {
   Page page("<p id=p>plain</p><ul id=ul><li id=a>one</li><li id=b>two</li></ul>"
             "<ol><li id=c>c<ul><li id=d onclick='x()'>d</li></ul></li><li id=e>e</li></ol>");
   const std::string inList = U8(CNodeProxy(page.Child(u"b")).WhereAmI(1));
-  EXPECT_TRUE(std::regex_match(inList, std::regex("<109:2,2>\n<112>\n<76:[0-9]+>"))) << inList;
+  EXPECT_TRUE(IsPiecesThenPercent(inList, "<109:2,2>\n<112>\n", "<76:")) << inList;
   const std::string verbose = U8(CNodeProxy(page.Child(u"a")).WhereAmI(0));
-  EXPECT_TRUE(std::regex_match(verbose, std::regex("<110:1,2>\n<112>\n<76:[0-9]+>"))) << verbose;
+  EXPECT_TRUE(IsPiecesThenPercent(verbose, "<110:1,2>\n<112>\n", "<76:")) << verbose;
   const std::string plain = U8(CNodeProxy(page.Child(u"p")).WhereAmI(1));
-  EXPECT_TRUE(std::regex_match(plain, std::regex("<77:[0-9]+>"))) << plain;
+  EXPECT_TRUE(IsPiecesThenPercent(plain, "", "<77:")) << plain;
   // Items count in their own list; an item with handlers says so.
   const std::string nested = U8(CNodeProxy(page.Child(u"d")).WhereAmI(1));
-  EXPECT_TRUE(std::regex_match(nested, std::regex("<109:1,1>\n<149>\n<112>\n<109:1,2>\n<111>\n<76:[0-9]+>")))
-      << nested;
+  EXPECT_TRUE(IsPiecesThenPercent(nested, "<109:1,1>\n<149>\n<112>\n<109:1,2>\n<111>\n", "<76:")) << nested;
   EXPECT_EQ(U8(CNodeProxy().WhereAmI(1)), "CNodeProxy : WhereAmI on unbound CNodeProxy object");
 }
 

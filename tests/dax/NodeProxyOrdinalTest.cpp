@@ -196,6 +196,12 @@ TEST_F(NodeOrdinalTest, OrderAndFaces) {
   EXPECT_EQ(order, 1);
   ASSERT_EQ(firstFace->Compare(face, &order), S_OK);
   EXPECT_EQ(order, -1);
+  auto* sentinel = new CNodeOrdinal(false);
+  ComPtr<IDaxNodeOrdinal> sentinelFace = As<IDaxNodeOrdinal>(ComPtr<IDispatch>::Adopt(sentinel->GetDispatch()));
+  ASSERT_EQ(sentinelFace->get_index(1, &value), S_OK);
+  EXPECT_EQ(value, -2147483647 - 1);
+  ASSERT_EQ(sentinelFace->Compare(firstFace, &order), S_OK);
+  EXPECT_EQ(order, -1);  // the other (a real position) comes after
 }
 
 TEST_F(NodeOrdinalTest, PercentagesRunFromTheFirstToTheLastRenderablePosition) {

@@ -47,6 +47,13 @@ TEST(TextRenderTest, TextWithItsAnnouncementsAndBounds) {
   EXPECT_THROW(CNodeProxy(page.Child(u"nb")).RenderPhrase(DAXCTX_DEFAULT, 1), CDomException);
 }
 
+TEST(TextRenderTest, BoundsOfAVeryLongTextStopAt65535) {
+  Page page("<p id=p>" + std::string(70000, 'x') + "</p>");
+  const Spoken s = Say(page.Child(u"p"));
+  EXPECT_EQ(s.start, 0);
+  EXPECT_EQ(s.end, 65535);
+}
+
 TEST(TextRenderTest, LinkFlagOfText) {
   Page page("<a id=off href=x disabled>off</a><a id=none>none</a><a id=blank href=' '>blank</a>"
             "<a id=handled onclick='h()'>handled</a><a id=on href=y>on</a>");
@@ -124,6 +131,11 @@ TEST(ListTest, OrderedListsNumberTheirItems) {
             "<ol type=A><li id=e>e</li><li id=f type=1>f</li><li id=g>g</li></ol>");
   EXPECT_EQ(Markers(page, {u"a", u"b", u"c", u"d"}), (std::vector<std::string>{"5. ", "6. ", "10. ", "11. "}));
   EXPECT_EQ(Markers(page, {u"e", u"f", u"g"}), (std::vector<std::string>{"A. ", "2. ", "3. "}));
+}
+
+TEST(ListTest, NumbersStopAtTheEndOfTheRange) {
+  Page page("<ol start=2147483647><li id=a>a</li><li id=b>b</li></ol><ol start=-5><li id=c>c</li></ol>");
+  EXPECT_EQ(Markers(page, {u"a", u"b", u"c"}), (std::vector<std::string>{"2147483647. ", "2147483647. ", ""}));
 }
 
 TEST(ListTest, LetteredItemsCarryOverAfterZ) {
