@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "mfc/Wnd.h"
@@ -244,6 +245,8 @@ class ZELMFC_API CSplitterWnd : public CWnd {
   int m_cxSplitter = 7, m_cySplitter = 7;        // the bars' drawn widths
   int m_cxSplitterGap = 7, m_cySplitterGap = 7;  // the distance between panes
   int m_cxBorder = 0, m_cyBorder = 0;            // the border around the panes
+  // Calls `fn` with the rectangle of every pane (from the current sizes).
+  void ForEachPane(const std::function<void(int row, int col, const CRect& rect)>& fn) const;
 
   void OnPaint();
   void OnSize(UINT type, int cx, int cy);
