@@ -1,8 +1,12 @@
 // The application object: the whole command line, the registry profile under the company and the title
 // from the resource module, and Run without a main window.
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 #include "mfc/App.h"
+#include "mfc/Image.h"
 #include "win/module.h"
 #include "win/registry.h"
 
@@ -29,5 +33,25 @@ TEST(App, CommandLineAndRegistryProfile) {
   RegCloseKey(key);
   // With no main window the loop has nothing to wait for.
   EXPECT_EQ(app.Run(), 0);
+  AfxSetResourceHandle(nullptr);
+}
+
+TEST(App, BitmapsAndIconsFromTheBundle) {
+  int argc = 1;
+  char name[] = "apptest";
+  char* argv[] = {name, nullptr};
+  QApplication qt(argc, argv);
+  AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(LoadLibraryA(ZELORA_TEST_BUNDLES "/mfctestres.dll")));
+  CWinApp app;
+  HICON icon = app.LoadIcon(136);  // a PNG
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(zelora::mfc::IconPixmap(icon)->width(), 16);
+  EXPECT_EQ(app.LoadIcon(137), nullptr);
+  CBitmap bitmap;  // a BMP
+  ASSERT_TRUE(bitmap.LoadBitmap(219));
+  EXPECT_EQ(bitmap.GetSize().cx, 4);
+  EXPECT_EQ(bitmap.GetSize().cy, 2);
+  EXPECT_EQ(bitmap.Pixmap()->toImage().pixelColor(0, 0), QColor(255, 0, 255));
+  EXPECT_FALSE(bitmap.LoadBitmap(220));
   AfxSetResourceHandle(nullptr);
 }

@@ -62,6 +62,9 @@ class ZELMFC_API CWinApp : public CCmdTarget {
   CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
   BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
+  // An icon of the resource module (see mfc/Image.h), or null.
+  HICON LoadIcon(UINT id) const;
+
   void AddDocTemplate(CDocTemplate* docTemplate);
   CDocTemplate* GetDocTemplate(size_t index) const { return index < m_templates.size() ? m_templates[index] : nullptr; }
   // The new-document command: the first template opens a new document and its frame.
