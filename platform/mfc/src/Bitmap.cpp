@@ -21,7 +21,12 @@ bool LoadImage(HINSTANCE instance, UINT id, const char* type, QPixmap* out) {
 }
 
 std::mutex gIconMutex;
-std::vector<QPixmap*> gIcons;  // handle n is gIcons[n - 1]; kept until the process ends
+// Handle n is icon n - 1. Icons live until the process ends (their pixmaps must not outlive Qt's own
+// teardown, so they are never freed).
+std::vector<QPixmap*>& Icons() {
+  static auto* icons = new std::vector<QPixmap*>;
+  return *icons;
+}
 
 }  // namespace
 
@@ -50,14 +55,14 @@ HICON LoadIconResource(HINSTANCE instance, UINT id) {
     return nullptr;
   }
   std::lock_guard<std::mutex> lock(gIconMutex);
-  gIcons.push_back(p);
-  return reinterpret_cast<HICON>(static_cast<uintptr_t>(gIcons.size()));
+  Icons().push_back(p);
+  return reinterpret_cast<HICON>(static_cast<uintptr_t>(Icons().size()));
 }
 
 const QPixmap* IconPixmap(HICON icon) {
   std::lock_guard<std::mutex> lock(gIconMutex);
   const auto n = reinterpret_cast<uintptr_t>(icon);
-  return n >= 1 && n <= gIcons.size() ? gIcons[n - 1] : nullptr;
+  return n >= 1 && n <= Icons().size() ? Icons()[n - 1] : nullptr;
 }
 
 }  // namespace zelora::mfc
