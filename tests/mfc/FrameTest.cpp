@@ -205,6 +205,11 @@ TEST_F(Frame, AcceleratorTurnsAKeyIntoItsCommand) {
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
   QCoreApplication::sendEvent(text, &up);
   Pump();
+  // F1 asks the frame for help on the window that has the focus.
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(text, &f1);
+  Pump();
+  EXPECT_EQ(gLog.menuLoop, (std::vector<std::string>{"help window " + std::to_string(frame_->textGraphics->IdFromRowCol(1, 0))}));
 }
 
 ZELORA_CHILD(poster) {
