@@ -3,6 +3,7 @@
 // local-only private messages from another process, the end of Run, and a screenshot.
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -149,6 +150,31 @@ TEST_F(Frame, UpdateUiChecksAndGreysMenuItemsBeforeTheyShow) {
   EXPECT_EQ(bar->actions().size(), 2);
 }
 
+TEST_F(Frame, MenuBarLoopUpdatesItemsAndF1AsksForHelpOnTheItem) {
+  static std::vector<DWORD>* events = &gLog.winEvents;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_MENUSTART, EVENT_SYSTEM_MENUPOPUPEND, nullptr,
+                                       [](HWINEVENTHOOK, DWORD e, HWND, LONG, LONG, DWORD, DWORD) { events->push_back(e); },
+                                       0, 0, WINEVENT_OUTOFCONTEXT);
+  auto* bar = frame_->GetWidget()->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  QMenu* view = bar->actions().at(1)->menu();
+  frame_->showText = true;
+  view->popup(QPoint(10, 10));
+  Pump();
+  QAction* text = view->actions().at(0);
+  EXPECT_TRUE(text->isChecked());                      // update-UI ran before the pop-up showed
+  EXPECT_FALSE(view->actions().at(1)->isEnabled());    // 853 greyed
+  view->setActiveAction(text);
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &f1);
+  view->hide();
+  Pump();
+  EXPECT_EQ(gLog.menuLoop, (std::vector<std::string>{"init", "help menu 852", "exit"}));
+  EXPECT_EQ(gLog.winEvents, (std::vector<DWORD>{EVENT_SYSTEM_MENUSTART, EVENT_SYSTEM_MENUPOPUPSTART,
+                                                EVENT_SYSTEM_MENUPOPUPEND, EVENT_SYSTEM_MENUEND}));
+  UnhookWinEvent(hook);
+}
+
 TEST_F(Frame, ScriptedPopupMenuAnswersAndItsCommandIsRouted) {
   CMenu popup;
   ASSERT_TRUE(popup.LoadMenu(136));
@@ -179,6 +205,11 @@ TEST_F(Frame, AcceleratorTurnsAKeyIntoItsCommand) {
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
   QCoreApplication::sendEvent(text, &up);
   Pump();
+  // F1 asks the frame for help on the window that has the focus.
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(text, &f1);
+  Pump();
+  EXPECT_EQ(gLog.menuLoop, (std::vector<std::string>{"help window " + std::to_string(frame_->textGraphics->IdFromRowCol(1, 0))}));
 }
 
 ZELORA_CHILD(poster) {

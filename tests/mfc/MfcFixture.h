@@ -33,6 +33,8 @@ struct Log {
   std::vector<std::pair<UINT, LPARAM>> keys;  // WM_KEYDOWN wParam and lParam seen by the views
   std::vector<std::pair<int, bool>> splitterDraws;  // kind, with a device context
   std::vector<WPARAM> privateMessages;
+  std::vector<std::string> menuLoop;  // "init", "help <id>", "exit"
+  std::vector<DWORD> winEvents;
   int registered = 0;
 };
 inline Log gLog;
@@ -135,6 +137,13 @@ class TestFrame : public CFrameWnd {
     gLog.privateMessages.push_back(w);
     return 0;
   }
+  void OnInitMenu(CMenu*) { gLog.menuLoop.push_back("init"); }
+  void OnExitMenuLoop(BOOL) { gLog.menuLoop.push_back("exit"); }
+  BOOL OnHelpInfo(HELPINFO* info) {
+    gLog.menuLoop.push_back((info->iContextType == HELPINFO_MENUITEM ? "help menu " : "help window ") +
+                            std::to_string(info->iCtrlId));
+    return TRUE;
+  }
   LRESULT OnRegistered(WPARAM, LPARAM) {
     ++gLog.registered;
     return 7;
@@ -148,6 +157,9 @@ BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(852, OnUpdateText)
   ON_UPDATE_COMMAND_UI(853, OnUpdateHistory)
   ON_LOCAL_MESSAGE(0x70C, OnPrivate)
+  ON_WM_INITMENU()
+  ON_WM_EXITMENULOOP()
+  ON_WM_HELPINFO()
   ON_REGISTERED_MESSAGE(gRegistered, OnRegistered)
 END_MESSAGE_MAP()
 

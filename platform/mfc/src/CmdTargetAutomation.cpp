@@ -114,50 +114,30 @@ bool Change(const VARIANT& v, ComVariant& holder, VARTYPE type) {
 }
 }  // namespace
 
-bool FromVariant(const VARIANT& v, ComVariant& h, long& out) {
-  if (!Change(v, h, VT_I4)) return false;
-  out = h.lVal;
+// Converts to `vt` and takes the value `get` reads from the converted variant.
+template <VARTYPE vt, class T, class Get>
+bool Take(const VARIANT& v, ComVariant& h, T& out, Get get) {
+  if (!Change(v, h, vt)) return false;
+  out = static_cast<T>(get(h));
   return true;
 }
-bool FromVariant(const VARIANT& v, ComVariant& h, int& out) {
-  if (!Change(v, h, VT_I4)) return false;
-  out = static_cast<int>(h.lVal);
-  return true;
-}
-bool FromVariant(const VARIANT& v, ComVariant& h, short& out) {
-  if (!Change(v, h, VT_I2)) return false;
-  out = h.iVal;
-  return true;
-}
+
+bool FromVariant(const VARIANT& v, ComVariant& h, long& out) { return Take<VT_I4>(v, h, out, [](auto& x) { return x.lVal; }); }
+bool FromVariant(const VARIANT& v, ComVariant& h, int& out) { return Take<VT_I4>(v, h, out, [](auto& x) { return x.lVal; }); }
+bool FromVariant(const VARIANT& v, ComVariant& h, short& out) { return Take<VT_I2>(v, h, out, [](auto& x) { return x.iVal; }); }
 bool FromVariant(const VARIANT& v, ComVariant& h, bool& out) {
-  if (!Change(v, h, VT_BOOL)) return false;
-  out = h.boolVal != VARIANT_FALSE;
-  return true;
+  return Take<VT_BOOL>(v, h, out, [](auto& x) { return x.boolVal != VARIANT_FALSE; });
 }
-bool FromVariant(const VARIANT& v, ComVariant& h, double& out) {
-  if (!Change(v, h, VT_R8)) return false;
-  out = h.dblVal;
-  return true;
-}
-bool FromVariant(const VARIANT& v, ComVariant& h, BSTR& out) {
-  if (!Change(v, h, VT_BSTR)) return false;
-  out = h.bstrVal;
-  return true;
-}
+bool FromVariant(const VARIANT& v, ComVariant& h, double& out) { return Take<VT_R8>(v, h, out, [](auto& x) { return x.dblVal; }); }
+bool FromVariant(const VARIANT& v, ComVariant& h, BSTR& out) { return Take<VT_BSTR>(v, h, out, [](auto& x) { return x.bstrVal; }); }
 bool FromVariant(const VARIANT& v, ComVariant& h, CString& out) {
-  if (!Change(v, h, VT_BSTR)) return false;
-  out = CString(reinterpret_cast<const char16_t*>(h.bstrVal ? h.bstrVal : u""));
-  return true;
+  return Take<VT_BSTR>(v, h, out, [](auto& x) { return CString(reinterpret_cast<const char16_t*>(x.bstrVal ? x.bstrVal : u"")); });
 }
 bool FromVariant(const VARIANT& v, ComVariant& h, IDispatch*& out) {
-  if (!Change(v, h, VT_DISPATCH)) return false;
-  out = h.pdispVal;
-  return true;
+  return Take<VT_DISPATCH>(v, h, out, [](auto& x) { return x.pdispVal; });
 }
 bool FromVariant(const VARIANT& v, ComVariant& h, IUnknown*& out) {
-  if (!Change(v, h, VT_UNKNOWN)) return false;
-  out = h.punkVal;
-  return true;
+  return Take<VT_UNKNOWN>(v, h, out, [](auto& x) { return x.punkVal; });
 }
 
 }  // namespace zelora::mfc

@@ -19,6 +19,7 @@ END_MESSAGE_MAP()
 
 CFrameWnd::~CFrameWnd() {
   if (m_hAccelTable) DestroyAcceleratorTable(m_hAccelTable);
+  if (m_hMenuDefault) ::DestroyMenu(m_hMenuDefault);  // the menu bar loaded by LoadFrame goes with its frame
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {

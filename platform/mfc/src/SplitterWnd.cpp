@@ -113,17 +113,9 @@ void CSplitterWnd::RecalcLayout() {
   GetClientRect(client);
   LayoutAxis(m_rows, client.Height(), m_cySplitterGap, m_cyBorder);
   LayoutAxis(m_cols, client.Width(), m_cxSplitterGap, m_cxBorder);
-  int y = m_cyBorder;
-  for (int r = 0; r < m_nRows; ++r) {
-    int x = m_cxBorder;
-    const int h = m_rows[static_cast<size_t>(r)].nCurSize;
-    for (int c = 0; c < m_nCols; ++c) {
-      const int w = m_cols[static_cast<size_t>(c)].nCurSize;
-      if (HWND pane = ::GetDlgItem(m_hWnd, IdFromRowCol(r, c))) ::MoveWindow(pane, x, y, w, h, TRUE);
-      x += w + m_cxSplitterGap;
-    }
-    y += h + m_cySplitterGap;
-  }
+  ForEachPane([&](int r, int c, const CRect& rect) {
+    if (HWND pane = ::GetDlgItem(m_hWnd, IdFromRowCol(r, c))) ::MoveWindow(pane, rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
+  });
   DrawAllSplitBars(nullptr, client.Width(), client.Height());
 }
 
@@ -149,15 +141,21 @@ std::vector<CRect> CSplitterWnd::BarRects() const {
 void CSplitterWnd::DrawAllSplitBars(CDC* dc, int, int) {
   for (const CRect& bar : BarRects()) OnDrawSplitter(dc, splitBar, bar);
   // The border of every pane.
+  ForEachPane([&](int, int, const CRect& rect) {
+    CRect border = rect;
+    border.InflateRect(m_cxBorder, m_cyBorder);
+    OnDrawSplitter(dc, splitBorder, border);
+  });
+}
+
+void CSplitterWnd::ForEachPane(const std::function<void(int row, int col, const CRect& rect)>& fn) const {
   int y = m_cyBorder;
   for (int r = 0; r < m_nRows; ++r) {
     int x = m_cxBorder;
     const int h = m_rows[static_cast<size_t>(r)].nCurSize;
     for (int c = 0; c < m_nCols; ++c) {
       const int w = m_cols[static_cast<size_t>(c)].nCurSize;
-      CRect border(x, y, x + w, y + h);
-      border.InflateRect(m_cxBorder, m_cyBorder);
-      OnDrawSplitter(dc, splitBorder, border);
+      fn(r, c, CRect(x, y, x + w, y + h));
       x += w + m_cxSplitterGap;
     }
     y += h + m_cySplitterGap;

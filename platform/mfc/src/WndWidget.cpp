@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QTimer>
 
 #include "mfc/Wnd.h"
 #include "win/display.h"
@@ -25,8 +26,27 @@ QString Label(const std::u16string& text) {
 
 void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index);
 
+// F1 on a menu item asks the owner for help on that item (WM_HELP with the item's HELPINFO).
+class MenuHelp : public QObject {
+ public:
+  MenuHelp(QMenu* menu, HMENU hmenu, HWND owner) : QObject(menu), menu_(menu), hmenu_(hmenu), owner_(owner) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1) return false;
+    QAction* a = menu_->activeAction();
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_MENUITEM, a ? a->data().toInt() : 0, reinterpret_cast<HANDLE>(hmenu_), 0, {}};
+    SendMessageW(owner_, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return true;
+  }
+
+ private:
+  QMenu* menu_;
+  HMENU hmenu_;
+  HWND owner_;
+};
+
 // Shows a pop-up of the menu bar as the layer's menu: WM_INITMENUPOPUP first, then its items as they are.
 void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index) {
+  qmenu->installEventFilter(new MenuHelp(qmenu, menu, owner));
   QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, menu, owner, index] {
     SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELONG(index, FALSE));
     qmenu->clear();
@@ -41,6 +61,7 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index) {
         Fill(sub, item.submenu, owner, i);
       } else {
         QAction* a = qmenu->addAction(Label(item.text));
+        a->setData(static_cast<int>(item.id));
         a->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
         a->setCheckable(item.state & (MF_CHECKED | MFT_RADIOCHECK));
         a->setChecked(item.state & MF_CHECKED);
@@ -100,6 +121,11 @@ void WndWidget::RebuildMenuBar() {
   for (const auto& item : items) {
     if (item.submenu) {
       QMenu* sub = menuBar_->addMenu(Label(item.text));
+      // The menu loop runs from the first pop-up shown to the last one hidden.
+      QObject::connect(sub, &QMenu::aboutToShow, menuBar_, [this, menu] { EnterMenuLoop(menu); });
+      QObject::connect(sub, &QMenu::aboutToHide, menuBar_, [this] {
+        QTimer::singleShot(0, this, [this] { ExitMenuLoopIfClosed(); });
+      });
       Fill(sub, item.submenu, hwnd_, i);
     } else if (!(item.state & MF_SEPARATOR)) {
       QAction* a = menuBar_->addAction(Label(item.text));
@@ -110,10 +136,6 @@ void WndWidget::RebuildMenuBar() {
     }
     ++i;
   }
-  const HWND owner = hwnd_;
-  QObject::connect(menuBar_, &QMenuBar::hovered, menuBar_, [owner, menu](QAction*) {
-    SendMessageW(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-  });
   const int h = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, width(), h);
   menuBar_->show();
@@ -121,6 +143,24 @@ void WndWidget::RebuildMenuBar() {
   RECT r{};
   GetClientRect(hwnd_, &r);
   SendMessageW(hwnd_, WM_SIZE, 0, MAKELONG(r.right, r.bottom));
+}
+
+void WndWidget::EnterMenuLoop(HMENU bar) {
+  if (inMenuLoop_) return;
+  inMenuLoop_ = true;
+  SendMessageW(hwnd_, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessageW(hwnd_, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  NotifyWinEvent(EVENT_SYSTEM_MENUSTART, hwnd_, OBJID_MENU, CHILDID_SELF);
+}
+
+void WndWidget::ExitMenuLoopIfClosed() {
+  if (!inMenuLoop_ || !menuBar_) return;
+  for (QAction* a : menuBar_->actions())
+    if (a->menu() && a->menu()->isVisible()) return;  // another pop-up of the bar took over
+  inMenuLoop_ = false;
+  NotifyWinEvent(EVENT_SYSTEM_MENUEND, hwnd_, OBJID_MENU, CHILDID_SELF);
+  SendMessageW(hwnd_, WM_MENUSELECT, MAKELONG(0, 0xFFFF), 0);
+  SendMessageW(hwnd_, WM_EXITMENULOOP, FALSE, 0);
 }
 
 bool WndWidget::event(QEvent* e) {

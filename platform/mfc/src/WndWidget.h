@@ -21,6 +21,10 @@ class WndWidget : public QWidget {
   void DefaultKey(bool press);
   // Builds the menu bar from the window's layer menu (none: no bar) and sets the client insets.
   void RebuildMenuBar();
+  // The menu bar's loop: entered when its first pop-up shows, left when the last one closes.
+  void EnterMenuLoop(HMENU bar);
+  void ExitMenuLoopIfClosed();
+  bool InMenuLoop() const { return inMenuLoop_; }
   // The widget whose paint event is under way on this thread, or null.
   static QWidget* Painting();
 
@@ -43,6 +47,7 @@ class WndWidget : public QWidget {
   bool syncing_ = false;
   std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;
   QMenuBar* menuBar_ = nullptr;
+  bool inMenuLoop_ = false;
 };
 
 }  // namespace zelora::mfc

@@ -84,12 +84,9 @@ bool AcceleratorTemplate::Parse(const std::string& text, const std::string& wher
 
 namespace {
 HACCEL Load(HINSTANCE instance, const void* name, bool wide) {
-  auto bundle = zelora::res::BundleOf(instance);
-  const zelora::res::AcceleratorTemplate* table = bundle ? bundle->Accelerators(name, wide) : nullptr;
-  if (!table || table->entries.empty()) {
-    SetLastError(bundle ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
-    return nullptr;
-  }
+  std::shared_ptr<const zelora::res::Bundle> holder;
+  auto* table = zelora::res::FindTemplate(instance, name, wide, &zelora::res::Bundle::Accelerators, &holder);
+  if (!table) return nullptr;
   auto entries = table->entries;
   return CreateAcceleratorTableW(entries.data(), static_cast<int>(entries.size()));
 }

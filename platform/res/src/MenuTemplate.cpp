@@ -155,13 +155,9 @@ HMENU MenuTemplate::Build() const {
 
 namespace {
 HMENU Load(HINSTANCE instance, const void* name, bool wide) {
-  auto bundle = zelora::res::BundleOf(instance);
-  const zelora::res::MenuTemplate* menu = bundle ? bundle->Menu(name, wide) : nullptr;
-  if (!menu) {
-    SetLastError(bundle ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
-    return nullptr;
-  }
-  return menu->Build();
+  std::shared_ptr<const zelora::res::Bundle> holder;
+  auto* menu = zelora::res::FindTemplate(instance, name, wide, &zelora::res::Bundle::Menu, &holder);
+  return menu ? menu->Build() : nullptr;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "mfc/Wnd.h"
@@ -60,6 +61,9 @@ class ZELMFC_API CWinApp : public CCmdTarget {
   BOOL WriteProfileInt(const char* section, const char* entry, int value);
   CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
   BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+
+  // An icon of the resource module (see mfc/Image.h), or null.
+  HICON LoadIcon(UINT id) const;
 
   void AddDocTemplate(CDocTemplate* docTemplate);
   CDocTemplate* GetDocTemplate(size_t index) const { return index < m_templates.size() ? m_templates[index] : nullptr; }
@@ -244,6 +248,8 @@ class ZELMFC_API CSplitterWnd : public CWnd {
   int m_cxSplitter = 7, m_cySplitter = 7;        // the bars' drawn widths
   int m_cxSplitterGap = 7, m_cySplitterGap = 7;  // the distance between panes
   int m_cxBorder = 0, m_cyBorder = 0;            // the border around the panes
+  // Calls `fn` with the rectangle of every pane (from the current sizes).
+  void ForEachPane(const std::function<void(int row, int col, const CRect& rect)>& fn) const;
 
   void OnPaint();
   void OnSize(UINT type, int cx, int cy);

@@ -223,6 +223,9 @@ class ZELMFC_API CWnd : public CCmdTarget {
   BOOL SetMenu(CMenu* menu) { return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr); }
   void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
   CWnd* GetParentFrame() const;
+  // Sets the window's big or small icon (an icon of mfc/Image.h); answers the previous one.
+  HICON SetIcon(HICON icon, BOOL big);
+  HICON GetIcon(BOOL big) const { return big ? m_bigIcon : m_smallIcon; }
   int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
   // Offers update-UI requests for every item of a pop-up menu to `target`.
@@ -268,6 +271,7 @@ class ZELMFC_API CWnd : public CCmdTarget {
 
  private:
   bool m_stub = false;  // a stand-in for a window that is not the library's
+  HICON m_bigIcon = nullptr, m_smallIcon = nullptr;
 };
 
 // The window procedure of every window the library makes.

@@ -185,4 +185,15 @@ bool AttachBundle(HMODULE module, const std::string& folder, std::string* error)
 // The bundle of a module (null handle: the executable), or null.
 std::shared_ptr<const Bundle> BundleOf(HMODULE module);
 
+// The template of a bundle module by name (`find` is Bundle::Menu or Bundle::Accelerators); null with the
+// last error set when the module is no bundle or has none of that name.
+template <class T>
+const T* FindTemplate(HMODULE module, const void* name, bool wide,
+                      const T* (Bundle::*find)(const void*, bool) const, std::shared_ptr<const Bundle>* holder) {
+  *holder = BundleOf(module);
+  const T* t = *holder ? ((**holder).*find)(name, wide) : nullptr;
+  if (!t) SetLastError(*holder ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
+  return t;
+}
+
 }  // namespace zelora::res

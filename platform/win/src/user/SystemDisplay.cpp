@@ -53,6 +53,27 @@ COLORREF FixedColor(int index) {
   }
 }
 
+int FixedDeviceCaps(HDC, int index) {
+  switch (index) {
+    case LOGPIXELSX: case LOGPIXELSY: return kDpi;
+    case HORZRES: return kScreenWidth;
+    case VERTRES: return kScreenHeight;
+    case BITSPIXEL: return 32;
+    default: return 0;
+  }
+}
+
+// The provider's answer when it knows one, else the fixed value.
+template <class Member, class Fixed, class... A>
+auto Ask(Member member, Fixed fixed, A... args) {
+  if (auto* p = gProvider.load(); p && p->*member) {
+    bool known = false;
+    auto v = (p->*member)(args..., &known);
+    if (known) return v;
+  }
+  return fixed(args...);
+}
+
 void FixedIconTitleFont(LOGFONTW* font) {
   std::memset(font, 0, sizeof *font);
   font->lfHeight = -(9 * kDpi + 36) / 72;  // 9 points
@@ -129,41 +150,14 @@ int DefaultMessageBoxButton(UINT type) {
 
 }  // namespace zelora::win::user
 
-int GetSystemMetrics(int index) {
-  if (auto* p = gProvider.load(); p && p->systemMetric) {
-    bool known = false;
-    int v = p->systemMetric(index, &known);
-    if (known) return v;
-  }
-  return FixedMetric(index);
-}
+int GetSystemMetrics(int index) { return Ask(&DisplayProvider::systemMetric, FixedMetric, index); }
 
-DWORD GetSysColor(int index) {
-  if (auto* p = gProvider.load(); p && p->sysColor) {
-    bool known = false;
-    COLORREF c = p->sysColor(index, &known);
-    if (known) return c;
-  }
-  return FixedColor(index);
-}
+DWORD GetSysColor(int index) { return Ask(&DisplayProvider::sysColor, FixedColor, index); }
 
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) { return Parameters(action, param, data, false); }
 BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) { return Parameters(action, param, data, true); }
 
-int GetDeviceCaps(HDC dc, int index) {
-  if (auto* p = gProvider.load(); p && p->deviceCaps) {
-    bool known = false;
-    int v = p->deviceCaps(dc, index, &known);
-    if (known) return v;
-  }
-  switch (index) {
-    case LOGPIXELSX: case LOGPIXELSY: return kDpi;
-    case HORZRES: return kScreenWidth;
-    case VERTRES: return kScreenHeight;
-    case BITSPIXEL: return 32;
-    default: return 0;
-  }
-}
+int GetDeviceCaps(HDC dc, int index) { return Ask(&DisplayProvider::deviceCaps, FixedDeviceCaps, dc, index); }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return ShowMessageBox(owner, AnsiToWide(text ? text : ""), AnsiToWide(caption ? caption : "Error"), type);

@@ -1,0 +1,26 @@
+// Bitmaps and icons of resource bundles (PNG or BMP files under bitmap/ and icon/), as Qt pixmaps.
+#pragma once
+
+#include "mfc/Wnd.h"
+
+class QPixmap;
+
+class ZELMFC_API CBitmap : public CObject {
+ public:
+  CBitmap();
+  ~CBitmap() override;
+  // Loads bitmap `id` of the resource module; false when it has none or the file is no image.
+  BOOL LoadBitmap(UINT id);
+  CSize GetSize() const;
+  const QPixmap* Pixmap() const { return m_pixmap; }
+
+ private:
+  QPixmap* m_pixmap = nullptr;
+};
+
+namespace zelora::mfc {
+// An icon of a module (the resource module when null): a handle that lives until the process ends, or null.
+ZELMFC_API HICON LoadIconResource(HINSTANCE instance, UINT id);
+// The pixmap of an icon handle, or null.
+ZELMFC_API const QPixmap* IconPixmap(HICON icon);
+}  // namespace zelora::mfc
