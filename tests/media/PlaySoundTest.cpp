@@ -61,7 +61,7 @@ TEST_F(PlaySoundTest, AsynchronousSoundsReplaceEachOtherAndNullStops) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   ASSERT_TRUE(PlaySound(name.c_str(), nullptr, SND_ASYNC));
   EXPECT_FALSE(Exists(dir_ + "/record-2.wav"));
-  EXPECT_TRUE(PlaySound(nullptr, nullptr, 0));
+  EXPECT_TRUE(PlaySound(NULL, NULL, 0));
   EXPECT_LT(Recorded(record_).frames, 44100u);
 }
 

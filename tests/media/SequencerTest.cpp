@@ -230,7 +230,7 @@ TEST_F(SequencerTest, WithoutASoundFontOpenFailsCleanly) {
   EXPECT_EQ(Send("open " + kSounds + "/open.mid type sequencer alias o"),
             static_cast<MCIERROR>(MCIERR_CANNOT_LOAD_DRIVER));
   EXPECT_EQ(Send("status o mode"), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_NAME));
-  HWND hwnd = MCIWndCreate(nullptr, nullptr, MCIWNDF_NOPLAYBAR, "Sequencer");
+  HWND hwnd = MCIWndCreate(nullptr, nullptr, MCIWNDF_NOPLAYBAR, NULL);
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(MCIWndOpen(hwnd, (kSounds + "/open.mid").c_str(), 0), static_cast<LONG>(MCIERR_CANNOT_LOAD_DRIVER));
   char text[32];
