@@ -16,25 +16,16 @@ namespace {
 
 using zelora::test::Recorded;
 
-class PlaySoundTest : public testing::Test {
+class PlaySoundTest : public zelora::test::RecordingTest {
  protected:
-  void SetUp() override {
-    dir_ = zelora::test::TempDir("sounds");
-    record_ = dir_ + "/record.wav";
-    setenv("ZELORA_AUDIO_FILE", record_.c_str(), 1);
-    setenv("ZELORA_AUDIO_FAST", "1", 1);
-  }
   void TearDown() override {
     PlaySoundA(nullptr, nullptr, 0);
-    unsetenv("ZELORA_AUDIO_FILE");
-    unsetenv("ZELORA_AUDIO_FAST");
+    RecordingTest::TearDown();
   }
   static bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
   }
-  std::string dir_;
-  std::string record_;
 };
 
 // A synchronous sound has been heard whole when the call returns; the name goes through the layer's path

@@ -56,19 +56,11 @@ bool Eventually(F condition) {
   return true;
 }
 
-class SequencerTest : public testing::Test {
+class SequencerTest : public zelora::test::RecordingTest {
  protected:
-  void SetUp() override {
-    dir_ = zelora::test::TempDir("seq");
-    record_ = dir_ + "/record.wav";
-    setenv("ZELORA_AUDIO_FILE", record_.c_str(), 1);
-    setenv("ZELORA_AUDIO_FAST", "1", 1);
-  }
   void TearDown() override {
-    SequencerOptions::SetDefaultForTesting(nullptr);
-    unsetenv("ZELORA_AUDIO_FILE");
-    unsetenv("ZELORA_AUDIO_FAST");
     unsetenv("ZELORA_SOUNDFONT");
+    RecordingTest::TearDown();
   }
   static MCIERROR Send(const std::string& command, std::string* answer = nullptr) {
     char buf[64] = "?";
@@ -76,8 +68,6 @@ class SequencerTest : public testing::Test {
     if (answer) *answer = buf;
     return r;
   }
-  std::string dir_;
-  std::string record_;
 };
 
 // Every cue plays into the file sink and is heard whole: at least its length, at most a second of release
