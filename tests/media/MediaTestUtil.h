@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "media/WavReader.h"
+#include "testsupport/Support.h"
 
 namespace zelora::test {
 
@@ -65,5 +68,22 @@ inline Recording Recorded(const std::string& path) {
   }
   return r;
 }
+
+// A test whose audio goes, in fast mode, to record.wav in a fresh folder dir_.
+class RecordingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = TempDir("audio");
+    record_ = dir_ + "/record.wav";
+    setenv("ZELORA_AUDIO_FILE", record_.c_str(), 1);
+    setenv("ZELORA_AUDIO_FAST", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("ZELORA_AUDIO_FILE");
+    unsetenv("ZELORA_AUDIO_FAST");
+  }
+  std::string dir_;
+  std::string record_;
+};
 
 }  // namespace zelora::test

@@ -16,25 +16,16 @@ namespace {
 
 using zelora::test::Recorded;
 
-class PlaySoundTest : public testing::Test {
+class PlaySoundTest : public zelora::test::RecordingTest {
  protected:
-  void SetUp() override {
-    dir_ = zelora::test::TempDir("sounds");
-    record_ = dir_ + "/record.wav";
-    setenv("ZELORA_AUDIO_FILE", record_.c_str(), 1);
-    setenv("ZELORA_AUDIO_FAST", "1", 1);
-  }
   void TearDown() override {
     PlaySoundA(nullptr, nullptr, 0);
-    unsetenv("ZELORA_AUDIO_FILE");
-    unsetenv("ZELORA_AUDIO_FAST");
+    RecordingTest::TearDown();
   }
   static bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
   }
-  std::string dir_;
-  std::string record_;
 };
 
 // A synchronous sound has been heard whole when the call returns; the name goes through the layer's path
@@ -61,7 +52,7 @@ TEST_F(PlaySoundTest, AsynchronousSoundsReplaceEachOtherAndNullStops) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   ASSERT_TRUE(PlaySound(name.c_str(), nullptr, SND_ASYNC));
   EXPECT_FALSE(Exists(dir_ + "/record-2.wav"));
-  EXPECT_TRUE(PlaySound(nullptr, nullptr, 0));
+  EXPECT_TRUE(PlaySound(NULL, NULL, 0));
   EXPECT_LT(Recorded(record_).frames, 44100u);
 }
 

@@ -56,19 +56,11 @@ bool Eventually(F condition) {
   return true;
 }
 
-class SequencerTest : public testing::Test {
+class SequencerTest : public zelora::test::RecordingTest {
  protected:
-  void SetUp() override {
-    dir_ = zelora::test::TempDir("seq");
-    record_ = dir_ + "/record.wav";
-    setenv("ZELORA_AUDIO_FILE", record_.c_str(), 1);
-    setenv("ZELORA_AUDIO_FAST", "1", 1);
-  }
   void TearDown() override {
-    SequencerOptions::SetDefaultForTesting(nullptr);
-    unsetenv("ZELORA_AUDIO_FILE");
-    unsetenv("ZELORA_AUDIO_FAST");
     unsetenv("ZELORA_SOUNDFONT");
+    RecordingTest::TearDown();
   }
   static MCIERROR Send(const std::string& command, std::string* answer = nullptr) {
     char buf[64] = "?";
@@ -76,8 +68,6 @@ class SequencerTest : public testing::Test {
     if (answer) *answer = buf;
     return r;
   }
-  std::string dir_;
-  std::string record_;
 };
 
 // Every cue plays into the file sink and is heard whole: at least its length, at most a second of release
@@ -230,7 +220,7 @@ TEST_F(SequencerTest, WithoutASoundFontOpenFailsCleanly) {
   EXPECT_EQ(Send("open " + kSounds + "/open.mid type sequencer alias o"),
             static_cast<MCIERROR>(MCIERR_CANNOT_LOAD_DRIVER));
   EXPECT_EQ(Send("status o mode"), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_NAME));
-  HWND hwnd = MCIWndCreate(nullptr, nullptr, MCIWNDF_NOPLAYBAR, "Sequencer");
+  HWND hwnd = MCIWndCreate(nullptr, nullptr, MCIWNDF_NOPLAYBAR, NULL);
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(MCIWndOpen(hwnd, (kSounds + "/open.mid").c_str(), 0), static_cast<LONG>(MCIERR_CANNOT_LOAD_DRIVER));
   char text[32];

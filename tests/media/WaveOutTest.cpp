@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "MediaTestUtil.h"
 #include "media/wave.h"
 #include "win/user.h"
 #include "testsupport/Support.h"
@@ -51,19 +52,7 @@ WAVEFORMATEX Mono16(DWORD rate) {
   return f;
 }
 
-class WaveOutTest : public testing::Test {
- protected:
-  void SetUp() override {
-    file_ = zelora::test::TempDir() + "/wave.wav";
-    setenv("ZELORA_AUDIO_FILE", file_.c_str(), 1);
-    setenv("ZELORA_AUDIO_FAST", "1", 1);
-  }
-  void TearDown() override {
-    unsetenv("ZELORA_AUDIO_FILE");
-    unsetenv("ZELORA_AUDIO_FAST");
-  }
-  std::string file_;
-};
+using WaveOutTest = zelora::test::RecordingTest;
 
 }  // namespace
 
@@ -108,7 +97,7 @@ TEST_F(WaveOutTest, BuffersPlayInOrderAndComeBackDone) {
   EXPECT_EQ(d.messages.back(), static_cast<UINT>(WOM_CLOSE));
   EXPECT_EQ(waveOutClose(hwo), MMSYSERR_INVALHANDLE);
 
-  std::ifstream in(file_, std::ios::binary | std::ios::ate);
+  std::ifstream in(record_, std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<size_t>(in.tellg()), 44u + 2400u);
 }
 
@@ -246,7 +235,7 @@ TEST_F(WaveOutTest, WindowCallbackClosesFromItsProcedure) {
     EXPECT_TRUE(gPlayer.closed);
     EXPECT_FALSE(h.dwFlags & WHDR_PREPARED);
   }
-  std::ifstream in(file_, std::ios::binary | std::ios::ate);
+  std::ifstream in(record_, std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<size_t>(in.tellg()), 44u + 22050u / 10 * 2);  // the second playback's recording
   DestroyWindow(hwnd);
 }

@@ -18,9 +18,6 @@ constexpr size_t kBlockFrames = Sequencer::kSampleRate / 50;     // 20 ms
 constexpr uint64_t kAheadFrames = Sequencer::kSampleRate / 10;  // 100 ms
 constexpr uint64_t kMaxTailFrames = Sequencer::kSampleRate;      // 1 s
 
-std::mutex gTestingMu;
-std::unique_ptr<SequencerOptions> gTesting;
-
 void Quiet(int, const char*, void*) {}
 
 void SilenceFluidLog() {
@@ -120,18 +117,9 @@ SynthPool& Pool() {
 }  // namespace
 
 SequencerOptions SequencerOptions::Default() {
-  {
-    std::lock_guard<std::mutex> lock(gTestingMu);
-    if (gTesting) return *gTesting;
-  }
   SequencerOptions o;
   o.stream = StreamOptions::FromEnvironment();
   return o;
-}
-
-void SequencerOptions::SetDefaultForTesting(const SequencerOptions* options) {
-  std::lock_guard<std::mutex> lock(gTestingMu);
-  gTesting = options ? std::make_unique<SequencerOptions>(*options) : nullptr;
 }
 
 std::string Sequencer::FindSoundFont(const SequencerOptions& options) {

@@ -30,10 +30,8 @@ struct SequencerOptions {
   StreamOptions stream;
   std::string soundFont;  // empty: ZELORA_SOUNDFONT, else the Debian default font
 
-  // The stream options from the environment (PcmStream), or those set for testing.
+  // The stream options from the environment (PcmStream); the sound font as described above.
   static SequencerOptions Default();
-  // Tests: the options Default() answers from now on (null goes back to the environment).
-  static void SetDefaultForTesting(const SequencerOptions* options);
 };
 
 class Sequencer {

@@ -18,6 +18,8 @@
 //   (open the device without a file) or a file to open.
 #pragma once
 
+#include <type_traits>
+
 #include "win/types.h"
 #include "win/user.h"
 
@@ -110,6 +112,14 @@ inline HWND MCIWndCreate(HWND parent, HINSTANCE instance, DWORD style, LPCSTR fi
 }
 inline HWND MCIWndCreate(HWND parent, HINSTANCE instance, DWORD style, LPCWSTR file) {
   return MCIWndCreateW(parent, instance, style, file);
+}
+// Without a file, given as nullptr or as an integer NULL.
+inline HWND MCIWndCreate(HWND parent, HINSTANCE instance, DWORD style, std::nullptr_t) {
+  return MCIWndCreateA(parent, instance, style, nullptr);
+}
+template <typename Null, typename = std::enable_if_t<std::is_integral_v<Null>>>
+inline HWND MCIWndCreate(HWND parent, HINSTANCE instance, DWORD style, Null) {
+  return MCIWndCreateA(parent, instance, style, nullptr);
 }
 
 inline LONG MCIWndOpen(HWND hwnd, LPCSTR file, UINT flags) {

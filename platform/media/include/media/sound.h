@@ -14,6 +14,8 @@
 //   ZELORA_AUDIO_FAST and the process volume apply.
 #pragma once
 
+#include <type_traits>
+
 #include "win/types.h"
 
 #define SND_SYNC 0x0000
@@ -32,6 +34,9 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags);
 BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags);
 inline BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) { return PlaySoundA(sound, module, flags); }
 inline BOOL PlaySound(LPCWSTR sound, HMODULE module, DWORD flags) { return PlaySoundW(sound, module, flags); }
-inline BOOL PlaySound(std::nullptr_t, HMODULE module, DWORD flags) {
+// PlaySound(NULL, ...), with NULL as nullptr or as an integer constant: stop.
+inline BOOL PlaySound(std::nullptr_t, HMODULE module, DWORD flags) { return PlaySoundA(nullptr, module, flags); }
+template <typename Null, typename = std::enable_if_t<std::is_integral_v<Null>>>
+inline BOOL PlaySound(Null, HMODULE module, DWORD flags) {
   return PlaySoundA(nullptr, module, flags);
 }
