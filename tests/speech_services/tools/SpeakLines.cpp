@@ -132,20 +132,25 @@ int main(int argc, char** argv) {
   }
   fflush(stdout);
   manager.Speak(&lines);
-  // Hear the marks until the talk ends.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  bool started = false;
-  while (std::chrono::steady_clock::now() < deadline) {
+  // Hear the marks until the talk has ended and the last mark has come back (the library delivers one mark
+  // per poll, so marks may still arrive after the talk).
+  auto now = [] { return std::chrono::steady_clock::now(); };
+  auto deadline = now() + std::chrono::minutes(5);
+  auto lastHeard = now();
+  bool started = false, ended = false;
+  while (now() < deadline) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == manager.MarkerMessage()) {
         printf("heard kind %d item %d\n", static_cast<int>(msg.lParam >> 16), static_cast<int>(msg.lParam & 0xFFFF));
+        lastHeard = now();
+        if ((msg.lParam >> 16) == 11) ended = true;
       }
       DispatchMessageA(&msg);
     }
     bool speaking = manager.IsSpeaking() != 0;
     if (speaking) started = true;
-    if (started && !speaking) break;
+    if ((ended || started) && !speaking && now() - lastHeard > std::chrono::milliseconds(500)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   fflush(stdout);
