@@ -54,9 +54,11 @@ class Preparation {
   void Run(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
+      // As the manager does for an utterance: the settings once, then every line.
+      CTextPreparation::Options options = prep_.ReadOptions();
       for (const std::string& line : PageLines()) {
         CSpeechBuffer* buffer = pool_.GetBuffer();
-        prep_.PrepareText(0x409, line, buffer, 0, nullptr);
+        prep_.PrepareText(options, 0x409, line, buffer, 0, nullptr);
         SpeechRecord r;
         for (bool more = buffer->First(&r); more; more = buffer->Next(&r)) benchmark::DoNotOptimize(r.type);
         pool_.ReturnBuffer(buffer);
