@@ -310,6 +310,30 @@ TEST_F(LineListTest, PacketTextAndCharacterChain) {
   EXPECT_EQ(r.length, 5);
 }
 
+TEST_F(LineListTest, NodePositionsHoldOneReferenceEach) {
+  auto references = [this] {
+    a_->AddRef();
+    return a_->Release();
+  };
+  ULONG base = references();
+  {
+    CNodePosition p(a_.Get(), 5, 1, 2);
+    EXPECT_EQ(references(), base + 1);
+    CNodePosition copy = p;
+    CNodePosition other(b_.Get(), 0, 0, 0);
+    other = copy;
+    other = other;
+    EXPECT_EQ(references(), base + 3);
+    IDispatch* node = other.GetNode();
+    EXPECT_EQ(node, static_cast<IDispatch*>(a_.Get()));
+    node->Release();
+    EXPECT_EQ(other.GetOffset(), 5);
+  }
+  EXPECT_EQ(references(), base);
+  CNodePosition empty;
+  EXPECT_EQ(empty.GetNode(), nullptr);
+}
+
 TEST_F(LineListTest, FindPacketAndAppend) {
   CLineList list;
   list.Add(Line(u"one", a_.Get()));
