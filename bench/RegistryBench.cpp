@@ -7,6 +7,7 @@
 
 #include "win/registry.h"
 #include "win/station.h"
+#include "TemporaryStation.h"
 
 namespace {
 
@@ -99,18 +100,4 @@ BENCHMARK(BM_SetDword);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Never touch the user's own registry: a temporary station, removed afterwards.
-  std::string dir = (std::filesystem::temp_directory_path() / "zelora-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return 2;
-  setenv("ZELORA_STATION", dir.c_str(), 1);
-  zelora::station::ResetForTesting();
-  Prepare();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  zelora::win::CloseRegistryConnection();
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  return 0;
-}
+int main(int argc, char** argv) { return RunInTemporaryStation(argc, argv, Prepare); }

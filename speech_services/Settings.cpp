@@ -167,14 +167,28 @@ CSettings::CSettings(const char* profileKey)
   PerStartValues();
 }
 
-CSettings::~CSettings() = default;
+CSettings::~CSettings() {
+  if (stampKey_) RegCloseKey(stampKey_);
+}
 
 std::string CSettings::Path(const char* sub) const { return profile_ + "\\" + sub; }
 
 DWORD CSettings::StoredStamp() {
-  int stamp = 0;
-  RegKey(HKEY_CURRENT_USER, Path("Settings\\INT"), false).ReadDword(Name(kStampIndex), &stamp);
-  return static_cast<DWORD>(stamp);
+  // The key stays open between gets; a key deleted or replaced meanwhile is opened again once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!stampKey_ && RegOpenKeyExA(HKEY_CURRENT_USER, Path("Settings\\INT").c_str(), 0, KEY_QUERY_VALUE,
+                                     &stampKey_) != ERROR_SUCCESS) {
+      stampKey_ = nullptr;
+      return 0;
+    }
+    DWORD type = 0, value = 0, size = sizeof value;
+    LONG r = RegQueryValueExA(stampKey_, "116", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    if (r == ERROR_SUCCESS) return (type == REG_DWORD && size == sizeof value) ? value : 0;
+    if (r == ERROR_FILE_NOT_FOUND) return 0;
+    RegCloseKey(stampKey_);
+    stampKey_ = nullptr;
+  }
+  return 0;
 }
 
 void CSettings::RefreshIfStale() {

@@ -98,4 +98,5 @@ class CSettings {
   std::bitset<kSavedInts> intChanged_;
   std::bitset<kSavedStrings> stringChanged_;
   DWORD cachedStamp_ = 0;
+  HKEY stampKey_ = nullptr;  // "Settings\INT", kept open: every get reads the stamp
 };

@@ -1,18 +1,20 @@
 #include "speech_services/SpeechBuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 CSpeechBuffer::~CSpeechBuffer() { free(block_); }
 
-void CSpeechBuffer::Put32(int at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) block_[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// The block is little-endian, as the host is.
+static_assert(std::endian::native == std::endian::little);
+
+void CSpeechBuffer::Put32(int at, uint32_t v) { memcpy(block_ + at, &v, sizeof v); }
 
 uint32_t CSpeechBuffer::Get32(int at) const {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(block_[at + i]) << (8 * i);
+  uint32_t v;
+  memcpy(&v, block_ + at, sizeof v);
   return v;
 }
 

@@ -144,6 +144,7 @@ void CSpeechManager::Speak(CLineList* lines) {
   CSpeechBuffer* buffer = pool_.GetBuffer();
   if (!buffer) return;
   int installLanguage = settings_->GetInt(77);
+  CTextPreparation::Options options = preparation_->ReadOptions();
   int userLanguage = GetUserDefaultLangID();
   int endItem = 0;
   bool first = true;
@@ -206,7 +207,7 @@ void CSpeechManager::Speak(CLineList* lines) {
       if (attributes) lastAttributes_ = attributes;  // keeps the identity the selection compares with
       voices_->ApplyVoice(language, buffer, !first);
       first = false;
-      preparation_->PrepareText(language, text, buffer, line->start, &page->Chain());
+      preparation_->PrepareText(options, language, text, buffer, line->start, &page->Chain());
     } else {
       language = installLanguage;
       voices_->SelectVoice(language, line->kind, nullptr);
@@ -214,7 +215,7 @@ void CSpeechManager::Speak(CLineList* lines) {
       first = false;
       int kind = (line->kind == LINE_MESSAGE || line->kind == LINE_STATUS) ? 2 : 3;
       buffer->AppendIndex(kind, Mark(kind, line->start));
-      preparation_->PrepareText(language, text, buffer, -1, nullptr);
+      preparation_->PrepareText(options, language, text, buffer, -1, nullptr);
     }
   }
   buffer->CloseRecord();

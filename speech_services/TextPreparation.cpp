@@ -13,10 +13,18 @@
 
 namespace {
 
+bool DoubleByteCodePage() {
+  static const bool doubleByte = [] {
+    UINT cp = GetACP();
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+  }();
+  return doubleByte;
+}
+
 // The character at `pos`: its code and its byte count (a lead byte at the end counts alone).
 unsigned CharAt(std::string_view text, size_t pos, size_t* size) {
   auto b = static_cast<unsigned char>(text[pos]);
-  if (IsDBCSLeadByte(b) && pos + 1 < text.size() && text[pos + 1] != '\0') {
+  if (DoubleByteCodePage() && IsDBCSLeadByte(b) && pos + 1 < text.size() && text[pos + 1] != '\0') {
     *size = 2;
     return b << 8 | static_cast<unsigned char>(text[pos + 1]);
   }
@@ -31,14 +39,28 @@ std::string Bytes(unsigned code) {
   return s;
 }
 
+// Character classes with a quick answer for ASCII.
+bool IsUpper(unsigned c) { return c < 0x80 ? (c >= 'A' && c <= 'Z') : _ismbcupper(c) != 0; }
+bool IsBlank(unsigned c) { return c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : _ismbcspace(c) != 0; }
+bool IsPunct(unsigned c) { return _ismbcpunct(c) != 0; }
+
+// True when the word differs from its upper-case form.
+bool HasLowerCase(const std::string& word) {
+  bool ascii = true;
+  for (char ch : word) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b >= 'a' && b <= 'z') return true;
+    if (b >= 0x80) ascii = false;
+  }
+  if (ascii) return false;
+  std::string upper = word;
+  CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+  return upper != word;
+}
+
 bool IsTypographic(unsigned code) {
   return code == 0x2013 || code == 0x2014 || code == 0x2018 || code == 0x2019 || code == 0x201A || code == 0x201C ||
          code == 0x201D || code == 0x201E || code == 0x2039 || code == 0x203A;
-}
-
-bool DoubleByteCodePage() {
-  UINT cp = GetACP();
-  return cp == 932 || cp == 936 || cp == 949 || cp == 950;
 }
 
 }  // namespace
@@ -61,9 +83,7 @@ struct CTextPreparation::State {
   size_t link = 0;  // the next chain entry
   std::string word;
   bool endedBlank = true;
-  std::string delimiters, blanks, named;
-  int threshold = 4, mode = 0, installLanguage = 0x409;
-  bool punctuationByName = false, describe = false;
+  const Options* o = nullptr;
 
   const CharChainEntry* Link() const { return chain && link < chain->size() ? &(*chain)[link] : nullptr; }
 };
@@ -72,7 +92,7 @@ void CTextPreparation::Switch(State& s, int language) { voices_->SwitchLanguage(
 
 void CTextPreparation::Flush(State& s) {
   if (s.word.empty()) return;
-  ApplyDictionary(s.buffer, s.language, s.word);
+  ApplyDictionary(s.buffer, s.language, s.word, s.o->splitMixedCase);
   s.word.clear();
 }
 
@@ -88,8 +108,28 @@ std::string CTextPreparation::Converted(unsigned code) {
   return zelora::win::WideToAnsi(std::u16string_view(&w, 1));
 }
 
+CTextPreparation::Options CTextPreparation::ReadOptions() const {
+  Options o;
+  o.delimiters = settings_->GetString(0);
+  o.blanks = settings_->GetString(2);
+  o.named = settings_->GetString(3);
+  o.threshold = settings_->GetInt(43);
+  o.mode = settings_->GetInt(114);
+  o.installLanguage = settings_->GetInt(77);
+  o.punctuationByName = settings_->GetBool(90) != 0;
+  o.describe = settings_->GetBool(91) != 0;
+  o.splitMixedCase = settings_->GetBool(23) != 0;
+  return o;
+}
+
 CSpeechBuffer* CTextPreparation::PrepareText(int language, std::string_view text, CSpeechBuffer* buffer, int offset,
                                              const CharChain* chain) {
+  if (text.empty()) return nullptr;
+  return PrepareText(ReadOptions(), language, text, buffer, offset, chain);
+}
+
+CSpeechBuffer* CTextPreparation::PrepareText(const Options& options, int language, std::string_view text,
+                                             CSpeechBuffer* buffer, int offset, const CharChain* chain) {
   if (text.empty()) return nullptr;
   if (!buffer) buffer = pool_ ? pool_->GetBuffer() : nullptr;
   if (!buffer) return nullptr;
@@ -99,14 +139,7 @@ CSpeechBuffer* CTextPreparation::PrepareText(int language, std::string_view text
   s.buffer = buffer;
   s.offset = offset;
   s.chain = chain;
-  s.delimiters = settings_->GetString(0);
-  s.blanks = settings_->GetString(2);
-  s.named = settings_->GetString(3);
-  s.threshold = settings_->GetInt(43);
-  s.mode = settings_->GetInt(114);
-  s.installLanguage = settings_->GetInt(77);
-  s.punctuationByName = settings_->GetBool(90) != 0;
-  s.describe = settings_->GetBool(91) != 0;
+  s.o = &options;
   size_t size = 0;
   CharAt(text, 0, &size);
   if (size == text.size()) {
@@ -125,7 +158,7 @@ void CTextPreparation::WordPath(State& s) {
   bool page = s.offset != -1;
   auto wordStart = [&](unsigned c, size_t pos) {
     if (!page) return;
-    if (FindCharIndex(prev, s.delimiters) >= 0 && FindCharIndex(c, s.delimiters) < 0) {
+    if (FindCharIndex(prev, s.o->delimiters) >= 0 && FindCharIndex(c, s.o->delimiters) < 0) {
       s.buffer->AppendIndex(1, 1 << 16 | ((s.offset + static_cast<int>(pos)) & 0xFFFF));
       Flush(s);
     }
@@ -146,7 +179,7 @@ void CTextPreparation::WordPath(State& s) {
         s.endedBlank = true;
       }
       if (last && IsAllBlank(s.text)) {
-        Switch(s, s.installLanguage);
+        Switch(s, s.o->installLanguage);
         s.buffer->AppendText(LoadResString(532).c_str());
         Switch(s, s.language);
         s.buffer->AppendText(" ");
@@ -154,10 +187,10 @@ void CTextPreparation::WordPath(State& s) {
       run = 1;
     } else if (next != c || last || chained) {
       wordStart(c, pos);
-      if (_ismbcdigit(c) || run < s.threshold || chained) {
+      if (_ismbcdigit(c) || run < s.o->threshold || chained) {
         if (chained) {
           unsigned code = link->code;
-          bool keep = s.punctuationByName || s.mode == 1 || s.mode == 3;
+          bool keep = s.o->punctuationByName || s.o->mode == 1 || s.o->mode == 3;
           if (IsTypographic(code) && !keep) {
             s.word += (code == 0x2013 || code == 0x2014) ? " - " : "'";
           } else {
@@ -183,9 +216,9 @@ void CTextPreparation::WordPath(State& s) {
           ++s.link;
         } else {
           for (int k = 0; k < run; ++k) {
-            if (FindCharIndex(c, s.named) >= 0 || (s.punctuationByName && _ismbcpunct(c))) {
+            if (FindCharIndex(c, s.o->named) >= 0 || (s.o->punctuationByName && _ismbcpunct(c))) {
               Flush(s);
-              Switch(s, s.installLanguage);
+              Switch(s, s.o->installLanguage);
               s.word = namer_->GetCharName(c);
               Flush(s);
               Switch(s, s.language);
@@ -197,7 +230,7 @@ void CTextPreparation::WordPath(State& s) {
         }
       } else {
         if (!s.endedBlank) s.word += ' ';
-        Switch(s, s.installLanguage);
+        Switch(s, s.o->installLanguage);
         s.word += namer_->FormatRepeated(c, run) + " ";
         s.endedBlank = true;
         Flush(s);
@@ -233,30 +266,30 @@ void CTextPreparation::SinglePath(State& s) {
       } else if (e.code > 0xFF || DoubleByteCodePage()) {
         std::string converted = Converted(e.code);
         c = CharAt(converted, 0, &size);
-        if (s.mode != 3) {
+        if (s.o->mode != 3) {
           s.buffer->AppendText(converted.c_str());
           return;
         }
       } else {
-        ApplyDictionary(s.buffer, s.language, std::string(1, static_cast<char>(e.code)));
+        ApplyDictionary(s.buffer, s.language, std::string(1, static_cast<char>(e.code)), s.o->splitMixedCase);
         return;
       }
       break;
     }
   }
-  if (s.describe) {
-    Switch(s, s.installLanguage);
+  if (s.o->describe) {
+    Switch(s, s.o->installLanguage);
     s.buffer->AppendText(namer_->GetCharNameLang(c).c_str());
     Switch(s, s.language);
     return;
   }
-  bool named = FindCharIndex(c, s.named) >= 0;
-  if (s.mode != 1 && s.mode != 3 && !named) {
-    if (s.punctuationByName && _ismbcpunct(c)) {
-      Switch(s, s.installLanguage);
+  bool named = FindCharIndex(c, s.o->named) >= 0;
+  if (s.o->mode != 1 && s.o->mode != 3 && !named) {
+    if (s.o->punctuationByName && _ismbcpunct(c)) {
+      Switch(s, s.o->installLanguage);
       s.buffer->AppendText(namer_->GetCharName(c).c_str());
       Switch(s, s.language);
-    } else if (FindCharIndex(c, s.blanks) < 0) {
+    } else if (FindCharIndex(c, s.o->blanks) < 0) {
       std::string reading;
       if (words_ && words_->Lookup(static_cast<LANGID>(s.language), Bytes(c), &reading)) {
         s.buffer->AppendText(reading.c_str());
@@ -265,19 +298,24 @@ void CTextPreparation::SinglePath(State& s) {
         s.buffer->AppendPart(SPEECH_TEXT, bytes.data(), static_cast<int>(bytes.size()));
       }
     } else {
-      Switch(s, s.installLanguage);
+      Switch(s, s.o->installLanguage);
       s.buffer->AppendText(LoadResString(532).c_str());
       Switch(s, s.language);
       s.buffer->AppendText(" ");
     }
     return;
   }
-  Switch(s, s.installLanguage);
+  Switch(s, s.o->installLanguage);
   s.buffer->AppendText(namer_->GetCharName(c).c_str());
   Switch(s, s.language);
 }
 
 bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, const std::string& word) {
+  return ApplyDictionary(buffer, language, word, settings_->GetBool(23) != 0);
+}
+
+bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, const std::string& word,
+                                       bool splitMixedCase) {
   if (!buffer) return false;
   size_t a = word.find_first_not_of(' '), b = word.find_last_not_of(' ');
   std::string reading;
@@ -287,20 +325,16 @@ bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, cons
     return true;
   }
   std::string spoken = word;
-  if (settings_->GetBool(23)) {
-    std::string upper = word;
-    CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
-    if (upper != word) {
-      spoken.clear();
-      unsigned prev = ' ';
-      size_t pos = 0, size = 0;
-      while (pos < word.size()) {
-        unsigned c = CharAt(word, pos, &size);
-        if (_ismbcupper(c) && pos > 0 && !_ismbcspace(prev) && !_ismbcpunct(prev)) spoken += ' ';
-        spoken.append(word, pos, size);
-        prev = c;
-        pos += size;
-      }
+  if (splitMixedCase && HasLowerCase(word)) {
+    spoken.clear();
+    unsigned prev = ' ';
+    size_t pos = 0, size = 0;
+    while (pos < word.size()) {
+      unsigned c = CharAt(word, pos, &size);
+      if (IsUpper(c) && pos > 0 && !IsBlank(prev) && !IsPunct(prev)) spoken += ' ';
+      spoken.append(word, pos, size);
+      prev = c;
+      pos += size;
     }
   }
   buffer->AppendText(spoken.c_str());

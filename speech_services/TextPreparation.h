@@ -27,11 +27,23 @@ class CTextPreparation {
                    CEntityTable* entities, CSpeechQueue* pool)
       : settings_(settings), namer_(namer), words_(words), voices_(voices), entities_(entities), pool_(pool) {}
 
+  // The settings text preparation reads, taken once for an utterance.
+  struct Options {
+    std::string delimiters, blanks, named;  // STRING 0, 2, 3
+    int threshold = 4, mode = 0, installLanguage = 0x409;  // INT 43, 114, 77
+    bool punctuationByName = false, describe = false, splitMixedCase = true;  // BOOL 90, 91, 23
+  };
+  Options ReadOptions() const;
+
   // offset: the line start for page text, -1 for messages. Null for an empty text or when no buffer is had.
   CSpeechBuffer* PrepareText(int language, std::string_view text, CSpeechBuffer* buffer, int offset,
                              const CharChain* chain);
+  CSpeechBuffer* PrepareText(const Options& options, int language, std::string_view text, CSpeechBuffer* buffer,
+                             int offset, const CharChain* chain);
   // Adds the word, or its dictionary reading (true), as a text record.
   bool ApplyDictionary(CSpeechBuffer* buffer, int language, const std::string& word);
+  // The same with BOOL 23 (split mixed-case words) already read.
+  bool ApplyDictionary(CSpeechBuffer* buffer, int language, const std::string& word, bool splitMixedCase);
 
  private:
   struct State;

@@ -13,88 +13,17 @@
 #include "speech_services/Settings.h"
 #include "speech_services/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
+#include "FakePackets.h"
 #include "win/language.h"
 
 namespace {
 
 using zelora::com::ComPtr;
-using zelora::com::Implements;
+using zelora::test::Attributes;
+using zelora::test::Node;
+using zelora::test::Packet;
 using zelora::test::Vek;
 using Calls = std::vector<std::string>;
-
-template <class Base>
-struct NoDispatch : Base {
-  using ZeloraInterface = Base;
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
-};
-
-class Node : public Implements<NoDispatch<IDispatch>> {};
-
-#define ZELORA_LONG_PROPERTY(Name, field)                                  \
-  HRESULT STDMETHODCALLTYPE get_##Name(LONG* v) override {                 \
-    *v = field;                                                            \
-    return S_OK;                                                           \
-  }                                                                        \
-  HRESULT STDMETHODCALLTYPE put_##Name(LONG v) override {                  \
-    field = v;                                                             \
-    return S_OK;                                                           \
-  }
-
-class Attributes : public Implements<NoDispatch<IDaxPacketAttributes>> {
- public:
-  LONG visited = 0, link = 0, listItem = 0, meta = 0, header = 0, item = 0, search = 0, events = 0;
-  ZELORA_LONG_PROPERTY(VisitedLink, visited)
-  ZELORA_LONG_PROPERTY(Link, link)
-  ZELORA_LONG_PROPERTY(ListItem, listItem)
-  ZELORA_LONG_PROPERTY(MetaText, meta)
-  ZELORA_LONG_PROPERTY(Header, header)
-  ZELORA_LONG_PROPERTY(Item, item)
-  ZELORA_LONG_PROPERTY(SearchResult, search)
-  ZELORA_LONG_PROPERTY(ActivateableEvents, events)
-  HRESULT STDMETHODCALLTYPE get_ELTCLASS(ELTCLASS*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_ELTCLASS(ELTCLASS) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsEqual(IDispatch*, LONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_LinkHref(BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_LinkHref(BSTR) override { return E_NOTIMPL; }
-};
-
-class Packet : public Implements<NoDispatch<IDaxPacket>> {
- public:
-  Packet(std::u16string text, LONG lang, IDispatch* attributes, IDispatch* node)
-      : text_(std::move(text)), lang_(lang), attributes_(attributes), node_(node) {
-    length_ = static_cast<LONG>(text_.size());
-  }
-  ZELORA_LONG_PROPERTY(Lang, lang_)
-  ZELORA_LONG_PROPERTY(Start, start_)
-  ZELORA_LONG_PROPERTY(Length, length_)
-  ZELORA_LONG_PROPERTY(StartRenderableTxt, renderStart_)
-  ZELORA_LONG_PROPERTY(EndRenderableTxt, renderEnd_)
-  HRESULT STDMETHODCALLTYPE get_Text(BSTR* v) override {
-    *v = SysAllocStringLen(text_.data(), static_cast<UINT>(text_.size()));
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_Text(BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Attributes(IDispatch** v) override { return attributes_.CopyTo(v); }
-  HRESULT STDMETHODCALLTYPE put_Attributes(IDispatch*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Node(IDispatch** v) override { return node_.CopyTo(v); }
-  HRESULT STDMETHODCALLTYPE put_Node(IDispatch*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNodeProxy(IUnknown**) override { return E_NOTIMPL; }
-  LONG start_ = 0, renderStart_ = 2, renderEnd_ = 9;
-
- private:
-  std::u16string text_;
-  LONG lang_, length_;
-  ComPtr<IDispatch> attributes_;
-  ComPtr<IDispatch> node_;
-};
 
 // The reading cursor's side: the positions it is given and its stops, with the thread they came on.
 class Cursor : public ILineListOutput {
@@ -344,6 +273,85 @@ TEST_F(SpeechManagerTest, UnspeakableLanguageAndSpeakText) {
   calls = Vek().Take();
   EXPECT_EQ(calls, (Calls{"text `v2", "text `l3", "text `vv10", "text `vs65", "text `vy100",
                           "text OK  v8", "index 786432", "index 720896", "talk"}));
+}
+
+}  // namespace
+
+namespace {
+
+class LineListTest : public ::testing::Test {
+ protected:
+  CPacketLine* Line(const std::u16string& text, IDispatch* node) {
+    ComPtr<Packet> p = zelora::com::Make<Packet>(text, 0x409, nullptr, node);
+    p->start_ = 1;
+    return new CPacketLine(p.Get(), 0x409);
+  }
+  ComPtr<Node> a_ = zelora::com::Make<Node>();
+  ComPtr<Node> b_ = zelora::com::Make<Node>();
+};
+
+TEST_F(LineListTest, PacketTextAndCharacterChain) {
+  std::unique_ptr<CPacketLine> cafe(Line(u"caf\u00E9", a_.Get()));
+  EXPECT_EQ(cafe->GetText(), "caf\xE9");
+  ASSERT_EQ(cafe->Chain().size(), 1u);
+  EXPECT_EQ(cafe->Chain()[0].code, 0xE9);
+  EXPECT_EQ(cafe->Chain()[0].index, 3);
+  EXPECT_EQ(cafe->start, 1);
+  EXPECT_EQ(cafe->length, 4);
+  EXPECT_EQ(cafe->renderableStart, 2);
+  std::unique_ptr<CPacketLine> euro(Line(u"5\u20AC a\u00A0b", a_.Get()));
+  EXPECT_EQ(euro->GetText(), "5? a\xA0" "b");
+  ASSERT_EQ(euro->Chain().size(), 1u);
+  EXPECT_EQ(euro->Chain()[0].code, 0x20AC);
+  CLineRecord r(LINE_MESSAGE, "abc", 0x409);
+  EXPECT_EQ(r.length, 3);
+  r.SetText("hello");
+  EXPECT_EQ(r.start, 0);
+  EXPECT_EQ(r.length, 5);
+}
+
+TEST_F(LineListTest, NodePositionsHoldOneReferenceEach) {
+  auto references = [this] {
+    a_->AddRef();
+    return a_->Release();
+  };
+  ULONG base = references();
+  {
+    CNodePosition p(a_.Get(), 5, 1, 2);
+    EXPECT_EQ(references(), base + 1);
+    CNodePosition copy = p;
+    CNodePosition other(b_.Get(), 0, 0, 0);
+    other = copy;
+    other = other;
+    EXPECT_EQ(references(), base + 3);
+    IDispatch* node = other.GetNode();
+    EXPECT_EQ(node, static_cast<IDispatch*>(a_.Get()));
+    node->Release();
+    EXPECT_EQ(other.GetOffset(), 5);
+  }
+  EXPECT_EQ(references(), base);
+  CNodePosition empty;
+  EXPECT_EQ(empty.GetNode(), nullptr);
+}
+
+TEST_F(LineListTest, FindPacketAndAppend) {
+  CLineList list;
+  list.Add(Line(u"one", a_.Get()));
+  list.Add(new CLineRecord(LINE_MESSAGE, "note", 0x409));
+  list.Add(Line(u"two", b_.Get()));
+  list.Add(Line(u"three", b_.Get()));
+  EXPECT_EQ(list.FindPacket(a_.Get(), 4), -1);
+  EXPECT_EQ(list.FindPacket(a_.Get(), 2), 0);
+  EXPECT_EQ(list.FindPacket(b_.Get(), 3), 3);
+  EXPECT_EQ(list.FindPacket(b_.Get(), 0), 2);
+  EXPECT_EQ(list.FindPacket(nullptr, 0), -1);
+  auto other = std::make_unique<CLineList>();
+  other->Add(new CLineRecord(LINE_STATUS, "status", 0x409));
+  list.Append(other.get());
+  EXPECT_EQ(other->GetCount(), 0);
+  EXPECT_EQ(list.GetCount(), 5);
+  other.reset();
+  EXPECT_EQ(list.GetAt(4)->GetText(), "status");
 }
 
 }  // namespace
