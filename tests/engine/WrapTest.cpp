@@ -85,6 +85,30 @@ TEST(Wrap, InitialisationFailuresSayWhy) {
     EXPECT_EQ(inst.tts_init(dir.c_str(), nullptr), 1);
     EXPECT_NE(log.Text().find(c.message), std::string::npos) << c.message;
   }
+  // A one-file image in memory whose image size differs from the configured one.
+  {
+    const std::string config = "SYNTH\n  synthesis_mode = 1\n  ReadOnlyMemorySize = 16\n";
+    std::string img(4, '\0');
+    auto put = [&img](uint32_t v) { img.append(reinterpret_cast<const char*>(&v), 4); };
+    put(0x41F80000);
+    put(1);
+    img += "v";
+    put(static_cast<uint32_t>(config.size()));
+    img += config;
+    put(0);
+    put(8);
+    put(0x41F80000);
+    img += "12345678";
+    const uint32_t total = static_cast<uint32_t>(img.size());
+    memcpy(img.data(), &total, 4);
+    VandrelWrap w;
+    LogCapture log(1);
+    EXPECT_EQ(w.setActiveInstance(nullptr, 0, img.data(), 0), 1);
+    ASSERT_NE(w.active(), nullptr);
+    EXPECT_EQ(w.active()->displayName(), "v");
+    EXPECT_TRUE(w.active()->datasetDirectory().empty());
+    EXPECT_NE(log.Text().find("Failed to read ReadOnlyMemory stuff from OFFLImage file."), std::string::npos);
+  }
   // A damaged one-file image.
   std::string dir = zelora::test::TempDir();
   std::ofstream(dir + "/OFFLImage", std::ios::binary) << std::string("\x40\0\0\0junk", 8);
