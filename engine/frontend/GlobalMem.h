@@ -98,7 +98,6 @@ class CGlobalMem {
   size_t buildTotal_ = 0;
   long readOnlySize_ = -1;
   uint8_t* base_ = nullptr;
-  size_t handOut_ = 0;
   bool readFromFile_ = false;
   bool building_ = false;
   bool fastLoad_ = false;
