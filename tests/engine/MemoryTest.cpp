@@ -152,22 +152,8 @@ TEST(Image, SizeMismatchLeavesZeroedMemory) {
 }
 
 TEST(Image, DamagedOneFileImagesAreRefused) {
-  // total, version, name, config, offsets, image size, version, image
-  std::string good;
-  auto put = [&good](uint32_t v) { good.append(reinterpret_cast<const char*>(&v), 4); };
   const std::string config = "SYNTH\n  synthesis_mode=1\n";
-  put(0);
-  put(0x41F80000);
-  put(2);
-  good += "nm";
-  put(static_cast<uint32_t>(config.size()));
-  good += config;
-  put(0);
-  put(4);
-  put(0x41F80000);
-  good += "data";
-  uint32_t total = static_cast<uint32_t>(good.size());
-  memcpy(good.data(), &total, 4);
+  const std::string good = zelora::engine::test::OfflBytes("nm", config, "", "data");
   OfflHeader h;
   ASSERT_TRUE(ParseOfflImage(reinterpret_cast<const uint8_t*>(good.data()), good.size(), &h));
   EXPECT_EQ(h.config, config);

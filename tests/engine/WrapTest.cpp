@@ -87,20 +87,8 @@ TEST(Wrap, InitialisationFailuresSayWhy) {
   }
   // A one-file image in memory whose image size differs from the configured one.
   {
-    const std::string config = "SYNTH\n  synthesis_mode = 1\n  ReadOnlyMemorySize = 16\n";
-    std::string img(4, '\0');
-    auto put = [&img](uint32_t v) { img.append(reinterpret_cast<const char*>(&v), 4); };
-    put(0x41F80000);
-    put(1);
-    img += "v";
-    put(static_cast<uint32_t>(config.size()));
-    img += config;
-    put(0);
-    put(8);
-    put(0x41F80000);
-    img += "12345678";
-    const uint32_t total = static_cast<uint32_t>(img.size());
-    memcpy(img.data(), &total, 4);
+    const std::string img = zelora::engine::test::OfflBytes(
+        "v", "SYNTH\n  synthesis_mode = 1\n  ReadOnlyMemorySize = 16\n", "", "12345678");
     VandrelWrap w;
     LogCapture log(1);
     EXPECT_EQ(w.setActiveInstance(nullptr, 0, img.data(), 0), 1);
@@ -119,19 +107,7 @@ TEST(Wrap, InitialisationFailuresSayWhy) {
 }
 
 TEST(Wrap, DatasetLanguageAndRateFromAnImage) {
-  auto image = [](const std::string& config) {
-    std::string s(8, '\0');
-    auto put = [&s](uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
-    put(0);
-    put(static_cast<uint32_t>(config.size()));
-    s += config;
-    put(0);
-    put(0);
-    put(0);
-    uint32_t total = static_cast<uint32_t>(s.size());
-    memcpy(s.data(), &total, 4);
-    return s;
-  };
+  auto image = [](const std::string& config) { return zelora::engine::test::OfflBytes("", config, "", ""); };
   struct Case {
     const char* rate;
     int expected;
