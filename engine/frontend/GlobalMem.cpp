@@ -103,7 +103,93 @@ bool ParseOfflImage(const uint8_t* bytes, size_t size, OfflHeader* out) {
 
 uint32_t OfflImageTotal(const void* image) { return image ? Get32(static_cast<const uint8_t*>(image)) : 0; }
 
-CGlobalMem::~CGlobalMem() { ReleaseArena(); }
+CGlobalMem::~CGlobalMem() {
+  ReleaseArena();
+  if (spliceHeap_) {
+    free(spliceBase_);
+  } else if (spliceBase_) {
+    munmap(spliceBase_ - 8, spliceMappingSize_);
+  }
+  for (void* p : looseBlocks_) free(p);
+}
+
+bool CGlobalMem::LoadSplice(const char* dataset) {
+  if (spliceBase_ || spliceBuild_ || !owner_->datasetReader()->getItem("PSReadOnlyMemoryImageFN")) return true;
+  return getPSReadOnlyMemory(dataset) == 0;
+}
+
+int CGlobalMem::getPSReadOnlyMemory(const char* dataset) {
+  const std::string path = std::string(dataset ? dataset : "") + "/PSReadOnlyMemoryImage";
+  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 2;
+  struct stat st{};
+  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 8;
+  void* m = ok ? mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  close(fd);
+  if (m == MAP_FAILED) return 2;
+  const uint8_t* b = static_cast<const uint8_t*>(m);
+  const uint32_t stored = Get32(b);
+  if (static_cast<uint64_t>(st.st_size) - 8 != stored || (spliceSize_ >= 0 && stored != static_cast<unsigned long>(spliceSize_))) {
+    munmap(m, static_cast<size_t>(st.st_size));
+    VLOG_ERROR("CGlobalMem::getPSReadOnlyMemory", "PSReadOnlyMemoryImage holds %u bytes, the configuration %ld", stored,
+               spliceSize_);
+    return 2;
+  }
+  spliceBase_ = const_cast<uint8_t*>(b + 8);
+  spliceMappingSize_ = static_cast<size_t>(st.st_size);
+  spliceHeap_ = false;
+  spliceSize_ = stored;
+  return 0;
+}
+
+int CGlobalMem::getSpliceBlock(size_t count, size_t size, void** out) {
+  const char* method = "CVandrelInst::getSpliceMemory";
+  if (!out || count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
+  if (!fastLoad_) {
+    void* p = owner_->my_malloc(count, size, 0);
+    if (!p) return 2;
+    *out = p;
+    return 0;
+  }
+  const size_t bytes = (count * size + 3) & ~static_cast<size_t>(3);
+  int result = 1;
+  if (spliceBuild_) {
+    if (!spliceBase_ && spliceSize_ > 0) {
+      spliceBase_ = static_cast<uint8_t*>(calloc(static_cast<size_t>(spliceSize_), 1));
+      if (!spliceBase_) {
+        VLOG_ERROR(method, "Failed to allocate memory of size %ld", spliceSize_);
+        return 2;
+      }
+      spliceHeap_ = true;
+    }
+    result = 0;
+  } else if (!spliceBase_ && owner_->datasetReader()->getItem("PSReadOnlyMemoryImageFN")) {
+    if (getPSReadOnlyMemory(owner_->datasetDirectory().c_str()) != 0) {
+      VLOG_ERROR(method, "CMM Failed to allocate memory of size %ld", spliceSize_);
+      return 2;
+    }
+  }
+  const size_t limit = spliceBase_ && spliceSize_ > 0 ? static_cast<size_t>(spliceSize_) : 0;
+  if (!spliceBase_ || bytes > limit || splicePos_ > limit - bytes) {
+    if (spliceBase_) {
+      VLOG_ERROR(method,
+                 "Trying to request more memory than allocated, currentpos = %zu, bytes requested = %zu, "
+                 "TotalPSMemoryAllocated = %ld",
+                 splicePos_, bytes, spliceSize_);
+    }
+    void* p = calloc(bytes, 1);
+    if (!p) return 2;
+    looseBlocks_.push_back(p);
+    *out = p;
+    splicePos_ += bytes;
+    return 0;
+  }
+  *out = spliceBase_ + splicePos_;
+  splicePos_ += bytes;
+  spliceUsed_ = splicePos_;
+  return result;
+}
 
 void CGlobalMem::ReleaseArena() {
   if (mapping_) munmap(mapping_, mappingSize_);
@@ -226,7 +312,7 @@ int CGlobalMem::loadImages(const char* dataset) {
       if (mappingSize_ >= 8 && stored == static_cast<unsigned long>(readOnlySize_) && mappingSize_ - 8 == stored) {
         base_ = const_cast<uint8_t*>(m + 8);
         readFromFile_ = imageLoaded_ = true;
-        return 0;
+        return LoadSplice(dataset) ? 0 : 1;
       }
       VLOG_WARN("CGlobalMem::getReadOnlyMemory",
                 "The memory sizes ReadOnlyMemorySize = %ld and readonlyimage = %u file are different.", readOnlySize_,
@@ -235,6 +321,7 @@ int CGlobalMem::loadImages(const char* dataset) {
     }
   }
   // The voice loads from its data files into zeroed image memory.
+  if (!LoadSplice(dataset)) return 1;
   heapArena_ = static_cast<uint8_t*>(calloc(readOnlySize_ > 0 ? static_cast<size_t>(readOnlySize_) : 1, 1));
   if (!heapArena_) {
     VLOG_ERROR("CGlobalMem::getReadOnlyMemory", "CMM failed to allocate memory %ld", readOnlySize_);
@@ -292,6 +379,20 @@ int CGlobalMem::writeImages(const char*) {
   config->appendText(("  \n  ReadOnlyMemorySize=" + std::to_string(buildTotal_)).c_str());
   if (!config->getItem("ReadOnlyMemoryImageFN")) config->appendText("  ReadOnlyMemoryImageFN=./ReadOnlyMemoryImage");
   if (owner_->getSynthInfoInt("vandrelversion", 0, config) == 0) config->appendText("  vandrelversion=31");
+  if (spliceBuild_ && spliceBase_) {
+    // The splice image: up to the end of its last block (blocks that did not fit came from the heap).
+    const size_t used = spliceUsed_;
+    std::string psHead;
+    Put32(psHead, static_cast<uint32_t>(used));
+    PutFloat(psHead, kImageVersion);
+    config->appendText(("  PSReadOnlyMemorySize=" + std::to_string(used)).c_str());
+    if (!config->getItem("PSReadOnlyMemoryImageFN")) config->appendText("  PSReadOnlyMemoryImageFN=./PSReadOnlyMemoryImage");
+    if (!WriteFile(dir + "/PSReadOnlyMemoryImage", psHead, spliceBase_, used)) {
+      VLOG_ERROR("CVandrelInst::writePSImageFile", "Failed to create/open %s file", dir.c_str());
+      return 1;
+    }
+    spliceBuild_ = false;
+  }
   std::string text = config->text();
   if (text.empty() || text.back() != '\n') text.push_back('\n');
 

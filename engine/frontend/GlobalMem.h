@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Param.h"
 
@@ -79,6 +80,17 @@ class CGlobalMem {
   // 0 on success, 1 on failure.
   int writeImages(const char* dataset);
 
+  // The phrase-splice image: blocks for splice files, carved in order from their own memory. A build
+  // (on request) collects them and writes "PSReadOnlyMemoryImage"; a voice whose configuration names that file
+  // maps it read-only. 0 a fresh block, 1 a block of a read image, 2 failure.
+  int getSpliceBlock(size_t count, size_t size, void** out);
+  void setSpliceSize(long size, bool build) { spliceSize_ = size, spliceBuild_ = build; }
+  long spliceSize() const { return spliceSize_; }
+  size_t splicePosition() const { return splicePos_; }
+  bool spliceBuilding() const { return spliceBuild_; }
+  // Maps "PSReadOnlyMemoryImage" of the folder as the splice memory; 0, or 2 when missing or of another size.
+  int getPSReadOnlyMemory(const char* dataset);
+
   bool building() const { return building_; }
   bool fastLoad() const { return fastLoad_; }
   void setFastLoad(bool on) { fastLoad_ = on; }
@@ -92,13 +104,14 @@ class CGlobalMem {
   void ReleaseArena();
   bool MapFile(const std::string& path);
   std::string BlockName(const char* name) const;
+  // Reads the splice image when the configuration names it; false when it is missing or of another size.
+  bool LoadSplice(const char* dataset);
 
   CVandrelInst* owner_;
   bool imageLoaded_ = false;
   size_t buildTotal_ = 0;
   long readOnlySize_ = -1;
   uint8_t* base_ = nullptr;
-  size_t handOut_ = 0;
   bool readFromFile_ = false;
   bool building_ = false;
   bool fastLoad_ = false;
@@ -110,6 +123,15 @@ class CGlobalMem {
   void* mapping_ = nullptr;
   size_t mappingSize_ = 0;
   uint8_t* heapArena_ = nullptr;
+  // The splice image.
+  long spliceSize_ = -1;
+  size_t splicePos_ = 0;
+  size_t spliceUsed_ = 0;
+  bool spliceBuild_ = false;
+  uint8_t* spliceBase_ = nullptr;
+  bool spliceHeap_ = false;  // spliceBase_ is ours to free, else a mapping
+  size_t spliceMappingSize_ = 0;
+  std::vector<void*> looseBlocks_;  // blocks that did not fit, freed with the manager
 };
 
 }  // namespace zelora::engine

@@ -79,8 +79,15 @@ int CVandrelInst::setCMMTimers() {
   long size = getSynthInfoInt("ExtReadOnlyMemorySize", -1);
   if (size == -1) size = getSynthInfoInt("ReadOnlyMemorySize", -1);
   if (size != -1) g.setReadOnlySize(size);
+  if (getSynthInfoInt("ExtReadOnlyMemorySize", -1) != -1) phraseSplicing = false;
+  // The splice image: built only on request too; else read when the configuration names it.
+  const bool build = !buildFolder_.empty() && !imageInMemory_;
+  long psMb = getSynthInfoInt("MaxChunkForPSFastLoadBuild", 125);
+  if (psMb <= 0 || psMb > 4095) psMb = 125;
+  const long ps = getSynthInfoInt("PSReadOnlyMemorySize", -1);
+  g.setSpliceSize(build || ps == -1 ? psMb << 20 : ps, build);
   // A build happens only when the voice builder asked for one, into its own folder.
-  if (!buildFolder_.empty() && !imageInMemory_) {
+  if (build) {
     long mb = getSynthInfoInt("MaxChunkForFastLoadBuild", 250);
     if (mb <= 0 || mb > 4095) mb = 250;
     if (!g.startBuild(buildFolder_, static_cast<size_t>(mb) << 20)) return 1;
@@ -98,6 +105,10 @@ int CVandrelInst::allocVoiceData(size_t count, size_t size, const char* name, vo
   if (!p) return 2;
   *out = p;
   return 0;
+}
+
+int CVandrelInst::getSpliceMemory(size_t count, size_t size, void** out) {
+  return gmem_->getSpliceBlock(count, size, out);
 }
 
 int CVandrelInst::tts_init(const char* dataset, const void* image) {

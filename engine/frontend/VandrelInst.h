@@ -104,6 +104,8 @@ class CVandrelInst {
   int setCMMTimers();
   CGlobalMem& globalMem() { return *gmem_; }
   int allocVoiceData(size_t count, size_t size, const char* name, void** out, int plain);
+  // A block of the phrase-splice image (0 fresh, 1 from a read image, 2 failure).
+  int getSpliceMemory(size_t count, size_t size, void** out);
   const std::string& datasetDirectory() const { return datasetDir_; }
   const std::string& displayName() const { return displayName_; }
   bool imageInMemory() const { return imageInMemory_; }

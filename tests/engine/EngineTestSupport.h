@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +29,26 @@ inline std::string ReadAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The bytes of a one-file image: total, version 31.0, name, configuration, offsets, image size, version, image.
+inline std::string OfflBytes(const std::string& name, const std::string& config, const std::string& offsets,
+                             const std::string& image) {
+  std::string b(4, '\0');
+  auto put = [&b](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  put(0x41F80000);
+  put(static_cast<uint32_t>(name.size()));
+  b += name;
+  put(static_cast<uint32_t>(config.size()));
+  b += config;
+  put(static_cast<uint32_t>(offsets.size()));
+  b += offsets;
+  put(static_cast<uint32_t>(image.size()));
+  put(0x41F80000);
+  b += image;
+  const uint32_t total = static_cast<uint32_t>(b.size());
+  memcpy(b.data(), &total, 4);
+  return b;
 }
 
 // Captures what the runtime's log writes while it lives, at the given level.

@@ -107,6 +107,35 @@ TEST(Image, BuiltThenMappedBack) {
   EXPECT_TRUE(second.globalMem().isImageLoaded());
 }
 
+TEST(Image, SpliceImageBuiltThenMappedBack) {
+  std::string dir = MakeDataset("  synthesis_mode = 1\n  MaxChunkForPSFastLoadBuild = 1\n");
+  std::string out = zelora::test::TempDir("image");
+  {
+    CVandrelInst builder;
+    builder.requestImageBuild(out);
+    builder.tts_init(dir.c_str(), nullptr);
+    void* a = nullptr;
+    void* b = nullptr;
+    ASSERT_EQ(builder.getSpliceMemory(5, 1, &a), 0);
+    ASSERT_EQ(builder.getSpliceMemory(2, 4, &b), 0);
+    EXPECT_EQ(static_cast<uint8_t*>(b) - static_cast<uint8_t*>(a), 8);
+    memcpy(a, "splice", 7);
+    LogCapture log(1);
+    void* big = nullptr;
+    ASSERT_EQ(builder.getSpliceMemory(2, 1 << 20, &big), 0);  // more than the splice image holds: the heap
+    EXPECT_NE(log.Text().find("Trying to request more memory than allocated"), std::string::npos);
+    ASSERT_EQ(builder.globalMem().writeImages(dir.c_str()), 0);
+  }
+  EXPECT_EQ(ReadAll(out + "/PSReadOnlyMemoryImage").size(), 8u + 16u);
+  EXPECT_NE(ReadAll(out + "/synthInfo").find("\n  PSReadOnlyMemoryImageFN=./PSReadOnlyMemoryImage\n"), std::string::npos);
+
+  CVandrelInst loader;
+  loader.tts_init(out.c_str(), nullptr);
+  void* p = nullptr;
+  ASSERT_EQ(loader.getSpliceMemory(5, 1, &p), 1);
+  EXPECT_STREQ(static_cast<const char*>(p), "splice");
+}
+
 TEST(Image, SizeMismatchLeavesZeroedMemory) {
   std::string dir = MakeDataset("  synthesis_mode = 1\n  ReadOnlyMemorySize = 32\n  ReadOnlyMemoryImageFN = ./ReadOnlyMemoryImage\n");
   std::string head("\x10\0\0\0\0\0\xF8\x41", 8);
@@ -123,22 +152,8 @@ TEST(Image, SizeMismatchLeavesZeroedMemory) {
 }
 
 TEST(Image, DamagedOneFileImagesAreRefused) {
-  // total, version, name, config, offsets, image size, version, image
-  std::string good;
-  auto put = [&good](uint32_t v) { good.append(reinterpret_cast<const char*>(&v), 4); };
   const std::string config = "SYNTH\n  synthesis_mode=1\n";
-  put(0);
-  put(0x41F80000);
-  put(2);
-  good += "nm";
-  put(static_cast<uint32_t>(config.size()));
-  good += config;
-  put(0);
-  put(4);
-  put(0x41F80000);
-  good += "data";
-  uint32_t total = static_cast<uint32_t>(good.size());
-  memcpy(good.data(), &total, 4);
+  const std::string good = zelora::engine::test::OfflBytes("nm", config, "", "data");
   OfflHeader h;
   ASSERT_TRUE(ParseOfflImage(reinterpret_cast<const uint8_t*>(good.data()), good.size(), &h));
   EXPECT_EQ(h.config, config);

@@ -85,6 +85,18 @@ TEST(Wrap, InitialisationFailuresSayWhy) {
     EXPECT_EQ(inst.tts_init(dir.c_str(), nullptr), 1);
     EXPECT_NE(log.Text().find(c.message), std::string::npos) << c.message;
   }
+  // A one-file image in memory whose image size differs from the configured one.
+  {
+    const std::string img = zelora::engine::test::OfflBytes(
+        "v", "SYNTH\n  synthesis_mode = 1\n  ReadOnlyMemorySize = 16\n", "", "12345678");
+    VandrelWrap w;
+    LogCapture log(1);
+    EXPECT_EQ(w.setActiveInstance(nullptr, 0, img.data(), 0), 1);
+    ASSERT_NE(w.active(), nullptr);
+    EXPECT_EQ(w.active()->displayName(), "v");
+    EXPECT_TRUE(w.active()->datasetDirectory().empty());
+    EXPECT_NE(log.Text().find("Failed to read ReadOnlyMemory stuff from OFFLImage file."), std::string::npos);
+  }
   // A damaged one-file image.
   std::string dir = zelora::test::TempDir();
   std::ofstream(dir + "/OFFLImage", std::ios::binary) << std::string("\x40\0\0\0junk", 8);
@@ -95,19 +107,7 @@ TEST(Wrap, InitialisationFailuresSayWhy) {
 }
 
 TEST(Wrap, DatasetLanguageAndRateFromAnImage) {
-  auto image = [](const std::string& config) {
-    std::string s(8, '\0');
-    auto put = [&s](uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
-    put(0);
-    put(static_cast<uint32_t>(config.size()));
-    s += config;
-    put(0);
-    put(0);
-    put(0);
-    uint32_t total = static_cast<uint32_t>(s.size());
-    memcpy(s.data(), &total, 4);
-    return s;
-  };
+  auto image = [](const std::string& config) { return zelora::engine::test::OfflBytes("", config, "", ""); };
   struct Case {
     const char* rate;
     int expected;

@@ -103,9 +103,10 @@ struct Module {
   std::string activeVoice;
 };
 
+// The loaded modules live as long as the process (their callbacks may come until it ends).
 std::vector<Module*>& Modules() {
-  static std::vector<Module*> modules;
-  return modules;
+  static auto* modules = new std::vector<Module*>();
+  return *modules;
 }
 
 Module* ModuleOf(uint32_t user) { return user < Modules().size() ? Modules()[user] : nullptr; }

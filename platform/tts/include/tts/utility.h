@@ -98,6 +98,7 @@ class TSU_API Cipher {
   explicit Cipher(unsigned short scheme) : scheme_(scheme) {}
   void Encipher(char* buffer, size_t length);
   void Decipher(char* buffer, size_t length);
+  unsigned short Scheme() const { return scheme_; }
 
  private:
   unsigned short scheme_;
