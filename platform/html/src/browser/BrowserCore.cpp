@@ -331,6 +331,9 @@ void BrowserCore::StartLoad(const std::shared_ptr<Navigation>& nav) {
     Post([this, id, blank] { OnPage(id, blank); });
     return;
   }
+  // A new top-level page starts a new budget; its frames, and their later navigations, share it.
+  if (nav->frame.lock() == top_ || !pageBudget_) pageBudget_ = std::make_shared<PageBudget>(options_.maxPageBytes);
+  nav->request.budget = pageBudget_;
   nav->loadId = loader_->Start(nav->request, [this, id](LoadResult&& result) {
     Post([this, id, r = std::move(result)]() mutable { OnPage(id, std::move(r)); });
   });
@@ -410,6 +413,7 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
       if (local) {  // only a local page links local sheets
         LoadRequest r;
         r.url = url;
+        r.budget = nav->request.budget;
         std::atomic<bool> never{false};
         LoadResult got = Loader::Fetch(r, options_, never);
         if (got.Ok()) sheet = StyleSheetBytes{std::move(got.body), std::move(got.charset)};
@@ -435,6 +439,7 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
       LoadRequest r;
       r.url = url;
       r.referrer = Referrer(page.finalUrl, url);
+      r.budget = nav->request.budget;
       nav->sheetLoads.push_back(loader_->Start(r, [this, id, url](LoadResult&& result) {
         Post([this, id, url, r = std::move(result)]() mutable { OnSheet(id, url, std::move(r)); });
       }));
