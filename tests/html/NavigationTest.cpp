@@ -396,3 +396,15 @@ TEST_F(NavigationTest, FramesShareThePageBudget) {
   ASSERT_TRUE(Go(b.Get(), At("/frames?1")));
   EXPECT_EQ(log.Find(DISPID_NAVIGATEERROR), nullptr);
 }
+
+// The memory of the page's parsed documents has a cap of its own, with the same outcome.
+TEST_F(NavigationTest, FramesShareThePageDocumentMemoryCap) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.maxPageDomBytes = 20u << 20;  // the page's tree and two frames of 4 Mi characters (8 MiB each)
+  ComPtr<IWebBrowser2> b = NewBrowser(options);
+  EventLog log(b.Get());
+  ASSERT_TRUE(Go(b.Get(), At("/frames?6")));
+  EXPECT_EQ(Title(b.Get()), u"Frames");
+  EXPECT_EQ(log.Count(DISPID_NAVIGATEERROR), 4);
+  EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+}

@@ -320,6 +320,13 @@ void BrowserCore::Begin(const std::shared_ptr<Frame>& frame, LoadRequest request
 
 void BrowserCore::StartLoad(const std::shared_ptr<Navigation>& nav) {
   uint64_t id = nav->id;
+  // A new top-level page starts new budgets; its frames, and their later navigations, share them.
+  if (nav->frame.lock() == top_ || !pageBudget_) {
+    pageBudget_ = std::make_shared<PageBudget>(options_.maxPageBytes);
+    pageDomBudget_ = std::make_shared<PageBudget>(options_.maxPageDomBytes);
+  }
+  nav->request.budget = pageBudget_;
+  nav->domBudget = pageDomBudget_;
   if (nav->answer) {
     Post([this, id, answer = nav->answer] { OnPage(id, *answer); });
     return;
@@ -331,9 +338,6 @@ void BrowserCore::StartLoad(const std::shared_ptr<Navigation>& nav) {
     Post([this, id, blank] { OnPage(id, blank); });
     return;
   }
-  // A new top-level page starts a new budget; its frames, and their later navigations, share it.
-  if (nav->frame.lock() == top_ || !pageBudget_) pageBudget_ = std::make_shared<PageBudget>(options_.maxPageBytes);
-  nav->request.budget = pageBudget_;
   nav->loadId = loader_->Start(nav->request, [this, id](LoadResult&& result) {
     Post([this, id, r = std::move(result)]() mutable { OnPage(id, std::move(r)); });
   });
@@ -445,6 +449,19 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
       }));
     }
     return;
+  }
+  if (nav->domBudget && !nav->overDomBudget) {
+    Document* d = Document::From(doc.Get());
+    if (d && !nav->domBudget->Take(d->tree().MemoryBytes())) {
+      // The page's documents already hold all the memory they may: this one fails as too large.
+      nav->overDomBudget = true;
+      nav->sheets.clear();
+      LoadResult tooLarge;
+      tooLarge.failure = LoadFailure::kTooLarge;
+      tooLarge.status = INET_E_DOWNLOAD_FAILURE;
+      OnPage(nav->id, std::move(tooLarge));
+      return;
+    }
   }
   Show(nav, std::move(doc));
 }
