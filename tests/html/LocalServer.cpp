@@ -200,6 +200,11 @@ void LocalServer::Serve(int fd) {
       big = true;
     } else if (p == "/hang") {
       hang = true;
+    } else if (p == "/frames") {
+      std::string body;
+      const int n = std::min(std::atoi(req.query.c_str()), 128);
+      for (int i = 0; i < n; ++i) body += "<iframe src=\"/big?" + std::to_string(i) + "\"></iframe>";
+      answer = Response(200, "text/html", Page("Frames", body));
     } else if (p.rfind("/status/", 0) == 0) {
       int code = std::atoi(p.c_str() + 8);
       answer = Response(code, "text/html", Page("Status " + std::to_string(code), "status page"));

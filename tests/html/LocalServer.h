@@ -6,6 +6,7 @@
 //   /loop                302 to itself, without end
 //   /big                 200 with a body of 4 MiB and no length (sent until the client stops reading)
 //   /hang                accepts and never answers (until the server stops)
+//   /frames?<n>          a page titled "Frames" of n iframes, each showing /big
 //   /status/<code>       that status with a small page titled "Status <code>"
 //   /echo                a page titled "Echo" that shows the request's method, query and body
 //   /cookie/set          sets the cookie "session=abc" and shows a page titled "Cookie set"

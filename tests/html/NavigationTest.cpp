@@ -375,3 +375,36 @@ TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
 }
 
 }  // namespace
+
+// One budget covers what a page and all its frames load: past it, further frames show error pages and the
+// page itself stays readable.
+TEST_F(NavigationTest, FramesShareThePageBudget) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.maxPageBytes = 10u << 20;  // the page and two of its 4 MiB frames
+  ComPtr<IWebBrowser2> b = NewBrowser(options);
+  EventLog log(b.Get());
+  ASSERT_TRUE(Go(b.Get(), At("/frames?16")));
+  EXPECT_EQ(Title(b.Get()), u"Frames");
+  size_t failed = 0;
+  for (const Fired& f : log.events) failed += f.id == DISPID_NAVIGATEERROR && f.a == INET_E_DOWNLOAD_FAILURE;
+  EXPECT_GE(failed, 14u);
+  EXPECT_LE(failed, 15u);
+  EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+
+  // The next page starts with a budget of its own.
+  log.Clear();
+  ASSERT_TRUE(Go(b.Get(), At("/frames?1")));
+  EXPECT_EQ(log.Find(DISPID_NAVIGATEERROR), nullptr);
+}
+
+// The memory of the page's parsed documents has a cap of its own, with the same outcome.
+TEST_F(NavigationTest, FramesShareThePageDocumentMemoryCap) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.maxPageDomBytes = 20u << 20;  // the page's tree and two frames of 4 Mi characters (8 MiB each)
+  ComPtr<IWebBrowser2> b = NewBrowser(options);
+  EventLog log(b.Get());
+  ASSERT_TRUE(Go(b.Get(), At("/frames?6")));
+  EXPECT_EQ(Title(b.Get()), u"Frames");
+  EXPECT_EQ(log.Count(DISPID_NAVIGATEERROR), 4);
+  EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
+}

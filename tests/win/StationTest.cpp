@@ -170,3 +170,14 @@ TEST(StationTrust, HookLibrariesMustBeBeyondOtherUsersReach) {
   }
   EXPECT_EQ(station::UntrustedReason(dir + "/missing.so", station::Trust::Library), "it does not exist");
 }
+
+TEST(StationTrust, StationMayBeReachedThroughOurLinkButItsFilesMayNotBeLinks) {
+  const std::string above = test::TempDir("trust");
+  const std::string real = above + "/real", link = above + "/link";
+  ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  EXPECT_EXIT(UseStation(link, "station"), testing::ExitedWithCode(0), "accepted " + real);
+  ASSERT_EQ(symlink((above + "/elsewhere.db").c_str(), (real + "/registry.db").c_str()), 0);
+  EXPECT_EXIT(UseStation(link, "station"), testing::ExitedWithCode(station::kRefusedExitCode),
+              "refusing the station: " + real + "/registry.db: it is a symbolic link");
+}

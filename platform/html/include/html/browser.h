@@ -201,6 +201,8 @@ namespace zelora::html {
 struct BrowserOptions {
   DWORD timeoutMs = 60000;                 // one http(s) transfer, connecting included
   size_t maxBytes = 32u * 1024 * 1024;     // a page, a frame's page or a style sheet, as received
+  size_t maxPageBytes = 64u * 1024 * 1024; // a top-level page with all its frames and style sheets, as received
+  size_t maxPageDomBytes = 256u * 1024 * 1024;  // the parsed documents of a top-level page and its frames
   long maxRedirects = 20;                  // redirects followed for one request
   std::string userAgent = "Mozilla/4.0 (compatible; Zelora 1.0; Linux)";
 };

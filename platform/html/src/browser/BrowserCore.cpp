@@ -320,6 +320,13 @@ void BrowserCore::Begin(const std::shared_ptr<Frame>& frame, LoadRequest request
 
 void BrowserCore::StartLoad(const std::shared_ptr<Navigation>& nav) {
   uint64_t id = nav->id;
+  // A new top-level page starts new budgets; its frames, and their later navigations, share them.
+  if (nav->frame.lock() == top_ || !pageBudget_) {
+    pageBudget_ = std::make_shared<PageBudget>(options_.maxPageBytes);
+    pageDomBudget_ = std::make_shared<PageBudget>(options_.maxPageDomBytes);
+  }
+  nav->request.budget = pageBudget_;
+  nav->domBudget = pageDomBudget_;
   if (nav->answer) {
     Post([this, id, answer = nav->answer] { OnPage(id, *answer); });
     return;
@@ -410,6 +417,7 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
       if (local) {  // only a local page links local sheets
         LoadRequest r;
         r.url = url;
+        r.budget = nav->request.budget;
         std::atomic<bool> never{false};
         LoadResult got = Loader::Fetch(r, options_, never);
         if (got.Ok()) sheet = StyleSheetBytes{std::move(got.body), std::move(got.charset)};
@@ -435,11 +443,25 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
       LoadRequest r;
       r.url = url;
       r.referrer = Referrer(page.finalUrl, url);
+      r.budget = nav->request.budget;
       nav->sheetLoads.push_back(loader_->Start(r, [this, id, url](LoadResult&& result) {
         Post([this, id, url, r = std::move(result)]() mutable { OnSheet(id, url, std::move(r)); });
       }));
     }
     return;
+  }
+  if (nav->domBudget && !nav->overDomBudget) {
+    Document* d = Document::From(doc.Get());
+    if (d && !nav->domBudget->Take(d->tree().MemoryBytes())) {
+      // The page's documents already hold all the memory they may: this one fails as too large.
+      nav->overDomBudget = true;
+      nav->sheets.clear();
+      LoadResult tooLarge;
+      tooLarge.failure = LoadFailure::kTooLarge;
+      tooLarge.status = INET_E_DOWNLOAD_FAILURE;
+      OnPage(nav->id, std::move(tooLarge));
+      return;
+    }
   }
   Show(nav, std::move(doc));
 }

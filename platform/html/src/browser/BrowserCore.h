@@ -137,6 +137,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   std::deque<std::function<void()>> inbox_;
   HWND inboxWindow_ = nullptr;  // window_ for the loader's threads (under inboxMutex_)
 
+  std::shared_ptr<PageBudget> pageBudget_;     // bytes loaded for the page shown (or being loaded) at the top
+  std::shared_ptr<PageBudget> pageDomBudget_;  // and the memory of its parsed documents
   std::unique_ptr<Loader> loader_;  // last: its workers stop before the inbox goes
 };
 

@@ -64,6 +64,8 @@ struct Navigation {
   size_t sheetsPending = 0;
   std::vector<uint64_t> sheetLoads;
   int sheetPasses = 0;
+  std::shared_ptr<PageBudget> domBudget;  // the memory of the top-level page's parsed documents
+  bool overDomBudget = false;             // this one showed an error page instead (which is not charged)
   bool ended = false;
 };
 

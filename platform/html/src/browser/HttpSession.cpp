@@ -46,15 +46,18 @@ struct Transfer {
   size_t maxBytes;
   bool tooLarge = false;
   const std::atomic<bool>* cancel;
+  PageBudget* budget;
+  size_t taken = 0;  // from the budget
 };
 
 size_t Write(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  if (t->body->size() + n > t->maxBytes) {
+  if (t->body->size() + n > t->maxBytes || (t->budget && !t->budget->Take(n))) {
     t->tooLarge = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
+  if (t->budget) t->taken += n;
   t->body->append(data, n);
   return n;
 }
@@ -111,7 +114,7 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
     return r;
   }
   std::string url = Address::ForRequest(request.url);
-  Transfer t{&r.body, options.maxBytes, false, &cancel};
+  Transfer t{&r.body, options.maxBytes, false, &cancel, request.budget.get()};
   curl_slist* headers = nullptr;
   for (const std::string& line : request.headers)
     if (!line.empty() && line.find_first_of("\r\n") == std::string::npos) headers = curl_slist_append(headers, line.c_str());
@@ -179,7 +182,10 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
     case CURLE_SSL_CACERT_BADFILE: Fail(&r, LoadFailure::kSecurity, INET_E_SECURITY_PROBLEM); break;
     default: Fail(&r, LoadFailure::kOther, INET_E_DOWNLOAD_FAILURE); break;
   }
-  if (!r.Ok() && r.failure != LoadFailure::kHttp) r.body.clear();
+  if (!r.Ok() && r.failure != LoadFailure::kHttp) {
+    r.body.clear();
+    if (t.budget) t.budget->Give(t.taken);
+  }
   curl_slist_free_all(headers);
   curl_easy_cleanup(h);
   return r;

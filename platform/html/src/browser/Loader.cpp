@@ -48,7 +48,8 @@ LoadResult FetchFile(const LoadRequest& request, const BrowserOptions& options, 
     r.status = INET_E_RESOURCE_NOT_FOUND;
     return r;
   }
-  if (static_cast<unsigned long long>(st.st_size) > options.maxBytes) {
+  if (static_cast<unsigned long long>(st.st_size) > options.maxBytes ||
+      (request.budget && static_cast<unsigned long long>(st.st_size) > request.budget->Left())) {
     r.failure = LoadFailure::kTooLarge;
     r.status = INET_E_DOWNLOAD_FAILURE;
     return r;
@@ -71,7 +72,7 @@ LoadResult FetchFile(const LoadRequest& request, const BrowserOptions& options, 
       break;
     }
     if (got == 0) break;
-    if (r.body.size() + got > options.maxBytes) {  // it grew while being read
+    if (r.body.size() + got > options.maxBytes || (request.budget && !request.budget->Take(got))) {
       r.failure = LoadFailure::kTooLarge;
       r.status = INET_E_DOWNLOAD_FAILURE;
       break;
@@ -79,7 +80,10 @@ LoadResult FetchFile(const LoadRequest& request, const BrowserOptions& options, 
     r.body.append(buffer, got);
   }
   CloseHandle(file);
-  if (!r.Ok()) r.body.clear();
+  if (!r.Ok()) {
+    if (request.budget) request.budget->Give(r.body.size());
+    r.body.clear();
+  }
   return r;
 }
 

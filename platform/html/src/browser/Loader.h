@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "PageBudget.h"
 #include "html/browser.h"
 
 namespace zelora::html {
@@ -24,6 +25,7 @@ struct LoadRequest {
   std::string body;                  // the POST body
   std::vector<std::string> headers;  // extra request headers, "Name: value"
   std::string referrer;              // empty: none
+  std::shared_ptr<PageBudget> budget;  // of the top-level page the load is for; null: none
 };
 
 enum class LoadFailure {

@@ -124,7 +124,9 @@ Folders& Folders::The() {
 std::string EntryProblem(const std::string& path, const struct stat& st, Trust kind, bool last, bool shared) {
   const uid_t me = getuid();
   if (S_ISLNK(st.st_mode)) {
-    if (last) return "it is a symbolic link";
+    // A file of the station is opened without following links; a folder or library may be reached through a
+    // link of ours or root's, and where it leads is checked in turn.
+    if (last && kind == Trust::File) return "it is a symbolic link";
     return st.st_uid == me || st.st_uid == 0 ? "" : "the link " + path + " belongs to another user";
   }
   const bool ownerOk = last && kind != Trust::Library && !shared ? st.st_uid == me : st.st_uid == me || st.st_uid == 0;

@@ -264,6 +264,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
     case CrossForm::Integers:
       break;
   }
+  if (payload.size() + sizeof(WireMessage) > kMaxFrameBytes) return SetLastError(ERROR_INVALID_PARAMETER), false;
   auto slot = std::make_shared<ReplySlot>();
   slot->waiter = ThreadQueue::Current();
   EnsureReachable();

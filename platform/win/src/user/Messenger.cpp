@@ -27,7 +27,11 @@
 namespace zelora::win::user {
 namespace {
 
-constexpr uint32_t kMaxFrame = 64u << 20;
+constexpr uint32_t kMaxFrame = kMaxFrameBytes;
+// What may wait in one connection's outbox (replies the peer has not read yet) before the peer is dropped.
+constexpr size_t kMaxOutbox = 2 * static_cast<size_t>(kMaxFrameBytes);
+// The bytes of sent messages from one peer that may wait in this process's queues.
+constexpr size_t kMaxQueuedPerPeer = 2 * static_cast<size_t>(kMaxFrameBytes);
 
 uint64_t MonotonicMs() { return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                           std::chrono::steady_clock::now().time_since_epoch())
@@ -48,6 +52,7 @@ bool FillAddress(const std::string& path, sockaddr_un* addr, socklen_t* len) {
 
 struct Messenger::Connection {
   int fd = -1;
+  int epollFd = -1;
   pid_t pid = 0;
   bool outgoing = false;
   std::atomic<bool> dead{false};
@@ -55,49 +60,94 @@ struct Messenger::Connection {
   std::vector<uint8_t> inbuf;
   std::mutex pendingMutex;
   std::unordered_map<uint64_t, std::shared_ptr<ReplySlot>> pending;
+  std::atomic<size_t> queuedBytes{0};  // payloads of this peer's sends waiting in our queues
+  // Frames, in order, that the socket has not taken yet (from outboxStart on); guarded by writeMutex.
+  std::vector<uint8_t> outbox;
+  size_t outboxStart = 0;
+  bool wantsOut = false;
 
-  // Writes the pieces as one frame within `timeoutMs`; a frame cut short closes the connection.
+  // Writes the pieces as one frame. With `timeoutMs` 0 the call never waits: what the socket does not take
+  // now waits in the outbox for the service thread, and a peer that lets more than kMaxOutbox pile up there
+  // is dropped. Otherwise it waits up to `timeoutMs` for the frame to go; a frame cut short closes the
+  // connection, one not begun is taken back.
   bool Write(const iovec* parts, int count, DWORD timeoutMs) {
     if (dead.load()) return false;
     std::lock_guard<std::mutex> lock(writeMutex);
     if (fd < 0 || dead.load()) return false;
-    std::vector<iovec> iov(parts, parts + count);
-    size_t total = 0;
-    for (auto& v : iov) total += v.iov_len;
-    size_t done = 0;
+    const size_t begin = outbox.size();
+    for (int i = 0; i < count; ++i) {
+      const auto* p = static_cast<const uint8_t*>(parts[i].iov_base);
+      outbox.insert(outbox.end(), p, p + parts[i].iov_len);
+    }
+    if (outbox.size() - outboxStart > kMaxOutbox) {
+      KillLocked();
+      return false;
+    }
     const uint64_t deadline = timeoutMs == INFINITE ? UINT64_MAX : MonotonicMs() + timeoutMs;
-    size_t first = 0;
-    while (done < total) {
-      msghdr mh{};
-      mh.msg_iov = iov.data() + first;
-      mh.msg_iovlen = iov.size() - first;
-      ssize_t n = sendmsg(fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+    for (;;) {
+      if (FlushLocked()) return true;
+      if (dead.load()) return false;
+      if (timeoutMs == 0) {
+        ArmLocked(true);
+        return true;
+      }
+      const uint64_t now = MonotonicMs();
+      if (now >= deadline) break;
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(std::min<uint64_t>(deadline - now, 1000)));
+    }
+    if (outboxStart > begin) {
+      KillLocked();
+      return false;
+    }
+    outbox.resize(begin);
+    ArmLocked(outboxStart < outbox.size());
+    return false;
+  }
+
+  // Called by the service thread when the socket takes more.
+  void FlushFromService() {
+    std::lock_guard<std::mutex> lock(writeMutex);
+    if (fd >= 0 && !dead.load() && FlushLocked()) ArmLocked(false);
+  }
+
+ private:
+  // Sends what the outbox holds without waiting; true when it is empty afterwards.
+  bool FlushLocked() {
+    while (outboxStart < outbox.size()) {
+      ssize_t n = send(fd, outbox.data() + outboxStart, outbox.size() - outboxStart, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
-        done += static_cast<size_t>(n);
-        size_t left = static_cast<size_t>(n);
-        while (first < iov.size() && left >= iov[first].iov_len) left -= iov[first++].iov_len;
-        if (first < iov.size()) {
-          iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + left;
-          iov[first].iov_len -= left;
-        }
+        outboxStart += static_cast<size_t>(n);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        uint64_t now = MonotonicMs();
-        if (now >= deadline) break;
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, static_cast<int>(std::min<uint64_t>(deadline - now, 1000)));
-        continue;
+        if (outboxStart >= (1u << 20)) {  // keep the buffer from growing by what was already sent
+          outbox.erase(outbox.begin(), outbox.begin() + static_cast<std::ptrdiff_t>(outboxStart));
+          outboxStart = 0;
+        }
+        return false;
       }
-      break;
+      KillLocked();
+      return false;
     }
-    if (done == total) return true;
-    if (done > 0 || errno != EAGAIN) {
-      dead.store(true);
-      shutdown(fd, SHUT_RDWR);  // the service thread sees it and cleans up
-    }
-    return false;
+    outbox.clear();
+    outboxStart = 0;
+    return true;
+  }
+
+  void ArmLocked(bool out) {
+    if (out == wantsOut) return;
+    wantsOut = out;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | (out ? static_cast<uint32_t>(EPOLLOUT) : 0u);
+    ev.data.fd = fd;
+    epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev);
+  }
+
+  void KillLocked() {
+    dead.store(true);
+    shutdown(fd, SHUT_RDWR);  // the service thread sees it and cleans up
   }
 };
 
@@ -208,7 +258,9 @@ void Messenger::Run() {
         auto it = byFd_.find(fd);
         if (it != byFd_.end()) c = it->second;
       }
-      if (c) ReadFrom(c);
+      if (!c) continue;
+      if (events[i].events & EPOLLOUT) c->FlushFromService();
+      if (events[i].events & ~static_cast<uint32_t>(EPOLLOUT)) ReadFrom(c);
     }
   }
 }
@@ -225,6 +277,7 @@ void Messenger::Accept() {
     }
     auto c = std::make_shared<Connection>();
     c->fd = fd;
+    c->epollFd = epollFd_;
     c->pid = cred.pid;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -268,6 +321,7 @@ std::shared_ptr<Messenger::Connection> Messenger::Connect(pid_t pid, DWORD timeo
   }
   auto c = std::make_shared<Connection>();
   c->fd = fd;
+  c->epollFd = epollFd_;
   c->pid = pid;
   c->outgoing = true;
   byFd_[fd] = c;
@@ -351,14 +405,22 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       std::memcpy(&m, body, sizeof m);
       std::weak_ptr<Connection> weak = c;
       const uint64_t seq = m.seq;
-      auto reply = [weak, seq](int status, LRESULT result, std::vector<uint8_t>&& payload) {
+      const size_t queued = size - sizeof m;
+      auto reply = [weak, seq, queued](int status, LRESULT result, std::vector<uint8_t>&& payload) {
         auto conn = weak.lock();
         if (!conn) return;
+        conn->queuedBytes.fetch_sub(queued);
         WireReply r{seq, result, status, 0};
         FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::Reply), 0};
         iovec parts[3] = {{&h, sizeof h}, {&r, sizeof r}, {payload.data(), payload.size()}};
-        conn->Write(parts, payload.empty() ? 2 : 3, 5000);
+        // Never waits: the answering thread is often a window thread, which a peer that does not read must
+        // not hold up. What the socket can't take now goes out later, or the peer is dropped.
+        conn->Write(parts, payload.empty() ? 2 : 3, 0);
       };
+      if (c->queuedBytes.fetch_add(queued) + queued > kMaxQueuedPerPeer) {
+        reply(2, 0, {});  // this peer already has too much waiting here
+        return;
+      }
       std::shared_ptr<ThreadQueue> q;
       auto w = FindLocalWindow(MakeHwnd(m.hwnd));
       if (w) q = w->queue.lock();

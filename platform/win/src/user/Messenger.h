@@ -16,6 +16,9 @@
 
 namespace zelora::win::user {
 
+// The largest frame between processes (WM_COPYDATA's block, a text); larger ones are refused.
+constexpr uint32_t kMaxFrameBytes = 4u << 20;
+
 enum class FrameType : uint16_t { Post = 1, Send = 2, Reply = 3, WinEvent = 4, Input = 5, Activate = 6 };
 
 struct FrameHeader {

@@ -1,0 +1,153 @@
+// Limits on what one peer process can make this process hold or wait for: frames are bounded (larger ones are
+// refused, whoever sends them), and a peer that never reads its answers is dropped instead of holding up the
+// thread that answers it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "WinUserSupport.h"
+#include "testsupport/Support.h"
+#include "win/station.h"
+#include "win/user.h"
+
+using namespace zelora;
+
+namespace {
+
+// The frame layout of the station's sockets: a header, then a message record of integers.
+struct Header {
+  uint32_t length;
+  uint16_t type;
+  uint16_t reserved;
+};
+struct Message {
+  uint64_t seq;
+  uint32_t hwnd, msg;
+  uint64_t wParam;
+  int64_t lParam;
+  int32_t tid;
+  uint32_t flags, time, extra;
+};
+constexpr uint16_t kSend = 2;
+
+// A socket connected to this process's own service, as another process of the user would connect.
+int ConnectToSelf() {
+  const std::string path =
+      station::VolatileDir() + "/" + station::VolatileName("user", "socket-" + std::to_string(getpid()));
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the other end closed the socket within the time (what it sent before is read and thrown away).
+bool ClosedByPeer(int fd, int timeoutMs) {
+  char buf[65536];
+  for (int waited = 0; waited < timeoutMs; waited += 50) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) {
+      ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN)) return true;
+    }
+  }
+  return false;
+}
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COPYDATA) return static_cast<LRESULT>(reinterpret_cast<COPYDATASTRUCT*>(lParam)->cbData);
+  if (msg == RegisterWindowMessageA("PeerLimitsQuit")) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeWindow(const char* title) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = CountingProc;
+  wc.lpszClassName = "PeerLimits";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "PeerLimits", title, WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+ZELORA_CHILD(counter) {
+  if (!MakeWindow("Counter")) return 2;
+  return winuser::RunLoop();
+}
+
+}  // namespace
+
+TEST(PeerLimits, OversizedFramesAreRefusedBothWays) {
+  pid_t child = test::SpawnChild("counter");
+  HWND peer = winuser::WaitForWindow("PeerLimits", "Counter");
+  ASSERT_TRUE(peer);
+  std::vector<char> block(5u << 20, 'b');
+  COPYDATASTRUCT cds{1, static_cast<DWORD>(block.size()), block.data()};
+  SetLastError(0);
+  EXPECT_EQ(SendMessageA(peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  cds.cbData = 1u << 20;  // within the bound
+  EXPECT_EQ(SendMessageA(peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 1 << 20);
+  ASSERT_TRUE(PostMessageA(peer, RegisterWindowMessageA("PeerLimitsQuit"), 0, 0));
+  EXPECT_EQ(test::WaitChild(child), 0);
+
+  // A peer announcing a 64 MiB frame is cut off before anything is buffered for it.
+  HWND self = MakeWindow("Self");  // starts this process's service
+  ASSERT_TRUE(self);
+  EXPECT_EQ(SendMessageA(self, WM_NULL, 0, 0), 0);
+  int fd = ConnectToSelf();
+  ASSERT_GE(fd, 0);
+  Header h{64u << 20, kSend, 0};
+  ASSERT_EQ(send(fd, &h, sizeof h, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof h));
+  EXPECT_TRUE(ClosedByPeer(fd, 10000));
+  close(fd);
+  DestroyWindow(self);
+}
+
+TEST(PeerLimits, PeerThatNeverReadsItsAnswersIsDroppedWithoutHoldingTheWindowThread) {
+  pid_t child = test::SpawnChild("counter");
+  HWND peer = winuser::WaitForWindow("PeerLimits", "Counter");
+  ASSERT_TRUE(peer);
+  // A long title makes every answer large; the silent peer asks for it again and again and reads nothing.
+  HWND self = MakeWindow(std::string(200000, 't').c_str());
+  ASSERT_TRUE(self);
+  int fd = ConnectToSelf();
+  ASSERT_GE(fd, 0);
+  int sent = 0;
+  for (uint64_t seq = 1; seq <= 200; ++seq) {
+    Header h{sizeof(Message), kSend, 0};
+    Message m{seq, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)), WM_GETTEXT, 300000, 0, 0, 1, 0, 0};
+    char frame[sizeof h + sizeof m];
+    std::memcpy(frame, &h, sizeof h);
+    std::memcpy(frame + sizeof h, &m, sizeof m);
+    if (send(fd, frame, sizeof frame, MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof frame)) break;
+    ++sent;
+  }
+  ASSERT_GT(sent, 50);
+  // This thread answers the silent peer while it waits for another peer, which is served all the same.
+  char small[3] = {1, 2, 3};
+  COPYDATASTRUCT cds{1, sizeof small, small};
+  EXPECT_EQ(SendMessageA(peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 3);
+  // Answers never wait on the silent peer (each used to wait 5 s): it is dropped as soon as too much of what
+  // it was sent piles up unread.
+  EXPECT_TRUE(winuser::PumpUntil([&] {
+    pollfd p{fd, POLLRDHUP, 0};  // the far end shut down; what it sent before is left unread
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP));
+  }, 4000));
+  ASSERT_TRUE(PostMessageA(peer, RegisterWindowMessageA("PeerLimitsQuit"), 0, 0));
+  EXPECT_EQ(test::WaitChild(child), 0);
+  close(fd);
+  DestroyWindow(self);
+}
