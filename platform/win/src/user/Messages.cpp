@@ -110,7 +110,8 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
   if (!hwnd) return PostToThread(CurrentTid(), msg, wParam, lParam);
   if (hwnd == HWND_BROADCAST) {
-    for (auto& w : UserStation::The().Windows(true, false)) PostImpl(w.hwnd, msg, wParam, lParam);
+    for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary))
+      PostImpl(w.hwnd, msg, wParam, lParam);
     return TRUE;
   }
   if (auto w = FindLocalWindow(hwnd)) {
@@ -369,13 +370,13 @@ void EnsureReachable() {
   });
 }
 
-LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, bool sentByThisThread) {
+LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, Sender sender) {
   auto w = FindLocalWindow(hwnd);
   if (!w) return 0;
   HookTable& hooks = HookTable::The();
   if (hooks.HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
-    hooks.Call(WH_CALLWNDPROC, HC_ACTION, sentByThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
+    hooks.Call(WH_CALLWNDPROC, HC_ACTION, sender == Sender::kThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
   }
   return CallProc(w->proc, w->unicode, hwnd, msg, wParam, lParam, unicode);
 }
@@ -406,17 +407,18 @@ void HandleSentItem(SentItem& item) {
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(data),
                            static_cast<DWORD>(item.payload.size() >= sizeof data ? item.payload.size() - sizeof data : 0),
                            item.payload.size() > sizeof data ? item.payload.data() + sizeof data : nullptr};
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, false);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, Sender::kOther);
         break;
       }
       case WM_SETTEXT: {
         std::u16string text(reinterpret_cast<const char16_t*>(item.payload.data()), item.payload.size() / 2);
-        result = DeliverSent(item.hwnd, item.msg, 0, reinterpret_cast<LPARAM>(text.c_str()), true, false);
+        result = DeliverSent(item.hwnd, item.msg, 0, reinterpret_cast<LPARAM>(text.c_str()), true, Sender::kOther);
         break;
       }
       case WM_GETTEXT: {
         std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
-        LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true, false);
+        LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true,
+                                Sender::kOther);
         n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1));
         reply.resize(static_cast<size_t>(n) * 2);
         std::memcpy(reply.data(), buf.data(), reply.size());
@@ -424,10 +426,11 @@ void HandleSentItem(SentItem& item) {
         break;
       }
       default:
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, false);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, Sender::kOther);
     }
   } else {
-    result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, item.fromThisThread);
+    result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode,
+                         item.fromThisThread ? Sender::kThisThread : Sender::kOther);
   }
   --q->inSend;
   if (item.complete) item.complete(1, result, std::move(reply));
@@ -491,7 +494,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
   *result = 0;
   if (hwnd == HWND_BROADCAST) {
     DWORD each = timeoutMs == INFINITE ? kCrossProcessSendLimitMs : timeoutMs;
-    for (auto& w : UserStation::The().Windows(true, false)) {
+    for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary)) {
       LRESULT ignored;
       SendImpl(w.hwnd, msg, wParam, lParam, unicode, flags, each, &ignored);
     }
@@ -499,7 +502,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
   }
   if (auto w = FindLocalWindow(hwnd)) {
     if (w->tid == CurrentTid()) {
-      *result = DeliverSent(hwnd, msg, wParam, lParam, unicode, true);
+      *result = DeliverSent(hwnd, msg, wParam, lParam, unicode, Sender::kThisThread);
       return true;
     }
     auto target = w->queue.lock();
@@ -594,7 +597,7 @@ namespace {
 BOOL NotifyImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
   auto w = FindLocalWindow(hwnd);
   if (w && w->tid == CurrentTid()) {
-    DeliverSent(hwnd, msg, wParam, lParam, unicode, true);
+    DeliverSent(hwnd, msg, wParam, lParam, unicode, Sender::kThisThread);
     return TRUE;
   }
   if (w) {
