@@ -52,7 +52,16 @@ function(zelora_platform_library target)
     LIBRARY_OUTPUT_DIRECTORY ${ZELORA_LIB_DIR}
     CXX_VISIBILITY_PRESET default
     BUILD_RPATH "$ORIGIN")
-  target_link_libraries(${target} PRIVATE zelora_warnings)
+  target_link_libraries(${target} PUBLIC zelbase PRIVATE zelora_warnings)
+endfunction()
+
+# zelora_internals(<library>): <library>_internals, a static library of the same objects as <library>, for the
+# tests that reach its internals (its internal headers are found by bare name). Only tests link it; it is built
+# when one of them is.
+function(zelora_internals lib)
+  add_library(${lib}_internals STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${lib}>)
+  target_include_directories(${lib}_internals PUBLIC $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+  target_link_libraries(${lib}_internals PUBLIC $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
 endfunction()
 
 # zelora_module(<target> <subdir> <output name> <sources...>): a shared library the system loads by name
@@ -70,7 +79,7 @@ function(zelora_module target subdir outname)
     PREFIX "" OUTPUT_NAME ${outname}
     LIBRARY_OUTPUT_DIRECTORY ${dir}
     BUILD_RPATH "${rp};${dir}")
-  target_link_libraries(${target} PRIVATE zelora_warnings)
+  target_link_libraries(${target} PRIVATE zelbase zelora_warnings)
 endfunction()
 
 # zelora_program(<target> <subdir> <output name> <sources...>): a program in the program folder.
@@ -87,7 +96,7 @@ function(zelora_program target subdir outname)
     OUTPUT_NAME ${outname}
     RUNTIME_OUTPUT_DIRECTORY ${dir}
     BUILD_RPATH "${rp};${dir}")
-  target_link_libraries(${target} PRIVATE zelora_warnings)
+  target_link_libraries(${target} PRIVATE zelbase zelora_warnings)
 endfunction()
 
 # zelora_test(<name> SOURCES <files...> LIBS <targets...>): a GoogleTest program run by CTest. Every test
@@ -98,7 +107,7 @@ function(zelora_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${ZELORA_LIB_DIR};${ZELORA_PROGRAM_DIR}")
-  target_link_libraries(${name} PRIVATE zelora_test_support ${T_LIBS} zelora_warnings)
+  target_link_libraries(${name} PRIVATE zelora_test_support ${T_LIBS} zelbase zelora_warnings)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

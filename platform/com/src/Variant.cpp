@@ -9,6 +9,7 @@
 
 #include "com/dispatch.h"
 #include "com/variant.h"
+#include "zelora/verify.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ HRESULT ToSigned(const Number& n, int64_t lo, int64_t hi, int64_t* out) {
       return S_OK;
     }
   }
-  return DISP_E_OVERFLOW;
+  ZELORA_UNREACHABLE();
 }
 
 HRESULT ToUnsigned(const Number& n, uint64_t hi, uint64_t* out) {
@@ -123,7 +124,7 @@ HRESULT ToUnsigned(const Number& n, uint64_t hi, uint64_t* out) {
       return S_OK;
     }
   }
-  return DISP_E_OVERFLOW;
+  ZELORA_UNREACHABLE();
 }
 
 double ToDouble(const Number& n) {
@@ -132,7 +133,7 @@ double ToDouble(const Number& n) {
     case Number::UInt: return static_cast<double>(n.u);
     case Number::Real: return n.d;
   }
-  return 0;
+  ZELORA_UNREACHABLE();
 }
 
 bool IsZero(const Number& n) {
@@ -141,7 +142,7 @@ bool IsZero(const Number& n) {
     case Number::UInt: return n.u == 0;
     case Number::Real: return n.d == 0;
   }
-  return true;
+  ZELORA_UNREACHABLE();
 }
 
 // Stores a number as the target type.
@@ -197,7 +198,7 @@ std::string TextOf(const VARIANT& v, USHORT flags) {
     case Number::UInt: return std::to_string(n.u);
     case Number::Real: return FormatReal(n.d, 15);
   }
-  return {};
+  ZELORA_UNREACHABLE();
 }
 
 // Parses decimal text: blanks around, optional sign, digits with an optional fraction and exponent.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "win/time.h"  // LOCALE_*
 #include "win/types.h"
 
 typedef WCHAR OLECHAR;
@@ -51,16 +52,6 @@ typedef union _ULARGE_INTEGER {
 #define CLSCTX_INPROC (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)
 #define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
 #define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
-
-#ifndef LOCALE_USER_DEFAULT
-#define LOCALE_USER_DEFAULT 0x0400
-#endif
-#ifndef LOCALE_SYSTEM_DEFAULT
-#define LOCALE_SYSTEM_DEFAULT 0x0800
-#endif
-#ifndef LOCALE_NEUTRAL
-#define LOCALE_NEUTRAL 0x0000
-#endif
 
 // Task memory: what COM hands out for the caller to free (strings from StringFromCLSID, ProgIDFromCLSID ...).
 // Backed by malloc; CoTaskMemFree(nullptr) does nothing.

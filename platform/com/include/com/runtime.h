@@ -1,7 +1,7 @@
 // The COM runtime of a process: apartments, creating objects by class identifier through the registry,
 // loading and unloading in-process servers, ProgIDs, and handing interface pointers over in streams.
 //
-// Decisions where this layer differs from the platform's COM:
+// Where Linux differs, this layer decides:
 // - Only in-process servers exist. CoCreateInstance reads HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32
 //   (its default value: a full path, or a module name mapped as LoadLibrary maps it), loads that shared
 //   library once per process (later creations reuse it), and asks its exported DllGetClassObject for the

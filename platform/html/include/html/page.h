@@ -7,7 +7,7 @@
 // scrollIntoView, the selection of a text range). Navigation, loading, events and script are the browser
 // control's; this layer only hands the calls over.
 //
-// Decisions for Linux:
+// Where Linux differs, this layer decides:
 // - Parsing is HTML5's (gumbo), with the old platform DOM's results where the system's code relies on them
 //   (see html/dom.h). Any input makes a document: empty input gives HTML, HEAD and BODY; bytes that are not
 //   valid text become U+FFFD; markup nested deeper than 512 levels is flattened at that depth, a tag's

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zelora/verify.h"
+
 namespace zelora::html {
 
 namespace {
@@ -277,7 +279,7 @@ std::u16string_view Names::DisplayName(Display d) {
     case Display::kInlineBlock: return u"inline-block";
     case Display::kNone: return u"none";
   }
-  return u"inline";
+  ZELORA_UNREACHABLE();
 }
 
 }  // namespace zelora::html

@@ -4,6 +4,7 @@
 
 #include "StyleSheet.h"
 #include "html/document.h"
+#include "zelora/verify.h"
 
 namespace zelora::html {
 
@@ -45,6 +46,7 @@ void Tree::Reserve(size_t nodes, size_t attrs, size_t poolChars) {
 }
 
 NodeId Tree::NewElement(uint16_t tag) {
+  ZELORA_VERIFY(nodes_.size() < kNoNode);  // every id fits, and none is kNoNode
   Node n;
   n.kind = NodeKind::kElement;
   n.name = tag;
@@ -54,6 +56,7 @@ NodeId Tree::NewElement(uint16_t tag) {
 }
 
 NodeId Tree::NewText(std::u16string_view text, NodeKind kind) {
+  ZELORA_VERIFY(nodes_.size() < kNoNode);  // every id fits, and none is kNoNode
   Node n;
   n.kind = kind;
   n.data = AddToPool(text);
@@ -77,6 +80,7 @@ uint32_t Tree::AddToPool(std::u16string_view text) {
 }
 
 NodeId Tree::NewTextAt(uint32_t offset, uint32_t length, NodeKind kind) {
+  ZELORA_VERIFY(nodes_.size() < kNoNode);  // every id fits, and none is kNoNode
   Node n;
   n.kind = kind;
   n.data = offset;
@@ -86,7 +90,10 @@ NodeId Tree::NewTextAt(uint32_t offset, uint32_t length, NodeKind kind) {
 }
 
 void Tree::AddMarkupAttrAt(NodeId element, uint32_t name, uint32_t offset, uint32_t length) {
+  ZELORA_VERIFY(IsElement(element));
   Node& n = nodes_[element];
+  // An element's markup attributes are added in one run: they follow each other in attrs_.
+  ZELORA_VERIFY(n.size == 0 || n.data + n.size == attrs_.size());
   if (n.size == 0) n.data = static_cast<uint32_t>(attrs_.size());
   attrs_.push_back(MarkupAttr{name, offset, length});
   ++n.size;
@@ -103,7 +110,7 @@ void Tree::SetText(NodeId id, std::u16string_view text) {
   if (Text(id) == text) return;
   n.data = AddToPool(text);
   n.size = static_cast<uint32_t>(text.size());
-  Changed(false);
+  Changed(Change::kContent);
 }
 
 // ---- Structure ----
@@ -111,6 +118,9 @@ void Tree::SetText(NodeId id, std::u16string_view text) {
 void Tree::Append(NodeId parent, NodeId child) { InsertBefore(parent, child, kNoNode); }
 
 void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
+  ZELORA_VERIFY(Valid(parent) && Valid(child) && child != parent);
+  ZELORA_VERIFY(nodes_[child].parent == kNoNode);  // the child is detached
+  ZELORA_VERIFY(ref == kNoNode || (Valid(ref) && nodes_[ref].parent == parent));
   Node& p = nodes_[parent];
   Node& c = nodes_[child];
   c.parent = parent;
@@ -132,10 +142,11 @@ void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
       p.first = child;
     r.prev = child;
   }
-  Changed(true);
+  Changed(Change::kStructure);
 }
 
 void Tree::Detach(NodeId child) {
+  ZELORA_VERIFY(Valid(child));
   Node& c = nodes_[child];
   if (c.parent == kNoNode) return;
   Node& p = nodes_[c.parent];
@@ -148,7 +159,7 @@ void Tree::Detach(NodeId child) {
   else
     p.last = c.prev;
   c.parent = c.prev = c.next = kNoNode;
-  Changed(true);
+  Changed(Change::kStructure);
 }
 
 bool Tree::Contains(NodeId a, NodeId b) const {
@@ -158,6 +169,7 @@ bool Tree::Contains(NodeId a, NodeId b) const {
 }
 
 NodeId Tree::Next(NodeId id, NodeId scope) const {
+  ZELORA_VERIFY(Valid(id));
   const Node& n = nodes_[id];
   if (n.first != kNoNode) return n.first;
   return NextSkipping(id, scope);
@@ -240,14 +252,8 @@ uint32_t Tree::AttrIdFor(std::u16string_view name) {
 // ---- Attributes ----
 
 void Tree::AddMarkupAttr(NodeId element, uint32_t name, std::u16string_view value) {
-  Node& n = nodes_[element];
-  if (n.size == 0) n.data = static_cast<uint32_t>(attrs_.size());
-  MarkupAttr a;
-  a.name = name;
-  a.offset = AddToPool(value);
-  a.length = static_cast<uint32_t>(value.size());
-  attrs_.push_back(a);
-  ++n.size;
+  const uint32_t offset = AddToPool(value);
+  AddMarkupAttrAt(element, name, offset, static_cast<uint32_t>(value.size()));
 }
 
 std::optional<AttrValue> Tree::Attr(NodeId element, uint32_t name) const {
@@ -294,7 +300,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;
-      Changed(false);
+      Changed(Change::kContent);
       return;
     }
   }
@@ -303,7 +309,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   d.written = std::u16string(written);
   d.value = value;
   attrs.push_back(std::move(d));
-  Changed(false);
+  Changed(Change::kContent);
 }
 
 void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) {
@@ -319,7 +325,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? attrs[i].written == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
-      Changed(false);
+      Changed(Change::kContent);
       return true;
     }
   }

@@ -228,9 +228,11 @@ class Tree {
   }
 
   void MakeDynamic(NodeId element);
-  void Changed(bool structure) {
+  // What a change touched: the tree's structure (which nodes, where) or only what nodes hold.
+  enum class Change { kContent, kStructure };
+  void Changed(Change change) {
     ++version_;
-    if (structure) ++structureVersion_;
+    if (change == Change::kStructure) ++structureVersion_;
   }
 
   PodVector<Node> nodes_;

@@ -2,6 +2,7 @@
 #include "StyleObjects.h"
 #include "OpaqueDispatch.h"
 #include "Out.h"
+#include "StyleProperties.h"
 #include "StyleSheet.h"
 
 namespace zelora::html {
@@ -15,57 +16,21 @@ class CurrentStyle final : public com::Implements<IHTMLCurrentStyle> {
 
   ZELORA_HTML_OPAQUE_DISPATCH
 
-  HRESULT STDMETHODCALLTYPE get_display(BSTR* p) override { return OutBstr(Value(u"display"), p); }
-  HRESULT STDMETHODCALLTYPE get_visibility(BSTR* p) override { return OutBstr(Value(u"visibility"), p); }
-  HRESULT STDMETHODCALLTYPE get_color(VARIANT* p) override { return OutVariantText(Value(u"color"), p); }
-  HRESULT STDMETHODCALLTYPE get_backgroundColor(VARIANT* p) override {
-    return OutVariantText(Value(u"background-color"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderColor(BSTR* p) override { return OutBstr(Four(u"color"), p); }
-  HRESULT STDMETHODCALLTYPE get_borderTopColor(VARIANT* p) override {
-    return OutVariantText(Value(u"border-top-color"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderRightColor(VARIANT* p) override {
-    return OutVariantText(Value(u"border-right-color"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderBottomColor(VARIANT* p) override {
-    return OutVariantText(Value(u"border-bottom-color"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderLeftColor(VARIANT* p) override {
-    return OutVariantText(Value(u"border-left-color"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderWidth(BSTR* p) override { return OutBstr(Four(u"width"), p); }
-  HRESULT STDMETHODCALLTYPE get_borderTopWidth(VARIANT* p) override {
-    return OutVariantText(Value(u"border-top-width"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderRightWidth(VARIANT* p) override {
-    return OutVariantText(Value(u"border-right-width"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderBottomWidth(VARIANT* p) override {
-    return OutVariantText(Value(u"border-bottom-width"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderLeftWidth(VARIANT* p) override {
-    return OutVariantText(Value(u"border-left-width"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderStyle(BSTR* p) override { return OutBstr(Four(u"style"), p); }
-  HRESULT STDMETHODCALLTYPE get_borderTopStyle(BSTR* p) override { return OutBstr(Value(u"border-top-style"), p); }
-  HRESULT STDMETHODCALLTYPE get_borderRightStyle(BSTR* p) override {
-    return OutBstr(Value(u"border-right-style"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderBottomStyle(BSTR* p) override {
-    return OutBstr(Value(u"border-bottom-style"), p);
-  }
-  HRESULT STDMETHODCALLTYPE get_borderLeftStyle(BSTR* p) override { return OutBstr(Value(u"border-left-style"), p); }
+#define ZELORA_CURRENT_STYLE_Bstr(name, css) \
+  HRESULT STDMETHODCALLTYPE get_##name(BSTR* p) override { return OutBstr(Cascaded(css), p); }
+#define ZELORA_CURRENT_STYLE_Variant(name, css) \
+  HRESULT STDMETHODCALLTYPE get_##name(VARIANT* p) override { return OutVariantText(Cascaded(css), p); }
+#define ZELORA_CURRENT_STYLE_MEMBER(name, css, kind) ZELORA_CURRENT_STYLE_##kind(name, css)
+  ZELORA_HTML_STYLE_PROPERTIES(ZELORA_CURRENT_STYLE_MEMBER)
+#undef ZELORA_CURRENT_STYLE_MEMBER
+#undef ZELORA_CURRENT_STYLE_Variant
+#undef ZELORA_CURRENT_STYLE_Bstr
 
   HRESULT STDMETHODCALLTYPE getAttribute(BSTR name, LONG, VARIANT* value) override {
     if (!value) return E_POINTER;
     VariantInit(value);
     std::u16string css = Css::PropertyName(In(name));
-    std::u16string v;
-    if (css == u"border-style" || css == u"border-width" || css == u"border-color")
-      v = Four(std::u16string_view(css).substr(7));
-    else if (!css.empty())
-      v = Value(css);
+    std::u16string v = css.empty() ? std::u16string() : Cascaded(css);
     if (v.empty()) {
       value->vt = VT_NULL;
       return S_OK;
@@ -74,6 +39,12 @@ class CurrentStyle final : public com::Implements<IHTMLCurrentStyle> {
   }
 
  private:
+  // The cascaded value of a property; for the border shorthands, the four sides' values (one when they agree).
+  std::u16string Cascaded(std::u16string_view property) {
+    if (property == u"border-style" || property == u"border-width" || property == u"border-color")
+      return Four(property.substr(7));
+    return Value(property);
+  }
   std::u16string Value(std::u16string_view property) { return doc_->styles().Value(element_, property); }
   std::u16string Four(std::u16string_view what) {
     std::u16string v[4];

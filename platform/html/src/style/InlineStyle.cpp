@@ -3,6 +3,7 @@
 
 #include "OpaqueDispatch.h"
 #include "Out.h"
+#include "StyleProperties.h"
 #include "StyleSheet.h"
 
 namespace zelora::html {
@@ -16,62 +17,17 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
 
   ZELORA_HTML_OPAQUE_DISPATCH
 
-  HRESULT STDMETHODCALLTYPE put_display(BSTR v) override { return Put(u"display", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_display(BSTR* p) override { return GetText(u"display", p); }
-  HRESULT STDMETHODCALLTYPE put_visibility(BSTR v) override { return Put(u"visibility", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_visibility(BSTR* p) override { return GetText(u"visibility", p); }
-  HRESULT STDMETHODCALLTYPE put_color(VARIANT v) override { return Put(u"color", VariantText(v)); }
-  HRESULT STDMETHODCALLTYPE get_color(VARIANT* p) override { return GetVariant(u"color", p); }
-  HRESULT STDMETHODCALLTYPE put_backgroundColor(VARIANT v) override {
-    return Put(u"background-color", VariantText(v));
-  }
-  HRESULT STDMETHODCALLTYPE get_backgroundColor(VARIANT* p) override { return GetVariant(u"background-color", p); }
-  HRESULT STDMETHODCALLTYPE put_borderColor(BSTR v) override { return Put(u"border-color", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderColor(BSTR* p) override { return GetText(u"border-color", p); }
-  HRESULT STDMETHODCALLTYPE put_borderTopColor(VARIANT v) override { return Put(u"border-top-color", VariantText(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderTopColor(VARIANT* p) override { return GetVariant(u"border-top-color", p); }
-  HRESULT STDMETHODCALLTYPE put_borderRightColor(VARIANT v) override {
-    return Put(u"border-right-color", VariantText(v));
-  }
-  HRESULT STDMETHODCALLTYPE get_borderRightColor(VARIANT* p) override { return GetVariant(u"border-right-color", p); }
-  HRESULT STDMETHODCALLTYPE put_borderBottomColor(VARIANT v) override {
-    return Put(u"border-bottom-color", VariantText(v));
-  }
-  HRESULT STDMETHODCALLTYPE get_borderBottomColor(VARIANT* p) override {
-    return GetVariant(u"border-bottom-color", p);
-  }
-  HRESULT STDMETHODCALLTYPE put_borderLeftColor(VARIANT v) override {
-    return Put(u"border-left-color", VariantText(v));
-  }
-  HRESULT STDMETHODCALLTYPE get_borderLeftColor(VARIANT* p) override { return GetVariant(u"border-left-color", p); }
-  HRESULT STDMETHODCALLTYPE put_borderWidth(BSTR v) override { return Put(u"border-width", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderWidth(BSTR* p) override { return GetText(u"border-width", p); }
-  HRESULT STDMETHODCALLTYPE put_borderTopWidth(VARIANT v) override { return Put(u"border-top-width", VariantText(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderTopWidth(VARIANT* p) override { return GetVariant(u"border-top-width", p); }
-  HRESULT STDMETHODCALLTYPE put_borderRightWidth(VARIANT v) override {
-    return Put(u"border-right-width", VariantText(v));
-  }
-  HRESULT STDMETHODCALLTYPE get_borderRightWidth(VARIANT* p) override { return GetVariant(u"border-right-width", p); }
-  HRESULT STDMETHODCALLTYPE put_borderBottomWidth(VARIANT v) override {
-    return Put(u"border-bottom-width", VariantText(v));
-  }
-  HRESULT STDMETHODCALLTYPE get_borderBottomWidth(VARIANT* p) override {
-    return GetVariant(u"border-bottom-width", p);
-  }
-  HRESULT STDMETHODCALLTYPE put_borderLeftWidth(VARIANT v) override {
-    return Put(u"border-left-width", VariantText(v));
-  }
-  HRESULT STDMETHODCALLTYPE get_borderLeftWidth(VARIANT* p) override { return GetVariant(u"border-left-width", p); }
-  HRESULT STDMETHODCALLTYPE put_borderStyle(BSTR v) override { return Put(u"border-style", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderStyle(BSTR* p) override { return GetText(u"border-style", p); }
-  HRESULT STDMETHODCALLTYPE put_borderTopStyle(BSTR v) override { return Put(u"border-top-style", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderTopStyle(BSTR* p) override { return GetText(u"border-top-style", p); }
-  HRESULT STDMETHODCALLTYPE put_borderRightStyle(BSTR v) override { return Put(u"border-right-style", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderRightStyle(BSTR* p) override { return GetText(u"border-right-style", p); }
-  HRESULT STDMETHODCALLTYPE put_borderBottomStyle(BSTR v) override { return Put(u"border-bottom-style", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderBottomStyle(BSTR* p) override { return GetText(u"border-bottom-style", p); }
-  HRESULT STDMETHODCALLTYPE put_borderLeftStyle(BSTR v) override { return Put(u"border-left-style", In(v)); }
-  HRESULT STDMETHODCALLTYPE get_borderLeftStyle(BSTR* p) override { return GetText(u"border-left-style", p); }
+#define ZELORA_INLINE_STYLE_Bstr(name, css)                                                  \
+  HRESULT STDMETHODCALLTYPE put_##name(BSTR v) override { return Put(css, In(v)); } \
+  HRESULT STDMETHODCALLTYPE get_##name(BSTR* p) override { return GetText(css, p); }
+#define ZELORA_INLINE_STYLE_Variant(name, css)                                                      \
+  HRESULT STDMETHODCALLTYPE put_##name(VARIANT v) override { return Put(css, VariantText(v)); } \
+  HRESULT STDMETHODCALLTYPE get_##name(VARIANT* p) override { return GetVariant(css, p); }
+#define ZELORA_INLINE_STYLE_MEMBER(name, css, kind) ZELORA_INLINE_STYLE_##kind(name, css)
+  ZELORA_HTML_STYLE_PROPERTIES(ZELORA_INLINE_STYLE_MEMBER)
+#undef ZELORA_INLINE_STYLE_MEMBER
+#undef ZELORA_INLINE_STYLE_Variant
+#undef ZELORA_INLINE_STYLE_Bstr
 
   HRESULT STDMETHODCALLTYPE put_cssText(BSTR v) override {
     StyleDeclarations& d = Decls();

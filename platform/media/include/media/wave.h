@@ -1,6 +1,6 @@
 // Wave-out: the multimedia calls for playing PCM buffers and for the wave-out volume.
 //
-// Decisions where Linux differs:
+// Where Linux differs, this layer decides:
 // - There is one wave-out device, id 0 (WAVE_MAPPER means it too). Each open handle is a PcmStream (see
 //   media/PcmStream.h): the sound device through ALSA, else the null sink keeping real time, or the WAV file
 //   named by ZELORA_AUDIO_FILE; ZELORA_AUDIO_FAST=1 does not wait for real time.

@@ -1,5 +1,6 @@
 // Window hooks and WinEvents.
 //
+// Where Linux differs, this layer decides:
 // - SetWindowsHookEx with thread 0 (WH_KEYBOARD, WH_GETMESSAGE, WH_CALLWNDPROC) records the hook in the
 //   station: the module that holds the procedure (found from the procedure's address; its path, its
 //   exported name when it has one, else its offset in the module, and the file's identity) and the setting

@@ -1,5 +1,6 @@
 // The keyboard: the platform's virtual-key codes, key state, injected input and key translation.
 //
+// Where Linux differs, this layer decides:
 // - Input injected with keybd_event or SendInput goes to the foreground window's thread (in whatever process
 //   of the station it lives) and becomes WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/WM_SYSKEYUP while Alt is down
 //   without Ctrl, and for F10) for that thread's focus window (its active window when nothing has the focus).

@@ -1,7 +1,7 @@
 // Memory: named shared memory (file mappings over the paging file) and the global and local memory
 // functions that the clipboard and older code use.
 //
-// Where Linux differs, this layer decides as follows:
+// Where Linux differs, this layer decides:
 // - A named mapping belongs to the station (see win/station.h): its memory is a file in the station's volatile
 //   folder (0600) that every process holding a handle or a view maps. It lives as long as some process of
 //   the station holds a handle or a view; after that (also when the holders died) the next creator gets

@@ -1,8 +1,7 @@
 // Modules: the executable, shared libraries loaded by name, exports by name and by ordinal, and a hook for
 // other layers that stand in modules of their own (resource bundles).
 //
-// Decisions where Linux differs from the original platform:
-//
+// Where Linux differs, this layer decides:
 // - Names. LoadLibrary and GetModuleHandle take the system's module names and map them (files.h:
 //   MapModuleName): '\' becomes '/', "X.dll" is "X.so", "X.exe" is "X", a name without an extension gets
 //   ".so". A name with a folder is taken relative to the program folder (or as given when absolute); a bare

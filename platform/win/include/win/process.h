@@ -1,8 +1,7 @@
 // Processes: starting programs without a shell, their handles and exit codes, "is this process alive",
 // opening documents and addresses with their default program, and the platform's command-line rules.
 //
-// Decisions where Linux differs from the original platform:
-//
+// Where Linux differs, this layer decides:
 // - No shell, ever. CreateProcess and WinExec split the command line with the platform's rule (below) into
 //   an argument vector and start the program with posix_spawn. Characters a shell would act on (; | & $( ) `
 //   < > * ...) reach the program untouched, inside the argument they were written in.
@@ -52,14 +51,9 @@
 #include <string_view>
 #include <vector>
 
+#include "win/sync.h"  // STILL_ACTIVE, CREATE_SUSPENDED
 #include "win/types.h"
-
-#ifndef STILL_ACTIVE
-#define STILL_ACTIVE 259L
-#endif
-#ifndef CREATE_SUSPENDED
-#define CREATE_SUSPENDED 0x00000004
-#endif
+#include "win/user.h"  // SW_* (STARTUPINFO, WinExec, ShellExecute)
 
 #define DEBUG_PROCESS 0x00000001
 #define DETACHED_PROCESS 0x00000008
@@ -78,22 +72,6 @@
 #define PROCESS_QUERY_INFORMATION 0x0400
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define PROCESS_ALL_ACCESS 0x001FFFFF
-
-#ifndef SW_HIDE
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
-#endif
 
 #define SE_ERR_FNF 2
 #define SE_ERR_PNF 3

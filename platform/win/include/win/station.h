@@ -2,6 +2,7 @@
 // registry database, named shared memory, named mutexes and events, the window directory, registered
 // messages, the clipboard), and the other folders the layer resolves paths against.
 //
+// Where Linux differs, this layer decides:
 // - Station folder: $ZELORA_STATION if set, else $XDG_CONFIG_HOME/zelora, else ~/.config/zelora. Created 0700
 //   on first use.
 // - Volatile folder: /dev/shm/zelora-<uid>-<digest> (falls back to the station's "run" sub-folder when

@@ -1,7 +1,7 @@
 // Threads and synchronisation: threads, waits, critical sections, events, mutexes, semaphores and the
 // Interlocked functions.
 //
-// Where Linux differs, this layer decides as follows:
+// Where Linux differs, this layer decides:
 // - Threads are POSIX threads. A thread id is the kernel's thread id (gettid), unique in the system while the
 //   thread lives. CREATE_SUSPENDED holds the new thread before its start routine until ResumeThread;
 //   SuspendThread of a running thread and TerminateThread are not offered (neither can be done safely here).
@@ -35,12 +35,9 @@
 #define ERROR_TOO_MANY_POSTS 298L
 #endif
 
-#ifndef STILL_ACTIVE
+// The exit code of a thread or process that is still running, and the creation flag of both.
 #define STILL_ACTIVE 259L
-#endif
-#ifndef CREATE_SUSPENDED
 #define CREATE_SUSPENDED 0x00000004
-#endif
 #define MAXIMUM_WAIT_OBJECTS 64
 #define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000
 
@@ -53,8 +50,6 @@
 #define THREAD_PRIORITY_TIME_CRITICAL 15
 #define THREAD_PRIORITY_ERROR_RETURN 0x7fffffff
 
-#define SYNCHRONIZE 0x00100000L
-#define STANDARD_RIGHTS_REQUIRED 0x000F0000L
 #define EVENT_MODIFY_STATE 0x0002
 #define EVENT_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0x3)
 #define MUTEX_MODIFY_STATE 0x0001

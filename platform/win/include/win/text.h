@@ -1,8 +1,7 @@
 // Text: code pages, conversions between "ANSI" (a code page) and UTF-16, DBCS navigation, case mapping,
 // the lstr* functions, wide-string helpers for char16_t and printf-style formatting.
 //
-// Decisions where Linux differs from the original platform:
-//
+// Where Linux differs, this layer decides:
 // - The process code page (GetACP) is chosen once, at first use, from the locale as the platform chose it
 //   from the user's language: the first non-empty of LC_ALL, LC_CTYPE and LANG names the locale, and its
 //   language (and for Chinese its territory) picks the page. The character set of the Linux locale

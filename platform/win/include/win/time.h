@@ -1,8 +1,7 @@
 // Time: tick counts, the clock abstraction tests drive, system and file times, performance counters, and
 // date and time formatting for the user's locale.
 //
-// Decisions where Linux differs from the original platform:
-//
+// Where Linux differs, this layer decides:
 // - Clocks. GetTickCount/GetTickCount64 are milliseconds of the monotonic clock (CLOCK_MONOTONIC: they never
 //   jump with the wall clock; unlike the platform they do not advance while the machine is suspended).
 //   GetTickCount is the low 32 bits and wraps every 49.7 days; compare tick values only by unsigned

@@ -1,7 +1,7 @@
 // Windows, window classes, message queues, posted and sent messages, registered messages, timers, focus and
 // activation.
 //
-// How the layer maps the platform's window manager onto Linux (decided here, once):
+// Where Linux differs, this layer decides:
 // - Window handles are unique in the station: a handle names a slot of the station's window directory
 //   (a shared table in the volatile folder) together with the slot's generation, so a handle is never reused
 //   while anybody could still hold it. Every window is published in the directory with its class, text

@@ -15,6 +15,7 @@
 
 #include "GuardedMapping.h"
 #include "win/station.h"
+#include "zelora/verify.h"
 
 namespace zelora::win {
 namespace {
@@ -92,12 +93,14 @@ DWORD KernelObject::Wait(DWORD ms) {
 }
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
+  ZELORA_VERIFY(object != nullptr);
   HandleTable& t = HandleTable::The();
   std::lock_guard<std::mutex> lock(t.mutex);
   uintptr_t h = t.next;
   t.next += 4;
   if (t.next >= static_cast<uintptr_t>(INTPTR_MAX) - 4) t.next = 0x1000;  // not reached in practice
-  t.objects.emplace(h, std::move(object));
+  const bool added = t.objects.emplace(h, std::move(object)).second;
+  ZELORA_VERIFY(added);  // a handle names one object
   return reinterpret_cast<HANDLE>(h);
 }
 

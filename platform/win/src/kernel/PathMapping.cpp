@@ -8,6 +8,7 @@
 #include "FileSupport.h"
 #include "win/files.h"
 #include "win/station.h"
+#include "zelora/verify.h"
 
 namespace zelora::win {
 namespace {
@@ -173,7 +174,7 @@ std::string MapFullPath(const std::string& full, PathUse use) {
       }
       return data;
   }
-  return data;
+  ZELORA_UNREACHABLE();
 }
 
 std::string MapPath(std::string_view systemPath, PathUse use) { return MapFullPath(FullPath(systemPath), use); }

@@ -21,14 +21,15 @@ HWND SetFocusImpl(ThreadQueue& q, HWND hwnd) {
   if (old == hwnd) return old;
   if (hwnd) {
     HWND root = RootOf(hwnd);
-    if (q.active != root) ActivateLocal(root, false);
+    if (q.active != root) ActivateLocal(root, Activation::kLocal);
     if (q.focus == hwnd) return old;
     old = q.focus;
   }
-  if (old && IsWindow(old)) DeliverSent(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0, true, true);
+  if (old && IsWindow(old))
+    DeliverSent(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0, true, Sender::kThisThread);
   q.focus = hwnd && IsWindow(hwnd) ? hwnd : nullptr;
   if (q.focus) {
-    DeliverSent(q.focus, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0, true, true);
+    DeliverSent(q.focus, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0, true, Sender::kThisThread);
     RaiseEvent(EVENT_OBJECT_FOCUS, q.focus, OBJID_CLIENT, CHILDID_SELF);
   }
   PublishThreadState(q);
@@ -40,7 +41,8 @@ void PublishThreadState(ThreadQueue& q) {
   UserStation::The().UpdateForegroundThread(q.Tid(), q.active, q.focus, q.caret.hwnd, &caretRect);
 }
 
-void ActivateLocal(HWND hwnd, bool foreground) {
+void ActivateLocal(HWND hwnd, Activation activation) {
+  const bool foreground = activation == Activation::kForeground;
   auto q = ThreadQueue::Current();
   auto w = FindLocalWindow(hwnd);
   if (!w || w->tid != q->Tid()) return;
@@ -58,10 +60,11 @@ void ActivateLocal(HWND hwnd, bool foreground) {
   if (foreground) RaiseEvent(EVENT_SYSTEM_FOREGROUND, hwnd, OBJID_WINDOW, CHILDID_SELF);
   if (old != hwnd) {
     if (old && IsWindow(old)) {
-      DeliverSent(old, WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), true, true);
+      DeliverSent(old, WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), true,
+                  Sender::kThisThread);
     }
     q->active = hwnd;
-    DeliverSent(hwnd, WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), true, true);
+    DeliverSent(hwnd, WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), true, Sender::kThisThread);
   }
   PublishThreadState(*q);
 }
@@ -94,7 +97,7 @@ HWND SetActiveWindow(HWND hwnd) {
   // Activating in the thread that has the foreground keeps the foreground there.
   ForegroundInfo f = UserStation::The().Foreground();
   bool foreground = !f.hwnd || (f.pid == getpid() && f.tid == q->Tid());
-  ActivateLocal(root, foreground);
+  ActivateLocal(root, foreground ? Activation::kForeground : Activation::kLocal);
   return old;
 }
 
@@ -108,7 +111,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     auto w = FindLocalWindow(root);
     if (!w) return FALSE;
     if (w->tid == CurrentTid()) {
-      ActivateLocal(root, true);
+      ActivateLocal(root, Activation::kForeground);
       return TRUE;
     }
     ForegroundInfo f;
@@ -119,7 +122,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     UserStation::The().SetForeground(f);
     auto item = std::make_shared<SentItem>();
     item->kind = SentItem::Call;
-    item->call = [root] { ActivateLocal(root, true); };
+    item->call = [root] { ActivateLocal(root, Activation::kForeground); };
     if (auto q = w->queue.lock()) q->PushSent(item);
     return TRUE;
   }

@@ -5,8 +5,10 @@
 
 namespace zelora::win::user {
 
+// Whether an activation also makes the window the station's foreground window.
+enum class Activation { kLocal, kForeground };
 // Activation of a window of this thread (WM_ACTIVATE, focus, foreground record, EVENT_SYSTEM_FOREGROUND).
-void ActivateLocal(HWND hwnd, bool foreground);
+void ActivateLocal(HWND hwnd, Activation activation);
 // Publishes the calling thread's focus state when it is the foreground thread.
 void PublishThreadState(ThreadQueue& q);
 // Moves the thread's focus to hwnd (null: no focus); returns the window that had it.

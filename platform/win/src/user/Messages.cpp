@@ -178,7 +178,8 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
   if (!hwnd) return PostToThread(CurrentTid(), msg, wParam, lParam);
   if (hwnd == HWND_BROADCAST) {
-    for (auto& w : UserStation::The().Windows(true, false)) PostImpl(w.hwnd, msg, wParam, lParam);
+    for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary))
+      PostImpl(w.hwnd, msg, wParam, lParam);
     return TRUE;
   }
   if (auto w = FindLocalWindow(hwnd)) {
@@ -514,13 +515,13 @@ void EnsureReachable() {
   });
 }
 
-LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, bool sentByThisThread) {
+LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, Sender sender) {
   auto w = FindLocalWindow(hwnd);
   if (!w) return 0;
   HookTable& hooks = HookTable::The();
   if (hooks.HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
-    hooks.Call(WH_CALLWNDPROC, HC_ACTION, sentByThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
+    hooks.Call(WH_CALLWNDPROC, HC_ACTION, sender == Sender::kThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
   }
   return CallProc(w->proc, w->unicode, hwnd, msg, wParam, lParam, unicode);
 }
@@ -554,22 +555,22 @@ void HandleSentItem(SentItem& item) {
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(data),
                            static_cast<DWORD>(item.payload.size() >= sizeof data ? item.payload.size() - sizeof data : 0),
                            item.payload.size() > sizeof data ? item.payload.data() + sizeof data : nullptr};
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, false);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, Sender::kOther);
         break;
       }
       case CrossForm::TextIn: {
         std::u16string text(reinterpret_cast<const char16_t*>(item.payload.data()), item.payload.size() / 2);
         const WPARAM wParam = item.msg == WM_SETTEXT ? 0 : item.wParam;
-        result = DeliverSent(item.hwnd, item.msg, wParam, reinterpret_cast<LPARAM>(text.c_str()), true, false);
+        result = DeliverSent(item.hwnd, item.msg, wParam, reinterpret_cast<LPARAM>(text.c_str()), true, Sender::kOther);
         break;
       }
       case CrossForm::NullOnly:
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, 0, true, false);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, 0, true, Sender::kOther);
         break;
       case CrossForm::SelectionOut: {
         DWORD pair[2] = {0, 0};
         result = DeliverSent(item.hwnd, item.msg, item.wParam ? reinterpret_cast<WPARAM>(&pair[0]) : 0,
-                             item.lParam ? reinterpret_cast<LPARAM>(&pair[1]) : 0, true, false);
+                             item.lParam ? reinterpret_cast<LPARAM>(&pair[1]) : 0, true, Sender::kOther);
         reply.resize(sizeof pair);
         std::memcpy(reply.data(), pair, sizeof pair);
         break;
@@ -578,7 +579,7 @@ void HandleSentItem(SentItem& item) {
       case CrossForm::ItemTextLength: {
         // Both are answered with the item's text, so that the sender can count it in its own encoding.
         const bool list = item.msg == LB_GETTEXT || item.msg == LB_GETTEXTLEN;
-        LRESULT length = DeliverSent(item.hwnd, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, item.wParam, 0, true, false);
+        LRESULT length = DeliverSent(item.hwnd, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, item.wParam, 0, true, Sender::kOther);
         if (length < 0) {
           result = length;
           break;
@@ -586,7 +587,7 @@ void HandleSentItem(SentItem& item) {
         length = std::min<LRESULT>(length, static_cast<LRESULT>(kMaxTextTransfer));
         std::u16string buf(static_cast<size_t>(length) + 1, u'\0');
         LRESULT n = DeliverSent(item.hwnd, list ? LB_GETTEXT : CB_GETLBTEXT, item.wParam,
-                                reinterpret_cast<LPARAM>(buf.data()), true, false);
+                                reinterpret_cast<LPARAM>(buf.data()), true, Sender::kOther);
         if (n < 0) {
           result = n;
           break;
@@ -600,7 +601,7 @@ void HandleSentItem(SentItem& item) {
       case CrossForm::RectInOut: {
         RECT r{};
         if (item.payload.size() >= sizeof r) std::memcpy(&r, item.payload.data(), sizeof r);
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&r), true, false);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&r), true, Sender::kOther);
         reply.resize(sizeof r);
         std::memcpy(reply.data(), &r, sizeof r);
         break;
@@ -609,7 +610,8 @@ void HandleSentItem(SentItem& item) {
         break;
       case CrossForm::TextOut: {
         std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
-        LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true, false);
+        LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true,
+                                Sender::kOther);
         n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1));
         reply.resize(static_cast<size_t>(n) * 2);
         std::memcpy(reply.data(), buf.data(), reply.size());
@@ -617,10 +619,11 @@ void HandleSentItem(SentItem& item) {
         break;
       }
       case CrossForm::Integers:
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, false);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, Sender::kOther);
     }
   } else {
-    result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, item.fromThisThread);
+    result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode,
+                         item.fromThisThread ? Sender::kThisThread : Sender::kOther);
   }
   --q->inSend;
   if (item.complete) item.complete(1, result, std::move(reply));
@@ -684,7 +687,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
   *result = 0;
   if (hwnd == HWND_BROADCAST) {
     DWORD each = timeoutMs == INFINITE ? kCrossProcessSendLimitMs : timeoutMs;
-    for (auto& w : UserStation::The().Windows(true, false)) {
+    for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary)) {
       LRESULT ignored;
       SendImpl(w.hwnd, msg, wParam, lParam, unicode, flags, each, &ignored);
     }
@@ -692,7 +695,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
   }
   if (auto w = FindLocalWindow(hwnd)) {
     if (w->tid == CurrentTid()) {
-      *result = DeliverSent(hwnd, msg, wParam, lParam, unicode, true);
+      *result = DeliverSent(hwnd, msg, wParam, lParam, unicode, Sender::kThisThread);
       return true;
     }
     auto target = w->queue.lock();
@@ -801,7 +804,7 @@ namespace {
 BOOL NotifyImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
   auto w = FindLocalWindow(hwnd);
   if (w && w->tid == CurrentTid()) {
-    DeliverSent(hwnd, msg, wParam, lParam, unicode, true);
+    DeliverSent(hwnd, msg, wParam, lParam, unicode, Sender::kThisThread);
     return TRUE;
   }
   if (w) {

@@ -12,8 +12,10 @@
 
 namespace zelora::win::user {
 
+// Who sent a message that is being delivered: the calling thread itself, or another thread or process.
+enum class Sender { kThisThread, kOther };
 // Delivers a message sent to a window of the calling thread: WH_CALLWNDPROC hooks, then the procedure.
-LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, bool sentByThisThread);
+LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, Sender sender);
 // Handles one queued SentItem on the calling thread.
 void HandleSentItem(SentItem& item);
 // Handles all sent items waiting for the calling thread. Returns true when any was handled.

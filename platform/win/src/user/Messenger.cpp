@@ -501,7 +501,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (!q) return;
       auto item = std::make_shared<SentItem>();
       item->kind = SentItem::Call;
-      item->call = [hwnd] { ActivateLocal(hwnd, true); };
+      item->call = [hwnd] { ActivateLocal(hwnd, Activation::kForeground); };
       q->PushSent(item);
       return;
     }

@@ -529,7 +529,7 @@ bool UserStation::LookupWindow(HWND hwnd, WindowInfo* out) {
 
 bool UserStation::IsValidWindow(HWND hwnd) { return LookupWindow(hwnd, nullptr); }
 
-std::vector<WindowInfo> UserStation::Windows(bool topLevelOnly, bool messageOnly) {
+std::vector<WindowInfo> UserStation::Windows(WindowLevel level, WindowKind kind) {
   std::vector<WindowInfo> out;
   {
     Lock lock(*this);
@@ -537,8 +537,8 @@ std::vector<WindowInfo> UserStation::Windows(bool topLevelOnly, bool messageOnly
     for (uint32_t i = 0; i < WindowHighLocked(); ++i) {
       const WindowRecord& w = shared_->windows[i];
       if (!w.inUse) continue;
-      if (topLevelOnly && w.parent != 0) continue;
-      if ((w.messageOnly != 0) != messageOnly) continue;
+      if (level == WindowLevel::kTopLevel && w.parent != 0) continue;
+      if ((w.messageOnly != 0) != (kind == WindowKind::kMessageOnly)) continue;
       out.push_back(ToInfo(w, i));
     }
   }

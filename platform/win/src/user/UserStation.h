@@ -23,6 +23,10 @@ constexpr uint32_t kNameChars = 256;
 constexpr uint32_t kModulePathBytes = 1024;
 constexpr uint32_t kSymbolBytes = 256;
 
+// Which windows a listing of the station's windows holds (UserStation::Windows).
+enum class WindowLevel { kAll, kTopLevel };
+enum class WindowKind { kOrdinary, kMessageOnly };
+
 // A published window, as other processes see it.
 struct WindowInfo {
   HWND hwnd = nullptr;
@@ -86,9 +90,9 @@ class UserStation {
   void FreeWindow(HWND hwnd);
   bool LookupWindow(HWND hwnd, WindowInfo* out);
   bool IsValidWindow(HWND hwnd);
-  // Live windows, by descending z-order. topLevelOnly leaves out child windows; message-only windows are
-  // left out unless asked for.
-  std::vector<WindowInfo> Windows(bool topLevelOnly, bool messageOnly);
+  // Live windows of one kind (ordinary or message-only), by descending z-order: all of them or the top-level
+  // ones only.
+  std::vector<WindowInfo> Windows(WindowLevel level, WindowKind kind);
   void BringToTop(HWND hwnd);
   uint64_t NextSerial();
 

@@ -112,7 +112,7 @@ void Unlink(const std::shared_ptr<Window>& w) {
 }
 
 void SendDestroy(const std::shared_ptr<Window>& w) {
-  DeliverSent(w->hwnd, WM_DESTROY, 0, 0, w->unicode, true);
+  DeliverSent(w->hwnd, WM_DESTROY, 0, 0, w->unicode, Sender::kThisThread);
   for (auto& c : LocalChildren(*w)) {
     c->destroying = true;
     SendDestroy(c);
@@ -121,7 +121,7 @@ void SendDestroy(const std::shared_ptr<Window>& w) {
 
 void Forget(const std::shared_ptr<Window>& w, bool notify) {
   for (auto& c : LocalChildren(*w)) Forget(c, notify);
-  if (notify) DeliverSent(w->hwnd, WM_NCDESTROY, 0, 0, w->unicode, true);
+  if (notify) DeliverSent(w->hwnd, WM_NCDESTROY, 0, 0, w->unicode, Sender::kThisThread);
   RemoveTimersOfWindow(w->hwnd);
   if (auto q = QueueOf(*w)) {
     if (q->Tid() == CurrentTid()) {
@@ -245,13 +245,13 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
   LPARAM cs = unicode ? reinterpret_cast<LPARAM>(&csw) : reinterpret_cast<LPARAM>(&csa);
   (void)title;
   (void)titleGiven;
-  if (!DeliverSent(hwnd, WM_NCCREATE, 0, cs, unicode, true)) {
+  if (!DeliverSent(hwnd, WM_NCCREATE, 0, cs, unicode, Sender::kThisThread)) {
     Unlink(w);
     Forget(w, false);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (DeliverSent(hwnd, WM_CREATE, 0, cs, unicode, true) == -1) {
+  if (DeliverSent(hwnd, WM_CREATE, 0, cs, unicode, Sender::kThisThread) == -1) {
     DestroyTree(w);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -308,11 +308,11 @@ HWND FindImpl(HWND parent, HWND after, const std::u16string* cls, const std::u16
   std::vector<WindowInfo> candidates;
   UserStation& st = UserStation::The();
   if (!parent || parent == MakeHwnd(kDesktopHandle)) {
-    candidates = st.Windows(true, false);
+    candidates = st.Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary);
   } else if (parent == HWND_MESSAGE) {
-    candidates = st.Windows(true, true);
+    candidates = st.Windows(WindowLevel::kTopLevel, WindowKind::kMessageOnly);
   } else {
-    for (auto& w : st.Windows(false, false)) {
+    for (auto& w : st.Windows(WindowLevel::kAll, WindowKind::kOrdinary)) {
       if (w.parent == parent) candidates.push_back(w);
     }
     std::sort(candidates.begin(), candidates.end(),
@@ -347,7 +347,7 @@ std::vector<HWND> ChildrenOf(HWND parent) {
     return p->children;
   }
   std::vector<WindowInfo> all;
-  for (auto& w : UserStation::The().Windows(false, false)) {
+  for (auto& w : UserStation::The().Windows(WindowLevel::kAll, WindowKind::kOrdinary)) {
     if (w.parent == parent) all.push_back(w);
   }
   std::sort(all.begin(), all.end(), [](const WindowInfo& a, const WindowInfo& b) { return a.serial < b.serial; });
@@ -360,7 +360,8 @@ std::vector<HWND> SiblingsOf(HWND hwnd) {
   if (!UserStation::The().LookupWindow(hwnd, &info)) return {};
   if (info.parent) return ChildrenOf(info.parent);
   std::vector<HWND> out;
-  for (auto& w : UserStation::The().Windows(true, info.messageOnly)) out.push_back(w.hwnd);
+  const WindowKind kind = info.messageOnly ? WindowKind::kMessageOnly : WindowKind::kOrdinary;
+  for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, kind)) out.push_back(w.hwnd);
   return out;
 }
 
@@ -544,7 +545,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
       auto q = ThreadQueue::Current();
       if (q->focus && IsWithin(q->focus, hwnd)) SetFocusImpl(*q, nullptr);
     }
-    DeliverSent(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0, true, true);
+    DeliverSent(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0, true, Sender::kThisThread);
     RaiseEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
   });
   return wasDisabled;
@@ -564,7 +565,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
       style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
     }
-    if (show != static_cast<bool>(wasVisible)) DeliverSent(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true, true);
+    if (show != static_cast<bool>(wasVisible))
+      DeliverSent(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true, Sender::kThisThread);
     if (!FindLocalWindow(hwnd)) return;
     style = show ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
     SetLong(hwnd, GWL_STYLE, static_cast<LONG>(style), true, sizeof(LONG));
@@ -653,7 +655,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 
 HWND GetTopWindow(HWND hwnd) {
   if (!hwnd || hwnd == MakeHwnd(kDesktopHandle)) {
-    auto all = UserStation::The().Windows(true, false);
+    auto all = UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary);
     return all.empty() ? nullptr : all.front().hwnd;
   }
   return GetWindow(hwnd, GW_CHILD);
@@ -696,7 +698,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
   if (!proc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  for (auto& w : UserStation::The().Windows(true, false)) {
+  for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary)) {
     if (!proc(w.hwnd, param)) return FALSE;
   }
   return TRUE;
@@ -711,7 +713,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM param) {
   if (!proc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   bool any = false;
-  for (auto& w : UserStation::The().Windows(true, false)) {
+  for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary)) {
     if (static_cast<DWORD>(w.tid) != threadId) continue;
     any = true;
     if (!proc(w.hwnd, param)) return FALSE;
@@ -862,12 +864,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (!(flags & SWP_NOZORDER) && !w->parent && insertAfter != HWND_BOTTOM) UserStation::The().BringToTop(hwnd);
     if (old.left != now.left || old.top != now.top) {
-      DeliverSent(hwnd, WM_MOVE, 0, MAKELONG(now.left, now.top), true, true);
+      DeliverSent(hwnd, WM_MOVE, 0, MAKELONG(now.left, now.top), true, Sender::kThisThread);
     }
     if (old.right - old.left != now.right - now.left || old.bottom - old.top != now.bottom - now.top) {
       RECT client;
       GetClientRect(hwnd, &client);
-      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(client.right, client.bottom), true, true);
+      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(client.right, client.bottom), true, Sender::kThisThread);
       RaiseEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
