@@ -16,5 +16,5 @@ class ICuePlayer {
   virtual void Close() = 0;
 };
 
-// The player of the program: the platform's MCI window once it offers one; until then one that opens nothing.
+// The player of the program: a hidden MCI window on the device "Sequencer".
 std::unique_ptr<ICuePlayer> CreateCuePlayer();
