@@ -249,24 +249,30 @@ TEST_F(EventsTest, WindowLoadUnloadAndResize) {
   EXPECT_TRUE(onload);
 }
 
-TEST_F(EventsTest, KeysAndMouseOfThePageWindowGoToTheActiveElement) {
+TEST_F(EventsTest, KeysGoToTheActiveElementAndTheMouseToTheElementUnderIt) {
   auto top = Sink(root.Get(), DIID_HTMLElementEvents);
   As<IHTMLElement2>(El(u"text").Get())->focus();
   top->events.clear();
   HWND page = zelora::html::GetPageWindow(b.Get());
   ASSERT_TRUE(page);
+  ComPtr<IHTMLRect> box;
+  ASSERT_EQ(As<IHTMLElement2>(El(u"text").Get())->getBoundingClientRect(box.Out()), S_OK);
+  LONG x = 0, y = 0;
+  box->get_left(&x);
+  box->get_top(&y);
+  x += 2, y += 2;
   SendMessageW(page, WM_KEYDOWN, 'A', 0);
   SendMessageW(page, WM_KEYUP, 'A', 0);
-  SendMessageW(page, WM_LBUTTONDOWN, 0, Point(10, 20));
-  SendMessageW(page, WM_LBUTTONUP, 0, Point(10, 20));
+  SendMessageW(page, WM_LBUTTONDOWN, 0, Point(x, y));
+  SendMessageW(page, WM_LBUTTONUP, 0, Point(x, y));
   ASSERT_EQ(top->events.size(), 5u);
   EXPECT_EQ(top->Ids(), (std::vector<DISPID>{DISPID_HTMLELEMENTEVENTS_ONKEYDOWN, DISPID_HTMLELEMENTEVENTS_ONKEYUP,
                                              DISPID_HTMLELEMENTEVENTS_ONMOUSEDOWN, DISPID_HTMLELEMENTEVENTS_ONMOUSEUP,
                                              DISPID_HTMLELEMENTEVENTS_ONCLICK}));
   EXPECT_EQ(top->events[0].keyCode, 'A');
   for (const auto& e : top->events) EXPECT_EQ(e.src, u"text");
-  EXPECT_EQ(top->events[4].x, 10);
-  EXPECT_EQ(top->events[4].y, 20);
+  EXPECT_EQ(top->events[4].x, x);
+  EXPECT_EQ(top->events[4].y, y);
 }
 
 TEST_F(EventsTest, ScriptIsRecordedAndNotRun) {

@@ -10,6 +10,7 @@
 #include "FrameList.h"
 #include "PageSite.h"
 #include "PageWindow.h"
+#include "TextRange.h"
 #include "com/connection.h"
 #include "win/keys.h"
 #include "win/registry.h"
@@ -848,11 +849,15 @@ void BrowserCore::OnKey(UINT message, WPARAM wParam) {
 }
 
 void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
-  ComPtr<IHTMLElement> target = InputTarget();
+  LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  // The element under the point of the top document, else the input target.
+  ComPtr<IHTMLDocument2> doc = top_ ? top_->document : nullptr;
+  ComPtr<IHTMLElement> target;
+  if (doc) doc->elementFromPoint(x, y, target.Out());
+  if (!target) target = InputTarget();
   if (!target) return;
   PageSite* site = SiteOf(target.Get());
   if (!site) return;
-  LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   auto raise = [&](const char16_t* type, LONG button) {
     ComPtr<EventObject> event = com::Make<EventObject>();
     if (!event) return;
@@ -862,14 +867,43 @@ void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
     site->Raise(target.Get(), *EventTable::Find(type), event.Get());
   };
   switch (message) {
-    case WM_LBUTTONDOWN: raise(u"mousedown", 1); break;
+    case WM_LBUTTONDOWN:
+      raise(u"mousedown", 1);
+      DragSelect(doc.Get(), x, y, true);
+      break;
     case WM_LBUTTONUP:
       raise(u"mouseup", 1);
+      DragSelect(doc.Get(), x, y, false);
+      dragging_ = false;
       site->ClickAt(target.Get(), x, y, 0);
       break;
     case WM_LBUTTONDBLCLK: raise(u"dblclick", 0); break;
-    default: raise(u"mousemove", 0); break;
+    default:
+      raise(u"mousemove", 0);
+      if (dragging_) DragSelect(doc.Get(), x, y, false);
+      break;
   }
+}
+
+void BrowserCore::DragSelect(IHTMLDocument2* document, LONG x, LONG y, bool start) {
+  // A left drag selects the text from where the button went down to the point.
+  Document* d = Document::From(document);
+  uint32_t pos = 0;
+  if (!d || d->Body() == kNoNode || !d->layout().PositionAtPoint(x, y, &pos)) return;
+  if (start) {
+    dragging_ = true;
+    dragAnchor_ = d->BodyText().PointAt(pos);
+    return;
+  }
+  if (!dragging_) return;
+  const RenderedText& rt = d->BodyText();
+  RangeEnds ends;
+  ends.container = d->Body();
+  ends.start = dragAnchor_;
+  ends.end = rt.PointAt(pos);
+  if (rt.Resolve(ends.start) > rt.Resolve(ends.end)) std::swap(ends.start, ends.end);
+  ComPtr<IHTMLTxtRange> range;
+  if (SUCCEEDED(MakeTextRange(d, ends, range.Out()))) range->select();
 }
 
 // ---- The inbox ----

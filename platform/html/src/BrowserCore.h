@@ -15,6 +15,7 @@
 #include "Frame.h"
 #include "History.h"
 #include "Loader.h"
+#include "RenderedText.h"
 #include "html/browser.h"
 
 namespace zelora::com {
@@ -118,11 +119,14 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void RaiseUnload(const std::shared_ptr<Frame>& frame);
   bool SetUpDocument(const std::shared_ptr<Frame>& frame, com::ComPtr<IHTMLDocument2> doc, const std::u16string& url);
   com::ComPtr<IHTMLElement> InputTarget();
+  void DragSelect(IHTMLDocument2* document, LONG x, LONG y, bool start);
 
   BrowserOptions options_;
   IWebBrowser2* control_ = nullptr;
   com::ConnectionPoint* events_ = nullptr;
   HWND window_ = nullptr;
+  bool dragging_ = false;  // the left button is down in the page
+  TextPoint dragAnchor_;
   std::shared_ptr<Frame> top_;
   History history_;
   std::vector<std::shared_ptr<Round>> rounds_;

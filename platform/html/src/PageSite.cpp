@@ -457,6 +457,23 @@ HRESULT PageSite::InvokeHandler(IHTMLElement* element, std::u16string_view name,
   return S_OK;
 }
 
+bool PageSite::ViewportSize(LONG* width, LONG* height) {
+  auto core = core_.lock();
+  RECT r{};
+  if (!core || !core->PageWindow() || !GetClientRect(core->PageWindow(), &r)) return false;
+  *width = r.right - r.left;
+  *height = r.bottom - r.top;
+  return true;
+}
+
+LONG PageSite::ZoomPercent() {
+  // The text sizes of the zoom levels 0 (smallest) to 4 (largest).
+  static constexpr LONG kPercent[] = {70, 85, 100, 120, 150};
+  auto core = core_.lock();
+  LONG level = core ? core->Zoom() : 2;
+  return kPercent[level < 0 || level > 4 ? 2 : level];
+}
+
 HRESULT PageSite::ExecScript(BSTR code, BSTR language, VARIANT* result) {
   if (result) VariantInit(result);
   Record(ScriptRecord::Kind::kExecScript, std::u16string(In(language)), std::u16string(In(code)), nullptr);

@@ -64,6 +64,8 @@ class PageSite final : public PageHost {
   HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script) override;
   HRESULT Navigate(std::u16string_view url) override;
   HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result) override;
+  bool ViewportSize(LONG* width, LONG* height) override;
+  LONG ZoomPercent() override;
   HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv) override;
 
  private:

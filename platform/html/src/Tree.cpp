@@ -294,7 +294,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;
-      Changed(false);
+      Changed(false, name < Names::AttrCount());
       return;
     }
   }
@@ -303,7 +303,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   d.written = std::u16string(written);
   d.value = value;
   attrs.push_back(std::move(d));
-  Changed(false);
+  Changed(false, name < Names::AttrCount());
 }
 
 void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) {
@@ -319,7 +319,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? attrs[i].written == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
-      Changed(false);
+      Changed(false, name < Names::AttrCount());
       return true;
     }
   }
