@@ -173,7 +173,20 @@ HRESULT Element::PutLong(uint32_t attr, LONG v) {
 
 HRESULT Element::PutHandler(const char16_t* name, VARIANT v) { return setAttribute(com::ComBstr(name), v, 0); }
 
-HRESULT Element::GetHandler(const char16_t* name, VARIANT* p) { return getAttribute(com::ComBstr(name), 0, p); }
+HRESULT Element::GetHandler(const char16_t* name, VARIANT* p) {
+  HRESULT hr = getAttribute(com::ComBstr(name), 0, p);
+  // Handler text of the markup reads as its function object when the page has script.
+  PageHost* h = doc_->host();
+  if (SUCCEEDED(hr) && p && p->vt == VT_BSTR && SysStringLen(p->bstrVal) && h) {
+    com::ComPtr<IDispatch> f;
+    if (SUCCEEDED(h->CompileHandler(this, name, com::BstrView(p->bstrVal), f.Out())) && f) {
+      VariantClear(p);
+      p->vt = VT_DISPATCH;
+      p->pdispVal = f.Detach();
+    }
+  }
+  return hr;
+}
 
 LONG Element::SiblingIndex(bool (*counted)(const Tree& tree, NodeId child)) const {
   const Tree& t = tree();

@@ -67,6 +67,9 @@ class PageHost {
   virtual void ScrollIntoView(IHTMLElement* element, bool alignToTop);
   // Calls an event handler given as markup text (element.onchange() on an "onchange" attribute).
   virtual HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script);
+  // The function object of a handler given as markup text (what the element's on... property reads).
+  virtual HRESULT CompileHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script,
+                                 IDispatch** function);
   virtual HRESULT Navigate(std::u16string_view url);
   virtual HRESULT SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID);
   virtual HRESULT ClearInterval(LONG timerID);
