@@ -26,6 +26,25 @@ if(ZELORA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# zelora_sources(<var> <folder>): the .cpp files of <folder> and of every folder below it.
+function(zelora_sources var folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp)
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# zelora_internal_headers(<target> <folder>): the internal headers of <folder> and of its sub-folders, included by
+# their bare names from any source of the target.
+function(zelora_internal_headers target folder)
+  file(GLOB subs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${folder}/*)
+  set(dirs ${folder})
+  foreach(d ${subs})
+    if(IS_DIRECTORY ${d})
+      list(APPEND dirs ${d})
+    endif()
+  endforeach()
+  target_include_directories(${target} PRIVATE ${dirs})
+endfunction()
+
 # zelora_platform_library(<target> <sources...>): a shared library of the platform, in lib/.
 function(zelora_platform_library target)
   add_library(${target} SHARED ${ARGN})

@@ -4,12 +4,37 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "HookTable.h"
+#include "Keyboard.h"
+#include "Messages.h"
+#include "Messenger.h"
+#include "ThreadQueue.h"
+#include "UserCommon.h"
+#include "UserStation.h"
+#include "Window.h"
+#include "WindowProcedure.h"
 #include "win/handles.h"
 #include "win/text.h"
 
 using namespace zelora::win;
 using namespace zelora::win::user;
+
+namespace zelora::win::user {
+
+bool CarriesPointer(UINT msg) {
+  switch (msg) {
+    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
+    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
+    case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP:
+    case WM_STYLECHANGING: case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
+    case WM_MDICREATE: case WM_DROPFILES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace zelora::win::user
 
 namespace {
 

@@ -2,6 +2,7 @@
 // of the station, guarded by a robust process-shared mutex (a process that dies holding it does not block
 // the others).
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "UserStation.h"
+#include "UserCommon.h"
 #include "win/station.h"
 
 namespace zelora::win::user {

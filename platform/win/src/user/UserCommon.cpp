@@ -5,7 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "UserCommon.h"
 #include "win/text.h"
 
 namespace zelora::win::user {

@@ -5,7 +5,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "ThreadQueue.h"
+#include "HookTable.h"
+#include "UserCommon.h"
+#include "UserStation.h"
+#include "Window.h"
 #include "win/handles.h"
 
 namespace zelora::win::user {

@@ -2,7 +2,12 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "Keyboard.h"
+#include "Messages.h"
+#include "Messenger.h"
+#include "ThreadQueue.h"
+#include "UserCommon.h"
+#include "UserStation.h"
 
 using namespace zelora::win;
 using namespace zelora::win::user;

@@ -15,7 +15,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "Messenger.h"
+#include "Focus.h"
+#include "Messages.h"
+#include "ThreadQueue.h"
+#include "UserCommon.h"
+#include "UserStation.h"
+#include "Window.h"
 #include "win/station.h"
 
 namespace zelora::win::user {

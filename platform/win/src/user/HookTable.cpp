@@ -7,8 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HookTable.h"
 #include "FileSupport.h"
-#include "UserInternal.h"
+#include "Messages.h"
+#include "Messenger.h"
+#include "ThreadQueue.h"
+#include "UserCommon.h"
+#include "UserStation.h"
+#include "Window.h"
 #include "win/module.h"
 
 namespace zelora::win::user {
@@ -461,6 +467,10 @@ void HookTable::ThreadEnded(pid_t tid) {
     m.seenGen = UINT32_MAX;
   }
   UserStation::Get().RemoveHooksOfThread(getpid(), tid);
+}
+
+void RaiseEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
+  HookTable::Get().Raise(event, hwnd, idObject, idChild);
 }
 
 }  // namespace zelora::win::user

@@ -1,9 +1,17 @@
-// Window classes, windows, the default window procedure, focus, activation and the caret.
+// Windows: the process's window objects, creation and destruction, the window tree, text and attributes,
+// position and size.
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "Window.h"
+#include "Focus.h"
+#include "HookTable.h"
+#include "Messages.h"
+#include "ThreadQueue.h"
+#include "UserCommon.h"
+#include "UserStation.h"
+#include "WindowClass.h"
 #include "win/text.h"
 
 using namespace zelora::win;
@@ -37,16 +45,40 @@ void PublishWindow(const Window& w) {
   UserStation::Get().UpdateWindow(info);
 }
 
-bool CarriesPointer(UINT msg) {
-  switch (msg) {
-    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
-    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
-    case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP:
-    case WM_STYLECHANGING: case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
-    case WM_MDICREATE: case WM_DROPFILES:
-      return true;
-    default:
-      return false;
+HWND RootOf(HWND hwnd) {
+  HWND cur = hwnd;
+  for (int guard = 0; guard < 1000; ++guard) {
+    WindowInfo info;
+    if (!UserStation::Get().LookupWindow(cur, &info) || !info.parent) return cur;
+    cur = info.parent;
+  }
+  return cur;
+}
+
+bool IsWithin(HWND hwnd, HWND ancestor) {
+  for (HWND cur = hwnd; cur; cur = GetParent(cur)) {
+    if (cur == ancestor) return true;
+  }
+  return false;
+}
+
+void DestroyThreadWindows(pid_t tid) {
+  // The thread is ending: its windows disappear without further messages, as their procedures may no longer
+  // be callable.
+  std::vector<std::shared_ptr<Window>> mine;
+  {
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    for (auto& [h, w] : r.windows) {
+      if (w->tid == tid) mine.push_back(w);
+    }
+  }
+  for (auto& w : mine) {
+    UserStation::Get().FreeWindow(w->hwnd);
+    Registry& r = Windows();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    w->destroyed = true;
+    r.windows.erase(HandleValue(w->hwnd));
   }
 }
 
@@ -54,105 +86,9 @@ bool CarriesPointer(UINT msg) {
 
 namespace {
 
-// Classes the platform predefines; a window of one of them can be created without registering it.
-const char16_t* const kSystemClasses[] = {u"Button", u"Edit", u"Static", u"ListBox", u"ComboBox", u"ComboLBox",
-                                          u"ScrollBar", u"#32770", u"RichEdit20A", u"RichEdit20W",
-                                          u"msctls_progress32", u"msctls_trackbar32", u"SysListView32",
-                                          u"SysTreeView32", u"SysTabControl32", u"ToolbarWindow32",
-                                          u"msctls_statusbar32", u"ReBarWindow32", u"tooltips_class32"};
-
-LRESULT CALLBACK SystemClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-std::u16string ClassKey(const char16_t* name) {
-  if (IS_INTRESOURCE(name)) return u"#" + AnsiToWide(std::to_string(reinterpret_cast<uintptr_t>(name)));
-  return name ? std::u16string(name) : std::u16string();
-}
-
-std::u16string ClassKey(const char* name) {
-  if (IS_INTRESOURCE(name)) return u"#" + AnsiToWide(std::to_string(reinterpret_cast<uintptr_t>(name)));
-  return FromAnsi(name);
-}
-
-std::shared_ptr<WindowClassInfo> FindClass(const std::u16string& key) {
-  Registry& r = Windows();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto& c : r.classes) {
-    if (EqualNoCase(c->name, key)) return c;
-    if (key.size() > 1 && key[0] == u'#' && u"#" + AnsiToWide(std::to_string(c->atom)) == key) return c;
-  }
-  for (const char16_t* sys : kSystemClasses) {
-    if (EqualNoCase(sys, key)) {
-      auto c = std::make_shared<WindowClassInfo>();
-      c->name = sys;
-      c->proc = SystemClassProc;
-      c->unicode = true;
-      c->atom = r.nextAtom++;
-      c->style = CS_GLOBALCLASS;
-      r.classes.push_back(c);
-      return c;
-    }
-  }
-  return nullptr;
-}
-
-ATOM AddClass(std::shared_ptr<WindowClassInfo> c) {
-  if (!c->proc || c->name.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  Registry& r = Windows();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto& existing : r.classes) {
-    if (EqualNoCase(existing->name, c->name)) {
-      SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-      return 0;
-    }
-  }
-  c->atom = r.nextAtom++;
-  r.classes.push_back(c);
-  return c->atom;
-}
-
-template <class WC>
-std::shared_ptr<WindowClassInfo> ClassFrom(const WC& wc, bool unicode) {
-  auto c = std::make_shared<WindowClassInfo>();
-  c->name = ClassKey(wc.lpszClassName);
-  c->style = wc.style;
-  c->proc = wc.lpfnWndProc;
-  c->clsExtra = std::max(0, wc.cbClsExtra);
-  c->wndExtra = std::max(0, wc.cbWndExtra);
-  c->instance = wc.hInstance;
-  c->icon = wc.hIcon;
-  c->cursor = wc.hCursor;
-  c->background = wc.hbrBackground;
-  if (wc.lpszMenuName && !IS_INTRESOURCE(wc.lpszMenuName)) c->menuName = ClassKey(wc.lpszMenuName);
-  c->unicode = unicode;
-  return c;
-}
-
-template <class WC>
-void FillClass(const WindowClassInfo& c, WC* out, std::string* ansiName) {
-  std::memset(out, 0, sizeof *out);
-  out->style = c.style;
-  out->lpfnWndProc = c.proc;
-  out->cbClsExtra = c.clsExtra;
-  out->cbWndExtra = c.wndExtra;
-  out->hInstance = c.instance;
-  out->hIcon = c.icon;
-  out->hCursor = c.cursor;
-  out->hbrBackground = c.background;
-  (void)ansiName;
-}
-
 std::shared_ptr<ThreadQueue> QueueOf(const Window& w) { return w.queue.lock(); }
 
 bool IsOwnThread(const Window& w) { return w.tid == CurrentTid(); }
-
-void RaiseEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
-  HookTable::Get().Raise(event, hwnd, idObject, idChild);
-}
 
 // Destroys one window and its descendants (the calling thread owns them).
 void DestroyTree(const std::shared_ptr<Window>& w);
@@ -549,322 +485,7 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, bool unicode, size_t widt
   return old;
 }
 
-HWND RootOf(HWND hwnd) {
-  HWND cur = hwnd;
-  for (int guard = 0; guard < 1000; ++guard) {
-    WindowInfo info;
-    if (!UserStation::Get().LookupWindow(cur, &info) || !info.parent) return cur;
-    cur = info.parent;
-  }
-  return cur;
-}
-
-bool IsWithin(HWND hwnd, HWND ancestor) {
-  for (HWND cur = hwnd; cur; cur = GetParent(cur)) {
-    if (cur == ancestor) return true;
-  }
-  return false;
-}
-
-HWND SetFocusImpl(ThreadQueue& q, HWND hwnd) {
-  HWND old = q.focus;
-  if (old == hwnd) return old;
-  if (hwnd) {
-    HWND root = RootOf(hwnd);
-    if (q.active != root) ActivateLocal(root, false);
-    if (q.focus == hwnd) return old;
-    old = q.focus;
-  }
-  if (old && IsWindow(old)) DeliverSent(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0, true, true);
-  q.focus = hwnd && IsWindow(hwnd) ? hwnd : nullptr;
-  if (q.focus) {
-    DeliverSent(q.focus, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0, true, true);
-    RaiseEvent(EVENT_OBJECT_FOCUS, q.focus, OBJID_CLIENT, CHILDID_SELF);
-  }
-  PublishThreadState(q);
-  return old;
-}
-
-void CaretEvent(ThreadQueue& q, DWORD event) {
-  if (q.caret.hwnd) RaiseEvent(event, q.caret.hwnd, OBJID_CARET, CHILDID_SELF);
-  PublishThreadState(q);
-}
-
 }  // namespace
-
-namespace zelora::win::user {
-
-void PublishThreadState(ThreadQueue& q) {
-  RECT caretRect{q.caret.pos.x, q.caret.pos.y, q.caret.pos.x + q.caret.width, q.caret.pos.y + q.caret.height};
-  UserStation::Get().UpdateForegroundThread(q.Tid(), q.active, q.focus, q.caret.hwnd, &caretRect);
-}
-
-void ActivateLocal(HWND hwnd, bool foreground) {
-  auto q = ThreadQueue::Current();
-  auto w = FindLocalWindow(hwnd);
-  if (!w || w->tid != q->Tid()) return;
-  HWND old = q->active;
-  if (foreground) {
-    ForegroundInfo f;
-    f.hwnd = hwnd;
-    f.pid = getpid();
-    f.tid = q->Tid();
-    f.active = hwnd;
-    f.focus = q->focus;
-    UserStation::Get().SetForeground(f);
-  }
-  UserStation::Get().BringToTop(hwnd);
-  if (foreground) RaiseEvent(EVENT_SYSTEM_FOREGROUND, hwnd, OBJID_WINDOW, CHILDID_SELF);
-  if (old != hwnd) {
-    if (old && IsWindow(old)) {
-      DeliverSent(old, WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), true, true);
-    }
-    q->active = hwnd;
-    DeliverSent(hwnd, WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), true, true);
-  }
-  PublishThreadState(*q);
-}
-
-void DestroyThreadWindows(pid_t tid) {
-  // The thread is ending: its windows disappear without further messages, as their procedures may no longer
-  // be callable.
-  std::vector<std::shared_ptr<Window>> mine;
-  {
-    Registry& r = Windows();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
-    for (auto& [h, w] : r.windows) {
-      if (w->tid == tid) mine.push_back(w);
-    }
-  }
-  for (auto& w : mine) {
-    UserStation::Get().FreeWindow(w->hwnd);
-    Registry& r = Windows();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
-    w->destroyed = true;
-    r.windows.erase(HandleValue(w->hwnd));
-  }
-}
-
-LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
-  switch (msg) {
-    case WM_NCCREATE: {
-      auto w = FindLocalWindow(hwnd);
-      if (w && lParam) {
-        std::u16string text;
-        if (unicode) {
-          auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-          if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) text = cs->lpszName;
-        } else {
-          auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-          if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) text = AnsiToWide(cs->lpszName);
-        }
-        {
-          Registry& r = Windows();
-          std::lock_guard<std::recursive_mutex> lock(r.mutex);
-          w->text = std::move(text);
-        }
-        PublishWindow(*w);
-      }
-      return TRUE;
-    }
-    case WM_SETTEXT: {
-      auto w = FindLocalWindow(hwnd);
-      if (!w) return FALSE;
-      std::u16string text = unicode ? FromWide(reinterpret_cast<const char16_t*>(lParam))
-                                    : FromAnsi(reinterpret_cast<const char*>(lParam));
-      bool changed;
-      {
-        Registry& r = Windows();
-        std::lock_guard<std::recursive_mutex> lock(r.mutex);
-        changed = w->text != text;
-        w->text = std::move(text);
-      }
-      PublishWindow(*w);
-      if (changed) RaiseEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      auto w = FindLocalWindow(hwnd);
-      if (!w || !lParam || wParam == 0) return 0;
-      std::u16string text;
-      {
-        Registry& r = Windows();
-        std::lock_guard<std::recursive_mutex> lock(r.mutex);
-        text = w->text;
-      }
-      int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
-      return unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
-                     : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
-    }
-    case WM_GETTEXTLENGTH: {
-      auto w = FindLocalWindow(hwnd);
-      if (!w) return 0;
-      Registry& r = Windows();
-      std::lock_guard<std::recursive_mutex> lock(r.mutex);
-      return unicode ? static_cast<LRESULT>(w->text.size()) : static_cast<LRESULT>(WideToAnsi(w->text).size());
-    }
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) {
-        HWND focus = GetFocus();
-        if (!focus || !IsWithin(focus, hwnd)) SetFocus(hwnd);
-      }
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == 0xF060) SendMessageW(hwnd, WM_CLOSE, 0, 0);  // SC_CLOSE
-      return 0;
-    case WM_QUERYENDSESSION:
-    case WM_NCACTIVATE:
-      return TRUE;
-    case WM_MOUSEACTIVATE:
-      return 1;  // MA_ACTIVATE
-    default:
-      return 0;
-  }
-}
-
-LRESULT CallProc(WNDPROC proc, bool procUnicode, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                 bool callerUnicode) {
-  if (!proc) return 0;
-  if (procUnicode == callerUnicode) return proc(hwnd, msg, wParam, lParam);
-  switch (msg) {
-    case WM_SETTEXT: {
-      if (!lParam) return proc(hwnd, msg, wParam, lParam);
-      if (callerUnicode) {
-        std::string a = WideToAnsi(reinterpret_cast<const char16_t*>(lParam));
-        return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(a.c_str()));
-      }
-      std::u16string u = AnsiToWide(reinterpret_cast<const char*>(lParam));
-      return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(u.c_str()));
-    }
-    case WM_GETTEXT: {
-      if (!lParam || wParam == 0) return proc(hwnd, msg, wParam, lParam);
-      const size_t cap = std::min<WPARAM>(wParam, 1u << 24);
-      if (callerUnicode) {
-        std::string buf(cap * 2 + 1, '\0');
-        LRESULT n = proc(hwnd, msg, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
-        buf.resize(static_cast<size_t>(std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size()))));
-        return CopyOut(AnsiToWide(buf), reinterpret_cast<LPWSTR>(lParam), static_cast<int>(cap));
-      }
-      std::u16string buf(cap + 1, u'\0');
-      LRESULT n = proc(hwnd, msg, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
-      buf.resize(static_cast<size_t>(std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size()))));
-      return CopyOut(buf, reinterpret_cast<LPSTR>(lParam), static_cast<int>(cap));
-    }
-    case WM_NCCREATE:
-    case WM_CREATE: {
-      if (!lParam) return proc(hwnd, msg, wParam, lParam);
-      if (callerUnicode) {
-        auto* in = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        std::string name = in->lpszName && !IS_INTRESOURCE(in->lpszName) ? WideToAnsi(in->lpszName) : "";
-        std::string cls = in->lpszClass && !IS_INTRESOURCE(in->lpszClass) ? WideToAnsi(in->lpszClass) : "";
-        CREATESTRUCTA a{in->lpCreateParams, in->hInstance, in->hMenu, in->hwndParent, in->cy, in->cx, in->y, in->x,
-                        in->style,
-                        IS_INTRESOURCE(in->lpszName) ? reinterpret_cast<LPCSTR>(in->lpszName) : name.c_str(),
-                        IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCSTR>(in->lpszClass) : cls.c_str(),
-                        in->dwExStyle};
-        return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&a));
-      }
-      auto* in = reinterpret_cast<CREATESTRUCTA*>(lParam);
-      std::u16string name = in->lpszName && !IS_INTRESOURCE(in->lpszName) ? AnsiToWide(in->lpszName) : u"";
-      std::u16string cls = in->lpszClass && !IS_INTRESOURCE(in->lpszClass) ? AnsiToWide(in->lpszClass) : u"";
-      CREATESTRUCTW u{in->lpCreateParams, in->hInstance, in->hMenu, in->hwndParent, in->cy, in->cx, in->y, in->x,
-                      in->style,
-                      IS_INTRESOURCE(in->lpszName) ? reinterpret_cast<LPCWSTR>(in->lpszName) : name.c_str(),
-                      IS_INTRESOURCE(in->lpszClass) ? reinterpret_cast<LPCWSTR>(in->lpszClass) : cls.c_str(),
-                      in->dwExStyle};
-      return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&u));
-    }
-    case WM_CHAR:
-    case WM_SYSCHAR: {
-      if (callerUnicode) {
-        char16_t c = static_cast<char16_t>(wParam);
-        std::string a = WideToAnsi(std::u16string_view(&c, 1));
-        return proc(hwnd, msg, a.empty() ? 0 : static_cast<unsigned char>(a[0]), lParam);
-      }
-      char c = static_cast<char>(wParam);
-      std::u16string u = AnsiToWide(std::string_view(&c, 1));
-      return proc(hwnd, msg, u.empty() ? 0 : u[0], lParam);
-    }
-    default:
-      return proc(hwnd, msg, wParam, lParam);
-  }
-}
-
-}  // namespace zelora::win::user
-
-// ---------------------------------------------------------------------------------------------------------
-// Window classes.
-
-ATOM RegisterClassA(const WNDCLASSA* wc) {
-  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  return AddClass(ClassFrom(*wc, false));
-}
-ATOM RegisterClassW(const WNDCLASSW* wc) {
-  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  return AddClass(ClassFrom(*wc, true));
-}
-ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
-  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  auto c = ClassFrom(*wc, false);
-  c->iconSmall = wc->hIconSm;
-  return AddClass(c);
-}
-ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
-  if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  auto c = ClassFrom(*wc, true);
-  c->iconSmall = wc->hIconSm;
-  return AddClass(c);
-}
-
-namespace {
-BOOL Unregister(const std::u16string& key) {
-  Registry& r = Windows();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto it = r.classes.begin(); it != r.classes.end(); ++it) {
-    if (EqualNoCase((*it)->name, key)) {
-      if ((*it)->windows > 0) return SetLastError(ERROR_CLASS_HAS_WINDOWS), FALSE;
-      r.classes.erase(it);
-      return TRUE;
-    }
-  }
-  SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-  return FALSE;
-}
-
-std::shared_ptr<WindowClassInfo> RegisteredClass(const std::u16string& key) {
-  Registry& r = Windows();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto& c : r.classes) {
-    if (EqualNoCase(c->name, key)) return c;
-  }
-  return nullptr;
-}
-}  // namespace
-
-BOOL UnregisterClassA(LPCSTR name, HINSTANCE) { return Unregister(ClassKey(name)); }
-BOOL UnregisterClassW(LPCWSTR name, HINSTANCE) { return Unregister(ClassKey(name)); }
-
-BOOL GetClassInfoA(HINSTANCE, LPCSTR name, LPWNDCLASSA out) {
-  auto c = RegisteredClass(ClassKey(name));
-  if (!c || !out) return SetLastError(ERROR_CLASS_DOES_NOT_EXIST), FALSE;
-  FillClass(*c, out, nullptr);
-  out->lpszClassName = name;
-  return TRUE;
-}
-
-BOOL GetClassInfoW(HINSTANCE, LPCWSTR name, LPWNDCLASSW out) {
-  auto c = RegisteredClass(ClassKey(name));
-  if (!c || !out) return SetLastError(ERROR_CLASS_DOES_NOT_EXIST), FALSE;
-  FillClass(*c, out, nullptr);
-  out->lpszClassName = name;
-  return TRUE;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Windows.
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -1255,173 +876,3 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
-
-// ---------------------------------------------------------------------------------------------------------
-// Window procedures.
-
-LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefProc(hwnd, msg, wParam, lParam, false);
-}
-LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefProc(hwnd, msg, wParam, lParam, true);
-}
-LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
-}
-LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Focus and activation.
-
-HWND SetFocus(HWND hwnd) {
-  auto q = ThreadQueue::Current();
-  if (hwnd) {
-    auto w = FindLocalWindow(hwnd);
-    if (!w || w->tid != q->Tid()) {
-      SetLastError(w || IsWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
-    if (w->style & WS_DISABLED) return nullptr;
-  }
-  return SetFocusImpl(*q, hwnd);
-}
-
-HWND GetFocus() { return ThreadQueue::Current()->focus; }
-
-HWND GetActiveWindow() { return ThreadQueue::Current()->active; }
-
-HWND SetActiveWindow(HWND hwnd) {
-  auto q = ThreadQueue::Current();
-  HWND old = q->active;
-  auto w = FindLocalWindow(hwnd);
-  if (!w || w->tid != q->Tid()) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
-  HWND root = RootOf(hwnd);
-  // Activating in the thread that has the foreground keeps the foreground there.
-  ForegroundInfo f = UserStation::Get().Foreground();
-  bool foreground = !f.hwnd || (f.pid == getpid() && f.tid == q->Tid());
-  ActivateLocal(root, foreground);
-  return old;
-}
-
-HWND GetForegroundWindow() { return UserStation::Get().Foreground().hwnd; }
-
-BOOL SetForegroundWindow(HWND hwnd) {
-  HWND root = RootOf(hwnd);
-  WindowInfo info;
-  if (!UserStation::Get().LookupWindow(root, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-  if (info.pid == getpid()) {
-    auto w = FindLocalWindow(root);
-    if (!w) return FALSE;
-    if (w->tid == CurrentTid()) {
-      ActivateLocal(root, true);
-      return TRUE;
-    }
-    ForegroundInfo f;
-    f.hwnd = root;
-    f.pid = info.pid;
-    f.tid = info.tid;
-    f.active = root;
-    UserStation::Get().SetForeground(f);
-    auto item = std::make_shared<SentItem>();
-    item->kind = SentItem::Call;
-    item->call = [root] { ActivateLocal(root, true); };
-    if (auto q = w->queue.lock()) q->PushSent(item);
-    return TRUE;
-  }
-  ForegroundInfo f;
-  f.hwnd = root;
-  f.pid = info.pid;
-  f.tid = info.tid;
-  f.active = root;
-  UserStation::Get().SetForeground(f);
-  WireMessage m{};
-  m.hwnd = HandleValue(root);
-  EnsureReachable();
-  Messenger::Get().SendFrame(info.pid, FrameType::Activate, &m, sizeof m, nullptr, 0, 1000);
-  return TRUE;
-}
-
-BOOL GetGUIThreadInfo(DWORD threadId, LPGUITHREADINFO info) {
-  if (!info) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  ForegroundInfo f = UserStation::Get().Foreground();
-  pid_t tid = threadId ? static_cast<pid_t>(threadId) : f.tid;
-  if (!tid) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  DWORD size = info->cbSize;
-  std::memset(info, 0, sizeof *info);
-  info->cbSize = size;
-  if (auto q = ThreadQueue::Find(tid)) {
-    if (q->Tid() == CurrentTid() || !(f.pid == getpid() && f.tid == tid)) {
-      info->hwndActive = q->active;
-      info->hwndFocus = q->focus;
-      info->hwndCaret = q->caret.hwnd;
-      info->rcCaret = RECT{q->caret.pos.x, q->caret.pos.y, q->caret.pos.x + q->caret.width,
-                           q->caret.pos.y + q->caret.height};
-      if (q->caret.hwnd && q->caret.hideCount <= 0) info->flags |= GUI_CARETBLINKING;
-      return TRUE;
-    }
-  }
-  if (f.hwnd && f.tid == tid) {
-    info->hwndActive = f.active;
-    info->hwndFocus = f.focus;
-    info->hwndCaret = f.caret;
-    info->rcCaret = f.caretRect;
-    return TRUE;
-  }
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return FALSE;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// The caret.
-
-BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
-  auto q = ThreadQueue::Current();
-  auto w = FindLocalWindow(hwnd);
-  if (!w || w->tid != q->Tid()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
-  if (q->caret.hwnd) DestroyCaret();
-  q->caret = Caret{hwnd, width > 0 ? width : 1, height > 0 ? height : 16, POINT{0, 0}, 1};
-  CaretEvent(*q, EVENT_OBJECT_CREATE);
-  return TRUE;
-}
-
-BOOL DestroyCaret() {
-  auto q = ThreadQueue::Current();
-  if (!q->caret.hwnd) return FALSE;
-  if (q->caret.hideCount <= 0) CaretEvent(*q, EVENT_OBJECT_HIDE);
-  CaretEvent(*q, EVENT_OBJECT_DESTROY);
-  q->caret = Caret{};
-  PublishThreadState(*q);
-  return TRUE;
-}
-
-BOOL SetCaretPos(int x, int y) {
-  auto q = ThreadQueue::Current();
-  if (!q->caret.hwnd) return FALSE;
-  if (q->caret.pos.x == x && q->caret.pos.y == y) return TRUE;
-  q->caret.pos = POINT{x, y};
-  CaretEvent(*q, EVENT_OBJECT_LOCATIONCHANGE);
-  return TRUE;
-}
-
-BOOL GetCaretPos(LPPOINT point) {
-  auto q = ThreadQueue::Current();
-  if (!point) return FALSE;
-  *point = q->caret.pos;
-  return TRUE;
-}
-
-BOOL ShowCaret(HWND hwnd) {
-  auto q = ThreadQueue::Current();
-  if (!q->caret.hwnd || (hwnd && hwnd != q->caret.hwnd)) return FALSE;
-  if (q->caret.hideCount > 0 && --q->caret.hideCount == 0) CaretEvent(*q, EVENT_OBJECT_SHOW);
-  return TRUE;
-}
-
-BOOL HideCaret(HWND hwnd) {
-  auto q = ThreadQueue::Current();
-  if (!q->caret.hwnd || (hwnd && hwnd != q->caret.hwnd)) return FALSE;
-  if (q->caret.hideCount++ == 0) CaretEvent(*q, EVENT_OBJECT_HIDE);
-  return TRUE;
-}

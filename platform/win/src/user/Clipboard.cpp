@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "UserInternal.h"
+#include "UserCommon.h"
+#include "UserStation.h"
 #include "win/clipboard.h"
 #include "win/memory.h"
 #include "win/station.h"

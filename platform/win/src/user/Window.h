@@ -1,0 +1,63 @@
+// The window objects of the process: the table of its windows, their tree and what the station publishes of
+// them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+#include "ThreadQueue.h"
+#include "WindowClass.h"
+
+namespace zelora::win::user {
+
+struct Window {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WindowClassInfo> cls;
+  WNDPROC proc = nullptr;
+  bool unicode = false;
+  HWND parent = nullptr;
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, top first
+  DWORD style = 0, exStyle = 0;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  std::vector<uint8_t> extra;
+  std::u16string text;
+  pid_t tid = 0;
+  RECT rect{};
+  HINSTANCE instance = nullptr;
+  bool messageOnly = false;
+  bool destroying = false;
+  bool destroyed = false;
+  uint64_t serial = 0;
+  std::weak_ptr<ThreadQueue> queue;
+};
+
+// The process's windows and classes.
+struct Registry {
+  std::recursive_mutex mutex;
+  std::unordered_map<uint32_t, std::shared_ptr<Window>> windows;
+  std::vector<std::shared_ptr<WindowClassInfo>> classes;
+  ATOM nextAtom = 0xC001;
+};
+Registry& Windows();
+std::shared_ptr<Window> FindLocalWindow(HWND hwnd);
+
+// Publishes the window's current state in the station directory.
+void PublishWindow(const Window& w);
+
+// Destroys the windows of a thread that ends.
+void DestroyThreadWindows(pid_t tid);
+
+// The top-level window above hwnd (hwnd itself when it has no parent).
+HWND RootOf(HWND hwnd);
+
+// Whether hwnd is `ancestor` or one of its descendants.
+bool IsWithin(HWND hwnd, HWND ancestor);
+
+}  // namespace zelora::win::user
