@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "html/browser.h"
 #include "html/html.h"
 
 namespace {
@@ -235,7 +236,39 @@ void BM_Layout(benchmark::State& state) {
   state.counters["height"] = static_cast<double>(height);
 }
 
+// A new top-level page's script heap with the component's injected scripts: the page (about:blank) is shown
+// again, and the three scripts run in it, which makes its heap and global. Goal: under 2 ms (the time also holds
+// the navigation to the blank page).
+void BM_PageScriptHeap(benchmark::State& state) {
+  ComPtr<IWebBrowser2> browser;
+  zelora::html::CreateWebBrowser(nullptr, browser.Out());
+  static const char16_t* const kScripts[] = {
+      u"ORVZELOldErrorHandler=window.onerror;\nfunction ORVZELNewErrorHandler(message, url, line) {\n"
+      u"  if (ORVZELOldErrorHandler == null) return true;\n  else return ORVZELOldErrorHandler(message,url,line); }\n"
+      u"window.onerror = ORVZELNewErrorHandler;",
+      u"navigator.ORV_ZEL=true", u"navigator.ORV_DAX_Version='1.0'"};
+  for (auto _ : state) {
+    VARIANT url;
+    url.vt = VT_BSTR;
+    url.bstrVal = SysAllocString(u"about:blank");
+    browser->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
+    VariantClear(&url);
+    zelora::html::WaitForBrowser(browser.Get(), 5000);
+    ComPtr<IDispatch> d;
+    browser->get_Document(d.Out());
+    ComPtr<IHTMLWindow2> window;
+    Query<IHTMLDocument2>(d.Get())->get_parentWindow(window.Out());
+    for (const char16_t* script : kScripts) {
+      VARIANT result;
+      VariantInit(&result);
+      window->execScript(zelora::com::ComBstr(script), zelora::com::ComBstr(u"JavaScript"), &result);
+      VariantClear(&result);
+    }
+  }
+}
+
 BENCHMARK(BM_OrdinaryPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageScriptHeap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodyText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Highlight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Layout)->Unit(benchmark::kMillisecond);

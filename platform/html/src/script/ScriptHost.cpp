@@ -463,23 +463,19 @@ ZELORA_SCRIPT_METHOD(GetElementsByTagName) {
   return 1;
 }
 
-ZELORA_SCRIPT_METHOD(GetElementById) {
+// A document member that takes a text and gives an element.
+template <class I>
+int TextToElement(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, IHTMLElement**)) {
   Document* d = nullptr;
-  auto doc = As<IHTMLDocument3>(This(c, &d));
+  auto doc = As<I>(This(c, &d));
   ComPtr<IHTMLElement> out;
-  if (doc) doc->getElementById(ComBstr(GetText(c, 0)), out.Out());
+  if (doc) (doc.Get()->*member)(ComBstr(GetText(c, 0)), out.Out());
   ImplOf(c).PushWrapper(c, out.Get(), d);
   return 1;
 }
 
-ZELORA_SCRIPT_METHOD(CreateElement) {
-  Document* d = nullptr;
-  auto doc = As<IHTMLDocument2>(This(c, &d));
-  ComPtr<IHTMLElement> out;
-  if (doc) doc->createElement(ComBstr(GetText(c, 0)), out.Out());
-  ImplOf(c).PushWrapper(c, out.Get(), d);
-  return 1;
-}
+ZELORA_SCRIPT_METHOD(GetElementById) { return TextToElement(c, &IHTMLDocument3::getElementById); }
+ZELORA_SCRIPT_METHOD(CreateElement) { return TextToElement(c, &IHTMLDocument2::createElement); }
 
 ZELORA_SCRIPT_METHOD(ElementFromPoint) {
   Document* d = nullptr;
