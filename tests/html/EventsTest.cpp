@@ -273,6 +273,25 @@ TEST_F(EventsTest, KeysGoToTheActiveElementAndTheMouseToTheElementUnderIt) {
   EXPECT_EQ(top->events[4].y, y);
 }
 
+TEST_F(EventsTest, ALeftDragInThePageWindowSelectsText) {
+  HWND page = zelora::html::GetPageWindow(b.Get());
+  ComPtr<IHTMLRect> box;
+  ASSERT_EQ(As<IHTMLElement2>(El(u"para").Get())->getBoundingClientRect(box.Out()), S_OK);
+  LONG x = 0, y = 0;
+  box->get_left(&x);
+  box->get_top(&y);
+  y += 2;
+  SendMessageW(page, WM_LBUTTONDOWN, 1, Point(x + 2, y));  // wParam: the left button is down
+  SendMessageW(page, WM_MOUSEMOVE, 1, Point(x + 2 + 8 * 4, y));
+  SendMessageW(page, WM_LBUTTONUP, 0, Point(x + 2 + 8 * 4, y));
+  ComPtr<IHTMLSelectionObject> sel;
+  ASSERT_EQ(doc->get_selection(sel.Out()), S_OK);
+  EXPECT_EQ(Get(sel.Get(), &IHTMLSelectionObject::get_type), u"Text");
+  ComPtr<IDispatch> range;
+  sel->createRange(range.Out());
+  EXPECT_EQ(Get(As<IHTMLTxtRange>(range.Get()).Get(), &IHTMLTxtRange::get_text), u"Text");
+}
+
 TEST_F(EventsTest, ScriptRunsInThePage) {
   ComVariant result;
   EXPECT_EQ(window->execScript(ComBstr(u"alert(1 + 1); 6 * 7"), ComBstr(u"JScript"), result.Out()), S_OK);
