@@ -1239,6 +1239,7 @@ ScriptHost::~ScriptHost() {
 
 HRESULT ScriptHost::Run(Document* document, std::u16string_view code, std::u16string_view url, VARIANT* result) {
   if (result) VariantInit(result);
+  auto keep = shared_from_this();  // the script may make the browser let go of this host
   if (!engine_.Enter()) return E_FAIL;
   duk_context* g = impl_->Global(document);
   if (!g) {
@@ -1272,6 +1273,7 @@ HRESULT ScriptHost::Handler(Document* document, NodeId element, std::u16string_v
     *function = ComPtr<IDispatch>(it->second.function).Detach();
     return S_OK;
   }
+  auto keep = shared_from_this();
   if (!engine_.Enter()) return E_FAIL;
   duk_context* g = impl_->Global(document);
   if (!g) {
