@@ -25,8 +25,7 @@ uintptr_t StackLimit(size_t kept) {
   if (pthread_attr_getstack(&attr, &low, &size) == 0 && size > kept) limit = reinterpret_cast<uintptr_t>(low) + kept;
   pthread_attr_destroy(&attr);
   // A stack without a known bottom (the main thread without a size limit) gets a bound below where we are.
-  char here = 0;
-  auto at = reinterpret_cast<uintptr_t>(&here);
+  auto at = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   constexpr uintptr_t kAssumed = 8u * 1024 * 1024;
   if (limit == 0 || limit >= at || at - limit > 1024u * 1024 * 1024) limit = at > kAssumed ? at - kAssumed + kept : 0;
   return limit;
@@ -135,8 +134,8 @@ extern "C" duk_bool_t zelora_duk_timeout_check(void* udata) {
 extern "C" int zelora_duk_stack_check(void) {
   using namespace zelora::html;
   if (!tStackLimit) return 0;
-  char here = 0;
-  if (reinterpret_cast<uintptr_t>(&here) >= tStackLimit) return 0;
+  // The frame address is on the thread's real stack also when a sanitizer keeps locals elsewhere.
+  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) >= tStackLimit) return 0;
   return 1;
 }
 
