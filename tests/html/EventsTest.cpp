@@ -1,7 +1,7 @@
 // Page events of the browser control: the climb through page handlers and the connection points of
 // elements and the document, window.event while sinks run, returnValue cancelling default actions,
 // fireEvent and createEventObject, focus, blur and setActive, window load, unload and resize, the page
-// window's keys and mouse, and script that is recorded instead of run.
+// window's keys and mouse, and the page's script.
 #include "BrowserTestSupport.h"
 
 using namespace zelora::test::html;
@@ -69,16 +69,14 @@ TEST_F(EventsTest, AClickClimbsFromItsElementToTheDocument) {
   window->get_event(after.Out());
   EXPECT_FALSE(after);  // window.event exists only while an event runs
 
-  // Markup handler text is recorded, not run; the click goes on.
+  // Markup handler text runs: check() is not defined, so the error is recorded and the click goes on.
   log->Clear();
   ASSERT_EQ(El(u"handled")->click(), S_OK);
   EXPECT_EQ(log->Count(DISPID_BEFORENAVIGATE2), 1);
   std::vector<ScriptRecord> scripts = Scripts();
   ASSERT_FALSE(scripts.empty());
-  EXPECT_EQ(scripts.back().kind, ScriptRecord::Kind::kHandler);
-  EXPECT_EQ(scripts.back().name, u"onclick");
-  EXPECT_EQ(scripts.back().code, u"return check()");
-  EXPECT_TRUE(scripts.back().element.IsSameObject(El(u"handled").Get()));
+  EXPECT_EQ(scripts.back().kind, ScriptRecord::Kind::kError);
+  EXPECT_NE(scripts.back().code.find(u"check"), std::u16string::npos);
   EXPECT_EQ(scripts.back().url, FileUrl("page.html"));
   // A tear-off keeps the element's identity.
   ComPtr<IConnectionPointContainer> cpc = As<IConnectionPointContainer>(El(u"bold").Get());
@@ -243,56 +241,86 @@ TEST_F(EventsTest, WindowLoadUnloadAndResize) {
   b->put_Width(321);
   EXPECT_EQ(order, (std::vector<std::string>{"complete", "load", "document complete", "unload", "complete", "load",
                                              "document complete", "resize"}));
-  // <body onload> is the window's handler: recorded.
+  // <body onload> is the window's handler: it runs (init is not defined: an error is recorded).
   bool onload = false;
-  for (const auto& s : Scripts()) onload |= s.name == u"onload" && s.code == u"init()";
+  for (const auto& s : Scripts()) onload |= s.kind == ScriptRecord::Kind::kError && s.code.find(u"init") != std::u16string::npos;
   EXPECT_TRUE(onload);
 }
 
-TEST_F(EventsTest, KeysAndMouseOfThePageWindowGoToTheActiveElement) {
+TEST_F(EventsTest, KeysGoToTheActiveElementAndTheMouseToTheElementUnderIt) {
   auto top = Sink(root.Get(), DIID_HTMLElementEvents);
   As<IHTMLElement2>(El(u"text").Get())->focus();
   top->events.clear();
   HWND page = zelora::html::GetPageWindow(b.Get());
   ASSERT_TRUE(page);
+  ComPtr<IHTMLRect> box;
+  ASSERT_EQ(As<IHTMLElement2>(El(u"text").Get())->getBoundingClientRect(box.Out()), S_OK);
+  LONG x = 0, y = 0;
+  box->get_left(&x);
+  box->get_top(&y);
+  x += 2, y += 2;
   SendMessageW(page, WM_KEYDOWN, 'A', 0);
   SendMessageW(page, WM_KEYUP, 'A', 0);
-  SendMessageW(page, WM_LBUTTONDOWN, 0, Point(10, 20));
-  SendMessageW(page, WM_LBUTTONUP, 0, Point(10, 20));
+  SendMessageW(page, WM_LBUTTONDOWN, 0, Point(x, y));
+  SendMessageW(page, WM_LBUTTONUP, 0, Point(x, y));
   ASSERT_EQ(top->events.size(), 5u);
   EXPECT_EQ(top->Ids(), (std::vector<DISPID>{DISPID_HTMLELEMENTEVENTS_ONKEYDOWN, DISPID_HTMLELEMENTEVENTS_ONKEYUP,
                                              DISPID_HTMLELEMENTEVENTS_ONMOUSEDOWN, DISPID_HTMLELEMENTEVENTS_ONMOUSEUP,
                                              DISPID_HTMLELEMENTEVENTS_ONCLICK}));
   EXPECT_EQ(top->events[0].keyCode, 'A');
   for (const auto& e : top->events) EXPECT_EQ(e.src, u"text");
-  EXPECT_EQ(top->events[4].x, 10);
-  EXPECT_EQ(top->events[4].y, 20);
+  EXPECT_EQ(top->events[4].x, x);
+  EXPECT_EQ(top->events[4].y, y);
 }
 
-TEST_F(EventsTest, ScriptIsRecordedAndNotRun) {
-  ComVariant result;
-  EXPECT_EQ(window->execScript(ComBstr(u"alert(1)"), ComBstr(u"JScript"), result.Out()), E_NOTIMPL);
-  ASSERT_FALSE(Scripts().empty());
-  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kExecScript);
-  EXPECT_EQ(Scripts().back().name, u"JScript");
-  EXPECT_EQ(Scripts().back().code, u"alert(1)");
+TEST_F(EventsTest, ALeftDragInThePageWindowSelectsText) {
+  HWND page = zelora::html::GetPageWindow(b.Get());
+  ComPtr<IHTMLRect> box;
+  ASSERT_EQ(As<IHTMLElement2>(El(u"para").Get())->getBoundingClientRect(box.Out()), S_OK);
+  LONG x = 0, y = 0;
+  box->get_left(&x);
+  box->get_top(&y);
+  y += 2;
+  SendMessageW(page, WM_LBUTTONDOWN, 1, Point(x + 2, y));  // wParam: the left button is down
+  SendMessageW(page, WM_MOUSEMOVE, 1, Point(x + 2 + 8 * 4, y));
+  SendMessageW(page, WM_LBUTTONUP, 0, Point(x + 2 + 8 * 4, y));
+  ComPtr<IHTMLSelectionObject> sel;
+  ASSERT_EQ(doc->get_selection(sel.Out()), S_OK);
+  EXPECT_EQ(Get(sel.Get(), &IHTMLSelectionObject::get_type), u"Text");
+  ComPtr<IDispatch> range;
+  sel->createRange(range.Out());
+  EXPECT_EQ(Get(As<IHTMLTxtRange>(range.Get()).Get(), &IHTMLTxtRange::get_text), u"Text");
+}
 
-  // A javascript: link asks BeforeNavigate2 (a sink may refuse it), then is recorded and goes nowhere.
+TEST_F(EventsTest, ScriptRunsInThePage) {
+  ComVariant result;
+  EXPECT_EQ(window->execScript(ComBstr(u"alert(1 + 1); 6 * 7"), ComBstr(u"JScript"), result.Out()), S_OK);
+  ASSERT_FALSE(Scripts().empty());
+  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kAlert);
+  EXPECT_EQ(Scripts().back().code, u"2");
+  EXPECT_EQ(window->execScript(ComBstr(u"MsgBox 1"), ComBstr(u"VBScript"), result.Out()), E_INVALIDARG);
+  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kExecScript);
+  EXPECT_EQ(Scripts().back().name, u"VBScript");
+
+  // A javascript: link asks BeforeNavigate2 (a sink may refuse it), then runs in the page and goes nowhere.
   El(u"script")->click();
   EXPECT_EQ(log->Ids(), std::vector<DISPID>{DISPID_BEFORENAVIGATE2});
   EXPECT_EQ(log->events[0].url, u"javascript:doIt()");
-  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kAddress);
-  EXPECT_EQ(Scripts().back().code, u"doIt()");
+  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kError);
+  EXPECT_NE(Scripts().back().code.find(u"doIt"), std::u16string::npos);
   EXPECT_EQ(Title(b.Get()), u"Page");
 
-  // Calling a markup handler through the element's IDispatch records it too.
+  // Calling a markup handler through the element's IDispatch runs it.
+  ASSERT_EQ(window->execScript(ComBstr(u"function check() { alert('checked ' + this.id); return false; }"),
+                               ComBstr(u"JavaScript"), result.Out()), S_OK);
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(u"onclick");
   ComPtr<IDispatch> handled = As<IDispatch>(El(u"handled").Get());
   ASSERT_EQ(handled->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   EXPECT_EQ(handled->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
-  EXPECT_EQ(Scripts().back().code, u"return check()");
+  EXPECT_EQ(Scripts().back().kind, ScriptRecord::Kind::kAlert);
+  EXPECT_EQ(Scripts().back().code, u"checked undefined");  // check() is called as a plain function
 }
 
 TEST_F(EventsTest, EventsRaisedFromTheirOwnSinksEnd) {

@@ -7,7 +7,7 @@
 //   functions, so relative paths are taken against the program folder), and http: and https: addresses
 //   through libcurl on worker threads (redirects up to a limit, cookies kept in memory for the life of the
 //   process and shared by its controls, a timeout, a size limit, a user-agent string; see BrowserOptions).
-//   "javascript:" addresses are script: they are recorded (GetScriptRecords) and not run. Other schemes fail.
+//   "javascript:" addresses run as script of the frame's page. Other schemes fail.
 //   The environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
 //   A page from the network never opens a local file: its links, forms and location to file: addresses do
 //   nothing, and its frames and style sheets with such addresses stay empty.
@@ -57,6 +57,11 @@
 // - ExecWB: OLECMDID_ZOOM takes and gives the zoom level 0 to 4 (2 at first); it changes nothing else here
 //   (there is no rendering). Other commands answer OLECMDERR_E_NOTSUPPORTED.
 // - The control has no IDispatch type information (its members are called through the interface).
+// - Page script (JavaScript, ECMAScript 5.1) runs on one engine heap per top-level page with a global per
+//   document: the page's SCRIPT elements in document order before its onload (src files load as linked style
+//   sheets do), handlers, timers (setInterval/setTimeout with text or a function, at least 10 ms apart, at most
+//   256 at once, carried by the page window's timers), execScript and javascript: addresses. alert is
+//   recorded and confirm answers false. See BrowserOptions for its limits.
 #pragma once
 
 #include <string>
@@ -205,6 +210,13 @@ struct BrowserOptions {
   size_t maxPageDomBytes = 256u * 1024 * 1024;  // the parsed documents of a top-level page and its frames
   long maxRedirects = 20;                  // redirects followed for one request
   std::string userAgent = "Mozilla/4.0 (compatible; Zelora 1.0; Linux)";
+  // The page's script: the memory of the top-level page's script heap, the time of one entry into script
+  // (a SCRIPT element, a handler, a timer, execScript or a javascript: address, with what they run in turn),
+  // and the native stack kept free below it. A script that passes one is ended and recorded; after three
+  // such ends the page's script stops.
+  size_t scriptHeapBytes = 64u * 1024 * 1024;
+  DWORD scriptEntryMs = 500;
+  size_t scriptStackKeptBytes = 256u * 1024;
 };
 
 // Makes a browser control owned by the calling thread (see above for parent).
@@ -220,10 +232,11 @@ int PumpBrowser(IWebBrowser2* browser, DWORD waitMs);
 // Pumps until the control is not busy or timeoutMs passed; true when it is not busy.
 bool WaitForBrowser(IWebBrowser2* browser, DWORD timeoutMs);
 
-// Script the layer met and did not run: handler text of the page's elements reached by an event, the code
-// given to execScript, and "javascript:" addresses. The control keeps the latest 1000.
+// What the page's script left for the user or the log: alert texts, errors that no window.onerror handled
+// ("message (url:line)"), scripts ended by a limit, and script the layer does not run (execScript in another
+// language than JavaScript). The control keeps the latest 1000.
 struct ScriptRecord {
-  enum class Kind { kHandler, kExecScript, kAddress };
+  enum class Kind { kHandler, kExecScript, kAddress, kAlert, kError, kLimit };
   Kind kind = Kind::kHandler;
   std::u16string name;      // the handler's event name ("onclick"), or the language given to execScript
   std::u16string code;      // the script text

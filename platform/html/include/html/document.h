@@ -28,6 +28,7 @@ struct IHTMLEventObj;  // the page's event object, provided by the browser contr
 struct IHTMLLocation;
 struct IHTMLWindow2;
 struct IHTMLFramesCollection2;
+struct IHTMLSelectionObject;
 
 ZELORA_DEFINE_GUID(IID_IHTMLDocument2, "0179EB55-743F-4900-9290-E21052311711");
 ZELORA_DEFINE_GUID(IID_IHTMLDocument3, "375DA609-6270-46AE-AEAB-283617996BE8");
@@ -35,6 +36,17 @@ ZELORA_DEFINE_GUID(IID_IHTMLDocument4, "B0CF32D1-CAA4-4044-8974-01242306F4CF");
 ZELORA_DEFINE_GUID(IID_IHTMLLocation, "2E5A1EAB-B29B-4740-8776-B95BD99B6CB0");
 ZELORA_DEFINE_GUID(IID_IHTMLFramesCollection2, "A648834E-DF4E-4727-B089-5DBCAA13A47D");
 ZELORA_DEFINE_GUID(IID_IHTMLWindow2, "915FE35D-60F5-4D55-BD01-B5C505D875F8");
+ZELORA_DEFINE_GUID(IID_IHTMLSelectionObject, "1CDA8C2B-AB79-412B-8B90-1BDF328D01E3");
+
+// The document's selection: type is "Text" while a range with text is selected (IHTMLTxtRange::select),
+// else "None"; createRange gives a new range (IHTMLTxtRange) over the selection, collapsed at the BODY's
+// start when there is none; empty clears it.
+struct IHTMLSelectionObject : public IDispatch {
+  STDMETHOD(createRange)(IDispatch** range) PURE;
+  STDMETHOD(empty)() PURE;
+  STDMETHOD(get_type)(BSTR* p) PURE;
+};
+ZELORA_INTERFACE_ID(IHTMLSelectionObject, IDispatch, IID_IHTMLSelectionObject);
 
 struct IHTMLDocument2 : public IDispatch {
   STDMETHOD(get_all)(IHTMLElementCollection** p) PURE;
@@ -48,6 +60,9 @@ struct IHTMLDocument2 : public IDispatch {
   STDMETHOD(get_frames)(IHTMLFramesCollection2** p) PURE;
   STDMETHOD(get_charset)(BSTR* p) PURE;
   STDMETHOD(createElement)(BSTR eTag, IHTMLElement** newElem) PURE;
+  STDMETHOD(get_selection)(IHTMLSelectionObject** p) PURE;
+  // The element under a point of the page window (the BODY where no element is), null outside it.
+  STDMETHOD(elementFromPoint)(LONG x, LONG y, IHTMLElement** elementHit) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLDocument2, IDispatch, IID_IHTMLDocument2);
 
@@ -100,6 +115,7 @@ struct IHTMLWindow2 : public IHTMLFramesCollection2 {
   STDMETHOD(setInterval)(BSTR expression, LONG msec, VARIANT* language, LONG* timerID) PURE;
   STDMETHOD(clearInterval)(LONG timerID) PURE;
   STDMETHOD(execScript)(BSTR code, BSTR language, VARIANT* pvarRet) PURE;
+  // Scrolls the page, kept within it.
   STDMETHOD(scrollBy)(LONG x, LONG y) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLWindow2, IHTMLFramesCollection2, IID_IHTMLWindow2);

@@ -39,6 +39,7 @@ struct IHTMLElementCollection;
 struct IHTMLStyle;
 struct IHTMLCurrentStyle;
 struct IHTMLTxtRange;
+struct IHTMLRect;
 
 ZELORA_DEFINE_GUID(IID_IHTMLDOMNode, "636427B6-8BAE-4ABC-B367-C5738990D8A6");
 ZELORA_DEFINE_GUID(IID_IHTMLDOMTextNode, "4CB53BD0-0442-4E1D-BBB3-0882F1F946A7");
@@ -51,6 +52,16 @@ ZELORA_DEFINE_GUID(IID_IHTMLAreasCollection, "BEB2D6CB-56F6-4BC7-8FC2-4820775015
 ZELORA_DEFINE_GUID(IID_IHTMLStyle, "56FB77D6-6AD1-440A-A27A-2A713C35B9DA");
 ZELORA_DEFINE_GUID(IID_IHTMLCurrentStyle, "A7A14959-A8EC-495D-9228-7F9B57B7FE07");
 ZELORA_DEFINE_GUID(IID_IHTMLTxtRange, "70A6BE7B-836B-4A6C-9882-18F1D9BA277F");
+ZELORA_DEFINE_GUID(IID_IHTMLRect, "0E3F5B6A-9C41-4D27-8A53-6F1B2C7D8E94");
+
+// A rectangle in pixels (getBoundingClientRect).
+struct IHTMLRect : public IDispatch {
+  STDMETHOD(get_left)(LONG* p) PURE;
+  STDMETHOD(get_top)(LONG* p) PURE;
+  STDMETHOD(get_right)(LONG* p) PURE;
+  STDMETHOD(get_bottom)(LONG* p) PURE;
+};
+ZELORA_INTERFACE_ID(IHTMLRect, IDispatch, IID_IHTMLRect);
 
 // ---- Nodes ------------------------------------------------------------------------------------------------
 
@@ -102,6 +113,10 @@ ZELORA_INTERFACE_ID(IHTMLDOMChildrenCollection, IDispatch, IID_IHTMLDOMChildrenC
 
 // ---- Elements ---------------------------------------------------------------------------------------------
 
+// Geometry comes from the page's layout (html/page.h): offsetLeft and offsetTop are the element's box in the
+// page (its offsetParent is the BODY), offsetWidth and offsetHeight its size; clientWidth and clientHeight
+// are the viewport's for the HTML and BODY elements and the box's size for others; getBoundingClientRect is
+// the box in the page window (scrolled). An element that is not laid out (hidden) has an empty box.
 // innerHTML/outerHTML write markup as the old DOM did: upper-case tag names, and attribute values without
 // quotes when they consist of letters, digits, '-', '_' and '.' only (name=m), else in double quotes.
 // innerText is the text of the element's descendants with a CR LF at each line break (BR) and between
@@ -137,6 +152,10 @@ struct IHTMLElement : public IDispatch {
   STDMETHOD(click)() PURE;
   STDMETHOD(get_children)(IDispatch** p) PURE;
   STDMETHOD(get_all)(IDispatch** p) PURE;
+  STDMETHOD(get_offsetLeft)(LONG* p) PURE;
+  STDMETHOD(get_offsetTop)(LONG* p) PURE;
+  STDMETHOD(get_offsetWidth)(LONG* p) PURE;
+  STDMETHOD(get_offsetHeight)(LONG* p) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLElement, IDispatch, IID_IHTMLElement);
 
@@ -151,6 +170,9 @@ struct IHTMLElement2 : public IDispatch {
   STDMETHOD(blur)() PURE;
   STDMETHOD(insertAdjacentElement)(BSTR where, IHTMLElement* insertedElement, IHTMLElement** inserted) PURE;
   STDMETHOD(getElementsByTagName)(BSTR v, IHTMLElementCollection** pelColl) PURE;
+  STDMETHOD(get_clientWidth)(LONG* p) PURE;
+  STDMETHOD(get_clientHeight)(LONG* p) PURE;
+  STDMETHOD(getBoundingClientRect)(IHTMLRect** pRect) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLElement2, IDispatch, IID_IHTMLElement2);
 
@@ -280,9 +302,26 @@ ZELORA_INTERFACE_ID(IHTMLCurrentStyle, IDispatch, IID_IHTMLCurrentStyle);
 
 // ---- Text ranges ------------------------------------------------------------------------------------------
 
-// A range over the text of an element (what createTextRange of INPUT, BUTTON and TEXTAREA gives): its text,
-// the element around it, copies, collapsing to either end, and selecting (which makes it the document's
-// selection, see html/page.h). Moving the ends by units and comparing end points are not built.
+// A range over the rendered text of a container: the BODY (IHTMLBodyElement::createTextRange, the
+// document's selection), or one control (createTextRange of INPUT and TEXTAREA: the value; of BUTTON: its
+// content). The rendered text is the one the BODY's innerText gives:
+// - a text node gives its data; a block boundary or BR gives one CR LF (a block boundary right after another
+//   break adds none), and there is none at the container's ends;
+// - display:none elements, HEAD, SCRIPT, STYLE and elements of unknown tags ("ORVZELBR") give nothing, so
+//   inserting one moves no offset; IMG, INPUT, SELECT, BUTTON, OBJECT, EMBED and IFRAME are one unit that
+//   has no text; a TEXTAREA gives its value, and one such unit after it.
+// Moves by "character" (any case) count a CR LF as one unit and stop at the container's ends; *actual is
+// the number of units moved (negative backwards). A start moved past the end takes the end along, and the
+// other way round. The ends are kept as places in nodes, so a range held across changes of the page keeps
+// covering the same text; an end whose node left the document goes to the container's start.
+// - moveToElementText: the text of an element, or of a text node (its data), inside the container.
+// - setEndPoint(how, other) and compareEndPoints(how, other): how is "StartToStart", "StartToEnd",
+//   "EndToStart" or "EndToEnd" (any case): this range's end named first, the other's second;
+//   compareEndPoints gives -1, 0 or 1. A range of another container is refused with E_INVALIDARG.
+// - expand("textedit") covers the whole container (*success VARIANT_TRUE); other units are not expanded.
+// - moveToPoint puts a collapsed range on the character under a point of the page window (html/page.h).
+// - select makes the range the document's selection (no focus or selection event); a collapsed range leaves
+//   no text selected.
 struct IHTMLTxtRange : public IDispatch {
   STDMETHOD(get_text)(BSTR* p) PURE;
   STDMETHOD(parentElement)(IHTMLElement** parent) PURE;
@@ -290,5 +329,11 @@ struct IHTMLTxtRange : public IDispatch {
   STDMETHOD(collapse)(VARIANT_BOOL Start) PURE;
   STDMETHOD(select)() PURE;
   STDMETHOD(moveToElementText)(IHTMLElement* element) PURE;
+  STDMETHOD(expand)(BSTR Unit, VARIANT_BOOL* Success) PURE;
+  STDMETHOD(moveStart)(BSTR Unit, LONG Count, LONG* ActualCount) PURE;
+  STDMETHOD(moveEnd)(BSTR Unit, LONG Count, LONG* ActualCount) PURE;
+  STDMETHOD(setEndPoint)(BSTR how, IHTMLTxtRange* SourceRange) PURE;
+  STDMETHOD(compareEndPoints)(BSTR how, IHTMLTxtRange* SourceRange, LONG* ret) PURE;
+  STDMETHOD(moveToPoint)(LONG x, LONG y) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLTxtRange, IDispatch, IID_IHTMLTxtRange);

@@ -38,6 +38,7 @@ ZELORA_DEFINE_GUID(IID_IHTMLMetaElement, "DDA96976-58DA-446C-847E-0BDEEF0B6BF0")
 ZELORA_DEFINE_GUID(IID_IHTMLBaseElement, "94AAC7C8-56DD-4D37-9368-AB0AA324ABA8");
 ZELORA_DEFINE_GUID(IID_IHTMLFrameBase, "76525303-039E-487A-B5CB-77CD8AE2B667");
 ZELORA_DEFINE_GUID(IID_IHTMLFrameBase2, "2ABBA373-3C74-410D-A14F-5CF42D47D0E2");
+ZELORA_DEFINE_GUID(IID_IHTMLBodyElement, "8E0B1C5D-5F37-4A49-9F0B-0C6E2B9D41A7");
 
 // A.
 struct IHTMLAnchorElement : public IDispatch {
@@ -146,6 +147,12 @@ struct IHTMLInputElement : public IDispatch {
   STDMETHOD(createTextRange)(IHTMLTxtRange** range) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLInputElement, IDispatch, IID_IHTMLInputElement);
+
+// BODY. createTextRange gives a range over the page's rendered text (see IHTMLTxtRange in html/dom.h).
+struct IHTMLBodyElement : public IDispatch {
+  STDMETHOD(createTextRange)(IHTMLTxtRange** range) PURE;
+};
+ZELORA_INTERFACE_ID(IHTMLBodyElement, IDispatch, IID_IHTMLBodyElement);
 
 // BUTTON. type is "submit", "reset" or "button" in lower case; "submit" without a type attribute or with
 // another value.

@@ -14,8 +14,9 @@
 // - A sink or handler cancels the event's default action by setting returnValue to false (VT_BOOL), or by
 //   answering Invoke with a VT_BOOL false result; cancelBubble stops the climb.
 // - Handlers: an "on..." attribute that holds an object (written with setAttribute as VT_DISPATCH) is called
-//   with DISPID_VALUE and no arguments. Handler text (script in the markup) is not run: the layer has no script
-//   host yet; each one reached is recorded and can be read with GetScriptRecords (html/browser.h).
+//   with DISPID_VALUE and no arguments. Handler text (script in the markup) is compiled by the page's script
+//   host on first use (its scope: the element, its form, the document) and run the same way; its return
+//   value false cancels. The element's on... properties read such text as the compiled function object.
 // - fireEvent(name, template) raises the named event ("onclick") at the element or document with a new event
 //   object copied from the template (when one is given), through handlers and sinks; it runs no default action.
 //   *pfCancelled is VARIANT_TRUE when a handler or sink set returnValue to false. An unknown name is refused

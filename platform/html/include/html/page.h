@@ -67,11 +67,17 @@ class PageHost {
   virtual void ScrollIntoView(IHTMLElement* element, bool alignToTop);
   // Calls an event handler given as markup text (element.onchange() on an "onchange" attribute).
   virtual HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script);
+  // The function object of a handler given as markup text (what the element's on... property reads).
+  virtual HRESULT CompileHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script,
+                                 IDispatch** function);
   virtual HRESULT Navigate(std::u16string_view url);
   virtual HRESULT SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID);
   virtual HRESULT ClearInterval(LONG timerID);
   virtual HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result);
-  virtual HRESULT ScrollBy(LONG x, LONG y);
+  // The page window's client size for the page's layout; false when there is none (800×600 then).
+  virtual bool ViewportSize(LONG* width, LONG* height);
+  // The zoom of the page's text in per cent (100 by default).
+  virtual LONG ZoomPercent();
   // IHTMLElement3::setActive (the DOM has already made the element the document's active element).
   virtual void Activate(IHTMLElement* element);
   // Interfaces the browser control adds to the page's objects (the connection points of the document, its

@@ -10,6 +10,8 @@
 #include "FrameList.h"
 #include "PageSite.h"
 #include "PageWindow.h"
+#include "Serializer.h"
+#include "TextRange.h"
 #include "com/connection.h"
 #include "win/keys.h"
 #include "win/registry.h"
@@ -231,11 +233,20 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
   if (shutdown_ || frame->detached) return S_OK;
   std::u16string scheme = Address::Scheme(url);
   if (scheme == u"javascript") {
-    ScriptRecord r;
-    r.kind = ScriptRecord::Kind::kAddress;
-    r.code = url.substr(url.find(u':') + 1);
-    r.url = frame->url;
-    RecordScript(std::move(r));
+    // Script of the page shown in the frame, run with that page's rights.
+    std::u16string code = url.substr(url.find(u':') + 1);
+    std::u16string decoded;
+    for (size_t i = 0; i < code.size(); ++i) {  // %XX escapes of the address
+      auto hex = [](char16_t c) { return c >= u'0' && c <= u'9' ? c - u'0' : (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - u'a' + 10 : -1; };
+      if (code[i] == u'%' && i + 2 < code.size() && hex(code[i + 1]) >= 0 && hex(code[i + 2]) >= 0) {
+        decoded.push_back(static_cast<char16_t>(hex(code[i + 1]) * 16 + hex(code[i + 2])));
+        i += 2;
+      } else {
+        decoded.push_back(code[i]);
+      }
+    }
+    Document* d = Document::From(frame->document.Get());
+    if (ScriptHost* host = d ? Script() : nullptr) host->Run(d, decoded, frame->url, nullptr);
     return S_OK;
   }
   if (!request.post && frame->document && !frame->navigation && url.find(u'#') != std::u16string::npos &&
@@ -433,6 +444,14 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
     EndNavigation(nav);
     return;
   }
+  // The page's script files load as its linked style sheets do.
+  if (Document* d = Document::From(doc.Get())) {
+    for (NodeId e : d->tree().AllElements()) {
+      if (d->tree().Tag(e) != kTagSCRIPT) continue;
+      std::u16string_view src = d->tree().AttrView(e, kAttrSrc);
+      if (!src.empty()) source.styleSheets(d->Resolve(src));
+    }
+  }
   std::sort(missing.begin(), missing.end());
   missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
   if (!missing.empty()) {
@@ -472,6 +491,9 @@ bool BrowserCore::SetUpDocument(const std::shared_ptr<Frame>& frame, ComPtr<IHTM
   if (FAILED(SetPageHost(doc.Get(), site))) return false;
   site->Attach(doc.Get());
   if (frame->site) frame->site->Deactivate();
+  // A new top-level page gets a new script heap; a frame's old page lets go of its objects.
+  if (frame == top_) script_ = nullptr;
+  else if (script_ && frame->document) script_->DropDocument(Document::From(frame->document.Get()));
   frame->document = std::move(doc);
   frame->site = std::move(site);
   frame->url = url;
@@ -494,6 +516,7 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
     EndNavigation(nav);
     return;
   }
+  frame->scripts = nav->sheets;
   frame->navigation = nullptr;
   nav->ended = true;
   navigations_.erase(nav->id);
@@ -683,6 +706,8 @@ void BrowserCore::Finish(const std::shared_ptr<Round>& round) {
     if (f->detached || f->round != round->id || shutdown_) continue;
     std::shared_ptr<PageSite> site = f->site;
     std::u16string url = f->url;
+    RunPageScripts(*f);
+    if (f->detached || f->round != round->id || shutdown_) continue;
     if (site) site->RaiseWindowEvent(u"load");
     if (f->detached || f->round != round->id || shutdown_) continue;
     FireFrameEvent(DISPID_DOCUMENTCOMPLETE, *f, url);
@@ -706,6 +731,7 @@ void BrowserCore::DropChildren(Frame& frame) {
       }
     }
     if (child->site) child->site->Deactivate();
+    if (script_ && child->document) script_->DropDocument(Document::From(child->document.Get()));
   }
   frame.children.clear();
 }
@@ -793,6 +819,73 @@ void BrowserCore::MoveWindowTo(const RECT& r) {
   if (window_) MoveWindow(window_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
+ScriptHost* BrowserCore::Script() {
+  if (!script_) {
+    ScriptLimits limits;
+    limits.heapBytes = options_.scriptHeapBytes;
+    limits.entryMs = options_.scriptEntryMs;
+    limits.stackKeptBytes = options_.scriptStackKeptBytes;
+    ScriptHost::Callbacks callbacks;
+    std::weak_ptr<BrowserCore> weak = weak_from_this();
+    callbacks.record = [weak](Document* d, std::u16string kind, std::u16string text) {
+      auto core = weak.lock();
+      if (!core) return;
+      ScriptRecord r;
+      r.kind = kind == u"alert" ? ScriptRecord::Kind::kAlert
+               : kind == u"limit" ? ScriptRecord::Kind::kLimit : ScriptRecord::Kind::kError;
+      r.name = std::move(kind);
+      r.code = std::move(text);
+      if (d) r.url = d->Address();
+      core->RecordScript(std::move(r));
+    };
+    callbacks.navigate = [](Document* d, std::u16string url) {
+      if (d && d->host()) d->host()->Navigate(d->Resolve(url));
+    };
+    callbacks.timerWindow = window_;
+    script_ = ScriptHost::Create(limits, std::move(callbacks));
+  }
+  return script_.get();
+}
+
+void BrowserCore::RunPageScripts(Frame& frame) {
+  Document* d = Document::From(frame.document.Get());
+  if (!d || !frame.site) return;
+  ComPtr<IHTMLElementCollection> all;
+  As<IHTMLDocument3>(frame.document.Get())->getElementsByTagName(ComBstr(u"SCRIPT"), all.Out());
+  LONG n = 0;
+  if (!all || FAILED(all->get_length(&n)) || n == 0) return;
+  std::vector<ComPtr<IHTMLElement>> scripts;
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IDispatch> item;
+    all->item(ComVariant(i), ComVariant(), item.Out());
+    if (auto e = As<IHTMLElement>(item.Get())) scripts.push_back(e);
+  }
+  ScriptHost* host = Script();
+  if (!host) return;
+  for (const auto& e : scripts) {
+    NodeId id = d->NodeOf(e.Get());
+    if (id == kNoNode || !d->tree().InDocument(id)) continue;
+    // JavaScript only (no type/language, or one that names it).
+    std::u16string type = LowerAscii(d->tree().AttrView(id, kAttrType));
+    std::u16string language = LowerAscii(d->tree().AttrView(id, static_cast<uint32_t>(std::max(0, d->tree().FindAttrId(u"language")))));
+    if (!type.empty() && type.find(u"javascript") == std::u16string::npos && type.find(u"ecmascript") == std::u16string::npos &&
+        type.find(u"jscript") == std::u16string::npos)
+      continue;
+    if (!language.empty() && language.find(u"javascript") == std::u16string::npos && language.find(u"jscript") == std::u16string::npos)
+      continue;
+    std::u16string_view src = d->tree().AttrView(id, kAttrSrc);
+    if (!src.empty()) {
+      auto it = frame.scripts.find(d->Resolve(src));
+      if (it == frame.scripts.end() || !it->second) continue;
+      host->RunBytes(d, it->second->bytes, d->Resolve(src));
+    } else {
+      std::u16string code = Serializer::TextContent(d->tree(), id);
+      host->Run(d, code, frame.url, nullptr);
+    }
+    if (frame.detached || shutdown_) return;
+  }
+}
+
 void BrowserCore::RecordScript(ScriptRecord record) {
   scripts_.push_back(std::move(record));
   while (scripts_.size() > kMaxScriptRecords) scripts_.pop_front();
@@ -870,11 +963,15 @@ void BrowserCore::OnKey(UINT message, WPARAM wParam) {
 }
 
 void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
-  ComPtr<IHTMLElement> target = InputTarget();
+  LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  // The element under the point of the top document, else the input target.
+  ComPtr<IHTMLDocument2> doc = top_ ? top_->document : nullptr;
+  ComPtr<IHTMLElement> target;
+  if (doc) doc->elementFromPoint(x, y, target.Out());
+  if (!target) target = InputTarget();
   if (!target) return;
   PageSite* site = SiteOf(target.Get());
   if (!site) return;
-  LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   auto raise = [&](const char16_t* type, LONG button) {
     ComPtr<EventObject> event = com::Make<EventObject>();
     if (!event) return;
@@ -884,14 +981,43 @@ void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
     site->Raise(target.Get(), *EventTable::Find(type), event.Get());
   };
   switch (message) {
-    case WM_LBUTTONDOWN: raise(u"mousedown", 1); break;
+    case WM_LBUTTONDOWN:
+      raise(u"mousedown", 1);
+      DragSelect(doc.Get(), x, y, true);
+      break;
     case WM_LBUTTONUP:
       raise(u"mouseup", 1);
+      DragSelect(doc.Get(), x, y, false);
+      dragging_ = false;
       site->ClickAt(target.Get(), x, y, 0);
       break;
     case WM_LBUTTONDBLCLK: raise(u"dblclick", 0); break;
-    default: raise(u"mousemove", 0); break;
+    default:
+      raise(u"mousemove", 0);
+      if (dragging_) DragSelect(doc.Get(), x, y, false);
+      break;
   }
+}
+
+void BrowserCore::DragSelect(IHTMLDocument2* document, LONG x, LONG y, bool start) {
+  // A left drag selects the text from where the button went down to the point.
+  Document* d = Document::From(document);
+  uint32_t pos = 0;
+  if (!d || d->Body() == kNoNode || !d->layout().PositionAtPoint(x, y, &pos)) return;
+  if (start) {
+    dragging_ = true;
+    dragAnchor_ = d->BodyText().PointAt(pos);
+    return;
+  }
+  if (!dragging_) return;
+  const RenderedText& rt = d->BodyText();
+  RangeEnds ends;
+  ends.container = d->Body();
+  ends.start = dragAnchor_;
+  ends.end = rt.PointAt(pos);
+  if (rt.Resolve(ends.start) > rt.Resolve(ends.end)) std::swap(ends.start, ends.end);
+  ComPtr<IHTMLTxtRange> range;
+  if (SUCCEEDED(MakeTextRange(d, ends, range.Out()))) range->select();
 }
 
 // ---- The inbox ----

@@ -15,6 +15,8 @@
 #include "Frame.h"
 #include "History.h"
 #include "Loader.h"
+#include "RenderedText.h"
+#include "ScriptHost.h"
 #include "html/browser.h"
 
 namespace zelora::com {
@@ -73,6 +75,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // is not itself local.
   HRESULT NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args);
   void RecordScript(ScriptRecord record);
+  // The script host of the top-level page (made on first use; null when no heap could be made).
+  ScriptHost* Script();
   const std::deque<ScriptRecord>& Scripts() const { return scripts_; }
   HRESULT RequestClose(VARIANT_BOOL* cancelled);
   HRESULT RequestRect(LONG left, LONG top, LONG width, LONG height);
@@ -118,11 +122,16 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void RaiseUnload(const std::shared_ptr<Frame>& frame);
   bool SetUpDocument(const std::shared_ptr<Frame>& frame, com::ComPtr<IHTMLDocument2> doc, const std::u16string& url);
   com::ComPtr<IHTMLElement> InputTarget();
+  void DragSelect(IHTMLDocument2* document, LONG x, LONG y, bool start);
+  // Runs the page's SCRIPT elements in document order (before its onload).
+  void RunPageScripts(Frame& frame);
 
   BrowserOptions options_;
   IWebBrowser2* control_ = nullptr;
   com::ConnectionPoint* events_ = nullptr;
   HWND window_ = nullptr;
+  bool dragging_ = false;  // the left button is down in the page
+  TextPoint dragAnchor_;
   std::shared_ptr<Frame> top_;
   History history_;
   std::vector<std::shared_ptr<Round>> rounds_;
@@ -130,6 +139,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   uint64_t nextId_ = 0;
   LONG zoom_ = 2;
   std::deque<ScriptRecord> scripts_;
+  std::shared_ptr<ScriptHost> script_;
   bool shutdown_ = false;
 
   std::mutex inboxMutex_;

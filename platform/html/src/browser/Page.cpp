@@ -32,7 +32,12 @@ HRESULT PageHost::SetInterval(BSTR, LONG, VARIANT*, LONG* timerID) {
 }
 HRESULT PageHost::ClearInterval(LONG) { return E_NOTIMPL; }
 HRESULT PageHost::ExecScript(BSTR, BSTR, VARIANT*) { return E_NOTIMPL; }
-HRESULT PageHost::ScrollBy(LONG, LONG) { return E_NOTIMPL; }
+bool PageHost::ViewportSize(LONG*, LONG*) { return false; }
+HRESULT PageHost::CompileHandler(IHTMLElement*, std::u16string_view, std::u16string_view, IDispatch** function) {
+  if (function) *function = nullptr;
+  return E_NOTIMPL;
+}
+LONG PageHost::ZoomPercent() { return 100; }
 void PageHost::Activate(IHTMLElement*) {}
 HRESULT PageHost::QueryPageObject(IUnknown*, REFIID, void** ppv) {
   if (ppv) *ppv = nullptr;

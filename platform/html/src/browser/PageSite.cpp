@@ -6,7 +6,9 @@
 #include "DomAccess.h"
 #include "FormSubmission.h"
 #include "Out.h"
+#include "Document.h"
 #include "PageTearOff.h"
+#include "ScriptHost.h"
 #include "html/browser.h"
 
 namespace zelora::html {
@@ -146,7 +148,12 @@ void PageSite::CallHandler(IHTMLElement* element, const EventInfo& info, EventOb
     call->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
     event->TakeAnswer(result);
   } else if (handler.vt == VT_BSTR && SysStringLen(handler.bstrVal)) {
-    Record(ScriptRecord::Kind::kHandler, name, std::u16string(In(handler.bstrVal)), element);
+    ComPtr<IDispatch> call;
+    if (FAILED(CompileHandler(element, name, In(handler.bstrVal), call.Out())) || !call) return;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ComVariant result;
+    call->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+    event->TakeAnswer(result);
   }
 }
 
@@ -452,15 +459,74 @@ void PageSite::Record(ScriptRecord::Kind kind, std::u16string name, std::u16stri
   core->RecordScript(std::move(r));
 }
 
+ScriptHost* PageSite::Script(html::Document** document) {
+  auto core = core_.lock();
+  *document = html::Document::From(doc_);
+  return core && *document && shown_ ? core->Script() : nullptr;
+}
+
+HRESULT PageSite::CompileHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script,
+                                 IDispatch** function) {
+  if (!function) return E_POINTER;
+  *function = nullptr;
+  html::Document* d = nullptr;
+  ScriptHost* host = Script(&d);
+  NodeId id = d ? d->NodeOf(element) : kNoNode;
+  if (!host || id == kNoNode) return E_FAIL;
+  return host->Handler(d, id, name, script, function);
+}
+
 HRESULT PageSite::InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script) {
-  Record(ScriptRecord::Kind::kHandler, std::u16string(name), std::u16string(script), element);
-  return S_OK;
+  ComPtr<IDispatch> call;
+  HRESULT hr = CompileHandler(element, name, script, call.Out());
+  if (FAILED(hr) || !call) return hr;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  ComVariant result;
+  return call->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+}
+
+HRESULT PageSite::SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID) {
+  (void)language;
+  html::Document* d = nullptr;
+  ScriptHost* host = Script(&d);
+  if (!host) return E_FAIL;
+  return host->SetTimer(d, ComVariant(In(expression)), msec, true, timerID);
+}
+
+HRESULT PageSite::ClearInterval(LONG timerID) {
+  html::Document* d = nullptr;
+  ScriptHost* host = Script(&d);
+  return host ? host->ClearTimer(timerID) : S_OK;
+}
+
+bool PageSite::ViewportSize(LONG* width, LONG* height) {
+  auto core = core_.lock();
+  RECT r{};
+  if (!core || !core->PageWindow() || !GetClientRect(core->PageWindow(), &r)) return false;
+  *width = r.right - r.left;
+  *height = r.bottom - r.top;
+  return true;
+}
+
+LONG PageSite::ZoomPercent() {
+  // The text sizes of the zoom levels 0 (smallest) to 4 (largest).
+  static constexpr LONG kPercent[] = {70, 85, 100, 120, 150};
+  auto core = core_.lock();
+  LONG level = core ? core->Zoom() : 2;
+  return kPercent[level < 0 || level > 4 ? 2 : level];
 }
 
 HRESULT PageSite::ExecScript(BSTR code, BSTR language, VARIANT* result) {
   if (result) VariantInit(result);
-  Record(ScriptRecord::Kind::kExecScript, std::u16string(In(language)), std::u16string(In(code)), nullptr);
-  return E_NOTIMPL;
+  std::u16string lang = LowerAscii(In(language));
+  if (!lang.empty() && lang != u"javascript" && lang != u"jscript" && lang != u"ecmascript") {
+    Record(ScriptRecord::Kind::kExecScript, std::u16string(In(language)), std::u16string(In(code)), nullptr);
+    return E_INVALIDARG;
+  }
+  html::Document* d = nullptr;
+  ScriptHost* host = Script(&d);
+  if (!host) return E_FAIL;
+  return host->Run(d, In(code), d->Address(), result);
 }
 
 HRESULT PageSite::Navigate(std::u16string_view url) {

@@ -22,6 +22,9 @@ namespace zelora::html {
 class BrowserCore;
 struct Frame;
 
+class Document;
+class ScriptHost;
+
 class PageSite final : public PageHost {
  public:
   PageSite(std::weak_ptr<BrowserCore> core, std::weak_ptr<Frame> frame);
@@ -62,8 +65,14 @@ class PageSite final : public PageHost {
   void Blur(IHTMLElement* element) override;
   void Activate(IHTMLElement* element) override;
   HRESULT InvokeHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script) override;
+  HRESULT CompileHandler(IHTMLElement* element, std::u16string_view name, std::u16string_view script,
+                         IDispatch** function) override;
+  HRESULT SetInterval(BSTR expression, LONG msec, VARIANT* language, LONG* timerID) override;
+  HRESULT ClearInterval(LONG timerID) override;
   HRESULT Navigate(std::u16string_view url) override;
   HRESULT ExecScript(BSTR code, BSTR language, VARIANT* result) override;
+  bool ViewportSize(LONG* width, LONG* height) override;
+  LONG ZoomPercent() override;
   HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv) override;
 
  private:
@@ -75,6 +84,8 @@ class PageSite final : public PageHost {
   void FollowLink(IHTMLElement* link, const std::u16string& href);
   void Record(ScriptRecord::Kind kind, std::u16string name, std::u16string code, IHTMLElement* element);
   std::u16string BaseTarget();
+  // The page's script host while this page is shown, and this page's document.
+  ScriptHost* Script(html::Document** document);
 
   std::weak_ptr<BrowserCore> core_;
   std::weak_ptr<Frame> frame_;

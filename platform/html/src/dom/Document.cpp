@@ -6,6 +6,8 @@
 #include "NodeObject.h"
 #include "Out.h"
 #include "Serializer.h"
+#include "LineLayout.h"
+#include "TextRange.h"
 #include "Url.h"
 
 namespace zelora::html {
@@ -116,6 +118,28 @@ NodeId Document::Body() {
   for (NodeId c = tree_[root].first; c != kNoNode; c = tree_[c].next)
     if (tree_.IsElement(c) && (tree_.Tag(c) == kTagBODY || tree_.Tag(c) == kTagFRAMESET)) return c;
   return kNoNode;
+}
+
+const RenderedText& Document::BodyText() {
+  NodeId body = Body();
+  if (bodyTextVersion_ != tree_.RenderVersion() || bodyTextRoot_ != body) {
+    bodyText_.Build(this, body, true);
+    bodyTextVersion_ = tree_.RenderVersion();
+    bodyTextRoot_ = body;
+  }
+  return bodyText_;
+}
+
+HRESULT Document::get_selection(IHTMLSelectionObject** p) { return MakeSelectionObject(this, p); }
+
+PageLayout& Document::layout() {
+  if (!layout_) layout_ = std::make_unique<LineLayout>(this);
+  return *layout_;
+}
+
+HRESULT Document::elementFromPoint(LONG x, LONG y, IHTMLElement** elementHit) {
+  if (!elementHit) return E_POINTER;
+  return Out(layout().ElementAtPoint(x, y), elementHit);
 }
 
 NodeId Document::Head() {

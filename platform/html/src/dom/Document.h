@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Location.h"
+#include "PageLayout.h"
+#include "RenderedText.h"
 #include "OpaqueDispatch.h"
 #include "StyleEngine.h"
 #include "Tree.h"
@@ -55,6 +57,8 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   HRESULT STDMETHODCALLTYPE get_frames(IHTMLFramesCollection2** p) override;
   HRESULT STDMETHODCALLTYPE get_charset(BSTR* p) override;
   HRESULT STDMETHODCALLTYPE createElement(BSTR eTag, IHTMLElement** newElem) override;
+  HRESULT STDMETHODCALLTYPE get_selection(IHTMLSelectionObject** p) override;
+  HRESULT STDMETHODCALLTYPE elementFromPoint(LONG x, LONG y, IHTMLElement** elementHit) override;
 
   // ---- IHTMLDocument3 ----
   HRESULT STDMETHODCALLTYPE get_documentElement(IHTMLElement** p) override;
@@ -90,6 +94,11 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   std::u16string Resolve(std::u16string_view ref);
 
   NodeId Body();  // BODY or FRAMESET, kNoNode when none
+  // The rendered text of the BODY, built when first asked for after a change of the page.
+  const RenderedText& BodyText();
+  // The page's geometry (the line model until the view gives its own).
+  PageLayout& layout();
+  void SetLayout(std::unique_ptr<PageLayout> layout) { layout_ = std::move(layout); }
   NodeId Head();
   NodeId FindById(std::u16string_view id);  // also a MAP by name
   // The FORM a control belongs to: the FORM its form attribute names, else the nearest enclosing FORM.
@@ -117,10 +126,23 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   NodeId ScrolledElement() const { return scrolled_; }
   bool ScrollAlignToTop() const { return scrollTop_; }
   unsigned long ScrollCount() const { return scrolls_; }
-  void RecordSelection(NodeId element, LONG start, LONG end) {
+  // The selection: a range's ends, and for the view record its element and offsets in the element's text;
+  // hasText is false for a collapsed range (a caret, no selected text).
+  void SelectRange(const RangeEnds& ends, NodeId element, LONG start, LONG end, bool hasText) {
+    selected_ = ends;
+    hasSelection_ = hasText;
     selection_ = element;
     selectionStart_ = start;
     selectionEnd_ = end;
+  }
+  void ClearSelection() {
+    hasSelection_ = false;
+    selection_ = kNoNode;
+    selectionStart_ = selectionEnd_ = 0;
+  }
+  bool SelectedRange(RangeEnds* ends) const {
+    if (hasSelection_) *ends = selected_;
+    return hasSelection_;
   }
   NodeId SelectionElement() const { return selection_; }
   LONG SelectionStart() const { return selectionStart_; }
@@ -159,6 +181,12 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   NodeId selection_ = kNoNode;
   LONG selectionStart_ = 0;
   LONG selectionEnd_ = 0;
+  RangeEnds selected_;
+  bool hasSelection_ = false;
+  RenderedText bodyText_;
+  std::unique_ptr<PageLayout> layout_;
+  uint64_t bodyTextVersion_ = 0;
+  NodeId bodyTextRoot_ = kNoNode;
 };
 
 }  // namespace zelora::html

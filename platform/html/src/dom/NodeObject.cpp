@@ -11,6 +11,7 @@ NodeObject* MakeNodeObject(Document* document, NodeId id) {
   if (!t.IsElement(id)) return MakeTextNode(document, id);
   switch (t.Tag(id)) {
     case kTagA: return MakeAnchorElement(document, id);
+    case kTagBODY: return MakeBodyElement(document, id);
     case kTagAREA: return MakeAreaElement(document, id);
     case kTagMAP: return MakeMapElement(document, id);
     case kTagIMG: return MakeImgElement(document, id);

@@ -3,88 +3,288 @@
 #include "NodeObject.h"
 #include "OpaqueDispatch.h"
 #include "Out.h"
-#include "Serializer.h"
 
 namespace zelora::html {
 
-std::u16string RangeText(Document* document, NodeId element) {
-  Tree& t = document->tree();
-  if (!t.IsElement(element)) return std::u16string(t.Text(element));
-  uint16_t tag = t.Tag(element);
-  if (tag == kTagINPUT || tag == kTagTEXTAREA) {
-    com::ComPtr<IDispatch> d;
-    document->Out(element, d.Out());
-    com::ComBstr value;
-    if (tag == kTagINPUT) {
-      if (auto in = d.As<IHTMLInputElement>()) in->get_value(value.Out());
-    } else {
-      if (auto ta = d.As<IHTMLTextAreaElement>()) ta->get_value(value.Out());
-    }
-    return std::u16string(value.View());
-  }
-  return Serializer::InnerText(t, element);
+namespace {
+
+ZELORA_DEFINE_GUID(IID_ZeloraTextRangeImpl, "5B0E7C43-3E0D-4C8A-A7E1-2D7A3C6E9F10");
+
+bool IsValueControl(const Tree& t, NodeId n) {
+  return t.Valid(n) && t.IsElement(n) && (t.Tag(n) == kTagINPUT || t.Tag(n) == kTagTEXTAREA);
 }
 
-namespace {
+// "StartToEnd" ...: whether this range's start is meant, and whether the other range's start is.
+bool ParseHow(std::u16string_view how, bool* mineStart, bool* otherStart) {
+  std::u16string h = LowerAscii(how);
+  if (h == u"starttostart") *mineStart = true, *otherStart = true;
+  else if (h == u"starttoend") *mineStart = true, *otherStart = false;
+  else if (h == u"endtostart") *mineStart = false, *otherStart = true;
+  else if (h == u"endtoend") *mineStart = false, *otherStart = false;
+  else return false;
+  return true;
+}
 
 class TextRange final : public com::Implements<IHTMLTxtRange> {
  public:
-  TextRange(Document* document, NodeId element, LONG start, LONG end)
-      : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document), element_(element), start_(start), end_(end) {}
+  TextRange(Document* document, const RangeEnds& ends)
+      : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document), ends_(ends) {}
 
   ZELORA_HTML_OPAQUE_DISPATCH
 
+  const RangeEnds& Ends() const { return ends_; }
+  Document* Doc() const { return doc_; }
+
   HRESULT STDMETHODCALLTYPE get_text(BSTR* p) override {
-    std::u16string text = RangeText(doc_, element_);
-    size_t s = std::min<size_t>(static_cast<size_t>(start_), text.size());
-    size_t e = std::min<size_t>(static_cast<size_t>(end_), text.size());
-    return OutBstr(std::u16string_view(text).substr(s, e > s ? e - s : 0), p);
+    uint32_t s, e;
+    const RenderedText& rt = Resolve(&s, &e);
+    return OutBstr(rt.Text(s, e), p);
   }
+
   HRESULT STDMETHODCALLTYPE parentElement(IHTMLElement** parent) override {
-    NodeId e = element_;
-    Tree& t = doc_->tree();
-    if (!t.IsElement(e)) e = t[e].parent;
-    return doc_->Out(e, parent);
+    if (!parent) return E_POINTER;
+    uint32_t s, e;
+    const RenderedText& rt = Resolve(&s, &e);
+    return doc_->Out(Parent(rt), parent);
   }
-  HRESULT STDMETHODCALLTYPE duplicate(IHTMLTxtRange** out) override {
-    return com::CreateInstanceOf<TextRange>(nullptr, IID_IHTMLTxtRange, reinterpret_cast<void**>(out), doc_, element_,
-                                            start_, end_);
-  }
+
+  HRESULT STDMETHODCALLTYPE duplicate(IHTMLTxtRange** out) override { return MakeTextRange(doc_, ends_, out); }
+
   HRESULT STDMETHODCALLTYPE collapse(VARIANT_BOOL start) override {
+    uint32_t s, e;
+    Resolve(&s, &e);
     if (start == VARIANT_FALSE)
-      start_ = end_;
+      ends_.start = ends_.end;
     else
-      end_ = start_;
+      ends_.end = ends_.start;
     return S_OK;
   }
+
   HRESULT STDMETHODCALLTYPE select() override {
-    doc_->RecordSelection(element_, start_, end_);
+    uint32_t s, e;
+    const RenderedText& rt = Resolve(&s, &e);
+    NodeId parent = Parent(rt);
+    uint32_t base = 0, unused = 0;
+    if (!IsValueControl(doc_->tree(), ends_.container)) rt.SpanOf(parent, &base, &unused);
+    doc_->SelectRange(ends_, parent, static_cast<LONG>(s - std::min(base, s)), static_cast<LONG>(e - std::min(base, e)),
+                      e > s);
     return S_OK;
   }
+
   HRESULT STDMETHODCALLTYPE moveToElementText(IHTMLElement* element) override {
-    NodeId e = doc_->NodeOf(element);
-    if (e == kNoNode) return E_INVALIDARG;
-    element_ = e;
-    start_ = 0;
-    end_ = static_cast<LONG>(RangeText(doc_, e).size());
+    NodeId n = doc_->NodeOf(element);
+    if (n == kNoNode) return E_INVALIDARG;
+    uint32_t s, e;
+    const RenderedText& rt = Resolve(&s, &e);
+    if (!rt.Covers(n)) return E_INVALIDARG;
+    ends_.start = TextPoint{n, 0};
+    ends_.end = TextPoint{n, TextPoint::kEnd};
     return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE expand(BSTR unit, VARIANT_BOOL* success) override {
+    bool whole = EqualsNoCase(In(unit), u"textedit");
+    if (whole) {
+      ends_.start = TextPoint{ends_.container, 0};
+      ends_.end = TextPoint{ends_.container, TextPoint::kEnd};
+    }
+    if (success) *success = whole ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE moveStart(BSTR unit, LONG count, LONG* actual) override {
+    return Move(unit, count, actual, true);
+  }
+  HRESULT STDMETHODCALLTYPE moveEnd(BSTR unit, LONG count, LONG* actual) override {
+    return Move(unit, count, actual, false);
+  }
+
+  HRESULT STDMETHODCALLTYPE setEndPoint(BSTR how, IHTMLTxtRange* source) override {
+    bool mineStart = false, otherStart = false;
+    TextRange* other = Other(source);
+    if (!other || !ParseHow(In(how), &mineStart, &otherStart)) return E_INVALIDARG;
+    TextPoint p = otherStart ? other->ends_.start : other->ends_.end;
+    (mineStart ? ends_.start : ends_.end) = p;
+    uint32_t s, e;
+    const RenderedText& rt = Resolve(&s, &e);
+    if (rt.Resolve(ends_.start) > rt.Resolve(ends_.end)) (mineStart ? ends_.end : ends_.start) = p;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE compareEndPoints(BSTR how, IHTMLTxtRange* source, LONG* ret) override {
+    if (!ret) return E_POINTER;
+    *ret = 0;
+    bool mineStart = false, otherStart = false;
+    TextRange* other = Other(source);
+    if (!other || !ParseHow(In(how), &mineStart, &otherStart)) return E_INVALIDARG;
+    uint32_t s, e;
+    const RenderedText& rt = Resolve(&s, &e);
+    uint32_t a = mineStart ? s : e;
+    uint32_t os = rt.Resolve(other->ends_.start), oe = rt.Resolve(other->ends_.end);
+    if (os > oe) oe = os;
+    uint32_t b = otherStart ? os : oe;
+    *ret = a < b ? -1 : a > b ? 1 : 0;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE moveToPoint(LONG x, LONG y) override {
+    if (ends_.container != doc_->Body()) return E_INVALIDARG;
+    uint32_t pos = 0;
+    if (!doc_->layout().PositionAtPoint(x, y, &pos)) return E_INVALIDARG;
+    ends_.start = ends_.end = doc_->BodyText().PointAt(pos);
+    return S_OK;
+  }
+
+ protected:
+  HRESULT QueryExtraInterface(REFIID iid, void** ppv) override {
+    if (iid == IID_ZeloraTextRangeImpl) {
+      AddRef();
+      *ppv = this;
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+
+ private:
+  TextRange* Other(IHTMLTxtRange* source) {
+    TextRange* other = com::ImplementationOf<TextRange>(source, IID_ZeloraTextRangeImpl);
+    if (!other || other->doc_ != doc_ || other->ends_.container != ends_.container) return nullptr;
+    return other;
+  }
+
+  // The container's text now, with the ends' places (the end never before the start).
+  const RenderedText& Resolve(uint32_t* s, uint32_t* e) {
+    const RenderedText* rt;
+    Tree& t = doc_->tree();
+    if (ends_.container == doc_->Body()) {
+      rt = &doc_->BodyText();
+    } else if (IsValueControl(t, ends_.container)) {
+      local_.BuildValue(ends_.container, RenderedText::ValueOf(doc_, ends_.container));
+      rt = &local_;
+    } else {
+      local_.Build(doc_, ends_.container, false);
+      rt = &local_;
+    }
+    *s = rt->Resolve(ends_.start);
+    *e = rt->Resolve(ends_.end);
+    if (*e < *s) *e = *s;
+    return *rt;
+  }
+
+  // The innermost element that holds the range's text, inside the container; the element the ends name when
+  // the range covers exactly its text.
+  NodeId Parent(const RenderedText& rt) {
+    Tree& t = doc_->tree();
+    NodeId c = ends_.container;
+    if (IsValueControl(t, c)) return c;
+    auto elementOf = [&](NodeId n) {
+      if (n == kNoNode || !rt.Covers(n)) n = c;
+      return t.IsElement(n) ? n : t[n].parent;
+    };
+    auto common = [&](NodeId a, NodeId b) {
+      while (a != kNoNode && !t.Contains(a, b)) a = t[a].parent;
+      return a == kNoNode || !t.Contains(c, a) ? c : a;
+    };
+    uint32_t s = rt.Resolve(ends_.start), e = std::max(s, rt.Resolve(ends_.end));
+    NodeId inner = e > s ? common(elementOf(rt.NodeAt(s)), elementOf(rt.NodeAt(e - 1))) : elementOf(rt.NodeAt(s));
+    if (e == s && rt.Covers(ends_.start.node)) inner = elementOf(ends_.start.node);
+    NodeId named = common(elementOf(ends_.start.node), elementOf(ends_.end.node));
+    uint32_t ns = 0, ne = 0;
+    if (named != inner && t.Contains(named, inner) && rt.SpanOf(named, &ns, &ne) && ns == s && ne == e) return named;
+    return inner;
+  }
+
+  HRESULT Move(BSTR unit, LONG count, LONG* actual, bool start) {
+    if (actual) *actual = 0;
+    if (!EqualsNoCase(In(unit), u"character")) return E_NOTIMPL;
+    uint32_t s, e;
+    const RenderedText& rt = Resolve(&s, &e);
+    long moved = 0;
+    uint32_t to = rt.Step(start ? s : e, count, &moved);
+    TextPoint p = rt.PointAt(to);
+    if (start) {
+      ends_.start = p;
+      if (to > e) ends_.end = p;
+    } else {
+      ends_.end = p;
+      if (to < s) ends_.start = p;
+    }
+    if (actual) *actual = static_cast<LONG>(moved);
+    return S_OK;
+  }
+
+  com::ComPtr<IHTMLDocument2> keep_;
+  Document* doc_;
+  RangeEnds ends_;
+  RenderedText local_;  // the text of a container other than the BODY
+};
+
+class SelectionObject final : public com::Implements<IHTMLSelectionObject> {
+ public:
+  explicit SelectionObject(Document* document) : keep_(static_cast<IHTMLDocument2*>(document)), doc_(document) {}
+
+  ZELORA_HTML_OPAQUE_DISPATCH
+
+  HRESULT STDMETHODCALLTYPE createRange(IDispatch** range) override {
+    if (!range) return E_POINTER;
+    *range = nullptr;
+    RangeEnds ends;
+    if (!doc_->SelectedRange(&ends)) {
+      ends.container = doc_->Body();
+      ends.start = ends.end = TextPoint{ends.container, 0};
+    }
+    com::ComPtr<IHTMLTxtRange> r;
+    HRESULT hr = MakeTextRange(doc_, ends, r.Out());
+    if (FAILED(hr)) return hr;
+    *range = r.Detach();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE empty() override {
+    doc_->ClearSelection();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override {
+    RangeEnds ends;
+    bool text = false;
+    if (doc_->SelectedRange(&ends)) {
+      com::ComPtr<IHTMLTxtRange> r;
+      com::ComBstr t;
+      if (SUCCEEDED(MakeTextRange(doc_, ends, r.Out())) && SUCCEEDED(r->get_text(t.Out()))) text = !t.View().empty();
+    }
+    return OutBstr(text ? u"Text" : u"None", p);
   }
 
  private:
   com::ComPtr<IHTMLDocument2> keep_;
   Document* doc_;
-  NodeId element_;
-  LONG start_;
-  LONG end_;
 };
 
 }  // namespace
 
-HRESULT MakeTextRange(Document* document, NodeId element, IHTMLTxtRange** out) {
+HRESULT MakeTextRange(Document* document, const RangeEnds& ends, IHTMLTxtRange** out) {
   if (!out) return E_POINTER;
-  LONG length = static_cast<LONG>(RangeText(document, element).size());
-  return com::CreateInstanceOf<TextRange>(nullptr, IID_IHTMLTxtRange, reinterpret_cast<void**>(out), document, element,
-                                          LONG{0}, length);
+  return com::CreateInstanceOf<TextRange>(nullptr, IID_IHTMLTxtRange, reinterpret_cast<void**>(out), document, ends);
+}
+
+HRESULT MakeTextRange(Document* document, NodeId container, IHTMLTxtRange** out) {
+  RangeEnds ends;
+  ends.container = container;
+  ends.start = TextPoint{container, 0};
+  ends.end = TextPoint{container, TextPoint::kEnd};
+  return MakeTextRange(document, ends, out);
+}
+
+bool EndsOfRange(IHTMLTxtRange* range, RangeEnds* ends) {
+  TextRange* r = com::ImplementationOf<TextRange>(range, IID_ZeloraTextRangeImpl);
+  if (!r) return false;
+  *ends = r->Ends();
+  return true;
+}
+
+HRESULT MakeSelectionObject(Document* document, IHTMLSelectionObject** out) {
+  if (!out) return E_POINTER;
+  return com::CreateInstanceOf<SelectionObject>(nullptr, IID_IHTMLSelectionObject, reinterpret_cast<void**>(out),
+                                                document);
 }
 
 }  // namespace zelora::html

@@ -300,7 +300,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;
-      Changed(Change::kContent);
+      Changed(Change::kContent, name < Names::AttrCount());
       return;
     }
   }
@@ -309,7 +309,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   d.written = std::u16string(written);
   d.value = value;
   attrs.push_back(std::move(d));
-  Changed(Change::kContent);
+  Changed(Change::kContent, name < Names::AttrCount());
 }
 
 void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) {
@@ -325,7 +325,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? attrs[i].written == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
-      Changed(Change::kContent);
+      Changed(Change::kContent, name < Names::AttrCount());
       return true;
     }
   }

@@ -175,7 +175,13 @@ class Tree {
   // ---- Versions and caches ----
   uint64_t StructureVersion() const { return structureVersion_; }
   uint64_t Version() const { return version_; }
-  void Touch() { ++version_; }
+  // Moves on with every change that can change the page's rendered text: all but writes of attributes
+  // the layer does not know (expandos).
+  uint64_t RenderVersion() const { return renderVersion_; }
+  void Touch() {
+    ++version_;
+    ++renderVersion_;
+  }
   // The document's elements in document order (cached until the structure changes).
   const std::vector<NodeId>& AllElements();
   // The element's index in AllElements, -1 when it is not in the document.
@@ -228,11 +234,13 @@ class Tree {
   }
 
   void MakeDynamic(NodeId element);
-  // What a change touched: the tree's structure (which nodes, where) or only what nodes hold.
+  // What a change touched: the tree's structure (which nodes, where) or only what nodes hold; `render` when it
+  // can change the rendered text.
   enum class Change { kContent, kStructure };
-  void Changed(Change change) {
+  void Changed(Change change, bool render = true) {
     ++version_;
     if (change == Change::kStructure) ++structureVersion_;
+    if (render) ++renderVersion_;
   }
 
   PodVector<Node> nodes_;
@@ -246,6 +254,7 @@ class Tree {
   std::unordered_map<NodeId, std::unique_ptr<ElementState>> states_;
   uint64_t structureVersion_ = 1;
   uint64_t version_ = 1;
+  uint64_t renderVersion_ = 1;
   uint64_t allVersion_ = 0;
   std::vector<NodeId> all_;
   std::vector<int32_t> sourceIndex_;

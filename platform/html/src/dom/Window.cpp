@@ -117,8 +117,11 @@ HRESULT Window::execScript(BSTR code, BSTR language, VARIANT* pvarRet) {
 }
 
 HRESULT Window::scrollBy(LONG x, LONG y) {
-  if (PageHost* h = document_->host()) return h->ScrollBy(x, y);
-  return E_NOTIMPL;
+  PageLayout& layout = document_->layout();
+  LONG sx = 0, sy = 0;
+  layout.ScrollPosition(&sx, &sy);
+  layout.ScrollTo(sx + x, sy + y);
+  return S_OK;
 }
 
 }  // namespace zelora::html

@@ -173,7 +173,20 @@ HRESULT Element::PutLong(uint32_t attr, LONG v) {
 
 HRESULT Element::PutHandler(const char16_t* name, VARIANT v) { return setAttribute(com::ComBstr(name), v, 0); }
 
-HRESULT Element::GetHandler(const char16_t* name, VARIANT* p) { return getAttribute(com::ComBstr(name), 0, p); }
+HRESULT Element::GetHandler(const char16_t* name, VARIANT* p) {
+  HRESULT hr = getAttribute(com::ComBstr(name), 0, p);
+  // Handler text of the markup reads as its function object when the page has script.
+  PageHost* h = doc_->host();
+  if (SUCCEEDED(hr) && p && p->vt == VT_BSTR && SysStringLen(p->bstrVal) && h) {
+    com::ComPtr<IDispatch> f;
+    if (SUCCEEDED(h->CompileHandler(this, name, com::BstrView(p->bstrVal), f.Out())) && f) {
+      VariantClear(p);
+      p->vt = VT_DISPATCH;
+      p->pdispVal = f.Detach();
+    }
+  }
+  return hr;
+}
 
 LONG Element::SiblingIndex(bool (*counted)(const Tree& tree, NodeId child)) const {
   const Tree& t = tree();
@@ -222,8 +235,78 @@ HRESULT Element::scrollIntoView(VARIANT varargStart) {
   else if (v->vt == VT_I4 || v->vt == VT_INT) top = v->lVal != 0;
   else if (v->vt == VT_I2) top = v->iVal != 0;
   doc_->RecordScroll(id_, top);
+  PageLayout& layout = doc_->layout();
+  LayoutRect box;
+  if (layout.Box(id_, &box)) {
+    LONG width = 0, height = 0;
+    layout.Viewport(&width, &height);
+    layout.ScrollTo(0, top ? box.top : box.bottom - height);
+  }
   if (PageHost* h = doc_->host()) h->ScrollIntoView(this, top);
   return S_OK;
+}
+
+// ---- Geometry ----
+
+namespace {
+
+class Rect final : public com::Implements<IHTMLRect> {
+ public:
+  explicit Rect(const LayoutRect& r) : r_(r) {}
+  ZELORA_HTML_OPAQUE_DISPATCH
+  HRESULT STDMETHODCALLTYPE get_left(LONG* p) override { return OutLong(r_.left, p); }
+  HRESULT STDMETHODCALLTYPE get_top(LONG* p) override { return OutLong(r_.top, p); }
+  HRESULT STDMETHODCALLTYPE get_right(LONG* p) override { return OutLong(r_.right, p); }
+  HRESULT STDMETHODCALLTYPE get_bottom(LONG* p) override { return OutLong(r_.bottom, p); }
+
+ private:
+  LayoutRect r_;
+};
+
+}  // namespace
+
+LayoutRect Element::LayoutBox() const {
+  LayoutRect box;
+  doc_->layout().Box(id_, &box);
+  return box;
+}
+
+HRESULT Element::get_offsetLeft(LONG* p) { return OutLong(LayoutBox().left, p); }
+HRESULT Element::get_offsetTop(LONG* p) { return OutLong(LayoutBox().top, p); }
+HRESULT Element::get_offsetWidth(LONG* p) {
+  LayoutRect b = LayoutBox();
+  return OutLong(b.right - b.left, p);
+}
+HRESULT Element::get_offsetHeight(LONG* p) {
+  LayoutRect b = LayoutBox();
+  return OutLong(b.bottom - b.top, p);
+}
+
+HRESULT Element::get_clientWidth(LONG* p) {
+  LONG w = 0, h = 0;
+  if (id_ == doc_->Body() || (tree().Tag(id_) == kTagHTML && id_ == tree().Root())) {
+    doc_->layout().Viewport(&w, &h);
+    return OutLong(w, p);
+  }
+  return get_offsetWidth(p);
+}
+
+HRESULT Element::get_clientHeight(LONG* p) {
+  LONG w = 0, h = 0;
+  if (id_ == doc_->Body() || (tree().Tag(id_) == kTagHTML && id_ == tree().Root())) {
+    doc_->layout().Viewport(&w, &h);
+    return OutLong(h, p);
+  }
+  return get_offsetHeight(p);
+}
+
+HRESULT Element::getBoundingClientRect(IHTMLRect** pRect) {
+  if (!pRect) return E_POINTER;
+  LayoutRect b = LayoutBox();
+  LONG sx = 0, sy = 0;
+  doc_->layout().ScrollPosition(&sx, &sy);
+  b.left -= sx, b.right -= sx, b.top -= sy, b.bottom -= sy;
+  return com::CreateInstanceOf<Rect>(nullptr, IID_IHTMLRect, reinterpret_cast<void**>(pRect), b);
 }
 
 HRESULT Element::contains(IHTMLElement* pChild, VARIANT_BOOL* pfResult) {
@@ -257,7 +340,14 @@ HRESULT Element::put_innerText(BSTR v) {
   return S_OK;
 }
 
-HRESULT Element::get_innerText(BSTR* p) { return OutBstr(Serializer::InnerText(tree(), id_), p); }
+HRESULT Element::get_innerText(BSTR* p) {
+  // The element's part of the page's rendered text; elements that are not part of it (outside the BODY,
+  // hidden, or inside a control) give the text of their content.
+  const RenderedText& rt = doc_->BodyText();
+  uint32_t start = 0, end = 0;
+  if (rt.SpanOf(id_, &start, &end) && end > start && !rt.InsideObject(id_)) return OutBstr(rt.Text(start, end), p);
+  return OutBstr(Serializer::InnerText(tree(), id_), p);
+}
 
 HRESULT Element::put_outerHTML(BSTR v) {
   Tree& t = tree();

@@ -45,6 +45,10 @@ class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, pu
   HRESULT STDMETHODCALLTYPE click() override;
   HRESULT STDMETHODCALLTYPE get_children(IDispatch** p) override;
   HRESULT STDMETHODCALLTYPE get_all(IDispatch** p) override;
+  HRESULT STDMETHODCALLTYPE get_offsetLeft(LONG* p) override;
+  HRESULT STDMETHODCALLTYPE get_offsetTop(LONG* p) override;
+  HRESULT STDMETHODCALLTYPE get_offsetWidth(LONG* p) override;
+  HRESULT STDMETHODCALLTYPE get_offsetHeight(LONG* p) override;
 
   // ---- IHTMLElement2 ----
   HRESULT STDMETHODCALLTYPE get_currentStyle(IHTMLCurrentStyle** p) override;
@@ -55,6 +59,9 @@ class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, pu
   HRESULT STDMETHODCALLTYPE insertAdjacentElement(BSTR where, IHTMLElement* insertedElement,
                                                   IHTMLElement** inserted) override;
   HRESULT STDMETHODCALLTYPE getElementsByTagName(BSTR v, IHTMLElementCollection** pelColl) override;
+  HRESULT STDMETHODCALLTYPE get_clientWidth(LONG* p) override;
+  HRESULT STDMETHODCALLTYPE get_clientHeight(LONG* p) override;
+  HRESULT STDMETHODCALLTYPE getBoundingClientRect(IHTMLRect** pRect) override;
 
   // ---- IHTMLElement3 ----
   HRESULT STDMETHODCALLTYPE put_disabled(VARIANT_BOOL v) override;
@@ -92,6 +99,8 @@ class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, pu
   HRESULT OutForm(IHTMLFormElement** p) const;
   // The text of the element's descendants (no CR LF for blocks).
   std::u16string DescendantText() const;
+  // The element's box in the page (empty when it is not laid out).
+  LayoutRect LayoutBox() const;
   // A text range over this element's text (a form control's value for INPUT and TEXTAREA).
   HRESULT MakeTextRange(IHTMLTxtRange** range);
 };

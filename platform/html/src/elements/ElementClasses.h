@@ -32,5 +32,6 @@ NodeObject* MakeCaptionElement(Document* document, NodeId id);
 NodeObject* MakeMetaElement(Document* document, NodeId id);
 NodeObject* MakeBaseElement(Document* document, NodeId id);
 NodeObject* MakeFrameElement(Document* document, NodeId id);
+NodeObject* MakeBodyElement(Document* document, NodeId id);
 
 }  // namespace zelora::html

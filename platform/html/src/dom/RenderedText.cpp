@@ -1,0 +1,318 @@
+#include "RenderedText.h"
+
+#include <algorithm>
+
+#include "Document.h"
+
+namespace zelora::html {
+
+namespace {
+
+constexpr char16_t kObjectChar = 0xFFFC;
+
+bool IsBlock(const Tree& t, NodeId e) {
+  uint16_t tag = t.Tag(e);
+  if (tag >= Names::TagCount()) return false;
+  return Names::Tag(tag).whitespaceBoundary && tag != kTagBR;
+}
+
+bool IsObject(const Tree& t, NodeId e) {
+  switch (t.Tag(e)) {
+    case kTagIMG:
+    case kTagSELECT:
+    case kTagBUTTON:
+    case kTagOBJECT:
+    case kTagAPPLET:
+    case kTagEMBED:
+    case kTagIFRAME:
+      return true;
+    case kTagINPUT:
+      return !EqualsNoCase(t.AttrView(e, kAttrType), u"hidden");
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+class RenderedText::Builder {
+ public:
+  Builder(RenderedText* out, Document* document) : out_(out), doc_(document), t_(document->tree()) {}
+
+  void Run(NodeId root) {
+    out_->SpanRef(root).start = 0;
+    NodeId n = t_[root].first;
+    while (n != kNoNode) {
+      bool descend = false;
+      if (t_[n].kind == NodeKind::kText && t_[n].size != 0) {
+        Flush();
+        Add(Kind::kText, n, t_.Text(n));
+      } else if (t_[n].kind != NodeKind::kElement) {
+        Here(n);
+      } else if (Hidden(n)) {
+        HereAll(n);
+      } else if (t_.Tag(n) == kTagBR) {
+        Here(n);
+        pending_.push_back(n);
+      } else if (t_.Tag(n) == kTagTEXTAREA) {
+        Flush();
+        HereAll(n);
+        std::u16string value = ControlValue(doc_, n);
+        NodeSpan& span = out_->SpanRef(n);
+        span.start = Pos();
+        if (!value.empty()) Add(Kind::kValue, n, value);
+        span.end = Pos();
+        AddObject(Kind::kUnit, n);
+      } else if (IsObject(t_, n)) {
+        Flush();
+        HereAll(n);
+        out_->SpanRef(n) = NodeSpan{Pos(), Pos() + 1};
+        AddObject(Kind::kObject, n);
+      } else {
+        if (IsBlock(t_, n)) Soft();
+        awaiting_.push_back(n);
+        descend = t_[n].first != kNoNode;
+        if (!descend) Leave(n);
+      }
+      if (descend) {
+        n = t_[n].first;
+        continue;
+      }
+      while (n != root && t_[n].next == kNoNode) {
+        n = t_[n].parent;
+        if (n != root) Leave(n);
+      }
+      if (n == root) break;
+      n = t_[n].next;
+    }
+    // No break at the end; elements still waiting for text start and end there.
+    for (NodeId p : pending_)
+      if (p != kNoNode) Here(p);
+    for (NodeId a : awaiting_) Here(a);
+    out_->SpanRef(root).end = Pos();
+  }
+
+  static std::u16string ControlValue(Document* document, NodeId element) {
+    com::ComPtr<IDispatch> d;
+    document->Out(element, d.Out());
+    com::ComBstr value;
+    if (auto in = d.As<IHTMLInputElement>()) in->get_value(value.Out());
+    else if (auto ta = d.As<IHTMLTextAreaElement>()) ta->get_value(value.Out());
+    return std::u16string(value.View());
+  }
+
+ private:
+  uint32_t Pos() const { return static_cast<uint32_t>(out_->raw_.size()); }
+
+  bool Hidden(NodeId e) {
+    uint16_t tag = t_.Tag(e);
+    if (tag == kTagSCRIPT || tag == kTagSTYLE || tag == kTagHEAD || tag == kTagTITLE || tag == kTagNOSCRIPT)
+      return true;
+    if (tag >= Names::TagCount() && EqualsNoCase(t_.TagName(tag), u"ORVZELBR")) return true;
+    return doc_->styles().Value(e, u"display") == u"none";
+  }
+
+  void Here(NodeId n) { out_->SpanRef(n) = NodeSpan{Pos(), Pos()}; }
+  void HereAll(NodeId n) {
+    for (NodeId x = n; x != kNoNode; x = t_.Next(x, n)) Here(x);
+  }
+
+  void Soft() {
+    if (pending_.empty()) pending_.push_back(kNoNode);
+  }
+
+  // Before text: the breaks asked for since the last text (none at the start), and the start of the
+  // elements entered since.
+  void Flush() {
+    if (!out_->raw_.empty()) {
+      for (NodeId br : pending_) {
+        if (br != kNoNode) out_->SpanRef(br) = NodeSpan{Pos(), Pos() + 2};
+        Add(Kind::kBreak, br, u"\r\n");
+      }
+    }
+    pending_.clear();
+    for (NodeId a : awaiting_) out_->SpanRef(a).start = Pos();
+    awaiting_.clear();
+  }
+
+  void Leave(NodeId n) {
+    if (!awaiting_.empty() && awaiting_.back() == n) {
+      awaiting_.pop_back();
+      Here(n);
+    } else {
+      out_->SpanRef(n).end = Pos();
+    }
+    if (IsBlock(t_, n)) Soft();
+  }
+
+  void Add(Kind kind, NodeId node, std::u16string_view text) {
+    NodeSpan& span = out_->SpanRef(node == kNoNode ? out_->root_ : node);
+    if (kind == Kind::kText) span.start = Pos();
+    out_->segments_.push_back(Segment{Pos(), static_cast<uint32_t>(text.size()), node, kind});
+    out_->raw_.append(text);
+    if (kind == Kind::kText) span.end = Pos();
+  }
+
+  void AddObject(Kind kind, NodeId node) {
+    out_->objects_.push_back(Pos());
+    out_->segments_.push_back(Segment{Pos(), 1, node, kind});
+    out_->raw_.push_back(kObjectChar);
+  }
+
+  RenderedText* out_;
+  Document* doc_;
+  Tree& t_;
+  std::vector<NodeId> pending_;   // breaks asked for: a BR, or kNoNode for a block boundary
+  std::vector<NodeId> awaiting_;  // elements entered with no text since
+};
+
+void RenderedText::Build(Document* document, NodeId root, bool dense) {
+  tree_ = &document->tree();
+  root_ = root;
+  value_ = false;
+  raw_.clear();
+  segments_.clear();
+  objects_.clear();
+  dense_ = dense;
+  sparseSpans_.clear();
+  denseSpans_.clear();
+  if (dense) denseSpans_.assign(tree_->NodeCount(), NodeSpan{});
+  if (root == kNoNode) return;
+  Builder(this, document).Run(root);
+}
+
+void RenderedText::BuildValue(NodeId control, std::u16string value) {
+  root_ = control;
+  value_ = true;
+  raw_ = std::move(value);
+  segments_.clear();
+  objects_.clear();
+  dense_ = false;
+  denseSpans_.clear();
+  sparseSpans_.clear();
+  sparseSpans_[control] = NodeSpan{0, Length()};
+}
+
+std::u16string RenderedText::ValueOf(Document* document, NodeId control) {
+  return Builder::ControlValue(document, control);
+}
+
+const RenderedText::NodeSpan* RenderedText::Span(NodeId node) const {
+  if (dense_) {
+    if (node >= denseSpans_.size() || denseSpans_[node].start == kUnset) return nullptr;
+    return &denseSpans_[node];
+  }
+  auto it = sparseSpans_.find(node);
+  return it == sparseSpans_.end() ? nullptr : &it->second;
+}
+
+RenderedText::NodeSpan& RenderedText::SpanRef(NodeId node) {
+  if (dense_) return denseSpans_[node];
+  return sparseSpans_[node];
+}
+
+bool RenderedText::SpanOf(NodeId node, uint32_t* start, uint32_t* end) const {
+  const NodeSpan* s = Span(node);
+  if (!s) return false;
+  *start = s->start;
+  *end = s->end;
+  return true;
+}
+
+std::u16string RenderedText::Text(uint32_t from, uint32_t to) const {
+  to = std::min(to, Length());
+  if (from >= to) return {};
+  std::u16string out;
+  out.reserve(to - from);
+  auto it = std::lower_bound(objects_.begin(), objects_.end(), from);
+  uint32_t at = from;
+  for (; it != objects_.end() && *it < to; ++it) {
+    out.append(raw_, at, *it - at);
+    at = *it + 1;
+  }
+  out.append(raw_, at, to - at);
+  return out;
+}
+
+bool RenderedText::InsideObject(NodeId node) const {
+  for (NodeId n = node; n != kNoNode && n != root_; n = (*tree_)[n].parent)
+    if (tree_->IsElement(n) && IsObject(*tree_, n)) return true;
+  return false;
+}
+
+uint32_t RenderedText::Resolve(TextPoint point) const {
+  if (value_) return point.node == root_ ? std::min(point.offset, Length()) : 0;
+  const NodeSpan* s = Span(point.node);
+  if (!s) return 0;
+  bool inside = !tree_->IsElement(point.node) || (tree_->Tag(point.node) == kTagTEXTAREA && point.node != root_);
+  if (inside && point.offset != TextPoint::kEnd) return s->start + std::min(point.offset, s->end - s->start);
+  return point.offset == 0 ? s->start : s->end;
+}
+
+TextPoint RenderedText::StartPoint(size_t i) const {
+  const Segment& s = segments_[i];
+  switch (s.kind) {
+    case Kind::kUnit: return TextPoint{s.node, TextPoint::kEnd};
+    case Kind::kBreak: return s.node != kNoNode ? TextPoint{s.node, 0} : EndPoint(i - 1);
+    default: return TextPoint{s.node, 0};
+  }
+}
+
+TextPoint RenderedText::EndPoint(size_t i) const {
+  const Segment& s = segments_[i];
+  switch (s.kind) {
+    case Kind::kText:
+    case Kind::kValue: return TextPoint{s.node, s.len};
+    case Kind::kObject: return TextPoint{s.node, TextPoint::kEnd};
+    case Kind::kBreak:
+      if (s.node != kNoNode) return TextPoint{s.node, TextPoint::kEnd};
+      [[fallthrough]];
+    case Kind::kUnit:
+      if (i + 1 < segments_.size()) return StartPoint(i + 1);
+      return TextPoint{root_, TextPoint::kEnd};
+  }
+  return TextPoint{root_, TextPoint::kEnd};
+}
+
+TextPoint RenderedText::PointAt(uint32_t pos) const {
+  pos = std::min(pos, Length());
+  if (value_) return TextPoint{root_, pos};
+  auto it = std::upper_bound(segments_.begin(), segments_.end(), pos,
+                             [](uint32_t p, const Segment& s) { return p < s.pos; });
+  if (it == segments_.begin()) return TextPoint{root_, 0};
+  size_t i = static_cast<size_t>(it - segments_.begin()) - 1;
+  const Segment& s = segments_[i];
+  if (pos == s.pos) return StartPoint(i);
+  if (s.kind == Kind::kText || s.kind == Kind::kValue) return TextPoint{s.node, pos - s.pos};
+  return EndPoint(i);
+}
+
+uint32_t RenderedText::Step(uint32_t pos, long count, long* moved) const {
+  long done = 0;
+  uint32_t len = Length();
+  pos = std::min(pos, len);
+  while (count > 0 && pos < len) {
+    pos += (raw_[pos] == u'\r' && pos + 1 < len && raw_[pos + 1] == u'\n') ? 2 : 1;
+    --count;
+    ++done;
+  }
+  while (count < 0 && pos > 0) {
+    pos -= (pos >= 2 && raw_[pos - 1] == u'\n' && raw_[pos - 2] == u'\r') ? 2 : 1;
+    ++count;
+    --done;
+  }
+  if (moved) *moved = done;
+  return pos;
+}
+
+NodeId RenderedText::NodeAt(uint32_t pos) const {
+  if (value_) return root_;
+  auto it = std::upper_bound(segments_.begin(), segments_.end(), pos,
+                             [](uint32_t p, const Segment& s) { return p < s.pos; });
+  if (it == segments_.begin()) return root_;
+  const Segment& s = *(it - 1);
+  if (pos >= s.pos + s.len || s.node == kNoNode || s.kind == Kind::kBreak) return root_;
+  return s.node;
+}
+
+}  // namespace zelora::html

@@ -1,0 +1,100 @@
+// The rendered text of a container (the BODY, a BUTTON's content, or a control's value): the one definition
+// behind text ranges, innerText and the body's text (the rules are in html/dom.h, IHTMLTxtRange).
+//
+// Objects without text (IMG, INPUT ...) and the unit after a TEXTAREA are kept in the text as U+FFFC, so that
+// moves count them; Text leaves them out. Every node of the container has a span [start, end) in the text;
+// a node that gives nothing has an empty span where it stands. Places in the page are points (node, offset):
+// the offset is into a text node's data, into a TEXTAREA's or a control container's value, and for other
+// elements 0 (the element's start) or kEnd (its end).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Tree.h"
+
+namespace zelora::html {
+
+class Document;
+
+struct TextPoint {
+  static constexpr uint32_t kEnd = 0xFFFFFFFFu;
+  NodeId node = kNoNode;
+  uint32_t offset = 0;
+};
+
+// The two ends of a text range and the container they lie in.
+struct RangeEnds {
+  NodeId container = kNoNode;
+  TextPoint start;
+  TextPoint end;
+};
+
+class RenderedText {
+ public:
+  // The text of root's content (root is the BODY or a BUTTON). dense keeps spans in a table over all nodes of
+  // the document (fast for the document's own text); otherwise in a map of the container's nodes.
+  void Build(Document* document, NodeId root, bool dense);
+  // The text of a control container: its value.
+  void BuildValue(NodeId control, std::u16string value);
+  // The value of an INPUT or TEXTAREA.
+  static std::u16string ValueOf(Document* document, NodeId control);
+
+  NodeId Root() const { return root_; }
+  // The text with the object units (U+FFFC), and the places of those units.
+  const std::u16string& Raw() const { return raw_; }
+  const std::vector<uint32_t>& Objects() const { return objects_; }
+  uint32_t Length() const { return static_cast<uint32_t>(raw_.size()); }
+  // The text from..to without the object units.
+  std::u16string Text(uint32_t from, uint32_t to) const;
+  std::u16string Text() const { return Text(0, Length()); }
+
+  // Whether the node lies in the container (the root included).
+  bool Covers(NodeId node) const { return Span(node) != nullptr; }
+  // The span of a node; false when it is not in the container.
+  bool SpanOf(NodeId node, uint32_t* start, uint32_t* end) const;
+  // Whether the node is an object unit (IMG, INPUT ...) or inside one.
+  bool InsideObject(NodeId node) const;
+  // A point's place in the text; a point outside the container is at 0.
+  uint32_t Resolve(TextPoint point) const;
+  // The point that stands for a place in the text.
+  TextPoint PointAt(uint32_t pos) const;
+  // Moves a place by count units (CR LF is one), stopping at the ends; *moved gets the units moved.
+  uint32_t Step(uint32_t pos, long count, long* moved) const;
+  // The node whose text or unit holds the place (the container's root when none).
+  NodeId NodeAt(uint32_t pos) const;
+
+ private:
+  enum class Kind : uint8_t { kText, kValue, kObject, kUnit, kBreak };
+  struct Segment {
+    uint32_t pos;
+    uint32_t len;
+    NodeId node;
+    Kind kind;
+  };
+  struct NodeSpan {
+    uint32_t start = kUnset;
+    uint32_t end = kUnset;
+  };
+  static constexpr uint32_t kUnset = 0xFFFFFFFFu;
+
+  class Builder;
+  const NodeSpan* Span(NodeId node) const;
+  NodeSpan& SpanRef(NodeId node);
+  TextPoint StartPoint(size_t segment) const;
+  TextPoint EndPoint(size_t segment) const;
+
+  const Tree* tree_ = nullptr;
+  NodeId root_ = kNoNode;
+  bool value_ = false;  // a control container
+  std::u16string raw_;
+  std::vector<Segment> segments_;
+  std::vector<uint32_t> objects_;  // places of the object units, ascending
+  bool dense_ = false;
+  std::vector<NodeSpan> denseSpans_;
+  std::unordered_map<NodeId, NodeSpan> sparseSpans_;
+};
+
+}  // namespace zelora::html

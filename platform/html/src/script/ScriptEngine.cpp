@@ -1,0 +1,146 @@
+#include "ScriptEngine.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "duktape.h"
+
+namespace zelora::html {
+
+namespace {
+
+// The lowest address the running script may bring the stack to (0: no check), per thread.
+thread_local uintptr_t tStackLimit = 0;
+thread_local ScriptEngine* tStackEngine = nullptr;
+
+uintptr_t StackLimit(size_t kept) {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* low = nullptr;
+  size_t size = 0;
+  uintptr_t limit = 0;
+  if (pthread_attr_getstack(&attr, &low, &size) == 0 && size > kept) limit = reinterpret_cast<uintptr_t>(low) + kept;
+  pthread_attr_destroy(&attr);
+  // A stack without a known bottom (the main thread without a size limit) gets a bound below where we are.
+  auto at = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  constexpr uintptr_t kAssumed = 8u * 1024 * 1024;
+  if (limit == 0 || limit >= at || at - limit > 1024u * 1024 * 1024) limit = at > kAssumed ? at - kAssumed + kept : 0;
+  return limit;
+}
+
+struct Block {
+  size_t size;
+  size_t pad;  // keeps the payload aligned to 16 bytes
+};
+
+void* DukAlloc(void* udata, duk_size_t size) { return static_cast<ScriptEngine*>(udata)->Allocate(size); }
+void* DukRealloc(void* udata, void* p, duk_size_t size) {
+  return static_cast<ScriptEngine*>(udata)->Reallocate(p, size);
+}
+void DukFree(void* udata, void* p) { static_cast<ScriptEngine*>(udata)->Free(p); }
+
+}  // namespace
+
+ScriptEngine::ScriptEngine(const ScriptLimits& limits) : limits_(limits) {
+  ctx_ = duk_create_heap(DukAlloc, DukRealloc, DukFree, this, nullptr);
+}
+
+ScriptEngine::~ScriptEngine() {
+  if (ctx_) duk_destroy_heap(ctx_);
+}
+
+bool ScriptEngine::Enter() {
+  if (!Usable() || depth_ >= limits_.maxDepth) return false;
+  if (depth_++ == 0) {
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.entryMs);
+    limitHit_ = false;
+    counted_ = false;
+    savedStackLimit_ = tStackLimit;
+    tStackLimit = StackLimit(limits_.stackKeptBytes);
+    tStackEngine = this;
+  }
+  return true;
+}
+
+void ScriptEngine::Leave() {
+  if (depth_ > 0 && --depth_ == 0) {
+    tStackLimit = savedStackLimit_;
+    tStackEngine = nullptr;
+  }
+}
+
+void ScriptEngine::CountLimit() {
+  if (!limitHit_ || counted_) return;
+  counted_ = true;
+  ++hits_;
+}
+
+bool ScriptEngine::TimedOut() {
+  if (depth_ == 0) return false;
+  if (limitHit_ || std::chrono::steady_clock::now() >= deadline_) {
+    limitHit_ = true;  // every check from now on fails too, so no catch in the script can go on
+    return true;
+  }
+  return false;
+}
+
+void* ScriptEngine::Allocate(size_t size) {
+  if (size > limits_.heapBytes || used_ + size > limits_.heapBytes) {
+    limitHit_ = depth_ > 0 ? true : limitHit_;
+    return nullptr;
+  }
+  auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+  if (!b) return nullptr;
+  b->size = size;
+  used_ += size;
+  return b + 1;
+}
+
+void* ScriptEngine::Reallocate(void* p, size_t size) {
+  if (!p) return Allocate(size);
+  Block* b = static_cast<Block*>(p) - 1;
+  if (size == 0) {
+    Free(p);
+    return nullptr;
+  }
+  if (size > b->size && (size > limits_.heapBytes || used_ - b->size + size > limits_.heapBytes)) {
+    limitHit_ = depth_ > 0 ? true : limitHit_;
+    return nullptr;
+  }
+  size_t old = b->size;
+  auto* n = static_cast<Block*>(std::realloc(b, sizeof(Block) + size));
+  if (!n) return nullptr;
+  n->size = size;
+  used_ = used_ - old + size;
+  return n + 1;
+}
+
+void ScriptEngine::Free(void* p) {
+  if (!p) return;
+  Block* b = static_cast<Block*>(p) - 1;
+  used_ -= b->size;
+  std::free(b);
+}
+
+}  // namespace zelora::html
+
+extern "C" duk_bool_t zelora_duk_timeout_check(void* udata) {
+  return udata && static_cast<zelora::html::ScriptEngine*>(udata)->TimedOut() ? 1 : 0;
+}
+
+extern "C" int zelora_duk_stack_check(void) {
+  using namespace zelora::html;
+  if (!tStackLimit) return 0;
+  // The frame address is on the thread's real stack also when a sanitizer keeps locals elsewhere.
+  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) >= tStackLimit) return 0;
+  return 1;
+}
+
+extern "C" void zelora_duk_fatal(void*, const char* msg) {
+  // Only reached for an error outside any protected call, which the host never makes.
+  std::fprintf(stderr, "page script engine: fatal error: %s\n", msg ? msg : "");
+  std::abort();
+}

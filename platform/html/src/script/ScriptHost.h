@@ -1,0 +1,69 @@
+// The page script host of one top-level page: one engine heap (ScriptEngine) with one global per document,
+// the page's objects bound to script (window, document, navigator, location, elements, text nodes, styles,
+// collections, events, timers), handlers compiled from the markup on first use, and window.onerror.
+//
+// What a page gets: its own documents and nothing else. There is no ActiveXObject, no XMLHttpRequest, fetch or
+// WebSocket, no file or process access and no "Duktape" global; location changes go through the browser's
+// navigation, which keeps a network page away from file: addresses.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ScriptEngine.h"
+#include "Tree.h"
+#include "html/browser.h"
+
+namespace zelora::html {
+
+class Document;
+
+class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
+ public:
+  struct Callbacks {
+    // An alert, an uncaught error or a limit that ended a script: what the browser records.
+    std::function<void(Document*, std::u16string kind, std::u16string text)> record;
+    // location = "..." and location.href = "...".
+    std::function<void(Document*, std::u16string url)> navigate;
+    // The window whose timers carry the page's timers (null: no timers).
+    HWND timerWindow = nullptr;
+  };
+
+  static std::shared_ptr<ScriptHost> Create(const ScriptLimits& limits, Callbacks callbacks);
+  ~ScriptHost();
+
+  // Runs a script of the document: a SCRIPT element, execScript, a javascript: address, a timer's text.
+  // Errors go to window.onerror, else they are recorded; the result is E_FAIL after an error.
+  HRESULT Run(Document* document, std::u16string_view code, std::u16string_view url, VARIANT* result);
+  // A script file's bytes (UTF-8).
+  HRESULT RunBytes(Document* document, std::string_view bytes, std::u16string_view url);
+  // The function object of an element's handler text (compiled on first use, again when the text changed),
+  // called with DISPID_VALUE; its answer is the handler's return value.
+  HRESULT Handler(Document* document, NodeId element, std::u16string_view name, std::u16string_view text,
+                  IDispatch** function);
+  // Timers: code is handler text (VT_BSTR) or a function object (VT_DISPATCH).
+  HRESULT SetTimer(Document* document, const VARIANT& code, LONG ms, bool repeat, LONG* id);
+  HRESULT ClearTimer(LONG id);
+  // The document's wrappers let go of their page objects (the frame shows another page).
+  void DropDocument(Document* document);
+
+  ScriptEngine& Engine() { return engine_; }
+  const Callbacks& callbacks() const { return callbacks_; }
+
+  // For the binding (ScriptHost.cpp).
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  ScriptHost(const ScriptLimits& limits, Callbacks callbacks);
+  static void CALLBACK OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
+  void FireTimer(LONG id);
+
+  ScriptEngine engine_;
+  Callbacks callbacks_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zelora::html

@@ -1,0 +1,183 @@
+// The page's script: scripts of the page, handlers, the component's injected scripts, window.onerror, timers,
+// location, and the limits that end a runaway or hostile script.
+#include <chrono>
+
+#include "BrowserTestSupport.h"
+#include "win/user.h"
+
+using namespace zelora::test::html;
+using zelora::html::ScriptRecord;
+
+namespace {
+
+uint64_t gNow = 1000;
+uint64_t TestNow() { return gNow; }
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void Open(const zelora::html::BrowserOptions& options = TestOptions()) {
+    b = NewBrowser(options);
+    ASSERT_TRUE(Go(b.Get(), FileUrl("script.html")));
+    doc = Doc(b.Get());
+    doc->get_parentWindow(window.Out());
+  }
+  HRESULT Exec(const char16_t* code) {
+    ComVariant result;
+    return window->execScript(ComBstr(code), ComBstr(u"JavaScript"), result.Out());
+  }
+  std::vector<ScriptRecord> Records() {
+    std::vector<ScriptRecord> r;
+    zelora::html::GetScriptRecords(b.Get(), &r);
+    return r;
+  }
+  ScriptRecord Last() {
+    auto r = Records();
+    return r.empty() ? ScriptRecord{} : r.back();
+  }
+  size_t Count() { return Records().size(); }
+  static void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+
+  ComPtr<IWebBrowser2> b;
+  ComPtr<IHTMLDocument2> doc;
+  ComPtr<IHTMLWindow2> window;
+};
+
+TEST_F(ScriptTest, PageScriptsRunInOrderAndHandlersChangeTheDomBeforeTheComponentReadsIt) {
+  Open();
+  VARIANT_BOOL cancelled = VARIANT_FALSE;
+  ASSERT_EQ(As<IHTMLElement3>(ElementIn(b.Get(), u"b").Get())->fireEvent(ComBstr(u"onclick"), nullptr, &cancelled),
+            S_OK);
+  EXPECT_EQ(cancelled, VARIANT_TRUE);  // return false
+  EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"clicked first,second");
+
+  // The component's scripts, and a page script that tests for them.
+  ASSERT_EQ(Exec(u"navigator.ORV_ZEL=true"), S_OK);
+  ASSERT_EQ(Exec(u"navigator.ORV_DAX_Version='1.0'"), S_OK);
+  ASSERT_EQ(Exec(u"if (navigator.ORV_ZEL) alert(typeof navigator.ORV_ZEL + ' ' + navigator.ORV_DAX_Version)"), S_OK);
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kAlert);
+  EXPECT_EQ(Last().code, u"boolean 1.0");
+  // What a page never gets.
+  ASSERT_EQ(Exec(u"alert([typeof Duktape, typeof ActiveXObject, typeof XMLHttpRequest, confirm('?')].join())"), S_OK);
+  EXPECT_EQ(Last().code, u"undefined,undefined,undefined,false");
+}
+
+const char16_t kChainedOnError[] =
+    u"ORVZELOldErrorHandler=window.onerror;\n"
+    u"function ORVZELNewErrorHandler(message, url, line) {\n"
+    u"  if (ORVZELOldErrorHandler == null) return true;\n"
+    u"  else return ORVZELOldErrorHandler(message,url,line); }\n"
+    u"window.onerror = ORVZELNewErrorHandler;";
+
+TEST_F(ScriptTest, TheChainedErrorHandlerHidesErrorsOrPassesThemToThePagesHandler) {
+  Open();
+  ASSERT_EQ(Exec(kChainedOnError), S_OK);
+  size_t before = Count();
+  EXPECT_EQ(Exec(u"notDefined()"), E_FAIL);
+  EXPECT_EQ(Count(), before);  // handled: nothing recorded
+
+  Open();
+  ASSERT_EQ(Exec(u"window.onerror = function (m, u, l) { alert(m + '|' + u + '|' + l); return true; }"), S_OK);
+  ASSERT_EQ(Exec(kChainedOnError), S_OK);
+  EXPECT_EQ(Exec(u"var x = 1;\n\nnotDefined()"), E_FAIL);
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kAlert);
+  EXPECT_NE(Last().code.find(u"notDefined"), std::u16string::npos);
+  EXPECT_NE(Last().code.find(FileUrl("script.html") + u"|3"), std::u16string::npos) << Narrow(Last().code);
+  // Injected twice (the handler becomes its own old one): the recursion ends and is recorded.
+  ASSERT_EQ(Exec(kChainedOnError), S_OK);
+  ASSERT_EQ(Exec(kChainedOnError), S_OK);
+  before = Count();
+  EXPECT_EQ(Exec(u"notDefined()"), E_FAIL);
+  EXPECT_EQ(Count(), before + 1);
+}
+
+TEST_F(ScriptTest, TimersAndLocationNavigateOnTheTestClock) {
+  Open();
+  zelora::win::user::SetClockForTesting(TestNow);
+  LONG id = -1;
+  ASSERT_EQ(window->setInterval(ComBstr(u"location = \"second.html\""), 5000, nullptr, &id), S_OK);
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(window->clearInterval(0), S_OK);
+  gNow += 4990;
+  Pump();
+  EXPECT_EQ(Location(b.Get()), FileUrl("script.html"));
+  gNow += 10;
+  Pump();
+  zelora::win::user::SetClockForTesting(nullptr);
+  EXPECT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Location(b.Get()), FileUrl("second.html"));
+}
+
+TEST_F(ScriptTest, ASelectsChangeHandlerIsAFunctionObjectAndRunsOnceByName) {
+  Open();
+  ComPtr<IHTMLSelectElement> s = As<IHTMLSelectElement>(ElementIn(b.Get(), u"s").Get());
+  ComVariant handler;
+  ASSERT_EQ(s->get_onchange(handler.Out()), S_OK);
+  EXPECT_EQ(handler.vt, VT_DISPATCH);
+  s->put_selectedIndex(1);
+  size_t before = Count();
+  DISPID id = 0;
+  LPOLESTR name = const_cast<LPOLESTR>(u"onchange");
+  ComPtr<IDispatch> d = As<IDispatch>(s.Get());
+  ASSERT_EQ(d->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  EXPECT_EQ(d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_EQ(Count(), before + 1);
+  EXPECT_EQ(Last().code, u"changed 1");
+}
+
+TEST_F(ScriptTest, RunawayAndHostileScriptsEndAndTheNextOneRuns) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.scriptHeapBytes = 8u * 1024 * 1024;
+  Open(options);
+  auto timed = [&](auto&& run) {
+    auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::steady_clock::now() - start;
+  };
+  // Errors, not limits: deep recursion, deep nesting, a regular expression that backtracks without end.
+  std::u16string parens(100000, u'(');
+  struct {
+    std::u16string code;
+    const char16_t* message;
+  } errors[] = {{u"function f() { f(); } f();", u"callstack limit"},
+                {u"var x = " + parens + u"1" + std::u16string(100000, u')') + u";", u"recursion limit"},
+                {u"/(a+)+$/.test('" + std::u16string(40, u'a') + u"b')", u"step limit"}};
+  for (auto& e : errors) {
+    EXPECT_EQ(Exec(e.code.c_str()), E_FAIL);
+    EXPECT_EQ(Last().kind, ScriptRecord::Kind::kError);
+    EXPECT_NE(Last().code.find(e.message), std::u16string::npos) << Narrow(Last().code);
+  }
+  // Limits: an endless loop in a script and in a handler, a memory bomb; each ends, and the next script runs.
+  auto loop = timed([&] { EXPECT_EQ(Exec(u"for (;;) {}"), E_FAIL); });
+  EXPECT_LT(loop, std::chrono::milliseconds(2000));
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  ASSERT_EQ(Exec(u"alert('next')"), S_OK);
+  EXPECT_EQ(Last().code, u"next");
+  auto click = timed([&] { ElementIn(b.Get(), u"spin")->click(); });
+  EXPECT_LT(click, std::chrono::milliseconds(2000));
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  EXPECT_EQ(Exec(u"var a = []; for (;;) a.push(new Array(4096).join('x') + a.length);"), E_FAIL);
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  // After three limits the page's script stops.
+  EXPECT_EQ(Exec(u"alert('never')"), E_FAIL);
+  EXPECT_NE(Last().code, u"never");
+}
+
+TEST_F(ScriptTest, AnIntervalThatNeverEndsIsEndedEachTime) {
+  Open();
+  zelora::win::user::SetClockForTesting(TestNow);
+  LONG id = 0;
+  ASSERT_EQ(Exec(u"setInterval(function () { for (;;) {} }, 10)"), S_OK);
+  gNow += 10;
+  auto start = std::chrono::steady_clock::now();
+  Pump();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  zelora::win::user::SetClockForTesting(nullptr);
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  (void)id;
+}
+
+}  // namespace
