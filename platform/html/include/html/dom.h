@@ -32,6 +32,9 @@
 #pragma once
 
 #include "com/com.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct IHTMLDOMNode;
 struct IHTMLElement;
@@ -292,3 +295,5 @@ struct IHTMLTxtRange : public IDispatch {
   STDMETHOD(moveToElementText)(IHTMLElement* element) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLTxtRange, IDispatch, IID_IHTMLTxtRange);
+
+ZELORA_API_END

@@ -43,6 +43,9 @@
 
 #include "win/module.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ERROR_RESOURCE_DATA_NOT_FOUND
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
@@ -133,3 +136,5 @@ bool AttachBundle(HMODULE module, const std::string& folder, std::string* error)
 std::shared_ptr<const Bundle> BundleOf(HMODULE module);
 
 }  // namespace zelora::res
+
+ZELORA_API_END

@@ -14,6 +14,10 @@
 
 #include <string>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 #define TSU_RUNTIME_KEY "Software\\Orv\\Marlune TTS"
 #define TSU_RUNTIME_VALUE "Path"
 #define TSU_RUNTIME_INI "orvtsi.ini"
@@ -52,3 +56,5 @@ class IniWriter {
 };
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

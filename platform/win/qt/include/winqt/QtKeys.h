@@ -12,6 +12,9 @@
 #include <optional>
 
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::winqt {
 
@@ -32,3 +35,5 @@ std::optional<KeyMessage> TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifi
 bool QueueQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool press, bool autoRepeat);
 
 }  // namespace zelora::winqt
+
+ZELORA_API_END
