@@ -45,12 +45,17 @@ function(zelora_internal_headers target folder)
   target_include_directories(${target} PRIVATE ${dirs})
 endfunction()
 
+# Symbols. Every library and module is built with hidden symbols; a library exports what its public headers
+# declare (between ZELORA_API_BEGIN and ZELORA_API_END, see zelora/export.h), and a loaded module exports
+# exactly its entry points (zelora_module_exports).
+
 # zelora_platform_library(<target> <sources...>): a shared library of the platform, in lib/.
 function(zelora_platform_library target)
   add_library(${target} SHARED ${ARGN})
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${ZELORA_LIB_DIR}
-    CXX_VISIBILITY_PRESET default
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
     BUILD_RPATH "$ORIGIN")
   target_link_libraries(${target} PUBLIC zelbase PRIVATE zelora_warnings)
 endfunction()
@@ -77,9 +82,34 @@ function(zelora_module target subdir outname)
   endif()
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME ${outname}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${dir}
     BUILD_RPATH "${rp};${dir}")
   target_link_libraries(${target} PRIVATE zelbase zelora_warnings)
+endfunction()
+
+# zelora_module_exports(<target> [C <names...>] [CXX <patterns...>]): the only symbols the module exports: C
+# names as they are, C++ ones as demangled patterns ("zelora::tts::IniWriter::*"). Each must also be marked
+# for export in the source (ZELORA_API, or a public header's declarations).
+function(zelora_module_exports target)
+  cmake_parse_arguments(E "" "" "C;CXX" ${ARGN})
+  set(script "{\n  global:\n")
+  foreach(name ${E_C})
+    string(APPEND script "    ${name};\n")
+  endforeach()
+  if(E_CXX)
+    string(APPEND script "    extern \"C++\" {\n")
+    foreach(pattern ${E_CXX})
+      string(APPEND script "      ${pattern};\n")
+    endforeach()
+    string(APPEND script "    };\n")
+  endif()
+  string(APPEND script "  local: *;\n};\n")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${file} "${script}")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${file}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
 endfunction()
 
 # zelora_program(<target> <subdir> <output name> <sources...>): a program in the program folder.

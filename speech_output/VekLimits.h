@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 namespace zelora::vek {
 
 struct VekLimits {
@@ -16,3 +20,5 @@ struct VekLimits {
 void SetLimitsForTesting(const VekLimits& limits);
 
 }  // namespace zelora::vek
+
+ZELORA_API_END

@@ -28,6 +28,10 @@
 // after the stop returns.
 #pragma once
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 // The library's own failure codes.
 #define VEK_OK 0
 #define VEK_E_NOT_READY (static_cast<int>(0x80000001u))     // no runtime, no current instance, unknown id
@@ -101,3 +105,5 @@ int vekGetCommandChars(char* buffer, int length);
 int vekSetIndexListener(int id, IMarkerListener* listener);
 
 }  // extern "C"
+
+ZELORA_API_END

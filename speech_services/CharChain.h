@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <vector>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct CharChainEntry {
   uint16_t code;
@@ -11,3 +14,5 @@ struct CharChainEntry {
 };
 
 using CharChain = std::vector<CharChainEntry>;
+
+ZELORA_API_END

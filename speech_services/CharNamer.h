@@ -6,6 +6,9 @@
 
 #include <memory>
 #include <string>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CSettings;
 
@@ -33,3 +36,5 @@ class CCharNamer {
   CSettings* settings_;
   std::unique_ptr<CSettings> owned_;
 };
+
+ZELORA_API_END

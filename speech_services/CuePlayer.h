@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <string>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class ICuePlayer {
  public:
@@ -18,3 +21,5 @@ class ICuePlayer {
 
 // The player of the program: a hidden MCI window on the device "Sequencer".
 std::unique_ptr<ICuePlayer> CreateCuePlayer();
+
+ZELORA_API_END

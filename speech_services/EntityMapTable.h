@@ -5,5 +5,10 @@
 #include <utility>
 
 #include "speech_services/MapTable.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CEntityMapTable : public CMapTable<int, std::pair<std::string, std::string>> {};
+
+ZELORA_API_END

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "speech_services/EntityMapTable.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CEntityTable {
  public:
@@ -28,3 +31,5 @@ class CEntityTable {
   CEntityMapTable table_;
   bool loaded_ = false;
 };
+
+ZELORA_API_END

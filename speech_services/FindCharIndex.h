@@ -2,7 +2,12 @@
 #pragma once
 
 #include <string_view>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 // The position, counted in characters, of the first character of `set` equal to `code` (a single byte, or
 // lead byte * 256 + trail byte of a double-byte character of the process code page); -1 when there is none.
 int FindCharIndex(unsigned int code, std::string_view set);
+
+ZELORA_API_END

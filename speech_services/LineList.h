@@ -4,6 +4,9 @@
 #include <deque>
 
 #include "speech_services/LineRecord.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CLineList {
  public:
@@ -30,3 +33,5 @@ class CLineList {
  private:
   std::deque<CLineRecord*> records_;
 };
+
+ZELORA_API_END

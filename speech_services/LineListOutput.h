@@ -4,6 +4,9 @@
 
 #include "speech_services/LineList.h"
 #include "speech_services/NodePosition.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class ILineListOutput {
  public:
@@ -13,3 +16,5 @@ class ILineListOutput {
   virtual void Stop() = 0;
   virtual void SetPosition(CNodePosition position) { (void)position; }
 };
+
+ZELORA_API_END

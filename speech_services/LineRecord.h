@@ -7,6 +7,9 @@
 
 #include "dax/com/OrvDaxLib.h"
 #include "speech_services/CharChain.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define LINE_PAGE 1
 #define LINE_MESSAGE 2
@@ -52,3 +55,5 @@ class CPacketLine : public CLineRecord {
   IDaxPacket* packet_;
   CharChain chain_;
 };
+
+ZELORA_API_END

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <map>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 template <class Key, class Value>
 class CMapTable {
@@ -59,3 +62,5 @@ class CMapTable {
   std::map<Key, Value> entries_;
   typename std::map<Key, Value>::iterator cursor_;
 };
+
+ZELORA_API_END

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "com/com.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CNodePosition {
  public:
@@ -24,3 +27,5 @@ class CNodePosition {
   int start_ = 0;
   int end_ = 0;
 };
+
+ZELORA_API_END

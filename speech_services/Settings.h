@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ZELORA_LANGID_DEFINED
 #define ZELORA_LANGID_DEFINED
@@ -100,3 +103,5 @@ class CSettings {
   DWORD cachedStamp_ = 0;
   HKEY stampKey_ = nullptr;  // "Settings\INT", kept open: every get reads the stamp
 };
+
+ZELORA_API_END

@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define SPEECH_INDEX 0x101
 #define SPEECH_COMMAND 0x104
@@ -70,3 +73,5 @@ class CSpeechBuffer {
   int end_ = kHeader;
   int iter_ = kHeader;
 };
+
+ZELORA_API_END

@@ -5,6 +5,9 @@
 
 #include "speech_services/SpeechBuffer.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ZELORA_LANGID_DEFINED
 #define ZELORA_LANGID_DEFINED
@@ -56,3 +59,5 @@ class CVekEngine : public CSpeechEngine {
 };
 
 CSpeechEngine* CreateVekEngine(const char* name);
+
+ZELORA_API_END

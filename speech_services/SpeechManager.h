@@ -27,6 +27,9 @@
 #include "speech_services/WordMap.h"
 #include "com/ptr.h"
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CSettings;
 
@@ -99,3 +102,5 @@ class CSpeechManager : public ILineListOutput {
   UINT stopMessage_ = 0;
   UINT markerMessage_ = 0;
 };
+
+ZELORA_API_END

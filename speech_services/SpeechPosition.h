@@ -4,6 +4,9 @@
 #pragma once
 
 #include "com/com.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CSpeechPosition {
  public:
@@ -24,3 +27,5 @@ class CSpeechPosition {
   int end_;
   int last_;
 };
+
+ZELORA_API_END

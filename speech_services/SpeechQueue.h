@@ -5,6 +5,9 @@
 
 #include "speech_services/SpeechBuffer.h"
 #include "speech_services/SyncQueue.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CSpeechQueue {
  public:
@@ -21,3 +24,5 @@ class CSpeechQueue {
   std::mutex lock_;
   CSyncQueue<CSpeechBuffer> free_;
 };
+
+ZELORA_API_END

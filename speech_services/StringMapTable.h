@@ -4,5 +4,10 @@
 #include <string>
 
 #include "speech_services/MapTable.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CStringMapTable : public CMapTable<std::string, std::string> {};
+
+ZELORA_API_END

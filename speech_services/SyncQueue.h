@@ -3,6 +3,9 @@
 
 #include <deque>
 #include <mutex>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 template <class T>
 class CSyncQueue {
@@ -57,3 +60,5 @@ class CSyncQueue {
   size_t capacity_ = 0;
   bool owns_ = true;
 };
+
+ZELORA_API_END

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::speech {
 
@@ -17,3 +20,5 @@ bool ReadLine(FILE* file, int size, std::string* line, bool* terminated = nullpt
 std::string_view NextField(std::string_view line, size_t* pos, bool* ended);
 
 }  // namespace zelora::speech
+
+ZELORA_API_END

@@ -10,6 +10,9 @@
 #include "speech_services/CharChain.h"
 #include "speech_services/SpeechBuffer.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CCharNamer;
 class CEntityTable;
@@ -63,3 +66,5 @@ class CTextPreparation {
   CEntityTable* entities_;
   CSpeechQueue* pool_;
 };
+
+ZELORA_API_END

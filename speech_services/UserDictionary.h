@@ -16,6 +16,9 @@
 
 #include "speech_services/StringMapTable.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ZELORA_LANGID_DEFINED
 #define ZELORA_LANGID_DEFINED
@@ -58,3 +61,5 @@ class CUserDictionary {
   bool hasPath_ = false;
   int seenStamp_ = 0;
 };
+
+ZELORA_API_END

@@ -1,6 +1,9 @@
 // CVoiceParams: one voice as seven parameters (-1: unchanged or unknown) with the scaling into the runtime's
 // inline command values.
 #pragma once
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CVoiceParams {
  public:
@@ -36,3 +39,5 @@ class CVoiceParams {
 
 // A new set, every parameter -1, rates 70 to 500 (the engine name is not used).
 CVoiceParams* CreateVoiceParams(const char* engineName);
+
+ZELORA_API_END

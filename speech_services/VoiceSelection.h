@@ -6,6 +6,9 @@
 #include "speech_services/SpeechBuffer.h"
 #include "speech_services/SpeechEngine.h"
 #include "speech_services/VoiceParams.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CSettings;
 
@@ -44,3 +47,5 @@ class CVoiceSelection {
   CVoiceParams applied_;
   LineAttributes last_;
 };
+
+ZELORA_API_END

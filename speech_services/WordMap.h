@@ -6,6 +6,9 @@
 #include <string>
 
 #include "speech_services/UserDictionary.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CWordMap {
  public:
@@ -28,3 +31,5 @@ class CWordMap {
   std::string folder_;
   std::map<LANGID, std::unique_ptr<CUserDictionary>> dictionaries_;
 };
+
+ZELORA_API_END

@@ -8,8 +8,9 @@
 #include "VandrelWrap.h"
 #include "tts/utility.h"
 #include "win/module.h"
+#include "zelora/export.h"
 
-#define VANDESK_EXPORT extern "C" __attribute__((visibility("default")))
+#define VANDESK_EXPORT extern "C" ZELORA_API
 
 namespace {
 

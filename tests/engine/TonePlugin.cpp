@@ -90,7 +90,7 @@ const TsiPluginOps kOps = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int getObject(int id, TsiPlugin** out) {
+extern "C" ZELORA_API int getObject(int id, TsiPlugin** out) {
   if (!out || (id != TSI_PLUGIN_INTERFACE && id != TSI_PLUGIN_INTERFACE_ALT)) return 0;
   auto* t = new Tone();
   t->ops = &kOps;

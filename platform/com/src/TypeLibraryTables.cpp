@@ -4,7 +4,6 @@
 #include "com/typeinfo.h"
 
 namespace zelora::com {
-namespace detail {
 
 namespace {
 
@@ -85,8 +84,6 @@ std::vector<ParamDesc> MakeParams(const std::string& member, std::vector<TypeRef
   return params;
 }
 
-}  // namespace detail
-
 namespace tlb {
 
 Member DispMethod(DISPID id, const std::string& name, std::initializer_list<ArgSpec> args) {
@@ -103,7 +100,7 @@ Member DispMethod(DISPID id, const std::string& name, std::initializer_list<ArgS
     specs.push_back(a.decl);
     out.push_back(a.outPointer);
   }
-  m.params = detail::MakeParams(name, std::move(types), specs, std::move(out), false);
+  m.params = MakeParams(name, std::move(types), specs, std::move(out), false);
   return Member{{std::move(m)}};
 }
 

@@ -135,4 +135,4 @@ ServerModule& TheModule() {
 ZELORA_SERVER_EXPORTS(TheModule());
 
 // For the tests: the module's lock count.
-extern "C" __attribute__((visibility("default"))) LONG ZelTestServerLocks() { return TheModule().LockCount(); }
+extern "C" ZELORA_API LONG ZelTestServerLocks() { return TheModule().LockCount(); }

@@ -84,7 +84,7 @@ FakeEngine* E(TsiEngine engine) { return reinterpret_cast<FakeEngine*>(engine); 
 
 extern "C" {
 
-__attribute__((visibility("default"))) BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+ZELORA_API BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) fakeTsiControl.loaded.fetch_add(1);
   if (reason == DLL_PROCESS_DETACH) {
     fakeTsiControl.deletedAtUnload.store(fakeTsiControl.enginesDeleted.load());

@@ -1,2 +1,4 @@
 // The fake runtime's utility library: it only has to load.
-extern "C" __attribute__((visibility("default"))) int fakeTsuPresent() { return 1; }
+#include "zelora/export.h"
+
+extern "C" ZELORA_API int fakeTsuPresent() { return 1; }

@@ -15,6 +15,9 @@
 
 #include "win/time.h"  // LOCALE_*
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 typedef WCHAR OLECHAR;
 typedef OLECHAR* LPOLESTR;
@@ -60,3 +63,5 @@ LPVOID CoTaskMemAlloc(SIZE_T size);
 LPVOID CoTaskMemRealloc(LPVOID block, SIZE_T size);
 void CoTaskMemFree(LPVOID block);
 }
+
+ZELORA_API_END

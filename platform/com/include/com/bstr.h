@@ -10,6 +10,9 @@
 #include <string_view>
 
 #include "com/base.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 typedef OLECHAR* BSTR;
 typedef BSTR* LPBSTR;
@@ -33,3 +36,5 @@ BSTR AllocBstrUtf8(std::string_view utf8);
 inline std::u16string_view BstrView(BSTR b) { return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view(); }
 std::string BstrToUtf8(BSTR b);
 }  // namespace zelora::com
+
+ZELORA_API_END

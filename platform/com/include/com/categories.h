@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "com/interfaces.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 DEFINE_GUID(IID_ICatRegister, 0x0002E012, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 DEFINE_GUID(CLSID_StdComponentCategoriesMgr, 0x0002E005, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -42,3 +45,5 @@ HRESULT CreateCategoryManager(REFIID iid, void** ppv);
 std::vector<CATID> ImplementedCategories(REFCLSID clsid);
 
 }  // namespace zelora::com
+
+ZELORA_API_END

@@ -13,3 +13,8 @@
 #include "com/ptr.h"
 #include "com/unknown.h"
 #include "com/variant.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
+ZELORA_API_END

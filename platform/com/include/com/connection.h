@@ -29,6 +29,9 @@
 #include "com/interfaces.h"
 #include "com/object.h"
 #include "com/ptr.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::com {
 
@@ -131,3 +134,5 @@ class DispatchSink : public Implements<IDispatch> {
 };
 
 }  // namespace zelora::com
+
+ZELORA_API_END

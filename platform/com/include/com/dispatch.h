@@ -8,6 +8,9 @@
 
 #include "com/unknown.h"
 #include "com/variant.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct ITypeInfo;
 struct ITypeLib;
@@ -277,3 +280,5 @@ struct IEnumVARIANT : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** ppEnum) = 0;
 };
 ZELORA_INTERFACE_ID(IEnumVARIANT, IUnknown, IID_IEnumVARIANT);
+
+ZELORA_API_END

@@ -7,6 +7,9 @@
 
 #include "com/interfaces.h"
 #include "com/ptr.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::com {
 
@@ -14,3 +17,5 @@ HRESULT CreateVariantEnumerator(std::vector<ComVariant> items, IEnumVARIANT** ou
 HRESULT CreateUnknownEnumerator(std::vector<ComPtr<IUnknown>> items, IEnumUnknown** out);
 
 }  // namespace zelora::com
+
+ZELORA_API_END

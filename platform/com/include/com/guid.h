@@ -19,6 +19,9 @@
 #include <type_traits>
 
 #include "com/base.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct GUID {
   uint32_t Data1;
@@ -68,7 +71,7 @@ struct std::hash<GUID> {
 
 namespace zelora::com {
 
-namespace detail {
+namespace [[gnu::visibility("hidden")]] detail {
 constexpr int HexDigit(char16_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -162,3 +165,5 @@ HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* result);
 HRESULT StringFromIID(REFIID iid, LPOLESTR* result);
 HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
 HRESULT IIDFromString(LPCOLESTR text, LPIID iid);
+
+ZELORA_API_END

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "com/base.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
@@ -115,3 +118,5 @@ constexpr HRESULT HRESULT_FROM_WIN32(unsigned long x) {
 #define STG_E_INVALIDPARAMETER ZELORA_HR(0x80030057L)
 #define STG_E_MEDIUMFULL ZELORA_HR(0x80030070L)
 #define STG_E_REVERTED ZELORA_HR(0x80030102L)
+
+ZELORA_API_END

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "com/dispatch.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct IBindCtx;
 struct IMoniker;
@@ -144,3 +147,5 @@ struct IEnumConnectionPoints : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** ppEnum) = 0;
 };
 ZELORA_INTERFACE_ID(IEnumConnectionPoints, IUnknown, IID_IEnumConnectionPoints);
+
+ZELORA_API_END

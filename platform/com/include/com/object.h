@@ -30,10 +30,13 @@
 
 #include "com/ptr.h"
 #include "com/unknown.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::com {
 
-namespace detail {
+namespace [[gnu::visibility("hidden")]] detail {
 template <class T, class...>
 struct FirstOf {
   using type = T;
@@ -152,7 +155,7 @@ class Implements : public Bases... {
   Inner inner_;
 };
 
-namespace detail {
+namespace [[gnu::visibility("hidden")]] detail {
 template <class T>
 constexpr bool Aggregatable() {
   if constexpr (requires { T::kAggregatable; })
@@ -241,3 +244,5 @@ HRESULT CreateInstanceOf(IUnknown* outer, REFIID iid, void** ppv, A&&... args) {
 }
 
 }  // namespace zelora::com
+
+ZELORA_API_END

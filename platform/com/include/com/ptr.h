@@ -18,6 +18,9 @@
 #include "com/dispatch.h"
 #include "com/unknown.h"
 #include "com/variant.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::com {
 
@@ -288,3 +291,5 @@ class ComVariant : public VARIANT {
 };
 
 }  // namespace zelora::com
+
+ZELORA_API_END

@@ -34,6 +34,9 @@
 #include <string_view>
 
 #include "com/hresult.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::com {
 
@@ -43,3 +46,5 @@ HRESULT RunRegistrationScript(std::string_view script, bool registering, const S
                               std::string* error = nullptr);
 
 }  // namespace zelora::com
+
+ZELORA_API_END

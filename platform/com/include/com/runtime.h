@@ -27,6 +27,9 @@
 
 #include "com/interfaces.h"
 #include "com/ptr.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2
@@ -67,3 +70,5 @@ bool IsComInitialized();
 size_t LoadedServerCount();
 
 }  // namespace zelora::com
+
+ZELORA_API_END

@@ -45,6 +45,9 @@
 #include "com/object.h"
 #include "com/registrar.h"
 #include "com/typeinfo.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::com {
 
@@ -113,21 +116,22 @@ class ModuleLock {
 }  // namespace zelora::com
 
 // The exports of a server library, forwarding to its module object.
-#define ZELORA_SERVER_EXPORTS(module)                                                                  \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID c, REFIID i, \
-                                                                               LPVOID* p) {           \
-    return (module).GetClassObject(c, i, p);                                                           \
-  }                                                                                                    \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                      \
-    return (module).CanUnloadNow();                                                                    \
-  }                                                                                                    \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                    \
-    return (module).RegisterServer();                                                                  \
-  }                                                                                                    \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {                  \
-    return (module).UnregisterServer();                                                                \
-  }                                                                                                    \
-  extern "C" __attribute__((visibility("default"))) HRESULT ZeloraGetTypeLib(ITypeLib** out) {       \
-    return (module).GetTypeLib(out);                                                                   \
-  }                                                                                                    \
+#define ZELORA_SERVER_EXPORTS(module)                                                              \
+  extern "C" ZELORA_API HRESULT DllGetClassObject(REFCLSID c, REFIID i, LPVOID* p) {               \
+    return (module).GetClassObject(c, i, p);                                                       \
+  }                                                                                                \
+  extern "C" ZELORA_API HRESULT DllCanUnloadNow() {                                                \
+    return (module).CanUnloadNow();                                                                \
+  }                                                                                                \
+  extern "C" ZELORA_API HRESULT DllRegisterServer() {                                              \
+    return (module).RegisterServer();                                                              \
+  }                                                                                                \
+  extern "C" ZELORA_API HRESULT DllUnregisterServer() {                                            \
+    return (module).UnregisterServer();                                                            \
+  }                                                                                                \
+  extern "C" ZELORA_API HRESULT ZeloraGetTypeLib(ITypeLib** out) {                                 \
+    return (module).GetTypeLib(out);                                                               \
+  }                                                                                                \
   static_assert(true, "")
+
+ZELORA_API_END

@@ -65,6 +65,9 @@
 
 #include "com/dispatch.h"
 #include "com/ptr.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::com {
 
@@ -145,7 +148,7 @@ struct LibraryDesc {
 
 // ---- Marshalling between VARIANT arguments and C++ parameters --------------------------------------------
 
-namespace detail {
+namespace [[gnu::visibility("hidden")]] detail {
 
 template <class T>
 constexpr bool kIsInterface = std::is_class_v<T> && std::is_base_of_v<IUnknown, T>;
@@ -512,18 +515,18 @@ int SlotOf(F fn) {
 #endif
 }
 
-// Fills parameter descriptions from specs ("[in,out] name") and C++ types.
-// Specs may be fewer than the parameters (the rest get names "arg1", "arg2" ...).
-std::vector<ParamDesc> MakeParams(const std::string& member, std::vector<TypeRef> types,
-                                  const std::vector<std::string>& specs, std::vector<bool> outPointer,
-                                  bool lastIsRetval);
-
 template <class... Args>
 std::vector<bool> OutPointers() {
   return {IsOutPointer<Args>()...};
 }
 
 }  // namespace detail
+
+// Fills parameter descriptions from specs ("[in,out] name") and C++ types (for the table builders below).
+// Specs may be fewer than the parameters (the rest get names "arg1", "arg2" ...).
+std::vector<ParamDesc> MakeParams(const std::string& member, std::vector<TypeRef> types,
+                                  const std::vector<std::string>& specs, std::vector<bool> outPointer,
+                                  bool lastIsRetval);
 
 // ---- Building a library ------------------------------------------------------------------------------------
 
@@ -552,7 +555,7 @@ MemberDesc Row(DISPID id, const std::string& name, INVOKEKIND kind, HRESULT (I::
   m.id = id;
   m.name = name;
   m.kind = kind;
-  m.params = detail::MakeParams(name, {detail::TypeOf<Args>()...}, specs, detail::OutPointers<Args...>(), lastIsRetval);
+  m.params = MakeParams(name, {detail::TypeOf<Args>()...}, specs, detail::OutPointers<Args...>(), lastIsRetval);
   m.slot = detail::SlotOf(fn);
   m.owner = typeid(I);
   m.invoke = detail::MakeInvoker(fn);
@@ -789,3 +792,5 @@ class Dispatch : public Itf {
 std::string ListTypeLibrary(ITypeLib* lib);
 
 }  // namespace zelora::com
+
+ZELORA_API_END

@@ -15,6 +15,9 @@
 #pragma once
 
 #include "com/dispatch.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 HRESULT RegisterTypeLib(ITypeLib* lib, LPCOLESTR fullPath, LPCOLESTR helpDir);
 HRESULT UnRegisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, SYSKIND syskind);
@@ -24,3 +27,5 @@ HRESULT QueryPathOfRegTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, 
 
 // The automation marshaller's class, written as the proxy of registered interfaces.
 DEFINE_GUID(CLSID_PSOAInterface, 0x00020424, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+ZELORA_API_END

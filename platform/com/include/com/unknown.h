@@ -7,6 +7,9 @@
 
 #include "com/guid.h"
 #include "com/hresult.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 DEFINE_GUID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 DEFINE_GUID(IID_IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
@@ -44,3 +47,5 @@ void** PpvArg(T** pp) {
 // IID_PPV_ARGS(&p): the identifier of p's interface type and p's address as void**.
 #define IID_PPV_ARGS(pp) \
   ::zelora::com::IidOf<std::remove_pointer_t<std::remove_pointer_t<decltype(pp)>>>(), ::zelora::com::PpvArg(pp)
+
+ZELORA_API_END

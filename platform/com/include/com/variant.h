@@ -23,6 +23,9 @@
 
 #include "com/bstr.h"
 #include "com/hresult.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct IUnknown;
 struct IDispatch;
@@ -191,3 +194,5 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
 HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags,
                             VARTYPE vt);
 }
+
+ZELORA_API_END

@@ -70,6 +70,9 @@
 #include "html/document.h"
 #include "html/events.h"
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 ZELORA_DEFINE_GUID(IID_IWebBrowser2, "167ABEBF-4082-4750-A2DD-978CD7547E60");
 ZELORA_DEFINE_GUID(DIID_DWebBrowserEvents2, "BF7FAF7F-A6A6-4716-9BBE-9F3053A1EA0C");
@@ -252,3 +255,5 @@ HRESULT RequestWindowClose(IWebBrowser2* browser, VARIANT_BOOL* cancelled);
 HRESULT RequestWindowRect(IWebBrowser2* browser, LONG left, LONG top, LONG width, LONG height);
 
 }  // namespace zelora::html
+
+ZELORA_API_END

@@ -23,6 +23,9 @@
 
 #include "html/dom.h"
 #include "html/elements.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct IHTMLEventObj;  // the page's event object, provided by the browser control
 struct IHTMLLocation;
@@ -119,3 +122,5 @@ struct IHTMLWindow2 : public IHTMLFramesCollection2 {
   STDMETHOD(scrollBy)(LONG x, LONG y) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLWindow2, IHTMLFramesCollection2, IID_IHTMLWindow2);
+
+ZELORA_API_END

@@ -32,6 +32,9 @@
 #pragma once
 
 #include "com/com.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct IHTMLDOMNode;
 struct IHTMLElement;
@@ -337,3 +340,5 @@ struct IHTMLTxtRange : public IDispatch {
   STDMETHOD(moveToPoint)(LONG x, LONG y) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLTxtRange, IDispatch, IID_IHTMLTxtRange);
+
+ZELORA_API_END

@@ -10,6 +10,9 @@
 #pragma once
 
 #include "html/dom.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 struct IHTMLFormElement;
 struct IHTMLTableCaption;
@@ -349,3 +352,5 @@ struct IHTMLFrameBase2 : public IDispatch {
   STDMETHOD(get_contentWindow)(IHTMLWindow2** p) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLFrameBase2, IDispatch, IID_IHTMLFrameBase2);
+
+ZELORA_API_END

@@ -6,3 +6,8 @@
 #include "html/dom.h"
 #include "html/elements.h"
 #include "html/page.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
+ZELORA_API_END

@@ -28,6 +28,9 @@
 #include <string_view>
 
 #include "html/document.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::html {
 
@@ -122,3 +125,5 @@ HRESULT GetSelectionRecord(IHTMLDocument2* document, SelectionRecord* record);
 void SetParsePeakProbe(void (*probe)(void* context), void* context);
 
 }  // namespace zelora::html
+
+ZELORA_API_END

@@ -8,6 +8,10 @@
 #include <map>
 #include <mutex>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 namespace zelora::media {
 
 class Clock {
@@ -49,3 +53,5 @@ class ManualClock : public Clock {
 };
 
 }  // namespace zelora::media
+
+ZELORA_API_END

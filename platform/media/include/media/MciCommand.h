@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::media {
 
@@ -23,3 +26,5 @@ struct MciCommand {
 };
 
 }  // namespace zelora::media
+
+ZELORA_API_END

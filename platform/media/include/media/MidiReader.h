@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::media {
 
@@ -36,3 +39,5 @@ class MidiReader {
 };
 
 }  // namespace zelora::media
+
+ZELORA_API_END

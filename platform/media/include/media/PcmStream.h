@@ -42,6 +42,10 @@
 #include <thread>
 #include <vector>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 namespace zelora::media {
 
 class Clock;
@@ -167,3 +171,5 @@ class PcmStream {
 };
 
 }  // namespace zelora::media
+
+ZELORA_API_END

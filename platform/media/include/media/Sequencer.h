@@ -23,6 +23,9 @@
 
 #include "media/MidiReader.h"
 #include "media/PcmStream.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::media {
 
@@ -98,3 +101,5 @@ class Sequencer {
 };
 
 }  // namespace zelora::media
+
+ZELORA_API_END

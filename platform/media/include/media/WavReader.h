@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "media/PcmStream.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::media {
 
@@ -26,3 +29,5 @@ class WavReader {
 };
 
 }  // namespace zelora::media
+
+ZELORA_API_END

@@ -22,6 +22,9 @@
 
 #include "win/types.h"
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 typedef DWORD MCIERROR;
 typedef UINT MCIDEVICEID;
@@ -142,3 +145,5 @@ inline LONG MCIWndGetMode(HWND hwnd, LPSTR text, UINT length) {
 inline LONG MCIWndGetMode(HWND hwnd, LPWSTR text, UINT length) {
   return static_cast<LONG>(SendMessageW(hwnd, MCIWNDM_GETMODEW, length, reinterpret_cast<LPARAM>(text)));
 }
+
+ZELORA_API_END

@@ -17,6 +17,9 @@
 #include <type_traits>
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define SND_SYNC 0x0000
 #define SND_ASYNC 0x0001
@@ -40,3 +43,5 @@ template <typename Null, typename = std::enable_if_t<std::is_integral_v<Null>>>
 inline BOOL PlaySound(Null, HMODULE module, DWORD flags) {
   return PlaySoundA(nullptr, module, flags);
 }
+
+ZELORA_API_END

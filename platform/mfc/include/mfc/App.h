@@ -7,6 +7,9 @@
 
 #include "mfc/Wnd.h"
 #include "win/registry.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CDocument;
 class CView;
@@ -28,7 +31,7 @@ struct CCreateContext {
   CFrameWnd* m_pCurrentFrame = nullptr;
 };
 
-class ZELMFC_API CWinApp : public CCmdTarget {
+class CWinApp : public CCmdTarget {
   DECLARE_DYNAMIC(CWinApp)
  public:
   explicit CWinApp(const char* appName = nullptr);
@@ -75,19 +78,19 @@ class ZELMFC_API CWinApp : public CCmdTarget {
   std::vector<CDocTemplate*> m_templates;
 };
 
-ZELMFC_API CWinApp* AfxGetApp();
-ZELMFC_API CWnd* AfxGetMainWnd();
-ZELMFC_API HINSTANCE AfxGetInstanceHandle();
-ZELMFC_API HINSTANCE AfxGetResourceHandle();
-ZELMFC_API void AfxSetResourceHandle(HINSTANCE instance);
-ZELMFC_API int AfxMessageBox(const char* text, UINT type = MB_OK);
-ZELMFC_API int AfxMessageBox(UINT textId, UINT type = MB_OK);
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE instance);
+int AfxMessageBox(const char* text, UINT type = MB_OK);
+int AfxMessageBox(UINT textId, UINT type = MB_OK);
 inline BOOL AfxSocketInit() { return TRUE; }
 inline void AfxEnableControlContainer() {}
 // The program's entry: makes the Qt application, runs the application object's InitInstance and Run.
-ZELMFC_API int AfxWinMain(int argc, char** argv);
+int AfxWinMain(int argc, char** argv);
 
-class ZELMFC_API CDocument : public CCmdTarget {
+class CDocument : public CCmdTarget {
   DECLARE_DYNCREATE(CDocument)
  public:
   CDocument() = default;
@@ -110,7 +113,7 @@ class ZELMFC_API CDocument : public CCmdTarget {
   std::vector<CView*> m_views;
 };
 
-class ZELMFC_API CView : public CWnd {
+class CView : public CWnd {
   DECLARE_DYNAMIC(CView)
  public:
   CView() = default;
@@ -134,7 +137,7 @@ class ZELMFC_API CView : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-class ZELMFC_API CFrameWnd : public CWnd {
+class CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
  public:
   CFrameWnd() = default;
@@ -186,7 +189,7 @@ class ZELMFC_API CFrameWnd : public CWnd {
   HMENU m_hMenuMenuSelect = nullptr;
 };
 
-class ZELMFC_API CDocTemplate : public CCmdTarget {
+class CDocTemplate : public CCmdTarget {
   DECLARE_DYNAMIC(CDocTemplate)
  public:
   CDocTemplate(UINT id, const CRuntimeClass* docClass, const CRuntimeClass* frameClass, const CRuntimeClass* viewClass);
@@ -201,7 +204,7 @@ class ZELMFC_API CDocTemplate : public CCmdTarget {
 
 // One document per frame; every OpenDocumentFile makes a new document and a new frame (a new browser
 // window); the first frame becomes the main window.
-class ZELMFC_API CSingleDocTemplate : public CDocTemplate {
+class CSingleDocTemplate : public CDocTemplate {
   DECLARE_DYNAMIC(CSingleDocTemplate)
  public:
   using CDocTemplate::CDocTemplate;
@@ -210,7 +213,7 @@ class ZELMFC_API CSingleDocTemplate : public CDocTemplate {
 
 // A splitter with its own layout in pixels: static rows and columns of panes (views or nested splitters),
 // ideal and minimum sizes per row and column, bars between the panes, drawn by OnDrawSplitter.
-class ZELMFC_API CSplitterWnd : public CWnd {
+class CSplitterWnd : public CWnd {
   DECLARE_DYNAMIC(CSplitterWnd)
  public:
   enum ESplitType { splitBox, splitBar, splitIntersection, splitBorder };
@@ -267,12 +270,12 @@ namespace zelora::mfc {
 
 // Scripted answers of modal steps (tests, and ZELORA_UI_SCRIPT for programs: answers separated by commas).
 // A pop-up menu takes the next answer as the command chosen (0: none); message boxes take it as the button.
-ZELMFC_API void PushScriptedAnswer(int answer);
-ZELMFC_API bool TakeScriptedAnswer(int* answer);
+void PushScriptedAnswer(int answer);
+bool TakeScriptedAnswer(int* answer);
 // Writes the window's widget as "<name>.png" into ZELORA_SCREENSHOT_DIR when it is set; the path, or "".
-ZELMFC_API std::string Screenshot(CWnd* wnd, const char* name);
+std::string Screenshot(CWnd* wnd, const char* name);
 // Installs the library's providers of the window layer (display, painting, menus, pre-translation).
-ZELMFC_API void InstallLayerProviders();
+void InstallLayerProviders();
 
 }  // namespace zelora::mfc
 
@@ -282,3 +285,5 @@ namespace zelora::mfc {
 // message is dropped (it carries a pointer of its sender).
 constexpr UINT kLocalOnly = 1;
 }  // namespace zelora::mfc
+
+ZELORA_API_END

@@ -17,6 +17,9 @@
 #include "com/ptr.h"
 #include "mfc/CmdTarget.h"
 #include "mfc/String.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::mfc {
 
@@ -44,15 +47,15 @@ struct MemberTraits<R (C::*)(A...)> {
 };
 
 // One argument from a VARIANT; the holder keeps converted values alive for the call.
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, long& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, int& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, short& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, bool& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, double& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, BSTR& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, CString& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, IDispatch*& out);
-ZELMFC_API bool FromVariant(const VARIANT& v, com::ComVariant& holder, IUnknown*& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, long& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, int& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, short& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, bool& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, double& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, BSTR& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, CString& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, IDispatch*& out);
+bool FromVariant(const VARIANT& v, com::ComVariant& holder, IUnknown*& out);
 
 template <auto Fn>
 HRESULT CallDispatch(CCmdTarget* target, DISPPARAMS* params, VARIANT* result) {
@@ -76,8 +79,8 @@ HRESULT CallDispatch(CCmdTarget* target, DISPPARAMS* params, VARIANT* result) {
 
 // Connects `sink` to the connection point for `iid` of `source`. With refCount FALSE the source holds no
 // reference of its own on the sink. The cookie comes back in *cookie.
-ZELMFC_API BOOL AfxConnectionAdvise(IUnknown* source, REFIID iid, IUnknown* sink, BOOL refCount, DWORD* cookie);
-ZELMFC_API BOOL AfxConnectionUnadvise(IUnknown* source, REFIID iid, IUnknown* sink, BOOL refCount, DWORD cookie);
+BOOL AfxConnectionAdvise(IUnknown* source, REFIID iid, IUnknown* sink, BOOL refCount, DWORD* cookie);
+BOOL AfxConnectionUnadvise(IUnknown* source, REFIID iid, IUnknown* sink, BOOL refCount, DWORD cookie);
 
 #define DECLARE_DISPATCH_MAP()                                                 \
  protected:                                                                    \
@@ -128,3 +131,5 @@ ZELMFC_API BOOL AfxConnectionUnadvise(IUnknown* source, REFIID iid, IUnknown* si
 #define VTS_DISPATCH "\x09"
 #define VTS_BOOL "\x0B"
 #define VTS_UNKNOWN "\x0D"
+
+ZELORA_API_END

@@ -15,6 +15,9 @@
 #include "com/dispatch.h"
 #include "mfc/Object.h"
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class CCmdTarget;
 class CCmdUI;
@@ -57,13 +60,13 @@ struct MessageMap {
 };
 
 // Adds an entry at the end of a class's table (before its end).
-ZELMFC_API void AppendEntry(const MessageMap* map, const MessageEntry& entry);
+void AppendEntry(const MessageMap* map, const MessageEntry& entry);
 // The first entry of the chain that matches; null when none does.
-ZELMFC_API const MessageEntry* FindEntry(const MessageMap* map, UINT message, UINT code, UINT id);
+const MessageEntry* FindEntry(const MessageMap* map, UINT message, UINT code, UINT id);
 
 }  // namespace zelora::mfc
 
-class ZELMFC_API CCmdTarget : public CObject {
+class CCmdTarget : public CObject {
   DECLARE_DYNAMIC(CCmdTarget)
  public:
   CCmdTarget();
@@ -97,7 +100,7 @@ class ZELMFC_API CCmdTarget : public CObject {
 };
 
 // The user-interface state of one command: the menu item being shown, set by update handlers.
-class ZELMFC_API CCmdUI {
+class CCmdUI {
  public:
   UINT m_nID = 0;
   UINT m_nIndex = 0;
@@ -207,3 +210,5 @@ class ZELMFC_API CCmdUI {
 #define ON_WM_MOUSEMOVE() \
   ZEL_ENTRY(WM_MOUSEMOVE, 0, 0, 0, p->OnMouseMove((UINT)args.wParam, CPoint((short)LOWORD(args.lParam), (short)HIWORD(args.lParam))); return 0;)
 #define ON_WM_SYSCOLORCHANGE() ZEL_ENTRY(WM_SYSCOLORCHANGE, 0, 0, 0, p->OnSysColorChange(); return 0;)
+
+ZELORA_API_END

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "mfc/String.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 typedef void* POSITION;
 
@@ -126,3 +129,5 @@ class CList : public CObject {
 
 class CPtrList : public CList<void*, void*> {};
 class CStringList : public CList<CString, const CString&> {};
+
+ZELORA_API_END

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "mfc/Wnd.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class QPixmap;
 
-class ZELMFC_API CBitmap : public CObject {
+class CBitmap : public CObject {
  public:
   CBitmap();
   ~CBitmap() override;
@@ -20,7 +23,9 @@ class ZELMFC_API CBitmap : public CObject {
 
 namespace zelora::mfc {
 // An icon of a module (the resource module when null): a handle that lives until the process ends, or null.
-ZELMFC_API HICON LoadIconResource(HINSTANCE instance, UINT id);
+HICON LoadIconResource(HINSTANCE instance, UINT id);
 // The pixmap of an icon handle, or null.
-ZELMFC_API const QPixmap* IconPixmap(HICON icon);
+const QPixmap* IconPixmap(HICON icon);
 }  // namespace zelora::mfc
+
+ZELORA_API_END

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "win/types.h"
+#include "zelora/export.h"
 
-#define ZELMFC_API __attribute__((visibility("default")))
+ZELORA_API_BEGIN
+
 
 class CObject;
 
 // What the library knows of a class at run time: its name, its base and how to make one.
-struct ZELMFC_API CRuntimeClass {
+struct CRuntimeClass {
   const char* m_lpszClassName;
   int m_nObjectSize;
   const CRuntimeClass* m_pBaseClass;
@@ -18,7 +20,7 @@ struct ZELMFC_API CRuntimeClass {
   bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
-class ZELMFC_API CObject {
+class CObject {
  public:
   virtual ~CObject() = default;
   virtual const CRuntimeClass* GetRuntimeClass() const;
@@ -51,3 +53,5 @@ class ZELMFC_API CObject {
 
 #define DYNAMIC_DOWNCAST(name, object) \
   ((object) && (object)->IsKindOf(RUNTIME_CLASS(name)) ? static_cast<name*>(object) : nullptr)
+
+ZELORA_API_END

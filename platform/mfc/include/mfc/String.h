@@ -17,11 +17,14 @@
 #include "mfc/Object.h"
 
 #include "com/bstr.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::mfc {
 
 // One argument of Format or FormatMessage, with its kind.
-struct ZELMFC_API FormatArg {
+struct FormatArg {
   enum Kind { Signed, Unsigned, Float, Text, WideText, Pointer } kind;
   long long i = 0;
   unsigned long long u = 0;
@@ -52,12 +55,12 @@ struct ZELMFC_API FormatArg {
 };
 
 // The formatting behind Format and FormatMessage.
-ZELMFC_API std::string FormatPrintf(std::string_view format, std::initializer_list<FormatArg> args);
-ZELMFC_API std::string FormatInserts(std::string_view format, std::initializer_list<FormatArg> args);
+std::string FormatPrintf(std::string_view format, std::initializer_list<FormatArg> args);
+std::string FormatInserts(std::string_view format, std::initializer_list<FormatArg> args);
 
 }  // namespace zelora::mfc
 
-class ZELMFC_API CString {
+class CString {
  public:
   CString() = default;
   CString(const char* s) : s_(s ? s : "") {}
@@ -153,3 +156,5 @@ class ZELMFC_API CString {
 };
 
 inline bool operator==(const char* a, const CString& b) { return b == a; }
+
+ZELORA_API_END

@@ -18,6 +18,9 @@
 #include "win/hooks.h"
 #include "win/keys.h"
 #include "win/menus.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 class QWidget;
 class QPainter;
@@ -35,7 +38,7 @@ struct CSize : SIZE {
   CSize(int cx_, int cy_) : SIZE{cx_, cy_} {}
 };
 
-struct ZELMFC_API CRect : RECT {
+struct CRect : RECT {
   CRect() : RECT{0, 0, 0, 0} {}
   CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
   CRect(const RECT& r) : RECT(r) {}
@@ -74,7 +77,7 @@ typedef struct tagHELPINFO {
 } HELPINFO, *LPHELPINFO;
 
 // A device context: drawing with a QPainter, or nothing when there is none (then drawing calls do nothing).
-class ZELMFC_API CDC : public CObject {
+class CDC : public CObject {
  public:
   CDC() = default;
   explicit CDC(QPainter* painter) : m_painter(painter) {}
@@ -103,7 +106,7 @@ class ZELMFC_API CDC : public CObject {
 };
 
 // The device context of a paint: the painter of the widget's paint event under way (none outside one).
-class ZELMFC_API CPaintDC : public CDC {
+class CPaintDC : public CDC {
  public:
   explicit CPaintDC(CWnd* wnd);
   ~CPaintDC() override;
@@ -112,12 +115,12 @@ class ZELMFC_API CPaintDC : public CDC {
   CWnd* m_wnd;
 };
 
-class ZELMFC_API CClientDC : public CDC {
+class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* wnd);
 };
 
-class ZELMFC_API CMenu : public CObject {
+class CMenu : public CObject {
   DECLARE_DYNAMIC(CMenu)
  public:
   CMenu() = default;
@@ -154,7 +157,7 @@ class ZELMFC_API CMenu : public CObject {
   BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = nullptr);
 };
 
-class ZELMFC_API CWnd : public CCmdTarget {
+class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
  public:
   CWnd();
@@ -275,8 +278,10 @@ class ZELMFC_API CWnd : public CCmdTarget {
 };
 
 // The window procedure of every window the library makes.
-ZELMFC_API LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Registers (once) a window class with the library's procedure and answers its name, "Afx:<instance>:<style>"
 // in hexadecimal, followed by ":<cursor>:<brush>:<icon>" when any of those is given.
-ZELMFC_API const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                                            HICON icon = nullptr);
+
+ZELORA_API_END

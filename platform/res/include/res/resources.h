@@ -57,6 +57,9 @@
 #include "win/menus.h"
 #include "win/module.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ERROR_RESOURCE_DATA_NOT_FOUND
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
@@ -197,3 +200,5 @@ const T* FindTemplate(HMODULE module, const void* name, bool wide,
 }
 
 }  // namespace zelora::res
+
+ZELORA_API_END

@@ -19,6 +19,9 @@
 #include "media/PcmStream.h"
 #include "tts/Synthesizer.h"
 #include "tts/runtime.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::tts {
 
@@ -89,3 +92,5 @@ class Engine {
 };
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

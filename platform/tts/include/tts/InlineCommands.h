@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 namespace zelora::tts {
 
 struct InlineToken {
@@ -23,3 +27,5 @@ struct InlineToken {
 std::vector<InlineToken> SplitInlineCommands(std::string_view text);
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

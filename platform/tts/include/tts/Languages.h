@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 namespace zelora::tts {
 
 struct LanguageInfo {
@@ -19,3 +23,5 @@ const std::vector<LanguageInfo>& LanguageTable();
 const LanguageInfo* FindLanguage(uint32_t value);
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

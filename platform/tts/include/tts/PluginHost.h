@@ -10,6 +10,9 @@
 #include <string>
 
 #include "tts/Synthesizer.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::tts {
 
@@ -19,3 +22,5 @@ Synthesizer* DefaultSynthesizer();
 std::string SynthesizerName(uint32_t language);
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "tts/Synthesizer.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::tts {
 
@@ -64,3 +67,5 @@ std::string WriteSpr(const SpeechAnalysis& analysis, const SprVoice& voice, cons
 std::string SprPhoneName(const std::string& name);
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

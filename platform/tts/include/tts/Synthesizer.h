@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "tts/Voice.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::tts {
 
@@ -56,3 +59,5 @@ class Synthesizer {
 Synthesizer* BuiltInSynthesizer();
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "tts/runtime.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::tts {
 
@@ -36,3 +39,5 @@ struct SpeechSettings {
 };
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

@@ -16,6 +16,9 @@
 #pragma once
 
 #include <stdint.h>
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifdef __cplusplus
 extern "C" {
@@ -82,3 +85,5 @@ typedef int (*TsiPluginGetObject)(int interfaceId, TsiPlugin** out);
 #ifdef __cplusplus
 }
 #endif
+
+ZELORA_API_END

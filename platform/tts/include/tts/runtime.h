@@ -74,6 +74,10 @@
 
 #include <stdint.h>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -253,3 +257,5 @@ int tsiGetAvailableLanguages(int* values, int* count);
 #ifdef __cplusplus
 }
 #endif
+
+ZELORA_API_END

@@ -21,7 +21,9 @@
 #include <mutex>
 #include <string>
 
-#define TSU_API __attribute__((visibility("default")))
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define TSU_RUNTIME_KEY "Software\\Orv\\Marlune TTS"
 #define TSU_RUNTIME_VALUE "Path"
@@ -32,22 +34,22 @@ extern "C" {
 
 // Writes the "Path" value for `folder` (null: the folder of the utility library itself). 1 on success, 0
 // when the folder is not absolute, too long, or the registry refused.
-TSU_API int tsuRegisterRuntime(const char* folder);
+int tsuRegisterRuntime(const char* folder);
 // Removes the "Path" value (and the key when it is left empty). 1 on success or when it was not there.
-TSU_API int tsuUnregisterRuntime(void);
+int tsuUnregisterRuntime(void);
 
 }  // extern "C"
 
 namespace zelora::tts {
 
 // The folder of the utility library (and the runtime), with a trailing '/'.
-TSU_API std::string RuntimeFolder();
+std::string RuntimeFolder();
 // The runtime's own INI file.
-TSU_API std::string RuntimeIniFile();
+std::string RuntimeIniFile();
 
 // Writes the runtime's INI file (or another one). Every call opens, changes and closes the file through
 // the layer's profile functions, so concurrent writers never lose an entry.
-class TSU_API IniWriter {
+class IniWriter {
  public:
   // A null or empty file name means the runtime's own INI file.
   explicit IniWriter(const char* fileName = nullptr);
@@ -64,7 +66,7 @@ class TSU_API IniWriter {
 // The log. Levels: 1 error, 2 warning, 3 trace. A message is written (one line on the standard error stream)
 // only when the current level is at least its level; the level starts at 1.
 enum { TSU_LOG_ERROR = 1, TSU_LOG_WARNING = 2, TSU_LOG_TRACE = 3 };
-class TSU_API Log {
+class Log {
  public:
   static int Level();
   static void SetLevel(int level);
@@ -78,7 +80,7 @@ class TSU_API Log {
 
 // Reads the runtime's text files line by line (the scheme number names the cipher; every scheme is the
 // identity). Lines longer than the caller's buffer come back in pieces, as fgets gives them.
-class TSU_API CipherFile {
+class CipherFile {
  public:
   explicit CipherFile(unsigned short scheme) : scheme_(scheme) {}
   FILE* Open(const char* path, const char* mode);
@@ -93,7 +95,7 @@ class TSU_API CipherFile {
 };
 
 // Buffer ciphers, in place, keeping the length.
-class TSU_API Cipher {
+class Cipher {
  public:
   explicit Cipher(unsigned short scheme) : scheme_(scheme) {}
   void Encipher(char* buffer, size_t length);
@@ -106,7 +108,7 @@ class TSU_API Cipher {
 
 // The one process-wide lock. Wait answers 1 when the lock was taken (timeout in ms, -1 without limit); the
 // lock is recursive, and every successful Wait is matched by one Release.
-class TSU_API ProcessLock {
+class ProcessLock {
  public:
   static int Wait(int timeoutMs);
   static void Release();
@@ -114,14 +116,16 @@ class TSU_API ProcessLock {
 
 // Pitch conversions (12 semitones an octave, semitone 0 at 1 Hz): whole Hz to hundredths of a semitone,
 // whole semitones to hundredths of Hz. Hz below 1 gives 0.
-TSU_API int HzToSemitones(int hz);
-TSU_API int SemitonesToHz(int semitones);
+int HzToSemitones(int hz);
+int SemitonesToHz(int semitones);
 
 // The runtime's real-world value in its own scale. For voice parameter 6 (speed) of kind 1, words per minute
 // become the speed value x whose rate 0.014 x^2 + 1.406 x + 70.25 is nearest, within low..high (high at most
 // 250). Any other kind or parameter gives the value unchanged, clamped the same way.
-TSU_API int RealWorldToEngine(int kind, int param, int value, int low, int high);
+int RealWorldToEngine(int kind, int param, int value, int low, int high);
 // The words per minute of a speed value.
-TSU_API double SpeedRate(double speed);
+double SpeedRate(double speed);
 
 }  // namespace zelora::tts
+
+ZELORA_API_END

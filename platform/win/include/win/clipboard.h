@@ -9,6 +9,9 @@
 
 #include "win/types.h"
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define CF_TEXT 1
 #define CF_OEMTEXT 7
@@ -28,3 +31,5 @@ UINT EnumClipboardFormats(UINT format);
 HWND GetClipboardOwner();
 HWND GetOpenClipboardWindow();
 DWORD GetClipboardSequenceNumber();
+
+ZELORA_API_END

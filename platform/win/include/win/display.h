@@ -20,6 +20,9 @@
 #include <string_view>
 
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 ZELORA_DECLARE_HANDLE(HDC);
 ZELORA_DECLARE_HANDLE(HFONT);
@@ -242,3 +245,5 @@ inline int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return MessageBoxW(owner, text, caption, type);
 }
 BOOL MessageBeep(UINT type);
+
+ZELORA_API_END

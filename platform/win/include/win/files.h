@@ -116,6 +116,9 @@
 
 #include "win/handles.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ERROR_TOO_MANY_OPEN_FILES
 #define ERROR_TOO_MANY_OPEN_FILES 4L
@@ -488,3 +491,5 @@ template <class = void>
 BOOL WritePrivateProfileSection(LPCWSTR s, LPCWSTR e, LPCWSTR f) {
   return WritePrivateProfileSectionW(s, e, f);
 }
+
+ZELORA_API_END

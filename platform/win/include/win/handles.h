@@ -24,6 +24,9 @@
 #include <memory>
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 // Access rights: the standard rights every kind of object has, and the generic rights that each kind maps
 // onto its own.
@@ -117,3 +120,5 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
                      DWORD access, BOOL inherit, DWORD options);
 #define DUPLICATE_CLOSE_SOURCE 0x00000001
 #define DUPLICATE_SAME_ACCESS 0x00000002
+
+ZELORA_API_END

@@ -27,6 +27,9 @@
 
 #include "win/types.h"
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define WH_MSGFILTER (-1)
 #define WH_JOURNALRECORD 0
@@ -140,3 +143,5 @@ HWINEVENTHOOK SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WI
 BOOL UnhookWinEvent(HWINEVENTHOOK hook);
 void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild);
 BOOL IsWinEventHookInstalled(DWORD event);
+
+ZELORA_API_END

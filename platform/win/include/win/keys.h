@@ -16,6 +16,9 @@
 #pragma once
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
@@ -210,3 +213,5 @@ int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWORD out, UI
 SHORT VkKeyScanA(CHAR ch);
 SHORT VkKeyScanW(WCHAR ch);
 inline SHORT VkKeyScan(CHAR ch) { return VkKeyScanA(ch); }
+
+ZELORA_API_END

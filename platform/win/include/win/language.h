@@ -11,6 +11,9 @@
 #pragma once
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ZELORA_LANGID_DEFINED
 #define ZELORA_LANGID_DEFINED
@@ -45,3 +48,5 @@ namespace zelora::win {
 // The LANGID of a locale name ("fr_CA.UTF-8"); 0x409 for C, POSIX and languages without an entry.
 LANGID LangIdForLocale(const char* locale);
 }  // namespace zelora::win
+
+ZELORA_API_END

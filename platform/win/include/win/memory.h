@@ -27,6 +27,9 @@
 
 #include "win/handles.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ERROR_NOT_LOCKED
 #define ERROR_NOT_LOCKED 158L
@@ -142,3 +145,5 @@ HLOCAL LocalHandle(LPCVOID memory);
 #ifndef ZeroMemory
 #define ZeroMemory(destination, length) memset((destination), 0, (length))
 #endif
+
+ZELORA_API_END

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 ZELORA_DECLARE_HANDLE(HACCEL);
 
@@ -152,3 +155,5 @@ inline int CopyAcceleratorTable(HACCEL t, LPACCEL o, int n) { return CopyAcceler
 int TranslateAcceleratorA(HWND hwnd, HACCEL table, LPMSG msg);
 int TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg);
 inline int TranslateAccelerator(HWND h, HACCEL t, LPMSG m) { return TranslateAcceleratorA(h, t, m); }
+
+ZELORA_API_END

@@ -56,6 +56,9 @@
 #include <string_view>
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ERROR_DLL_INIT_FAILED
 #define ERROR_DLL_INIT_FAILED 1114L
@@ -86,7 +89,7 @@ struct ZeloraOrdinal {
   WORD ordinal;
   FARPROC function;
 };
-#define ZELORA_ORDINAL_TABLE extern "C" __attribute__((visibility("default"))) const ZeloraOrdinal zelora_ordinals[]
+#define ZELORA_ORDINAL_TABLE extern "C" ZELORA_API const ZeloraOrdinal zelora_ordinals[]
 #define ZELORA_ORDINAL_ENTRY(fn) reinterpret_cast<FARPROC>(&fn)
 
 namespace zelora::win {
@@ -163,3 +166,5 @@ inline DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size) { retur
 inline DWORD GetModuleFileName(HMODULE module, LPWSTR buffer, DWORD size) {
   return GetModuleFileNameW(module, buffer, size);
 }
+
+ZELORA_API_END

@@ -54,6 +54,9 @@
 #include "win/sync.h"  // STILL_ACTIVE, CREATE_SUSPENDED
 #include "win/types.h"
 #include "win/user.h"  // SW_* (STARTUPINFO, WinExec, ShellExecute)
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define DEBUG_PROCESS 0x00000001
 #define DETACHED_PROCESS 0x00000008
@@ -182,3 +185,5 @@ template <class = void>
 HINSTANCE ShellExecute(HWND o, LPCWSTR op, LPCWSTR f, LPCWSTR p, LPCWSTR d, INT s) {
   return ShellExecuteW(o, op, f, p, d, s);
 }
+
+ZELORA_API_END

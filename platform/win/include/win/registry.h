@@ -71,6 +71,9 @@
 
 #include "win/handles.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 typedef DWORD REGSAM;
 typedef LONG LSTATUS;
@@ -328,3 +331,5 @@ void CloseRegistryConnection();
 void SetRegistryBusyTimeout(DWORD ms);
 
 }  // namespace zelora::win
+
+ZELORA_API_END

@@ -26,6 +26,10 @@
 #include <string>
 #include <string_view>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 namespace zelora::station {
 
 const std::string& StationDir();
@@ -69,3 +73,5 @@ std::string VolatileName(std::string_view kind, std::string_view name);
 void ResetForTesting();
 
 }  // namespace zelora::station
+
+ZELORA_API_END

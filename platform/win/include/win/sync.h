@@ -30,6 +30,9 @@
 
 #include "win/handles.h"
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ERROR_TOO_MANY_POSTS
 #define ERROR_TOO_MANY_POSTS 298L
@@ -211,3 +214,5 @@ inline long InterlockedCompareExchange(volatile long* destination, long exchange
   __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
 }
+
+ZELORA_API_END

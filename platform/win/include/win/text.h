@@ -57,6 +57,9 @@
 #include <string_view>
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #define CP_ACP 0
 #define CP_OEMCP 1
@@ -264,3 +267,5 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...);
 int wsprintf(LPWSTR buffer, LPCWSTR format, ...);
 inline int wvsprintf(LPSTR buffer, LPCSTR format, va_list args) { return wvsprintfA(buffer, format, args); }
 inline int wvsprintf(LPWSTR buffer, LPCWSTR format, va_list args) { return wvsprintfW(buffer, format, args); }
+
+ZELORA_API_END

@@ -38,6 +38,9 @@
 #include <string_view>
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 #ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
@@ -150,3 +153,5 @@ inline int GetTimeFormat(LCID l, DWORD f, const SYSTEMTIME* t, LPCSTR fmt, LPSTR
 inline int GetTimeFormat(LCID l, DWORD f, const SYSTEMTIME* t, LPCWSTR fmt, LPWSTR out, int cch) {
   return GetTimeFormatW(l, f, t, fmt, out, cch);
 }
+
+ZELORA_API_END

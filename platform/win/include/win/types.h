@@ -12,6 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 typedef int BOOL;
 #ifndef TRUE
 #define TRUE 1
@@ -202,3 +206,5 @@ typedef union _LARGE_INTEGER {
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+ZELORA_API_END

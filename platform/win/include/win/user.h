@@ -32,6 +32,9 @@
 #include <cstdint>
 
 #include "win/types.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 typedef struct tagPOINT {
   LONG x;
@@ -766,3 +769,5 @@ BOOL SetCaretPos(int x, int y);
 BOOL GetCaretPos(LPPOINT point);
 BOOL ShowCaret(HWND hwnd);
 BOOL HideCaret(HWND hwnd);
+
+ZELORA_API_END

@@ -17,6 +17,9 @@
 #include <string>
 
 #include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
 
 namespace zelora::winqt {
 
@@ -40,3 +43,5 @@ bool QueueQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool press, bool aut
                 const std::u16string* text = nullptr);
 
 }  // namespace zelora::winqt
+
+ZELORA_API_END

@@ -10,6 +10,10 @@
 
 #include <QObject>
 
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
 class QSocketNotifier;
 class QTimer;
 
@@ -36,3 +40,5 @@ class QtMessagePump : public QObject {
 };
 
 }  // namespace zelora::winqt
+
+ZELORA_API_END
