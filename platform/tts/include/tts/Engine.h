@@ -84,7 +84,8 @@ class Engine {
   media::SinkKind SinkKind() const;
   std::string AudioTarget() const;
 
-  struct Impl;
+  // The engine's state, defined by the library: not exported.
+  struct [[gnu::visibility("hidden")]] Impl;
 
  private:
   explicit Engine(std::shared_ptr<Impl> impl);
