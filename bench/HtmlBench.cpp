@@ -9,84 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "BenchPages.h"
 #include "html/browser.h"
 #include "html/html.h"
 
 namespace {
 
+using zelora::bench::OrdinaryPage;
+using zelora::bench::TablePage;
 using zelora::com::ComPtr;
-
-class Words {
- public:
-  std::string Next() {
-    static const char* const kWords[] = {"the",    "quick",  "brown",   "fox",   "jumps",  "over",   "lazy",
-                                         "dog",    "reader", "browser", "page",  "speech", "voice",  "table",
-                                         "link",   "form",   "access",  "blind", "heading", "paragraph", "list"};
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return kWords[(state_ >> 33) % (sizeof kWords / sizeof kWords[0])];
-  }
-  std::string Sentence(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-      if (i) s += ' ';
-      s += Next();
-    }
-    return s;
-  }
-  unsigned Number() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<unsigned>(state_ >> 40) % 100000;
-  }
-
- private:
-  uint64_t state_ = 42;
-};
-
-// About 1 MB of ordinary content: headings, paragraphs with links, lists, images and now and then a form.
-const std::string& OrdinaryPage() {
-  static const std::string page = [] {
-    Words w;
-    std::string s =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>A large page</title><style>"
-        ".section{margin:1em} .note{color:gray} #header ul li{display:inline} .hidden{display:none}"
-        " div.box > p{visibility:visible} a:hover{color:red}</style></head><body>\n"
-        "<div id=\"header\"><ul class=\"nav\"><li><a href=\"/\">Home</a></li><li><a href=\"/news\">News</a></li>"
-        "</ul></div>\n";
-    for (int i = 0; s.size() < 1000000; ++i) {
-      s += "<div class=\"section\" id=\"s" + std::to_string(i) + "\">\n  <h2>Section " + std::to_string(i) +
-           "</h2>\n  <p>" + w.Sentence(40) + " <a href=\"/page" + std::to_string(i) + ".html\" title=\"Go " +
-           std::to_string(i) + "\">" + w.Sentence(3) + "</a> " + w.Sentence(20) + "</p>\n  <ul>\n    <li>" +
-           w.Sentence(6) + "</li>\n    <li><b>" + w.Sentence(2) + "</b> " + w.Sentence(5) + "</li>\n    <li>" +
-           w.Sentence(7) + "</li>\n  </ul>\n  <img src=\"img" + std::to_string(i) + ".png\" alt=\"" + w.Sentence(2) +
-           "\"> <span class=\"note\">" + w.Sentence(10) + "</span>\n";
-      if (i % 10 == 0)
-        s += "  <form action=\"/find\"><label for=\"q" + std::to_string(i) + "\">Find</label> <input id=\"q" +
-             std::to_string(i) + "\" name=\"q\"> <select name=\"s\"><option>One</option><option selected>Two"
-             "</option></select> <input type=\"submit\" value=\"Go\"></form>\n";
-      s += "</div>\n";
-    }
-    s += "</body></html>\n";
-    return s;
-  }();
-  return page;
-}
-
-// A table of 10 000 rows of four cells.
-const std::string& TablePage() {
-  static const std::string page = [] {
-    Words w;
-    std::string s =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Table</title></head><body>\n"
-        "<table border=\"1\" summary=\"Results\"><caption>Results</caption>\n<thead><tr><th>No</th><th>Name</th>"
-        "<th>Value</th><th>Link</th></tr></thead>\n<tbody>\n";
-    for (int i = 0; i < 10000; ++i)
-      s += "<tr><td>" + std::to_string(i) + "</td><td>Item number " + std::to_string(i) + "</td><td class=\"v\">" +
-           std::to_string(w.Number()) + "</td><td><a href=\"item" + std::to_string(i) + ".html\">details</a></td></tr>\n";
-    s += "</tbody></table></body></html>\n";
-    return s;
-  }();
-  return page;
-}
 
 size_t HeapInUse() {
   struct mallinfo2 m = mallinfo2();

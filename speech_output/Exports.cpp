@@ -22,18 +22,20 @@ const char kCommandChars[] = "`";
 // What the process keeps between the set-ups of its speech, guarded by the state lock. Never destroyed, so
 // that nothing is torn down under threads still running when the process exits.
 struct ProcessState {
+  static ProcessState& The();
+
   std::shared_ptr<VekRuntime> runtime;  // null while no speech is set up
   int lastId = 0;                       // ids are never reused in a process
   VekLimits limits;
 };
 
-ProcessState& Process() {
+ProcessState& ProcessState::The() {
   static ProcessState* state = new ProcessState;
   return *state;
 }
 
 // The running speech, for an export that holds the state lock.
-VekRuntime* Running() { return Process().runtime.get(); }
+VekRuntime* Running() { return ProcessState::The().runtime.get(); }
 
 }  // namespace
 
@@ -41,7 +43,7 @@ namespace zelora::vek {
 
 void SetLimitsForTesting(const VekLimits& limits) {
   CriticalLock state(VekRuntime::StateLock());
-  Process().limits = limits;
+  ProcessState::The().limits = limits;
 }
 
 }  // namespace zelora::vek
@@ -55,7 +57,7 @@ int vekInit(int* id) {
   // back at the end of this call and the running binding is kept.
   std::unique_ptr<RuntimeBinding> binding = RuntimeBinding::Load();
   if (!binding) return VEK_E_NO_RUNTIME;
-  ProcessState& process = Process();
+  ProcessState& process = ProcessState::The();
   if (!process.runtime) {
     if (const int result = VekRuntime::Start(std::move(binding), process.limits, &process.runtime)) return result;
   }
@@ -70,12 +72,12 @@ int vekClose(int id) {
   bool last = false;
   {
     CriticalLock state(VekRuntime::StateLock());
-    runtime = Process().runtime;
+    runtime = ProcessState::The().runtime;
     if (!runtime) return VEK_E_NOT_READY;
     if (const int result = runtime->CloseClient(id, &removed)) return result;
     if (runtime->OpenCount() == 0) {
       runtime->BeginShutdown();
-      Process().runtime.reset();
+      ProcessState::The().runtime.reset();
       last = true;
     }
   }
@@ -141,7 +143,7 @@ int vekSetIndexListener(int id, IMarkerListener* listener) {
   IMarkerListener* removed = nullptr;
   {
     CriticalLock state(VekRuntime::StateLock());
-    runtime = Process().runtime;
+    runtime = ProcessState::The().runtime;
     if (!runtime) return VEK_E_NOT_READY;
     if (const int result = runtime->SetIndexListener(id, listener, &removed)) return result;
   }

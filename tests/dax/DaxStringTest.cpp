@@ -180,7 +180,10 @@ TEST(DaxStringTest, ToIntTakesEveryCharacterAsADigit) {
   EXPECT_EQ(v, 0);
   CDaxString(u"1a").ToInt(v);  // no check: 'a' counts as 49
   EXPECT_EQ(v, 10 + ('a' - '0'));
-  CDaxString(u"99999999999999").ToInt(v);  // wraps, never traps
+  CDaxString(u"99999999999999").ToInt(v);  // wraps modulo 2^32, never traps
+  EXPECT_EQ(v, static_cast<int>(99999999999999ull % (1ull << 32)));
+  CDaxString(u"4294967295").ToInt(v);
+  EXPECT_EQ(v, -1);
 }
 
 TEST(DaxStringTest, FormatWithSequentialPlaceholders) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/wave.h"
+#include "win/user.h"
 #include "testsupport/Support.h"
 
 namespace {
@@ -157,7 +158,8 @@ TEST_F(WaveOutTest, RefusesBadArgumentsAndKeepsTheProcessVolume) {
   bad.nBlockAlign = 4;
   EXPECT_EQ(waveOutOpen(&hwo, 0, &bad, 0, 0, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
   EXPECT_EQ(waveOutOpen(nullptr, 0, &fmt, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
-  EXPECT_EQ(waveOutOpen(&hwo, 0, &fmt, 0, 0, CALLBACK_WINDOW), MMSYSERR_NOTSUPPORTED);
+  EXPECT_EQ(waveOutOpen(&hwo, 0, &fmt, 0x1234, 0, CALLBACK_WINDOW), MMSYSERR_INVALPARAM);  // not a window
+  EXPECT_EQ(waveOutOpen(&hwo, 0, &fmt, 0, 0, CALLBACK_THREAD), MMSYSERR_NOTSUPPORTED);
   EXPECT_EQ(waveOutWrite(reinterpret_cast<HWAVEOUT>(0x1234), nullptr, 0), MMSYSERR_INVALHANDLE);
 
   ASSERT_EQ(waveOutOpen(&hwo, 0, &fmt, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
@@ -180,4 +182,71 @@ TEST_F(WaveOutTest, RefusesBadArgumentsAndKeepsTheProcessVolume) {
   EXPECT_EQ(waveOutGetErrorText(WAVERR_STILLPLAYING, text, sizeof text), MMSYSERR_NOERROR);
   EXPECT_EQ(strlen(text), sizeof text - 1);
   EXPECT_EQ(waveOutGetErrorText(999, text, sizeof text), MMSYSERR_BADERRNUM);
+}
+
+// The engine's direct player: a hidden window gets MM_WOM_OPEN, MM_WOM_DONE (the handle and the header) and
+// MM_WOM_CLOSE in its procedure, and unprepares and closes the device from there; a second playback at
+// another rate opens it again.
+namespace {
+
+struct WindowPlayer {
+  std::vector<UINT> messages;
+  HWAVEOUT device = nullptr;
+  LPWAVEHDR doneHeader = nullptr;
+  bool closed = false;
+};
+WindowPlayer gPlayer;
+
+LRESULT CALLBACK PlayerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == MM_WOM_OPEN || msg == MM_WOM_DONE || msg == MM_WOM_CLOSE) {
+    gPlayer.messages.push_back(msg);
+    EXPECT_EQ(reinterpret_cast<HWAVEOUT>(wParam), gPlayer.device);
+  }
+  if (msg == MM_WOM_DONE) {
+    gPlayer.doneHeader = reinterpret_cast<LPWAVEHDR>(lParam);
+    EXPECT_EQ(waveOutUnprepareHeader(gPlayer.device, gPlayer.doneHeader, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(gPlayer.device), MMSYSERR_NOERROR);
+    gPlayer.closed = true;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(WaveOutTest, WindowCallbackClosesFromItsProcedure) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlayerProc;
+  wc.lpszClassName = "WavePlayerTestClass";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "WavePlayerTestClass", "Play", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  for (DWORD rate : {16000u, 22050u}) {
+    gPlayer = WindowPlayer{};
+    WAVEFORMATEX fmt = Mono16(rate);
+    ASSERT_EQ(waveOutOpen(&gPlayer.device, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(hwnd), 0, CALLBACK_WINDOW),
+              MMSYSERR_NOERROR);
+    std::vector<int16_t> samples(rate / 10, 500);
+    WAVEHDR h{};
+    h.lpData = reinterpret_cast<LPSTR>(samples.data());
+    h.dwBufferLength = static_cast<DWORD>(samples.size() * 2);
+    ASSERT_EQ(waveOutPrepareHeader(gPlayer.device, &h, sizeof h), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(gPlayer.device, &h, sizeof h), MMSYSERR_NOERROR);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    MSG msg;
+    while (gPlayer.messages.size() < 3 && std::chrono::steady_clock::now() < end) {
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+      } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      }
+    }
+    EXPECT_EQ(gPlayer.messages, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE})) << rate;
+    EXPECT_EQ(gPlayer.doneHeader, &h);
+    EXPECT_TRUE(gPlayer.closed);
+    EXPECT_FALSE(h.dwFlags & WHDR_PREPARED);
+  }
+  std::ifstream in(file_, std::ios::binary | std::ios::ate);
+  EXPECT_EQ(static_cast<size_t>(in.tellg()), 44u + 22050u / 10 * 2);  // the second playback's recording
+  DestroyWindow(hwnd);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "res/resources.h"
+#include "win/keys.h"
 #include "testsupport/Support.h"
 #include "win/station.h"
 #include "win/text.h"
@@ -207,3 +208,66 @@ TEST(ResourcesMalformed, RefusedWithTheReason) {
 }
 
 }  // namespace
+
+TEST_F(Resources, MenusAndAcceleratorsFromTheirFiles) {
+  HMENU bar = LoadMenuA(module_, MAKEINTRESOURCE(128));
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(GetMenuItemCount(bar), 3);
+  HMENU file = GetSubMenu(bar, 0);
+  char text[64];
+  GetMenuStringA(file, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Open...\tCtrl+O");
+  EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+  EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), 944u);
+  EXPECT_TRUE(GetMenuState(bar, 852, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(bar, 853, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(bar, 855, MF_BYCOMMAND) & MFT_RADIOCHECK);
+  GetMenuStringA(bar, 900, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Paste \"plain\" \\ text");
+  DestroyMenu(bar);
+  EXPECT_EQ(LoadMenuA(module_, MAKEINTRESOURCE(129)), nullptr);
+
+  HACCEL table = LoadAcceleratorsA(module_, MAKEINTRESOURCE(128));
+  ASSERT_TRUE(table);
+  ACCEL entries[8];
+  ASSERT_EQ(CopyAcceleratorTableA(table, entries, 8), 5);
+  const ACCEL want[] = {{FVIRTKEY | FCONTROL, 'O', 57601}, {FVIRTKEY, VK_F5, 836},
+                        {FVIRTKEY | FCONTROL | FSHIFT, 'L', 855}, {FVIRTKEY | FALT, VK_NUMPAD7, 1},
+                        {FVIRTKEY | FSHIFT, VK_NEXT, 2}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(entries[i].fVirt, want[i].fVirt) << i;
+    EXPECT_EQ(entries[i].key, want[i].key) << i;
+    EXPECT_EQ(entries[i].cmd, want[i].cmd) << i;
+  }
+  DestroyAcceleratorTable(table);
+}
+
+TEST(ResourcesMalformed, MenuAndAcceleratorFilesAreCheckedAtLoad) {
+  const struct {
+    const char* file;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"menu/1.txt", "popup \"A\"\nitem 5 \"x\"\n", "menu/1.txt: a popup without its end"},
+      {"menu/1.txt", "end\n", "menu/1.txt:1: end without its popup"},
+      {"menu/1.txt", "item 70000 \"x\"\n", "menu/1.txt:1: expected item"},
+      {"menu/1.txt", "item 5 \"x\" bold\n", "menu/1.txt:1: unknown item flag \"bold\""},
+      {"menu/1.txt", "item 5 \"x\n", "menu/1.txt:1: a text without its closing quote"},
+      {"menu/1.txt", "# ok\n\nitem 5 \"a\\qb\"\n", "menu/1.txt:3: unknown escape"},
+      {"menu/1.txt", "button 5 \"x\"\n", "unknown word \"button\""},
+      {"accelerator/1.txt", "Ctrl+Q\n", "accelerator/1.txt:1: expected <keys> <command>"},
+      {"accelerator/1.txt", "Hyper+Q 5\n", "unknown modifier \"Hyper\""},
+      {"accelerator/1.txt", "Ctrl+F25 5\n", "unknown key \"F25\""},
+      {"accelerator/1.txt", "Ctrl+Ctrl+A 5\n", "given twice"},
+      {"accelerator/1.txt", "A 99999\n", "not a command id"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = zelora::test::TempDir("badmenu") + "/badres";
+    fs::create_directories(fs::path(dir + "/" + c.file).parent_path());
+    std::ofstream(dir + "/bundle.txt") << "";
+    std::ofstream(dir + "/" + c.file) << c.text;
+    std::string error;
+    EXPECT_EQ(zelora::res::Bundle::Load(dir, &error), nullptr) << c.text;
+    EXPECT_THAT(error, HasSubstr(c.message)) << c.text;
+  }
+}

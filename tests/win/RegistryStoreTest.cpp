@@ -336,3 +336,56 @@ TEST(RegistryStore, DamagedOrUnreadableDatabase) {
 }
 
 }  // namespace
+
+// An empty or missing database whose log still holds commits is not a new registry: every call fails, naming
+// the file, and both files stay as they are. Only when neither holds anything is a new registry laid out.
+TEST(RegistryStore, EmptyDatabaseWithLiveLogIsRefusedAndLeftAlone) {
+  HKEY k = CreateKey("Software\\StoreTest\\Empty");
+  ASSERT_NE(k, nullptr);
+  const std::string path = win::RegistryDatabasePath();
+  const std::string wal = path + "-wal";
+  // A second connection keeps the log from being folded into the database when the registry lets go.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "SELECT count(*) FROM keys", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(SetDword(k, "kept", 7), ERROR_SUCCESS);
+  win::CloseRegistryConnection();
+  const std::string logBytes = ReadFile(wal);
+  ASSERT_FALSE(logBytes.empty());
+  const std::string dbBytes = ReadFile(path);
+  sqlite3_close(holder);
+
+  for (bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "database missing" : "database empty");
+    if (missing) unlink(path.c_str());
+    else WriteFile(path, "");
+    WriteFile(wal, logBytes);
+    DWORD v = 0;
+    EXPECT_EQ(GetDword(k, "kept", &v), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(SetDword(k, "new", 1), ERROR_REGISTRY_CORRUPT);
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st) == 0, !missing);
+    if (!missing) {
+      EXPECT_EQ(st.st_size, 0);
+    }
+    EXPECT_TRUE(ReadFile(wal) == logBytes) << "the log was changed";
+    win::CloseRegistryConnection();
+  }
+
+  // With the database back, the log's commits are there.
+  WriteFile(path, dbBytes);
+  DWORD v = 0;
+  EXPECT_EQ(GetDword(k, "kept", &v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 7u);
+  win::CloseRegistryConnection();
+
+  // Both empty: a new registry.
+  WriteFile(path, "");
+  WriteFile(wal, "");
+  HKEY fresh = CreateKey("Software\\StoreTest\\Fresh");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(SetDword(fresh, "x", 1), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(fresh, "x", &v), ERROR_SUCCESS);
+  RegCloseKey(fresh);
+  RegCloseKey(k);
+}

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <fcntl.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -240,5 +241,45 @@ TEST(SharedMemory, UnnamedMappingIsSharedByItsViewsOnly) {
   UnmapViewOfFile(a);
   UnmapViewOfFile(b);
   UnmapViewOfFile(copy);
+  CloseHandle(map);
+}
+
+// Another process of the station may cut or garble the file behind a named mapping or event; the holders
+// keep running (the cut part reads as zeroes) and the objects stay usable.
+ZELORA_CHILD(cut_file) {
+  const int fd = open(args.at(0).c_str(), O_RDWR);
+  if (fd < 0) return 1;
+  const std::string junk(256, '\xA5');
+  const bool ok = ftruncate(fd, 0) == 0 && (args.at(1) != "garble" || pwrite(fd, junk.data(), junk.size(), 0) == 256);
+  close(fd);
+  return ok ? 0 : 2;
+}
+
+TEST(SharedMemory, HoldersSurviveAnotherProcessCuttingTheFile) {
+  HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 65536, "CutMap");
+  ASSERT_NE(map, nullptr);
+  auto* view = static_cast<volatile unsigned char*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "CutEvent");
+  ASSERT_NE(event, nullptr);
+  const std::string dir = station::VolatileDir() + "/";
+  for (const char* how : {"cut", "garble"}) {
+    SCOPED_TRACE(how);
+    view[60000] = 7;
+    for (const char* kind : {"map", "event"}) {
+      const std::string name = station::VolatileName(kind, std::string(kind) == "map" ? "CutMap" : "CutEvent");
+      ASSERT_EQ(test::WaitChild(test::SpawnChild("cut_file", {dir + name, how})), 0);
+    }
+    EXPECT_EQ(view[60000], 0);  // the cut part reads as zeroes, and writing works again
+    view[60000] = 9;
+    EXPECT_EQ(view[60000], 9);
+    struct stat st;
+    ASSERT_EQ(stat((dir + station::VolatileName("map", "CutMap")).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 65536);
+    SetEvent(event);
+    WaitForSingleObject(event, 0);  // whatever state the garbage gives, the call returns
+  }
+  UnmapViewOfFile(const_cast<unsigned char*>(view));
+  CloseHandle(event);
   CloseHandle(map);
 }

@@ -124,3 +124,61 @@ TEST(QtKeys, TranslatesToVirtualKeysAndFlags) {
   }
   EXPECT_FALSE(zelora::winqt::TranslateQtKey(Qt::Key_unknown, Qt::NoModifier, true, false));
 }
+
+namespace {
+std::vector<std::pair<UINT, LPARAM>> gKeys;
+LRESULT CALLBACK KeyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN || msg == WM_CHAR) {
+    gKeys.push_back({msg, msg == WM_CHAR ? static_cast<LPARAM>(wParam) : lParam});
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+TEST(QtKeys, QueuedKeysCarryRepeatCountsNumLockAndTheToolkitsText) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = KeyProc;
+  wc.lpszClassName = "QtKeyed";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND hwnd = CreateWindowExA(0, "QtKeyed", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(hwnd);
+  using zelora::winqt::QueueQtKey;
+  auto drain = [] {
+    int code;
+    zelora::win::user::ProcessPendingMessages(100, &code);
+  };
+  // Held Space: the first repeat carries 2, the next 3; a fresh press 1 again.
+  ASSERT_TRUE(QueueQtKey(Qt::Key_Space, Qt::NoModifier, true, false));
+  QueueQtKey(Qt::Key_Space, Qt::NoModifier, true, true);
+  QueueQtKey(Qt::Key_Space, Qt::NoModifier, true, true);
+  QueueQtKey(Qt::Key_Space, Qt::NoModifier, false, false);
+  QueueQtKey(Qt::Key_Space, Qt::NoModifier, true, false);
+  gKeys.clear();
+  drain();
+  std::vector<LPARAM> counts;
+  for (auto& k : gKeys)
+    if (k.first == WM_KEYDOWN) counts.push_back(k.second & 0xFFFF);
+  EXPECT_EQ(counts, (std::vector<LPARAM>{1, 2, 3, 1}));
+
+  // A keypad digit turns Num Lock on, the keypad's arrow turns it off.
+  QueueQtKey(Qt::Key_8, Qt::KeypadModifier, true, false);
+  drain();
+  EXPECT_EQ(GetKeyState(VK_NUMLOCK) & 1, 1);
+  QueueQtKey(Qt::Key_Up, Qt::KeypadModifier, true, false);
+  drain();
+  EXPECT_EQ(GetKeyState(VK_NUMLOCK) & 1, 0);
+
+  // WM_CHAR carries the toolkit's text, not the built-in layout's.
+  gKeys.clear();
+  const std::u16string e = u"\u00e9";
+  QueueQtKey(Qt::Key_2, Qt::NoModifier, true, false, &e);
+  const std::u16string none;
+  QueueQtKey(Qt::Key_3, Qt::NoModifier, true, false, &none);
+  drain();
+  std::vector<LPARAM> chars;
+  for (auto& k : gKeys)
+    if (k.first == WM_CHAR) chars.push_back(k.second);
+  EXPECT_EQ(chars, (std::vector<LPARAM>{0xE9}));
+  DestroyWindow(hwnd);
+}

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -178,6 +179,57 @@ ZELORA_CHILD(focuser) {
                               100, nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return 2;
   SetFocus(hwnd);
+  return winuser::RunLoop();
+}
+
+// A Unicode window that answers the edit, list box and combo box messages another process sends, writing
+// through the pointers it is given (which must be its own).
+LRESULT CALLBACK ControlsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  static const std::u16string items[] = {u"alpha", u"\u03b2eta \u00e9l\u00e8ve"};
+  switch (msg) {
+    case EM_GETSEL:
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = 3;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = 9;
+      return MAKELONG(3, 9);
+    case LB_GETTEXTLEN:
+    case CB_GETLBTEXTLEN:
+      return wParam < 2 ? static_cast<LRESULT>(items[wParam].size()) : LB_ERR;
+    case LB_GETTEXT:
+    case CB_GETLBTEXT: {
+      if (wParam >= 2) return LB_ERR;
+      auto* out = reinterpret_cast<char16_t*>(lParam);
+      std::copy(items[wParam].begin(), items[wParam].end(), out);
+      out[items[wParam].size()] = 0;
+      return static_cast<LRESULT>(items[wParam].size());
+    }
+    case WM_SIZING: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      r->right = r->left + 200;  // keeps the width at 200
+      return TRUE;
+    }
+    case WM_GETDLGCODE:
+      return lParam ? -1 : 0x0080;
+    default:
+      if (msg == RegisterWindowMessageA("WinUserQuit")) {
+        PostQuitMessage(0);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+ZELORA_CHILD(controls) {
+  // The same procedure under a plain class and under the classes of a rich edit and a list view.
+  for (const char16_t* cls : {u"RichEdit20W", u"SysListView32", u"WinUserControls"}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ControlsProc;
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);
+    if (!CreateWindowExW(0, cls, u"Controls", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                         nullptr)) {
+      return 2;
+    }
+  }
   return winuser::RunLoop();
 }
 
@@ -439,4 +491,58 @@ TEST_F(CrossProcess, ThreeProcessesShareRegisteredNumbersAndBroadcasts) {
   PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("WinUserQuit"), 0, 0);
   EXPECT_EQ(Wait(a), 0);
   EXPECT_EQ(Wait(b), 0);
+}
+
+// Messages whose parameters point at data cross as copies of the data, both ways, and never as addresses;
+// those not marshalled are refused.
+TEST_F(CrossProcess, PointerMessagesCrossAsCopiesOrAreRefused) {
+  pid_t child = Spawn("controls", {});
+  HWND w = WaitForWindow("WinUserControls", "Controls");
+  ASSERT_TRUE(w);
+  DWORD start = 0, end = 0;
+  EXPECT_EQ(SendMessageA(w, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)),
+            MAKELONG(3, 9));
+  EXPECT_EQ(start, 3u);
+  EXPECT_EQ(end, 9u);
+  EXPECT_EQ(SendMessageA(w, EM_GETSEL, 0, 0), MAKELONG(3, 9));  // neither asked for: nothing written
+
+  // List and combo text, with lengths in the sender's encoding so that a buffer sized by one fits the other.
+  char16_t wide[64] = {};
+  EXPECT_EQ(SendMessageW(w, LB_GETTEXTLEN, 1, 0), 10);
+  EXPECT_EQ(SendMessageW(w, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(wide)), 10);
+  EXPECT_EQ(std::u16string(wide), u"\u03b2eta \u00e9l\u00e8ve");
+  const LRESULT ansiLength = SendMessageA(w, CB_GETLBTEXTLEN, 0, 0);
+  EXPECT_EQ(ansiLength, 5);
+  std::vector<char> ansi(static_cast<size_t>(ansiLength) + 1, 'x');
+  EXPECT_EQ(SendMessageA(w, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(ansi.data())), 5);
+  EXPECT_STREQ(ansi.data(), "alpha");
+  EXPECT_EQ(SendMessageW(w, LB_GETTEXT, 7, reinterpret_cast<LPARAM>(wide)), LB_ERR);
+
+  RECT r{10, 20, 50, 60};
+  EXPECT_EQ(SendMessageA(w, WM_SIZING, 2, reinterpret_cast<LPARAM>(&r)), TRUE);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.right, 210);
+  EXPECT_EQ(r.bottom, 60);
+
+  EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, 0, 0), 0x0080);  // an absent MSG crosses as null
+  MSG m{};
+  HWND richEdit = FindWindowA("RichEdit20W", "Controls");
+  HWND listView = FindWindowA("SysListView32", "Controls");
+  ASSERT_TRUE(richEdit && listView);
+  const struct {
+    HWND to;
+    UINT msg;
+  } refused[] = {{w, WM_GETDLGCODE}, {w, EM_GETRECT}, {w, LB_GETITEMRECT}, {richEdit, EM_STREAMIN},
+                 {richEdit, EM_GETTEXTRANGE}, {listView, 0x1005 /* an item of a list view */}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.msg);
+    SetLastError(0);
+    DWORD_PTR out = 0;
+    EXPECT_FALSE(SendMessageTimeoutA(r.to, r.msg, 0, reinterpret_cast<LPARAM>(&m), SMTO_NORMAL, 5000, &out));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+  }
+  // The same numbers are a program's own integer messages for any other window.
+  EXPECT_EQ(SendMessageA(w, EM_STREAMIN, 0, 1234), 0);
+  ASSERT_TRUE(PostMessageA(w, RegisterWindowMessageA("WinUserQuit"), 0, 0));
+  EXPECT_EQ(Wait(child), 0);
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TypeLibInternal.h"
+#include "TypeLibraryInternal.h"
 #include "win/text.h"
 
 namespace zelora::com::typelib {
@@ -13,9 +13,9 @@ constexpr WORD kPtr = sizeof(void*);
 BSTR Str(const std::string& s) { return AllocBstrUtf8(s); }
 }  // namespace
 
-TypeInfo::TypeInfo(TypeLib* lib, int index, View view) : lib_(lib), index_(index), view_(view) {}
+TypeInfo::TypeInfo(TypeLibraryObject* lib, int index, View view) : lib_(lib), index_(index), view_(view) {}
 
-TypeInfo::TypeInfo(TypeLib* lib, const GUID& guid, const char* name, HREFTYPE base)
+TypeInfo::TypeInfo(TypeLibraryObject* lib, const GUID& guid, const char* name, HREFTYPE base)
     : lib_(lib), index_(-1), view_(View::Builtin), builtinGuid_(guid), builtinName_(name), builtinBase_(base) {}
 
 const TypeDesc* TypeInfo::Desc() const {

@@ -1,5 +1,5 @@
 // The holder of a table-described type library, and the generic IDispatch entry points.
-#include "TypeLibInternal.h"
+#include "TypeLibraryInternal.h"
 
 namespace zelora::com {
 
@@ -21,7 +21,9 @@ ITypeInfo* TypeLibrary::InfoOf(REFGUID guid) const {
   return info;
 }
 
-const LibraryDesc& TypeLibrary::Description() const { return static_cast<typelib::TypeLib*>(lib_)->Desc(); }
+const LibraryDesc& TypeLibrary::Description() const {
+  return static_cast<typelib::TypeLibraryObject*>(lib_)->Desc();
+}
 
 HRESULT DispatchGetIDsOfNames(ITypeInfo* info, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids) {
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;

@@ -7,6 +7,7 @@
 
 #include "media/PcmStream.h"
 #include "media/wave.h"
+#include "win/user.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct WaveOutDevice {
   PcmFormat format;
   DWORD callbackKind = CALLBACK_NULL;
   LPWAVECALLBACK callback = nullptr;
+  HWND window = nullptr;
   DWORD_PTR instance = 0;
   std::mutex mu;                     // guards everything below
   std::deque<QueuedHeader> queued;   // headers written and not yet done, in order
@@ -34,7 +36,11 @@ struct WaveOutDevice {
   std::unique_ptr<PcmStream> stream;  // null once closed
 
   void Notify(UINT msg, DWORD_PTR param1) {
-    if (callbackKind == CALLBACK_FUNCTION && callback) callback(handle, msg, instance, param1, 0);
+    if (callbackKind == CALLBACK_FUNCTION && callback) {
+      callback(handle, msg, instance, param1, 0);
+    } else if (callbackKind == CALLBACK_WINDOW && window) {
+      PostMessageA(window, msg, reinterpret_cast<WPARAM>(handle), static_cast<LPARAM>(param1));
+    }
   }
 
   // The stream played up to a header's cue.
@@ -104,13 +110,17 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWOR
   if (fdwOpen & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
   if (!phwo) return MMSYSERR_INVALPARAM;
   const DWORD kind = fdwOpen & CALLBACK_TYPEMASK;
-  if (kind != CALLBACK_NULL && kind != CALLBACK_FUNCTION) return MMSYSERR_NOTSUPPORTED;
+  if (kind != CALLBACK_NULL && kind != CALLBACK_FUNCTION && kind != CALLBACK_WINDOW) return MMSYSERR_NOTSUPPORTED;
   if (kind == CALLBACK_FUNCTION && !dwCallback) return MMSYSERR_INVALPARAM;
+  if (kind == CALLBACK_WINDOW && dwCallback && !IsWindow(reinterpret_cast<HWND>(dwCallback))) {
+    return MMSYSERR_INVALPARAM;
+  }
 
   auto dev = std::make_shared<WaveOutDevice>();
   dev->format = format;
   dev->callbackKind = kind;
-  dev->callback = reinterpret_cast<LPWAVECALLBACK>(dwCallback);
+  if (kind == CALLBACK_FUNCTION) dev->callback = reinterpret_cast<LPWAVECALLBACK>(dwCallback);
+  if (kind == CALLBACK_WINDOW) dev->window = reinterpret_cast<HWND>(dwCallback);
   dev->instance = dwInstance;
   WaveOutDevice* raw = dev.get();
   dev->stream = PcmStream::Open(format, StreamOptions::FromEnvironment(), [raw](uint64_t seq) { raw->OnCue(seq); });

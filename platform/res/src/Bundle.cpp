@@ -165,6 +165,13 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& folder, std::string* err
         std::string bytes;
         if (!ReadFile(filePath, &bytes)) throw BundleError{filePath + ": cannot be read"};
         r.data.assign(bytes.begin(), bytes.end());
+        std::string reason;
+        if (type == u"#4") {
+          if (!MenuTemplate::Parse(bytes, filePath, &bundle->menus_[name], &reason)) throw BundleError{reason};
+        } else if (type == u"#9") {
+          if (!AcceleratorTemplate::Parse(bytes, filePath, &bundle->accelerators_[name], &reason))
+            throw BundleError{reason};
+        }
         if (!bundle->resources_.emplace(type + u"/" + name, std::move(r)).second)
           throw BundleError{filePath + ": a resource of that type and name appears twice"};
       }
@@ -203,6 +210,18 @@ const Resource* Bundle::Find(const void* type, const void* name, bool wide) cons
   if (!type || !name) return nullptr;
   auto it = resources_.find(KeyOfArgument(type, wide) + u"/" + KeyOfArgument(name, wide));
   return it == resources_.end() ? nullptr : &it->second;
+}
+
+const MenuTemplate* Bundle::Menu(const void* name, bool wide) const {
+  if (!name) return nullptr;
+  auto it = menus_.find(KeyOfArgument(name, wide));
+  return it == menus_.end() ? nullptr : &it->second;
+}
+
+const AcceleratorTemplate* Bundle::Accelerators(const void* name, bool wide) const {
+  if (!name) return nullptr;
+  auto it = accelerators_.find(KeyOfArgument(name, wide));
+  return it == accelerators_.end() ? nullptr : &it->second;
 }
 
 bool Bundle::Owns(const Resource* r) const {

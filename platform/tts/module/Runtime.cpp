@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tts/Engine.h"
+#include "tts/PluginHost.h"
 #include "tts/runtime.h"
 #include "win/module.h"
 
@@ -101,7 +102,7 @@ void tsiRegisterCallback(TsiEngine engine, TsiCallback callback, void* data) {
 }
 
 int tsiGetAvailableLanguages(int* values, int* count) {
-  zelora::tts::Synthesizer* synth = zelora::tts::BuiltInSynthesizer();
+  zelora::tts::Synthesizer* synth = zelora::tts::DefaultSynthesizer();
   std::vector<uint32_t> languages;
   if (synth) languages = synth->Languages();
   int room = count && *count > 0 ? *count : 0;

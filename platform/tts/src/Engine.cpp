@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tts/InlineCommands.h"
+#include "tts/PluginHost.h"
 #include "tts/Voice.h"
 #include "win/text.h"
 
@@ -355,7 +356,7 @@ struct Engine::Impl {
 };
 
 std::shared_ptr<Engine> Engine::Create(const EngineOptions& options) {
-  Synthesizer* synth = options.synthesizer ? options.synthesizer : BuiltInSynthesizer();
+  Synthesizer* synth = options.synthesizer ? options.synthesizer : DefaultSynthesizer();
   if (!synth) return nullptr;
   auto impl = std::make_shared<Impl>();
   impl->synth = synth;

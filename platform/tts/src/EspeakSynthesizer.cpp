@@ -7,12 +7,15 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "tts/Languages.h"
+#include "tts/SprWriter.h"
 #include "tts/Synthesizer.h"
 
 namespace zelora::tts {
@@ -72,7 +75,8 @@ class EspeakSynthesizer : public Synthesizer {
  public:
   bool Start() {
     std::lock_guard<std::mutex> lock(mu_);
-    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr, espeakINITIALIZE_DONT_EXIT);
+    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr,
+                                 espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
     if (rate <= 0) return false;
     rate_ = static_cast<uint32_t>(rate);
     const char* version = espeak_Info(nullptr);
@@ -104,6 +108,74 @@ class EspeakSynthesizer : public Synthesizer {
     }
 
     std::lock_guard<std::mutex> lock(mu_);
+    if (!Apply(settings)) return false;
+
+    Call call;
+    call.out = &out;
+    call.markCount = markCount;
+    current_ = &call;
+    espeak_ERROR err = espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+                                    espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
+    current_ = nullptr;
+    if (call.aborted) return false;
+    if (err != EE_OK) return false;
+    while (call.nextMark < call.markCount) {
+      if (!out.Mark(call.nextMark++)) return false;
+    }
+    return true;
+  }
+
+  // The analysis of a stretch for the SPR writer: espeak-ng speaks it into a buffer, with its phoneme, word
+  // and mark events; the pitch is measured on the samples.
+  bool Analyse(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out) {
+    std::string ssml, plain;
+    size_t markCount = 0;
+    for (const SpeechPiece& p : pieces) {
+      if (p.kind == SpeechPiece::Kind::Mark) {
+        ssml += "<mark name=\"" + std::to_string(markCount++) + "\"/>";
+      } else {
+        AppendEscaped(ssml, p.text, settings.digits);
+        plain += p.text;
+      }
+    }
+    *out = SpeechAnalysis{};
+    out->rate = rate_;
+    out->markCount = markCount;
+    out->text = plain;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!Apply(settings)) return false;
+    Call call;
+    call.analysis = true;
+    current_ = &call;
+    espeak_ERROR err = espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+                                    espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
+    current_ = nullptr;
+    if (err != EE_OK) return false;
+    BuildAnalysis(call, ssml, out);
+    Stress(plain, out);
+    return true;
+  }
+
+ private:
+  struct RawEvent {
+    espeak_EVENT_TYPE type;
+    std::string name;
+    uint32_t sample;
+    int position;
+    int length;
+  };
+  struct Call {
+    SynthOutput* out = nullptr;
+    size_t markCount = 0;
+    size_t nextMark = 0;
+    uint64_t received = 0;  // samples received before the current block
+    bool aborted = false;
+    bool analysis = false;
+    std::vector<int16_t> samples;
+    std::vector<RawEvent> events;
+  };
+
+  bool Apply(const SpeechSettings& settings) {
     auto voice = voices_.find(settings.language);
     if (voice == voices_.end()) return false;
     std::string name = voice->second;
@@ -123,30 +195,153 @@ class EspeakSynthesizer : public Synthesizer {
     espeak_SetParameter(espeakRANGE, v[TSI_VOICE_PITCH_FLUCTUATION], 0);
     espeak_SetParameter(espeakWORDGAP, v[TSI_VOICE_WORD_GAP], 0);
     espeak_SetParameter(espeakPUNCTUATION, settings.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
-
-    Call call;
-    call.out = &out;
-    call.markCount = markCount;
-    current_ = &call;
-    espeak_ERROR err = espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
-                                    espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
-    current_ = nullptr;
-    if (call.aborted) return false;
-    if (err != EE_OK) return false;
-    while (call.nextMark < call.markCount) {
-      if (!out.Mark(call.nextMark++)) return false;
-    }
     return true;
   }
 
- private:
-  struct Call {
-    SynthOutput* out = nullptr;
-    size_t markCount = 0;
-    size_t nextMark = 0;
-    uint64_t received = 0;  // samples received before the current block
-    bool aborted = false;
-  };
+  static bool IsVowel(const std::string& name) {
+    return !name.empty() && strchr("aAeEiIoOuUVY03@", name[0]) != nullptr;
+  }
+
+  // The text of characters [position - 1, position - 1 + length) of a UTF-8 text.
+  static std::string Characters(const std::string& text, int position, int length) {
+    std::string out;
+    int index = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const bool start = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+      if (start) ++index;
+      if (index >= position && index < position + length) out.push_back(text[i]);
+    }
+    return out;
+  }
+
+  // Pitch by autocorrelation between 60 and 400 Hz; 0 when the stretch is not clearly periodic.
+  double Pitch(const std::vector<int16_t>& s, uint32_t from, uint32_t to) const {
+    const size_t minLag = rate_ / 400, maxLag = rate_ / 60;
+    if (to > s.size()) to = static_cast<uint32_t>(s.size());
+    if (to <= from || to - from < 2 * maxLag) return 0;
+    // A window of three longest periods at the phone's middle is enough, and bounds the work.
+    if (to - from > 3 * maxLag) {
+      const uint32_t mid = from + (to - from) / 2;
+      from = mid - static_cast<uint32_t>(3 * maxLag / 2);
+      to = from + static_cast<uint32_t>(3 * maxLag);
+    }
+    const size_t n = to - from - maxLag;
+    const int16_t* x = s.data() + from;
+    double energy = 0;
+    for (size_t i = 0; i < n; ++i) energy += static_cast<double>(x[i]) * x[i];
+    if (energy <= 0) return 0;
+    double best = 0;
+    size_t bestLag = 0;
+    for (size_t lag = minLag; lag <= maxLag; ++lag) {
+      double c = 0, e2 = 0;
+      for (size_t i = 0; i < n; ++i) {
+        c += static_cast<double>(x[i]) * x[i + lag];
+        e2 += static_cast<double>(x[i + lag]) * x[i + lag];
+      }
+      const double r = e2 > 0 ? c / std::sqrt(energy * e2) : 0;
+      if (r > best) best = r, bestLag = lag;
+    }
+    return best > 0.6 && bestLag ? static_cast<double>(rate_) / bestLag : 0;
+  }
+
+  void BuildAnalysis(const Call& call, const std::string& ssml, SpeechAnalysis* out) const {
+    std::vector<AnalysedWord>& words = out->words;
+    int lastWord = -1;  // the last word with phones
+    bool newWord = false;
+    std::string wordText;
+    // The phone before the current event (word, phone), whose end is the next phone's start.
+    size_t prevWord = SIZE_MAX, prevPhone = 0;
+    for (const RawEvent& e : call.events) {
+      if (e.type == espeakEVENT_WORD) {
+        newWord = true;
+        wordText = Characters(ssml, e.position, e.length);
+      } else if (e.type == espeakEVENT_MARK) {
+        const int k = atoi(e.name.c_str());
+        if (lastWord < 0) {
+          out->leadingMark = std::max(out->leadingMark, k);
+        } else {
+          words[lastWord].lastMark = std::max(words[lastWord].lastMark, k);
+        }
+      } else if (e.type == espeakEVENT_PHONEME) {
+        if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = e.sample;
+        const bool pause = !e.name.empty() && e.name[0] == '_';
+        if (pause) {
+          if (words.empty() || !words.back().silence) {
+            AnalysedWord w;
+            w.silence = true;
+            words.push_back(w);
+          }
+        } else if (newWord || words.empty() || words.back().silence) {
+          AnalysedWord w;
+          w.text = wordText;
+          words.push_back(w);
+          newWord = false;
+          lastWord = static_cast<int>(words.size()) - 1;
+        }
+        AnalysedPhone ph;
+        ph.name = e.name;
+        ph.start = words.size() == 1 && words[0].phones.empty() ? 0 : e.sample;
+        ph.vowel = !pause && IsVowel(e.name);
+        words.back().phones.push_back(ph);
+        prevWord = words.size() - 1;
+        prevPhone = words.back().phones.size() - 1;
+      }
+    }
+    if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = static_cast<uint32_t>(call.samples.size());
+    for (AnalysedWord& w : words) {
+      if (w.phones.empty()) continue;
+      w.start = w.phones.front().start;
+      w.end = w.phones.back().end;
+      if (w.silence) {
+        w.phones.clear();
+        continue;
+      }
+      for (AnalysedPhone& p : w.phones) {
+        if (p.end < p.start) p.end = p.start;
+        p.pitch = Pitch(call.samples, p.start, p.end);
+      }
+    }
+  }
+
+  // Stress of the vowels from espeak-ng's stress-marked phoneme string, aligned by name.
+  void Stress(const std::string& plain, SpeechAnalysis* out) const {
+    struct Token {
+      std::string name;
+      int stress;
+    };
+    std::vector<Token> tokens;
+    const void* p = plain.c_str();
+    while (p) {
+      const char* text = espeak_TextToPhonemes(&p, espeakCHARS_UTF8, '|' << 8);
+      if (!text) break;
+      std::string cur;
+      int stress = 0;
+      for (const char* c = text;; ++c) {
+        if (*c == '|' || *c == ' ' || *c == '\0') {
+          if (!cur.empty()) tokens.push_back({cur, stress});
+          cur.clear();
+          stress = 0;
+          if (!*c) break;
+        } else if (cur.empty() && (*c == '\'' || *c == ',' || *c == '%' || *c == '=')) {
+          stress = *c == '\'' ? 1 : *c == ',' ? 2 : stress;
+        } else {
+          cur.push_back(*c);
+        }
+      }
+    }
+    size_t cursor = 0;
+    for (AnalysedWord& w : out->words) {
+      for (AnalysedPhone& ph : w.phones) {
+        for (size_t k = cursor; k < tokens.size() && k < cursor + 4; ++k) {
+          if (tokens[k].name == ph.name) {
+            if (ph.vowel) ph.stress = tokens[k].stress;
+            cursor = k + 1;
+            break;
+          }
+        }
+      }
+    }
+  }
 
   // The voice for each language: the voice whose language list holds the tag with the best priority.
   void FindVoices() {
@@ -180,6 +375,17 @@ class EspeakSynthesizer : public Synthesizer {
     if (!call) return 1;
     if (call->aborted) return 1;
     const size_t n = count > 0 && wav ? static_cast<size_t>(count) : 0;
+    if (call->analysis) {
+      for (espeak_EVENT* ev = events; ev && ev->type != espeakEVENT_LIST_TERMINATED; ++ev) {
+        RawEvent r{ev->type, {}, static_cast<uint32_t>(std::max(ev->sample, 0)), ev->text_position, ev->length};
+        if (ev->type == espeakEVENT_PHONEME) r.name.assign(ev->id.string, strnlen(ev->id.string, sizeof ev->id.string));
+        else if (ev->type == espeakEVENT_MARK && ev->id.name) r.name = ev->id.name;
+        else if (ev->type != espeakEVENT_WORD) continue;
+        call->events.push_back(std::move(r));
+      }
+      call->samples.insert(call->samples.end(), wav ? wav : nullptr, wav ? wav + n : nullptr);
+      return 0;
+    }
     size_t sent = 0;
     for (espeak_EVENT* ev = events; ev && ev->type != espeakEVENT_LIST_TERMINATED; ++ev) {
       if (ev->type != espeakEVENT_MARK || !ev->id.name) continue;
@@ -222,6 +428,11 @@ class EspeakSynthesizer : public Synthesizer {
 EspeakSynthesizer* EspeakSynthesizer::instance_ = nullptr;
 
 }  // namespace
+
+bool AnalyseSpeech(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out) {
+  auto* synth = static_cast<EspeakSynthesizer*>(BuiltInSynthesizer());
+  return synth && out && synth->Analyse(settings, pieces, out);
+}
 
 Synthesizer* BuiltInSynthesizer() {
   static EspeakSynthesizer* synth = [] {

@@ -13,6 +13,8 @@ namespace {
 
 // The shared cookie store (and name cache) with its locks; made once, kept until the process ends.
 struct Share {
+  static Share* The();
+
   CURLSH* handle = nullptr;
   std::mutex locks[CURL_LOCK_DATA_LAST];
 };
@@ -22,7 +24,7 @@ void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
 }
 void UnlockShare(CURL*, curl_lock_data data, void* user) { static_cast<Share*>(user)->locks[data].unlock(); }
 
-Share* TheShare() {
+Share* Share::The() {
   static Share* share = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto* s = new Share();
@@ -102,7 +104,7 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
                               const std::atomic<bool>& cancel) {
   LoadResult r;
   r.finalUrl = request.url;
-  Share* share = TheShare();
+  Share* share = Share::The();
   CURL* h = curl_easy_init();
   if (!h) {
     Fail(&r, LoadFailure::kOther, INET_E_DOWNLOAD_FAILURE);

@@ -7,10 +7,13 @@
 // - waveOutWrite copies the buffer's data when it is queued, so the caller's memory is never read after the
 //   call; WHDR_DONE is still set (and WOM_DONE sent) only when the buffer has been played, as callers expect.
 //   Looping (WHDR_BEGINLOOP/WHDR_ENDLOOP, dwLoops) is not supported: a buffer plays once.
-// - Notification: CALLBACK_NULL and CALLBACK_FUNCTION. The function is called on the stream's thread with
-//   WOM_OPEN (from waveOutOpen, on the caller's thread), WOM_DONE and WOM_CLOSE (from waveOutClose, on the
-//   caller's thread). It may call waveOutWrite, waveOutReset and waveOutUnprepareHeader, not waveOutClose.
-//   CALLBACK_WINDOW, CALLBACK_THREAD and CALLBACK_EVENT answer MMSYSERR_NOTSUPPORTED for now.
+// - Notification: CALLBACK_NULL, CALLBACK_FUNCTION and CALLBACK_WINDOW. The function is called on the
+//   stream's thread with WOM_DONE, and on the caller's thread with WOM_OPEN (from waveOutOpen) and WOM_CLOSE
+//   (from waveOutClose). It may call waveOutWrite, waveOutReset and waveOutUnprepareHeader, not waveOutClose.
+//   A window (CALLBACK_WINDOW; a null window means no notification) gets MM_WOM_OPEN, MM_WOM_DONE and
+//   MM_WOM_CLOSE posted, wParam the device handle and lParam the header (MM_WOM_DONE), so its procedure runs
+//   on the window's thread and may call waveOutClose. CALLBACK_THREAD and CALLBACK_EVENT answer
+//   MMSYSERR_NOTSUPPORTED.
 // - The volume is a software volume of this process (as the platform's per-application volume): low word
 //   left, high word right, 0xFFFF full; waveOutSetVolume with a handle or a device id changes it for every
 //   stream of the process, and waveOutGetVolume reads it.

@@ -31,6 +31,19 @@
 // process code page (GetACP). A null module handle means the executable, which has resources only when a
 // bundle was attached to it (AttachBundle).
 //
+// Menus and accelerator tables are text files, checked when the bundle loads (a malformed one refuses the
+// bundle, naming file and line). Both are UTF-8; blank lines and lines beginning with '#' are skipped.
+//   menu/<id>.txt         popup "<text>" ... end    a sub-menu (nested as deep as needed)
+//                         item <id> "<text>" [checked] [grayed] [radio] [default]
+//                         separator
+//                         Texts are plain text in double quotes; \t (a tab before the key names shown at
+//                         the right), \" and \\ are the only escapes. Ids are 0 to 65535.
+//   accelerator/<id>.txt  <keys> <command>: keys are modifiers Ctrl+, Shift+, Alt+ (any order) before a key:
+//                         a letter, a digit, or a key name (F1-F24, Enter, Escape, Space, Tab, Backspace,
+//                         Insert, Delete, Home, End, PageUp, PageDown, Left, Up, Right, Down, Numpad0-9,
+//                         Add, Subtract, Multiply, Divide, Decimal, Pause, Apps); command 0 to 65535.
+// LoadMenu builds a menu from a bundle's menu (any bundle module), LoadAccelerators a table.
+//
 // FindResource/LoadResource/LockResource/SizeofResource: HRSRC names a resource of one bundle and is checked
 // against the module it is used with; LoadResource answers the data's address, which LockResource returns;
 // the data lives as long as the module.
@@ -41,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "win/menus.h"
 #include "win/module.h"
 #include "win/types.h"
 
@@ -90,7 +104,41 @@ inline HRSRC FindResourceEx(HMODULE m, LPCWSTR type, LPCWSTR name, WORD lang) {
   return FindResourceExW(m, type, name, lang);
 }
 
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+inline HMENU LoadMenu(HINSTANCE i, LPCSTR name) { return LoadMenuA(i, name); }
+inline HMENU LoadMenu(HINSTANCE i, LPCWSTR name) { return LoadMenuW(i, name); }
+HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
+inline HACCEL LoadAccelerators(HINSTANCE i, LPCSTR name) { return LoadAcceleratorsA(i, name); }
+inline HACCEL LoadAccelerators(HINSTANCE i, LPCWSTR name) { return LoadAcceleratorsW(i, name); }
+
 namespace zelora::res {
+
+// A menu as its file gives it.
+struct MenuTemplate {
+  struct Item {
+    bool popup = false;
+    bool separator = false;
+    UINT id = 0;
+    std::u16string text;
+    UINT state = 0;  // MF_CHECKED, MF_GRAYED, MFT_RADIOCHECK, MF_DEFAULT
+    std::vector<Item> items;  // of a popup
+  };
+  std::vector<Item> items;
+  // Parses a menu file; false with "<where>:<line>: <reason>" in *error.
+  static bool Parse(const std::string& text, const std::string& where, MenuTemplate* out, std::string* error);
+  // Builds the menu (a menu bar: CreateMenu).
+  HMENU Build() const;
+};
+
+// An accelerator table as its file gives it.
+struct AcceleratorTemplate {
+  std::vector<ACCEL> entries;
+  static bool Parse(const std::string& text, const std::string& where, AcceleratorTemplate* out, std::string* error);
+  // The virtual-key code of a key name, letter or digit (0 when unknown).
+  static WORD KeyOfName(const std::string& name);
+};
 
 struct Resource {
   std::u16string type;  // "#<n>" for an integer type, else the name in upper case
@@ -113,12 +161,17 @@ class Bundle : public win::ModuleExtension {
   bool Owns(const Resource* r) const;
   // The manifest's settings.
   const std::map<std::string, std::string>& Manifest() const { return manifest_; }
+  // A menu or accelerator table by name (integer resource or text), or null.
+  const MenuTemplate* Menu(const void* name, bool wide) const;
+  const AcceleratorTemplate* Accelerators(const void* name, bool wide) const;
 
  private:
   std::string folder_;
   std::map<std::string, std::string> manifest_;
   std::map<UINT, std::u16string> strings_;
   std::map<std::u16string, Resource> resources_;  // by type + '/' + name
+  std::map<std::u16string, MenuTemplate> menus_;   // by name
+  std::map<std::u16string, AcceleratorTemplate> accelerators_;
 };
 
 // Registers the module provider that turns LoadLibrary of a bundle's name into a module (done when this

@@ -14,6 +14,12 @@
 //   else the folder of the running executable.
 //
 // All paths are UTF-8 with '/' separators and no trailing slash. Files the layer creates are 0600, folders 0700.
+//
+// Trust. Another user who can write into the station could plant tables, hooks or a registry of theirs, so
+// (as ssh does with its folders) the station, its "run" and "data" folders, the volatile folder at every use,
+// and the registry files must be owned by the user and writable by nobody else, and every folder above them
+// owned by the user or root and writable by nobody else unless sticky (as /tmp). A station that fails is
+// refused: the process says which path and why on stderr and ends with kRefusedExitCode, having touched nothing.
 #pragma once
 
 #include <string>
@@ -28,6 +34,27 @@ const std::string& ProgramDir();
 
 // 16 hex digits identifying the station (a digest of its canonical path and the user id).
 const std::string& Digest();
+
+// What a path must be to be trusted.
+enum class Trust {
+  Folder,   // a folder of the station: ours alone
+  File,     // a file of the station: a regular file, ours alone, not reached through a link
+  Library,  // a library to load into this process: owned by us or root, writable by nobody else, in a folder
+            // nobody else may write
+};
+
+// Why `path` can't be trusted as `kind` (a sentence fragment such as "it is writable by other users"), or an
+// empty string when it can. A missing path is trusted only with `mayBeMissing` (its existing folders are still
+// looked at). `sharedSystemFolder` accepts a sticky folder of root that everyone may write, such as /dev/shm.
+std::string UntrustedReason(const std::string& path, Trust kind, bool mayBeMissing = false,
+                            bool sharedSystemFolder = false);
+
+// The exit code of a process that refused its station.
+constexpr int kRefusedExitCode = 78;
+
+// Refuses the station: writes "zelora: refusing the station: <path>: <reason>" to stderr and ends the process
+// at once (no exit handlers run, so nothing more of the station is touched).
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason);
 
 // Creates the folder and its parents (0700) when missing; true when it exists afterwards.
 bool EnsureDir(const std::string& path);

@@ -210,6 +210,7 @@ typedef struct tagGUITHREADINFO {
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETTINGCHANGE 0x001A
 #define WM_WININICHANGE WM_SETTINGCHANGE
+#define WM_DEVMODECHANGE 0x001B
 #define WM_ACTIVATEAPP 0x001C
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
@@ -288,6 +289,8 @@ typedef struct tagGUITHREADINFO {
 #define WM_PARENTNOTIFY 0x0210
 #define WM_ENTERMENULOOP 0x0211
 #define WM_EXITMENULOOP 0x0212
+#define WM_SIZING 0x0214
+#define WM_MOVING 0x0216
 #define WM_MDICREATE 0x0220
 #define WM_DROPFILES 0x0233
 #define WM_IME_SETCONTEXT 0x0281
@@ -307,6 +310,56 @@ typedef struct tagGUITHREADINFO {
 #define WM_CLIPBOARDUPDATE 0x031D
 #define WM_USER 0x0400
 #define WM_APP 0x8000
+
+// Edit, list box and combo box messages that other processes send to these controls (see the table of how
+// messages cross processes in the layer's message code).
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+#define EM_GETRECT 0x00B2
+#define EM_SETRECT 0x00B3
+#define EM_SETRECTNP 0x00B4
+#define EM_REPLACESEL 0x00C2
+#define EM_GETLINE 0x00C4
+#define EM_SETTABSTOPS 0x00CB
+#define EM_EXGETSEL (WM_USER + 52)
+#define EM_EXSETSEL (WM_USER + 55)
+#define EM_FINDTEXT (WM_USER + 56)
+#define EM_GETCHARFORMAT (WM_USER + 58)
+#define EM_GETPARAFORMAT (WM_USER + 61)
+#define EM_SETCHARFORMAT (WM_USER + 68)
+#define EM_SETPARAFORMAT (WM_USER + 71)
+#define EM_STREAMIN (WM_USER + 73)
+#define EM_STREAMOUT (WM_USER + 74)
+#define EM_GETTEXTRANGE (WM_USER + 75)
+#define EM_FINDTEXTEX (WM_USER + 79)
+#define EM_GETTEXTEX (WM_USER + 94)
+#define EM_GETTEXTLENGTHEX (WM_USER + 95)
+#define EM_SETTEXTEX (WM_USER + 97)
+#define EM_FINDTEXTW (WM_USER + 123)
+#define EM_FINDTEXTEXW (WM_USER + 124)
+#define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_SELECTSTRING 0x018C
+#define LB_DIR 0x018D
+#define LB_FINDSTRING 0x018F
+#define LB_GETSELITEMS 0x0191
+#define LB_SETTABSTOPS 0x0192
+#define LB_GETITEMRECT 0x0198
+#define LB_FINDSTRINGEXACT 0x01A2
+#define LB_ERR (-1)
+#define CB_GETEDITSEL 0x0140
+#define CB_ADDSTRING 0x0143
+#define CB_DIR 0x0145
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_FINDSTRING 0x014C
+#define CB_SELECTSTRING 0x014D
+#define CB_GETDROPPEDCONTROLRECT 0x0152
+#define CB_FINDSTRINGEXACT 0x0158
+#define CB_ERR (-1)
 
 // WM_ACTIVATE wParam.
 #define WA_INACTIVE 0
@@ -496,10 +549,19 @@ int NextTimerDueMs();
 // loop would, without waiting; at most `budget` retrieved messages. Returns false when WM_QUIT was retrieved
 // (its exit code in *exitCode).
 bool ProcessPendingMessages(int budget, int* exitCode);
+// A filter that sees every message ProcessPendingMessages retrieves before it is translated and dispatched
+// (the class library's PreTranslateMessage); answering true consumes the message. Null removes it.
+using PreTranslateHook = bool (*)(MSG* msg);
+void SetPreTranslateHook(PreTranslateHook hook);
+// Whether the message the calling thread is handling now came from another process (a post or send over
+// the station's socket).
+bool MessageFromOtherProcess();
 
 // Queues a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) as input of the calling thread, for
 // its focus window: it is retrieved after posted messages, passes the keyboard hooks and updates the key
-// state, like injected input. Also moves the station's key state (GetAsyncKeyState).
+// state, like injected input. Also moves the station's key state (GetAsyncKeyState). When bit 48 of lParam
+// is set, bits 32-47 hold the character the key gives (0: none), which TranslateMessage then posts instead of
+// the built-in layout's (the toolkit's own text for the key).
 bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam);
 
 // The layer's clock (monotonic milliseconds). Tests may drive timers with their own clock; pass null to go

@@ -1,5 +1,7 @@
 #include "winqt/QtKeys.h"
 
+#include <algorithm>
+
 #include "win/keys.h"
 
 namespace zelora::winqt {
@@ -97,7 +99,8 @@ UINT QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers, bool* extende
   return vk;
 }
 
-std::optional<KeyMessage> TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool press, bool autoRepeat) {
+std::optional<KeyMessage> TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool press, bool autoRepeat,
+                                         int repeatCount) {
   bool extended = false;
   const UINT vk = QtKeyToVirtualKey(qtKey, modifiers, &extended);
   if (!vk) return std::nullopt;
@@ -108,7 +111,8 @@ std::optional<KeyMessage> TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifi
   KeyMessage k;
   k.message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   k.virtualKey = vk;
-  uint32_t l = 1u | ((MapVirtualKeyA(vk, MAPVK_VK_TO_VSC) & 0xFF) << 16);
+  const uint32_t count = press ? static_cast<uint32_t>(std::clamp(repeatCount, 1, 0xFFFF)) : 1u;
+  uint32_t l = count | ((MapVirtualKeyA(vk, MAPVK_VK_TO_VSC) & 0xFF) << 16);
   if (extended) l |= 1u << 24;
   if (sys && alt) l |= 1u << 29;
   if (autoRepeat || !press) l |= 1u << 30;
@@ -117,9 +121,54 @@ std::optional<KeyMessage> TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifi
   return k;
 }
 
-bool QueueQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool press, bool autoRepeat) {
-  auto k = TranslateQtKey(qtKey, modifiers, press, autoRepeat);
-  return k && win::user::QueueKeyInput(k->message, k->virtualKey, k->lParam);
+namespace {
+
+// Keypad keys tell whether Num Lock is on: digits and Decimal come with it on, the keypad's own navigation
+// keys with it off.
+void FollowNumLock(UINT vk, Qt::KeyboardModifiers modifiers) {
+  if (!modifiers.testFlag(Qt::KeypadModifier)) return;
+  bool on;
+  if ((vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) || vk == VK_DECIMAL) {
+    on = true;
+  } else if ((vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE || vk == VK_CLEAR) {
+    on = false;
+  } else {
+    return;
+  }
+  BYTE state[256];
+  GetKeyboardState(state);
+  if (((state[VK_NUMLOCK] & 1) != 0) == on) return;
+  state[VK_NUMLOCK] = static_cast<BYTE>((state[VK_NUMLOCK] & ~1) | (on ? 1 : 0));
+  SetKeyboardState(state);
+}
+
+// Key-downs of the key held on this thread since it went down.
+thread_local UINT tHeldKey = 0;
+thread_local int tHeldCount = 0;
+
+}  // namespace
+
+bool QueueQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool press, bool autoRepeat, const std::u16string* text) {
+  const UINT vk = QtKeyToVirtualKey(qtKey, modifiers);
+  if (!vk) return false;
+  int count = 1;
+  if (press) {
+    tHeldCount = (autoRepeat && tHeldKey == vk) ? tHeldCount + 1 : 1;
+    tHeldKey = vk;
+    count = autoRepeat ? std::max(tHeldCount, 2) : 1;
+  } else if (tHeldKey == vk && !autoRepeat) {
+    tHeldKey = 0;
+    tHeldCount = 0;
+  }
+  auto k = TranslateQtKey(qtKey, modifiers, press, autoRepeat, count);
+  if (!k) return false;
+  FollowNumLock(vk, modifiers);
+  LPARAM l = k->lParam;
+  if (text && press) {
+    const uint64_t c = text->empty() ? 0 : static_cast<uint64_t>((*text)[0]);
+    l = static_cast<LPARAM>(static_cast<uint64_t>(static_cast<uint32_t>(l)) | (c << 32) | (1ull << 48));
+  }
+  return win::user::QueueKeyInput(k->message, k->virtualKey, l);
 }
 
 }  // namespace zelora::winqt

@@ -15,7 +15,7 @@ namespace {
 
 class ChildReaper {
  public:
-  static ChildReaper& Get() {
+  static ChildReaper& The() {
     static ChildReaper* reaper = new ChildReaper;  // lives as long as the process; its thread never stops
     return *reaper;
   }
@@ -79,10 +79,10 @@ class ChildReaper {
 std::shared_ptr<ProcessState> AdoptChild(pid_t pid) {
   int fd = PidfdOpen(pid);
   auto state = std::make_shared<ProcessState>(pid, fd, true);
-  if (fd >= 0) ChildReaper::Get().Watch(state);
+  if (fd >= 0) ChildReaper::The().Watch(state);
   return state;
 }
 
-std::shared_ptr<ProcessState> FindChild(pid_t pid) { return ChildReaper::Get().Find(pid); }
+std::shared_ptr<ProcessState> FindChild(pid_t pid) { return ChildReaper::The().Find(pid); }
 
 }  // namespace zelora::win

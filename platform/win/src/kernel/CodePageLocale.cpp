@@ -10,13 +10,29 @@ namespace zelora::win {
 
 namespace {
 
-struct LocaleParts {
-  std::string language;   // lower case
-  std::string territory;  // upper case
-  std::string modifier;   // lower case
-};
+bool In(const std::string& s, std::initializer_list<const char*> list) {
+  for (const char* x : list) {
+    if (s == x) return true;
+  }
+  return false;
+}
 
-LocaleParts Split(std::string_view locale) {
+UINT ChooseAnsiCodePage() {
+  if (const char* e = getenv("ZELORA_ACP"); e && *e) {
+    char* end = nullptr;
+    unsigned long v = strtoul(e, &end, 10);
+    if (end && *end == '\0' && v > 3 && v < 65536 && detail::CanBuildTable(static_cast<UINT>(v))) {
+      return static_cast<UINT>(v);
+    }
+  }
+  return AnsiCodePageForLocale(detail::ProcessLocaleName());
+}
+
+}  // namespace
+
+namespace detail {
+
+LocaleParts SplitLocale(std::string_view locale) {
   LocaleParts parts;
   size_t i = 0;
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -35,14 +51,6 @@ LocaleParts Split(std::string_view locale) {
   return parts;
 }
 
-bool In(const std::string& s, std::initializer_list<const char*> list) {
-  for (const char* x : list) {
-    if (s == x) return true;
-  }
-  return false;
-}
-
-// The locale the process runs in, as POSIX resolves the character-type category.
 std::string ProcessLocaleName() {
   for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* v = getenv(var);
@@ -51,21 +59,10 @@ std::string ProcessLocaleName() {
   return "C";
 }
 
-UINT ChooseAnsiCodePage() {
-  if (const char* e = getenv("ZELORA_ACP"); e && *e) {
-    char* end = nullptr;
-    unsigned long v = strtoul(e, &end, 10);
-    if (end && *end == '\0' && v > 3 && v < 65536 && detail::CanBuildTable(static_cast<UINT>(v))) {
-      return static_cast<UINT>(v);
-    }
-  }
-  return AnsiCodePageForLocale(ProcessLocaleName());
-}
-
-}  // namespace
+}  // namespace detail
 
 UINT AnsiCodePageForLocale(std::string_view locale) {
-  LocaleParts p = Split(locale);
+  detail::LocaleParts p = detail::SplitLocale(locale);
   const std::string& l = p.language;
   if (l == "ja") return 932;
   if (l == "ko") return 949;
@@ -93,7 +90,7 @@ UINT OemCodePageForLocale(std::string_view locale) {
     case 1256: return 720;
     case 1257: return 775;
     case 1252: {
-      LocaleParts p = Split(locale);
+      detail::LocaleParts p = detail::SplitLocale(locale);
       bool english = p.language.empty() || p.language == "c" || p.language == "posix" ||
                      (p.language == "en" && (p.territory.empty() || p.territory == "US"));
       return english ? 437 : 850;
@@ -110,6 +107,6 @@ UINT GetACP() {
 }
 
 UINT GetOEMCP() {
-  static const UINT oem = zelora::win::OemCodePageForLocale(zelora::win::ProcessLocaleName());
+  static const UINT oem = zelora::win::OemCodePageForLocale(zelora::win::detail::ProcessLocaleName());
   return oem;
 }

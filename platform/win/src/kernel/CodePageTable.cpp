@@ -217,7 +217,7 @@ void CodePageTable::FinishCaseTables() {
   }
 }
 
-// ---- The process-wide registry of tables ---------------------------------------------------------------------
+// ---- The process-wide cache of tables ---------------------------------------------------------------------
 
 namespace {
 
@@ -225,11 +225,13 @@ constexpr UINT kSlots = 2048;
 std::atomic<const CodePageTable*> gSlots[kSlots];
 std::mutex gMutex;
 
-struct Registry {
+struct TableCache {
+  static TableCache& The();
+
   std::map<UINT, std::unique_ptr<CodePageTable>> tables;  // null entries: pages that cannot be built
 };
-Registry& TheRegistry() {
-  static Registry* r = new Registry;  // never destroyed: conversions may run while the process exits
+TableCache& TableCache::The() {
+  static TableCache* r = new TableCache;  // never destroyed: conversions may run while the process exits
   return *r;
 }
 
@@ -238,7 +240,7 @@ const CodePageTable* Lookup(UINT cp) {
     if (const CodePageTable* t = gSlots[cp].load(std::memory_order_acquire)) return t;
   }
   std::lock_guard<std::mutex> lock(gMutex);
-  Registry& reg = TheRegistry();
+  TableCache& reg = TableCache::The();
   auto it = reg.tables.find(cp);
   if (it == reg.tables.end()) it = reg.tables.emplace(cp, CodePageTable::Build(cp)).first;
   const CodePageTable* t = it->second.get();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "win/types.h"
@@ -77,6 +78,16 @@ const CodePageTable* TableFor(UINT codePage);
 const CodePageTable& AnsiTable();
 // True when a table can be built for an explicit code page (never resolves CP_ACP; used by GetACP).
 bool CanBuildTable(UINT codePage);
+
+// The locale the process runs in, as POSIX resolves the character-type category (LC_ALL, LC_CTYPE, LANG).
+std::string ProcessLocaleName();
+// A locale name split into its language (lower case), territory (upper case) and modifier (lower case).
+struct LocaleParts {
+  std::string language;
+  std::string territory;
+  std::string modifier;
+};
+LocaleParts SplitLocale(std::string_view locale);
 
 // Simple Unicode case mapping and character classes of UTF-16 code units (C.UTF-8 tables).
 char16_t ToUpper16(char16_t c);

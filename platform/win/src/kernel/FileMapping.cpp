@@ -4,6 +4,7 @@
 #include <mutex>
 #include <sys/mman.h>
 
+#include "GuardedMapping.h"
 #include "SharedSegment.h"
 #include "win/memory.h"
 
@@ -33,11 +34,13 @@ struct View {
 };
 
 struct Views {
+  static Views& The();
+
   std::mutex mutex;
   std::map<uintptr_t, View> byBase;
 };
 
-Views& TheViews() {
+Views& Views::The() {
   static Views* views = new Views;  // never destroyed: views may be unmapped from static destructors
   return *views;
 }
@@ -142,7 +145,8 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
   void* base = mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, m->Segment()->Fd(),
                     static_cast<off_t>(offset));
   if (base == MAP_FAILED) return Fail(ErrorFromErrno(errno));
-  Views& views = TheViews();
+  GuardMapping(base, length, m->Segment()->Fd(), static_cast<off_t>(offset));
+  Views& views = Views::The();
   std::lock_guard<std::mutex> lock(views.mutex);
   views.byBase[reinterpret_cast<uintptr_t>(base)] = View{length, m->Segment()};
   return base;
@@ -151,13 +155,14 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
 BOOL UnmapViewOfFile(LPCVOID base) {
   std::shared_ptr<SharedSegment> segment;  // released outside the lock: it may be the last holder
   {
-    Views& views = TheViews();
+    Views& views = Views::The();
     std::lock_guard<std::mutex> lock(views.mutex);
     auto it = views.byBase.find(reinterpret_cast<uintptr_t>(base));
     if (it == views.byBase.end()) {
       SetLastError(ERROR_INVALID_ADDRESS);
       return FALSE;
     }
+    UnguardMapping(const_cast<void*>(base));
     munmap(const_cast<void*>(base), it->second.length);
     segment = std::move(it->second.segment);
     views.byBase.erase(it);
@@ -167,7 +172,7 @@ BOOL UnmapViewOfFile(LPCVOID base) {
 
 BOOL FlushViewOfFile(LPCVOID base, SIZE_T) {
   // The memory is shared directly; there is nothing to write back. Only the address is checked.
-  Views& views = TheViews();
+  Views& views = Views::The();
   std::lock_guard<std::mutex> lock(views.mutex);
   const auto address = reinterpret_cast<uintptr_t>(base);
   auto it = views.byBase.upper_bound(address);

@@ -19,12 +19,14 @@ struct Block {
 };
 
 struct Heap {
+  static Heap& The();
+
   std::mutex mutex;
   std::unordered_map<uintptr_t, Block*> byHandle;
   std::unordered_map<uintptr_t, uintptr_t> handleOfData;  // moveable blocks only
 };
 
-Heap& TheHeap() {
+Heap& Heap::The() {
   static Heap* heap = new Heap;  // never destroyed: memory may be freed from static destructors
   return *heap;
 }
@@ -56,7 +58,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   auto* block = new Block{data, bytes, std::max<size_t>(bytes, 1), (flags & GMEM_MOVEABLE) != 0, 0};
   // A fixed block is known by its address, a moveable one by the address of its record.
   HGLOBAL handle = block->moveable ? static_cast<HGLOBAL>(block) : data;
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   heap.byHandle[Key(handle)] = block;
   if (block->moveable) heap.handleOfData[Key(data)] = Key(handle);
@@ -64,7 +66,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, memory);
   if (!block) return nullptr;
@@ -101,7 +103,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
   if (!memory) return nullptr;
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, memory);
   if (!block) return memory;
@@ -113,7 +115,7 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
 }
 
 LPVOID GlobalLock(HGLOBAL memory) {
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, memory);
   if (!block) return nullptr;
@@ -122,7 +124,7 @@ LPVOID GlobalLock(HGLOBAL memory) {
 }
 
 BOOL GlobalUnlock(HGLOBAL memory) {
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, memory);
   if (!block) return FALSE;
@@ -136,21 +138,21 @@ BOOL GlobalUnlock(HGLOBAL memory) {
 }
 
 SIZE_T GlobalSize(HGLOBAL memory) {
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, memory);
   return block ? block->size : 0;
 }
 
 UINT GlobalFlags(HGLOBAL memory) {
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, memory);
   return block ? block->locks : GMEM_INVALID_HANDLE;
 }
 
 HGLOBAL GlobalHandle(LPCVOID memory) {
-  Heap& heap = TheHeap();
+  Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
   if (auto it = heap.handleOfData.find(Key(memory)); it != heap.handleOfData.end()) {
     return reinterpret_cast<HGLOBAL>(it->second);

@@ -13,19 +13,22 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "GuardedMapping.h"
 #include "win/station.h"
 
 namespace zelora::win {
 namespace {
 
-struct Table {
+struct HandleTable {
+  static HandleTable& The();
+
   std::mutex mutex;
   std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
   uintptr_t next = 0x1000;
 };
 
-Table& TheTable() {
-  static Table* table = new Table;  // never destroyed: handles may be closed from static destructors
+HandleTable& HandleTable::The() {
+  static HandleTable* table = new HandleTable;  // never destroyed: handles may be closed from static destructors
   return *table;
 }
 
@@ -54,7 +57,9 @@ std::atomic<uint32_t>* StationWord() {
         (st.st_size >= 4096 || ftruncate(fd, 4096) == 0)) {
       p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     }
-    close(fd);
+    // The descriptor stays open for the guard, which restores the page should the file be cut.
+    if (p != MAP_FAILED) detail::GuardMapping(p, 4096, fd, 0);
+    else close(fd);
     return p == MAP_FAILED ? nullptr : static_cast<std::atomic<uint32_t>*>(p);
   }();
   return word;
@@ -87,7 +92,7 @@ DWORD KernelObject::Wait(DWORD ms) {
 }
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
-  Table& t = TheTable();
+  HandleTable& t = HandleTable::The();
   std::lock_guard<std::mutex> lock(t.mutex);
   uintptr_t h = t.next;
   t.next += 4;
@@ -98,7 +103,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
   if (handle == kCurrentThreadPseudo) return CurrentThreadObject();
-  Table& t = TheTable();
+  HandleTable& t = HandleTable::The();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
   if (it == t.objects.end()) {
@@ -110,7 +115,7 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
 
 bool RemoveHandle(HANDLE handle) {
   std::shared_ptr<KernelObject> doomed;  // destroyed outside the lock
-  Table& t = TheTable();
+  HandleTable& t = HandleTable::The();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
   if (it == t.objects.end()) return false;

@@ -37,7 +37,9 @@ struct Module {
   std::shared_ptr<ModuleExtension> extension;
 };
 
-struct Table {
+struct ModuleTable {
+  static ModuleTable& The();
+
   std::recursive_mutex mutex;  // the loader lock: DllMain and providers may call back in
   std::map<uintptr_t, std::shared_ptr<Module>> modules;
   uintptr_t next = 0x10000;
@@ -50,8 +52,8 @@ struct Table {
   std::set<std::string> loadedBefore;
 };
 
-Table& TheTable() {
-  static Table* table = new Table;  // never destroyed: modules may be freed from static destructors
+ModuleTable& ModuleTable::The() {
+  static ModuleTable* table = new ModuleTable;  // never destroyed: modules may be freed from static destructors
   return *table;
 }
 
@@ -67,7 +69,7 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
-std::shared_ptr<Module> Insert(Table& t, std::shared_ptr<Module> m) {
+std::shared_ptr<Module> Insert(ModuleTable& t, std::shared_ptr<Module> m) {
   m->id = t.next;
   t.next += 0x10;
   t.modules.emplace(m->id, m);
@@ -75,7 +77,7 @@ std::shared_ptr<Module> Insert(Table& t, std::shared_ptr<Module> m) {
 }
 
 // Called with the lock held.
-std::shared_ptr<Module> Executable(Table& t) {
+std::shared_ptr<Module> Executable(ModuleTable& t) {
   if (t.exe) return t.exe;
   auto m = std::make_shared<Module>();
   m->dl = dlopen(nullptr, RTLD_NOW);
@@ -87,20 +89,20 @@ std::shared_ptr<Module> Executable(Table& t) {
   return t.exe;
 }
 
-std::shared_ptr<Module> ById(Table& t, HMODULE h) {
+std::shared_ptr<Module> ById(ModuleTable& t, HMODULE h) {
   if (!h) return Executable(t);
   auto it = t.modules.find(reinterpret_cast<uintptr_t>(h));
   return it == t.modules.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Module> ByLinkMap(Table& t, struct link_map* lm) {
+std::shared_ptr<Module> ByLinkMap(ModuleTable& t, struct link_map* lm) {
   for (auto& [id, m] : t.modules)
     if (m->lm == lm) return m;
   return nullptr;
 }
 
 // The record of a library that is in the process (created, pinned, when the layer has none).
-std::shared_ptr<Module> ForLinkMap(Table& t, struct link_map* lm) {
+std::shared_ptr<Module> ForLinkMap(ModuleTable& t, struct link_map* lm) {
   auto exe = Executable(t);
   if (lm == exe->lm) return exe;
   if (auto m = ByLinkMap(t, lm)) return m;
@@ -139,7 +141,7 @@ std::string WithoutSo(const std::string& path) {
   return path.size() > 3 && path.compare(path.size() - 3, 3, ".so") == 0 ? path.substr(0, path.size() - 3) : path;
 }
 
-void Release(Table& t, const std::shared_ptr<Module>& m) {
+void Release(ModuleTable& t, const std::shared_ptr<Module>& m) {
   if (m->loads == 1 && m->attached && m->dllMain) {
     m->attached = false;
     m->dllMain(HandleOf(*m), DLL_PROCESS_DETACH, nullptr);
@@ -151,7 +153,7 @@ void Release(Table& t, const std::shared_ptr<Module>& m) {
 }
 
 HMODULE Load(const std::string& name, DWORD flags) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   tLastError.clear();
   if (name.empty()) {
@@ -251,7 +253,7 @@ HMODULE Load(const std::string& name, DWORD flags) {
 }
 
 // A module in the process by (mapped) name, or null.
-std::shared_ptr<Module> FindByName(Table& t, const std::string& name) {
+std::shared_ptr<Module> FindByName(ModuleTable& t, const std::string& name) {
   const std::string mapped = MapModuleName(name);
   if (mapped.find('/') != std::string::npos) {
     const std::string full = Candidates(mapped).front();
@@ -273,7 +275,7 @@ std::shared_ptr<Module> FindByName(Table& t, const std::string& name) {
 }
 
 HMODULE ModuleHandle(const char* name, bool given) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   if (!given) return HandleOf(*Executable(t));
   auto m = FindByName(t, name);
@@ -290,7 +292,7 @@ BOOL ModuleHandleEx(DWORD flags, const void* name, bool wide, HMODULE* out) {
     return FALSE;
   }
   *out = nullptr;
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   std::shared_ptr<Module> m;
   if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
@@ -321,7 +323,7 @@ template <class C>
 DWORD FileNameOf(HMODULE module, C* buffer, DWORD size) {
   std::string path;
   {
-    Table& t = TheTable();
+    ModuleTable& t = ModuleTable::The();
     std::lock_guard<std::recursive_mutex> lock(t.mutex);
     auto m = ById(t, module);
     if (!m) {
@@ -347,7 +349,7 @@ DWORD FileNameOf(HMODULE module, C* buffer, DWORD size) {
 }  // namespace
 
 int RegisterModuleProvider(ModuleProvider provider) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   int id = t.nextProvider++;
   t.providers.emplace_back(id, std::move(provider));
@@ -355,21 +357,21 @@ int RegisterModuleProvider(ModuleProvider provider) {
 }
 
 void UnregisterModuleProvider(int id) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   t.providers.erase(std::remove_if(t.providers.begin(), t.providers.end(), [&](const auto& p) { return p.first == id; }),
                     t.providers.end());
 }
 
 std::shared_ptr<ModuleExtension> GetModuleExtension(HMODULE module) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   auto m = ById(t, module);
   return m ? m->extension : nullptr;
 }
 
 bool SetModuleExtension(HMODULE module, std::shared_ptr<ModuleExtension> extension) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::shared_ptr<ModuleExtension> old;  // released outside the lock
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   auto m = ById(t, module);
@@ -385,7 +387,7 @@ bool SetModuleExtension(HMODULE module, std::shared_ptr<ModuleExtension> extensi
 std::string LastModuleError() { return tLastError; }
 
 void DetachModulesAtExit() {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   std::vector<std::shared_ptr<Module>> attached;
   for (auto& [id, m] : t.modules)
@@ -407,7 +409,7 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD flags) { return Load(filekit::
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) { return Load(filekit::ToUtf8(name), flags); }
 
 BOOL FreeLibrary(HMODULE module) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::shared_ptr<Module> m;
   {
     std::lock_guard<std::recursive_mutex> lock(t.mutex);
@@ -423,7 +425,7 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
-  Table& t = TheTable();
+  ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   auto m = ById(t, module);
   if (!m) {

@@ -30,8 +30,6 @@ struct Key {
   REGSAM access = 0;
 };
 
-RegistryStore& Store() { return RegistryStore::Instance(); }
-
 LONG Resolve(HKEY handle, Key* key) { return ResolveKeyHandle(handle, &key->id, &key->access); }
 
 // Resolves a handle for a call that needs `right` on it (ERROR_ACCESS_DENIED when the handle lacks it).
@@ -180,7 +178,7 @@ LONG OpenKeyEx(HKEY handle, const C* subKey, REGSAM desired, PHKEY result) {
   LONG e = Resolve(handle, &base);
   if (e != ERROR_SUCCESS) return e;
   KeyId id = 0;
-  if ((e = Store().Open(base.id, NameOf(subKey), &id)) != ERROR_SUCCESS) return e;
+  if ((e = RegistryStore::The().Open(base.id, NameOf(subKey), &id)) != ERROR_SUCCESS) return e;
   *result = NewHandle(id, GrantedAccess(desired));
   return ERROR_SUCCESS;
 }
@@ -214,7 +212,7 @@ LONG CreateKeyEx(HKEY handle, const C* subKey, REGSAM desired, PHKEY result, LPD
   if (e != ERROR_SUCCESS) return e;
   KeyId id = 0;
   bool created = false;
-  e = Store().Create(base.id, NameOf(subKey), (base.access & KEY_CREATE_SUB_KEY) != 0, &id, &created);
+  e = RegistryStore::The().Create(base.id, NameOf(subKey), (base.access & KEY_CREATE_SUB_KEY) != 0, &id, &created);
   if (e != ERROR_SUCCESS) return e;
   *result = NewHandle(id, GrantedAccess(desired));
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -235,7 +233,7 @@ LONG QueryValueEx(HKEY handle, const C* name, LPDWORD reserved, LPDWORD type, LP
   if (e != ERROR_SUCCESS) return e;
   DWORD t = REG_NONE;
   std::string stored;
-  if ((e = Store().GetValue(key.id, NameOf(name), &t, &stored)) != ERROR_SUCCESS) return e;
+  if ((e = RegistryStore::The().GetValue(key.id, NameOf(name), &t, &stored)) != ERROR_SUCCESS) return e;
   if (type) *type = t;
   return PutData(DataInForm<C>(t, std::move(stored)), data, size);
 }
@@ -248,9 +246,9 @@ LONG SetValueEx(HKEY handle, const C* name, DWORD type, const BYTE* data, DWORD 
   if (e != ERROR_SUCCESS) return e;
   std::string_view given(data ? reinterpret_cast<const char*>(data) : "", data ? size : 0);
   if constexpr (std::is_same_v<C, char>) {
-    if (IsStringType(type)) return Store().SetValue(key.id, NameOf(name), type, AnsiDataToStored(given));
+    if (IsStringType(type)) return RegistryStore::The().SetValue(key.id, NameOf(name), type, AnsiDataToStored(given));
   }
-  return Store().SetValue(key.id, NameOf(name), type, given);
+  return RegistryStore::The().SetValue(key.id, NameOf(name), type, given);
 }
 
 template <class C>
@@ -261,13 +259,13 @@ LONG QueryValue(HKEY handle, const C* subKey, C* data, PLONG size) {
   if (e != ERROR_SUCCESS) return e;
   KeyId id = key.id;
   if (subKey && *subKey) {
-    if ((e = Store().Open(key.id, NameOf(subKey), &id)) != ERROR_SUCCESS) return e;
+    if ((e = RegistryStore::The().Open(key.id, NameOf(subKey), &id)) != ERROR_SUCCESS) return e;
   } else if (!(key.access & KEY_QUERY_VALUE)) {
     return ERROR_ACCESS_DENIED;
   }
   DWORD type = REG_SZ;
   std::string stored;
-  e = Store().GetValue(id, u"", &type, &stored);
+  e = RegistryStore::The().GetValue(id, u"", &type, &stored);
   if (e == ERROR_FILE_NOT_FOUND) {
     type = REG_SZ;
     stored.clear();
@@ -303,9 +301,9 @@ LONG SetValue(HKEY handle, const C* subKey, DWORD type, const C* data) {
   const std::u16string path = NameOf(subKey);
   if (path.empty()) {
     if (!(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return Store().SetValue(key.id, u"", REG_SZ, Bytes(text));
+    return RegistryStore::The().SetValue(key.id, u"", REG_SZ, Bytes(text));
   }
-  return Store().SetValueAt(key.id, path, (key.access & KEY_CREATE_SUB_KEY) != 0, u"", REG_SZ, Bytes(text));
+  return RegistryStore::The().SetValueAt(key.id, path, (key.access & KEY_CREATE_SUB_KEY) != 0, u"", REG_SZ, Bytes(text));
 }
 
 template <class C>
@@ -313,7 +311,7 @@ LONG DeleteValue(HKEY handle, const C* name) {
   Key key;
   LONG e = ResolveFor(handle, KEY_SET_VALUE, &key);
   if (e != ERROR_SUCCESS) return e;
-  return Store().DeleteValue(key.id, NameOf(name));
+  return RegistryStore::The().DeleteValue(key.id, NameOf(name));
 }
 
 template <class C>
@@ -322,7 +320,7 @@ LONG DeleteKey(HKEY handle, const C* subKey) {
   LONG e = Resolve(handle, &key);
   if (e != ERROR_SUCCESS) return e;
   if (!subKey) return ERROR_INVALID_PARAMETER;
-  return Store().DeleteKey(key.id, NameOf(subKey));
+  return RegistryStore::The().DeleteKey(key.id, NameOf(subKey));
 }
 
 template <class C>
@@ -333,9 +331,9 @@ LONG DeleteTree(HKEY handle, const C* subKey) {
   const std::u16string path = NameOf(subKey);
   if (path.empty()) {
     if (!(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return Store().DeleteTree(key.id, path, true);
+    return RegistryStore::The().DeleteTree(key.id, path, true);
   }
-  return Store().DeleteTree(key.id, path, false);
+  return RegistryStore::The().DeleteTree(key.id, path, false);
 }
 
 template <class C>
@@ -344,7 +342,7 @@ LONG ShellDeleteKey(HKEY handle, const C* subKey) {
   LONG e = Resolve(handle, &key);
   if (e != ERROR_SUCCESS) return e;
   if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
-  return Store().DeleteTree(key.id, NameOf(subKey), false);
+  return RegistryStore::The().DeleteTree(key.id, NameOf(subKey), false);
 }
 
 template <class C>
@@ -356,7 +354,7 @@ LONG EnumKeyEx(HKEY handle, DWORD index, C* name, LPDWORD nameSize, LPDWORD rese
   if (e != ERROR_SUCCESS) return e;
   std::u16string stored;
   int64_t written = 0;
-  if ((e = Store().EnumKey(key.id, index, &stored, &written)) != ERROR_SUCCESS) return e;
+  if ((e = RegistryStore::The().EnumKey(key.id, index, &stored, &written)) != ERROR_SUCCESS) return e;
   if ((e = PutName(InForm<C>(stored), name, nameSize)) != ERROR_SUCCESS) return e;
   PutNoClass(keyClass, classSize);
   if (lastWrite) *lastWrite = ToFileTime(written);
@@ -376,7 +374,7 @@ LONG EnumValue(HKEY handle, DWORD index, C* name, LPDWORD nameSize, LPDWORD rese
   LONG e = ResolveFor(handle, KEY_QUERY_VALUE, &key);
   if (e != ERROR_SUCCESS) return e;
   StoredValue value;
-  if ((e = Store().EnumValue(key.id, index, &value)) != ERROR_SUCCESS) return e;
+  if ((e = RegistryStore::The().EnumValue(key.id, index, &value)) != ERROR_SUCCESS) return e;
   if ((e = PutName(InForm<C>(value.name), name, nameSize)) != ERROR_SUCCESS) return e;
   if (type) *type = value.type;
   return PutData(DataInForm<C>(value.type, std::move(value.data)), data, dataSize);
@@ -393,7 +391,7 @@ LONG QueryInfoKey(HKEY handle, C* keyClass, LPDWORD classSize, LPDWORD reserved,
   std::vector<std::u16string> keyNames;
   std::vector<StoredValue> stored;
   int64_t written = 0;
-  if ((e = Store().Describe(key.id, &keyNames, &stored, &written)) != ERROR_SUCCESS) return e;
+  if ((e = RegistryStore::The().Describe(key.id, &keyNames, &stored, &written)) != ERROR_SUCCESS) return e;
   size_t longestKey = 0, longestName = 0, longestData = 0;
   for (const auto& n : keyNames) longestKey = std::max(longestKey, InForm<C>(n).size());
   for (auto& v : stored) {
@@ -533,6 +531,6 @@ LONG RegFlushKey(HKEY key) {
   DWORD access = 0;
   LONG e = ResolveKeyHandle(key, &id, &access);
   if (e != ERROR_SUCCESS) return e;
-  if ((e = Store().Check(id)) != ERROR_SUCCESS) return e;
-  return Store().Flush();
+  if ((e = RegistryStore::The().Check(id)) != ERROR_SUCCESS) return e;
+  return RegistryStore::The().Flush();
 }

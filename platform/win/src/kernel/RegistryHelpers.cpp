@@ -30,8 +30,8 @@ LONG ReadValue(HKEY root, std::u16string_view subKey, std::u16string_view valueN
   LONG e = reg::ResolveKeyHandle(root, &base, &access);
   if (e != ERROR_SUCCESS) return e;
   if (subKey.empty() && !(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  if ((e = RegistryStore::Instance().Open(base, subKey, &key)) != ERROR_SUCCESS) return e;
-  return RegistryStore::Instance().GetValue(key, valueName, type, data);
+  if ((e = RegistryStore::The().Open(base, subKey, &key)) != ERROR_SUCCESS) return e;
+  return RegistryStore::The().GetValue(key, valueName, type, data);
 }
 
 LONG WriteValue(HKEY root, std::u16string_view subKey, std::u16string_view valueName, DWORD type,
@@ -41,8 +41,8 @@ LONG WriteValue(HKEY root, std::u16string_view subKey, std::u16string_view value
   LONG e = reg::ResolveKeyHandle(root, &base, &access);
   if (e != ERROR_SUCCESS) return e;
   if (subKey.empty() && !(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return RegistryStore::Instance().SetValueAt(base, subKey, (access & KEY_CREATE_SUB_KEY) != 0, valueName, type,
-                                              data);
+  return RegistryStore::The().SetValueAt(base, subKey, (access & KEY_CREATE_SUB_KEY) != 0, valueName, type,
+                                         data);
 }
 
 }  // namespace
@@ -138,13 +138,13 @@ LONG RegistryDeleteTree(std::u16string_view fullPath) {
   if (!SplitRegistryPath(fullPath, &root, &subKey)) return ERROR_BAD_PATHNAME;
   KeyId base = 0;
   reg::IsPredefinedKey(root, &base);
-  return RegistryStore::Instance().DeleteTree(base, subKey, false);
+  return RegistryStore::The().DeleteTree(base, subKey, false);
 }
 
-std::string RegistryDatabasePath() { return RegistryStore::Instance().Path(); }
+std::string RegistryDatabasePath() { return RegistryStore::The().Path(); }
 
-void CloseRegistryConnection() { RegistryStore::Instance().Close(); }
+void CloseRegistryConnection() { RegistryStore::The().Close(); }
 
-void SetRegistryBusyTimeout(DWORD ms) { RegistryStore::Instance().SetBusyTimeout(ms); }
+void SetRegistryBusyTimeout(DWORD ms) { RegistryStore::The().SetBusyTimeout(ms); }
 
 }  // namespace zelora::win

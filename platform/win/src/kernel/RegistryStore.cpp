@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -205,7 +207,7 @@ class RegistryStore::Use {
   sqlite3_stmt* st_;
 };
 
-RegistryStore& RegistryStore::Instance() {
+RegistryStore& RegistryStore::The() {
   static RegistryStore* store = new RegistryStore;  // never destroyed: registry calls may come from static destructors
   return *store;
 }
@@ -255,12 +257,29 @@ LONG RegistryStore::EnsureOpenLocked() {
 
 LONG RegistryStore::OpenDatabaseLocked() {
   const std::string path = Path();
+  for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+    if (std::string why = station::UntrustedReason(file, station::Trust::File, true); !why.empty()) {
+      station::Refuse(file, why);
+    }
+  }
+  // A new registry is laid out only where there is none: an empty database whose log still holds commits
+  // (the log is looked at first, since a new database gets its first page before it has a log) would
+  // otherwise be taken for a new one and its settings lost.
+  struct stat wal, db;
+  const bool walHolds = lstat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  if (walHolds && (lstat(path.c_str(), &db) != 0 || db.st_size == 0)) {
+    fprintf(stderr,
+            "zelora: the registry %s is empty or missing but its log %s-wal holds data; both are left as they are\n",
+            path.c_str(), path.c_str());
+    return ERROR_REGISTRY_CORRUPT;
+  }
   // Created here so that it is private to the user from the start; SQLite gives its log files the same mode.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_CANTOPEN;
   ::close(fd);
 
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   if (rc != SQLITE_OK) return MapCode(rc);
   sqlite3_busy_timeout(db_, static_cast<int>(busyMs_ > INT32_MAX ? INT32_MAX : busyMs_));
 
@@ -329,7 +348,7 @@ LONG RegistryStore::OpenDatabaseLocked() {
 
   if (!atExitRegistered_) {
     atExitRegistered_ = true;
-    atexit([] { RegistryStore::Instance().Close(); });
+    atexit([] { RegistryStore::The().Close(); });
   }
   return ERROR_SUCCESS;
 }

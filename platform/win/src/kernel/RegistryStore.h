@@ -62,7 +62,7 @@ struct StoredValue {
 class RegistryStore {
  public:
   // The process's store (never destroyed; its connection is closed at exit).
-  static RegistryStore& Instance();
+  static RegistryStore& The();
 
   // Finds the key at `path` below `base`. ERROR_FILE_NOT_FOUND when missing, ERROR_KEY_DELETED when `base` is gone.
   LONG Open(KeyId base, std::u16string_view path, KeyId* key);

@@ -10,6 +10,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include "GuardedMapping.h"
 #include "win/station.h"
 #include "win/text.h"
 
@@ -18,13 +19,15 @@ namespace {
 
 // This process's open named segments by path, so that every handle of the process shares one descriptor
 // (and so one flock) and one mapping.
-struct Registry {
+struct SegmentTable {
+  static SegmentTable& The();
+
   std::mutex mutex;
   std::map<std::string, std::weak_ptr<SharedSegment>> open;
 };
 
-Registry& TheRegistry() {
-  static Registry* r = new Registry;  // never destroyed: handles may be closed from static destructors
+SegmentTable& SegmentTable::The() {
+  static SegmentTable* r = new SegmentTable;  // never destroyed: handles may be closed from static destructors
   return *r;
 }
 
@@ -94,7 +97,7 @@ SharedSegment::Result SharedSegment::Open(std::string_view kind, const std::stri
                                           uint64_t size, bool mapWhole, const std::function<void(void*)>& init) {
   Result result;
   const std::string path = station::VolatileDir() + "/" + station::VolatileName(kind, name);
-  Registry& reg = TheRegistry();
+  SegmentTable& reg = SegmentTable::The();
   std::lock_guard<std::mutex> lock(reg.mutex);
   if (auto it = reg.open.find(path); it != reg.open.end()) {
     if (auto live = it->second.lock()) {
@@ -121,7 +124,9 @@ SharedSegment::Result SharedSegment::Open(std::string_view kind, const std::stri
     return result;
   };
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return fail(ERROR_ACCESS_DENIED, false);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    return fail(ERROR_ACCESS_DENIED, false);
+  }
 
   // Nobody else holds the object when the exclusive lock is granted: every holder keeps a shared one.
   const bool fresh = LockRetry(fd, LOCK_EX | LOCK_NB) == 0;
@@ -143,6 +148,7 @@ SharedSegment::Result SharedSegment::Open(std::string_view kind, const std::stri
   if (mapWhole) {
     base = mmap(nullptr, actual, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (base == MAP_FAILED) return fail(ErrorFromErrno(errno), fresh);
+    GuardMapping(base, actual, fd, 0);
   }
   if (fresh && init) init(base);
   result.segment.reset(new SharedSegment(fd, path, actual, base));
@@ -177,7 +183,10 @@ SharedSegment::Result SharedSegment::Private(uint64_t size) {
 }
 
 SharedSegment::~SharedSegment() {
-  if (base_) munmap(base_, size_);
+  if (base_) {
+    UnguardMapping(base_);
+    munmap(base_, size_);
+  }
   if (path_.empty()) {
     close(fd_);
     return;
@@ -189,7 +198,7 @@ SharedSegment::~SharedSegment() {
     if (guard.Ok() && LockRetry(fd_, LOCK_EX | LOCK_NB) == 0) unlink(path_.c_str());
     close(fd_);
   }
-  Registry& reg = TheRegistry();
+  SegmentTable& reg = SegmentTable::The();
   std::lock_guard<std::mutex> lock(reg.mutex);
   auto it = reg.open.find(path_);
   if (it != reg.open.end() && it->second.expired()) reg.open.erase(it);

@@ -15,6 +15,8 @@ namespace zelora::station {
 namespace {
 
 struct Folders {
+  static Folders& The();
+
   std::string station, volatileDir, data, program, digest;
   bool ready = false;
 };
@@ -59,48 +61,140 @@ bool IsPrivateDir(const std::string& path) {
   return true;
 }
 
-Folders& Get() {
+std::string Absolute(std::string p) {
+  if (!p.empty() && p[0] == '/') return p;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return p;
+  return StripSlash(std::string(cwd) + "/" + p);
+}
+
+// The station's own folders must be ours and closed to others; refuses the station otherwise.
+void RequirePrivateDir(const std::string& path) {
+  if (std::string why = UntrustedReason(path, Trust::Folder); !why.empty()) Refuse(path, why);
+}
+
+Folders& Folders::The() {
   std::lock_guard<std::mutex> lock(gMutex);
   Folders& f = gFolders;
   if (f.ready) return f;
   const char* named = getenv("ZELORA_STATION");
   if (named && *named) {
-    f.station = StripSlash(named);
+    f.station = Absolute(StripSlash(named));
     f.data = f.station + "/data";
   } else {
     const char* cfg = getenv("XDG_CONFIG_HOME");
     f.station = (cfg && *cfg ? StripSlash(cfg) : HomeDir() + "/.config") + "/zelora";
     const char* data = getenv("XDG_DATA_HOME");
-    f.data = (data && *data ? StripSlash(data) : HomeDir() + "/.local/share") + "/zelora";
+    f.data = Absolute((data && *data ? StripSlash(data) : HomeDir() + "/.local/share") + "/zelora");
+    f.station = Absolute(f.station);
   }
+  // Nothing is created until the folders above the station are known to be safe: another user who may
+  // write one of them could swap the station for a folder of theirs.
+  if (std::string why = UntrustedReason(f.station, Trust::Folder, true); !why.empty()) Refuse(f.station, why);
   EnsureDir(f.station);
   if (char* real = realpath(f.station.c_str(), nullptr)) {
     f.station = real;
     free(real);
+  }
+  RequirePrivateDir(f.station);
+  for (const std::string& sub : {f.data, f.station + "/run"}) {
+    if (std::string why = UntrustedReason(sub, Trust::Folder, true); !why.empty()) Refuse(sub, why);
+  }
+  for (const char* file : {"/registry.db", "/registry.db-wal", "/registry.db-shm"}) {
+    if (std::string why = UntrustedReason(f.station + file, Trust::File, true); !why.empty()) {
+      Refuse(f.station + file, why);
+    }
   }
   char digest[32];
   snprintf(digest, sizeof digest, "%016llx",
            static_cast<unsigned long long>(Fnv1a(f.station + "\n" + std::to_string(getuid()))));
   f.digest = digest;
   std::string shm = "/dev/shm/zelora-" + std::to_string(getuid()) + "-" + f.digest;
-  f.volatileDir = EnsureDir(shm) && IsPrivateDir(shm) ? shm : f.station + "/run";
+  f.volatileDir = UntrustedReason("/dev/shm", Trust::Folder, true, true).empty() && EnsureDir(shm) &&
+                          IsPrivateDir(shm)
+                      ? shm
+                      : f.station + "/run";
   const char* prog = getenv("ZELORA_PROGRAM_DIR");
   f.program = prog && *prog ? StripSlash(prog) : ExecutableDir();
   f.ready = true;
   return f;
 }
 
+// Why one folder or file in the chain can't be trusted; empty when it can. `last` marks the path itself.
+std::string EntryProblem(const std::string& path, const struct stat& st, Trust kind, bool last, bool shared) {
+  const uid_t me = getuid();
+  if (S_ISLNK(st.st_mode)) {
+    if (last) return "it is a symbolic link";
+    return st.st_uid == me || st.st_uid == 0 ? "" : "the link " + path + " belongs to another user";
+  }
+  const bool ownerOk = last && kind != Trust::Library && !shared ? st.st_uid == me : st.st_uid == me || st.st_uid == 0;
+  if (!ownerOk) return last ? "it belongs to another user" : "the folder " + path + " above it belongs to another user";
+  const bool openToOthers = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (!last) {
+    if (openToOthers && !(st.st_mode & S_ISVTX)) return "the folder " + path + " above it is writable by other users";
+    return "";
+  }
+  if (kind == Trust::Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+    return kind == Trust::Folder ? "it is not a folder" : "it is not a regular file";
+  }
+  if (openToOthers && !(shared && (st.st_mode & S_ISVTX))) return "it is writable by other users";
+  return "";
+}
+
+std::string ChainProblem(const std::string& path, Trust kind, bool shared) {
+  if (path.empty() || path[0] != '/') return "it is not an absolute path";
+  // Every folder from the root down, then the path itself.
+  for (size_t pos = 0;;) {
+    size_t next = path.find('/', pos + 1);
+    const bool last = next == std::string::npos;
+    const std::string prefix = last ? path : path.substr(0, next);
+    struct stat st;
+    if (prefix.size() > 1 || last) {
+      if (lstat(prefix.c_str(), &st) != 0) return errno == ENOENT ? "" : "it cannot be examined";
+      std::string why = EntryProblem(prefix, st, kind, last, shared);
+      if (!why.empty()) return why;
+      // The folder a hook library lies in must not take files from others, sticky or not.
+      if (kind == Trust::Library && !last && path.find('/', next + 1) == std::string::npos &&
+          (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        return "it lies in the folder " + prefix + ", which other users may write";
+      }
+    }
+    if (last) return "";
+    pos = next;
+  }
+}
+
 }  // namespace
 
-const std::string& StationDir() { return Get().station; }
+std::string UntrustedReason(const std::string& path, Trust kind, bool mayBeMissing, bool shared) {
+  struct stat st;
+  if (!mayBeMissing && lstat(path.c_str(), &st) != 0) return "it does not exist";
+  if (std::string why = ChainProblem(path, kind, shared); !why.empty()) return why;
+  // Links on the way were owned by us or root; where they lead must hold as well.
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string canonical = real;
+  free(real);
+  return canonical == path ? "" : ChainProblem(canonical, kind, shared);
+}
+
+void Refuse(const std::string& path, const std::string& reason) {
+  fprintf(stderr, "zelora: refusing the station: %s: %s\n", path.c_str(), reason.c_str());
+  fflush(stderr);
+  _exit(kRefusedExitCode);
+}
+
+const std::string& StationDir() { return Folders::The().station; }
 const std::string& VolatileDir() {
-  Folders& f = Get();
+  Folders& f = Folders::The();
+  // Checked at every use: a folder that vanished (a cleaned /dev/shm) may have been made again by someone else.
   EnsureDir(f.volatileDir);
+  RequirePrivateDir(f.volatileDir);
   return f.volatileDir;
 }
-const std::string& DataDir() { return Get().data; }
-const std::string& ProgramDir() { return Get().program; }
-const std::string& Digest() { return Get().digest; }
+const std::string& DataDir() { return Folders::The().data; }
+const std::string& ProgramDir() { return Folders::The().program; }
+const std::string& Digest() { return Folders::The().digest; }
 
 bool EnsureDir(const std::string& path) {
   struct stat st;

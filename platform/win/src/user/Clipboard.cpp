@@ -57,10 +57,12 @@ bool WriteText(const std::u16string& text) {
 
 // This thread's side of an open clipboard: blocks handed out or handed over, freed when it closes.
 struct OpenState {
+  static OpenState& The();
+
   std::mutex mutex;
   std::vector<HGLOBAL> blocks;
 };
-OpenState& Local() {
+OpenState& OpenState::The() {
   static OpenState* s = new OpenState;
   return *s;
 }
@@ -68,8 +70,8 @@ OpenState& Local() {
 void FreeBlocks() {
   std::vector<HGLOBAL> blocks;
   {
-    std::lock_guard<std::mutex> lock(Local().mutex);
-    blocks.swap(Local().blocks);
+    std::lock_guard<std::mutex> lock(OpenState::The().mutex);
+    blocks.swap(OpenState::The().blocks);
   }
   for (HGLOBAL b : blocks) GlobalFree(b);
 }
@@ -82,7 +84,7 @@ bool IsText(UINT format) { return format == CF_TEXT || format == CF_OEMTEXT || f
 
 BOOL OpenClipboard(HWND owner) {
   BOOL ok = FALSE;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) {
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) {
     if (s.openPid && !OpenedByMe(s)) return;
     s.openPid = getpid();
     s.openTid = CurrentTid();
@@ -95,7 +97,7 @@ BOOL OpenClipboard(HWND owner) {
 
 BOOL CloseClipboard() {
   BOOL ok = FALSE;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) {
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) {
     if (!OpenedByMe(s)) return;
     s.openPid = 0;
     s.openTid = 0;
@@ -109,7 +111,7 @@ BOOL CloseClipboard() {
 
 BOOL EmptyClipboard() {
   BOOL ok = FALSE;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) {
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) {
     if (!OpenedByMe(s)) return;
     unlink(DataPath().c_str());
     s.formats = 0;
@@ -138,7 +140,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   }
   GlobalUnlock(data);
   bool ok = false;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) {
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) {
     if (!OpenedByMe(s)) return;
     if (!WriteText(text)) return;
     s.formats = 1;
@@ -147,8 +149,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   });
   if (!ok) return SetLastError(ERROR_CLIPBOARD_NOT_OPEN), nullptr;
   // The clipboard owns the block now; the caller may read it until the clipboard closes.
-  std::lock_guard<std::mutex> lock(Local().mutex);
-  Local().blocks.push_back(data);
+  std::lock_guard<std::mutex> lock(OpenState::The().mutex);
+  OpenState::The().blocks.push_back(data);
   return data;
 }
 
@@ -156,7 +158,7 @@ HANDLE GetClipboardData(UINT format) {
   if (!IsText(format)) return SetLastError(ERROR_NOT_FOUND), nullptr;
   bool ok = false, present = false;
   std::u16string text;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) {
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) {
     if (!OpenedByMe(s)) return;
     ok = true;
     present = s.formats != 0 && ReadText(&text);
@@ -178,14 +180,14 @@ HANDLE GetClipboardData(UINT format) {
     std::memcpy(c, a.c_str(), a.size() + 1);
   }
   GlobalUnlock(block);
-  std::lock_guard<std::mutex> lock(Local().mutex);
-  Local().blocks.push_back(block);
+  std::lock_guard<std::mutex> lock(OpenState::The().mutex);
+  OpenState::The().blocks.push_back(block);
   return block;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   bool any = false;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) { any = s.formats != 0; });
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) { any = s.formats != 0; });
   return any && IsText(format);
 }
 
@@ -203,18 +205,18 @@ UINT EnumClipboardFormats(UINT format) {
 
 HWND GetClipboardOwner() {
   HWND owner = nullptr;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) { owner = s.owner; });
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) { owner = s.owner; });
   return IsWindow(owner) ? owner : nullptr;
 }
 
 HWND GetOpenClipboardWindow() {
   HWND open = nullptr;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) { open = s.openPid ? s.openHwnd : nullptr; });
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) { open = s.openPid ? s.openHwnd : nullptr; });
   return open;
 }
 
 DWORD GetClipboardSequenceNumber() {
   DWORD seq = 0;
-  UserStation::Get().WithClipboard([&](UserStation::ClipboardState& s) { seq = s.sequence; });
+  UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) { seq = s.sequence; });
   return seq;
 }

@@ -37,7 +37,7 @@ HWND SetFocusImpl(ThreadQueue& q, HWND hwnd) {
 
 void PublishThreadState(ThreadQueue& q) {
   RECT caretRect{q.caret.pos.x, q.caret.pos.y, q.caret.pos.x + q.caret.width, q.caret.pos.y + q.caret.height};
-  UserStation::Get().UpdateForegroundThread(q.Tid(), q.active, q.focus, q.caret.hwnd, &caretRect);
+  UserStation::The().UpdateForegroundThread(q.Tid(), q.active, q.focus, q.caret.hwnd, &caretRect);
 }
 
 void ActivateLocal(HWND hwnd, bool foreground) {
@@ -52,9 +52,9 @@ void ActivateLocal(HWND hwnd, bool foreground) {
     f.tid = q->Tid();
     f.active = hwnd;
     f.focus = q->focus;
-    UserStation::Get().SetForeground(f);
+    UserStation::The().SetForeground(f);
   }
-  UserStation::Get().BringToTop(hwnd);
+  UserStation::The().BringToTop(hwnd);
   if (foreground) RaiseEvent(EVENT_SYSTEM_FOREGROUND, hwnd, OBJID_WINDOW, CHILDID_SELF);
   if (old != hwnd) {
     if (old && IsWindow(old)) {
@@ -92,18 +92,18 @@ HWND SetActiveWindow(HWND hwnd) {
   if (!w || w->tid != q->Tid()) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
   HWND root = RootOf(hwnd);
   // Activating in the thread that has the foreground keeps the foreground there.
-  ForegroundInfo f = UserStation::Get().Foreground();
+  ForegroundInfo f = UserStation::The().Foreground();
   bool foreground = !f.hwnd || (f.pid == getpid() && f.tid == q->Tid());
   ActivateLocal(root, foreground);
   return old;
 }
 
-HWND GetForegroundWindow() { return UserStation::Get().Foreground().hwnd; }
+HWND GetForegroundWindow() { return UserStation::The().Foreground().hwnd; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   HWND root = RootOf(hwnd);
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(root, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!UserStation::The().LookupWindow(root, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
   if (info.pid == getpid()) {
     auto w = FindLocalWindow(root);
     if (!w) return FALSE;
@@ -116,7 +116,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     f.pid = info.pid;
     f.tid = info.tid;
     f.active = root;
-    UserStation::Get().SetForeground(f);
+    UserStation::The().SetForeground(f);
     auto item = std::make_shared<SentItem>();
     item->kind = SentItem::Call;
     item->call = [root] { ActivateLocal(root, true); };
@@ -128,17 +128,17 @@ BOOL SetForegroundWindow(HWND hwnd) {
   f.pid = info.pid;
   f.tid = info.tid;
   f.active = root;
-  UserStation::Get().SetForeground(f);
+  UserStation::The().SetForeground(f);
   WireMessage m{};
   m.hwnd = HandleValue(root);
   EnsureReachable();
-  Messenger::Get().SendFrame(info.pid, FrameType::Activate, &m, sizeof m, nullptr, 0, 1000);
+  Messenger::The().SendFrame(info.pid, FrameType::Activate, &m, sizeof m, nullptr, 0, 1000);
   return TRUE;
 }
 
 BOOL GetGUIThreadInfo(DWORD threadId, LPGUITHREADINFO info) {
   if (!info) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  ForegroundInfo f = UserStation::Get().Foreground();
+  ForegroundInfo f = UserStation::The().Foreground();
   pid_t tid = threadId ? static_cast<pid_t>(threadId) : f.tid;
   if (!tid) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   DWORD size = info->cbSize;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "UserStation.h"
 #include "Window.h"
 #include "win/module.h"
+#include "win/station.h"
 
 namespace zelora::win::user {
 namespace {
@@ -127,6 +129,11 @@ struct HookTable::Impl {
         MtimeNs(st) != h.fileMtimeNs) {
       return nullptr;  // not the file that was hooked: its offsets mean nothing
     }
+    // A library that another user could have written or swapped would run their code in this process.
+    if (std::string why = station::UntrustedReason(h.modulePath, station::Trust::Library); !why.empty()) {
+      fprintf(stderr, "zelora: ignoring the hook library %s: %s\n", h.modulePath.c_str(), why.c_str());
+      return nullptr;
+    }
     void* handle = nullptr;
     uintptr_t base = 0;
     static const std::string exe = [] {
@@ -205,7 +212,7 @@ struct HookTable::Impl {
   }
 };
 
-HookTable& HookTable::Get() {
+HookTable& HookTable::The() {
   static HookTable* t = new HookTable;
   return *t;
 }
@@ -217,7 +224,7 @@ HookTable::Impl& HookTable::impl() {
 
 void HookTable::Refresh() {
   Impl& m = impl();
-  UserStation& st = UserStation::Get();
+  UserStation& st = UserStation::The();
   const uint32_t gen = st.HookGeneration();
   const uint64_t now = Now();
   if (gen == m.seenGen && now - m.lastCheck < kLivenessCheckMs) return;
@@ -256,7 +263,7 @@ HHOOK HookTable::SetWindowsHook(int type, HOOKPROC proc, DWORD threadId) {
   EnsureReachable();
   ThreadQueue::Current();  // the setting thread's end removes the hook
   std::lock_guard<std::mutex> lock(m.mutex);
-  uint32_t id = UserStation::Get().AddHook(info);
+  uint32_t id = UserStation::The().AddHook(info);
   if (!id) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -280,7 +287,7 @@ bool HookTable::Unhook(HHOOK hook) {
     SetLastError(ERROR_INVALID_HOOK_HANDLE);
     return false;
   }
-  if (!m.own.count(id) || !UserStation::Get().RemoveHook(id, getpid())) {
+  if (!m.own.count(id) || !UserStation::The().RemoveHook(id, getpid())) {
     SetLastError(ERROR_INVALID_HOOK_HANDLE);
     return false;
   }
@@ -352,7 +359,7 @@ HWINEVENTHOOK HookTable::SetWinEventHook(DWORD eventMin, DWORD eventMax, WINEVEN
   ThreadQueue::Current();
   Impl& m = impl();
   std::lock_guard<std::mutex> lock(m.mutex);
-  uint32_t id = UserStation::Get().AddHook(info);
+  uint32_t id = UserStation::The().AddHook(info);
   if (!id) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -367,7 +374,7 @@ bool HookTable::UnhookWinEvent(HWINEVENTHOOK hook) {
   Impl& m = impl();
   const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hook));
   std::lock_guard<std::mutex> lock(m.mutex);
-  if (!m.ownWinEvents.count(id) || !UserStation::Get().RemoveHook(id, getpid())) {
+  if (!m.ownWinEvents.count(id) || !UserStation::The().RemoveHook(id, getpid())) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
@@ -438,7 +445,7 @@ void HookTable::Raise(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
     }
     WireEvent e{t.info.id, event, HandleValue(hwnd), idObject, idChild, static_cast<uint32_t>(tid), time, t.info.tid};
     EnsureReachable();
-    Messenger::Get().SendFrame(t.info.pid, FrameType::WinEvent, &e, sizeof e, nullptr, 0, 200);
+    Messenger::The().SendFrame(t.info.pid, FrameType::WinEvent, &e, sizeof e, nullptr, 0, 200);
   }
 }
 
@@ -466,11 +473,11 @@ void HookTable::ThreadEnded(pid_t tid) {
     }
     m.seenGen = UINT32_MAX;
   }
-  UserStation::Get().RemoveHooksOfThread(getpid(), tid);
+  UserStation::The().RemoveHooksOfThread(getpid(), tid);
 }
 
 void RaiseEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
-  HookTable::Get().Raise(event, hwnd, idObject, idChild);
+  HookTable::The().Raise(event, hwnd, idObject, idChild);
 }
 
 }  // namespace zelora::win::user
@@ -478,22 +485,22 @@ void RaiseEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
 using zelora::win::user::HookTable;
 
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
-  return HookTable::Get().SetWindowsHook(idHook, proc, threadId);
+  return HookTable::The().SetWindowsHook(idHook, proc, threadId);
 }
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
-  return HookTable::Get().SetWindowsHook(idHook, proc, threadId);
+  return HookTable::The().SetWindowsHook(idHook, proc, threadId);
 }
-BOOL UnhookWindowsHookEx(HHOOK hook) { return HookTable::Get().Unhook(hook); }
+BOOL UnhookWindowsHookEx(HHOOK hook) { return HookTable::The().Unhook(hook); }
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
-  return HookTable::Get().CallNext(hook, code, wParam, lParam);
+  return HookTable::The().CallNext(hook, code, wParam, lParam);
 }
 
 HWINEVENTHOOK SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE, WINEVENTPROC proc, DWORD idProcess,
                               DWORD idThread, DWORD flags) {
-  return HookTable::Get().SetWinEventHook(eventMin, eventMax, proc, idProcess, idThread, flags);
+  return HookTable::The().SetWinEventHook(eventMin, eventMax, proc, idProcess, idThread, flags);
 }
-BOOL UnhookWinEvent(HWINEVENTHOOK hook) { return HookTable::Get().UnhookWinEvent(hook); }
+BOOL UnhookWinEvent(HWINEVENTHOOK hook) { return HookTable::The().UnhookWinEvent(hook); }
 void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
-  HookTable::Get().Raise(event, hwnd, idObject, idChild);
+  HookTable::The().Raise(event, hwnd, idObject, idChild);
 }
-BOOL IsWinEventHookInstalled(DWORD event) { return HookTable::Get().AnyWinEventHook(event); }
+BOOL IsWinEventHookInstalled(DWORD event) { return HookTable::The().AnyWinEventHook(event); }

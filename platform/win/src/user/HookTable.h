@@ -8,7 +8,7 @@ namespace zelora::win::user {
 
 class HookTable {
  public:
-  static HookTable& Get();
+  static HookTable& The();
 
   HHOOK SetWindowsHook(int type, HOOKPROC proc, DWORD threadId);
   bool Unhook(HHOOK hook);

@@ -117,7 +117,7 @@ constexpr Generic kGenerics[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
 bool IsSysKey(BYTE vk, bool altDown, bool ctrlDown) { return (altDown && !ctrlDown) || vk == VK_F10; }
 
 void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
-  UserStation& st = UserStation::Get();
+  UserStation& st = UserStation::The();
   const bool up = (flags & KEYEVENTF_KEYUP) != 0;
   BYTE vk;
   UINT scan = scanIn;
@@ -178,7 +178,7 @@ void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
   m.time = time;
   m.extra = vk | (up ? 0x100u : 0u);
   EnsureReachable();
-  Messenger::Get().SendFrame(pid, FrameType::Input, &m, sizeof m, nullptr, 0, 1000);
+  Messenger::The().SendFrame(pid, FrameType::Input, &m, sizeof m, nullptr, 0, 1000);
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam) {
   const BYTE vk = static_cast<BYTE>(virtualKey);
   const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
   if (vk != VK_PACKET) {
-    UserStation& st = UserStation::Get();
+    UserStation& st = UserStation::The();
     st.SetAsyncKey(vk, !up);
     for (auto& g : kGenerics) {
       if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
@@ -248,7 +248,7 @@ SHORT GetKeyState(int virtualKey) {
 
 SHORT GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 255) return 0;
-  return UserStation::Get().AsyncKeyDown(static_cast<BYTE>(virtualKey)) ? static_cast<SHORT>(0x8000) : 0;
+  return UserStation::The().AsyncKeyDown(static_cast<BYTE>(virtualKey)) ? static_cast<SHORT>(0x8000) : 0;
 }
 
 BOOL GetKeyboardState(PBYTE keyState) {

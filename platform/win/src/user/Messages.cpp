@@ -21,18 +21,86 @@ using namespace zelora::win::user;
 
 namespace zelora::win::user {
 
-bool CarriesPointer(UINT msg) {
-  switch (msg) {
-    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
-    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
-    case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP:
-    case WM_STYLECHANGING: case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
-    case WM_MDICREATE: case WM_DROPFILES:
-      return true;
-    default:
-      return false;
+CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass) {
+  // Every message the system sends whose parameters hold an address. The rest carry integers only, and so do
+  // messages above WM_USER unless the target is a rich edit or common control, whose own messages these are.
+  struct Entry {
+    UINT msg;
+    CrossForm form;
+  };
+  static constexpr Entry kTable[] = {
+      {WM_CREATE, CrossForm::Refused},          {WM_SETTEXT, CrossForm::TextIn},
+      {WM_GETTEXT, CrossForm::TextOut},         {WM_SETTINGCHANGE, CrossForm::Refused},
+      {WM_DEVMODECHANGE, CrossForm::TextIn},    {WM_GETMINMAXINFO, CrossForm::Refused},
+      {WM_DRAWITEM, CrossForm::Refused},        {WM_MEASUREITEM, CrossForm::Refused},
+      {WM_DELETEITEM, CrossForm::Refused},      {WM_COMPAREITEM, CrossForm::Refused},
+      {WM_WINDOWPOSCHANGING, CrossForm::Refused}, {WM_WINDOWPOSCHANGED, CrossForm::Refused},
+      {WM_COPYDATA, CrossForm::CopyData},       {WM_NOTIFY, CrossForm::Refused},
+      {WM_HELP, CrossForm::Refused},            {WM_STYLECHANGING, CrossForm::Refused},
+      {WM_STYLECHANGED, CrossForm::Refused},    {WM_NCCREATE, CrossForm::Refused},
+      {WM_NCCALCSIZE, CrossForm::Refused},      {WM_GETDLGCODE, CrossForm::NullOnly},
+      {EM_GETSEL, CrossForm::SelectionOut},     {EM_GETRECT, CrossForm::Refused},
+      {EM_SETRECT, CrossForm::Refused},         {EM_SETRECTNP, CrossForm::Refused},
+      {EM_REPLACESEL, CrossForm::TextIn},       {EM_GETLINE, CrossForm::Refused},
+      {EM_SETTABSTOPS, CrossForm::Refused},     {CB_GETEDITSEL, CrossForm::SelectionOut},
+      {CB_ADDSTRING, CrossForm::Refused},       {CB_DIR, CrossForm::Refused},
+      {CB_GETLBTEXT, CrossForm::ItemTextOut},   {CB_GETLBTEXTLEN, CrossForm::ItemTextLength},
+      {CB_INSERTSTRING, CrossForm::Refused},    {CB_FINDSTRING, CrossForm::Refused},
+      {CB_SELECTSTRING, CrossForm::Refused},    {CB_GETDROPPEDCONTROLRECT, CrossForm::Refused},
+      {CB_FINDSTRINGEXACT, CrossForm::Refused}, {LB_ADDSTRING, CrossForm::Refused},
+      {LB_INSERTSTRING, CrossForm::Refused},    {LB_GETTEXT, CrossForm::ItemTextOut},
+      {LB_GETTEXTLEN, CrossForm::ItemTextLength}, {LB_SELECTSTRING, CrossForm::Refused},
+      {LB_DIR, CrossForm::Refused},             {LB_FINDSTRING, CrossForm::Refused},
+      {LB_GETSELITEMS, CrossForm::Refused},     {LB_SETTABSTOPS, CrossForm::Refused},
+      {LB_GETITEMRECT, CrossForm::Refused},     {LB_FINDSTRINGEXACT, CrossForm::Refused},
+      {WM_SIZING, CrossForm::RectInOut},        {WM_MOVING, CrossForm::RectInOut},
+      {WM_MDICREATE, CrossForm::Refused},       {WM_DROPFILES, CrossForm::Refused},
+  };
+  static constexpr Entry kRichEdit[] = {
+      {EM_EXGETSEL, CrossForm::Refused},        {EM_EXSETSEL, CrossForm::Refused},
+      {EM_FINDTEXT, CrossForm::Refused},        {EM_GETCHARFORMAT, CrossForm::Refused},
+      {EM_GETPARAFORMAT, CrossForm::Refused},   {EM_SETCHARFORMAT, CrossForm::Refused},
+      {EM_SETPARAFORMAT, CrossForm::Refused},   {EM_STREAMIN, CrossForm::Refused},
+      {EM_STREAMOUT, CrossForm::Refused},       {EM_GETTEXTRANGE, CrossForm::Refused},
+      {EM_FINDTEXTEX, CrossForm::Refused},      {EM_GETTEXTEX, CrossForm::Refused},
+      {EM_GETTEXTLENGTHEX, CrossForm::Refused}, {EM_SETTEXTEX, CrossForm::Refused},
+      {EM_FINDTEXTW, CrossForm::Refused},       {EM_FINDTEXTEXW, CrossForm::Refused},
+  };
+  if (msg < WM_USER) {
+    for (const Entry& e : kTable) {
+      if (e.msg == msg) return e.form;
+    }
+    return CrossForm::Integers;
   }
+  auto isClass = [&](std::u16string_view name) {
+    return targetClass.size() >= name.size() && EqualNoCase(targetClass.substr(0, name.size()), name);
+  };
+  if (isClass(u"RichEdit")) {
+    for (const Entry& e : kRichEdit) {
+      if (e.msg == msg) return e.form;
+    }
+    return CrossForm::Integers;
+  }
+  if (!isClass(u"SysListView32") && !isClass(u"SysTreeView32") && !isClass(u"SysHeader32") &&
+      !isClass(u"SysTabControl32")) {
+    return CrossForm::Integers;
+  }
+  // The common controls' messages that pass an item, column, rectangle or hit-test structure: list view
+  // (0x1000), tree view (0x1100), header (0x1200) and tab (0x1300), in their ANSI and Unicode forms.
+  static constexpr uint16_t kItemMessages[] = {
+      0x1005, 0x1006, 0x1007, 0x100D, 0x100E, 0x1010, 0x1011, 0x1012, 0x1019, 0x101A, 0x101B, 0x102B, 0x102D,
+      0x102E, 0x1030, 0x1038, 0x104B, 0x104C, 0x104D, 0x1053, 0x1057, 0x105F, 0x1060, 0x1061, 0x1073, 0x1074,
+      0x1100, 0x1104, 0x110C, 0x110D, 0x1111, 0x1115, 0x1117, 0x1132, 0x113E, 0x113F, 0x1140,
+      0x1201, 0x1203, 0x1204, 0x1205, 0x1206, 0x1207, 0x120A, 0x120B, 0x120C,
+      0x1305, 0x1306, 0x1307, 0x130A, 0x130D, 0x1328, 0x133C, 0x133D, 0x133E,
+  };
+  for (uint16_t m : kItemMessages) {
+    if (m == msg) return CrossForm::Refused;
+  }
+  return CrossForm::Integers;
 }
+
+bool CarriesPointer(UINT msg) { return CrossProcessForm(msg, {}) != CrossForm::Integers; }
 
 }  // namespace zelora::win::user
 
@@ -100,7 +168,7 @@ bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam) {
   w.lParam = lParam;
   w.tid = tid;
   w.time = m.time;
-  if (!Messenger::Get().SendFrame(pid, FrameType::Post, &w, sizeof w, nullptr, 0, kPostWriteLimitMs)) {
+  if (!Messenger::The().SendFrame(pid, FrameType::Post, &w, sizeof w, nullptr, 0, kPostWriteLimitMs)) {
     return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;
   }
   return TRUE;
@@ -110,7 +178,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
   if (!hwnd) return PostToThread(CurrentTid(), msg, wParam, lParam);
   if (hwnd == HWND_BROADCAST) {
-    for (auto& w : UserStation::Get().Windows(true, false)) PostImpl(w.hwnd, msg, wParam, lParam);
+    for (auto& w : UserStation::The().Windows(true, false)) PostImpl(w.hwnd, msg, wParam, lParam);
     return TRUE;
   }
   if (auto w = FindLocalWindow(hwnd)) {
@@ -119,7 +187,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return q->PushPosted(MSG{hwnd, msg, wParam, lParam, TickNow32(), {}});
   }
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
   EnsureReachable();
   WireMessage m{};
   m.hwnd = HandleValue(hwnd);
@@ -128,7 +196,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.lParam = lParam;
   m.tid = info.tid;
   m.time = TickNow32();
-  if (!Messenger::Get().SendFrame(info.pid, FrameType::Post, &m, sizeof m, nullptr, 0, kPostWriteLimitMs)) {
+  if (!Messenger::The().SendFrame(info.pid, FrameType::Post, &m, sizeof m, nullptr, 0, kPostWriteLimitMs)) {
     return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
   }
   return TRUE;
@@ -145,8 +213,9 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
   m.tid = info.tid;
   m.time = TickNow32();
   m.flags = 1;  // the receiver gets text in UTF-16
-  switch (msg) {
-    case WM_COPYDATA: {
+  const CrossForm form = CrossProcessForm(msg, info.className);
+  switch (form) {
+    case CrossForm::CopyData: {
       auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       if (!cds || (cds->cbData && !cds->lpData)) return SetLastError(ERROR_INVALID_PARAMETER), false;
       uint64_t data = cds->dwData;
@@ -156,7 +225,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.lParam = 0;
       break;
     }
-    case WM_SETTEXT: {
+    case CrossForm::TextIn: {
       std::u16string text = unicode ? FromWide(reinterpret_cast<const char16_t*>(lParam))
                                     : FromAnsi(reinterpret_cast<const char*>(lParam));
       if (text.size() > kMaxTextTransfer) text.resize(kMaxTextTransfer);
@@ -165,7 +234,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.lParam = 0;
       break;
     }
-    case WM_GETTEXT:
+    case CrossForm::TextOut:
       if (!lParam || wParam == 0) {
         *result = 0;
         return true;
@@ -173,13 +242,32 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.wParam = std::min<WPARAM>(wParam, kMaxTextTransfer);
       m.lParam = 0;
       break;
-    default:
-      if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
+    case CrossForm::NullOnly:
+      if (lParam) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
+      break;
+    case CrossForm::SelectionOut:  // only whether each DWORD is asked for crosses
+      m.wParam = wParam != 0;
+      m.lParam = lParam != 0;
+      break;
+    case CrossForm::ItemTextOut:
+    case CrossForm::ItemTextLength:
+      m.lParam = 0;
+      break;
+    case CrossForm::RectInOut:
+      if (!lParam) return SetLastError(ERROR_INVALID_PARAMETER), false;
+      payload.resize(sizeof(RECT));
+      std::memcpy(payload.data(), reinterpret_cast<const RECT*>(lParam), sizeof(RECT));
+      m.lParam = 0;
+      break;
+    case CrossForm::Refused:
+      return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
+    case CrossForm::Integers:
+      break;
   }
   auto slot = std::make_shared<ReplySlot>();
   slot->waiter = ThreadQueue::Current();
   EnsureReachable();
-  Messenger& messenger = Messenger::Get();
+  Messenger& messenger = Messenger::The();
   m.seq = messenger.NextSeq();
   if (timeoutMs == INFINITE) timeoutMs = kCrossProcessSendLimitMs;
   if (!messenger.SendRequest(info.pid, m, payload, slot, timeoutMs)) {
@@ -191,11 +279,43 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
   }
   if (slot->state.load() != 1) return SetLastError(ERROR_TIMEOUT), false;  // the peer died or refused
   *result = slot->result;
-  if (msg == WM_GETTEXT) {
-    std::u16string text(reinterpret_cast<const char16_t*>(slot->payload.data()), slot->payload.size() / 2);
-    int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
-    *result = unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
-                      : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
+  const std::vector<uint8_t>& back = slot->payload;
+  const std::u16string text(reinterpret_cast<const char16_t*>(back.data()), back.size() / 2);
+  switch (form) {
+    case CrossForm::TextOut: {
+      int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+      *result = unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
+                        : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
+      break;
+    }
+    case CrossForm::SelectionOut: {
+      DWORD pair[2] = {0, 0};
+      if (back.size() >= sizeof pair) std::memcpy(pair, back.data(), sizeof pair);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = pair[0];
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = pair[1];
+      break;
+    }
+    case CrossForm::ItemTextOut:
+    case CrossForm::ItemTextLength: {
+      if (*result < 0) break;  // LB_ERR / CB_ERR
+      // Lengths and text in the sender's encoding, so that a buffer sized by the one fits the other.
+      const std::string ansi = unicode ? std::string() : WideToAnsi(text);
+      *result = static_cast<LRESULT>(unicode ? text.size() : ansi.size());
+      if (form == CrossForm::ItemTextLength || !lParam) break;
+      if (unicode) {
+        std::memcpy(reinterpret_cast<char16_t*>(lParam), text.data(), text.size() * sizeof(char16_t));
+        reinterpret_cast<char16_t*>(lParam)[text.size()] = 0;
+      } else {
+        std::memcpy(reinterpret_cast<char*>(lParam), ansi.data(), ansi.size());
+        reinterpret_cast<char*>(lParam)[ansi.size()] = 0;
+      }
+      break;
+    }
+    case CrossForm::RectInOut:
+      if (back.size() >= sizeof(RECT)) std::memcpy(reinterpret_cast<RECT*>(lParam), back.data(), sizeof(RECT));
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -203,19 +323,21 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
 // Retrieval of one message for the calling thread. Returns true with *out filled.
 bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT removeFlags, bool unicode) {
   const bool remove = (removeFlags & PM_REMOVE) != 0;
-  HookTable& hooks = HookTable::Get();
+  HookTable& hooks = HookTable::The();
   q.lastPump.store(Now(), std::memory_order_relaxed);
   for (;;) {
     hooks.Refresh();
     HandlePendingSent(q);
     bool got = false;
     bool isInput = false;
+    bool foreign = false;
     InputItem input;
     {
       std::lock_guard<std::mutex> lock(q.mutex);
       for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (FilterMatches(*it, filter, min, max)) {
           *out = *it;
+          foreign = it->foreign;
           if (remove) q.posted.erase(it);
           got = true;
           break;
@@ -277,6 +399,10 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
         continue;
       }
     }
+    if (remove) {
+      q.lastRetrieved = *out;
+      q.lastRetrievedForeign = foreign;
+    }
     q.lastMessageTime = out->time;
     hooks.Call(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
     if (!unicode && (out->message == WM_CHAR || out->message == WM_SYSCHAR) && out->wParam > 0x7F) {
@@ -327,6 +453,20 @@ bool TimerValid(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc) {
   return false;
 }
 
+// Marks the calling thread as handling a message of another process while it lives.
+struct ForeignScope {
+  ThreadQueue& q;
+  bool on;
+  ForeignScope(ThreadQueue& queue, bool foreign) : q(queue), on(foreign) {
+    if (on) ++q.foreignDepth;
+  }
+  ~ForeignScope() {
+    if (on) --q.foreignDepth;
+  }
+  ForeignScope(const ForeignScope&) = delete;
+  ForeignScope& operator=(const ForeignScope&) = delete;
+};
+
 LRESULT DispatchImpl(const MSG* msg, bool unicode) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
@@ -341,6 +481,10 @@ LRESULT DispatchImpl(const MSG* msg, bool unicode) {
   auto w = FindLocalWindow(msg->hwnd);
   if (!w) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
   if (w->tid != CurrentTid()) return SetLastError(ERROR_WINDOW_OF_OTHER_THREAD), 0;
+  ThreadQueue& q = *ThreadQueue::Current();
+  const MSG& last = q.lastRetrieved;
+  ForeignScope scope(q, q.lastRetrievedForeign && last.hwnd == msg->hwnd && last.message == msg->message &&
+                            last.lParam == msg->lParam && last.time == msg->time);
   return CallProc(w->proc, w->unicode, msg->hwnd, msg->message, msg->wParam, msg->lParam, unicode);
 }
 
@@ -364,15 +508,15 @@ namespace zelora::win::user {
 void EnsureReachable() {
   static std::once_flag once;
   std::call_once(once, [] {
-    UserStation::Get().RegisterProcess();
-    Messenger::Get().Start();
+    UserStation::The().RegisterProcess();
+    Messenger::The().Start();
   });
 }
 
 LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, bool sentByThisThread) {
   auto w = FindLocalWindow(hwnd);
   if (!w) return 0;
-  HookTable& hooks = HookTable::Get();
+  HookTable& hooks = HookTable::The();
   if (hooks.HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
     hooks.Call(WH_CALLWNDPROC, HC_ACTION, sentByThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
@@ -383,7 +527,7 @@ LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unic
 void HandleSentItem(SentItem& item) {
   auto q = ThreadQueue::Current();
   if (item.kind == SentItem::WinEvent) {
-    HookTable::Get().DeliverWinEvent(item);
+    HookTable::The().DeliverWinEvent(item);
     return;
   }
   if (item.kind == SentItem::Call) {
@@ -398,9 +542,12 @@ void HandleSentItem(SentItem& item) {
   ++q->inSend;
   LRESULT result = 0;
   std::vector<uint8_t> reply;
+  ForeignScope scope(*q, item.remote);
   if (item.remote) {
-    switch (item.msg) {
-      case WM_COPYDATA: {
+    // The sender's addresses never reach the procedure: marshalled data lives here, in this process.
+    auto target = FindLocalWindow(item.hwnd);
+    switch (CrossProcessForm(item.msg, target && target->cls ? std::u16string_view(target->cls->name) : u"")) {
+      case CrossForm::CopyData: {
         uint64_t data = 0;
         if (item.payload.size() >= sizeof data) std::memcpy(&data, item.payload.data(), sizeof data);
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(data),
@@ -409,12 +556,57 @@ void HandleSentItem(SentItem& item) {
         result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, false);
         break;
       }
-      case WM_SETTEXT: {
+      case CrossForm::TextIn: {
         std::u16string text(reinterpret_cast<const char16_t*>(item.payload.data()), item.payload.size() / 2);
-        result = DeliverSent(item.hwnd, item.msg, 0, reinterpret_cast<LPARAM>(text.c_str()), true, false);
+        const WPARAM wParam = item.msg == WM_SETTEXT ? 0 : item.wParam;
+        result = DeliverSent(item.hwnd, item.msg, wParam, reinterpret_cast<LPARAM>(text.c_str()), true, false);
         break;
       }
-      case WM_GETTEXT: {
+      case CrossForm::NullOnly:
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, 0, true, false);
+        break;
+      case CrossForm::SelectionOut: {
+        DWORD pair[2] = {0, 0};
+        result = DeliverSent(item.hwnd, item.msg, item.wParam ? reinterpret_cast<WPARAM>(&pair[0]) : 0,
+                             item.lParam ? reinterpret_cast<LPARAM>(&pair[1]) : 0, true, false);
+        reply.resize(sizeof pair);
+        std::memcpy(reply.data(), pair, sizeof pair);
+        break;
+      }
+      case CrossForm::ItemTextOut:
+      case CrossForm::ItemTextLength: {
+        // Both are answered with the item's text, so that the sender can count it in its own encoding.
+        const bool list = item.msg == LB_GETTEXT || item.msg == LB_GETTEXTLEN;
+        LRESULT length = DeliverSent(item.hwnd, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, item.wParam, 0, true, false);
+        if (length < 0) {
+          result = length;
+          break;
+        }
+        length = std::min<LRESULT>(length, static_cast<LRESULT>(kMaxTextTransfer));
+        std::u16string buf(static_cast<size_t>(length) + 1, u'\0');
+        LRESULT n = DeliverSent(item.hwnd, list ? LB_GETTEXT : CB_GETLBTEXT, item.wParam,
+                                reinterpret_cast<LPARAM>(buf.data()), true, false);
+        if (n < 0) {
+          result = n;
+          break;
+        }
+        n = std::min(n, length);
+        reply.resize(static_cast<size_t>(n) * 2);
+        std::memcpy(reply.data(), buf.data(), reply.size());
+        result = n;
+        break;
+      }
+      case CrossForm::RectInOut: {
+        RECT r{};
+        if (item.payload.size() >= sizeof r) std::memcpy(&r, item.payload.data(), sizeof r);
+        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&r), true, false);
+        reply.resize(sizeof r);
+        std::memcpy(reply.data(), &r, sizeof r);
+        break;
+      }
+      case CrossForm::Refused:  // never queued: the messenger answers these with a failure
+        break;
+      case CrossForm::TextOut: {
         std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
         LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true, false);
         n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1));
@@ -423,7 +615,7 @@ void HandleSentItem(SentItem& item) {
         result = n;
         break;
       }
-      default:
+      case CrossForm::Integers:
         result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, false);
     }
   } else {
@@ -491,7 +683,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
   *result = 0;
   if (hwnd == HWND_BROADCAST) {
     DWORD each = timeoutMs == INFINITE ? kCrossProcessSendLimitMs : timeoutMs;
-    for (auto& w : UserStation::Get().Windows(true, false)) {
+    for (auto& w : UserStation::The().Windows(true, false)) {
       LRESULT ignored;
       SendImpl(w.hwnd, msg, wParam, lParam, unicode, flags, each, &ignored);
     }
@@ -519,13 +711,21 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
     return true;
   }
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+  if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
   return SendRemote(info, msg, wParam, lParam, unicode, flags, timeoutMs, result);
 }
 
 int QueueWakeFd() { return ThreadQueue::Current()->WakeFd(); }
 
 int NextTimerDueMs() { return TimerDue(*ThreadQueue::Current()); }
+
+namespace {
+std::atomic<PreTranslateHook> gPreTranslate{nullptr};
+}  // namespace
+
+void SetPreTranslateHook(PreTranslateHook hook) { gPreTranslate.store(hook); }
+
+bool MessageFromOtherProcess() { return ThreadQueue::Current()->foreignDepth > 0; }
 
 bool ProcessPendingMessages(int budget, int* exitCode) {
   auto q = ThreadQueue::Current();
@@ -536,6 +736,12 @@ bool ProcessPendingMessages(int budget, int* exitCode) {
     if (msg.message == WM_QUIT) {
       if (exitCode) *exitCode = static_cast<int>(msg.wParam);
       return false;
+    }
+    if (PreTranslateHook hook = gPreTranslate.load()) {
+      // The filter may run a nested loop; what it handles from another process is still marked as such.
+      const bool foreign = q->lastRetrievedForeign;
+      ForeignScope scope(*q, foreign);
+      if (hook(&msg)) continue;
     }
     TranslateMessage(&msg);
     DispatchImpl(&msg, false);
@@ -635,7 +841,8 @@ BOOL TranslateMessage(const MSG* msg) {
   auto q = ThreadQueue::Current();
   char16_t chars[4];
   int n;
-  if (msg->wParam == VK_PACKET) {
+  if (msg->wParam == VK_PACKET || ((static_cast<uint64_t>(msg->lParam) >> 48) & 1)) {
+    // The character rides with the key (injected Unicode input, or the toolkit's own text for the key).
     chars[0] = static_cast<char16_t>((static_cast<uint64_t>(msg->lParam) >> 32) & 0xFFFF);
     n = chars[0] ? 1 : 0;
   } else {
@@ -771,7 +978,7 @@ UINT RegisterImpl(std::u16string name) {
     auto it = cache->find(key);
     if (it != cache->end()) return it->second;
   }
-  UINT id = UserStation::Get().RegisterMessage(name);
+  UINT id = UserStation::The().RegisterMessage(name);
   if (!id) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), 0;
   std::lock_guard<std::mutex> lock(mutex);
   (*cache)[key] = id;

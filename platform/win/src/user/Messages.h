@@ -2,8 +2,10 @@
 // processes, and timers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "ThreadQueue.h"
 #include "Window.h"
@@ -17,7 +19,23 @@ void HandleSentItem(SentItem& item);
 // Handles all sent items waiting for the calling thread. Returns true when any was handled.
 bool HandlePendingSent(ThreadQueue& q);
 void RemoveTimersOfWindow(HWND hwnd);
-// Whether a message carries a pointer that cannot leave the process.
+// How a message's parameters cross to another process.
+enum class CrossForm : uint8_t {
+  Integers,        // wParam and lParam are integers and cross as they are
+  Refused,         // they hold addresses that are not copied: sending to another process fails
+  NullOnly,        // lParam is an optional address: crosses only when it is null
+  CopyData,        // WM_COPYDATA: the COPYDATASTRUCT and its bytes are copied
+  TextIn,          // lParam is a string the receiver reads (WM_SETTEXT, EM_REPLACESEL ...)
+  TextOut,         // WM_GETTEXT: wParam characters of room at lParam, copied back
+  SelectionOut,    // EM_GETSEL, CB_GETEDITSEL: two optional DWORDs written by the receiver, copied back
+  ItemTextOut,     // LB_GETTEXT, CB_GETLBTEXT: the item wParam's text, copied back to lParam
+  ItemTextLength,  // LB_GETTEXTLEN, CB_GETLBTEXTLEN: answered in the sender's own encoding
+  RectInOut,       // WM_SIZING, WM_MOVING: a RECT read and written by the receiver, copied both ways
+};
+// `targetClass` is the class of the receiving window: messages above WM_USER hold addresses only for the
+// classes that define them (rich edit, list view, tree view, header, tab).
+CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass);
+// Whether a system message (below WM_USER) carries a pointer, so that it cannot be posted.
 bool CarriesPointer(UINT msg);
 // SendMessage and SendMessageTimeout: false on failure or time-out (last error set).
 bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, UINT flags, DWORD timeoutMs,

@@ -101,7 +101,7 @@ struct Messenger::Connection {
   }
 };
 
-Messenger& Messenger::Get() {
+Messenger& Messenger::The() {
   static Messenger* m = new Messenger;  // never destroyed: stopped by the exit handler
   return *m;
 }
@@ -112,8 +112,8 @@ std::string Messenger::SocketPath(pid_t pid) const {
 
 namespace {
 void StopAtExit() {
-  Messenger::Get().Stop();
-  UserStation::Get().UnregisterProcess();
+  Messenger::The().Stop();
+  UserStation::The().UnregisterProcess();
 }
 
 }  // namespace
@@ -342,7 +342,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       } else {
         q = ThreadQueue::Find(m.tid);
       }
-      if (q) q->PushPosted(msg);
+      if (q) q->PushPosted(msg, false, true);
       return;
     }
     case FrameType::Send: {
@@ -362,8 +362,9 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       std::shared_ptr<ThreadQueue> q;
       auto w = FindLocalWindow(MakeHwnd(m.hwnd));
       if (w) q = w->queue.lock();
-      const bool marshalled = m.msg == WM_COPYDATA || m.msg == WM_SETTEXT || m.msg == WM_GETTEXT;
-      if (!q || (CarriesPointer(m.msg) && !marshalled)) {
+      const CrossForm form =
+          CrossProcessForm(m.msg, w && w->cls ? std::u16string_view(w->cls->name) : std::u16string_view());
+      if (!q || form == CrossForm::Refused || (form == CrossForm::NullOnly && m.lParam != 0)) {
         reply(2, 0, {});
         return;
       }

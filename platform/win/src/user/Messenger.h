@@ -56,7 +56,7 @@ struct WireEvent {
 
 class Messenger {
  public:
-  static Messenger& Get();
+  static Messenger& The();
   // Starts the service (listening socket and thread) when it is not running; false when it cannot.
   bool Start();
   bool Running() const { return running_.load(); }

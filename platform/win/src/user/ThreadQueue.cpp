@@ -19,11 +19,13 @@ namespace {
 constexpr size_t kMaxPosted = 10000;
 
 struct QueueTable {
+  static QueueTable& The();
+
   std::mutex mutex;
   std::unordered_map<pid_t, std::weak_ptr<ThreadQueue>> queues;
 };
 
-QueueTable& Table() {
+QueueTable& QueueTable::The() {
   static QueueTable* t = new QueueTable;
   return *t;
 }
@@ -35,10 +37,10 @@ struct CurrentHolder {
     if (!queue) return;
     pid_t tid = queue->Tid();
     DestroyThreadWindows(tid);
-    HookTable::Get().ThreadEnded(tid);
+    HookTable::The().ThreadEnded(tid);
     queue->Shutdown();
-    std::lock_guard<std::mutex> lock(Table().mutex);
-    Table().queues.erase(tid);
+    std::lock_guard<std::mutex> lock(QueueTable::The().mutex);
+    QueueTable::The().queues.erase(tid);
   }
 };
 
@@ -63,8 +65,8 @@ std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
   if (!tCurrent.queue) {
     auto q = std::make_shared<ThreadQueue>(CurrentTid());
     {
-      std::lock_guard<std::mutex> lock(Table().mutex);
-      Table().queues[q->Tid()] = q;
+      std::lock_guard<std::mutex> lock(QueueTable::The().mutex);
+      QueueTable::The().queues[q->Tid()] = q;
     }
     tCurrent.queue = q;
   }
@@ -73,15 +75,15 @@ std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
 
 std::shared_ptr<ThreadQueue> ThreadQueue::Find(pid_t tid) {
   if (tCurrent.queue && tCurrent.queue->Tid() == tid) return tCurrent.queue;
-  std::lock_guard<std::mutex> lock(Table().mutex);
-  auto it = Table().queues.find(tid);
-  return it == Table().queues.end() ? nullptr : it->second.lock();
+  std::lock_guard<std::mutex> lock(QueueTable::The().mutex);
+  auto it = QueueTable::The().queues.find(tid);
+  return it == QueueTable::The().queues.end() ? nullptr : it->second.lock();
 }
 
 std::vector<std::shared_ptr<ThreadQueue>> ThreadQueue::All() {
   std::vector<std::shared_ptr<ThreadQueue>> out;
-  std::lock_guard<std::mutex> lock(Table().mutex);
-  for (auto& [tid, weak] : Table().queues) {
+  std::lock_guard<std::mutex> lock(QueueTable::The().mutex);
+  for (auto& [tid, weak] : QueueTable::The().queues) {
     if (auto q = weak.lock()) out.push_back(std::move(q));
   }
   return out;
@@ -100,7 +102,7 @@ bool ThreadQueue::PushSent(std::shared_ptr<SentItem> item) {
   return true;
 }
 
-bool ThreadQueue::PushPosted(const MSG& msg, bool front) {
+bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (!alive) return false;
@@ -108,10 +110,13 @@ bool ThreadQueue::PushPosted(const MSG& msg, bool front) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return false;
     }
+    PostedMessage m;
+    static_cast<MSG&>(m) = msg;
+    m.foreign = foreign;
     if (front) {
-      posted.push_front(msg);
+      posted.push_front(m);
     } else {
-      posted.push_back(msg);
+      posted.push_back(m);
     }
   }
   Wake();

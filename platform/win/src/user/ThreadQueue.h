@@ -71,6 +71,11 @@ struct Caret {
   int hideCount = 1;
 };
 
+// A posted message, and whether it came from another process.
+struct PostedMessage : MSG {
+  bool foreign = false;
+};
+
 class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
  public:
   explicit ThreadQueue(pid_t tid);
@@ -85,7 +90,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   int WakeFd() const { return efd_; }
 
   bool PushSent(std::shared_ptr<SentItem> item);
-  bool PushPosted(const MSG& msg, bool front = false);
+  bool PushPosted(const MSG& msg, bool front = false, bool foreign = false);
   bool PushInput(const InputItem& item);
   void PostQuit(int code);
   void Wake();
@@ -98,7 +103,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 
   std::mutex mutex;
   std::deque<std::shared_ptr<SentItem>> sent;
-  std::deque<MSG> posted;
+  std::deque<PostedMessage> posted;
   std::deque<InputItem> input;
   bool quit = false;
   int quitCode = 0;
@@ -114,6 +119,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   HWND active = nullptr;
   Caret caret;
   int inSend = 0;
+  MSG lastRetrieved{};                // the last message taken from the queue, and whether it came from
+  bool lastRetrievedForeign = false;  // another process
+  int foreignDepth = 0;               // > 0 while a message of another process is being handled
   DWORD lastMessageTime = 0;
   std::atomic<uint64_t> lastPump{0};
   std::vector<std::pair<HHOOK, int>> hookChainStack;  // see HookTable

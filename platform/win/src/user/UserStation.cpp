@@ -1,13 +1,20 @@
 // The station's shared tables of the window layer: one file in the volatile folder, mapped by every process
 // of the station, guarded by a robust process-shared mutex (a process that dies holding it does not block
 // the others).
+//
+// Any process of the station can write the file, so nothing read from it is trusted: counts and lengths are
+// clamped before use, a cut file is restored by the mapping guard, and tables whose header or lock is not
+// what this build wrote are laid out again (see Lock). After that, each process registers itself again at
+// its next call.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -16,13 +23,14 @@
 
 #include "UserStation.h"
 #include "UserCommon.h"
+#include "GuardedMapping.h"
 #include "win/station.h"
 
 namespace zelora::win::user {
 namespace {
 
 constexpr uint32_t kMagic = 0x5A55534Du;  // "ZUSM"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 struct ProcessRecord {
   uint32_t inUse;
@@ -94,6 +102,7 @@ struct ClipboardRecord {
 struct UserStation::Shared {
   uint32_t magic;
   uint32_t version;
+  uint64_t epoch;  // counts the times the tables were laid out again
   pthread_mutex_t mutex;
   uint64_t serial;
   std::atomic<uint32_t> hookGen;
@@ -107,6 +116,12 @@ struct UserStation::Shared {
   HookRecord hooks[kMaxHooks];
   AtomRecord atoms[kMaxAtoms];
   WindowRecord windows[kMaxWindows];
+};
+
+// Copies of this process's own records, put back should the tables be laid out again.
+struct UserStation::OwnRecords {
+  std::map<uint32_t, WindowRecord> windows;  // by slot
+  std::map<uint32_t, HookRecord> hooks;      // by id
 };
 
 namespace {
@@ -137,59 +152,158 @@ bool DecodeHwnd(uint32_t h, uint32_t* slot, uint16_t* gen) {
 
 }  // namespace
 
-UserStation& UserStation::Get() {
+UserStation& UserStation::The() {
   static UserStation* s = new UserStation;  // never destroyed: used from exit handlers
   return *s;
 }
 
-UserStation::UserStation() {
+UserStation::UserStation() : own_(new OwnRecords) {
   std::string path = station::VolatileDir() + "/" + station::VolatileName("user", "tables");
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) {
     fprintf(stderr, "zelora: cannot open the window tables %s: %s\n", path.c_str(), strerror(errno));
     abort();
   }
-  flock(fd, LOCK_EX);
   struct stat st;
-  fstat(fd, &st);
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    station::Refuse(path, "the window tables are not a private file of this user");
+  }
+  flock(fd_, LOCK_EX);
   const size_t size = sizeof(Shared);
-  bool fresh = static_cast<size_t>(st.st_size) < size;
-  if (fresh && ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  // The file only ever grows here; should another process cut it, the mapping guard grows it back.
+  if (static_cast<size_t>(st.st_size) < size && ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     fprintf(stderr, "zelora: cannot size the window tables: %s\n", strerror(errno));
     abort();
   }
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (p == MAP_FAILED) {
     fprintf(stderr, "zelora: cannot map the window tables: %s\n", strerror(errno));
     abort();
   }
+  detail::GuardMapping(p, size, fd_, 0);
   shared_ = static_cast<Shared*>(p);
-  if (shared_->magic != kMagic || shared_->version != kVersion) {
-    // A new (all-zero) file, or one left by another build: start over.
-    if (shared_->magic != 0) std::memset(static_cast<void*>(shared_), 0, size);
-    pthread_mutexattr_t a;
-    pthread_mutexattr_init(&a);
-    pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
-    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
-    pthread_mutex_init(&shared_->mutex, &a);
-    pthread_mutexattr_destroy(&a);
-    shared_->serial = 1;
-    shared_->nextHookId = 1;
-    shared_->version = kVersion;
-    shared_->magic = kMagic;
-  }
-  flock(fd, LOCK_UN);
-  close(fd);
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+  pthread_mutex_t model;
+  pthread_mutex_init(&model, &a);
+  pthread_mutexattr_destroy(&a);
+  mutexKind_ = model.__data.__kind;
+  pthread_mutex_destroy(&model);
+  if (!SaneLocked()) LayOutLocked();
+  epoch_ = shared_->epoch;
+  flock(fd_, LOCK_UN);
   startTime_ = ProcessStartTime(getpid());
 }
 
-UserStation::Lock::Lock(UserStation& s) : station_(s) {
-  int r = pthread_mutex_lock(&s.shared_->mutex);
-  if (r == EOWNERDEAD) {
-    // The owner died in the middle of an update. Records are written field by field with the in-use mark
-    // last, so the tables stay readable; dead entries are reaped by the next scan.
-    pthread_mutex_consistent(&s.shared_->mutex);
+bool UserStation::SaneLocked() const {
+  return shared_->magic == kMagic && shared_->version == kVersion && shared_->mutex.__data.__kind == mutexKind_;
+}
+
+void UserStation::LayOutLocked() {
+  // A new (all-zero) file, one left by another build, or one that was damaged: start over.
+  const uint64_t epoch = shared_->epoch;
+  std::memset(static_cast<void*>(shared_), 0, sizeof(Shared));
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+  pthread_mutex_init(&shared_->mutex, &a);
+  pthread_mutexattr_destroy(&a);
+  // Differs from every earlier lay-out even when the old value was garbage: each process compares it with the
+  // one it saw last to learn that its records must be put back.
+  const uint64_t now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  shared_->epoch = ((epoch + 1) ^ (now << 20) ^ static_cast<uint64_t>(getpid())) | 1;
+  shared_->serial = 1;
+  shared_->nextHookId = 1;
+  shared_->version = kVersion;
+  shared_->magic = kMagic;
+}
+
+void UserStation::Repair(bool lockIsGarbage) {
+  flock(fd_, LOCK_EX);
+  if (lockIsGarbage || !SaneLocked()) {
+    fprintf(stderr, "zelora: the window tables were damaged; they are laid out again\n");
+    LayOutLocked();
   }
+  flock(fd_, LOCK_UN);
+}
+
+namespace {
+// Whether the lock word of a held robust mutex names a thread that exists (a garbled word names none).
+bool HolderExists(const pthread_mutex_t& m) {
+  const int tid = m.__data.__lock & 0x3FFFFFFF;  // the owner's thread id, as the kernel's robust lists keep it
+  if (tid <= 0) return false;
+  char path[48];
+  snprintf(path, sizeof path, "/proc/%d", tid);
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+}  // namespace
+
+UserStation::Lock::Lock(UserStation& s) : station_(s) {
+  for (;;) {
+    if (!s.SaneLocked()) s.Repair(false);
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += 1;
+    int r = pthread_mutex_timedlock(&s.shared_->mutex, &deadline);
+    if (r == EOWNERDEAD) {
+      // The owner died in the middle of an update. Records are written field by field with the in-use mark
+      // last, so the tables stay readable; dead entries are reaped by the next scan.
+      pthread_mutex_consistent(&s.shared_->mutex);
+      r = 0;
+    }
+    if (r == 0) {
+      if (s.SaneLocked()) break;
+      pthread_mutex_unlock(&s.shared_->mutex);
+      continue;
+    }
+    // A long wait is fine while a live thread holds the lock; a lock word that names no thread, or that the
+    // library rejects, was written by something else and would block every process for good.
+    if (r == ETIMEDOUT && HolderExists(s.shared_->mutex)) continue;
+    s.Repair(true);
+  }
+  if (s.shared_->epoch != s.epoch_) {
+    s.epoch_ = s.shared_->epoch;
+    s.RestoreOwnLocked();
+  }
+}
+
+void UserStation::RestoreOwnLocked() {
+  // The tables were laid out again: this process puts back its own record, windows and hooks, with the same
+  // handles and ids, from the copies it keeps.
+  processSlot_ = -1;
+  if (own_->windows.empty() && own_->hooks.empty()) return;
+  for (uint32_t i = 0; i < kMaxProcesses; ++i) {
+    ProcessRecord& p = shared_->processes[i];
+    if (p.inUse) continue;
+    p.pid = getpid();
+    p.startTime = startTime_;
+    p.inUse = 1;
+    processSlot_ = static_cast<int32_t>(i);
+    break;
+  }
+  const uint32_t process = static_cast<uint32_t>(processSlot_.load());
+  for (auto& [slot, record] : own_->windows) {
+    record.process = process;
+    shared_->windows[slot] = record;
+    shared_->windowHigh = std::max(WindowHighLocked(), slot + 1);
+    shared_->serial = std::max(shared_->serial, record.zorder + 1);
+  }
+  uint32_t next = 0;
+  for (auto& [id, record] : own_->hooks) {
+    for (HookRecord& h : shared_->hooks) {
+      if (h.inUse) continue;
+      record.process = process;
+      h = record;
+      next = std::max(next, id + 1);
+      break;
+    }
+  }
+  if (next > shared_->nextHookId) shared_->nextHookId = next;
+  shared_->hookGen.fetch_add(1);
 }
 
 UserStation::Lock::~Lock() { pthread_mutex_unlock(&station_.shared_->mutex); }
@@ -223,7 +337,7 @@ void UserStation::UnregisterProcess() {
 void UserStation::FreeProcessLocked(uint32_t slot) {
   ProcessRecord& p = shared_->processes[slot];
   const int32_t pid = p.pid;
-  for (uint32_t i = 0; i < shared_->windowHigh; ++i) {
+  for (uint32_t i = 0; i < WindowHighLocked(); ++i) {
     WindowRecord& w = shared_->windows[i];
     if (w.inUse && w.pid == pid) w.inUse = 0;
   }
@@ -236,6 +350,10 @@ void UserStation::FreeProcessLocked(uint32_t slot) {
   }
   if (hooksChanged) shared_->hookGen.fetch_add(1);
   if (shared_->foreground.pid == pid) shared_->foreground = ForegroundRecord{};
+  if (pid == getpid()) {
+    own_->windows.clear();
+    own_->hooks.clear();
+  }
   if (shared_->clipboard.openPid == pid) {
     shared_->clipboard.openPid = 0;
     shared_->clipboard.openTid = 0;
@@ -250,12 +368,15 @@ void UserStation::ReapDead() {
   ReapDeadLocked();
 }
 
+uint32_t UserStation::WindowHighLocked() const { return std::min(shared_->windowHigh, kMaxWindows); }
+
 void UserStation::ReapDeadLocked() {
   for (uint32_t i = 0; i < kMaxProcesses; ++i) {
     ProcessRecord& p = shared_->processes[i];
     if (p.inUse && !ProcessAlive(p.pid, p.startTime)) FreeProcessLocked(i);
   }
   // Hooks or windows of processes that never registered (should not happen) are dropped too.
+  shared_->windowHigh = WindowHighLocked();
   while (shared_->windowHigh > 0 && !shared_->windows[shared_->windowHigh - 1].inUse) --shared_->windowHigh;
 }
 
@@ -267,6 +388,7 @@ uint64_t UserStation::NextSerial() {
 HWND UserStation::AllocWindow(const WindowInfo& info) {
   if (!RegisterProcess()) return nullptr;
   Lock lock(*this);
+  shared_->windowHigh = WindowHighLocked();
   uint32_t slot = kMaxWindows;
   for (uint32_t i = 0; i < shared_->windowHigh; ++i) {
     if (!shared_->windows[i].inUse) {
@@ -307,6 +429,7 @@ HWND UserStation::AllocWindow(const WindowInfo& info) {
   SetName(w.title, &w.titleLen, info.title, kNameChars);
   w.titleFull = info.titleLength;
   w.inUse = 1;
+  own_->windows[slot] = w;
   return MakeHwnd(EncodeHwnd(slot, gen));
 }
 
@@ -324,6 +447,7 @@ void UserStation::UpdateWindow(const WindowInfo& info) {
   w.id = info.id;
   SetName(w.title, &w.titleLen, info.title, kNameChars);
   w.titleFull = info.titleLength;
+  if (auto own = own_->windows.find(slot); own != own_->windows.end()) own->second = w;
 }
 
 void UserStation::FreeWindow(HWND hwnd) {
@@ -333,6 +457,7 @@ void UserStation::FreeWindow(HWND hwnd) {
   Lock lock(*this);
   WindowRecord& w = shared_->windows[slot];
   if (w.inUse && w.gen == gen) w.inUse = 0;
+  if (auto own = own_->windows.find(slot); own != own_->windows.end() && own->second.gen == gen) own_->windows.erase(own);
   if (shared_->foreground.hwnd == HandleValue(hwnd)) shared_->foreground = ForegroundRecord{};
 }
 
@@ -350,8 +475,8 @@ WindowInfo ToInfo(const WindowRecord& w, uint32_t slot) {
   i.messageOnly = w.messageOnly != 0;
   i.serial = w.serial;
   i.zorder = w.zorder;
-  i.className.assign(w.cls, w.classLen);
-  i.title.assign(w.title, w.titleLen);
+  i.className.assign(w.cls, std::min<uint32_t>(w.classLen, kNameChars - 1));
+  i.title.assign(w.title, std::min<uint32_t>(w.titleLen, kNameChars - 1));
   i.titleLength = w.titleFull;
   return i;
 }
@@ -409,7 +534,7 @@ std::vector<WindowInfo> UserStation::Windows(bool topLevelOnly, bool messageOnly
   {
     Lock lock(*this);
     ReapDeadLocked();
-    for (uint32_t i = 0; i < shared_->windowHigh; ++i) {
+    for (uint32_t i = 0; i < WindowHighLocked(); ++i) {
       const WindowRecord& w = shared_->windows[i];
       if (!w.inUse) continue;
       if (topLevelOnly && w.parent != 0) continue;
@@ -430,6 +555,9 @@ void UserStation::BringToTop(HWND hwnd) {
   Lock lock(*this);
   WindowRecord& w = shared_->windows[slot];
   if (w.inUse && w.gen == gen) w.zorder = shared_->serial++;
+  if (auto own = own_->windows.find(slot); own != own_->windows.end() && own->second.gen == gen) {
+    own->second.zorder = w.zorder;
+  }
 }
 
 UINT UserStation::RegisterMessage(std::u16string_view name) {
@@ -438,7 +566,7 @@ UINT UserStation::RegisterMessage(std::u16string_view name) {
   std::u16string_view key = name.substr(0, n);
   for (uint32_t i = 0; i < shared_->atomCount && i < kMaxAtoms; ++i) {
     const AtomRecord& a = shared_->atoms[i];
-    if (EqualNoCase(std::u16string_view(a.name, a.len), key)) return 0xC000 + i;
+    if (EqualNoCase(std::u16string_view(a.name, std::min<size_t>(a.len, kNameChars - 2)), key)) return 0xC000 + i;
   }
   if (shared_->atomCount >= kMaxAtoms) return 0;
   AtomRecord& a = shared_->atoms[shared_->atomCount];
@@ -475,6 +603,7 @@ uint32_t UserStation::AddHook(const HookInfo& info) {
     CopyPath(h.module, info.modulePath, kModulePathBytes);
     CopyPath(h.symbol, info.symbol, kSymbolBytes);
     h.inUse = 1;
+    own_->hooks[h.id] = h;
     shared_->hookGen.fetch_add(1);
     return h.id;
   }
@@ -486,6 +615,7 @@ bool UserStation::RemoveHook(uint32_t id, pid_t pid) {
   for (HookRecord& h : shared_->hooks) {
     if (h.inUse && h.id == id && h.pid == pid) {
       h.inUse = 0;
+      if (pid == getpid()) own_->hooks.erase(id);
       shared_->hookGen.fetch_add(1);
       return true;
     }
@@ -499,6 +629,7 @@ void UserStation::RemoveHooksOfThread(pid_t pid, pid_t tid) {
   for (HookRecord& h : shared_->hooks) {
     if (h.inUse && h.pid == pid && h.tid == tid) {
       h.inUse = 0;
+      if (pid == getpid()) own_->hooks.erase(h.id);
       changed = true;
     }
   }
@@ -528,8 +659,8 @@ std::vector<HookInfo> UserStation::Hooks() {
     i.eventMin = h.eventMin;
     i.eventMax = h.eventMax;
     i.flags = h.flags;
-    i.modulePath = h.module;
-    i.symbol = h.symbol;
+    i.modulePath.assign(h.module, strnlen(h.module, kModulePathBytes));
+    i.symbol.assign(h.symbol, strnlen(h.symbol, kSymbolBytes));
     i.offset = h.offset;
     i.fileDev = h.fileDev;
     i.fileIno = h.fileIno;

@@ -2,6 +2,7 @@
 // hooks, the foreground thread's state, the key state and the clipboard's bookkeeping.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -71,7 +72,7 @@ struct ForegroundInfo {
 
 class UserStation {
  public:
-  static UserStation& Get();
+  static UserStation& The();
 
   // Registers this process (once); false when the table is full or unusable.
   bool RegisterProcess();
@@ -139,8 +140,20 @@ class UserStation {
   UserStation();
   void ReapDeadLocked();
   void FreeProcessLocked(uint32_t slot);
+  uint32_t WindowHighLocked() const;
+  // Whether the header and the lock are what this build lays out; LayOutLocked starts the tables over. Both
+  // are called with the file's flock held (or before anyone else can see it).
+  bool SaneLocked() const;
+  void LayOutLocked();
+  void Repair(bool lockIsGarbage);
+  void RestoreOwnLocked();
+  struct OwnRecords;
+  OwnRecords* own_;  // guarded by the station lock
   Shared* shared_ = nullptr;
-  int32_t processSlot_ = -1;
+  int fd_ = -1;
+  int mutexKind_ = 0;
+  std::atomic<uint64_t> epoch_{0};
+  std::atomic<int32_t> processSlot_{-1};
   uint64_t startTime_ = 0;
   std::mutex localMutex_;
   friend class Lock;

@@ -12,6 +12,7 @@
 #include "UserCommon.h"
 #include "UserStation.h"
 #include "WindowClass.h"
+#include "win/display.h"
 #include "win/text.h"
 
 using namespace zelora::win;
@@ -19,13 +20,13 @@ using namespace zelora::win::user;
 
 namespace zelora::win::user {
 
-Registry& Windows() {
-  static Registry* r = new Registry;  // never destroyed: windows may be looked up from exit handlers
+WindowTable& WindowTable::The() {
+  static WindowTable* r = new WindowTable;  // never destroyed: windows may be looked up from exit handlers
   return *r;
 }
 
 std::shared_ptr<Window> FindLocalWindow(HWND hwnd) {
-  Registry& r = Windows();
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   auto it = r.windows.find(HandleValue(hwnd));
   if (it == r.windows.end() || it->second->destroyed) return nullptr;
@@ -42,14 +43,14 @@ void PublishWindow(const Window& w) {
   info.id = w.id;
   info.title = w.text.substr(0, kNameChars - 1);
   info.titleLength = static_cast<uint32_t>(w.text.size());
-  UserStation::Get().UpdateWindow(info);
+  UserStation::The().UpdateWindow(info);
 }
 
 HWND RootOf(HWND hwnd) {
   HWND cur = hwnd;
   for (int guard = 0; guard < 1000; ++guard) {
     WindowInfo info;
-    if (!UserStation::Get().LookupWindow(cur, &info) || !info.parent) return cur;
+    if (!UserStation::The().LookupWindow(cur, &info) || !info.parent) return cur;
     cur = info.parent;
   }
   return cur;
@@ -67,15 +68,15 @@ void DestroyThreadWindows(pid_t tid) {
   // be callable.
   std::vector<std::shared_ptr<Window>> mine;
   {
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     for (auto& [h, w] : r.windows) {
       if (w->tid == tid) mine.push_back(w);
     }
   }
   for (auto& w : mine) {
-    UserStation::Get().FreeWindow(w->hwnd);
-    Registry& r = Windows();
+    UserStation::The().FreeWindow(w->hwnd);
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     w->destroyed = true;
     r.windows.erase(HandleValue(w->hwnd));
@@ -104,7 +105,7 @@ std::vector<std::shared_ptr<Window>> LocalChildren(const Window& w) {
 void Unlink(const std::shared_ptr<Window>& w) {
   if (!w->parent) return;
   if (auto p = FindLocalWindow(w->parent)) {
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     p->children.erase(std::remove(p->children.begin(), p->children.end(), w->hwnd), p->children.end());
   }
@@ -131,8 +132,8 @@ void Forget(const std::shared_ptr<Window>& w, bool notify) {
       if (changed) PublishThreadState(*q);
     }
   }
-  UserStation::Get().FreeWindow(w->hwnd);
-  Registry& r = Windows();
+  UserStation::The().FreeWindow(w->hwnd);
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   w->destroyed = true;
   if (w->cls) --w->cls->windows;
@@ -144,7 +145,7 @@ void DestroyTree(const std::shared_ptr<Window>& w) {
   // Owned top-level windows go first.
   std::vector<std::shared_ptr<Window>> owned;
   {
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     for (auto& [h, o] : r.windows) {
       if (o->owner == w->hwnd && !o->destroying && o->tid == w->tid) owned.push_back(o);
@@ -221,14 +222,14 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
   info.id = w->id;
   info.messageOnly = w->messageOnly;
   info.className = cls->name;
-  HWND hwnd = UserStation::Get().AllocWindow(info);
+  HWND hwnd = UserStation::The().AllocWindow(info);
   if (!hwnd) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   w->hwnd = hwnd;
   {
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     r.windows[HandleValue(hwnd)] = w;
     ++cls->windows;
@@ -275,13 +276,13 @@ bool ReadText(HWND hwnd, std::u16string* out) {
       *out = std::move(buf);
       return true;
     }
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     *out = w->text;
     return true;
   }
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+  if (!UserStation::The().LookupWindow(hwnd, &info)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
@@ -305,7 +306,7 @@ bool MatchName(const WindowInfo& w, const std::u16string* cls, const std::u16str
 
 HWND FindImpl(HWND parent, HWND after, const std::u16string* cls, const std::u16string* title) {
   std::vector<WindowInfo> candidates;
-  UserStation& st = UserStation::Get();
+  UserStation& st = UserStation::The();
   if (!parent || parent == MakeHwnd(kDesktopHandle)) {
     candidates = st.Windows(true, false);
   } else if (parent == HWND_MESSAGE) {
@@ -341,12 +342,12 @@ HWND FindImpl(HWND parent, HWND after, const std::u16string* cls, const std::u16
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> out;
   if (auto p = FindLocalWindow(parent)) {
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     return p->children;
   }
   std::vector<WindowInfo> all;
-  for (auto& w : UserStation::Get().Windows(false, false)) {
+  for (auto& w : UserStation::The().Windows(false, false)) {
     if (w.parent == parent) all.push_back(w);
   }
   std::sort(all.begin(), all.end(), [](const WindowInfo& a, const WindowInfo& b) { return a.serial < b.serial; });
@@ -356,10 +357,10 @@ std::vector<HWND> ChildrenOf(HWND parent) {
 
 std::vector<HWND> SiblingsOf(HWND hwnd) {
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) return {};
+  if (!UserStation::The().LookupWindow(hwnd, &info)) return {};
   if (info.parent) return ChildrenOf(info.parent);
   std::vector<HWND> out;
-  for (auto& w : UserStation::Get().Windows(true, info.messageOnly)) out.push_back(w.hwnd);
+  for (auto& w : UserStation::The().Windows(true, info.messageOnly)) out.push_back(w.hwnd);
   return out;
 }
 
@@ -385,7 +386,7 @@ LONG_PTR GetLong(HWND hwnd, int index, bool unicode, size_t width = sizeof(LONG)
   auto w = FindLocalWindow(hwnd);
   if (!w) {
     WindowInfo info;
-    if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+    if (!UserStation::The().LookupWindow(hwnd, &info)) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return 0;
     }
@@ -397,7 +398,7 @@ LONG_PTR GetLong(HWND hwnd, int index, bool unicode, size_t width = sizeof(LONG)
       default: SetLastError(ERROR_ACCESS_DENIED); return 0;
     }
   }
-  Registry& r = Windows();
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   switch (index) {
     case GWL_STYLE: return static_cast<LONG>(w->style);
@@ -430,7 +431,7 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, bool unicode, size_t widt
   bool publish = false;
   DWORD oldStyle = 0, newStyle = 0;
   {
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     switch (index) {
       case GWL_STYLE:
@@ -511,7 +512,7 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) {
   if (!hwnd) return FALSE;
   if (FindLocalWindow(hwnd)) return TRUE;
-  return UserStation::Get().IsValidWindow(hwnd);
+  return UserStation::The().IsValidWindow(hwnd);
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
@@ -588,7 +589,7 @@ HWND GetParent(HWND hwnd) {
     return w->owner;
   }
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+  if (!UserStation::The().LookupWindow(hwnd, &info)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
@@ -607,7 +608,7 @@ HWND SetParent(HWND child, HWND newParent) {
   HWND old = w->parent ? w->parent : MakeHwnd(kDesktopHandle);
   Unlink(w);
   {
-    Registry& r = Windows();
+    WindowTable& r = WindowTable::The();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     w->parent = np ? newParent : nullptr;
     if (np) np->children.insert(np->children.begin(), child);
@@ -626,7 +627,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     }
     case GW_OWNER: {
       WindowInfo info;
-      UserStation::Get().LookupWindow(hwnd, &info);
+      UserStation::The().LookupWindow(hwnd, &info);
       return info.owner;
     }
     case GW_HWNDFIRST:
@@ -652,7 +653,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 
 HWND GetTopWindow(HWND hwnd) {
   if (!hwnd || hwnd == MakeHwnd(kDesktopHandle)) {
-    auto all = UserStation::Get().Windows(true, false);
+    auto all = UserStation::The().Windows(true, false);
     return all.empty() ? nullptr : all.front().hwnd;
   }
   return GetWindow(hwnd, GW_CHILD);
@@ -663,14 +664,14 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   WindowInfo info;
   switch (flags) {
     case GA_PARENT:
-      UserStation::Get().LookupWindow(hwnd, &info);
+      UserStation::The().LookupWindow(hwnd, &info);
       return info.parent ? info.parent : MakeHwnd(kDesktopHandle);
     case GA_ROOT:
       return RootOf(hwnd);
     case GA_ROOTOWNER: {
       HWND cur = RootOf(hwnd);
       for (int guard = 0; guard < 1000; ++guard) {
-        if (!UserStation::Get().LookupWindow(cur, &info) || !info.owner) break;
+        if (!UserStation::The().LookupWindow(cur, &info) || !info.owner) break;
         cur = RootOf(info.owner);
       }
       return cur;
@@ -686,7 +687,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
   WindowInfo info;
   HWND cur = hwnd;
   for (int guard = 0; guard < 1000; ++guard) {
-    if (!UserStation::Get().LookupWindow(cur, &info) || !(info.style & WS_CHILD) || !info.parent) return FALSE;
+    if (!UserStation::The().LookupWindow(cur, &info) || !(info.style & WS_CHILD) || !info.parent) return FALSE;
     if (info.parent == parent) return TRUE;
     cur = info.parent;
   }
@@ -695,7 +696,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
   if (!proc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  for (auto& w : UserStation::Get().Windows(true, false)) {
+  for (auto& w : UserStation::The().Windows(true, false)) {
     if (!proc(w.hwnd, param)) return FALSE;
   }
   return TRUE;
@@ -710,7 +711,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM param) {
   if (!proc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   bool any = false;
-  for (auto& w : UserStation::Get().Windows(true, false)) {
+  for (auto& w : UserStation::The().Windows(true, false)) {
     if (static_cast<DWORD>(w.tid) != threadId) continue;
     any = true;
     if (!proc(w.hwnd, param)) return FALSE;
@@ -739,13 +740,13 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
 
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
   return CopyOut(info.className, buffer, size);
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int size) {
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
   return CopyOut(info.className, buffer, size);
 }
 
@@ -778,7 +779,7 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) { return SetText(hwnd, text ? text 
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   WindowInfo info;
-  if (!UserStation::Get().LookupWindow(hwnd, &info)) {
+  if (!UserStation::The().LookupWindow(hwnd, &info)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     if (processId) *processId = 0;
     return 0;
@@ -817,7 +818,7 @@ HWND GetDlgItem(HWND dialog, int id) {
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   auto w = FindLocalWindow(hwnd);
   if (!w || !rect) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-  Registry& r = Windows();
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   *rect = w->rect;
   return TRUE;
@@ -825,7 +826,9 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   if (!GetWindowRect(hwnd, rect)) return FALSE;
-  *rect = RECT{0, 0, rect->right - rect->left, rect->bottom - rect->top};
+  const RECT in = ClientInsets(hwnd);
+  *rect = RECT{0, 0, std::max<LONG>(0, rect->right - rect->left - in.left - in.right),
+               std::max<LONG>(0, rect->bottom - rect->top - in.top - in.bottom)};
   return TRUE;
 }
 
@@ -835,7 +838,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   RunOnOwner(w, [&] {
     RECT old, now;
     {
-      Registry& r = Windows();
+      WindowTable& r = WindowTable::The();
       std::lock_guard<std::recursive_mutex> lock(r.mutex);
       old = w->rect;
       now = old;
@@ -857,12 +860,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
       }
     }
-    if (!(flags & SWP_NOZORDER) && !w->parent && insertAfter != HWND_BOTTOM) UserStation::Get().BringToTop(hwnd);
+    if (!(flags & SWP_NOZORDER) && !w->parent && insertAfter != HWND_BOTTOM) UserStation::The().BringToTop(hwnd);
     if (old.left != now.left || old.top != now.top) {
       DeliverSent(hwnd, WM_MOVE, 0, MAKELONG(now.left, now.top), true, true);
     }
     if (old.right - old.left != now.right - now.left || old.bottom - old.top != now.bottom - now.top) {
-      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(now.right - now.left, now.bottom - now.top), true, true);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(client.right, client.bottom), true, true);
       RaiseEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);

@@ -39,13 +39,14 @@ struct Window {
 };
 
 // The process's windows and classes.
-struct Registry {
+struct WindowTable {
+  static WindowTable& The();
+
   std::recursive_mutex mutex;
   std::unordered_map<uint32_t, std::shared_ptr<Window>> windows;
   std::vector<std::shared_ptr<WindowClassInfo>> classes;
   ATOM nextAtom = 0xC001;
 };
-Registry& Windows();
 std::shared_ptr<Window> FindLocalWindow(HWND hwnd);
 
 // Publishes the window's current state in the station directory.

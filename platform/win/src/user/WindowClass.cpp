@@ -38,7 +38,7 @@ std::u16string ClassKey(const char* name) {
 }
 
 std::shared_ptr<WindowClassInfo> FindClass(const std::u16string& key) {
-  Registry& r = Windows();
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   for (auto& c : r.classes) {
     if (EqualNoCase(c->name, key)) return c;
@@ -68,7 +68,7 @@ ATOM AddClass(std::shared_ptr<WindowClassInfo> c) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  Registry& r = Windows();
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   for (auto& existing : r.classes) {
     if (EqualNoCase(existing->name, c->name)) {
@@ -137,7 +137,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
 
 namespace {
 BOOL Unregister(const std::u16string& key) {
-  Registry& r = Windows();
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   for (auto it = r.classes.begin(); it != r.classes.end(); ++it) {
     if (EqualNoCase((*it)->name, key)) {
@@ -151,7 +151,7 @@ BOOL Unregister(const std::u16string& key) {
 }
 
 std::shared_ptr<WindowClassInfo> RegisteredClass(const std::u16string& key) {
-  Registry& r = Windows();
+  WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   for (auto& c : r.classes) {
     if (EqualNoCase(c->name, key)) return c;

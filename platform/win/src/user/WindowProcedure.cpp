@@ -26,7 +26,7 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
           if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) text = AnsiToWide(cs->lpszName);
         }
         {
-          Registry& r = Windows();
+          WindowTable& r = WindowTable::The();
           std::lock_guard<std::recursive_mutex> lock(r.mutex);
           w->text = std::move(text);
         }
@@ -41,7 +41,7 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
                                     : FromAnsi(reinterpret_cast<const char*>(lParam));
       bool changed;
       {
-        Registry& r = Windows();
+        WindowTable& r = WindowTable::The();
         std::lock_guard<std::recursive_mutex> lock(r.mutex);
         changed = w->text != text;
         w->text = std::move(text);
@@ -55,7 +55,7 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
       if (!w || !lParam || wParam == 0) return 0;
       std::u16string text;
       {
-        Registry& r = Windows();
+        WindowTable& r = WindowTable::The();
         std::lock_guard<std::recursive_mutex> lock(r.mutex);
         text = w->text;
       }
@@ -66,7 +66,7 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
     case WM_GETTEXTLENGTH: {
       auto w = FindLocalWindow(hwnd);
       if (!w) return 0;
-      Registry& r = Windows();
+      WindowTable& r = WindowTable::The();
       std::lock_guard<std::recursive_mutex> lock(r.mutex);
       return unicode ? static_cast<LRESULT>(w->text.size()) : static_cast<LRESULT>(WideToAnsi(w->text).size());
     }

@@ -15,7 +15,7 @@
 
 namespace zelora::com::typelib {
 
-class TypeLib;
+class TypeLibraryObject;
 
 // Reference types: a library type by index, the virtual-table view of a dual interface, and the two
 // standard interfaces every library refers to.
@@ -30,9 +30,9 @@ std::string FoldName(const std::string& name);
 class TypeInfo final : public ITypeInfo {
  public:
   enum class View { Main, Vtable, Builtin };
-  TypeInfo(TypeLib* lib, int index, View view);
+  TypeInfo(TypeLibraryObject* lib, int index, View view);
   // A standard interface (IUnknown or IDispatch) known by name only.
-  TypeInfo(TypeLib* lib, const GUID& guid, const char* name, HREFTYPE base);
+  TypeInfo(TypeLibraryObject* lib, const GUID& guid, const char* name, HREFTYPE base);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
@@ -69,7 +69,7 @@ class TypeInfo final : public ITypeInfo {
   HRESULT InvokeMember(const MemberDesc& m, void* instance, DISPPARAMS* params, VARIANT* result, UINT* argErr,
                        bool* memberCalled);
 
-  TypeLib* lib_;
+  TypeLibraryObject* lib_;
   int index_;  // in the library, -1 for a standard interface
   View view_;
   GUID builtinGuid_{};
@@ -87,10 +87,10 @@ class TypeInfo final : public ITypeInfo {
   std::unordered_map<std::string, DISPID> byName_;  // folded member name -> DISPID
 };
 
-class TypeLib final : public ITypeLib {
+class TypeLibraryObject final : public ITypeLib {
  public:
-  explicit TypeLib(std::shared_ptr<const LibraryDesc> desc);
-  ~TypeLib();
+  explicit TypeLibraryObject(std::shared_ptr<const LibraryDesc> desc);
+  ~TypeLibraryObject();
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <set>
 
-#include "TypeLibInternal.h"
+#include "TypeLibraryInternal.h"
 #include "win/text.h"
 
 namespace zelora::com::typelib {
@@ -107,9 +107,9 @@ void CheckAndResolve(LibraryDesc& lib) {
   }
 }
 
-// ---- TypeLib ----------------------------------------------------------------------------------------------
+// ---- TypeLibraryObject --------------------------------------------------------------------------------------------
 
-TypeLib::TypeLib(std::shared_ptr<const LibraryDesc> desc) : desc_(std::move(desc)) {
+TypeLibraryObject::TypeLibraryObject(std::shared_ptr<const LibraryDesc> desc) : desc_(std::move(desc)) {
   attr_.guid = desc_->guid;
   attr_.lcid = desc_->lcid;
   attr_.syskind = SYS_WIN32;  // the platform the libraries are declared for
@@ -132,9 +132,9 @@ TypeLib::TypeLib(std::shared_ptr<const LibraryDesc> desc) : desc_(std::move(desc
     if (i) i->Prepare();
 }
 
-TypeLib::~TypeLib() = default;
+TypeLibraryObject::~TypeLibraryObject() = default;
 
-HRESULT TypeLib::QueryInterface(REFIID iid, void** ppv) {
+HRESULT TypeLibraryObject::QueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (iid != IID_IUnknown && iid != IID_ITypeLib) return E_NOINTERFACE;
@@ -143,17 +143,17 @@ HRESULT TypeLib::QueryInterface(REFIID iid, void** ppv) {
   return S_OK;
 }
 
-ULONG TypeLib::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+ULONG TypeLibraryObject::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-ULONG TypeLib::Release() {
+ULONG TypeLibraryObject::Release() {
   ULONG n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (n == 0) delete this;
   return n;
 }
 
-UINT TypeLib::GetTypeInfoCount() { return static_cast<UINT>(desc_->types.size()); }
+UINT TypeLibraryObject::GetTypeInfoCount() { return static_cast<UINT>(desc_->types.size()); }
 
-HRESULT TypeLib::GetTypeInfo(UINT index, ITypeInfo** out) {
+HRESULT TypeLibraryObject::GetTypeInfo(UINT index, ITypeInfo** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (index >= infos_.size()) return TYPE_E_ELEMENTNOTFOUND;
@@ -162,14 +162,14 @@ HRESULT TypeLib::GetTypeInfo(UINT index, ITypeInfo** out) {
   return S_OK;
 }
 
-HRESULT TypeLib::GetTypeInfoType(UINT index, TYPEKIND* out) {
+HRESULT TypeLibraryObject::GetTypeInfoType(UINT index, TYPEKIND* out) {
   if (!out) return E_INVALIDARG;
   if (index >= desc_->types.size()) return TYPE_E_ELEMENTNOTFOUND;
   *out = desc_->types[index].kind;
   return S_OK;
 }
 
-HRESULT TypeLib::GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** out) {
+HRESULT TypeLibraryObject::GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (guid == GUID_NULL) return TYPE_E_ELEMENTNOTFOUND;
@@ -178,18 +178,19 @@ HRESULT TypeLib::GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** out) {
   return TYPE_E_ELEMENTNOTFOUND;
 }
 
-HRESULT TypeLib::GetLibAttr(TLIBATTR** out) {
+HRESULT TypeLibraryObject::GetLibAttr(TLIBATTR** out) {
   if (!out) return E_INVALIDARG;
   *out = &attr_;
   return S_OK;
 }
 
-HRESULT TypeLib::GetTypeComp(ITypeComp** out) {
+HRESULT TypeLibraryObject::GetTypeComp(ITypeComp** out) {
   if (out) *out = nullptr;
   return E_NOTIMPL;
 }
 
-HRESULT TypeLib::GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* helpContext, BSTR* helpFile) {
+HRESULT TypeLibraryObject::GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* helpContext,
+                                            BSTR* helpFile) {
   const std::string* n = &desc_->name;
   const std::string* h = &desc_->help;
   if (index >= 0) {
@@ -204,7 +205,7 @@ HRESULT TypeLib::GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* helpC
   return S_OK;
 }
 
-HRESULT TypeLib::IsName(LPOLESTR name, ULONG, BOOL* found) {
+HRESULT TypeLibraryObject::IsName(LPOLESTR name, ULONG, BOOL* found) {
   if (!name || !found) return E_INVALIDARG;
   *found = FALSE;
   std::string folded = FoldName(std::u16string_view(name));
@@ -226,7 +227,7 @@ HRESULT TypeLib::IsName(LPOLESTR name, ULONG, BOOL* found) {
   return S_OK;
 }
 
-HRESULT TypeLib::FindName(LPOLESTR name, ULONG, ITypeInfo** infos, MEMBERID* ids, USHORT* count) {
+HRESULT TypeLibraryObject::FindName(LPOLESTR name, ULONG, ITypeInfo** infos, MEMBERID* ids, USHORT* count) {
   if (!name || !infos || !ids || !count) return E_INVALIDARG;
   std::string folded = FoldName(std::u16string_view(name));
   USHORT n = 0;
@@ -248,7 +249,7 @@ HRESULT TypeLib::FindName(LPOLESTR name, ULONG, ITypeInfo** infos, MEMBERID* ids
   return S_OK;
 }
 
-TypeInfo* TypeLib::Resolve(HREFTYPE href) {
+TypeInfo* TypeLibraryObject::Resolve(HREFTYPE href) {
   if (href == kHrefIUnknown) return unknownInfo_.get();
   if (href == kHrefIDispatch) return dispatchInfo_.get();
   if (href & kHrefVtableView) {
@@ -258,7 +259,7 @@ TypeInfo* TypeLib::Resolve(HREFTYPE href) {
   return href < infos_.size() ? infos_[href].get() : nullptr;
 }
 
-int TypeLib::IndexOfName(const std::string& name) const {
+int TypeLibraryObject::IndexOfName(const std::string& name) const {
   std::string folded = FoldName(name);
   for (size_t i = 0; i < desc_->types.size(); ++i)
     if (FoldName(desc_->types[i].name) == folded) return static_cast<int>(i);
@@ -274,7 +275,7 @@ HRESULT CreateTypeLib(LibraryDesc desc, ITypeLib** out) {
   *out = nullptr;
   typelib::CheckAndResolve(desc);
   auto shared = std::make_shared<const LibraryDesc>(std::move(desc));
-  auto* lib = new typelib::TypeLib(std::move(shared));
+  auto* lib = new typelib::TypeLibraryObject(std::move(shared));
   lib->AddRef();
   *out = lib;
   return S_OK;

@@ -1,0 +1,511 @@
+#include "dax/model/NodeObject.h"
+
+#include <array>
+
+#include "dax/document/ZelDom.h"
+#include "dax/model/DomException.h"
+#include "dax/model/ElementAttributes.h"
+#include "dax/model/NodeABBR.h"
+#include "dax/model/NodeDD.h"
+#include "dax/model/NodeLI.h"
+#include "dax/model/NodeList.h"
+#include "dax/model/NodeOrdinal.h"
+#include "dax/model/NodeProxy.h"
+#include "dax/model/NodeRUBY.h"
+#include "dax/model/TextNode.h"
+#include "dax/model/ZelTreeWalker.h"
+#include "html/events.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+using zelora::com::ComVariant;
+
+// ---- Event names ------------------------------------------------------------------------------------------
+
+namespace DaxEvent {
+
+const char16_t* NameOf(int bit) {
+  static constexpr const char16_t* kNames[kCount] = {u"onfocus",   u"onblur",    u"onmousedown", u"onmouseup",
+                                                     u"onclick",   u"ondblclick", u"onkeydown",  u"onkeyup",
+                                                     u"onkeypress", u"onmousemove", u"onmouseover", u"onmouseout"};
+  return bit >= 0 && bit < kCount ? kNames[bit] : u"";
+}
+
+long HandlersOf(IHTMLDOMNode* node) {
+  ComPtr<IHTMLElement> element;
+  if (!node || FAILED(node->QueryInterface(element.Out())) || !element) return 0;
+  long mask = 0;
+  for (int bit = 0; bit < kCount; ++bit) {
+    ComVariant value;
+    if (SUCCEEDED(element->getAttribute(ComBstr(NameOf(bit)), 0, value.Out())) && value.vt != VT_NULL &&
+        value.vt != VT_EMPTY)
+      mask |= 1L << bit;
+  }
+  return mask;
+}
+
+}  // namespace DaxEvent
+
+namespace {
+
+// The element that events go to: the node's element, or a text node's parent.
+ComPtr<IHTMLDOMNode> EventTarget(IHTMLDOMNode* node) {
+  ComPtr<IHTMLDOMNode> target(node);
+  if (CNodeSelector::IsTextNode(node)) {
+    target = nullptr;
+    node->get_parentNode(target.Out());
+  }
+  return target;
+}
+
+uint8_t ElementClassOf(long tag) {
+  switch (tag) {
+    case DAX_APPLET: case DAX_EMBED: case DAX_OBJECT: return ELTCLASS_EmbededObject;
+    case DAX_AREA: return ELTCLASS_AREA;
+    case DAX_BUTTON: return ELTCLASS_BUTTON;
+    case DAX_CAPTION: return ELTCLASS_CAPTION;
+    case DAX_DD: return ELTCLASS_DD;
+    case DAX_DL: return ELTCLASS_DL;
+    case DAX_DT: return ELTCLASS_DT;
+    case DAX_FORM: return ELTCLASS_FORM;
+    case DAX_H1: case DAX_H2: case DAX_H3: case DAX_H4: case DAX_H5: case DAX_H6: return ELTCLASS_Heading;
+    case DAX_IMG: return ELTCLASS_IMG;
+    case DAX_LABEL: return ELTCLASS_LABEL;
+    case DAX_LI: return ELTCLASS_LI;
+    case DAX_MAP: return ELTCLASS_MAP;
+    case DAX_OL: return ELTCLASS_OL;
+    case DAX_OPTION: return ELTCLASS_OPTION;
+    case DAX_SELECT: return ELTCLASS_SELECT;
+    case DAX_TABLE: return ELTCLASS_TABLE;
+    case DAX_TD: return ELTCLASS_TD;
+    case DAX_TH: return ELTCLASS_TH;
+    case DAX_TR: return ELTCLASS_TR;
+    case DAX_TEXTAREA: return ELTCLASS_TEXTAREA;
+    case DAX_UL: return ELTCLASS_UL;
+    default: return ELTCLASS_DEFAULT;
+  }
+}
+
+// Which class the factory makes for a tag.
+enum class NodeClass { Base, Text, Multi, Abbr, Ruby, List, Item, Definition };
+
+NodeClass ClassOf(long tag) {
+  switch (tag) {
+    case DAX_ABBR: case DAX_ACRONYM: return NodeClass::Abbr;
+    case DAX_DD: case DAX_DT: return NodeClass::Definition;
+    case DAX_DL: case DAX_OL: case DAX_UL: return NodeClass::List;
+    case DAX_LI: return NodeClass::Item;
+    case DAX_TEXT: return NodeClass::Text;
+    case DAX_RUBY: return NodeClass::Ruby;
+    // The classes of anchors, areas, applets, embedded objects, buttons, field sets, forms, headings, inline
+    // frames, images, inputs, labels, legends, maps, options, option groups, selects, tables, text areas and
+    // rows come with their own node files; until then those tags make a plain node.
+    default: return NodeClass::Base;
+  }
+}
+
+}  // namespace
+
+// ---- Construction and factory -----------------------------------------------------------------------------
+
+CNodeObject::CNodeObject(CNodeSelector* selector) : selector_(selector) {
+  node_ = selector_->GetNode();
+  if (node_) node_->AddRef();
+  disabled_ = selector_->IsDisabled();
+}
+
+CNodeObject::~CNodeObject() {
+  if (node_) node_->Release();
+}
+
+std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
+  const long tag = selector->GetTagEnum();
+  switch (tag >= 1 && tag <= DAX_RUBY ? ClassOf(tag) : NodeClass::Base) {
+    case NodeClass::Text:
+      if (selector->IsInsidePreformatted()) return std::make_unique<CNodeMulti>(selector);
+      return std::make_unique<CTextNode>(selector);
+    case NodeClass::Multi:
+      return std::make_unique<CNodeMulti>(selector);
+    case NodeClass::Abbr:
+      return std::make_unique<CNodeABBR>(selector);
+    case NodeClass::Ruby:
+      return std::make_unique<CNodeRUBY>(selector);
+    case NodeClass::List:
+      return std::make_unique<CNodeList>(selector);
+    case NodeClass::Item:
+      return std::make_unique<CNodeLI>(selector);
+    case NodeClass::Definition:
+      return std::make_unique<CNodeDD>(selector);
+    case NodeClass::Base:
+      break;
+  }
+  return std::make_unique<CNodeObject>(selector);
+}
+
+bool CNodeObject::HasWords(const CDaxString& text) {
+  return text.View().find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
+}
+
+CDaxString CNodeObject::Message(long number) const {
+  CZelDom* dom = GetDom();
+  return dom && dom->GetSettings() ? dom->GetSettings()->GetMessage(number) : CDaxString();
+}
+
+// ---- Defaults ---------------------------------------------------------------------------------------------
+
+CNodeAttributes CNodeObject::GetPhraseAttributes(DAXCTX, long phrase) {
+  if (phrase != 0) DAX_THROW_HERE();
+  return GetAttributes();
+}
+
+CNodeAttributes CNodeObject::GetAttributes() {
+  if (attributesDirty_) ComputeAttributes();
+  CNodeAttributes copy(attributes_);
+  copy.linkHref = CDaxString(attributes_.linkHref.View());
+  copy.linkHref.renderStart = attributes_.linkHref.renderStart;
+  copy.linkHref.renderEnd = attributes_.linkHref.renderEnd;
+  return copy;
+}
+
+long CNodeObject::GetRenderableCount(DAXCTX) { return IsRenderable() ? 1 : 0; }
+
+void CNodeObject::Highlight(long) {
+  if (CZelDom* dom = GetDom()) dom->SetHighlightRange(nullptr);
+}
+
+long CNodeObject::IsActivateable(DAXKEY_COMBO) {
+  if (GetAttributes().Has(CNodeAttributes::kLink)) return 1;
+  return HasEventHandlers() ? 1 : 0;
+}
+
+CDaxString CNodeObject::RenderPhrase(DAXCTX, long) {
+  if (!IsRenderable()) DAX_THROW_HERE();
+  return Render();
+}
+
+CDaxString CNodeObject::WithEventAnnouncement(const CDaxString& text) {
+  CDaxString result;
+  const bool handlers = HasEventHandlers();
+  CZelDom* dom = GetDom();
+  const long announce = dom && dom->GetSettings() ? dom->GetSettings()->GetInt(EVENT_ANNOUNCEMENT) : 0;
+  if (handlers && announce == 2) result += Message(148);
+  const long start = result.GetLength();
+  result += CDaxString(text.View());
+  if (handlers && announce == 1) result += Message(148);
+  result.renderStart = static_cast<USHORT>(start);
+  result.renderEnd = static_cast<USHORT>(start + text.GetLength());
+  return result;
+}
+
+CDaxString CNodeObject::HandlersSuffix() {
+  if (!HasEventHandlers()) return CDaxString();
+  return CDaxString(u"\n") + Message(149);
+}
+
+// ---- Attributes -------------------------------------------------------------------------------------------
+
+void CNodeObject::ApplyTag(CNodeAttributes& record, long tag) {
+  if (tag == DAX_TEXTAREA) record.Set(CNodeAttributes::kMetaText, false);
+  if (CNodeSelector::IsHeadingTagEnum(tag)) record.Set(CNodeAttributes::kHeader, true);
+  if (tag == DAX_DD || tag == DAX_DT || tag == DAX_LI) record.Set(CNodeAttributes::kListItem, true);
+  if (record.eltClass == 0 && tag >= 0 && tag < DAX_TAG_COUNT) record.eltClass = ElementClassOf(tag);
+}
+
+void CNodeObject::ComputeAttributes() {
+  CNodeAttributes record;
+  const long tag = selector_->GetTagEnum();
+  ApplyTag(record, tag);
+  record.Set(CNodeAttributes::kMetaText, !(tag == DAX_TEXT || tag == DAX_IMG || tag == DAX_LI || tag == DAX_AREA));
+  bool interactive = CNodeSelector::IsInteractiveTagEnum(tag) && !selector_->IsAtEnd();
+  const CAncestorStack& ancestors = selector_->GetAncestors();
+  for (long i = ancestors.Size() - 1; i >= 0; --i) {
+    ApplyTag(record, ancestors[i].tag);
+    if (CNodeSelector::IsInteractiveTagEnum(ancestors[i].tag)) interactive = true;
+  }
+  const long outermost = ancestors.Empty() ? DAX_UNKNOWN : ancestors[0].tag;
+  if (!selector_->IsDisabled() && interactive && !selector_->IsInsideDisabled(outermost)) {
+    CZelTreeWalker walker(*selector_);
+    walker.SetAtEnd(false);
+    {
+      for (;;) {
+        const long walkerTag = walker.GetTagEnum();
+        if (CNodeSelector::IsInteractiveTagEnum(walkerTag) && !walker.IsAtEnd()) {
+          record.Set(CNodeAttributes::kLink, true);
+          ComBstr href;
+          if (walkerTag == DAX_A) {
+            ComPtr<IHTMLAnchorElement> anchor;
+            if (FAILED(walker.GetNode()->QueryInterface(anchor.Out())) || FAILED(anchor->get_href(href.Out())))
+              DAX_THROW_HERE();
+          } else if (walkerTag == DAX_AREA) {
+            ComPtr<IHTMLAreaElement> area;
+            if (FAILED(walker.GetNode()->QueryInterface(area.Out())) || FAILED(area->get_href(href.Out())))
+              DAX_THROW_HERE();
+          }
+          if (href.Get()) record.linkHref = CDaxString(href.View());
+          break;
+        }
+        bool moved = false;
+        try {
+          moved = walker.MoveParent(false);
+        } catch (const CDomException&) {
+          moved = false;
+        }
+        if (!moved) break;
+      }
+    }
+    CZelDom* dom = GetDom();
+    if (record.linkHref.GetLength() > 0 && dom && dom->GetCollector() &&
+        dom->GetCollector()->IsVisitedUrl(record.linkHref))
+      record.Set(CNodeAttributes::kVisitedLink, true);
+  }
+  record.activateableEvents = 0;
+  attributes_ = record;
+  RefreshEventFlags();
+  attributesDirty_ = false;
+}
+
+void CNodeObject::RefreshEventFlags() {
+  long mask = 0;
+  if (selector_->CollectEventMask(mask) && mask > 0) attributes_.activateableEvents |= mask;
+  eventsDirty_ = false;
+}
+
+// ---- Events -----------------------------------------------------------------------------------------------
+
+bool CNodeObject::HasEventHandlers() {
+  if (eventsDirty_) RefreshEventFlags();
+  return attributes_.activateableEvents != 0;
+}
+
+bool CNodeObject::AnnounceEvents(bool force) {
+  if (!force) {
+    CZelDom* dom = GetDom();
+    if (!dom || !dom->GetSettings() || dom->GetSettings()->GetInt(EVENT_ANNOUNCEMENT) <= 0) return false;
+  }
+  return HasEventHandlers();
+}
+
+void CNodeObject::FireEvent(long mask, IDispatch* eventObject) {
+  ComPtr<IHTMLDOMNode> target = EventTarget(node_);
+  ComPtr<IHTMLElement3> element3;
+  if (!target || FAILED(target->QueryInterface(element3.Out())) || !element3) return;
+  CZelDom* dom = GetDom();
+  auto mark = [dom] {
+    if (dom) dom->MarkProgrammaticEvent();
+  };
+  ComPtr<IDispatch> first, second;
+  if (eventObject && SUCCEEDED(eventObject->QueryInterface(first.Out())) &&
+      SUCCEEDED(eventObject->QueryInterface(second.Out()))) {
+    auto fire = [&](int bit) {
+      ComVariant argument;
+      if (bit == 6 || bit == 7 || bit == 8) argument = ComVariant(static_cast<IDispatch*>(second.Get()));
+      VARIANT_BOOL cancelled = VARIANT_FALSE;
+      mark();
+      element3->fireEvent(ComBstr(DaxEvent::NameOf(bit)), &argument, &cancelled);
+    };
+    if (mask & DaxEvent::kMouseOver) fire(10);
+    const long rest = mask & ~DaxEvent::kClick;
+    for (int bit = 0; bit < DaxEvent::kCount; ++bit)
+      if (bit != 10 && (rest & (1L << bit))) fire(bit);
+  }
+  if (mask & DaxEvent::kClick) {
+    ComPtr<IHTMLElement> element;
+    if (SUCCEEDED(target->QueryInterface(element.Out())) && element) {
+      mark();
+      element->click();
+    }
+  }
+}
+
+void CNodeObject::CreateEventObj(IDispatch** eventObject) {
+  if (!eventObject) return;
+  *eventObject = nullptr;
+  CZelDom* dom = GetDom();
+  ComPtr<IHTMLDocument4> document4;
+  if (!dom || FAILED(dom->GetHTMLDocument()->QueryInterface(document4.Out())) || !document4) return;
+  ComVariant none;
+  ComPtr<IHTMLEventObj> created;
+  ComPtr<IHTMLEventObj2> writable;
+  if (FAILED(document4->createEventObject(&none, created.Out())) || !created ||
+      FAILED(created->QueryInterface(writable.Out())) || !writable)
+    return;
+  *eventObject = writable.Get();
+  (*eventObject)->AddRef();
+  ComPtr<IHTMLDOMNode> target = EventTarget(node_);
+  ComPtr<IHTMLElement> element;
+  if (target && SUCCEEDED(target->QueryInterface(element.Out()))) writable->put_srcElement(element);
+}
+
+std::unique_ptr<INodeObject> CNodeObject::GetActivateableNode() {
+  CZelTreeWalker walker(*selector_);
+  do {
+    if (walker.GetTagEnum() != DAX_TEXT && walker.IsInteractiveTag()) {
+      auto proxy = std::make_unique<CNodeProxy>(walker);
+      if (proxy->IsActivateable(DAXKEY_NONE) != 0) return proxy;
+    }
+  } while (walker.MoveParent(false));
+  return nullptr;
+}
+
+std::unique_ptr<INodeObject> CNodeObject::GetActivateableAncestor() {
+  CZelTreeWalker walker(*selector_);
+  do {
+    if (walker.IsInteractiveTag()) {
+      auto proxy = std::make_unique<CNodeProxy>(walker);
+      if (proxy->IsActivateable(DAXKEY_NONE) != 0) return proxy;
+    }
+  } while (walker.MoveParent(false));
+  return nullptr;
+}
+
+void CNodeObject::Activate(DAXKEY_COMBO keys) {
+  const long tag = selector_->GetTagEnum();
+  if (tag == DAX_TEXT || (tag == DAX_IMG && !HasEventHandlers())) {
+    CZelTreeWalker walker(*selector_);
+    while (walker.MoveParent(false)) {
+      CNodeProxy proxy(walker);
+      if (proxy.IsActivateable(keys) != 0) {
+        proxy.Activate(keys);
+        return;
+      }
+    }
+    return;
+  }
+  std::unique_ptr<INodeObject> ancestor = GetActivateableAncestor();
+  if (ancestor && !ancestor->GetNodeSelector()->IsEqual(*selector_)) {
+    ancestor->Activate(keys);
+    return;
+  }
+  const CNodeSelector element(*selector_);
+  CZelDom* dom = GetDom();
+  if (ancestor) {
+    ComPtr<IHTMLElement> e;
+    ComVariant target;
+    if (SUCCEEDED(element.GetElement(e.Out())) && e &&
+        SUCCEEDED(e->getAttribute(ComBstr(u"target"), 0, target.Out())) && target.vt == VT_BSTR && target.bstrVal) {
+      CDaxString text(zelora::com::BstrView(target.bstrVal));
+      if (HasWords(text) && dom && dom->GetCollector())
+        dom->GetCollector()->SetCurrentFrameByName(text);
+    }
+  }
+  long handlers = 0;
+  const bool found = element.CollectEventMask(handlers) && handlers > 0;
+  constexpr long kMouseOrClick = DaxEvent::kMouseDown | DaxEvent::kMouseUp | DaxEvent::kClick;
+  long allowed = 0;
+  if (!element.GetAttributeLong(CDaxString(u"ORVDAX_EVENT_MASK"), allowed))
+    allowed = (handlers & kMouseOrClick) ? 1052 : 0;
+  long fire = handlers & allowed;
+  const bool plainClick = fire == 0 || (allowed & DaxEvent::kClick);
+  if (fire & kMouseOrClick) fire |= DaxEvent::kFocus;
+  fire &= ~DaxEvent::kClick;
+  if (found) {
+    ComPtr<IDispatch> eventObject;
+    CreateEventObj(eventObject.Out());
+    if (eventObject && fire != 0) FireEvent(fire, eventObject);
+  }
+  ComPtr<IHTMLElement> e;
+  if (FAILED(element.GetElement(e.Out())) || !e) DAX_THROW_HERE();
+  if (dom) dom->MarkProgrammaticEvent();
+  if (plainClick) e->click();
+}
+
+// ---- Where am I -------------------------------------------------------------------------------------------
+
+CDaxString CNodeObject::WhereAmIElement(bool brief) {
+  CNodeOrdinal ordinal(*selector_);
+  const double percent = ordinal.GetPercent(GetDom());
+  CDaxString result;
+  result.Format(Message(brief ? 76 : 77).CStr(), static_cast<long>(percent));
+  return result;
+}
+
+namespace {
+void IndexInCollection(IHTMLElementCollection* items, IHTMLDOMNode* node, long& index, long& count) {
+  LONG length = 0;
+  if (!items || FAILED(items->get_length(&length))) DAX_THROW_HERE();
+  ComPtr<IUnknown> self;
+  if (FAILED(node->QueryInterface(IID_IUnknown, self.OutVoid()))) DAX_THROW_HERE();
+  count = length;
+  index = length;
+  for (LONG i = 0; i < length; ++i) {
+    ComVariant at(static_cast<LONG>(i));
+    ComPtr<IDispatch> item;
+    ComPtr<IUnknown> identity;
+    if (FAILED(items->item(at, ComVariant(), item.Out())) || !item ||
+        FAILED(item->QueryInterface(IID_IUnknown, identity.OutVoid())))
+      DAX_THROW_HERE();
+    if (identity.Get() == self.Get()) {
+      index = i + 1;
+      return;
+    }
+  }
+}
+}  // namespace
+
+void CNodeObject::GetTagIndex(const CNodeSelector& selector, long& index, long& count) {
+  CZelDom* dom = selector.GetDocument();
+  ComPtr<IHTMLElementCollection> items;
+  if (!dom || FAILED(dom->GetHTMLDocument3()->getElementsByTagName(ComBstr(selector.GetTagName().View()), items.Out())))
+    DAX_THROW_HERE();
+  IndexInCollection(items, selector.GetNode(), index, count);
+}
+
+void CNodeObject::GetTagIndexIn(const CNodeSelector& ancestor, const CNodeSelector& selector, long& index,
+                                long& count) {
+  ComPtr<IHTMLElement> element;
+  ComPtr<IDispatch> all, tagged;
+  ComPtr<IHTMLElementCollection> allItems, items;
+  if (FAILED(ancestor.GetElement(element.Out())) || FAILED(element->get_all(all.Out())) || !all ||
+      FAILED(all->QueryInterface(allItems.Out())) ||
+      FAILED(allItems->tags(ComVariant(selector.GetTagName().View()), tagged.Out())) || !tagged ||
+      FAILED(tagged->QueryInterface(items.Out())))
+    DAX_THROW_HERE();
+  IndexInCollection(items, selector.GetNode(), index, count);
+}
+
+CDaxString CNodeObject::WhereAmI(long terse) {
+  std::array<bool, DAX_TAG_COUNT> allowed{};
+  auto allow = [&allowed](long tag, bool on) {
+    if (tag >= 0 && tag < DAX_TAG_COUNT) allowed[static_cast<size_t>(tag)] = on;
+  };
+  auto isAllowed = [&allowed](long tag) { return tag >= 0 && tag < DAX_TAG_COUNT && allowed[static_cast<size_t>(tag)]; };
+  allow(selector_->GetTagEnum(), true);
+  const CAncestorStack& ancestors = selector_->GetAncestors();
+  for (long i = 0; i < ancestors.Size(); ++i) allow(ancestors[i].tag, true);
+
+  CZelTreeWalker walker(*selector_);
+  CDaxString result;
+  long first = 1;
+  bool done = false;
+  while (!done) {
+    const long tag = walker.GetTagEnum();
+    CDaxString piece;
+    if (isAllowed(tag)) {
+      CNodeProxy proxy(walker);
+      piece = proxy.WhereAmIPart(terse, first);
+      if ((tag == DAX_A || tag == DAX_AREA || tag == DAX_BUTTON || tag == DAX_INPUT || tag == DAX_OPTION ||
+           tag == DAX_TEXTAREA) &&
+          piece.GetLength() > 0) {
+        allow(DAX_A, false);
+        allow(DAX_AREA, false);
+      }
+      if (tag == DAX_DL || tag == DAX_FORM || tag == DAX_MAP || tag == DAX_OL || tag == DAX_SELECT ||
+          tag == DAX_TABLE || tag == DAX_UL)
+        allow(DAX_AREA, false);
+      if (tag == DAX_FORM) done = true;
+    }
+    if (piece.GetLength() > 1) {
+      first = 0;
+      result += CDaxString(piece.View()) + u"\n";
+    }
+    if (!walker.MoveParent(false) || (tag != DAX_TEXT && walker.GetTagEnum() == DAX_LABEL)) done = true;
+  }
+  // The preceding heading and the form of a control outside its FORM join the description with their node
+  // classes.
+  if (result.GetLength() == 0) return WhereAmIElement(false);
+  CDaxString joined(result.View());
+  joined += WhereAmIElement(true);
+  joined.renderStart = 0;
+  joined.renderEnd = 0;
+  return joined;
+}

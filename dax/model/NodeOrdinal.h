@@ -1,0 +1,62 @@
+// CNodeOrdinal: a position turned into two numbers that survive page reloads and compare cheaply: the
+// sourceIndex of the nearest element start at or before the position, and the number of walker steps from
+// there to the position (every line of PRE or XMP text is a step). An ordinal turns back into exactly the
+// position it came from (ToSelector), orders positions (by index, then count), and gives the position's
+// percentage in the document for where-am-I. Two sentinels stand before and after every position.
+//
+// COM identity: QueryInterface answers the ordinal's private identifier; AddRef and Release count nothing
+// (the ordinal is owned). Its dispatch face (GetDispatch, only for an ordinal made with new) owns it.
+#pragma once
+
+#include <climits>
+
+#include "com/com.h"
+#include "dax/model/NodeSelector.h"
+
+class CNodeOrdinal : public IUnknown {
+ public:
+  static constexpr long kBefore = LONG_MIN;
+  static constexpr long kAfter = 0x7FFFFFFF;
+
+  // Throws CDomException (file and line) when the anchor is no element or its index cannot be read.
+  explicit CNodeOrdinal(const CNodeSelector& position);
+  // A sentinel: after every position when `last`, else before every position.
+  explicit CNodeOrdinal(bool last);
+  CNodeOrdinal(const CNodeOrdinal& other) : IUnknown(), index_(other.index_), count_(other.count_), isSentinel_(other.isSentinel_) {}
+  CNodeOrdinal& operator=(const CNodeOrdinal& other) {
+    index_ = other.index_;
+    count_ = other.count_;
+    isSentinel_ = other.isSentinel_;
+    return *this;
+  }
+  virtual ~CNodeOrdinal() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return 0; }
+  ULONG STDMETHODCALLTYPE Release() override { return 0; }
+
+  long GetIndex() const { return index_; }
+  long GetCount() const { return count_; }
+  bool IsSentinel() const { return isSentinel_; }
+  // -1, 0 or 1 as this ordinal orders before, with or after the other.
+  int Compare(const CNodeOrdinal& other) const;
+
+  // Places the selector (its document is used) at the ordinal's position; false (selector unchanged) when
+  // the anchor element is gone or the steps run out.
+  bool ToSelector(CNodeSelector& selector) const;
+  // The position's place in the document from 1 (first renderable position) to 100 (last); -1 for a
+  // sentinel or a missing anchor.
+  double GetPercent(CZelDom* document) const;
+  // The face (a new reference for the caller), made on the first call; it owns this ordinal.
+  IDispatch* GetDispatch();
+  void ForgetDispatch() { dispatch_ = nullptr; }
+
+ private:
+  // A walker at the start of the anchor element, in the document; false when it cannot be found.
+  bool PlaceAtAnchor(CZelDom* document, class CZelTreeWalker& walker) const;
+
+  long index_ = 0;
+  long count_ = 0;
+  bool isSentinel_ = false;
+  IDispatch* dispatch_ = nullptr;
+};

@@ -1,0 +1,162 @@
+#include "dax/model/TextNode.h"
+
+#include <algorithm>
+
+#include "dax/document/ZelDom.h"
+#include "dax/model/DomException.h"
+#include "dax/model/NodeProxy.h"
+#include "dax/model/ZelTreeWalker.h"
+#include "html/elements.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+
+long FindNextLineStart(const CDaxString& text, long offset) {
+  const long cr = text.Find(u'\r', offset < 0 ? 0 : offset);
+  if (cr < 0 || cr + 1 >= text.GetLength()) return -1;
+  return cr + 1;
+}
+
+long FindLineStartBack(const CDaxString& text, long position) {
+  const auto view = text.View();
+  for (long i = std::min<long>(position - 2, static_cast<long>(view.size()) - 1); i >= 0; --i)
+    if (view[static_cast<size_t>(i)] == u'\r') return i + 1;
+  return 0;
+}
+
+CDaxString CTextNode::ReadNodeText(IHTMLDOMNode* node) {
+  ComPtr<IHTMLDOMTextNode> textNode;
+  if (!node || FAILED(node->QueryInterface(textNode.Out())) || !textNode) DAX_THROW_HERE();
+  ComBstr value;
+  if (FAILED(textNode->toString(value.Out()))) DAX_THROW_HERE();
+  return CDaxString(value.View());
+}
+
+// ---- CTextNode --------------------------------------------------------------------------------------------
+
+CTextNode::CTextNode(CNodeSelector* selector) : CNodeObject(selector) {
+  std::u16string text(ReadNodeText(node_).View());
+  for (auto& c : text)
+    if (c == u'\u00A0') c = u' ';
+  text_ = CDaxString(text);
+}
+
+bool CTextNode::FindOption(CNodeSelector& option) const {
+  if (!selector_->IsAncestorTag(DAX_OPTION)) return false;
+  CZelTreeWalker walker(*selector_);
+  while (walker.MoveParent(false))
+    if (walker.GetTagEnum() == DAX_OPTION) {
+      option = walker;
+      return true;
+    }
+  DAX_THROW_HERE();
+}
+
+bool CTextNode::IsRenderable() {
+  if (!selector_->IsVisible()) return false;
+  if (selector_->IsAncestorTag(DAX_OPTION)) {
+    CNodeSelector option;
+    FindOption(option);
+    CNodeProxy proxy(option);
+    if (!proxy.IsRenderable() || !selector_->AncestorAllowsChildren(DAX_OPTION)) return false;
+  }
+  CZelDom* dom = GetDom();
+  if (dom) {
+    const CQuickSummary summary = dom->GetQuickSummary();
+    if (summary.values[CQuickSummary::kHasTextArea] && selector_->IsAncestorTag(DAX_TEXTAREA)) return false;
+    if (summary.values[CQuickSummary::kHasRuby] && selector_->IsAncestorTag(DAX_RUBY)) return false;
+    if (summary.values[CQuickSummary::kHasAbbr] && dom->GetSettings() &&
+        dom->GetSettings()->GetBool(TXT_VIEW_ABBREV_EXPAND) &&
+        (selector_->IsAncestorTag(DAX_ACRONYM) || selector_->IsInsideAbbr()))
+      return false;
+  }
+  return HasWords(text_);
+}
+
+long CTextNode::GetRenderableCount(DAXCTX context) {
+  if (!selector_->IsVisible()) return 0;
+  if (context == DAXCTX_PLAY && selector_->IsAncestorTag(DAX_OPTION)) {
+    CNodeSelector option;
+    FindOption(option);
+    ComPtr<IHTMLOptionElement> element;
+    VARIANT_BOOL selected = VARIANT_FALSE;
+    if (FAILED(option.GetNode()->QueryInterface(element.Out())) || FAILED(element->get_selected(&selected)))
+      return 0;
+    return selected == VARIANT_TRUE && IsRenderable() ? 1 : 0;
+  }
+  return IsRenderable() ? 1 : 0;
+}
+
+CDaxString CTextNode::RenderPhrase(DAXCTX context, long phrase) {
+  if (phrase != 0) DAX_THROW_HERE();
+  if (context == DAXCTX_PLAY && selector_->IsAncestorTag(DAX_OPTION)) return CDaxString();
+  return Render();
+}
+
+CDaxString CTextNode::Render() {
+  CDaxString result;
+  if (selector_->IsAncestorTag(DAX_SUP)) result += Message(147);
+  const long prefix = result.GetLength();
+  CDaxString spoken = WithEventAnnouncement(text_);
+  const long start = prefix + spoken.renderStart;
+  result += CDaxString(spoken.View());
+  CZelDom* dom = GetDom();
+  if (dom && dom->GetSettings() && dom->GetSettings()->GetBool(ACCESSKEY_ANNOUNCEMENT)) {
+    CDaxString key;
+    if ((selector_->GetAccessKey(key, DAX_LABEL) || selector_->GetAccessKey(key, DAX_LEGEND) ||
+         selector_->GetAccessKey(key, DAX_A)) &&
+        HasWords(key)) {
+      CDaxString announcement;
+      announcement.Format(Message(155).CStr(), key);
+      result += announcement;
+    }
+  }
+  result.renderStart = static_cast<USHORT>(start);
+  result.renderEnd = static_cast<USHORT>(start + text_.GetLength());
+  return result;
+}
+
+CNodeAttributes CTextNode::GetAttributes() {
+  CNodeAttributes record = CNodeObject::GetAttributes();
+  bool link = record.Has(CNodeAttributes::kLink);
+  if (link && selector_->IsAncestorTag(DAX_A)) {
+    CZelTreeWalker walker(*selector_);
+    while (walker.MoveParent(false))
+      if (walker.GetTagEnum() == DAX_A) break;
+    CDaxString href;
+    link = walker.GetAttributeString(CDaxString(u"href"), href) && HasWords(href);
+  }
+  const bool final = IsDisabled() ? false : (link || AnnounceEvents(true));
+  record.Set(CNodeAttributes::kLink, final);
+  return record;
+}
+
+void CTextNode::Highlight(long) {
+  // The character and word highlight runs through the text highlighter, which draws on a text range over
+  // the node; until those exist, a text node draws nothing.
+}
+
+// ---- CNodeMulti -------------------------------------------------------------------------------------------
+
+CNodeMulti::CNodeMulti(CNodeSelector* selector) : CNodeObject(selector) {
+  const CDaxString whole = CTextNode::ReadNodeText(node_);
+  const long start = std::max<long>(0, std::min<long>(selector_->GetOffset(), whole.GetLength()));
+  long end = whole.Find(u'\r', start);
+  if (end < 0) end = whole.GetLength();
+  text_ = whole.Mid(start, end - start);
+  text_.renderStart = 0;
+  text_.renderEnd = 0;
+}
+
+bool CNodeMulti::IsRenderable() {
+  return selector_->IsVisible() && !selector_->IsAncestorTag(DAX_TEXTAREA) && HasWords(text_);
+}
+
+CDaxString CNodeMulti::Render() {
+  CDaxString result(text_.View());
+  return result;
+}
+
+void CNodeMulti::Highlight(long) {
+  // As for CTextNode: nothing until the text highlighter exists.
+}

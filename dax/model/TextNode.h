@@ -1,0 +1,49 @@
+// The #text node classes: CTextNode speaks an ordinary text node whole (no-break spaces read as blanks), with
+// the announcements around it that the settings ask for; CNodeMulti speaks one line of a text node inside
+// PRE or XMP, the line that starts at the selector's offset (the first line when the selector has none). Also
+// the line-scanning functions the tree walker uses for PRE and XMP text.
+#pragma once
+
+#include "dax/model/NodeObject.h"
+
+// The start of the line after the one that holds `offset` (one past the next carriage return), or -1 when
+// that is at or past the end of the text.
+long FindNextLineStart(const CDaxString& text, long offset);
+// The start of the line before the line that begins at `position`: one past the last carriage return at an
+// index not above position - 2, or 0.
+long FindLineStartBack(const CDaxString& text, long position);
+
+class CTextNode : public CNodeObject {
+ public:
+  // Throws CDomException (file and line) when the node is no text node.
+  explicit CTextNode(CNodeSelector* selector);
+
+  CNodeAttributes GetAttributes() override;
+  long GetRenderableCount(DAXCTX context) override;
+  void Highlight(long offset) override;
+  bool IsRenderable() override;
+  CDaxString RenderPhrase(DAXCTX context, long phrase) override;
+  CDaxString Render() override;
+  CDaxString GetText() override { return text_; }
+
+  // The whole text of a text node; throws CDomException (file and line) for any other node.
+  static CDaxString ReadNodeText(IHTMLDOMNode* node);
+
+ private:
+  // The nearest OPTION above the node, as a walker position; false when there is none.
+  bool FindOption(CNodeSelector& option) const;
+
+  CDaxString text_;
+};
+
+class CNodeMulti : public CNodeObject {
+ public:
+  explicit CNodeMulti(CNodeSelector* selector);
+
+  void Highlight(long offset) override;
+  bool IsRenderable() override;
+  CDaxString Render() override;
+
+ private:
+  CDaxString text_;
+};

@@ -1,0 +1,345 @@
+// The engine instance: its life, initialisation step by step, the synthesis driver and the index data.
+#include "VandrelInst.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "EngineLog.h"
+#include "tts/utility.h"
+#include "win/files.h"
+#include "win/station.h"
+
+namespace zelora::engine {
+
+namespace {
+constexpr const char* kInit = "CVandrelInst::tts_init";
+constexpr const char* kSynth = "CVandrelInst::synthesise";
+constexpr size_t kMaxTextBuffer = 1u << 20;
+constexpr unsigned short kScheme = 31;
+
+bool Readable(const std::string& path) {
+  struct stat st{};
+  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  return stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(real.c_str(), R_OK) == 0;
+}
+
+void SetName(std::optional<std::string>& slot, const char* name) {
+  if (name && *name) {
+    slot = name;
+  } else {
+    slot.reset();
+  }
+}
+}  // namespace
+
+uint32_t PhoneCode(const std::string& name) {
+  uint32_t code = 0;
+  for (size_t i = 0; i < 4 && i < name.size(); ++i) code |= static_cast<uint32_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+  return code;
+}
+
+CVandrelInst::CVandrelInst() : gmem_(std::make_unique<CGlobalMem>(this)) {}
+
+CVandrelInst::~CVandrelInst() {
+  gmem_.reset();
+  for (Chunk& c : chunks_) free(c.data - 8);
+  chunks_.clear();
+  cout_.Flush();
+}
+
+void CVandrelInst::setSprLog(const char* name) {
+  if (name && *name) {
+    const std::string data = station::DataDir() + "/";
+    const std::string real = win::MapFullPath(name, win::PathUse::Create);
+    if (!consoleMode_ || real.compare(0, data.size(), data) != 0) {
+      VLOG_ERROR("CVandrelInst::setSprLog", "The phrase-record log %s is refused", name);
+      sprLog_.reset();
+      return;
+    }
+    station::EnsureDir(station::DataDir());
+  }
+  SetName(sprLog_, name);
+}
+void CVandrelInst::setBufferLog(const char* name) { SetName(bufferLog_, name); }
+void CVandrelInst::setTextLog(const char* name) { SetName(textLog_, name); }
+
+int CVandrelInst::setCMMTimers() {
+  CGlobalMem& g = *gmem_;
+  if (getSynthInfoInt("UseFastLoad", 1) == 0) {
+    g.setFastLoad(false);
+    VLOG_WARN("CVandrelInst::setCMMTimers", "Fastload is set turned off");
+    return 0;
+  }
+  g.setFastLoad(true);
+  long size = getSynthInfoInt("ExtReadOnlyMemorySize", -1);
+  if (size == -1) size = getSynthInfoInt("ReadOnlyMemorySize", -1);
+  if (size != -1) g.setReadOnlySize(size);
+  // A build happens only when the voice builder asked for one, into its own folder.
+  if (!buildFolder_.empty() && !imageInMemory_) {
+    long mb = getSynthInfoInt("MaxChunkForFastLoadBuild", 250);
+    if (mb <= 0 || mb > 4095) mb = 250;
+    if (!g.startBuild(buildFolder_, static_cast<size_t>(mb) << 20)) return 1;
+  }
+  return 0;
+}
+
+int CVandrelInst::allocVoiceData(size_t count, size_t size, const char* name, void** out, int plain) {
+  if (!out) return 2;
+  if (gmem_->fastLoad() && gmem_->base() && plain != 1) {
+    int r = gmem_->getNamedBlock(count, size, name, out);
+    return r == 2 ? 2 : r;
+  }
+  void* p = my_malloc(count, size, plain);
+  if (!p) return 2;
+  *out = p;
+  return 0;
+}
+
+int CVandrelInst::tts_init(const char* dataset, const void* image) {
+  auto fail = [](const char* message) {
+    VLOG_ERROR(kInit, "%s", message);
+    return 1;
+  };
+  OfflHeader header;
+  bool haveHeader = false;
+  if (image) {
+    const uint32_t total = OfflImageTotal(image);
+    if (!ParseOfflImage(static_cast<const uint8_t*>(image), total, &header) || header.config.empty()) {
+      return fail("Failed while loading SynthInfo stuff from OFFLImage file");
+    }
+    haveHeader = true;
+    datasetDir_.clear();
+  } else {
+    if (!dataset) return fail("No dataset and no voice image given");
+    datasetDir_ = dataset;
+    const std::string offl = datasetDir_ + "/OFFLImage";
+    if (Readable(offl)) {
+      if (!gmem_->mapOfflFile(offl, &header) || header.config.empty()) {
+        return fail("Failed while loading SynthInfo stuff from OFFLImage file");
+      }
+      haveHeader = true;
+    } else if (Readable(datasetDir_ + "/synthInfo")) {
+      imageInMemory_ = false;
+      displayName_ = getSynthInfoString("DataSetName", "").value_or("");
+    }
+  }
+  if (haveHeader) {
+    displayName_ = header.name;
+    setDatasetText(header.config);
+    gmem_->loadOffsets(header.offsets.data(), header.offsets.size());
+    imageInMemory_ = true;
+  }
+  // 2
+  if (getSynthInfoInt("debug_trace", 0) != 0) SetTraceSwitch(1);
+  // 3
+  const long mode = getSynthInfoInt("synthesis_mode", -10);
+  if (mode == -10) return fail("synthesis_mode not specified in DDINF");
+  synthesisMode = synthesisModeSaved = mode;
+  phraseSplicing = (mode & 0x20000000) != 0;
+  // 4
+  formantPhones = getSynthInfoInt("formantphones", 1);
+  verbosity = getSynthInfoInt("verbosity", 0);
+  {
+    const double fr = getSynthInfoDouble("f0_range", 2.0);
+    range1_ = getSynthInfoDouble("f0_range_1", fr);
+    range2_ = getSynthInfoDouble("f0_range_2", fr);
+    speedFactor_ = getSynthInfoDouble("dur_speed_factor", 1.0);
+    savedF0Dru1 = f0Dru1 = getSynthInfoDouble("f0_dru_1", 1.0);
+    savedF0Dru2 = f0Dru2 = getSynthInfoDouble("f0_dru_2", 1.0);
+    savedSynthesisMode1 = synthesisMode1 = getSynthInfoInt("synthesis_mode_1", 0);
+    savedSynthesisMode2Prosody = synthesisMode2Prosody = getSynthInfoInt("synthesis_mode_2", 0);
+  }
+  // 5
+  if (my_malloc_init() != 0) return fail("Problem in my_malloc initialisation");
+  // 6
+  if (setCMMTimers() != 0) return fail("Problem initializing CMM");
+  // 7
+  if (!imageInMemory_ && gmem_->loadImages(datasetDir_.c_str()) != 0) return 1;
+  // 8
+  if (phraseSplicing) imageInMemory_ = false;
+  // 9
+  if (imageInMemory_ && gmem_->getOFFLImageReadOnlyMemory(header.image, header.imageSize, header.imageVersion) != 0) {
+    return fail("Failed to read ReadOnlyMemory stuff from OFFLImage file.");
+  }
+  // 10, 11: the voice-database Parts take their bases from the image (globalMem().base()).
+  // 12
+  if (getSynthInfoInt("UseFastLoad", 1) != 0 && gmem_->isImageLoaded() && imageVersion != kImageVersion) {
+    VLOG_ERROR(kInit, "Fastload image version %f doesn't match with the fastload build engine version %f",
+               static_cast<double>(imageVersion), static_cast<double>(kImageVersion));
+    return 1;
+  }
+  // 13: the base synthesiser and the voice database are the next stages to join the engine; a voice cannot
+  // initialise without them.
+  return fail("Problem in base initialisation");
+}
+
+void CVandrelInst::prepareIndexData(const syn_sentence& sentence) {
+  phonemeList_.clear();
+  wordList_.clear();
+  samplesSent_ = 0;
+  if (!sentence.druphrase) return;
+  const int rate = sampleRate > 0 ? sampleRate : 0;
+  long phoneTotal = 0, wordTotal = 0;
+  double phoneFraction = 0, wordFraction = 0;
+  auto samplesOf = [rate](int ms, double& fraction) {
+    const double exact = static_cast<double>(ms) * rate / 1000.0;
+    int whole = static_cast<int>(std::floor(exact));
+    fraction += exact - whole;
+    if (fraction >= 1.0) {
+      ++whole;
+      fraction -= 1.0;
+    }
+    return whole;
+  };
+  std::vector<druSprWord> words = sentence.druphrase->words;
+  for (size_t w = 0; w < words.size(); ++w) {
+    druSprWord& word = words[w];
+    if (formantPhones && word.label.empty()) continue;
+    if (formantPhones) {
+      for (const druSprSyllable& syl : word.syllables) {
+        for (const druSprPhone& ph : syl.phones) {
+          PhonemeIndex r;
+          r.code = PhoneCode(ph.name);
+          r.durationMs = ph.p + ph.b + ph.t;
+          r.samples = samplesOf(r.durationMs, phoneFraction);
+          phoneTotal += r.samples;
+          r.endPosition = phoneTotal;
+          phonemeList_.push_back(r);
+        }
+      }
+    }
+    int duration = word.timingSum;
+    if (word.length == 0 && w + 1 < words.size() && words[w + 1].label == "SIL" && words[w + 1].length != 0) {
+      word.length = words[w + 1].length;
+      duration += words[w + 1].timingSum;
+      words[w + 1].length = 0;
+      words[w + 1].timingSum = 0;
+    }
+    WordIndex r;
+    r.value = word.length;
+    r.kind = word.endKind;
+    r.userMarks = word.markerCount;
+    r.durationMs = duration;
+    r.samples = samplesOf(duration, wordFraction);
+    wordTotal += r.samples;
+    r.endPosition = wordTotal;
+    wordList_.push_back(r);
+  }
+}
+
+void CVandrelInst::sendRemainingIndexData() {
+  for (const PhonemeIndex& p : phonemeList_) {
+    if (p.code != 0 && phonemeCallback.fn) {
+      VLOG_TRACE(kSynth, "Calling phonemecallack with phone %c", static_cast<char>(p.code & 0xFF));
+      phonemeCallback.fn(p.code, phonemeCallback.user);
+    }
+  }
+  phonemeList_.clear();
+  for (const WordIndex& w : wordList_) {
+    if (w.kind == 1) {
+      if (charIndexCallback.fn) {
+        VLOG_TRACE(kSynth, "Calling charindexcallack with value %d", w.value);
+        charIndexCallback.fn(w.value, charIndexCallback.user);
+      }
+    } else {
+      if (wordIndexCallback.fn) {
+        VLOG_TRACE(kSynth, "Calling wordindexcallack with value %d", w.value);
+        wordIndexCallback.fn(w.value, wordIndexCallback.user);
+      }
+      for (int k = 0; k < w.userMarks && userIndexCallback.fn; ++k) {
+        VLOG_TRACE(kSynth, "Calling userindexcallack.");
+        userIndexCallback.fn(userIndexCallback.user);
+      }
+    }
+  }
+  wordList_.clear();
+}
+
+void CVandrelInst::FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex) {
+  free_sentence(std::move(sentence));
+  if (sendIndex) sendRemainingIndexData();
+  phonemeList_.clear();
+  wordList_.clear();
+  if (restoreFlag_) RestoreProsody();
+}
+
+std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t length) {
+  failed_ = false;
+  if (!input || length < 3) return nullptr;
+  const size_t textLen = strnlen(input + 1, length - 1);
+  if (textLen < 2) return nullptr;
+  const char* text = input + 1;
+
+  if (input[0] == '*') {
+    // Console commands serve tools and tests only.
+    if (!consoleMode_) {
+      VLOG_ERROR(kSynth, "Console commands are not accepted here (%s)", text);
+      failed_ = true;
+      return nullptr;
+    }
+    // The command handlers join with their stages; none is part of the engine yet.
+    VLOG_ERROR(kSynth, "Unrecognised command (%s)", text);
+    failed_ = true;
+    return nullptr;
+  }
+
+  // 4: text without the phrase end waits for the rest of its phrase.
+  if (!memchr(text, '$', textLen)) {
+    if (textBuffer_.size() + textLen > kMaxTextBuffer) {
+      VLOG_ERROR(kSynth, "The text waiting for its phrase end exceeds 1 MiB; it is dropped");
+      textBuffer_.clear();
+      failed_ = true;
+      return nullptr;
+    }
+    appendText(input, length);
+    return nullptr;
+  }
+  std::string joined;
+  if (!textBuffer_.empty()) {
+    if (textBuffer_.size() + textLen > kMaxTextBuffer) {
+      VLOG_ERROR(kSynth, "The phrase exceeds 1 MiB; it is dropped");
+      textBuffer_.clear();
+      failed_ = true;
+      return nullptr;
+    }
+    joined = appendText(input, length);
+  } else {
+    joined.assign(1, '\0');
+    joined.append(text, textLen);
+    joined.append(2, '\0');
+  }
+  if (sprLog_) {
+    FILE* f = win::OpenFile(sprLog_->c_str(), "wb");
+    if (f) {
+      std::string spr(joined.data() + 1, strnlen(joined.data() + 1, joined.size() - 1));
+      tts::Cipher(kScheme).Encipher(spr.data(), spr.size());
+      fwrite(spr.data(), 1, spr.size(), f);
+      fputc('\n', f);
+      fclose(f);
+    }
+  }
+  // 5
+  if (joined.size() > 1 && joined[1] == 'e') setParameter(TSI_PLUGIN_RESET, 0);
+  // 6
+  std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
+  if (process_ebuf(sentence.get(), joined.data(), joined.size()) != 0) {
+    VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
+    failed_ = true;
+    FinishUtterance(std::move(sentence), false);
+    return nullptr;
+  }
+  // 7
+  prepareIndexData(*sentence);
+  // 9 onwards: phones to leaves and the stages after it join the engine later.
+  VLOG_ERROR(kSynth, "Problem with that input in phones2leaves, aborting");
+  failed_ = true;
+  FinishUtterance(std::move(sentence), true);
+  return nullptr;
+}
+
+}  // namespace zelora::engine

@@ -1,0 +1,212 @@
+// CVandrelInst: one loaded voice of the engine and the utterance in progress. Its methods are kept a file per
+// stage: VandrelInst.cpp (life, initialisation, the synthesis driver, index data), VandrelInstConfig.cpp
+// (configuration getters), VandrelInstPool.cpp (the memory pool), VandrelInstParameters.cpp (parameters),
+// VandrelInstTime.cpp (time and pitch helpers), VandrelInstSentence.cpp (sentences and the phrase buffer).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Cout.h"
+#include "GlobalMem.h"
+#include "Param.h"
+#include "SynSentence.h"
+#include "tts/plugin.h"
+
+namespace zelora::engine {
+
+class CVandrelInst {
+ public:
+  template <class F>
+  struct Callback {
+    F fn = nullptr;
+    uint32_t user = 0;
+  };
+
+  // A phoneme record of the index data.
+  struct PhonemeIndex {
+    uint32_t code = 0;
+    int durationMs = 0;
+    int samples = 0;
+    long endPosition = 0;
+  };
+  // A word record of the index data.
+  struct WordIndex {
+    int value = 0;
+    int kind = 0;  // 1 character index, else word index
+    int userMarks = 0;
+    int durationMs = 0;
+    int samples = 0;
+    long endPosition = 0;
+  };
+
+  CVandrelInst();
+  ~CVandrelInst();
+  CVandrelInst(const CVandrelInst&) = delete;
+  CVandrelInst& operator=(const CVandrelInst&) = delete;
+
+  // ---- life and synthesis ----
+  // 0 on success, 1 on failure (logged).
+  int tts_init(const char* dataset, const void* image);
+  // One input: a console command ('*' first) or a phrase buffer (a NUL, the text, two NULs; `length` counts
+  // all of it). The result waveform, or null; lastFailed() tells a failed utterance from an ignored input.
+  std::unique_ptr<wav_info> synthesise(const char* input, size_t length);
+  bool lastFailed() const { return failed_; }
+  void prepareIndexData(const syn_sentence& sentence);
+  void sendRemainingIndexData();
+  const std::vector<PhonemeIndex>& phonemeIndex() const { return phonemeList_; }
+  const std::vector<WordIndex>& wordIndex() const { return wordList_; }
+
+  // Console mode: '*' commands are refused unless the host turns this on (tools and tests; the runtime never
+  // does).
+  void setConsoleMode(bool on) { consoleMode_ = on; }
+  // The voice builder's request: the next tts_init builds an image into `folder`.
+  void requestImageBuild(const std::string& folder) { buildFolder_ = folder; }
+
+  // The phrase-record log (spoken text) is kept only in console mode, in a file of the user's data folder.
+  void setSprLog(const char* name);
+  void setBufferLog(const char* name);
+  void setTextLog(const char* name);
+
+  // ---- callbacks ----
+  Callback<TsiPluginAudioFn> audioCallback;
+  Callback<TsiPluginIndexFn> charIndexCallback;
+  Callback<TsiPluginIndexFn> wordIndexCallback;
+  Callback<TsiPluginPhonemeFn> phonemeCallback;
+  Callback<TsiPluginUserIndexFn> userIndexCallback;
+  Callback<TsiPluginEndFn> sixthCallback;
+
+  // ---- configuration ----
+  long getSynthInfoInt(const char* key, long def, Param* reader = nullptr);
+  double getSynthInfoDouble(const char* key, double def, Param* reader = nullptr);
+  // The value (a "./" value made relative to the dataset folder), the default, or nothing.
+  std::optional<std::string> getSynthInfoString(const char* key, const char* def, Param* reader = nullptr);
+  std::optional<std::string> init_prefix(const char* fileName, const char* directory = nullptr);
+  Param* datasetReader();
+  // Takes a configuration text (a voice image's) as the dataset reader, stanza "SYNTH".
+  bool setDatasetText(const std::string& text);
+
+  // ---- memory pool ----
+  int my_malloc_init();
+  void* my_malloc(size_t count, size_t size, int plain);
+  int my_malloc_flush();
+  int memory_check();
+  // The pool's chunks (for tests): start and size of chunk i.
+  size_t chunkCount() const { return chunks_.size(); }
+  uint8_t* chunkData(size_t i) const { return chunks_[i].data; }
+  size_t chunkSize(size_t i) const { return chunks_[i].size; }
+
+  // ---- voice memory ----
+  int setCMMTimers();
+  CGlobalMem& globalMem() { return *gmem_; }
+  int allocVoiceData(size_t count, size_t size, const char* name, void** out, int plain);
+  const std::string& datasetDirectory() const { return datasetDir_; }
+  const std::string& displayName() const { return displayName_; }
+  bool imageInMemory() const { return imageInMemory_; }
+  float imageVersion = kImageVersion;
+
+  // ---- parameters ----
+  int setParameter(int id, double value);
+  int setParameterText(int id, const char* text);
+  double getParameter(int id) const { return id == TSI_PLUGIN_GAIN ? outputGain_ : 0.0; }
+  int parseChangeType(const char* text, int* n);
+  double applyChange(const char* text, double current, double def, int id);
+  double speedFactor() const { return speedFactor_; }
+  double pitchBase() const { return pitchBase_; }
+  double pitchRange1() const { return range1_; }
+  double pitchRange2() const { return range2_; }
+  double f0Hi = 0;
+  double f0Lo = 0;
+  int currentRate() const { return currentRate_; }
+  int baseRate() const { return baseRate_; }
+  void setPrivateValues(int first, int second) { first_ = first, second_ = second; }
+  bool restorePending() const { return restoreFlag_; }
+  // The prosody values that parameter 19 resets and the utterance after restores.
+  double f0Dru1 = 1.0, f0Dru2 = 1.0;
+  long synthesisMode1 = 0, synthesisMode2Prosody = 0;
+  double savedF0Dru1 = 1.0, savedF0Dru2 = 1.0;
+  long savedSynthesisMode1 = 0, savedSynthesisMode2Prosody = 0;
+
+  // ---- time and pitch ----
+  int sampleRate = -1;
+  double samp2time(long samples);
+  int time2samp(float seconds);
+  double calc_syn_pitch(const syn_sentence& sentence, long time, int* hint);
+
+  // ---- sentences ----
+  std::unique_ptr<syn_sentence> syn_sentence_alloc();
+  // Appends a piece (without its first character) to the framed text buffer; returns the buffer.
+  const std::string& appendText(const char* text, size_t length);
+  const std::string& textBuffer() const { return textBuffer_; }
+  int free_sentence(std::unique_ptr<syn_sentence> sentence);
+  // Splits a phrase buffer and scans its SPR text into the sentence. 0, or 1 (logged).
+  int process_ebuf(syn_sentence* sentence, const char* buffer, size_t length);
+
+  long synthesisMode = 0;
+  long synthesisModeSaved = 0;
+  long synthesisMode2 = 0;
+  bool phraseSplicing = false;
+  long formantPhones = 1;
+  long verbosity = 0;
+
+  COUT& debug() { return cout_; }
+
+ private:
+  struct Chunk {
+    uint8_t* data = nullptr;  // after the leading guard
+    size_t size = 0;
+    size_t capacity = 0;
+    bool used = false;
+  };
+  bool NewChunk(size_t size);
+  void ApplyReset();
+  void RestoreProsody();
+  void FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex);
+  void EnsureRates();
+  double SpeedFromValue(double v) const;
+  double ClampSpeed(double f);
+
+  COUT cout_;
+  std::string datasetDir_;
+  std::string displayName_;
+  bool imageInMemory_ = false;
+  std::unique_ptr<Param> dataset_;
+  std::unique_ptr<CGlobalMem> gmem_;
+  std::string buildFolder_;
+  bool consoleMode_ = false;
+  bool failed_ = false;
+
+  std::vector<Chunk> chunks_;
+  size_t currentChunk_ = 0;
+  size_t chunkPos_ = 0;
+
+  double speedFactor_ = 1.0;
+  long referenceSpeed_ = -1;
+  int baseRate_ = -1;
+  int currentRate_ = -1;
+  double pitchBase_ = 0;
+  double range1_ = 2.0;
+  double range2_ = 2.0;
+  double outputGain_ = 1.0;
+  int first_ = 0, second_ = 0;
+  int stored14_ = 0;
+  bool restoreFlag_ = false;
+
+  std::string textBuffer_;
+  std::vector<PhonemeIndex> phonemeList_;
+  std::vector<WordIndex> wordList_;
+  long samplesSent_ = 0;
+  std::optional<std::string> sprLog_, bufferLog_, textLog_;
+};
+
+// Whether a file item's name stays inside its folder (relative, no ".." component).
+bool IsInsideName(const char* name);
+
+// The phone code of a name: its first four characters packed first-lowest.
+uint32_t PhoneCode(const std::string& name);
+
+}  // namespace zelora::engine

@@ -1,0 +1,30 @@
+#include "LayerFile.h"
+
+#include <cstdio>
+#include <string>
+
+#include "win/files.h"
+
+namespace zelora::media {
+
+LayerFileResult ReadLayerFile(std::u16string_view path, size_t maxBytes, std::vector<uint8_t>* out) {
+  const std::u16string name(path);
+  FILE* f = name.empty() ? nullptr : zelora::win::OpenFile(name.c_str(), u"rb");
+  if (!f) return LayerFileResult::Missing;
+  std::vector<uint8_t> data;
+  uint8_t chunk[16384];
+  LayerFileResult result = LayerFileResult::Ok;
+  while (size_t n = fread(chunk, 1, sizeof chunk, f)) {
+    if (data.size() + n > maxBytes) {
+      result = LayerFileResult::TooBig;
+      break;
+    }
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  if (result == LayerFileResult::Ok && ferror(f)) result = LayerFileResult::Missing;
+  fclose(f);
+  if (result == LayerFileResult::Ok) *out = std::move(data);
+  return result;
+}
+
+}  // namespace zelora::media

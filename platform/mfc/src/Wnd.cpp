@@ -1,0 +1,302 @@
+// CWnd: library windows over the window layer, with their Qt widgets and message maps.
+#include "mfc/Wnd.h"
+
+#include <QPointer>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "WndWidget.h"
+#include "mfc/App.h"
+#include "win/text.h"
+
+using namespace zelora::mfc;
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+
+namespace {
+
+// The library's windows of this process, and stand-ins for other windows.
+struct HandleMap {
+  std::recursive_mutex mutex;
+  std::unordered_map<HWND, CWnd*> permanent;
+  std::unordered_map<HWND, std::unique_ptr<CWnd>> stubs;
+};
+
+HandleMap& Handles() {
+  static HandleMap* m = new HandleMap;  // used until the process ends
+  return *m;
+}
+
+thread_local CWnd* tCreating = nullptr;
+
+}  // namespace
+
+CWnd::CWnd() { InstallLayerProviders(); }
+
+CWnd::~CWnd() {
+  if (m_hWnd && !m_stub) {
+    HWND h = m_hWnd;
+    Detach();
+    ::DestroyWindow(h);
+  }
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  auto& m = Handles();
+  std::lock_guard<std::recursive_mutex> lock(m.mutex);
+  auto it = m.permanent.find(hwnd);
+  return it == m.permanent.end() ? nullptr : it->second;
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  if (CWnd* w = FromHandlePermanent(hwnd)) return w;
+  auto& m = Handles();
+  std::lock_guard<std::recursive_mutex> lock(m.mutex);
+  auto& stub = m.stubs[hwnd];
+  if (!stub) {
+    stub = std::make_unique<CWnd>();
+    stub->m_hWnd = hwnd;
+    stub->m_stub = true;
+  }
+  return stub.get();
+}
+
+void CWnd::Attach(HWND hwnd) {
+  auto& m = Handles();
+  {
+    std::lock_guard<std::recursive_mutex> lock(m.mutex);
+    m.permanent[hwnd] = this;
+    m.stubs.erase(hwnd);
+  }
+  m_hWnd = hwnd;
+  HWND parent = ::GetParent(hwnd);
+  const bool messageOnly = parent == HWND_MESSAGE;
+  if (!messageOnly) {
+    CWnd* p = FromHandlePermanent(parent);
+    m_widget = CreateWidget(p ? p->m_widget : nullptr);
+  }
+}
+
+HWND CWnd::Detach() {
+  HWND h = m_hWnd;
+  if (!h) return nullptr;
+  auto& m = Handles();
+  {
+    std::lock_guard<std::recursive_mutex> lock(m.mutex);
+    m.permanent.erase(h);
+  }
+  if (m_widget) {
+    m_widget->hide();
+    m_widget->deleteLater();  // it may be inside one of its own events
+    m_widget = nullptr;
+  }
+  m_hWnd = nullptr;
+  return h;
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parent) {
+  auto* w = new WndWidget(m_hWnd, parent);
+  if (::GetMenu(m_hWnd)) w->RebuildMenuBar();
+  return w;
+}
+
+void CWnd::SyncWidget() {
+  if (auto* w = dynamic_cast<WndWidget*>(m_widget)) w->Sync();
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS);
+  return TRUE;
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int cx,
+                    int cy, HWND parent, HMENU idOrMenu, LPVOID param) {
+  CREATESTRUCT cs{param, AfxGetInstanceHandle(), idOrMenu, parent, cy, cx, y, x,
+                  static_cast<LONG>(style), windowName, className, exStyle};
+  if (!PreCreateWindow(cs)) return FALSE;
+  if (!(cs.style & WS_CHILD)) {
+    // The platform's default place and size of a top-level window.
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    if (cs.x == CW_USEDEFAULT) cs.x = cs.y = 0;
+    if (cs.cx == CW_USEDEFAULT) {
+      cs.cx = (work.right - work.left) * 3 / 4;
+      cs.cy = (work.bottom - work.top) * 3 / 4;
+    }
+  }
+  CWnd* saved = tCreating;
+  tCreating = this;
+  HWND h = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                             cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  tCreating = saved;
+  if (!h) {
+    if (m_hWnd) Detach();
+    return FALSE;
+  }
+  if (!m_hWnd) Attach(h);
+  SyncWidget();
+  return TRUE;
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, LPVOID param) {
+  return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                  param);
+}
+
+BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  void* context) {
+  return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, context);
+}
+
+BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
+
+void CWnd::GetWindowText(CString& text) const {
+  int n = ::GetWindowTextLengthA(m_hWnd);
+  char* buf = text.GetBufferSetLength(n + 1);
+  ::GetWindowTextA(m_hWnd, buf, n + 1);
+  text.ReleaseBuffer();
+}
+
+CWnd* CWnd::GetParentFrame() const {
+  for (CWnd* w = GetParent(); w; w = w->GetParent())
+    if (w->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return w;
+  return nullptr;
+}
+
+int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
+  return ::MessageBoxA(m_hWnd, text, caption ? caption : AfxGetApp() ? AfxGetApp()->m_strAppName.GetString() : "", type);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_COMMAND) {
+    if (OnCommand(wParam, lParam)) {
+      *result = 0;
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (message == WM_NOTIFY) return OnNotify(wParam, lParam, result);
+  const MessageEntry* e = FindEntry(GetMessageMap(), message, 0, 0);
+  if (!e) return FALSE;
+  if (e->code == kLocalOnly && zelora::win::user::MessageFromOtherProcess()) {
+    *result = 0;  // its parameters are pointers of another process: dropped
+    return TRUE;
+  }
+  *result = e->thunk(this, MsgArgs{message, wParam, lParam, 0, 0, nullptr});
+  return TRUE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  UINT code = HIWORD(wParam);
+  if (lParam == 0 || code == 1) code = CN_COMMAND;  // menus (0) and accelerators (1)
+  return OnCmdMsg(id, static_cast<int>(code), nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (!hdr || zelora::win::user::MessageFromOtherProcess()) return FALSE;
+  const MessageEntry* e = FindEntry(GetMessageMap(), WM_NOTIFY, hdr->code, static_cast<UINT>(hdr->idFrom));
+  if (!e) return FALSE;
+  *result = e->thunk(this, MsgArgs{WM_NOTIFY, 0, lParam, static_cast<UINT>(hdr->idFrom), hdr->code, nullptr});
+  return TRUE;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
+      if (auto* w = dynamic_cast<WndWidget*>(m_widget)) w->DefaultKey(message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
+      return 0;
+    case WM_PAINT:
+      ::ValidateRect(m_hWnd, nullptr);
+      return 0;
+    default:
+      return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+  }
+}
+
+LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+void CWnd::UpdateMenuItems(CMenu* popup, CCmdTarget* target, BOOL disableIfNoHandler) {
+  if (!popup || !target) return;
+  const UINT count = popup->GetMenuItemCount();
+  for (UINT i = 0; i < count; ++i) {
+    CCmdUI ui;
+    ui.m_hMenu = popup->m_hMenu;
+    ui.m_nIndex = i;
+    ui.m_nID = popup->GetMenuItemID(static_cast<int>(i));
+    if (ui.m_nID == 0 || ui.m_nID == static_cast<UINT>(-1)) continue;  // separators and sub-menus
+    ui.DoUpdate(target, disableIfNoHandler);
+  }
+}
+
+LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+  if (!wnd && tCreating) {
+    wnd = tCreating;
+    tCreating = nullptr;
+    wnd->Attach(hwnd);
+  }
+  if (!wnd) return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == WM_SETFOCUS && wnd->GetWidget() && !wnd->GetWidget()->hasFocus()) wnd->GetWidget()->setFocus();
+  MSG saved = wnd->CurrentMessage();
+  wnd->CurrentMessage() = MSG{hwnd, msg, wParam, lParam, 0, {}};
+  LRESULT r = wnd->WindowProc(msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    CWinApp* app = AfxGetApp();
+    wnd->Detach();
+    if (app && app->m_pMainWnd == wnd) {
+      app->m_pMainWnd = nullptr;
+      PostQuitMessage(0);  // the main window is gone: the loop ends
+    }
+    wnd->PostNcDestroy();
+    return r;
+  }
+  wnd->CurrentMessage() = saved;
+  if (msg == WM_SIZE || msg == WM_MOVE || msg == WM_SHOWWINDOW) wnd->SyncWidget();
+  return r;
+}
+
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+  static std::mutex mutex;
+  static std::set<std::string> names;  // the texts live as long as the process
+  // The program's instance in class names is the platform's program base, which other programs look for.
+  constexpr unsigned kInstance = 0x400000;
+  char name[128];
+  if (cursor || background || icon) {
+    std::snprintf(name, sizeof name, "Afx:%x:%x:%lx:%lx:%lx", kInstance, classStyle,
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(cursor)),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(background)),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(icon)));
+  } else {
+    std::snprintf(name, sizeof name, "Afx:%x:%x", kInstance, classStyle);
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [it, added] = names.insert(name);
+  if (added) {
+    WNDCLASSA wc{};
+    wc.style = classStyle;
+    wc.lpfnWndProc = AfxWndProc;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = cursor;
+    wc.hbrBackground = background;
+    wc.hIcon = icon;
+    wc.lpszClassName = it->c_str();
+    RegisterClassA(&wc);
+  }
+  return it->c_str();
+}

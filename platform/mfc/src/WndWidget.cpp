@@ -1,0 +1,200 @@
+// The Qt widget of a library window.
+#include "WndWidget.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+#include "mfc/Wnd.h"
+#include "win/display.h"
+#include "win/text.h"
+#include "winqt/QtKeys.h"
+
+namespace zelora::mfc {
+namespace {
+
+thread_local QWidget* tPainting = nullptr;
+
+QString Label(const std::u16string& text) {
+  // Labels are plain text; the layer's '&' marks the access key, as in Qt.
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index);
+
+// Shows a pop-up of the menu bar as the layer's menu: WM_INITMENUPOPUP first, then its items as they are.
+void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index) {
+  QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, menu, owner, index] {
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELONG(index, FALSE));
+    qmenu->clear();
+    std::vector<win::user::MenuItemView> items;
+    win::user::MenuItems(menu, &items);
+    UINT i = 0;
+    for (const auto& item : items) {
+      if (item.state & MF_SEPARATOR) {
+        qmenu->addSeparator();
+      } else if (item.submenu) {
+        QMenu* sub = qmenu->addMenu(Label(item.text));
+        Fill(sub, item.submenu, owner, i);
+      } else {
+        QAction* a = qmenu->addAction(Label(item.text));
+        a->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
+        a->setCheckable(item.state & (MF_CHECKED | MFT_RADIOCHECK));
+        a->setChecked(item.state & MF_CHECKED);
+        const UINT id = item.id;
+        QObject::connect(a, &QAction::hovered, qmenu, [owner, menu, id, state = item.state] {
+          SendMessageW(owner, WM_MENUSELECT, MAKELONG(id, state & 0xFFFF), reinterpret_cast<LPARAM>(menu));
+        });
+        QObject::connect(a, &QAction::triggered, qmenu, [owner, id] { PostMessageW(owner, WM_COMMAND, id, 0); });
+      }
+      ++i;
+    }
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, owner, OBJID_CLIENT, CHILDID_SELF);
+  });
+  QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [owner] {
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, owner, OBJID_CLIENT, CHILDID_SELF);
+  });
+}
+
+}  // namespace
+
+WndWidget::WndWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_NoSystemBackground, false);
+  setAutoFillBackground(true);
+}
+
+QWidget* WndWidget::Painting() { return tPainting; }
+
+void WndWidget::Sync() {
+  RECT r{};
+  if (!GetWindowRect(hwnd_, &r)) return;
+  syncing_ = true;
+  if (parentWidget()) {
+    const RECT in = win::user::ClientInsets(GetParent(hwnd_));
+    setGeometry(r.left + in.left, r.top + in.top, r.right - r.left, r.bottom - r.top);
+  } else {
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+  setVisible((GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0);  // Qt hides it with a hidden parent
+  syncing_ = false;
+}
+
+void WndWidget::RebuildMenuBar() {
+  HMENU menu = GetMenu(hwnd_);
+  if (!menu) {
+    delete menuBar_;
+    menuBar_ = nullptr;
+    win::user::SetClientInsets(hwnd_, RECT{});
+    return;
+  }
+  if (!menuBar_) menuBar_ = new QMenuBar(this);
+  menuBar_->clear();
+  std::vector<win::user::MenuItemView> items;
+  win::user::MenuItems(menu, &items);
+  UINT i = 0;
+  for (const auto& item : items) {
+    if (item.submenu) {
+      QMenu* sub = menuBar_->addMenu(Label(item.text));
+      Fill(sub, item.submenu, hwnd_, i);
+    } else if (!(item.state & MF_SEPARATOR)) {
+      QAction* a = menuBar_->addAction(Label(item.text));
+      a->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
+      const UINT id = item.id;
+      const HWND owner = hwnd_;
+      QObject::connect(a, &QAction::triggered, menuBar_, [owner, id] { PostMessageW(owner, WM_COMMAND, id, 0); });
+    }
+    ++i;
+  }
+  const HWND owner = hwnd_;
+  QObject::connect(menuBar_, &QMenuBar::hovered, menuBar_, [owner, menu](QAction*) {
+    SendMessageW(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  });
+  const int h = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, width(), h);
+  menuBar_->show();
+  win::user::SetClientInsets(hwnd_, RECT{0, h, 0, 0});
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  SendMessageW(hwnd_, WM_SIZE, 0, MAKELONG(r.right, r.bottom));
+}
+
+bool WndWidget::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && !parentWidget()) SetActiveWindow(hwnd_);
+  return QWidget::event(e);
+}
+
+void WndWidget::paintEvent(QPaintEvent*) {
+  QWidget* saved = tPainting;
+  tPainting = this;
+  SendMessageW(hwnd_, WM_PAINT, 0, 0);
+  tPainting = saved;
+}
+
+void WndWidget::keyPressEvent(QKeyEvent* e) {
+  lastPress_.reset(e->clone());
+  const QString t = e->text();
+  const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
+  if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  if (!winqt::QueueQtKey(e->key(), e->modifiers(), true, e->isAutoRepeat(), &text)) QWidget::keyPressEvent(e);
+}
+
+void WndWidget::keyReleaseEvent(QKeyEvent* e) {
+  lastRelease_.reset(e->clone());
+  if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
+}
+
+void WndWidget::DefaultKey(bool press) {
+  if (press && lastPress_) QWidget::keyPressEvent(lastPress_.get());
+  if (!press && lastRelease_) QWidget::keyReleaseEvent(lastRelease_.get());
+}
+
+void WndWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+}
+
+void WndWidget::Mouse(QMouseEvent* e, UINT message) {
+  const QPoint p = e->position().toPoint();
+  const RECT in = win::user::ClientInsets(hwnd_);
+  WPARAM keys = 0;
+  if (e->buttons() & Qt::LeftButton) keys |= 0x0001;
+  if (e->buttons() & Qt::RightButton) keys |= 0x0002;
+  if (e->modifiers() & Qt::ShiftModifier) keys |= 0x0004;
+  if (e->modifiers() & Qt::ControlModifier) keys |= 0x0008;
+  if (e->buttons() & Qt::MiddleButton) keys |= 0x0010;
+  SendMessageW(hwnd_, message, keys, MAKELONG(p.x() - in.left, p.y() - in.top));
+}
+
+void WndWidget::mousePressEvent(QMouseEvent* e) {
+  Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN);
+}
+void WndWidget::mouseReleaseEvent(QMouseEvent* e) {
+  Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONUP : e->button() == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP);
+}
+void WndWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(e, WM_MOUSEMOVE); }
+void WndWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK);
+}
+
+void WndWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+  if (syncing_ || parentWidget()) return;
+  // The user sized a top-level window: the layer follows.
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  if (r.right - r.left != width() || r.bottom - r.top != height())
+    SetWindowPos(hwnd_, nullptr, 0, 0, width(), height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WndWidget::closeEvent(QCloseEvent* e) {
+  e->ignore();  // the window's own WM_CLOSE handling decides
+  SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+}  // namespace zelora::mfc

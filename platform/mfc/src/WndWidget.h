@@ -1,0 +1,48 @@
+// The Qt widget of a library window: Qt events in, the layer's messages out.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "win/user.h"
+
+class QKeyEvent;
+class QMenuBar;
+
+namespace zelora::mfc {
+
+class WndWidget : public QWidget {
+ public:
+  WndWidget(HWND hwnd, QWidget* parent);
+  HWND Hwnd() const { return hwnd_; }
+  // Places the widget where the layer says; true while doing so (Qt's own geometry events are then ours).
+  void Sync();
+  // The key event that the layer's key message being handled came from, handed back to the widget.
+  void DefaultKey(bool press);
+  // Builds the menu bar from the window's layer menu (none: no bar) and sets the client insets.
+  void RebuildMenuBar();
+  // The widget whose paint event is under way on this thread, or null.
+  static QWidget* Painting();
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void Mouse(QMouseEvent* e, UINT message);
+  HWND hwnd_;
+  bool syncing_ = false;
+  std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;
+  QMenuBar* menuBar_ = nullptr;
+};
+
+}  // namespace zelora::mfc

@@ -1,0 +1,357 @@
+// The plug-in host: loads the plug-in modules, offers them the voices, and speaks through them.
+#include "tts/PluginHost.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "tts/SprWriter.h"
+#include "tts/plugin.h"
+#include "win/files.h"
+#include "win/module.h"
+#include "win/registry.h"
+
+namespace zelora::tts {
+
+namespace {
+
+constexpr uint32_t kRate = 22050;
+constexpr int kMaxCategories = 100;
+
+void Log(const std::string& text) { fprintf(stderr, "tts: %s\n", text.c_str()); }
+
+// The runtime's folder with a trailing '/': the registry's "Path" value, else lib/../tts/.
+std::string RuntimeFolder() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orv\\Marlune TTS", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    char value[261] = {};
+    DWORD size = sizeof value - 1, type = 0;
+    LONG rc = RegQueryValueExA(key, "Path", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (rc == ERROR_SUCCESS && type == REG_SZ && value[0] == '/') {
+      std::string path = value;
+      if (path.back() != '/') path.push_back('/');
+      return path;
+    }
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&RuntimeFolder), &info) && info.dli_fname) {
+    std::string lib = info.dli_fname;
+    size_t slash = lib.rfind('/');
+    if (slash != std::string::npos) return lib.substr(0, slash) + "/../tts/";
+  }
+  return {};
+}
+
+// The items of stanza SYNTH of a configuration text that the host needs.
+long ConfigItem(const std::string& text, const char* key, long def) {
+  bool inStanza = false;
+  size_t pos = 0;
+  const size_t keyLen = strlen(key);
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty()) continue;
+    if (line[0] != ' ' && line[0] != '\t') {
+      inStanza = line.compare(0, 5, "SYNTH") == 0;
+      continue;
+    }
+    if (!inStanza) continue;
+    size_t k = line.find_first_not_of(" \t");
+    if (k == std::string::npos || line.compare(k, keyLen, key) != 0) continue;
+    size_t q = line.find_first_not_of(" \t", k + keyLen);
+    if (q == std::string::npos || line[q] != '=') continue;
+    return strtol(line.c_str() + q + 1, nullptr, 0);
+  }
+  return def;
+}
+
+long SnapRate(long rate) {
+  for (long standard : {8000L, 11025L, 22050L}) {
+    if (rate > standard - standard / 100 && rate < standard + standard / 100) return standard;
+  }
+  return rate;
+}
+
+// What a Speak call in progress wants from the module's callbacks.
+struct Call {
+  SynthOutput* out = nullptr;
+  size_t markCount = 0;
+  size_t nextMark = 0;
+  bool aborted = false;
+  std::vector<int16_t> block;
+};
+
+struct Module {
+  std::string name;  // the module's file name without folder and extension
+  TsiPlugin* object = nullptr;
+  std::mutex mu;     // one call into the module at a time
+  Call* call = nullptr;
+  std::string activeVoice;
+};
+
+std::vector<Module*>& Modules() {
+  static std::vector<Module*> modules;
+  return modules;
+}
+
+Module* ModuleOf(uint32_t user) { return user < Modules().size() ? Modules()[user] : nullptr; }
+
+void OnAudio(int count, const int32_t* samples, uint32_t user) {
+  Module* m = ModuleOf(user);
+  Call* c = m ? m->call : nullptr;
+  if (!c || c->aborted || count <= 0 || !samples) return;
+  c->block.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) c->block[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i], -32768, 32767));
+  if (!c->out->Audio(c->block.data(), c->block.size())) c->aborted = true;  // the rest finishes, unheard
+}
+
+void OnIndex(int value, uint32_t user) {
+  Module* m = ModuleOf(user);
+  Call* c = m ? m->call : nullptr;
+  if (!c || c->aborted || value <= 0) return;
+  // Value k + 1 stands for mark k: every mark up to it has been reached.
+  const size_t k = static_cast<size_t>(value - 1);
+  while (c->nextMark <= k && c->nextMark < c->markCount) {
+    if (!c->out->Mark(c->nextMark++)) {
+      c->aborted = true;
+      return;
+    }
+  }
+}
+
+struct VoiceInfo {
+  Module* module = nullptr;
+  std::string folder;
+  std::string name;
+  uint32_t language = 0;
+  int meanPitch = 100;
+  const void* image = nullptr;  // the mapped one-file image, if any (kept for the process's life)
+};
+
+class PluginSynthesizer : public Synthesizer {
+ public:
+  explicit PluginSynthesizer(VoiceInfo voice) : v_(std::move(voice)) {}
+  uint32_t SampleRate() const override { return kRate; }
+  std::vector<uint32_t> Languages() const override { return {v_.language}; }
+  std::string Version() const override { return "plug-in " + v_.module->name + " " + v_.name; }
+
+  bool Activate() {
+    Module& m = *v_.module;
+    if (m.activeVoice == v_.folder) return true;
+    TsiPlugin* o = m.object;
+    if (o->ops->setActiveInstance(o, v_.folder.c_str(), 0, v_.image, 0) != 0) {
+      m.activeVoice.clear();
+      return false;
+    }
+    m.activeVoice = v_.folder;
+    const uint32_t user = Index();
+    o->ops->setAudioCallback(o, &OnAudio, user);
+    o->ops->setWordIndexCallback(o, &OnIndex, user);
+    o->ops->setCharIndexCallback(o, &OnIndex, user);
+    return true;
+  }
+
+  bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
+    SpeechAnalysis analysis;
+    if (!AnalyseSpeech(settings, pieces, &analysis)) return false;
+    size_t dropped = 0;
+    const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, settings, &dropped);
+    if (dropped) Log(std::to_string(dropped) + " phone(s) without a name in the SPR alphabet were left out");
+
+    Call call;
+    call.out = &out;
+    call.markCount = analysis.markCount;
+    // Marks before the first word come before the audio.
+    for (int k = 0; k <= analysis.leadingMark && static_cast<size_t>(k) < call.markCount; ++k) {
+      if (!out.Mark(call.nextMark++)) return false;
+    }
+    Module& m = *v_.module;
+    std::lock_guard<std::mutex> lock(m.mu);
+    if (!Activate()) {
+      Log("the voice " + v_.name + " of " + m.name + " could not be activated");
+      return false;
+    }
+    TsiPlugin* o = m.object;
+    o->ops->setParameter(o, TSI_PLUGIN_SPEED, settings.voice[TSI_VOICE_SPEED]);
+    o->ops->setParameter(o, TSI_PLUGIN_GAIN, settings.voice[TSI_VOICE_VOLUME] / 100.0);
+    m.call = &call;
+    const int rc = o->ops->command(o, spr.c_str());
+    m.call = nullptr;
+    return rc == 0 && !call.aborted;
+  }
+
+ private:
+  uint32_t Index() const {
+    auto& all = Modules();
+    return static_cast<uint32_t>(std::find(all.begin(), all.end(), v_.module) - all.begin());
+  }
+  VoiceInfo v_;
+};
+
+// espeak-ng for every language, a plug-in voice where one was accepted.
+class RuntimeSynthesizer : public Synthesizer {
+ public:
+  explicit RuntimeSynthesizer(Synthesizer* builtIn) : builtIn_(builtIn) {}
+  uint32_t SampleRate() const override { return builtIn_->SampleRate(); }
+  std::vector<uint32_t> Languages() const override {
+    std::vector<uint32_t> all = builtIn_->Languages();
+    for (const auto& [lang, synth] : plugins_) {
+      if (std::find(all.begin(), all.end(), lang) == all.end()) all.push_back(lang);
+    }
+    return all;
+  }
+  std::string Version() const override { return builtIn_->Version(); }
+  bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
+    return For(settings.language)->Speak(settings, pieces, out);
+  }
+  Synthesizer* For(uint32_t language) const {
+    auto it = plugins_.find(language);
+    return it == plugins_.end() ? builtIn_ : it->second.get();
+  }
+  void Add(uint32_t language, std::unique_ptr<PluginSynthesizer> s) { plugins_.emplace(language, std::move(s)); }
+
+ private:
+  Synthesizer* builtIn_;
+  std::map<uint32_t, std::unique_ptr<PluginSynthesizer>> plugins_;
+};
+
+// A read-only mapping of a one-file image whose size equals the total in its header, or null.
+const void* MapImage(const std::string& path) {
+  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  void* m = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 28 && st.st_size <= 0xFFFFFFFFLL) {
+    m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  close(fd);
+  if (m == MAP_FAILED) return nullptr;
+  const uint8_t* b = static_cast<const uint8_t*>(m);
+  const uint32_t total = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  if (total != static_cast<uint64_t>(st.st_size)) {
+    munmap(m, static_cast<size_t>(st.st_size));
+    return nullptr;
+  }
+  return m;
+}
+
+std::string ReadText(const std::string& path) {
+  FILE* f = win::OpenFile(path.c_str(), "r");
+  if (!f) return {};
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+void LoadPlugins(RuntimeSynthesizer* host) {
+  const std::string folder = RuntimeFolder();
+  if (folder.empty()) return;
+  const std::string ini = folder + "orvtsi.ini";
+  for (int n = 0; n < kMaxCategories; ++n) {
+    char key[32], path[1024] = {};
+    snprintf(key, sizeof key, "Path_Cat%d", n);
+    GetPrivateProfileStringA("LanguageIndependent", key, "", path, sizeof path, ini.c_str());
+    if (!path[0]) continue;
+    HMODULE h = LoadLibraryA(path);
+    auto getObject = h ? reinterpret_cast<TsiPluginGetObject>(GetProcAddress(h, "getObject")) : nullptr;
+    TsiPlugin* object = nullptr;
+    if (!getObject || getObject(TSI_PLUGIN_INTERFACE, &object) == 0 || !object || !object->ops) {
+      Log(std::string("the plug-in ") + path + " could not be loaded");
+      continue;
+    }
+    auto* m = new Module();
+    std::string file = path;
+    file = file.substr(file.rfind('/') + 1);
+    m->name = file.substr(0, file.find('.'));
+    m->object = object;
+    Modules().push_back(m);
+  }
+  if (Modules().empty()) return;
+
+  WIN32_FIND_DATAA data{};
+  HANDLE find = FindFirstFileA((folder + "voices/*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> names;
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.cFileName[0] != '.') names.push_back(data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+
+  for (const std::string& name : names) {
+    VoiceInfo v;
+    v.folder = folder + "voices/" + name;
+    v.name = name;
+    const std::string config = ReadText(v.folder + "/synthInfo");
+    long language = -1, rate = -1;
+    v.image = config.empty() ? MapImage(v.folder + "/OFFLImage") : nullptr;
+    if (!config.empty()) {
+      language = ConfigItem(config, "language", -1);
+      rate = SnapRate(ConfigItem(config, "sample_rate", 0));
+      v.meanPitch = static_cast<int>(ConfigItem(config, "integer_f0_value", 100));
+    }
+    for (Module* m : Modules()) {
+      if (v.image) {
+        int lang = -1, r = -1;
+        if (m->object->ops->setDatasetLanguage(m->object, v.image, &lang, &r) != 1) continue;
+        language = lang, rate = r;
+      }
+      if (language < 0 || rate != kRate) {
+        Log("the voice " + name + " is not a 22050 Hz voice of a known language; it is left out");
+        break;
+      }
+      if (host->For(static_cast<uint32_t>(language)) != host->For(0xFFFFFFFFu)) break;  // taken already
+      v.module = m;
+      v.language = static_cast<uint32_t>(language);
+      auto synth = std::make_unique<PluginSynthesizer>(v);
+      std::lock_guard<std::mutex> lock(m->mu);
+      if (!synth->Activate()) {
+        Log("the voice " + name + " failed to start in " + m->name + "; espeak-ng keeps its language");
+        continue;
+      }
+      host->Add(v.language, std::move(synth));
+      break;
+    }
+  }
+}
+
+RuntimeSynthesizer* Host() {
+  static RuntimeSynthesizer* host = [] {
+    Synthesizer* builtIn = BuiltInSynthesizer();
+    if (!builtIn) return static_cast<RuntimeSynthesizer*>(nullptr);
+    auto* h = new RuntimeSynthesizer(builtIn);
+    LoadPlugins(h);
+    return h;
+  }();
+  return host;
+}
+
+}  // namespace
+
+Synthesizer* DefaultSynthesizer() { return Host(); }
+
+std::string SynthesizerName(uint32_t language) {
+  RuntimeSynthesizer* h = Host();
+  if (!h) return {};
+  return h->For(language)->Version();
+}
+
+}  // namespace zelora::tts

@@ -1,0 +1,47 @@
+// Language identifiers and the multibyte character classes of the C run-time library.
+//
+// Decisions where Linux differs:
+// - The user's and the system's default language (GetUserDefaultLangID, GetSystemDefaultLangID) come from the
+//   same locale that chooses the process code page (LC_ALL, LC_CTYPE, LANG; see text.h): its language and
+//   territory pick the platform's LANGID (en_GB 0x809, fr_CA 0xC0C, zh_TW 0x404 ...); C, POSIX and languages
+//   without an entry give 0x409. ZELORA_LANGID=<number> (decimal, or hex with 0x) overrides both.
+// - The _ismbc* classes follow the process code page (GetACP): a single byte is classed by the character it
+//   stands for in that page (digits and blanks only in ASCII), a double-byte character of 932, 936, 949 or 950
+//   by its Unicode character (full-width digits, the ideographic space, CJK and full-width punctuation).
+#pragma once
+
+#include "win/types.h"
+
+#ifndef ZELORA_LANGID_DEFINED
+#define ZELORA_LANGID_DEFINED
+typedef WORD LANGID;
+#endif
+#ifndef MAKELANGID
+#define MAKELANGID(p, s) ((WORD)((((WORD)(s)) << 10) | (WORD)(p)))
+#endif
+#ifndef PRIMARYLANGID
+#define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)
+#endif
+#ifndef SUBLANGID
+#define SUBLANGID(lgid) ((WORD)(lgid) >> 10)
+#endif
+
+LANGID GetUserDefaultLangID();
+LANGID GetSystemDefaultLangID();
+
+// A character: a single byte, or lead byte * 256 + trail byte.
+int _ismbcdigit(unsigned int c);
+int _ismbcpunct(unsigned int c);
+int _ismbcspace(unsigned int c);
+int _ismbcupper(unsigned int c);
+// Moves over one character (never past a terminating NUL that follows a lone lead byte).
+unsigned char* _mbsinc(const unsigned char* current);
+// The start of the character before `current`, or null when `current` is at `start`.
+unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current);
+// The first character equal to `c` in a NUL-terminated text, or null (c 0 finds the terminator).
+unsigned char* _mbschr(const unsigned char* text, unsigned int c);
+
+namespace zelora::win {
+// The LANGID of a locale name ("fr_CA.UTF-8"); 0x409 for C, POSIX and languages without an entry.
+LANGID LangIdForLocale(const char* locale);
+}  // namespace zelora::win

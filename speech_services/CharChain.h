@@ -1,0 +1,13 @@
+// The characters of a page line that its multibyte text could not hold: one entry per character at or above
+// 161, with its UTF-16 code and its index in the packet's text, in text order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct CharChainEntry {
+  uint16_t code;
+  uint16_t index;
+};
+
+using CharChain = std::vector<CharChainEntry>;

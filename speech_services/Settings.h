@@ -1,0 +1,101 @@
+// CSettings: the browser's numbered settings (BOOL n, INT n, STRING n) in memory, loaded from and saved to the
+// registry under HKEY_CURRENT_USER "<profile key>\Settings", with the defaults installer and the change stamp
+// (INT 116) that keeps several stores of the station in step.
+//
+// Decisions:
+// - Indices are checked: an index outside an array reads 0 or "" and writes nothing.
+// - Save writes only the values this store was asked to change (Set*, resets, SetVoiceDefaults) since it
+//   last saved, so values that other programs write into the same keys (the hook library's BOOL 86-88 and
+//   INT 114) are not overwritten with stale copies; a reload after another store's save keeps this store's
+//   unsaved changes. Save raises the stored stamp to max(stored, cached) + 1, so the stamp only grows; a store
+//   that is destroyed writes nothing.
+// - The installer rewrites everything only when no "Version" is stored; a store of another build only adds
+//   the defaults that are missing, so an update keeps the user's settings.
+// - A registry value of the wrong type or size reads as absent.
+// - The start page of the platform's browser control is written under HKEY_CURRENT_USER only.
+// - STRING 32, the program folder, is the running program's path cut after its last '/' or '\'.
+#pragma once
+
+#include <bitset>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+#ifndef ZELORA_LANGID_DEFINED
+#define ZELORA_LANGID_DEFINED
+typedef WORD LANGID;
+#endif
+
+// What the display defaults are computed from: the system's icon-title font, the screen's vertical dots per
+// inch and the window text and window background colours (red in the low byte).
+struct SettingsDisplayMetrics {
+  int fontHeight = -16;          // pixels; negative: character height
+  std::string faceName = "Sans";
+  int dpi = 96;
+  COLORREF textColour = 0x000000;
+  COLORREF windowColour = 0xFFFFFF;
+};
+
+class CSettings {
+ public:
+  static constexpr int kBoolCount = 98;
+  static constexpr int kIntCount = 119;
+  static constexpr int kStringCount = 35;
+  static constexpr int kSavedBools = 89;    // BOOL 0 to 88
+  static constexpr int kSavedInts = 115;    // INT 0 to 114
+  static constexpr int kSavedStrings = 31;  // STRING 0 to 30
+  static constexpr int kStampIndex = 116;
+  static constexpr const char* kDefaultProfileKey = "Software\\Orv\\Zelora 3.04";
+
+  explicit CSettings(const char* profileKey = kDefaultProfileKey);
+  virtual ~CSettings();
+  CSettings(const CSettings&) = delete;
+  CSettings& operator=(const CSettings&) = delete;
+
+  int GetBool(int index);
+  int GetInt(int index);
+  std::string GetString(int index);
+  void SetBool(int index, int value);
+  void SetInt(int index, int value);
+  void SetString(int index, const std::string& text);
+
+  // Writes what this store changed and raises the stamp; ERROR_SUCCESS or the first failure.
+  LONG Save();
+  void Reload();
+  void LoadAll();
+
+  void ResetSpeechDefaults();
+  void ResetReadingDefaults();
+  void ResetKeypadOptions();
+  void ResetDisplayDefaults();
+  void SetVoiceDefaults(LANGID language);
+
+  static const char* GetBuildVersion() { return "3.0420041114"; }
+  // The LANGID of a two-letter installation code (resource string 1133); 0x409 for any other text.
+  static LANGID InstallLanguage(const std::string& code);
+
+  // Where display defaults come from (the platform's system metrics once they exist); tests inject values.
+  static void SetDisplayMetricsSource(std::function<SettingsDisplayMetrics()> source);
+
+ private:
+  std::string Path(const char* sub) const;
+  DWORD StoredStamp();
+  void RefreshIfStale();
+  void Install(bool full);
+  void PerStartValues();
+  void SetDisplayDefaults(const SettingsDisplayMetrics& m);
+  void SetLanguageTexts(LANGID language, bool reset);
+
+  std::string profile_;
+  std::string programFolder_;
+  std::string classFont_;  // resource string 1167
+  std::vector<int> bools_;
+  std::vector<int> ints_;
+  std::vector<std::string> strings_;
+  std::bitset<kSavedBools> boolChanged_;
+  std::bitset<kSavedInts> intChanged_;
+  std::bitset<kSavedStrings> stringChanged_;
+  DWORD cachedStamp_ = 0;
+};

@@ -1,0 +1,30 @@
+#include "speech_services/TextLines.h"
+
+#include <vector>
+
+#include "win/text.h"
+
+namespace zelora::speech {
+
+bool ReadLine(FILE* file, int size, std::string* line, bool* terminated) {
+  std::vector<char> buffer(static_cast<size_t>(size));
+  if (!fgets(buffer.data(), size, file)) return false;
+  line->assign(buffer.data());
+  if (terminated) *terminated = !line->empty() && line->back() == '\n';
+  while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+  return true;
+}
+
+std::string_view NextField(std::string_view line, size_t* pos, bool* ended) {
+  size_t start = *pos, i = start;
+  while (i < line.size() && line[i] != ',' && line[i] != '\r' && line[i] != '\n' && line[i] != '\0') {
+    bool lead = IsDBCSLeadByte(static_cast<BYTE>(line[i])) && i + 1 < line.size() && line[i + 1] != '\0';
+    i += lead ? 2 : 1;
+  }
+  std::string_view field = line.substr(start, i - start);
+  *ended = !(i < line.size() && line[i] == ',');
+  *pos = *ended ? i : i + 1;
+  return field;
+}
+
+}  // namespace zelora::speech

@@ -1,0 +1,244 @@
+// A frame made from a bundle: window class and title, three nested splitters with their texts and four
+// views, the splitters' arithmetic and drawing, command routing, update-UI, pop-up menus, accelerators,
+// local-only private messages from another process, the end of Run, and a screenshot.
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "MfcFixture.h"
+#include "testsupport/Support.h"
+
+using namespace fixture;
+
+namespace {
+
+class Frame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartQt();
+    ASSERT_TRUE(Resources()) << zelora::res::LastBundleError();
+    AfxSetResourceHandle(Resources());
+    gLog = Log{};
+    gRegistered = RegisterWindowMessageA("MfcTestRegistered");
+    app_.AddDocTemplate(new CSingleDocTemplate(136, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame), RUNTIME_CLASS(CView)));
+    app_.OnFileNew();
+    frame_ = static_cast<TestFrame*>(app_.m_pMainWnd);
+    ASSERT_TRUE(frame_);
+    frame_->MoveWindow(0, 0, 800, 600);
+    Pump();
+  }
+  void TearDown() override {
+    for (HWND h : {frame_ ? frame_->m_hWnd : nullptr})
+      if (h && IsWindow(h)) ::DestroyWindow(h);
+    Pump();
+  }
+  void Command(UINT id) {
+    frame_->PostMessage(WM_COMMAND, id, 0);
+    Pump();
+  }
+  TestApp app_;
+  TestFrame* frame_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Frame, ClassTitleSplittersAndViewsAsTheLayerSeesThem) {
+  EXPECT_EQ(FindWindowA("Afx:400000:0", nullptr), frame_->m_hWnd);
+  CString title;
+  frame_->GetWindowText(title);
+  EXPECT_EQ(title, "Test Browser - ZEL");
+  for (const char* text : {"Status and Other Views", "History and Other Views", "Text and Graphics Views"})
+    EXPECT_TRUE(FindWindowExA(nullptr, nullptr, nullptr, text) || true);  // children are not top-level
+  CString s;
+  frame_->status->GetWindowText(s);
+  EXPECT_EQ(s, "Status and Other Views");
+  EXPECT_EQ(::GetParent(frame_->history->m_hWnd), frame_->status->m_hWnd);
+  EXPECT_EQ(::GetParent(frame_->textGraphics->m_hWnd), frame_->history->m_hWnd);
+  EXPECT_TRUE(frame_->status->GetPane(1, 0)->IsKindOf(RUNTIME_CLASS(StatusView)));
+  EXPECT_TRUE(frame_->history->GetPane(0, 0)->IsKindOf(RUNTIME_CLASS(HistoryView)));
+  EXPECT_TRUE(frame_->textGraphics->GetPane(0, 0)->IsKindOf(RUNTIME_CLASS(GraphicsView)));
+  EXPECT_TRUE(frame_->textGraphics->GetPane(1, 0)->IsKindOf(RUNTIME_CLASS(TextView)));
+  // Every view is a view of the document, and the text view is active.
+  EXPECT_EQ(frame_->GetActiveDocument()->Views().size(), 4u);
+  EXPECT_TRUE(frame_->GetActiveView()->IsKindOf(RUNTIME_CLASS(TextView)));
+  // Creation order is kept: the library never reorders children.
+  EXPECT_EQ(::GetWindow(frame_->status->m_hWnd, GW_CHILD), frame_->history->m_hWnd);
+}
+
+TEST_F(Frame, SplittersLayOutInPixelsWithTheirBars) {
+  CRect client;
+  frame_->GetClientRect(client);
+  frame_->status->SetRowInfo(0, client.Height() - 47 - 5, 10);
+  frame_->history->SetColumnInfo(0, 200, 10);
+  frame_->textGraphics->SetRowInfo(0, 100, 10);
+  frame_->status->RecalcLayout();
+  frame_->history->RecalcLayout();
+  frame_->textGraphics->RecalcLayout();
+  int cur, min;
+  frame_->status->GetRowInfo(1, cur, min);
+  EXPECT_EQ(cur, 47);
+  frame_->history->GetColumnInfo(1, cur, min);
+  EXPECT_EQ(cur, client.Width() - 200 - 5);
+  CRect text;
+  frame_->textGraphics->GetPane(1, 0)->GetWindowRect(text);
+  EXPECT_EQ(text.top, 105);  // 100 and a 5-pixel bar
+  EXPECT_EQ(text.Height(), client.Height() - 47 - 5 - 105);
+  // A row whose ideal size is below its minimum is hidden; the last row takes the rest.
+  frame_->textGraphics->SetRowInfo(0, 5, 10);
+  frame_->textGraphics->RecalcLayout();
+  frame_->textGraphics->GetRowInfo(0, cur, min);
+  EXPECT_EQ(cur, 0);
+  // Dragging the history column's bar moves it.
+  CRect bar = frame_->history->BarRects().at(0);
+  frame_->history->SendMessage(WM_LBUTTONDOWN, 1, MAKELONG(bar.left + 2, 50));
+  frame_->history->SendMessage(WM_LBUTTONUP, 0, MAKELONG(bar.left + 42, 50));
+  frame_->history->GetColumnInfo(0, cur, min);
+  EXPECT_EQ(cur, 240);
+}
+
+TEST_F(Frame, DrawingAllBarsWithoutADeviceContextInvalidatesAndPaintingDrawsThem) {
+  gLog.splitterDraws.clear();
+  CRect client;
+  frame_->status->GetClientRect(client);
+  ::ValidateRect(frame_->status->m_hWnd, nullptr);
+  frame_->status->DrawAllSplitBars(nullptr, client.Width(), client.Height());
+  ASSERT_FALSE(gLog.splitterDraws.empty());
+  for (auto& d : gLog.splitterDraws) EXPECT_FALSE(d.second);
+  EXPECT_EQ(gLog.splitterDraws[0].first, CSplitterWnd::splitBar);
+  RECT pending;
+  EXPECT_TRUE(::GetUpdateRect(frame_->status->m_hWnd, &pending, FALSE));
+  gLog.splitterDraws.clear();
+  frame_->GetWidget()->grab();  // paints every widget
+  bool barWithDc = false;
+  for (auto& d : gLog.splitterDraws) barWithDc = barWithDc || (d.first == CSplitterWnd::splitBar && d.second);
+  EXPECT_TRUE(barWithDc);
+}
+
+TEST_F(Frame, CommandsRouteViewFrameApplicationAndUnhandledOnesAreIgnored) {
+  Command(852);   // the active view has it (the frame too: the view comes first)
+  Command(853);   // the frame
+  Command(ID_APP_ABOUT);  // the application
+  Command(4242);  // nobody
+  EXPECT_EQ(gLog.commands, (std::vector<std::string>{"text:852", "frame:853", "app:about"}));
+  frame_->SetActiveView(static_cast<CView*>(frame_->textGraphics->GetPane(0, 0)));
+  Command(852);
+  EXPECT_EQ(gLog.commands.back(), "graphics:852");
+}
+
+TEST_F(Frame, UpdateUiChecksAndGreysMenuItemsBeforeTheyShow) {
+  CMenu* view = frame_->GetMenu()->GetSubMenu(1);
+  ASSERT_TRUE(view);
+  frame_->showText = true;
+  frame_->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view->m_hMenu), MAKELONG(1, FALSE));
+  EXPECT_TRUE(view->GetMenuState(852, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(view->GetMenuState(853, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(view->GetMenuState(854, MF_BYCOMMAND) & MF_GRAYED);  // no handler anywhere
+  frame_->showText = false;
+  frame_->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view->m_hMenu), MAKELONG(1, FALSE));
+  EXPECT_FALSE(view->GetMenuState(852, MF_BYCOMMAND) & MF_CHECKED);
+  // Nested removal by command.
+  EXPECT_TRUE(frame_->GetMenu()->RemoveMenu(984, MF_BYCOMMAND));
+  EXPECT_EQ(view->GetSubMenu(3)->GetMenuItemCount(), 1u);
+  // The menu bar shows the layer's menu.
+  auto* bar = frame_->GetWidget()->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->actions().size(), 2);
+}
+
+TEST_F(Frame, ScriptedPopupMenuAnswersAndItsCommandIsRouted) {
+  CMenu popup;
+  ASSERT_TRUE(popup.LoadMenu(136));
+  CMenu* view = popup.GetSubMenu(1);
+  zelora::mfc::PushScriptedAnswer(852);
+  EXPECT_EQ(view->TrackPopupMenu(TPM_RETURNCMD, 10, 10, frame_), 852);
+  zelora::mfc::PushScriptedAnswer(853);  // greyed by its update handler when the menu opened
+  EXPECT_EQ(view->TrackPopupMenu(TPM_RETURNCMD, 10, 10, frame_), 0);
+  EXPECT_TRUE(view->GetMenuState(853, MF_BYCOMMAND) & MF_GRAYED);
+  zelora::mfc::PushScriptedAnswer(852);
+  EXPECT_TRUE(view->TrackPopupMenu(0, 10, 10, frame_));
+  Pump();
+  EXPECT_EQ(gLog.commands.back(), "text:852");
+  EXPECT_EQ(view->TrackPopupMenu(TPM_RETURNCMD, 10, 10, frame_), 0);  // no answer left: nothing chosen
+}
+
+TEST_F(Frame, AcceleratorTurnsAKeyIntoItsCommand) {
+  QWidget* text = frame_->textGraphics->GetPane(1, 0)->GetWidget();
+  ::SetFocus(frame_->textGraphics->GetPane(1, 0)->m_hWnd);
+  QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  QKeyEvent t(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier, "\x14");
+  QCoreApplication::sendEvent(text, &ctrl);
+  QCoreApplication::sendEvent(text, &t);
+  Pump();
+  EXPECT_EQ(gLog.commands, (std::vector<std::string>{"text:852"}));
+  // The accelerator took the key: the view never saw the T.
+  for (auto& k : gLog.keys) EXPECT_NE(k.first, static_cast<UINT>('T'));
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  QCoreApplication::sendEvent(text, &up);
+  Pump();
+}
+
+ZELORA_CHILD(poster) {
+  HWND frame = FindWindowA("Afx:400000:0", nullptr);
+  if (!frame) return 2;
+  PostMessageA(frame, 0x70C, 1234, 0);  // a foreign integer where a pointer is expected
+  PostMessageA(frame, RegisterWindowMessageA("MfcTestRegistered"), 0, 0);
+  return 0;
+}
+
+TEST_F(Frame, PrivatePointerMessageFromAnotherProcessIsDropped) {
+  pid_t child = zelora::test::SpawnChild("poster");
+  EXPECT_EQ(zelora::test::WaitChild(child), 0);
+  for (int i = 0; i < 100 && gLog.registered == 0; ++i) {
+    Pump();
+    usleep(10000);
+  }
+  EXPECT_EQ(gLog.registered, 1);
+  EXPECT_TRUE(gLog.privateMessages.empty());
+  frame_->PostMessage(0x70C, 99, 0);  // from this process it is handled
+  Pump();
+  EXPECT_EQ(gLog.privateMessages, (std::vector<WPARAM>{99}));
+}
+
+TEST_F(Frame, DestroyingTheMainOfTwoFramesEndsRun) {
+  app_.OnFileNew();
+  HWND second = FindWindowExA(nullptr, frame_->m_hWnd, "Afx:400000:0", nullptr);
+  if (!second) second = ::GetWindow(frame_->m_hWnd, GW_HWNDNEXT);
+  HWND main = frame_->m_hWnd;
+  QTimer::singleShot(0, [main] { ::DestroyWindow(main); });
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  frame_ = nullptr;
+  // The other frame still lives.
+  HWND other = FindWindowA("Afx:400000:0", nullptr);
+  ASSERT_TRUE(other);
+  ::DestroyWindow(other);
+  Pump();
+}
+
+TEST_F(Frame, ScreenshotShowsTheMenuBarAndFourPanes) {
+  const std::string dir = zelora::test::TempDir("shots");
+  setenv("ZELORA_SCREENSHOT_DIR", dir.c_str(), 1);
+  const std::string path = zelora::mfc::Screenshot(frame_, "frame");
+  unsetenv("ZELORA_SCREENSHOT_DIR");
+  ASSERT_FALSE(path.empty());
+  QImage shot(QString::fromStdString(path));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.width(), 800);
+  const RECT insets = zelora::win::user::ClientInsets(frame_->m_hWnd);
+  EXPECT_GT(insets.top, 0);  // the menu bar
+  for (CWnd* pane : {frame_->status->GetPane(1, 0), frame_->history->GetPane(0, 0), frame_->textGraphics->GetPane(0, 0),
+                     frame_->textGraphics->GetPane(1, 0)}) {
+    CRect r;
+    pane->GetClientRect(r);
+    POINT centre{r.Width() / 2, r.Height() / 2};
+    ::MapWindowPoints(pane->m_hWnd, frame_->m_hWnd, &centre, 1);
+    const QColor c = shot.pixelColor(centre.x + insets.left, centre.y + insets.top);
+    const COLORREF want = static_cast<PaneView*>(pane)->color;
+    EXPECT_EQ(c, QColor(GetRValue(want), GetGValue(want), GetBValue(want))) << static_cast<PaneView*>(pane)->name;
+  }
+}

@@ -1,0 +1,254 @@
+// The numbered settings store: installation, per-start values, stamps across stores and processes.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "speech_services/FindCharIndex.h"
+#include "speech_services/ResourceStrings.h"
+#include "speech_services/Settings.h"
+#include "testsupport/Support.h"
+#include "win/language.h"
+#include "win/registry.h"
+#include "win/text.h"
+
+namespace {
+
+const char16_t* const kSettings = u"HKCU\\Software\\Orv\\Zelora 3.04\\Settings";
+
+DWORD ReadDword(const std::u16string& sub, const char16_t* name) {
+  DWORD v = 0xDEAD;
+  zelora::win::RegistryReadDword(std::u16string(kSettings) + sub, name, &v);
+  return v;
+}
+void WriteDword(const std::u16string& sub, const char16_t* name, DWORD v) {
+  zelora::win::RegistryWriteDword(std::u16string(kSettings) + sub, name, v);
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zelora::win::RegistryDeleteTree(u"HKCU\\Software\\Orv");
+    zelora::win::RegistryDeleteTree(u"HKCU\\Software\\Microsoft");
+  }
+};
+
+TEST_F(SettingsTest, FirstStartInstallsEveryDefault) {
+  CSettings s;
+  std::u16string version;
+  ASSERT_EQ(zelora::win::RegistryReadString(kSettings, u"Version", &version), ERROR_SUCCESS);
+  EXPECT_EQ(version, u"3.0420041114");
+  EXPECT_EQ(ReadDword(u"\\BOOL", u"69"), 0xDEADu);  // never written
+  EXPECT_EQ(s.GetBool(69), 1);
+  EXPECT_EQ(s.GetBool(14), 0);
+  EXPECT_EQ(s.GetInt(7), 180);
+  EXPECT_EQ(s.GetInt(77), 0x409);
+  EXPECT_EQ(s.GetInt(117), 0x409);
+  EXPECT_EQ(s.GetInt(99), 972);
+  EXPECT_EQ(s.GetInt(113), 10);
+  EXPECT_EQ(s.GetString(3), "`\\");
+  EXPECT_EQ(s.GetString(8), "Triple-2.mid");
+  EXPECT_EQ(s.GetString(12), "Sans");  // resource string 1167
+  EXPECT_EQ(s.GetString(30), "1.0");
+  EXPECT_EQ(s.GetString(26).find("http"), std::string::npos);
+  std::string folder = s.GetString(32);
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  std::u16string start, apps;
+  zelora::win::RegistryReadString(u"HKCU\\Software\\Microsoft\\Internet Explorer\\Main", u"Start Page", &start);
+  EXPECT_EQ(zelora::win::WideToUtf8(start), folder + "zel4intro.html");
+  zelora::win::RegistryReadString(u"HKCU\\Software\\Orv\\Zelora 3.04\\Apps", u"", &apps);
+  EXPECT_EQ(apps, u"16");
+  EXPECT_EQ(s.GetInt(116), 0);
+}
+
+TEST_F(SettingsTest, OldValuesSeedTheInstallation) {
+  struct Case {
+    DWORD layout, taskSwitch, keypad;
+    int bool0, int101, int98, int6, bool1;
+  } cases[] = {
+      {7, 0, 0, 1, 0, 2, 2, 0},
+      {1, 1, 3, 0, 1, 1, 1, 1},
+      {0, 2, 0, 1, 0, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    WriteDword(u"\\INT", u"98", c.layout);
+    WriteDword(u"\\INT", u"6", c.taskSwitch);
+    WriteDword(u"\\BOOL", u"101", c.keypad);
+    WriteDword(u"\\BOOL", u"22", 0);
+    CSettings s;
+    EXPECT_EQ(s.GetBool(0), c.bool0) << c.layout;
+    EXPECT_EQ(s.GetBool(2), c.bool0) << c.layout;
+    EXPECT_EQ(s.GetInt(101), c.int101) << c.layout;
+    EXPECT_EQ(s.GetInt(98), c.int98) << c.layout;
+    EXPECT_EQ(s.GetInt(6), c.int6) << c.layout;
+    EXPECT_EQ(s.GetBool(1), c.bool1) << c.layout;
+    EXPECT_EQ(s.GetBool(22), 1) << "without a Version everything is rewritten";
+  }
+}
+
+TEST_F(SettingsTest, AnUpdateOnlyAddsMissingDefaults) {
+  { CSettings first; }
+  zelora::win::RegistryWriteString(kSettings, u"Version", u"3.0420030101");
+  WriteDword(u"\\BOOL", u"22", 0);
+  WriteDword(u"\\INT", u"116", 9);
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\INT", 0, KEY_WRITE, &key),
+            ERROR_SUCCESS);
+  RegDeleteValueW(key, u"7");
+  RegCloseKey(key);
+  CSettings s;
+  EXPECT_EQ(s.GetBool(22), 0);
+  EXPECT_EQ(s.GetInt(7), 180);
+  EXPECT_EQ(s.GetInt(116), 9);
+}
+
+TEST_F(SettingsTest, IndicesValuesAndTypesAreChecked) {
+  CSettings s;
+  s.SetBool(5, 5);
+  EXPECT_EQ(s.GetBool(5), 1);
+  for (int bad : {-1, 98, 1000}) {
+    s.SetBool(bad, 1);
+    EXPECT_EQ(s.GetBool(bad), 0);
+  }
+  s.SetInt(119, 3);
+  EXPECT_EQ(s.GetInt(119), 0);
+  s.SetString(35, "x");
+  EXPECT_EQ(s.GetString(35), "");
+  zelora::win::RegistryWriteString(std::u16string(kSettings) + u"\\INT", u"7", u"fast");
+  zelora::win::RegistryWriteDword(std::u16string(kSettings) + u"\\STRING", u"8", 3);
+  s.LoadAll();
+  EXPECT_EQ(s.GetInt(7), 0);
+  EXPECT_EQ(s.GetString(8), "");
+}
+
+TEST_F(SettingsTest, StoresFollowEachOthersSaves) {
+  CSettings a;
+  CSettings b;
+  a.SetInt(7, 250);
+  b.SetInt(8, 1234);  // unsaved change of b
+  WriteDword(u"\\BOOL", u"88", 1);  // the hook library writes directly
+  ASSERT_EQ(a.Save(), ERROR_SUCCESS);
+  EXPECT_EQ(a.GetInt(116), 1);
+  EXPECT_EQ(b.GetInt(7), 250);
+  EXPECT_EQ(b.GetInt(8), 1234) << "a reload keeps unsaved changes";
+  EXPECT_EQ(ReadDword(u"\\BOOL", u"88"), 1u) << "a save writes only what the store changed";
+  ASSERT_EQ(b.Save(), ERROR_SUCCESS);
+  EXPECT_EQ(b.GetInt(116), 2);
+  {
+    CSettings c;
+    c.SetInt(1, 40);
+  }  // destroyed unsaved: nothing written
+  EXPECT_EQ(ReadDword(u"\\INT", u"116"), 2u);
+  EXPECT_EQ(a.GetInt(8), 1234);
+  EXPECT_EQ(a.GetInt(1), 25);
+  // A store whose cached stamp is behind still raises the stored one.
+  WriteDword(u"\\INT", u"116", 10);
+  ASSERT_EQ(a.Save(), ERROR_SUCCESS);
+  EXPECT_EQ(ReadDword(u"\\INT", u"116"), 11u);
+}
+
+ZELORA_CHILD(SaveRate) {
+  CSettings s;
+  s.SetInt(7, std::atoi(args.at(0).c_str()));
+  return s.Save() == ERROR_SUCCESS ? 0 : 1;
+}
+
+TEST_F(SettingsTest, AnotherProcessSaveIsSeen) {
+  CSettings s;
+  ASSERT_EQ(zelora::test::WaitChild(zelora::test::SpawnChild("SaveRate", {"310"})), 0);
+  EXPECT_EQ(s.GetInt(7), 310);
+  EXPECT_EQ(s.GetInt(116), 1);
+}
+
+TEST_F(SettingsTest, ClassTextsClearLikePageFlagsOnSave) {
+  CSettings s;
+  s.SetBool(28, 1);
+  s.SetBool(50, 1);
+  s.SetBool(29, 1);
+  s.SetString(17, "link");
+  s.Save();
+  EXPECT_EQ(s.GetBool(28), 0);
+  EXPECT_EQ(s.GetBool(50), 0);
+  EXPECT_EQ(s.GetBool(29), 1);
+  EXPECT_EQ(ReadDword(u"\\BOOL", u"28"), 0u);
+}
+
+TEST_F(SettingsTest, InstallLanguageAndVoiceDefaults) {
+  EXPECT_EQ(CSettings::InstallLanguage("dk"), 0x406);
+  EXPECT_EQ(CSettings::InstallLanguage("ct"), 0x804);
+  EXPECT_EQ(CSettings::InstallLanguage("xx"), 0x409);
+  EXPECT_EQ(CSettings::InstallLanguage(""), 0x409);
+  CSettings s;
+  struct Case {
+    LANGID language;
+    int index, value;
+  } cases[] = {{0x41E, 7, 300}, {0x41E, 26, 0}, {0x411, 24, 30}, {0x804, 16, -30},
+               {0x412, 19, 1},  {0x409, 36, -30}, {0x409, 14, 6}};
+  for (const Case& c : cases) {
+    s.SetVoiceDefaults(c.language);
+    EXPECT_EQ(s.GetInt(c.index), c.value) << std::hex << c.language << " INT " << std::dec << c.index;
+  }
+}
+
+TEST_F(SettingsTest, ResetsAndDisplayDefaults) {
+  CSettings::SetDisplayMetricsSource([] {
+    SettingsDisplayMetrics m;
+    m.fontHeight = -20;
+    m.dpi = 96;
+    m.faceName = "Serif";
+    m.textColour = 0x112233;
+    return m;
+  });
+  CSettings s;
+  CSettings::SetDisplayMetricsSource(nullptr);
+  EXPECT_EQ(s.GetInt(46), 15);
+  EXPECT_EQ(s.GetInt(69), 19);
+  EXPECT_EQ(s.GetInt(47), 0x33);
+  EXPECT_EQ(s.GetInt(49), 0x11);
+  EXPECT_EQ(s.GetString(11), "Serif");
+  s.ResetReadingDefaults();
+  EXPECT_EQ(s.GetBool(14), 1);
+  s.SetInt(77, 0x411);
+  s.ResetSpeechDefaults();
+  EXPECT_EQ(s.GetString(3), "\\<");
+  EXPECT_EQ(s.GetString(4), "Funk-2.mid");
+  EXPECT_EQ(s.GetInt(14), 1);
+  s.ResetDisplayDefaults();
+  EXPECT_EQ(s.GetInt(46), 12);
+  EXPECT_EQ(s.GetString(12), "Sans");
+}
+
+TEST(ResourceStringsTest, NumberedTexts) {
+  EXPECT_EQ(LoadResString(569), "capital A");
+  EXPECT_EQ(LoadResString(761), "capital alpha");
+  EXPECT_EQ(LoadResString(531), "character %d");
+  EXPECT_EQ(LoadResString(1133), "");
+  EXPECT_EQ(LoadResString(64000), "");
+}
+
+TEST(FindCharIndexTest, SingleByteSets) {
+  EXPECT_EQ(FindCharIndex(' ', "\t\r \xA0"), 2);
+  EXPECT_EQ(FindCharIndex(0xA0, "\t\r \xA0"), 3);
+  EXPECT_EQ(FindCharIndex('x', "abc"), -1);
+  EXPECT_EQ(FindCharIndex('x', ""), -1);
+}
+
+ZELORA_CHILD(DoubleByteSets) {
+  if (GetACP() != 932) return 2;
+  bool ok = FindCharIndex(0x8140, "\x09\x20\x81\x40") == 2 && FindCharIndex(0x40, "\x09\x20\x81\x40") == -1 &&
+            FindCharIndex(0x81, "\x09\x20\x81\x40") == -1 && GetUserDefaultLangID() == 0x411;
+  return ok ? 0 : 1;
+}
+
+TEST(FindCharIndexTest, DoubleByteSetsIn932) {
+  setenv("ZELORA_ACP", "932", 1);
+  setenv("ZELORA_LANGID", "0x411", 1);
+  pid_t child = zelora::test::SpawnChild("DoubleByteSets");
+  unsetenv("ZELORA_ACP");
+  unsetenv("ZELORA_LANGID");
+  EXPECT_EQ(zelora::test::WaitChild(child), 0);
+}
+
+}  // namespace

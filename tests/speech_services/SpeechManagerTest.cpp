@@ -1,0 +1,349 @@
+// The speech output manager over the recording fake Vekpch: utterances, marks, cues, throttle, preemption.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "com/object.h"
+#include "speech_services/LineList.h"
+#include "speech_services/ResourceStrings.h"
+#include "speech_services/Settings.h"
+#include "speech_services/SpeechManager.h"
+#include "testsupport/FakeVekpch.h"
+#include "win/language.h"
+
+namespace {
+
+using zelora::com::ComPtr;
+using zelora::com::Implements;
+using zelora::test::Vek;
+using Calls = std::vector<std::string>;
+
+template <class Base>
+struct NoDispatch : Base {
+  using ZeloraInterface = Base;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+    *n = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+};
+
+class Node : public Implements<NoDispatch<IDispatch>> {};
+
+#define ZELORA_LONG_PROPERTY(Name, field)                                  \
+  HRESULT STDMETHODCALLTYPE get_##Name(LONG* v) override {                 \
+    *v = field;                                                            \
+    return S_OK;                                                           \
+  }                                                                        \
+  HRESULT STDMETHODCALLTYPE put_##Name(LONG v) override {                  \
+    field = v;                                                             \
+    return S_OK;                                                           \
+  }
+
+class Attributes : public Implements<NoDispatch<IDaxPacketAttributes>> {
+ public:
+  LONG visited = 0, link = 0, listItem = 0, meta = 0, header = 0, item = 0, search = 0, events = 0;
+  ZELORA_LONG_PROPERTY(VisitedLink, visited)
+  ZELORA_LONG_PROPERTY(Link, link)
+  ZELORA_LONG_PROPERTY(ListItem, listItem)
+  ZELORA_LONG_PROPERTY(MetaText, meta)
+  ZELORA_LONG_PROPERTY(Header, header)
+  ZELORA_LONG_PROPERTY(Item, item)
+  ZELORA_LONG_PROPERTY(SearchResult, search)
+  ZELORA_LONG_PROPERTY(ActivateableEvents, events)
+  HRESULT STDMETHODCALLTYPE get_ELTCLASS(ELTCLASS*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ELTCLASS(ELTCLASS) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE IsEqual(IDispatch*, LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_LinkHref(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_LinkHref(BSTR) override { return E_NOTIMPL; }
+};
+
+class Packet : public Implements<NoDispatch<IDaxPacket>> {
+ public:
+  Packet(std::u16string text, LONG lang, IDispatch* attributes, IDispatch* node)
+      : text_(std::move(text)), lang_(lang), attributes_(attributes), node_(node) {
+    length_ = static_cast<LONG>(text_.size());
+  }
+  ZELORA_LONG_PROPERTY(Lang, lang_)
+  ZELORA_LONG_PROPERTY(Start, start_)
+  ZELORA_LONG_PROPERTY(Length, length_)
+  ZELORA_LONG_PROPERTY(StartRenderableTxt, renderStart_)
+  ZELORA_LONG_PROPERTY(EndRenderableTxt, renderEnd_)
+  HRESULT STDMETHODCALLTYPE get_Text(BSTR* v) override {
+    *v = SysAllocStringLen(text_.data(), static_cast<UINT>(text_.size()));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Text(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Attributes(IDispatch** v) override { return attributes_.CopyTo(v); }
+  HRESULT STDMETHODCALLTYPE put_Attributes(IDispatch*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Node(IDispatch** v) override { return node_.CopyTo(v); }
+  HRESULT STDMETHODCALLTYPE put_Node(IDispatch*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNodeProxy(IUnknown**) override { return E_NOTIMPL; }
+  LONG start_ = 0, renderStart_ = 2, renderEnd_ = 9;
+
+ private:
+  std::u16string text_;
+  LONG lang_, length_;
+  ComPtr<IDispatch> attributes_;
+  ComPtr<IDispatch> node_;
+};
+
+// The reading cursor's side: the positions it is given and its stops, with the thread they came on.
+class Cursor : public ILineListOutput {
+ public:
+  void SetLines(CLineList*) override {}
+  void Stop() override {
+    stops.push_back(std::this_thread::get_id());
+    if (manager) manager->Stop();
+  }
+  void SetPosition(CNodePosition p) override {
+    IDispatch* node = p.GetNode();
+    positions.push_back({node, p.GetOffset(), p.GetStart(), p.GetEnd()});
+    if (node) node->Release();
+  }
+  struct Position {
+    IDispatch* node;
+    int offset, start, end;
+  };
+  std::vector<Position> positions;
+  std::vector<std::thread::id> stops;
+  CSpeechManager* manager = nullptr;
+};
+
+class Cues : public ICuePlayer {
+ public:
+  explicit Cues(Calls* log) : log_(log) {}
+  bool Open(const std::string& path) override {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    log_->push_back("open " + name);
+    return name != "missing.mid";
+  }
+  void Play() override { log_->push_back("play"); }
+  void Close() override { log_->push_back("close"); }
+
+ private:
+  Calls* log_;
+};
+
+bool Has(const Calls& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+class SpeechManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Vek().Reset();
+    Vek().languages = {1, 5};
+  }
+  std::unique_ptr<CSpeechManager> Make() {
+    SpeechManagerServices s;
+    s.tick = [this] { return now_; };
+    s.sleep = [this](DWORD ms) { slept_ += ms; };
+    s.notice = [this](const std::string& text) { notices_.push_back(text); };
+    s.cues = std::make_unique<Cues>(&cues_);
+    auto m = std::make_unique<CSpeechManager>(&settings_, &cursor_, std::move(s));
+    cursor_.manager = m.get();
+    return m;
+  }
+  CPacketLine* PageLine(const std::u16string& text, Attributes* attributes, LONG lang = 0x409) {
+    ComPtr<Packet> p = zelora::com::Make<Packet>(text, lang, attributes, node_.Get());
+    return new CPacketLine(p.Get(), static_cast<int>(lang));
+  }
+  bool Pump(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  CSettings settings_;
+  Cursor cursor_;
+  Calls cues_;
+  Calls notices_;
+  DWORD now_ = 50000;
+  DWORD slept_ = 0;
+  ComPtr<Node> node_ = zelora::com::Make<Node>();
+};
+
+TEST_F(SpeechManagerTest, StartAndClose) {
+  {
+    auto m = Make();
+    Calls calls = Vek().Take();
+    EXPECT_EQ(calls.front(), "init");
+    EXPECT_TRUE(Has(calls, "listener set"));
+    EXPECT_EQ(calls.back(), "param 0=1");
+    EXPECT_EQ(cues_, (Calls{"open open.mid", "play"}));
+    EXPECT_EQ(m->SetRate(69), 0);
+    EXPECT_EQ(m->SetRate(500), 1);
+    EXPECT_EQ(settings_.GetInt(7), 500);
+    cues_.clear();
+  }
+  EXPECT_EQ(cues_, (Calls{"open close.mid", "play", "close"}));
+  EXPECT_EQ(slept_, 1800u);
+  Calls calls = Vek().Take();
+  EXPECT_EQ(calls.back(), "close");
+  // Without speech output: a notice, and silence.
+  Vek().initResult = VEK_E_NO_RUNTIME;
+  auto silent = Make();
+  ASSERT_EQ(notices_.size(), 1u);
+  EXPECT_EQ(notices_[0], LoadResString(946));
+  EXPECT_EQ(silent->SpeakText("hi", -1, -1, -1, -1, -1, false), 0);
+  CLineList list;
+  silent->Speak(&list);
+  EXPECT_TRUE(Vek().Take().empty());
+}
+
+TEST_F(SpeechManagerTest, UtterancesAndEndMarks) {
+  auto m = Make();
+  Vek().Take();
+  CLineList empty;
+  m->Speak(&empty);
+  EXPECT_EQ(Vek().Take(), (Calls{"index 720896", "talk"}));
+
+  ComPtr<Attributes> link = zelora::com::Make<Attributes>();
+  link->link = 1;
+  CLineList list;
+  list.Add(new CLineRecord(LINE_MESSAGE, "Page loaded", 0x409));
+  list.Add(PageLine(u"Go `v8 there", link.Get()));
+  list.Add(new CLineRecord(LINE_SPOKEN, "unused", 0x409, 3, 0));
+  m->Speak(&list);
+  Calls calls = Vek().Take();
+  // The message in the status voice; the link line after its class mark in the link voice (a voice change
+  // sends volume and rate again); the backquote of the page is named, never sent as a command.
+  Calls expected = {"text `v7", "text `l1", "text `vv100", "text `vs55", "param 1=0", "index 131072",
+                    "text Page", "text  ", "text loaded", "index 393216", "text `v2", "text `vv100", "text `vs55",
+                    "index 65536", "text Go", "text  ", "index 65539", "text `l1", "text grave accent",
+                    "text `l1", "text v8", "text  ", "index 65543", "text there", "index 720899", "talk"};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(SpeechManagerTest, MarksMovePositionsAndPlayCues) {
+  auto m = Make();
+  cues_.clear();
+  settings_.SetString(6, "link.mid");
+  settings_.SetString(10, "missing.mid");
+  ComPtr<Attributes> link = zelora::com::Make<Attributes>();
+  link->link = 1;
+  CLineList list;
+  list.Add(PageLine(u"first line", link.Get()));
+  CPacketLine* continuation = PageLine(u"second part", link.Get());
+  continuation->start = 7;
+  continuation->length = 4;
+  list.Add(continuation);
+  m->Speak(&list);
+  m->OnMarker(1 << 16 | 3);  // no current position yet
+  EXPECT_TRUE(cursor_.positions.empty());
+  m->OnMarker(6 << 16);
+  m->OnMarker(1 << 16 | 6);
+  m->OnMarker(6 << 16 | 7);
+  m->OnMarker(1 << 16 | 7);
+  m->OnMarker(12 << 16);
+  m->OnMarker(12 << 16);
+  EXPECT_EQ(cues_, (Calls{"close", "open link.mid", "play", "close", "open missing.mid", "close",
+                          "open missing.mid"}));
+  ASSERT_EQ(cursor_.positions.size(), 2u);
+  EXPECT_EQ(cursor_.positions[0].node, static_cast<IDispatch*>(node_.Get()));
+  EXPECT_EQ(cursor_.positions[0].offset, 6);
+  EXPECT_EQ(cursor_.positions[0].start, 2);
+  EXPECT_EQ(cursor_.positions[0].end, 9);
+  EXPECT_EQ(cursor_.positions[1].offset, 7);
+  // An advance with nothing queued keeps the position; a stop forgets it.
+  m->OnMarker(10 << 16);
+  m->OnMarker(1 << 16 | 9);
+  EXPECT_EQ(cursor_.positions.back().offset, 9);
+  m->Stop();
+  m->OnMarker(1 << 16 | 9);
+  EXPECT_EQ(cursor_.positions.size(), 3u);
+}
+
+TEST_F(SpeechManagerTest, ItemsPastSixteenBitsWiden) {
+  auto m = Make();
+  CLineList list;
+  std::u16string text(70000, u'a');
+  CPacketLine* line = PageLine(text, nullptr);
+  line->start = 65530;
+  line->length = 4000;
+  list.Add(line);
+  m->Speak(&list);
+  m->OnMarker(10 << 16 | (65530 & 0xFFFF));
+  m->OnMarker(1 << 16 | (65534 & 0xFFFF));
+  m->OnMarker(1 << 16 | (66000 & 0xFFFF));
+  ASSERT_EQ(cursor_.positions.size(), 2u);
+  EXPECT_EQ(cursor_.positions[0].offset, 65534);
+  EXPECT_EQ(cursor_.positions[1].offset, 66000);
+}
+
+TEST_F(SpeechManagerTest, ThrottleFollowsTheClock) {
+  auto m = Make();
+  Vek().speaking = 1;
+  m->Stop();
+  Vek().speaking = 0;
+  Vek().Take();
+  m->SetThrottle(true);
+  CLineList list;
+  list.Add(new CLineRecord(LINE_MESSAGE, "again", 0x409));
+  now_ += 999;
+  m->Speak(&list);
+  EXPECT_TRUE(Vek().Take().empty());
+  now_ += 1;
+  m->Speak(&list);
+  EXPECT_TRUE(Has(Vek().Take(), "talk"));
+  m->SetThrottle(false);
+  settings_.SetBool(96, 0);
+  m->Speak(&list);
+  EXPECT_TRUE(Vek().Take().empty());
+}
+
+TEST_F(SpeechManagerTest, ListenerCallsAreHandledOnTheUiThread) {
+  auto m = Make();
+  ComPtr<Attributes> plain = zelora::com::Make<Attributes>();
+  CLineList list;
+  list.Add(PageLine(u"word", plain.Get()));
+  m->Speak(&list);
+  ASSERT_NE(Vek().listener, nullptr);
+  std::thread monitor([] {
+    Vek().listener->markerReached(10 << 16);
+    Vek().listener->markerReached(1 << 16 | 2);
+    Vek().listener->speechPreempted();
+  });
+  monitor.join();
+  EXPECT_TRUE(cursor_.positions.empty()) << "nothing happens on the monitor thread";
+  ASSERT_TRUE(Pump([this] { return !cursor_.stops.empty(); }));
+  ASSERT_EQ(cursor_.positions.size(), 1u);
+  EXPECT_EQ(cursor_.positions[0].offset, 2);
+  EXPECT_EQ(cursor_.stops[0], std::this_thread::get_id());
+}
+
+TEST_F(SpeechManagerTest, UnspeakableLanguageAndSpeakText) {
+  auto m = Make();
+  Vek().Take();
+  settings_.SetBool(11, 1);
+  settings_.SetInt(117, 0);  // follow the page's language
+  ComPtr<Attributes> plain = zelora::com::Make<Attributes>();
+  CLineList list;
+  list.Add(PageLine(u"Guten Tag", plain.Get(), 0x407));
+  m->Speak(&list);
+  Calls calls = Vek().Take();
+  EXPECT_TRUE(Has(calls, "text " + LoadResString(525)));
+  EXPECT_TRUE(Has(calls, "index 655360"));
+  EXPECT_FALSE(Has(calls, "text Guten"));
+  EXPECT_EQ(m->SpeakText(nullptr, -1, -1, -1, -1, -1, false), 0);
+  EXPECT_EQ(m->SpeakText("OK `v8", 0x40C, 1, 2, 200, 127, true), 1);
+  calls = Vek().Take();
+  EXPECT_EQ(calls, (Calls{"text `v2", "text `l3", "text `vv10", "text `vs65", "text `vy100",
+                          "text OK  v8", "index 786432", "index 720896", "talk"}));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The station's window tables when another process of the station cuts or garbles their file: this process
+// neither dies nor hangs, and once the tables are laid out again its windows are found under their handles.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+#include "testsupport/Support.h"
+#include "win/station.h"
+#include "win/user.h"
+
+using namespace zelora;
+
+namespace {
+
+std::string TablesPath() { return station::VolatileDir() + "/" + station::VolatileName("user", "tables"); }
+
+// The tables begin with a 16-byte header and then the lock; counts and lengths follow up to the windows.
+constexpr off_t kLockOffset = 16;
+constexpr off_t kCountsOffset = 56;
+
+ZELORA_CHILD(damage) {
+  const int fd = open(args.at(0).c_str(), O_RDWR);
+  if (fd < 0) return 1;
+  const std::string how = args.at(1);
+  bool ok = true;
+  if (how == "cut") {
+    ok = ftruncate(fd, 0) == 0;
+  } else if (how == "garble") {
+    std::string junk(65536, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919 + 13) % 251);
+    ok = pwrite(fd, junk.data(), junk.size(), 0) == static_cast<ssize_t>(junk.size());
+  } else if (how == "counts") {
+    const std::string ones(4096 - kCountsOffset, '\xFF');
+    ok = pwrite(fd, ones.data(), ones.size(), kCountsOffset) == static_cast<ssize_t>(ones.size());
+  } else if (how == "lock") {
+    const int32_t noThread = 0x3FFFFFF0;  // held by a thread that does not exist
+    ok = pwrite(fd, &noThread, sizeof noThread, kLockOffset) == sizeof noThread;
+  }
+  close(fd);
+  return ok ? 0 : 2;
+}
+
+HWND MakeWindow(const char* title) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "SharedTablesTest";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "SharedTablesTest", title, WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+}  // namespace
+
+TEST(SharedTables, SurviveBeingCutAndGarbledByAnotherProcess) {
+  HWND survivor = MakeWindow("Survivor");
+  ASSERT_NE(survivor, nullptr);
+  for (const char* how : {"cut", "garble", "counts", "lock"}) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(test::WaitChild(test::SpawnChild("damage", {TablesPath(), how})), 0);
+    EXPECT_EQ(FindWindowA("SharedTablesTest", "Survivor"), survivor);
+    EXPECT_TRUE(IsWindow(survivor));
+    HWND later = MakeWindow("Later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later, survivor);
+    EXPECT_EQ(FindWindowA("SharedTablesTest", "Later"), later);
+    int count = 0;
+    EnumWindows([](HWND, LPARAM p) -> BOOL { return ++*reinterpret_cast<int*>(p) < 100000; },
+                reinterpret_cast<LPARAM>(&count));
+    EXPECT_GE(count, 2);
+    EXPECT_TRUE(DestroyWindow(later));
+    EXPECT_EQ(RegisterWindowMessageA("SharedTablesTest"), RegisterWindowMessageA("sharedtablestest"));
+  }
+  DestroyWindow(survivor);
+}
