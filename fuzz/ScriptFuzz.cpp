@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "html/browser.h"
 #include "html/html.h"
 #include "win/user.h"
 

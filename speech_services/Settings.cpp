@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "speech_services/ResourceStrings.h"
+#include "win/display.h"
 #include "win/module.h"
 #include "win/registry.h"
 
@@ -17,9 +18,24 @@ constexpr const char* kVersionAbsent = "0.0000000000";
 std::mutex gMetricsLock;
 std::function<SettingsDisplayMetrics()> gMetricsSource;
 
+// The system's own values: its icon-title font, the screen's vertical dots per inch and the window colours.
+SettingsDisplayMetrics SystemDisplayMetrics() {
+  SettingsDisplayMetrics m;
+  LOGFONTA font{};
+  if (SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0)) {
+    if (font.lfHeight != 0) m.fontHeight = font.lfHeight;
+    font.lfFaceName[LF_FACESIZE - 1] = '\0';
+    if (font.lfFaceName[0]) m.faceName = font.lfFaceName;
+  }
+  if (int dpi = GetDeviceCaps(nullptr, LOGPIXELSY); dpi > 0) m.dpi = dpi;
+  m.textColour = GetSysColor(COLOR_WINDOWTEXT);
+  m.windowColour = GetSysColor(COLOR_WINDOW);
+  return m;
+}
+
 SettingsDisplayMetrics DisplayMetrics() {
   std::lock_guard<std::mutex> lock(gMetricsLock);
-  return gMetricsSource ? gMetricsSource() : SettingsDisplayMetrics{};
+  return gMetricsSource ? gMetricsSource() : SystemDisplayMetrics();
 }
 
 std::string Name(int index) { return std::to_string(index); }

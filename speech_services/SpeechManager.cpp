@@ -6,6 +6,7 @@
 #include "speech_services/EntityTable.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
+#include "win/display.h"
 #include "win/language.h"
 #include "win/time.h"
 
@@ -48,7 +49,9 @@ CSpeechManager::CSpeechManager(CSettings* settings, ILineListOutput* cursor, Spe
     : settings_(settings), cursor_(cursor), services_(std::move(services)) {
   if (!services_.tick) services_.tick = [] { return GetTickCount(); };
   if (!services_.sleep) services_.sleep = [](DWORD ms) { Sleep(ms); };
-  if (!services_.notice) services_.notice = [](const std::string& text) { fprintf(stderr, "%s\n", text.c_str()); };
+  if (!services_.notice) {
+    services_.notice = [](const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Zelora", MB_OK); };
+  }
   if (!services_.cues) services_.cues = CreateCuePlayer();
   folder_ = settings_->GetString(32);
 

@@ -215,9 +215,11 @@ TEST_F(SettingsTest, ResetsAndDisplayDefaults) {
   EXPECT_EQ(s.GetString(3), "\\<");
   EXPECT_EQ(s.GetString(4), "Funk-2.mid");
   EXPECT_EQ(s.GetInt(14), 1);
+  // With no source of its own the store asks the system: here the layer's fixed 9-point icon-title font.
   s.ResetDisplayDefaults();
-  EXPECT_EQ(s.GetInt(46), 12);
-  EXPECT_EQ(s.GetString(12), "Sans");
+  EXPECT_EQ(s.GetInt(46), 9);
+  EXPECT_EQ(s.GetString(11), "Sans Serif");
+  EXPECT_EQ(s.GetString(12), "Sans Serif");
 }
 
 TEST(ResourceStringsTest, NumberedTexts) {

@@ -41,10 +41,10 @@ std::vector<size_t> Starts(const std::string& s) {
 bool InSet(const char* set, char c) { return set && c && std::strchr(set, c); }
 
 // One printf conversion with its flags, written with its argument when the kinds agree.
-std::string Convert(const std::string& spec, char conv, bool wideText, const FormatArg* arg) {
+std::string Convert(const std::string& directive, char conv, bool wideText, const FormatArg* arg) {
   if (!arg) return {};
   char buf[512];
-  std::string f = spec;
+  std::string f = directive;
   switch (conv) {
     case 'd': case 'i':
       if (arg->kind == FormatArg::Signed || arg->kind == FormatArg::Unsigned) {
@@ -99,22 +99,22 @@ std::string Convert(const std::string& spec, char conv, bool wideText, const For
 
 // Reads a conversion at format[i] (just after '%'); returns the conversion letter, its flags text and
 // whether it asks for wide text; advances i past it. 0 when malformed.
-char ReadSpec(std::string_view format, size_t* i, std::string* spec, bool* wide) {
-  *spec = "%";
+char ReadDirective(std::string_view format, size_t* i, std::string* directive, bool* wide) {
+  *directive = "%";
   *wide = false;
   size_t j = *i;
-  while (j < format.size() && std::strchr("-+ #0", format[j])) spec->push_back(format[j++]);
-  while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) spec->push_back(format[j++]);
+  while (j < format.size() && std::strchr("-+ #0", format[j])) directive->push_back(format[j++]);
+  while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) directive->push_back(format[j++]);
   if (j < format.size() && format[j] == '.') {
-    spec->push_back(format[j++]);
-    while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) spec->push_back(format[j++]);
+    directive->push_back(format[j++]);
+    while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) directive->push_back(format[j++]);
   }
   // Length modifiers are taken from the argument's kind; 'l' before s/c asks for wide text.
   while (j < format.size() && std::strchr("hlLqjzt", format[j])) {
     if (format[j] == 'l') *wide = true;
     ++j;
   }
-  if (spec->size() > 12) return 0;  // an absurd width is refused whole
+  if (directive->size() > 12) return 0;  // an absurd width is refused whole
   if (j >= format.size()) return 0;
   char conv = format[j];
   *i = j + 1;
@@ -141,12 +141,12 @@ std::string FormatPrintf(std::string_view format, std::initializer_list<FormatAr
       ++i;
       continue;
     }
-    std::string spec;
+    std::string directive;
     bool wide;
-    char conv = ReadSpec(format, &i, &spec, &wide);
+    char conv = ReadDirective(format, &i, &directive, &wide);
     if (!conv) break;
     const FormatArg* arg = next != args.end() ? next++ : nullptr;
-    out += Convert(spec, conv, wide, arg);
+    out += Convert(directive, conv, wide, arg);
   }
   return out;
 }
@@ -166,7 +166,7 @@ std::string FormatInserts(std::string_view format, std::initializer_list<FormatA
     }
     size_t n = static_cast<size_t>(format[i++] - '0');
     if (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) n = n * 10 + static_cast<size_t>(format[i++] - '0');
-    std::string spec = "%";
+    std::string directive = "%";
     char conv = 's';
     bool wide = false;
     if (i < format.size() && format[i] == '!') {
@@ -174,13 +174,13 @@ std::string FormatInserts(std::string_view format, std::initializer_list<FormatA
       if (end == std::string_view::npos) break;
       std::string_view inner = format.substr(i + 1, end - i - 1);
       size_t k = 0;
-      conv = ReadSpec(inner, &k, &spec, &wide);
+      conv = ReadDirective(inner, &k, &directive, &wide);
       if (!conv || k != inner.size()) conv = 0;
       i = end + 1;
     }
     const FormatArg* arg = n >= 1 && n <= args.size() ? args.begin() + (n - 1) : nullptr;
     if (conv && arg && conv == 's' && arg->kind == FormatArg::WideText) wide = true;
-    if (conv) out += Convert(spec, conv, wide, arg);
+    if (conv) out += Convert(directive, conv, wide, arg);
   }
   return out;
 }

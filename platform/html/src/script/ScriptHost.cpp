@@ -373,53 +373,61 @@ ZELORA_SCRIPT_METHOD(RemoveAttribute) {
   return 1;
 }
 
+// The node of a wrapper argument (no reference: the wrapper holds it), or null.
 IHTMLDOMNode* NodeArg(duk_context* c, duk_idx_t i) {
-  auto* n = static_cast<IHTMLDOMNode*>(static_cast<void*>(nullptr));
+  IHTMLDOMNode* n = nullptr;
   IUnknown* p = ObjectOf(c, i);
-  if (p) p->QueryInterface(IID_IHTMLDOMNode, reinterpret_cast<void**>(&n));
-  if (!n) (void)duk_type_error(c, "not a node");
-  n->Release();  // the wrapper holds it
+  if (p && SUCCEEDED(p->QueryInterface(IID_IHTMLDOMNode, reinterpret_cast<void**>(&n))) && n) n->Release();
   return n;
 }
 
-ZELORA_SCRIPT_METHOD(AppendChild) {
-  Document* d = nullptr;
-  auto n = As<IHTMLDOMNode>(This(c, &d));
-  ComPtr<IHTMLDOMNode> out;
-  if (!n || FAILED(n->appendChild(NodeArg(c, 0), out.Out()))) return duk_error(c, DUK_ERR_ERROR, "appendChild failed");
-  ImplOf(c).PushWrapper(c, out.Get(), d);
+// The engine reports errors by a long jump, which would skip the destructors of the C++ objects of the
+// function: the methods below let go of every object before they raise one.
+int TreeChange(duk_context* c, HRESULT (*change)(IHTMLDOMNode* node, duk_context* c, IHTMLDOMNode** out)) {
+  bool failed = true;
+  {
+    Document* d = nullptr;
+    IUnknown* self = This(c, &d);
+    ComPtr<IHTMLDOMNode> n = As<IHTMLDOMNode>(self);
+    ComPtr<IHTMLDOMNode> out;
+    if (n && SUCCEEDED(change(n.Get(), c, out.Out()))) {
+      failed = false;
+      ImplOf(c).PushWrapper(c, out.Get(), d);
+    }
+  }
+  if (failed) return duk_error(c, DUK_ERR_ERROR, "the page refused the change");
   return 1;
+}
+
+ZELORA_SCRIPT_METHOD(AppendChild) {
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    return child ? n->appendChild(child, out) : E_INVALIDARG;
+  });
 }
 
 ZELORA_SCRIPT_METHOD(RemoveChild) {
-  Document* d = nullptr;
-  auto n = As<IHTMLDOMNode>(This(c, &d));
-  ComPtr<IHTMLDOMNode> out;
-  if (!n || FAILED(n->removeChild(NodeArg(c, 0), out.Out()))) return duk_error(c, DUK_ERR_ERROR, "removeChild failed");
-  ImplOf(c).PushWrapper(c, out.Get(), d);
-  return 1;
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    return child ? n->removeChild(child, out) : E_INVALIDARG;
+  });
 }
 
 ZELORA_SCRIPT_METHOD(InsertBefore) {
-  Document* d = nullptr;
-  auto n = As<IHTMLDOMNode>(This(c, &d));
-  ComVariant ref;
-  if (IUnknown* r = ObjectOf(c, 1)) ref = ComVariant(As<IHTMLDOMNode>(r).Get());
-  ComPtr<IHTMLDOMNode> out;
-  if (!n || FAILED(n->insertBefore(NodeArg(c, 0), ref, out.Out())))
-    return duk_error(c, DUK_ERR_ERROR, "insertBefore failed");
-  ImplOf(c).PushWrapper(c, out.Get(), d);
-  return 1;
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    ComVariant ref;
+    if (IHTMLDOMNode* r = NodeArg(c, 1)) ref = ComVariant(r);
+    return child ? n->insertBefore(child, ref, out) : E_INVALIDARG;
+  });
 }
 
 ZELORA_SCRIPT_METHOD(ReplaceChild) {
-  Document* d = nullptr;
-  auto n = As<IHTMLDOMNode>(This(c, &d));
-  ComPtr<IHTMLDOMNode> out;
-  if (!n || FAILED(n->replaceChild(NodeArg(c, 0), NodeArg(c, 1), out.Out())))
-    return duk_error(c, DUK_ERR_ERROR, "replaceChild failed");
-  ImplOf(c).PushWrapper(c, out.Get(), d);
-  return 1;
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    IHTMLDOMNode* old = NodeArg(c, 1);
+    return child && old ? n->replaceChild(child, old, out) : E_INVALIDARG;
+  });
 }
 
 ZELORA_SCRIPT_METHOD(CloneNode) {
@@ -1013,16 +1021,31 @@ void ScriptHost::Impl::PushWrapper(duk_context* c, IUnknown* object, Document* d
     duk_push_null(c);
     return;
   }
-  ComPtr<IUnknown> identity;
-  object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(identity.Out()));
+  // Raw pointers only from here on: an engine call may raise an error, which skips destructors. The caller
+  // keeps object alive.
+  IUnknown* identityRaw = nullptr;
+  if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identityRaw))) || !identityRaw) {
+    duk_push_null(c);
+    return;
+  }
+  identityRaw->Release();
+  struct {
+    IUnknown* p;
+    IUnknown* Get() const { return p; }
+    IUnknown* operator->() const { return p; }
+  } identity{identityRaw};
   if (ScriptFunction* f = AsScriptFunction(identity.Get())) {
     if (PushFunction(c, f->Id())) return;
   }
   // The window of a document is that document's global.
+  Document* other = nullptr;
   if (ComPtr<IHTMLWindow2> w = As<IHTMLWindow2>(identity.Get())) {
     ComPtr<IHTMLDocument2> wd;
     w->get_document(wd.Out());
-    if (Document* other = Document::From(wd.Get())) {
+    other = Document::From(wd.Get());  // the window keeps its document
+  }
+  {
+    if (other) {
       duk_context* g = Global(other);
       if (!g) {
         duk_push_null(c);
