@@ -764,6 +764,14 @@ void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
   }
 }
 
+// The kind of page object a proxy's target wraps.
+Kind KindOf(duk_context* c, duk_idx_t target) {
+  duk_get_prop_string(c, target, DUK_HIDDEN_SYMBOL("k"));
+  auto kind = static_cast<Kind>(duk_get_int(c, -1));
+  duk_pop(c);
+  return kind;
+}
+
 int TrapGet(duk_context* c) {
   // target, key, receiver
   if (!duk_is_string(c, 1) || duk_is_symbol(c, 1)) return 0;
@@ -778,9 +786,7 @@ int TrapGet(duk_context* c) {
     return 1;
   }
   if (!p || !d) return 0;
-  duk_get_prop_string(c, 0, DUK_HIDDEN_SYMBOL("k"));
-  auto kind = static_cast<Kind>(duk_get_int(c, -1));
-  duk_pop(c);
+  const Kind kind = KindOf(c, 0);
   return GetMember(ImplOf(c), c, p, d, kind, k) ? 1 : 0;
 }
 
@@ -793,9 +799,7 @@ int TrapSet(duk_context* c) {
   std::string k = Key(c, 1);
   Document* d = nullptr;
   IUnknown* p = ObjectOf(c, 0, &d);
-  duk_get_prop_string(c, 0, DUK_HIDDEN_SYMBOL("k"));
-  auto kind = static_cast<Kind>(duk_get_int(c, -1));
-  duk_pop(c);
+  const Kind kind = KindOf(c, 0);
   if (p && d && (kind == Kind::kElement || kind == Kind::kNode || kind == Kind::kDocument || kind == Kind::kStyle ||
                  kind == Kind::kEvent || kind == Kind::kLocation)) {
     bool own = kind == Kind::kDocument && k != "title" && k != "location";
@@ -825,9 +829,7 @@ int TrapHas(duk_context* c) {
   std::string k = Key(c, 1);
   Document* d = nullptr;
   IUnknown* p = ObjectOf(c, 0, &d);
-  duk_get_prop_string(c, 0, DUK_HIDDEN_SYMBOL("k"));
-  auto kind = static_cast<Kind>(duk_get_int(c, -1));
-  duk_pop(c);
+  const Kind kind = KindOf(c, 0);
   bool has = p && d && GetMember(ImplOf(c), c, p, d, kind, k);
   if (has) duk_pop(c);
   duk_push_boolean(c, has);
