@@ -152,4 +152,14 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   std::unique_ptr<Loader> loader_;  // last: its workers stop before the inbox goes
 };
 
+// How deep frames may nest.
+inline constexpr int kMaxFrameDepth = 8;
+
+// Event arguments passed by reference: a VARIANT, and a VARIANT_BOOL.
+VARIANT ByRef(VARIANT* v);
+VARIANT ByRefBool(VARIANT_BOOL* b);
+
+// The frames at and under `frame`, children before their parent.
+void PostOrder(const std::shared_ptr<Frame>& frame, std::vector<std::shared_ptr<Frame>>* out);
+
 }  // namespace zelora::html

@@ -1,4 +1,4 @@
-// Posted and sent messages, retrieval, dispatch, waiting, registered messages and timers.
+// Posted messages, retrieval and dispatch, waiting for messages, and registered messages.
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -19,96 +19,9 @@
 using namespace zelora::win;
 using namespace zelora::win::user;
 
-namespace zelora::win::user {
-
-CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass) {
-  // Every message the system sends whose parameters hold an address. The rest carry integers only, and so do
-  // messages above WM_USER unless the target is a rich edit or common control, whose own messages these are.
-  struct Entry {
-    UINT msg;
-    CrossForm form;
-  };
-  static constexpr Entry kTable[] = {
-      {WM_CREATE, CrossForm::Refused},          {WM_SETTEXT, CrossForm::TextIn},
-      {WM_GETTEXT, CrossForm::TextOut},         {WM_SETTINGCHANGE, CrossForm::Refused},
-      {WM_DEVMODECHANGE, CrossForm::TextIn},    {WM_GETMINMAXINFO, CrossForm::Refused},
-      {WM_DRAWITEM, CrossForm::Refused},        {WM_MEASUREITEM, CrossForm::Refused},
-      {WM_DELETEITEM, CrossForm::Refused},      {WM_COMPAREITEM, CrossForm::Refused},
-      {WM_WINDOWPOSCHANGING, CrossForm::Refused}, {WM_WINDOWPOSCHANGED, CrossForm::Refused},
-      {WM_COPYDATA, CrossForm::CopyData},       {WM_NOTIFY, CrossForm::Refused},
-      {WM_HELP, CrossForm::Refused},            {WM_STYLECHANGING, CrossForm::Refused},
-      {WM_STYLECHANGED, CrossForm::Refused},    {WM_NCCREATE, CrossForm::Refused},
-      {WM_NCCALCSIZE, CrossForm::Refused},      {WM_GETDLGCODE, CrossForm::NullOnly},
-      {EM_GETSEL, CrossForm::SelectionOut},     {EM_GETRECT, CrossForm::Refused},
-      {EM_SETRECT, CrossForm::Refused},         {EM_SETRECTNP, CrossForm::Refused},
-      {EM_REPLACESEL, CrossForm::TextIn},       {EM_GETLINE, CrossForm::Refused},
-      {EM_SETTABSTOPS, CrossForm::Refused},     {CB_GETEDITSEL, CrossForm::SelectionOut},
-      {CB_ADDSTRING, CrossForm::Refused},       {CB_DIR, CrossForm::Refused},
-      {CB_GETLBTEXT, CrossForm::ItemTextOut},   {CB_GETLBTEXTLEN, CrossForm::ItemTextLength},
-      {CB_INSERTSTRING, CrossForm::Refused},    {CB_FINDSTRING, CrossForm::Refused},
-      {CB_SELECTSTRING, CrossForm::Refused},    {CB_GETDROPPEDCONTROLRECT, CrossForm::Refused},
-      {CB_FINDSTRINGEXACT, CrossForm::Refused}, {LB_ADDSTRING, CrossForm::Refused},
-      {LB_INSERTSTRING, CrossForm::Refused},    {LB_GETTEXT, CrossForm::ItemTextOut},
-      {LB_GETTEXTLEN, CrossForm::ItemTextLength}, {LB_SELECTSTRING, CrossForm::Refused},
-      {LB_DIR, CrossForm::Refused},             {LB_FINDSTRING, CrossForm::Refused},
-      {LB_GETSELITEMS, CrossForm::Refused},     {LB_SETTABSTOPS, CrossForm::Refused},
-      {LB_GETITEMRECT, CrossForm::Refused},     {LB_FINDSTRINGEXACT, CrossForm::Refused},
-      {WM_SIZING, CrossForm::RectInOut},        {WM_MOVING, CrossForm::RectInOut},
-      {WM_MDICREATE, CrossForm::Refused},       {WM_DROPFILES, CrossForm::Refused},
-  };
-  static constexpr Entry kRichEdit[] = {
-      {EM_EXGETSEL, CrossForm::Refused},        {EM_EXSETSEL, CrossForm::Refused},
-      {EM_FINDTEXT, CrossForm::Refused},        {EM_GETCHARFORMAT, CrossForm::Refused},
-      {EM_GETPARAFORMAT, CrossForm::Refused},   {EM_SETCHARFORMAT, CrossForm::Refused},
-      {EM_SETPARAFORMAT, CrossForm::Refused},   {EM_STREAMIN, CrossForm::Refused},
-      {EM_STREAMOUT, CrossForm::Refused},       {EM_GETTEXTRANGE, CrossForm::Refused},
-      {EM_FINDTEXTEX, CrossForm::Refused},      {EM_GETTEXTEX, CrossForm::Refused},
-      {EM_GETTEXTLENGTHEX, CrossForm::Refused}, {EM_SETTEXTEX, CrossForm::Refused},
-      {EM_FINDTEXTW, CrossForm::Refused},       {EM_FINDTEXTEXW, CrossForm::Refused},
-  };
-  if (msg < WM_USER) {
-    for (const Entry& e : kTable) {
-      if (e.msg == msg) return e.form;
-    }
-    return CrossForm::Integers;
-  }
-  auto isClass = [&](std::u16string_view name) {
-    return targetClass.size() >= name.size() && EqualNoCase(targetClass.substr(0, name.size()), name);
-  };
-  if (isClass(u"RichEdit")) {
-    for (const Entry& e : kRichEdit) {
-      if (e.msg == msg) return e.form;
-    }
-    return CrossForm::Integers;
-  }
-  if (!isClass(u"SysListView32") && !isClass(u"SysTreeView32") && !isClass(u"SysHeader32") &&
-      !isClass(u"SysTabControl32")) {
-    return CrossForm::Integers;
-  }
-  // The common controls' messages that pass an item, column, rectangle or hit-test structure: list view
-  // (0x1000), tree view (0x1100), header (0x1200) and tab (0x1300), in their ANSI and Unicode forms.
-  static constexpr uint16_t kItemMessages[] = {
-      0x1005, 0x1006, 0x1007, 0x100D, 0x100E, 0x1010, 0x1011, 0x1012, 0x1019, 0x101A, 0x101B, 0x102B, 0x102D,
-      0x102E, 0x1030, 0x1038, 0x104B, 0x104C, 0x104D, 0x1053, 0x1057, 0x105F, 0x1060, 0x1061, 0x1073, 0x1074,
-      0x1100, 0x1104, 0x110C, 0x110D, 0x1111, 0x1115, 0x1117, 0x1132, 0x113E, 0x113F, 0x1140,
-      0x1201, 0x1203, 0x1204, 0x1205, 0x1206, 0x1207, 0x120A, 0x120B, 0x120C,
-      0x1305, 0x1306, 0x1307, 0x130A, 0x130D, 0x1328, 0x133C, 0x133D, 0x133E,
-  };
-  for (uint16_t m : kItemMessages) {
-    if (m == msg) return CrossForm::Refused;
-  }
-  return CrossForm::Integers;
-}
-
-bool CarriesPointer(UINT msg) { return CrossProcessForm(msg, {}) != CrossForm::Integers; }
-
-}  // namespace zelora::win::user
-
 namespace {
 
-constexpr size_t kMaxTextTransfer = 1 << 20;  // characters of WM_GETTEXT/WM_SETTEXT across processes
 constexpr DWORD kPostWriteLimitMs = 5000;     // how long a post may wait for a peer's socket to take it
-constexpr uint64_t kHungAfterMs = 5000;       // SMTO_ABORTIFHUNG
 
 bool RangeIncludes(UINT min, UINT max, UINT msg) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
 
@@ -133,26 +46,9 @@ pid_t ProcessOfThread(pid_t tid) {
   return t ? static_cast<pid_t>(atoi(t + 6)) : 0;
 }
 
-// Waits for the answer of a message sent to another thread or process, handling messages sent to this
-// thread in the meantime.
-bool WaitReply(ReplySlot& slot, DWORD timeoutMs, UINT flags) {
-  auto q = ThreadQueue::Current();
-  const uint64_t start = Now();
-  for (;;) {
-    if (slot.state.load(std::memory_order_acquire) != 0) return true;
-    q->ClearWake();
-    if (!(flags & SMTO_BLOCK)) HandlePendingSent(*q);
-    if (slot.state.load(std::memory_order_acquire) != 0) return true;
-    DWORD wait = INFINITE;
-    if (timeoutMs != INFINITE) {
-      uint64_t elapsed = Now() - start;
-      if (elapsed >= timeoutMs) return false;
-      wait = static_cast<DWORD>(timeoutMs - elapsed);
-    }
-    // The layer's clock may be driven by a test; never sleep past a slice of real time on it.
-    q->WaitWake(std::min<DWORD>(wait, 50));
-  }
-}
+}  // namespace
+
+namespace zelora::win::user {
 
 bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CarriesPointer(msg)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
@@ -203,124 +99,9 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, UINT flags,
-                DWORD timeoutMs, LRESULT* result) {
-  std::vector<uint8_t> payload;
-  WireMessage m{};
-  m.hwnd = HandleValue(info.hwnd);
-  m.msg = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.tid = info.tid;
-  m.time = TickNow32();
-  m.flags = 1;  // the receiver gets text in UTF-16
-  const CrossForm form = CrossProcessForm(msg, info.className);
-  switch (form) {
-    case CrossForm::CopyData: {
-      auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (!cds || (cds->cbData && !cds->lpData)) return SetLastError(ERROR_INVALID_PARAMETER), false;
-      uint64_t data = cds->dwData;
-      payload.resize(sizeof data + cds->cbData);
-      std::memcpy(payload.data(), &data, sizeof data);
-      if (cds->cbData) std::memcpy(payload.data() + sizeof data, cds->lpData, cds->cbData);
-      m.lParam = 0;
-      break;
-    }
-    case CrossForm::TextIn: {
-      std::u16string text = unicode ? FromWide(reinterpret_cast<const char16_t*>(lParam))
-                                    : FromAnsi(reinterpret_cast<const char*>(lParam));
-      if (text.size() > kMaxTextTransfer) text.resize(kMaxTextTransfer);
-      payload.resize(text.size() * 2);
-      std::memcpy(payload.data(), text.data(), payload.size());
-      m.lParam = 0;
-      break;
-    }
-    case CrossForm::TextOut:
-      if (!lParam || wParam == 0) {
-        *result = 0;
-        return true;
-      }
-      m.wParam = std::min<WPARAM>(wParam, kMaxTextTransfer);
-      m.lParam = 0;
-      break;
-    case CrossForm::NullOnly:
-      if (lParam) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
-      break;
-    case CrossForm::SelectionOut:  // only whether each DWORD is asked for crosses
-      m.wParam = wParam != 0;
-      m.lParam = lParam != 0;
-      break;
-    case CrossForm::ItemTextOut:
-    case CrossForm::ItemTextLength:
-      m.lParam = 0;
-      break;
-    case CrossForm::RectInOut:
-      if (!lParam) return SetLastError(ERROR_INVALID_PARAMETER), false;
-      payload.resize(sizeof(RECT));
-      std::memcpy(payload.data(), reinterpret_cast<const RECT*>(lParam), sizeof(RECT));
-      m.lParam = 0;
-      break;
-    case CrossForm::Refused:
-      return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
-    case CrossForm::Integers:
-      break;
-  }
-  if (payload.size() + sizeof(WireMessage) > kMaxFrameBytes) return SetLastError(ERROR_INVALID_PARAMETER), false;
-  auto slot = std::make_shared<ReplySlot>();
-  slot->waiter = ThreadQueue::Current();
-  EnsureReachable();
-  Messenger& messenger = Messenger::The();
-  m.seq = messenger.NextSeq();
-  if (timeoutMs == INFINITE) timeoutMs = kCrossProcessSendLimitMs;
-  if (!messenger.SendRequest(info.pid, m, payload, slot, timeoutMs)) {
-    return SetLastError(ERROR_TIMEOUT), false;
-  }
-  if (!WaitReply(*slot, timeoutMs, flags)) {
-    messenger.CancelRequest(info.pid, m.seq);
-    return SetLastError(ERROR_TIMEOUT), false;
-  }
-  if (slot->state.load() != 1) return SetLastError(ERROR_TIMEOUT), false;  // the peer died or refused
-  *result = slot->result;
-  const std::vector<uint8_t>& back = slot->payload;
-  const std::u16string text(reinterpret_cast<const char16_t*>(back.data()), back.size() / 2);
-  switch (form) {
-    case CrossForm::TextOut: {
-      int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
-      *result = unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
-                        : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
-      break;
-    }
-    case CrossForm::SelectionOut: {
-      DWORD pair[2] = {0, 0};
-      if (back.size() >= sizeof pair) std::memcpy(pair, back.data(), sizeof pair);
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = pair[0];
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = pair[1];
-      break;
-    }
-    case CrossForm::ItemTextOut:
-    case CrossForm::ItemTextLength: {
-      if (*result < 0) break;  // LB_ERR / CB_ERR
-      // Lengths and text in the sender's encoding, so that a buffer sized by the one fits the other.
-      const std::string ansi = unicode ? std::string() : WideToAnsi(text);
-      *result = static_cast<LRESULT>(unicode ? text.size() : ansi.size());
-      if (form == CrossForm::ItemTextLength || !lParam) break;
-      if (unicode) {
-        std::memcpy(reinterpret_cast<char16_t*>(lParam), text.data(), text.size() * sizeof(char16_t));
-        reinterpret_cast<char16_t*>(lParam)[text.size()] = 0;
-      } else {
-        std::memcpy(reinterpret_cast<char*>(lParam), ansi.data(), ansi.size());
-        reinterpret_cast<char*>(lParam)[ansi.size()] = 0;
-      }
-      break;
-    }
-    case CrossForm::RectInOut:
-      if (back.size() >= sizeof(RECT)) std::memcpy(reinterpret_cast<RECT*>(lParam), back.data(), sizeof(RECT));
-      break;
-    default:
-      break;
-  }
-  return true;
-}
+}  // namespace zelora::win::user
+
+namespace {
 
 // Retrieval of one message for the calling thread. Returns true with *out filled.
 bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT removeFlags, bool unicode) {
@@ -416,15 +197,6 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
   }
 }
 
-int TimerDue(ThreadQueue& q) {
-  std::lock_guard<std::mutex> lock(q.mutex);
-  if (q.timers.empty()) return -1;
-  const uint64_t now = Now();
-  uint64_t best = UINT64_MAX;
-  for (auto& t : q.timers) best = std::min(best, t.due);
-  return best <= now ? 0 : static_cast<int>(std::min<uint64_t>(best - now, 0x7FFFFFFF));
-}
-
 BOOL GetImpl(LPMSG msg, HWND hwnd, UINT min, UINT max, bool unicode) {
   if (!msg) return SetLastError(ERROR_INVALID_PARAMETER), -1;
   if (hwnd && hwnd != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && !IsWindow(hwnd)) {
@@ -446,28 +218,6 @@ BOOL PeekImpl(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT flags, bool unicode
   q->ClearWake();
   return Retrieve(*q, msg, hwnd, min, max, flags, unicode) ? TRUE : FALSE;
 }
-
-bool TimerValid(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc) {
-  std::lock_guard<std::mutex> lock(q.mutex);
-  for (auto& t : q.timers) {
-    if (t.hwnd == hwnd && t.id == id && t.proc == proc) return true;
-  }
-  return false;
-}
-
-// Marks the calling thread as handling a message of another process while it lives.
-struct ForeignScope {
-  ThreadQueue& q;
-  bool on;
-  ForeignScope(ThreadQueue& queue, bool foreign) : q(queue), on(foreign) {
-    if (on) ++q.foreignDepth;
-  }
-  ~ForeignScope() {
-    if (on) --q.foreignDepth;
-  }
-  ForeignScope(const ForeignScope&) = delete;
-  ForeignScope& operator=(const ForeignScope&) = delete;
-};
 
 LRESULT DispatchImpl(const MSG* msg, bool unicode) {
   if (!msg) return 0;
@@ -507,218 +257,6 @@ DWORD QueueStatus(ThreadQueue& q) {
 
 namespace zelora::win::user {
 
-void EnsureReachable() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    UserStation::The().RegisterProcess();
-    Messenger::The().Start();
-  });
-}
-
-LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, Sender sender) {
-  auto w = FindLocalWindow(hwnd);
-  if (!w) return 0;
-  HookTable& hooks = HookTable::The();
-  if (hooks.HasHooks(WH_CALLWNDPROC)) {
-    CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
-    hooks.Call(WH_CALLWNDPROC, HC_ACTION, sender == Sender::kThisThread ? 1 : 0, reinterpret_cast<LPARAM>(&cwp));
-  }
-  return CallProc(w->proc, w->unicode, hwnd, msg, wParam, lParam, unicode);
-}
-
-void HandleSentItem(SentItem& item) {
-  auto q = ThreadQueue::Current();
-  if (item.kind == SentItem::WinEvent) {
-    HookTable::The().DeliverWinEvent(item);
-    return;
-  }
-  if (item.kind == SentItem::Call) {
-    if (item.call) item.call();
-    if (item.complete) item.complete(1, 0, {});
-    return;
-  }
-  if (!FindLocalWindow(item.hwnd)) {
-    if (item.complete) item.complete(2, 0, {});
-    return;
-  }
-  ++q->inSend;
-  LRESULT result = 0;
-  std::vector<uint8_t> reply;
-  ForeignScope scope(*q, item.remote);
-  if (item.remote) {
-    // The sender's addresses never reach the procedure: marshalled data lives here, in this process.
-    auto target = FindLocalWindow(item.hwnd);
-    switch (CrossProcessForm(item.msg, target && target->cls ? std::u16string_view(target->cls->name) : u"")) {
-      case CrossForm::CopyData: {
-        uint64_t data = 0;
-        if (item.payload.size() >= sizeof data) std::memcpy(&data, item.payload.data(), sizeof data);
-        COPYDATASTRUCT cds{static_cast<ULONG_PTR>(data),
-                           static_cast<DWORD>(item.payload.size() >= sizeof data ? item.payload.size() - sizeof data : 0),
-                           item.payload.size() > sizeof data ? item.payload.data() + sizeof data : nullptr};
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, Sender::kOther);
-        break;
-      }
-      case CrossForm::TextIn: {
-        std::u16string text(reinterpret_cast<const char16_t*>(item.payload.data()), item.payload.size() / 2);
-        const WPARAM wParam = item.msg == WM_SETTEXT ? 0 : item.wParam;
-        result = DeliverSent(item.hwnd, item.msg, wParam, reinterpret_cast<LPARAM>(text.c_str()), true, Sender::kOther);
-        break;
-      }
-      case CrossForm::NullOnly:
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, 0, true, Sender::kOther);
-        break;
-      case CrossForm::SelectionOut: {
-        DWORD pair[2] = {0, 0};
-        result = DeliverSent(item.hwnd, item.msg, item.wParam ? reinterpret_cast<WPARAM>(&pair[0]) : 0,
-                             item.lParam ? reinterpret_cast<LPARAM>(&pair[1]) : 0, true, Sender::kOther);
-        reply.resize(sizeof pair);
-        std::memcpy(reply.data(), pair, sizeof pair);
-        break;
-      }
-      case CrossForm::ItemTextOut:
-      case CrossForm::ItemTextLength: {
-        // Both are answered with the item's text, so that the sender can count it in its own encoding.
-        const bool list = item.msg == LB_GETTEXT || item.msg == LB_GETTEXTLEN;
-        LRESULT length = DeliverSent(item.hwnd, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, item.wParam, 0, true, Sender::kOther);
-        if (length < 0) {
-          result = length;
-          break;
-        }
-        length = std::min<LRESULT>(length, static_cast<LRESULT>(kMaxTextTransfer));
-        std::u16string buf(static_cast<size_t>(length) + 1, u'\0');
-        LRESULT n = DeliverSent(item.hwnd, list ? LB_GETTEXT : CB_GETLBTEXT, item.wParam,
-                                reinterpret_cast<LPARAM>(buf.data()), true, Sender::kOther);
-        if (n < 0) {
-          result = n;
-          break;
-        }
-        n = std::min(n, length);
-        reply.resize(static_cast<size_t>(n) * 2);
-        std::memcpy(reply.data(), buf.data(), reply.size());
-        result = n;
-        break;
-      }
-      case CrossForm::RectInOut: {
-        RECT r{};
-        if (item.payload.size() >= sizeof r) std::memcpy(&r, item.payload.data(), sizeof r);
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&r), true, Sender::kOther);
-        reply.resize(sizeof r);
-        std::memcpy(reply.data(), &r, sizeof r);
-        break;
-      }
-      case CrossForm::Refused:  // never queued: the messenger answers these with a failure
-        break;
-      case CrossForm::TextOut: {
-        std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
-        LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true,
-                                Sender::kOther);
-        n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1));
-        reply.resize(static_cast<size_t>(n) * 2);
-        std::memcpy(reply.data(), buf.data(), reply.size());
-        result = n;
-        break;
-      }
-      case CrossForm::Integers:
-        result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, Sender::kOther);
-    }
-  } else {
-    result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode,
-                         item.fromThisThread ? Sender::kThisThread : Sender::kOther);
-  }
-  --q->inSend;
-  if (item.complete) item.complete(1, result, std::move(reply));
-}
-
-bool HandlePendingSent(ThreadQueue& q) {
-  bool any = false;
-  for (;;) {
-    std::shared_ptr<SentItem> item;
-    {
-      std::lock_guard<std::mutex> lock(q.mutex);
-      if (q.sent.empty()) return any;
-      item = std::move(q.sent.front());
-      q.sent.pop_front();
-    }
-    HandleSentItem(*item);
-    any = true;
-  }
-}
-
-namespace {
-
-// A message for a window of another thread of this process.
-std::shared_ptr<SentItem> MessageItem(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
-  auto item = std::make_shared<SentItem>();
-  item->hwnd = hwnd;
-  item->msg = msg;
-  item->wParam = wParam;
-  item->lParam = lParam;
-  item->unicode = unicode;
-  return item;
-}
-
-// The slot in which the calling thread waits for the outcome of `item` (filled by the item's completion).
-std::shared_ptr<ReplySlot> ReplyTo(SentItem& item) {
-  auto slot = std::make_shared<ReplySlot>();
-  slot->waiter = ThreadQueue::Current();
-  item.complete = [slot](int status, LRESULT r, std::vector<uint8_t>&& p) { slot->Complete(status, r, std::move(p)); };
-  return slot;
-}
-
-}  // namespace
-
-bool RunOnOwner(const std::shared_ptr<Window>& w, const std::function<void()>& fn) {
-  if (w->tid == CurrentTid()) {
-    fn();
-    return true;
-  }
-  auto target = w->queue.lock();
-  if (!target) return false;
-  auto item = std::make_shared<SentItem>();
-  item->kind = SentItem::Call;
-  item->call = fn;
-  auto slot = ReplyTo(*item);
-  if (!target->PushSent(item)) return false;
-  return WaitReply(*slot, INFINITE, SMTO_NORMAL) && slot->state.load() == 1;
-}
-
-bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, UINT flags, DWORD timeoutMs,
-              LRESULT* result) {
-  *result = 0;
-  if (hwnd == HWND_BROADCAST) {
-    DWORD each = timeoutMs == INFINITE ? kCrossProcessSendLimitMs : timeoutMs;
-    for (auto& w : UserStation::The().Windows(WindowLevel::kTopLevel, WindowKind::kOrdinary)) {
-      LRESULT ignored;
-      SendImpl(w.hwnd, msg, wParam, lParam, unicode, flags, each, &ignored);
-    }
-    return true;
-  }
-  if (auto w = FindLocalWindow(hwnd)) {
-    if (w->tid == CurrentTid()) {
-      *result = DeliverSent(hwnd, msg, wParam, lParam, unicode, Sender::kThisThread);
-      return true;
-    }
-    auto target = w->queue.lock();
-    if (!target) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
-    if ((flags & SMTO_ABORTIFHUNG) && Now() - target->lastPump.load() > kHungAfterMs) {
-      return SetLastError(ERROR_TIMEOUT), false;
-    }
-    auto item = MessageItem(hwnd, msg, wParam, lParam, unicode);
-    auto slot = ReplyTo(*item);
-    if (!target->PushSent(item)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
-    if (!WaitReply(*slot, timeoutMs, flags)) {
-      // The receiver may still handle it later; its answer then goes nowhere.
-      return SetLastError(ERROR_TIMEOUT), false;
-    }
-    if (slot->state.load() != 1) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
-    *result = slot->result;
-    return true;
-  }
-  WindowInfo info;
-  if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
-  return SendRemote(info, msg, wParam, lParam, unicode, flags, timeoutMs, result);
-}
-
 int QueueWakeFd() { return ThreadQueue::Current()->WakeFd(); }
 
 int NextTimerDueMs() { return TimerDue(*ThreadQueue::Current()); }
@@ -754,14 +292,6 @@ bool ProcessPendingMessages(int budget, int* exitCode) {
   return true;
 }
 
-void RemoveTimersOfWindow(HWND hwnd) {
-  for (auto& q : ThreadQueue::All()) {
-    std::lock_guard<std::mutex> lock(q->mutex);
-    q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
-                    q->timers.end());
-  }
-}
-
 }  // namespace zelora::win::user
 
 // ---------------------------------------------------------------------------------------------------------
@@ -776,53 +306,6 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
   return PostToThread(static_cast<pid_t>(threadId), msg, wParam, lParam);
 }
 
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT r;
-  return SendImpl(hwnd, msg, wParam, lParam, false, SMTO_NORMAL, INFINITE, &r) ? r : 0;
-}
-LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT r;
-  return SendImpl(hwnd, msg, wParam, lParam, true, SMTO_NORMAL, INFINITE, &r) ? r : 0;
-}
-
-LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            PDWORD_PTR result) {
-  LRESULT r;
-  bool ok = SendImpl(hwnd, msg, wParam, lParam, false, flags, timeoutMs, &r);
-  if (result) *result = ok ? static_cast<DWORD_PTR>(r) : 0;
-  return ok ? TRUE : FALSE;
-}
-LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            PDWORD_PTR result) {
-  LRESULT r;
-  bool ok = SendImpl(hwnd, msg, wParam, lParam, true, flags, timeoutMs, &r);
-  if (result) *result = ok ? static_cast<DWORD_PTR>(r) : 0;
-  return ok ? TRUE : FALSE;
-}
-
-namespace {
-BOOL NotifyImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
-  auto w = FindLocalWindow(hwnd);
-  if (w && w->tid == CurrentTid()) {
-    DeliverSent(hwnd, msg, wParam, lParam, unicode, Sender::kThisThread);
-    return TRUE;
-  }
-  if (w) {
-    auto target = w->queue.lock();
-    if (!target) return FALSE;
-    return target->PushSent(MessageItem(hwnd, msg, wParam, lParam, unicode));
-  }
-  // Another process: a post keeps the order and never waits.
-  return PostImpl(hwnd, msg, wParam, lParam);
-}
-}  // namespace
-
-BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return NotifyImpl(hwnd, msg, wParam, lParam, false);
-}
-BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return NotifyImpl(hwnd, msg, wParam, lParam, true);
-}
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   return GetImpl(msg, hwnd, filterMin, filterMax, false);
@@ -992,66 +475,3 @@ UINT RegisterImpl(std::u16string name) {
 
 UINT RegisterWindowMessageA(LPCSTR name) { return RegisterImpl(FromAnsi(name)); }
 UINT RegisterWindowMessageW(LPCWSTR name) { return RegisterImpl(FromWide(name)); }
-
-// ---------------------------------------------------------------------------------------------------------
-// Timers.
-
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
-  std::shared_ptr<ThreadQueue> q;
-  if (hwnd) {
-    auto w = FindLocalWindow(hwnd);
-    if (!w) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
-    if (w->tid != CurrentTid()) return SetLastError(ERROR_ACCESS_DENIED), 0;
-    q = w->queue.lock();
-    if (!q) return 0;
-  } else {
-    q = ThreadQueue::Current();
-  }
-  elapseMs = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
-  const uint64_t due = Now() + elapseMs;
-  std::lock_guard<std::mutex> lock(q->mutex);
-  for (auto& t : q->timers) {
-    if (t.hwnd == hwnd && t.id == id && (hwnd || id)) {
-      t.period = elapseMs;
-      t.due = due;
-      t.proc = proc;
-      t.order = ++q->timerOrder;
-      return hwnd ? (id ? id : 1) : id;
-    }
-  }
-  Timer t;
-  t.hwnd = hwnd;
-  t.period = elapseMs;
-  t.due = due;
-  t.proc = proc;
-  t.order = ++q->timerOrder;
-  if (hwnd) {
-    t.id = id;
-  } else {
-    t.id = ++q->nextThreadTimerId;
-  }
-  q->timers.push_back(t);
-  q->Wake();
-  return hwnd ? (id ? id : 1) : t.id;
-}
-
-BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-  std::shared_ptr<ThreadQueue> q;
-  if (hwnd) {
-    auto w = FindLocalWindow(hwnd);
-    if (!w) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-    q = w->queue.lock();
-  } else {
-    q = ThreadQueue::Current();
-  }
-  if (!q) return FALSE;
-  std::lock_guard<std::mutex> lock(q->mutex);
-  for (auto it = q->timers.begin(); it != q->timers.end(); ++it) {
-    if (it->hwnd == hwnd && it->id == id) {
-      q->timers.erase(it);
-      return TRUE;
-    }
-  }
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return FALSE;
-}

@@ -21,6 +21,13 @@ void HandleSentItem(SentItem& item);
 // Handles all sent items waiting for the calling thread. Returns true when any was handled.
 bool HandlePendingSent(ThreadQueue& q);
 void RemoveTimersOfWindow(HWND hwnd);
+// Milliseconds until the calling thread's next timer is due (-1 when it has none).
+int TimerDue(ThreadQueue& q);
+// Whether the thread has a live timer (hwnd, id) with this procedure.
+bool TimerValid(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
+// PostThreadMessage and PostMessage (a null window posts to the calling thread).
+bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // How a message's parameters cross to another process.
 enum class CrossForm : uint8_t {
   Integers,        // wParam and lParam are integers and cross as they are
@@ -46,5 +53,19 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
 bool RunOnOwner(const std::shared_ptr<Window>& w, const std::function<void()>& fn);
 // Makes sure the process can be reached by others (socket service running, process registered).
 void EnsureReachable();
+
+// Marks the calling thread as handling a message of another process while it lives.
+struct ForeignScope {
+  ThreadQueue& q;
+  bool on;
+  ForeignScope(ThreadQueue& queue, bool foreign) : q(queue), on(foreign) {
+    if (on) ++q.foreignDepth;
+  }
+  ~ForeignScope() {
+    if (on) --q.foreignDepth;
+  }
+  ForeignScope(const ForeignScope&) = delete;
+  ForeignScope& operator=(const ForeignScope&) = delete;
+};
 
 }  // namespace zelora::win::user

@@ -61,4 +61,20 @@ HWND RootOf(HWND hwnd);
 // Whether hwnd is `ancestor` or one of its descendants.
 bool IsWithin(HWND hwnd, HWND ancestor);
 
+// The queue of the thread owning w (null once that thread has ended).
+std::shared_ptr<ThreadQueue> QueueOf(const Window& w);
+
+// Whether the calling thread owns w.
+bool IsOwnThread(const Window& w);
+
+// The window object of hwnd when this process owns it; else null, with the error set.
+std::shared_ptr<Window> OwnWindow(HWND hwnd);
+
+// Takes w out of its parent's list of children.
+void Unlink(const std::shared_ptr<Window>& w);
+
+// Reads and writes a window long (GWL_*, GWLP_* or an offset into the window's extra bytes), of width bytes.
+LONG_PTR GetLong(HWND hwnd, int index, bool unicode, size_t width = sizeof(LONG));
+LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, bool unicode, size_t width);
+
 }  // namespace zelora::win::user

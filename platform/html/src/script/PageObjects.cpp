@@ -1,0 +1,663 @@
+// Page objects seen from script: their kinds, methods and properties, and the proxy traps of their wrappers.
+#include "ScriptHostImpl.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <tuple>
+
+namespace zelora::html {
+namespace script {
+
+Kind KindOf(IUnknown* p) {
+  if (As<IHTMLElement>(p)) return Kind::kElement;
+  if (As<IHTMLDOMNode>(p)) return Kind::kNode;
+  if (As<IHTMLDocument2>(p)) return Kind::kDocument;
+  if (As<IHTMLWindow2>(p)) return Kind::kWindow;
+  if (As<IHTMLStyle>(p)) return Kind::kStyle;
+  if (As<IHTMLEventObj>(p)) return Kind::kEvent;
+  if (As<IHTMLElementCollection>(p)) return Kind::kCollection;
+  if (As<IHTMLDOMChildrenCollection>(p)) return Kind::kChildren;
+  if (As<IHTMLRect>(p)) return Kind::kRect;
+  if (As<IHTMLLocation>(p)) return Kind::kLocation;
+  return Kind::kOther;
+}
+
+int Finalize(duk_context* ctx) {
+  duk_get_prop_string(ctx, 0, kPtr);
+  auto* p = static_cast<IUnknown*>(duk_get_pointer(ctx, -1));
+  duk_pop(ctx);
+  if (p) {
+    duk_push_pointer(ctx, nullptr);
+    duk_put_prop_string(ctx, 0, kPtr);
+    p->Release();
+  }
+  return 0;
+}
+
+// Pushes a text property getter's result.
+template <class I>
+bool PushGetText(duk_context* c, IUnknown* p, HRESULT (STDMETHODCALLTYPE I::*getter)(BSTR*)) {
+  ComPtr<I> q = As<I>(p);
+  if (!q) return false;
+  ComBstr b;
+  if (FAILED((q.Get()->*getter)(b.Out()))) duk_push_undefined(c);
+  else if (!b.Get()) duk_push_null(c);
+  else PushText(c, b.View());
+  return true;
+}
+
+template <class I>
+bool PushGetLong(duk_context* c, IUnknown* p, HRESULT (STDMETHODCALLTYPE I::*getter)(LONG*)) {
+  ComPtr<I> q = As<I>(p);
+  if (!q) return false;
+  LONG v = 0;
+  (q.Get()->*getter)(&v);
+  duk_push_int(c, v);
+  return true;
+}
+
+template <class I>
+bool PushGetBool(duk_context* c, IUnknown* p, HRESULT (STDMETHODCALLTYPE I::*getter)(VARIANT_BOOL*)) {
+  ComPtr<I> q = As<I>(p);
+  if (!q) return false;
+  VARIANT_BOOL v = VARIANT_FALSE;
+  (q.Get()->*getter)(&v);
+  duk_push_boolean(c, v != VARIANT_FALSE);
+  return true;
+}
+
+template <class I, class O>
+bool PushGetObject(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
+                   HRESULT (STDMETHODCALLTYPE I::*getter)(O**)) {
+  ComPtr<I> q = As<I>(p);
+  if (!q) return false;
+  ComPtr<O> o;
+  (q.Get()->*getter)(o.Out());
+  impl.PushWrapper(c, o.Get(), d);
+  return true;
+}
+
+template <class I>
+bool PutText(duk_context* c, IUnknown* p, HRESULT (STDMETHODCALLTYPE I::*setter)(BSTR), duk_idx_t v) {
+  ComPtr<I> q = As<I>(p);
+  if (!q) return false;
+  (q.Get()->*setter)(ComBstr(GetText(c, v)));
+  return true;
+}
+
+template <class I>
+bool PutBool(duk_context* c, IUnknown* p, HRESULT (STDMETHODCALLTYPE I::*setter)(VARIANT_BOOL), duk_idx_t v) {
+  ComPtr<I> q = As<I>(p);
+  if (!q) return false;
+  (q.Get()->*setter)(duk_to_boolean(c, v) ? VARIANT_TRUE : VARIANT_FALSE);
+  return true;
+}
+
+
+// ---- Methods of page objects (this is the wrapper) ----
+
+#define ZELORA_SCRIPT_METHOD(name) int name(duk_context* c)
+
+ZELORA_SCRIPT_METHOD(GetAttribute) {
+  Document* d = nullptr;
+  auto e = As<IHTMLElement>(This(c, &d));
+  ComVariant v;
+  if (e) e->getAttribute(ComBstr(GetText(c, 0)), 0, v.Out());
+  ImplOf(c).PushVariant(c, v, d);
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(SetAttribute) {
+  Document* d = nullptr;
+  auto e = As<IHTMLElement>(This(c, &d));
+  if (e) e->setAttribute(ComBstr(GetText(c, 0)), ImplOf(c).ToVariant(c, 1, d), 0);
+  return 0;
+}
+
+ZELORA_SCRIPT_METHOD(RemoveAttribute) {
+  auto e = As<IHTMLElement>(This(c));
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  if (e) e->removeAttribute(ComBstr(GetText(c, 0)), 0, &ok);
+  duk_push_boolean(c, ok != VARIANT_FALSE);
+  return 1;
+}
+
+// The node of a wrapper argument (no reference: the wrapper holds it), or null.
+IHTMLDOMNode* NodeArg(duk_context* c, duk_idx_t i) {
+  IHTMLDOMNode* n = nullptr;
+  IUnknown* p = ObjectOf(c, i);
+  if (p && SUCCEEDED(p->QueryInterface(IID_IHTMLDOMNode, reinterpret_cast<void**>(&n))) && n) n->Release();
+  return n;
+}
+
+// The engine reports errors by a long jump, which would skip the destructors of the C++ objects of the
+// function: the methods below let go of every object before they raise one.
+int TreeChange(duk_context* c, HRESULT (*change)(IHTMLDOMNode* node, duk_context* c, IHTMLDOMNode** out)) {
+  bool failed = true;
+  {
+    Document* d = nullptr;
+    IUnknown* self = This(c, &d);
+    ComPtr<IHTMLDOMNode> n = As<IHTMLDOMNode>(self);
+    ComPtr<IHTMLDOMNode> out;
+    if (n && SUCCEEDED(change(n.Get(), c, out.Out()))) {
+      failed = false;
+      ImplOf(c).PushWrapper(c, out.Get(), d);
+    }
+  }
+  if (failed) return duk_error(c, DUK_ERR_ERROR, "the page refused the change");
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(AppendChild) {
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    return child ? n->appendChild(child, out) : E_INVALIDARG;
+  });
+}
+
+ZELORA_SCRIPT_METHOD(RemoveChild) {
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    return child ? n->removeChild(child, out) : E_INVALIDARG;
+  });
+}
+
+ZELORA_SCRIPT_METHOD(InsertBefore) {
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    ComVariant ref;
+    if (IHTMLDOMNode* r = NodeArg(c, 1)) ref = ComVariant(r);
+    return child ? n->insertBefore(child, ref, out) : E_INVALIDARG;
+  });
+}
+
+ZELORA_SCRIPT_METHOD(ReplaceChild) {
+  return TreeChange(c, [](IHTMLDOMNode* n, duk_context* c, IHTMLDOMNode** out) {
+    IHTMLDOMNode* child = NodeArg(c, 0);
+    IHTMLDOMNode* old = NodeArg(c, 1);
+    return child && old ? n->replaceChild(child, old, out) : E_INVALIDARG;
+  });
+}
+
+ZELORA_SCRIPT_METHOD(CloneNode) {
+  Document* d = nullptr;
+  auto n = As<IHTMLDOMNode>(This(c, &d));
+  ComPtr<IHTMLDOMNode> out;
+  if (n) n->cloneNode(duk_to_boolean(c, 0) ? VARIANT_TRUE : VARIANT_FALSE, out.Out());
+  ImplOf(c).PushWrapper(c, out.Get(), d);
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(Click) {
+  if (auto e = As<IHTMLElement>(This(c))) e->click();
+  return 0;
+}
+ZELORA_SCRIPT_METHOD(Focus) {
+  if (auto e = As<IHTMLElement2>(This(c))) e->focus();
+  return 0;
+}
+ZELORA_SCRIPT_METHOD(Blur) {
+  if (auto e = As<IHTMLElement2>(This(c))) e->blur();
+  return 0;
+}
+ZELORA_SCRIPT_METHOD(ScrollIntoView) {
+  if (auto e = As<IHTMLElement>(This(c))) e->scrollIntoView(ComVariant(duk_is_undefined(c, 0) || duk_to_boolean(c, 0)));
+  return 0;
+}
+ZELORA_SCRIPT_METHOD(BoundingRect) {
+  Document* d = nullptr;
+  return PushGetObject(ImplOf(c), c, This(c, &d), d, &IHTMLElement2::getBoundingClientRect) ? 1 : 0;
+}
+
+ZELORA_SCRIPT_METHOD(GetElementsByTagName) {
+  Document* d = nullptr;
+  IUnknown* p = This(c, &d);
+  ComPtr<IHTMLElementCollection> out;
+  ComBstr name(GetText(c, 0));
+  if (auto e = As<IHTMLElement2>(p)) e->getElementsByTagName(name, out.Out());
+  else if (auto doc = As<IHTMLDocument3>(p)) doc->getElementsByTagName(name, out.Out());
+  ImplOf(c).PushWrapper(c, out.Get(), d);
+  return 1;
+}
+
+// A document member that takes a text and gives an element.
+template <class I>
+int TextToElement(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, IHTMLElement**)) {
+  Document* d = nullptr;
+  auto doc = As<I>(This(c, &d));
+  ComPtr<IHTMLElement> out;
+  if (doc) (doc.Get()->*member)(ComBstr(GetText(c, 0)), out.Out());
+  ImplOf(c).PushWrapper(c, out.Get(), d);
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(GetElementById) { return TextToElement(c, &IHTMLDocument3::getElementById); }
+ZELORA_SCRIPT_METHOD(CreateElement) { return TextToElement(c, &IHTMLDocument2::createElement); }
+
+ZELORA_SCRIPT_METHOD(ElementFromPoint) {
+  Document* d = nullptr;
+  auto doc = As<IHTMLDocument2>(This(c, &d));
+  ComPtr<IHTMLElement> out;
+  if (doc) doc->elementFromPoint(duk_to_int32(c, 0), duk_to_int32(c, 1), out.Out());
+  ImplOf(c).PushWrapper(c, out.Get(), d);
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(CollectionItem) {
+  Document* d = nullptr;
+  IUnknown* p = This(c, &d);
+  ComPtr<IDispatch> out;
+  if (auto col = As<IHTMLElementCollection>(p)) {
+    ComVariant index = ImplOf(c).ToVariant(c, 0, d);
+    col->item(index, ComVariant(), out.Out());
+  } else if (auto kids = As<IHTMLDOMChildrenCollection>(p)) {
+    kids->item(duk_to_int32(c, 0), out.Out());
+  }
+  ImplOf(c).PushWrapper(c, out.Get(), d);
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(ToStringMethod) {
+  duk_push_string(c, "[object]");
+  return 1;
+}
+
+// Text of the style object's properties by name.
+ZELORA_SCRIPT_METHOD(Nothing) {
+  (void)c;
+  return 0;
+}
+
+void PushMethod(duk_context* c, duk_c_function f, duk_idx_t nargs) { duk_push_c_function(c, f, nargs); }
+
+// ---- Property access of wrappers (the proxy's traps: target, key, value/receiver) ----
+
+bool IsHandlerName(const std::string& k) { return k.size() > 2 && k[0] == 'o' && k[1] == 'n'; }
+
+bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d, Kind kind, const std::string& k) {
+  if (k == "toString" || k == "valueOf") return PushMethod(c, ToStringMethod, 0), true;
+  switch (kind) {
+    case Kind::kElement:
+    case Kind::kNode: {
+      if (k == "nodeName") return PushGetText(c, p, &IHTMLDOMNode::get_nodeName);
+      if (k == "nodeType") return PushGetLong(c, p, &IHTMLDOMNode::get_nodeType);
+      if (k == "parentNode") return PushGetObject(impl, c, p, d, &IHTMLDOMNode::get_parentNode);
+      if (k == "firstChild") return PushGetObject(impl, c, p, d, &IHTMLDOMNode::get_firstChild);
+      if (k == "lastChild") return PushGetObject(impl, c, p, d, &IHTMLDOMNode::get_lastChild);
+      if (k == "nextSibling") return PushGetObject(impl, c, p, d, &IHTMLDOMNode::get_nextSibling);
+      if (k == "previousSibling") return PushGetObject(impl, c, p, d, &IHTMLDOMNode::get_previousSibling);
+      if (k == "childNodes") return PushGetObject(impl, c, p, d, &IHTMLDOMNode::get_childNodes);
+      if (k == "ownerDocument" || k == "document") return impl.PushWrapper(c, static_cast<IHTMLDocument2*>(d), d), true;
+      if (k == "appendChild") return PushMethod(c, AppendChild, 1), true;
+      if (k == "removeChild") return PushMethod(c, RemoveChild, 1), true;
+      if (k == "insertBefore") return PushMethod(c, InsertBefore, 2), true;
+      if (k == "replaceChild") return PushMethod(c, ReplaceChild, 2), true;
+      if (k == "cloneNode") return PushMethod(c, CloneNode, 1), true;
+      if (k == "hasChildNodes") return PushMethod(c, Nothing, 0), true;
+      if (kind == Kind::kNode) {
+        if (k == "data" || k == "nodeValue") return PushGetText(c, p, &IHTMLDOMTextNode::get_data);
+        if (k == "length") return PushGetLong(c, p, &IHTMLDOMTextNode::get_length);
+        return false;
+      }
+      if (k == "tagName") return PushGetText(c, p, &IHTMLElement::get_tagName);
+      if (k == "id") return PushGetText(c, p, &IHTMLElement::get_id);
+      if (k == "className") return PushGetText(c, p, &IHTMLElement::get_className);
+      if (k == "title") return PushGetText(c, p, &IHTMLElement::get_title);
+      if (k == "innerText") return PushGetText(c, p, &IHTMLElement::get_innerText);
+      if (k == "innerHTML") return PushGetText(c, p, &IHTMLElement::get_innerHTML);
+      if (k == "outerHTML") return PushGetText(c, p, &IHTMLElement::get_outerHTML);
+      if (k == "parentElement") return PushGetObject(impl, c, p, d, &IHTMLElement::get_parentElement);
+      if (k == "style") return PushGetObject(impl, c, p, d, &IHTMLElement::get_style);
+      if (k == "children") return PushGetObject(impl, c, p, d, &IHTMLElement::get_children);
+      if (k == "all") return PushGetObject(impl, c, p, d, &IHTMLElement::get_all);
+      if (k == "sourceIndex") return PushGetLong(c, p, &IHTMLElement::get_sourceIndex);
+      if (k == "offsetLeft") return PushGetLong(c, p, &IHTMLElement::get_offsetLeft);
+      if (k == "offsetTop") return PushGetLong(c, p, &IHTMLElement::get_offsetTop);
+      if (k == "offsetWidth") return PushGetLong(c, p, &IHTMLElement::get_offsetWidth);
+      if (k == "offsetHeight") return PushGetLong(c, p, &IHTMLElement::get_offsetHeight);
+      if (k == "clientWidth") return PushGetLong(c, p, &IHTMLElement2::get_clientWidth);
+      if (k == "clientHeight") return PushGetLong(c, p, &IHTMLElement2::get_clientHeight);
+      if (k == "tabIndex") {
+        short t = 0;
+        if (auto e2 = As<IHTMLElement2>(p)) e2->get_tabIndex(&t);
+        duk_push_int(c, t);
+        return true;
+      }
+      if (k == "disabled") return PushGetBool(c, p, &IHTMLElement3::get_disabled);
+      if (k == "value") {
+        return PushGetText(c, p, &IHTMLInputElement::get_value) || PushGetText(c, p, &IHTMLTextAreaElement::get_value) ||
+               PushGetText(c, p, &IHTMLOptionElement::get_value) ||
+               PushGetText(c, p, &IHTMLButtonElement::get_value);
+      }
+      if (k == "checked") return PushGetBool(c, p, &IHTMLInputElement::get_checked);
+      if (k == "selected") return PushGetBool(c, p, &IHTMLOptionElement::get_selected);
+      if (k == "selectedIndex") return PushGetLong(c, p, &IHTMLSelectElement::get_selectedIndex);
+      if (k == "text") return PushGetText(c, p, &IHTMLOptionElement::get_text);
+      if (k == "href") return PushGetText(c, p, &IHTMLAnchorElement::get_href);
+      if (k == "src") return PushGetText(c, p, &IHTMLImgElement::get_src);
+      if (k == "type") {
+        return PushGetText(c, p, &IHTMLInputElement::get_type) || PushGetText(c, p, &IHTMLButtonElement::get_type) ||
+               PushGetText(c, p, &IHTMLSelectElement::get_type);
+      }
+      if (k == "form") {
+        return PushGetObject(impl, c, p, d, &IHTMLInputElement::get_form) ||
+               PushGetObject(impl, c, p, d, &IHTMLSelectElement::get_form) ||
+               PushGetObject(impl, c, p, d, &IHTMLTextAreaElement::get_form) ||
+               PushGetObject(impl, c, p, d, &IHTMLButtonElement::get_form);
+      }
+      if (k == "getAttribute") return PushMethod(c, GetAttribute, 1), true;
+      if (k == "setAttribute") return PushMethod(c, SetAttribute, 2), true;
+      if (k == "removeAttribute") return PushMethod(c, RemoveAttribute, 1), true;
+      if (k == "click") return PushMethod(c, Click, 0), true;
+      if (k == "focus") return PushMethod(c, Focus, 0), true;
+      if (k == "blur") return PushMethod(c, Blur, 0), true;
+      if (k == "scrollIntoView") return PushMethod(c, ScrollIntoView, 1), true;
+      if (k == "getBoundingClientRect") return PushMethod(c, BoundingRect, 0), true;
+      if (k == "getElementsByTagName") return PushMethod(c, GetElementsByTagName, 1), true;
+      // Handlers and expandos: the attribute (a handler's text compiled into its function).
+      ComVariant v;
+      if (auto e = As<IHTMLElement>(p)) e->getAttribute(ComBstr(Utf16(k.data(), k.size())), 1, v.Out());
+      if (IsHandlerName(k) && v.vt == VT_BSTR) {
+        ComPtr<IDispatch> f;
+        Document* owner = d;
+        if (SUCCEEDED(impl.host->Handler(owner, owner->NodeOf(p), Utf16(k.data(), k.size()), com::BstrView(v.bstrVal),
+                                         f.Out())) && f) {
+          impl.PushVariant(c, ComVariant(f.Get()), d);
+          return true;
+        }
+      }
+      if (v.vt == VT_NULL || v.vt == VT_EMPTY) return false;
+      impl.PushVariant(c, v, d);
+      return true;
+    }
+    case Kind::kDocument: {
+      if (k == "body") return PushGetObject(impl, c, p, d, &IHTMLDocument2::get_body);
+      if (k == "documentElement") return PushGetObject(impl, c, p, d, &IHTMLDocument3::get_documentElement);
+      if (k == "all") return PushGetObject(impl, c, p, d, &IHTMLDocument2::get_all);
+      if (k == "title") return PushGetText(c, p, &IHTMLDocument2::get_title);
+      if (k == "URL") return PushGetText(c, p, &IHTMLDocument2::get_URL);
+      if (k == "activeElement") return PushGetObject(impl, c, p, d, &IHTMLDocument2::get_activeElement);
+      if (k == "parentWindow" || k == "defaultView") return PushGetObject(impl, c, p, d, &IHTMLDocument2::get_parentWindow);
+      if (k == "location") return PushGetObject(impl, c, p, d, &IHTMLDocument2::get_location);
+      if (k == "getElementById") return PushMethod(c, GetElementById, 1), true;
+      if (k == "getElementsByTagName") return PushMethod(c, GetElementsByTagName, 1), true;
+      if (k == "createElement") return PushMethod(c, CreateElement, 1), true;
+      if (k == "elementFromPoint") return PushMethod(c, ElementFromPoint, 2), true;
+      return false;
+    }
+    case Kind::kStyle: {
+      ComVariant v;
+      if (auto s = As<IHTMLStyle>(p)) s->getAttribute(ComBstr(Utf16(k.data(), k.size())), 0, v.Out());
+      if (v.vt == VT_NULL || v.vt == VT_EMPTY) return false;
+      impl.PushVariant(c, v, d);
+      return true;
+    }
+    case Kind::kEvent: {
+      if (k == "type") return PushGetText(c, p, &IHTMLEventObj::get_type);
+      if (k == "srcElement" || k == "target") return PushGetObject(impl, c, p, d, &IHTMLEventObj::get_srcElement);
+      if (k == "keyCode") return PushGetLong(c, p, &IHTMLEventObj::get_keyCode);
+      if (k == "button") return PushGetLong(c, p, &IHTMLEventObj::get_button);
+      if (k == "clientX") return PushGetLong(c, p, &IHTMLEventObj::get_clientX);
+      if (k == "clientY") return PushGetLong(c, p, &IHTMLEventObj::get_clientY);
+      if (k == "x") return PushGetLong(c, p, &IHTMLEventObj::get_x);
+      if (k == "y") return PushGetLong(c, p, &IHTMLEventObj::get_y);
+      if (k == "altKey") return PushGetBool(c, p, &IHTMLEventObj::get_altKey);
+      if (k == "ctrlKey") return PushGetBool(c, p, &IHTMLEventObj::get_ctrlKey);
+      if (k == "shiftKey") return PushGetBool(c, p, &IHTMLEventObj::get_shiftKey);
+      if (k == "cancelBubble") return PushGetBool(c, p, &IHTMLEventObj::get_cancelBubble);
+      if (k == "returnValue") {
+        ComVariant v;
+        if (auto e = As<IHTMLEventObj>(p)) e->get_returnValue(v.Out());
+        impl.PushVariant(c, v, d);
+        return true;
+      }
+      return false;
+    }
+    case Kind::kCollection:
+    case Kind::kChildren: {
+      if (k == "length") {
+        return PushGetLong(c, p, &IHTMLElementCollection::get_length) ||
+               PushGetLong(c, p, &IHTMLDOMChildrenCollection::get_length);
+      }
+      if (k == "item" || k == "namedItem" || k == "tags") return PushMethod(c, CollectionItem, 1), true;
+      bool index = !k.empty() && k.find_first_not_of("0123456789") == std::string::npos && k.size() < 10;
+      ComPtr<IDispatch> out;
+      if (auto col = As<IHTMLElementCollection>(p)) {
+        ComVariant name = index ? ComVariant(static_cast<LONG>(std::stol(k))) : ComVariant(Utf16(k.data(), k.size()));
+        col->item(name, ComVariant(), out.Out());
+      } else if (auto kids = As<IHTMLDOMChildrenCollection>(p); kids && index) {
+        kids->item(static_cast<LONG>(std::stol(k)), out.Out());
+      }
+      if (!out) return false;
+      impl.PushWrapper(c, out.Get(), d);
+      return true;
+    }
+    case Kind::kRect: {
+      if (k == "left") return PushGetLong(c, p, &IHTMLRect::get_left);
+      if (k == "top") return PushGetLong(c, p, &IHTMLRect::get_top);
+      if (k == "right") return PushGetLong(c, p, &IHTMLRect::get_right);
+      if (k == "bottom") return PushGetLong(c, p, &IHTMLRect::get_bottom);
+      return false;
+    }
+    case Kind::kLocation: {
+      if (k == "href") return PushGetText(c, p, &IHTMLLocation::get_href);
+      if (k == "protocol") return PushGetText(c, p, &IHTMLLocation::get_protocol);
+      if (k == "host") return PushGetText(c, p, &IHTMLLocation::get_host);
+      if (k == "hostname") return PushGetText(c, p, &IHTMLLocation::get_hostname);
+      if (k == "port") return PushGetText(c, p, &IHTMLLocation::get_port);
+      if (k == "pathname") return PushGetText(c, p, &IHTMLLocation::get_pathname);
+      if (k == "search") return PushGetText(c, p, &IHTMLLocation::get_search);
+      if (k == "hash") return PushGetText(c, p, &IHTMLLocation::get_hash);
+      return false;
+    }
+    default: return false;
+  }
+}
+
+void SetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d, Kind kind, const std::string& k,
+               duk_idx_t v) {
+  switch (kind) {
+    case Kind::kElement: {
+      if ((k == "innerText" && PutText(c, p, &IHTMLElement::put_innerText, v)) ||
+          (k == "innerHTML" && PutText(c, p, &IHTMLElement::put_innerHTML, v)) ||
+          (k == "outerHTML" && PutText(c, p, &IHTMLElement::put_outerHTML, v)) ||
+          (k == "id" && PutText(c, p, &IHTMLElement::put_id, v)) ||
+          (k == "className" && PutText(c, p, &IHTMLElement::put_className, v)) ||
+          (k == "title" && PutText(c, p, &IHTMLElement::put_title, v)) ||
+          (k == "disabled" && PutBool(c, p, &IHTMLElement3::put_disabled, v)) ||
+          (k == "checked" && PutBool(c, p, &IHTMLInputElement::put_checked, v)) ||
+          (k == "selected" && PutBool(c, p, &IHTMLOptionElement::put_selected, v)))
+        return;
+      if (k == "value" &&
+          (PutText(c, p, &IHTMLInputElement::put_value, v) || PutText(c, p, &IHTMLTextAreaElement::put_value, v) ||
+           PutText(c, p, &IHTMLOptionElement::put_value, v) || PutText(c, p, &IHTMLButtonElement::put_value, v)))
+        return;
+      if (k == "selectedIndex") {
+        if (auto s = As<IHTMLSelectElement>(p)) s->put_selectedIndex(duk_to_int32(c, v));
+        return;
+      }
+      if (auto e = As<IHTMLElement>(p)) {
+        ComBstr name(Utf16(k.data(), k.size()));
+        if (IsHandlerName(k) && (duk_is_null_or_undefined(c, v))) {
+          VARIANT_BOOL ok;
+          e->removeAttribute(name, 1, &ok);
+        } else {
+          e->setAttribute(name, impl.ToVariant(c, v, d), 1);
+        }
+      }
+      return;
+    }
+    case Kind::kNode:
+      if (k == "data" || k == "nodeValue") PutText(c, p, &IHTMLDOMTextNode::put_data, v);
+      return;
+    case Kind::kDocument:
+      if (k == "title") PutText(c, p, &IHTMLDocument2::put_title, v);
+      else if (k == "location") impl.host->callbacks().navigate(d, GetText(c, v));
+      return;
+    case Kind::kStyle:
+      if (auto s = As<IHTMLStyle>(p)) s->setAttribute(ComBstr(Utf16(k.data(), k.size())), ComVariant(GetText(c, v)), 0);
+      return;
+    case Kind::kEvent:
+      if (k == "returnValue") {
+        if (auto e = As<IHTMLEventObj>(p)) e->put_returnValue(impl.ToVariant(c, v, d));
+      } else if (k == "cancelBubble") {
+        if (auto e = As<IHTMLEventObj>(p)) e->put_cancelBubble(duk_to_boolean(c, v) ? VARIANT_TRUE : VARIANT_FALSE);
+      } else if (k == "keyCode") {
+        if (auto e = As<IHTMLEventObj>(p)) e->put_keyCode(duk_to_int32(c, v));
+      }
+      return;
+    case Kind::kLocation:
+      if (k == "href") impl.host->callbacks().navigate(d, GetText(c, v));
+      return;
+    default: return;
+  }
+}
+
+// The kind of page object a proxy's target wraps.
+Kind KindOf(duk_context* c, duk_idx_t target) {
+  duk_get_prop_string(c, target, DUK_HIDDEN_SYMBOL("k"));
+  auto kind = static_cast<Kind>(duk_get_int(c, -1));
+  duk_pop(c);
+  return kind;
+}
+
+int TrapGet(duk_context* c) {
+  // target, key, receiver
+  if (!duk_is_string(c, 1) || duk_is_symbol(c, 1)) return 0;
+  std::string k = Key(c, 1);
+  Document* d = nullptr;
+  IUnknown* p = ObjectOf(c, 0, &d);
+  // Own properties of the wrapper (what the script stored on it beyond the page's).
+  duk_dup(c, 1);
+  if (duk_has_prop(c, 0)) {
+    duk_dup(c, 1);
+    duk_get_prop(c, 0);
+    return 1;
+  }
+  if (!p || !d) return 0;
+  const Kind kind = KindOf(c, 0);
+  return GetMember(ImplOf(c), c, p, d, kind, k) ? 1 : 0;
+}
+
+int TrapSet(duk_context* c) {
+  // target, key, value, receiver
+  if (!duk_is_string(c, 1) || duk_is_symbol(c, 1)) {
+    duk_push_true(c);
+    return 1;
+  }
+  std::string k = Key(c, 1);
+  Document* d = nullptr;
+  IUnknown* p = ObjectOf(c, 0, &d);
+  const Kind kind = KindOf(c, 0);
+  if (p && d && (kind == Kind::kElement || kind == Kind::kNode || kind == Kind::kDocument || kind == Kind::kStyle ||
+                 kind == Kind::kEvent || kind == Kind::kLocation)) {
+    bool own = kind == Kind::kDocument && k != "title" && k != "location";
+    if (!own) {
+      SetMember(ImplOf(c), c, p, d, kind, k, 2);
+      duk_push_true(c);
+      return 1;
+    }
+  }
+  duk_dup(c, 1);
+  duk_dup(c, 2);
+  duk_put_prop(c, 0);
+  duk_push_true(c);
+  return 1;
+}
+
+int TrapHas(duk_context* c) {
+  if (!duk_is_string(c, 1) || duk_is_symbol(c, 1)) {
+    duk_push_false(c);
+    return 1;
+  }
+  duk_dup(c, 1);
+  if (duk_has_prop(c, 0)) {
+    duk_push_true(c);
+    return 1;
+  }
+  std::string k = Key(c, 1);
+  Document* d = nullptr;
+  IUnknown* p = ObjectOf(c, 0, &d);
+  const Kind kind = KindOf(c, 0);
+  bool has = p && d && GetMember(ImplOf(c), c, p, d, kind, k);
+  if (has) duk_pop(c);
+  duk_push_boolean(c, has);
+  return 1;
+}
+
+
+}  // namespace script
+
+using namespace script;
+
+void ScriptHost::Impl::PushWrapper(duk_context* c, IUnknown* object, Document* document) {
+  if (!object) {
+    duk_push_null(c);
+    return;
+  }
+  // Raw pointers only from here on: an engine call may raise an error, which skips destructors. The caller
+  // keeps object alive.
+  IUnknown* identityRaw = nullptr;
+  if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identityRaw))) || !identityRaw) {
+    duk_push_null(c);
+    return;
+  }
+  identityRaw->Release();
+  struct {
+    IUnknown* p;
+    IUnknown* Get() const { return p; }
+    IUnknown* operator->() const { return p; }
+  } identity{identityRaw};
+  if (ScriptFunction* f = AsScriptFunction(identity.Get())) {
+    if (PushFunction(c, f->Id())) return;
+  }
+  // The window of a document is that document's global.
+  Document* other = nullptr;
+  if (ComPtr<IHTMLWindow2> w = As<IHTMLWindow2>(identity.Get())) {
+    ComPtr<IHTMLDocument2> wd;
+    w->get_document(wd.Out());
+    other = Document::From(wd.Get());  // the window keeps its document
+  }
+  {
+    if (other) {
+      duk_context* g = Global(other);
+      if (!g) {
+        duk_push_null(c);
+        return;
+      }
+      duk_push_global_object(g);
+      duk_xmove_top(c, g, 1);
+      return;
+    }
+  }
+  char key[40];
+  std::snprintf(key, sizeof key, "%p", static_cast<void*>(identity.Get()));
+  duk_push_heap_stash(c);
+  duk_get_prop_string(c, -1, "wrappers");
+  if (duk_get_prop_string(c, -1, key)) {
+    duk_remove(c, -2);
+    duk_remove(c, -2);
+    return;
+  }
+  duk_pop(c);
+  // target with the page object, then the proxy over it
+  duk_push_object(c);
+  identity->AddRef();
+  duk_push_pointer(c, identity.Get());
+  duk_put_prop_string(c, -2, kPtr);
+  duk_push_pointer(c, document);
+  duk_put_prop_string(c, -2, kDoc);
+  duk_push_int(c, static_cast<int>(KindOf(identity.Get())));
+  duk_put_prop_string(c, -2, DUK_HIDDEN_SYMBOL("k"));
+  duk_push_c_function(c, Finalize, 1);
+  duk_set_finalizer(c, -2);
+  duk_get_prop_string(c, -3, "handler");  // stash.handler
+  duk_push_proxy(c, 0);
+  duk_dup_top(c);
+  duk_put_prop_string(c, -3, key);
+  duk_remove(c, -2);
+  duk_remove(c, -2);
+}
+
+}  // namespace zelora::html

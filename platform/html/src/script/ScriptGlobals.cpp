@@ -1,0 +1,196 @@
+// The globals of a document's script: window functions, timers, location and event, and making a document's global.
+#include "ScriptHostImpl.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <tuple>
+
+namespace zelora::html {
+namespace script {
+
+// ---- Globals of a document ----
+
+Document* GlobalDocument(duk_context* c) { return CurrentDocument(c); }
+
+int GlobalAlert(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  ImplOf(c).Record(d, u"alert", duk_is_undefined(c, 0) ? u"" : GetText(c, 0));
+  return 0;
+}
+
+int GlobalConfirm(duk_context* c) {
+  duk_push_false(c);
+  return 1;
+}
+
+int GlobalPrompt(duk_context* c) {
+  duk_push_null(c);
+  return 1;
+}
+
+int GlobalSetTimer(duk_context* c, bool repeat) {
+  Document* d = GlobalDocument(c);
+  ScriptHost::Impl& impl = ImplOf(c);
+  ComVariant code;
+  if (duk_is_function(c, 0)) {
+    code = ComVariant(impl.FunctionObject(c, 0, d).Get());
+  } else {
+    code = ComVariant(GetText(c, 0));
+  }
+  LONG id = 0;
+  impl.host->SetTimer(d, code, duk_to_int32(c, 1), repeat, &id);
+  duk_push_int(c, id);
+  return 1;
+}
+int GlobalSetInterval(duk_context* c) { return GlobalSetTimer(c, true); }
+int GlobalSetTimeout(duk_context* c) { return GlobalSetTimer(c, false); }
+int GlobalClearTimer(duk_context* c) {
+  ImplOf(c).host->ClearTimer(duk_to_int32(c, 0));
+  return 0;
+}
+
+int GlobalExecScript(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  ImplOf(c).host->Run(d, GetText(c, 0), d->Address(), nullptr);
+  return 0;
+}
+
+int GlobalScrollBy(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  d->window().scrollBy(duk_to_int32(c, 0), duk_to_int32(c, 1));
+  return 0;
+}
+
+int GlobalLocationGet(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  ImplOf(c).PushWrapper(c, static_cast<IHTMLLocation*>(&d->location()), d);
+  return 1;
+}
+
+int GlobalLocationSet(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  ImplOf(c).host->callbacks().navigate(d, GetText(c, 0));
+  return 0;
+}
+
+int GlobalEventGet(duk_context* c) {
+  Document* d = GlobalDocument(c);
+  ComPtr<IHTMLEventObj> e;
+  d->window().get_event(e.Out());
+  ImplOf(c).PushWrapper(c, e.Get(), d);
+  return 1;
+}
+
+void PutFunction(duk_context* c, duk_idx_t obj, const char* name, duk_c_function f, duk_idx_t nargs, Document* d) {
+  obj = duk_normalize_index(c, obj);
+  duk_push_c_function(c, f, nargs);
+  duk_push_pointer(c, d);
+  duk_put_prop_string(c, -2, kDoc);
+  duk_put_prop_string(c, obj, name);
+}
+
+void PutAccessor(duk_context* c, duk_idx_t obj, const char* name, duk_c_function get, duk_c_function set,
+                 Document* d) {
+  obj = duk_normalize_index(c, obj);
+  duk_push_string(c, name);
+  duk_push_c_function(c, get, 0);
+  duk_push_pointer(c, d);
+  duk_put_prop_string(c, -2, kDoc);
+  duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE;
+  if (set) {
+    duk_push_c_function(c, set, 1);
+    duk_push_pointer(c, d);
+    duk_put_prop_string(c, -2, kDoc);
+    flags |= DUK_DEFPROP_HAVE_SETTER;
+  }
+  duk_def_prop(c, obj, flags);
+}
+
+}  // namespace script
+
+using namespace script;
+
+namespace {
+
+struct GlobalSetup {
+  ScriptHost::Impl* impl;
+  Document* document;
+  int number;
+  duk_context* made = nullptr;
+};
+
+duk_ret_t MakeGlobal(duk_context* c, void* udata) {
+  auto* setup = static_cast<GlobalSetup*>(udata);
+  duk_push_heap_stash(c);
+  duk_get_prop_string(c, -1, "globals");
+  duk_push_thread_new_globalenv(c);
+  setup->made = duk_get_context(c, -1);
+  duk_put_prop_index(c, -2, static_cast<duk_uarridx_t>(setup->number));
+  duk_pop_2(c);
+  setup->impl->SetUpGlobal(setup->made, setup->document);
+  return 0;
+}
+
+}  // namespace
+
+duk_context* ScriptHost::Impl::Global(Document* document) {
+  duk_context* c = ctx;
+  auto it = documents.find(document);
+  if (it != documents.end()) {
+    duk_push_heap_stash(c);
+    duk_get_prop_string(c, -1, "globals");
+    duk_get_prop_index(c, -1, static_cast<duk_uarridx_t>(it->second));
+    duk_context* g = duk_get_context(c, -1);
+    duk_pop_3(c);
+    return g;
+  }
+  GlobalSetup setup{this, document, nextDocument++};
+  if (duk_safe_call(c, MakeGlobal, &setup, 0, 1) != DUK_EXEC_SUCCESS || !setup.made) {
+    duk_pop(c);
+    return nullptr;
+  }
+  duk_pop(c);
+  documents[document] = setup.number;
+  return setup.made;
+}
+
+void ScriptHost::Impl::SetUpGlobal(duk_context* g, Document* document) {
+  // The document's global: the window.
+  duk_push_global_object(g);
+  duk_del_prop_string(g, -1, "Duktape");
+  duk_push_global_object(g);
+  duk_put_prop_string(g, -2, "window");
+  duk_push_global_object(g);
+  duk_put_prop_string(g, -2, "self");
+  duk_push_global_object(g);
+  duk_put_prop_string(g, -2, "frames");
+  PushWrapper(g, static_cast<IHTMLDocument2*>(document), document);
+  duk_put_prop_string(g, -2, "document");
+  duk_push_object(g);
+  PushText(g, u"Mozilla/4.0 (compatible; Zelora 1.0; Linux)");
+  duk_put_prop_string(g, -2, "userAgent");
+  duk_push_string(g, "Microsoft Internet Explorer");
+  duk_put_prop_string(g, -2, "appName");
+  duk_push_string(g, "4.0 (compatible; Zelora 1.0; Linux)");
+  duk_put_prop_string(g, -2, "appVersion");
+  duk_push_true(g);
+  duk_put_prop_string(g, -2, "cookieEnabled");
+  duk_put_prop_string(g, -2, "navigator");
+  duk_push_null(g);
+  duk_put_prop_string(g, -2, "onerror");
+  PutFunction(g, -1, "alert", GlobalAlert, 1, document);
+  PutFunction(g, -1, "confirm", GlobalConfirm, 1, document);
+  PutFunction(g, -1, "prompt", GlobalPrompt, 2, document);
+  PutFunction(g, -1, "setInterval", GlobalSetInterval, 2, document);
+  PutFunction(g, -1, "setTimeout", GlobalSetTimeout, 2, document);
+  PutFunction(g, -1, "clearInterval", GlobalClearTimer, 1, document);
+  PutFunction(g, -1, "clearTimeout", GlobalClearTimer, 1, document);
+  PutFunction(g, -1, "execScript", GlobalExecScript, 2, document);
+  PutFunction(g, -1, "scrollBy", GlobalScrollBy, 2, document);
+  PutAccessor(g, -1, "location", GlobalLocationGet, GlobalLocationSet, document);
+  PutAccessor(g, -1, "event", GlobalEventGet, nullptr, document);
+  duk_pop(g);
+}
+
+}  // namespace zelora::html
