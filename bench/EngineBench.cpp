@@ -19,8 +19,8 @@ std::vector<zelora::tts::SpeechPiece> Pieces() {
   std::string word;
   for (const char* c = kSentence;; ++c) {
     if (*c == ' ' || !*c) {
-      pieces.push_back({zelora::tts::SpeechPiece::Kind::Text, word + (*c ? " " : "")});
-      pieces.push_back({zelora::tts::SpeechPiece::Kind::Mark, {}});
+      pieces.push_back({zelora::tts::SpeechPiece::Kind::kText, word + (*c ? " " : "")});
+      pieces.push_back({zelora::tts::SpeechPiece::Kind::kMark, {}});
       word.clear();
       if (!*c) break;
     } else {

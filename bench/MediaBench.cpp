@@ -28,7 +28,7 @@ std::vector<uint8_t> Cue(const char* name) {
 
 SequencerOptions Options(bool fast) {
   SequencerOptions o;
-  o.stream.output = zelora::media::StreamOptions::Output::Null;
+  o.stream.output = zelora::media::StreamOptions::Output::kNull;
   o.stream.fast = fast;
   return o;
 }

@@ -22,7 +22,7 @@ namespace {
 std::shared_ptr<Engine> MakeEngine(bool fast) {
   EngineOptions o;
   o.audio = zelora::media::StreamOptions();
-  o.audio.output = zelora::media::StreamOptions::Output::Null;
+  o.audio.output = zelora::media::StreamOptions::Output::kNull;
   o.audio.fast = fast;
   return Engine::Create(o);
 }

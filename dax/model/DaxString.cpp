@@ -17,7 +17,7 @@ bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
 void CDaxFormatArg::AppendTo(std::u16string& out) const {
-  if (kind_ == Kind::Text) {
+  if (kind_ == Kind::kText) {
     out.append(text_);
     return;
   }

@@ -36,17 +36,17 @@
 // outlive the call (arguments are temporaries of the call expression, so it does).
 class CDaxFormatArg {
  public:
-  enum class Kind { Int, Text };
+  enum class Kind { kInt, kText };
 
   template <class T>
     requires(std::integral<T> && !std::same_as<T, char16_t> && !std::same_as<T, char> && !std::same_as<T, wchar_t>)
-  CDaxFormatArg(T value) : kind_(Kind::Int), number_(static_cast<int64_t>(value)) {}
+  CDaxFormatArg(T value) : kind_(Kind::kInt), number_(static_cast<int64_t>(value)) {}
   template <class E>
     requires std::is_enum_v<E>
-  CDaxFormatArg(E value) : kind_(Kind::Int), number_(static_cast<int64_t>(value)) {}
+  CDaxFormatArg(E value) : kind_(Kind::kInt), number_(static_cast<int64_t>(value)) {}
   CDaxFormatArg(const class CDaxString& text);
-  CDaxFormatArg(const WCHAR* text) : kind_(Kind::Text), text_(text ? text : u"") {}
-  CDaxFormatArg(std::u16string_view text) : kind_(Kind::Text), text_(text) {}
+  CDaxFormatArg(const WCHAR* text) : kind_(Kind::kText), text_(text ? text : u"") {}
+  CDaxFormatArg(std::u16string_view text) : kind_(Kind::kText), text_(text) {}
 
   Kind GetKind() const { return kind_; }
   int64_t GetNumber() const { return number_; }
@@ -151,4 +151,4 @@ class CDaxString {
   zelora::com::ComBstr text_;
 };
 
-inline CDaxFormatArg::CDaxFormatArg(const CDaxString& text) : kind_(Kind::Text), text_(text.View()) {}
+inline CDaxFormatArg::CDaxFormatArg(const CDaxString& text) : kind_(Kind::kText), text_(text.View()) {}

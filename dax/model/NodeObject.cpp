@@ -88,20 +88,20 @@ uint8_t ElementClassOf(long tag) {
 }
 
 // Which class the factory makes for a tag.
-enum class NodeClass { Base, Text, Multi, Abbr, Ruby, List, Item, Definition };
+enum class NodeClass { kBase, kText, kMulti, kAbbr, kRuby, kList, kItem, kDefinition };
 
 NodeClass ClassOf(long tag) {
   switch (tag) {
-    case DAX_ABBR: case DAX_ACRONYM: return NodeClass::Abbr;
-    case DAX_DD: case DAX_DT: return NodeClass::Definition;
-    case DAX_DL: case DAX_OL: case DAX_UL: return NodeClass::List;
-    case DAX_LI: return NodeClass::Item;
-    case DAX_TEXT: return NodeClass::Text;
-    case DAX_RUBY: return NodeClass::Ruby;
+    case DAX_ABBR: case DAX_ACRONYM: return NodeClass::kAbbr;
+    case DAX_DD: case DAX_DT: return NodeClass::kDefinition;
+    case DAX_DL: case DAX_OL: case DAX_UL: return NodeClass::kList;
+    case DAX_LI: return NodeClass::kItem;
+    case DAX_TEXT: return NodeClass::kText;
+    case DAX_RUBY: return NodeClass::kRuby;
     // The classes of anchors, areas, applets, embedded objects, buttons, field sets, forms, headings, inline
     // frames, images, inputs, labels, legends, maps, options, option groups, selects, tables, text areas and
     // rows come with their own node files; until then those tags make a plain node.
-    default: return NodeClass::Base;
+    default: return NodeClass::kBase;
   }
 }
 
@@ -121,23 +121,23 @@ CNodeObject::~CNodeObject() {
 
 std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
   const long tag = selector->GetTagEnum();
-  switch (tag >= 1 && tag <= DAX_RUBY ? ClassOf(tag) : NodeClass::Base) {
-    case NodeClass::Text:
+  switch (tag >= 1 && tag <= DAX_RUBY ? ClassOf(tag) : NodeClass::kBase) {
+    case NodeClass::kText:
       if (selector->IsInsidePreformatted()) return std::make_unique<CNodeMulti>(selector);
       return std::make_unique<CTextNode>(selector);
-    case NodeClass::Multi:
+    case NodeClass::kMulti:
       return std::make_unique<CNodeMulti>(selector);
-    case NodeClass::Abbr:
+    case NodeClass::kAbbr:
       return std::make_unique<CNodeABBR>(selector);
-    case NodeClass::Ruby:
+    case NodeClass::kRuby:
       return std::make_unique<CNodeRUBY>(selector);
-    case NodeClass::List:
+    case NodeClass::kList:
       return std::make_unique<CNodeList>(selector);
-    case NodeClass::Item:
+    case NodeClass::kItem:
       return std::make_unique<CNodeLI>(selector);
-    case NodeClass::Definition:
+    case NodeClass::kDefinition:
       return std::make_unique<CNodeDD>(selector);
-    case NodeClass::Base:
+    case NodeClass::kBase:
       break;
   }
   return std::make_unique<CNodeObject>(selector);

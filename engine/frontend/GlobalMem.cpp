@@ -120,7 +120,7 @@ bool CGlobalMem::LoadSplice(const char* dataset) {
 
 int CGlobalMem::getPSReadOnlyMemory(const char* dataset) {
   const std::string path = std::string(dataset ? dataset : "") + "/PSReadOnlyMemoryImage";
-  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  const std::string real = win::MapFullPath(path, win::PathUse::kRead);
   int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 2;
   struct stat st{};
@@ -201,7 +201,7 @@ void CGlobalMem::ReleaseArena() {
 }
 
 bool CGlobalMem::MapFile(const std::string& path) {
-  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  const std::string real = win::MapFullPath(path, win::PathUse::kRead);
   int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st{};

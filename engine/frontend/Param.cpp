@@ -27,7 +27,7 @@ bool Param::init(const char* fileName) {
   loaded_ = false;
   std::string failure;
   struct stat st{};
-  const std::string real = fileName ? win::MapFullPath(fileName, win::PathUse::Read) : std::string();
+  const std::string real = fileName ? win::MapFullPath(fileName, win::PathUse::kRead) : std::string();
   if (!fileName || stat(real.c_str(), &st) != 0) {
     failure = std::string("Stat ") + fileName_ + " failed: " + strerror(fileName ? errno : EINVAL);
   } else if (!S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {

@@ -11,7 +11,7 @@ namespace zelora::engine {
 
 namespace {
 
-enum class State { Phrase, Word, Syllable, Phone, Timing, PitchTime, PitchValue, NormText, Silence };
+enum class State { kPhrase, kWord, kSyllable, kPhone, kTiming, kPitchTime, kPitchValue, kNormText, kSilence };
 
 // The stress of the last "[." syllable, kept for the life of the process.
 int lastStress = 0;
@@ -122,18 +122,18 @@ class Scanner {
 
   void RunCommon(const Match& m) {
     switch (m.kind) {
-      case 2: state_ = State::Phone; break;
+      case 2: state_ = State::kPhone; break;
       case 3:
         if (Word()) Word()->length = 0;
-        state_ = State::Phrase;
+        state_ = State::kPhrase;
         break;
       case 4:
         end_ = true;
-        state_ = State::NormText;
+        state_ = State::kNormText;
         break;
       case 6:
         if (Word()) Word()->length = 0;
-        state_ = State::Phrase;
+        state_ = State::kPhrase;
         break;
       case 8:
         if (!Word() || pendingFlag_) {
@@ -142,7 +142,7 @@ class Scanner {
           ++Word()->markerCount;
         }
         break;
-      case 9: state_ = State::PitchTime; break;
+      case 9: state_ = State::kPitchTime; break;
       case 10:
         if (!infoSeen_) error_ = true;
         break;
@@ -177,7 +177,7 @@ class Scanner {
     const char c = s_[i];
     int v = 0;
     switch (state_) {
-      case State::Phrase: {
+      case State::kPhrase: {
         if (c == '{') {
           static const char* const kTypes[] = {"!!", "!", "??", "?", ")", ",", ".", ";", "ACC", "acc", "alt?", "dun", "wh?"};
           size_t best = 0;
@@ -207,7 +207,7 @@ class Scanner {
           if (k > j && k - i >= commonLen) {
             NewWord(std::string(s_.substr(i + 1, k - i - 1)));
             pos_ = k;
-            state_ = State::Word;
+            state_ = State::kWord;
             return true;
           }
         } else if (s_.compare(i, 3, "#(p") == 0) {
@@ -218,23 +218,23 @@ class Scanner {
             AddTiming(v);
             pendingFlag_ = false;
             pos_ += 3 + n;
-            state_ = State::Silence;
+            state_ = State::kSilence;
             return true;
           }
         }
         return false;
       }
-      case State::Word: {
+      case State::kWord: {
         size_t n = Num(s_, i, &v);
         if (n && n >= commonLen) {
           if (Word()) Word()->stress = v;
           pos_ += n;
-          state_ = State::Syllable;
+          state_ = State::kSyllable;
           return true;
         }
         return false;
       }
-      case State::Syllable: {
+      case State::kSyllable: {
         if (c != '[') return false;
         size_t n = i + 1 < s_.size() && s_[i + 1] == '.' ? Num(s_, i + 2, &v) : 0;
         size_t len = n ? n + 2 : 1;
@@ -242,10 +242,10 @@ class Scanner {
         if (n) lastStress = v;
         NewSyllable(n ? v : lastStress);
         pos_ += len;
-        state_ = State::Phone;
+        state_ = State::kPhone;
         return true;
       }
-      case State::Phone: {
+      case State::kPhone: {
         size_t best = 0;
         int kind = 0;
         if (c != '.' && IsPhoneChar(c)) {
@@ -269,7 +269,7 @@ class Scanner {
         switch (kind) {
           case 1:
             if (Syllable()) Syllable()->phones.push_back(druSprPhone{0, 0, 0, std::string(s_.substr(i, best))});
-            state_ = State::Timing;
+            state_ = State::kTiming;
             break;
           case 2:
             lastStress = v;
@@ -280,18 +280,18 @@ class Scanner {
               Word()->length = endNum;
               Word()->endKind = c == 'c' ? 1 : 0;
             }
-            state_ = State::Phrase;
+            state_ = State::kPhrase;
             break;
           case 4:
             if (Word()) Word()->length = 0;
-            state_ = State::Phrase;
+            state_ = State::kPhrase;
             break;
-          default: state_ = State::Phrase; break;
+          default: state_ = State::kPhrase; break;
         }
         pos_ += best;
         return true;
       }
-      case State::Timing: {
+      case State::kTiming: {
         if (c != 'p' && c != 'b' && c != 't') return false;
         size_t n = Num(s_, i + 1, &v);
         if (!n || n + 1 < commonLen) return false;
@@ -300,34 +300,34 @@ class Scanner {
         pos_ += n + 1;
         return true;
       }
-      case State::PitchTime: {
+      case State::kPitchTime: {
         size_t n = Num(s_, i, &v);
         if (!n || i + n >= s_.size() || s_[i + n] != ',' || n + 1 < commonLen) return false;
         ph_->pitchPoints.push_back(druSprPitchPoint{Add(v, pitchOffset_), 0});
         pitchOffset_ = 0;
         pitchTimeSum_ = Add(pitchTimeSum_, v);
         pos_ += n + 1;
-        state_ = State::PitchValue;
+        state_ = State::kPitchValue;
         return true;
       }
-      case State::PitchValue: {
+      case State::kPitchValue: {
         size_t n = Num(s_, i, &v);
         if (!n || i + n >= s_.size() || s_[i + n] != ')' || n + 1 < commonLen) return false;
         if (!ph_->pitchPoints.empty()) ph_->pitchPoints.back().value = v;
         pos_ += n + 1;
-        state_ = State::PitchTime;
+        state_ = State::kPitchTime;
         return true;
       }
-      case State::NormText: {
+      case State::kNormText: {
         size_t pct = s_.find('%', i);
         if (pct == std::string_view::npos || pct + 1 - i < commonLen) return false;
         if (!ph_->normalisedText) ph_->normalisedText.emplace();
         ph_->normalisedText->append(s_.substr(i, pct - i));
         pos_ = pct + 1;
-        state_ = State::Phrase;
+        state_ = State::kPhrase;
         return true;
       }
-      case State::Silence: {
+      case State::kSilence: {
         if (c == ',' && i + 1 < s_.size() && s_[i + 1] == 't') {
           size_t n = Num(s_, i + 2, &v);
           if (n && n + 2 >= commonLen) {
@@ -345,7 +345,7 @@ class Scanner {
               Word()->endKind = s_[i + 2] == 'c' ? 1 : 0;
             }
             pos_ += n + 3;
-            state_ = State::Phrase;
+            state_ = State::kPhrase;
             return true;
           }
         }
@@ -366,7 +366,7 @@ class Scanner {
   std::string_view s_;
   druSprPhrase* ph_;
   size_t pos_ = 0;
-  State state_ = State::Phrase;
+  State state_ = State::kPhrase;
   int timingSum_ = 0;
   int pitchTimeSum_ = 0;
   int pitchOffset_ = 0;

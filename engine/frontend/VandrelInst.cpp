@@ -24,7 +24,7 @@ constexpr unsigned short kScheme = 31;
 
 bool Readable(const std::string& path) {
   struct stat st{};
-  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  const std::string real = win::MapFullPath(path, win::PathUse::kRead);
   return stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(real.c_str(), R_OK) == 0;
 }
 
@@ -55,7 +55,7 @@ CVandrelInst::~CVandrelInst() {
 void CVandrelInst::setSprLog(const char* name) {
   if (name && *name) {
     const std::string data = station::DataDir() + "/";
-    const std::string real = win::MapFullPath(name, win::PathUse::Create);
+    const std::string real = win::MapFullPath(name, win::PathUse::kCreate);
     if (!consoleMode_ || real.compare(0, data.size(), data) != 0) {
       VLOG_ERROR("CVandrelInst::setSprLog", "The phrase-record log %s is refused", name);
       sprLog_.reset();

@@ -91,10 +91,10 @@ TEST(SprWriter, RenamesNamesOutsideTheAlphabet) {
 
 TEST(SprWriter, EspeakAnalysisOfASentenceWithMarks) {
   std::vector<tts::SpeechPiece> pieces = {
-      {tts::SpeechPiece::Kind::Mark, {}},         {tts::SpeechPiece::Kind::Text, "Hello "},
-      {tts::SpeechPiece::Kind::Mark, {}},         {tts::SpeechPiece::Kind::Text, "world, "},
-      {tts::SpeechPiece::Kind::Mark, {}},         {tts::SpeechPiece::Kind::Text, "again."},
-      {tts::SpeechPiece::Kind::Mark, {}},
+      {tts::SpeechPiece::Kind::kMark, {}},         {tts::SpeechPiece::Kind::kText, "Hello "},
+      {tts::SpeechPiece::Kind::kMark, {}},         {tts::SpeechPiece::Kind::kText, "world, "},
+      {tts::SpeechPiece::Kind::kMark, {}},         {tts::SpeechPiece::Kind::kText, "again."},
+      {tts::SpeechPiece::Kind::kMark, {}},
   };
   tts::SpeechAnalysis a;
   ASSERT_TRUE(tts::AnalyseSpeech(tts::SpeechSettings{}, pieces, &a));

@@ -21,18 +21,18 @@ TEST(MciCommandTest, ParsesTheCommandsTheProgramSends) {
     bool fromStart;
   };
   const Case cases[] = {
-      {u"open /opt/zel/close.mid type sequencer alias MidiClose", Verb::Open, u"MidiClose", u"/opt/zel/close.mid",
+      {u"open /opt/zel/close.mid type sequencer alias MidiClose", Verb::kOpen, u"MidiClose", u"/opt/zel/close.mid",
        false, false},
       // A folder with blanks, and even with a keyword in its name: the element runs to the closing keywords.
-      {u"open /home/a b/my type files/close.mid type sequencer alias MidiClose", Verb::Open, u"MidiClose",
+      {u"open /home/a b/my type files/close.mid type sequencer alias MidiClose", Verb::kOpen, u"MidiClose",
        u"/home/a b/my type files/close.mid", false, false},
-      {u"OPEN \"C:\\a b\\x.mid\" ALIAS m TYPE Sequencer wait", Verb::Open, u"m", u"C:\\a b\\x.mid", true, false},
-      {u"open x.mid", Verb::Open, u"x.mid", u"x.mid", false, false},
-      {u"play MidiClose from 0 wait", Verb::Play, u"MidiClose", u"", true, true},
-      {u"  play m  ", Verb::Play, u"m", u"", false, false},
-      {u"stop m", Verb::Stop, u"m", u"", false, false},
-      {u"status m mode", Verb::Status, u"m", u"", false, false},
-      {u"close MidiClose", Verb::Close, u"MidiClose", u"", false, false},
+      {u"OPEN \"C:\\a b\\x.mid\" ALIAS m TYPE Sequencer wait", Verb::kOpen, u"m", u"C:\\a b\\x.mid", true, false},
+      {u"open x.mid", Verb::kOpen, u"x.mid", u"x.mid", false, false},
+      {u"play MidiClose from 0 wait", Verb::kPlay, u"MidiClose", u"", true, true},
+      {u"  play m  ", Verb::kPlay, u"m", u"", false, false},
+      {u"stop m", Verb::kStop, u"m", u"", false, false},
+      {u"status m mode", Verb::kStatus, u"m", u"", false, false},
+      {u"close MidiClose", Verb::kClose, u"MidiClose", u"", false, false},
   };
   for (const Case& c : cases) {
     MciCommand cmd;

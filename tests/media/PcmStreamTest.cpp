@@ -69,7 +69,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 
 StreamOptions FileOptions(const std::string& path, bool fast, Clock* clock = nullptr) {
   StreamOptions o;
-  o.output = StreamOptions::Output::File;
+  o.output = StreamOptions::Output::kFile;
   o.file = path;
   o.fast = fast;
   o.clock = clock;
@@ -86,7 +86,7 @@ TEST(PcmStream, FastWavFileHoldsExactlyWhatWasWritten) {
   PcmFormat fmt{16000, 1, 16};
   auto stream = PcmStream::Open(fmt, FileOptions(path, true), cues.Handler());
   ASSERT_TRUE(stream);
-  EXPECT_EQ(stream->Kind(), SinkKind::File);
+  EXPECT_EQ(stream->Kind(), SinkKind::kFile);
   auto a = Ramp(1000), b = Ramp(500, 7);
   stream->Cue(1);
   EXPECT_EQ(stream->Write(a.data(), a.size() * 2), 1000u);
@@ -196,7 +196,7 @@ TEST(PcmStream, PauseHoldsTheAudio) {
   ManualClock clock;
   CueLog cues;
   StreamOptions o;
-  o.output = StreamOptions::Output::Null;
+  o.output = StreamOptions::Output::kNull;
   o.clock = &clock;
   auto stream = PcmStream::Open(PcmFormat{1000, 1, 16}, o, cues.Handler());
   auto tenth = Ramp(100);  // 100 ms

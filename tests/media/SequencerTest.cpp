@@ -177,14 +177,14 @@ TEST_F(SequencerTest, StopSilencesAtOnceInRealTime) {
   std::unique_ptr<Sequencer> seq;
   ASSERT_EQ(Sequencer::Open(bytes.data(), bytes.size(), options, &seq), 0u);
   seq->Play();
-  EXPECT_EQ(seq->GetMode(), Sequencer::Mode::Playing);
+  EXPECT_EQ(seq->GetMode(), Sequencer::Mode::kPlaying);
   ASSERT_TRUE(Eventually([&] { return seq->Stream().DeliveredFrames() > Sequencer::kSampleRate / 20; }));
   EXPECT_LE(seq->Stream().WrittenFrames(), Sequencer::kSampleRate / 10 + Sequencer::kSampleRate / 50);
   clock.AdvanceMillis(50);
   ASSERT_TRUE(Eventually([&] { return seq->Stream().PlayedFrames() >= Sequencer::kSampleRate / 20; }));
 
   seq->Stop();
-  EXPECT_EQ(seq->GetMode(), Sequencer::Mode::Stopped);
+  EXPECT_EQ(seq->GetMode(), Sequencer::Mode::kStopped);
   const size_t heard = Recorded(record_).frames;
   EXPECT_GE(heard, Sequencer::kSampleRate / 20);
   clock.AdvanceMillis(1000);

@@ -49,7 +49,7 @@ class EngineTest : public testing::Test {
   // An engine recording into <name>.wav of the test's folder; fast unless a clock is given.
   std::shared_ptr<Engine> Make(const std::string& name, Listener* listener, media::Clock* clock = nullptr) {
     EngineOptions o;
-    o.audio.output = media::StreamOptions::Output::File;
+    o.audio.output = media::StreamOptions::Output::kFile;
     o.audio.file = Path(name);
     o.audio.fast = clock == nullptr;
     o.audio.clock = clock;
@@ -94,7 +94,7 @@ bool Eventually(Pred pred) {
 TEST_F(EngineTest, SpeaksASentenceIntoTheRecording) {
   auto e = Make("sentence", nullptr);
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->SinkKind(), media::SinkKind::File);
+  EXPECT_EQ(e->SinkKind(), media::SinkKind::kFile);
   EXPECT_TRUE(e->AddText(kSentence));
   EXPECT_FALSE(e->Speaking());  // queued, not started
   EXPECT_TRUE(e->Synthesize());

@@ -11,7 +11,7 @@ namespace {
 std::string Picture(std::string_view text) {
   std::string out;
   for (const InlineToken& t : SplitInlineCommands(text)) {
-    if (t.kind == InlineToken::Kind::Text) {
+    if (t.kind == InlineToken::Kind::kText) {
       out += "'" + std::string(t.text) + "'";
       continue;
     }

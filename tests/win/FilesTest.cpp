@@ -116,18 +116,18 @@ TEST_F(Files, ProgramFolderIsVirtualisedToTheDataFolder) {
     win::PathUse use;
     std::string expected;  // "" = refused
   } cases[] = {
-      {"shipped.txt", win::PathUse::Read, prog_ / "shipped.txt"},
-      {"both.txt", win::PathUse::Read, Data("both.txt")},
-      {"SHIPPED.TXT", win::PathUse::Read, prog_ / "shipped.txt"},
-      {"Both.Txt", win::PathUse::Create, Data("both.txt")},
-      {"shipped.txt", win::PathUse::Create, Data("shipped.txt")},
-      {"sub\\new.txt", win::PathUse::Create, Data("sub/new.txt")},
-      {"SUB\\other.txt", win::PathUse::Create, Data("sub/other.txt")},
-      {"both.txt", win::PathUse::Remove, Data("both.txt")},
-      {"sub/deep.txt", win::PathUse::Remove, ""},
-      {outside, win::PathUse::Create, outside},
-      {outside, win::PathUse::Remove, outside},
-      {"sub/deep.txt", win::PathUse::Modify, Data("sub/deep.txt")},
+      {"shipped.txt", win::PathUse::kRead, prog_ / "shipped.txt"},
+      {"both.txt", win::PathUse::kRead, Data("both.txt")},
+      {"SHIPPED.TXT", win::PathUse::kRead, prog_ / "shipped.txt"},
+      {"Both.Txt", win::PathUse::kCreate, Data("both.txt")},
+      {"shipped.txt", win::PathUse::kCreate, Data("shipped.txt")},
+      {"sub\\new.txt", win::PathUse::kCreate, Data("sub/new.txt")},
+      {"SUB\\other.txt", win::PathUse::kCreate, Data("sub/other.txt")},
+      {"both.txt", win::PathUse::kRemove, Data("both.txt")},
+      {"sub/deep.txt", win::PathUse::kRemove, ""},
+      {outside, win::PathUse::kCreate, outside},
+      {outside, win::PathUse::kRemove, outside},
+      {"sub/deep.txt", win::PathUse::kModify, Data("sub/deep.txt")},
   };
   for (const auto& c : cases) {
     SetLastError(0);
@@ -141,7 +141,7 @@ TEST_F(Files, ProgramFolderIsVirtualisedToTheDataFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(Data("sub")));
   EXPECT_EQ(ReadText(Data("sub/deep.txt")), "prog");
   // A folder that exists nowhere is not made up.
-  win::MapPath("nowhere\\x.txt", win::PathUse::Create);
+  win::MapPath("nowhere\\x.txt", win::PathUse::kCreate);
   EXPECT_FALSE(FileExists(Data("nowhere")));
 }
 

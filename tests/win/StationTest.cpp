@@ -156,19 +156,19 @@ TEST(StationTrust, HookLibrariesMustBeBeyondOtherUsersReach) {
     chmod(folder.c_str(), dirMode);
     return lib;
   };
-  EXPECT_EQ(station::UntrustedReason(make("good", 0755, 0644), station::Trust::Library), "");
-  EXPECT_THAT(station::UntrustedReason(make("open", 01777, 0644), station::Trust::Library),
+  EXPECT_EQ(station::UntrustedReason(make("good", 0755, 0644), station::Trust::kLibrary), "");
+  EXPECT_THAT(station::UntrustedReason(make("open", 01777, 0644), station::Trust::kLibrary),
               testing::HasSubstr("which other users may write"));
-  EXPECT_THAT(station::UntrustedReason(make("writable", 0755, 0666), station::Trust::Library),
+  EXPECT_THAT(station::UntrustedReason(make("writable", 0755, 0666), station::Trust::kLibrary),
               testing::HasSubstr("writable by other users"));
   if (CanChown()) {
     const std::string lib = make("foreign", 0755, 0644);
     ASSERT_EQ(chown(lib.c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
-    EXPECT_THAT(station::UntrustedReason(lib, station::Trust::Library), testing::HasSubstr("another user"));
+    EXPECT_THAT(station::UntrustedReason(lib, station::Trust::kLibrary), testing::HasSubstr("another user"));
   } else {
     fprintf(stderr, "skipped the foreign owner: giving a file to another user needs the superuser\n");
   }
-  EXPECT_EQ(station::UntrustedReason(dir + "/missing.so", station::Trust::Library), "it does not exist");
+  EXPECT_EQ(station::UntrustedReason(dir + "/missing.so", station::Trust::kLibrary), "it does not exist");
 }
 
 TEST(StationTrust, StationMayBeReachedThroughOurLinkButItsFilesMayNotBeLinks) {

@@ -9,7 +9,7 @@
 namespace zelora::com {
 namespace {
 
-enum class Kind { Key, Fresh, Keep, Value };
+enum class Kind { kKey, kFresh, kKeep, kValue };
 
 struct Data {
   bool present = false;
@@ -121,20 +121,20 @@ std::vector<Statement> Parse(std::string_view script, const Substitutions& subs)
       Statement s{};
       s.line = lineNo;
       if (word == "key")
-        s.kind = Kind::Key;
+        s.kind = Kind::kKey;
       else if (word == "fresh")
-        s.kind = Kind::Fresh;
+        s.kind = Kind::kFresh;
       else if (word == "keep")
-        s.kind = Kind::Keep;
+        s.kind = Kind::kKeep;
       else if (word == "value")
-        s.kind = Kind::Value;
+        s.kind = Kind::kValue;
       else
         throw ParseError{"unknown statement \"" + word + "\""};
       // The value part follows the first " = " outside the path (paths and names never hold " = ").
       size_t eq = rest.find(" = ");
       std::string left = eq == std::string::npos ? rest : rest.substr(0, eq);
       if (eq != std::string::npos) s.data = ParseData(Trim(rest.substr(eq + 3)), subs);
-      if (s.kind == Kind::Value) {
+      if (s.kind == Kind::kValue) {
         size_t open = left.rfind(" [");
         if (open == std::string::npos || Trim(left).back() != ']') throw ParseError{"a value needs [name]"};
         std::string name = Trim(left).substr(open + 2);
@@ -180,15 +180,15 @@ HRESULT RunRegistrationScript(std::string_view script, bool registering, const S
     for (const Statement& s : statements) {
       LONG r = ERROR_SUCCESS;
       switch (s.kind) {
-        case Kind::Fresh:
+        case Kind::kFresh:
           r = reg::DeleteTree(s.root, s.path);
           if (r == ERROR_SUCCESS) r = WriteData(s.root, s.path, u"", s.data);
           break;
-        case Kind::Key:
-        case Kind::Keep:
+        case Kind::kKey:
+        case Kind::kKeep:
           r = WriteData(s.root, s.path, u"", s.data);
           break;
-        case Kind::Value:
+        case Kind::kValue:
           r = WriteData(s.root, s.path, s.name, s.data);
           break;
       }
@@ -202,7 +202,7 @@ HRESULT RunRegistrationScript(std::string_view script, bool registering, const S
   // Keys that stay: every "keep" key and every key above one.
   std::set<std::u16string> kept;
   for (const Statement& s : statements) {
-    if (s.kind != Kind::Keep) continue;
+    if (s.kind != Kind::kKeep) continue;
     std::u16string p = s.path;
     for (;;) {
       kept.insert(Folded(s.root, p));
@@ -219,9 +219,9 @@ HRESULT RunRegistrationScript(std::string_view script, bool registering, const S
   };
   for (auto it = statements.rbegin(); it != statements.rend(); ++it) {
     const Statement& s = *it;
-    if (s.kind == Kind::Value) {
+    if (s.kind == Kind::kValue) {
       note(reg::DeleteValue(s.root, s.path, s.name), s);
-    } else if (s.kind != Kind::Keep && !kept.count(Folded(s.root, s.path))) {
+    } else if (s.kind != Kind::kKeep && !kept.count(Folded(s.root, s.path))) {
       note(reg::DeleteTree(s.root, s.path), s);
     }
   }

@@ -16,7 +16,7 @@ BSTR Str(const std::string& s) { return AllocBstrUtf8(s); }
 TypeInfo::TypeInfo(TypeLibraryObject* lib, int index, View view) : lib_(lib), index_(index), view_(view) {}
 
 TypeInfo::TypeInfo(TypeLibraryObject* lib, const GUID& guid, const char* name, HREFTYPE base)
-    : lib_(lib), index_(-1), view_(View::Builtin), builtinGuid_(guid), builtinName_(name), builtinBase_(base) {}
+    : lib_(lib), index_(-1), view_(View::kBuiltin), builtinGuid_(guid), builtinName_(name), builtinBase_(base) {}
 
 const TypeDesc* TypeInfo::Desc() const {
   return index_ >= 0 ? &lib_->Desc().types[static_cast<size_t>(index_)] : nullptr;
@@ -61,7 +61,7 @@ void TypeInfo::Prepare() {
   attr_.memidConstructor = MEMBERID_NIL;
   attr_.memidDestructor = MEMBERID_NIL;
   attr_.cbAlignment = kPtr;
-  if (view_ == View::Builtin) {
+  if (view_ == View::kBuiltin) {
     attr_.guid = builtinGuid_;
     attr_.typekind = TKIND_INTERFACE;
     attr_.cImplTypes = builtinBase_ ? 1 : 0;
@@ -108,7 +108,7 @@ void TypeInfo::Prepare() {
   // Interfaces: the dispatch view (of a dual interface or a dispinterface) lists members as FUNC_DISPATCH,
   // with a dual interface's [out,retval] parameter as the result; the virtual-table view (of a dual or custom
   // interface) lists them as FUNC_PUREVIRTUAL with their slots, every parameter, and an HRESULT result.
-  const bool vtableView = view_ == View::Vtable || t.kind == TKIND_INTERFACE;
+  const bool vtableView = view_ == View::kVtable || t.kind == TKIND_INTERFACE;
   attr_.typekind = vtableView ? TKIND_INTERFACE : TKIND_DISPATCH;
   attr_.cImplTypes = 1;
   attr_.cbSizeInstance = kPtr;
@@ -205,7 +205,7 @@ HRESULT TypeInfo::GetNames(MEMBERID memid, BSTR* names, UINT maxNames, UINT* cou
     if (!best || rank(m.kind) < rank(best->kind)) best = &m;
   }
   if (maxNames > 0) names[(*count)++] = Str(best->name);
-  const bool dropRetval = view_ == View::Main && (t->flags & TYPEFLAG_FDUAL);
+  const bool dropRetval = view_ == View::kMain && (t->flags & TYPEFLAG_FDUAL);
   for (const auto& p : best->params) {
     if (*count >= maxNames) break;
     if (dropRetval && (p.flags & PARAMFLAG_FRETVAL)) continue;
@@ -237,7 +237,7 @@ HRESULT TypeInfo::GetRefTypeOfImplType(UINT index, HREFTYPE* out) {
   }
   if (t->kind == TKIND_ENUM) return TYPE_E_ELEMENTNOTFOUND;
   if (index == static_cast<UINT>(-1)) {
-    if (view_ == View::Main && (t->flags & TYPEFLAG_FDUAL)) {
+    if (view_ == View::kMain && (t->flags & TYPEFLAG_FDUAL)) {
       *out = kHrefVtableView | static_cast<HREFTYPE>(index_);
       return S_OK;
     }

@@ -29,7 +29,7 @@ std::string FoldName(const std::string& name);
 
 class TypeInfo final : public ITypeInfo {
  public:
-  enum class View { Main, Vtable, Builtin };
+  enum class View { kMain, kVtable, kBuiltin };
   TypeInfo(TypeLibraryObject* lib, int index, View view);
   // A standard interface (IUnknown or IDispatch) known by name only.
   TypeInfo(TypeLibraryObject* lib, const GUID& guid, const char* name, HREFTYPE base);

@@ -120,9 +120,9 @@ TypeLibraryObject::TypeLibraryObject(std::shared_ptr<const LibraryDesc> desc) : 
   dispatchInfo_ = std::make_unique<TypeInfo>(this, IID_IDispatch, "IDispatch", kHrefIUnknown);
   for (size_t i = 0; i < desc_->types.size(); ++i) {
     const TypeDesc& t = desc_->types[i];
-    infos_.push_back(std::make_unique<TypeInfo>(this, static_cast<int>(i), TypeInfo::View::Main));
+    infos_.push_back(std::make_unique<TypeInfo>(this, static_cast<int>(i), TypeInfo::View::kMain));
     vtableInfos_.push_back((t.flags & TYPEFLAG_FDUAL)
-                               ? std::make_unique<TypeInfo>(this, static_cast<int>(i), TypeInfo::View::Vtable)
+                               ? std::make_unique<TypeInfo>(this, static_cast<int>(i), TypeInfo::View::kVtable)
                                : nullptr);
   }
   unknownInfo_->Prepare();

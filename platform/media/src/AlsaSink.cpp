@@ -26,7 +26,7 @@ class AlsaSink : public Sink {
     snd_pcm_close(pcm_);
   }
 
-  SinkKind Kind() const override { return SinkKind::Device; }
+  SinkKind Kind() const override { return SinkKind::kDevice; }
   std::string Target() const override { return device_; }
 
   size_t Room() override {

@@ -9,7 +9,7 @@
 
 namespace zelora::media {
 
-enum class LayerFileResult { Ok, Missing, TooBig };
+enum class LayerFileResult { kOk, kMissing, kTooBig };
 
 LayerFileResult ReadLayerFile(std::u16string_view path, size_t maxBytes, std::vector<uint8_t>* out);
 

@@ -31,7 +31,7 @@ std::shared_ptr<MciDevice> Find(const std::u16string& name) {
 MCIERROR Run(std::u16string_view text, std::string* answer) {
   MciCommand cmd;
   if (MCIERROR r = MciCommand::Parse(text, &cmd)) return r;
-  if (cmd.verb == MciCommand::Verb::Open) {
+  if (cmd.verb == MciCommand::Verb::kOpen) {
     {
       std::lock_guard<std::mutex> lock(gAliasMu);
       if (gAliases.count(cmd.device)) return MCIERR_DUPLICATE_ALIAS;
@@ -46,23 +46,23 @@ MCIERROR Run(std::u16string_view text, std::string* answer) {
   std::shared_ptr<MciDevice> device = Find(cmd.device);
   if (!device) return MCIERR_INVALID_DEVICE_NAME;
   switch (cmd.verb) {
-    case MciCommand::Verb::Play:
+    case MciCommand::Verb::kPlay:
       if (cmd.fromStart) {
         if (MCIERROR r = device->SeekToStart()) return r;
       }
       return device->Play(cmd.wait);
-    case MciCommand::Verb::Stop:
+    case MciCommand::Verb::kStop:
       return device->Stop();
-    case MciCommand::Verb::Status:
+    case MciCommand::Verb::kStatus:
       *answer = MciDevice::ModeText(device->Mode());
       return 0;
-    case MciCommand::Verb::Close: {
+    case MciCommand::Verb::kClose: {
       std::lock_guard<std::mutex> lock(gAliasMu);
       gAliases.erase(cmd.device);
     }
       device->Close();
       return 0;
-    case MciCommand::Verb::Open:
+    case MciCommand::Verb::kOpen:
       break;
   }
   return MCIERR_UNRECOGNIZED_COMMAND;

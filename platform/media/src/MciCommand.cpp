@@ -105,20 +105,20 @@ uint32_t MciCommand::Parse(std::u16string_view text, MciCommand* out) {
   MciCommand cmd;
   const Word& verb = words[0];
   if (Is(text, verb, u"open")) {
-    cmd.verb = Verb::Open;
+    cmd.verb = Verb::kOpen;
     const uint32_t r = ParseOpen(text.substr(verb.end), &cmd);
     if (r) return r;
     *out = std::move(cmd);
     return 0;
   }
   if (Is(text, verb, u"play")) {
-    cmd.verb = Verb::Play;
+    cmd.verb = Verb::kPlay;
   } else if (Is(text, verb, u"stop")) {
-    cmd.verb = Verb::Stop;
+    cmd.verb = Verb::kStop;
   } else if (Is(text, verb, u"status")) {
-    cmd.verb = Verb::Status;
+    cmd.verb = Verb::kStatus;
   } else if (Is(text, verb, u"close")) {
-    cmd.verb = Verb::Close;
+    cmd.verb = Verb::kClose;
   } else {
     return MCIERR_UNRECOGNIZED_COMMAND;
   }
@@ -128,19 +128,19 @@ uint32_t MciCommand::Parse(std::u16string_view text, MciCommand* out) {
   for (size_t i = 2; i < words.size(); ++i) {
     if (Is(text, words[i], u"wait") && !cmd.wait) {
       cmd.wait = true;
-    } else if (cmd.verb == Verb::Play && Is(text, words[i], u"from") && !cmd.fromStart) {
+    } else if (cmd.verb == Verb::kPlay && Is(text, words[i], u"from") && !cmd.fromStart) {
       if (i + 1 >= words.size()) return MCIERR_MISSING_PARAMETER;
       const std::u16string value = Text(text, words[++i]);
       if (value.find_first_not_of(u"0123456789") != std::u16string::npos) return MCIERR_BAD_INTEGER;
       if (value.find_first_not_of(u'0') != std::u16string::npos) return MCIERR_OUTOFRANGE;
       cmd.fromStart = true;
-    } else if (cmd.verb == Verb::Status && Is(text, words[i], u"mode") && !haveMode) {
+    } else if (cmd.verb == Verb::kStatus && Is(text, words[i], u"mode") && !haveMode) {
       haveMode = true;
     } else {
       return MCIERR_UNRECOGNIZED_KEYWORD;
     }
   }
-  if (cmd.verb == Verb::Status && !haveMode) return MCIERR_MISSING_PARAMETER;
+  if (cmd.verb == Verb::kStatus && !haveMode) return MCIERR_MISSING_PARAMETER;
   *out = std::move(cmd);
   return 0;
 }

@@ -13,9 +13,9 @@ uint32_t MciDevice::Open(std::u16string_view file) {
   Close();
   std::vector<uint8_t> bytes;
   switch (ReadLayerFile(file, MidiReader::kMaxFileBytes, &bytes)) {
-    case LayerFileResult::Missing: return MCIERR_FILE_NOT_FOUND;
-    case LayerFileResult::TooBig: return MCIERR_INVALID_FILE;
-    case LayerFileResult::Ok: break;
+    case LayerFileResult::kMissing: return MCIERR_FILE_NOT_FOUND;
+    case LayerFileResult::kTooBig: return MCIERR_INVALID_FILE;
+    case LayerFileResult::kOk: break;
   }
   std::unique_ptr<Sequencer> seq;
   const uint32_t result = Sequencer::Open(bytes.data(), bytes.size(), SequencerOptions::Default(), &seq);
@@ -70,7 +70,7 @@ uint32_t MciDevice::SeekToStart() {
 int MciDevice::Mode() const {
   std::lock_guard<std::mutex> lock(mu_);
   if (!seq_) return MCI_MODE_NOT_READY;
-  return seq_->GetMode() == Sequencer::Mode::Playing ? MCI_MODE_PLAY : MCI_MODE_STOP;
+  return seq_->GetMode() == Sequencer::Mode::kPlaying ? MCI_MODE_PLAY : MCI_MODE_STOP;
 }
 
 const char* MciDevice::ModeText(int mode) {

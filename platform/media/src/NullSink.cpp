@@ -8,7 +8,7 @@ namespace {
 class NullSink : public Sink {
  public:
   NullSink(const PcmFormat& format, Clock* clock, bool fast) : pacer_(clock, format.sampleRate, fast) {}
-  SinkKind Kind() const override { return SinkKind::Null; }
+  SinkKind Kind() const override { return SinkKind::kNull; }
   std::string Target() const override { return "null"; }
   size_t Room() override { return pacer_.Room(); }
   size_t Write(const uint8_t*, size_t frames) override {

@@ -41,13 +41,13 @@ std::unique_ptr<PcmStream> PcmStream::Open(const PcmFormat& format, const Stream
   std::unique_ptr<Sink> sink;
   using Output = StreamOptions::Output;
   Output output = options.output;
-  if (output == Output::Auto) output = options.file.empty() ? Output::Device : Output::File;
-  if (output == Output::File) {
+  if (output == Output::kAuto) output = options.file.empty() ? Output::kDevice : Output::kFile;
+  if (output == Output::kFile) {
     if (options.file.empty()) return nullptr;
     sink = OpenWavFileSink(options.file, format, clock, options.fast);
     if (!sink) return nullptr;
   }
-  if (output == Output::Device && !options.fast && options.device != "none") {
+  if (output == Output::kDevice && !options.fast && options.device != "none") {
     sink = OpenDeviceSink(options.device.empty() ? "default" : options.device, format);
   }
   if (!sink) sink = OpenNullSink(format, clock, options.fast);
@@ -62,7 +62,7 @@ PcmStream::PcmStream(const PcmFormat& format, std::unique_ptr<Sink> sink, bool f
       fast_(fast),
       clock_(clock),
       onCue_(std::move(onCue)) {
-  if (kind_ != SinkKind::Device && !clock_->IsReal()) {
+  if (kind_ != SinkKind::kDevice && !clock_->IsReal()) {
     clockListener_ = clock_->AddListener([this] {
       std::lock_guard<std::mutex> lock(mu_);
       kick_ = true;
@@ -243,7 +243,7 @@ bool PcmStream::FeedLocked() {
 
 void PcmStream::Run() {
   std::unique_lock<std::mutex> lock(mu_);
-  const bool realTimeouts = kind_ == SinkKind::Device || clock_->IsReal();
+  const bool realTimeouts = kind_ == SinkKind::kDevice || clock_->IsReal();
   while (true) {
     kick_ = false;
     if (!paused_) FeedLocked();

@@ -219,9 +219,9 @@ void Sequencer::Rewind() {
 Sequencer::Mode Sequencer::GetMode() const {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    if (rendering_) return Mode::Playing;
+    if (rendering_) return Mode::kPlaying;
   }
-  return stream_->Busy() ? Mode::Playing : Mode::Stopped;
+  return stream_->Busy() ? Mode::kPlaying : Mode::kStopped;
 }
 
 bool Sequencer::Wait(int timeoutMs) {

@@ -76,7 +76,7 @@ BOOL PlayFile(const std::u16string* name, DWORD flags) {
   if (flags & (SND_ALIAS | SND_MEMORY | SND_RESOURCE | SND_LOOP)) return FALSE;
   std::vector<uint8_t> bytes;
   WavReader::Sound sound;
-  if (zelora::media::ReadLayerFile(*name, WavReader::kMaxFileBytes, &bytes) == zelora::media::LayerFileResult::Ok &&
+  if (zelora::media::ReadLayerFile(*name, WavReader::kMaxFileBytes, &bytes) == zelora::media::LayerFileResult::kOk &&
       WavReader::Parse(bytes.data(), bytes.size(), &sound)) {
     return Play(sound, flags) ? TRUE : FALSE;
   }

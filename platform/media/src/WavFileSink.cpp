@@ -72,7 +72,7 @@ class WavFileSink : public Sink {
     return WriteAll(fd_, h, sizeof h);
   }
 
-  SinkKind Kind() const override { return SinkKind::File; }
+  SinkKind Kind() const override { return SinkKind::kFile; }
   std::string Target() const override { return path_; }
   size_t Room() override { return failed_ ? 0 : pacer_.Room(); }
   size_t Write(const uint8_t* data, size_t frames) override {

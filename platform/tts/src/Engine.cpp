@@ -35,15 +35,15 @@ constexpr uint32_t kMaxPauseMillis = 10000;
 constexpr size_t kMarkBytes = 16;
 
 struct Item {
-  enum class Kind { Text, Mark, Pause, End };
-  Kind kind = Kind::Text;
+  enum class Kind { kText, kMark, kPause, kEnd };
+  Kind kind = Kind::kText;
   std::string text;      // Text: UTF-8 without inline commands
   int64_t value = 0;     // Mark: the mark; Pause: milliseconds; End: the sequence number
   std::shared_ptr<const SpeechSettings> settings;  // Text
-  size_t Bytes() const { return kind == Kind::Text ? text.size() : kMarkBytes; }
+  size_t Bytes() const { return kind == Kind::kText ? text.size() : kMarkBytes; }
 };
 
-enum class CueKind { Mark, End, Tick };
+enum class CueKind { kMark, kEnd, kTick };
 struct CueInfo {
   CueKind kind;
   int64_t value;
@@ -111,7 +111,7 @@ struct Engine::Impl {
   std::condition_variable idleCv;  // Synchronize
   TsiEngine handle = nullptr;
   std::unique_ptr<media::PcmStream> stream;  // null after Shutdown
-  media::SinkKind sinkKind = media::SinkKind::Null;
+  media::SinkKind sinkKind = media::SinkKind::kNull;
   std::string audioTarget;
 
   SpeechSettings input;  // what text queued from now on is spoken with
@@ -161,7 +161,7 @@ struct Engine::Impl {
     uint64_t written = stream->Write(samples, count * sizeof(int16_t));
     if (written - lastTick >= rate) {
       lastTick = written;
-      PlaceCue(CueKind::Tick, 0);
+      PlaceCue(CueKind::kTick, 0);
     }
   }
 
@@ -201,7 +201,7 @@ struct Engine::Impl {
     } else if (cmd.name == "p") {
       if (cmd.hasFraction) return;
       Item pause;
-      pause.kind = Item::Kind::Pause;
+      pause.kind = Item::Kind::kPause;
       pause.value = std::min<uint32_t>(cmd.number, kMaxPauseMillis);
       items.push_back(std::move(pause));
     }
@@ -216,15 +216,15 @@ struct Engine::Impl {
     CueInfo info = it->second;
     cues.erase(it);
     switch (info.kind) {
-      case CueKind::Mark:
+      case CueKind::kMark:
         notes.push_back({false, info.value, info.position});
         noteCv.notify_all();
         break;
-      case CueKind::End:
+      case CueKind::kEnd:
         notes.push_back({true, info.value, info.position});
         noteCv.notify_all();
         break;
-      case CueKind::Tick:
+      case CueKind::kTick:
         workCv.notify_all();
         break;
     }
@@ -245,7 +245,7 @@ struct Engine::Impl {
       std::lock_guard<std::mutex> lock(impl_->mu);
       if (impl_->gen != gen_ || impl_->closing) return false;
       if (k < nextMark_ || k >= marks_.size()) return true;
-      while (nextMark_ <= k) impl_->PlaceCue(CueKind::Mark, marks_[nextMark_++]);
+      while (nextMark_ <= k) impl_->PlaceCue(CueKind::kMark, marks_[nextMark_++]);
       return true;
     }
     size_t NextMark() const { return nextMark_; }
@@ -275,19 +275,19 @@ struct Engine::Impl {
       started.pop_front();
       queuedBytes -= std::min(queuedBytes, first.Bytes());
       switch (first.kind) {
-        case Item::Kind::Mark:
-          PlaceCue(CueKind::Mark, first.value);
+        case Item::Kind::kMark:
+          PlaceCue(CueKind::kMark, first.value);
           continue;
-        case Item::Kind::End:
-          PlaceCue(CueKind::End, first.value);
+        case Item::Kind::kEnd:
+          PlaceCue(CueKind::kEnd, first.value);
           continue;
-        case Item::Kind::Pause:
+        case Item::Kind::kPause:
           if (audioOutput) {
             std::vector<int16_t> silence(static_cast<size_t>(rate) * static_cast<size_t>(first.value) / 1000);
             WriteAudio(silence.data(), silence.size());
           }
           continue;
-        case Item::Kind::Text:
+        case Item::Kind::kText:
           break;
       }
 
@@ -297,17 +297,17 @@ struct Engine::Impl {
       std::vector<int64_t> marks;
       size_t bytes = first.text.size();
       bool sentenceEnd = EndsSentence(first.text);
-      pieces.push_back({SpeechPiece::Kind::Text, std::move(first.text)});
+      pieces.push_back({SpeechPiece::Kind::kText, std::move(first.text)});
       while (!started.empty()) {
         Item& it = started.front();
-        if (it.kind == Item::Kind::Text) {
+        if (it.kind == Item::Kind::kText) {
           if (it.settings != settings && *it.settings != *settings) break;
           if ((bytes >= kSoftStretchBytes && sentenceEnd) || bytes + it.text.size() > kHardStretchBytes) break;
           bytes += it.text.size();
           sentenceEnd = EndsSentence(it.text);
-          pieces.push_back({SpeechPiece::Kind::Text, std::move(it.text)});
-        } else if (it.kind == Item::Kind::Mark) {
-          pieces.push_back({SpeechPiece::Kind::Mark, {}});
+          pieces.push_back({SpeechPiece::Kind::kText, std::move(it.text)});
+        } else if (it.kind == Item::Kind::kMark) {
+          pieces.push_back({SpeechPiece::Kind::kMark, {}});
           marks.push_back(it.value);
         } else {
           break;
@@ -322,7 +322,7 @@ struct Engine::Impl {
       lock.lock();
       if (gen != g || closing) continue;  // stopped meanwhile: everything was discarded
       if (!ok) Fail(TSI_ERR_SYSTEM);
-      for (size_t k = writer.NextMark(); k < marks.size(); ++k) PlaceCue(CueKind::Mark, marks[k]);
+      for (size_t k = writer.NextMark(); k < marks.size(); ++k) PlaceCue(CueKind::kMark, marks[k]);
     }
   }
 
@@ -373,7 +373,7 @@ std::shared_ptr<Engine> Engine::Create(const EngineOptions& options) {
   if (!impl->stream) {
     // The recording file could not be created: speak to the null sink and say so.
     media::StreamOptions fallback = options.audio;
-    fallback.output = media::StreamOptions::Output::Null;
+    fallback.output = media::StreamOptions::Output::kNull;
     impl->stream = media::PcmStream::Open(format, fallback, onCue);
     impl->Fail(TSI_ERR_AUDIO);
     if (!impl->stream) return nullptr;
@@ -489,14 +489,14 @@ bool Engine::AddText(const char* text) {
   std::vector<Item> items;
   size_t bytes = 0;
   for (const InlineToken& t : tokens) {
-    if (t.kind == InlineToken::Kind::Command) {
+    if (t.kind == InlineToken::Kind::kCommand) {
       if (d.inlineCommands) d.ApplyCommand(t, s, items);
       continue;
     }
     if (!snap || *snap != s) snap = std::make_shared<const SpeechSettings>(s);
     for (std::string& piece : CutLongText(t.text)) {
       Item item;
-      item.kind = Item::Kind::Text;
+      item.kind = Item::Kind::kText;
       item.text = std::move(piece);
       item.settings = snap;
       bytes += item.Bytes();
@@ -528,7 +528,7 @@ bool Engine::InsertIndex(int32_t mark) {
     return false;
   }
   Item item;
-  item.kind = Item::Kind::Mark;
+  item.kind = Item::Kind::kMark;
   item.value = mark;
   d.queuedBytes += kMarkBytes;
   d.pending.push_back(std::move(item));
@@ -546,7 +546,7 @@ bool Engine::Synthesize() {
   for (Item& item : d.pending) d.started.push_back(std::move(item));
   d.pending.clear();
   Item end;
-  end.kind = Item::Kind::End;
+  end.kind = Item::Kind::kEnd;
   end.value = ++d.endSeq;
   d.started.push_back(std::move(end));
   d.speaking = true;

@@ -63,7 +63,7 @@ void AppendEscaped(std::string& out, const std::string& text, bool digits) {
 
 bool HasSpeech(const std::vector<SpeechPiece>& pieces) {
   for (const SpeechPiece& p : pieces) {
-    if (p.kind != SpeechPiece::Kind::Text) continue;
+    if (p.kind != SpeechPiece::Kind::kText) continue;
     for (char c : p.text) {
       if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
     }
@@ -94,7 +94,7 @@ class EspeakSynthesizer : public Synthesizer {
     size_t markCount = 0;
     std::string ssml;
     for (const SpeechPiece& p : pieces) {
-      if (p.kind == SpeechPiece::Kind::Mark) {
+      if (p.kind == SpeechPiece::Kind::kMark) {
         ssml += "<mark name=\"" + std::to_string(markCount++) + "\"/>";
       } else {
         AppendEscaped(ssml, p.text, settings.digits);
@@ -131,7 +131,7 @@ class EspeakSynthesizer : public Synthesizer {
     std::string ssml, plain;
     size_t markCount = 0;
     for (const SpeechPiece& p : pieces) {
-      if (p.kind == SpeechPiece::Kind::Mark) {
+      if (p.kind == SpeechPiece::Kind::kMark) {
         ssml += "<mark name=\"" + std::to_string(markCount++) + "\"/>";
       } else {
         AppendEscaped(ssml, p.text, settings.digits);

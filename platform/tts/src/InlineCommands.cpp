@@ -35,7 +35,7 @@ std::vector<InlineToken> SplitInlineCommands(std::string_view text) {
       tokens.push_back(std::move(t));
     }
     InlineToken cmd;
-    cmd.kind = InlineToken::Kind::Command;
+    cmd.kind = InlineToken::Kind::kCommand;
     size_t start = i++;
     while (i < text.size() && IsLetter(text[i])) {
       char c = text[i++];

@@ -41,7 +41,7 @@ LoadResult FetchFile(const LoadRequest& request, const BrowserOptions& options, 
   }
   r.mimeType = MimeOfPath(path);
   // Only regular files: a folder, a device or a pipe is not a page (and a pipe would never end).
-  std::string real = win::MapPath(path, win::PathUse::Read);
+  std::string real = win::MapPath(path, win::PathUse::kRead);
   struct stat st {};
   if (real.empty() || stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     r.failure = LoadFailure::kNotFound;

@@ -13,9 +13,9 @@ namespace zelora::media {
 struct MciCommand {
   static constexpr size_t kMaxLength = 4096;  // characters; longer commands are refused
 
-  enum class Verb { Open, Play, Stop, Status, Close };
+  enum class Verb { kOpen, kPlay, kStop, kStatus, kClose };
 
-  Verb verb = Verb::Open;
+  Verb verb = Verb::kOpen;
   std::u16string device;   // the alias, or for open the element when there is no alias
   std::u16string element;  // open: the file
   bool wait = false;

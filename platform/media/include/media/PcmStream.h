@@ -61,12 +61,12 @@ struct PcmFormat {
   bool IsValid() const;
 };
 
-enum class SinkKind { Device, Null, File };
+enum class SinkKind { kDevice, kNull, kFile };
 
 struct StreamOptions {
-  enum class Output { Auto, Device, Null, File };
+  enum class Output { kAuto, kDevice, kNull, kFile };
   // Auto: the file when `file` is not empty, else the device, else the null sink.
-  Output output = Output::Auto;
+  Output output = Output::kAuto;
   std::string file;     // WAV file to write (Auto or File)
   std::string device;   // ALSA device; empty means "default"; "none" means no device (the null sink)
   bool fast = false;    // see the header comment

@@ -39,7 +39,7 @@ struct SequencerOptions {
 
 class Sequencer {
  public:
-  enum class Mode { Stopped, Playing };
+  enum class Mode { kStopped, kPlaying };
   static constexpr uint32_t kSampleRate = 44100;
 
   // Opens a device for a MIDI file's bytes. Answers 0 or an MCIERR_ code: MCIERR_INVALID_FILE for bytes

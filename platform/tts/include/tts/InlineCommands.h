@@ -14,8 +14,8 @@ ZELORA_API_BEGIN
 namespace zelora::tts {
 
 struct InlineToken {
-  enum class Kind { Text, Command };
-  Kind kind = Kind::Text;
+  enum class Kind { kText, kCommand };
+  Kind kind = Kind::kText;
   std::string_view text;  // Text: the text; Command: the whole command with its backquote
   std::string name;       // Command: the letters, lower case
   bool hasNumber = false;

@@ -22,8 +22,8 @@ namespace zelora::tts {
 
 // One piece of a stretch: text (UTF-8, inline commands already taken out) or the place of a mark.
 struct SpeechPiece {
-  enum class Kind { Text, Mark };
-  Kind kind = Kind::Text;
+  enum class Kind { kText, kMark };
+  Kind kind = Kind::kText;
   std::string text;  // Text
 };
 

@@ -240,17 +240,17 @@ namespace zelora::win {
 
 // How a file function uses a path; decides where a path inside the program folder really lives.
 enum class PathUse {
-  Read,    // read or open an existing file or folder
-  Create,  // create or replace
-  Modify,  // change an existing file in place (copy on write from the program folder)
-  Remove,  // delete, or move away
+  kRead,    // read or open an existing file or folder
+  kCreate,  // create or replace
+  kModify,  // change an existing file in place (copy on write from the program folder)
+  kRemove,  // delete, or move away
 };
 
 // The absolute Linux path (UTF-8) that the system's path string names, as the system sees it: separators
 // mapped, relative to the current directory, "." and ".." folded. No file system access.
 std::string FullPath(std::string_view systemPath);
 // The Linux path to use for a path string of the system, with the virtual program folder and case-insensitive
-// matching applied. For PathUse::Modify the copy on write is made here; for PathUse::Create the data folder's
+// matching applied. For PathUse::kModify the copy on write is made here; for PathUse::kCreate the data folder's
 // folders are created. Returns an empty string with the error set (GetLastError) when the use is not
 // possible (ERROR_ACCESS_DENIED for removing a file of the program folder, a failed copy).
 std::string MapPath(std::string_view systemPath, PathUse use);

@@ -42,9 +42,9 @@ const std::string& Digest();
 
 // What a path must be to be trusted.
 enum class Trust {
-  Folder,   // a folder of the station: ours alone
-  File,     // a file of the station: a regular file, ours alone, not reached through a link
-  Library,  // a library to load into this process: owned by us or root, writable by nobody else, in a folder
+  kFolder,   // a folder of the station: ours alone
+  kFile,     // a file of the station: a regular file, ours alone, not reached through a link
+  kLibrary,  // a library to load into this process: owned by us or root, writable by nobody else, in a folder
             // nobody else may write
 };
 

@@ -26,10 +26,10 @@ FILE* Open(const std::string& name, std::string_view mode) {
   const bool writes = kind != 'r' || plus;
 
   const std::string full = FullPath(name);
-  PathUse use = kind == 'r' ? (plus ? PathUse::Modify : PathUse::Read) : kind == 'w' ? PathUse::Create : PathUse::Modify;
+  PathUse use = kind == 'r' ? (plus ? PathUse::kModify : PathUse::kRead) : kind == 'w' ? PathUse::kCreate : PathUse::kModify;
   if (writes) {
     struct stat st;
-    if (stat(MapFullPath(full, PathUse::Read).c_str(), &st) == 0 && S_ISREG(st.st_mode) && filekit::IsReadOnly(st)) {
+    if (stat(MapFullPath(full, PathUse::kRead).c_str(), &st) == 0 && S_ISREG(st.st_mode) && filekit::IsReadOnly(st)) {
       errno = EACCES;
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;

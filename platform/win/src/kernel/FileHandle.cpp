@@ -29,25 +29,25 @@ HANDLE OpenFileHandle(const std::string& systemName, DWORD access, DWORD disposi
   const bool existed = filekit::ExistsInView(full);
 
   int oflags = wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-  PathUse use = PathUse::Read;
+  PathUse use = PathUse::kRead;
   switch (disposition) {
     case CREATE_NEW:
       if (existed) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
       }
-      use = PathUse::Create;
+      use = PathUse::kCreate;
       oflags |= O_CREAT | O_EXCL;
       break;
     case CREATE_ALWAYS:
-      use = PathUse::Create;
+      use = PathUse::kCreate;
       oflags |= O_CREAT | O_TRUNC;
       break;
     case OPEN_EXISTING:
-      use = wantWrite ? PathUse::Modify : PathUse::Read;
+      use = wantWrite ? PathUse::kModify : PathUse::kRead;
       break;
     case OPEN_ALWAYS:
-      use = wantWrite ? PathUse::Modify : existed ? PathUse::Read : PathUse::Create;
+      use = wantWrite ? PathUse::kModify : existed ? PathUse::kRead : PathUse::kCreate;
       oflags |= O_CREAT;
       break;
     case TRUNCATE_EXISTING:
@@ -56,7 +56,7 @@ HANDLE OpenFileHandle(const std::string& systemName, DWORD access, DWORD disposi
         return INVALID_HANDLE_VALUE;
       }
       if (!existed) break;  // reported below as not found
-      use = PathUse::Create;
+      use = PathUse::kCreate;
       oflags |= O_CREAT | O_TRUNC;
       break;
     default:
@@ -64,20 +64,20 @@ HANDLE OpenFileHandle(const std::string& systemName, DWORD access, DWORD disposi
       return INVALID_HANDLE_VALUE;
   }
   if (!existed && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
-    std::string where = MapFullPath(full, PathUse::Read);
+    std::string where = MapFullPath(full, PathUse::kRead);
     SetErrorFromErrno(ENOENT, where);
     return INVALID_HANDLE_VALUE;
   }
   // Checked on the file as it is seen now, before a copy on write: folders open only for reading (with
   // FILE_FLAG_BACKUP_SEMANTICS), and the read-only attribute holds for everyone, as on the platform.
   struct stat st;
-  if (existed && stat(MapFullPath(full, PathUse::Read).c_str(), &st) == 0) {
+  if (existed && stat(MapFullPath(full, PathUse::kRead).c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || wantWrite || (oflags & O_TRUNC)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
       }
-      use = PathUse::Read;
+      use = PathUse::kRead;
       oflags = O_RDONLY | O_DIRECTORY;
     } else if (filekit::IsReadOnly(st) && (wantWrite || (oflags & O_TRUNC))) {
       SetLastError(ERROR_ACCESS_DENIED);

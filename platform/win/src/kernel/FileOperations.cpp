@@ -17,7 +17,7 @@ namespace {
 bool DeleteByName(const std::string& name) {
   std::string path;
   struct stat st;
-  if (!filekit::StatByName(name, PathUse::Remove, path, st)) return false;
+  if (!filekit::StatByName(name, PathUse::kRemove, path, st)) return false;
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && filekit::IsReadOnly(st))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
@@ -40,17 +40,17 @@ bool MoveByName(const std::string& from, const std::string& to, DWORD flags) {
   }
   std::string src;
   struct stat sst;
-  if (!filekit::StatByName(from, PathUse::Remove, src, sst)) return false;
+  if (!filekit::StatByName(from, PathUse::kRemove, src, sst)) return false;
   const std::string toFull = FullPath(to);
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
   if (!replace && filekit::ExistsInView(toFull)) {
     // The same file under another case is a rename of its case, not a clash.
-    if (MapFullPath(toFull, PathUse::Read) != src) {
+    if (MapFullPath(toFull, PathUse::kRead) != src) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return false;
     }
   }
-  std::string dst = MapFullPath(toFull, PathUse::Create);
+  std::string dst = MapFullPath(toFull, PathUse::kCreate);
   if (dst.empty()) return false;
   if (dst == src) dst = filekit::ParentOf(dst) + "/" + filekit::BaseName(toFull);
   if (dst == src) return true;
@@ -82,7 +82,7 @@ bool CopyByName(const std::string& from, const std::string& to, bool failIfExist
   }
   std::string src;
   struct stat sst;
-  if (!filekit::StatByName(from, PathUse::Read, src, sst)) return false;
+  if (!filekit::StatByName(from, PathUse::kRead, src, sst)) return false;
   if (!S_ISREG(sst.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
@@ -92,7 +92,7 @@ bool CopyByName(const std::string& from, const std::string& to, bool failIfExist
     SetLastError(ERROR_FILE_EXISTS);
     return false;
   }
-  std::string dst = MapFullPath(toFull, PathUse::Create);
+  std::string dst = MapFullPath(toFull, PathUse::kCreate);
   if (dst.empty()) return false;
   struct stat dst_st;
   if (stat(dst.c_str(), &dst_st) == 0) {
@@ -111,7 +111,7 @@ bool CopyByName(const std::string& from, const std::string& to, bool failIfExist
 DWORD AttributesByName(const std::string& name) {
   std::string path;
   struct stat st;
-  if (!filekit::StatByName(name, PathUse::Read, path, st)) return INVALID_FILE_ATTRIBUTES;
+  if (!filekit::StatByName(name, PathUse::kRead, path, st)) return INVALID_FILE_ATTRIBUTES;
   return filekit::AttributesOf(filekit::BaseName(path), st);
 }
 
@@ -123,10 +123,10 @@ bool SetAttributesByName(const std::string& name, DWORD attributes) {
   const std::string full = FullPath(name);
   std::string path;
   struct stat st;
-  if (!filekit::StatFullPath(full, PathUse::Read, path, st)) return false;
+  if (!filekit::StatFullPath(full, PathUse::kRead, path, st)) return false;
   const bool wantReadOnly = attributes & FILE_ATTRIBUTE_READONLY;
   if (S_ISDIR(st.st_mode) || wantReadOnly == filekit::IsReadOnly(st)) return true;  // nothing to change
-  if (!filekit::StatFullPath(full, PathUse::Modify, path, st)) return false;
+  if (!filekit::StatFullPath(full, PathUse::kModify, path, st)) return false;
   mode_t mode = st.st_mode & 07777;
   mode = wantReadOnly ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
   if (chmod(path.c_str(), mode) != 0) {
@@ -143,7 +143,7 @@ bool AttributesExByName(const std::string& name, GET_FILEEX_INFO_LEVELS level, L
   }
   std::string path;
   struct stat st;
-  if (!filekit::StatByName(name, PathUse::Read, path, st)) return false;
+  if (!filekit::StatByName(name, PathUse::kRead, path, st)) return false;
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
   data->dwFileAttributes = filekit::AttributesOf(filekit::BaseName(path), st);
   data->ftCreationTime = filekit::CreationTime(path, -1, st);
@@ -162,7 +162,7 @@ UINT TempFileName(const C* path, const C* prefix, UINT unique, C* out) {
     return 0;
   }
   const std::string folder = FullPath(filekit::ToUtf8(path));
-  if (!filekit::IsDirectory(MapFullPath(folder, PathUse::Read))) {
+  if (!filekit::IsDirectory(MapFullPath(folder, PathUse::kRead))) {
     SetLastError(ERROR_DIRECTORY);
     return 0;
   }
@@ -190,7 +190,7 @@ UINT TempFileName(const C* path, const C* prefix, UINT unique, C* out) {
     if (n == 0) continue;
     std::string name = nameFor(n);
     if (filekit::ExistsInView(name)) continue;
-    std::string real = MapFullPath(name, PathUse::Create);
+    std::string real = MapFullPath(name, PathUse::kCreate);
     int fd = open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -252,11 +252,11 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 
 BOOL PathFileExistsA(LPCSTR path) {
   std::string p = filekit::ToUtf8(path);
-  return !p.empty() && filekit::Exists(MapPath(p, PathUse::Read)) ? TRUE : FALSE;
+  return !p.empty() && filekit::Exists(MapPath(p, PathUse::kRead)) ? TRUE : FALSE;
 }
 BOOL PathFileExistsW(LPCWSTR path) {
   std::string p = filekit::ToUtf8(path);
-  return !p.empty() && filekit::Exists(MapPath(p, PathUse::Read)) ? TRUE : FALSE;
+  return !p.empty() && filekit::Exists(MapPath(p, PathUse::kRead)) ? TRUE : FALSE;
 }
 
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName) {

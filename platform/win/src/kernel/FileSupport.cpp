@@ -173,7 +173,7 @@ bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 bool StatFullPath(const std::string& fullPath, PathUse use, std::string& path, struct stat& st) {
   path = MapFullPath(fullPath, use);
   if (path.empty()) return false;
-  const int r = use == PathUse::Remove ? lstat(path.c_str(), &st) : stat(path.c_str(), &st);
+  const int r = use == PathUse::kRemove ? lstat(path.c_str(), &st) : stat(path.c_str(), &st);
   if (r != 0) {
     SetErrorFromErrno(errno, path);
     return false;

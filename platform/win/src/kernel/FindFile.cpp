@@ -105,7 +105,7 @@ HANDLE FindFirst(const std::string& pattern, Data* data) {
   if (folder != "/") {
     for (const char* dots : {".", ".."}) {
       FoundEntry e;
-      std::string real = MapFullPath(dots[1] ? filekit::ParentOf(folder) : folder, PathUse::Read);
+      std::string real = MapFullPath(dots[1] ? filekit::ParentOf(folder) : folder, PathUse::kRead);
       if (Matches(want, filekit::FoldName(dots)) && Describe(real, dots, e)) found.push_back(e);
     }
   }

@@ -26,7 +26,7 @@ bool CreateFolder(const std::string& name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  std::string path = MapFullPath(full, PathUse::Create);
+  std::string path = MapFullPath(full, PathUse::kCreate);
   if (path.empty()) return false;
   if (mkdir(path.c_str(), 0700) != 0) {
     SetErrorFromErrno(errno, path);
@@ -38,7 +38,7 @@ bool CreateFolder(const std::string& name) {
 bool RemoveFolder(const std::string& name) {
   std::string path;
   struct stat st;
-  if (!filekit::StatByName(name, PathUse::Remove, path, st)) return false;
+  if (!filekit::StatByName(name, PathUse::kRemove, path, st)) return false;
   if (!S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_DIRECTORY);
     return false;
@@ -58,7 +58,7 @@ bool ChangeFolder(const std::string& name) {
   const std::string full = FullPath(name);
   std::string path;
   struct stat st;
-  if (!filekit::StatFullPath(full, PathUse::Read, path, st)) return false;
+  if (!filekit::StatFullPath(full, PathUse::kRead, path, st)) return false;
   if (!S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_DIRECTORY);
     return false;

@@ -143,17 +143,17 @@ std::string MapFullPath(const std::string& full, PathUse use) {
   std::string data = filekit::MatchCase(station::DataDir() + rel);
   std::string prog = filekit::MatchCase(station::ProgramDir() + rel);
   switch (use) {
-    case PathUse::Read:
+    case PathUse::kRead:
       if (LinkExists(data)) return data;
       if (LinkExists(prog)) return prog;
       return filekit::IsDirectory(filekit::ParentOf(data)) ? data : prog;
-    case PathUse::Create:
+    case PathUse::kCreate:
       if (!LinkExists(data)) {
         PrepareDataFolder(full, data);
         data = filekit::MatchCase(station::DataDir() + rel);
       }
       return data;
-    case PathUse::Modify: {
+    case PathUse::kModify: {
       if (LinkExists(data)) return data;
       PrepareDataFolder(full, data);
       data = filekit::MatchCase(station::DataDir() + rel);
@@ -166,7 +166,7 @@ std::string MapFullPath(const std::string& full, PathUse use) {
       }
       return data;
     }
-    case PathUse::Remove:
+    case PathUse::kRemove:
       if (LinkExists(data)) return data;
       if (LinkExists(prog)) {
         SetLastError(ERROR_ACCESS_DENIED);

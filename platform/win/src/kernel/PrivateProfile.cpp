@@ -27,7 +27,7 @@ std::string IniFullPath(const std::string& name) {
 
 // The current text of the file ("" when it does not exist); false when it exists but cannot be read.
 bool ReadIni(const std::string& full, std::string& text) {
-  std::string path = MapFullPath(full, PathUse::Read);
+  std::string path = MapFullPath(full, PathUse::kRead);
   if (filekit::ReadWholeFile(path, text)) return true;
   text.clear();
   if (errno == ENOENT || errno == ENOTDIR) return true;
@@ -69,7 +69,7 @@ class FolderLock {
 bool Update(const std::string& name, const std::function<bool(IniFile&)>& edit) {
   const std::string full = IniFullPath(name);
   if (full.compare(0, station::DataDir().size() + 1, station::DataDir() + "/") == 0) station::EnsureDir(station::DataDir());
-  std::string target = MapFullPath(full, PathUse::Create);
+  std::string target = MapFullPath(full, PathUse::kCreate);
   if (target.empty()) return false;
   // A link is followed, so that the file it names is the one updated.
   struct stat st;

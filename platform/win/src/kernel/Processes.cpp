@@ -51,7 +51,7 @@ bool Create(const std::u16string* application, const std::u16string* commandLine
       SetLastError(ERROR_DIRECTORY);
       return false;
     }
-    request.directory = MapPath(*directory, PathUse::Read);
+    request.directory = MapPath(*directory, PathUse::kRead);
     if (!filekit::IsDirectory(request.directory)) {
       SetLastError(ERROR_DIRECTORY);
       return false;

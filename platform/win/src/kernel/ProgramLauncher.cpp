@@ -89,7 +89,7 @@ bool Launch(const LaunchRequest& request, pid_t& pid) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  std::string directory = request.directory.empty() ? MapPath(CurrentDirectory(), PathUse::Read) : request.directory;
+  std::string directory = request.directory.empty() ? MapPath(CurrentDirectory(), PathUse::kRead) : request.directory;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (filekit::IsDirectory(directory)) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());

@@ -258,7 +258,7 @@ LONG RegistryStore::EnsureOpenLocked() {
 LONG RegistryStore::OpenDatabaseLocked() {
   const std::string path = Path();
   for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
-    if (std::string why = station::UntrustedReason(file, station::Trust::File, true); !why.empty()) {
+    if (std::string why = station::UntrustedReason(file, station::Trust::kFile, true); !why.empty()) {
       station::Refuse(file, why);
     }
   }

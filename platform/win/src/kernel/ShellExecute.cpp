@@ -31,7 +31,7 @@ bool IsProgram(const std::string& file) {
   if (dot != std::string::npos && filekit::EqualsNoCaseAscii(mapped.substr(dot + 1), "exe")) return true;
   if (base.find('.') != std::string::npos) return false;
   struct stat st;
-  std::string path = MapPath(file, PathUse::Read);
+  std::string path = MapPath(file, PathUse::kRead);
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
 }
 
@@ -43,7 +43,7 @@ INT_PTR Execute(const std::string& verb, const std::string& file, const std::str
 
   LaunchRequest request;
   if (directory && !directory->empty()) {
-    request.directory = MapPath(*directory, PathUse::Read);
+    request.directory = MapPath(*directory, PathUse::kRead);
     if (!filekit::IsDirectory(request.directory)) return SE_ERR_PNF;
   }
   if (!IsAddress(file) && IsProgram(file)) {
@@ -59,7 +59,7 @@ INT_PTR Execute(const std::string& verb, const std::string& file, const std::str
   } else {
     std::string target = file;
     if (!IsAddress(file)) {
-      target = MapPath(file, PathUse::Read);
+      target = MapPath(file, PathUse::kRead);
       struct stat st;
       if (stat(target.c_str(), &st) != 0) return filekit::IsDirectory(filekit::ParentOf(target)) ? SE_ERR_FNF : SE_ERR_PNF;
     }

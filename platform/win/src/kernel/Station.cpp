@@ -70,7 +70,7 @@ std::string Absolute(std::string p) {
 
 // The station's own folders must be ours and closed to others; refuses the station otherwise.
 void RequirePrivateDir(const std::string& path) {
-  if (std::string why = UntrustedReason(path, Trust::Folder); !why.empty()) Refuse(path, why);
+  if (std::string why = UntrustedReason(path, Trust::kFolder); !why.empty()) Refuse(path, why);
 }
 
 Folders& Folders::The() {
@@ -90,7 +90,7 @@ Folders& Folders::The() {
   }
   // Nothing is created until the folders above the station are known to be safe: another user who may
   // write one of them could swap the station for a folder of theirs.
-  if (std::string why = UntrustedReason(f.station, Trust::Folder, true); !why.empty()) Refuse(f.station, why);
+  if (std::string why = UntrustedReason(f.station, Trust::kFolder, true); !why.empty()) Refuse(f.station, why);
   EnsureDir(f.station);
   if (char* real = realpath(f.station.c_str(), nullptr)) {
     f.station = real;
@@ -98,10 +98,10 @@ Folders& Folders::The() {
   }
   RequirePrivateDir(f.station);
   for (const std::string& sub : {f.data, f.station + "/run"}) {
-    if (std::string why = UntrustedReason(sub, Trust::Folder, true); !why.empty()) Refuse(sub, why);
+    if (std::string why = UntrustedReason(sub, Trust::kFolder, true); !why.empty()) Refuse(sub, why);
   }
   for (const char* file : {"/registry.db", "/registry.db-wal", "/registry.db-shm"}) {
-    if (std::string why = UntrustedReason(f.station + file, Trust::File, true); !why.empty()) {
+    if (std::string why = UntrustedReason(f.station + file, Trust::kFile, true); !why.empty()) {
       Refuse(f.station + file, why);
     }
   }
@@ -110,7 +110,7 @@ Folders& Folders::The() {
            static_cast<unsigned long long>(Fnv1a(f.station + "\n" + std::to_string(getuid()))));
   f.digest = digest;
   std::string shm = "/dev/shm/zelora-" + std::to_string(getuid()) + "-" + f.digest;
-  f.volatileDir = UntrustedReason("/dev/shm", Trust::Folder, true, true).empty() && EnsureDir(shm) &&
+  f.volatileDir = UntrustedReason("/dev/shm", Trust::kFolder, true, true).empty() && EnsureDir(shm) &&
                           IsPrivateDir(shm)
                       ? shm
                       : f.station + "/run";
@@ -126,18 +126,18 @@ std::string EntryProblem(const std::string& path, const struct stat& st, Trust k
   if (S_ISLNK(st.st_mode)) {
     // A file of the station is opened without following links; a folder or library may be reached through a
     // link of ours or root's, and where it leads is checked in turn.
-    if (last && kind == Trust::File) return "it is a symbolic link";
+    if (last && kind == Trust::kFile) return "it is a symbolic link";
     return st.st_uid == me || st.st_uid == 0 ? "" : "the link " + path + " belongs to another user";
   }
-  const bool ownerOk = last && kind != Trust::Library && !shared ? st.st_uid == me : st.st_uid == me || st.st_uid == 0;
+  const bool ownerOk = last && kind != Trust::kLibrary && !shared ? st.st_uid == me : st.st_uid == me || st.st_uid == 0;
   if (!ownerOk) return last ? "it belongs to another user" : "the folder " + path + " above it belongs to another user";
   const bool openToOthers = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   if (!last) {
     if (openToOthers && !(st.st_mode & S_ISVTX)) return "the folder " + path + " above it is writable by other users";
     return "";
   }
-  if (kind == Trust::Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
-    return kind == Trust::Folder ? "it is not a folder" : "it is not a regular file";
+  if (kind == Trust::kFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+    return kind == Trust::kFolder ? "it is not a folder" : "it is not a regular file";
   }
   if (openToOthers && !(shared && (st.st_mode & S_ISVTX))) return "it is writable by other users";
   return "";
@@ -156,7 +156,7 @@ std::string ChainProblem(const std::string& path, Trust kind, bool shared) {
       std::string why = EntryProblem(prefix, st, kind, last, shared);
       if (!why.empty()) return why;
       // The folder a hook library lies in must not take files from others, sticky or not.
-      if (kind == Trust::Library && !last && path.find('/', next + 1) == std::string::npos &&
+      if (kind == Trust::kLibrary && !last && path.find('/', next + 1) == std::string::npos &&
           (st.st_mode & (S_IWGRP | S_IWOTH))) {
         return "it lies in the folder " + prefix + ", which other users may write";
       }

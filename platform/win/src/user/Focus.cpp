@@ -135,7 +135,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
   WireMessage m{};
   m.hwnd = HandleValue(root);
   EnsureReachable();
-  Messenger::The().SendFrame(info.pid, FrameType::Activate, &m, sizeof m, nullptr, 0, 1000);
+  Messenger::The().SendFrame(info.pid, FrameType::kActivate, &m, sizeof m, nullptr, 0, 1000);
   return TRUE;
 }
 

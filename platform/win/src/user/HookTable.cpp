@@ -130,7 +130,7 @@ struct HookTable::Impl {
       return nullptr;  // not the file that was hooked: its offsets mean nothing
     }
     // A library that another user could have written or swapped would run their code in this process.
-    if (std::string why = station::UntrustedReason(h.modulePath, station::Trust::Library); !why.empty()) {
+    if (std::string why = station::UntrustedReason(h.modulePath, station::Trust::kLibrary); !why.empty()) {
       fprintf(stderr, "zelora: ignoring the hook library %s: %s\n", h.modulePath.c_str(), why.c_str());
       return nullptr;
     }
@@ -183,11 +183,11 @@ struct HookTable::Impl {
       auto it = resolved.find(h.id);
       void* p = it != resolved.end() ? it->second : nullptr;
       if (it == resolved.end()) {
-        if (h.kind == HookKind::Window || (h.flags & WINEVENT_INCONTEXT)) p = Resolve(h);
+        if (h.kind == HookKind::kWindow || (h.flags & WINEVENT_INCONTEXT)) p = Resolve(h);
       }
       now[h.id] = p;
-      if (h.kind == HookKind::Window && p && h.type >= 0 && h.type < 16) types[h.type] = true;
-      if (h.kind == HookKind::WinEvent) winEvents = true;
+      if (h.kind == HookKind::kWindow && p && h.type >= 0 && h.type < 16) types[h.type] = true;
+      if (h.kind == HookKind::kWinEvent) winEvents = true;
     }
     for (auto& l : local) {
       if (l.type >= 0 && l.type < 16) types[l.type] = true;
@@ -256,7 +256,7 @@ HHOOK HookTable::SetWindowsHook(int type, HOOKPROC proc, DWORD threadId) {
   }
   HookInfo info;
   if (!RecordModule(reinterpret_cast<const void*>(proc), info)) return nullptr;
-  info.kind = HookKind::Window;
+  info.kind = HookKind::kWindow;
   info.type = type;
   info.tid = CurrentTid();
   info.filterTid = tid;
@@ -312,7 +312,7 @@ LRESULT HookTable::Call(int type, int code, WPARAM wParam, LPARAM lParam) {
       if (it->type == type && it->tid == tid) chain.entries.push_back(Entry{it->id, it->proc});
     }
     for (auto& h : m.station) {
-      if (h.kind != HookKind::Window || h.type != type) continue;
+      if (h.kind != HookKind::kWindow || h.type != type) continue;
       if (h.filterTid && h.filterTid != tid) continue;
       auto it = m.resolved.find(h.id);
       if (it == m.resolved.end() || !it->second) continue;
@@ -347,7 +347,7 @@ HWINEVENTHOOK HookTable::SetWinEventHook(DWORD eventMin, DWORD eventMax, WINEVEN
     return nullptr;
   }
   HookInfo info;
-  info.kind = HookKind::WinEvent;
+  info.kind = HookKind::kWinEvent;
   info.tid = CurrentTid();
   info.filterPid = static_cast<pid_t>(idProcess);
   info.filterTid = static_cast<pid_t>(idThread);
@@ -390,7 +390,7 @@ bool HookTable::AnyWinEventHook(DWORD event) {
   if (!m.anyWinEvent.load()) return false;
   std::lock_guard<std::mutex> lock(m.mutex);
   for (auto& h : m.station) {
-    if (h.kind == HookKind::WinEvent && event >= h.eventMin && event <= h.eventMax) return true;
+    if (h.kind == HookKind::kWinEvent && event >= h.eventMin && event <= h.eventMax) return true;
   }
   return false;
 }
@@ -409,7 +409,7 @@ void HookTable::Raise(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
   {
     std::lock_guard<std::mutex> lock(m.mutex);
     for (auto& h : m.station) {
-      if (h.kind != HookKind::WinEvent || event < h.eventMin || event > h.eventMax) continue;
+      if (h.kind != HookKind::kWinEvent || event < h.eventMin || event > h.eventMax) continue;
       if (h.filterPid && h.filterPid != pid) continue;
       if (h.filterTid && h.filterTid != tid) continue;
       if ((h.flags & WINEVENT_SKIPOWNPROCESS) && h.pid == pid) continue;
@@ -445,7 +445,7 @@ void HookTable::Raise(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
     }
     WireEvent e{t.info.id, event, HandleValue(hwnd), idObject, idChild, static_cast<uint32_t>(tid), time, t.info.tid};
     EnsureReachable();
-    Messenger::The().SendFrame(t.info.pid, FrameType::WinEvent, &e, sizeof e, nullptr, 0, 200);
+    Messenger::The().SendFrame(t.info.pid, FrameType::kWinEvent, &e, sizeof e, nullptr, 0, 200);
   }
 }
 

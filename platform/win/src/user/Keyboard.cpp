@@ -178,7 +178,7 @@ void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
   m.time = time;
   m.extra = vk | (up ? 0x100u : 0u);
   EnsureReachable();
-  Messenger::The().SendFrame(pid, FrameType::Input, &m, sizeof m, nullptr, 0, 1000);
+  Messenger::The().SendFrame(pid, FrameType::kInput, &m, sizeof m, nullptr, 0, 1000);
 }
 
 }  // namespace

@@ -29,48 +29,48 @@ CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass) {
     CrossForm form;
   };
   static constexpr Entry kTable[] = {
-      {WM_CREATE, CrossForm::Refused},          {WM_SETTEXT, CrossForm::TextIn},
-      {WM_GETTEXT, CrossForm::TextOut},         {WM_SETTINGCHANGE, CrossForm::Refused},
-      {WM_DEVMODECHANGE, CrossForm::TextIn},    {WM_GETMINMAXINFO, CrossForm::Refused},
-      {WM_DRAWITEM, CrossForm::Refused},        {WM_MEASUREITEM, CrossForm::Refused},
-      {WM_DELETEITEM, CrossForm::Refused},      {WM_COMPAREITEM, CrossForm::Refused},
-      {WM_WINDOWPOSCHANGING, CrossForm::Refused}, {WM_WINDOWPOSCHANGED, CrossForm::Refused},
-      {WM_COPYDATA, CrossForm::CopyData},       {WM_NOTIFY, CrossForm::Refused},
-      {WM_HELP, CrossForm::Refused},            {WM_STYLECHANGING, CrossForm::Refused},
-      {WM_STYLECHANGED, CrossForm::Refused},    {WM_NCCREATE, CrossForm::Refused},
-      {WM_NCCALCSIZE, CrossForm::Refused},      {WM_GETDLGCODE, CrossForm::NullOnly},
-      {EM_GETSEL, CrossForm::SelectionOut},     {EM_GETRECT, CrossForm::Refused},
-      {EM_SETRECT, CrossForm::Refused},         {EM_SETRECTNP, CrossForm::Refused},
-      {EM_REPLACESEL, CrossForm::TextIn},       {EM_GETLINE, CrossForm::Refused},
-      {EM_SETTABSTOPS, CrossForm::Refused},     {CB_GETEDITSEL, CrossForm::SelectionOut},
-      {CB_ADDSTRING, CrossForm::Refused},       {CB_DIR, CrossForm::Refused},
-      {CB_GETLBTEXT, CrossForm::ItemTextOut},   {CB_GETLBTEXTLEN, CrossForm::ItemTextLength},
-      {CB_INSERTSTRING, CrossForm::Refused},    {CB_FINDSTRING, CrossForm::Refused},
-      {CB_SELECTSTRING, CrossForm::Refused},    {CB_GETDROPPEDCONTROLRECT, CrossForm::Refused},
-      {CB_FINDSTRINGEXACT, CrossForm::Refused}, {LB_ADDSTRING, CrossForm::Refused},
-      {LB_INSERTSTRING, CrossForm::Refused},    {LB_GETTEXT, CrossForm::ItemTextOut},
-      {LB_GETTEXTLEN, CrossForm::ItemTextLength}, {LB_SELECTSTRING, CrossForm::Refused},
-      {LB_DIR, CrossForm::Refused},             {LB_FINDSTRING, CrossForm::Refused},
-      {LB_GETSELITEMS, CrossForm::Refused},     {LB_SETTABSTOPS, CrossForm::Refused},
-      {LB_GETITEMRECT, CrossForm::Refused},     {LB_FINDSTRINGEXACT, CrossForm::Refused},
-      {WM_SIZING, CrossForm::RectInOut},        {WM_MOVING, CrossForm::RectInOut},
-      {WM_MDICREATE, CrossForm::Refused},       {WM_DROPFILES, CrossForm::Refused},
+      {WM_CREATE, CrossForm::kRefused},          {WM_SETTEXT, CrossForm::kTextIn},
+      {WM_GETTEXT, CrossForm::kTextOut},         {WM_SETTINGCHANGE, CrossForm::kRefused},
+      {WM_DEVMODECHANGE, CrossForm::kTextIn},    {WM_GETMINMAXINFO, CrossForm::kRefused},
+      {WM_DRAWITEM, CrossForm::kRefused},        {WM_MEASUREITEM, CrossForm::kRefused},
+      {WM_DELETEITEM, CrossForm::kRefused},      {WM_COMPAREITEM, CrossForm::kRefused},
+      {WM_WINDOWPOSCHANGING, CrossForm::kRefused}, {WM_WINDOWPOSCHANGED, CrossForm::kRefused},
+      {WM_COPYDATA, CrossForm::kCopyData},       {WM_NOTIFY, CrossForm::kRefused},
+      {WM_HELP, CrossForm::kRefused},            {WM_STYLECHANGING, CrossForm::kRefused},
+      {WM_STYLECHANGED, CrossForm::kRefused},    {WM_NCCREATE, CrossForm::kRefused},
+      {WM_NCCALCSIZE, CrossForm::kRefused},      {WM_GETDLGCODE, CrossForm::kNullOnly},
+      {EM_GETSEL, CrossForm::kSelectionOut},     {EM_GETRECT, CrossForm::kRefused},
+      {EM_SETRECT, CrossForm::kRefused},         {EM_SETRECTNP, CrossForm::kRefused},
+      {EM_REPLACESEL, CrossForm::kTextIn},       {EM_GETLINE, CrossForm::kRefused},
+      {EM_SETTABSTOPS, CrossForm::kRefused},     {CB_GETEDITSEL, CrossForm::kSelectionOut},
+      {CB_ADDSTRING, CrossForm::kRefused},       {CB_DIR, CrossForm::kRefused},
+      {CB_GETLBTEXT, CrossForm::kItemTextOut},   {CB_GETLBTEXTLEN, CrossForm::kItemTextLength},
+      {CB_INSERTSTRING, CrossForm::kRefused},    {CB_FINDSTRING, CrossForm::kRefused},
+      {CB_SELECTSTRING, CrossForm::kRefused},    {CB_GETDROPPEDCONTROLRECT, CrossForm::kRefused},
+      {CB_FINDSTRINGEXACT, CrossForm::kRefused}, {LB_ADDSTRING, CrossForm::kRefused},
+      {LB_INSERTSTRING, CrossForm::kRefused},    {LB_GETTEXT, CrossForm::kItemTextOut},
+      {LB_GETTEXTLEN, CrossForm::kItemTextLength}, {LB_SELECTSTRING, CrossForm::kRefused},
+      {LB_DIR, CrossForm::kRefused},             {LB_FINDSTRING, CrossForm::kRefused},
+      {LB_GETSELITEMS, CrossForm::kRefused},     {LB_SETTABSTOPS, CrossForm::kRefused},
+      {LB_GETITEMRECT, CrossForm::kRefused},     {LB_FINDSTRINGEXACT, CrossForm::kRefused},
+      {WM_SIZING, CrossForm::kRectInOut},        {WM_MOVING, CrossForm::kRectInOut},
+      {WM_MDICREATE, CrossForm::kRefused},       {WM_DROPFILES, CrossForm::kRefused},
   };
   static constexpr Entry kRichEdit[] = {
-      {EM_EXGETSEL, CrossForm::Refused},        {EM_EXSETSEL, CrossForm::Refused},
-      {EM_FINDTEXT, CrossForm::Refused},        {EM_GETCHARFORMAT, CrossForm::Refused},
-      {EM_GETPARAFORMAT, CrossForm::Refused},   {EM_SETCHARFORMAT, CrossForm::Refused},
-      {EM_SETPARAFORMAT, CrossForm::Refused},   {EM_STREAMIN, CrossForm::Refused},
-      {EM_STREAMOUT, CrossForm::Refused},       {EM_GETTEXTRANGE, CrossForm::Refused},
-      {EM_FINDTEXTEX, CrossForm::Refused},      {EM_GETTEXTEX, CrossForm::Refused},
-      {EM_GETTEXTLENGTHEX, CrossForm::Refused}, {EM_SETTEXTEX, CrossForm::Refused},
-      {EM_FINDTEXTW, CrossForm::Refused},       {EM_FINDTEXTEXW, CrossForm::Refused},
+      {EM_EXGETSEL, CrossForm::kRefused},        {EM_EXSETSEL, CrossForm::kRefused},
+      {EM_FINDTEXT, CrossForm::kRefused},        {EM_GETCHARFORMAT, CrossForm::kRefused},
+      {EM_GETPARAFORMAT, CrossForm::kRefused},   {EM_SETCHARFORMAT, CrossForm::kRefused},
+      {EM_SETPARAFORMAT, CrossForm::kRefused},   {EM_STREAMIN, CrossForm::kRefused},
+      {EM_STREAMOUT, CrossForm::kRefused},       {EM_GETTEXTRANGE, CrossForm::kRefused},
+      {EM_FINDTEXTEX, CrossForm::kRefused},      {EM_GETTEXTEX, CrossForm::kRefused},
+      {EM_GETTEXTLENGTHEX, CrossForm::kRefused}, {EM_SETTEXTEX, CrossForm::kRefused},
+      {EM_FINDTEXTW, CrossForm::kRefused},       {EM_FINDTEXTEXW, CrossForm::kRefused},
   };
   if (msg < WM_USER) {
     for (const Entry& e : kTable) {
       if (e.msg == msg) return e.form;
     }
-    return CrossForm::Integers;
+    return CrossForm::kIntegers;
   }
   auto isClass = [&](std::u16string_view name) {
     return targetClass.size() >= name.size() && EqualNoCase(targetClass.substr(0, name.size()), name);
@@ -79,11 +79,11 @@ CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass) {
     for (const Entry& e : kRichEdit) {
       if (e.msg == msg) return e.form;
     }
-    return CrossForm::Integers;
+    return CrossForm::kIntegers;
   }
   if (!isClass(u"SysListView32") && !isClass(u"SysTreeView32") && !isClass(u"SysHeader32") &&
       !isClass(u"SysTabControl32")) {
-    return CrossForm::Integers;
+    return CrossForm::kIntegers;
   }
   // The common controls' messages that pass an item, column, rectangle or hit-test structure: list view
   // (0x1000), tree view (0x1100), header (0x1200) and tab (0x1300), in their ANSI and Unicode forms.
@@ -95,11 +95,11 @@ CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass) {
       0x1305, 0x1306, 0x1307, 0x130A, 0x130D, 0x1328, 0x133C, 0x133D, 0x133E,
   };
   for (uint16_t m : kItemMessages) {
-    if (m == msg) return CrossForm::Refused;
+    if (m == msg) return CrossForm::kRefused;
   }
-  return CrossForm::Integers;
+  return CrossForm::kIntegers;
 }
 
-bool CarriesPointer(UINT msg) { return CrossProcessForm(msg, {}) != CrossForm::Integers; }
+bool CarriesPointer(UINT msg) { return CrossProcessForm(msg, {}) != CrossForm::kIntegers; }
 
 }  // namespace zelora::win::user

@@ -64,7 +64,7 @@ bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam) {
   w.lParam = lParam;
   w.tid = tid;
   w.time = m.time;
-  if (!Messenger::The().SendFrame(pid, FrameType::Post, &w, sizeof w, nullptr, 0, kPostWriteLimitMs)) {
+  if (!Messenger::The().SendFrame(pid, FrameType::kPost, &w, sizeof w, nullptr, 0, kPostWriteLimitMs)) {
     return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;
   }
   return TRUE;
@@ -93,7 +93,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.lParam = lParam;
   m.tid = info.tid;
   m.time = TickNow32();
-  if (!Messenger::The().SendFrame(info.pid, FrameType::Post, &m, sizeof m, nullptr, 0, kPostWriteLimitMs)) {
+  if (!Messenger::The().SendFrame(info.pid, FrameType::kPost, &m, sizeof m, nullptr, 0, kPostWriteLimitMs)) {
     return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
   }
   return TRUE;

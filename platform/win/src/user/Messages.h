@@ -30,16 +30,16 @@ bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // How a message's parameters cross to another process.
 enum class CrossForm : uint8_t {
-  Integers,        // wParam and lParam are integers and cross as they are
-  Refused,         // they hold addresses that are not copied: sending to another process fails
-  NullOnly,        // lParam is an optional address: crosses only when it is null
-  CopyData,        // WM_COPYDATA: the COPYDATASTRUCT and its bytes are copied
-  TextIn,          // lParam is a string the receiver reads (WM_SETTEXT, EM_REPLACESEL ...)
-  TextOut,         // WM_GETTEXT: wParam characters of room at lParam, copied back
-  SelectionOut,    // EM_GETSEL, CB_GETEDITSEL: two optional DWORDs written by the receiver, copied back
-  ItemTextOut,     // LB_GETTEXT, CB_GETLBTEXT: the item wParam's text, copied back to lParam
-  ItemTextLength,  // LB_GETTEXTLEN, CB_GETLBTEXTLEN: answered in the sender's own encoding
-  RectInOut,       // WM_SIZING, WM_MOVING: a RECT read and written by the receiver, copied both ways
+  kIntegers,        // wParam and lParam are integers and cross as they are
+  kRefused,         // they hold addresses that are not copied: sending to another process fails
+  kNullOnly,        // lParam is an optional address: crosses only when it is null
+  kCopyData,        // WM_COPYDATA: the COPYDATASTRUCT and its bytes are copied
+  kTextIn,          // lParam is a string the receiver reads (WM_SETTEXT, EM_REPLACESEL ...)
+  kTextOut,         // WM_GETTEXT: wParam characters of room at lParam, copied back
+  kSelectionOut,    // EM_GETSEL, CB_GETEDITSEL: two optional DWORDs written by the receiver, copied back
+  kItemTextOut,     // LB_GETTEXT, CB_GETLBTEXT: the item wParam's text, copied back to lParam
+  kItemTextLength,  // LB_GETTEXTLEN, CB_GETLBTEXTLEN: answered in the sender's own encoding
+  kRectInOut,       // WM_SIZING, WM_MOVING: a RECT read and written by the receiver, copied both ways
 };
 // `targetClass` is the class of the receiving window: messages above WM_USER hold addresses only for the
 // classes that define them (rich edit, list view, tree view, header, tab).

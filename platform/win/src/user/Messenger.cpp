@@ -384,7 +384,7 @@ void Messenger::ReadFrom(const std::shared_ptr<Connection>& c) {
 void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type, const uint8_t* body,
                             size_t size) {
   switch (type) {
-    case FrameType::Post: {
+    case FrameType::kPost: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -399,7 +399,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (q) q->PushPosted(msg, false, true);
       return;
     }
-    case FrameType::Send: {
+    case FrameType::kSend: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -411,7 +411,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
         if (!conn) return;
         conn->queuedBytes.fetch_sub(queued);
         WireReply r{seq, result, status, 0};
-        FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::Reply), 0};
+        FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::kReply), 0};
         iovec parts[3] = {{&h, sizeof h}, {&r, sizeof r}, {payload.data(), payload.size()}};
         // Never waits: the answering thread is often a window thread, which a peer that does not read must
         // not hold up. What the socket can't take now goes out later, or the peer is dropped.
@@ -426,7 +426,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (w) q = w->queue.lock();
       const CrossForm form =
           CrossProcessForm(m.msg, w && w->cls ? std::u16string_view(w->cls->name) : std::u16string_view());
-      if (!q || form == CrossForm::Refused || (form == CrossForm::NullOnly && m.lParam != 0)) {
+      if (!q || form == CrossForm::kRefused || (form == CrossForm::kNullOnly && m.lParam != 0)) {
         reply(2, 0, {});
         return;
       }
@@ -442,7 +442,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushSent(item);
       return;
     }
-    case FrameType::Reply: {
+    case FrameType::kReply: {
       if (size < sizeof(WireReply)) return;
       WireReply r;
       std::memcpy(&r, body, sizeof r);
@@ -458,7 +458,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
                      std::vector<uint8_t>(body + sizeof r, body + size));
       return;
     }
-    case FrameType::WinEvent: {
+    case FrameType::kWinEvent: {
       if (size < sizeof(WireEvent)) return;
       WireEvent e;
       std::memcpy(&e, body, sizeof e);
@@ -476,7 +476,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushSent(item);
       return;
     }
-    case FrameType::Input: {
+    case FrameType::kInput: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -490,7 +490,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushInput(in);
       return;
     }
-    case FrameType::Activate: {
+    case FrameType::kActivate: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -526,7 +526,7 @@ bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_
     std::lock_guard<std::mutex> lock(c->pendingMutex);
     c->pending[msg.seq] = slot;
   }
-  FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::Send), 0};
+  FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::kSend), 0};
   iovec parts[3] = {{&h, sizeof h}, {&msg, sizeof msg}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
   // A connection dropped before the slot was registered would never answer it.
   if (!c->dead.load() && c->Write(parts, payload.empty() ? 2 : 3, timeoutMs)) return true;

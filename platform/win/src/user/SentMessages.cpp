@@ -58,7 +58,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
   m.flags = 1;  // the receiver gets text in UTF-16
   const CrossForm form = CrossProcessForm(msg, info.className);
   switch (form) {
-    case CrossForm::CopyData: {
+    case CrossForm::kCopyData: {
       auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       if (!cds || (cds->cbData && !cds->lpData)) return SetLastError(ERROR_INVALID_PARAMETER), false;
       uint64_t data = cds->dwData;
@@ -68,7 +68,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.lParam = 0;
       break;
     }
-    case CrossForm::TextIn: {
+    case CrossForm::kTextIn: {
       std::u16string text = unicode ? FromWide(reinterpret_cast<const char16_t*>(lParam))
                                     : FromAnsi(reinterpret_cast<const char*>(lParam));
       if (text.size() > kMaxTextTransfer) text.resize(kMaxTextTransfer);
@@ -77,7 +77,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.lParam = 0;
       break;
     }
-    case CrossForm::TextOut:
+    case CrossForm::kTextOut:
       if (!lParam || wParam == 0) {
         *result = 0;
         return true;
@@ -85,26 +85,26 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       m.wParam = std::min<WPARAM>(wParam, kMaxTextTransfer);
       m.lParam = 0;
       break;
-    case CrossForm::NullOnly:
+    case CrossForm::kNullOnly:
       if (lParam) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
       break;
-    case CrossForm::SelectionOut:  // only whether each DWORD is asked for crosses
+    case CrossForm::kSelectionOut:  // only whether each DWORD is asked for crosses
       m.wParam = wParam != 0;
       m.lParam = lParam != 0;
       break;
-    case CrossForm::ItemTextOut:
-    case CrossForm::ItemTextLength:
+    case CrossForm::kItemTextOut:
+    case CrossForm::kItemTextLength:
       m.lParam = 0;
       break;
-    case CrossForm::RectInOut:
+    case CrossForm::kRectInOut:
       if (!lParam) return SetLastError(ERROR_INVALID_PARAMETER), false;
       payload.resize(sizeof(RECT));
       std::memcpy(payload.data(), reinterpret_cast<const RECT*>(lParam), sizeof(RECT));
       m.lParam = 0;
       break;
-    case CrossForm::Refused:
+    case CrossForm::kRefused:
       return SetLastError(ERROR_MESSAGE_SYNC_ONLY), false;
-    case CrossForm::Integers:
+    case CrossForm::kIntegers:
       break;
   }
   if (payload.size() + sizeof(WireMessage) > kMaxFrameBytes) return SetLastError(ERROR_INVALID_PARAMETER), false;
@@ -126,26 +126,26 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
   const std::vector<uint8_t>& back = slot->payload;
   const std::u16string text(reinterpret_cast<const char16_t*>(back.data()), back.size() / 2);
   switch (form) {
-    case CrossForm::TextOut: {
+    case CrossForm::kTextOut: {
       int size = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
       *result = unicode ? CopyOut(text, reinterpret_cast<LPWSTR>(lParam), size)
                         : CopyOut(text, reinterpret_cast<LPSTR>(lParam), size);
       break;
     }
-    case CrossForm::SelectionOut: {
+    case CrossForm::kSelectionOut: {
       DWORD pair[2] = {0, 0};
       if (back.size() >= sizeof pair) std::memcpy(pair, back.data(), sizeof pair);
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = pair[0];
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = pair[1];
       break;
     }
-    case CrossForm::ItemTextOut:
-    case CrossForm::ItemTextLength: {
+    case CrossForm::kItemTextOut:
+    case CrossForm::kItemTextLength: {
       if (*result < 0) break;  // LB_ERR / CB_ERR
       // Lengths and text in the sender's encoding, so that a buffer sized by the one fits the other.
       const std::string ansi = unicode ? std::string() : WideToAnsi(text);
       *result = static_cast<LRESULT>(unicode ? text.size() : ansi.size());
-      if (form == CrossForm::ItemTextLength || !lParam) break;
+      if (form == CrossForm::kItemTextLength || !lParam) break;
       if (unicode) {
         std::memcpy(reinterpret_cast<char16_t*>(lParam), text.data(), text.size() * sizeof(char16_t));
         reinterpret_cast<char16_t*>(lParam)[text.size()] = 0;
@@ -155,7 +155,7 @@ bool SendRemote(const WindowInfo& info, UINT msg, WPARAM wParam, LPARAM lParam, 
       }
       break;
     }
-    case CrossForm::RectInOut:
+    case CrossForm::kRectInOut:
       if (back.size() >= sizeof(RECT)) std::memcpy(reinterpret_cast<RECT*>(lParam), back.data(), sizeof(RECT));
       break;
     default:
@@ -210,7 +210,7 @@ void HandleSentItem(SentItem& item) {
     // The sender's addresses never reach the procedure: marshalled data lives here, in this process.
     auto target = FindLocalWindow(item.hwnd);
     switch (CrossProcessForm(item.msg, target && target->cls ? std::u16string_view(target->cls->name) : u"")) {
-      case CrossForm::CopyData: {
+      case CrossForm::kCopyData: {
         uint64_t data = 0;
         if (item.payload.size() >= sizeof data) std::memcpy(&data, item.payload.data(), sizeof data);
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(data),
@@ -219,16 +219,16 @@ void HandleSentItem(SentItem& item) {
         result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&cds), true, Sender::kOther);
         break;
       }
-      case CrossForm::TextIn: {
+      case CrossForm::kTextIn: {
         std::u16string text(reinterpret_cast<const char16_t*>(item.payload.data()), item.payload.size() / 2);
         const WPARAM wParam = item.msg == WM_SETTEXT ? 0 : item.wParam;
         result = DeliverSent(item.hwnd, item.msg, wParam, reinterpret_cast<LPARAM>(text.c_str()), true, Sender::kOther);
         break;
       }
-      case CrossForm::NullOnly:
+      case CrossForm::kNullOnly:
         result = DeliverSent(item.hwnd, item.msg, item.wParam, 0, true, Sender::kOther);
         break;
-      case CrossForm::SelectionOut: {
+      case CrossForm::kSelectionOut: {
         DWORD pair[2] = {0, 0};
         result = DeliverSent(item.hwnd, item.msg, item.wParam ? reinterpret_cast<WPARAM>(&pair[0]) : 0,
                              item.lParam ? reinterpret_cast<LPARAM>(&pair[1]) : 0, true, Sender::kOther);
@@ -236,8 +236,8 @@ void HandleSentItem(SentItem& item) {
         std::memcpy(reply.data(), pair, sizeof pair);
         break;
       }
-      case CrossForm::ItemTextOut:
-      case CrossForm::ItemTextLength: {
+      case CrossForm::kItemTextOut:
+      case CrossForm::kItemTextLength: {
         // Both are answered with the item's text, so that the sender can count it in its own encoding.
         const bool list = item.msg == LB_GETTEXT || item.msg == LB_GETTEXTLEN;
         LRESULT length = DeliverSent(item.hwnd, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, item.wParam, 0, true, Sender::kOther);
@@ -259,7 +259,7 @@ void HandleSentItem(SentItem& item) {
         result = n;
         break;
       }
-      case CrossForm::RectInOut: {
+      case CrossForm::kRectInOut: {
         RECT r{};
         if (item.payload.size() >= sizeof r) std::memcpy(&r, item.payload.data(), sizeof r);
         result = DeliverSent(item.hwnd, item.msg, item.wParam, reinterpret_cast<LPARAM>(&r), true, Sender::kOther);
@@ -267,9 +267,9 @@ void HandleSentItem(SentItem& item) {
         std::memcpy(reply.data(), &r, sizeof r);
         break;
       }
-      case CrossForm::Refused:  // never queued: the messenger answers these with a failure
+      case CrossForm::kRefused:  // never queued: the messenger answers these with a failure
         break;
-      case CrossForm::TextOut: {
+      case CrossForm::kTextOut: {
         std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
         LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true,
                                 Sender::kOther);
@@ -279,7 +279,7 @@ void HandleSentItem(SentItem& item) {
         result = n;
         break;
       }
-      case CrossForm::Integers:
+      case CrossForm::kIntegers:
         result = DeliverSent(item.hwnd, item.msg, item.wParam, item.lParam, item.unicode, Sender::kOther);
     }
   } else {

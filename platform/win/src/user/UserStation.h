@@ -46,10 +46,10 @@ struct WindowInfo {
 };
 
 // A hook recorded in the station.
-enum class HookKind : int32_t { Window = 1, WinEvent = 2 };
+enum class HookKind : int32_t { kWindow = 1, kWinEvent = 2 };
 struct HookInfo {
   uint32_t id = 0;
-  HookKind kind = HookKind::Window;
+  HookKind kind = HookKind::kWindow;
   int32_t type = 0;  // WH_* for window hooks
   pid_t pid = 0;     // setting process and thread
   uint64_t startTime = 0;
