@@ -41,13 +41,13 @@ void SetEmpty(VARIANT* v) {
 // ---- Numbers ----------------------------------------------------------------------------------------------
 
 struct Number {
-  enum Kind { Int, UInt, Real } kind = Int;
+  enum Kind { kInt, kUInt, kReal } kind = kInt;
   int64_t i = 0;
   uint64_t u = 0;
   double d = 0;
-  static Number OfInt(int64_t v) { return {Int, v, 0, 0}; }
-  static Number OfUInt(uint64_t v) { return {UInt, 0, v, 0}; }
-  static Number OfReal(double v) { return {Real, 0, 0, v}; }
+  static Number OfInt(int64_t v) { return {kInt, v, 0, 0}; }
+  static Number OfUInt(uint64_t v) { return {kUInt, 0, v, 0}; }
+  static Number OfReal(double v) { return {kReal, 0, 0, v}; }
 };
 
 bool IsNumeric(VARTYPE vt) {
@@ -83,15 +83,15 @@ Number NumberOf(const VARIANT& v) {
 // Converts to a signed range [lo, hi]; reals round half to even.
 HRESULT ToSigned(const Number& n, int64_t lo, int64_t hi, int64_t* out) {
   switch (n.kind) {
-    case Number::Int:
+    case Number::kInt:
       if (n.i < lo || n.i > hi) return DISP_E_OVERFLOW;
       *out = n.i;
       return S_OK;
-    case Number::UInt:
+    case Number::kUInt:
       if (n.u > static_cast<uint64_t>(hi)) return DISP_E_OVERFLOW;
       *out = static_cast<int64_t>(n.u);
       return S_OK;
-    case Number::Real: {
+    case Number::kReal: {
       if (std::isnan(n.d)) return DISP_E_OVERFLOW;
       double r = std::nearbyint(n.d);
       if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return DISP_E_OVERFLOW;
@@ -106,15 +106,15 @@ HRESULT ToSigned(const Number& n, int64_t lo, int64_t hi, int64_t* out) {
 
 HRESULT ToUnsigned(const Number& n, uint64_t hi, uint64_t* out) {
   switch (n.kind) {
-    case Number::Int:
+    case Number::kInt:
       if (n.i < 0 || static_cast<uint64_t>(n.i) > hi) return DISP_E_OVERFLOW;
       *out = static_cast<uint64_t>(n.i);
       return S_OK;
-    case Number::UInt:
+    case Number::kUInt:
       if (n.u > hi) return DISP_E_OVERFLOW;
       *out = n.u;
       return S_OK;
-    case Number::Real: {
+    case Number::kReal: {
       if (std::isnan(n.d)) return DISP_E_OVERFLOW;
       double r = std::nearbyint(n.d);
       if (!(r >= 0 && r < 18446744073709551616.0)) return DISP_E_OVERFLOW;
@@ -129,18 +129,18 @@ HRESULT ToUnsigned(const Number& n, uint64_t hi, uint64_t* out) {
 
 double ToDouble(const Number& n) {
   switch (n.kind) {
-    case Number::Int: return static_cast<double>(n.i);
-    case Number::UInt: return static_cast<double>(n.u);
-    case Number::Real: return n.d;
+    case Number::kInt: return static_cast<double>(n.i);
+    case Number::kUInt: return static_cast<double>(n.u);
+    case Number::kReal: return n.d;
   }
   ZELORA_UNREACHABLE();
 }
 
 bool IsZero(const Number& n) {
   switch (n.kind) {
-    case Number::Int: return n.i == 0;
-    case Number::UInt: return n.u == 0;
-    case Number::Real: return n.d == 0;
+    case Number::kInt: return n.i == 0;
+    case Number::kUInt: return n.u == 0;
+    case Number::kReal: return n.d == 0;
   }
   ZELORA_UNREACHABLE();
 }
@@ -194,9 +194,9 @@ std::string TextOf(const VARIANT& v, USHORT flags) {
   if (v.vt == VT_R4) return FormatReal(v.fltVal, 7);
   Number n = NumberOf(v);
   switch (n.kind) {
-    case Number::Int: return std::to_string(n.i);
-    case Number::UInt: return std::to_string(n.u);
-    case Number::Real: return FormatReal(n.d, 15);
+    case Number::kInt: return std::to_string(n.i);
+    case Number::kUInt: return std::to_string(n.u);
+    case Number::kReal: return FormatReal(n.d, 15);
   }
   ZELORA_UNREACHABLE();
 }
@@ -286,7 +286,7 @@ HRESULT FromText(BSTR text, VARTYPE vt, VARIANT* out) {
   }
   Number n;
   if (!ParseNumber(view, &n)) return DISP_E_TYPEMISMATCH;
-  if (n.kind == Number::Real && std::isinf(n.d) && vt != VT_R8 && vt != VT_BOOL) return DISP_E_OVERFLOW;
+  if (n.kind == Number::kReal && std::isinf(n.d) && vt != VT_R8 && vt != VT_BOOL) return DISP_E_OVERFLOW;
   return FromNumber(n, vt, out);
 }
 

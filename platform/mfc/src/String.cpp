@@ -47,45 +47,45 @@ std::string Convert(const std::string& directive, char conv, bool wideText, cons
   std::string f = directive;
   switch (conv) {
     case 'd': case 'i':
-      if (arg->kind == FormatArg::Signed || arg->kind == FormatArg::Unsigned) {
-        long long v = arg->kind == FormatArg::Signed ? arg->i : static_cast<long long>(arg->u);
+      if (arg->kind == FormatArg::kSigned || arg->kind == FormatArg::kUnsigned) {
+        long long v = arg->kind == FormatArg::kSigned ? arg->i : static_cast<long long>(arg->u);
         std::snprintf(buf, sizeof buf, (f + "lld").c_str(), v);
         return buf;
       }
       return {};
     case 'u': case 'x': case 'X': case 'o':
-      if (arg->kind == FormatArg::Signed || arg->kind == FormatArg::Unsigned) {
-        unsigned long long v = arg->kind == FormatArg::Unsigned ? arg->u
+      if (arg->kind == FormatArg::kSigned || arg->kind == FormatArg::kUnsigned) {
+        unsigned long long v = arg->kind == FormatArg::kUnsigned ? arg->u
                                                                 : static_cast<unsigned long long>(static_cast<unsigned>(arg->i));
-        if (arg->kind == FormatArg::Signed && (arg->i > 0xFFFFFFFFll || arg->i < -0x80000000ll))
+        if (arg->kind == FormatArg::kSigned && (arg->i > 0xFFFFFFFFll || arg->i < -0x80000000ll))
           v = static_cast<unsigned long long>(arg->i);
         std::snprintf(buf, sizeof buf, (f + "ll" + conv).c_str(), v);
         return buf;
       }
       return {};
     case 'c':
-      if (arg->kind == FormatArg::Signed || arg->kind == FormatArg::Unsigned) {
+      if (arg->kind == FormatArg::kSigned || arg->kind == FormatArg::kUnsigned) {
         std::snprintf(buf, sizeof buf, (f + "c").c_str(),
-                      static_cast<int>(arg->kind == FormatArg::Signed ? arg->i : static_cast<long long>(arg->u)));
+                      static_cast<int>(arg->kind == FormatArg::kSigned ? arg->i : static_cast<long long>(arg->u)));
         return buf;
       }
       return {};
     case 'e': case 'E': case 'f': case 'g': case 'G':
-      if (arg->kind == FormatArg::Float) {
+      if (arg->kind == FormatArg::kFloat) {
         std::snprintf(buf, sizeof buf, (f + conv).c_str(), arg->d);
         return buf;
       }
       return {};
     case 'p':
-      if (arg->kind == FormatArg::Pointer) {
+      if (arg->kind == FormatArg::kPointer) {
         std::snprintf(buf, sizeof buf, "%p", arg->p);
         return buf;
       }
       return {};
     case 's': case 'S': {
       std::string text;
-      if (arg->kind == FormatArg::Text && !wideText) text = arg->text;
-      else if (arg->kind == FormatArg::WideText && wideText) text = zelora::win::WideToAnsi(arg->wide);
+      if (arg->kind == FormatArg::kText && !wideText) text = arg->text;
+      else if (arg->kind == FormatArg::kWideText && wideText) text = zelora::win::WideToAnsi(arg->wide);
       else return {};
       // Width and precision apply to the bytes.
       std::vector<char> out(text.size() + 512);
@@ -179,7 +179,7 @@ std::string FormatInserts(std::string_view format, std::initializer_list<FormatA
       i = end + 1;
     }
     const FormatArg* arg = n >= 1 && n <= args.size() ? args.begin() + (n - 1) : nullptr;
-    if (conv && arg && conv == 's' && arg->kind == FormatArg::WideText) wide = true;
+    if (conv && arg && conv == 's' && arg->kind == FormatArg::kWideText) wide = true;
     if (conv) out += Convert(directive, conv, wide, arg);
   }
   return out;

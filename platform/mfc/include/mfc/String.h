@@ -25,7 +25,7 @@ namespace zelora::mfc {
 
 // One argument of Format or FormatMessage, with its kind.
 struct FormatArg {
-  enum Kind { Signed, Unsigned, Float, Text, WideText, Pointer } kind;
+  enum Kind { kSigned, kUnsigned, kFloat, kText, kWideText, kPointer } kind;
   long long i = 0;
   unsigned long long u = 0;
   double d = 0;
@@ -33,25 +33,25 @@ struct FormatArg {
   std::u16string wide;
   const void* p = nullptr;
 
-  FormatArg(int v) : kind(Signed), i(v) {}
-  FormatArg(long v) : kind(Signed), i(v) {}
-  FormatArg(long long v) : kind(Signed), i(v) {}
-  FormatArg(short v) : kind(Signed), i(v) {}
-  FormatArg(char v) : kind(Signed), i(static_cast<unsigned char>(v)) {}
-  FormatArg(unsigned v) : kind(Unsigned), u(v) {}
-  FormatArg(unsigned long v) : kind(Unsigned), u(v) {}
-  FormatArg(unsigned long long v) : kind(Unsigned), u(v) {}
-  FormatArg(unsigned short v) : kind(Unsigned), u(v) {}
-  FormatArg(unsigned char v) : kind(Unsigned), u(v) {}
-  FormatArg(double v) : kind(Float), d(v) {}
-  FormatArg(const char* v) : kind(Text), text(v ? v : "(null)") {}
+  FormatArg(int v) : kind(kSigned), i(v) {}
+  FormatArg(long v) : kind(kSigned), i(v) {}
+  FormatArg(long long v) : kind(kSigned), i(v) {}
+  FormatArg(short v) : kind(kSigned), i(v) {}
+  FormatArg(char v) : kind(kSigned), i(static_cast<unsigned char>(v)) {}
+  FormatArg(unsigned v) : kind(kUnsigned), u(v) {}
+  FormatArg(unsigned long v) : kind(kUnsigned), u(v) {}
+  FormatArg(unsigned long long v) : kind(kUnsigned), u(v) {}
+  FormatArg(unsigned short v) : kind(kUnsigned), u(v) {}
+  FormatArg(unsigned char v) : kind(kUnsigned), u(v) {}
+  FormatArg(double v) : kind(kFloat), d(v) {}
+  FormatArg(const char* v) : kind(kText), text(v ? v : "(null)") {}
   FormatArg(char* v) : FormatArg(static_cast<const char*>(v)) {}
-  FormatArg(const std::string& v) : kind(Text), text(v) {}
-  FormatArg(const char16_t* v) : kind(WideText), wide(v ? v : u"(null)") {}
+  FormatArg(const std::string& v) : kind(kText), text(v) {}
+  FormatArg(const char16_t* v) : kind(kWideText), wide(v ? v : u"(null)") {}
   FormatArg(char16_t* v) : FormatArg(static_cast<const char16_t*>(v)) {}
-  FormatArg(const std::u16string& v) : kind(WideText), wide(v) {}
-  FormatArg(const void* v) : kind(Pointer), p(v) {}
-  FormatArg(std::nullptr_t) : kind(Pointer), p(nullptr) {}
+  FormatArg(const std::u16string& v) : kind(kWideText), wide(v) {}
+  FormatArg(const void* v) : kind(kPointer), p(v) {}
+  FormatArg(std::nullptr_t) : kind(kPointer), p(nullptr) {}
 };
 
 // The formatting behind Format and FormatMessage.

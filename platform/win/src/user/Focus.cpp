@@ -121,7 +121,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     f.active = root;
     UserStation::The().SetForeground(f);
     auto item = std::make_shared<SentItem>();
-    item->kind = SentItem::Call;
+    item->kind = SentItem::kCall;
     item->call = [root] { ActivateLocal(root, Activation::kForeground); };
     if (auto q = w->queue.lock()) q->PushSent(item);
     return TRUE;

@@ -431,7 +431,7 @@ void HookTable::Raise(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
     if (t.info.pid == pid) {
       if (auto q = ThreadQueue::Find(t.info.tid)) {
         auto item = std::make_shared<SentItem>();
-        item->kind = SentItem::WinEvent;
+        item->kind = SentItem::kWinEvent;
         item->hookId = t.info.id;
         item->event = event;
         item->hwnd = hwnd;

@@ -465,7 +465,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       auto q = ThreadQueue::Find(e.tid);
       if (!q) return;
       auto item = std::make_shared<SentItem>();
-      item->kind = SentItem::WinEvent;
+      item->kind = SentItem::kWinEvent;
       item->hookId = e.hookId;
       item->event = e.event;
       item->hwnd = MakeHwnd(e.hwnd);
@@ -500,7 +500,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       auto q = w->queue.lock();
       if (!q) return;
       auto item = std::make_shared<SentItem>();
-      item->kind = SentItem::Call;
+      item->kind = SentItem::kCall;
       item->call = [hwnd] { ActivateLocal(hwnd, Activation::kForeground); };
       q->PushSent(item);
       return;

@@ -189,11 +189,11 @@ LRESULT DeliverSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unic
 
 void HandleSentItem(SentItem& item) {
   auto q = ThreadQueue::Current();
-  if (item.kind == SentItem::WinEvent) {
+  if (item.kind == SentItem::kWinEvent) {
     HookTable::The().DeliverWinEvent(item);
     return;
   }
-  if (item.kind == SentItem::Call) {
+  if (item.kind == SentItem::kCall) {
     if (item.call) item.call();
     if (item.complete) item.complete(1, 0, {});
     return;
@@ -336,7 +336,7 @@ bool RunOnOwner(const std::shared_ptr<Window>& w, const std::function<void()>& f
   auto target = w->queue.lock();
   if (!target) return false;
   auto item = std::make_shared<SentItem>();
-  item->kind = SentItem::Call;
+  item->kind = SentItem::kCall;
   item->call = fn;
   auto slot = ReplyTo(*item);
   if (!target->PushSent(item)) return false;

@@ -29,7 +29,7 @@ struct ReplySlot {
 // Work for a thread that is handled before posted messages: sent messages, WinEvents delivered out of
 // context, and internal requests (activation asked for by another process).
 struct SentItem {
-  enum Kind { Message, WinEvent, Call } kind = Message;
+  enum Kind { kMessage, kWinEvent, kCall } kind = kMessage;
   HWND hwnd = nullptr;
   UINT msg = 0;
   WPARAM wParam = 0;
