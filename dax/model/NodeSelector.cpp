@@ -461,10 +461,10 @@ bool CNodeSelector::IsRenderable(int flag) {
   return renderable;
 }
 
-bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck) const {
+bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const {
   static const CDaxString kMedia(u"media");
   bool decided = false;
-  for (ComPtr<IHTMLDOMNode> node(start); node; node = ParentOf(node)) {
+  for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {
     CDaxString media;
     if (mediaCheck && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") return true;
     ComPtr<IHTMLElement2> e2;
@@ -495,7 +495,7 @@ bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
   if (!bodyScreen && node_) {
     ComPtr<IHTMLDOMNode> start(node_);
     if (IsTextNode(start)) start = ParentOf(start);
-    if (start && !IsNodeVisible(start, mediaCheck)) return false;
+    if (start && !IsNodeVisible(start, mediaCheck, true)) return false;
   }
   if (document_ && document_->GetParentDocument() && document_->GetFrameElement()) {
     ComPtr<IHTMLDOMNode> frameNode;
@@ -505,6 +505,13 @@ bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
     }
   }
   return true;
+}
+
+bool CNodeSelector::IsOwnNodeVisible() const {
+  if (!node_) return true;
+  ComPtr<IHTMLDOMNode> start(node_);
+  if (IsTextNode(start)) start = ParentOf(start);
+  return !start || IsNodeVisible(start, true, false);
 }
 
 bool CNodeSelector::IsBlockBoundary() const {

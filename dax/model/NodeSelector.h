@@ -106,6 +106,8 @@ class CNodeSelector : public IUnknown {
   bool InsertElement(long tag) const;
   // The visibility test; without the media check the BODY's and elements' "media" are not consulted.
   bool VisibilityTest(bool mediaCheck) const;
+  // The visibility test of the node alone (a text node's parent element), without its ancestors or frame.
+  bool IsOwnNodeVisible() const;
 
   // The per-tag tables (tag outside 0..102 answers false or 0).
   static bool IsInteractiveTagEnum(long tag);
@@ -141,5 +143,5 @@ class CNodeSelector : public IUnknown {
   IDispatch* dispatch_ = nullptr;  // the face, not referenced: the face holds this selector instead
 
  private:
-  bool IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck) const;
+  bool IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const;
 };

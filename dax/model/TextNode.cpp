@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "dax/document/TextHighlighter.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/ZelTreeWalker.h"
+#include "dax/model/ZelTxtRange.h"
 #include "html/elements.h"
 
 using zelora::com::ComBstr;
@@ -24,6 +26,24 @@ long FindLineStartBack(const CDaxString& text, long position) {
   return 0;
 }
 
+namespace {
+
+bool IsHighlighting(CZelDom* dom) { return dom && dom->GetCollector() && dom->GetCollector()->IsHighlighting(); }
+
+// Highlights the unit being spoken through the node's text range (made on first use, else reset to its
+// pristine place) and moves the point of regard to the node. Moving the point of regard may delete the node
+// object that calls this (when it is the one bound to the point of regard), so nothing of it is touched after.
+void HighlightText(CNodeSelector* selector, std::unique_ptr<CZelTxtRange>& textRange, long start,
+                   const CDaxString& spoken, long offset) {
+  if (!textRange || !textRange->Reset()) textRange = std::make_unique<CZelTxtRange>(*selector);
+  CZelDom* dom = selector->GetDocument();
+  CTextHighlighter::HighlightRange(textRange->GetRange(), dom, start, spoken, offset);
+  const CNodeSelector target(*selector);
+  dom->SetPOR(target);
+}
+
+}  // namespace
+
 CDaxString CTextNode::ReadNodeText(IHTMLDOMNode* node) {
   ComPtr<IHTMLDOMTextNode> textNode;
   if (!node || FAILED(node->QueryInterface(textNode.Out())) || !textNode) DAX_THROW_HERE();
@@ -40,6 +60,8 @@ CTextNode::CTextNode(CNodeSelector* selector) : CNodeObject(selector) {
     if (c == u'\u00A0') c = u' ';
   text_ = CDaxString(text);
 }
+
+CTextNode::~CTextNode() = default;
 
 bool CTextNode::FindOption(CNodeSelector& option) const {
   if (!selector_->IsAncestorTag(DAX_OPTION)) return false;
@@ -131,9 +153,13 @@ CNodeAttributes CTextNode::GetAttributes() {
   return record;
 }
 
-void CTextNode::Highlight(long) {
-  // The character and word highlight runs through the text highlighter, which draws on a text range over
-  // the node; until those exist, a text node draws nothing.
+void CTextNode::Highlight(long offset) {
+  CZelDom* dom = GetDom();
+  if (selector_->IsAncestorTag(DAX_OPTION) || !selector_->IsOwnNodeVisible() || !IsHighlighting(dom) ||
+      text_.GetLength() == 0)
+    return;
+  dom->GetPOR().RemoveHighlight();
+  HighlightText(selector_, textRange_, CTextHighlighter::RangeUnits(text_, offset), text_, offset);
 }
 
 // ---- CNodeMulti -------------------------------------------------------------------------------------------
@@ -146,7 +172,13 @@ CNodeMulti::CNodeMulti(CNodeSelector* selector) : CNodeObject(selector) {
   text_ = whole.Mid(start, end - start);
   text_.renderStart = 0;
   text_.renderEnd = 0;
+  lineUnits_ = CTextHighlighter::RangeUnits(whole, start);
+  const auto view = whole.View();
+  const auto at = static_cast<size_t>(start);
+  lineAfterCr_ = at > 0 && at < view.size() && view[at - 1] == u'\r' && view[at] == u'\n';
 }
+
+CNodeMulti::~CNodeMulti() = default;
 
 bool CNodeMulti::IsRenderable() {
   return selector_->IsVisible() && !selector_->IsAncestorTag(DAX_TEXTAREA) && HasWords(text_);
@@ -157,6 +189,10 @@ CDaxString CNodeMulti::Render() {
   return result;
 }
 
-void CNodeMulti::Highlight(long) {
-  // As for CTextNode: nothing until the text highlighter exists.
+void CNodeMulti::Highlight(long offset) {
+  CZelDom* dom = GetDom();
+  if (!IsHighlighting(dom) || text_.GetLength() == 0) return;
+  long start = lineUnits_ + CTextHighlighter::RangeUnits(text_, offset);
+  if (lineAfterCr_ && offset > 0) --start;  // the line feed went with the CR before the line
+  HighlightText(selector_, textRange_, start, text_, offset);
 }

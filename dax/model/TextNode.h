@@ -4,7 +4,11 @@
 // the line-scanning functions the tree walker uses for PRE and XMP text.
 #pragma once
 
+#include <memory>
+
 #include "dax/model/NodeObject.h"
+
+class CZelTxtRange;
 
 // The start of the line after the one that holds `offset` (one past the next carriage return), or -1 when
 // that is at or past the end of the text.
@@ -17,6 +21,7 @@ class CTextNode : public CNodeObject {
  public:
   // Throws CDomException (file and line) when the node is no text node.
   explicit CTextNode(CNodeSelector* selector);
+  ~CTextNode() override;
 
   CNodeAttributes GetAttributes() override;
   long GetRenderableCount(DAXCTX context) override;
@@ -34,11 +39,13 @@ class CTextNode : public CNodeObject {
   bool FindOption(CNodeSelector& option) const;
 
   CDaxString text_;
+  std::unique_ptr<CZelTxtRange> textRange_;  // made on the first highlight
 };
 
 class CNodeMulti : public CNodeObject {
  public:
   explicit CNodeMulti(CNodeSelector* selector);
+  ~CNodeMulti() override;
 
   void Highlight(long offset) override;
   bool IsRenderable() override;
@@ -46,4 +53,7 @@ class CNodeMulti : public CNodeObject {
 
  private:
   CDaxString text_;
+  long lineUnits_ = 0;       // the text range's units before the line
+  bool lineAfterCr_ = false;  // the line starts with the line feed of a CR LF pair (one unit with the CR)
+  std::unique_ptr<CZelTxtRange> textRange_;  // made on the first highlight
 };

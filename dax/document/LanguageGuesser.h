@@ -1,0 +1,70 @@
+// CLanguageGuesser: decides the language a packet is spoken in. A language the host chose (CURRENT_LANGUAGE)
+// wins, then the lang of the node or its ancestors, then a guess made once per document from the first part
+// of the page text: it counts short function words and a few characteristic letters of eight western
+// languages. For the double-byte install languages (Chinese, Japanese, Korean) the guesser is off and every
+// packet gets the install language.
+//
+// Each document model owns one, built with the browser object's settings; the model calls Guess once with
+// the body's text. Used only on the thread that owns the browser objects.
+#pragma once
+
+#include <vector>
+
+#include "dax/model/DaxSettings.h"
+#include "dax/model/DaxString.h"
+#include "dax/model/StringPtrMap.h"
+
+class CNodeSelector;
+
+class CLanguageGuesser {
+ public:
+  // At most this many characters of words are read, and counting stops once more than kMaxCounted words
+  // are counted (so at most kMaxCounted + 1 are).
+  static constexpr long kBudget = 0x4000;
+  static constexpr long kMaxCounted = 250;
+
+  explicit CLanguageGuesser(CDaxSettings* settings);
+  CLanguageGuesser(const CLanguageGuesser&) = delete;
+  CLanguageGuesser& operator=(const CLanguageGuesser&) = delete;
+  virtual ~CLanguageGuesser();
+
+  // Counts the words of the text (adding to any earlier call's counts) and chooses the guessed language
+  // (0 when none is convincing). Answers the guess.
+  long Guess(const CDaxString& text);
+  // The language id for a packet of the position: the install language while disabled; else the host's
+  // current language when not 0; else the position's own lang; else the guess (may be 0).
+  long LanguageFor(const CNodeSelector& position) const;
+
+  bool IsDisabled() const { return disabled_ != 0; }
+  bool IsGuessed() const { return guessed_ != 0; }
+  long GetGuessLanguage() const { return guessLanguage_; }
+  long GetWordCount() const { return wordCount_; }
+  // How often a counted (lower-cased) word was seen; 0 when never.
+  long CountOf(const CDaxString& word) const;
+
+  // The token that starts at `position` (the run of characters outside `delimiters`, blank-trimmed at both
+  // ends) into `token`; answers the position after it and after the delimiters that follow it.
+  static const WCHAR* NextToken(const WCHAR* position, const WCHAR* delimiters, CDaxString& token);
+  // The language id of a code's index in the code list (ENU 1033 ... POR 1046); 0 for any other index.
+  static long LanguageId(long index);
+
+ private:
+  void Clear();
+  void CountWords(const CDaxString& text);
+  long Score(size_t code);
+
+  BYTE disabled_ = 0;
+  BYTE guessed_ = 0;
+  long guessLanguage_ = 0;
+  CDaxSettings* settings_ = nullptr;
+  CStringPtrMap wordCounts_;  // word -> owned long
+  long wordCount_ = 0;
+  std::vector<CDaxString> languageCodes_;
+  std::vector<CDaxString> stopWords_;
+  std::vector<CDaxString> markChars_;
+  long maxShortWord_ = 3;
+  long fewWords_ = 10;
+  long minScorePercent_ = 10;
+  long fewWordsPercent_ = 50;
+  long minWords_ = 3;
+};

@@ -1,0 +1,101 @@
+// The page-language guesser: the guess from the page text and the language each packet gets.
+#include <gtest/gtest.h>
+
+#include "ModelTestSupport.h"
+#include "dax/document/LanguageGuesser.h"
+
+using namespace zelora::test::dax;
+
+namespace {
+
+std::u16string Repeat(std::u16string_view piece, int times) {
+  std::u16string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+TEST(LanguageGuesserTest, GuessFromThePageText) {
+  struct Case {
+    std::u16string text;
+    long language;
+    long counted;
+  } cases[] = {
+      // der, und, die, und, wir: DEU scores 3 of 5 words (60 %).
+      {u"Der Hund und die Katze und wir", 1031, 5},
+      // One word without a delimiter reaches the budget and is not counted.
+      {u"Donaudampfschiff", 0, 0},
+      {u"und wir", 0, 2},  // two words are too few, whatever they are
+      {u"the und is wir", 1033, 4},  // ENU and DEU score 2 each: the earlier code wins
+      // ß marks DEU in a long word; a capital Ü is not lowered, so that word is not counted at all.
+      {u"Straße, Straße. Straße!", 1031, 3},
+      {u"ÜBERALL und wir zu", 1031, 3},
+      {u"el niño es ¿qué", 1034, 4},
+      {u"ils ont les yeux", 1036, 3},
+      // Counting stops once more than 250 words are counted.
+      {Repeat(u"of ", 400), 1033, 251},
+      // Only words within the first 16384 characters count: "und" ends at 16383, "wir" at 16386.
+      {std::u16string(16380, u'x') + u" und wir zu der", 0, 1},
+      // Too few stop words among many counted words: below the 10 % threshold.
+      {Repeat(u"ab cd ef gh ij kl mn op qr st ", 3) + u"the", 0, 31},
+      {u"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    CDaxSettings settings;
+    CLanguageGuesser guesser(&settings);
+    EXPECT_EQ(guesser.Guess(CDaxString(c.text)), c.language) << Page::ToUtf8(c.text.substr(0, 40));
+    EXPECT_EQ(guesser.GetGuessLanguage(), c.language);
+    EXPECT_EQ(guesser.IsGuessed(), c.language != 0);
+    EXPECT_EQ(guesser.GetWordCount(), c.counted) << Page::ToUtf8(c.text.substr(0, 40));
+    EXPECT_NE(guesser.GetGuessLanguage(), 2057);  // ENG has no words of its own: never the guess
+  }
+  CDaxSettings settings;
+  CLanguageGuesser guesser(&settings);
+  guesser.Guess(CDaxString(u"Der Hund und die Katze und wir"));
+  EXPECT_EQ(guesser.CountOf(CDaxString(u"und")), 2);
+  EXPECT_EQ(guesser.CountOf(CDaxString(u"der")), 1);
+  EXPECT_EQ(guesser.CountOf(CDaxString(u"hund")), 0);
+  EXPECT_EQ(guesser.CountOf(CDaxString(u"Der")), 0);
+}
+
+TEST(LanguageGuesserTest, CodesTokensAndIds) {
+  const long ids[] = {1033, 2057, 1034, 1036, 1031, 1040, 1035, 1046, 0};
+  for (long i = 0; i < 9; ++i) EXPECT_EQ(CLanguageGuesser::LanguageId(i), ids[i]);
+  EXPECT_EQ(CLanguageGuesser::LanguageId(-1), 0);
+  const WCHAR* text = u" ENU ,, ENG";
+  CDaxString token;
+  const WCHAR* next = CLanguageGuesser::NextToken(text, u",", token);
+  EXPECT_EQ(token, u"ENU");
+  EXPECT_EQ(std::u16string_view(next), u" ENG");
+  next = CLanguageGuesser::NextToken(next, u" ,", token);
+  EXPECT_EQ(token, u"");  // a leading delimiter gives an empty token
+  next = CLanguageGuesser::NextToken(next, u" ,", token);
+  EXPECT_EQ(token, u"ENG");
+  EXPECT_EQ(*next, 0);
+}
+
+TEST(LanguageGuesserTest, LanguageOfAPacket) {
+  Page page("<p id=fr lang=fr>bonjour</p><p id=plain>text</p>");
+  CLanguageGuesser guesser(&page.settings);
+  guesser.Guess(CDaxString(u"Der Hund und die Katze und wir"));
+  // The host's current language (1033 by default) wins over everything.
+  EXPECT_EQ(guesser.LanguageFor(page.Child(u"fr")), 1033);
+  page.settings.PutInt(CURRENT_LANGUAGE, 0);
+  EXPECT_EQ(guesser.LanguageFor(page.Child(u"fr")), 1036);
+  EXPECT_EQ(guesser.LanguageFor(page.Child(u"plain")), 1031);
+  page.settings.PutInt(CURRENT_LANGUAGE, 1040);
+  EXPECT_EQ(guesser.LanguageFor(page.Child(u"plain")), 1040);
+
+  // A double-byte install language switches the guesser off: everything is the install language.
+  for (long install : {1041L, 0x10000L + 1041L, 1028L, 1042L, 2052L}) {
+    page.settings.PutInt(INSTALL_LANGUAGE, install);
+    CLanguageGuesser off(&page.settings);
+    EXPECT_TRUE(off.IsDisabled()) << install;
+    EXPECT_EQ(off.Guess(CDaxString(u"Der Hund und die Katze und wir")), 0);
+    EXPECT_EQ(off.GetWordCount(), 0);
+    EXPECT_EQ(off.LanguageFor(page.Child(u"fr")), install);
+  }
+  page.settings.PutInt(INSTALL_LANGUAGE, 1031);
+  EXPECT_FALSE(CLanguageGuesser(&page.settings).IsDisabled());
+}
+
+}  // namespace
