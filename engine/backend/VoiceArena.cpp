@@ -1,0 +1,89 @@
+#include "VoiceArena.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+
+#include "EngineLog.h"
+#include "VandrelInst.h"
+
+namespace zelora::engine {
+
+namespace {
+constexpr size_t kAlign = 4;
+constexpr size_t kHeader = 8;  // keeps offset 0 free
+}  // namespace
+
+CVoiceArena::~CVoiceArena() {
+  if (mapped_) munmap(base_, kOwnReservation);
+}
+
+bool CVoiceArena::open(CVandrelInst& owner) {
+  owner_ = &owner;
+  CGlobalMem& g = owner.globalMem();
+  if (mapped_) munmap(base_, kOwnReservation);
+  mapped_ = false;
+  base_ = nullptr;
+  used_ = 0;
+  if (g.building() && g.base()) {
+    mode_ = Mode::Build;
+    base_ = const_cast<uint8_t*>(g.base());
+    uint32_t header = 0;
+    if (block(1, kHeader, nullptr, &header) == 2 || header != 0) {
+      VLOG_ERROR("CVoiceArena::open", "The voice database must be the first data of an image");
+      return false;
+    }
+    return true;
+  }
+  if (g.isImageLoaded() && g.base() && g.readOnlySize() > 0) {
+    mode_ = Mode::Image;
+    base_ = const_cast<uint8_t*>(g.base());
+    used_ = static_cast<uint64_t>(g.readOnlySize());
+    return true;
+  }
+  void* m = mmap(nullptr, kOwnReservation, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) {
+    VLOG_ERROR("CVoiceArena::open", "Problem reserving the voice database");
+    mode_ = Mode::None;
+    return false;
+  }
+  mode_ = Mode::Own;
+  base_ = static_cast<uint8_t*>(m);
+  mapped_ = true;
+  used_ = kHeader;
+  return true;
+}
+
+int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* offset) {
+  *offset = 0;
+  if (count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
+  const size_t bytes = (count * size + kAlign - 1) & ~(kAlign - 1);
+  switch (mode_) {
+    case Mode::Build:
+    case Mode::Image: {
+      void* p = nullptr;
+      const int r = owner_->globalMem().getNamedBlock(count, size, name, &p);
+      if (r == 2 || !p) return 2;
+      if (mode_ == Mode::Build) {
+        used_ = owner_->globalMem().buildTotal();
+        *offset = offsetOf(p);
+        return 0;
+      }
+      *offset = offsetOf(p);
+      return r == 1 ? 1 : 2;  // a read image only answers what it holds
+    }
+    case Mode::Own:
+      if (bytes > kOwnReservation - used_ || used_ + bytes > UINT32_MAX) {
+        VLOG_ERROR("CVoiceArena::block", "The voice database would exceed %zu bytes", kOwnReservation);
+        return 2;
+      }
+      *offset = static_cast<uint32_t>(used_);
+      used_ += bytes;
+      return 0;
+    case Mode::None:
+      break;
+  }
+  return 2;
+}
+
+}  // namespace zelora::engine
