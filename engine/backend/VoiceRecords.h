@@ -5,35 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if __has_include("VoiceView.h")
 #include "VoiceView.h"
-#else
-#include <vector>
-namespace zelora::engine {
-struct PhoneGraph {
-  int numPhones = 0;
-  std::vector<int> numStates;
-  std::vector<std::vector<int>> arcs;
-  std::vector<int> fen2phn;
-};
-#pragma pack(push, 1)
-struct LeafEntry {
-  char name[13];
-  int16_t phone;
-  uint8_t state;
-  int32_t index;
-  int32_t meanDuration;
-  int32_t durationDeviation;
-  float meanSteps;
-  int16_t occurrenceCount;
-  int16_t usableCount;
-  uint32_t firstOccurrence;
-  uint32_t occurrenceTable;
-  uint32_t accumulators;
-};
-#pragma pack(pop)
-}  // namespace zelora::engine
-#endif
 
 namespace zelora::engine {
 

@@ -1,7 +1,8 @@
 // CVandrelInst: one loaded voice of the engine and the utterance in progress. Its methods are kept a file per
 // stage: VandrelInst.cpp (life, initialisation, the synthesis driver, index data), VandrelInstConfig.cpp
 // (configuration getters), VandrelInstPool.cpp (the memory pool), VandrelInstParameters.cpp (parameters),
-// VandrelInstTime.cpp (time and pitch helpers), VandrelInstSentence.cpp (sentences and the phrase buffer).
+// VandrelInstTime.cpp (time and pitch helpers), VandrelInstSentence.cpp (sentences and the phrase buffer),
+// VandrelInstVocabulary.cpp (symbol look-ups), VandrelInstPhoneMap.cpp (the phone map).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 
 #include "BaseSettings.h"
 #include "Cout.h"
+#include "DcsTree.h"
 #include "GlobalMem.h"
 #include "JoinCosts.h"
 #include "LeafArray.h"
@@ -24,6 +26,8 @@
 #include "Param.h"
 #include "SpeechFiles.h"
 #include "SynSentence.h"
+#include "Vocabulary.h"
+#include "VoiceView.h"
 #include "tts/plugin.h"
 
 namespace zelora::engine {
@@ -166,6 +170,34 @@ class CVandrelInst {
 
   COUT& debug() { return cout_; }
 
+  // ---- vocabularies, the synthesis tree and the voice (base initialisation fills these) ----
+  std::unique_ptr<Vocabulary> phoneVocabulary;   // type 1
+  std::unique_ptr<Vocabulary> fenemeVocabulary;  // type 2
+  // Look-ups on vocabulary type 1 or 2; another type is reported and gives -1, null and -1.
+  int reverse_spelling_of(int type, const char* text);
+  const char* spelling_of(int type, int number);
+  int number_of(int type);
+  PhoneGraph phonegraph;
+  std::unique_ptr<DcsTree> synthTree;
+  int numLeaves = 0;                       // the acoustic leaves of the synthesis tree
+  const LeafEntry* leafEntries = nullptr;  // leaf -1 first, then leaves 0..numLeaves-1
+  // Leaf -1..numLeaves-1, or null.
+  const LeafEntry* leafEntry(int leaf) const {
+    return leafEntries && leaf >= -1 && leaf < numLeaves ? &leafEntries[leaf + 1] : nullptr;
+  }
+  bool baseInitialised = false;
+
+  // ---- the phone map: runtime phones with their stress to engine phones ----
+  static constexpr int kPhoneMapBuckets = 31;
+  static constexpr size_t kMaxRuntimePhone = 9;
+  // 0 on success (also when the voice has no runtime phones), 1 on failure.
+  int map_dru2orv_init();
+  // The engine phone number, or -1.
+  int map_dru2orv(const char* name, int stress);
+  // Builds the sentence's engine phone table from its phrase record; 0, or 1.
+  int mapDruOrv(syn_sentence* sentence);
+  bool phoneMapLoaded() const { return phoneMapLoaded_; }
+
   // ---- voice database (the back end) ----
   // Speech files: writers return 0 or 1; readers a record or null (logged).
   std::unique_ptr<wav_info> alloc_wav_info(int plain);
@@ -205,8 +237,6 @@ class CVandrelInst {
   const uint32_t* occTable(const LeafEntry& e) const;
   CLeafArray leafs;
   COccArray occInfo;
-  int numLeaves = 0;  // N: the acoustic leaves of the synthesis tree
-  PhoneGraph phonegraph;
   int joinInternals = 0;  // one less than the most states of a phone other than "D$" and "X"
   long largestVector = -1;
   long vectorNumberBase = 0;
@@ -229,6 +259,10 @@ class CVandrelInst {
   std::unique_ptr<JoinStats> joinStats;
 
  private:
+  struct PhoneMapEntry {
+    char name[kMaxRuntimePhone + 1];
+    int16_t phone[3];
+  };
   struct Chunk {
     uint8_t* data = nullptr;  // after the leading guard
     size_t size = 0;
@@ -275,6 +309,11 @@ class CVandrelInst {
   long samplesSent_ = 0;
   std::optional<std::string> sprLog_, bufferLog_, textLog_;
   std::vector<std::array<double, 3>> leafAccums_;  // per leaf 0..N-1 while statistics are gathered
+
+  // Each bucket in look-up order (a later line of the map file comes first).
+  std::vector<std::vector<PhoneMapEntry>> phoneMap_;
+  bool phoneMapLoaded_ = false;
+  long phoneMapLanguage_ = -10;
 };
 
 // Whether a file item's name stays inside its folder (relative, no ".." component).

@@ -1,0 +1,68 @@
+#include "VoiceTextReader.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "tts/utility.h"
+#include "win/files.h"
+
+namespace zelora::engine {
+
+namespace {
+constexpr unsigned short kScheme = 31;
+}
+
+bool VoiceTextReader::open(const std::string& path) {
+  close();
+  error_.clear();
+  path_ = path;
+  struct stat st{};
+  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {
+    return false;
+  }
+  file_ = tts::CipherFile(kScheme).Open(path.c_str(), "r");
+  return file_ != nullptr;
+}
+
+bool VoiceTextReader::next(std::string& line) {
+  line.clear();
+  if (!file_ || !error_.empty()) return false;
+  std::string buffer(maxLine_ + 3, '\0');
+  tts::CipherFile reader(kScheme);
+  if (!reader.ReadLine(buffer.data(), static_cast<int>(buffer.size()), file_)) return false;
+  size_t n = strnlen(buffer.data(), buffer.size());
+  const bool ended = n > 0 && buffer[n - 1] == '\n';
+  if (ended) --n;
+  if (n > 0 && buffer[n - 1] == '\r') --n;
+  if (n > maxLine_ || (!ended && n == buffer.size() - 1)) {
+    error_ = "A line of " + path_ + " is longer than " + std::to_string(maxLine_) + " characters";
+    return false;
+  }
+  line.assign(buffer.data(), n);
+  return true;
+}
+
+void VoiceTextReader::rewind() {
+  if (file_) tts::CipherFile(kScheme).Rewind(file_);
+}
+
+void VoiceTextReader::close() {
+  if (file_) tts::CipherFile(kScheme).Close(file_);
+  file_ = nullptr;
+}
+
+void SplitTokens(const std::string& line, std::vector<std::string>& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && strchr(" \t\r\n", line[i]) && line[i]) ++i;
+    size_t j = i;
+    while (j < line.size() && !(strchr(" \t\r\n", line[j]) && line[j])) ++j;
+    if (j > i) out.emplace_back(line, i, j - i);
+    i = j;
+  }
+}
+
+}  // namespace zelora::engine

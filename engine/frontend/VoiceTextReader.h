@@ -1,0 +1,42 @@
+// VoiceTextReader: reads a voice's text file (through the runtime's deciphering reader) line by line, within
+// a line limit. Voice files are outside input: a file larger than 64 MiB, or a line longer than the limit, is
+// refused with a message instead of being read in pieces.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zelora::engine {
+
+class VoiceTextReader {
+ public:
+  static constexpr size_t kMaxFileBytes = 64u << 20;
+
+  // `maxLine` counts the characters of a line without its line end.
+  explicit VoiceTextReader(size_t maxLine) : maxLine_(maxLine) {}
+  ~VoiceTextReader() { close(); }
+  VoiceTextReader(const VoiceTextReader&) = delete;
+  VoiceTextReader& operator=(const VoiceTextReader&) = delete;
+
+  // False when the file cannot be opened or is not a regular file of at most 64 MiB.
+  bool open(const std::string& path);
+  // The next line, without its line end; false at the end of the file or on a refused line (then failed()).
+  bool next(std::string& line);
+  bool failed() const { return !error_.empty(); }
+  // Why the file was refused ("" when it was not).
+  const std::string& error() const { return error_; }
+  void rewind();
+  void close();
+
+ private:
+  size_t maxLine_;
+  FILE* file_ = nullptr;
+  std::string path_;
+  std::string error_;
+};
+
+// Splits a line into tokens at blanks, tabs, CR and LF.
+void SplitTokens(const std::string& line, std::vector<std::string>& out);
+
+}  // namespace zelora::engine
