@@ -239,3 +239,136 @@ const std::string* CVandrelInst::stem_name(int stem) const {
 }
 
 }  // namespace zelora::engine
+
+namespace zelora::engine {
+
+namespace {
+
+template <class T>
+bool Median(std::vector<T>& v, T* out) {
+  if (v.empty()) return false;
+  std::sort(v.begin(), v.end());
+  *out = v[v.size() / 2];
+  return true;
+}
+
+}  // namespace
+
+int CVandrelInst::base_synth_init() {
+  const char* method = "CVandrelInst::base_synth_init";
+  auto fail = [method](const char* message, const char* arg = nullptr) {
+    if (arg) {
+      VLOG_ERROR(method, message, arg);
+    } else {
+      VLOG_ERROR(method, "%s", message);
+    }
+    return 1;
+  };
+  baseInitialised = false;
+  leafEntries = nullptr;
+  // 1
+  if (read_base_settings() != 0) return 1;
+  // 2
+  int fromImage = 0;
+  phoneVocabulary = Vocabulary::create(this, (datasetDir_ + "/pnsp_Vocabulary").c_str(), &fromImage);
+  if (!phoneVocabulary->init(base.pnsp.c_str(), this)) return fail("Problem loading the phone vocabulary %s", base.pnsp.c_str());
+  fenemeVocabulary = Vocabulary::create(this, (datasetDir_ + "/fnsp_Vocabulary").c_str(), &fromImage);
+  if (!fenemeVocabulary->init(base.fnsp.c_str(), this)) return fail("Problem loading the feneme vocabulary %s", base.fnsp.c_str());
+  // 3, 4
+  if (verbosity & 0x1) cout_ << "Loading phonegraphs_fn file " << base.phonegraphsFn.c_str() << coutEnd;
+  std::vector<std::string> names;
+  for (int p = 0; p < number_of(1); ++p) names.emplace_back(spelling_of(1, p));
+  if (load_phonegraphs(base.phonegraphsFn, number_of(2), names) != 0) return 1;
+  // 5
+  if (verbosity & 0x1) cout_ << "Loading decision trees..." << coutEnd;
+  synthTree = DcsTree::create(this, (datasetDir_ + "/synth_tree").c_str(), &fromImage);
+  if (!synthTree) return fail("DCSTree new failed for 'synth'");
+  synthTree = std::make_unique<DcsTree>("synth", this, 0);
+  if (synthTree->status() == 0) return fail("DCSTree init failed for 'synth'");
+  // 6: the stems, and the voice arena they are counted in.
+  if (!voiceArena.open(*this)) return fail("Problem opening the voice database");
+  if (verbosity & 0x1) cout_ << "Loading waveform_stems_fn file " << base.waveformStemsFn.c_str() << coutEnd;
+  if (load_stems(base.waveformStemsFn) != 0) return 1;
+  uint32_t countBlock = 0;
+  const int cr = voiceArena.block(1, sizeof(int32_t), (datasetDir_ + "/num_stems").c_str(), &countBlock);
+  if (cr == 2) return fail("Problem allocating stem pointer array");
+  int32_t* storedCount = voiceArena.at<int32_t>(countBlock);
+  if (cr == 0) {
+    *storedCount = static_cast<int32_t>(stems.size());
+  } else if (*storedCount != static_cast<int32_t>(stems.size())) {
+    return fail("The voice image was built for another stem list than %s", base.waveformStemsFn.c_str());
+  }
+  // 7
+  if (occInfo.init(voiceArena, static_cast<int>(stems.size()), (datasetDir_ + "/occurrence_info").c_str()) == 2) {
+    return fail("Problem allocating occurrence_info array");
+  }
+  // 8
+  const int n = synthTree->leafCount(this);
+  if (verbosity & 0x2) cout_ << "number of leafs in tree " << n << coutEnd;
+  const int made = init_leaf_array(n);
+  if (made == 2) return 1;
+  uint32_t largestBlock = 0;
+  if (voiceArena.block(1, sizeof(int32_t), (datasetDir_ + ".largest_core_vec").c_str(), &largestBlock) == 2) {
+    return fail("synth: Problem accessing pcorevec global memory from CMM.");
+  }
+  int32_t* largest = voiceArena.at<int32_t>(largestBlock);
+  if (made == 0) {
+    // 9c
+    for (int k = 0; k < n; ++k) {
+      const char* feneme = spelling_of(2, synthTree->findRankLeaf(k, this));
+      char name[64];
+      snprintf(name, sizeof name, "%s(%d)", feneme ? feneme : "", k);
+      if (strlen(name) > 12) return fail("leaf_name %s should not be more than 12 characters long", name);
+      leafs.setName(k, name);
+    }
+    // 9d
+    if (verbosity & 0x1) cout_ << "Loading occurrence files ..." << coutEnd;
+    for (size_t s = 1; s <= stems.size(); ++s) {
+      const std::string path = base.occFileDir + "/" + stems[s - 1] + ".occ";
+      if (load_occ_file(static_cast<int>(s), path, 0) != 0) return fail("Problem reading in occurrence file %s", path.c_str());
+    }
+    // Only truly adjacent occurrences of a recording count as contiguous.
+    occInfo.cutLinks();
+    // 9e-h
+    *largest = static_cast<int32_t>(largestVector);
+    if (!base.occStatsFn.empty() && sort_base_leaf_occs(base.occStatsFn) != 0) return fail("Error sorting the occurrences");
+    if (set_base_leaf_occs() != 0) return fail("Problem setting up base leaf occurrence arrays");
+    compute_leaf_stats();
+  } else {
+    largestVector = *largest;
+  }
+  // 11
+  if (made == 0) {
+    for (int k = 0; k < n; ++k) {
+      LeafEntry* e = leafs.entry(k);
+      const int feneme = synthTree->findRankLeaf(k, this);
+      const char* fname = spelling_of(2, feneme);
+      const size_t len = fname ? strlen(fname) : 0;
+      e->state = static_cast<uint8_t>(len && isdigit(static_cast<unsigned char>(fname[len - 1])) ? fname[len - 1] - '0' : 0);
+      e->phone = static_cast<int16_t>(feneme >= 0 && static_cast<size_t>(feneme) < phonegraph.fen2phn.size()
+                                          ? phonegraph.fen2phn[static_cast<size_t>(feneme)]
+                                          : -1);
+      if (!(synthesisMode & 0x600) || e->occurrenceCount <= 0) continue;
+      const uint32_t* table = occTable(*e);
+      std::vector<float> steps;
+      std::vector<int32_t> durations;
+      for (int j = 0; table && j < e->occurrenceCount; ++j) {
+        const Occurrence* o = occ(table[j]);
+        if (!o) continue;
+        steps.push_back(o->steps);
+        durations.push_back(o->end - o->start);
+      }
+      if (synthesisMode & 0x200) Median(steps, &e->meanSteps);
+      int32_t median = 0;
+      if ((synthesisMode & 0x400) && Median(durations, &median)) e->meanDuration = e->durationDeviation = median;
+    }
+    for (int k = -1; k < n; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
+  }
+  // 13
+  numLeaves = n;
+  leafEntries = leafs.getEntries();
+  baseInitialised = true;
+  return 0;
+}
+
+}  // namespace zelora::engine

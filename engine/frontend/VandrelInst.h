@@ -213,7 +213,12 @@ class CVandrelInst {
   std::string outputStem = "temp";
   std::string outputDir = ".";
 
-  // The base synthesiser's settings, phonegraphs and stems: 0 or 1 (logged).
+  // The base synthesiser: settings, vocabularies, phonegraphs, the synthesis tree, stems, occurrences and leaf
+  // statistics. 0, or 1 (logged).
+  int base_synth_init();
+  // The voice builder's request: load from the data files even when the folder holds a voice image.
+  void preferDataFiles(bool on) { preferFiles_ = on; }
+  // Its parts: 0 or 1 (logged).
   int read_base_settings();
   int load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& phoneNames);
   int load_stems(const std::string& path);
@@ -308,7 +313,8 @@ class CVandrelInst {
   std::vector<WordIndex> wordList_;
   long samplesSent_ = 0;
   std::optional<std::string> sprLog_, bufferLog_, textLog_;
-  std::vector<std::array<double, 3>> leafAccums_;  // per leaf 0..N-1 while statistics are gathered
+  std::vector<std::array<double, 3>> leafAccums_;
+  bool preferFiles_ = false;  // per leaf 0..N-1 while statistics are gathered
 
   // Each bucket in look-up order (a later line of the map file comes first).
   std::vector<std::vector<PhoneMapEntry>> phoneMap_;

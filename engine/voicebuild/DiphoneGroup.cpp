@@ -175,3 +175,60 @@ std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRa
 }
 
 }  // namespace zelora::engine::voicebuild
+
+namespace zelora::engine::voicebuild {
+
+std::string BasePhone(const std::string& name) {
+  std::string b;
+  for (char c : name) {
+    if (c != '_') b.push_back(c);
+  }
+  return b;
+}
+
+bool ReadDiphoneSource(const std::string& path, int rate, std::vector<SourceDiphone>* out, std::string* error) {
+  CDiphoneGroup group;
+  if (!group.open(path)) {
+    *error = group.error();
+    return false;
+  }
+  std::vector<std::vector<float>> speech;
+  std::vector<Diphone> diphones;
+  float peak = 1;
+  for (const DiphoneIndexEntry& e : group.index()) {
+    Diphone d;
+    if (!group.read(e, &d)) {
+      *error = group.error();
+      return false;
+    }
+    std::vector<float> s = Resynthesise(d);
+    for (float v : s) peak = std::fmax(peak, std::fabs(v));
+    speech.push_back(std::move(s));
+    d.residual.clear();
+    diphones.push_back(std::move(d));
+  }
+  const float scale = 28000.0f / peak;
+  out->clear();
+  for (size_t i = 0; i < diphones.size(); ++i) {
+    const Diphone& d = diphones[i];
+    const size_t dash = d.name.find('-');
+    if (dash == std::string::npos) continue;
+    for (float& v : speech[i]) v *= scale;
+    const std::vector<float> r = Resample(speech[i], CDiphoneGroup::kRate, rate);
+    SourceDiphone s;
+    s.name = d.name;
+    s.left = BasePhone(d.name.substr(0, dash));
+    s.right = BasePhone(d.name.substr(dash + 1));
+    s.samples.resize(r.size());
+    for (size_t n = 0; n < r.size(); ++n) s.samples[n] = static_cast<int16_t>(std::lround(std::fmax(-32768.f, std::fmin(32767.f, r[n]))));
+    s.boundary = static_cast<size_t>(std::lround(d.frames[static_cast<size_t>(d.boundaryFrame)].time * rate));
+    const double length = static_cast<double>(s.samples.size()) / rate;
+    for (const DiphoneFrame& f : d.frames) {
+      if (f.time < length) s.epochs.push_back(f.time);
+    }
+    out->push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace zelora::engine::voicebuild

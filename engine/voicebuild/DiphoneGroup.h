@@ -67,3 +67,16 @@ std::vector<float> Resynthesise(const Diphone& d);
 std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate);
 
 }  // namespace zelora::engine::voicebuild
+
+#include "VoiceWriter.h"
+
+namespace zelora::engine::voicebuild {
+
+// The whole collection as the voice's recordings at `rate`: resynthesised, scaled together to a peak of
+// 28000, resampled; epochs are the frame times; cluster variants ("s_", "_k") count as their base phones.
+bool ReadDiphoneSource(const std::string& path, int rate, std::vector<SourceDiphone>* out, std::string* error);
+
+// The base phone of a collection phone name (its "_" marks dropped).
+std::string BasePhone(const std::string& name);
+
+}  // namespace zelora::engine::voicebuild
