@@ -68,6 +68,9 @@ struct syn_leaf {
   float energy = -1.0f;
   std::string enLeafName;
   double runtimePitch = 0;
+  double pitch = 0;       // requested pitch at the leaf's end (Hz); above 0 counts as given
+  uint8_t wordStart = 0;  // 1 on the first leaf after a word boundary
+  float weight = 0;       // the phone's duration weight
 };
 
 struct pitch_elem {

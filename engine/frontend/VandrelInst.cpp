@@ -52,21 +52,25 @@ CVandrelInst::~CVandrelInst() {
   cout_.Flush();
 }
 
-void CVandrelInst::setSprLog(const char* name) {
+bool CVandrelInst::SetLogName(std::optional<std::string>& slot, const char* name, const char* what) {
   if (name && *name) {
     const std::string data = station::DataDir() + "/";
     const std::string real = win::MapFullPath(name, win::PathUse::Create);
     if (!consoleMode_ || real.compare(0, data.size(), data) != 0) {
-      VLOG_ERROR("CVandrelInst::setSprLog", "The phrase-record log %s is refused", name);
-      sprLog_.reset();
-      return;
+      VLOG_ERROR("CVandrelInst::setLog", "The %s %s is refused", what, name);
+      slot.reset();
+      return false;
     }
     station::EnsureDir(station::DataDir());
   }
-  SetName(sprLog_, name);
+  SetName(slot, name);
+  return true;
 }
-void CVandrelInst::setBufferLog(const char* name) { SetName(bufferLog_, name); }
-void CVandrelInst::setTextLog(const char* name) { SetName(textLog_, name); }
+
+// The logs hold spoken text: they are kept only in console mode, in files of the user's data folder.
+void CVandrelInst::setSprLog(const char* name) { SetLogName(sprLog_, name, "phrase-record log"); }
+void CVandrelInst::setBufferLog(const char* name) { SetLogName(bufferLog_, name, "buffer log"); }
+void CVandrelInst::setTextLog(const char* name) { SetLogName(textLog_, name, "normalised-text log"); }
 
 int CVandrelInst::setCMMTimers() {
   CGlobalMem& g = *gmem_;
@@ -190,12 +194,16 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   if (!leafEntries) return fail("Problem allocating leaf_info** array while copying from vandrel_leafs object.");
   // 15
   if (getSynthInfoInt("language", -10) == -10) return fail("language not specified in DDINF");
-  // 16
+  // 16-20: the front end's stages.
   if ((synthesisMode & 0x17000000) && map_dru2orv_init() != 0) return fail("Problem calling map_dru2orv_init()");
+  if (phones2leaves_init() != 0) return fail("Problem in phones2leaves initialisation");
+  if (comp_leaf_durs_init() != 0) return fail("Problem in comp_leaf_durs_init initialisation");
+  if (comp_leaf_ens_init() != 0) return fail("Problem in comp_leaf_ens_init initialisation");
+  if (comp_f0_contour_init() != 0) return fail("Problem in comp_f0_contour_init initialisation");
   // A build records what the voice's data files make of it; it is then written out (step 27).
   if (gmem_->building()) return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
-  // 17: the stages from phones-to-leaves on are the next to join the engine; a voice cannot speak without them.
-  return fail("Problem in phones2leaves initialisation");
+  // 21: unit selection and waveform generation are the next stages to join the engine.
+  return fail("Problem in leaves2occs_init initialisation");
 }
 
 void CVandrelInst::prepareIndexData(const syn_sentence& sentence) {
@@ -302,10 +310,27 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
       failed_ = true;
       return nullptr;
     }
-    // The command handlers join with their stages; none is part of the engine yet.
-    VLOG_ERROR(kSynth, "Unrecognised command (%s)", text);
-    failed_ = true;
-    return nullptr;
+    // The front end's handlers; the others join with their stages.
+    int stage = 1;
+    int r = pitch_command(text);
+    if (r == 2) r = duration_command(text);
+    if (r == 2) r = load_phones_command(text, &stage);
+    if (r == 2) r = load_phones_command_dru(text, &stage);
+    if (r == 2) r = load_xwal_command(text, &stage);
+    if (r == 2) r = load_leaves_command(text, &stage);
+    if (r == 2) VLOG_ERROR(kSynth, "Unrecognised command (%s)", text);
+    failed_ = r != 0;
+    // The "phfn", "xwal" and "lffn" files are only recorded; "peti" synthesises its phrase buffer.
+    if (r != 0 || stage != 5) return nullptr;
+    std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
+    if (load_phones_from_Dru_disk(sentence.get()) != 0) {
+      VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
+      failed_ = true;
+      FinishUtterance(std::move(sentence), false);
+      return nullptr;
+    }
+    prepareIndexData(*sentence);
+    return RunFrontEnd(std::move(sentence));
   }
 
   // 4: text without the phrase end waits for the rest of its phrase.
@@ -347,7 +372,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
   if (joined.size() > 1 && joined[1] == 'e') setParameter(TSI_PLUGIN_RESET, 0);
   // 6
   std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
-  if (process_ebuf(sentence.get(), joined.data(), joined.size()) != 0) {
+  if (load_phones_from_Dru(sentence.get(), joined.data(), joined.size()) != 0) {
     VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
     failed_ = true;
     FinishUtterance(std::move(sentence), false);
@@ -355,11 +380,32 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
   }
   // 7
   prepareIndexData(*sentence);
-  // 9 onwards: phones to leaves and the stages after it join the engine later.
-  VLOG_ERROR(kSynth, "Problem with that input in phones2leaves, aborting");
-  failed_ = true;
-  FinishUtterance(std::move(sentence), true);
-  return nullptr;
+  return RunFrontEnd(std::move(sentence));
+}
+
+std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence> sentence) {
+  auto abort = [&](const char* message) {
+    VLOG_ERROR(kSynth, "%s", message);
+    failed_ = true;
+    FinishUtterance(std::move(sentence), true);
+    return nullptr;
+  };
+  // 9
+  if (phones2leaves(sentence.get(), 1) != 0) return abort("Problem with that input in phones2leaves, aborting");
+  // 10
+  if (synthesisMode2 & 0x200) {
+    if (verbosity & 0x1) cout_ << "smod2 & 0x200 set : Stopping after phones2leaves()" << coutEnd;
+    FinishUtterance(std::move(sentence), true);
+    return nullptr;
+  }
+  // 11
+  if (comp_leaf_durs(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_durs, aborting");
+  if (comp_leaf_ens(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_ens, aborting");
+  // 13
+  if (comp_f0_contour(sentence.get()) != 0) return abort("Problem with that input in comp_f0_contour, aborting");
+  if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
+  // 15: unit selection and waveform generation join the engine later.
+  return abort("Problem with that input in leaves2occs, aborting");
 }
 
 }  // namespace zelora::engine

@@ -2,7 +2,9 @@
 // stage: VandrelInst.cpp (life, initialisation, the synthesis driver, index data), VandrelInstConfig.cpp
 // (configuration getters), VandrelInstPool.cpp (the memory pool), VandrelInstParameters.cpp (parameters),
 // VandrelInstTime.cpp (time and pitch helpers), VandrelInstSentence.cpp (sentences and the phrase buffer),
-// VandrelInstVocabulary.cpp (symbol look-ups), VandrelInstPhoneMap.cpp (the phone map).
+// VandrelInstVocabulary.cpp (symbol look-ups), VandrelInstPhoneMap.cpp (the phone map), VandrelInstPhrase.cpp
+// (phones into the sentence), VandrelInstLeaves.cpp (phones to leaves), VandrelInstDurations.cpp,
+// VandrelInstEnergies.cpp, VandrelInstPitch.cpp (the contour) and VandrelInstAccents.cpp (the accent model).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,7 @@
 #include "VoiceArena.h"
 #include "VoiceRecords.h"
 #include "Param.h"
+#include "PhoneContext.h"
 #include "SpeechFiles.h"
 #include "SynSentence.h"
 #include "Vocabulary.h"
@@ -80,7 +83,8 @@ class CVandrelInst {
   // The voice builder's request: the next tts_init builds an image into `folder`.
   void requestImageBuild(const std::string& folder) { buildFolder_ = folder; }
 
-  // The phrase-record log (spoken text) is kept only in console mode, in a file of the user's data folder.
+  // The phrase-record, buffer and normalised-text logs (spoken text) are kept only in console mode, in files
+  // of the user's data folder.
   void setSprLog(const char* name);
   void setBufferLog(const char* name);
   void setTextLog(const char* name);
@@ -198,6 +202,66 @@ class CVandrelInst {
   int mapDruOrv(syn_sentence* sentence);
   bool phoneMapLoaded() const { return phoneMapLoaded_; }
 
+  // ---- phones into the sentence ----
+  // Loads a runtime phrase buffer (up to its third NUL) into the sentence; 0, or 1.
+  int load_phones_from_Dru(syn_sentence* sentence, const char* buffer, size_t length);
+  // Loads the phrase buffer of the "peti" file.
+  int load_phones_from_Dru_disk(syn_sentence* sentence);
+  // The language-specific rewriting of the runtime phones (Chinese r-colouring and clusters, Korean rules).
+  int rewrite_dru_phones(druSprPhrase* phrase);
+  // One runtime duration (samples) per engine phone into the phrase record's phone_durs.
+  int compute_ORV_phone_durs(syn_sentence* sentence);
+  // Loader console commands: 2 when not theirs, 0 when handled (with the driver's start stage), 1 on error.
+  // The files they name must lie inside the dataset folder or the console folder of the user's data folder.
+  int load_phones_command(const char* text, int* startStage);
+  int load_phones_command_dru(const char* text, int* startStage);
+  int load_xwal_command(const char* text, int* startStage);
+  int load_leaves_command(const char* text, int* startStage);
+  bool consoleFileAllowed(const std::string& name, bool create);
+  int underscoreFlag() const { return underscoreFlag_; }
+
+  // ---- phones to leaves ----
+  int syllablePositionSymbol(int code);
+  // Fills window positions -w..+w for phone a.
+  void build_phone_context(const syn_sentence& sentence, PhoneContext& window, int w, int a);
+  int load_vowel_list();
+  int phones2leaves_init();
+  int expand_syllable_labels(syn_sentence* sentence);
+  int phones2leaves(syn_sentence* sentence, int mode);
+  int load_leaves(syn_sentence* sentence);
+
+  // ---- durations ----
+  int comp_leaf_durs_init();
+  int comp_leaf_durs(syn_sentence* sentence);
+  int duration_command(const char* text);
+  int pos_index(const char* tag) const;
+  int voicing(int phone);
+  int broadclass(int phone);
+  int descend_state_duration_trees(syn_sentence* sentence);
+  int descend_phone_duration_trees(syn_sentence* sentence);
+  int comp_this_state_dur(syn_sentence* sentence, float factor, int leaf);
+  int dur_comp_basic(syn_sentence* sentence, float factor, int leaf);
+  float durFactor() const { return durFactor_; }
+
+  // ---- energies ----
+  int comp_leaf_ens_init();
+  int comp_leaf_ens(syn_sentence* sentence);
+  int descend_energy_trees(syn_sentence* sentence);
+  int en_comp_basic(syn_sentence* sentence, float factor, int leaf);
+  int en_comp_tree(syn_sentence* sentence, float factor, int leaf);
+
+  // ---- pitch ----
+  int comp_f0_contour_init();
+  int comp_f0_contour(syn_sentence* sentence);
+  int comp_f0_contour_dru(syn_sentence* sentence);
+  int comp_leaf_f0s(syn_sentence* sentence);
+  int load_pitch_deltas();
+  int pitch_command(const char* text);
+  float synthesisPitch() const { return synthesisPitch_; }
+  // The vowel and accent model.
+  int comp_f0_contour_nb_init();
+  int comp_f0_contour_nb(syn_sentence* sentence);
+  int accent_sequence(const syn_sentence& sentence, std::vector<int>& marks);
   // ---- voice database (the back end) ----
   // Speech files: writers return 0 or 1; readers a record or null (logged).
   std::unique_ptr<wav_info> alloc_wav_info(int plain);
@@ -278,6 +342,9 @@ class CVandrelInst {
   void ApplyReset();
   void RestoreProsody();
   void FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex);
+  bool SetLogName(std::optional<std::string>& slot, const char* name, const char* what);
+  // Synthesis from phones to leaves on (the driver's steps 9 to 18).
+  std::unique_ptr<wav_info> RunFrontEnd(std::unique_ptr<syn_sentence> sentence);
   void EnsureRates();
   double SpeedFromValue(double v) const;
   double ClampSpeed(double f);
@@ -313,13 +380,63 @@ class CVandrelInst {
   std::vector<WordIndex> wordList_;
   long samplesSent_ = 0;
   std::optional<std::string> sprLog_, bufferLog_, textLog_;
-  std::vector<std::array<double, 3>> leafAccums_;
-  bool preferFiles_ = false;  // per leaf 0..N-1 while statistics are gathered
+  std::vector<std::array<double, 3>> leafAccums_;  // per leaf 0..N-1 while statistics are gathered
+  bool preferFiles_ = false;
 
   // Each bucket in look-up order (a later line of the map file comes first).
   std::vector<std::vector<PhoneMapEntry>> phoneMap_;
   bool phoneMapLoaded_ = false;
   long phoneMapLanguage_ = -10;
+
+  // Phones into the sentence and the loader commands.
+  int underscoreFlag_ = 1;
+  std::string phonesFile_, phraseFile_, xwalFile_, leavesFile_;
+  bool ReadConsoleText(const std::string& name, std::string* out);
+  int SplitCommand(const char* text, std::vector<std::string>* words, const char* tooLong);
+  int LoaderCommand(const char* text, const char* name, std::string* file, int stage, int* startStage,
+                    const char* tooLong);
+
+  // Phones to leaves.
+  std::vector<uint8_t> vowelList_;
+  bool vowelListLoaded_ = false;
+
+  // Durations.
+  bool dursReady_ = false;
+  float durFactor_ = 0;
+  std::unique_ptr<DcsTree> durTree_;
+  int durLeaves_ = 0;
+  std::vector<int32_t> durMedians_;
+  long durContext_ = -10;
+  std::vector<std::string> posMap_;
+  std::unique_ptr<DcsTree> auxDurTree_;
+  int auxLeaves_ = 0;
+  std::vector<float> auxDur_, auxSpread_;
+  double auxScale_ = 1.0, auxNormaliser_ = 0;
+  std::vector<int32_t> voicingMap_, broadclassMap_;
+  int numTags_ = 0;
+  bool auxReady_ = false;
+  // The 25 aux features of the utterance: one row per phone.
+  std::vector<std::array<int, 25>> AuxFeatures(const syn_sentence& sentence);
+  int AuxStep(syn_sentence* sentence, syn_phone& phone, const std::array<int, 25>& row);
+
+  // Energies.
+  bool ensReady_ = false;
+  std::unique_ptr<DcsTree> enTree_;
+  int enLeaves_ = 0;
+  std::vector<float> enMedians_;
+  long enContext_ = -10;
+
+  // Pitch.
+  bool f0Ready_ = false;
+  float synthesisPitch_ = 0;
+  std::string pitchTrackFile_;
+  std::vector<float> pitchDeltas_;
+  bool pitchDeltasLoaded_ = false;
+  std::unique_ptr<DcsTree> pitchTree_;
+  int pitchLeaves_ = 0;
+  std::vector<float> bestPitch_, deltaPitch_;
+  std::vector<int> accentVowels_;
+  int referencePitch_ = 115;
 };
 
 // Whether a file item's name stays inside its folder (relative, no ".." component).

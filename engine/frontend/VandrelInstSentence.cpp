@@ -79,11 +79,17 @@ int CVandrelInst::process_ebuf(syn_sentence* sentence, const char* buffer, size_
     VLOG_ERROR(method, "language not specified in DDINF");
     return 1;
   }
-  // The language-specific processing of the record, the phone map and the runtime phone durations come with
-  // the stages that turn the record into the sentence's phones; until they are part of the engine a
-  // phrase cannot go further.
-  VLOG_ERROR(method, "Problem in mapping DRU phones to ORV phones");
-  return 1;
+  if (rewrite_dru_phones(sentence->druphrase.get()) != 0) return 1;
+  if (getSynthInfoInt("formantphones", 1) == 0) return 0;
+  if (mapDruOrv(sentence) != 0) {
+    VLOG_ERROR(method, "Problem in mapping DRU phones to ORV phones");
+    return 1;
+  }
+  if (compute_ORV_phone_durs(sentence) != 0) {
+    VLOG_ERROR(method, "Problem computing durations from SPR structure");
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace zelora::engine

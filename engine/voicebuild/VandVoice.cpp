@@ -37,7 +37,9 @@ VoiceDescription EnglishVoice() {
       {"z", "z"},    {"S", "sh"},   {"Z", "zh"},   {"tS", "ch"},  {"dZ", "jh"},  {"h", "hh"},   {"m", "m"},
       {"n", "n"},    {"n-", "n"},   {"N", "ng"},   {"l", "l"},    {"l/", "l"},   {"l-", "l"},   {"r", "r"},
       {"r_", "r"},   {"r/", "r"},   {"w", "w"},    {"j", "y"},    {"_j", "y"},   {"?", "t"},    {"x", "k"},
-      {"z#", "z"},   {"m-", "m"},   {"_", "pau"},  {"_:", "pau"}};
+      {"z#", "z"},   {"m-", "m"},   {"_", "pau"},  {"_:", "pau"},
+      {"O2", "ao"},  {"e", "eh"},   {"o", "ow"},   {"u", "uw"},   {"A", "aa"},   {"A#", "aa"},  {"i#", "iy"},
+      {"@3", "er"},  {"$", "D$"}};  // "$": the phrase record's silence
   v.notice =
       "This voice was made by Zelora's voice builder (vandvoice) from the recorded US English diphone collection\n"
       "of the Debian package festvox-kallpc16k 2.4-1, whose copyright notice is in COPYING. Changes made:\n"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "VandrelInst.h"
+#include "tts/SprWriter.h"
 
 namespace zelora::engine::voicebuild {
 
@@ -27,6 +28,68 @@ std::string LeafText(CVandrelInst& inst, int k) {
       << ' ' << (next ? next->occIndex : -1) << ']';
   }
   return s.str();
+}
+
+const char* const kSentences[] = {
+    "The quick brown fox jumps over the lazy dog.",
+    "Please read the first heading on this page.",
+    "Your message was sent at half past seven this evening.",
+    "Would you like to save the changes to the document?",
+    "There are twelve links and three forms on the page.",
+    "She sells sea shells by the sea shore.",
+    "The weather tomorrow will be cloudy with occasional rain.",
+    "Press enter to follow the link, or escape to cancel.",
+    "Thirty thousand people watched the final match in June.",
+    "Which of these options do you prefer, the red or the blue one?",
+    "A journey of a thousand miles begins with a single step.",
+    "The museum opens at nine and closes at five.",
+    "Check your spelling and grammar before you submit the form.",
+    "How much does the ticket cost for a child under twelve?",
+    "Judge the vision by the measure of its pleasure.",
+    "Both of the thin boys thought the theatre was rather good.",
+    "Choose a strong password with numbers and symbols.",
+    "The book you requested is ready for collection at the library.",
+    "Huge waves crashed against the rocky shore all night.",
+    "Thank you for listening; goodbye for now.",
+};
+
+// Every phone of the sentences maps to the voice's phones and gets leaves that hold occurrences.
+bool CheckSentences(CVandrelInst& inst, std::ostringstream& out) {
+  size_t leaves = 0;
+  for (const char* text : kSentences) {
+    tts::SpeechAnalysis a;
+    std::vector<tts::SpeechPiece> pieces{{tts::SpeechPiece::Kind::Text, text}};
+    if (!tts::AnalyseSpeech(tts::SpeechSettings{}, pieces, &a)) {
+      out << "espeak-ng could not analyse \"" << text << "\"\n";
+      return false;
+    }
+    const std::string spr = tts::WriteSpr(a, tts::SprVoice{100}, tts::SpeechSettings{});
+    std::string buffer(1, '\0');
+    buffer += spr;
+    buffer.append(2, '\0');
+    auto sentence = inst.syn_sentence_alloc();
+    if (inst.load_phones_from_Dru(sentence.get(), buffer.data(), buffer.size()) != 0 ||
+        inst.phones2leaves(sentence.get(), 1) != 0) {
+      out << "\"" << text << "\" does not reach the leaves; its phones:";
+      for (const tts::AnalysedWord& w : a.words) {
+        for (const tts::AnalysedPhone& p : w.phones) {
+          if (inst.map_dru2orv(tts::SprPhoneName(p.name).c_str(), 0) < 0) out << " " << tts::SprPhoneName(p.name) << "(unmapped)";
+        }
+      }
+      out << "\n";
+      return false;
+    }
+    for (const syn_leaf& l : sentence->leaves) {
+      const LeafEntry* e = inst.leafEntry(l.leafId);
+      if (!e || e->occurrenceCount <= 0) {
+        out << "\"" << text << "\": leaf " << l.leafId << " has no occurrence\n";
+        return false;
+      }
+    }
+    leaves += sentence->leaves.size();
+  }
+  out << "the " << std::size(kSentences) << " test sentences reach " << leaves << " leaves, each with occurrences\n";
+  return true;
 }
 
 }  // namespace
@@ -54,7 +117,7 @@ bool BuildVoiceImage(const std::string& folder, std::string* error) {
   return true;
 }
 
-bool CheckVoice(const std::string& folder, std::string* report) {
+bool CheckVoice(const std::string& folder, std::string* report, bool sentences) {
   std::ostringstream out;
   auto fail = [&](const std::string& why) {
     *report = out.str() + why + "\n";
@@ -98,6 +161,7 @@ bool CheckVoice(const std::string& folder, std::string* report) {
   auto vectorList = files.getSynthInfoString("vector_list_fn", nullptr);
   if (!vectorList || files.load_vector_list(*vectorList, false) != 0) return fail("the vector list does not load");
   if (!(files.joinStats = files.load_join_stats())) return fail("the join statistics do not load");
+  if (sentences && !CheckSentences(image, out)) return fail("");
   out << "stems " << files.stems.size() << ", leaves " << files.numLeaves << ", occurrences " << occurrences
       << ", vectors " << files.vectors.count << "; the image holds the same tables\n";
   *report = out.str();

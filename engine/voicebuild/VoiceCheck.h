@@ -11,7 +11,8 @@ bool BuildVoiceImage(const std::string& folder, std::string* error);
 
 // Loads the voice from its files and from its image, finds identical tables and checks them: every leaf has
 // an occurrence, mean durations lie in 10-400 ms, every span lies inside its recording, and the vector list
-// and join statistics load. The report names the counts, or what failed.
-bool CheckVoice(const std::string& folder, std::string* report);
+// and join statistics load; with `sentences`, the front end gives every phone of twenty English sentences,
+// written by the runtime, leaves that hold occurrences. The report names the counts, or what failed.
+bool CheckVoice(const std::string& folder, std::string* report, bool sentences = true);
 
 }  // namespace zelora::engine::voicebuild

@@ -204,7 +204,7 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
 
   // Symbols, phonegraphs, questions and trees.
   std::string pnsp, fnsp, questions, graphs = std::to_string(numPhones) + ":\n";
-  for (const std::string& p : phones) pnsp += p + "\n", questions += p + " ;\n";
+  for (const std::string& p : phones) pnsp += p + "\n", questions += p + (p == "pau" ? " D$" : "") + " ;\n";
   for (const std::string& f : fenemes) fnsp += f + "\n";
   for (int p = 0; p < numPhones; ++p) {
     const int states = p < 4 ? 0 : 2;
@@ -219,7 +219,9 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
   auto vocab = std::make_unique<Vocabulary>();
   for (const std::string& p : phones) vocab->add(p);
   auto q = std::make_unique<PRTreeQuestions>(std::move(vocab));
-  for (int p = 0; p < numPhones; ++p) q->addQuestion({p});
+  // A sentence's edge ("D$") counts as a pause when the trees ask about a neighbour.
+  const int pauseQuestion = phoneOf("pau");
+  for (int p = 0; p < numPhones; ++p) q->addQuestion(p == pauseQuestion ? std::vector<int>{p, 2} : std::vector<int>{p});
   DcsTree trees;
   trees.setQuestions(std::move(q));
   const int boundary = 1;  // "|"
@@ -294,7 +296,7 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
   // The runtime's phones.
   std::string map = "runtime phone, then the voice's phone for stress 0, 1 and 2\n#\n";
   for (const auto& [from, to] : voice.runtimeMap) {
-    if (phoneOf(to) >= 0) map += from + " " + to + " " + to + " " + to + "\n";
+    if (phoneOf(to) >= 0 || to == "D$") map += from + " " + to + " " + to + " " + to + "\n";
   }
 
   const long meanPitch = pitchCount ? std::lround(pitchSum / pitchCount) : 100;
@@ -309,7 +311,7 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
            "  vector_list_fn = ./vectors\n  join_matrix = ./join_matrix\n  join_means = ./join_means\n"
            "  join_stdevs = ./join_stdevs\n  wav_file_dir = ./wav\n  wav_file_ext = .nist\n"
            "  mark_file_dir = ./marks\n  preload = 1\n  psla_time_samples = 512\n  volume = 1.0\n"
-           "  integer_f0_value = %ld\n  MaxChunkForFastLoadBuild = 64\n",
+           "  integer_f0_value = %ld\n  MaxChunkForFastLoadBuild = 64\n  dur_factor = 0\n  phn_context_size = 2\n",
            voice.name.c_str(), voice.language, voice.rate, meanPitch);
   const std::pair<const char*, const std::string*> files[] = {
       {"stems", &stemList}, {"pnsp", &pnsp}, {"fnsp", &fnsp}, {"phonegraphs", &graphs}, {"questions", &questions},

@@ -71,7 +71,7 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   const std::string dir = WriteVoice({"aa", "pau", "s"}, voiced, {{"pau", "aa"}, {"aa", "s"}, {"s", "aa"}, {"aa", "pau"}});
   std::string error, report;
   ASSERT_TRUE(BuildVoiceImage(dir, &error)) << error;
-  ASSERT_TRUE(CheckVoice(dir, &report)) << report;
+  ASSERT_TRUE(CheckVoice(dir, &report, false)) << report;
   EXPECT_NE(report.find("stems 4, leaves"), std::string::npos) << report;
 
   CVandrelInst inst;

@@ -1,0 +1,46 @@
+// Reads a voice's binary medians file: a 32-bit count, then that many 32-bit values (little-endian). The
+// count must equal the tree's leaf count and the file must hold every value; nothing is allocated before the
+// file's size has been checked.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win/files.h"
+
+namespace zelora::engine {
+
+enum class MedianResult { Ok, CannotOpen, CannotRead, Mismatch };
+
+template <class T>
+MedianResult ReadMedianFile(const std::string& path, int expected, std::vector<T>* out) {
+  static_assert(sizeof(T) == 4, "medians are 32-bit values");
+  FILE* f = win::OpenFile(path.c_str(), "rb");
+  if (!f) return MedianResult::CannotOpen;
+  struct stat st{};
+  uint8_t head[4];
+  MedianResult r = MedianResult::Ok;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || fread(head, 1, 4, f) != 4) {
+    r = MedianResult::CannotRead;
+  } else {
+    const uint32_t count = static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
+                           static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24;
+    if (count != static_cast<uint32_t>(expected)) {
+      r = MedianResult::Mismatch;
+    } else if ((static_cast<uint64_t>(st.st_size) - 4) / 4 < count) {
+      r = MedianResult::CannotRead;
+    } else {
+      out->assign(count, T{});
+      if (count && fread(out->data(), 4, count, f) != count) r = MedianResult::CannotRead;
+    }
+  }
+  fclose(f);
+  return r;
+}
+
+}  // namespace zelora::engine
