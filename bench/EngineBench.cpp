@@ -1,11 +1,18 @@
 // The runtime's side of a plug-in utterance: writing the SPR of a 20-word sentence from espeak-ng's analysis,
 // and the engine scanning it back into a phrase record. Goal: writing and scanning together under 5 ms (the
-// analysis itself, which runs espeak-ng, is measured on its own).
+// analysis itself, which runs espeak-ng, is measured on its own). The engine's front end then takes the SPR
+// to leaf pitches (phones, leaves, durations, energies, the re-timed runtime contour). Goal: under 2 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
+#include "DcsTree.h"
 #include "SprScanner.h"
+#include "VandrelInst.h"
 #include "tts/SprWriter.h"
 
 namespace {
@@ -57,6 +64,96 @@ void BM_WriteAndScanSpr(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteAndScanSpr)->Unit(benchmark::kMicrosecond);
+
+// A voice over the SPR's own phones: two states a phone, a one-leaf tree per state.
+struct BenchVoice {
+  zelora::engine::CVandrelInst inst;
+  std::vector<zelora::engine::LeafEntry> leaves;
+  std::string spr;
+  std::string dir;
+
+  BenchVoice() {
+    using namespace zelora::engine;
+    spr = zelora::tts::WriteSpr(Analysis(), zelora::tts::SprVoice{}, zelora::tts::SpeechSettings{});
+    druSprPhrase phrase;
+    SprScanner::Scan(spr.c_str(), spr.size() + 1, &phrase);
+    std::set<std::string> names;
+    for (const auto& w : phrase.words) {
+      for (const auto& y : w.syllables) {
+        for (const auto& p : y.phones) names.insert(p.name);
+      }
+    }
+    dir = (std::filesystem::temp_directory_path() / "zelora-voice-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return;
+    inst.phoneVocabulary = std::make_unique<Vocabulary>();
+    inst.fenemeVocabulary = std::make_unique<Vocabulary>();
+    for (const char* p : {"-1", "|", "D$", "X"}) inst.phoneVocabulary->add(p);
+    std::string map = "#\n", phones = "-1 | D$ X\n";
+    for (const std::string& n : names) {
+      if (n == "$") continue;
+      inst.phoneVocabulary->add(n);
+      map += n + " " + n + " " + n + " " + n + "\n";
+      phones += n + "\n";
+    }
+    map += "$ D$ D$ D$\n";
+    PhoneGraph& g = inst.phonegraph;
+    g.numPhones = inst.phoneVocabulary->count();
+    g.numStates.assign(static_cast<size_t>(g.numPhones), 2);
+    g.arcs.assign(static_cast<size_t>(g.numPhones), {});
+    DcsTree tree;
+    auto q = std::make_unique<PRTreeQuestions>(std::make_unique<Vocabulary>());
+    tree.setQuestions(std::move(q));
+    for (int p = 0; p < g.numPhones; ++p) {
+      for (int s = 1; s <= 2; ++s) {
+        const int f = inst.fenemeVocabulary->add(std::to_string(p) + "_" + std::to_string(s));
+        g.arcs[static_cast<size_t>(p)].push_back(f);
+        tree.addTree(f, {DcsTree::Node{}});
+      }
+    }
+    tree.writeTree2File((dir + "/synth.tree").c_str());
+    std::ofstream(dir + "/map") << map;
+    std::ofstream(dir + "/phones") << phones;
+    std::ofstream(dir + "/questions") << "D$ ;\n";
+    inst.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = " + dir + "/map\n  phn_context_size = 2\n"
+                        "  dur_factor = 0\n  integer_f0_value = 100\n  synth.TreeType = Rank\n  synth.TreeName = " +
+                        dir + "/synth.tree\n  synth.questions = " + dir + "/questions\n  synth.phones = " + dir +
+                        "/phones\n");
+    inst.synthTree = std::make_unique<DcsTree>("synth", &inst, 0);
+    inst.numLeaves = inst.synthTree->leafCount();
+    leaves.assign(static_cast<size_t>(inst.numLeaves) + 1, LeafEntry{});
+    for (size_t k = 1; k < leaves.size(); ++k) leaves[k].meanDuration = 800, leaves[k].meanSteps = 1;
+    inst.leafEntries = leaves.data();
+    inst.sampleRate = 16000;
+    inst.baseInitialised = true;
+    inst.synthesisMode = 0x4000000;
+    inst.comp_leaf_durs_init();
+    inst.comp_leaf_ens_init();
+    inst.comp_f0_contour_init();
+  }
+  ~BenchVoice() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void BM_SprToLeafPitches(benchmark::State& state) {
+  BenchVoice v;
+  std::string buffer(1, '\0');
+  buffer += v.spr;
+  buffer.append(2, '\0');
+  for (auto _ : state) {
+    auto s = v.inst.syn_sentence_alloc();
+    int r = v.inst.load_phones_from_Dru(s.get(), buffer.data(), buffer.size());
+    r |= v.inst.phones2leaves(s.get(), 1);
+    r |= v.inst.comp_leaf_durs(s.get());
+    r |= v.inst.comp_leaf_ens(s.get());
+    r |= v.inst.comp_f0_contour(s.get());
+    r |= v.inst.comp_leaf_f0s(s.get());
+    if (r != 0) state.SkipWithError("the front end failed");
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_SprToLeafPitches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

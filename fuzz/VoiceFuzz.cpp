@@ -1,18 +1,21 @@
 // Voice files and phrase records against any bytes: the first byte picks the reader (a configuration text,
-// a one-file image header, an SPR text, a whole instance loading a one-file image from memory, an occurrence
-// file, a stem list, a phonegraph file, a speech file, a compressed waveform, a vector list, join statistics,
-// a usage-statistics file, or the voice builder's diphone collection); the rest is the input. Nothing may
-// crash, leak or hang.
+// a one-file image header, an SPR text, a whole instance loading a one-file image from memory, one of the
+// front end's voice files: trees, questions, vocabularies, the phone map, medians, the vowel list, the
+// part-of-speech, aux and pitch files, or one of the back end's: an occurrence file, a stem list, a phonegraph
+// file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
+// voice builder's diphone collection); the rest is the input. Nothing may crash, leak or hang.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "DcsTree.h"
 #include "DiphoneGroup.h"
 #include "GlobalMem.h"
+#include "MedianFile.h"
 #include "Param.h"
 #include "SprScanner.h"
 #include "VandrelInst.h"
@@ -23,20 +26,57 @@ using namespace zelora::engine;
 
 namespace {
 
-// The input as a file (one per process, rewritten each run).
-const std::string& AsFile(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    char name[] = "/tmp/voicefuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
+// A folder of this process for the voice files under test.
+const std::string& Folder() {
+  static const std::string dir = [] {
+    char name[] = "/tmp/voicefuzz.XXXXXX";
+    const char* made = mkdtemp(name);
+    return std::string(made ? made : "/tmp");
   }();
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f) {
+  return dir;
+}
+
+std::string WriteFile(const char* name, const uint8_t* data, size_t size) {
+  const std::string path = Folder() + "/" + name;
+  if (FILE* f = fopen(path.c_str(), "wb")) {
     if (size) fwrite(data, 1, size, f);
     fclose(f);
   }
   return path;
+}
+
+std::string WriteText(const char* name, const std::string& text) {
+  return WriteFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// An instance with a small phone vocabulary, a one-leaf tree per phone and a configuration with `items`.
+void Voice(CVandrelInst& inst, const std::string& items) {
+  const char* const phones[] = {"-1", "|", "D$", "X", "a", "b"};
+  inst.phoneVocabulary = std::make_unique<Vocabulary>();
+  inst.fenemeVocabulary = std::make_unique<Vocabulary>();
+  for (const char* p : phones) inst.phoneVocabulary->add(p);
+  for (const char* p : phones) inst.fenemeVocabulary->add(std::string(p) + "1");
+  inst.setDatasetText("SYNTH\n  language = 0x10000\n  dur_factor = 0\n  integer_f0_value = 100\n  phn_context_size = 2\n" +
+                      items);
+}
+
+// Tree items of the set `name` with the tree file given and fixed question and phone files.
+std::string TreeItems(const char* name, const std::string& tree, const std::string& questions = "",
+                      const std::string& phones = "") {
+  const std::string q = questions.empty() ? WriteText("fixed.questions", "a ;\nb X ;\n") : questions;
+  const std::string p = phones.empty() ? WriteText("fixed.phones", "-1 | D$ X a b\n") : phones;
+  return std::string("  ") + name + ".TreeType = Rank\n  " + name + ".TreeName = " + tree + "\n  " + name +
+         ".questions = " + q + "\n  " + name + ".phones = " + p + "\n";
+}
+
+void WalkAll(const DcsTree& t, CVandrelInst& inst) {
+  PhoneContext w;
+  w.reset(3);
+  for (int i = -3; i <= 3; ++i) w.at(i) = static_cast<int16_t>(i + 3);
+  for (int tree : t.order()) t.traverseRTD(tree, w, &inst);
+  t.leafCount();
+  t.findRankLeaf(2);
+  t.writeTree2File((Folder() + "/out.tree").c_str());
 }
 
 // An instance with a voice database of 5 leaves and 2 stems at 22050 Hz.
@@ -52,7 +92,7 @@ void Prepare(CVandrelInst& inst) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 13;
+  const uint8_t kind = data[0] % 22;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -76,38 +116,125 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SprScanner::Scan(text.c_str(), text.size() + 1, &phrase);
       break;
     }
-    case 4: {
+    case 4: {  // a tree file
+      CVandrelInst inst;
+      Voice(inst, TreeItems("synth", WriteFile("t.tree", data, size)));
+      DcsTree t("synth", &inst, 0);
+      WalkAll(t, inst);
+      break;
+    }
+    case 5: {  // a question file (and a tree over it)
+      CVandrelInst inst;
+      const uint8_t tree[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              0, 0, 0, 0, 'P', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      Voice(inst, TreeItems("synth", WriteFile("q.tree", tree, sizeof tree), WriteFile("q.questions", data, size)));
+      PRTreeQuestions q("synth", &inst);
+      for (int i = 0; i < q.questionCount() && i < 8; ++i) q.ask(i, i);
+      DcsTree t("synth", &inst, 0);
+      WalkAll(t, inst);
+      break;
+    }
+    case 6: {  // a vocabulary
+      Vocabulary v(WriteFile("v.txt", data, size).c_str(), nullptr, 0);
+      v.reverse_spelling_of("a");
+      v.spelling_of(v.count() - 1);
+      break;
+    }
+    case 7: {  // the phone map, and a phrase through it
+      CVandrelInst inst;
+      Voice(inst, "  map_fn = " + WriteFile("map", data, size) + "\n");
+      inst.map_dru2orv_init();
+      auto s = inst.syn_sentence_alloc();
+      s->druphrase = std::make_unique<druSprPhrase>();
+      s->druphrase->words.push_back({});
+      s->druphrase->words[0].syllables.push_back({1, {{1, 0, 0, "a"}, {1, 0, 0, "b"}}});
+      inst.mapDruOrv(s.get());
+      break;
+    }
+    case 8: {  // medians
+      std::vector<int32_t> d;
+      std::vector<float> e;
+      const std::string path = WriteFile("medians", data, size);
+      ReadMedianFile(path, 5, &d);
+      ReadMedianFile(path, 0, &e);
+      break;
+    }
+    case 9: {  // the vowel list of phones to leaves and of the accent model
+      CVandrelInst inst;
+      const std::string path = WriteFile("vowels", data, size);
+      Voice(inst, "  vowel_list_fn = " + path + "\n  vowel_list_file = " + path + "\n" +
+                      TreeItems("pitch_tree", WriteText("pt.tree", "")) + "  leaf_pitches_deltas = " +
+                      WriteText("pdfs", "") + "\n");
+      inst.load_vowel_list();
+      inst.comp_f0_contour_nb_init();
+      break;
+    }
+    case 10: {  // the part-of-speech list
+      CVandrelInst inst;
+      Voice(inst, "  pos_list_file = " + WriteFile("pos", data, size) + "\n");
+      inst.comp_leaf_durs_init();
+      inst.pos_index("noun");
+      break;
+    }
+    case 11: {  // the aux map and the aux leaf durations
+      CVandrelInst inst;
+      const std::string path = WriteFile("aux", data, size);
+      const uint8_t tree[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              0, 0, 0, 0, 'P', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      Voice(inst, "  aux_dur_map_file = " + path + "\n  aux_leaf_durations = " + path + "\n" +
+                      TreeItems("aux_dur_tree", WriteFile("aux.tree", tree, sizeof tree)));
+      inst.synthesisMode = 0x8000000;
+      inst.comp_leaf_durs_init();
+      inst.voicing(3);
+      inst.broadclass(200);
+      break;
+    }
+    case 12: {  // the pitch files: per-feneme deltas and per-leaf best and delta pitches
+      CVandrelInst inst;
+      const std::string path = WriteFile("pitch", data, size);
+      const uint8_t tree[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              0, 0, 0, 0, 'P', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      Voice(inst, "  fen_pit_del_fn = " + path + "\n  leaf_pitches_deltas = " + path + "\n  vowel_list_file = " +
+                      WriteText("v2", "1\na\n") + "\n" + TreeItems("pitch_tree", WriteFile("p.tree", tree, sizeof tree)));
+      inst.load_pitch_deltas();
+      inst.comp_f0_contour_nb_init();
+      break;
+    }
+    case 13: {  // an occurrence file
       CVandrelInst inst;
       Prepare(inst);
-      if (inst.load_occ_file(1, AsFile(data, size), 0) == 0 && inst.set_base_leaf_occs() == 0) inst.compute_leaf_stats();
-      break;
-    }
-    case 5: {
-      CVandrelInst inst;
-      inst.load_stems(AsFile(data, size));
-      break;
-    }
-    case 6: {
-      CVandrelInst inst;
-      inst.load_phonegraphs(AsFile(data, size), 6, {"-1", "|", "D$", "X", "a"});
-      break;
-    }
-    case 7:
-    case 8: {
-      CVandrelInst inst;
-      if (kind == 7) {
-        inst.read_speech_file(AsFile(data, size), 1);
-      } else {
-        inst.read_Cwaveform(AsFile(data, size), 1);
+      if (inst.load_occ_file(1, WriteFile("s.occ", data, size), 0) == 0 && inst.set_base_leaf_occs() == 0) {
+        inst.compute_leaf_stats();
       }
       break;
     }
-    case 9:
-    case 10: {
+    case 14: {  // a stem list
       CVandrelInst inst;
-      const std::string& file = AsFile(data, size);
+      inst.load_stems(WriteFile("stems", data, size));
+      break;
+    }
+    case 15: {  // a phonegraph file
+      CVandrelInst inst;
+      inst.load_phonegraphs(WriteFile("phonegraphs", data, size), 6, {"-1", "|", "D$", "X", "a"});
+      break;
+    }
+    case 16:
+    case 17: {  // a speech file, a compressed waveform
+      CVandrelInst inst;
+      const std::string file = WriteFile("speech", data, size);
+      if (kind == 16) {
+        inst.read_speech_file(file, 1);
+      } else {
+        inst.read_Cwaveform(file, 1);
+      }
+      break;
+    }
+    case 18:
+    case 19: {  // a vector list (as the voice's, or appended), then the same bytes as join statistics
+      CVandrelInst inst;
+      const std::string file = WriteFile("vectors", data, size);
       inst.largestVector = 3;
-      inst.load_vector_list(file, kind == 10);
+      inst.load_vector_list(file, kind == 19);
       inst.setDatasetText("SYNTH\n  join_matrix = " + file + "\n  join_means = " + file + "\n  join_stdevs = " + file + "\n");
       inst.phonegraph.numPhones = 2;
       inst.joinInternals = 1;
@@ -115,13 +242,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       inst.load_join_stats();
       break;
     }
-    case 11: {
+    case 20: {  // a usage-statistics file
       CVandrelInst inst;
       Prepare(inst);
-      inst.sort_base_leaf_occs(AsFile(data, size));
+      inst.sort_base_leaf_occs(WriteFile("usage", data, size));
       break;
     }
-    case 12: {
+    case 21: {  // the voice builder's diphone collection
       zelora::engine::voicebuild::CDiphoneGroup group;
       if (!group.openBytes(std::string(reinterpret_cast<const char*>(data), size))) break;
       for (size_t i = 0; i < group.index().size() && i < 4; ++i) {
