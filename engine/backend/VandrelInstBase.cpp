@@ -6,39 +6,22 @@
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
-#include "tts/utility.h"
+#include "VoiceTextReader.h"
 
 namespace zelora::engine {
 
 namespace {
 
-constexpr unsigned short kScheme = 31;
-constexpr int kLine = 1024;
+constexpr size_t kLine = 1023;
 constexpr size_t kMaxStemName = 255;
 
-class TextLines {
- public:
-  explicit TextLines(const std::string& path) : file_(kScheme), f_(file_.Open(path.c_str(), "r")) {}
-  ~TextLines() {
-    if (f_) file_.Close(f_);
+// The next line holding ':', or false at the end.
+bool NextWithColon(VoiceTextReader& in, std::string& line) {
+  while (in.next(line)) {
+    if (line.find(':') != std::string::npos) return true;
   }
-  TextLines(const TextLines&) = delete;
-  TextLines& operator=(const TextLines&) = delete;
-  bool open() const { return f_ != nullptr; }
-  const char* next() { return file_.ReadLine(line_, kLine, f_); }
-  // The next line holding ':', or null at the end.
-  const char* nextWithColon() {
-    while (const char* l = next()) {
-      if (strchr(l, ':')) return l;
-    }
-    return nullptr;
-  }
-
- private:
-  tts::CipherFile file_;
-  FILE* f_;
-  char line_[kLine];
-};
+  return false;
+}
 
 }  // namespace
 
@@ -131,14 +114,14 @@ int CVandrelInst::read_base_settings() {
 
 int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& names) {
   const char* method = "CVandrelInst::load_phonegraphs";
-  TextLines in(path);
-  if (!in.open()) {
+  VoiceTextReader in(kLine);
+  if (!in.open(path)) {
     VLOG_ERROR(method, "Problem opening phonegraphs file %s", path.c_str());
     return 1;
   }
   PhoneGraph g;
-  const char* line = in.nextWithColon();
-  if (!line || sscanf(line, "%d", &g.numPhones) != 1 || g.numPhones < 0 || g.numPhones > 32767) {
+  std::string line;
+  if (!NextWithColon(in, line) || sscanf(line.c_str(), "%d", &g.numPhones) != 1 || g.numPhones < 0 || g.numPhones > 32767) {
     VLOG_ERROR(method, "Problem reading in (sscanf) phonegraphs file");
     return 1;
   }
@@ -146,12 +129,11 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
   g.numStates.assign(static_cast<size_t>(g.numPhones), 0);
   for (int i = 0; i < g.numPhones; ++i) {
     int phone = 0, value = 0;
-    line = in.nextWithColon();
-    if (!line) {
+    if (!NextWithColon(in, line)) {
       VLOG_ERROR(method, " Problem reading in (fgets) phonegraphs file");
       return 1;
     }
-    if (sscanf(line, "%d = %d", &phone, &value) != 2) {
+    if (sscanf(line.c_str(), "%d = %d", &phone, &value) != 2) {
       VLOG_ERROR(method, " Problem reading in (sscanf) phonegraphs file");
       return 1;
     }
@@ -163,13 +145,12 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
     std::vector<int>& arcs = g.arcs[static_cast<size_t>(phone)];
     arcs.clear();
     for (int s = 0; s < states; ++s) {
-      line = in.next();
       int n[6];
-      if (!line) {
+      if (!in.next(line)) {
         VLOG_ERROR(method, "Problem reading in (stdioWrapper.cfgets) phonegraphs file");
         return 1;
       }
-      if (sscanf(line, "%d = %d, 0:; 2: (%d,  %d) (%d,  %d);", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) != 6) {
+      if (sscanf(line.c_str(), "%d = %d, 0:; 2: (%d,  %d) (%d,  %d);", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) != 6) {
         VLOG_ERROR(method, " Problem reading in (sscanf) phonegraphs file");
         return 1;
       }
@@ -184,8 +165,8 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
       arcs.push_back(n[3]);
     }
     g.numStates[static_cast<size_t>(phone)] = states > 0 ? states : 0;
-    in.next();
-    in.next();
+    in.next(line);
+    in.next(line);
   }
   int last = -1;
   for (const std::vector<int>& a : g.arcs) {
@@ -211,13 +192,14 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
 
 int CVandrelInst::load_stems(const std::string& path) {
   const char* method = "CVandrelInst::load_stems";
-  TextLines in(path);
-  if (!in.open()) {
+  VoiceTextReader in(kLine);
+  if (!in.open(path)) {
     VLOG_ERROR(method, "Problem opening stem file %s", path.c_str());
     return 1;
   }
   std::vector<std::string> names;
-  while (const char* l = in.next()) {
+  std::string l;
+  while (in.next(l)) {
     if (names.size() >= static_cast<size_t>(kMaxStems)) {
       VLOG_ERROR(method, "Sorry, not allowed more than 65534 waveform cells");
       return 1;
@@ -229,6 +211,10 @@ int CVandrelInst::load_stems(const std::string& path) {
       return 1;
     }
     names.push_back(std::move(name));
+  }
+  if (in.failed()) {
+    VLOG_ERROR(method, " Problem reading in waveform_stems_fn");
+    return 1;
   }
   stems = std::move(names);
   return 0;

@@ -14,41 +14,23 @@
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
-#include "tts/utility.h"
+#include "VoiceTextReader.h"
 #include "win/files.h"
 
 namespace zelora::engine {
 
 namespace {
 
-constexpr unsigned short kScheme = 31;
-constexpr int kLine = 1024;
+constexpr size_t kLine = 1023;
 
-// The lines of an occurrence file after its "#" line, read through the runtime's deciphering reader.
-class OccLines {
- public:
-  explicit OccLines(const std::string& path) : file_(kScheme), f_(file_.Open(path.c_str(), "r")) {}
-  ~OccLines() {
-    if (f_) file_.Close(f_);
+// Positions the reader after the "#" line; false when the file ends before one.
+bool SkipHeader(VoiceTextReader& in) {
+  std::string line;
+  while (in.next(line)) {
+    if (!line.empty() && line[0] == '#') return true;
   }
-  OccLines(const OccLines&) = delete;
-  OccLines& operator=(const OccLines&) = delete;
-  bool open() const { return f_ != nullptr; }
-  // Positions the reader after the "#" line; false when the file ends before one.
-  bool skipHeader() {
-    while (file_.ReadLine(line_, kLine, f_)) {
-      if (line_[0] == '#') return true;
-    }
-    return false;
-  }
-  void rewind() { file_.Rewind(f_); }
-  const char* next() { return file_.ReadLine(line_, kLine, f_); }
-
- private:
-  tts::CipherFile file_;
-  FILE* f_;
-  char line_[kLine];
-};
+  return false;
+}
 
 }  // namespace
 
@@ -103,19 +85,20 @@ const uint32_t* CVandrelInst::occTable(const LeafEntry& e) const {
 int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   const char* method = "CVandrelInst::load_occ_file";
   const char* p = path.c_str();
-  OccLines in(path);
-  if (!in.open()) {
+  VoiceTextReader in(kLine);
+  if (!in.open(path)) {
     VLOG_ERROR(method, "Problem opening occurrence file %s", p);
     return 1;
   }
-  if (!in.skipHeader()) {
+  if (!SkipHeader(in)) {
     VLOG_ERROR(method, "Problem reading file %s", p);
     return 1;
   }
+  std::string line;
   size_t count = 0;
-  while (in.next()) ++count;
+  while (in.next(line)) ++count;
   in.rewind();
-  if (!in.skipHeader()) {
+  if (in.failed() || !SkipHeader(in)) {
     VLOG_ERROR(method, "Problem reading file %s", p);
     return 1;
   }
@@ -134,16 +117,15 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   Occurrence* records = voiceArena.at<Occurrence>(block, count);
   Occurrence* last = nullptr;
   for (size_t i = 0; i < count; ++i) {
-    const char* line = in.next();
-    if (!line) break;
+    if (!in.next(line)) break;
     float endTime = 0, startTime = 0, steps = 0, startPitch = 0, endPitch = 0;
-    char name[kLine], word[kLine], w1[kLine], w2[kLine], w3[kLine];
+    char name[kLine + 1], word[kLine + 1], w1[kLine + 1], w2[kLine + 1], w3[kLine + 1];
     int index = 0, firstVec = 0, lastVec = 0;
-    const int got = sscanf(line, "%f 121 %f ; %1023s ; %d ; %1023s ; %d ; %d ; %f ; %f ; %f ; %1023s ; %1023s ; %1023s",
+    const int got = sscanf(line.c_str(), "%f 121 %f ; %1023s ; %d ; %1023s ; %d ; %d ; %f ; %f ; %f ; %1023s ; %1023s ; %1023s",
                            &endTime, &startTime, name, &index, word, &firstVec, &lastVec, &steps, &startPitch,
                            &endPitch, w1, w2, w3);
     if (got < 10) {
-      VLOG_ERROR(method, "Problem interpreting name %s", line);
+      VLOG_ERROR(method, "Problem interpreting name %s", line.c_str());
       return 1;
     }
     if (firstVec == -1 || lastVec == -1) continue;

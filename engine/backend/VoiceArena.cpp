@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "EngineLog.h"
@@ -23,6 +24,8 @@ bool CVoiceArena::open(CVandrelInst& owner) {
   CGlobalMem& g = owner.globalMem();
   if (mapped_) munmap(base_, kOwnReservation);
   mapped_ = false;
+  copy_.reset();
+  imageBase_ = nullptr;
   base_ = nullptr;
   used_ = 0;
   if (g.building() && g.base()) {
@@ -37,8 +40,21 @@ bool CVoiceArena::open(CVandrelInst& owner) {
   }
   if (g.isImageLoaded() && g.base() && g.readOnlySize() > 0) {
     mode_ = Mode::Image;
-    base_ = const_cast<uint8_t*>(g.base());
+    imageBase_ = g.base();
+    base_ = const_cast<uint8_t*>(imageBase_);
     used_ = static_cast<uint64_t>(g.readOnlySize());
+    // An image placed off an 8-byte boundary in its file (not one this engine wrote) is used from a copy, so
+    // that its records are read aligned.
+    if (reinterpret_cast<uintptr_t>(base_) % 8 != 0) {
+      copy_.reset(static_cast<uint8_t*>(aligned_alloc(8, (used_ + 7) & ~uint64_t{7})));
+      if (!copy_) {
+        VLOG_ERROR("CVoiceArena::open", "Problem copying the voice image");
+        mode_ = Mode::None;
+        return false;
+      }
+      memcpy(copy_.get(), imageBase_, used_);
+      base_ = copy_.get();
+    }
     return true;
   }
   void* m = mmap(nullptr, kOwnReservation, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -69,7 +85,7 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
         *offset = offsetOf(p);
         return 0;
       }
-      *offset = offsetOf(p);
+      *offset = static_cast<uint32_t>(static_cast<const uint8_t*>(p) - imageBase_);
       return r == 1 ? 1 : 2;  // a read image only answers what it holds
     }
     case Mode::Own:

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace zelora::engine {
 
@@ -42,8 +44,13 @@ class CVoiceArena {
   uint64_t used() const { return used_; }
 
  private:
+  struct Free {
+    void operator()(uint8_t* p) const { free(p); }
+  };
   CVandrelInst* owner_ = nullptr;
   Mode mode_ = Mode::None;
+  const uint8_t* imageBase_ = nullptr;  // the image read back, where its named blocks are found
+  std::unique_ptr<uint8_t, Free> copy_;  // an aligned copy of a misplaced image
   uint8_t* base_ = nullptr;
   uint64_t used_ = 0;
   bool mapped_ = false;
