@@ -99,7 +99,9 @@ int Build(const std::string& source, const std::string& copyright, const std::st
 int main(int argc, char** argv) {
   std::string source, copyright, out, verify;
   for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
+    // Paths are taken against the working folder (the engine's file layer would take a relative one against
+    // the program folder).
+    const std::string key = argv[i], value = std::filesystem::absolute(argv[i + 1]).string();
     if (key == "--source") source = value;
     else if (key == "--copyright") copyright = value;
     else if (key == "--out") out = value;
