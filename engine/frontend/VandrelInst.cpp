@@ -323,14 +323,8 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
     // The "phfn", "xwal" and "lffn" files are only recorded; "peti" synthesises its phrase buffer.
     if (r != 0 || stage != 5) return nullptr;
     std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
-    if (load_phones_from_Dru_disk(sentence.get()) != 0) {
-      VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
-      failed_ = true;
-      FinishUtterance(std::move(sentence), false);
-      return nullptr;
-    }
-    prepareIndexData(*sentence);
-    return RunFrontEnd(std::move(sentence));
+    const int loaded = load_phones_from_Dru_disk(sentence.get());
+    return RunFrontEnd(std::move(sentence), loaded);
   }
 
   // 4: text without the phrase end waits for the rest of its phrase.
@@ -372,7 +366,12 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
   if (joined.size() > 1 && joined[1] == 'e') setParameter(TSI_PLUGIN_RESET, 0);
   // 6
   std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
-  if (load_phones_from_Dru(sentence.get(), joined.data(), joined.size()) != 0) {
+  const int loaded = load_phones_from_Dru(sentence.get(), joined.data(), joined.size());
+  return RunFrontEnd(std::move(sentence), loaded);
+}
+
+std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence> sentence, int loaded) {
+  if (loaded != 0) {
     VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
     failed_ = true;
     FinishUtterance(std::move(sentence), false);
@@ -380,10 +379,6 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
   }
   // 7
   prepareIndexData(*sentence);
-  return RunFrontEnd(std::move(sentence));
-}
-
-std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence> sentence) {
   auto abort = [&](const char* message) {
     VLOG_ERROR(kSynth, "%s", message);
     failed_ = true;

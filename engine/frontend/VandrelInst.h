@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -189,6 +190,11 @@ class CVandrelInst {
   const LeafEntry* leafEntry(int leaf) const {
     return leafEntries && leaf >= -1 && leaf < numLeaves ? &leafEntries[leaf + 1] : nullptr;
   }
+  // Leaf -1..numLeaves-1's name ("?" for another number).
+  std::string leafName(int leaf) const {
+    const LeafEntry* e = leafEntry(leaf);
+    return e ? std::string(e->name, strnlen(e->name, sizeof e->name)) : std::string("?");
+  }
   bool baseInitialised = false;
 
   // ---- the phone map: runtime phones with their stress to engine phones ----
@@ -343,8 +349,16 @@ class CVandrelInst {
   void RestoreProsody();
   void FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex);
   bool SetLogName(std::optional<std::string>& slot, const char* name, const char* what);
-  // Synthesis from phones to leaves on (the driver's steps 9 to 18).
-  std::unique_ptr<wav_info> RunFrontEnd(std::unique_ptr<syn_sentence> sentence);
+  // Synthesis of a loaded sentence (`loaded` the loader's result): the driver's steps 7 to 18.
+  std::unique_ptr<wav_info> RunFrontEnd(std::unique_ptr<syn_sentence> sentence, int loaded);
+  // Loads tree set `name` with its medians (item "<name>.medians") and its context half width (item
+  // `contextItem`); `kind` names the set in messages ("duration", "energy"). 0, or 1 (logged).
+  template <class T>
+  int LoadTreeMedians(const char* name, const char* kind, const char* contextItem, std::unique_ptr<DcsTree>& tree,
+                      int& leaves, std::vector<T>& medians, long& context);
+  int DescendDurationTrees(syn_sentence* sentence, bool states);
+  // The entry of an acoustic leaf the voice has, or null after logging "leaf_id %d is out of the acceptable range".
+  const LeafEntry* CheckedLeaf(const syn_leaf& leaf, const char* method) const;
   void EnsureRates();
   double SpeedFromValue(double v) const;
   double ClampSpeed(double f);

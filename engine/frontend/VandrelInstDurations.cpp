@@ -18,8 +18,6 @@ constexpr size_t kMaxTag = 31;
 const char* const kDefaultTags[] = {"",    "det",  "noun",      "dem",      "prep",  "adj",  "adv",  "interj",
                                     "undef", "aux", "pro",       "verb",     "conj",  "noun_verb", "verb_adj",
                                     "not", "quant", "postpos",   "wh",       "noun_adj", "there", "other"};
-
-std::string LeafName(const LeafEntry* e) { return e ? std::string(e->name, strnlen(e->name, 13)) : std::string("?"); }
 }  // namespace
 
 int CVandrelInst::pos_index(const char* tag) const {
@@ -45,6 +43,53 @@ int CVandrelInst::broadclass(int phone) {
   return broadclassMap_[static_cast<size_t>(phone)];
 }
 
+template <class T>
+int CVandrelInst::LoadTreeMedians(const char* name, const char* kind, const char* contextItem,
+                                  std::unique_ptr<DcsTree>& tree, int& leaves, std::vector<T>& medians, long& context) {
+  const char* method = format("CVandrelInst::comp_leaf_%ss_init", name);
+  tree = std::make_unique<DcsTree>(name, this, 0);
+  if (tree->status() == 0) {
+    VLOG_ERROR(method, "DCSTree init failed for '%s'", name);
+    tree.reset();
+    return 1;
+  }
+  leaves = tree->leafCount(this);
+  const std::string item = std::string(name) + ".medians";
+  const std::optional<std::string> file = getSynthInfoString(item.c_str(), nullptr);
+  if (!file) {
+    VLOG_ERROR(method, "%c%s medians not specified in the DDINF", toupper(kind[0]), kind + 1);
+    return 1;
+  }
+  switch (ReadMedianFile(*file, leaves, &medians)) {
+    case MedianResult::Ok:
+      break;
+    case MedianResult::CannotOpen:
+      VLOG_ERROR(method, "Problem opening input file %s", file->c_str());
+      return 1;
+    case MedianResult::CannotRead:
+      VLOG_ERROR(method, "Problem reading number of %s medians from disk.", kind);
+      return 1;
+    case MedianResult::Mismatch:
+      VLOG_ERROR(method, "Number of leaves in %s tree doesn't", kind);
+      VLOG_ERROR(method, "match number of medians in %s_medians file", name);
+      return 1;
+  }
+  context = getSynthInfoInt(contextItem, -10);
+  if (context == -10) {
+    VLOG_ERROR(method, "%s not specified in DDINF", contextItem);
+    return 1;
+  }
+  if (context < 0 || context > PhoneContext::kMaxHalfWidth) {
+    VLOG_ERROR(method, "%s %ld is outside 0..499", contextItem, context);
+    return 1;
+  }
+  return 0;
+}
+template int CVandrelInst::LoadTreeMedians<int32_t>(const char*, const char*, const char*, std::unique_ptr<DcsTree>&,
+                                                    int&, std::vector<int32_t>&, long&);
+template int CVandrelInst::LoadTreeMedians<float>(const char*, const char*, const char*, std::unique_ptr<DcsTree>&,
+                                                  int&, std::vector<float>&, long&);
+
 int CVandrelInst::comp_leaf_durs_init() {
   dursReady_ = false;
   const double factor = getSynthInfoDouble("dur_factor", -11.0);
@@ -54,31 +99,8 @@ int CVandrelInst::comp_leaf_durs_init() {
   }
   durFactor_ = static_cast<float>(factor);
   if (getSynthInfoString("dur.TreeName", nullptr)) {
-    durTree_ = std::make_unique<DcsTree>("dur", this, 0);
-    if (durTree_->status() == 0) {
-      VLOG_ERROR(kInit, "DCSTree init failed for 'dur'");
-      durTree_.reset();
+    if (LoadTreeMedians("dur", "duration", "dur_phn_context_size", durTree_, durLeaves_, durMedians_, durContext_)) {
       return 1;
-    }
-    durLeaves_ = durTree_->leafCount(this);
-    const std::optional<std::string> medians = getSynthInfoString("dur.medians", nullptr);
-    if (!medians) {
-      VLOG_ERROR(kInit, "Duration medians not specified in the DDINF");
-      return 1;
-    }
-    switch (ReadMedianFile(*medians, durLeaves_, &durMedians_)) {
-      case MedianResult::Ok:
-        break;
-      case MedianResult::CannotOpen:
-        VLOG_ERROR(kInit, "Problem opening input file %s", medians->c_str());
-        return 1;
-      case MedianResult::CannotRead:
-        VLOG_ERROR(kInit, "Problem reading number of duration medians from disk.");
-        return 1;
-      case MedianResult::Mismatch:
-        VLOG_ERROR(kInit, "Number of leaves in duration tree doesn't");
-        VLOG_ERROR(kInit, "match number of medians in dur_medians file");
-        return 1;
     }
     if (verbosity & 0x40) {
       cout_ << "verbosity & 0x40 set : dumping duration tree information (times in samples and ms)" << coutEnd;
@@ -87,15 +109,6 @@ int CVandrelInst::comp_leaf_durs_init() {
         const int m = durMedians_[static_cast<size_t>(i)];
         cout_ << i << "  " << m << "  " << samp2time(m) * 1000.0 << coutEnd;
       }
-    }
-    durContext_ = getSynthInfoInt("dur_phn_context_size", -10);
-    if (durContext_ == -10) {
-      VLOG_ERROR(kInit, "dur_phn_context_size not specified in DDINF");
-      return 1;
-    }
-    if (durContext_ < 0 || durContext_ > PhoneContext::kMaxHalfWidth) {
-      VLOG_ERROR(kInit, "dur_phn_context_size %ld is outside 0..499", durContext_);
-      return 1;
     }
   }
   // The part-of-speech map.
@@ -298,44 +311,21 @@ int CVandrelInst::AuxStep(syn_sentence* sentence, syn_phone& phone, const std::a
 }
 
 int CVandrelInst::descend_phone_duration_trees(syn_sentence* sentence) {
-  constexpr const char* kMethod = "CVandrelInst::descend_phone_duration_trees";
-  std::vector<syn_phone>& ph = sentence->phones;
-  if (ph.empty()) {
-    VLOG_ERROR(kMethod, "descend_phone_duration_trees : No phones specified in sentence structure");
-    return 1;
-  }
-  const std::vector<std::array<int, 25>> rows = AuxFeatures(*sentence);
-  size_t row = 0;
-  PhoneContext window;
-  for (size_t i = 0; i < ph.size(); ++i) {
-    syn_phone& p = ph[i];
-    if (p.firstLeaf < 0 || sentence->leaves[static_cast<size_t>(p.firstLeaf)].leafId == -1) continue;
-    build_phone_context(*sentence, window, static_cast<int>(durContext_), static_cast<int>(i));
-    const int d = durTree_->traverseRTD(p.phone, window, this);
-    if (d < 0 || d >= durLeaves_) {
-      VLOG_ERROR(kMethod, "dur_leaf_id %d is out of the acceptable range", d);
-      VLOG_ERROR(kMethod, "Problem computing duration of phone %d", static_cast<int>(i));
-      return 1;
-    }
-    p.duration = durMedians_[static_cast<size_t>(d)];
-    if (verbosity & 0x2) {
-      const char* name = spelling_of(1, p.phone);
-      cout_ << "phone : *" << (name ? name : "?") << "*  dur leaf : " << d << coutEnd;
-    }
-    if (row >= rows.size()) {
-      VLOG_ERROR(kMethod, "The phrase record has fewer phones than the sentence (phone %d)", static_cast<int>(i));
-      return 1;
-    }
-    if (AuxStep(sentence, p, rows[row++]) != 0) return 1;
-  }
-  return 0;
+  return DescendDurationTrees(sentence, false);
 }
 
 int CVandrelInst::descend_state_duration_trees(syn_sentence* sentence) {
-  constexpr const char* kMethod = "CVandrelInst::descend_state_duration_trees";
+  return DescendDurationTrees(sentence, true);
+}
+
+// The phone trees walk the duration tree from the phone's root; the state trees walk it from every state's
+// feneme and keep the tree leaf in the leaf's duration until comp_this_state_dur. Both then take the aux step.
+int CVandrelInst::DescendDurationTrees(syn_sentence* sentence, bool states) {
+  const char* method =
+      states ? "CVandrelInst::descend_state_duration_trees" : "CVandrelInst::descend_phone_duration_trees";
   std::vector<syn_phone>& ph = sentence->phones;
   if (ph.empty()) {
-    VLOG_ERROR(kMethod, "descend_state_duration_trees : No phones specified in sentence structure");
+    VLOG_ERROR(method, "%s : No phones specified in sentence structure", method + strlen("CVandrelInst::"));
     return 1;
   }
   const std::vector<std::array<int, 25>> rows = AuxFeatures(*sentence);
@@ -347,21 +337,25 @@ int CVandrelInst::descend_state_duration_trees(syn_sentence* sentence) {
     build_phone_context(*sentence, window, static_cast<int>(durContext_), static_cast<int>(i));
     const std::vector<int>& arcs = phonegraph.arcs[static_cast<size_t>(p.phone)];
     const char* name = spelling_of(1, p.phone);
-    for (int s = 0; p.firstLeaf + s <= p.lastLeaf; ++s) {
-      const int feneme = static_cast<size_t>(s) < arcs.size() ? arcs[static_cast<size_t>(s)] : -1;
-      const int d = durTree_->traverseRTD(feneme, window, this);
+    const int walks = states ? p.lastLeaf - p.firstLeaf + 1 : 1;
+    for (int s = 0; s < walks; ++s) {
+      const int root = !states ? p.phone : static_cast<size_t>(s) < arcs.size() ? arcs[static_cast<size_t>(s)] : -1;
+      const int d = durTree_->traverseRTD(root, window, this);
       if (d < 0 || d >= durLeaves_) {
-        VLOG_ERROR(kMethod, "dur_leaf_id %d is out of the acceptable range", d);
-        VLOG_ERROR(kMethod, "Problem computing duration of phone %d", static_cast<int>(i));
+        VLOG_ERROR(method, "dur_leaf_id %d is out of the acceptable range", d);
+        VLOG_ERROR(method, "Problem computing duration of phone %d", static_cast<int>(i));
         return 1;
       }
-      syn_leaf& l = sentence->leaves[static_cast<size_t>(p.firstLeaf + s)];
-      l.duration = d;
-      l.durLeafName = format("%s_%ld(%ld)D", name ? name : "?", static_cast<long>(s + 1), static_cast<long>(d));
+      if (states) {
+        syn_leaf& l = sentence->leaves[static_cast<size_t>(p.firstLeaf + s)];
+        l.duration = d;
+        l.durLeafName = format("%s_%ld(%ld)D", name ? name : "?", static_cast<long>(s + 1), static_cast<long>(d));
+      }
       p.duration = durMedians_[static_cast<size_t>(d)];
+      if (verbosity & 0x2) cout_ << "phone : *" << (name ? name : "?") << "*  dur leaf : " << d << coutEnd;
     }
     if (row >= rows.size()) {
-      VLOG_ERROR(kMethod, "The phrase record has fewer phones than the sentence (phone %d)", static_cast<int>(i));
+      VLOG_ERROR(method, "The phrase record has fewer phones than the sentence (phone %d)", static_cast<int>(i));
       return 1;
     }
     if (AuxStep(sentence, p, rows[row++]) != 0) return 1;
@@ -369,13 +363,16 @@ int CVandrelInst::descend_state_duration_trees(syn_sentence* sentence) {
   return 0;
 }
 
+const LeafEntry* CVandrelInst::CheckedLeaf(const syn_leaf& leaf, const char* method) const {
+  const LeafEntry* e = leaf.leafId >= 0 ? leafEntry(leaf.leafId) : nullptr;
+  if (!e) VLOG_ERROR(method, "leaf_id %d is out of the acceptable range", leaf.leafId);
+  return e;
+}
+
 int CVandrelInst::dur_comp_basic(syn_sentence* sentence, float factor, int leaf) {
   syn_leaf& l = sentence->leaves[static_cast<size_t>(leaf)];
-  const LeafEntry* e = l.leafId >= 0 ? leafEntry(l.leafId) : nullptr;
-  if (!e) {
-    VLOG_ERROR("CVandrelInst::dur_comp_basic", "leaf_id %d is out of the acceptable range", l.leafId);
-    return 1;
-  }
+  const LeafEntry* e = CheckedLeaf(l, "CVandrelInst::dur_comp_basic");
+  if (!e) return 1;
   l.duration = static_cast<int32_t>(e->meanDuration + factor * e->durationDeviation);
   return 0;
 }
@@ -424,7 +421,7 @@ int CVandrelInst::comp_leaf_durs(syn_sentence* sentence) {
     }
     if (verbosity & 0x2) {
       for (const syn_leaf& l : leaves) {
-        cout_ << " ac leaf : " << LeafName(leafEntry(l.leafId)).c_str() << "  duration : " << l.duration << coutEnd;
+        cout_ << " ac leaf : " << leafName(l.leafId).c_str() << "  duration : " << l.duration << coutEnd;
       }
       cout_ << "sentence total_leaf_duration_samples = " << total << "  time = " << samp2time(total) << coutEnd;
     }

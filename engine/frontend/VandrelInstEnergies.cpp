@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "EngineLog.h"
-#include "MedianFile.h"
 #include "VandrelInst.h"
 
 namespace zelora::engine {
@@ -21,45 +20,11 @@ int CVandrelInst::comp_leaf_ens_init() {
     return 0;
   }
   if (verbosity & 0x1) cout_ << "Loading energy decision trees..." << coutEnd;
-  enTree_ = std::make_unique<DcsTree>("en", this, 0);
-  if (enTree_->status() == 0) {
-    VLOG_ERROR(kInit, "DCSTree init failed for 'en'");
-    enTree_.reset();
-    return 1;
-  }
-  enLeaves_ = enTree_->leafCount(this);
-  const std::optional<std::string> medians = getSynthInfoString("en.medians", nullptr);
-  if (!medians) {
-    VLOG_ERROR(kInit, "Energy medians not specified in the DDINF");
-    return 1;
-  }
-  switch (ReadMedianFile(*medians, enLeaves_, &enMedians_)) {
-    case MedianResult::Ok:
-      break;
-    case MedianResult::CannotOpen:
-      VLOG_ERROR(kInit, "Problem opening input file %s", medians->c_str());
-      return 1;
-    case MedianResult::CannotRead:
-      VLOG_ERROR(kInit, "Problem reading number of energy medians from disk.");
-      return 1;
-    case MedianResult::Mismatch:
-      VLOG_ERROR(kInit, "Number of leaves in energy tree doesn't");
-      VLOG_ERROR(kInit, "match number of medians in en_medians file");
-      return 1;
-  }
+  if (LoadTreeMedians("en", "energy", "en_phn_context_size", enTree_, enLeaves_, enMedians_, enContext_)) return 1;
   if (verbosity & 0x40) {
     cout_ << "verbosity & 0x40 set : dumping energy tree information" << coutEnd;
     cout_ << "leaf  steps" << coutEnd;
     for (int i = 0; i < enLeaves_; ++i) cout_ << i << "  " << enMedians_[static_cast<size_t>(i)] << coutEnd;
-  }
-  enContext_ = getSynthInfoInt("en_phn_context_size", -10);
-  if (enContext_ == -10) {
-    VLOG_ERROR(kInit, "en_phn_context_size not specified in DDINF");
-    return 1;
-  }
-  if (enContext_ < 0 || enContext_ > PhoneContext::kMaxHalfWidth) {
-    VLOG_ERROR(kInit, "en_phn_context_size %ld is outside 0..499", enContext_);
-    return 1;
   }
   ensReady_ = true;
   return 0;
@@ -129,11 +94,8 @@ int CVandrelInst::en_comp_tree(syn_sentence* sentence, float factor, int leaf) {
 
 int CVandrelInst::en_comp_basic(syn_sentence* sentence, float factor, int leaf) {
   syn_leaf& l = sentence->leaves[static_cast<size_t>(leaf)];
-  const LeafEntry* e = l.leafId >= 0 ? leafEntry(l.leafId) : nullptr;
-  if (!e) {
-    VLOG_ERROR("CVandrelInst::en_comp_basic", "leaf_id %d is out of the acceptable range", l.leafId);
-    return 1;
-  }
+  const LeafEntry* e = CheckedLeaf(l, "CVandrelInst::en_comp_basic");
+  if (!e) return 1;
   l.energy = (factor + 1) * e->meanSteps;
   return 0;
 }
@@ -174,8 +136,7 @@ int CVandrelInst::comp_leaf_ens(syn_sentence* sentence) {
   }
   if (verbosity & 0x8000) {
     for (const syn_leaf& l : leaves) {
-      const LeafEntry* e = leafEntry(l.leafId);
-      cout_ << " ac leaf : " << (e ? std::string(e->name, strnlen(e->name, 13)).c_str() : "?") << "  energy : "
+      cout_ << " ac leaf : " << leafName(l.leafId).c_str() << "  energy : "
             << l.energy << coutEnd;
     }
   }

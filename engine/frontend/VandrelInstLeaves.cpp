@@ -249,7 +249,7 @@ int CVandrelInst::phones2leaves(syn_sentence* sentence, int mode) {
           else cout_ << (name ? name : "?") << " ";
         }
         cout_ << " state : " << s << "  Acoustic leaf: ";
-        if (const LeafEntry* entry = inRange ? leafEntry(id) : nullptr) cout_ << std::string(entry->name, strnlen(entry->name, 13)).c_str();
+        if (inRange) cout_ << leafName(id).c_str();
         cout_ << coutEnd;
       }
       syn_leaf& l = sentence->leaves[static_cast<size_t>(e++)];

@@ -430,3 +430,54 @@ TEST_F(FrontEndVoice, GoldenDump) {
   const std::string golden = std::string(ZELORA_SOURCE_DIR) + "/tests/fixtures/engine/frontend_dump.txt";
   EXPECT_EQ(listing, zelora::engine::test::ReadAll(golden));
 }
+
+TEST_F(FrontEndVoice, ConsoleCommandsAndTheLeavesFile) {
+  auto command = [this](const std::string& text) {
+    const std::string input = "*" + text + std::string(2, '\0');
+    inst_.synthesise(input.data(), input.size());
+    return !inst_.lastFailed();
+  };
+  inst_.setConsoleMode(true);
+  EXPECT_TRUE(command("dfac 0.25"));
+  EXPECT_EQ(inst_.durFactor(), 0.25f);
+  EXPECT_FALSE(command("pval 6000"));
+  {
+    // Files outside the dataset and console folders are refused; so is an unknown command.
+    LogCapture log(1);
+    EXPECT_FALSE(command("peti /etc/passwd"));
+    EXPECT_FALSE(command("lffn " + Path("../elsewhere")));
+    EXPECT_FALSE(command("frob x"));
+    EXPECT_FALSE(command(std::string(1100, 'x') + " y"));
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("outside the dataset and console folders"), std::string::npos);
+    EXPECT_NE(text.find("Unrecognised command (frob x)"), std::string::npos);
+    EXPECT_NE(text.find("Command longer than 1023 characters."), std::string::npos);
+  }
+  // This voice has no dataset folder of its own: its files are not console files.
+  Write("leaves", "3 0.01 2.5\n");
+  EXPECT_FALSE(command("lffn " + Path("leaves")));
+}
+
+TEST(FrontEndLeaves, LeavesFileInsideTheDatasetFolder) {
+  const std::string dir = zelora::engine::test::MakeDataset("  synthesis_mode = 1\n  language = 0x10000\n");
+  std::ofstream(dir + "/leaves") << "3 0.0101 2.5\nnot a leaf\n4 0.0101 3\n-1 0.02 0\n";
+  CVandrelInst inst;
+  inst.tts_init(dir.c_str(), nullptr);  // stops at the voice database; the dataset folder is known
+  inst.setConsoleMode(true);
+  int stage = 0;
+  ASSERT_EQ(inst.load_leaves_command(("lffn " + dir + "/leaves").c_str(), &stage), 0);
+  EXPECT_EQ(stage, 3);
+  inst.sampleRate = 1000;
+  syn_sentence s;
+  ASSERT_EQ(inst.load_leaves(&s), 0);
+  ASSERT_EQ(s.leaves.size(), 3u);
+  EXPECT_EQ(s.leaves[0].duration, 10);  // 10.1 ms
+  EXPECT_EQ(s.leaves[1].duration, 10);  // 20.2 ms in all
+  EXPECT_EQ(s.leaves[2].duration, 20);
+  EXPECT_EQ(s.leaves[1].energy, 3.0f);
+  EXPECT_EQ(s.total_leaf_duration_samples, 40);
+  EXPECT_EQ(inst.load_phones_command_dru(("peti " + dir + "/none").c_str(), &stage), 0);
+  EXPECT_EQ(stage, 5);
+  EXPECT_EQ(inst.load_phones_command_dru("peti", &stage), 2);
+  EXPECT_EQ(inst.load_phones_command_dru("xwal x", &stage), 2);
+}
