@@ -341,10 +341,11 @@ int CVandrelInst::base_synth_init() {
       for (int j = 0; table && j < e->occurrenceCount; ++j) {
         const Occurrence* o = occ(table[j]);
         if (!o) continue;
-        steps.push_back(o->steps);
+        steps.push_back(+o->steps);
         durations.push_back(o->end - o->start);
       }
-      if (synthesisMode & 0x200) Median(steps, &e->meanSteps);
+      float stepsMedian = 0;
+      if ((synthesisMode & 0x200) && Median(steps, &stepsMedian)) e->meanSteps = stepsMedian;
       int32_t median = 0;
       if ((synthesisMode & 0x400) && Median(durations, &median)) e->meanDuration = e->durationDeviation = median;
     }

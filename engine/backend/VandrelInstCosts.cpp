@@ -97,7 +97,9 @@ double CVandrelInst::spectral_join_cost(const Occurrence& prev, const Occurrence
 
 double CVandrelInst::pitch_transition_cost(const Occurrence& prev, const Occurrence& cur, bool pauseLeaf) {
   if (!(synthesisMode2 & 0x4000) || pauseLeaf || contiguous(prev, cur)) return 0.0;
-  const double lo = std::min(prev.endPitch, cur.endPitch), hi = std::max(prev.endPitch, cur.endPitch);
+  // Record fields are copied out: they are packed, and may not be bound to references.
+  const double a = prev.endPitch, b = cur.endPitch;
+  const double lo = std::min(a, b), hi = std::max(a, b);
   if (lo <= 0) return 0.0;
   return PitchTransition(hi / lo - 1.0) * costs.pitchTransWt;
 }

@@ -194,7 +194,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
       *slot = self;
     }
     last = &o;
-    if (kind == 0) largestVector = std::max<long>(largestVector, std::max(o.firstVector, o.lastVector));
+    if (kind == 0) largestVector = std::max({largestVector, static_cast<long>(o.firstVector), static_cast<long>(o.lastVector)});
   }
   return 0;
 }

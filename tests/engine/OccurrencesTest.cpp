@@ -40,8 +40,8 @@ struct Voice {
     const uint32_t* t = inst.occTable(*e);
     for (int i = 0; t && i < e->occurrenceCount; ++i) {
       const Occurrence* o = inst.occ(t[i]);
-      EXPECT_EQ(o->occId, i);
-      out.push_back(o->occIndex);
+      EXPECT_EQ(+o->occId, i);
+      out.push_back(+o->occIndex);
     }
     return out;
   }
@@ -66,26 +66,26 @@ TEST(Occurrences, LoadListsTablesAndStatistics) {
   EXPECT_EQ(v.TableIndexes(1), (std::vector<int>{5}));
   const LeafEntry* a = v.inst.leafs.entry(0);
   EXPECT_STREQ(a->name, "aa1(0)");
-  EXPECT_EQ(a->meanDuration, 1500);
-  EXPECT_EQ(a->durationDeviation, 500);
+  EXPECT_EQ(+a->meanDuration, 1500);
+  EXPECT_EQ(+a->durationDeviation, 500);
   EXPECT_FLOAT_EQ(a->meanSteps, 20);
   const LeafEntry* empty = v.inst.leafs.entry(2);
-  EXPECT_EQ(empty->occurrenceCount, 0);
-  EXPECT_EQ(empty->meanDuration, 0);
-  EXPECT_EQ(empty->durationDeviation, 0);
+  EXPECT_EQ(+empty->occurrenceCount, 0);
+  EXPECT_EQ(+empty->meanDuration, 0);
+  EXPECT_EQ(+empty->durationDeviation, 0);
   EXPECT_EQ(v.inst.largestVector, 9);
   // The file's list runs in line order; occurrence 0 then 2 are not neighbours, 2 then 5 are.
   const Occurrence* first = v.inst.occ(v.inst.occInfo.item(1));
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->occIndex, 0);
-  EXPECT_EQ(first->start, 0);
-  EXPECT_EQ(first->end, 1000);
-  EXPECT_EQ(v.inst.occ(first->nextInFile)->occIndex, 2);
-  EXPECT_EQ(v.inst.occ(v.inst.occ(first->nextInFile)->nextInFile)->occIndex, 5);
+  EXPECT_EQ(+first->occIndex, 0);
+  EXPECT_EQ(+first->start, 0);
+  EXPECT_EQ(+first->end, 1000);
+  EXPECT_EQ(+v.inst.occ(first->nextInFile)->occIndex, 2);
+  EXPECT_EQ(+v.inst.occ(v.inst.occ(first->nextInFile)->nextInFile)->occIndex, 5);
   // The silence leaf holds its one occurrence.
   const LeafEntry* silence = v.inst.leafs.entry(-1);
   EXPECT_STREQ(silence->name, "silence");
-  EXPECT_EQ(v.inst.occ(v.inst.occTable(*silence)[0])->stem, kSilenceStem);
+  EXPECT_EQ(+v.inst.occ(v.inst.occTable(*silence)[0])->stem, kSilenceStem);
 
   // A leaf outside the tree fails the file, as does a name without its number.
   for (const char* bad : {"aa1(3)", "aa1(-2)", "aa1", "aa1(x)"}) {
@@ -108,9 +108,9 @@ TEST(Occurrences, LeafLimitAndUsageOrder) {
     const std::string text = log.Text();
     EXPECT_NE(text.find("Leaf b1(0) has reached the maximum number of occs allowed in one leaf"), std::string::npos);
   }
-  EXPECT_EQ(v.inst.leafs.entry(0)->occurrenceCount, 32767);
+  EXPECT_EQ(+v.inst.leafs.entry(0)->occurrenceCount, 32767);
   v.inst.compute_leaf_stats();
-  EXPECT_NEAR(v.inst.leafs.entry(0)->meanDuration, 50, 1);
+  EXPECT_NEAR(+v.inst.leafs.entry(0)->meanDuration, 50, 1);
 
   Voice u(2);
   ASSERT_EQ(u.inst.load_occ_file(1, u.File("s", Line(0, 0.1, "c1(1)", 0, 0, 0) + Line(0.1, 0.2, "c1(1)", 1, 1, 1) +

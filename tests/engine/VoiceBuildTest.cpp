@@ -94,18 +94,18 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   EXPECT_NE(fallback, afterS);
   const LeafEntry* ctx = inst.leafs.entry(afterS);
   const LeafEntry* def = inst.leafs.entry(fallback);
-  ASSERT_EQ(ctx->occurrenceCount, 1);
-  EXPECT_EQ(def->occurrenceCount, 2);  // both recordings of aa's first half
-  EXPECT_EQ(ctx->phone, aa);
-  EXPECT_EQ(ctx->state, 1);
+  ASSERT_EQ(+ctx->occurrenceCount, 1);
+  EXPECT_EQ(+def->occurrenceCount, 2);  // both recordings of aa's first half
+  EXPECT_EQ(+ctx->phone, aa);
+  EXPECT_EQ(+ctx->state, 1);
   // The span is the second half of recording "s-aa", with the pulse train's pitch and energy.
   const Occurrence* o = inst.occ(inst.occTable(*ctx)[0]);
   EXPECT_EQ(*inst.stem_name(o->stem), "s-aa");
-  EXPECT_EQ(o->start, 2200);
-  EXPECT_EQ(o->end, 4400);
+  EXPECT_EQ(+o->start, 2200);
+  EXPECT_EQ(+o->end, 4400);
   EXPECT_NEAR(o->startPitch, kRate / 220.0, 0.5);
   EXPECT_NEAR(o->steps, 8000.0 * 8000 / 220, 8000.0 * 8000 / 220 * 0.05);
-  EXPECT_NEAR(ctx->meanDuration, 2200, 1);  // from the times of the occurrence file
+  EXPECT_NEAR(+ctx->meanDuration, 2200, 1);  // from the times of the occurrence file
   // The first half of the same recording comes just before it and joins it without cost.
   const Occurrence* first = inst.occ(inst.occInfo.item(o->stem));
   ASSERT_TRUE(first);
