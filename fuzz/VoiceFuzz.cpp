@@ -1,7 +1,9 @@
 // Voice files and phrase records against any bytes: the first byte picks the reader (a configuration text,
-// a one-file image header, an SPR text, a whole instance loading a one-file image from memory, or one of the
+// a one-file image header, an SPR text, a whole instance loading a one-file image from memory, one of the
 // front end's voice files: trees, questions, vocabularies, the phone map, medians, the vowel list, the
-// part-of-speech, aux and pitch files); the rest is the input. Nothing may crash, leak or hang.
+// part-of-speech, aux and pitch files, or one of the back end's: an occurrence file, a stem list, a phonegraph
+// file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
+// voice builder's diphone collection); the rest is the input. Nothing may crash, leak or hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "DcsTree.h"
+#include "DiphoneGroup.h"
 #include "GlobalMem.h"
 #include "MedianFile.h"
 #include "Param.h"
@@ -76,12 +79,20 @@ void WalkAll(const DcsTree& t, CVandrelInst& inst) {
   t.writeTree2File((Folder() + "/out.tree").c_str());
 }
 
+// An instance with a voice database of 5 leaves and 2 stems at 22050 Hz.
+void Prepare(CVandrelInst& inst) {
+  inst.sampleRate = 22050;
+  inst.voiceArena.open(inst);
+  inst.occInfo.init(inst.voiceArena, 2, "fuzz/occurrence_info");
+  inst.init_leaf_array(5);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 13;
+  const uint8_t kind = data[0] % 22;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -187,6 +198,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       WriteText("v2", "1\na\n") + "\n" + TreeItems("pitch_tree", WriteFile("p.tree", tree, sizeof tree)));
       inst.load_pitch_deltas();
       inst.comp_f0_contour_nb_init();
+      break;
+    }
+    case 13: {  // an occurrence file
+      CVandrelInst inst;
+      Prepare(inst);
+      if (inst.load_occ_file(1, WriteFile("s.occ", data, size), 0) == 0 && inst.set_base_leaf_occs() == 0) {
+        inst.compute_leaf_stats();
+      }
+      break;
+    }
+    case 14: {  // a stem list
+      CVandrelInst inst;
+      inst.load_stems(WriteFile("stems", data, size));
+      break;
+    }
+    case 15: {  // a phonegraph file
+      CVandrelInst inst;
+      inst.load_phonegraphs(WriteFile("phonegraphs", data, size), 6, {"-1", "|", "D$", "X", "a"});
+      break;
+    }
+    case 16:
+    case 17: {  // a speech file, a compressed waveform
+      CVandrelInst inst;
+      const std::string file = WriteFile("speech", data, size);
+      if (kind == 16) {
+        inst.read_speech_file(file, 1);
+      } else {
+        inst.read_Cwaveform(file, 1);
+      }
+      break;
+    }
+    case 18:
+    case 19: {  // a vector list (as the voice's, or appended), then the same bytes as join statistics
+      CVandrelInst inst;
+      const std::string file = WriteFile("vectors", data, size);
+      inst.largestVector = 3;
+      inst.load_vector_list(file, kind == 19);
+      inst.setDatasetText("SYNTH\n  join_matrix = " + file + "\n  join_means = " + file + "\n  join_stdevs = " + file + "\n");
+      inst.phonegraph.numPhones = 2;
+      inst.joinInternals = 1;
+      inst.vectors.dimension = 2;
+      inst.load_join_stats();
+      break;
+    }
+    case 20: {  // a usage-statistics file
+      CVandrelInst inst;
+      Prepare(inst);
+      inst.sort_base_leaf_occs(WriteFile("usage", data, size));
+      break;
+    }
+    case 21: {  // the voice builder's diphone collection
+      zelora::engine::voicebuild::CDiphoneGroup group;
+      if (!group.openBytes(std::string(reinterpret_cast<const char*>(data), size))) break;
+      for (size_t i = 0; i < group.index().size() && i < 4; ++i) {
+        zelora::engine::voicebuild::Diphone d;
+        if (group.read(group.index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
+      }
       break;
     }
     default: {

@@ -407,7 +407,11 @@ int CGlobalMem::writeImages(const char*) {
   }
 
   const std::string& name = owner_->displayName();
-  const std::string config1 = Enciphered(text), offsets = Enciphered(offsetsText_);
+  // The offsets text ends in line ends enough to start the image on an 8-byte boundary of the file, so that a
+  // mapped image holds its records aligned.
+  std::string offsetsText = offsetsText_;
+  while ((28 + name.size() + text.size() + offsetsText.size()) % 8 != 0) offsetsText.push_back('\n');
+  const std::string config1 = Enciphered(text), offsets = Enciphered(offsetsText);
   const uint64_t total64 = 28ull + name.size() + config1.size() + offsets.size() + buildTotal_;
   if (total64 > UINT32_MAX) {
     VLOG_ERROR("CGlobalMem::rewriteOFFLImage", "The one-file image would exceed 4 GiB");

@@ -91,6 +91,7 @@ struct syn_word {
 
 // The synthesised waveform of a sentence.
 struct wav_info {
+  std::string name;  // the file it was read from or written to
   int32_t sampleRate = 0;
   std::vector<int16_t> samples;
 };

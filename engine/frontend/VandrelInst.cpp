@@ -133,7 +133,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
     if (!dataset) return fail("No dataset and no voice image given");
     datasetDir_ = dataset;
     const std::string offl = datasetDir_ + "/OFFLImage";
-    if (Readable(offl)) {
+    if (!preferFiles_ && Readable(offl)) {
       if (!gmem_->mapOfflFile(offl, &header) || header.config.empty()) {
         return fail("Failed while loading SynthInfo stuff from OFFLImage file");
       }
@@ -188,9 +188,10 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
                static_cast<double>(imageVersion), static_cast<double>(kImageVersion));
     return 1;
   }
-  // 13: the base synthesiser and the voice database are the next stages to join the engine; a voice cannot
-  // initialise without them.
-  if (!baseInitialised) return fail("Problem in base initialisation");
+  // 13
+  if (base_synth_init() != 0) return fail("Problem in base initialisation");
+  // 14: synthesis reads the leaf entries in place (their references are offsets in every form of the arena).
+  if (!leafEntries) return fail("Problem allocating leaf_info** array while copying from vandrel_leafs object.");
   // 15
   if (getSynthInfoInt("language", -10) == -10) return fail("language not specified in DDINF");
   // 16-20: the front end's stages.
@@ -199,6 +200,8 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   if (comp_leaf_durs_init() != 0) return fail("Problem in comp_leaf_durs_init initialisation");
   if (comp_leaf_ens_init() != 0) return fail("Problem in comp_leaf_ens_init initialisation");
   if (comp_f0_contour_init() != 0) return fail("Problem in comp_f0_contour_init initialisation");
+  // A build records what the voice's data files make of it; it is then written out (step 27).
+  if (gmem_->building()) return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
   // 21: unit selection and waveform generation are the next stages to join the engine.
   return fail("Problem in leaves2occs_init initialisation");
 }

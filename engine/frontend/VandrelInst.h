@@ -11,16 +11,24 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BaseSettings.h"
 #include "Cout.h"
 #include "DcsTree.h"
 #include "GlobalMem.h"
+#include "JoinCosts.h"
+#include "LeafArray.h"
+#include "OccArray.h"
+#include "VoiceArena.h"
+#include "VoiceRecords.h"
 #include "Param.h"
 #include "PhoneContext.h"
+#include "SpeechFiles.h"
 #include "SynSentence.h"
 #include "Vocabulary.h"
 #include "VoiceView.h"
@@ -260,6 +268,70 @@ class CVandrelInst {
   int comp_f0_contour_nb_init();
   int comp_f0_contour_nb(syn_sentence* sentence);
   int accent_sequence(const syn_sentence& sentence, std::vector<int>& marks);
+  // ---- voice database (the back end) ----
+  // Speech files: writers return 0 or 1; readers a record or null (logged).
+  std::unique_ptr<wav_info> alloc_wav_info(int plain);
+  int write_NIST(wav_info& w);
+  int write_PCM(const wav_info& w);
+  int write_mulaw(const wav_info& w);
+  std::vector<uint8_t> linear2ulaw_data(const wav_info& w);
+  std::unique_ptr<wav_info> read_speech_file(const std::string& path, int plain);
+  std::unique_ptr<wav_info> read_NIST_file(const std::string& path, int plain);
+  std::unique_ptr<wav_info> read_PCM_file(const std::string& path, int plain);
+  bool load_shorts(FILE* f, wav_info& w, long count);
+  std::unique_ptr<C_wav> read_Cwaveform(const std::string& path, int plain);
+  std::string outputStem = "temp";
+  std::string outputDir = ".";
+
+  // The base synthesiser: settings, vocabularies, phonegraphs, the synthesis tree, stems, occurrences and leaf
+  // statistics. 0, or 1 (logged).
+  int base_synth_init();
+  // The voice builder's request: load from the data files even when the folder holds a voice image.
+  void preferDataFiles(bool on) { preferFiles_ = on; }
+  // Its parts: 0 or 1 (logged).
+  int read_base_settings();
+  int load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& phoneNames);
+  int load_stems(const std::string& path);
+  // The name of stem n (from 1), or null.
+  const std::string* stem_name(int stem) const;
+  BaseSettings base;
+  std::vector<std::string> stems;
+  // The leaf array of n leaves: 0 made (silence leaf and accumulators ready), 1 from a read image, 2 failure.
+  int init_leaf_array(int n);
+  // Occurrence files: 0 or 1 (logged).
+  int load_occ_file(int stem, const std::string& path, int kind);
+  int sort_base_leaf_occs(const std::string& path);
+  int set_base_leaf_occs();
+  // Each leaf's duration and steps statistics from what its occurrence files added up.
+  void compute_leaf_stats();
+  // The voice arena and its records (null for an offset that names none).
+  CVoiceArena voiceArena;
+  Occurrence* occ(uint32_t offset) const { return voiceArena.at<Occurrence>(offset); }
+  LeafEntry* leafAt(uint32_t offset) const { return voiceArena.at<LeafEntry>(offset); }
+  // The occurrence table of a leaf entry (null for none).
+  const uint32_t* occTable(const LeafEntry& e) const;
+  CLeafArray leafs;
+  COccArray occInfo;
+  int joinInternals = 0;  // one less than the most states of a phone other than "D$" and "X"
+  long largestVector = -1;
+  long vectorNumberBase = 0;
+  bool buildingExtension = false;
+
+  // Costs of unit selection (each already weighted).
+  double spectral_join_cost(const Occurrence& prev, const Occurrence& cur, int wordStart);
+  double pitch_transition_cost(const Occurrence& prev, const Occurrence& cur, bool pauseLeaf);
+  double pitch_target_cost(const Occurrence& o, const std::vector<double>& targetPitch, int i, bool print);
+  double steps_target_cost(const Occurrence& o, double& requested, const char* leafName, bool print, bool adjust);
+  double duration_target_cost(const Occurrence& o, double& requested, double targetPitch, const char* leafName,
+                              bool print, bool adjust);
+  float find_largest_root(float a, float b, float c, const char* name);
+  bool contiguous(const Occurrence& prev, const Occurrence& cur) const;
+  int load_vector_list(const std::string& path, bool extension);
+  std::unique_ptr<JoinStats> load_join_stats();
+  int read_join_stats(const std::string& path, int* classes, int* dimension, std::vector<float>* values, bool invert);
+  CostSettings costs;
+  VectorList vectors;
+  std::unique_ptr<JoinStats> joinStats;
 
  private:
   struct PhoneMapEntry {
@@ -322,6 +394,8 @@ class CVandrelInst {
   std::vector<WordIndex> wordList_;
   long samplesSent_ = 0;
   std::optional<std::string> sprLog_, bufferLog_, textLog_;
+  std::vector<std::array<double, 3>> leafAccums_;  // per leaf 0..N-1 while statistics are gathered
+  bool preferFiles_ = false;
 
   // Each bucket in look-up order (a later line of the map file comes first).
   std::vector<std::vector<PhoneMapEntry>> phoneMap_;
@@ -381,6 +455,9 @@ class CVandrelInst {
 
 // Whether a file item's name stays inside its folder (relative, no ".." component).
 bool IsInsideName(const char* name);
+
+// Whether a stem is a plain file name (no folder part, no "." or "..", at most 255 characters).
+bool IsPlainStem(const std::string& name);
 
 // The phone code of a name: its first four characters packed first-lowest.
 uint32_t PhoneCode(const std::string& name);

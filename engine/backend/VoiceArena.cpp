@@ -1,0 +1,105 @@
+#include "VoiceArena.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "EngineLog.h"
+#include "VandrelInst.h"
+
+namespace zelora::engine {
+
+namespace {
+constexpr size_t kAlign = 4;
+constexpr size_t kHeader = 8;  // keeps offset 0 free
+}  // namespace
+
+CVoiceArena::~CVoiceArena() {
+  if (mapped_) munmap(base_, kOwnReservation);
+}
+
+bool CVoiceArena::open(CVandrelInst& owner) {
+  owner_ = &owner;
+  CGlobalMem& g = owner.globalMem();
+  if (mapped_) munmap(base_, kOwnReservation);
+  mapped_ = false;
+  copy_.reset();
+  imageBase_ = nullptr;
+  base_ = nullptr;
+  used_ = 0;
+  if (g.building() && g.base()) {
+    mode_ = Mode::Build;
+    base_ = const_cast<uint8_t*>(g.base());
+    uint32_t header = 0;
+    if (block(1, kHeader, nullptr, &header) == 2 || header != 0) {
+      VLOG_ERROR("CVoiceArena::open", "The voice database must be the first data of an image");
+      return false;
+    }
+    return true;
+  }
+  if (g.isImageLoaded() && g.base() && g.readOnlySize() > 0) {
+    mode_ = Mode::Image;
+    imageBase_ = g.base();
+    base_ = const_cast<uint8_t*>(imageBase_);
+    used_ = static_cast<uint64_t>(g.readOnlySize());
+    // An image placed off an 8-byte boundary in its file (not one this engine wrote) is used from a copy, so
+    // that its records are read aligned.
+    if (reinterpret_cast<uintptr_t>(base_) % 8 != 0) {
+      copy_.reset(static_cast<uint8_t*>(aligned_alloc(8, (used_ + 7) & ~uint64_t{7})));
+      if (!copy_) {
+        VLOG_ERROR("CVoiceArena::open", "Problem copying the voice image");
+        mode_ = Mode::None;
+        return false;
+      }
+      memcpy(copy_.get(), imageBase_, used_);
+      base_ = copy_.get();
+    }
+    return true;
+  }
+  void* m = mmap(nullptr, kOwnReservation, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) {
+    VLOG_ERROR("CVoiceArena::open", "Problem reserving the voice database");
+    mode_ = Mode::None;
+    return false;
+  }
+  mode_ = Mode::Own;
+  base_ = static_cast<uint8_t*>(m);
+  mapped_ = true;
+  used_ = kHeader;
+  return true;
+}
+
+int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* offset) {
+  *offset = 0;
+  if (count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
+  const size_t bytes = (count * size + kAlign - 1) & ~(kAlign - 1);
+  switch (mode_) {
+    case Mode::Build:
+    case Mode::Image: {
+      void* p = nullptr;
+      const int r = owner_->globalMem().getNamedBlock(count, size, name, &p);
+      if (r == 2 || !p) return 2;
+      if (mode_ == Mode::Build) {
+        used_ = owner_->globalMem().buildTotal();
+        *offset = offsetOf(p);
+        return 0;
+      }
+      *offset = static_cast<uint32_t>(static_cast<const uint8_t*>(p) - imageBase_);
+      return r == 1 ? 1 : 2;  // a read image only answers what it holds
+    }
+    case Mode::Own:
+      if (bytes > kOwnReservation - used_ || used_ + bytes > UINT32_MAX) {
+        VLOG_ERROR("CVoiceArena::block", "The voice database would exceed %zu bytes", kOwnReservation);
+        return 2;
+      }
+      *offset = static_cast<uint32_t>(used_);
+      used_ += bytes;
+      return 0;
+    case Mode::None:
+      break;
+  }
+  return 2;
+}
+
+}  // namespace zelora::engine

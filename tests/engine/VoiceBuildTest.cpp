@@ -1,0 +1,192 @@
+// The voice builder on a synthetic source (pulse trains of known period, noise, exact epochs): the written
+// voice loads from its files and from its image alike, its trees pick the recorded context; the collection
+// reader resynthesises and refuses damaged collections; base initialisation's limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "DiphoneGroup.h"
+#include "EngineTestSupport.h"
+#include "VandrelInst.h"
+#include "VoiceCheck.h"
+#include "VoiceWriter.h"
+
+using namespace zelora::engine;
+using namespace zelora::engine::voicebuild;
+using zelora::engine::test::LogCapture;
+
+namespace {
+
+constexpr int kRate = 22050;
+
+// A diphone whose voiced halves are pulse trains of `period` samples and whose unvoiced halves are noise.
+SourceDiphone Synthetic(const std::string& left, const std::string& right, const std::vector<std::string>& voiced,
+                        int period = 220) {
+  SourceDiphone d;
+  d.name = left + "-" + right;
+  d.left = left, d.right = right;
+  d.samples.assign(4400, 0);
+  d.boundary = 2200;
+  uint32_t noise = 12345;
+  for (size_t n = 0; n < d.samples.size(); ++n) {
+    const bool v = std::find(voiced.begin(), voiced.end(), n < d.boundary ? left : right) != voiced.end();
+    if (v) {
+      d.samples[n] = static_cast<int16_t>(n % static_cast<size_t>(period) == 0 ? 8000 : 0);
+    } else {
+      noise = noise * 1103515245 + 12345;
+      d.samples[n] = static_cast<int16_t>(static_cast<int>((noise >> 16) % 2001) - 1000);
+    }
+  }
+  for (size_t n = 0; n < d.samples.size(); n += static_cast<size_t>(period)) d.epochs.push_back(static_cast<double>(n) / kRate);
+  return d;
+}
+
+VoiceDescription Description(const std::vector<std::string>& phones, const std::vector<std::string>& voiced) {
+  VoiceDescription v;
+  v.name = "test-voice";
+  v.phones = phones;
+  v.voicedPhones = voiced;
+  v.runtimeMap = {{"A:", "aa"}, {"s", "s"}};
+  v.copying = "copyright\n";
+  v.notice = "notice\n";
+  return v;
+}
+
+std::string WriteVoice(const std::vector<std::string>& phones, const std::vector<std::string>& voiced,
+                       const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<SourceDiphone> source;
+  for (const auto& [a, b] : pairs) source.push_back(Synthetic(a, b, voiced));
+  const std::string dir = zelora::test::TempDir("built") + "/voice";
+  CVoiceWriter w;
+  EXPECT_TRUE(w.write(dir, Description(phones, voiced), source)) << w.error();
+  return dir;
+}
+
+}  // namespace
+
+TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
+  const std::vector<std::string> voiced = {"aa"};
+  const std::string dir = WriteVoice({"aa", "pau", "s"}, voiced, {{"pau", "aa"}, {"aa", "s"}, {"s", "aa"}, {"aa", "pau"}});
+  std::string error, report;
+  ASSERT_TRUE(BuildVoiceImage(dir, &error)) << error;
+  ASSERT_TRUE(CheckVoice(dir, &report, false)) << report;
+  EXPECT_NE(report.find("stems 4, leaves"), std::string::npos) << report;
+
+  CVandrelInst inst;
+  inst.tts_init(dir.c_str(), nullptr);
+  ASSERT_TRUE(inst.baseInitialised);
+  EXPECT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::Image);
+  // aa's state 1 asks the phone before it, also past a word boundary; an unrecorded one takes the default.
+  const int aa = inst.reverse_spelling_of(1, "aa"), s = inst.reverse_spelling_of(1, "s");
+  const int bar = inst.reverse_spelling_of(1, "|"), aa1 = inst.reverse_spelling_of(2, "aa1");
+  PhoneContext window;
+  window.reset(2);
+  window.at(0) = static_cast<int16_t>(aa);
+  window.at(-1) = static_cast<int16_t>(s);
+  const int afterS = inst.synthTree->traverseRTD(aa1, window, &inst);
+  window.at(-1) = static_cast<int16_t>(bar);
+  window.at(-2) = static_cast<int16_t>(s);
+  EXPECT_EQ(inst.synthTree->traverseRTD(aa1, window, &inst), afterS);
+  window.at(-2) = static_cast<int16_t>(aa);
+  const int fallback = inst.synthTree->traverseRTD(aa1, window, &inst);
+  EXPECT_NE(fallback, afterS);
+  const LeafEntry* ctx = inst.leafs.entry(afterS);
+  const LeafEntry* def = inst.leafs.entry(fallback);
+  ASSERT_EQ(+ctx->occurrenceCount, 1);
+  EXPECT_EQ(+def->occurrenceCount, 2);  // both recordings of aa's first half
+  EXPECT_EQ(+ctx->phone, aa);
+  EXPECT_EQ(+ctx->state, 1);
+  // The span is the second half of recording "s-aa", with the pulse train's pitch and energy.
+  const Occurrence* o = inst.occ(inst.occTable(*ctx)[0]);
+  EXPECT_EQ(*inst.stem_name(o->stem), "s-aa");
+  EXPECT_EQ(+o->start, 2200);
+  EXPECT_EQ(+o->end, 4400);
+  EXPECT_NEAR(o->startPitch, kRate / 220.0, 0.5);
+  EXPECT_NEAR(o->steps, 8000.0 * 8000 / 220, 8000.0 * 8000 / 220 * 0.05);
+  EXPECT_NEAR(+ctx->meanDuration, 2200, 1);  // from the times of the occurrence file
+  // The first half of the same recording comes just before it and joins it without cost.
+  const Occurrence* first = inst.occ(inst.occInfo.item(o->stem));
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(inst.contiguous(*first, *o));
+  // The runtime's phones map to the voice's.
+  EXPECT_EQ(inst.map_dru2orv("A:", 1), aa);
+}
+
+TEST(VoiceBuild, BaseInitialisationLimits) {
+  // A leaf name of 13 characters fails: 16 leaves of short phones come before the long phone's.
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const char* p : {"p", "q", "r", "s"}) pairs.push_back({p, "abcdefgh"}), pairs.push_back({"abcdefgh", p});
+  const std::string dir = WriteVoice({"p", "q", "r", "s", "abcdefgh"}, {"abcdefgh"}, pairs);
+  {
+    CVandrelInst inst;
+    LogCapture log(1);
+    EXPECT_EQ(inst.tts_init(dir.c_str(), nullptr), 1);
+    EXPECT_FALSE(inst.baseInitialised);
+    EXPECT_NE(log.Text().find("leaf_name abcdefgh1(16) should not be more than 12 characters long"), std::string::npos);
+  }
+  // 65534 stems load, 65535 do not; a stem that names a folder is refused.
+  CVandrelInst inst;
+  const std::string list = zelora::test::TempDir("stems") + "/stems";
+  auto stems = [&](int n, const char* extra) {
+    std::ofstream out(list);
+    for (int i = 0; i < n; ++i) out << "s" << i << "\n";
+    out << extra;
+  };
+  stems(65534, "");
+  EXPECT_EQ(inst.load_stems(list), 0);
+  EXPECT_EQ(inst.stems.size(), 65534u);
+  LogCapture log(1);
+  stems(65535, "");
+  EXPECT_EQ(inst.load_stems(list), 1);
+  stems(1, "../secret\n");
+  EXPECT_EQ(inst.load_stems(list), 1);
+  EXPECT_NE(log.Text().find("Sorry, not allowed more than 65534 waveform cells"), std::string::npos);
+}
+
+TEST(VoiceBuild, CollectionReadAndRefused) {
+  // One diphone "a-b": 4 frames, the first two with a1 = 0.5, then no filter; a residual of 8 mu-law bytes.
+  auto collection = [](int channels, uint32_t residualBytes, const std::string& indexLine) {
+    std::string track = "EST_File Track\nDataType binary\nNumFrames 4\nByteOrder 01\nNumChannels " +
+                        std::to_string(channels) + "\nEST_Header_End\n";
+    for (int f = 0; f < 4; ++f) {
+      float v[19] = {};
+      v[0] = 0.00025f * static_cast<float>(f + 1);  // frames end at samples 4, 8, 12 and 16
+      v[3] = f < 2 ? 0.5f : 0.0f;
+      track.append(reinterpret_cast<const char*>(v), sizeof v);
+    }
+    std::string snd = ".snd";
+    for (uint32_t v : {24u, residualBytes, 1u, 16000u, 1u}) {
+      for (int i = 3; i >= 0; --i) snd.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    snd += std::string(8, static_cast<char>(0x80));  // the largest positive code
+    std::string line = indexLine.empty() ? "a-b 0 " + std::to_string(track.size()) + " 2" : indexLine;
+    return "EST_File index\nDataType ascii\nNumEntries 1\nEST_Header_End\n" + line + "\n" + track + snd;
+  };
+  CDiphoneGroup g;
+  ASSERT_TRUE(g.openBytes(collection(17, 8, ""))) << g.error();
+  Diphone d;
+  ASSERT_TRUE(g.read(g.index()[0], &d)) << g.error();
+  EXPECT_EQ(d.boundaryFrame, 2);
+  ASSERT_EQ(d.residual.size(), 8u);
+  const std::vector<float> s = Resynthesise(d);
+  const float e = d.residual[0];
+  EXPECT_FLOAT_EQ(s[0], e);
+  EXPECT_FLOAT_EQ(s[1], e + 0.5f * s[0]);
+  EXPECT_FLOAT_EQ(s[7], e + 0.5f * s[6]);  // frame 2 (time 0.0005) still covers sample 7
+  EXPECT_EQ(BasePhone("_s_"), "s");
+
+  for (const auto& [bytes, why] : std::vector<std::pair<std::string, std::string>>{
+           {collection(16, 8, ""), "17"},
+           {collection(17, 800, ""), "inside the file"},
+           {collection(17, 8, "a-b 0 99999 2"), "bad index line"},
+           {collection(17, 8, "a-b 0 0 2"), "no residual"},
+           {collection(17, 8, "a-b 0 " + std::to_string(collection(17, 8, "").size() - 120) + " 9"), ""},
+           {"EST_File index\n", "no end"}}) {
+    CDiphoneGroup bad;
+    Diphone out;
+    EXPECT_FALSE(bad.openBytes(bytes) && bad.read(bad.index()[0], &out)) << why;
+    EXPECT_NE(bad.error().find(why), std::string::npos) << bad.error();
+  }
+}
