@@ -45,7 +45,10 @@ IDispatch* CZelDom::MakePacket(const CNodeSelector& position, DAXCTX context, lo
 
 IDispatch* CZelDom::MakePacket(const CNodeSelector& position, DAXCTX context, long phrase, bool onlyRendered) {
   auto* proxy = new CNodeProxy(position);
-  if (onlyRendered && !proxy->IsRenderable()) {
+  // Only the kinds that the selector may take as renderable by their visibility alone can disagree with
+  // their node object.
+  const int renderClass = CNodeSelector::RenderClassOf(position.GetTagEnum());
+  if (onlyRendered && (renderClass == 1 || renderClass == 2) && !proxy->IsRenderable()) {
     // The position's kind renders no text of its own yet: it gives no packet rather than failing the request.
     delete proxy;
     return nullptr;

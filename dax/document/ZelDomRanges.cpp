@@ -168,10 +168,12 @@ void OffsetFromRange(IHTMLTxtRange* range, CNodeSelector& position, long& offset
     const std::u16string_view t = text.View();
     long found = static_cast<long>(t.size());
     if (position.IsInsidePreformatted()) {
-      // Inside PRE and XMP a position is one line of its text node: the line holding the offset, and the
-      // offset within it.
-      const size_t lineBreak = t.rfind(u'\n');
-      const long lineStart = lineBreak == std::u16string_view::npos ? 0 : static_cast<long>(lineBreak) + 1;
+      // Inside PRE and XMP a position is one line of its text node. This DOM keeps each line break of such
+      // text as CR LF, as the range's text shows it, and a line starts after its CR; so the range's text
+      // length is the offset in the node's text, and the position becomes the line holding it.
+      long lineStart = 0;
+      for (long i = 0; i < found; ++i)
+        if (t[static_cast<size_t>(i)] == u'\r') lineStart = i + 1;
       position.SetOffset(lineStart);
       found -= lineStart;
     }
