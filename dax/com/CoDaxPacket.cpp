@@ -1,6 +1,7 @@
 #include "dax/com/CoDaxPacket.h"
 
 #include "dax/com/CoDaxNode.h"
+#include "dax/model/DomException.h"
 
 using zelora::com::ComPtr;
 
@@ -18,6 +19,15 @@ IDispatch* CoDaxPacket::Create(IDispatch* node, const CDaxString& text, long lan
   if (FAILED(face->GetAttributes(attributes.Out())) || !attributes) return nullptr;
   made->attributes_ = attributes;
   return static_cast<IDaxPacket*>(made.Detach());
+}
+
+void CoDaxPacket::MarkItem(IDispatch* packet) {
+  ComPtr<IDaxPacket> p;
+  ComPtr<IDispatch> attributes;
+  ComPtr<IDaxPacketAttributes> a;
+  if (!packet || FAILED(packet->QueryInterface(p.Out())) || FAILED(p->get_Attributes(attributes.Out())) ||
+      !attributes || FAILED(attributes->QueryInterface(a.Out())) || FAILED(a->put_Item(1)))
+    DAX_THROW_HERE();
 }
 
 CNodeProxy* CoDaxPacket::NodeProxy() const {

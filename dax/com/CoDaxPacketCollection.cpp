@@ -3,6 +3,7 @@
 #include "com/enum.h"
 #include "com/variant.h"
 #include "dax/com/CoDaxPacket.h"
+#include "dax/model/DomException.h"
 
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
@@ -11,6 +12,13 @@ CoDaxPacketCollection* CoDaxPacketCollection::CreateEmpty() {
   ComPtr<CoDaxPacketCollection> made;
   if (FAILED(zelora::com::MakeObject(&made))) return nullptr;
   return made.Detach();
+}
+
+CoDaxPacketCollection* CoDaxPacketCollection::From(IDispatch* collection) {
+  ComPtr<IDaxPacketCollection> c;
+  if (!collection || FAILED(collection->QueryInterface(c.Out())) || !c) DAX_THROW_HERE();
+  // Every collection in the component is a CoDaxPacketCollection.
+  return static_cast<CoDaxPacketCollection*>(c.Get());
 }
 
 void CoDaxPacketCollection::FinalRelease() { RemoveAll(); }

@@ -14,6 +14,9 @@ class CoDaxPacketCollection
  public:
   // A new empty collection (one reference for the caller); null when it cannot be made.
   static CoDaxPacketCollection* CreateEmpty();
+  // The component's collection behind a dispatch pointer (borrowed); throws CDomException (file and line)
+  // when it is none.
+  static CoDaxPacketCollection* From(IDispatch* collection);
 
   STDMETHODIMP Item(VARIANT index, VARIANT* item) override;
   STDMETHODIMP get_Count(LONG* count) override;

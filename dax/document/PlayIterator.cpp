@@ -17,11 +17,7 @@ namespace {
 
 constexpr long kDefaultRate = 2700;
 
-CoDaxPacketCollection* Packets(IDispatch* batch) {
-  ComPtr<IDaxPacketCollection> c;
-  if (!batch || FAILED(batch->QueryInterface(c.Out())) || !c) DAX_THROW_HERE();
-  return static_cast<CoDaxPacketCollection*>(c.Get());
-}
+CoDaxPacketCollection* Packets(IDispatch* batch) { return CoDaxPacketCollection::From(batch); }
 
 bool CountsForPlay(long tag) { return tag == DAX_AREA || tag == DAX_OPTGROUP || tag == DAX_OPTION || tag == DAX_TEXT; }
 
@@ -206,12 +202,7 @@ IDispatch* CPlayIterator::RenderBatch(CNodeSelector& position, Mode mode, long l
       if (!packet) DAX_THROW_HERE();
       gathered += text.GetLength();
       if (newItem) {
-        ComPtr<IDaxPacket> p;
-        ComPtr<IDispatch> attributes;
-        ComPtr<IDaxPacketAttributes> a;
-        if (FAILED(packet->QueryInterface(p.Out())) || FAILED(p->get_Attributes(attributes.Out())) || !attributes ||
-            FAILED(attributes->QueryInterface(a.Out())) || FAILED(a->put_Item(1)))
-          DAX_THROW_HERE();
+        CoDaxPacket::MarkItem(packet);
         newItem = false;
       }
       if (FAILED(collection->Add(packet))) DAX_THROW_HERE();

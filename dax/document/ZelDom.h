@@ -24,6 +24,7 @@ class CLanguageGuesser;
 class CTextHighlighter;
 class CZelTableJumper;
 class CoDaxPacketCollection;
+class CZelTreeWalker;
 
 // What the core knows of a document when it lists it.
 struct CFrameRecord {
@@ -171,6 +172,10 @@ class CZelDom : public IUnknown {
  private:
   void PlaceInitialPOR();
   void JumpByTable(long unit, long direction, CNodeSelector& landed);
+  // The packet of a renderable position (phrase 0), null for any other.
+  IDispatch* MakePacketIfRenderable(CNodeSelector& position, DAXCTX context);
+  // The packet of a proxy made with new (the packet's node face takes it over).
+  IDispatch* PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase);
   CoDaxPacketCollection* NewCollection();
 
   IHTMLDocument2* document_ = nullptr;
@@ -223,5 +228,7 @@ void PlaceRangeAt(IHTMLTxtRange* range, const CNodeSelector& position, long offs
 void OffsetFromRange(IHTMLTxtRange* range, CNodeSelector& position, long& offset);
 // From an element's first child, the text node holding the range's end and the offset there.
 void LocateRangeEnd(IHTMLTxtRange* range, CNodeSelector& position, long& offset);
+// The last position before the next block boundary (a walker on a boundary first steps past it).
+void MoveToItemEnd(CZelTreeWalker& walker);
 // Steps back (FIRST, PREV10, PREVIOUS) or forward (other directions) once, then on to renderable content.
 void MoveToAdjacentRenderable(CNodeSelector& position, long direction);

@@ -12,11 +12,7 @@ using zelora::com::ComPtr;
 
 namespace {
 
-CoDaxPacketCollection* Packets(IDispatch* collection) {
-  ComPtr<IDaxPacketCollection> c;
-  if (!collection || FAILED(collection->QueryInterface(c.Out())) || !c) DAX_THROW_HERE();
-  return static_cast<CoDaxPacketCollection*>(c.Get());
-}
+CoDaxPacketCollection* Packets(IDispatch* collection) { return CoDaxPacketCollection::From(collection); }
 
 // The position of a packet of the collection.
 CNodeSelector PacketPosition(IDispatch* collection, long index) {
@@ -36,6 +32,18 @@ CNodeSelector EndOf(const CNodeSelector& element) {
 }
 
 bool IsBlank(const CDaxString& text) { return !text.HasText(); }
+
+// The first collection with the second's packets after its own, or whichever of the two there is; throws
+// when there is neither.
+IDispatch* JoinOrEither(ComPtr<IDispatch>& first, ComPtr<IDispatch>& second) {
+  if (first && second) {
+    if (FAILED(CoDaxPacketCollection::From(first)->Join(second))) DAX_THROW_HERE();
+    return first.Detach();
+  }
+  if (first) return first.Detach();
+  if (second) return second.Detach();
+  DAX_THROW_HERE();
+}
 
 }  // namespace
 
@@ -91,15 +99,7 @@ IDispatch* CZelDom::JumpBlock(long direction) {
     DAX_THROW_HERE();
   SetPOR(jumper);
   CZelTreeWalker end(jumper);
-  if (end.IsBlockBoundary()) end.MoveNext();
-  bool reached = true;
-  while (!end.IsBlockBoundary()) {
-    if (!end.MoveNext()) {
-      reached = false;
-      break;
-    }
-  }
-  if (reached) end.MovePrev();
+  MoveToItemEnd(end);
   while (!end.IsRenderable(1) && end.MovePrev()) {
   }
   ComPtr<IDispatch> collection;
@@ -124,14 +124,7 @@ IDispatch* CZelDom::JumpHeading(long direction, long unit) {
   ComPtr<IDispatch> own, item;
   if (HasRenderable(heading, context)) own.Attach(RenderAllPhrases(heading, context));
   if (readItem) item.Attach(RenderCurrentItem());
-  if (own && item) {
-    ComPtr<IDaxPacketCollection> joined;
-    if (FAILED(own->QueryInterface(joined.Out())) || FAILED(joined->Join(item))) DAX_THROW_HERE();
-    return own.Detach();
-  }
-  if (own) return own.Detach();
-  if (item) return item.Detach();
-  DAX_THROW_HERE();
+  return JoinOrEither(own, item);
 }
 
 IDispatch* CZelDom::JumpTable(long direction) {
@@ -164,14 +157,7 @@ IDispatch* CZelDom::JumpTable(long direction) {
     }
   }
   if (haveRow) rows.Attach(CollectRange(walker, EndOf(walker), DAXCTX_DEFAULT, 12));
-  if (summary && rows) {
-    ComPtr<IDaxPacketCollection> joined;
-    if (FAILED(summary->QueryInterface(joined.Out())) || FAILED(joined->Join(rows))) DAX_THROW_HERE();
-    return summary.Detach();
-  }
-  if (summary) return summary.Detach();
-  if (rows) return rows.Detach();
-  DAX_THROW_HERE();
+  return JoinOrEither(summary, rows);
 }
 
 IDispatch* CZelDom::JumpFormControl(long direction) {
@@ -218,14 +204,7 @@ IDispatch* CZelDom::JumpLink(long direction) {
   if (linkEnd.IsEqual(link)) {
     // Nothing renderable inside: the range runs on to the end of the block, and is cut after the link.
     CZelTreeWalker extended(linkEnd);
-    bool reached = true;
-    do {
-      if (!extended.MoveNext()) {
-        reached = false;
-        break;
-      }
-    } while (!extended.IsBlockBoundary());
-    if (reached) extended.MovePrev();
+    MoveToItemEnd(extended);
     while (!extended.IsRenderable(1) && extended.MovePrev()) {
     }
     rangeEnd = extended;
@@ -275,7 +254,11 @@ void CZelDom::JumpSelectOption(long direction) {
     }
   }
   tag = jumper.GetTagEnum();
-  if (tag != DAX_OPTION && !(tag == DAX_TEXT && jumper.IsAncestorTag(DAX_SELECT))) return;
+  if (tag != DAX_OPTION && !(tag == DAX_TEXT && jumper.IsAncestorTag(DAX_SELECT))) {
+    // From the last (first) option the move ends on the list's end (start).
+    if (tag == DAX_SELECT && por.GetTagEnum() != DAX_SELECT) SetPOR(jumper);
+    return;
+  }
   if (next) {
     for (;;) {
       tag = jumper.GetTagEnum();

@@ -15,23 +15,14 @@ namespace {
 // At most this many packets come from one walk, so that a long page is delivered in batches.
 constexpr long kMaxPackets = 50;
 
-void MarkItem(IDispatch* packet) {
-  ComPtr<IDaxPacket> p;
-  ComPtr<IDispatch> attributes;
-  ComPtr<IDaxPacketAttributes> a;
-  if (FAILED(packet->QueryInterface(p.Out())) || FAILED(p->get_Attributes(attributes.Out())) || !attributes ||
-      FAILED(attributes->QueryInterface(a.Out())) || FAILED(a->put_Item(1)))
-    DAX_THROW_HERE();
-}
-
-CoDaxPacketCollection* CollectionOf(IDispatch* collection) {
-  ComPtr<IDaxPacketCollection> c;
-  if (!collection || FAILED(collection->QueryInterface(c.Out())) || !c) DAX_THROW_HERE();
-  // Every collection in the component is a CoDaxPacketCollection.
-  return static_cast<CoDaxPacketCollection*>(c.Get());
-}
-
 }  // namespace
+
+void MoveToItemEnd(CZelTreeWalker& walker) {
+  if (walker.IsBlockBoundary()) walker.MoveNext();
+  while (!walker.IsBlockBoundary())
+    if (!walker.MoveNext()) return;
+  walker.MovePrev();
+}
 
 CoDaxPacketCollection* CZelDom::NewCollection() {
   CoDaxPacketCollection* made = CoDaxPacketCollection::CreateEmpty();
@@ -53,6 +44,10 @@ IDispatch* CZelDom::MakePacket(const CNodeSelector& position, DAXCTX context, lo
     delete proxy;
     return nullptr;
   }
+  return PacketFor(proxy, context, phrase);
+}
+
+IDispatch* CZelDom::PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase) {
   ComPtr<IDispatch> node;
   node.Attach(proxy->GetDispatch());
   if (!node) {
@@ -63,6 +58,20 @@ IDispatch* CZelDom::MakePacket(const CNodeSelector& position, DAXCTX context, lo
   IDispatch* packet = CoDaxPacket::Create(node, proxy->RenderPhrase(context, phrase), language);
   if (!packet) DAX_THROW_HERE();
   return packet;
+}
+
+IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX context) {
+  if (position.GetTagEnum() == DAX_TEXT) {
+    // For a text node the selector's test is its node object's own: one node object answers both.
+    auto* proxy = new CNodeProxy(position);
+    if (!proxy->IsRenderable()) {
+      delete proxy;
+      return nullptr;
+    }
+    return PacketFor(proxy, context, 0);
+  }
+  if (!position.IsRenderable(1)) return nullptr;
+  return MakePacket(position, context, 0, true);
 }
 
 IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems) {
@@ -77,20 +86,22 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
     if (!packet) return;
     if (newItem) {
       ++items;
-      MarkItem(packet);
+      CoDaxPacket::MarkItem(packet);
       newItem = false;
     }
     if (FAILED(collection->Add(packet))) DAX_THROW_HERE();
     ++packets;
   };
-  if (walker.IsRenderable(1)) add(MakePacket(walker, context, 0, true));
+  if (IDispatch* first = MakePacketIfRenderable(walker, context)) add(first);
   while (!walker.IsEqual(end) && packets < kMaxPackets) {
     if (!walker.MoveNext()) break;
     if (walker.IsBlockBoundary()) newItem = true;
-    if (!walker.IsRenderable(1)) continue;
     // The first position that would begin one item too many ends the walk.
-    if (newItem && maxItems != -1 && items >= maxItems) break;
-    add(MakePacket(walker, context, 0, true));
+    if (newItem && maxItems != -1 && items >= maxItems) {
+      if (walker.IsRenderable(1)) break;
+      continue;
+    }
+    if (IDispatch* made = MakePacketIfRenderable(walker, context)) add(made);
   }
   if (packets == kMaxPackets && items == 1) {
     // One item too long for one batch: a break element here starts a new item for the next walk.
@@ -106,17 +117,7 @@ IDispatch* CZelDom::RenderCurrentItem() {
   while (!start.IsBlockBoundary())
     if (!start.MovePrev()) DAX_THROW_HERE();
   CZelTreeWalker end(por);
-  if (end.GetTagEnum() != DAX_SELECT) {
-    if (end.IsBlockBoundary()) end.MoveNext();
-    bool reached = true;
-    while (!end.IsBlockBoundary()) {
-      if (!end.MoveNext()) {
-        reached = false;
-        break;
-      }
-    }
-    if (reached) end.MovePrev();
-  }
+  if (end.GetTagEnum() != DAX_SELECT) MoveToItemEnd(end);
   if (start.GetTagEnum() == DAX_LABEL && start.IsRenderable(0)) {
     end = start;
     end.SetAtEnd(start.HasChildren());
@@ -160,7 +161,7 @@ IDispatch* CZelDom::RenderAllPhrases(const CNodeSelector& position, DAXCTX conte
 
 void TrimPacketRange(IDispatch* collection, const CNodeSelector& start, long startOffset, const CNodeSelector& end,
                      long endOffset) {
-  CoDaxPacketCollection* packets = CollectionOf(collection);
+  CoDaxPacketCollection* packets = CoDaxPacketCollection::From(collection);
   const long count = packets->Size();
   long startIndex = -1, endIndex = -1;
   for (long i = 0; i < count; ++i) {

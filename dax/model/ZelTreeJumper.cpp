@@ -107,11 +107,12 @@ void CZelTreeJumper::JumpFirstFormControl() {
   Require(FindFirst(&CZelTreeJumper::IsFormElement, kStartsOnly), 10, saved);
 }
 
-void CZelTreeJumper::JumpPrev10Items() {
-  JumpPrevItem();
+void CZelTreeJumper::TenMoves(Jump move) {
+  // The first move's failure is the jump's; after it, running out of items ends the series quietly.
+  (this->*move)();
   for (int i = 0; i < 9; ++i) {
     try {
-      JumpPrevItem();
+      (this->*move)();
     } catch (const CDomException& e) {
       if (e.GetKind() != CDomException::kCode) throw;
       return;
@@ -119,17 +120,8 @@ void CZelTreeJumper::JumpPrev10Items() {
   }
 }
 
-void CZelTreeJumper::JumpNext10Items() {
-  JumpNextItem();
-  for (int i = 0; i < 9; ++i) {
-    try {
-      JumpNextItem();
-    } catch (const CDomException& e) {
-      if (e.GetKind() != CDomException::kCode) throw;
-      return;
-    }
-  }
-}
+void CZelTreeJumper::JumpPrev10Items() { TenMoves(&CZelTreeJumper::JumpPrevItem); }
+void CZelTreeJumper::JumpNext10Items() { TenMoves(&CZelTreeJumper::JumpNextItem); }
 
 // ---- Predicates ------------------------------------------------------------------------------------------------
 

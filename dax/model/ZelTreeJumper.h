@@ -106,5 +106,6 @@ class CZelTreeJumper : public CZelTreeWalker {
   void PrevInTabSequence(Predicate predicate);
   bool IsInShortRun(long threshold);
   void Restore(const CNodeSelector& saved) { CNodeSelector::operator=(saved); }
+  void TenMoves(Jump move);
   void Require(bool moved, long code, const CNodeSelector& saved);
 };

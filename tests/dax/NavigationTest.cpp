@@ -7,12 +7,6 @@
 namespace zelora::test::dax {
 namespace {
 
-ComPtr<IDispatch> Adopt(IDispatch* p) {
-  ComPtr<IDispatch> out;
-  out.Attach(p);
-  return out;
-}
-
 // Where the point of regard stands: the position and, for text, its words.
 std::string Where(CZelDom& dom) {
   CNodeSelector por = dom.GetPOR();

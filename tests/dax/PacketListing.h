@@ -12,6 +12,13 @@
 
 namespace zelora::test::dax {
 
+// Takes over a new reference.
+inline ComPtr<IDispatch> Adopt(IDispatch* p) {
+  ComPtr<IDispatch> out;
+  out.Attach(p);
+  return out;
+}
+
 struct PacketRecord {
   std::string text;
   long start = 0, length = 0, item = 0, lang = 0, eltClass = 0, flags = 0;

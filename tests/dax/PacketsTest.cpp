@@ -10,12 +10,6 @@
 namespace zelora::test::dax {
 namespace {
 
-ComPtr<IDispatch> Adopt(IDispatch* p) {
-  ComPtr<IDispatch> out;
-  out.Attach(p);
-  return out;
-}
-
 struct PacketFaces : ::testing::Test {
   Page page{"<body><p id=p>abc</p></body>"};
   ComPtr<IDispatch> NodeFace() {
