@@ -10,41 +10,30 @@ using zelora::com::ComPtr;
 
 namespace {
 
-// The BUTTON's own range over its content.
+// A new range of the element at the position, made by its own createTextRange (BODY, BUTTON, INPUT).
+template <class Element>
+ComPtr<IHTMLTxtRange> ElementRange(const CNodeSelector& at) {
+  ComPtr<IHTMLElement> element;
+  ComPtr<Element> owner;
+  ComPtr<IHTMLTxtRange> range;
+  if (FAILED(at.GetElement(element.Out())) || !element || FAILED(element->QueryInterface(owner.Out())) || !owner ||
+      FAILED(owner->createTextRange(range.Out())) || !range)
+    DAX_THROW_HERE();
+  return range;
+}
+
+// The range over the content of the BUTTON around the position.
 // TODO(button node): take it from the BUTTON node object once that class exists.
 ComPtr<IHTMLTxtRange> ButtonRange(const CNodeSelector& position) {
   CZelTreeWalker walker(position);
   while (walker.GetTagEnum() != DAX_BUTTON)
     if (!walker.MoveParent(false)) DAX_THROW_HERE();
-  ComPtr<IHTMLElement> element;
-  ComPtr<IHTMLButtonElement> button;
-  ComPtr<IHTMLTxtRange> range;
-  if (FAILED(walker.GetElement(element.Out())) || !element || FAILED(element->QueryInterface(button.Out())) ||
-      !button || FAILED(button->createTextRange(range.Out())) || !range)
-    DAX_THROW_HERE();
-  return range;
+  return ElementRange<IHTMLButtonElement>(walker);
 }
 
 ComPtr<IHTMLTxtRange> BodyRange(const CNodeSelector& position) {
-  CZelDom* dom = position.GetDocument();
-  if (!dom) DAX_THROW_HERE();
-  ComPtr<IHTMLElement> element;
-  ComPtr<IHTMLBodyElement> body;
-  ComPtr<IHTMLTxtRange> range;
-  if (FAILED(dom->BodyPosition().GetElement(element.Out())) || !element ||
-      FAILED(element->QueryInterface(body.Out())) || !body || FAILED(body->createTextRange(range.Out())) || !range)
-    DAX_THROW_HERE();
-  return range;
-}
-
-ComPtr<IHTMLTxtRange> InputRange(const CNodeSelector& position) {
-  ComPtr<IHTMLElement> element;
-  ComPtr<IHTMLInputElement> input;
-  ComPtr<IHTMLTxtRange> range;
-  if (FAILED(position.GetElement(element.Out())) || !element || FAILED(element->QueryInterface(input.Out())) ||
-      !input || FAILED(input->createTextRange(range.Out())) || !range)
-    DAX_THROW_HERE();
-  return range;
+  if (!position.GetDocument()) DAX_THROW_HERE();
+  return ElementRange<IHTMLBodyElement>(position.GetDocument()->BodyPosition());
 }
 
 // Puts the range over the text of the walker's node. An element is the usual neighbour; a text or comment
@@ -65,7 +54,7 @@ CZelTxtRange::CZelTxtRange(const CNodeSelector& position) {
       range_ = position.IsAncestorTag(DAX_BUTTON) ? ButtonRange(position) : BodyRange(position);
       break;
     case DAX_INPUT:
-      range_ = InputRange(position);
+      range_ = ElementRange<IHTMLInputElement>(position);
       break;
     default:
       DAX_THROW_HERE();
