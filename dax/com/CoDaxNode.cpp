@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dax/com/CoDaxPacketAttributes.h"
 #include "dax/com/ErrorRule.h"
 #include "dax/model/NodeOrdinal.h"
 #include "html/events.h"
@@ -64,9 +65,12 @@ STDMETHODIMP CoDaxNode::put_Text(BSTR text) {
 }
 
 STDMETHODIMP CoDaxNode::GetAttributes(IDispatch** attributes) {
-  // The attribute object comes with the packet objects.
-  if (attributes) *attributes = nullptr;
-  return E_NOTIMPL;
+  if (!attributes) return E_POINTER;
+  *attributes = nullptr;
+  return Forward([&] {
+    *attributes = CoDaxPacketAttributes::FromRecord(proxy_->GetAttributes());
+    if (!*attributes) DAX_THROW_HERE();
+  });
 }
 
 STDMETHODIMP CoDaxNode::GetRenderableCount(DAXCTX context, LONG* result) {

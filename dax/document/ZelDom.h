@@ -5,10 +5,14 @@
 // Used only on the thread that owns the browser objects.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "com/com.h"
 #include "dax/com/CollectorServices.h"
+#include "dax/document/AccesskeyIndex.h"
 #include "dax/document/QuickSummary.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/NodeProxy.h"
@@ -16,6 +20,11 @@
 #include "html/document.h"
 
 class INodeObject;
+class CLanguageGuesser;
+class CTextHighlighter;
+class CZelTableJumper;
+class CoDaxPacketCollection;
+class CZelTreeWalker;
 
 // What the core knows of a document when it lists it.
 struct CFrameRecord {
@@ -28,7 +37,8 @@ struct CFrameRecord {
 
 class CZelDom : public IUnknown {
  public:
-  // Takes the document's interfaces, its root and its BODY; throws CDomException 16 when any is missing.
+  // Builds the model (see the construction order in ZelDom.cpp); throws CDomException 16 when a document
+  // interface, the root or the BODY is missing, or the document face cannot be made.
   CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices* collector, CDaxSettings* settings);
   CZelDom(const CZelDom&) = delete;
   CZelDom& operator=(const CZelDom&) = delete;
@@ -47,12 +57,20 @@ class CZelDom : public IUnknown {
   IHTMLDOMNode* GetRootNode() const { return rootNode_; }
   CNodeSelector GetBodyNode() const { return bodyPosition_; }
   const CNodeSelector& BodyPosition() const { return bodyPosition_; }
+  // The start of the document element.
+  CNodeSelector RootPosition() { return CNodeSelector(this, rootNode_); }
   IHTMLDocument2* GetParentDocument() const { return parentDocument_; }
   IHTMLElement* GetFrameElement() const { return frameElement_; }
   CZelDom* GetParentDom() const { return parentDom_; }
   long GetFrameIndex() const { return frameIndex_; }
   const CDaxString& GetFrameTitle() const { return frameTitle_; }
   const CDaxString& GetFrameLongdesc() const { return frameLongdesc_; }
+  // The host's face of this model (borrowed).
+  IDispatch* GetDocumentObject() const { return documentObject_; }
+  CLanguageGuesser* GetLanguageGuesser() const { return languageGuesser_.get(); }
+  CTextHighlighter* GetHighlighter() const { return highlighter_.get(); }
+  // The language of a packet made at the position.
+  long LanguageFor(const CNodeSelector& position) const;
 
   CQuickSummary GetQuickSummary() const { return quickSummary_; }
   // Script injection fills the summary.
@@ -60,25 +78,106 @@ class CZelDom : public IUnknown {
 
   // ---- Point of regard ----
   CNodeSelector GetPOR() const;
-  // Moves the point of regard (binding the node object made for it); the offset becomes 0.
+  // Moves the point of regard: collapses the option list of a SELECT being left, removes the highlight of
+  // the element left, binds the node object of the new position and draws its highlight; the offset becomes 0.
   void SetPOR(const CNodeSelector& position);
   long GetPOROffset() const { return porOffset_; }
   void SetPOROffset(long offset) { porOffset_ = offset; }
   INodeObject* GetPORNode() { return &porProxy_; }
+  CNodeSelector GetPreviousPOR() const { return CNodeSelector(previousPor_); }
+  bool SetPORFromOrdinal(const CNodeOrdinal& ordinal);
+  // The POR moves to the nearest renderable position after it, else before it; false when there is none.
+  bool MoveToRenderable();
+  // The element with that id (throws CDomException 15 when there is none).
+  CNodeSelector GetElementById(const CDaxString& id);
+  // The address under which the page's position is remembered.
+  CDaxString GetUrl();
+  // Restores the POR remembered for this page's address; false when none is remembered or it is gone.
+  bool RestorePagePosition();
 
-  // Tells the document's event sink that the next document event is raised by the component itself.
-  void MarkProgrammaticEvent();
+  // ---- Jump history ----
+  // Saves the POR (at most 20, the oldest dropped): 26 while table reading is on, else 0.
+  long PushJumpHistory();
+  // Back to the newest saved position: 26 while table reading is on, 28 when the history is empty, else 0.
+  long UndoJump();
+  size_t JumpHistorySize() const { return jumpHistory_.size(); }
+  bool IsTableReading() const { return tableJumper_ != nullptr; }
 
-  // ---- Text ranges ----
+  // ---- Access keys and the tab order ----
+  bool ActivateAccesskey(const CDaxString& key);
+  bool GetAccesskeyPosition(const CDaxString& key, CNodeSelector& position);
+  void ResetAccesskeyCycle();
+  CAccesskeyIndex& GetAccesskeyIndex() { return accesskeyIndex_; }
+  CDaxString& AccesskeyList() { return accesskeyList_; }
+  // Appends an entry to the tab-order list (kept in tab order by the caller).
+  void AddTabIndexEntry(long tabIndex, const CNodeSelector& position);
+  void ClearTabIndexList();
+  // Moves the tab-order cursor (FIRST, PREVIOUS, CURRENT, NEXT, LAST) and places the position on its entry;
+  // false when the list is empty, the position is not in it (PREVIOUS, CURRENT, NEXT) or there is no entry
+  // that way. PREV10 and NEXT10 answer false.
+  bool MoveInTabList(CNodeSelector& position, long direction);
+  // The cursor on the position's entry; false (the cursor past the end) when the position is not in the list.
+  bool FindInTabList(const CNodeSelector& position);
+  // Nothing renderable in the BODY.
+  bool IsEmptyPage();
+
+  // ---- Packets ----
+  // The packets of the renderable positions from start to end (at most 50, and at most maxItems items unless
+  // it is -1); a new collection, one reference for the caller.
+  IDispatch* CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems);
+  IDispatch* RenderCurrentItem();
+  IDispatch* MakeTextPacket(const CNodeSelector& position, const CDaxString& text);
+  bool HasRenderable(const CNodeSelector& position, DAXCTX context);
+  IDispatch* RenderAllPhrases(const CNodeSelector& position, DAXCTX context);
+  // One packet for the position (its phrase in the context), one reference for the caller; throws on failure.
+  IDispatch* MakePacket(const CNodeSelector& position, DAXCTX context, long phrase);
+  // The same, or null when the position's node object renders nothing (onlyRendered).
+  IDispatch* MakePacket(const CNodeSelector& position, DAXCTX context, long phrase, bool onlyRendered);
+
+  // ---- Unit navigation ----
+  IDispatch* JumpItem(long direction);
+  IDispatch* JumpBlock(long direction);
+  IDispatch* JumpHeading(long direction, long unit);
+  IDispatch* JumpLink(long direction);
+  IDispatch* JumpStructure(long direction);
+  IDispatch* JumpTable(long direction);
+  IDispatch* JumpFormControl(long direction);
+  void JumpSelectOption(long direction);
+  // The unit jump of the core's RenderJump: refuses a pair without a move before anything moves.
+  IDispatch* RenderJump(long direction, long unit);
+
+  // ---- Characters and words ----
+  IDispatch* JumpCharacterOrWord(long direction, long unit);
+  long FindChar(const CDaxString& text, long from, long direction, long& start, long& end);
+  long FindWord(const CDaxString& text, long from, long direction, long& start, long& end);
+  bool IsWordDelimiter(const CDaxString& text, long index);
+
+  // ---- Selection, scrolling and text ranges ----
+  void ScrollIntoView(const CNodeSelector& position, float fraction);
+  // The page's text selection and its text; null when there is none.
+  IHTMLTxtRange* GetSelectionText(CDaxString& text);
+  IHTMLTxtRange* SetSelection(const CNodeSelector& start, long startOffset, const CNodeSelector& end, long endOffset);
   // Replaces the highlighted range: the held one is collapsed to its start and selected (clearing the
   // visible selection), and a duplicate of the new one (when given) is held.
   void SetHighlightRange(IHTMLTxtRange* range);
+  IHTMLTxtRange* GetHighlightRange() const { return highlightRange_; }
   // The spoken text of every renderable position from start to end (both included), joined by one blank.
   CDaxString RenderText(const CNodeSelector& start, const CNodeSelector& end);
   // The plain text of the text nodes from start to end, run together, SELECT contents left out.
   CDaxString RenderTextRange(const CNodeSelector& start, const CNodeSelector& end);
 
+  // Tells the document's event sink that the next document event is raised by the component itself.
+  void MarkProgrammaticEvent();
+
  private:
+  void PlaceInitialPOR();
+  void JumpByTable(long unit, long direction, CNodeSelector& landed);
+  // The packet of a renderable position (phrase 0), null for any other.
+  IDispatch* MakePacketIfRenderable(CNodeSelector& position, DAXCTX context);
+  // The packet of a proxy made with new (the packet's node face takes it over).
+  IDispatch* PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase);
+  CoDaxPacketCollection* NewCollection();
+
   IHTMLDocument2* document_ = nullptr;
   CDaxString frameTitle_;
   CDaxString frameLongdesc_;
@@ -91,9 +190,45 @@ class CZelDom : public IUnknown {
   IHTMLDocument3* document3_ = nullptr;
   IHTMLDOMNode* rootNode_ = nullptr;
   CNodeSelector bodyPosition_;
-  CNodeProxy porProxy_;
-  long porOffset_ = 0;
-  CQuickSummary quickSummary_;
-  IHTMLTxtRange* highlightRange_ = nullptr;
+  std::unique_ptr<CLanguageGuesser> languageGuesser_;
+  IDispatch* documentObject_ = nullptr;
   std::unique_ptr<IPageEventSink> documentEvents_;
+  CNodeProxy porProxy_;
+  CNodeProxy previousPor_;
+  long porOffset_ = 0;
+  CNodeProxy mouseDownPosition_;
+  CNodeProxy mouseUpPosition_;
+  long mouseDownOffset_ = 0;
+  long mouseUpOffset_ = 0;
+  CQuickSummary quickSummary_;
+  std::unique_ptr<CTextHighlighter> highlighter_;
+  IHTMLTxtRange* highlightRange_ = nullptr;
+  CAccesskeyIndex accesskeyIndex_;
+  CDaxString accesskeyList_;
+  std::vector<std::pair<long, std::unique_ptr<CNodeOrdinal>>> tabIndexList_;
+  size_t tabCursor_ = 0;
+  std::deque<CNodeSelector> jumpHistory_;
+
+ protected:
+  // Set exactly while advanced table reading is on; owned by table reading.
+  CZelTableJumper* tableJumper_ = nullptr;
 };
+
+// Remembers the position and offset for the address of the position's document (at most 100 addresses, the
+// least recently stamped evicted). Called by the core before its back, forward and refresh moves.
+void SavePagePosition(const CNodeSelector& position, long offset);
+// Cuts the packets of a collection to the characters from the start position's offset to the end position's.
+void TrimPacketRange(IDispatch* collection, const CNodeSelector& start, long startOffset, const CNodeSelector& end,
+                     long endOffset);
+// Puts a range at a position and offset: mode 5 from the offset to the document's end, mode 3 from the
+// document's start to the offset.
+void PlaceRangeAt(IHTMLTxtRange* range, const CNodeSelector& position, long offset, long mode);
+// The offset, in the position's text node, of the range's end (the range's start is moved); failures keep
+// the outputs.
+void OffsetFromRange(IHTMLTxtRange* range, CNodeSelector& position, long& offset);
+// From an element's first child, the text node holding the range's end and the offset there.
+void LocateRangeEnd(IHTMLTxtRange* range, CNodeSelector& position, long& offset);
+// The last position before the next block boundary (a walker on a boundary first steps past it).
+void MoveToItemEnd(CZelTreeWalker& walker);
+// Steps back (FIRST, PREV10, PREVIOUS) or forward (other directions) once, then on to renderable content.
+void MoveToAdjacentRenderable(CNodeSelector& position, long direction);

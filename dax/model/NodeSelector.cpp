@@ -418,6 +418,16 @@ bool CNodeSelector::IsInteractiveTagEnum(long tag) {
   }
 }
 
+bool CNodeSelector::IsFormElementTagEnum(long tag) {
+  switch (tag) {
+    case DAX_BUTTON: case DAX_FORM: case DAX_INPUT: case DAX_OPTION: case DAX_SELECT: case DAX_TEXTAREA:
+    case DAX_MAP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CNodeSelector::IsHeadingTagEnum(long tag) { return tag >= DAX_H1 && tag <= DAX_H6; }
 
 bool CNodeSelector::IsRenderable(int flag) {

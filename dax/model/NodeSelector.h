@@ -111,6 +111,8 @@ class CNodeSelector : public IUnknown {
 
   // The per-tag tables (tag outside 0..102 answers false or 0).
   static bool IsInteractiveTagEnum(long tag);
+  // The form-element table: BUTTON, FORM, INPUT, OPTION, SELECT, TEXTAREA and MAP.
+  static bool IsFormElementTagEnum(long tag);
   static bool IsHeadingTagEnum(long tag);
   static int RenderClassOf(long tag);
 

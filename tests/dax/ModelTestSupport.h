@@ -131,7 +131,8 @@ class RecordingHost : public zelora::html::PageHost {
 
 class Page {
  public:
-  explicit Page(std::string_view html) {
+  explicit Page(std::string_view html, std::u16string url = u"http://example.com/page.html",
+                CFakeCollector* sharedCore = nullptr) {
     // Every message shows its number; those with arguments show them too.
     for (long m = 1; m <= DaxMessage::kCount; ++m) settings.PutMessage(m, CDaxString(Tag(m, u"")));
     for (long m : {76L, 77L}) settings.PutMessage(m, CDaxString(Tag(m, u":%d")));
@@ -139,14 +140,14 @@ class Page {
     for (long m : {83L, 84L, 85L, 86L, 109L, 110L}) settings.PutMessage(m, CDaxString(Tag(m, u":%1,%2")));
     zelora::html::PageSource source;
     source.bytes = html;
-    source.url = u"http://example.com/page.html";
+    source.url = url;
     source.charset = "utf-8";
     EXPECT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
     host = std::make_shared<RecordingHost>();
     zelora::html::SetPageHost(doc, host);
     CFrameRecord record;
     record.document = doc;
-    dom = std::make_unique<CZelDom>(record, 0, &core, &settings);
+    dom = std::make_unique<CZelDom>(record, 0, sharedCore ? sharedCore : &core, &settings);
   }
 
   static std::u16string Tag(long m, std::u16string_view rest) {

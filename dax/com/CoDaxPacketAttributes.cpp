@@ -1,0 +1,60 @@
+#include "dax/com/CoDaxPacketAttributes.h"
+
+using zelora::com::ComPtr;
+
+IDispatch* CoDaxPacketAttributes::FromRecord(const CNodeAttributes& record) {
+  ComPtr<CoDaxPacketAttributes> made;
+  if (FAILED(zelora::com::MakeObject(&made))) return nullptr;
+  made->eltClass_ = record.eltClass;
+  made->visitedLink_ = record.Has(CNodeAttributes::kVisitedLink) ? 1 : 0;
+  made->link_ = record.Has(CNodeAttributes::kLink) ? 1 : 0;
+  made->listItem_ = record.Has(CNodeAttributes::kListItem) ? 1 : 0;
+  made->metaText_ = record.Has(CNodeAttributes::kMetaText) ? 1 : 0;
+  made->header_ = record.Has(CNodeAttributes::kHeader) ? 1 : 0;
+  made->item_ = record.Has(CNodeAttributes::kItem) ? 1 : 0;
+  made->searchResult_ = record.Has(CNodeAttributes::kSearchResult) ? 1 : 0;
+  made->activateableEvents_ = record.activateableEvents;
+  if (!record.linkHref.IsNull()) made->linkHref_ = zelora::com::ComBstr(record.linkHref.View());
+  return static_cast<IDaxPacketAttributes*>(made.Detach());
+}
+
+STDMETHODIMP CoDaxPacketAttributes::get_ELTCLASS(ELTCLASS* v) {
+  if (!v) return E_POINTER;
+  *v = static_cast<ELTCLASS>(eltClass_);
+  return S_OK;
+}
+
+STDMETHODIMP CoDaxPacketAttributes::put_ELTCLASS(ELTCLASS v) {
+  eltClass_ = v;
+  return S_OK;
+}
+
+STDMETHODIMP CoDaxPacketAttributes::IsEqual(IDispatch* rhs, LONG* result) {
+  if (!result) return E_POINTER;
+  ComPtr<IDaxPacketAttributes> other;
+  if (!rhs || FAILED(rhs->QueryInterface(other.Out())) || !other) return E_FAIL;
+  LONG header = 0, item = 0, link = 0, listItem = 0, metaText = 0, search = 0, visited = 0, events = 0;
+  ELTCLASS cls = ELTCLASS_DEFAULT;
+  if (FAILED(other->get_Header(&header)) || FAILED(other->get_Item(&item)) || FAILED(other->get_Link(&link)) ||
+      FAILED(other->get_ListItem(&listItem)) || FAILED(other->get_MetaText(&metaText)) ||
+      FAILED(other->get_SearchResult(&search)) || FAILED(other->get_VisitedLink(&visited)) ||
+      FAILED(other->get_ELTCLASS(&cls)) || FAILED(other->get_ActivateableEvents(&events)))
+    return E_FAIL;
+  *result = header == header_ && item == item_ && link == link_ && listItem == listItem_ && metaText == metaText_ &&
+                    search == searchResult_ && visited == visitedLink_ && cls == eltClass_ &&
+                    events == activateableEvents_
+                ? 1
+                : 0;
+  return S_OK;
+}
+
+STDMETHODIMP CoDaxPacketAttributes::get_LinkHref(BSTR* v) {
+  if (!v) return E_POINTER;
+  *v = nullptr;
+  return linkHref_.CopyTo(v);
+}
+
+STDMETHODIMP CoDaxPacketAttributes::put_LinkHref(BSTR v) {
+  linkHref_ = v ? zelora::com::ComBstr(zelora::com::BstrView(v)) : zelora::com::ComBstr();
+  return S_OK;
+}

@@ -1,0 +1,43 @@
+// CPlayIterator: continuous reading of a page as a work item. Each step renders the next stretch of the page
+// (whole items, at least about one second of speech at the play rate) into a packet collection, hands it to
+// the host through PacketsReady (flags 2 on the first batch, 0 afterwards) and asks the core to wait for the
+// time the host needs to speak it. At the end of the page it raises Error DAXERR_NAV_EndOfPage and finishes.
+// Playing never moves the point of regard.
+#pragma once
+
+#include "dax/com/WorkItem.h"
+#include "dax/model/NodeSelector.h"
+
+class CZelDom;
+class ICollectorServices;
+
+class CPlayIterator : public CWorkItem {
+ public:
+  enum State : long { kBeforeFirst = 1, kReading = 2, kDone = 3 };
+
+  CPlayIterator(CZelDom* dom, long cookie, ICollectorServices* collector, long fromWhere,
+                const CNodeSelector& position, long porOffset);
+  ~CPlayIterator() override;
+
+  long Step() override;
+  long Delay() override { return delay_; }
+
+  // The batch limit and the speaking time of a batch at a play rate (a rate below 1 reads as 2700).
+  static long LimitFor(long rate);
+  static long SpeakingTime(long characters, long rate);
+
+ private:
+  enum class Mode { kCurrentItem, kNextItem };
+  IDispatch* FirstBatch(long limit);
+  IDispatch* RenderBatch(CNodeSelector& position, Mode mode, long limit);
+  static long TotalLength(IDispatch* batch);
+
+  CZelDom* dom_;
+  long cookie_;
+  ICollectorServices* collector_;
+  long fromWhere_;
+  CNodeSelector position_;
+  long porOffset_;
+  long state_ = kBeforeFirst;
+  long delay_ = 0;
+};

@@ -1,0 +1,225 @@
+// Packets, their attributes and collections; packet building over a page; the golden listings of the
+// fixtures in tests/fixtures/dax/packets (ZELORA_UPDATE_GOLDEN=1 rewrites the expected files).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "PacketListing.h"
+#include "dax/com/CoDaxPacketAttributes.h"
+
+namespace zelora::test::dax {
+namespace {
+
+struct PacketFaces : ::testing::Test {
+  Page page{"<body><p id=p>abc</p></body>"};
+  ComPtr<IDispatch> NodeFace() {
+    auto* proxy = new CNodeProxy(page.Child(u"p"));
+    return Adopt(proxy->GetDispatch());
+  }
+};
+
+TEST_F(PacketFaces, FactoryKeepsTextBoundsAndAttributes) {
+  CDaxString text(u"abc");
+  text.renderStart = 1;
+  text.renderEnd = 2;
+  auto packet = As<IDaxPacket>(Adopt(CoDaxPacket::Create(NodeFace(), text, 1031)));
+  ASSERT_TRUE(packet);
+  LONG v = 0;
+  packet->get_Length(&v); EXPECT_EQ(v, 3);
+  packet->get_Start(&v); EXPECT_EQ(v, 0);
+  packet->get_Lang(&v); EXPECT_EQ(v, 1031);
+  packet->get_StartRenderableTxt(&v); EXPECT_EQ(v, 1);
+  packet->get_EndRenderableTxt(&v); EXPECT_EQ(v, 2);
+  ComPtr<IDispatch> attributes;
+  EXPECT_EQ(packet->get_Attributes(attributes.Out()), S_OK);
+  EXPECT_TRUE(As<IDaxPacketAttributes>(attributes));
+  ComPtr<IUnknown> proxy;
+  EXPECT_EQ(packet->GetNodeProxy(proxy.Out()), S_OK);
+  EXPECT_TRUE(proxy);
+
+  packet->put_Text(ComBstr(u"wxyz"));
+  packet->get_StartRenderableTxt(&v); EXPECT_EQ(v, 0);
+  packet->get_EndRenderableTxt(&v); EXPECT_EQ(v, 0);
+  packet->get_Length(&v); EXPECT_EQ(v, 4);
+  packet->put_StartRenderableTxt(70000);
+  packet->get_StartRenderableTxt(&v); EXPECT_EQ(v, 4464);
+  // Without a node face there is no packet.
+  EXPECT_EQ(CoDaxPacket::Create(nullptr, text, 0), nullptr);
+}
+
+TEST_F(PacketFaces, AttributesCompareWithoutTheAddress) {
+  CNodeAttributes record;
+  record.Set(CNodeAttributes::kLink, true);
+  record.linkHref = CDaxString(u"http://a/");
+  auto a = As<IDaxPacketAttributes>(Adopt(CoDaxPacketAttributes::FromRecord(record)));
+  record.linkHref = CDaxString(u"http://b/");
+  auto b = As<IDaxPacketAttributes>(Adopt(CoDaxPacketAttributes::FromRecord(record)));
+  LONG equal = 0;
+  EXPECT_EQ(a->IsEqual(b, &equal), S_OK);
+  EXPECT_EQ(equal, 1);
+  b->put_Item(1);
+  a->IsEqual(b, &equal);
+  EXPECT_EQ(equal, 0);
+  EXPECT_EQ(a->IsEqual(NodeFace(), &equal), E_FAIL);
+}
+
+TEST_F(PacketFaces, CollectionIndexingJoinAndFind) {
+  ComPtr<CoDaxPacketCollection> a, b;
+  a.Attach(CoDaxPacketCollection::CreateEmpty());
+  b.Attach(CoDaxPacketCollection::CreateEmpty());
+  LONG index = 7;
+  EXPECT_EQ(a->FindNode(NodeFace(), 0, &index), E_INVALIDARG);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(a->RemoveAll(), S_OK);
+  EXPECT_EQ(a->Add(nullptr), E_INVALIDARG);
+  auto node = NodeFace();
+  b->Add(Adopt(CoDaxPacket::Create(node, CDaxString(u"one"), 0)));
+  b->Add(Adopt(CoDaxPacket::Create(node, CDaxString(u"two"), 0)));
+  const ULONG before = b->RefCount();
+  EXPECT_EQ(a->Join(static_cast<IDaxPacketCollection*>(b.Get())), S_OK);
+  EXPECT_EQ(b->RefCount(), before);  // the caller keeps its reference
+  EXPECT_EQ(a->Size(), 2);
+  EXPECT_EQ(b->Size(), 2);  // the argument keeps its packets
+  VARIANT i;
+  i.vt = VT_I4;
+  i.lVal = 2;
+  ComVariant item;
+  EXPECT_EQ(a->Item(i, &item), E_INVALIDARG);
+  ComVariant name(u"0");
+  EXPECT_EQ(a->Item(name, &item), E_INVALIDARG);
+  i.lVal = 1;
+  EXPECT_EQ(a->Item(i, &item), S_OK);
+  EXPECT_EQ(item.vt, VT_DISPATCH);
+  EXPECT_EQ(a->FindNode(node, 1, &index), S_OK);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(a->Join(node), E_FAIL);
+}
+
+// ---- Packet building -----------------------------------------------------------------------------------------
+
+TEST(PacketBuilding, RangeMarksItemsAndKeepsToItsLimits) {
+  Page page(
+      "<body><div id=d><span id=s></span>first <b>bold</b> text</div><p id=p2>second</p><p id=p3>third</p></body>");
+  CNodeSelector body = page.dom->GetBodyNode();
+  CNodeSelector bodyEnd = body;
+  bodyEnd.SetAtEnd(true);
+  // A start that is not renderable: the first packet comes from after it and is an item all the same.
+  auto all = Records(Adopt(page.dom->CollectRange(page.At(u"s"), bodyEnd, DAXCTX_DEFAULT, -1)));
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front().item, 1);
+  EXPECT_EQ(all.back().text, "third");
+  // One item only: the walk ends where the second would begin.
+  auto one = Records(Adopt(page.dom->CollectRange(page.At(u"d"), bodyEnd, DAXCTX_DEFAULT, 1)));
+  ASSERT_FALSE(one.empty());
+  for (const auto& r : one) EXPECT_NE(r.text, "second");
+  // Start equal to end and renderable: one packet, an item.
+  auto single = Records(Adopt(page.dom->CollectRange(page.Child(u"p2"), page.Child(u"p2"), DAXCTX_DEFAULT, -1)));
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0].item, 1);
+}
+
+TEST(PacketBuilding, LongItemIsCutWithOneBreakElement) {
+  std::string html = "<body><p id=p>";
+  for (int i = 0; i < 60; ++i) html += "<b>w" + std::to_string(i) + "</b> ";
+  html += "</p></body>";
+  Page page(html);
+  CNodeSelector end = page.At(u"p", true);
+  auto first = Records(Adopt(page.dom->CollectRange(page.At(u"p"), end, DAXCTX_DEFAULT, -1)));
+  ASSERT_EQ(first.size(), 50u);
+  ComPtr<IHTMLElementCollection> breaks;
+  page.dom->GetHTMLDocument3()->getElementsByTagName(ComBstr(u"ORVZELBR"), breaks.Out());
+  LONG count = 0;
+  ASSERT_TRUE(breaks);
+  breaks->get_length(&count);
+  EXPECT_EQ(count, 1);
+  // The next walk begins a new item at the break; a walk that ends on the break inserts no other.
+  CZelTreeWalker next(first.back().position);
+  next.MoveNext();
+  auto second = Records(Adopt(page.dom->CollectRange(next, end, DAXCTX_DEFAULT, -1)));
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.front().item, 1);
+  Records(Adopt(page.dom->CollectRange(page.At(u"p"), end, DAXCTX_DEFAULT, -1)));
+  breaks->get_length(&count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST(PacketBuilding, TrimCutsToTheRangeAndClampsOffsets) {
+  Page page("<body><p id=p>hello <b id=b>bold</b> world</p></body>");
+  CNodeSelector hello = page.Child(u"p", 0), bold = page.Child(u"b"), world = page.Child(u"p", 2);
+  struct Case {
+    CNodeSelector start;
+    long startOffset;
+    CNodeSelector end;
+    long endOffset;
+    std::vector<std::string> read;
+  } cases[] = {
+      {hello, 2, world, 2, {"llo ", "bold", " wo"}},
+      {bold, 1, bold, -1, {"", "old", ""}},
+      {bold, 99, bold, -1, {"", "", ""}},       // an offset past the text gives nothing, never a negative length
+      {hello, 0, page.At(u"b"), -1, {"hello ", "bold", " world"}},  // no packet at the end: on to the last
+  };
+  for (const Case& c : cases) {
+    auto collection = Adopt(page.dom->CollectRange(page.At(u"p"), page.At(u"p", true), DAXCTX_DEFAULT, -1));
+    TrimPacketRange(collection, c.start, c.startOffset, c.end, c.endOffset);
+    std::vector<std::string> read;
+    for (const auto& r : Records(collection)) {
+      EXPECT_GE(r.length, 0);
+      read.push_back(r.Read());
+    }
+    EXPECT_EQ(read, c.read);
+  }
+  auto one = Adopt(page.dom->CollectRange(bold, bold, DAXCTX_DEFAULT, -1));
+  TrimPacketRange(one, bold, 3, page.At(u"p"), -1);
+  auto r = Records(one);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].start, 3);
+  EXPECT_EQ(r[0].length, 1);
+  EXPECT_THROW(TrimPacketRange(one, hello, 0, hello, -1), CDomException);
+}
+
+TEST(PacketBuilding, CurrentItemAndPhrases) {
+  Page page("<body><p id=a>one</p><p id=b>two <i>three</i></p><p>four</p></body>");
+  page.dom->SetPOR(page.Child(u"b"));
+  std::vector<std::string> texts;
+  for (const auto& r : Records(Adopt(page.dom->RenderCurrentItem()))) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"two ", "three"}));
+  EXPECT_TRUE(page.dom->HasRenderable(page.Child(u"a"), DAXCTX_DEFAULT));
+  auto phrases = Records(Adopt(page.dom->RenderAllPhrases(page.Child(u"a"), DAXCTX_DEFAULT)));
+  ASSERT_EQ(phrases.size(), 1u);
+  EXPECT_EQ(phrases[0].item, 0);
+  auto made = As<IDaxPacket>(Adopt(page.dom->MakeTextPacket(page.Child(u"a"), CDaxString(u"said"))));
+  ASSERT_TRUE(made);
+  LONG length = 0;
+  made->get_Length(&length);
+  EXPECT_EQ(length, 4);
+}
+
+// ---- Golden listings -----------------------------------------------------------------------------------------
+
+class GoldenListing : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GoldenListing, EqualsTheExpectedFile) {
+  const std::string name = GetParam();
+  Page page(ReadFixture("packets/" + name + ".html"));
+  std::string listing;
+  try {
+    listing = Listing(AllPackets(*page.dom));
+  } catch (const CDomException& e) {
+    FAIL() << "exception " << e.GetCode() << " at " << U8(e.GetSourceFile()) << ":" << e.GetLine();
+  }
+  const std::string expectedPath = Fixture("dax/packets/" + name + ".packets");
+  if (std::getenv("ZELORA_UPDATE_GOLDEN")) {
+    std::ofstream(expectedPath, std::ios::binary) << listing;
+    GTEST_SKIP() << "rewrote " << expectedPath;
+  }
+  std::ifstream in(expectedPath, std::ios::binary);
+  ASSERT_TRUE(in) << expectedPath;
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(listing, expected.str()) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenListing, ::testing::Values("structure", "tables", "forms", "pre-iframe"));
+
+}  // namespace
+}  // namespace zelora::test::dax
