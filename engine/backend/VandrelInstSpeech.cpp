@@ -88,7 +88,7 @@ int CVandrelInst::write_NIST(wav_info& w) {
   for (int n = 0;; ++n) {
     path = outputDir + "/" + outputStem + std::to_string(n) + ".NIST";
     struct stat st{};
-    if (stat(win::MapFullPath(path, win::PathUse::Read).c_str(), &st) != 0) break;
+    if (stat(win::MapFullPath(path, win::PathUse::kRead).c_str(), &st) != 0) break;
   }
   if (!WriteNistFile(path, w)) return 1;
   w.name = path;

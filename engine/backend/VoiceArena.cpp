@@ -29,7 +29,7 @@ bool CVoiceArena::open(CVandrelInst& owner) {
   base_ = nullptr;
   used_ = 0;
   if (g.building() && g.base()) {
-    mode_ = Mode::Build;
+    mode_ = Mode::kBuild;
     base_ = const_cast<uint8_t*>(g.base());
     uint32_t header = 0;
     if (block(1, kHeader, nullptr, &header) == 2 || header != 0) {
@@ -39,7 +39,7 @@ bool CVoiceArena::open(CVandrelInst& owner) {
     return true;
   }
   if (g.isImageLoaded() && g.base() && g.readOnlySize() > 0) {
-    mode_ = Mode::Image;
+    mode_ = Mode::kImage;
     imageBase_ = g.base();
     base_ = const_cast<uint8_t*>(imageBase_);
     used_ = static_cast<uint64_t>(g.readOnlySize());
@@ -49,7 +49,7 @@ bool CVoiceArena::open(CVandrelInst& owner) {
       copy_.reset(static_cast<uint8_t*>(aligned_alloc(8, (used_ + 7) & ~uint64_t{7})));
       if (!copy_) {
         VLOG_ERROR("CVoiceArena::open", "Problem copying the voice image");
-        mode_ = Mode::None;
+        mode_ = Mode::kNone;
         return false;
       }
       memcpy(copy_.get(), imageBase_, used_);
@@ -60,10 +60,10 @@ bool CVoiceArena::open(CVandrelInst& owner) {
   void* m = mmap(nullptr, kOwnReservation, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) {
     VLOG_ERROR("CVoiceArena::open", "Problem reserving the voice database");
-    mode_ = Mode::None;
+    mode_ = Mode::kNone;
     return false;
   }
-  mode_ = Mode::Own;
+  mode_ = Mode::kOwn;
   base_ = static_cast<uint8_t*>(m);
   mapped_ = true;
   used_ = kHeader;
@@ -75,12 +75,12 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
   if (count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
   const size_t bytes = (count * size + kAlign - 1) & ~(kAlign - 1);
   switch (mode_) {
-    case Mode::Build:
-    case Mode::Image: {
+    case Mode::kBuild:
+    case Mode::kImage: {
       void* p = nullptr;
       const int r = owner_->globalMem().getNamedBlock(count, size, name, &p);
       if (r == 2 || !p) return 2;
-      if (mode_ == Mode::Build) {
+      if (mode_ == Mode::kBuild) {
         used_ = owner_->globalMem().buildTotal();
         *offset = offsetOf(p);
         return 0;
@@ -88,7 +88,7 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
       *offset = static_cast<uint32_t>(static_cast<const uint8_t*>(p) - imageBase_);
       return r == 1 ? 1 : 2;  // a read image only answers what it holds
     }
-    case Mode::Own:
+    case Mode::kOwn:
       if (bytes > kOwnReservation - used_ || used_ + bytes > UINT32_MAX) {
         VLOG_ERROR("CVoiceArena::block", "The voice database would exceed %zu bytes", kOwnReservation);
         return 2;
@@ -96,7 +96,7 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
       *offset = static_cast<uint32_t>(used_);
       used_ += bytes;
       return 0;
-    case Mode::None:
+    case Mode::kNone:
       break;
   }
   return 2;

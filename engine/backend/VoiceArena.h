@@ -15,7 +15,7 @@ class CVandrelInst;
 
 class CVoiceArena {
  public:
-  enum class Mode { None, Own, Build, Image };
+  enum class Mode { kNone, kOwn, kBuild, kImage };
   static constexpr size_t kOwnReservation = size_t{1} << 30;
 
   CVoiceArena() = default;
@@ -26,7 +26,7 @@ class CVoiceArena {
   // Chooses the arena from the instance's voice memory: an image being built, an image read back, else its own.
   bool open(CVandrelInst& owner);
   Mode mode() const { return mode_; }
-  bool readOnly() const { return mode_ == Mode::Image; }
+  bool readOnly() const { return mode_ == Mode::kImage; }
 
   // A zeroed block of count x size bytes (named blocks can be found again in an image): 0 fresh, 1 from the
   // image read back, 2 failure.
@@ -48,7 +48,7 @@ class CVoiceArena {
     void operator()(uint8_t* p) const { free(p); }
   };
   CVandrelInst* owner_ = nullptr;
-  Mode mode_ = Mode::None;
+  Mode mode_ = Mode::kNone;
   const uint8_t* imageBase_ = nullptr;  // the image read back, where its named blocks are found
   std::unique_ptr<uint8_t, Free> copy_;  // an aligned copy of a misplaced image
   uint8_t* base_ = nullptr;

@@ -122,7 +122,7 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
   const std::optional<std::string> type = item(".TreeType");
   const std::optional<std::string> file = item(".TreeName");
   if (!file) return Fail("ERROR: can not open the data file"), 0;
-  const std::string real = win::MapFullPath(*file, win::PathUse::Read);
+  const std::string real = win::MapFullPath(*file, win::PathUse::kRead);
   FILE* f = fopen(real.c_str(), "rb");
   if (!f) return Fail("ERROR: can not open the data file"), 0;
   struct Closer {

@@ -15,28 +15,28 @@
 
 namespace zelora::engine {
 
-enum class MedianResult { Ok, CannotOpen, CannotRead, Mismatch };
+enum class MedianResult { kOk, kCannotOpen, kCannotRead, kMismatch };
 
 template <class T>
 MedianResult ReadMedianFile(const std::string& path, int expected, std::vector<T>* out) {
   static_assert(sizeof(T) == 4, "medians are 32-bit values");
   FILE* f = win::OpenFile(path.c_str(), "rb");
-  if (!f) return MedianResult::CannotOpen;
+  if (!f) return MedianResult::kCannotOpen;
   struct stat st{};
   uint8_t head[4];
-  MedianResult r = MedianResult::Ok;
+  MedianResult r = MedianResult::kOk;
   if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || fread(head, 1, 4, f) != 4) {
-    r = MedianResult::CannotRead;
+    r = MedianResult::kCannotRead;
   } else {
     const uint32_t count = static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
                            static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24;
     if (count != static_cast<uint32_t>(expected)) {
-      r = MedianResult::Mismatch;
+      r = MedianResult::kMismatch;
     } else if ((static_cast<uint64_t>(st.st_size) - 4) / 4 < count) {
-      r = MedianResult::CannotRead;
+      r = MedianResult::kCannotRead;
     } else {
       out->assign(count, T{});
-      if (count && fread(out->data(), 4, count, f) != count) r = MedianResult::CannotRead;
+      if (count && fread(out->data(), 4, count, f) != count) r = MedianResult::kCannotRead;
     }
   }
   fclose(f);

@@ -61,15 +61,15 @@ int CVandrelInst::LoadTreeMedians(const char* name, const char* kind, const char
     return 1;
   }
   switch (ReadMedianFile(*file, leaves, &medians)) {
-    case MedianResult::Ok:
+    case MedianResult::kOk:
       break;
-    case MedianResult::CannotOpen:
+    case MedianResult::kCannotOpen:
       VLOG_ERROR(method, "Problem opening input file %s", file->c_str());
       return 1;
-    case MedianResult::CannotRead:
+    case MedianResult::kCannotRead:
       VLOG_ERROR(method, "Problem reading number of %s medians from disk.", kind);
       return 1;
-    case MedianResult::Mismatch:
+    case MedianResult::kMismatch:
       VLOG_ERROR(method, "Number of leaves in %s tree doesn't", kind);
       VLOG_ERROR(method, "match number of medians in %s_medians file", name);
       return 1;

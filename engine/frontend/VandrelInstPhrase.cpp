@@ -158,12 +158,12 @@ bool CVandrelInst::consoleFileAllowed(const std::string& name, bool create) {
   namespace fs = std::filesystem;
   if (!consoleMode_ || name.empty()) return false;
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(win::MapFullPath(name, create ? win::PathUse::Create : win::PathUse::Read), ec);
+  const fs::path real = fs::weakly_canonical(win::MapFullPath(name, create ? win::PathUse::kCreate : win::PathUse::kRead), ec);
   if (ec) return false;
   auto inside = [&](const std::string& folder) {
     if (folder.empty()) return false;
     std::error_code e;
-    const fs::path f = fs::weakly_canonical(win::MapFullPath(folder, win::PathUse::Read), e);
+    const fs::path f = fs::weakly_canonical(win::MapFullPath(folder, win::PathUse::kRead), e);
     if (e) return false;
     const std::string a = real.string(), b = f.string() + "/";
     return a.compare(0, b.size(), b) == 0;
@@ -339,7 +339,7 @@ int CVandrelInst::load_phones_from_Dru(syn_sentence* sentence, const char* buffe
     i = j;
   }
   auto append = [](const std::string& path) -> FILE* {
-    const std::string real = win::MapFullPath(path, win::PathUse::Create);
+    const std::string real = win::MapFullPath(path, win::PathUse::kCreate);
     const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     return fd < 0 ? nullptr : fdopen(fd, "a");
   };

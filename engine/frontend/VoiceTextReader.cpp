@@ -18,7 +18,7 @@ bool VoiceTextReader::open(const std::string& path) {
   error_.clear();
   path_ = path;
   struct stat st{};
-  const std::string real = win::MapFullPath(path, win::PathUse::Read);
+  const std::string real = win::MapFullPath(path, win::PathUse::kRead);
   if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {
     return false;
   }

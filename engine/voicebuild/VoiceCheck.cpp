@@ -58,7 +58,7 @@ bool CheckSentences(CVandrelInst& inst, std::ostringstream& out) {
   size_t leaves = 0;
   for (const char* text : kSentences) {
     tts::SpeechAnalysis a;
-    std::vector<tts::SpeechPiece> pieces{{tts::SpeechPiece::Kind::Text, text}};
+    std::vector<tts::SpeechPiece> pieces{{tts::SpeechPiece::Kind::kText, text}};
     if (!tts::AnalyseSpeech(tts::SpeechSettings{}, pieces, &a)) {
       out << "espeak-ng could not analyse \"" << text << "\"\n";
       return false;
@@ -128,7 +128,7 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
   files.tts_init(folder.c_str(), nullptr);
   if (!files.baseInitialised) return fail("the voice does not load from its data files");
   image.tts_init(folder.c_str(), nullptr);
-  if (!image.baseInitialised || image.voiceArena.mode() != CVoiceArena::Mode::Image) {
+  if (!image.baseInitialised || image.voiceArena.mode() != CVoiceArena::Mode::kImage) {
     return fail("the voice does not load from its image");
   }
   if (files.stems != image.stems || files.numLeaves != image.numLeaves || files.largestVector != image.largestVector) {

@@ -77,7 +77,7 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   CVandrelInst inst;
   inst.tts_init(dir.c_str(), nullptr);
   ASSERT_TRUE(inst.baseInitialised);
-  EXPECT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::Image);
+  EXPECT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
   // aa's state 1 asks the phone before it, also past a word boundary; an unrecorded one takes the default.
   const int aa = inst.reverse_spelling_of(1, "aa"), s = inst.reverse_spelling_of(1, "s");
   const int bar = inst.reverse_spelling_of(1, "|"), aa1 = inst.reverse_spelling_of(2, "aa1");
