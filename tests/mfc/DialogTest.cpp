@@ -207,6 +207,18 @@ TEST_F(Dialogs, EveryKindGoesThroughDataExchangeBothWaysAndNotifies) {
   EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
   Key(Control(d, 101), Qt::Key_F1);
   EXPECT_THAT(gNotes, ElementsAre("name left", "help 101"));
+  // Typing the last character that fits changes the text; typing into the full edit is refused and the
+  // owner hears of the limit.
+  SetDlgItemTextA(d, 101, "Bobby t");
+  SendDlgItemMessageA(d, 101, EM_SETSEL, 7, 7);
+  gNotes.clear();
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QCoreApplication::sendEvent(Control(d, 101), &x);
+    Pump();
+  }
+  EXPECT_THAT(gNotes, ElementsAre("name changed", "name full"));
+  EXPECT_EQ(Text(GetDlgItem(d, 101)), "Bobby tx");
 
   dlg.ShowWindow(SW_SHOW);
   Pump();

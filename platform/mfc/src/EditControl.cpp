@@ -107,8 +107,12 @@ class EditControl : public Control {
         if ((Style() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
         return code;
       }
+      case WM_KEYDOWN:
+        fullBeforeKey_ = AtLimit();  // the key's character goes in now; its WM_CHAR follows
+        return Control::Proc(msg, wParam, lParam);
       case WM_CHAR:
-        if (wParam >= 0x20 && AtLimit()) Notify(EN_MAXTEXT);
+        if (wParam >= 0x20 && fullBeforeKey_) Notify(EN_MAXTEXT);
+        fullBeforeKey_ = false;
         return 0;
       default:
         return Control::Proc(msg, wParam, lParam);
@@ -203,6 +207,7 @@ class EditControl : public Control {
   int limit_ = kDefaultLimit;
   char16_t password_ = 0;
   bool modified_ = false;
+  bool fullBeforeKey_ = false;
 };
 
 }  // namespace
