@@ -305,13 +305,21 @@ class CListView : public CCtrlView {
   DECLARE_DYNCREATE(CListView)
  public:
   CListView() : CCtrlView(WC_LISTVIEW, LVS_REPORT) {}
-  CListCtrl& GetListCtrl() const { return *reinterpret_cast<CListCtrl*>(const_cast<CListView*>(this)); }
+  ~CListView() override { m_ctrl.m_hWnd = nullptr; }
+  // The view's window as a list control (an object over the same window, which the view owns).
+  CListCtrl& GetListCtrl() const {
+    m_ctrl.m_hWnd = m_hWnd;
+    return m_ctrl;
+  }
   // Owner drawing: WM_DRAWITEM reflected from the control to the view itself.
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
 
  protected:
   LRESULT OnDrawItemReflect(WPARAM, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  mutable CListCtrl m_ctrl;
 };
 
 // A rich edit view: the view's window is a rich edit control. Printing lays its text out on pages with the
@@ -320,13 +328,21 @@ class CRichEditView : public CCtrlView {
   DECLARE_DYNCREATE(CRichEditView)
  public:
   CRichEditView() : CCtrlView(RICHEDIT_CLASS, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_NOHIDESEL) {}
-  CRichEditCtrl& GetRichEditCtrl() const { return *reinterpret_cast<CRichEditCtrl*>(const_cast<CRichEditView*>(this)); }
+  ~CRichEditView() override { m_ctrl.m_hWnd = nullptr; }
+  // The view's window as a rich edit control (an object over the same window, which the view owns).
+  CRichEditCtrl& GetRichEditCtrl() const {
+    m_ctrl.m_hWnd = m_hWnd;
+    return m_ctrl;
+  }
   void SetMargins(const CRect& twips) { m_rectMargin = twips; }
   CRect GetMargins() const { return m_rectMargin; }
   // Prints the text: to `pdfPath` when given, else to the printer the print dialog chose (or scripted).
   virtual BOOL PrintText(const char* pdfPath = nullptr);
   void OnFilePrint() { PrintText(); }
   CRect m_rectMargin{1800, 1440, 1800, 1440};
+
+ private:
+  mutable CRichEditCtrl m_ctrl;
 };
 
 namespace zelora::mfc {
