@@ -2,6 +2,7 @@
 #include "mfc/Wnd.h"
 
 #include <QPointer>
+#include <strings.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -10,6 +11,7 @@
 #include "Control.h"
 #include "WndWidget.h"
 #include "mfc/App.h"
+#include "mfc/Controls.h"
 #include "win/text.h"
 
 using namespace zelora::mfc;
@@ -31,6 +33,21 @@ HandleMap& Handles() {
 }
 
 thread_local CWnd* tCreating = nullptr;
+
+// A stand-in of the window's own control class, so that GetDlgItem's result may be used as that class.
+std::unique_ptr<CWnd> MakeStub(HWND hwnd) {
+  char name[32] = {};
+  ::GetClassNameA(hwnd, name, sizeof name);
+  const std::string cls(name);
+  if (strcasecmp(name, WC_EDIT) == 0) return std::make_unique<CEdit>();
+  if (strcasecmp(name, WC_BUTTON) == 0) return std::make_unique<CButton>();
+  if (strcasecmp(name, WC_STATIC) == 0) return std::make_unique<CStatic>();
+  if (strcasecmp(name, WC_LISTBOX) == 0) return std::make_unique<CListBox>();
+  if (strcasecmp(name, WC_COMBOBOX) == 0) return std::make_unique<CComboBox>();
+  if (strcasecmp(name, WC_LISTVIEW) == 0) return std::make_unique<CListCtrl>();
+  if (strncasecmp(name, "RichEdit20", 10) == 0) return std::make_unique<CRichEditCtrl>();
+  return std::make_unique<CWnd>();
+}
 
 }  // namespace
 
@@ -59,7 +76,7 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   std::lock_guard<std::recursive_mutex> lock(m.mutex);
   auto& stub = m.stubs[hwnd];
   if (!stub) {
-    stub = std::make_unique<CWnd>();
+    stub = MakeStub(hwnd);
     stub->m_hWnd = hwnd;
     stub->m_stub = true;
   }
