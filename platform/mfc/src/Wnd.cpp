@@ -352,6 +352,8 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     wnd->PostNcDestroy();
     return r;
   }
+  // The window may have been destroyed (and its object deleted) by the handler itself.
+  if (CWnd::FromHandlePermanent(hwnd) != wnd) return r;
   wnd->CurrentMessage() = saved;
   if (msg == WM_SIZE || msg == WM_MOVE || msg == WM_SHOWWINDOW) wnd->SyncWidget();
   return r;
