@@ -38,20 +38,7 @@ struct Key {
 
 // The second process: sets the global keyboard hook, then waits to be told to end.
 ZELORA_CHILD(hooker) {
-  void* module = dlopen(ZELORA_TEST_HOOK_MODULE, RTLD_NOW);
-  auto set = module ? reinterpret_cast<HHOOK (*)()>(dlsym(module, "MfcSetKeyboardHook")) : nullptr;
-  if (!set || !set()) return 2;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == WM_USER) PostQuitMessage(0);
-    return DefWindowProcA(h, m, w, l);
-  };
-  wc.lpszClassName = "MfcHooker";
-  RegisterClassA(&wc);
-  if (!CreateWindowExA(0, "MfcHooker", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) return 3;
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-  return 0;
+  return RunHookSetter("MfcSetKeyboardHook", "MfcHooker");
 }
 
 TEST(Keys, ViewsAndAnotherProcesssHookSeeTheKeysWithTheirFlags) {

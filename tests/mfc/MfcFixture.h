@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,6 +163,25 @@ BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
   ON_WM_HELPINFO()
   ON_REGISTERED_MESSAGE(gRegistered, OnRegistered)
 END_MESSAGE_MAP()
+
+// The main of a second process that sets a hook of the test hook module: calls its export `setter`, makes a
+// window of class `className` and runs until that window gets WM_USER.
+inline int RunHookSetter(const char* setter, const char* className) {
+  void* module = dlopen(ZELORA_TEST_HOOK_MODULE, RTLD_NOW);
+  auto set = module ? reinterpret_cast<void* (*)()>(dlsym(module, setter)) : nullptr;
+  if (!set || !set()) return 2;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER) PostQuitMessage(0);
+    return DefWindowProcA(h, m, w, l);
+  };
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
+  if (!CreateWindowExA(0, className, "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) return 3;
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  return 0;
+}
 
 // Handles what the layer's queue holds now (as the Qt loop's pump would) and Qt's own events.
 inline void Pump() {

@@ -242,7 +242,7 @@ TEST_F(Resources, MenusAndAcceleratorsFromTheirFiles) {
   DestroyAcceleratorTable(table);
 }
 
-TEST(ResourcesMalformed, MenuAndAcceleratorFilesAreCheckedAtLoad) {
+TEST(ResourcesMalformed, MenuAcceleratorAndDialogFilesAreCheckedAtLoad) {
   const struct {
     const char* file;
     const char* text;
@@ -260,6 +260,14 @@ TEST(ResourcesMalformed, MenuAndAcceleratorFilesAreCheckedAtLoad) {
       {"accelerator/1.txt", "Ctrl+F25 5\n", "unknown key \"F25\""},
       {"accelerator/1.txt", "Ctrl+Ctrl+A 5\n", "given twice"},
       {"accelerator/1.txt", "A 99999\n", "not a command id"},
+      {"dialog/5.txt", "edit 1\n", "dialog/5.txt:1: expected dialog \"<caption>\" first"},
+      {"dialog/5.txt", "dialog \"D\"\nslider 3\n", "dialog/5.txt:2: unknown control kind \"slider\""},
+      {"dialog/5.txt", "dialog \"D\"\nedit 3 bold\n", "dialog/5.txt:2: unknown option \"bold\""},
+      {"dialog/5.txt", "dialog \"D\"\nedit 3\n# two\ncheck 3 \"x\"\n", "dialog/5.txt:4: id 3 appears twice"},
+      {"dialog/5.txt", "dialog \"D\"\nrow\nedit 3\n", "dialog/5.txt: a column, row or grid without its end"},
+      {"dialog/5.txt", "dialog \"D\"\nend\n", "dialog/5.txt:2: end without its column"},
+      {"dialog/5.txt", "dialog \"D\" style\n", "unknown dialog style \"style\""},
+      {"dialog/5.txt", "dialog \"D\"\nedit 3 at 1 2 3\n", "expected at <x> <y> <w> <h>"},
   };
   for (const auto& c : cases) {
     const std::string dir = zelora::test::TempDir("badmenu") + "/badres";

@@ -21,6 +21,7 @@ bool Matches(const MessageEntry& e, UINT message, UINT code, UINT id) {
   if (e.registered) return message >= 0xC000 && *e.registered == message;
   if (e.message != message) return false;
   if (message == WM_COMMAND || message == WM_NOTIFY) return e.code == code && id >= e.firstId && id <= e.lastId;
+  if (message == WM_REFLECT_BASE + WM_NOTIFY) return e.code == code;
   return true;
 }
 }  // namespace

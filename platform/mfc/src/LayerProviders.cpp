@@ -6,7 +6,6 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "Control.h"
 #include "WndWidget.h"
 #include "mfc/App.h"
 #include "win/text.h"
@@ -102,33 +102,10 @@ bool WorkArea(RECT* area) {
 }
 
 int Box(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-  int answer;
-  if (TakeScriptedAnswer(&answer)) return answer;
-  if (!HaveGui() || QGuiApplication::platformName() == "offscreen") {
-    return win::user::DefaultMessageBoxButton(type);  // nobody could answer it
-  }
-  QMessageBox box;
-  if (WndWidget* w = WidgetOf(owner)) box.setParent(w->window(), Qt::Dialog);
-  box.setWindowTitle(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
-  box.setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
-  struct B { UINT set; int id; QMessageBox::StandardButton b; };
-  const B buttons[] = {{MB_OK, IDOK, QMessageBox::Ok}, {MB_OKCANCEL, IDOK, QMessageBox::Ok},
-                       {MB_OKCANCEL, IDCANCEL, QMessageBox::Cancel}, {MB_YESNO, IDYES, QMessageBox::Yes},
-                       {MB_YESNO, IDNO, QMessageBox::No}, {MB_YESNOCANCEL, IDYES, QMessageBox::Yes},
-                       {MB_YESNOCANCEL, IDNO, QMessageBox::No}, {MB_YESNOCANCEL, IDCANCEL, QMessageBox::Cancel},
-                       {MB_RETRYCANCEL, IDRETRY, QMessageBox::Retry}, {MB_RETRYCANCEL, IDCANCEL, QMessageBox::Cancel},
-                       {MB_ABORTRETRYIGNORE, IDABORT, QMessageBox::Abort}, {MB_ABORTRETRYIGNORE, IDRETRY, QMessageBox::Retry},
-                       {MB_ABORTRETRYIGNORE, IDIGNORE, QMessageBox::Ignore}};
-  QMessageBox::StandardButtons set;
-  for (const B& b : buttons)
-    if (b.set == (type & MB_TYPEMASK)) set |= b.b;
-  box.setStandardButtons(set);
-  NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, owner, OBJID_WINDOW, CHILDID_SELF);
-  const int chosen = box.exec();
-  NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, owner, OBJID_WINDOW, CHILDID_SELF);
-  for (const B& b : buttons)
-    if (b.set == (type & MB_TYPEMASK) && b.b == chosen) return b.id;
-  return IDCANCEL;
+  // Offscreen with no answer waiting, nobody could answer the box: it answers its default button at once.
+  if (!HaveGui() || (QGuiApplication::platformName() == "offscreen" && !HasScriptedAnswer()))
+    return win::user::DefaultMessageBoxButton(type);
+  return RunMessageBox(owner, text, caption, type);
 }
 
 void Beep(UINT) { QApplication::beep(); }
@@ -179,9 +156,7 @@ void MenuBarChanged(HWND hwnd) {
 
 bool PreTranslate(MSG* msg) {
   if (CWinApp* app = AfxGetApp()) return app->PreTranslateMessage(msg);
-  for (CWnd* w = CWnd::FromHandlePermanent(msg->hwnd); w; w = CWnd::FromHandlePermanent(::GetParent(w->m_hWnd)))
-    if (w->PreTranslateMessage(msg)) return true;
-  return false;
+  return WalkPreTranslate(msg);
 }
 
 }  // namespace
@@ -190,6 +165,12 @@ void PushScriptedAnswer(int answer) {
   std::lock_guard<std::mutex> lock(gScriptMutex);
   LoadScriptLocked();
   gScript.push_back(answer);
+}
+
+bool HasScriptedAnswer() {
+  std::lock_guard<std::mutex> lock(gScriptMutex);
+  LoadScriptLocked();
+  return !gScript.empty();
 }
 
 bool TakeScriptedAnswer(int* answer) {
@@ -218,6 +199,7 @@ void InstallLayerProviders() {
     display.iconTitleFont = &IconTitleFont;
     display.workArea = &WorkArea;
     display.messageBox = &Box;
+    Control::RegisterClasses();
     display.beep = &Beep;
     win::user::SetDisplayProvider(&display);
     static win::user::PaintProvider paint;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include "Control.h"
 #include "mfc/App.h"
 #include "res/resources.h"
 #include "win/module.h"
@@ -69,9 +70,7 @@ int CWinApp::Run() {
 int CWinApp::ExitInstance() { return 0; }
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg) {
-  for (CWnd* w = CWnd::FromHandlePermanent(msg->hwnd); w; w = CWnd::FromHandlePermanent(::GetParent(w->m_hWnd)))
-    if (w->PreTranslateMessage(msg)) return TRUE;
-  return FALSE;
+  return zelora::mfc::WalkPreTranslate(msg);
 }
 
 BOOL CWinApp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

@@ -2,13 +2,16 @@
 #include "mfc/Wnd.h"
 
 #include <QPointer>
+#include <strings.h>
 #include <map>
 #include <mutex>
 #include <set>
 #include <unordered_map>
 
+#include "Control.h"
 #include "WndWidget.h"
 #include "mfc/App.h"
+#include "mfc/Controls.h"
 #include "win/text.h"
 
 using namespace zelora::mfc;
@@ -30,6 +33,21 @@ HandleMap& Handles() {
 }
 
 thread_local CWnd* tCreating = nullptr;
+
+// A stand-in of the window's own control class, so that GetDlgItem's result may be used as that class.
+std::unique_ptr<CWnd> MakeStub(HWND hwnd) {
+  char name[32] = {};
+  ::GetClassNameA(hwnd, name, sizeof name);
+  const std::string cls(name);
+  if (strcasecmp(name, WC_EDIT) == 0) return std::make_unique<CEdit>();
+  if (strcasecmp(name, WC_BUTTON) == 0) return std::make_unique<CButton>();
+  if (strcasecmp(name, WC_STATIC) == 0) return std::make_unique<CStatic>();
+  if (strcasecmp(name, WC_LISTBOX) == 0) return std::make_unique<CListBox>();
+  if (strcasecmp(name, WC_COMBOBOX) == 0) return std::make_unique<CComboBox>();
+  if (strcasecmp(name, WC_LISTVIEW) == 0) return std::make_unique<CListCtrl>();
+  if (strncasecmp(name, "RichEdit20", 10) == 0) return std::make_unique<CRichEditCtrl>();
+  return std::make_unique<CWnd>();
+}
 
 }  // namespace
 
@@ -58,7 +76,7 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   std::lock_guard<std::recursive_mutex> lock(m.mutex);
   auto& stub = m.stubs[hwnd];
   if (!stub) {
-    stub = std::make_unique<CWnd>();
+    stub = MakeStub(hwnd);
     stub->m_hWnd = hwnd;
     stub->m_stub = true;
   }
@@ -73,12 +91,60 @@ void CWnd::Attach(HWND hwnd) {
     m.stubs.erase(hwnd);
   }
   m_hWnd = hwnd;
+  if (zelora::mfc::Control* control = zelora::mfc::Control::Of(hwnd)) {
+    // A control: its procedure stays underneath this object's map, and its widget is the control's.
+    auto proc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+    if (proc != &AfxWndProc) {
+      m_pfnSuper = proc;
+      ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
+    }
+    m_widget = control->Widget();
+    m_ownsWidget = false;
+    return;
+  }
   HWND parent = ::GetParent(hwnd);
   const bool messageOnly = parent == HWND_MESSAGE;
   if (!messageOnly) {
     CWnd* p = FromHandlePermanent(parent);
     m_widget = CreateWidget(p ? p->m_widget : nullptr);
   }
+}
+
+void zelora::mfc::AttachCreatingWnd(HWND hwnd) {
+  if (!tCreating) return;
+  CWnd* wnd = tCreating;
+  tCreating = nullptr;
+  wnd->Attach(hwnd);
+}
+
+bool zelora::mfc::WalkPreTranslate(MSG* msg) {
+  for (HWND h = msg->hwnd; h && h != HWND_MESSAGE; h = ::GetParent(h))
+    if (CWnd* w = CWnd::FromHandlePermanent(h); w && w->PreTranslateMessage(msg)) return true;
+  return false;
+}
+
+BOOL CWnd::SubclassWindow(HWND hwnd) {
+  if (m_hWnd || !::IsWindow(hwnd) || FromHandlePermanent(hwnd)) return FALSE;
+  Attach(hwnd);
+  if (!m_pfnSuper) {  // not a control of the library: take the window's procedure all the same
+    auto proc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+    if (proc != &AfxWndProc) {
+      m_pfnSuper = proc;
+      ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
+    }
+  }
+  return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+  return parent && SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
+}
+
+HWND CWnd::UnsubclassWindow() {
+  if (!m_hWnd) return nullptr;
+  if (m_pfnSuper) ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+  m_pfnSuper = nullptr;
+  return Detach();
 }
 
 HWND CWnd::Detach() {
@@ -89,11 +155,13 @@ HWND CWnd::Detach() {
     std::lock_guard<std::recursive_mutex> lock(m.mutex);
     m.permanent.erase(h);
   }
-  if (m_widget) {
+  if (m_widget && m_ownsWidget) {
     m_widget->hide();
     m_widget->deleteLater();  // it may be inside one of its own events
-    m_widget = nullptr;
   }
+  m_widget = nullptr;
+  m_ownsWidget = true;
+  m_pfnSuper = nullptr;
   m_hWnd = nullptr;
   return h;
 }
@@ -189,6 +257,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   }
   if (message == WM_NOTIFY) return OnNotify(wParam, lParam, result);
   const MessageEntry* e = FindEntry(GetMessageMap(), message, 0, 0);
+  if (!e && message == WM_DRAWITEM && lParam && !zelora::win::user::MessageFromOtherProcess()) {
+    // Owner drawing of a control whose object draws for itself (a list view): reflected to it.
+    auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    CWnd* item = FromHandlePermanent(d->hwndItem);
+    if (d->CtlType != ODT_MENU && item && item != this) {
+      *result = item->SendMessage(WM_REFLECT_BASE + WM_DRAWITEM, wParam, lParam);
+      return TRUE;
+    }
+  }
   if (!e) return FALSE;
   if (e->code == kLocalOnly && zelora::win::user::MessageFromOtherProcess()) {
     *result = 0;  // its parameters are pointers of another process: dropped
@@ -201,7 +278,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   UINT code = HIWORD(wParam);
-  if (lParam == 0 || code == 1) code = CN_COMMAND;  // menus (0) and accelerators (1)
+  if (lParam == 0) code = CN_COMMAND;  // menus (0) and accelerators (1); controls give their own codes
   return OnCmdMsg(id, static_cast<int>(code), nullptr, nullptr);
 }
 
@@ -209,12 +286,21 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
   auto* hdr = reinterpret_cast<NMHDR*>(lParam);
   if (!hdr || zelora::win::user::MessageFromOtherProcess()) return FALSE;
   const MessageEntry* e = FindEntry(GetMessageMap(), WM_NOTIFY, hdr->code, static_cast<UINT>(hdr->idFrom));
-  if (!e) return FALSE;
+  if (!e) {
+    // Not the parent's: the control's own object may handle it (reflected).
+    CWnd* from = FromHandlePermanent(hdr->hwndFrom);
+    if (!from || from == this) return FALSE;
+    e = FindEntry(from->GetMessageMap(), WM_REFLECT_BASE + WM_NOTIFY, hdr->code, 0);
+    if (!e) return FALSE;
+    *result = e->thunk(from, MsgArgs{WM_REFLECT_BASE + WM_NOTIFY, 0, lParam, 0, hdr->code, nullptr});
+    return TRUE;
+  }
   *result = e->thunk(this, MsgArgs{WM_NOTIFY, 0, lParam, static_cast<UINT>(hdr->idFrom), hdr->code, nullptr});
   return TRUE;
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
   switch (message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
       if (auto* w = dynamic_cast<WndWidget*>(m_widget)) w->DefaultKey(message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
@@ -266,6 +352,8 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     wnd->PostNcDestroy();
     return r;
   }
+  // The window may have been destroyed (and its object deleted) by the handler itself.
+  if (CWnd::FromHandlePermanent(hwnd) != wnd) return r;
   wnd->CurrentMessage() = saved;
   if (msg == WM_SIZE || msg == WM_MOVE || msg == WM_SHOWWINDOW) wnd->SyncWidget();
   return r;

@@ -171,6 +171,8 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& folder, std::string* err
         } else if (type == u"#9") {
           if (!AcceleratorTemplate::Parse(bytes, filePath, &bundle->accelerators_[name], &reason))
             throw BundleError{reason};
+        } else if (type == u"#5") {
+          if (!DialogTemplate::Parse(bytes, filePath, &bundle->dialogs_[name], &reason)) throw BundleError{reason};
         }
         if (!bundle->resources_.emplace(type + u"/" + name, std::move(r)).second)
           throw BundleError{filePath + ": a resource of that type and name appears twice"};
@@ -222,6 +224,12 @@ const AcceleratorTemplate* Bundle::Accelerators(const void* name, bool wide) con
   if (!name) return nullptr;
   auto it = accelerators_.find(KeyOfArgument(name, wide));
   return it == accelerators_.end() ? nullptr : &it->second;
+}
+
+const DialogTemplate* Bundle::Dialog(const void* name, bool wide) const {
+  if (!name) return nullptr;
+  auto it = dialogs_.find(KeyOfArgument(name, wide));
+  return it == dialogs_.end() ? nullptr : &it->second;
 }
 
 bool Bundle::Owns(const Resource* r) const {

@@ -1,66 +1,12 @@
 // Menu files of resource bundles: parsing, building menus, and LoadMenu.
 #include <cctype>
 
+#include "TemplateText.h"
 #include "res/resources.h"
 #include "win/text.h"
 
 namespace zelora::res {
 namespace {
-
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-// Splits a line into words and quoted texts; false with the reason in *error.
-bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* error) {
-  size_t i = 0;
-  while (i < line.size()) {
-    if (line[i] == ' ' || line[i] == '\t') {
-      ++i;
-      continue;
-    }
-    Token t;
-    if (line[i] == '"') {
-      t.quoted = true;
-      bool closed = false;
-      for (++i; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '"') {
-          closed = true;
-          ++i;
-          break;
-        }
-        if (c != '\\') {
-          t.text.push_back(c);
-          continue;
-        }
-        char next = i + 1 < line.size() ? line[i + 1] : '\0';
-        if (next == 't') t.text.push_back('\t');
-        else if (next == '"' || next == '\\') t.text.push_back(next);
-        else return *error = "unknown escape in a text", false;
-        ++i;
-      }
-      if (!closed) return *error = "a text without its closing quote", false;
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') t.text.push_back(line[i++]);
-    }
-    out->push_back(std::move(t));
-  }
-  return true;
-}
-
-bool ParseId(const std::string& s, UINT* id) {
-  if (s.empty() || s.size() > 5) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  unsigned long v = std::stoul(s);
-  if (v > 0xFFFF) return false;
-  *id = static_cast<UINT>(v);
-  return true;
-}
-
-bool ValidText(const std::string& s) { return win::WideToUtf8(win::Utf8ToWide(s)) == s; }
 
 void BuildInto(HMENU menu, const std::vector<MenuTemplate::Item>& items) {
   for (const auto& item : items) {
@@ -81,24 +27,16 @@ void BuildInto(HMENU menu, const std::vector<MenuTemplate::Item>& items) {
 bool MenuTemplate::Parse(const std::string& text, const std::string& where, MenuTemplate* out, std::string* error) {
   out->items.clear();
   std::vector<std::vector<Item>*> stack{&out->items};
-  size_t pos = 0;
   int n = 0;
-  std::string body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
   auto fail = [&](const std::string& why) {
     *error = where + ":" + std::to_string(n) + ": " + why;
     return false;
   };
-  while (pos < body.size()) {
-    size_t nl = body.find('\n', pos);
-    std::string line = body.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? body.size() : nl + 1;
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    std::vector<Token> tokens;
+  const bool ok = ForEachTemplateLine(text, [&](int number, const std::string& line) {
+    n = number;
+    std::vector<TemplateToken> tokens;
     std::string why;
-    if (!Tokenize(line, &tokens, &why)) return fail(why);
+    if (!TokenizeTemplateLine(line, &tokens, &why)) return fail(why);
     const std::string& word = tokens[0].text;
     if (tokens[0].quoted) return fail("a line begins with popup, item, separator or end");
     if (word == "end") {
@@ -112,7 +50,7 @@ bool MenuTemplate::Parse(const std::string& text, const std::string& where, Menu
       stack.back()->push_back(std::move(item));
     } else if (word == "popup") {
       if (tokens.size() != 2 || !tokens[1].quoted) return fail("expected popup \"<text>\"");
-      if (!ValidText(tokens[1].text)) return fail("the text is not valid UTF-8");
+      if (!IsValidUtf8Text(tokens[1].text)) return fail("the text is not valid UTF-8");
       Item item;
       item.popup = true;
       item.text = win::Utf8ToWide(tokens[1].text);
@@ -120,9 +58,9 @@ bool MenuTemplate::Parse(const std::string& text, const std::string& where, Menu
       stack.push_back(&stack.back()->back().items);
     } else if (word == "item") {
       Item item;
-      if (tokens.size() < 3 || tokens[1].quoted || !ParseId(tokens[1].text, &item.id) || !tokens[2].quoted)
+      if (tokens.size() < 3 || tokens[1].quoted || !ParseTemplateId(tokens[1].text, &item.id) || !tokens[2].quoted)
         return fail("expected item <id> \"<text>\" [checked] [grayed] [radio] [default]");
-      if (!ValidText(tokens[2].text)) return fail("the text is not valid UTF-8");
+      if (!IsValidUtf8Text(tokens[2].text)) return fail("the text is not valid UTF-8");
       item.text = win::Utf8ToWide(tokens[2].text);
       for (size_t i = 3; i < tokens.size(); ++i) {
         const std::string& f = tokens[i].text;
@@ -137,7 +75,9 @@ bool MenuTemplate::Parse(const std::string& text, const std::string& where, Menu
     } else {
       return fail("unknown word \"" + word + "\"");
     }
-  }
+    return true;
+  });
+  if (!ok) return false;
   if (stack.size() != 1) {
     *error = where + ": a popup without its end";
     return false;

@@ -272,6 +272,7 @@ namespace zelora::mfc {
 // A pop-up menu takes the next answer as the command chosen (0: none); message boxes take it as the button.
 void PushScriptedAnswer(int answer);
 bool TakeScriptedAnswer(int* answer);
+bool HasScriptedAnswer();
 // Writes the window's widget as "<name>.png" into ZELORA_SCREENSHOT_DIR when it is set; the path, or "".
 std::string Screenshot(CWnd* wnd, const char* name);
 // Installs the library's providers of the window layer (display, painting, menus, pre-translation).

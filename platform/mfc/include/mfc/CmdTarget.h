@@ -209,6 +209,32 @@ class CCmdUI {
   ZEL_ENTRY(WM_LBUTTONUP, 0, 0, 0, p->OnLButtonUp((UINT)args.wParam, CPoint((short)LOWORD(args.lParam), (short)HIWORD(args.lParam))); return 0;)
 #define ON_WM_MOUSEMOVE() \
   ZEL_ENTRY(WM_MOUSEMOVE, 0, 0, 0, p->OnMouseMove((UINT)args.wParam, CPoint((short)LOWORD(args.lParam), (short)HIWORD(args.lParam))); return 0;)
+// Control notifications (WM_COMMAND with the control's code).
+#define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+#define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
+#define ON_EN_SETFOCUS(id, fn) ON_CONTROL(EN_SETFOCUS, id, fn)
+#define ON_EN_MAXTEXT(id, fn) ON_CONTROL(EN_MAXTEXT, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
+#define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+#define ON_LBN_SETFOCUS(id, fn) ON_CONTROL(LBN_SETFOCUS, id, fn)
+#define ON_LBN_KILLFOCUS(id, fn) ON_CONTROL(LBN_KILLFOCUS, id, fn)
+#define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
+#define ON_CBN_EDITCHANGE(id, fn) ON_CONTROL(CBN_EDITCHANGE, id, fn)
+#define ON_CBN_SETFOCUS(id, fn) ON_CONTROL(CBN_SETFOCUS, id, fn)
+#define ON_CBN_KILLFOCUS(id, fn) ON_CONTROL(CBN_KILLFOCUS, id, fn)
+// A notification the control sent its parent, handled by the control's own object (reflected).
+#define WM_REFLECT_BASE 0xBC00
+#define ON_NOTIFY_REFLECT(code, fn)                                                                  \
+  ZEL_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(code), 0, 0, LRESULT r = 0;                          \
+            p->fn(reinterpret_cast<NMHDR*>(args.lParam), &r); return r;)
+#define ON_WM_DRAWITEM() \
+  ZEL_ENTRY(WM_DRAWITEM, 0, 0, 0, p->OnDrawItem((int)args.wParam, reinterpret_cast<LPDRAWITEMSTRUCT>(args.lParam)); return TRUE;)
+#define ON_WM_SHOWWINDOW() ZEL_ENTRY(WM_SHOWWINDOW, 0, 0, 0, p->OnShowWindow((BOOL)args.wParam, (UINT)args.lParam); return 0;)
+#define ON_WM_RBUTTONUP() \
+  ZEL_ENTRY(WM_RBUTTONUP, 0, 0, 0, p->OnRButtonUp((UINT)args.wParam, CPoint((short)LOWORD(args.lParam), (short)HIWORD(args.lParam))); return 0;)
+#define ON_WM_LBUTTONDBLCLK() \
+  ZEL_ENTRY(WM_LBUTTONDBLCLK, 0, 0, 0, p->OnLButtonDblClk((UINT)args.wParam, CPoint((short)LOWORD(args.lParam), (short)HIWORD(args.lParam))); return 0;)
 #define ON_WM_SYSCOLORCHANGE() ZEL_ENTRY(WM_SYSCOLORCHANGE, 0, 0, 0, p->OnSysColorChange(); return 0;)
 
 ZELORA_API_END

@@ -16,6 +16,9 @@ class CBitmap : public CObject {
   BOOL LoadBitmap(UINT id);
   CSize GetSize() const;
   const QPixmap* Pixmap() const { return m_pixmap; }
+  // The handle image lists take (ImageList_Add, ImageList_AddMasked).
+  HBITMAP GetSafeHandle() const { return reinterpret_cast<HBITMAP>(m_pixmap); }
+  operator HBITMAP() const { return GetSafeHandle(); }
 
  private:
   QPixmap* m_pixmap = nullptr;

@@ -14,6 +14,7 @@
 
 #include "mfc/CmdTarget.h"
 #include "mfc/String.h"
+#include "win/controls.h"
 #include "win/display.h"
 #include "win/hooks.h"
 #include "win/keys.h"
@@ -58,12 +59,6 @@ struct CRect : RECT {
   operator LPCRECT() const { return this; }
   bool operator==(const RECT& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
 };
-
-typedef struct tagNMHDR {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-} NMHDR, *LPNMHDR;
 
 #define HELPINFO_WINDOW 0x0001
 #define HELPINFO_MENUITEM 0x0002
@@ -259,6 +254,38 @@ class CWnd : public CCmdTarget {
   void OnLButtonUp(UINT, CPoint) { Default(); }
   void OnMouseMove(UINT, CPoint) { Default(); }
   void OnSysColorChange() { Default(); }
+  void OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
+  void OnShowWindow(BOOL, UINT) { Default(); }
+  void OnRButtonUp(UINT, CPoint) { Default(); }
+  void OnLButtonDblClk(UINT, CPoint) { Default(); }
+
+  // Takes over a window made elsewhere (a control of a dialog): its messages go through this object's message
+  // map first, the window's own procedure doing the default handling.
+  BOOL SubclassWindow(HWND hwnd);
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  HWND UnsubclassWindow();
+  // Finds the next or previous control of a dialog's tab order or group.
+  CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
+  CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
+  void SetDlgItemText(int id, const char* text) { ::SetWindowTextA(::GetDlgItem(m_hWnd, id), text); }
+  int GetDlgItemText(int id, CString& text) const;
+  void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
+  UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+  void CheckDlgButton(int id, UINT check);
+  UINT IsDlgButtonChecked(int id) const;
+  void CheckRadioButton(int first, int last, int check);
+  int GetCheckedRadioButton(int first, int last) const;
+  LRESULT SendDlgItemMessage(int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::SendMessageA(::GetDlgItem(m_hWnd, id), msg, wParam, lParam);
+  }
+  BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+  CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent ? parent->m_hWnd : nullptr)); }
+  DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
+  BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+  void SetFont(HFONT font, BOOL redraw = TRUE) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
+  HFONT GetFont() const { return reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)); }
+  void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw, 0); }
+  void CenterWindow(CWnd* alternateOwner = nullptr);
 
   // Called by the library (its Qt glue and window procedure).
   void Attach(HWND hwnd);
@@ -271,14 +298,22 @@ class CWnd : public CCmdTarget {
   virtual QWidget* CreateWidget(QWidget* parent);
   QWidget* m_widget = nullptr;
   MSG m_current{};
+  // The window's own procedure when this object subclassed it (a control's class procedure), else null.
+  WNDPROC m_pfnSuper = nullptr;
 
  private:
   bool m_stub = false;  // a stand-in for a window that is not the library's
+  bool m_ownsWidget = true;  // false for a control's widget, which its control owns
   HICON m_bigIcon = nullptr, m_smallIcon = nullptr;
 };
 
 // The window procedure of every window the library makes.
 LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+namespace zelora::mfc {
+// Called by a control's class procedure when its window is made: a CWnd whose CreateEx made it takes it over
+// at once, so that its message map sees WM_CREATE.
+void AttachCreatingWnd(HWND hwnd);
+}  // namespace zelora::mfc
 // Registers (once) a window class with the library's procedure and answers its name, "Afx:<instance>:<style>"
 // in hexadecimal, followed by ":<cursor>:<brush>:<icon>" when any of those is given.
 const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,

@@ -44,6 +44,21 @@
 //                         Add, Subtract, Multiply, Divide, Decimal, Pause, Apps); command 0 to 65535.
 // LoadMenu builds a menu from a bundle's menu (any bundle module), LoadAccelerators a table.
 //
+// Dialog templates are text files too, checked when the bundle loads (UTF-8, blank and '#' lines skipped):
+//   dialog/<id>.txt  first line: dialog "<caption>" [font "<face>" <points>] [size <w> <h>] [style words]
+//                    style words: sysmenu, contexthelp, modalframe, topmost, hidden (not shown by the
+//                    dialog itself), child, minimize, maximize, thickframe.
+//                    Then a layout tree: column, row or grid <columns> ... end; outside any, a column is
+//                    implied. Each control: <kind> <id> ["<caption>"] [options]
+//                    kinds: label, edit, button, check, radio, combo, list, listview, richedit, group,
+//                    animation. The id is 0 to 65535, or -1 for a label nobody addresses.
+//                    options: default, group, password, multiline, readonly, number, limit=<n>, hscroll,
+//                    vscroll, wantreturn, dropdown, dropdownlist, sort, notify, ownerdraw, noheader,
+//                    hidden, disabled, stretch, width=<chars>, at <x> <y> <w> <h> (dialog units; such a
+//                    control is placed there rather than by the layout).
+//                    An unknown kind or option, a duplicate id or an unbalanced end refuses the bundle.
+//                    Tab order is template order; `group` starts a group (of radio buttons).
+//
 // FindResource/LoadResource/LockResource/SizeofResource: HRSRC names a resource of one bundle and is checked
 // against the module it is used with; LoadResource answers the data's address, which LockResource returns;
 // the data lives as long as the module.
@@ -143,6 +158,42 @@ struct AcceleratorTemplate {
   static WORD KeyOfName(const std::string& name);
 };
 
+// A dialog template as its file gives it.
+struct DialogTemplate {
+  enum Kind { kLabel, kEdit, kButton, kCheck, kRadio, kCombo, kList, kListView, kRichEdit, kGroup, kAnimation,
+              kColumn, kRow, kGrid };
+  enum Option : DWORD {
+    kDefault = 1u << 0, kGroupStart = 1u << 1, kPassword = 1u << 2, kMultiline = 1u << 3, kReadOnly = 1u << 4,
+    kNumber = 1u << 5, kHScroll = 1u << 6, kVScroll = 1u << 7, kWantReturn = 1u << 8, kDropDown = 1u << 9,
+    kDropDownList = 1u << 10, kSort = 1u << 11, kNotify = 1u << 12, kOwnerDraw = 1u << 13,
+    kNoHeader = 1u << 14, kHidden = 1u << 15, kDisabled = 1u << 16, kStretch = 1u << 17,
+  };
+  struct Control {
+    Kind kind = kColumn;
+    UINT id = 0xFFFF;  // -1 in the file
+    std::u16string caption;
+    DWORD options = 0;
+    int limit = 0;    // limit=<n> (0: none)
+    int width = 0;    // width=<chars> (0: the kind's own)
+    bool placed = false;  // at x y w h
+    RECT at{};        // dialog units
+    int columns = 0;  // of a grid
+    int line = 0;
+    std::vector<Control> children;  // of a column, row or grid
+    bool IsLayout() const { return kind == kColumn || kind == kRow || kind == kGrid; }
+  };
+  std::u16string caption;
+  std::u16string face;  // empty: the system's dialog font
+  int points = 0;
+  SIZE size{};          // dialog units; 0: from the layout
+  DWORD style = 0;      // WS_ and DS_ bits of the style words
+  DWORD exStyle = 0;
+  bool hidden = false;
+  Control root;         // a column
+  // Parses a dialog file; false with "<where>:<line>: <reason>" in *error.
+  static bool Parse(const std::string& text, const std::string& where, DialogTemplate* out, std::string* error);
+};
+
 struct Resource {
   std::u16string type;  // "#<n>" for an integer type, else the name in upper case
   std::u16string name;  // the same for the name
@@ -167,6 +218,7 @@ class Bundle : public win::ModuleExtension {
   // A menu or accelerator table by name (integer resource or text), or null.
   const MenuTemplate* Menu(const void* name, bool wide) const;
   const AcceleratorTemplate* Accelerators(const void* name, bool wide) const;
+  const DialogTemplate* Dialog(const void* name, bool wide) const;
 
  private:
   std::string folder_;
@@ -175,6 +227,7 @@ class Bundle : public win::ModuleExtension {
   std::map<std::u16string, Resource> resources_;  // by type + '/' + name
   std::map<std::u16string, MenuTemplate> menus_;   // by name
   std::map<std::u16string, AcceleratorTemplate> accelerators_;
+  std::map<std::u16string, DialogTemplate> dialogs_;
 };
 
 // Registers the module provider that turns LoadLibrary of a bundle's name into a module (done when this
@@ -188,7 +241,7 @@ bool AttachBundle(HMODULE module, const std::string& folder, std::string* error)
 // The bundle of a module (null handle: the executable), or null.
 std::shared_ptr<const Bundle> BundleOf(HMODULE module);
 
-// The template of a bundle module by name (`find` is Bundle::Menu or Bundle::Accelerators); null with the
+// The template of a bundle module by name (`find` is Bundle::Menu, Bundle::Accelerators or Bundle::Dialog); null with the
 // last error set when the module is no bundle or has none of that name.
 template <class T>
 const T* FindTemplate(HMODULE module, const void* name, bool wide,
