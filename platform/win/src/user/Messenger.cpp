@@ -490,6 +490,38 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushInput(in);
       return;
     }
+    case FrameType::Service: {
+      if (size < sizeof(WireService)) return;
+      WireService r;
+      std::memcpy(&r, body, sizeof r);
+      std::weak_ptr<Connection> weak = c;
+      const size_t queued = size - sizeof r;
+      if (c->queuedBytes.fetch_add(queued) + queued > kMaxQueuedPerPeer) {
+        c->queuedBytes.fetch_sub(queued);
+        WireReply w{r.seq, 0, 2, 0};
+        FrameHeader h{sizeof w, static_cast<uint16_t>(FrameType::Reply), 0};
+        iovec parts[2] = {{&h, sizeof h}, {&w, sizeof w}};
+        c->Write(parts, 2, 0);
+        return;
+      }
+      const uint64_t seq = r.seq;
+      HandleServiceRequest(c->pid, r, body + sizeof r, size - sizeof r,
+                           [weak, seq, queued](int status, std::vector<uint8_t>&& answer) {
+                             auto conn = weak.lock();
+                             if (!conn) return;
+                             conn->queuedBytes.fetch_sub(queued);
+                             if (answer.size() + sizeof(WireReply) > kMaxFrame) {
+                               status = 2;
+                               answer.clear();
+                             }
+                             WireReply w{seq, 0, status, 0};
+                             FrameHeader h{static_cast<uint32_t>(sizeof w + answer.size()),
+                                           static_cast<uint16_t>(FrameType::Reply), 0};
+                             iovec parts[3] = {{&h, sizeof h}, {&w, sizeof w}, {answer.data(), answer.size()}};
+                             conn->Write(parts, answer.empty() ? 2 : 3, 0);
+                           });
+      return;
+    }
     case FrameType::Activate: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
@@ -501,7 +533,12 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (!q) return;
       auto item = std::make_shared<SentItem>();
       item->kind = SentItem::Call;
-      item->call = [hwnd] { ActivateLocal(hwnd, Activation::kForeground); };
+      if (m.wParam == kActivateFrameDeactivates) {
+        const HWND next = MakeHwnd(static_cast<uint32_t>(m.lParam));
+        item->call = [hwnd, next] { DeactivateLocal(hwnd, next); };
+      } else {
+        item->call = [hwnd] { ActivateLocal(hwnd, Activation::kForeground); };
+      }
       q->PushSent(item);
       return;
     }
@@ -517,22 +554,38 @@ bool Messenger::SendFrame(pid_t pid, FrameType type, const void* body, size_t si
   return c->Write(parts, extraSize ? 3 : 2, timeoutMs);
 }
 
-bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_t>& payload,
-                            std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
-  if (payload.size() + sizeof msg > kMaxFrame) return false;
+bool Messenger::SendPending(pid_t pid, uint64_t seq, const iovec* parts, int count, std::shared_ptr<ReplySlot> slot,
+                            DWORD timeoutMs) {
   auto c = Connect(pid, timeoutMs);
   if (!c) return false;
   {
     std::lock_guard<std::mutex> lock(c->pendingMutex);
-    c->pending[msg.seq] = slot;
+    c->pending[seq] = slot;
   }
+  // A connection dropped before the slot was registered would never answer it.
+  if (!c->dead.load() && c->Write(parts, count, timeoutMs)) return true;
+  std::lock_guard<std::mutex> lock(c->pendingMutex);
+  c->pending.erase(seq);
+  return false;
+}
+
+bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_t>& payload,
+                            std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
+  if (payload.size() + sizeof msg > kMaxFrame) return false;
   FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::Send), 0};
   iovec parts[3] = {{&h, sizeof h}, {&msg, sizeof msg}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
-  // A connection dropped before the slot was registered would never answer it.
-  if (!c->dead.load() && c->Write(parts, payload.empty() ? 2 : 3, timeoutMs)) return true;
-  std::lock_guard<std::mutex> lock(c->pendingMutex);
-  c->pending.erase(msg.seq);
-  return false;
+  return SendPending(pid, msg.seq, parts, payload.empty() ? 2 : 3, std::move(slot), timeoutMs);
+}
+
+bool Messenger::SendServiceRequest(pid_t pid, const WireService& request, const std::vector<uint8_t>& payload,
+                                   std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
+  if (payload.size() + sizeof request > kMaxFrame) return false;
+  FrameHeader h{static_cast<uint32_t>(sizeof request + payload.size()), static_cast<uint16_t>(FrameType::Service),
+                0};
+  iovec parts[3] = {{&h, sizeof h},
+                    {const_cast<WireService*>(&request), sizeof request},
+                    {const_cast<uint8_t*>(payload.data()), payload.size()}};
+  return SendPending(pid, request.seq, parts, payload.empty() ? 2 : 3, std::move(slot), timeoutMs);
 }
 
 void Messenger::CancelRequest(pid_t pid, uint64_t seq) {
