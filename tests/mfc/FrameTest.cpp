@@ -86,7 +86,9 @@ TEST_F(Frame, SplittersLayOutInPixelsWithTheirBars) {
   EXPECT_EQ(cur, client.Width() - 200 - 5);
   CRect text;
   frame_->textGraphics->GetPane(1, 0)->GetWindowRect(text);
-  EXPECT_EQ(text.top, 105);  // 100 and a 5-pixel bar
+  POINT top{text.left, text.top};
+  frame_->textGraphics->ScreenToClient(&top);
+  EXPECT_EQ(top.y, 105);  // 100 and a 5-pixel bar
   EXPECT_EQ(text.Height(), client.Height() - 47 - 5 - 105);
   // A row whose ideal size is below its minimum is hidden; the last row takes the rest.
   frame_->textGraphics->SetRowInfo(0, 5, 10);

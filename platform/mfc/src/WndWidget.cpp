@@ -92,7 +92,7 @@ QWidget* WndWidget::Painting() { return tPainting; }
 
 void WndWidget::Sync() {
   RECT r{};
-  if (!GetWindowRect(hwnd_, &r)) return;
+  if (!win::user::WindowRectInParent(hwnd_, &r)) return;
   syncing_ = true;
   if (parentWidget()) {
     const RECT in = win::user::ClientInsets(GetParent(hwnd_));

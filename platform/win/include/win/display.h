@@ -5,7 +5,13 @@
 //   bar, a control's border); without insets it is the whole window. GetClientRect answers the client size at
 //   the origin, WM_SIZE carries the client size. A child's rectangle is kept in its parent's client
 //   coordinates, a top-level window's in screen coordinates; ClientToScreen, ScreenToClient and
-//   MapWindowPoints walk the parents with that rule.
+//   MapWindowPoints walk the parents with that rule. GetWindowRect and GetWindowInfo answer screen
+//   coordinates, for the windows of other processes too (each window's screen and client rectangles are
+//   published in the station as it moves), and WindowFromPoint searches every visible window of the station
+//   from the top of the z-order down to the deepest child.
+// - The cursor position is the station's (SetCursorPos moves it; nothing else does, as there is no pointer).
+//   The mouse capture belongs to a thread: SetCapture and ReleaseCapture send the old capture window
+//   WM_CAPTURECHANGED and raise EVENT_SYSTEM_CAPTURESTART and EVENT_SYSTEM_CAPTUREEND.
 // - The layer has no pixels: InvalidateRect records the window's update rectangle and hands the request to
 //   the paint provider that the class library installs (its widgets paint); UpdateWindow paints what is
 //   pending at once (through the provider, or by sending WM_PAINT when none is installed), and ValidateRect
@@ -212,12 +218,36 @@ void SetPaintProvider(const PaintProvider* provider);
 bool SetClientInsets(HWND hwnd, const RECT& insets);
 // The insets of a window (all zero when none were set).
 RECT ClientInsets(HWND hwnd);
+// A window's rectangle as it is kept: in its parent's client coordinates for a child (the class library
+// places its widgets with it), in screen coordinates for a top-level window.
+bool WindowRectInParent(HWND hwnd, RECT* rect);
 
 // The default button of a message box type (IDOK, IDYES ...).
 int DefaultMessageBoxButton(UINT type);
 
 }  // namespace zelora::win::user
 
+typedef struct tagWINDOWINFO {
+  DWORD cbSize;
+  RECT rcWindow;
+  RECT rcClient;
+  DWORD dwStyle;
+  DWORD dwExStyle;
+  DWORD dwWindowStatus;
+  UINT cxWindowBorders;
+  UINT cyWindowBorders;
+  ATOM atomWindowType;
+  WORD wCreatorVersion;
+} WINDOWINFO, *PWINDOWINFO, *LPWINDOWINFO;
+#define WS_ACTIVECAPTION 0x0001
+
+BOOL GetWindowInfo(HWND hwnd, PWINDOWINFO info);
+HWND WindowFromPoint(POINT point);
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+HWND SetCapture(HWND hwnd);
+HWND GetCapture();
+BOOL ReleaseCapture();
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);
 BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);

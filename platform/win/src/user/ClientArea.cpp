@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "UserCommon.h"
+#include "UserStation.h"
 #include "Window.h"
 #include "win/display.h"
 
@@ -24,6 +25,13 @@ InsetTable& Insets() {
 bool ClientOrigin(HWND hwnd, POINT* origin) {
   origin->x = origin->y = 0;
   if (!hwnd || HandleValue(hwnd) == kDesktopHandle) return true;
+  if (!FindLocalWindow(hwnd)) {  // another process's window: as it published itself
+    WindowInfo info;
+    if (!UserStation::The().LookupWindow(hwnd, &info)) return false;
+    origin->x = info.client.left;
+    origin->y = info.client.top;
+    return true;
+  }
   for (HWND h = hwnd; h && HandleValue(h) != kDesktopHandle;) {
     auto w = FindLocalWindow(h);
     if (!w) return false;
@@ -49,14 +57,17 @@ namespace zelora::win::user {
 
 bool SetClientInsets(HWND hwnd, const RECT& insets) {
   if (!FindLocalWindow(hwnd)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
-  InsetTable& t = Insets();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  // Handles are never reused, so entries of destroyed windows are only dropped when a new one is set.
-  for (auto it = t.insets.begin(); it != t.insets.end();) {
-    if (!FindLocalWindow(MakeHwnd(it->first))) it = t.insets.erase(it);
-    else ++it;
+  {
+    InsetTable& t = Insets();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    // Handles are never reused, so entries of destroyed windows are only dropped when a new one is set.
+    for (auto it = t.insets.begin(); it != t.insets.end();) {
+      if (!FindLocalWindow(MakeHwnd(it->first))) it = t.insets.erase(it);
+      else ++it;
+    }
+    t.insets[HandleValue(hwnd)] = insets;
   }
-  t.insets[HandleValue(hwnd)] = insets;
+  PublishWindowTree(hwnd);  // the client area and the children in it moved on the screen
   return true;
 }
 

@@ -48,6 +48,11 @@ void ActivateLocal(HWND hwnd, Activation activation) {
   if (!w || w->tid != q->Tid()) return;
   HWND old = q->active;
   if (foreground) {
+    // The thread that had the foreground, in this process or another, loses its active window.
+    const ForegroundInfo before = UserStation::The().Foreground();
+    if (before.hwnd && before.hwnd != hwnd && !(before.pid == getpid() && before.tid == q->Tid())) {
+      DeactivateElsewhere(before, hwnd);
+    }
     ForegroundInfo f;
     f.hwnd = hwnd;
     f.pid = getpid();
@@ -67,6 +72,34 @@ void ActivateLocal(HWND hwnd, Activation activation) {
     DeliverSent(hwnd, WM_ACTIVATE, MAKELONG(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), true, Sender::kThisThread);
   }
   PublishThreadState(*q);
+}
+
+void DeactivateLocal(HWND hwnd, HWND next) {
+  auto q = ThreadQueue::Current();
+  if (q->active != hwnd || !IsWindow(hwnd)) return;
+  q->active = nullptr;
+  DeliverSent(hwnd, WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(next), true, Sender::kOther);
+  PublishThreadState(*q);
+}
+
+void DeactivateElsewhere(const ForegroundInfo& before, HWND next) {
+  HWND old = before.active ? before.active : before.hwnd;
+  if (before.pid == getpid()) {
+    auto w = FindLocalWindow(old);
+    auto target = w ? w->queue.lock() : nullptr;
+    if (!target) return;
+    auto item = std::make_shared<SentItem>();
+    item->kind = SentItem::Call;
+    item->call = [old, next] { DeactivateLocal(old, next); };
+    target->PushSent(item);
+    return;
+  }
+  WireMessage m{};
+  m.hwnd = HandleValue(old);
+  m.wParam = kActivateFrameDeactivates;
+  m.lParam = static_cast<int64_t>(HandleValue(next));
+  EnsureReachable();
+  Messenger::The().SendFrame(before.pid, FrameType::Activate, &m, sizeof m, nullptr, 0, 1000);
 }
 
 }  // namespace zelora::win::user

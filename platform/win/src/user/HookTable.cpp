@@ -396,6 +396,7 @@ bool HookTable::AnyWinEventHook(DWORD event) {
 }
 
 void HookTable::Raise(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
+  UserStation::The().BumpEventGeneration();
   Refresh();
   Impl& m = impl();
   if (!m.anyWinEvent.load()) return;

@@ -279,7 +279,6 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
   return done;
 }
 
-HKL GetKeyboardLayout(DWORD) { return reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04090409)); }
 
 UINT MapVirtualKeyExW(UINT code, UINT mapType, HKL) {
   switch (mapType) {

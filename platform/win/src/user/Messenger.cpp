@@ -384,7 +384,7 @@ void Messenger::ReadFrom(const std::shared_ptr<Connection>& c) {
 void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type, const uint8_t* body,
                             size_t size) {
   switch (type) {
-    case FrameType::kPost: {
+    case FrameType::Post: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -399,7 +399,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (q) q->PushPosted(msg, false, true);
       return;
     }
-    case FrameType::kSend: {
+    case FrameType::Send: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -411,7 +411,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
         if (!conn) return;
         conn->queuedBytes.fetch_sub(queued);
         WireReply r{seq, result, status, 0};
-        FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::kReply), 0};
+        FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::Reply), 0};
         iovec parts[3] = {{&h, sizeof h}, {&r, sizeof r}, {payload.data(), payload.size()}};
         // Never waits: the answering thread is often a window thread, which a peer that does not read must
         // not hold up. What the socket can't take now goes out later, or the peer is dropped.
@@ -426,7 +426,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (w) q = w->queue.lock();
       const CrossForm form =
           CrossProcessForm(m.msg, w && w->cls ? std::u16string_view(w->cls->name) : std::u16string_view());
-      if (!q || form == CrossForm::kRefused || (form == CrossForm::kNullOnly && m.lParam != 0)) {
+      if (!q || form == CrossForm::Refused || (form == CrossForm::NullOnly && m.lParam != 0)) {
         reply(2, 0, {});
         return;
       }
@@ -442,7 +442,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushSent(item);
       return;
     }
-    case FrameType::kReply: {
+    case FrameType::Reply: {
       if (size < sizeof(WireReply)) return;
       WireReply r;
       std::memcpy(&r, body, sizeof r);
@@ -458,14 +458,14 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
                      std::vector<uint8_t>(body + sizeof r, body + size));
       return;
     }
-    case FrameType::kWinEvent: {
+    case FrameType::WinEvent: {
       if (size < sizeof(WireEvent)) return;
       WireEvent e;
       std::memcpy(&e, body, sizeof e);
       auto q = ThreadQueue::Find(e.tid);
       if (!q) return;
       auto item = std::make_shared<SentItem>();
-      item->kind = SentItem::kWinEvent;
+      item->kind = SentItem::WinEvent;
       item->hookId = e.hookId;
       item->event = e.event;
       item->hwnd = MakeHwnd(e.hwnd);
@@ -476,7 +476,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushSent(item);
       return;
     }
-    case FrameType::kInput: {
+    case FrameType::Input: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -490,7 +490,39 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushInput(in);
       return;
     }
-    case FrameType::kActivate: {
+    case FrameType::Service: {
+      if (size < sizeof(WireService)) return;
+      WireService r;
+      std::memcpy(&r, body, sizeof r);
+      std::weak_ptr<Connection> weak = c;
+      const size_t queued = size - sizeof r;
+      if (c->queuedBytes.fetch_add(queued) + queued > kMaxQueuedPerPeer) {
+        c->queuedBytes.fetch_sub(queued);
+        WireReply w{r.seq, 0, 2, 0};
+        FrameHeader h{sizeof w, static_cast<uint16_t>(FrameType::Reply), 0};
+        iovec parts[2] = {{&h, sizeof h}, {&w, sizeof w}};
+        c->Write(parts, 2, 0);
+        return;
+      }
+      const uint64_t seq = r.seq;
+      HandleServiceRequest(c->pid, r, body + sizeof r, size - sizeof r,
+                           [weak, seq, queued](int status, std::vector<uint8_t>&& answer) {
+                             auto conn = weak.lock();
+                             if (!conn) return;
+                             conn->queuedBytes.fetch_sub(queued);
+                             if (answer.size() + sizeof(WireReply) > kMaxFrame) {
+                               status = 2;
+                               answer.clear();
+                             }
+                             WireReply w{seq, 0, status, 0};
+                             FrameHeader h{static_cast<uint32_t>(sizeof w + answer.size()),
+                                           static_cast<uint16_t>(FrameType::Reply), 0};
+                             iovec parts[3] = {{&h, sizeof h}, {&w, sizeof w}, {answer.data(), answer.size()}};
+                             conn->Write(parts, answer.empty() ? 2 : 3, 0);
+                           });
+      return;
+    }
+    case FrameType::Activate: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -500,8 +532,13 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       auto q = w->queue.lock();
       if (!q) return;
       auto item = std::make_shared<SentItem>();
-      item->kind = SentItem::kCall;
-      item->call = [hwnd] { ActivateLocal(hwnd, Activation::kForeground); };
+      item->kind = SentItem::Call;
+      if (m.wParam == kActivateFrameDeactivates) {
+        const HWND next = MakeHwnd(static_cast<uint32_t>(m.lParam));
+        item->call = [hwnd, next] { DeactivateLocal(hwnd, next); };
+      } else {
+        item->call = [hwnd] { ActivateLocal(hwnd, Activation::kForeground); };
+      }
       q->PushSent(item);
       return;
     }
@@ -517,22 +554,38 @@ bool Messenger::SendFrame(pid_t pid, FrameType type, const void* body, size_t si
   return c->Write(parts, extraSize ? 3 : 2, timeoutMs);
 }
 
-bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_t>& payload,
-                            std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
-  if (payload.size() + sizeof msg > kMaxFrame) return false;
+bool Messenger::SendPending(pid_t pid, uint64_t seq, const iovec* parts, int count, std::shared_ptr<ReplySlot> slot,
+                            DWORD timeoutMs) {
   auto c = Connect(pid, timeoutMs);
   if (!c) return false;
   {
     std::lock_guard<std::mutex> lock(c->pendingMutex);
-    c->pending[msg.seq] = slot;
+    c->pending[seq] = slot;
   }
-  FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::kSend), 0};
-  iovec parts[3] = {{&h, sizeof h}, {&msg, sizeof msg}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
   // A connection dropped before the slot was registered would never answer it.
-  if (!c->dead.load() && c->Write(parts, payload.empty() ? 2 : 3, timeoutMs)) return true;
+  if (!c->dead.load() && c->Write(parts, count, timeoutMs)) return true;
   std::lock_guard<std::mutex> lock(c->pendingMutex);
-  c->pending.erase(msg.seq);
+  c->pending.erase(seq);
   return false;
+}
+
+bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_t>& payload,
+                            std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
+  if (payload.size() + sizeof msg > kMaxFrame) return false;
+  FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::Send), 0};
+  iovec parts[3] = {{&h, sizeof h}, {&msg, sizeof msg}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
+  return SendPending(pid, msg.seq, parts, payload.empty() ? 2 : 3, std::move(slot), timeoutMs);
+}
+
+bool Messenger::SendServiceRequest(pid_t pid, const WireService& request, const std::vector<uint8_t>& payload,
+                                   std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
+  if (payload.size() + sizeof request > kMaxFrame) return false;
+  FrameHeader h{static_cast<uint32_t>(sizeof request + payload.size()), static_cast<uint16_t>(FrameType::Service),
+                0};
+  iovec parts[3] = {{&h, sizeof h},
+                    {const_cast<WireService*>(&request), sizeof request},
+                    {const_cast<uint8_t*>(payload.data()), payload.size()}};
+  return SendPending(pid, request.seq, parts, payload.empty() ? 2 : 3, std::move(slot), timeoutMs);
 }
 
 void Messenger::CancelRequest(pid_t pid, uint64_t seq) {

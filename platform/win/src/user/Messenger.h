@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <sys/uio.h>
 #include <string>
 #include <sys/types.h>
 #include <unordered_map>
@@ -19,7 +21,7 @@ namespace zelora::win::user {
 // The largest frame between processes (WM_COPYDATA's block, a text); larger ones are refused.
 constexpr uint32_t kMaxFrameBytes = 4u << 20;
 
-enum class FrameType : uint16_t { kPost = 1, kSend = 2, kReply = 3, kWinEvent = 4, kInput = 5, kActivate = 6 };
+enum class FrameType : uint16_t { Post = 1, Send = 2, Reply = 3, WinEvent = 4, Input = 5, Activate = 6, Service = 7 };
 
 struct FrameHeader {
   uint32_t length;  // bytes after the header
@@ -44,6 +46,14 @@ struct WireReply {
   int64_t result;
   int32_t status;  // 1 handled, 2 failed
   int32_t reserved;
+};
+
+// A request to a service of the peer (see win/remote.h); the request's bytes follow.
+struct WireService {
+  uint64_t seq;
+  uint32_t hwnd;
+  uint16_t service;
+  uint16_t reserved;
 };
 
 struct WireEvent {
@@ -71,6 +81,9 @@ class Messenger {
   // Sends a message and arranges for the reply to complete `slot`. False when the frame could not be sent.
   bool SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_t>& payload,
                    std::shared_ptr<ReplySlot> slot, DWORD timeoutMs);
+  // Sends a request to a service of the peer and arranges for the answer to complete `slot`.
+  bool SendServiceRequest(pid_t pid, const WireService& request, const std::vector<uint8_t>& payload,
+                          std::shared_ptr<ReplySlot> slot, DWORD timeoutMs);
   // Forgets a pending request (after a timeout).
   void CancelRequest(pid_t pid, uint64_t seq);
   uint64_t NextSeq() { return seq_.fetch_add(1) + 1; }
@@ -84,6 +97,8 @@ class Messenger {
   Messenger() = default;
   void Run();
   std::shared_ptr<Connection> Connect(pid_t pid, DWORD timeoutMs);
+  bool SendPending(pid_t pid, uint64_t seq, const iovec* parts, int count, std::shared_ptr<ReplySlot> slot,
+                   DWORD timeoutMs);
   void Accept();
   void ReadFrom(const std::shared_ptr<Connection>& c);
   void HandleFrame(const std::shared_ptr<Connection>& c, FrameType type, const uint8_t* body, size_t size);
@@ -100,5 +115,10 @@ class Messenger {
   std::atomic<uint64_t> seq_{0};
   pthread_t thread_{};
 };
+
+// Handles a service request from process `caller` (RemoteService.cpp); `reply` sends the answer back.
+using ServiceReply = std::function<void(int status, std::vector<uint8_t>&& answer)>;
+void HandleServiceRequest(pid_t caller, const WireService& request, const uint8_t* body, size_t size,
+                          ServiceReply reply);
 
 }  // namespace zelora::win::user

@@ -117,6 +117,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   BYTE keys[256] = {};
   HWND focus = nullptr;
   HWND active = nullptr;
+  HWND capture = nullptr;
   Caret caret;
   int inSend = 0;
   MSG lastRetrieved{};                // the last message taken from the queue, and whether it came from

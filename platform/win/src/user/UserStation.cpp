@@ -30,7 +30,7 @@ namespace zelora::win::user {
 namespace {
 
 constexpr uint32_t kMagic = 0x5A55534Du;  // "ZUSM"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 
 struct ProcessRecord {
   uint32_t inUse;
@@ -55,6 +55,8 @@ struct WindowRecord {
   uint16_t classLen;
   uint16_t titleLen;
   uint32_t titleFull;
+  RECT screen;  // window and client rectangles in screen coordinates
+  RECT client;
   char16_t cls[kNameChars];
   char16_t title[kNameChars];
 };
@@ -112,6 +114,8 @@ struct UserStation::Shared {
   ForegroundRecord foreground;
   ClipboardRecord clipboard;
   std::atomic<uint8_t> asyncKeys[256];
+  std::atomic<uint64_t> eventGen;
+  POINT cursor;
   ProcessRecord processes[kMaxProcesses];
   HookRecord hooks[kMaxHooks];
   AtomRecord atoms[kMaxAtoms];
@@ -428,6 +432,8 @@ HWND UserStation::AllocWindow(const WindowInfo& info) {
   SetName(w.cls, &w.classLen, info.className, kNameChars);
   SetName(w.title, &w.titleLen, info.title, kNameChars);
   w.titleFull = info.titleLength;
+  w.screen = info.screen;
+  w.client = info.client;
   w.inUse = 1;
   own_->windows[slot] = w;
   return MakeHwnd(EncodeHwnd(slot, gen));
@@ -447,6 +453,8 @@ void UserStation::UpdateWindow(const WindowInfo& info) {
   w.id = info.id;
   SetName(w.title, &w.titleLen, info.title, kNameChars);
   w.titleFull = info.titleLength;
+  w.screen = info.screen;
+  w.client = info.client;
   if (auto own = own_->windows.find(slot); own != own_->windows.end()) own->second = w;
 }
 
@@ -478,6 +486,8 @@ WindowInfo ToInfo(const WindowRecord& w, uint32_t slot) {
   i.className.assign(w.cls, std::min<uint32_t>(w.classLen, kNameChars - 1));
   i.title.assign(w.title, std::min<uint32_t>(w.titleLen, kNameChars - 1));
   i.titleLength = w.titleFull;
+  i.screen = w.screen;
+  i.client = w.client;
   return i;
 }
 }  // namespace
@@ -725,6 +735,19 @@ void UserStation::SetAsyncKey(BYTE vk, bool down) {
 }
 
 bool UserStation::AsyncKeyDown(BYTE vk) { return shared_->asyncKeys[vk].load(std::memory_order_relaxed) & 0x80; }
+
+POINT UserStation::CursorPos() {
+  Lock lock(*this);
+  return shared_->cursor;
+}
+
+void UserStation::SetCursorPos(POINT p) {
+  Lock lock(*this);
+  shared_->cursor = p;
+}
+
+void UserStation::BumpEventGeneration() { shared_->eventGen.fetch_add(1, std::memory_order_acq_rel); }
+uint64_t UserStation::EventGeneration() const { return shared_->eventGen.load(std::memory_order_acquire); }
 
 void UserStation::WithClipboard(const std::function<void(ClipboardState&)>& fn) {
   Lock lock(*this);

@@ -43,6 +43,8 @@ struct WindowInfo {
   std::u16string className;
   std::u16string title;  // at most kNameChars - 1 characters
   uint32_t titleLength = 0;  // the full length of the window's text
+  RECT screen{};  // the window's rectangle and its client rectangle, in screen coordinates
+  RECT client{};
 };
 
 // A hook recorded in the station.
@@ -115,6 +117,14 @@ class UserStation {
   // The station's key state (GetAsyncKeyState).
   void SetAsyncKey(BYTE vk, bool down);
   bool AsyncKeyDown(BYTE vk);
+
+  // The station's cursor position (GetCursorPos, SetCursorPos).
+  POINT CursorPos();
+  void SetCursorPos(POINT p);
+
+  // The event generation (win/remote.h): bumped by every WinEvent of the station.
+  void BumpEventGeneration();
+  uint64_t EventGeneration() const;
 
   // Clipboard bookkeeping; the data itself is a file (see Clipboard.cpp).
   struct ClipboardState {

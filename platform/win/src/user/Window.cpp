@@ -43,7 +43,27 @@ void PublishWindow(const Window& w) {
   info.id = w.id;
   info.title = w.text.substr(0, kNameChars - 1);
   info.titleLength = static_cast<uint32_t>(w.text.size());
+  POINT origin{0, 0};  // the parent's client origin on the screen
+  if (w.parent) ClientToScreen(w.parent, &origin);
+  info.screen = RECT{w.rect.left + origin.x, w.rect.top + origin.y, w.rect.right + origin.x, w.rect.bottom + origin.y};
+  const RECT in = ClientInsets(w.hwnd);
+  info.client = RECT{info.screen.left + in.left, info.screen.top + in.top,
+                     std::max(info.screen.left + in.left, info.screen.right - in.right),
+                     std::max(info.screen.top + in.top, info.screen.bottom - in.bottom)};
   UserStation::The().UpdateWindow(info);
+}
+
+void PublishWindowTree(HWND hwnd) {
+  auto w = FindLocalWindow(hwnd);
+  if (!w) return;
+  std::vector<HWND> children;
+  {
+    WindowTable& r = WindowTable::The();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    PublishWindow(*w);
+    children = w->children;
+  }
+  for (HWND c : children) PublishWindowTree(c);
 }
 
 HWND RootOf(HWND hwnd) {
@@ -300,9 +320,11 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
     parent = nullptr;
   }
   std::shared_ptr<Window> parentWindow;
+  HWND remoteOwner = nullptr;  // a top-level window may be owned by another process's window
   if (parent) {
     parentWindow = FindLocalWindow(parent);
-    if (!parentWindow) {
+    if (!parentWindow && !(style & WS_CHILD) && UserStation::The().IsValidWindow(parent)) remoteOwner = RootOf(parent);
+    if (!parentWindow && !remoteOwner) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
@@ -318,6 +340,8 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
     HWND root = parent;
     for (auto p = parentWindow; p && p->parent; p = FindLocalWindow(p->parent)) root = p->parent;
     w->owner = root;
+  } else if (remoteOwner) {
+    w->owner = remoteOwner;
   }
   if (x == CW_USEDEFAULT) x = 0, y = (y == CW_USEDEFAULT ? 0 : y);
   if (width == CW_USEDEFAULT) width = 640, height = (height == CW_USEDEFAULT ? 480 : height);

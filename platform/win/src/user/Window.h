@@ -51,6 +51,8 @@ std::shared_ptr<Window> FindLocalWindow(HWND hwnd);
 
 // Publishes the window's current state in the station directory.
 void PublishWindow(const Window& w);
+// Publishes a window and its descendants again (their screen rectangles moved).
+void PublishWindowTree(HWND hwnd);
 
 // Destroys the windows of a thread that ends.
 void DestroyThreadWindows(pid_t tid);

@@ -17,12 +17,32 @@
 using namespace zelora::win;
 using namespace zelora::win::user;
 
-BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+namespace zelora::win::user {
+
+bool WindowRectInParent(HWND hwnd, RECT* rect) {
   auto w = FindLocalWindow(hwnd);
-  if (!w || !rect) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w || !rect) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
   WindowTable& r = WindowTable::The();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   *rect = w->rect;
+  return true;
+}
+
+}  // namespace zelora::win::user
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  if (!rect) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (!FindLocalWindow(hwnd)) {  // another process's window, as it published itself
+    WindowInfo info;
+    if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    *rect = info.screen;
+    return TRUE;
+  }
+  RECT r;
+  if (!WindowRectInParent(hwnd, &r)) return FALSE;
+  POINT origin{0, 0};
+  if (HWND parent = GetAncestor(hwnd, GA_PARENT); parent && parent != GetDesktopWindow()) ClientToScreen(parent, &origin);
+  *rect = RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
   return TRUE;
 }
 
@@ -66,12 +86,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (old.left != now.left || old.top != now.top) {
       DeliverSent(hwnd, WM_MOVE, 0, MAKELONG(now.left, now.top), true, Sender::kThisThread);
     }
-    if (old.right - old.left != now.right - now.left || old.bottom - old.top != now.bottom - now.top) {
+    const bool moved = old.left != now.left || old.top != now.top;
+    const bool sized = old.right - old.left != now.right - now.left || old.bottom - old.top != now.bottom - now.top;
+    if (moved || sized) PublishWindowTree(hwnd);  // its screen rectangle and its children's moved
+    if (sized) {
       RECT client;
       GetClientRect(hwnd, &client);
       DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(client.right, client.bottom), true, Sender::kThisThread);
-      RaiseEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     }
+    if (moved || sized) RaiseEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   });

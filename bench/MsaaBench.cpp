@@ -1,0 +1,182 @@
+// Accessibility objects of another process: a walk of a 10 000-object tree (fan-out 10: name, role and state
+// of every object; the goal is under 100 ms), and the delay of a focus change in another process reaching an
+// out-of-context WinEvent hook (the goal is under 1 ms). The benchmark starts its own owner process in a
+// private temporary station.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FixtureNode.h"
+#include "com/ptr.h"
+#include "win/hooks.h"
+#include "win/station.h"
+
+extern char** environ;
+
+namespace {
+
+using zelora::com::ComPtr;
+using zelora::com::ComVariant;
+using zelora::desktop::FixtureNode;
+using zelora::desktop::NodeSpec;
+
+constexpr UINT kFocus = WM_USER + 1;  // the owner moves its focus between its two children
+FixtureNode* gRoot = nullptr;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && gRoot) {
+    return LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(gRoot));
+  }
+  if (msg == kFocus) {
+    HWND first = GetWindow(hwnd, GW_CHILD);
+    SetFocus(GetFocus() == first ? GetWindow(first, GW_HWNDNEXT) : first);
+    return 0;
+  }
+  if (msg == WM_CLOSE) PostQuitMessage(0);
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void Grow(FixtureNode* node, int depth) {
+  for (int i = 0; i < 10; ++i) {
+    NodeSpec s;
+    s.name = u"node " + std::u16string(1, static_cast<char16_t>(u'0' + i));
+    s.role = depth == 4 ? ROLE_SYSTEM_LISTITEM : ROLE_SYSTEM_GROUPING;
+    FixtureNode* kid = node->AddChild(s);
+    if (depth < 4) Grow(kid, depth + 1);
+  }
+}
+
+int RunOwner() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = "MsaaBenchOwner";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "MsaaBenchOwner", "MsaaBench Owner", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    CreateWindowExA(0, "MsaaBenchOwner", "field", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd, nullptr, nullptr, nullptr);
+  }
+  NodeSpec root;
+  root.name = u"root";
+  root.role = ROLE_SYSTEM_DOCUMENT;
+  auto tree = zelora::com::Make<FixtureNode>(hwnd, root);
+  Grow(tree.Get(), 1);  // 10 + 100 + 1000 + 10 000 objects below the root
+  gRoot = tree.Get();
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+  return 0;
+}
+
+struct Session {
+  HWND owner = nullptr;
+  pid_t child = -1;
+  std::string station;
+
+  Session() {
+    char templ[] = "/tmp/zelora-bench-XXXXXX";
+    station = mkdtemp(templ);
+    setenv("ZELORA_STATION", station.c_str(), 1);
+    zelora::station::ResetForTesting();
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>("--msaa-owner"), nullptr};
+    posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(owner = FindWindowA("MsaaBenchOwner", "MsaaBench Owner")) && std::chrono::steady_clock::now() < deadline) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+  ~Session() {
+    if (owner) PostMessageA(owner, WM_CLOSE, 0, 0);
+    int status;
+    if (child > 0) waitpid(child, &status, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(zelora::station::VolatileDir(), ec);
+    std::filesystem::remove_all(station, ec);
+  }
+};
+
+Session& TheSession() {
+  static Session* s = new Session;
+  return *s;
+}
+
+// Name, role and state of every object below `acc`; returns how many were read.
+long Walk(IAccessible* acc) {
+  long n = 1;
+  BSTR name = nullptr;
+  acc->get_accName(ComVariant(static_cast<LONG>(CHILDID_SELF)), &name);
+  SysFreeString(name);
+  ComVariant role, state;
+  acc->get_accRole(ComVariant(static_cast<LONG>(CHILDID_SELF)), &role);
+  acc->get_accState(ComVariant(static_cast<LONG>(CHILDID_SELF)), &state);
+  long count = 0;
+  acc->get_accChildCount(&count);
+  if (count <= 0) return n;
+  std::vector<ComVariant> kids(static_cast<size_t>(count));
+  LONG got = 0;
+  AccessibleChildren(acc, 0, static_cast<LONG>(count), kids.data(), &got);
+  for (LONG i = 0; i < got; ++i) {
+    ComPtr<IAccessible> kid;
+    if (kids[static_cast<size_t>(i)].vt == VT_DISPATCH &&
+        SUCCEEDED(kids[static_cast<size_t>(i)].pdispVal->QueryInterface(IID_IAccessible,
+                                                                        reinterpret_cast<void**>(kid.Out())))) {
+      n += Walk(kid);
+    }
+  }
+  return n;
+}
+
+void BM_RemoteWalk10k(benchmark::State& state) {
+  Session& s = TheSession();
+  if (!s.owner) return state.SkipWithError("no owner process");
+  long objects = 0;
+  for (auto _ : state) {
+    ComPtr<IAccessible> root;
+    AccessibleObjectFromWindow(s.owner, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                               reinterpret_cast<void**>(root.Out()));
+    if (!root) return state.SkipWithError("no object");
+    objects = Walk(root);
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_RemoteWalk10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int gFocusEvents = 0;
+void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { ++gFocusEvents; }
+
+void BM_FocusEventOutOfContext(benchmark::State& state) {
+  Session& s = TheSession();
+  if (!s.owner) return state.SkipWithError("no owner process");
+  DWORD pid = 0;
+  GetWindowThreadProcessId(s.owner, &pid);
+  HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnFocus, pid, 0, WINEVENT_OUTOFCONTEXT);
+  for (auto _ : state) {
+    const int before = gFocusEvents;
+    SendMessageA(s.owner, kFocus, 0, 0);  // the focus changes there while this thread waits
+    MSG m;
+    while (gFocusEvents == before) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+  }
+  UnhookWinEvent(hook);
+}
+BENCHMARK(BM_FocusEventOutOfContext)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--msaa-owner") == 0) return RunOwner();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

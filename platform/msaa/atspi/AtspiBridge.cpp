@@ -1,0 +1,342 @@
+// The bridge of one AT-SPI application.
+#include "AtspiBridge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "AtspiObject.h"
+#include "AtspiRoles.h"
+#include "msaa/objectbase.h"
+#include "win/display.h"
+#include "win/text.h"
+
+#ifndef EM_GETPASSWORDCHAR
+#define EM_GETPASSWORDCHAR 0x00D2
+#endif
+
+namespace zelora::msaa::atspi {
+namespace {
+
+constexpr char16_t kWindowClass[] = u"ZelAtspiWindow";
+constexpr char16_t kDialogClass[] = u"#32770";
+constexpr char16_t kEditClass[] = u"Edit";
+constexpr size_t kMaxEventObjects = 4096;
+constexpr int kMaxDepth = 64;
+
+AtspiBridge* gBridge = nullptr;
+
+LRESULT CALLBACK MirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return gBridge ? gBridge->HandleMessage(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void RegisterClasses() {
+  for (const char16_t* name : {kWindowClass, kDialogClass, kEditClass}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = MirrorProc;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+  }
+}
+
+// The top-level an object belongs to: its ancestor just below the application (a new reference).
+AtspiAccessible* TopOf(AtspiAccessible* object, AtspiAccessible* application) {
+  AtspiAccessible* at = static_cast<AtspiAccessible*>(g_object_ref(object));
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    AtspiAccessible* up = atspi_accessible_get_parent(at, nullptr);
+    if (!up) break;
+    if (up == application) {
+      g_object_unref(up);
+      return at;
+    }
+    g_object_unref(at);
+    at = up;
+  }
+  g_object_unref(at);
+  return nullptr;
+}
+
+void Place(HWND hwnd, const RECT& r, HWND parent) {
+  RECT at = r;
+  if (parent) {  // a child's position is its parent's client coordinates
+    POINT origin{0, 0};
+    ClientToScreen(parent, &origin);
+    at = RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+  }
+  MoveWindow(hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);
+}
+
+}  // namespace
+
+AtspiBridge::AtspiBridge(AtspiAccessible* application)
+    : application_(static_cast<AtspiAccessible*>(g_object_ref(application))) {
+  gBridge = this;
+  RegisterClasses();
+}
+
+AtspiBridge::~AtspiBridge() {
+  if (listener_) {
+    atspi_event_listener_deregister(listener_, "object:", nullptr);
+    atspi_event_listener_deregister(listener_, "window:", nullptr);
+    g_object_unref(listener_);
+  }
+  while (!mirrors_.empty()) RemoveTop(mirrors_.begin()->first);
+  objects_.clear();
+  for (auto& [id, object] : eventObjects_) g_object_unref(object);
+  g_object_unref(application_);
+  gBridge = nullptr;
+}
+
+void AtspiBridge::Start() {
+  const gint n = atspi_accessible_get_child_count(application_, nullptr);
+  for (gint i = 0; i < n; ++i) {
+    if (AtspiAccessible* top = atspi_accessible_get_child_at_index(application_, i, nullptr)) {
+      AddTop(top);
+      g_object_unref(top);
+    }
+  }
+  listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
+  atspi_event_listener_register(listener_, "object:", nullptr);
+  atspi_event_listener_register(listener_, "window:", nullptr);
+}
+
+void AtspiBridge::AddTop(AtspiAccessible* top) {
+  if (mirrors_.count(top)) return;
+  const AtspiRole role = RoleOf(top);
+  const LONG state = StateOf(top);
+  const RECT r = ExtentsOf(top);
+  const std::u16string title = NameOf(top);
+  Mirror m;
+  m.top = static_cast<AtspiAccessible*>(g_object_ref(top));
+  m.hwnd = CreateWindowExW(0, role == ATSPI_ROLE_DIALOG ? kDialogClass : kWindowClass, title.c_str(),
+                           WS_OVERLAPPEDWINDOW | ((state & STATE_SYSTEM_INVISIBLE) ? 0 : WS_VISIBLE), r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  if (!m.hwnd) {
+    g_object_unref(m.top);
+    return;
+  }
+  m.client = static_cast<IAccessible*>(com::Make<AtspiObject>(m.hwnd, top, this, true).Get());
+  mirrors_[m.top] = m;
+}
+
+void AtspiBridge::RemoveTop(AtspiAccessible* top) {
+  auto it = mirrors_.find(top);
+  if (it == mirrors_.end()) return;
+  Mirror m = it->second;
+  mirrors_.erase(it);
+  DestroyWindow(m.hwnd);
+  if (m.text) g_object_unref(m.text);
+  if (m.focus) g_object_unref(m.focus);
+  g_object_unref(m.top);
+}
+
+AtspiBridge::Mirror* AtspiBridge::MirrorOf(AtspiAccessible* object) {
+  auto it = mirrors_.find(object);
+  if (it != mirrors_.end()) return &it->second;
+  AtspiAccessible* top = TopOf(object, application_);
+  if (!top) return nullptr;
+  it = mirrors_.find(top);
+  g_object_unref(top);
+  return it == mirrors_.end() ? nullptr : &it->second;
+}
+
+AtspiBridge::Mirror* AtspiBridge::MirrorOfWindow(HWND hwnd) {
+  for (auto& [top, m] : mirrors_) {
+    (void)top;
+    if (m.hwnd == hwnd || m.edit == hwnd) return &m;
+  }
+  return nullptr;
+}
+
+AtspiAccessible* AtspiBridge::EventObject(LONG id) {
+  auto it = eventObjects_.find(id);
+  return it == eventObjects_.end() ? nullptr : static_cast<AtspiAccessible*>(g_object_ref(it->second));
+}
+
+IAccessible* AtspiBridge::ObjectFor(HWND hwnd, AtspiAccessible* object) {
+  auto it = objects_.find(object);
+  if (it == objects_.end()) {
+    com::ComPtr<IAccessible> made = static_cast<IAccessible*>(com::Make<AtspiObject>(hwnd, object, this, false).Get());
+    if (!made) return nullptr;
+    it = objects_.emplace(object, made).first;  // the object holds its own reference to `object`
+  }
+  return com::ComPtr<IAccessible>(it->second).Detach();
+}
+
+IAccessible* AtspiBridge::FocusObject(HWND hwnd) {
+  Mirror* m = MirrorOfWindow(hwnd);
+  return m && m->focus ? ObjectFor(m->hwnd, m->focus) : nullptr;
+}
+
+LONG AtspiBridge::EventChild(AtspiAccessible* object) {
+  auto known = eventIds_.find(object);
+  if (known != eventIds_.end()) return known->second;
+  if (eventOrder_.size() >= kMaxEventObjects) {  // forget the oldest
+    const LONG old = eventOrder_.front();
+    eventOrder_.pop_front();
+    auto it = eventObjects_.find(old);
+    if (it != eventObjects_.end()) {
+      eventIds_.erase(it->second);
+      g_object_unref(it->second);
+      eventObjects_.erase(it);
+    }
+  }
+  const LONG id = nextEventChild_++;
+  if (nextEventChild_ < kFirstEventChild) nextEventChild_ = kFirstEventChild;
+  eventObjects_[id] = static_cast<AtspiAccessible*>(g_object_ref(object));
+  eventIds_[eventObjects_[id]] = id;
+  eventOrder_.push_back(id);
+  return id;
+}
+
+void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
+  Mirror* m = MirrorOf(object);
+  if (!m) return;
+  if (m->text == object && m->edit) {
+    NotifyWinEvent(event, m->edit, OBJID_CLIENT, CHILDID_SELF);
+  } else if (object == m->top) {
+    NotifyWinEvent(event, m->hwnd, OBJID_CLIENT, CHILDID_SELF);
+  } else {
+    NotifyWinEvent(event, m->hwnd, OBJID_CLIENT, EventChild(object));
+  }
+}
+
+void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
+  if (m.focus) g_object_unref(m.focus);
+  m.focus = static_cast<AtspiAccessible*>(g_object_ref(object));
+  if (IsTextRole(RoleOf(object))) {
+    if (m.text) g_object_unref(m.text);
+    m.text = static_cast<AtspiAccessible*>(g_object_ref(object));
+    objects_.erase(object);  // its object now lives in the edit window
+    if (!m.edit) {
+      m.edit = CreateWindowExW(0, kEditClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, m.hwnd, nullptr, nullptr, nullptr);
+    }
+    Place(m.edit, ExtentsOf(object), m.hwnd);
+    ClientSourceChanged(m.edit);
+    if (GetFocus() == m.edit) {
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, m.edit, OBJID_CLIENT, CHILDID_SELF);
+    } else {
+      SetFocus(m.edit);  // raises the focus event of the edit
+    }
+    return;
+  }
+  if (GetFocus() != m.hwnd) SetFocus(m.hwnd);
+  Notify(EVENT_OBJECT_FOCUS, object);
+}
+
+void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
+  if (event && event->source) static_cast<AtspiBridge*>(self)->Handle(*event);
+  if (event) g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void AtspiBridge::Handle(const AtspiEvent& e) {
+  AtspiAccessible* app = atspi_accessible_get_application(e.source, nullptr);
+  const bool ours = app == application_;
+  if (app) g_object_unref(app);
+  if (!ours || !e.type) return;
+  const std::string type = e.type;
+  if (type == "window:create") {
+    AddTop(e.source);
+    return;
+  }
+  if (type == "window:destroy") {
+    RemoveTop(e.source);
+    return;
+  }
+  if (type == "window:activate") {
+    if (Mirror* m = MirrorOf(e.source)) SetForegroundWindow(m->hwnd);
+    return;
+  }
+  if (type == "object:state-changed:focused") {
+    if (e.detail1) {
+      if (Mirror* m = MirrorOf(e.source)) Focus(*m, e.source);
+    }
+    return;
+  }
+  if (type.rfind("object:state-changed:", 0) == 0) {
+    Notify(EVENT_OBJECT_STATECHANGE, e.source);
+    return;
+  }
+  if (type == "object:property-change:accessible-name") {
+    if (Mirror* m = MirrorOf(e.source); m && m->top == e.source) SetWindowTextW(m->hwnd, NameOf(e.source).c_str());
+    Notify(EVENT_OBJECT_NAMECHANGE, e.source);
+    return;
+  }
+  if (type == "object:property-change:accessible-value" || type == "object:value-changed" ||
+      type.rfind("object:text-changed", 0) == 0) {
+    Notify(EVENT_OBJECT_VALUECHANGE, e.source);
+    return;
+  }
+  if (type == "object:selection-changed") {
+    Notify(EVENT_OBJECT_SELECTION, e.source);
+    return;
+  }
+  if (type == "object:text-caret-moved") {
+    Mirror* m = MirrorOf(e.source);
+    if (m && m->text == e.source && m->edit) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m->edit, OBJID_CARET, 0);
+  }
+}
+
+LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Mirror* m = MirrorOfWindow(hwnd);
+  if (!m) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  const bool edit = hwnd == m->edit;
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+    if (!edit) return LresultFromObject(IID_IAccessible, wParam, m->client.Get());
+    if (!m->text) return 0;
+    com::ComPtr<IAccessible> text;
+    text.Attach(ObjectFor(hwnd, m->text));
+    return text ? LresultFromObject(IID_IAccessible, wParam, text.Get()) : 0;
+  }
+  if (!edit || !m->text) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  const bool password = RoleOf(m->text) == ATSPI_ROLE_PASSWORD_TEXT;
+  AtspiText* text = atspi_accessible_get_text_iface(m->text);
+  LRESULT result = 0;
+  switch (msg) {
+    case WM_GETTEXTLENGTH:
+      result = text ? atspi_text_get_character_count(text, nullptr) : 0;
+      break;
+    case WM_GETTEXT: {
+      if (!wParam || !lParam) break;
+      auto* out = reinterpret_cast<char16_t*>(lParam);
+      out[0] = 0;
+      if (password || !text) break;  // a password's text is never read
+      gchar* utf8 = atspi_text_get_text(text, 0, -1, nullptr);
+      const std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
+      g_free(utf8);
+      const size_t n = std::min<size_t>(s.size(), wParam - 1);
+      std::memcpy(out, s.data(), n * sizeof(char16_t));
+      out[n] = 0;
+      result = static_cast<LRESULT>(n);
+      break;
+    }
+    case EM_GETSEL: {
+      DWORD start = 0, end = 0;
+      if (text) {
+        AtspiRange* range = atspi_text_get_n_selections(text, nullptr) > 0 ? atspi_text_get_selection(text, 0, nullptr)
+                                                                            : nullptr;
+        if (range) {
+          start = static_cast<DWORD>(std::max(0, range->start_offset));
+          end = static_cast<DWORD>(std::max(0, range->end_offset));
+          g_free(range);
+        } else {
+          start = end = static_cast<DWORD>(std::max(0, atspi_text_get_caret_offset(text, nullptr)));
+        }
+      }
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
+      result = static_cast<LRESULT>(std::min<DWORD>(start, 0xFFFF) | (std::min<DWORD>(end, 0xFFFF) << 16));
+      break;
+    }
+    case EM_GETPASSWORDCHAR:
+      result = password ? u'*' : 0;
+      break;
+    default:
+      result = DefWindowProcW(hwnd, msg, wParam, lParam);
+      break;
+  }
+  if (text) g_object_unref(text);
+  return result;
+}
+
+}  // namespace zelora::msaa::atspi

@@ -1,0 +1,281 @@
+// AT-SPI objects as IAccessible.
+#include "AtspiObject.h"
+
+#include "AtspiBridge.h"
+#include "AtspiRoles.h"
+#include "com/ptr.h"
+#include "win/text.h"
+
+namespace zelora::msaa::atspi {
+namespace {
+
+std::u16string Wide(gchar* utf8) {
+  std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
+  g_free(utf8);
+  return s;
+}
+
+}  // namespace
+
+std::u16string NameOf(AtspiAccessible* a) { return Wide(atspi_accessible_get_name(a, nullptr)); }
+
+AtspiRole RoleOf(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
+
+LONG StateOf(AtspiAccessible* a) {
+  AtspiStateSet* set = atspi_accessible_get_state_set(a);
+  const LONG state = StateFromAtspi(set, RoleOf(a));
+  if (set) g_object_unref(set);
+  return state;
+}
+
+bool ValueOf(AtspiAccessible* a, std::u16string* value) {
+  const AtspiRole role = RoleOf(a);
+  if (role == ATSPI_ROLE_PASSWORD_TEXT) return false;  // its Text interface is never read
+  if (IsTextRole(role)) {
+    AtspiText* text = atspi_accessible_get_text_iface(a);
+    if (!text) return false;
+    *value = Wide(atspi_text_get_text(text, 0, -1, nullptr));
+    g_object_unref(text);
+    return true;
+  }
+  AtspiValue* v = atspi_accessible_get_value_iface(a);
+  if (!v) return false;
+  gchar* t = atspi_value_get_text(v, nullptr);
+  if (t && *t) {
+    *value = Wide(t);
+  } else {
+    g_free(t);
+    const double d = atspi_value_get_current_value(v, nullptr);
+    const std::string n = d == static_cast<long long>(d) ? std::to_string(static_cast<long long>(d)) : std::to_string(d);
+    *value = win::Utf8ToWide(n);
+  }
+  g_object_unref(v);
+  return true;
+}
+
+RECT ExtentsOf(AtspiAccessible* a) {
+  RECT r{};
+  AtspiComponent* c = atspi_accessible_get_component_iface(a);
+  if (!c) return r;
+  if (AtspiRect* e = atspi_component_get_extents(c, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+    r = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
+    g_free(e);
+  }
+  g_object_unref(c);
+  return r;
+}
+
+AtspiObject::AtspiObject(HWND hwnd, AtspiAccessible* object, AtspiBridge* bridge, bool top)
+    : AccessibleBase(hwnd), object_(static_cast<AtspiAccessible*>(g_object_ref(object))), bridge_(bridge), top_(top) {}
+
+AtspiObject::~AtspiObject() { g_object_unref(object_); }
+
+bool AtspiObject::Items() { return HoldsItems(RoleOf(object_)); }
+
+AtspiAccessible* AtspiObject::Resolve(LONG child) {
+  if (child == CHILDID_SELF) return static_cast<AtspiAccessible*>(g_object_ref(object_));
+  if (child >= AtspiBridge::kFirstEventChild) return top_ ? bridge_->EventObject(child) : nullptr;
+  if (child < 1 || !Items()) return nullptr;
+  return atspi_accessible_get_child_at_index(object_, child - 1, nullptr);
+}
+
+LONG AtspiObject::Role() {
+  const AtspiRole role = RoleOf(object_);
+  if (top_) return role == ATSPI_ROLE_DIALOG ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
+  return RoleFromAtspi(role);
+}
+
+HRESULT AtspiObject::get_accParent(IDispatch** parent) {
+  if (!parent) return E_POINTER;
+  *parent = nullptr;
+  IAccessible* acc = nullptr;
+  HRESULT hr = S_FALSE;
+  if (top_) {
+    hr = ObjectOfWindow(hwnd_, OBJID_WINDOW, &acc);
+  } else if (AtspiAccessible* up = atspi_accessible_get_parent(object_, nullptr)) {
+    acc = bridge_->ObjectFor(hwnd_, up);
+    hr = acc ? S_OK : S_FALSE;
+    g_object_unref(up);
+  }
+  *parent = acc;
+  return hr;
+}
+
+HRESULT AtspiObject::get_accChildCount(long* count) {
+  if (!count) return E_POINTER;
+  const gint n = atspi_accessible_get_child_count(object_, nullptr);
+  *count = n > 0 ? n : 0;
+  return n >= 0 ? S_OK : E_FAIL;
+}
+
+HRESULT AtspiObject::get_accChild(VARIANT child, IDispatch** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  if (!ReadChild(child, &id) || id < 1) return E_INVALIDARG;
+  if (id >= AtspiBridge::kFirstEventChild || !Items()) {
+    AtspiAccessible* kid = id >= AtspiBridge::kFirstEventChild
+                               ? (top_ ? bridge_->EventObject(id) : nullptr)
+                               : atspi_accessible_get_child_at_index(object_, id - 1, nullptr);
+    if (!kid) return E_INVALIDARG;
+    *out = bridge_->ObjectFor(hwnd_, kid);
+    g_object_unref(kid);
+    return *out ? S_OK : E_FAIL;
+  }
+  return id <= atspi_accessible_get_child_count(object_, nullptr) ? S_FALSE : E_INVALIDARG;  // a simple element
+}
+
+HRESULT AtspiObject::get_accName(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  const std::u16string name = top_ && id == CHILDID_SELF ? WindowText(hwnd_) : NameOf(a);
+  g_object_unref(a);
+  return ReturnText(name, out);
+}
+
+HRESULT AtspiObject::get_accValue(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  std::u16string value;
+  const bool has = ValueOf(a, &value);
+  g_object_unref(a);
+  return has ? ReturnText(value, out) : S_FALSE;
+}
+
+HRESULT AtspiObject::get_accDescription(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  const std::u16string text = Wide(atspi_accessible_get_description(a, nullptr));
+  g_object_unref(a);
+  return text.empty() ? S_FALSE : ReturnText(text, out);
+}
+
+HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  if (id == CHILDID_SELF) return AccessibleBase::get_accRole(child, out);
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  out->vt = VT_I4;
+  out->lVal = RoleFromAtspi(RoleOf(a));
+  g_object_unref(a);
+  return S_OK;
+}
+
+HRESULT AtspiObject::get_accState(VARIANT child, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  out->vt = VT_I4;
+  out->lVal = StateOf(a);
+  g_object_unref(a);
+  return S_OK;
+}
+
+HRESULT AtspiObject::get_accFocus(VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  if (StateOf(object_) & STATE_SYSTEM_FOCUSED) {
+    out->vt = VT_I4;
+    out->lVal = CHILDID_SELF;
+    return S_OK;
+  }
+  if (!top_) return S_FALSE;
+  if (IAccessible* focus = bridge_->FocusObject(hwnd_)) {
+    out->vt = VT_DISPATCH;
+    out->pdispVal = focus;
+    return S_OK;
+  }
+  return S_FALSE;
+}
+
+HRESULT AtspiObject::accSelect(long flags, VARIANT child) {
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  HRESULT hr = S_FALSE;
+  if (flags & SELFLAG_TAKEFOCUS) {
+    if (AtspiComponent* c = atspi_accessible_get_component_iface(a)) {
+      if (atspi_component_grab_focus(c, nullptr)) hr = S_OK;
+      g_object_unref(c);
+    }
+  }
+  if ((flags & SELFLAG_TAKESELECTION) && id != CHILDID_SELF) {
+    if (AtspiSelection* s = atspi_accessible_get_selection_iface(object_)) {
+      if (atspi_selection_clear_selection(s, nullptr) && atspi_selection_select_child(s, id - 1, nullptr)) hr = S_OK;
+      g_object_unref(s);
+    }
+  }
+  g_object_unref(a);
+  return hr;
+}
+
+HRESULT AtspiObject::accLocation(long* x, long* y, long* w, long* h, VARIANT child) {
+  if (!x || !y || !w || !h) return E_POINTER;
+  *x = *y = *w = *h = 0;
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  const RECT r = ExtentsOf(a);
+  g_object_unref(a);
+  *x = r.left;
+  *y = r.top;
+  *w = r.right - r.left;
+  *h = r.bottom - r.top;
+  return S_OK;
+}
+
+HRESULT AtspiObject::accNavigate(long dir, VARIANT start, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  LONG id;
+  if (!ReadChild(start, &id) || id < 0 || id >= AtspiBridge::kFirstEventChild) return E_INVALIDARG;
+  const gint count = atspi_accessible_get_child_count(object_, nullptr);
+  const LONG to = NavigateAmongChildren(dir, id, count);
+  if (!to) return S_FALSE;
+  if (Items()) {
+    out->vt = VT_I4;
+    out->lVal = to;
+    return S_OK;
+  }
+  com::ComPtr<IDispatch> kid;
+  if (FAILED(get_accChild(com::ComVariant(to), kid.Out())) || !kid) return S_FALSE;
+  out->vt = VT_DISPATCH;
+  out->pdispVal = kid.Detach();
+  return S_OK;
+}
+
+HRESULT AtspiObject::accDoDefaultAction(VARIANT child) {
+  LONG id;
+  if (!ReadChild(child, &id)) return E_INVALIDARG;
+  AtspiAccessible* a = Resolve(id);
+  if (!a) return E_INVALIDARG;
+  HRESULT hr = DISP_E_MEMBERNOTFOUND;
+  if (AtspiAction* action = atspi_accessible_get_action_iface(a)) {
+    if (atspi_action_get_n_actions(action, nullptr) > 0) hr = atspi_action_do_action(action, 0, nullptr) ? S_OK : E_FAIL;
+    g_object_unref(action);
+  }
+  g_object_unref(a);
+  return hr;
+}
+
+}  // namespace zelora::msaa::atspi

@@ -1,0 +1,59 @@
+// An AT-SPI object of the mirrored application as an IAccessible, held by the bridge's window for its
+// top-level. Simple elements (items of lists and trees) are child ids of their container; objects the bridge
+// has named in an event are reachable from the top-level's object by their event child id.
+#pragma once
+
+#include <atspi/atspi.h>
+
+#include <string>
+
+#include "msaa/objectbase.h"
+
+namespace zelora::msaa::atspi {
+
+class AtspiBridge;
+
+class AtspiObject : public AccessibleBase {
+ public:
+  // `object` gets a reference of its own; `top` says it stands for a mirrored top-level window's client.
+  AtspiObject(HWND hwnd, AtspiAccessible* object, AtspiBridge* bridge, bool top);
+  ~AtspiObject() override;
+
+  AtspiAccessible* Object() const { return object_; }
+
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override;
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override;
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override;
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override;
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override;
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override;
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override;
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override;
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override;
+  HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override;
+  HRESULT STDMETHODCALLTYPE accLocation(long* x, long* y, long* w, long* h, VARIANT child) override;
+  HRESULT STDMETHODCALLTYPE accNavigate(long dir, VARIANT start, VARIANT* out) override;
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override;
+
+ protected:
+  LONG Role() override;
+
+ private:
+  // The AT-SPI object a child id names (a new reference), or null.
+  AtspiAccessible* Resolve(LONG child);
+  bool Items();
+
+  AtspiAccessible* object_;
+  AtspiBridge* bridge_;
+  bool top_;
+};
+
+// Texts and properties of an AT-SPI object, read afresh.
+std::u16string NameOf(AtspiAccessible* a);
+AtspiRole RoleOf(AtspiAccessible* a);
+LONG StateOf(AtspiAccessible* a);
+// The value: a text role's text (never a password's), a Value interface's text or number; false for none.
+bool ValueOf(AtspiAccessible* a, std::u16string* value);
+RECT ExtentsOf(AtspiAccessible* a);
+
+}  // namespace zelora::msaa::atspi

@@ -1,0 +1,167 @@
+// zelatspi: mirrors one application on the AT-SPI bus as windows of the station, so that the desktop reader
+// reads it as it reads the layer's own programs.
+//   zelatspi --pid PID
+// The application must belong to this user. While the bridge runs, the bus's ScreenReaderEnabled is on (a
+// running toolkit program turns its accessibility on when it sees it); it is put back as it was on exit.
+// Every AT-SPI call fails after 2 seconds. The bridge ends when the application has gone.
+// Exit codes: 0 the application ended or the bridge was stopped, 1 no such application, 2 bad arguments or
+// another user's process.
+#include <atspi/atspi.h>
+#include <gio/gio.h>
+#include <glib-unix.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "AtspiBridge.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr int kCallLimitMs = 2000;
+
+using zelora::msaa::atspi::AtspiBridge;
+
+// The bus's ScreenReaderEnabled property, read and written through the accessibility bus launcher.
+bool ReadScreenReader(GDBusConnection* bus, bool* value) {
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                                            "Get", g_variant_new("(ss)", "org.a11y.Status", "ScreenReaderEnabled"),
+                                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kCallLimitMs, nullptr,
+                                            nullptr);
+  if (!r) return false;
+  GVariant* inner = nullptr;
+  g_variant_get(r, "(v)", &inner);
+  *value = inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(inner);
+  if (inner) g_variant_unref(inner);
+  g_variant_unref(r);
+  return true;
+}
+
+void WriteScreenReader(GDBusConnection* bus, bool value) {
+  GVariant* r = g_dbus_connection_call_sync(
+      bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(value)), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kCallLimitMs, nullptr, nullptr);
+  if (r) g_variant_unref(r);
+}
+
+bool SameUser(pid_t pid) {
+  struct stat st{};
+  const std::string proc = "/proc/" + std::to_string(pid);
+  return stat(proc.c_str(), &st) == 0 && st.st_uid == getuid();
+}
+
+// The application of that process on the bus (a new reference), or null.
+AtspiAccessible* FindApplication(pid_t pid) {
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  if (!desktop) return nullptr;
+  AtspiAccessible* found = nullptr;
+  const gint n = atspi_accessible_get_child_count(desktop, nullptr);
+  for (gint i = 0; i < n && !found; ++i) {
+    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+    if (!app) continue;
+    if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) == pid) {
+      found = app;
+    } else {
+      g_object_unref(app);
+    }
+  }
+  g_object_unref(desktop);
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pid_t pid = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--pid") && i + 1 < argc) {
+      pid = static_cast<pid_t>(std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: zelatspi --pid PID\n");
+      return 2;
+    }
+  }
+  if (pid <= 0) {
+    std::fprintf(stderr, "usage: zelatspi --pid PID\n");
+    return 2;
+  }
+  if (!SameUser(pid)) {
+    std::fprintf(stderr, "zelatspi: process %d is not this user's\n", static_cast<int>(pid));
+    return 2;
+  }
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  bool wasEnabled = false;
+  const bool known = bus && ReadScreenReader(bus, &wasEnabled);
+  if (bus) WriteScreenReader(bus, true);
+  auto restore = [&] {
+    if (bus && known && !wasEnabled) WriteScreenReader(bus, false);
+  };
+  if (atspi_init() < 0) {
+    restore();
+    return 1;
+  }
+  atspi_set_timeout(kCallLimitMs, kCallLimitMs);
+
+  // A toolkit program that has just turned its accessibility on needs a moment to appear on the bus.
+  AtspiAccessible* app = nullptr;
+  for (int tries = 0; tries < 50 && !app; ++tries) {
+    app = FindApplication(pid);
+    if (!app) g_usleep(100 * 1000);
+  }
+  if (!app) {
+    std::fprintf(stderr, "zelatspi: process %d has no application on the bus\n", static_cast<int>(pid));
+    restore();
+    return 1;
+  }
+
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  auto bridge = std::make_unique<AtspiBridge>(app);
+  g_object_unref(app);
+  bridge->Start();
+
+  // The layer's queue is served from the main loop, so that sent messages and other processes' calls on the
+  // mirrored windows are answered between AT-SPI events.
+  struct Loop {
+    GMainLoop* loop;
+    pid_t pid;
+  } state{loop, pid};
+  g_unix_fd_add(
+      zelora::win::user::QueueWakeFd(), G_IO_IN,
+      [](gint, GIOCondition, gpointer data) -> gboolean {
+        int code = 0;
+        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(static_cast<Loop*>(data)->loop);
+        return G_SOURCE_CONTINUE;
+      },
+      &state);
+  g_timeout_add(
+      200,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<Loop*>(data);
+        int code = 0;
+        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
+        if (kill(s->pid, 0) != 0 && errno == ESRCH) g_main_loop_quit(s->loop);  // the application is gone
+        return G_SOURCE_CONTINUE;
+      },
+      &state);
+  auto quit = [](gpointer data) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(data));
+    return G_SOURCE_REMOVE;
+  };
+  g_unix_signal_add(SIGTERM, quit, loop);
+  g_unix_signal_add(SIGINT, quit, loop);
+  g_main_loop_run(loop);
+
+  bridge.reset();
+  restore();
+  g_main_loop_unref(loop);
+  atspi_exit();
+  if (bus) g_object_unref(bus);
+  return 0;
+}

@@ -1,0 +1,15 @@
+// A readable dump of an accessibility tree: one line per object, depth first, "depth role name state" and
+// " =value" when the object has one. A role given as the string "Page" is 81, "Signature" 82, any other
+// string -1. Protected objects never show a value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "msaa/accessible.h"
+
+namespace zelora::desktop {
+
+std::vector<std::string> DumpTree(IAccessible* root, int maxDepth = 35);
+
+}  // namespace zelora::desktop

@@ -1,0 +1,145 @@
+// The objects of the desktop stand-ins.
+#include "FixtureNode.h"
+
+#include "com/enum.h"
+
+namespace zelora::desktop {
+
+FixtureNode::FixtureNode(HWND hwnd, NodeSpec spec, bool enumerateOnly)
+    : AccessibleBase(hwnd), spec_(std::move(spec)), enumerateOnly_(enumerateOnly) {}
+
+FixtureNode* FixtureNode::AddChild(NodeSpec spec, bool enumerateOnly) {
+  auto node = com::Make<FixtureNode>(hwnd_, std::move(spec), enumerateOnly);
+  node->SetParent(this);
+  children_.push_back(Entry{node, {}});
+  return node.Get();
+}
+
+void FixtureNode::AddElement(NodeSpec spec) { children_.push_back(Entry{nullptr, std::move(spec)}); }
+
+const NodeSpec* FixtureNode::Item(LONG child) const {
+  if (child == CHILDID_SELF) return &spec_;
+  if (child < 1 || static_cast<size_t>(child) > children_.size()) return nullptr;
+  const Entry& e = children_[static_cast<size_t>(child) - 1];
+  return e.object ? nullptr : &e.element;
+}
+
+std::vector<com::ComVariant> FixtureNode::Items() {
+  std::vector<com::ComVariant> items;
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].object) {
+      items.emplace_back(static_cast<IDispatch*>(static_cast<IAccessible*>(children_[i].object.Get())));
+    } else {
+      items.emplace_back(static_cast<LONG>(i + 1));
+    }
+  }
+  return items;
+}
+
+HRESULT FixtureNode::QueryExtraInterface(REFIID iid, void** ppv) {
+  if (iid == IID_IEnumVARIANT) {
+    return com::CreateVariantEnumerator(Items(), reinterpret_cast<IEnumVARIANT**>(ppv));
+  }
+  return AccessibleBase::QueryExtraInterface(iid, ppv);
+}
+
+HRESULT FixtureNode::get_accParent(IDispatch** parent) {
+  if (!parent) return E_POINTER;
+  *parent = parent_;
+  if (!parent_) return S_FALSE;
+  parent_->AddRef();
+  return S_OK;
+}
+
+HRESULT FixtureNode::get_accChildCount(long* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<long>(children_.size());
+  return S_OK;
+}
+
+HRESULT FixtureNode::get_accChild(VARIANT child, IDispatch** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  if (!msaa::ReadChild(child, &id) || id < 1 || static_cast<size_t>(id) > children_.size()) return E_INVALIDARG;
+  if (enumerateOnly_) return E_NOTIMPL;
+  const Entry& e = children_[static_cast<size_t>(id) - 1];
+  if (!e.object) return S_FALSE;
+  *out = static_cast<IAccessible*>(e.object.Get());
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT FixtureNode::get_accName(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  const NodeSpec* s = msaa::ReadChild(child, &id) ? Item(id) : nullptr;
+  return s ? msaa::ReturnText(s->name, out) : E_INVALIDARG;
+}
+
+HRESULT FixtureNode::get_accValue(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  const NodeSpec* s = msaa::ReadChild(child, &id) ? Item(id) : nullptr;
+  if (!s) return E_INVALIDARG;
+  return s->hasValue ? msaa::ReturnText(s->value, out) : S_FALSE;
+}
+
+HRESULT FixtureNode::get_accDescription(VARIANT child, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  LONG id;
+  const NodeSpec* s = msaa::ReadChild(child, &id) ? Item(id) : nullptr;
+  if (!s) return E_INVALIDARG;
+  return s->description.empty() ? S_FALSE : msaa::ReturnText(s->description, out);
+}
+
+HRESULT FixtureNode::get_accRole(VARIANT child, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  LONG id;
+  const NodeSpec* s = msaa::ReadChild(child, &id) ? Item(id) : nullptr;
+  if (!s) return E_INVALIDARG;
+  if (!s->roleText.empty()) {
+    out->vt = VT_BSTR;
+    out->bstrVal = SysAllocStringLen(s->roleText.data(), static_cast<UINT>(s->roleText.size()));
+    return out->bstrVal ? S_OK : E_OUTOFMEMORY;
+  }
+  out->vt = VT_I4;
+  out->lVal = s->role;
+  return S_OK;
+}
+
+HRESULT FixtureNode::get_accState(VARIANT child, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  LONG id;
+  const NodeSpec* s = msaa::ReadChild(child, &id) ? Item(id) : nullptr;
+  if (!s) return E_INVALIDARG;
+  out->vt = VT_I4;
+  out->lVal = s->state;
+  return S_OK;
+}
+
+HRESULT FixtureNode::accLocation(long* x, long* y, long* w, long* h, VARIANT child) {
+  if (!x || !y || !w || !h) return E_POINTER;
+  LONG id;
+  const NodeSpec* s = msaa::ReadChild(child, &id) ? Item(id) : nullptr;
+  if (!s) return E_INVALIDARG;
+  *x = s->location.left;
+  *y = s->location.top;
+  *w = s->location.right - s->location.left;
+  *h = s->location.bottom - s->location.top;
+  return S_OK;
+}
+
+HRESULT FixtureNode::accNavigate(long dir, VARIANT start, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  if (enumerateOnly_) return E_NOTIMPL;
+  return AccessibleBase::accNavigate(dir, start, out);
+}
+
+}  // namespace zelora::desktop

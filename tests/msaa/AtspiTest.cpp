@@ -1,0 +1,223 @@
+// The AT-SPI bridge, in its own X server (Xvfb) and D-Bus session: a Qt program is mirrored as a window of the
+// station with its roles and states, focus changes arrive as WinEvents, the focused text answers as an
+// "Edit", and a password's text never leaves the program. Skipped when Xvfb or dbus-run-session is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AccDump.h"
+#include "MsaaSupport.h"
+#include "WinUserSupport.h"
+#include "testsupport/Support.h"
+
+extern char** environ;
+
+using namespace msaatest;
+using winuser::PumpUntil;
+
+namespace {
+
+constexpr char kTitle[] = "Atspi Fixture";
+constexpr DWORD kEditPasswordChar = 0x00D2;  // EM_GETPASSWORDCHAR
+
+ZELORA_CHILD(QtProgram) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int argc = 1;
+  char name[] = "atspi-fixture";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle(kTitle);
+  auto* layout = new QVBoxLayout(&window);
+  auto* user = new QLineEdit("alice");
+  user->setAccessibleName("User");
+  auto* password = new QLineEdit("Fixture-Secret-7");
+  password->setEchoMode(QLineEdit::Password);
+  password->setAccessibleName("Password");
+  auto* remember = new QCheckBox("Remember");
+  remember->setChecked(true);
+  layout->addWidget(user);
+  layout->addWidget(password);
+  layout->addWidget(remember);
+  layout->addWidget(new QPushButton("OK"));
+  window.show();
+  window.activateWindow();  // there is no window manager to do it
+  QTimer::singleShot(60000, &app, &QApplication::quit);  // bounded, whatever the test does
+  return app.exec();
+}
+
+std::string FindProgram(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+  std::vector<char*> argv;
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env(extraEnv);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+// The first object below `acc` (depth first) that passes `match`.
+ComPtr<IAccessible> Find(IAccessible* acc, const std::function<bool(IAccessible*)>& match, int depth = 0) {
+  if (match(acc)) return acc;
+  if (depth > 12) return nullptr;
+  for (auto& kid : Children(acc)) {
+    if (auto obj = AsAccessible(kid)) {
+      if (auto found = Find(obj, match, depth + 1)) return found;
+    }
+  }
+  return nullptr;
+}
+
+HWND gFocusWindow;
+LONG gFocusObject, gFocusChild;
+int gFocusEvents;
+
+void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND hwnd, LONG idObject, LONG idChild, DWORD, DWORD) {
+  gFocusWindow = hwnd;
+  gFocusObject = idObject;
+  gFocusChild = idChild;
+  ++gFocusEvents;
+}
+
+// What runs inside the private X server and D-Bus session.
+void MirrorInSession() {
+  const pid_t program = zelora::test::SpawnChild("QtProgram");
+  ASSERT_GT(program, 0);
+  const pid_t bridge = Spawn({zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program)});
+  ASSERT_GT(bridge, 0);
+  HWND top = nullptr;
+  PumpUntil([&] { return (top = FindWindowA(nullptr, kTitle)) != nullptr; }, 20000);
+  ASSERT_TRUE(top) << "the bridge mirrored no window";
+  DWORD owner = 0;
+  GetWindowThreadProcessId(top, &owner);
+  EXPECT_EQ(static_cast<pid_t>(owner), bridge);
+
+  auto client = FromWindow(top, OBJID_CLIENT);
+  ASSERT_TRUE(client);
+  const auto lines = zelora::desktop::DumpTree(client);
+  auto has = [&](const std::string& prefixAfterDepth, LONG bits) {
+    for (auto& l : lines) {
+      const size_t space = l.find(' ');
+      if (l.compare(space + 1, prefixAfterDepth.size(), prefixAfterDepth) != 0) continue;
+      const size_t stateAt = l.find(' ', space + 1 + prefixAfterDepth.size());
+      const LONG state = std::atol(l.c_str() + stateAt + 1);
+      if ((state & bits) == bits) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("42 User", 0)) << testing::PrintToString(lines);
+  EXPECT_TRUE(has("42 Password", STATE_SYSTEM_PROTECTED));
+  EXPECT_TRUE(has("44 Remember", STATE_SYSTEM_CHECKED));
+  EXPECT_TRUE(has("43 OK", 0));
+  for (auto& l : lines) EXPECT_EQ(l.find("Fixture-Secret-7"), std::string::npos);
+
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnFocus,
+                                       static_cast<DWORD>(bridge), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_TRUE(hook);
+  auto named = [](const char16_t* name) { return [name](IAccessible* a) { return Name(a) == name; }; };
+
+  auto remember = Find(client, named(u"Remember"));
+  ASSERT_TRUE(remember);
+  gFocusEvents = 0;
+  remember->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
+  ASSERT_TRUE(PumpUntil([] { return gFocusEvents > 0; }, 10000));
+  ComPtr<IAccessible> focused;
+  ComVariant child;
+  ASSERT_EQ(AccessibleObjectFromEvent(gFocusWindow, static_cast<DWORD>(gFocusObject), static_cast<DWORD>(gFocusChild),
+                                      focused.Out(), &child),
+            S_OK);
+  EXPECT_EQ(Name(focused, child.lVal), u"Remember");
+
+  // A focused text is an "Edit" child; a password's text stays where it is, its length does not.
+  for (auto [name, text] : {std::pair{u"User", u"alice"}, std::pair{u"Password", u""}}) {
+    auto field = Find(client, named(name));
+    ASSERT_TRUE(field);
+    gFocusEvents = 0;
+    field->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
+    ASSERT_TRUE(PumpUntil([&] {
+      char16_t cls[32] = {};
+      return gFocusEvents > 0 && GetClassNameW(gFocusWindow, cls, 32) && std::u16string(cls) == u"Edit" &&
+             Name(FromWindow(gFocusWindow, OBJID_CLIENT)) == name;
+    }, 10000)) << "no focus on the edit for the field";
+    char16_t buffer[64] = {};
+    SendMessageW(gFocusWindow, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer));
+    EXPECT_EQ(std::u16string(buffer), text);
+    const bool password = std::u16string(name) == u"Password";
+    EXPECT_EQ(SendMessageW(gFocusWindow, WM_GETTEXTLENGTH, 0, 0), password ? 16 : 5);
+    EXPECT_EQ(SendMessageW(gFocusWindow, kEditPasswordChar, 0, 0), password ? u'*' : 0);
+  }
+  UnhookWinEvent(hook);
+
+  kill(program, SIGTERM);
+  zelora::test::WaitChild(program, 10000);
+  EXPECT_EQ(zelora::test::WaitChild(bridge, 10000), 0);  // the bridge ends with its application
+}
+
+TEST(Atspi, MirrorsQtProgram) {
+  if (std::getenv("ZELORA_ATSPI_INNER")) {
+    MirrorInSession();
+    return;
+  }
+  const std::string xvfb = FindProgram("Xvfb");
+  const std::string session = FindProgram("dbus-run-session");
+  if (xvfb.empty() || session.empty()) GTEST_SKIP() << "Xvfb or dbus-run-session is not installed";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t server = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten",
+                              "tcp"});
+  close(fds[1]);
+  ASSERT_GT(server, 0);
+  std::string display;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+  close(fds[0]);
+  if (display.empty()) {
+    kill(server, SIGKILL);
+    zelora::test::WaitChild(server, 5000);
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const pid_t inner = Spawn({session, "--", self, "--gtest_filter=Atspi.MirrorsQtProgram"},
+                            {"DISPLAY=:" + display, "ZELORA_ATSPI_INNER=1"});
+  ASSERT_GT(inner, 0);
+  const int code = zelora::test::WaitChild(inner, 120000);
+  kill(server, SIGTERM);
+  zelora::test::WaitChild(server, 5000);
+  EXPECT_EQ(code, 0) << "the run inside the private session failed";
+}
+
+}  // namespace

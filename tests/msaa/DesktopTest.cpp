@@ -1,0 +1,192 @@
+// The desktop stand-ins read from another process, in their own process and through zelaccdump, against
+// tree fixtures; the PDF viewer's caret object and its children that come only by enumeration.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "AccDump.h"
+#include "MsaaSupport.h"
+#include "WinUserSupport.h"
+#include "testsupport/Support.h"
+
+extern char** environ;
+
+using namespace msaatest;
+
+namespace {
+
+std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
+
+pid_t Start(std::vector<std::string> args, const std::string& out = "") {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Runs a program to its end and gives its output's lines.
+std::vector<std::string> Output(std::vector<std::string> args, int exitCode = 0) {
+  const std::string file = zelora::test::TempDir("out") + "/stdout";
+  const pid_t pid = Start(std::move(args), file);
+  EXPECT_EQ(zelora::test::WaitChild(pid, 30000), exitCode);
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> FixtureLines(const std::string& name) {
+  std::ifstream in(zelora::test::Fixture("msaa/" + name));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(StandIns, PdfViewerTree) {
+  const auto expected = FixtureLines("pdfviewer.txt");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Output({Program("zelpdfviewer"), "--dump"}), expected);  // read in its own process
+
+  const pid_t viewer = Start({Program("zelpdfviewer")});
+  HWND frame = winuser::WaitForWindow("ZelPdfFrame", "Fixture.pdf - Viewer");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
+  EXPECT_EQ(Output({Program("zelaccdump"), "--title", "Fixture.pdf - Viewer"}), expected);
+
+  // The page view is the "AVPageView" window of the task view chain.
+  HWND page = nullptr;
+  EnumChildWindows(
+      frame,
+      [](HWND hwnd, LPARAM found) -> BOOL {
+        char text[32] = {};
+        GetWindowTextA(hwnd, text, 32);
+        if (std::string(text) != "AVPageView") return TRUE;
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&page));
+  ASSERT_TRUE(page);
+  auto document = FromWindow(page, OBJID_CLIENT);
+  ASSERT_TRUE(document);
+  ComPtr<IDispatch> kid;
+  EXPECT_TRUE(FAILED(document->get_accChild(ComVariant(static_cast<LONG>(1)), kid.Out())));
+  ComVariant first;
+  EXPECT_NE(document->accNavigate(NAVDIR_FIRSTCHILD, ComVariant(static_cast<LONG>(CHILDID_SELF)), &first), S_OK);
+  EXPECT_EQ(Children(document).size(), 2u);  // only enumeration gives them
+  ComPtr<IDispatch> parent;
+  ASSERT_EQ(document->get_accParent(parent.Out()), S_OK);
+  EXPECT_EQ(Role(AsAccessible(ComVariant(parent.Get()))), ROLE_SYSTEM_WINDOW);
+
+  auto caret = FromWindow(page, OBJID_CARET);
+  ASSERT_TRUE(caret);
+  BSTR offset = nullptr;
+  ASSERT_EQ(caret->get_accDescription(ComVariant(static_cast<LONG>(CHILDID_SELF)), &offset), S_OK);
+  EXPECT_EQ(zelora::com::BstrView(offset), u"2");
+  SysFreeString(offset);
+  std::u16string value;
+  EXPECT_EQ(Value(caret, CHILDID_SELF, &value), S_OK);
+  EXPECT_EQ(value, u"Ada");
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(zelora::test::WaitChild(viewer, 10000), 0);
+  EXPECT_TRUE(Output({Program("zelaccdump"), "--title", "Fixture.pdf - Viewer"}, 1).empty());  // no such window
+}
+
+struct Event {
+  DWORD event;
+  HWND hwnd;
+  LONG idObject, idChild;
+};
+std::vector<Event> gEvents;
+
+void CALLBACK Record(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, LONG idChild, DWORD, DWORD) {
+  gEvents.push_back(Event{event, hwnd, idObject, idChild});
+}
+
+bool Seen(DWORD event, HWND hwnd, LONG idObject) {
+  for (auto& e : gEvents) {
+    if (e.event == event && (!hwnd || e.hwnd == hwnd) && e.idObject == idObject) return true;
+  }
+  return false;
+}
+
+ComPtr<IAccessible> ChildNamed(IAccessible* parent, const std::u16string& name) {
+  for (auto& kid : Children(parent)) {
+    auto obj = AsAccessible(kid);
+    if (obj && Name(obj) == name) return obj;
+  }
+  return nullptr;
+}
+
+TEST(StandIns, EditorTreeMenusAndEvents) {
+  const auto expected = FixtureLines("editor.txt");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Output({Program("zeleditor"), "--dump"}), expected);
+
+  const pid_t editor = Start({Program("zeleditor")});
+  HWND frame = winuser::WaitForWindow("Notepad", "notes.txt - Editor");
+  ASSERT_TRUE(frame);
+  auto window = FromWindow(frame, OBJID_WINDOW);
+  EXPECT_EQ(zelora::desktop::DumpTree(window), expected);
+
+  // Menus: shortcuts, a checked item, a grey one, a sub-menu.
+  auto bar = FromWindow(frame, OBJID_MENU);
+  auto edit = ChildNamed(bar, u"Edit");
+  ASSERT_TRUE(edit);
+  auto popup = AsAccessible(Children(edit).at(0));
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(Role(popup), ROLE_SYSTEM_MENUPOPUP);
+  auto undo = ChildNamed(popup, u"Undo");
+  ASSERT_TRUE(undo);
+  EXPECT_TRUE(State(undo) & STATE_SYSTEM_UNAVAILABLE);
+  BSTR shortcut = nullptr;
+  ASSERT_EQ(undo->get_accKeyboardShortcut(ComVariant(static_cast<LONG>(CHILDID_SELF)), &shortcut), S_OK);
+  EXPECT_EQ(zelora::com::BstrView(shortcut), u"Ctrl+Z");
+  SysFreeString(shortcut);
+  EXPECT_TRUE(State(ChildNamed(popup, u"Word Wrap")) & STATE_SYSTEM_CHECKED);
+  auto zoom = ChildNamed(popup, u"Zoom");
+  ASSERT_TRUE(zoom);
+  EXPECT_TRUE(State(zoom) & STATE_SYSTEM_HASPOPUP);
+  EXPECT_TRUE(ChildNamed(AsAccessible(Children(zoom).at(0)), u"Zoom In"));
+
+  // Events of the editor reach this process's hook with their windows and objects.
+  gEvents.clear();
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(editor), 0,
+                                       WINEVENT_OUTOFCONTEXT);
+  ASSERT_TRUE(hook);
+  HWND text = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+  ASSERT_TRUE(text);
+  SendMessageW(text, WM_CHAR, u'!', 0);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_VALUECHANGE, text, OBJID_CLIENT); }, 10000));
+  DWORD start = 0, end = 0;
+  SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(end, 6u);
+  auto find = ChildNamed(popup, u"Find...");
+  ASSERT_TRUE(find);
+  find->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF)));
+  HWND dialog = winuser::WaitForWindow("#32770", "Find", 10000);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(winuser::PumpUntil(
+      [&] {
+        return Seen(EVENT_SYSTEM_DIALOGSTART, dialog, OBJID_WINDOW) && Seen(EVENT_OBJECT_SHOW, dialog, OBJID_WINDOW) &&
+               Seen(EVENT_OBJECT_FOCUS, nullptr, OBJID_CLIENT);
+      },
+      10000));
+  EXPECT_EQ(Role(FromWindow(dialog, OBJID_CLIENT)), ROLE_SYSTEM_DIALOG);
+  UnhookWinEvent(hook);
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(zelora::test::WaitChild(editor, 10000), 0);
+}
+
+}  // namespace
