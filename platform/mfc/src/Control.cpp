@@ -174,7 +174,7 @@ void Control::SetWidget(QWidget* widget, QWidget* keys) {
 void Control::PlaceWidget() {
   if (!widget_) return;
   RECT r{};
-  GetWindowRect(hwnd_, &r);
+  win::user::WindowRectInParent(hwnd_, &r);
   const RECT in = win::user::ClientInsets(GetParent(hwnd_));
   following_ = true;
   widget_->setGeometry(r.left + in.left, r.top + in.top, r.right - r.left, r.bottom - r.top);

@@ -89,7 +89,7 @@ void DeactivateElsewhere(const ForegroundInfo& before, HWND next) {
     auto target = w ? w->queue.lock() : nullptr;
     if (!target) return;
     auto item = std::make_shared<SentItem>();
-    item->kind = SentItem::Call;
+    item->kind = SentItem::kCall;
     item->call = [old, next] { DeactivateLocal(old, next); };
     target->PushSent(item);
     return;
@@ -99,7 +99,7 @@ void DeactivateElsewhere(const ForegroundInfo& before, HWND next) {
   m.wParam = kActivateFrameDeactivates;
   m.lParam = static_cast<int64_t>(HandleValue(next));
   EnsureReachable();
-  Messenger::The().SendFrame(before.pid, FrameType::Activate, &m, sizeof m, nullptr, 0, 1000);
+  Messenger::The().SendFrame(before.pid, FrameType::kActivate, &m, sizeof m, nullptr, 0, 1000);
 }
 
 }  // namespace zelora::win::user

@@ -384,7 +384,7 @@ void Messenger::ReadFrom(const std::shared_ptr<Connection>& c) {
 void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type, const uint8_t* body,
                             size_t size) {
   switch (type) {
-    case FrameType::Post: {
+    case FrameType::kPost: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -399,7 +399,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (q) q->PushPosted(msg, false, true);
       return;
     }
-    case FrameType::Send: {
+    case FrameType::kSend: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -411,7 +411,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
         if (!conn) return;
         conn->queuedBytes.fetch_sub(queued);
         WireReply r{seq, result, status, 0};
-        FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::Reply), 0};
+        FrameHeader h{static_cast<uint32_t>(sizeof r + payload.size()), static_cast<uint16_t>(FrameType::kReply), 0};
         iovec parts[3] = {{&h, sizeof h}, {&r, sizeof r}, {payload.data(), payload.size()}};
         // Never waits: the answering thread is often a window thread, which a peer that does not read must
         // not hold up. What the socket can't take now goes out later, or the peer is dropped.
@@ -426,7 +426,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (w) q = w->queue.lock();
       const CrossForm form =
           CrossProcessForm(m.msg, w && w->cls ? std::u16string_view(w->cls->name) : std::u16string_view());
-      if (!q || form == CrossForm::Refused || (form == CrossForm::NullOnly && m.lParam != 0)) {
+      if (!q || form == CrossForm::kRefused || (form == CrossForm::kNullOnly && m.lParam != 0)) {
         reply(2, 0, {});
         return;
       }
@@ -442,7 +442,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushSent(item);
       return;
     }
-    case FrameType::Reply: {
+    case FrameType::kReply: {
       if (size < sizeof(WireReply)) return;
       WireReply r;
       std::memcpy(&r, body, sizeof r);
@@ -458,14 +458,14 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
                      std::vector<uint8_t>(body + sizeof r, body + size));
       return;
     }
-    case FrameType::WinEvent: {
+    case FrameType::kWinEvent: {
       if (size < sizeof(WireEvent)) return;
       WireEvent e;
       std::memcpy(&e, body, sizeof e);
       auto q = ThreadQueue::Find(e.tid);
       if (!q) return;
       auto item = std::make_shared<SentItem>();
-      item->kind = SentItem::WinEvent;
+      item->kind = SentItem::kWinEvent;
       item->hookId = e.hookId;
       item->event = e.event;
       item->hwnd = MakeHwnd(e.hwnd);
@@ -476,7 +476,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushSent(item);
       return;
     }
-    case FrameType::Input: {
+    case FrameType::kInput: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -490,7 +490,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       q->PushInput(in);
       return;
     }
-    case FrameType::Service: {
+    case FrameType::kService: {
       if (size < sizeof(WireService)) return;
       WireService r;
       std::memcpy(&r, body, sizeof r);
@@ -499,7 +499,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       if (c->queuedBytes.fetch_add(queued) + queued > kMaxQueuedPerPeer) {
         c->queuedBytes.fetch_sub(queued);
         WireReply w{r.seq, 0, 2, 0};
-        FrameHeader h{sizeof w, static_cast<uint16_t>(FrameType::Reply), 0};
+        FrameHeader h{sizeof w, static_cast<uint16_t>(FrameType::kReply), 0};
         iovec parts[2] = {{&h, sizeof h}, {&w, sizeof w}};
         c->Write(parts, 2, 0);
         return;
@@ -516,13 +516,13 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
                              }
                              WireReply w{seq, 0, status, 0};
                              FrameHeader h{static_cast<uint32_t>(sizeof w + answer.size()),
-                                           static_cast<uint16_t>(FrameType::Reply), 0};
+                                           static_cast<uint16_t>(FrameType::kReply), 0};
                              iovec parts[3] = {{&h, sizeof h}, {&w, sizeof w}, {answer.data(), answer.size()}};
                              conn->Write(parts, answer.empty() ? 2 : 3, 0);
                            });
       return;
     }
-    case FrameType::Activate: {
+    case FrameType::kActivate: {
       if (size < sizeof(WireMessage)) return;
       WireMessage m;
       std::memcpy(&m, body, sizeof m);
@@ -532,7 +532,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       auto q = w->queue.lock();
       if (!q) return;
       auto item = std::make_shared<SentItem>();
-      item->kind = SentItem::Call;
+      item->kind = SentItem::kCall;
       if (m.wParam == kActivateFrameDeactivates) {
         const HWND next = MakeHwnd(static_cast<uint32_t>(m.lParam));
         item->call = [hwnd, next] { DeactivateLocal(hwnd, next); };
@@ -572,7 +572,7 @@ bool Messenger::SendPending(pid_t pid, uint64_t seq, const iovec* parts, int cou
 bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_t>& payload,
                             std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
   if (payload.size() + sizeof msg > kMaxFrame) return false;
-  FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::Send), 0};
+  FrameHeader h{static_cast<uint32_t>(sizeof msg + payload.size()), static_cast<uint16_t>(FrameType::kSend), 0};
   iovec parts[3] = {{&h, sizeof h}, {&msg, sizeof msg}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
   return SendPending(pid, msg.seq, parts, payload.empty() ? 2 : 3, std::move(slot), timeoutMs);
 }
@@ -580,7 +580,7 @@ bool Messenger::SendRequest(pid_t pid, WireMessage msg, const std::vector<uint8_
 bool Messenger::SendServiceRequest(pid_t pid, const WireService& request, const std::vector<uint8_t>& payload,
                                    std::shared_ptr<ReplySlot> slot, DWORD timeoutMs) {
   if (payload.size() + sizeof request > kMaxFrame) return false;
-  FrameHeader h{static_cast<uint32_t>(sizeof request + payload.size()), static_cast<uint16_t>(FrameType::Service),
+  FrameHeader h{static_cast<uint32_t>(sizeof request + payload.size()), static_cast<uint16_t>(FrameType::kService),
                 0};
   iovec parts[3] = {{&h, sizeof h},
                     {const_cast<WireService*>(&request), sizeof request},

@@ -21,7 +21,7 @@ namespace zelora::win::user {
 // The largest frame between processes (WM_COPYDATA's block, a text); larger ones are refused.
 constexpr uint32_t kMaxFrameBytes = 4u << 20;
 
-enum class FrameType : uint16_t { Post = 1, Send = 2, Reply = 3, WinEvent = 4, Input = 5, Activate = 6, Service = 7 };
+enum class FrameType : uint16_t { kPost = 1, kSend = 2, kReply = 3, kWinEvent = 4, kInput = 5, kActivate = 6, kService = 7 };
 
 struct FrameHeader {
   uint32_t length;  // bytes after the header

@@ -67,7 +67,7 @@ void HandleServiceRequest(pid_t caller, const WireService& request, const uint8_
   }
   auto answer = std::make_shared<std::vector<uint8_t>>();
   auto item = std::make_shared<SentItem>();
-  item->kind = SentItem::Call;
+  item->kind = SentItem::kCall;
   item->remote = true;
   item->call = [service, hwnd, caller, answer, bytes = std::vector<uint8_t>(body, body + size)] {
     *answer = service(hwnd, static_cast<DWORD>(caller), bytes.data(), bytes.size());
