@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -77,7 +78,11 @@ class FrontEndVoice : public ::testing::Test {
     for (int k = 0; k < inst_.numLeaves; ++k) {
       LeafEntry& e = leaves_[static_cast<size_t>(k) + 1];
       const int f = inst_.synthTree->findRankLeaf(k);
-      snprintf(e.name, sizeof e.name, "%s(%d)", inst_.spelling_of(2, f), k);
+      // Names longer than the field are cut, as the engine's own leaf names are.
+      const std::string name = std::string(inst_.spelling_of(2, f)) + "(" + std::to_string(k) + ")";
+      const size_t n = std::min(name.size(), sizeof e.name - 1);
+      std::memcpy(e.name, name.data(), n);
+      e.name[n] = 0;
       e.index = k;
       e.meanDuration = 100 * (k + 1);
       e.durationDeviation = 10;

@@ -255,7 +255,7 @@ void HandleSentItem(SentItem& item) {
         }
         n = std::min(n, length);
         reply.resize(static_cast<size_t>(n) * 2);
-        std::memcpy(reply.data(), buf.data(), reply.size());
+        if (!reply.empty()) std::memcpy(reply.data(), buf.data(), reply.size());
         result = n;
         break;
       }
@@ -275,7 +275,7 @@ void HandleSentItem(SentItem& item) {
                                 Sender::kOther);
         n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1));
         reply.resize(static_cast<size_t>(n) * 2);
-        std::memcpy(reply.data(), buf.data(), reply.size());
+        if (!reply.empty()) std::memcpy(reply.data(), buf.data(), reply.size());
         result = n;
         break;
       }
