@@ -115,11 +115,13 @@ int main(int argc, char** argv) {
     wc.lpszClassName = cls;
     RegisterClassW(&wc);
   }
-  gFrame = CreateWindowExW(0, u"Notepad", u"notes.txt - Editor", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+  // The frame takes the title readers look for once its menu and edit are there.
+  gFrame = CreateWindowExW(0, u"Notepad", u"Starting", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
                            nullptr, nullptr, nullptr);
   SetMenu(gFrame, BuildMenu());
   HWND edit = CreateWindowExW(0, u"Edit", u"Hello", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 600, 400,
                               gFrame, nullptr, nullptr, nullptr);
+  SetWindowTextW(gFrame, u"notes.txt - Editor");
   ShowWindow(gFrame, SW_SHOW);
   SetFocus(edit);
   if (dump) {

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     wc.lpszClassName = cls;
     RegisterClassW(&wc);
   }
-  HWND frame = CreateWindowExW(0, u"ZelPdfFrame", u"Fixture.pdf - Viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+  // The frame takes the title readers look for once its views and objects are there.
+  HWND frame = CreateWindowExW(0, u"ZelPdfFrame", u"Starting", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                640, 480, nullptr, nullptr, nullptr, nullptr);
   HWND task = View(u"AVTaskView", frame);
   HWND page = View(u"AVPageView", View(u"AVTableContainerView", View(u"AVFlipContainerView", task)));
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   auto caretNode = zelora::com::Make<FixtureNode>(page, caret);
   gDocument = document.Get();
   gCaret = caretNode.Get();
+  SetWindowTextW(frame, u"Fixture.pdf - Viewer");
 
   if (dump) {
     zelora::com::ComPtr<IAccessible> root;

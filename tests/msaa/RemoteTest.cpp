@@ -52,12 +52,14 @@ ZELORA_CHILD(Peer) {
     wc.lpszClassName = cls;
     RegisterClassW(&wc);
   }
-  HWND top = CreateWindowExW(0, u"MsaaPeer", u"Remote Fixture", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 50, 400, 300,
+  // The window takes its searched-for title only once its children and object are there.
+  HWND top = CreateWindowExW(0, u"MsaaPeer", u"Starting", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 50, 400, 300,
                              nullptr, nullptr, nullptr, nullptr);
   CreateWindowExW(0, u"MsaaEdit", u"Edit here", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, top, nullptr, nullptr, nullptr);
   HWND owner = CreateWindowExW(0, u"MsaaOwner", u"Owner", WS_CHILD | WS_VISIBLE, 5, 40, 100, 100, top, nullptr,
                                nullptr, nullptr);
   gDocument = static_cast<IAccessible*>(zelora::com::Make<FixtureDocument>(owner).Get());
+  SetWindowTextW(top, u"Remote Fixture");
   return winuser::RunLoop();
 }
 
