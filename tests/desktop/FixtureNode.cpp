@@ -5,20 +5,20 @@
 
 namespace zelora::desktop {
 
-FixtureNode::FixtureNode(HWND hwnd, NodeSpec spec, bool enumerateOnly)
-    : AccessibleBase(hwnd), spec_(std::move(spec)), enumerateOnly_(enumerateOnly) {}
+FixtureNode::FixtureNode(HWND hwnd, NodeSpec props, bool enumerateOnly)
+    : AccessibleBase(hwnd), props_(std::move(props)), enumerateOnly_(enumerateOnly) {}
 
-FixtureNode* FixtureNode::AddChild(NodeSpec spec, bool enumerateOnly) {
-  auto node = com::Make<FixtureNode>(hwnd_, std::move(spec), enumerateOnly);
+FixtureNode* FixtureNode::AddChild(NodeSpec props, bool enumerateOnly) {
+  auto node = com::Make<FixtureNode>(hwnd_, std::move(props), enumerateOnly);
   node->SetParent(this);
   children_.push_back(Entry{node, {}});
   return node.Get();
 }
 
-void FixtureNode::AddElement(NodeSpec spec) { children_.push_back(Entry{nullptr, std::move(spec)}); }
+void FixtureNode::AddElement(NodeSpec props) { children_.push_back(Entry{nullptr, std::move(props)}); }
 
 const NodeSpec* FixtureNode::Item(LONG child) const {
-  if (child == CHILDID_SELF) return &spec_;
+  if (child == CHILDID_SELF) return &props_;
   if (child < 1 || static_cast<size_t>(child) > children_.size()) return nullptr;
   const Entry& e = children_[static_cast<size_t>(child) - 1];
   return e.object ? nullptr : &e.element;

@@ -25,14 +25,14 @@ struct NodeSpec {
 
 class FixtureNode : public msaa::AccessibleBase {
  public:
-  FixtureNode(HWND hwnd, NodeSpec spec, bool enumerateOnly = false);
+  FixtureNode(HWND hwnd, NodeSpec props, bool enumerateOnly = false);
 
   // Adds an object child (returned) or a simple element; a child's id is its position among all children + 1.
-  FixtureNode* AddChild(NodeSpec spec, bool enumerateOnly = false);
-  void AddElement(NodeSpec spec);
+  FixtureNode* AddChild(NodeSpec props, bool enumerateOnly = false);
+  void AddElement(NodeSpec props);
   // The parent this node names (none for the root; a window-role object may stand above it).
   void SetParent(IAccessible* parent) { parent_ = parent; }
-  NodeSpec& Spec() { return spec_; }
+  NodeSpec& Spec() { return props_; }
 
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override;
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override;
@@ -47,13 +47,13 @@ class FixtureNode : public msaa::AccessibleBase {
   HRESULT QueryExtraInterface(REFIID iid, void** ppv) override;
 
  protected:
-  LONG Role() override { return spec_.role; }
+  LONG Role() override { return props_.role; }
 
  private:
   const NodeSpec* Item(LONG child) const;
   std::vector<com::ComVariant> Items();
 
-  NodeSpec spec_;
+  NodeSpec props_;
   bool enumerateOnly_;
   IAccessible* parent_ = nullptr;  // not held: parents outlive their children here
   struct Entry {
