@@ -26,10 +26,17 @@ LRESULT CALLBACK PumpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_CHAR:
       gSeen.push_back({msg, wParam});
-      if (msg == WM_TIMER) KillTimer(hwnd, wParam);
+      // Each step starts the next, so the order holds however slowly the threads run.
+      if (msg == WM_TIMER) {
+        KillTimer(hwnd, wParam);
+        // A Qt key press becomes layer input: key message, then its character; the character quits.
+        QTimer::singleShot(0, [] { EXPECT_TRUE(zelora::winqt::QueueQtKey(Qt::Key_Q, Qt::NoModifier, true, false)); });
+      }
       if (msg == WM_CHAR) PostQuitMessage(7);
       return 0;
     case WM_USER + 2:
+      // The other thread posted WM_USER + 1 before sending this; the timer comes after both.
+      SetTimer(hwnd, 9, 10, nullptr);
       return static_cast<LRESULT>(wParam) + 1;
     default:
       return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -66,11 +73,6 @@ TEST(QtPump, DeliversLayerMessagesBetweenQtEvents) {
       sent = SendMessageA(hwnd, WM_USER + 2, 41, 0);  // answered by the Qt thread
       SetTimer(hwnd, 5, 10, nullptr);                // refused: not the window's thread
     });
-    SetTimer(hwnd, 9, 10, nullptr);
-  });
-  QTimer::singleShot(200, [&] {
-    // A Qt key press becomes layer input: key message, then its character; the character quits.
-    ASSERT_TRUE(zelora::winqt::QueueQtKey(Qt::Key_Q, Qt::NoModifier, true, false));
   });
   QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });  // never reached when all is well
   EXPECT_EQ(app.exec(), 7);
