@@ -28,6 +28,11 @@ class CNodeIndex {
   // The key at the cursor (empty past the end).
   CDaxString GetKey() const;
   bool Empty() const { return entries_.empty(); }
+  // One element was inserted at the document index: every entry at or after it moves one on.
+  void ShiftIndexesFrom(long index) {
+    for (auto& [key, ordinal] : entries_)
+      if (ordinal->GetIndex() >= index) ordinal->ShiftIndex(1);
+  }
 
  protected:
   using Map = std::multimap<std::u16string, std::unique_ptr<CNodeOrdinal>>;

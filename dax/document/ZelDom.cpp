@@ -38,7 +38,13 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
 
   PlaceInitialPOR();
   if (parentDocument_ && collector_) parentDom_ = collector_->FindDocument(parentDocument_);
-  // Page preparation, the summary and the access keys come with their own parts of the model.
+  try {
+    PreparePage();
+    PrepareSummaryAndKeys();
+  } catch (const CDomException&) {
+    ClearMetaRefresh();
+    DAX_THROW_HERE();
+  }
   highlighter_ = std::make_unique<CTextHighlighter>(this);
   languageGuesser_ = std::make_unique<CLanguageGuesser>(settings_);
   languageGuesser_->Guess(highlighter_->GetBodyText());
@@ -80,6 +86,8 @@ void CZelDom::PlaceInitialPOR() {
 }
 
 CZelDom::~CZelDom() {
+  ClearMetaRefresh();
+  rootElementEvents_.reset();
   accesskeyIndex_.Clear();
   tabIndexList_.clear();
   documentEvents_.reset();
@@ -315,6 +323,18 @@ bool CZelDom::GetAccesskeyPosition(const CDaxString& key, CNodeSelector& positio
 
 void CZelDom::ResetAccesskeyCycle() {
   for (char16_t c : accesskeyList_.View()) accesskeyIndex_.SetCyclePosition(CDaxString(std::u16string_view(&c, 1)), 0);
+}
+
+void CZelDom::ElementInserted(IHTMLDOMNode* element) {
+  long index = 0;
+  try {
+    index = CNodeOrdinal(CNodeSelector(this, element)).GetIndex();
+  } catch (const CDomException&) {
+    return;
+  }
+  accesskeyIndex_.ShiftIndexesFrom(index);
+  for (auto& entry : tabIndexList_)
+    if (entry.second->GetIndex() >= index) entry.second->ShiftIndex(1);
 }
 
 void CZelDom::AddTabIndexEntry(long tabIndex, const CNodeSelector& position) {

@@ -168,6 +168,40 @@ class CZelDom : public IUnknown {
 
   // Tells the document's event sink that the next document event is raised by the component itself.
   void MarkProgrammaticEvent();
+  // The component inserted an element: the access-key and tab-order entries at or after it move with it.
+  void ElementInserted(IHTMLDOMNode* element);
+
+  // ---- Page preparation (ZelDomPreparation.cpp) ----
+  // Long-description and citation links, image maps moved after their images, the META refresh taken over.
+  // An element that cannot be prepared is skipped.
+  void PreparePage();
+  void InsertDescriptionLink(IHTMLDOMNode* element, const CDaxString& attribute, const CDaxString& text,
+                             const CDaxString& place, bool imageRule);
+  // The MAP the image's usemap ("#name") names (a new reference), or null.
+  IHTMLDOMNode* FindUsemapMap(IHTMLDOMNode* image);
+  CDaxString GetUsemapName(IHTMLDOMNode* image);
+  // Puts the map, or a copy without its name, right after the image; `map` may be replaced.
+  void RelocateMap(zelora::com::ComPtr<IHTMLDOMNode>& map, IHTMLDOMNode* image);
+  void MoveMapAfterImage(zelora::com::ComPtr<IHTMLDOMNode>& map, IHTMLDOMNode* image);
+  // The page's refresh period in seconds: the leading digits of the refresh META's content, at most a day.
+  long GetMetaRefreshDelay();
+  // (Re)installs the refresh interval for the period (0: the page's own); true when one was installed.
+  bool HandleMetaRefresh(long seconds);
+  long GetMetaRefreshPeriod() const { return metaRefreshPeriod_; }
+  LONG GetMetaRefreshTimer() const { return metaRefreshTimer_; }
+
+  // ---- Scripts, summary and access keys ----
+  void PrepareSummaryAndKeys();
+  CQuickSummary InjectScript();
+  // Runs JavaScript in the document's window; true when it ran without error.
+  bool ExecScript(const CDaxString& script);
+  // The access-key index of the page's A, AREA, BUTTON, INPUT, TEXTAREA, LABEL and LEGEND elements.
+  void IndexAccesskeys();
+  // On the window's load event: the access-key index again (with OBJECT and SELECT, and a LEGEND standing for
+  // its field set's first control) and the tab-order list.
+  void AssociateLabels();
+  // Moves the position onto the first form control inside its element; false when there is none.
+  bool FindFormControlInside(CNodeSelector& position);
 
  private:
   void PlaceInitialPOR();
@@ -177,6 +211,8 @@ class CZelDom : public IUnknown {
   // The packet of a proxy made with new (the packet's node face takes it over).
   IDispatch* PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase);
   CoDaxPacketCollection* NewCollection();
+  void BuildAccesskeyIndex(bool onLoad);
+  void ClearMetaRefresh();
 
   IHTMLDocument2* document_ = nullptr;
   CDaxString frameTitle_;
@@ -208,6 +244,11 @@ class CZelDom : public IUnknown {
   std::vector<std::pair<long, std::unique_ptr<CNodeOrdinal>>> tabIndexList_;
   size_t tabCursor_ = 0;
   std::deque<CNodeSelector> jumpHistory_;
+  std::unique_ptr<IPageEventSink> rootElementEvents_;
+  CNodeSelector metaRefreshPosition_;
+  bool hasMetaRefresh_ = false;
+  LONG metaRefreshTimer_ = 0;
+  long metaRefreshPeriod_ = 0;
 
  protected:
   // Set exactly while advanced table reading is on; owned by table reading.

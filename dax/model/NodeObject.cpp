@@ -7,9 +7,14 @@
 #include "dax/model/DomException.h"
 #include "dax/model/ElementAttributes.h"
 #include "dax/model/NodeABBR.h"
+#include "dax/model/NodeANCHOR.h"
 #include "dax/model/NodeDD.h"
+#include "dax/model/NodeHeading.h"
+#include "dax/model/NodeIFRAME.h"
+#include "dax/model/NodeIMG.h"
 #include "dax/model/NodeLI.h"
 #include "dax/model/NodeList.h"
+#include "dax/model/NodeMAP.h"
 #include "dax/model/NodeOrdinal.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/NodeRUBY.h"
@@ -88,19 +93,27 @@ uint8_t ElementClassOf(long tag) {
 }
 
 // Which class the factory makes for a tag.
-enum class NodeClass { kBase, kText, kMulti, kAbbr, kRuby, kList, kItem, kDefinition };
+enum class NodeClass {
+  kBase, kText, kMulti, kAbbr, kRuby, kList, kItem, kDefinition, kAnchor, kArea, kMap, kImage, kHeading, kFrame
+};
 
 NodeClass ClassOf(long tag) {
   switch (tag) {
+    case DAX_A: return NodeClass::kAnchor;
+    case DAX_AREA: return NodeClass::kArea;
+    case DAX_MAP: return NodeClass::kMap;
+    case DAX_IMG: return NodeClass::kImage;
+    case DAX_IFRAME: return NodeClass::kFrame;
+    case DAX_H1: case DAX_H2: case DAX_H3: case DAX_H4: case DAX_H5: case DAX_H6: return NodeClass::kHeading;
     case DAX_ABBR: case DAX_ACRONYM: return NodeClass::kAbbr;
     case DAX_DD: case DAX_DT: return NodeClass::kDefinition;
     case DAX_DL: case DAX_OL: case DAX_UL: return NodeClass::kList;
     case DAX_LI: return NodeClass::kItem;
     case DAX_TEXT: return NodeClass::kText;
     case DAX_RUBY: return NodeClass::kRuby;
-    // The classes of anchors, areas, applets, embedded objects, buttons, field sets, forms, headings, inline
-    // frames, images, inputs, labels, legends, maps, options, option groups, selects, tables, text areas and
-    // rows come with their own node files; until then those tags make a plain node.
+    // The classes of applets, embedded objects, buttons, field sets, forms, inputs, labels, legends, options,
+    // option groups, selects, tables, text areas and rows come with their own node files; until then those
+    // tags make a plain node.
     default: return NodeClass::kBase;
   }
 }
@@ -137,6 +150,18 @@ std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
       return std::make_unique<CNodeLI>(selector);
     case NodeClass::kDefinition:
       return std::make_unique<CNodeDD>(selector);
+    case NodeClass::kAnchor:
+      return std::make_unique<CNodeANCHOR>(selector);
+    case NodeClass::kArea:
+      return std::make_unique<CNodeAREA>(selector);
+    case NodeClass::kMap:
+      return std::make_unique<CNodeMAP>(selector);
+    case NodeClass::kImage:
+      return std::make_unique<CNodeIMG>(selector);
+    case NodeClass::kHeading:
+      return std::make_unique<CNodeHeading>(selector);
+    case NodeClass::kFrame:
+      return std::make_unique<CNodeIFRAME>(selector);
     case NodeClass::kBase:
       break;
   }
@@ -503,8 +528,11 @@ CDaxString CNodeObject::WhereAmI(long terse) {
     }
     if (!walker.MoveParent(false) || (tag != DAX_TEXT && walker.GetTagEnum() == DAX_LABEL)) done = true;
   }
-  // The preceding heading and the form of a control outside its FORM join the description with their node
-  // classes.
+  // The form of a control outside its FORM joins the description with the form's node class.
+  CDaxString heading = CNodeHeading::PrecedingHeading(*selector_, terse, first);
+  heading.TrimLeft(u" \t\r\n");
+  heading.TrimRight(u" \t\r\n");
+  if (heading.GetLength() > 0) result += heading + u"\n";
   if (result.GetLength() == 0) return WhereAmIElement(false);
   CDaxString joined(result.View());
   joined += WhereAmIElement(true);

@@ -37,6 +37,10 @@ class CNodeOrdinal : public IUnknown {
   long GetIndex() const { return index_; }
   long GetCount() const { return count_; }
   bool IsSentinel() const { return isSentinel_; }
+  // Moves the ordinal's element index by `by` (an element was inserted before it); sentinels stay.
+  void ShiftIndex(long by) {
+    if (!isSentinel_) index_ += by;
+  }
   // -1, 0 or 1 as this ordinal orders before, with or after the other.
   int Compare(const CNodeOrdinal& other) const;
 

@@ -437,37 +437,16 @@ bool CNodeSelector::IsRenderable(int flag) {
   if (renderClass == 0) return false;
   if (renderClass == 1) return IsVisible();
   if (renderClass == 2) {
+    // A link position is renderable exactly when its node renders text (the anchor node decides).
     if (tag != DAX_A) return atEnd_ ? false : IsVisible();
-    CDaxSettings* settings = document_ ? document_->GetSettings() : nullptr;
-    CDaxString linkText, visitedText;
-    if (settings) {
-      linkText = settings->GetString(atEnd_ ? LINK_TEXT_AFTER : LINK_TEXT_BEFORE);
-      visitedText = settings->GetString(atEnd_ ? VLINK_TEXT_AFTER : VLINK_TEXT_BEFORE);
-    }
-    if (linkText.GetLength() == 0 && visitedText.GetLength() == 0) {
-      CDaxString text;
-      if (atEnd_ && GetAttributeString(CDaxString(u"accesskey"), text) && text.HasText()) return true;
-      if (!GetAttributeString(CDaxString(u"title"), text) || !text.HasText()) return false;
-      CZelTreeWalker child(*this);
-      if (!child.MoveFirstChild(false)) return true;
-      do {
-        if (child.IsRenderable(1)) return false;
-      } while (child.MoveNextSibling(false));
-      return true;
-    }
-    ComPtr<IHTMLAnchorElement> anchor;
-    ComBstr href;
-    if (FAILED(node_->QueryInterface(anchor.Out())) || FAILED(anchor->get_href(href.Out()))) DAX_THROW_HERE();
-    if (href.IsEmpty()) return false;
-    const bool visited = document_->GetCollector() && document_->GetCollector()->IsVisitedUrl(CDaxString(href.View()));
-    if ((visited ? visitedText : linkText).GetLength() > 0) return IsVisible();
   }
-  const bool isText = tag == DAX_TEXT;
+  // One cached answer per element: not for text, nor for a link, whose start and end differ.
+  const bool cacheable = tag != DAX_TEXT && tag != DAX_A;
   long cached = 0;
-  if (flag == 0 && !isText && GetAttributeLong(kRenderable, cached)) return cached == 1;
+  if (flag == 0 && cacheable && GetAttributeLong(kRenderable, cached)) return cached == 1;
   CNodeProxy proxy(*this);
   const bool renderable = proxy.IsRenderable();
-  if (!isText) SetAttributeBool(kRenderable, renderable);
+  if (cacheable) SetAttributeBool(kRenderable, renderable);
   return renderable;
 }
 
@@ -651,7 +630,9 @@ bool CNodeSelector::InsertElement(long tag) const {
   if (!parent) return false;
   ComVariant ref;
   if (before) ref = ComVariant(static_cast<IDispatch*>(before.Get()));
-  return SUCCEEDED(parent->insertBefore(newNode, ref, inserted.Out()));
+  if (FAILED(parent->insertBefore(newNode, ref, inserted.Out())) || !inserted) return false;
+  document_->ElementInserted(inserted);
+  return true;
 }
 
 // ---- Attributes, style and highlight --------------------------------------------------------------------------

@@ -21,7 +21,7 @@ class NodeClassTest : public ::testing::Test {
 };
 
 TEST_F(NodeClassTest, ElementClassAndFlagsOfEveryRow) {
-  constexpr uint8_t M = CNodeAttributes::kMetaText, L = CNodeAttributes::kLink, H = CNodeAttributes::kHeader;
+  constexpr uint8_t M = CNodeAttributes::kMetaText, L = CNodeAttributes::kLink;
   const struct {
     const char16_t* id;
     long eltClass;
@@ -32,7 +32,7 @@ TEST_F(NodeClassTest, ElementClassAndFlagsOfEveryRow) {
       {u"button", ELTCLASS_BUTTON, M | L},        {u"caption", ELTCLASS_CAPTION, M},
       {u"dd", ELTCLASS_DD, M},                    {u"dl", ELTCLASS_DL, M},
       {u"dt", ELTCLASS_DT, M},                    {u"form", ELTCLASS_FORM, M},
-      {u"h1", ELTCLASS_Heading, M | H},           {u"h6", ELTCLASS_Heading, M | H},
+      {u"h1", ELTCLASS_Heading, M},               {u"h6", ELTCLASS_Heading, M},
       {u"img", ELTCLASS_IMG, 0},                  {u"label", ELTCLASS_LABEL, M},
       {u"li", ELTCLASS_LI, M},                    {u"map", ELTCLASS_MAP, M},
       {u"ol", ELTCLASS_OL, M},                    {u"option", ELTCLASS_OPTION, M | L},
@@ -49,6 +49,8 @@ TEST_F(NodeClassTest, ElementClassAndFlagsOfEveryRow) {
     EXPECT_EQ(a.eltClass, row.eltClass) << Page::ToUtf8(row.id);
     EXPECT_EQ(a.flags, row.flags) << Page::ToUtf8(row.id);
   }
+  // A heading's packets lack Header; its jump phrase carries it.
+  EXPECT_TRUE(CNodeProxy(page.At(u"h1")).GetPhraseAttributes(DAXCTX_JUMPF, 0).Has(CNodeAttributes::kHeader));
   // At an element's end the element is no link.
   EXPECT_FALSE(CNodeProxy(page.At(u"button", true)).GetAttributes().Has(CNodeAttributes::kLink));
 }

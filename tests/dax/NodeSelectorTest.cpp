@@ -114,7 +114,8 @@ TEST_F(NodeSelectorTest, RenderabilityByRenderClass) {
       {page.At(u"bare"), false, "link without title"},
       {page.At(u"titled"), true, "link with title and nothing renderable inside"},
       {page.At(u"link"), false, "link with title-less text"},
-      {page.At(u"keyed", true), true, "link end with access key"},
+      // A link position is renderable exactly when its rendering has text: a key without a title says nothing.
+      {page.At(u"keyed", true), false, "link end with access key"},
       {page.At(u"keyed"), false, "link start with access key"},
       {page.Child(u"span"), true, "class 3 text"},
       {page.Child(u"inhidden"), false, "class 3 hidden text"},

@@ -1,0 +1,105 @@
+// The access-key index and the tab-order list of CZelDom: built from the page's accesskey and tabIndex
+// attributes, with labels and legends standing for the form controls they name.
+#include <algorithm>
+
+#include "dax/document/ZelDom.h"
+#include "html/elements.h"
+#include "dax/model/DaxCollection.h"
+#include "dax/model/DomException.h"
+#include "dax/model/ZelTreeWalker.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+
+bool CZelDom::FindFormControlInside(CNodeSelector& position) {
+  CZelTreeWalker walker(position);
+  walker.SetAtEnd(false);
+  CNodeSelector end(walker);
+  end.SetAtEnd(true);
+  if (!walker.MoveFirstChild(false)) return false;
+  do {
+    if (walker.IsEqual(end)) return false;
+    if (walker.IsFormElement()) {
+      position = walker;
+      return true;
+    }
+  } while (walker.MoveNext());
+  return false;
+}
+
+void CZelDom::IndexAccesskeys() { BuildAccesskeyIndex(false); }
+
+void CZelDom::AssociateLabels() { BuildAccesskeyIndex(true); }
+
+void CZelDom::BuildAccesskeyIndex(bool onLoad) {
+  static const char16_t* const kTags[] = {u"A",     u"AREA",   u"BUTTON", u"INPUT", u"TEXTAREA",
+                                          u"LABEL", u"LEGEND", u"OBJECT", u"SELECT"};
+  const size_t tagCount = onLoad ? 9 : 7;
+  accesskeyIndex_.Clear();
+  if (onLoad) ClearTabIndexList();
+  accesskeyIndex_.SetFlags(1);
+  std::vector<std::pair<long, std::unique_ptr<CNodeOrdinal>>> tabOrder;
+  for (size_t t = 0; t < tagCount; ++t) {
+    CDaxCollection items(document3_, CDaxString(kTags[t]));
+    for (long i = 0; i < items.GetLength(); ++i, items.MoveNext()) {
+      ComPtr<IHTMLDOMNode> node;
+      node.Attach(items.GetItemNode());
+      if (!node) continue;
+      CNodeSelector element(this, node);
+      const long tag = element.GetTagEnum();
+      CDaxString key;
+      if (element.GetAttributeString(CDaxString(u"accesskey"), key)) {
+        std::u16string upper(key.View());
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
+        CNodeSelector target(element);
+        bool skip = false;
+        if (tag == DAX_LABEL) {
+          ComPtr<IHTMLLabelElement> label;
+          ComBstr htmlFor;
+          if (FAILED(node->QueryInterface(label.Out())) || !label) {
+            skip = true;
+          } else if (SUCCEEDED(label->get_htmlFor(htmlFor.Out())) && htmlFor.Get()) {
+            try {
+              target = GetElementById(CDaxString(htmlFor.View()));
+            } catch (const CDomException&) {
+              // A label for no element keeps the key on itself.
+            }
+          } else {
+            skip = !FindFormControlInside(target);
+          }
+        } else if (tag == DAX_LEGEND && onLoad && element.IsAncestorTag(DAX_FIELDSET)) {
+          CZelTreeWalker fieldset(element);
+          while (fieldset.MoveParent(false) && fieldset.GetTagEnum() != DAX_FIELDSET) {
+          }
+          target = fieldset;
+          skip = !FindFormControlInside(target);
+        }
+        if (!skip) {
+          if (target.GetTagEnum() == DAX_BUTTON) target.SetAtEnd(true);
+          accesskeyIndex_.Insert(CDaxString(upper), std::make_unique<CNodeOrdinal>(target));
+        }
+      }
+      long tabIndex = 0;
+      if (onLoad && tag != DAX_LABEL && tag != DAX_LEGEND &&
+          element.GetAttributeLong(CDaxString(u"tabIndex"), tabIndex) && tabIndex > 0)
+        tabOrder.emplace_back(tabIndex, std::make_unique<CNodeOrdinal>(element));
+    }
+  }
+  if (onLoad) {
+    std::stable_sort(tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return a.second->Compare(*b.second) < 0;
+    });
+    tabIndexList_ = std::move(tabOrder);
+    tabCursor_ = 0;
+  }
+  // A run that finds no key leaves no key listed.
+  accesskeyList_ = CDaxString();
+  std::u16string list;
+  if (accesskeyIndex_.First()) {
+    do list += accesskeyIndex_.GetKey().View();
+    while (accesskeyIndex_.Next());
+  }
+  accesskeyList_ = CDaxString(list);
+}

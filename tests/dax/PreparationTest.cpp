@@ -1,0 +1,273 @@
+// Page preparation (description links, image maps, the META refresh), the page summary, the injected scripts
+// and the access-key and tab-order indexes, checked on the page's DOM.
+#include <gtest/gtest.h>
+
+#include "ModelTestSupport.h"
+#include "dax/model/NodeOrdinal.h"
+
+using namespace zelora::test::dax;
+
+namespace {
+
+std::u16string Outer(IHTMLElement* e) {
+  ComBstr html;
+  if (e) e->get_outerHTML(html.Out());
+  return std::u16string(html.View());
+}
+
+// The element node right after an element (blank text skipped), or null.
+ComPtr<IHTMLElement> After(IHTMLElement* e) {
+  ComPtr<IHTMLDOMNode> next;
+  As<IHTMLDOMNode>(e)->get_nextSibling(next.Out());
+  while (next && CNodeSelector::IsTextNode(next)) {
+    ComPtr<IHTMLDOMNode> later;
+    next->get_nextSibling(later.Out());
+    next = later;
+  }
+  return As<IHTMLElement>(next.Get());
+}
+
+std::u16string Attr(IHTMLElement* e, const char16_t* name) {
+  ComVariant v;
+  if (e) e->getAttribute(ComBstr(name), 0, v.Out());
+  return v.vt == VT_BSTR ? std::u16string(zelora::com::BstrView(v.bstrVal)) : u"(none)";
+}
+
+std::u16string BodyHtml(Page& page) {
+  ComPtr<IHTMLElement> body;
+  page.doc->get_body(body.Out());
+  ComBstr html;
+  body->get_innerHTML(html.Out());
+  return std::u16string(html.View());
+}
+
+TEST(PreparationTest, DescriptionLinksAndMovedMaps) {
+  Page page("<img id=i1 usemap='#m' src=a.gif alt=A longdesc='d.html'><p>text</p>"
+            "<img id=i2 usemap='#m' src=b.gif alt=B longdesc='x\"&gt;<b>'>"
+            "<img id=plain usemap='m' src=c.gif alt=C><blockquote id=q cite='src.html'>said</blockquote>"
+            "<map name=e id=e><img id=i3 usemap='#e' src=e.gif alt=E></map>"
+            "<p>end</p><map name=m id=m><area href=x.htm alt=X></map>");
+  // The first image's longdesc link, then its map, moved there and marked.
+  ComPtr<IHTMLElement> description = After(page.Element(u"i1"));
+  ASSERT_TRUE(description);
+  EXPECT_EQ(Attr(description, u"href"), u"d.html");
+  ComBstr text;
+  description->get_innerText(text.Out());
+  EXPECT_EQ(text.View(), u"<66>");
+  ComPtr<IHTMLElement> map = After(description);
+  EXPECT_EQ(Attr(map, u"id"), u"m");
+  EXPECT_EQ(Attr(map, u"mosquila"), u"Beta_Pi_182");
+  // The second image gets a copy without the name, and a longdesc link whose address stayed an address.
+  ComPtr<IHTMLElement> copy = After(After(page.Element(u"i2")));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(Attr(After(page.Element(u"i2")), u"href"), u"x\"><b>");
+  EXPECT_EQ(Outer(copy).find(u"name=m"), std::u16string::npos) << Page::ToUtf8(Outer(copy));
+  EXPECT_NE(Outer(copy).find(u"X"), std::u16string::npos);
+  // A usemap without '#' and a map around its image stay where they are.
+  EXPECT_EQ(Attr(After(page.Element(u"plain")), u"id"), u"q");
+  EXPECT_EQ(Attr(page.Element(u"e"), u"mosquila"), u"(none)");
+  EXPECT_EQ(Attr(After(page.Element(u"q")), u"href"), u"src.html");
+
+  const std::u16string prepared = BodyHtml(page);
+  page.dom->PreparePage();
+  EXPECT_EQ(BodyHtml(page), prepared);
+}
+
+TEST(PreparationTest, FrameLongDescriptionOpensTheBody) {
+  Page page("<p>x</p>");
+  zelora::html::PageSource source;
+  source.bytes = "<p id=p>frame</p>";
+  source.url = u"http://example.com/f.html";
+  source.charset = "utf-8";
+  ComPtr<IHTMLDocument2> doc;
+  ASSERT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  CFrameRecord record;
+  record.document = doc;
+  record.longdesc = CDaxString(u"about.html");
+  record.title = CDaxString(u"Side");
+  CZelDom dom(record, 1, &page.core, &page.settings);
+  ComPtr<IHTMLElement> body;
+  doc->get_body(body.Out());
+  ComBstr html;
+  body->get_innerHTML(html.Out());
+  EXPECT_EQ(std::u16string(html.View()).rfind(u"<A href=about.html>&lt;150&gt;</A>", 0), 0u)
+      << Page::ToUtf8(html.View());
+  EXPECT_EQ(U8(dom.GetQuickSummary().title), "Side");
+}
+
+// A page whose window records the intervals set on it.
+class IntervalHost : public RecordingHost {
+ public:
+  HRESULT SetInterval(BSTR expression, LONG msec, VARIANT*, LONG* id) override {
+    intervals.push_back({std::u16string(zelora::com::BstrView(expression)), msec});
+    *id = static_cast<LONG>(intervals.size());
+    return S_OK;
+  }
+  HRESULT ClearInterval(LONG id) override {
+    cleared.push_back(id);
+    return S_OK;
+  }
+  struct Interval {
+    std::u16string script;
+    LONG ms;
+  };
+  std::vector<Interval> intervals;
+  std::vector<LONG> cleared;
+};
+
+struct ScriptedPage {
+  ScriptedPage(const std::string& html, long autoRefresh) {
+    settings.PutInt(AUTO_META_REFRESH_VAL, autoRefresh);
+    zelora::html::PageSource source;
+    source.bytes = html;
+    source.url = u"http://example.com/dir/Page.html";
+    source.charset = "utf-8";
+    EXPECT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+    host = std::make_shared<IntervalHost>();
+    zelora::html::SetPageHost(doc, host);
+    CFrameRecord record;
+    record.document = doc;
+    dom = std::make_unique<CZelDom>(record, 0, &core, &settings);
+  }
+  CFakeCollector core;
+  CDaxSettings settings;
+  ComPtr<IHTMLDocument2> doc;
+  std::shared_ptr<IntervalHost> host;
+  std::unique_ptr<CZelDom> dom;
+};
+
+std::string Meta(const std::string& content) { return "<meta http-equiv=Refresh content='" + content + "'><p>x</p>"; }
+
+TEST(PreparationTest, MetaRefreshIntervals) {
+  struct Case {
+    std::string content;
+    long setting;
+    long ms;              // 0: no interval
+    const char16_t* script;
+    bool due;
+    long period;
+  };
+  const Case cases[] = {
+      {"5; URL=Next.html", 0, 5000, u"location = \"Next.html\"", false, 5},
+      {"5; URL=Next.html", 10, 10000, u"location = \"Next.html\"", true, 10},
+      {"5; URL=Next.html", -1, 0, nullptr, false, 5},
+      {"5; URL=Next.html", 5, 0, nullptr, false, 5},
+      {"0", 0, 2000, u"location = \"http://example.com/dir/Page.html\"", true, 2},
+      {"5 ;url=a.html", 0, 5000, u"location = \"a.html\"", false, 5},
+      {"99999999999999999999", 0, 86400000, u"location = \"http://example.com/dir/Page.html\"", false, 86400},
+      {"1;url=x.html\";alert(1);\"</script>", 0, 1000, u"location = \"x.html\\\";alert(1);\\\"<\\/script>\"", false,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content + " / " + std::to_string(c.setting));
+    ScriptedPage page(Meta(c.content), c.setting);
+    if (c.ms == 0) {
+      EXPECT_TRUE(page.host->intervals.empty());
+    } else {
+      ASSERT_EQ(page.host->intervals.size(), 1u);
+      EXPECT_EQ(page.host->intervals[0].ms, c.ms);
+      EXPECT_EQ(Page::ToUtf8(page.host->intervals[0].script), Page::ToUtf8(c.script));
+    }
+    EXPECT_EQ(page.core.refreshDue, c.due);
+    EXPECT_EQ(page.dom->GetMetaRefreshPeriod(), c.period);
+  }
+  // The host changes the period: the old interval goes first; the same period changes nothing.
+  ScriptedPage page(Meta("5; URL=Next.html") + "<meta http-equiv=refresh content='9'>", 0);
+  EXPECT_TRUE(page.dom->HandleMetaRefresh(7));
+  EXPECT_EQ(page.host->cleared.back(), 1);
+  EXPECT_EQ(page.host->intervals.back().ms, 7000);
+  EXPECT_FALSE(page.dom->HandleMetaRefresh(7));
+  EXPECT_TRUE(page.dom->HandleMetaRefresh(0));
+  EXPECT_EQ(page.host->intervals.back().ms, 5000);
+  page.dom.reset();
+  EXPECT_EQ(page.host->cleared.back(), 3);
+}
+
+TEST(SummaryTest, ValuesTitleAndFallback) {
+  struct Case {
+    const char* html;
+    std::vector<long> values;  // all twelve
+    const char* title;
+  };
+  const Case cases[] = {
+      {"<title>T</title><textarea>x</textarea>", {0, -1, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0}, "T"},
+      {"<h2>h</h2><table><tr><td>c</td></tr></table><form></form><abbr>a</abbr><ruby>r</ruby><a href=x>l</a>",
+       {0, -1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1}, "<14>:  dir/news.html"},
+      {"<p style='display:none'>hidden</p>", {0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "<14>:  dir/news.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    Page page(c.html, u"http://example.com/dir/news.html");
+    const CQuickSummary s = page.dom->GetQuickSummary();
+    EXPECT_EQ(std::vector<long>(s.values.begin(), s.values.end()), c.values);
+    EXPECT_EQ(U8(s.title), c.title);
+  }
+  // The page's element events reach the component through a sink on the root element.
+  Page page("<p>x</p>");
+  EXPECT_EQ(page.core.liveSinks, 2);
+}
+
+// The element id of the position a key leads to (with "/end" for an end position).
+std::string KeyTarget(Page& page, const char16_t* key) {
+  CNodeSelector at;
+  if (!page.dom->GetAccesskeyPosition(CDaxString(key), at)) return "(none)";
+  ComPtr<IHTMLElement> e;
+  at.GetElement(e.Out());
+  ComBstr id;
+  if (e) e->get_id(id.Out());
+  return Page::ToUtf8(id.View()) + (at.IsAtEnd() ? "/end" : "");
+}
+
+TEST(AccesskeyTest, TargetsListAndTabOrder) {
+  Page page("<input id=s accesskey=s><button id=b accesskey=b>Go</button>"
+            "<label id=ln accesskey=n for=named>Name</label><input id=named>"
+            "<label id=lx accesskey=x for=nothing>X</label>"
+            "<label id=lw accesskey=w>W <input id=wrapped></label><label id=le accesskey=e>empty</label>"
+            "<fieldset><legend id=lp accesskey=p>P</legend><input id=first tabindex=2><input id=f2 tabindex=1>"
+            "</fieldset><a id=a1 href=x accesskey=S tabindex=0>a</a><a id=a2 href=y accesskey=a tabindex=1>b</a>"
+            "<input id=acc accesskey='\xC3\xA9'><label tabindex=1>no</label>");
+  const std::pair<const char16_t*, const char*> targets[] = {
+      {u"B", "b/end"}, {u"N", "named"}, {u"X", "lx"}, {u"W", "wrapped"}, {u"E", "(none)"}, {u"P", "lp"},
+      {u"A", "a2"}, {u"\u00e9", "acc"}};
+  for (const auto& [key, id] : targets) EXPECT_EQ(KeyTarget(page, key), id) << Page::ToUtf8(key);
+  EXPECT_EQ(page.dom->AccesskeyList().ToWide(), u"ABNPSSWX\u00e9");
+  // Two elements share 'S': activating the key cycles through them.
+  std::vector<std::u16string> cycle;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(page.dom->ActivateAccesskey(CDaxString(u"S")));
+    ComPtr<IHTMLElement> e;
+    page.dom->GetPOR().GetElement(e.Out());
+    cycle.push_back(Attr(e, u"id"));
+  }
+  EXPECT_EQ(cycle, (std::vector<std::u16string>{u"a1", u"s", u"a1"}));
+
+  // Before the load event there is no tab order; after it the legend stands for its field set's first control.
+  CNodeSelector tab;
+  EXPECT_FALSE(page.dom->MoveInTabList(tab, DAXNAV_FIRST));
+  page.dom->AssociateLabels();
+  EXPECT_EQ(KeyTarget(page, u"P"), "first");
+  std::vector<std::u16string> order;
+  ComPtr<IHTMLElement> e;
+  for (bool more = page.dom->MoveInTabList(tab, DAXNAV_FIRST); more; more = page.dom->MoveInTabList(tab, DAXNAV_NEXT)) {
+    tab.GetElement(e.Out());
+    order.push_back(Attr(e, u"id"));
+  }
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"f2", u"a2", u"first"}));
+}
+
+TEST(AccesskeyTest, EntriesMoveWithAnInsertedBreakAndARunWithoutKeysEmptiesTheList) {
+  Page page("<p id=p>text</p><input id=k accesskey=k tabindex=1>");
+  page.dom->AssociateLabels();
+  ASSERT_TRUE(page.At(u"p").InsertElement(DAX_ORVZELBR));
+  EXPECT_EQ(KeyTarget(page, u"K"), "k");
+  CNodeSelector tab;
+  ASSERT_TRUE(page.dom->MoveInTabList(tab, DAXNAV_FIRST));
+  ComPtr<IHTMLElement> e;
+  tab.GetElement(e.Out());
+  EXPECT_EQ(Attr(e, u"id"), u"k");
+  page.Element(u"k")->removeAttribute(ComBstr(u"accesskey"), 0, nullptr);
+  page.dom->AssociateLabels();
+  EXPECT_EQ(U8(page.dom->AccesskeyList()), "");
+}
+
+}  // namespace
