@@ -1,6 +1,5 @@
 #include "dax/document/CollectAccesskeysIterator.h"
 
-#include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
@@ -43,30 +42,24 @@ IDispatch* CCollectAccesskeysIterator::Walk() {
   const bool special = tag == DAX_A || tag == DAX_LABEL || tag == DAX_LEGEND;
   if (!special && !position_.IsRenderable())
     return static_cast<IDaxPacketCollection*>(collection.Detach());
-  auto* proxy = new CNodeProxy(position_);
-  ComPtr<IDispatch> node;
-  node.Attach(proxy->GetDispatch());
-  if (!node) {
-    delete proxy;
-    DAX_THROW_HERE();
-  }
+  CNodeProxy proxy(position_);
   CDaxString text;
   text += key_;
   text += CDaxString(u" ");
-  // A button's control caption joins the text with the form controls' captions.
-  if (!special) text += proxy->RenderPhrase(DAXCTX_LINK, 0);
+  // (A BUTTON's control caption goes here once the form controls have their node classes.)
+  if (!special) text += proxy.RenderPhrase(DAXCTX_LINK, 0);
   if (tag == DAX_A) {
     CZelTreeWalker start(position_);
     start.SetAtEnd(false);
     CZelTreeWalker end(start);
     if (start.HasChildren()) end.SetAtEnd(true);
     text += dom_->RenderTextRange(start, end);
-    text += proxy->RenderPhrase(DAXCTX_LINK, 0);
+    text += proxy.RenderPhrase(DAXCTX_LINK, 0);
   } else if (tag == DAX_LABEL || tag == DAX_LEGEND) {
-    text += proxy->WhereAmIPart(1, 1);
+    text += proxy.WhereAmIPart(1, 1);
   }
   ComPtr<IDispatch> packet;
-  packet.Attach(CoDaxPacket::Create(node, text, dom_->LanguageFor(position_)));
+  packet.Attach(dom_->MakeTextPacket(position_, text));
   ComPtr<IDaxPacket> face;
   LONG length = 0;
   if (!packet || FAILED(packet->QueryInterface(face.Out())) || FAILED(face->get_Length(&length)) ||

@@ -203,16 +203,8 @@ IDispatch* CSearchIterator::MatchPackets(const CNodeSelector& start, long startO
   }
 
   auto add = [&](const CNodeSelector& at, const CDaxString& text, bool result, long nodeOffset) {
-    auto* proxy = new CNodeProxy(at);
-    ComPtr<IDispatch> node;
-    node.Attach(proxy->GetDispatch());
-    if (!node) {
-      delete proxy;
-      DAX_THROW_HERE();
-    }
-    ComPtr<IDispatch> packet;
-    packet.Attach(CoDaxPacket::Create(node, text, dom_->LanguageFor(at)));
-    if (!packet) DAX_THROW_HERE();
+    ComPtr<IDispatch> packet, node;
+    packet.Attach(dom_->MakeTextPacket(at, text));
     if (result) {
       ComPtr<IDaxPacket> face;
       ComPtr<IDispatch> attributes;
@@ -223,7 +215,9 @@ IDispatch* CSearchIterator::MatchPackets(const CNodeSelector& start, long startO
     }
     if (nodeOffset >= 0) {
       ComPtr<IDaxNode> nodeFace;
-      if (FAILED(node->QueryInterface(nodeFace.Out())) || FAILED(nodeFace->put_NodeOffset(nodeOffset)))
+      ComPtr<IDaxPacket> face;
+      if (FAILED(packet->QueryInterface(face.Out())) || FAILED(face->get_Node(node.Out())) || !node ||
+          FAILED(node->QueryInterface(nodeFace.Out())) || FAILED(nodeFace->put_NodeOffset(nodeOffset)))
         DAX_THROW_HERE();
     }
     if (FAILED(collection->Add(packet))) DAX_THROW_HERE();

@@ -22,13 +22,7 @@ CNodeIMG::CNodeIMG(CNodeSelector* selector) : CNodeObject(selector) {
     alt_ = CDaxString(alt.View());
     hasAlt_ = true;
   }
-  if (!alt_.HasText()) {
-    ComPtr<IHTMLElement> element;
-    ComBstr title;
-    if (FAILED(node_->QueryInterface(element.Out())) || !element || FAILED(element->get_title(title.Out())))
-      DAX_THROW_HERE();
-    if (title.Get()) title_ = CDaxString(title.View());
-  }
+  if (!alt_.HasText()) title_ = TitleOf(node_);
   if (GetAttributes().Has(CNodeAttributes::kLink) && selector_->IsAncestorTag(DAX_A)) {
     CZelTreeWalker walker(*selector_);
     while (walker.MoveParent(false))
@@ -37,6 +31,14 @@ CNodeIMG::CNodeIMG(CNodeSelector* selector) : CNodeObject(selector) {
         break;
       }
   }
+}
+
+CDaxString CNodeIMG::TitleOf(IHTMLDOMNode* node) {
+  ComPtr<IHTMLElement> element;
+  ComBstr title;
+  if (!node || FAILED(node->QueryInterface(element.Out())) || !element || FAILED(element->get_title(title.Out())))
+    DAX_THROW_HERE();
+  return title.Get() ? CDaxString(title.View()) : CDaxString();
 }
 
 bool CNodeIMG::Setting(long setting) const {

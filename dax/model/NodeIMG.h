@@ -14,6 +14,9 @@ class CNodeIMG : public CNodeObject {
   bool IsRenderable() override;
   CDaxString Render() override;
 
+  // The element's title, empty when it has none; throws CDomException (file and line) when it cannot be read.
+  static CDaxString TitleOf(IHTMLDOMNode* node);
+
  private:
   bool Setting(long setting) const;
 

@@ -5,6 +5,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/NodeANCHOR.h"
+#include "dax/model/NodeIMG.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComBstr;
@@ -76,13 +77,7 @@ CNodeAREA::CNodeAREA(CNodeSelector* selector) : CNodeObject(selector) {
     hasAlt_ = true;
     alt_ = CDaxString(alt.View());
   }
-  if (!alt_.HasText()) {
-    ComPtr<IHTMLElement> element;
-    ComBstr title;
-    if (FAILED(node_->QueryInterface(element.Out())) || !element || FAILED(element->get_title(title.Out())))
-      DAX_THROW_HERE();
-    if (title.Get()) title_ = CDaxString(title.View());
-  }
+  if (!alt_.HasText()) title_ = CNodeIMG::TitleOf(node_);
   ComBstr href;
   if (FAILED(area->get_href(href.Out()))) DAX_THROW_HERE();
   if (href.Get()) {

@@ -11,21 +11,6 @@ using namespace zelora::test::dax;
 
 namespace {
 
-struct Spoken {
-  std::string text;
-  int start;
-  int end;
-  friend bool operator==(const Spoken&, const Spoken&) = default;
-};
-std::ostream& operator<<(std::ostream& o, const Spoken& s) {
-  return o << '"' << s.text << "\" [" << s.start << ", " << s.end << ")";
-}
-Spoken Say(const CNodeSelector& at) {
-  CNodeProxy proxy(at);
-  const CDaxString s = proxy.Render();
-  return {U8(s), s.renderStart, s.renderEnd};
-}
-
 // The message formats the renderers fill, shown with their arguments.
 void ShowArguments(CDaxSettings& settings) {
   for (long m : {3L, 17L}) settings.PutMessage(m, CDaxString(Page::Tag(m, u":%d")));

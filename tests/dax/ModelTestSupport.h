@@ -195,4 +195,20 @@ inline std::string Describe(const CNodeSelector& p) {
 
 inline std::string U8(const CDaxString& s) { return Page::ToUtf8(s.View()); }
 
+// A position's rendering with its bounds.
+struct Spoken {
+  std::string text;
+  int start;
+  int end;
+  friend bool operator==(const Spoken&, const Spoken&) = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const Spoken& s) {
+  return o << '"' << s.text << "\" [" << s.start << ", " << s.end << ")";
+}
+inline Spoken Say(const CNodeSelector& at) {
+  CNodeProxy proxy(at);
+  const CDaxString s = proxy.Render();
+  return {U8(s), s.renderStart, s.renderEnd};
+}
+
 }  // namespace zelora::test::dax

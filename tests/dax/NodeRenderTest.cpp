@@ -10,21 +10,6 @@ using namespace zelora::test::dax;
 
 namespace {
 
-struct Spoken {
-  std::string text;
-  int start;
-  int end;
-  friend bool operator==(const Spoken&, const Spoken&) = default;
-};
-std::ostream& operator<<(std::ostream& o, const Spoken& s) {
-  return o << '"' << s.text << "\" [" << s.start << ", " << s.end << ")";
-}
-Spoken Say(const CNodeSelector& at) {
-  CNodeProxy proxy(at);
-  const CDaxString s = proxy.Render();
-  return {U8(s), s.renderStart, s.renderEnd};
-}
-
 TEST(TextRenderTest, TextWithItsAnnouncementsAndBounds) {
   Page page("<p id=nb>a&nbsp;b</p><p id=ev onclick='x()'>text</p><p>x<sup id=sup>2</sup></p>"
             "<label id=label accesskey=s>Name</label><label id=blank accesskey=' '>Other</label>"

@@ -46,7 +46,7 @@ TEST(PreparationTest, DescriptionLinksAndMovedMaps) {
             "<img id=i2 usemap='#m' src=b.gif alt=B longdesc='x\"&gt;<b>'>"
             "<img id=plain usemap='m' src=c.gif alt=C><blockquote id=q cite='src.html'>said</blockquote>"
             "<map name=e id=e><img id=i3 usemap='#e' src=e.gif alt=E></map>"
-            "<p>end</p><map name=m id=m><area href=x.htm alt=X></map>");
+            "<p>end</p><map name=m><area href=x.htm alt=X></map>");
   // The first image's longdesc link, then its map, moved there and marked.
   ComPtr<IHTMLElement> description = After(page.Element(u"i1"));
   ASSERT_TRUE(description);
@@ -55,7 +55,7 @@ TEST(PreparationTest, DescriptionLinksAndMovedMaps) {
   description->get_innerText(text.Out());
   EXPECT_EQ(text.View(), u"<66>");
   ComPtr<IHTMLElement> map = After(description);
-  EXPECT_EQ(Attr(map, u"id"), u"m");
+  EXPECT_EQ(Attr(map, u"name"), u"m");
   EXPECT_EQ(Attr(map, u"mosquila"), u"Beta_Pi_182");
   // The second image gets a copy without the name, and a longdesc link whose address stayed an address.
   ComPtr<IHTMLElement> copy = After(After(page.Element(u"i2")));
