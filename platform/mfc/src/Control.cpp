@@ -1,6 +1,7 @@
 // The control base: class registration, the class procedure, keys, geometry and notifications.
 #include "Control.h"
 
+#include "mfc/Bars.h"
 #include "mfc/Controls.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ const ControlClass kClasses[] = {
     {WC_EDIT, &MakeEdit},          {WC_BUTTON, &MakeButton},    {WC_STATIC, &MakeStatic},
     {WC_LISTBOX, &MakeListBox},    {WC_COMBOBOX, &MakeComboBox}, {WC_LISTVIEW, &MakeListView},
     {RICHEDIT_CLASS, &MakeRichEdit}, {"RichEdit20W", &MakeRichEdit}, {ANIMATE_CLASS, &MakeAnimation},
+    {STATUSCLASSNAME, &MakeStatusBar}, {TOOLBARCLASSNAME, &MakeToolBar}, {REBARCLASSNAME, &MakeReBar},
+    {WC_COMBOBOXEX, &MakeComboBoxEx}, {TOOLTIPS_CLASS, &MakeToolTip},
 };
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
