@@ -131,6 +131,12 @@ QWidget* ControlWidget(HWND hwnd) {
   return c ? c->Widget() : nullptr;
 }
 
+QWidget* WindowWidget(HWND hwnd) {
+  if (QWidget* w = ControlWidget(hwnd)) return w;
+  CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+  return wnd ? wnd->GetWidget() : nullptr;
+}
+
 Control::Control(HWND hwnd, const CREATESTRUCTW&) : hwnd_(hwnd) {}
 
 Control::~Control() {
@@ -158,11 +164,7 @@ void Control::RegisterClasses() {
   });
 }
 
-QWidget* Control::ParentWidget(HWND parent) {
-  if (Control* c = Of(parent)) return c->widget_;
-  CWnd* w = CWnd::FromHandlePermanent(parent);
-  return w ? w->GetWidget() : nullptr;
-}
+QWidget* Control::ParentWidget(HWND parent) { return WindowWidget(parent); }
 
 void Control::SetWidget(QWidget* widget, QWidget* keys) {
   widget_ = widget;

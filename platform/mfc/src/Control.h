@@ -139,6 +139,9 @@ int ListDirectory(const QString& pattern, UINT attrs, const std::function<int(co
 void CopyToClipboard(const QString& text);
 QString PasteFromClipboard();
 
+// The Qt widget of a window of this process: a control's, else a library window's; null when none.
+QWidget* WindowWidget(HWND hwnd);
+
 // The image `index` of an image list, or null.
 const QPixmap* ImageListImage(HIMAGELIST list, int index);
 

@@ -36,12 +36,6 @@ class ReBarWidget : public QWidget {
   ReBarControl* control_;
 };
 
-QWidget* WidgetOf(HWND hwnd) {
-  if (QWidget* w = ControlWidget(hwnd)) return w;
-  CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
-  return wnd ? wnd->GetWidget() : nullptr;
-}
-
 class ReBarControl : public Control {
  public:
   ReBarControl(HWND hwnd, const CREATESTRUCTW& cs) : Control(hwnd, cs) {
@@ -112,9 +106,9 @@ class ReBarControl : public Control {
     HWND child = b.info.hwndChild;
     if (!child || !IsWindow(child)) return;
     if (GetParent(child) != Hwnd()) SetParent(child, Hwnd());
-    if (QWidget* w = WidgetOf(child); w && w->parentWidget() != widget_) w->setParent(widget_);
+    if (QWidget* w = WindowWidget(child); w && w->parentWidget() != widget_) w->setParent(widget_);
     ShowWindow(child, (b.info.fStyle & RBBS_HIDDEN) ? SW_HIDE : SW_SHOW);
-    if (QWidget* w = WidgetOf(child)) w->setVisible(!(b.info.fStyle & RBBS_HIDDEN));
+    if (QWidget* w = WindowWidget(child)) w->setVisible(!(b.info.fStyle & RBBS_HIDDEN));
   }
 
   void Take(Band& b, const REBARBANDINFOA& in) {

@@ -20,12 +20,6 @@ struct Tool {
   QString text;
 };
 
-QWidget* WidgetOfWindow(HWND hwnd) {
-  if (QWidget* w = ControlWidget(hwnd)) return w;
-  CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
-  return wnd ? wnd->GetWidget() : nullptr;
-}
-
 class ToolTipControl;
 
 class TipFilter : public QObject {
@@ -71,7 +65,7 @@ class ToolTipControl : public Control {
     HWND hwnd = nullptr;
     for (const Tool& t : tools_) {
       HWND h = (t.info.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.info.uId) : t.info.hwnd;
-      if (WidgetOfWindow(h) == w) hwnd = h;
+      if (WindowWidget(h) == w) hwnd = h;
     }
     const int i = hwnd ? HitTest(hwnd, POINT{e->pos().x(), e->pos().y()}) : -1;
     if (i < 0 || tools_[static_cast<size_t>(i)].text.isEmpty()) {
@@ -96,7 +90,7 @@ class ToolTipControl : public Control {
   }
 
   void Watch(HWND hwnd) {
-    QWidget* w = WidgetOfWindow(hwnd);
+    QWidget* w = WindowWidget(hwnd);
     if (!w) return;
     for (auto& q : watched_)
       if (q == w) return;
