@@ -362,3 +362,22 @@ TEST_F(Bars, TrayRecordsAndScriptedEventsReachTheWindow) {
   tip.hWnd = nullptr;
   EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &tip));  // no window
 }
+
+TEST_F(Bars, ToolbarMadeAgainInRebuiltBands) {
+  CReBarCtrl& rb = frame_->rebar.GetReBarCtrl();
+  while (rb.GetBandCount() > 0) rb.DeleteBand(0);
+  EXPECT_FALSE(frame_->toolbar.IsWindowVisible());  // a band's child goes with its band
+  frame_->toolbar.DestroyWindow();
+  ASSERT_TRUE(frame_->toolbar.CreateEx(frame_, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0), 0xE800));
+  const UINT ids[] = {842};
+  frame_->toolbar.SetButtons(ids, 1);
+  ASSERT_TRUE(frame_->rebar.AddBar(&frame_->toolbar));
+  EXPECT_EQ(rb.GetBandCount(), 1u);
+  EXPECT_EQ(rb.GetRowCount(), 1u);
+  EXPECT_EQ(::GetParent(frame_->toolbar.m_hWnd), frame_->rebar.m_hWnd);
+  frame_->RecalcLayout();
+  EXPECT_EQ(Rect(::GetDlgItem(frame_->m_hWnd, AFX_IDW_PANE_FIRST)).top, static_cast<int>(rb.GetBarHeight()));
+  frame_->backEnabled = false;
+  zelora::mfc::RunIdleUpdates();
+  EXPECT_FALSE(frame_->toolbar.GetToolBarCtrl().IsButtonEnabled(842));
+}

@@ -119,7 +119,8 @@ BOOL CControlBar::CreateBar(const char* className, DWORD style, DWORD ctrlStyle,
     r.bottom = r.top + 1;
   }
   if (!CWnd::Create(className, "", windowStyle, r, parent, id)) return FALSE;
-  LiveBars().push_back(this);
+  auto& live = LiveBars();
+  if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);  // made again: once
   WatchIdle();
   return TRUE;
 }
