@@ -4,6 +4,7 @@
 // and the tray icon's records and events.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -296,7 +297,9 @@ TEST_F(Bars, AddressBoxEditsNotifiesAndSendsEnterToTheFrame) {
   edit->SendMessage(WM_SETFOCUS);
   line->setCursorPosition(static_cast<int>(line->text().size()));
   line->insert("x");  // as typed
-  emit line->returnPressed();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(line, &enter);  // through the layer's input, as typed
+  Pump();
   frame_->address.SetCurSel(1);
   Pump();
   EXPECT_EQ(gBars.events, (std::vector<std::string>{"begin", "editchange", "end 2 file:///page.htmlx", "command 1"}));

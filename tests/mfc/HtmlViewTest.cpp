@@ -1,6 +1,7 @@
 // The HTML view in a frame: Enter in the address box navigates it, its events arrive as its virtual
 // functions (the status text in the frame's message bar), and a click on a link's text in the view reaches
 // the page and navigates.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -112,7 +113,9 @@ TEST_F(HtmlView, EnterInTheAddressBoxNavigatesAndEventsReachTheView) {
   frame_->address.SetWindowText(Url("second.html").c_str());
   auto* line = qobject_cast<QLineEdit*>(zelora::mfc::ControlWidget(frame_->address.GetEditCtrl()->m_hWnd));
   ASSERT_TRUE(line);
-  emit line->returnPressed();  // Enter
+  // Enter, through the layer's input as typed keys go.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(line, &press);
   Settle();
   EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "second.html");
   EXPECT_EQ(view->GetLocationName(), "Second");

@@ -4,6 +4,8 @@
 // the box's id. The edit gaining the focus sends CBEN_BEGINEDIT, losing it CBEN_ENDEDIT; the user's typing
 // CBN_EDITCHANGE; Enter CBEN_ENDEDIT (CBENF_RETURN) and then command IDOK to the top-level window.
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 #include <cstring>
@@ -15,11 +17,28 @@
 namespace zelora::mfc {
 namespace {
 
+// Keys the edit and the inner combo box leave unhandled stop at the box: they came through the layer's input
+// already, and going on to the frame's widget would queue them again. With `onlyReturn`, only Enter stops
+// (at the inner combo box, which would hand it to its edit a second time).
+class KeyStop : public QObject {
+ public:
+  KeyStop(QObject* parent, bool onlyReturn) : QObject(parent), onlyReturn_(onlyReturn) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != parent() || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    return !onlyReturn_ || key == Qt::Key_Return || key == Qt::Key_Enter;
+  }
+
+ private:
+  bool onlyReturn_;
+};
+
 class ComboBoxExControl : public Control {
  public:
   ComboBoxExControl(HWND hwnd, const CREATESTRUCTW& cs) : Control(hwnd, cs) {
     box_ = new QWidget(ParentWidget(cs.hwndParent));
     SetWidget(box_);
+    box_->installEventFilter(new KeyStop(box_, false));
     kind_ = static_cast<DWORD>(cs.style) & 3;
   }
 
@@ -36,6 +55,7 @@ class ComboBoxExControl : public Control {
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1001)), nullptr, nullptr);
       if (auto* line = qobject_cast<QLineEdit*>(ControlWidget(edit_))) {
         qcombo->setLineEdit(line);
+        qcombo->installEventFilter(new KeyStop(qcombo, true));
         QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) {
           if (text == edited_) return;  // an edit that changed nothing
           edited_ = text;
@@ -65,6 +85,7 @@ class ComboBoxExControl : public Control {
   }
 
   void EndEdit(int why) {
+    editing_ = false;
     NMCBEENDEDITA nm{};
     nm.fChanged = changed_;
     nm.iNewSelection = static_cast<int>(SendMessageA(combo_, CB_GETCURSEL, 0, 0));
@@ -97,14 +118,20 @@ class ComboBoxExControl : public Control {
         const HWND from = reinterpret_cast<HWND>(lParam);
         const UINT code = HIWORD(wParam);
         if (from == edit_ && edit_) {
-          if (code == EN_SETFOCUS) {
+          if (code == EN_SETFOCUS && !editing_) {
+            editing_ = true;
             NMHDR hdr{};
             NotifyParent(&hdr, CBEN_BEGINEDIT);
-          } else if (code == EN_KILLFOCUS) {
+          } else if (code == EN_KILLFOCUS && ::GetFocus() != edit_) {
             EndEdit(CBENF_KILLFOCUS);
           } else if (code == EN_CHANGE) {
             changed_ = TRUE;
           }
+          return 0;
+        }
+        if (from == combo_ && code == CBN_SETFOCUS && edit_ && ::GetFocus() != edit_) {
+          // Qt gives the focus to the combo box with its edit: the layer's focus goes to the edit window.
+          ::SetFocus(edit_);
           return 0;
         }
         if (from == combo_ && code != CBN_EDITCHANGE && code != CBN_EDITUPDATE) Notify(code);
@@ -139,6 +166,7 @@ class ComboBoxExControl : public Control {
  private:
   QWidget* box_;
   DWORD kind_ = 0;
+  bool editing_ = false;
   QString edited_;
   HWND combo_ = nullptr;
   HWND edit_ = nullptr;
