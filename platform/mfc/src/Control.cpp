@@ -1,6 +1,7 @@
 // The control base: class registration, the class procedure, keys, geometry and notifications.
 #include "Control.h"
 
+#include "mfc/Bars.h"
 #include "mfc/Controls.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ const ControlClass kClasses[] = {
     {WC_EDIT, &MakeEdit},          {WC_BUTTON, &MakeButton},    {WC_STATIC, &MakeStatic},
     {WC_LISTBOX, &MakeListBox},    {WC_COMBOBOX, &MakeComboBox}, {WC_LISTVIEW, &MakeListView},
     {RICHEDIT_CLASS, &MakeRichEdit}, {"RichEdit20W", &MakeRichEdit}, {ANIMATE_CLASS, &MakeAnimation},
+    {STATUSCLASSNAME, &MakeStatusBar}, {TOOLBARCLASSNAME, &MakeToolBar}, {REBARCLASSNAME, &MakeReBar},
+    {WC_COMBOBOXEX, &MakeComboBoxEx}, {TOOLTIPS_CLASS, &MakeToolTip},
 };
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -128,6 +131,12 @@ QWidget* ControlWidget(HWND hwnd) {
   return c ? c->Widget() : nullptr;
 }
 
+QWidget* WindowWidget(HWND hwnd) {
+  if (QWidget* w = ControlWidget(hwnd)) return w;
+  CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+  return wnd ? wnd->GetWidget() : nullptr;
+}
+
 Control::Control(HWND hwnd, const CREATESTRUCTW&) : hwnd_(hwnd) {}
 
 Control::~Control() {
@@ -155,11 +164,7 @@ void Control::RegisterClasses() {
   });
 }
 
-QWidget* Control::ParentWidget(HWND parent) {
-  if (Control* c = Of(parent)) return c->widget_;
-  CWnd* w = CWnd::FromHandlePermanent(parent);
-  return w ? w->GetWidget() : nullptr;
-}
+QWidget* Control::ParentWidget(HWND parent) { return WindowWidget(parent); }
 
 void Control::SetWidget(QWidget* widget, QWidget* keys) {
   widget_ = widget;

@@ -121,6 +121,11 @@ Control* MakeComboBox(HWND, const CREATESTRUCTW&);
 Control* MakeListView(HWND, const CREATESTRUCTW&);
 Control* MakeRichEdit(HWND, const CREATESTRUCTW&);
 Control* MakeAnimation(HWND, const CREATESTRUCTW&);
+Control* MakeStatusBar(HWND, const CREATESTRUCTW&);
+Control* MakeToolBar(HWND, const CREATESTRUCTW&);
+Control* MakeReBar(HWND, const CREATESTRUCTW&);
+Control* MakeComboBoxEx(HWND, const CREATESTRUCTW&);
+Control* MakeToolTip(HWND, const CREATESTRUCTW&);
 
 // The item of a list that starts with `what` (case-insensitively; `exact`: that equals it), searching from
 // the item after `start` (-1: from the first) round to `start`; -1 when none.
@@ -133,6 +138,9 @@ int ListDirectory(const QString& pattern, UINT attrs, const std::function<int(co
 // The layer's clipboard as text.
 void CopyToClipboard(const QString& text);
 QString PasteFromClipboard();
+
+// The Qt widget of a window of this process: a control's, else a library window's; null when none.
+QWidget* WindowWidget(HWND hwnd);
 
 // The image `index` of an image list, or null.
 const QPixmap* ImageListImage(HIMAGELIST list, int index);

@@ -1,6 +1,7 @@
 // Frame windows: title, menu and accelerators from a resource id, the client pane, the active view, command
 // routing (active view, frame, application), update-UI of menus and the message text.
 #include "mfc/App.h"
+#include "mfc/Bars.h"
 #include "res/resources.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -75,7 +76,21 @@ void CFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWnd) return;
   CRect r;
   GetClientRect(r);
-  if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)) ::MoveWindow(pane, 0, 0, r.Width(), r.Height(), TRUE);
+  // The visible bars along the top and bottom edges, in child order; the pane takes what is left.
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(child));
+    if (!bar || !::IsWindowVisible(child)) continue;
+    const int h = std::clamp<int>(bar->CalcFixedLayout(TRUE, TRUE).cy, 0, std::max<int>(r.Height(), 0));
+    if (bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) {
+      ::MoveWindow(child, r.left, r.bottom - h, r.Width(), h, TRUE);
+      r.bottom -= h;
+    } else {
+      ::MoveWindow(child, r.left, r.top, r.Width(), h, TRUE);
+      r.top += h;
+    }
+  }
+  if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
+    ::MoveWindow(pane, r.left, r.top, std::max<int>(r.Width(), 0), std::max<int>(r.Height(), 0), TRUE);
 }
 
 void CFrameWnd::OnSize(UINT type, int, int) {
@@ -112,7 +127,15 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible) {
   if (makeVisible) ActivateFrame();
 }
 
-void CFrameWnd::SetMessageText(const char* text) { m_strMessage = text ? text : ""; }
+void CFrameWnd::SetMessageText(const char* text) {
+  m_strMessage = text ? text : "";
+  // The message bar: the frame's first status bar shows the text in its first pane.
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* bar = DYNAMIC_DOWNCAST(CStatusBar, CWnd::FromHandlePermanent(child))) {
+      bar->SetPaneText(0, m_strMessage);
+      break;
+    }
+}
 
 void CFrameWnd::SetMessageText(UINT id) {
   CString text;

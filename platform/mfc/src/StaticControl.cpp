@@ -1,4 +1,4 @@
-// "Static": a plain-text label; "SysAnimate32": an animation's place, shown empty (the system plays none).
+// "Static": a plain-text label.
 #include <QLabel>
 
 #include "Control.h"
@@ -46,6 +46,5 @@ class StaticControl : public Control {
 }  // namespace
 
 Control* MakeStatic(HWND hwnd, const CREATESTRUCTW& cs) { return new StaticControl(hwnd, cs); }
-Control* MakeAnimation(HWND hwnd, const CREATESTRUCTW& cs) { return new StaticControl(hwnd, cs); }
 
 }  // namespace zelora::mfc

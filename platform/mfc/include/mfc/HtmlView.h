@@ -1,0 +1,75 @@
+// The HTML view: a view that hosts the browser control of platform/html. The control's page window
+// ("Internet Explorer_Server") is a child of the view over its whole client area; the view's widget takes the
+// keys, focus and mouse for it: the focus given to the view goes to the page window, and mouse messages go to
+// it with the same client co-ordinates, so they reach the element under the pointer.
+//
+// The control's DWebBrowserEvents2 arrive as the view's virtual functions; OnStatusTextChange's base shows
+// the text in the frame's message bar.
+#pragma once
+
+#include "html/browser.h"
+#include "mfc/App.h"
+#include "mfc/Collections.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
+class CHtmlView : public CView {
+  DECLARE_DYNCREATE(CHtmlView)
+ public:
+  CHtmlView();
+  ~CHtmlView() override;
+
+  IWebBrowser2* m_pBrowserApp = nullptr;
+
+  // Navigation. `flags` are BrowserNavConstants; `post` bytes make the request a POST.
+  void Navigate2(const char* url, DWORD flags = 0, const char* targetFrame = nullptr, const char* headers = nullptr,
+                 const void* post = nullptr, DWORD postLength = 0);
+  void Stop();
+  void GoHome();
+  void GoBack();
+  void GoForward();
+  void Refresh();
+  // The document (with a reference for the caller), or null.
+  LPDISPATCH GetHtmlDocument() const;
+  LPDISPATCH GetApplication() const;
+  CString GetLocationURL() const;
+  CString GetLocationName() const;
+  long GetLeft() const;
+  long GetTop() const;
+  BOOL GetBusy() const;
+  HRESULT ExecWB(OLECMDID command, OLECMDEXECOPT option, VARIANT* in, VARIANT* out);
+  void SetRegisterAsBrowser(BOOL register_);
+  // The control's page window.
+  HWND GetPageWindow() const { return m_hPage; }
+
+  // DWebBrowserEvents2.
+  virtual void OnBeforeNavigate2(const char* url, DWORD flags, const char* targetFrame, CByteArray& postData,
+                                 const char* headers, BOOL* cancel);
+  virtual void OnNavigateComplete2(const char* /*url*/) {}
+  virtual void OnDocumentComplete(const char* /*url*/) {}
+  virtual void OnNewWindow2(LPDISPATCH* /*dispatch*/, BOOL* /*cancel*/) {}
+  virtual void OnTitleChange(const char* /*title*/) {}
+  virtual void OnStatusTextChange(const char* text);
+  virtual void OnDownloadBegin() {}
+  virtual void OnDownloadComplete() {}
+  virtual void OnNavigateError(const char* /*url*/, const char* /*targetFrame*/, DWORD /*status*/, BOOL* /*cancel*/) {}
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnDraw(CDC*) override {}
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs);
+  void OnSize(UINT type, int cx, int cy);
+  void OnSetFocus(CWnd* old);
+  void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  HRESULT OnEvent(DISPID id, DISPPARAMS* params);
+  struct Sink;
+  Sink* m_sink = nullptr;
+  HWND m_hPage = nullptr;
+};
+
+ZELORA_API_END

@@ -1,0 +1,222 @@
+// The HTML view: the browser control in a view, its events as virtual functions, keys, focus and mouse
+// passed to its page window.
+#include "mfc/HtmlView.h"
+
+#include <string>
+
+#include "com/connection.h"
+#include "com/ptr.h"
+#include "win/text.h"
+
+IMPLEMENT_DYNCREATE(CHtmlView, CView)
+
+BEGIN_MESSAGE_MAP(CHtmlView, CView)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_SETFOCUS()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+namespace {
+
+std::u16string Wide(const char* text) { return zelora::win::AnsiToWide(text ? text : ""); }
+
+CString Narrow(std::u16string_view text) { return CString(zelora::win::WideToAnsi(std::u16string(text)).c_str()); }
+
+CString BstrText(const VARIANT* v) {
+  return v && v->vt == VT_BSTR ? Narrow(zelora::com::BstrView(v->bstrVal)) : CString();
+}
+
+// An argument of an event, counted from the first (arguments arrive last first), by-reference variants
+// followed.
+const VARIANT* Arg(DISPPARAMS* p, UINT i) {
+  if (!p || i >= p->cArgs) return nullptr;
+  const VARIANT* v = &p->rgvarg[p->cArgs - 1 - i];
+  while (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+  return v;
+}
+
+VARIANT_BOOL* BoolOut(DISPPARAMS* p, UINT i) {
+  if (!p || i >= p->cArgs) return nullptr;
+  const VARIANT& v = p->rgvarg[p->cArgs - 1 - i];
+  return v.vt == (VT_BYREF | VT_BOOL) ? v.pboolVal : nullptr;
+}
+
+CString BrowserText(IWebBrowser2* b, HRESULT (STDMETHODCALLTYPE IWebBrowser2::*get)(BSTR*)) {
+  BSTR s = nullptr;
+  if (!b || FAILED((b->*get)(&s)) || !s) return CString();
+  CString out = Narrow(zelora::com::BstrView(s));
+  SysFreeString(s);
+  return out;
+}
+
+}  // namespace
+
+struct CHtmlView::Sink {
+  zelora::com::ComPtr<zelora::com::DispatchSink> sink;
+  zelora::com::Connection connection;
+};
+
+CHtmlView::CHtmlView() = default;
+
+CHtmlView::~CHtmlView() {
+  delete m_sink;
+  if (m_pBrowserApp) m_pBrowserApp->Release();
+}
+
+int CHtmlView::OnCreate(LPCREATESTRUCT cs) {
+  if (CView::OnCreate(cs) == -1) return -1;
+  if (FAILED(zelora::html::CreateWebBrowser(m_hWnd, &m_pBrowserApp)) || !m_pBrowserApp) return -1;
+  m_hPage = zelora::html::GetPageWindow(m_pBrowserApp);
+  m_sink = new Sink;
+  m_sink->sink = zelora::com::Make<zelora::com::DispatchSink>(
+      DIID_DWebBrowserEvents2, [this](DISPID id, DISPPARAMS* p, VARIANT*) { return OnEvent(id, p); });
+  m_sink->connection.Connect(m_pBrowserApp, DIID_DWebBrowserEvents2, m_sink->sink.Get());
+  CRect r;
+  GetClientRect(r);
+  if (m_hPage) ::MoveWindow(m_hPage, 0, 0, r.Width(), r.Height(), FALSE);
+  return 0;
+}
+
+void CHtmlView::OnDestroy() {
+  if (m_sink) m_sink->connection.Disconnect();
+  if (m_pBrowserApp) m_pBrowserApp->Stop();
+  CView::OnDestroy();
+}
+
+void CHtmlView::OnSize(UINT, int cx, int cy) {
+  if (m_hPage && ::IsWindow(m_hPage)) ::MoveWindow(m_hPage, 0, 0, cx, cy, TRUE);
+}
+
+void CHtmlView::OnSetFocus(CWnd* old) {
+  CView::OnSetFocus(old);
+  if (m_hPage && ::IsWindow(m_hPage)) ::SetFocus(m_hPage);
+}
+
+LRESULT CHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The pointer over the view is over the page window, which fills it.
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && m_hPage && ::IsWindow(m_hPage)) {
+    if (message == WM_LBUTTONDOWN && ::GetFocus() != m_hPage) ::SetFocus(m_hPage);
+    return ::SendMessageA(m_hPage, message, wParam, lParam);
+  }
+  return CView::WindowProc(message, wParam, lParam);
+}
+
+void CHtmlView::Navigate2(const char* url, DWORD flags, const char* targetFrame, const char* headers, const void* post,
+                          DWORD postLength) {
+  if (!m_pBrowserApp) return;
+  zelora::com::ComVariant vUrl(Wide(url)), vFlags(static_cast<LONG>(flags));
+  zelora::com::ComVariant vTarget, vHeaders, vPost;
+  if (targetFrame && *targetFrame) vTarget = zelora::com::ComVariant(Wide(targetFrame));
+  if (headers && *headers) vHeaders = zelora::com::ComVariant(Wide(headers));
+  if (post && postLength) {
+    vPost.vt = VT_BSTR;
+    vPost.bstrVal = SysAllocStringByteLen(static_cast<const char*>(post), postLength);
+  }
+  m_pBrowserApp->Navigate2(&vUrl, &vFlags, &vTarget, &vPost, &vHeaders);
+}
+
+void CHtmlView::Stop() {
+  if (m_pBrowserApp) m_pBrowserApp->Stop();
+}
+void CHtmlView::GoHome() {
+  if (m_pBrowserApp) m_pBrowserApp->GoHome();
+}
+void CHtmlView::GoBack() {
+  if (m_pBrowserApp) m_pBrowserApp->GoBack();
+}
+void CHtmlView::GoForward() {
+  if (m_pBrowserApp) m_pBrowserApp->GoForward();
+}
+void CHtmlView::Refresh() {
+  if (m_pBrowserApp) m_pBrowserApp->Refresh();
+}
+
+LPDISPATCH CHtmlView::GetHtmlDocument() const {
+  IDispatch* d = nullptr;
+  if (m_pBrowserApp) m_pBrowserApp->get_Document(&d);
+  return d;
+}
+
+LPDISPATCH CHtmlView::GetApplication() const {
+  IDispatch* d = nullptr;
+  if (m_pBrowserApp) m_pBrowserApp->get_Application(&d);
+  return d;
+}
+
+CString CHtmlView::GetLocationURL() const { return BrowserText(m_pBrowserApp, &IWebBrowser2::get_LocationURL); }
+CString CHtmlView::GetLocationName() const { return BrowserText(m_pBrowserApp, &IWebBrowser2::get_LocationName); }
+
+long CHtmlView::GetLeft() const {
+  LONG v = 0;
+  if (m_pBrowserApp) m_pBrowserApp->get_Left(&v);
+  return v;
+}
+
+long CHtmlView::GetTop() const {
+  LONG v = 0;
+  if (m_pBrowserApp) m_pBrowserApp->get_Top(&v);
+  return v;
+}
+
+BOOL CHtmlView::GetBusy() const {
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  if (m_pBrowserApp) m_pBrowserApp->get_Busy(&busy);
+  return busy != VARIANT_FALSE;
+}
+
+HRESULT CHtmlView::ExecWB(OLECMDID command, OLECMDEXECOPT option, VARIANT* in, VARIANT* out) {
+  return m_pBrowserApp ? m_pBrowserApp->ExecWB(command, option, in, out) : E_FAIL;
+}
+
+void CHtmlView::SetRegisterAsBrowser(BOOL register_) {
+  if (m_pBrowserApp) m_pBrowserApp->put_RegisterAsBrowser(register_ ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+void CHtmlView::OnBeforeNavigate2(const char*, DWORD, const char*, CByteArray&, const char*, BOOL*) {}
+
+void CHtmlView::OnStatusTextChange(const char* text) {
+  if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, GetParentFrame())) frame->SetMessageText(text);
+}
+
+HRESULT CHtmlView::OnEvent(DISPID id, DISPPARAMS* p) {
+  switch (id) {
+    case DISPID_BEFORENAVIGATE2: {
+      const VARIANT* post = Arg(p, 4);
+      CByteArray bytes;
+      if (post && post->vt == VT_BSTR && post->bstrVal) {
+        const auto* data = reinterpret_cast<const BYTE*>(post->bstrVal);
+        for (UINT i = 0, n = SysStringByteLen(post->bstrVal); i < n; ++i) bytes.Add(data[i]);
+      }
+      const VARIANT* flags = Arg(p, 2);
+      BOOL cancel = FALSE;
+      OnBeforeNavigate2(BstrText(Arg(p, 1)), flags && flags->vt == VT_I4 ? static_cast<DWORD>(flags->lVal) : 0,
+                        BstrText(Arg(p, 3)), bytes, BstrText(Arg(p, 5)), &cancel);
+      if (VARIANT_BOOL* out = BoolOut(p, 6)) *out = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+      break;
+    }
+    case DISPID_NAVIGATECOMPLETE2: OnNavigateComplete2(BstrText(Arg(p, 1))); break;
+    case DISPID_DOCUMENTCOMPLETE: OnDocumentComplete(BstrText(Arg(p, 1))); break;
+    case DISPID_NEWWINDOW2: {
+      if (!p || p->cArgs < 2 || p->rgvarg[1].vt != (VT_BYREF | VT_DISPATCH)) break;
+      BOOL cancel = FALSE;
+      OnNewWindow2(p->rgvarg[1].ppdispVal, &cancel);
+      if (VARIANT_BOOL* out = BoolOut(p, 1)) *out = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+      break;
+    }
+    case DISPID_TITLECHANGE: OnTitleChange(BstrText(Arg(p, 0))); break;
+    case DISPID_STATUSTEXTCHANGE: OnStatusTextChange(BstrText(Arg(p, 0))); break;
+    case DISPID_DOWNLOADBEGIN: OnDownloadBegin(); break;
+    case DISPID_DOWNLOADCOMPLETE: OnDownloadComplete(); break;
+    case DISPID_NAVIGATEERROR: {
+      const VARIANT* status = Arg(p, 3);
+      BOOL cancel = FALSE;
+      OnNavigateError(BstrText(Arg(p, 1)), BstrText(Arg(p, 2)),
+                      status && status->vt == VT_I4 ? static_cast<DWORD>(status->lVal) : 0, &cancel);
+      if (VARIANT_BOOL* out = BoolOut(p, 4)) *out = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+      break;
+    }
+    default: break;
+  }
+  return S_OK;
+}
