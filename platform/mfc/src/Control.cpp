@@ -13,6 +13,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "msaaqt/widget.h"
 #include "win/hooks.h"
 #include "win/text.h"
 #include "winqt/QtKeys.h"
@@ -169,6 +170,8 @@ void Control::SetWidget(QWidget* widget, QWidget* keys) {
   if (keys_ != widget) keys_->installEventFilter(bridge);
   widget->setEnabled(!(Style() & WS_DISABLED));
   PlaceWidget();
+  // The standard controls' own objects answer first; others are read through the widget.
+  msaa::AttachWidget(hwnd_, widget);
 }
 
 void Control::PlaceWidget() {
