@@ -56,9 +56,11 @@ struct Settings {
     fast.SetCheck(BST_CHECKED);
     user.SetWindowText("ada");
     password.SetWindowText("Fixture-Secret-7");
+    voices.SetExtendedStyle(LVS_EX_CHECKBOXES);
     voices.InsertColumn(0, "Voice", LVCFMT_LEFT, 150);
     voices.InsertItem(0, "Anna");
     voices.InsertItem(1, "Bert");
+    voices.SetItemState(0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
     voices.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     for (const char* s : {"Slow", "Normal", "Fast"}) speed.AddString(s);
     speed.SetCurSel(1);

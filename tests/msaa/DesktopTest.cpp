@@ -232,6 +232,14 @@ TEST(StandIns, TestSettingsControls) {
   EXPECT_EQ(start, 1u);
   EXPECT_EQ(end, 3u);
 
+  // The list view's check boxes, as the state image and as the items' state.
+  HWND voices = ChildWithId(frame, 1010);
+  EXPECT_EQ(SendMessageW(voices, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+  EXPECT_EQ(SendMessageW(voices, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+  auto voiceList = FromWindow(voices, OBJID_CLIENT);
+  EXPECT_TRUE(State(voiceList, 1) & STATE_SYSTEM_CHECKED);
+  EXPECT_EQ(State(voiceList, 2) & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_SELECTED), STATE_SYSTEM_SELECTED);
+
   // Actions from this process raise the controls' events, which reach this process's hook.
   gEvents.clear();
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(settings), 0,

@@ -12,9 +12,6 @@ namespace {
 
 enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox };
 
-// The state image of a list view item with check boxes: 1 unchecked, 2 checked.
-constexpr UINT kStateImageMask = 0xF000;
-constexpr DWORD kListViewCheckBoxes = 0x00000004;
 constexpr LONG kItemLimit = 1 << 20;  // a list claiming more items than this is read as this many
 
 std::u16string Lower(std::u16string s) {
@@ -344,11 +341,11 @@ class ControlObject : public ClientObject {
     const bool focused = GetFocus() == hwnd_;
     if (kind_ == Kind::kListView) {
       const UINT s = static_cast<UINT>(SendMessageW(hwnd_, LVM_GETITEMSTATE, static_cast<WPARAM>(index),
-                                                    LVIS_SELECTED | LVIS_FOCUSED | kStateImageMask));
+                                                    LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK));
       if (s & LVIS_SELECTED) state |= STATE_SYSTEM_SELECTED;
       if ((s & LVIS_FOCUSED) && focused) state |= STATE_SYSTEM_FOCUSED;
       const DWORD extended = static_cast<DWORD>(SendMessageW(hwnd_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-      if ((extended & kListViewCheckBoxes) && ((s & kStateImageMask) >> 12) == 2) state |= STATE_SYSTEM_CHECKED;
+      if ((extended & LVS_EX_CHECKBOXES) && ((s & LVIS_STATEIMAGEMASK) >> 12) == 2) state |= STATE_SYSTEM_CHECKED;
       return state;
     }
     if (SendMessageW(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0) state |= STATE_SYSTEM_SELECTED;

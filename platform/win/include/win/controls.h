@@ -362,6 +362,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 #define LVIS_SELECTED 0x0002
 #define LVIS_CUT 0x0004
 #define LVIS_DROPHILITED 0x0008
+#define LVIS_STATEIMAGEMASK 0xF000
+#define INDEXTOSTATEIMAGEMASK(i) ((i) << 12)
 #define LVNI_ALL 0x0000
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
@@ -379,6 +381,7 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 #define LVSIL_NORMAL 0
 #define LVSIL_SMALL 1
 #define LVIR_BOUNDS 0
+#define LVS_EX_CHECKBOXES 0x00000004
 #define LVS_EX_FULLROWSELECT 0x00000020
 #define NM_FIRST 0U
 #define NM_CLICK (NM_FIRST - 2U)
