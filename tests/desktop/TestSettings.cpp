@@ -1,6 +1,6 @@
 // zeltestsettings: a stand-in for a settings window built from the class library's controls: a group box,
 // check and radio buttons, labels placed before the fields they name, an edit, a password field, a list view,
-// a drop-down combo box, a list box, a disabled button and a default button.
+// a drop-down combo box, a list box, a track bar, a disabled button and a default button.
 //   zeltestsettings [--dump]   (--dump prints the window's tree, read in this process, and ends)
 #include <QApplication>
 #include <cstdio>
@@ -24,7 +24,8 @@ class SettingsWnd : public CWnd {
 struct Settings {
   SettingsWnd frame;
   CButton group, remember, hints, fast, slow, apply, ok;
-  CStatic userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel;
+  CStatic userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel, volumeLabel;
+  CWnd volume;
   CEdit user, password;
   CListCtrl voices;
   CComboBox speed;
@@ -49,6 +50,8 @@ struct Settings {
     speed.Create(child | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(210, 136, 400, 240), &frame, 1012);
     languagesLabel.Create("&Languages:", child, CRect(4, 240, 200, 258), &frame, 1013);
     languages.Create(child | WS_TABSTOP | LBS_NOTIFY, CRect(4, 260, 200, 340), &frame, 1014);
+    volumeLabel.Create("V&olume:", child, CRect(210, 250, 400, 268), &frame, 1016);
+    volume.Create(TRACKBAR_CLASS, "", child | WS_TABSTOP, CRect(210, 270, 400, 300), &frame, 1017);
     apply.Create("&Apply", child | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, CRect(210, 350, 300, 376), &frame, 1015);
     ok.Create("OK", child | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(310, 350, 400, 376), &frame, IDOK);
 
@@ -66,6 +69,8 @@ struct Settings {
     speed.SetCurSel(1);
     for (const char* s : {"English", "French", "German"}) languages.AddString(s);
     languages.SetCurSel(0);
+    volume.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+    volume.SendMessage(TBM_SETPOS, TRUE, 7);
     frame.SetWindowText("Test Settings");  // the title readers look for, once everything is there
     frame.ShowWindow(SW_SHOW);
     user.SetFocus();

@@ -240,6 +240,14 @@ TEST(StandIns, TestSettingsControls) {
   EXPECT_TRUE(State(voiceList, 1) & STATE_SYSTEM_CHECKED);
   EXPECT_EQ(State(voiceList, 2) & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_SELECTED), STATE_SYSTEM_SELECTED);
 
+  // The track bar: a slider named by its label, its position as value; a position set from here raises a
+  // value change below.
+  HWND volume = ChildWithId(frame, 1017);
+  auto slider = FromWindow(volume, OBJID_CLIENT);
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(Role(slider), ROLE_SYSTEM_SLIDER);
+  EXPECT_EQ(Name(slider), u"Volume:");
+
   // Actions from this process raise the controls' events, which reach this process's hook.
   gEvents.clear();
   HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(settings), 0,
@@ -255,6 +263,11 @@ TEST(StandIns, TestSettingsControls) {
   EXPECT_TRUE(State(box) & STATE_SYSTEM_CHECKED);
   EXPECT_EQ(FromWindow(ChildWithId(frame, 1015), OBJID_CLIENT)->accDoDefaultAction(ComVariant(static_cast<LONG>(0))),
             E_FAIL);  // the disabled button
+
+  SendMessageW(volume, TBM_SETPOS, TRUE, 3);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_VALUECHANGE, volume, OBJID_CLIENT); }, 10000));
+  EXPECT_EQ(Value(slider, CHILDID_SELF, &value), S_OK);
+  EXPECT_EQ(value, u"3");
 
   HWND languages = ChildWithId(frame, 1014);
   auto list = FromWindow(languages, OBJID_CLIENT);

@@ -30,6 +30,7 @@ const ControlClass kClasses[] = {
     {WC_EDIT, &MakeEdit},          {WC_BUTTON, &MakeButton},    {WC_STATIC, &MakeStatic},
     {WC_LISTBOX, &MakeListBox},    {WC_COMBOBOX, &MakeComboBox}, {WC_LISTVIEW, &MakeListView},
     {RICHEDIT_CLASS, &MakeRichEdit}, {"RichEdit20W", &MakeRichEdit}, {ANIMATE_CLASS, &MakeAnimation},
+    {TRACKBAR_CLASS, &MakeTrackBar},
 };
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -121,6 +121,7 @@ Control* MakeComboBox(HWND, const CREATESTRUCTW&);
 Control* MakeListView(HWND, const CREATESTRUCTW&);
 Control* MakeRichEdit(HWND, const CREATESTRUCTW&);
 Control* MakeAnimation(HWND, const CREATESTRUCTW&);
+Control* MakeTrackBar(HWND, const CREATESTRUCTW&);
 
 // The item of a list that starts with `what` (case-insensitively; `exact`: that equals it), searching from
 // the item after `start` (-1: from the first) round to `start`; -1 when none.

@@ -2,6 +2,7 @@
 #include "ControlObject.h"
 
 #include <algorithm>
+#include <string>
 
 #include "com/ptr.h"
 #include "win/controls.h"
@@ -10,7 +11,7 @@
 namespace zelora::msaa {
 namespace {
 
-enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox };
+enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar };
 
 constexpr LONG kItemLimit = 1 << 20;  // a list claiming more items than this is read as this many
 
@@ -27,6 +28,7 @@ bool KindOf(HWND hwnd, Kind* kind) {
   else if (cls == u"listbox" || cls == u"combolbox") *kind = Kind::kListBox;
   else if (cls == u"syslistview32") *kind = Kind::kListView;
   else if (cls == u"combobox") *kind = Kind::kComboBox;
+  else if (cls == u"msctls_trackbar32") *kind = Kind::kTrackBar;
   else return false;
   return true;
 }
@@ -113,6 +115,10 @@ class ControlObject : public ClientObject {
       return ReturnText(WindowText(hwnd_), out);
     }
     if (kind_ == Kind::kComboBox) return ReturnText(WindowText(hwnd_), out);
+    if (kind_ == Kind::kTrackBar) {
+      const std::string pos = std::to_string(static_cast<long>(SendMessageW(hwnd_, TBM_GETPOS, 0, 0)));
+      return ReturnText(std::u16string(pos.begin(), pos.end()), out);
+    }
     return DISP_E_MEMBERNOTFOUND;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
@@ -274,6 +280,7 @@ class ControlObject : public ClientObject {
       case Kind::kListBox:
       case Kind::kListView: return ROLE_SYSTEM_LIST;
       case Kind::kComboBox: return ROLE_SYSTEM_COMBOBOX;
+      case Kind::kTrackBar: return ROLE_SYSTEM_SLIDER;
     }
     return ROLE_SYSTEM_CLIENT;
   }
@@ -299,7 +306,8 @@ class ControlObject : public ClientObject {
         if (style & LBS_MULTIPLESEL) state |= STATE_SYSTEM_MULTISELECTABLE;
         if (style & LBS_EXTENDEDSEL) state |= STATE_SYSTEM_EXTSELECTABLE | STATE_SYSTEM_MULTISELECTABLE;
         break;
-      case Kind::kListView: break;
+      case Kind::kListView:
+      case Kind::kTrackBar: break;
       case Kind::kComboBox:
         state |= SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0) ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         break;

@@ -8,7 +8,8 @@
 //   = index + 1) with their text, selected and focused states (a list view's check boxes give "checked");
 //   accSelect selects an item.
 // - "ComboBox": combo box (46), value the current text, expanded or collapsed.
-// Edits, lists and combo boxes are named by the static label placed before them; buttons and labels by their
+// - "msctls_trackbar32": slider (51), value the position.
+// Edits, lists, combo boxes and track bars are named by the static label placed before them; buttons and labels by their
 // own text without the '&' of the mnemonic.
 #pragma once
 
