@@ -12,6 +12,7 @@
 #include "MsaaSupport.h"
 #include "WinUserSupport.h"
 #include "testsupport/Support.h"
+#include "win/controls.h"
 
 extern char** environ;
 
@@ -187,6 +188,106 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(zelora::test::WaitChild(editor, 10000), 0);
+}
+
+HWND ChildWithId(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+// The settings window of the class library's controls: its tree, the controls' objects from another process,
+// their events, and a password that never leaves its process.
+TEST(StandIns, TestSettingsControls) {
+  const auto expected = FixtureLines("settings.txt");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Output({Program("zeltestsettings"), "--dump"}), expected);
+  const pid_t settings = Start({Program("zeltestsettings")});
+  HWND frame = winuser::WaitForWindow(nullptr, "Test Settings");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
+  const auto dumped = Output({Program("zelaccdump"), "--title", "Test Settings"});
+  EXPECT_EQ(dumped, expected);
+  for (const auto& line : dumped) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos) << line;
+
+  // The password field: its length and character answer, its text does not leave the process.
+  HWND password = ChildWithId(frame, 1008);
+  ASSERT_TRUE(password);
+  EXPECT_EQ(SendMessageW(password, WM_GETTEXTLENGTH, 0, 0), 16);
+  EXPECT_EQ(SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0), '*');
+  char16_t text[64] = {u'x'};
+  EXPECT_EQ(SendMessageW(password, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text)), 0);
+  EXPECT_EQ(text[0], u'\0');
+  EXPECT_EQ(GetWindowTextW(password, text, 64), 0);
+  auto field = FromWindow(password, OBJID_CLIENT);
+  ASSERT_TRUE(field);
+  EXPECT_EQ(Name(field), u"Password:");
+  EXPECT_TRUE(State(field) & STATE_SYSTEM_PROTECTED);
+  std::u16string value;
+  EXPECT_NE(Value(field, CHILDID_SELF, &value), S_OK);
+  EXPECT_TRUE(value.empty());
+  // The user name field is readable, and its selection comes over.
+  HWND user = ChildWithId(frame, 1006);
+  EXPECT_EQ(Value(FromWindow(user, OBJID_CLIENT), CHILDID_SELF, &value), S_OK);
+  EXPECT_EQ(value, u"ada");
+  SendMessageW(user, EM_SETSEL, 1, 3);
+  DWORD start = 0, end = 0;
+  SendMessageW(user, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 3u);
+
+  // The list view's check boxes, as the state image and as the items' state.
+  HWND voices = ChildWithId(frame, 1010);
+  EXPECT_EQ(SendMessageW(voices, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+  EXPECT_EQ(SendMessageW(voices, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+  auto voiceList = FromWindow(voices, OBJID_CLIENT);
+  EXPECT_TRUE(State(voiceList, 1) & STATE_SYSTEM_CHECKED);
+  EXPECT_EQ(State(voiceList, 2) & (STATE_SYSTEM_CHECKED | STATE_SYSTEM_SELECTED), STATE_SYSTEM_SELECTED);
+
+  // The track bar: a slider named by its label, its position as value; a position set from here raises a
+  // value change below.
+  HWND volume = ChildWithId(frame, 1017);
+  auto slider = FromWindow(volume, OBJID_CLIENT);
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(Role(slider), ROLE_SYSTEM_SLIDER);
+  EXPECT_EQ(Name(slider), u"Volume:");
+
+  // Actions from this process raise the controls' events, which reach this process's hook.
+  gEvents.clear();
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(settings), 0,
+                                       WINEVENT_OUTOFCONTEXT);
+  ASSERT_TRUE(hook);
+  HWND hints = ChildWithId(frame, 1002);
+  auto box = FromWindow(hints, OBJID_CLIENT);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Role(box), ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_FALSE(State(box) & STATE_SYSTEM_CHECKED);
+  EXPECT_EQ(box->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_STATECHANGE, hints, OBJID_CLIENT); }, 10000));
+  EXPECT_TRUE(State(box) & STATE_SYSTEM_CHECKED);
+  EXPECT_EQ(FromWindow(ChildWithId(frame, 1015), OBJID_CLIENT)->accDoDefaultAction(ComVariant(static_cast<LONG>(0))),
+            E_FAIL);  // the disabled button
+
+  SendMessageW(volume, TBM_SETPOS, TRUE, 3);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_VALUECHANGE, volume, OBJID_CLIENT); }, 10000));
+  EXPECT_EQ(Value(slider, CHILDID_SELF, &value), S_OK);
+  EXPECT_EQ(value, u"3");
+
+  HWND languages = ChildWithId(frame, 1014);
+  auto list = FromWindow(languages, OBJID_CLIENT);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->accSelect(SELFLAG_TAKESELECTION, ComVariant(static_cast<LONG>(3))), S_OK);
+  ASSERT_TRUE(winuser::PumpUntil(
+      [&] {
+        for (auto& e : gEvents) {
+          if (e.event == EVENT_OBJECT_SELECTION && e.hwnd == languages && e.idChild == 3) return true;
+        }
+        return false;
+      },
+      10000));
+  EXPECT_TRUE(State(list, 3) & STATE_SYSTEM_SELECTED);
+  EXPECT_FALSE(State(list, 1) & STATE_SYSTEM_SELECTED);
+  EXPECT_EQ(SendMessageW(languages, LB_GETCURSEL, 0, 0), 2);
+  UnhookWinEvent(hook);
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(zelora::test::WaitChild(settings, 10000), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "msaaqt/widget.h"
 #include "win/hooks.h"
 #include "win/text.h"
 #include "winqt/QtKeys.h"
@@ -32,6 +33,7 @@ const ControlClass kClasses[] = {
     {RICHEDIT_CLASS, &MakeRichEdit}, {"RichEdit20W", &MakeRichEdit}, {ANIMATE_CLASS, &MakeAnimation},
     {STATUSCLASSNAME, &MakeStatusBar}, {TOOLBARCLASSNAME, &MakeToolBar}, {REBARCLASSNAME, &MakeReBar},
     {WC_COMBOBOXEX, &MakeComboBoxEx}, {TOOLTIPS_CLASS, &MakeToolTip},
+    {TRACKBAR_CLASS, &MakeTrackBar},
 };
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -174,6 +176,8 @@ void Control::SetWidget(QWidget* widget, QWidget* keys) {
   if (keys_ != widget) keys_->installEventFilter(bridge);
   widget->setEnabled(!(Style() & WS_DISABLED));
   PlaceWidget();
+  // The standard controls' own objects answer first; others are read through the widget.
+  msaa::AttachWidget(hwnd_, widget);
 }
 
 void Control::PlaceWidget() {

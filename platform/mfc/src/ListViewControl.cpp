@@ -52,6 +52,9 @@ class ListViewControl : public Control {
       ReportChanges();
       if (item && tree_->hasFocus()) Raise(EVENT_OBJECT_FOCUS, tree_->indexOfTopLevelItem(item) + 1);
     });
+    QObject::connect(tree_, &QTreeWidget::itemChanged, tree_, [this] {  // a check box the user toggled
+      if (!Updating()) ReportChanges();
+    });
     QObject::connect(tree_, &QTreeWidget::itemClicked, tree_, [this](QTreeWidgetItem* item, int column) {
       Activate(NM_CLICK, item, column);
     });
@@ -148,6 +151,7 @@ class ListViewControl : public Control {
           Updating_ u(this);
           tree_->insertTopLevelItem(at, item);
           SetItem(item, *it, msg == LVM_INSERTITEMW);
+          if (CheckBoxes()) ShowCheckBox(item);
         }
         Raise(EVENT_OBJECT_CREATE, at + 1);
         return at;
@@ -291,6 +295,9 @@ class ListViewControl : public Control {
       case LVM_SETEXTENDEDLISTVIEWSTYLE: {
         const DWORD old = extended_;
         extended_ = (extended_ & ~static_cast<DWORD>(wParam ? wParam : ~0u)) | static_cast<DWORD>(lParam);
+        if ((old ^ extended_) & LVS_EX_CHECKBOXES) {
+          for (int i = 0; i < count; ++i) ShowCheckBox(tree_->topLevelItem(i));
+        }
         return old;
       }
       case LVM_GETEXTENDEDLISTVIEWSTYLE: return extended_;
@@ -332,7 +339,23 @@ class ListViewControl : public Control {
     UINT s = static_cast<UINT>(item->data(0, kStateRole).toUInt()) & ~(LVIS_SELECTED | LVIS_FOCUSED);
     if (item->isSelected()) s |= LVIS_SELECTED;
     if (tree_->currentItem() == item) s |= LVIS_FOCUSED;
+    if (CheckBoxes()) {  // state image 1 unchecked, 2 checked: the box the user sees
+      s = (s & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(item->checkState(0) == Qt::Checked ? 2u : 1u);
+    }
     return s;
+  }
+  bool CheckBoxes() const { return (extended_ & LVS_EX_CHECKBOXES) != 0; }
+  // Shows or hides the items' check boxes, checked as their state images say.
+  void ShowCheckBox(QTreeWidgetItem* item) {
+    Updating_ u(this);
+    if (!CheckBoxes()) {
+      item->setData(0, Qt::CheckStateRole, QVariant());
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+      return;
+    }
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    const UINT image = (item->data(0, kStateRole).toUInt() & LVIS_STATEIMAGEMASK) >> 12;
+    item->setCheckState(0, image == 2 ? Qt::Checked : Qt::Unchecked);
   }
   void ApplyState(QTreeWidgetItem* item, UINT state, UINT mask) {
     Updating_ u(this);
@@ -343,6 +366,7 @@ class ListViewControl : public Control {
     }
     const UINT other = mask & ~(LVIS_SELECTED | LVIS_FOCUSED);
     if (other) item->setData(0, kStateRole, (item->data(0, kStateRole).toUInt() & ~other) | (state & other));
+    if ((other & LVIS_STATEIMAGEMASK) && CheckBoxes()) ShowCheckBox(item);
   }
   void SetItem(QTreeWidgetItem* item, const LVITEMA& it, bool wide) {
     if (it.mask & LVIF_TEXT) {

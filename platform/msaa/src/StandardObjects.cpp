@@ -5,6 +5,7 @@
 
 #include "msaa/objectbase.h"
 #include "ClientObject.h"
+#include "ControlObject.h"
 #include "MenuObject.h"
 #include "WindowObject.h"
 #include "WindowPart.h"
@@ -37,6 +38,7 @@ com::ComPtr<IAccessible> MakeFresh(HWND hwnd, LONG idObject, ClientSource source
   switch (idObject) {
     case OBJID_WINDOW: return com::Make<WindowObject>(hwnd);
     case OBJID_CLIENT: {
+      if (auto control = MakeControlObject(hwnd)) return control;
       com::ComPtr<IAccessible> fromSource;
       if (source && source(hwnd, fromSource.Out()) == S_OK && fromSource) return fromSource;
       return com::Make<ClientObject>(hwnd);

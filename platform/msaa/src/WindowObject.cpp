@@ -21,7 +21,7 @@ LONG WindowObject::State() {
   LONG state = WindowStateBits(hwnd_, true);
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
   if (style & WS_THICKFRAME) state |= STATE_SYSTEM_SIZEABLE;
-  if (style & WS_CAPTION) state |= STATE_SYSTEM_MOVEABLE;
+  if ((style & WS_CAPTION) == WS_CAPTION) state |= STATE_SYSTEM_MOVEABLE;  // a border alone is no caption
   return state;
 }
 

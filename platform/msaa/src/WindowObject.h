@@ -1,6 +1,7 @@
 // The default window object of a window (OBJID_WINDOW) and its frame parts.
 #pragma once
 
+#include "ControlObject.h"
 #include "msaa/objectbase.h"
 
 namespace zelora::msaa {
@@ -22,7 +23,7 @@ class WindowObject : public AccessibleBase {
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* out) override;
 
  protected:
-  std::u16string Name() override { return WindowText(hwnd_); }
+  std::u16string Name() override { return WindowObjectName(hwnd_); }
   bool HasName() override { return true; }
   LONG Role() override { return ROLE_SYSTEM_WINDOW; }
   LONG State() override;

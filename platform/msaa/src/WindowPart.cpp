@@ -1,6 +1,8 @@
 // Frame parts of a window: present or invisible according to the window's style and menu.
 #include "WindowPart.h"
 
+#include "ControlObject.h"
+
 #include "WindowObject.h"
 #include "com/ptr.h"
 #include "win/display.h"
@@ -36,7 +38,7 @@ bool WindowPart::Present() {
 std::u16string WindowPart::Name() {
   switch (idObject_) {
     case OBJID_SYSMENU: return u"System";
-    case OBJID_TITLEBAR: return WindowText(hwnd_);
+    case OBJID_TITLEBAR: return TitleText(hwnd_);
     case OBJID_MENU: return u"Application";
     case OBJID_VSCROLL: return u"Vertical";
     case OBJID_HSCROLL: return u"Horizontal";
@@ -90,7 +92,7 @@ HRESULT WindowPart::get_accValue(VARIANT child, BSTR* out) {
   LONG id;
   if (!ReadChild(child, &id) || id != CHILDID_SELF) return E_INVALIDARG;
   if (idObject_ != OBJID_TITLEBAR) return DISP_E_MEMBERNOTFOUND;
-  return ReturnText(WindowText(hwnd_), out);
+  return ReturnText(TitleText(hwnd_), out);
 }
 
 HRESULT WindowPart::get_accFocus(VARIANT* out) {

@@ -24,6 +24,7 @@ ZELORA_API_BEGIN
 #define WC_LISTVIEW "SysListView32"
 #define RICHEDIT_CLASS "RichEdit20A"
 #define ANIMATE_CLASS "SysAnimate32"
+#define TRACKBAR_CLASS "msctls_trackbar32"
 
 #define IDC_STATIC (-1)
 
@@ -362,6 +363,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 #define LVIS_SELECTED 0x0002
 #define LVIS_CUT 0x0004
 #define LVIS_DROPHILITED 0x0008
+#define LVIS_STATEIMAGEMASK 0xF000
+#define INDEXTOSTATEIMAGEMASK(i) ((i) << 12)
 #define LVNI_ALL 0x0000
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
@@ -379,7 +382,24 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 #define LVSIL_NORMAL 0
 #define LVSIL_SMALL 1
 #define LVIR_BOUNDS 0
+#define LVS_EX_CHECKBOXES 0x00000004
 #define LVS_EX_FULLROWSELECT 0x00000020
+
+// Track bar: a position between a minimum and a maximum; the parent gets WM_HSCROLL (WM_VSCROLL with TBS_VERT).
+#define TBS_VERT 0x0002
+#define TBM_GETPOS (WM_USER)
+#define TBM_GETRANGEMIN (WM_USER + 1)
+#define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_SETPOS (WM_USER + 5)
+#define TBM_SETRANGE (WM_USER + 6)
+#define TBM_SETRANGEMIN (WM_USER + 7)
+#define TBM_SETRANGEMAX (WM_USER + 8)
+#define TBM_SETPAGESIZE (WM_USER + 21)
+#define TBM_GETPAGESIZE (WM_USER + 22)
+#define TBM_SETLINESIZE (WM_USER + 23)
+#define TBM_GETLINESIZE (WM_USER + 24)
+#define TB_THUMBPOSITION 4
+#define TB_ENDTRACK 8
 #define NM_FIRST 0U
 #define NM_CLICK (NM_FIRST - 2U)
 #define NM_DBLCLK (NM_FIRST - 3U)

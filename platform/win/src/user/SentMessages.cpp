@@ -270,6 +270,7 @@ void HandleSentItem(SentItem& item) {
       case CrossForm::kRefused:  // never queued: the messenger answers these with a failure
         break;
       case CrossForm::kTextOut: {
+        if (item.msg == WM_GETTEXT && target && IsPasswordEdit(*target)) break;  // a password never leaves
         std::u16string buf(std::min<WPARAM>(item.wParam, kMaxTextTransfer) + 1, u'\0');
         LRESULT n = DeliverSent(item.hwnd, item.msg, buf.size() - 1, reinterpret_cast<LPARAM>(buf.data()), true,
                                 Sender::kOther);

@@ -33,6 +33,14 @@ std::shared_ptr<Window> FindLocalWindow(HWND hwnd) {
   return it->second;
 }
 
+bool IsPasswordEdit(const Window& w) {
+  constexpr DWORD kPasswordStyle = 0x0020;  // ES_PASSWORD
+  if (!(w.style & kPasswordStyle) || !w.cls) return false;
+  std::u16string name = w.cls->name;
+  for (char16_t& c : name) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return name == u"edit" || name == u"richedit20a" || name == u"richedit20w";
+}
+
 void PublishWindow(const Window& w) {
   WindowInfo info;
   info.hwnd = w.hwnd;
@@ -41,7 +49,7 @@ void PublishWindow(const Window& w) {
   info.style = w.style;
   info.exStyle = w.exStyle;
   info.id = w.id;
-  info.title = w.text.substr(0, kNameChars - 1);
+  if (!IsPasswordEdit(w)) info.title = w.text.substr(0, kNameChars - 1);  // the length stays, for the stars
   info.titleLength = static_cast<uint32_t>(w.text.size());
   POINT origin{0, 0};  // the parent's client origin on the screen
   if (w.parent) ClientToScreen(w.parent, &origin);

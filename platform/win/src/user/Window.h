@@ -49,6 +49,9 @@ struct WindowTable {
 };
 std::shared_ptr<Window> FindLocalWindow(HWND hwnd);
 
+// Whether the window is an edit (or rich edit) with the password style: its text never leaves the process
+// (the station publishes no text for it, and another process's WM_GETTEXT copies nothing).
+bool IsPasswordEdit(const Window& w);
 // Publishes the window's current state in the station directory.
 void PublishWindow(const Window& w);
 // Publishes a window and its descendants again (their screen rectangles moved).

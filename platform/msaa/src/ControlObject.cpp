@@ -1,0 +1,397 @@
+// The standard controls' client objects, read through the controls' messages.
+#include "ControlObject.h"
+
+#include <algorithm>
+#include <string>
+
+#include "com/ptr.h"
+#include "win/controls.h"
+#include "win/text.h"
+
+namespace zelora::msaa {
+namespace {
+
+enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar };
+
+constexpr LONG kItemLimit = 1 << 20;  // a list claiming more items than this is read as this many
+
+std::u16string Lower(std::u16string s) {
+  for (char16_t& c : s) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return s;
+}
+
+bool KindOf(HWND hwnd, Kind* kind) {
+  const std::u16string cls = Lower(ClassNameOf(hwnd));
+  if (cls == u"edit" || cls == u"richedit20a" || cls == u"richedit20w") *kind = Kind::kEdit;
+  else if (cls == u"button") *kind = Kind::kButton;
+  else if (cls == u"static") *kind = Kind::kStatic;
+  else if (cls == u"listbox" || cls == u"combolbox") *kind = Kind::kListBox;
+  else if (cls == u"syslistview32") *kind = Kind::kListView;
+  else if (cls == u"combobox") *kind = Kind::kComboBox;
+  else if (cls == u"msctls_trackbar32") *kind = Kind::kTrackBar;
+  else return false;
+  return true;
+}
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+
+// The text without the mnemonic marks: "&x" gives "x", "&&" gives "&".
+std::u16string WithoutMnemonic(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// The label of a control: the static placed just before it among its siblings.
+std::u16string LabelOf(HWND hwnd) {
+  HWND before = GetWindow(hwnd, GW_HWNDPREV);
+  if (!before || Lower(ClassNameOf(before)) != u"static") return {};
+  return WithoutMnemonic(WindowText(before));
+}
+
+bool IsPasswordField(HWND hwnd) { return (StyleOf(hwnd) & ES_PASSWORD) != 0; }
+
+LONG ButtonRole(DWORD style) {
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: return ROLE_SYSTEM_CHECKBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return ROLE_SYSTEM_RADIOBUTTON;
+    case BS_GROUPBOX: return ROLE_SYSTEM_GROUPING;
+    default: return ROLE_SYSTEM_PUSHBUTTON;
+  }
+}
+
+void SetChild(VARIANT* out, LONG id) {
+  VariantInit(out);
+  out->vt = VT_I4;
+  out->lVal = id;
+}
+
+class ControlObject : public ClientObject {
+ public:
+  ControlObject(HWND hwnd, Kind kind) : ClientObject(hwnd), kind_(kind) {}
+
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    if (!HasItems()) return ClientObject::get_accChildCount(count);
+    if (!count) return E_POINTER;
+    *count = 0;
+    if (!Alive()) return E_FAIL;
+    *count = ItemCount();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+    if (!HasItems()) return ClientObject::get_accChild(child, out);
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    return S_FALSE;  // items are simple elements of this object
+  }
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    if (id != CHILDID_SELF) return ReturnText(ItemText(id - 1), out);
+    return ReturnText(WindowObjectName(hwnd_), out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    if (id != CHILDID_SELF) return DISP_E_MEMBERNOTFOUND;
+    if (kind_ == Kind::kEdit) {
+      if (IsPasswordField(hwnd_)) return E_ACCESSDENIED;  // a password's text is never given out
+      return ReturnText(WindowText(hwnd_), out);
+    }
+    if (kind_ == Kind::kComboBox) return ReturnText(WindowText(hwnd_), out);
+    if (kind_ == Kind::kTrackBar) {
+      const std::string pos = std::to_string(static_cast<long>(SendMessageW(hwnd_, TBM_GETPOS, 0, 0)));
+      return ReturnText(std::u16string(pos.begin(), pos.end()), out);
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    SetChild(out, id == CHILDID_SELF ? Role() : ROLE_SYSTEM_LISTITEM);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override {
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    SetChild(out, id == CHILDID_SELF ? State() : ItemState(id - 1));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    if (id != CHILDID_SELF) return ReturnText(u"Double Click", out);
+    if (kind_ != Kind::kButton) return S_FALSE;
+    switch (Role()) {
+      case ROLE_SYSTEM_CHECKBUTTON:
+        return ReturnText(SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? u"Uncheck" : u"Check", out);
+      case ROLE_SYSTEM_RADIOBUTTON: return ReturnText(u"Check", out);
+      case ROLE_SYSTEM_PUSHBUTTON: return ReturnText(u"Press", out);
+      default: return S_FALSE;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    if (id != CHILDID_SELF || kind_ != Kind::kButton || Role() == ROLE_SYSTEM_GROUPING) return DISP_E_MEMBERNOTFOUND;
+    if (!IsWindowEnabled(hwnd_)) return E_FAIL;
+    // Posted: a button that opens a modal dialog must not hold the caller until the dialog ends.
+    return PostMessageW(hwnd_, BM_CLICK, 0, 0) ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+    LONG id;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    if (id == CHILDID_SELF) return ClientObject::accSelect(flags, child);
+    if (flags & SELFLAG_TAKEFOCUS) SetFocus(hwnd_);
+    const int index = static_cast<int>(id - 1);
+    if (kind_ == Kind::kListView) {
+      LVITEMW item{};
+      item.stateMask = 0;
+      if (flags & (SELFLAG_TAKESELECTION | SELFLAG_ADDSELECTION)) item.stateMask |= LVIS_SELECTED, item.state |= LVIS_SELECTED;
+      if (flags & SELFLAG_REMOVESELECTION) item.stateMask |= LVIS_SELECTED;
+      if (flags & SELFLAG_TAKEFOCUS) item.stateMask |= LVIS_FOCUSED, item.state |= LVIS_FOCUSED;
+      if (flags & SELFLAG_TAKESELECTION) {  // the others lose theirs first
+        LVITEMW none{};
+        none.stateMask = LVIS_SELECTED;
+        SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+      }
+      if (!item.stateMask) return S_FALSE;
+      return SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) ? S_OK
+                                                                                                                  : S_FALSE;
+    }
+    const bool multiple = (StyleOf(hwnd_) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+    if (multiple && (flags & (SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION))) {
+      SendMessageW(hwnd_, LB_SETSEL, (flags & SELFLAG_ADDSELECTION) ? TRUE : FALSE, index);
+      return S_OK;
+    }
+    if (flags & (SELFLAG_TAKESELECTION | SELFLAG_TAKEFOCUS)) {
+      if (multiple) {
+        if (flags & SELFLAG_TAKESELECTION) {
+          SendMessageW(hwnd_, LB_SETSEL, FALSE, -1);
+          SendMessageW(hwnd_, LB_SETSEL, TRUE, index);
+        }
+        SendMessageW(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+      } else {
+        SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      }
+      return S_OK;
+    }
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(long* x, long* y, long* w, long* h, VARIANT child) override {
+    LONG id;
+    if (!x || !y || !w || !h) return E_POINTER;
+    if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (id == CHILDID_SELF) return ClientObject::accLocation(x, y, w, h, child);
+    *x = *y = *w = *h = 0;
+    if (!Alive()) return E_FAIL;
+    RECT r{};
+    const bool got = kind_ == Kind::kListView
+                         ? SendMessageW(hwnd_, LVM_GETITEMRECT, static_cast<WPARAM>(id - 1), reinterpret_cast<LPARAM>(&r)) != 0
+                         : SendMessageW(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(id - 1), reinterpret_cast<LPARAM>(&r)) != LB_ERR;
+    if (!got) return S_FALSE;
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    MapWindowPoints(hwnd_, nullptr, corners, 2);
+    *x = corners[0].x;
+    *y = corners[0].y;
+    *w = corners[1].x - corners[0].x;
+    *h = corners[1].y - corners[0].y;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE accNavigate(long dir, VARIANT start, VARIANT* out) override {
+    if (!HasItems()) return ClientObject::accNavigate(dir, start, out);
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    LONG id;
+    if (!ReadChild(start, &id) || !ValidChild(id)) return E_INVALIDARG;
+    if (!Alive()) return E_FAIL;
+    const LONG to = NavigateAmongChildren(dir, id, ItemCount());
+    if (!to) return S_FALSE;
+    SetChild(out, to);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* out) override {
+    if (!HasItems()) return ClientObject::accHitTest(x, y, out);
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    if (!Alive()) return E_FAIL;
+    if (!Contains(Location(), POINT{static_cast<LONG>(x), static_cast<LONG>(y)})) return S_FALSE;
+    SetChild(out, CHILDID_SELF);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
+    if (!HasItems()) return ClientObject::get_accFocus(out);
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    if (!Alive()) return E_FAIL;
+    if (GetFocus() != hwnd_) return S_FALSE;
+    const LONG focused = FocusedItem();
+    SetChild(out, focused >= 0 ? focused + 1 : CHILDID_SELF);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override {
+    if (!out) return E_POINTER;
+    VariantInit(out);
+    if (!HasItems()) return S_FALSE;
+    if (!Alive()) return E_FAIL;
+    const LONG count = ItemCount();
+    for (LONG i = 0; i < count; ++i) {  // the first selected item
+      if (ItemState(i) & STATE_SYSTEM_SELECTED) {
+        SetChild(out, i + 1);
+        return S_OK;
+      }
+    }
+    return S_FALSE;
+  }
+
+ protected:
+  LONG Role() override {
+    switch (kind_) {
+      case Kind::kEdit: return ROLE_SYSTEM_TEXT;
+      case Kind::kButton: return ButtonRole(StyleOf(hwnd_));
+      case Kind::kStatic: return ROLE_SYSTEM_STATICTEXT;
+      case Kind::kListBox:
+      case Kind::kListView: return ROLE_SYSTEM_LIST;
+      case Kind::kComboBox: return ROLE_SYSTEM_COMBOBOX;
+      case Kind::kTrackBar: return ROLE_SYSTEM_SLIDER;
+    }
+    return ROLE_SYSTEM_CLIENT;
+  }
+  LONG State() override {
+    const DWORD style = StyleOf(hwnd_);
+    LONG state = WindowStateBits(hwnd_, kind_ != Kind::kStatic && ButtonRole(style) != ROLE_SYSTEM_GROUPING);
+    switch (kind_) {
+      case Kind::kEdit:
+        if (style & ES_READONLY) state |= STATE_SYSTEM_READONLY;
+        if (style & ES_PASSWORD) state |= STATE_SYSTEM_PROTECTED;
+        break;
+      case Kind::kButton: {
+        if (ButtonRole(style) == ROLE_SYSTEM_GROUPING) break;
+        const LRESULT check = SendMessageW(hwnd_, BM_GETCHECK, 0, 0);
+        if (check == BST_CHECKED) state |= STATE_SYSTEM_CHECKED;
+        if (check == BST_INDETERMINATE) state |= STATE_SYSTEM_MIXED;
+        if (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) state |= STATE_SYSTEM_PRESSED;
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) state |= STATE_SYSTEM_DEFAULT;
+        break;
+      }
+      case Kind::kStatic: state |= STATE_SYSTEM_READONLY; break;
+      case Kind::kListBox:
+        if (style & LBS_MULTIPLESEL) state |= STATE_SYSTEM_MULTISELECTABLE;
+        if (style & LBS_EXTENDEDSEL) state |= STATE_SYSTEM_EXTSELECTABLE | STATE_SYSTEM_MULTISELECTABLE;
+        break;
+      case Kind::kListView:
+      case Kind::kTrackBar: break;
+      case Kind::kComboBox:
+        state |= SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0) ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
+        break;
+    }
+    return state;
+  }
+
+ private:
+  bool HasItems() const { return kind_ == Kind::kListBox || kind_ == Kind::kListView; }
+  LONG ItemCount() {
+    if (!HasItems()) return 0;
+    const LRESULT n = SendMessageW(hwnd_, kind_ == Kind::kListView ? LVM_GETITEMCOUNT : LB_GETCOUNT, 0, 0);
+    return static_cast<LONG>(std::clamp<LRESULT>(n, 0, kItemLimit));
+  }
+  bool ValidChild(LONG id) { return id == CHILDID_SELF || (HasItems() && id >= 1 && id <= ItemCount()); }
+  std::u16string ItemText(LONG index) {
+    if (kind_ == Kind::kListView) {
+      std::u16string buf(1024, u'\0');
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.pszText = reinterpret_cast<LPWSTR>(buf.data());
+      item.cchTextMax = static_cast<int>(buf.size());
+      const LRESULT n = SendMessageW(hwnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+      buf.resize(static_cast<size_t>(std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buf.size() - 1))));
+      return buf;
+    }
+    // The list box answers in the process code page.
+    const LRESULT length = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length <= 0 || length > kItemLimit) return {};
+    std::string buf(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT n = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.data()));
+    buf.resize(static_cast<size_t>(std::clamp<LRESULT>(n, 0, length)));
+    return win::AnsiToWide(buf);
+  }
+  LONG ItemState(LONG index) {
+    LONG state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (!IsWindowVisible(hwnd_)) state |= STATE_SYSTEM_INVISIBLE;
+    if (!IsWindowEnabled(hwnd_)) state |= STATE_SYSTEM_UNAVAILABLE;
+    const bool focused = GetFocus() == hwnd_;
+    if (kind_ == Kind::kListView) {
+      const UINT s = static_cast<UINT>(SendMessageW(hwnd_, LVM_GETITEMSTATE, static_cast<WPARAM>(index),
+                                                    LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK));
+      if (s & LVIS_SELECTED) state |= STATE_SYSTEM_SELECTED;
+      if ((s & LVIS_FOCUSED) && focused) state |= STATE_SYSTEM_FOCUSED;
+      const DWORD extended = static_cast<DWORD>(SendMessageW(hwnd_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+      if ((extended & LVS_EX_CHECKBOXES) && ((s & LVIS_STATEIMAGEMASK) >> 12) == 2) state |= STATE_SYSTEM_CHECKED;
+      return state;
+    }
+    if (SendMessageW(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0) state |= STATE_SYSTEM_SELECTED;
+    if (focused && FocusedItem() == index) state |= STATE_SYSTEM_FOCUSED;
+    return state;
+  }
+  LONG FocusedItem() {
+    if (kind_ == Kind::kListView) {
+      return static_cast<LONG>(SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+    }
+    return static_cast<LONG>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
+  }
+
+  Kind kind_;
+};
+
+}  // namespace
+
+com::ComPtr<IAccessible> MakeControlObject(HWND hwnd) {
+  Kind kind;
+  if (!KindOf(hwnd, &kind)) return nullptr;
+  return com::Make<ControlObject>(hwnd, kind);
+}
+
+std::u16string TitleText(HWND hwnd) {
+  Kind kind;
+  return KindOf(hwnd, &kind) && kind == Kind::kEdit && IsPasswordField(hwnd) ? std::u16string() : WindowText(hwnd);
+}
+
+std::u16string WindowObjectName(HWND hwnd) {
+  Kind kind;
+  if (!KindOf(hwnd, &kind)) return WindowText(hwnd);
+  switch (kind) {
+    case Kind::kButton: return WithoutMnemonic(WindowText(hwnd));
+    case Kind::kStatic:
+      return (StyleOf(hwnd) & SS_NOPREFIX) ? WindowText(hwnd) : WithoutMnemonic(WindowText(hwnd));
+    default: return LabelOf(hwnd);
+  }
+}
+
+}  // namespace zelora::msaa

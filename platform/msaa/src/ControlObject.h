@@ -1,0 +1,30 @@
+// The client objects of the standard controls, known by their window class and read with the controls' own
+// messages (so they answer the same for any window of the class, whoever built it):
+// - "Edit", "RichEdit20A/W": text (42), value the text; a password field is protected and gives no value.
+// - "Button": push button (43), check box (44), radio button (45) or group box (20) by its style; checked,
+//   mixed, pressed and default states; the default action clicks it.
+// - "Static": static text (41).
+// - "ListBox", "ComboLBox", "SysListView32": list (33) whose items are simple elements (list item 34, child id
+//   = index + 1) with their text, selected and focused states (a list view's check boxes give "checked");
+//   accSelect selects an item.
+// - "ComboBox": combo box (46), value the current text, expanded or collapsed.
+// - "msctls_trackbar32": slider (51), value the position.
+// Edits, lists, combo boxes and track bars are named by the static label placed before them; buttons and labels by their
+// own text without the '&' of the mnemonic.
+#pragma once
+
+#include <memory>
+
+#include "ClientObject.h"
+#include "com/ptr.h"
+
+namespace zelora::msaa {
+
+// The control object of hwnd's class, or null when the class is none of the standard controls.
+com::ComPtr<IAccessible> MakeControlObject(HWND hwnd);
+// The window's text as its title bar gives it: nothing for a password field.
+std::u16string TitleText(HWND hwnd);
+// The name a window's objects give: a standard control's name as above, else the window text.
+std::u16string WindowObjectName(HWND hwnd);
+
+}  // namespace zelora::msaa

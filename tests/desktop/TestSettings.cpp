@@ -1,0 +1,101 @@
+// zeltestsettings: a stand-in for a settings window built from the class library's controls: a group box,
+// check and radio buttons, labels placed before the fields they name, an edit, a password field, a list view,
+// a drop-down combo box, a list box, a track bar, a disabled button and a default button.
+//   zeltestsettings [--dump]   (--dump prints the window's tree, read in this process, and ends)
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "AccDump.h"
+#include "com/ptr.h"
+#include "mfc/Controls.h"
+#include "winqt/QtMessagePump.h"
+
+namespace {
+
+class SettingsWnd : public CWnd {
+ public:
+  void PostNcDestroy() override { PostQuitMessage(0); }
+};
+
+// The controls live as long as the window; the library deletes none of them.
+struct Settings {
+  SettingsWnd frame;
+  CButton group, remember, hints, fast, slow, apply, ok;
+  CStatic userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel, volumeLabel;
+  CWnd volume;
+  CEdit user, password;
+  CListCtrl voices;
+  CComboBox speed;
+  CListBox languages;
+
+  bool Create() {
+    if (!frame.CreateEx(0, AfxRegisterWndClass(0), "Starting", WS_OVERLAPPEDWINDOW, 0, 0, 420, 420, nullptr, nullptr))
+      return false;
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    group.Create("Options", child | BS_GROUPBOX, CRect(4, 4, 200, 110), &frame, 1000);
+    remember.Create("&Remember me", child | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(12, 24, 190, 44), &frame, 1001);
+    hints.Create("Show &hints", child | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(12, 46, 190, 66), &frame, 1002);
+    fast.Create("&Fast", child | WS_TABSTOP | BS_AUTORADIOBUTTON, CRect(12, 68, 100, 88), &frame, 1003);
+    slow.Create("&Slow", child | BS_AUTORADIOBUTTON, CRect(100, 68, 190, 88), &frame, 1004);
+    userLabel.Create("&User name:", child, CRect(210, 4, 400, 22), &frame, 1005);
+    user.Create(child | WS_TABSTOP | WS_BORDER, CRect(210, 24, 400, 46), &frame, 1006);
+    passwordLabel.Create("&Password:", child, CRect(210, 50, 400, 68), &frame, 1007);
+    password.Create(child | WS_TABSTOP | WS_BORDER | ES_PASSWORD, CRect(210, 70, 400, 92), &frame, 1008);
+    voicesLabel.Create("&Voices:", child, CRect(4, 116, 200, 134), &frame, 1009);
+    voices.Create(child | WS_TABSTOP | LVS_REPORT, CRect(4, 136, 200, 230), &frame, 1010);
+    speedLabel.Create("Spee&d:", child, CRect(210, 116, 400, 134), &frame, 1011);
+    speed.Create(child | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(210, 136, 400, 240), &frame, 1012);
+    languagesLabel.Create("&Languages:", child, CRect(4, 240, 200, 258), &frame, 1013);
+    languages.Create(child | WS_TABSTOP | LBS_NOTIFY, CRect(4, 260, 200, 340), &frame, 1014);
+    volumeLabel.Create("V&olume:", child, CRect(210, 250, 400, 268), &frame, 1016);
+    volume.Create(TRACKBAR_CLASS, "", child | WS_TABSTOP, CRect(210, 270, 400, 300), &frame, 1017);
+    apply.Create("&Apply", child | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, CRect(210, 350, 300, 376), &frame, 1015);
+    ok.Create("OK", child | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(310, 350, 400, 376), &frame, IDOK);
+
+    remember.SetCheck(BST_CHECKED);
+    fast.SetCheck(BST_CHECKED);
+    user.SetWindowText("ada");
+    password.SetWindowText("Fixture-Secret-7");
+    voices.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    voices.InsertColumn(0, "Voice", LVCFMT_LEFT, 150);
+    voices.InsertItem(0, "Anna");
+    voices.InsertItem(1, "Bert");
+    voices.SetItemState(0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    voices.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    for (const char* s : {"Slow", "Normal", "Fast"}) speed.AddString(s);
+    speed.SetCurSel(1);
+    for (const char* s : {"English", "French", "German"}) languages.AddString(s);
+    languages.SetCurSel(0);
+    volume.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+    volume.SendMessage(TBM_SETPOS, TRUE, 7);
+    frame.SetWindowText("Test Settings");  // the title readers look for, once everything is there
+    frame.ShowWindow(SW_SHOW);
+    user.SetFocus();
+    return true;
+  }
+};
+
+Settings* gSettings = nullptr;  // lives until the process ends
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool dump = argc > 1 && !std::strcmp(argv[1], "--dump");
+  QApplication qt(argc, argv);
+  CWinApp app("zeltestsettings");
+  gSettings = new Settings;
+  if (!gSettings->Create()) return 2;
+  if (dump) {
+    zelora::com::ComPtr<IAccessible> root;
+    AccessibleObjectFromWindow(gSettings->frame.m_hWnd, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
+                               reinterpret_cast<void**>(root.Out()));
+    for (const std::string& line : zelora::desktop::DumpTree(root)) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  zelora::winqt::QtMessagePump pump;
+  return QApplication::exec();
+}
