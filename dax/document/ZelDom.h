@@ -23,6 +23,7 @@ class INodeObject;
 class CLanguageGuesser;
 class CTextHighlighter;
 class CZelTableJumper;
+class CWalkCache;
 class CoDaxPacketCollection;
 class CZelTreeWalker;
 
@@ -75,6 +76,9 @@ class CZelDom : public IUnknown {
   CQuickSummary GetQuickSummary() const { return quickSummary_; }
   // Script injection fills the summary.
   void SetQuickSummary(const CQuickSummary& summary) { quickSummary_ = summary; }
+  // The cache of the request under way that only reads the page, null outside one (see CWalkCache).
+  CWalkCache* GetWalkCache() const { return walkCache_; }
+  void SetWalkCache(CWalkCache* cache) { walkCache_ = cache; }
 
   // ---- Point of regard ----
   CNodeSelector GetPOR() const;
@@ -208,6 +212,7 @@ class CZelDom : public IUnknown {
   std::vector<std::pair<long, std::unique_ptr<CNodeOrdinal>>> tabIndexList_;
   size_t tabCursor_ = 0;
   std::deque<CNodeSelector> jumpHistory_;
+  CWalkCache* walkCache_ = nullptr;
 
  protected:
   // Set exactly while advanced table reading is on; owned by table reading.
