@@ -6,7 +6,8 @@
 //   above the loaded DOM (model, indexes, expandos; the peak while collecting, each collection released after
 //   delivery) divided by the page's bytes, stays under 4;
 // - continuous reading from the page start to its first delivery in under 20 ms (BM_FirstPlayBatch).
-// BM_BuildModel reports the model's construction.
+// BM_BuildModel reports the model's construction. Counter own_x of BM_AllPackets is component_x without the
+// page's rendered text (the platform's text of the BODY behind text ranges, innerText and the layout).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -111,6 +112,16 @@ void BM_AllPackets(benchmark::State& state) {
   CDaxSettings settings;
   const size_t before = HeapInUse();
   size_t peak = before;
+  {
+    // The page's rendered text, which the model's construction asks for anyway (the language guess reads
+    // the BODY's text) and which showing the page or its first highlight builds in the browser: made first
+    // so that counter own_x tells the component's own objects from it.
+    ComPtr<IHTMLElement> body;
+    zelora::com::ComBstr text;
+    loaded.document->get_body(body.Out());
+    body->get_innerText(text.Out());
+  }
+  const size_t shown = HeapInUse();
   CFrameRecord record;
   record.document = loaded.document;
   CZelDom dom(record, 0, &core, &settings);
@@ -125,6 +136,8 @@ void BM_AllPackets(benchmark::State& state) {
       static_cast<double>(built - before) / static_cast<double>(zelora::bench::DocumentPage().size());
   state.counters["component_x"] =
       static_cast<double>(peak - before) / static_cast<double>(zelora::bench::DocumentPage().size());
+  state.counters["own_x"] =
+      static_cast<double>(peak - shown) / static_cast<double>(zelora::bench::DocumentPage().size());
 }
 
 void BM_FirstPlayBatch(benchmark::State& state) {

@@ -23,6 +23,7 @@ class INodeObject;
 class CLanguageGuesser;
 class CTextHighlighter;
 class CZelTableJumper;
+class CWalkCache;
 class CoDaxPacketCollection;
 class CZelTreeWalker;
 
@@ -75,6 +76,9 @@ class CZelDom : public IUnknown {
   CQuickSummary GetQuickSummary() const { return quickSummary_; }
   // Script injection fills the summary.
   void SetQuickSummary(const CQuickSummary& summary) { quickSummary_ = summary; }
+  // The cache of the request under way that only reads the page, null outside one (see CWalkCache).
+  CWalkCache* GetWalkCache() const { return walkCache_; }
+  void SetWalkCache(CWalkCache* cache) { walkCache_ = cache; }
 
   // ---- Point of regard ----
   CNodeSelector GetPOR() const;
@@ -249,6 +253,7 @@ class CZelDom : public IUnknown {
   bool hasMetaRefresh_ = false;
   LONG metaRefreshTimer_ = 0;
   long metaRefreshPeriod_ = 0;
+  CWalkCache* walkCache_ = nullptr;
 
  protected:
   // Set exactly while advanced table reading is on; owned by table reading.

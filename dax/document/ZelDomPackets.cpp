@@ -1,11 +1,13 @@
 // Packet building: the packets of a stretch of the page, of the current item and of one node's phrases, and
 // the cut of a collection to a character range.
 #include <algorithm>
+#include <optional>
 
 #include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComPtr;
@@ -75,6 +77,9 @@ IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX conte
 }
 
 IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems) {
+  // The walk only reads the page until its end, so what it learns of each element serves every position
+  // below it.
+  std::optional<CWalkCache::Scope> reading(std::in_place, this);
   ComPtr<CoDaxPacketCollection> collection;
   collection.Attach(NewCollection());
   CZelTreeWalker walker(start);
@@ -103,6 +108,7 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
     }
     if (IDispatch* made = MakePacketIfRenderable(walker, context)) add(made);
   }
+  reading.reset();
   if (packets == kMaxPackets && items == 1) {
     // One item too long for one batch: a break element here starts a new item for the next walk.
     CZelTreeWalker ahead(walker);

@@ -40,11 +40,16 @@ const char16_t* NameOf(int bit) {
 long HandlersOf(IHTMLDOMNode* node) {
   ComPtr<IHTMLElement> element;
   if (!node || FAILED(node->QueryInterface(element.Out())) || !element) return 0;
+  static const auto* names = [] {
+    auto* made = new std::array<ComBstr, kCount>;
+    for (int bit = 0; bit < kCount; ++bit) (*made)[static_cast<size_t>(bit)] = ComBstr(NameOf(bit));
+    return made;
+  }();
   long mask = 0;
   for (int bit = 0; bit < kCount; ++bit) {
     ComVariant value;
-    if (SUCCEEDED(element->getAttribute(ComBstr(NameOf(bit)), 0, value.Out())) && value.vt != VT_NULL &&
-        value.vt != VT_EMPTY)
+    if (SUCCEEDED(element->getAttribute((*names)[static_cast<size_t>(bit)].Get(), 0, value.Out())) &&
+        value.vt != VT_NULL && value.vt != VT_EMPTY)
       mask |= 1L << bit;
   }
   return mask;
@@ -286,9 +291,11 @@ void CNodeObject::ComputeAttributes() {
         dom->GetCollector()->IsVisitedUrl(record.linkHref))
       record.Set(CNodeAttributes::kVisitedLink, true);
   }
-  record.activateableEvents = 0;
+  // The handler mask, once gathered for this node object, is kept.
+  const bool eventsKnown = !eventsDirty_;
+  record.activateableEvents = eventsKnown ? attributes_.activateableEvents : 0;
   attributes_ = record;
-  RefreshEventFlags();
+  if (!eventsKnown) RefreshEventFlags();
   attributesDirty_ = false;
 }
 

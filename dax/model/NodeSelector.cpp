@@ -1,6 +1,7 @@
 #include "dax/model/NodeSelector.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "com/object.h"
@@ -12,6 +13,7 @@
 #include "dax/model/NodeObject.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/StringPtrMap.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/document.h"
 #include "html/elements.h"
@@ -115,13 +117,15 @@ CNodeSelector::CNodeSelector(const CNodeSelector& other)
       document_(other.document_),
       node_(other.node_),
       atEnd_(other.atEnd_),
-      offset_(other.offset_) {
+      offset_(other.offset_),
+      tag_(other.tag_) {
   if (node_) node_->AddRef();
 }
 
 CNodeSelector& CNodeSelector::operator=(const CNodeSelector& other) {
   if (this == &other) return *this;
   SetNode(other.node_);
+  tag_ = other.tag_;
   ancestors_ = other.ancestors_;
   document_ = other.document_;
   atEnd_ = other.atEnd_;
@@ -181,6 +185,7 @@ void CNodeSelector::SetNode(IHTMLDOMNode* node) {
   if (node) node->AddRef();
   if (node_) node_->Release();
   node_ = node;
+  tag_ = -1;
 }
 
 void CNodeSelector::BuildAncestorStack() {
@@ -219,7 +224,11 @@ CDaxString CNodeSelector::GetTagName() const {
   return CDaxString(name.View());
 }
 
-long CNodeSelector::GetTagEnum() const { return TagOfNode(node_); }
+long CNodeSelector::GetTagEnum() const {
+  // A node's name never changes, so its tag is asked once per node.
+  if (tag_ < 0) tag_ = TagOfNode(node_);
+  return tag_;
+}
 
 bool CNodeSelector::IsTextNode(IHTMLDOMNode* node) {
   LONG type = 0;
@@ -228,9 +237,18 @@ bool CNodeSelector::IsTextNode(IHTMLDOMNode* node) {
 
 long CNodeSelector::TagEnumOfName(std::u16string_view name) {
   if (name == u"#text") return DAX_TEXT;
-  void* value = nullptr;
-  if (!TagMap().Lookup(CDaxString(name), value)) return DAX_UNKNOWN;
-  return *static_cast<long*>(value);
+  // The tag map's entries by name, for lookups that make no string.
+  static const auto* byName = [] {
+    auto* m = new std::unordered_map<std::u16string_view, long>;
+    const CStringPtrMap& map = TagMap();
+    for (long tag = 1; tag < DAX_TAG_COUNT; ++tag) {
+      void* value = nullptr;
+      if (map.Lookup(CDaxString(kTagNames[tag]), value)) (*m)[kTagNames[tag]] = *static_cast<long*>(value);
+    }
+    return m;
+  }();
+  auto it = byName->find(name);
+  return it == byName->end() ? static_cast<long>(DAX_UNKNOWN) : it->second;
 }
 
 const char16_t* CNodeSelector::TagNameOf(long tag) {
@@ -450,36 +468,83 @@ bool CNodeSelector::IsRenderable(int flag) {
   return renderable;
 }
 
-bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const {
+namespace {
+
+// What one element's own style says to the visibility test.
+struct OwnVisibility {
+  bool screen = false;       // its "media" style asks for the screen medium
+  bool styled = false;       // its computed style could be read
+  bool decides = false;      // its visibility is set (not "inherit")
+  bool hiddenByVisibility = false;
+  bool displayNone = false;
+};
+
+OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck) {
   static const CDaxString kMedia(u"media");
-  bool decided = false;
-  for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {
-    CDaxString media;
-    if (mediaCheck && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") return true;
-    ComPtr<IHTMLElement2> e2;
-    ComPtr<IHTMLCurrentStyle> style;
-    if (FAILED(node->QueryInterface(e2.Out())) || FAILED(e2->get_currentStyle(style.Out())) || !style) continue;
-    bool hidden = false;
-    if (!decided) {
-      ComBstr visibility;
-      if (SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() && visibility.View() != u"inherit") {
-        decided = true;
-        hidden = visibility.View() == u"hidden";
-      }
-    }
-    if (StyleIs(style, &IHTMLCurrentStyle::get_display, u"none")) hidden = true;
-    if (hidden) return false;
+  OwnVisibility own;
+  CDaxString media;
+  if (mediaCheck && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
+    own.screen = true;
+    return own;
   }
-  return true;
+  ComPtr<IHTMLElement2> e2;
+  ComPtr<IHTMLCurrentStyle> style;
+  if (FAILED(node->QueryInterface(e2.Out())) || FAILED(e2->get_currentStyle(style.Out())) || !style) return own;
+  own.styled = true;
+  ComBstr visibility;
+  if (SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() && visibility.View() != u"inherit") {
+    own.decides = true;
+    own.hiddenByVisibility = visibility.View() == u"hidden";
+  }
+  own.displayNone = StyleIs(style, &IHTMLCurrentStyle::get_display, u"none");
+  return own;
+}
+
+}  // namespace
+
+bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const {
+  // The nearest element whose visibility is set decides it; "display: none" anywhere hides; an element whose
+  // style asks for the screen medium shows everything below it. The answer from an element up depends only
+  // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
+  CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
+  std::vector<std::pair<IHTMLDOMNode*, bool>> asked;  // (element, decided below) answered by this call
+  bool decided = false;
+  bool visible = true;
+  for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {
+    if (cache) {
+      const int known = cache->Visibility(node, mediaCheck, decided);
+      if (known >= 0) {
+        visible = known == 1;
+        break;
+      }
+      asked.emplace_back(node.Get(), decided);
+    }
+    const OwnVisibility own = OwnVisibilityOf(node, mediaCheck);
+    if (own.screen) break;
+    if (!own.styled) continue;
+    if ((!decided && own.hiddenByVisibility) || own.displayNone) {
+      visible = false;
+      break;
+    }
+    decided = decided || own.decides;
+  }
+  for (const auto& [node, below] : asked) cache->SetVisibility(node, mediaCheck, below, visible);
+  return visible;
 }
 
 bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
   static const CDaxString kMedia(u"media");
   bool bodyScreen = false;
   if (mediaCheck && document_) {
-    CDaxString media(u"all");
-    document_->BodyPosition().GetStyleAttribute(kMedia, media);
-    bodyScreen = media == u"screen";
+    CWalkCache* cache = document_->GetWalkCache();
+    if (cache && cache->BodyScreen() >= 0) {
+      bodyScreen = cache->BodyScreen() == 1;
+    } else {
+      CDaxString media(u"all");
+      document_->BodyPosition().GetStyleAttribute(kMedia, media);
+      bodyScreen = media == u"screen";
+      if (cache) cache->SetBodyScreen(bodyScreen);
+    }
   }
   if (!bodyScreen && node_) {
     ComPtr<IHTMLDOMNode> start(node_);
@@ -580,13 +645,34 @@ bool CNodeSelector::IsActivateableNode() const {
   return proxy.IsActivateable(DAXKEY_NONE) == 1;
 }
 
+long CNodeSelector::HandlersOf(IHTMLDOMNode* node) const {
+  CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
+  if (cache) {
+    const long known = cache->HandlerMask(node);
+    if (known >= 0) return known;
+  }
+  const long mask = DaxEvent::HandlersOf(node);
+  if (cache) cache->SetHandlerMask(node, mask);
+  return mask;
+}
+
 bool CNodeSelector::CollectEventMask(long& mask) const {
   long gathered = 0;
   const bool text = IsTextNode(node_);
-  if (!text) gathered = DaxEvent::HandlersOf(node_);
+  if (!text) gathered = HandlersOf(node_);
   if (text || gathered == 0) {
+    // The five levels above the node; a walk keeps their sum per parent, which the parent's other children
+    // share.
     ComPtr<IHTMLDOMNode> parent = ParentOf(node_);
-    for (int level = 0; level < 5 && parent; ++level, parent = ParentOf(parent)) gathered |= DaxEvent::HandlersOf(parent);
+    CWalkCache* cache = document_ && parent ? document_->GetWalkCache() : nullptr;
+    long above = cache ? cache->FiveLevelMask(parent) : -1;
+    if (above < 0) {
+      above = 0;
+      ComPtr<IHTMLDOMNode> level(parent);
+      for (int count = 0; count < 5 && level; ++count, level = ParentOf(level)) above |= HandlersOf(level);
+      if (cache) cache->SetFiveLevelMask(parent, above);
+    }
+    gathered |= above;
   }
   mask |= gathered;
   return mask != 0;

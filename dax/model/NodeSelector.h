@@ -143,7 +143,10 @@ class CNodeSelector : public IUnknown {
   long offset_ = -1;
   ULONG refCount_ = 0;
   IDispatch* dispatch_ = nullptr;  // the face, not referenced: the face holds this selector instead
+  mutable long tag_ = -1;          // the node's TAG_ENUM once asked, -1 before
 
  private:
   bool IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const;
+  // An element's event-handler mask (through the walk's cache when there is one).
+  long HandlersOf(IHTMLDOMNode* node) const;
 };

@@ -118,6 +118,34 @@ TEST(PacketBuilding, RangeMarksItemsAndKeepsToItsLimits) {
   EXPECT_EQ(single[0].item, 1);
 }
 
+// A walk learns each element's visibility and handlers once for all the positions below it: what it
+// answers must be what each position answers alone.
+TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
+  Page page(
+      "<body><div style='visibility:hidden'><p>a</p><p style='visibility:visible'>b</p><span>c</span></div>"
+      "<div style='display:none'><p style='visibility:visible'>d</p></div><p>e</p>"
+      "<div style='visibility:hidden'><div style='visibility:visible'><p>f</p></div><p>g</p></div>"
+      "<div onclick='go()'><p>h</p><div><div><div><div><p>i</p></div></div></div></div></div><p>j</p></body>");
+  CNodeSelector body = page.dom->GetBodyNode();
+  CNodeSelector bodyEnd = body;
+  bodyEnd.SetAtEnd(true);
+  std::string walked;
+  for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
+    walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
+  // Hidden by an ancestor's visibility unless a nearer one shows it; display none hides all below; handlers
+  // count up to five levels above the text.
+  EXPECT_EQ(walked, "b e f h! i j ");
+  std::string alone;
+  CZelTreeWalker walker(body);
+  while (walker.MoveNext() && !walker.IsEqual(bodyEnd)) {
+    if (walker.GetTagEnum() != DAX_TEXT) continue;
+    CNodeProxy proxy(walker);
+    if (!proxy.IsRenderable()) continue;
+    alone += proxy.GetText().ToUtf8() + (proxy.GetAttributes().Has(CNodeAttributes::kLink) ? "!" : "") + " ";
+  }
+  EXPECT_EQ(alone, walked);
+}
+
 TEST(PacketBuilding, LongItemIsCutWithOneBreakElement) {
   std::string html = "<body><p id=p>";
   for (int i = 0; i < 60; ++i) html += "<b>w" + std::to_string(i) + "</b> ";

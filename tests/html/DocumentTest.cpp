@@ -38,12 +38,18 @@ TEST(DocumentTest, ElementsTitleAndAddress) {
   // The BASE element's address is the base for relative addresses.
   ComPtr<IHTMLElement> a;
   body->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(u"<a id=l href='x.htm'>x</a>"));
-  EXPECT_EQ(Get(As<IHTMLAnchorElement>(ById(doc, u"l").Get()).Get(), &IHTMLAnchorElement::get_href),
-            u"http://user@example.com:8080/root/x.htm");
-  // The address after a move within the page.
+  auto href = [&] { return Get(As<IHTMLAnchorElement>(ById(doc, u"l").Get()).Get(), &IHTMLAnchorElement::get_href); };
+  EXPECT_EQ(href(), u"http://user@example.com:8080/root/x.htm");
+  // An attribute the page does not know leaves the base alone; a new BASE address is seen at once.
+  ById(doc, u"x")->setAttribute(ComBstr(u"zelMark"), ComVariant(u"1"), 0);
+  EXPECT_EQ(href(), u"http://user@example.com:8080/root/x.htm");
+  Item(ByTag(doc, u"base"), 0)->setAttribute(ComBstr(u"href"), ComVariant(u"/other/"), 0);
+  EXPECT_EQ(href(), u"http://user@example.com:8080/other/x.htm");
+  // The address after a move within the page; the base follows it.
   zelora::html::SetDocumentUrl(doc, u"http://example.com/other.html#b");
   EXPECT_EQ(Get(loc.Get(), &IHTMLLocation::get_hash), u"#b");
   EXPECT_EQ(Get(loc.Get(), &IHTMLLocation::get_search), u"");
+  EXPECT_EQ(href(), u"http://example.com/other/x.htm");
 }
 
 TEST(DocumentTest, FramesetBodyActiveElementAndCreation) {

@@ -103,6 +103,13 @@ TEST_F(StyleTest, InlineStyleTakesAnyPropertyAndFeedsTheCascade) {
   ComPtr<IHTMLElement> p = ById(doc, u"plain");
   ComPtr<IHTMLStyle> style;
   ASSERT_EQ(p->get_style(style.Out()), S_OK);
+  // Before any write through it, the style object reads what the style attribute says at the time.
+  p->setAttribute(ComBstr(u"style"), ComVariant(u"display: inline"), 0);
+  EXPECT_EQ(Get(style.Get(), &IHTMLStyle::get_display), u"inline");
+  p->setAttribute(ComBstr(u"style"), ComVariant(u"display: list-item"), 0);
+  EXPECT_EQ(Get(style.Get(), &IHTMLStyle::get_display), u"list-item");
+  p->removeAttribute(ComBstr(u"style"), 0, nullptr);
+  EXPECT_EQ(Get(style.Get(), &IHTMLStyle::get_display), u"");
   // A name that is not CSS is kept on the style object, not in the markup.
   ASSERT_EQ(style->setAttribute(ComBstr(u"media"), ComVariant(u"screen"), 0), S_OK);
   ComVariant media;
@@ -158,6 +165,19 @@ TEST_F(StyleTest, ChangesOfThePageAreSeen) {
   ComPtr<IHTMLElement> body = Body(doc);
   body->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(u"<style>#li2 { display: inline }</style>"));
   EXPECT_EQ(Display(u"li2"), u"inline");
+  // Attributes the layer does not know: their writes change nothing until a sheet selects on one.
+  body->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(u"<p id=late>late</p>"));
+  ComPtr<IHTMLElement> late = ById(doc, u"late");
+  EXPECT_EQ(Display(u"late"), u"block");
+  late->setAttribute(ComBstr(u"zelGone"), ComVariant(u"1"), 0);
+  EXPECT_EQ(Display(u"late"), u"block");
+  body->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(u"<style>[zelgone=yes] { display: none }</style>"));
+  EXPECT_EQ(Display(u"late"), u"block");
+  late->setAttribute(ComBstr(u"zelGone"), ComVariant(u"yes"), 0);
+  EXPECT_EQ(Display(u"late"), u"none");
+  VARIANT_BOOL removed = VARIANT_FALSE;
+  late->removeAttribute(ComBstr(u"zelGone"), 0, &removed);
+  EXPECT_EQ(Display(u"late"), u"block");
 }
 
 TEST(StyleSheetParsing, HostileSheetsDoNotHang) {

@@ -167,7 +167,8 @@ NodeId Document::FormOwnerOf(NodeId control) {
 }
 
 std::u16string Document::BaseAddress() {
-  if (baseVersion_ == tree_.Version()) return base_;
+  // Writes of attributes the layer does not know leave the BASE elements' addresses as they were.
+  if (baseVersion_ == tree_.RenderVersion()) return base_;
   base_ = url_;
   for (NodeId e : tree_.AllElements()) {
     if (tree_.Tag(e) != kTagBASE) continue;
@@ -176,7 +177,7 @@ std::u16string Document::BaseAddress() {
     base_ = Url::Resolve(url_, *href);
     break;
   }
-  baseVersion_ = tree_.Version();
+  baseVersion_ = tree_.RenderVersion();
   return base_;
 }
 

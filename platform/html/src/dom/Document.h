@@ -88,7 +88,10 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   NodeId NodeOf(IUnknown* p) const;
 
   const std::u16string& Address() const { return url_; }
-  void SetAddress(std::u16string_view url) { url_ = std::u16string(url); }
+  void SetAddress(std::u16string_view url) {
+    url_ = std::u16string(url);
+    baseVersion_ = 0;  // the base follows the address
+  }
   // The base address: the first BASE element's href resolved against the address, else the address.
   std::u16string BaseAddress();
   std::u16string Resolve(std::u16string_view ref);

@@ -181,7 +181,7 @@ struct Tables {
   std::vector<int> fromParser;  // GumboTag -> id
   std::vector<int> toParser;    // id -> GumboTag
   std::vector<std::u16string_view> attrs;
-  std::unordered_map<std::u16string, uint16_t> attrIds;
+  NameMap<uint16_t> attrIds;
   size_t htmlAttrCount = 0;
 
   Tables() {
@@ -256,7 +256,7 @@ uint16_t Names::AttrCount() { return static_cast<uint16_t>(T().attrs.size()); }
 std::u16string_view Names::Attr(uint16_t id) { return T().attrs[id]; }
 
 int Names::FindAttr(std::u16string_view lowerName) {
-  auto it = T().attrIds.find(std::u16string(lowerName));
+  auto it = T().attrIds.find(lowerName);
   return it == T().attrIds.end() ? -1 : it->second;
 }
 

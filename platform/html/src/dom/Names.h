@@ -4,9 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace zelora::html {
+
+// A map from names to values that is searched with a view, making no string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view name) const noexcept { return std::hash<std::u16string_view>{}(name); }
+};
+template <class V>
+using NameMap = std::unordered_map<std::u16string, V, NameHash, std::equal_to<>>;
 
 // Tags the layer's code refers to by id; every other tag gumbo knows follows them (see Names::TagCount).
 enum KnownTag : uint16_t {

@@ -179,6 +179,10 @@ void RenderedText::Build(Document* document, NodeId root, bool dense) {
   if (dense) denseSpans_.assign(tree_->NodeCount(), NodeSpan{});
   if (root == kNoNode) return;
   Builder(this, document).Run(root);
+  // The text is kept until the page changes: it holds no room for growth.
+  raw_.shrink_to_fit();
+  segments_.shrink_to_fit();
+  objects_.shrink_to_fit();
 }
 
 void RenderedText::BuildValue(NodeId control, std::u16string value) {

@@ -1,6 +1,7 @@
 #include "Tree.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "StyleSheet.h"
 #include "html/document.h"
@@ -230,7 +231,18 @@ std::u16string_view Tree::AttrName(uint32_t id) const {
 }
 
 int Tree::FindAttrId(std::u16string_view name) const {
-  std::u16string lower = LowerAscii(name);
+  // Usual names are lowered on the stack.
+  char16_t small[32];
+  std::u16string large;
+  std::u16string_view lower;
+  if (name.size() <= std::size(small)) {
+    for (size_t i = 0; i < name.size(); ++i)
+      small[i] = name[i] >= u'A' && name[i] <= u'Z' ? static_cast<char16_t>(name[i] + 32) : name[i];
+    lower = std::u16string_view(small, name.size());
+  } else {
+    large = LowerAscii(name);
+    lower = large;
+  }
   int id = Names::FindAttr(lower);
   if (id >= 0) return id;
   auto it = localAttrIds_.find(lower);

@@ -250,7 +250,7 @@ class Tree {
   std::vector<std::u16string> localTags_;
   std::unordered_map<std::u16string, uint16_t> localTagIds_;
   std::vector<std::u16string> localAttrs_;
-  std::unordered_map<std::u16string, uint32_t> localAttrIds_;
+  NameMap<uint32_t> localAttrIds_;
   std::unordered_map<NodeId, std::unique_ptr<ElementState>> states_;
   uint64_t structureVersion_ = 1;
   uint64_t version_ = 1;

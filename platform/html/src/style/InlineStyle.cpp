@@ -36,7 +36,9 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
     Commit();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_cssText(BSTR* p) override { return OutBstr(Decls().CssText(), p); }
+  HRESULT STDMETHODCALLTYPE get_cssText(BSTR* p) override {
+    return Read([&](const StyleDeclarations& d) { return OutBstr(d.CssText(), p); });
+  }
 
   HRESULT STDMETHODCALLTYPE setAttribute(BSTR name, VARIANT value, LONG) override {
     std::u16string css = Css::PropertyName(In(name));
@@ -58,12 +60,14 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
     if (!value) return E_POINTER;
     VariantInit(value);
     std::u16string css = Css::PropertyName(In(name));
-    if (!css.empty()) return OutVariantText(Decls().Get(css), value);
+    if (!css.empty()) return Read([&](const StyleDeclarations& d) { return OutVariantText(d.Get(css), value); });
     std::u16string key = Css::OtherKey(In(name));
-    for (const Declaration& x : Decls().other)
-      if (x.property == key) return OutVariantText(x.value, value);
-    value->vt = VT_NULL;
-    return S_OK;
+    return Read([&](const StyleDeclarations& d) {
+      for (const Declaration& x : d.other)
+        if (x.property == key) return OutVariantText(x.value, value);
+      value->vt = VT_NULL;
+      return S_OK;
+    });
   }
   HRESULT STDMETHODCALLTYPE removeAttribute(BSTR name, LONG, VARIANT_BOOL* success) override {
     bool removed = false;
@@ -87,6 +91,16 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
   }
 
  private:
+  // The declarations for a read: the element's own once a write made them, else its style attribute's parsed
+  // for this read alone, so that reading keeps nothing for the element.
+  template <class F>
+  HRESULT Read(F&& f) {
+    if (ElementState* s = doc_->tree().FindState(element_); s && s->inlineStyle)
+      return f(static_cast<const StyleDeclarations&>(*s->inlineStyle));
+    StyleDeclarations parsed;
+    if (auto text = doc_->tree().AttrText(element_, kAttrStyle)) Css::ParseDeclarations(*text, &parsed.css);
+    return f(static_cast<const StyleDeclarations&>(parsed));
+  }
   StyleDeclarations& Decls() {
     ElementState& s = doc_->tree().State(element_);
     if (!s.inlineStyle) {
@@ -110,8 +124,12 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
     Commit();
     return S_OK;
   }
-  HRESULT GetText(std::u16string_view property, BSTR* p) { return OutBstr(Decls().Get(property), p); }
-  HRESULT GetVariant(std::u16string_view property, VARIANT* p) { return OutVariantText(Decls().Get(property), p); }
+  HRESULT GetText(std::u16string_view property, BSTR* p) {
+    return Read([&](const StyleDeclarations& d) { return OutBstr(d.Get(property), p); });
+  }
+  HRESULT GetVariant(std::u16string_view property, VARIANT* p) {
+    return Read([&](const StyleDeclarations& d) { return OutVariantText(d.Get(property), p); });
+  }
 
   com::ComPtr<IHTMLDocument2> keep_;
   Document* doc_;

@@ -119,9 +119,13 @@ void StyleEngine::Refresh() {
       AddSheet(text, std::u16string(), 0);
     }
   }
+  selectsOtherAttrs_ = false;
   for (uint32_t si = 0; si < sheets_.size(); ++si) {
     const auto& rules = sheets_[si]->css.rules;
     for (uint32_t ri = 0; ri < rules.size(); ++ri) {
+      for (const Compound& c : rules[ri].selector.compounds)
+        for (const AttrSelector& a : c.attrs)
+          if (Names::FindAttr(a.name) < 0) selectsOtherAttrs_ = true;
       const Compound& subject = rules[ri].selector.compounds[0];
       std::pair<uint32_t, uint32_t> ref{si, ri};
       if (subject.never) continue;
@@ -237,13 +241,15 @@ bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
 
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   Refresh();
-  if (cacheVersion_ != tree_->Version()) {
+  // Attributes the layer does not know (expandos) change styles only when a selector names one.
+  const uint64_t version = selectsOtherAttrs_ ? tree_->Version() : tree_->RenderVersion();
+  if (cacheVersion_ != version) {
     cache_.clear();
-    cacheVersion_ = tree_->Version();
+    cacheVersion_ = version;
   }
   ElementStyle& st = cache_[e];
-  if (st.version == tree_->Version()) return st;
-  st.version = tree_->Version();
+  if (st.version == version) return st;
+  st.version = version;
   st.winners.clear();
 
   // Candidate rules by the subject's id, classes and tag, and the universal ones.

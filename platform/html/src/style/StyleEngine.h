@@ -61,6 +61,7 @@ class StyleEngine {
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
   std::unordered_map<NodeId, ElementStyle> cache_;
   uint64_t cacheVersion_ = 0;
+  bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
 };
 
 }  // namespace zelora::html

@@ -1,0 +1,61 @@
+// CWalkCache: what one request that only reads the page (a packet walk) learns about elements, kept for the
+// rest of that request: each element's event-handler mask and the answers of the visibility test from an
+// element up. Many positions of a walk share their ancestors, so each element's attributes and styles are
+// read once per request instead of once per position below it.
+//
+// The page must not change while a cache is in use: a scope (CWalkCache::Scope) makes one for the document
+// model for the length of a request that only reads, and the selector's questions use it while it lives.
+// Entries hold a reference on their node, so an address is never reused for another node meanwhile.
+#pragma once
+
+#include <unordered_map>
+
+#include "com/com.h"
+#include "html/dom.h"
+
+class CZelDom;
+
+class CWalkCache {
+ public:
+  // The model's cache for as long as the scope lives; a scope inside another keeps the outer one's cache.
+  class Scope {
+   public:
+    explicit Scope(CZelDom* document);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    CZelDom* document_;
+    CWalkCache* made_ = nullptr;
+  };
+
+  // An element's handler mask, -1 when not known yet.
+  long HandlerMask(IHTMLDOMNode* node) const;
+  void SetHandlerMask(IHTMLDOMNode* node, long mask);
+  // The handler masks of an element and the four above it together, -1 when not known yet.
+  long FiveLevelMask(IHTMLDOMNode* node) const;
+  void SetFiveLevelMask(IHTMLDOMNode* node, long mask);
+
+  // The visibility test's answer from this element up, with or without the media check, given whether an
+  // element below already decided the visibility: -1 when not known yet, else 0 or 1.
+  int Visibility(IHTMLDOMNode* node, bool mediaCheck, bool decided) const;
+  void SetVisibility(IHTMLDOMNode* node, bool mediaCheck, bool decided, bool visible);
+
+  // Whether the BODY's style asks for the screen medium: -1 when not known yet.
+  int BodyScreen() const { return bodyScreen_; }
+  void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
+
+ private:
+  struct Entry {
+    zelora::com::ComPtr<IHTMLDOMNode> keep;
+    long handlers = -1;
+    long fiveLevels = -1;
+    signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
+  };
+  Entry& At(IHTMLDOMNode* node);
+  const Entry* Find(IHTMLDOMNode* node) const;
+
+  std::unordered_map<IHTMLDOMNode*, Entry> entries_;
+  int bodyScreen_ = -1;
+};
