@@ -3,7 +3,7 @@
 // front end's voice files: trees, questions, vocabularies, the phone map, medians, the vowel list, the
 // part-of-speech, aux and pitch files, or one of the back end's: an occurrence file, a stem list, a phonegraph
 // file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
-// voice builder's diphone collection); the rest is the input. Nothing may crash, leak or hang.
+// voice builder's diphone collection, a pitch-mark file over two occurrences, a post-filter file); the rest is the input. Nothing may crash, leak or hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +92,7 @@ void Prepare(CVandrelInst& inst) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 22;
+  const uint8_t kind = data[0] % 24;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -255,6 +255,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zelora::engine::voicebuild::Diphone d;
         if (group.read(group.index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
       }
+      break;
+    }
+    case 22: {  // a pitch-mark file over two occurrences of stem 1
+      CVandrelInst inst;
+      Prepare(inst);
+      inst.stems = {"s", "t"};
+      const std::string occs = WriteText("m.occ", "header\n#\n0.2 121 0.1 ; x(1) ; 1 ; w ; 0 ; 1 ; 9 ; 100 ; 100\n"
+                                                  "0.3 121 0.2 ; x(2) ; 2 ; w ; 2 ; 3 ; 9 ; 100 ; 100\n");
+      if (inst.load_occ_file(1, occs, 0) != 0 || inst.set_base_leaf_occs() != 0) break;
+      inst.load_marks_file(1, WriteFile("s.marks", data, size));
+      break;
+    }
+    case 23: {  // a post-filter file, run over a stretch of samples
+      CVandrelInst inst;
+      inst.setDatasetText("SYNTH\n  post_filter = " + WriteFile("filter", data, size) + "\n");
+      std::vector<int16_t> y = {0, 32767, -32768, 100, -100, 5, 0, 1};
+      inst.post_filter(static_cast<long>(y.size()), 0, y.data());
       break;
     }
     default: {

@@ -101,6 +101,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
 
   const std::string* name = stem_name(stem);
   for (uint32_t off : occs) {
+    marks_.erase(off);
     Occurrence* o = occ(off);
     const long start = o->start, end = o->end;
     auto warn = [&](const char* why) {

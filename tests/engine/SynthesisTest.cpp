@@ -303,3 +303,44 @@ TEST_F(Synthesis, UnitPitchAndTheCommandTable) {
   EXPECT_EQ(inst.beamwidth, 3.5);
   EXPECT_EQ(inst.maxTransitions, 7);
 }
+
+TEST_F(Synthesis, UntrustedMarkFiles) {
+  const std::vector<int> aa = LeavesOf(inst, "aa");
+  const uint32_t off = inst.occTable(*inst.leafEntry(aa[0]))[0];
+  const Occurrence* o = inst.occ(off);
+  const double a = o->start / double(kRate), d = (o->end - o->start) / double(kRate);
+  auto line = [&](double at, char type, double value) {
+    char b[96];
+    snprintf(b, sizeof b, "%.6f 121 %c ; %.6f\n", a + at * d, type, value);
+    return std::string(b);
+  };
+  struct Case {
+    const char* what;
+    std::string marks;
+    int result;
+    int voiced;  // -1: the occurrence is left without marks
+  } cases[] = {
+      {"plain", line(0.1, 'V', 0.01) + line(0.5, 'V', 0.01), 0, 2},
+      {"leading T skipped", line(0.05, 'T', 0) + line(0.1, 'V', 0.01) + line(0.5, 'U', 0.01), 0, 1},
+      {"two T in a row", line(0.1, 'V', 0.01) + line(0.3, 'T', 0) + line(0.4, 'T', 0) + line(0.6, 'U', 0.01), 0, -1},
+      {"period 0", line(0.1, 'V', 0.01) + line(0.5, 'V', 0.0), 0, -1},
+      {"none inside", line(1.5, 'V', 0.01), 0, -1},
+      {"out of order", line(0.5, 'V', 0.01) + line(0.1, 'V', 0.01), 1, -1},
+  };
+  const std::string path = zelora::test::TempDir("marks") + "/m.marks";
+  LogCapture log(1);
+  for (const Case& c : cases) {
+    std::ofstream(path) << "marks\n#\n" << c.marks;
+    EXPECT_EQ(inst.load_marks_file(o->stem, path), c.result) << c.what;
+    const OccMarks* m = inst.marksOf(off);
+    if (c.result != 0) continue;
+    if (c.voiced < 0) {
+      EXPECT_EQ(m, nullptr) << c.what;
+    } else {
+      ASSERT_NE(m, nullptr) << c.what;
+      EXPECT_EQ(m->numV, c.voiced) << c.what;
+      for (const PitchMark& pm : m->marks) EXPECT_TRUE(pm.offset >= 0 && pm.offset < o->end - o->start) << c.what;
+    }
+    inst.dropMarks(off);
+  }
+}
