@@ -26,6 +26,24 @@ const wav_info* CVandrelInst::recording(int stem) {
     slot = read_speech_file(wave.wavDir + "/" + *name + "." + wave.wavExt, 1);
     if (!slot) VLOG_ERROR(kProcess, "Problem loading waveform file %s", name->c_str());
   }
+  if (!slot && wave.preload >= 2) {
+    // A compressed recording is decoded whole on first use and kept until the sentence ends.
+    const C_wav* c = static_cast<size_t>(stem) <= cwavs_.size() ? cwavs_[static_cast<size_t>(stem - 1)].get() : nullptr;
+    if (!c || !decoder_) {
+      VLOG_ERROR(kProcess, "preload is 2, but no Cwaveform loaded for cell %d", stem);
+      return nullptr;
+    }
+    auto w = std::make_unique<wav_info>();
+    w->name = c->name;
+    w->sampleRate = sampleRate;
+    const size_t n = static_cast<size_t>(decoder_->frameLength);
+    w->samples.assign(c->frames.size() * n, 0);
+    const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
+    for (size_t k = 0; k < c->frames.size(); ++k) {
+      if (decompress_frame(c->frames[k], *decoder_, trees, w->samples.data() + k * n) != 0) return nullptr;
+    }
+    slot = std::move(w);
+  }
   return slot.get();
 }
 
@@ -45,10 +63,26 @@ int CVandrelInst::occs2speech_init() {
   if (!text("wav_file_ext", &wave.wavExt)) return fail("%s not specified in DDINF", "wav_file_ext");
   wave.preload = getSynthInfoInt("preload", -10);
   if (wave.preload == -10) return fail("%s not specified in DDINF", "preload");
-  if (wave.preload != 0 && wave.preload != 1) {
-    // Compressed recordings (2 and 3) are not read by this engine.
-    VLOG_ERROR(kInit, "preload %ld is not supported: recordings must be plain speech files", wave.preload);
-    return 1;
+  if (wave.preload < 0 || wave.preload > 3) return fail("preload must be 0, 1, 2 or 3");
+  if (wave.preload >= 2) {
+    if (!text("Cwav_file_dir", &wave.cwavDir)) return fail("%s not specified in DDINF", "Cwav_file_dir");
+    if (!text("Cwav_file_ext", &wave.cwavExt)) return fail("%s not specified in DDINF", "Cwav_file_ext");
+    const long frame = getSynthInfoInt("frm_shift_samples", -10), S = getSynthInfoInt("S", -10);
+    const long order = getSynthInfoInt("max_LP_order", -10);
+    const double quantise = getSynthInfoDouble("quantise", -10);
+    if (frame == -10) return fail("%s not specified in DDINF", "frm_shift_samples");
+    if (S == -10) return fail("%s not specified in DDINF", "S");
+    if (order == -10) return fail("%s not specified in DDINF", "max_LP_order");
+    if (quantise < -10 || quantise == -10) return fail("%s not specified in DDINF", "quantise");
+    const char* keys[3] = {"tree1_fn", "tree2_fn", "tree3_fn"};
+    for (int t = 0; t < 3; ++t) {
+      std::string path;
+      if (!text(keys[t], &path)) return fail("%s not specified in DDINF", keys[t]);
+      trees_[t] = load_huf_tree(path);
+      if (!trees_[t]) return fail("problem loading huffman tree %s", path.c_str());
+    }
+    decoder_ = decompress_init(static_cast<int>(frame), static_cast<int>(order), quantise, static_cast<int>(S));
+    if (!decoder_) return fail("problem in decompress_init(), aborting");
   }
   if (!text("mark_file_dir", &wave.markDir)) return fail("%s not specified in DDINF", "mark_file_dir");
   wave.pslaTimeSamples = getSynthInfoInt("psla_time_samples", -10);
@@ -76,6 +110,16 @@ int CVandrelInst::occs2speech_init() {
   // Recordings.
   recordings_.clear();
   recordings_.resize(stems.size());
+  cwavs_.clear();
+  if (wave.preload >= 2) {
+    cwavs_.resize(stems.size());
+    for (size_t s = 0; s < stems.size(); ++s) {
+      const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
+      if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
+      cwavs_[s] = read_Cwaveform(path, 1);
+      if (!cwavs_[s]) return fail("Problem reading in speechfile %s", path.c_str());
+    }
+  }
   if (wave.preload == 1) {
     for (size_t s = 0; s < stems.size(); ++s) {
       const std::string path = wave.wavDir + "/" + stems[s] + "." + wave.wavExt;
@@ -488,7 +532,7 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
   p->samples.resize(static_cast<size_t>(total));
   result->samples = std::move(p->samples);
   sentence->result = std::move(result);
-  if (wave.preload == 0) {
+  if (wave.preload != 1) {
     for (std::unique_ptr<wav_info>& r : recordings_) r.reset();
   }
   return 0;

@@ -28,6 +28,7 @@
 #include "VoiceArena.h"
 #include "VoiceRecords.h"
 #include "Waveform.h"
+#include "Decoder.h"
 #include "Param.h"
 #include "PhoneContext.h"
 #include "SpeechFiles.h"
@@ -381,6 +382,18 @@ class CVandrelInst {
   } wave;
   bool occs2speechReady = false;
 
+  // ---- compressed recordings ----
+  std::unique_ptr<HuffTree> load_huf_tree(const std::string& path);
+  lpc_info calc_lpcs_init(int maxOrder);
+  int ks2as(lpc_info& c, int order);
+  int ks2asInc(lpc_info& c, int from, int to);
+  std::unique_ptr<decom> decompress_init(int frameLength, int maxOrder, double quantise, int S);
+  // Reads the values of one frame (trees 1, 2, 3 in that order). 0, or 1 (logged).
+  int read_frame(bin_seq_binary& b, const HuffTree* trees[3], const decom& d, DecodedFrame* f);
+  int decompress(decom& d, const DecodedFrame& f, std::vector<double>& y);
+  // Decodes one frame into frameLength samples. 0, or 1 (logged).
+  int decompress_frame(const C_wav::Frame& frame, decom& d, const HuffTree* trees[3], int16_t* out);
+
   // ---- post filter and frequency-domain processing ----
   std::unique_ptr<PostFilter> post_filter_init();
   int post_filter(long end, long start, int16_t* y);
@@ -519,6 +532,9 @@ class CVandrelInst {
   std::vector<std::vector<uint32_t>> stemOccs_;   // per stem, its occurrences in file order
   std::vector<std::unique_ptr<wav_info>> recordings_;  // by stem - 1
   std::vector<float> han_;
+  std::unique_ptr<HuffTree> trees_[3];
+  std::unique_ptr<decom> decoder_;
+  std::vector<std::unique_ptr<C_wav>> cwavs_;  // by stem - 1
   std::unique_ptr<PostFilter> postFilter_;
   std::vector<int32_t> streamBuffer_;
   std::vector<int16_t> carry_;  // a streamed piece too short to send alone

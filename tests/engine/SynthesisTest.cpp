@@ -344,3 +344,80 @@ TEST_F(Synthesis, UntrustedMarkFiles) {
     inst.dropMarks(off);
   }
 }
+
+namespace {
+// Frames for the decoder, written bit by bit (most significant bit of each byte first).
+struct BitWriter {
+  C_wav::Frame frame;
+  void bit(int b) {
+    if (frame.bits % 8 == 0) frame.data.push_back(0);
+    if (b) frame.data.back() |= static_cast<uint8_t>(0x80 >> (frame.bits % 8));
+    ++frame.bits;
+  }
+  void code(const char* bits) {
+    for (const char* c = bits; *c; ++c) bit(*c == '1');
+  }
+  void raw(int v, bool lsbFirst) {
+    for (int i = 0; i < 16; ++i) bit(lsbFirst ? (v >> i) & 1 : (v >> (15 - i)) & 1);
+  }
+};
+}  // namespace
+
+TEST(Decoder, FramesTreesAndReflectionCoefficients) {
+  CVandrelInst inst;
+  // Symbols -1 "00", 0 "01", 1 "10", escape "11"; the root last.
+  const std::string dir = zelora::test::TempDir("decoder");
+  std::ofstream(dir + "/tree") << "7\n32768\n-1 0 0 -1 -1\n0 0 0 -1 -1\n1 0 0 -1 -1\n-32768 0 0 -1 -1\n"
+                                  "0 0 0 0 1\n0 0 0 2 3\n0 0 0 4 5\n";
+  std::ofstream(dir + "/cycle") << "3\n32768\n1 0 0 -1 -1\n0 0 0 0 2\n0 0 0 1 0\n";
+  std::ofstream(dir + "/outside") << "2\n32768\n1 0 0 -1 -1\n0 0 0 0 5\n";
+  std::unique_ptr<HuffTree> tree = inst.load_huf_tree(dir + "/tree");
+  ASSERT_TRUE(tree);
+  {
+    LogCapture log(1);
+    EXPECT_FALSE(inst.load_huf_tree(dir + "/cycle"));
+    EXPECT_FALSE(inst.load_huf_tree(dir + "/outside"));
+  }
+  const HuffTree* trees[3] = {tree.get(), tree.get(), tree.get()};
+  std::unique_ptr<decom> d = inst.decompress_init(8, 4, 10.0, 1);
+  ASSERT_TRUE(d);
+  int16_t out[8];
+
+  // f = -1: a value at every position from 1 on; P = 0 leaves them unfiltered, with a warning; an escape
+  // carries a value outside the tree's symbols.
+  BitWriter noise;
+  noise.code("01" "00" "10");  // P 0, f -1, quant 1
+  noise.raw(100, true);
+  noise.code("10" "10" "11");
+  noise.raw(1000, false);
+  noise.code("10" "10" "10" "10");
+  {
+    SetTraceSwitch(1);
+    LogCapture log(2);
+    ASSERT_EQ(inst.decompress_frame(noise.frame, *d, trees, out), 0);
+    EXPECT_NE(log.Text().find("LP_order is 0"), std::string::npos);
+  }
+  EXPECT_EQ(std::vector<int16_t>(out, out + 8), (std::vector<int16_t>{100, 1, 1, 1000, 1, 1, 1, 1}));
+
+  // A pulse train of period 2 whose phase offset puts its first pulse before the frame: that pulse is dropped.
+  BitWriter pulses;
+  pulses.code("01" "01" "00" "10");  // P 0, f 0 (period 2), offset -1, quant 1
+  pulses.raw(-7, true);
+  pulses.code("10" "10" "10");
+  ASSERT_EQ(inst.decompress_frame(pulses.frame, *d, trees, out), 0);
+  EXPECT_EQ(std::vector<int16_t>(out, out + 8), (std::vector<int16_t>{-7, 0, 1, 0, 1, 0, 1, 0}));
+
+  // More values than the frame has places fails the frame.
+  BitWriter many = noise;
+  many.code("10");
+  LogCapture log(1);
+  EXPECT_EQ(inst.decompress_frame(many.frame, *d, trees, out), 1);
+
+  // The step-up recursion, and an order beyond the calculator's.
+  lpc_info c = inst.calc_lpcs_init(2);
+  c.k[1] = 0.5, c.k[2] = 0.25;
+  ASSERT_EQ(inst.ks2as(c, 2), 0);
+  EXPECT_EQ(c.a[2], (std::vector<double>{1, 0.625, 0.25}));
+  EXPECT_EQ(inst.ks2as(c, 3), 1);
+  EXPECT_NE(log.Text().find("Requested LP_order 3 greater than initialisation LP_order 2"), std::string::npos);
+}
