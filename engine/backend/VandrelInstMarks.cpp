@@ -84,14 +84,11 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
   // The occurrences of this recording, in file order.
   if (stemOccs_.size() != stems.size()) {
     stemOccs_.assign(stems.size(), {});
-    for (int leaf = 0; leaf < numLeaves; ++leaf) {
-      const LeafEntry* e = leafEntry(leaf);
-      const uint32_t* table = e ? occTable(*e) : nullptr;
-      for (int k = 0; table && k < e->occurrenceCount; ++k) {
-        const Occurrence* o = occ(table[k]);
-        if (o && o->stem >= 1 && o->stem <= stems.size()) stemOccs_[o->stem - 1u].push_back(table[k]);
-      }
-    }
+    ForEachOccurrence([&](int, uint32_t off) {
+      const Occurrence* o = occ(off);
+      if (o && o->stem >= 1 && o->stem <= stems.size()) stemOccs_[o->stem - 1u].push_back(off);
+      return false;
+    });
     for (std::vector<uint32_t>& v : stemOccs_) {
       std::sort(v.begin(), v.end(), [this](uint32_t a, uint32_t b) { return occ(a)->occIndex < occ(b)->occIndex; });
     }
@@ -170,34 +167,29 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
 }
 
 void CVandrelInst::remove_bad_occ(int occIndex) {
-  for (int leaf = 0; leaf < numLeaves; ++leaf) {
-    const LeafEntry* e = leafEntry(leaf);
-    const uint32_t* table = e ? occTable(*e) : nullptr;
-    for (int k = 0; table && k < e->occurrenceCount; ++k) {
-      const Occurrence* o = occ(table[k]);
-      if (!o || o->occIndex != occIndex) continue;
-      if (usableOccs(*e) >= 2) {
-        dropMarks(table[k]);
-        VLOG_TRACE("CVandrelInst::remove_bad_occ", "Occ index %d removed from leaf %s", occIndex, leafName(leaf).c_str());
-      } else {
-        VLOG_WARN("CVandrelInst::remove_bad_occ", "Cannot remove Occ_id %d. Leaf %s has 0 or 1 usable occs", occIndex,
-                  leafName(leaf).c_str());
-      }
-      return;
+  bool found = false;
+  ForEachOccurrence([&](int leaf, uint32_t off) {
+    const Occurrence* o = occ(off);
+    if (!o || o->occIndex != occIndex) return false;
+    found = true;
+    if (usableOccs(*leafEntry(leaf)) >= 2) {
+      dropMarks(off);
+      VLOG_TRACE("CVandrelInst::remove_bad_occ", "Occ index %d removed from leaf %s", occIndex, leafName(leaf).c_str());
+    } else {
+      VLOG_WARN("CVandrelInst::remove_bad_occ", "Cannot remove Occ_id %d. Leaf %s has 0 or 1 usable occs", occIndex,
+                leafName(leaf).c_str());
     }
-  }
-  cout_ << "Occ index " << occIndex << " not found. Something wrong ...\n" << coutEnd;
+    return true;
+  });
+  if (!found) cout_ << "Occ index " << occIndex << " not found. Something wrong ...\n" << coutEnd;
 }
 
 int CVandrelInst::write_last_occ_index(const std::string& path) {
   int last = -1;
-  for (int leaf = 0; leaf < numLeaves; ++leaf) {
-    const LeafEntry* e = leafEntry(leaf);
-    const uint32_t* table = e ? occTable(*e) : nullptr;
-    for (int k = 0; table && k < e->occurrenceCount; ++k) {
-      if (const Occurrence* o = occ(table[k])) last = std::max(last, static_cast<int>(o->occIndex));
-    }
-  }
+  ForEachOccurrence([&](int, uint32_t off) {
+    if (const Occurrence* o = occ(off)) last = std::max(last, static_cast<int>(o->occIndex));
+    return false;
+  });
   if (!consoleFileAllowed(path, true)) {
     VLOG_ERROR("CVandrelInst::write_last_occ_index", "The file %s is outside the console folder", path.c_str());
     return 1;

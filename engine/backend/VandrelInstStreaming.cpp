@@ -19,33 +19,33 @@ void CVandrelInst::SendPiece(const int32_t* data, long count, TsiPluginAudioFn f
   samplesSent_ += count;
 }
 
-bool CVandrelInst::ReportPhoneme() {
+bool CVandrelInst::ReportPhoneme(const char* method) {
   if (phonemeList_.empty()) return false;
   const PhonemeIndex p = phonemeList_.front();
   phonemeList_.erase(phonemeList_.begin());
   if (p.code != 0 && phonemeCallback.fn) {
-    VLOG_TRACE(kStream, "Calling phonemecallack with phone %c", static_cast<char>(p.code & 0xFF));
+    VLOG_TRACE(method, "Calling phonemecallack with phone %c", static_cast<char>(p.code & 0xFF));
     phonemeCallback.fn(p.code, phonemeCallback.user);
   }
   return true;
 }
 
-bool CVandrelInst::ReportWord() {
+bool CVandrelInst::ReportWord(const char* method) {
   if (wordList_.empty()) return false;
   const WordIndex w = wordList_.front();
   wordList_.erase(wordList_.begin());
   if (w.kind == 1) {
     if (charIndexCallback.fn) {
-      VLOG_TRACE(kStream, "Calling charindexcallack with value %d", w.value);
+      VLOG_TRACE(method, "Calling charindexcallack with value %d", w.value);
       charIndexCallback.fn(w.value, charIndexCallback.user);
     }
   } else {
     if (wordIndexCallback.fn) {
-      VLOG_TRACE(kStream, "Calling wordindexcallack with value %d", w.value);
+      VLOG_TRACE(method, "Calling wordindexcallack with value %d", w.value);
       wordIndexCallback.fn(w.value, wordIndexCallback.user);
     }
     for (int k = 0; k < w.userMarks && userIndexCallback.fn; ++k) {
-      VLOG_TRACE(kStream, "Calling userindexcallack");
+      VLOG_TRACE(method, "Calling userindexcallack.");
       userIndexCallback.fn(userIndexCallback.user);
     }
   }
@@ -94,10 +94,10 @@ int CVandrelInst::stream_speech(long end, long* start, const int16_t* samples, T
       pos = L;
     }
     if (phoneme) {
-      ReportPhoneme();
-      if (wordDue(base + pos)) ReportWord();
+      ReportPhoneme(kStream);
+      if (wordDue(base + pos)) ReportWord(kStream);
     } else {
-      ReportWord();
+      ReportWord(kStream);
     }
   }
   SendPiece(streamBuffer_.data() + pos, L - pos, fn, user);

@@ -172,21 +172,18 @@ int CVandrelInst::occs2speech_init() {
     if (!f) return fail("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
     int index = 0;
     while (fscanf(f, "%d", &index) == 1) {
-      for (int leaf = 0; leaf < numLeaves; ++leaf) {
-        const LeafEntry* e = leafEntry(leaf);
-        const uint32_t* table = e ? occTable(*e) : nullptr;
-        for (int k = 0; table && k < e->occurrenceCount; ++k) {
-          const Occurrence* o = occ(table[k]);
-          if (!o || o->occIndex != index) continue;
-          if (usableOccs(*e) < 2) {
-            VLOG_WARN(kInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, leafName(leaf).c_str());
-          } else {
-            dropMarks(table[k]);
-            VLOG_TRACE(kInit, "Tagged occurrence index %d of leaf %s as bad occ", index, leafName(leaf).c_str());
-            if (verbosity & 0x2) cout_ << "Occ index " << index << " is bad, and now costs a million\n" << coutEnd;
-          }
+      ForEachOccurrence([&](int leaf, uint32_t off) {
+        const Occurrence* o = occ(off);
+        if (!o || o->occIndex != index) return false;
+        if (usableOccs(*leafEntry(leaf)) < 2) {
+          VLOG_WARN(kInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, leafName(leaf).c_str());
+        } else {
+          dropMarks(off);
+          VLOG_TRACE(kInit, "Tagged occurrence index %d of leaf %s as bad occ", index, leafName(leaf).c_str());
+          if (verbosity & 0x2) cout_ << "Occ index " << index << " is bad, and now costs a million\n" << coutEnd;
         }
-      }
+        return false;
+      });
     }
     fclose(f);
   }

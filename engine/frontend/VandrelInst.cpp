@@ -269,31 +269,10 @@ void CVandrelInst::prepareIndexData(const syn_sentence& sentence) {
 }
 
 void CVandrelInst::sendRemainingIndexData() {
-  for (const PhonemeIndex& p : phonemeList_) {
-    if (p.code != 0 && phonemeCallback.fn) {
-      VLOG_TRACE(kSynth, "Calling phonemecallack with phone %c", static_cast<char>(p.code & 0xFF));
-      phonemeCallback.fn(p.code, phonemeCallback.user);
-    }
+  while (ReportPhoneme(kSynth)) {
   }
-  phonemeList_.clear();
-  for (const WordIndex& w : wordList_) {
-    if (w.kind == 1) {
-      if (charIndexCallback.fn) {
-        VLOG_TRACE(kSynth, "Calling charindexcallack with value %d", w.value);
-        charIndexCallback.fn(w.value, charIndexCallback.user);
-      }
-    } else {
-      if (wordIndexCallback.fn) {
-        VLOG_TRACE(kSynth, "Calling wordindexcallack with value %d", w.value);
-        wordIndexCallback.fn(w.value, wordIndexCallback.user);
-      }
-      for (int k = 0; k < w.userMarks && userIndexCallback.fn; ++k) {
-        VLOG_TRACE(kSynth, "Calling userindexcallack.");
-        userIndexCallback.fn(userIndexCallback.user);
-      }
-    }
+  while (ReportWord(kSynth)) {
   }
-  wordList_.clear();
 }
 
 void CVandrelInst::FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex) {
@@ -410,6 +389,12 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
   if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
   // 15: unit selection, which also generates and streams the waveform.
   if (leaves2occs(sentence.get()) != 0) return abort("Problem with that input in leaves2occs, aborting");
+  if (speech2output(sentence.get()) != 0) {
+    VLOG_ERROR(kSynth, "Problem with that input in speech2output, aborting");
+    failed_ = true;
+    FinishUtterance(std::move(sentence), false);
+    return nullptr;
+  }
   std::unique_ptr<wav_info> result = std::move(sentence->result);
   // 17
   FD_release();

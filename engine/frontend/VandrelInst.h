@@ -382,6 +382,12 @@ class CVandrelInst {
   } wave;
   bool occs2speechReady = false;
 
+  // ---- output files ----
+  // The audio and label files the output mode asks for (console mode only). 0, or 1 (logged).
+  int speech2output(syn_sentence* sentence);
+  // The folder output files go to: under the console folder of the user's data folder, or nothing.
+  std::optional<std::string> outputFolder();
+
   // ---- compressed recordings ----
   std::unique_ptr<HuffTree> load_huf_tree(const std::string& path);
   lpc_info calc_lpcs_init(int maxOrder);
@@ -540,13 +546,26 @@ class CVandrelInst {
   std::vector<int16_t> carry_;  // a streamed piece too short to send alone
   std::unique_ptr<FdState> fd_;
   void SendPiece(const int32_t* data, long count, TsiPluginAudioFn fn, uint32_t user);
-  bool ReportPhoneme();
-  bool ReportWord();
+  // Report and remove the first pending phoneme or word record; false when none is left.
+  bool ReportPhoneme(const char* method);
+  bool ReportWord(const char* method);
+  // Calls f(leaf, occurrence offset) for every occurrence of every leaf 0..N-1 until f answers true.
+  template <class F>
+  void ForEachOccurrence(F f) const {
+    for (int leaf = 0; leaf < numLeaves; ++leaf) {
+      const LeafEntry* e = leafEntry(leaf);
+      const uint32_t* table = e ? occTable(*e) : nullptr;
+      for (int k = 0; table && k < e->occurrenceCount; ++k) {
+        if (f(leaf, table[k])) return;
+      }
+    }
+  }
   int Finalise(syn_sentence* sentence, int from, int to, o2s_process& p);
   int LayOutLeaf(syn_sentence* sentence, int i, o2s_process& p);
   int AddEpochs(syn_sentence* sentence, int i, o2s_process& p);
   int OverlapAdd(syn_sentence* sentence, int i, o2s_process& p);
   int StreamFinal(o2s_process& p);
+  bool WriteLabelFile(const std::string& folder, const char* extension, std::string text);
 };
 
 // Whether a file item's name stays inside its folder (relative, no ".." component).

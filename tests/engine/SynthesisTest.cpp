@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "EngineTestSupport.h"
 #include "SyntheticVoice.h"
 #include "VandrelInst.h"
 #include "VoiceCheck.h"
+#include "win/station.h"
 
 using namespace zelora::engine;
 using zelora::engine::test::kRate;
@@ -420,4 +422,29 @@ TEST(Decoder, FramesTreesAndReflectionCoefficients) {
   EXPECT_EQ(c.a[2], (std::vector<double>{1, 0.625, 0.25}));
   EXPECT_EQ(inst.ks2as(c, 3), 1);
   EXPECT_NE(log.Text().find("Requested LP_order 3 greater than initialisation LP_order 2"), std::string::npos);
+}
+
+TEST_F(Synthesis, LabelFilesOnlyInTheConsoleFolder) {
+  auto s = Sentence(inst);
+  ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+  inst.base.outputMode = 0x2 | 0x20;
+  // Outside console mode nothing is written.
+  const std::string console = zelora::station::DataDir() + "/console";
+  ASSERT_EQ(inst.speech2output(s.get()), 0);
+  EXPECT_FALSE(std::filesystem::exists(console + "/temp0.clab"));
+  inst.setConsoleMode(true);
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(inst.speech2output(s.get()), 0);
+  EXPECT_TRUE(std::filesystem::exists(console + "/temp2.clab"));
+  EXPECT_EQ(std::filesystem::status(console + "/temp2.clab").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::string text = zelora::engine::test::ReadAll(console + "/temp0.clab");
+  zelora::tts::Cipher(31).Decipher(text.data(), text.size());
+  EXPECT_NE(text.find("nfields 18"), std::string::npos) << text;
+  EXPECT_NE(text.find("Splice count = "), std::string::npos) << text;
+  // An output folder that leaves the console folder is refused.
+  LogCapture log(1);
+  for (const char* dir : {"/tmp", "../x"}) {
+    inst.outputDir = dir;
+    EXPECT_FALSE(inst.outputFolder()) << dir;
+  }
 }
