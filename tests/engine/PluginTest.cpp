@@ -17,6 +17,8 @@
 #include "../tts/Speech.h"
 #include "EngineTestSupport.h"
 #include "SprScanner.h"
+#include "VandrelInst.h"
+#include "win/station.h"
 #include "win/files.h"
 
 extern char** environ;
@@ -91,6 +93,9 @@ double PitchOf(const std::vector<int16_t>& x, size_t from, double* strength) {
   return best ? 22050.0 / best : 0;
 }
 
+std::vector<std::string>* g_events = nullptr;
+long g_samples = 0;
+
 const std::vector<std::string> kWords = {"Hello", "world.", "The", "quick", "brown", "fox", "jumps", "over", "the",
                                          "lazy", "dog."};
 
@@ -152,6 +157,7 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
 
   const std::string text = ReadAll(spr);
   ASSERT_FALSE(text.empty());
+  std::ofstream(zelora::test::ProgramDir() + "/../tests/sentence.spr") << text;
   zelora::engine::druSprPhrase phrase;
   ASSERT_EQ(zelora::engine::SprScanner::Scan(text.c_str(), text.size(), &phrase), 0) << text;
   EXPECT_EQ(phrase.normalisedText.value_or(""), "Hello world. The quick brown fox jumps over the lazy dog.");
@@ -214,4 +220,70 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
   EXPECT_STREQ(value, "none");
   GetPrivateProfileStringA("LanguageIndependent", "Path_Cat7", "", value, sizeof value, ini.c_str());
   EXPECT_STREQ(value, ZELORA_TONE_PLUGIN);
+}
+
+// The engine in this process, on the phrase record the runtime wrote for the sentence: phoneme marks in
+// order, the end code after the last audio, and (console mode) every phone as long as the record asks.
+TEST(Plugin, EngineCallbacksAndPhoneDurations) {
+  const std::string voice = zelora::test::ProgramDir() + "/tts/voices/en-us-1";
+  const std::string sprFile = zelora::test::ProgramDir() + "/../tests/sentence.spr";
+  std::string text = ReadAll(sprFile);
+  if (!std::filesystem::exists(voice + "/OFFLImage") || text.empty()) GTEST_SKIP() << "no built voice or phrase record";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
+  zelora::engine::druSprPhrase phrase;
+  ASSERT_EQ(zelora::engine::SprScanner::Scan(text.c_str(), text.size() + 1, &phrase), 0);
+  std::vector<std::string> events;
+  g_events = &events;
+  g_samples = 0;
+  zelora::engine::CVandrelInst inst;
+  ASSERT_EQ(inst.tts_init(voice.c_str(), nullptr), 0);
+  inst.audioCallback.fn = [](int count, const int32_t*, uint32_t) { g_events->push_back("audio"), g_samples += count; };
+  inst.phonemeCallback.fn = [](uint32_t code, uint32_t) { g_events->push_back("phone " + std::to_string(code)); };
+  inst.sixthCallback.fn = [](int code, uint32_t) { g_events->push_back("end " + std::to_string(code)); };
+  inst.setConsoleMode(true);
+  inst.base.outputMode = 0x20;
+  std::string buffer(1, '\0');
+  buffer += text;
+  buffer.append(2, '\0');
+  ASSERT_TRUE(inst.synthesise(buffer.data(), buffer.size()));
+  // Phoneme marks: the record's phones in order.
+  std::vector<std::string> phones, heard;
+  std::vector<int> sprMs;
+  for (const auto& w : phrase.words) {
+    for (const auto& y : w.syllables) {
+      for (const auto& p : y.phones) {
+        if (!w.label.empty()) phones.push_back("phone " + std::to_string(zelora::engine::PhoneCode(p.name)));
+        sprMs.push_back(p.p + p.b + p.t);
+      }
+    }
+  }
+  for (const std::string& e : events) {
+    if (e.rfind("phone ", 0) == 0) heard.push_back(e);
+  }
+  EXPECT_EQ(heard, phones);
+  // The end code comes after the last audio.
+  size_t end = events.size(), lastAudio = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].rfind("end ", 0) == 0) end = i;
+    if (events[i] == "audio") lastAudio = i;
+  }
+  ASSERT_LT(end, events.size());
+  EXPECT_GT(end, lastAudio);
+  // The phone-duration file: the phones that last, each within 1 ms of the record's phone.
+  std::string phnd = ReadAll(zelora::station::DataDir() + "/console/temp0.phnd");
+  zelora::tts::Cipher(31).Decipher(phnd.data(), phnd.size());
+  std::istringstream lines(phnd);
+  std::string name;
+  double seconds = 0;
+  std::vector<double> engineMs;
+  while (lines >> name >> seconds) {
+    if (seconds > 0) engineMs.push_back(seconds * 1000);
+  }
+  std::vector<double> wanted;
+  for (int ms : sprMs) {
+    if (ms > 0) wanted.push_back(ms);
+  }
+  ASSERT_EQ(engineMs.size(), wanted.size()) << phnd;
+  for (size_t i = 0; i < wanted.size(); ++i) EXPECT_NEAR(engineMs[i], wanted[i], 1.0) << i;
+  g_events = nullptr;
 }
