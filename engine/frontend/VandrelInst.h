@@ -356,6 +356,7 @@ class CVandrelInst {
 
   // ---- waveform generation ----
   int occs2speech_init();
+  int occs2speech_command(const char* text);
   std::unique_ptr<o2s_process> occs2speech_reset(const syn_sentence& sentence);
   int occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p);
   int occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2s_process> p);

@@ -304,6 +304,19 @@ TEST_F(Synthesis, UnitPitchAndTheCommandTable) {
   for (const Case& c : cases) EXPECT_EQ(inst.leaves2occs_command(c.text), c.result) << c.text;
   EXPECT_EQ(inst.beamwidth, 3.5);
   EXPECT_EQ(inst.maxTransitions, 7);
+
+  // The waveform commands.
+  const double volume = inst.wave.volume;
+  const Case waveCases[] = {{"ovol ?", 0},          {"ovol loud", 0},     {"f0_tc x", 0},         {"f0_dru_dur 1", 0},
+                            {"f0_dru_dur 0", 0},    {"factors 0.5", 2},   {"factors 0.5 2", 0},   {"f0 anything", 0},
+                            {"f0_smooth", 2},       {"bad_occ_file /etc/passwd", 1}, {"l2op ?", 2}};
+  inst.synthesisMode |= 0x1000000;
+  for (const Case& c : waveCases) EXPECT_EQ(inst.occs2speech_command(c.text), c.result) << c.text;
+  EXPECT_EQ(inst.wave.volume, volume);
+  EXPECT_EQ(inst.base.f0Tc, 0.0);
+  EXPECT_EQ(inst.synthesisMode & 0x3000000, 0);
+  EXPECT_EQ(inst.wave.pitchModLow, 0.5);
+  EXPECT_EQ(inst.wave.pitchModHigh, 2.0);
 }
 
 TEST_F(Synthesis, UntrustedMarkFiles) {
