@@ -165,7 +165,7 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
     }
     // Candidates.
     if (pause) {
-      if (!silenceTable) return fail("The voice has no silence occurrence");
+      if (!silenceTable || !occ(silenceTable[0])) return fail("The voice has no silence occurrence");
       col.nodes.push_back(vit_elem{silenceTable[0], 0.0, -1, 0});
     } else {
       const LeafEntry* e = leafEntry(leaf.leafId);
