@@ -311,30 +311,11 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
 
 int CVandrelInst::leaves2occs_command(const char* text) {
   const char* method = "CVandrelInst::leaves2occs_command";
-  if (!text) return 2;
-  const size_t len = strnlen(text, 1025);
   std::vector<std::string> w;
-  {
-    std::string word;
-    for (size_t k = 0; k <= len && k < 1024; ++k) {
-      const char c = k < len ? text[k] : ' ';
-      if (c == ' ' || c == '\t' || c == '*' || c == '\n') {
-        if (!word.empty()) w.push_back(word), word.clear();
-      } else {
-        word += c;
-      }
-    }
-  }
-  if (w.empty()) {
-    VLOG_ERROR(method, "No command specified.");
-    return 1;
-  }
+  const int split = SplitCommand(text, &w, "Command longer than 1023 characters.  aborting.");
+  if (split == 1) return 1;
   if (w[0] != "l2op") return 2;
-  if (len > 1023) {
-    VLOG_ERROR(method, "Command longer than 1023 characters.  aborting.");
-    return 1;
-  }
-  if (w.size() == 1) {
+  if (split == 2) {
     VLOG_ERROR(method, "Usage: *l2op <param_name> <param_value> <CR> or  *l2op ? <CR>");
     return 1;
   }

@@ -22,27 +22,9 @@ bool Number(const std::string& w, double* v) {
 }  // namespace
 
 int CVandrelInst::occs2speech_command(const char* text) {
-  if (!text) return 2;
-  const size_t len = strnlen(text, 1025);
-  if (len > 1023) {
-    VLOG_ERROR(kCommand, "Command longer than 1023 characters.  aborting.");
-    return 1;
-  }
   std::vector<std::string> w;
-  std::string word;
-  for (size_t k = 0; k <= len; ++k) {
-    const char c = k < len ? text[k] : ' ';
-    if (c == ' ' || c == '\t' || c == '*' || c == '\n') {
-      if (!word.empty()) w.push_back(word), word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (w.empty()) {
-    VLOG_ERROR(kCommand, "No command specified.");
-    return 1;
-  }
-  if (w.size() < 2) return 2;
+  const int split = SplitCommand(text, &w, "Command longer than 1023 characters.  aborting.");
+  if (split != 0) return split;
   const std::string& cmd = w[0];
   const std::string& arg = w[1];
   const bool ask = arg == "?";
