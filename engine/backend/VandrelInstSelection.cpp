@@ -131,6 +131,8 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
     if (l.duration == -1) return fail("There are unspecified durations in the leaf level of the sentence structure");
     total += l.duration;
   }
+  // A phrase record cannot ask for more than ten minutes of speech at once.
+  if (total > 600L * std::max(sampleRate, 1)) return fail("The sentence asks for more than ten minutes of speech");
   if ((synthesisMode & 0x800) && !occs2speechReady) {
     return fail("synthesis_mode says do pitch mark based duration costing but the pitch mark files were never processed");
   }

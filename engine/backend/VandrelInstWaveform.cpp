@@ -203,10 +203,16 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
     if (synthesisMode2 & 0x40000) cout_ << "smod2 & 0x40000 set : gathering occ usage stats; no waveform generated" << coutEnd;
   }
   auto p = std::make_unique<o2s_process>();
-  p->samples.assign(static_cast<size_t>(1.1 * std::max(0, sentence.decidedSamples)), 0);
-  p->window.assign(static_cast<size_t>(2 * wave.pslaTimeSamples + 1), 0.0f);
-  p->marks.resize(sentence.leaves.size());
-  p->sandwiched.assign(sentence.leaves.size(), 0);
+  const size_t count = static_cast<size_t>(1.1 * std::max(0, sentence.decidedSamples));
+  try {
+    p->samples.assign(count, 0);
+    p->window.assign(static_cast<size_t>(2 * wave.pslaTimeSamples + 1), 0.0f);
+    p->marks.resize(sentence.leaves.size());
+    p->sandwiched.assign(sentence.leaves.size(), 0);
+  } catch (const std::bad_alloc&) {
+    VLOG_ERROR("CVandrelInst::occs2speech_reset", "Problem allocating %d shorts to hold synthetic speech", static_cast<int>(count));
+    return nullptr;
+  }
   return p;
 }
 

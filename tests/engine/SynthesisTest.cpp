@@ -139,6 +139,14 @@ TEST_F(Synthesis, SelectionEdgeCases) {
     EXPECT_EQ(heard.pieces.size() >= 1, true);
     inst.base.f0Delay = 50;
   }
+  {
+    // A phrase record asking for more than ten minutes at once is refused before anything is allocated.
+    LogCapture log(1);
+    syn_sentence s;
+    s.leaves.push_back(Leaf(-1, 600 * kRate + 1));
+    EXPECT_EQ(inst.leaves2occs(&s), 1);
+    EXPECT_NE(log.Text().find("more than ten minutes"), std::string::npos);
+  }
   const std::vector<int> aa = LeavesOf(inst, "aa");
   const LeafEntry* e = inst.leafEntry(aa[0]);
   const uint32_t* table = inst.occTable(*e);
