@@ -2,12 +2,15 @@
 // and the engine scanning it back into a phrase record. Goal: writing and scanning together under 5 ms (the
 // analysis itself, which runs espeak-ng, is measured on its own). The engine's front end then takes the SPR
 // to leaf pitches (phones, leaves, durations, energies, the re-timed runtime contour). Goal: under 2 ms.
+// Finally the built voice speaks the sentence: `realtime_factor` (audio seconds per second of synthesis; goal
+// at least 50) and `first_audio_ms` (from the call to the first sample at the audio callback; goal under 50).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <set>
 
 #include "DcsTree.h"
@@ -154,6 +157,46 @@ void BM_SprToLeafPitches(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SprToLeafPitches)->Unit(benchmark::kMicrosecond);
+
+struct Heard {
+  long samples = 0;
+  std::chrono::steady_clock::time_point first;
+};
+Heard g_heard;
+
+void OnAudio(int count, const int32_t*, uint32_t) {
+  if (g_heard.samples == 0) g_heard.first = std::chrono::steady_clock::now();
+  g_heard.samples += count;
+}
+
+void BM_SpeakSentence(benchmark::State& state) {
+  zelora::engine::CVandrelInst inst;
+  if (inst.tts_init(ZELORA_VOICE_DIR, nullptr) != 0) {
+    state.SkipWithError("the built voice does not start");
+    return;
+  }
+  inst.audioCallback.fn = OnAudio;
+  std::string buffer(1, '\0');
+  buffer += zelora::tts::WriteSpr(Analysis(), zelora::tts::SprVoice{}, zelora::tts::SpeechSettings{});
+  buffer.append(2, '\0');
+  double audio = 0, busy = 0, firstMs = 0;
+  for (auto _ : state) {
+    g_heard = Heard{};
+    const auto start = std::chrono::steady_clock::now();
+    auto result = inst.synthesise(buffer.data(), buffer.size());
+    const auto end = std::chrono::steady_clock::now();
+    if (!result || g_heard.samples == 0) {
+      state.SkipWithError("the sentence was not spoken");
+      return;
+    }
+    audio += static_cast<double>(g_heard.samples) / inst.sampleRate;
+    busy += std::chrono::duration<double>(end - start).count();
+    firstMs += std::chrono::duration<double, std::milli>(g_heard.first - start).count();
+  }
+  state.counters["realtime_factor"] = busy > 0 ? audio / busy : 0;
+  state.counters["first_audio_ms"] = firstMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SpeakSentence)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

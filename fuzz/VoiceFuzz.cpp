@@ -3,7 +3,8 @@
 // front end's voice files: trees, questions, vocabularies, the phone map, medians, the vowel list, the
 // part-of-speech, aux and pitch files, or one of the back end's: an occurrence file, a stem list, a phonegraph
 // file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
-// voice builder's diphone collection); the rest is the input. Nothing may crash, leak or hang.
+// voice builder's diphone collection, a pitch-mark file over two occurrences, a post-filter file, a Huffman tree, a compressed frame); the rest is the input. Nothing may crash, leak or hang.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +93,7 @@ void Prepare(CVandrelInst& inst) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 22;
+  const uint8_t kind = data[0] % 26;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -255,6 +256,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zelora::engine::voicebuild::Diphone d;
         if (group.read(group.index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
       }
+      break;
+    }
+    case 22: {  // a pitch-mark file over two occurrences of stem 1
+      CVandrelInst inst;
+      Prepare(inst);
+      inst.stems = {"s", "t"};
+      const std::string occs = WriteText("m.occ", "header\n#\n0.2 121 0.1 ; x(1) ; 1 ; w ; 0 ; 1 ; 9 ; 100 ; 100\n"
+                                                  "0.3 121 0.2 ; x(2) ; 2 ; w ; 2 ; 3 ; 9 ; 100 ; 100\n");
+      if (inst.load_occ_file(1, occs, 0) != 0 || inst.set_base_leaf_occs() != 0) break;
+      inst.load_marks_file(1, WriteFile("s.marks", data, size));
+      break;
+    }
+    case 23: {  // a post-filter file, run over a stretch of samples
+      CVandrelInst inst;
+      inst.setDatasetText("SYNTH\n  post_filter = " + WriteFile("filter", data, size) + "\n");
+      std::vector<int16_t> y = {0, 32767, -32768, 100, -100, 5, 0, 1};
+      inst.post_filter(static_cast<long>(y.size()), 0, y.data());
+      break;
+    }
+    case 24:
+    case 25: {  // a Huffman tree file; a compressed frame decoded with a fixed tree
+      CVandrelInst inst;
+      const std::string fixed = WriteText("fixed.tree", "7\n32768\n-1 0 0 -1 -1\n0 0 0 -1 -1\n1 0 0 -1 -1\n"
+                                                        "-32768 0 0 -1 -1\n0 0 0 0 1\n0 0 0 2 3\n0 0 0 4 5\n");
+      std::unique_ptr<HuffTree> tree = inst.load_huf_tree(kind == 24 ? WriteFile("huff.tree", data, size) : fixed);
+      std::unique_ptr<decom> d = inst.decompress_init(80, 16, 10.0, 4);
+      if (!tree || !d) break;
+      const HuffTree* trees[3] = {tree.get(), tree.get(), tree.get()};
+      C_wav::Frame frame;
+      frame.data.assign(data, data + std::min<size_t>(size, 4096));
+      frame.bits = static_cast<uint16_t>(std::min<size_t>(frame.data.size() * 8, 32767));
+      int16_t out[80];
+      inst.decompress_frame(frame, *d, trees, out);
       break;
     }
     default: {

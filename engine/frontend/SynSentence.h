@@ -71,6 +71,8 @@ struct syn_leaf {
   double pitch = 0;       // requested pitch at the leaf's end (Hz); above 0 counts as given
   uint8_t wordStart = 0;  // 1 on the first leaf after a word boundary
   float weight = 0;       // the phone's duration weight
+  uint32_t occ = 0;       // the selected occurrence (arena offset; 0 until decided)
+  float cost = 0;         // its path cost
 };
 
 struct pitch_elem {

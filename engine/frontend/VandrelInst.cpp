@@ -200,16 +200,24 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   if (comp_leaf_durs_init() != 0) return fail("Problem in comp_leaf_durs_init initialisation");
   if (comp_leaf_ens_init() != 0) return fail("Problem in comp_leaf_ens_init initialisation");
   if (comp_f0_contour_init() != 0) return fail("Problem in comp_f0_contour_init initialisation");
-  // A build records what the voice's data files make of it; it is then written out (step 27).
+  // 21, 22
+  if (leaves2occs_init() != 0) return fail("Problem in leaves2occs_init initialisation");
+  if (occs2speech_init() != 0) return fail("Problem in occs2speech_init initialisation");
+  // 24, 25
+  if (my_malloc_flush() != 0) return fail("Problem in my_malloc flush");
+  if (memory_check() != 0) return fail("Memory corrupted afer core system initialisation");
+  // 26
+  cout_ << "" << coutEnd << "ready to synthesise: " << coutEnd << coutEnd;
+  // 27: a build records what the voice's data files make of it.
   if (gmem_->building()) return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
-  // 21: unit selection and waveform generation are the next stages to join the engine.
-  return fail("Problem in leaves2occs_init initialisation");
+  return 0;
 }
 
 void CVandrelInst::prepareIndexData(const syn_sentence& sentence) {
   phonemeList_.clear();
   wordList_.clear();
   samplesSent_ = 0;
+  carry_.clear();
   if (!sentence.druphrase) return;
   const int rate = sampleRate > 0 ? sampleRate : 0;
   long phoneTotal = 0, wordTotal = 0;
@@ -261,31 +269,10 @@ void CVandrelInst::prepareIndexData(const syn_sentence& sentence) {
 }
 
 void CVandrelInst::sendRemainingIndexData() {
-  for (const PhonemeIndex& p : phonemeList_) {
-    if (p.code != 0 && phonemeCallback.fn) {
-      VLOG_TRACE(kSynth, "Calling phonemecallack with phone %c", static_cast<char>(p.code & 0xFF));
-      phonemeCallback.fn(p.code, phonemeCallback.user);
-    }
+  while (ReportPhoneme(kSynth)) {
   }
-  phonemeList_.clear();
-  for (const WordIndex& w : wordList_) {
-    if (w.kind == 1) {
-      if (charIndexCallback.fn) {
-        VLOG_TRACE(kSynth, "Calling charindexcallack with value %d", w.value);
-        charIndexCallback.fn(w.value, charIndexCallback.user);
-      }
-    } else {
-      if (wordIndexCallback.fn) {
-        VLOG_TRACE(kSynth, "Calling wordindexcallack with value %d", w.value);
-        wordIndexCallback.fn(w.value, wordIndexCallback.user);
-      }
-      for (int k = 0; k < w.userMarks && userIndexCallback.fn; ++k) {
-        VLOG_TRACE(kSynth, "Calling userindexcallack.");
-        userIndexCallback.fn(userIndexCallback.user);
-      }
-    }
+  while (ReportWord(kSynth)) {
   }
-  wordList_.clear();
 }
 
 void CVandrelInst::FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex) {
@@ -318,6 +305,8 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
     if (r == 2) r = load_phones_command_dru(text, &stage);
     if (r == 2) r = load_xwal_command(text, &stage);
     if (r == 2) r = load_leaves_command(text, &stage);
+    if (r == 2) r = leaves2occs_command(text);
+    if (r == 2) r = occs2speech_command(text);
     if (r == 2) VLOG_ERROR(kSynth, "Unrecognised command (%s)", text);
     failed_ = r != 0;
     // The "phfn", "xwal" and "lffn" files are only recorded; "peti" synthesises its phrase buffer.
@@ -399,8 +388,32 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
   // 13
   if (comp_f0_contour(sentence.get()) != 0) return abort("Problem with that input in comp_f0_contour, aborting");
   if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
-  // 15: unit selection and waveform generation join the engine later.
-  return abort("Problem with that input in leaves2occs, aborting");
+  // 15: unit selection, which also generates and streams the waveform.
+  if (leaves2occs(sentence.get()) != 0) return abort("Problem with that input in leaves2occs, aborting");
+  if (speech2output(sentence.get()) != 0) {
+    VLOG_ERROR(kSynth, "Problem with that input in speech2output, aborting");
+    failed_ = true;
+    FinishUtterance(std::move(sentence), false);
+    return nullptr;
+  }
+  std::unique_ptr<wav_info> result = std::move(sentence->result);
+  // 17
+  FD_release();
+  if (sixthCallback.fn) {
+    int code = 4;
+    if (sentence->druphrase && !sentence->druphrase->words.empty()) {
+      const druSprWord& w = sentence->druphrase->words.back();
+      if (!w.syllables.empty() && !w.syllables[0].phones.empty()) {
+        const druSprPhone& ph = w.syllables[0].phones[0];
+        if (ph.p != 0 && ph.t != 0) code = 3;
+      }
+    }
+    sixthCallback.fn(code, sixthCallback.user);
+  }
+  // 18
+  FinishUtterance(std::move(sentence), true);
+  if (verbosity & 0x800) cout_ << "ready_" << (result ? result->name.c_str() : "") << coutEnd;
+  return result;
 }
 
 }  // namespace zelora::engine

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BaseSettings.h"
@@ -26,6 +27,8 @@
 #include "OccArray.h"
 #include "VoiceArena.h"
 #include "VoiceRecords.h"
+#include "Waveform.h"
+#include "Decoder.h"
 #include "Param.h"
 #include "PhoneContext.h"
 #include "SpeechFiles.h"
@@ -333,6 +336,85 @@ class CVandrelInst {
   VectorList vectors;
   std::unique_ptr<JoinStats> joinStats;
 
+  // ---- unit selection ----
+  int leaves2occs_init();
+  int leaves2occs(syn_sentence* sentence);
+  int leaves2occs_command(const char* text);
+  void free_join_stats() { joinStats.reset(); }
+  int do_stuff(syn_sentence* sentence, int i);
+  double beamwidth = 2.0;
+  long maxTransitions = 1000000;
+  double durSpeedFactor = 1.0;
+  double setBasePitch = 0.0;
+  bool leaves2occsReady = false;
+
+  // ---- pitch of the selected units ----
+  int assign_runtime_pitch(syn_sentence* sentence);
+  // The runtime's pitch at a time (samples), or a value not above 0 when there is none.
+  double runtime_pitch_at(const syn_sentence& sentence, long samples);
+  int do_more_stuff(syn_sentence* sentence, int a);
+
+  // ---- waveform generation ----
+  int occs2speech_init();
+  int occs2speech_command(const char* text);
+  std::unique_ptr<o2s_process> occs2speech_reset(const syn_sentence& sentence);
+  int occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p);
+  int occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2s_process> p);
+  int load_marks_file(int stem, const std::string& path);
+  void remove_bad_occ(int occIndex);
+  int write_last_occ_index(const std::string& path);
+  // The synthesis information of an occurrence (null: none, it cannot be synthesised).
+  const OccMarks* marksOf(uint32_t occOffset) const;
+  // Drops an occurrence's synthesis information.
+  void dropMarks(uint32_t occOffset);
+  // The usable occurrences (with synthesis information) of a leaf.
+  int usableOccs(const LeafEntry& e) const;
+  // The recording of stem n (from 1), or null.
+  const wav_info* recording(int stem);
+  // The Hann window entry for sample k of a window of half-length L.
+  float hannWindow(long k, long L) const { return han_[static_cast<size_t>(250 + 250 * k / L)]; }
+  struct WaveSettings {
+    std::string wavDir, wavExt, markDir, cwavDir, cwavExt;
+    long preload = 1;
+    long pslaTimeSamples = 0;
+    double volume = 1.0, preEmph = 0, optionalSilence = 0, vibratoAmplitude = 0, vibratoFrequency = 6.0;
+    double pitchModLow = 5.0, pitchModHigh = 0.0;
+    long integerF0 = 100;
+  } wave;
+  bool occs2speechReady = false;
+
+  // ---- output files ----
+  // The audio and label files the output mode asks for (console mode only). 0, or 1 (logged).
+  int speech2output(syn_sentence* sentence);
+  // The folder output files go to: under the console folder of the user's data folder, or nothing.
+  std::optional<std::string> outputFolder();
+
+  // ---- compressed recordings ----
+  std::unique_ptr<HuffTree> load_huf_tree(const std::string& path);
+  lpc_info calc_lpcs_init(int maxOrder);
+  int ks2as(lpc_info& c, int order);
+  int ks2asInc(lpc_info& c, int from, int to);
+  std::unique_ptr<decom> decompress_init(int frameLength, int maxOrder, double quantise, int S);
+  // Reads the values of one frame (trees 1, 2, 3 in that order). 0, or 1 (logged).
+  int read_frame(bin_seq_binary& b, const HuffTree* trees[3], const decom& d, DecodedFrame* f);
+  int decompress(decom& d, const DecodedFrame& f, std::vector<double>& y);
+  // Decodes one frame into frameLength samples. 0, or 1 (logged).
+  int decompress_frame(const C_wav::Frame& frame, decom& d, const HuffTree* trees[3], int16_t* out);
+
+  // ---- post filter and frequency-domain processing ----
+  std::unique_ptr<PostFilter> post_filter_init();
+  int post_filter(long end, long start, int16_t* y);
+  int FD_sigproc_init(int largest);
+  int FD_sigproc(float* x, int n, double Ps, double Pa, double d);
+  void FD_release();
+  float peak_power(const float* x, int n) const;
+
+  // ---- streaming ----
+  int stream_speech(long end, long* start, const int16_t* samples, TsiPluginAudioFn fn, uint32_t user);
+  // Sends what was carried as the utterance's last piece (padded to 16 samples at rates above 10000 Hz).
+  void flush_stream(TsiPluginAudioFn fn, uint32_t user);
+  long samplesStreamed() const { return samplesSent_; }
+
  private:
   struct PhoneMapEntry {
     char name[kMaxRuntimePhone + 1];
@@ -451,6 +533,40 @@ class CVandrelInst {
   std::vector<float> bestPitch_, deltaPitch_;
   std::vector<int> accentVowels_;
   int referencePitch_ = 115;
+
+  // Unit selection and waveform generation.
+  std::unordered_map<uint32_t, OccMarks> marks_;  // by occurrence offset
+  std::vector<std::vector<uint32_t>> stemOccs_;   // per stem, its occurrences in file order
+  std::vector<std::unique_ptr<wav_info>> recordings_;  // by stem - 1
+  std::vector<float> han_;
+  std::unique_ptr<HuffTree> trees_[3];
+  std::unique_ptr<decom> decoder_;
+  std::vector<std::unique_ptr<C_wav>> cwavs_;  // by stem - 1
+  std::unique_ptr<PostFilter> postFilter_;
+  std::vector<int32_t> streamBuffer_;
+  std::vector<int16_t> carry_;  // a streamed piece too short to send alone
+  std::unique_ptr<FdState> fd_;
+  void SendPiece(const int32_t* data, long count, TsiPluginAudioFn fn, uint32_t user);
+  // Report and remove the first pending phoneme or word record; false when none is left.
+  bool ReportPhoneme(const char* method);
+  bool ReportWord(const char* method);
+  // Calls f(leaf, occurrence offset) for every occurrence of every leaf 0..N-1 until f answers true.
+  template <class F>
+  void ForEachOccurrence(F f) const {
+    for (int leaf = 0; leaf < numLeaves; ++leaf) {
+      const LeafEntry* e = leafEntry(leaf);
+      const uint32_t* table = e ? occTable(*e) : nullptr;
+      for (int k = 0; table && k < e->occurrenceCount; ++k) {
+        if (f(leaf, table[k])) return;
+      }
+    }
+  }
+  int Finalise(syn_sentence* sentence, int from, int to, o2s_process& p);
+  int LayOutLeaf(syn_sentence* sentence, int i, o2s_process& p);
+  int AddEpochs(syn_sentence* sentence, int i, o2s_process& p);
+  int OverlapAdd(syn_sentence* sentence, int i, o2s_process& p);
+  int StreamFinal(o2s_process& p);
+  bool WriteLabelFile(const std::string& folder, const char* extension, std::string text);
 };
 
 // Whether a file item's name stays inside its folder (relative, no ".." component).

@@ -309,7 +309,7 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
            "  FNSP = ./fnsp\n  PNSP = ./pnsp\n  synth.TreeType = Rank\n  synth.TreeName = ./synth.tree\n"
            "  synth.questions = ./questions\n  synth.phones = ./pnsp\n  map_fn = ./phonemap\n"
            "  vector_list_fn = ./vectors\n  join_matrix = ./join_matrix\n  join_means = ./join_means\n"
-           "  join_stdevs = ./join_stdevs\n  wav_file_dir = ./wav\n  wav_file_ext = .nist\n"
+           "  join_stdevs = ./join_stdevs\n  wav_file_dir = ./wav\n  wav_file_ext = nist\n"
            "  mark_file_dir = ./marks\n  preload = 1\n  psla_time_samples = 512\n  volume = 1.0\n"
            "  integer_f0_value = %ld\n  MaxChunkForFastLoadBuild = 64\n  dur_factor = 0\n  phn_context_size = 2\n",
            voice.name.c_str(), voice.language, voice.rate, meanPitch);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,8 @@
 #include "../tts/Speech.h"
 #include "EngineTestSupport.h"
 #include "SprScanner.h"
+#include "VandrelInst.h"
+#include "win/station.h"
 #include "win/files.h"
 
 extern char** environ;
@@ -54,6 +57,48 @@ void WriteVoice(const std::string& name, const std::string& config) {
   fclose(f);
 }
 
+// The marks tsisay printed after its first line: (word number, frame).
+std::vector<std::pair<int, long>> Marks(std::istringstream& lines) {
+  std::vector<std::pair<int, long>> marks;
+  std::string line;
+  while (std::getline(lines, line)) {
+    int k = 0;
+    long frame = 0;
+    if (sscanf(line.c_str(), "mark %d frame %ld", &k, &frame) == 2) marks.emplace_back(k, frame);
+  }
+  return marks;
+}
+
+double Db(const std::vector<int16_t>& x, size_t from, size_t n) {
+  double e = 0;
+  for (size_t i = from; i < from + n && i < x.size(); ++i) e += static_cast<double>(x[i]) * x[i];
+  return 10 * std::log10(e / static_cast<double>(n) + 1e-9);
+}
+
+// The pitch (Hz) of a 40 ms frame by normalised autocorrelation over 60..400 Hz, with its strength.
+double PitchOf(const std::vector<int16_t>& x, size_t from, double* strength) {
+  const size_t n = 882;
+  double bestR = -1;
+  int best = 0;
+  for (int lag = 55; lag <= 367; ++lag) {
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = from; i < from + n && i + static_cast<size_t>(lag) < x.size(); ++i) {
+      const double a = x[i], b = x[i + static_cast<size_t>(lag)];
+      xy += a * b, xx += a * a, yy += b * b;
+    }
+    const double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+    if (r > bestR) bestR = r, best = lag;
+  }
+  *strength = bestR;
+  return best ? 22050.0 / best : 0;
+}
+
+std::vector<std::string>* g_events = nullptr;
+long g_samples = 0;
+
+const std::vector<std::string> kWords = {"Hello", "world.", "The", "quick", "brown", "fox", "jumps", "over", "the",
+                                         "lazy", "dog."};
+
 }  // namespace
 
 TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
@@ -69,6 +114,31 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
   GetPrivateProfileStringA("LanguageIndependent", "Path_Cat31", "", value, sizeof value, ini.c_str());
   EXPECT_EQ(std::string(value), zelora::test::ProgramDir() + "/tts/vandesk31.so");
 
+  // The built voice speaks: vandesk31 takes US English.
+  const std::string voices = zelora::test::ProgramDir() + "/tts/voices";
+  const std::string builtVoice = voices + "/en-us-1", hidden = voices + "/.en-us-1-hidden";
+  const bool haveVoice = std::filesystem::exists(builtVoice + "/OFFLImage");
+  zelora::test::Wav spoken;
+  std::vector<std::pair<int, long>> spokenMarks;
+  if (haveVoice) {
+    ASSERT_EQ(RunTool("tsisay", kWords, out, err), 0) << ReadAll(err);
+    std::istringstream said(ReadAll(out));
+    std::string first;
+    std::getline(said, first);
+    EXPECT_EQ(first, "plug-in vandesk31 en-us-1") << ReadAll(err);
+    spokenMarks = Marks(said);
+    spoken = zelora::test::ReadWav(wav);
+    // The other voices below need the language free: the built voice steps aside until the end.
+    ASSERT_EQ(rename(builtVoice.c_str(), hidden.c_str()), 0);
+  }
+  struct Restore {
+    bool on;
+    std::string from, to;
+    ~Restore() {
+      if (on) rename(from.c_str(), to.c_str());
+    }
+  } restore{haveVoice, hidden, builtVoice};
+
   // A vandesk31 voice that cannot start: espeak-ng speaks, and the log says why.
   WriteVoice("kal", "SYNTH\n  synthesis_mode = 1\n  language = 0x10000\n  sample_rate = 22050\n");
   ASSERT_EQ(RunTool("tsisay", {"Hello", "world,", "again."}, out, err), 0) << ReadAll(err);
@@ -79,7 +149,7 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
   // The tone plug-in takes its voice: the audio is as long as the SPR says, the marks fall at the word ends.
   zelora::tts::IniWriter(ini.c_str()).WriteString("LanguageIndependent", "Path_Cat7", ZELORA_TONE_PLUGIN);
   WriteVoice("tone", "SYNTH\n  language = 0x10000\n  sample_rate = 22050\n  integer_f0_value = 120\n");
-  ASSERT_EQ(RunTool("tsisay", {"Hello", "world,", "again."}, out, err), 0) << ReadAll(err);
+  ASSERT_EQ(RunTool("tsisay", kWords, out, err), 0) << ReadAll(err);
   std::istringstream lines(ReadAll(out));
   std::string line;
   std::getline(lines, line);
@@ -87,31 +157,62 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
 
   const std::string text = ReadAll(spr);
   ASSERT_FALSE(text.empty());
+  std::ofstream(zelora::test::ProgramDir() + "/../tests/sentence.spr") << text;
   zelora::engine::druSprPhrase phrase;
   ASSERT_EQ(zelora::engine::SprScanner::Scan(text.c_str(), text.size(), &phrase), 0) << text;
-  EXPECT_EQ(phrase.normalisedText.value_or(""), "Hello world, again.");
+  EXPECT_EQ(phrase.normalisedText.value_or(""), "Hello world. The quick brown fox jumps over the lazy dog.");
   long ms = 0;
-  std::vector<long> wordEnds(4, -1);
+  std::vector<long> wordEnds(kWords.size() + 1, -1);
+  std::vector<std::pair<long, long>> pauses;  // spans of "SIL" words
   for (const auto& w : phrase.words) {
+    const long before = ms;
     for (const auto& y : w.syllables) {
       for (const auto& p : y.phones) ms += p.p + p.b + p.t;
     }
-    if (w.length > 0 && w.length < 4) wordEnds[w.length] = std::lround(ms * 22.05);
+    if (w.label == "SIL" && ms - before >= 60) pauses.emplace_back(std::lround(before * 22.05), std::lround(ms * 22.05));
+    if (w.length > 0 && static_cast<size_t>(w.length) <= kWords.size()) wordEnds[static_cast<size_t>(w.length)] = std::lround(ms * 22.05);
   }
   zelora::test::Wav audio = zelora::test::ReadWav(wav);
   EXPECT_EQ(audio.rate, 22050u);
   EXPECT_NEAR(static_cast<double>(audio.samples.size()), ms * 22.05, 2);
 
-  int expected = 1;
-  while (std::getline(lines, line)) {
-    int k = 0;
-    long frame = 0;
-    ASSERT_EQ(sscanf(line.c_str(), "mark %d frame %ld", &k, &frame), 2) << line;
-    EXPECT_EQ(k, expected++);
-    ASSERT_GE(wordEnds[k], 0) << text;
-    EXPECT_NEAR(frame, wordEnds[k], 220) << line;  // within 10 ms
+  // Each word's mark within 10 ms of its end, in order.
+  auto checkMarks = [&](const std::vector<std::pair<int, long>>& marks, const char* who) {
+    int expected = 1;
+    for (const auto& [k, frame] : marks) {
+      EXPECT_EQ(k, expected++) << who;
+      // A mark the phrase record lost (one before a sentence end) is reported by the runtime with the next one.
+      if (wordEnds[static_cast<size_t>(k)] < 0) continue;
+      EXPECT_NEAR(frame, wordEnds[static_cast<size_t>(k)], 220) << who << " mark " << k;
+    }
+    EXPECT_EQ(expected, static_cast<int>(kWords.size()) + 1) << who;
+  };
+  checkMarks(Marks(lines), "tone");
+
+  // The built voice: as long as the phrase record asks (3 %), loud vowels over quiet pauses, a speaking pitch,
+  // no clipping.
+  if (haveVoice) {
+    checkMarks(spokenMarks, "vandesk31");
+    const std::vector<int16_t>& x = spoken.samples;
+    EXPECT_NEAR(static_cast<double>(x.size()), ms * 22.05, ms * 22.05 * 0.03);
+    ASSERT_FALSE(pauses.empty());
+    double pause = -1e9, loud = -1e9;
+    for (const auto& [a, b] : pauses) pause = std::max(pause, Db(x, static_cast<size_t>(a + 220), static_cast<size_t>(b - a - 440)));
+    int voiced = 0, inRange = 0;
+    for (size_t i = 0; i + 882 < x.size(); i += 441) {
+      const double level = Db(x, i, 882);
+      loud = std::max(loud, level);
+      double r = 0;
+      const double f0 = PitchOf(x, i, &r);
+      if (level > 55 && r >= 0.5) ++voiced, inRange += f0 >= 60 && f0 <= 160 ? 1 : 0;
+    }
+    EXPECT_GE(loud - pause, 20.0);
+    EXPECT_GT(voiced, 20);
+    EXPECT_GE(inRange, voiced * 9 / 10) << voiced;
+    for (size_t i = 1; i < x.size(); ++i) {
+      ASSERT_FALSE(std::abs(x[i]) >= 32767 && std::abs(x[i - 1]) >= 32767) << "clipped run at " << i;
+    }
   }
-  EXPECT_EQ(expected, 4);
 
   // Unregistering removes only vandesk31's key.
   ASSERT_EQ(RunTool("tsisetup", {"/u"}, out, err), 0) << ReadAll(err);
@@ -119,4 +220,70 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
   EXPECT_STREQ(value, "none");
   GetPrivateProfileStringA("LanguageIndependent", "Path_Cat7", "", value, sizeof value, ini.c_str());
   EXPECT_STREQ(value, ZELORA_TONE_PLUGIN);
+}
+
+// The engine in this process, on the phrase record the runtime wrote for the sentence: phoneme marks in
+// order, the end code after the last audio, and (console mode) every phone as long as the record asks.
+TEST(Plugin, EngineCallbacksAndPhoneDurations) {
+  const std::string voice = zelora::test::ProgramDir() + "/tts/voices/en-us-1";
+  const std::string sprFile = zelora::test::ProgramDir() + "/../tests/sentence.spr";
+  std::string text = ReadAll(sprFile);
+  if (!std::filesystem::exists(voice + "/OFFLImage") || text.empty()) GTEST_SKIP() << "no built voice or phrase record";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
+  zelora::engine::druSprPhrase phrase;
+  ASSERT_EQ(zelora::engine::SprScanner::Scan(text.c_str(), text.size() + 1, &phrase), 0);
+  std::vector<std::string> events;
+  g_events = &events;
+  g_samples = 0;
+  zelora::engine::CVandrelInst inst;
+  ASSERT_EQ(inst.tts_init(voice.c_str(), nullptr), 0);
+  inst.audioCallback.fn = [](int count, const int32_t*, uint32_t) { g_events->push_back("audio"), g_samples += count; };
+  inst.phonemeCallback.fn = [](uint32_t code, uint32_t) { g_events->push_back("phone " + std::to_string(code)); };
+  inst.sixthCallback.fn = [](int code, uint32_t) { g_events->push_back("end " + std::to_string(code)); };
+  inst.setConsoleMode(true);
+  inst.base.outputMode = 0x20;
+  std::string buffer(1, '\0');
+  buffer += text;
+  buffer.append(2, '\0');
+  ASSERT_TRUE(inst.synthesise(buffer.data(), buffer.size()));
+  // Phoneme marks: the record's phones in order.
+  std::vector<std::string> phones, heard;
+  std::vector<int> sprMs;
+  for (const auto& w : phrase.words) {
+    for (const auto& y : w.syllables) {
+      for (const auto& p : y.phones) {
+        if (!w.label.empty()) phones.push_back("phone " + std::to_string(zelora::engine::PhoneCode(p.name)));
+        sprMs.push_back(p.p + p.b + p.t);
+      }
+    }
+  }
+  for (const std::string& e : events) {
+    if (e.rfind("phone ", 0) == 0) heard.push_back(e);
+  }
+  EXPECT_EQ(heard, phones);
+  // The end code comes after the last audio.
+  size_t end = events.size(), lastAudio = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].rfind("end ", 0) == 0) end = i;
+    if (events[i] == "audio") lastAudio = i;
+  }
+  ASSERT_LT(end, events.size());
+  EXPECT_GT(end, lastAudio);
+  // The phone-duration file: the phones that last, each within 1 ms of the record's phone.
+  std::string phnd = ReadAll(zelora::station::DataDir() + "/console/temp0.phnd");
+  zelora::tts::Cipher(31).Decipher(phnd.data(), phnd.size());
+  std::istringstream lines(phnd);
+  std::string name;
+  double seconds = 0;
+  std::vector<double> engineMs;
+  while (lines >> name >> seconds) {
+    if (seconds > 0) engineMs.push_back(seconds * 1000);
+  }
+  std::vector<double> wanted;
+  for (int ms : sprMs) {
+    if (ms > 0) wanted.push_back(ms);
+  }
+  ASSERT_EQ(engineMs.size(), wanted.size()) << phnd;
+  for (size_t i = 0; i < wanted.size(); ++i) EXPECT_NEAR(engineMs[i], wanted[i], 1.0) << i;
+  g_events = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "DiphoneGroup.h"
 #include "EngineTestSupport.h"
+#include "SyntheticVoice.h"
 #include "VandrelInst.h"
 #include "VoiceCheck.h"
 #include "VoiceWriter.h"
@@ -17,54 +18,8 @@ using namespace zelora::engine;
 using namespace zelora::engine::voicebuild;
 using zelora::engine::test::LogCapture;
 
-namespace {
-
-constexpr int kRate = 22050;
-
-// A diphone whose voiced halves are pulse trains of `period` samples and whose unvoiced halves are noise.
-SourceDiphone Synthetic(const std::string& left, const std::string& right, const std::vector<std::string>& voiced,
-                        int period = 220) {
-  SourceDiphone d;
-  d.name = left + "-" + right;
-  d.left = left, d.right = right;
-  d.samples.assign(4400, 0);
-  d.boundary = 2200;
-  uint32_t noise = 12345;
-  for (size_t n = 0; n < d.samples.size(); ++n) {
-    const bool v = std::find(voiced.begin(), voiced.end(), n < d.boundary ? left : right) != voiced.end();
-    if (v) {
-      d.samples[n] = static_cast<int16_t>(n % static_cast<size_t>(period) == 0 ? 8000 : 0);
-    } else {
-      noise = noise * 1103515245 + 12345;
-      d.samples[n] = static_cast<int16_t>(static_cast<int>((noise >> 16) % 2001) - 1000);
-    }
-  }
-  for (size_t n = 0; n < d.samples.size(); n += static_cast<size_t>(period)) d.epochs.push_back(static_cast<double>(n) / kRate);
-  return d;
-}
-
-VoiceDescription Description(const std::vector<std::string>& phones, const std::vector<std::string>& voiced) {
-  VoiceDescription v;
-  v.name = "test-voice";
-  v.phones = phones;
-  v.voicedPhones = voiced;
-  v.runtimeMap = {{"A:", "aa"}, {"s", "s"}};
-  v.copying = "copyright\n";
-  v.notice = "notice\n";
-  return v;
-}
-
-std::string WriteVoice(const std::vector<std::string>& phones, const std::vector<std::string>& voiced,
-                       const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::vector<SourceDiphone> source;
-  for (const auto& [a, b] : pairs) source.push_back(Synthetic(a, b, voiced));
-  const std::string dir = zelora::test::TempDir("built") + "/voice";
-  CVoiceWriter w;
-  EXPECT_TRUE(w.write(dir, Description(phones, voiced), source)) << w.error();
-  return dir;
-}
-
-}  // namespace
+using zelora::engine::test::kRate;
+using zelora::engine::test::WriteVoice;
 
 TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   const std::vector<std::string> voiced = {"aa"};

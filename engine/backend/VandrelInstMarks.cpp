@@ -1,0 +1,204 @@
+// Pitch marks: each recording's mark file gives every occurrence of the recording its synthesis information
+// (the marks inside its span, the counts of unvoiced and voiced marks and its unvoiced share). An occurrence
+// without synthesis information cannot be synthesised; unit selection makes it cost a million.
+//
+// Mark files are outside input: a span holds at most 65533 marks, U and V marks need a period above 0, and
+// every offset lies inside the span. A span that breaks these rules (or whose marks are out of order) is left
+// without marks, with a warning, instead of stalling or misreading the synthesis.
+#include <algorithm>
+#include <cstdio>
+
+#include "EngineLog.h"
+#include "VandrelInst.h"
+#include "VoiceTextReader.h"
+
+namespace zelora::engine {
+
+namespace {
+constexpr const char* kLoad = "CVandrelInst::load_marks_file";
+
+struct FileMark {
+  double time = 0;  // seconds
+  uint8_t type = PitchMark::kU;
+  double value = 0;  // seconds
+};
+}  // namespace
+
+const OccMarks* CVandrelInst::marksOf(uint32_t occOffset) const {
+  auto it = marks_.find(occOffset);
+  return it == marks_.end() ? nullptr : &it->second;
+}
+
+void CVandrelInst::dropMarks(uint32_t occOffset) {
+  marks_.erase(occOffset);
+}
+
+int CVandrelInst::usableOccs(const LeafEntry& e) const {
+  const uint32_t* table = occTable(e);
+  int n = 0;
+  for (int k = 0; table && k < e.occurrenceCount; ++k) n += marksOf(table[k]) ? 1 : 0;
+  return n;
+}
+
+int CVandrelInst::load_marks_file(int stem, const std::string& path) {
+  VoiceTextReader in(1024);
+  if (!in.open(path)) {
+    VLOG_ERROR(kLoad, "Problem opening mark file %s", path.c_str());
+    return 1;
+  }
+  std::string line;
+  bool header = true;
+  std::vector<FileMark> marks;
+  while (in.next(line)) {
+    if (header) {
+      header = line.empty() || line[0] != '#';
+      continue;
+    }
+    float t = 0, v = 0;
+    char label[1025];
+    if (sscanf(line.c_str(), "%f 121 %1024s ; %f", &t, label, &v) != 3) continue;
+    FileMark m;
+    m.time = t;
+    m.value = v;
+    switch (label[0]) {
+      case 'T': m.type = PitchMark::kT; break;
+      case 'U': m.type = PitchMark::kU; break;
+      case 'V': m.type = PitchMark::kV; break;
+      default: continue;
+    }
+    marks.push_back(m);
+  }
+  if (in.failed()) {
+    VLOG_ERROR(kLoad, "Problem reading file %s", path.c_str());
+    return 1;
+  }
+  for (size_t i = 1; i < marks.size(); ++i) {
+    if (!(marks[i].time >= marks[i - 1].time)) {
+      VLOG_ERROR(kLoad, "Problem reading file %s: the marks are not in time order", path.c_str());
+      return 1;
+    }
+  }
+  std::vector<long> samples(marks.size());
+  for (size_t i = 0; i < marks.size(); ++i) samples[i] = time2samp(static_cast<float>(marks[i].time));
+
+  // The occurrences of this recording, in file order.
+  if (stemOccs_.size() != stems.size()) {
+    stemOccs_.assign(stems.size(), {});
+    ForEachOccurrence([&](int, uint32_t off) {
+      const Occurrence* o = occ(off);
+      if (o && o->stem >= 1 && o->stem <= stems.size()) stemOccs_[o->stem - 1u].push_back(off);
+      return false;
+    });
+    for (std::vector<uint32_t>& v : stemOccs_) {
+      std::sort(v.begin(), v.end(), [this](uint32_t a, uint32_t b) { return occ(a)->occIndex < occ(b)->occIndex; });
+    }
+  }
+  if (stem < 1 || static_cast<size_t>(stem) > stemOccs_.size()) return 0;
+  const std::vector<uint32_t>& occs = stemOccs_[static_cast<size_t>(stem - 1)];
+
+  const std::string* name = stem_name(stem);
+  for (uint32_t off : occs) {
+    marks_.erase(off);
+    Occurrence* o = occ(off);
+    const long start = o->start, end = o->end;
+    auto warn = [&](const char* why) {
+      VLOG_WARN(kLoad, "no pitch marks in file %s for leaf %s at time %f to time %f (%s)", name ? name->c_str() : "?",
+                leafName(leafAt(o->leaf) ? leafAt(o->leaf)->index : -2).c_str(), samp2time(start), samp2time(end), why);
+    };
+    // The first mark at or after the start; leading T marks are skipped.
+    size_t i = static_cast<size_t>(std::lower_bound(samples.begin(), samples.end(), start) - samples.begin());
+    while (i < marks.size() && marks[i].type == PitchMark::kT && samples[i] < end) ++i;
+    if (i >= marks.size() || samples[i] >= end) {
+      warn("none inside the span");
+      continue;
+    }
+    size_t j = i;
+    while (j < marks.size() && samples[j] < end) ++j;
+    if (marks[j - 1].type == PitchMark::kT) --j;  // a T mark ending the run is dropped
+    if (j - i > static_cast<size_t>(kMaxMarksPerSpan)) {
+      VLOG_ERROR(kLoad, "num_pitch_marks has got too large");
+      return 1;
+    }
+    OccMarks om;
+    om.marks.reserve(j - i);
+    double unvoiced = 0, voiced = 0, regionStart = 0;
+    const char* bad = nullptr;
+    for (size_t k = i; k < j && !bad; ++k) {
+      PitchMark pm;
+      pm.type = marks[k].type;
+      pm.offset = static_cast<float>(sampleRate * marks[k].time - start);
+      if (pm.offset < 0) pm.offset = 0;
+      if (pm.offset >= static_cast<float>(end - start)) {
+        bad = "a mark lies beyond the span";
+        break;
+      }
+      if (pm.type == PitchMark::kT) {
+        if (om.marks.empty() || om.marks.back().type == PitchMark::kT) {
+          bad = "seem to have two T marks in a row here.  oh dear.";
+          break;
+        }
+        (om.marks.back().type == PitchMark::kU ? unvoiced : voiced) += pm.offset - regionStart;
+        regionStart = pm.offset;
+      } else {
+        pm.period = static_cast<float>(sampleRate * marks[k].value);
+        if (!(pm.period > 0)) {
+          bad = "a U or V mark without a period above 0";
+          break;
+        }
+        ++(pm.type == PitchMark::kU ? om.numU : om.numV);
+      }
+      om.marks.push_back(pm);
+    }
+    if (!bad && om.marks.back().type == PitchMark::kT) bad = "the mip array seems to end in a T mark.  oh dear.";
+    if (bad) {
+      warn(bad);
+      continue;
+    }
+    (om.marks.back().type == PitchMark::kU ? unvoiced : voiced) += static_cast<double>(end - start) - regionStart;
+    om.uFraction = unvoiced + voiced > 0 ? static_cast<float>(unvoiced / (unvoiced + voiced)) : 0.0f;
+    if (!voiceArena.readOnly()) {
+      o->numUMarks = om.numU;
+      o->numVMarks = om.numV;
+      o->uFraction = om.uFraction;
+    }
+    marks_[off] = std::move(om);
+  }
+  return 0;
+}
+
+void CVandrelInst::remove_bad_occ(int occIndex) {
+  bool found = false;
+  ForEachOccurrence([&](int leaf, uint32_t off) {
+    const Occurrence* o = occ(off);
+    if (!o || o->occIndex != occIndex) return false;
+    found = true;
+    if (usableOccs(*leafEntry(leaf)) >= 2) {
+      dropMarks(off);
+      VLOG_TRACE("CVandrelInst::remove_bad_occ", "Occ index %d removed from leaf %s", occIndex, leafName(leaf).c_str());
+    } else {
+      VLOG_WARN("CVandrelInst::remove_bad_occ", "Cannot remove Occ_id %d. Leaf %s has 0 or 1 usable occs", occIndex,
+                leafName(leaf).c_str());
+    }
+    return true;
+  });
+  if (!found) cout_ << "Occ index " << occIndex << " not found. Something wrong ...\n" << coutEnd;
+}
+
+int CVandrelInst::write_last_occ_index(const std::string& path) {
+  int last = -1;
+  ForEachOccurrence([&](int, uint32_t off) {
+    if (const Occurrence* o = occ(off)) last = std::max(last, static_cast<int>(o->occIndex));
+    return false;
+  });
+  if (!consoleFileAllowed(path, true)) {
+    VLOG_ERROR("CVandrelInst::write_last_occ_index", "The file %s is outside the console folder", path.c_str());
+    return 1;
+  }
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) return 1;
+  fprintf(f, "last occ index = %d\n", last);
+  fclose(f);
+  return 0;
+}
+
+}  // namespace zelora::engine

@@ -1,0 +1,544 @@
+// Waveform generation: pitch-synchronous overlap-add of the selected occurrences. For each leaf, synthesis
+// marks are laid out at the requested duration and pitch; each takes the nearest analysis mark of its
+// occurrence, whose Hann-windowed two-period segment is added into the sentence's buffer. After each leaf the
+// samples no later segment can change are post-filtered and streamed.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "EngineLog.h"
+#include "VandrelInst.h"
+
+namespace zelora::engine {
+
+namespace {
+constexpr const char* kInit = "CVandrelInst::occs2speech_init";
+constexpr const char* kProcess = "CVandrelInst::occs2speech_process";
+constexpr long kMaxHalfWindow = 1 << 16;
+}  // namespace
+
+const wav_info* CVandrelInst::recording(int stem) {
+  const std::string* name = stem_name(stem);
+  if (!name) return nullptr;
+  if (recordings_.size() != stems.size()) recordings_.resize(stems.size());
+  std::unique_ptr<wav_info>& slot = recordings_[static_cast<size_t>(stem - 1)];
+  if (!slot && wave.preload == 0) {
+    slot = read_speech_file(wave.wavDir + "/" + *name + "." + wave.wavExt, 1);
+    if (!slot) VLOG_ERROR(kProcess, "Problem loading waveform file %s", name->c_str());
+  }
+  if (!slot && wave.preload >= 2) {
+    // A compressed recording is decoded whole on first use and kept until the sentence ends.
+    const C_wav* c = static_cast<size_t>(stem) <= cwavs_.size() ? cwavs_[static_cast<size_t>(stem - 1)].get() : nullptr;
+    if (!c || !decoder_) {
+      VLOG_ERROR(kProcess, "preload is 2, but no Cwaveform loaded for cell %d", stem);
+      return nullptr;
+    }
+    auto w = std::make_unique<wav_info>();
+    w->name = c->name;
+    w->sampleRate = sampleRate;
+    const size_t n = static_cast<size_t>(decoder_->frameLength);
+    w->samples.assign(c->frames.size() * n, 0);
+    const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
+    for (size_t k = 0; k < c->frames.size(); ++k) {
+      if (decompress_frame(c->frames[k], *decoder_, trees, w->samples.data() + k * n) != 0) return nullptr;
+    }
+    slot = std::move(w);
+  }
+  return slot.get();
+}
+
+int CVandrelInst::occs2speech_init() {
+  auto fail = [](const char* message, const char* arg = "") {
+    VLOG_ERROR(kInit, message, arg);
+    return 1;
+  };
+  if (!baseInitialised) return fail("base_synth initialisation has not been successfully completed");
+  auto text = [&](const char* key, std::string* out) {
+    std::optional<std::string> v = getSynthInfoString(key, nullptr);
+    if (!v) return false;
+    *out = *v;
+    return true;
+  };
+  if (!text("wav_file_dir", &wave.wavDir)) return fail("%s not specified in DDINF", "wav_file_dir");
+  if (!text("wav_file_ext", &wave.wavExt)) return fail("%s not specified in DDINF", "wav_file_ext");
+  wave.preload = getSynthInfoInt("preload", -10);
+  if (wave.preload == -10) return fail("%s not specified in DDINF", "preload");
+  if (wave.preload < 0 || wave.preload > 3) return fail("preload must be 0, 1, 2 or 3");
+  if (wave.preload >= 2) {
+    if (!text("Cwav_file_dir", &wave.cwavDir)) return fail("%s not specified in DDINF", "Cwav_file_dir");
+    if (!text("Cwav_file_ext", &wave.cwavExt)) return fail("%s not specified in DDINF", "Cwav_file_ext");
+    const long frame = getSynthInfoInt("frm_shift_samples", -10), S = getSynthInfoInt("S", -10);
+    const long order = getSynthInfoInt("max_LP_order", -10);
+    const double quantise = getSynthInfoDouble("quantise", -10);
+    if (frame == -10) return fail("%s not specified in DDINF", "frm_shift_samples");
+    if (S == -10) return fail("%s not specified in DDINF", "S");
+    if (order == -10) return fail("%s not specified in DDINF", "max_LP_order");
+    if (quantise < -10 || quantise == -10) return fail("%s not specified in DDINF", "quantise");
+    const char* keys[3] = {"tree1_fn", "tree2_fn", "tree3_fn"};
+    for (int t = 0; t < 3; ++t) {
+      std::string path;
+      if (!text(keys[t], &path)) return fail("%s not specified in DDINF", keys[t]);
+      trees_[t] = load_huf_tree(path);
+      if (!trees_[t]) return fail("problem loading huffman tree %s", path.c_str());
+    }
+    decoder_ = decompress_init(static_cast<int>(frame), static_cast<int>(order), quantise, static_cast<int>(S));
+    if (!decoder_) return fail("problem in decompress_init(), aborting");
+  }
+  if (!text("mark_file_dir", &wave.markDir)) return fail("%s not specified in DDINF", "mark_file_dir");
+  wave.pslaTimeSamples = getSynthInfoInt("psla_time_samples", -10);
+  if (wave.pslaTimeSamples == -10) return fail("%s not specified in DDINF", "psla_time_samples");
+  if (wave.pslaTimeSamples < 1 || wave.pslaTimeSamples > kMaxHalfWindow) {
+    return fail("psla_time_samples must lie between 1 and 65536");
+  }
+  wave.volume = getSynthInfoDouble("volume", -10);
+  if (wave.volume < -10 || wave.volume == -10) return fail("%s not specified in DDINF", "volume");
+  wave.preEmph = getSynthInfoDouble("pre_emph", 0.0);
+  wave.optionalSilence = getSynthInfoDouble("optional_silence_seconds", 0.0);
+  wave.vibratoAmplitude = getSynthInfoDouble("vibrato_amplitude", 0.0);
+  wave.vibratoFrequency = getSynthInfoDouble("vibrato_frequency", 6.0);
+
+  // Pitch marks: read from the voice's files also when its tables come from an image.
+  if (verbosity & 0x1) cout_ << "Loading marks files..." << coutEnd;
+  marks_.clear();
+  stemOccs_.clear();
+  for (int s = 1; s <= static_cast<int>(stems.size()); ++s) {
+    const std::string path = wave.markDir + "/" + stems[static_cast<size_t>(s - 1)] + ".marks";
+    if (verbosity & 0x2) cout_ << "loading " << path.c_str() << coutEnd;
+    if (load_marks_file(s, path) != 0) return fail("Problem loading marks file %s", path.c_str());
+  }
+
+  // Recordings.
+  recordings_.clear();
+  recordings_.resize(stems.size());
+  cwavs_.clear();
+  if (wave.preload >= 2) {
+    cwavs_.resize(stems.size());
+    for (size_t s = 0; s < stems.size(); ++s) {
+      const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
+      if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
+      cwavs_[s] = read_Cwaveform(path, 1);
+      if (!cwavs_[s]) return fail("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+  if (wave.preload == 1) {
+    for (size_t s = 0; s < stems.size(); ++s) {
+      const std::string path = wave.wavDir + "/" + stems[s] + "." + wave.wavExt;
+      if (verbosity & 0x2) cout_ << "loading waveform file " << path.c_str() << " ..." << coutEnd;
+      recordings_[s] = read_speech_file(path, 1);
+      if (!recordings_[s]) return fail("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+
+  han_.resize(501);
+  for (int i = -250; i <= 250; ++i) han_[static_cast<size_t>(i + 250)] = static_cast<float>(0.5 * (1 + std::cos(i * 0.0125663706144)));
+  if ((synthesisMode2 & (0x8 | 0x10000)) && FD_sigproc_init(static_cast<int>(2 * wave.pslaTimeSamples + 1)) != 0) {
+    return fail("Problem calling FD_sigproc_init()");
+  }
+  if (synthesisMode2 & 0x20000) {
+    postFilter_ = post_filter_init();
+    if (!postFilter_) return fail("Problem calling post_filter_init()");
+  }
+  wave.pitchModLow = getSynthInfoDouble("pitch_mod_factor_low", 5.0);
+  wave.pitchModHigh = getSynthInfoDouble("pitch_mod_factor_high", 0.0);
+  if ((verbosity & 0x1) && wave.pitchModHigh < wave.pitchModLow) VLOG_WARN(kInit, "Full FD processing will be performed");
+  wave.integerF0 = getSynthInfoInt("integer_f0_value", 100);
+
+  if (synthesisMode2 & 0x100000) {
+    if (wave.preload != 1) {
+      VLOG_WARN(kInit, "Cannot perform clip checking (smod2 & 0x100000) unless preload is 1");
+    } else {
+      cout_ << "smod2 & 0x100000 set : performing clip checking of waveforms" << coutEnd;
+      std::vector<uint32_t> clipped;
+      for (const auto& [off, m] : marks_) {
+        const Occurrence* o = occ(off);
+        const wav_info* w = o ? recording(o->stem) : nullptr;
+        if (!w) continue;
+        for (long k = std::max(0, o->start); k < o->end && k < static_cast<long>(w->samples.size()); ++k) {
+          const int16_t v = w->samples[static_cast<size_t>(k)];
+          if (v == 32767 || v == -32768) {
+            clipped.push_back(off);
+            break;
+          }
+        }
+      }
+      for (uint32_t off : clipped) {
+        cout_ << "occ index " << occ(off)->occIndex << " clipped and now costs a million." << coutEnd;
+        dropMarks(off);
+      }
+    }
+  }
+  if (std::optional<std::string> bad = getSynthInfoString("list_of_bad_occ_indices", nullptr)) {
+    FILE* f = fopen(bad->c_str(), "r");
+    if (!f) return fail("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
+    int index = 0;
+    while (fscanf(f, "%d", &index) == 1) {
+      ForEachOccurrence([&](int leaf, uint32_t off) {
+        const Occurrence* o = occ(off);
+        if (!o || o->occIndex != index) return false;
+        if (usableOccs(*leafEntry(leaf)) < 2) {
+          VLOG_WARN(kInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, leafName(leaf).c_str());
+        } else {
+          dropMarks(off);
+          VLOG_TRACE(kInit, "Tagged occurrence index %d of leaf %s as bad occ", index, leafName(leaf).c_str());
+          if (verbosity & 0x2) cout_ << "Occ index " << index << " is bad, and now costs a million\n" << coutEnd;
+        }
+        return false;
+      });
+    }
+    fclose(f);
+  }
+  occs2speechReady = true;
+  return 0;
+}
+
+std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence& sentence) {
+  if (!baseInitialised || !occs2speechReady) {
+    VLOG_ERROR("CVandrelInst::occs2speech_reset", "occs2speech initialisation has not been successfully completed");
+    return nullptr;
+  }
+  if (verbosity & 0x1) {
+    if (synthesisMode2 & 0x8) cout_ << "smod2 & 0x8 set : Peforming Frequency Domain harmonic modification" << coutEnd;
+    if (synthesisMode2 & 0x10000) cout_ << "smod2 & 0x10000 set : Allowing fractional sample pitch periods" << coutEnd;
+    if (synthesisMode2 & 0x20000) cout_ << "smod2 & 0x20000 set : Performing post synthesis filtering" << coutEnd;
+    if (synthesisMode2 & 0x40000) cout_ << "smod2 & 0x40000 set : gathering occ usage stats; no waveform generated" << coutEnd;
+  }
+  auto p = std::make_unique<o2s_process>();
+  const size_t count = static_cast<size_t>(1.1 * std::max(0, sentence.decidedSamples));
+  try {
+    p->samples.assign(count, 0);
+    p->window.assign(static_cast<size_t>(2 * wave.pslaTimeSamples + 1), 0.0f);
+    p->marks.resize(sentence.leaves.size());
+    p->sandwiched.assign(sentence.leaves.size(), 0);
+  } catch (const std::bad_alloc&) {
+    VLOG_ERROR("CVandrelInst::occs2speech_reset", "Problem allocating %d shorts to hold synthetic speech", static_cast<int>(count));
+    return nullptr;
+  }
+  return p;
+}
+
+// The synthesis marks of leaf i: its start, its transitions and its end.
+int CVandrelInst::LayOutLeaf(syn_sentence* sentence, int i, o2s_process& p) {
+  const syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
+  const Occurrence* o = occ(leaf.occ);
+  const LeafEntry* e = o ? leafAt(o->leaf) : nullptr;
+  if (leaf.leafId == -1 || (e && e->index == -1)) {
+    p.leafStart += leaf.duration;
+    return 0;
+  }
+  const OccMarks* om = marksOf(leaf.occ);
+  if (!om) {
+    VLOG_ERROR(kProcess, "Attempt to use occurrence in synthesis for which no valid synthesis information (ie. pitch-marks) exists");
+    return 1;
+  }
+  const long D = static_cast<long>(o->end) - o->start;
+  if (D <= 0) {
+    VLOG_ERROR(kProcess, "Occurrence duration of leaf %s occurrence_id %d is <= 0", leafName(leaf.leafId).c_str(), o->occId);
+    VLOG_ERROR(kProcess, "That shouldn't happen...");
+    return 1;
+  }
+  const double s = static_cast<double>(leaf.duration) / static_cast<double>(D);
+  std::vector<syn_mark>& list = p.marks[static_cast<size_t>(i)];
+  list.clear();
+  syn_mark start;
+  start.type = syn_mark::kLeafStart;
+  start.synTime = static_cast<double>(p.leafStart);
+  start.regionType = om->marks.front().type;
+  list.push_back(start);
+  for (size_t k = 0; k < om->marks.size(); ++k) {
+    if (om->marks[k].type != PitchMark::kT) continue;
+    syn_mark t;
+    t.type = syn_mark::kTransition;
+    t.synTime = static_cast<double>(p.leafStart) + om->marks[k].offset * s;
+    t.occTime = om->marks[k].offset;
+    t.regionType = k + 1 < om->marks.size() ? om->marks[k + 1].type : om->marks[k - 1].type;
+    list.push_back(t);
+  }
+  p.leafStart += leaf.duration;
+  syn_mark end;
+  end.type = syn_mark::kLeafEnd;
+  end.synTime = static_cast<double>(p.leafStart);
+  list.push_back(end);
+  return 0;
+}
+
+// The epochs of leaf i, at the requested pitch, each with its nearest analysis mark.
+int CVandrelInst::AddEpochs(syn_sentence* sentence, int i, o2s_process& p) {
+  const syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
+  std::vector<syn_mark>& list = p.marks[static_cast<size_t>(i)];
+  if (list.empty()) {
+    p.voicedState = 0;
+    p.synTime += leaf.duration;
+    return 0;
+  }
+  if (leaf.duration <= 0) {
+    VLOG_WARN(kProcess, "synthesis leaf %s has zero synthesis duration", leafName(leaf.leafId).c_str());
+    return 0;
+  }
+  const Occurrence* o = occ(leaf.occ);
+  const OccMarks& om = *marksOf(leaf.occ);
+  const std::vector<PitchMark>& am = om.marks;
+  const double s = static_cast<double>(leaf.duration) / (static_cast<double>(o->end) - o->start);
+  const double leafStart = list.front().synTime;
+  std::vector<syn_mark> out;
+  int prevMark = 0;
+  for (size_t r = 0; r + 1 < list.size(); ++r) {
+    out.push_back(list[r]);
+    const double regionStart = list[r].synTime, regionEnd = list[r + 1].synTime;
+    const uint8_t region = list[r].regionType;
+    if (p.synTime < std::floor(regionStart)) p.synTime = std::floor(regionStart);
+    while (p.synTime <= regionEnd) {
+      syn_mark ep;
+      ep.type = region == PitchMark::kV ? syn_mark::kVoiced : syn_mark::kUnvoiced;
+      ep.synTime = p.synTime;
+      ep.regionType = region;
+      ep.modified = 1;
+      ep.occTime = (p.synTime - leafStart) / s;
+      // The nearest U or V mark, searching on from the previous epoch's.
+      int best = -1;
+      double bestDist = 0;
+      for (int k = prevMark; k < static_cast<int>(am.size()); ++k) {
+        if (am[static_cast<size_t>(k)].type == PitchMark::kT) continue;
+        const double dist = std::fabs(am[static_cast<size_t>(k)].offset - ep.occTime);
+        if (best >= 0 && dist > bestDist) break;
+        best = k, bestDist = dist;
+      }
+      if (best < 0) {
+        VLOG_ERROR(kProcess, "psm->occ_mark is still -1 after finding the closest mark - this should never happen");
+        return 1;
+      }
+      ep.occMark = prevMark = best;
+      const PitchMark& mark = am[static_cast<size_t>(best)];
+      if (ep.type == syn_mark::kVoiced) {
+        if (p.voicedState == 0) p.voicedState = 1;
+      } else {
+        p.voicedState = 0;
+      }
+      double P = 0;
+      if (region != PitchMark::kV) {
+        P = sampleRate * costs.unvoicedMarkSpacing * 0.001;
+      } else if (p.voicedState == 1) {
+        P = mark.period;
+        p.voicedState = 2;
+      } else {
+        double f0 = calc_syn_pitch(*sentence, static_cast<long>(p.synTime), &p.pitchHint);
+        if (f0 == -10.0) {
+          VLOG_ERROR(kProcess, "Problem determining pitch at time (samples) %d", static_cast<int>(p.synTime));
+          return 1;
+        }
+        f0 += wave.vibratoAmplitude * std::sin(p.synTime / sampleRate * wave.vibratoFrequency * 6.28318);
+        // A contour without a pitch here (0 on purpose, or below) keeps the recorded period.
+        P = f0 > 0 ? sampleRate / f0 : mark.period;
+        if (base.f0Smooth == 0 && (synthesisMode & 0x400000)) {
+          if (f0 < 0.5 * wave.integerF0) P = 2 * mark.period;
+          if (f0 > 2.0 * wave.integerF0) P = 0.5 * mark.period;
+        }
+        size_t next = static_cast<size_t>(best) + 1;
+        while (next < am.size() && am[next].type == PitchMark::kT) ++next;
+        const double A = next < am.size() ? am[next].offset - mark.offset : mark.period;
+        ++p.totalVoiced;
+        const double ratio = A / P;
+        if ((ratio >= wave.pitchModLow && ratio <= wave.pitchModHigh) ||
+            ((synthesisMode2 & 0x80000) && p.sandwiched[static_cast<size_t>(i)])) {
+          ep.modified = 0;
+          ++p.unmodifiedVoiced;
+          P = A;
+        }
+      }
+      // A period below one sample would stall the layout.
+      P = std::max(P, 1.0);
+      ep.synPeriod = P;
+      out.push_back(ep);
+      p.synTime += P;
+    }
+  }
+  out.push_back(list.back());
+  list = std::move(out);
+  return 0;
+}
+
+int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
+  const syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
+  const std::vector<syn_mark>& list = p.marks[static_cast<size_t>(i)];
+  if (list.empty()) return 0;
+  const Occurrence* o = occ(leaf.occ);
+  const wav_info* w = recording(o->stem);
+  if (!w) {
+    if (wave.preload == 1) {
+      VLOG_ERROR(kProcess, "preload is 1, and yet waveforms[%d] is NULL", static_cast<int>(o->stem));
+      VLOG_ERROR(kProcess, "This should never happen");
+    }
+    return 1;
+  }
+  const std::vector<PitchMark>& am = marksOf(leaf.occ)->marks;
+  const double ratio = o->steps > 0 && leaf.energy > 0 ? leaf.energy / o->steps : 1.0;
+  const double g = ((synthesisMode & 0x100) ? wave.volume : std::sqrt(ratio) * wave.volume) * outputGain_;
+  const long nRec = static_cast<long>(w->samples.size());
+  const long nBuf = static_cast<long>(p.samples.size());
+  const bool fdOn = (synthesisMode2 & (0x8 | 0x10000)) != 0 && fd_;
+  if (base.synMethodButt == 1) {
+    const long x = time2samp(static_cast<float>(base.xfadMsec * 0.0005));
+    const long from = static_cast<long>(o->start) - x, to = static_cast<long>(o->end) + x;
+    const long span = to - from;
+    for (long k = 0; k < span; ++k) {
+      const long src = from + k, dst = p.buttPos - x + k;
+      if (src < 0 || src >= nRec || dst < 0 || dst >= nBuf) continue;
+      long v = static_cast<long>(w->samples[static_cast<size_t>(src)] * g);
+      if (x > 0 && k < 2 * x) v = v * k / (2 * x);
+      if (x > 0 && span - k <= 2 * x) v = v * (span - k) / (2 * x);
+      const long sum = p.samples[static_cast<size_t>(dst)] + v;
+      p.samples[static_cast<size_t>(dst)] = static_cast<int16_t>(std::clamp(sum, -32768L, 32767L));
+    }
+    p.buttPos = p.buttPos - x + span - x;
+    p.finalPos = std::max(p.finalPos, p.buttPos - x);
+    return 0;
+  }
+  std::vector<float>& seg = p.window;
+  for (const syn_mark& ep : list) {
+    if (ep.type > syn_mark::kVoiced || ep.occMark < 0) continue;
+    const PitchMark& mark = am[static_cast<size_t>(ep.occMark)];
+    const double x = static_cast<double>(o->start) + mark.offset;
+    const bool fd = fdOn && ep.modified && ep.type == syn_mark::kVoiced;
+    long L = fd ? static_cast<long>(1.1 * std::max<double>(mark.period, ep.synPeriod))
+                : static_cast<long>(std::min<double>(mark.period, ep.synPeriod));
+    L = std::min(L, wave.pslaTimeSamples);
+    if (L < 1) continue;
+    const long cx = static_cast<long>(std::floor(x));
+    const int n = static_cast<int>(2 * L + 1);
+    for (long k = -L; k <= L; ++k) {
+      const long src = cx + k;
+      seg[static_cast<size_t>(k + L)] =
+          src >= 0 && src < nRec ? static_cast<float>(w->samples[static_cast<size_t>(src)] * hannWindow(k, L) * g) : 0.0f;
+    }
+    if (fd) {
+      const double shift = (ep.synTime - std::floor(ep.synTime)) - (x - std::floor(x));
+      if (FD_sigproc(seg.data(), n, ep.synPeriod, mark.period, shift) != 0) {
+        VLOG_ERROR(kProcess, "Call to Frequency Domain signal processing code failed");
+        return 1;
+      }
+      for (long k = -L; k <= L; ++k) {
+        const float win = hannWindow(k, L);
+        if (win != 0) seg[static_cast<size_t>(k + L)] /= win;
+      }
+      const long L2 = std::max(1L, std::min(static_cast<long>(ep.synPeriod), wave.pslaTimeSamples));
+      const long half = std::min(L2 / 2, L);
+      double mean = 0;
+      for (long k = -half; k <= half; ++k) mean += seg[static_cast<size_t>(k + L)];
+      mean /= static_cast<double>(2 * half + 1);
+      for (long k = -L; k <= L; ++k) {
+        float& v = seg[static_cast<size_t>(k + L)];
+        v = std::labs(k) <= L2 ? static_cast<float>((v - mean) * hannWindow(k, L2)) : 0.0f;
+      }
+    }
+    if (wave.preEmph != 0) {
+      for (int k = n - 1; k >= 1; --k) seg[static_cast<size_t>(k)] -= static_cast<float>(wave.preEmph * seg[static_cast<size_t>(k - 1)]);
+    }
+    const long at = static_cast<long>(std::floor(ep.synTime));
+    for (long k = -L; k <= L; ++k) {
+      const long dst = at + k;
+      if (dst < 0 || dst >= nBuf) continue;
+      const long sum = p.samples[static_cast<size_t>(dst)] + static_cast<long>(seg[static_cast<size_t>(k + L)]);
+      p.samples[static_cast<size_t>(dst)] = static_cast<int16_t>(std::clamp(sum, -32768L, 32767L));
+    }
+  }
+  return 0;
+}
+
+int CVandrelInst::StreamFinal(o2s_process& p) {
+  const long end = std::clamp(p.finalPos, p.streamed, static_cast<long>(p.samples.size()));
+  if (end <= p.streamed) return 0;
+  if (postFilter_ && (synthesisMode2 & 0x20000)) post_filter(end, p.streamed, p.samples.data());
+  if (stream_speech(end, &p.streamed, p.samples.data(), audioCallback.fn, audioCallback.user) != 0) {
+    VLOG_ERROR(kProcess, "Problem calling signal processing streaming function stream_speech()");
+    return 1;
+  }
+  p.streamed = end;
+  return 0;
+}
+
+int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p) {
+  std::vector<syn_leaf>& leaves = sentence->leaves;
+  if (leaves.empty() || first < 0 || last >= static_cast<int>(leaves.size()) || first > last) {
+    VLOG_ERROR(kProcess, "No leaves to process");
+    return 1;
+  }
+  for (int i = first; i <= last; ++i) {
+    if (leaves[static_cast<size_t>(i)].duration == -1) {
+      VLOG_ERROR(kProcess, "There are unspecified durations in the leaf level of the sentence structure");
+      return 1;
+    }
+    if (!occ(leaves[static_cast<size_t>(i)].occ)) {
+      VLOG_ERROR(kProcess, "There are unspecified occurrences in the leaf level of the sentence structure");
+      return 1;
+    }
+  }
+  if (p.samples.size() < static_cast<size_t>(std::max(0, sentence->decidedSamples))) {
+    p.samples.resize(static_cast<size_t>(sentence->decidedSamples), 0);
+  }
+  if (synthesisMode2 & 0x80000) {
+    const long reach = base.sandwichThickness;
+    const int n = static_cast<int>(leaves.size());
+    auto joined = [&](int a, int b) {
+      const Occurrence* x = occ(leaves[static_cast<size_t>(a)].occ);
+      const Occurrence* y = occ(leaves[static_cast<size_t>(b)].occ);
+      return x && y && contiguous(*x, *y);
+    };
+    for (int i = first; i <= last; ++i) {
+      bool all = true;
+      for (int j = i; all && j > std::max(0L, i - reach) && leaves[static_cast<size_t>(j - 1)].leafId != -1; --j) all = joined(j - 1, j);
+      for (int j = i; all && j < std::min<long>(n - 1, i + reach) && leaves[static_cast<size_t>(j + 1)].leafId != -1; ++j) {
+        all = occ(leaves[static_cast<size_t>(j + 1)].occ) && joined(j, j + 1);
+      }
+      p.sandwiched[static_cast<size_t>(i)] = all ? 1 : 0;
+      if (verbosity & 0x2) {
+        cout_ << "leaf " << i << " --> " << leafName(leaves[static_cast<size_t>(i)].leafId).c_str() << " sandwich = " << (all ? 1 : 0) << coutEnd;
+      }
+    }
+  }
+  for (int i = first; i <= last; ++i) {
+    if (LayOutLeaf(sentence, i, p) != 0 || AddEpochs(sentence, i, p) != 0 || OverlapAdd(sentence, i, p) != 0) return 1;
+    // Nothing later reaches back further than a half-window before the next epoch.
+    p.finalPos = std::max(p.finalPos, static_cast<long>(std::floor(p.synTime)) - wave.pslaTimeSamples);
+    if (StreamFinal(p) != 0) return 1;
+  }
+  return 0;
+}
+
+int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2s_process> p) {
+  if (!p) return 1;
+  if (synthesisMode2 & 0x80000) {
+    cout_ << "Total voiced marks      : " << p->totalVoiced << coutEnd;
+    cout_ << "Unmodified voiced marks : " << p->unmodifiedVoiced << coutEnd;
+    cout_ << "Saving percentage       : "
+          << (p->totalVoiced ? 100.0 * static_cast<double>(p->unmodifiedVoiced) / static_cast<double>(p->totalVoiced) : 0.0)
+          << coutEnd;
+  }
+  if (verbosity & 0x4000) {
+    cout_ << "act_leaf_id occ_id mark_type syn_time occ_time occ_mark next_type syn_period" << coutEnd;
+    for (size_t i = 0; i < p->marks.size(); ++i) {
+      for (const syn_mark& m : p->marks[i]) {
+        const Occurrence* o = occ(sentence->leaves[i].occ);
+        cout_ << sentence->leaves[i].leafId << " " << (o ? o->occId : -1) << " " << static_cast<int>(m.type) << " "
+              << m.synTime << " " << m.occTime << " " << m.occMark << " " << static_cast<int>(m.regionType) << " "
+              << m.synPeriod << coutEnd;
+      }
+    }
+  }
+  const long total = std::clamp(static_cast<long>(sentence->decidedSamples), 0L, static_cast<long>(p->samples.size()));
+  p->finalPos = total;
+  if (p->streamed > total) p->streamed = total;
+  if (StreamFinal(*p) != 0) return 1;
+  // The utterance's last piece: what was carried is sent now, padded as needed.
+  flush_stream(audioCallback.fn, audioCallback.user);
+  auto result = std::make_unique<wav_info>();
+  result->name = outputDir + "/" + outputStem + ".NIST";
+  result->sampleRate = sampleRate;
+  p->samples.resize(static_cast<size_t>(total));
+  result->samples = std::move(p->samples);
+  sentence->result = std::move(result);
+  if (wave.preload != 1) {
+    for (std::unique_ptr<wav_info>& r : recordings_) r.reset();
+  }
+  return 0;
+}
+
+}  // namespace zelora::engine

@@ -1,0 +1,471 @@
+// Unit selection, waveform generation and streaming on a voice written from a synthetic source (pulse trains
+// of period 220 with exact epochs): leaves become streamed samples at the requested pitch, the search's edge
+// cases, overlap-add limits, the marks between pieces, the post filter, frequency-domain processing, the pitch
+// of the selected units and the unit-selection command.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "EngineTestSupport.h"
+#include "SyntheticVoice.h"
+#include "VandrelInst.h"
+#include "VoiceCheck.h"
+#include "win/station.h"
+
+using namespace zelora::engine;
+using zelora::engine::test::kRate;
+using zelora::engine::test::LogCapture;
+
+namespace {
+
+struct Heard {
+  std::vector<int32_t> samples;
+  std::vector<int> pieces;
+  std::vector<std::string> events;  // "audio N", "word V", "phone C"
+};
+Heard* g_heard = nullptr;
+
+void OnAudio(int count, const int32_t* s, uint32_t) {
+  g_heard->samples.insert(g_heard->samples.end(), s, s + count);
+  g_heard->pieces.push_back(count);
+  g_heard->events.push_back("audio " + std::to_string(count));
+}
+void OnWord(int value, uint32_t) { g_heard->events.push_back("word " + std::to_string(value)); }
+
+const std::string& VoiceDir() {
+  static const std::string dir = zelora::engine::test::WriteVoice(
+      {"aa", "pau", "s"}, {"aa"}, {{"pau", "aa"}, {"aa", "s"}, {"s", "aa"}, {"aa", "pau"}, {"aa", "aa"}});
+  return dir;
+}
+
+// The leaves of phone `name` that have occurrences.
+std::vector<int> LeavesOf(CVandrelInst& inst, const char* name) {
+  std::vector<int> out;
+  const int phone = inst.reverse_spelling_of(1, name);
+  for (int k = 0; k < inst.numLeaves; ++k) {
+    const LeafEntry* e = inst.leafEntry(k);
+    if (e->phone == phone && e->occurrenceCount > 0) out.push_back(k);
+  }
+  return out;
+}
+
+syn_leaf Leaf(int id, int duration, double pitch = 150, float energy = 290000) {
+  syn_leaf l;
+  l.leafId = id;
+  l.duration = duration;
+  l.pitch = pitch;
+  l.energy = energy;
+  return l;
+}
+
+// A sentence: a pause, the two halves of "aa" twice, a pause.
+std::unique_ptr<syn_sentence> Sentence(CVandrelInst& inst, double pitch = 150) {
+  auto s = std::make_unique<syn_sentence>();
+  const std::vector<int> aa = LeavesOf(inst, "aa");
+  s->leaves.push_back(Leaf(-1, 1000));
+  for (int k : aa) s->leaves.push_back(Leaf(k, 2200, pitch));
+  s->leaves.push_back(Leaf(-1, 1000));
+  return s;
+}
+
+long SumDurations(const syn_sentence& s) {
+  long n = 0;
+  for (const syn_leaf& l : s.leaves) n += l.duration;
+  return n;
+}
+
+// The median distance between the pulses (samples above 2000) in [from, to).
+double PulseSpacing(const std::vector<int16_t>& x, size_t from, size_t to) {
+  std::vector<double> gaps;
+  long last = -1;
+  for (size_t n = from; n < to && n < x.size(); ++n) {
+    if (x[n] <= 2000 || (n > 0 && x[n - 1] > 2000)) continue;
+    if (last >= 0) gaps.push_back(static_cast<double>(static_cast<long>(n) - last));
+    last = static_cast<long>(n);
+  }
+  if (gaps.empty()) return 0;
+  std::sort(gaps.begin(), gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+class Synthesis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_heard = &heard;
+    ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
+    inst.audioCallback.fn = OnAudio;
+  }
+  void TearDown() override { g_heard = nullptr; }
+  Heard heard;
+  CVandrelInst inst;
+};
+
+}  // namespace
+
+TEST_F(Synthesis, LeavesBecomeStreamedSamplesAtTheRequestedPitch) {
+  for (double pitch : {150.0, 80.0}) {
+    heard = Heard{};
+    auto s = Sentence(inst, pitch);
+    ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+    ASSERT_TRUE(s->result);
+    const std::vector<int16_t>& out = s->result->samples;
+    EXPECT_EQ(static_cast<long>(out.size()), SumDurations(*s));
+    ASSERT_EQ(heard.samples.size(), out.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), heard.samples.begin()));
+    EXPECT_GT(heard.pieces.size(), 2u);  // streamed leaf by leaf
+    // Silence in the pauses, the requested period in the vowel.
+    for (size_t n = 0; n < 500; ++n) ASSERT_EQ(out[n], 0) << n;
+    EXPECT_NEAR(PulseSpacing(out, 1000, out.size() - 1000), kRate / pitch, 1.01) << pitch;
+    for (const syn_leaf& l : s->leaves) EXPECT_NE(l.occ, 0u);
+  }
+}
+
+TEST_F(Synthesis, SelectionEdgeCases) {
+  {
+    // One pause leaf: one node, cost 0, finalised alone.
+    syn_sentence s;
+    s.leaves.push_back(Leaf(-1, 300));
+    ASSERT_EQ(inst.leaves2occs(&s), 0);
+    EXPECT_EQ(s.leaves[0].cost, 0.0f);
+    EXPECT_EQ(s.result->samples.size(), 300u);
+  }
+  {
+    // A hold-back longer than the sentence: everything is decided at the last leaf, as one block.
+    auto s = Sentence(inst);
+    inst.base.f0Delay = 1000;
+    ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+    EXPECT_EQ(heard.pieces.size() >= 1, true);
+    inst.base.f0Delay = 50;
+  }
+  {
+    // A phrase record asking for more than ten minutes at once is refused before anything is allocated.
+    LogCapture log(1);
+    syn_sentence s;
+    s.leaves.push_back(Leaf(-1, 600 * kRate + 1));
+    EXPECT_EQ(inst.leaves2occs(&s), 1);
+    EXPECT_NE(log.Text().find("more than ten minutes"), std::string::npos);
+  }
+  const std::vector<int> aa = LeavesOf(inst, "aa");
+  const LeafEntry* e = inst.leafEntry(aa[0]);
+  const uint32_t* table = inst.occTable(*e);
+  {
+    // A leaf without synthesis information: the search completes, and the sentence fails with its cost.
+    std::vector<OccMarks> saved;
+    for (int k = 0; k < e->occurrenceCount; ++k) saved.push_back(*inst.marksOf(table[k])), inst.dropMarks(table[k]);
+    LogCapture log(1);
+    auto s = Sentence(inst);
+    EXPECT_EQ(inst.leaves2occs(s.get()), 1);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("The cost for this sentence is"), std::string::npos) << text;
+    EXPECT_NE(text.find("which indicates that there are no valid occurrences"), std::string::npos);
+    EXPECT_NE(text.find("valid synthesis information) for at least one of the leaves"), std::string::npos);
+  }
+  {
+    // Every occurrence of a leaf switched off (negative origin): "no occs".
+    std::vector<int8_t> origins;
+    for (int k = 0; k < e->occurrenceCount; ++k) origins.push_back(inst.occ(table[k])->origin), inst.occ(table[k])->origin = -1;
+    LogCapture log(1);
+    auto s = Sentence(inst);
+    EXPECT_EQ(inst.leaves2occs(s.get()), 1);
+    EXPECT_NE(log.Text().find("Attempt to synthesise feneme " + inst.leafName(aa[0]) + " which has no occs"), std::string::npos);
+    for (int k = 0; k < e->occurrenceCount; ++k) inst.occ(table[k])->origin = origins[static_cast<size_t>(k)];
+  }
+}
+
+TEST_F(Synthesis, OverlapAddLimitsAndTheUnmodifiedBand) {
+  // Window entries: 1 at the centre, 0.5 half-way, 0 at the edges.
+  EXPECT_FLOAT_EQ(inst.hannWindow(0, 100), 1.0f);
+  EXPECT_NEAR(inst.hannWindow(50, 100), 0.5f, 1e-6);
+  EXPECT_NEAR(inst.hannWindow(-100, 100), 0.0f, 1e-6);
+  // A loud gain clips at 32767 instead of wrapping round.
+  auto quiet = Sentence(inst);
+  ASSERT_EQ(inst.leaves2occs(quiet.get()), 0);
+  inst.setParameter(TSI_PLUGIN_GAIN, 8.0);
+  auto s = Sentence(inst);
+  ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+  const std::vector<int16_t>& loud = s->result->samples;
+  ASSERT_EQ(loud.size(), quiet->result->samples.size());
+  int clipped = 0;
+  for (size_t n = 0; n < loud.size(); ++n) {
+    if (quiet->result->samples[n] <= 4200) continue;
+    ASSERT_EQ(loud[n], 32767) << n;
+    ++clipped;
+  }
+  EXPECT_GT(clipped, 10);
+  inst.setParameter(TSI_PLUGIN_GAIN, 1.0);
+  // Period ratios inside the band keep the recorded period (220) whatever pitch is asked.
+  inst.wave.pitchModLow = 0.5, inst.wave.pitchModHigh = 2.0;
+  auto kept = Sentence(inst, 150);
+  ASSERT_EQ(inst.leaves2occs(kept.get()), 0);
+  EXPECT_NEAR(PulseSpacing(kept->result->samples, 1000, kept->result->samples.size() - 1000), 220, 1.01);
+}
+
+TEST_F(Synthesis, ImageAndFilesGiveIdenticalSamples) {
+  auto s = Sentence(inst);
+  ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+  std::string error;
+  ASSERT_TRUE(zelora::engine::voicebuild::BuildVoiceImage(VoiceDir(), &error)) << error;
+  CVandrelInst fromImage;
+  ASSERT_EQ(fromImage.tts_init(VoiceDir().c_str(), nullptr), 0);
+  EXPECT_EQ(fromImage.voiceArena.mode(), CVoiceArena::Mode::kImage);
+  auto again = Sentence(fromImage);
+  ASSERT_EQ(fromImage.leaves2occs(again.get()), 0);
+  EXPECT_EQ(again->result->samples, s->result->samples);
+}
+
+TEST(Streaming, MarksFallBetweenPieces) {
+  Heard heard;
+  g_heard = &heard;
+  CVandrelInst inst;
+  inst.sampleRate = 22050;
+  inst.audioCallback.fn = OnAudio;
+  inst.wordIndexCallback.fn = OnWord;
+  syn_sentence s;
+  s.druphrase = std::make_unique<druSprPhrase>();
+  for (int k = 1; k <= 3; ++k) {
+    druSprWord w;
+    w.label = "w";
+    w.length = k;
+    w.timingSum = 10;  // 220.5 samples each: ends at 220, 441, 661
+    w.endKind = 0;     // word index marks
+    s.druphrase->words.push_back(w);
+  }
+  inst.formantPhones = 0;
+  inst.prepareIndexData(s);
+  std::vector<int16_t> x(1000, 1);
+  long start = 0;
+  // A mark 10 samples into a piece does not split it: it follows the piece.
+  ASSERT_EQ(inst.stream_speech(230, &start, x.data(), OnAudio, 0), 0);
+  std::vector<std::string> expected = {"audio 230", "word 1"};
+  EXPECT_EQ(heard.events, expected);
+  // A mark well inside a piece splits it; the last word's mark waits for the end of the utterance.
+  heard.events.clear();
+  ASSERT_EQ(inst.stream_speech(700, &start, x.data(), OnAudio, 0), 0);
+  expected = {"audio 211", "word 2", "audio 259"};
+  EXPECT_EQ(heard.events, expected);
+  // A piece under 16 samples is carried; the last piece is padded to 16.
+  heard.events.clear();
+  ASSERT_EQ(inst.stream_speech(705, &start, x.data(), OnAudio, 0), 0);
+  EXPECT_TRUE(heard.events.empty());
+  inst.flush_stream(OnAudio, 0);
+  inst.sendRemainingIndexData();
+  expected = {"audio 16", "word 3"};
+  EXPECT_EQ(heard.events, expected);
+  EXPECT_EQ(heard.samples.back(), 0);
+  EXPECT_EQ(inst.samplesStreamed(), 705);
+  EXPECT_EQ(inst.stream_speech(705, &start, x.data(), OnAudio, 0), 0);  // nothing new
+  g_heard = nullptr;
+}
+
+TEST(SignalProcessing, PostFilterAndFrequencyDomain) {
+  CVandrelInst inst;
+  inst.sampleRate = 22050;
+  const std::string dir = zelora::test::TempDir("filter");
+  std::ofstream(dir + "/identity") << "1 1.0\n1 1.0\n";
+  std::ofstream(dir + "/zero") << "1 1.0\n2 0.0 0.5\n";
+  inst.setDatasetText("SYNTH\n  post_filter = " + dir + "/identity\n");
+  std::vector<int16_t> y = {0, 100, -32768, 32767, 32760, -5};
+  std::vector<int16_t> want = {0, 100, -32760, 32760, 32760, -5};
+  ASSERT_EQ(inst.post_filter(static_cast<long>(y.size()), 0, y.data()), 0);
+  EXPECT_EQ(y, want);
+  {
+    LogCapture log(1);
+    inst.setDatasetText("SYNTH\n  post_filter = " + dir + "/zero\n");
+    EXPECT_EQ(inst.post_filter_init(), nullptr);
+  }
+  // Fractional shifts of 0 give the segment back; a 3-sample segment uses a 4-point transform.
+  std::vector<float> unset(3);
+  {
+    LogCapture log(1);
+    EXPECT_EQ(inst.FD_sigproc(unset.data(), 3, 100, 100, 0), 1);
+  }
+  ASSERT_EQ(inst.FD_sigproc_init(1025), 0);
+  inst.synthesisMode2 = 0x10000;
+  for (int n : {3, 201}) {
+    std::vector<float> seg(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) seg[static_cast<size_t>(i)] = static_cast<float>(1000 * std::sin(i * 0.3) + 200);
+    const std::vector<float> before = seg;
+    ASSERT_EQ(inst.FD_sigproc(seg.data(), n, 120, 120, 0.0), 0);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(seg[static_cast<size_t>(i)], before[static_cast<size_t>(i)], 0.5) << n << " " << i;
+  }
+}
+
+TEST_F(Synthesis, UnitPitchAndTheCommandTable) {
+  // f0_lo = f0_hi becomes a band of 0.000001 Hz, and the pitch lands inside it.
+  inst.base.f0Smooth = 1;
+  inst.base.f0Lo = inst.base.f0Hi = 100;
+  auto s = Sentence(inst);
+  ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+  EXPECT_DOUBLE_EQ(inst.base.f0Hi, 100.000001);
+  for (const syn_leaf& l : s->leaves) {
+    EXPECT_GE(l.pitch, 100.0);
+    EXPECT_LE(l.pitch, 100.000001);
+  }
+  struct Case {
+    const char* text;
+    int result;
+  } cases[] = {{"l2op beamwidth 3.5", 0}, {"l2op max_transitions 7", 0}, {"l2op beamwidth", 2},
+               {"l2op nothing 1", 1},      {"l2op", 1},                   {"pval 1", 2}};
+  LogCapture log(1);
+  for (const Case& c : cases) EXPECT_EQ(inst.leaves2occs_command(c.text), c.result) << c.text;
+  EXPECT_EQ(inst.beamwidth, 3.5);
+  EXPECT_EQ(inst.maxTransitions, 7);
+
+  // The waveform commands.
+  const double volume = inst.wave.volume;
+  const Case waveCases[] = {{"ovol ?", 0},          {"ovol loud", 0},     {"f0_tc x", 0},         {"f0_dru_dur 1", 0},
+                            {"f0_dru_dur 0", 0},    {"factors 0.5", 2},   {"factors 0.5 2", 0},   {"f0 anything", 0},
+                            {"f0_smooth", 2},       {"bad_occ_file /etc/passwd", 1}, {"l2op ?", 2}};
+  inst.synthesisMode |= 0x1000000;
+  for (const Case& c : waveCases) EXPECT_EQ(inst.occs2speech_command(c.text), c.result) << c.text;
+  EXPECT_EQ(inst.wave.volume, volume);
+  EXPECT_EQ(inst.base.f0Tc, 0.0);
+  EXPECT_EQ(inst.synthesisMode & 0x3000000, 0);
+  EXPECT_EQ(inst.wave.pitchModLow, 0.5);
+  EXPECT_EQ(inst.wave.pitchModHigh, 2.0);
+}
+
+TEST_F(Synthesis, UntrustedMarkFiles) {
+  const std::vector<int> aa = LeavesOf(inst, "aa");
+  const uint32_t off = inst.occTable(*inst.leafEntry(aa[0]))[0];
+  const Occurrence* o = inst.occ(off);
+  const double a = o->start / double(kRate), d = (o->end - o->start) / double(kRate);
+  auto line = [&](double at, char type, double value) {
+    char b[96];
+    snprintf(b, sizeof b, "%.6f 121 %c ; %.6f\n", a + at * d, type, value);
+    return std::string(b);
+  };
+  struct Case {
+    const char* what;
+    std::string marks;
+    int result;
+    int voiced;  // -1: the occurrence is left without marks
+  } cases[] = {
+      {"plain", line(0.1, 'V', 0.01) + line(0.5, 'V', 0.01), 0, 2},
+      {"leading T skipped", line(0.05, 'T', 0) + line(0.1, 'V', 0.01) + line(0.5, 'U', 0.01), 0, 1},
+      {"two T in a row", line(0.1, 'V', 0.01) + line(0.3, 'T', 0) + line(0.4, 'T', 0) + line(0.6, 'U', 0.01), 0, -1},
+      {"period 0", line(0.1, 'V', 0.01) + line(0.5, 'V', 0.0), 0, -1},
+      {"none inside", line(1.5, 'V', 0.01), 0, -1},
+      {"out of order", line(0.5, 'V', 0.01) + line(0.1, 'V', 0.01), 1, -1},
+  };
+  const std::string path = zelora::test::TempDir("marks") + "/m.marks";
+  LogCapture log(1);
+  for (const Case& c : cases) {
+    std::ofstream(path) << "marks\n#\n" << c.marks;
+    EXPECT_EQ(inst.load_marks_file(o->stem, path), c.result) << c.what;
+    const OccMarks* m = inst.marksOf(off);
+    if (c.result != 0) continue;
+    if (c.voiced < 0) {
+      EXPECT_EQ(m, nullptr) << c.what;
+    } else {
+      ASSERT_NE(m, nullptr) << c.what;
+      EXPECT_EQ(m->numV, c.voiced) << c.what;
+      for (const PitchMark& pm : m->marks) EXPECT_TRUE(pm.offset >= 0 && pm.offset < o->end - o->start) << c.what;
+    }
+    inst.dropMarks(off);
+  }
+}
+
+namespace {
+// Frames for the decoder, written bit by bit (most significant bit of each byte first).
+struct BitWriter {
+  C_wav::Frame frame;
+  void bit(int b) {
+    if (frame.bits % 8 == 0) frame.data.push_back(0);
+    if (b) frame.data.back() |= static_cast<uint8_t>(0x80 >> (frame.bits % 8));
+    ++frame.bits;
+  }
+  void code(const char* bits) {
+    for (const char* c = bits; *c; ++c) bit(*c == '1');
+  }
+  void raw(int v, bool lsbFirst) {
+    for (int i = 0; i < 16; ++i) bit(lsbFirst ? (v >> i) & 1 : (v >> (15 - i)) & 1);
+  }
+};
+}  // namespace
+
+TEST(Decoder, FramesTreesAndReflectionCoefficients) {
+  CVandrelInst inst;
+  // Symbols -1 "00", 0 "01", 1 "10", escape "11"; the root last.
+  const std::string dir = zelora::test::TempDir("decoder");
+  std::ofstream(dir + "/tree") << "7\n32768\n-1 0 0 -1 -1\n0 0 0 -1 -1\n1 0 0 -1 -1\n-32768 0 0 -1 -1\n"
+                                  "0 0 0 0 1\n0 0 0 2 3\n0 0 0 4 5\n";
+  std::ofstream(dir + "/cycle") << "3\n32768\n1 0 0 -1 -1\n0 0 0 0 2\n0 0 0 1 0\n";
+  std::ofstream(dir + "/outside") << "2\n32768\n1 0 0 -1 -1\n0 0 0 0 5\n";
+  std::unique_ptr<HuffTree> tree = inst.load_huf_tree(dir + "/tree");
+  ASSERT_TRUE(tree);
+  {
+    LogCapture log(1);
+    EXPECT_FALSE(inst.load_huf_tree(dir + "/cycle"));
+    EXPECT_FALSE(inst.load_huf_tree(dir + "/outside"));
+  }
+  const HuffTree* trees[3] = {tree.get(), tree.get(), tree.get()};
+  std::unique_ptr<decom> d = inst.decompress_init(8, 4, 10.0, 1);
+  ASSERT_TRUE(d);
+  int16_t out[8];
+
+  // f = -1: a value at every position from 1 on; P = 0 leaves them unfiltered, with a warning; an escape
+  // carries a value outside the tree's symbols.
+  BitWriter noise;
+  noise.code("01" "00" "10");  // P 0, f -1, quant 1
+  noise.raw(100, true);
+  noise.code("10" "10" "11");
+  noise.raw(1000, false);
+  noise.code("10" "10" "10" "10");
+  {
+    SetTraceSwitch(1);
+    LogCapture log(2);
+    ASSERT_EQ(inst.decompress_frame(noise.frame, *d, trees, out), 0);
+    EXPECT_NE(log.Text().find("LP_order is 0"), std::string::npos);
+  }
+  EXPECT_EQ(std::vector<int16_t>(out, out + 8), (std::vector<int16_t>{100, 1, 1, 1000, 1, 1, 1, 1}));
+
+  // A pulse train of period 2 whose phase offset puts its first pulse before the frame: that pulse is dropped.
+  BitWriter pulses;
+  pulses.code("01" "01" "00" "10");  // P 0, f 0 (period 2), offset -1, quant 1
+  pulses.raw(-7, true);
+  pulses.code("10" "10" "10");
+  ASSERT_EQ(inst.decompress_frame(pulses.frame, *d, trees, out), 0);
+  EXPECT_EQ(std::vector<int16_t>(out, out + 8), (std::vector<int16_t>{-7, 0, 1, 0, 1, 0, 1, 0}));
+
+  // More values than the frame has places fails the frame.
+  BitWriter many = noise;
+  many.code("10");
+  LogCapture log(1);
+  EXPECT_EQ(inst.decompress_frame(many.frame, *d, trees, out), 1);
+
+  // The step-up recursion, and an order beyond the calculator's.
+  lpc_info c = inst.calc_lpcs_init(2);
+  c.k[1] = 0.5, c.k[2] = 0.25;
+  ASSERT_EQ(inst.ks2as(c, 2), 0);
+  EXPECT_EQ(c.a[2], (std::vector<double>{1, 0.625, 0.25}));
+  EXPECT_EQ(inst.ks2as(c, 3), 1);
+  EXPECT_NE(log.Text().find("Requested LP_order 3 greater than initialisation LP_order 2"), std::string::npos);
+}
+
+TEST_F(Synthesis, LabelFilesOnlyInTheConsoleFolder) {
+  auto s = Sentence(inst);
+  ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+  inst.base.outputMode = 0x2 | 0x20;
+  // Outside console mode nothing is written.
+  const std::string console = zelora::station::DataDir() + "/console";
+  ASSERT_EQ(inst.speech2output(s.get()), 0);
+  EXPECT_FALSE(std::filesystem::exists(console + "/temp0.clab"));
+  inst.setConsoleMode(true);
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(inst.speech2output(s.get()), 0);
+  EXPECT_TRUE(std::filesystem::exists(console + "/temp2.clab"));
+  EXPECT_EQ(std::filesystem::status(console + "/temp2.clab").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::string text = zelora::engine::test::ReadAll(console + "/temp0.clab");
+  zelora::tts::Cipher(31).Decipher(text.data(), text.size());
+  EXPECT_NE(text.find("nfields 18"), std::string::npos) << text;
+  EXPECT_NE(text.find("Splice count = "), std::string::npos) << text;
+  // An output folder that leaves the console folder is refused.
+  LogCapture log(1);
+  for (const char* dir : {"/tmp", "../x"}) {
+    inst.outputDir = dir;
+    EXPECT_FALSE(inst.outputFolder()) << dir;
+  }
+}
