@@ -27,6 +27,9 @@ using zelora::engine::test::ReadAll;
 
 namespace {
 
+// The phrase record the runtime wrote for the sentence in the first test; the second test reads it.
+std::string gSentenceRecord;
+
 // Runs a program of the runtime's folder with stdout and stderr in files; its exit code.
 int RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& out,
             const std::string& err) {
@@ -131,13 +134,17 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
     // The other voices below need the language free: the built voice steps aside until the end.
     ASSERT_EQ(rename(builtVoice.c_str(), hidden.c_str()), 0);
   }
+  // At the end the program folder is as it was: the built voice back, the test's voices and engine gone.
   struct Restore {
     bool on;
-    std::string from, to;
+    std::string from, to, voices, ini;
     ~Restore() {
       if (on) rename(from.c_str(), to.c_str());
+      std::error_code ec;
+      for (const char* v : {"/kal", "/tone"}) std::filesystem::remove_all(voices + v, ec);
+      WritePrivateProfileStringA("LanguageIndependent", "Path_Cat7", nullptr, ini.c_str());
     }
-  } restore{haveVoice, hidden, builtVoice};
+  } restore{haveVoice, hidden, builtVoice, voices, ini};
 
   // A vandesk31 voice that cannot start: espeak-ng speaks, and the log says why.
   WriteVoice("kal", "SYNTH\n  synthesis_mode = 1\n  language = 0x10000\n  sample_rate = 22050\n");
@@ -157,7 +164,7 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
 
   const std::string text = ReadAll(spr);
   ASSERT_FALSE(text.empty());
-  std::ofstream(zelora::test::ProgramDir() + "/../tests/sentence.spr") << text;
+  gSentenceRecord = text;
   zelora::engine::druSprPhrase phrase;
   ASSERT_EQ(zelora::engine::SprScanner::Scan(text.c_str(), text.size(), &phrase), 0) << text;
   EXPECT_EQ(phrase.normalisedText.value_or(""), "Hello world. The quick brown fox jumps over the lazy dog.");
@@ -226,8 +233,7 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
 // order, the end code after the last audio, and (console mode) every phone as long as the record asks.
 TEST(Plugin, EngineCallbacksAndPhoneDurations) {
   const std::string voice = zelora::test::ProgramDir() + "/tts/voices/en-us-1";
-  const std::string sprFile = zelora::test::ProgramDir() + "/../tests/sentence.spr";
-  std::string text = ReadAll(sprFile);
+  std::string text = gSentenceRecord;
   if (!std::filesystem::exists(voice + "/OFFLImage") || text.empty()) GTEST_SKIP() << "no built voice or phrase record";
   while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
   zelora::engine::druSprPhrase phrase;
