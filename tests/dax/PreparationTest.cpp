@@ -42,6 +42,17 @@ std::u16string BodyHtml(Page& page) {
   return std::u16string(html.View());
 }
 
+// A document of its own, for a frame's model.
+ComPtr<IHTMLDocument2> FrameDocument(const std::string& html, const std::u16string& url) {
+  zelora::html::PageSource source;
+  source.bytes = html;
+  source.url = url;
+  source.charset = "utf-8";
+  ComPtr<IHTMLDocument2> doc;
+  EXPECT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  return doc;
+}
+
 TEST(PreparationTest, DescriptionLinksAndMovedMaps) {
   Page page("<img id=i1 usemap='#m' src=a.gif alt=A longdesc='d.html'><p>text</p>"
             "<img id=i2 usemap='#m' src=b.gif alt=B longdesc='x\"&gt;<b>'>"
@@ -76,12 +87,8 @@ TEST(PreparationTest, DescriptionLinksAndMovedMaps) {
 
 TEST(PreparationTest, FrameLongDescriptionOpensTheBody) {
   Page page("<p>x</p>");
-  zelora::html::PageSource source;
-  source.bytes = "<p id=p>frame</p>";
-  source.url = u"http://example.com/f.html";
-  source.charset = "utf-8";
-  ComPtr<IHTMLDocument2> doc;
-  ASSERT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  ComPtr<IHTMLDocument2> doc = FrameDocument("<p id=p>frame</p>", u"http://example.com/f.html");
+  ASSERT_TRUE(doc);
   CFrameRecord record;
   record.document = doc;
   record.longdesc = CDaxString(u"about.html");
@@ -239,12 +246,10 @@ TEST(SummaryTest, FramesetPages) {
 
   // A titled frameset in a frame of the top page.
   top.core.documents[As<IUnknown>(top.doc).Get()] = top.dom.get();
-  zelora::html::PageSource source;
-  source.bytes = "<title>Inner</title><frameset rows='*,*'><frame src=c.html><frame src=d.html></frameset>";
-  source.url = u"http://example.com/dir/a.html";
-  source.charset = "utf-8";
-  ComPtr<IHTMLDocument2> doc;
-  ASSERT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  ComPtr<IHTMLDocument2> doc = FrameDocument(
+      "<title>Inner</title><frameset rows='*,*'><frame src=c.html><frame src=d.html></frameset>",
+      u"http://example.com/dir/a.html");
+  ASSERT_TRUE(doc);
   CFrameRecord record;
   record.document = doc;
   record.parentDocument = top.doc;
