@@ -9,8 +9,11 @@ using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 
 CTextHighlighter::CTextHighlighter(CZelDom* document) : document_(document) {
+  if (!document_) DAX_THROW_HERE();
+  // A frameset page has no text of its own: nothing there can be selected.
+  if (document_->BodyPosition().GetTagEnum() == DAX_FRAMESET) return;
   ComPtr<IHTMLElement> element;
-  if (!document_ || FAILED(document_->BodyPosition().GetElement(element.Out())) || !element ||
+  if (FAILED(document_->BodyPosition().GetElement(element.Out())) || !element ||
       FAILED(element->QueryInterface(body_.Out())) || !body_ || FAILED(body_->createTextRange(bodyRange_.Out())) ||
       !bodyRange_)
     DAX_THROW_HERE();
@@ -19,6 +22,7 @@ CTextHighlighter::CTextHighlighter(CZelDom* document) : document_(document) {
 CTextHighlighter::~CTextHighlighter() = default;
 
 long CTextHighlighter::SelectBody() {
+  if (!HasBody()) return -1;
   ComPtr<IHTMLElement> element;
   if (FAILED(body_->QueryInterface(element.Out())) || !element) return -1;
   return SUCCEEDED(bodyRange_->moveToElementText(element)) ? 0 : -1;

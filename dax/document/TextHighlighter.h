@@ -2,7 +2,8 @@
 // HighlightRange moves a text range over the node being read (CZelTxtRange, or a field's own range) to the
 // spoken unit and selects it: one character in the character style; in the word style the word with the run
 // of delimiters (WORD_DELIMITER_CHARS) that follows it. The document model also owns one object built on the
-// BODY, which gives the text of the whole body.
+// BODY, which gives the text of the whole body. On a frameset page that object holds no body: the page has no
+// text of its own, its body text is empty and the page's text nodes are not highlighted.
 //
 // Used only on the thread that owns the browser objects.
 #pragma once
@@ -17,13 +18,15 @@ class CZelDom;
 class CTextHighlighter {
  public:
   // Takes the document's BODY and a text range of it; throws CDomException (file and line) when either
-  // cannot be had.
+  // cannot be had. On a frameset page it takes nothing (HasBody is false).
   explicit CTextHighlighter(CZelDom* document);
   CTextHighlighter(const CTextHighlighter&) = delete;
   CTextHighlighter& operator=(const CTextHighlighter&) = delete;
   virtual ~CTextHighlighter();
 
-  // Puts the body range over the whole BODY: 0, or -1 when the browser refuses.
+  // Whether the page has a BODY whose text can be selected (false on a frameset page).
+  bool HasBody() const { return bodyRange_ != nullptr; }
+  // Puts the body range over the whole BODY: 0, or -1 when the browser refuses or there is no BODY.
   long SelectBody();
   // The text of the whole BODY as the text range gives it; empty when it cannot be read.
   CDaxString GetBodyText();

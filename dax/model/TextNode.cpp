@@ -28,7 +28,11 @@ long FindLineStartBack(const CDaxString& text, long position) {
 
 namespace {
 
-bool IsHighlighting(CZelDom* dom) { return dom && dom->GetCollector() && dom->GetCollector()->IsHighlighting(); }
+// Highlighting is on, and the page has a BODY to select in (a frameset page has none).
+bool IsHighlighting(CZelDom* dom) {
+  return dom && dom->GetCollector() && dom->GetCollector()->IsHighlighting() && dom->GetHighlighter() &&
+         dom->GetHighlighter()->HasBody();
+}
 
 // Highlights the unit being spoken through the node's text range (made on first use, else reset to its
 // pristine place) and moves the point of regard to the node. Moving the point of regard may delete the node

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
+#include "dax/document/TextHighlighter.h"
 #include "dax/model/NodeOrdinal.h"
 
 using namespace zelora::test::dax;
@@ -41,6 +42,17 @@ std::u16string BodyHtml(Page& page) {
   return std::u16string(html.View());
 }
 
+// A document of its own, for a frame's model.
+ComPtr<IHTMLDocument2> FrameDocument(const std::string& html, const std::u16string& url) {
+  zelora::html::PageSource source;
+  source.bytes = html;
+  source.url = url;
+  source.charset = "utf-8";
+  ComPtr<IHTMLDocument2> doc;
+  EXPECT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  return doc;
+}
+
 TEST(PreparationTest, DescriptionLinksAndMovedMaps) {
   Page page("<img id=i1 usemap='#m' src=a.gif alt=A longdesc='d.html'><p>text</p>"
             "<img id=i2 usemap='#m' src=b.gif alt=B longdesc='x\"&gt;<b>'>"
@@ -75,12 +87,8 @@ TEST(PreparationTest, DescriptionLinksAndMovedMaps) {
 
 TEST(PreparationTest, FrameLongDescriptionOpensTheBody) {
   Page page("<p>x</p>");
-  zelora::html::PageSource source;
-  source.bytes = "<p id=p>frame</p>";
-  source.url = u"http://example.com/f.html";
-  source.charset = "utf-8";
-  ComPtr<IHTMLDocument2> doc;
-  ASSERT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  ComPtr<IHTMLDocument2> doc = FrameDocument("<p id=p>frame</p>", u"http://example.com/f.html");
+  ASSERT_TRUE(doc);
   CFrameRecord record;
   record.document = doc;
   record.longdesc = CDaxString(u"about.html");
@@ -205,6 +213,51 @@ TEST(SummaryTest, ValuesTitleAndFallback) {
   // The page's element events reach the component through a sink on the root element.
   Page page("<p>x</p>");
   EXPECT_EQ(page.core.liveSinks, 2);
+}
+
+// A frameset page is modelled like any page: its summary holds the title (or the fallback) and the parent
+// frame with every flag 0, its body text is empty, and a highlight on it selects nothing and throws nothing.
+TEST(SummaryTest, FramesetPages) {
+  Page top("<frameset cols='50%,50%'>\n<frame src=a.html name=left>\n<frame src=b.html>\n"
+           "<noframes>No frames here</noframes></frameset>",
+           u"http://example.com/dir/frames.html");
+  const CQuickSummary s = top.dom->GetQuickSummary();
+  EXPECT_EQ(std::vector<long>(s.values.begin(), s.values.end()),
+            (std::vector<long>{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(U8(s.title), "<14>:  dir/frames.html");
+  EXPECT_EQ(top.dom->BodyPosition().GetTagEnum(), DAX_FRAMESET);
+  EXPECT_EQ(top.core.liveSinks, 2);
+  EXPECT_FALSE(top.dom->GetHighlighter()->HasBody());
+  EXPECT_EQ(top.dom->GetHighlighter()->SelectBody(), -1);
+  EXPECT_EQ(top.dom->GetHighlighter()->GetBodyText().GetLength(), 0);
+
+  // Every position of the frameset (the text of its NOFRAMES too, where the point of regard starts) is asked
+  // to highlight.
+  CZelTreeWalker at(top.dom->BodyPosition());
+  int positions = 0;
+  do {
+    CNodeProxy proxy(at);
+    EXPECT_NO_THROW(proxy.Highlight(0)) << Describe(at);
+    EXPECT_EQ(top.dom->GetHighlightRange(), nullptr) << Describe(at);
+    ++positions;
+  } while (at.MoveNext() && positions < 20);
+  EXPECT_GT(positions, 3);
+  EXPECT_NO_THROW(top.dom->GetPORNode()->Highlight(0));
+
+  // A titled frameset in a frame of the top page.
+  top.core.documents[As<IUnknown>(top.doc).Get()] = top.dom.get();
+  ComPtr<IHTMLDocument2> doc = FrameDocument(
+      "<title>Inner</title><frameset rows='*,*'><frame src=c.html><frame src=d.html></frameset>",
+      u"http://example.com/dir/a.html");
+  ASSERT_TRUE(doc);
+  CFrameRecord record;
+  record.document = doc;
+  record.parentDocument = top.doc;
+  CZelDom nested(record, 1, &top.core, &top.settings);
+  const CQuickSummary n = nested.GetQuickSummary();
+  EXPECT_EQ(std::vector<long>(n.values.begin(), n.values.end()),
+            (std::vector<long>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(U8(n.title), "Inner");
 }
 
 // The element id of the position a key leads to (with "/end" for an end position).
