@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -183,6 +184,13 @@ struct Tables {
   std::vector<std::u16string_view> attrs;
   NameMap<uint16_t> attrIds;
   size_t htmlAttrCount = 0;
+  // The attribute ids again, in an open-addressed table searched with a short inline hash: attribute names
+  // are looked up on every attribute read.
+  static constexpr size_t kSlots = 1024;  // a power of two, well above the number of names
+  static constexpr uint16_t kEmpty = 0xFFFF;
+  std::array<uint16_t, kSlots> attrSlots{};
+
+  static size_t SlotHash(std::u16string_view name) { return NameHash{}(name) & (kSlots - 1); }
 
   Tables() {
     tagNames.reserve(GUMBO_TAG_UNKNOWN);
@@ -219,6 +227,20 @@ struct Tables {
       attrs.push_back(a);
     }
     htmlAttrCount = attrs.size();
+    attrSlots.fill(kEmpty);
+    for (size_t id = 0; id < attrs.size(); ++id) {
+      size_t slot = SlotHash(attrs[id]);
+      while (attrSlots[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
+      attrSlots[slot] = static_cast<uint16_t>(id);
+    }
+  }
+
+  int FindAttr(std::u16string_view name) const {
+    for (size_t slot = SlotHash(name);; slot = (slot + 1) & (kSlots - 1)) {
+      const uint16_t id = attrSlots[slot];
+      if (id == kEmpty) return -1;
+      if (attrs[id] == name) return id;
+    }
   }
 };
 
@@ -256,8 +278,7 @@ uint16_t Names::AttrCount() { return static_cast<uint16_t>(T().attrs.size()); }
 std::u16string_view Names::Attr(uint16_t id) { return T().attrs[id]; }
 
 int Names::FindAttr(std::u16string_view lowerName) {
-  auto it = T().attrIds.find(lowerName);
-  return it == T().attrIds.end() ? -1 : it->second;
+  return T().FindAttr(lowerName);
 }
 
 bool Names::IsHtmlAttribute(uint16_t id) { return id < T().htmlAttrCount; }

@@ -11,10 +11,15 @@
 
 namespace zelora::html {
 
-// A map from names to values that is searched with a view, making no string.
+// A map from names to values that is searched with a view, making no string. Names are short: an inline
+// hash over their characters costs less than the general string hash.
 struct NameHash {
   using is_transparent = void;
-  size_t operator()(std::u16string_view name) const noexcept { return std::hash<std::u16string_view>{}(name); }
+  size_t operator()(std::u16string_view name) const noexcept {
+    uint64_t h = 14695981039346656037ull;
+    for (char16_t c : name) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
 };
 template <class V>
 using NameMap = std::unordered_map<std::u16string, V, NameHash, std::equal_to<>>;
