@@ -63,10 +63,10 @@ IDispatch* CZelDom::PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase) {
 }
 
 IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX context) {
-  if (position.GetTagEnum() == DAX_TEXT) {
-    // For a text node the selector's test is its node object's own: one node object answers both.
+  if (CNodeSelector::AskedOfNodeObject(position.GetTagEnum())) {
+    // The selector's test is the node object's own: one node object answers both.
     auto* proxy = new CNodeProxy(position);
-    if (!proxy->IsRenderable()) {
+    if (!position.IsRenderableBy(*proxy)) {
       delete proxy;
       return nullptr;
     }

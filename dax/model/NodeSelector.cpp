@@ -448,8 +448,20 @@ bool CNodeSelector::IsFormElementTagEnum(long tag) {
 
 bool CNodeSelector::IsHeadingTagEnum(long tag) { return tag >= DAX_H1 && tag <= DAX_H6; }
 
+namespace {
+
+// The expando in which an element keeps its answer.
+const CDaxString& RenderableAttr() {
+  static const CDaxString name(u"OrvZelRenderable");
+  return name;
+}
+
+// One cached answer per element: not for text, nor for a link, whose start and end differ.
+bool IsRenderableCacheable(long tag) { return tag != DAX_TEXT && tag != DAX_A; }
+
+}  // namespace
+
 bool CNodeSelector::IsRenderable(int flag) {
-  static const CDaxString kRenderable(u"OrvZelRenderable");
   const long tag = GetTagEnum();
   int renderClass = RenderClassOf(tag);
   if (renderClass == 0) return false;
@@ -458,13 +470,15 @@ bool CNodeSelector::IsRenderable(int flag) {
     // A link position is renderable exactly when its node renders text (the anchor node decides).
     if (tag != DAX_A) return atEnd_ ? false : IsVisible();
   }
-  // One cached answer per element: not for text, nor for a link, whose start and end differ.
-  const bool cacheable = tag != DAX_TEXT && tag != DAX_A;
   long cached = 0;
-  if (flag == 0 && cacheable && GetAttributeLong(kRenderable, cached)) return cached == 1;
+  if (flag == 0 && IsRenderableCacheable(tag) && GetAttributeLong(RenderableAttr(), cached)) return cached == 1;
   CNodeProxy proxy(*this);
+  return IsRenderableBy(proxy);
+}
+
+bool CNodeSelector::IsRenderableBy(CNodeProxy& proxy) const {
   const bool renderable = proxy.IsRenderable();
-  if (cacheable) SetAttributeBool(kRenderable, renderable);
+  if (IsRenderableCacheable(GetTagEnum())) SetAttributeBool(RenderableAttr(), renderable);
   return renderable;
 }
 

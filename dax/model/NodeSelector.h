@@ -93,6 +93,10 @@ class CNodeSelector : public IUnknown {
 
   // ---- Reading questions ----
   bool IsRenderable(int flag = 1);
+  // For the kinds whose renderability is their node object's own answer (render class 3 and links): that
+  // answer from `proxy`, a node object at this position, kept as IsRenderable keeps it.
+  static bool AskedOfNodeObject(long tag) { return tag == DAX_A || RenderClassOf(tag) == 3; }
+  bool IsRenderableBy(CNodeProxy& proxy) const;
   bool IsVisible() const { return VisibilityTest(true); }
   bool IsBlockBoundary() const;
   bool IsFormElement() const;
