@@ -514,6 +514,9 @@ TEST_F(Synthesis, CoreCommandTable) {
 
   // Pitch deltas: one line per feneme, a ratio above 0 each.
   ASSERT_EQ(inst.core_command(("spit " + console + "/deltas").c_str()), 0);
+  // The voice's own folder is read, never written.
+  EXPECT_EQ(inst.core_command(("spit " + VoiceDir() + "/deltas").c_str()), 1);
+  EXPECT_FALSE(std::filesystem::exists(VoiceDir() + "/deltas"));
   std::istringstream deltas(zelora::engine::test::ReadAll(console + "/deltas"));
   std::string name;
   double ratio = 0;
