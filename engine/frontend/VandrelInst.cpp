@@ -299,7 +299,8 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
     }
     // The front end's handlers; the others join with their stages.
     int stage = 1;
-    int r = pitch_command(text);
+    int r = core_command(text);
+    if (r == 2) r = pitch_command(text);
     if (r == 2) r = duration_command(text);
     if (r == 2) r = load_phones_command(text, &stage);
     if (r == 2) r = load_phones_command_dru(text, &stage);

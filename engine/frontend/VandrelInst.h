@@ -363,6 +363,13 @@ class CVandrelInst {
   int load_marks_file(int stem, const std::string& path);
   void remove_bad_occ(int occIndex);
   int write_last_occ_index(const std::string& path);
+
+  // ---- the base synthesiser's console commands: 0 done, 1 failed (logged), 2 not theirs ----
+  int core_command(const char* text);
+  int SetModeWord(const std::string& arg, long* word, const char* name, const char* wordName);
+  int dataset_info();
+  int pitch_deltas(const std::string& path);
+  int input_file(const std::string& path);
   // The synthesis information of an occurrence (null: none, it cannot be synthesised).
   const OccMarks* marksOf(uint32_t occOffset) const;
   // Drops an occurrence's synthesis information.
@@ -446,6 +453,7 @@ class CVandrelInst {
   double ClampSpeed(double f);
 
   COUT cout_;
+  bool inInputFile_ = false;
   std::string datasetDir_;
   std::string displayName_;
   bool imageInMemory_ = false;

@@ -168,7 +168,8 @@ bool CVandrelInst::consoleFileAllowed(const std::string& name, bool create) {
     const std::string a = real.string(), b = f.string() + "/";
     return a.compare(0, b.size(), b) == 0;
   };
-  return inside(datasetDir_) || inside(station::DataDir() + "/console");
+  // Files are read from the voice's folder or the console folder; they are written only in the console folder.
+  return (!create && inside(datasetDir_)) || inside(station::DataDir() + "/console");
 }
 
 int CVandrelInst::rewrite_dru_phones(druSprPhrase* phrase) {

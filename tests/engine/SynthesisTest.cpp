@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "EngineTestSupport.h"
 #include "SyntheticVoice.h"
@@ -468,4 +469,72 @@ TEST_F(Synthesis, LabelFilesOnlyInTheConsoleFolder) {
     inst.outputDir = dir;
     EXPECT_FALSE(inst.outputFolder()) << dir;
   }
+}
+
+TEST_F(Synthesis, CoreCommandTable) {
+  inst.setConsoleMode(true);
+  inst.base.synthesisModeAtInit = 0;
+  inst.base.synthesisMode2AtInit = 0;
+  inst.synthesisMode1 = 5;
+  const std::string console = zelora::station::DataDir() + "/console";
+  std::filesystem::create_directories(console);
+  long* const omod = &inst.base.outputMode;
+  struct Row {
+    const char* text;
+    int result;
+    long* word;  // null: no word to check
+    long want;
+  } rows[] = {
+      {"vers", 0, nullptr, 0},           {"echo", 2, nullptr, 0},
+      {"cachestats", 0, nullptr, 0},     {"pval 1", 2, nullptr, 0},
+      {"repl", 1, nullptr, 0},           {"exit", 0, nullptr, 0},
+      {"omod 0x10", 0, omod, 16},        {"omod 0x4000001", 1, omod, 0},
+      {"omod 020", 0, omod, 16},         {"omod loud", 1, omod, 16},
+      {"verb 0x200", 0, &inst.verbosity, 0x200},
+      {"verb -1", 1, &inst.verbosity, 0},
+      {"smod 0x41", 0, &inst.synthesisMode, 1},
+      {"smod -3", 1, &inst.synthesisMode, 0},
+      {"smod_1 7", 0, &inst.synthesisMode1, 7},
+      {"smod_2 x", 1, &inst.synthesisMode2Prosody, inst.synthesisMode2Prosody},
+      {"smod2 0x401", 0, &inst.synthesisMode2, 1},
+      {"smod2 -1", 1, &inst.synthesisMode2, 0},
+      {"spit /etc/deltas", 1, nullptr, 0},
+      {"infn /etc/passwd", 1, nullptr, 0},
+      {"write_lastoccindex /tmp", 0, nullptr, 0},
+  };
+  LogCapture log(1);
+  for (const Row& r : rows) {
+    EXPECT_EQ(inst.core_command(r.text), r.result) << r.text;
+    if (r.word) {
+      EXPECT_EQ(*r.word, r.want) << r.text;
+    }
+  }
+  // "smod" also sets synthesis_mode_1, but not when it fails.
+  EXPECT_EQ(inst.synthesisMode1, 7);
+
+  // Pitch deltas: one line per feneme, a ratio above 0 each.
+  ASSERT_EQ(inst.core_command(("spit " + console + "/deltas").c_str()), 0);
+  // The voice's own folder is read, never written.
+  EXPECT_EQ(inst.core_command(("spit " + VoiceDir() + "/deltas").c_str()), 1);
+  EXPECT_FALSE(std::filesystem::exists(VoiceDir() + "/deltas"));
+  std::istringstream deltas(zelora::engine::test::ReadAll(console + "/deltas"));
+  std::string name;
+  double ratio = 0;
+  int lines = 0;
+  while (deltas >> name >> ratio) {
+    EXPECT_GT(ratio, 0.0) << name;
+    ++lines;
+  }
+  EXPECT_EQ(lines, inst.number_of(2));
+
+  // A file of inputs runs each line; a file naming itself again is not followed.
+  {
+    std::ofstream f(console + "/inputs");
+    f << "*verb 7\n*infn " << console << "/inputs\n*omod 3\n";
+  }
+  const std::string input = "*infn " + console + "/inputs";
+  inst.synthesise(input.c_str(), input.size() + 1);
+  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_EQ(inst.verbosity, 7);
+  EXPECT_EQ(inst.base.outputMode, 3);
 }
