@@ -11,7 +11,7 @@
 namespace zelora::msaa {
 namespace {
 
-enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar };
+enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar, kTreeView };
 
 constexpr LONG kItemLimit = 1 << 20;  // a list claiming more items than this is read as this many
 
@@ -29,6 +29,7 @@ bool KindOf(HWND hwnd, Kind* kind) {
   else if (cls == u"syslistview32") *kind = Kind::kListView;
   else if (cls == u"combobox") *kind = Kind::kComboBox;
   else if (cls == u"msctls_trackbar32") *kind = Kind::kTrackBar;
+  else if (cls == u"systreeview32") *kind = Kind::kTreeView;
   else return false;
   return true;
 }
@@ -66,12 +67,6 @@ LONG ButtonRole(DWORD style) {
     case BS_GROUPBOX: return ROLE_SYSTEM_GROUPING;
     default: return ROLE_SYSTEM_PUSHBUTTON;
   }
-}
-
-void SetChild(VARIANT* out, LONG id) {
-  VariantInit(out);
-  out->vt = VT_I4;
-  out->lVal = id;
 }
 
 class ControlObject : public ClientObject {
@@ -281,6 +276,7 @@ class ControlObject : public ClientObject {
       case Kind::kListView: return ROLE_SYSTEM_LIST;
       case Kind::kComboBox: return ROLE_SYSTEM_COMBOBOX;
       case Kind::kTrackBar: return ROLE_SYSTEM_SLIDER;
+      case Kind::kTreeView: return ROLE_SYSTEM_OUTLINE;
     }
     return ROLE_SYSTEM_CLIENT;
   }
@@ -307,7 +303,8 @@ class ControlObject : public ClientObject {
         if (style & LBS_EXTENDEDSEL) state |= STATE_SYSTEM_EXTSELECTABLE | STATE_SYSTEM_MULTISELECTABLE;
         break;
       case Kind::kListView:
-      case Kind::kTrackBar: break;
+      case Kind::kTrackBar:
+      case Kind::kTreeView: break;
       case Kind::kComboBox:
         state |= SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0) ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         break;
@@ -372,9 +369,16 @@ class ControlObject : public ClientObject {
 
 }  // namespace
 
+void SetChild(VARIANT* out, LONG id) {
+  VariantInit(out);
+  out->vt = VT_I4;
+  out->lVal = id;
+}
+
 com::ComPtr<IAccessible> MakeControlObject(HWND hwnd) {
   Kind kind;
   if (!KindOf(hwnd, &kind)) return nullptr;
+  if (kind == Kind::kTreeView) return MakeTreeViewObject(hwnd);
   return com::Make<ControlObject>(hwnd, kind);
 }
 
