@@ -234,12 +234,7 @@ class ControlObject : public ClientObject {
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* out) override {
     if (!HasItems()) return ClientObject::accHitTest(x, y, out);
-    if (!out) return E_POINTER;
-    VariantInit(out);
-    if (!Alive()) return E_FAIL;
-    if (!Contains(Location(), POINT{static_cast<LONG>(x), static_cast<LONG>(y)})) return S_FALSE;
-    SetChild(out, CHILDID_SELF);
-    return S_OK;
+    return HitTestWhole(Alive(), [this] { return Location(); }, x, y, out);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
     if (!HasItems()) return ClientObject::get_accFocus(out);
@@ -373,6 +368,15 @@ void SetChild(VARIANT* out, LONG id) {
   VariantInit(out);
   out->vt = VT_I4;
   out->lVal = id;
+}
+
+HRESULT HitTestWhole(bool alive, const std::function<RECT()>& where, long x, long y, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  if (!alive) return E_FAIL;
+  if (!Contains(where(), POINT{static_cast<LONG>(x), static_cast<LONG>(y)})) return S_FALSE;
+  SetChild(out, CHILDID_SELF);
+  return S_OK;
 }
 
 com::ComPtr<IAccessible> MakeControlObject(HWND hwnd) {

@@ -14,6 +14,7 @@
 // own text without the '&' of the mnemonic.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ClientObject.h"
@@ -27,6 +28,9 @@ com::ComPtr<IAccessible> MakeControlObject(HWND hwnd);
 com::ComPtr<IAccessible> MakeTreeViewObject(HWND hwnd);
 // *out = the child id `id` (VT_I4).
 void SetChild(VARIANT* out, LONG id);
+// A hit test of an object whose items are not told apart by place: the object itself when (x, y) is inside
+// `where` (asked only when the object is alive), else nothing.
+HRESULT HitTestWhole(bool alive, const std::function<RECT()>& where, long x, long y, VARIANT* out);
 // The window's text as its title bar gives it: nothing for a password field.
 std::u16string TitleText(HWND hwnd);
 // The name a window's objects give: a standard control's name as above, else the window text.

@@ -131,12 +131,7 @@ class TreeViewObject : public ClientObject {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* out) override {
-    if (!out) return E_POINTER;
-    VariantInit(out);
-    if (!Alive()) return E_FAIL;
-    if (!Contains(Location(), POINT{static_cast<LONG>(x), static_cast<LONG>(y)})) return S_FALSE;
-    SetChild(out, CHILDID_SELF);
-    return S_OK;
+    return HitTestWhole(Alive(), [this] { return Location(); }, x, y, out);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
     if (!out) return E_POINTER;
