@@ -1,6 +1,7 @@
 // zeltestsettings: a stand-in for a settings window built from the class library's controls: a group box,
 // check and radio buttons, labels placed before the fields they name, an edit, a password field, a list view,
-// a drop-down combo box, a list box, a track bar, a disabled button and a default button.
+// a drop-down combo box, a list box, a track bar, a tree view (id 100; its selected item has image 3), a
+// disabled button and a default button.
 //   zeltestsettings [--dump]   (--dump prints the window's tree, read in this process, and ends)
 #include <QApplication>
 #include <cstdio>
@@ -24,15 +25,15 @@ class SettingsWnd : public CWnd {
 struct Settings {
   SettingsWnd frame;
   CButton group, remember, hints, fast, slow, apply, ok;
-  CStatic userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel, volumeLabel;
-  CWnd volume;
+  CStatic userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel, volumeLabel, topicsLabel;
+  CWnd volume, topics;
   CEdit user, password;
   CListCtrl voices;
   CComboBox speed;
   CListBox languages;
 
   bool Create() {
-    if (!frame.CreateEx(0, AfxRegisterWndClass(0), "Starting", WS_OVERLAPPEDWINDOW, 0, 0, 420, 420, nullptr, nullptr))
+    if (!frame.CreateEx(0, AfxRegisterWndClass(0), "Starting", WS_OVERLAPPEDWINDOW, 0, 0, 420, 520, nullptr, nullptr))
       return false;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     group.Create("Options", child | BS_GROUPBOX, CRect(4, 4, 200, 110), &frame, 1000);
@@ -52,6 +53,9 @@ struct Settings {
     languages.Create(child | WS_TABSTOP | LBS_NOTIFY, CRect(4, 260, 200, 340), &frame, 1014);
     volumeLabel.Create("V&olume:", child, CRect(210, 250, 400, 268), &frame, 1016);
     volume.Create(TRACKBAR_CLASS, "", child | WS_TABSTOP, CRect(210, 270, 400, 300), &frame, 1017);
+    topicsLabel.Create("&Topics:", child, CRect(4, 344, 200, 362), &frame, 1018);
+    topics.Create(WC_TREEVIEW, "", child | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(4, 364, 200, 470),
+                  &frame, 100);
     apply.Create("&Apply", child | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, CRect(210, 350, 300, 376), &frame, 1015);
     ok.Create("OK", child | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(310, 350, 400, 376), &frame, IDOK);
 
@@ -71,10 +75,26 @@ struct Settings {
     languages.SetCurSel(0);
     volume.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
     volume.SendMessage(TBM_SETPOS, TRUE, 7);
+    HTREEITEM general = AddTopic(nullptr, u"General", 0);
+    HTREEITEM voice = AddTopic(general, u"Voice", 3);
+    AddTopic(general, u"Keys", 1);
+    AddTopic(nullptr, u"Advanced", 2);
+    topics.SendMessage(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(general));
+    topics.SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(voice));
     frame.SetWindowText("Test Settings");  // the title readers look for, once everything is there
     frame.ShowWindow(SW_SHOW);
     user.SetFocus();
     return true;
+  }
+
+  HTREEITEM AddTopic(HTREEITEM parent, const char16_t* text, int image) {
+    TVINSERTSTRUCTW in{};
+    in.hParent = parent ? parent : TVI_ROOT;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    in.item.pszText = const_cast<LPWSTR>(text);
+    in.item.iImage = in.item.iSelectedImage = image;
+    return reinterpret_cast<HTREEITEM>(SendMessageW(topics.m_hWnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
   }
 };
 

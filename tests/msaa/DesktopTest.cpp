@@ -121,6 +121,13 @@ bool Seen(DWORD event, HWND hwnd, LONG idObject) {
   return false;
 }
 
+bool SeenChild(DWORD event, HWND hwnd, LONG idChild) {
+  for (auto& e : gEvents) {
+    if (e.event == event && e.hwnd == hwnd && e.idObject == OBJID_CLIENT && e.idChild == idChild) return true;
+  }
+  return false;
+}
+
 ComPtr<IAccessible> ChildNamed(IAccessible* parent, const std::u16string& name) {
   for (auto& kid : Children(parent)) {
     auto obj = AsAccessible(kid);
@@ -273,17 +280,33 @@ TEST(StandIns, TestSettingsControls) {
   auto list = FromWindow(languages, OBJID_CLIENT);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->accSelect(SELFLAG_TAKESELECTION, ComVariant(static_cast<LONG>(3))), S_OK);
-  ASSERT_TRUE(winuser::PumpUntil(
-      [&] {
-        for (auto& e : gEvents) {
-          if (e.event == EVENT_OBJECT_SELECTION && e.hwnd == languages && e.idChild == 3) return true;
-        }
-        return false;
-      },
-      10000));
+  ASSERT_TRUE(winuser::PumpUntil([&] { return SeenChild(EVENT_OBJECT_SELECTION, languages, 3); }, 10000));
   EXPECT_TRUE(State(list, 3) & STATE_SYSTEM_SELECTED);
   EXPECT_FALSE(State(list, 1) & STATE_SYSTEM_SELECTED);
   EXPECT_EQ(SendMessageW(languages, LB_GETCURSEL, 0, 0), 2);
+
+  // The tree view (id 100): its selected item is found from here; its object is an outline of the items shown,
+  // selecting and collapsing through it raise their events and change what it shows.
+  HWND topics = ChildWithId(frame, 100);
+  ASSERT_TRUE(topics);
+  EXPECT_NE(SendMessageW(topics, TVM_GETNEXTITEM, TVGN_CARET, 0), 0);
+  EXPECT_EQ(SendMessageW(topics, TVM_GETNEXTITEM, TVGN_PARENT, 0x7777), 0);  // a made-up item
+  auto outline = FromWindow(topics, OBJID_CLIENT);
+  ASSERT_TRUE(outline);
+  EXPECT_EQ(Role(outline), ROLE_SYSTEM_OUTLINE);
+  EXPECT_EQ(Name(outline), u"Topics:");
+  EXPECT_EQ(outline->accSelect(SELFLAG_TAKESELECTION, ComVariant(static_cast<LONG>(4))), S_OK);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return SeenChild(EVENT_OBJECT_SELECTION, topics, 4); }, 10000));
+  EXPECT_TRUE(State(outline, 4) & STATE_SYSTEM_SELECTED);
+  EXPECT_FALSE(State(outline, 2) & STATE_SYSTEM_SELECTED);
+  EXPECT_EQ(outline->accDoDefaultAction(ComVariant(static_cast<LONG>(1))), S_OK);  // collapses "General"
+  ASSERT_TRUE(winuser::PumpUntil([&] { return SeenChild(EVENT_OBJECT_STATECHANGE, topics, 1); }, 10000));
+  EXPECT_TRUE(State(outline, 1) & STATE_SYSTEM_COLLAPSED);
+  long shown = 0;
+  EXPECT_EQ(outline->get_accChildCount(&shown), S_OK);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(Name(outline, 2), u"Advanced");
+  EXPECT_EQ(outline->accSelect(SELFLAG_TAKESELECTION, ComVariant(static_cast<LONG>(3))), E_INVALIDARG);
   UnhookWinEvent(hook);
 
   PostMessageW(frame, WM_CLOSE, 0, 0);

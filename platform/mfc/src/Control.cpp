@@ -33,7 +33,7 @@ const ControlClass kClasses[] = {
     {RICHEDIT_CLASS, &MakeRichEdit}, {"RichEdit20W", &MakeRichEdit}, {ANIMATE_CLASS, &MakeAnimation},
     {STATUSCLASSNAME, &MakeStatusBar}, {TOOLBARCLASSNAME, &MakeToolBar}, {REBARCLASSNAME, &MakeReBar},
     {WC_COMBOBOXEX, &MakeComboBoxEx}, {TOOLTIPS_CLASS, &MakeToolTip},
-    {TRACKBAR_CLASS, &MakeTrackBar},
+    {TRACKBAR_CLASS, &MakeTrackBar}, {WC_TREEVIEW, &MakeTreeView},
 };
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

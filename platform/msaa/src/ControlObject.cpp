@@ -11,7 +11,7 @@
 namespace zelora::msaa {
 namespace {
 
-enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar };
+enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar, kTreeView };
 
 constexpr LONG kItemLimit = 1 << 20;  // a list claiming more items than this is read as this many
 
@@ -29,6 +29,7 @@ bool KindOf(HWND hwnd, Kind* kind) {
   else if (cls == u"syslistview32") *kind = Kind::kListView;
   else if (cls == u"combobox") *kind = Kind::kComboBox;
   else if (cls == u"msctls_trackbar32") *kind = Kind::kTrackBar;
+  else if (cls == u"systreeview32") *kind = Kind::kTreeView;
   else return false;
   return true;
 }
@@ -66,12 +67,6 @@ LONG ButtonRole(DWORD style) {
     case BS_GROUPBOX: return ROLE_SYSTEM_GROUPING;
     default: return ROLE_SYSTEM_PUSHBUTTON;
   }
-}
-
-void SetChild(VARIANT* out, LONG id) {
-  VariantInit(out);
-  out->vt = VT_I4;
-  out->lVal = id;
 }
 
 class ControlObject : public ClientObject {
@@ -239,12 +234,7 @@ class ControlObject : public ClientObject {
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* out) override {
     if (!HasItems()) return ClientObject::accHitTest(x, y, out);
-    if (!out) return E_POINTER;
-    VariantInit(out);
-    if (!Alive()) return E_FAIL;
-    if (!Contains(Location(), POINT{static_cast<LONG>(x), static_cast<LONG>(y)})) return S_FALSE;
-    SetChild(out, CHILDID_SELF);
-    return S_OK;
+    return HitTestWhole(Alive(), [this] { return Location(); }, x, y, out);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
     if (!HasItems()) return ClientObject::get_accFocus(out);
@@ -281,6 +271,7 @@ class ControlObject : public ClientObject {
       case Kind::kListView: return ROLE_SYSTEM_LIST;
       case Kind::kComboBox: return ROLE_SYSTEM_COMBOBOX;
       case Kind::kTrackBar: return ROLE_SYSTEM_SLIDER;
+      case Kind::kTreeView: return ROLE_SYSTEM_OUTLINE;
     }
     return ROLE_SYSTEM_CLIENT;
   }
@@ -307,7 +298,8 @@ class ControlObject : public ClientObject {
         if (style & LBS_EXTENDEDSEL) state |= STATE_SYSTEM_EXTSELECTABLE | STATE_SYSTEM_MULTISELECTABLE;
         break;
       case Kind::kListView:
-      case Kind::kTrackBar: break;
+      case Kind::kTrackBar:
+      case Kind::kTreeView: break;
       case Kind::kComboBox:
         state |= SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0) ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         break;
@@ -372,9 +364,25 @@ class ControlObject : public ClientObject {
 
 }  // namespace
 
+void SetChild(VARIANT* out, LONG id) {
+  VariantInit(out);
+  out->vt = VT_I4;
+  out->lVal = id;
+}
+
+HRESULT HitTestWhole(bool alive, const std::function<RECT()>& where, long x, long y, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  if (!alive) return E_FAIL;
+  if (!Contains(where(), POINT{static_cast<LONG>(x), static_cast<LONG>(y)})) return S_FALSE;
+  SetChild(out, CHILDID_SELF);
+  return S_OK;
+}
+
 com::ComPtr<IAccessible> MakeControlObject(HWND hwnd) {
   Kind kind;
   if (!KindOf(hwnd, &kind)) return nullptr;
+  if (kind == Kind::kTreeView) return MakeTreeViewObject(hwnd);
   return com::Make<ControlObject>(hwnd, kind);
 }
 

@@ -9,10 +9,12 @@
 //   accSelect selects an item.
 // - "ComboBox": combo box (46), value the current text, expanded or collapsed.
 // - "msctls_trackbar32": slider (51), value the position.
-// Edits, lists, combo boxes and track bars are named by the static label placed before them; buttons and labels by their
+// - "SysTreeView32": outline (35) of outline items (36), see TreeViewObject.cpp.
+// Edits, lists, combo boxes, track bars and trees are named by the static label placed before them; buttons and labels by their
 // own text without the '&' of the mnemonic.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ClientObject.h"
@@ -22,6 +24,13 @@ namespace zelora::msaa {
 
 // The control object of hwnd's class, or null when the class is none of the standard controls.
 com::ComPtr<IAccessible> MakeControlObject(HWND hwnd);
+// The object of a tree view window.
+com::ComPtr<IAccessible> MakeTreeViewObject(HWND hwnd);
+// *out = the child id `id` (VT_I4).
+void SetChild(VARIANT* out, LONG id);
+// A hit test of an object whose items are not told apart by place: the object itself when (x, y) is inside
+// `where` (asked only when the object is alive), else nothing.
+HRESULT HitTestWhole(bool alive, const std::function<RECT()>& where, long x, long y, VARIANT* out);
 // The window's text as its title bar gives it: nothing for a password field.
 std::u16string TitleText(HWND hwnd);
 // The name a window's objects give: a standard control's name as above, else the window text.
