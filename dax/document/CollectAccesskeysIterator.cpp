@@ -3,6 +3,7 @@
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/NodeINPUT.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComPtr;
@@ -46,7 +47,7 @@ IDispatch* CCollectAccesskeysIterator::Walk() {
   CDaxString text;
   text += key_;
   text += CDaxString(u" ");
-  // (A BUTTON's control caption goes here once the form controls have their node classes.)
+  if (tag == DAX_BUTTON) text += CNodeINPUT::ControlCaption(position_, true);
   if (!special) text += proxy.RenderPhrase(DAXCTX_LINK, 0);
   if (tag == DAX_A) {
     CZelTreeWalker start(position_);

@@ -35,6 +35,7 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
   previousPor_.MoveTo(bodyPosition_);
   mouseDownPosition_.MoveTo(bodyPosition_);
   mouseUpPosition_.MoveTo(bodyPosition_);
+  CreateEventCallback(CZelDomEventCallback::kSelectChange);
 
   PlaceInitialPOR();
   if (parentDocument_ && collector_) parentDom_ = collector_->FindDocument(parentDocument_);
@@ -86,6 +87,7 @@ void CZelDom::PlaceInitialPOR() {
 }
 
 CZelDom::~CZelDom() {
+  selectChangeCallback_.reset();
   ClearMetaRefresh();
   rootElementEvents_.reset();
   accesskeyIndex_.Clear();

@@ -14,6 +14,7 @@
 #include "dax/com/CollectorServices.h"
 #include "dax/document/AccesskeyIndex.h"
 #include "dax/document/QuickSummary.h"
+#include "dax/document/ZelDomEventCallback.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/NodeSelector.h"
@@ -26,6 +27,8 @@ class CZelTableJumper;
 class CWalkCache;
 class CoDaxPacketCollection;
 class CZelTreeWalker;
+class CFormSubmission;
+struct IHTMLEventObj;
 
 // What the core knows of a document when it lists it.
 struct CFrameRecord {
@@ -207,6 +210,33 @@ class CZelDom : public IUnknown {
   // Moves the position onto the first form control inside its element; false when there is none.
   bool FindFormControlInside(CNodeSelector& position);
 
+  // ---- Event positions, document services and forms (ZelDomForms.cpp) ----
+  // The page position (and the character offset in its text node) under a mouse event's point, read through
+  // the BODY's zoom; throws CDomException (file and line) when the event's point or source cannot be read.
+  void PositionFromEvent(IHTMLEventObj* event, CNodeSelector& position, long& offset);
+  void RecordMouseDown(IHTMLEventObj* event);
+  // Records where a backward drag ended, or the end of a forward selection; a plain click records nothing.
+  void RecordMouseUp(IHTMLEventObj* event);
+  CNodeSelector GetMouseDownPosition() const { return CNodeSelector(mouseDownPosition_); }
+  long GetMouseDownOffset() const { return mouseDownOffset_; }
+  CNodeSelector GetMouseUpPosition() const { return CNodeSelector(mouseUpPosition_); }
+  long GetMouseUpOffset() const { return mouseUpOffset_; }
+  void MovePorToEvent(IHTMLEventObj* event);
+  // The document element's offset size; false when it cannot be read.
+  bool GetClientSize(long& width, long& height);
+  // The change callback (kind 2) replaced by a new one, which is returned (borrowed).
+  CZelDomEventCallback* CreateEventCallback(long kind);
+  bool GetEventCallback(long kind, CZelDomEventCallback*& callback) const;
+  // What a callback of the kind does: a SELECT's options changed, so the core raises SelectChange.
+  void OnEventCallback(long kind);
+  // The TH whose id is the id; throws CDomException 15 when there is none.
+  CNodeSelector GetHeaderCellById(const CDaxString& id);
+  // A form submission captured from the entry field at the point of regard (one reference for the caller).
+  CFormSubmission* CreateFormSubmission();
+  void RunFormSubmission(CFormSubmission& submission, const CDaxString& text);
+  // Submits the form around the point of regard when it is activateable; false otherwise.
+  bool RunImpliedSubmission();
+
  private:
   void PlaceInitialPOR();
   void JumpByTable(long unit, long direction, CNodeSelector& landed);
@@ -254,6 +284,7 @@ class CZelDom : public IUnknown {
   LONG metaRefreshTimer_ = 0;
   long metaRefreshPeriod_ = 0;
   CWalkCache* walkCache_ = nullptr;
+  std::unique_ptr<CZelDomEventCallback, CZelDomEventCallbackRelease> selectChangeCallback_;
 
  protected:
   // Set exactly while advanced table reading is on; owned by table reading.

@@ -21,6 +21,17 @@
 #include "dax/model/TextNode.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/events.h"
+// Form controls.
+#include "dax/model/NodeBUTTON.h"
+#include "dax/model/NodeFIELDSET.h"
+#include "dax/model/NodeFORM.h"
+#include "dax/model/NodeINPUT.h"
+#include "dax/model/NodeLABEL.h"
+#include "dax/model/NodeLEGEND.h"
+#include "dax/model/NodeOPTGROUP.h"
+#include "dax/model/NodeOPTION.h"
+#include "dax/model/NodeSELECT.h"
+#include "dax/model/NodeTEXTAREA.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -116,9 +127,8 @@ NodeClass ClassOf(long tag) {
     case DAX_LI: return NodeClass::kItem;
     case DAX_TEXT: return NodeClass::kText;
     case DAX_RUBY: return NodeClass::kRuby;
-    // The classes of applets, embedded objects, buttons, field sets, forms, inputs, labels, legends, options,
-    // option groups, selects, tables, text areas and rows come with their own node files; until then those
-    // tags make a plain node.
+    // The classes of applets, embedded objects, tables and rows come with their own node files; until then
+    // those tags make a plain node.
     default: return NodeClass::kBase;
   }
 }
@@ -139,6 +149,20 @@ CNodeObject::~CNodeObject() {
 
 std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
   const long tag = selector->GetTagEnum();
+  // Form controls and their captions.
+  switch (tag) {
+    case DAX_BUTTON: return std::make_unique<CNodeBUTTON>(selector);
+    case DAX_FIELDSET: return std::make_unique<CNodeFIELDSET>(selector);
+    case DAX_FORM: return std::make_unique<CNodeFORM>(selector);
+    case DAX_INPUT: return std::make_unique<CNodeINPUT>(selector);
+    case DAX_LABEL: return std::make_unique<CNodeLABEL>(selector);
+    case DAX_LEGEND: return std::make_unique<CNodeLEGEND>(selector);
+    case DAX_OPTGROUP: return std::make_unique<CNodeOPTGROUP>(selector);
+    case DAX_OPTION: return std::make_unique<CNodeOPTION>(selector);
+    case DAX_SELECT: return std::make_unique<CNodeSELECT>(selector);
+    case DAX_TEXTAREA: return std::make_unique<CNodeTEXTAREA>(selector);
+    default: break;
+  }
   switch (tag >= 1 && tag <= DAX_RUBY ? ClassOf(tag) : NodeClass::kBase) {
     case NodeClass::kText:
       if (selector->IsInsidePreformatted()) return std::make_unique<CNodeMulti>(selector);
@@ -512,6 +536,8 @@ CDaxString CNodeObject::WhereAmI(long terse) {
   CDaxString result;
   long first = 1;
   bool done = false;
+  bool formPending = false;
+  CNodeSelector pendingControl;
   while (!done) {
     const long tag = walker.GetTagEnum();
     CDaxString piece;
@@ -527,11 +553,26 @@ CDaxString CNodeObject::WhereAmI(long terse) {
       if (tag == DAX_DL || tag == DAX_FORM || tag == DAX_MAP || tag == DAX_OL || tag == DAX_SELECT ||
           tag == DAX_TABLE || tag == DAX_UL)
         allow(DAX_AREA, false);
+      if (!isAllowed(DAX_FORM) && (tag == DAX_SELECT || tag == DAX_TEXTAREA || tag == DAX_INPUT || tag == DAX_BUTTON))
+        formPending = true, pendingControl = walker;
       if (tag == DAX_FORM) done = true;
     }
     if (piece.GetLength() > 1) {
       first = 0;
       result += CDaxString(piece.View()) + u"\n";
+      if (formPending) {
+        // A control outside its FORM in the tree: its form (by the form property) is described after it.
+        CDaxString formPiece;
+        try {
+          CNodeSelector form = CNodeFORM::GetFormOf(pendingControl);
+          CNodeFORM formNode(&form);
+          formPiece = formNode.WhereAmIPart(terse, 0);
+        } catch (const CDomException&) {
+          formPiece = Message(DaxMessage::WAI_NOFORM);
+        }
+        if (formPiece.GetLength() > 1) result += CDaxString(formPiece.View()) + u"\n";
+        formPending = false;
+      }
     }
     if (!walker.MoveParent(false) || (tag != DAX_TEXT && walker.GetTagEnum() == DAX_LABEL)) done = true;
   }

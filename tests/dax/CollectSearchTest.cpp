@@ -148,12 +148,12 @@ TEST(CollectAccesskeysTest, OnePacketPerKeyThenTheEnd) {
   EXPECT_EQ(page.core.RunQueuedWork(), 1);
   const std::vector<Sent> sent = PacketsSent(page.core);
   ASSERT_EQ(sent.size(), 4u);
-  // Keys in key order; the button's packet waits for the form controls' node classes.
+  // Keys in key order: the button with its end phrase; a LABEL naming no element gives no packet.
+  EXPECT_EQ(sent[0].texts, (std::vector<std::string>{"B <38><155:b>"}));
   EXPECT_EQ(sent[0].flags, 2);
   EXPECT_EQ(sent[1].texts, (std::vector<std::string>{"K Home page"}));
   EXPECT_EQ(sent[1].flags, 0);
-  ASSERT_EQ(sent[2].texts.size(), 1u);
-  EXPECT_EQ(sent[2].texts[0].rfind("L ", 0), 0u);
+  EXPECT_TRUE(sent[2].none);
   EXPECT_EQ(sent[3].flags, 1);
   EXPECT_TRUE(sent[3].none);
 

@@ -31,16 +31,16 @@ TEST_F(NodeClassTest, ElementClassAndFlagsOfEveryRow) {
       {u"object", ELTCLASS_EmbededObject, M | L}, {u"area", ELTCLASS_AREA, L},
       {u"button", ELTCLASS_BUTTON, M | L},        {u"caption", ELTCLASS_CAPTION, M},
       {u"dd", ELTCLASS_DD, M},                    {u"dl", ELTCLASS_DL, M},
-      {u"dt", ELTCLASS_DT, M},                    {u"form", ELTCLASS_FORM, M},
+      {u"dt", ELTCLASS_DT, M},                    {u"form", ELTCLASS_FORM, M | L},  // no submit button
       {u"h1", ELTCLASS_Heading, M},               {u"h6", ELTCLASS_Heading, M},
       {u"img", ELTCLASS_IMG, 0},                  {u"label", ELTCLASS_LABEL, M},
       {u"li", ELTCLASS_LI, M},                    {u"map", ELTCLASS_MAP, M},
-      {u"ol", ELTCLASS_OL, M},                    {u"option", ELTCLASS_OPTION, M | L},
+      {u"ol", ELTCLASS_OL, M},                    {u"option", ELTCLASS_OPTION, M},  // options hidden
       {u"select", ELTCLASS_SELECT, M | L},        {u"table", ELTCLASS_TABLE, M},
       {u"td", ELTCLASS_TD, M},                    {u"th", ELTCLASS_TH, M},
       {u"tr", ELTCLASS_TR, M},                    {u"textarea", ELTCLASS_TEXTAREA, M | L},
       {u"ul", ELTCLASS_UL, M},                    {u"a", ELTCLASS_DEFAULT, M | L},
-      {u"input", ELTCLASS_DEFAULT, M | L},        {u"off", ELTCLASS_BUTTON, M},
+      {u"input", ELTCLASS_INPUT_Text, M | L},        {u"off", ELTCLASS_BUTTON, M},
       {u"span", ELTCLASS_DEFAULT, M},
   };
   for (const auto& row : rows) {
@@ -51,8 +51,9 @@ TEST_F(NodeClassTest, ElementClassAndFlagsOfEveryRow) {
   }
   // A heading's packets lack Header; its jump phrase carries it.
   EXPECT_TRUE(CNodeProxy(page.At(u"h1")).GetPhraseAttributes(DAXCTX_JUMPF, 0).Has(CNodeAttributes::kHeader));
-  // At an element's end the element is no link.
-  EXPECT_FALSE(CNodeProxy(page.At(u"button", true)).GetAttributes().Has(CNodeAttributes::kLink));
+  // At an element's end the element is no link; a BUTTON's end, which names the button, is one.
+  EXPECT_FALSE(CNodeProxy(page.At(u"select", true)).GetAttributes().Has(CNodeAttributes::kLink));
+  EXPECT_TRUE(CNodeProxy(page.At(u"button", true)).GetAttributes().Has(CNodeAttributes::kLink));
 }
 
 TEST_F(NodeClassTest, TextTakesItsClassAndFlagsFromItsAncestors) {
