@@ -3,6 +3,7 @@
 #include "dax/com/OrvDaxLib.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/NodeINPUT.h"
 #include "dax/model/NodeFORM.h"
 #include "html/document.h"
 
@@ -13,13 +14,6 @@ using zelora::com::ComVariant;
 namespace {
 
 constexpr long kFormNotEntry = 100;
-
-std::u16string Lower(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return out;
-}
 
 // The length of the address's scheme with its ':' ("http:" gives 5), 0 when it has none.
 size_t SchemeLength(std::u16string_view url) {
@@ -289,7 +283,7 @@ void CFormSubmission::BuildFromEntry(const CNodeSelector& position) {
         ComPtr<IHTMLInputElement> input = As<IHTMLInputElement>(item.Get());
         const CDaxString name = Text(input.Get(), &IHTMLInputElement::get_name);
         if (Flag(input.Get(), &IHTMLInputElement::get_disabled) || name.GetLength() == 0) continue;
-        const std::u16string type = Lower(Text(input.Get(), &IHTMLInputElement::get_type).View());
+        const std::u16string type = CNodeINPUT::LowerCase(Text(input.Get(), &IHTMLInputElement::get_type).View());
         if (type == u"button" || type == u"reset" || type == u"submit" || type == u"image") continue;
         // A password is never stored: the field is captured empty.
         const CDaxString value =
@@ -340,7 +334,7 @@ void CFormSubmission::BuildFromEntry(const CNodeSelector& position) {
 void CFormSubmission::Submit(CZelDom* document, const CDaxString& text) const {
   if (!document) DAX_THROW_HERE();
   // A script address would run in the current page instead of sending the form.
-  if (Lower(Trim(action_.View())).rfind(u"javascript:", 0) == 0) DAX_THROW_HERE();
+  if (CNodeINPUT::LowerCase(Trim(action_.View())).rfind(u"javascript:", 0) == 0) DAX_THROW_HERE();
   const std::u16string markup = u"<FORM target='_top' action='" + Attribute(action_) + u"' method='" +
                                 Attribute(method_) + u"' enctype='" + Attribute(enctype_) + u"'>" +
                                 std::u16string(entryPrefix_.View()) + Attribute(text) +

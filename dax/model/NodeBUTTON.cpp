@@ -26,9 +26,7 @@ CNodeBUTTON::CNodeBUTTON(CNodeSelector* selector) : CNodeObject(selector) {
   ComPtr<IHTMLButtonElement> button = ButtonOf(node_);
   ComBstr type;
   if (SUCCEEDED(button->get_type(type.Out()))) {
-    std::u16string lower(type.View());
-    for (char16_t& c : lower)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    const std::u16string lower = CNodeINPUT::LowerCase(type.View());
     kind_ = lower == u"button" ? 0 : lower == u"reset" ? 1 : 2;
   }
   accessKey_ = CNodeINPUT::AccessKeyOf(*selector_);

@@ -7,6 +7,7 @@
 #include "dax/model/DaxCollection.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/DomException.h"
+#include "dax/model/NodeINPUT.h"
 #include "dax/model/NodeOrdinal.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
@@ -17,13 +18,6 @@ using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
 namespace {
-
-std::u16string Lower(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return out;
-}
 
 // The form of an element through its own interface; null when it has none.
 template <class I>
@@ -55,7 +49,7 @@ bool HasSubmitOfTag(const CNodeSelector& form, const char16_t* tagName) {
     ComPtr<I> element;
     ComBstr type;
     if (FAILED(node->QueryInterface(element.Out())) || !element || FAILED(element->get_type(type.Out())) ||
-        Lower(type.View()) != u"submit")
+        CNodeINPUT::LowerCase(type.View()) != u"submit")
       continue;
     ComPtr<IHTMLFormElement> owner;
     if (SUCCEEDED(element->get_form(owner.Out())) && owner && FormPosition(dom, owner).IsEqual(form)) return true;

@@ -40,13 +40,6 @@ constexpr std::array<TypeRow, CNodeINPUT::kTypeCount> kTypes = {{
     {u"text", ELTCLASS_INPUT_Text, 30, 30, 39, 98, 107},
 }};
 
-std::u16string Lower(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return out;
-}
-
 long ReadBrowserVersion() {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Internet Explorer", 0, KEY_QUERY_VALUE, &key) !=
@@ -77,6 +70,13 @@ bool VariantTrue(VARIANT_BOOL v) { return v == VARIANT_TRUE; }
 
 bool TextIsNotBlank(const CDaxString& text) { return text.HasText(); }
 
+std::u16string CNodeINPUT::LowerCase(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return out;
+}
+
 long CNodeINPUT::TypeNumber(std::u16string_view type) {
   for (size_t i = 0; i < kTypes.size(); ++i)
     if (type == kTypes[i].name) return static_cast<long>(i);
@@ -86,7 +86,7 @@ long CNodeINPUT::TypeNumber(std::u16string_view type) {
 long CNodeINPUT::TypeOf(IHTMLInputElement* input) {
   ComBstr type;
   if (!input || FAILED(input->get_type(type.Out()))) DAX_THROW_HERE();
-  const long number = TypeNumber(Lower(type.View()));
+  const long number = TypeNumber(LowerCase(type.View()));
   return number < 0 ? kText : number;
 }
 

@@ -10,6 +10,7 @@
 // the control's number in its form).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "dax/model/NodeObject.h"
@@ -39,6 +40,8 @@ class CNodeINPUT : public CNodeObject {
 
   long GetType() const { return type_; }
 
+  // The text with its ASCII capitals made small (the page's type and method names are compared so).
+  static std::u16string LowerCase(std::u16string_view text);
   // The type number of a lower-cased type string; -1 when the string is none of the ten.
   static long TypeNumber(std::u16string_view type);
   // The type number of an element's type as the node reads it: an unknown type counts as a text field.

@@ -203,10 +203,7 @@ CDaxString CNodeINPUT::FindLabelText(const CNodeSelector& position) {
   if (FAILED(position.GetNode()->QueryInterface(input.Out())) || !input) DAX_THROW_HERE();
   ComBstr typeText;
   if (FAILED(input->get_type(typeText.Out()))) DAX_THROW_HERE();
-  std::u16string lower(typeText.View());
-  for (char16_t& c : lower)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  const long type = TypeNumber(lower);
+  const long type = TypeNumber(LowerCase(typeText.View()));
   if (type == kText || type == kPassword || type == kFile) label = GuessTextFieldLabel(position);
   else if (type == kCheckbox || type == kRadio) label = GuessCheckLabel(position);
   return label.HasText() ? label : CDaxString();

@@ -54,6 +54,15 @@ TEST(FormSubmissionTest, CapturesTheOtherFields) {
   EXPECT_EQ(definition.find("secret"), std::string::npos);
   EXPECT_NE(definition.find("\n<INPUT type='text' value='\n' name='q'>\n"), std::string::npos) << definition;
 
+  // A line feed in a name cannot shift the definition's fields.
+  Page fed("<form action='a.cgi'><input id=q name='x&#10;y'><input name=h type=hidden value=1></form>");
+  CFormSubmission fedForm;
+  fedForm.BuildFromEntry(fed.At(u"q"));
+  CFormSubmission reread;
+  reread.SetStringRepresentation(fedForm.GetStringRepresentation());
+  EXPECT_EQ(U8(reread.GetOtherControls()), "<INPUT name='h' type='hidden' value='1'>");
+  EXPECT_EQ(U8(reread.GetAction()), "http://example.com/a.cgi");
+
   for (const char16_t* id : {u"lone", u"ro", u"np", u"unnamed"}) {
     CFormSubmission refused;
     try {
