@@ -77,9 +77,9 @@ CDaxString CNodeOPTION::OptionCaption(const CNodeSelector& position, bool firstO
   CDaxString text = CNodeINPUT::FindControlLabel(position, DAX_OPTGROUP, firstOnly);
   text += label_;
   if (text.HasText()) {
-    const std::u16string_view chars = text.View();
-    if (chars.back() != u' ') text += CDaxString(u" ");
-    if (chars.front() != u' ') text = u" " + text;
+    const bool blankFirst = text.View().front() == u' ';
+    if (text.View().back() != u' ') text += CDaxString(u" ");
+    if (!blankFirst) text = u" " + text;
   }
   return text;
 }
