@@ -239,6 +239,14 @@ TEST(LabelNodeTest, PhrasesAndWhereAmI) {
   EXPECT_EQ(page.Where(u"a1", 1, 1), "<108:B><108:A>");
 }
 
+TEST(FieldSetNodeTest, LabelIsTheFirstLegendChild) {
+  Form page("<fieldset id=second><p>x</p><legend> Contact </legend><legend>Other</legend></fieldset>"
+            "<fieldset id=nested><div><legend>Deep</legend></div></fieldset><fieldset id=none><p>y</p></fieldset>");
+  EXPECT_EQ(U8(CNodeProxy(page.At(u"second")).GetLabel()), "Contact");
+  EXPECT_EQ(U8(CNodeProxy(page.At(u"nested")).GetLabel()), "");
+  EXPECT_EQ(U8(CNodeProxy(page.At(u"none")).GetLabel()), "");
+}
+
 TEST(SelectNodeTest, CountsSwitchAndPhrases) {
   Form page("<label for=s>Pick</label><select id=s multiple><option>one<option selected>two<option>three"
             "<option selected>four</select>");
