@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DcsTree.h"
 #include "EngineLog.h"
+#include "PcmWave.h"
 #include "VandrelInst.h"
 #include "VoiceTextReader.h"
 
@@ -141,9 +143,121 @@ int CVandrelInst::core_command(const char* text) {
     write_last_occ_index(arg + "/lastoccindex.txt");
     return 0;
   }
+  if (cmd == "write_dcstrees") {
+    write_trees(arg);
+    return 0;
+  }
+  if (cmd == "write_vectorlist") {
+    write_vector_list(arg + "/vectorlist");
+    return 0;
+  }
+  if (cmd == "write_synthinfo") {
+    write_synth_info(arg + "/synthInfo");
+    return 0;
+  }
+  if (cmd == "synthInfoExt") {
+    return synth_info_ext(arg);
+  }
   if (cmd == "spit") return pitch_deltas(arg);
   if (cmd == "infn") return input_file(arg);
   return 2;
+}
+
+int CVandrelInst::write_trees(const std::string& folder) {
+  const struct {
+    const char* name;
+    const DcsTree* tree;
+  } sets[] = {{"synth", synthTree.get()},
+              {"pitch_tree", pitchTree_.get()},
+              {"dur", durTree_.get()},
+              {"en", enTree_.get()},
+              {"aux_dur_tree", auxDurTree_.get()}};
+  int failed = 0;
+  for (const auto& set : sets) {
+    if (!set.tree) continue;  // not loaded
+    const std::string path = folder + "/" + set.name + ".TreeName";
+    if (!ConsoleOutputAllowed(path) || set.tree->writeTree2File(path.c_str(), this) != 0) ++failed;
+  }
+  return failed ? 1 : 0;
+}
+
+int CVandrelInst::write_vector_list(const std::string& path) {
+  FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "wb") : nullptr;
+  if (!f) {
+    VLOG_ERROR(kCore, "Problem opening output file %s", path.c_str());
+    return 1;
+  }
+  auto put32 = [f](int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                                static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    fwrite(b, 1, 4, f);
+  };
+  put32(vectors.count);
+  for (int32_t n = 0; n < vectors.count; ++n) {
+    put32(vectors.dimension);
+    if (vectors.dimension > 0) fwrite(vectors.vector(n), 1, static_cast<size_t>(vectors.dimension), f);
+  }
+  const bool ok = fflush(f) == 0 && !ferror(f);
+  fclose(f);
+  if (!ok) VLOG_ERROR(kCore, "Problem writing output file %s", path.c_str());
+  return ok ? 0 : 1;
+}
+
+int CVandrelInst::write_synth_info(const std::string& path) {
+  Param* reader = datasetReader();
+  if (!reader->hasText()) return 0;  // no configuration text in memory
+  FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "w") : nullptr;
+  if (!f) return 0;
+  fwrite(reader->text().data(), 1, reader->text().size(), f);
+  const bool ok = fflush(f) == 0 && !ferror(f);
+  fclose(f);
+  if (!ok) VLOG_ERROR(kCore, "Problem writing output file %s", path.c_str());
+  return ok ? 0 : 1;
+}
+
+int CVandrelInst::synth_info_ext(const std::string& path) {
+  // The configuration is read from the voice's folder or the console folder only.
+  if (!consoleFileAllowed(path, false)) {
+    VLOG_ERROR(kCore, "The configuration file %s is outside the voice and console folders", path.c_str());
+    return 1;
+  }
+  auto reader = std::make_unique<Param>();
+  if (!reader->init(path.c_str())) {
+    // An unreadable file would leave the voice without any configuration: the current one stays.
+    VLOG_ERROR(kCore, "Problem opening configuration file %s", path.c_str());
+    return 1;
+  }
+  reader->selectStanza("SYNTH");
+  dataset_ = std::move(reader);
+  return 0;
+}
+
+bool CVandrelInst::ConsoleOutputAllowed(const std::string& path) {
+  if (consoleFileAllowed(path, true)) return true;
+  VLOG_ERROR(kCore, "The file %s is outside the console folder", path.c_str());
+  return false;
+}
+
+int CVandrelInst::play_waveform(const wav_info* w) {
+  constexpr const char* kPlay = "CVandrelInst::play_waveform";
+  if (!w || w->samples.empty()) {
+    VLOG_ERROR(kPlay, "no speech supplied to output");
+    return 1;
+  }
+  if (w->sampleRate < 1 || w->sampleRate > 48000) {
+    VLOG_ERROR(kPlay, "sample rate is %d, aborting.", static_cast<int>(w->sampleRate));
+    return 1;
+  }
+  if (pcm_wave_open(w->sampleRate) != 0) {
+    VLOG_ERROR(kPlay, "Error initializing wave device for playing speech on Windows");
+    return 1;
+  }
+  if (pcm_wave_play(w->samples.data(), static_cast<long>(w->samples.size())) != 0) {
+    VLOG_ERROR(kPlay, "Error in playing the file");
+    return 1;
+  }
+  return 0;
 }
 
 int CVandrelInst::dataset_info() {

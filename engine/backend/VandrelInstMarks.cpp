@@ -190,10 +190,7 @@ int CVandrelInst::write_last_occ_index(const std::string& path) {
     if (const Occurrence* o = occ(off)) last = std::max(last, static_cast<int>(o->occIndex));
     return false;
   });
-  if (!consoleFileAllowed(path, true)) {
-    VLOG_ERROR("CVandrelInst::write_last_occ_index", "The file %s is outside the console folder", path.c_str());
-    return 1;
-  }
+  if (!ConsoleOutputAllowed(path)) return 1;
   FILE* f = fopen(path.c_str(), "w");
   if (!f) return 1;
   fprintf(f, "last occ index = %d\n", last);

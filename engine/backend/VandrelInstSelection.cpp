@@ -59,12 +59,53 @@ int CVandrelInst::leaves2occs_init() {
   return 0;
 }
 
+void CVandrelInst::PrintCostBreakdown(const syn_sentence& sentence, int i) {
+  const syn_leaf& leaf = sentence.leaves[static_cast<size_t>(i)];
+  const Occurrence* o = occ(leaf.occ);
+  if (!o) return;
+  if (i == 0) {
+    cout_ << coutEnd << "verb  & 0x200 set : Displaying cost breakdown for the selected occs:" << coutEnd << coutEnd;
+    cout_ << "    req_leaf      act_leaf    occ   sp_tr_cost_in   pt_tr_cost_in     pitch      steps  duration"
+          << coutEnd << coutEnd;
+  }
+  // The occurrence's position in its leaf's table.
+  const LeafEntry* actual = leafAt(o->leaf);
+  const uint32_t* table = actual ? occTable(*actual) : nullptr;
+  int position = 0;
+  for (int k = 0; table && k < actual->occurrenceCount; ++k) {
+    if (table[k] == leaf.occ) position = k;
+  }
+  const bool pause = leaf.leafId == -1;
+  char text[256];
+  snprintf(text, sizeof text, "%12s   %11s    %3d        ", leafName(leaf.leafId).c_str(),
+           actual ? std::string(actual->name, strnlen(actual->name, sizeof actual->name)).c_str() : "?", position);
+  cout_ << text;
+  const Occurrence* prev = i > 0 ? occ(sentence.leaves[static_cast<size_t>(i - 1)].occ) : nullptr;
+  if (!prev) {
+    cout_ << "0.00           0.00        ";
+  } else {
+    snprintf(text, sizeof text, "%.2f           %.2f        ", spectral_join_cost(*prev, *o, leaf.wordStart),
+             pitch_transition_cost(*prev, *o, pause));
+    cout_ << text;
+  }
+  if (!pause) {
+    double steps = leaf.energy, duration = leaf.duration;
+    const std::string name = leafName(leaf.leafId);
+    snprintf(text, sizeof text, "%.6f     %.2f   %.4f       ", pitch_target_cost(*o, targetPitch_, i, false),
+             steps_target_cost(*o, steps, name.c_str(), false, false),
+             duration_target_cost(*o, duration, leaf.pitch, name.c_str(), false, false));
+    cout_ << text;
+  }
+  cout_ << coutEnd;
+}
+
 int CVandrelInst::do_stuff(syn_sentence* sentence, int i) {
   syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
   const Occurrence* o = occ(leaf.occ);
   if (!o) return 1;
   const bool pause = leaf.leafId == -1;
   const std::string name = leafName(leaf.leafId);
+  if (verbosity & 0x200) PrintCostBreakdown(*sentence, i);
   if (!pause && (synthesisMode & 0x80000)) {
     double steps = leaf.energy, duration = leaf.duration;
     steps_target_cost(*o, steps, name.c_str(), false, true);
@@ -143,7 +184,8 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
   if (!proc) return fail("Problem calling occs2speech_reset()");
   sentence->decidedSamples = 0;
 
-  std::vector<double> targetPitch(static_cast<size_t>(n));
+  std::vector<double>& targetPitch = targetPitch_;
+  targetPitch.assign(static_cast<size_t>(n), 0.0);
   for (int i = 0; i < n; ++i) targetPitch[static_cast<size_t>(i)] = leaves[static_cast<size_t>(i)].pitch;
   std::vector<vit_info> columns(static_cast<size_t>(n));
   long cap = maxTransitions;

@@ -5,6 +5,7 @@
 // frame count and bit counts are checked against the bytes left before anything is allocated.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -321,5 +322,33 @@ std::unique_ptr<C_wav> CVandrelInst::read_Cwaveform(const std::string& path, int
   }
   return c;
 }
+
+int CVandrelInst::decode_C_wav(const C_wav& c, decom& d, const HuffTree* trees[3], wav_info* w) {
+  const size_t n = static_cast<size_t>(std::max(d.frameLength, 0));
+  w->name = c.name;
+  w->sampleRate = sampleRate;
+  w->samples.assign(c.frames.size() * n, 0);
+  for (size_t k = 0; k < c.frames.size(); ++k) {
+    if (decompress_frame(c.frames[k], d, trees, w->samples.data() + k * n) != 0) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+std::unique_ptr<wav_info> CVandrelInst::preload_Cwaveform(const std::string& path, int plain, decom& d,
+                                                          const HuffTree* trees[3], long* totalSamples) {
+  std::unique_ptr<C_wav> c = read_Cwaveform(path, plain);
+  if (!c) return nullptr;
+  auto w = alloc_wav_info(plain);
+  const int bad = decode_C_wav(*c, d, trees, w.get());
+  if (bad >= 0) {
+    VLOG_ERROR("CVandrelInst::preload_Cwaveform", "problem in file %s, frame number = %d", path.c_str(), bad);
+    return nullptr;
+  }
+  if (totalSamples) *totalSamples += static_cast<long>(w->samples.size());
+  free_C_wav(std::move(c));
+  return w;
+}
+
+void CVandrelInst::free_C_wav(std::unique_ptr<C_wav> record) { record.reset(); }
 
 }  // namespace zelora::engine

@@ -26,7 +26,7 @@ const wav_info* CVandrelInst::recording(int stem) {
     slot = read_speech_file(wave.wavDir + "/" + *name + "." + wave.wavExt, 1);
     if (!slot) VLOG_ERROR(kProcess, "Problem loading waveform file %s", name->c_str());
   }
-  if (!slot && wave.preload >= 2) {
+  if (!slot && wave.preload == 2) {
     // A compressed recording is decoded whole on first use and kept until the sentence ends.
     const C_wav* c = static_cast<size_t>(stem) <= cwavs_.size() ? cwavs_[static_cast<size_t>(stem - 1)].get() : nullptr;
     if (!c || !decoder_) {
@@ -34,14 +34,8 @@ const wav_info* CVandrelInst::recording(int stem) {
       return nullptr;
     }
     auto w = std::make_unique<wav_info>();
-    w->name = c->name;
-    w->sampleRate = sampleRate;
-    const size_t n = static_cast<size_t>(decoder_->frameLength);
-    w->samples.assign(c->frames.size() * n, 0);
     const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
-    for (size_t k = 0; k < c->frames.size(); ++k) {
-      if (decompress_frame(c->frames[k], *decoder_, trees, w->samples.data() + k * n) != 0) return nullptr;
-    }
+    if (decode_C_wav(*c, *decoder_, trees, w.get()) >= 0) return nullptr;
     slot = std::move(w);
   }
   return slot.get();
@@ -106,12 +100,24 @@ int CVandrelInst::occs2speech_init() {
     if (verbosity & 0x2) cout_ << "loading " << path.c_str() << coutEnd;
     if (load_marks_file(s, path) != 0) return fail("Problem loading marks file %s", path.c_str());
   }
+  if (verbosity & 0x8) DumpLeafArray();
 
   // Recordings.
   recordings_.clear();
   recordings_.resize(stems.size());
   cwavs_.clear();
-  if (wave.preload >= 2) {
+  if (wave.preload == 3) {
+    // Every compressed recording is decoded at set-up and kept decoded; the compressed data are not kept.
+    const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
+    long total = 0;
+    for (size_t s = 0; s < stems.size(); ++s) {
+      const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
+      if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
+      recordings_[s] = preload_Cwaveform(path, 1, *decoder_, trees, &total);
+      if (!recordings_[s]) return fail("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+  if (wave.preload == 2) {
     cwavs_.resize(stems.size());
     for (size_t s = 0; s < stems.size(); ++s) {
       const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
@@ -189,6 +195,70 @@ int CVandrelInst::occs2speech_init() {
   }
   occs2speechReady = true;
   return 0;
+}
+
+void CVandrelInst::DumpLeafArray() {
+  const double rate = sampleRate > 0 ? sampleRate : 1;
+  cout_ << coutEnd << "Writing out contents of vandrel_leafs[] memory structure" << coutEnd << coutEnd;
+  auto vectorLine = [&](long n) {
+    if (!(verbosity & 0x80)) return;
+    const int8_t* v = vectors.vector(n);
+    for (int32_t k = 0; v && k < vectors.dimension; ++k) cout_ << static_cast<int>(v[k]) << "  ";
+    cout_ << coutEnd;
+  };
+  for (int leaf = -1; leaf < numLeaves; ++leaf) {
+    const LeafEntry* e = leafEntry(leaf);
+    if (!e) continue;
+    const std::string name = leafName(leaf);
+    cout_ << "leaf_name      : " << name.c_str() << coutEnd;
+    cout_ << "average duration samples : " << static_cast<long>(e->meanDuration) << "  time : " << e->meanDuration / rate
+          << coutEnd;
+    cout_ << "std dev duration samples : " << static_cast<long>(e->durationDeviation)
+          << "  time : " << e->durationDeviation / rate << coutEnd;
+    cout_ << "average steps    : " << e->meanSteps << coutEnd;
+    cout_ << "number of occurrences : " << static_cast<int>(e->occurrenceCount) << coutEnd << coutEnd;
+    const uint32_t* table = occTable(*e);
+    for (int k = 0; table && k < e->occurrenceCount; ++k) {
+      const Occurrence* o = occ(table[k]);
+      if (!o) continue;
+      cout_ << "  leaf name " << name.c_str() << coutEnd;
+      cout_ << "  occurrence " << static_cast<int>(o->occId) << coutEnd;
+      cout_ << "  waveform cell : " << static_cast<int>(o->stem) << coutEnd;
+      if (const std::string* stem = stem_name(o->stem)) {
+        cout_ << "  waveform stem : " << stem->c_str() << coutEnd;
+      } else {
+        cout_ << "  No waveform stem." << coutEnd;
+      }
+      cout_ << "  start time samples : " << static_cast<long>(o->start) << "  time : " << o->start / rate << coutEnd;
+      cout_ << "  end time samples : " << static_cast<long>(o->end) << "  time : " << o->end / rate << coutEnd;
+      const long duration = static_cast<long>(o->end) - o->start;
+      cout_ << "  duration samples : " << duration << "  time : " << static_cast<double>(duration) / rate << coutEnd;
+      cout_ << "  first vector list num : " << static_cast<long>(o->firstVector) << coutEnd;
+      vectorLine(o->firstVector);
+      cout_ << "  last vector list num : " << static_cast<long>(o->lastVector) << coutEnd;
+      vectorLine(o->lastVector);
+      cout_ << "  occ steps : " << o->steps << coutEnd;
+      cout_ << "  occ start pitch : " << o->startPitch << coutEnd;
+      cout_ << "  occ end   pitch : " << o->endPitch << coutEnd;
+      cout_ << "  occ num_U_marks : " << static_cast<int>(o->numUMarks) << coutEnd;
+      cout_ << "  occ num_V_marks : " << static_cast<int>(o->numVMarks) << coutEnd;
+      cout_ << "  occ U_fraction : " << o->uFraction << coutEnd;
+      const OccMarks* m = marksOf(table[k]);
+      if (!m) {
+        cout_ << "  This occurrence has no valid synthesis info (no pitch-marks)" << coutEnd;
+        continue;
+      }
+      cout_ << "  num pitch marks : " << static_cast<long>(m->marks.size()) << coutEnd;
+      for (const PitchMark& mark : m->marks) {
+        cout_ << "    offset samples: " << mark.offset << "\t time: " << mark.offset / rate << "\t ";
+        if (mark.type == PitchMark::kU) cout_ << "U";
+        else if (mark.type == PitchMark::kV) cout_ << "V";
+        else if (mark.type == PitchMark::kT) cout_ << "T";
+        else cout_ << "ERROR : no mark_type for this mark";
+        cout_ << coutEnd;
+      }
+    }
+  }
 }
 
 std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence& sentence) {
@@ -535,7 +605,7 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
   p->samples.resize(static_cast<size_t>(total));
   result->samples = std::move(p->samples);
   sentence->result = std::move(result);
-  if (wave.preload != 1) {
+  if (wave.preload == 0 || wave.preload == 2) {
     for (std::unique_ptr<wav_info>& r : recordings_) r.reset();
   }
   return 0;

@@ -283,6 +283,12 @@ class CVandrelInst {
   std::unique_ptr<wav_info> read_PCM_file(const std::string& path, int plain);
   bool load_shorts(FILE* f, wav_info& w, long count);
   std::unique_ptr<C_wav> read_Cwaveform(const std::string& path, int plain);
+  // Decodes every frame of a compressed recording into `w`: -1, or the number of the frame that failed.
+  int decode_C_wav(const C_wav& c, decom& d, const HuffTree* trees[3], wav_info* w);
+  // Reads a compressed recording and decodes it whole; adds its sample count to `totalSamples`. Null on failure.
+  std::unique_ptr<wav_info> preload_Cwaveform(const std::string& path, int plain, decom& d, const HuffTree* trees[3],
+                                              long* totalSamples);
+  void free_C_wav(std::unique_ptr<C_wav> record);
   std::string outputStem = "temp";
   std::string outputDir = ".";
 
@@ -368,8 +374,16 @@ class CVandrelInst {
   int core_command(const char* text);
   int SetModeWord(const std::string& arg, long* word, const char* name, const char* wordName);
   int dataset_info();
+  // Plays a waveform on the wave-out device (not through the runtime). 0, or 1 (logged).
+  int play_waveform(const wav_info* w);
   int pitch_deltas(const std::string& path);
   int input_file(const std::string& path);
+  // The table writers of the console (files only inside the console folder). 0, or 1 (logged).
+  int write_trees(const std::string& folder);
+  int write_vector_list(const std::string& path);
+  int write_synth_info(const std::string& path);
+  // Replaces the configuration reader by one on `path`, stanza "SYNTH". 0, or 1 (logged).
+  int synth_info_ext(const std::string& path);
   // The synthesis information of an occurrence (null: none, it cannot be synthesised).
   const OccMarks* marksOf(uint32_t occOffset) const;
   // Drops an occurrence's synthesis information.
@@ -496,6 +510,8 @@ class CVandrelInst {
   int underscoreFlag_ = 1;
   std::string phonesFile_, phraseFile_, xwalFile_, leavesFile_;
   bool ReadConsoleText(const std::string& name, std::string* out);
+  // Whether `path` lies inside the console folder (logged when not).
+  bool ConsoleOutputAllowed(const std::string& path);
   int SplitCommand(const char* text, std::vector<std::string>* words, const char* tooLong);
   int LoaderCommand(const char* text, const char* name, std::string* file, int stage, int* startStage,
                     const char* tooLong);
@@ -570,6 +586,11 @@ class CVandrelInst {
     }
   }
   int Finalise(syn_sentence* sentence, int from, int to, o2s_process& p);
+  // Verbosity 0x8: the leaf array with every occurrence and its marks.
+  void DumpLeafArray();
+  // Verbosity 0x200: the costs of the occurrence decided for leaf i.
+  void PrintCostBreakdown(const syn_sentence& sentence, int i);
+  std::vector<double> targetPitch_;  // the requested pitches the search of the current sentence used
   int LayOutLeaf(syn_sentence* sentence, int i, o2s_process& p);
   int AddEpochs(syn_sentence* sentence, int i, o2s_process& p);
   int OverlapAdd(syn_sentence* sentence, int i, o2s_process& p);

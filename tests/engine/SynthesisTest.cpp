@@ -1,15 +1,19 @@
 // Unit selection, waveform generation and streaming on a voice written from a synthetic source (pulse trains
 // of period 220 with exact epochs): leaves become streamed samples at the requested pitch, the search's edge
 // cases, overlap-add limits, the marks between pieces, the post filter, frequency-domain processing, the pitch
-// of the selected units and the unit-selection command.
+// of the selected units, the unit-selection command, the console's table writers and diagnostic listings, and
+// the engine's own wave-out player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "EngineTestSupport.h"
+#include "PcmWave.h"
 #include "SyntheticVoice.h"
 #include "VandrelInst.h"
 #include "VoiceCheck.h"
@@ -444,6 +448,30 @@ TEST(Decoder, FramesTreesAndReflectionCoefficients) {
   EXPECT_EQ(c.a[2], (std::vector<double>{1, 0.625, 0.25}));
   EXPECT_EQ(inst.ks2as(c, 3), 1);
   EXPECT_NE(log.Text().find("Requested LP_order 3 greater than initialisation LP_order 2"), std::string::npos);
+
+  // A compressed recording decoded whole at load: its frames in order, the total counted; a frame that fails
+  // fails the recording.
+  auto write = [&](const std::string& path, const std::vector<const C_wav::Frame*>& frames) {
+    std::ofstream f(path, std::ios::binary);
+    const int32_t n = static_cast<int32_t>(frames.size());
+    f.write(reinterpret_cast<const char*>(&n), 4);
+    for (const C_wav::Frame* fr : frames) {
+      const uint16_t bits = static_cast<uint16_t>(fr->bits);
+      f.write(reinterpret_cast<const char*>(&bits), 2);
+      f.write(reinterpret_cast<const char*>(fr->data.data()), static_cast<std::streamsize>(fr->data.size()));
+    }
+  };
+  write(dir + "/good.cwav", {&noise.frame, &pulses.frame});
+  write(dir + "/bad.cwav", {&pulses.frame, &many.frame});
+  long total = 5;
+  std::unique_ptr<wav_info> w = inst.preload_Cwaveform(dir + "/good.cwav", 1, *d, trees, &total);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->samples, (std::vector<int16_t>{100, 1, 1, 1000, 1, 1, 1, 1, -7, 0, 1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(total, 21);
+  LogCapture badLog(1);
+  EXPECT_FALSE(inst.preload_Cwaveform(dir + "/bad.cwav", 1, *d, trees, &total));
+  EXPECT_EQ(total, 21);
+  EXPECT_NE(badLog.Text().find("problem in file " + dir + "/bad.cwav, frame number = 1"), std::string::npos);
 }
 
 TEST_F(Synthesis, LabelFilesOnlyInTheConsoleFolder) {
@@ -537,4 +565,151 @@ TEST_F(Synthesis, CoreCommandTable) {
   EXPECT_FALSE(inst.lastFailed());
   EXPECT_EQ(inst.verbosity, 7);
   EXPECT_EQ(inst.base.outputMode, 3);
+}
+
+TEST_F(Synthesis, TableWritersAndAnotherConfiguration) {
+  inst.setConsoleMode(true);
+  const std::string console = zelora::station::DataDir() + "/console";
+  std::filesystem::create_directories(console);
+  using zelora::engine::test::ReadAll;
+  // The tree set, the vector list and the configuration are written back as the voice's own files hold them.
+  ASSERT_EQ(inst.core_command(("write_dcstrees " + console).c_str()), 0);
+  ASSERT_EQ(inst.core_command(("write_vectorlist " + console).c_str()), 0);
+  ASSERT_EQ(inst.core_command(("write_synthinfo " + console).c_str()), 0);
+  EXPECT_EQ(ReadAll(console + "/synth.TreeName"), ReadAll(VoiceDir() + "/synth.tree"));
+  EXPECT_FALSE(std::filesystem::exists(console + "/dur.TreeName"));  // not loaded, skipped
+  EXPECT_EQ(ReadAll(console + "/vectorlist"), ReadAll(VoiceDir() + "/vectors"));
+  // The configuration in memory is the image's: the voice's items and those the image build added.
+  const std::string info = ReadAll(console + "/synthInfo");
+  EXPECT_EQ(info.rfind(ReadAll(VoiceDir() + "/synthInfo"), 0), 0u);
+  EXPECT_NE(info.find("ReadOnlyMemorySize"), std::string::npos);
+  // Never outside the console folder, the voice's own folder included.
+  LogCapture log(1);
+  const std::string outside = zelora::test::TempDir("outside");
+  for (const char* cmd : {"write_dcstrees ", "write_vectorlist ", "write_synthinfo "}) {
+    EXPECT_EQ(inst.core_command((cmd + outside).c_str()), 0) << cmd;
+    EXPECT_EQ(inst.core_command((cmd + VoiceDir()).c_str()), 0) << cmd;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  EXPECT_FALSE(std::filesystem::exists(VoiceDir() + "/vectorlist"));
+  EXPECT_FALSE(std::filesystem::exists(VoiceDir() + "/synth.TreeName"));
+
+  // Another configuration file replaces the reader; a missing or outside one leaves the current one.
+  EXPECT_EQ(inst.core_command(("synthInfoExt " + console + "/missing").c_str()), 1);
+  EXPECT_EQ(inst.core_command("synthInfoExt /etc/passwd"), 1);
+  EXPECT_TRUE(inst.getSynthInfoString("vector_list_fn", nullptr).has_value());
+  {
+    std::ofstream f(console + "/synthInfo.ext");
+    f << "SYNTH\n  splice_list = stems\n";
+  }
+  ASSERT_EQ(inst.core_command(("synthInfoExt " + console + "/synthInfo.ext").c_str()), 0);
+  EXPECT_EQ(inst.getSynthInfoString("splice_list", nullptr).value_or(""), "stems");
+  EXPECT_FALSE(inst.getSynthInfoString("vector_list_fn", nullptr).has_value());
+}
+
+namespace {
+// The debug-stream lines written while `f` runs (trace switch on), without their log prefix.
+template <class F>
+std::vector<std::string> DebugLines(F f) {
+  SetTraceSwitch(1);
+  LogCapture log(3);
+  f();
+  SetTraceSwitch(0);
+  std::vector<std::string> lines;
+  std::istringstream in(log.Text());
+  const std::string tag = " COUT (";
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(tag);
+    const size_t text = at == std::string::npos ? at : line.find("): ", at);
+    if (text != std::string::npos) lines.push_back(line.substr(text + 3));
+  }
+  return lines;
+}
+
+size_t CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+}  // namespace
+
+TEST_F(Synthesis, LeafArrayDumpAndCostBreakdown) {
+  // Verbosity 0x8: every leaf, every occurrence with its stem and, when it has them, each of its marks.
+  inst.verbosity = 0x8;
+  const std::vector<std::string> dump = DebugLines([&] { ASSERT_EQ(inst.occs2speech_init(), 0); });
+  int occurrences = 0;
+  for (int k = -1; k < inst.numLeaves; ++k) occurrences += inst.leafEntry(k)->occurrenceCount;
+  EXPECT_EQ(CountPrefix(dump, "Writing out contents of vandrel_leafs[] memory structure"), 1u);
+  EXPECT_EQ(CountPrefix(dump, "leaf_name      : "), static_cast<size_t>(inst.numLeaves + 1));
+  EXPECT_EQ(CountPrefix(dump, "  leaf name "), static_cast<size_t>(occurrences));
+  EXPECT_EQ(CountPrefix(dump, "  num pitch marks : ") + CountPrefix(dump, "  This occurrence has no valid"),
+            static_cast<size_t>(occurrences));
+  EXPECT_EQ(CountPrefix(dump, "  No waveform stem."), 1u);  // the silence occurrence
+  const auto lines1 = [&](const std::string& l) { return std::count(dump.begin(), dump.end(), l); };
+  EXPECT_EQ(lines1("  waveform stem : " + inst.stems[0]), lines1("  waveform cell : 1"));
+  EXPECT_GT(lines1("  waveform cell : 1"), 0);
+  size_t marks = 0;
+  for (const std::string& l : dump) {
+    if (l.rfind("  num pitch marks : ", 0) == 0) marks += std::stoul(l.substr(20));
+  }
+  EXPECT_GT(marks, 0u);
+  EXPECT_EQ(CountPrefix(dump, "    offset samples: "), marks);
+  EXPECT_EQ(CountPrefix(dump, "ERROR : no mark_type"), 0u);
+
+  // Verbosity 0x200: a line per decided leaf whose costs add up to the path's cost.
+  inst.verbosity = 0x200;
+  auto s = Sentence(inst);
+  const std::vector<std::string> lines = DebugLines([&] { ASSERT_EQ(inst.leaves2occs(s.get()), 0); });
+  EXPECT_EQ(CountPrefix(lines, "verb  & 0x200 set : Displaying cost breakdown"), 1u);
+  std::vector<std::string> rows;
+  for (const std::string& l : lines) {
+    std::istringstream in(l);
+    std::string req, act;
+    int position = -1;
+    if (in >> req >> act >> position && req == act) rows.push_back(l);
+  }
+  ASSERT_EQ(rows.size(), s->leaves.size());
+  double sum = 0;
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    std::string req, act;
+    int position = 0;
+    in >> req >> act >> position;
+    for (double c; in >> c;) sum += c;
+  }
+  EXPECT_NEAR(sum, s->leaves.back().cost, 0.01 * static_cast<double>(rows.size()));
+  EXPECT_NE(rows[0].find("0.00           0.00"), std::string::npos);
+}
+
+TEST(WavePlayer, PlaybacksEachAtTheirOwnRateAndRefusals) {
+  const std::string file = zelora::test::TempDir("player") + "/out.wav";
+  setenv("ZELORA_AUDIO_FILE", file.c_str(), 1);
+  setenv("ZELORA_AUDIO_FAST", "1", 1);
+  CVandrelInst inst;
+  // Each playback reopens the device, so the sink holds the last one, at its rate.
+  for (const auto& [rate, count] : {std::pair{8000, 800}, std::pair{16000, 1200}}) {
+    wav_info w;
+    w.sampleRate = rate;
+    w.samples.assign(static_cast<size_t>(count), 1000);
+    ASSERT_EQ(inst.play_waveform(&w), 0);
+    pcm_wave_close();
+    const std::string b = zelora::engine::test::ReadAll(file);
+    ASSERT_GE(b.size(), 44u);
+    uint32_t got = 0, bytes = 0;
+    memcpy(&got, b.data() + 24, 4);
+    memcpy(&bytes, b.data() + 40, 4);
+    EXPECT_EQ(got, static_cast<uint32_t>(rate));
+    EXPECT_EQ(bytes, static_cast<uint32_t>(2 * count));
+  }
+  LogCapture log(1);
+  wav_info empty, rate0, rate48001;
+  rate0.samples.assign(10, 1);
+  rate48001.samples.assign(10, 1);
+  rate48001.sampleRate = 48001;
+  const wav_info* const refused[] = {nullptr, &empty, &rate0, &rate48001};
+  for (const wav_info* w : refused) {
+    EXPECT_EQ(inst.play_waveform(w), 1);
+  }
+  EXPECT_EQ(pcm_wave_play(nullptr, 5), -1);
+  unsetenv("ZELORA_AUDIO_FILE");
+  unsetenv("ZELORA_AUDIO_FAST");
 }
