@@ -1,6 +1,7 @@
 // Table reading: the grid (spans, filler slots, the size bound), the moves and their edges, the reading steps,
 // the header search, the table and row nodes with where-am-I, and the packets of one move on the document.
 #include "PacketListing.h"
+#include "dax/document/PlayIterator.h"
 #include "dax/document/TableSummary.h"
 #include "dax/model/ZelTableJumper.h"
 
@@ -310,6 +311,56 @@ TEST(TableReading, FirstCellOfThreeByFour) {
   EXPECT_EQ(page.dom->GetTableSummary(summary), 0);
   EXPECT_EQ(std::vector<long>({summary.rowCount, summary.columnCount, summary.currentRow, summary.currentColumn}),
             std::vector<long>({3, 4, 1, 1}));
+}
+
+
+TEST(TableReading, LinksGoCellByCell) {
+  Page page(
+      "<table id=t><tr><td id=c0><a id=one href='#1'>one</a></td><td>plain</td><td id=c2><a id=two href='#2'>two</a>"
+      "</td></tr><tr><td>x</td><td>y</td><td>z</td></tr></table><p><a href='#3'>three</a></p>");
+  page.dom->SetPOR(page.Child(u"c0"));
+  page.dom->SetATRMode(true);
+  // Table reading starts on the table: the first link is in the first cell.
+  ComPtr<IDispatch> packets = Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_LINK));
+  EXPECT_EQ(Texts(packets), std::vector<std::string>({"one"}));
+  packets = Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_LINK));
+  EXPECT_EQ(Texts(packets), std::vector<std::string>({"two"}));
+  EXPECT_EQ(page.dom->GetTableJumper()->CurrentColumn(), 2);
+  EXPECT_EQ(IdAt(*page.dom->GetTableJumper()), "two");
+  // No further cell holds a link: the link after the table is not reached.
+  EXPECT_EQ(CodeOf([&] { Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_LINK)); }), DAXERR_NAV_NoNext);
+  packets = Adopt(page.dom->RenderJump(DAXNAV_PREVIOUS, DAXUNIT_LINK));
+  EXPECT_EQ(Texts(packets), std::vector<std::string>({"one"}));
+  EXPECT_EQ(page.dom->GetTableJumper()->CurrentColumn(), 0);
+  EXPECT_EQ(CodeOf([&] { Adopt(page.dom->RenderJump(DAXNAV_PREVIOUS, DAXUNIT_LINK)); }), DAXERR_NAV_NoPrev);
+}
+
+std::vector<std::string> PlayTexts(Page& page) {
+  page.core.QueueWorkItem(new CPlayIterator(page.dom.get(), 1, &page.core, PLAY_FROM_CURSOR, page.dom->GetPOR(),
+                                            page.dom->GetPOROffset()));
+  page.core.RunQueuedWork();
+  std::vector<std::string> out;
+  for (const auto* e : page.core.EventsOf(DAXEVENT_PacketsReady))
+    for (const PacketRecord& r : Records(e->collection)) out.push_back(r.text);
+  return out;
+}
+
+TEST(TableReading, PlayReadsEachCellWithItsHeaders) {
+  const char html[] =
+      "<p id=top>Week</p><table><tr><th></th><th>Mon</th><th>Tue</th></tr><tr><th>Bob</th><td>1</td><td>2</td></tr>"
+      "<tr><th>Ann</th><td>3</td><td><b>4</b> more</td></tr></table>";
+  for (BYTE after : {0, 1}) {
+    Page page(html);
+    page.settings.PutBool(CELL_INFO_AFTER, after);
+    page.dom->SetPOR(page.Child(u"top"));
+    const std::vector<std::string> texts = PlayTexts(page);
+    const std::vector<std::string> expected =
+        after ? std::vector<std::string>({"Week", "Mon", "Tue", "Bob", "1 Bob Mon", "2 Bob Tue", "Ann", "3 Ann Mon",
+                                          "4", " more Ann Tue"})
+              : std::vector<std::string>({"Week", "Mon", "Tue", "Bob", "Bob Mon 1", "Bob Tue 2", "Ann", "Ann Mon 3",
+                                          "Ann Tue 4", " more"});
+    EXPECT_EQ(texts, expected) << int(after);
+  }
 }
 
 }  // namespace
