@@ -274,25 +274,18 @@ void CZelTableJumper::GoLast() { MoveTo(rowCount_ - 1, columnCount_ - 1); }
 
 // ---- Spans, roaming, cells of positions --------------------------------------------------------------------
 
-long CZelTableJumper::GetCellRowSpan() const {
+long CZelTableJumper::CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const {
   if (!At(currentRow_, currentColumn_).real) return 1;
   ComPtr<IHTMLTableCell> cell;
   LONG span = 1;
   if (FAILED(cells_[static_cast<size_t>(CurrentCell())].node->QueryInterface(cell.Out())) || !cell ||
-      FAILED(cell->get_rowSpan(&span)))
+      FAILED(((*cell).*get)(&span)))
     DAX_THROW_HERE();
   return span;
 }
 
-long CZelTableJumper::GetCellColSpan() const {
-  if (!At(currentRow_, currentColumn_).real) return 1;
-  ComPtr<IHTMLTableCell> cell;
-  LONG span = 1;
-  if (FAILED(cells_[static_cast<size_t>(CurrentCell())].node->QueryInterface(cell.Out())) || !cell ||
-      FAILED(cell->get_colSpan(&span)))
-    DAX_THROW_HERE();
-  return span;
-}
+long CZelTableJumper::GetCellRowSpan() const { return CellSpan(&IHTMLTableCell::get_rowSpan); }
+long CZelTableJumper::GetCellColSpan() const { return CellSpan(&IHTMLTableCell::get_colSpan); }
 
 void CZelTableJumper::SavePosition(long& row, long& column) {
   if (positionSaved_) DAX_THROW_HERE();
@@ -431,12 +424,19 @@ bool CZelTableJumper::StepBackward(long& order) {
 void CZelTableJumper::NextInTable(Predicate predicate) {
   const CNodeSelector saved(*this);
   const long savedRow = currentRow_, savedColumn = currentColumn_;
-  auto fail = [&]() {
+  try {
+    NextInTableFrom(predicate);
+  } catch (...) {
+    // Whatever failed on the way, the jumper stays where it was.
     CNodeSelector::operator=(saved);
     currentRow_ = savedRow;
     currentColumn_ = savedColumn;
-    throw CDomException(DAXERR_NAV_NoNext);
-  };
+    throw;
+  }
+}
+
+void CZelTableJumper::NextInTableFrom(Predicate predicate) {
+  auto fail = []() { throw CDomException(DAXERR_NAV_NoNext); };
   long order = StartingOrder();
   bool walk = true;
   if (order < 0) {
@@ -472,6 +472,17 @@ void CZelTableJumper::NextInTable(Predicate predicate) {
 void CZelTableJumper::PrevInTable(Predicate predicate) {
   const CNodeSelector saved(*this);
   const long savedRow = currentRow_, savedColumn = currentColumn_;
+  try {
+    PrevInTableFrom(predicate);
+  } catch (...) {
+    CNodeSelector::operator=(saved);
+    currentRow_ = savedRow;
+    currentColumn_ = savedColumn;
+    throw;
+  }
+}
+
+void CZelTableJumper::PrevInTableFrom(Predicate predicate) {
   long order = StartingOrder();
   bool walk = true;
   bool examine = false;
@@ -503,8 +514,5 @@ void CZelTableJumper::PrevInTable(Predicate predicate) {
       return;
     }
   }
-  CNodeSelector::operator=(saved);
-  currentRow_ = savedRow;
-  currentColumn_ = savedColumn;
   throw CDomException(DAXERR_NAV_NoPrev);
 }

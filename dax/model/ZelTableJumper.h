@@ -17,6 +17,7 @@
 
 #include "com/ptr.h"
 #include "dax/model/ZelTreeWalker.h"
+#include "html/elements.h"
 
 class CZelTableJumper : public CZelTreeWalker {
  public:
@@ -131,6 +132,7 @@ class CZelTableJumper : public CZelTreeWalker {
   }
   long CellAt(long row, long column) const { return At(row, column).cell; }
   long CurrentCell() const { return CellAt(currentRow_, currentColumn_); }
+  long CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const;
   void BuildGrid(IHTMLDOMNode* table, IUnknown* startingCell);
   void PlaceCell(long row, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell);
   void Lengthen(long row, long length);
@@ -149,6 +151,9 @@ class CZelTableJumper : public CZelTreeWalker {
   bool StepForward(long& order);
   bool StepBackward(long& order);
   void SetSlotOfOrder(long order);
+  // The walks of the reading steps; the entry points put the jumper back when they throw.
+  void NextInTableFrom(Predicate predicate);
+  void PrevInTableFrom(Predicate predicate);
 
   // Header finders (ZelTableJumperHeaders.cpp).
   CDaxString RowHeadersByScope(Visited& visited);
