@@ -107,14 +107,15 @@ long CZelTableJumper::AddCell(IHTMLDOMNode* node) {
   Cell cell;
   cell.node = node;
   cell.identity = IdentityOf(node);
+  const long index = static_cast<long>(cells_.size());
+  cellByIdentity_.emplace(cell.identity.Get(), index);
   cells_.push_back(std::move(cell));
-  return static_cast<long>(cells_.size()) - 1;
+  return index;
 }
 
 long CZelTableJumper::FindCell(IUnknown* identity) const {
-  for (size_t i = 0; i < cells_.size(); ++i)
-    if (cells_[i].identity.Get() == identity) return static_cast<long>(i);
-  return -1;
+  const auto found = cellByIdentity_.find(identity);
+  return found == cellByIdentity_.end() ? -1 : found->second;
 }
 
 void CZelTableJumper::Lengthen(long row, long length) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "com/ptr.h"
@@ -172,6 +173,7 @@ class CZelTableJumper : public CZelTreeWalker {
 
   std::vector<std::vector<Slot>> grid_;
   std::vector<Cell> cells_;
+  std::unordered_map<IUnknown*, long> cellByIdentity_;  // the first cell entry of each DOM node
   std::vector<long> readingOrder_;  // cell indices, row by row, left to right
   std::vector<long> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
   long rowCount_ = -1;

@@ -1,7 +1,7 @@
 // The table jumper's header search: the header cells that label the current cell, found on the grid from the
 // table's "headers" lists, its "scope" attributes or its runs of TH cells, and the texts they are read by.
 // A search moves only the current slot and always puts it back, whatever happens on the way.
-#include <vector>
+#include <unordered_set>
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
@@ -15,20 +15,15 @@ bool IsBlank(const CDaxString& text) { return text.View().find_first_not_of(u" \
 
 }  // namespace
 
-// One byte per slot: the header cells already read within one search.
+// The header cells already read within one search. A header cell is marked as a whole (every slot it
+// covers), so the cells themselves are kept: the search costs nothing per slot of a large grid.
 class CZelTableJumper::Visited {
  public:
-  Visited(long rows, long columns)
-      : columns_(columns), marks_(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0) {}
-  bool Is(long row, long column) const { return marks_[Index(row, column)] != 0; }
-  void Set(long row, long column) { marks_[Index(row, column)] = 1; }
+  bool Is(long cell) const { return cells_.count(cell) != 0; }
+  void Set(long cell) { cells_.insert(cell); }
 
  private:
-  size_t Index(long row, long column) const {
-    return static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
-  }
-  long columns_;
-  std::vector<uint8_t> marks_;
+  std::unordered_set<long> cells_;
 };
 
 namespace {
@@ -83,13 +78,7 @@ void CZelTableJumper::CellExtent(long cell, long& top, long& left, long& bottom,
   while (right + 1 < columnCount_ && CellAt(top, right + 1) == cell) ++right;
 }
 
-void CZelTableJumper::MarkVisited(Visited& visited, long cell) const {
-  if (cells_[static_cast<size_t>(cell)].top < 0) return;
-  long top, left, bottom, right;
-  CellExtent(cell, top, left, bottom, right);
-  for (long r = top; r <= bottom; ++r)
-    for (long c = left; c <= right; ++c) visited.Set(r, c);
-}
+void CZelTableJumper::MarkVisited(Visited& visited, long cell) const { visited.Set(cell); }
 
 bool CZelTableJumper::SpanStepBack(bool up) {
   const long start = CurrentCell();
@@ -146,7 +135,7 @@ CDaxString CZelTableJumper::HeadersAttributeText(Visited& visited, int filter) {
     }
     long row = -1, column = -1;
     const bool inGrid = FindCellPosition(header, row, column);
-    if (inGrid && visited.Is(row, column)) continue;
+    if (inGrid && visited.Is(CellAt(row, column))) continue;
     bool take = false;
     switch (filter) {
       case 0: take = true; break;
@@ -176,7 +165,7 @@ CDaxString CZelTableJumper::HeadersByScope(Visited& visited, bool rows) {
     const Cell& found = cells_[static_cast<size_t>(cell)];
     CDaxString scope;
     if (!GetNodeAttributeString(found.node, CDaxString(u"scope"), scope) || !(scope == wanted)) continue;
-    if (visited.Is(found.top, found.left)) continue;
+    if (visited.Is(cell)) continue;
     AppendHeader(text, HeaderCellText(CellPosition(cell), true), false);
     MarkVisited(visited, cell);
   }
@@ -198,8 +187,7 @@ CDaxString CZelTableJumper::HeadersByTH(Visited& visited, bool rows) {
       continue;
     }
     seen = true;
-    const Cell& found = cells_[static_cast<size_t>(cell)];
-    if (visited.Is(found.top, found.left)) continue;
+    if (visited.Is(cell)) continue;
     MarkVisited(visited, cell);
     AppendHeader(text, HeaderCellText(CellPosition(cell), false), false);
     const CDaxString own = HeadersAttributeText(visited, 0);
@@ -216,7 +204,7 @@ CDaxString CZelTableJumper::ColumnHeadersByTH(Visited& visited) { return Headers
 
 CDaxString CZelTableJumper::GetCellHeaders(long part, long columnThreshold, long rowThreshold) {
   if (rowCount_ <= 0 || columnCount_ <= 0 || !At(currentRow_, currentColumn_).real) return CDaxString();
-  Visited visited(rowCount_, columnCount_);
+  Visited visited;
   SlotGuard guard(currentRow_, currentColumn_);
   const long cell = CurrentCell();
   long top, left, bottom, right;
