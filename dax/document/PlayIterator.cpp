@@ -9,6 +9,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/NodeOPTION.h"
+#include "dax/model/ZelTableJumper.h"
 #include "dax/model/ZelTreeJumper.h"
 
 using zelora::com::ComPtr;
@@ -29,6 +30,22 @@ CPlayIterator::CPlayIterator(CZelDom* dom, long cookie, ICollectorServices* coll
       porOffset_(porOffset) {}
 
 CPlayIterator::~CPlayIterator() = default;
+
+CDaxString CPlayIterator::CellHeaders(const CNodeSelector& cursor, long columnThreshold, long rowThreshold) {
+  try {
+    // The jumper of the last cell serves while reading stays in its table.
+    long row = -1, column = -1;
+    if (!tableJumper_ || !tableJumper_->FindCellPosition(cursor, row, column)) {
+      tableJumper_.reset();
+      tableJumper_ = std::make_unique<CZelTableJumper>(cursor);
+    }
+    tableJumper_->MoveToCellOf(cursor);
+  } catch (const CDomException&) {
+    tableJumper_.reset();
+    return CDaxString();
+  }
+  return tableJumper_->GetHeaderText(DAXNAV_ATR_CURRENT, false, columnThreshold, rowThreshold);
+}
 
 long CPlayIterator::LimitFor(long rate) {
   if (rate < 1) rate = kDefaultRate;
@@ -145,6 +162,12 @@ IDispatch* CPlayIterator::RenderBatch(CNodeSelector& position, Mode mode, long l
     if (e.GetKind() != CDomException::kCode) throw;
     throw CDomException(beganAtStart ? 18 : DAXERR_NAV_EndOfPage);
   }
+  CDaxSettings* settings = dom_->GetSettings();
+  const long rowThreshold =
+      settings && settings->GetBool(READ_ROW_HEADERS) ? settings->GetInt(TABLE_ROWS_THRESHOLD) : -1;
+  const long columnThreshold =
+      settings && settings->GetBool(READ_COLUMN_HEADERS) ? settings->GetInt(TABLE_COLUMNS_THRESHOLD) : -1;
+  const bool cellInfoAfter = settings && settings->GetBool(CELL_INFO_AFTER);
   long gathered = 0;
   bool newItem = true;
   bool stoppedAtLimit = false;
@@ -196,7 +219,16 @@ IDispatch* CPlayIterator::RenderBatch(CNodeSelector& position, Mode mode, long l
       }
     }
     if (counts) {
-      const CDaxString text = proxy->RenderPhrase(DAXCTX_PLAY, 0);
+      CDaxString text = proxy->RenderPhrase(DAXCTX_PLAY, 0);
+      bool atNextItem = false;
+      if (cellInfoAfter) {
+        CZelTreeWalker next(cursor);
+        atNextItem = next.MoveNext() && next.IsBlockBoundary();
+      }
+      if ((cellInfoAfter ? atNextItem : newItem) && cursor.IsInsideTR()) {
+        const CDaxString header = CellHeaders(cursor, columnThreshold, rowThreshold);
+        if (header.HasText()) text = cellInfoAfter ? text + u" " + header : header + u" " + text;
+      }
       ComPtr<IDispatch> packet;
       packet.Attach(CoDaxPacket::Create(node, text, dom_->LanguageFor(cursor)));
       if (!packet) DAX_THROW_HERE();

@@ -5,10 +5,13 @@
 // Playing never moves the point of regard.
 #pragma once
 
+#include <memory>
+
 #include "dax/com/WorkItem.h"
 #include "dax/model/NodeSelector.h"
 
 class CZelDom;
+class CZelTableJumper;
 class ICollectorServices;
 
 class CPlayIterator : public CWorkItem {
@@ -31,6 +34,8 @@ class CPlayIterator : public CWorkItem {
   IDispatch* FirstBatch(long limit);
   IDispatch* RenderBatch(CNodeSelector& position, Mode mode, long limit);
   static long TotalLength(IDispatch* batch);
+  // The headers of the table cell that holds the cursor (empty when there is none to be had).
+  CDaxString CellHeaders(const CNodeSelector& cursor, long columnThreshold, long rowThreshold);
 
   CZelDom* dom_;
   long cookie_;
@@ -40,4 +45,6 @@ class CPlayIterator : public CWorkItem {
   long porOffset_;
   long state_ = kBeforeFirst;
   long delay_ = 0;
+  // The table of the last cell read (kept while reading stays in that table).
+  std::unique_ptr<CZelTableJumper> tableJumper_;
 };

@@ -6,6 +6,7 @@
 #include "dax/document/LanguageGuesser.h"
 #include "dax/document/TextHighlighter.h"
 #include "dax/model/DomException.h"
+#include "dax/model/ZelTableJumper.h"
 #include "dax/model/ZelTreeJumper.h"
 
 using zelora::com::ComBstr;
@@ -88,6 +89,8 @@ void CZelDom::PlaceInitialPOR() {
 
 CZelDom::~CZelDom() {
   selectChangeCallback_.reset();
+  delete tableJumper_;
+  tableJumper_ = nullptr;
   ClearMetaRefresh();
   rootElementEvents_.reset();
   accesskeyIndex_.Clear();

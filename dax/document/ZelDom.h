@@ -24,6 +24,7 @@ class INodeObject;
 class CLanguageGuesser;
 class CTextHighlighter;
 class CZelTableJumper;
+class CTableSummary;
 class CWalkCache;
 class CoDaxPacketCollection;
 class CZelTreeWalker;
@@ -172,6 +173,29 @@ class CZelDom : public IUnknown {
   CDaxString RenderText(const CNodeSelector& start, const CNodeSelector& end);
   // The plain text of the text nodes from start to end, run together, SELECT contents left out.
   CDaxString RenderTextRange(const CNodeSelector& start, const CNodeSelector& end);
+
+  // ---- Table reading (ZelDomTables.cpp) ----
+  // On: builds the table jumper for the table at the POR (throws its CDomException when there is none) and
+  // moves the POR to the jumper's position; nothing when it is on already. Off: deletes the jumper.
+  void SetATRMode(bool on);
+  CZelTableJumper* GetTableJumper() const { return tableJumper_; }
+  // The roam flag; false while table reading is off.
+  bool GetATRRoam() const;
+  // Starts roaming (the current cell is remembered) or stops it (back to that cell); throws while off.
+  void SetATRRoam(bool on);
+  // DAXERR_NotInATRMode (record untouched) while off; else fills the record and answers 0.
+  long GetTableSummary(CTableSummary& summary) const;
+  // Moves the table jumper (the POR stays) and returns what to read: the cell, its spans, its place inside a
+  // spanning cell and its headers, in the order CELL_INFO_AFTER asks for.
+  IDispatch* RenderATRJump(long direction);
+  // The header packet for the jumper's cell after a move (an empty collection when there are no headers).
+  IDispatch* RenderTableHeaders(CZelTableJumper* jumper, long direction, bool moved);
+  // The first TH whose id matches (both compared with the characters below '0' removed); throws
+  // CDomException 15 when there is none.
+  CNodeSelector GetHeaderCellById(const CDaxString& id);
+  // Opens an address in the separate browser program (IEXPLORE_PATH), started with the address as its one
+  // argument; without that program, with the desktop's handler for addresses.
+  void OpenInSeparateBrowser(const CDaxString& address);
 
   // Tells the document's event sink that the next document event is raised by the component itself.
   void MarkProgrammaticEvent();

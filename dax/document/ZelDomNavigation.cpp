@@ -6,6 +6,7 @@
 #include "dax/model/DomException.h"
 #include "dax/model/NodeOPTION.h"
 #include "dax/model/NodeOrdinal.h"
+#include "dax/model/ZelTableJumper.h"
 #include "dax/model/ZelTreeJumper.h"
 
 using zelora::com::ComPtr;
@@ -193,7 +194,18 @@ IDispatch* CZelDom::JumpStructure(long direction) {
 
 IDispatch* CZelDom::JumpLink(long direction) {
   CNodeSelector link;
-  JumpByTable(DAXUNIT_LINK, direction, link);
+  if (tableJumper_ && direction != DAXNAV_CURRENT) {
+    // Table reading: cell by cell to the next (previous) cell that holds a link or control.
+    tableJumper_->PlaceAt(GetPOR());
+    if (direction == DAXNAV_NEXT)
+      tableJumper_->NextInTable(&CNodeSelector::IsInteractiveTag);
+    else
+      tableJumper_->PrevInTable(&CNodeSelector::IsInteractiveTag);
+    link = *tableJumper_;
+    SetPOR(link);
+  } else {
+    JumpByTable(DAXUNIT_LINK, direction, link);
+  }
   const CZelTreeJumper at(link);
   const CNodeSelector element = at.FindAncestor(&CZelTreeJumper::IsInteractiveTag);
   CZelTreeWalker linkEnd(EndOf(element));
@@ -201,7 +213,14 @@ IDispatch* CZelDom::JumpLink(long direction) {
   }
   CNodeSelector rangeStart = link;
   CNodeSelector rangeEnd = linkEnd;
-  if (linkEnd.IsEqual(link)) {
+  if (tableJumper_) {
+    // The jumper keeps its cell and stands on the link.
+    tableJumper_->MoveTo(tableJumper_->CurrentRow(), tableJumper_->CurrentColumn());
+    tableJumper_->SetNode(link.GetNode());
+    tableJumper_->SetAtEnd(link.IsAtEnd());
+    tableJumper_->SetOffset(link.GetOffset());
+    tableJumper_->BuildAncestorStack();
+  } else if (linkEnd.IsEqual(link)) {
     // Nothing renderable inside: the range runs on to the end of the block, and is cut after the link.
     CZelTreeWalker extended(linkEnd);
     MoveToItemEnd(extended);

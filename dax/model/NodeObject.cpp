@@ -20,6 +20,12 @@
 #include "dax/model/NodeRUBY.h"
 #include "dax/model/TextNode.h"
 #include "dax/model/ZelTreeWalker.h"
+// Tables and embedded objects.
+#include "dax/model/NodeAPPLET.h"
+#include "dax/model/NodeEMBED.h"
+#include "dax/model/NodeObjectElement.h"
+#include "dax/model/NodeTABLE.h"
+#include "dax/model/NodeTR.h"
 #include "html/events.h"
 // Form controls.
 #include "dax/model/NodeBUTTON.h"
@@ -110,7 +116,9 @@ uint8_t ElementClassOf(long tag) {
 
 // Which class the factory makes for a tag.
 enum class NodeClass {
-  kBase, kText, kMulti, kAbbr, kRuby, kList, kItem, kDefinition, kAnchor, kArea, kMap, kImage, kHeading, kFrame
+  kBase, kText, kMulti, kAbbr, kRuby, kList, kItem, kDefinition, kAnchor, kArea, kMap, kImage, kHeading, kFrame,
+  // Tables and embedded objects.
+  kTable, kRow, kApplet, kEmbed, kObject,
 };
 
 NodeClass ClassOf(long tag) {
@@ -127,8 +135,12 @@ NodeClass ClassOf(long tag) {
     case DAX_LI: return NodeClass::kItem;
     case DAX_TEXT: return NodeClass::kText;
     case DAX_RUBY: return NodeClass::kRuby;
-    // The classes of applets, embedded objects, tables and rows come with their own node files; until then
-    // those tags make a plain node.
+    // Tables and embedded objects.
+    case DAX_TABLE: return NodeClass::kTable;
+    case DAX_TR: return NodeClass::kRow;
+    case DAX_APPLET: return NodeClass::kApplet;
+    case DAX_EMBED: return NodeClass::kEmbed;
+    case DAX_OBJECT: return NodeClass::kObject;
     default: return NodeClass::kBase;
   }
 }
@@ -191,6 +203,17 @@ std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
       return std::make_unique<CNodeHeading>(selector);
     case NodeClass::kFrame:
       return std::make_unique<CNodeIFRAME>(selector);
+    // Tables and embedded objects.
+    case NodeClass::kTable:
+      return std::make_unique<CNodeTABLE>(selector);
+    case NodeClass::kRow:
+      return std::make_unique<CNodeTR>(selector);
+    case NodeClass::kApplet:
+      return std::make_unique<CNodeAPPLET>(selector);
+    case NodeClass::kEmbed:
+      return std::make_unique<CNodeEMBED>(selector);
+    case NodeClass::kObject:
+      return std::make_unique<CNodeObjectElement>(selector);
     case NodeClass::kBase:
       break;
   }

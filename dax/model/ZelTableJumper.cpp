@@ -1,0 +1,519 @@
+// The table jumper's grid, its moves and its reading steps. The header search is in ZelTableJumperHeaders.cpp.
+#include "dax/model/ZelTableJumper.h"
+
+#include <algorithm>
+
+#include "com/object.h"
+#include "dax/model/DomException.h"
+#include "dax/model/ElementAttributes.h"
+#include "html/elements.h"
+
+using zelora::com::ComPtr;
+using zelora::com::ComVariant;
+
+namespace {
+
+ComPtr<IUnknown> IdentityOf(IUnknown* object) {
+  ComPtr<IUnknown> identity;
+  if (object) object->QueryInterface(IID_IUnknown, identity.OutVoid());
+  return identity;
+}
+
+// The item of a collection as the interface asked for; throws when it is missing.
+template <class I>
+ComPtr<I> ItemOf(IHTMLElementCollection* items, LONG index) {
+  ComPtr<IDispatch> item;
+  ComPtr<I> result;
+  if (FAILED(items->item(ComVariant(index), ComVariant(), item.Out())) || !item ||
+      FAILED(item->QueryInterface(result.Out())) || !result)
+    DAX_THROW_HERE();
+  return result;
+}
+
+LONG LengthOf(IHTMLElementCollection* items) {
+  LONG length = 0;
+  if (!items || FAILED(items->get_length(&length)) || length < 0) DAX_THROW_HERE();
+  return length;
+}
+
+bool HasAttribute(IHTMLDOMNode* node, const WCHAR* name) {
+  CDaxString value;
+  return GetNodeAttributeString(node, CDaxString(name), value);
+}
+
+}  // namespace
+
+// ---- Construction -----------------------------------------------------------------------------------------
+
+CZelTableJumper::CZelTableJumper(const CNodeSelector& position) : CZelTreeWalker(position) {
+  const bool insideRow = position.IsInsideTR();
+  ComPtr<IUnknown> startingCell;
+  CZelTreeWalker up(position);
+  for (;;) {
+    const long tag = up.GetTagEnum();
+    if (tag == DAX_TABLE) break;
+    if ((tag == DAX_TD || tag == DAX_TH) && !startingCell) startingCell = IdentityOf(up.GetNode());
+    if (!up.MoveParent(false)) throw CDomException(DAXERR_NAV_NoCurrentTable);
+  }
+  SetNode(up.GetNode());
+  atEnd_ = false;
+  offset_ = -1;
+  ancestors_ = up.GetAncestors();
+  BuildGrid(up.GetNode(), startingCell);
+  BuildReadingOrder();
+  if (!insideRow) MoveTo(0, 0);
+}
+
+CZelTableJumper::~CZelTableJumper() = default;
+
+void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell) {
+  ComPtr<IHTMLTable> table;
+  ComPtr<IHTMLElementCollection> rows;
+  if (FAILED(tableNode->QueryInterface(table.Out())) || !table || FAILED(table->get_rows(rows.Out())) || !rows)
+    DAX_THROW_HERE();
+  rowCount_ = LengthOf(rows);
+  columnCount_ = 0;
+  grid_.assign(static_cast<size_t>(rowCount_), {});
+  std::vector<bool> pending(static_cast<size_t>(rowCount_), false);
+  std::vector<long> rowNodes(static_cast<size_t>(rowCount_), -1);
+  for (LONG r = 0; r < rowCount_; ++r) {
+    ComPtr<IHTMLTableRow> row = ItemOf<IHTMLTableRow>(rows, r);
+    ComPtr<IHTMLDOMNode> rowNode;
+    ComPtr<IHTMLElementCollection> cellItems;
+    if (FAILED(row->QueryInterface(rowNode.Out())) || !rowNode || FAILED(row->get_cells(cellItems.Out())) ||
+        !cellItems)
+      DAX_THROW_HERE();
+    rowNodes[static_cast<size_t>(r)] = AddCell(rowNode);
+    const LONG count = LengthOf(cellItems);
+    for (LONG c = 0; c < count; ++c) {
+      ComPtr<IHTMLDOMNode> cell = ItemOf<IHTMLDOMNode>(cellItems, c);
+      PlaceCell(r, cell, pending, startingCell);
+    }
+    columnCount_ = std::max(columnCount_, static_cast<long>(grid_[static_cast<size_t>(r)].size()));
+  }
+  // Every row gets the full width; the slots no cell covers stand for the row itself.
+  for (long r = 0; r < rowCount_; ++r) {
+    Lengthen(r, columnCount_);
+    for (Slot& slot : grid_[static_cast<size_t>(r)]) {
+      if (slot.cell >= 0) continue;
+      slot.cell = rowNodes[static_cast<size_t>(r)];
+      slot.real = false;
+      slot.rowOffset = slot.colOffset = 1;
+    }
+  }
+}
+
+long CZelTableJumper::AddCell(IHTMLDOMNode* node) {
+  Cell cell;
+  cell.node = node;
+  cell.identity = IdentityOf(node);
+  const long index = static_cast<long>(cells_.size());
+  cellByIdentity_.emplace(cell.identity.Get(), index);
+  cells_.push_back(std::move(cell));
+  return index;
+}
+
+long CZelTableJumper::FindCell(IUnknown* identity) const {
+  const auto found = cellByIdentity_.find(identity);
+  return found == cellByIdentity_.end() ? -1 : found->second;
+}
+
+void CZelTableJumper::Lengthen(long row, long length) {
+  std::vector<Slot>& slots = grid_[static_cast<size_t>(row)];
+  if (static_cast<long>(slots.size()) >= length) return;
+  // The grid is rows by the longest row: refuse a table whose grid would outgrow the bound.
+  if (length > kMaxSlots / std::max(rowCount_, 1L)) throw CDomException(DAXERR_NAV_NoCurrentTable);
+  slots.resize(static_cast<size_t>(length));
+}
+
+void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell) {
+  if (headerKind_ < 3 && (HasAttribute(cellNode, u"scope") || HasAttribute(cellNode, u"headers"))) headerKind_ = 3;
+  ComPtr<IHTMLElement> element;
+  zelora::com::ComBstr tagName;
+  const bool th = SUCCEEDED(cellNode->QueryInterface(element.Out())) && element &&
+                  SUCCEEDED(element->get_tagName(tagName.Out())) &&
+                  CNodeSelector::TagEnumOfName(tagName.View()) == DAX_TH;
+  if (headerKind_ < 2 && th) headerKind_ = 2;
+  ComPtr<IHTMLTableCell> cell;
+  LONG colSpan = 1, rowSpan = 1;
+  if (FAILED(cellNode->QueryInterface(cell.Out())) || !cell || FAILED(cell->get_colSpan(&colSpan)) ||
+      FAILED(cell->get_rowSpan(&rowSpan)))
+    DAX_THROW_HERE();
+  colSpan = std::max<LONG>(colSpan, 1);
+  rowSpan = std::max<LONG>(rowSpan, 1);
+
+  std::vector<Slot>& slots = grid_[static_cast<size_t>(r)];
+  const long length = static_cast<long>(slots.size());
+  long start = length;
+  long count = colSpan;
+  if (pending[static_cast<size_t>(r)]) {
+    long firstEmpty = -1;
+    for (long c = 0; c < length && firstEmpty < 0; ++c)
+      if (slots[static_cast<size_t>(c)].cell < 0) firstEmpty = c;
+    if (firstEmpty < 0) {
+      pending[static_cast<size_t>(r)] = false;
+    } else {
+      start = firstEmpty;
+      count = 0;
+      for (long c = start; count < colSpan; ++c, ++count)
+        if (c < length && slots[static_cast<size_t>(c)].cell >= 0) break;
+      if (start + count >= length) pending[static_cast<size_t>(r)] = false;
+    }
+  }
+  const long last = start + count - 1;
+  const long lastRow = std::min<long>(r + rowSpan - 1, rowCount_ - 1);
+  const long index = AddCell(cellNode);
+  cells_[static_cast<size_t>(index)].top = r;
+  cells_[static_cast<size_t>(index)].left = start;
+  cells_[static_cast<size_t>(index)].th = th;
+  for (long row = r; row <= lastRow; ++row) {
+    if (static_cast<long>(grid_[static_cast<size_t>(row)].size()) < last + 1) {
+      Lengthen(row, last + 1);
+      if (row != r) pending[static_cast<size_t>(row)] = true;
+    }
+    for (long c = start; c <= last; ++c) {
+      Slot& slot = At(row, c);
+      slot.cell = static_cast<int32_t>(index);
+      slot.real = true;
+      slot.rowOffset = static_cast<int32_t>(row - r + 1);
+      slot.colOffset = static_cast<int32_t>(c - start + 1);
+    }
+  }
+  if (startingCell && cells_[static_cast<size_t>(index)].identity.Get() == startingCell) {
+    currentRow_ = r;
+    currentColumn_ = start;
+  }
+}
+
+// ---- Moves --------------------------------------------------------------------------------------------------
+
+CZelTableJumper::Move CZelTableJumper::MoveFor(long direction) {
+  using J = CZelTableJumper;
+  static const Move kMoves[] = {&J::GoFirst,     &J::GoCurrent,   &J::GoLeft,      &J::GoRight,    &J::GoUp,
+                                &J::GoDown,      &J::GoSpanLeft,  &J::GoSpanRight, &J::GoSpanUp,   &J::GoSpanDown,
+                                &J::GoEdgeLeft,  &J::GoEdgeRight, &J::GoEdgeUp,    &J::GoEdgeDown, &J::GoPrevious,
+                                &J::GoNext,      &J::GoLast};
+  if (direction < DAXNAV_ATR_FIRST || direction > DAXNAV_ATR_LAST) return nullptr;
+  return kMoves[direction - 1];
+}
+
+long CZelTableJumper::DirectionAxis(long direction) {
+  switch (direction) {
+    case DAXNAV_ATR_LEFT: case DAXNAV_ATR_RIGHT: case DAXNAV_ATR_SPANLEFT: case DAXNAV_ATR_SPANRIGHT:
+    case DAXNAV_ATR_EDGELEFT: case DAXNAV_ATR_EDGERIGHT:
+      return -1;
+    case DAXNAV_ATR_UP: case DAXNAV_ATR_DOWN: case DAXNAV_ATR_SPANUP: case DAXNAV_ATR_SPANDOWN:
+    case DAXNAV_ATR_EDGEUP: case DAXNAV_ATR_EDGEDOWN:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CZelTableJumper::MoveTo(long row, long column) {
+  if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) DAX_THROW_HERE();
+  const Slot& slot = At(row, column);
+  SetNode(cells_[static_cast<size_t>(slot.cell)].node);
+  BuildAncestorStack();
+  atEnd_ = !slot.real;
+  offset_ = -1;
+  currentRow_ = row;
+  currentColumn_ = column;
+}
+
+void CZelTableJumper::StepSlot(long dRow, long dColumn) {
+  if (dColumn < 0 && currentColumn_ == 0) throw CDomException(DAXERR_ATR_EdgeLeft);
+  if (dColumn > 0 && currentColumn_ >= columnCount_ - 1) throw CDomException(DAXERR_ATR_EdgeRight);
+  if (dRow < 0 && currentRow_ == 0) throw CDomException(DAXERR_ATR_EdgeTop);
+  if (dRow > 0 && currentRow_ >= rowCount_ - 1) throw CDomException(DAXERR_ATR_EdgeBottom);
+  currentRow_ += dRow;
+  currentColumn_ += dColumn;
+}
+
+void CZelTableJumper::SpanMove(long dRow, long dColumn) {
+  const long start = CurrentCell();
+  try {
+    do {
+      StepSlot(dRow, dColumn);
+    } while (CurrentCell() == start);
+  } catch (const CDomException&) {
+    MoveTo(currentRow_, currentColumn_);
+    throw;
+  }
+  MoveTo(currentRow_, currentColumn_);
+}
+
+void CZelTableJumper::GoFirst() { MoveTo(0, 0); }
+void CZelTableJumper::GoCurrent() { MoveTo(currentRow_, currentColumn_); }
+void CZelTableJumper::GoLeft() {
+  StepSlot(0, -1);
+  MoveTo(currentRow_, currentColumn_);
+}
+void CZelTableJumper::GoRight() {
+  StepSlot(0, 1);
+  MoveTo(currentRow_, currentColumn_);
+}
+void CZelTableJumper::GoUp() {
+  StepSlot(-1, 0);
+  MoveTo(currentRow_, currentColumn_);
+}
+void CZelTableJumper::GoDown() {
+  StepSlot(1, 0);
+  MoveTo(currentRow_, currentColumn_);
+}
+void CZelTableJumper::GoSpanLeft() { SpanMove(0, -1); }
+void CZelTableJumper::GoSpanRight() { SpanMove(0, 1); }
+void CZelTableJumper::GoSpanUp() { SpanMove(-1, 0); }
+void CZelTableJumper::GoSpanDown() { SpanMove(1, 0); }
+void CZelTableJumper::GoEdgeLeft() { MoveTo(currentRow_, 0); }
+void CZelTableJumper::GoEdgeRight() { MoveTo(currentRow_, columnCount_ - 1); }
+void CZelTableJumper::GoEdgeUp() { MoveTo(0, currentColumn_); }
+void CZelTableJumper::GoEdgeDown() { MoveTo(rowCount_ - 1, currentColumn_); }
+void CZelTableJumper::GoPrevious() { PrevInTable(&CNodeSelector::IsInsideTR); }
+void CZelTableJumper::GoNext() { NextInTable(&CNodeSelector::IsInsideTR); }
+void CZelTableJumper::GoLast() { MoveTo(rowCount_ - 1, columnCount_ - 1); }
+
+// ---- Spans, roaming, cells of positions --------------------------------------------------------------------
+
+long CZelTableJumper::CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const {
+  if (!At(currentRow_, currentColumn_).real) return 1;
+  ComPtr<IHTMLTableCell> cell;
+  LONG span = 1;
+  if (FAILED(cells_[static_cast<size_t>(CurrentCell())].node->QueryInterface(cell.Out())) || !cell ||
+      FAILED(((*cell).*get)(&span)))
+    DAX_THROW_HERE();
+  return span;
+}
+
+long CZelTableJumper::GetCellRowSpan() const { return CellSpan(&IHTMLTableCell::get_rowSpan); }
+long CZelTableJumper::GetCellColSpan() const { return CellSpan(&IHTMLTableCell::get_colSpan); }
+
+void CZelTableJumper::SavePosition(long& row, long& column) {
+  if (positionSaved_) DAX_THROW_HERE();
+  savedRow_ = row = currentRow_;
+  savedColumn_ = column = currentColumn_;
+  positionSaved_ = true;
+}
+
+void CZelTableJumper::RestorePosition() {
+  if (!positionSaved_) DAX_THROW_HERE();
+  MoveTo(savedRow_, savedColumn_);
+  positionSaved_ = false;
+  savedRow_ = savedColumn_ = -1;
+}
+
+bool CZelTableJumper::FindCellPosition(const CNodeSelector& position, long& row, long& column) const {
+  row = column = -1;
+  CZelTreeWalker up(position);
+  for (;;) {
+    const long tag = up.GetTagEnum();
+    if (tag == DAX_TD || tag == DAX_TH) {
+      const ComPtr<IUnknown> identity = IdentityOf(up.GetNode());
+      const long cell = FindCell(identity);
+      if (cell >= 0 && cells_[static_cast<size_t>(cell)].top >= 0) {
+        row = cells_[static_cast<size_t>(cell)].top;
+        column = cells_[static_cast<size_t>(cell)].left;
+        return true;
+      }
+    }
+    if (!up.MoveParent(false)) return false;
+  }
+}
+
+void CZelTableJumper::MoveToCellOf(const CNodeSelector& position) {
+  long row = -1, column = -1;
+  if (!FindCellPosition(position, row, column)) DAX_THROW_HERE();
+  MoveTo(row, column);
+}
+
+void CZelTableJumper::PlaceAt(const CNodeSelector& position) {
+  long row = -1, column = -1;
+  const bool inCell = FindCellPosition(position, row, column);
+  CNodeSelector::operator=(position);
+  if (inCell) {
+    currentRow_ = row;
+    currentColumn_ = column;
+  }
+}
+
+// ---- Reading steps ------------------------------------------------------------------------------------------
+//
+// The walk goes through one grid cell at a time, in reading order (row by row, left to right, each cell at its
+// top-left slot): inside a cell it takes the walker's steps; from a cell's end it goes on at the next cell's
+// start, and back from a cell's start to the previous cell's end. Whatever lies between cells is passed.
+
+void CZelTableJumper::BuildReadingOrder() {
+  orderOfCell_.assign(cells_.size(), -1);
+  readingOrder_.clear();
+  for (long r = 0; r < rowCount_; ++r)
+    for (long c = 0; c < columnCount_; ++c) {
+      const Slot& slot = At(r, c);
+      if (!slot.real || slot.rowOffset != 1 || slot.colOffset != 1) continue;
+      if (orderOfCell_[static_cast<size_t>(slot.cell)] >= 0) continue;
+      orderOfCell_[static_cast<size_t>(slot.cell)] = static_cast<long>(readingOrder_.size());
+      readingOrder_.push_back(slot.cell);
+    }
+}
+
+bool CZelTableJumper::AtCellStart(long cell) const {
+  return !atEnd_ && node_ && IdentityOf(node_).Get() == cells_[static_cast<size_t>(cell)].identity.Get();
+}
+
+bool CZelTableJumper::AtCellEnd(long cell) const {
+  if (!node_ || IdentityOf(node_).Get() != cells_[static_cast<size_t>(cell)].identity.Get()) return false;
+  return atEnd_ || !HasChildren();
+}
+
+void CZelTableJumper::SetSlotOfOrder(long order) {
+  const Cell& cell = cells_[static_cast<size_t>(readingOrder_[static_cast<size_t>(order)])];
+  currentRow_ = cell.top;
+  currentColumn_ = cell.left;
+}
+
+void CZelTableJumper::PlaceAtCellStart(long order) {
+  SetSlotOfOrder(order);
+  MoveTo(currentRow_, currentColumn_);
+}
+
+void CZelTableJumper::PlaceAtCellEnd(long order) {
+  PlaceAtCellStart(order);
+  if (HasChildren()) atEnd_ = true;
+}
+
+// The reading-order index of the cell that holds the position; when the position is in no grid cell, the walk
+// starts at the current slot's cell (at its start), or for a filler slot at the cell that follows it (-1 - that
+// index, so that the caller knows the position was placed rather than found).
+long CZelTableJumper::StartingOrder() {
+  long row = -1, column = -1;
+  if (FindCellPosition(*this, row, column)) {
+    const long order = orderOfCell_[static_cast<size_t>(CellAt(row, column))];
+    if (order >= 0) return order;
+  }
+  if (rowCount_ <= 0 || columnCount_ <= 0) DAX_THROW_HERE();
+  if (At(currentRow_, currentColumn_).real) {
+    const long order = orderOfCell_[static_cast<size_t>(CurrentCell())];
+    PlaceAtCellStart(order);
+    return order;
+  }
+  // A filler slot: the first cell whose top-left slot comes after it.
+  const long here = currentRow_ * columnCount_ + currentColumn_;
+  for (size_t i = 0; i < readingOrder_.size(); ++i) {
+    const Cell& cell = cells_[static_cast<size_t>(readingOrder_[i])];
+    if (cell.top * columnCount_ + cell.left > here) return -1 - static_cast<long>(i);
+  }
+  return -1 - static_cast<long>(readingOrder_.size());
+}
+
+bool CZelTableJumper::StepForward(long& order) {
+  if (AtCellEnd(readingOrder_[static_cast<size_t>(order)])) {
+    if (order + 1 >= static_cast<long>(readingOrder_.size())) return false;
+    PlaceAtCellStart(++order);
+    return true;
+  }
+  return MoveNext();
+}
+
+bool CZelTableJumper::StepBackward(long& order) {
+  if (AtCellStart(readingOrder_[static_cast<size_t>(order)])) {
+    if (order == 0) return false;
+    PlaceAtCellEnd(--order);
+    return true;
+  }
+  return MovePrev();
+}
+
+void CZelTableJumper::NextInTable(Predicate predicate) {
+  const CNodeSelector saved(*this);
+  const long savedRow = currentRow_, savedColumn = currentColumn_;
+  try {
+    NextInTableFrom(predicate);
+  } catch (...) {
+    // Whatever failed on the way, the jumper stays where it was.
+    CNodeSelector::operator=(saved);
+    currentRow_ = savedRow;
+    currentColumn_ = savedColumn;
+    throw;
+  }
+}
+
+void CZelTableJumper::NextInTableFrom(Predicate predicate) {
+  auto fail = []() { throw CDomException(DAXERR_NAV_NoNext); };
+  long order = StartingOrder();
+  bool walk = true;
+  if (order < 0) {
+    order = -1 - order;
+    if (order >= static_cast<long>(readingOrder_.size())) fail();
+    PlaceAtCellStart(order);
+  } else if ((this->*predicate)()) {
+    walk = StepForward(order);
+  }
+  while (walk) {
+    if (!atEnd_ && (this->*predicate)()) {
+      if (IsRenderable(1)) {
+        SetSlotOfOrder(order);
+        return;
+      }
+      // Inside that element, the first renderable position before its end.
+      if (HasChildren()) {
+        const ComPtr<IUnknown> identity = IdentityOf(node_);
+        while (StepForward(order)) {
+          if (IsRenderable(1)) {
+            SetSlotOfOrder(order);
+            return;
+          }
+          if (atEnd_ && IdentityOf(node_).Get() == identity.Get()) break;
+        }
+      }
+    }
+    walk = StepForward(order);
+  }
+  fail();
+}
+
+void CZelTableJumper::PrevInTable(Predicate predicate) {
+  const CNodeSelector saved(*this);
+  const long savedRow = currentRow_, savedColumn = currentColumn_;
+  try {
+    PrevInTableFrom(predicate);
+  } catch (...) {
+    CNodeSelector::operator=(saved);
+    currentRow_ = savedRow;
+    currentColumn_ = savedColumn;
+    throw;
+  }
+}
+
+void CZelTableJumper::PrevInTableFrom(Predicate predicate) {
+  long order = StartingOrder();
+  bool walk = true;
+  bool examine = false;
+  if (order < 0) {
+    order = -1 - order - 1;  // the cell before the filler slot
+    if (order < 0) walk = false;
+    else {
+      PlaceAtCellEnd(order);
+      examine = true;
+    }
+  }
+  // Going back, the nearest renderable position seen so far (before the starting one) is what a unit start
+  // found further back reads first.
+  bool haveRenderable = false;
+  CNodeSelector renderable;
+  long renderableOrder = -1;
+  while (walk) {
+    if (!examine) walk = StepBackward(order);
+    examine = false;
+    if (!walk) break;
+    if (IsRenderable(1)) {
+      haveRenderable = true;
+      renderable = *this;
+      renderableOrder = order;
+    }
+    if (!atEnd_ && (this->*predicate)() && haveRenderable) {
+      CNodeSelector::operator=(renderable);
+      SetSlotOfOrder(renderableOrder);
+      return;
+    }
+  }
+  throw CDomException(DAXERR_NAV_NoPrev);
+}

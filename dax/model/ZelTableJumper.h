@@ -1,0 +1,187 @@
+// CZelTableJumper: the cursor of table reading. Built for the table that holds a position, it lays the table
+// out as a grid of slots (rows by columns; a cell spanning several rows or columns covers every slot of its
+// span; a row shorter than the longest one is filled up with filler slots that stand for the row's TR), keeps
+// a current slot and moves over the grid by the seventeen table moves. After every move its own position
+// stands on the element of the current slot: a cell's start, or the end of the TR for a filler slot.
+//
+// The grid is built once and never follows later changes of the page. A table whose grid would need more than
+// kMaxSlots slots (cells may span a thousand columns each) is refused with DAXERR_NAV_NoCurrentTable, as a
+// position outside every table is.
+//
+// The header search (ZelTableJumperHeaders.cpp) finds the header cells that label the current cell from the
+// table's own markup: "headers" lists of header-cell ids, "scope" attributes, or else runs of TH cells.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "com/ptr.h"
+#include "dax/model/ZelTreeWalker.h"
+#include "html/elements.h"
+
+class CZelTableJumper : public CZelTreeWalker {
+ public:
+  using Move = void (CZelTableJumper::*)();
+  using Predicate = bool (CNodeSelector::*)() const;
+
+  static constexpr long kMaxSlots = 1000000;
+
+  // Builds the grid of the table that holds the position; throws CDomException 3 when no TABLE encloses it
+  // or its grid would be too large, the file-and-line form when the DOM refuses a table, row or cell.
+  explicit CZelTableJumper(const CNodeSelector& position);
+  CZelTableJumper(const CZelTableJumper&) = delete;
+  CZelTableJumper& operator=(const CZelTableJumper&) = delete;
+  ~CZelTableJumper() override;
+
+  // The move of a DAXNAVATRDIRECTION (1..17); null for any other value.
+  static Move MoveFor(long direction);
+  // -1 for the horizontal moves, 1 for the vertical ones, 0 for FIRST, CURRENT, PREVIOUS, NEXT and LAST.
+  static long DirectionAxis(long direction);
+
+  // Moves to a slot; the file-and-line form of CDomException when it lies outside the grid.
+  void MoveTo(long row, long column);
+
+  // ---- The seventeen moves ----
+  void GoFirst();
+  void GoCurrent();
+  void GoLeft();
+  void GoRight();
+  void GoUp();
+  void GoDown();
+  void GoSpanLeft();
+  void GoSpanRight();
+  void GoSpanUp();
+  void GoSpanDown();
+  void GoEdgeLeft();
+  void GoEdgeRight();
+  void GoEdgeUp();
+  void GoEdgeDown();
+  void GoPrevious();
+  void GoNext();
+  void GoLast();
+
+  // The reading steps through the cells' content: forward to the next renderable position where the predicate
+  // holds (throws 8), back to the previous one (throws 9); position and slot are kept on failure. The walk
+  // never leaves the grid's cells; the current slot then names the cell that holds the position.
+  void NextInTable(Predicate predicate);
+  void PrevInTable(Predicate predicate);
+
+  // The current cell's spans as the page gives them (1 for a filler slot).
+  long GetCellRowSpan() const;
+  long GetCellColSpan() const;
+  // Roaming: remembers the current slot (an internal failure when one is remembered already) and goes back to
+  // it (an internal failure when none is).
+  void SavePosition(long& row, long& column);
+  void RestorePosition();
+  bool IsPositionSaved() const { return positionSaved_; }
+  long SavedRow() const { return savedRow_; }
+  long SavedColumn() const { return savedColumn_; }
+
+  // The top-left slot of the grid cell that holds the position (its nearest TD or TH that is a cell of this
+  // grid); false (-1, -1) when there is none.
+  bool FindCellPosition(const CNodeSelector& position, long& row, long& column) const;
+  // FindCellPosition, then MoveTo there; an internal failure when the position is in no cell of the grid.
+  void MoveToCellOf(const CNodeSelector& position);
+  // Puts the jumper's position at a position of the page, and the current slot on its cell when it is in one.
+  void PlaceAt(const CNodeSelector& position);
+
+  long RowCount() const { return rowCount_; }
+  long ColumnCount() const { return columnCount_; }
+  long CurrentRow() const { return currentRow_; }
+  long CurrentColumn() const { return currentColumn_; }
+  long HeaderKind() const { return headerKind_; }
+  // Whether a slot is covered by a table cell (false for a filler slot), and its 1-based place inside it.
+  bool IsRealCell(long row, long column) const { return At(row, column).real; }
+  long RowOffset(long row, long column) const { return At(row, column).rowOffset; }
+  long ColumnOffset(long row, long column) const { return At(row, column).colOffset; }
+
+  // ---- Header search ----
+  // The headers to speak after a move: newCell is set when the move reached another cell than the one it
+  // started on, or was not a single step, or ended on a filler slot. A threshold of -1 switches that kind of
+  // header off; otherwise it is read only when the table has at least that many rows (columns).
+  CDaxString GetHeaderText(long direction, bool newCell, long columnThreshold, long rowThreshold);
+  // Part 0 everything, 1 the explicit headers only, 2 (3) the row (column) headers of every row (column) the
+  // cell spans, 4 (5) the row (column) header of the current row (column).
+  CDaxString GetCellHeaders(long part, long columnThreshold, long rowThreshold);
+  // The text by which a header cell is named: its abbr, else its spoken text, else its texts and images.
+  CDaxString HeaderCellText(const CNodeSelector& cell, bool spoken);
+  // Joins a piece to a text with one blank, after it (append) or before it; a blank piece is dropped.
+  static void AppendHeader(CDaxString& text, const CDaxString& piece, bool append);
+  // An id of a "headers" list as it is compared: every character below '0' removed.
+  static CDaxString HeaderId(std::u16string_view id);
+
+ private:
+  struct Slot {
+    int32_t cell = -1;  // index into cells_, -1 while empty
+    int32_t rowOffset = 1;
+    int32_t colOffset = 1;
+    bool real = false;
+  };
+  struct Cell {
+    zelora::com::ComPtr<IHTMLDOMNode> node;
+    zelora::com::ComPtr<IUnknown> identity;
+    long top = -1;
+    long left = -1;
+    bool th = false;
+  };
+  class Visited;
+
+  Slot& At(long row, long column) { return grid_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+  const Slot& At(long row, long column) const {
+    return grid_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  }
+  long CellAt(long row, long column) const { return At(row, column).cell; }
+  long CurrentCell() const { return CellAt(currentRow_, currentColumn_); }
+  long CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const;
+  void BuildGrid(IHTMLDOMNode* table, IUnknown* startingCell);
+  void PlaceCell(long row, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell);
+  void Lengthen(long row, long length);
+  long AddCell(IHTMLDOMNode* node);
+  long FindCell(IUnknown* identity) const;
+  // A single step that fails with its edge code before moving; the selector is not placed.
+  void StepSlot(long dRow, long dColumn);
+  void SpanMove(long dRow, long dColumn);
+  // The reading order of the grid cells: the order index of each cell (-1 for fillers).
+  void BuildReadingOrder();
+  bool AtCellStart(long cell) const;
+  bool AtCellEnd(long cell) const;
+  void PlaceAtCellStart(long order);
+  void PlaceAtCellEnd(long order);
+  long StartingOrder();
+  bool StepForward(long& order);
+  bool StepBackward(long& order);
+  void SetSlotOfOrder(long order);
+  // The walks of the reading steps; the entry points put the jumper back when they throw.
+  void NextInTableFrom(Predicate predicate);
+  void PrevInTableFrom(Predicate predicate);
+
+  // Header finders (ZelTableJumperHeaders.cpp).
+  CDaxString RowHeadersByScope(Visited& visited);
+  CDaxString ColumnHeadersByScope(Visited& visited);
+  CDaxString HeadersByScope(Visited& visited, bool rows);
+  CDaxString RowHeadersByTH(Visited& visited);
+  CDaxString ColumnHeadersByTH(Visited& visited);
+  CDaxString HeadersByTH(Visited& visited, bool rows);
+  CDaxString HeadersAttributeText(Visited& visited, int filter);
+  void MarkVisited(Visited& visited, long cell) const;
+  // One span step left (rows false) or up (rows true) on the grid alone; false at the edge.
+  bool SpanStepBack(bool up);
+  CNodeSelector CellPosition(long cell) const;
+  // The rows and columns a grid cell covers (its top-left slot and its extent on the grid).
+  void CellExtent(long cell, long& top, long& left, long& bottom, long& right) const;
+
+  std::vector<std::vector<Slot>> grid_;
+  std::vector<Cell> cells_;
+  std::unordered_map<IUnknown*, long> cellByIdentity_;  // the first cell entry of each DOM node
+  std::vector<long> readingOrder_;  // cell indices, row by row, left to right
+  std::vector<long> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
+  long rowCount_ = -1;
+  long columnCount_ = -1;
+  long savedRow_ = -1;
+  long savedColumn_ = -1;
+  long currentRow_ = 0;
+  long currentColumn_ = 0;
+  bool positionSaved_ = false;
+  long headerKind_ = 0;
+};
