@@ -150,8 +150,8 @@ void HtmlViewDrawing::Render() {
   Clamp();
 }
 
-void HtmlViewDrawing::Current() {
-  if (!built_ || (doc_ && html::RenderGeneration(doc_.Get()) != drawing_.Version())) {
+void HtmlViewDrawing::Current(bool page) {
+  if (!built_ || (page && doc_ && html::RenderGeneration(doc_.Get()) != drawing_.Version())) {
     Render();
     overlayPending_ = true;
     Schedule(false);
@@ -305,7 +305,8 @@ std::vector<QRect> HtmlViewDrawing::HighlightRects() const {
 
 void HtmlViewDrawing::Paint(QPainter* painter, const QRect& area) {
   Sync();
-  Current();
+  // A page that changed is drawn again on its own schedule; until then the last drawing shows.
+  Current(false);
   const QRect client(0, 0, width_, height_);
   const QRect clip = area.isValid() ? area & client : client;
   QColor back(Qt::white);

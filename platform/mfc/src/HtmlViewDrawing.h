@@ -34,8 +34,8 @@ class HtmlViewDrawing {
 
   // Takes up the control's current document when it changed (a new page).
   void Sync();
-  // Makes the drawing now when the page changed since, or the zoom did.
-  void Current();
+  // Makes the drawing now when the page changed since (with `page`), or lays it out when the zoom did.
+  void Current(bool page = true);
   void Resize(int width, int height);
   // Paints the view's client area (or the part of it in `area`).
   void Paint(QPainter* painter, const QRect& area);
