@@ -1,6 +1,9 @@
 // The HTML view in a frame: Enter in the address box navigates it, its events arrive as its virtual
 // functions (the status text in the frame's message bar), and a click on a link's text in the view reaches
-// the page and navigates.
+// the page and navigates. The view draws the page from its DOM: styles, zoom, the component's highlight over
+// the drawing without making it again, and geometry that hits what is drawn.
+#include <QImage>
+#include <fstream>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -10,7 +13,9 @@
 #include "html/browser.h"
 #include "mfc/Bars.h"
 #include "mfc/HtmlView.h"
+#include "html/view.h"
 #include "testsupport/Support.h"
+#include "win/time.h"
 
 using namespace fixture;
 
@@ -152,4 +157,211 @@ TEST_F(HtmlView, AClickOnALinkInTheViewNavigates) {
   Settle();
   EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "page.html");
   EXPECT_EQ(::GetFocus(), view->GetPageWindow());
+}
+
+namespace {
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+
+struct Box {
+  LONG left = 0, top = 0, right = 0, bottom = 0;
+  LONG Height() const { return bottom - top; }
+  LONG Width() const { return right - left; }
+};
+
+class DrawnPage : public HtmlView {
+ protected:
+  void Open(const std::string& name) {
+    frame_->View()->Navigate2(Url(name).c_str());
+    Settle();
+  }
+  ComPtr<IHTMLDocument2> Doc() {
+    return ComPtr<IDispatch>::Adopt(frame_->View()->GetHtmlDocument()).As<IHTMLDocument2>();
+  }
+  ComPtr<IHTMLElement> Element(const char16_t* id) {
+    ComPtr<IHTMLElement> e;
+    if (auto d3 = Doc().As<IHTMLDocument3>()) d3->getElementById(ComBstr(id), e.Out());
+    return e;
+  }
+  Box BoxOf(const char16_t* id) {
+    Box b;
+    auto e = Element(id).As<IHTMLElement2>();
+    ComPtr<IHTMLRect> r;
+    if (e && SUCCEEDED(e->getBoundingClientRect(r.Out())) && r) {
+      r->get_left(&b.left);
+      r->get_top(&b.top);
+      r->get_right(&b.right);
+      r->get_bottom(&b.bottom);
+    }
+    return b;
+  }
+  std::u16string IdAt(LONG x, LONG y) {
+    ComPtr<IHTMLElement> hit;
+    Doc()->elementFromPoint(x, y, hit.Out());
+    ComBstr id;
+    if (hit) hit->get_id(id.Out());
+    return std::u16string(id.View());
+  }
+  // As the component marks its position: a dashed red border in the inline style and the flag.
+  void SetFlag(const char16_t* id, int value) {
+    ComPtr<IHTMLStyle> style;
+    Element(id)->get_style(style.Out());
+    style->setAttribute(ComBstr(u"borderStyle"), zelora::com::ComVariant(std::u16string(value ? u"dashed" : u"none")), 0);
+    style->setAttribute(ComBstr(u"borderColor"), zelora::com::ComVariant(std::u16string(value ? u"red" : u"black")), 0);
+    Element(id)->setAttribute(ComBstr(u"highlight"), zelora::com::ComVariant(static_cast<LONG>(value)), 0);
+  }
+  QImage Grab() { return frame_->View()->GetWidget()->grab().toImage(); }
+  // Whether some pixel of a client rectangle is near the colour.
+  static bool HasColour(const QImage& image, const Box& b, QColor colour) {
+    for (int y = std::max<LONG>(0, b.top); y < std::min<LONG>(image.height(), b.bottom); ++y)
+      for (int x = std::max<LONG>(0, b.left); x < std::min<LONG>(image.width(), b.right); ++x) {
+        QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+            std::abs(c.blue() - colour.blue()) < 40)
+          return true;
+      }
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(DrawnPage, DrawsTheDomWithItsStylesAndHitsWhatItDraws) {
+  Open("drawn.html");
+  PageView* view = frame_->View();
+  EXPECT_GE(view->GetDrawingCount(), 1u);
+  const Box title = BoxOf(u"title"), para = BoxOf(u"para"), sub = BoxOf(u"sub"), last = BoxOf(u"last");
+  // Headings are larger than body text, and the page goes down in document order.
+  EXPECT_GT(title.Height(), sub.Height());
+  EXPECT_GT(sub.Height(), para.Height());
+  EXPECT_LT(title.bottom, para.top + 1);
+  EXPECT_LT(BoxOf(u"first").bottom, BoxOf(u"second").top + 1);
+  EXPECT_LT(BoxOf(u"cell2").bottom, last.top + 1);
+  EXPECT_GT(BoxOf(u"first").left, para.left);  // list items are indented
+  // A hidden element is not laid out.
+  EXPECT_EQ(BoxOf(u"hidden").Height(), 0);
+  // Every element's middle hits that element.
+  for (const char16_t* id : {u"title", u"link", u"bold", u"sub", u"first", u"second", u"cell1", u"cell2", u"pic",
+                             u"field", u"last"}) {
+    const Box b = BoxOf(id);
+    EXPECT_EQ(IdAt((b.left + b.right) / 2, (b.top + b.bottom) / 2), id) << std::string(id, id + 5);
+  }
+  // Colours: the link blue, the note's author colour green, the second heading's rgb() dark red.
+  const QImage image = Grab();
+  EXPECT_TRUE(HasColour(image, BoxOf(u"link"), QColor(0, 0, 0xee)));
+  EXPECT_TRUE(HasColour(image, BoxOf(u"note"), QColor(0, 0x80, 0)));
+  EXPECT_TRUE(HasColour(image, sub, QColor(128, 0, 0)));
+  EXPECT_FALSE(HasColour(image, para, QColor(0, 0x80, 0)));
+  zelora::mfc::Screenshot(frame_, "html_view_page");
+
+  // Printing to a file prints the drawing.
+  const std::string pdf = zelora::test::TempDir() + "/page.pdf";
+  ASSERT_TRUE(view->PrintPage(pdf.c_str()));
+  std::ifstream printed(pdf, std::ios::binary);
+  std::string head(4, '\0');
+  printed.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+
+  // A click on the link's text navigates.
+  const Box link = BoxOf(u"link");
+  const LPARAM at = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+  view->SendMessage(WM_LBUTTONDOWN, 1, at);
+  view->SendMessage(WM_LBUTTONUP, 0, at);
+  Settle();
+  EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "second.html");
+}
+
+TEST_F(DrawnPage, TheHighlightMovesOverTheDrawingWithoutMakingItAgain) {
+  Open("drawn.html");
+  PageView* view = frame_->View();
+  Pump();
+  const UINT builds = view->GetDrawingCount();
+  EXPECT_TRUE(view->GetHighlightRects().empty());
+
+  SetFlag(u"bold", 1);
+  Pump();
+  auto rects = view->GetHighlightRects();
+  ASSERT_EQ(rects.size(), 1u);
+  const Box bold = BoxOf(u"bold");
+  EXPECT_NEAR(rects[0].left, bold.left, 1);
+  EXPECT_NEAR(rects[0].bottom, bold.bottom, 1);
+  zelora::mfc::Screenshot(frame_, "html_view_highlight_1");
+  EXPECT_TRUE(HasColour(Grab(), Box{bold.left - 3, bold.top - 3, bold.left, bold.bottom + 3}, QColor(Qt::red)));
+
+  // The component moves its position: the flag goes from one element to the next.
+  SetFlag(u"bold", 0);
+  SetFlag(u"cell2", 1);
+  Pump();
+  rects = view->GetHighlightRects();
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_NEAR(rects[0].top, BoxOf(u"cell2").top, 1);
+  const QImage moved = Grab();
+  EXPECT_FALSE(HasColour(moved, Box{bold.left - 3, bold.top - 3, bold.left, bold.bottom + 3}, QColor(Qt::red)));
+
+  // The selected text is drawn as selected (white on dark blue).
+  ComPtr<IHTMLTxtRange> text;
+  ComPtr<IHTMLElement> b;
+  Doc()->get_body(b.Out());
+  b.As<IHTMLBodyElement>()->createTextRange(text.Out());
+  ASSERT_TRUE(text);
+  text->moveToElementText(Element(u"last").Get());
+  text->select();
+  Pump();
+  zelora::mfc::Screenshot(frame_, "html_view_highlight_2");
+  EXPECT_TRUE(HasColour(Grab(), BoxOf(u"last"), QColor(0, 0, 160)));
+  EXPECT_EQ(view->GetDrawingCount(), builds);
+
+  // A change of the page's text draws it again, once for many changes in one turn.
+  for (int i = 0; i < 20; ++i) Element(u"para")->put_innerText(ComBstr(u"Changed"));
+  Pump();
+  EXPECT_EQ(view->GetDrawingCount(), builds + 1);
+}
+
+TEST_F(DrawnPage, ZoomLevelsTimesTheBodyZoomScaleTheDrawing) {
+  Open("drawn.html");
+  PageView* view = frame_->View();
+  const LONG normal = BoxOf(u"title").Height();
+  zelora::com::ComVariant level(static_cast<LONG>(4));
+  ASSERT_EQ(view->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &level, nullptr), S_OK);
+  Pump();
+  EXPECT_NEAR(BoxOf(u"title").Height(), normal * 1.6, normal * 0.15);
+  zelora::mfc::Screenshot(frame_, "html_view_zoom_4");
+  level = zelora::com::ComVariant(static_cast<LONG>(2));
+  view->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &level, nullptr);
+
+  // The body's CSS zoom multiplies; zero or below draws at 1.
+  const struct {
+    const char16_t* zoom;
+    double factor;
+  } cases[] = {{u"2", 2}, {u"50%", 0.5}, {u"0", 1}, {u"-3", 1}};
+  for (const auto& c : cases) {
+    ComPtr<IHTMLElement> body;
+    Doc()->get_body(body.Out());
+    ComPtr<IHTMLStyle> style;
+    body->get_style(style.Out());
+    ASSERT_TRUE(style);
+    style->setAttribute(ComBstr(u"zoom"), zelora::com::ComVariant(std::u16string(c.zoom)), 0);
+    Pump();
+    EXPECT_NEAR(BoxOf(u"title").Height(), normal * c.factor, normal * 0.15) << std::string(c.zoom, c.zoom + 2);
+  }
+}
+
+TEST_F(DrawnPage, APageThatKeepsChangingIsDrawnAtMostTenTimesASecond) {
+  zelora::win::ManualClock clock(1000000);
+  zelora::win::SetClockForTesting(&clock);
+  Open("drawn.html");
+  PageView* view = frame_->View();
+  Pump();
+  Element(u"para")->put_innerText(ComBstr(u"One"));
+  Pump();
+  const UINT builds = view->GetDrawingCount();
+  Element(u"para")->put_innerText(ComBstr(u"Two"));
+  Pump();
+  EXPECT_EQ(view->GetDrawingCount(), builds);  // too soon after the last: it waits for its tenth of a second
+  // Geometry asked for in between fits the page's text at once.
+  const Box para = BoxOf(u"para");
+  EXPECT_EQ(IdAt(para.left + 2, (para.top + para.bottom) / 2), u"para");
+  EXPECT_EQ(view->GetDrawingCount(), builds + 1);
+  zelora::win::SetClockForTesting(nullptr);
 }

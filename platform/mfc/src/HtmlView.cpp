@@ -2,7 +2,12 @@
 // passed to its page window.
 #include "mfc/HtmlView.h"
 
+#include <QPainter>
+#include <QPrinter>
 #include <string>
+
+#include "HtmlViewDrawing.h"
+#include "PrintTarget.h"
 
 #include "com/connection.h"
 #include "com/ptr.h"
@@ -60,6 +65,7 @@ struct CHtmlView::Sink {
 CHtmlView::CHtmlView() = default;
 
 CHtmlView::~CHtmlView() {
+  delete m_drawing;
   delete m_sink;
   if (m_pBrowserApp) m_pBrowserApp->Release();
 }
@@ -75,17 +81,46 @@ int CHtmlView::OnCreate(LPCREATESTRUCT cs) {
   CRect r;
   GetClientRect(r);
   if (m_hPage) ::MoveWindow(m_hPage, 0, 0, r.Width(), r.Height(), FALSE);
+  m_drawing = new zelora::mfc::HtmlViewDrawing(m_hWnd, m_pBrowserApp);
   return 0;
 }
 
 void CHtmlView::OnDestroy() {
   if (m_sink) m_sink->connection.Disconnect();
   if (m_pBrowserApp) m_pBrowserApp->Stop();
+  delete m_drawing;
+  m_drawing = nullptr;
   CView::OnDestroy();
 }
 
 void CHtmlView::OnSize(UINT, int cx, int cy) {
   if (m_hPage && ::IsWindow(m_hPage)) ::MoveWindow(m_hPage, 0, 0, cx, cy, TRUE);
+  if (m_drawing) m_drawing->Resize(cx, cy);
+}
+
+void CHtmlView::OnDraw(CDC* dc) {
+  QPainter* painter = dc ? dc->Painter() : nullptr;
+  if (!m_drawing || !painter) return;
+  m_drawing->Paint(painter, painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : QRect());
+}
+
+BOOL CHtmlView::PrintPage(const char* pdfPath) {
+  if (!m_drawing) return FALSE;
+  QPrinter printer(QPrinter::HighResolution);
+  if (!zelora::mfc::ChoosePrintTarget(&printer, pdfPath)) return FALSE;
+  m_drawing->Sync();
+  m_drawing->Current();
+  m_drawing->Drawing().Print(&printer);
+  return printer.printerState() != QPrinter::Error;
+}
+
+UINT CHtmlView::GetDrawingCount() const { return m_drawing ? m_drawing->Builds() : 0; }
+
+std::vector<CRect> CHtmlView::GetHighlightRects() const {
+  std::vector<CRect> out;
+  if (m_drawing)
+    for (const QRect& r : m_drawing->HighlightRects()) out.emplace_back(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  return out;
 }
 
 void CHtmlView::OnSetFocus(CWnd* old) {
@@ -166,7 +201,10 @@ BOOL CHtmlView::GetBusy() const {
 }
 
 HRESULT CHtmlView::ExecWB(OLECMDID command, OLECMDEXECOPT option, VARIANT* in, VARIANT* out) {
-  return m_pBrowserApp ? m_pBrowserApp->ExecWB(command, option, in, out) : E_FAIL;
+  HRESULT hr = m_pBrowserApp ? m_pBrowserApp->ExecWB(command, option, in, out) : E_FAIL;
+  // A new zoom level lays the drawing out again when it is next painted.
+  if (SUCCEEDED(hr) && command == OLECMDID_ZOOM && in) Invalidate(FALSE);
+  return hr;
 }
 
 void CHtmlView::SetRegisterAsBrowser(BOOL register_) {
@@ -180,6 +218,8 @@ void CHtmlView::OnStatusTextChange(const char* text) {
 }
 
 HRESULT CHtmlView::OnEvent(DISPID id, DISPPARAMS* p) {
+  // A new page is drawn as soon as it is there.
+  if (m_drawing && (id == DISPID_NAVIGATECOMPLETE2 || id == DISPID_DOCUMENTCOMPLETE)) m_drawing->Sync();
   switch (id) {
     case DISPID_BEFORENAVIGATE2: {
       const VARIANT* post = Arg(p, 4);

@@ -5,6 +5,7 @@
 #include <QTextEdit>
 
 #include "Control.h"
+#include "PrintTarget.h"
 #include "mfc/CommonDialogs.h"
 #include "mfc/Controls.h"
 
@@ -12,14 +13,7 @@ BOOL CRichEditView::PrintText(const char* pdfPath) {
   auto* edit = qobject_cast<QTextEdit*>(GetWidget());
   if (!edit) return FALSE;
   QPrinter printer(QPrinter::HighResolution);
-  if (pdfPath) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromLocal8Bit(pdfPath));
-  } else {
-    CPrintDialog dialog(FALSE);
-    if (dialog.DoModal() != IDOK) return FALSE;
-    if (!dialog.Configure(&printer)) return FALSE;
-  }
+  if (!zelora::mfc::ChoosePrintTarget(&printer, pdfPath)) return FALSE;
   // Margins in twips: 1440 to the inch, 20 to the point.
   printer.setPageMargins(QMarginsF(m_rectMargin.left / 20.0, m_rectMargin.top / 20.0, m_rectMargin.right / 20.0,
                                    m_rectMargin.bottom / 20.0),

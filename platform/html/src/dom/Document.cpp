@@ -15,6 +15,7 @@ namespace zelora::html {
 Document::Document() : window_(this), location_(this) {}
 
 Document::~Document() {
+  SetObserver(nullptr);  // a dying page tells no one of its last changes
   DetachAllFrames();
   for (NodeObject* o : objects_) delete o;
 }
@@ -131,6 +132,12 @@ const RenderedText& Document::BodyText() {
 }
 
 HRESULT Document::get_selection(IHTMLSelectionObject** p) { return MakeSelectionObject(this, p); }
+
+void Document::SetObserver(std::shared_ptr<PageObserver> observer) {
+  observer_ = std::move(observer);
+  relay_.to = observer_.get();
+  tree_.SetObserver(observer_ ? &relay_ : nullptr);
+}
 
 PageLayout& Document::layout() {
   if (!layout_) layout_ = std::make_unique<LineLayout>(this);

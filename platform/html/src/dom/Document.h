@@ -101,7 +101,10 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   const RenderedText& BodyText();
   // The page's geometry (the line model until the view gives its own).
   PageLayout& layout();
-  void SetLayout(std::unique_ptr<PageLayout> layout) { layout_ = std::move(layout); }
+  void SetLayout(std::shared_ptr<PageLayout> layout) { layout_ = std::move(layout); }
+  // The view's observer of the page's changes (null: none).
+  void SetObserver(std::shared_ptr<PageObserver> observer);
+  PageObserver* observer() const { return observer_.get(); }
   NodeId Head();
   NodeId FindById(std::u16string_view id);  // also a MAP by name
   // The FORM a control belongs to: the FORM its form attribute names, else the nearest enclosing FORM.
@@ -125,6 +128,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
     scrolled_ = element;
     scrollTop_ = alignToTop;
     ++scrolls_;
+    if (observer_) observer_->ScrolledIntoView(element);
   }
   NodeId ScrolledElement() const { return scrolled_; }
   bool ScrollAlignToTop() const { return scrollTop_; }
@@ -137,11 +141,13 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
     selection_ = element;
     selectionStart_ = start;
     selectionEnd_ = end;
+    if (observer_) observer_->SelectionChanged();
   }
   void ClearSelection() {
     hasSelection_ = false;
     selection_ = kNoNode;
     selectionStart_ = selectionEnd_ = 0;
+    if (observer_) observer_->SelectionChanged();
   }
   bool SelectedRange(RangeEnds* ends) const {
     if (hasSelection_) *ends = selected_;
@@ -187,7 +193,16 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   RangeEnds selected_;
   bool hasSelection_ = false;
   RenderedText bodyText_;
-  std::unique_ptr<PageLayout> layout_;
+  std::shared_ptr<PageLayout> layout_;
+  struct TreeRelay final : TreeObserver {
+    PageObserver* to = nullptr;
+    void TreeChanged(NodeId element, bool structure, bool render) override {
+      if (render) to->PageChanged(structure);
+      else if (element != kNoNode) to->AttributeChanged(element);
+    }
+  };
+  std::shared_ptr<PageObserver> observer_;
+  TreeRelay relay_;
   uint64_t bodyTextVersion_ = 0;
   NodeId bodyTextRoot_ = kNoNode;
 };

@@ -65,6 +65,18 @@ class RenderedText {
   uint32_t Step(uint32_t pos, long count, long* moved) const;
   // The node whose text or unit holds the place (the container's root when none).
   NodeId NodeAt(uint32_t pos) const;
+  // Calls f(pos, length, node, piece) for each piece of the text in order: the text of a text node, the
+  // value of a control, an object unit, or a break (node: its BR, or kNoNode between blocks).
+  enum class Piece : uint8_t { kText, kValue, kObject, kBreak };
+  template <class F>
+  void ForEachPiece(F&& f) const {
+    for (const Segment& s : segments_)
+      f(s.pos, s.len, s.node,
+        s.kind == Kind::kText ? Piece::kText
+        : s.kind == Kind::kValue ? Piece::kValue
+        : s.kind == Kind::kBreak ? Piece::kBreak
+                                 : Piece::kObject);
+  }
 
  private:
   enum class Kind : uint8_t { kText, kValue, kObject, kUnit, kBreak };

@@ -306,13 +306,13 @@ void Tree::MakeDynamic(NodeId element) {
   n.flags |= kNodeDynamicAttrs;
 }
 
-void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value) {
+void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value, bool render) {
   MakeDynamic(element);
   auto& attrs = states_.at(element)->attrs;
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;
-      Changed(Change::kContent, name < Names::AttrCount());
+      Changed(Change::kContent, render && name < Names::AttrCount(), element, name < Names::AttrCount());
       return;
     }
   }
@@ -321,7 +321,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   d.written = std::u16string(written);
   d.value = value;
   attrs.push_back(std::move(d));
-  Changed(Change::kContent, name < Names::AttrCount());
+  Changed(Change::kContent, render && name < Names::AttrCount(), element, name < Names::AttrCount());
 }
 
 void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) {
@@ -329,7 +329,7 @@ void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) 
   SetAttr(element, name, AttrName(name), v);
 }
 
-bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written, bool exact) {
+bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written, bool exact, bool render) {
   if (nodes_[element].kind != NodeKind::kElement) return false;
   if (exact ? !AttrExact(element, written) : !Attr(element, name)) return false;
   MakeDynamic(element);
@@ -337,7 +337,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? attrs[i].written == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
-      Changed(Change::kContent, name < Names::AttrCount());
+      Changed(Change::kContent, render && name < Names::AttrCount(), element, name < Names::AttrCount());
       return true;
     }
   }

@@ -59,6 +59,14 @@ struct DynAttr {
 
 struct StyleDeclarations;
 
+// Told of each change of a tree as it happens: the element whose attribute changed (kNoNode for other
+// changes), whether the structure changed, and whether the rendered text can have changed.
+class TreeObserver {
+ public:
+  virtual ~TreeObserver() = default;
+  virtual void TreeChanged(NodeId element, bool structure, bool render) = 0;
+};
+
 struct ElementState {
   ElementState();
   ~ElementState();
@@ -155,10 +163,11 @@ class Tree {
   std::optional<std::u16string> AttrText(NodeId element, uint32_t name) const;
   std::u16string_view AttrView(NodeId element, uint32_t name) const;  // text attributes only, else empty
   bool HasAttr(NodeId element, uint32_t name) const { return Attr(element, name).has_value(); }
-  void SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value);
+  // render false: the change cannot change the rendered text (a style attribute's borders).
+  void SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value, bool render = true);
   void SetAttrText(NodeId element, uint32_t name, std::u16string_view text);
   // Removes by id (any case) or, with exact, by the name as written; true when there was one.
-  bool RemoveAttr(NodeId element, uint32_t name, std::u16string_view written, bool exact);
+  bool RemoveAttr(NodeId element, uint32_t name, std::u16string_view written, bool exact, bool render = true);
   // Calls f(nameAsWritten, value) for every attribute in order.
   template <class F>
   void ForEachAttr(NodeId element, F&& f) const {
@@ -178,10 +187,10 @@ class Tree {
   // Moves on with every change that can change the page's rendered text: all but writes of attributes
   // the layer does not know (expandos).
   uint64_t RenderVersion() const { return renderVersion_; }
-  void Touch() {
-    ++version_;
-    ++renderVersion_;
-  }
+  // Moves on with every change that can change an element's style: all but writes of unknown attributes.
+  uint64_t StyleVersion() const { return styleVersion_; }
+  void Touch() { Changed(Change::kContent); }
+  void SetObserver(TreeObserver* observer) { observer_ = observer; }
   // The document's elements in document order (cached until the structure changes).
   const std::vector<NodeId>& AllElements();
   // The element's index in AllElements, -1 when it is not in the document.
@@ -237,10 +246,13 @@ class Tree {
   // What a change touched: the tree's structure (which nodes, where) or only what nodes hold; `render` when it
   // can change the rendered text.
   enum class Change { kContent, kStructure };
-  void Changed(Change change, bool render = true) {
+  // `styled` when it can change an element's style (all but writes of attributes the layer does not know).
+  void Changed(Change change, bool render = true, NodeId element = kNoNode, bool styled = true) {
     ++version_;
     if (change == Change::kStructure) ++structureVersion_;
     if (render) ++renderVersion_;
+    if (styled || render) ++styleVersion_;
+    if (observer_) observer_->TreeChanged(element, change == Change::kStructure, render);
   }
 
   PodVector<Node> nodes_;
@@ -255,6 +267,8 @@ class Tree {
   uint64_t structureVersion_ = 1;
   uint64_t version_ = 1;
   uint64_t renderVersion_ = 1;
+  uint64_t styleVersion_ = 1;
+  TreeObserver* observer_ = nullptr;
   uint64_t allVersion_ = 0;
   std::vector<NodeId> all_;
   std::vector<int32_t> sourceIndex_;

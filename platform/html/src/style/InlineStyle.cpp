@@ -110,18 +110,20 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
     }
     return *s.inlineStyle;
   }
-  void Commit() {
+  // Writes the declarations back to the style attribute. A change of the borders only cannot change the
+  // page's rendered text (a view then redraws the border without laying the page out again).
+  void Commit(bool render = true) {
     Tree& t = doc_->tree();
     std::u16string css = Decls().CssText();
     if (css.empty())
-      t.RemoveAttr(element_, kAttrStyle, u"style", false);
+      t.RemoveAttr(element_, kAttrStyle, u"style", false, render);
     else
-      t.SetAttrText(element_, kAttrStyle, css);
-    t.Touch();
+      t.SetAttr(element_, kAttrStyle, u"style", com::ComVariant(css), render);
+    if (render) t.Touch();
   }
   HRESULT Put(std::u16string_view property, std::u16string_view value) {
     Decls().Set(property, value);
-    Commit();
+    Commit(property.substr(0, 7) != u"border-" && property != u"border");
     return S_OK;
   }
   HRESULT GetText(std::u16string_view property, BSTR* p) {

@@ -242,7 +242,7 @@ bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   Refresh();
   // Attributes the layer does not know (expandos) change styles only when a selector names one.
-  const uint64_t version = selectsOtherAttrs_ ? tree_->Version() : tree_->RenderVersion();
+  const uint64_t version = selectsOtherAttrs_ ? tree_->Version() : tree_->StyleVersion();
   if (cacheVersion_ != version) {
     cache_.clear();
     cacheVersion_ = version;

@@ -3,14 +3,24 @@
 // keys, focus and mouse for it: the focus given to the view goes to the page window, and mouse messages go to
 // it with the same client co-ordinates, so they reach the element under the pointer.
 //
+// The view draws the page itself for low-vision users (its text, styles, the component's highlight, zoom) from
+// the page's DOM, never from its markup, and gives the page its geometry, so clicks reach what is drawn. A
+// page drawn in part (more than 16 MB of text) ends with a line saying so.
+//
 // The control's DWebBrowserEvents2 arrive as the view's virtual functions; OnStatusTextChange's base shows
 // the text in the frame's message bar.
 #pragma once
+
+#include <vector>
 
 #include "html/browser.h"
 #include "mfc/App.h"
 #include "mfc/Collections.h"
 #include "zelora/export.h"
+
+namespace zelora::mfc {
+class HtmlViewDrawing;
+}
 
 ZELORA_API_BEGIN
 
@@ -56,7 +66,15 @@ class CHtmlView : public CView {
   virtual void OnNavigateError(const char* /*url*/, const char* /*targetFrame*/, DWORD /*status*/, BOOL* /*cancel*/) {}
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void OnDraw(CDC*) override {}
+  void OnDraw(CDC* dc) override;
+  // Prints the page as the view draws it: to `pdfPath` when given, else to the printer the print dialog chose
+  // (or scripted).
+  BOOL PrintPage(const char* pdfPath = nullptr);
+  void OnFilePrint() { PrintPage(); }
+  // How many times the view made its drawing of the page (diagnostics and tests).
+  UINT GetDrawingCount() const;
+  // The rectangles of the component's highlight border in client co-ordinates, one per line.
+  std::vector<CRect> GetHighlightRects() const;
 
  protected:
   int OnCreate(LPCREATESTRUCT cs);
@@ -70,6 +88,7 @@ class CHtmlView : public CView {
   struct Sink;
   Sink* m_sink = nullptr;
   HWND m_hPage = nullptr;
+  zelora::mfc::HtmlViewDrawing* m_drawing = nullptr;
 };
 
 ZELORA_API_END
