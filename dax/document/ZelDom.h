@@ -253,8 +253,6 @@ class CZelDom : public IUnknown {
   bool GetEventCallback(long kind, CZelDomEventCallback*& callback) const;
   // What a callback of the kind does: a SELECT's options changed, so the core raises SelectChange.
   void OnEventCallback(long kind);
-  // The TH whose id is the id; throws CDomException 15 when there is none.
-  CNodeSelector GetHeaderCellById(const CDaxString& id);
   // A form submission captured from the entry field at the point of regard (one reference for the caller).
   CFormSubmission* CreateFormSubmission();
   void RunFormSubmission(CFormSubmission& submission, const CDaxString& text);

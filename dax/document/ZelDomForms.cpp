@@ -155,28 +155,6 @@ void CZelDom::OnEventCallback(long kind) {
   if (kind == CZelDomEventCallback::kSelectChange && collector_) collector_->FireSelectChange();
 }
 
-CNodeSelector CZelDom::GetHeaderCellById(const CDaxString& id) {
-  ComPtr<IHTMLElementCollection> cells;
-  LONG count = 0;
-  if (FAILED(document3_->getElementsByTagName(ComBstr(u"TH"), cells.Out())) || !cells ||
-      FAILED(cells->get_length(&count)))
-    throw CDomException(DAXERR_HTMLIDNotFound);
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IDispatch> item;
-    ComPtr<IHTMLElement> cell;
-    ComBstr cellId;
-    ComPtr<IHTMLDOMNode> node;
-    if (FAILED(cells->item(ComVariant(static_cast<LONG>(i)), ComVariant(), item.Out())) || !item ||
-        FAILED(item->QueryInterface(cell.Out())) || !cell || FAILED(cell->get_id(cellId.Out())) ||
-        cellId.View() != id.View() || FAILED(item->QueryInterface(node.Out())) || !node)
-      continue;
-    CNodeSelector found(this, node);
-    found.BuildAncestorStack();
-    return found;
-  }
-  throw CDomException(DAXERR_HTMLIDNotFound);
-}
-
 CFormSubmission* CZelDom::CreateFormSubmission() {
   auto* submission = new CFormSubmission();
   submission->AddRef();

@@ -196,7 +196,10 @@ CNodeSelector CZelDom::GetHeaderCellById(const CDaxString& id) {
         DAX_THROW_HERE();
       ComBstr own;
       if (FAILED(element->get_id(own.Out()))) DAX_THROW_HERE();
-      if (CZelTableJumper::HeaderId(own.View()) == wanted) return CNodeSelector(this, node);
+      if (CZelTableJumper::HeaderId(own.View()) != wanted) continue;
+      CNodeSelector found(this, node);
+      found.BuildAncestorStack();
+      return found;
     }
   }
   throw CDomException(DAXERR_HTMLIDNotFound);
