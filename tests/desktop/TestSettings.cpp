@@ -1,7 +1,8 @@
 // zeltestsettings: a stand-in for a settings window built from the class library's controls: a group box,
 // check and radio buttons, labels placed before the fields they name, an edit, a password field, a list view,
-// a drop-down combo box, a list box, a track bar, a tree view (id 100; its selected item has image 3), a
-// disabled button and a default button.
+// a drop-down combo box (its list a "ComboLBox" window of its own), a list box, a track bar, a tree view (id
+// 100; its selected item has image 3), a disabled button, a default button, and a tab control over two
+// property pages: "Speech" with a pitch field stepped by an up-down beside it, "Keys" (hidden) with a check box.
 //   zeltestsettings [--dump]   (--dump prints the window's tree, read in this process, and ends)
 #include <QApplication>
 #include <cstdio>
@@ -19,6 +20,17 @@ namespace {
 class SettingsWnd : public CWnd {
  public:
   void PostNcDestroy() override { PostQuitMessage(0); }
+  // The tab control shows the page of its current tab.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr && hdr->code == TCN_SELCHANGE && pages) {
+      const LRESULT current = ::SendMessageA(hdr->hwndFrom, TCM_GETCURSEL, 0, 0);
+      for (int i = 0; i < 2; ++i) pages[i].ShowWindow(i == current ? SW_SHOW : SW_HIDE);
+      return TRUE;
+    }
+    return CWnd::OnNotify(wParam, lParam, result);
+  }
+  CWnd* pages = nullptr;
 };
 
 // The controls live as long as the window; the library deletes none of them.
@@ -26,14 +38,17 @@ struct Settings {
   SettingsWnd frame;
   CButton group, remember, hints, fast, slow, apply, ok;
   CStatic userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel, volumeLabel, topicsLabel;
-  CWnd volume, topics;
+  CWnd volume, topics, tabs, pages[2], pitchSteps;
+  CStatic pitchLabel;
+  CEdit pitch;
+  CButton repeatKeys;
   CEdit user, password;
   CListCtrl voices;
   CComboBox speed;
   CListBox languages;
 
   bool Create() {
-    if (!frame.CreateEx(0, AfxRegisterWndClass(0), "Starting", WS_OVERLAPPEDWINDOW, 0, 0, 420, 520, nullptr, nullptr))
+    if (!frame.CreateEx(0, AfxRegisterWndClass(0), "Starting", WS_OVERLAPPEDWINDOW, 0, 0, 420, 640, nullptr, nullptr))
       return false;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     group.Create("Options", child | BS_GROUPBOX, CRect(4, 4, 200, 110), &frame, 1000);
@@ -58,6 +73,15 @@ struct Settings {
                   &frame, 100);
     apply.Create("&Apply", child | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, CRect(210, 350, 300, 376), &frame, 1015);
     ok.Create("OK", child | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(310, 350, 400, 376), &frame, IDOK);
+    tabs.Create(WC_TABCONTROL, "", child | WS_TABSTOP, CRect(4, 476, 400, 600), &frame, 1019);
+    pages[0].Create(WC_DIALOG, "Speech", child, CRect(8, 504, 396, 596), &frame, 1020);
+    pages[1].Create(WC_DIALOG, "Keys", WS_CHILD, CRect(8, 504, 396, 596), &frame, 1021);
+    frame.pages = pages;
+    pitchLabel.Create("P&itch:", child, CRect(8, 8, 200, 26), &pages[0], 1022);
+    pitch.Create(child | WS_TABSTOP | WS_BORDER, CRect(8, 28, 120, 50), &pages[0], 1023);
+    pitchSteps.Create(UPDOWN_CLASS, "", child | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_AUTOBUDDY,
+                      CRect(0, 0, 18, 22), &pages[0], 1024);
+    repeatKeys.Create("&Repeat keys", child | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(8, 8, 200, 28), &pages[1], 1025);
 
     remember.SetCheck(BST_CHECKED);
     fast.SetCheck(BST_CHECKED);
@@ -81,6 +105,15 @@ struct Settings {
     AddTopic(nullptr, u"Advanced", 2);
     topics.SendMessage(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(general));
     topics.SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(voice));
+    for (const char16_t* name : {u"Speech", u"Keys"}) {
+      TCITEMW tab{};
+      tab.mask = TCIF_TEXT;
+      tab.pszText = const_cast<LPWSTR>(name);
+      SendMessageW(tabs.m_hWnd, TCM_INSERTITEMW, static_cast<WPARAM>(tabs.SendMessage(TCM_GETITEMCOUNT)),
+                   reinterpret_cast<LPARAM>(&tab));
+    }
+    pitchSteps.SendMessage(UDM_SETRANGE32, 0, 20);
+    pitchSteps.SendMessage(UDM_SETPOS32, 0, 5);
     frame.SetWindowText("Test Settings");  // the title readers look for, once everything is there
     frame.ShowWindow(SW_SHOW);
     user.SetFocus();

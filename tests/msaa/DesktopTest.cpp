@@ -275,6 +275,9 @@ TEST(StandIns, TestSettingsControls) {
   ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_VALUECHANGE, volume, OBJID_CLIENT); }, 10000));
   EXPECT_EQ(Value(slider, CHILDID_SELF, &value), S_OK);
   EXPECT_EQ(value, u"3");
+  EXPECT_EQ(Role(slider, 2), ROLE_SYSTEM_PUSHBUTTON);  // the thumb
+  EXPECT_EQ(Value(slider, 2, &value), S_OK);
+  EXPECT_EQ(value, u"3");
 
   HWND languages = ChildWithId(frame, 1014);
   auto list = FromWindow(languages, OBJID_CLIENT);
@@ -307,6 +310,76 @@ TEST(StandIns, TestSettingsControls) {
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(Name(outline, 2), u"Advanced");
   EXPECT_EQ(outline->accSelect(SELFLAG_TAKESELECTION, ComVariant(static_cast<LONG>(3))), E_INVALIDARG);
+
+  // The drop-down list of the speed box: a floating "ComboLBox" window while open, its list read and moved
+  // from here.
+  HWND speed = ChildWithId(frame, 1012);
+  SendMessageW(speed, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND dropped = nullptr;
+  ASSERT_TRUE(winuser::PumpUntil(
+      [&] {
+        for (const auto& e : gEvents) {
+          char cls[32] = {};
+          GetClassNameA(e.hwnd, cls, sizeof cls);
+          if (e.event == EVENT_OBJECT_SHOW && e.idObject == OBJID_WINDOW && std::string(cls) == "ComboLBox") {
+            dropped = e.hwnd;
+          }
+        }
+        return dropped != nullptr;
+      },
+      10000));
+  EXPECT_EQ(GetWindow(dropped, GW_OWNER), speed);
+  EXPECT_TRUE(State(FromWindow(dropped, OBJID_WINDOW)) & STATE_SYSTEM_FLOATING);
+  auto dropList = FromWindow(dropped, OBJID_CLIENT);
+  ASSERT_TRUE(dropList);
+  EXPECT_EQ(Role(dropList), ROLE_SYSTEM_LIST);
+  EXPECT_EQ(Name(dropList), u"Speed:");  // as its combo box
+  EXPECT_EQ(ChildCount(dropList), 3);
+  EXPECT_EQ(dropList->accSelect(SELFLAG_TAKESELECTION, ComVariant(static_cast<LONG>(3))), S_OK);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return SeenChild(EVENT_OBJECT_SELECTION, dropped, 3); }, 10000));
+  EXPECT_EQ(Name(dropList, 3), u"Fast");
+  EXPECT_TRUE(State(dropList, 3) & STATE_SYSTEM_SELECTED);
+  SendMessageW(speed, CB_SHOWDROPDOWN, FALSE, 0);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_HIDE, dropped, OBJID_WINDOW); }, 10000));
+
+  // The "Speech" page: a property page holding the pitch field and the up-down at its right, a spin button
+  // named as the field that steps it.
+  HWND speech = ChildWithId(frame, 1020), keys = ChildWithId(frame, 1021);
+  EXPECT_EQ(Role(FromWindow(speech, OBJID_CLIENT)), ROLE_SYSTEM_PROPERTYPAGE);
+  EXPECT_EQ(Name(FromWindow(speech, OBJID_CLIENT)), u"Speech");
+  HWND pitch = GetDlgItem(speech, 1023), steps = GetDlgItem(speech, 1024);
+  auto spin = FromWindow(steps, OBJID_CLIENT);
+  ASSERT_TRUE(spin);
+  EXPECT_EQ(Role(spin), ROLE_SYSTEM_SPINBUTTON);
+  EXPECT_EQ(Name(spin), u"Pitch:");
+  RECT pitchRect{};
+  GetWindowRect(pitch, &pitchRect);
+  EXPECT_EQ(WindowFromPoint(POINT{pitchRect.right + 8, (pitchRect.top + pitchRect.bottom) / 2}), steps);
+  SendMessageW(steps, UDM_SETPOS32, 0, 6);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_VALUECHANGE, steps, OBJID_CLIENT); }, 10000));
+  EXPECT_EQ(Value(spin, CHILDID_SELF, &value), S_OK);
+  EXPECT_EQ(value, u"6");
+  EXPECT_EQ(SendMessageW(steps, UDM_GETPOS32, 0, 0), 6);
+  BOOL failed = FALSE;  // an address of this process does not cross: the up-down never writes through it
+  EXPECT_EQ(SendMessageW(steps, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)), 0);
+  int low = -1, high = -1;
+  SendMessageW(steps, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+  EXPECT_EQ(high, -1);
+  EXPECT_EQ(Value(FromWindow(pitch, OBJID_CLIENT), CHILDID_SELF, &value), S_OK);
+  EXPECT_EQ(value, u"6");
+
+  // The tab control: a page tab list; switching to "Keys" from here shows that page instead.
+  HWND tabs = ChildWithId(frame, 1019);
+  auto tabList = FromWindow(tabs, OBJID_CLIENT);
+  ASSERT_TRUE(tabList);
+  EXPECT_EQ(Role(tabList, 2), ROLE_SYSTEM_PAGETAB);
+  EXPECT_EQ(Name(tabList, 2), u"Keys");
+  EXPECT_EQ(tabList->accDoDefaultAction(ComVariant(static_cast<LONG>(2))), S_OK);
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_SHOW, keys, OBJID_WINDOW); }, 10000));
+  EXPECT_TRUE(SeenChild(EVENT_OBJECT_SELECTION, tabs, 2));
+  EXPECT_FALSE(IsWindowVisible(speech));
+  EXPECT_TRUE(State(tabList, 2) & STATE_SYSTEM_SELECTED);
+  EXPECT_FALSE(State(tabList, 1) & STATE_SYSTEM_SELECTED);
   UnhookWinEvent(hook);
 
   PostMessageW(frame, WM_CLOSE, 0, 0);

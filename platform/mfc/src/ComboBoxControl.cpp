@@ -1,6 +1,6 @@
 // "ComboBox" over QComboBox: a drop-down list (CBS_DROPDOWNLIST) or an edit with its list (CBS_DROPDOWN,
 // CBS_SIMPLE); strings with item data, exact and prefix search, folder listings. The user's changes send
-// CBN_ notifications.
+// CBN_ notifications. A drop-down combo box has its list as a "ComboLBox" window (ComboListControl.cpp).
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,6 +37,17 @@ class ComboBoxControl : public Control {
   }
 
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_CREATE && (Style() & 3) != CBS_SIMPLE) {
+      list_ = CreateWindowExA(WS_EX_TOOLWINDOW, WC_COMBOLBOX, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, Hwnd(), nullptr,
+                              nullptr, nullptr);
+      // Owned by the combo box itself (not its top-level window), so the list leads to its combo box and
+      // goes with it.
+      if (list_) SetWindowLongPtrA(list_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Hwnd()));
+    }
+    if (msg == WM_DESTROY && list_) {
+      DestroyWindow(list_);
+      list_ = nullptr;
+    }
     const int count = combo_->count();
     const int index = static_cast<int>(wParam);
     auto valid = [&](int i) { return i >= 0 && i < count; };
@@ -135,6 +146,7 @@ class ComboBoxControl : public Control {
   }
 
   QComboBox* combo_;
+  HWND list_ = nullptr;  // the drop-down list's window
 };
 
 }  // namespace

@@ -34,6 +34,7 @@ const ControlClass kClasses[] = {
     {STATUSCLASSNAME, &MakeStatusBar}, {TOOLBARCLASSNAME, &MakeToolBar}, {REBARCLASSNAME, &MakeReBar},
     {WC_COMBOBOXEX, &MakeComboBoxEx}, {TOOLTIPS_CLASS, &MakeToolTip},
     {TRACKBAR_CLASS, &MakeTrackBar}, {WC_TREEVIEW, &MakeTreeView},
+    {WC_TABCONTROL, &MakeTabControl}, {UPDOWN_CLASS, &MakeUpDown}, {WC_COMBOLBOX, &MakeComboList},
 };
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -128,6 +128,9 @@ Control* MakeComboBoxEx(HWND, const CREATESTRUCTW&);
 Control* MakeToolTip(HWND, const CREATESTRUCTW&);
 Control* MakeTrackBar(HWND, const CREATESTRUCTW&);
 Control* MakeTreeView(HWND, const CREATESTRUCTW&);
+Control* MakeTabControl(HWND, const CREATESTRUCTW&);
+Control* MakeUpDown(HWND, const CREATESTRUCTW&);
+Control* MakeComboList(HWND, const CREATESTRUCTW&);
 
 // The item of a list that starts with `what` (case-insensitively; `exact`: that equals it), searching from
 // the item after `start` (-1: from the first) round to `start`; -1 when none.

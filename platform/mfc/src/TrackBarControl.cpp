@@ -1,7 +1,10 @@
 // "msctls_trackbar32": a position between a minimum and a maximum over QSlider. The user's moves reach the
 // parent as WM_HSCROLL (WM_VSCROLL for a vertical bar) with TB_THUMBPOSITION and TB_ENDTRACK; every change of
-// the position raises a value change.
+// the position raises a value change. TBM_GETCHANNELRECT and TBM_GETTHUMBRECT give the groove and the thumb
+// as the style draws them.
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include "Control.h"
 
@@ -26,7 +29,7 @@ class TrackBarControl : public Control {
 
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_GETDLGCODE) return DLGC_WANTARROWS;
-    if (msg < TBM_GETPOS || msg > TBM_GETLINESIZE) return Control::Proc(msg, wParam, lParam);  // keys come back here
+    if (msg < TBM_GETPOS || msg > TBM_GETCHANNELRECT) return Control::Proc(msg, wParam, lParam);  // keys come back here
     Updating_ u(this);  // changes by message tell the parent nothing
     const int value = static_cast<int>(lParam);
     switch (msg) {
@@ -49,6 +52,23 @@ class TrackBarControl : public Control {
         return old;
       }
       case TBM_GETLINESIZE: return slider_->singleStep();
+      case TBM_GETTHUMBRECT:
+      case TBM_GETCHANNELRECT: {
+        if (!lParam) return 0;
+        QStyleOptionSlider option;
+        option.initFrom(slider_);
+        option.orientation = slider_->orientation();
+        option.minimum = slider_->minimum();
+        option.maximum = slider_->maximum();
+        option.sliderPosition = option.sliderValue = slider_->value();
+        option.singleStep = slider_->singleStep();
+        option.pageStep = slider_->pageStep();
+        const QRect r = slider_->style()->subControlRect(
+            QStyle::CC_Slider, &option, msg == TBM_GETTHUMBRECT ? QStyle::SC_SliderHandle : QStyle::SC_SliderGroove,
+            slider_);
+        *reinterpret_cast<RECT*>(lParam) = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        return 0;
+      }
       default: return Control::Proc(msg, wParam, lParam);
     }
   }

@@ -1,6 +1,7 @@
 // The default client object.
 #include "ClientObject.h"
 
+#include "ControlObject.h"
 #include "com/ptr.h"
 
 namespace zelora::msaa {
@@ -25,7 +26,23 @@ std::vector<HWND> ChildWindows(HWND hwnd) {
   return children;
 }
 
-LONG ClientObject::Role() { return ClassNameOf(hwnd_) == u"#32770" ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT; }
+namespace {
+
+// A dialog placed as a child window beside a tab control is a page of a property sheet.
+bool IsPropertyPage(HWND hwnd) {
+  if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) return false;
+  for (HWND sibling : ChildWindows(GetParent(hwnd))) {
+    if (ClassIs(sibling, u"systabcontrol32")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+LONG ClientObject::Role() {
+  if (ClassNameOf(hwnd_) != u"#32770") return ROLE_SYSTEM_CLIENT;
+  return IsPropertyPage(hwnd_) ? ROLE_SYSTEM_PROPERTYPAGE : ROLE_SYSTEM_DIALOG;
+}
 
 HRESULT ClientObject::get_accParent(IDispatch** parent) {
   if (!parent) return E_POINTER;

@@ -11,7 +11,7 @@
 namespace zelora::msaa {
 namespace {
 
-enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar, kTreeView };
+enum class Kind { kEdit, kButton, kStatic, kListBox, kListView, kComboBox, kTrackBar, kTreeView, kUpDown, kTabControl };
 
 constexpr LONG kItemLimit = 1 << 20;  // a list claiming more items than this is read as this many
 
@@ -30,6 +30,8 @@ bool KindOf(HWND hwnd, Kind* kind) {
   else if (cls == u"combobox") *kind = Kind::kComboBox;
   else if (cls == u"msctls_trackbar32") *kind = Kind::kTrackBar;
   else if (cls == u"systreeview32") *kind = Kind::kTreeView;
+  else if (cls == u"msctls_updown32") *kind = Kind::kUpDown;
+  else if (cls == u"systabcontrol32") *kind = Kind::kTabControl;
   else return false;
   return true;
 }
@@ -55,6 +57,11 @@ std::u16string LabelOf(HWND hwnd) {
 }
 
 bool IsPasswordField(HWND hwnd) { return (StyleOf(hwnd) & ES_PASSWORD) != 0; }
+
+HRESULT ReturnNumber(LRESULT n, BSTR* out) {
+  const std::string text = std::to_string(static_cast<long>(n));
+  return ReturnText(std::u16string(text.begin(), text.end()), out);
+}
 
 LONG ButtonRole(DWORD style) {
   switch (style & BS_TYPEMASK) {
@@ -104,16 +111,17 @@ class ControlObject : public ClientObject {
     LONG id;
     if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
     if (!Alive()) return E_FAIL;
-    if (id != CHILDID_SELF) return DISP_E_MEMBERNOTFOUND;
+    if (id != CHILDID_SELF) {
+      if (kind_ == Kind::kTrackBar && id == kThumb) return ReturnNumber(SendMessageW(hwnd_, TBM_GETPOS, 0, 0), out);
+      return DISP_E_MEMBERNOTFOUND;
+    }
     if (kind_ == Kind::kEdit) {
       if (IsPasswordField(hwnd_)) return E_ACCESSDENIED;  // a password's text is never given out
       return ReturnText(WindowText(hwnd_), out);
     }
     if (kind_ == Kind::kComboBox) return ReturnText(WindowText(hwnd_), out);
-    if (kind_ == Kind::kTrackBar) {
-      const std::string pos = std::to_string(static_cast<long>(SendMessageW(hwnd_, TBM_GETPOS, 0, 0)));
-      return ReturnText(std::u16string(pos.begin(), pos.end()), out);
-    }
+    if (kind_ == Kind::kTrackBar) return ReturnNumber(SendMessageW(hwnd_, TBM_GETPOS, 0, 0), out);
+    if (kind_ == Kind::kUpDown) return ReturnNumber(SendMessageW(hwnd_, UDM_GETPOS32, 0, 0), out);
     return DISP_E_MEMBERNOTFOUND;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
@@ -122,7 +130,7 @@ class ControlObject : public ClientObject {
     LONG id;
     if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
     if (!Alive()) return E_FAIL;
-    SetChild(out, id == CHILDID_SELF ? Role() : ROLE_SYSTEM_LISTITEM);
+    SetChild(out, id == CHILDID_SELF ? Role() : ItemRole());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override {
@@ -140,7 +148,10 @@ class ControlObject : public ClientObject {
     LONG id;
     if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
     if (!Alive()) return E_FAIL;
-    if (id != CHILDID_SELF) return ReturnText(u"Double Click", out);
+    if (id != CHILDID_SELF) {
+      if (kind_ == Kind::kTabControl) return ReturnText(u"Switch", out);
+      return kind_ == Kind::kListBox || kind_ == Kind::kListView ? ReturnText(u"Double Click", out) : S_FALSE;
+    }
     if (kind_ != Kind::kButton) return S_FALSE;
     switch (Role()) {
       case ROLE_SYSTEM_CHECKBUTTON:
@@ -154,6 +165,9 @@ class ControlObject : public ClientObject {
     LONG id;
     if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
     if (!Alive()) return E_FAIL;
+    if (id != CHILDID_SELF && kind_ == Kind::kTabControl) {  // posted, as a button's click
+      return PostMessageW(hwnd_, TCM_SETCURFOCUS, static_cast<WPARAM>(id - 1), 0) ? S_OK : E_FAIL;
+    }
     if (id != CHILDID_SELF || kind_ != Kind::kButton || Role() == ROLE_SYSTEM_GROUPING) return DISP_E_MEMBERNOTFOUND;
     if (!IsWindowEnabled(hwnd_)) return E_FAIL;
     // Posted: a button that opens a modal dialog must not hold the caller until the dialog ends.
@@ -164,8 +178,14 @@ class ControlObject : public ClientObject {
     if (!ReadChild(child, &id) || !ValidChild(id)) return E_INVALIDARG;
     if (!Alive()) return E_FAIL;
     if (id == CHILDID_SELF) return ClientObject::accSelect(flags, child);
+    if (kind_ != Kind::kListBox && kind_ != Kind::kListView && kind_ != Kind::kTabControl) return DISP_E_MEMBERNOTFOUND;
     if (flags & SELFLAG_TAKEFOCUS) SetFocus(hwnd_);
     const int index = static_cast<int>(id - 1);
+    if (kind_ == Kind::kTabControl) {
+      if (!(flags & (SELFLAG_TAKESELECTION | SELFLAG_TAKEFOCUS))) return S_FALSE;
+      SendMessageW(hwnd_, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
+      return S_OK;
+    }
     if (kind_ == Kind::kListView) {
       LVITEMW item{};
       item.stateMask = 0;
@@ -208,10 +228,7 @@ class ControlObject : public ClientObject {
     *x = *y = *w = *h = 0;
     if (!Alive()) return E_FAIL;
     RECT r{};
-    const bool got = kind_ == Kind::kListView
-                         ? SendMessageW(hwnd_, LVM_GETITEMRECT, static_cast<WPARAM>(id - 1), reinterpret_cast<LPARAM>(&r)) != 0
-                         : SendMessageW(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(id - 1), reinterpret_cast<LPARAM>(&r)) != LB_ERR;
-    if (!got) return S_FALSE;
+    if (!ItemRect(id, &r)) return S_FALSE;
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     MapWindowPoints(hwnd_, nullptr, corners, 2);
     *x = corners[0].x;
@@ -272,6 +289,8 @@ class ControlObject : public ClientObject {
       case Kind::kComboBox: return ROLE_SYSTEM_COMBOBOX;
       case Kind::kTrackBar: return ROLE_SYSTEM_SLIDER;
       case Kind::kTreeView: return ROLE_SYSTEM_OUTLINE;
+      case Kind::kUpDown: return ROLE_SYSTEM_SPINBUTTON;
+      case Kind::kTabControl: return ROLE_SYSTEM_PAGETABLIST;
     }
     return ROLE_SYSTEM_CLIENT;
   }
@@ -294,12 +313,15 @@ class ControlObject : public ClientObject {
       }
       case Kind::kStatic: state |= STATE_SYSTEM_READONLY; break;
       case Kind::kListBox:
+        if (IsFloatingList(hwnd_)) state |= STATE_SYSTEM_FLOATING;
         if (style & LBS_MULTIPLESEL) state |= STATE_SYSTEM_MULTISELECTABLE;
         if (style & LBS_EXTENDEDSEL) state |= STATE_SYSTEM_EXTSELECTABLE | STATE_SYSTEM_MULTISELECTABLE;
         break;
       case Kind::kListView:
       case Kind::kTrackBar:
-      case Kind::kTreeView: break;
+      case Kind::kTreeView:
+      case Kind::kUpDown:
+      case Kind::kTabControl: break;
       case Kind::kComboBox:
         state |= SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0) ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         break;
@@ -308,14 +330,81 @@ class ControlObject : public ClientObject {
   }
 
  private:
-  bool HasItems() const { return kind_ == Kind::kListBox || kind_ == Kind::kListView; }
+  // The track bar's parts: the page before the thumb, the thumb, the page after it.
+  static constexpr LONG kPageBefore = 1, kThumb = 2, kPageAfter = 3;
+
+  bool HasItems() const {
+    return kind_ == Kind::kListBox || kind_ == Kind::kListView || kind_ == Kind::kTrackBar || kind_ == Kind::kUpDown ||
+           kind_ == Kind::kTabControl;
+  }
   LONG ItemCount() {
-    if (!HasItems()) return 0;
-    const LRESULT n = SendMessageW(hwnd_, kind_ == Kind::kListView ? LVM_GETITEMCOUNT : LB_GETCOUNT, 0, 0);
+    LRESULT n = 0;
+    switch (kind_) {
+      case Kind::kListBox: n = SendMessageW(hwnd_, LB_GETCOUNT, 0, 0); break;
+      case Kind::kListView: n = SendMessageW(hwnd_, LVM_GETITEMCOUNT, 0, 0); break;
+      case Kind::kTabControl: n = SendMessageW(hwnd_, TCM_GETITEMCOUNT, 0, 0); break;
+      case Kind::kTrackBar: n = 3; break;
+      case Kind::kUpDown: n = 2; break;
+      default: break;
+    }
     return static_cast<LONG>(std::clamp<LRESULT>(n, 0, kItemLimit));
+  }
+  LONG ItemRole() const {
+    if (kind_ == Kind::kTabControl) return ROLE_SYSTEM_PAGETAB;
+    if (kind_ == Kind::kTrackBar || kind_ == Kind::kUpDown) return ROLE_SYSTEM_PUSHBUTTON;
+    return ROLE_SYSTEM_LISTITEM;
+  }
+  bool Vertical() const {
+    return kind_ == Kind::kTrackBar ? (StyleOf(hwnd_) & TBS_VERT) != 0 : !(StyleOf(hwnd_) & UDS_HORZ);
+  }
+  // Where the item `id` is, in the window's client coordinates.
+  bool ItemRect(LONG id, RECT* r) {
+    const WPARAM index = static_cast<WPARAM>(id - 1);
+    const LPARAM out = reinterpret_cast<LPARAM>(r);
+    switch (kind_) {
+      case Kind::kListView: return SendMessageW(hwnd_, LVM_GETITEMRECT, index, out) != 0;
+      case Kind::kListBox: return SendMessageW(hwnd_, LB_GETITEMRECT, index, out) != LB_ERR;
+      case Kind::kTabControl: return SendMessageW(hwnd_, TCM_GETITEMRECT, index, out) != 0;
+      case Kind::kUpDown: {  // two halves, the first on top (on the left when horizontal)
+        GetClientRect(hwnd_, r);
+        if (Vertical()) (id == 1 ? r->bottom : r->top) = (r->top + r->bottom) / 2;
+        else (id == 1 ? r->right : r->left) = (r->left + r->right) / 2;
+        return true;
+      }
+      case Kind::kTrackBar: {
+        RECT thumb{};
+        SendMessageW(hwnd_, TBM_GETCHANNELRECT, 0, out);
+        SendMessageW(hwnd_, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        const bool vertical = Vertical();
+        if (id == kThumb) *r = thumb;
+        else if (id == kPageBefore) (vertical ? r->bottom : r->right) = vertical ? thumb.top : thumb.left;
+        else (vertical ? r->top : r->left) = vertical ? thumb.bottom : thumb.right;
+        return true;
+      }
+      default: return false;
+    }
   }
   bool ValidChild(LONG id) { return id == CHILDID_SELF || (HasItems() && id >= 1 && id <= ItemCount()); }
   std::u16string ItemText(LONG index) {
+    if (kind_ == Kind::kTrackBar) {
+      static const char16_t* const kNames[2][3] = {{u"Page left", u"Position", u"Page right"},
+                                                   {u"Page up", u"Position", u"Page down"}};
+      return kNames[Vertical() ? 1 : 0][index];
+    }
+    if (kind_ == Kind::kUpDown) {
+      static const char16_t* const kNames[2][2] = {{u"Left", u"Right"}, {u"Up", u"Down"}};
+      return kNames[Vertical() ? 1 : 0][index];
+    }
+    if (kind_ == Kind::kTabControl) {
+      std::u16string buf(1024, u'\0');
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = reinterpret_cast<LPWSTR>(buf.data());
+      item.cchTextMax = static_cast<int>(buf.size());
+      if (!SendMessageW(hwnd_, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item))) return {};
+      buf.resize(std::char_traits<char16_t>::length(buf.c_str()));
+      return buf;
+    }
     if (kind_ == Kind::kListView) {
       std::u16string buf(1024, u'\0');
       LVITEMW item{};
@@ -335,10 +424,24 @@ class ControlObject : public ClientObject {
     return win::AnsiToWide(buf);
   }
   LONG ItemState(LONG index) {
-    LONG state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    const bool parts = kind_ == Kind::kTrackBar || kind_ == Kind::kUpDown;
+    LONG state = parts ? 0 : STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
     if (!IsWindowVisible(hwnd_)) state |= STATE_SYSTEM_INVISIBLE;
     if (!IsWindowEnabled(hwnd_)) state |= STATE_SYSTEM_UNAVAILABLE;
+    if (parts) {
+      RECT r{};
+      if (kind_ == Kind::kTrackBar && index + 1 != kThumb && ItemRect(index + 1, &r) &&
+          (r.right <= r.left || r.bottom <= r.top)) {
+        state |= STATE_SYSTEM_INVISIBLE;  // no page on the side where the thumb is at the end
+      }
+      return state;
+    }
     const bool focused = GetFocus() == hwnd_;
+    if (kind_ == Kind::kTabControl) {
+      if (SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0) == index) state |= STATE_SYSTEM_SELECTED;
+      if (focused && FocusedItem() == index) state |= STATE_SYSTEM_FOCUSED;
+      return state;
+    }
     if (kind_ == Kind::kListView) {
       const UINT s = static_cast<UINT>(SendMessageW(hwnd_, LVM_GETITEMSTATE, static_cast<WPARAM>(index),
                                                     LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK));
@@ -353,6 +456,8 @@ class ControlObject : public ClientObject {
     return state;
   }
   LONG FocusedItem() {
+    if (kind_ == Kind::kTrackBar || kind_ == Kind::kUpDown) return -1;
+    if (kind_ == Kind::kTabControl) return static_cast<LONG>(SendMessageW(hwnd_, TCM_GETCURFOCUS, 0, 0));
     if (kind_ == Kind::kListView) {
       return static_cast<LONG>(SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
     }
@@ -398,8 +503,24 @@ std::u16string WindowObjectName(HWND hwnd) {
     case Kind::kButton: return WithoutMnemonic(WindowText(hwnd));
     case Kind::kStatic:
       return (StyleOf(hwnd) & SS_NOPREFIX) ? WindowText(hwnd) : WithoutMnemonic(WindowText(hwnd));
+    case Kind::kListBox:
+      if (IsFloatingList(hwnd)) {  // a drop-down list: its combo box's name
+        HWND combo = GetWindow(hwnd, GW_OWNER);
+        return combo && !IsFloatingList(combo) ? WindowObjectName(combo) : std::u16string();
+      }
+      return LabelOf(hwnd);
+    case Kind::kUpDown: {  // the name of the field it steps
+      HWND buddy = reinterpret_cast<HWND>(SendMessageW(hwnd, UDM_GETBUDDY, 0, 0));
+      return buddy && buddy != hwnd && IsWindow(buddy) ? LabelOf(buddy) : LabelOf(hwnd);
+    }
     default: return LabelOf(hwnd);
   }
 }
+
+bool IsFloatingList(HWND hwnd) {
+  return !(StyleOf(hwnd) & WS_CHILD) && ClassIs(hwnd, u"combolbox");
+}
+
+bool ClassIs(HWND hwnd, std::u16string_view lower) { return Lower(ClassNameOf(hwnd)) == lower; }
 
 }  // namespace zelora::msaa

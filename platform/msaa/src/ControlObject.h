@@ -6,12 +6,17 @@
 // - "Static": static text (41).
 // - "ListBox", "ComboLBox", "SysListView32": list (33) whose items are simple elements (list item 34, child id
 //   = index + 1) with their text, selected and focused states (a list view's check boxes give "checked");
-//   accSelect selects an item.
+//   accSelect selects an item. A "ComboLBox" that is no child window (a drop-down list) is floating and named
+//   as its combo box.
 // - "ComboBox": combo box (46), value the current text, expanded or collapsed.
-// - "msctls_trackbar32": slider (51), value the position.
+// - "msctls_trackbar32": slider (51), value the position; its parts are push buttons (43): the page before
+//   the thumb, the thumb ("Position", value the position) and the page after it (invisible when empty).
+// - "msctls_updown32": spin button (52), value the position, named as its buddy; its arrows are push buttons.
+// - "SysTabControl32": page tab list (60) of page tabs (37) named by their texts, the current one selected;
+//   selecting a tab or its default action ("Switch") changes to it as the user would.
 // - "SysTreeView32": outline (35) of outline items (36), see TreeViewObject.cpp.
-// Edits, lists, combo boxes, track bars and trees are named by the static label placed before them; buttons and labels by their
-// own text without the '&' of the mnemonic.
+// Edits, lists, combo boxes, track bars, tab controls and trees are named by the static label placed before
+// them; buttons and labels by their own text without the '&' of the mnemonic.
 #pragma once
 
 #include <functional>
@@ -35,5 +40,9 @@ HRESULT HitTestWhole(bool alive, const std::function<RECT()>& where, long x, lon
 std::u16string TitleText(HWND hwnd);
 // The name a window's objects give: a standard control's name as above, else the window text.
 std::u16string WindowObjectName(HWND hwnd);
+// Whether the window is a combo box's drop-down list ("ComboLBox" and no child window).
+bool IsFloatingList(HWND hwnd);
+// Whether the window's class is `lower` (given in lower case), in any case.
+bool ClassIs(HWND hwnd, std::u16string_view lower);
 
 }  // namespace zelora::msaa

@@ -1,6 +1,7 @@
 // The default window object: the window's frame parts and its client.
 #include "WindowObject.h"
 
+#include "ControlObject.h"
 #include "com/ptr.h"
 #include "win/menus.h"
 
@@ -22,6 +23,7 @@ LONG WindowObject::State() {
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
   if (style & WS_THICKFRAME) state |= STATE_SYSTEM_SIZEABLE;
   if ((style & WS_CAPTION) == WS_CAPTION) state |= STATE_SYSTEM_MOVEABLE;  // a border alone is no caption
+  if (IsFloatingList(hwnd_)) state |= STATE_SYSTEM_FLOATING;
   return state;
 }
 

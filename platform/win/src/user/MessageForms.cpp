@@ -13,6 +13,7 @@
 #include "UserStation.h"
 #include "Window.h"
 #include "WindowProcedure.h"
+#include "win/controls.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -80,6 +81,15 @@ CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass) {
       if (e.msg == msg) return e.form;
     }
     return CrossForm::kIntegers;
+  }
+  // Track bar rectangles and up-down limits come back through addresses; the up-down's position crosses
+  // without its error flag.
+  if (isClass(u"msctls_trackbar32")) {
+    return msg == TBM_GETTHUMBRECT || msg == TBM_GETCHANNELRECT ? CrossForm::kRefused : CrossForm::kIntegers;
+  }
+  if (isClass(u"msctls_updown32")) {
+    if (msg == UDM_GETRANGE32) return CrossForm::kRefused;
+    return msg == UDM_GETPOS32 ? CrossForm::kNullOnly : CrossForm::kIntegers;
   }
   if (!isClass(u"SysListView32") && !isClass(u"SysTreeView32") && !isClass(u"SysHeader32") &&
       !isClass(u"SysTabControl32")) {
