@@ -8,7 +8,6 @@
 // a menu raises: menu start and end on the bar, pop-up start and end on the pop-up window, and focus on the
 // item reached (the bar's OBJID_MENU or the pop-up's OBJID_CLIENT, child id = the item's position + 1).
 //   zeleditor [--dump]   (--dump prints the frame's tree, read in this process, and ends)
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -308,10 +307,7 @@ int main(int argc, char** argv) {
   ShowWindow(gFrame, SW_SHOW);
   SetFocus(edit);
   if (dump) {
-    zelora::com::ComPtr<IAccessible> root;
-    AccessibleObjectFromWindow(gFrame, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
-                               reinterpret_cast<void**>(root.Out()));
-    for (const std::string& line : zelora::desktop::DumpTree(root)) std::printf("%s\n", line.c_str());
+    zelora::desktop::PrintWindowTree(gFrame);
     return 0;
   }
   MSG msg;

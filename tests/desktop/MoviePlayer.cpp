@@ -9,7 +9,6 @@
 // and a scroll of the view moves the objects (location change of the player). Events of objects below the
 // movie's root name them by numbers of the root.
 //   zelmovieplayer [--dump]   (--dump prints the frame's tree, read in this process, and ends)
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -236,10 +235,7 @@ int main(int argc, char** argv) {
   SetFocus(gMovie.player);
 
   if (dump) {
-    zelora::com::ComPtr<IAccessible> root;
-    AccessibleObjectFromWindow(frame, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
-                               reinterpret_cast<void**>(root.Out()));
-    for (const std::string& line : zelora::desktop::DumpTree(root)) std::printf("%s\n", line.c_str());
+    zelora::desktop::PrintWindowTree(frame);
     return 0;
   }
   MSG msg;

@@ -62,6 +62,24 @@ std::vector<std::string> FixtureLines(const std::string& name) {
   return lines;
 }
 
+// The first window below `parent` (depth first) that `match` takes.
+HWND ChildWhere(HWND parent, const std::function<bool(HWND)>& match) {
+  struct Search {
+    const std::function<bool(HWND)>* match;
+    HWND found = nullptr;
+  } search{&match};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (!(*s->match)(hwnd)) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 TEST(StandIns, PdfViewerTree) {
   const auto expected = FixtureLines("pdfviewer.txt");
   ASSERT_FALSE(expected.empty());
@@ -74,17 +92,11 @@ TEST(StandIns, PdfViewerTree) {
   EXPECT_EQ(Output({Program("zelaccdump"), "--title", "Fixture.pdf - Viewer"}), expected);
 
   // The page view is the "AVPageView" window of the task view chain.
-  HWND page = nullptr;
-  EnumChildWindows(
-      frame,
-      [](HWND hwnd, LPARAM found) -> BOOL {
-        char text[32] = {};
-        GetWindowTextA(hwnd, text, 32);
-        if (std::string(text) != "AVPageView") return TRUE;
-        *reinterpret_cast<HWND*>(found) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&page));
+  HWND page = ChildWhere(frame, [](HWND hwnd) {
+    char text[32] = {};
+    GetWindowTextA(hwnd, text, 32);
+    return std::string(text) == "AVPageView";
+  });
   ASSERT_TRUE(page);
   auto document = FromWindow(page, OBJID_CLIENT);
   ASSERT_TRUE(document);
@@ -268,6 +280,19 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUEND));
   EXPECT_FALSE(IsWindow(opened->hwnd));
+  // Enter on an item closes the menus and runs its command.
+  for (BYTE vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN}) PressKey(vk);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUSTART));  // past the edit's focus at the end of the last loop
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"File");
+  NextEvent(&taken, EVENT_OBJECT_FOCUS);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Undo");
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Find...");
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUPOPUPEND));
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUEND));
+  HWND ran = winuser::WaitForWindow("#32770", "Find", 10000);
+  ASSERT_TRUE(ran);
+  SendMessageW(ran, WM_CLOSE, 0, 0);
 
   auto find = ChildNamed(popup, u"Find...");
   ASSERT_TRUE(find);
@@ -413,17 +438,11 @@ TEST(StandIns, MoviePlayer) {
   HWND frame = winuser::WaitForWindow("Afx:400000:0", "Movie - ZEL");
   ASSERT_TRUE(frame);
   EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
-  HWND player = nullptr;
-  EnumChildWindows(
-      frame,
-      [](HWND hwnd, LPARAM found) -> BOOL {
-        char cls[64] = {};
-        GetClassNameA(hwnd, cls, 64);
-        if (std::string(cls) != "MacromediaFlashPlayerActiveX") return TRUE;
-        *reinterpret_cast<HWND*>(found) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&player));
+  HWND player = ChildWhere(frame, [](HWND hwnd) {
+    char cls[64] = {};
+    GetClassNameA(hwnd, cls, 64);
+    return std::string(cls) == "MacromediaFlashPlayerActiveX";
+  });
   ASSERT_TRUE(player);
   HWND view = player;
   for (int i = 0; i < 4; ++i) view = GetParent(view);
