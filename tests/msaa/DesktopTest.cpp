@@ -3,7 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,28 +32,69 @@ namespace {
 
 std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
 
-pid_t Start(std::vector<std::string> args, const std::string& out = "") {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
+// A stand-in program a test starts. It is killed and reaped when the test leaves, by whatever path (a failed
+// ASSERT returns early), and it dies with the thread that started it, so a test that crashes or is killed
+// leaves nothing running that holds the station or the output pipe of whoever runs the tests.
+class StandIn {
+ public:
+  explicit StandIn(std::vector<std::string> args, const std::string& out = "") {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {  // only async-signal-safe calls from here to exec
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+      if (!out.empty()) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+      }
+      execve(argv[0], argv.data(), environ);
+      _exit(127);
+    }
+  }
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+  ~StandIn() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  pid_t pid() const { return pid_; }
+  // Waits for the program's end (killing it past `timeoutMs`); its exit code, -1 when it had to be killed.
+  int Wait(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    const int code = zelora::test::WaitChild(pid_, timeoutMs);
+    pid_ = 0;
+    return code;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // Runs a program to its end and gives its output's lines.
 std::vector<std::string> Output(std::vector<std::string> args, int exitCode = 0) {
   const std::string file = zelora::test::TempDir("out") + "/stdout";
-  const pid_t pid = Start(std::move(args), file);
-  EXPECT_EQ(zelora::test::WaitChild(pid, 30000), exitCode);
+  StandIn program(std::move(args), file);
+  EXPECT_EQ(program.Wait(30000), exitCode);
   std::ifstream in(file);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Waits until a stand-in's frame has the foreground and `focus` (of its thread) the keyboard focus: keys sent
+// before then go to whichever window had them.
+bool TakesKeys(HWND frame, HWND focus) {
+  return winuser::PumpUntil(
+      [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetForegroundWindow() == frame && GetGUIThreadInfo(0, &info) && info.hwndFocus == focus;
+      },
+      30000);
 }
 
 std::vector<std::string> FixtureLines(const std::string& name) {
@@ -85,7 +127,7 @@ TEST(StandIns, PdfViewerTree) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Output({Program("zelpdfviewer"), "--dump"}), expected);  // read in its own process
 
-  const pid_t viewer = Start({Program("zelpdfviewer")});
+  StandIn viewer({Program("zelpdfviewer")});
   HWND frame = winuser::WaitForWindow("ZelPdfFrame", "Fixture.pdf - Viewer");
   ASSERT_TRUE(frame);
   EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
@@ -120,7 +162,7 @@ TEST(StandIns, PdfViewerTree) {
   EXPECT_EQ(value, u"Ada");
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(viewer, 10000), 0);
+  EXPECT_EQ(viewer.Wait(10000), 0);
   EXPECT_TRUE(Output({Program("zelaccdump"), "--title", "Fixture.pdf - Viewer"}, 1).empty());  // no such window
 }
 
@@ -197,7 +239,7 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Output({Program("zeleditor"), "--dump"}), expected);
 
-  const pid_t editor = Start({Program("zeleditor")});
+  StandIn editor({Program("zeleditor")});
   HWND frame = winuser::WaitForWindow("Notepad", "notes.txt - Editor");
   ASSERT_TRUE(frame);
   auto window = FromWindow(frame, OBJID_WINDOW);
@@ -225,11 +267,12 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
 
   // Events of the editor reach this process's hook with their windows and objects.
   gEvents.clear();
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(editor), 0,
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(editor.pid()), 0,
                                        WINEVENT_OUTOFCONTEXT);
   ASSERT_TRUE(hook);
   HWND text = FindWindowExW(frame, nullptr, u"Edit", nullptr);
   ASSERT_TRUE(text);
+  ASSERT_TRUE(TakesKeys(frame, text));
   SendMessageW(text, WM_CHAR, u'!', 0);
   ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_VALUECHANGE, text, OBJID_CLIENT); }, 10000));
   DWORD start = 0, end = 0;
@@ -309,7 +352,7 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
   UnhookWinEvent(hook);
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(editor, 10000), 0);
+  EXPECT_EQ(editor.Wait(10000), 0);
 }
 
 HWND ChildWithId(HWND parent, int id) { return GetDlgItem(parent, id); }
@@ -320,7 +363,7 @@ TEST(StandIns, TestSettingsControls) {
   const auto expected = FixtureLines("settings.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Output({Program("zeltestsettings"), "--dump"}), expected);
-  const pid_t settings = Start({Program("zeltestsettings")});
+  StandIn settings({Program("zeltestsettings")});
   HWND frame = winuser::WaitForWindow(nullptr, "Test Settings");
   ASSERT_TRUE(frame);
   EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
@@ -372,7 +415,7 @@ TEST(StandIns, TestSettingsControls) {
 
   // Actions from this process raise the controls' events, which reach this process's hook.
   gEvents.clear();
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(settings), 0,
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(settings.pid()), 0,
                                        WINEVENT_OUTOFCONTEXT);
   ASSERT_TRUE(hook);
   HWND hints = ChildWithId(frame, 1002);
@@ -425,7 +468,7 @@ TEST(StandIns, TestSettingsControls) {
   UnhookWinEvent(hook);
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(settings, 10000), 0);
+  EXPECT_EQ(settings.Wait(10000), 0);
 }
 
 // The movie player: its tree; focus, selection moved by Down and Up, typing, default actions, capture and
@@ -434,7 +477,7 @@ TEST(StandIns, MoviePlayer) {
   const auto expected = FixtureLines("movieplayer.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Output({Program("zelmovieplayer"), "--dump"}), expected);
-  const pid_t movie = Start({Program("zelmovieplayer")});
+  StandIn movie({Program("zelmovieplayer")});
   HWND frame = winuser::WaitForWindow("Afx:400000:0", "Movie - ZEL");
   ASSERT_TRUE(frame);
   EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
@@ -444,6 +487,7 @@ TEST(StandIns, MoviePlayer) {
     return std::string(cls) == "MacromediaFlashPlayerActiveX";
   });
   ASSERT_TRUE(player);
+  ASSERT_TRUE(TakesKeys(frame, player));
   HWND view = player;
   for (int i = 0; i < 4; ++i) view = GetParent(view);
   EXPECT_EQ(GetParent(view), frame);
@@ -453,7 +497,7 @@ TEST(StandIns, MoviePlayer) {
   EXPECT_EQ(Role(root), ROLE_SYSTEM_CLIENT);
   gEvents.clear();
   HWINEVENTHOOK hook =
-      SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(movie), 0, WINEVENT_OUTOFCONTEXT);
+      SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(movie.pid()), 0, WINEVENT_OUTOFCONTEXT);
   ASSERT_TRUE(hook);
   size_t taken = 0;
   auto post = [&](BYTE vk, BYTE scan) {  // as a reader moves a list: posted key pairs with their scan codes
@@ -562,8 +606,8 @@ TEST(StandIns, MoviePlayer) {
   UnhookWinEvent(hook);
 
   // A player killed in the middle of a walk fails it at once.
-  kill(movie, SIGKILL);
-  zelora::test::WaitChild(movie, 10000);
+  kill(movie.pid(), SIGKILL);
+  movie.Wait(10000);
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(Name(root), u"");
   EXPECT_TRUE(zelora::desktop::DumpTree(root).size() <= 1);
@@ -573,10 +617,11 @@ TEST(StandIns, MoviePlayer) {
 // A hook module in the stand-ins' processes reads the same trees and control answers as a reader outside.
 TEST(StandIns, InContextWalks) {
   ASSERT_TRUE(SetInContextHooks());
-  const pid_t editor = Start({Program("zeleditor")});
+  StandIn editor({Program("zeleditor")});
   HWND frame = winuser::WaitForWindow("Notepad", "notes.txt - Editor");
   ASSERT_TRUE(frame);
   HWND text = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+  ASSERT_TRUE(TakesKeys(frame, text));
   SendMessageW(text, EM_SETSEL, 2, 4);
   PressKey(VK_F10);  // into the menu and out: the edit has the focus again
   PressKey(VK_ESCAPE);
@@ -584,7 +629,7 @@ TEST(StandIns, InContextWalks) {
   auto expected = FixtureLines("editor.txt");
   ASSERT_TRUE(winuser::PumpUntil(
       [&] {
-        lines = StationLines("incontext", editor);
+        lines = StationLines("incontext", editor.pid());
         return lines.size() >= 4 && lines[3].rfind("selection 2 4", 0) == 0;
       },
       10000));
@@ -593,9 +638,9 @@ TEST(StandIns, InContextWalks) {
   EXPECT_EQ(lines[3], "selection 2 4 text Hello");
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()), expected);
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(editor, 10000), 0);
+  EXPECT_EQ(editor.Wait(10000), 0);
 
-  const pid_t movie = Start({Program("zelmovieplayer")});
+  StandIn movie({Program("zelmovieplayer")});
   HWND movieFrame = winuser::WaitForWindow("Afx:400000:0", "Movie - ZEL");
   ASSERT_TRUE(movieFrame);
   auto root = FromWindow(movieFrame, OBJID_WINDOW);
@@ -616,7 +661,7 @@ TEST(StandIns, InContextWalks) {
   expected = FixtureLines("movieplayer.txt");
   ASSERT_TRUE(winuser::PumpUntil(
       [&] {
-        lines = StationLines("incontext", movie);
+        lines = StationLines("incontext", movie.pid());
         return !lines.empty() && lines[0] == "focus Play role 43";
       },
       10000));
@@ -628,7 +673,7 @@ TEST(StandIns, InContextWalks) {
     EXPECT_EQ(lines[3 + i], expected[i]);
   }
   PostMessageW(movieFrame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(movie, 10000), 0);
+  EXPECT_EQ(movie.Wait(10000), 0);
 }
 
 // The input method stand-in in its three layouts: typed keys make compositions that a hook in the editor's
@@ -655,9 +700,11 @@ TEST(StandIns, InputMethodCompositions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
-    const pid_t program = Start({Program("zelinputmethod"), "--layout", c.layout});
+    StandIn program({Program("zelinputmethod"), "--layout", c.layout});
     HWND frame = winuser::WaitForWindow("ZelInputFrame", "Input - Editor");
     ASSERT_TRUE(frame);
+    HWND edit = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+    ASSERT_TRUE(TakesKeys(frame, edit));
     for (const char* k = c.keys; *k; ++k) {
       const BYTE vk = *k == ' ' ? VK_SPACE : *k == '\n' ? VK_RETURN : static_cast<BYTE>(std::toupper(*k));
       PressKey(vk);
@@ -665,7 +712,7 @@ TEST(StandIns, InputMethodCompositions) {
     std::vector<std::string> lines;
     ASSERT_TRUE(winuser::PumpUntil(
         [&] {
-          lines = StationLines("ime", program);
+          lines = StationLines("ime", program.pid());
           return !lines.empty() && lines.back().rfind("result ", 0) == 0;
         },
         10000));
@@ -676,11 +723,10 @@ TEST(StandIns, InputMethodCompositions) {
       if (found != lines.end()) at = found + 1;
     }
     char16_t text[64] = {};
-    HWND edit = FindWindowExW(frame, nullptr, u"Edit", nullptr);
     ASSERT_TRUE(winuser::PumpUntil([&] { return GetWindowTextW(edit, text, 64) > 0; }, 10000));
     EXPECT_EQ(std::u16string(text), c.result);
     PostMessageW(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(zelora::test::WaitChild(program, 10000), 0);
+    EXPECT_EQ(program.Wait(10000), 0);
   }
 }
 
