@@ -552,7 +552,8 @@ TEST(StandIns, MoviePlayer) {
   ASSERT_TRUE(winuser::PumpUntil([&] { return State(name) & STATE_SYSTEM_FOCUSED; }, 10000));
   type(u"Zoë 日本");
   ASSERT_TRUE(winuser::PumpUntil([&] { return Value(name, CHILDID_SELF, &value) == S_OK && value.size() == 6; },
-                                 10000));
+                                 10000))
+      << zelora::win::WideToUtf8(value);
   EXPECT_EQ(value, u"Zoë 日本");
   auto password = ChildNamed(root, u"Password");
   ASSERT_TRUE(password);
