@@ -2,8 +2,12 @@
 // of every object; the goal is under 100 ms), and the delay of a focus change in another process reaching an
 // out-of-context WinEvent hook (the goal is under 1 ms). The benchmark starts its own owner process in a
 // private temporary station.
+// AtspiWalk reads a toolkit program of 20 groups of 10 check boxes through the AT-SPI bridge (its figure is
+// reported, there is no goal); it needs an X display and an accessibility bus, e.g.
+//   dbus-run-session -- xvfb-run -a build/bench/MsaaBench --benchmark_filter=AtspiWalk
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +17,12 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "FixtureNode.h"
 #include "com/ptr.h"
@@ -173,8 +183,68 @@ BENCHMARK(BM_FocusEventOutOfContext)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 }  // namespace
 
+// The toolkit program the bridge mirrors.
+int RunAtspiApplication() {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int argc = 1;
+  char name[] = "msaa-bench-application";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle("MsaaBench Application");
+  auto* layout = new QVBoxLayout(&window);
+  for (int g = 0; g < 20; ++g) {
+    auto* group = new QGroupBox(QString("Group %1").arg(g));
+    auto* inner = new QVBoxLayout(group);
+    for (int i = 0; i < 10; ++i) inner->addWidget(new QCheckBox(QString("Option %1.%2").arg(g).arg(i)));
+    layout->addWidget(group);
+  }
+  window.show();
+  QTimer::singleShot(600000, &app, &QApplication::quit);  // bounded, whatever the benchmark does
+  return app.exec();
+}
+
+void BM_AtspiWalk(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    return state.SkipWithError("needs an X display and a D-Bus session (dbus-run-session -- xvfb-run -a ...)");
+  }
+  Session& s = TheSession();
+  (void)s;
+  static pid_t application = -1, bridge = -1;
+  static HWND top = nullptr;
+  if (!top) {
+    char* appArgv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>("--atspi-application"), nullptr};
+    posix_spawn(&application, "/proc/self/exe", nullptr, nullptr, appArgv, environ);
+    std::string pid = std::to_string(application);
+    char* bridgeArgv[] = {const_cast<char*>(ZELORA_ATSPI_PROGRAM), const_cast<char*>("--pid"), pid.data(), nullptr};
+    posix_spawn(&bridge, ZELORA_ATSPI_PROGRAM, nullptr, nullptr, bridgeArgv, environ);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(top = FindWindowA(nullptr, "MsaaBench Application")) && std::chrono::steady_clock::now() < deadline) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    if (!top) return state.SkipWithError("the bridge mirrored no window");
+    std::atexit([] {
+      kill(application, SIGTERM);
+      int status;
+      waitpid(application, &status, 0);
+      waitpid(bridge, &status, 0);
+    });
+  }
+  long objects = 0;
+  for (auto _ : state) {
+    ComPtr<IAccessible> root;
+    AccessibleObjectFromWindow(top, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                               reinterpret_cast<void**>(root.Out()));
+    if (!root) return state.SkipWithError("no object");
+    objects = Walk(root);
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_AtspiWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--msaa-owner") == 0) return RunOwner();
+  if (argc > 1 && std::strcmp(argv[1], "--atspi-application") == 0) return RunAtspiApplication();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,6 +2,7 @@
 #include "AccDump.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "com/ptr.h"
 #include "win/text.h"
@@ -68,6 +69,13 @@ std::vector<std::string> DumpTree(IAccessible* root, int maxDepth) {
   std::vector<std::string> lines;
   if (root) Walk(root, CHILDID_SELF, 0, maxDepth, &lines);
   return lines;
+}
+
+void PrintWindowTree(HWND hwnd) {
+  ComPtr<IAccessible> root;
+  AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
+                             reinterpret_cast<void**>(root.Out()));
+  for (const std::string& line : DumpTree(root)) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace zelora::desktop

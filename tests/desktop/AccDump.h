@@ -11,5 +11,7 @@
 namespace zelora::desktop {
 
 std::vector<std::string> DumpTree(IAccessible* root, int maxDepth = 35);
+// Prints the tree of a window's object (OBJID_WINDOW), read in this process, a line each.
+void PrintWindowTree(HWND hwnd);
 
 }  // namespace zelora::desktop

@@ -2,15 +2,22 @@
 // shortcuts, a checked item, a grey item, items that open dialogs ("..."), a sub-menu, and an "Edit" child
 // that holds the text; Edit > Find... opens a "Find" dialog ("#32770") with its own "Edit".
 // The edit raises value changes as it is typed into (WM_CHAR) and answers EM_GETSEL.
+// Its menus work from the keyboard: F10 (or Alt pressed alone) enters the menu bar, Left and Right move along
+// it, Down or Enter opens an item's pop-up menu (a "#32768" window whose object is that menu), Up and Down
+// move in it, Enter runs an item or opens its sub-menu, Escape closes one level. Each step raises the events
+// a menu raises: menu start and end on the bar, pop-up start and end on the pop-up window, and focus on the
+// item reached (the bar's OBJID_MENU or the pop-up's OBJID_CLIENT, child id = the item's position + 1).
 //   zeleditor [--dump]   (--dump prints the frame's tree, read in this process, and ends)
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 
+#include <vector>
+
 #include "AccDump.h"
 #include "com/ptr.h"
+#include "win/keys.h"
 #include "win/menus.h"
 
 namespace {
@@ -82,6 +89,180 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// The keyboard menu loop of the frame.
+class MenuMode {
+ public:
+  bool Active() const { return active_; }
+
+  // Takes the keys while the loop runs; F10, or Alt released alone, starts it. Answers whether the key was
+  // taken.
+  bool OnKey(const MSG& msg) {
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    if (!active_) {
+      if (down) altAlone_ = msg.wParam == VK_MENU;
+      if ((down && msg.wParam == VK_F10) || (up && msg.wParam == VK_MENU && altAlone_)) {
+        altAlone_ = false;
+        Start();
+        return true;
+      }
+      return false;
+    }
+    if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR || up) return true;
+    if (!down) return false;
+    switch (msg.wParam) {
+      case VK_LEFT:
+      case VK_RIGHT: MoveOnBar(msg.wParam == VK_RIGHT ? 1 : -1); break;
+      case VK_UP:
+      case VK_DOWN:
+        if (levels_.empty()) Open(GetSubMenu(bar_, barItem_));
+        else MoveInPopup(msg.wParam == VK_DOWN ? 1 : -1);
+        break;
+      case VK_RETURN: Choose(); break;
+      case VK_ESCAPE:
+        if (levels_.empty()) End();
+        else CloseTop();
+        break;
+      case VK_F10:
+      case VK_MENU: End(); break;
+    }
+    return true;
+  }
+
+  // The object of one of the loop's pop-up windows.
+  IAccessible* PopupObject(HWND popup) {
+    for (auto& l : levels_) {
+      if (l.window == popup) return l.object.Get();
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Level {
+    HMENU menu;
+    HWND window;
+    int item;
+    zelora::com::ComPtr<IAccessible> object;
+  };
+
+  void Start() {
+    bar_ = GetMenu(gFrame);
+    if (!bar_ || GetMenuItemCount(bar_) <= 0) return;
+    active_ = true;
+    barItem_ = 0;
+    NotifyWinEvent(EVENT_SYSTEM_MENUSTART, gFrame, OBJID_MENU, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, gFrame, OBJID_MENU, barItem_ + 1);
+  }
+
+  void End() {
+    while (!levels_.empty()) CloseTop();
+    active_ = false;
+    NotifyWinEvent(EVENT_SYSTEM_MENUEND, gFrame, OBJID_MENU, CHILDID_SELF);
+    if (HWND focus = GetFocus()) NotifyWinEvent(EVENT_OBJECT_FOCUS, focus, OBJID_CLIENT, CHILDID_SELF);
+  }
+
+  void MoveOnBar(int step) {
+    const int count = GetMenuItemCount(bar_);
+    const bool reopen = !levels_.empty();
+    while (!levels_.empty()) CloseTop();
+    barItem_ = (barItem_ + step + count) % count;
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, gFrame, OBJID_MENU, barItem_ + 1);
+    if (reopen) Open(GetSubMenu(bar_, barItem_));
+  }
+
+  // The pop-up menu under the item the loop stands on, as an object.
+  zelora::com::ComPtr<IAccessible> ObjectBelow() {
+    zelora::com::ComPtr<IAccessible> parent;
+    int item = barItem_;
+    if (levels_.empty()) {
+      AccessibleObjectFromWindow(gFrame, static_cast<DWORD>(OBJID_MENU), IID_IAccessible,
+                                 reinterpret_cast<void**>(parent.Out()));
+    } else {
+      parent = levels_.back().object;
+      item = levels_.back().item;
+    }
+    zelora::com::ComPtr<IAccessible> popup;
+    if (!parent) return popup;
+    zelora::com::ComPtr<IDispatch> kid;
+    zelora::com::ComPtr<IAccessible> itemObject;
+    if (FAILED(parent->get_accChild(zelora::com::ComVariant(static_cast<LONG>(item + 1)), kid.Out())) || !kid ||
+        FAILED(kid->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(itemObject.Out())))) {
+      return popup;
+    }
+    kid = nullptr;
+    if (SUCCEEDED(itemObject->get_accChild(zelora::com::ComVariant(static_cast<LONG>(1)), kid.Out())) && kid) {
+      kid->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(popup.Out()));
+    }
+    return popup;
+  }
+
+  void Open(HMENU menu) {
+    if (!menu) return;
+    Level level{menu, nullptr, -1, ObjectBelow()};
+    const int depth = static_cast<int>(levels_.size());
+    level.window = CreateWindowExW(0, u"#32768", u"", WS_POPUP, 40 + 120 * depth, 40 + 20 * depth, 160, 200,
+                                   gFrame, nullptr, nullptr, nullptr);
+    levels_.push_back(level);
+    ShowWindow(level.window, SW_SHOWNA);
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, level.window, OBJID_CLIENT, CHILDID_SELF);
+    MoveInPopup(1);
+  }
+
+  void CloseTop() {
+    Level level = levels_.back();
+    levels_.pop_back();
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, level.window, OBJID_CLIENT, CHILDID_SELF);
+    DestroyWindow(level.window);
+    if (levels_.empty()) NotifyWinEvent(EVENT_OBJECT_FOCUS, gFrame, OBJID_MENU, barItem_ + 1);
+    else NotifyWinEvent(EVENT_OBJECT_FOCUS, levels_.back().window, OBJID_CLIENT, levels_.back().item + 1);
+  }
+
+  // Moves to the next or previous item that is not a separator, round the ends.
+  void MoveInPopup(int step) {
+    Level& level = levels_.back();
+    const int count = GetMenuItemCount(level.menu);
+    for (int tries = 0, at = level.item; tries < count; ++tries) {
+      at = (at + step + count) % count;
+      if (GetMenuState(level.menu, static_cast<UINT>(at), MF_BYPOSITION) & MF_SEPARATOR) continue;
+      level.item = at;
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, level.window, OBJID_CLIENT, at + 1);
+      return;
+    }
+  }
+
+  void Choose() {
+    if (levels_.empty()) {
+      Open(GetSubMenu(bar_, barItem_));
+      return;
+    }
+    const Level& level = levels_.back();
+    if (HMENU sub = GetSubMenu(level.menu, level.item)) {
+      Open(sub);
+      return;
+    }
+    const UINT state = GetMenuState(level.menu, static_cast<UINT>(level.item), MF_BYPOSITION);
+    if (state & (MF_GRAYED | MF_DISABLED)) return;  // a grey item stays where it is
+    const UINT id = GetMenuItemID(level.menu, level.item);
+    End();
+    PostMessageW(gFrame, WM_COMMAND, id, 0);
+  }
+
+  bool active_ = false;
+  bool altAlone_ = false;
+  HMENU bar_ = nullptr;
+  int barItem_ = 0;
+  std::vector<Level> levels_;
+};
+
+MenuMode gMenuMode;
+
+LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+    if (IAccessible* menu = gMenuMode.PopupObject(hwnd)) return LresultFromObject(IID_IAccessible, wParam, menu);
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 HMENU BuildMenu() {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, 1, u"&New\tCtrl+N");
@@ -108,7 +289,8 @@ HMENU BuildMenu() {
 int main(int argc, char** argv) {
   const bool dump = argc > 1 && !std::strcmp(argv[1], "--dump");
   const std::pair<const char16_t*, WNDPROC> classes[] = {
-      {u"Notepad", FrameProc}, {u"#32770", FrameProc}, {u"Static", DefWindowProcW}, {u"Edit", EditProc}};
+      {u"Notepad", FrameProc}, {u"#32770", FrameProc}, {u"Static", DefWindowProcW}, {u"Edit", EditProc},
+      {u"#32768", PopupProc}};
   for (auto [cls, proc] : classes) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = proc;
@@ -125,14 +307,12 @@ int main(int argc, char** argv) {
   ShowWindow(gFrame, SW_SHOW);
   SetFocus(edit);
   if (dump) {
-    zelora::com::ComPtr<IAccessible> root;
-    AccessibleObjectFromWindow(gFrame, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
-                               reinterpret_cast<void**>(root.Out()));
-    for (const std::string& line : zelora::desktop::DumpTree(root)) std::printf("%s\n", line.c_str());
+    zelora::desktop::PrintWindowTree(gFrame);
     return 0;
   }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (gMenuMode.OnKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

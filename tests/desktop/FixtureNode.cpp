@@ -11,14 +11,32 @@ FixtureNode::FixtureNode(HWND hwnd, NodeSpec props, bool enumerateOnly)
 FixtureNode* FixtureNode::AddChild(NodeSpec props, bool enumerateOnly) {
   auto node = com::Make<FixtureNode>(hwnd_, std::move(props), enumerateOnly);
   node->SetParent(this);
+  node->inWindow_ = inWindow_;
   children_.push_back(Entry{node, {}});
   return node.Get();
 }
 
 void FixtureNode::AddElement(NodeSpec props) { children_.push_back(Entry{nullptr, std::move(props)}); }
 
+LONG FixtureNode::Publish(FixtureNode* owner, LONG child) {
+  if (child == CHILDID_SELF) {
+    for (size_t i = 0; i < children_.size(); ++i) {
+      if (children_[i].object.Get() == owner) return static_cast<LONG>(i + 1);
+    }
+  }
+  for (const auto& [id, entry] : published_) {
+    if (entry.first == owner && entry.second == child) return id;
+  }
+  const LONG id = static_cast<LONG>(children_.size() + published_.size()) + 1;
+  published_[id] = {owner, child};
+  return id;
+}
+
 const NodeSpec* FixtureNode::Item(LONG child) const {
   if (child == CHILDID_SELF) return &props_;
+  if (auto it = published_.find(child); it != published_.end()) {
+    return it->second.second == CHILDID_SELF ? nullptr : it->second.first->Item(it->second.second);
+  }
   if (child < 1 || static_cast<size_t>(child) > children_.size()) return nullptr;
   const Entry& e = children_[static_cast<size_t>(child) - 1];
   return e.object ? nullptr : &e.element;
@@ -61,7 +79,14 @@ HRESULT FixtureNode::get_accChild(VARIANT child, IDispatch** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   LONG id;
-  if (!msaa::ReadChild(child, &id) || id < 1 || static_cast<size_t>(id) > children_.size()) return E_INVALIDARG;
+  if (!msaa::ReadChild(child, &id)) return E_INVALIDARG;
+  if (auto it = published_.find(id); it != published_.end()) {
+    if (it->second.second != CHILDID_SELF) return S_FALSE;
+    *out = static_cast<IAccessible*>(it->second.first);
+    (*out)->AddRef();
+    return S_OK;
+  }
+  if (id < 1 || static_cast<size_t>(id) > children_.size()) return E_INVALIDARG;
   if (enumerateOnly_) return E_NOTIMPL;
   const Entry& e = children_[static_cast<size_t>(id) - 1];
   if (!e.object) return S_FALSE;
@@ -128,8 +153,10 @@ HRESULT FixtureNode::accLocation(long* x, long* y, long* w, long* h, VARIANT chi
   LONG id;
   const NodeSpec* s = msaa::ReadChild(child, &id) ? Item(id) : nullptr;
   if (!s) return E_INVALIDARG;
-  *x = s->location.left;
-  *y = s->location.top;
+  RECT window{};
+  if (inWindow_) GetWindowRect(hwnd_, &window);
+  *x = s->location.left + window.left;
+  *y = s->location.top + window.top;
   *w = s->location.right - s->location.left;
   *h = s->location.bottom - s->location.top;
   return S_OK;
@@ -140,6 +167,27 @@ HRESULT FixtureNode::accNavigate(long dir, VARIANT start, VARIANT* out) {
   VariantInit(out);
   if (enumerateOnly_) return E_NOTIMPL;
   return AccessibleBase::accNavigate(dir, start, out);
+}
+
+// A published number is passed on to the node it stands for, so the handlers see one node and child id.
+HRESULT FixtureNode::accSelect(long flags, VARIANT child) {
+  LONG id;
+  if (!msaa::ReadChild(child, &id)) return E_INVALIDARG;
+  if (auto it = published_.find(id); it != published_.end()) {
+    return it->second.first->accSelect(flags, com::ComVariant(it->second.second));
+  }
+  if (!Item(id) && !(id >= 1 && static_cast<size_t>(id) <= children_.size())) return E_INVALIDARG;
+  return onSelect ? onSelect(this, flags, id) : AccessibleBase::accSelect(flags, child);
+}
+
+HRESULT FixtureNode::accDoDefaultAction(VARIANT child) {
+  LONG id;
+  if (!msaa::ReadChild(child, &id)) return E_INVALIDARG;
+  if (auto it = published_.find(id); it != published_.end()) {
+    return it->second.first->accDoDefaultAction(com::ComVariant(it->second.second));
+  }
+  if (!Item(id)) return E_INVALIDARG;
+  return onDefaultAction ? onDefaultAction(this, id) : AccessibleBase::accDoDefaultAction(child);
 }
 
 }  // namespace zelora::desktop

@@ -4,7 +4,6 @@
 // only through AccessibleChildren, below a window-role parent; its caret object (OBJID_CARET) gives the form
 // field's text and the caret's offset in its description.
 //   zelpdfviewer [--dump]   (--dump prints the frame's tree, read in this process, and ends)
-#include <cstdio>
 #include <cstring>
 
 #include "AccDump.h"
@@ -93,10 +92,7 @@ int main(int argc, char** argv) {
   SetWindowTextW(frame, u"Fixture.pdf - Viewer");
 
   if (dump) {
-    zelora::com::ComPtr<IAccessible> root;
-    AccessibleObjectFromWindow(frame, static_cast<DWORD>(OBJID_WINDOW), IID_IAccessible,
-                               reinterpret_cast<void**>(root.Out()));
-    for (const std::string& line : zelora::desktop::DumpTree(root)) std::printf("%s\n", line.c_str());
+    zelora::desktop::PrintWindowTree(frame);
     return 0;
   }
   MSG msg;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -23,6 +24,11 @@
 #include "MsaaSupport.h"
 #include "WinUserSupport.h"
 #include "testsupport/Support.h"
+
+// After the layer's headers: Xlib defines short macro names (None, Success, Status ...).
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -114,6 +120,7 @@ void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND hwnd, LONG idObject, LONG idChi
 
 // What runs inside the private X server and D-Bus session.
 void MirrorInSession() {
+  ASSERT_TRUE(SetInContextHooks());
   const pid_t program = zelora::test::SpawnChild("QtProgram");
   ASSERT_GT(program, 0);
   const pid_t bridge = Spawn({zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program)});
@@ -160,6 +167,50 @@ void MirrorInSession() {
                                       focused.Out(), &child),
             S_OK);
   EXPECT_EQ(Name(focused, child.lVal), u"Remember");
+  // The hook library in the bridge got the same focus in context, and the bridge names the program it mirrors.
+  std::vector<std::string> inContext;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        inContext = StationLines("incontext", bridge);
+        return !inContext.empty() && inContext[0] == "focus Remember role 44";
+      },
+      10000));
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  ASSERT_GE(inContext.size(), 3u);
+  EXPECT_EQ(inContext[2], std::string("program ") + self);
+
+  // A key typed into the application reaches the keyboard hook in the bridge.
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display);
+  {  // without a window manager, the test gives the program's window the input focus
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &kids, &n);
+    for (unsigned i = 0; i < n; ++i) {
+      char* title = nullptr;
+      if (XFetchName(display, kids[i], &title) && title) {
+        if (std::string(title) == kTitle) XSetInputFocus(display, kids[i], RevertToParent, CurrentTime);
+        XFree(title);
+      }
+    }
+    if (kids) XFree(kids);
+    XSync(display, False);
+  }
+  const KeyCode a = XKeysymToKeycode(display, XK_a);
+  XTestFakeKeyEvent(display, a, True, 0);
+  XTestFakeKeyEvent(display, a, False, 0);
+  XFlush(display);
+  std::vector<std::string> keys;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        keys = StationLines("keys", bridge);
+        return std::find(keys.begin(), keys.end(), "key 65 up") != keys.end();
+      },
+      10000))
+      << testing::PrintToString(keys);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "key 65 down"), keys.end());
+  XCloseDisplay(display);
 
   // A focused text is an "Edit" child; a password's text stays where it is, its length does not.
   for (auto [name, text] : {std::pair{u"User", u"alice"}, std::pair{u"Password", u""}}) {

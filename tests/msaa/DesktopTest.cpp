@@ -2,10 +2,18 @@
 // tree fixtures; the PDF viewer's caret object and its children that come only by enumeration.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <functional>
+
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "AccDump.h"
@@ -13,6 +21,8 @@
 #include "WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/controls.h"
+#include "win/keys.h"
+#include "win/text.h"
 
 extern char** environ;
 
@@ -22,28 +32,69 @@ namespace {
 
 std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
 
-pid_t Start(std::vector<std::string> args, const std::string& out = "") {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
+// A stand-in program a test starts. It is killed and reaped when the test leaves, by whatever path (a failed
+// ASSERT returns early), and it dies with the thread that started it, so a test that crashes or is killed
+// leaves nothing running that holds the station or the output pipe of whoever runs the tests.
+class StandIn {
+ public:
+  explicit StandIn(std::vector<std::string> args, const std::string& out = "") {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {  // only async-signal-safe calls from here to exec
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+      if (!out.empty()) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+      }
+      execve(argv[0], argv.data(), environ);
+      _exit(127);
+    }
+  }
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+  ~StandIn() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  pid_t pid() const { return pid_; }
+  // Waits for the program's end (killing it past `timeoutMs`); its exit code, -1 when it had to be killed.
+  int Wait(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    const int code = zelora::test::WaitChild(pid_, timeoutMs);
+    pid_ = 0;
+    return code;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // Runs a program to its end and gives its output's lines.
 std::vector<std::string> Output(std::vector<std::string> args, int exitCode = 0) {
   const std::string file = zelora::test::TempDir("out") + "/stdout";
-  const pid_t pid = Start(std::move(args), file);
-  EXPECT_EQ(zelora::test::WaitChild(pid, 30000), exitCode);
+  StandIn program(std::move(args), file);
+  EXPECT_EQ(program.Wait(30000), exitCode);
   std::ifstream in(file);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Waits until a stand-in's frame has the foreground and `focus` (of its thread) the keyboard focus: keys sent
+// before then go to whichever window had them.
+bool TakesKeys(HWND frame, HWND focus) {
+  return winuser::PumpUntil(
+      [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetForegroundWindow() == frame && GetGUIThreadInfo(0, &info) && info.hwndFocus == focus;
+      },
+      30000);
 }
 
 std::vector<std::string> FixtureLines(const std::string& name) {
@@ -53,29 +104,41 @@ std::vector<std::string> FixtureLines(const std::string& name) {
   return lines;
 }
 
+// The first window below `parent` (depth first) that `match` takes.
+HWND ChildWhere(HWND parent, const std::function<bool(HWND)>& match) {
+  struct Search {
+    const std::function<bool(HWND)>* match;
+    HWND found = nullptr;
+  } search{&match};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (!(*s->match)(hwnd)) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 TEST(StandIns, PdfViewerTree) {
   const auto expected = FixtureLines("pdfviewer.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Output({Program("zelpdfviewer"), "--dump"}), expected);  // read in its own process
 
-  const pid_t viewer = Start({Program("zelpdfviewer")});
+  StandIn viewer({Program("zelpdfviewer")});
   HWND frame = winuser::WaitForWindow("ZelPdfFrame", "Fixture.pdf - Viewer");
   ASSERT_TRUE(frame);
   EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
   EXPECT_EQ(Output({Program("zelaccdump"), "--title", "Fixture.pdf - Viewer"}), expected);
 
   // The page view is the "AVPageView" window of the task view chain.
-  HWND page = nullptr;
-  EnumChildWindows(
-      frame,
-      [](HWND hwnd, LPARAM found) -> BOOL {
-        char text[32] = {};
-        GetWindowTextA(hwnd, text, 32);
-        if (std::string(text) != "AVPageView") return TRUE;
-        *reinterpret_cast<HWND*>(found) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&page));
+  HWND page = ChildWhere(frame, [](HWND hwnd) {
+    char text[32] = {};
+    GetWindowTextA(hwnd, text, 32);
+    return std::string(text) == "AVPageView";
+  });
   ASSERT_TRUE(page);
   auto document = FromWindow(page, OBJID_CLIENT);
   ASSERT_TRUE(document);
@@ -99,7 +162,7 @@ TEST(StandIns, PdfViewerTree) {
   EXPECT_EQ(value, u"Ada");
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(viewer, 10000), 0);
+  EXPECT_EQ(viewer.Wait(10000), 0);
   EXPECT_TRUE(Output({Program("zelaccdump"), "--title", "Fixture.pdf - Viewer"}, 1).empty());  // no such window
 }
 
@@ -128,6 +191,41 @@ bool SeenChild(DWORD event, HWND hwnd, LONG idChild) {
   return false;
 }
 
+// The next event of a kind after those already taken (events of one process come in order).
+std::optional<Event> NextEvent(size_t* taken, DWORD event) {
+  std::optional<Event> found;
+  winuser::PumpUntil(
+      [&] {
+        for (size_t i = *taken; i < gEvents.size(); ++i) {
+          if (gEvents[i].event != event) continue;
+          *taken = i + 1;
+          found = gEvents[i];
+          return true;
+        }
+        return false;
+      },
+      10000);
+  return found;
+}
+
+// The name of an event's object, read as a hook reads it.
+std::u16string EventName(const std::optional<Event>& e) {
+  if (!e) return u"(no event)";
+  ComPtr<IAccessible> acc;
+  ComVariant child;
+  if (FAILED(AccessibleObjectFromEvent(e->hwnd, static_cast<DWORD>(e->idObject), static_cast<DWORD>(e->idChild),
+                                       acc.Out(), &child)) ||
+      !acc) {
+    return u"(no object)";
+  }
+  return Name(acc.Get(), child.lVal);
+}
+
+void PressKey(BYTE vk) {
+  keybd_event(vk, 0, 0, 0);
+  keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+}
+
 ComPtr<IAccessible> ChildNamed(IAccessible* parent, const std::u16string& name) {
   for (auto& kid : Children(parent)) {
     auto obj = AsAccessible(kid);
@@ -141,7 +239,7 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Output({Program("zeleditor"), "--dump"}), expected);
 
-  const pid_t editor = Start({Program("zeleditor")});
+  StandIn editor({Program("zeleditor")});
   HWND frame = winuser::WaitForWindow("Notepad", "notes.txt - Editor");
   ASSERT_TRUE(frame);
   auto window = FromWindow(frame, OBJID_WINDOW);
@@ -169,16 +267,76 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
 
   // Events of the editor reach this process's hook with their windows and objects.
   gEvents.clear();
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(editor), 0,
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(editor.pid()), 0,
                                        WINEVENT_OUTOFCONTEXT);
   ASSERT_TRUE(hook);
   HWND text = FindWindowExW(frame, nullptr, u"Edit", nullptr);
   ASSERT_TRUE(text);
+  ASSERT_TRUE(TakesKeys(frame, text));
   SendMessageW(text, WM_CHAR, u'!', 0);
   ASSERT_TRUE(winuser::PumpUntil([&] { return Seen(EVENT_OBJECT_VALUECHANGE, text, OBJID_CLIENT); }, 10000));
   DWORD start = 0, end = 0;
   SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(end, 6u);
+  // The menus from the keyboard: the bar, its pop-ups (their own windows) and the items focused on the way.
+  size_t taken = gEvents.size();
+  PressKey(VK_F10);
+  const std::optional<Event> menuStart = NextEvent(&taken, EVENT_SYSTEM_MENUSTART);
+  ASSERT_TRUE(menuStart);
+  EXPECT_EQ(menuStart->hwnd, frame);
+  EXPECT_EQ(menuStart->idObject, OBJID_MENU);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"File");
+  PressKey(VK_RIGHT);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Edit");
+  PressKey(VK_DOWN);
+  const std::optional<Event> opened = NextEvent(&taken, EVENT_SYSTEM_MENUPOPUPSTART);
+  ASSERT_TRUE(opened);
+  char cls[16] = {};
+  GetClassNameA(opened->hwnd, cls, 16);
+  EXPECT_STREQ(cls, "#32768");
+  auto menu = FromWindow(opened->hwnd, OBJID_CLIENT);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Role(menu), ROLE_SYSTEM_MENUPOPUP);
+  EXPECT_EQ(ChildCount(menu), 4);
+  const std::optional<Event> first = NextEvent(&taken, EVENT_OBJECT_FOCUS);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->hwnd, opened->hwnd);
+  EXPECT_EQ(first->idChild, 1);
+  EXPECT_EQ(EventName(first), u"Undo");
+  PressKey(VK_RETURN);  // a grey item does nothing
+  PressKey(VK_UP);  // round to the last item, the sub-menu
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Zoom");
+  PressKey(VK_RETURN);
+  const std::optional<Event> sub = NextEvent(&taken, EVENT_SYSTEM_MENUPOPUPSTART);
+  ASSERT_TRUE(sub);
+  EXPECT_NE(sub->hwnd, opened->hwnd);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Zoom In");
+  PressKey(VK_ESCAPE);
+  const std::optional<Event> subEnd = NextEvent(&taken, EVENT_SYSTEM_MENUPOPUPEND);
+  ASSERT_TRUE(subEnd);
+  EXPECT_EQ(subEnd->hwnd, sub->hwnd);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Zoom");
+  PressKey(VK_ESCAPE);
+  const std::optional<Event> popupEnd = NextEvent(&taken, EVENT_SYSTEM_MENUPOPUPEND);
+  ASSERT_TRUE(popupEnd);
+  EXPECT_EQ(popupEnd->hwnd, opened->hwnd);
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUEND));
+  EXPECT_FALSE(IsWindow(opened->hwnd));
+  // Enter on an item closes the menus and runs its command.
+  for (BYTE vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN}) PressKey(vk);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUSTART));  // past the edit's focus at the end of the last loop
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"File");
+  NextEvent(&taken, EVENT_OBJECT_FOCUS);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Undo");
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Find...");
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUPOPUPEND));
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_MENUEND));
+  HWND ran = winuser::WaitForWindow("#32770", "Find", 10000);
+  ASSERT_TRUE(ran);
+  SendMessageW(ran, WM_CLOSE, 0, 0);
+
   auto find = ChildNamed(popup, u"Find...");
   ASSERT_TRUE(find);
   find->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF)));
@@ -194,7 +352,7 @@ TEST(StandIns, EditorTreeMenusAndEvents) {
   UnhookWinEvent(hook);
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(editor, 10000), 0);
+  EXPECT_EQ(editor.Wait(10000), 0);
 }
 
 HWND ChildWithId(HWND parent, int id) { return GetDlgItem(parent, id); }
@@ -205,7 +363,7 @@ TEST(StandIns, TestSettingsControls) {
   const auto expected = FixtureLines("settings.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Output({Program("zeltestsettings"), "--dump"}), expected);
-  const pid_t settings = Start({Program("zeltestsettings")});
+  StandIn settings({Program("zeltestsettings")});
   HWND frame = winuser::WaitForWindow(nullptr, "Test Settings");
   ASSERT_TRUE(frame);
   EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
@@ -257,7 +415,7 @@ TEST(StandIns, TestSettingsControls) {
 
   // Actions from this process raise the controls' events, which reach this process's hook.
   gEvents.clear();
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(settings), 0,
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(settings.pid()), 0,
                                        WINEVENT_OUTOFCONTEXT);
   ASSERT_TRUE(hook);
   HWND hints = ChildWithId(frame, 1002);
@@ -383,7 +541,267 @@ TEST(StandIns, TestSettingsControls) {
   UnhookWinEvent(hook);
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(zelora::test::WaitChild(settings, 10000), 0);
+  EXPECT_EQ(settings.Wait(10000), 0);
+}
+
+// The movie player: its tree; focus, selection moved by Down and Up, typing, default actions, capture and
+// scrolling, each with its event; a killed player fails a walk at once.
+TEST(StandIns, MoviePlayer) {
+  const auto expected = FixtureLines("movieplayer.txt");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Output({Program("zelmovieplayer"), "--dump"}), expected);
+  StandIn movie({Program("zelmovieplayer")});
+  HWND frame = winuser::WaitForWindow("Afx:400000:0", "Movie - ZEL");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(zelora::desktop::DumpTree(FromWindow(frame, OBJID_WINDOW)), expected);
+  HWND player = ChildWhere(frame, [](HWND hwnd) {
+    char cls[64] = {};
+    GetClassNameA(hwnd, cls, 64);
+    return std::string(cls) == "MacromediaFlashPlayerActiveX";
+  });
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(TakesKeys(frame, player));
+  HWND view = player;
+  for (int i = 0; i < 4; ++i) view = GetParent(view);
+  EXPECT_EQ(GetParent(view), frame);
+
+  auto root = FromWindow(player, OBJID_CLIENT);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(Role(root), ROLE_SYSTEM_CLIENT);
+  gEvents.clear();
+  HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Record, static_cast<DWORD>(movie.pid()), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_TRUE(hook);
+  size_t taken = 0;
+  auto post = [&](BYTE vk, BYTE scan) {  // as a reader moves a list: posted key pairs with their scan codes
+    PostMessageW(player, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageW(player, WM_KEYUP, vk, static_cast<LPARAM>(1u | (scan << 16) | 0xC0000000u));
+  };
+
+  // The list: focused through accSelect, its selection moved by Down and Up.
+  auto colours = ChildNamed(root, u"Colours");
+  ASSERT_TRUE(colours);
+  ASSERT_EQ(colours->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_FOCUS)), u"Colours");
+  EXPECT_TRUE(State(colours) & STATE_SYSTEM_FOCUSED);
+  post(VK_DOWN, 0x50);
+  const auto selected = NextEvent(&taken, EVENT_OBJECT_SELECTION);
+  EXPECT_EQ(EventName(selected), u"Blue");
+  EXPECT_TRUE(State(colours, 3) & STATE_SYSTEM_SELECTED);
+  EXPECT_FALSE(State(colours, 2) & STATE_SYSTEM_SELECTED);
+  post(VK_DOWN, 0x50);  // already at the end
+  post(VK_UP, 0x48);
+  post(VK_UP, 0x48);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_SELECTION)), u"Green");
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_SELECTION)), u"Red");
+  // The combo box: its value follows the selection.
+  auto size = ChildNamed(root, u"Size");
+  ASSERT_TRUE(size);
+  size->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
+  post(VK_DOWN, 0x50);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_OBJECT_VALUECHANGE));
+  std::u16string value;
+  EXPECT_EQ(Value(size, CHILDID_SELF, &value), S_OK);
+  EXPECT_EQ(value, u"Large");
+
+  // Typing: Unicode input into the writable edit; a password field keeps what is typed; a read-only one
+  // takes nothing.
+  auto type = [](const std::u16string& text) {
+    std::vector<INPUT> inputs;
+    for (char16_t c : text) {
+      for (DWORD up : {0u, static_cast<DWORD>(KEYEVENTF_KEYUP)}) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = c;
+        in.ki.dwFlags = KEYEVENTF_UNICODE | up;
+        inputs.push_back(in);
+      }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  };
+  auto name = ChildNamed(root, u"Name");
+  ASSERT_TRUE(name);
+  name->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
+  ASSERT_TRUE(winuser::PumpUntil([&] { return State(name) & STATE_SYSTEM_FOCUSED; }, 10000));
+  type(u"Zoë 日本");
+  ASSERT_TRUE(winuser::PumpUntil([&] { return Value(name, CHILDID_SELF, &value) == S_OK && value.size() == 6; },
+                                 10000))
+      << zelora::win::WideToUtf8(value);
+  EXPECT_EQ(value, u"Zoë 日本");
+  auto password = ChildNamed(root, u"Password");
+  ASSERT_TRUE(password);
+  password->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
+  type(u"Fixture-Secret-7");
+  size_t changes = 0;
+  ASSERT_TRUE(winuser::PumpUntil(
+      [&] {
+        changes = 0;
+        for (auto& e : gEvents) changes += e.event == EVENT_OBJECT_VALUECHANGE;
+        return changes >= 1 + 6 + 16;  // the combo box, the name, the password
+      },
+      10000));
+  EXPECT_NE(Value(password, CHILDID_SELF, &value), S_OK);
+  EXPECT_TRUE(value.empty());
+  EXPECT_TRUE(State(password) & STATE_SYSTEM_PROTECTED);
+
+  // Default actions: the button's name and the link's state change, with their events.
+  auto play = ChildNamed(root, u"Play");
+  ASSERT_TRUE(play);
+  EXPECT_EQ(play->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_NAMECHANGE)), u"Pause");
+  auto link = ChildNamed(root, u"Home page");
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_OBJECT_STATECHANGE));
+  EXPECT_TRUE(State(link) & STATE_SYSTEM_TRAVERSED);
+  EXPECT_NE(ChildNamed(root, u"Notice")->accDoDefaultAction(ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+
+  // The mouse held down on the movie captures it.
+  PostMessageW(player, WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));  // the left button down
+  PostMessageW(player, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  const auto captured = NextEvent(&taken, EVENT_SYSTEM_CAPTURESTART);
+  ASSERT_TRUE(captured);
+  EXPECT_EQ(captured->hwnd, player);
+  ASSERT_TRUE(NextEvent(&taken, EVENT_SYSTEM_CAPTUREEND));
+
+  // A scroll of the view moves the player and its objects, and the player tells of it.
+  long x0 = 0, y0 = 0, w = 0, h = 0;
+  ASSERT_EQ(play->accLocation(&x0, &y0, &w, &h, ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+  PostMessageW(view, RegisterWindowMessageW(u"nWmScrollView"), 0, 100);
+  std::optional<Event> moved;
+  do moved = NextEvent(&taken, EVENT_OBJECT_LOCATIONCHANGE);
+  while (moved && moved->hwnd != player);  // the page window that moved tells of it too
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->idObject, OBJID_CLIENT);
+  long x1 = 0, y1 = 0;
+  ASSERT_EQ(play->accLocation(&x1, &y1, &w, &h, ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0 - 100);
+  UnhookWinEvent(hook);
+
+  // A player killed in the middle of a walk fails it at once.
+  kill(movie.pid(), SIGKILL);
+  movie.Wait(10000);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(Name(root), u"");
+  EXPECT_TRUE(zelora::desktop::DumpTree(root).size() <= 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+// A hook module in the stand-ins' processes reads the same trees and control answers as a reader outside.
+TEST(StandIns, InContextWalks) {
+  ASSERT_TRUE(SetInContextHooks());
+  StandIn editor({Program("zeleditor")});
+  HWND frame = winuser::WaitForWindow("Notepad", "notes.txt - Editor");
+  ASSERT_TRUE(frame);
+  HWND text = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+  ASSERT_TRUE(TakesKeys(frame, text));
+  SendMessageW(text, EM_SETSEL, 2, 4);
+  PressKey(VK_F10);  // into the menu and out: the edit has the focus again
+  PressKey(VK_ESCAPE);
+  std::vector<std::string> lines;
+  auto expected = FixtureLines("editor.txt");
+  ASSERT_TRUE(winuser::PumpUntil(
+      [&] {
+        lines = StationLines("incontext", editor.pid());
+        return lines.size() >= 4 && lines[3].rfind("selection 2 4", 0) == 0;
+      },
+      10000));
+  EXPECT_EQ(lines[1], "class Edit");
+  EXPECT_EQ(lines[2], "program " + Program("zeleditor"));
+  EXPECT_EQ(lines[3], "selection 2 4 text Hello");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()), expected);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(editor.Wait(10000), 0);
+
+  StandIn movie({Program("zelmovieplayer")});
+  HWND movieFrame = winuser::WaitForWindow("Afx:400000:0", "Movie - ZEL");
+  ASSERT_TRUE(movieFrame);
+  auto root = FromWindow(movieFrame, OBJID_WINDOW);
+  std::function<ComPtr<IAccessible>(IAccessible*, int)> find = [&](IAccessible* at,
+                                                                  int depth) -> ComPtr<IAccessible> {
+    if (Name(at) == u"Play") return ComPtr<IAccessible>(at);
+    if (depth > 12) return nullptr;
+    for (auto& kid : Children(at)) {
+      if (auto obj = AsAccessible(kid)) {
+        if (auto hit = find(obj.Get(), depth + 1)) return hit;
+      }
+    }
+    return nullptr;
+  };
+  auto play = find(root.Get(), 0);
+  ASSERT_TRUE(play);
+  play->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
+  expected = FixtureLines("movieplayer.txt");
+  ASSERT_TRUE(winuser::PumpUntil(
+      [&] {
+        lines = StationLines("incontext", movie.pid());
+        return !lines.empty() && lines[0] == "focus Play role 43";
+      },
+      10000));
+  ASSERT_GE(lines.size(), 3 + expected.size());
+  EXPECT_EQ(lines[1], "class MacromediaFlashPlayerActiveX");
+  // The tree as read in context, with the button now focused.
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].find(" Play ") != std::string::npos) continue;
+    EXPECT_EQ(lines[3 + i], expected[i]);
+  }
+  PostMessageW(movieFrame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(movie.Wait(10000), 0);
+}
+
+// The input method stand-in in its three layouts: typed keys make compositions that a hook in the editor's
+// process reads back from the input context, and the committed result goes into the edit.
+TEST(StandIns, InputMethodCompositions) {
+  ASSERT_TRUE(SetInContextHooks());
+  struct Case {
+    const char* layout;
+    const char* keys;  // letters; ' ' converts, digits choose, '\n' commits
+    std::vector<std::string> lines;  // what the hook reads, in order (other lines may come between)
+    std::u16string result;
+  };
+  const Case cases[] = {
+      {"ja", "nihongo \n",
+       {"comp n 0 1", "comp に 0 1", "comp にh 00 2", "comp にほんg 0000 4", "comp にほんご 0000 4",
+        "candidates 0 日本語,にほんご", "comp 日本語 111 3", "result 日本語"},
+       u"日本語"},
+      {"zh", "zhong 2\n", {"comp zhong 00000 5", "candidates 0 中,种,重", "candidates 1 中,种,重", "comp 种 1 1",
+                            "result 种"},
+       u"种"},
+      {"ko", "gksrmf\n", {"comp ㅎ 0 1", "comp 하 0 1", "comp 한 0 1", "comp 한ㄱ 00 2", "comp 한글 00 2",
+                           "result 한글"},
+       u"한글"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    StandIn program({Program("zelinputmethod"), "--layout", c.layout});
+    HWND frame = winuser::WaitForWindow("ZelInputFrame", "Input - Editor");
+    ASSERT_TRUE(frame);
+    HWND edit = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+    ASSERT_TRUE(TakesKeys(frame, edit));
+    for (const char* k = c.keys; *k; ++k) {
+      const BYTE vk = *k == ' ' ? VK_SPACE : *k == '\n' ? VK_RETURN : static_cast<BYTE>(std::toupper(*k));
+      PressKey(vk);
+    }
+    std::vector<std::string> lines;
+    ASSERT_TRUE(winuser::PumpUntil(
+        [&] {
+          lines = StationLines("ime", program.pid());
+          return !lines.empty() && lines.back().rfind("result ", 0) == 0;
+        },
+        10000));
+    auto at = lines.begin();
+    for (const auto& want : c.lines) {
+      auto found = std::find(at, lines.end(), want);
+      EXPECT_NE(found, lines.end()) << "missing or out of order: " << want;
+      if (found != lines.end()) at = found + 1;
+    }
+    char16_t text[64] = {};
+    ASSERT_TRUE(winuser::PumpUntil([&] { return GetWindowTextW(edit, text, 64) > 0; }, 10000));
+    EXPECT_EQ(std::u16string(text), c.result);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(10000), 0);
+  }
 }
 
 }  // namespace

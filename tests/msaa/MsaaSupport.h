@@ -2,11 +2,15 @@
 // hands out through WM_GETOBJECT.
 #pragma once
 
+#include <dlfcn.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "com/ptr.h"
 #include "msaa/objectbase.h"
+#include "win/station.h"
 
 namespace msaatest {
 
@@ -69,6 +73,26 @@ inline ComPtr<IAccessible> FromWindow(HWND hwnd, LONG idObject) {
                              reinterpret_cast<void**>(acc.Out()));
   return acc;
 }
+
+#ifdef ZELORA_TEST_HOOK_MODULE
+// Sets the in-context hooks of the test hook module in this process (they run in every process that starts
+// afterwards).
+inline bool SetInContextHooks() {
+  static const bool set = [] {
+    void* module = dlopen(ZELORA_TEST_HOOK_MODULE, RTLD_NOW);
+    auto setter = module ? reinterpret_cast<int (*)()>(dlsym(module, "MsaaSetInContextHooks")) : nullptr;
+    return setter && setter();
+  }();
+  return set;
+}
+
+inline std::vector<std::string> StationLines(const std::string& kind, pid_t pid) {
+  std::ifstream in(zelora::station::StationDir() + "/" + kind + "-" + std::to_string(pid) + ".txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+#endif
 
 // A document with a name, three simple elements (the second a password field holding a secret) and one
 // nested object, as a window's own object.

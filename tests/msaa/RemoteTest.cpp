@@ -20,8 +20,28 @@ namespace {
 constexpr UINT kRename = WM_USER + 1;  // wParam 1: rename the top-level window
 constexpr UINT kFocusEdit = WM_USER + 2;
 constexpr UINT kQuit = WM_USER + 3;
+constexpr UINT kChangeAfterRead = WM_USER + 4;
+
+// The owner's document; once told, its name changes (with the event) right after it is next read, as an object
+// changes while an answer about it is on its way.
+class ChangingDocument : public FixtureDocument {
+ public:
+  using FixtureDocument::FixtureDocument;
+  bool changeAfterRead = false;
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
+    const HRESULT hr = FixtureDocument::get_accName(child, out);
+    LONG id = 0;
+    if (changeAfterRead && zelora::msaa::ReadChild(child, &id) && id == CHILDID_SELF) {
+      changeAfterRead = false;
+      name = u"Changed";
+      NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+    }
+    return hr;
+  }
+};
 
 ComPtr<IAccessible> gDocument;
+ChangingDocument* gChanging = nullptr;
 
 LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -41,6 +61,9 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kQuit:
       PostQuitMessage(0);
       return 0;
+    case kChangeAfterRead:
+      gChanging->changeAfterRead = true;
+      return 1;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -58,7 +81,9 @@ ZELORA_CHILD(Peer) {
   CreateWindowExW(0, u"MsaaEdit", u"Edit here", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, top, nullptr, nullptr, nullptr);
   HWND owner = CreateWindowExW(0, u"MsaaOwner", u"Owner", WS_CHILD | WS_VISIBLE, 5, 40, 100, 100, top, nullptr,
                                nullptr, nullptr);
-  gDocument = static_cast<IAccessible*>(zelora::com::Make<FixtureDocument>(owner).Get());
+  auto document = zelora::com::Make<ChangingDocument>(owner);
+  gChanging = document.Get();
+  gDocument = static_cast<IAccessible*>(document.Get());
   SetWindowTextW(top, u"Remote Fixture");
   return winuser::RunLoop();
 }
@@ -150,6 +175,15 @@ TEST_F(Remote, OneProxyPerObjectAndHeldUntilTheNextEvent) {
   EXPECT_EQ(Name(a), u"Remote Fixture");
   ASSERT_EQ(SendMessageW(top_, kRename, 0, 0), 1);  // raises a name change in the owner
   EXPECT_EQ(Name(a), u"Renamed");
+}
+
+// An answer overtaken by an event of its owner is not held past that event.
+TEST_F(Remote, AnswerOvertakenByAnEventIsNotHeld) {
+  ASSERT_EQ(SendMessageW(top_, kChangeAfterRead, 0, 0), 1);
+  auto doc = FromWindow(owner_, OBJID_CLIENT);
+  ASSERT_TRUE(doc);
+  Name(doc);  // the name is read (here or with the object) and changes at once
+  EXPECT_EQ(Name(doc), u"Changed");
 }
 
 TEST_F(Remote, FocusEventReadOutOfContext) {

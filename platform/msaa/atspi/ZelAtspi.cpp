@@ -3,7 +3,10 @@
 //   zelatspi --pid PID
 // The application must belong to this user. While the bridge runs, the bus's ScreenReaderEnabled is on (a
 // running toolkit program turns its accessibility on when it sees it); it is put back as it was on exit.
-// Every AT-SPI call fails after 2 seconds. The bridge ends when the application has gone.
+// Every AT-SPI call fails after 2 seconds. The bridge ends when the application has gone. The bridge stands in
+// for the application's program: GetModuleFileName(NULL) in it (and in the hook library it loads) names the
+// application's executable. With an X display, keys typed into the application become key input of the bridge
+// (X11KeySource.h), which the keyboard hooks see.
 // Exit codes: 0 the application ended or the bridge was stopped, 1 no such application, 2 bad arguments or
 // another user's process.
 #include <atspi/atspi.h>
@@ -20,6 +23,8 @@
 #include <string>
 
 #include "AtspiBridge.h"
+#include "X11KeySource.h"
+#include "win/module.h"
 #include "win/user.h"
 
 namespace {
@@ -121,6 +126,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  char program[4096] = {};
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  if (readlink(exe.c_str(), program, sizeof program - 1) > 0) zelora::win::NameExecutable(program);
+
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   auto bridge = std::make_unique<AtspiBridge>(app);
   g_object_unref(app);
@@ -150,6 +159,16 @@ int main(int argc, char** argv) {
         return G_SOURCE_CONTINUE;
       },
       &state);
+  zelora::msaa::atspi::X11KeySource keys(pid);
+  if (keys.Open()) {
+    g_unix_fd_add(
+        keys.Fd(), G_IO_IN,
+        [](gint, GIOCondition, gpointer data) -> gboolean {
+          static_cast<zelora::msaa::atspi::X11KeySource*>(data)->Dispatch();
+          return G_SOURCE_CONTINUE;
+        },
+        &keys);
+  }
   auto quit = [](gpointer data) -> gboolean {
     g_main_loop_quit(static_cast<GMainLoop*>(data));
     return G_SOURCE_REMOVE;

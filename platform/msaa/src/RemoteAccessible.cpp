@@ -30,7 +30,7 @@ HRESULT Disconnected() { return CO_E_OBJNOTCONNECTED; }
 }  // namespace
 
 com::ComPtr<RemoteAccessible> RemoteAccessible::For(pid_t pid, uint32_t objectId, HWND channel,
-                                                    const RemoteProps& props) {
+                                                    const RemoteProps& props, uint64_t generation) {
   Registry& r = Registry::The();
   com::ComPtr<RemoteAccessible> proxy;
   {
@@ -50,7 +50,7 @@ com::ComPtr<RemoteAccessible> RemoteAccessible::For(pid_t pid, uint32_t objectId
       }
     }
   }
-  proxy->Hold(CHILDID_SELF, props);
+  proxy->Hold(CHILDID_SELF, props, generation);
   return proxy;
 }
 
@@ -80,10 +80,10 @@ HWND RemoteAccessible::SourceWindow() {
   return channel_;
 }
 
-void RemoteAccessible::Hold(LONG child, const RemoteProps& props) {
+void RemoteAccessible::Hold(LONG child, const RemoteProps& props, uint64_t generation) {
   std::lock_guard<std::mutex> lock(heldMutex_);
   Held& h = held_[child];
-  h.generation = win::user::WinEventGeneration();
+  h.generation = generation;
   h.props = props;
   if (child == CHILDID_SELF && props.hwnd) {
     // Calls go through the object's own window when it has one of the owner's.
@@ -138,21 +138,22 @@ HRESULT RemoteAccessible::Props(LONG child, RemoteProps* out) {
       return S_OK;
     }
   }
+  const uint64_t generation = win::user::WinEventGeneration();
   std::vector<uint8_t> answer;
   HRESULT hr = Call(RemoteOp::kProperties, child, Writer(), &answer);
   if (FAILED(hr)) return hr;
   Reader in(answer.data(), answer.size());
   RemoteProps props = in.Props();
   if (!in.ok) return Disconnected();
-  Hold(child, props);
+  Hold(child, props, generation);
   *out = std::move(props);
   return S_OK;
 }
 
-bool RemoteAccessible::ToVariant(const RemoteResult& r, VARIANT* out) {
+bool RemoteAccessible::ToVariant(const RemoteResult& r, VARIANT* out, uint64_t generation) {
   VariantInit(out);
   if (r.kind == RemoteResult::kChildId) {
-    if (r.childId != CHILDID_SELF) Hold(r.childId, r.props);
+    if (r.childId != CHILDID_SELF) Hold(r.childId, r.props, generation);
     out->vt = VT_I4;
     out->lVal = r.childId;
     return true;
@@ -163,7 +164,7 @@ bool RemoteAccessible::ToVariant(const RemoteResult& r, VARIANT* out) {
     std::lock_guard<std::mutex> lock(heldMutex_);
     channel = channel_;
   }
-  auto proxy = For(pid_, r.objectId, channel, r.props);
+  auto proxy = For(pid_, r.objectId, channel, r.props, generation);
   if (!proxy) return false;
   out->vt = VT_DISPATCH;
   out->pdispVal = static_cast<IAccessible*>(proxy.Detach());
@@ -172,19 +173,21 @@ bool RemoteAccessible::ToVariant(const RemoteResult& r, VARIANT* out) {
 
 HRESULT RemoteAccessible::ResultCall(RemoteOp op, LONG child, const Writer& args, VARIANT* out) {
   VariantInit(out);
+  const uint64_t generation = win::user::WinEventGeneration();
   std::vector<uint8_t> answer;
   HRESULT hr = Call(op, child, args, &answer);
   if (FAILED(hr)) return hr;
   Reader in(answer.data(), answer.size());
   RemoteResult r = in.Result();
   if (!in.ok) return Disconnected();
-  ToVariant(r, out);
+  ToVariant(r, out, generation);
   return r.hr;
 }
 
 HRESULT RemoteAccessible::Children(LONG start, LONG count, VARIANT* out, LONG* obtained) {
   Writer args;
   args.I32(count);
+  const uint64_t generation = win::user::WinEventGeneration();
   std::vector<uint8_t> answer;
   HRESULT hr = Call(RemoteOp::kChildren, start, args, &answer);
   if (FAILED(hr)) return hr;
@@ -194,7 +197,7 @@ HRESULT RemoteAccessible::Children(LONG start, LONG count, VARIANT* out, LONG* o
   for (uint32_t i = 0; i < n && in.ok && got < count; ++i) {
     RemoteResult r = in.Result();
     if (!in.ok) break;
-    if (ToVariant(r, &out[got])) ++got;
+    if (ToVariant(r, &out[got], generation)) ++got;
   }
   if (!in.ok) {
     for (LONG i = 0; i < got; ++i) VariantClear(&out[i]);
@@ -410,6 +413,7 @@ HRESULT RemoteObjectFromWindow(HWND hwnd, LONG idObject, REFIID riid, void** out
   w.U8(static_cast<uint8_t>(RemoteOp::kFromWindow));
   w.U32(0);
   w.I32(idObject);
+  const uint64_t generation = win::user::WinEventGeneration();
   std::vector<uint8_t> reply;
   if (!win::user::CallRemoteService(hwnd, win::user::RemoteServiceId::kAccessible, w.bytes, kRemoteCallLimitMs,
                                     &reply)) {
@@ -422,7 +426,7 @@ HRESULT RemoteObjectFromWindow(HWND hwnd, LONG idObject, REFIID riid, void** out
   if (FAILED(status)) return status;
   if (FAILED(r.hr)) return r.hr;
   if (r.kind != RemoteResult::kObject) return E_FAIL;
-  auto proxy = RemoteAccessible::For(static_cast<pid_t>(pid), r.objectId, hwnd, r.props);
+  auto proxy = RemoteAccessible::For(static_cast<pid_t>(pid), r.objectId, hwnd, r.props, generation);
   if (!proxy) return E_OUTOFMEMORY;
   return static_cast<IAccessible*>(proxy.Get())->QueryInterface(riid, out);
 }

@@ -15,10 +15,11 @@ namespace zelora::msaa {
 class RemoteAccessible : public com::Implements<IAccessible, IWindowSource> {
  public:
   // The proxy for object `objectId` of process `pid`, reached through `channel` (a window of that process);
-  // `props` primes what it holds.
-  static com::ComPtr<RemoteAccessible> For(pid_t pid, uint32_t objectId, HWND channel, const RemoteProps& props);
+  // `props`, answered to a request sent at event `generation`, primes what it holds.
+  static com::ComPtr<RemoteAccessible> For(pid_t pid, uint32_t objectId, HWND channel, const RemoteProps& props,
+                                          uint64_t generation);
   // Makes the object or simple element a result names (VT_DISPATCH or VT_I4 in *out); false for none.
-  bool ToVariant(const RemoteResult& r, VARIANT* out);
+  bool ToVariant(const RemoteResult& r, VARIANT* out, uint64_t generation);
   // Children with their properties in one call (AccessibleChildren).
   HRESULT Children(LONG start, LONG count, VARIANT* out, LONG* obtained);
 
@@ -64,7 +65,9 @@ class RemoteAccessible : public com::Implements<IAccessible, IWindowSource> {
   HRESULT Call(RemoteOp op, LONG child, const Writer& args, std::vector<uint8_t>* answer);
   // The properties of child (0: the object), held or fetched; failure when the owner cannot be asked.
   HRESULT Props(LONG child, RemoteProps* out);
-  void Hold(LONG child, const RemoteProps& props);
+  // Keeps props of child as answered to a request sent at event `generation` (read before sending it: an
+  // event raised while the request was under way makes the answer stale).
+  void Hold(LONG child, const RemoteProps& props, uint64_t generation);
   HRESULT TextOf(VARIANT child, RemoteText RemoteProps::*field, BSTR* out);
   HRESULT ResultCall(RemoteOp op, LONG child, const Writer& args, VARIANT* out);
 

@@ -121,6 +121,10 @@ bool SetModuleExtension(HMODULE module, std::shared_ptr<ModuleExtension> extensi
 // The dynamic linker's message about the last failed LoadLibrary of the calling thread ("" when none).
 std::string LastModuleError();
 
+// A process that stands in for another program (a bridge that mirrors an application) names that program's
+// file: GetModuleFileName(NULL) answers `path` from then on. Finding modules by name is not changed.
+void NameExecutable(const std::string& path);
+
 // Sends DLL_PROCESS_DETACH to the libraries still attached (done by ExitProcess).
 void DetachModulesAtExit();
 

@@ -462,6 +462,16 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module) {
   return ModuleHandleEx(flags, name, !(flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS), module);
 }
 
+namespace zelora::win {
+
+void NameExecutable(const std::string& path) {
+  ModuleTable& t = ModuleTable::The();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  Executable(t)->path = path;
+}
+
+}  // namespace zelora::win
+
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) { return FileNameOf(module, buffer, size); }
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) { return FileNameOf(module, buffer, size); }
 

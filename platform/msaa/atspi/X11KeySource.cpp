@@ -1,0 +1,155 @@
+// The X11 key source of the bridge.
+#include "X11KeySource.h"
+
+#include "win/keys.h"
+#include "win/user.h"
+
+// After the layer's headers: Xlib defines short macro names (None, Success, Status ...).
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+namespace zelora::msaa::atspi {
+
+X11KeySource::~X11KeySource() {
+  if (display_) XCloseDisplay(display_);
+}
+
+bool X11KeySource::Open() {
+  display_ = XOpenDisplay(nullptr);
+  if (!display_) return false;
+  int event = 0, error = 0, major = 2, minor = 0;
+  if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error) ||
+      XIQueryVersion(display_, &major, &minor) != Success) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    return false;
+  }
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+  pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+  XFlush(display_);
+  return true;
+}
+
+int X11KeySource::Fd() const { return display_ ? ConnectionNumber(display_) : -1; }
+
+void X11KeySource::Dispatch() {
+  if (!display_) return;
+  while (XPending(display_)) {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.xcookie.type != GenericEvent || e.xcookie.extension != opcode_ || !XGetEventData(display_, &e.xcookie)) {
+      continue;
+    }
+    const int type = e.xcookie.evtype;
+    if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
+      const auto* raw = static_cast<XIRawEvent*>(e.xcookie.data);
+      if (FocusInApplication()) Key(static_cast<unsigned>(raw->detail), type == XI_RawKeyRelease);
+    }
+    XFreeEventData(display_, &e.xcookie);
+  }
+}
+
+bool X11KeySource::FocusInApplication() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  for (int depth = 0; focus > PointerRoot && depth < 32; ++depth) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, focus, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      const bool ours = format == 32 && count == 1 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid_;
+      XFree(data);
+      return ours;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display_, focus, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return false;
+}
+
+void X11KeySource::Key(unsigned keycode, bool up) {
+  const unsigned vk = VirtualKeyOf(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0));
+  if (!vk) return;
+  const bool repeat = !up && down_.count(vk);
+  if (up) down_.erase(vk);
+  else down_.insert(vk);
+  // Evdev key codes are the X key codes less 8, which are the keyboard's scan codes for the main keys.
+  const unsigned scan = keycode >= 8 ? (keycode - 8) & 0xFF : 0;
+  const bool ctrl = down_.count(VK_LCONTROL) || down_.count(VK_RCONTROL);
+  const bool altKey = vk == VK_LMENU || vk == VK_RMENU;
+  const bool alt = (down_.count(VK_LMENU) || down_.count(VK_RMENU)) && !ctrl;
+  const UINT message = (alt || vk == VK_F10 || (altKey && !ctrl))
+                           ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN)
+                           : (up ? WM_KEYUP : WM_KEYDOWN);
+  LPARAM data = 1 | (static_cast<LPARAM>(scan) << 16);
+  if (alt) data |= static_cast<LPARAM>(KF_ALTDOWN) << 16;
+  if (repeat || up) data |= static_cast<LPARAM>(KF_REPEAT) << 16;
+  if (up) data |= static_cast<LPARAM>(KF_UP) << 16;
+  zelora::win::user::QueueKeyInput(message, vk, data);
+}
+
+unsigned X11KeySource::VirtualKeyOf(unsigned long keysym) {
+  if (keysym >= XK_a && keysym <= XK_z) return static_cast<unsigned>('A' + (keysym - XK_a));
+  if (keysym >= XK_A && keysym <= XK_Z) return static_cast<unsigned>('A' + (keysym - XK_A));
+  if (keysym >= XK_0 && keysym <= XK_9) return static_cast<unsigned>('0' + (keysym - XK_0));
+  if (keysym >= XK_F1 && keysym <= XK_F24) return static_cast<unsigned>(VK_F1 + (keysym - XK_F1));
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<unsigned>(VK_NUMPAD0 + (keysym - XK_KP_0));
+  switch (keysym) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Shift_L: return VK_LSHIFT;
+    case XK_Shift_R: return VK_RSHIFT;
+    case XK_Control_L: return VK_LCONTROL;
+    case XK_Control_R: return VK_RCONTROL;
+    case XK_Alt_L: return VK_LMENU;
+    case XK_Alt_R:
+    case XK_ISO_Level3_Shift: return VK_RMENU;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_Left: return VK_LEFT;
+    case XK_Right: return VK_RIGHT;
+    case XK_Up: return VK_UP;
+    case XK_Down: return VK_DOWN;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    case XK_Pause: return VK_PAUSE;
+    case XK_Menu: return VK_APPS;
+    case XK_comma: return VK_OEM_COMMA;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_minus: return VK_OEM_MINUS;
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_semicolon: return VK_OEM_1;
+    case XK_slash: return VK_OEM_2;
+    case XK_grave: return VK_OEM_3;
+    case XK_bracketleft: return VK_OEM_4;
+    case XK_backslash: return VK_OEM_5;
+    case XK_bracketright: return VK_OEM_6;
+    case XK_apostrophe: return VK_OEM_7;
+  }
+  return 0;
+}
+
+}  // namespace zelora::msaa::atspi
