@@ -8,22 +8,29 @@ set(ZELORA_PROGRAM_DIR ${CMAKE_BINARY_DIR}/zelora)
 set(ZELORA_LIB_DIR ${ZELORA_PROGRAM_DIR}/lib)
 file(MAKE_DIRECTORY ${ZELORA_LIB_DIR})
 
+# Linking: lld where the compiler can use it (it links in a fraction of the default linker's time). Not gold:
+# it writes no RUNPATH, which the program folder's layout needs.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZELORA_HAVE_LLD)
+if(ZELORA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 add_library(zelora_warnings INTERFACE)
 target_compile_options(zelora_warnings INTERFACE -Wall -Wextra)
 if(ZELORA_WERROR)
   target_compile_options(zelora_warnings INTERFACE -Werror)
 endif()
 
-if(ZELORA_SANITIZE)
+# The sanitizer tree: the address and undefined-behaviour checkers in everything built. With clang it is also
+# the fuzz tree (ZELORA_FUZZ): everything gets libFuzzer's coverage too, and the fuzz targets (fuzz/) link the
+# same libraries as the tests.
+if(ZELORA_SANITIZE OR ZELORA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
-
-# Fuzz builds (clang): coverage for libFuzzer and the sanitizers in everything built; see fuzz/.
 if(ZELORA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # zelora_sources(<var> <folder>): the .cpp files of <folder> and of every folder below it.

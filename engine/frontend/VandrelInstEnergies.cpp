@@ -9,7 +9,6 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::comp_leaf_ens_init";
 constexpr const char* kEns = "CVandrelInst::comp_leaf_ens";
 }  // namespace
 

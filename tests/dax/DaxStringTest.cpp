@@ -48,7 +48,8 @@ TEST(DaxStringTest, CopiesAreIndependentAndKeepTheBounds) {
   EXPECT_NE(a.GetBSTR(), b.GetBSTR());
   b += CDaxString(u" page");
   EXPECT_EQ(a.View(), u"Home");
-  a = a;  // assignment to itself changes nothing
+  CDaxString& self = a;
+  a = self;  // assignment to itself changes nothing
   ExpectString(a, u"Home", 0, 4);
   CDaxString c;
   c = b;

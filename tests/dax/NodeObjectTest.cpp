@@ -76,7 +76,9 @@ TEST_F(NodeClassTest, FactoryMakesTheClassOfTheTag) {
   CNodeSelector text = page.Child(u"span");
   EXPECT_NE(dynamic_cast<CTextNode*>(CNodeObject::CreateNode(&text).get()), nullptr);
   CNodeSelector abbrless = page.At(u"span");
-  EXPECT_EQ(typeid(*CNodeObject::CreateNode(&abbrless)), typeid(CNodeObject));
+  const auto made = CNodeObject::CreateNode(&abbrless);
+  const INodeObject& node = *made;
+  EXPECT_EQ(typeid(node), typeid(CNodeObject));
   CNodeSelector list = page.At(u"ul");
   EXPECT_NE(dynamic_cast<CNodeList*>(CNodeObject::CreateNode(&list).get()), nullptr);
   // A plain node: not renderable, nothing to say, phrase 0 is its attributes and phrase 1 an error.

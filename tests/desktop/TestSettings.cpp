@@ -131,7 +131,8 @@ struct Settings {
   }
 };
 
-Settings* gSettings = nullptr;  // lives until the process ends
+// Lives until the process ends; volatile keeps the pointer stored, so the leak checker sees the object reachable.
+Settings* volatile gSettings = nullptr;
 
 }  // namespace
 

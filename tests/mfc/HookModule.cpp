@@ -28,11 +28,12 @@ void CALLBACK AlertProc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG, LONG, DWORD
 }  // namespace
 
 extern "C" {
-HWINEVENTHOOK MfcSetAlertHook() {
+// Both setters have the type the fixture calls them by: void* ().
+void* MfcSetAlertHook() {
   return SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, AlertProc, 0, 0, WINEVENT_INCONTEXT);
 }
 
-HHOOK MfcSetKeyboardHook() {
+void* MfcSetKeyboardHook() {
   gKeyboard = SetWindowsHookExA(WH_KEYBOARD, KeyboardProc, nullptr, 0);
   return gKeyboard;
 }

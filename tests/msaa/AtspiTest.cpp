@@ -213,7 +213,9 @@ void MirrorInSession() {
   XCloseDisplay(display);
 
   // A focused text is an "Edit" child; a password's text stays where it is, its length does not.
-  for (auto [name, text] : {std::pair{u"User", u"alice"}, std::pair{u"Password", u""}}) {
+  for (auto entry : {std::pair{u"User", u"alice"}, std::pair{u"Password", u""}}) {
+    const char16_t* const name = entry.first;  // plain names: the lambdas below capture them
+    const char16_t* const text = entry.second;
     auto field = Find(client, named(name));
     ASSERT_TRUE(field);
     gFocusEvents = 0;

@@ -322,7 +322,8 @@ TEST_F(LineListTest, NodePositionsHoldOneReferenceEach) {
     CNodePosition copy = p;
     CNodePosition other(b_.Get(), 0, 0, 0);
     other = copy;
-    other = other;
+    CNodePosition& self = other;
+    other = self;
     EXPECT_EQ(references(), base + 3);
     IDispatch* node = other.GetNode();
     EXPECT_EQ(node, static_cast<IDispatch*>(a_.Get()));

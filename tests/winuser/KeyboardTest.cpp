@@ -79,7 +79,7 @@ TEST_F(Keyboard, AltMakesSystemKeysAndKeyStateFollowsTheQueue) {
   EXPECT_TRUE(GetKeyState(VK_LMENU) & 0x8000);
   BYTE state[256];
   ASSERT_TRUE(GetKeyboardState(state));
-  EXPECT_TRUE(state['F'] & 0x80);
+  EXPECT_TRUE(state[static_cast<BYTE>('F')] & 0x80);
   keybd_event('F', 0, KEYEVENTF_KEYUP, 0);
   keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
   msgs = Take();

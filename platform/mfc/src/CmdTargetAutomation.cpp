@@ -6,7 +6,7 @@ using namespace zelora::mfc;
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
-struct CCmdTarget::XDispatch : public IDispatch {
+struct CCmdTarget::XDispatch final : public IDispatch {
   explicit XDispatch(CCmdTarget* owner) : owner_(owner) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     return owner_->InternalQueryInterface(iid, out);

@@ -100,7 +100,6 @@ class Control {
   std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;
   bool passing_ = false;   // a key going back to the widget
   bool following_ = false; // the layer's rectangle being set from the widget
-  bool inLayout_ = true;
   int updating_ = 0;
   HFONT font_ = nullptr;
   UINT focusSet_ = 0, focusKill_ = 0;

@@ -81,7 +81,7 @@ DWORD StyleOf(const T::Control& c) {
 
 class Builder {
  public:
-  Builder(HWND dialog, QWidget* widget, const T& t) : dialog_(dialog), widget_(widget), units_(UnitsOf(t)) {}
+  Builder(HWND dialog, const T& t) : dialog_(dialog), units_(UnitsOf(t)) {}
 
   // Creates the controls of a layout node and answers its layout (null for a control placed by `at`).
   QLayout* Node(const T::Control& node) {
@@ -141,7 +141,6 @@ class Builder {
   }
 
   HWND dialog_;
-  QWidget* widget_;
   DialogUnits units_;
   std::vector<QWidget*> widgets_;
 };
@@ -166,7 +165,7 @@ SIZE BuildDialogControls(HWND dialog, QWidget* widget, const res::DialogTemplate
     if (t.points > 0) f.setPointSize(t.points);
     widget->setFont(f);
   }
-  Builder b(dialog, widget, t);
+  Builder b(dialog, t);
   QLayout* layout = b.Node(t.root);
   const RECT in = win::user::ClientInsets(dialog);
   layout->setContentsMargins(in.left + 8, in.top + 8, in.right + 8, in.bottom + 8);

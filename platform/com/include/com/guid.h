@@ -145,8 +145,10 @@ using ParentInterface = typename decltype(ZeloraParentOf(IidTag<T>{}))::type;
 // Binds interface Itf to its identifier and its parent interface (IUnknown's parent is void).
 #define ZELORA_INTERFACE_ID(Itf, Parent, iid)                                                                 \
   static_assert(std::is_void_v<Parent> || std::is_base_of_v<Parent, Itf>, #Itf " must derive from " #Parent); \
-  constexpr const GUID& ZeloraIidOf(::zelora::com::IidTag<Itf>) { return iid; }                              \
-  constexpr ::zelora::com::IidTag<Parent> ZeloraParentOf(::zelora::com::IidTag<Itf>) { return {}; }  \
+  constexpr const GUID& ZeloraIidOf(::zelora::com::IidTag<Itf>) { return iid; }                               \
+  [[maybe_unused]] constexpr ::zelora::com::IidTag<Parent> ZeloraParentOf(::zelora::com::IidTag<Itf>) {       \
+    return {};                                                                                                \
+  }                                                                                                           \
   static_assert(true, "")
 
 #define __uuidof(T) (::zelora::com::IidOf<T>())

@@ -10,6 +10,11 @@
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
+// A class declares its own Create (and CreateEx) beside its bases' on purpose, with its own parameters.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 
 class CDocument;
 class CView;
@@ -186,7 +191,6 @@ class CFrameWnd : public CWnd {
  private:
   CView* m_pViewActive = nullptr;
   CString m_strMessage;
-  HMENU m_hMenuMenuSelect = nullptr;
 };
 
 class CDocTemplate : public CCmdTarget {
@@ -287,4 +291,7 @@ namespace zelora::mfc {
 constexpr UINT kLocalOnly = 1;
 }  // namespace zelora::mfc
 
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 ZELORA_API_END

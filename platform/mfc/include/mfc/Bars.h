@@ -27,6 +27,11 @@
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
+// A class declares its own Create (and CreateEx) beside its bases' on purpose, with its own parameters.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 
 #define STATUSCLASSNAME "msctls_statusbar32"
 #define TOOLBARCLASSNAME "ToolbarWindow32"
@@ -561,4 +566,7 @@ void RunIdleUpdates();
 int AnimationFrame(HWND animation);
 }  // namespace zelora::mfc
 
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 ZELORA_API_END

@@ -18,6 +18,11 @@
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
+// A class declares its own Create (and CreateEx) beside its bases' on purpose, with its own parameters.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 
 class CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
@@ -351,4 +356,7 @@ namespace zelora::mfc {
 QWidget* ControlWidget(HWND hwnd);
 }  // namespace zelora::mfc
 
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 ZELORA_API_END

@@ -22,6 +22,11 @@
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
+// A class declares its own Create (and CreateEx) beside its bases' on purpose, with its own parameters.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 
 class CDataExchange;
 namespace zelora::res {
@@ -118,4 +123,7 @@ void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT min, UINT max);
 void DDV_MinMaxLong(CDataExchange* dx, long value, long min, long max);
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int max);
 
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 ZELORA_API_END

@@ -121,7 +121,7 @@ class CMenu : public CObject {
   CMenu() = default;
   ~CMenu() override;
   HMENU m_hMenu = nullptr;
-  HMENU GetSafeHmenu() const { return this ? m_hMenu : nullptr; }
+  HMENU GetSafeHmenu() const { return m_hMenu; }
   operator HMENU() const { return m_hMenu; }
 
   // A menu object for a handle; made the first time and kept for the handle's life (not owned by callers).
@@ -159,7 +159,7 @@ class CWnd : public CCmdTarget {
   ~CWnd() override;
 
   HWND m_hWnd = nullptr;
-  HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+  HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return GetSafeHwnd(); }
   // The CWnd of a handle: the library's own object, else a lasting stand-in (for other windows).
   static CWnd* FromHandle(HWND hwnd);
