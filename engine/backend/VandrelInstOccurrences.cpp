@@ -110,9 +110,10 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   *slot = 0;
   if (count == 0) return 0;
   uint32_t block = 0;
-  // Occurrences of the voice's own files belong to the voice; those loaded at run time to run-time memory.
-  const int got = kind == 0 ? voiceArena.block(count, sizeof(Occurrence), nullptr, &block)
-                            : voiceArena.runtimeBlock(count, sizeof(Occurrence), &block);
+  // Occurrences of the voice's own files belong to the voice; those added at run time (an extension, splice
+  // files) to run-time memory.
+  const int got = kind == 0 && !buildingExtension ? voiceArena.block(count, sizeof(Occurrence), nullptr, &block)
+                                                  : voiceArena.runtimeBlock(count, sizeof(Occurrence), &block);
   if (got != 0) {
     VLOG_ERROR(method, "synth: Problem accessing pOccInfoLinkArray from CMM.");
     return 1;

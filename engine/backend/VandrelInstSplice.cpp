@@ -244,6 +244,7 @@ int CVandrelInst::LoadSpliceWave(int s, const std::string& stem) {
 }
 
 bool CVandrelInst::KeepsRecording(size_t index) const {
+  if (extensionStems_ > 0 && KeepsExtension(index)) return true;
   if (!spliceReady_ || index < static_cast<size_t>(spliceBaseStems_)) return false;
   const size_t local = index - static_cast<size_t>(spliceBaseStems_);
   return local < spliceWaveBySwitch_.size() && (spliceWaveBySwitch_[local] & kKeepsPlain);

@@ -391,6 +391,9 @@ class CVandrelInst {
   int write_synth_info(const std::string& path);
   // Replaces the configuration reader by one on `path`, stanza "SYNTH". 0, or 1 (logged).
   int synth_info_ext(const std::string& path);
+  // Attaches the custom voice extension in `dir` ("createcustomvoice"). 0, or 1 (logged).
+  int create_custom_voice(const std::string& dir);
+  int extensionStems() const { return extensionStems_; }
   // The synthesis information of an occurrence (null: none, it cannot be synthesised).
   const OccMarks* marksOf(uint32_t occOffset) const;
   // Drops an occurrence's synthesis information.
@@ -609,6 +612,12 @@ class CVandrelInst {
   // Takes stems `first` and after out of the inventory, back to run-time memory position `mark`, `vectorCount`
   // vectors and the leaves as `leaves` holds them.
   void DropStemsFrom(int first, uint64_t mark, int32_t vectorCount, const std::vector<LeafState>& leaves);
+  // The voice extension's stems (extensionStems_ of them from extensionFirst_), whose recordings are kept.
+  int extensionFirst_ = 0;
+  int extensionStems_ = 0;
+  bool KeepsExtension(size_t index) const;
+  // The median rules of synthesis_mode 0x200 and 0x400 on a leaf's statistics.
+  void ApplyMedianRules(LeafEntry* e);
   // Whether the recording at `index` (stem - 1) is a splice stem's own plain waveform, kept across sentences.
   bool KeepsRecording(size_t index) const;
   // The plain waveform file of a stem.

@@ -1,12 +1,15 @@
-// Splice files on a voice written from a synthetic source, used from its files and from its image: a recorded
-// set added for one sentence and freed, permanent sets switched on and off, the refusals of the commands, and
-// sets whose files are broken or lie outside the allowed folders, which change nothing. The image read back is
-// never written: what is added lives in run-time memory, which a free gives back.
+// What is added to a voice's unit inventory at run time, on a voice written from a synthetic source, used from
+// its files and from its image. Splice files: a recorded set added for one sentence and freed, permanent sets
+// switched on and off, the refusals of the commands, and sets whose files are broken or lie outside the allowed
+// folders, which change nothing. A custom voice extension: attached once, its occurrences offered with the
+// voice's, and one that fails half way leaves the voice as it was. The image read back is never written: what
+// is added lives in run-time memory, which a free gives back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "EngineTestSupport.h"
 #include "SyntheticVoice.h"
@@ -211,6 +214,111 @@ void ExerciseSplicing(CVandrelInst& inst) {
   }
 }
 
+// An extension folder under the console folder: stems "e1" and "e2" recorded as base stems 1 and 2, their
+// vectors numbered after the voice's.
+std::string MakeExtension(CVandrelInst& inst) {
+  const std::string dir = zelora::station::DataDir() + "/console/ext";
+  for (const char* sub : {"occ", "marks", "wav"}) fs::create_directories(dir + "/" + sub);
+  std::ofstream(dir + "/synthInfo.ext") << "SYNTH\n  splice_list = stems\n  ext_vector_list_fn = vectors\n"
+                                            "  ext_occ_file_dir = occ\n  ext_mark_file_dir = marks\n"
+                                            "  ext_wav_file_dir = wav\n  ext_wav_file_ext = " << inst.wave.wavExt << "\n"
+                                            "  wav_file_ext = " << inst.wave.wavExt << "\n  preload = 1\n";
+  std::ofstream(dir + "/stems") << "./x/e1\ne2\n";
+  fs::copy_file(VoiceDir() + "/vectors", dir + "/vectors", fs::copy_options::overwrite_existing);
+  for (int s = 1; s <= 2; ++s) {
+    const std::string& stem = *inst.stem_name(s);
+    const std::string to = "e" + std::to_string(s);
+    fs::copy_file(inst.wave.markDir + "/" + stem + ".marks", dir + "/marks/" + to + ".marks",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(inst.wave.wavDir + "/" + stem + "." + inst.wave.wavExt, dir + "/wav/" + to + "." + inst.wave.wavExt,
+                  fs::copy_options::overwrite_existing);
+    // Vector numbers (the fifth and sixth fields) move past the voice's vectors.
+    std::ifstream in(inst.base.occFileDir + "/" + stem + ".occ");
+    std::ofstream out(dir + "/occ/" + to + ".occ");
+    bool header = true;
+    for (std::string line; std::getline(in, line);) {
+      if (!header) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string part; std::getline(ss, part, ';');) f.push_back(part);
+        for (size_t i : {4u, 5u}) {
+          if (i < f.size() && std::stol(f[i]) >= 0) f[i] = " " + std::to_string(std::stol(f[i]) + inst.vectors.count) + " ";
+        }
+        line.clear();
+        for (size_t i = 0; i < f.size(); ++i) line += (i ? ";" : "") + f[i];
+      }
+      header = header && (line.empty() || line[0] != '#');
+      out << line << "\n";
+    }
+  }
+  return dir;
+}
+
+void ExerciseExtension(CVandrelInst& inst) {
+  inst.setConsoleMode(true);
+  const bool image = inst.voiceArena.mode() == CVoiceArena::Mode::kImage;
+  const uint64_t imageSum = image ? Checksum(inst.voiceArena) : 0;
+  const std::string dir = MakeExtension(inst);
+  const Inventory before = Take(inst);
+  const size_t spoken = Speak(inst).size();
+  const std::string cmd = "createcustomvoice " + dir;
+  const int base = static_cast<int>(inst.stems.size());
+  {
+    // One that fails half way (a recording missing) leaves the voice as it was.
+    LogCapture log(1);
+    fs::rename(dir + "/wav/e2." + inst.wave.wavExt, dir + "/e2.moved");
+    EXPECT_EQ(inst.core_command(cmd.c_str()), 1);
+    fs::rename(dir + "/e2.moved", dir + "/wav/e2." + inst.wave.wavExt);
+    EXPECT_NE(log.Text().find("Problem reading in speechfile"), std::string::npos);
+  }
+  EXPECT_EQ(inst.extensionStems(), 0);
+  EXPECT_TRUE(Take(inst) == before);
+
+  ASSERT_EQ(inst.core_command(cmd.c_str()), 0);
+  EXPECT_EQ(inst.extensionStems(), 2);
+  EXPECT_EQ(inst.stems.size(), before.stems + 2);
+  EXPECT_EQ(*inst.stem_name(base + 1), "e1");
+  EXPECT_EQ(inst.vectors.count, before.vectors * 2);
+  int added = 0;
+  for (int k = 0; k < inst.numLeaves; ++k) {
+    const LeafEntry* e = inst.leafEntry(k);
+    added += e->occurrenceCount - before.counts[static_cast<size_t>(k)];
+    EXPECT_EQ(e->usableCount, e->occurrenceCount);
+    // The statistics cover all the leaf's occurrences: with copies of its own, its mean stays inside them.
+    if (e->occurrenceCount == 0) continue;
+    int32_t lo = INT32_MAX, hi = 0;
+    for (int j = 0; j < e->occurrenceCount; ++j) {
+      const Occurrence* o = inst.occ(inst.occTable(*e)[j]);
+      lo = std::min(lo, o->end - o->start), hi = std::max(hi, o->end - o->start);
+    }
+    EXPECT_GE(e->meanDuration, lo - 1);
+    EXPECT_LE(e->meanDuration, hi);
+  }
+  EXPECT_EQ(static_cast<size_t>(added), OccsOf(inst, base + 1).size() + OccsOf(inst, base + 2).size());
+  EXPECT_TRUE(AllOrigin(inst, base + 1, 0));
+  for (const Occurrence* o : OccsOf(inst, base + 2)) {
+    EXPECT_GE(o->firstVector, before.vectors);
+    EXPECT_NE(inst.marksOf(inst.voiceArena.offsetOf(o)), nullptr);
+  }
+  EXPECT_NE(inst.recording(base + 2), nullptr);
+  EXPECT_EQ(Speak(inst).size(), spoken);
+  EXPECT_NE(inst.recording(base + 2), nullptr);  // kept across sentences
+  {
+    LogCapture log(1);
+    EXPECT_EQ(inst.core_command(cmd.c_str()), 1);
+    EXPECT_NE(log.Text().find("already attached"), std::string::npos);
+  }
+  // Splice files come after the extension, and a free goes back to it.
+  const Inventory extended = Take(inst);
+  const std::string a = MakeSet(inst, 1, "a");
+  ASSERT_EQ(inst.splice_command(("lphr " + a).c_str()), 0);
+  ASSERT_EQ(inst.splice_command("free"), 0);
+  EXPECT_TRUE(Take(inst) == extended);
+  if (image) {
+    EXPECT_EQ(Checksum(inst.voiceArena), imageSum);
+  }
+}
+
 }  // namespace
 
 TEST(Splice, LoadSwitchAndFreeFromFilesAndFromTheImage) {
@@ -220,10 +328,46 @@ TEST(Splice, LoadSwitchAndFreeFromFilesAndFromTheImage) {
     ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kOwn);
     ExerciseSplicing(inst);
   }
+  {
+    CVandrelInst inst;
+    ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
+    ExerciseExtension(inst);
+  }
   std::string error;
   ASSERT_TRUE(zelora::engine::voicebuild::BuildVoiceImage(VoiceDir(), &error)) << error;
+  for (int round = 0; round < 2; ++round) {
+    CVandrelInst inst;
+    ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
+    ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
+    if (round == 0) {
+      ExerciseSplicing(inst);
+    } else {
+      ExerciseExtension(inst);
+    }
+  }
+}
+
+TEST(Extension, ItemsMissingChangeNothing) {
   CVandrelInst inst;
   ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
-  ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
-  ExerciseSplicing(inst);
+  inst.setConsoleMode(true);
+  const Inventory before = Take(inst);
+  const std::string dir = zelora::station::DataDir() + "/console/bare";
+  fs::create_directories(dir);
+  LogCapture log(1);
+  // No stem list: the command gives up and answers 0; outside the allowed folders: 1.
+  std::ofstream(dir + "/synthInfo.ext") << "SYNTH\n  ext_vector_list_fn = v\n";
+  EXPECT_EQ(inst.core_command(("createcustomvoice " + dir).c_str()), 0);
+  std::ofstream(dir + "/synthInfo.ext") << "SYNTH\n  splice_list = stems\n";
+  EXPECT_EQ(inst.core_command(("createcustomvoice " + dir).c_str()), 0);
+  std::ofstream(dir + "/synthInfo.ext") << "SYNTH\n  splice_list = /etc/passwd\n  ext_vector_list_fn = v\n"
+                                           "  ext_occ_file_dir = o\n  ext_mark_file_dir = m\n  ext_wav_file_dir = w\n";
+  EXPECT_EQ(inst.core_command(("createcustomvoice " + dir).c_str()), 1);
+  EXPECT_EQ(inst.core_command("createcustomvoice /etc"), 1);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("no extension stems file specified. createcustomevoice *command failed."), std::string::npos);
+  EXPECT_NE(text.find("no extension vectorlist file specified. createcustomevoice *command failed."), std::string::npos);
+  EXPECT_NE(text.find("lies outside the voice's and the console folders"), std::string::npos) << text;
+  EXPECT_EQ(inst.extensionStems(), 0);
+  EXPECT_TRUE(Take(inst) == before);
 }
