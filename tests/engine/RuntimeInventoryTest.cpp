@@ -130,13 +130,13 @@ void ExerciseSplicing(CVandrelInst& inst) {
     ASSERT_GE(added, 0);
     if (added == 0) continue;
     ++grown;
-    EXPECT_EQ(inst.occ(loaded.heads[i])->stem, base + 1);
+    EXPECT_EQ(+inst.occ(loaded.heads[i])->stem, base + 1);
     EXPECT_EQ(loaded.tables[i].back(), loaded.heads[i]);
     EXPECT_TRUE(std::equal(before.tables[i].begin(), before.tables[i].end(), loaded.tables[i].begin())) << k;
   }
   EXPECT_GT(grown, 0);
   for (const Occurrence* o : OccsOf(inst, base + 1)) {
-    EXPECT_GE(o->firstVector, before.vectors);  // the set's own vectors, after the voice's
+    EXPECT_GE(+o->firstVector, before.vectors);  // the set's own vectors, after the voice's
     EXPECT_NE(inst.marksOf(inst.voiceArena.offsetOf(o)), nullptr);
   }
   EXPECT_EQ(Speak(inst).size(), spoken.size());
@@ -297,7 +297,7 @@ void ExerciseExtension(CVandrelInst& inst) {
   EXPECT_EQ(static_cast<size_t>(added), OccsOf(inst, base + 1).size() + OccsOf(inst, base + 2).size());
   EXPECT_TRUE(AllOrigin(inst, base + 1, 0));
   for (const Occurrence* o : OccsOf(inst, base + 2)) {
-    EXPECT_GE(o->firstVector, before.vectors);
+    EXPECT_GE(+o->firstVector, before.vectors);
     EXPECT_NE(inst.marksOf(inst.voiceArena.offsetOf(o)), nullptr);
   }
   EXPECT_NE(inst.recording(base + 2), nullptr);
