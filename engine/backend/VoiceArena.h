@@ -65,7 +65,6 @@ class CVoiceArena {
     return static_cast<uint32_t>(b - base_);
   }
   uint64_t used() const { return used_; }
-  uint64_t overlayUsed() const { return ov_ ? ovUsed_ : 0; }
 
  private:
   struct Free {

@@ -311,8 +311,8 @@ class CVandrelInst {
   int load_occ_file(int stem, const std::string& path, int kind);
   int sort_base_leaf_occs(const std::string& path);
   int set_base_leaf_occs();
-  // Rebuilds the occurrence tables (in run-time memory) of the leaves marked in `which` (every leaf when it is
-  // null). 0, or 1 when memory runs out.
+  // Rebuilds the occurrence tables of the leaves marked in `which`, in run-time memory; with null, of every leaf
+  // in the voice's own memory (base initialisation). 0, or 1 when memory runs out.
   int rebuild_leaf_tables(const std::vector<char>* which);
   // Each leaf's duration and steps statistics from what its occurrence files added up.
   void compute_leaf_stats();
@@ -596,7 +596,7 @@ class CVandrelInst {
   int spliceTemp_ = 0;
   int32_t spliceBaseVectors_ = 0;
   uint64_t spliceMark_ = 0;
-  std::vector<char> spliceWaveBySwitch_;  // by stem - spliceBaseStems_ - 1
+  std::vector<char> spliceWaveBySwitch_;  // per splice stem (stem - spliceBaseStems_ - 1): how its waveform came
   int SpliceLoadFiles(int stem, const std::string& path, SpliceMode mode);
   int LoadSpliceWave(int stem, const std::string& path);
   void SetStemOrigin(int stem, int8_t origin);
