@@ -3,7 +3,10 @@
 // front end's voice files: trees, questions, vocabularies, the phone map, medians, the vowel list, the
 // part-of-speech, aux and pitch files, or one of the back end's: an occurrence file, a stem list, a phonegraph
 // file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
-// voice builder's diphone collection, a pitch-mark file over two occurrences, a post-filter file, a Huffman tree, a compressed frame); the rest is the input. Nothing may crash, leak or hang.
+// voice builder's diphone collection, a pitch-mark file over two occurrences, a post-filter file, a Huffman tree, a compressed frame,
+// or one file of a splice set loaded, switched and freed); the rest is the input. Nothing may crash, leak or hang.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +21,12 @@
 #include "GlobalMem.h"
 #include "MedianFile.h"
 #include "Param.h"
+#include "SpeechFiles.h"
 #include "SprScanner.h"
 #include "VandrelInst.h"
 #include "VandrelWrap.h"
 #include "tts/utility.h"
+#include "win/station.h"
 
 using namespace zelora::engine;
 
@@ -88,12 +93,72 @@ void Prepare(CVandrelInst& inst) {
   inst.init_leaf_array(5);
 }
 
+// A splice set "fz" in the console folder whose occurrence, marks or vector file (`which` 0, 1, 2) is the
+// input, loaded for a sentence and freed, then loaded for good and switched on and off, on the voice of
+// Prepare with its occurrences, marks and vectors.
+void SpliceSet(int which, const uint8_t* data, size_t size) {
+  CVandrelInst inst;
+  Prepare(inst);
+  inst.stems = {"s", "t"};
+  const char* occs = "header\n#\n0.2 121 0.1 ; x(1) ; 1 ; w ; 0 ; 1 ; 9 ; 100 ; 100\n"
+                     "0.3 121 0.2 ; x(2) ; 2 ; w ; 2 ; 3 ; 9 ; 100 ; 100\n";
+  const char* marks = "#\n0.1 121 V ; 0.01\n0.15 121 V ; 0.01\n0.2 121 U ; 0.01\n0.25 121 V ; 0.01\n";
+  if (inst.load_occ_file(1, WriteText("base.occ", occs), 0) != 0 || inst.set_base_leaf_occs() != 0) return;
+  inst.leafEntries = inst.leafs.getEntries();
+  inst.setDatasetText("SYNTH\n  wav_file_ext = nist\n  preload = 1\n");
+  inst.wave.wavExt = "nist";
+  inst.wave.preload = 1;
+  inst.vectors.count = 4;
+  inst.vectors.dimension = 2;
+  inst.vectors.coef.assign(8, 1);
+  inst.baseInitialised = inst.occs2speechReady = true;
+  inst.setConsoleMode(true);
+  const std::string dir = zelora::station::DataDir() + "/console";
+  mkdir(zelora::station::DataDir().c_str(), 0700);
+  mkdir(dir.c_str(), 0700);
+  const std::string stem = dir + "/fz";
+  auto put = [&](const std::string& ext, const std::string& text, int index) {
+    FILE* f = fopen((stem + ext).c_str(), "wb");
+    if (!f) return;
+    if (which == index) {
+      if (size) fwrite(data, 1, size, f);
+    } else {
+      fwrite(text.data(), 1, text.size(), f);
+    }
+    fclose(f);
+  };
+  put(".occ", occs, 0);
+  put(".marks", marks, 1);
+  // Four vectors of two coefficients: the count, then each vector's dimension and bytes.
+  std::string v;
+  auto word = [&v](int32_t n) { v.append(reinterpret_cast<const char*>(&n), 4); };
+  word(4);
+  for (char c = 1; c <= 4; ++c) word(2), v.append(2, c);
+  put(".vecs", v, 2);
+  wav_info w;
+  w.sampleRate = 22050;
+  w.samples.assign(22050, 100);
+  WriteNistFile(stem + ".nist", w);
+  inst.splice_command(("lphr " + stem).c_str());
+  inst.splice_command(("lphr " + stem).c_str());
+  inst.splice_command("free");
+  inst.splice_command(("iphr " + stem).c_str());
+  inst.splice_command(("swon " + stem).c_str());
+  inst.splice_command(("swof " + stem).c_str());
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The splice sets are read from the console folder of a station of this process.
+  setenv("ZELORA_STATION", (Folder() + "/station").c_str(), 0);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 26;
+  const uint8_t kind = data[0] % 29;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -291,6 +356,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       inst.decompress_frame(frame, *d, trees, out);
       break;
     }
+    case 26:
+    case 27:
+    case 28:
+      SpliceSet(kind - 26, data, size);
+      break;
     default: {
       // An image as the runtime hands it over: its total is its size.
       if (size < 4) break;

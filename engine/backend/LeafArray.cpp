@@ -10,8 +10,22 @@ int CLeafArray::init(CVoiceArena& arena, int count, const char* blockName) {
   if (count <= 0) return 2;
   const int r = arena.block(static_cast<size_t>(count), sizeof(LeafEntry), blockName, &block_);
   if (r == 2) return 2;
+  first_ = block_;
   count_ = count;
   return r;
+}
+
+int CLeafArray::makeWritable() {
+  if (!arena_ || count_ <= 0) return 2;
+  if (writable()) return 0;
+  uint32_t copy = 0;
+  if (arena_->runtimeBlock(static_cast<size_t>(count_), sizeof(LeafEntry), &copy) != 0) return 2;
+  LeafEntry* to = arena_->at<LeafEntry>(copy, static_cast<uint64_t>(count_));
+  const LeafEntry* from = entry(-1);
+  if (!to || !from) return 2;
+  memcpy(to, from, static_cast<size_t>(count_) * sizeof(LeafEntry));
+  block_ = copy;
+  return 0;
 }
 
 LeafEntry* CLeafArray::entry(int k) const {
@@ -28,7 +42,7 @@ LeafEntry CLeafArray::get(int k) const {
 
 void CLeafArray::setName(int k, const char* name) {
   LeafEntry* e = entry(k);
-  if (!e || !arena_ || arena_->readOnly()) return;
+  if (!e || !writable()) return;
   memset(e->name, 0, sizeof e->name);
   strncpy(e->name, name ? name : "", sizeof e->name - 1);
 }

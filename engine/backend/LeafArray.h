@@ -1,6 +1,10 @@
 // CLeafArray: the voice's acoustic leaves, entries -1 (silence) to N-1 in one block of the voice arena (in
 // place in an image read back). Synthesis reads the entries in place: their references are arena offsets in
 // every form of the arena, so an image needs no conversion and nothing is copied at start-up.
+//
+// Adding occurrences at run time to a voice read from its image needs writable entries: makeWritable() copies
+// the entries into the arena's overlay once, and from then on they are read and written there. Occurrences keep
+// naming their leaf by its first offset (refOf), which byRef() maps to the entry in use.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +27,25 @@ class CLeafArray {
   void setName(int k, const char* name);
   // The entries that synthesis reads, entry -1 first.
   const LeafEntry* getEntries() const { return entry(-1); }
+  // Whether the entries may be written; makeWritable() copies an image's entries to writable memory. 0, or 2.
+  bool writable() const { return arena_ && arena_->writable(block_); }
+  int makeWritable();
+  // The reference that names entry k in an occurrence (its offset before any copy), and the entry it names.
+  uint32_t refOf(int k) const {
+    return k >= -1 && k < count_ - 1 ? first_ + static_cast<uint32_t>(k + 1) * sizeof(LeafEntry) : 0;
+  }
+  LeafEntry* byRef(uint32_t ref) const {
+    if (ref >= first_ && ref < first_ + static_cast<uint64_t>(count_) * sizeof(LeafEntry) &&
+        (ref - first_) % sizeof(LeafEntry) == 0) {
+      return entry(static_cast<int>((ref - first_) / sizeof(LeafEntry)) - 1);
+    }
+    return arena_ ? arena_->at<LeafEntry>(ref) : nullptr;
+  }
 
  private:
   CVoiceArena* arena_ = nullptr;
-  uint32_t block_ = 0;
+  uint32_t block_ = 0;  // the entries in use
+  uint32_t first_ = 0;  // where they were made or found
   int count_ = 0;
 };
 

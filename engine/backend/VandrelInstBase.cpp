@@ -228,18 +228,6 @@ const std::string* CVandrelInst::stem_name(int stem) const {
 
 namespace zelora::engine {
 
-namespace {
-
-template <class T>
-bool Median(std::vector<T>& v, T* out) {
-  if (v.empty()) return false;
-  std::sort(v.begin(), v.end());
-  *out = v[v.size() / 2];
-  return true;
-}
-
-}  // namespace
-
 int CVandrelInst::base_synth_init() {
   const char* method = "CVandrelInst::base_synth_init";
   auto fail = [method](const char* message, const char* arg = nullptr) {
@@ -334,20 +322,7 @@ int CVandrelInst::base_synth_init() {
       e->phone = static_cast<int16_t>(feneme >= 0 && static_cast<size_t>(feneme) < phonegraph.fen2phn.size()
                                           ? phonegraph.fen2phn[static_cast<size_t>(feneme)]
                                           : -1);
-      if (!(synthesisMode & 0x600) || e->occurrenceCount <= 0) continue;
-      const uint32_t* table = occTable(*e);
-      std::vector<float> steps;
-      std::vector<int32_t> durations;
-      for (int j = 0; table && j < e->occurrenceCount; ++j) {
-        const Occurrence* o = occ(table[j]);
-        if (!o) continue;
-        steps.push_back(+o->steps);
-        durations.push_back(o->end - o->start);
-      }
-      float stepsMedian = 0;
-      if ((synthesisMode & 0x200) && Median(steps, &stepsMedian)) e->meanSteps = stepsMedian;
-      int32_t median = 0;
-      if ((synthesisMode & 0x400) && Median(durations, &median)) e->meanDuration = e->durationDeviation = median;
+      ApplyMedianRules(e);
     }
     for (int k = -1; k < n; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
   }

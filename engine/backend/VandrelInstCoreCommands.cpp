@@ -78,6 +78,7 @@ int CVandrelInst::core_command(const char* text) {
   if (cmd == "cachestats") return 0;  // the voice cache stores nothing
   if (noArgument) return 2;
 
+  if (cmd == "createcustomvoice") return create_custom_voice(arg);
   if (cmd == "echo") {
     cout_ << arg.c_str() << coutEnd;
     return 0;

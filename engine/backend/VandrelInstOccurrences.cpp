@@ -57,7 +57,7 @@ int CVandrelInst::init_leaf_array(int n) {
     return 2;
   }
   Occurrence* o = occ(occOffset);
-  o->leaf = voiceArena.offsetOf(silence);
+  o->leaf = leafs.refOf(-1);
   o->occId = 0;
   o->stem = kSilenceStem;
   o->occIndex = o->start = o->end = o->firstVector = o->lastVector = -1;
@@ -110,7 +110,11 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   *slot = 0;
   if (count == 0) return 0;
   uint32_t block = 0;
-  if (voiceArena.block(count, sizeof(Occurrence), nullptr, &block) != 0) {
+  // Occurrences of the voice's own files belong to the voice; those added at run time (an extension, splice
+  // files) to run-time memory.
+  const int got = kind == 0 && !buildingExtension ? voiceArena.block(count, sizeof(Occurrence), nullptr, &block)
+                                                  : voiceArena.runtimeBlock(count, sizeof(Occurrence), &block);
+  if (got != 0) {
     VLOG_ERROR(method, "synth: Problem accessing pOccInfoLinkArray from CMM.");
     return 1;
   }
@@ -171,7 +175,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
     ++leaf->occurrenceCount;
     Occurrence& o = records[i];
     const uint32_t self = voiceArena.offsetOf(&o);
-    o.leaf = voiceArena.offsetOf(leaf);
+    o.leaf = leafs.refOf(k);
     o.occId = -1;
     o.nextInLeaf = leaf->firstOccurrence;
     o.stem = static_cast<uint16_t>(stem);
@@ -259,8 +263,11 @@ int CVandrelInst::sort_base_leaf_occs(const std::string& path) {
   return 0;
 }
 
-int CVandrelInst::set_base_leaf_occs() {
+int CVandrelInst::set_base_leaf_occs() { return rebuild_leaf_tables(nullptr); }
+
+int CVandrelInst::rebuild_leaf_tables(const std::vector<char>* which) {
   for (int k = 0; k < numLeaves; ++k) {
+    if (which && (static_cast<size_t>(k) >= which->size() || !(*which)[static_cast<size_t>(k)])) continue;
     LeafEntry* leaf = leafs.entry(k);
     leaf->occurrenceTable = 0;
     const int n = leaf->occurrenceCount;
@@ -269,12 +276,17 @@ int CVandrelInst::set_base_leaf_occs() {
       continue;
     }
     uint32_t block = 0;
-    if (voiceArena.block(static_cast<size_t>(n), sizeof(uint32_t), nullptr, &block) != 0) return 1;
+    const int got = which ? voiceArena.runtimeBlock(static_cast<size_t>(n), sizeof(uint32_t), &block)
+                          : voiceArena.block(static_cast<size_t>(n), sizeof(uint32_t), nullptr, &block);
+    if (got != 0) return 1;
     uint32_t* table = voiceArena.at<uint32_t>(block, static_cast<uint64_t>(n));
+    // The list's head goes last: occurrences added at the head leave the positions of the others as they were
+    // (so the records of a read-only image need no change).
     int pos = n - 1;
     for (Occurrence* o = occ(leaf->firstOccurrence); o && pos >= 0; o = occ(o->nextInLeaf), --pos) {
-      table[pos] = voiceArena.offsetOf(o);
-      o->occId = static_cast<int16_t>(pos);
+      const uint32_t self = voiceArena.offsetOf(o);
+      table[pos] = self;
+      if (o->occId != pos && voiceArena.writable(self)) o->occId = static_cast<int16_t>(pos);
     }
     leaf->occurrenceTable = block;
   }

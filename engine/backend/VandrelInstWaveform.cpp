@@ -23,7 +23,7 @@ const wav_info* CVandrelInst::recording(int stem) {
   if (recordings_.size() != stems.size()) recordings_.resize(stems.size());
   std::unique_ptr<wav_info>& slot = recordings_[static_cast<size_t>(stem - 1)];
   if (!slot && wave.preload == 0) {
-    slot = read_speech_file(wave.wavDir + "/" + *name + "." + wave.wavExt, 1);
+    slot = read_speech_file(stem_wave_path(stem), 1);
     if (!slot) VLOG_ERROR(kProcess, "Problem loading waveform file %s", name->c_str());
   }
   if (!slot && wave.preload == 2) {
@@ -606,7 +606,9 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
   result->samples = std::move(p->samples);
   sentence->result = std::move(result);
   if (wave.preload == 0 || wave.preload == 2) {
-    for (std::unique_ptr<wav_info>& r : recordings_) r.reset();
+    for (size_t i = 0; i < recordings_.size(); ++i) {
+      if (!KeepsRecording(i)) recordings_[i].reset();
+    }
   }
   return 0;
 }

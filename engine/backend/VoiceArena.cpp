@@ -17,13 +17,18 @@ constexpr size_t kHeader = 8;  // keeps offset 0 free
 
 CVoiceArena::~CVoiceArena() {
   if (mapped_) munmap(base_, kOwnReservation);
+  if (ov_) munmap(ov_, kOverlayReservation);
 }
 
 bool CVoiceArena::open(CVandrelInst& owner) {
   owner_ = &owner;
   CGlobalMem& g = owner.globalMem();
   if (mapped_) munmap(base_, kOwnReservation);
+  if (ov_) munmap(ov_, kOverlayReservation);
   mapped_ = false;
+  ov_ = nullptr;
+  ovStart_ = 0;
+  ovUsed_ = 0;
   copy_.reset();
   imageBase_ = nullptr;
   base_ = nullptr;
@@ -100,6 +105,54 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
       break;
   }
   return 2;
+}
+
+int CVoiceArena::runtimeBlock(size_t count, size_t size, uint32_t* offset) {
+  *offset = 0;
+  if (mode_ == Mode::kOwn) return block(count, size, nullptr, offset);
+  if (mode_ != Mode::kImage) return 2;
+  if (count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
+  const size_t bytes = (count * size + kAlign - 1) & ~(kAlign - 1);
+  if (!ov_) {
+    // The overlay's offsets start on the first 8-byte boundary after the image (and never at 0).
+    const uint64_t start = (used_ + 7) & ~uint64_t{7};
+    if (start + kOverlayReservation > UINT32_MAX) {
+      VLOG_ERROR("CVoiceArena::runtimeBlock", "The voice image leaves no room for records added at run time");
+      return 2;
+    }
+    void* m = mmap(nullptr, kOverlayReservation, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    if (m == MAP_FAILED) {
+      VLOG_ERROR("CVoiceArena::runtimeBlock", "Problem reserving memory for records added at run time");
+      return 2;
+    }
+    ov_ = static_cast<uint8_t*>(m);
+    ovStart_ = static_cast<uint32_t>(start);
+    ovUsed_ = kHeader;  // keeps the overlay's first offset apart from the image's end
+  }
+  if (bytes > kOverlayReservation - ovUsed_) {
+    VLOG_ERROR("CVoiceArena::runtimeBlock", "Records added at run time would exceed %zu bytes", kOverlayReservation);
+    return 2;
+  }
+  *offset = static_cast<uint32_t>(ovStart_ + ovUsed_);
+  ovUsed_ += bytes;
+  return 0;
+}
+
+void CVoiceArena::release(uint64_t position) {
+  uint8_t* from = nullptr;
+  uint64_t* usedp = nullptr;
+  if (ov_) {
+    from = ov_, usedp = &ovUsed_;
+  } else if (mode_ == Mode::kOwn) {
+    from = base_, usedp = &used_;
+  } else {
+    return;
+  }
+  if (position < kHeader || position >= *usedp) return;
+  // Blocks are handed out zeroed: what is given back is zeroed for the next user.
+  memset(from + position, 0, *usedp - position);
+  *usedp = position;
 }
 
 }  // namespace zelora::engine

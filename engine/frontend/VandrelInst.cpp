@@ -308,6 +308,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
     if (r == 2) r = load_leaves_command(text, &stage);
     if (r == 2) r = leaves2occs_command(text);
     if (r == 2) r = occs2speech_command(text);
+    if (r == 2) r = splice_command(text);
     if (r == 2) VLOG_ERROR(kSynth, "Unrecognised command (%s)", text);
     failed_ = r != 0;
     // The "phfn", "xwal" and "lffn" files are only recorded; "peti" synthesises its phrase buffer.

@@ -311,12 +311,19 @@ class CVandrelInst {
   int load_occ_file(int stem, const std::string& path, int kind);
   int sort_base_leaf_occs(const std::string& path);
   int set_base_leaf_occs();
+  // Rebuilds the occurrence tables of the leaves marked in `which`, in run-time memory; with null, of every leaf
+  // in the voice's own memory (base initialisation). 0, or 1 when memory runs out.
+  int rebuild_leaf_tables(const std::vector<char>* which);
   // Each leaf's duration and steps statistics from what its occurrence files added up.
   void compute_leaf_stats();
   // The voice arena and its records (null for an offset that names none).
   CVoiceArena voiceArena;
   Occurrence* occ(uint32_t offset) const { return voiceArena.at<Occurrence>(offset); }
-  LeafEntry* leafAt(uint32_t offset) const { return voiceArena.at<LeafEntry>(offset); }
+  // (An occurrence names its leaf by the entry's first offset, which the leaf array maps to the entry in use.)
+  LeafEntry* leafAt(uint32_t offset) const {
+    LeafEntry* e = leafs.byRef(offset);
+    return e ? e : voiceArena.at<LeafEntry>(offset);
+  }
   // The occurrence table of a leaf entry (null for none).
   const uint32_t* occTable(const LeafEntry& e) const;
   CLeafArray leafs;
@@ -384,6 +391,9 @@ class CVandrelInst {
   int write_synth_info(const std::string& path);
   // Replaces the configuration reader by one on `path`, stanza "SYNTH". 0, or 1 (logged).
   int synth_info_ext(const std::string& path);
+  // Attaches the custom voice extension in `dir` ("createcustomvoice"). 0, or 1 (logged).
+  int create_custom_voice(const std::string& dir);
+  int extensionStems() const { return extensionStems_; }
   // The synthesis information of an occurrence (null: none, it cannot be synthesised).
   const OccMarks* marksOf(uint32_t occOffset) const;
   // Drops an occurrence's synthesis information.
@@ -421,6 +431,18 @@ class CVandrelInst {
   int decompress(decom& d, const DecodedFrame& f, std::vector<double>& y);
   // Decodes one frame into frameLength samples. 0, or 1 (logged).
   int decompress_frame(const C_wav::Frame& frame, decom& d, const HuffTree* trees[3], int16_t* out);
+
+  // ---- splice files: recorded phrases added to the inventory at run time ----
+  enum class SpliceMode { kTemporary, kPermanent, kPermanentNoWave };
+  // 0 done, 1 failed (logged), 2 not a splice command.
+  int splice_command(const char* text);
+  int splice_init();
+  // The files "<stem>.occ", ".marks", ".<wav_file_ext>" (or the compressed one) and ".vecs". 0, or 1.
+  int splice_load(const std::string& stem, SpliceMode mode);
+  int splice_free();
+  int switch_perm_file(const std::string& stem, bool on);
+  int temporarySplices() const { return spliceTemp_; }
+  bool spliceFilesInUse() const { return spliceInUse_; }
 
   // ---- post filter and frequency-domain processing ----
   std::unique_ptr<PostFilter> post_filter_init();
@@ -566,6 +588,40 @@ class CVandrelInst {
   std::unique_ptr<HuffTree> trees_[3];
   std::unique_ptr<decom> decoder_;
   std::vector<std::unique_ptr<C_wav>> cwavs_;  // by stem - 1
+  // Splice files: the stems before the first one loaded, the temporary ones (always the last), the vectors and
+  // run-time memory to return to when they are freed, and the stems whose waveform a switch-on loaded.
+  bool spliceReady_ = false;
+  bool spliceInUse_ = false;
+  int spliceBaseStems_ = 0;
+  int spliceTemp_ = 0;
+  int32_t spliceBaseVectors_ = 0;
+  uint64_t spliceMark_ = 0;
+  std::vector<char> spliceWaveBySwitch_;  // per splice stem (stem - spliceBaseStems_ - 1): how its waveform came
+  int SpliceLoadFiles(int stem, const std::string& path, SpliceMode mode);
+  int LoadSpliceWave(int stem, const std::string& path);
+  void SetStemOrigin(int stem, int8_t origin);
+  // Each leaf's list head, count and table: what a free restores (tables are never written once made, so the
+  // earlier ones are still whole).
+  struct LeafState {
+    uint32_t head;
+    int16_t count;
+    uint32_t table;
+  };
+  std::vector<LeafState> spliceLeaves_;  // as they stood before the first temporary set
+  std::vector<LeafState> SaveLeaves();
+  // Takes stems `first` and after out of the inventory, back to run-time memory position `mark`, `vectorCount`
+  // vectors and the leaves as `leaves` holds them.
+  void DropStemsFrom(int first, uint64_t mark, int32_t vectorCount, const std::vector<LeafState>& leaves);
+  // The voice extension's stems (extensionStems_ of them from extensionFirst_), whose recordings are kept.
+  int extensionFirst_ = 0;
+  int extensionStems_ = 0;
+  bool KeepsExtension(size_t index) const;
+  // The median rules of synthesis_mode 0x200 and 0x400 on a leaf's statistics.
+  void ApplyMedianRules(LeafEntry* e);
+  // Whether the recording at `index` (stem - 1) is a splice stem's own plain waveform, kept across sentences.
+  bool KeepsRecording(size_t index) const;
+  // The plain waveform file of a stem.
+  std::string stem_wave_path(int stem) const;
   std::unique_ptr<PostFilter> postFilter_;
   std::vector<int32_t> streamBuffer_;
   std::vector<int16_t> carry_;  // a streamed piece too short to send alone

@@ -1,0 +1,212 @@
+// A custom voice extension ("createcustomvoice <folder>"): more recordings of the same voice, with their
+// occurrence, marks and waveform files and a vector list, attached to the running voice. Its stems follow the
+// voice's own; its occurrences join the leaves' lists in run-time memory (the overlay of a voice read from its
+// image), and every leaf's statistics and table then cover the voice's and the extension's occurrences alike.
+//
+// The extension's files are outside input, read only from the voice's folder or the console folder; an
+// extension that fails half way is taken out again whole, so the voice stays as it was.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EngineLog.h"
+#include "VandrelInst.h"
+#include "VoiceTextReader.h"
+
+namespace zelora::engine {
+
+namespace {
+constexpr const char* kCore = "CVandrelInst::core_command";
+constexpr size_t kLine = 1023;
+}  // namespace
+
+void CVandrelInst::ApplyMedianRules(LeafEntry* e) {
+  if (!(synthesisMode & 0x600) || e->occurrenceCount <= 0) return;
+  const uint32_t* table = occTable(*e);
+  std::vector<float> steps;
+  std::vector<int32_t> durations;
+  for (int j = 0; table && j < e->occurrenceCount; ++j) {
+    const Occurrence* o = occ(table[j]);
+    if (!o) continue;
+    steps.push_back(+o->steps);
+    durations.push_back(o->end - o->start);
+  }
+  auto median = [](auto& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  if ((synthesisMode & 0x200) && !steps.empty()) e->meanSteps = median(steps);
+  if ((synthesisMode & 0x400) && !durations.empty()) e->meanDuration = e->durationDeviation = median(durations);
+}
+
+bool CVandrelInst::KeepsExtension(size_t index) const {
+  return index >= static_cast<size_t>(extensionFirst_ - 1) &&
+         index < static_cast<size_t>(extensionFirst_ - 1 + extensionStems_);
+}
+
+int CVandrelInst::create_custom_voice(const std::string& dir) {
+  if (!baseInitialised || !occs2speechReady) {
+    VLOG_ERROR(kCore, "The voice is not ready for an extension");
+    return 1;
+  }
+  if (extensionStems_ > 0) {
+    VLOG_ERROR(kCore, "A voice extension is already attached");
+    return 1;
+  }
+  if (spliceReady_ && static_cast<int>(stems.size()) > spliceBaseStems_) {
+    VLOG_ERROR(kCore, "Splice files are loaded: an extension is attached only before them");
+    return 1;
+  }
+  // 1
+  if (synth_info_ext(dir + "/synthInfo.ext") != 0) return 1;
+  Param* config = datasetReader();
+  auto item = [config](const char* key) { return config->getItem(key); };
+  // A file named by the extension's items lies in its folder (or is named with its full path).
+  auto inFolder = [&dir](const std::string& name) { return !name.empty() && name[0] == '/' ? name : dir + "/" + name; };
+  auto allowed = [this](const std::string& path) {
+    if (consoleFileAllowed(path, false)) return true;
+    VLOG_ERROR(kCore, "The extension file %s lies outside the voice's and the console folders", path.c_str());
+    return false;
+  };
+  // 2 (and every item the later steps need, so that giving up changes nothing)
+  const std::optional<std::string> list = item("splice_list");
+  if (!list) {
+    VLOG_ERROR(kCore, "no extension stems file specified. createcustomevoice *command failed.");
+    return 0;
+  }
+  const std::optional<std::string> vectorList = item("ext_vector_list_fn");
+  if (!vectorList) {
+    VLOG_ERROR(kCore, "no extension vectorlist file specified. createcustomevoice *command failed.");
+    return 0;
+  }
+  const std::optional<std::string> occDir = item("ext_occ_file_dir"), markDir = item("ext_mark_file_dir");
+  const std::optional<std::string> wavDir = item("ext_wav_file_dir");
+  const std::pair<const std::optional<std::string>*, const char*> needed[] = {
+      {&occDir, "ext_occ_file_dir"}, {&markDir, "ext_mark_file_dir"}, {&wavDir, "ext_wav_file_dir"}};
+  for (const auto& [value, name] : needed) {
+    if (!*value) {
+      VLOG_ERROR(kCore, "%s not specified in the extension's synthInfo.ext", name);
+      return 1;
+    }
+  }
+  const std::string wavExt = item("ext_wav_file_ext").value_or(wave.wavExt);
+  const std::string listPath = inFolder(*list);
+  VLOG_TRACE(kCore, "Loading ext_waveform_stems_fn file %s", listPath.c_str());
+  VoiceTextReader in(kLine);
+  if (!allowed(listPath) || !in.open(listPath)) {
+    VLOG_ERROR(kCore, "Problem opening stem file %s", listPath.c_str());
+    return 1;
+  }
+  std::vector<std::string> names;
+  for (std::string line; in.next(line);) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const size_t slash = line.rfind('/');
+    std::string name = slash == std::string::npos ? line : line.substr(slash + 1);
+    if (!IsPlainStem(name)) {
+      VLOG_ERROR(kCore, " Problem reading in waveform_stems_fn");
+      return 1;
+    }
+    names.push_back(std::move(name));
+  }
+  if (in.failed() || stems.size() + names.size() > static_cast<size_t>(kMaxStems)) {
+    VLOG_ERROR(kCore, in.failed() ? " Problem reading in waveform_stems_fn" : "Sorry, not allowed more than 65534 waveform cells");
+    return 1;
+  }
+  if (names.empty()) return 0;
+
+  // 3, 4: the extension's stems after the voice's; what to go back to if it fails.
+  if (leafs.makeWritable() != 0) {
+    VLOG_ERROR(kCore, "Problem allocating accums structure.");
+    return 1;
+  }
+  leafEntries = leafs.getEntries();
+  const uint64_t mark = voiceArena.mark();
+  const std::vector<LeafState> leavesBefore = SaveLeaves();
+  const int32_t vectorsBefore = vectors.count;
+  const long largestBefore = largestVector;
+  const int first = static_cast<int>(stems.size()) + 1;
+  buildingExtension = true;
+  auto undo = [&] {
+    DropStemsFrom(first, mark, vectorsBefore, leavesBefore);
+    largestVector = largestBefore;
+    buildingExtension = false;
+    return 1;
+  };
+  stems.insert(stems.end(), names.begin(), names.end());
+  recordings_.resize(stems.size());
+  if (!cwavs_.empty()) cwavs_.resize(stems.size());
+  if (occInfo.resizeOccInfoArray(static_cast<int>(stems.size())) != 0) return undo();
+  // 5
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string path = dir + "/" + *occDir + "/" + names[i] + ".occ";
+    if (!allowed(path) || load_occ_file(first + static_cast<int>(i), path, 0) != 0) {
+      VLOG_ERROR(kCore, "Problem reading in occurrence file %s", path.c_str());
+      return undo();
+    }
+  }
+  std::vector<char> all(static_cast<size_t>(numLeaves), 1);
+  if (rebuild_leaf_tables(&all) != 0) {
+    VLOG_ERROR(kCore, "Problem setting up base leaf occurrence arrays");
+    return undo();
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string path = dir + "/" + *markDir + "/" + names[i] + ".marks";
+    if (!allowed(path) || load_marks_file(first + static_cast<int>(i), path) != 0) {
+      VLOG_ERROR(kCore, "Problem reading in marks file %s", path.c_str());
+      return undo();
+    }
+  }
+  // The extension's recordings, kept for as long as it is attached.
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string path = dir + "/" + *wavDir + "/" + names[i] + "." + wavExt;
+    std::unique_ptr<wav_info>& slot = recordings_[static_cast<size_t>(first - 1) + i];
+    if (allowed(path)) slot = read_speech_file(path, 1);
+    if (!slot) {
+      VLOG_ERROR(kCore, "Problem reading in speechfile %s", path.c_str());
+      return undo();
+    }
+  }
+  // 6: the extension's vectors follow the voice's; its occurrence files number them so.
+  const std::string vecPath = inFolder(*vectorList);
+  if (!allowed(vecPath) || load_vector_list(vecPath, true) != 0) {
+    VLOG_ERROR(kCore, "Problem reading in vector list file %s", vecPath.c_str());
+    return undo();
+  }
+  // 7: each leaf's statistics over all its occurrences, the voice's and the extension's.
+  for (int k = 0; k < numLeaves; ++k) {
+    LeafEntry* e = leafs.entry(k);
+    const uint32_t* table = occTable(*e);
+    double sum = 0, squares = 0, steps = 0;
+    int n = 0;
+    for (int j = 0; table && j < e->occurrenceCount; ++j) {
+      const Occurrence* o = occ(table[j]);
+      if (!o) continue;
+      const double d = o->end - o->start;
+      sum += d, squares += d * d, steps += o->steps, ++n;
+    }
+    if (n > 0) {
+      const double mean = sum / n;
+      const double variance = squares / n - mean * mean;
+      e->meanDuration = static_cast<int32_t>(mean);
+      e->durationDeviation = static_cast<int32_t>(variance > 0 ? std::sqrt(variance) : 0);
+      e->meanSteps = static_cast<float>(steps / n);
+    }
+    ApplyMedianRules(e);
+  }
+  for (int k = -1; k < numLeaves; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
+  // 8: attached. Splice files loaded later come after the extension.
+  extensionFirst_ = first;
+  extensionStems_ = static_cast<int>(names.size());
+  if (spliceReady_) {
+    spliceBaseStems_ = static_cast<int>(stems.size());
+    spliceBaseVectors_ = vectors.count;
+  }
+  buildingExtension = false;
+  VLOG_WARN(kCore, "The extension of %zu stems is attached to this instance; the voice image is not rewritten", names.size());
+  return 0;
+}
+
+}  // namespace zelora::engine
