@@ -5,6 +5,7 @@
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 
 class CZelDom;
@@ -22,5 +23,6 @@ class CoDaxDocument : public zelora::com::Implements<zelora::com::Dispatch<IDaxD
   CZelDom* GetDom() const { return dom_; }
 
  private:
+  CDaxModuleLock moduleLock_;
   CZelDom* dom_ = nullptr;
 };

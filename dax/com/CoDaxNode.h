@@ -5,6 +5,7 @@
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/NodeProxy.h"
 
@@ -43,6 +44,7 @@ class CoDaxNode : public zelora::com::Implements<zelora::com::Dispatch<IDaxNode,
   void FinalRelease() override;
 
  private:
+  CDaxModuleLock moduleLock_;
   template <class F>
   HRESULT Forward(F&& operation);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/NodeOrdinal.h"
 
@@ -20,6 +21,7 @@ class CoDaxNodeOrdinal : public zelora::com::Implements<zelora::com::Dispatch<ID
   void FinalRelease() override;
 
  private:
+  CDaxModuleLock moduleLock_;
   void Drop();
 
   zelora::com::ComPtr<IUnknown> adaptee_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/NodeSelector.h"
 
@@ -31,5 +32,6 @@ class CoDaxNodeSelector : public zelora::com::Implements<zelora::com::Dispatch<I
   void FinalRelease() override;
 
  private:
+  CDaxModuleLock moduleLock_;
   CNodeSelector* selector_ = nullptr;
 };

@@ -2,18 +2,18 @@
 
 #include <atomic>
 
-#include "com/server.h"
-
 namespace {
-std::atomic<zelora::com::ServerModule*> g_module{nullptr};
-}
+std::atomic<zelora::com::ServerModule*> attached{nullptr};
+}  // namespace
 
-CDaxModuleLock::CDaxModuleLock() : module_(g_module.load(std::memory_order_acquire)) {
+void CDaxModuleLock::Attach(zelora::com::ServerModule* module) { attached.store(module); }
+
+CDaxModuleLock::CDaxModuleLock() : module_(attached.load()) {
   if (module_) module_->Lock();
 }
+
+CDaxModuleLock::CDaxModuleLock(const CDaxModuleLock&) : CDaxModuleLock() {}
 
 CDaxModuleLock::~CDaxModuleLock() {
   if (module_) module_->Unlock();
 }
-
-void CDaxModuleLock::Attach(zelora::com::ServerModule* module) { g_module.store(module, std::memory_order_release); }

@@ -1,21 +1,19 @@
-// CDaxModuleLock: held by every object of the component's ten classes for its whole life, so that the
-// component's library is not unloaded while the host still holds any of its objects (a packet, a node, a
-// collection ...). The library's module object attaches itself when it is made; where the component's code is
-// linked without the module (the model tests), nothing is counted.
+// CDaxModuleLock: one live object of the component counted as a lock of the server module that serves it, so
+// that the module cannot be unloaded while the host holds any of its objects. Every coclass holds one as a
+// member. The server module names itself once when the library is loaded (Attach); a program that links the
+// component without the server (its tests) has no module, and its objects count nowhere.
 #pragma once
 
-namespace zelora::com {
-class ServerModule;
-}
+#include "com/server.h"
 
 class CDaxModuleLock {
  public:
   CDaxModuleLock();
-  CDaxModuleLock(const CDaxModuleLock&) : CDaxModuleLock() {}
-  CDaxModuleLock& operator=(const CDaxModuleLock&) { return *this; }
+  CDaxModuleLock(const CDaxModuleLock&);
+  CDaxModuleLock& operator=(const CDaxModuleLock&) = delete;
   ~CDaxModuleLock();
 
-  // The module whose lock count the objects hold (null detaches; objects made before keep what they took).
+  // The module whose lock count the objects made from now on hold (null: none).
   static void Attach(zelora::com::ServerModule* module);
 
  private:
