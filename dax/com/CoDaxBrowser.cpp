@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dax/com/CoDaxDocumentSummary.h"
 #include "dax/com/Collector.h"
 #include "dax/document/TableSummary.h"
 #include "dax/document/ZelDom.h"
@@ -9,10 +10,6 @@
 #include "html/browser.h"
 #include "html/document.h"
 
-#if __has_include("dax/com/CoDaxDocumentSummary.h")
-#include "dax/com/CoDaxDocumentSummary.h"
-#define ORVDAX_HAVE_SUMMARY 1
-#endif
 
 using zelora::com::BstrView;
 using zelora::com::ComBstr;
@@ -155,7 +152,6 @@ STDMETHODIMP CoDaxBrowser::get_BrowserAddress(BSTR* address) {
 STDMETHODIMP CoDaxBrowser::get_QuickSummary(IDispatch** summary) {
   if (!summary) return E_POINTER;
   *summary = nullptr;
-#ifdef ORVDAX_HAVE_SUMMARY
   LONG remembered = 0;
   get_CurrentFrame(&remembered);
   ComPtr<CoDaxDocumentSummary> made;
@@ -189,9 +185,6 @@ STDMETHODIMP CoDaxBrowser::get_QuickSummary(IDispatch** summary) {
   result->put_Title(title);
   *summary = result.Detach();
   return S_OK;
-#else
-  return E_NOTIMPL;
-#endif
 }
 
 // ---- Reading position and moves --------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DispatchByName.h"
 #include "com/categories.h"
 #include "com/connection.h"
 #include "com/runtime.h"
@@ -27,6 +28,7 @@
 extern char** environ;
 
 using namespace zelora::com;
+using zelora::test::dax::CallByName;
 
 namespace {
 
@@ -92,23 +94,12 @@ ComPtr<DispatchSink> Recorder(std::vector<std::string>* log, const std::string& 
   });
 }
 
-HRESULT Invoke(IDispatch* d, const char16_t* name, WORD flags, std::vector<ComVariant> args, ComVariant* result) {
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  DISPID id = 0;
-  HRESULT hr = d->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  if (FAILED(hr)) return hr;
-  std::vector<VARIANT> rg(args.rbegin(), args.rend());
-  DISPID put = DISPID_PROPERTYPUT;
-  const bool isPut = flags & DISPATCH_PROPERTYPUT;
-  DISPPARAMS p{rg.data(), isPut ? &put : nullptr, static_cast<UINT>(rg.size()), isPut ? 1u : 0u};
-  ComVariant ignored;
-  return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &p, result ? result : &ignored, nullptr, nullptr);
-}
-
 ComPtr<IDaxBrowser> ScriptingBrowser() {
   ComPtr<IDaxBrowser> browser;
   EXPECT_EQ(Create(CLSID_CoDaxBrowser, &browser), S_OK);
-  if (browser) EXPECT_EQ(browser->InitializeForScripting(), S_OK);
+  if (browser) {
+    EXPECT_EQ(browser->InitializeForScripting(), S_OK);
+  }
   return browser;
 }
 
@@ -153,7 +144,7 @@ std::vector<std::string> MembersThatDoNotBind(IDispatch* browser) {
       ComVariant v;
       const auto k = static_cast<size_t>(i);
       if (flags & PARAMFLAG_FOUT) {
-        const VARTYPE inner = e.tdesc.vt == VT_PTR && e.tdesc.lptdesc ? e.tdesc.lptdesc->vt : VT_I4;
+        const VARTYPE inner = e.tdesc.vt == VT_PTR && e.tdesc.lptdesc ? e.tdesc.lptdesc->vt : static_cast<VARTYPE>(VT_I4);
         if (inner == VT_BSTR) {
           v.vt = VT_BYREF | VT_BSTR;
           v.pbstrVal = &strings[k];
@@ -185,7 +176,7 @@ std::vector<std::string> MembersThatDoNotBind(IDispatch* browser) {
     if (fd->invkind == INVOKE_PROPERTYPUT || fd->invkind == INVOKE_PROPERTYPUTREF) kind = DISPATCH_PROPERTYPUT;
     info->ReleaseFuncDesc(fd);
     ComVariant result;
-    const HRESULT hr = Invoke(browser, member.c_str(), kind, args, &result);
+    const HRESULT hr = CallByName(browser, member.c_str(), kind, args, &result);
     for (BSTR s : strings) SysFreeString(s);
     for (IDispatch* o : objects)
       if (o) o->Release();
@@ -299,13 +290,13 @@ TEST_F(OrvDaxServerTest, HostRegistersCreatesUsesUnregistersAndUnloads) {
     EXPECT_TRUE(log.empty());
 
     // _FireNewDocuments by name: the address is current before the first sink runs.
-    EXPECT_EQ(Invoke(disp, u"_FireNewDocuments", DISPATCH_METHOD, {ComVariant(u"http://example.com/next")}, nullptr),
+    EXPECT_EQ(CallByName(disp, u"_FireNewDocuments", DISPATCH_METHOD, {ComVariant(u"http://example.com/next")}, nullptr),
               S_OK);
     EXPECT_EQ(addressSeen, "http://example.com/next");
     log.clear();
     ComPtr<IDispatch> collection;
     ASSERT_EQ(Create(CLSID_CoDaxPacketCollection, &collection), S_OK);
-    EXPECT_EQ(Invoke(disp, u"_FirePacketsReady", DISPATCH_METHOD,
+    EXPECT_EQ(CallByName(disp, u"_FirePacketsReady", DISPATCH_METHOD,
                      {ComVariant(static_cast<LONG>(7)), ComVariant(collection.Get()), ComVariant(static_cast<LONG>(3))},
                      nullptr),
               S_OK);

@@ -6,11 +6,8 @@
 #include "com/server.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "dax/com/CoDaxDocument.h"
-#if __has_include("dax/com/CoDaxDocumentSummary.h")
 #include "dax/com/CoDaxDocumentSummary.h"
 #include "dax/com/CoDaxFormSubmission.h"
-#define ORVDAX_ALL_CLASSES 1
-#endif
 #include "dax/com/CoDaxNode.h"
 #include "dax/com/CoDaxNodeOrdinal.h"
 #include "dax/com/CoDaxNodeSelector.h"
@@ -56,18 +53,14 @@ ServerModule& TheModule() {
           Entry<CoDaxPacket>(CLSID_CoDaxPacket, "CoDaxPacket"),                              // script 101
           Entry<CoDaxPacketAttributes>(CLSID_CoDaxPacketAttributes, "CoDaxPacketAttributes"),  // 102
           Entry<CoDaxPacketCollection>(CLSID_CoDaxPacketCollection, "CoDaxPacketCollection"),  // 103
-#ifdef ORVDAX_ALL_CLASSES
           Entry<CoDaxDocumentSummary>(CLSID_CoDaxDocumentSummary, "CoDaxDocumentSummary"),     // 104
-#endif
           Entry<CoDaxNode>(CLSID_CoDaxNode, "CoDaxNode"),                                      // 105
           Entry<CoDaxNodeSelector>(CLSID_CoDaxNodeSelector, "CoDaxNodeSelector"),              // 106
           Entry<CoDaxNodeOrdinal>(CLSID_CoDaxNodeOrdinal, "CoDaxNodeOrdinal"),                 // 107
           Entry<CoDaxDocument>(CLSID_CoDaxDocument, "CoDaxDocument"),                          // 108
           Entry<CoDaxBrowser>(CLSID_CoDaxBrowser, "CoDaxBrowser",                              // 109
                               {CATID_SafeForScripting, CATID_SafeForInitializing}),
-#ifdef ORVDAX_ALL_CLASSES
           Entry<CoDaxFormSubmission>(CLSID_CoDaxFormSubmission, "CoDaxFormSubmission"),        // 110
-#endif
       },
       &OrvDaxTypeLib);
   return module;
