@@ -1,6 +1,6 @@
-// CoDaxNodeOrdinal: the dispatch face of a node ordinal. It owns its ordinal (set through Adaptee) and deletes
-// it at its final release; index(1) is the element index, index(2) the step count, and Compare orders two
-// ordinals by index, then count.
+// CoDaxNodeOrdinal: the dispatch face of a node ordinal. It holds one reference on its ordinal (set through
+// Adaptee) and releases it at its final release, never deleting it itself; index(1) is the element index,
+// index(2) the step count, and Compare orders two ordinals by index, then count.
 #pragma once
 
 #include "com/object.h"

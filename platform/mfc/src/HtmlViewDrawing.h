@@ -85,7 +85,6 @@ class HtmlViewDrawing {
   std::vector<html::ElementKey> flagged_;  // elements whose unknown attributes changed since the last turn
   bool flagsLost_ = false;
   html::ElementKey scrolled_ = html::kNoElement;
-  bool scrollTop_ = true;
   std::vector<QRectF> highlightRects_;  // page co-ordinates
   std::vector<QRectF> selectionRects_;
   uint32_t selStart_ = 0, selEnd_ = 0;

@@ -330,8 +330,8 @@ class ControlObject : public ClientObject {
   }
 
  private:
-  // The track bar's parts: the page before the thumb, the thumb, the page after it.
-  static constexpr LONG kPageBefore = 1, kThumb = 2, kPageAfter = 3;
+  // The track bar's parts: the page before the thumb (1), the thumb (2), the page after it (3).
+  static constexpr LONG kPageBefore = 1, kThumb = 2;
 
   bool HasItems() const {
     return kind_ == Kind::kListBox || kind_ == Kind::kListView || kind_ == Kind::kTrackBar || kind_ == Kind::kUpDown ||
