@@ -17,7 +17,7 @@ bool ValidContext(DAXCTX context) { return context >= DAXCTX_DEFAULT && context 
 
 template <class F>
 HRESULT CoDaxNode::Forward(F&& operation) {
-  if (!proxy_) return E_FAIL;
+  if (!Reachable()) return E_FAIL;
   return RunUnderErrorRule(proxy_, [&]() -> HRESULT {
     operation();
     return S_OK;
@@ -37,14 +37,19 @@ STDMETHODIMP CoDaxNode::put_Adaptee(IUnknown* adaptee) {
   if (!adaptee) return E_POINTER;
   void* found = nullptr;
   HRESULT hr = adaptee->QueryInterface(IID_NodeProxyPrivate, &found);
-  if (SUCCEEDED(hr)) proxy_ = static_cast<CNodeProxy*>(static_cast<CNodeSelector*>(static_cast<IUnknown*>(found)));
+  if (SUCCEEDED(hr) && found) {
+    proxy_ = static_cast<CNodeProxy*>(static_cast<CNodeSelector*>(static_cast<IUnknown*>(found)));
+    if (proxy_->GetDocument()) liveness_ = proxy_->GetDocument()->GetLiveness();
+  }
   nodeOffset_ = 0;
   return hr;
 }
 
 STDMETHODIMP CoDaxNode::get_Adaptee(IUnknown** adaptee) {
   if (!adaptee) return E_POINTER;
+  *adaptee = nullptr;
   if (!proxy_) return S_OK;
+  if (!Reachable()) return E_FAIL;
   proxy_->AddRef();
   *adaptee = static_cast<CNodeSelector*>(proxy_);
   return S_OK;
@@ -57,6 +62,7 @@ STDMETHODIMP CoDaxNode::Activate(DAXKEY_COMBO keys) {
 
 STDMETHODIMP CoDaxNode::get_Text(BSTR* text) {
   if (!text) return E_POINTER;
+  *text = nullptr;
   return Forward([&] { *text = proxy_->GetText().AllocSysString(); });
 }
 
@@ -75,6 +81,7 @@ STDMETHODIMP CoDaxNode::GetAttributes(IDispatch** attributes) {
 
 STDMETHODIMP CoDaxNode::GetRenderableCount(DAXCTX context, LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   if (!ValidContext(context)) return E_INVALIDARG;
   return Forward([&] { *result = proxy_->GetRenderableCount(context); });
 }
@@ -85,23 +92,27 @@ STDMETHODIMP CoDaxNode::Highlight(LONG offset) {
 
 STDMETHODIMP CoDaxNode::IsActivateable(DAXKEY_COMBO keys, LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   if (!ValidKeys(keys)) return E_INVALIDARG;
   return Forward([&] { *result = proxy_->IsActivateable(keys); });
 }
 
 STDMETHODIMP CoDaxNode::RenderPhrase(DAXCTX context, LONG phrase, BSTR* text) {
   if (!text) return E_POINTER;
+  *text = nullptr;
   if (!ValidContext(context)) return E_INVALIDARG;
   return Forward([&] { *text = proxy_->RenderPhrase(context, phrase).AllocSysString(); });
 }
 
 STDMETHODIMP CoDaxNode::WhereAmI(LONG terse, BSTR* text) {
   if (!text) return E_POINTER;
+  *text = nullptr;
   return Forward([&] { *text = proxy_->WhereAmI(terse == 1 ? 1 : 0).AllocSysString(); });
 }
 
 STDMETHODIMP CoDaxNode::IsEqual(IDispatch* other, LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   return Forward([&] {
     ComPtr<IDaxNode> face;
     ComPtr<IUnknown> adaptee;
@@ -123,6 +134,7 @@ STDMETHODIMP CoDaxNode::IsEqual(IDispatch* other, LONG* result) {
 
 STDMETHODIMP CoDaxNode::IsValid(LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   return Forward([&] {
     proxy_->BuildAncestorStack();
     *result = 1;
@@ -132,7 +144,7 @@ STDMETHODIMP CoDaxNode::IsValid(LONG* result) {
 STDMETHODIMP CoDaxNode::get_NodeSelector(IDispatch** selector) {
   if (!selector) return E_POINTER;
   *selector = nullptr;
-  if (!proxy_) return E_FAIL;
+  if (!Reachable()) return E_FAIL;
   auto* position = new (std::nothrow) CNodeSelector(*proxy_);
   if (!position) return E_FAIL;
   *selector = position->GetDispatch();
@@ -145,18 +157,20 @@ STDMETHODIMP CoDaxNode::get_NodeSelector(IDispatch** selector) {
 
 STDMETHODIMP CoDaxNode::IsRenderable(LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   return Forward([&] { *result = proxy_->IsRenderable() ? 1 : 0; });
 }
 
 STDMETHODIMP CoDaxNode::Render(BSTR* text) {
   if (!text) return E_POINTER;
+  *text = nullptr;
   return Forward([&] { *text = proxy_->Render().AllocSysString(); });
 }
 
 STDMETHODIMP CoDaxNode::CreateNodeOrdinal(IDispatch** ordinal) {
   if (!ordinal) return E_POINTER;
   *ordinal = nullptr;
-  if (!proxy_) return E_FAIL;
+  if (!Reachable()) return E_FAIL;
   CNodeSelector position(*proxy_);
   try {
     position.BuildAncestorStack();
@@ -177,7 +191,7 @@ STDMETHODIMP CoDaxNode::CreateNodeOrdinal(IDispatch** ordinal) {
 STDMETHODIMP CoDaxNode::CreateEventObj(IDispatch** eventObject) {
   if (!eventObject) return E_POINTER;
   *eventObject = nullptr;
-  if (!proxy_) return E_FAIL;
+  if (!Reachable()) return E_FAIL;
   return RunUnderErrorRule(proxy_, [&]() -> HRESULT {
     proxy_->CreateEventObj(eventObject);
     return *eventObject ? S_OK : E_FAIL;
@@ -190,7 +204,7 @@ STDMETHODIMP CoDaxNode::FireEvent(LONG mask, IDispatch* eventObject) {
   HRESULT hr = eventObject->QueryInterface(event.Out());
   if (FAILED(hr)) return hr;
   if (!event) return E_FAIL;
-  if (!proxy_) return E_FAIL;
+  if (!Reachable()) return E_FAIL;
   return RunUnderErrorRule(proxy_, [&]() -> HRESULT {
     proxy_->FireEvent(mask, event);
     return S_OK;
@@ -199,6 +213,7 @@ STDMETHODIMP CoDaxNode::FireEvent(LONG mask, IDispatch* eventObject) {
 
 STDMETHODIMP CoDaxNode::get_Label(BSTR* label) {
   if (!label) return E_POINTER;
+  *label = nullptr;
   return Forward([&] { *label = proxy_->GetLabel().AllocSysString(); });
 }
 
@@ -215,10 +230,12 @@ STDMETHODIMP CoDaxNode::put_NodeOffset(LONG offset) {
 
 STDMETHODIMP CoDaxNode::IsAllowShowChildren(LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   return Forward([&] { *result = proxy_->IsAllowShowChildren() ? 1 : 0; });
 }
 
 STDMETHODIMP CoDaxNode::EnableShowChildren(LONG show) {
+  if (proxy_ && !IsModelAlive(liveness_)) return E_FAIL;
   if (proxy_) RunUnderErrorRule(proxy_, [&]() -> HRESULT {
       proxy_->EnableShowChildren(show == 1);
       return S_OK;
@@ -228,10 +245,12 @@ STDMETHODIMP CoDaxNode::EnableShowChildren(LONG show) {
 
 STDMETHODIMP CoDaxNode::IsDisabled(LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   return Forward([&] { *result = proxy_->IsDisabled() ? 1 : 0; });
 }
 
 STDMETHODIMP CoDaxNode::IsReadOnly(LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   return Forward([&] { *result = proxy_->IsReadOnly() ? 1 : 0; });
 }

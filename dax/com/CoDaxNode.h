@@ -1,11 +1,16 @@
 // CoDaxNode: the dispatch face of a node proxy (a position with the element node object made for it). It owns
 // one reference on its proxy, set once through Adaptee, and gives it back at its final release. Members check
 // their arguments, forward to the proxy's node operations and report the model's exceptions through the
-// position's browser core (Error, then E_FAIL).
+// position's browser core (Error, then E_FAIL). Every out-parameter is set first (null or 0 when there is no
+// answer). A node whose document model is gone answers E_FAIL (and Error 17 while the core lives).
 #pragma once
 
+#include <memory>
+
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
+#include "dax/document/DomLiveness.h"
 #include "dax/model/NodeProxy.h"
 
 class CoDaxNode : public zelora::com::Implements<zelora::com::Dispatch<IDaxNode, OrvDaxTypeLib>> {
@@ -43,9 +48,13 @@ class CoDaxNode : public zelora::com::Implements<zelora::com::Dispatch<IDaxNode,
   void FinalRelease() override;
 
  private:
+  CDaxModuleLock moduleLock_;
   template <class F>
   HRESULT Forward(F&& operation);
+  // There is a proxy and its document model still lives (else Error 17 while the core lives).
+  bool Reachable() const { return proxy_ && IsModelAlive(liveness_); }
 
   CNodeProxy* proxy_ = nullptr;
+  std::shared_ptr<CDomLiveness> liveness_;
   LONG nodeOffset_ = 0;
 };

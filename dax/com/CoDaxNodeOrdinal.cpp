@@ -3,24 +3,19 @@
 using zelora::com::ComPtr;
 
 void CoDaxNodeOrdinal::Drop() {
-  adaptee_ = nullptr;  // the ordinal counts no references; it is deleted below
-  if (ordinal_) {
-    ordinal_->ForgetDispatch();
-    delete ordinal_;
-    ordinal_ = nullptr;
-  }
+  if (ordinal_) ordinal_->ForgetDispatch(static_cast<IDaxNodeOrdinal*>(this));
+  ordinal_ = nullptr;
+  adaptee_ = nullptr;  // the face's reference: the ordinal goes with the last one
 }
 
 void CoDaxNodeOrdinal::FinalRelease() { Drop(); }
 
 STDMETHODIMP CoDaxNodeOrdinal::put_Adaptee(IUnknown* adaptee) {
-  void* found = nullptr;
-  if (adaptee && SUCCEEDED(adaptee->QueryInterface(IID_NodeOrdinalPrivate, &found)) &&
-      static_cast<CNodeOrdinal*>(static_cast<IUnknown*>(found)) == ordinal_)
-    return S_OK;
+  ComPtr<IUnknown> keep(adaptee);  // held before the old one goes: it may be the same object
+  CNodeOrdinal* ordinal = zelora::com::ImplementationOf<CNodeOrdinal>(adaptee, IID_NodeOrdinalPrivate);
   Drop();
-  adaptee_ = adaptee;
-  if (found) ordinal_ = static_cast<CNodeOrdinal*>(static_cast<IUnknown*>(found));
+  adaptee_ = keep;
+  ordinal_ = ordinal;
   return S_OK;
 }
 
@@ -31,6 +26,7 @@ STDMETHODIMP CoDaxNodeOrdinal::get_Adaptee(IUnknown** adaptee) {
 
 STDMETHODIMP CoDaxNodeOrdinal::get_index(LONG option, LONG* value) {
   if (!value) return E_POINTER;
+  *value = 0;
   if (option != 1 && option != 2) return E_INVALIDARG;
   if (!ordinal_) return E_FAIL;
   *value = option == 1 ? ordinal_->GetIndex() : ordinal_->GetCount();
@@ -39,6 +35,7 @@ STDMETHODIMP CoDaxNodeOrdinal::get_index(LONG option, LONG* value) {
 
 STDMETHODIMP CoDaxNodeOrdinal::Compare(IDispatch* other, LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   ComPtr<IDaxNodeOrdinal> face;
   if (!other || FAILED(other->QueryInterface(face.Out())) || !face) return E_INVALIDARG;
   LONG e1 = 0, s1 = 0, e2 = 0, s2 = 0;

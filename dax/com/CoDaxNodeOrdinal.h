@@ -1,9 +1,10 @@
-// CoDaxNodeOrdinal: the dispatch face of a node ordinal. It owns its ordinal (set through Adaptee) and deletes
-// it at its final release; index(1) is the element index, index(2) the step count, and Compare orders two
-// ordinals by index, then count.
+// CoDaxNodeOrdinal: the dispatch face of a node ordinal. It holds one reference on its ordinal (set through
+// Adaptee) and releases it at its final release, never deleting it itself; index(1) is the element index,
+// index(2) the step count, and Compare orders two ordinals by index, then count.
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/NodeOrdinal.h"
 
@@ -20,6 +21,7 @@ class CoDaxNodeOrdinal : public zelora::com::Implements<zelora::com::Dispatch<ID
   void FinalRelease() override;
 
  private:
+  CDaxModuleLock moduleLock_;
   void Drop();
 
   zelora::com::ComPtr<IUnknown> adaptee_;

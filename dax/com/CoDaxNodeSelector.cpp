@@ -5,8 +5,8 @@
 using zelora::com::BstrView;
 using zelora::com::ComPtr;
 
-#define NEED_ADAPTEE()        \
-  if (!selector_) return E_FAIL
+#define NEED_ADAPTEE() \
+  if (!Reachable()) return E_FAIL
 
 void CoDaxNodeSelector::FinalRelease() {
   if (selector_) {
@@ -21,13 +21,18 @@ STDMETHODIMP CoDaxNodeSelector::put_Adaptee(IUnknown* adaptee) {
   if (!adaptee) return E_POINTER;
   void* found = nullptr;
   HRESULT hr = adaptee->QueryInterface(IID_NodeSelectorPrivate, &found);
-  if (SUCCEEDED(hr)) selector_ = static_cast<CNodeSelector*>(static_cast<IUnknown*>(found));
+  if (SUCCEEDED(hr) && found) {
+    selector_ = static_cast<CNodeSelector*>(static_cast<IUnknown*>(found));
+    if (selector_->GetDocument()) liveness_ = selector_->GetDocument()->GetLiveness();
+  }
   return hr;
 }
 
 STDMETHODIMP CoDaxNodeSelector::get_Adaptee(IUnknown** adaptee) {
   if (!adaptee) return E_POINTER;
+  *adaptee = nullptr;
   if (!selector_) return S_OK;
+  NEED_ADAPTEE();
   selector_->AddRef();
   *adaptee = selector_;
   return S_OK;
@@ -35,6 +40,7 @@ STDMETHODIMP CoDaxNodeSelector::get_Adaptee(IUnknown** adaptee) {
 
 STDMETHODIMP CoDaxNodeSelector::GetAttributeString(BSTR name, BSTR* value) {
   if (!value) return E_POINTER;
+  *value = nullptr;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&] {
     CDaxString text;
@@ -46,14 +52,20 @@ STDMETHODIMP CoDaxNodeSelector::GetAttributeString(BSTR name, BSTR* value) {
 STDMETHODIMP CoDaxNodeSelector::GetIHTMLDOMNode(IDispatch** node) {
   if (!node) return E_POINTER;
   *node = nullptr;
-  if (!selector_ || !selector_->GetNode()) return E_FAIL;
+  NEED_ADAPTEE();
+  if (!selector_->GetNode()) return E_FAIL;
   return selector_->GetNode()->QueryInterface(node);
 }
 
 STDMETHODIMP CoDaxNodeSelector::GetDaxDocument(IDispatch** document) {
-  // The document face comes with the document model's COM object.
-  if (document) *document = nullptr;
-  return E_NOTIMPL;
+  if (!document) return E_POINTER;
+  *document = nullptr;
+  NEED_ADAPTEE();
+  CZelDom* dom = selector_->GetDocument();
+  if (!dom || !dom->GetDocumentObject()) return E_FAIL;
+  *document = dom->GetDocumentObject();
+  (*document)->AddRef();
+  return S_OK;
 }
 
 STDMETHODIMP CoDaxNodeSelector::GetIHTMLElement(IDispatch** element) {
@@ -76,6 +88,7 @@ STDMETHODIMP CoDaxNodeSelector::GetIHTMLElement(IDispatch** element) {
 
 STDMETHODIMP CoDaxNodeSelector::get_Language(LONG* language) {
   if (!language) return E_POINTER;
+  *language = 0;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&] {
     *language = selector_->GetLanguage();
@@ -85,6 +98,7 @@ STDMETHODIMP CoDaxNodeSelector::get_Language(LONG* language) {
 
 STDMETHODIMP CoDaxNodeSelector::get_TagEnum(TAG_ENUM* tag) {
   if (!tag) return E_POINTER;
+  *tag = DAX_INVALID;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&] {
     *tag = static_cast<TAG_ENUM>(selector_->GetTagEnum());
@@ -94,6 +108,7 @@ STDMETHODIMP CoDaxNodeSelector::get_TagEnum(TAG_ENUM* tag) {
 
 STDMETHODIMP CoDaxNodeSelector::get_TagName(BSTR* name) {
   if (!name) return E_POINTER;
+  *name = nullptr;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&] {
     *name = selector_->GetTagName().AllocSysString();
@@ -103,6 +118,7 @@ STDMETHODIMP CoDaxNodeSelector::get_TagName(BSTR* name) {
 
 STDMETHODIMP CoDaxNodeSelector::IsRenderable(LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&] {
     *result = selector_->IsRenderable(1) ? 1 : 0;
@@ -112,6 +128,7 @@ STDMETHODIMP CoDaxNodeSelector::IsRenderable(LONG* result) {
 
 STDMETHODIMP CoDaxNodeSelector::IsVisible(LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&] {
     *result = selector_->IsVisible() ? 1 : 0;
@@ -121,6 +138,7 @@ STDMETHODIMP CoDaxNodeSelector::IsVisible(LONG* result) {
 
 STDMETHODIMP CoDaxNodeSelector::IsEqual(IDispatch* other, LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   NEED_ADAPTEE();
   ComPtr<IDaxNodeSelector> face;
   if (!other || FAILED(other->QueryInterface(face.Out())) || !face) return E_INVALIDARG;
@@ -139,6 +157,7 @@ STDMETHODIMP CoDaxNodeSelector::IsEqual(IDispatch* other, LONG* result) {
 
 STDMETHODIMP CoDaxNodeSelector::IsAncestorTag(TAG_ENUM tag, LONG* result) {
   if (!result) return E_POINTER;
+  *result = 0;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&] {
     *result = selector_->IsAncestorTag(tag) ? 1 : 0;
@@ -148,6 +167,7 @@ STDMETHODIMP CoDaxNodeSelector::IsAncestorTag(TAG_ENUM tag, LONG* result) {
 
 STDMETHODIMP CoDaxNodeSelector::get_StyleAttribute(BSTR name, BSTR* value) {
   if (!value) return E_POINTER;
+  *value = nullptr;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&]() -> HRESULT {
     CDaxString text;
@@ -166,6 +186,7 @@ STDMETHODIMP CoDaxNodeSelector::put_StyleAttribute(BSTR name, BSTR value) {
 
 STDMETHODIMP CoDaxNodeSelector::GetAttributeLong(BSTR name, LONG* value) {
   if (!value) return E_POINTER;
+  *value = 0;
   NEED_ADAPTEE();
   return RunUnderErrorRule(selector_, [&]() -> HRESULT {
     long number = 0;

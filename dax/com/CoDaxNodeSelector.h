@@ -1,9 +1,15 @@
 // CoDaxNodeSelector: the hidden dispatch face of a node selector. It holds one reference on its selector (set
-// once through Adaptee) until its final release; the selector keeps a plain pointer to its face.
+// once through Adaptee) until its final release; the selector keeps a plain pointer to its face. Every
+// out-parameter is set first (null or 0 when there is no answer); a selector whose document model is gone
+// answers E_FAIL (and Error 17 while the core lives).
 #pragma once
 
+#include <memory>
+
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
+#include "dax/document/DomLiveness.h"
 #include "dax/model/NodeSelector.h"
 
 class CoDaxNodeSelector : public zelora::com::Implements<zelora::com::Dispatch<IDaxNodeSelector, OrvDaxTypeLib>> {
@@ -31,5 +37,10 @@ class CoDaxNodeSelector : public zelora::com::Implements<zelora::com::Dispatch<I
   void FinalRelease() override;
 
  private:
+  CDaxModuleLock moduleLock_;
+  // There is a selector and its document model still lives (else Error 17 while the core lives).
+  bool Reachable() const { return selector_ && IsModelAlive(liveness_); }
+
   CNodeSelector* selector_ = nullptr;
+  std::shared_ptr<CDomLiveness> liveness_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/DaxString.h"
 
@@ -42,6 +43,7 @@ class CoDaxPacket : public zelora::com::Implements<zelora::com::Dispatch<IDaxPac
   CNodeProxy* NodeProxy() const;
 
  private:
+  CDaxModuleLock moduleLock_;
   zelora::com::ComPtr<IDispatch> node_;
   zelora::com::ComPtr<IDispatch> attributes_;
   CDaxString text_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/NodeAttributes.h"
 
@@ -36,6 +37,7 @@ class CoDaxPacketAttributes
   STDMETHODIMP put_ActivateableEvents(LONG v) override { return Put(activateableEvents_, v); }
 
  private:
+  CDaxModuleLock moduleLock_;
   static HRESULT Get(LONG field, LONG* out) {
     if (!out) return E_POINTER;
     *out = field;

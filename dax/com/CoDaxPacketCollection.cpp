@@ -34,6 +34,7 @@ CoDaxPacket* CoDaxPacketCollection::PacketAt(long index) const {
 
 STDMETHODIMP CoDaxPacketCollection::Item(VARIANT index, VARIANT* item) {
   if (!item) return E_POINTER;
+  item->vt = VT_EMPTY;
   long i = 0;
   if (index.vt == VT_I4)
     i = index.lVal;
@@ -87,10 +88,8 @@ STDMETHODIMP CoDaxPacketCollection::GetPacket(LONG index, IDaxPacket** packet) {
 
 STDMETHODIMP CoDaxPacketCollection::FindNode(IDispatch* node, LONG beginIndex, LONG* index) {
   if (!index) return E_POINTER;
-  if (beginIndex < 0 || beginIndex >= Size()) {
-    *index = -1;
-    return E_INVALIDARG;
-  }
+  *index = -1;
+  if (beginIndex < 0 || beginIndex >= Size()) return E_INVALIDARG;
   ComPtr<IDaxNodeSelector> selector;
   if (!node) return E_INVALIDARG;
   if (FAILED(node->QueryInterface(selector.Out())) || !selector) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "com/object.h"
+#include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 
 class CoDaxPacket;
@@ -37,5 +38,6 @@ class CoDaxPacketCollection
   void FinalRelease() override;
 
  private:
+  CDaxModuleLock moduleLock_;
   std::vector<IDispatch*> entries_;
 };

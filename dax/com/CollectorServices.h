@@ -10,6 +10,8 @@
 // SELECT-change notices.
 #pragma once
 
+#include <memory>
+
 #include "com/com.h"
 #include "dax/com/OrvDaxLib.h"
 #include "dax/model/DaxString.h"
@@ -34,7 +36,14 @@ class IPageEventSink {
 
 class ICollectorServices {
  public:
-  virtual ~ICollectorServices() = default;
+  ICollectorServices() : life_(std::make_shared<ICollectorServices*>(this)) {}
+  ICollectorServices(const ICollectorServices&) : ICollectorServices() {}
+  ICollectorServices& operator=(const ICollectorServices&) { return *this; }
+  virtual ~ICollectorServices() { *life_ = nullptr; }
+
+  // Names this core while it lives and null once it is gone: what outlives the core (the faces of its
+  // documents, which the host may hold) reaches it only through this.
+  std::shared_ptr<ICollectorServices*> GetLifeHandle() const { return life_; }
 
   // ---- Documents ----
   // The first model (in frame order) whose document is the same COM object (IUnknown identity); null when
@@ -86,4 +95,7 @@ class ICollectorServices {
   // 101 DAXERR_SearchNotFound; every other number, and the file-and-line form, DAXERR_Internal_Fail.
   static DAXERR ErrorFromCode(long code);
   static DAXERR ErrorFromException(const CDomException& e) { return ErrorFromCode(e.GetCode()); }
+
+ private:
+  std::shared_ptr<ICollectorServices*> life_;
 };

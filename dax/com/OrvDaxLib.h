@@ -745,16 +745,18 @@ struct IDaxFormSubmission : public IDispatch {
 };
 ZELORA_INTERFACE_ID(IDaxFormSubmission, IDispatch, IID_IDaxFormSubmission);
 
-// DISPIDs of the events that the browser object raises on DDaxBrowserEvents. The last four are raised to the
-// same sinks although the dispinterface does not declare them.
+// DISPIDs of the events that the browser object raises on DDaxBrowserEvents, named after what they carry: the
+// page's mouse-up goes out as 6 and its mouse-move as 7 (the type library names 6 "MouseMove" and 7 "MouseUp";
+// sinks dispatch on the number). The last four are raised to the same sinks although the dispinterface does not
+// declare them.
 enum DAX_EVENT_DISPID : DISPID {
   DAXEVENT_Error = 1,
   DAXEVENT_KeyDown = 2,
   DAXEVENT_KeyUp = 3,
   DAXEVENT_MouseClick = 4,
   DAXEVENT_MouseDown = 5,
-  DAXEVENT_MouseMove = 6,
-  DAXEVENT_MouseUp = 7,
+  DAXEVENT_MouseUp = 6,
+  DAXEVENT_MouseMove = 7,
   DAXEVENT_NewDocuments = 8,
   DAXEVENT_PacketsReady = 9,
   DAXEVENT_NewPOR = 10,

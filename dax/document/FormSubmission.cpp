@@ -152,8 +152,7 @@ CFormSubmission::CFormSubmission(const CFormSubmission& other)
       enctype_(other.enctype_),
       entryPrefix_(other.entryPrefix_),
       entrySuffix_(other.entrySuffix_),
-      otherControls_(other.otherControls_),
-      refCount_(other.refCount_) {}
+      otherControls_(other.otherControls_) {}  // a copy is a new object: it starts at its own count
 
 CFormSubmission& CFormSubmission::operator=(const CFormSubmission& other) {
   title_ = other.title_;

@@ -14,7 +14,8 @@ using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
 CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices* collector, CDaxSettings* settings)
-    : frameTitle_(frame.title),
+    : liveness_(this, collector ? collector->GetLifeHandle() : nullptr),
+      frameTitle_(frame.title),
       frameLongdesc_(frame.longdesc),
       frameIndex_(frameIndex),
       collector_(collector),
@@ -88,6 +89,7 @@ void CZelDom::PlaceInitialPOR() {
 }
 
 CZelDom::~CZelDom() {
+  liveness_.Expire();
   selectChangeCallback_.reset();
   delete tableJumper_;
   tableJumper_ = nullptr;

@@ -13,6 +13,7 @@
 #include "com/com.h"
 #include "dax/com/CollectorServices.h"
 #include "dax/document/AccesskeyIndex.h"
+#include "dax/document/DomLiveness.h"
 #include "dax/document/QuickSummary.h"
 #include "dax/document/ZelDomEventCallback.h"
 #include "dax/model/DaxSettings.h"
@@ -72,6 +73,8 @@ class CZelDom : public IUnknown {
   const CDaxString& GetFrameLongdesc() const { return frameLongdesc_; }
   // The host's face of this model (borrowed).
   IDispatch* GetDocumentObject() const { return documentObject_; }
+  // The token the model's faces keep: it tells them when the model is gone.
+  const std::shared_ptr<CDomLiveness>& GetLiveness() const { return liveness_.Token(); }
   CLanguageGuesser* GetLanguageGuesser() const { return languageGuesser_.get(); }
   CTextHighlighter* GetHighlighter() const { return highlighter_.get(); }
   // The language of a packet made at the position.
@@ -270,6 +273,8 @@ class CZelDom : public IUnknown {
   void BuildAccesskeyIndex(bool onLoad);
   void ClearMetaRefresh();
 
+  // First of the members, so that it is the last to go: the faces' token expires with the model.
+  CDomLiveness::Holder liveness_;
   IHTMLDocument2* document_ = nullptr;
   CDaxString frameTitle_;
   CDaxString frameLongdesc_;

@@ -57,15 +57,15 @@ const char16_t* NameOf(int bit) {
 long HandlersOf(IHTMLDOMNode* node) {
   ComPtr<IHTMLElement> element;
   if (!node || FAILED(node->QueryInterface(element.Out())) || !element) return 0;
-  static const auto* names = [] {
-    auto* made = new std::array<ComBstr, kCount>;
-    for (int bit = 0; bit < kCount; ++bit) (*made)[static_cast<size_t>(bit)] = ComBstr(NameOf(bit));
+  static const std::array<ComBstr, kCount> names = [] {
+    std::array<ComBstr, kCount> made;
+    for (int bit = 0; bit < kCount; ++bit) made[static_cast<size_t>(bit)] = ComBstr(NameOf(bit));
     return made;
   }();
   long mask = 0;
   for (int bit = 0; bit < kCount; ++bit) {
     ComVariant value;
-    if (SUCCEEDED(element->getAttribute((*names)[static_cast<size_t>(bit)].Get(), 0, value.Out())) &&
+    if (SUCCEEDED(element->getAttribute(names[static_cast<size_t>(bit)].Get(), 0, value.Out())) &&
         value.vt != VT_NULL && value.vt != VT_EMPTY)
       mask |= 1L << bit;
   }

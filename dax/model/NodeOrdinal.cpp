@@ -38,9 +38,16 @@ HRESULT CNodeOrdinal::QueryInterface(REFIID iid, void** ppv) {
   *ppv = nullptr;
   if (iid == IID_IUnknown || iid == IID_NodeOrdinalPrivate) {
     *ppv = static_cast<IUnknown*>(this);
+    AddRef();
     return S_OK;
   }
   return E_NOINTERFACE;
+}
+
+ULONG CNodeOrdinal::Release() {
+  const ULONG left = --refCount_;
+  if (left == 0) delete this;
+  return left;
 }
 
 int CNodeOrdinal::Compare(const CNodeOrdinal& other) const {

@@ -4,8 +4,10 @@
 // position it came from (ToSelector), orders positions (by index, then count), and gives the position's
 // percentage in the document for where-am-I. Two sentinels stand before and after every position.
 //
-// COM identity: QueryInterface answers the ordinal's private identifier; AddRef and Release count nothing
-// (the ordinal is owned). Its dispatch face (GetDispatch, only for an ordinal made with new) owns it.
+// COM identity: QueryInterface answers the ordinal's private identifier. The ordinal is reference counted from
+// 0: an ordinal made with new that is handed to the COM layer lives while it is referenced (its dispatch face
+// holds one reference) and the last Release deletes it; an ordinal that is a value (on the stack, in a
+// container) is never handed out. The ordinal keeps its face without a reference.
 #pragma once
 
 #include "com/com.h"
@@ -31,8 +33,8 @@ class CNodeOrdinal : public IUnknown {
   virtual ~CNodeOrdinal() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 0; }
-  ULONG STDMETHODCALLTYPE Release() override { return 0; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refCount_; }
+  ULONG STDMETHODCALLTYPE Release() override;
 
   long GetIndex() const { return index_; }
   long GetCount() const { return count_; }
@@ -50,9 +52,12 @@ class CNodeOrdinal : public IUnknown {
   // The position's place in the document from 1 (first renderable position) to 100 (last); -1 for a
   // sentinel or a missing anchor.
   double GetPercent(CZelDom* document) const;
-  // The face (a new reference for the caller), made on the first call; it owns this ordinal.
+  // The face (a new reference for the caller), made on the first call; it holds a reference on this ordinal.
   IDispatch* GetDispatch();
-  void ForgetDispatch() { dispatch_ = nullptr; }
+  // The face forgets itself when it goes (called by the face when it lets this ordinal go).
+  void ForgetDispatch(IDispatch* face) {
+    if (dispatch_ == face) dispatch_ = nullptr;
+  }
 
  private:
   // A walker at the start of the anchor element, in the document; false when it cannot be found.
@@ -61,5 +66,6 @@ class CNodeOrdinal : public IUnknown {
   long index_ = 0;
   long count_ = 0;
   bool isSentinel_ = false;
+  ULONG refCount_ = 0;
   IDispatch* dispatch_ = nullptr;
 };

@@ -41,12 +41,13 @@ constexpr const char16_t* kTagNames[DAX_TAG_COUNT] = {
 
 // The tag map: every name of entries 1..102 to its value, filled once in table order.
 const CStringPtrMap& TagMap() {
-  static const CStringPtrMap* map = [] {
-    auto* m = new CStringPtrMap;
-    for (long tag = 1; tag < DAX_TAG_COUNT; ++tag) m->SetAt(CDaxString(kTagNames[tag]), CStringPtrMap::NewValue(tag));
-    return m;
+  // An ordinary static: the component's library may be unloaded, and its tables go with it.
+  static CStringPtrMap map;
+  [[maybe_unused]] static const bool filled = [] {
+    for (long tag = 1; tag < DAX_TAG_COUNT; ++tag) map.SetAt(CDaxString(kTagNames[tag]), CStringPtrMap::NewValue(tag));
+    return true;
   }();
-  return *map;
+  return map;
 }
 
 ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node) {
@@ -238,17 +239,17 @@ bool CNodeSelector::IsTextNode(IHTMLDOMNode* node) {
 long CNodeSelector::TagEnumOfName(std::u16string_view name) {
   if (name == u"#text") return DAX_TEXT;
   // The tag map's entries by name, for lookups that make no string.
-  static const auto* byName = [] {
-    auto* m = new std::unordered_map<std::u16string_view, long>;
+  static const std::unordered_map<std::u16string_view, long> byName = [] {
+    std::unordered_map<std::u16string_view, long> m;
     const CStringPtrMap& map = TagMap();
     for (long tag = 1; tag < DAX_TAG_COUNT; ++tag) {
       void* value = nullptr;
-      if (map.Lookup(CDaxString(kTagNames[tag]), value)) (*m)[kTagNames[tag]] = *static_cast<long*>(value);
+      if (map.Lookup(CDaxString(kTagNames[tag]), value)) m[kTagNames[tag]] = *static_cast<long*>(value);
     }
     return m;
   }();
-  auto it = byName->find(name);
-  return it == byName->end() ? static_cast<long>(DAX_UNKNOWN) : it->second;
+  auto it = byName.find(name);
+  return it == byName.end() ? static_cast<long>(DAX_UNKNOWN) : it->second;
 }
 
 const char16_t* CNodeSelector::TagNameOf(long tag) {

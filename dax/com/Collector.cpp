@@ -1,0 +1,448 @@
+#include "dax/com/Collector.h"
+
+#include <utility>
+
+#include "dax/document/CollectAccesskeysIterator.h"
+#include "dax/document/CollectLinksIterator.h"
+#include "dax/document/CollectRangeIterator.h"
+#include "dax/document/PlayIterator.h"
+#include "dax/document/SearchIterator.h"
+#include "dax/document/ZelDom.h"
+#include "dax/model/NodeObject.h"
+#include "html/browser.h"
+#include "win/time.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+
+namespace {
+
+// Sets a flag for the life of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+CCollector::CCollector(IWebBrowser2* browser, CDaxSettings* settings) : browser_(browser), settings_(settings) {}
+
+CCollector::~CCollector() {
+  DestroyDocuments();
+  CWorkItem* pending = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    pending = std::exchange(pending_, nullptr);
+    pendingAbort_ = false;
+    busy_ = false;
+  }
+  delete pending;
+  delete std::exchange(running_, nullptr);
+}
+
+// ---- Work ------------------------------------------------------------------------------------------------------
+
+CWorkItem* CCollector::TakePending(bool* abort) {
+  std::lock_guard<std::mutex> hold(lock_);
+  *abort = std::exchange(pendingAbort_, false);
+  return std::exchange(pending_, nullptr);
+}
+
+bool CCollector::QueueWorkItem(CWorkItem* item) {
+  CWorkItem* superseded = nullptr;
+  bool wasBusy = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    superseded = std::exchange(pending_, item);
+    pendingAbort_ = item == nullptr;  // a null item queues the abort marker
+    wasBusy = std::exchange(busy_, true);
+  }
+  delete superseded;  // it never ran; deleted outside the lock, so its destructor may queue again
+  if (owner_) owner_->_FireRunRequest(0);
+  return wasBusy;
+}
+
+long CCollector::Abort() {
+  if (!IsWorkInProgress()) return 0;
+  QueueWorkItem(nullptr);
+  return 0;
+}
+
+bool CCollector::IsWorkInProgress() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return busy_;
+}
+
+void CCollector::Run() {
+  if (inRun_) return;  // entered from an event this Run raised: the outer Run sees the new work
+  FlagScope running(inRun_);
+  const int64_t deadline = zelora::win::ProcessClockMs() + kSliceMs;
+  long result = CWorkItem::kMoreWork;
+  long delay = 0;
+  for (;;) {
+    bool abort = false;
+    CWorkItem* next = TakePending(&abort);
+    while (!next && !abort && running_ && result == CWorkItem::kMoreWork && delay == 0 && HasDocuments() &&
+           zelora::win::ProcessClockMs() < deadline) {
+      try {
+        FlagScope step(stepping_);
+        result = running_->Step();
+        if (running_) delay = running_->Delay();
+      } catch (const CDomException& e) {
+        FireError(ErrorFromException(e));
+        result = CWorkItem::kFinished;
+      }
+      next = TakePending(&abort);
+    }
+    if (!next && !abort && running_ && result == CWorkItem::kMoreWork && HasDocuments()) {
+      // The slice is used up, or the item asked for a delay: it goes on at the next Run.
+      if (owner_) owner_->_FireRunRequest(static_cast<INT>(running_->Delay()));
+      return;
+    }
+    // The running item is finished, failed or superseded (any step result but kMoreWork ends it).
+    delete std::exchange(running_, nullptr);
+    if (!next) {
+      std::lock_guard<std::mutex> hold(lock_);
+      next = std::exchange(pending_, nullptr);
+      pendingAbort_ = false;
+      busy_ = next != nullptr;
+    }
+    if (!next) return;
+    running_ = next;
+    result = CWorkItem::kMoreWork;
+    delay = 0;  // the new item's own pace, not the old one's
+  }
+}
+
+// ---- Documents -------------------------------------------------------------------------------------------------
+
+bool CCollector::HasDocuments() const {
+  if (doms_.empty()) return false;
+  return browser_ ? sinkSawPage_ : true;
+}
+
+long CCollector::CreateDocuments() {
+  if (!browser_ || !sinkSawPage_) return DAXERR_NoDocument;
+  return DAXERR_NoDocument;  // discovery comes with the browser-control sink
+}
+
+long CCollector::DestroyDocuments() {
+  Abort();
+  // Work still held can never step again; it goes before the models it points into (not while it steps).
+  if (!stepping_) {
+    bool abort = false;
+    delete TakePending(&abort);
+    if (abort) {
+      std::lock_guard<std::mutex> hold(lock_);
+      pendingAbort_ = true;  // the next Run clears busy
+    }
+    delete std::exchange(running_, nullptr);
+  }
+  for (size_t i = doms_.size(); i-- > 0;) {
+    delete doms_[i];
+    if (documents_[i]) documents_[i]->Release();
+  }
+  doms_.clear();
+  documents_.clear();
+  frameSet_ = false;
+  currentFrame_ = 0;
+  pageAddress_ = CDaxString();
+  markSet_ = false;
+  return 0;
+}
+
+bool CCollector::AddDocument(IHTMLDocument2* document) {
+  if (!document) return false;
+  CFrameRecord record;
+  record.document = document;
+  try {
+    auto dom = std::make_unique<CZelDom>(record, static_cast<long>(doms_.size()), this, settings_);
+    documents_.push_back(document);
+    document->AddRef();
+    doms_.push_back(dom.release());
+    return true;
+  } catch (const CDomException&) {
+    return false;
+  }
+}
+
+long CCollector::GetCurrentDocument(CZelDom*& dom) const {
+  dom = nullptr;
+  if (!HasDocuments() || currentFrame_ < 0 || currentFrame_ >= GetNumberOfDocuments()) return DAXERR_NoDocument;
+  dom = doms_[static_cast<size_t>(currentFrame_)];
+  return 0;
+}
+
+CZelDom* CCollector::GetDocument(long index) const {
+  return index >= 0 && index < GetNumberOfDocuments() ? doms_[static_cast<size_t>(index)] : nullptr;
+}
+
+CZelDom* CCollector::FindDocument(IHTMLDocument2* document) {
+  if (!document) return nullptr;
+  for (size_t i = 0; i < documents_.size(); ++i)
+    if (documents_[i] == document) return doms_[i];
+  ComPtr<IUnknown> identity;
+  if (FAILED(document->QueryInterface(IID_IUnknown, identity.OutVoid()))) return nullptr;
+  for (size_t i = 0; i < documents_.size(); ++i)
+    if (ComPtr<IUnknown>(documents_[i]).IsSameObject(identity.Get())) return doms_[i];
+  return nullptr;
+}
+
+long CCollector::ValidateFrame(long index) const {
+  if (!HasDocuments()) return DAXERR_NoDocument;
+  if (index < 0 || index >= GetNumberOfDocuments()) return DAXERR_BadFrameNumber;
+  return 0;
+}
+
+long CCollector::SetCurrentFrame(long index) {
+  if (long code = ValidateFrame(index)) return code;
+  if (index != currentFrame_) {
+    markSet_ = false;
+    currentFrame_ = index;
+  }
+  return 0;
+}
+
+long CCollector::NextFrame(long direction) {
+  long index = currentFrame_;
+  if (direction == DAXNAV_NEXT)
+    ++index;
+  else if (direction == DAXNAV_PREVIOUS)
+    --index;
+  else
+    return DAXERR_Internal_Fail;
+  if (index < 0) index = GetNumberOfDocuments() - 1;
+  if (index >= GetNumberOfDocuments()) index = 0;
+  return SetCurrentFrame(index);
+}
+
+long CCollector::SetCurrentFrameByName(const CDaxString& target) {
+  if (!HasDocuments()) return DAXERR_NoDocument;
+  for (size_t i = 0; i < documents_.size(); ++i) {
+    ComPtr<IHTMLWindow2> window;
+    ComBstr name;
+    if (FAILED(documents_[i]->get_parentWindow(window.Out())) || !window || FAILED(window->get_name(name.Out())))
+      continue;
+    if (name.View() == target.View()) return SetCurrentFrame(static_cast<long>(i));
+  }
+  return 0;
+}
+
+// ---- Events ----------------------------------------------------------------------------------------------------
+
+void CCollector::FireError(long daxerr) {
+  if (owner_) owner_->_FireError(static_cast<DAXERR>(daxerr));
+}
+
+void CCollector::FireKeyEvent(UINT message, IDispatch* event) {
+  if (owner_) owner_->_FireConsoleEvent(message == 0x100 ? DAXEVENT_KeyDown : DAXEVENT_KeyUp, event);
+}
+
+void CCollector::FireMouseClick(IDispatch* event) {
+  if (owner_) owner_->_FireConsoleEvent(DAXEVENT_MouseClick, event);
+}
+
+void CCollector::FireMouseDown(IDispatch* event) {
+  if (owner_) owner_->_FireConsoleEvent(DAXEVENT_MouseDown, event);
+}
+
+void CCollector::FireMouseUp(IDispatch* event) {
+  if (owner_) owner_->_FireConsoleEvent(DAXEVENT_MouseUp, event);
+}
+
+void CCollector::FireMouseMove(IDispatch* event) {
+  if (owner_) owner_->_FireConsoleEvent(DAXEVENT_MouseMove, event);
+}
+
+void CCollector::FireNewDocuments(const CDaxString& address) {
+  if (!owner_) return;
+  ComBstr url(address.View());
+  owner_->_FireNewDocuments(url);
+}
+
+void CCollector::FirePacketsReady(long cookie, IDispatch* collection, long flags) {
+  if (owner_) owner_->_FirePacketsReady(static_cast<INT>(cookie), collection, static_cast<INT>(flags));
+}
+
+void CCollector::FireNewPOR() {
+  if (owner_) owner_->_FireBrowserEvent(DAXEVENT_NewPOR);
+}
+
+void CCollector::FireLocalNavigation() {
+  if (owner_) owner_->_FireBrowserEvent(DAXEVENT_LocalNavigation);
+}
+
+void CCollector::FireUnload() {
+  if (owner_) owner_->_FireBrowserEvent(DAXEVENT_Unload);
+}
+
+void CCollector::FireWindowClosing() {
+  if (owner_) owner_->_FireBrowserEvent(DAXEVENT_WindowClosing);
+}
+
+void CCollector::FireSpeakEmbedded(HWND window) {
+  if (owner_) owner_->_FireSpeakEmbedded(static_cast<LONG>(reinterpret_cast<intptr_t>(window)));
+}
+
+void CCollector::FireMoveWindow(long x, long y) {
+  if (owner_) owner_->_FireMoveWindow(x, y);
+}
+
+void CCollector::FireResizeWindow(long width, long height) {
+  if (owner_) owner_->_FireResizeWindow(width, height);
+}
+
+void CCollector::FireSelectChange() {
+  if (owner_) owner_->_FireSelectChange();
+}
+
+void CCollector::ReportException(const CDomException& e) { FireError(ErrorFromException(e)); }
+
+// ---- State -----------------------------------------------------------------------------------------------------
+
+bool CCollector::IsVisitedUrl(const CDaxString&) const { return false; }  // the visited list comes with the sink
+
+long CCollector::RunPdfSubmission(const CDaxString&) { return DAXERR_NoDocument; }
+
+IPageEventSink* CCollector::ConnectDocumentEvents(CZelDom*, long) { return nullptr; }
+
+IPageEventSink* CCollector::ConnectElementEvents(IHTMLElement*, CZelDom*) { return nullptr; }
+
+void CCollector::ApplyMetaRefresh() {
+  const long value = settings_ ? settings_->GetInt(AUTO_META_REFRESH_VAL) : 0;
+  bool reload = false;
+  try {
+    for (CZelDom* dom : doms_)
+      if ((reload = dom->HandleMetaRefresh(value))) break;
+  } catch (const CDomException&) {
+    return;
+  }
+  if ((reload || refreshRequested_) && browser_) browser_->Refresh();
+  if (reload || refreshRequested_) refreshRequested_ = false;
+}
+
+// ---- Operations on the current document ------------------------------------------------------------------------
+
+long CCollector::RenderJump(IDispatch** collection, long direction, long unit) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    highlightStyle_ = unit == DAXUNIT_CHARACTER ? 1 : 0;
+    *collection = dom->RenderJump(direction, unit);
+    if (!*collection) DAX_THROW_HERE();
+    return 0L;
+  });
+}
+
+long CCollector::RenderATRJump(IDispatch** collection, long direction) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    highlightStyle_ = 0;
+    *collection = dom->RenderATRJump(direction);
+    if (!*collection) DAX_THROW_HERE();
+    return 0L;
+  });
+}
+
+long CCollector::MovePorToRenderable() {
+  return OnCurrentDocument([](CZelDom* dom) {
+    dom->MoveToRenderable();
+    return 0L;
+  });
+}
+
+long CCollector::MovePorToUndoJump() {
+  return OnCurrentDocument([](CZelDom* dom) { return dom->UndoJump(); });
+}
+
+long CCollector::JumpSelectOption(long direction) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    dom->JumpSelectOption(direction);
+    return 0L;
+  });
+}
+
+long CCollector::SetTableReadingMode(bool on) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    if (dom->IsTableReading() != on) dom->SetATRMode(on);
+    return 0L;
+  });
+}
+
+long CCollector::SetTableReadingRoam(bool on) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    if (!dom->IsTableReading()) return static_cast<long>(DAXERR_NotInATRMode);
+    dom->SetATRRoam(on);
+    return 0L;
+  });
+}
+
+long CCollector::ActivateLink(long keyCombination) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    INodeObject* node = dom->GetPORNode();
+    const auto keys = static_cast<DAXKEY_COMBO>(keyCombination);
+    if (!node->IsActivateable(keys)) throw CDomException(2);
+    node->Activate(keys);
+    return 0L;
+  });
+}
+
+long CCollector::SetMark() {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    markPosition_ = dom->GetPOR();
+    markOffset_ = dom->GetPOROffset();
+    markSet_ = true;
+    return 0L;
+  });
+}
+
+long CCollector::QueueOnCurrent(CWorkItem* (*make)(CZelDom*, long, CCollector*), long cookie) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    QueueWorkItem(make(dom, cookie, this));
+    return 0L;
+  });
+}
+
+long CCollector::CollectAllAsync(long cookie) {
+  return QueueOnCurrent(
+      [](CZelDom* dom, long c, CCollector* core) -> CWorkItem* {
+        CNodeSelector end = dom->GetBodyNode();
+        end.SetAtEnd(true);
+        return new CCollectRangeIterator(dom, c, core, dom->GetBodyNode(), 0, end, -1);
+      },
+      cookie);
+}
+
+long CCollector::CollectLinksAsync(long cookie) {
+  return QueueOnCurrent(
+      [](CZelDom* dom, long c, CCollector* core) -> CWorkItem* { return new CCollectLinksIterator(dom, c, core); },
+      cookie);
+}
+
+long CCollector::CollectAccesskeysAsync(long cookie) {
+  return QueueOnCurrent(
+      [](CZelDom* dom, long c, CCollector* core) -> CWorkItem* {
+        return new CCollectAccesskeysIterator(dom, c, core);
+      },
+      cookie);
+}
+
+long CCollector::PlayBegin(long cookie, long fromWhere) {
+  highlightStyle_ = 0;
+  return OnCurrentDocument([&](CZelDom* dom) {
+    if (dom->IsEmptyPage()) return static_cast<long>(DAXERR_EmptyPage);
+    QueueWorkItem(new CPlayIterator(dom, cookie, this, fromWhere, dom->GetPOR(), dom->GetPOROffset()));
+    return 0L;
+  });
+}
+
+long CCollector::RenderSearchAsync(long cookie, const CDaxString& text, long direction, bool matchCase,
+                                   bool firstSearch) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    if (dom->IsTableReading()) return static_cast<long>(DAXERR_InATRMode);
+    QueueWorkItem(new CSearchIterator(cookie, dom, this, dom->GetPOR(), dom->GetPOROffset(), text, direction,
+                                      matchCase, firstSearch));
+    return 0L;
+  });
+}

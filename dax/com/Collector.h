@@ -1,0 +1,179 @@
+// CCollector: the browser core, one per browser object (CoDaxBrowser). It keeps the page's document models
+// (one per frame) and which of them is current, runs the component's work items in time slices, and raises the
+// component's events through its owner's hidden _Fire... members, so that every event takes the same path.
+//
+// Work: one pending and one running item. A new request replaces the pending one (deleted unstepped) and ends
+// the running one before its next step. Run steps the running item while the process clock is below the start
+// of the call plus 1000 ms, testing before each step; an item that asks for a delay ends the slice and
+// RunRequest carries that delay. A step that throws CDomException raises Error with the mapped code and ends
+// the item; so does any step result but kMoreWork. Items leave their slot under the lock and are deleted after
+// it is left, so a destructor that raises an event may queue again. Run entered again from an event that Run
+// raised returns at once; the outer Run sees the new work before its next step.
+//
+// Documents: a core made for page script (no browser control) has documents when its list is not empty; a
+// core with a browser control has none until the browser-control sink has seen a page complete (that sink,
+// the discovery of a page's frames and the bodies of most operations on the current document come with the
+// browser-control sink). Every operation on the current document answers 17 (DAXERR_NoDocument) without
+// documents.
+//
+// Used on the thread that owns the browser object; only the work slots are guarded, so that an event
+// handler called during a step may queue work.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "com/com.h"
+#include "dax/com/CollectorServices.h"
+#include "dax/com/OrvDaxLib.h"
+#include "dax/com/WorkItem.h"
+#include "dax/model/DaxSettings.h"
+#include "dax/model/NodeSelector.h"
+#include "html/browser.h"
+#include "html/document.h"
+
+class CZelDom;
+class CFormSubmission;
+
+class CCollector : public ICollectorServices {
+ public:
+  // The slice budget of Run, in milliseconds of the process clock.
+  static constexpr int64_t kSliceMs = 1000;
+
+  // `browser` is the host's browser control (borrowed; null for page-script use); `settings` is the owner's
+  // store (borrowed).
+  CCollector(IWebBrowser2* browser, CDaxSettings* settings);
+  CCollector(const CCollector&) = delete;
+  CCollector& operator=(const CCollector&) = delete;
+  ~CCollector() override;
+
+  // The browser object through whose hidden members the events are raised (borrowed; null raises nothing).
+  void SetOwner(IDaxBrowser* owner) { owner_ = owner; }
+  IDaxBrowser* GetOwner() const { return owner_; }
+  IWebBrowser2* GetBrowser() const { return browser_; }
+
+  // ---- Work ----
+  bool QueueWorkItem(CWorkItem* item) override;
+  long Abort();
+  bool IsWorkInProgress() const;
+  void Run();
+
+  // ---- Documents ----
+  bool HasDocuments() const;
+  // Discovery of the page's documents: 17 while the browser-control sink has not seen the page complete
+  // (always, for now), and in page-script use.
+  long CreateDocuments();
+  long DestroyDocuments();
+  // Adds a model for a document the host gives (page-script use); false when it cannot be built.
+  bool AddDocument(IHTMLDocument2* document);
+  // 0 and the current model, or 17 and null without documents.
+  long GetCurrentDocument(CZelDom*& dom) const;
+  CZelDom* FindDocument(IHTMLDocument2* document) override;
+  long ValidateFrame(long index) const;
+  long SetCurrentFrame(long index);
+  long NextFrame(long direction);
+  long SetCurrentFrameByName(const CDaxString& target) override;
+  long GetCurrentFrame() const { return currentFrame_; }
+  long GetNumberOfDocuments() const { return static_cast<long>(doms_.size()); }
+  CZelDom* GetDocument(long index) const;
+  bool IsFrameSet() const { return frameSet_; }
+  const CDaxString& GetPageTitle() const { return pageTitle_; }
+  const CDaxString& GetPageAddress() const { return pageAddress_; }
+
+  // ---- Events (each through the owner's hidden member) ----
+  void FireError(long daxerr) override;
+  // KeyDown for the message 0x100 (WM_KEYDOWN), else KeyUp.
+  void FireKeyEvent(UINT message, IDispatch* event);
+  void FireMouseClick(IDispatch* event);
+  void FireMouseDown(IDispatch* event);
+  // The page's mouse-up goes out as DISPID 6 and its mouse-move as 7.
+  void FireMouseUp(IDispatch* event);
+  void FireMouseMove(IDispatch* event);
+  void FireNewDocuments(const CDaxString& address);
+  void FirePacketsReady(long cookie, IDispatch* collection, long flags) override;
+  void FireNewPOR();
+  void FireLocalNavigation() override;
+  void FireUnload();
+  void FireWindowClosing();
+  void FireSpeakEmbedded(HWND window) override;
+  void FireMoveWindow(long x, long y);
+  void FireResizeWindow(long width, long height) override;
+  void FireSelectChange() override;
+  void ReportException(const CDomException& e) override;
+
+  // ---- State ----
+  bool IsHighlighting() const override { return highlighting_; }
+  void SetHighlighting(bool on) { highlighting_ = on; }
+  BYTE GetHighlightStyle() const override { return highlightStyle_; }
+  void SetHighlightStyle(BYTE character) { highlightStyle_ = character; }
+  bool IsVisitedUrl(const CDaxString& url) const override;
+  bool IsRestoringPosition() const override { return historyNavigation_; }
+  void SetRefreshDue() override { refreshRequested_ = true; }
+  long RunPdfSubmission(const CDaxString& address) override;
+  IPageEventSink* ConnectDocumentEvents(CZelDom* dom, long frameIndex) override;
+  IPageEventSink* ConnectElementEvents(IHTMLElement* element, CZelDom* dom) override;
+
+  // ---- Operations on the current document (DAXERR results) ----
+  // Runs `operation(dom)` on the current document under the common rule: 17 without documents, a caught
+  // CDomException answers its mapped code.
+  template <class F>
+  long OnCurrentDocument(F&& operation) {
+    CZelDom* dom = nullptr;
+    if (long code = GetCurrentDocument(dom)) return code;
+    try {
+      return operation(dom);
+    } catch (const CDomException& e) {
+      return ErrorFromException(e);
+    }
+  }
+  long RenderJump(IDispatch** collection, long direction, long unit);
+  long RenderATRJump(IDispatch** collection, long direction);
+  long MovePorToRenderable();
+  long MovePorToUndoJump();
+  long JumpSelectOption(long direction);
+  long SetTableReadingMode(bool on);
+  long SetTableReadingRoam(bool on);
+  long ActivateLink(long keyCombination);
+  long SetMark();
+  long CollectAllAsync(long cookie);
+  long CollectLinksAsync(long cookie);
+  long CollectAccesskeysAsync(long cookie);
+  long PlayBegin(long cookie, long fromWhere);
+  long RenderSearchAsync(long cookie, const CDaxString& text, long direction, bool matchCase, bool firstSearch);
+  // The page-refresh rule for every document (after a change of AUTO_META_REFRESH_VAL).
+  void ApplyMetaRefresh();
+
+ private:
+  // Takes what the pending slot holds (the slot becomes empty); `abort` tells the abort marker.
+  CWorkItem* TakePending(bool* abort);
+  long QueueOnCurrent(CWorkItem* (*make)(CZelDom*, long, CCollector*), long cookie);
+
+  IWebBrowser2* browser_ = nullptr;
+  CDaxSettings* settings_ = nullptr;
+  IDaxBrowser* owner_ = nullptr;
+
+  mutable std::mutex lock_;  // guards busy_, pending_ and pendingAbort_
+  bool busy_ = false;
+  CWorkItem* pending_ = nullptr;
+  bool pendingAbort_ = false;
+  CWorkItem* running_ = nullptr;  // only Run (and the destructor) use it
+  bool inRun_ = false;
+  bool stepping_ = false;
+
+  std::vector<IHTMLDocument2*> documents_;  // one reference each
+  std::vector<CZelDom*> doms_;              // owned, parallel to documents_
+  long currentFrame_ = 0;
+  bool frameSet_ = false;
+  CDaxString pageTitle_;
+  CDaxString pageAddress_;
+  bool markSet_ = false;
+  CNodeSelector markPosition_;
+  long markOffset_ = 0;
+  bool highlighting_ = false;
+  BYTE highlightStyle_ = 0;
+  bool historyNavigation_ = false;
+  bool refreshRequested_ = false;
+  bool sinkSawPage_ = false;  // set by the browser-control sink once it exists
+};
