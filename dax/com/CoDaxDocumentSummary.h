@@ -6,6 +6,7 @@
 
 #include "com/object.h"
 #include "dax/com/DaxModuleLock.h"
+#include "dax/com/FieldAccess.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/document/QuickSummary.h"
 #include "dax/model/DaxString.h"
@@ -41,15 +42,8 @@ class CoDaxDocumentSummary
   STDMETHODIMP MakeSummary(IDispatch* document) override;
 
  private:
-  static HRESULT Get(LONG field, LONG* out) {
-    if (!out) return E_POINTER;
-    *out = field;
-    return S_OK;
-  }
-  static HRESULT Put(LONG& field, LONG value) {
-    field = value;
-    return S_OK;
-  }
+  static HRESULT Get(LONG field, LONG* out) { return CFieldAccess::Get(field, out); }
+  static HRESULT Put(LONG& field, LONG value) { return CFieldAccess::Put(field, value); }
 
   CDaxModuleLock moduleLock_;
   CDaxString title_;

@@ -5,6 +5,7 @@
 
 #include "com/object.h"
 #include "dax/com/DaxModuleLock.h"
+#include "dax/com/FieldAccess.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/NodeAttributes.h"
 
@@ -38,15 +39,8 @@ class CoDaxPacketAttributes
 
  private:
   CDaxModuleLock moduleLock_;
-  static HRESULT Get(LONG field, LONG* out) {
-    if (!out) return E_POINTER;
-    *out = field;
-    return S_OK;
-  }
-  static HRESULT Put(LONG& field, LONG value) {
-    field = value;
-    return S_OK;
-  }
+  static HRESULT Get(LONG field, LONG* out) { return CFieldAccess::Get(field, out); }
+  static HRESULT Put(LONG& field, LONG value) { return CFieldAccess::Put(field, value); }
 
   LONG eltClass_ = 0;
   LONG searchResult_ = 0;
