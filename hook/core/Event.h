@@ -1,5 +1,7 @@
 // The events the hooks queue. CEvent is the unit of the process's event queue (CHook::ProcessEventQueue);
-// the hook procedures build the three kinds through the functions below.
+// the hook procedures build the three kinds through the functions below. Each event processes itself: whether
+// its window is reported here, which observer takes it. Requests of the reading program and key commands meet
+// in one request handler, which also toggles this application's exclusion.
 #pragma once
 
 #include <memory>
@@ -11,8 +13,17 @@
 class CEvent {
  public:
   virtual ~CEvent() = default;
-  // Runs the event's processing; it catches what it raises itself.
+  // Runs the event's processing. The library's own exceptions (CTovException, CComError) end the event quietly;
+  // anything else (out of memory, a foreign exception) is a fault that the hook's entry handles.
   virtual void Process() = 0;
+
+  // A request code or key command for the window's observer. Code 55 toggles the exclusion, and only as a key
+  // (`fromKey`): a posted request never changes the exclusion list.
+  static void HandleRequest(HWND hwnd, int code, LPARAM data, bool fromKey);
+  // Whether events of the window are reported in this process.
+  static bool IsReportableWindow(HWND hwnd);
+  // Adds this application to the excluded applications or removes it, and says so.
+  static void ToggleExcludedApp();
 };
 
 // A key the keyboard hook judged (focus window of the foreground thread, hook code, virtual key, key flags).
