@@ -5,6 +5,7 @@
 #include <climits>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "BrowserPanes.h"
@@ -74,8 +75,10 @@ void CKeyEvent::UpdateFocusInfo() {
 
 std::bitset<256> CKeyEvent::KeysDown() {
   std::bitset<256> down;
-  for (int vk = 1; vk < 256; ++vk) {
-    if (GetKeyState(vk) & 0x8000) down.set(static_cast<size_t>(vk));
+  BYTE keys[256] = {};
+  if (!GetKeyboardState(keys)) return down;
+  for (size_t vk = 1; vk < 256; ++vk) {
+    if (keys[vk] & 0x80) down.set(vk);
   }
   return down;
 }
@@ -89,6 +92,11 @@ DWORD CKeyEvent::KeyCode(UINT vk, const std::bitset<256>& down) {
 }
 
 CKeyEvent::Verdict CKeyEvent::Judge(const Facts& facts) {
+  if (std::optional<Verdict> verdict = JudgeHotKeys(facts)) return *verdict;
+  return JudgeReadingKeys(facts);
+}
+
+std::optional<CKeyEvent::Verdict> CKeyEvent::JudgeHotKeys(const Facts& facts) {
   const auto& down = facts.down;
   bool ctrl = down.test(kVkCtrl), alt = down.test(kVkAlt);
   if (!facts.excluded) {
@@ -103,6 +111,10 @@ CKeyEvent::Verdict CKeyEvent::Judge(const Facts& facts) {
     if (facts.focusClass == u"MacromediaFlashPlayerActiveX") return Verdict::kAskFlash;
   }
   if (facts.excluded) return Verdict::kPass;
+  return std::nullopt;
+}
+
+CKeyEvent::Verdict CKeyEvent::JudgeReadingKeys(const Facts& facts) {
   if (!facts.readingKeys || facts.browserPane) return Verdict::kPass;
   bool extended = (facts.flags & kKeyExtended) != 0;
   switch (facts.vk) {
@@ -140,11 +152,14 @@ bool CKeyEvent::PassOn() {
     facts.focusInGraphicsView = IsInGraphicsView(focus);
     facts.focusClass = GetWindowClassName(focus);
     facts.foregroundClass = GetWindowClassName(GetForegroundWindow());
+    if (std::optional<Verdict> verdict = JudgeHotKeys(facts)) {
+      if (*verdict == Verdict::kAskFlash) return AskFlashObserver(facts.down);
+      return *verdict == Verdict::kPass;
+    }
+    // The settings are read only for the keys they can decide.
     facts.readingKeys = CZELRegistry::GetBool1();
-    facts.browserPane = IsBrowserPane(hwnd_);
-    Verdict verdict = Judge(facts);
-    if (verdict == Verdict::kAskFlash) return AskFlashObserver(facts.down);
-    return verdict == Verdict::kPass;
+    facts.browserPane = facts.readingKeys && IsBrowserPane(hwnd_);
+    return JudgeReadingKeys(facts) == Verdict::kPass;
   } catch (const CTovException&) {
     return true;
   } catch (const CComError&) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <optional>
 
 #include "Event.h"
 #include "WideString.h"
@@ -37,8 +38,11 @@ class CKeyEvent : public CEvent {
   bool PassOn();
   void Process() override;
 
-  // The key decision on gathered facts (kAskFlash: the Flash player's observer decides).
+  // The key decision on gathered facts (kAskFlash: the Flash player's observer decides): the hot keys and the
+  // focus rules first (no verdict: the settings decide), then the reading keys of BOOL setting 1.
   static Verdict Judge(const Facts& facts);
+  static std::optional<Verdict> JudgeHotKeys(const Facts& facts);
+  static Verdict JudgeReadingKeys(const Facts& facts);
   // The key code: virtual key with the Alt, Ctrl and Shift bits of the keys down.
   static DWORD KeyCode(UINT vk, const std::bitset<256>& down);
   // The keys down as this thread sees them.
