@@ -77,13 +77,13 @@ CWideString ModulePath(HMODULE module) {
 
 }  // namespace
 
-bool AttachProcess(HINSTANCE module) {
+bool AttachProcess(HINSTANCE module, const CWideString* executable) {
   try {
     CDllInstance& instance = CDllInstance::The();
     instance.SetInstance(module);
     if (module) instance.SetLibraryFolder(CDllInstance::FolderOf(ModulePath(module)));
     // The executable's path, at most 256 characters.
-    CWideString exe = ModulePath(nullptr);
+    CWideString exe = executable ? *executable : ModulePath(nullptr);
     if (exe.GetLength() > 256) exe = exe.Left(256);
     instance.SetModulePath(exe);
     TovMessages::The();

@@ -8,6 +8,7 @@
 #include "Speech.h"
 #include "TovException.h"
 #include "ZELRegistry.h"
+#include "win/peers.h"
 #include "win/process.h"
 #include "win/user.h"
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "Event.h"
+#include "WideString.h"
 #include "win/hooks.h"
 #include "win/types.h"
 
@@ -84,6 +85,7 @@ class CHook {
   std::atomic<bool> m_switchSpeaking{false};
 };
 
-// The entry points of the library (DllMain's work). Both never throw.
-bool AttachProcess(HINSTANCE module);
+// The entry points of the library (DllMain's work). Both never throw. `executable` stands in for the
+// process's executable path (tests); null reads it.
+bool AttachProcess(HINSTANCE module, const CWideString* executable = nullptr);
 void DetachProcess(bool processExit);

@@ -4,6 +4,7 @@
 
 #include "DllInstance.h"
 #include "win/memory.h"
+#include "win/peers.h"
 #include "win/process.h"
 #include "win/user.h"
 

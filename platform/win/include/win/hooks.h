@@ -68,10 +68,6 @@ inline HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE module, DWORD
   return SetWindowsHookExA(idHook, proc, module, threadId);
 }
 BOOL UnhookWindowsHookEx(HHOOK hook);
-// The process that posted the message the calling thread retrieved last with GetMessage or PeekMessage
-// (PM_REMOVE): inside a WH_GETMESSAGE procedure, the sender of the message it is given. Another process's
-// post is named by the process the socket service checked it came from; a key, a timer or WM_QUIT gives 0.
-DWORD GetRetrievedMessageSenderProcessId();
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // WinEvents.

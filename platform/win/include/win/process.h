@@ -161,13 +161,6 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 DWORD GetCurrentProcessId();
 // A handle of any running process (null with ERROR_INVALID_PARAMETER when there is none with that id).
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
-// The full path of a process's executable (the real Linux path, resolved; `flags` is ignored). `size` gives
-// the buffer's characters and receives the length without the NUL. A process of another user, or one that
-// has ended, answers FALSE (ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER); a buffer too small answers
-// FALSE with ERROR_INSUFFICIENT_BUFFER.
-#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
-#define PROCESS_NAME_NATIVE 0x00000001
-BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, LPDWORD size);
 [[noreturn]] void ExitProcess(UINT exitCode);
 void GetStartupInfoA(LPSTARTUPINFOA startupInfo);
 void GetStartupInfoW(LPSTARTUPINFOW startupInfo);

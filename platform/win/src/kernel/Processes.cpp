@@ -8,6 +8,7 @@
 #include "FileSupport.h"
 #include "ProcessSupport.h"
 #include "win/module.h"
+#include "win/peers.h"
 #include "win/process.h"
 
 using namespace zelora::win;

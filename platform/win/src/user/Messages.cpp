@@ -13,6 +13,7 @@
 #include "UserStation.h"
 #include "Window.h"
 #include "WindowProcedure.h"
+#include "win/peers.h"
 #include "win/handles.h"
 #include "win/text.h"
 
