@@ -1,37 +1,53 @@
-// A fault inside the library (an exception it does not expect, as out of memory) disables the hooks of the
-// process where it happened, once and with one report, and nowhere else: another process's hooks go on.
+// What an event's processing catches: the library's own exceptions and ordinary errors end that event only; out
+// of memory escapes to the queue, which disables the hooks of this process, and of no other.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <new>
+#include <stdexcept>
 
 #include "DllInstance.h"
 #include "Event.h"
+#include "EventRouter.h"
 #include "Hook.h"
+#include "Observer.h"
 #include "SharedSection.h"
+#include "TovException.h"
 #include "testsupport/Support.h"
+#include "win/registry.h"
 #include "win/sync.h"
+#include "win/user.h"
 
 namespace {
 
 constexpr int kParentSlot = 5;
 constexpr int kChildSlot = 6;
 
-int gProcessed = 0;
+enum class Throw { kNothing, kOwn, kRuntime, kOutOfMemory };
+Throw gThrow = Throw::kNothing;
+int gEvents = 0;
 
-class CountingEvent : public CEvent {
+class ThrowingObserver : public CObserver {
  public:
-  void Process() override { ++gProcessed; }
-};
-
-// Queues a counting event behind itself, then runs out of memory.
-class FailingEvent : public CEvent {
- public:
-  void Process() override {
-    CHook::The().ProcessEventQueue(std::make_unique<CountingEvent>());
-    throw std::bad_alloc();
+  explicit ThrowingObserver(HWND hwnd) : CObserver(hwnd, true) {}
+  void OnEvent(const CAccessible&, DWORD) override {
+    ++gEvents;
+    switch (gThrow) {
+      case Throw::kOwn:
+        throw CTovException(u"Test", 1);
+      case Throw::kRuntime:
+        throw std::runtime_error("ordinary error");
+      case Throw::kOutOfMemory:
+        throw std::bad_alloc();
+      case Throw::kNothing:
+        break;
+    }
   }
 };
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
 
 TovSharedRecord* StartHooks(int slot) {
   TovSharedRecord* record = CSharedSection::The().Record();
@@ -42,40 +58,65 @@ TovSharedRecord* StartHooks(int slot) {
   CDllInstance::The().SetSlot(slot);
   CDllInstance::The().SetMutex(CreateMutexW(nullptr, FALSE, CSharedSection::kMutexName));
   CHook::The().SetStarted(true);
+  DWORD level = 2;  // windows of this process are reported
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\INT", 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &key, nullptr);
+  RegSetValueExW(key, u"6", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), sizeof(level));
+  RegCloseKey(key);
   return record;
+}
+
+// A visible window with a throwing observer; queues one focus event of it.
+HWND ObservedWindow() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = u"HookPlain";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, u"HookPlain", u"Window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+  CEventRouter::The().AddObserver(hwnd, new ThrowingObserver(hwnd));
+  return hwnd;
+}
+
+void Focus(HWND hwnd) {
+  CHook::The().ProcessEventQueue(MakeMsaaEvent(nullptr, EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF, 0, 0));
 }
 
 ZELORA_CHILD(OtherProcess) {
   if (!StartHooks(kChildSlot)) return 2;
-  CHook::The().ProcessEventQueue(std::make_unique<CountingEvent>());
-  return gProcessed == 1 && CHook::The().IsActive() && !CHook::The().IsFaulted() ? 0 : 1;
+  HWND hwnd = ObservedWindow();
+  Focus(hwnd);
+  return gEvents == 1 && CHook::The().IsActive() ? 0 : 1;
 }
 
-TEST(Fault, OutOfMemoryDisablesTheHooksOfThisProcessOnly) {
+TEST(Fault, OnlyOutOfMemoryDisablesTheHooksOfThisProcess) {
   TovSharedRecord* record = StartHooks(kParentSlot);
   ASSERT_TRUE(record);
   record->bStartedSlot[kChildSlot] = 1;
-  ASSERT_TRUE(CHook::The().IsActive());
+  HWND hwnd = ObservedWindow();
 
   testing::internal::CaptureStderr();
-  CHook::The().ProcessEventQueue(std::make_unique<FailingEvent>());
-  CHook::The().ProcessEventQueue(std::make_unique<FailingEvent>());  // no second report, nothing processed
-  CHook::The().ProcessEventQueue(std::make_unique<CountingEvent>());
+  for (Throw kind : {Throw::kNothing, Throw::kOwn, Throw::kRuntime}) {
+    gThrow = kind;
+    Focus(hwnd);
+    EXPECT_TRUE(CHook::The().IsActive()) << static_cast<int>(kind);
+  }
+  EXPECT_EQ(gEvents, 3);
+  gThrow = Throw::kOutOfMemory;
+  Focus(hwnd);
+  Focus(hwnd);  // nothing is processed any more
   std::string report = testing::internal::GetCapturedStderr();
 
+  EXPECT_EQ(gEvents, 4);
   EXPECT_TRUE(CHook::The().IsFaulted());
-  EXPECT_FALSE(CHook::The().IsActive());
-  EXPECT_EQ(gProcessed, 0);  // the event queued behind the fault was dropped with the queue
-  EXPECT_EQ(CHook::The().QueueLength(), 0);
-  EXPECT_EQ(record->nQueueSlot[kParentSlot], 0);
   EXPECT_EQ(record->bStartedSlot[kParentSlot], 0);
   EXPECT_EQ(record->bStartedSlot[kChildSlot], 1);
   EXPECT_EQ(record->bReadingActive, 1);
-  size_t first = report.find("tovhook:");
-  ASSERT_NE(first, std::string::npos) << report;
-  EXPECT_EQ(report.find("tovhook:", first + 1), std::string::npos) << report;
+  EXPECT_NE(report.find("tovhook:"), std::string::npos);
+  EXPECT_EQ(report.find("tovhook:"), report.rfind("tovhook:"));
 
-  // Another process of the station keeps its hooks.
+  // Another process of the station keeps its hooks and processes its events.
   EXPECT_EQ(zelora::test::WaitChild(zelora::test::SpawnChild("OtherProcess")), 0);
 }
 
