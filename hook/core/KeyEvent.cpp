@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <exception>
-#include <new>
 #include <optional>
 #include <string>
 
 #include "BrowserPanes.h"
-#include "ComError.h"
+#include "EventGuard.h"
 #include "DllInstance.h"
 #include "EventRouter.h"
 #include "Hook.h"
@@ -141,34 +139,30 @@ bool CKeyEvent::AskFlashObserver(const std::bitset<256>&) {
 }
 
 bool CKeyEvent::PassOn() {
-  try {
-    Facts facts;
-    facts.down = KeysDown();
-    facts.vk = vk_;
-    facts.flags = flags_;
-    facts.excluded = CHook::The().IsExcluded();
-    facts.mode = ModeSet();
-    HWND focus = GetFocus();
-    facts.focusInGraphicsView = IsInGraphicsView(focus);
-    facts.focusClass = GetWindowClassName(focus);
-    facts.foregroundClass = GetWindowClassName(GetForegroundWindow());
-    if (std::optional<Verdict> verdict = JudgeHotKeys(facts)) {
-      if (*verdict == Verdict::kAskFlash) return AskFlashObserver(facts.down);
-      return *verdict == Verdict::kPass;
-    }
-    // The settings are read only for the keys they can decide.
-    facts.readingKeys = CZELRegistry::GetBool1();
-    facts.browserPane = facts.readingKeys && IsBrowserPane(hwnd_);
-    return JudgeReadingKeys(facts) == Verdict::kPass;
-  } catch (const CTovException&) {
-    return true;
-  } catch (const CComError&) {
-    return true;
-  } catch (const std::bad_alloc&) {
-    throw;  // a fault of the library in this process: the hook's entry disables it
-  } catch (const std::exception&) {
-    return true;
+  bool pass = true;  // a decision that fails lets the key pass
+  RunEventStep([this, &pass] { pass = Decide(); });
+  return pass;
+}
+
+bool CKeyEvent::Decide() {
+  Facts facts;
+  facts.down = KeysDown();
+  facts.vk = vk_;
+  facts.flags = flags_;
+  facts.excluded = CHook::The().IsExcluded();
+  facts.mode = ModeSet();
+  HWND focus = GetFocus();
+  facts.focusInGraphicsView = IsInGraphicsView(focus);
+  facts.focusClass = GetWindowClassName(focus);
+  facts.foregroundClass = GetWindowClassName(GetForegroundWindow());
+  if (std::optional<Verdict> verdict = JudgeHotKeys(facts)) {
+    if (*verdict == Verdict::kAskFlash) return AskFlashObserver(facts.down);
+    return *verdict == Verdict::kPass;
   }
+  // The settings are read only for the keys they can decide.
+  facts.readingKeys = CZELRegistry::GetBool1();
+  facts.browserPane = facts.readingKeys && IsBrowserPane(hwnd_);
+  return JudgeReadingKeys(facts) == Verdict::kPass;
 }
 
 int CKeyEvent::ChangeLevel(int delta) {
@@ -185,14 +179,7 @@ int CKeyEvent::ChangeLevel(int delta) {
 }
 
 void CKeyEvent::Process() {
-  try {
-    ProcessKey();
-  } catch (const CTovException&) {
-  } catch (const CComError&) {
-  } catch (const std::bad_alloc&) {
-    throw;  // a fault of the library in this process: the hook's entry disables it
-  } catch (const std::exception&) {
-  }
+  RunEventStep([this] { ProcessKey(); });
 }
 
 bool CKeyEvent::ForwardToGraphicsView(const std::bitset<256>& down) {

@@ -58,6 +58,7 @@ class CKeyEvent : public CEvent {
   DWORD GetFlags() const { return flags_; }
 
  private:
+  bool Decide();
   bool AskFlashObserver(const std::bitset<256>& down);
   void ProcessKey();
   bool ForwardToGraphicsView(const std::bitset<256>& down);

@@ -1,10 +1,7 @@
 #include "MessageEvent.h"
 
-#include <exception>
-#include <new>
-
 #include "Accessible.h"
-#include "ComError.h"
+#include "EventGuard.h"
 #include "EventRouter.h"
 #include "Hook.h"
 #include "Speech.h"
@@ -21,14 +18,7 @@ constexpr unsigned kRequestMark = 3;
 CMessageEvent::~CMessageEvent() = default;
 
 void CMessageEvent::Process() {
-  try {
-    Route();
-  } catch (const CTovException&) {
-  } catch (const CComError&) {
-  } catch (const std::bad_alloc&) {
-    throw;  // a fault of the library in this process: the hook's entry disables it
-  } catch (const std::exception&) {
-  }
+  RunEventStep([this] { Route(); });
 }
 
 void CMessageEvent::Route() {

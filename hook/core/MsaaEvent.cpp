@@ -1,10 +1,7 @@
 #include "MsaaEvent.h"
 
-#include <exception>
-#include <new>
-
 #include "Accessible.h"
-#include "ComError.h"
+#include "EventGuard.h"
 #include "DllInstance.h"
 #include "EventRouter.h"
 #include "Hook.h"
@@ -23,14 +20,7 @@ constexpr int kTextAsIs = 28;
 CMsaaEvent::~CMsaaEvent() = default;
 
 void CMsaaEvent::Process() {
-  try {
-    Route();
-  } catch (const CTovException&) {
-  } catch (const CComError&) {
-  } catch (const std::bad_alloc&) {
-    throw;  // a fault of the library in this process: the hook's entry disables it
-  } catch (const std::exception&) {
-  }
+  RunEventStep([this] { Route(); });
 }
 
 void CMsaaEvent::Route() {

@@ -7,6 +7,7 @@
 #include "ComError.h"
 #include "ResourceUtils.h"
 #include "StandInObject.h"
+#include "TestWindows.h"
 #include "TovException.h"
 #include "win/user.h"
 
@@ -16,21 +17,11 @@ using zelora::com::Make;
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 class AccessibleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char16_t* cls : {u"HookPlain", u"RichEdit20W", u"WT_STATIC", u"Edit"}) {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = Proc;
-      wc.lpszClassName = cls;
-      RegisterClassW(&wc);
-    }
-    top_ = CreateWindowExW(0, u"HookPlain", u"Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr,
-                           nullptr, nullptr, nullptr);
+    hooktest::RegisterClasses({u"HookPlain", u"RichEdit20W", u"WT_STATIC", u"Edit"});
+    top_ = hooktest::MakeWindow(u"HookPlain", u"Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     ASSERT_TRUE(top_);
   }
   void TearDown() override { DestroyWindow(top_); }

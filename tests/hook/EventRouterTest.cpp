@@ -9,14 +9,11 @@
 #include "EventRouter.h"
 #include "Observer.h"
 #include "ObserverFactory.h"
+#include "TestWindows.h"
 #include "TovException.h"
 #include "win/user.h"
 
 namespace {
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
 
 // Counts the observers of this kind that are alive.
 std::atomic<int> gAlive{0};
@@ -29,16 +26,9 @@ class CountedObserver : public CObserver {
 class EventRouterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char16_t* cls :
-         {u"HookPlain", u"#32770", u"Edit", u"RichEdit20W", u"RICHEDIT", u"AVL_AVView",
-          u"MacromediaFlashPlayerActiveX"}) {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = Proc;
-      wc.lpszClassName = cls;
-      RegisterClassW(&wc);
-    }
-    dialog_ = CreateWindowExW(0, u"#32770", u"Dialog", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
+    hooktest::RegisterClasses({u"HookPlain", u"#32770", u"Edit", u"RichEdit20W", u"RICHEDIT", u"AVL_AVView",
+                               u"MacromediaFlashPlayerActiveX"});
+    dialog_ = hooktest::MakeWindow(u"#32770", u"Dialog", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     gAlive = 0;
   }
   void TearDown() override {
@@ -46,7 +36,7 @@ class EventRouterTest : public ::testing::Test {
     DestroyWindow(dialog_);
   }
   HWND Child(HWND parent, const char16_t* cls = u"HookPlain", const char16_t* text = u"") {
-    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    return hooktest::MakeWindow(cls, text, WS_CHILD | WS_VISIBLE, parent);
   }
   template <class F>
   void ExpectRaises(F f, const char16_t* file, int line) {

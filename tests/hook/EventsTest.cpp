@@ -13,15 +13,12 @@
 #include "MsaaEvent.h"
 #include "Observer.h"
 #include "Speech.h"
+#include "TestWindows.h"
 #include "ZELRegistry.h"
 #include "win/registry.h"
 #include "win/user.h"
 
 namespace {
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
 
 void SetIntSetting(const char16_t* number, DWORD value) {
   HKEY key = nullptr;
@@ -52,12 +49,8 @@ class SpyObserver : public CObserver {
 class EventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = u"HookPlain";
-    RegisterClassW(&wc);
-    dialog_ = CreateWindowExW(0, u"HookPlain", u"Dialog", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                              nullptr, nullptr, nullptr, nullptr);
+    hooktest::RegisterClasses({u"HookPlain"});
+    dialog_ = hooktest::MakeWindow(u"HookPlain", u"Dialog", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     first_ = Control();
     second_ = Control();
     CDllInstance::The().SetModulePath(u"/usr/bin/notepad");
@@ -69,8 +62,7 @@ class EventsTest : public ::testing::Test {
     DestroyWindow(dialog_);
   }
   HWND Control() {
-    return CreateWindowExW(0, u"HookPlain", u"Control", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, dialog_, nullptr,
-                           nullptr, nullptr);
+    return hooktest::MakeWindow(u"HookPlain", u"Control", WS_CHILD | WS_VISIBLE, dialog_);
   }
   static void Raise(DWORD event, HWND hwnd, LONG idObject = OBJID_CLIENT) {
     CMsaaEvent(nullptr, event, hwnd, idObject, CHILDID_SELF, 0, 0).Process();
@@ -96,8 +88,7 @@ TEST_F(EventsTest, EventsOfVisibleWindowsMakeOneObserverForTheDialog) {
   EXPECT_EQ(router.FindObserver(second_).Get(), observer.Get());
 
   // A hidden window's focus makes nothing; its show does.
-  HWND hidden = CreateWindowExW(0, u"HookPlain", u"Hidden", WS_CHILD, 0, 0, 5, 5, dialog_, nullptr, nullptr,
-                                nullptr);
+  HWND hidden = hooktest::MakeWindow(u"HookPlain", u"Hidden", WS_CHILD, dialog_);
   Raise(EVENT_OBJECT_FOCUS, hidden);
   EXPECT_FALSE(router.FindObserver(hidden));
   Raise(EVENT_OBJECT_SHOW, hidden);

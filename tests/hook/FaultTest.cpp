@@ -12,6 +12,7 @@
 #include "Hook.h"
 #include "Observer.h"
 #include "SharedSection.h"
+#include "TestWindows.h"
 #include "TovException.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
@@ -45,10 +46,6 @@ class ThrowingObserver : public CObserver {
   }
 };
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 TovSharedRecord* StartHooks(int slot) {
   TovSharedRecord* record = CSharedSection::The().Record();
   if (!record) return nullptr;
@@ -69,12 +66,8 @@ TovSharedRecord* StartHooks(int slot) {
 
 // A visible window with a throwing observer; queues one focus event of it.
 HWND ObservedWindow() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = u"HookPlain";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, u"HookPlain", u"Window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
-                              nullptr, nullptr, nullptr, nullptr);
+  hooktest::RegisterClasses({u"HookPlain"});
+  HWND hwnd = hooktest::MakeWindow(u"HookPlain", u"Window", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   CEventRouter::The().AddObserver(hwnd, new ThrowingObserver(hwnd));
   return hwnd;
 }

@@ -5,30 +5,21 @@
 #include <vector>
 
 #include "AcrobatViewWindow.h"
+#include "TestWindows.h"
 #include "WinWalker.h"
 #include "win/user.h"
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 class WindowWalkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char16_t* cls : {u"HookPlain", u"HookPanel", u"AVL_AVView"}) {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = Proc;
-      wc.lpszClassName = cls;
-      RegisterClassW(&wc);
-    }
-    top_ = CreateWindowExW(0, u"HookPlain", u"Top", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                           nullptr, nullptr);
+    hooktest::RegisterClasses({u"HookPlain", u"HookPanel", u"AVL_AVView"});
+    top_ = hooktest::MakeWindow(u"HookPlain", u"Top", WS_OVERLAPPEDWINDOW);
   }
   void TearDown() override { DestroyWindow(top_); }
   HWND Child(HWND parent, const char16_t* cls = u"HookPlain", const char16_t* text = u"") {
-    return CreateWindowExW(0, cls, text, WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    return hooktest::MakeWindow(cls, text, WS_CHILD, parent);
   }
   HWND top_ = nullptr;
 };
