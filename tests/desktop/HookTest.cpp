@@ -199,4 +199,68 @@ TEST_F(HookTest, TextsReachTheReadingProgram) {
   for (const std::string& t : texts) EXPECT_EQ(t.find("dropped"), std::string::npos);
 }
 
+
+// The hooks load the library into another application, which holds a slot under its title, started unless
+// ExcludedApps names it, and gives the slot back when it quits.
+TEST_F(HookTest, TheHooksBringTheLibraryIntoApplications) {
+  TovSharedRecord& record = section_->shared;
+  auto slotOf = [&](pid_t pid) {
+    int slot = 0;
+    WaitFor([&] { return (slot = SlotOf(pid)) != 0; });
+    return slot;
+  };
+  {
+    StandIn editor({Program("zeleditor")});
+    const int slot = slotOf(editor.pid());
+    ASSERT_GT(slot, 0);
+    EXPECT_STREQ(record.szModuleSlot[slot], "zeleditor");
+    EXPECT_TRUE(WaitFor([&] { return record.bStartedSlot[slot] == 1; }));  // set last by the attach
+    HWND frame = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(editor.Wait(30000), 0);
+    EXPECT_EQ(record.pidSlot[slot], 0u);
+    EXPECT_STREQ(record.szModuleSlot[slot], "");
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\ExcludedApps\\zeleditor", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            0);
+  RegCloseKey(key);
+  StandIn editor({Program("zeleditor")});
+  const int slot = slotOf(editor.pid());
+  ASSERT_GT(slot, 0);
+  EXPECT_TRUE(WaitFor([&] { return record.bStartedSlot[slot] == 0; }));
+  EXPECT_FALSE(WaitFor([&] { return record.bStartedSlot[slot] != 0; }, 200));
+  RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\ExcludedApps");
+}
+
+// Random bytes over the whole section, while keys reach a hooked application, kill or hang no host.
+TEST_F(HookTest, ARandomSectionHarmsNoHost) {
+  StandIn editor({Program("zeleditor")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return SlotOf(editor.pid()) != 0; }));
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto* bytes = reinterpret_cast<unsigned char*>(section_);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    for (std::size_t i = 0; i < sizeof(TovHookSection); i += 8) {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      std::memcpy(bytes + i, &seed, std::min<std::size_t>(8, sizeof(TovHookSection) - i));
+    }
+    if (++rounds % 20 == 0) {
+      StandIn keys({Program("zelkeys"), "a Ctrl+Left Ctrl+Alt+Right F3 Ctrl"});
+      keys.Wait(10000);
+    }
+  }
+  std::memset(section_, 0, sizeof(TovHookSection));
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  EXPECT_EQ(waitpid(editor.pid(), nullptr, WNOHANG), 0);  // still running
+}
+
 }  // namespace
