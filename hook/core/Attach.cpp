@@ -33,6 +33,7 @@ void ReclaimDeadSlots(TovHookSection& section) {
     if (!__atomic_compare_exchange_n(&record.pidSlot[slot], &pid, 0u, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
       continue;
     __atomic_store_n(&record.nQueueSlot[slot], 0, __ATOMIC_RELAXED);
+    std::memset(record.szModuleSlot[slot], 0, TovSharedRecord::kModuleBytes);
     __atomic_store_n(&record.bStartedSlot[slot], std::uint8_t{0}, __ATOMIC_RELAXED);
     if (std::strcmp(title, "zel") == 0) {
       std::int32_t n = __atomic_load_n(&section.nZEL, __ATOMIC_RELAXED);

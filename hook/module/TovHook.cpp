@@ -2,12 +2,24 @@
 // library. The layer's global hooks load it into every process of the station; DllMain decides whether it
 // stays.
 #include <cstdint>
+#include <cstdlib>
 
 #include "DllInstance.h"
 #include "Hook.h"
 #include "SharedSection.h"
 #include "win/module.h"
 #include "zelora/export.h"
+
+namespace {
+
+bool g_attached = false;
+
+// A process that ends by returning from main (not through ExitProcess) still gives its slot and its mutex
+// handle back. Registered from the library, it runs when the process exits or when the library is unloaded,
+// whichever comes first; after a detach it does nothing.
+void DetachAtExit();
+
+}  // namespace
 
 extern "C" {
 
@@ -25,18 +37,19 @@ BOOL InstallHook(HWND window, UINT install, UINT reportMessage, UINT requestMess
 }
 
 BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-  static bool attached = false;
   if (reason == DLL_PROCESS_ATTACH) {
-    attached = AttachProcess(module);
-    if (!attached) return FALSE;
+    g_attached = AttachProcess(module);
+    if (!g_attached) return FALSE;
     TovHookSection* section = CSharedSection::The().Get();
     shared = &section->shared;
     nZEL = &section->nZEL;
     theMutex = CDllInstance::The().GetMutex();
+    static const bool registered = std::atexit(DetachAtExit) == 0;
+    (void)registered;
     return TRUE;
   }
-  if (reason == DLL_PROCESS_DETACH && attached) {
-    attached = false;
+  if (reason == DLL_PROCESS_DETACH && g_attached) {
+    g_attached = false;
     theMutex = nullptr;
     DetachProcess(reserved != nullptr);
   }
@@ -44,3 +57,14 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
 }
 
 }  // extern "C"
+
+namespace {
+
+void DetachAtExit() {
+  if (!g_attached) return;
+  g_attached = false;
+  theMutex = nullptr;
+  DetachProcess(true);
+}
+
+}  // namespace

@@ -98,6 +98,13 @@ TEST_F(HookQueueTest, AFaultSilencesTheHooksInThisProcessOnce) {
   EXPECT_EQ(Record().pidSlot[Slot()], static_cast<std::uint32_t>(getpid()));
 }
 
+TEST_F(HookQueueTest, InstallingAndRemovingTwice) {
+  EXPECT_FALSE(CHook::InstallHook(nullptr, 0, 0, 0));  // nothing to remove
+  ASSERT_TRUE(CHook::InstallHook(nullptr, 1, 0, 0));
+  EXPECT_TRUE(CHook::InstallHook(nullptr, 0, 0, 0));
+  EXPECT_FALSE(CHook::InstallHook(nullptr, 0, 0, 0));
+}
+
 TEST(HookFilters, MessagesAndWinEvents) {
   const UINT request = TovMessages::The().nWmRequest;
   for (UINT m : {6u, 12u, 256u, 257u, 269u, 270u, 271u, 273u, 275u, 642u, 645u, 768u, 769u, 770u, 1029u, 1031u,
