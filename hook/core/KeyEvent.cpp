@@ -214,7 +214,8 @@ void CKeyEvent::ProcessKey() {
   HWND reader = CSharedSection::The().LiveReader();
   if (ctrl && alt && down.test(kVkX) && reader) PostMessageW(reader, TovMessages::The().nTovStop, 0, 0);
   if (ctrl && down.test(kVkF3) && reader) {
-    PostMessageW(reader, TovMessages::The().nWmReport, static_cast<WPARAM>(hook.GetFocusWindowType() & 0xFFFF), kCommandRepeat);
+    PostMessageW(reader, TovMessages::The().nWmReport, static_cast<WPARAM>(hook.GetFocusWindowType() & 0xFFFF),
+                 kCommandRepeat);
   }
   bool mode = ModeSet();
   if (mode) {
