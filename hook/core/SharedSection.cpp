@@ -14,6 +14,7 @@ CSharedSection& CSharedSection::The() {
 }
 
 TovHookSection* CSharedSection::Get() {
+  if (TovHookSection* view = m_view.load(std::memory_order_acquire)) return view;
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   if (!m_tried) {
@@ -23,14 +24,15 @@ TovHookSection* CSharedSection::Get() {
     m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                    static_cast<DWORD>(TovHookSection::kBytes), kMappingName);
     if (m_mapping) {
-      m_view = static_cast<TovHookSection*>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-      if (!m_view) {
+      m_view.store(static_cast<TovHookSection*>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)),
+                   std::memory_order_release);
+      if (!m_view.load()) {
         CloseHandle(m_mapping);
         m_mapping = nullptr;
       }
     }
   }
-  return m_view;
+  return m_view.load(std::memory_order_acquire);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // are bounded and NUL-forced when read, slots are 1 to 127, windows are checked with IsWindow.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -116,6 +117,6 @@ class CSharedSection {
  private:
   CSharedSection() = default;
   HANDLE m_mapping = nullptr;
-  TovHookSection* m_view = nullptr;
+  std::atomic<TovHookSection*> m_view{nullptr};  // read without the lock by every hook call
   bool m_tried = false;
 };

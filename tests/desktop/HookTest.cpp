@@ -13,6 +13,7 @@
 
 #include "DllInstance.h"
 #include "Hook.h"
+#include "ResourceUtils.h"
 #include "SharedSection.h"
 #include "Speech.h"
 #include "StandIn.h"
@@ -25,6 +26,9 @@
 using zelora::desktop::StandIn;
 
 namespace {
+
+// A text as brisel logs it (UTF-8).
+std::string Field(const CWideString& text) { return text.ToUtf8(); }
 
 std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
 
@@ -261,6 +265,57 @@ TEST_F(HookTest, ARandomSectionHarmsNoHost) {
   DWORD_PTR answer = 0;
   EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
   EXPECT_EQ(waitpid(editor.pid(), nullptr, WNOHANG), 0);  // still running
+}
+
+
+// Key commands in an application reach the reading program: the level (string 60), repeat (command 21), stop
+// on Ctrl, and the exclusion toggle (string 91 names the title); Ctrl still stops speech once excluded.
+// It needs the key events and the request handler, which come with the events of the other half of the library:
+// enable it where both are built.
+TEST_F(HookTest, DISABLED_KeyCommandsReachTheReadingProgram) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_FALSE(CResourceUtils::LoadString(60).IsEmpty());
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\INT", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            0);
+  const DWORD two = 2;
+  RegSetValueExW(key, u"6", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), sizeof two);
+  RegCloseKey(key);
+  StandIn settings({Program("zeltestsettings")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const int slot = SlotOf(settings.pid());
+    return slot && section_->shared.bStartedSlot[slot] == 1;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  auto keys = [&](const char* combos) {
+    StandIn zelkeys({Program("zelkeys"), combos});
+    EXPECT_EQ(zelkeys.Wait(10000), 0);
+  };
+  auto logged = [&](const std::string& prefix, const std::string& part) {
+    return WaitFor([&] {
+      for (const std::string& line : Lines(prefix))
+        if (line.find(part) != std::string::npos) return true;
+      return false;
+    });
+  };
+  const std::string level1 = Field(CResourceUtils::FormatString(60, CWideString(u"1"), CWideString(), CWideString()));
+  const std::string level3 = Field(CResourceUtils::FormatString(60, CWideString(u"3"), CWideString(), CWideString()));
+  keys("Ctrl+Alt+Right Ctrl+Alt+Right Ctrl+Alt+Right");
+  EXPECT_TRUE(logged("text ", level1));
+  EXPECT_TRUE(logged("text ", level3));
+  EXPECT_TRUE(logged("stop", ""));
+  keys("Ctrl+F3");
+  EXPECT_TRUE(logged("command 21 ", ""));
+  keys("Ctrl+Alt+F12");
+  const std::string excluded =
+      Field(CResourceUtils::FormatString(91, CWideString(u"zeltestsettings"), CWideString(), CWideString()));
+  EXPECT_TRUE(logged("text ", excluded));
+  const std::size_t stops = Lines("stop").size();
+  keys("Ctrl+Alt+X");
+  EXPECT_TRUE(WaitFor([&] { return Lines("stop").size() > stops; }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Hook.h"
 #include "SharedSection.h"
 #include "Speech.h"
+#include "win/user.h"
 
 namespace {
 
@@ -103,6 +104,19 @@ TEST_F(HookQueueTest, InstallingAndRemovingTwice) {
   ASSERT_TRUE(CHook::InstallHook(nullptr, 1, 0, 0));
   EXPECT_TRUE(CHook::InstallHook(nullptr, 0, 0, 0));
   EXPECT_FALSE(CHook::InstallHook(nullptr, 0, 0, 0));
+}
+
+TEST_F(HookQueueTest, RequestsAreTakenOnlyFromTheReadingProgram) {
+  HWND reader = CreateWindowExW(0, u"Static", u"reader", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(reader);
+  const DWORD self = static_cast<DWORD>(getpid());
+  EXPECT_FALSE(CHook::IsTrustedRequestSender(self));  // no reading program's window yet
+  Record().hwndReader = CSharedSection::FromWindow(reader);
+  EXPECT_TRUE(CHook::IsTrustedRequestSender(self));  // this process is the reading program here
+  EXPECT_FALSE(CHook::IsTrustedRequestSender(self + 1));
+  EXPECT_FALSE(CHook::IsTrustedRequestSender(0));
+  DestroyWindow(reader);
+  EXPECT_FALSE(CHook::IsTrustedRequestSender(self));
 }
 
 TEST(HookFilters, MessagesAndWinEvents) {
