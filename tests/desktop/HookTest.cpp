@@ -270,9 +270,7 @@ TEST_F(HookTest, ARandomSectionHarmsNoHost) {
 
 // Key commands in an application reach the reading program: the level (string 60), repeat (command 21), stop
 // on Ctrl, and the exclusion toggle (string 91 names the title); Ctrl still stops speech once excluded.
-// It needs the key events and the request handler, which come with the events of the other half of the library:
-// enable it where both are built.
-TEST_F(HookTest, DISABLED_KeyCommandsReachTheReadingProgram) {
+TEST_F(HookTest, KeyCommandsReachTheReadingProgram) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
   ASSERT_FALSE(CResourceUtils::LoadString(60).IsEmpty());
   HKEY key = nullptr;
@@ -301,11 +299,12 @@ TEST_F(HookTest, DISABLED_KeyCommandsReachTheReadingProgram) {
       return false;
     });
   };
-  const std::string level1 = Field(CResourceUtils::FormatString(60, CWideString(u"1"), CWideString(), CWideString()));
-  const std::string level3 = Field(CResourceUtils::FormatString(60, CWideString(u"3"), CWideString(), CWideString()));
-  keys("Ctrl+Alt+Right Ctrl+Alt+Right Ctrl+Alt+Right");
-  EXPECT_TRUE(logged("text ", level1));
-  EXPECT_TRUE(logged("text ", level3));
+  // One press at a time: a newer text replaces one the reading program has not taken yet.
+  for (const char16_t* level : {u"1", u"2", u"3"}) {
+    keys("Ctrl+Alt+Right");
+    EXPECT_TRUE(logged("text ", Field(CResourceUtils::FormatString(60, CWideString(level), CWideString(),
+                                                                   CWideString()))));
+  }
   EXPECT_TRUE(logged("stop", ""));
   keys("Ctrl+F3");
   EXPECT_TRUE(logged("command 21 ", ""));
