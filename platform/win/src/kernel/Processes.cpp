@@ -8,6 +8,7 @@
 #include "FileSupport.h"
 #include "ProcessSupport.h"
 #include "win/module.h"
+#include "win/peers.h"
 #include "win/process.h"
 
 using namespace zelora::win;
@@ -205,6 +206,31 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
     state = std::make_shared<ProcessState>(pid, fd, false);
   }
   return InsertHandle(std::make_shared<ProcessObject>(state, false));
+}
+
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR exeName, LPDWORD size) {
+  if (!exeName || !size || *size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto state = StateOf(process);
+  if (!state) return FALSE;
+  // Only a process of this user: the link of another user's process cannot be read.
+  const std::string link = "/proc/" + std::to_string(state->pid()) + "/exe";
+  char target[4096];
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) {
+    SetLastError(errno == ENOENT || errno == ESRCH ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  std::u16string path = Utf8ToWide(std::string_view(target, static_cast<std::size_t>(n)));
+  if (path.size() + 1 > *size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::char_traits<char16_t>::copy(exeName, path.c_str(), path.size() + 1);
+  *size = static_cast<DWORD>(path.size());
+  return TRUE;
 }
 
 void ExitProcess(UINT exitCode) {

@@ -13,6 +13,7 @@
 #include "UserStation.h"
 #include "Window.h"
 #include "WindowProcedure.h"
+#include "win/peers.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -114,6 +115,7 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
     bool got = false;
     bool isInput = false;
     bool foreign = false;
+    DWORD sender = 0;
     InputItem input;
     {
       std::lock_guard<std::mutex> lock(q.mutex);
@@ -121,6 +123,7 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
         if (FilterMatches(*it, filter, min, max)) {
           *out = *it;
           foreign = it->foreign;
+          sender = it->sender;
           if (remove) q.posted.erase(it);
           got = true;
           break;
@@ -185,6 +188,7 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
     if (remove) {
       q.lastRetrieved = *out;
       q.lastRetrievedForeign = foreign;
+      q.lastRetrievedSender = sender;
     }
     q.lastMessageTime = out->time;
     hooks.Call(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(out));
@@ -367,6 +371,8 @@ DWORD GetQueueStatus(UINT flags) {
 }
 
 BOOL InSendMessage() { return ThreadQueue::Current()->inSend > 0; }
+
+DWORD GetRetrievedMessageSenderProcessId() { return ThreadQueue::Current()->lastRetrievedSender; }
 
 LONG GetMessageTime() { return static_cast<LONG>(ThreadQueue::Current()->lastMessageTime); }
 

@@ -396,7 +396,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       } else {
         q = ThreadQueue::Find(m.tid);
       }
-      if (q) q->PushPosted(msg, false, true);
+      if (q) q->PushPosted(msg, false, true, static_cast<DWORD>(c->pid));
       return;
     }
     case FrameType::kSend: {

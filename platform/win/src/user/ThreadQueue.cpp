@@ -102,7 +102,7 @@ bool ThreadQueue::PushSent(std::shared_ptr<SentItem> item) {
   return true;
 }
 
-bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign) {
+bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign, DWORD sender) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (!alive) return false;
@@ -113,6 +113,7 @@ bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign) {
     PostedMessage m;
     static_cast<MSG&>(m) = msg;
     m.foreign = foreign;
+    m.sender = foreign ? sender : static_cast<DWORD>(getpid());
     if (front) {
       posted.push_front(m);
     } else {

@@ -74,6 +74,7 @@ struct Caret {
 // A posted message, and whether it came from another process.
 struct PostedMessage : MSG {
   bool foreign = false;
+  DWORD sender = 0;  // the posting process (checked by the socket service for another process's post)
 };
 
 class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
@@ -90,7 +91,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   int WakeFd() const { return efd_; }
 
   bool PushSent(std::shared_ptr<SentItem> item);
-  bool PushPosted(const MSG& msg, bool front = false, bool foreign = false);
+  bool PushPosted(const MSG& msg, bool front = false, bool foreign = false, DWORD sender = 0);
   bool PushInput(const InputItem& item);
   void PostQuit(int code);
   void Wake();
@@ -122,6 +123,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   int inSend = 0;
   MSG lastRetrieved{};                // the last message taken from the queue, and whether it came from
   bool lastRetrievedForeign = false;  // another process
+  DWORD lastRetrievedSender = 0;      // the process that posted it (0 for input and timers)
   int foreignDepth = 0;               // > 0 while a message of another process is being handled
   DWORD lastMessageTime = 0;
   std::atomic<uint64_t> lastPump{0};

@@ -1,0 +1,52 @@
+#include "DllInstance.h"
+
+#include <algorithm>
+
+#include "win/time.h"
+
+CDllInstance& CDllInstance::The() {
+  static CDllInstance instance;
+  return instance;
+}
+
+CDllInstance::CDllInstance() : m_startTick(GetTickCount()) {}
+
+namespace {
+
+// The position of the last path separator ('/' or '\'), or -1.
+int LastSeparator(const CWideString& path) {
+  return std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\'));
+}
+
+}  // namespace
+
+CWideString CDllInstance::TitleOf(const CWideString& path) {
+  int sep = LastSeparator(path);
+  CWideString name = sep > 0 ? path.Mid(sep + 1) : path;
+  int dot = name.ReverseFind(u'.');
+  if (dot > 0) name = name.Left(dot);
+  name.MakeLower();
+  return name;
+}
+
+CWideString CDllInstance::FolderOf(const CWideString& path) {
+  int sep = LastSeparator(path);
+  return sep > 0 ? path.Left(sep) : CWideString();
+}
+
+void CDllInstance::SetModulePath(const CWideString& path) {
+  m_title = TitleOf(path);
+  m_folder = FolderOf(path);
+  m_browser = m_title == u"zel";
+}
+
+void CDllInstance::RecordKey(unsigned vk, HWND focus) {
+  m_lastKey.store(vk, std::memory_order_relaxed);
+  m_lastKeyWindow.store(focus, std::memory_order_relaxed);
+  m_lastKeyTick.store(GetTickCount(), std::memory_order_relaxed);
+}
+
+std::uint32_t CDllInstance::GetElapsedTicks() const {
+  std::int64_t d = static_cast<std::int64_t>(GetTickCount()) - static_cast<std::int64_t>(m_startTick);
+  return static_cast<std::uint32_t>(d < 0 ? -d : d);
+}

@@ -1,0 +1,144 @@
+#include "Speech.h"
+
+#include <cstring>
+
+#include "DllInstance.h"
+#include "ResourceUtils.h"
+#include "SharedSection.h"
+#include "TovException.h"
+#include "win/process.h"
+#include "win/sync.h"
+#include "win/text.h"
+#include "win/user.h"
+
+const TovMessages& TovMessages::The() {
+  static const TovMessages messages{RegisterWindowMessageW(u"nWmReport"), RegisterWindowMessageW(u"nWmRequest"),
+                                    RegisterWindowMessageW(u"TOV_STOP")};
+  return messages;
+}
+
+namespace {
+
+// Holds "TOVHookMutex" for one write of the text block. A previous owner that ended without releasing it
+// leaves the mutex to us (WAIT_ABANDONED): the block it may have left half written is rewritten whole.
+class CMutexHold {
+ public:
+  CMutexHold(HANDLE mutex, int line) : m_mutex(mutex) {
+    DWORD r = WaitForSingleObject(mutex, CSpeech::kMutexWaitMs);
+    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) throw CTovException(u"Speech", line);
+  }
+  ~CMutexHold() { ReleaseMutex(m_mutex); }
+  CMutexHold(const CMutexHold&) = delete;
+  CMutexHold& operator=(const CMutexHold&) = delete;
+
+ private:
+  HANDLE m_mutex;
+};
+
+// The ANSI text cut to fit `max` bytes, never inside a character.
+std::string ToBlockText(const CWideString& text, std::size_t max) {
+  std::string ansi = text.ToAnsi();
+  if (ansi.size() <= max) return ansi;
+  const UINT cp = GetACP();
+  std::size_t cut = max;
+  if (cp == CP_UTF8) {
+    while (cut > 0 && (static_cast<unsigned char>(ansi[cut]) & 0xC0) == 0x80) --cut;
+  } else {
+    std::size_t i = 0;
+    while (i < max) {
+      std::size_t step = IsDBCSLeadByteEx(cp, static_cast<BYTE>(ansi[i])) ? 2 : 1;
+      if (i + step > max) break;
+      i += step;
+    }
+    cut = i;
+  }
+  ansi.resize(cut);
+  return ansi;
+}
+
+bool IsOwnLiveWindow(std::uint32_t value) {
+  HWND hwnd = CSharedSection::ToWindow(value);
+  if (!value || !IsWindow(hwnd)) return false;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  return pid == GetCurrentProcessId();
+}
+
+}  // namespace
+
+void CSpeech::WriteBlock(const std::string& ansi, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
+                         HWND notifyWindow, std::uint32_t writer) {
+  TovSharedRecord* record = CSharedSection::The().Record();
+  HWND reader = CSharedSection::The().LiveReader();
+  if (!record || !reader) return;
+  std::memcpy(record->szText, ansi.data(), ansi.size());
+  record->szText[ansi.size()] = '\0';
+  record->bInterrupt = interrupt ? 1 : 0;
+  record->bNotifyWhenDone = notify ? 1 : 0;
+  if (setNotifyWindow) record->hwndNotify = CSharedSection::FromWindow(notifyWindow);
+  record->nEventCode = eventCode;
+  record->dwUtteranceId = writer;
+  PostMessageW(reader, TovMessages::The().nWmReport, 0x10000, 0);
+}
+
+void CSpeech::Speak(const CWideString& text, int eventCode, bool interrupt, bool notify, HWND notifyWindow) {
+  HANDLE mutex = CDllInstance::The().GetMutex();
+  if (text.IsEmpty() || !mutex) return;
+  TovSharedRecord* record = CSharedSection::The().Record();
+  if (!record || !CSharedSection::The().LiveReader()) return;
+  CMutexHold hold(mutex, 99);
+  std::lock_guard<std::mutex> pending(m_pendingLock);
+  // Held back only for a notice this process waits for: another process's notice is not ours to wait on.
+  if (!interrupt && record->bNotifyWhenDone && IsOwnLiveWindow(record->hwndNotify)) {
+    m_pending += text;
+    m_pendingNotify = notify;
+    m_pendingEventCode = eventCode;
+    m_pendingWriter = GetCurrentProcessId();
+    return;
+  }
+  m_pending.Empty();
+  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, notify, true, notifyWindow,
+             GetCurrentProcessId());
+}
+
+void CSpeech::SpeakNow(const CWideString& text, int eventCode, bool interrupt, HWND notifyWindow) {
+  HANDLE mutex = CDllInstance::The().GetMutex();
+  if (text.IsEmpty() || !mutex) return;
+  if (!CSharedSection::The().LiveReader()) return;
+  CMutexHold hold(mutex, 159);
+  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, true, true, notifyWindow,
+             GetCurrentProcessId());
+}
+
+void CSpeech::FlushPending() {
+  HANDLE mutex = CDllInstance::The().GetMutex();
+  if (!mutex) return;
+  {
+    std::lock_guard<std::mutex> pending(m_pendingLock);
+    if (m_pending.IsEmpty()) return;
+  }
+  if (!CSharedSection::The().LiveReader()) return;
+  CMutexHold hold(mutex, 129);
+  std::lock_guard<std::mutex> pending(m_pendingLock);
+  if (m_pending.IsEmpty()) return;
+  WriteBlock(ToBlockText(m_pending, TovSharedRecord::kTextBytes - 1), m_pendingEventCode, false, m_pendingNotify,
+             false, nullptr, m_pendingWriter);
+  m_pending.Empty();
+}
+
+bool CSpeech::HasPending() {
+  std::lock_guard<std::mutex> pending(m_pendingLock);
+  return !m_pending.IsEmpty();
+}
+
+void CSpeech::Stop() { PostCommand(AC_STOP, 1, 0); }
+
+void CSpeech::PostCommand(int command, WPARAM wParam, int lParamHigh) {
+  HWND reader = CSharedSection::The().LiveReader();
+  if (!reader) return;
+  LPARAM lParam = static_cast<LPARAM>(static_cast<std::uint32_t>(command & 0xFFFF) |
+                                      (static_cast<std::uint32_t>(lParamHigh & 0xFFFF) << 16));
+  PostMessageW(reader, TovMessages::The().nWmReport, wParam, lParam);
+}
+
+void CSpeech::SpeakString(unsigned id) { Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, true, false, nullptr); }

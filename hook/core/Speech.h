@@ -1,0 +1,88 @@
+// CSpeech: the process's writer of the shared record's text block. The hook library never speaks: it writes
+// the text with its event code under "TOVHookMutex" and posts "nWmReport" to the reading program.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "WideString.h"
+#include "win/types.h"
+
+// Report commands ("nWmReport", high word of wParam 0, command in the low word of lParam).
+enum ReportCommand : int {
+  AC_STOP = 1,
+  AC_REPEAT = 21,
+  AC_NUMPAD_STOP = 24,
+  AC_LINKS_LIST = 64,
+  AC_EDIT_LINE = 66,
+  AC_EDIT_MULTI = 67,
+  AC_TEXT_HANDOVER = 72,
+};
+
+// Request codes ("nWmRequest", code in the high word of lParam).
+enum RequestCode : int {
+  RQ_LINK_ACTIVATE = 33,
+  RQ_TOGGLE_EXCLUDED = 55,
+  RQ_DONE_SPEAKING = 57,
+  RQ_LINK_MOVETO = 65,
+  RQ_EDIT_OK = 68,
+  RQ_CANCEL = 69,
+  RQ_EXIT_OBJECT = 70,
+  RQ_TEXT_RETURNED = 73,
+};
+
+// Event codes (nEventCode: how the reading program speaks szText).
+enum SpeechEventCode : int {
+  TEXT_SPELL_CLASSES = 26,
+  TEXT_CHAR_BY_CHAR = 27,
+  TEXT_AS_IS = 28,
+  TEXT_WITH_MODE = 33,
+  TEXT_DESCRIBE_TOGGLE = 34,
+  TEXT_SINGLE_CHAR = 35,
+  TEXT_DESCRIBE = 36,
+};
+
+// The registered messages of the protocol, registered once per process.
+struct TovMessages {
+  UINT nWmReport;
+  UINT nWmRequest;
+  UINT nTovStop;
+  static const TovMessages& The();
+};
+
+class CSpeech {
+ public:
+  // How long a writer waits for "TOVHookMutex" before it drops its text.
+  static constexpr DWORD kMutexWaitMs = 1000;
+
+  CSpeech() = default;
+  virtual ~CSpeech() = default;
+
+  // Hands a text over, or holds it back while the reading program speaks a text whose end is awaited.
+  // Throws CTovException("Speech", 99) when the mutex is not had in time.
+  void Speak(const CWideString& text, int eventCode, bool interrupt, bool notify, HWND notifyWindow);
+  // Hands a text over at once and always asks for RQ_DONE_SPEAKING (line 159 on time-out).
+  void SpeakNow(const CWideString& text, int eventCode, bool interrupt, HWND notifyWindow);
+  // Hands the held-back text over (line 129 on time-out).
+  void FlushPending();
+  // Posts AC_STOP.
+  void Stop();
+  // Speaks resource string `id` with event code 28, interrupting.
+  void SpeakString(unsigned id);
+
+  // Posts a report command (wParam = argument word, lParam = command | argument << 16).
+  static void PostCommand(int command, WPARAM wParam, int lParamHigh);
+
+  bool HasPending();
+
+ private:
+  // Writes the text block; the caller holds the mutex. Posts only to a live reading program.
+  void WriteBlock(const std::string& ansi, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
+                  HWND notifyWindow, std::uint32_t writer);
+
+  std::mutex m_pendingLock;
+  CWideString m_pending;
+  bool m_pendingNotify = false;
+  int m_pendingEventCode = 0;
+  std::uint32_t m_pendingWriter = 0;
+};

@@ -1,0 +1,108 @@
+// CWideString: the hook library's wide-text value (UTF-16, positions are UTF-16 units). ANSI text is the
+// process code page (GetACP). A number from 1 to 0xFFFF given where text is expected is a string of the
+// hook library's resource bundle "tovres" (never the host program's own strings).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "win/types.h"
+
+class CWideString {
+ public:
+  // The longest text Format produces; a longer result is cut to this many characters.
+  static constexpr std::size_t kFormatLimit = 43008;
+
+  // One argument of Format: a text for %s, a number for %d/%i/%u/%x.
+  class FormatArg {
+   public:
+    FormatArg(const CWideString& s) : m_value(std::u16string_view(s.m_text)) {}
+    FormatArg(const std::u16string& s) : m_value(std::u16string_view(s)) {}
+    FormatArg(std::u16string_view s) : m_value(s) {}
+    FormatArg(const char16_t* s) : m_value(std::u16string_view(s ? s : u"")) {}
+    template <class T, class = std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>>>
+    FormatArg(T n) : m_value(static_cast<long long>(n)) {}
+    const std::u16string_view* Text() const { return std::get_if<std::u16string_view>(&m_value); }
+    const long long* Number() const { return std::get_if<long long>(&m_value); }
+
+   private:
+    std::variant<std::u16string_view, long long> m_value;
+  };
+
+  CWideString() = default;
+  CWideString(const CWideString&) = default;
+  CWideString(CWideString&&) noexcept = default;
+  CWideString(std::u16string s) : m_text(std::move(s)) {}
+  CWideString(std::u16string_view s) : m_text(s) {}
+  // A pointer value up to 0xFFFF is a resource number (0: empty).
+  CWideString(const char16_t* textOrId);
+  CWideString(const char* ansiOrId);
+  explicit CWideString(char16_t ch) : m_text(1, ch) {}
+
+  CWideString& operator=(const CWideString& other);
+  CWideString& operator=(CWideString&&) noexcept = default;
+  CWideString& operator=(const char16_t* text);
+  CWideString& operator=(const char* ansi);
+  CWideString& operator=(char16_t ch);
+
+  CWideString& operator+=(const CWideString& s);
+  CWideString& operator+=(const char16_t* text);
+  CWideString& operator+=(const char* ansi);
+  CWideString& operator+=(char16_t ch);
+
+  friend CWideString operator+(const CWideString& a, const CWideString& b);
+  friend CWideString operator+(const CWideString& a, const char16_t* b) { return a + CWideString(b); }
+  friend CWideString operator+(const char16_t* a, const CWideString& b) { return CWideString(a) + b; }
+  friend CWideString operator+(const CWideString& a, const char* b) { return a + CWideString(b); }
+  friend CWideString operator+(const char* a, const CWideString& b) { return CWideString(a) + b; }
+
+  bool operator==(const char16_t* text) const { return m_text == std::u16string_view(text ? text : u""); }
+  bool operator!=(const char16_t* text) const { return !(*this == text); }
+  bool operator==(const CWideString& other) const { return m_text == other.m_text; }
+
+  int GetLength() const { return static_cast<int>(m_text.size()); }
+  bool IsEmpty() const { return m_text.empty(); }
+  void Empty() { m_text.clear(); }
+  char16_t operator[](int i) const { return m_text[static_cast<std::size_t>(i)]; }
+
+  void MakeLower();
+  void MakeUpper();
+  int Find(std::u16string_view text, int start = 0) const;
+  int Find(char16_t ch, int start = 0) const { return Find(std::u16string_view(&ch, 1), start); }
+  int ReverseFind(char16_t ch, int start = -1) const;
+  CWideString Mid(int start, int count) const;
+  CWideString Mid(int start) const { return Mid(start, GetLength()); }
+  CWideString Left(int count) const;
+  CWideString Right(int count) const;
+  int Replace(std::u16string_view oldText, std::u16string_view newText);
+
+  // Buffer access for calls that fill a buffer: GetBuffer keeps the text and makes room for at least n
+  // characters; ReleaseBuffer(-1) ends the text at its first NUL (a count >= 0 sets the length).
+  char16_t* GetBuffer(int n);
+  char16_t* GetBufferSetLength(int n);
+  void ReleaseBuffer(int length = -1);
+
+  const char16_t* c_str() const { return m_text.c_str(); }
+  const std::u16string& str() const { return m_text; }
+  std::u16string_view view() const { return m_text; }
+  std::string ToAnsi() const;
+  std::string ToUtf8() const;
+
+  // Loads string `id` of `module` (the hook library's resource bundle when null); false leaves the text.
+  bool LoadString(unsigned id, HMODULE module = nullptr);
+
+  // printf-style formatting with typed arguments: %s takes a text, %d/%i/%u/%x a number, %% is a percent
+  // sign; a specifier without a matching argument writes nothing. The result is cut at kFormatLimit.
+  void Format(const char16_t* format, std::initializer_list<FormatArg> args);
+  template <class... A>
+  void Format(const char16_t* format, const A&... args) {
+    Format(format, {FormatArg(args)...});
+  }
+
+ private:
+  std::u16string m_text;
+};
