@@ -152,36 +152,25 @@ STDMETHODIMP CoDaxBrowser::get_BrowserAddress(BSTR* address) {
 STDMETHODIMP CoDaxBrowser::get_QuickSummary(IDispatch** summary) {
   if (!summary) return E_POINTER;
   *summary = nullptr;
-  LONG remembered = 0;
-  get_CurrentFrame(&remembered);
+  if (!core_) return E_FAIL;
+  CZelDom* current = nullptr;
+  if (long code = core_->GetCurrentDocument(current)) return Reported(code);
   ComPtr<CoDaxDocumentSummary> made;
   HRESULT hr = zelora::com::MakeObject(&made);
   if (FAILED(hr)) return hr;
   ComPtr<IDaxDocumentSummary> result;
   if (FAILED(hr = made->QueryInterface(IID_IDaxDocumentSummary, result.OutVoid()))) return hr;
-  // The number of frames: from frame 0 one step back wraps to the last one.
-  LONG frames = 0;
-  put_CurrentFrame(0);
-  if (core_ && core_->NextFrame(DAXNAV_PREVIOUS) == 0) get_CurrentFrame(&frames);
-  frames += 1;
-  hr = S_OK;
-  for (LONG i = 0; i < frames && SUCCEEDED(hr); ++i) {
-    put_CurrentFrame(i);
-    ComPtr<IDispatch> document;
-    if (FAILED(get_DaxDocument(document.Out()))) {
-      hr = E_FAIL;
-      break;
-    }
-    ComPtr<IDaxDocument> face;
+  // Each frame's summary is read from its own model: no frame is made current for it, so the current frame
+  // and the reader's mark stay where they are.
+  const LONG frames = core_->GetNumberOfDocuments();
+  for (LONG i = 0; i < frames; ++i) {
     ComPtr<IDispatch> part;
-    if (document && SUCCEEDED(document->QueryInterface(IID_IDaxDocument, face.OutVoid())) && face &&
-        SUCCEEDED(face->get_QuickSummary(part.Out())) && part)
-      result->Combine(part);
+    part.Attach(CoDaxDocumentSummary::FromQuickSummary(core_->GetDocument(i)->GetQuickSummary()));
+    if (!part) return E_OUTOFMEMORY;
+    result->Combine(part);
   }
-  put_CurrentFrame(remembered);
-  if (FAILED(hr)) return hr;
   result->put_Frames(frames);
-  ComBstr title(core_ ? core_->GetPageTitle().View() : std::u16string_view());
+  ComBstr title(core_->GetPageTitle().View());
   result->put_Title(title);
   *summary = result.Detach();
   return S_OK;

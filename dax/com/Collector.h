@@ -76,6 +76,7 @@ class CCollector : public ICollectorServices {
   long NextFrame(long direction);
   long SetCurrentFrameByName(const CDaxString& target) override;
   long GetCurrentFrame() const { return currentFrame_; }
+  bool IsMarkSet() const { return markSet_; }
   long GetNumberOfDocuments() const { return static_cast<long>(doms_.size()); }
   CZelDom* GetDocument(long index) const;
   bool IsFrameSet() const { return frameSet_; }

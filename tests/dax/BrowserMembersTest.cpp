@@ -197,6 +197,27 @@ TEST_F(BrowserMembersTest, FramesMoveWithWrapAroundAndRefuseOtherDirections) {
   EXPECT_EQ(log_, Lines({"1 17"}));
 }
 
+TEST_F(BrowserMembersTest, QuickSummaryCombinesEveryFrameAndKeepsTheMark) {
+  ASSERT_EQ(browser_->InitializeForScripting(), S_OK);
+  ComPtr<IDispatch> summary;
+  EXPECT_EQ(browser_->get_QuickSummary(summary.Out()), E_FAIL);
+  EXPECT_EQ(log_, Lines({"1 17"}));
+  log_.clear();
+  AddPages(3);
+  ASSERT_EQ(browser_->put_CurrentFrame(1), S_OK);
+  ASSERT_EQ(browser_->SetMark(), S_OK);
+  ASSERT_TRUE(browser_->GetCore()->IsMarkSet());
+  ASSERT_EQ(browser_->get_QuickSummary(summary.Out()), S_OK);
+  ComPtr<IDaxDocumentSummary> combined;
+  ASSERT_EQ(summary->QueryInterface(IID_IDaxDocumentSummary, combined.OutVoid()), S_OK);
+  LONG frames = 0;
+  EXPECT_EQ(combined->get_Frames(&frames), S_OK);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(Frame(), 1);
+  EXPECT_TRUE(browser_->GetCore()->IsMarkSet());
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(BrowserMembersTest, JumpsOnAPageDocumentReturnPackets) {
   ASSERT_EQ(browser_->InitializeForScripting(), S_OK);
   AddPages(1);
