@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -271,6 +272,60 @@ TEST(Hooks, ThreadHooksSeeKeysAndMessagesAndCanSwallow) {
   keybd_event(VK_F11, 0, KEYEVENTF_KEYUP, 0);
   Drain();
   DestroyWindow(h);
+}
+
+namespace {
+LRESULT CALLBACK KeepEveryKey(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+}  // namespace
+
+// Keys that a hook keeps back wake the thread without giving it a message. Work that reaches the thread while
+// it wakes for them (here sends from another thread, with other threads typing all along) must still wake it:
+// a wake-up lost there left the thread asleep for good.
+TEST(Queue, KeysKeptBackByAHookLoseNoWakeUps) {
+  std::atomic<HWND> hwnd{nullptr};
+  std::thread window([&] {
+    HWND h = MakeWindow("Keys Kept Back");
+    SetForegroundWindow(h);
+    SetFocus(h);
+    hwnd = h;
+    winuser::RunLoop();
+    DestroyWindow(h);
+  });
+  while (!hwnd) std::this_thread::yield();
+  const DWORD tid = GetWindowThreadProcessId(hwnd, nullptr);
+  HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, KeepEveryKey, nullptr, tid);
+  ASSERT_TRUE(hook);
+  std::atomic<bool> typing{true};
+  std::vector<std::thread> typists;
+  for (int i = 0; i < 2; ++i) {
+    typists.emplace_back([&typing] {
+      while (typing) {
+        keybd_event('A', 0, 0, 0);
+        keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+      }
+    });
+  }
+  bool answered = true;
+  int sends = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (answered && std::chrono::steady_clock::now() < end) {
+    DWORD_PTR r = 0;
+    answered = SendMessageTimeoutA(hwnd, WM_USER + 1, 2, 3, SMTO_NORMAL, 3000, &r) && r == 6;
+    ++sends;
+  }
+  typing = false;
+  for (auto& t : typists) t.join();
+  EXPECT_TRUE(answered) << "send " << sends << " was never taken";
+  EXPECT_TRUE(UnhookWindowsHookEx(hook));
+  if (answered) {
+    PostThreadMessageA(tid, WM_QUIT, 0, 0);
+    window.join();
+  } else {
+    window.detach();  // asleep for good: the process ends with it
+  }
 }
 
 TEST(Queue, WakeDescriptorSignalsWorkFromAnotherThread) {

@@ -143,12 +143,18 @@ void ThreadQueue::PostQuit(int code) {
   Wake();
 }
 
+// Every wake-up adds to the descriptor's count, after the work it announces was queued; the flag only spares
+// ClearWake a read when nothing was written. A wake-up is therefore never lost: a count that ClearWake takes was
+// written for work queued before it, which the caller's next look at the queue finds, and a count written after
+// the read keeps the descriptor readable. (Skipping the write while the flag was still set lost the wake-ups of
+// work that arrived while ClearWake was between taking the flag and reading the count: when the caller then
+// found nothing to return, for instance because a keyboard hook kept back the key that woke it, the thread slept
+// on an empty descriptor and never took the messages sent to it afterwards.)
 void ThreadQueue::Wake() {
-  if (!wakePending_.exchange(true, std::memory_order_acq_rel)) {
-    uint64_t one = 1;
-    ssize_t r = write(efd_, &one, sizeof one);
-    (void)r;
-  }
+  uint64_t one = 1;
+  ssize_t r = write(efd_, &one, sizeof one);
+  (void)r;
+  wakePending_.store(true, std::memory_order_release);
   if (epochWaiter.load(std::memory_order_acquire)) NotifySignal();
 }
 
