@@ -2,6 +2,7 @@
 // owners), the browser count, the text hand-off under the mutex (held too long, abandoned by a killed owner),
 // and the library that the hooks load into another application.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -315,6 +316,51 @@ TEST_F(HookTest, KeyCommandsReachTheReadingProgram) {
   const std::size_t stops = Lines("stop").size();
   keys("Ctrl+Alt+X");
   EXPECT_TRUE(WaitFor([&] { return Lines("stop").size() > stops; }));
+}
+
+// A request with code 55 posted by the reading program changes nothing: only the key toggles the exclusion. Were
+// the request acted on, the key would undo it (string 90) and ExcludedApps would end empty.
+TEST_F(HookTest, ARequestCannotExcludeAnApplication) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  const char16_t* const excludedApps = u"Software\\Orv\\Zelora 3.04\\ExcludedApps";
+  RegDeleteTreeW(HKEY_CURRENT_USER, excludedApps);
+  const std::string requests = dir_ + "/requests";
+  ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
+  brisel_.reset();
+  brisel_ = std::make_unique<StandIn>(std::vector<std::string>{Program("brisel"), "--log", log_, "--set", "INT:6=2",
+                                                               "--get", "ExcludedApps"},
+                                      "", requests);
+  ASSERT_TRUE(WaitFor([&] { return !Lines("ready").empty(); })) << "brisel did not start";
+  StandIn settings({Program("zeltestsettings")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const int slot = SlotOf(settings.pid());
+    return slot && section_->shared.bStartedSlot[slot] == 1;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  {
+    std::ofstream to(requests);
+    to << "request " << CSharedSection::FromWindow(frame) << " 55 0" << std::endl;
+    ASSERT_TRUE(to.good());
+  }
+  StandIn zelkeys({Program("zelkeys"), "Ctrl+Alt+F12"});
+  EXPECT_EQ(zelkeys.Wait(10000), 0);
+  const CWideString title(u"zeltestsettings");
+  const std::string excluded = Field(CResourceUtils::FormatString(91, title, CWideString(), CWideString()));
+  const std::string included = Field(CResourceUtils::FormatString(90, title, CWideString(), CWideString()));
+  EXPECT_TRUE(WaitFor([&] {
+    for (const std::string& line : Lines("text "))
+      if (line.find(excluded) != std::string::npos) return true;
+    return false;
+  }));
+  DWORD_PTR answer = 0;  // the frame has taken what was posted to it before
+  EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  kill(brisel_->pid(), SIGTERM);
+  EXPECT_EQ(brisel_->Wait(10000), 0);
+  EXPECT_EQ(Lines("setting "), std::vector<std::string>{"setting ExcludedApps zeltestsettings"});
+  for (const std::string& line : Lines("text ")) EXPECT_EQ(line.find(included), std::string::npos) << line;
+  RegDeleteTreeW(HKEY_CURRENT_USER, excludedApps);
 }
 
 }  // namespace
