@@ -19,7 +19,10 @@
 #include "Speech.h"
 #include "StandIn.h"
 #include "TovException.h"
+#include "com/ptr.h"
+#include "msaa/accessible.h"
 #include "testsupport/Support.h"
+#include "win/controls.h"
 #include "win/registry.h"
 #include "win/sync.h"
 #include "win/text.h"
@@ -93,10 +96,17 @@ class HookTest : public ::testing::Test {
   void SetUp() override {
     dir_ = zelora::test::TempDir("hook");
     log_ = dir_ + "/brisel.log";
-    brisel_ = std::make_unique<StandIn>(std::vector<std::string>{Program("brisel"), "--log", log_});
-    ASSERT_TRUE(WaitFor([&] { return !Lines("ready").empty(); })) << "brisel did not start";
+    ASSERT_NO_FATAL_FAILURE(StartBrisel({}));
     section_ = CSharedSection::The().Get();
     ASSERT_NE(section_, nullptr);
+  }
+  // Starts brisel (again) with more options, its standard input from `in` when given.
+  void StartBrisel(const std::vector<std::string>& options, const std::string& in = "") {
+    brisel_.reset();
+    std::vector<std::string> args{Program("brisel"), "--log", log_};
+    args.insert(args.end(), options.begin(), options.end());
+    brisel_ = std::make_unique<StandIn>(args, "", in);
+    ASSERT_TRUE(WaitFor([&] { return !Lines("ready").empty(); })) << "brisel did not start";
   }
   void TearDown() override { brisel_.reset(); }
 
@@ -326,11 +336,7 @@ TEST_F(HookTest, ARequestCannotExcludeAnApplication) {
   RegDeleteTreeW(HKEY_CURRENT_USER, excludedApps);
   const std::string requests = dir_ + "/requests";
   ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
-  brisel_.reset();
-  brisel_ = std::make_unique<StandIn>(std::vector<std::string>{Program("brisel"), "--log", log_, "--set", "INT:6=2",
-                                                               "--get", "ExcludedApps"},
-                                      "", requests);
-  ASSERT_TRUE(WaitFor([&] { return !Lines("ready").empty(); })) << "brisel did not start";
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--get", "ExcludedApps"}, requests));
   StandIn settings({Program("zeltestsettings")});
   HWND frame = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
@@ -361,6 +367,38 @@ TEST_F(HookTest, ARequestCannotExcludeAnApplication) {
   EXPECT_EQ(Lines("setting "), std::vector<std::string>{"setting ExcludedApps zeltestsettings"});
   for (const std::string& line : Lines("text ")) EXPECT_EQ(line.find(included), std::string::npos) << line;
   RegDeleteTreeW(HKEY_CURRENT_USER, excludedApps);
+}
+
+// An item selected in a combo box's drop-down list that no observer has is spoken: name and value, interrupting.
+// An open list always has its observer (its shown and client events make it), so the selection is announced here
+// for the closed list of the stand-in, by this process, whose own copy of the library (the hooks brought it)
+// handles the event in context.
+TEST_F(HookTest, AComboListItemIsSpoken) {
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2"}));
+  StandIn settings({Program("zeltestsettings")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const int slot = SlotOf(settings.pid());
+    return slot && section_->shared.bStartedSlot[slot] == 1;
+  }));
+  HWND speed = GetDlgItem(frame, 1012);
+  ASSERT_TRUE(speed);
+  HWND list = nullptr;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr); w && !list;
+       w = FindWindowExA(nullptr, w, "ComboLBox", nullptr))
+    if (GetWindow(w, GW_OWNER) == speed) list = w;
+  ASSERT_TRUE(list);
+  ASSERT_FALSE(IsWindowVisible(list));
+  ASSERT_EQ(SendMessageW(speed, CB_SETCURSEL, 2, 0), 2);
+  NotifyWinEvent(EVENT_OBJECT_SELECTION, list, OBJID_CLIENT, 3);
+  EXPECT_TRUE(WaitFor([&] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    for (const std::string& line : Lines("text "))
+      if (line.compare(0, 12, "text 28 1 0 ") == 0 && line.find(" Fast") != std::string::npos) return true;
+    return false;
+  })) << testing::PrintToString(Lines("text "));
 }
 
 }  // namespace
