@@ -108,7 +108,19 @@ class HookTest : public ::testing::Test {
     brisel_ = std::make_unique<StandIn>(args, "", in);
     ASSERT_TRUE(WaitFor([&] { return !Lines("ready").empty(); })) << "brisel did not start";
   }
-  void TearDown() override { brisel_.reset(); }
+  void TearDown() override {
+    settings_.reset();
+    brisel_.reset();
+  }
+  // Starts the settings stand-in ("Test Settings") and waits until the hooks have brought the library into it.
+  void StartSettings(HWND* frame) {
+    settings_ = std::make_unique<StandIn>(std::vector<std::string>{Program("zeltestsettings")});
+    ASSERT_TRUE(WaitFor([&] { return (*frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] {
+      const int slot = SlotOf(settings_->pid());
+      return slot && section_->shared.bStartedSlot[slot] == 1;
+    }));
+  }
 
   std::vector<std::string> Lines(const std::string& prefix) {
     std::ifstream in(log_);
@@ -137,7 +149,7 @@ class HookTest : public ::testing::Test {
   }
 
   std::string dir_, log_;
-  std::unique_ptr<StandIn> brisel_;
+  std::unique_ptr<StandIn> brisel_, settings_;
   TovHookSection* section_ = nullptr;
   std::vector<pid_t> children_;
 };
@@ -291,13 +303,8 @@ TEST_F(HookTest, KeyCommandsReachTheReadingProgram) {
   const DWORD two = 2;
   RegSetValueExW(key, u"6", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), sizeof two);
   RegCloseKey(key);
-  StandIn settings({Program("zeltestsettings")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] {
-    const int slot = SlotOf(settings.pid());
-    return slot && section_->shared.bStartedSlot[slot] == 1;
-  }));
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
   auto keys = [&](const char* combos) {
     StandIn zelkeys({Program("zelkeys"), combos});
@@ -337,13 +344,8 @@ TEST_F(HookTest, ARequestCannotExcludeAnApplication) {
   const std::string requests = dir_ + "/requests";
   ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
   ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--get", "ExcludedApps"}, requests));
-  StandIn settings({Program("zeltestsettings")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] {
-    const int slot = SlotOf(settings.pid());
-    return slot && section_->shared.bStartedSlot[slot] == 1;
-  }));
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
   {
     std::ofstream to(requests);
@@ -375,13 +377,8 @@ TEST_F(HookTest, ARequestCannotExcludeAnApplication) {
 // handles the event in context.
 TEST_F(HookTest, AComboListItemIsSpoken) {
   ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2"}));
-  StandIn settings({Program("zeltestsettings")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] {
-    const int slot = SlotOf(settings.pid());
-    return slot && section_->shared.bStartedSlot[slot] == 1;
-  }));
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
   HWND speed = GetDlgItem(frame, 1012);
   ASSERT_TRUE(speed);
   HWND list = nullptr;
