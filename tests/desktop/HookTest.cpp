@@ -2,6 +2,7 @@
 // owners), the browser count, the text hand-off under the mutex (held too long, abandoned by a killed owner),
 // and the library that the hooks load into another application.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -18,7 +19,10 @@
 #include "Speech.h"
 #include "StandIn.h"
 #include "TovException.h"
+#include "com/ptr.h"
+#include "msaa/accessible.h"
 #include "testsupport/Support.h"
+#include "win/controls.h"
 #include "win/registry.h"
 #include "win/sync.h"
 #include "win/text.h"
@@ -92,12 +96,31 @@ class HookTest : public ::testing::Test {
   void SetUp() override {
     dir_ = zelora::test::TempDir("hook");
     log_ = dir_ + "/brisel.log";
-    brisel_ = std::make_unique<StandIn>(std::vector<std::string>{Program("brisel"), "--log", log_});
-    ASSERT_TRUE(WaitFor([&] { return !Lines("ready").empty(); })) << "brisel did not start";
+    ASSERT_NO_FATAL_FAILURE(StartBrisel({}));
     section_ = CSharedSection::The().Get();
     ASSERT_NE(section_, nullptr);
   }
-  void TearDown() override { brisel_.reset(); }
+  // Starts brisel (again) with more options, its standard input from `in` when given.
+  void StartBrisel(const std::vector<std::string>& options, const std::string& in = "") {
+    brisel_.reset();
+    std::vector<std::string> args{Program("brisel"), "--log", log_};
+    args.insert(args.end(), options.begin(), options.end());
+    brisel_ = std::make_unique<StandIn>(args, "", in);
+    ASSERT_TRUE(WaitFor([&] { return !Lines("ready").empty(); })) << "brisel did not start";
+  }
+  void TearDown() override {
+    settings_.reset();
+    brisel_.reset();
+  }
+  // Starts the settings stand-in ("Test Settings") and waits until the hooks have brought the library into it.
+  void StartSettings(HWND* frame) {
+    settings_ = std::make_unique<StandIn>(std::vector<std::string>{Program("zeltestsettings")});
+    ASSERT_TRUE(WaitFor([&] { return (*frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] {
+      const int slot = SlotOf(settings_->pid());
+      return slot && section_->shared.bStartedSlot[slot] == 1;
+    }));
+  }
 
   std::vector<std::string> Lines(const std::string& prefix) {
     std::ifstream in(log_);
@@ -126,7 +149,7 @@ class HookTest : public ::testing::Test {
   }
 
   std::string dir_, log_;
-  std::unique_ptr<StandIn> brisel_;
+  std::unique_ptr<StandIn> brisel_, settings_;
   TovHookSection* section_ = nullptr;
   std::vector<pid_t> children_;
 };
@@ -280,13 +303,8 @@ TEST_F(HookTest, KeyCommandsReachTheReadingProgram) {
   const DWORD two = 2;
   RegSetValueExW(key, u"6", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), sizeof two);
   RegCloseKey(key);
-  StandIn settings({Program("zeltestsettings")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] {
-    const int slot = SlotOf(settings.pid());
-    return slot && section_->shared.bStartedSlot[slot] == 1;
-  }));
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
   auto keys = [&](const char* combos) {
     StandIn zelkeys({Program("zelkeys"), combos});
@@ -315,6 +333,69 @@ TEST_F(HookTest, KeyCommandsReachTheReadingProgram) {
   const std::size_t stops = Lines("stop").size();
   keys("Ctrl+Alt+X");
   EXPECT_TRUE(WaitFor([&] { return Lines("stop").size() > stops; }));
+}
+
+// A request with code 55 posted by the reading program changes nothing: only the key toggles the exclusion. Were
+// the request acted on, the key would undo it (string 90) and ExcludedApps would end empty.
+TEST_F(HookTest, ARequestCannotExcludeAnApplication) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  const char16_t* const excludedApps = u"Software\\Orv\\Zelora 3.04\\ExcludedApps";
+  RegDeleteTreeW(HKEY_CURRENT_USER, excludedApps);
+  const std::string requests = dir_ + "/requests";
+  ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--get", "ExcludedApps"}, requests));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  {
+    std::ofstream to(requests);
+    to << "request " << CSharedSection::FromWindow(frame) << " 55 0" << std::endl;
+    ASSERT_TRUE(to.good());
+  }
+  StandIn zelkeys({Program("zelkeys"), "Ctrl+Alt+F12"});
+  EXPECT_EQ(zelkeys.Wait(10000), 0);
+  const CWideString title(u"zeltestsettings");
+  const std::string excluded = Field(CResourceUtils::FormatString(91, title, CWideString(), CWideString()));
+  const std::string included = Field(CResourceUtils::FormatString(90, title, CWideString(), CWideString()));
+  EXPECT_TRUE(WaitFor([&] {
+    for (const std::string& line : Lines("text "))
+      if (line.find(excluded) != std::string::npos) return true;
+    return false;
+  }));
+  DWORD_PTR answer = 0;  // the frame has taken what was posted to it before
+  EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  kill(brisel_->pid(), SIGTERM);
+  EXPECT_EQ(brisel_->Wait(10000), 0);
+  EXPECT_EQ(Lines("setting "), std::vector<std::string>{"setting ExcludedApps zeltestsettings"});
+  for (const std::string& line : Lines("text ")) EXPECT_EQ(line.find(included), std::string::npos) << line;
+  RegDeleteTreeW(HKEY_CURRENT_USER, excludedApps);
+}
+
+// An item selected in a combo box's drop-down list that no observer has is spoken: name and value, interrupting.
+// An open list always has its observer (its shown and client events make it), so the selection is announced here
+// for the closed list of the stand-in, by this process, whose own copy of the library (the hooks brought it)
+// handles the event in context.
+TEST_F(HookTest, AComboListItemIsSpoken) {
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2"}));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
+  HWND speed = GetDlgItem(frame, 1012);
+  ASSERT_TRUE(speed);
+  HWND list = nullptr;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr); w && !list;
+       w = FindWindowExA(nullptr, w, "ComboLBox", nullptr))
+    if (GetWindow(w, GW_OWNER) == speed) list = w;
+  ASSERT_TRUE(list);
+  ASSERT_FALSE(IsWindowVisible(list));
+  ASSERT_EQ(SendMessageW(speed, CB_SETCURSEL, 2, 0), 2);
+  NotifyWinEvent(EVENT_OBJECT_SELECTION, list, OBJID_CLIENT, 3);
+  EXPECT_TRUE(WaitFor([&] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    for (const std::string& line : Lines("text "))
+      if (line.compare(0, 12, "text 28 1 0 ") == 0 && line.find(" Fast") != std::string::npos) return true;
+    return false;
+  })) << testing::PrintToString(Lines("text "));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A program a test starts. It is killed and reaped when the test leaves, by whatever path (a failed ASSERT
 // returns early), and it dies with the thread that started it, so a test that crashes or is killed leaves
-// nothing running that holds the station or the output pipe of whoever runs the tests.
+// nothing running that holds the station or the output pipe of whoever runs the tests. `out` names a file for its
+// standard output, `in` one (a FIFO, say) for its standard input, opened for reading and writing so that a FIFO
+// with no writer yet neither blocks the start nor ends the input.
 #pragma once
 
 #include <fcntl.h>
@@ -20,7 +22,7 @@ namespace zelora::desktop {
 
 class StandIn {
  public:
-  explicit StandIn(std::vector<std::string> args, const std::string& out = "") {
+  explicit StandIn(std::vector<std::string> args, const std::string& out = "", const std::string& in = "") {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -31,6 +33,10 @@ class StandIn {
       if (!out.empty()) {
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+      }
+      if (!in.empty()) {
+        const int fd = open(in.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || dup2(fd, 0) < 0) _exit(127);
       }
       execve(argv[0], argv.data(), environ);
       _exit(127);

@@ -1,9 +1,9 @@
 // The AT-SPI bridge, in its own X server (Xvfb) and D-Bus session: a Qt program is mirrored as a window of the
 // station with its roles and states, focus changes arrive as WinEvents, the focused text answers as an
-// "Edit", and a password's text never leaves the program. Skipped when Xvfb or dbus-run-session is missing.
+// "Edit", and a password's text never leaves the program; with brisel reading, the hook library in the mirror
+// holds a slot under the mirrored program's title. Skipped when Xvfb or dbus-run-session is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,22 +15,26 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AccDump.h"
 #include "MsaaSupport.h"
+#include "SharedSection.h"
+#include "StandIn.h"
 #include "WinUserSupport.h"
 #include "testsupport/Support.h"
+#include "win/registry.h"
 
 // After the layer's headers: Xlib defines short macro names (None, Success, Status ...).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
 
 using namespace msaatest;
 using winuser::PumpUntil;
@@ -80,19 +84,9 @@ std::string FindProgram(const char* name) {
   return {};
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env(extraEnv);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
+std::string SelfPath() {
+  char self[4096] = {};
+  return readlink("/proc/self/exe", self, sizeof self - 1) > 0 ? std::string(self) : std::string();
 }
 
 // The first object below `acc` (depth first) that passes `match`.
@@ -121,9 +115,11 @@ void CALLBACK OnFocus(HWINEVENTHOOK, DWORD, HWND hwnd, LONG idObject, LONG idChi
 // What runs inside the private X server and D-Bus session.
 void MirrorInSession() {
   ASSERT_TRUE(SetInContextHooks());
-  const pid_t program = zelora::test::SpawnChild("QtProgram");
+  zelora::desktop::StandIn programChild({SelfPath(), "--zelora-child", "QtProgram"});
+  const pid_t program = programChild.pid();
   ASSERT_GT(program, 0);
-  const pid_t bridge = Spawn({zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program)});
+  zelora::desktop::StandIn bridgeChild({zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program)});
+  const pid_t bridge = bridgeChild.pid();
   ASSERT_GT(bridge, 0);
   HWND top = nullptr;
   PumpUntil([&] { return (top = FindWindowA(nullptr, kTitle)) != nullptr; }, 20000);
@@ -175,10 +171,8 @@ void MirrorInSession() {
         return !inContext.empty() && inContext[0] == "focus Remember role 44";
       },
       10000));
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   ASSERT_GE(inContext.size(), 3u);
-  EXPECT_EQ(inContext[2], std::string("program ") + self);
+  EXPECT_EQ(inContext[2], "program " + SelfPath());
 
   // A key typed into the application reaches the keyboard hook in the bridge.
   Display* display = XOpenDisplay(nullptr);
@@ -235,8 +229,84 @@ void MirrorInSession() {
   UnhookWinEvent(hook);
 
   kill(program, SIGTERM);
-  zelora::test::WaitChild(program, 10000);
-  EXPECT_EQ(zelora::test::WaitChild(bridge, 10000), 0);  // the bridge ends with its application
+  programChild.Wait(10000);
+  EXPECT_EQ(bridgeChild.Wait(10000), 0);  // the bridge ends with its application
+}
+
+// The hook library in the bridge, with brisel reading: the mirror holds a slot under the mirrored program's
+// title, is not started once ExcludedApps names that title, and gives the slot back when the program quits.
+void SlotInSession() {
+  const std::string log = zelora::test::TempDir("atspi") + "/brisel.log";
+  zelora::desktop::StandIn brisel({std::string(ZELORA_TEST_PROGRAMS) + "/brisel", "--log", log});
+  ASSERT_TRUE(PumpUntil([&] { return std::ifstream(log).peek() == 'r'; }, 20000)) << "brisel did not start";
+  TovHookSection* section = CSharedSection::The().Get();
+  ASSERT_NE(section, nullptr);
+  TovSharedRecord& record = section->shared;
+  const std::string self = SelfPath();
+  ASSERT_FALSE(self.empty());
+  // The test program runs the mirrored one: its title is the file name in lower case, as the exclusion key
+  // names it.
+  std::string title = self.substr(self.rfind('/') + 1, 15);
+  std::transform(title.begin(), title.end(), title.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  const std::u16string excludedKey = u"Software\\Orv\\Zelora 3.04\\ExcludedApps";
+  for (const bool excluded : {false, true}) {
+    SCOPED_TRACE(excluded ? "excluded" : "started");
+    if (excluded) {
+      HKEY key = nullptr;
+      const std::u16string name = excludedKey + u"\\" + std::u16string(title.begin(), title.end());
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                nullptr),
+                0);
+      RegCloseKey(key);
+    }
+    zelora::desktop::StandIn program({self, "--zelora-child", "QtProgram"});
+    zelora::desktop::StandIn bridge(
+        {zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program.pid())});
+    const auto bridgePid = static_cast<std::uint32_t>(bridge.pid());
+    int slot = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (slot = TovSharedRecord::kSlots - 1; slot > 0 && record.pidSlot[slot] != bridgePid; --slot) {
+          }
+          return slot > 0;
+        },
+        20000))
+        << "the mirror holds no slot";
+    EXPECT_EQ(std::string(record.szModuleSlot[slot], strnlen(record.szModuleSlot[slot], 16)), title);
+    const std::uint8_t started = excluded ? 0 : 1;
+    EXPECT_TRUE(PumpUntil([&] { return record.bStartedSlot[slot] == started; }, 10000));
+    EXPECT_FALSE(PumpUntil([&] { return record.bStartedSlot[slot] != started; }, 200));
+    kill(program.pid(), SIGTERM);
+    program.Wait(10000);
+    EXPECT_EQ(bridge.Wait(10000), 0);  // the bridge ends with its application
+    EXPECT_NE(record.pidSlot[slot], bridgePid);
+    EXPECT_EQ(record.szModuleSlot[slot][0], '\0');
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, excludedKey.c_str());
+}
+
+// Runs `inner` in a private X server and D-Bus session, by this program again with `test` as its filter.
+void RunInSession(const char* test) {
+  const std::string xvfb = FindProgram("Xvfb");
+  const std::string session = FindProgram("dbus-run-session");
+  if (xvfb.empty() || session.empty()) GTEST_SKIP() << "Xvfb or dbus-run-session is not installed";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  zelora::desktop::StandIn server(
+      {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+  close(fds[1]);
+  std::string display;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+  close(fds[0]);
+  if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
+  const std::string self = SelfPath();
+  ASSERT_FALSE(self.empty());
+  zelora::desktop::StandIn inner({FindProgram("env"), "DISPLAY=:" + display, "ZELORA_ATSPI_INNER=1", session, "--",
+                                  self, std::string("--gtest_filter=") + test});
+  EXPECT_EQ(inner.Wait(120000), 0) << "the run inside the private session failed";
+  kill(server.pid(), SIGTERM);
+  server.Wait(5000);
 }
 
 TEST(Atspi, MirrorsQtProgram) {
@@ -244,33 +314,15 @@ TEST(Atspi, MirrorsQtProgram) {
     MirrorInSession();
     return;
   }
-  const std::string xvfb = FindProgram("Xvfb");
-  const std::string session = FindProgram("dbus-run-session");
-  if (xvfb.empty() || session.empty()) GTEST_SKIP() << "Xvfb or dbus-run-session is not installed";
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t server = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten",
-                              "tcp"});
-  close(fds[1]);
-  ASSERT_GT(server, 0);
-  std::string display;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-  close(fds[0]);
-  if (display.empty()) {
-    kill(server, SIGKILL);
-    zelora::test::WaitChild(server, 5000);
-    GTEST_SKIP() << "Xvfb did not start";
+  RunInSession("Atspi.MirrorsQtProgram");
+}
+
+TEST(Atspi, MirrorHoldsAHookSlot) {
+  if (std::getenv("ZELORA_ATSPI_INNER")) {
+    SlotInSession();
+    return;
   }
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const pid_t inner = Spawn({session, "--", self, "--gtest_filter=Atspi.MirrorsQtProgram"},
-                            {"DISPLAY=:" + display, "ZELORA_ATSPI_INNER=1"});
-  ASSERT_GT(inner, 0);
-  const int code = zelora::test::WaitChild(inner, 120000);
-  kill(server, SIGTERM);
-  zelora::test::WaitChild(server, 5000);
-  EXPECT_EQ(code, 0) << "the run inside the private session failed";
+  RunInSession("Atspi.MirrorHoldsAHookSlot");
 }
 
 }  // namespace
