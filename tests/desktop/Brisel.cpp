@@ -82,18 +82,18 @@ const char16_t* Section(const std::string& name) {
   return nullptr;
 }
 
-bool SetSetting(const std::string& spec) {
-  std::size_t colon = spec.find(':'), eq = spec.find('=');
+bool SetSetting(const std::string& item) {
+  std::size_t colon = item.find(':'), eq = item.find('=');
   if (colon == std::string::npos || eq == std::string::npos || eq < colon) return false;
-  const char16_t* section = Section(spec.substr(0, colon));
+  const char16_t* section = Section(item.substr(0, colon));
   if (!section) return false;
-  std::u16string name = zelora::win::Utf8ToWide(spec.substr(colon + 1, eq - colon - 1));
-  std::string value = spec.substr(eq + 1);
+  std::u16string name = zelora::win::Utf8ToWide(item.substr(colon + 1, eq - colon - 1));
+  std::string value = item.substr(eq + 1);
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, section, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0)
     return false;
   LONG r;
-  if (spec.compare(0, 7, "STRING:") == 0) {
+  if (item.compare(0, 7, "STRING:") == 0) {
     std::u16string w = zelora::win::Utf8ToWide(value);
     r = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
                        static_cast<DWORD>((w.size() + 1) * 2));
@@ -105,8 +105,8 @@ bool SetSetting(const std::string& spec) {
   return r == 0;
 }
 
-std::string GetSetting(const std::string& spec) {
-  if (spec == "ExcludedApps") {
+std::string GetSetting(const std::string& item) {
+  if (item == "ExcludedApps") {
     HKEY key = nullptr;
     std::string names;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\ExcludedApps", 0, KEY_READ, &key) != 0)
@@ -121,10 +121,10 @@ std::string GetSetting(const std::string& spec) {
     RegCloseKey(key);
     return names;
   }
-  std::size_t colon = spec.find(':');
-  const char16_t* section = colon == std::string::npos ? nullptr : Section(spec.substr(0, colon));
+  std::size_t colon = item.find(':');
+  const char16_t* section = colon == std::string::npos ? nullptr : Section(item.substr(0, colon));
   if (!section) return "-";
-  std::u16string name = zelora::win::Utf8ToWide(spec.substr(colon + 1));
+  std::u16string name = zelora::win::Utf8ToWide(item.substr(colon + 1));
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, section, 0, KEY_READ, &key) != 0) return "-";
   BYTE data[1024] = {};
