@@ -88,9 +88,7 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
     reader_.RefreshText(object);
     focusTick_ = GetTickCount();
     if (!OfferToParentReader(object, EVENT_OBJECT_FOCUS)) {
-      if (CReader* reader = GetReader()) {
-        CDllInstance::The().GetSpeech().Speak(reader->DescribeControl(object), TEXT_AS_IS, true, false, nullptr);
-      }
+      if (CReader* reader = GetReader()) reader->SpeakControl(object);
     }
     return;
   }

@@ -20,7 +20,7 @@ constexpr LPARAM kExtended = 0x01000000;
 // The reader of the parent observer: records what the edit observer offers it and takes nothing.
 class SpyReader : public CReader {
  public:
-  explicit SpyReader(HWND hwnd) : CReader(hwnd) {}
+  SpyReader() = default;
   bool OnMessage(const CAccessible&, DWORD event, CEditObserver*) override {
     offered.push_back(event);
     return false;
@@ -30,7 +30,7 @@ class SpyReader : public CReader {
 
 class SpyParent : public CObserver {
  public:
-  SpyParent(HWND hwnd, bool* gone) : CObserver(hwnd, true), reader(hwnd), gone_(gone) {}
+  SpyParent(HWND hwnd, bool* gone) : CObserver(hwnd, true), gone_(gone) {}
   ~SpyParent() override { *gone_ = true; }
   CReader* GetReader() override { return &reader; }
   SpyReader reader;
