@@ -139,9 +139,12 @@ void CEditReader::MoveSelection(int delta) {
   previousCaret_ = caret_;
   previousStart_ = start_;
   previousEnd_ = end_;
-  start_ += delta;
-  end_ += delta;
-  caret_ += delta;
+  auto moved = [delta](int position) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(position) + delta, 0, INT_MAX));
+  };
+  start_ = moved(start_);
+  end_ = moved(end_);
+  caret_ = moved(caret_);
 }
 
 CWideString CEditReader::Piece(int from, int count) const {

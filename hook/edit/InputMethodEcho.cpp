@@ -18,6 +18,7 @@ constexpr unsigned kOpened = 23, kClosed = 24, kNoResult = 25, kAlphanumeric = 2
 constexpr int kLongestMode = 256;
 constexpr int kLongestComposition = 255;
 constexpr LONG kChineseBufferBytes = 512;
+constexpr DWORD kLongestCandidateList = 1 << 20;
 
 // The input context of a window for the length of a scope.
 class CInputContext {
@@ -108,7 +109,7 @@ void CInputMethodEcho::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         CInputContext context(hwnd);
         if (!context.Get()) return;
         const DWORD size = ImmGetCandidateListW(context.Get(), 0, nullptr, 0);
-        if (size < sizeof(CANDIDATELIST)) return;
+        if (size < sizeof(CANDIDATELIST) || size > kLongestCandidateList) return;
         std::vector<DWORD> block((size + sizeof(DWORD) - 1) / sizeof(DWORD), 0);
         auto* list = reinterpret_cast<CANDIDATELIST*>(block.data());
         if (ImmGetCandidateListW(context.Get(), 0, list, size) != size || list->dwCount <= 1 ||

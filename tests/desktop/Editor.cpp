@@ -3,6 +3,7 @@
 // that holds the text; Edit > Find... opens a "Find" dialog ("#32770") with its own "Edit".
 // The edit types at the caret (Backspace, Ctrl+A and the clipboard keys too), raises value changes as it is typed
 // into (WM_CHAR) and answers EM_GETSEL.
+// F2 opens a message box (a question with Yes and No, Yes focused).
 // Its menus work from the keyboard: F10 (or Alt pressed alone) enters the menu bar, Left and Right move along
 // it, Down or Enter opens an item's pop-up menu (a "#32768" window whose object is that menu), Up and Down
 // move in it, Enter runs an item or opens its sub-menu, Escape closes one level. Each step raises the events
@@ -20,6 +21,7 @@
 #include "AccDump.h"
 #include "com/ptr.h"
 #include "win/clipboard.h"
+#include "win/controls.h"
 #include "win/keys.h"
 #include "win/memory.h"
 #include "win/menus.h"
@@ -319,6 +321,41 @@ class MenuMode {
 
 MenuMode gMenuMode;
 
+// F2 opens a message box: a "#32770" window titled as the editor with its question and the buttons Yes and No;
+// Yes has the focus. Enter or Escape closes it and gives the focus back to the text.
+HWND gMessageBox = nullptr;
+
+void OpenMessageBox() {
+  if (gMessageBox) return;
+  gMessageBox = CreateWindowExW(WS_EX_DLGMODALFRAME, u"#32770", u"Editor", WS_POPUP | WS_CAPTION | WS_SYSMENU, 80, 80,
+                                300, 120, gFrame, nullptr, nullptr, nullptr);
+  CreateWindowExW(0, u"Static", u"Save the changes to notes.txt?", WS_CHILD | WS_VISIBLE, 10, 10, 280, 20,
+                  gMessageBox, nullptr, nullptr, nullptr);
+  HWND yes = CreateWindowExW(0, u"Button", u"&Yes", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 60, 60,
+                             80, 24, gMessageBox, nullptr, nullptr, nullptr);
+  CreateWindowExW(0, u"Button", u"&No", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 160, 60, 80, 24, gMessageBox, nullptr,
+                  nullptr, nullptr);
+  ShowWindow(gMessageBox, SW_SHOW);
+  NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, gMessageBox, OBJID_WINDOW, CHILDID_SELF);
+  SetFocus(yes);
+}
+
+// Takes the keys that open and close the message box.
+bool MessageBoxKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return gMessageBox && (msg.message == WM_CHAR || msg.message == WM_KEYUP);
+  if (!gMessageBox) {
+    if (msg.wParam != VK_F2) return false;
+    OpenMessageBox();
+    return true;
+  }
+  if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) {
+    DestroyWindow(gMessageBox);
+    gMessageBox = nullptr;
+    SetFocus(FindWindowExW(gFrame, nullptr, u"Edit", nullptr));
+  }
+  return true;
+}
+
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     if (IAccessible* menu = gMenuMode.PopupObject(hwnd)) return LresultFromObject(IID_IAccessible, wParam, menu);
@@ -376,7 +413,7 @@ int main(int argc, char** argv) {
   }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (gMenuMode.OnKey(msg)) continue;
+    if (gMenuMode.OnKey(msg) || MessageBoxKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
