@@ -88,9 +88,9 @@ ZELORA_CHILD(hold) {
   HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, CSharedSection::kMutexName);
   if (!mutex || WaitForSingleObject(mutex, INFINITE) == WAIT_FAILED) return 4;
   Touch(args.at(0));
-  const int ms = std::stoi(args.at(1));
-  if (ms == 0) for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // Held until the file named second exists ("-": until killed), however slowly the test goes on.
+  const std::string release = args.at(1);
+  while (release == "-" || !Exists(release)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ReleaseMutex(mutex);
   return 0;
 }
@@ -210,16 +210,17 @@ TEST_F(HookTest, TextsReachTheReadingProgram) {
 
   // A writer that cannot have the mutex within its limit drops its text.
   const std::string held = dir_ + "/held";
-  pid_t holder = zelora::test::SpawnChild("hold", {held, "1500"});
+  pid_t holder = zelora::test::SpawnChild("hold", {held, held + "-release"});
   ASSERT_TRUE(WaitFor([&] { return Exists(held); }));
   EXPECT_EQ(Run("speak", {"dropped", "1"}), 3);
+  Touch(held + "-release");
   EXPECT_EQ(zelora::test::WaitChild(holder, 30000), 0);
   ASSERT_EQ(Run("speak", {"after", "1"}), 0);
   ASSERT_TRUE(WaitFor([&] { return Lines("text ").size() == 2; }));
 
   // An owner killed while holding it: the next writer takes the mutex over and its text arrives.
   const std::string killed = dir_ + "/killed";
-  pid_t owner = zelora::test::SpawnChild("hold", {killed, "0"});
+  pid_t owner = zelora::test::SpawnChild("hold", {killed, "-"});
   ASSERT_TRUE(WaitFor([&] { return Exists(killed); }));
   kill(owner, SIGKILL);
   zelora::test::WaitChild(owner, 30000);
