@@ -419,9 +419,21 @@ STDMETHODIMP CoDaxBrowser::put_Selection(IDispatch* begin, LONG, IDispatch* end,
 }
 
 // History moves without a browser control have nothing to move (page-script use): E_FAIL, quiet.
-STDMETHODIMP CoDaxBrowser::Back() { return browser_ ? browser_->GoBack() : E_FAIL; }
-STDMETHODIMP CoDaxBrowser::Forward() { return browser_ ? browser_->GoForward() : E_FAIL; }
-STDMETHODIMP CoDaxBrowser::Refresh() { return browser_ ? browser_->Refresh() : E_FAIL; }
+STDMETHODIMP CoDaxBrowser::Back() {
+  if (!browser_) return E_FAIL;
+  if (core_) core_->BeginHistoryNavigation();
+  return browser_->GoBack();
+}
+STDMETHODIMP CoDaxBrowser::Forward() {
+  if (!browser_) return E_FAIL;
+  if (core_) core_->BeginHistoryNavigation();
+  return browser_->GoForward();
+}
+STDMETHODIMP CoDaxBrowser::Refresh() {
+  if (!browser_) return E_FAIL;
+  if (core_) core_->BeginHistoryNavigation();
+  return browser_->Refresh();
+}
 
 // ---- Queued work -----------------------------------------------------------------------------------------------
 

@@ -2,6 +2,14 @@
 
 #include <utility>
 
+#include "dax/com/BrowserEventSink.h"
+#include "dax/com/FrameMemory.h"
+#include "dax/com/HighlightColor.h"
+#include "dax/com/VisitedUrlList.h"
+#include "dax/model/DaxCollection.h"
+#include "dax/model/ElementAttributes.h"
+#include "win/display.h"
+
 #include "dax/document/CollectAccesskeysIterator.h"
 #include "dax/document/CollectLinksIterator.h"
 #include "dax/document/CollectRangeIterator.h"
@@ -29,9 +37,13 @@ class FlagScope {
 
 }  // namespace
 
-CCollector::CCollector(IWebBrowser2* browser, CDaxSettings* settings) : browser_(browser), settings_(settings) {}
+CCollector::CCollector(IWebBrowser2* browser, CDaxSettings* settings) : browser_(browser), settings_(settings) {
+  ++LiveCores();
+  if (browser_) sink_ = new CBrowserEventSink(browser_, this);
+}
 
 CCollector::~CCollector() {
+  stepping_ = false;
   DestroyDocuments();
   CWorkItem* pending = nullptr;
   {
@@ -42,6 +54,16 @@ CCollector::~CCollector() {
   }
   delete pending;
   delete std::exchange(running_, nullptr);
+  DeleteDoomed();
+  if (sink_) {
+    sink_->Disconnect();
+    std::exchange(sink_, nullptr)->Release();
+  }
+  if (--LiveCores() == 0) {
+    // The addresses are remembered for as long as any browser object lives in the process.
+    CVisitedUrlList::The().Clear();
+    CFrameMemory::The().Clear();
+  }
 }
 
 // ---- Work ------------------------------------------------------------------------------------------------------
@@ -86,7 +108,7 @@ void CCollector::Run() {
   for (;;) {
     bool abort = false;
     CWorkItem* next = TakePending(&abort);
-    while (!next && !abort && running_ && result == CWorkItem::kMoreWork && delay == 0 && HasDocuments() &&
+    while (!next && !abort && running_ && result == CWorkItem::kMoreWork && delay == 0 && CanStep(running_) &&
            zelora::win::ProcessClockMs() < deadline) {
       try {
         FlagScope step(stepping_);
@@ -96,9 +118,15 @@ void CCollector::Run() {
         FireError(ErrorFromException(e));
         result = CWorkItem::kFinished;
       }
+      if (!doomed_.empty()) {
+        // The documents were destroyed during the step: the item goes first, then the models it pointed into.
+        delete std::exchange(running_, nullptr);
+        DeleteDoomed();
+        result = CWorkItem::kFinished;
+      }
       next = TakePending(&abort);
     }
-    if (!next && !abort && running_ && result == CWorkItem::kMoreWork && HasDocuments()) {
+    if (!next && !abort && running_ && result == CWorkItem::kMoreWork && CanStep(running_)) {
       // The slice is used up, or the item asked for a delay: it goes on at the next Run.
       if (owner_) owner_->_FireRunRequest(static_cast<INT>(running_->Delay()));
       return;
@@ -122,13 +150,10 @@ void CCollector::Run() {
 
 bool CCollector::HasDocuments() const {
   if (doms_.empty()) return false;
-  return browser_ ? sinkSawPage_ : true;
+  return browser_ ? sink_ && sink_->IsPageComplete() : true;
 }
 
-long CCollector::CreateDocuments() {
-  if (!browser_ || !sinkSawPage_) return DAXERR_NoDocument;
-  return DAXERR_NoDocument;  // discovery comes with the browser-control sink
-}
+bool CCollector::CanStep(const CWorkItem* item) const { return !item->NeedsDocuments() || HasDocuments(); }
 
 long CCollector::DestroyDocuments() {
   Abort();
@@ -142,12 +167,13 @@ long CCollector::DestroyDocuments() {
     }
     delete std::exchange(running_, nullptr);
   }
-  for (size_t i = doms_.size(); i-- > 0;) {
-    delete doms_[i];
-    if (documents_[i]) documents_[i]->Release();
-  }
+  if (pendingSubmitString_.View().empty()) submissionPending_ = false;
+  // While a step runs, its item may still use the models: they go when the step has returned.
+  doomed_.insert(doomed_.end(), doms_.rbegin(), doms_.rend());
+  doomedDocuments_.insert(doomedDocuments_.end(), documents_.rbegin(), documents_.rend());
   doms_.clear();
   documents_.clear();
+  if (!stepping_) DeleteDoomed();
   frameSet_ = false;
   currentFrame_ = 0;
   pageAddress_ = CDaxString();
@@ -274,6 +300,7 @@ void CCollector::FireNewPOR() {
 
 void CCollector::FireLocalNavigation() {
   if (owner_) owner_->_FireBrowserEvent(DAXEVENT_LocalNavigation);
+  SavePageState();
 }
 
 void CCollector::FireUnload() {
@@ -304,13 +331,15 @@ void CCollector::ReportException(const CDomException& e) { FireError(ErrorFromEx
 
 // ---- State -----------------------------------------------------------------------------------------------------
 
-bool CCollector::IsVisitedUrl(const CDaxString&) const { return false; }  // the visited list comes with the sink
-
 long CCollector::RunPdfSubmission(const CDaxString&) { return DAXERR_NoDocument; }
 
 IPageEventSink* CCollector::ConnectDocumentEvents(CZelDom*, long) { return nullptr; }
 
 IPageEventSink* CCollector::ConnectElementEvents(IHTMLElement*, CZelDom*) { return nullptr; }
+
+IPageEventSink* CCollector::ConnectWindowEvents(IWebBrowser2*) { return nullptr; }
+
+void CCollector::RunPendingSubmission() {}
 
 void CCollector::ApplyMetaRefresh() {
   const long value = settings_ ? settings_->GetInt(AUTO_META_REFRESH_VAL) : 0;
@@ -445,4 +474,175 @@ long CCollector::RenderSearchAsync(long cookie, const CDaxString& text, long dir
                                       matchCase, firstSearch));
     return 0L;
   });
+}
+
+// ---- Discovery of the page's documents, the browser-control sink, visited addresses and frame memory ---------
+
+namespace {
+
+// One document found on the page, with references to what the frame record names.
+struct FoundFrame {
+  ComPtr<IHTMLDocument2> document;
+  CDaxString caption;
+  CDaxString longdesc;
+  ComPtr<IHTMLDocument2> parent;
+  ComPtr<IHTMLElement> element;  // the IFRAME element
+};
+
+constexpr int kMaxFrameDepth = 16;
+
+// The top document has no address: discovery fails with -1.
+enum NoLocation { kNoLocation };
+
+// The frame element's caption (its title, else its name) and long description, and the document of its
+// browser; false when the frame shows no document.
+bool ReadFrameElement(IDispatch* item, FoundFrame* frame, ComPtr<IHTMLElement>* element) {
+  ComPtr<IWebBrowser2> browser;
+  ComPtr<IDispatch> dispatch;
+  if (!item || FAILED(item->QueryInterface(IID_IHTMLElement, element->OutVoid())) || !*element) DAX_THROW_HERE();
+  if (FAILED(item->QueryInterface(IID_IWebBrowser2, browser.OutVoid())) || !browser ||
+      FAILED(browser->get_Document(dispatch.Out())) || !dispatch ||
+      FAILED(dispatch->QueryInterface(IID_IHTMLDocument2, frame->document.OutVoid())) || !frame->document)
+    return false;
+  if (!GetElementAttributeString(element->Get(), CDaxString(u"title"), frame->caption) ||
+      frame->caption.View().empty())
+    GetElementAttributeString(element->Get(), CDaxString(u"name"), frame->caption);
+  GetElementAttributeString(element->Get(), CDaxString(u"longdesc"), frame->longdesc);
+  return true;
+}
+
+// Depth-first in document order: a frameset gives its frames' documents, each followed by the documents
+// nested in it; any other document gives itself, then the documents of its inline frames.
+void CollectFrames(const FoundFrame& record, std::vector<FoundFrame>* out, bool* frameSet, int depth) {
+  ComPtr<IHTMLDocument3> document3;
+  if (FAILED(record.document->QueryInterface(IID_IHTMLDocument3, document3.OutVoid())) || !document3)
+    throw CDomException(DAXERR_DocCreateFail);
+  CDaxCollection frames(document3.Get(), CDaxString(u"FRAME"));
+  if (frames.GetLength() > 0) {
+    do {
+      ComPtr<IDispatch> item(ComPtr<IDispatch>::Adopt(frames.GetItem()));
+      FoundFrame child;
+      ComPtr<IHTMLElement> element;
+      if (!ReadFrameElement(item.Get(), &child, &element) || depth >= kMaxFrameDepth) continue;
+      child.parent = record.document;
+      CollectFrames(child, out, frameSet, depth + 1);
+    } while (frames.MoveNext());
+    return;
+  }
+  out->push_back(record);
+  CDaxCollection iframes(document3.Get(), CDaxString(u"IFRAME"));
+  if (iframes.GetLength() == 0) return;
+  *frameSet = true;
+  do {
+    ComPtr<IDispatch> item(ComPtr<IDispatch>::Adopt(iframes.GetItem()));
+    FoundFrame child;
+    ComPtr<IHTMLElement> element;
+    if (!ReadFrameElement(item.Get(), &child, &element) || depth >= kMaxFrameDepth) continue;
+    child.parent = record.document;
+    child.element = element;
+    CollectFrames(child, out, frameSet, depth + 1);
+  } while (iframes.MoveNext());
+}
+
+}  // namespace
+
+int& CCollector::LiveCores() {
+  static int count = 0;
+  return count;
+}
+
+void CCollector::DeleteDoomed() {
+  std::vector<CZelDom*> doms;
+  std::vector<IHTMLDocument2*> documents;
+  doms.swap(doomed_);
+  documents.swap(doomedDocuments_);
+  for (CZelDom* dom : doms) delete dom;
+  for (IHTMLDocument2* document : documents)
+    if (document) document->Release();
+}
+
+long CCollector::CreateDocuments() {
+  if (!browser_ || !sink_ || !sink_->IsPageComplete()) return DAXERR_NoDocument;
+  markSet_ = false;
+  long result = 0;
+  try {
+    ComPtr<IDispatch> dispatch;
+    FoundFrame top;
+    ComPtr<IHTMLDocument3> top3;
+    if (FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
+        FAILED(dispatch->QueryInterface(IID_IHTMLDocument2, top.document.OutVoid())) || !top.document ||
+        FAILED(top.document->QueryInterface(IID_IHTMLDocument3, top3.OutVoid())) || !top3)
+      throw CDomException(DAXERR_DocCreateFail);
+    const bool hasFrames = CDaxCollection(top3.Get(), CDaxString(u"FRAME")).GetLength() > 0;
+    std::vector<FoundFrame> found;
+    bool frameSet = false;
+    CollectFrames(top, &found, &frameSet, 0);
+    for (const FoundFrame& frame : found) {
+      CFrameRecord record;
+      record.document = frame.document.Get();
+      record.title = frame.caption;
+      record.longdesc = frame.longdesc;
+      record.parentDocument = frame.parent.Get();
+      record.frameElement = frame.element.Get();
+      try {
+        auto dom = std::make_unique<CZelDom>(record, static_cast<long>(doms_.size()), this, settings_);
+        documents_.push_back(frame.document.Get());
+        frame.document->AddRef();
+        doms_.push_back(dom.release());
+      } catch (const CDomException&) {
+        if (!frame.parent) throw;
+      }
+    }
+    frameSet_ = hasFrames || frameSet || doms_.size() > 1;
+    ComPtr<IHTMLLocation> location;
+    ComBstr href;
+    if (FAILED(top.document->get_location(location.Out())) || !location || FAILED(location->get_href(href.Out())))
+      throw kNoLocation;
+    pageAddress_ = CDaxString(href.View());
+    ComBstr title;
+    pageTitle_ = SUCCEEDED(top.document->get_title(title.Out())) ? CDaxString(title.View()) : CDaxString(u"");
+    ComPtr<IHTMLWindow2> window;
+    if (FAILED(top.document->get_parentWindow(window.Out())) || !window) throw CDomException(DAXERR_DocCreateFail);
+  } catch (const CDomException& e) {
+    result = ErrorFromException(e);
+  } catch (NoLocation) {
+    result = -1;
+  }
+  // Whatever failed leaves the core without documents.
+  if (result || doms_.empty()) {
+    DestroyDocuments();
+  } else {
+    long frame = 0;
+    if (CFrameMemory::The().Lookup(pageAddress_, &frame) && ValidateFrame(frame) == 0) currentFrame_ = frame;
+    if (submissionPending_) RunPendingSubmission();
+  }
+  historyNavigation_ = false;
+  SetHighlightColor(GetSysColor(COLOR_HIGHLIGHT));
+  return result;
+}
+
+void CCollector::AddVisitedUrl(const CDaxString& address) { CVisitedUrlList::The().Add(address); }
+
+bool CCollector::IsVisitedUrl(const CDaxString& url) const { return CVisitedUrlList::The().Contains(url); }
+
+long CCollector::SavePageState() {
+  CFrameMemory::The().Save(pageAddress_, currentFrame_);
+  long result = 0;
+  for (CZelDom* dom : doms_) {
+    try {
+      SavePagePosition(dom->GetPOR(), dom->GetPOROffset());
+    } catch (const CDomException& e) {
+      result = ErrorFromException(e);
+    }
+  }
+  return result;
+}
+
+void CCollector::BeginHistoryNavigation() {
+  SavePageState();
+  historyNavigation_ = true;
+}
+
+void CCollector::QueueDocumentComplete() {
+  if (sink_) sink_->QueueDocumentComplete();
 }

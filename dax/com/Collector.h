@@ -11,10 +11,13 @@
 // raised returns at once; the outer Run sees the new work before its next step.
 //
 // Documents: a core made for page script (no browser control) has documents when its list is not empty; a
-// core with a browser control has none until the browser-control sink has seen a page complete (that sink,
-// the discovery of a page's frames and the bodies of most operations on the current document come with the
-// browser-control sink). Every operation on the current document answers 17 (DAXERR_NoDocument) without
-// documents.
+// core with a browser control has them while its browser-control sink takes the page as complete. Discovery
+// lists one document per frame, depth first in document order. Destroying the documents while a work item
+// steps deletes the models once the step has returned, before anything else runs. Every operation on the
+// current document answers 17 (DAXERR_NoDocument) without documents.
+//
+// Visited addresses and frame memory are the process's (CVisitedUrlList, CFrameMemory): kept while any core
+// lives, emptied when the last one goes.
 //
 // Used on the thread that owns the browser object; only the work slots are guarded, so that an event
 // handler called during a step may queue work.
@@ -36,6 +39,7 @@
 
 class CZelDom;
 class CFormSubmission;
+class CBrowserEventSink;
 
 class CCollector : public ICollectorServices {
  public:
@@ -62,8 +66,8 @@ class CCollector : public ICollectorServices {
 
   // ---- Documents ----
   bool HasDocuments() const;
-  // Discovery of the page's documents: 17 while the browser-control sink has not seen the page complete
-  // (always, for now), and in page-script use.
+  // Discovery of the page's documents: 17 while the browser-control sink does not take the page as complete,
+  // and in page-script use; 16 (or the code of what failed) leaves the core without documents.
   long CreateDocuments();
   long DestroyDocuments();
   // Adds a model for a document the host gives (page-script use); false when it cannot be built.
@@ -116,6 +120,21 @@ class CCollector : public ICollectorServices {
   IPageEventSink* ConnectDocumentEvents(CZelDom* dom, long frameIndex) override;
   IPageEventSink* ConnectElementEvents(IHTMLElement* element, CZelDom* dom) override;
 
+  // ---- Browser-control sink, visited addresses, frame memory ----
+  CBrowserEventSink* GetBrowserSink() const { return sink_; }
+  // The page's document reported that loading stopped (the document events sink calls it).
+  void QueueDocumentComplete();
+  // The window event sink of a page or frame, owned by the caller (deleting it disconnects it); null when
+  // none could be made.
+  IPageEventSink* ConnectWindowEvents(IWebBrowser2* browser);
+  void AddVisitedUrl(const CDaxString& address);
+  // Remembers the current frame for the page address and each document's reading position.
+  long SavePageState();
+  // Before a back, forward or refresh move: saves the page state; the next discovery restores positions.
+  void BeginHistoryNavigation();
+  // Runs the form submission that waited for the blank page the core navigated to.
+  void RunPendingSubmission();
+
   // ---- Operations on the current document (DAXERR results) ----
   // Runs `operation(dom)` on the current document under the common rule: 17 without documents, a caught
   // CDomException answers its mapped code.
@@ -150,6 +169,9 @@ class CCollector : public ICollectorServices {
   // Takes what the pending slot holds (the slot becomes empty); `abort` tells the abort marker.
   CWorkItem* TakePending(bool* abort);
   long QueueOnCurrent(CWorkItem* (*make)(CZelDom*, long, CCollector*), long cookie);
+  bool CanStep(const CWorkItem* item) const;
+  void DeleteDoomed();
+  static int& LiveCores();
 
   IWebBrowser2* browser_ = nullptr;
   CDaxSettings* settings_ = nullptr;
@@ -176,5 +198,9 @@ class CCollector : public ICollectorServices {
   BYTE highlightStyle_ = 0;
   bool historyNavigation_ = false;
   bool refreshRequested_ = false;
-  bool sinkSawPage_ = false;  // set by the browser-control sink once it exists
+  bool submissionPending_ = false;
+  CDaxString pendingSubmitString_;
+  CBrowserEventSink* sink_ = nullptr;           // one reference; null in page-script use
+  std::vector<CZelDom*> doomed_;                 // models destroyed during a step, deleted after it
+  std::vector<IHTMLDocument2*> doomedDocuments_;  // and their documents (one reference each)
 };
