@@ -14,6 +14,7 @@
 #include "dax/com/Collector.h"
 #include "dax/com/HTMLWindowEvents.h"
 #include "dax/document/ZelDom.h"
+#include "dax/model/NodeObject.h"
 #include "win/user.h"
 
 using zelora::com::ComBstr;
@@ -147,9 +148,17 @@ TEST_F(PageEventSinksTest, TheComponentsOwnActivationRaisesNoMouseClick) {
   EXPECT_EQ(browser_->IsProgrammaticEvent(&programmatic), S_OK);
   EXPECT_EQ(programmatic, VARIANT_FALSE);  // cleared when the component's click returned
 
-  // The component fires an event that reaches no document sink: the next user click is still the user's.
-  dom->MarkProgrammaticEvent();
-  dom->ClearProgrammaticEvent();
+  // The component fires an event that never reaches the document (focus does not bubble): the next click is
+  // still the user's.
+  ComPtr<IDispatch> handle;
+  LONG offset = 0;
+  ASSERT_EQ(browser_->GetPOR(handle.Out(), &offset), S_OK);
+  ComPtr<IDaxNode> node;
+  ASSERT_EQ(handle->QueryInterface(node.Out()), S_OK);
+  ComPtr<IDispatch> event;
+  ASSERT_EQ(node->CreateEventObj(event.Out()), S_OK);
+  ASSERT_EQ(node->FireEvent(DaxEvent::kFocus, event), S_OK);
+  log_.clear();
   Click(u"p");
   EXPECT_EQ(Heard(), (std::vector<std::string>{"5", "6", "4"}));
 }
