@@ -132,7 +132,7 @@ void CBrowserEventSink::Disconnect() {
 
 void CBrowserEventSink::DropWindowSinks() {
   // Deleted outside the list: a sink's destructor must not find itself half removed.
-  std::vector<std::unique_ptr<IPageEventSink>> sinks;
+  std::vector<PageEventSinkPtr> sinks;
   sinks.swap(windowSinks_);
   sinks.clear();
 }

@@ -88,5 +88,5 @@ class CBrowserEventSink : public IBrowserWindowListener {
   CCollector* core_;  // null once disconnected
   zelora::com::ComPtr<IWebBrowser2> browser_;
   zelora::com::ComPtr<Dispatch> dispatch_;
-  std::vector<std::unique_ptr<IPageEventSink>> windowSinks_;
+  std::vector<PageEventSinkPtr> windowSinks_;
 };

@@ -1,5 +1,6 @@
 #include "dax/com/Collector.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "dax/com/BrowserEventSink.h"
@@ -9,19 +10,27 @@
 #include "dax/model/DaxCollection.h"
 #include "dax/model/ElementAttributes.h"
 #include "win/display.h"
-
+#include "dax/com/HTMLDocEvents.h"
+#include "dax/com/HTMLElementEvents.h"
+#include "dax/com/HTMLWindowEvents.h"
 #include "dax/document/CollectAccesskeysIterator.h"
 #include "dax/document/CollectLinksIterator.h"
 #include "dax/document/CollectRangeIterator.h"
+#include "dax/document/FormSubmission.h"
 #include "dax/document/PlayIterator.h"
 #include "dax/document/SearchIterator.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/NodeObject.h"
+#include "dax/model/NodeOrdinal.h"
+#include "dax/model/NodeProxy.h"
+#include "dax/model/ZelTreeJumper.h"
+#include "html/events.h"
 #include "html/browser.h"
 #include "win/time.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
+using zelora::com::ComVariant;
 
 namespace {
 
@@ -34,6 +43,8 @@ class FlagScope {
  private:
   bool& flag_;
 };
+
+void BreakLongRuns(CZelDom* dom);
 
 }  // namespace
 
@@ -167,7 +178,7 @@ long CCollector::DestroyDocuments() {
     }
     delete std::exchange(running_, nullptr);
   }
-  if (pendingSubmitString_.View().empty()) submissionPending_ = false;
+  if (pendingSubmit_.View().empty()) submissionPending_ = false;
   // While a step runs, its item may still use the models: they go when the step has returned.
   doomed_.insert(doomed_.end(), doms_.rbegin(), doms_.rend());
   doomedDocuments_.insert(doomedDocuments_.end(), documents_.rbegin(), documents_.rend());
@@ -331,15 +342,6 @@ void CCollector::ReportException(const CDomException& e) { FireError(ErrorFromEx
 
 // ---- State -----------------------------------------------------------------------------------------------------
 
-long CCollector::RunPdfSubmission(const CDaxString&) { return DAXERR_NoDocument; }
-
-IPageEventSink* CCollector::ConnectDocumentEvents(CZelDom*, long) { return nullptr; }
-
-IPageEventSink* CCollector::ConnectElementEvents(IHTMLElement*, CZelDom*) { return nullptr; }
-
-IPageEventSink* CCollector::ConnectWindowEvents(IWebBrowser2*) { return nullptr; }
-
-void CCollector::RunPendingSubmission() {}
 
 void CCollector::ApplyMetaRefresh() {
   const long value = settings_ ? settings_->GetInt(AUTO_META_REFRESH_VAL) : 0;
@@ -436,6 +438,7 @@ long CCollector::QueueOnCurrent(CWorkItem* (*make)(CZelDom*, long, CCollector*),
 long CCollector::CollectAllAsync(long cookie) {
   return QueueOnCurrent(
       [](CZelDom* dom, long c, CCollector* core) -> CWorkItem* {
+        BreakLongRuns(dom);
         CNodeSelector end = dom->GetBodyNode();
         end.SetAtEnd(true);
         return new CCollectRangeIterator(dom, c, core, dom->GetBodyNode(), 0, end, -1);
@@ -546,6 +549,78 @@ void CollectFrames(const FoundFrame& record, std::vector<FoundFrame>* out, bool*
 
 }  // namespace
 
+// ---- Reading position, where am I, mark and selection, event masks, forms, page events ---------------------
+
+namespace {
+
+// A new node handle on a proxy at the position; throws when the handle cannot be made.
+IDispatch* HandleAt(const CNodeSelector& position) {
+  auto* proxy = new CNodeProxy(position);
+  IDispatch* handle = proxy->GetDispatch();
+  if (!handle) {
+    delete proxy;
+    DAX_THROW_HERE();
+  }
+  return handle;
+}
+
+// The event's source element as a position of the model; throws when there is none.
+CNodeSelector SourceOf(CZelDom* dom, IHTMLEventObj* event) {
+  ComPtr<IHTMLElement> source;
+  ComPtr<IHTMLDOMNode> node;
+  if (!event || FAILED(event->get_srcElement(source.Out())) || !source || FAILED(source->QueryInterface(node.Out())) ||
+      !node)
+    DAX_THROW_HERE();
+  return CNodeSelector(dom, node);
+}
+
+// The line-break element of the component, put into the page just before the position (as the last child of
+// an element whose end the position is).
+void InsertBreakBefore(CZelDom* dom, const CNodeSelector& position) {
+  ComPtr<IHTMLElement> created;
+  ComPtr<IHTMLDOMNode> made, inserted;
+  if (FAILED(dom->GetHTMLDocument()->createElement(ComBstr(CNodeSelector::TagNameOf(DAX_ORVZELBR)), created.Out())) ||
+      !created || FAILED(created->QueryInterface(made.Out())) || !made)
+    DAX_THROW_HERE();
+  IHTMLDOMNode* node = position.GetNode();
+  ComPtr<IHTMLDOMNode> parent;
+  ComVariant before;
+  if (position.IsAtEnd()) {
+    parent = node;
+  } else {
+    if (FAILED(node->get_parentNode(parent.Out())) || !parent) DAX_THROW_HERE();
+    before = ComVariant(static_cast<IDispatch*>(node));
+  }
+  if (FAILED(parent->insertBefore(made, before, inserted.Out())) || !inserted) DAX_THROW_HERE();
+  dom->ElementInserted(inserted);
+}
+
+// Breaks every run of more than 48 positions without a block boundary with the component's line-break
+// element, so that the packets collected from the page stay short.
+void BreakLongRuns(CZelDom* dom) {
+  constexpr long kRun = 49;
+  CZelTreeWalker walker(dom->GetBodyNode());
+  const CNodeSelector body = dom->GetBodyNode();
+  bool stepped = walker.MoveNext();
+  long count = 0;
+  auto atBodyEnd = [&] { return walker.IsAtEnd() && walker.GetNode() == body.GetNode(); };
+  while (stepped && !atBodyEnd()) {
+    if (walker.IsBlockBoundary() && !walker.IsRenderable()) {
+      count = 0;
+    } else if (++count == kRun) {
+      count = 0;
+      if (!walker.MoveNext()) break;
+      if (walker.GetTagEnum() != DAX_ORVZELBR) {
+        walker.MovePrev();
+        InsertBreakBefore(dom, walker);
+      }
+    }
+    stepped = walker.MoveNext();
+  }
+}
+
+}  // namespace
+
 int& CCollector::LiveCores() {
   static int count = 0;
   return count;
@@ -625,17 +700,359 @@ void CCollector::AddVisitedUrl(const CDaxString& address) { CVisitedUrlList::The
 
 bool CCollector::IsVisitedUrl(const CDaxString& url) const { return CVisitedUrlList::The().Contains(url); }
 
+bool CCollector::GetNodeSelectorFromHandle(IDispatch* handle, CNodeSelector& position) {
+  ComPtr<IDaxNode> node;
+  ComPtr<IDispatch> selectorFace;
+  ComPtr<IDaxNodeSelector> selector;
+  ComPtr<IUnknown> adaptee;
+  if (!handle || FAILED(handle->QueryInterface(node.Out())) || !node ||
+      FAILED(node->get_NodeSelector(selectorFace.Out())) || !selectorFace ||
+      FAILED(selectorFace->QueryInterface(selector.Out())) || !selector ||
+      FAILED(selector->get_Adaptee(adaptee.Out())) || !adaptee)
+    return false;
+  CNodeSelector* found = zelora::com::ImplementationOf<CNodeSelector>(adaptee, IID_NodeSelectorPrivate);
+  if (!found) return false;
+  position = *found;
+  return true;
+}
+
+long CCollector::GetPOR(IDispatch** node, long* offset) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    *node = HandleAt(dom->GetPOR());
+    *offset = dom->GetPOROffset();
+    return 0L;
+  });
+}
+
+long CCollector::SetPOR(IDispatch* node, long offset) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    CNodeSelector position;
+    if (!GetNodeSelectorFromHandle(node, position)) return static_cast<long>(DAXERR_Internal_Fail);
+    ComPtr<IDaxNode> handle;
+    ComBstr rendering;
+    if (position.GetDocument() != dom || FAILED(node->QueryInterface(handle.Out())) ||
+        FAILED(handle->Render(rendering.Out())) || !rendering.Get())
+      return static_cast<long>(DAXERR_BadNode);
+    if (offset < 0) return static_cast<long>(DAXERR_BadOffset);
+    const long last = static_cast<long>(rendering.View().size()) - 1;
+    dom->SetPOR(position);
+    dom->SetPOROffset(std::max(0L, std::min(offset, last)));
+    return 0L;
+  });
+}
+
+long CCollector::ResetPOR(long direction) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    const CZelTreeJumper start(dom->RootPosition());
+    try {
+      CZelTreeJumper q(start);
+      if (direction == DAXNAV_PREVIOUS) {
+        q.MovePrev();
+      } else if (direction == DAXNAV_NEXT) {
+        q.MoveNext();
+      } else if (direction == DAXNAV_LAST) {
+        CZelTreeWalker last(dom->GetBodyNode());
+        while (last.MoveLastChild(false))
+          while (CNodeSelector::IsTextNode(last.GetNode()) && last.MovePrevSibling(false)) {
+          }
+        q = CZelTreeJumper(last);
+      }
+      if (direction == DAXNAV_FIRST || direction == DAXNAV_NEXT)
+        q.ForwardToRenderable();
+      else
+        q.BackToRenderable();
+      dom->SetPOR(q);
+    } catch (const CDomException&) {
+      dom->SetPOR(start);
+    }
+    return 0L;
+  });
+}
+
+long CCollector::SetPORFromOrdinal(const CNodeOrdinal& ordinal, bool& found) {
+  found = false;
+  return OnCurrentDocument([&](CZelDom* dom) {
+    found = dom->SetPORFromOrdinal(ordinal);
+    return 0L;
+  });
+}
+
+long CCollector::MovePorToSelection() {
+  const long code = OnCurrentDocument([&](CZelDom* dom) {
+    CNodeSelector start = dom->GetMouseDownPosition(), end = dom->GetMouseUpPosition();
+    long startOffset = dom->GetMouseDownOffset(), endOffset = dom->GetMouseUpOffset();
+    if (!start.IsPlaced()) DAX_THROW_HERE();
+    if (end.IsPlaced()) OrderPositions(start, startOffset, end, endOffset);
+    dom->SetPOR(start);
+    dom->SetPOROffset(startOffset);
+    return 0L;
+  });
+  if (code == 0) FireNewPOR();
+  return code;
+}
+
+long CCollector::GetActivateableNode(IDispatch** node) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    std::unique_ptr<INodeObject> found = dom->GetPORNode()->GetActivateableNode();
+    if (!found) return 0L;  // nothing activatable: no handle
+    IDispatch* handle = found->GetNodeSelector()->GetDispatch();
+    if (!handle) DAX_THROW_HERE();
+    found.release();  // the handle holds the proxy now
+    *node = handle;
+    return 0L;
+  });
+}
+
+long CCollector::RenderWhereAmI(CDaxString& text) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    INodeObject* node = dom->GetPORNode();
+    const CNodeSelector por = dom->GetPOR();
+    const bool same = lastWhereAmI_.IsPlaced() && por.IsEqual(lastWhereAmI_);
+    terse_ = same ? !terse_ : true;
+    text = node->WhereAmI(terse_ ? 1 : 0);
+    if (frameSet_ && settings_) {
+      CDaxString message;
+      if (terse_)
+        message.FormatMessage(settings_->GetMessage(DAXMSG_WAIFRAME).CStr(), currentFrame_ + 1);
+      else
+        message.FormatMessage(settings_->GetMessage(DAXMSG_FRAME_ANNOUNCE).CStr(), currentFrame_ + 1,
+                              GetNumberOfDocuments());
+      text += CDaxString(u"\n") + message;
+    }
+    lastWhereAmI_ = por;
+    return 0L;
+  });
+}
+
+long CCollector::CoveringTitle(IDispatch* node, CDaxString& title) {
+  return OnCurrentDocument([&](CZelDom*) {
+    CNodeSelector position;
+    if (!GetNodeSelectorFromHandle(node, position)) return static_cast<long>(DAXERR_Internal_Fail);
+    title = CDaxString();
+    CZelTreeWalker walker(position);
+    if (!CNodeSelector::IsTextNode(position.GetNode())) {
+      do {
+        CDaxString value;
+        if (walker.GetAttributeString(CDaxString(u"title"), value) && !value.View().empty()) {
+          title = value;
+          return 0L;
+        }
+      } while (walker.MoveParent(false));
+      return 0L;
+    }
+    long covering = 0;
+    if (position.IsAncestorTag(DAX_A))
+      covering = DAX_A;
+    else if (position.IsAncestorTag(DAX_ACRONYM))
+      covering = DAX_ACRONYM;
+    else if (position.IsInsideAbbr())
+      covering = DAX_ABBR;
+    if (!covering) return 0L;
+    while (walker.GetTagEnum() != covering)
+      if (!walker.MoveParent(false)) return 0L;
+    walker.SetAtEnd(false);
+    CNodeProxy element(walker);
+    title = element.Render();
+    return 0L;
+  });
+}
+
+void CCollector::OrderPositions(CNodeSelector& first, long& firstOffset, CNodeSelector& second, long& secondOffset) {
+  const CNodeOrdinal a(first), b(second);
+  const int order = a.Compare(b);
+  if (order > 0 || (order == 0 && firstOffset > secondOffset)) {
+    std::swap(first, second);
+    std::swap(firstOffset, secondOffset);
+  }
+}
+
+long CCollector::CollectMarkAsync(long cookie) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    if (!markSet_) return static_cast<long>(DAXERR_NoMark);
+    CNodeSelector start = markPosition_, end = dom->GetPOR();
+    long startOffset = markOffset_, endOffset = dom->GetPOROffset();
+    OrderPositions(start, startOffset, end, endOffset);
+    ComPtr<IHTMLTxtRange> range;
+    range.Attach(dom->SetSelection(start, std::max(0L, startOffset), end, std::max(0L, endOffset)));
+    if (range) range->select();
+    QueueWorkItem(new CCollectRangeIterator(dom, cookie, this, start, startOffset, end, endOffset));
+    return 0L;
+  });
+}
+
+long CCollector::CollectSelectionAsync(long cookie) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    CNodeSelector start = dom->GetMouseDownPosition(), end = dom->GetMouseUpPosition();
+    long startOffset = dom->GetMouseDownOffset(), endOffset = dom->GetMouseUpOffset();
+    if (!start.IsPlaced() || !end.IsPlaced()) DAX_THROW_HERE();
+    OrderPositions(start, startOffset, end, endOffset);
+    QueueWorkItem(new CCollectRangeIterator(dom, cookie, this, start, startOffset, end, endOffset));
+    return 0L;
+  });
+}
+
+bool CCollector::SetSelection(IDispatch* begin, long beginOffset, IDispatch* end, long endOffset) {
+  CNodeSelector first, second;
+  if (!GetNodeSelectorFromHandle(begin, first) || !GetNodeSelectorFromHandle(end, second)) return false;
+  return OnCurrentDocument([&](CZelDom* dom) {
+    ComPtr<IHTMLTxtRange> range;
+    range.Attach(dom->SetSelection(first, beginOffset, second, endOffset));
+    if (!range || FAILED(range->select())) DAX_THROW_HERE();
+    return 0L;
+  }) == 0;
+}
+
+bool CCollector::CollectEventHandlers(long& mask) {
+  return OnCurrentDocument([&](CZelDom* dom) { return dom->GetPOR().CollectEventMask(mask) ? 0L : -1L; }) == 0;
+}
+
+namespace {
+
+// The element at the POR: a text node's parent.
+CZelTreeWalker EventMaskElement(CZelDom* dom) {
+  CZelTreeWalker element(dom->GetPOR());
+  if (CNodeSelector::IsTextNode(element.GetNode()) && !element.MoveParent(false)) DAX_THROW_HERE();
+  return element;
+}
+
+const CDaxString& EventMaskName() {
+  static const CDaxString name(u"ORVDAX_EVENT_MASK");
+  return name;
+}
+
+}  // namespace
+
+bool CCollector::GetActivateableEvents(long& mask) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    return EventMaskElement(dom).GetAttributeLong(EventMaskName(), mask) ? 0L : -1L;
+  }) == 0;
+}
+
+bool CCollector::PutActivateableEvents(long mask) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    return EventMaskElement(dom).SetAttributeLong(EventMaskName(), mask) ? 0L : -1L;
+  }) == 0;
+}
+
+bool CCollector::IsProgrammaticEvent() {
+  CZelDom* dom = nullptr;
+  return GetCurrentDocument(dom) == 0 && dom->IsProgrammaticEvent();
+}
+
+bool CCollector::IsTabIndexPresented() {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    CNodeSelector position = dom->GetPOR();
+    return dom->MoveInTabList(position, DAXNAV_FIRST) ? 0L : -1L;
+  }) == 0;
+}
+
+long CCollector::ConfigureFormSubmission(CFormSubmission& record) {
+  return OnCurrentDocument([&](CZelDom* dom) {
+    ComPtr<CFormSubmission> captured;
+    captured.Attach(dom->CreateFormSubmission());
+    record = *captured;
+    return 0L;
+  });
+}
+
+long CCollector::RunFormSubmission(const CFormSubmission& record, const CDaxString& text) {
+  if (!browser_) return DAXERR_NoDocument;  // nowhere to go: page-script use has no browser control
+  if (!formSubmission_) formSubmission_ = std::make_unique<CFormSubmission>();
+  *formSubmission_ = record;
+  pendingSubmit_ = text;
+  ComPtr<IDispatch> document;
+  if (SUCCEEDED(browser_->get_Document(document.Out())) && document && SubmitForm() == 0) return 0;
+  submissionPending_ = true;
+  ComVariant address(u"about:blank"), empty;
+  browser_->Navigate2(&address, &empty, &empty, &empty, &empty);
+  return 0;
+}
+
+long CCollector::SubmitForm() {
+  if (!formSubmission_) return DAXERR_Internal_Fail;
+  const long code = OnCurrentDocument([&](CZelDom* dom) {
+    const CDaxString text = std::exchange(pendingSubmit_, CDaxString());
+    dom->RunFormSubmission(*formSubmission_, text);
+    return 0L;
+  });
+  if (code != DAXERR_NoDocument) pendingSubmit_ = CDaxString();
+  return code;
+}
+
+void CCollector::RunPendingSubmission() {
+  if (!std::exchange(submissionPending_, false)) return;
+  CZelDom* dom = nullptr;
+  if (GetCurrentDocument(dom) == 0 && dom->GetUrl() == u"about:blank") {
+    if (const long code = SubmitForm()) FireError(code);
+  }
+  pendingSubmit_ = CDaxString();
+}
+
+long CCollector::RunPdfSubmission(const CDaxString& address) {
+  CFormSubmission record;
+  if (settings_) record.SetStringRepresentation(settings_->GetString(PDF_CONVERT_STRING));
+  return RunFormSubmission(record, address);
+}
+
 long CCollector::SavePageState() {
+  // The frame that was current, under the page address; then each document's reading position.
   CFrameMemory::The().Save(pageAddress_, currentFrame_);
-  long result = 0;
+  long last = 0;
   for (CZelDom* dom : doms_) {
     try {
       SavePagePosition(dom->GetPOR(), dom->GetPOROffset());
     } catch (const CDomException& e) {
-      result = ErrorFromException(e);
+      last = ErrorFromException(e);
     }
   }
-  return result;
+  return last;
+}
+
+long CCollector::RouteMouseEvent(IHTMLEventObj* event, long frameIndex) {
+  SetCurrentFrame(frameIndex);
+  const long code = OnCurrentDocument([&](CZelDom* dom) {
+    ComPtr<IHTMLElement> source;
+    ComBstr tag;
+    if (event && SUCCEEDED(event->get_srcElement(source.Out())) && source && SUCCEEDED(source->get_tagName(tag.Out())) &&
+        (tag.View() == u"SELECT" || tag.View() == u"TEXTAREA"))
+      dom->SetPOR(SourceOf(dom, event));
+    else
+      dom->MovePorToEvent(event);
+    return 0L;
+  });
+  if (code == 0) FireNewPOR();
+  return code;
+}
+
+void CCollector::OnPageMouseButton(IHTMLEventObj* event, CZelDom* dom, bool down) {
+  if (!dom || !event) return;
+  try {
+    if (down)
+      dom->RecordMouseDown(event);
+    else
+      dom->RecordMouseUp(event);
+  } catch (const CDomException&) {
+    // The page's event goes on without the tracking.
+  }
+}
+
+void CCollector::OnPageEventAtFrame(IHTMLEventObj* event, long frameIndex) {
+  SetCurrentFrame(frameIndex);
+  const long code = OnCurrentDocument([&](CZelDom* dom) {
+    dom->SetPOR(SourceOf(dom, event));
+    return 0L;
+  });
+  if (code == 0) FireNewPOR();
+}
+
+void CCollector::OnPageStop() { QueueDocumentComplete(); }
+
+IPageEventSink* CCollector::ConnectDocumentEvents(CZelDom* dom, long frameIndex) {
+  return CHTMLDocEvents::Connect(dom, frameIndex, this);
+}
+
+IPageEventSink* CCollector::ConnectElementEvents(IHTMLElement* element, CZelDom* dom) {
+  return CHTMLElementEvents::Connect(element, dom, this);
 }
 
 void CCollector::BeginHistoryNavigation() {
@@ -645,4 +1062,14 @@ void CCollector::BeginHistoryNavigation() {
 
 void CCollector::QueueDocumentComplete() {
   if (sink_) sink_->QueueDocumentComplete();
+}
+
+IPageEventSink* CCollector::ConnectWindowEvents(IWebBrowser2* browser) {
+  ComPtr<IDispatch> document;
+  if (!browser || FAILED(browser->get_Document(document.Out())) || !document) return nullptr;
+  try {
+    return CHTMLWindowEvents::Connect(document.Get(), this);
+  } catch (const CDomException&) {
+    return nullptr;
+  }
 }
