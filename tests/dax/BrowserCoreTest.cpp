@@ -235,6 +235,7 @@ struct Host {
   std::vector<long> packetFlags;
   std::vector<ComPtr<IDispatch>> packets;
   int runRequests = 0;
+  int unloads = 0;
 
   void Attach(ComPtr<IDaxBrowser> browser) {
     dax = std::move(browser);
@@ -249,6 +250,7 @@ struct Host {
         if (args[1].vt == VT_DISPATCH && args[1].pdispVal) packets.emplace_back(args[1].pdispVal);
       }
       if (id == DAXEVENT_RunRequest) ++runRequests;
+      if (id == DAXEVENT_Unload) ++unloads;
       return S_OK;
     });
     ASSERT_EQ(connection.Connect(dax, DIID_DDaxBrowserEvents, sink->Identity()), S_OK);
@@ -378,7 +380,9 @@ TEST_F(BrowserCoreTest, RemembersVisitedAddressesAndTheFrameOfAPageLeftThroughHi
 
   // Visited: the first page was shown, the other never.
   ASSERT_TRUE(Go(host.control, CoreUrl("one.html")));
+  host.unloads = 0;
   ASSERT_TRUE(Go(host.control, CoreUrl("plain.html")));
+  EXPECT_EQ(host.unloads, 1);  // the page left is heard once, however often it was rebuilt
   ASSERT_EQ(host.dax->CollectAllAsync(1), S_OK);
   host.RunAll();
   EXPECT_EQ(host.VisitedFlagsOf(u"the first page"), std::vector<long>({1}));
@@ -395,6 +399,12 @@ TEST_F(BrowserCoreTest, RemembersVisitedAddressesAndTheFrameOfAPageLeftThroughHi
   ASSERT_TRUE(Wait(host.control));
   EXPECT_EQ(host.Documents(), 4);
   EXPECT_EQ(host.CurrentFrame(), 1);
+  // Left by a link with its third frame current (the page's unload saves it), then reached with Back.
+  ASSERT_EQ(host.dax->put_CurrentFrame(2), S_OK);
+  ASSERT_TRUE(Go(host.control, CoreUrl("one.html")));
+  ASSERT_EQ(host.dax->Back(), S_OK);
+  ASSERT_TRUE(Wait(host.control));
+  EXPECT_EQ(host.CurrentFrame(), 2);
 
   // A second browser object hears only its own pages; destroying one empties the memories only with the last.
   Host other;
