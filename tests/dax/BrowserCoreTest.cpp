@@ -3,10 +3,6 @@
 // library as a host uses it (registered, created by ProgID, unloaded with no hook left behind).
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -15,6 +11,7 @@
 
 #include "BrowserTestSupport.h"
 #include "LocalServer.h"
+#include "ServerSupport.h"
 #include "com/connection.h"
 #include "com/runtime.h"
 #include "dax/com/BrowserEventSink.h"
@@ -31,8 +28,6 @@
 #include "win/registry.h"
 #include "win/user.h"
 
-extern char** environ;
-
 using zelora::com::BstrToUtf8;
 using zelora::com::BstrView;
 using zelora::com::ComBstr;
@@ -44,6 +39,7 @@ using zelora::com::Make;
 using zelora::test::html::Go;
 using zelora::test::html::NewBrowser;
 using zelora::test::html::Wait;
+using zelora::test::dax::Regsvr;
 
 namespace {
 
@@ -484,23 +480,8 @@ TEST_F(BrowserCoreTest, OnlyAPaneThatStoodForAnAddressEndsThePage) {
 
 // ---- The library as a host uses it ---------------------------------------------------------------------------
 
-int Regsvr(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(ZELORA_REGSVR)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, ZELORA_REGSVR, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
-bool ServerIsLoaded() {
-  void* h = dlopen(ZELORA_ORVDAX, RTLD_NOW | RTLD_NOLOAD);
-  if (h) dlclose(h);
-  return h != nullptr;
-}
+bool ServerIsLoaded() { return zelora::test::dax::IsLoaded(ZELORA_ORVDAX); }
 
 TEST_F(BrowserCoreTest, TheLibraryRebuildsForItsHostAndLeavesNoHookWhenUnloaded) {
   ASSERT_EQ(Regsvr({"/s", ZELORA_ORVDAX}), 0);
