@@ -131,6 +131,7 @@ TEST_F(DocumentOperationsTest, WithoutDocumentsEveryOperationAnswersNoDocument) 
     EXPECT_EQ(reported[i](), E_FAIL) << i;
     EXPECT_EQ(log_, std::vector<std::string>{"1 17"}) << i;
   }
+  SysFreeString(text);
   log_.clear();
   LONG mask = 0;
   VARIANT_BOOL flag = VARIANT_TRUE;

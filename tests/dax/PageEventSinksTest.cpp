@@ -115,7 +115,7 @@ TEST_F(PageEventSinksTest, AUserClickReachesTheHostWhoDecidesWhetherTheLinkGoes)
   for (const Case c : {Case{false, 1}, Case{true, 0}}) {
     log_.clear();
     pageLog_->Clear();
-    onEvent = [&](DISPID id, VARIANT* event) {
+    onEvent = [c](DISPID id, VARIANT* event) {
       ComPtr<IHTMLEventObj> e;
       if (id == DAXEVENT_MouseClick && c.refuse && event && event->vt == VT_DISPATCH &&
           SUCCEEDED(event->pdispVal->QueryInterface(e.Out())))
