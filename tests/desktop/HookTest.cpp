@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -103,6 +104,8 @@ class HookTest : public ::testing::Test {
   // Starts brisel (again) with more options, its standard input from `in` when given.
   void StartBrisel(const std::vector<std::string>& options, const std::string& in = "") {
     brisel_.reset();
+    // The "ready" of an earlier brisel must not be taken for the new one's, whose hooks may not be set yet.
+    std::remove(log_.c_str());
     std::vector<std::string> args{Program("brisel"), "--log", log_};
     args.insert(args.end(), options.begin(), options.end());
     brisel_ = std::make_unique<StandIn>(args, "", in);
