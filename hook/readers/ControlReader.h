@@ -3,6 +3,7 @@
 // programs. It composes text only. It keeps a reference to the object, which must outlive it.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 
 #include "Accessible.h"
@@ -36,5 +37,16 @@ class CControlReader {
   CAccessible GetTextBelow() const;
 
  private:
+  CWideString Compose() const;
+  CWideString MenuItem(long state) const;
+  CWideString OutlineItem(long state) const;
+  CWideString Text(long role, long state) const;
+  CWideString ComboValue() const;
+  CWideString VolumeLabel() const;
+  bool IsPassword(long role, long state) const;
+  // The object at a quarter of the control's width and height y, when its role is one of `roles`.
+  CAccessible ObjectAt(int y, std::initializer_list<long> roles) const;
+  static CWideString UnavailableWrap(const CWideString& text, long state);
+
   const CAccessible& m_object;
 };
