@@ -163,7 +163,9 @@ void CReader::OnListItemSelected(const CAccessible& object) {
   if (IsOldVolumeControl()) return;
   Speak(object.GetName());
   CMsaaWalker combo(object, true);
-  if (combo.FindAncestorByRole(ROLE_SYSTEM_COMBOBOX)) comboDeadlines_[combo.GetHwnd()] = zelora::win::ProcessClockMs() + 1000;
+  if (combo.FindAncestorByRole(ROLE_SYSTEM_COMBOBOX)) {
+    comboDeadlines_[combo.GetHwnd()] = zelora::win::ProcessClockMs() + 1000;
+  }
 }
 
 CAccessible CReader::FindComboOfEdit(const CAccessible& object) {

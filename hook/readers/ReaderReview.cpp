@@ -17,6 +17,14 @@ constexpr int kCurrentCharacter = 10;
 
 }  // namespace
 
+void CReader::TakeReviewed(const CMsaaWalker& walker, const CCharWordReader& text, int start, int end,
+                           int eventCode) {
+  current_ = static_cast<const CAccessible&>(walker);
+  position_ = start;
+  current_.MoveMouseTo(0, 0);
+  Speak(text.GetText().Mid(start, end - start + 1), eventCode);
+}
+
 bool CReader::SpeakDescription(CMsaaWalker& walker, int code, bool describe) {
   CCharWordReader text(DescribeControl(walker));
   const int eventCode = describe ? TEXT_DESCRIBE_TOGGLE : TEXT_SINGLE_CHAR;
@@ -50,10 +58,7 @@ bool CReader::SpeakDescription(CMsaaWalker& walker, int code, bool describe) {
     if (!moved) SpeakString(code == kNextCharacter ? 41 : 40);
     return moved;
   }
-  current_ = static_cast<const CAccessible&>(walker);
-  position_ = start;
-  current_.MoveMouseTo(0, 0);
-  Speak(text.GetText().Mid(start, end - start + 1), eventCode);
+  TakeReviewed(walker, text, start, end, eventCode);
   return moved;
 }
 
@@ -74,7 +79,9 @@ bool CReader::SpeakDescription2(CMsaaWalker& walker, int code) {
       if (moved) {
         text = CCharWordReader(DescribeControl(walker));
         start = 0;
-        if (text.CharacterEnd(0, end)) taken = text.IsDelimiter(0) ? text.NextWord(start, end) : text.WordAt(start, end);
+        if (text.CharacterEnd(0, end)) {
+          taken = text.IsDelimiter(0) ? text.NextWord(start, end) : text.WordAt(start, end);
+        }
       }
     } else {
       moved = walker.FindReadable(NAVDIR_PREVIOUS);
@@ -89,9 +96,6 @@ bool CReader::SpeakDescription2(CMsaaWalker& walker, int code) {
     SpeakString(code == kNextWord ? 41 : 40);
     return moved;
   }
-  current_ = static_cast<const CAccessible&>(walker);
-  position_ = start;
-  current_.MoveMouseTo(0, 0);
-  Speak(text.GetText().Mid(start, end - start + 1), TEXT_AS_IS);
+  TakeReviewed(walker, text, start, end, TEXT_AS_IS);
   return moved;
 }

@@ -184,7 +184,9 @@ TEST_F(ReaderFocusTest, TheTaskBarIsNamedWhenTheFocusEntersIt) {
     HWND control;
     bool prefixed;
   } steps[] = {{first, true}, {second, false}, {start, false}, {second, true}};
-  for (const Step& s : steps) EXPECT_EQ(Focus(s.control), (Said{(s.prefixed ? prefix : "") + Describe(Client(s.control)), 28}));
+  for (const Step& s : steps) {
+    EXPECT_EQ(Focus(s.control), (Said{(s.prefixed ? prefix : "") + Describe(Client(s.control)), 28}));
+  }
 }
 
 TEST_F(ReaderFocusTest, ChangesOfControlsAreSaidByRoleAndFocus) {
