@@ -57,6 +57,17 @@ class Brisel {
     }
     return false;
   }
+  // Whether a text holding `part` was logged within ten seconds.
+  bool WaitLogged(const std::string& part) {
+    for (int i = 0; pid_ > 0 && i < 1000; ++i) {
+      std::ifstream in(log_);
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("text ", 0) == 0 && line.find(part) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 
  private:
   pid_t pid_ = 0;
@@ -146,6 +157,7 @@ void FocusToSpeech(benchmark::State& state) {
     SetFocus(onField ? field : check);
   }
   state.SetItemsProcessed(state.iterations());
+  if (!brisel.WaitLogged("Repeat keys")) state.SkipWithError("no focus announcement reached brisel");
   DestroyWindow(dialog);
   Pump();
 }
