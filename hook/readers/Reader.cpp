@@ -37,7 +37,7 @@ bool ReadingModeOn() {
 
 void SetReadingMode(TovSharedRecord* record, bool on) {
   __atomic_store_n(&record->bMode, static_cast<std::uint8_t>(on ? 1 : 0), __ATOMIC_RELAXED);
-  __atomic_store_n(&record->tickMode, static_cast<std::uint64_t>(GetTickCount()), __ATOMIC_RELAXED);
+  record->tickMode = GetTickCount();  // the high half 0; read by the reading program only as a time stamp
 }
 
 POINT TopLeftOf(const CAccessible& object) {
