@@ -16,6 +16,7 @@
 #include "WideString.h"
 #include "win/types.h"
 
+class CCharWordReader;
 class CEditObserver;
 class CMsaaWalker;
 
@@ -103,6 +104,8 @@ class CReader {
   std::map<HWND, std::int64_t> comboDeadlines_;
 
  private:
+  // The reviewed piece start..end of the walker's object's text becomes the reading position and is said.
+  void TakeReviewed(const CMsaaWalker& walker, const CCharWordReader& text, int start, int end, int eventCode);
   // The combo box of an edit field that defers to this reader, when the field belongs to one.
   CAccessible FindComboOfEdit(const CAccessible& object);
 };

@@ -95,6 +95,14 @@ ZELORA_CHILD(hold) {
   return 0;
 }
 
+// request <hwnd> <code>: posts "nWmRequest" with the request code to the window, as a process that is not the
+// reading program.
+ZELORA_CHILD(request) {
+  HWND target = CSharedSection::ToWindow(static_cast<std::uint32_t>(std::stoul(args.at(0))));
+  const LPARAM lParam = static_cast<LPARAM>(static_cast<std::uint32_t>(std::stoi(args.at(1))) << 16);
+  return PostMessageW(target, TovMessages::The().nWmRequest, 0x30000, lParam) ? 0 : 4;
+}
+
 class HookTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -473,6 +481,69 @@ TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 3; }));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(editor.Wait(30000), 0);
+}
+
+// The reading mode in "Test Settings", driven by the reading program's requests: request 11 from a third process
+// changes nothing, from brisel it switches the mode on at the focused field; request 3 reads object by object,
+// puts the pointer on each object read, says the password field with string 175 and its stars (never its text)
+// and the disabled button wrapped in string 160; request 2 reads backward; 11 switches the mode off.
+TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  const std::string requests = dir_ + "/requests";
+  ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}, requests));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  const std::string target = std::to_string(CSharedSection::FromWindow(frame));
+  std::ofstream to(requests);
+  // One request at a time: each waits for the text it makes.
+  auto request = [&](int code) {
+    const std::size_t before = Lines("text ").size();
+    to << "request " << target << " " << code << " 0" << std::endl;
+    EXPECT_TRUE(WaitFor([&] { return Lines("text ").size() > before; }, 10000)) << code;
+    const auto texts = Lines("text ");
+    return texts.empty() ? std::string() : texts.back();
+  };
+  const std::string on = Field(CResourceUtils::LoadString(84)), off = Field(CResourceUtils::LoadString(85));
+
+  EXPECT_EQ(Run("request", {target, "11"}), 0);
+  DWORD_PTR answer = 0;  // the frame has taken what was posted to it before
+  EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  EXPECT_EQ(section_->shared.bMode, 0);
+  EXPECT_NE(request(11).find(on), std::string::npos);
+  EXPECT_EQ(section_->shared.bMode, 1);
+
+  const HWND apply = GetDlgItem(frame, 1015);
+  ASSERT_TRUE(apply);
+  const std::string unavailable =
+      Field(CResourceUtils::FormatString(160, CWideString(), CWideString(), CWideString()));
+  const std::string stars = Field(CResourceUtils::LoadString(175)) + " " + [] {
+    std::string s;
+    for (int i = 0; i < 16; ++i) s += "* ";
+    return s;
+  }();
+  bool password = false, applyRead = false;
+  for (int i = 0; i < 40 && !applyRead; ++i) {
+    const std::string line = request(3);
+    password = password || line.find(stars) != std::string::npos;
+    applyRead = line.find("Apply") != std::string::npos;
+    if (applyRead) {
+      EXPECT_NE(line.find(unavailable), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(password) << testing::PrintToString(Lines("text "));
+  ASSERT_TRUE(applyRead) << testing::PrintToString(Lines("text "));
+  RECT where{};
+  GetWindowRect(apply, &where);
+  POINT pointer{};
+  EXPECT_TRUE(GetCursorPos(&pointer) && pointer.x == where.left && pointer.y == where.top);
+  EXPECT_EQ(request(2).find("Apply"), std::string::npos);
+  EXPECT_FALSE(GetCursorPos(&pointer) && pointer.x == where.left && pointer.y == where.top);
+  EXPECT_NE(request(11).find(off), std::string::npos);
+  EXPECT_EQ(section_->shared.bMode, 0);
+  std::ifstream log(log_);
+  for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos);
 }
 
 }  // namespace
