@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,9 @@
 #include "com/ptr.h"
 #include "msaa/accessible.h"
 #include "testsupport/Support.h"
+#include "win/clipboard.h"
 #include "win/controls.h"
+#include "win/memory.h"
 #include "win/registry.h"
 #include "win/sync.h"
 #include "win/text.h"
@@ -103,6 +107,8 @@ class HookTest : public ::testing::Test {
   // Starts brisel (again) with more options, its standard input from `in` when given.
   void StartBrisel(const std::vector<std::string>& options, const std::string& in = "") {
     brisel_.reset();
+    // The "ready" of an earlier brisel must not be taken for the new one's, whose hooks may not be set yet.
+    std::remove(log_.c_str());
     std::vector<std::string> args{Program("brisel"), "--log", log_};
     args.insert(args.end(), options.begin(), options.end());
     brisel_ = std::make_unique<StandIn>(args, "", in);
@@ -396,6 +402,76 @@ TEST_F(HookTest, AComboListItemIsSpoken) {
       if (line.compare(0, 12, "text 28 1 0 ") == 0 && line.find(" Fast") != std::string::npos) return true;
     return false;
   })) << testing::PrintToString(Lines("text "));
+}
+
+// The editor's field as it is typed into: letters (35) and, with word echo, the finished word (28); Backspace
+// says string 115 and the deleted letter only after brisel has answered; Ctrl+A says string 1 and the text; a
+// paste says string 7 and the clipboard's text.
+TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--set", "BOOL:20=1", "--done-after", "100"}));
+  StandIn editor({Program("zeleditor")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const int slot = SlotOf(editor.pid());
+    return slot && section_->shared.bStartedSlot[slot] == 1;
+  })) << testing::PrintToString(Lines(""));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  auto keys = [&](const char* combos) {
+    StandIn zelkeys({Program("zelkeys"), combos});
+    EXPECT_EQ(zelkeys.Wait(10000), 0);
+  };
+  // The texts logged from the n-th on, as "<code> <notify> <text>".
+  auto texts = [&](std::size_t from) {
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = Lines("text ");
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      std::istringstream in(lines[i].substr(5));
+      std::string code, interrupt, notify, pid;
+      in >> code >> interrupt >> notify >> pid;
+      std::string text;
+      std::getline(in, text);
+      out.push_back(code + " " + notify + text);
+    }
+    return out;
+  };
+  // One key at a time, each once its texts are logged: a newer text replaces one brisel has not taken yet.
+  std::size_t from = 0;
+  auto press = [&](const char* key, std::size_t count) {
+    from = Lines("text ").size();
+    keys(key);
+    EXPECT_TRUE(WaitFor([&] { return texts(from).size() >= count; }, 10000)) << key;
+  };
+  HWND field = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+  press("Ctrl+A", 1);     // an empty field to type into: "selected Hello"
+  press("Backspace", 2);  // "not selected", "end of text"
+  ASSERT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 0; }));
+  std::vector<std::string> typed;
+  for (const char* key : {"C", "A", "T", "Space"}) {
+    press(key, 1);
+    for (const std::string& t : texts(from)) typed.push_back(t);
+  }
+  EXPECT_EQ(typed, (std::vector<std::string>{"35 0 c", "35 0 a", "35 0 t", "28 0 cat"}));
+  press("Backspace", 2);  // the blank
+  press("Backspace", 2);
+  EXPECT_EQ(texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(115)), "35 0 t"}));
+  press("Ctrl+A", 1);
+  EXPECT_EQ(texts(from), std::vector<std::string>{"28 0 " + Field(CResourceUtils::LoadString(1)) + " ca"});
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::u16string dog = u"dog";
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (dog.size() + 1) * sizeof(char16_t));
+  std::memcpy(GlobalLock(block), dog.c_str(), (dog.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  press("Ctrl+V", 2);
+  EXPECT_EQ(texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(7)), "28 0 dog"}));
+  EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 3; }));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(editor.Wait(30000), 0);
 }
 
 }  // namespace

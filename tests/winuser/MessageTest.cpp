@@ -163,6 +163,36 @@ TEST(Messages, SendToThreadThatDoesNotPumpTimesOut) {
   t.join();
 }
 
+// A thread idle in its message loop is never hung, however long it has waited; one that has left a sent
+// message untaken for over five seconds is, and SMTO_ABORTIFHUNG gives up on it at once.
+TEST(Messages, AbortIfHungTellsAnIdleThreadFromABusyOne) {
+  win::user::SetClockForTesting(FakeClock);
+  {
+    WindowThread idle;
+    gFakeNow += 60000;
+    DWORD_PTR r = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(idle.hwnd(), WM_USER + 1, 4, 5, SMTO_ABORTIFHUNG, 10000, &r));
+    EXPECT_EQ(r, 20u);
+  }
+  std::atomic<bool> release{false};
+  std::atomic<HWND> hwnd{nullptr};
+  std::thread t([&] {
+    hwnd = MakeWindow("Busy");
+    while (!release) std::this_thread::yield();
+    DestroyWindow(hwnd);
+  });
+  while (!hwnd) std::this_thread::yield();
+  ASSERT_TRUE(SendNotifyMessageA(hwnd, WM_USER + 1, 1, 1));
+  gFakeNow += 6000;
+  DWORD_PTR r = 5;
+  SetLastError(0);
+  EXPECT_FALSE(SendMessageTimeoutA(hwnd, WM_USER + 1, 1, 1, SMTO_ABORTIFHUNG, INFINITE, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  release = true;
+  t.join();
+  win::user::SetClockForTesting(nullptr);
+}
+
 TEST(Messages, RegisteredMessagesShareNumbersWithoutRegardToCase) {
   UINT a = RegisterWindowMessageA("ZEL_STARTED_TOV");
   EXPECT_GE(a, 0xC000u);

@@ -108,7 +108,6 @@ namespace {
 bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT removeFlags, bool unicode) {
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   HookTable& hooks = HookTable::The();
-  q.lastPump.store(Now(), std::memory_order_relaxed);
   for (;;) {
     hooks.Refresh();
     HandlePendingSent(q);

@@ -362,7 +362,7 @@ bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, U
     }
     auto target = w->queue.lock();
     if (!target) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
-    if ((flags & SMTO_ABORTIFHUNG) && Now() - target->lastPump.load() > kHungAfterMs) {
+    if ((flags & SMTO_ABORTIFHUNG) && target->LeftSentWaiting(kHungAfterMs)) {
       return SetLastError(ERROR_TIMEOUT), false;
     }
     auto item = MessageItem(hwnd, msg, wParam, lParam, unicode);

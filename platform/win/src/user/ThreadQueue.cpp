@@ -96,10 +96,16 @@ bool ThreadQueue::PushSent(std::shared_ptr<SentItem> item) {
       if (item->complete) item->complete(2, 0, {});
       return false;
     }
+    item->queuedAt = Now();
     sent.push_back(std::move(item));
   }
   Wake();
   return true;
+}
+
+bool ThreadQueue::LeftSentWaiting(uint64_t limitMs) {
+  std::lock_guard<std::mutex> lock(mutex);
+  return !sent.empty() && Now() - sent.front()->queuedAt > limitMs;
 }
 
 bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign, DWORD sender) {

@@ -47,6 +47,7 @@ struct SentItem {
   DWORD eventThread = 0, eventTime = 0;
   // Call.
   std::function<void()> call;
+  uint64_t queuedAt = 0;  // when it was queued (Now())
 };
 
 struct InputItem {
@@ -101,6 +102,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   void WaitWake(DWORD ms);
   // Marks the queue dead (thread ended): pending sends fail, later pushes are refused.
   void Shutdown();
+  // True when a message sent to this thread has waited more than `limitMs` without being taken: the thread is
+  // busy elsewhere. A thread idle in its message loop, however long, takes a sent message at once.
+  bool LeftSentWaiting(uint64_t limitMs);
 
   std::mutex mutex;
   std::deque<std::shared_ptr<SentItem>> sent;
@@ -126,7 +130,6 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   DWORD lastRetrievedSender = 0;      // the process that posted it (0 for input and timers)
   int foreignDepth = 0;               // > 0 while a message of another process is being handled
   DWORD lastMessageTime = 0;
-  std::atomic<uint64_t> lastPump{0};
   std::vector<std::pair<HHOOK, int>> hookChainStack;  // see HookTable
 
  private:

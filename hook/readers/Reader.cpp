@@ -1,8 +1,10 @@
 #include "Reader.h"
 
+CReader::CReader() = default;
+
 CReader::~CReader() = default;
 
-int CReader::ToggleMode(const CAccessible&) { return 0; }
+int CReader::ToggleMode(const CAccessible&) { return 1; }
 
 void CReader::OnEvent(const CAccessible&, DWORD) {}
 
@@ -10,7 +12,10 @@ bool CReader::OnMessage(const CAccessible&, DWORD, CEditObserver*) { return fals
 
 void CReader::OnRequest(const CAccessible&, int) {}
 
-void CReader::SetCurrent(const CAccessible&, int) {}
+void CReader::SetCurrent(const CAccessible& object, int position) {
+  current_ = object;
+  position_ = position;
+}
 
 bool CReader::IsRecentForeground() { return false; }
 
@@ -22,3 +27,9 @@ CWideString CReader::GetObjectText(const CAccessible&, int* initialIndex) {
 }
 
 CWideString CReader::DescribeControl(const CAccessible&) { return CWideString(); }
+
+void CReader::SpeakControl(const CAccessible&) {}
+
+void CReader::ReportText(const CAccessible&) {}
+
+void CReader::ResetProcessValues() {}
