@@ -407,7 +407,7 @@ int CVandrelInst::add_syn_words(const syn_sentence& sentence, std::vector<Splice
     if (j > i) textWords.emplace_back(text, i, j - i);
     i = j + 1;
   }
-  auto word = [this](const std::string& lexeme) {
+  auto word = [](const std::string& lexeme) {
     SpliceWord w;
     w.lexeme = lexeme;
     w.kind = 'e';
