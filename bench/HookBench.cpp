@@ -29,6 +29,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // brisel with its hooks set, for as long as the object lives.
+void Pump();
+
 class Brisel {
  public:
   Brisel() {
@@ -64,6 +66,7 @@ class Brisel {
       for (std::string line; std::getline(in, line);) {
         if (line.rfind("text ", 0) == 0 && line.find(part) != std::string::npos) return true;
       }
+      Pump();  // the library's queued events are handled while this thread pumps
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -155,6 +158,7 @@ void FocusToSpeech(benchmark::State& state) {
   for (auto _ : state) {
     onField = !onField;
     SetFocus(onField ? field : check);
+    Pump();
   }
   state.SetItemsProcessed(state.iterations());
   if (!brisel.WaitLogged("Repeat keys")) state.SkipWithError("no focus announcement reached brisel");
