@@ -1,17 +1,27 @@
 // The browser object's time slices and events. Goals:
 // - with a work item whose step takes about 1 ms, Run returns within 5 ms after its 1000 ms slice
 //   (BM_RunSlice: counter overrun_ms is the time past the slice);
-// - PacketsReady with a collection of 50 packets reaches two advised sinks in under 10 us (BM_PacketsReady).
+// - PacketsReady with a collection of 50 packets reaches two advised sinks in under 10 us (BM_PacketsReady);
+// - with the 1 MB ordinary page loaded from a file by the real browser control and a host that asks for the
+//   whole page on NewDocuments and runs the work on RunRequest, the first PacketsReady comes within 30 ms of
+//   the top document's DocumentComplete (BM_FirstPacketsAfterLoad: counter first_packets_ms, the worst load).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include "BenchPages.h"
+#include "TemporaryStation.h"
 
 #include "com/connection.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/com/Collector.h"
+#include "html/browser.h"
 #include "html/page.h"
 
 namespace {
@@ -78,6 +88,62 @@ void BM_PacketsReady(benchmark::State& state) {
 }
 BENCHMARK(BM_PacketsReady)->Unit(benchmark::kMicrosecond);
 
+void BM_FirstPacketsAfterLoad(benchmark::State& state) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zelora-daxbench-page.html";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << zelora::bench::OrdinaryPage();
+  }
+  const std::string path = file.string();
+  const std::u16string url = u"file://" + std::u16string(path.begin(), path.end());
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point completed{}, firstPackets{};
+  bool waiting = false;
+
+  ComPtr<IWebBrowser2> control;
+  zelora::html::CreateWebBrowser(nullptr, control.Out());
+  ComPtr<CoDaxBrowser> browser = Make<CoDaxBrowser>();
+  // The clock starts when the control reports the top document complete, before the component hears it.
+  auto loads = Make<zelora::com::DispatchSink>(DIID_DWebBrowserEvents2, [&](DISPID id, DISPPARAMS* p, VARIANT*) {
+    if (id == DISPID_DOCUMENTCOMPLETE && p->cArgs == 2 && p->rgvarg[1].vt == VT_DISPATCH &&
+        ComPtr<IDispatch>(p->rgvarg[1].pdispVal).IsSameObject(control.Get())) {
+      completed = Clock::now();
+      waiting = true;
+    }
+    return S_OK;
+  });
+  zelora::com::Connection loadConnection;
+  loadConnection.Connect(control.Get(), DIID_DWebBrowserEvents2, loads->Identity());
+  browser->put_WebBrowser(control.Get());
+  auto host = Make<zelora::com::DispatchSink>(DIID_DDaxBrowserEvents, [&](DISPID id, DISPPARAMS*, VARIANT*) {
+    if (id == DAXEVENT_NewDocuments) browser->CollectAllAsync(1);
+    if (id == DAXEVENT_RunRequest) browser->Run();
+    if (id == DAXEVENT_PacketsReady && waiting) {
+      firstPackets = Clock::now();
+      waiting = false;
+    }
+    return S_OK;
+  });
+  zelora::com::Connection hostConnection;
+  hostConnection.Connect(browser->Identity(), DIID_DDaxBrowserEvents, host->Identity());
+  double worst = 0;
+  for (auto _ : state) {
+    zelora::com::ComVariant address(url);
+    control->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
+    zelora::html::WaitForBrowser(control.Get(), 60000);
+    if (!waiting) worst = std::max(worst, std::chrono::duration<double, std::milli>(firstPackets - completed).count());
+    browser->Abort();
+    browser->Run();
+  }
+  state.counters["first_packets_ms"] = worst;
+  hostConnection.Disconnect();
+  loadConnection.Disconnect();
+  browser = nullptr;
+  control = nullptr;
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_FirstPacketsAfterLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunInTemporaryStation(argc, argv); }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "TemporaryStation.h"
+#include "win/controls.h"
 #include "win/keys.h"
 #include "win/user.h"
 
@@ -51,6 +52,17 @@ class Brisel {
       std::ifstream in(log_);
       for (std::string line; std::getline(in, line);) {
         if (line.rfind("ready ", 0) == 0) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // Whether a text holding `part` was logged within ten seconds.
+  bool WaitLogged(const std::string& part) {
+    for (int i = 0; pid_ > 0 && i < 1000; ++i) {
+      std::ifstream in(log_);
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("text ", 0) == 0 && line.find(part) != std::string::npos) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -114,6 +126,42 @@ void KeyEventCost(benchmark::State& state) {
   Pump();
 }
 BENCHMARK(KeyEventCost)->Arg(0)->Arg(1)->ArgName("hooked")->Unit(benchmark::kMicrosecond);
+
+// The time from SetFocus to the focus announcement handed to the reading program, in a dialog like a page of
+// a settings window: a group box, two labels, an edit field and a check box; the focus alternates between the
+// field and the check box. WinEvents run in context, synchronously on the thread that raises them, so SetFocus
+// returns once the library has processed the focus event and posted "nWmReport". The goal is under 20 ms a
+// change.
+void FocusToSpeech(benchmark::State& state) {
+  Brisel brisel;
+  if (!brisel.WaitReady()) {
+    state.SkipWithError("brisel did not set its hooks");
+    return;
+  }
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Speech", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 400, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+  auto child = [&](const char16_t* cls, const char16_t* text, DWORD style, int x, int y, int w, int h) {
+    return CreateWindowExW(0, cls, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, dialog, nullptr, nullptr,
+                           nullptr);
+  };
+  child(u"Button", u"Voice", BS_GROUPBOX, 4, 4, 392, 120);
+  child(u"Static", u"Pitch of the voice", 0, 12, 20, 200, 18);
+  child(u"Static", u"P&itch:", 0, 12, 40, 200, 18);
+  HWND field = child(u"Edit", u"5", WS_TABSTOP | WS_BORDER, 12, 60, 120, 22);
+  HWND check = child(u"Button", u"&Repeat keys", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 90, 200, 22);
+  SetForegroundWindow(dialog);
+  Pump();
+  bool onField = false;
+  for (auto _ : state) {
+    onField = !onField;
+    SetFocus(onField ? field : check);
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (!brisel.WaitLogged("Repeat keys")) state.SkipWithError("no focus announcement reached brisel");
+  DestroyWindow(dialog);
+  Pump();
+}
+BENCHMARK(FocusToSpeech)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

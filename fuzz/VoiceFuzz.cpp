@@ -4,7 +4,8 @@
 // part-of-speech, aux and pitch files, or one of the back end's: an occurrence file, a stem list, a phonegraph
 // file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
 // voice builder's diphone collection, a pitch-mark file over two occurrences, a post-filter file, a Huffman tree, a compressed frame,
-// or one file of a splice set loaded, switched and freed); the rest is the input. Nothing may crash, leak or hang.
+// or one file of a splice set loaded, switched and freed, or the splice list, a splice file or the dummy
+// dictionary of the splice dictionary); the rest is the input. Nothing may crash, leak or hang.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -147,6 +148,49 @@ void SpliceSet(int which, const uint8_t* data, size_t size) {
   inst.splice_command(("swof " + stem).c_str());
 }
 
+// The splice dictionary of a voice of Prepare whose leaves say phones "a" and "b" in one state: its splice
+// list, a splice file's occurrences or its dummy dictionary (`which` 0, 1, 2) is the input.
+void SpliceDictionary(int which, const uint8_t* data, size_t size) {
+  CVandrelInst inst;
+  Prepare(inst);
+  inst.phoneVocabulary = std::make_unique<Vocabulary>();
+  for (const char* p : {"-1", "|", "D$", "X", "a", "b"}) inst.phoneVocabulary->add(p);
+  inst.phonegraph.numPhones = 6;
+  inst.phonegraph.numStates = {0, 0, 0, 0, 1, 1};
+  inst.leafEntries = inst.leafs.getEntries();
+  for (int k = 0; k < 5; ++k) {
+    inst.leafs.entry(k)->phone = static_cast<int16_t>(4 + k % 2);
+    inst.leafs.entry(k)->state = 1;
+  }
+  const std::string dir = zelora::station::DataDir() + "/console";
+  mkdir(zelora::station::DataDir().c_str(), 0700);
+  mkdir(dir.c_str(), 0700);
+  auto put = [&](const std::string& path, const std::string& text, int index) {
+    if (FILE* f = fopen(path.c_str(), "wb")) {
+      if (which == index) {
+        if (size) fwrite(data, 1, size, f);
+      } else {
+        fwrite(text.data(), 1, text.size(), f);
+      }
+      fclose(f);
+    }
+  };
+  put(dir + "/dl", "t" + dir + "/dp\np" + dir + "/dp\n", 0);
+  put(dir + "/dp.occ",
+      "h\n#\n0.1 121 0 ; x(-1) ; 0 ; w ; 0 ; 1 ; 1 ; 1 ; 1 ; x ; x ; SIL\n"
+      "0.2 121 0.1 ; x(0) ; 1 ; w ; 0 ; 1 ; 9 ; 100 ; 110 ; x ; x ; ab(1)\n"
+      "0.3 121 0.2 ; x(1) ; 2 ; w ; 0 ; 1 ; 9 ; 100 ; 120 ; x ; x ; ab(1)\n"
+      "0.4 121 0.3 ; x(-1) ; 3 ; w ; 0 ; 1 ; 1 ; 1 ; 1 ; x ; x ; SIL\n",
+      1);
+  put(dir + "/dd", "ba | b a\nx|a\n", 2);
+  inst.setDatasetText("SYNTH\n  silence_lexeme = SIL\n  trm_lexeme = TRM\n  bail_synthesis_mode = 0\n"
+                      "  integer_f0_value = 100\n  splice_hash_power = 4\n  splice_list = " + dir + "/dl\n"
+                      "  splice_dict = " + dir + "/dd\n");
+  if (inst.splice_dict_init() != 0) return;
+  inst.findSpliceEntry("SIL ab SIL ");
+  inst.findSpliceEntry("ba ");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -158,7 +202,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 29;
+  const uint8_t kind = data[0] % 32;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -360,6 +404,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 27:
     case 28:
       SpliceSet(kind - 26, data, size);
+      break;
+    case 29:
+    case 30:
+    case 31:
+      SpliceDictionary(kind - 29, data, size);
       break;
     default: {
       // An image as the runtime hands it over: its total is its size.

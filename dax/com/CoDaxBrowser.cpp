@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "dax/com/CoDaxDocumentSummary.h"
+#include "dax/com/CoDaxFormSubmission.h"
 #include "dax/com/Collector.h"
+#include "dax/document/FormSubmission.h"
 #include "dax/document/TableSummary.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxSettings.h"
+#include "dax/model/NodeOrdinal.h"
 #include "html/browser.h"
 #include "html/document.h"
 
@@ -48,13 +51,6 @@ HRESULT CoDaxBrowser::Reported(long code) {
   if (!code) return S_OK;
   _FireError(static_cast<DAXERR>(code));
   return E_FAIL;
-}
-
-HRESULT CoDaxBrowser::NotBuilt(bool reported) {
-  if (!core_) return E_FAIL;
-  CZelDom* dom = nullptr;
-  if (long code = core_->GetCurrentDocument(dom)) return reported ? Reported(code) : E_FAIL;
-  return E_NOTIMPL;
 }
 
 // ---- Set-up and documents --------------------------------------------------------------------------------------
@@ -182,21 +178,38 @@ STDMETHODIMP CoDaxBrowser::GetPOR(IDispatch** node, LONG* offset) {
   if (node) *node = nullptr;
   if (offset) *offset = 0;
   if (!node || !offset) return E_POINTER;
-  return NotBuilt(true);
+  if (!core_) return E_FAIL;
+  long at = 0;
+  const HRESULT hr = Reported(core_->GetPOR(node, &at));
+  *offset = at;
+  return hr;
 }
 
-STDMETHODIMP CoDaxBrowser::SetPOR(IDispatch* node, LONG) {
+STDMETHODIMP CoDaxBrowser::SetPOR(IDispatch* node, LONG offset) {
   ComPtr<IDaxNode> handle;
   if (!node || FAILED(node->QueryInterface(IID_IDaxNode, handle.OutVoid()))) return E_FAIL;
-  return NotBuilt(true);
+  if (!core_) return E_FAIL;
+  LONG nodeOffset = 0;
+  if (FAILED(handle->get_NodeOffset(&nodeOffset))) nodeOffset = 0;
+  return Reported(core_->SetPOR(node, offset + nodeOffset));
 }
 
-STDMETHODIMP CoDaxBrowser::ResetPOR(DAXNAVDIRECTION) { return NotBuilt(true); }
+STDMETHODIMP CoDaxBrowser::ResetPOR(DAXNAVDIRECTION direction) {
+  if (!core_) return E_FAIL;
+  return Reported(core_->ResetPOR(direction));
+}
 
 STDMETHODIMP CoDaxBrowser::SetPORFromOrdinal(IDispatch* ordinal) {
   ComPtr<IDaxNodeOrdinal> face;
-  if (!ordinal || FAILED(ordinal->QueryInterface(IID_IDaxNodeOrdinal, face.OutVoid()))) return E_FAIL;
-  return NotBuilt(false);
+  ComPtr<IUnknown> adaptee;
+  if (!ordinal || FAILED(ordinal->QueryInterface(IID_IDaxNodeOrdinal, face.OutVoid())) ||
+      FAILED(face->get_Adaptee(adaptee.Out())))
+    return E_FAIL;
+  CNodeOrdinal* position = zelora::com::ImplementationOf<CNodeOrdinal>(adaptee, IID_NodeOrdinalPrivate);
+  if (!position || !core_) return E_FAIL;
+  bool found = false;
+  if (core_->SetPORFromOrdinal(*position, found)) return E_FAIL;
+  return found ? S_OK : Reported(DAXERR_NoMatchingNode);
 }
 
 STDMETHODIMP CoDaxBrowser::MovePorToRenderable() {
@@ -209,12 +222,16 @@ STDMETHODIMP CoDaxBrowser::MovePorToUndoJump() {
   return Reported(core_->MovePorToUndoJump());
 }
 
-STDMETHODIMP CoDaxBrowser::MovePorToSelection() { return NotBuilt(true); }
+STDMETHODIMP CoDaxBrowser::MovePorToSelection() {
+  if (!core_) return E_FAIL;
+  return Reported(core_->MovePorToSelection());
+}
 
 STDMETHODIMP CoDaxBrowser::GetActivateableNode(IDispatch** node) {
   if (!node) return E_POINTER;
   *node = nullptr;
-  return NotBuilt(true);
+  if (!core_) return E_FAIL;
+  return Reported(core_->GetActivateableNode(node));
 }
 
 STDMETHODIMP CoDaxBrowser::RenderJump(DAXNAVDIRECTION direction, DAXUNIT unit, IDispatch** packets) {
@@ -252,7 +269,11 @@ STDMETHODIMP CoDaxBrowser::JumpSelectOption(DAXNAVDIRECTION direction) {
 STDMETHODIMP CoDaxBrowser::RenderWhereAmI(BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  return NotBuilt(true);
+  if (!core_) return E_FAIL;
+  CDaxString where;
+  const long code = core_->RenderWhereAmI(where);
+  *text = where.AllocSysString();  // set even on failure
+  return Reported(code);
 }
 
 STDMETHODIMP CoDaxBrowser::CoveringTitle(IDispatch* node, BSTR* title) {
@@ -260,7 +281,11 @@ STDMETHODIMP CoDaxBrowser::CoveringTitle(IDispatch* node, BSTR* title) {
   ComPtr<IDaxNode> handle;
   if (!node || FAILED(node->QueryInterface(IID_IDaxNode, handle.OutVoid()))) return E_FAIL;
   if (!title) return E_POINTER;
-  return NotBuilt(true);
+  if (!core_) return E_FAIL;
+  CDaxString text;
+  if (long code = core_->CoveringTitle(node, text)) return Reported(code);
+  *title = text.AllocSysString();
+  return S_OK;
 }
 
 STDMETHODIMP CoDaxBrowser::get_TableSummary(LONG* rows, LONG* columns, LONG* row, LONG* column) {
@@ -340,17 +365,30 @@ STDMETHODIMP CoDaxBrowser::get_AccesskeysList(BSTR* list) {
 STDMETHODIMP CoDaxBrowser::ConfigureFormSubmission(IDispatch** form) {
   if (!form) return E_POINTER;
   *form = nullptr;
-  return NotBuilt(true);
+  if (!core_) return E_FAIL;
+  ComPtr<CoDaxFormSubmission> made;
+  if (FAILED(zelora::com::MakeObject(&made)) || !made || !made->GetSubmission()) return E_FAIL;
+  if (long code = core_->ConfigureFormSubmission(*made->GetSubmission())) return Reported(code);
+  return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(form));
 }
 
-STDMETHODIMP CoDaxBrowser::RunFormSubmission(IDispatch* form, BSTR) {
+STDMETHODIMP CoDaxBrowser::RunFormSubmission(IDispatch* form, BSTR submitString) {
   ComPtr<IDaxFormSubmission> face;
+  ComPtr<IUnknown> adaptee;
   if (!form) return E_POINTER;
   if (HRESULT hr = form->QueryInterface(IID_IDaxFormSubmission, face.OutVoid()); FAILED(hr)) return hr;
-  return NotBuilt(true);
+  if (FAILED(face->get_Adaptee(adaptee.Out()))) return E_FAIL;
+  CFormSubmission* record = zelora::com::ImplementationOf<CFormSubmission>(adaptee, IID_FormSubmissionPrivate);
+  if (!record) return E_FAIL;
+  if (!core_) return E_FAIL;
+  const CFormSubmission copy(*record);
+  return Reported(core_->RunFormSubmission(copy, CDaxString(BstrView(submitString))));
 }
 
-STDMETHODIMP CoDaxBrowser::RunPdfSubmission(BSTR) { return NotBuilt(true); }
+STDMETHODIMP CoDaxBrowser::RunPdfSubmission(BSTR submitString) {
+  if (!core_) return E_FAIL;
+  return Reported(core_->RunPdfSubmission(CDaxString(BstrView(submitString))));
+}
 
 STDMETHODIMP CoDaxBrowser::RunImpliedSubmission() {
   CZelDom* dom = nullptr;
@@ -365,27 +403,41 @@ STDMETHODIMP CoDaxBrowser::RunImpliedSubmission() {
 STDMETHODIMP CoDaxBrowser::CollectEventHandlers(LONG* mask) {
   if (!mask) return E_POINTER;
   *mask = 0;
-  return NotBuilt(false);
+  long found = 0;
+  if (!core_ || !core_->CollectEventHandlers(found)) return E_FAIL;
+  *mask = found;
+  return S_OK;
 }
 
 STDMETHODIMP CoDaxBrowser::get_ActivateableJSEvents(LONG* mask) {
   if (!mask) return E_POINTER;
   *mask = 0;
-  return NotBuilt(false);
+  long found = 0;
+  if (!core_ || !core_->GetActivateableEvents(found)) return E_FAIL;
+  *mask = found;
+  return S_OK;
 }
 
-STDMETHODIMP CoDaxBrowser::put_ActivateableJSEvents(LONG) { return NotBuilt(false); }
+STDMETHODIMP CoDaxBrowser::put_ActivateableJSEvents(LONG mask) {
+  return core_ && core_->PutActivateableEvents(mask) ? S_OK : E_FAIL;
+}
 
 STDMETHODIMP CoDaxBrowser::IsProgrammaticEvent(VARIANT_BOOL* programmatic) {
   if (!programmatic) return E_POINTER;
   *programmatic = VARIANT_FALSE;
-  return NotBuilt(false);
+  CZelDom* dom = nullptr;
+  if (!core_ || core_->GetCurrentDocument(dom)) return E_FAIL;
+  *programmatic = core_->IsProgrammaticEvent() ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
 }
 
 STDMETHODIMP CoDaxBrowser::IsTabIndexPresented(VARIANT_BOOL* present) {
   if (!present) return E_POINTER;
   *present = VARIANT_FALSE;
-  return NotBuilt(false);
+  CZelDom* dom = nullptr;
+  if (!core_ || core_->GetCurrentDocument(dom)) return E_FAIL;
+  *present = core_->IsTabIndexPresented() ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
 }
 
 STDMETHODIMP CoDaxBrowser::SetMark() {
@@ -410,18 +462,30 @@ STDMETHODIMP CoDaxBrowser::get_Selection(BSTR* text) {
   return S_OK;
 }
 
-STDMETHODIMP CoDaxBrowser::put_Selection(IDispatch* begin, LONG, IDispatch* end, LONG) {
+STDMETHODIMP CoDaxBrowser::put_Selection(IDispatch* begin, LONG beginOffset, IDispatch* end, LONG endOffset) {
   ComPtr<IDaxNode> first, second;
   if (!begin || !end || FAILED(begin->QueryInterface(IID_IDaxNode, first.OutVoid())) ||
       FAILED(end->QueryInterface(IID_IDaxNode, second.OutVoid())))
     return E_FAIL;
-  return NotBuilt(false);
+  return core_ && core_->SetSelection(begin, beginOffset, end, endOffset) ? S_OK : E_FAIL;
 }
 
 // History moves without a browser control have nothing to move (page-script use): E_FAIL, quiet.
-STDMETHODIMP CoDaxBrowser::Back() { return browser_ ? browser_->GoBack() : E_FAIL; }
-STDMETHODIMP CoDaxBrowser::Forward() { return browser_ ? browser_->GoForward() : E_FAIL; }
-STDMETHODIMP CoDaxBrowser::Refresh() { return browser_ ? browser_->Refresh() : E_FAIL; }
+STDMETHODIMP CoDaxBrowser::Back() {
+  if (!browser_) return E_FAIL;
+  if (core_) core_->BeginHistoryNavigation();
+  return browser_->GoBack();
+}
+STDMETHODIMP CoDaxBrowser::Forward() {
+  if (!browser_) return E_FAIL;
+  if (core_) core_->BeginHistoryNavigation();
+  return browser_->GoForward();
+}
+STDMETHODIMP CoDaxBrowser::Refresh() {
+  if (!browser_) return E_FAIL;
+  if (core_) core_->BeginHistoryNavigation();
+  return browser_->Refresh();
+}
 
 // ---- Queued work -----------------------------------------------------------------------------------------------
 
@@ -435,9 +499,15 @@ STDMETHODIMP CoDaxBrowser::CollectLinksAsync(LONG cookie) {
   return Reported(core_->CollectLinksAsync(cookie));
 }
 
-STDMETHODIMP CoDaxBrowser::CollectMarkAsync(LONG) { return NotBuilt(true); }
+STDMETHODIMP CoDaxBrowser::CollectMarkAsync(LONG cookie) {
+  if (!core_) return E_FAIL;
+  return Reported(core_->CollectMarkAsync(cookie));
+}
 
-STDMETHODIMP CoDaxBrowser::CollectSelectionAsync(LONG) { return NotBuilt(true); }
+STDMETHODIMP CoDaxBrowser::CollectSelectionAsync(LONG cookie) {
+  if (!core_) return E_FAIL;
+  return Reported(core_->CollectSelectionAsync(cookie));
+}
 
 STDMETHODIMP CoDaxBrowser::CollectAccesskeysAsync(LONG cookie) {
   if (!core_) return E_FAIL;

@@ -136,9 +136,6 @@ class CoDaxBrowser : public zelora::com::Implements<zelora::com::Dispatch<IDaxBr
   void MakeCore(IWebBrowser2* browser);
   // A nonzero code raises Error with it and answers E_FAIL; 0 answers S_OK.
   HRESULT Reported(long code);
-  // What a member whose work on a document is not built yet answers: the missing core or document as usual,
-  // else E_NOTIMPL.
-  HRESULT NotBuilt(bool reported);
 
   CDaxModuleLock moduleLock_;
   zelora::com::ConnectionPoint events_{Identity(), DIID_DDaxBrowserEvents};

@@ -11,10 +11,13 @@
 // raised returns at once; the outer Run sees the new work before its next step.
 //
 // Documents: a core made for page script (no browser control) has documents when its list is not empty; a
-// core with a browser control has none until the browser-control sink has seen a page complete (that sink,
-// the discovery of a page's frames and the bodies of most operations on the current document come with the
-// browser-control sink). Every operation on the current document answers 17 (DAXERR_NoDocument) without
-// documents.
+// core with a browser control has them while its browser-control sink takes the page as complete. Discovery
+// lists one document per frame, depth first in document order. Destroying the documents while a work item
+// steps deletes the models once the step has returned, before anything else runs. Every operation on the
+// current document answers 17 (DAXERR_NoDocument) without documents.
+//
+// Visited addresses and frame memory are the process's (CVisitedUrlList, CFrameMemory): kept while any core
+// lives, emptied when the last one goes.
 //
 // Used on the thread that owns the browser object; only the work slots are guarded, so that an event
 // handler called during a step may queue work.
@@ -36,6 +39,9 @@
 
 class CZelDom;
 class CFormSubmission;
+class CBrowserEventSink;
+class CNodeOrdinal;
+struct IHTMLEventObj;
 
 class CCollector : public ICollectorServices {
  public:
@@ -62,8 +68,8 @@ class CCollector : public ICollectorServices {
 
   // ---- Documents ----
   bool HasDocuments() const;
-  // Discovery of the page's documents: 17 while the browser-control sink has not seen the page complete
-  // (always, for now), and in page-script use.
+  // Discovery of the page's documents: 17 while the browser-control sink does not take the page as complete,
+  // and in page-script use; 16 (or the code of what failed) leaves the core without documents.
   long CreateDocuments();
   long DestroyDocuments();
   // Adds a model for a document the host gives (page-script use); false when it cannot be built.
@@ -113,8 +119,17 @@ class CCollector : public ICollectorServices {
   bool IsRestoringPosition() const override { return historyNavigation_; }
   void SetRefreshDue() override { refreshRequested_ = true; }
   long RunPdfSubmission(const CDaxString& address) override;
-  IPageEventSink* ConnectDocumentEvents(CZelDom* dom, long frameIndex) override;
-  IPageEventSink* ConnectElementEvents(IHTMLElement* element, CZelDom* dom) override;
+
+  // ---- Browser-control sink, visited addresses, frame memory ----
+  CBrowserEventSink* GetBrowserSink() const { return sink_; }
+  // The page's document reported that loading stopped (the document events sink calls it).
+  void QueueDocumentComplete();
+  // The window event sink of a page or frame, owned by the caller (deleting it disconnects it); null when
+  // none could be made.
+  IPageEventSink* ConnectWindowEvents(IWebBrowser2* browser);
+  void AddVisitedUrl(const CDaxString& address);
+  // Before a back, forward or refresh move: saves the page state; the next discovery restores positions.
+  void BeginHistoryNavigation();
 
   // ---- Operations on the current document (DAXERR results) ----
   // Runs `operation(dom)` on the current document under the common rule: 17 without documents, a caught
@@ -146,10 +161,70 @@ class CCollector : public ICollectorServices {
   // The page-refresh rule for every document (after a change of AUTO_META_REFRESH_VAL).
   void ApplyMetaRefresh();
 
+  // ---- Reading position, where am I, mark and selection, event masks, forms, page events ----
+  // The position behind a node handle (an IDaxNode): false for anything else.
+  static bool GetNodeSelectorFromHandle(IDispatch* handle, CNodeSelector& position);
+  // A new node handle on a copy of the POR, and the POR offset.
+  long GetPOR(IDispatch** node, long* offset);
+  // 20 when the handle is not in the current document or renders no text, 21 for a negative offset; the
+  // offset is cut to the rendering's last character.
+  long SetPOR(IDispatch* node, long offset);
+  // Back to the document's start (never fails once documents exist): FIRST/NEXT settle forward, the others
+  // backward; a move past either end leaves the POR on the document element.
+  long ResetPOR(long direction);
+  // 0 and true/false: whether the ordinal's position was found.
+  long SetPORFromOrdinal(const CNodeOrdinal& ordinal, bool& found);
+  long MovePorToSelection();
+  // The activatable element at or above the POR as a node handle; null when there is none.
+  long GetActivateableNode(IDispatch** node);
+  // Terse, then full, then terse again at one position; a frame set adds the frame's number.
+  long RenderWhereAmI(CDaxString& text);
+  long CoveringTitle(IDispatch* node, CDaxString& title);
+  long CollectMarkAsync(long cookie);
+  long CollectSelectionAsync(long cookie);
+  // Puts two positions (with their offsets) in document order.
+  static void OrderPositions(CNodeSelector& first, long& firstOffset, CNodeSelector& second, long& secondOffset);
+  // The page selection of the current document made from two node handles and shown; false when it cannot be.
+  bool SetSelection(IDispatch* begin, long beginOffset, IDispatch* end, long endOffset);
+  // The event masks: false without a current document or when nothing is found or written.
+  bool CollectEventHandlers(long& mask);
+  bool GetActivateableEvents(long& mask);
+  bool PutActivateableEvents(long mask);
+  bool IsProgrammaticEvent();
+  bool IsTabIndexPresented();
+  // Fills the record from the entry field at the POR.
+  long ConfigureFormSubmission(CFormSubmission& record);
+  // Submits in the current page, or (without one) goes to "about:blank" and submits once that page has been
+  // discovered. 17 without a browser control.
+  long RunFormSubmission(const CFormSubmission& record, const CDaxString& text);
+  long SubmitForm();
+  // Discovery calls it once the documents exist: a pending submission is used up here, and runs only in the
+  // "about:blank" page the core went to for it; its failure is reported as Error.
+  void RunPendingSubmission();
+  bool IsSubmissionPending() const { return submissionPending_; }
+  // Every model remembers its position for its page (before history moves and at unload); the code of the
+  // last failure, else 0.
+  long SavePageState();
+
+  // Relayed by the page-event sinks. Routing makes the frame current, moves the POR to the event's SELECT or
+  // TEXTAREA, else to the clicked point, and raises NewPOR: 17 without documents, a model failure's code.
+  long RouteMouseEvent(IHTMLEventObj* event, long frameIndex);
+  void OnPageMouseButton(IHTMLEventObj* event, CZelDom* dom, bool down);
+  // The frame becomes current, the POR moves to the event's source element, NewPOR.
+  void OnPageEventAtFrame(IHTMLEventObj* event, long frameIndex);
+  // The page stopped loading (the document sink's onstop).
+  void OnPageStop();
+  // The page-event sinks of a model (CHTMLDocEvents, CHTMLElementEvents).
+  IPageEventSink* ConnectDocumentEvents(CZelDom* dom, long frameIndex) override;
+  IPageEventSink* ConnectElementEvents(IHTMLElement* element, CZelDom* dom) override;
+
  private:
   // Takes what the pending slot holds (the slot becomes empty); `abort` tells the abort marker.
   CWorkItem* TakePending(bool* abort);
   long QueueOnCurrent(CWorkItem* (*make)(CZelDom*, long, CCollector*), long cookie);
+  bool CanStep(const CWorkItem* item) const;
+  void DeleteDoomed();
+  static int& LiveCores();
 
   IWebBrowser2* browser_ = nullptr;
   CDaxSettings* settings_ = nullptr;
@@ -176,5 +251,14 @@ class CCollector : public ICollectorServices {
   BYTE highlightStyle_ = 0;
   bool historyNavigation_ = false;
   bool refreshRequested_ = false;
-  bool sinkSawPage_ = false;  // set by the browser-control sink once it exists
+  CBrowserEventSink* sink_ = nullptr;           // one reference; null in page-script use
+  std::vector<CZelDom*> doomed_;                 // models destroyed during a step, deleted after it
+  std::vector<IHTMLDocument2*> doomedDocuments_;  // and their documents (one reference each)
+
+  // Operations on the current document.
+  CNodeSelector lastWhereAmI_;
+  bool terse_ = false;
+  bool submissionPending_ = false;
+  std::unique_ptr<CFormSubmission> formSubmission_;
+  CDaxString pendingSubmit_;
 };

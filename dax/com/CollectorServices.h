@@ -24,15 +24,32 @@ struct IHTMLDocument2;
 struct IHTMLElement;
 
 // A page-event sink that the core connects for a document model: the document events sink of a model, or the
-// sink on a page's root element. Deleting it disconnects it.
+// sink on a page's root element. Sinks are reference counted: the owner holds one reference through a
+// PageEventSinkPtr, whose reset disconnects the sink and drops that reference; a call into the sink from the
+// page keeps it alive until the call returns.
 class IPageEventSink {
  public:
-  virtual ~IPageEventSink() = default;
   // Marks the next document event as raised by the component itself (set just before every fireEvent and
-  // click the element nodes perform; cleared by the sink after the next event it receives). While it is set
-  // the sink does not pass mouse-down, mouse-up, mouse-move and click on to the host.
+  // click the element nodes perform). While it is set the sink does not pass mouse-down, mouse-up,
+  // mouse-move and click on to the host; the next document event the sink handles clears it.
   virtual void SetProgrammaticEvent() = 0;
+  // Clears the mark: the element nodes call it when their own fireEvent or click has returned, so that an
+  // activation that raised no document event cannot swallow the next click of the user.
+  virtual void ClearProgrammaticEvent() = 0;
+  virtual bool IsProgrammaticEvent() const = 0;
+  // Stops listening to the page and drops the owner's reference.
+  virtual void Disconnect() = 0;
+
+ protected:
+  virtual ~IPageEventSink() = default;
 };
+
+struct PageEventSinkDisconnect {
+  void operator()(IPageEventSink* sink) const {
+    if (sink) sink->Disconnect();
+  }
+};
+using PageEventSinkPtr = std::unique_ptr<IPageEventSink, PageEventSinkDisconnect>;
 
 class ICollectorServices {
  public:
@@ -85,9 +102,9 @@ class ICollectorServices {
   virtual long RunPdfSubmission(const CDaxString& address) = 0;
 
   // ---- Page-event sinks ----
-  // The sink on a model's document events (owned by the model, which deletes it at destruction).
+  // The sink on a model's document events (the model holds it and disconnects it at destruction).
   virtual IPageEventSink* ConnectDocumentEvents(CZelDom* dom, long frameIndex) = 0;
-  // The sink on an element's events, with the model it reports to (owned by the model).
+  // The sink on an element's events, with the model it reports to (held by the model likewise).
   virtual IPageEventSink* ConnectElementEvents(IHTMLElement* element, CZelDom* dom) = 0;
 
   // The DAXERR code reported for an exception or an internal error number: 1 to 5 give DAXERR_NAV_NoCurrent,

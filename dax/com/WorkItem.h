@@ -36,6 +36,8 @@ class CWorkItem {
   virtual HRESULT MarshalBrowser(IUnknown* browser);
   // True for the collecting and search items, false for the play item. Nothing in the component asks.
   virtual bool IsCollecting() const { return false; }
+  // Whether the item steps only while the core has documents (the re-reading of a stopped page makes them).
+  virtual bool NeedsDocuments() const { return true; }
 
  protected:
   IStream* stream_ = nullptr;

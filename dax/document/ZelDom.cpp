@@ -128,6 +128,12 @@ void CZelDom::MarkProgrammaticEvent() {
   if (documentEvents_) documentEvents_->SetProgrammaticEvent();
 }
 
+void CZelDom::ClearProgrammaticEvent() {
+  if (documentEvents_) documentEvents_->ClearProgrammaticEvent();
+}
+
+bool CZelDom::IsProgrammaticEvent() const { return documentEvents_ && documentEvents_->IsProgrammaticEvent(); }
+
 long CZelDom::LanguageFor(const CNodeSelector& position) const {
   return languageGuesser_ ? languageGuesser_->LanguageFor(position) : position.GetLanguage();
 }

@@ -200,8 +200,11 @@ class CZelDom : public IUnknown {
   // argument; without that program, with the desktop's handler for addresses.
   void OpenInSeparateBrowser(const CDaxString& address);
 
-  // Tells the document's event sink that the next document event is raised by the component itself.
+  // Tells the document's event sink that the next document event is raised by the component itself, and
+  // that the component's own event call has returned.
   void MarkProgrammaticEvent();
+  void ClearProgrammaticEvent();
+  bool IsProgrammaticEvent() const;
   // The component inserted an element: the access-key and tab-order entries at or after it move with it.
   void ElementInserted(IHTMLDOMNode* element);
 
@@ -289,7 +292,7 @@ class CZelDom : public IUnknown {
   CNodeSelector bodyPosition_;
   std::unique_ptr<CLanguageGuesser> languageGuesser_;
   IDispatch* documentObject_ = nullptr;
-  std::unique_ptr<IPageEventSink> documentEvents_;
+  PageEventSinkPtr documentEvents_;
   CNodeProxy porProxy_;
   CNodeProxy previousPor_;
   long porOffset_ = 0;
@@ -305,7 +308,7 @@ class CZelDom : public IUnknown {
   std::vector<std::pair<long, std::unique_ptr<CNodeOrdinal>>> tabIndexList_;
   size_t tabCursor_ = 0;
   std::deque<CNodeSelector> jumpHistory_;
-  std::unique_ptr<IPageEventSink> rootElementEvents_;
+  PageEventSinkPtr rootElementEvents_;
   CNodeSelector metaRefreshPosition_;
   bool hasMetaRefresh_ = false;
   LONG metaRefreshTimer_ = 0;

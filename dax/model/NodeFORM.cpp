@@ -146,9 +146,11 @@ void CNodeFORM::Activate(DAXKEY_COMBO) {
       eventObject->AddRef();
     }
     VARIANT_BOOL cancelled = VARIANT_FALSE;
-    if (CZelDom* dom = GetDom()) dom->MarkProgrammaticEvent();
-    if (SUCCEEDED(element->fireEvent(ComBstr(u"onsubmit"), &argument, &cancelled)) && cancelled == VARIANT_TRUE)
-      return;
+    CZelDom* dom = GetDom();
+    if (dom) dom->MarkProgrammaticEvent();
+    const HRESULT fired = element->fireEvent(ComBstr(u"onsubmit"), &argument, &cancelled);
+    if (dom) dom->ClearProgrammaticEvent();
+    if (SUCCEEDED(fired) && cancelled == VARIANT_TRUE) return;
   }
   if (FAILED(form->submit())) DAX_THROW_HERE();
 }

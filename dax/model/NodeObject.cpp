@@ -375,6 +375,9 @@ void CNodeObject::FireEvent(long mask, IDispatch* eventObject) {
   auto mark = [dom] {
     if (dom) dom->MarkProgrammaticEvent();
   };
+  auto clear = [dom] {
+    if (dom) dom->ClearProgrammaticEvent();
+  };
   ComPtr<IDispatch> first, second;
   if (eventObject && SUCCEEDED(eventObject->QueryInterface(first.Out())) &&
       SUCCEEDED(eventObject->QueryInterface(second.Out()))) {
@@ -384,6 +387,7 @@ void CNodeObject::FireEvent(long mask, IDispatch* eventObject) {
       VARIANT_BOOL cancelled = VARIANT_FALSE;
       mark();
       element3->fireEvent(ComBstr(DaxEvent::NameOf(bit)), &argument, &cancelled);
+      clear();
     };
     if (mask & DaxEvent::kMouseOver) fire(10);
     const long rest = mask & ~DaxEvent::kClick;
@@ -395,6 +399,7 @@ void CNodeObject::FireEvent(long mask, IDispatch* eventObject) {
     if (SUCCEEDED(target->QueryInterface(element.Out())) && element) {
       mark();
       element->click();
+      clear();
     }
   }
 }
@@ -487,8 +492,11 @@ void CNodeObject::Activate(DAXKEY_COMBO keys) {
   }
   ComPtr<IHTMLElement> e;
   if (FAILED(element.GetElement(e.Out())) || !e) DAX_THROW_HERE();
-  if (dom) dom->MarkProgrammaticEvent();
-  if (plainClick) e->click();
+  if (plainClick) {
+    if (dom) dom->MarkProgrammaticEvent();
+    e->click();
+    if (dom) dom->ClearProgrammaticEvent();
+  }
 }
 
 // ---- Where am I -------------------------------------------------------------------------------------------

@@ -67,6 +67,11 @@ int CVandrelInst::splice_command(const char* text) {
   return 1;
 }
 
+bool CVandrelInst::SpliceFileAllowed(const std::string& path) {
+  // The console's commands name files in console mode; the splice dictionary the files its voice lists.
+  return spliceFromDictionary_ ? voiceFileAllowed(path, false) : consoleFileAllowed(path, false);
+}
+
 int CVandrelInst::splice_init() {
   // The waveform items are those waveform generation read at set-up; they must be there.
   if (!getSynthInfoString("wav_file_ext", nullptr)) {
@@ -112,13 +117,13 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
   }
   // Every file of the set is checked before anything changes.
   for (const char* ext : {".occ", ".marks", ".vecs"}) {
-    if (!consoleFileAllowed(stem + ext, false)) {
+    if (!SpliceFileAllowed(stem + ext)) {
       VLOG_ERROR(kLoad, "The splice file %s%s lies outside the voice's and the console folders", stem.c_str(), ext);
       return 1;
     }
   }
   for (const std::string* ext : {&wave.wavExt, &wave.cwavExt}) {
-    if (!ext->empty() && !consoleFileAllowed(stem + "." + *ext, false)) {
+    if (!ext->empty() && !SpliceFileAllowed(stem + "." + *ext)) {
       VLOG_ERROR(kLoad, "The splice file %s.%s lies outside the voice's and the console folders", stem.c_str(),
                  ext->c_str());
       return 1;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +204,8 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   // 21, 22
   if (leaves2occs_init() != 0) return fail("Problem in leaves2occs_init initialisation");
   if (occs2speech_init() != 0) return fail("Problem in occs2speech_init initialisation");
+  // 23
+  if (phraseSplicing && splice_dict_init() != 0) return fail("Problem initialising splicing hash tables");
   // 24, 25
   if (my_malloc_flush() != 0) return fail("Problem in my_malloc flush");
   if (memory_check() != 0) return fail("Memory corrupted afer core system initialisation");
@@ -314,6 +317,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
     // The "phfn", "xwal" and "lffn" files are only recorded; "peti" synthesises its phrase buffer.
     if (r != 0 || stage != 5) return nullptr;
     std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
+    currentInput_.clear();
     const int loaded = load_phones_from_Dru_disk(sentence.get());
     return RunFrontEnd(std::move(sentence), loaded);
   }
@@ -357,6 +361,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
   if (joined.size() > 1 && joined[1] == 'e') setParameter(TSI_PLUGIN_RESET, 0);
   // 6
   std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
+  currentInput_ = joined;
   const int loaded = load_phones_from_Dru(sentence.get(), joined.data(), joined.size());
   return RunFrontEnd(std::move(sentence), loaded);
 }
@@ -368,37 +373,77 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     FinishUtterance(std::move(sentence), false);
     return nullptr;
   }
+  // 6 (stage 4): a sentence to splice needs its normalised text; one with a "nophone" is spliced from it alone.
+  if (phraseSplicing) {
+    const druSprPhrase* phrase = sentence->druphrase.get();
+    if (!phrase || !phrase->normalisedText || phrase->normalisedText->empty()) {
+      VLOG_ERROR(kSynth, "Problem, no normalized text found, aborting.\n");
+      cout_ << (currentInput_.size() > 1 ? currentInput_.c_str() + 1 : "") << coutEnd;
+      failed_ = true;
+      FinishUtterance(std::move(sentence), false);
+      return nullptr;
+    }
+    for (const syn_phone& p : sentence->phones) {
+      const char* name = spelling_of(1, p.phone);
+      if (name && strcmp(name, "nophone") == 0) {
+        sentence->phones.clear();
+        break;
+      }
+    }
+  }
   // 7
   prepareIndexData(*sentence);
+  std::vector<const SpliceEntry*> used;
   auto abort = [&](const char* message) {
     VLOG_ERROR(kSynth, "%s", message);
     failed_ = true;
+    release_splices(&used);
     FinishUtterance(std::move(sentence), true);
     return nullptr;
   };
-  // 9
-  if (phones2leaves(sentence.get(), 1) != 0) return abort("Problem with that input in phones2leaves, aborting");
-  // 10
-  if (synthesisMode2 & 0x200) {
-    if (verbosity & 0x1) cout_ << "smod2 & 0x200 set : Stopping after phones2leaves()" << coutEnd;
-    FinishUtterance(std::move(sentence), true);
-    return nullptr;
+  // 8: the splice dictionary builds the sentence, or it was synthesised ordinarily.
+  if (phraseSplicing) {
+    std::unique_ptr<wav_info> bailed;
+    const int r = splice_dict(sentence.get(), &used, &bailed);
+    if (r == 1) {
+      free_sentence(std::move(sentence));
+      return bailed;
+    }
+    if (r != 0) {
+      VLOG_ERROR(kSynth, "Problem loading phones from splice dictionary, aborting");
+      failed_ = true;
+      FinishUtterance(std::move(sentence), false);
+      return nullptr;
+    }
+    SplicedWordLengths(*sentence);
+  } else {
+    // 9
+    if (phones2leaves(sentence.get(), 1) != 0) return abort("Problem with that input in phones2leaves, aborting");
+    // 10
+    if (synthesisMode2 & 0x200) {
+      if (verbosity & 0x1) cout_ << "smod2 & 0x200 set : Stopping after phones2leaves()" << coutEnd;
+      FinishUtterance(std::move(sentence), true);
+      return nullptr;
+    }
+    // 11
+    if (comp_leaf_durs(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_durs, aborting");
+    if (comp_leaf_ens(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_ens, aborting");
+    // 13
+    if (comp_f0_contour(sentence.get()) != 0) return abort("Problem with that input in comp_f0_contour, aborting");
+    if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
   }
-  // 11
-  if (comp_leaf_durs(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_durs, aborting");
-  if (comp_leaf_ens(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_ens, aborting");
-  // 13
-  if (comp_f0_contour(sentence.get()) != 0) return abort("Problem with that input in comp_f0_contour, aborting");
-  if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
   // 15: unit selection, which also generates and streams the waveform.
   if (leaves2occs(sentence.get()) != 0) return abort("Problem with that input in leaves2occs, aborting");
   if (speech2output(sentence.get()) != 0) {
     VLOG_ERROR(kSynth, "Problem with that input in speech2output, aborting");
     failed_ = true;
+    release_splices(&used);
     FinishUtterance(std::move(sentence), false);
     return nullptr;
   }
   std::unique_ptr<wav_info> result = std::move(sentence->result);
+  // 16
+  release_splices(&used);
   // 17
   FD_release();
   if (sixthCallback.fn) {
@@ -416,6 +461,58 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
   FinishUtterance(std::move(sentence), true);
   if (verbosity & 0x800) cout_ << "ready_" << (result ? result->name.c_str() : "") << coutEnd;
   return result;
+}
+
+std::unique_ptr<wav_info> CVandrelInst::SynthesiseBailedOut() {
+  // The bail-out modes never splice: the sentence cannot come back here.
+  const long mode = synthesisMode, mode1 = synthesisMode1, mode2Prosody = synthesisMode2Prosody, mode2 = synthesisMode2;
+  std::string detached;
+  detached.swap(textBuffer_);
+  synthesisMode = spliceDict_.bailMode & ~0x20000000L;
+  synthesisMode1 = synthesisMode2Prosody = spliceDict_.bailMode;
+  synthesisMode2 = spliceDict_.bailMode2;
+  phraseSplicing = false;
+  std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
+  const std::string input = currentInput_;
+  const int loaded = input.empty() ? load_phones_from_Dru_disk(sentence.get())
+                                   : load_phones_from_Dru(sentence.get(), input.data(), input.size());
+  std::unique_ptr<wav_info> result = RunFrontEnd(std::move(sentence), loaded);
+  phraseSplicing = true;
+  synthesisMode = mode, synthesisMode1 = mode1, synthesisMode2Prosody = mode2Prosody, synthesisMode2 = mode2;
+  textBuffer_.swap(detached);
+  currentInput_ = input;
+  return result;
+}
+
+void CVandrelInst::SplicedWordLengths(const syn_sentence& sentence) {
+  // Each spliced word's samples, with the pauses before it; a pause at the end goes to the last word.
+  std::vector<long> lengths(sentence.words.size(), 0);
+  long pending = 0;
+  size_t word = 0;
+  for (size_t i = 0; i < sentence.phones.size(); ++i) {
+    const syn_phone& p = sentence.phones[i];
+    if (p.firstLeaf < 0) continue;
+    long d = 0;
+    for (int l = p.firstLeaf; l <= p.lastLeaf && static_cast<size_t>(l) < sentence.leaves.size(); ++l) {
+      d += std::max(0, sentence.leaves[static_cast<size_t>(l)].duration);
+    }
+    while (word < lengths.size() && static_cast<long>(i) > sentence.words[word].values[1]) ++word;
+    if (word < lengths.size() && static_cast<long>(i) >= sentence.words[word].values[0]) {
+      lengths[word] += pending + d;
+      pending = 0;
+    } else {
+      pending += d;
+    }
+  }
+  if (!lengths.empty()) lengths.back() += pending;
+  long end = 0;
+  for (size_t k = 0; k < wordList_.size(); ++k) {
+    WordIndex& r = wordList_[k];
+    r.samples = k < lengths.size() ? static_cast<int>(lengths[k]) : 0;
+    r.durationMs = sampleRate > 0 ? static_cast<int>(static_cast<long>(r.samples) * 1000 / sampleRate) : 0;
+    end += r.samples;
+    r.endPosition = end;
+  }
 }
 
 }  // namespace zelora::engine

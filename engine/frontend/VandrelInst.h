@@ -227,6 +227,8 @@ class CVandrelInst {
   int load_xwal_command(const char* text, int* startStage);
   int load_leaves_command(const char* text, int* startStage);
   bool consoleFileAllowed(const std::string& name, bool create);
+  // The same check without console mode: files a voice names for itself.
+  bool voiceFileAllowed(const std::string& name, bool create);
   int underscoreFlag() const { return underscoreFlag_; }
 
   // ---- phones to leaves ----
@@ -444,6 +446,47 @@ class CVandrelInst {
   int temporarySplices() const { return spliceTemp_; }
   bool spliceFilesInUse() const { return spliceInUse_; }
 
+  // ---- the splice dictionary: sentences covered by recorded phrases ----
+  struct SpliceState {
+    float duration = 0;  // seconds
+    float energy = 0;
+    float pitch = 0;     // Hz
+  };
+  struct SpliceWord {
+    std::string lexeme;
+    char kind = 'e';    // 'p', 'i', 't': a splice file of that residence; 'd' a dummy word; 'e' the sentence's own
+    std::string stem;   // the splice file's stem path, "dummy_dict" or "dru"
+    std::vector<syn_phone> phones;
+    std::vector<SpliceState> states;  // one per leaf of the phones (a pause: one)
+    float silence = -1;               // a recorded silence's duration in seconds (-1: none)
+  };
+  struct SpliceEntry {
+    std::string key;  // the words, each followed by a blank
+    std::vector<SpliceWord> words;
+    char residence = 'p';  // 'p' the dictionary, 'e' the current sentence, 'd' a dummy word
+    int32_t next = -1;     // the next entry of its chain
+  };
+  int splice_dict_init();
+  bool spliceDictReady() const { return spliceDictReady_; }
+  // Adds the phrases of one splice file (residence letter, stem path) to the dictionary. 0, or 1.
+  int add_occ_file(char kind, const std::string& stem);
+  // A dummy dictionary line ("word | phone phone ..."): the entry, or null.
+  const SpliceEntry* add_dummy_word(const std::string& line);
+  int load_dummy_dict();
+  // The sentence's words with silences into `words`; those with phones also into the sentence's table. 0, or 1.
+  int add_syn_words(const syn_sentence& sentence, std::vector<SpliceWord>* words);
+  void free_syn_words();
+  // The dictionary's entry for a key, else the sentence's, else null.
+  const SpliceEntry* findSpliceEntry(const std::string& key) const;
+  // 0: the sentence is rebuilt from the dictionary, `used` the entries it took; 1: too little could be spliced and
+  // the sentence was synthesised ordinarily, its result in `bail`; 2: failure (logged).
+  int splice_dict(syn_sentence* sentence, std::vector<const SpliceEntry*>* used, std::unique_ptr<wav_info>* bail);
+  int pitch_smoothing(syn_sentence* sentence);
+  // Switches off the permanent splice files of `used` and frees the temporary ones; empties the list.
+  int release_splices(std::vector<const SpliceEntry*>* used);
+  // Per leaf of the spliced sentence: 0x1 spliced, 0x2 inside a recorded phrase.
+  const std::vector<uint8_t>& spliceMarks() const { return spliceMarks_; }
+
   // ---- post filter and frequency-domain processing ----
   std::unique_ptr<PostFilter> post_filter_init();
   int post_filter(long end, long start, int16_t* y);
@@ -622,6 +665,33 @@ class CVandrelInst {
   bool KeepsRecording(size_t index) const;
   // The plain waveform file of a stem.
   std::string stem_wave_path(int stem) const;
+  // The splice dictionary: its settings, tables (heads of 2^n chains and the entries) and the pitch filter.
+  struct SpliceTable {
+    std::vector<int32_t> heads;
+    std::vector<SpliceEntry> entries;
+  };
+  struct SpliceDictSettings {
+    long minProsPhones = 6;
+    std::string silence, terminal;
+    double unspecifiedSilence = 0.1, pauseSeconds = 0.06, bailPercent = 0;
+    long bailMode = 0, bailMode2 = 0, integerF0 = 100;
+    std::optional<std::string> oovFile;
+  } spliceDict_;
+  SpliceTable splicePerm_, spliceInst_;
+  uint32_t spliceMask_ = 0;
+  bool spliceDictReady_ = false;
+  std::vector<double> pitchFilter_;  // 2h + 1 coefficients
+  std::vector<uint8_t> spliceMarks_;
+  std::string currentInput_;  // the phrase buffer being synthesised ("" for one read from disk)
+  bool spliceFromDictionary_ = false;  // the splice dictionary is loading the files its voice lists
+  bool SpliceFileAllowed(const std::string& path);
+  int32_t AddSpliceEntry(SpliceTable& table, SpliceEntry entry, bool atHead);
+  uint32_t SpliceHash(const std::string& key) const;
+  bool IsSilenceLexeme(const std::string& lexeme) const;
+  // Ordinary synthesis of the current input with the bail-out modes, which are put back afterwards.
+  std::unique_ptr<wav_info> SynthesiseBailedOut();
+  // The driver's stage 4 after the dictionary: word index lengths from the spliced leaves.
+  void SplicedWordLengths(const syn_sentence& sentence);
   std::unique_ptr<PostFilter> postFilter_;
   std::vector<int32_t> streamBuffer_;
   std::vector<int16_t> carry_;  // a streamed piece too short to send alone

@@ -155,8 +155,12 @@ bool EndsWithDigit(const std::string& s, char lo, char hi) { return !s.empty() &
 }  // namespace
 
 bool CVandrelInst::consoleFileAllowed(const std::string& name, bool create) {
+  return consoleMode_ && voiceFileAllowed(name, create);
+}
+
+bool CVandrelInst::voiceFileAllowed(const std::string& name, bool create) {
   namespace fs = std::filesystem;
-  if (!consoleMode_ || name.empty()) return false;
+  if (name.empty()) return false;
   std::error_code ec;
   const fs::path real = fs::weakly_canonical(win::MapFullPath(name, create ? win::PathUse::kCreate : win::PathUse::kRead), ec);
   if (ec) return false;

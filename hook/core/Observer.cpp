@@ -3,7 +3,7 @@
 #include "Reader.h"
 
 CObserver::CObserver(HWND hwnd, bool withoutReader) : hwnd_(hwnd) {
-  if (!withoutReader) reader_ = std::make_unique<CReader>(hwnd);
+  if (!withoutReader) reader_ = std::make_unique<CReader>();
 }
 
 CObserver::~CObserver() = default;

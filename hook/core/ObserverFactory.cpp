@@ -1,6 +1,7 @@
 #include "ObserverFactory.h"
 
 #include "Accessible.h"
+#include "EditObserver.h"
 #include "Observer.h"
 #include "TovException.h"
 
@@ -17,8 +18,10 @@ CObserver* ObserverFactory::CreateObserver(HWND hwnd) {
   switch (GetWindowKind(hwnd)) {
     case kKindPlain:
       return new CObserver(hwnd, false);
+    case kKindEdit:
+      return new CEditObserver(hwnd);
     default:
-      // The edit, PDF and Flash observers are not part of this library yet.
+      // The PDF and Flash observers are not part of this library yet.
       throw CTovException(u"ObserverFactory", 58);
   }
 }

@@ -126,7 +126,7 @@ TEST(CollectorServicesTest, FakeCoreRecordsEventsAndState) {
   EXPECT_EQ(core.FindDocument(doc.Get()), model);
   EXPECT_EQ(core.FindDocument(other.Get()), nullptr);
   EXPECT_EQ(core.FindDocument(nullptr), nullptr);
-  std::unique_ptr<IPageEventSink> sink(core.ConnectDocumentEvents(nullptr, 0));
+  PageEventSinkPtr sink(core.ConnectDocumentEvents(nullptr, 0));
   EXPECT_EQ(core.liveSinks, 1);
   sink.reset();
   EXPECT_EQ(core.liveSinks, 0);

@@ -5,10 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "DispatchByName.h"
+#include "ServerSupport.h"
 #include "com/categories.h"
 #include "com/connection.h"
 #include "com/runtime.h"
@@ -25,26 +22,14 @@
 #include "testsupport/Support.h"
 #include "win/registry.h"
 
-extern char** environ;
-
 using namespace zelora::com;
 using zelora::test::dax::CallByName;
+using zelora::test::dax::Regsvr;
 
 namespace {
 
 const std::string kServer = ZELORA_ORVDAX;
 
-int Regsvr(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(ZELORA_REGSVR)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, ZELORA_REGSVR, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 std::u16string Read(const std::u16string& key, const std::u16string& name = u"") {
   std::u16string text;
@@ -54,11 +39,7 @@ std::u16string Read(const std::u16string& key, const std::u16string& name = u"")
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-bool ServerIsLoaded() {
-  void* h = dlopen(kServer.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (h) dlclose(h);
-  return h != nullptr;
-}
+bool ServerIsLoaded() { return zelora::test::dax::IsLoaded(kServer); }
 
 struct ClassName {
   const CLSID* clsid;

@@ -1,13 +1,16 @@
 // zeleditor: a stand-in for a plain text editor. Its frame has the editor class "Notepad", a menu bar with
 // shortcuts, a checked item, a grey item, items that open dialogs ("..."), a sub-menu, and an "Edit" child
 // that holds the text; Edit > Find... opens a "Find" dialog ("#32770") with its own "Edit".
-// The edit raises value changes as it is typed into (WM_CHAR) and answers EM_GETSEL.
+// The edit types at the caret (Backspace, Ctrl+A and the clipboard keys too), raises value changes as it is typed
+// into (WM_CHAR) and answers EM_GETSEL.
+// F2 opens a message box (a question with Yes and No, Yes focused).
 // Its menus work from the keyboard: F10 (or Alt pressed alone) enters the menu bar, Left and Right move along
 // it, Down or Enter opens an item's pop-up menu (a "#32768" window whose object is that menu), Up and Down
 // move in it, Enter runs an item or opens its sub-menu, Escape closes one level. Each step raises the events
 // a menu raises: menu start and end on the bar, pop-up start and end on the pop-up window, and focus on the
 // item reached (the bar's OBJID_MENU or the pop-up's OBJID_CLIENT, child id = the item's position + 1).
 //   zeleditor [--dump]   (--dump prints the frame's tree, read in this process, and ends)
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,7 +20,10 @@
 
 #include "AccDump.h"
 #include "com/ptr.h"
+#include "win/clipboard.h"
+#include "win/controls.h"
 #include "win/keys.h"
+#include "win/memory.h"
 #include "win/menus.h"
 
 namespace {
@@ -29,22 +35,81 @@ struct EditState {
   DWORD selStart = 0, selEnd = 0;
 };
 
+std::u16string TextOf(HWND hwnd) {
+  char16_t text[4096] = {};
+  int n = GetWindowTextW(hwnd, text, 4095);
+  return std::u16string(text, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+// Replaces the selection with `insert`, leaves the caret after it and says the value changed.
+void ReplaceSelection(HWND hwnd, EditState& s, const std::u16string& insert) {
+  std::u16string text = TextOf(hwnd);
+  const size_t start = std::min<size_t>(std::min(s.selStart, s.selEnd), text.size());
+  const size_t end = std::min<size_t>(std::max(s.selStart, s.selEnd), text.size());
+  if (text.size() - (end - start) + insert.size() > 4000) return;
+  text.replace(start, end - start, insert);
+  SetWindowTextW(hwnd, text.c_str());
+  s.selStart = s.selEnd = static_cast<DWORD>(start + insert.size());
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void PutOnClipboard(HWND hwnd, const std::u16string& text) {
+  if (!OpenClipboard(hwnd)) return;
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+std::u16string FromClipboard(HWND hwnd) {
+  std::u16string text;
+  if (!OpenClipboard(hwnd)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Types at the caret (replacing the selection); Backspace, Ctrl+A and the clipboard keys act as an edit's do.
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   static std::map<HWND, EditState>* states = new std::map<HWND, EditState>;
   EditState& s = (*states)[hwnd];
   switch (msg) {
-    case WM_CHAR: {
-      char16_t text[4096] = {};
-      int n = GetWindowTextW(hwnd, text, 4095);
-      if (n < 4094) {
-        text[n] = static_cast<char16_t>(wParam);
-        text[n + 1] = 0;
-        SetWindowTextW(hwnd, text);
-        s.selStart = s.selEnd = static_cast<DWORD>(n + 1);
-        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+    case WM_CHAR:
+      switch (wParam) {
+        case 0x01:  // Ctrl+A
+          s.selStart = 0;
+          s.selEnd = static_cast<DWORD>(TextOf(hwnd).size());
+          return 0;
+        case 0x03: SendMessageW(hwnd, WM_COPY, 0, 0); return 0;
+        case 0x16: SendMessageW(hwnd, WM_PASTE, 0, 0); return 0;
+        case 0x18: SendMessageW(hwnd, WM_CUT, 0, 0); return 0;
+        case 0x08:  // Backspace
+          if (s.selStart == s.selEnd && s.selStart > 0) --s.selStart;
+          ReplaceSelection(hwnd, s, u"");
+          return 0;
+        default:
+          if (wParam >= 0x20) ReplaceSelection(hwnd, s, std::u16string(1, static_cast<char16_t>(wParam)));
+          return 0;
       }
+    case WM_COPY:
+    case WM_CUT: {
+      const std::u16string text = TextOf(hwnd);
+      const size_t start = std::min<size_t>(std::min(s.selStart, s.selEnd), text.size());
+      const size_t end = std::min<size_t>(std::max(s.selStart, s.selEnd), text.size());
+      if (end > start) PutOnClipboard(hwnd, text.substr(start, end - start));
+      if (msg == WM_CUT && end > start) ReplaceSelection(hwnd, s, u"");
       return 0;
     }
+    case WM_PASTE:
+      ReplaceSelection(hwnd, s, FromClipboard(hwnd));
+      return 0;
     case EM_GETSEL:
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = s.selStart;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = s.selEnd;
@@ -256,6 +321,41 @@ class MenuMode {
 
 MenuMode gMenuMode;
 
+// F2 opens a message box: a "#32770" window titled as the editor with its question and the buttons Yes and No;
+// Yes has the focus. Enter or Escape closes it and gives the focus back to the text.
+HWND gMessageBox = nullptr;
+
+void OpenMessageBox() {
+  if (gMessageBox) return;
+  gMessageBox = CreateWindowExW(WS_EX_DLGMODALFRAME, u"#32770", u"Editor", WS_POPUP | WS_CAPTION | WS_SYSMENU, 80, 80,
+                                300, 120, gFrame, nullptr, nullptr, nullptr);
+  CreateWindowExW(0, u"Static", u"Save the changes to notes.txt?", WS_CHILD | WS_VISIBLE, 10, 10, 280, 20,
+                  gMessageBox, nullptr, nullptr, nullptr);
+  HWND yes = CreateWindowExW(0, u"Button", u"&Yes", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 60, 60,
+                             80, 24, gMessageBox, nullptr, nullptr, nullptr);
+  CreateWindowExW(0, u"Button", u"&No", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 160, 60, 80, 24, gMessageBox, nullptr,
+                  nullptr, nullptr);
+  ShowWindow(gMessageBox, SW_SHOW);
+  NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, gMessageBox, OBJID_WINDOW, CHILDID_SELF);
+  SetFocus(yes);
+}
+
+// Takes the keys that open and close the message box.
+bool MessageBoxKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return gMessageBox && (msg.message == WM_CHAR || msg.message == WM_KEYUP);
+  if (!gMessageBox) {
+    if (msg.wParam != VK_F2) return false;
+    OpenMessageBox();
+    return true;
+  }
+  if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) {
+    DestroyWindow(gMessageBox);
+    gMessageBox = nullptr;
+    SetFocus(FindWindowExW(gFrame, nullptr, u"Edit", nullptr));
+  }
+  return true;
+}
+
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     if (IAccessible* menu = gMenuMode.PopupObject(hwnd)) return LresultFromObject(IID_IAccessible, wParam, menu);
@@ -303,6 +403,7 @@ int main(int argc, char** argv) {
   SetMenu(gFrame, BuildMenu());
   HWND edit = CreateWindowExW(0, u"Edit", u"Hello", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 600, 400,
                               gFrame, nullptr, nullptr, nullptr);
+  SendMessageW(edit, EM_SETSEL, 5, 5);  // the caret after "Hello"
   SetWindowTextW(gFrame, u"notes.txt - Editor");
   ShowWindow(gFrame, SW_SHOW);
   SetFocus(edit);
@@ -312,7 +413,7 @@ int main(int argc, char** argv) {
   }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (gMenuMode.OnKey(msg)) continue;
+    if (gMenuMode.OnKey(msg) || MessageBoxKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

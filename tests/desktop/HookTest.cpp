@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,9 @@
 #include "com/ptr.h"
 #include "msaa/accessible.h"
 #include "testsupport/Support.h"
+#include "win/clipboard.h"
 #include "win/controls.h"
+#include "win/memory.h"
 #include "win/registry.h"
 #include "win/sync.h"
 #include "win/text.h"
@@ -84,11 +88,19 @@ ZELORA_CHILD(hold) {
   HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, CSharedSection::kMutexName);
   if (!mutex || WaitForSingleObject(mutex, INFINITE) == WAIT_FAILED) return 4;
   Touch(args.at(0));
-  const int ms = std::stoi(args.at(1));
-  if (ms == 0) for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // Held until the file named second exists ("-": until killed), however slowly the test goes on.
+  const std::string release = args.at(1);
+  while (release == "-" || !Exists(release)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ReleaseMutex(mutex);
   return 0;
+}
+
+// request <hwnd> <code>: posts "nWmRequest" with the request code to the window, as a process that is not the
+// reading program.
+ZELORA_CHILD(request) {
+  HWND target = CSharedSection::ToWindow(static_cast<std::uint32_t>(std::stoul(args.at(0))));
+  const LPARAM lParam = static_cast<LPARAM>(static_cast<std::uint32_t>(std::stoi(args.at(1))) << 16);
+  return PostMessageW(target, TovMessages::The().nWmRequest, 0x30000, lParam) ? 0 : 4;
 }
 
 class HookTest : public ::testing::Test {
@@ -103,6 +115,8 @@ class HookTest : public ::testing::Test {
   // Starts brisel (again) with more options, its standard input from `in` when given.
   void StartBrisel(const std::vector<std::string>& options, const std::string& in = "") {
     brisel_.reset();
+    // The "ready" of an earlier brisel must not be taken for the new one's, whose hooks may not be set yet.
+    std::remove(log_.c_str());
     std::vector<std::string> args{Program("brisel"), "--log", log_};
     args.insert(args.end(), options.begin(), options.end());
     brisel_ = std::make_unique<StandIn>(args, "", in);
@@ -204,16 +218,17 @@ TEST_F(HookTest, TextsReachTheReadingProgram) {
 
   // A writer that cannot have the mutex within its limit drops its text.
   const std::string held = dir_ + "/held";
-  pid_t holder = zelora::test::SpawnChild("hold", {held, "1500"});
+  pid_t holder = zelora::test::SpawnChild("hold", {held, held + "-release"});
   ASSERT_TRUE(WaitFor([&] { return Exists(held); }));
   EXPECT_EQ(Run("speak", {"dropped", "1"}), 3);
+  Touch(held + "-release");
   EXPECT_EQ(zelora::test::WaitChild(holder, 30000), 0);
   ASSERT_EQ(Run("speak", {"after", "1"}), 0);
   ASSERT_TRUE(WaitFor([&] { return Lines("text ").size() == 2; }));
 
   // An owner killed while holding it: the next writer takes the mutex over and its text arrives.
   const std::string killed = dir_ + "/killed";
-  pid_t owner = zelora::test::SpawnChild("hold", {killed, "0"});
+  pid_t owner = zelora::test::SpawnChild("hold", {killed, "-"});
   ASSERT_TRUE(WaitFor([&] { return Exists(killed); }));
   kill(owner, SIGKILL);
   zelora::test::WaitChild(owner, 30000);
@@ -396,6 +411,139 @@ TEST_F(HookTest, AComboListItemIsSpoken) {
       if (line.compare(0, 12, "text 28 1 0 ") == 0 && line.find(" Fast") != std::string::npos) return true;
     return false;
   })) << testing::PrintToString(Lines("text "));
+}
+
+// The editor's field as it is typed into: letters (35) and, with word echo, the finished word (28); Backspace
+// says string 115 and the deleted letter only after brisel has answered; Ctrl+A says string 1 and the text; a
+// paste says string 7 and the clipboard's text.
+TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--set", "BOOL:20=1", "--done-after", "100"}));
+  StandIn editor({Program("zeleditor")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const int slot = SlotOf(editor.pid());
+    return slot && section_->shared.bStartedSlot[slot] == 1;
+  })) << testing::PrintToString(Lines(""));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  auto keys = [&](const char* combos) {
+    StandIn zelkeys({Program("zelkeys"), combos});
+    EXPECT_EQ(zelkeys.Wait(10000), 0);
+  };
+  // The texts logged from the n-th on, as "<code> <notify> <text>".
+  auto texts = [&](std::size_t from) {
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = Lines("text ");
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      std::istringstream in(lines[i].substr(5));
+      std::string code, interrupt, notify, pid;
+      in >> code >> interrupt >> notify >> pid;
+      std::string text;
+      std::getline(in, text);
+      out.push_back(code + " " + notify + text);
+    }
+    return out;
+  };
+  // One key at a time, each once its texts are logged: a newer text replaces one brisel has not taken yet.
+  std::size_t from = 0;
+  auto press = [&](const char* key, std::size_t count) {
+    from = Lines("text ").size();
+    keys(key);
+    EXPECT_TRUE(WaitFor([&] { return texts(from).size() >= count; }, 10000)) << key;
+  };
+  HWND field = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+  press("Ctrl+A", 1);     // an empty field to type into: "selected Hello"
+  press("Backspace", 2);  // "not selected", "end of text"
+  ASSERT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 0; }));
+  std::vector<std::string> typed;
+  for (const char* key : {"C", "A", "T", "Space"}) {
+    press(key, 1);
+    for (const std::string& t : texts(from)) typed.push_back(t);
+  }
+  EXPECT_EQ(typed, (std::vector<std::string>{"35 0 c", "35 0 a", "35 0 t", "28 0 cat"}));
+  press("Backspace", 2);  // the blank
+  press("Backspace", 2);
+  EXPECT_EQ(texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(115)), "35 0 t"}));
+  press("Ctrl+A", 1);
+  EXPECT_EQ(texts(from), std::vector<std::string>{"28 0 " + Field(CResourceUtils::LoadString(1)) + " ca"});
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::u16string dog = u"dog";
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (dog.size() + 1) * sizeof(char16_t));
+  std::memcpy(GlobalLock(block), dog.c_str(), (dog.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  press("Ctrl+V", 2);
+  EXPECT_EQ(texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(7)), "28 0 dog"}));
+  EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 3; }));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(editor.Wait(30000), 0);
+}
+
+// The reading mode in "Test Settings", driven by the reading program's requests: request 11 from a third process
+// changes nothing, from brisel it switches the mode on at the focused field; request 3 reads object by object,
+// puts the pointer on each object read, says the password field with string 175 and its stars (never its text)
+// and the disabled button wrapped in string 160; request 2 reads backward; 11 switches the mode off.
+TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  const std::string requests = dir_ + "/requests";
+  ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}, requests));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  const std::string target = std::to_string(CSharedSection::FromWindow(frame));
+  std::ofstream to(requests);
+  // One request at a time: each waits for the text it makes.
+  auto request = [&](int code) {
+    const std::size_t before = Lines("text ").size();
+    to << "request " << target << " " << code << " 0" << std::endl;
+    EXPECT_TRUE(WaitFor([&] { return Lines("text ").size() > before; }, 10000)) << code;
+    const auto texts = Lines("text ");
+    return texts.empty() ? std::string() : texts.back();
+  };
+  const std::string on = Field(CResourceUtils::LoadString(84)), off = Field(CResourceUtils::LoadString(85));
+
+  EXPECT_EQ(Run("request", {target, "11"}), 0);
+  DWORD_PTR answer = 0;  // the frame has taken what was posted to it before
+  EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  EXPECT_EQ(section_->shared.bMode, 0);
+  EXPECT_NE(request(11).find(on), std::string::npos);
+  EXPECT_EQ(section_->shared.bMode, 1);
+
+  const HWND apply = GetDlgItem(frame, 1015);
+  ASSERT_TRUE(apply);
+  const std::string unavailable =
+      Field(CResourceUtils::FormatString(160, CWideString(), CWideString(), CWideString()));
+  const std::string stars = Field(CResourceUtils::LoadString(175)) + " " + [] {
+    std::string s;
+    for (int i = 0; i < 16; ++i) s += "* ";
+    return s;
+  }();
+  bool password = false, applyRead = false;
+  for (int i = 0; i < 40 && !applyRead; ++i) {
+    const std::string line = request(3);
+    password = password || line.find(stars) != std::string::npos;
+    applyRead = line.find("Apply") != std::string::npos;
+    if (applyRead) {
+      EXPECT_NE(line.find(unavailable), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(password) << testing::PrintToString(Lines("text "));
+  ASSERT_TRUE(applyRead) << testing::PrintToString(Lines("text "));
+  RECT where{};
+  GetWindowRect(apply, &where);
+  POINT pointer{};
+  EXPECT_TRUE(GetCursorPos(&pointer) && pointer.x == where.left && pointer.y == where.top);
+  EXPECT_EQ(request(2).find("Apply"), std::string::npos);
+  EXPECT_FALSE(GetCursorPos(&pointer) && pointer.x == where.left && pointer.y == where.top);
+  EXPECT_NE(request(11).find(off), std::string::npos);
+  EXPECT_EQ(section_->shared.bMode, 0);
+  std::ifstream log(log_);
+  for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos);
 }
 
 }  // namespace

@@ -103,9 +103,15 @@ TEST_F(EventRouterTest, ControlsOfOneDialogShareItsObserver) {
 }
 
 TEST_F(EventRouterTest, KindsWithoutAnObserverYetRegisterNothing) {
-  HWND edit = Child(dialog_, u"Edit");
-  ExpectRaises([&] { router_.GetObserver(CAccessible(edit)); }, u"ObserverFactory", 58);
+  HWND flash = Child(dialog_, u"MacromediaFlashPlayerActiveX");
+  ExpectRaises([&] { router_.GetObserver(CAccessible(flash)); }, u"ObserverFactory", 58);
   EXPECT_EQ(router_.GetCount(), 0u);
+  // An edit field gets its own edit observer.
+  HWND edit = Child(dialog_, u"Edit");
+  CObserverRef observer = router_.GetObserver(CAccessible(edit));
+  ASSERT_TRUE(observer);
+  EXPECT_EQ(observer->GetKind(), kKindEdit);
+  EXPECT_EQ(router_.FindObserver(edit).Get(), observer.Get());
 }
 
 TEST_F(EventRouterTest, RegistrationErrors) {

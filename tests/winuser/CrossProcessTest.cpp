@@ -473,6 +473,29 @@ TEST_F(CrossProcess, InContextWinEventHookRunsInsideTheRaisingProcess) {
   DestroyWindow(hookSink);
 }
 
+TEST_F(CrossProcess, InContextWinEventHookOfOneProcessIsLoadedIntoNoOther) {
+  HWND hookSink = CreateSink("WinUserHookSink");
+  ASSERT_TRUE(HookModule()) << dlerror();
+  if (auto remove = ModuleFunction<BOOL (*)()>("WinUserRemoveEventHook")) remove();  // an earlier test's global one
+  auto set = ModuleFunction<HWINEVENTHOOK (*)()>("WinUserSetOwnEventHook");
+  ASSERT_TRUE(set && set());
+  pid_t child = Spawn("focuser", {"Own Process Raiser"});
+  HWND raiser = WaitForWindow(nullptr, "Own Process Raiser");
+  ASSERT_TRUE(raiser);
+  PostMessageA(raiser, RegisterWindowMessageA("WinUserQuit"), 0, 0);
+  EXPECT_EQ(Wait(child), 0);
+  // All the child posted arrived before it ended.
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  const UINT loaded = RegisterWindowMessageA("HookModuleLoaded");
+  const UINT sawFocus = RegisterWindowMessageA("HookSawFocus");
+  for (auto& r : gReceived) {
+    EXPECT_FALSE(r.msg == loaded && r.lParam == child);
+    EXPECT_FALSE(r.msg == sawFocus && r.lParam == child);
+  }
+  DestroyWindow(hookSink);
+}
+
 TEST_F(CrossProcess, ThreeProcessesShareRegisteredNumbersAndBroadcasts) {
   pid_t a = Spawn("peer", {"Broadcast One"});
   pid_t b = Spawn("peer", {"Broadcast Two"});

@@ -5,6 +5,7 @@
 
 #include "win/hooks.h"
 #include "win/keys.h"
+#include "win/process.h"
 #include "win/user.h"
 
 namespace {
@@ -32,7 +33,13 @@ extern "C" {
 
 // A process started with WINUSER_REFUSE_HOOK refuses the library, as a hook library may for processes it
 // does not serve; the layer then runs that process without the hooks.
-BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) { return !(reason == 1 && getenv("WINUSER_REFUSE_HOOK")); }
+// Each process that loads it tells the test's sink window ("HookModuleLoaded", lParam: the process id).
+BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == 1 && getenv("WINUSER_REFUSE_HOOK")) return FALSE;
+  if (reason == 1)
+    if (HWND sink = Sink()) PostMessageA(sink, RegisterWindowMessageA("HookModuleLoaded"), 0, getpid());
+  return TRUE;
+}
 
 // Exported: found by its name.
 void CALLBACK WinUserEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, LONG, DWORD, DWORD) {
@@ -46,6 +53,14 @@ HHOOK WinUserSetKeyboardHook() {
 }
 
 BOOL WinUserRemoveKeyboardHook() { return UnhookWindowsHookEx(gKeyboard); }
+
+// In context, but for the setting process only.
+HWINEVENTHOOK WinUserSetOwnEventHook() {
+  return SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, WinUserEventProc, GetCurrentProcessId(), 0,
+                         WINEVENT_INCONTEXT);
+}
+
+BOOL WinUserRemoveEventHook() { return gEvents && UnhookWinEvent(gEvents); }
 
 HWINEVENTHOOK WinUserSetEventHook() {
   gEvents = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, WinUserEventProc, 0, 0,

@@ -28,7 +28,11 @@ class CFakeCollector : public ICollectorServices {
     explicit Sink(CFakeCollector* owner) : owner_(owner) { ++owner_->liveSinks; }
     ~Sink() override { --owner_->liveSinks; }
     void SetProgrammaticEvent() override { ++programmaticMarks; }
+    void ClearProgrammaticEvent() override { ++programmaticClears; }
+    bool IsProgrammaticEvent() const override { return programmaticMarks > programmaticClears; }
+    void Disconnect() override { delete this; }
     int programmaticMarks = 0;
+    int programmaticClears = 0;
 
    private:
     CFakeCollector* owner_;

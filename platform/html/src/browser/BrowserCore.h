@@ -54,6 +54,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   IWebBrowser2* BrowserOf(const Frame& frame) const;
   HWND PageWindow() const { return window_; }
   const BrowserOptions& Options() const { return options_; }
+  // The pane of a shown document by its object id (WM_GETOBJECT of the page window); false when none has it.
+  bool PaneObject(LONG id, IAccessible** out) const;
 
   // ---- What the control's members do ----
   HRESULT Navigate(std::shared_ptr<Frame> frame, NavigateArgs args);
@@ -120,6 +122,10 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void Finish(const std::shared_ptr<Round>& round);
   void DropChildren(Frame& frame);
   void RaiseUnload(const std::shared_ptr<Frame>& frame);
+  // Gives the frame's shown document its pane and tells the accessibility hooks it exists.
+  void MakePane(const std::shared_ptr<Frame>& frame);
+  // Tells the accessibility hooks that the panes of the frame and of the frames in it go (inner ones first).
+  void RaisePanesDestroyed(const Frame& frame);
   bool SetUpDocument(const std::shared_ptr<Frame>& frame, com::ComPtr<IHTMLDocument2> doc, const std::u16string& url);
   com::ComPtr<IHTMLElement> InputTarget();
   void DragSelect(IHTMLDocument2* document, LONG x, LONG y, bool start);
@@ -137,6 +143,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   std::vector<std::shared_ptr<Round>> rounds_;
   std::unordered_map<uint64_t, std::weak_ptr<Navigation>> navigations_;
   uint64_t nextId_ = 0;
+  LONG nextPaneId_ = 0;
   LONG zoom_ = 2;
   std::deque<ScriptRecord> scripts_;
   std::shared_ptr<ScriptHost> script_;

@@ -391,6 +391,8 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   if (frame->document) {
     RaiseUnload(frame);
     if (nav->ended || frame->detached || shutdown_) return;
+    RaisePanesDestroyed(*frame);
+    if (nav->ended || frame->detached || shutdown_) return;
   }
   DropChildren(*frame);
   const std::u16string url = nav->page->finalUrl;
@@ -406,6 +408,8 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   ++round->done;
   if (frame == round->root.lock()) round->rootShown = true;
   if (frame == top_) UpdateHistory(*nav, *frame);
+  MakePane(frame);
+  if (round->ended || frame->detached || shutdown_) return;
 
   if (nav->kind != Navigation::Kind::kRefresh) FireFrameEvent(DISPID_NAVIGATECOMPLETE2, *frame, url);
   if (round->ended || frame->detached) return;
@@ -458,6 +462,8 @@ void BrowserCore::LoadFrames(const std::shared_ptr<Frame>& frame, const std::sha
       continue;
     frame->children.push_back(child);
     ++round->frames;
+    MakePane(child);
+    if (round->ended || frame->detached || shutdown_) return;
     std::u16string src = Text(base.Get(), &IHTMLFrameBase::get_src);
     if (Document* d = Document::From(frame->document.Get()); d && !src.empty()) src = d->Resolve(src);
     made.emplace_back(child, src);
@@ -624,6 +630,35 @@ void BrowserCore::RaiseUnload(const std::shared_ptr<Frame>& frame) {
     for (const auto& c : order[i]->children) order.push_back(c);
   for (const auto& f : order)
     if (f->site && !f->detached) f->site->RaiseWindowEvent(u"unload");
+}
+
+void BrowserCore::MakePane(const std::shared_ptr<Frame>& frame) {
+  nextPaneId_ = nextPaneId_ >= 0x7FFFFFFF ? 1 : nextPaneId_ + 1;
+  frame->pane = PagePane::Create(window_, frame, nextPaneId_);
+  if (frame->pane && window_) NotifyWinEvent(EVENT_OBJECT_CREATE, window_, frame->pane->Id(), CHILDID_SELF);
+}
+
+void BrowserCore::RaisePanesDestroyed(const Frame& frame) {
+  const std::vector<std::shared_ptr<Frame>> children = frame.children;
+  for (const auto& child : children) RaisePanesDestroyed(*child);
+  if (frame.pane && window_) NotifyWinEvent(EVENT_OBJECT_DESTROY, window_, frame.pane->Id(), CHILDID_SELF);
+}
+
+namespace {
+bool FindPane(const Frame& frame, LONG id, IAccessible** out) {
+  if (frame.pane && frame.pane->Id() == id && frame.pane->Shown()) {
+    *out = com::ComPtr<IAccessible>(static_cast<IAccessible*>(frame.pane.Get())).Detach();
+    return true;
+  }
+  for (const auto& child : frame.children)
+    if (FindPane(*child, id, out)) return true;
+  return false;
+}
+}  // namespace
+
+bool BrowserCore::PaneObject(LONG id, IAccessible** out) const {
+  *out = nullptr;
+  return top_ && !shutdown_ && FindPane(*top_, id, out);
 }
 
 }  // namespace zelora::html

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Loader.h"
+#include "PagePane.h"
 #include "html/browser.h"
 #include "html/page.h"
 
@@ -29,6 +30,7 @@ struct Frame {
   com::ComPtr<IWebBrowser2> browser;       // the frame's browser object (null for the top: the control)
   com::ComPtr<IHTMLDocument2> document;    // the document shown
   std::shared_ptr<PageSite> site;          // its page host
+  com::ComPtr<PagePane> pane;              // the accessible pane of the document shown
   std::u16string url;                      // its address
   std::vector<std::shared_ptr<Frame>> children;
   std::shared_ptr<Navigation> navigation;  // the load under way, if any

@@ -546,6 +546,10 @@ HRESULT PageSite::QueryPageObject(IUnknown* object, REFIID iid, void** ppv) {
     if (object != docIdentity_) return E_NOINTERFACE;
     return PageTearOff::Create(this, object, PageTearOff::Kind::kDocument, iid, ppv);
   }
+  if (iid == IID_IServiceProvider) {
+    if (object == windowIdentity_) return E_NOINTERFACE;
+    return MakePageServices(object, frame_, doc_, ppv);
+  }
   if (iid != IID_IConnectionPointContainer) return E_NOINTERFACE;
   PageTearOff::Kind kind = object == docIdentity_      ? PageTearOff::Kind::kDocument
                            : object == windowIdentity_ ? PageTearOff::Kind::kWindow

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "BrowserCore.h"
+#include "msaa/accessible.h"
 
 namespace zelora::html {
 
@@ -42,6 +43,13 @@ LRESULT CALLBACK PageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_MOUSEMOVE:
       if (auto core = CoreOf(hwnd)) core->OnMouse(msg, lParam);
       return 0;
+    case WM_GETOBJECT:
+      if (auto core = CoreOf(hwnd)) {
+        com::ComPtr<IAccessible> pane;
+        if (core->PaneObject(static_cast<LONG>(lParam), pane.Out()))
+          return LresultFromObject(IID_IAccessible, wParam, pane.Get());
+      }
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }

@@ -183,7 +183,9 @@ struct HookTable::Impl {
       auto it = resolved.find(h.id);
       void* p = it != resolved.end() ? it->second : nullptr;
       if (it == resolved.end()) {
-        if (h.kind == HookKind::kWindow || (h.flags & WINEVENT_INCONTEXT)) p = Resolve(h);
+        // An in-context WinEvent hook limited to one process is loaded into that process only.
+        const bool here = h.kind == HookKind::kWindow || h.filterPid == 0 || h.filterPid == getpid();
+        if (here && (h.kind == HookKind::kWindow || (h.flags & WINEVENT_INCONTEXT))) p = Resolve(h);
       }
       now[h.id] = p;
       if (h.kind == HookKind::kWindow && p && h.type >= 0 && h.type < 16) types[h.type] = true;

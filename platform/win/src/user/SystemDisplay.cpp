@@ -2,9 +2,11 @@
 // the class library's display provider, else by fixed values.
 #include <atomic>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "win/display.h"
+#include "win/registry.h"
 #include "win/text.h"
 
 using namespace zelora::win;
@@ -51,6 +53,24 @@ COLORREF FixedColor(int index) {
     case COLOR_APPWORKSPACE: case COLOR_BACKGROUND: return RGB(128, 128, 128);
     default: return RGB(212, 208, 200);  // faces, menus, borders, scroll bars
   }
+}
+
+// A colour the user chose, from HKCU "Control Panel\Colors" as the text "r g b" (three numbers 0 to 255).
+bool UserColor(const char* name, COLORREF* color) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Colors", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  char text[64] = {};
+  DWORD type = 0;
+  DWORD size = sizeof text - 1;
+  const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return false;
+  text[std::min<DWORD>(size, sizeof text - 1)] = '\0';
+  unsigned r = 0, g = 0, b = 0;
+  char rest = 0;
+  if (std::sscanf(text, "%u %u %u %c", &r, &g, &b, &rest) != 3 || r > 255 || g > 255 || b > 255) return false;
+  *color = RGB(r, g, b);
+  return true;
 }
 
 int FixedDeviceCaps(HDC, int index) {
@@ -152,7 +172,11 @@ int DefaultMessageBoxButton(UINT type) {
 
 int GetSystemMetrics(int index) { return Ask(&DisplayProvider::systemMetric, FixedMetric, index); }
 
-DWORD GetSysColor(int index) { return Ask(&DisplayProvider::sysColor, FixedColor, index); }
+DWORD GetSysColor(int index) {
+  COLORREF color = 0;
+  if (index == COLOR_HIGHLIGHT && UserColor("Hilight", &color)) return color;
+  return Ask(&DisplayProvider::sysColor, FixedColor, index);
+}
 
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) { return Parameters(action, param, data, false); }
 BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) { return Parameters(action, param, data, true); }

@@ -1,0 +1,538 @@
+#include "EditObserver.h"
+
+#include <atomic>
+
+#include "DllInstance.h"
+#include "EventRouter.h"
+#include "Reader.h"
+#include "ResourceUtils.h"
+#include "SharedSection.h"
+#include "WinWalker.h"
+#include "ZELRegistry.h"
+#include "win/controls.h"
+#include "win/keys.h"
+#include "win/time.h"
+#include "win/user.h"
+
+namespace {
+
+// Resource strings said before the key acts.
+constexpr unsigned kSelected = 1, kTextStart = 40, kKeypadOff = 83, kTextEnd = 87, kNoCommand = 98,
+                   kDeleted = 115, kEmptyLine = 180;
+
+constexpr DWORD kExtendedKey = 0x01000000;
+constexpr DWORD kEchoQuietMs = 500;     // after the focus, and after Up or Down in a spin box
+constexpr DWORD kLoadWatchMs = 3000;    // text the application puts into a new field
+constexpr DWORD kBlinkWindowMs = 800;   // a rich edit's caret blinking while it loads text
+constexpr int kBlinks = 12;
+constexpr int kParentSteps = 1000;
+
+bool ReadingMode() {
+  TovSharedRecord* record = CSharedSection::The().Record();
+  return record && std::atomic_ref<std::uint8_t>(record->bMode).load(std::memory_order_relaxed) != 0;
+}
+
+bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+}  // namespace
+
+CEditObserver::CEditObserver(HWND hwnd) : CObserver(hwnd, false), watchStart_(GetTickCount()) {
+  CWideString cls = GetWindowClassName(hwnd);
+  cls.MakeLower();
+  reader_.SetRichEdit(cls.Left(8) == u"richedit");
+}
+
+CEditObserver::~CEditObserver() = default;
+
+int CEditObserver::GetKind() { return kKindEdit; }
+
+void CEditObserver::FindParentObserver() {
+  CWinWalker walker(GetWindow(), GetDesktopWindow());
+  for (int step = 0; step < kParentSteps && walker.MoveToParent(); ++step) {
+    if (CObserverRef found = CEventRouter::The().FindObserver(walker.GetCurrent())) {
+      parent_ = found;
+      break;
+    }
+  }
+  if (!parent_) return;
+  if (GetWindowClassName(GetParent(GetWindow())) == u"ComboBox") {
+    companion_ = kCompanionCombo;
+    return;
+  }
+  RECT rect{};
+  if (!GetWindowRect(GetWindow(), &rect)) return;
+  POINT right{rect.right + 8, rect.top + (rect.bottom - rect.top) / 2};
+  if (GetWindowClassName(WindowFromPoint(right)) == u"msctls_updown32") companion_ = kCompanionUpDown;
+}
+
+bool CEditObserver::OfferToParentReader(const CAccessible& object, DWORD event) {
+  if (!parent_) return false;
+  CReader* reader = parent_->GetReader();
+  return reader && reader->OnMessage(object, event, this);
+}
+
+CAccessible CEditObserver::ClientObject() { return CAccessible(GetWindow(), OBJID_CLIENT); }
+
+bool CEditObserver::IsUpDownEcho() const {
+  return companion_ == kCompanionUpDown && zelora::win::TickElapsed(GetTickCount(), upDownTick_) < kEchoQuietMs;
+}
+
+void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
+  if (!parent_) FindParentObserver();
+  if (!parent_) return;
+  const long role = object.GetRole();
+  if (role == ROLE_SYSTEM_SCROLLBAR && !(event == EVENT_OBJECT_VALUECHANGE && pageKeySeen_)) return;
+  if (event == EVENT_OBJECT_FOCUS) {
+    reader_.ReadObjectText(object);
+    reader_.RememberText();
+    reader_.RefreshText(object);
+    focusTick_ = GetTickCount();
+    if (!OfferToParentReader(object, EVENT_OBJECT_FOCUS)) {
+      if (CReader* reader = GetReader()) reader->SpeakControl(object);
+    }
+    return;
+  }
+  if (role == ROLE_SYSTEM_SCROLLBAR) {  // a value change after a page key
+    if (reader_.IsRichEdit()) lastCommand_ = 53;
+    else scrollSeen_ = true;
+    return;
+  }
+  const bool caret = role == ROLE_SYSTEM_CARET;
+  if (!reader_.IsRichEdit()) {
+    if (caret && event == EVENT_OBJECT_LOCATIONCHANGE && lastCommand_ != 35) {
+      if (scrollSeen_) scrollSeen_ = false;
+      else OnCaretMove(object);
+    } else if (event == EVENT_OBJECT_VALUECHANGE) {
+      OnValueChange(object);
+    } else if (event == EVENT_OBJECT_SHOW) {
+      OnCaretShown(object);
+    }
+    return;
+  }
+  if (caret && event == EVENT_OBJECT_LOCATIONCHANGE) {
+    const bool changing = lastCommand_ == 35 || lastCommand_ == 34 || lastCommand_ == 24 || lastCommand_ == 58 ||
+                          lastCommand_ == 60 || (lastCommand_ == 0 && CDllInstance::The().GetLastKey() != 0);
+    if (changing) OnValueChange(ClientObject());
+    else OnCaretMove(object);
+  } else if (event == EVENT_OBJECT_SHOW) {
+    OnCaretShown(object);
+  }
+}
+
+void CEditObserver::OnValueChange(const CAccessible& object) {
+  if (OfferToParentReader(object, EVENT_OBJECT_VALUECHANGE)) return;
+  if (!settled_ && !IsUserEditing() && !reader_.IsRichEdit() && object.GetRole() == ROLE_SYSTEM_TEXT) {
+    if (!CheckLoadedText(object)) OfferToParentReader(object, kNewTextEvent);
+    return;
+  }
+  reader_.RememberText();
+  reader_.ReadObjectText(object);
+  if (IsUpDownEcho()) reader_.SpeakAll(object);
+  else if (object.IsFocused()) reader_.EchoCaret(object, lastCommand_);
+  lastCommand_ = 0;
+  reader_.RememberText();
+}
+
+void CEditObserver::OnCaretMove(const CAccessible& object) {
+  timerPending_ = false;  // the caret moved before the page timer fired
+  if (OfferToParentReader(object, EVENT_OBJECT_LOCATIONCHANGE)) return;
+  if (zelora::win::TickElapsed(GetTickCount(), focusTick_) < kEchoQuietMs) return;
+  if (IsUpDownEcho()) return;
+  if (skipNextCaretEcho_) skipNextCaretEcho_ = false;
+  else reader_.EchoCaret(object, lastCommand_);
+  lastCommand_ = 0;
+}
+
+void CEditObserver::OnCaretShown(const CAccessible& object) {
+  if (object.GetRole() != ROLE_SYSTEM_CARET) return;
+  const DWORD now = GetTickCount();
+  if (reader_.IsRichEdit() && !new_) {
+    if (!blinkCounting_) {
+      blinkCounting_ = true;
+      blinkStart_ = now;
+      blinkCount_ = 0;
+      savedText_ = reader_.GetText();
+    } else if (zelora::win::TickElapsed(now, blinkStart_) >= kBlinkWindowMs) {
+      blinkCounting_ = false;
+    } else if (++blinkCount_ >= kBlinks) {
+      watchStart_ = now;
+      settled_ = false;
+      blinkCounting_ = false;
+    }
+  }
+  if (reader_.HasRichClipboard()) {
+    watchStart_ = now;
+    settled_ = false;
+  }
+  if (!settled_ && !IsUserEditing() && CheckLoadedText(object)) {
+    reader_.RefreshSelection(object);
+    if (reader_.GetSelectionLength() != 0) reader_.SetSelecting(true);
+  }
+  if (reader_.IsRichEdit() && lastCommand_ == 34) OnValueChange(ClientObject());
+}
+
+bool CEditObserver::IsUserEditing() {
+  if (!new_) return false;
+  if (ClientObject().GetState() & STATE_SYSTEM_READONLY) return false;
+  return CDllInstance::The().GetLastKeyWindow() == GetWindow();
+}
+
+bool CEditObserver::CheckLoadedText(const CAccessible&) {
+  bool taken = false;
+  if (!settled_) {
+    if (zelora::win::TickElapsed(GetTickCount(), watchStart_) >= kLoadWatchMs) settled_ = true;
+    else taken = TakeWindowText();
+  }
+  if (taken) {
+    if (!reader_.HasRichClipboard()) OfferToParentReader(ClientObject(), kNewTextEvent);
+    settled_ = true;
+    if (reader_.IsRichEdit() && reader_.GetText() == u"\r") skipNextCaretEcho_ = true;
+  }
+  if (settled_) {
+    new_ = false;
+    reader_.ClearRichClipboard();
+  }
+  return taken;
+}
+
+bool CEditObserver::TakeWindowText() {
+  const CWideString& text = reader_.GetText();
+  const bool look = new_ ? (text.IsEmpty() || (reader_.IsRichEdit() && text == u"\r")) : text == savedText_;
+  if (!look) return false;
+  CWideString window = reader_.WindowText(ClientObject());
+  if (window == text) return false;
+  reader_.SetText(window);
+  reader_.RememberText();
+  return true;
+}
+
+void CEditObserver::SpeakString(unsigned id) {
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, true, false, nullptr);
+}
+
+void CEditObserver::PassToParent(const CAccessible& object, int code, LPARAM data) {
+  if (parent_) parent_->OnRequest(object, code, data);
+}
+
+void CEditObserver::BackwardEdgeCheck(int code) {
+  const CWideString& text = reader_.GetText();
+  const int length = text.GetLength();
+  const int caret = reader_.GetCaret();
+  const bool rich = reader_.IsRichEdit();
+  if (code == 8 && rich && length == 1) return;
+  const bool oneBreak = rich && length == 1 && IsLineBreak(text[0]);
+  if (caret == 0 || oneBreak) {
+    SpeakString(kTextStart);
+    lastCommand_ = 0;
+    if (oneBreak && caret > 0) reader_.MoveSelection(-1);
+    return;
+  }
+  // Backspace removing an empty line of a rich edit: the control tells nothing, so it is said here.
+  if (rich && code == 35 && caret > 0 && caret <= length && (caret == length || IsLineBreak(reader_.At(caret))) &&
+      IsLineBreak(reader_.At(caret - 1)) && (length == 1 || IsLineBreak(reader_.At(caret - 2)))) {
+    reader_.RememberText();
+    reader_.SetText(text.Left(length - 1));
+    reader_.MoveSelection(-1);
+    CDllInstance::The().GetSpeech().Speak(
+        CResourceUtils::LoadString(kDeleted) + u" " + CResourceUtils::LoadString(kEmptyLine), TEXT_AS_IS, true,
+        false, nullptr);
+  }
+}
+
+void CEditObserver::ForwardEdgeCheck(int code) {
+  if (reader_.IsRichEdit() && (code == 46 || (reader_.IsSelecting() && (code == 9 || code == 6)))) return;
+  if (reader_.GetCaret() >= reader_.GetText().GetLength() - 1) {
+    SpeakString(kTextEnd);
+    lastCommand_ = 0;
+  }
+}
+
+void CEditObserver::RightwardCheck(const CAccessible& object, int code, LPARAM data, bool keypadSix) {
+  if (keypadSix) reader_.SpeakFromCaret(object);
+  else if (code == 9 && ReadingMode() && parent_) PassToParent(object, code, data);
+  else ForwardEdgeCheck(code);
+}
+
+void CEditObserver::LeftwardSelectionCheck(int, bool directionChanged) {
+  const int caret = reader_.GetCaret();
+  const int length = reader_.GetSelectionLength();
+  if (directionChanged && caret > 0 && IsLineBreak(reader_.At(caret - 1)) &&
+      (length >= 2 || (length == 1 && caret == reader_.GetSelectionStart()))) {
+    SpeakString(kTextEnd);
+    lastCommand_ = 0;
+    boundarySaid_ = true;
+  }
+}
+
+void CEditObserver::RightwardSelectionCheck(bool directionChanged) {
+  const int caret = reader_.GetCaret();
+  const int length = reader_.GetSelectionLength();
+  if (!IsLineBreak(reader_.At(caret))) return;
+  const bool afterBreak = caret > 0 && IsLineBreak(reader_.At(caret - 1));
+  const bool edge = directionChanged ? (length >= 2 || (length == 1 && caret == reader_.GetSelectionEnd()))
+                                     : (!afterBreak && reader_.GetSelectionStart() == reader_.GetPreviousStart());
+  if (edge) {
+    SpeakString(kTextEnd);
+    lastCommand_ = 0;
+    boundarySaid_ = true;
+  }
+}
+
+void CEditObserver::OnEnter(const CAccessible& object) {
+  CWideString cls = GetWindowClassName(GetWindow());
+  cls.MakeLower();
+  if (cls != u"richedit50w" || object.GetRole() != ROLE_SYSTEM_WINDOW) return;
+  const CWideString& text = reader_.GetText();
+  const int length = text.GetLength();
+  const int caret = reader_.GetCaret();
+  const bool lineStart = length == 0 || caret == 0 || IsLineBreak(reader_.At(caret - 1));
+  const bool lineEnd = length == 0 || caret >= length || IsLineBreak(reader_.At(caret));
+  if (!lineStart || !lineEnd) return;
+  reader_.RememberText();
+  reader_.SetText(text + u"\r");
+  reader_.MoveSelection(1);
+  SpeakString(kEmptyLine);
+}
+
+void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) {
+  const bool extended = (static_cast<DWORD>(data) & kExtendedKey) != 0;
+  const bool keypad = CZELRegistry::GetBool1();
+  const unsigned lastKey = CDllInstance::The().GetLastKey();
+  const bool passOn = ReadingMode() && parent_;
+  const bool rich = reader_.IsRichEdit();
+
+  // Keys that do nothing here.
+  switch (code) {
+    case 10: case 34: case 36: case 37: case 53: case 54:
+      if (!extended && keypad) {
+        SpeakString(kKeypadOff);
+        return;
+      }
+      break;
+    case 30:
+      if (keypad) {
+        SpeakString(kKeypadOff);
+        return;
+      }
+      break;
+    case 25:
+      if (extended) return;  // the Insert key
+      break;
+    case 26: case 27: case 28:
+      if (!keypad) return;
+      break;
+    default:
+      break;
+  }
+
+  bool directionChanged = false;
+  if (code == 41 || code == 45) {
+    directionChanged = direction_ == 1;
+    direction_ = 0;
+  } else if (code == 42 || code == 46) {
+    directionChanged = direction_ == 0;
+    direction_ = 1;
+  } else {
+    direction_ = 2;
+  }
+  lastCommand_ = code;
+  if (code == 53 || code == 54) {
+    pageKeySeen_ = true;
+    timerPending_ = true;
+    SetTimer(GetWindow(), kPageTimerId, 100, nullptr);
+  }
+
+  const CWideString& text = reader_.GetText();
+  const int length = text.GetLength();
+  const int start = reader_.GetSelectionStart();
+  const bool selectionChecks = rich && reader_.IsSelecting();
+  if (selectionChecks && (code == 41 || code == 45 || code == 42 || code == 46 || code == 8)) {
+    if (boundarySaid_) reader_.RefreshSelection(object);
+    boundarySaid_ = false;
+  }
+  switch (code) {
+    case 2: case 3: case 4: case 11: case 21:
+      PassToParent(object, code, data);
+      break;
+    case 5:
+      if (passOn) PassToParent(object, code, data);
+      else BackwardEdgeCheck(code);
+      break;
+    case 35: case 43: case 47: case 49: case 51:
+      BackwardEdgeCheck(code);
+      break;
+    case 6:
+      if (passOn) PassToParent(object, code, data);
+      else ForwardEdgeCheck(code);
+      break;
+    case 44: case 48: case 50: case 52:
+      ForwardEdgeCheck(code);
+      break;
+    case 7:
+      if (passOn) {
+        PassToParent(object, code, data);
+      } else if (rich && start >= length) {
+        SpeakString(kTextEnd);
+        lastCommand_ = 0;
+      }
+      break;
+    case 8:
+    case 41:
+    case 45:
+      if (code == 8 && keypad && lastKey == VK_LEFT && !extended) {
+        reader_.SpeakToCaret(object);
+        break;
+      }
+      if (code == 8 && passOn) {
+        PassToParent(object, code, data);
+        break;
+      }
+      if (rich && code != 8 && length == 0 && reader_.GetSelectionLength() == 0) {
+        SpeakString(kTextStart);
+        lastCommand_ = 0;
+        break;
+      }
+      if (selectionChecks) {
+        LeftwardSelectionCheck(code, directionChanged);
+        if (lastCommand_ == 0) break;
+      }
+      BackwardEdgeCheck(code);
+      break;
+    case 9:
+    case 42:
+    case 46:
+      if (selectionChecks && code != 9) {
+        RightwardSelectionCheck(directionChanged);
+        if (lastCommand_ == 0) break;
+      }
+      RightwardCheck(object, code, data, keypad && lastKey == VK_RIGHT && !extended);
+      break;
+    case 10:
+      if (passOn) {
+        PassToParent(object, code, data);
+      } else if (companion_ == kCompanionUpDown) {
+        upDownTick_ = GetTickCount();
+        lastCommand_ = 0;
+      } else {
+        const int lastBreak = text.ReverseFind(u'\r');
+        if (lastBreak < 0 || (rich && length == 1) || (start <= length && lastBreak < start)) {
+          reader_.SpeakLine(object);
+          lastCommand_ = 0;
+        }
+      }
+      break;
+    case 29:
+      if (companion_ == kCompanionUpDown) {
+        upDownTick_ = GetTickCount();
+        lastCommand_ = 0;
+      } else if (keypad && (lastKey == VK_NUMPAD8 || (lastKey == VK_UP && !extended))) {
+        reader_.SpeakCharacter(29, true, true);
+      } else {
+        const int firstBreak = text.Find(u'\r');
+        if (firstBreak < 0 ? start <= length : start <= firstBreak) {
+          reader_.SpeakLine(object);
+          lastCommand_ = 0;
+        }
+      }
+      break;
+    case 14: case 27:
+      reader_.SpeakLine(object);
+      break;
+    case 15: case 25:
+      reader_.SpeakAll(object);
+      break;
+    case 16: case 26:
+      reader_.SpeakToCaret(object);
+      break;
+    case 17: case 28:
+      reader_.SpeakFromCaret(object);
+      break;
+    case 18:
+      reader_.SpeakLineToCaret(object);
+      break;
+    case 19:
+      reader_.SpeakLineFromCaret(object);
+      break;
+    case 23:
+      SpeakString(kNoCommand);
+      break;
+    case 24:
+      OnEnter(object);
+      break;
+    case 36:
+      if (start == 0 || reader_.At(start - 1) == u'\n') {
+        reader_.SpeakWordAtCaret();
+        lastCommand_ = 0;
+      }
+      break;
+    case 37:
+      if (start >= length || reader_.At(start) == u'\r') {
+        reader_.SpeakWordBefore(0);
+        lastCommand_ = 0;
+      }
+      break;
+    case 38:
+      if (start == 0) {
+        if (text.Find(u'\r') < 0) reader_.SpeakWordAtCaret();
+        else reader_.SpeakLine(object);
+        lastCommand_ = 0;
+      }
+      break;
+    case 39:
+      if (start == length) {
+        if (text.Find(u'\r') < 0) reader_.SpeakWordBefore(0);
+        else reader_.SpeakLine(object);
+        lastCommand_ = 0;
+      }
+      break;
+    case 40:
+      if (rich && start == 0) {
+        SpeakString(kTextStart);
+        lastCommand_ = 0;
+      }
+      break;
+    case 57:  // the reading program finished the text that asked for it
+      CDllInstance::The().GetSpeech().FlushPending();
+      lastCommand_ = 0;
+      break;
+    case 74:
+      if (reader_.GetCaret() >= length || (start == 0 && reader_.GetSelectionEnd() == length)) {
+        reader_.SetSelecting(true);
+        CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSelected) + u" " + text, TEXT_AS_IS,
+                                              true, false, nullptr);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CEditObserver::OnMessage(const CAccessible& object, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && reader_.HasInputMethodResult() && !ime_.IsComposing()) {
+        reader_.RefreshText(object);
+      }
+      return;
+    case WM_KEYUP:
+      reader_.SetInputMethodResult(false);
+      return;
+    case WM_TIMER:
+      // Only the library's own page timer: the application's timers are not ours to kill.
+      if (wParam != kPageTimerId) return;
+      KillTimer(GetWindow(), kPageTimerId);
+      if (timerPending_) {
+        reader_.EchoCaret(object, 54);
+        timerPending_ = false;
+      }
+      return;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+      reader_.OnClipboard(object, message);
+      return;
+    default:
+      if (CInputMethodEcho::Handles(message)) ime_.OnMessage(GetWindow(), message, wParam, lParam, reader_);
+      return;
+  }
+}

@@ -1,0 +1,82 @@
+// CEditObserver: the observer of one edit or rich edit window. It turns three streams into speech about the
+// field: the key commands of the keyboard hook (which arrive before the control has acted on the key: the edges
+// of the text are said here, from the state before the key), the accessibility events that follow the
+// control's reaction (focus, value change, caret move, caret shown: its CEditReader says what changed), and the
+// control's window messages (the page timer, change notifications, the clipboard and the input method).
+// Edit fields of a combo box or beside an up-down control defer to the reader of their observed ancestor.
+#pragma once
+
+#include <cstdint>
+
+#include "EditReader.h"
+#include "InputMethodEcho.h"
+#include "Observer.h"
+#include "ObserverRef.h"
+
+class CEditObserver : public CObserver {
+ public:
+  // Companion kinds: the edit field of a combo box, and an edit with an up-down control at its right.
+  static constexpr int kCompanionCombo = 46;
+  static constexpr int kCompanionUpDown = 52;
+  // The observer's own event id for "text has arrived in a new field".
+  static constexpr DWORD kNewTextEvent = 1291;
+  // The page timer's id: the library's own, so that the application's timers are left alone.
+  static constexpr UINT_PTR kPageTimerId = 0x544F5650;
+
+  explicit CEditObserver(HWND hwnd);
+  ~CEditObserver() override;
+  void OnEvent(const CAccessible& object, DWORD event) override;
+  void OnRequest(const CAccessible& object, int code, LPARAM data) override;
+  void OnMessage(const CAccessible& object, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int GetKind() override;
+
+  // Finds the observer of the nearest observed ancestor (a reference is kept) and the companion kind.
+  void FindParentObserver();
+  // Hands an event to the parent observer's reader; true when it dealt with it.
+  bool OfferToParentReader(const CAccessible& object, DWORD event);
+
+  int GetCompanionKind() const { return companion_; }
+  CObserver* GetParentObserver() const { return parent_.Get(); }
+  CEditReader& GetEditReader() { return reader_; }
+  int GetLastCommand() const { return lastCommand_; }
+
+ private:
+  void OnValueChange(const CAccessible& object);
+  void OnCaretMove(const CAccessible& object);
+  void OnCaretShown(const CAccessible& object);
+  bool IsUserEditing();
+  bool CheckLoadedText(const CAccessible& object);
+  bool TakeWindowText();
+  CAccessible ClientObject();
+  bool IsUpDownEcho() const;
+
+  void SpeakString(unsigned id);
+  void PassToParent(const CAccessible& object, int code, LPARAM data);
+  void BackwardEdgeCheck(int code);
+  void ForwardEdgeCheck(int code);
+  void RightwardCheck(const CAccessible& object, int code, LPARAM data, bool keypadSix);
+  void LeftwardSelectionCheck(int code, bool directionChanged);
+  void RightwardSelectionCheck(bool directionChanged);
+  void OnEnter(const CAccessible& object);
+
+  int lastCommand_ = 0;
+  CEditReader reader_;
+  CInputMethodEcho ime_;
+  bool boundarySaid_ = false;
+  int direction_ = 2;
+  int companion_ = 0;
+  CObserverRef parent_;
+  DWORD focusTick_ = 0;
+  DWORD upDownTick_ = 0;
+  DWORD watchStart_;
+  bool settled_ = false;
+  bool blinkCounting_ = false;
+  DWORD blinkStart_ = 0;
+  int blinkCount_ = 0;
+  bool new_ = true;
+  CWideString savedText_;
+  bool skipNextCaretEcho_ = false;
+  bool pageKeySeen_ = false;
+  bool scrollSeen_ = false;
+  bool timerPending_ = false;
+};

@@ -1,0 +1,470 @@
+#include "EditReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "ComError.h"
+#include "DllInstance.h"
+#include "ErrorSound.h"
+#include "ResourceUtils.h"
+#include "TovException.h"
+#include "ZELRegistry.h"
+#include "win/clipboard.h"
+#include "win/controls.h"
+#include "win/memory.h"
+#include "win/user.h"
+
+namespace {
+
+// Resource strings of the reader.
+constexpr unsigned kSelected = 1, kUnselected = 2, kCopied = 5, kCut = 6, kPasted = 7, kBlankLine = 54,
+                   kEndOfText = 87, kDeleted = 115, kEmptyField = 133;
+
+// Key commands the echo tells apart.
+enum : int {
+  kWordLeft = 5, kWordRight = 6, kParagraphDown = 7, kLeft = 8, kRight = 9, kDown = 10, kUp = 29, kDelete = 34,
+  kBackspace = 35, kHome = 36, kEndKey = 37, kTextStart = 38, kTextEnd = 39, kParagraphUp = 40,
+  kSelectWordLeft = 41, kSelectWordRight = 42, kSelectParagraphUp = 43, kSelectParagraphDown = 44,
+  kSelectLeft = 45, kSelectRight = 46, kSelectLineUp = 47, kSelectLineDown = 48, kSelectLineStart = 49,
+  kSelectLineEnd = 50, kSelectTextStart = 51, kSelectTextEnd = 52, kPageUp = 53, kPageDown = 54, kSelectAll = 74
+};
+
+constexpr unsigned kSpaceKey = 0x20;
+
+bool IsWordEnd(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
+
+CWideString Stars(int count) { return CWideString(std::u16string(static_cast<std::size_t>(std::max(count, 0)), u'*')); }
+
+int ToPosition(DWORD value) { return static_cast<int>(std::min<DWORD>(value, INT_MAX)); }
+
+// The Unicode text on the clipboard, empty when there is none or the clipboard cannot be opened.
+CWideString ReadClipboardText() {
+  CWideString text;
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+      const SIZE_T size = GlobalSize(data) / sizeof(char16_t);
+      SIZE_T n = 0;
+      while (n < size && chars[n]) ++n;
+      text = CWideString(std::u16string_view(chars, n));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+CEditReader::CEditReader() : speech_(CDllInstance::The().GetSpeech()) {}
+
+CEditReader::~CEditReader() = default;
+
+bool CEditReader::IsPasswordField(const CAccessible& object) {
+  HWND hwnd = object.GetHwnd();
+  if (hwnd && SendMessageW(hwnd, EM_GETPASSWORDCHAR, 0, 0) != 0) return true;
+  auto isProtected = [](const CAccessible& o) {
+    return o.IsValid() && (o.GetState() & STATE_SYSTEM_PROTECTED) != 0;
+  };
+  try {
+    if (isProtected(object)) return true;
+    // A caret or scroll-bar object says nothing of the field: its own object is asked too.
+    return hwnd && isProtected(CAccessible(hwnd, OBJID_CLIENT));
+  } catch (const CComError&) {
+  } catch (const CTovException&) {
+  }
+  return false;
+}
+
+CWideString CEditReader::NormaliseRichText(const CWideString& text) {
+  CWideString out(text);
+  const bool endsWithPair = out.GetLength() >= 2 && out.Right(2) == u"\r\n";
+  out.Replace(u"\r\n", u"\r");
+  if (endsWithPair) out += u'\r';
+  return out;
+}
+
+void CEditReader::RefreshSelection(const CAccessible& object) {
+  previousCaret_ = caret_;
+  previousStart_ = start_;
+  previousEnd_ = end_;
+  DWORD start = 0, end = 0;
+  SendMessageW(object.GetHwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  start_ = ToPosition(start);
+  end_ = ToPosition(end);
+  if (start_ == end_) caret_ = start_;
+  else if (start_ == previousStart_) caret_ = end_;  // the selection grew or shrank at its end
+  else caret_ = start_;
+  selectionLength_ = end_ - start_;
+}
+
+CWideString CEditReader::WindowText(const CAccessible& object) const {
+  HWND hwnd = object.GetHwnd();
+  const int n = GetWindowTextLengthW(hwnd);
+  if (n <= 0) return CWideString();
+  if (IsPasswordField(object)) return Stars(n);
+  std::vector<char16_t> buffer(static_cast<std::size_t>(n) + 1, u'\0');
+  const int got = GetWindowTextW(hwnd, buffer.data(), n + 1);
+  CWideString text(std::u16string_view(buffer.data(), static_cast<std::size_t>(std::clamp(got, 0, n))));
+  return rich_ ? NormaliseRichText(text) : text;
+}
+
+void CEditReader::RefreshText(const CAccessible& object) {
+  text_ = WindowText(object);
+  RefreshSelection(object);
+}
+
+void CEditReader::ReadObjectText(const CAccessible& object) {
+  const long role = object.GetRole();
+  const CWideString cls = object.GetClassName();
+  const bool pdfField =
+      role == ROLE_SYSTEM_PANE && cls == u"RichEdit20A" && object.GetParentWindowClassName() == u"AVL_AVView";
+  if (role != ROLE_SYSTEM_TEXT && !pdfField) return;
+  if (IsPasswordField(object)) {
+    text_ = WindowText(object);  // stars only
+    return;
+  }
+  if (object.HasValue()) {
+    CWideString lower(cls);
+    lower.MakeLower();
+    text_ = object.GetValue();
+    if (lower == u"richedit20w") text_ = NormaliseRichText(text_);
+  } else if (pdfField) {
+    text_ = WindowText(object);
+  }
+}
+
+void CEditReader::MoveSelection(int delta) {
+  previousCaret_ = caret_;
+  previousStart_ = start_;
+  previousEnd_ = end_;
+  auto moved = [delta](int position) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(position) + delta, 0, INT_MAX));
+  };
+  start_ = moved(start_);
+  end_ = moved(end_);
+  caret_ = moved(caret_);
+}
+
+CWideString CEditReader::Piece(int from, int count) const {
+  if (from < 0 || count <= 0 || from > text_.GetLength() - count) return CWideString();
+  return text_.Mid(from, count);
+}
+
+void CEditReader::SpeakText(const CWideString& text, int code, bool interrupt, bool notify, HWND window) {
+  speech_.Speak(text, code, interrupt, notify, window);
+}
+
+void CEditReader::SpeakStringId(unsigned id, bool interrupt, bool notify, HWND window) {
+  SpeakText(CResourceUtils::LoadString(id), TEXT_AS_IS, interrupt, notify, window);
+}
+
+void CEditReader::SpeakPiece(const CWideString& piece, bool interrupt, bool notify, HWND window) {
+  SpeakText(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS, interrupt, notify, window);
+}
+
+void CEditReader::EchoCaret(const CAccessible& object, int code) {
+  if (skip_ > 0) {
+    if (--skip_ == 0) RefreshSelection(object);
+    return;
+  }
+  RefreshSelection(object);
+  HWND hwnd = object.GetHwnd();
+  if (IsPasswordField(object)) text_ = WindowText(object);
+  const int length = text_.GetLength();
+  if (caret_ > length && !(rich_ && length == 0 && code == kSelectRight)) return;
+  if (length == 0 && code != kBackspace) {
+    SpeakStringId(kEmptyField, true);
+    return;
+  }
+  if (code == kTextStart || code == kTextEnd) {
+    if (text_.Find(u'\r') >= 0) SpeakLine(object);
+    else if (code == kTextStart) SpeakWordAtCaret();
+    else SpeakWordBefore(0);
+    return;
+  }
+  if (start_ != end_) {
+    if (!selecting_) {
+      selecting_ = true;
+      SpeakStringId(kSelected, true, true, hwnd);
+      SpeakSelectionChange(code, false, false, nullptr);
+    } else {
+      SpeakSelectionChange(code, true, false, nullptr);
+    }
+    return;
+  }
+  if (selecting_) {
+    if (SpeakSelectionChange(code, true, true, hwnd)) {
+      SpeakStringId(kUnselected, false);
+    } else {
+      SpeakStringId(kUnselected, true, true, hwnd);
+      SpeakCharacter(code, false, false);
+    }
+    selecting_ = false;
+    return;
+  }
+  switch (code) {
+    case kBackspace:
+      SpeakDeletedCharacter(object);
+      return;
+    case kWordLeft:
+    case kWordRight:
+      if (caret_ >= length || IsLineBreak(At(caret_))) SpeakStringId(kEndOfText, true);
+      else SpeakWordAtCaret();
+      return;
+    case kHome:
+      SpeakWordAtCaret();
+      return;
+    case kEndKey:
+      SpeakWordBefore(0);
+      return;
+    case kDown:
+    case kUp:
+    case kPageUp:
+    case kPageDown:
+      SpeakLine(object);
+      return;
+    case kParagraphDown:
+    case kParagraphUp:
+      if (!rich_) break;  // a plain edit treats them as typing
+      SpeakLine(object);
+      return;
+    case kLeft:
+      if (At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
+      else SpeakCharacter(kLeft, true, false);
+      return;
+    case kRight:
+      if (caret_ >= length || At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
+      else SpeakCharacter(kRight, true, false);
+      return;
+    case kDelete:
+      SpeakCharacter(kDelete, true, false);
+      return;
+    default:
+      break;
+  }
+  // Typing.
+  if (text_ == previous_) return;
+  if (CZELRegistry::GetBool20() && CDllInstance::The().GetLastKey() == kSpaceKey && caret_ >= 2 &&
+      !IsWordEnd(At(caret_ - 2))) {
+    SpeakWordBefore(-1);
+  } else if (CZELRegistry::GetBool19()) {
+    SpeakCharacter(code, true, false);
+  }
+}
+
+void CEditReader::SpeakCharacter(int code, bool interrupt, bool describe) {
+  const int event = describe ? TEXT_DESCRIBE_TOGGLE : TEXT_SINGLE_CHAR;
+  const int length = text_.GetLength();
+  if (caret_ < 0 || caret_ > length) return;
+  int at = caret_;
+  if (length > 0 && caret_ > 0 && !(text_ == previous_) && code != kDelete) at = caret_ - 1;  // just typed
+  if (at >= length || IsLineBreak(At(at))) {
+    SpeakStringId(kEndOfText, interrupt);
+    return;
+  }
+  SpeakText(CWideString(At(at)), event, interrupt);
+}
+
+void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
+  const int common = std::min(text_.GetLength(), previous_.GetLength());
+  int i = 0;
+  while (i < common && text_[i] == previous_[i]) ++i;
+  if (i >= previous_.GetLength()) return;  // nothing was removed
+  SpeakStringId(kDeleted, true, true, object.GetHwnd());
+  SpeakText(CWideString(previous_[i]), TEXT_SINGLE_CHAR, false);
+}
+
+CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position) {
+  LineBounds bounds;
+  int start = 0;
+  const int length = text.GetLength();
+  for (;;) {
+    int separator = text.Find(u'\n', start);
+    if (separator < 0) separator = text.Find(u'\r', start);
+    if (separator < 0) {
+      bounds.start = start;
+      bounds.length = length - start;
+      return bounds;
+    }
+    if (position <= separator) {
+      bounds.start = start;
+      bounds.length = separator - start + 1;
+      return bounds;
+    }
+    start = separator + 1;
+    ++bounds.number;
+  }
+}
+
+void CEditReader::SpeakLine(const CAccessible& object) {
+  RefreshSelection(object);
+  if (caret_ < 0 || caret_ > text_.GetLength()) return;
+  const LineBounds bounds = GetLineBounds(text_, caret_);
+  const CWideString line = Piece(bounds.start, bounds.length);
+  if (line.IsEmpty() || IsLineBreak(line[0])) SpeakStringId(kBlankLine, true);
+  else SpeakText(line, TEXT_AS_IS, true);
+}
+
+void CEditReader::SpeakWordAtCaret() {
+  const int length = text_.GetLength();
+  if (caret_ < 0 || caret_ >= length) return;
+  if (At(caret_) == u' ') {
+    SpeakText(CWideString(u' '), TEXT_SINGLE_CHAR, true);
+    return;
+  }
+  int end = caret_;
+  while (end < length && !IsWordEnd(At(end))) ++end;
+  if (caret_ < end) SpeakPiece(Piece(caret_, end - caret_), true, false, nullptr);
+}
+
+void CEditReader::SpeakWordBefore(int offset) {
+  const int p = caret_ + offset;
+  if (p <= 0 || p > text_.GetLength()) return;
+  int start = 0;
+  for (int i = p - 1; i >= 0; --i) {
+    if (At(i) == u' ' || At(i) == u'\r') {
+      start = i;
+      break;
+    }
+  }
+  if (start < p) SpeakPiece(Piece(start, p - start), true, false, nullptr);
+}
+
+bool CEditReader::SpeakSelectionChange(int code, bool interrupt, bool notify, HWND window) {
+  auto say = [&](CWideString piece, int event) {
+    if (!piece.IsEmpty() && IsLineBreak(piece[0])) {
+      piece = CResourceUtils::LoadString(kEndOfText);
+      event = TEXT_AS_IS;
+    }
+    SpeakText(piece, event, interrupt, notify, window);
+  };
+  auto range = [&](int from, int to) { return Piece(from, to - from); };
+  const bool moved = caret_ != previousCaret_;
+  switch (code) {
+    case kSelectWordLeft:
+    case kSelectLineUp:
+      if (moved) say(range(caret_, caret_ == end_ ? previousCaret_ : std::min(previousCaret_, end_)), TEXT_AS_IS);
+      return true;
+    case kSelectWordRight:
+    case kSelectLineDown:
+      if (moved) {
+        CWideString piece = range(caret_ == start_ ? previousCaret_ : std::max(start_, previousCaret_), caret_);
+        say(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS);
+      }
+      return true;
+    case kSelectParagraphUp:
+    case kSelectParagraphDown:
+      if (moved && rich_) say(range(start_, end_), TEXT_AS_IS);
+      return true;
+    case kSelectLeft:
+      say(Piece(caret_, 1), TEXT_SINGLE_CHAR);
+      return true;
+    case kSelectRight:
+      say(Piece(caret_ - 1, 1), TEXT_SINGLE_CHAR);
+      return true;
+    case kSelectLineStart:
+    case kSelectLineEnd:
+    case kSelectTextStart:
+    case kSelectTextEnd:
+      if (moved) say(range(start_, end_), TEXT_AS_IS);
+      return true;
+    case kSelectAll:
+      say(text_, TEXT_AS_IS);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CEditReader::SpeakAll(const CAccessible& object) {
+  RefreshSelection(object);
+  SpeakText(text_, TEXT_AS_IS, true);
+}
+
+void CEditReader::SpeakToCaret(const CAccessible& object) {
+  RefreshSelection(object);
+  if (caret_ > 0) SpeakText(Piece(0, caret_), TEXT_AS_IS, true);
+}
+
+void CEditReader::SpeakFromCaret(const CAccessible& object) {
+  RefreshSelection(object);
+  if (caret_ >= 0 && caret_ < text_.GetLength()) SpeakText(text_.Mid(caret_), TEXT_AS_IS, true);
+}
+
+void CEditReader::SpeakLineToCaret(const CAccessible& object) {
+  RefreshSelection(object);
+  if (caret_ <= 0 || caret_ > text_.GetLength()) return;
+  // The line starts after the last line break before the caret (after the line feed of a CR LF pair).
+  int from = At(caret_) == u'\r' ? caret_ - 1 : caret_;
+  int start = 0;
+  for (int i = std::min(from, text_.GetLength() - 1); i >= 0; --i) {
+    if (IsLineBreak(At(i))) {
+      start = i + 1;
+      break;
+    }
+  }
+  if (start < caret_) SpeakText(Piece(start, caret_ - start), TEXT_AS_IS, true);
+}
+
+void CEditReader::SpeakLineFromCaret(const CAccessible& object) {
+  RefreshSelection(object);
+  if (caret_ < 0 || caret_ >= text_.GetLength()) return;
+  int end = text_.Find(u'\r', caret_);
+  if (end < 0) end = text_.GetLength();
+  if (end > caret_) SpeakText(Piece(caret_, end - caret_), TEXT_AS_IS, true);
+}
+
+void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
+  RefreshText(object);
+  HWND hwnd = object.GetHwnd();
+  const int length = end_ - start_;
+  const bool password = IsPasswordField(object);
+  switch (message) {
+    case WM_CUT:
+      if (password) {
+        speech_.Stop();
+        PlayErrorSound();
+        break;
+      }
+      SpeakStringId(kCut, true, true, hwnd);
+      SpeakPiece(Piece(start_, length), false, false, nullptr);
+      skip_ = (!rich_ && length == text_.GetLength()) ? 2 : 1;
+      selecting_ = false;
+      if (rich_) richClipboard_ = true;
+      break;
+    case WM_COPY:
+      if (password) {
+        speech_.Stop();
+        PlayErrorSound();
+        break;
+      }
+      // A plain edit copies as part of cutting: that copy is not announced again.
+      if (rich_ || lastClipboard_ != WM_CUT) {
+        if (length <= 0) {
+          SpeakStringId(kCopied, true);
+        } else {
+          SpeakStringId(kCopied, true, true, hwnd);
+          SpeakPiece(Piece(start_, length), false, false, nullptr);
+        }
+      }
+      break;
+    case WM_PASTE: {
+      SpeakStringId(kPasted, true, true, hwnd);
+      CWideString pasted = ReadClipboardText();
+      if (!pasted.IsEmpty()) {
+        if (password) pasted = Stars(pasted.GetLength());
+        SpeakPiece(pasted, false, false, nullptr);
+        pasted.Empty();
+      }
+      if (!rich_) skip_ = length == 0 ? 2 : 3;
+      selecting_ = false;
+      if (rich_) richClipboard_ = true;
+      break;
+    }
+    default:
+      return;
+  }
+  lastClipboard_ = message;
+}

@@ -1,0 +1,214 @@
+#include "Reader.h"
+
+#include <cstring>
+#include <cwctype>
+
+#include "ControlReader.h"
+#include "DllInstance.h"
+#include "EventRouter.h"
+#include "MsaaWalker.h"
+#include "SharedSection.h"
+#include "Speech.h"
+#include "TovException.h"
+#include "WinWalker.h"
+#include "win/display.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr DWORD kEventForeground = 3;
+constexpr DWORD kEventMenuPopupStart = 6;
+constexpr DWORD kEventShow = 0x8002;
+constexpr DWORD kEventFocus = 0x8005;
+constexpr DWORD kEventSelection = 0x8006;
+constexpr DWORD kEventSelectionAdd = 0x8007;
+constexpr DWORD kEventSelectionRemove = 0x8008;
+constexpr DWORD kEventStateChange = 0x800A;
+constexpr DWORD kEventNameChange = 0x800C;
+constexpr DWORD kEventValueChange = 0x800E;
+
+constexpr std::size_t kExchangeBytes = 16384;
+
+// The reading mode shared by all processes (0 when the section cannot be had).
+bool ReadingModeOn() {
+  TovSharedRecord* record = CSharedSection::The().Record();
+  return record && __atomic_load_n(&record->bMode, __ATOMIC_RELAXED) != 0;
+}
+
+void SetReadingMode(TovSharedRecord* record, bool on) {
+  __atomic_store_n(&record->bMode, static_cast<std::uint8_t>(on ? 1 : 0), __ATOMIC_RELAXED);
+  record->tickMode = GetTickCount();  // the high half 0; read by the reading program only as a time stamp
+}
+
+POINT TopLeftOf(const CAccessible& object) {
+  RECT where = object.GetLocation();
+  return POINT{where.left, where.top};
+}
+
+}  // namespace
+
+CReader::CReader() = default;
+
+CReader::~CReader() = default;
+
+void CReader::Speak(const CWideString& text, int eventCode) {
+  CDllInstance::The().GetSpeech().Speak(text, eventCode, true, false, nullptr);
+}
+
+void CReader::SpeakString(unsigned id) { CDllInstance::The().GetSpeech().SpeakString(id); }
+
+CWideString CReader::Describe(const CAccessible& object) {
+  CWideString text;
+  CControlReader(object).Describe(text);
+  return text;
+}
+
+bool CReader::IsOldVolumeControl() { return CControlReader::IsOldVolumeControl(); }
+
+void CReader::OnEvent(const CAccessible& object, DWORD event) {
+  switch (event) {
+    case kEventForeground:
+      foregroundTick_ = GetTickCount();
+      break;
+    case kEventMenuPopupStart:
+      SpeakControl(object);
+      break;
+    case kEventShow:
+      OnShow(object);
+      break;
+    case kEventFocus:
+      OnFocus(object);
+      break;
+    case kEventSelection:
+    case kEventSelectionAdd:
+    case kEventSelectionRemove:
+      if (object.GetRole() == ROLE_SYSTEM_LISTITEM) OnListItemSelected(object);
+      break;
+    case kEventStateChange:
+      SpeakIfControl(object);
+      break;
+    case kEventNameChange:
+      OnNameChange(object);
+      break;
+    case kEventValueChange:
+      OnValueChange(object, object.GetRole() == ROLE_SYSTEM_COMBOBOX);
+      break;
+    default:
+      break;
+  }
+}
+
+void CReader::OnRequest(const CAccessible& object, int code) {
+  if (code == 11) {
+    ToggleMode(object);
+    return;
+  }
+  if (code < 2 || (code > 10 && code != AC_REPEAT) || !ReadingModeOn()) return;
+  if (code <= 4) {
+    Read(object, code, false);
+  } else if (code <= 7) {
+    CMsaaWalker walker(current_, false);
+    SpeakDescription2(walker, code);
+  } else if (code <= 10) {
+    CMsaaWalker walker(current_, false);
+    SpeakDescription(walker, code, code == 10);
+  } else {
+    // Repeat: the reading program says its last text again; only a live reading program is told.
+    CSpeech::PostCommand(AC_REPEAT, static_cast<WPARAM>(object.GetWindowType() & 0xFFFF), 0);
+  }
+}
+
+void CReader::SetCurrent(const CAccessible& object, int position) {
+  current_ = object;
+  position_ = position;
+}
+
+bool CReader::IsRecentForeground() { return GetTickCount() - foregroundTick_ < 1000; }
+
+void CReader::Read(const CAccessible& object, int code, bool listItems) {
+  if (current_.IsEmpty()) return;
+  HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
+  if (!top || !CEventRouter::The().FindObserver(top)) throw CTovException(u"Reader", 832);
+  CAccessible root(top);
+  CMsaaWalker walker(current_, root, true);
+  walker.SetFlags(listItems);
+  bool found = code == 4;
+  if (code == 2) found = walker.FindReadable(NAVDIR_PREVIOUS);
+  if (code == 3) found = walker.FindReadable(NAVDIR_NEXT);
+  if (!found) {
+    SpeakString(code == 2 ? 40 : 41);
+    return;
+  }
+  current_ = static_cast<const CAccessible&>(walker);
+  position_ = 0;
+  current_.MoveMouseTo(0, 0);
+  SpeakControl(current_);
+}
+
+int CReader::ToggleMode(const CAccessible& object) {
+  TovSharedRecord* record = CSharedSection::The().Record();
+  if (!record) throw CTovException(u"Reader", 785);
+  const bool on = !ReadingModeOn();
+  SetReadingMode(record, on);
+  if (on) {
+    try {
+      HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
+      HWND target = nullptr;
+      HWND focus = GetFocus();
+      if (top && focus && IsWindowWithin(focus, top)) {
+        target = focus;
+      } else if (top && lastFocusWindow_ && IsWindow(lastFocusWindow_) && IsWindowWithin(lastFocusWindow_, top)) {
+        target = lastFocusWindow_;
+      } else {
+        target = top;
+      }
+      if (!target) throw CTovException(u"Reader", 785);
+      CAccessible client(target, OBJID_CLIENT);
+      if (client.IsEmpty()) throw CTovException(u"Reader", 788);
+      saved_ = client;
+      current_ = client;
+      position_ = 0;
+      POINT corner = TopLeftOf(client);
+      SetCursorPos(corner.x, corner.y);
+    } catch (...) {
+      SetReadingMode(record, false);
+      throw;
+    }
+  } else if (!saved_.IsEmpty()) {
+    // A reader that never switched the mode on has nothing to give the focus back to: it leaves the focus
+    // and the pointer where they are rather than taking the focus from the application.
+    if (saved_.GetHwnd() && IsWindow(saved_.GetHwnd())) SetFocus(saved_.GetHwnd());
+    POINT corner = TopLeftOf(saved_);
+    SetCursorPos(corner.x, corner.y);
+  }
+  SpeakString(on ? 84 : 85);
+  return 1;
+}
+
+CWideString CReader::GetObjectText(const CAccessible&, int* initialIndex) {
+  if (initialIndex) *initialIndex = 0;
+  return CWideString();
+}
+
+CWideString CReader::DescribeControl(const CAccessible& object) { return Describe(object); }
+
+void CReader::SpeakControl(const CAccessible& object) { Speak(Describe(object)); }
+
+void CReader::ReportText(const CAccessible& object) {
+  int index = 0;
+  CWideString text = GetObjectText(object, &index);
+  if (text.IsEmpty()) {
+    SpeakString(131);
+    return;
+  }
+  int length = text.GetLength();
+  while (length > 0 && std::iswspace(static_cast<wint_t>(text[length - 1]))) --length;
+  text = text.Left(length);
+  std::string ansi = text.ToAnsi();
+  if (ansi.size() + 1 > kExchangeBytes) throw CTovException(u"Reader", 878);
+  TovSharedRecord* record = CSharedSection::The().Record();
+  if (!record || !CSharedSection::The().LiveReader()) return;
+  std::memcpy(record->szExchange, ansi.c_str(), ansi.size() + 1);
+  record->hwndObject = CSharedSection::FromWindow(object.GetHwnd());
+  CSpeech::PostCommand(AC_LINKS_LIST, 0, index);
+}

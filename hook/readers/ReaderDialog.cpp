@@ -1,0 +1,135 @@
+// Window and dialog announcements: a dialog box shown is read with its title and either its focused control
+// (with its context) or all its content; a message box, or any dialog of a setup program, is read from the top
+// down to the focused button; a combo box's drop-down list, the volume control and help notes as they open.
+#include "ControlReader.h"
+#include "DllInstance.h"
+#include "MsaaWalker.h"
+#include "Reader.h"
+#include "TovException.h"
+#include "WinWalker.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr DWORD kReadingProgramQuietMs = 3000;
+constexpr int kMessageBoxObjects = 7;
+constexpr int kClientSiblings = 6;
+constexpr int kMaxSteps = 1000;
+
+// The client object of the focus window when the focus lies in the dialog; empty otherwise, or when that
+// object cannot be had.
+CAccessible FocusedObjectOf(const CAccessible& dialog) {
+  HWND focus = GetFocus();
+  HWND hwnd = dialog.GetHwnd();
+  if (!focus || !hwnd || !IsWindowWithin(focus, hwnd)) return CAccessible();
+  try {
+    return CAccessible(focus, OBJID_CLIENT);
+  } catch (const CTovException&) {
+    return CAccessible();
+  }
+}
+
+}  // namespace
+
+void CReader::OnShow(const CAccessible& object) {
+  if (object.GetRole() != ROLE_SYSTEM_WINDOW) return;
+  CDllInstance& process = CDllInstance::The();
+  if (process.IsReadingProcess() && process.GetElapsedTicks() < kReadingProgramQuietMs) return;
+  const CWideString cls = object.GetClassName();
+  if (cls == u"#32770" && IsTopLevelWindow(object.GetHwnd())) {
+    if (process.IsSetupOrKavoder() || IsSimpleMessageBox(object)) {
+      ReadDialog(object);
+    } else {
+      ReadDialogFromFocus(object);
+    }
+  } else if (cls == u"ComboLBox") {
+    if (object.GetState() & STATE_SYSTEM_FLOATING) OnComboListShown(object);
+  } else if (cls == u"Volume Control") {
+    OnVolumeControlShown(object);
+  } else if (cls == u"MS_WINNOTE") {
+    SpeakControl(object);
+  }
+}
+
+bool CReader::IsSimpleMessageBox(const CAccessible& window) {
+  CMsaaWalker walker(window, window, true);
+  for (int i = 0; i < kMessageBoxObjects; ++i) {
+    if (!walker.FindReadable(NAVDIR_NEXT)) return true;
+    const long role = walker.GetRole();
+    if (role != ROLE_SYSTEM_STATICTEXT && role != ROLE_SYSTEM_PUSHBUTTON && role != ROLE_SYSTEM_DIALOG) return false;
+  }
+  return true;
+}
+
+void CReader::ReadDialog(const CAccessible& window) {
+  dialogReadTick_ = GetTickCount();
+  CWideString text = window.GetName() + u"\n";
+  const CAccessible focused = FocusedObjectOf(window);
+
+  // The content starts at the dialog's client, when one of its first children is one.
+  CAccessible start = window;
+  CMsaaWalker child(window, window, true);
+  if (child.MoveFirstChild()) {
+    for (int i = 0; i < kClientSiblings; ++i) {
+      if (child.GetRole() == ROLE_SYSTEM_DIALOG) {
+        start = static_cast<const CAccessible&>(child);
+        break;
+      }
+      if (!child.MoveNextSibling()) break;
+    }
+  }
+
+  const bool setup = CDllInstance::The().IsSetupProcess();
+  CMsaaWalker walker(start, start, true);
+  CWideString last;
+  for (int step = 0; step < kMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) {
+    const long role = walker.GetRole();
+    if (role == ROLE_SYSTEM_WINDOW || role == ROLE_SYSTEM_GRAPHIC) continue;
+    if (role == ROLE_SYSTEM_STATICTEXT && CControlReader(walker).IsNameInTextBelow()) continue;
+    if (setup && role == ROLE_SYSTEM_TEXT && (walker.GetState() & STATE_SYSTEM_READONLY)) continue;
+    CWideString piece;
+    if (role == ROLE_SYSTEM_STATICTEXT) {
+      piece = u" " + walker.GetName() + u" " + walker.GetValue() + u" ";
+    } else {
+      piece = Describe(walker);
+    }
+    if (!(piece == last)) {
+      text += piece;
+      last = piece;
+    }
+    if ((focused.IsValid() && walker.IsSameObject(focused)) || walker.IsFocused()) break;
+  }
+  Speak(text);
+}
+
+void CReader::ReadDialogFromFocus(const CAccessible& window) {
+  CWideString text = window.GetName() + u"\n";
+  const CAccessible focused = FocusedObjectOf(window);
+  if (focused.IsValid() && focused.IsControlRole()) {
+    text += GetControlContext(focused);
+    text += Describe(focused);
+  } else {
+    CMsaaWalker walker(window, window, true);
+    for (int step = 0; step < kMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) text += Describe(walker);
+  }
+  Speak(text);
+}
+
+void CReader::OnComboListShown(const CAccessible& object) {
+  CAccessible list = object;
+  if (list.GetRole() != ROLE_SYSTEM_LIST) {
+    list = CAccessible(object.GetHwnd(), OBJID_CLIENT);
+    if (list.GetRole() != ROLE_SYSTEM_LIST) return;
+  }
+  SpeakControl(list);
+}
+
+void CReader::OnVolumeControlShown(const CAccessible& object) {
+  CWideString text = object.GetName() + u"\n";
+  HWND focus = GetFocus();
+  if (focus && object.GetHwnd() && IsWindowWithin(focus, object.GetHwnd())) {
+    CAccessible client(focus, OBJID_CLIENT);
+    if (client.IsValid() && client.IsControlRole()) text += Describe(client);
+  }
+  Speak(text);
+}

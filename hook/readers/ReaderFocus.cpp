@@ -1,0 +1,216 @@
+// Focus announcements: what is said when the keyboard focus moves (the window title after a window switch, the
+// property page, group box and labels around a dialog's control, a list's name, the task-bar prefix, then the
+// control), and when a focused control changes its state, name or value; echoes of a combo box's list kept from
+// being said twice.
+#include <cstdlib>
+
+#include "DllInstance.h"
+#include "EventRouter.h"
+#include "MsaaWalker.h"
+#include "Reader.h"
+#include "ResourceUtils.h"
+#include "TovException.h"
+#include "WinWalker.h"
+#include "win/time.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr DWORD kEventLocationChange = 0x800B;
+constexpr DWORD kEventFocus = 0x8005;
+constexpr DWORD kEventValueChange = 0x800E;
+constexpr DWORD kEditFocusCode = 1291;
+constexpr int kStartButtonId = 304;
+constexpr int kMaxSteps = 1000;
+
+// Kept per process, for every reader of it.
+struct ProcessValues {
+  LONG lastListChild = 0;
+  bool inTaskbar = false;
+  bool firstSetupButtonPending = true;
+};
+ProcessValues gProcess;
+
+// |now - then| of two tick counts, as the difference of signed values.
+DWORD TickDistance(DWORD now, DWORD then) {
+  return static_cast<DWORD>(std::abs(static_cast<long long>(static_cast<std::int32_t>(now - then))));
+}
+
+}  // namespace
+
+void CReader::ResetProcessValues() { gProcess = ProcessValues(); }
+
+void CReader::OnFocus(const CAccessible& object) {
+  CDllInstance& process = CDllInstance::The();
+  HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
+  if (process.IsSetupProcess() && gProcess.firstSetupButtonPending && object.IsShown() &&
+      object.GetRole() == ROLE_SYSTEM_PUSHBUTTON) {
+    gProcess.firstSetupButtonPending = false;
+    ReadDialog(CAccessible(top, OBJID_WINDOW));
+    return;
+  }
+  CObserverRef observer = top ? CEventRouter::The().FindObserver(top) : CObserverRef();
+  if (!observer) throw CTovException(u"Reader", 312);
+  CWideString text;
+  CReader* reader = observer->GetReader();
+  if (reader && reader->IsRecentForeground()) text = CAccessible(top).GetName() + u"\n";
+  if (GetWindowClassName(top) == u"#32770") text += GetControlContext(object);
+  if (object.GetRole() == ROLE_SYSTEM_LISTITEM) text += GetListPrefix(object);
+  if (process.IsExplorerProcess()) text += GetTaskbarPrefix(object);
+  text += Describe(object);
+  Speak(text);
+  lastFocusWindow_ = object.GetHwnd();
+}
+
+CWideString CReader::GetControlContext(const CAccessible& object) {
+  CWideString context;
+  // The property page, named in its first 1.5 seconds.
+  CMsaaWalker page(object, true);
+  if (page.FindAncestorByRole(ROLE_SYSTEM_PROPERTYPAGE)) {
+    const DWORD now = GetTickCount();
+    bool announce = true;
+    if (page.GetHwnd() == lastPageWindow_) {
+      announce = TickDistance(now, pageTick_) < 1500;
+    } else {
+      lastPageWindow_ = page.GetHwnd();
+      pageTick_ = now;
+    }
+    if (announce) context += Describe(page) + u"\n";
+  }
+
+  // The group box, once: only when the walk from it reaches the control before any other control.
+  const bool checkedRadio =
+      object.GetRole() == ROLE_SYSTEM_RADIOBUTTON && (object.GetState() & STATE_SYSTEM_CHECKED) != 0;
+  CMsaaWalker group(object, true);
+  if (group.FindPreviousByRole(ROLE_SYSTEM_GROUPING) && object.IsInside(group)) {
+    CMsaaWalker walk(group);
+    for (int step = 0; step < kMaxSteps && walk.FindReadable(NAVDIR_NEXT); ++step) {
+      if (walk.IsSameObject(object)) {
+        CWideString description = Describe(group);
+        if (!(description == object.GetName())) context += description + u"\n";
+        break;
+      }
+      if (walk.IsControlRole() && !(checkedRadio && walk.GetRole() == ROLE_SYSTEM_RADIOBUTTON)) break;
+    }
+  }
+
+  // The labels just before the control, in dialog order.
+  CWideString labels;
+  const CWideString name = object.GetName();
+  CMsaaWalker label(object, true);
+  for (int step = 0; step < kMaxSteps && label.FindReadable(NAVDIR_PREVIOUS); ++step) {
+    const long role = label.GetRole();
+    if (role == ROLE_SYSTEM_STATICTEXT) {
+      if (!(label.GetName() == name)) labels = Describe(label) + u"\n" + labels;
+    } else if (!(checkedRadio && role == ROLE_SYSTEM_RADIOBUTTON)) {
+      break;
+    }
+  }
+  return context + labels;
+}
+
+CWideString CReader::GetListPrefix(const CAccessible& object) {
+  const bool due = object.GetHwnd() != lastFocusWindow_ || object.GetChildId() == gProcess.lastListChild;
+  gProcess.lastListChild = object.GetChildId();
+  if (!due) return CWideString();
+  CAccessible parent = object.GetParent();
+  if (parent.IsValid() && parent.GetRole() == ROLE_SYSTEM_LIST) return parent.GetName() + u" ";
+  return CWideString();
+}
+
+CWideString CReader::GetTaskbarPrefix(const CAccessible& object) {
+  bool onTaskbar = false;
+  HWND hwnd = object.GetHwnd();
+  if (!hwnd || GetDlgCtrlID(hwnd) != kStartButtonId) {
+    const long role = object.GetRole();
+    if (hwnd && (role == ROLE_SYSTEM_PUSHBUTTON || role == ROLE_SYSTEM_PAGETAB)) {
+      onTaskbar = CWinWalker(hwnd).FindAncestorByClass(u"Shell_TrayWnd", 35);
+    }
+  }
+  CWideString prefix;
+  if (onTaskbar && !gProcess.inTaskbar) prefix = CResourceUtils::LoadString(177) + u" ";
+  gProcess.inTaskbar = onTaskbar;
+  return prefix;
+}
+
+void CReader::SpeakIfControl(const CAccessible& object) {
+  if (!object.IsFocused()) return;
+  switch (object.GetRole()) {
+    case ROLE_SYSTEM_CHECKBUTTON:
+    case ROLE_SYSTEM_RADIOBUTTON:
+    case ROLE_SYSTEM_OUTLINEITEM:
+      SpeakControl(object);
+      break;
+    case ROLE_SYSTEM_LISTITEM:
+      if (IsOldVolumeControl()) SpeakControl(object);
+      break;
+    default:
+      break;
+  }
+}
+
+void CReader::OnNameChange(const CAccessible& object) {
+  if (object.GetRole() == ROLE_SYSTEM_CHECKBUTTON) SpeakControl(object);
+}
+
+void CReader::OnValueChange(const CAccessible& object, bool focusRequired) {
+  if (focusRequired && !object.IsFocused()) return;
+  const long role = object.GetRole();
+  if (role == ROLE_SYSTEM_COMBOBOX || role == ROLE_SYSTEM_SLIDER) Speak(object.GetSpokenValue());
+}
+
+void CReader::OnListItemSelected(const CAccessible& object) {
+  if (IsOldVolumeControl()) return;
+  Speak(object.GetName());
+  CMsaaWalker combo(object, true);
+  if (combo.FindAncestorByRole(ROLE_SYSTEM_COMBOBOX)) {
+    comboDeadlines_[combo.GetHwnd()] = zelora::win::ProcessClockMs() + 1000;
+  }
+}
+
+CAccessible CReader::FindComboOfEdit(const CAccessible& object) {
+  // An edit field of a combo box: its window's parent is the combo box's window.
+  HWND hwnd = object.GetHwnd();
+  HWND parent = hwnd ? GetAncestor(hwnd, GA_PARENT) : nullptr;
+  if (!parent || !(GetWindowClassName(parent) == u"ComboBox")) return CAccessible();
+  CMsaaWalker combo(object, true);
+  if (!combo.FindAncestorByRole(ROLE_SYSTEM_COMBOBOX)) throw CTovException(u"Reader", 640);
+  return static_cast<const CAccessible&>(combo);
+}
+
+bool CReader::OnMessage(const CAccessible& object, DWORD event, CEditObserver*) {
+  CDllInstance& process = CDllInstance::The();
+  const CAccessible combo = FindComboOfEdit(object);
+  const bool comboEdit = combo.IsValid();
+  bool recent = false;
+  if (comboEdit) {
+    auto deadline = comboDeadlines_.find(combo.GetHwnd());
+    recent = deadline != comboDeadlines_.end() && zelora::win::ProcessClockMs() < deadline->second;
+  }
+  switch (event) {
+    case kEventLocationChange:
+      if (comboEdit && recent) return true;
+      return process.IsSetupProcess() && TickDistance(GetTickCount(), dialogReadTick_) < 1000;
+    case kEditFocusCode:
+      if (object.IsFocused() && !process.IsSetupProcess()) {
+        foregroundTick_ = GetTickCount();
+        OnFocus(object);
+      }
+      return false;
+    case kEventFocus:
+      if (comboEdit && combo.GetHwnd() != lastFocusWindow_) {
+        OnFocus(combo);
+      } else {
+        OnFocus(object);
+      }
+      return true;
+    case kEventValueChange:
+      if (comboEdit && recent) {
+        OnValueChange(combo, false);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,265 @@
+// Phrase splicing on a voice written from a synthetic source, with a splice file recorded for the phrase
+// "sa as" between two silences: a sentence that says it is rebuilt from the recording (its states' durations,
+// energies and pitches), spoken from the splice file, which is loaded for the sentence and freed after it; a
+// sentence the dictionary cannot cover is spoken ordinarily with the bail-out modes, which are put back after;
+// broken splice files, dictionaries and filters are refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "EngineTestSupport.h"
+#include "SpeechFiles.h"
+#include "SyntheticVoice.h"
+#include "VandrelInst.h"
+
+using namespace zelora::engine;
+using zelora::engine::test::LogCapture;
+using zelora::engine::test::ReadAll;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kState = 0.06f;  // seconds a recorded state lasts
+constexpr float kSilence = 0.1f;
+const float kPitch[8] = {100, 104, 108, 112, 116, 120, 124, 128};
+
+// The phrase buffer of "sa as" (a pause between the words when `pause`), or of "as sa".
+std::string Phrase(bool reversed) {
+  const char* spr = reversed
+                        ? "{. 1$ <as 1 [.1 A:(p150 b0 t0) s(p80 b0 t0) w1> <sa 2 [.1 s(p80 b0 t0) A:(p150 b0 t0) w2> } "
+                          "(0,120) %as sa%"
+                        : "{. 1$ <sa 1 [.1 s(p80 b0 t0) A:(p150 b0 t0) w1> <as 2 [.1 A:(p150 b0 t0) s(p80 b0 t0) w2> } "
+                          "(0,120) %sa as%";
+  std::string b(1, '\0');
+  b += spr;
+  b.append(2, '\0');
+  return b;
+}
+
+struct SpliceVoice {
+  std::string dir;
+  std::vector<int> leaves;  // the tree's leaves of "D$ | s aa | aa s | D$"
+};
+
+// The voice, and the splice file "spl/ph1" that records the phrase with the leaves the trees give it.
+const SpliceVoice& Voice() {
+  static const SpliceVoice v = [] {
+    SpliceVoice out;
+    std::vector<voicebuild::SourceDiphone> source;
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"pau", "aa"}, {"aa", "s"}, {"s", "aa"}, {"aa", "pau"}, {"aa", "aa"}, {"pau", "s"}, {"s", "pau"}}) {
+      source.push_back(zelora::engine::test::Synthetic(a, b, {"aa"}));
+    }
+    voicebuild::VoiceDescription d = zelora::engine::test::Description({"aa", "pau", "s"}, {"aa"});
+    d.runtimeMap["$"] = "D$";
+    out.dir = zelora::test::TempDir("splicevoice") + "/voice";
+    voicebuild::CVoiceWriter w;
+    EXPECT_TRUE(w.write(out.dir, d, source)) << w.error();
+    CVandrelInst plain;
+    EXPECT_EQ(plain.tts_init(out.dir.c_str(), nullptr), 0);
+    syn_sentence s;
+    for (const char* p : {"D$", "|", "s", "aa", "|", "aa", "s", "|", "D$"}) {
+      syn_phone ph;
+      ph.phone = static_cast<int16_t>(plain.reverse_spelling_of(1, p));
+      s.phones.push_back(ph);
+    }
+    EXPECT_EQ(plain.phones2leaves(&s, 1), 0);
+    for (const syn_leaf& l : s.leaves) out.leaves.push_back(l.leafId);
+    EXPECT_EQ(out.leaves.size(), 10u);
+
+    // The recording: silences, then the states; "aa" a pulse train of period 220, "s" noise.
+    const std::string spl = out.dir + "/spl";
+    fs::create_directories(spl);
+    const int rate = zelora::engine::test::kRate;
+    const size_t silence = static_cast<size_t>(std::lround(kSilence * rate));
+    const size_t state = static_cast<size_t>(std::lround(kState * rate));
+    wav_info wav;
+    wav.sampleRate = rate;
+    std::string occ = "splice file\n#\n";
+    uint32_t noise = 7;
+    size_t at = 0;
+    int k = 0;
+    for (size_t i = 0; i < out.leaves.size(); ++i) {
+      const int leaf = out.leaves[i];
+      const size_t n = leaf == -1 ? silence : state;
+      const bool voiced = leaf != -1 && plain.leafEntry(leaf)->phone == plain.reverse_spelling_of(1, "aa");
+      for (size_t j = 0; j < n; ++j) {
+        noise = noise * 1103515245 + 12345;
+        const int16_t x = leaf == -1 ? 0 : voiced ? ((at + j) % 220 == 0 ? 8000 : 0)
+                                                   : static_cast<int16_t>(static_cast<int>((noise >> 16) % 2001) - 1000);
+        wav.samples.push_back(x);
+      }
+      const char* lexeme = leaf == -1 ? "SIL" : i < 5 ? "sa(1)" : "as(2)";
+      const float pitch = leaf == -1 ? 0 : kPitch[k++];
+      char line[256];
+      snprintf(line, sizeof line, "%.6f 121 %.6f ; x(%d) ; %d ; x ; 0 ; 1 ; 290000 ; %.1f ; %.1f ; x ; x ; %s\n",
+               static_cast<double>(at + n) / rate, static_cast<double>(at) / rate, leaf, static_cast<int>(i),
+               static_cast<double>(pitch), static_cast<double>(pitch), lexeme);
+      occ += line;
+      at += n;
+    }
+    std::string marks = "marks\n#\n";
+    for (size_t n = 0; n < wav.samples.size(); n += 220) {
+      char line[64];
+      snprintf(line, sizeof line, "%.6f 121 %c ; %.6f\n", static_cast<double>(n) / rate, wav.samples[n] ? 'V' : 'U',
+               220.0 / rate);
+      marks += line;
+    }
+    EXPECT_TRUE(WriteNistFile(spl + "/ph1.nist", wav));
+    std::ofstream(spl + "/ph1.occ") << occ;
+    std::ofstream(spl + "/ph1.marks") << marks;
+    fs::copy_file(out.dir + "/vectors", spl + "/ph1.vecs");
+    std::ofstream(spl + "/list") << "t./spl/ph1\n";
+    std::ofstream(spl + "/dummy") << "zz | s aa\n";
+    std::ofstream(spl + "/filter") << "0.25\n0.5\n0.25\n";
+    std::string info = ReadAll(out.dir + "/synthInfo");
+    const size_t mode = info.find("synthesis_mode = 0x6000005");
+    EXPECT_NE(mode, std::string::npos);
+    info.replace(mode, 26, "synthesis_mode = 0x20000001");
+    info +=
+        "  silence_lexeme = SIL\n  trm_lexeme = TRM\n  bail_synthesis_mode = 0x6000005\n  bail_synthesis_mode2 = 0\n"
+        "  splice_list = ./spl/list\n  splice_dict = ./spl/dummy\n  pitch_filter = ./spl/filter\n"
+        "  bail_percent = 0.5\n  splice_hash_power = 12\n";
+    std::ofstream(out.dir + "/synthInfo") << info;
+    return out;
+  }();
+  return v;
+}
+
+class SpliceDict : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(inst.tts_init(Voice().dir.c_str(), nullptr), 0); }
+  std::unique_ptr<syn_sentence> Load(bool reversed) {
+    const std::string b = Phrase(reversed);
+    auto s = inst.syn_sentence_alloc();
+    EXPECT_EQ(inst.load_phones_from_Dru(s.get(), b.data(), b.size()), 0);
+    return s;
+  }
+  CVandrelInst inst;
+};
+
+TEST_F(SpliceDict, SentenceRebuiltFromTheRecordingAndSpokenFromIt) {
+  ASSERT_TRUE(inst.spliceDictReady());
+  const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->words.size(), 4u);
+  EXPECT_EQ(e->words[1].states.size(), 4u);
+  EXPECT_EQ(e->words[0].silence, kSilence);
+  ASSERT_NE(inst.findSpliceEntry("zz "), nullptr);
+  EXPECT_EQ(inst.findSpliceEntry("SIL sa "), nullptr);
+
+  const size_t stems = inst.stems.size();
+  auto s = Load(false);
+  std::vector<const CVandrelInst::SpliceEntry*> used;
+  std::unique_ptr<wav_info> bail;
+  ASSERT_EQ(inst.splice_dict(s.get(), &used, &bail), 0);
+  ASSERT_EQ(s->leaves.size(), 10u);
+  // The set is loaded for the sentence.
+  EXPECT_EQ(inst.temporarySplices(), 1);
+  EXPECT_EQ(inst.stems.size(), stems + 1);
+  const int stateSamples = inst.time2samp(kState);
+  int k = 0;
+  for (size_t i = 0; i < s->leaves.size(); ++i) {
+    const syn_leaf& l = s->leaves[i];
+    EXPECT_EQ(l.leafId, Voice().leaves[i]) << i;
+    EXPECT_TRUE(inst.spliceMarks()[i] & 0x1) << i;
+    if (l.leafId == -1) {
+      EXPECT_EQ(l.duration, inst.time2samp(kSilence)) << i;
+      continue;
+    }
+    // Inside one recorded phrase the filter leaves the recorded pitch as it is.
+    EXPECT_EQ(l.duration, stateSamples) << i;
+    EXPECT_EQ(l.energy, 290000.0f) << i;
+    EXPECT_DOUBLE_EQ(l.pitch, kPitch[k++]) << i;
+  }
+  EXPECT_DOUBLE_EQ(s->leaves.front().pitch, kPitch[0]);
+  EXPECT_DOUBLE_EQ(s->leaves.back().pitch, kPitch[7]);
+  ASSERT_EQ(s->words.size(), 2u);
+  EXPECT_EQ(s->words[0].text, "sa");
+  EXPECT_EQ(s->words[1].text, "as");
+
+  // Unit selection takes the recording's own occurrences, so the sentence is the recording.
+  ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+  for (const syn_leaf& l : s->leaves) {
+    if (l.leafId != -1) {
+      EXPECT_EQ(+inst.occ(l.occ)->stem, static_cast<int>(stems + 1));
+    }
+  }
+  ASSERT_TRUE(s->result);
+  EXPECT_NEAR(static_cast<double>(s->result->samples.size()), 2 * inst.time2samp(kSilence) + 8 * stateSamples, 2);
+  ASSERT_EQ(inst.release_splices(&used), 0);
+  EXPECT_TRUE(used.empty());
+  EXPECT_EQ(inst.temporarySplices(), 0);
+  EXPECT_EQ(inst.stems.size(), stems);
+
+  // Through the driver: spoken, with the set loaded and freed again.
+  const std::string b = Phrase(false);
+  auto spoken = inst.synthesise(b.data(), b.size());
+  ASSERT_TRUE(spoken);
+  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_EQ(spoken->samples.size(), s->result->samples.size());
+  EXPECT_EQ(inst.temporarySplices(), 0);
+  EXPECT_EQ(inst.stems.size(), stems);
+}
+
+TEST_F(SpliceDict, UncoveredSentenceBailsOutWithItsModesPutBack) {
+  // "as sa" is no recorded phrase: each word is the sentence's own, nothing is spliced.
+  const std::string b = Phrase(true);
+  auto spoken = inst.synthesise(b.data(), b.size());
+  ASSERT_TRUE(spoken);
+  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_GT(spoken->samples.size(), 1000u);
+  EXPECT_EQ(inst.synthesisMode, 0x20000001);
+  EXPECT_TRUE(inst.phraseSplicing);
+  EXPECT_EQ(inst.temporarySplices(), 0);
+  // The same with the dictionary called alone: the ordinary result comes back.
+  auto s = Load(true);
+  std::vector<const CVandrelInst::SpliceEntry*> used;
+  std::unique_ptr<wav_info> bail;
+  EXPECT_EQ(inst.splice_dict(s.get(), &used, &bail), 1);
+  EXPECT_TRUE(bail);
+  EXPECT_TRUE(used.empty());
+}
+
+TEST_F(SpliceDict, BrokenFilesAreRefused) {
+  const std::string spl = Voice().dir + "/spl";
+  const int s1 = Voice().leaves[1], a1 = Voice().leaves[3];
+  auto line = [](int leaf, const char* lexeme) {
+    return "0.1 121 0.0 ; x(" + std::to_string(leaf) + ") ; 0 ; x ; 0 ; 1 ; 1 ; 100 ; 100 ; x ; x ; " + lexeme + "\n";
+  };
+  struct Row {
+    const char* what;
+    std::string body;
+  };
+  const Row rows[] = {
+      {"a state missing", line(-1, "SIL") + line(s1, "sa") + line(a1, "sa") + line(-1, "SIL")},
+      {"a leaf outside the tree", line(-1, "SIL") + line(99999, "sa")},
+      {"no leaf number", "0.1 121 0.0 ; x ; 0 ; x ; 0 ; 1 ; 1 ; 100 ; 100 ; x ; x ; sa\n"},
+      {"a short line", "0.1 121 0.0 ; x(1) ; 0\n"},
+      {"time running back", "0.0 121 0.1 ; x(-1) ; 0 ; x ; 0 ; 1 ; 1 ; 100 ; 100 ; x ; x ; SIL\n"},
+  };
+  LogCapture log(1);
+  for (const Row& r : rows) {
+    std::ofstream(spl + "/bad.occ") << "header\n#\n" << r.body;
+    EXPECT_EQ(inst.add_occ_file('t', spl + "/bad"), 1) << r.what;
+  }
+  EXPECT_EQ(inst.add_occ_file('t', "/etc/passwd"), 1);
+  EXPECT_EQ(inst.add_dummy_word("qq | s nosuchphone"), nullptr);
+  // Initialisation refuses an even filter, an oversized table and a missing required item.
+  const std::string info = ReadAll(Voice().dir + "/synthInfo");
+  std::ofstream(spl + "/even") << "0.5\n0.5\n";
+  for (const std::string extra : {"  pitch_filter = ./spl/even\n", "  splice_hash_power = 25\n",
+                                  "  splice_dict = ./spl/missing\n"}) {
+    ASSERT_TRUE(inst.setDatasetText("SYNTH\n" + extra + info.substr(info.find('\n') + 1)));
+    EXPECT_EQ(inst.splice_dict_init(), 1) << extra;
+  }
+  std::string noSilence = info;
+  noSilence.erase(noSilence.find("  silence_lexeme"), 23);
+  ASSERT_TRUE(inst.setDatasetText(noSilence));
+  EXPECT_EQ(inst.splice_dict_init(), 1);
+  EXPECT_NE(log.Text().find("silence_lexeme not specified in DDINF"), std::string::npos);
+}
+
+}  // namespace
