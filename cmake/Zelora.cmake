@@ -33,6 +33,20 @@ if(ZELORA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Unity build (ZELORA_UNITY, on by default): the sources of every library, module and program are compiled
+# ZELORA_UNITY_BATCH at a time as one translation unit, which spares parsing the same headers again for each.
+# The files of one target therefore share one scope: names local to a file (anonymous namespaces, static
+# functions and constants, using-declarations, macros) must not repeat in another file of the same target. A file
+# that cannot keep to that sets SKIP_UNITY_BUILD_INCLUSION with a line saying why. -DZELORA_UNITY=OFF turns it off.
+# Test programs are one source each and are not batched.
+set(CMAKE_UNITY_BUILD ${ZELORA_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZELORA_UNITY_BATCH})
+if(ZELORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC takes a class of one source that holds a type of that source's anonymous namespace for one of a header
+  # once the source is included into a batch.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+
 # zelora_sources(<var> <folder>): the .cpp files of <folder> and of every folder below it.
 function(zelora_sources var folder)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -145,6 +159,10 @@ function(zelora_test name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${ZELORA_LIB_DIR};${ZELORA_PROGRAM_DIR}")
   target_link_libraries(${name} PRIVATE zelora_test_support ${T_LIBS} zelbase zelora_warnings)
+  if(ZELORA_TEST_PCH_FROM)
+    target_precompile_headers(${name} REUSE_FROM ${ZELORA_TEST_PCH_FROM})
+    target_compile_options(${name} PRIVATE -fPIC)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

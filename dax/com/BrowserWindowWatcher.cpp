@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kPageWindowClass[] = "Internet Explorer_Server";
+constexpr char kWatchedPageClass[] = "Internet Explorer_Server";
 
 // References a listener for the life of a scope.
 class ListenerRef {
@@ -138,7 +138,7 @@ void CBrowserWindowWatcher::Handle(DWORD event, HWND window, LONG idObject, LONG
   if (!window) return;
   char name[29] = {};
   const int length = GetClassNameA(window, name, sizeof name);
-  if (length <= 0 || std::strcmp(name, kPageWindowClass) != 0) return;
+  if (length <= 0 || std::strcmp(name, kWatchedPageClass) != 0) return;
   IBrowserWindowListener* listener = Claim(window);
   if (!listener) return;
   ListenerRef hold(listener);

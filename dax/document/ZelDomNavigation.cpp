@@ -13,17 +13,17 @@ using zelora::com::ComPtr;
 
 namespace {
 
-CoDaxPacketCollection* Packets(IDispatch* collection) { return CoDaxPacketCollection::From(collection); }
+CoDaxPacketCollection* PacketsOf(IDispatch* collection) { return CoDaxPacketCollection::From(collection); }
 
 // The position of a packet of the collection.
 CNodeSelector PacketPosition(IDispatch* collection, long index) {
-  CoDaxPacket* packet = Packets(collection)->PacketAt(index);
+  CoDaxPacket* packet = PacketsOf(collection)->PacketAt(index);
   CNodeProxy* proxy = packet ? packet->NodeProxy() : nullptr;
   if (!proxy) DAX_THROW_HERE();
   return CNodeSelector(*proxy);
 }
 
-long PacketCount(IDispatch* collection) { return Packets(collection)->Size(); }
+long PacketCount(IDispatch* collection) { return PacketsOf(collection)->Size(); }
 
 // The element's end when it has children, else the element itself.
 CNodeSelector EndOf(const CNodeSelector& element) {
@@ -32,7 +32,7 @@ CNodeSelector EndOf(const CNodeSelector& element) {
   return w;
 }
 
-bool IsBlank(const CDaxString& text) { return !text.HasText(); }
+bool IsBlankText(const CDaxString& text) { return !text.HasText(); }
 
 // The first collection with the second's packets after its own, or whichever of the two there is; throws
 // when there is neither.
@@ -456,7 +456,7 @@ IDispatch* CZelDom::JumpCharacterOrWord(long direction, long unit) {
       MoveToAdjacentRenderable(position, direction);
       CNodeProxy proxy(position);
       text = proxy.Render();
-    } while (IsBlank(text));
+    } while (IsBlankText(text));
     const bool back = direction == DAXNAV_FIRST || direction == DAXNAV_PREV10 || direction == DAXNAV_PREVIOUS;
     const long from = back ? text.GetLength() - 1 : 0;
     if (!words)

@@ -20,7 +20,7 @@ constexpr char16_t kMarkName[] = u"mosquila";
 constexpr char16_t kMarkValue[] = u"Beta_Pi_182";
 constexpr long kMaxRefreshSeconds = 24 * 60 * 60;
 
-std::u16string LowerAscii(std::u16string_view text) {
+std::u16string LowerAsciiText(std::u16string_view text) {
   std::u16string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
@@ -90,7 +90,7 @@ ComPtr<IHTMLDOMNode> NextElementSibling(IHTMLDOMNode* node) {
   return next;
 }
 
-bool SameNode(IUnknown* a, IUnknown* b) {
+bool SameDomNode(IUnknown* a, IUnknown* b) {
   ComPtr<IUnknown> x, y;
   return a && b && SUCCEEDED(a->QueryInterface(IID_IUnknown, x.OutVoid())) &&
          SUCCEEDED(b->QueryInterface(IID_IUnknown, y.OutVoid())) && x.Get() == y.Get();
@@ -143,7 +143,7 @@ void CZelDom::PreparePage() {
     ComPtr<IHTMLMetaElement> element;
     ComBstr equiv;
     if (FAILED(meta->QueryInterface(element.Out())) || !element) continue;
-    if (FAILED(element->get_httpEquiv(equiv.Out())) || LowerAscii(equiv.View()) != u"refresh") continue;
+    if (FAILED(element->get_httpEquiv(equiv.Out())) || LowerAsciiText(equiv.View()) != u"refresh") continue;
     metaRefreshPosition_ = CNodeSelector(this, meta);
     hasMetaRefresh_ = true;
     if (metaRefreshTimer_ == 0) {
@@ -237,7 +237,7 @@ void CZelDom::RelocateMap(ComPtr<IHTMLDOMNode>& map, IHTMLDOMNode* image) {
   if (imagePosition.GetAttributeString(CDaxString(kMarkName), mark) && mark == kMarkValue) return;
   imagePosition.SetAttribute(CDaxString(kMarkName), CDaxString(kMarkValue));
   ComPtr<IHTMLDOMNode> next = NextElementSibling(image);
-  if (next && SameNode(next, map)) {
+  if (next && SameDomNode(next, map)) {
     mapPosition.SetAttribute(CDaxString(kMarkName), CDaxString(kMarkValue));
     porProxy_.BuildAncestorStack();
     return;
@@ -304,7 +304,7 @@ bool CZelDom::HandleMetaRefresh(long seconds) {
   std::u16string target;
   CDaxString content;
   if (metaRefreshPosition_.GetAttributeString(CDaxString(u"content"), content) && content.HasText()) {
-    const std::u16string lower = LowerAscii(content.View());
+    const std::u16string lower = LowerAsciiText(content.View());
     const size_t url = lower.find(u"url");
     if (url != std::u16string::npos) {
       const size_t equals = lower.find(u'=', url);

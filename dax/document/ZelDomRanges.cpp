@@ -17,7 +17,7 @@ const ComBstr& Character() {
 }
 
 // The element of a position: a text node's parent element, else the node itself; null when there is none.
-ComPtr<IHTMLElement> ElementOf(const CNodeSelector& position) {
+ComPtr<IHTMLElement> RangeElementOf(const CNodeSelector& position) {
   ComPtr<IHTMLElement> element;
   IHTMLDOMNode* node = position.GetNode();
   if (!node) return element;
@@ -62,7 +62,7 @@ void CZelDom::ScrollIntoView(const CNodeSelector& position, float fraction) {
   else
     height = bodyKnown ? bodyHeight : htmlHeight;
 
-  ComPtr<IHTMLElement> element = ElementOf(target);
+  ComPtr<IHTMLElement> element = RangeElementOf(target);
   if (!element) return;
   ComPtr<IHTMLElement2> e2;
   ComPtr<IHTMLRect> rect;
@@ -122,7 +122,7 @@ IHTMLTxtRange* CZelDom::SetSelection(const CNodeSelector& start, long startOffse
 }
 
 void PlaceRangeAt(IHTMLTxtRange* range, const CNodeSelector& position, long offset, long mode) {
-  ComPtr<IHTMLElement> element = ElementOf(position);
+  ComPtr<IHTMLElement> element = RangeElementOf(position);
   if (!range || !element || FAILED(range->moveToElementText(element))) DAX_THROW_HERE();
   LONG moved = 0;
   if (mode == 5) {

@@ -15,7 +15,7 @@ using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
 namespace {
-CDaxString Attribute(const CNodeSelector& selector, const char16_t* name) {
+CDaxString AnchorAttribute(const CNodeSelector& selector, const char16_t* name) {
   CDaxString value;
   if (!selector.GetAttributeString(CDaxString(name), value)) return CDaxString();
   return value;
@@ -36,9 +36,9 @@ CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
                                  : (atEnd ? LINK_TEXT_AFTER : LINK_TEXT_BEFORE);
     linkText_ = dom->GetSettings()->GetString(setting);
   }
-  title_ = Attribute(*selector_, u"title");
-  href_ = Attribute(*selector_, u"href");
-  accessKey_ = Attribute(*selector_, u"accesskey");
+  title_ = AnchorAttribute(*selector_, u"title");
+  href_ = AnchorAttribute(*selector_, u"href");
+  accessKey_ = AnchorAttribute(*selector_, u"accesskey");
 }
 
 CNodeAttributes CNodeANCHOR::GetAttributes() {

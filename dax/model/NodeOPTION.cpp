@@ -14,7 +14,7 @@ using zelora::com::ComVariant;
 
 namespace {
 // The nearest SELECT at or above the position; false when there is none.
-bool UpToSelect(const CNodeSelector& position, CZelTreeWalker& select) {
+bool UpToSelectNode(const CNodeSelector& position, CZelTreeWalker& select) {
   select = CZelTreeWalker(position);
   while (select.GetTagEnum() != DAX_SELECT)
     if (!select.MoveParent(false)) return false;
@@ -97,7 +97,7 @@ CDaxString CNodeOPTION::Render() {
 
 void CNodeOPTION::Activate(DAXKEY_COMBO keys) {
   CZelTreeWalker selectPosition;
-  if (!UpToSelect(*selector_, selectPosition)) return;
+  if (!UpToSelectNode(*selector_, selectPosition)) return;
   VARIANT_BOOL before = VARIANT_FALSE;
   if (FAILED(option_->get_selected(&before))) DAX_THROW_HERE();
   ComPtr<IHTMLSelectElement> select;
@@ -123,7 +123,7 @@ void CNodeOPTION::Activate(DAXKEY_COMBO keys) {
 
 CDaxString CNodeOPTION::WhereAmIPart(long terse, long first) {
   CZelTreeWalker selectPosition;
-  if (!UpToSelect(*selector_, selectPosition)) return CDaxString();
+  if (!UpToSelectNode(*selector_, selectPosition)) return CDaxString();
   long index = 0;
   long count = 0;
   CNodeObject::GetTagIndexIn(selectPosition, *selector_, index, count);

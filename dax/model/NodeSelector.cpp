@@ -56,7 +56,7 @@ ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node) {
   return parent;
 }
 
-bool SameObject(IUnknown* a, IUnknown* b) {
+bool SameDispatch(IUnknown* a, IUnknown* b) {
   if (!a || !b) return false;
   ComPtr<IUnknown> ua, ub;
   if (FAILED(a->QueryInterface(IID_IUnknown, ua.OutVoid())) || FAILED(b->QueryInterface(IID_IUnknown, ub.OutVoid())))
@@ -316,7 +316,7 @@ bool CNodeSelector::IsEqual(const CNodeSelector& other) const {
   if (document_ != other.document_ || atEnd_ != other.atEnd_ || offset_ != other.offset_) return false;
   if (node_ == other.node_) return true;
   if (!node_ || !other.node_) return false;
-  if (SameObject(node_, other.node_)) return true;
+  if (SameDispatch(node_, other.node_)) return true;
   const long tag = GetTagEnum();
   if (tag == DAX_TEXT || tag != other.GetTagEnum()) return false;
   ComPtr<IHTMLElement> a, b;

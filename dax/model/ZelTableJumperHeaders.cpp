@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsBlank(const CDaxString& text) { return text.View().find_first_not_of(u" \t\r\n") == std::u16string_view::npos; }
+bool IsBlankHeader(const CDaxString& text) { return text.View().find_first_not_of(u" \t\r\n") == std::u16string_view::npos; }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ CDaxString CZelTableJumper::HeaderId(std::u16string_view id) {
 }
 
 void CZelTableJumper::AppendHeader(CDaxString& text, const CDaxString& piece, bool append) {
-  if (IsBlank(piece)) return;
+  if (IsBlankHeader(piece)) return;
   if (text.GetLength() == 0)
     text = piece;
   else if (append)
@@ -91,7 +91,7 @@ bool CZelTableJumper::SpanStepBack(bool up) {
 
 CDaxString CZelTableJumper::HeaderCellText(const CNodeSelector& cell, bool spoken) {
   CDaxString abbr;
-  if (cell.GetAttributeString(CDaxString(u"abbr"), abbr) && !IsBlank(abbr)) return abbr;
+  if (cell.GetAttributeString(CDaxString(u"abbr"), abbr) && !IsBlankHeader(abbr)) return abbr;
   CZelTreeWalker end(cell);
   end.SetAtEnd(end.HasChildren());
   if (spoken && cell.GetDocument()) return cell.GetDocument()->RenderText(cell, end);
@@ -155,7 +155,7 @@ CDaxString CZelTableJumper::HeadersAttributeText(Visited& visited, int filter) {
 
 CDaxString CZelTableJumper::HeadersByScope(Visited& visited, bool rows) {
   CDaxString text = HeadersAttributeText(visited, rows ? 5 : 4);
-  if (IsBlank(text)) text = CDaxString();
+  if (IsBlankHeader(text)) text = CDaxString();
   if (headerKind_ == 0) return text;
   SlotGuard guard(currentRow_, currentColumn_);
   const CDaxString wanted(rows ? u"row" : u"col");
@@ -191,7 +191,7 @@ CDaxString CZelTableJumper::HeadersByTH(Visited& visited, bool rows) {
     MarkVisited(visited, cell);
     AppendHeader(text, HeaderCellText(CellPosition(cell), false), false);
     const CDaxString own = HeadersAttributeText(visited, 0);
-    if (!IsBlank(own)) {
+    if (!IsBlankHeader(own)) {
       AppendHeader(text, own, false);
       break;
     }
@@ -219,7 +219,7 @@ CDaxString CZelTableJumper::GetCellHeaders(long part, long columnThreshold, long
   CDaxString text;
   if (part == 0 || part == 1) {
     text = HeadersAttributeText(visited, 1);
-    if (IsBlank(text)) text = CDaxString();
+    if (IsBlankHeader(text)) text = CDaxString();
   }
   const long here = currentRow_, hereColumn = currentColumn_;
   if (rowThreshold != -1 && rowCount_ >= rowThreshold) {
@@ -255,7 +255,7 @@ CDaxString CZelTableJumper::GetHeaderText(long direction, bool newCell, long col
   if (!newCell) return GetCellHeaders(horizontal ? 5 : 4, columnThreshold, rowThreshold);
   const CDaxString explicitText = GetCellHeaders(1, columnThreshold, rowThreshold);
   const CDaxString lineText = GetCellHeaders(horizontal ? 3 : 2, columnThreshold, rowThreshold);
-  if (IsBlank(lineText)) return explicitText;
-  if (IsBlank(explicitText)) return lineText;
+  if (IsBlankHeader(lineText)) return explicitText;
+  if (IsBlankHeader(explicitText)) return lineText;
   return explicitText + u" " + lineText;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kToggleExcluded = 55;
-constexpr int kTextAsIs = 28;
+constexpr int kEventTextAsIs = 28;
 constexpr unsigned kIncludedString = 90;
 constexpr unsigned kExcludedString = 91;
 
@@ -63,7 +63,7 @@ void CEvent::ToggleExcludedApp() {
     PlayErrorSound();
     return;
   }
-  speech.Speak(CResourceUtils::FormatString(said, title, CWideString(), CWideString()), kTextAsIs, true, false,
+  speech.Speak(CResourceUtils::FormatString(said, title, CWideString(), CWideString()), kEventTextAsIs, true, false,
                nullptr);
 }
 

@@ -41,7 +41,7 @@ constexpr int kCommandLevelUp = 12;
 constexpr int kCommandLevelDown = 13;
 constexpr int kCommandStop = 1;
 constexpr int kCommandRepeat = 21;
-constexpr int kTextAsIs = 28;
+constexpr int kKeyTextAsIs = 28;
 constexpr unsigned kLevelString = 60;
 constexpr unsigned kCapsOnString = 33;
 constexpr unsigned kCapsOffString = 34;
@@ -235,7 +235,7 @@ void CKeyEvent::ProcessKey() {
         int level = ChangeLevel(binding.command == kCommandLevelUp ? 1 : -1);
         CWideString text = CResourceUtils::FormatString(kLevelString, CWideString(std::to_string(level).c_str()),
                                                         CWideString(), CWideString());
-        instance.GetSpeech().Speak(text, kTextAsIs, true, false, nullptr);
+        instance.GetSpeech().Speak(text, kKeyTextAsIs, true, false, nullptr);
       } else {
         HandleRequest(hwnd_, binding.command, static_cast<LPARAM>(flags_), true);
       }
@@ -249,7 +249,7 @@ void CKeyEvent::ProcessKey() {
       instance.GetSpeech().Stop();
     } else if (vk_ == kVkCapsLock) {
       bool on = (GetKeyState(kVkCapsLock) & 1) != 0;
-      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? kCapsOnString : kCapsOffString), kTextAsIs, true,
+      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? kCapsOnString : kCapsOffString), kKeyTextAsIs, true,
                                  false, nullptr);
     }
   }

@@ -17,8 +17,8 @@
 namespace {
 
 // Resource strings said before the key acts.
-constexpr unsigned kSelected = 1, kTextStart = 40, kKeypadOff = 83, kTextEnd = 87, kNoCommand = 98,
-                   kDeleted = 115, kEmptyLine = 180;
+constexpr unsigned kSaySelected = 1, kSayTextStart = 40, kSayKeypadOff = 83, kSayTextEnd = 87, kSayNoCommand = 98,
+                   kSayDeleted = 115, kSayEmptyLine = 180;
 
 constexpr DWORD kExtendedKey = 0x01000000;
 constexpr DWORD kEchoQuietMs = 500;     // after the focus, and after Up or Down in a spin box
@@ -222,7 +222,7 @@ void CEditObserver::BackwardEdgeCheck(int code) {
   if (code == 8 && rich && length == 1) return;
   const bool oneBreak = rich && length == 1 && IsLineBreak(text[0]);
   if (caret == 0 || oneBreak) {
-    SpeakString(kTextStart);
+    SpeakString(kSayTextStart);
     lastCommand_ = 0;
     if (oneBreak && caret > 0) reader_.MoveSelection(-1);
     return;
@@ -234,7 +234,7 @@ void CEditObserver::BackwardEdgeCheck(int code) {
     reader_.SetText(text.Left(length - 1));
     reader_.MoveSelection(-1);
     CDllInstance::The().GetSpeech().Speak(
-        CResourceUtils::LoadString(kDeleted) + u" " + CResourceUtils::LoadString(kEmptyLine), TEXT_AS_IS, true,
+        CResourceUtils::LoadString(kSayDeleted) + u" " + CResourceUtils::LoadString(kSayEmptyLine), TEXT_AS_IS, true,
         false, nullptr);
   }
 }
@@ -242,7 +242,7 @@ void CEditObserver::BackwardEdgeCheck(int code) {
 void CEditObserver::ForwardEdgeCheck(int code) {
   if (reader_.IsRichEdit() && (code == 46 || (reader_.IsSelecting() && (code == 9 || code == 6)))) return;
   if (reader_.GetCaret() >= reader_.GetText().GetLength() - 1) {
-    SpeakString(kTextEnd);
+    SpeakString(kSayTextEnd);
     lastCommand_ = 0;
   }
 }
@@ -258,7 +258,7 @@ void CEditObserver::LeftwardSelectionCheck(int, bool directionChanged) {
   const int length = reader_.GetSelectionLength();
   if (directionChanged && caret > 0 && IsLineBreak(reader_.At(caret - 1)) &&
       (length >= 2 || (length == 1 && caret == reader_.GetSelectionStart()))) {
-    SpeakString(kTextEnd);
+    SpeakString(kSayTextEnd);
     lastCommand_ = 0;
     boundarySaid_ = true;
   }
@@ -272,7 +272,7 @@ void CEditObserver::RightwardSelectionCheck(bool directionChanged) {
   const bool edge = directionChanged ? (length >= 2 || (length == 1 && caret == reader_.GetSelectionEnd()))
                                      : (!afterBreak && reader_.GetSelectionStart() == reader_.GetPreviousStart());
   if (edge) {
-    SpeakString(kTextEnd);
+    SpeakString(kSayTextEnd);
     lastCommand_ = 0;
     boundarySaid_ = true;
   }
@@ -291,7 +291,7 @@ void CEditObserver::OnEnter(const CAccessible& object) {
   reader_.RememberText();
   reader_.SetText(text + u"\r");
   reader_.MoveSelection(1);
-  SpeakString(kEmptyLine);
+  SpeakString(kSayEmptyLine);
 }
 
 void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) {
@@ -305,13 +305,13 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
   switch (code) {
     case 10: case 34: case 36: case 37: case 53: case 54:
       if (!extended && keypad) {
-        SpeakString(kKeypadOff);
+        SpeakString(kSayKeypadOff);
         return;
       }
       break;
     case 30:
       if (keypad) {
-        SpeakString(kKeypadOff);
+        SpeakString(kSayKeypadOff);
         return;
       }
       break;
@@ -372,7 +372,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
       if (passOn) {
         PassToParent(object, code, data);
       } else if (rich && start >= length) {
-        SpeakString(kTextEnd);
+        SpeakString(kSayTextEnd);
         lastCommand_ = 0;
       }
       break;
@@ -388,7 +388,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
         break;
       }
       if (rich && code != 8 && length == 0 && reader_.GetSelectionLength() == 0) {
-        SpeakString(kTextStart);
+        SpeakString(kSayTextStart);
         lastCommand_ = 0;
         break;
       }
@@ -454,7 +454,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
       reader_.SpeakLineFromCaret(object);
       break;
     case 23:
-      SpeakString(kNoCommand);
+      SpeakString(kSayNoCommand);
       break;
     case 24:
       OnEnter(object);
@@ -487,7 +487,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
       break;
     case 40:
       if (rich && start == 0) {
-        SpeakString(kTextStart);
+        SpeakString(kSayTextStart);
         lastCommand_ = 0;
       }
       break;
@@ -498,7 +498,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
     case 74:
       if (reader_.GetCaret() >= length || (start == 0 && reader_.GetSelectionEnd() == length)) {
         reader_.SetSelecting(true);
-        CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSelected) + u" " + text, TEXT_AS_IS,
+        CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSaySelected) + u" " + text, TEXT_AS_IS,
                                               true, false, nullptr);
       }
       break;

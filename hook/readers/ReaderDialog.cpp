@@ -14,7 +14,7 @@ namespace {
 constexpr DWORD kReadingProgramQuietMs = 3000;
 constexpr int kMessageBoxObjects = 7;
 constexpr int kClientSiblings = 6;
-constexpr int kMaxSteps = 1000;
+constexpr int kDialogMaxSteps = 1000;
 
 // The client object of the focus window when the focus lies in the dialog; empty otherwise, or when that
 // object cannot be had.
@@ -82,7 +82,7 @@ void CReader::ReadDialog(const CAccessible& window) {
   const bool setup = CDllInstance::The().IsSetupProcess();
   CMsaaWalker walker(start, start, true);
   CWideString last;
-  for (int step = 0; step < kMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) {
+  for (int step = 0; step < kDialogMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) {
     const long role = walker.GetRole();
     if (role == ROLE_SYSTEM_WINDOW || role == ROLE_SYSTEM_GRAPHIC) continue;
     if (role == ROLE_SYSTEM_STATICTEXT && CControlReader(walker).IsNameInTextBelow()) continue;
@@ -110,7 +110,7 @@ void CReader::ReadDialogFromFocus(const CAccessible& window) {
     text += Describe(focused);
   } else {
     CMsaaWalker walker(window, window, true);
-    for (int step = 0; step < kMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) text += Describe(walker);
+    for (int step = 0; step < kDialogMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) text += Describe(walker);
   }
   Speak(text);
 }

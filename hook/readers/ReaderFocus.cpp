@@ -12,16 +12,15 @@
 #include "TovException.h"
 #include "WinWalker.h"
 #include "win/time.h"
+#include "win/hooks.h"
 #include "win/user.h"
 
 namespace {
 
 constexpr DWORD kEventLocationChange = 0x800B;
-constexpr DWORD kEventFocus = 0x8005;
-constexpr DWORD kEventValueChange = 0x800E;
 constexpr DWORD kEditFocusCode = 1291;
 constexpr int kStartButtonId = 304;
-constexpr int kMaxSteps = 1000;
+constexpr int kFocusMaxSteps = 1000;
 
 // Kept per process, for every reader of it.
 struct ProcessValues {
@@ -84,7 +83,7 @@ CWideString CReader::GetControlContext(const CAccessible& object) {
   CMsaaWalker group(object, true);
   if (group.FindPreviousByRole(ROLE_SYSTEM_GROUPING) && object.IsInside(group)) {
     CMsaaWalker walk(group);
-    for (int step = 0; step < kMaxSteps && walk.FindReadable(NAVDIR_NEXT); ++step) {
+    for (int step = 0; step < kFocusMaxSteps && walk.FindReadable(NAVDIR_NEXT); ++step) {
       if (walk.IsSameObject(object)) {
         CWideString description = Describe(group);
         if (!(description == object.GetName())) context += description + u"\n";
@@ -98,7 +97,7 @@ CWideString CReader::GetControlContext(const CAccessible& object) {
   CWideString labels;
   const CWideString name = object.GetName();
   CMsaaWalker label(object, true);
-  for (int step = 0; step < kMaxSteps && label.FindReadable(NAVDIR_PREVIOUS); ++step) {
+  for (int step = 0; step < kFocusMaxSteps && label.FindReadable(NAVDIR_PREVIOUS); ++step) {
     const long role = label.GetRole();
     if (role == ROLE_SYSTEM_STATICTEXT) {
       if (!(label.GetName() == name)) labels = Describe(label) + u"\n" + labels;
@@ -197,14 +196,14 @@ bool CReader::OnMessage(const CAccessible& object, DWORD event, CEditObserver*) 
         OnFocus(object);
       }
       return false;
-    case kEventFocus:
+    case EVENT_OBJECT_FOCUS:
       if (comboEdit && combo.GetHwnd() != lastFocusWindow_) {
         OnFocus(combo);
       } else {
         OnFocus(object);
       }
       return true;
-    case kEventValueChange:
+    case EVENT_OBJECT_VALUECHANGE:
       if (comboEdit && recent) {
         OnValueChange(combo, false);
         return true;

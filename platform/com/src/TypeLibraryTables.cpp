@@ -7,28 +7,28 @@ namespace zelora::com {
 
 namespace {
 
-[[noreturn]] void Broken(const std::string& member, const std::string& why) {
+[[noreturn]] void TableBroken(const std::string& member, const std::string& why) {
   throw std::logic_error("type table: " + member + ": " + why);
 }
 
-std::string Trim(std::string s) {
+std::string TrimName(std::string s) {
   size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 // Parses "[in, out] name" into flags (0 when no attributes are given) and the name.
 void ParseSpec(const std::string& member, const std::string& decl, USHORT* flags, std::string* name) {
-  std::string rest = Trim(decl);
+  std::string rest = TrimName(decl);
   *flags = 0;
   if (!rest.empty() && rest[0] == '[') {
     size_t close = rest.find(']');
-    if (close == std::string::npos) Broken(member, "unclosed attribute list in \"" + decl + "\"");
+    if (close == std::string::npos) TableBroken(member, "unclosed attribute list in \"" + decl + "\"");
     std::string attrs = rest.substr(1, close - 1);
-    rest = Trim(rest.substr(close + 1));
+    rest = TrimName(rest.substr(close + 1));
     size_t pos = 0;
     while (pos <= attrs.size()) {
       size_t comma = attrs.find(',', pos);
-      std::string a = Trim(attrs.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+      std::string a = TrimName(attrs.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
       if (a == "in")
         *flags |= PARAMFLAG_FIN;
       else if (a == "out")
@@ -36,18 +36,18 @@ void ParseSpec(const std::string& member, const std::string& decl, USHORT* flags
       else if (a == "retval")
         *flags |= PARAMFLAG_FRETVAL;
       else if (!a.empty())
-        Broken(member, "unknown parameter attribute \"" + a + "\"");
+        TableBroken(member, "unknown parameter attribute \"" + a + "\"");
       if (comma == std::string::npos) break;
       pos = comma + 1;
     }
-    if (*flags == 0) Broken(member, "empty attribute list in \"" + decl + "\"");
+    if (*flags == 0) TableBroken(member, "empty attribute list in \"" + decl + "\"");
   }
   // The last word is the name (a type may precede it, as in IDL; it is informational only).
   size_t space = rest.find_last_of(" \t*");
   *name = space == std::string::npos ? rest : rest.substr(space + 1);
-  if (name->empty()) Broken(member, "parameter without a name in \"" + decl + "\"");
+  if (name->empty()) TableBroken(member, "parameter without a name in \"" + decl + "\"");
   for (char c : *name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') Broken(member, "bad parameter name \"" + *name + "\"");
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') TableBroken(member, "bad parameter name \"" + *name + "\"");
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void ParseSpec(const std::string& member, const std::string& decl, USHORT* flags
 std::vector<ParamDesc> MakeParams(const std::string& member, std::vector<TypeRef> types,
                                   const std::vector<std::string>& specs, std::vector<bool> outPointer,
                                   bool lastIsRetval) {
-  if (specs.size() > types.size()) Broken(member, "more parameter names than parameters");
+  if (specs.size() > types.size()) TableBroken(member, "more parameter names than parameters");
   std::vector<ParamDesc> params(types.size());
   for (size_t i = 0; i < types.size(); ++i) {
     ParamDesc& p = params[i];
@@ -72,13 +72,13 @@ std::vector<ParamDesc> MakeParams(const std::string& member, std::vector<TypeRef
       else
         flags = PARAMFLAG_FIN;
     }
-    if ((flags & PARAMFLAG_FRETVAL) && !(flags & PARAMFLAG_FOUT)) Broken(member, "retval without out");
-    if ((flags & PARAMFLAG_FRETVAL) && i + 1 != params.size()) Broken(member, "retval must be the last parameter");
-    if ((flags & PARAMFLAG_FOUT) && !outPointer[i]) Broken(member, "[out] parameter " + p.name + " is not a pointer");
+    if ((flags & PARAMFLAG_FRETVAL) && !(flags & PARAMFLAG_FOUT)) TableBroken(member, "retval without out");
+    if ((flags & PARAMFLAG_FRETVAL) && i + 1 != params.size()) TableBroken(member, "retval must be the last parameter");
+    if ((flags & PARAMFLAG_FOUT) && !outPointer[i]) TableBroken(member, "[out] parameter " + p.name + " is not a pointer");
     if (!(flags & PARAMFLAG_FOUT) && outPointer[i] && !(flags & PARAMFLAG_FIN))
-      Broken(member, "parameter " + p.name + " has no direction");
+      TableBroken(member, "parameter " + p.name + " has no direction");
     if ((flags & PARAMFLAG_FIN) && !(flags & PARAMFLAG_FOUT) && outPointer[i])
-      Broken(member, "[in] parameter " + p.name + " is a pointer; declare it [in,out]");
+      TableBroken(member, "[in] parameter " + p.name + " is a pointer; declare it [in,out]");
     p.flags = flags;
   }
   return params;

@@ -37,7 +37,7 @@ int Scripted(std::string* text) {
   return 0;
 }
 
-QString Q(const CString& s) { return ToQString(win::AnsiToWide(s.GetString())); }
+QString QStr(const CString& s) { return ToQString(win::AnsiToWide(s.GetString())); }
 CString C(const QString& s) { return CString(win::WideToAnsi(FromQString(s)).c_str()); }
 
 // A face name into a 32-byte field, cut to fit and always terminated.
@@ -90,7 +90,7 @@ INT_PTR CFileDialog::DoModal() {
   }
   // "Name|*.a;*.b|Other|*.c||" into Qt's "Name (*.a *.b);;Other (*.c)".
   QStringList filters;
-  const QStringList parts = Q(m_filter).split(QLatin1Char('|'));
+  const QStringList parts = QStr(m_filter).split(QLatin1Char('|'));
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].isEmpty()) break;
     QString patterns = parts[i + 1];
@@ -103,8 +103,8 @@ INT_PTR CFileDialog::DoModal() {
   dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!m_open && !(m_ofn.Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!m_defExt.IsEmpty()) dialog.setDefaultSuffix(Q(m_defExt));
-  if (!m_fileName.IsEmpty()) dialog.selectFile(Q(m_fileName));
+  if (!m_defExt.IsEmpty()) dialog.setDefaultSuffix(QStr(m_defExt));
+  if (!m_fileName.IsEmpty()) dialog.selectFile(QStr(m_fileName));
   if (m_ofn.nFilterIndex >= 1 && static_cast<int>(m_ofn.nFilterIndex) <= filters.size())
     dialog.selectNameFilter(filters[static_cast<int>(m_ofn.nFilterIndex) - 1]);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
@@ -247,7 +247,7 @@ INT_PTR CPrintDialog::DoModal() {
 BOOL CPrintDialog::Configure(QPrinter* printer) const {
   if (m_pdf) {
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(Q(m_device));
+    printer->setOutputFileName(QStr(m_device));
     return !m_device.IsEmpty();
   }
   if (!m_chosen) return FALSE;

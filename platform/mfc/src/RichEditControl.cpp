@@ -18,10 +18,10 @@
 namespace zelora::mfc {
 namespace {
 
-constexpr int kDefaultLimit = 32767;
+constexpr int kRichDefaultLimit = 32767;
 constexpr LONG kStreamBlock = 4096;
 
-QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor RichColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF RefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 class RichEditControl : public Control {
@@ -81,7 +81,7 @@ class RichEditControl : public Control {
         const COLORREF old = background_;
         background_ = wParam ? GetSysColor(COLOR_WINDOW) : static_cast<COLORREF>(lParam);
         QPalette p = edit_->palette();
-        p.setColor(QPalette::Base, ColorOf(background_));
+        p.setColor(QPalette::Base, RichColorOf(background_));
         edit_->setPalette(p);
         return static_cast<LRESULT>(old);
       }
@@ -140,8 +140,8 @@ class RichEditControl : public Control {
         edit_->setReadOnly(wParam != 0);
         SetWindowLongA(Hwnd(), GWL_STYLE, static_cast<LONG>(wParam ? Style() | ES_READONLY : Style() & ~ES_READONLY));
         return TRUE;
-      case EM_LIMITTEXT: limit_ = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : kDefaultLimit; return 0;
-      case EM_EXLIMITTEXT: limit_ = lParam > 0 ? static_cast<int>(std::min<LPARAM>(lParam, 0x7FFFFFFE)) : kDefaultLimit; return 0;
+      case EM_LIMITTEXT: limit_ = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : kRichDefaultLimit; return 0;
+      case EM_EXLIMITTEXT: limit_ = lParam > 0 ? static_cast<int>(std::min<LPARAM>(lParam, 0x7FFFFFFE)) : kRichDefaultLimit; return 0;
       case EM_GETLIMITTEXT: return limit_;
       case EM_SETEVENTMASK: {
         const DWORD old = mask_;
@@ -257,12 +257,12 @@ class RichEditControl : public Control {
     if (m & CFM_UNDERLINE) f.setFontUnderline(cf.dwEffects & CFE_UNDERLINE);
     if (m & CFM_STRIKEOUT) f.setFontStrikeOut(cf.dwEffects & CFE_STRIKEOUT);
     if (m & CFM_COLOR) {
-      if (cf.dwEffects & CFE_AUTOCOLOR) f.setForeground(QColor(ColorOf(GetSysColor(COLOR_WINDOWTEXT))));
-      else f.setForeground(ColorOf(cf.crTextColor));
+      if (cf.dwEffects & CFE_AUTOCOLOR) f.setForeground(QColor(RichColorOf(GetSysColor(COLOR_WINDOWTEXT))));
+      else f.setForeground(RichColorOf(cf.crTextColor));
     }
     if (m & CFM_BACKCOLOR) {
       if (cf.dwEffects & CFE_AUTOBACKCOLOR) f.clearBackground();
-      else f.setBackground(ColorOf(cf.crBackColor));
+      else f.setBackground(RichColorOf(cf.crBackColor));
     }
     return f;
   }
@@ -445,7 +445,7 @@ class RichEditControl : public Control {
   QTextCharFormat pending_;
   int pendingAt_ = -1;
   bool formatted_ = false;
-  int limit_ = kDefaultLimit;
+  int limit_ = kRichDefaultLimit;
   DWORD mask_ = 0;
   COLORREF background_ = 0xFFFFFF;
 };

@@ -15,8 +15,8 @@ namespace zelora::mfc {
 namespace {
 
 constexpr int kHandleRole = Qt::UserRole;
-constexpr int kDataRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kTreeDataRole = Qt::UserRole + 1;
+constexpr int kTreeImageRole = Qt::UserRole + 2;
 constexpr int kSelectedImageRole = Qt::UserRole + 3;
 
 class TreeViewControl : public Control {
@@ -160,9 +160,9 @@ class TreeViewControl : public Control {
     auto* item = new QTreeWidgetItem();
     const quintptr handle = ++lastHandle_;
     item->setData(0, kHandleRole, QVariant::fromValue<qulonglong>(handle));
-    item->setData(0, kImageRole, 0);
+    item->setData(0, kTreeImageRole, 0);
     item->setData(0, kSelectedImageRole, 0);
-    item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
+    item->setData(0, kTreeDataRole, QVariant::fromValue<qlonglong>(0));
     items_[handle] = item;
     {
       Updating_ u(this);
@@ -205,9 +205,9 @@ class TreeViewControl : public Control {
 
   void Apply(QTreeWidgetItem* item, const TVITEMW& in) {
     if (in.mask & TVIF_TEXT) item->setText(0, TextOf(reinterpret_cast<LPARAM>(in.pszText), true));
-    if (in.mask & TVIF_IMAGE) item->setData(0, kImageRole, in.iImage);
+    if (in.mask & TVIF_IMAGE) item->setData(0, kTreeImageRole, in.iImage);
     if (in.mask & TVIF_SELECTEDIMAGE) item->setData(0, kSelectedImageRole, in.iSelectedImage);
-    if (in.mask & TVIF_PARAM) item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(in.lParam));
+    if (in.mask & TVIF_PARAM) item->setData(0, kTreeDataRole, QVariant::fromValue<qlonglong>(in.lParam));
     if (in.mask & TVIF_CHILDREN) {
       item->setChildIndicatorPolicy(in.cChildren ? QTreeWidgetItem::ShowIndicator
                                                  : QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -228,9 +228,9 @@ class TreeViewControl : public Control {
       if (!out->pszText || out->cchTextMax <= 0) return FALSE;
       CopyText(item->text(0), reinterpret_cast<LPARAM>(out->pszText), static_cast<WPARAM>(out->cchTextMax), true);
     }
-    if (out->mask & TVIF_IMAGE) out->iImage = item->data(0, kImageRole).toInt();
+    if (out->mask & TVIF_IMAGE) out->iImage = item->data(0, kTreeImageRole).toInt();
     if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = item->data(0, kSelectedImageRole).toInt();
-    if (out->mask & TVIF_PARAM) out->lParam = static_cast<LPARAM>(item->data(0, kDataRole).toLongLong());
+    if (out->mask & TVIF_PARAM) out->lParam = static_cast<LPARAM>(item->data(0, kTreeDataRole).toLongLong());
     if (out->mask & TVIF_CHILDREN) {
       out->cChildren = item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
     }
@@ -269,7 +269,7 @@ class TreeViewControl : public Control {
     out->hItem = HandleOf(item);
     out->state = state;
     out->stateMask = TVIS_SELECTED | TVIS_EXPANDED;
-    if (item) out->lParam = static_cast<LPARAM>(item->data(0, kDataRole).toLongLong());
+    if (item) out->lParam = static_cast<LPARAM>(item->data(0, kTreeDataRole).toLongLong());
   }
   void SelectionChanged(QTreeWidgetItem* now, QTreeWidgetItem* before) {
     if (deleting_) before = nullptr;  // the item that had it may be going

@@ -13,7 +13,7 @@
 namespace zelora::msaa {
 namespace {
 
-constexpr size_t kItemLimit = 1 << 20;  // a tree showing more items than this is read as this many
+constexpr size_t kTreeItemLimit = 1 << 20;  // a tree showing more items than this is read as this many
 constexpr size_t kDepthLimit = 1 << 12; // deeper parent chains are read as this deep
 
 class TreeViewObject : public ClientObject {
@@ -163,7 +163,7 @@ class TreeViewObject : public ClientObject {
   // The items shown, in order.
   std::vector<HTREEITEM> Shown() {
     std::vector<HTREEITEM> items;
-    for (HTREEITEM at = Next(TVGN_ROOT, nullptr); at && items.size() < kItemLimit; at = Next(TVGN_NEXTVISIBLE, at)) {
+    for (HTREEITEM at = Next(TVGN_ROOT, nullptr); at && items.size() < kTreeItemLimit; at = Next(TVGN_NEXTVISIBLE, at)) {
       items.push_back(at);
     }
     return items;

@@ -83,7 +83,7 @@ bool AcceleratorTemplate::Parse(const std::string& text, const std::string& wher
 }  // namespace zelora::res
 
 namespace {
-HACCEL Load(HINSTANCE instance, const void* name, bool wide) {
+HACCEL LoadAccelerators(HINSTANCE instance, const void* name, bool wide) {
   std::shared_ptr<const zelora::res::Bundle> holder;
   auto* table = zelora::res::FindTemplate(instance, name, wide, &zelora::res::Bundle::Accelerators, &holder);
   if (!table) return nullptr;
@@ -92,5 +92,5 @@ HACCEL Load(HINSTANCE instance, const void* name, bool wide) {
 }
 }  // namespace
 
-HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) { return Load(instance, name, false); }
-HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) { return Load(instance, name, true); }
+HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) { return LoadAccelerators(instance, name, false); }
+HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) { return LoadAccelerators(instance, name, true); }

@@ -8,11 +8,11 @@ namespace zelora::html {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c <= 0x20; }
+bool IsAddressBlank(char16_t c) { return c <= 0x20; }
 
-std::u16string_view Trim(std::u16string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+std::u16string_view TrimAddress(std::u16string_view s) {
+  while (!s.empty() && IsAddressBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAddressBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -35,7 +35,7 @@ int HexValue(char c) {
   return -1;
 }
 
-void AppendEscaped(std::string* out, unsigned char c) {
+void AppendAddressEscaped(std::string* out, unsigned char c) {
   static const char kHex[] = "0123456789ABCDEF";
   out->push_back('%');
   out->push_back(kHex[c >> 4]);
@@ -45,7 +45,7 @@ void AppendEscaped(std::string* out, unsigned char c) {
 }  // namespace
 
 std::u16string Address::Normalize(std::u16string_view raw) {
-  std::u16string_view s = Trim(raw);
+  std::u16string_view s = TrimAddress(raw);
   if (s.empty()) return {};
   size_t n = SchemeLength(s);
   if (n) {
@@ -60,7 +60,7 @@ std::u16string Address::Normalize(std::u16string_view raw) {
 }
 
 std::u16string Address::Scheme(std::u16string_view url) {
-  std::u16string_view s = Trim(url);
+  std::u16string_view s = TrimAddress(url);
   size_t n = SchemeLength(s);
   std::u16string r(s.substr(0, n));
   for (char16_t& c : r)
@@ -94,20 +94,20 @@ std::u16string Address::FileUrlOfPath(std::string_view absolutePath) {
     if (keep)
       out.push_back(ch);
     else
-      AppendEscaped(&out, c);
+      AppendAddressEscaped(&out, c);
   }
   return win::Utf8ToWide(out);
 }
 
 std::string Address::ForRequest(std::u16string_view url) {
-  std::string utf8 = win::WideToUtf8(Trim(url));
+  std::string utf8 = win::WideToUtf8(TrimAddress(url));
   std::string out;
   out.reserve(utf8.size());
   for (char ch : utf8) {
     auto c = static_cast<unsigned char>(ch);
     if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
         c == '{' || c == '|' || c == '}')
-      AppendEscaped(&out, c);
+      AppendAddressEscaped(&out, c);
     else
       out.push_back(ch);
   }

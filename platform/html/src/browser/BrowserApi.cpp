@@ -7,7 +7,7 @@ namespace zelora::html {
 
 namespace {
 
-std::shared_ptr<BrowserCore> CoreOf(IWebBrowser2* browser) {
+std::shared_ptr<BrowserCore> BrowserCoreOf(IWebBrowser2* browser) {
   BrowserMembers* b = BrowserMembers::From(browser);
   return b ? b->Core() : nullptr;
 }
@@ -15,17 +15,17 @@ std::shared_ptr<BrowserCore> CoreOf(IWebBrowser2* browser) {
 }  // namespace
 
 HWND GetPageWindow(IWebBrowser2* browser) {
-  auto core = CoreOf(browser);
+  auto core = BrowserCoreOf(browser);
   return core ? core->PageWindow() : nullptr;
 }
 
 int PumpBrowser(IWebBrowser2* browser, DWORD waitMs) {
-  auto core = CoreOf(browser);
+  auto core = BrowserCoreOf(browser);
   return core ? core->Pump(waitMs) : 0;
 }
 
 bool WaitForBrowser(IWebBrowser2* browser, DWORD timeoutMs) {
-  auto core = CoreOf(browser);
+  auto core = BrowserCoreOf(browser);
   if (!core) return true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (core->Busy() && !core->IsShutDown()) {
@@ -39,19 +39,19 @@ bool WaitForBrowser(IWebBrowser2* browser, DWORD timeoutMs) {
 HRESULT GetScriptRecords(IWebBrowser2* browser, std::vector<ScriptRecord>* records) {
   if (!records) return E_POINTER;
   records->clear();
-  auto core = CoreOf(browser);
+  auto core = BrowserCoreOf(browser);
   if (!core) return E_INVALIDARG;
   records->assign(core->Scripts().begin(), core->Scripts().end());
   return S_OK;
 }
 
 HRESULT RequestWindowClose(IWebBrowser2* browser, VARIANT_BOOL* cancelled) {
-  auto core = CoreOf(browser);
+  auto core = BrowserCoreOf(browser);
   return core ? core->RequestClose(cancelled) : E_INVALIDARG;
 }
 
 HRESULT RequestWindowRect(IWebBrowser2* browser, LONG left, LONG top, LONG width, LONG height) {
-  auto core = CoreOf(browser);
+  auto core = BrowserCoreOf(browser);
   return core ? core->RequestRect(left, top, width, height) : E_INVALIDARG;
 }
 

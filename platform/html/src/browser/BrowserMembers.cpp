@@ -7,20 +7,20 @@ namespace zelora::html {
 
 namespace {
 
-const VARIANT* Deref(const VARIANT* v) {
+const VARIANT* DerefMember(const VARIANT* v) {
   while (v && v->vt == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
   return v;
 }
 
-bool Missing(const VARIANT* v) {
-  v = Deref(v);
+bool MissingMember(const VARIANT* v) {
+  v = DerefMember(v);
   return !v || v->vt == VT_EMPTY || v->vt == VT_NULL || v->vt == VT_ERROR;
 }
 
 // The arguments of Navigate2 as the engine takes them.
 HRESULT ReadArgs(VARIANT* url, VARIANT* flags, VARIANT* target, VARIANT* postData, VARIANT* headers,
                  BrowserCore::NavigateArgs* args) {
-  const VARIANT* u = Deref(url);
+  const VARIANT* u = DerefMember(url);
   if (!u) return E_POINTER;
   if (u->vt == (VT_BYREF | VT_BSTR))
     args->url = std::u16string(In(*u->pbstrVal));
@@ -28,26 +28,26 @@ HRESULT ReadArgs(VARIANT* url, VARIANT* flags, VARIANT* target, VARIANT* postDat
     args->url = std::u16string(In(u->bstrVal));
   else
     return E_INVALIDARG;
-  if (!Missing(flags)) {
+  if (!MissingMember(flags)) {
     com::ComVariant f;
-    if (FAILED(VariantChangeType(&f, Deref(flags), 0, VT_I4))) return E_INVALIDARG;
+    if (FAILED(VariantChangeType(&f, DerefMember(flags), 0, VT_I4))) return E_INVALIDARG;
     args->flags = f.lVal;
   }
-  if (!Missing(target)) {
+  if (!MissingMember(target)) {
     com::ComVariant t;
-    if (FAILED(VariantChangeType(&t, Deref(target), 0, VT_BSTR))) return E_INVALIDARG;
+    if (FAILED(VariantChangeType(&t, DerefMember(target), 0, VT_BSTR))) return E_INVALIDARG;
     args->target = std::u16string(In(t.bstrVal));
   }
-  if (!Missing(postData)) {
-    const VARIANT* p = Deref(postData);
+  if (!MissingMember(postData)) {
+    const VARIANT* p = DerefMember(postData);
     BSTR bytes = p->vt == VT_BSTR ? p->bstrVal : p->vt == (VT_BYREF | VT_BSTR) ? *p->pbstrVal : nullptr;
     if (p->vt != VT_BSTR && p->vt != (VT_BYREF | VT_BSTR)) return E_INVALIDARG;
     args->post = true;
     if (bytes) args->body.assign(reinterpret_cast<const char*>(bytes), SysStringByteLen(bytes));
   }
-  if (!Missing(headers)) {
+  if (!MissingMember(headers)) {
     com::ComVariant h;
-    if (FAILED(VariantChangeType(&h, Deref(headers), 0, VT_BSTR))) return E_INVALIDARG;
+    if (FAILED(VariantChangeType(&h, DerefMember(headers), 0, VT_BSTR))) return E_INVALIDARG;
     std::string text = com::BstrToUtf8(h.bstrVal);
     size_t start = 0;
     while (start < text.size()) {
@@ -218,9 +218,9 @@ HRESULT BrowserMembers::ExecWB(OLECMDID cmdID, OLECMDEXECOPT, VARIANT* pvaIn, VA
     return S_OK;
   }
   if (cmdID != OLECMDID_ZOOM) return OLECMDERR_E_NOTSUPPORTED;
-  if (!Missing(pvaIn)) {
+  if (!MissingMember(pvaIn)) {
     com::ComVariant level;
-    if (FAILED(VariantChangeType(&level, Deref(pvaIn), 0, VT_I4)) || level.lVal < 0 || level.lVal > 4)
+    if (FAILED(VariantChangeType(&level, DerefMember(pvaIn), 0, VT_I4)) || level.lVal < 0 || level.lVal > 4)
       return E_INVALIDARG;
     core->SetZoom(level.lVal);
   }

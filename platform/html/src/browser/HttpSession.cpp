@@ -50,7 +50,7 @@ struct Transfer {
   size_t taken = 0;  // from the budget
 };
 
-size_t Write(char* data, size_t size, size_t count, void* user) {
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   if (t->body->size() + n > t->maxBytes || (t->budget && !t->budget->Take(n))) {
@@ -130,7 +130,7 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   curl_easy_setopt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Write);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);

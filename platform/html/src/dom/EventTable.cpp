@@ -32,7 +32,7 @@ constexpr EventInfo kEvents[] = {
     {u"resize", DISPID_HTMLWINDOWEVENTS_ONRESIZE, false, false, false, true},
 };
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+bool EqualsLowerName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? static_cast<char16_t>(a[i] + 32) : a[i];
@@ -46,10 +46,10 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 const EventInfo* EventTable::Find(std::u16string_view name) {
   if (name.size() > 2 && (name[0] == u'o' || name[0] == u'O') && (name[1] == u'n' || name[1] == u'N')) {
     for (const EventInfo& e : kEvents)
-      if (EqualsNoCase(name.substr(2), e.type)) return &e;
+      if (EqualsLowerName(name.substr(2), e.type)) return &e;
   }
   for (const EventInfo& e : kEvents)
-    if (EqualsNoCase(name, e.type)) return &e;
+    if (EqualsLowerName(name, e.type)) return &e;
   return nullptr;
 }
 

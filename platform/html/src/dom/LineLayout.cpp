@@ -12,7 +12,7 @@ namespace {
 constexpr LONG kDefaultWidth = 800;
 constexpr LONG kDefaultHeight = 600;
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
+bool IsLineSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
 
 bool IsBlockBox(const Tree& t, NodeId e) {
   if (!t.IsElement(e)) return false;
@@ -101,12 +101,12 @@ void LineLayout::Update() {
       inWord = false;
       continue;
     }
-    if (IsSpace(c)) {
+    if (IsLineSpace(c)) {
       inWord = false;
     } else if (!inWord) {
       inWord = true;
       uint32_t end = pos;
-      while (end < n && !IsSpace(raw[end]) && raw[end] != u'\r' && raw[end] != u'\n' &&
+      while (end < n && !IsLineSpace(raw[end]) && raw[end] != u'\r' && raw[end] != u'\n' &&
              !(nextObject < objects.size() && objects[nextObject] == end))
         ++end;
       if (x > 0 && x + static_cast<LONG>(end - pos) * cellWidth_ > width_) newLine(pos);

@@ -84,8 +84,8 @@ void* NodeObject::FindInterface(REFIID iid) {
 }
 
 namespace {
-constexpr DISPID kDispClick = 1, kDispFocus = 2, kDispBlur = 3, kDispScrollIntoView = 4;
-constexpr DISPID kDispAttrBase = 0x10000;
+constexpr DISPID kNodeDispClick = 1, kNodeDispFocus = 2, kNodeDispBlur = 3, kNodeDispScrollIntoView = 4;
+constexpr DISPID kNodeDispAttrBase = 0x10000;
 }  // namespace
 
 HRESULT NodeObject::NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
@@ -99,15 +99,15 @@ HRESULT NodeObject::NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
     }
     std::u16string_view n(names[i]);
     if (i == 0 && EqualsNoCase(n, u"click"))
-      ids[i] = kDispClick;
+      ids[i] = kNodeDispClick;
     else if (i == 0 && EqualsNoCase(n, u"focus"))
-      ids[i] = kDispFocus;
+      ids[i] = kNodeDispFocus;
     else if (i == 0 && EqualsNoCase(n, u"blur"))
-      ids[i] = kDispBlur;
+      ids[i] = kNodeDispBlur;
     else if (i == 0 && EqualsNoCase(n, u"scrollIntoView"))
-      ids[i] = kDispScrollIntoView;
+      ids[i] = kNodeDispScrollIntoView;
     else if (i == 0 && !n.empty())
-      ids[i] = kDispAttrBase + static_cast<DISPID>(tree().AttrIdFor(n));
+      ids[i] = kNodeDispAttrBase + static_cast<DISPID>(tree().AttrIdFor(n));
     else
       hr = DISP_E_UNKNOWNNAME;
   }

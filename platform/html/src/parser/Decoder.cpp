@@ -145,7 +145,7 @@ bool Usable(unsigned cp) {
   return IsValidCodePage(cp) != FALSE;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/'; }
+bool IsAttrSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/'; }
 
 // The charset in a Content-Type value ("text/html; charset=utf-8").
 std::string CharsetFromContent(std::string_view content) {
@@ -195,7 +195,7 @@ std::string Decoder::PrescanMeta(std::string_view bytes) {
       continue;
     }
     bool isMeta = lt + 5 < s.size() && (s[lt + 1] | 0x20) == 'm' && (s[lt + 2] | 0x20) == 'e' &&
-                  (s[lt + 3] | 0x20) == 't' && (s[lt + 4] | 0x20) == 'a' && IsSpace(s[lt + 5]);
+                  (s[lt + 3] | 0x20) == 't' && (s[lt + 4] | 0x20) == 'a' && IsAttrSpace(s[lt + 5]);
     i = lt + 1;
     if (!isMeta) continue;
     // The META's attributes.
@@ -203,10 +203,10 @@ std::string Decoder::PrescanMeta(std::string_view bytes) {
     bool httpEquivContentType = false;
     std::string charset, content;
     while (p < s.size() && s[p] != '>') {
-      while (p < s.size() && IsSpace(s[p])) ++p;
+      while (p < s.size() && IsAttrSpace(s[p])) ++p;
       if (p >= s.size() || s[p] == '>') break;
       size_t ns = p;
-      while (p < s.size() && !IsSpace(s[p]) && s[p] != '=' && s[p] != '>') ++p;
+      while (p < s.size() && !IsAttrSpace(s[p]) && s[p] != '=' && s[p] != '>') ++p;
       std::string name = Trimmed(s.substr(ns, p - ns));
       while (p < s.size() && (s[p] == ' ' || s[p] == '\t' || s[p] == '\n' || s[p] == '\r')) ++p;
       std::string value;
@@ -221,7 +221,7 @@ std::string Decoder::PrescanMeta(std::string_view bytes) {
           p = e < s.size() ? e + 1 : e;
         } else {
           size_t vs = p;
-          while (p < s.size() && !IsSpace(s[p]) && s[p] != '>') ++p;
+          while (p < s.size() && !IsAttrSpace(s[p]) && s[p] != '>') ++p;
           value = std::string(s.substr(vs, p - vs));
         }
       }

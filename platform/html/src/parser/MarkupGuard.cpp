@@ -46,7 +46,7 @@ constexpr uint32_t kVoid[] = {Hash("area"), Hash("base"), Hash("basefont"), Hash
                               Hash("input"), Hash("isindex"), Hash("keygen"), Hash("link"), Hash("meta"),
                               Hash("param"), Hash("source"), Hash("track"), Hash("wbr"), Hash("menuitem")};
 
-constexpr uint32_t kRaw[] = {Hash("script"), Hash("style"), Hash("xmp"), Hash("iframe"), Hash("noembed"),
+constexpr uint32_t kRawText[] = {Hash("script"), Hash("style"), Hash("xmp"), Hash("iframe"), Hash("noembed"),
                              Hash("noframes"), Hash("textarea"), Hash("title")};
 
 // Tags next to which white space alone makes no text node in the DOM (the tree builder's block boundaries).
@@ -87,7 +87,7 @@ class FlagTable {
     Add(kBoundary, kFBoundary);
     Add(kClosesP, kFClosesP);
     Add(kVoid, kFVoid);
-    Add(kRaw, kFRaw);
+    Add(kRawText, kFRaw);
     Add(kHeadings, kFHeading);
     Add(kPreformatted, kFPre);
     Add(kScopeEnds, kFScopeEnd);
@@ -123,8 +123,8 @@ const FlagTable& Flags() {
   return table;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsMarkupSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsMarkupAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 class Pass {
  public:
@@ -143,7 +143,7 @@ class Pass {
       i = static_cast<size_t>(static_cast<const char*>(lt) - s_);
       if (i + 1 >= n_) break;
       char c = s_[i + 1];
-      if (c != '/' && !IsAlpha(c)) afterTag_ = kNone;  // comments and the like keep the white space around them
+      if (c != '/' && !IsMarkupAlpha(c)) afterTag_ = kNone;  // comments and the like keep the white space around them
       if (c == '!') {
         if (i + 3 < n_ && s_[i + 2] == '-' && s_[i + 3] == '-') {
           i = SkipComment(i + 4);
@@ -153,14 +153,14 @@ class Pass {
       } else if (c == '?') {
         i = SkipTo(i + 2, '>');
       } else if (c == '/') {
-        if (i + 2 < n_ && IsAlpha(s_[i + 2])) {
+        if (i + 2 < n_ && IsMarkupAlpha(s_[i + 2])) {
           i = Tag(i, true);
         } else if (i + 2 < n_ && s_[i + 2] == '>') {
           i += 3;
         } else {
           i = SkipTo(i + 2, '>');
         }
-      } else if (IsAlpha(c)) {
+      } else if (IsMarkupAlpha(c)) {
         i = Tag(i, false);
       } else {
         i += 1;
@@ -206,7 +206,7 @@ class Pass {
       size_t lt = static_cast<size_t>(static_cast<const char*>(p) - s_);
       size_t e = lt + 2 + rawLength_;
       if (lt + 1 < n_ && s_[lt + 1] == '/' && e <= n_ && HashOf(s_ + lt + 2, rawLength_) == rawHash_ &&
-          (e == n_ || IsSpace(s_[e]) || s_[e] == '/' || s_[e] == '>'))
+          (e == n_ || IsMarkupSpace(s_[e]) || s_[e] == '/' || s_[e] == '>'))
         return lt;
       i = lt + 1;
     }
@@ -230,7 +230,7 @@ class Pass {
   size_t Tag(size_t i, bool end) {
     size_t nameAt = i + (end ? 2 : 1);
     size_t p = nameAt;
-    while (p < n_ && !IsSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') ++p;
+    while (p < n_ && !IsMarkupSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') ++p;
     size_t nameLength = p - nameAt;
     uint32_t h = HashOf(s_ + nameAt, nameLength);
     // White space alone between this tag and the one before, when either is a block boundary's and no
@@ -239,14 +239,14 @@ class Pass {
     bool boundary = flags & kFBoundary;
     if (afterTag_ != kNone && afterTag_ < i && (boundary || afterBoundary_) && pre_ == 0 && foreign_ == 0) {
       size_t k = afterTag_;
-      while (k < i && IsSpace(s_[k])) ++k;
+      while (k < i && IsMarkupSpace(s_[k])) ++k;
       if (k == i) Cut(afterTag_, i);
     }
     // Attributes.
     size_t count = 0, cutFrom = 0, cutTo = 0;
     bool selfClosing = false;
     for (;;) {
-      while (p < n_ && (IsSpace(s_[p]) || (s_[p] == '/' && !(p + 1 < n_ && s_[p + 1] == '>')))) ++p;
+      while (p < n_ && (IsMarkupSpace(s_[p]) || (s_[p] == '/' && !(p + 1 < n_ && s_[p + 1] == '>')))) ++p;
       if (p >= n_) {
         stop_ = true;  // the markup ends inside the tag: the parser drops it
         return n_;
@@ -259,12 +259,12 @@ class Pass {
       if (s_[p] == '>') break;
       size_t attrAt = p;
       ++p;  // the first character belongs to the name, even '='
-      while (p < n_ && !IsSpace(s_[p]) && s_[p] != '/' && s_[p] != '>' && s_[p] != '=') ++p;
+      while (p < n_ && !IsMarkupSpace(s_[p]) && s_[p] != '/' && s_[p] != '>' && s_[p] != '=') ++p;
       size_t q = p;
-      while (q < n_ && IsSpace(s_[q])) ++q;
+      while (q < n_ && IsMarkupSpace(s_[q])) ++q;
       if (q < n_ && s_[q] == '=') {
         ++q;
-        while (q < n_ && IsSpace(s_[q])) ++q;
+        while (q < n_ && IsMarkupSpace(s_[q])) ++q;
         if (q < n_ && (s_[q] == '"' || s_[q] == '\'')) {
           const void* e = std::memchr(s_ + q + 1, s_[q], n_ - q - 1);
           if (!e) {
@@ -273,7 +273,7 @@ class Pass {
           }
           p = static_cast<size_t>(static_cast<const char*>(e) - s_) + 1;
         } else {
-          while (q < n_ && !IsSpace(s_[q]) && s_[q] != '>') ++q;
+          while (q < n_ && !IsMarkupSpace(s_[q]) && s_[q] != '>') ++q;
           p = q;
         }
       }

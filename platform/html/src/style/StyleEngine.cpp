@@ -12,14 +12,14 @@ enum { kMatch, kFailHere, kFailAll };
 
 constexpr size_t kMatchBudget = 200000;  // selector steps per element: hostile selectors give up, not hang
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool IsStyleSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 bool HasToken(std::u16string_view list, std::u16string_view token, bool noCase = false) {
   size_t i = 0;
   while (i < list.size()) {
-    while (i < list.size() && IsSpace(list[i])) ++i;
+    while (i < list.size() && IsStyleSpace(list[i])) ++i;
     size_t b = i;
-    while (i < list.size() && !IsSpace(list[i])) ++i;
+    while (i < list.size() && !IsStyleSpace(list[i])) ++i;
     std::u16string_view t = list.substr(b, i - b);
     if (!t.empty() && (noCase ? EqualsNoCase(t, token) : t == token)) return true;
   }
@@ -266,9 +266,9 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
     std::u16string_view cls = tree_->AttrView(e, kAttrClass);
     size_t i = 0;
     while (i < cls.size()) {
-      while (i < cls.size() && IsSpace(cls[i])) ++i;
+      while (i < cls.size() && IsStyleSpace(cls[i])) ++i;
       size_t b = i;
-      while (i < cls.size() && !IsSpace(cls[i])) ++i;
+      while (i < cls.size() && !IsStyleSpace(cls[i])) ++i;
       if (i > b) take(byClass_, cls.substr(b, i - b));
     }
   }

@@ -62,11 +62,11 @@ const PropertyTable& Properties() {
   return t;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool IsCssSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
-std::u16string_view Trim(std::u16string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+std::u16string_view TrimCss(std::u16string_view s) {
+  while (!s.empty() && IsCssSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsCssSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -75,7 +75,7 @@ std::vector<std::u16string_view> Words(std::u16string_view v) {
   std::vector<std::u16string_view> out;
   size_t i = 0;
   while (i < v.size()) {
-    while (i < v.size() && IsSpace(v[i])) ++i;
+    while (i < v.size() && IsCssSpace(v[i])) ++i;
     if (i >= v.size()) break;
     size_t b = i;
     int depth = 0;
@@ -90,7 +90,7 @@ std::vector<std::u16string_view> Words(std::u16string_view v) {
         ++depth;
       } else if (c == u')') {
         if (depth) --depth;
-      } else if (IsSpace(c) && depth == 0) {
+      } else if (IsCssSpace(c) && depth == 0) {
         break;
       }
       ++i;
@@ -178,7 +178,7 @@ class Parser {
  private:
   void SkipSpaceAndComments(size_t end) {
     while (i_ < end) {
-      if (IsSpace(s_[i_])) {
+      if (IsCssSpace(s_[i_])) {
         ++i_;
       } else if (s_[i_] == u'/' && i_ + 1 < end && s_[i_ + 1] == u'*') {
         size_t e = s_.find(u"*/", i_ + 2);
@@ -250,7 +250,7 @@ class Parser {
       return;
     }
     size_t blockEnd = BlockEnd(stop, end);
-    if (name == u"media" && depth < 8 && Css::MediaApplies(Trim(s_.substr(p, stop - p)))) {
+    if (name == u"media" && depth < 8 && Css::MediaApplies(TrimCss(s_.substr(p, stop - p)))) {
       size_t inner = blockEnd > stop + 1 && blockEnd <= end && s_[blockEnd - 1] == u'}' ? blockEnd - 1 : blockEnd;
       i_ = stop + 1;
       Sheet(inner, depth + 1);
@@ -259,13 +259,13 @@ class Parser {
   }
 
   void Import(std::u16string_view prelude) {
-    std::u16string_view p = Trim(prelude);
+    std::u16string_view p = TrimCss(prelude);
     std::u16string url;
     size_t rest = 0;
     if (p.size() >= 4 && LowerAscii(p.substr(0, 4)) == u"url(") {
       size_t close = p.find(u')');
       if (close == std::u16string_view::npos) return;
-      std::u16string_view inner = Trim(p.substr(4, close - 4));
+      std::u16string_view inner = TrimCss(p.substr(4, close - 4));
       if (!inner.empty() && (inner[0] == u'"' || inner[0] == u'\'') && inner.size() >= 2) inner = inner.substr(1, inner.size() - 2);
       url = std::u16string(inner);
       rest = close + 1;
@@ -277,7 +277,7 @@ class Parser {
     } else {
       return;
     }
-    if (!Css::MediaApplies(Trim(p.substr(rest)))) return;
+    if (!Css::MediaApplies(TrimCss(p.substr(rest)))) return;
     if (!url.empty() && sheet_->imports.size() < 32) sheet_->imports.push_back(url);
   }
 
@@ -334,7 +334,7 @@ class Parser {
     size_t start = 0;
     for (;;) {
       size_t comma = prelude.find(u',', start);
-      std::u16string_view one = Trim(prelude.substr(start, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start));
+      std::u16string_view one = TrimCss(prelude.substr(start, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start));
       Selector sel;
       if (one.empty() || !OneSelector(one, &sel)) return false;
       out->push_back(std::move(sel));
@@ -353,7 +353,7 @@ class Parser {
     char pending = 0;
     while (i < s.size()) {
       bool space = false;
-      while (i < s.size() && IsSpace(s[i])) {
+      while (i < s.size() && IsCssSpace(s[i])) {
         ++i;
         space = true;
       }
@@ -382,7 +382,7 @@ class Parser {
         ++c;
         any = true;
       }
-      while (i < s.size() && !IsSpace(s[i]) && s[i] != u'>' && s[i] != u'+' && s[i] != u'~') {
+      while (i < s.size() && !IsCssSpace(s[i]) && s[i] != u'>' && s[i] != u'+' && s[i] != u'~') {
         char16_t k = s[i];
         if (k == u'#') {
           ++i;
@@ -444,12 +444,12 @@ class Parser {
   }
 
   static bool Attribute(std::u16string_view body, Compound* comp) {
-    body = Trim(body);
+    body = TrimCss(body);
     size_t i = 0;
     AttrSelector at;
     at.name = LowerAscii(Ident(body, &i));
     if (at.name.empty()) return false;
-    while (i < body.size() && IsSpace(body[i])) ++i;
+    while (i < body.size() && IsCssSpace(body[i])) ++i;
     if (i >= body.size()) {
       comp->attrs.push_back(std::move(at));
       return true;
@@ -471,7 +471,7 @@ class Parser {
     } else {
       return false;
     }
-    std::u16string_view v = Trim(body.substr(i));
+    std::u16string_view v = TrimCss(body.substr(i));
     if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
     // A trailing case flag (" i") is not supported: such a selector matches with case.
     at.value = std::u16string(v);
@@ -509,17 +509,17 @@ bool Css::IsInherited(std::u16string_view property) {
 }
 
 bool Css::MediaApplies(std::u16string_view media) {
-  media = Trim(media);
+  media = TrimCss(media);
   if (media.empty()) return true;
   std::u16string l = LowerAscii(media);
   size_t start = 0;
   for (;;) {
     size_t comma = l.find(u',', start);
-    std::u16string_view one = Trim(std::u16string_view(l).substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start));
+    std::u16string_view one = TrimCss(std::u16string_view(l).substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start));
     if (one.rfind(u"only ", 0) == 0) one.remove_prefix(5);
-    one = Trim(one);
+    one = TrimCss(one);
     size_t end = 0;
-    while (end < one.size() && !IsSpace(one[end]) && one[end] != u'(') ++end;
+    while (end < one.size() && !IsCssSpace(one[end]) && one[end] != u'(') ++end;
     std::u16string_view type = one.substr(0, end);
     if (type == u"all" || type == u"screen" || (type.empty() && !one.empty() && one[0] == u'(')) return true;
     if (comma == std::u16string::npos) return false;
@@ -530,7 +530,7 @@ bool Css::MediaApplies(std::u16string_view media) {
 void Css::AddExpanded(std::u16string_view propertyIn, std::u16string_view valueIn, bool important,
                       std::vector<Declaration>* out) {
   std::u16string property = LowerAscii(propertyIn);
-  std::u16string_view value = Trim(valueIn);
+  std::u16string_view value = TrimCss(valueIn);
   bool keyword = EqualsNoCase(value, u"inherit") || EqualsNoCase(value, u"initial");
   auto sides = [&](std::u16string_view what) {
     std::vector<std::u16string_view> w = Words(value);
@@ -626,17 +626,17 @@ void Css::ParseDeclarations(std::u16string_view text, std::vector<Declaration>* 
       }
       clean.push_back(one[k]);
     }
-    std::u16string_view d = Trim(clean);
+    std::u16string_view d = TrimCss(clean);
     size_t colon = d.find(u':');
     if (colon == std::u16string_view::npos) continue;
-    std::u16string_view name = Trim(d.substr(0, colon));
-    std::u16string_view value = Trim(d.substr(colon + 1));
+    std::u16string_view name = TrimCss(d.substr(0, colon));
+    std::u16string_view value = TrimCss(d.substr(colon + 1));
     if (name.empty()) continue;
     bool important = false;
     size_t bang = value.rfind(u'!');
-    if (bang != std::u16string_view::npos && EqualsNoCase(Trim(value.substr(bang + 1)), u"important")) {
+    if (bang != std::u16string_view::npos && EqualsNoCase(TrimCss(value.substr(bang + 1)), u"important")) {
       important = true;
-      value = Trim(value.substr(0, bang));
+      value = TrimCss(value.substr(0, bang));
     }
     if (value.empty()) continue;
     AddExpanded(name, value, important, out);
@@ -688,7 +688,7 @@ bool StyleDeclarations::Remove(std::u16string_view property) {
 }
 
 void StyleDeclarations::Set(std::u16string_view property, std::u16string_view value, bool important) {
-  if (Trim(value).empty()) {
+  if (TrimCss(value).empty()) {
     Remove(property);
     return;
   }

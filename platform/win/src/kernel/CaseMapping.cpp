@@ -11,7 +11,7 @@ namespace zelora::win::detail {
 
 namespace {
 
-locale_t UnicodeLocale() {
+locale_t CaseUnicodeLocale() {
   static const locale_t loc = [] {
     locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     if (!l) l = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
@@ -26,7 +26,7 @@ bool Surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 char16_t ToUpper16(char16_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? static_cast<char16_t>(c - 32) : c;
-  locale_t l = UnicodeLocale();
+  locale_t l = CaseUnicodeLocale();
   if (!l || Surrogate(c)) return c;
   wint_t u = towupper_l(c, l);
   return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
@@ -34,7 +34,7 @@ char16_t ToUpper16(char16_t c) {
 
 char16_t ToLower16(char16_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c + 32) : c;
-  locale_t l = UnicodeLocale();
+  locale_t l = CaseUnicodeLocale();
   if (!l || Surrogate(c)) return c;
   wint_t u = towlower_l(c, l);
   return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
@@ -42,31 +42,31 @@ char16_t ToLower16(char16_t c) {
 
 bool IsAlpha16(char16_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  locale_t l = UnicodeLocale();
+  locale_t l = CaseUnicodeLocale();
   return l && !Surrogate(c) && iswalpha_l(c, l);
 }
 
 bool IsAlnum16(char16_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || IsAlpha16(c);
-  locale_t l = UnicodeLocale();
+  locale_t l = CaseUnicodeLocale();
   return l && !Surrogate(c) && iswalnum_l(c, l);
 }
 
 bool IsUpper16(char16_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z';
-  locale_t l = UnicodeLocale();
+  locale_t l = CaseUnicodeLocale();
   return l && !Surrogate(c) && iswupper_l(c, l);
 }
 
 bool IsLower16(char16_t c) {
   if (c < 0x80) return c >= 'a' && c <= 'z';
-  locale_t l = UnicodeLocale();
+  locale_t l = CaseUnicodeLocale();
   return l && !Surrogate(c) && iswlower_l(c, l);
 }
 
 bool IsSpace16(char16_t c) {
   if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  locale_t l = UnicodeLocale();
+  locale_t l = CaseUnicodeLocale();
   return l && !Surrogate(c) && iswspace_l(c, l);
 }
 

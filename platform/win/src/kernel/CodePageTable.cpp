@@ -221,9 +221,9 @@ void CodePageTable::FinishCaseTables() {
 
 namespace {
 
-constexpr UINT kSlots = 2048;
-std::atomic<const CodePageTable*> gSlots[kSlots];
-std::mutex gMutex;
+constexpr UINT kTableSlots = 2048;
+std::atomic<const CodePageTable*> gTableSlots[kTableSlots];
+std::mutex gTableMutex;
 
 struct TableCache {
   static TableCache& The();
@@ -236,15 +236,15 @@ TableCache& TableCache::The() {
 }
 
 const CodePageTable* Lookup(UINT cp) {
-  if (cp < kSlots) {
-    if (const CodePageTable* t = gSlots[cp].load(std::memory_order_acquire)) return t;
+  if (cp < kTableSlots) {
+    if (const CodePageTable* t = gTableSlots[cp].load(std::memory_order_acquire)) return t;
   }
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(gTableMutex);
   TableCache& reg = TableCache::The();
   auto it = reg.tables.find(cp);
   if (it == reg.tables.end()) it = reg.tables.emplace(cp, CodePageTable::Build(cp)).first;
   const CodePageTable* t = it->second.get();
-  if (t && cp < kSlots) gSlots[cp].store(t, std::memory_order_release);
+  if (t && cp < kTableSlots) gTableSlots[cp].store(t, std::memory_order_release);
   return t;
 }
 

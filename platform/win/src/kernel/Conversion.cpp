@@ -39,8 +39,8 @@ struct Sink {
   }
 };
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // UTF-8 -> UTF-16. Each byte that does not start a valid, shortest-form sequence becomes U+FFFD.
 void DecodeUtf8(const uint8_t* s, size_t len, Sink<char16_t>& sink, bool& bad) {
@@ -84,7 +84,7 @@ void DecodeUtf8(const uint8_t* s, size_t len, Sink<char16_t>& sink, bool& bad) {
 void EncodeUtf8(const char16_t* s, size_t len, Sink<char>& sink, bool& bad) {
   for (size_t i = 0; i < len && !sink.overflow; ++i) {
     char32_t cp = s[i];
-    if (IsHigh(s[i]) && i + 1 < len && IsLow(s[i + 1])) {
+    if (IsHighSurrogate(s[i]) && i + 1 < len && IsLowSurrogate(s[i + 1])) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -128,7 +128,7 @@ void Encode(const CodePageTable& t, const char16_t* s, size_t len, Sink<char>& s
     char16_t w = s[i];
     uint16_t code = t.Encode(w);
     if (code == 0 && w != 0) {
-      if (IsHigh(w) && i + 1 < len && IsLow(s[i + 1])) ++i;  // one default character per code point
+      if (IsHighSurrogate(w) && i + 1 < len && IsLowSurrogate(s[i + 1])) ++i;  // one default character per code point
       code = defaultCode;
       usedDefault = true;
     }
@@ -142,7 +142,7 @@ bool Overlap(const void* a, size_t aLen, const void* b, size_t bLen) {
   return pa < pb + bLen && pb < pa + aLen;
 }
 
-int Fail(DWORD error) {
+int ConversionFail(DWORD error) {
   SetLastError(error);
   return 0;
 }
@@ -157,11 +157,11 @@ const CodePageTable& FallbackTable() {
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int cbMultiByte, LPWSTR wideChar,
                         int cchWideChar) {
   if (!multiByte || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 || (cchWideChar > 0 && !wideChar)) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return ConversionFail(ERROR_INVALID_PARAMETER);
   }
   size_t len = cbMultiByte == -1 ? strlen(multiByte) + 1 : static_cast<size_t>(cbMultiByte);
   if (cchWideChar > 0 && Overlap(multiByte, len, wideChar, static_cast<size_t>(cchWideChar) * sizeof(WCHAR))) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return ConversionFail(ERROR_INVALID_PARAMETER);
   }
   UINT cp = zelora::win::detail::ResolveCodePage(codePage);
   Sink<char16_t> sink{wideChar, static_cast<size_t>(cchWideChar), cchWideChar == 0};
@@ -171,33 +171,33 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int cbMult
     DecodeUtf8(bytes, len, sink, bad);
   } else {
     const CodePageTable* t = zelora::win::detail::TableFor(cp);
-    if (!t) return Fail(ERROR_INVALID_PARAMETER);
+    if (!t) return ConversionFail(ERROR_INVALID_PARAMETER);
     Decode(*t, bytes, len, sink, bad);
   }
-  if (bad && (flags & MB_ERR_INVALID_CHARS)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-  if (sink.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (bad && (flags & MB_ERR_INVALID_CHARS)) return ConversionFail(ERROR_NO_UNICODE_TRANSLATION);
+  if (sink.overflow) return ConversionFail(ERROR_INSUFFICIENT_BUFFER);
   return static_cast<int>(sink.n);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int cchWideChar, LPSTR multiByte,
                         int cbMultiByte, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
   if (!wideChar || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 || (cbMultiByte > 0 && !multiByte)) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return ConversionFail(ERROR_INVALID_PARAMETER);
   }
   size_t len = cchWideChar == -1 ? u16len(wideChar) + 1 : static_cast<size_t>(cchWideChar);
   if (cbMultiByte > 0 && Overlap(wideChar, len * sizeof(WCHAR), multiByte, static_cast<size_t>(cbMultiByte))) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return ConversionFail(ERROR_INVALID_PARAMETER);
   }
   UINT cp = zelora::win::detail::ResolveCodePage(codePage);
   Sink<char> sink{multiByte, static_cast<size_t>(cbMultiByte), cbMultiByte == 0};
   if (cp == CP_UTF8) {
-    if (defaultChar || usedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
+    if (defaultChar || usedDefaultChar) return ConversionFail(ERROR_INVALID_PARAMETER);
     bool bad = false;
     EncodeUtf8(wideChar, len, sink, bad);
-    if (bad && (flags & WC_ERR_INVALID_CHARS)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    if (bad && (flags & WC_ERR_INVALID_CHARS)) return ConversionFail(ERROR_NO_UNICODE_TRANSLATION);
   } else {
     const CodePageTable* t = zelora::win::detail::TableFor(cp);
-    if (!t) return Fail(ERROR_INVALID_PARAMETER);
+    if (!t) return ConversionFail(ERROR_INVALID_PARAMETER);
     uint16_t def = '?';
     if (defaultChar && defaultChar[0]) {
       auto d0 = static_cast<uint8_t>(defaultChar[0]), d1 = static_cast<uint8_t>(defaultChar[1]);
@@ -207,7 +207,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int cchWid
     Encode(*t, wideChar, len, sink, def, used);
     if (usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;
   }
-  if (sink.overflow) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (sink.overflow) return ConversionFail(ERROR_INSUFFICIENT_BUFFER);
   return static_cast<int>(sink.n);
 }
 

@@ -11,7 +11,7 @@
 namespace zelora::win {
 namespace {
 
-FILE* Open(const std::string& name, std::string_view mode) {
+FILE* CrtOpen(const std::string& name, std::string_view mode) {
   auto comma = mode.find(',');  // ",ccs=..." encodings of the platform's C library are not offered
   if (comma != std::string_view::npos) mode = mode.substr(0, comma);
   if (name.empty() || mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
@@ -70,10 +70,10 @@ FILE* Open(const std::string& name, std::string_view mode) {
 
 }  // namespace
 
-FILE* OpenFile(const char* path, const char* mode) { return Open(filekit::ToUtf8(path), mode ? mode : ""); }
+FILE* OpenFile(const char* path, const char* mode) { return CrtOpen(filekit::ToUtf8(path), mode ? mode : ""); }
 
 FILE* OpenFile(const char16_t* path, const char16_t* mode) {
-  return Open(filekit::ToUtf8(path), filekit::ToUtf8(mode));
+  return CrtOpen(filekit::ToUtf8(path), filekit::ToUtf8(mode));
 }
 
 }  // namespace zelora::win

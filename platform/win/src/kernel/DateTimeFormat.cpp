@@ -52,7 +52,7 @@ struct LocaleName {
   std::string language, territory;
 };
 
-LocaleName Split(const std::string& name) {
+LocaleName SplitFormat(const std::string& name) {
   LocaleName n;
   size_t i = 0;
   while (i < name.size() && name[i] != '_' && name[i] != '.' && name[i] != '@') n.language += name[i++];
@@ -63,7 +63,7 @@ LocaleName Split(const std::string& name) {
 }
 
 bool UsEnglish(const std::string& name) {
-  LocaleName n = Split(name);
+  LocaleName n = SplitFormat(name);
   return n.language.empty() || n.language == "C" || n.language == "POSIX" ||
          (n.language == "en" && (n.territory.empty() || n.territory == "US"));
 }
@@ -78,7 +78,7 @@ char16_t FirstDateElement(const std::u16string& pic) {
   return 'M';
 }
 
-LocaleData Load(const std::string& name) {
+LocaleData LoadFormatTables(const std::string& name) {
   LocaleData d;
   locale_t loc = newlocale(LC_CTYPE_MASK | LC_TIME_MASK, name.c_str(), static_cast<locale_t>(0));
   bool isC = false;
@@ -150,8 +150,8 @@ std::string UserLocaleName() {
 }
 
 const LocaleData& DataFor(LCID lcid) {
-  static const LocaleData user = Load(UserLocaleName());
-  static const LocaleData invariant = Load("C");
+  static const LocaleData user = LoadFormatTables(UserLocaleName());
+  static const LocaleData invariant = LoadFormatTables("C");
   return (lcid & 0xFFFF) == LOCALE_INVARIANT ? invariant : user;
 }
 

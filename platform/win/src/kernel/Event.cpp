@@ -103,7 +103,7 @@ class EventObject : public KernelObject {
   bool shared_;
 };
 
-HANDLE CreateUnnamed(BOOL manualReset, BOOL initialState) {
+HANDLE EventCreateUnnamed(BOOL manualReset, BOOL initialState) {
   auto own = std::make_unique<EventObject::State>();
   EventObject::Init(own.get(), manualReset != FALSE, initialState != FALSE);
   EventObject::State* state = own.get();
@@ -112,7 +112,7 @@ HANDLE CreateUnnamed(BOOL manualReset, BOOL initialState) {
   return h;
 }
 
-HANDLE OpenNamed(const std::string& name, bool create, BOOL manualReset, BOOL initialState) {
+HANDLE EventOpenNamed(const std::string& name, bool create, BOOL manualReset, BOOL initialState) {
   auto init = [&](void* base) {
     EventObject::Init(new (base) EventObject::State, manualReset != FALSE, initialState != FALSE);
   };
@@ -128,18 +128,18 @@ HANDLE OpenNamed(const std::string& name, bool create, BOOL manualReset, BOOL in
 
 // CreateEventA/W and OpenEventA/W.
 template <class Name>
-HANDLE Create(BOOL manualReset, BOOL initialState, Name name) {
-  if (!name || !*name) return CreateUnnamed(manualReset, initialState);
-  return OpenNamed(ObjectName(name), true, manualReset, initialState);
+HANDLE EventCreate(BOOL manualReset, BOOL initialState, Name name) {
+  if (!name || !*name) return EventCreateUnnamed(manualReset, initialState);
+  return EventOpenNamed(ObjectName(name), true, manualReset, initialState);
 }
 
 template <class Name>
-HANDLE Open(Name name) {
+HANDLE EventOpen(Name name) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return OpenNamed(ObjectName(name), false, FALSE, FALSE);
+  return EventOpenNamed(ObjectName(name), false, FALSE, FALSE);
 }
 
 template <class F>
@@ -156,13 +156,13 @@ BOOL WithEvent(HANDLE event, F f) {
 using namespace zelora::win::detail;
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
-  return Create(manualReset, initialState, name);
+  return EventCreate(manualReset, initialState, name);
 }
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  return Create(manualReset, initialState, name);
+  return EventCreate(manualReset, initialState, name);
 }
-HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) { return Open(name); }
-HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) { return Open(name); }
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) { return EventOpen(name); }
+HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) { return EventOpen(name); }
 
 BOOL SetEvent(HANDLE event) {
   return WithEvent(event, [](EventObject& e) { e.Set(); });

@@ -61,7 +61,7 @@ DWORD RightsOfAccess(DWORD access) {
   return rights;
 }
 
-HANDLE Create(HANDLE file, DWORD protect, DWORD sizeHigh, DWORD sizeLow, const std::string* name) {
+HANDLE MappingCreate(HANDLE file, DWORD protect, DWORD sizeHigh, DWORD sizeLow, const std::string* name) {
   if (file != INVALID_HANDLE_VALUE) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
@@ -82,7 +82,7 @@ HANDLE Create(HANDLE file, DWORD protect, DWORD sizeHigh, DWORD sizeLow, const s
   return h;
 }
 
-HANDLE Open(DWORD access, const std::string& name) {
+HANDLE MappingOpen(DWORD access, const std::string& name) {
   auto r = SharedSegment::Open("map", name, false, 0, false);
   if (!r.segment) {
     SetLastError(r.error);
@@ -91,7 +91,7 @@ HANDLE Open(DWORD access, const std::string& name) {
   return InsertHandle(std::make_shared<FileMappingObject>(std::move(r.segment), RightsOfAccess(access)));
 }
 
-LPVOID Fail(DWORD error) {
+LPVOID MappingFail(DWORD error) {
   SetLastError(error);
   return nullptr;
 }
@@ -103,40 +103,40 @@ using namespace zelora::win::detail;
 
 HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCSTR name) {
-  if (!name || !*name) return Create(file, protect, maximumSizeHigh, maximumSizeLow, nullptr);
+  if (!name || !*name) return MappingCreate(file, protect, maximumSizeHigh, maximumSizeLow, nullptr);
   std::string n = ObjectName(name);
-  return Create(file, protect, maximumSizeHigh, maximumSizeLow, &n);
+  return MappingCreate(file, protect, maximumSizeHigh, maximumSizeLow, &n);
 }
 
 HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name) {
-  if (!name || !*name) return Create(file, protect, maximumSizeHigh, maximumSizeLow, nullptr);
+  if (!name || !*name) return MappingCreate(file, protect, maximumSizeHigh, maximumSizeLow, nullptr);
   std::string n = ObjectName(name);
-  return Create(file, protect, maximumSizeHigh, maximumSizeLow, &n);
+  return MappingCreate(file, protect, maximumSizeHigh, maximumSizeLow, &n);
 }
 
 HANDLE OpenFileMappingA(DWORD access, BOOL, LPCSTR name) {
-  if (!name || !*name) return static_cast<HANDLE>(Fail(ERROR_INVALID_PARAMETER));
-  return Open(access, ObjectName(name));
+  if (!name || !*name) return static_cast<HANDLE>(MappingFail(ERROR_INVALID_PARAMETER));
+  return MappingOpen(access, ObjectName(name));
 }
 
 HANDLE OpenFileMappingW(DWORD access, BOOL, LPCWSTR name) {
-  if (!name || !*name) return static_cast<HANDLE>(Fail(ERROR_INVALID_PARAMETER));
-  return Open(access, ObjectName(name));
+  if (!name || !*name) return static_cast<HANDLE>(MappingFail(ERROR_INVALID_PARAMETER));
+  return MappingOpen(access, ObjectName(name));
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
   auto m = zelora::win::LookupHandleAs<FileMappingObject>(mapping);
   if (!m) return nullptr;
-  if (access & FILE_MAP_EXECUTE) return Fail(ERROR_ACCESS_DENIED);  // no mapping here allows execution
+  if (access & FILE_MAP_EXECUTE) return MappingFail(ERROR_ACCESS_DENIED);  // no mapping here allows execution
   const DWORD wanted = RightsOfAccess(access);
-  if (wanted == 0) return Fail(ERROR_INVALID_PARAMETER);
-  if ((wanted & ~m->Rights()) != 0) return Fail(ERROR_ACCESS_DENIED);
+  if (wanted == 0) return MappingFail(ERROR_INVALID_PARAMETER);
+  if ((wanted & ~m->Rights()) != 0) return MappingFail(ERROR_ACCESS_DENIED);
 
   const uint64_t offset = (static_cast<uint64_t>(offsetHigh) << 32) | offsetLow;
   const uint64_t size = m->Segment()->Size();
-  if (offset % kAllocationGranularity != 0) return Fail(ERROR_MAPPED_ALIGNMENT);
-  if (offset >= size || bytes > size - offset) return Fail(ERROR_ACCESS_DENIED);
+  if (offset % kAllocationGranularity != 0) return MappingFail(ERROR_MAPPED_ALIGNMENT);
+  if (offset >= size || bytes > size - offset) return MappingFail(ERROR_ACCESS_DENIED);
   const size_t length = bytes ? bytes : static_cast<size_t>(size - offset);
 
   // FILE_MAP_COPY alone gives a private copy-on-write view, as on the platform.
@@ -144,7 +144,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
   const int prot = (wanted & (FILE_MAP_WRITE | FILE_MAP_COPY)) ? PROT_READ | PROT_WRITE : PROT_READ;
   void* base = mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, m->Segment()->Fd(),
                     static_cast<off_t>(offset));
-  if (base == MAP_FAILED) return Fail(ErrorFromErrno(errno));
+  if (base == MAP_FAILED) return MappingFail(zelora::win::detail::ErrorFromErrno(errno));
   GuardMapping(base, length, m->Segment()->Fd(), static_cast<off_t>(offset));
   Views& views = Views::The();
   std::lock_guard<std::mutex> lock(views.mutex);

@@ -31,10 +31,10 @@ Heap& Heap::The() {
   return *heap;
 }
 
-uintptr_t Key(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t BlockKey(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 Block* Find(Heap& heap, HGLOBAL memory) {
-  auto it = heap.byHandle.find(Key(memory));
+  auto it = heap.byHandle.find(BlockKey(memory));
   if (it == heap.byHandle.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -60,8 +60,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   HGLOBAL handle = block->moveable ? static_cast<HGLOBAL>(block) : data;
   Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
-  heap.byHandle[Key(handle)] = block;
-  if (block->moveable) heap.handleOfData[Key(data)] = Key(handle);
+  heap.byHandle[BlockKey(handle)] = block;
+  if (block->moveable) heap.handleOfData[BlockKey(data)] = BlockKey(handle);
   return handle;
 }
 
@@ -87,11 +87,11 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
       return nullptr;
     }
     if (block->moveable) {
-      heap.handleOfData.erase(Key(block->data));
-      heap.handleOfData[Key(data)] = Key(memory);
+      heap.handleOfData.erase(BlockKey(block->data));
+      heap.handleOfData[BlockKey(data)] = BlockKey(memory);
     } else {
-      heap.byHandle.erase(Key(memory));
-      heap.byHandle[Key(data)] = block;
+      heap.byHandle.erase(BlockKey(memory));
+      heap.byHandle[BlockKey(data)] = block;
       memory = data;
     }
     block->data = data;
@@ -107,8 +107,8 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
   std::lock_guard<std::mutex> lock(heap.mutex);
   Block* block = Find(heap, memory);
   if (!block) return memory;
-  heap.byHandle.erase(Key(memory));
-  if (block->moveable) heap.handleOfData.erase(Key(block->data));
+  heap.byHandle.erase(BlockKey(memory));
+  if (block->moveable) heap.handleOfData.erase(BlockKey(block->data));
   free(block->data);
   delete block;
   return nullptr;
@@ -154,10 +154,10 @@ UINT GlobalFlags(HGLOBAL memory) {
 HGLOBAL GlobalHandle(LPCVOID memory) {
   Heap& heap = Heap::The();
   std::lock_guard<std::mutex> lock(heap.mutex);
-  if (auto it = heap.handleOfData.find(Key(memory)); it != heap.handleOfData.end()) {
+  if (auto it = heap.handleOfData.find(BlockKey(memory)); it != heap.handleOfData.end()) {
     return reinterpret_cast<HGLOBAL>(it->second);
   }
-  auto it = heap.byHandle.find(Key(memory));
+  auto it = heap.byHandle.find(BlockKey(memory));
   if (it != heap.byHandle.end() && !it->second->moveable) return const_cast<void*>(memory);
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;

@@ -57,7 +57,7 @@ ModuleTable& ModuleTable::The() {
   return *table;
 }
 
-thread_local std::string tLastError;
+thread_local std::string tModuleLastError;
 
 HMODULE HandleOf(const Module& m) { return reinterpret_cast<HMODULE>(m.id); }
 
@@ -155,7 +155,7 @@ void Release(ModuleTable& t, const std::shared_ptr<Module>& m) {
 HMODULE Load(const std::string& name, DWORD flags) {
   ModuleTable& t = ModuleTable::The();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  tLastError.clear();
+  tModuleLastError.clear();
   if (name.empty()) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -208,11 +208,11 @@ HMODULE Load(const std::string& name, DWORD flags) {
   void* dl = dlopen(what.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {
     const char* e = dlerror();
-    tLastError = e ? e : "";
+    tModuleLastError = e ? e : "";
     DWORD error = ERROR_MOD_NOT_FOUND;
     if (!file.empty()) {
-      if (tLastError.find("undefined symbol") != std::string::npos) error = ERROR_PROC_NOT_FOUND;
-      else if (tLastError.find("cannot open shared object file") == std::string::npos) error = ERROR_BAD_EXE_FORMAT;
+      if (tModuleLastError.find("undefined symbol") != std::string::npos) error = ERROR_PROC_NOT_FOUND;
+      else if (tModuleLastError.find("cannot open shared object file") == std::string::npos) error = ERROR_BAD_EXE_FORMAT;
     }
     SetLastError(error);  // a library it needs is missing: ERROR_MOD_NOT_FOUND, as on the platform
     return nullptr;
@@ -384,7 +384,7 @@ bool SetModuleExtension(HMODULE module, std::shared_ptr<ModuleExtension> extensi
   return true;
 }
 
-std::string LastModuleError() { return tLastError; }
+std::string LastModuleError() { return tModuleLastError; }
 
 void DetachModulesAtExit() {
   ModuleTable& t = ModuleTable::The();

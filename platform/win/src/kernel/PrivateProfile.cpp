@@ -35,7 +35,7 @@ bool ReadIni(const std::string& full, std::string& text) {
   return false;
 }
 
-IniFile Load(const std::string& name) {
+IniFile LoadProfile(const std::string& name) {
   std::string text;
   ReadIni(IniFullPath(name), text);
   return IniFile(text);
@@ -111,19 +111,19 @@ bool ValidKey(std::string_view k) {
 
 // ---- Text of the A and W forms: INI text is ANSI ----
 
-std::string Narrow(const char* s) { return s ? std::string(s) : std::string(); }
-std::string Narrow(const char16_t* s) { return s ? WideToAnsi(s) : std::string(); }
+std::string ProfileNarrow(const char* s) { return s ? std::string(s) : std::string(); }
+std::string ProfileNarrow(const char16_t* s) { return s ? WideToAnsi(s) : std::string(); }
 std::string FileName(const char* s) { return filekit::ToUtf8(s); }
 std::string FileName(const char16_t* s) { return filekit::ToUtf8(s); }
 
 template <class C>
-std::basic_string<C> Widen(const std::string& ansi);
+std::basic_string<C> ProfileWiden(const std::string& ansi);
 template <>
-std::string Widen<char>(const std::string& ansi) {
+std::string ProfileWiden<char>(const std::string& ansi) {
   return ansi;
 }
 template <>
-std::u16string Widen<char16_t>(const std::string& ansi) {
+std::u16string ProfileWiden<char16_t>(const std::string& ansi) {
   return AnsiToWide(ansi);
 }
 
@@ -132,7 +132,7 @@ DWORD CopyList(const std::vector<std::string>& items, C* buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   std::basic_string<C> all;
   for (const auto& item : items) {
-    all += Widen<C>(item);
+    all += ProfileWiden<C>(item);
     all += C(0);
   }
   if (all.size() + 1 <= size) {
@@ -158,12 +158,12 @@ std::string Unquote(std::string v) {
 
 template <class C>
 DWORD GetString(const C* section, const C* key, const C* defaultValue, C* buffer, DWORD size, const C* file) {
-  IniFile ini = Load(FileName(file));
+  IniFile ini = LoadProfile(FileName(file));
   if (!section) return CopyList<C>(ini.SectionNames(), buffer, size);
-  if (!key) return CopyList<C>(ini.KeyNames(Narrow(section)), buffer, size);
+  if (!key) return CopyList<C>(ini.KeyNames(ProfileNarrow(section)), buffer, size);
   std::basic_string<C> text;
-  if (auto v = ini.Value(Narrow(section), Narrow(key))) {
-    text = Widen<C>(Unquote(*v));
+  if (auto v = ini.Value(ProfileNarrow(section), ProfileNarrow(key))) {
+    text = ProfileWiden<C>(Unquote(*v));
   } else {
     text = defaultValue ? std::basic_string<C>(defaultValue) : std::basic_string<C>();
     while (!text.empty() && (text.back() == C(' ') || text.back() == C('\t'))) text.pop_back();
@@ -175,7 +175,7 @@ DWORD GetString(const C* section, const C* key, const C* defaultValue, C* buffer
 template <class C>
 UINT GetInt(const C* section, const C* key, INT defaultValue, const C* file) {
   if (!section || !key) return static_cast<UINT>(defaultValue);
-  auto v = Load(FileName(file)).Value(Narrow(section), Narrow(key));
+  auto v = LoadProfile(FileName(file)).Value(ProfileNarrow(section), ProfileNarrow(key));
   if (!v || v->empty()) return static_cast<UINT>(defaultValue);
   std::string s = Unquote(*v);
   size_t i = 0;
@@ -196,7 +196,7 @@ BOOL WriteString(const C* section, const C* key, const C* value, const C* file) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string s = Narrow(section), k = Narrow(key), v = Narrow(value);
+  const std::string s = ProfileNarrow(section), k = ProfileNarrow(key), v = ProfileNarrow(value);
   if (!ValidSection(s) || (key && !ValidKey(k)) || HasLineBreak(v)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -215,7 +215,7 @@ BOOL WriteSection(const C* section, const C* entries, const C* file) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string s = Narrow(section);
+  const std::string s = ProfileNarrow(section);
   if (!ValidSection(s)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -223,7 +223,7 @@ BOOL WriteSection(const C* section, const C* entries, const C* file) {
   std::vector<std::string> lines;
   if (entries) {
     for (const C* p = entries; *p; p += filekit::Length(p) + 1) {
-      std::string line = Narrow(std::basic_string<C>(p).c_str());
+      std::string line = ProfileNarrow(std::basic_string<C>(p).c_str());
       std::string t = IniFile::Trim(line);
       if (HasLineBreak(line) || (!t.empty() && t[0] == '[')) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -258,17 +258,17 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
-  return CopyList<char>(Load(FileName(fileName)).Entries(Narrow(section)), buffer, size);
+  return CopyList<char>(LoadProfile(FileName(fileName)).Entries(ProfileNarrow(section)), buffer, size);
 }
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
-  return CopyList<char16_t>(Load(FileName(fileName)).Entries(Narrow(section)), buffer, size);
+  return CopyList<char16_t>(LoadProfile(FileName(fileName)).Entries(ProfileNarrow(section)), buffer, size);
 }
 
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
-  return CopyList<char>(Load(FileName(fileName)).SectionNames(), buffer, size);
+  return CopyList<char>(LoadProfile(FileName(fileName)).SectionNames(), buffer, size);
 }
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
-  return CopyList<char16_t>(Load(FileName(fileName)).SectionNames(), buffer, size);
+  return CopyList<char16_t>(LoadProfile(FileName(fileName)).SectionNames(), buffer, size);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {

@@ -26,7 +26,7 @@ std::vector<std::string> EnvironmentBlock(const C* block) {
 }
 
 template <class StartupInfo>
-bool Create(const std::u16string* application, const std::u16string* commandLine, DWORD flags,
+bool CreateProcessRecord(const std::u16string* application, const std::u16string* commandLine, DWORD flags,
             std::optional<std::vector<std::string>> environment, const std::string* directory,
             const StartupInfo* startup, LPPROCESS_INFORMATION info) {
   if (info) *info = PROCESS_INFORMATION{};
@@ -105,8 +105,8 @@ void StartupInfoFromEnvironment(StartupInfo* info) {
 
 namespace {
 
-std::u16string Wide(const char* s) { return AnsiToWide(s); }
-std::u16string Wide(const char16_t* s) { return std::u16string(s); }
+std::u16string WideArg(const char* s) { return AnsiToWide(s); }
+std::u16string WideArg(const char16_t* s) { return std::u16string(s); }
 
 // CreateProcessA and CreateProcessW: the names as UTF-16 (null stays null), the environment block in the
 // form its flag says, the folder as UTF-8.
@@ -114,14 +114,14 @@ template <class C, class StartupInfo>
 BOOL CreateFromText(const C* applicationName, const C* commandLine, DWORD creationFlags, LPVOID environment,
                     const C* currentDirectory, const StartupInfo* startupInfo,
                     LPPROCESS_INFORMATION processInformation) {
-  std::u16string app = applicationName ? Wide(applicationName) : std::u16string();
-  std::u16string cmd = commandLine ? Wide(commandLine) : std::u16string();
+  std::u16string app = applicationName ? WideArg(applicationName) : std::u16string();
+  std::u16string cmd = commandLine ? WideArg(commandLine) : std::u16string();
   std::optional<std::vector<std::string>> env;
   if (environment)
     env = (creationFlags & CREATE_UNICODE_ENVIRONMENT) ? EnvironmentBlock(static_cast<const char16_t*>(environment))
                                                        : EnvironmentBlock(static_cast<const char*>(environment));
   std::string dir = filekit::ToUtf8(currentDirectory);
-  return Create(applicationName ? &app : nullptr, commandLine ? &cmd : nullptr, creationFlags, std::move(env),
+  return CreateProcessRecord(applicationName ? &app : nullptr, commandLine ? &cmd : nullptr, creationFlags, std::move(env),
                 currentDirectory ? &dir : nullptr, startupInfo, processInformation)
              ? TRUE
              : FALSE;
@@ -151,7 +151,7 @@ UINT WinExec(LPCSTR commandLine, UINT showCommand) {
   si.wShowWindow = static_cast<WORD>(showCommand);
   std::u16string cmd = AnsiToWide(commandLine);
   PROCESS_INFORMATION pi;
-  if (!Create<STARTUPINFOA>(nullptr, &cmd, 0, std::nullopt, nullptr, &si, &pi)) {
+  if (!CreateProcessRecord<STARTUPINFOA>(nullptr, &cmd, 0, std::nullopt, nullptr, &si, &pi)) {
     DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return e;
     if (e == ERROR_BAD_EXE_FORMAT) return ERROR_BAD_FORMAT;

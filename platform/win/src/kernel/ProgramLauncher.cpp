@@ -15,7 +15,7 @@
 namespace zelora::win {
 namespace {
 
-bool Executable(const std::string& path) {
+bool LauncherExecutable(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
 }
@@ -36,7 +36,7 @@ std::string FindInPath(const std::string& name) {
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     if (dir.empty() || dir[0] != '/') continue;  // never the working directory
     std::string candidate = dir + "/" + name;
-    if (Executable(candidate)) return candidate;
+    if (LauncherExecutable(candidate)) return candidate;
   }
   return {};
 }

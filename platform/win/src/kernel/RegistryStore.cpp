@@ -82,7 +82,7 @@ const char kSchema[] =
 const char16_t* const kHiveNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE",
                                       u"HKEY_USERS"};
 
-std::string_view Bytes(std::u16string_view s) {
+std::string_view NameBytes(std::u16string_view s) {
   return {reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char16_t)};
 }
 
@@ -324,7 +324,7 @@ LONG RegistryStore::OpenDatabaseLocked() {
       for (KeyId id = kClassesRoot; rc == SQLITE_OK && id <= kUsers; ++id) {
         std::u16string_view name = kHiveNames[id - kClassesRoot];
         std::string fold = FoldName(name);
-        std::string_view bytes = Bytes(name);
+        std::string_view bytes = NameBytes(name);
         sqlite3_bind_int64(st, 1, id);
         sqlite3_bind_blob(st, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
         sqlite3_bind_blob(st, 3, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
@@ -463,7 +463,7 @@ LONG RegistryStore::CreateLocked(KeyId base, std::u16string_view path, bool mayC
   for (size_t i = found; i < names.size(); ++i) {
     std::string fold = FoldName(names[i]);
     Use u(*this, kInsertKey);
-    int rc = u.Int(1, current).Blob(2, Bytes(names[i])).Blob(3, fold).Int(4, now).Step();
+    int rc = u.Int(1, current).Blob(2, NameBytes(names[i])).Blob(3, fold).Int(4, now).Step();
     if (rc != SQLITE_DONE) return Fail(rc);
     current = sqlite3_last_insert_rowid(db_);
   }
@@ -478,7 +478,7 @@ LONG RegistryStore::SetValueLocked(KeyId key, std::u16string_view name, DWORD ty
   if (e != ERROR_SUCCESS) return e;
   std::string fold = FoldName(name);
   Use u(*this, kSetValue);
-  int rc = u.Int(1, key).Blob(2, Bytes(name)).Blob(3, fold).Int(4, type).Blob(5, data).Step();
+  int rc = u.Int(1, key).Blob(2, NameBytes(name)).Blob(3, fold).Int(4, type).Blob(5, data).Step();
   return rc == SQLITE_DONE ? ERROR_SUCCESS : Fail(rc);
 }
 

@@ -97,7 +97,7 @@ HANDLE OpenNamed(const std::string& name, bool create, LONG initial, LONG maximu
 }
 
 template <class Name>
-HANDLE Create(LONG initial, LONG maximum, Name name) {
+HANDLE SemaphoreCreate(LONG initial, LONG maximum, Name name) {
   if (!ValidCounts(initial, maximum)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -107,7 +107,7 @@ HANDLE Create(LONG initial, LONG maximum, Name name) {
 }
 
 template <class Name>
-HANDLE Open(Name name) {
+HANDLE SemaphoreOpen(Name name) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -119,13 +119,13 @@ HANDLE Open(Name name) {
 }  // namespace zelora::win::detail
 
 HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCSTR name) {
-  return zelora::win::detail::Create(initialCount, maximumCount, name);
+  return zelora::win::detail::SemaphoreCreate(initialCount, maximumCount, name);
 }
 HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCWSTR name) {
-  return zelora::win::detail::Create(initialCount, maximumCount, name);
+  return zelora::win::detail::SemaphoreCreate(initialCount, maximumCount, name);
 }
-HANDLE OpenSemaphoreA(DWORD, BOOL, LPCSTR name) { return zelora::win::detail::Open(name); }
-HANDLE OpenSemaphoreW(DWORD, BOOL, LPCWSTR name) { return zelora::win::detail::Open(name); }
+HANDLE OpenSemaphoreA(DWORD, BOOL, LPCSTR name) { return zelora::win::detail::SemaphoreOpen(name); }
+HANDLE OpenSemaphoreW(DWORD, BOOL, LPCWSTR name) { return zelora::win::detail::SemaphoreOpen(name); }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount) {
   auto s = zelora::win::LookupHandleAs<zelora::win::detail::SemaphoreObject>(semaphore);

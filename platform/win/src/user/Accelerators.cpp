@@ -22,7 +22,7 @@ AccelTable& Tables() {
   return *t;
 }
 
-HACCEL Create(LPACCEL entries, int count) {
+HACCEL CreateAccelTable(LPACCEL entries, int count) {
   if (!entries || count <= 0) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   auto& t = Tables();
   std::lock_guard<std::mutex> lock(t.mutex);
@@ -75,8 +75,8 @@ int Translate(HWND hwnd, HACCEL table, LPMSG msg) {
 
 }  // namespace
 
-HACCEL CreateAcceleratorTableA(LPACCEL entries, int count) { return Create(entries, count); }
-HACCEL CreateAcceleratorTableW(LPACCEL entries, int count) { return Create(entries, count); }
+HACCEL CreateAcceleratorTableA(LPACCEL entries, int count) { return CreateAccelTable(entries, count); }
+HACCEL CreateAcceleratorTableW(LPACCEL entries, int count) { return CreateAccelTable(entries, count); }
 
 BOOL DestroyAcceleratorTable(HACCEL table) {
   auto& t = Tables();

@@ -58,7 +58,7 @@ struct ModuleFile {
 };
 
 // Where a procedure lives: its module's path, its exported name and its offset from the module's base.
-ModuleFile Describe(const void* proc) {
+ModuleFile DescribeHook(const void* proc) {
   ModuleFile m;
   Dl_info info{};
   link_map* lm = nullptr;
@@ -81,7 +81,7 @@ int64_t MtimeNs(const struct stat& st) {
 // Records in a hook where its procedure lives (Describe) and the module file as it is now, by which other
 // processes find the same procedure; false with ERROR_MOD_NOT_FOUND when the module cannot be told.
 bool RecordModule(const void* proc, HookInfo& info) {
-  ModuleFile mod = Describe(proc);
+  ModuleFile mod = DescribeHook(proc);
   if (!mod.ok) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return false;

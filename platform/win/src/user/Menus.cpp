@@ -47,7 +47,7 @@ MenuTable& Table() {
 std::atomic<MenuChooser> gChooser{nullptr};
 std::atomic<MenuBarListener> gBarListener{nullptr};
 
-Menu* Find(HMENU h) {
+Menu* FindMenuItem(HMENU h) {
   auto& t = Table();
   auto it = t.menus.find(reinterpret_cast<uintptr_t>(h));
   return it == t.menus.end() ? nullptr : it->second.get();
@@ -66,7 +66,7 @@ HMENU Make(bool popup) {
 // The menu and index of an item: by position in `menu`, or by command in `menu` and its sub-menus (depth
 // first). Called with the table locked.
 bool Locate(HMENU menu, UINT item, UINT flags, Menu** owner, size_t* index) {
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m) return false;
   if (flags & MF_BYPOSITION) {
     if (item >= m->items.size()) return false;
@@ -102,7 +102,7 @@ bool MakeItem(UINT flags, UINT_PTR idOrSub, std::u16string text, Item* out) {
   out->text = std::move(text);
   if (flags & MF_POPUP) {
     out->sub = reinterpret_cast<HMENU>(idOrSub);
-    if (!Find(out->sub)) return false;
+    if (!FindMenuItem(out->sub)) return false;
     out->id = 0;
   } else {
     out->id = static_cast<UINT>(idOrSub);
@@ -111,10 +111,10 @@ bool MakeItem(UINT flags, UINT_PTR idOrSub, std::u16string text, Item* out) {
   return true;
 }
 
-BOOL Insert(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, std::u16string text, bool append) {
+BOOL InsertMenuItemAt(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, std::u16string text, bool append) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m) return SetLastError(ERROR_INVALID_MENU_HANDLE), FALSE;
   Item item;
   if (!MakeItem(flags, idOrSub, std::move(text), &item)) return SetLastError(ERROR_INVALID_MENU_HANDLE), FALSE;
@@ -179,7 +179,7 @@ void SetMenuBarListener(MenuBarListener listener) { gBarListener.store(listener)
 bool MenuItems(HMENU menu, std::vector<MenuItemView>* items) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m) return false;
   items->clear();
   for (auto& it : m->items) items->push_back(MenuItemView{it.id, it.flags, it.text, it.sub});
@@ -194,7 +194,7 @@ HMENU CreatePopupMenu() { return Make(true); }
 BOOL DestroyMenu(HMENU menu) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  if (!Find(menu)) return SetLastError(ERROR_INVALID_MENU_HANDLE), FALSE;
+  if (!FindMenuItem(menu)) return SetLastError(ERROR_INVALID_MENU_HANDLE), FALSE;
   DestroyTree(menu);
   for (auto it = t.bars.begin(); it != t.bars.end();) {
     if (it->second == menu) it = t.bars.erase(it);
@@ -206,20 +206,20 @@ BOOL DestroyMenu(HMENU menu) {
 BOOL IsMenu(HMENU menu) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  return Find(menu) ? TRUE : FALSE;
+  return FindMenuItem(menu) ? TRUE : FALSE;
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
-  return Insert(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? AnsiToWide(text) : u"", true);
+  return InsertMenuItemAt(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? AnsiToWide(text) : u"", true);
 }
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
-  return Insert(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? text : u"", true);
+  return InsertMenuItemAt(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? text : u"", true);
 }
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
-  return Insert(menu, position, flags, id, text ? AnsiToWide(text) : u"", false);
+  return InsertMenuItemAt(menu, position, flags, id, text ? AnsiToWide(text) : u"", false);
 }
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
-  return Insert(menu, position, flags, id, text ? text : u"", false);
+  return InsertMenuItemAt(menu, position, flags, id, text ? text : u"", false);
 }
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
   return Modify(menu, position, flags, id, text ? AnsiToWide(text) : u"");
@@ -233,7 +233,7 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, pos
 int GetMenuItemCount(HMENU menu) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m) return SetLastError(ERROR_INVALID_MENU_HANDLE), -1;
   return static_cast<int>(m->items.size());
 }
@@ -241,7 +241,7 @@ int GetMenuItemCount(HMENU menu) {
 UINT GetMenuItemID(HMENU menu, int position) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return static_cast<UINT>(-1);
   const Item& it = m->items[static_cast<size_t>(position)];
   return it.sub ? static_cast<UINT>(-1) : it.id;
@@ -250,7 +250,7 @@ UINT GetMenuItemID(HMENU menu, int position) {
 HMENU GetSubMenu(HMENU menu, int position) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return nullptr;
   return m->items[static_cast<size_t>(position)].sub;
 }
@@ -291,7 +291,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   const Item& it = owner->items[index];
   UINT state = it.flags;
   if (it.sub) {
-    Menu* sub = Find(it.sub);
+    Menu* sub = FindMenuItem(it.sub);
     state = (state & 0xFF) | (static_cast<UINT>(sub ? sub->items.size() : 0) << 8);
   }
   return state;
@@ -330,7 +330,7 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m) return SetLastError(ERROR_INVALID_MENU_HANDLE), FALSE;
   size_t index = m->items.size();
   if (item != static_cast<UINT>(-1)) {
@@ -349,7 +349,7 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
 UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags) {
   auto& t = Table();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = Find(menu);
+  Menu* m = FindMenuItem(menu);
   if (!m) return static_cast<UINT>(-1);
   for (size_t i = 0; i < m->items.size(); ++i) {
     const Item& it = m->items[i];
@@ -372,7 +372,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
   {
     auto& t = Table();
     std::lock_guard<std::recursive_mutex> lock(t.mutex);
-    if (menu && !Find(menu)) return SetLastError(ERROR_INVALID_MENU_HANDLE), FALSE;
+    if (menu && !FindMenuItem(menu)) return SetLastError(ERROR_INVALID_MENU_HANDLE), FALSE;
     if (menu) t.bars[HandleValue(hwnd)] = menu;
     else t.bars.erase(HandleValue(hwnd));
   }

@@ -14,7 +14,7 @@ using namespace zelora::win::user;
 
 namespace {
 
-std::atomic<const DisplayProvider*> gProvider{nullptr};
+std::atomic<const DisplayProvider*> gDisplayProvider{nullptr};
 std::atomic<bool> gBeep{true};
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768, kDpi = 96;
@@ -86,7 +86,7 @@ int FixedDeviceCaps(HDC, int index) {
 // The provider's answer when it knows one, else the fixed value.
 template <class Member, class Fixed, class... A>
 auto Ask(Member member, Fixed fixed, A... args) {
-  if (auto* p = gProvider.load(); p && p->*member) {
+  if (auto* p = gDisplayProvider.load(); p && p->*member) {
     bool known = false;
     auto v = (p->*member)(args..., &known);
     if (known) return v;
@@ -104,7 +104,7 @@ void FixedIconTitleFont(LOGFONTW* font) {
 }
 
 bool IconTitleFont(LOGFONTW* font) {
-  auto* p = gProvider.load();
+  auto* p = gDisplayProvider.load();
   if (p && p->iconTitleFont && p->iconTitleFont(font)) return true;
   FixedIconTitleFont(font);
   return true;
@@ -122,7 +122,7 @@ BOOL Parameters(UINT action, UINT param, PVOID data, bool wide) {
     case SPI_GETWORKAREA: {
       if (!data) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
       auto* area = static_cast<RECT*>(data);
-      auto* p = gProvider.load();
+      auto* p = gDisplayProvider.load();
       if (!(p && p->workArea && p->workArea(area))) *area = RECT{0, 0, kScreenWidth, kScreenHeight};
       return TRUE;
     }
@@ -147,7 +147,7 @@ BOOL Parameters(UINT action, UINT param, PVOID data, bool wide) {
 }
 
 int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-  if (auto* p = gProvider.load(); p && p->messageBox) return p->messageBox(owner, text, caption, type);
+  if (auto* p = gDisplayProvider.load(); p && p->messageBox) return p->messageBox(owner, text, caption, type);
   std::fprintf(stderr, "%s: %s\n", WideToUtf8(caption).c_str(), WideToUtf8(text).c_str());
   return DefaultMessageBoxButton(type);
 }
@@ -156,7 +156,7 @@ int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view cap
 
 namespace zelora::win::user {
 
-void SetDisplayProvider(const DisplayProvider* provider) { gProvider.store(provider); }
+void SetDisplayProvider(const DisplayProvider* provider) { gDisplayProvider.store(provider); }
 
 int DefaultMessageBoxButton(UINT type) {
   static const int kButtons[][3] = {{IDOK, IDOK, IDOK},         {IDOK, IDCANCEL, IDCANCEL},
@@ -194,6 +194,6 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 
 BOOL MessageBeep(UINT type) {
   if (!gBeep.load()) return TRUE;
-  if (auto* p = gProvider.load(); p && p->beep) p->beep(type);
+  if (auto* p = gDisplayProvider.load(); p && p->beep) p->beep(type);
   return TRUE;
 }

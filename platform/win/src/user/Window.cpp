@@ -243,7 +243,7 @@ void Unlink(const std::shared_ptr<Window>& w) {
 namespace {
 
 // Destroys one window and its descendants (the calling thread owns them).
-void DestroyTree(const std::shared_ptr<Window>& w);
+void DestroyWindowTree(const std::shared_ptr<Window>& w);
 
 std::vector<std::shared_ptr<Window>> LocalChildren(const Window& w) {
   std::vector<std::shared_ptr<Window>> out;
@@ -282,7 +282,7 @@ void Forget(const std::shared_ptr<Window>& w, bool notify) {
   r.windows.erase(HandleValue(w->hwnd));
 }
 
-void DestroyTree(const std::shared_ptr<Window>& w) {
+void DestroyWindowTree(const std::shared_ptr<Window>& w) {
   w->destroying = true;
   // Owned top-level windows go first.
   std::vector<std::shared_ptr<Window>> owned;
@@ -293,7 +293,7 @@ void DestroyTree(const std::shared_ptr<Window>& w) {
       if (o->owner == w->hwnd && !o->destroying && o->tid == w->tid) owned.push_back(o);
     }
   }
-  for (auto& o : owned) DestroyTree(o);
+  for (auto& o : owned) DestroyWindowTree(o);
   if (w->style & WS_VISIBLE) {
     w->style &= ~WS_VISIBLE;
     RaiseEvent(EVENT_OBJECT_HIDE, w->hwnd, OBJID_WINDOW, CHILDID_SELF);
@@ -398,7 +398,7 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
     return nullptr;
   }
   if (DeliverSent(hwnd, WM_CREATE, 0, cs, unicode, Sender::kThisThread) == -1) {
-    DestroyTree(w);
+    DestroyWindowTree(w);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -432,7 +432,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (!w) return FALSE;
   if (!IsOwnThread(*w)) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
   if (w->destroying) return TRUE;
-  DestroyTree(w);
+  DestroyWindowTree(w);
   return TRUE;
 }
 

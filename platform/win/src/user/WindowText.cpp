@@ -20,7 +20,7 @@ using namespace zelora::win::user;
 namespace {
 
 // Text of a window of another thread or process, as the directory or the window object knows it.
-bool ReadText(HWND hwnd, std::u16string* out) {
+bool ReadWindowText(HWND hwnd, std::u16string* out) {
   if (auto w = FindLocalWindow(hwnd)) {
     if (IsOwnThread(*w)) {
       LRESULT len = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
@@ -67,25 +67,25 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int size) {
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
   std::u16string text;
   if (buffer && size > 0) buffer[0] = 0;
-  if (!ReadText(hwnd, &text)) return 0;
+  if (!ReadWindowText(hwnd, &text)) return 0;
   return CopyOut(text, buffer, size);
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size) {
   std::u16string text;
   if (buffer && size > 0) buffer[0] = 0;
-  if (!ReadText(hwnd, &text)) return 0;
+  if (!ReadWindowText(hwnd, &text)) return 0;
   return CopyOut(text, buffer, size);
 }
 
 int GetWindowTextLengthA(HWND hwnd) {
   std::u16string text;
-  return ReadText(hwnd, &text) ? static_cast<int>(WideToAnsi(text).size()) : 0;
+  return ReadWindowText(hwnd, &text) ? static_cast<int>(WideToAnsi(text).size()) : 0;
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
   std::u16string text;
-  return ReadText(hwnd, &text) ? static_cast<int>(text.size()) : 0;
+  return ReadWindowText(hwnd, &text) ? static_cast<int>(text.size()) : 0;
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) { return SetText(hwnd, text ? text : "", false); }
