@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -35,6 +36,8 @@ class Brisel {
  public:
   Brisel() {
     log_ = zelora::station::StationDir() + "/brisel-bench.log";
+    // A later run of the benchmark starts a new brisel: the last one's "ready" must not be taken for its own.
+    std::remove(log_.c_str());
     std::string program = std::string(ZELORA_TEST_PROGRAMS) + "/brisel";
     setenv("ZELORA_PROGRAM_DIR", ZELORA_PROGRAM_DIR, 0);  // brisel loads tov/tovhook.so from there
     std::string args[] = {program, "--set", "INT:6=2", "--log", log_, "--for", "600"};
@@ -154,13 +157,15 @@ void FocusToSpeech(benchmark::State& state) {
   HWND check = child(u"Button", u"&Repeat keys", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 90, 200, 22);
   SetForegroundWindow(dialog);
   Pump();
-  bool onField = false;
+  // Each iteration moves the focus from the field to the check box, so that even the single iteration the
+  // first run of a benchmark is given ends on the check box the log is waited for.
   for (auto _ : state) {
-    onField = !onField;
-    SetFocus(onField ? field : check);
+    SetFocus(field);
+    Pump();
+    SetFocus(check);
     Pump();
   }
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(2 * state.iterations());
   if (!brisel.WaitLogged("Repeat keys")) state.SkipWithError("no focus announcement reached brisel");
   DestroyWindow(dialog);
   Pump();

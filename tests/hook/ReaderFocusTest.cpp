@@ -1,12 +1,14 @@
 // Focus announcements: the window title right after a window switch, a dialog control's group box, labels and
 // property page, a list's name, the task-bar prefix; state, name and value changes of focused controls; the
 // echoes of a combo box's list; the edit fields that defer to the reader; a setup program's first button.
+#include "MsaaEvent.h"
 #include "MsaaWalker.h"
 #include "ReaderFixture.h"
 #include "StandInObject.h"
 #include "TestWindows.h"
 #include "TovException.h"
 #include "msaa/objectbase.h"
+#include "win/registry.h"
 
 using namespace hooktest;
 
@@ -283,6 +285,33 @@ TEST_F(ReaderFocusTest, ASetupProgramsFirstButtonReadsTheWholeDialog) {
   SetFocus(next);
   EXPECT_FALSE(reader_->OnMessage(edit, 1291, nullptr));
   EXPECT_EQ(Heard().text, "");
+}
+
+TEST_F(ReaderFocusTest, FocusEventsMovingBetweenAnEditAndOtherControlsAreEachSaid) {
+  // Other programs' windows are reported.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\INT", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD level = 2;
+  RegSetValueExW(key, u"6", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), sizeof(level));
+  RegCloseKey(key);
+  CHook::The().SetExcluded(false);
+  MakeDialog();
+  // The focus events go the whole way: the router, the edit field's own observer, the dialog's reader.
+  auto focus = [&](HWND hwnd) {
+    SetFocus(hwnd);
+    CMsaaEvent(nullptr, EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF, 0, 0).Process();
+    return Heard().text;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (HWND control : {edit_, remember_, edit_, hints_, ok_}) {
+      const std::string said = focus(control);
+      const std::string description = Describe(Client(control));
+      ASSERT_FALSE(description.empty());
+      EXPECT_NE(said.find(description), std::string::npos) << round << ": \"" << said << "\"";
+    }
+  }
 }
 
 TEST_F(ReaderFocusTest, FocusWithoutAnObserverOfTheTopWindowRaises) {
