@@ -17,8 +17,6 @@ class CLongRunBreaker {
   // Stands on the first position of the document's BODY.
   explicit CLongRunBreaker(CZelDom* dom);
 
-  // Whether the walk has reached the end of the BODY.
-  bool IsDone() const { return done_; }
   // Walks on over at most `positions` positions (all of the rest when negative). Throws CDomException when a
   // break element cannot be inserted.
   void Advance(long positions);
