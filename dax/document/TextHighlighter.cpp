@@ -43,7 +43,7 @@ CDaxString CTextHighlighter::GetBodyTextStart(long units, bool* whole) {
   ComBstr text;
   if (FAILED(bodyRange_->duplicate(start.Out())) || !start || FAILED(start->collapse(VARIANT_TRUE)) ||
       FAILED(start->moveEnd(ComBstr(u"character"), units, &moved)) || FAILED(start->get_text(text.Out())))
-    return CDaxString();
+    return GetBodyText();  // a range that cannot be cut gives all of the text
   *whole = moved < units;
   return CDaxString(text.View());
 }
