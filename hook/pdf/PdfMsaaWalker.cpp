@@ -130,23 +130,18 @@ void CPdfMsaaWalker::PlaceInParent(const CAccessible& object) {
   TakeEntry(index);
 }
 
-bool CPdfMsaaWalker::MoveFirstChild() {
+bool CPdfMsaaWalker::MoveIntoChildren(bool last) {
   ChildList list = GetChildObjects(GetIAccessible());
   if (list.empty()) return false;
   ancestors_.push_back(static_cast<const CAccessible&>(*this));
   children_ = std::move(list);
-  TakeEntry(0);
+  TakeEntry(last ? static_cast<int>(children_.size()) - 1 : 0);
   return true;
 }
 
-bool CPdfMsaaWalker::MoveLastChild() {
-  ChildList list = GetChildObjects(GetIAccessible());
-  if (list.empty()) return false;
-  ancestors_.push_back(static_cast<const CAccessible&>(*this));
-  children_ = std::move(list);
-  TakeEntry(static_cast<int>(children_.size()) - 1);
-  return true;
-}
+bool CPdfMsaaWalker::MoveFirstChild() { return MoveIntoChildren(false); }
+
+bool CPdfMsaaWalker::MoveLastChild() { return MoveIntoChildren(true); }
 
 bool CPdfMsaaWalker::MoveNextSibling() {
   if (IsAtRoot()) return false;

@@ -52,6 +52,8 @@ class CPdfMsaaWalker : public CMsaaWalker {
   // The index of the object in the list, or -1.
   static int IndexIn(const ChildList& list, const CAccessible& object);
   void TakeEntry(int index);
+  // The first or last of the current object's child objects becomes the current object.
+  bool MoveIntoChildren(bool last);
 
   int index_ = -1;
   ChildList children_;  // empty stands for "no list"
