@@ -102,10 +102,12 @@ void CPdfEditReader::OnRequest(const CAccessible& object, int code, LPARAM) {
   const CCharWordReader reader(text);
   switch (code) {
     case 5: case 8: case 35: case 41: case 45:
-      if (p == 0) EditSpeech().SpeakString(40);
+      atEdge_ = p == 0;
+      if (atEdge_) EditSpeech().SpeakString(40);
       break;
     case 6: case 9: case 42: case 46:
-      if (p == text.GetLength()) EditSpeech().SpeakString(87);
+      atEdge_ = p == text.GetLength();
+      if (atEdge_) EditSpeech().SpeakString(87);
       break;
     case 10:
       if (reader.IsOnLastLine(p)) SpeakCaretLine(caret);

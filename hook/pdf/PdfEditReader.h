@@ -26,6 +26,8 @@ class CPdfEditReader {
 
   // A request or key command while the caret is in a writable field; the caret is that of the object's window.
   virtual void OnRequest(const CAccessible& object, int code, LPARAM data);
+  // After OnRequest: the key stands at an edge of the text, so the viewer moves no caret for it.
+  bool KeyMovesNothing() const { return atEdge_; }
   // A location change of the caret object; lastCode is the reader's last request. True when it was spoken.
   bool OnCaretMoved(const CAccessible& caret, int lastCode);
 
@@ -52,4 +54,5 @@ class CPdfEditReader {
 
   CAccessible position_;
   CPdfReader* reader_;
+  bool atEdge_ = false;
 };

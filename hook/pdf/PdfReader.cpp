@@ -176,7 +176,10 @@ void CPdfReader::OnRequest(const CAccessible& object, int code, LPARAM data) {
   lastCode_ = code;
   if (code != RQ_DONE_SPEAKING) ReleaseReadingWalker();
   if (IsCaretInEditableText()) {
-    CPdfEditReader(saved_, this).OnRequest(object, code, data);
+    CPdfEditReader navigator(saved_, this);
+    navigator.OnRequest(object, code, data);
+    // A key at the edge moves no caret: the next caret movement (a typed character) is not this key's.
+    if (navigator.KeyMovesNothing()) lastCode_ = 0;
     return;
   }
   const bool review = PdfReadingModeOn();

@@ -623,8 +623,7 @@ TEST_F(HookTest, ThePdfViewerIsReadPageByPage) {
   caretKey("Left", "35 0 d");
   caretKey("Left", "35 0 A");
   caretKey("Left", "28 0 " + Field(CResourceUtils::LoadString(40)));
-  caretKey("Right", "35 0 d");
-  caretKey("X", "35 0 x");
+  caretKey("X", "35 0 x");  // typed after the edge: said as typed
   const long deleted = caretKey("Backspace", "28 1 " + Field(CResourceUtils::LoadString(115)));
   EXPECT_GT(find(static_cast<std::size_t>(deleted + 1), "35 0 x"), deleted);
   keys("Escape");

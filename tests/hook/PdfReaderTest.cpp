@@ -298,6 +298,15 @@ TEST_F(PdfReaderTest, TheNavigatorSpeaksWhereTheCaretWent) {
       {37, u"one two", 3, {"two", 28}},
       {0, u"ab", 2, {"b", 35}},              // a typed character
   };
+  // Left at the start moves no caret: a character typed next is said as typed, not as a caret move.
+  clock_.Advance(100);
+  PutCaret(field_, u"ab", 0);
+  Request(8);
+  EXPECT_EQ(Spoken(), (std::vector<Said>{{String(40), 28}}));
+  PutCaret(field_, u"xab", 1);
+  observer_->OnEvent(Object(caret_), kLocationChange);
+  EXPECT_EQ(Spoken(), (std::vector<Said>{{"x", 35}}));
+
   for (const Case& c : cases) {
     clock_.Advance(100);
     PutCaret(field_, c.text, c.offset);
