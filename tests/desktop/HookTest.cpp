@@ -627,4 +627,13 @@ TEST_F(HookTest, ThePdfViewerIsReadPageByPage) {
   const long deleted = caretKey("Backspace", "28 1 " + Field(CResourceUtils::LoadString(115)));
   EXPECT_GT(find(static_cast<std::size_t>(deleted + 1), "35 0 x"), deleted);
   keys("Escape");
+
+  // The links list: its text first, then the list in the exchange buffer.
+  const std::size_t lists = Lines("command 64 ").size();
+  press("Ctrl+Alt+L", Field(CResourceUtils::LoadString(176)));
+  EXPECT_TRUE(WaitFor([&] { return Lines("command 64 ").size() > lists; }));
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> exchanged = Lines("exchange ");
+    return !exchanged.empty() && exchanged.back().find("Example link") != std::string::npos;
+  }));
 }
