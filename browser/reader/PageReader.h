@@ -32,6 +32,7 @@ class CLineList;
 class CMidiPlayer;
 class CPageSummary;
 class CSettings;
+class CSpeechManager;
 class IReaderFrame;
 class IReaderGraphicsView;
 class IReaderTextView;
@@ -173,6 +174,8 @@ class CPageReader {
   void SetPendingKeyEvent(bool pending) { pendingKeyEvent_ = pending; }
   // The browser pane's size, as the graphics view records it when it is resized.
   void SetPaneSize(int cx, int cy) { requestedCx_ = cx, requestedCy_ = cy; }
+  // The frame's speech output manager, whose throttle flag the jumps set (the frame sets it after both exist).
+  void SetSpeechManager(CSpeechManager* manager) { speechManager_ = manager; }
 
  private:
   // Stops the wait cue when it plays.
@@ -193,7 +196,7 @@ class CPageReader {
   CSettings* settings_;
   CLineCursor* cursor_;
   IDaxBrowser* browser_;
-  std::unique_ptr<CDaxBrowserEventSink> sink_;
+  CDaxBrowserEventSink* sink_ = nullptr;  // one reference, released at destruction
   std::unique_ptr<CPageSummary> pageSummary_;
   DWORD flags_ = 0;
   int searchFrame_ = 0;
@@ -228,6 +231,7 @@ class CPageReader {
   int requestedCx_ = 0;
   int requestedCy_ = 0;
   bool pendingKeyEvent_ = false;
+  CSpeechManager* speechManager_ = nullptr;
 };
 
 ZELORA_API_END
