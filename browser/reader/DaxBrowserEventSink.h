@@ -12,9 +12,9 @@
 #include "mfc/Automation.h"
 #include "zelora/export.h"
 
-class CPageReader;
-
 ZELORA_API_BEGIN
+
+class CPageReader;
 
 class CDaxBrowserEventSink : public CCmdTarget {
  public:

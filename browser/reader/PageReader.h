@@ -25,6 +25,8 @@
 #include "win/types.h"
 #include "zelora/export.h"
 
+ZELORA_API_BEGIN
+
 class CAnnouncer;
 class CDaxBrowserEventSink;
 class CLineCursor;
@@ -36,8 +38,6 @@ class CSpeechManager;
 class IReaderFrame;
 class IReaderGraphicsView;
 class IReaderTextView;
-
-ZELORA_API_BEGIN
 
 class CPageReader {
  public:
