@@ -13,6 +13,7 @@
 #include "browser/reader/DaxBrowserEventSink.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
+#include "browser/reader/PageSummary.h"
 #include "com/connection.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
@@ -391,6 +392,41 @@ TEST_F(PageReaderTest, ASearchThatFindsNothingSaysSoWithTheText) {
     const std::string text = FormatResText(Said(direction == DAXNAV_CURRENT ? 1168 : 1169), {"needle"});
     EXPECT_EQ(speech.calls, (Calls{"stop", "set 3:" + text + "|"}));
   }
+}
+
+TEST_F(PageReaderTest, ASearchHitLocksTheCursorOnTheMarkedLine) {
+  Reader().Search("two", DAXNAV_NEXT, true, false);
+  ComPtr<PacketCollection> hit = zelora::com::Make<PacketCollection>(std::vector<std::u16string>{u"one", u"two"});
+  hit->attributes[1]->search = 1;
+  ComPtr<IDispatch> node;
+  hit->packets[1]->get_Node(node.Out());
+  ClearCalls();
+  Packets(7, static_cast<IDispatch*>(hit.Get()), 3);
+  EXPECT_EQ(Reader().GetFlags() & CPageReader::kSearchBits, 0u);
+  ComPtr<IDispatch> at;
+  at.Attach(cursor.GetPosition().GetNode());
+  EXPECT_EQ(at.Get(), node.Get());
+  EXPECT_TRUE(cursor.IsLocked());
+  EXPECT_EQ(cursorOutput.calls, (Calls{"set 1:one|1:two|"}));
+  EXPECT_TRUE(speech.calls.empty());
+}
+
+TEST_F(PageReaderTest, ANewDocumentEndsEverythingOfThePreviousPage) {
+  ComPtr<FakeSummary> summary = zelora::com::Make<FakeSummary>();
+  summary->title = u"Next";
+  summary->frames = 3;
+  browser->summary = ComPtr<IDispatch>(static_cast<IDispatch*>(summary.Get()));
+  Reader().ListLinks();
+  Packets(6, Collection({u"a link"}).Get(), 2);
+  ASSERT_EQ(Reader().GetLinkList().size(), 1u);
+  ClearCalls();
+  Fire(DAXEVENT_NewDocuments, {ComVariant(u"ignored")});
+  EXPECT_TRUE(Reader().GetLinkList().empty());
+  EXPECT_FALSE(Reader().IsListReady());
+  EXPECT_EQ(browser->calls.front(), "abort");  // the cursor stopped
+  EXPECT_EQ(Reader().GetPageSummary().Frames, 3);
+  EXPECT_EQ(Reader().GetPageSummary().Title, "Next");
+  EXPECT_EQ(view.calls, (Calls{"address http://example.org/page"}));
 }
 
 TEST_F(PageReaderTest, ARefusedRequestGivesTheLastErrorAndStopsTheWaitCue) {
