@@ -218,19 +218,15 @@ void CPageReader::ChooseCollectFrame() {
   }
 }
 
-int CPageReader::CollectAllForPrint() {
+int CPageReader::CollectAllFromFrame(int cookie) {
   ChooseCollectFrame();
   waitCue_ = 1;
-  if (!browser_ || FAILED(browser_->CollectAllAsync(kCookiePrint))) return RequestFailed();
+  if (!browser_ || FAILED(browser_->CollectAllAsync(cookie))) return RequestFailed();
   return 0;
 }
 
-int CPageReader::CollectAllForSave() {
-  ChooseCollectFrame();
-  waitCue_ = 1;
-  if (!browser_ || FAILED(browser_->CollectAllAsync(kCookieSave))) return RequestFailed();
-  return 0;
-}
+int CPageReader::CollectAllForPrint() { return CollectAllFromFrame(kCookiePrint); }
+int CPageReader::CollectAllForSave() { return CollectAllFromFrame(kCookieSave); }
 
 int CPageReader::ListLinks() {
   // The lists are emptied before the collect frame is chosen: emptying them forgets the collect frame.

@@ -203,6 +203,8 @@ class CPageReader {
   int RequestFailed();
   // The frame a print, save, link or access-key collection starts in (-2: all frames from frame 0).
   void ChooseCollectFrame();
+  // Print and save: the whole text, from the chosen frame on.
+  int CollectAllFromFrame(int cookie);
   // Leaves the embedded-object mode after a click in the page.
   void LeaveObjectMode();
   // Whether page scripts may move and resize the window now.
