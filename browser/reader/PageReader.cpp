@@ -1,6 +1,7 @@
 #include "browser/reader/PageReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,12 @@ CPageReader::CPageReader(IReaderFrame* frame, IReaderGraphicsView* graphicsView,
   repeatWindow_ = 100;
   ApplySettings(settings_);
   if (browser_) sink_ = new CDaxBrowserEventSink(this, browser_);
+  flags_ = 0;
+  searchFrame_ = 0;
+  resizeToggle_ = moveToggle_ = 0;
+  jumpUnit_ = lastJumpDirection_ = lastJumpUnit_ = 0;
+  repeat_ = false;
+  lastJumpTime_ = 0;
 
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer", 0, KEY_READ, &key) ==
