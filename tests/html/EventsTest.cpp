@@ -326,6 +326,25 @@ TEST_F(EventsTest, OnlyEventsMadeFromInputGiveThePageWindowsMessage) {
   EXPECT_EQ(zelora::html::GetEventInput(made.Get(), nullptr), E_POINTER);
 }
 
+TEST_F(EventsTest, AnInputEventAsFireEventsTemplateMakesNoInput) {
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  std::vector<HRESULT> keyUps;
+  bool fired = false;
+  top->onEvent = [&](const PageEvent& e, IHTMLEventObj* ev) {
+    MSG m{};
+    if (e.type == u"keyup") keyUps.push_back(zelora::html::GetEventInput(ev, &m));
+    if (e.type != u"keydown" || fired) return;
+    fired = true;  // the page's script raises another event from the user's one
+    ComVariant from(static_cast<IDispatch*>(ev));
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
+    As<IHTMLElement3>(El(u"text").Get())->fireEvent(ComBstr(u"onkeyup"), &from, &cancelled);
+  };
+  As<IHTMLElement2>(El(u"text").Get())->focus();
+  SendMessageW(zelora::html::GetPageWindow(b.Get()), WM_KEYDOWN, 'A', 1);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(keyUps, std::vector<HRESULT>{S_FALSE});
+}
+
 TEST_F(EventsTest, ALeftDragInThePageWindowSelectsText) {
   HWND page = zelora::html::GetPageWindow(b.Get());
   ComPtr<IHTMLRect> box;
