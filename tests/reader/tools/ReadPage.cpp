@@ -1,0 +1,250 @@
+// read-page <page> [--then "<commands>"]: loads a page through the real browser control and the component,
+// wires the speech output manager, the reading cursor, the announcer and the page reader as the main frame does,
+// reads the page from the top as on a page load, and prints what the outputs get:
+//   pos <line> <offset> <word>   for each reading position the cursor's observers are given,
+//   say <channel> <text>         for each announcement (channel speak, status or show).
+// It ends once reading has ended and the last mark has come back. The commands, separated by ';', run after the
+// reading: "jump next link" (also previous/first/last/current with item, link, heading, table, form, block),
+// "whereami", "summary". With ZELORA_AUDIO_FILE set the speech goes to that WAV file.
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/PageReader.h"
+#include "browser/reader/ReaderPorts.h"
+#include "com/runtime.h"
+#include "dax/com/CoDaxBrowser.h"
+#include "html/browser.h"
+#include "speech_services/Settings.h"
+#include "speech_services/SpeechManager.h"
+#include "win/display.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Prints each position it is given as line index, byte offset and the word that starts there.
+class PositionPrinter : public ILineListOutput {
+ public:
+  void SetLines(CLineList* lines) override { lines_ = lines; }
+  void Stop() override {}
+  void SetPosition(CNodePosition position) override {
+    IDispatch* node = position.GetNode();
+    const int line = lines_ && node ? lines_->FindPacket(node, 0) : -1;
+    if (node) node->Release();
+    std::string word;
+    if (const CLineRecord* r = line >= 0 ? lines_->GetAt(line) : nullptr) {
+      const std::string& text = r->GetText();
+      size_t at = static_cast<size_t>(std::max(position.GetOffset(), 0));
+      while (at < text.size() && text[at] != ' ') word += text[at++];
+    }
+    printf("pos %d %d %s\n", line, position.GetOffset(), word.c_str());
+    fflush(stdout);
+  }
+
+ private:
+  CLineList* lines_ = nullptr;
+};
+
+// Prints each announcement of one channel.
+class SayPrinter : public ILineListOutput {
+ public:
+  explicit SayPrinter(const char* channel) : channel_(channel) {}
+  void SetLines(CLineList* lines) override {
+    for (int i = 0; lines && i < lines->GetCount(); ++i) printf("say %s %s\n", channel_, lines->GetAt(i)->GetText().c_str());
+    fflush(stdout);
+  }
+  void Stop() override {}
+
+ private:
+  const char* channel_;
+};
+
+class Frame : public IReaderFrame {
+ public:
+  void PostFrameMessage(UINT, WPARAM, LPARAM) override {}
+  bool IsObjectMode() override { return false; }
+  HWND LeaveObjectMode() override { return nullptr; }
+  void EnterObjectMode(HWND) override {}
+  void SetReadingMode(int) override {}
+  void GetWindowRect(RECT* r) override { *r = RECT{0, 0, 800, 600}; }
+  void MoveWindow(int, int) override {}
+  void GetWorkArea(RECT* r) override { *r = RECT{0, 0, 1024, 768}; }
+  void RecalcLayout() override {}
+  void ResizePanes(int, int) override {}
+  void ActivateTextView() override {}
+  void ActivateGraphicsView() override {}
+  INT_PTR RunFieldEntryDialog(IDaxNode*, CSettings*) override { return IDCANCEL; }
+  CString GetAddressText() override { return CString(); }
+  void RebuildFavoritesMenu() override {}
+  bool Confirm(const CString&) override { return false; }
+};
+
+// The graphics view's run timer: the component's next time slice is due then.
+class GraphicsView : public IReaderGraphicsView {
+ public:
+  bool timerSet = false;
+  Clock::time_point due;
+  bool newDocuments = false;
+
+  void PostNewAddress(const CString&) override { newDocuments = true; }
+  void SetRunTimer(UINT ms) override {
+    timerSet = true;
+    due = Clock::now() + std::chrono::milliseconds(ms);
+  }
+  void ScreenToClient(POINT*) override {}
+  void GetWindowRect(RECT* r) override { *r = RECT{0, 0, 800, 400}; }
+  void SetWindowSize(int, int) override {}
+  void Navigate(const CString&) override {}
+};
+
+class TextView : public IReaderTextView {
+ public:
+  CSettings* settings = nullptr;
+  IDaxBrowser* browser = nullptr;
+  bool reading = true;
+
+  CSettings* GetSettings() override { return settings; }
+  IDaxBrowser* GetBrowser() override { return browser; }
+  void PostKey(UINT, WPARAM, LPARAM) override {}
+  bool IsReadingContinuously() override { return reading; }
+  void Render(CLineList*) override {}
+  void SelectAll() override {}
+  void Clear() override {}
+  void Print() override {}
+  void SaveAs() override {}
+  void DropLines() override {}
+};
+
+const std::map<std::string, DAXNAVDIRECTION> kDirections = {
+    {"first", DAXNAV_FIRST}, {"previous", DAXNAV_PREVIOUS}, {"current", DAXNAV_CURRENT},
+    {"next", DAXNAV_NEXT},   {"last", DAXNAV_LAST}};
+const std::map<std::string, DAXUNIT> kUnits = {{"block", DAXUNIT_BLOCK}, {"heading", DAXUNIT_HEADING},
+                                               {"item", DAXUNIT_ITEM},   {"link", DAXUNIT_LINK},
+                                               {"table", DAXUNIT_TABLE}, {"form", DAXUNIT_FORMCONTROL}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--then")) {
+    fprintf(stderr, "usage: read-page <page> [--then \"<command>; ...\"]\n");
+    return 2;
+  }
+  std::string address = argv[1];
+  if (address.find("://") == std::string::npos) {
+    char real[4096];
+    if (!realpath(address.c_str(), real)) {
+      fprintf(stderr, "read-page: no such page %s\n", argv[1]);
+      return 2;
+    }
+    address = std::string("file://") + real;
+  }
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  int result = 0;
+  {
+    zelora::com::ComPtr<IWebBrowser2> control;
+    if (FAILED(zelora::html::CreateWebBrowser(nullptr, control.Out()))) {
+      fprintf(stderr, "read-page: no browser control\n");
+      return 1;
+    }
+    zelora::com::ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
+    zelora::com::ComPtr<IDaxBrowser> dax(static_cast<IDaxBrowser*>(made.Get()));
+    if (!dax || FAILED(dax->put_WebBrowser(control.Get()))) {
+      fprintf(stderr, "read-page: no component\n");
+      return 1;
+    }
+
+    CSettings settings;
+    Frame frame;
+    GraphicsView view;
+    TextView textView;
+    textView.settings = &settings;
+    textView.browser = dax.Get();
+    CLineCursor cursor;
+    CAnnouncer announcer;
+    CSpeechManager speech(&settings, &cursor);
+    if (!speech.InstanceId()) {
+      fprintf(stderr, "read-page: no speech output (is the runtime installed in this station?)\n");
+      return 1;
+    }
+    PositionPrinter positions;
+    SayPrinter spoken("speak"), status("status"), shown("show");
+    cursor.SetTextView(&textView);
+    cursor.AddObserver(&speech);
+    cursor.AddObserver(&positions);
+    announcer.AddSpeakOutput(&speech);
+    announcer.AddSpeakOutput(&spoken);
+    announcer.AddStatusOutput(&speech);
+    announcer.AddStatusOutput(&status);
+    announcer.AddShowOutput(&speech);
+    announcer.AddShowOutput(&shown);
+    CPageReader reader(&frame, &view, &textView, &announcer, &settings, &cursor, dax.Get());
+    reader.SetSpeechManager(&speech);
+
+    zelora::com::ComVariant url(std::u16string(address.begin(), address.end()));
+    if (FAILED(control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr)) ||
+        !zelora::html::WaitForBrowser(control.Get(), 30000) || !view.newDocuments) {
+      fprintf(stderr, "read-page: the page did not load\n");
+      return 1;
+    }
+
+    // Runs the component and hears the marks until reading has ended and the last mark is back.
+    auto settle = [&](bool playing) {
+      const auto deadline = Clock::now() + std::chrono::minutes(5);
+      auto lastHeard = Clock::now();
+      while (Clock::now() < deadline) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          if (msg.message == speech.MarkerMessage()) lastHeard = Clock::now();
+          DispatchMessageA(&msg);
+        }
+        zelora::html::PumpBrowser(control.Get(), 0);
+        if (view.timerSet && Clock::now() >= view.due) {
+          view.timerSet = false;
+          reader.Run();
+        }
+        VARIANT_BOOL busy = VARIANT_FALSE;
+        dax->IsWorkInProgress(&busy);
+        const bool reading = playing && (reader.GetFlags() & CPageReader::kPlaying);
+        if (!reading && !busy && !view.timerSet && !speech.IsSpeaking() &&
+            Clock::now() - lastHeard > std::chrono::milliseconds(500))
+          return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    reader.PlayFrom(PLAY_FROM_CURSOR, false);
+    settle(true);
+    textView.reading = false;
+
+    if (argc == 4) {
+      std::stringstream commands(argv[3]);
+      std::string command;
+      while (std::getline(commands, command, ';')) {
+        std::stringstream words(command);
+        std::string verb, direction, unit;
+        words >> verb >> direction >> unit;
+        if (verb.empty()) continue;
+        if (verb == "jump" && kDirections.count(direction) && kUnits.count(unit)) {
+          reader.Jump(kDirections.at(direction), kUnits.at(unit));
+        } else if (verb == "whereami") {
+          reader.SpeakWhereAmI();
+        } else if (verb == "summary") {
+          reader.SpeakPageSummary();
+        } else {
+          fprintf(stderr, "read-page: unknown command \"%s\"\n", command.c_str());
+          result = 2;
+          break;
+        }
+        settle(false);
+      }
+    }
+  }
+  CoUninitialize();
+  return result;
+}
