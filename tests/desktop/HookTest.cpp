@@ -42,6 +42,14 @@ std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS)
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
+// The platform's text of a role, and a library string, as brisel logs them.
+std::string Role(long role) {
+  char16_t text[64] = {};
+  GetRoleTextW(static_cast<DWORD>(role), text, 64);
+  return Field(CWideString(text));
+}
+std::string String(unsigned id) { return Field(CResourceUtils::LoadString(id)); }
+
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
@@ -558,10 +566,11 @@ TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
   ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
   // The first focus (the user name field) is said with its labels, in dialog order.
-  const std::string userField = "Account \nSign in to keep your settings. \nUser name: edit ada ";
+  const std::string userField = "Account \nSign in to keep your settings. \nUser name: " + String(179) + " ada ";
   ASSERT_TRUE(WaitFor([&] {
     for (const std::string& line : Lines("text "))
-      if (line.find("Account \\nSign in to keep your settings. \\nUser name: edit ada ") != std::string::npos)
+      if (line.find("Account \\nSign in to keep your settings. \\nUser name: " + String(179) + " ada ") !=
+          std::string::npos)
         return true;
     return false;
   })) << testing::PrintToString(Lines("text "));
@@ -601,18 +610,18 @@ TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
   };
   std::string stars;
   for (int i = 0; i < 16; ++i) stars += "* ";
-  EXPECT_EQ(press("Tab"), "Password: " + Field(CResourceUtils::LoadString(175)) + " " + stars + " ");
-  EXPECT_EQ(press("Tab"), "Voices: list Bert selected");
-  EXPECT_EQ(press("Tab"), "Speed:   combo box Normal ");
-  EXPECT_EQ(press("Tab"), "Languages: list English selected");
-  EXPECT_EQ(press("Tab"), "Volume: 7, slider ");
-  EXPECT_EQ(press("Tab"), "Topics: outline");
-  EXPECT_EQ(press("Tab"), "OK push button ");  // the disabled Apply button takes no focus
+  EXPECT_EQ(press("Tab"), "Password: " + String(175) + " " + stars + " ");
+  EXPECT_EQ(press("Tab"), "Voices: " + Role(ROLE_SYSTEM_LIST) + " Bert " + String(1));
+  EXPECT_EQ(press("Tab"), "Speed:   " + Role(ROLE_SYSTEM_COMBOBOX) + " Normal ");
+  EXPECT_EQ(press("Tab"), "Languages: " + Role(ROLE_SYSTEM_LIST) + " English " + String(1));
+  EXPECT_EQ(press("Tab"), "Volume: 7, " + Role(ROLE_SYSTEM_SLIDER) + " ");
+  EXPECT_EQ(press("Tab"), "Topics: " + Role(ROLE_SYSTEM_OUTLINE));
+  EXPECT_EQ(press("Tab"), "OK " + Role(ROLE_SYSTEM_PUSHBUTTON) + " ");  // the disabled Apply button takes no focus
 
   // The reading mode at OK: back to Apply, forward to OK again, each with the pointer on its corner.
   const HWND ok = GetDlgItem(frame, IDOK), apply = GetDlgItem(frame, 1015);
   ASSERT_TRUE(ok && apply);
-  EXPECT_NE(press("Ctrl+F12").find(Field(CResourceUtils::LoadString(84))), std::string::npos);
+  EXPECT_NE(press("Ctrl+F12").find(String(84)), std::string::npos);
   EXPECT_EQ(section_->shared.bMode, 1);
   auto pointerAt = [&](HWND control) {
     RECT where{};
@@ -622,27 +631,29 @@ TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
   };
   const std::string applyText = press("Alt+Left");
   EXPECT_NE(applyText.find("Apply"), std::string::npos) << applyText;
-  EXPECT_EQ(applyText, Field(CResourceUtils::FormatString(160, CWideString(u"Apply push button "), CWideString(),
-                                                          CWideString())));
+  EXPECT_EQ(applyText, Field(CResourceUtils::FormatString(
+                           160, CWideString(zelora::win::Utf8ToWide("Apply " + Role(ROLE_SYSTEM_PUSHBUTTON) + " ")),
+                           CWideString(), CWideString())));
   EXPECT_TRUE(pointerAt(apply));
   EXPECT_NE(press("Alt+Right").find("OK"), std::string::npos);
   EXPECT_TRUE(pointerAt(ok));
-  EXPECT_NE(press("Ctrl+F12").find(Field(CResourceUtils::LoadString(85))), std::string::npos);
+  EXPECT_NE(press("Ctrl+F12").find(String(85)), std::string::npos);
   EXPECT_EQ(section_->shared.bMode, 0);
 
   press("Tab", 0);  // the tab control: nameless, nothing to say
-  EXPECT_EQ(press("Tab"), "Speech property page\nPitch: edit 5 ");
+  const std::string pitchField = "Pitch: " + String(179) + " 5 ";
+  EXPECT_EQ(press("Tab"), "Speech " + Role(ROLE_SYSTEM_PROPERTYPAGE) + "\n" + pitchField);
   const auto pageSaid = std::chrono::steady_clock::now();
-  EXPECT_EQ(press("Tab"), "Options\nRemember me check box checked ");
-  EXPECT_EQ(press("Tab"), "Show hints check box not checked ");
-  EXPECT_EQ(press("Tab"), "Fast radio button checked ");
+  EXPECT_EQ(press("Tab"), "Options\nRemember me " + Role(ROLE_SYSTEM_CHECKBUTTON) + " " + String(35) + " ");
+  EXPECT_EQ(press("Tab"), "Show hints " + Role(ROLE_SYSTEM_CHECKBUTTON) + " " + String(36) + " ");
+  EXPECT_EQ(press("Tab"), "Fast " + Role(ROLE_SYSTEM_RADIOBUTTON) + " " + String(35) + " ");
   EXPECT_EQ(press("Tab"), userField);
   // Back on the page after its first 1.5 seconds: the page is not named again.
   press("Shift+Tab");
   press("Shift+Tab");
   press("Shift+Tab");
   WaitFor([&] { return std::chrono::steady_clock::now() - pageSaid > std::chrono::milliseconds(1600); });
-  EXPECT_EQ(press("Shift+Tab"), "Pitch: edit 5 ");
+  EXPECT_EQ(press("Shift+Tab"), pitchField);
 
   // Each key gave one text only.
   const std::vector<std::string> lines = Lines("text ");
@@ -653,6 +664,42 @@ TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
   }
   std::ifstream log(log_);
   for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos);
+}
+
+// The editor's message box (F2) is read when it opens: its title, its question and its focused button, once;
+// the button after the focused one is not read.
+TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+  StandIn editor({Program("zeleditor")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  const std::string field = String(179) + " Hello ";  // the text field's focus, said once the hooks are in
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& line : Lines("text "))
+      if (line.find(field) != std::string::npos) return true;
+    return false;
+  })) << testing::PrintToString(Lines("text "));
+  const std::size_t before = Lines("text ").size();
+  StandIn zelkeys({Program("zelkeys"), "F2"});
+  EXPECT_EQ(zelkeys.Wait(10000), 0);
+  // The focus goes to Yes before the box is shown; what is said of it then is replaced by the reading of the
+  // box, the last text.
+  const std::string read = " Editor\\nSave the changes to notes.txt? \\nYes " + Role(ROLE_SYSTEM_PUSHBUTTON) + " ";
+  auto last = [&] {
+    const std::vector<std::string> lines = Lines("text ");
+    return lines.size() > before ? lines.back() : std::string();
+  };
+  EXPECT_TRUE(WaitFor([&] { return last().find(read) != std::string::npos; }, 10000))
+      << testing::PrintToString(Lines("text "));
+  DWORD_PTR answer = 0;  // the editor has dealt with the key and its events
+  EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  EXPECT_NE(last().find(read), std::string::npos) << last();
+  const std::vector<std::string> lines = Lines("text ");
+  for (std::size_t i = before; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("No"), std::string::npos) << lines[i];
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(editor.Wait(30000), 0);
 }
 
 }  // namespace
