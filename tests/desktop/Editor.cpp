@@ -335,9 +335,10 @@ void OpenMessageBox() {
                              80, 24, gMessageBox, nullptr, nullptr, nullptr);
   CreateWindowExW(0, u"Button", u"&No", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 160, 60, 80, 24, gMessageBox, nullptr,
                   nullptr, nullptr);
+  // As a dialog does, the focus is on its button before it is shown.
+  SetFocus(yes);
   ShowWindow(gMessageBox, SW_SHOW);
   NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, gMessageBox, OBJID_WINDOW, CHILDID_SELF);
-  SetFocus(yes);
 }
 
 // Takes the keys that open and close the message box.

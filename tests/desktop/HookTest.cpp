@@ -42,6 +42,14 @@ std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS)
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
+// The platform's text of a role, and a library string, as brisel logs them.
+std::string Role(long role) {
+  char16_t text[64] = {};
+  GetRoleTextW(static_cast<DWORD>(role), text, 64);
+  return Field(CWideString(text));
+}
+std::string String(unsigned id) { return Field(CResourceUtils::LoadString(id)); }
+
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
@@ -548,6 +556,154 @@ TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
   EXPECT_EQ(section_->shared.bMode, 0);
   std::ifstream log(log_);
   for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos);
+}
+
+// Tab through "Test Settings" (a dialog) with brisel: each move says one text: the control with its state, the
+// labels before it in dialog order, the group box once on entering it, a list's name once, the property page
+// only in its first 1.5 seconds; the password field as string 175 and stars. Ctrl+F12 switches the reading mode
+// on (string 84); Alt+Left and Alt+Right read object by object (the disabled button wrapped in string 160) and
+// put the pointer on the object read; Ctrl+F12 switches it off (85).
+TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSettings(&frame));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  // The first focus (the user name field) is said with its labels, in dialog order.
+  const std::string userField = "Account \nSign in to keep your settings. \nUser name: " + String(179) + " ada ";
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& line : Lines("text "))
+      if (line.find("Account \\nSign in to keep your settings. \\nUser name: " + String(179) + " ada ") !=
+          std::string::npos)
+        return true;
+    return false;
+  })) << testing::PrintToString(Lines("text "));
+  // The window's title starts the texts of the first second after the activation (before that text): past it.
+  const auto activated = std::chrono::steady_clock::now();
+  WaitFor([&] { return std::chrono::steady_clock::now() - activated > std::chrono::milliseconds(1100); });
+  // A text as spoken ("\n" as brisel escapes it).
+  auto spoken = [](const std::string& line) {
+    const std::string text =
+        line.substr(line.find(' ', line.find(' ', line.find(' ', line.find(' ', 5) + 1) + 1) + 1) + 1);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+        out += '\n';
+        ++i;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  // One key at a time; `texts` is how many texts it gives (0: the frame has dealt with the key).
+  std::vector<std::pair<std::string, std::size_t>> starts;
+  auto press = [&](const char* key, std::size_t texts = 1) {
+    const std::size_t before = Lines("text ").size();
+    starts.emplace_back(key, before);
+    StandIn zelkeys({Program("zelkeys"), key});
+    EXPECT_EQ(zelkeys.Wait(10000), 0);
+    if (texts == 0) {
+      DWORD_PTR answer = 0;
+      EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+      return std::string();
+    }
+    EXPECT_TRUE(WaitFor([&] { return Lines("text ").size() >= before + texts; }, 10000)) << key;
+    const std::vector<std::string> lines = Lines("text ");
+    return lines.size() > before ? spoken(lines[before]) : std::string();
+  };
+  std::string stars;
+  for (int i = 0; i < 16; ++i) stars += "* ";
+  EXPECT_EQ(press("Tab"), "Password: " + String(175) + " " + stars + " ");
+  EXPECT_EQ(press("Tab"), "Voices: " + Role(ROLE_SYSTEM_LIST) + " Bert " + String(1));
+  EXPECT_EQ(press("Tab"), "Speed:   " + Role(ROLE_SYSTEM_COMBOBOX) + " Normal ");
+  EXPECT_EQ(press("Tab"), "Languages: " + Role(ROLE_SYSTEM_LIST) + " English " + String(1));
+  EXPECT_EQ(press("Tab"), "Volume: 7, " + Role(ROLE_SYSTEM_SLIDER) + " ");
+  EXPECT_EQ(press("Tab"), "Topics: " + Role(ROLE_SYSTEM_OUTLINE));
+  EXPECT_EQ(press("Tab"), "OK " + Role(ROLE_SYSTEM_PUSHBUTTON) + " ");  // the disabled Apply button takes no focus
+
+  // The reading mode at OK: back to Apply, forward to OK again, each with the pointer on its corner.
+  const HWND ok = GetDlgItem(frame, IDOK), apply = GetDlgItem(frame, 1015);
+  ASSERT_TRUE(ok && apply);
+  EXPECT_NE(press("Ctrl+F12").find(String(84)), std::string::npos);
+  EXPECT_EQ(section_->shared.bMode, 1);
+  auto pointerAt = [&](HWND control) {
+    RECT where{};
+    GetWindowRect(control, &where);
+    POINT pointer{};
+    return GetCursorPos(&pointer) && pointer.x == where.left && pointer.y == where.top;
+  };
+  const std::string applyText = press("Alt+Left");
+  EXPECT_NE(applyText.find("Apply"), std::string::npos) << applyText;
+  EXPECT_EQ(applyText, Field(CResourceUtils::FormatString(
+                           160, CWideString(zelora::win::Utf8ToWide("Apply " + Role(ROLE_SYSTEM_PUSHBUTTON) + " ")),
+                           CWideString(), CWideString())));
+  EXPECT_TRUE(pointerAt(apply));
+  EXPECT_NE(press("Alt+Right").find("OK"), std::string::npos);
+  EXPECT_TRUE(pointerAt(ok));
+  EXPECT_NE(press("Ctrl+F12").find(String(85)), std::string::npos);
+  EXPECT_EQ(section_->shared.bMode, 0);
+
+  press("Tab", 0);  // the tab control: nameless, nothing to say
+  const std::string pitchField = "Pitch: " + String(179) + " 5 ";
+  EXPECT_EQ(press("Tab"), "Speech " + Role(ROLE_SYSTEM_PROPERTYPAGE) + "\n" + pitchField);
+  const auto pageSaid = std::chrono::steady_clock::now();
+  EXPECT_EQ(press("Tab"), "Options\nRemember me " + Role(ROLE_SYSTEM_CHECKBUTTON) + " " + String(35) + " ");
+  EXPECT_EQ(press("Tab"), "Show hints " + Role(ROLE_SYSTEM_CHECKBUTTON) + " " + String(36) + " ");
+  EXPECT_EQ(press("Tab"), "Fast " + Role(ROLE_SYSTEM_RADIOBUTTON) + " " + String(35) + " ");
+  EXPECT_EQ(press("Tab"), userField);
+  // Back on the page after its first 1.5 seconds: the page is not named again.
+  press("Shift+Tab");
+  press("Shift+Tab");
+  press("Shift+Tab");
+  WaitFor([&] { return std::chrono::steady_clock::now() - pageSaid > std::chrono::milliseconds(1600); });
+  EXPECT_EQ(press("Shift+Tab"), pitchField);
+
+  // Each key gave one text only.
+  const std::vector<std::string> lines = Lines("text ");
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1].second : lines.size();
+    const std::size_t expected = i == 11 ? 0 : 1;  // the tab control says nothing
+    EXPECT_EQ(end - starts[i].second, expected) << i << " " << starts[i].first;
+  }
+  std::ifstream log(log_);
+  for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos);
+}
+
+// The editor's message box (F2) is read when it opens: its title, its question and its focused button, once;
+// the button after the focused one is not read.
+TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+  StandIn editor({Program("zeleditor")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  const std::string field = String(179) + " Hello ";  // the text field's focus, said once the hooks are in
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& line : Lines("text "))
+      if (line.find(field) != std::string::npos) return true;
+    return false;
+  })) << testing::PrintToString(Lines("text "));
+  const std::size_t before = Lines("text ").size();
+  StandIn zelkeys({Program("zelkeys"), "F2"});
+  EXPECT_EQ(zelkeys.Wait(10000), 0);
+  // The focus goes to Yes before the box is shown; what is said of it then is replaced by the reading of the
+  // box, the last text.
+  const std::string read = " Editor\\nSave the changes to notes.txt? \\nYes " + Role(ROLE_SYSTEM_PUSHBUTTON) + " ";
+  auto last = [&] {
+    const std::vector<std::string> lines = Lines("text ");
+    return lines.size() > before ? lines.back() : std::string();
+  };
+  EXPECT_TRUE(WaitFor([&] { return last().find(read) != std::string::npos; }, 10000))
+      << testing::PrintToString(Lines("text "));
+  DWORD_PTR answer = 0;  // the editor has dealt with the key and its events
+  EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  EXPECT_NE(last().find(read), std::string::npos) << last();
+  const std::vector<std::string> lines = Lines("text ");
+  for (std::size_t i = before; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("No"), std::string::npos) << lines[i];
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(editor.Wait(30000), 0);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// zeltestsettings: a stand-in for a settings window built from the class library's controls: a group box,
+// zeltestsettings: a stand-in for a settings dialog built from the class library's controls: a group box,
 // check and radio buttons, labels placed before the fields they name, an edit, a password field, a list view,
 // a drop-down combo box (its list a "ComboLBox" window of its own), a list box, a track bar, a tree view (id
-// 100; its selected item has image 3), a disabled button, a default button, and a tab control over two
+// 100; its selected item has image 3), two lines of text above the user name's label, a disabled button, a default button, and a tab control over two
 // property pages: "Speech" with a pitch field stepped by an up-down beside it, "Keys" (hidden) with a check box.
+// The window is a modeless dialog ("#32770"): Tab and Shift+Tab move through its tab order; closing it ends the
+// program.
 //   zeltestsettings [--dump]   (--dump prints the window's tree, read in this process, and ends)
 #include <QApplication>
 #include <cstdio>
@@ -12,14 +14,17 @@
 
 #include "AccDump.h"
 #include "com/ptr.h"
-#include "mfc/Controls.h"
+#include "mfc/Dialog.h"
 #include "winqt/QtMessagePump.h"
 
 namespace {
 
-class SettingsWnd : public CWnd {
+class SettingsWnd : public CDialog {
  public:
   void PostNcDestroy() override { PostQuitMessage(0); }
+  // Enter, Esc and closing end the program (a modeless dialog would only hide).
+  void OnOK() override { DestroyWindow(); }
+  void OnCancel() override { DestroyWindow(); }
   // The tab control shows the page of its current tab.
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
@@ -28,7 +33,7 @@ class SettingsWnd : public CWnd {
       for (int i = 0; i < 2; ++i) pages[i].ShowWindow(i == current ? SW_SHOW : SW_HIDE);
       return TRUE;
     }
-    return CWnd::OnNotify(wParam, lParam, result);
+    return CDialog::OnNotify(wParam, lParam, result);
   }
   CWnd* pages = nullptr;
 };
@@ -37,7 +42,7 @@ class SettingsWnd : public CWnd {
 struct Settings {
   SettingsWnd frame;
   CButton group, remember, hints, fast, slow, apply, ok;
-  CStatic userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel, volumeLabel, topicsLabel;
+  CStatic accountHeading, accountNote, userLabel, passwordLabel, voicesLabel, speedLabel, languagesLabel, volumeLabel, topicsLabel;
   CWnd volume, topics, tabs, pages[2], pitchSteps;
   CStatic pitchLabel;
   CEdit pitch;
@@ -48,7 +53,13 @@ struct Settings {
   CListBox languages;
 
   bool Create() {
-    if (!frame.CreateEx(0, AfxRegisterWndClass(0), "Starting", WS_OVERLAPPEDWINDOW, 0, 0, 420, 640, nullptr, nullptr))
+    // The dialog class of this program, so the frame's messages reach its object (as the library's dialogs do).
+    WNDCLASSA dialogClass{};
+    dialogClass.style = CS_DBLCLKS;
+    dialogClass.lpfnWndProc = &AfxWndProc;
+    dialogClass.lpszClassName = WC_DIALOG;
+    RegisterClassA(&dialogClass);
+    if (!frame.CreateEx(0, WC_DIALOG, "Starting", WS_OVERLAPPEDWINDOW, 0, 0, 420, 640, nullptr, nullptr))
       return false;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     group.Create("Options", child | BS_GROUPBOX, CRect(4, 4, 200, 110), &frame, 1000);
@@ -56,6 +67,9 @@ struct Settings {
     hints.Create("Show &hints", child | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(12, 46, 190, 66), &frame, 1002);
     fast.Create("&Fast", child | WS_TABSTOP | BS_AUTORADIOBUTTON, CRect(12, 68, 100, 88), &frame, 1003);
     slow.Create("&Slow", child | BS_AUTORADIOBUTTON, CRect(100, 68, 190, 88), &frame, 1004);
+    // Two lines of text above the user name's own label, read before the field in dialog order.
+    accountHeading.Create("Account", child, CRect(210, 380, 400, 398), &frame, 1026);
+    accountNote.Create("Sign in to keep your settings.", child, CRect(210, 400, 400, 418), &frame, 1027);
     userLabel.Create("&User name:", child, CRect(210, 4, 400, 22), &frame, 1005);
     user.Create(child | WS_TABSTOP | WS_BORDER, CRect(210, 24, 400, 46), &frame, 1006);
     passwordLabel.Create("&Password:", child, CRect(210, 50, 400, 68), &frame, 1007);
@@ -74,8 +88,9 @@ struct Settings {
     apply.Create("&Apply", child | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, CRect(210, 350, 300, 376), &frame, 1015);
     ok.Create("OK", child | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(310, 350, 400, 376), &frame, IDOK);
     tabs.Create(WC_TABCONTROL, "", child | WS_TABSTOP, CRect(4, 476, 400, 600), &frame, 1019);
-    pages[0].Create(WC_DIALOG, "Speech", child, CRect(8, 504, 396, 596), &frame, 1020);
-    pages[1].Create(WC_DIALOG, "Keys", WS_CHILD, CRect(8, 504, 396, 596), &frame, 1021);
+    // The pages lend their controls to the dialog's tab order.
+    pages[0].CreateEx(WS_EX_CONTROLPARENT, WC_DIALOG, "Speech", child, CRect(8, 504, 396, 596), &frame, 1020);
+    pages[1].CreateEx(WS_EX_CONTROLPARENT, WC_DIALOG, "Keys", WS_CHILD, CRect(8, 504, 396, 596), &frame, 1021);
     frame.pages = pages;
     pitchLabel.Create("P&itch:", child, CRect(8, 8, 200, 26), &pages[0], 1022);
     pitch.Create(child | WS_TABSTOP | WS_BORDER, CRect(8, 28, 120, 50), &pages[0], 1023);

@@ -72,11 +72,26 @@ bool Tabbable(HWND h) {
   const LONG style = ::GetWindowLongA(h, GWL_STYLE);
   return (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
+
+
+// The controls of a dialog in tab order: a visible, enabled child with WS_EX_CONTROLPARENT (a property page)
+// stands for its own controls, in their order.
+void CollectTabItems(HWND parent, std::vector<HWND>& items, int depth) {
+  for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    const LONG style = ::GetWindowLongA(h, GWL_STYLE);
+    if (depth < 8 && (::GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && (style & WS_VISIBLE) &&
+        !(style & WS_DISABLED)) {
+      CollectTabItems(h, items, depth + 1);
+    } else {
+      items.push_back(h);
+    }
+  }
+}
 }  // namespace
 
 CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const {
   std::vector<HWND> items;
-  for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) items.push_back(h);
+  CollectTabItems(m_hWnd, items, 0);
   if (items.empty()) return nullptr;
   const int n = static_cast<int>(items.size());
   int at = -1;

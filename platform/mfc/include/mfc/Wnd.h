@@ -264,7 +264,8 @@ class CWnd : public CCmdTarget {
   BOOL SubclassWindow(HWND hwnd);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   HWND UnsubclassWindow();
-  // Finds the next or previous control of a dialog's tab order or group.
+  // Finds the next or previous control of a dialog's tab order or group; in the tab order a shown, enabled
+  // child with WS_EX_CONTROLPARENT (a property page) stands for its own controls.
   CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
   CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
   void SetDlgItemText(int id, const char* text) { ::SetWindowTextA(::GetDlgItem(m_hWnd, id), text); }
