@@ -2,6 +2,7 @@
 
 #include "Accessible.h"
 #include "EditObserver.h"
+#include "FlashObserver.h"
 #include "Observer.h"
 #include "TovException.h"
 
@@ -20,8 +21,10 @@ CObserver* ObserverFactory::CreateObserver(HWND hwnd) {
       return new CObserver(hwnd, false);
     case kKindEdit:
       return new CEditObserver(hwnd);
+    case kKindFlash:
+      return new CFlashObserver(hwnd);
     default:
-      // The PDF and Flash observers are not part of this library yet.
+      // The PDF observer is not part of this library yet.
       throw CTovException(u"ObserverFactory", 58);
   }
 }
