@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "Accessible.h"
 #include "EventRouter.h"
@@ -103,15 +104,17 @@ TEST_F(EventRouterTest, ControlsOfOneDialogShareItsObserver) {
 }
 
 TEST_F(EventRouterTest, KindsWithoutAnObserverYetRegisterNothing) {
-  HWND flash = Child(dialog_, u"MacromediaFlashPlayerActiveX");
-  ExpectRaises([&] { router_.GetObserver(CAccessible(flash)); }, u"ObserverFactory", 58);
+  HWND view = Child(dialog_, u"AVL_AVView");
+  ExpectRaises([&] { router_.GetObserver(CAccessible(view)); }, u"ObserverFactory", 58);
   EXPECT_EQ(router_.GetCount(), 0u);
-  // An edit field gets its own edit observer.
-  HWND edit = Child(dialog_, u"Edit");
-  CObserverRef observer = router_.GetObserver(CAccessible(edit));
-  ASSERT_TRUE(observer);
-  EXPECT_EQ(observer->GetKind(), kKindEdit);
-  EXPECT_EQ(router_.FindObserver(edit).Get(), observer.Get());
+  // An edit field gets its own edit observer, a Flash player its own Flash observer.
+  for (auto [cls, kind] : {std::pair{u"Edit", kKindEdit}, std::pair{u"MacromediaFlashPlayerActiveX", kKindFlash}}) {
+    HWND hwnd = Child(dialog_, cls);
+    CObserverRef observer = router_.GetObserver(CAccessible(hwnd));
+    ASSERT_TRUE(observer);
+    EXPECT_EQ(observer->GetKind(), kind);
+    EXPECT_EQ(router_.FindObserver(hwnd).Get(), observer.Get());
+  }
 }
 
 TEST_F(EventRouterTest, RegistrationErrors) {
