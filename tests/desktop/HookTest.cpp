@@ -546,4 +546,85 @@ TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
   for (std::string line; std::getline(log, line);) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos);
 }
 
+// A movie embedded in the browser: the first focus on it (the movie's own client object taking the focus) tells
+// the frame, says string 162 and reads the movie one object per finished notice, each asking for the next; a key
+// ends the reading. Ctrl+L hands the links list over.
+TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  const std::string requests = dir_ + "/requests";
+  ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}, requests));
+  StandIn movie({Program("zelmovieplayer")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowW(u"Afx:400000:0", nullptr)) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const int slot = SlotOf(movie.pid());
+    return slot && section_->shared.bStartedSlot[slot] == 1;
+  })) << testing::PrintToString(Lines(""));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  HWND player = frame;
+  for (const char16_t* cls : {u"ZelMovieView", u"ZelMovieView", u"ZelMovieView", u"ZelMovieView"})
+    player = FindWindowExW(player, nullptr, cls, nullptr);
+  player = FindWindowExW(player, nullptr, u"MacromediaFlashPlayerActiveX", nullptr);
+  ASSERT_TRUE(player);
+  // "<code> <notify> <text>" of the texts logged.
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : Lines("text ")) {
+      std::istringstream in(line.substr(5));
+      std::string code, interrupt, notify, pid, text;
+      in >> code >> interrupt >> notify >> pid;
+      std::getline(in, text);
+      out.push_back(code + " " + notify + text);
+    }
+    return out;
+  };
+  // Whatever the player's focus at its start did, RQ_EXIT_OBJECT makes the next focus enter the movie; the
+  // description that follows it in the player's queue (string 54: the objects have none) says when it has been
+  // taken.
+  std::ofstream to(requests);
+  const std::size_t before = texts().size();
+  to << "request " << CSharedSection::FromWindow(player) << " 70 0" << std::endl;
+  to << "request " << CSharedSection::FromWindow(player) << " 71 0" << std::endl;
+  const std::string described = "28 0 " + Field(CResourceUtils::LoadString(54));
+  std::size_t from = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> now = texts();
+    for (std::size_t i = before; i < now.size(); ++i)
+      if (now[i] == described) from = i + 1;
+    return from != 0;
+  })) << testing::PrintToString(texts());
+  // The movie's client object takes the focus in the movie's own process.
+  zelora::com::ComPtr<IAccessible> client;
+  ASSERT_EQ(AccessibleObjectFromWindow(player, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(client.Out())),
+            S_OK);
+  ASSERT_EQ(client->accSelect(SELFLAG_TAKEFOCUS, zelora::com::ComVariant(CHILDID_SELF)), S_OK);
+
+  const std::vector<std::string> reading{"28 1 " + Field(CResourceUtils::LoadString(162)),
+                                         "28 1 Welcome to the movie", "28 1 Notice"};
+  ASSERT_TRUE(WaitFor([&] { return texts().size() >= from + reading.size() + 1; }))
+      << testing::PrintToString(texts());
+  std::vector<std::string> got = texts();
+  for (std::size_t i = 0; i < reading.size(); ++i)
+    EXPECT_EQ(got[from + i].rfind(reading[i], 0), 0u) << testing::PrintToString(got);
+  EXPECT_TRUE(WaitFor([&] { return FindWindowW(u"Afx:400000:0", u"Movie (active) - ZEL") == frame; }));
+
+  // Ctrl+L: the key ends the reading and the links list comes with the controls in walk order.
+  StandIn keys({Program("zelkeys"), "Ctrl+L"});
+  EXPECT_EQ(keys.Wait(10000), 0);
+  ASSERT_TRUE(WaitFor([&] { return !Lines("exchange ").empty(); })) << testing::PrintToString(Lines(""));
+  const std::string list = Lines("exchange ").back();
+  const std::size_t name = list.find("Name"), link = list.find("Home page"), play = list.find("Play");
+  EXPECT_TRUE(name != std::string::npos && link != std::string::npos && play != std::string::npos) << list;
+  EXPECT_TRUE(name < link && link < play) << list;
+  const std::size_t chained = texts().size();
+  // The reading has stopped: a notice that still comes reads nothing more.
+  StandIn again({Program("zelkeys"), "Ctrl+L"});
+  EXPECT_EQ(again.Wait(10000), 0);
+  ASSERT_TRUE(WaitFor([&] { return Lines("exchange ").size() >= 2; }));
+  EXPECT_EQ(texts().size(), chained) << testing::PrintToString(texts());
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(movie.Wait(30000), 0);
+}
+
 }  // namespace
