@@ -548,7 +548,8 @@ TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
 
 // A movie embedded in the browser: the first focus on it (the movie's own client object taking the focus) tells
 // the frame, says string 162 and reads the movie one object per finished notice, each asking for the next; a key
-// ends the reading. Ctrl+L hands the links list over.
+// ends the reading. Ctrl+L hands the links list over; an edited text comes back through the exchange and is typed
+// into the movie's field.
 TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
   const std::string requests = dir_ + "/requests";
@@ -623,6 +624,49 @@ TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
   EXPECT_EQ(again.Wait(10000), 0);
   ASSERT_TRUE(WaitFor([&] { return Lines("exchange ").size() >= 2; }));
   EXPECT_EQ(texts().size(), chained) << testing::PrintToString(texts());
+
+  // Text entry: request 65 moves to the writable text (the first line of the list), Enter hands its name over
+  // (72), the reading program asks for its value (73: 66, a field under 25 pixels), and "ab" with request 68 is
+  // typed into it; the focus comes back to it.
+  auto commands = [&] { return Lines("command "); };
+  auto request = [&](const char* target, int code, int data) {
+    to << "request " << target << " " << code << " " << data << std::endl;
+  };
+  const std::string playerId = std::to_string(CSharedSection::FromWindow(player));
+  std::size_t said = texts().size();
+  request(playerId.c_str(), 65, 0);
+  ASSERT_TRUE(WaitFor([&] { return texts().size() > said; }));
+  EXPECT_EQ(texts().back().rfind("28 0 Name", 0), 0u) << texts().back();
+  std::size_t issued = commands().size();
+  StandIn enter({Program("zelkeys"), "Enter"});
+  EXPECT_EQ(enter.Wait(10000), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    const auto now = commands();
+    return now.size() > issued && now.back() == "command 72 0";
+  })) << testing::PrintToString(commands());
+  EXPECT_EQ(Lines("exchange ").back(), "exchange Name");
+  issued = commands().size();
+  request("object", 73, 0);
+  ASSERT_TRUE(WaitFor([&] { return commands().size() > issued; })) << testing::PrintToString(commands());
+  EXPECT_EQ(commands().back(), "command 66 0");
+  to << "exchange ab" << std::endl;
+  request("object", 68, 0);
+  auto field = [&]() -> std::pair<std::u16string, LONG> {
+    zelora::com::ComPtr<IDispatch> child;
+    if (client->get_accChild(zelora::com::ComVariant(3), child.Out()) != S_OK || !child) return {};
+    zelora::com::ComPtr<IAccessible> object = child.As<IAccessible>();
+    BSTR value = nullptr;
+    zelora::com::ComVariant state;
+    if (!object || object->get_accValue(zelora::com::ComVariant(CHILDID_SELF), &value) != S_OK) return {};
+    std::u16string text = value ? std::u16string(value) : std::u16string();
+    SysFreeString(value);
+    object->get_accState(zelora::com::ComVariant(CHILDID_SELF), &state);
+    return {text, state.vt == VT_I4 ? state.lVal : 0};
+  };
+  EXPECT_TRUE(WaitFor([&] {
+    auto [text, state] = field();
+    return text == u"ab" && (state & STATE_SYSTEM_FOCUSED);
+  })) << Field(CWideString(field().first));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(movie.Wait(30000), 0);
 }
