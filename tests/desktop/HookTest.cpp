@@ -549,7 +549,7 @@ TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
 // A movie embedded in the browser: the first focus on it (the movie's own client object taking the focus) tells
 // the frame, says string 162 and reads the movie one object per finished notice, each asking for the next; a key
 // ends the reading. Ctrl+L hands the links list over; an edited text comes back through the exchange and is typed
-// into the movie's field.
+// into the movie's field; a password field is handed over empty; a third process's RQ_EDIT_OK is not taken.
 TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
   const std::string requests = dir_ + "/requests";
@@ -667,6 +667,31 @@ TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
     auto [text, state] = field();
     return text == u"ab" && (state & STATE_SYSTEM_FOCUSED);
   })) << Field(CWideString(field().first));
+
+  // The password field: the single-line dialog with the protected bit, and nothing of the password handed over;
+  // a request 68 from a third process is not taken, so the exchange keeps what the reading program wrote.
+  said = texts().size();
+  request(playerId.c_str(), 65, 1);
+  ASSERT_TRUE(WaitFor([&] { return texts().size() > said; }));
+  issued = commands().size();
+  StandIn enterPassword({Program("zelkeys"), "Enter"});
+  EXPECT_EQ(enterPassword.Wait(10000), 0);
+  ASSERT_TRUE(WaitFor([&] { return commands().size() > issued; })) << testing::PrintToString(commands());
+  EXPECT_EQ(Lines("exchange ").back(), "exchange Password");
+  issued = commands().size();
+  request("object", 73, 0);
+  ASSERT_TRUE(WaitFor([&] { return commands().size() > issued; })) << testing::PrintToString(commands());
+  EXPECT_EQ(commands().back(), "command 66 1");
+  EXPECT_EQ(Lines("exchange ").back(), "exchange ");
+  to << "exchange zz" << std::endl;
+  said = texts().size();
+  request(playerId.c_str(), 71, 0);  // brisel has written the exchange once this is said
+  ASSERT_TRUE(WaitFor([&] { return texts().size() > said; }));
+  EXPECT_EQ(Run("request", {playerId, "68"}), 0);
+  said = texts().size();
+  request(playerId.c_str(), 71, 0);  // taken after the third process's request
+  ASSERT_TRUE(WaitFor([&] { return texts().size() > said; }));
+  EXPECT_EQ(std::string(section_->shared.szExchange), "zz");
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(movie.Wait(30000), 0);
 }
