@@ -21,6 +21,7 @@
 #include "Speech.h"
 #include "StandIn.h"
 #include "TovException.h"
+#include "ZELRegistry.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
 #include "testsupport/Support.h"
@@ -554,7 +555,8 @@ TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
   const std::string requests = dir_ + "/requests";
   ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}, requests));
+  // The browser's settings keys exist, as they do once the browser has run.
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--set", "BOOL:87=0", "--done-after", "100"}, requests));
   StandIn movie({Program("zelmovieplayer")});
   HWND frame = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowW(u"Afx:400000:0", nullptr)) != nullptr; }));
@@ -609,6 +611,8 @@ TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
   for (std::size_t i = 0; i < reading.size(); ++i)
     EXPECT_EQ(got[from + i].rfind(reading[i], 0), 0u) << testing::PrintToString(got);
   EXPECT_TRUE(WaitFor([&] { return FindWindowW(u"Afx:400000:0", u"Movie (active) - ZEL") == frame; }));
+  // The survey told the browser: the movie has controls, form controls among them, and is active.
+  for (const char16_t* number : {u"86", u"87", u"88"}) EXPECT_TRUE(CZELRegistry::GetBool(number, false));
 
   // Ctrl+L: the key ends the reading and the links list comes with the controls in walk order.
   StandIn keys({Program("zelkeys"), "Ctrl+L"});
