@@ -4,6 +4,7 @@
 #include "EditObserver.h"
 #include "FlashObserver.h"
 #include "Observer.h"
+#include "PdfObserver.h"
 #include "TovException.h"
 
 int ObserverFactory::GetWindowKind(HWND hwnd) {
@@ -21,10 +22,12 @@ CObserver* ObserverFactory::CreateObserver(HWND hwnd) {
       return new CObserver(hwnd, false);
     case kKindEdit:
       return new CEditObserver(hwnd);
+    case kKindAcrobatView:
+      return new CPdfObserver(hwnd);
     case kKindFlash:
       return new CFlashObserver(hwnd);
     default:
-      // The PDF observer is not part of this library yet.
+      // GetWindowKind gives no other kind.
       throw CTovException(u"ObserverFactory", 58);
   }
 }

@@ -103,12 +103,9 @@ TEST_F(EventRouterTest, ControlsOfOneDialogShareItsObserver) {
   EXPECT_EQ(router_.GetCount(), 0u);
 }
 
-TEST_F(EventRouterTest, KindsWithoutAnObserverYetRegisterNothing) {
-  HWND view = Child(dialog_, u"AVL_AVView");
-  ExpectRaises([&] { router_.GetObserver(CAccessible(view)); }, u"ObserverFactory", 58);
-  EXPECT_EQ(router_.GetCount(), 0u);
-  // An edit field gets its own edit observer, a Flash player its own Flash observer.
-  for (auto [cls, kind] : {std::pair{u"Edit", kKindEdit}, std::pair{u"MacromediaFlashPlayerActiveX", kKindFlash}}) {
+TEST_F(EventRouterTest, EditPdfAndFlashWindowsGetTheirOwnObservers) {
+  for (auto [cls, kind] : {std::pair{u"Edit", kKindEdit}, std::pair{u"AVL_AVView", kKindAcrobatView},
+                           std::pair{u"MacromediaFlashPlayerActiveX", kKindFlash}}) {
     HWND hwnd = Child(dialog_, cls);
     CObserverRef observer = router_.GetObserver(CAccessible(hwnd));
     ASSERT_TRUE(observer);
