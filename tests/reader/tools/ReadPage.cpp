@@ -6,6 +6,7 @@
 // It ends once reading has ended and the last mark has come back. The commands, separated by ';', run after the
 // reading: "jump next link" (also previous/first/last/current with item, link, heading, table, form, block),
 // "whereami", "summary". With ZELORA_AUDIO_FILE set the speech goes to that WAV file.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
