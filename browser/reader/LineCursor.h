@@ -1,0 +1,89 @@
+// CLineCursor: the reading cursor. It holds the page's current line list and the reading position in it and
+// fans both out to its observers (the speech output manager, the graphics view, the text view). Moves by
+// character and by word are done here on the lines' multibyte text; every other move is the component's.
+//
+// Decisions:
+// - SetLines of a list without lines empties the position (current and anchor) and still hands the list on.
+// - AppendLines before the cursor has any list acts as SetLines.
+// - Under a double-byte code page (932, 936, 949, 950) a byte of a line's character chain (a character the
+//   text could not hold, written as one byte) is one character in every step, even when that byte value is
+//   a lead byte of the code page.
+// - ReleaseDocument deletes the list, forgets it and tells the text view, which must not show it any more.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "browser/reader/ReaderPorts.h"
+#include "dax/com/OrvDaxLib.h"
+#include "speech_services/LineList.h"
+#include "speech_services/LineListOutput.h"
+#include "speech_services/NodePosition.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
+class CLineCursor : public ILineListOutput {
+ public:
+  // MoveTo flags.
+  static constexpr int kNoNotify = 0x1;  // do not tell the observers
+  static constexpr int kNoCheck = 0x2;   // do not check that the node belongs to a line of the list
+
+  CLineCursor() = default;
+  ~CLineCursor() override;
+  CLineCursor(const CLineCursor&) = delete;
+  CLineCursor& operator=(const CLineCursor&) = delete;
+
+  // ILineListOutput. SetLines takes the list over as the current list; AppendLines hands the list to the
+  // observers, then moves its lines into the current list and deletes it; Stop aborts the component's work
+  // and stops every observer; SetPosition is MoveTo (position, 0).
+  void SetLines(CLineList* lines) override;
+  void AppendLines(CLineList* lines) override;
+  void Stop() override;
+  void SetPosition(CNodePosition position) override;
+  virtual void MoveTo(const CNodePosition& position, int flags);
+
+  // The text view, through which the cursor reaches the settings and the component; builds the wide word
+  // separators from STRING 0.
+  void SetTextView(IReaderTextView* view);
+  void AddObserver(ILineListOutput* output);
+  // SetLines, then the position given, locked against moves from outside (a search hit).
+  void SetDocumentPosition(CLineList* lines, const CNodePosition& position);
+  // A move by character or word inside the lines; false when the cursor cannot do it (the caller then asks
+  // the component).
+  bool Move(DAXNAVDIRECTION direction, DAXUNIT unit);
+
+  CNodePosition GetPosition() const { return current_; }
+  void ResetPositions();
+  void ReleaseDocument();
+  // Every observer's SetLines with the current list, when there is one.
+  void NotifyObservers();
+
+  CLineList* GetLines() const { return list_; }
+  bool IsLocked() const { return lock_; }
+
+ private:
+  struct Step;
+  bool IsSeparator(int line, int p) const;
+  int CharSize(int line, int p) const;
+  bool InChain(int line, int p) const;
+  int TextLength(int line) const;
+  bool CharEnd(Step& s) const;
+  bool NextChar(Step& s) const;
+  bool PrevChar(Step& s) const;
+  bool CurrentWord(Step& s) const;
+  bool NextWord(Step& s) const;
+  bool PrevWord(Step& s) const;
+  bool IsLastChar(const Step& s) const;
+  void MoveToLineStart(int line, int flags);
+
+  CLineList* list_ = nullptr;
+  CNodePosition current_;
+  CNodePosition anchor_;
+  std::vector<ILineListOutput*> observers_;
+  IReaderTextView* view_ = nullptr;
+  bool lock_ = false;
+  std::u16string wideSeparators_;
+};
+
+ZELORA_API_END

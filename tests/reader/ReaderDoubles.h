@@ -1,0 +1,377 @@
+// Recording doubles of the page reader's surroundings: the component (IDaxBrowser), its document summary,
+// line outputs, and the four ports of ReaderPorts.h. Each double records one line per call in `calls`, in
+// the order made, and answers what its public fields say.
+//
+// One header for every reader test. Sections: A (the announcer, cursor and settings menu), B (the page reader
+// and its event sink), C (jumps, frames, forms, favourites); add to your own section.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/reader/ReaderPorts.h"
+#include "win/display.h"
+#include "com/bstr.h"
+#include "com/object.h"
+#include "dax/com/OrvDaxLib.h"
+#include "speech_services/LineList.h"
+#include "speech_services/LineListOutput.h"
+#include "../speech_services/FakePackets.h"
+
+namespace zelora::test {
+
+using Calls = std::vector<std::string>;
+
+// ---- Section A ----
+
+// A component whose every member answers E_NOTIMPL; doubles override what they need.
+class StubReaderBrowser : public Implements<NoDispatch<IDaxBrowser>> {
+ public:
+  STDMETHODIMP get_WebBrowser(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP put_WebBrowser(IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_DaxDocument(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP CreateDocuments() override { return E_NOTIMPL; }
+  STDMETHODIMP get_CurrentFrame(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_CurrentFrame(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP DestroyDocuments() override { return E_NOTIMPL; }
+  STDMETHODIMP NextFrame(DAXNAVDIRECTION) override { return E_NOTIMPL; }
+  STDMETHODIMP ActivateLink(DAXKEY_COMBO) override { return E_NOTIMPL; }
+  STDMETHODIMP MovePorToRenderable() override { return E_NOTIMPL; }
+  STDMETHODIMP MovePorToUndoJump() override { return E_NOTIMPL; }
+  STDMETHODIMP RunFormSubmission(IDispatch*, BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP ConfigureFormSubmission(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP RunPdfSubmission(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP RenderJump(DAXNAVDIRECTION, DAXUNIT, IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP RenderATRJump(DAXNAVATRDIRECTION, IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP RenderJump2(DAXNAVDIRECTION, DAXUNIT, IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP RenderWhereAmI(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP CoveringTitle(IDispatch*, BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPOR(IDispatch**, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPOR(IDispatch*, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP Back() override { return E_NOTIMPL; }
+  STDMETHODIMP Forward() override { return E_NOTIMPL; }
+  STDMETHODIMP Refresh() override { return E_NOTIMPL; }
+  STDMETHODIMP SetMark() override { return E_NOTIMPL; }
+  STDMETHODIMP CollectAllAsync(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP CollectLinksAsync(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP CollectMarkAsync(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP PlayBegin(LONG, DAXPLAYPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP RenderSearchAsync(LONG, BSTR, DAXNAVDIRECTION, VARIANT_BOOL, VARIANT_BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP Abort() override { return E_NOTIMPL; }
+  STDMETHODIMP Run() override { return E_NOTIMPL; }
+  STDMETHODIMP IsWorkInProgress(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_BoolSetting(DAX_BOOL_SETTING, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_BoolSetting(DAX_BOOL_SETTING, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_IntSetting(DAX_INT_SETTING, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_IntSetting(DAX_INT_SETTING, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_StringSetting(DAX_STRING_SETTING, BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_StringSetting(DAX_STRING_SETTING, BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP get_Message(DAX_MSGID, BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_Message(DAX_MSGID, BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP get_AdvTableReadingMode(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_AdvTableReadingMode(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_AdvTableReadingRoam(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_AdvTableReadingRoam(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_DisplayNoAlt(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_DisplayNoAlt(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_Highlighting(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_Highlighting(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_HighlightStyle(DAX_HIGHLIGHT_STYLE*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_HighlightStyle(DAX_HIGHLIGHT_STYLE) override { return E_NOTIMPL; }
+  STDMETHODIMP get_QuickSummary(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireError(DAXERR) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireConsoleEvent(INT, IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireNewDocuments(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP _FirePacketsReady(INT, IDispatch*, INT) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireBrowserEvent(INT) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireRunRequest(INT) override { return E_NOTIMPL; }
+  STDMETHODIMP get_PlayRate(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_PlayRate(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPORFromOrdinal(IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_BrowserAddress(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_TableSummary(LONG*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_NumberOfDocuments(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP InitializeForScripting() override { return E_NOTIMPL; }
+  STDMETHODIMP AddDocument(IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP JumpSelectOption(DAXNAVDIRECTION) override { return E_NOTIMPL; }
+  STDMETHODIMP ResetPOR(DAXNAVDIRECTION) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireSpeakEmbedded(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP RunImpliedSubmission() override { return E_NOTIMPL; }
+  STDMETHODIMP CollectEventHandlers(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_ActivateableJSEvents(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_ActivateableJSEvents(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP IsProgrammaticEvent(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP CollectAccesskeysAsync(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_AccesskeysList(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP ActivateAccesskeyNode(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP GetActivateableNode(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP CollectSelectionAsync(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP get_Selection(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP MovePorToSelection() override { return E_NOTIMPL; }
+  STDMETHODIMP _FireMoveWindow(LONG, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireResizeWindow(LONG, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP _FireSelectChange() override { return E_NOTIMPL; }
+  STDMETHODIMP _FireSelectClose() override { return E_NOTIMPL; }
+  STDMETHODIMP IsFrameSet(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP IsTabIndexPresented(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_Selection(IDispatch*, LONG, IDispatch*, LONG) override { return E_NOTIMPL; }
+};
+
+inline std::string Narrow(BSTR s) { return s ? CString(s).Str() : std::string("(null)"); }
+
+// The component as the cursor and the settings menu use it: records Abort, the position, the settings and
+// the display switches; gives the summary it holds.
+class FakeBrowser : public StubReaderBrowser {
+ public:
+  Calls calls;
+  ComPtr<IDispatch> summary;      // what QuickSummary gives (null: E_FAIL)
+  ComPtr<IDispatch> porNode;      // what GetPOR gives
+  LONG porOffset = 0;
+  HRESULT setPorResult = S_OK;
+
+  STDMETHODIMP Abort() override {
+    calls.push_back("abort");
+    return S_OK;
+  }
+  STDMETHODIMP SetPOR(IDispatch* node, LONG offset) override {
+    calls.push_back("setpor " + std::to_string(offset));
+    (void)node;
+    return setPorResult;
+  }
+  STDMETHODIMP GetPOR(IDispatch** node, LONG* offset) override {
+    calls.push_back("getpor");
+    if (!node || !offset) return E_POINTER;
+    *offset = porOffset;
+    return porNode.CopyTo(node);
+  }
+  STDMETHODIMP put_BoolSetting(DAX_BOOL_SETTING s, LONG v) override {
+    calls.push_back("bool " + std::to_string(static_cast<int>(s)) + "=" + std::to_string(v));
+    return S_OK;
+  }
+  STDMETHODIMP put_IntSetting(DAX_INT_SETTING s, LONG v) override {
+    calls.push_back("int " + std::to_string(static_cast<int>(s)) + "=" + std::to_string(v));
+    return S_OK;
+  }
+  STDMETHODIMP put_StringSetting(DAX_STRING_SETTING s, BSTR v) override {
+    calls.push_back("string " + std::to_string(static_cast<int>(s)) + "=" + Narrow(v));
+    return S_OK;
+  }
+  STDMETHODIMP put_DisplayNoAlt(LONG v) override {
+    calls.push_back("noalt " + std::to_string(v));
+    return S_OK;
+  }
+  STDMETHODIMP put_Highlighting(LONG v) override {
+    calls.push_back("highlighting " + std::to_string(v));
+    return S_OK;
+  }
+  STDMETHODIMP put_HighlightStyle(DAX_HIGHLIGHT_STYLE v) override {
+    calls.push_back("style " + std::to_string(static_cast<int>(v)));
+    return S_OK;
+  }
+  STDMETHODIMP get_QuickSummary(IDispatch** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return summary ? summary.CopyTo(out) : E_FAIL;
+  }
+};
+
+// The component's document summary with settable values.
+class FakeSummary : public Implements<NoDispatch<IDaxDocumentSummary>> {
+ public:
+  std::u16string title;
+  LONG parentFrame = -1, controls = 0, items = 0, forms = 0, frames = 0, headers = 0, links = 0, tables = 0;
+  ZELORA_TEST_LONG_PROPERTY(ParentFrame, parentFrame)
+  ZELORA_TEST_LONG_PROPERTY(Controls, controls)
+  ZELORA_TEST_LONG_PROPERTY(Items, items)
+  ZELORA_TEST_LONG_PROPERTY(Forms, forms)
+  ZELORA_TEST_LONG_PROPERTY(Frames, frames)
+  ZELORA_TEST_LONG_PROPERTY(Headers, headers)
+  ZELORA_TEST_LONG_PROPERTY(Links, links)
+  ZELORA_TEST_LONG_PROPERTY(Tables, tables)
+  STDMETHODIMP get_Title(BSTR* v) override {
+    *v = SysAllocStringLen(title.data(), static_cast<UINT>(title.size()));
+    return S_OK;
+  }
+  STDMETHODIMP put_Title(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP Combine(IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP MakeSummary(IDispatch*) override { return E_NOTIMPL; }
+};
+
+// The visible part of a line: its text from start over length (clamped to the text).
+inline std::string Visible(const CLineRecord* r) {
+  const std::string& t = r->GetText();
+  if (r->start < 0 || r->length <= 0 || static_cast<size_t>(r->start) >= t.size()) return "";
+  return t.substr(static_cast<size_t>(r->start), static_cast<size_t>(r->length));
+}
+
+// A line output that records what it is given: "set <kind>:<visible text>|..." per list, "append ...",
+// "stop", "pos <offset>". It keeps the last list it was set.
+class RecordingOutput : public ILineListOutput {
+ public:
+  Calls calls;
+  CLineList* last = nullptr;
+  std::vector<IDispatch*> positions;  // the nodes of the positions given (no reference kept)
+
+  static std::string Describe(const CLineList* lines) {
+    std::string s;
+    if (!lines) return "(null)";
+    for (int i = 0; i < lines->GetCount(); ++i) {
+      const CLineRecord* r = lines->GetAt(i);
+      s += std::to_string(r->kind) + ":" + Visible(r) + "|";
+    }
+    return s;
+  }
+  void SetLines(CLineList* lines) override {
+    last = lines;
+    calls.push_back("set " + Describe(lines));
+  }
+  void AppendLines(CLineList* lines) override { calls.push_back("append " + Describe(lines)); }
+  void Stop() override { calls.push_back("stop"); }
+  void SetPosition(CNodePosition p) override {
+    IDispatch* node = p.GetNode();
+    positions.push_back(node);
+    if (node) node->Release();
+    calls.push_back("pos " + std::to_string(p.GetOffset()));
+  }
+};
+
+class RecordingFrame : public IReaderFrame {
+ public:
+  Calls calls;
+  bool objectMode = false;
+  HWND object = nullptr;
+  RECT window{0, 0, 800, 600};
+  RECT workArea{0, 0, 1024, 768};
+  INT_PTR fieldDialogResult = IDCANCEL;
+  CString address;
+  bool confirmAnswer = false;
+
+  void PostFrameMessage(UINT m, WPARAM w, LPARAM l) override {
+    calls.push_back("post " + std::to_string(m) + " " + std::to_string(w) + " " + std::to_string(l));
+  }
+  bool IsObjectMode() override { return objectMode; }
+  HWND LeaveObjectMode() override {
+    calls.push_back("leave object mode");
+    objectMode = false;
+    return object;
+  }
+  void EnterObjectMode(HWND o) override {
+    calls.push_back("enter object mode");
+    objectMode = true;
+    object = o;
+  }
+  void SetReadingMode(int mode) override { calls.push_back("reading mode " + std::to_string(mode)); }
+  void GetWindowRect(RECT* r) override { *r = window; }
+  void MoveWindow(int x, int y) override {
+    calls.push_back("move " + std::to_string(x) + " " + std::to_string(y));
+    window = RECT{x, y, x + (window.right - window.left), y + (window.bottom - window.top)};
+  }
+  void GetWorkArea(RECT* r) override { *r = workArea; }
+  void RecalcLayout() override { calls.push_back("recalc"); }
+  void ResizePanes(int cx, int cy) override {
+    calls.push_back("panes " + std::to_string(cx) + " " + std::to_string(cy));
+  }
+  void ActivateTextView() override { calls.push_back("activate text"); }
+  void ActivateGraphicsView() override { calls.push_back("activate graphics"); }
+  INT_PTR RunFieldEntryDialog(IDaxNode*, CSettings*) override {
+    calls.push_back("field dialog");
+    return fieldDialogResult;
+  }
+  CString GetAddressText() override { return address; }
+  void RebuildFavoritesMenu() override { calls.push_back("favorites menu"); }
+  bool Confirm(const CString& text) override {
+    calls.push_back("confirm " + text.Str());
+    return confirmAnswer;
+  }
+};
+
+class RecordingGraphicsView : public IReaderGraphicsView {
+ public:
+  Calls calls;
+  RECT window{0, 0, 800, 400};
+  POINT origin{0, 0};  // the view's client origin on the screen
+
+  void PostNewAddress(const CString& a) override { calls.push_back("address " + a.Str()); }
+  void SetRunTimer(UINT ms) override { calls.push_back("timer " + std::to_string(ms)); }
+  void ScreenToClient(POINT* p) override {
+    p->x -= origin.x;
+    p->y -= origin.y;
+  }
+  void GetWindowRect(RECT* r) override { *r = window; }
+  void SetWindowSize(int cx, int cy) override {
+    calls.push_back("size " + std::to_string(cx) + " " + std::to_string(cy));
+    window.right = window.left + cx;
+    window.bottom = window.top + cy;
+  }
+  void Navigate(const CString& a) override { calls.push_back("navigate " + a.Str()); }
+};
+
+class RecordingTextView : public IReaderTextView {
+ public:
+  Calls calls;
+  CSettings* settings = nullptr;
+  IDaxBrowser* browser = nullptr;
+  bool readingContinuously = false;
+
+  CSettings* GetSettings() override { return settings; }
+  IDaxBrowser* GetBrowser() override { return browser; }
+  void PostKey(UINT m, WPARAM k, LPARAM d) override {
+    calls.push_back("key " + std::to_string(m) + " " + std::to_string(k) + " " + std::to_string(d));
+  }
+  bool IsReadingContinuously() override { return readingContinuously; }
+  void Render(CLineList* lines) override { calls.push_back("render " + RecordingOutput::Describe(lines)); }
+  void SelectAll() override { calls.push_back("select all"); }
+  void Clear() override { calls.push_back("clear"); }
+  void Print() override { calls.push_back("print"); }
+  void SaveAs() override { calls.push_back("save as"); }
+  void DropLines() override { calls.push_back("drop lines"); }
+};
+
+class RecordingHistory : public IReaderHistory {
+ public:
+  Calls calls;
+  CString selected;
+  bool deleted = false;
+
+  void ClearHistory() override { calls.push_back("clear history"); }
+  CString GetSelectedText() override { return selected; }
+  bool DeleteSelected() override {
+    calls.push_back("delete selected");
+    return deleted;
+  }
+};
+
+// Page lines over packets of the given texts, each with a node of its own (kept in `nodes`).
+struct PageLines {
+  std::vector<ComPtr<IDispatch>> nodes;
+  std::vector<ComPtr<Attributes>> attributes;
+
+  // A new list of page lines, one per text; the caller owns it.
+  CLineList* Make(const std::vector<std::u16string>& texts) {
+    auto* list = new CLineList;
+    for (const std::u16string& text : texts) {
+      ComPtr<IDispatch> node = zelora::com::Make<Node>();
+      ComPtr<Attributes> a = zelora::com::Make<Attributes>();
+      ComPtr<Packet> packet = zelora::com::Make<Packet>(text, 0, a.Get(), node.Get());
+      packet->renderStart_ = 0;
+      packet->renderEnd_ = 0;
+      list->Add(new CPacketLine(packet.Get(), 0));
+      nodes.push_back(node);
+      attributes.push_back(a);
+    }
+    return list;
+  }
+};
+
+// ---- end of section A ----
+
+// ---- Section B ----
+
+// ---- end of section B ----
+
+// ---- Section C ----
+
+// ---- end of section C ----
+
+}  // namespace zelora::test
