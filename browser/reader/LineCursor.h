@@ -75,7 +75,6 @@ class CLineCursor : public ILineListOutput {
   bool NextWord(Step& s) const;
   bool PrevWord(Step& s) const;
   bool IsLastChar(const Step& s) const;
-  void MoveToLineStart(int line, int flags);
 
   CLineList* list_ = nullptr;
   CNodePosition current_;
@@ -84,6 +83,7 @@ class CLineCursor : public ILineListOutput {
   IReaderTextView* view_ = nullptr;
   bool lock_ = false;
   std::u16string wideSeparators_;
+  std::string separators_;  // STRING 0 as read at the start of the move
 };
 
 ZELORA_API_END

@@ -25,6 +25,8 @@
 #include "win/types.h"
 #include "zelora/export.h"
 
+ZELORA_API_BEGIN
+
 class CAnnouncer;
 class CDaxBrowserEventSink;
 class CLineCursor;
@@ -36,8 +38,6 @@ class CSpeechManager;
 class IReaderFrame;
 class IReaderGraphicsView;
 class IReaderTextView;
-
-ZELORA_API_BEGIN
 
 class CPageReader {
  public:
@@ -82,6 +82,17 @@ class CPageReader {
   // The smallest frame a page script may ask for.
   static constexpr int kMinScriptWidth = 320;
   static constexpr int kMinScriptHeight = 240;
+
+  // Settings the reader reads.
+  static constexpr int kBoolFramesAsOnePage = 9;
+  static constexpr int kBoolReadRowHeaders = 15;
+  static constexpr int kBoolReadColumnHeaders = 16;
+  static constexpr int kBoolClickReads = 77;
+  static constexpr int kBoolSpeakSelection = 78;
+  static constexpr int kBoolSuppressScriptErrors = 85;
+  static constexpr int kBoolObjectMode = 88;
+  static constexpr int kIntObjectReadingMode = 3;
+  static constexpr int kStringProgramFolder = 32;
 
   // Keeps the seven pointers (the browser with a reference), opens the wait cue, pushes the settings into the
   // component and advises its event sink.
@@ -165,6 +176,8 @@ class CPageReader {
   static bool IsNavigationError(int error) { return error >= 1 && error <= 10; }
   void SpeakNavigationError(int error, int unit);
   static DAXUNIT UnitForReadingMode(int mode);
+  // The element class of a node (from its attributes); 0 when it cannot be read.
+  static ELTCLASS ElementClassOf(IDaxNode* node);
 
   // ---- State read by the views and the frame ----
   DWORD GetFlags() const { return flags_; }
@@ -183,9 +196,17 @@ class CPageReader {
   // Starts the frame-by-frame continuation of a print, save, link or access-key collection; true when a next
   // frame's collection was accepted.
   bool ContinueCollection(int cookie);
-  void TakeSearchResult(CLineList* lines);
+  void TakeSearchResult(std::unique_ptr<CLineList> lines);
   void TrimLastCharacter(CLineList* lines, int cookie);
   bool PostPageKey(IHTMLEventObj* event, UINT message);
+  // A request the component refused: the wait cue stops; the last error, or -1 when none was raised.
+  int RequestFailed();
+  // The frame a print, save, link or access-key collection starts in (-2: all frames from frame 0).
+  void ChooseCollectFrame();
+  // Leaves the embedded-object mode after a click in the page.
+  void LeaveObjectMode();
+  // Whether page scripts may move and resize the window now.
+  bool ScriptMayResize();
   // Deletes every list of `lists` and empties it.
   static void DeleteLists(std::vector<CLineList*>& lists);
 

@@ -3,6 +3,7 @@
 // fireEvent and createEventObject, focus, blur and setActive, window load, unload and resize, the page
 // window's keys and mouse, and the page's script.
 #include "BrowserTestSupport.h"
+#include "win/keys.h"
 
 using namespace zelora::test::html;
 using zelora::html::ScriptRecord;
@@ -271,6 +272,58 @@ TEST_F(EventsTest, KeysGoToTheActiveElementAndTheMouseToTheElementUnderIt) {
   for (const auto& e : top->events) EXPECT_EQ(e.src, u"text");
   EXPECT_EQ(top->events[4].x, x);
   EXPECT_EQ(top->events[4].y, y);
+}
+
+TEST_F(EventsTest, OnlyEventsMadeFromInputGiveThePageWindowsMessage) {
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+  std::vector<std::pair<HRESULT, MSG>> inputs;
+  top->onEvent = [&](const PageEvent&, IHTMLEventObj* ev) {
+    MSG m{};
+    m.message = 0xDEAD;
+    HRESULT hr = zelora::html::GetEventInput(ev, &m);
+    inputs.emplace_back(hr, m);
+  };
+  As<IHTMLElement2>(El(u"text").Get())->focus();
+  inputs.clear();
+  HWND page = zelora::html::GetPageWindow(b.Get());
+  ASSERT_TRUE(page);
+  // A keypad Down and a main Down (extended, auto-repeated twice): the key data comes through as typed.
+  SendMessageW(page, WM_KEYDOWN, VK_DOWN, 0x00500001);
+  SendMessageW(page, WM_KEYDOWN, VK_DOWN, 0x01500002);
+  ComPtr<IHTMLRect> box;
+  ASSERT_EQ(As<IHTMLElement2>(El(u"text").Get())->getBoundingClientRect(box.Out()), S_OK);
+  LONG x = 0, y = 0;
+  box->get_left(&x);
+  box->get_top(&y);
+  SendMessageW(page, WM_LBUTTONUP, 0, Point(x + 2, y + 2));  // mouse-up and the click it makes
+  ASSERT_EQ(inputs.size(), 4u);
+  for (const auto& [hr, m] : inputs) {
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(m.hwnd, page);
+  }
+  EXPECT_EQ(inputs[0].second.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(inputs[0].second.wParam, static_cast<WPARAM>(VK_DOWN));
+  EXPECT_EQ(inputs[0].second.lParam, 0x00500001);
+  EXPECT_EQ(inputs[1].second.lParam, 0x01500002);
+  EXPECT_EQ(inputs[2].second.message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(inputs[3].second.message, static_cast<UINT>(WM_LBUTTONUP));
+
+  // Events raised by fireEvent and by a click of script are not input.
+  inputs.clear();
+  ComPtr<IHTMLEventObj> made;
+  ASSERT_EQ(As<IHTMLDocument4>(doc.Get())->createEventObject(nullptr, made.Out()), S_OK);
+  ComVariant from(static_cast<IDispatch*>(made.Get()));
+  VARIANT_BOOL cancelled = VARIANT_FALSE;
+  As<IHTMLElement3>(El(u"text").Get())->fireEvent(ComBstr(u"onkeydown"), &from, &cancelled);
+  El(u"text")->click();
+  ASSERT_EQ(inputs.size(), 2u);
+  for (const auto& [hr, m] : inputs) {
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_EQ(m.message, 0u);  // zeroed
+  }
+  MSG m{};
+  EXPECT_EQ(zelora::html::GetEventInput(nullptr, &m), E_POINTER);
+  EXPECT_EQ(zelora::html::GetEventInput(made.Get(), nullptr), E_POINTER);
 }
 
 TEST_F(EventsTest, ALeftDragInThePageWindowSelectsText) {

@@ -285,7 +285,8 @@ void SlotInSession() {
   RegDeleteTreeW(HKEY_CURRENT_USER, excludedKey.c_str());
 }
 
-// Runs `inner` in a private X server and D-Bus session, by this program again with `test` as its filter.
+// Runs `inner` in a private X server and D-Bus session, by this program again with `test` as its filter. The server
+// is told not to reset when its last client leaves: a program connecting during that reset would be refused.
 void RunInSession(const char* test) {
   const std::string xvfb = FindProgram("Xvfb");
   const std::string session = FindProgram("dbus-run-session");
@@ -293,7 +294,7 @@ void RunInSession(const char* test) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   zelora::desktop::StandIn server(
-      {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+      {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
   close(fds[1]);
   std::string display;
   char c;

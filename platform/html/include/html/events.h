@@ -24,6 +24,7 @@
 #pragma once
 
 #include "html/document.h"
+#include "win/user.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
@@ -147,5 +148,16 @@ ZELORA_INTERFACE_ID(IHTMLEventObj2, IDispatch, IID_IHTMLEventObj2);
 #define DISPID_HTMLWINDOWEVENTS_ONLOAD 1003
 #define DISPID_HTMLWINDOWEVENTS_ONUNLOAD 1008
 #define DISPID_HTMLWINDOWEVENTS_ONRESIZE 1016
+
+namespace zelora::html {
+
+// Whether an event was made from the user's input: S_OK with the page window's key or mouse message as the window
+// received it (its hwnd, message, wParam and lParam: for keys the repeat count and the extended-key flag) for a
+// key or mouse event the page window raised from that message, also for the click that a button release makes;
+// S_FALSE with *msg zeroed for an event raised by fireEvent, the page's script or a host, and for an event object
+// that is not the page's; E_POINTER without event or msg.
+HRESULT GetEventInput(IHTMLEventObj* event, MSG* msg);
+
+}  // namespace zelora::html
 
 ZELORA_API_END

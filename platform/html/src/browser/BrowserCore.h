@@ -85,8 +85,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
   // ---- Input of the page window ----
   void OnResize(int width, int height);
-  void OnKey(UINT message, WPARAM wParam);
-  void OnMouse(UINT message, LPARAM lParam);
+  void OnKey(const MSG& input);
+  void OnMouse(const MSG& input);
 
   // ---- The inbox ----
   void Post(std::function<void()> task);  // any thread

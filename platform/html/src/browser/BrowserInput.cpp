@@ -14,6 +14,7 @@
 #include "Serializer.h"
 #include "TextRange.h"
 #include "com/connection.h"
+#include "win/display.h"
 #include "win/keys.h"
 #include "win/registry.h"
 #include "win/text.h"
@@ -65,19 +66,23 @@ void SetModifierKeys(EventObject* event) {
 
 }  // namespace
 
-void BrowserCore::OnKey(UINT message, WPARAM wParam) {
+void BrowserCore::OnKey(const MSG& input) {
   ComPtr<IHTMLElement> target = InputTarget();
   if (!target) return;
   PageSite* site = SiteOf(target.Get());
   ComPtr<EventObject> event = com::Make<EventObject>();
   if (!site || !event) return;
-  event->SetKeyCode(static_cast<LONG>(wParam));
+  event->SetKeyCode(static_cast<LONG>(input.wParam));
+  event->SetInput(input);
   SetModifierKeys(event.Get());
+  const UINT message = input.message;
   const char16_t* type = message == WM_KEYDOWN ? u"keydown" : message == WM_KEYUP ? u"keyup" : u"keypress";
   site->Raise(target.Get(), *EventTable::Find(type), event.Get());
 }
 
-void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
+void BrowserCore::OnMouse(const MSG& input) {
+  const UINT message = input.message;
+  const LPARAM lParam = input.lParam;
   LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   // The element under the point of the top document, else the input target.
   ComPtr<IHTMLDocument2> doc = top_ ? top_->document : nullptr;
@@ -87,11 +92,15 @@ void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
   if (!target) return;
   PageSite* site = SiteOf(target.Get());
   if (!site) return;
+  POINT screen{x, y};
+  if (input.hwnd) ClientToScreen(input.hwnd, &screen);
   auto raise = [&](const char16_t* type, LONG button) {
     ComPtr<EventObject> event = com::Make<EventObject>();
     if (!event) return;
     event->SetPosition(x, y);
+    event->SetScreenPosition(screen.x, screen.y);
     event->SetButton(button);
+    event->SetInput(input);
     SetModifierKeys(event.Get());
     site->Raise(target.Get(), *EventTable::Find(type), event.Get());
   };
@@ -104,7 +113,7 @@ void BrowserCore::OnMouse(UINT message, LPARAM lParam) {
       raise(u"mouseup", 1);
       DragSelect(doc.Get(), x, y, false);
       dragging_ = false;
-      site->ClickAt(target.Get(), x, y, 0);
+      site->ClickAt(target.Get(), x, y, 0, &input);
       break;
     case WM_LBUTTONDBLCLK: raise(u"dblclick", 0); break;
     default:

@@ -225,7 +225,7 @@ void PageSite::RaiseStop() {
 
 HRESULT PageSite::Click(IHTMLElement* element) { return ClickAt(element, 0, 0, 0); }
 
-HRESULT PageSite::ClickAt(IHTMLElement* element, LONG x, LONG y, LONG button) {
+HRESULT PageSite::ClickAt(IHTMLElement* element, LONG x, LONG y, LONG button, const MSG* inputMessage) {
   if (!element || !doc_) return E_POINTER;
   ComPtr<IHTMLDocument2> keep(doc_);
   ComPtr<IHTMLElement> hold(element);
@@ -252,6 +252,7 @@ HRESULT PageSite::ClickAt(IHTMLElement* element, LONG x, LONG y, LONG button) {
   if (!event) return E_OUTOFMEMORY;
   event->SetPosition(x, y);
   event->SetButton(button);
+  if (inputMessage) event->SetInput(*inputMessage);
   if (!Raise(element, *EventTable::Find(u"click"), event.Get())) {
     if (toggled) {
       input->put_checked(wasChecked);

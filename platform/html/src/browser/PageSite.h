@@ -42,8 +42,9 @@ class PageSite final : public PageHost {
   void RaiseWindowEvent(std::u16string_view type);
   // Raises the document's onstop.
   void RaiseStop();
-  // A click at an element with its default action (also for clicks of the page window's mouse).
-  HRESULT ClickAt(IHTMLElement* element, LONG x, LONG y, LONG button);
+  // A click at an element with its default action (also for clicks of the page window's mouse, whose input
+  // message the click's event carries).
+  HRESULT ClickAt(IHTMLElement* element, LONG x, LONG y, LONG button, const MSG* inputMessage = nullptr);
   // The element with the focus (or the active element), else null.
   IHTMLElement* Focused() const { return focused_ ? focused_ : activeElement_; }
 

@@ -35,13 +35,13 @@ LRESULT CALLBACK PageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
-      if (auto core = CoreOf(hwnd)) core->OnKey(msg, wParam);
+      if (auto core = CoreOf(hwnd)) core->OnKey(MSG{hwnd, msg, wParam, lParam, 0, {}});
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-      if (auto core = CoreOf(hwnd)) core->OnMouse(msg, lParam);
+      if (auto core = CoreOf(hwnd)) core->OnMouse(MSG{hwnd, msg, wParam, lParam, 0, {}});
       return 0;
     case WM_GETOBJECT:
       if (auto core = CoreOf(hwnd)) {

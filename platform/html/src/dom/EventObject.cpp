@@ -39,6 +39,18 @@ bool EventObject::Cancelled() const {
   return b.boolVal == VARIANT_FALSE;
 }
 
+bool EventObject::Input(MSG* message) const {
+  if (fromInput_) *message = input_;
+  return fromInput_;
+}
+
+HRESULT GetEventInput(IHTMLEventObj* event, MSG* msg) {
+  if (!event || !msg) return E_POINTER;
+  *msg = MSG{};
+  EventObject* e = EventObject::From(event);
+  return e && e->Input(msg) ? S_OK : S_FALSE;
+}
+
 void EventObject::TakeAnswer(const VARIANT& answer) {
   if (answer.vt == VT_BOOL && answer.boolVal == VARIANT_FALSE) returnValue_ = answer;
 }

@@ -6,6 +6,7 @@
 #include "OpaqueDispatch.h"
 #include "com/com.h"
 #include "html/events.h"
+#include "win/user.h"
 
 namespace zelora::html {
 
@@ -27,10 +28,14 @@ class EventObject final : public com::Implements<IHTMLEventObj, IHTMLEventObj2> 
   IHTMLElement* Source() const { return props_.src.Get(); }
   void SetKeys(bool alt, bool ctrl, bool shift) { props_.alt = alt, props_.ctrl = ctrl, props_.shift = shift; }
   void SetPosition(LONG x, LONG y) { props_.x = props_.clientX = x, props_.y = props_.clientY = y; }
+  void SetScreenPosition(LONG x, LONG y) { props_.screenX = x, props_.screenY = y; }
   void SetKeyCode(LONG code) { props_.keyCode = code; }
   void SetButton(LONG button) { props_.button = button; }
   // Takes a handler's or sink's VT_BOOL false answer as returnValue false.
   void TakeAnswer(const VARIANT& answer);
+  // The page window's input message this event was made from; a copy (fireEvent's template) has none.
+  void SetInput(const MSG& message) { input_ = message, fromInput_ = true; }
+  bool Input(MSG* message) const;
 
   // ---- IDispatch (no type information; members are called through the interfaces) ----
   ZELORA_HTML_OPAQUE_DISPATCH
@@ -97,6 +102,8 @@ class EventObject final : public com::Implements<IHTMLEventObj, IHTMLEventObj2> 
   Properties props_;
   com::ComVariant returnValue_;
   bool cancelBubble_ = false;
+  MSG input_{};
+  bool fromInput_ = false;
 };
 
 }  // namespace zelora::html

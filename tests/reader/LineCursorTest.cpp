@@ -1,0 +1,192 @@
+// The reading cursor: taking and appending lists, positions and the lock, and the character and word moves
+// on the lines' multibyte text (code page 1252; LineCursorDbcsTest runs under 932).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "browser/reader/LineCursor.h"
+#include "speech_services/Settings.h"
+#include "ReaderDoubles.h"
+
+namespace {
+
+using zelora::com::ComPtr;
+using zelora::test::Calls;
+using zelora::test::FakeBrowser;
+using zelora::test::PageLines;
+using zelora::test::RecordingOutput;
+using zelora::test::RecordingTextView;
+
+class LineCursorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_.SetString(0, " ");
+    view_.settings = &settings_;
+    view_.browser = browser_.Get();
+    cursor_.SetTextView(&view_);
+    cursor_.AddObserver(&first_);
+    cursor_.AddObserver(&second_);
+  }
+  IDispatch* Node(int i) { return lines_.nodes[static_cast<size_t>(i)].Get(); }
+  IDispatch* CurrentNode() {
+    IDispatch* n = cursor_.GetPosition().GetNode();
+    if (n) n->Release();
+    return n;
+  }
+  void Put(int line, int offset) { cursor_.SetPosition(CNodePosition(Node(line), offset, 0, 0)); }
+
+  CSettings settings_;
+  ComPtr<FakeBrowser> browser_ = zelora::com::Make<FakeBrowser>();
+  RecordingTextView view_;
+  RecordingOutput first_, second_;
+  PageLines lines_;
+  CLineCursor cursor_;
+};
+
+TEST_F(LineCursorTest, SetLinesPositionsOnTheFirstLineWithTextAndHandsTheListOn) {
+  CLineList* list = lines_.Make({u"", u"one", u"two"});
+  cursor_.SetLines(list);
+  EXPECT_EQ(cursor_.GetLines(), list);
+  EXPECT_EQ(CurrentNode(), Node(1));
+  EXPECT_EQ(first_.calls, (Calls{"set 1:|1:one|1:two|"}));  // no position move is told
+  EXPECT_EQ(second_.calls, first_.calls);
+
+  // A list of empty lines: the last line's node. A list without lines: no position, still handed on.
+  cursor_.SetLines(lines_.Make({u"", u""}));
+  EXPECT_EQ(CurrentNode(), Node(4));
+  CLineList* none = new CLineList;
+  cursor_.SetLines(none);
+  EXPECT_EQ(CurrentNode(), nullptr);
+  EXPECT_EQ(cursor_.GetLines(), none);
+  EXPECT_EQ(first_.calls.back(), "set ");
+  cursor_.SetLines(nullptr);  // ignored
+  EXPECT_EQ(cursor_.GetLines(), none);
+}
+
+TEST_F(LineCursorTest, AppendLinesBeforeAnyListTakesIt) {
+  CLineList* list = lines_.Make({u"one"});
+  cursor_.AppendLines(list);
+  EXPECT_EQ(cursor_.GetLines(), list);
+  EXPECT_EQ(CurrentNode(), Node(0));
+  cursor_.AppendLines(lines_.Make({u"two", u"three"}));
+  EXPECT_EQ(cursor_.GetLines(), list);
+  EXPECT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(first_.calls, (Calls{"set 1:one|", "append 1:two|1:three|"}));
+  EXPECT_EQ(CurrentNode(), Node(0));
+}
+
+TEST_F(LineCursorTest, MovesOutsideTheListAreDroppedAndTheLockHoldsThePosition) {
+  cursor_.SetLines(lines_.Make({u"one", u"two"}));
+  first_.calls.clear();
+  ComPtr<IDispatch> stranger = zelora::com::Make<zelora::test::Node>();
+  cursor_.SetPosition(CNodePosition(stranger.Get(), 0, 0, 0));
+  EXPECT_TRUE(first_.calls.empty());
+  Put(1, 2);
+  EXPECT_EQ(first_.calls, (Calls{"pos 2"}));
+  EXPECT_EQ(CurrentNode(), Node(1));
+
+  // A search hit: the position given stays while speech progress moves only the outputs.
+  CLineList* hit = lines_.Make({u"found it"});
+  cursor_.SetDocumentPosition(hit, CNodePosition(Node(2), 6, 0, 0));
+  EXPECT_TRUE(cursor_.IsLocked());
+  first_.calls.clear();
+  Put(2, 0);
+  EXPECT_EQ(first_.calls, (Calls{"pos 0"}));
+  EXPECT_EQ(cursor_.GetPosition().GetOffset(), 6);
+  // A move of the cursor's own ends the lock.
+  ASSERT_TRUE(cursor_.Move(DAXNAV_CURRENT, DAXUNIT_CHARACTER));
+  EXPECT_FALSE(cursor_.IsLocked());
+}
+
+TEST_F(LineCursorTest, StopAbortsTheComponentThenStopsTheOutputs) {
+  cursor_.Stop();
+  EXPECT_EQ(browser_->calls, (Calls{"abort"}));
+  EXPECT_EQ(first_.calls, (Calls{"stop"}));
+  EXPECT_EQ(second_.calls, (Calls{"stop"}));
+}
+
+TEST_F(LineCursorTest, ReleaseDocumentForgetsTheListAndTellsTheTextView) {
+  cursor_.SetLines(lines_.Make({u"one"}));
+  cursor_.ReleaseDocument();
+  EXPECT_EQ(cursor_.GetLines(), nullptr);
+  EXPECT_EQ(view_.calls, (Calls{"drop lines"}));
+  EXPECT_FALSE(cursor_.Move(DAXNAV_NEXT, DAXUNIT_CHARACTER));
+  first_.calls.clear();
+  cursor_.NotifyObservers();  // nothing to show
+  EXPECT_TRUE(first_.calls.empty());
+}
+
+struct MoveCase {
+  int line, offset;
+  DAXNAVDIRECTION direction;
+  DAXUNIT unit;
+  const char* shown;  // what the outputs are set, or null when the move is refused
+};
+
+// Lines "ab cd", "" and " xy z"; the blank is the only separator.
+const MoveCase kMoves[] = {
+    {0, 0, DAXNAV_CURRENT, DAXUNIT_WORD, "1:ab |1:|1:|"},
+    {0, 3, DAXNAV_CURRENT, DAXUNIT_WORD, "1:cd|1:|1:|"},
+    {2, 0, DAXNAV_CURRENT, DAXUNIT_WORD, "1:cd|1:|1:|"},  // separators at a line start: the previous line's word
+    {0, 0, DAXNAV_NEXT, DAXUNIT_WORD, "1:cd|1:|1:|"},
+    {0, 3, DAXNAV_NEXT, DAXUNIT_WORD, "1:|1:|1:xy |"},
+    {2, 4, DAXNAV_NEXT, DAXUNIT_WORD, nullptr},
+    {2, 4, DAXNAV_PREVIOUS, DAXUNIT_WORD, "1:|1:|1:xy |"},
+    {2, 1, DAXNAV_PREVIOUS, DAXUNIT_WORD, "1:cd|1:|1:|"},
+    {0, 1, DAXNAV_PREVIOUS, DAXUNIT_WORD, nullptr},
+    {0, 0, DAXNAV_FIRST, DAXUNIT_WORD, nullptr},
+    {0, 0, DAXNAV_LAST, DAXUNIT_WORD, nullptr},
+    {0, 1, DAXNAV_CURRENT, DAXUNIT_CHARACTER, "1:b|1:|1:|"},
+    {0, 4, DAXNAV_NEXT, DAXUNIT_CHARACTER, "1:|1:|1: |"},  // over the empty line
+    {2, 4, DAXNAV_NEXT, DAXUNIT_CHARACTER, nullptr},
+    {2, 0, DAXNAV_PREVIOUS, DAXUNIT_CHARACTER, "1:d|1:|1:|"},
+    {0, 0, DAXNAV_PREVIOUS, DAXUNIT_CHARACTER, nullptr},
+    {0, 4, DAXNAV_FIRST, DAXUNIT_CHARACTER, "1:c|1:|1:|"},
+    {0, 0, DAXNAV_LAST, DAXUNIT_CHARACTER, "1: |1:|1:|"},  // the word ends with its separator
+    {2, 1, DAXNAV_LAST, DAXUNIT_CHARACTER, "1:|1:|1: |"},
+    {0, 9, DAXNAV_CURRENT, DAXUNIT_CHARACTER, nullptr},  // not inside the line
+    {0, 0, DAXNAV_PREV10, DAXUNIT_CHARACTER, nullptr},
+    {0, 0, DAXNAV_NEXT, DAXUNIT_LINK, nullptr},
+};
+
+TEST_F(LineCursorTest, CharacterAndWordMoves) {
+  for (const MoveCase& c : kMoves) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << " offset " << c.offset << " direction " << c.direction
+                                    << " unit " << c.unit);
+    PageLines lines;
+    cursor_.SetLines(lines.Make({u"ab cd", u"", u" xy z"}));
+    cursor_.SetPosition(CNodePosition(lines.nodes[static_cast<size_t>(c.line)].Get(), c.offset, 0, 0));
+    first_.calls.clear();
+    const bool moved = cursor_.Move(c.direction, c.unit);
+    if (!c.shown) {
+      EXPECT_FALSE(moved);
+      EXPECT_TRUE(first_.calls.empty());
+      EXPECT_EQ(cursor_.GetPosition().GetOffset(), c.offset);
+      EXPECT_EQ(cursor_.GetLines()->GetAt(0)->length, 5);  // lines untouched
+      continue;
+    }
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(first_.calls, (Calls{std::string("set ") + c.shown}));
+    // The position is the start of the piece, on its line's node.
+    const CLineList* list = cursor_.GetLines();
+    for (int i = 0; i < list->GetCount(); ++i) {
+      if (list->GetAt(i)->length == 0) continue;
+      IDispatch* n = cursor_.GetPosition().GetNode();
+      EXPECT_EQ(n, lines.nodes[static_cast<size_t>(i)].Get());
+      if (n) n->Release();
+      EXPECT_EQ(cursor_.GetPosition().GetOffset(), list->GetAt(i)->start);
+    }
+  }
+}
+
+// A character the text could not hold is a separator when its own code is one: here the em dash of STRING 0.
+TEST_F(LineCursorTest, ChainCharactersAreSeparatorsByTheirOwnCode) {
+  settings_.SetString(0, " \x97");
+  cursor_.SetTextView(&view_);
+  cursor_.SetLines(lines_.Make({u"a\u2014b"}));
+  ASSERT_TRUE(cursor_.Move(DAXNAV_CURRENT, DAXUNIT_WORD));
+  EXPECT_EQ(first_.calls.back(), "set 1:a?|");
+}
+
+}  // namespace

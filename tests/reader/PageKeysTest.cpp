@@ -1,0 +1,108 @@
+// Keys of the page through the real browser control and component: what the user types into the page window
+// reaches the text view with its own key data; what a page's script raises reaches nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ReaderDoubles.h"
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/PageReader.h"
+#include "com/runtime.h"
+#include "dax/com/CoDaxBrowser.h"
+#include "html/browser.h"
+#include "html/events.h"
+#include "speech_services/Settings.h"
+#include "testsupport/Support.h"
+#include "win/keys.h"
+
+namespace {
+
+using zelora::com::ComPtr;
+using zelora::com::ComVariant;
+using zelora::test::Calls;
+using zelora::test::RecordingFrame;
+using zelora::test::RecordingGraphicsView;
+using zelora::test::RecordingTextView;
+
+class PageKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_EQ(zelora::html::CreateWebBrowser(nullptr, control.Out()), S_OK);
+    ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
+    ASSERT_TRUE(made);
+    dax = ComPtr<IDaxBrowser>(static_cast<IDaxBrowser*>(made.Get()));
+    ASSERT_EQ(dax->put_WebBrowser(control.Get()), S_OK);
+    textView.settings = &settings;
+    textView.browser = dax.Get();
+    cursor.SetTextView(&textView);
+    reader = std::make_unique<CPageReader>(&frame, &view, &textView, &announcer, &settings, &cursor, dax.Get());
+    const std::string path = zelora::test::Fixture("reader/keys.html");
+    ComVariant url(std::u16string(u"file://") + std::u16string(path.begin(), path.end()));
+    ASSERT_EQ(control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_TRUE(zelora::html::WaitForBrowser(control.Get(), 10000));
+    page = zelora::html::GetPageWindow(control.Get());
+    ASSERT_TRUE(page);
+    textView.calls.clear();
+  }
+  void TearDown() override {
+    reader.reset();
+    dax = nullptr;
+    control = nullptr;
+    CoUninitialize();
+  }
+
+  CSettings settings;
+  RecordingFrame frame;
+  RecordingGraphicsView view;
+  RecordingTextView textView;
+  CAnnouncer announcer;
+  CLineCursor cursor;
+  ComPtr<IWebBrowser2> control;
+  ComPtr<IDaxBrowser> dax;
+  std::unique_ptr<CPageReader> reader;
+  HWND page = nullptr;
+};
+
+std::string Key(UINT message, WPARAM key, LPARAM data) {
+  return "key " + std::to_string(message) + " " + std::to_string(key) + " " + std::to_string(data);
+}
+
+TEST_F(PageKeysTest, TypedKeysReachTheTextViewWithTheirOwnKeyData) {
+  const LPARAM keypadDown = 0x00500001, mainDown = 0x01500001, mainUp = static_cast<LPARAM>(0xC1500001u);
+  SendMessageW(page, WM_KEYDOWN, VK_DOWN, keypadDown);
+  SendMessageW(page, WM_KEYDOWN, VK_DOWN, mainDown);
+  SendMessageW(page, WM_KEYUP, VK_DOWN, mainUp);
+  EXPECT_EQ(textView.calls, (Calls{Key(WM_KEYDOWN, VK_DOWN, keypadDown), Key(WM_KEYDOWN, VK_DOWN, mainDown),
+                                   Key(WM_KEYUP, VK_DOWN, mainUp)}));
+}
+
+TEST_F(PageKeysTest, KeysAPagesScriptRaisesPostNothing) {
+  ComPtr<IDispatch> disp;
+  ASSERT_EQ(control->get_Document(disp.Out()), S_OK);
+  ComPtr<IHTMLDocument2> doc;
+  ASSERT_EQ(disp->QueryInterface(IID_IHTMLDocument2, doc.OutVoid()), S_OK);
+  ComPtr<IHTMLDocument4> doc4;
+  ASSERT_EQ(disp->QueryInterface(IID_IHTMLDocument4, doc4.OutVoid()), S_OK);
+  ComPtr<IHTMLElement> body;
+  ASSERT_EQ(doc->get_body(body.Out()), S_OK);
+  ComPtr<IHTMLElement3> target;
+  ASSERT_EQ(body->QueryInterface(IID_IHTMLElement3, target.OutVoid()), S_OK);
+  for (LONG key : {VK_MULTIPLY, VK_ADD, VK_SUBTRACT}) {
+    ComPtr<IHTMLEventObj> made;
+    ASSERT_EQ(doc4->createEventObject(nullptr, made.Out()), S_OK);
+    made->put_keyCode(key);
+    ComVariant from(static_cast<IDispatch*>(made.Get()));
+    VARIANT_BOOL cancelled = VARIANT_TRUE;
+    BSTR name = SysAllocString(u"onkeydown");
+    EXPECT_EQ(target->fireEvent(name, &from, &cancelled), S_OK);
+    SysFreeString(name);
+    EXPECT_EQ(cancelled, VARIANT_FALSE) << key;  // the reader leaves the key to the page
+  }
+  EXPECT_TRUE(textView.calls.empty());
+  EXPECT_TRUE(frame.calls.empty());
+}
+
+}  // namespace
