@@ -5,9 +5,12 @@
 //   say <channel> <text>         for each announcement (channel speak, status or show).
 // It ends once reading has ended and the last mark has come back. The commands, separated by ';', run after the
 // reading: "jump next link" (also previous/first/last/current with item, link, heading, table, form, block),
-// "whereami", "summary". With ZELORA_AUDIO_FILE set the speech goes to that WAV file.
+// "whereami", "summary". With ZELORA_AUDIO_FILE set the speech goes to that WAV file. The program folder (texts,
+// sounds, the speech runtime) is the build's unless ZELORA_PROGRAM_DIR names another; the station must have the
+// runtime installed (tts/tsisetup).
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -137,6 +140,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: read-page <page> [--then \"<command>; ...\"]\n");
     return 2;
   }
+  setenv("ZELORA_PROGRAM_DIR", ZELORA_READ_PAGE_PROGRAM_DIR, 0);
   std::string address = argv[1];
   if (address.find("://") == std::string::npos) {
     char real[4096];
