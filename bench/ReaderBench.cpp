@@ -17,64 +17,16 @@
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
-#include "browser/reader/ReaderPorts.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "html/browser.h"
 #include "speech_services/Settings.h"
 #include "speech_services/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
-#include "win/display.h"
+#include "../tests/reader/tools/QuietPorts.h"
 
 namespace {
 
 using zelora::com::ComPtr;
-
-class BenchFrame : public IReaderFrame {
- public:
-  void PostFrameMessage(UINT, WPARAM, LPARAM) override {}
-  bool IsObjectMode() override { return false; }
-  HWND LeaveObjectMode() override { return nullptr; }
-  void EnterObjectMode(HWND) override {}
-  void SetReadingMode(int) override {}
-  void GetWindowRect(RECT* r) override { *r = RECT{0, 0, 800, 600}; }
-  void MoveWindow(int, int) override {}
-  void GetWorkArea(RECT* r) override { *r = RECT{0, 0, 1024, 768}; }
-  void RecalcLayout() override {}
-  void ResizePanes(int, int) override {}
-  void ActivateTextView() override {}
-  void ActivateGraphicsView() override {}
-  INT_PTR RunFieldEntryDialog(IDaxNode*, CSettings*) override { return IDCANCEL; }
-  CString GetAddressText() override { return CString(); }
-  void RebuildFavoritesMenu() override {}
-  bool Confirm(const CString&) override { return false; }
-};
-
-class BenchGraphicsView : public IReaderGraphicsView {
- public:
-  bool timerSet = false;
-  void PostNewAddress(const CString&) override {}
-  void SetRunTimer(UINT) override { timerSet = true; }
-  void ScreenToClient(POINT*) override {}
-  void GetWindowRect(RECT* r) override { *r = RECT{0, 0, 800, 400}; }
-  void SetWindowSize(int, int) override {}
-  void Navigate(const CString&) override {}
-};
-
-class BenchTextView : public IReaderTextView {
- public:
-  CSettings* settings = nullptr;
-  IDaxBrowser* browser = nullptr;
-  CSettings* GetSettings() override { return settings; }
-  IDaxBrowser* GetBrowser() override { return browser; }
-  void PostKey(UINT, WPARAM, LPARAM) override {}
-  bool IsReadingContinuously() override { return false; }
-  void Render(CLineList*) override {}
-  void SelectAll() override {}
-  void Clear() override {}
-  void Print() override {}
-  void SaveAs() override {}
-  void DropLines() override {}
-};
 
 bool Talked() {
   for (const std::string& call : zelora::test::Vek().Take())
@@ -88,9 +40,9 @@ struct Reading {
   ComPtr<IWebBrowser2> control;
   ComPtr<IDaxBrowser> dax;
   CSettings settings;
-  BenchFrame frame;
-  BenchGraphicsView view;
-  BenchTextView textView;
+  zelora::reader_tools::QuietFrame frame;
+  zelora::reader_tools::QuietGraphicsView view;
+  zelora::reader_tools::QuietTextView textView;
   CLineCursor cursor;
   CAnnouncer announcer;
   std::unique_ptr<CSpeechManager> speech;
