@@ -253,6 +253,13 @@ void CSettings::SetString(int index, const std::string& text) {
 }
 
 void CSettings::Reload() {
+  boolChanged_.reset();
+  intChanged_.reset();
+  stringChanged_.reset();
+  LoadAll();
+}
+
+void CSettings::ReadStored() {
   RegKey b(HKEY_CURRENT_USER, Path("Settings\\BOOL"), false);
   RegKey i(HKEY_CURRENT_USER, Path("Settings\\INT"), false);
   RegKey s(HKEY_CURRENT_USER, Path("Settings\\STRING"), false);
@@ -277,7 +284,7 @@ void CSettings::Reload() {
 }
 
 void CSettings::LoadAll() {
-  Reload();
+  ReadStored();
   cachedStamp_ = StoredStamp();
 }
 

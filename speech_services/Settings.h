@@ -7,8 +7,9 @@
 // - Save writes only the values this store was asked to change (Set*, resets, SetVoiceDefaults) since it
 //   last saved, so values that other programs write into the same keys (the hook library's BOOL 86-88 and
 //   INT 114) are not overwritten with stale copies; a reload after another store's save keeps this store's
-//   unsaved changes. Save raises the stored stamp to max(stored, cached) + 1, so the stamp only grows; a store
-//   that is destroyed writes nothing.
+//   unsaved changes, while Reload (the cancel of the dialogs and of the spoken menu) drops them. Save raises
+//   the stored stamp to max(stored, cached) + 1, so the stamp only grows; a store that is destroyed writes
+//   nothing.
 // - The installer rewrites everything only when no "Version" is stored; a store of another build only adds
 //   the defaults that are missing, so an update keeps the user's settings.
 // - A registry value of the wrong type or size reads as absent.
@@ -66,7 +67,9 @@ class CSettings {
 
   // Writes what this store changed and raises the stamp; ERROR_SUCCESS or the first failure.
   LONG Save();
+  // Drops this store's unsaved changes and reads every stored value again (the cancel of the dialogs).
   void Reload();
+  // Reads the stored values again, keeping this store's unsaved changes.
   void LoadAll();
 
   void ResetSpeechDefaults();
@@ -86,6 +89,7 @@ class CSettings {
   std::string Path(const char* sub) const;
   DWORD StoredStamp();
   void RefreshIfStale();
+  void ReadStored();
   void Install(bool full);
   void PerStartValues();
   void SetDisplayDefaults(const SettingsDisplayMetrics& m);

@@ -149,7 +149,7 @@ int CLineCursor::CharSize(int line, int p) const {
   const std::string& t = list_->GetAt(line)->GetText();
   const int r = static_cast<int>(t.size());
   if (p < 0 || p >= r) return 0;
-  if (p + 1 < r && !InChain(line, p) && IsDBCSLeadByte(static_cast<BYTE>(t[static_cast<size_t>(p)]))) return 2;
+  if (p + 1 < r && !InChain(line, p + 1) && IsDBCSLeadByte(static_cast<BYTE>(t[static_cast<size_t>(p)]))) return 2;
   return 1;
 }
 
@@ -162,8 +162,11 @@ bool CLineCursor::IsSeparator(int line, int p) const {
   if (size == 2) c = c * 256 + static_cast<BYTE>(t[static_cast<size_t>(p) + 1]);
   if (c != 0 && _mbschr(reinterpret_cast<const unsigned char*>(separators_.c_str()), c)) return true;
   if (auto* packetLine = dynamic_cast<const CPacketLine*>(record)) {
-    for (const CharChainEntry& e : packetLine->Chain()) {
-      if (e.index == p) return wideSeparators_.find(static_cast<char16_t>(e.code)) != std::u16string::npos;
+    const CharChain& chain = packetLine->Chain();  // in text order
+    auto e = std::lower_bound(chain.begin(), chain.end(), p,
+                              [](const CharChainEntry& entry, int index) { return entry.index < index; });
+    if (e != chain.end() && e->index == p) {
+      return wideSeparators_.find(static_cast<char16_t>(e->code)) != std::u16string::npos;
     }
   }
   return false;
@@ -204,12 +207,14 @@ bool CLineCursor::PrevChar(Step& s) const {
     n.p = TextLength(q);
   }
   const int old = n.p;
-  if (InChain(n.q, old - 1)) {
-    n.p = old - 1;
-  } else {
-    const auto* text = reinterpret_cast<const unsigned char*>(list_->GetAt(n.q)->GetText().c_str());
-    const unsigned char* prev = _mbsdec(text, text + old);
-    n.p = prev ? static_cast<int>(prev - text) : old - 1;
+  n.p = old - 1;
+  if (!InChain(n.q, old - 1)) {
+    // The byte before the last one belongs to it when an odd run of lead bytes ends there (the bytes before the
+    // run end a character whatever they are).
+    const std::string& t = list_->GetAt(n.q)->GetText();
+    int j = old - 2;
+    while (j >= 0 && IsDBCSLeadByte(static_cast<BYTE>(t[static_cast<size_t>(j)]))) --j;
+    if ((old - 2 - j) % 2 == 1) n.p = old - 2;
   }
   n.end = old - 1;
   s = n;

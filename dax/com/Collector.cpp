@@ -1,6 +1,7 @@
 #include "dax/com/Collector.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "dax/com/BrowserEventSink.h"
@@ -17,6 +18,7 @@
 #include "dax/document/CollectLinksIterator.h"
 #include "dax/document/CollectRangeIterator.h"
 #include "dax/document/FormSubmission.h"
+#include "dax/document/LongRunBreaker.h"
 #include "dax/document/PlayIterator.h"
 #include "dax/document/SearchIterator.h"
 #include "dax/document/ZelDom.h"
@@ -44,7 +46,9 @@ class FlagScope {
   bool& flag_;
 };
 
-void BreakLongRuns(CZelDom* dom);
+// The positions a collection of the whole page breaks up at once (LongRunBreaker.h): its first chunks need
+// no more, and the rest is broken up just ahead of the collection.
+constexpr long kBreakAtOnce = 1024;
 
 }  // namespace
 
@@ -438,10 +442,11 @@ long CCollector::QueueOnCurrent(CWorkItem* (*make)(CZelDom*, long, CCollector*),
 long CCollector::CollectAllAsync(long cookie) {
   return QueueOnCurrent(
       [](CZelDom* dom, long c, CCollector* core) -> CWorkItem* {
-        BreakLongRuns(dom);
+        auto breaker = std::make_unique<CLongRunBreaker>(dom);
+        breaker->Advance(kBreakAtOnce);
         CNodeSelector end = dom->GetBodyNode();
         end.SetAtEnd(true);
-        return new CCollectRangeIterator(dom, c, core, dom->GetBodyNode(), 0, end, -1);
+        return new CCollectRangeIterator(dom, c, core, dom->GetBodyNode(), 0, end, -1, std::move(breaker));
       },
       cookie);
 }
@@ -572,51 +577,6 @@ CNodeSelector SourceOf(CZelDom* dom, IHTMLEventObj* event) {
       !node)
     DAX_THROW_HERE();
   return CNodeSelector(dom, node);
-}
-
-// The line-break element of the component, put into the page just before the position (as the last child of
-// an element whose end the position is).
-void InsertBreakBefore(CZelDom* dom, const CNodeSelector& position) {
-  ComPtr<IHTMLElement> created;
-  ComPtr<IHTMLDOMNode> made, inserted;
-  if (FAILED(dom->GetHTMLDocument()->createElement(ComBstr(CNodeSelector::TagNameOf(DAX_ORVZELBR)), created.Out())) ||
-      !created || FAILED(created->QueryInterface(made.Out())) || !made)
-    DAX_THROW_HERE();
-  IHTMLDOMNode* node = position.GetNode();
-  ComPtr<IHTMLDOMNode> parent;
-  ComVariant before;
-  if (position.IsAtEnd()) {
-    parent = node;
-  } else {
-    if (FAILED(node->get_parentNode(parent.Out())) || !parent) DAX_THROW_HERE();
-    before = ComVariant(static_cast<IDispatch*>(node));
-  }
-  if (FAILED(parent->insertBefore(made, before, inserted.Out())) || !inserted) DAX_THROW_HERE();
-  dom->ElementInserted(inserted);
-}
-
-// Breaks every run of more than 48 positions without a block boundary with the component's line-break
-// element, so that the packets collected from the page stay short.
-void BreakLongRuns(CZelDom* dom) {
-  constexpr long kRun = 49;
-  CZelTreeWalker walker(dom->GetBodyNode());
-  const CNodeSelector body = dom->GetBodyNode();
-  bool stepped = walker.MoveNext();
-  long count = 0;
-  auto atBodyEnd = [&] { return walker.IsAtEnd() && walker.GetNode() == body.GetNode(); };
-  while (stepped && !atBodyEnd()) {
-    if (walker.IsBlockBoundary() && !walker.IsRenderable()) {
-      count = 0;
-    } else if (++count == kRun) {
-      count = 0;
-      if (!walker.MoveNext()) break;
-      if (walker.GetTagEnum() != DAX_ORVZELBR) {
-        walker.MovePrev();
-        InsertBreakBefore(dom, walker);
-      }
-    }
-    stepped = walker.MoveNext();
-  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
+#include "dax/document/LongRunBreaker.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/NodeProxy.h"
@@ -19,14 +20,17 @@ constexpr long kWalkLimit = 50;
 
 CCollectRangeIterator::CCollectRangeIterator(CZelDom* dom, long cookie, ICollectorServices* collector,
                                              const CNodeSelector& start, long startOffset, const CNodeSelector& end,
-                                             long endOffset)
+                                             long endOffset, std::unique_ptr<CLongRunBreaker> breaker)
     : dom_(dom),
       cookie_(cookie),
       collector_(collector),
       start_(start),
       end_(end),
       startOffset_(startOffset),
-      endOffset_(endOffset) {}
+      endOffset_(endOffset),
+      breaker_(std::move(breaker)) {}
+
+CCollectRangeIterator::~CCollectRangeIterator() = default;
 
 long CCollectRangeIterator::Step() {
   const bool first = state_ == kBeforeFirst;
@@ -63,7 +67,12 @@ long CCollectRangeIterator::NextChunk(IDispatch** collection) {
   *collection = nullptr;
   if (start_.GetTagEnum() != DAX_BODY && !start_.IsAncestorTag(DAX_BODY)) return kDone;
   CZelTreeWalker walker(start_);
-  if (walker.GetTagEnum() == DAX_BODY && !walker.IsAtEnd() && !walker.MoveNext()) return kDone;
+  // Every move on first lets the breaker make the page final beyond the next position.
+  auto moveNext = [&](CZelTreeWalker& reader) {
+    if (breaker_) breaker_->KeepAhead(reader);
+    return reader.MoveNext();
+  };
+  if (walker.GetTagEnum() == DAX_BODY && !walker.IsAtEnd() && !moveNext(walker)) return kDone;
   bool reached = false;
   for (int taken = 0; !reached; ++taken) {
     if (taken >= kFirstStretch && walker.IsBlockBoundary()) {
@@ -72,10 +81,16 @@ long CCollectRangeIterator::NextChunk(IDispatch** collection) {
     }
     if (walker.IsEqual(end_)) {
       reached = true;
-    } else if (!walker.MoveNext()) {
+    } else if (!moveNext(walker)) {
       if (taken >= kFirstStretch) walker.MovePrev();
       return kDone;
     }
+  }
+  if (breaker_) {
+    // The walks below may look a position past the chunk's end.
+    CZelTreeWalker after(walker);
+    moveNext(after);
+    breaker_->KeepAhead(after);
   }
   ComPtr<IDispatch> chunk;
   chunk.Attach(dom_->CollectRange(start_, walker, DAXCTX_DEFAULT, -1));

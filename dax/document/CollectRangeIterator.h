@@ -2,10 +2,14 @@
 // or the selection) as a work item, one chunk per step. A chunk holds at least 19 positions and runs on to the
 // next block boundary; every chunk goes to the host through PacketsReady (flags 2 first, 1 last). The first
 // packet is cut at the start offset (or, with cookie bit 24, only its Start and Length move) and the last at
-// the end offset.
+// the end offset. A collection of the whole page may carry the breaking of its long runs on (LongRunBreaker.h):
+// each chunk is broken up just before it is read.
 #pragma once
 
+#include <memory>
+
 #include "dax/com/WorkItem.h"
+#include "dax/document/LongRunBreaker.h"
 #include "dax/model/NodeSelector.h"
 
 class CZelDom;
@@ -18,7 +22,9 @@ class CCollectRangeIterator : public CWorkItem {
   static constexpr long kKeepFirstText = 0x01000000;
 
   CCollectRangeIterator(CZelDom* dom, long cookie, ICollectorServices* collector, const CNodeSelector& start,
-                        long startOffset, const CNodeSelector& end, long endOffset);
+                        long startOffset, const CNodeSelector& end, long endOffset,
+                        std::unique_ptr<CLongRunBreaker> breaker = nullptr);
+  ~CCollectRangeIterator() override;
 
   long Step() override;
   long Delay() override { return 0; }
@@ -36,4 +42,5 @@ class CCollectRangeIterator : public CWorkItem {
   long startOffset_;
   long endOffset_;
   long state_ = kBeforeFirst;
+  std::unique_ptr<CLongRunBreaker> breaker_;  // null when the range is read as it stands
 };

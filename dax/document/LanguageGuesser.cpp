@@ -105,7 +105,7 @@ long CLanguageGuesser::CountOf(const CDaxString& word) const {
   return wordCounts_.Lookup(word, value) && value ? *static_cast<long*>(value) : 0;
 }
 
-void CLanguageGuesser::CountWords(const CDaxString& text) {
+bool CLanguageGuesser::CountWords(const CDaxString& text) {
   const long budget = std::min<long>(text.GetLength(), kBudget);
   std::u16string marks;
   for (const CDaxString& m : markChars_) marks.append(m.View());
@@ -121,7 +121,7 @@ void CLanguageGuesser::CountWords(const CDaxString& text) {
     const std::u16string_view word = all.substr(at, end - at);
     at = end;
     sum += static_cast<long>(word.size());
-    if (sum >= budget || wordCount_ > kMaxCounted) break;
+    if (sum >= budget || wordCount_ > kMaxCounted) return true;
     const std::u16string lower = LowerAscii(word);
     const bool counted = ContainsAnyOf(lower, marks) || (static_cast<long>(lower.size()) <= maxShortWord_ &&
                                                          !ContainsAnyOf(lower, kNotInShortWords));
@@ -134,6 +134,7 @@ void CLanguageGuesser::CountWords(const CDaxString& text) {
       wordCounts_.SetAt(key, CStringPtrMap::NewValue<long>(1));
     ++wordCount_;
   }
+  return false;
 }
 
 long CLanguageGuesser::Score(size_t code) {
@@ -160,6 +161,22 @@ long CLanguageGuesser::Guess(const CDaxString& text) {
     return 0;
   }
   CountWords(text);
+  return Choose();
+}
+
+bool CLanguageGuesser::GuessFromStart(const CDaxString& start) {
+  if (disabled_) return true;
+  // Shorter than the budget, the start would count up to a budget of its own length.
+  if (start.GetLength() < kBudget) return false;
+  if (!CountWords(start)) {
+    Clear();
+    return false;
+  }
+  Choose();
+  return true;
+}
+
+long CLanguageGuesser::Choose() {
   long best = minScorePercent_ * wordCount_ / 100;
   long bestIndex = -1;
   for (size_t i = 0; i < languageCodes_.size(); ++i) {

@@ -31,6 +31,11 @@ class CLanguageGuesser {
   // Counts the words of the text (adding to any earlier call's counts) and chooses the guessed language
   // (0 when none is convincing). Answers the guess.
   long Guess(const CDaxString& text);
+  // Guesses as Guess would from a longer text of which `start` is the beginning, when the counting stops
+  // inside that beginning (a word cut off at its end counts only where it stops the counting, as the whole
+  // word would). False, with nothing counted, when the beginning runs out first: the caller then guesses from
+  // the whole text.
+  bool GuessFromStart(const CDaxString& start);
   // The language id for a packet of the position: the install language while disabled; else the host's
   // current language when not 0; else the position's own lang; else the guess (may be 0).
   long LanguageFor(const CNodeSelector& position) const;
@@ -50,7 +55,11 @@ class CLanguageGuesser {
 
  private:
   void Clear();
-  void CountWords(const CDaxString& text);
+  // Counts the words of the text; true when the counting stopped at the budget or the count limit, false when
+  // the text ran out.
+  bool CountWords(const CDaxString& text);
+  // Chooses the guess from the words counted so far and answers it.
+  long Choose();
   long Score(size_t code);
 
   BYTE disabled_ = 0;

@@ -35,6 +35,19 @@ CDaxString CTextHighlighter::GetBodyText() {
   return CDaxString(text.View());
 }
 
+CDaxString CTextHighlighter::GetBodyTextStart(long units, bool* whole) {
+  *whole = true;
+  if (SelectBody() != 0) return CDaxString();
+  ComPtr<IHTMLTxtRange> start;
+  LONG moved = 0;
+  ComBstr text;
+  if (FAILED(bodyRange_->duplicate(start.Out())) || !start || FAILED(start->collapse(VARIANT_TRUE)) ||
+      FAILED(start->moveEnd(ComBstr(u"character"), units, &moved)) || FAILED(start->get_text(text.Out())))
+    return GetBodyText();  // a range that cannot be cut gives all of the text
+  *whole = moved < units;
+  return CDaxString(text.View());
+}
+
 long CTextHighlighter::RangeUnits(const CDaxString& text, long count) {
   const std::u16string_view view = text.View();
   const size_t end = static_cast<size_t>(std::clamp<long>(count, 0, static_cast<long>(view.size())));

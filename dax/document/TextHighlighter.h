@@ -30,6 +30,9 @@ class CTextHighlighter {
   long SelectBody();
   // The text of the whole BODY as the text range gives it; empty when it cannot be read.
   CDaxString GetBodyText();
+  // The beginning of that text, at least `units` range units of it (a CR LF pair is one unit): `whole` tells
+  // whether it is all of the text (it is when the range cannot be cut). Empty (and whole) when it cannot be read.
+  CDaxString GetBodyTextStart(long units, bool* whole);
 
   // Selects the unit being spoken: `start` counts from the range's start to the first character to
   // highlight, in the range's units; `spoken` is the text spoken for the node and `offset` the index in it of

@@ -13,6 +13,13 @@ using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
+namespace {
+
+// The range units of page text read for the language guess before the whole text is (a CR LF pair is one unit).
+constexpr long kGuessReach = 4 * CLanguageGuesser::kBudget;
+
+}  // namespace
+
 CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices* collector, CDaxSettings* settings)
     : liveness_(this, collector ? collector->GetLifeHandle() : nullptr),
       frameTitle_(frame.title),
@@ -50,7 +57,14 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
   }
   highlighter_ = std::make_unique<CTextHighlighter>(this);
   languageGuesser_ = std::make_unique<CLanguageGuesser>(settings_);
-  languageGuesser_->Guess(highlighter_->GetBodyText());
+  // The guess needs only the first part of the page text; the whole body's text is read only when that part
+  // runs out before the guesser has counted enough.
+  bool whole = false;
+  const CDaxString start = highlighter_->GetBodyTextStart(kGuessReach, &whole);
+  if (whole)
+    languageGuesser_->Guess(start);
+  else if (!languageGuesser_->GuessFromStart(start))
+    languageGuesser_->Guess(highlighter_->GetBodyText());
   if (collector_) documentEvents_.reset(collector_->ConnectDocumentEvents(this, frameIndex_));
 
   ComPtr<CoDaxDocument> face;

@@ -3,6 +3,7 @@
 #include "Accessible.h"
 #include "EditObserver.h"
 #include "Observer.h"
+#include "PdfObserver.h"
 #include "TovException.h"
 
 int ObserverFactory::GetWindowKind(HWND hwnd) {
@@ -20,6 +21,8 @@ CObserver* ObserverFactory::CreateObserver(HWND hwnd) {
       return new CObserver(hwnd, false);
     case kKindEdit:
       return new CEditObserver(hwnd);
+    case kKindAcrobatView:
+      return new CPdfObserver(hwnd);
     default:
       // The PDF and Flash observers are not part of this library yet.
       throw CTovException(u"ObserverFactory", 58);

@@ -10,6 +10,9 @@
 #include "com/connection.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "dax/com/Collector.h"
+#include "dax/com/CoDaxPacket.h"
+#include "dax/com/CoDaxPacketCollection.h"
+#include "dax/document/LongRunBreaker.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/NodeObject.h"
 #include "dax/model/NodeProxy.h"
@@ -347,6 +350,69 @@ TEST_F(DocumentOperationsTest, CollectAllBreaksOnlyLongInlineRunsAndOnlyOnce) {
   ASSERT_EQ(browser_->put_CurrentFrame(1), S_OK);
   ASSERT_EQ(browser_->CollectAllAsync(3), S_OK);
   EXPECT_EQ(Count(1, u"ORVZELBR"), 0);
+}
+
+// A page longer than what CollectAllAsync breaks up at once: the rest is broken up as the collection reaches
+// it, and the page and the packets end up as when the whole body was broken up before collecting.
+TEST_F(DocumentOperationsTest, CollectAllBreaksTheRestOfALongPageAsItCollects) {
+  std::u16string page = u"<body><p>Start</p>";
+  for (int part = 0; part < 8; ++part) {
+    page += u"<div>";
+    for (int i = 0; i < 70 + part * 7; ++i) {
+      page += (i % 9 == 4) ? u"<span><i>x</i> y</span> " : u"<b>w</b> ";
+      if (part % 3 == 1 && i == 41) page += u"<orvzelbr></orvzelbr>";
+    }
+    page += part % 2 ? u"</div><p>short</p>" : u"<em>end</em></div>";
+  }
+  page += u"</body>";
+  Open({page.c_str(), page.c_str()});
+  std::vector<std::string> texts;
+  bool last = false;
+  auto packets = Make<DispatchSink>(DIID_DDaxBrowserEvents, [&](DISPID id, DISPPARAMS* p, VARIANT*) {
+    if (id != DAXEVENT_PacketsReady) return S_OK;
+    for (UINT i = 0; i < p->cArgs; ++i) {
+      if (p->rgvarg[i].vt == VT_I4 && (p->rgvarg[i].lVal & 1) && i == 0) last = true;
+      if (p->rgvarg[i].vt != VT_DISPATCH) continue;
+      CoDaxPacketCollection* chunk = CoDaxPacketCollection::From(p->rgvarg[i].pdispVal);
+      for (long k = 0; chunk && k < chunk->Size(); ++k) texts.push_back(chunk->PacketAt(k)->TextValue().ToUtf8());
+      texts.push_back("|");  // the chunks end where they did
+    }
+    return S_OK;
+  });
+  Connection connection;
+  ASSERT_EQ(connection.Connect(browser_->Identity(), DIID_DDaxBrowserEvents, packets->Identity()), S_OK);
+  // Runs a started collection to its last packets.
+  auto collect = [&] {
+    for (int slice = 0; slice < 1000 && !last; ++slice) browser_->Run();
+    EXPECT_TRUE(last);
+    return texts;
+  };
+  auto bodyHtml = [&](size_t frame) {
+    ComPtr<IHTMLElement> body;
+    ComBstr html;
+    docs_[frame]->get_body(body.Out());
+    if (body) body->get_innerHTML(html.Out());
+    return BstrToUtf8(html);
+  };
+
+  // Frame 1 is broken up whole first, frame 0 by its collection.
+  CLongRunBreaker(Dom(1)).Advance(-1);
+  const long all = Count(1, u"ORVZELBR");
+  ASSERT_EQ(browser_->put_CurrentFrame(1), S_OK);
+  ASSERT_EQ(browser_->CollectAllAsync(1), S_OK);
+  const std::vector<std::string> expected = collect();
+  EXPECT_EQ(Count(1, u"ORVZELBR"), all);
+  ASSERT_EQ(browser_->put_CurrentFrame(0), S_OK);
+  texts.clear();
+  last = false;
+  ASSERT_EQ(browser_->CollectAllAsync(2), S_OK);
+  const long atOnce = Count(0, u"ORVZELBR");
+  EXPECT_GT(atOnce, 3);
+  EXPECT_LT(atOnce, all);  // the page is long enough for the rest to be broken up as it is collected
+  EXPECT_EQ(collect(), expected);
+  EXPECT_EQ(Count(0, u"ORVZELBR"), all);
+  EXPECT_EQ(bodyHtml(0), bodyHtml(1));
+  connection.Disconnect();
 }
 
 TEST_F(DocumentOperationsTest, EventMasksAndTabOrder) {

@@ -57,6 +57,47 @@ TEST(LanguageGuesserTest, GuessFromThePageText) {
   EXPECT_EQ(guesser.CountOf(CDaxString(u"Der")), 0);
 }
 
+// The guess from the beginning of a long text is the guess from the whole text, or declined with nothing
+// counted when the beginning does not decide it.
+TEST(LanguageGuesserTest, GuessFromTheStartOfALongText) {
+  // Three counted words, then words of nine letters: the 1820th of them (characters 18202 to 18210) brings the
+  // letters read to the budget.
+  const std::u16string budgeted = u"und der wir " + Repeat(u"abcdefghi ", 2000);
+  struct Case {
+    std::u16string whole;
+    size_t start;  // characters of the whole text in the beginning
+    bool decided;
+  } cases[] = {
+      {Repeat(u"of ", 400) + Repeat(u"der ", 5000), CLanguageGuesser::kBudget, true},  // 251 words counted
+      // A word cut at the end of the beginning stops the counting there as the whole word would...
+      {budgeted, 18211, true},
+      {budgeted, 18206, true},
+      // ... but cut shorter it would be counted as a short word: the beginning runs out first.
+      {budgeted, 18205, false},
+      {Repeat(u"und ", 5000), 14000, false},  // shorter than the budget
+      {Repeat(u"abcdefghijkl              ", 1200), 20000, false},  // the letters read stay below the budget
+  };
+  for (const Case& c : cases) {
+    CDaxSettings settings;
+    CLanguageGuesser whole(&settings), start(&settings);
+    const long language = whole.Guess(CDaxString(c.whole));
+    EXPECT_EQ(start.GuessFromStart(CDaxString(std::u16string_view(c.whole).substr(0, c.start))), c.decided)
+        << c.start;
+    if (c.decided) {
+      EXPECT_EQ(start.GetGuessLanguage(), language) << c.start;
+      EXPECT_EQ(start.GetWordCount(), whole.GetWordCount()) << c.start;
+      EXPECT_EQ(start.CountOf(CDaxString(u"der")), whole.CountOf(CDaxString(u"der"))) << c.start;
+    } else {
+      EXPECT_EQ(start.GetWordCount(), 0) << c.start;
+      EXPECT_EQ(start.GetGuessLanguage(), 0) << c.start;
+    }
+  }
+  CDaxSettings settings;
+  CLanguageGuesser german(&settings);
+  EXPECT_TRUE(german.GuessFromStart(CDaxString(std::u16string_view(budgeted).substr(0, 18206))));
+  EXPECT_EQ(german.GetGuessLanguage(), 1031);
+}
+
 TEST(LanguageGuesserTest, CodesTokensAndIds) {
   const long ids[] = {1033, 2057, 1034, 1036, 1031, 1040, 1035, 1046, 0};
   for (long i = 0; i < 9; ++i) EXPECT_EQ(CLanguageGuesser::LanguageId(i), ids[i]);

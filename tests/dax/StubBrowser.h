@@ -4,7 +4,9 @@
 
 #include "dax/com/OrvDaxTypeLib.h"
 
-class StubBrowser : public zelora::com::Implements<zelora::com::Dispatch<IDaxBrowser, OrvDaxTypeLib>> {
+// The members over the base given: the component's own dispatch, or a test's dispatch-less stub.
+template <class Base>
+class StubBrowserOf : public zelora::com::Implements<Base> {
  public:
   STDMETHODIMP get_WebBrowser(IDispatch**) override { return E_NOTIMPL; }
   STDMETHODIMP put_WebBrowser(IDispatch*) override { return E_NOTIMPL; }
@@ -95,3 +97,5 @@ class StubBrowser : public zelora::com::Implements<zelora::com::Dispatch<IDaxBro
   STDMETHODIMP IsTabIndexPresented(VARIANT_BOOL*) override { return E_NOTIMPL; }
   STDMETHODIMP put_Selection(IDispatch*, LONG, IDispatch*, LONG) override { return E_NOTIMPL; }
 };
+
+class StubBrowser : public StubBrowserOf<zelora::com::Dispatch<IDaxBrowser, OrvDaxTypeLib>> {};

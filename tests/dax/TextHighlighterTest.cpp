@@ -60,6 +60,12 @@ TEST(TextHighlighterTest, SelectsTheWordOrCharacterAndKeepsTheRange) {
   CTextHighlighter body(page.dom.get());
   EXPECT_EQ(body.SelectBody(), 0);
   EXPECT_EQ(U8(body.GetBodyText()), "first\r\nhello\xA0 world");
+  // Its beginning counts a CR LF pair as one unit.
+  bool whole = true;
+  EXPECT_EQ(U8(body.GetBodyTextStart(7, &whole)), "first\r\nh");
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(U8(body.GetBodyTextStart(100, &whole)), "first\r\nhello\xA0 world");
+  EXPECT_TRUE(whole);
 
   CZelTxtRange range(page.Child(u"p"));
   const CDaxString spoken(u"hello  world");

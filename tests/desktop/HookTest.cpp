@@ -136,6 +136,31 @@ class HookTest : public ::testing::Test {
     }));
   }
 
+  // Waits until the hooks have brought the library into the process.
+  bool Started(pid_t pid) {
+    return WaitFor([&] {
+      const int slot = SlotOf(pid);
+      return slot && section_->shared.bStartedSlot[slot] == 1;
+    });
+  }
+  // Presses key combinations (zelkeys) and waits until they are sent.
+  void Keys(const char* combos) {
+    StandIn zelkeys({Program("zelkeys"), combos});
+    EXPECT_EQ(zelkeys.Wait(10000), 0);
+  }
+  // The texts logged from the n-th on, as "<code> <notify> <text>".
+  std::vector<std::string> Texts(std::size_t from) {
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = Lines("text ");
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      std::istringstream in(lines[i].substr(5));
+      std::string code, interrupt, notify, pid, text;
+      in >> code >> interrupt >> notify >> pid;
+      std::getline(in, text);
+      out.push_back(code + " " + notify + text);
+    }
+    return out;
+  }
   std::vector<std::string> Lines(const std::string& prefix) {
     std::ifstream in(log_);
     std::vector<std::string> out;
@@ -422,35 +447,14 @@ TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   StandIn editor({Program("zeleditor")});
   HWND frame = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] {
-    const int slot = SlotOf(editor.pid());
-    return slot && section_->shared.bStartedSlot[slot] == 1;
-  })) << testing::PrintToString(Lines(""));
+  ASSERT_TRUE(Started(editor.pid())) << testing::PrintToString(Lines(""));
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
-  auto keys = [&](const char* combos) {
-    StandIn zelkeys({Program("zelkeys"), combos});
-    EXPECT_EQ(zelkeys.Wait(10000), 0);
-  };
-  // The texts logged from the n-th on, as "<code> <notify> <text>".
-  auto texts = [&](std::size_t from) {
-    std::vector<std::string> out;
-    const std::vector<std::string> lines = Lines("text ");
-    for (std::size_t i = from; i < lines.size(); ++i) {
-      std::istringstream in(lines[i].substr(5));
-      std::string code, interrupt, notify, pid;
-      in >> code >> interrupt >> notify >> pid;
-      std::string text;
-      std::getline(in, text);
-      out.push_back(code + " " + notify + text);
-    }
-    return out;
-  };
   // One key at a time, each once its texts are logged: a newer text replaces one brisel has not taken yet.
   std::size_t from = 0;
   auto press = [&](const char* key, std::size_t count) {
     from = Lines("text ").size();
-    keys(key);
-    EXPECT_TRUE(WaitFor([&] { return texts(from).size() >= count; }, 10000)) << key;
+    Keys(key);
+    EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000)) << key;
   };
   HWND field = FindWindowExW(frame, nullptr, u"Edit", nullptr);
   press("Ctrl+A", 1);     // an empty field to type into: "selected Hello"
@@ -459,14 +463,14 @@ TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   std::vector<std::string> typed;
   for (const char* key : {"C", "A", "T", "Space"}) {
     press(key, 1);
-    for (const std::string& t : texts(from)) typed.push_back(t);
+    for (const std::string& t : Texts(from)) typed.push_back(t);
   }
   EXPECT_EQ(typed, (std::vector<std::string>{"35 0 c", "35 0 a", "35 0 t", "28 0 cat"}));
   press("Backspace", 2);  // the blank
   press("Backspace", 2);
-  EXPECT_EQ(texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(115)), "35 0 t"}));
+  EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(115)), "35 0 t"}));
   press("Ctrl+A", 1);
-  EXPECT_EQ(texts(from), std::vector<std::string>{"28 0 " + Field(CResourceUtils::LoadString(1)) + " ca"});
+  EXPECT_EQ(Texts(from), std::vector<std::string>{"28 0 " + Field(CResourceUtils::LoadString(1)) + " ca"});
 
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
@@ -477,7 +481,7 @@ TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   SetClipboardData(CF_UNICODETEXT, block);
   CloseClipboard();
   press("Ctrl+V", 2);
-  EXPECT_EQ(texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(7)), "28 0 dog"}));
+  EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(7)), "28 0 dog"}));
   EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 3; }));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(editor.Wait(30000), 0);
@@ -547,3 +551,73 @@ TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
 }
 
 }  // namespace
+
+TEST_F(HookTest, ThePdfViewerIsReadPageByPage) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+  StandIn viewer({Program("zelpdfviewer")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("ZelPdfFrame", "Fixture.pdf - Viewer")) != nullptr; }));
+  ASSERT_TRUE(Started(viewer.pid()));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  // The position of the first text from the n-th on that holds `part`, waiting for it; -1 when none comes.
+  auto find = [&](std::size_t from, const std::string& part) {
+    long at = -1;
+    EXPECT_TRUE(WaitFor([&] {
+      const std::vector<std::string> got = Texts(from);
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i].find(part) != std::string::npos) {
+          at = static_cast<long>(from + i);
+          return true;
+        }
+      }
+      return false;
+    }, 10000)) << part << "\n" << testing::PrintToString(Texts(from));
+    return at;
+  };
+  // Presses a key and waits for a text from then on that holds `part`.
+  auto press = [&](const char* key, const std::string& part) {
+    const std::size_t from = Lines("text ").size();
+    Keys(key);
+    return find(from, part);
+  };
+  const std::string pageView = Field(CResourceUtils::LoadString(169));
+  press("Tab", pageView + ".\\n");  // the page view takes the focus and is named
+  // The second page is shown and read from its first object on, one object per finished notice.
+  const long first = press("PageDown", "Second page text.");
+  EXPECT_GT(find(static_cast<std::size_t>(first + 1), "The end."), first);
+  // On the last page nothing changes: after the page timer the bottom is told.
+  press("PageDown", "28 0 " + Field(CResourceUtils::LoadString(41)));
+  // The reading mode in the page view names the view.
+  press("Ctrl+F12", Field(CResourceUtils::LoadString(84)) + ".\\n" + pageView);
+  EXPECT_EQ(section_->shared.bMode, 1);
+  press("Ctrl+F12", Field(CResourceUtils::LoadString(85)));
+  EXPECT_EQ(section_->shared.bMode, 0);
+  press("PageUp", "Signed by Ada");  // the first page again, read to its end
+
+  // The form field: the caret's moves, its edge, a typed character and Backspace with the deleted character.
+  // Caret movements closer than 50 ms are one movement to the reader: each key keeps that distance from the
+  // movement before it (a gap the reader needs, not a wait for anything).
+  auto caretKey = [&](const char* key, const std::string& part) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return press(key, part);
+  };
+  caretKey("Tab", "35 0 a");
+  caretKey("Left", "35 0 a");
+  caretKey("Left", "35 0 d");
+  caretKey("Left", "35 0 A");
+  caretKey("Left", "28 0 " + Field(CResourceUtils::LoadString(40)));
+  caretKey("X", "35 0 x");  // typed after the edge: said as typed
+  const long deleted = caretKey("Backspace", "28 1 " + Field(CResourceUtils::LoadString(115)));
+  EXPECT_GT(find(static_cast<std::size_t>(deleted + 1), "35 0 x"), deleted);
+  Keys("Escape");
+
+  // The links list: its text first, then the list in the exchange buffer.
+  const std::size_t lists = Lines("command 64 ").size();
+  press("Ctrl+Alt+L", Field(CResourceUtils::LoadString(176)));
+  EXPECT_TRUE(WaitFor([&] { return Lines("command 64 ").size() > lists; }));
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> exchanged = Lines("exchange ");
+    return !exchanged.empty() && exchanged.back().find("Example link") != std::string::npos;
+  }));
+}

@@ -149,6 +149,21 @@ TEST_F(SettingsTest, StoresFollowEachOthersSaves) {
   EXPECT_EQ(ReadDword(u"\\INT", u"116"), 11u);
 }
 
+// Cancelling a dialog or the spoken menu: Reload drops the unsaved changes, and a later save writes none.
+TEST_F(SettingsTest, ReloadDropsUnsavedChanges) {
+  CSettings s;
+  s.SetInt(7, 250);
+  s.SetString(17, "link");
+  s.Reload();
+  EXPECT_EQ(s.GetInt(7), 180);
+  EXPECT_EQ(s.GetString(17), "");
+  s.SetInt(1, 40);
+  ASSERT_EQ(s.Save(), ERROR_SUCCESS);
+  CSettings other;
+  EXPECT_EQ(other.GetInt(7), 180);
+  EXPECT_EQ(other.GetInt(1), 40);
+}
+
 ZELORA_CHILD(SaveRate) {
   CSettings s;
   s.SetInt(7, std::atoi(args.at(0).c_str()));

@@ -1,0 +1,68 @@
+#include "dax/document/LongRunBreaker.h"
+
+#include "dax/document/ZelDom.h"
+#include "dax/model/DomException.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+using zelora::com::ComVariant;
+
+namespace {
+
+// The positions a run may hold before it is broken.
+constexpr long kLongRun = 49;
+
+// The line-break element of the component, put into the page just before the position (as the last child of
+// an element whose end the position is).
+void InsertBreakBefore(CZelDom* dom, const CNodeSelector& position) {
+  ComPtr<IHTMLElement> created;
+  ComPtr<IHTMLDOMNode> made, inserted;
+  if (FAILED(dom->GetHTMLDocument()->createElement(ComBstr(CNodeSelector::TagNameOf(DAX_ORVZELBR)), created.Out())) ||
+      !created || FAILED(created->QueryInterface(made.Out())) || !made)
+    DAX_THROW_HERE();
+  IHTMLDOMNode* node = position.GetNode();
+  ComPtr<IHTMLDOMNode> parent;
+  ComVariant before;
+  if (position.IsAtEnd()) {
+    parent = node;
+  } else {
+    if (FAILED(node->get_parentNode(parent.Out())) || !parent) DAX_THROW_HERE();
+    before = ComVariant(static_cast<IDispatch*>(node));
+  }
+  if (FAILED(parent->insertBefore(made, before, inserted.Out())) || !inserted) DAX_THROW_HERE();
+  dom->ElementInserted(inserted);
+}
+
+}  // namespace
+
+CLongRunBreaker::CLongRunBreaker(CZelDom* dom) : dom_(dom), walker_(dom->GetBodyNode()), body_(walker_.GetNode()) {
+  done_ = !walker_.MoveNext() || AtBodyEnd();
+}
+
+void CLongRunBreaker::Step() {
+  if (walker_.IsBlockBoundary() && !walker_.IsRenderable()) {
+    count_ = 0;
+  } else if (++count_ == kLongRun) {
+    count_ = 0;
+    if (!walker_.MoveNext()) {
+      done_ = true;
+      return;
+    }
+    if (walker_.GetTagEnum() != DAX_ORVZELBR) {
+      walker_.MovePrev();
+      InsertBreakBefore(dom_, walker_);
+    }
+  }
+  done_ = !walker_.MoveNext() || AtBodyEnd();
+}
+
+void CLongRunBreaker::Advance(long positions) {
+  for (long taken = 0; !done_ && (positions < 0 || taken < positions); ++taken) Step();
+}
+
+void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
+  if (done_) return;
+  CZelTreeWalker next(reader);
+  const bool hasNext = next.MoveNext();
+  while (!done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next)))) Step();
+}

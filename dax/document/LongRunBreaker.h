@@ -1,0 +1,38 @@
+// CLongRunBreaker: breaks every run of more than 48 positions of a document's BODY without a block boundary
+// with the component's line-break element (DAX_ORVZELBR), so that the packets collected from the page stay
+// short. A block boundary that is not renderable starts the count afresh; a run already followed by a break
+// element gains no other, so a page is broken up once however often it is collected.
+//
+// The walk can go in stretches: a collection breaks the page's beginning at once and the rest just ahead of
+// the positions it reads (KeepAhead), so the first packets need not wait for the whole body. A break goes in
+// just before the position the breaker stands on, so the page is final up to the position before it.
+#pragma once
+
+#include "dax/model/ZelTreeWalker.h"
+
+class CZelDom;
+
+class CLongRunBreaker {
+ public:
+  // Stands on the first position of the document's BODY.
+  explicit CLongRunBreaker(CZelDom* dom);
+
+  // Walks on over at most `positions` positions (all of the rest when negative). Throws CDomException when a
+  // break element cannot be inserted.
+  void Advance(long positions);
+  // Walks on until the page is final up to the position after `reader` (the breaker stands two positions or
+  // more beyond it), as long as the breaker is not already further back: a reader about to move on from
+  // `reader` then meets the page as the whole walk leaves it.
+  void KeepAhead(const CZelTreeWalker& reader);
+
+ private:
+  // Takes one position of the walk.
+  void Step();
+  bool AtBodyEnd() const { return walker_.IsAtEnd() && walker_.GetNode() == body_; }
+
+  CZelDom* dom_;
+  CZelTreeWalker walker_;
+  IHTMLDOMNode* body_;  // the BODY's node, which the walker's start position holds
+  long count_ = 0;
+  bool done_ = false;
+};
