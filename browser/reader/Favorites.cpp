@@ -12,6 +12,7 @@
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
 #include "win/files.h"
+#include "win/language.h"
 #include "win/registry.h"
 #include "win/text.h"
 
