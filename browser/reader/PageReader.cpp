@@ -639,8 +639,12 @@ void CPageReader::OnNewDocuments(CString address) {
   searchFrame_ = 0;
   resizeToggle_ = 0;
   moveToggle_ = 0;
+  // A frameset is rebuilt once before its frames have documents: there is nothing to sum up yet, and asking
+  // would have the component report "no document" while the page is still loading.
+  LONG documents = 0;
+  if (browser_) browser_->get_NumberOfDocuments(&documents);
   ComPtr<IDispatch> summary;
-  if (browser_ && SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary)
+  if (documents > 0 && SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary)
     *pageSummary_ = CPageSummary(summary.Get());
   else
     *pageSummary_ = CPageSummary();

@@ -53,6 +53,8 @@ class JumpFramesTest : public ::testing::Test {
     ASSERT_EQ(dax->get_NumberOfDocuments(&documents), S_OK);
     ASSERT_EQ(documents, 3);
     ASSERT_EQ(reader->GetPageSummary().Frames, 3);
+    // The frameset's first rebuild comes before its frames have documents: loading it says nothing.
+    ASSERT_EQ(Said(status), "");
     status.calls.clear();
     shown.calls.clear();
   }
