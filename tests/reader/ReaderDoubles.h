@@ -493,6 +493,10 @@ class FrameBrowser : public FakeBrowser {
     ComPtr<IDispatch> packets = zelora::com::Make<PacketCollection>(std::vector<std::u16string>{texts[static_cast<size_t>(p)]});
     return packets.CopyTo(out);
   }
+  STDMETHODIMP get_NumberOfDocuments(LONG* n) override {
+    *n = static_cast<LONG>(frames.size());
+    return S_OK;
+  }
   STDMETHODIMP get_QuickSummary(IDispatch** out) override {
     *out = nullptr;
     if (noSummary) return E_FAIL;
