@@ -432,8 +432,27 @@ int CVandrelInst::add_syn_words(const syn_sentence& sentence, std::vector<Splice
     }
     if (from < ph.size() && (ph.back().phone == pause || ph.back().phone == x)) close(ph.size());
   } else {
+    // The runtime's words give the pauses: a text word follows a pause when a silence word with a length
+    // stands before its word in the phrase record (text and runtime words are paired in order).
+    std::vector<bool> pauseBefore(textWords.size(), false);
+    if (sentence.druphrase) {
+      size_t k = 0;
+      bool pause = false;
+      for (const druSprWord& w : sentence.druphrase->words) {
+        if (w.label == "SIL") {
+          pause = pause || w.timingSum > 0;
+          continue;
+        }
+        if (k >= pauseBefore.size()) break;
+        pauseBefore[k++] = pause;
+        pause = false;
+      }
+    }
     words->push_back(word(spliceDict_.silence));
-    for (const std::string& t : textWords) words->push_back(word(t));
+    for (size_t k = 0; k < textWords.size(); ++k) {
+      if (k > 0 && pauseBefore[k]) words->push_back(word(spliceDict_.silence));
+      words->push_back(word(textWords[k]));
+    }
     words->push_back(word(spliceDict_.silence));
   }
   try {

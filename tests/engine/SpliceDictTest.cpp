@@ -223,6 +223,34 @@ TEST_F(SpliceDict, UncoveredSentenceBailsOutWithItsModesPutBack) {
   EXPECT_TRUE(used.empty());
 }
 
+TEST_F(SpliceDict, WithoutPhonesTheRuntimePausesGiveTheSilences) {
+  // "sa as" without a phone table: silences at both ends, and one before "as" only when the runtime paused there.
+  const struct {
+    const char* spr;
+    std::vector<std::string> lexemes;
+  } cases[] = {
+      {"{. 1$ <sa 1 [.1 s(p80 b0 t0) w1> <as 2 [.1 s(p80 b0 t0) w2> } (0,120) %sa as%", {"SIL", "sa", "as", "SIL"}},
+      {"{. 1$ #(p90) w0 <sa 1 [.1 s(p80 b0 t0) w1> #(p150) w0 #(p20,t5) w0 <as 2 [.1 s(p80 b0 t0) w2> #(p90) w0 } "
+       "(0,120) %sa, as%",
+       {"SIL", "sa", "SIL", "as", "SIL"}},
+      {"{. 1$ <sa 1 [.1 s(p80 b0 t0) w1> #(p0) w0 <as 2 [.1 s(p80 b0 t0) w2> } (0,120) %sa as%", {"SIL", "sa", "as", "SIL"}},
+  };
+  for (const auto& c : cases) {
+    std::string b(1, '\0');
+    b += c.spr;
+    b.append(2, '\0');
+    auto s = inst.syn_sentence_alloc();
+    ASSERT_EQ(inst.load_phones_from_Dru(s.get(), b.data(), b.size()), 0) << c.spr;
+    s->phones.clear();
+    std::vector<CVandrelInst::SpliceWord> words;
+    ASSERT_EQ(inst.add_syn_words(*s, &words), 0);
+    std::vector<std::string> lexemes;
+    for (const auto& w : words) lexemes.push_back(w.lexeme);
+    EXPECT_EQ(lexemes, c.lexemes) << c.spr;
+    inst.free_syn_words();
+  }
+}
+
 TEST_F(SpliceDict, BrokenFilesAreRefused) {
   const std::string spl = Voice().dir + "/spl";
   const int s1 = Voice().leaves[1], a1 = Voice().leaves[3];
