@@ -123,6 +123,12 @@ int CVandrelInst::splice_dict_init() {
   } catch (const std::bad_alloc&) {
     return fail("Problem allocating hash table");
   }
+  // A voice loaded from its image takes the table and the filter kept there.
+  if (SpliceTableFromImage() == 0) {
+    spliceDictReady_ = true;
+    return 0;
+  }
+  splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
   // 3: the pitch filter, an odd number of coefficients (none: pitch is not smoothed).
   pitchFilter_.assign(1, 1.0);
   if (const std::optional<std::string> filter = getSynthInfoString("pitch_filter", nullptr)) {
@@ -178,6 +184,7 @@ int CVandrelInst::splice_dict_init() {
   if (in.failed()) return fail(in.error().c_str());
   // 5
   if (load_dummy_dict() != 0) return fail("Problem calling load_dummy_dict()");
+  if (spliceTableToOffsets() != 0) return fail("Problem keeping the splice dictionary in the image");
   spliceDictReady_ = true;
   return 0;
 }
