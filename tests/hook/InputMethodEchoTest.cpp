@@ -71,6 +71,8 @@ class InputMethodEchoTest : public hooktest::EditFixture {
 };
 
 TEST_F(InputMethodEchoTest, JapaneseKanaAsTypedAndTheConvertedClause) {
+  // Otherwise every kana would be "?" and the texts below would compare nothing.
+  ASSERT_NE(Ansi(u"あい"), "??") << "the process code page must keep kana";
   Layout(0x04110411);
   struct Step {
     const char16_t* text;
