@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -930,4 +931,45 @@ TEST_F(HookTest, ThePdfViewerIsReadPageByPage) {
     const std::vector<std::string> exchanged = Lines("exchange ");
     return !exchanged.empty() && exchanged.back().find("Example link") != std::string::npos;
   }));
+}
+
+// Typing Japanese through the input method stand-in with brisel: each kana typed says itself (27), the converted
+// clause says itself (26), and the committed result goes into the field. The composition messages reach the
+// library through the program's queue.
+TEST_F(HookTest, JapaneseTypedThroughTheInputMethodIsSaidAsItIsComposed) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  // Texts pass from the stand-in to brisel in the ANSI form: both run with the Japanese code page.
+  setenv("ZELORA_ACP", "932", 1);
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+  StandIn program({Program("zelinputmethod")});
+  unsetenv("ZELORA_ACP");
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("ZelInputFrame", "Input - Editor")) != nullptr; }));
+  ASSERT_TRUE(Started(program.pid())) << testing::PrintToString(Lines(""));
+  // The title is said, then the title with the empty field.
+  const std::string title = "28 0 Input - Editor\\n";
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& t : Texts(0))
+      if (t.size() > title.size() && t.compare(0, title.size(), title) == 0) return true;
+    return false;
+  })) << testing::PrintToString(Texts(0));
+  std::size_t from = 0;
+  auto press = [&](const char* key, std::size_t count) {
+    from = Lines("text ").size();
+    Keys(key);
+    EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000)) << key;
+  };
+  std::vector<std::string> said;
+  for (const char* key : {"A", "O", "I", "Space"}) {
+    press(key, 1);
+    for (const std::string& t : Texts(from)) said.push_back(t);
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{"27 0 あ", "27 0 お", "27 0 い", "26 0 青い"}));
+  // Enter commits: the result is said (28), though the field's own echo of the inserted text may replace it
+  // before brisel takes it.
+  press("Enter", 1);
+  HWND edit = FindWindowExW(frame, nullptr, u"Edit", nullptr);
+  EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(edit) == 2; }));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.Wait(30000), 0);
 }

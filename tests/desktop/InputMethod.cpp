@@ -145,7 +145,7 @@ struct Composer {
 
   void Convert() {
     static const std::map<std::u16string, std::vector<std::u16string>> dictionary = {
-        {u"にほんご", {u"日本語", u"にほんご"}}, {u"かな", {u"仮名", u"かな"}},
+        {u"にほんご", {u"日本語", u"にほんご"}}, {u"かな", {u"仮名", u"かな"}}, {u"あおい", {u"青い", u"葵"}},
         {u"zhong", {u"中", u"种", u"重"}},        {u"zhongwen", {u"中文", u"中闻"}},
         {u"ni", {u"你", u"尼", u"泥"}},            {u"hao", {u"好", u"号"}}};
     if (letters.empty() || language == Language::kKorean) return;
@@ -174,6 +174,16 @@ struct Composer {
     letters.clear();
     converted = false;
     zelora::win::ImeCommit(edit, result);
+  }
+
+  // The result goes into the edit once its message is handled, as the platform's edit takes it.
+  void Insert(const MSG& msg) {
+    if (msg.hwnd != edit || msg.message != WM_IME_COMPOSITION || !(msg.lParam & GCS_RESULTSTR)) return;
+    HIMC context = ImmGetContext(edit);
+    char16_t result[256] = {};
+    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, result, sizeof result - sizeof(char16_t));
+    ImmReleaseContext(edit, context);
+    if (bytes <= 0) return;
     char16_t text[1024] = {};
     const int n = GetWindowTextW(edit, text, 1000);
     SetWindowTextW(edit, (std::u16string(text, static_cast<size_t>(n)) + result).c_str());
@@ -278,6 +288,7 @@ int main(int argc, char** argv) {
     TranslateMessage(&msg);
     if (msg.hwnd == gComposer.edit && OnKey(msg)) continue;
     DispatchMessageW(&msg);
+    gComposer.Insert(msg);
   }
   return 0;
 }

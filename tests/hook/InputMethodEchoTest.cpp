@@ -43,6 +43,17 @@ class InputMethodEchoTest : public hooktest::EditFixture {
   void Compose(const char16_t* text, BYTE attribute, LONG cursor, LONG delta) {
     const std::u16string s(text);
     ASSERT_TRUE(zelora::win::ImeCompose(field_, s, std::vector<BYTE>(s.size(), attribute), cursor, delta));
+    Pump();
+  }
+  // Hands the posted input-method messages to the field, as the program's message loop does (the reading
+  // program's reports stay for Spoken).
+  void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, field_, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+  void Commit(const char16_t* result) {
+    ASSERT_TRUE(zelora::win::ImeCommit(field_, result));
+    Pump();
   }
   void SetMode(DWORD mode) {
     HIMC himc = ImmGetContext(field_);
@@ -60,6 +71,8 @@ class InputMethodEchoTest : public hooktest::EditFixture {
 };
 
 TEST_F(InputMethodEchoTest, JapaneseKanaAsTypedAndTheConvertedClause) {
+  // Otherwise every kana would be "?" and the texts below would compare nothing.
+  ASSERT_NE(Ansi(u"あい"), "??") << "the process code page must keep kana";
   Layout(0x04110411);
   struct Step {
     const char16_t* text;
@@ -81,7 +94,7 @@ TEST_F(InputMethodEchoTest, JapaneseKanaAsTypedAndTheConvertedClause) {
     EXPECT_EQ(Spoken(), s.want) << Ansi(s.text) << " cursor " << s.cursor;
   }
   EXPECT_TRUE(observer_->GetEditReader().HasInputMethodResult() == false);
-  ASSERT_TRUE(zelora::win::ImeCommit(field_, u"愛"));
+  Commit(u"愛");
   EXPECT_EQ(Spoken(), (std::vector<Said>{{Ansi(u"愛"), 28}}));
   EXPECT_TRUE(observer_->GetEditReader().HasInputMethodResult());
   observer_->OnMessage(CAccessible(field_), WM_KEYUP, 0, 0);

@@ -96,6 +96,8 @@ std::u16string CompositionText(HIMC context, DWORD index) {
   return text;
 }
 
+// The input method posts its composition messages (the get-message hook sees them) and sends its notices (the
+// call-window-procedure hook sees those).
 void ReadInputMethod(const CWPSTRUCT& m) {
   if (m.message != WM_IME_COMPOSITION && !(m.message == WM_IME_NOTIFY && m.wParam == IMN_CHANGECANDIDATE)) return;
   HIMC context = ImmGetContext(m.hwnd);
@@ -132,6 +134,14 @@ LRESULT CALLBACK MessageProc(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+LRESULT CALLBACK QueueProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE && gSetter != getpid() && lParam) {
+    const MSG& m = *reinterpret_cast<MSG*>(lParam);
+    if (m.message == WM_IME_COMPOSITION) ReadInputMethod(CWPSTRUCT{m.lParam, m.wParam, m.message, m.hwnd});
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && gSetter != getpid()) {
     Append(StationFile("keys"), "key " + std::to_string(wParam) + ((lParam & (1LL << 31)) ? " up" : " down"));
@@ -148,7 +158,8 @@ int MsaaSetInContextHooks() {
   HWINEVENTHOOK focus =
       SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, FocusProc, 0, 0, WINEVENT_INCONTEXT);
   HHOOK messages = SetWindowsHookExW(WH_CALLWNDPROC, MessageProc, nullptr, 0);
+  HHOOK queued = SetWindowsHookExW(WH_GETMESSAGE, QueueProc, nullptr, 0);
   HHOOK keys = SetWindowsHookExW(WH_KEYBOARD, KeyboardProc, nullptr, 0);
-  return focus && messages && keys;
+  return focus && messages && queued && keys;
 }
 }

@@ -1,4 +1,4 @@
-// The scripted input method: composition messages in order, the composition, its attributes and positions
+// The scripted input method: composition messages posted in order, the composition, its attributes and positions
 // read back while the window handles them, the result string, candidates, conversion and open status, and
 // each thread's keyboard layout.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "WinUserSupport.h"
 #include "win/imm.h"
 
 namespace {
@@ -40,6 +41,9 @@ LRESULT CALLBACK ImeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// Handles what the input method posted.
+void Pump() { winuser::PumpUntil([] { return true; }); }
+
 HWND MakeWindow() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = ImeProc;
@@ -53,8 +57,15 @@ TEST(InputMethod, JapaneseCompositionReadsBack) {
   gSeen.clear();
   HWND hwnd = MakeWindow();
   ASSERT_TRUE(zelora::win::ImeCompose(hwnd, u"にほ", {ATTR_INPUT, ATTR_INPUT}, 2, 0));
+  EXPECT_TRUE(gSeen.empty());  // posted, not sent: handled when the queue is pumped
+  MSG queued{};
+  ASSERT_TRUE(PeekMessageW(&queued, hwnd, WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, PM_NOREMOVE));
+  EXPECT_EQ(queued.message, static_cast<UINT>(WM_IME_STARTCOMPOSITION));
+  Pump();
   ASSERT_TRUE(zelora::win::ImeCompose(hwnd, u"日本ご", {ATTR_TARGET_CONVERTED, ATTR_TARGET_CONVERTED, ATTR_INPUT}, 3, 0));
+  Pump();
   ASSERT_TRUE(zelora::win::ImeCommit(hwnd, u"日本語"));
+  Pump();
   ASSERT_EQ(gSeen.size(), 5u);
   EXPECT_EQ(gSeen[0].msg, static_cast<UINT>(WM_IME_STARTCOMPOSITION));
   EXPECT_EQ(gSeen[1].msg, static_cast<UINT>(WM_IME_COMPOSITION));

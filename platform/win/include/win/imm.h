@@ -104,9 +104,12 @@ HKL ActivateKeyboardLayout(HKL layout, UINT flags);
 namespace zelora::win {
 
 // The scripted input method. ImeCompose sets the composition (one attribute per character, ATTR_*), its
-// cursor and delta start, and sends WM_IME_STARTCOMPOSITION (first time) and WM_IME_COMPOSITION with
+// cursor and delta start, and posts WM_IME_STARTCOMPOSITION (first time) and WM_IME_COMPOSITION with
 // GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS | GCS_DELTASTART. ImeCommit makes `result` the result string,
-// clears the composition and sends WM_IME_COMPOSITION with GCS_RESULTSTR, then WM_IME_ENDCOMPOSITION.
+// clears the composition and posts WM_IME_COMPOSITION with GCS_RESULTSTR, then WM_IME_ENDCOMPOSITION.
+// Decision: these three are posted to the window's queue, as the platform's input method delivers them
+// (a get-message hook sees them, a call-window-procedure hook does not); the context is read as it is when
+// a message is handled, so a caller pumps its messages before composing again. WM_IME_NOTIFY stays sent.
 // ImeSetCandidates sets the first candidate list and sends WM_IME_NOTIFY IMN_CHANGECANDIDATE. False when
 // the window is not one of this process's.
 bool ImeCompose(HWND hwnd, const std::u16string& text, const std::vector<BYTE>& attributes, LONG cursor,

@@ -214,9 +214,11 @@ bool ImeCompose(HWND hwnd, const std::u16string& text, const std::vector<BYTE>& 
       })) {
     return false;
   }
-  if (starting) SendMessageW(hwnd, WM_IME_STARTCOMPOSITION, 0, 0);
+  // As the platform's input method does, the composition messages go through the window's queue; whoever
+  // handles them reads the context as it is then.
+  if (starting) PostMessageW(hwnd, WM_IME_STARTCOMPOSITION, 0, 0);
   const char16_t last = text.empty() ? 0 : text.back();
-  SendMessageW(hwnd, WM_IME_COMPOSITION, last, GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS | GCS_DELTASTART);
+  PostMessageW(hwnd, WM_IME_COMPOSITION, last, GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS | GCS_DELTASTART);
   return true;
 }
 
@@ -230,8 +232,8 @@ bool ImeCommit(HWND hwnd, const std::u16string& result) {
       })) {
     return false;
   }
-  SendMessageW(hwnd, WM_IME_COMPOSITION, result.empty() ? 0 : result.back(), GCS_RESULTSTR);
-  SendMessageW(hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
+  PostMessageW(hwnd, WM_IME_COMPOSITION, result.empty() ? 0 : result.back(), GCS_RESULTSTR);
+  PostMessageW(hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
   return true;
 }
 
