@@ -706,6 +706,38 @@ TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
   EXPECT_EQ(editor.Wait(30000), 0);
 }
 
+// The editor's notes (F3) are a rich edit holding "one", a paragraph break (CR LF) and "two": Ctrl+A says
+// string 1 and, once brisel has answered, the text with the break as one CR.
+TEST_F(HookTest, ARichEditsParagraphBreakIsReadAsOneCarriageReturn) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+  StandIn editor({Program("zeleditor")});
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  // Each step once its text is logged: a newer text replaces one brisel has not taken yet.
+  auto saidFrom = [&](std::size_t from, const std::string& part) {
+    return WaitFor([&] {
+      for (const std::string& text : Texts(from))
+        if (text.find(part) != std::string::npos) return true;
+      return false;
+    }, 10000);
+  };
+  ASSERT_TRUE(saidFrom(0, String(179) + " Hello ")) << testing::PrintToString(Lines("text "));
+  std::size_t from = Lines("text ").size();
+  Keys("F3");
+  ASSERT_TRUE(saidFrom(from, String(179) + " one")) << testing::PrintToString(Texts(from));
+  // The caret's moves in the first half second after the focus are not echoed: past it.
+  const auto focused = std::chrono::steady_clock::now();
+  WaitFor([&] { return std::chrono::steady_clock::now() - focused > std::chrono::milliseconds(600); });
+  from = Lines("text ").size();
+  Keys("Ctrl+A");
+  EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= 2; }, 10000));
+  EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + String(1), "28 0 one\\rtwo"}));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(editor.Wait(30000), 0);
+}
+
 }  // namespace
 
 TEST_F(HookTest, ThePdfViewerIsReadPageByPage) {
