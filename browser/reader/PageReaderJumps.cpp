@@ -1,29 +1,651 @@
-// CPageReader's jumps, frames, forms and summaries. Placeholder bodies until these operations are written:
-// each reports a failure and changes nothing.
-#include "browser/reader/PageReader.h"
+// CPageReader's synchronous operations: moves by unit with their spoken navigation errors, table-cell moves,
+// form controls, access keys, the page summary and where-am-I, keeping the component's position in step with
+// the reading cursor, and frames read as one page (BOOL 9).
+//
+// Decisions:
+// - Before each call whose failure is read from the Error event, the last error is set to 0: an error that
+//   the frame logic turned into a move to another frame then leaves 0 (nothing more is said) instead of a stale
+//   code from an earlier call. Calls that cannot be turned into a frame move report -1 when they failed
+//   without an Error event.
+// - A first or last jump over frames whose walk ended in a later frame counts as handled in every frame it
+//   passed; the over-frames bits live for one jump.
+// - The access-key walk over frames and the search's walk over frames stop when a frame step fails, so a
+//   frame that cannot be left never makes them go round forever.
+// - The page summary over frames always gives the current frame back to the one it started in.
+#include <string>
+#include <utility>
 
-int CPageReader::Jump(DAXNAVDIRECTION, DAXUNIT) { return -1; }
-int CPageReader::JumpByUnit(DAXNAVDIRECTION) { return -1; }
-int CPageReader::JumpAndShow(DAXNAVDIRECTION, DAXUNIT) { return -1; }
-int CPageReader::JumpTableCell(DAXNAVATRDIRECTION) { return -1; }
-int CPageReader::ActivateCurrent(DAXKEY_COMBO) { return -1; }
-int CPageReader::EditFormField(IDaxNode*, bool) { return 1; }
-int CPageReader::OnOptionChanged(IDaxNode*, DAXUNIT) { return 1; }
-bool CPageReader::ActivateAccessKey(WCHAR) { return false; }
-int CPageReader::SpeakPageSummary() { return -1; }
-int CPageReader::SpeakWhereAmI() { return -1; }
-int CPageReader::SetTableReadingMode(bool) { return -1; }
-int CPageReader::SetTableRoam(bool) { return -1; }
-bool CPageReader::SetEventKeyCode(LONG) { return false; }
-bool CPageReader::ResetPosition() { return false; }
-void CPageReader::ResetRepeat() {}
-void CPageReader::SyncPosition() {}
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/PageReader.h"
+#include "browser/reader/PageSummary.h"
+#include "browser/reader/ReaderPorts.h"
+#include "com/ptr.h"
+#include "html/events.h"
+#include "speech_services/LineList.h"
+#include "speech_services/LineRecord.h"
+#include "speech_services/NodePosition.h"
+#include "speech_services/ResourceStrings.h"
+#include "speech_services/Settings.h"
+#include "speech_services/SpeechManager.h"
+#include "win/time.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+
+namespace {
+
+// Resource strings of these operations.
+constexpr UINT kStrReadOnlyField = 175;
+constexpr UINT kStrSummary = 1059;
+constexpr UINT kStrSummaryTitle = 1060;
+constexpr UINT kStrSummaryFrames = 1061;
+constexpr UINT kStrSummaryLinks = 1062;
+constexpr UINT kStrSummaryItems = 1063;
+constexpr UINT kStrSummaryForms = 1064;
+constexpr UINT kStrSummaryTables = 1065;
+constexpr UINT kStrLeavingFrame = 1066;
+constexpr UINT kStrEnteringFrame = 1069;
+constexpr UINT kStrNothingToActivate = 1078;
+constexpr UINT kStrEndOfPage = 1081;
+constexpr UINT kStrCannotRead = 1488;
+
+// Settings.
+constexpr int kBoolFramesAsOnePage = 9;
+constexpr int kBoolMatchCase = 93;
+constexpr int kIntReadingMode = 114;
+constexpr int kStringSearchText = 33;
+
+// The event mask of a key event fired on the page's element.
+constexpr LONG kKeyEventMask = 449;
+
+// MoveTo flags of the reading cursor: no notice to its outputs, no check that the node is in the lines.
+constexpr int kMoveQuietUnchecked = 0x3;
+
+// The navigation-error messages: per unit, the message of "no current" (column 1) and of "no next" (column 8);
+// "no previous" and "none exist" follow at +6 and +12, and the frameset messages of columns 8 to 10 at +24.
+struct UnitMessages {
+  int unit;
+  UINT noCurrent;
+  UINT noNext;
+};
+constexpr UnitMessages kUnitMessages[] = {
+    {DAXUNIT_BLOCK, 1508, 1490}, {DAXUNIT_HEADING, 1509, 1491},     {DAXUNIT_ITEM, 1511, 1493},
+    {DAXUNIT_LINK, 1507, 1489},  {DAXUNIT_TABLE, 1510, 1492},       {DAXUNIT_FORMCONTROL, 1512, 1494},
+};
+// Columns 2 to 7 (no current link, table, heading, form control; end and top of page) of a single page.
+constexpr UINT kSharedMessages[] = {1078, 1079, 1080, 1157, 1081, 1082};
+constexpr UINT kFramesetEndOfPage = 1086;
+constexpr UINT kFramesetTopOfPage = 1087;
+constexpr UINT kFramesetOffset = 24;
+
+bool IsFiveUnit(int unit) {
+  return unit == DAXUNIT_BLOCK || unit == DAXUNIT_ITEM || unit == DAXUNIT_TABLE || unit == DAXUNIT_CHARACTER ||
+         unit == DAXUNIT_WORD;
+}
+
+// The component's quick summary, or null.
+ComPtr<IDispatch> QuickSummary(IDaxBrowser* browser) {
+  ComPtr<IDispatch> summary;
+  if (FAILED(browser->get_QuickSummary(summary.Out()))) summary.Reset();
+  return summary;
+}
+
+LONG CurrentFrame(IDaxBrowser* browser) {
+  LONG frame = 0;
+  if (FAILED(browser->get_CurrentFrame(&frame))) frame = 0;
+  return frame;
+}
+
+// A new line list of the packets a jump returned; null when the result holds no collection.
+CLineList* LinesOf(IDispatch* result) {
+  ComPtr<IDaxPacketCollection> packets = ComPtr<IDispatch>(result).As<IDaxPacketCollection>();
+  return packets ? new CLineList(packets.Get()) : nullptr;
+}
+
+// The document summary of the component's current document, or null.
+ComPtr<IDispatch> DocumentSummary(IDaxBrowser* browser) {
+  ComPtr<IDispatch> document, summary;
+  if (FAILED(browser->get_DaxDocument(document.Out())) || !document) return summary;
+  ComPtr<IDaxDocument> doc = document.As<IDaxDocument>();
+  if (!doc || FAILED(doc->get_DocumentSummary(summary.Out()))) summary.Reset();
+  return summary;
+}
+
+std::string Number(long n) { return std::to_string(n); }
+
+// The resource string of a navigation error for a unit; 0 when the table has no message of its own.
+UINT NavigationErrorString(int unit, int error, bool frameset) {
+  if (error < 1 || error > 10) return 0;
+  if (unit == DAXUNIT_CHARACTER || unit == DAXUNIT_WORD) unit = DAXUNIT_ITEM;
+  const UnitMessages* row = nullptr;
+  for (const UnitMessages& m : kUnitMessages)
+    if (m.unit == unit) row = &m;
+  if (!row) return 0;
+  if (error == 1) return row->noCurrent;
+  if (frameset && error == DAXERR_NAV_EndOfPage) return kFramesetEndOfPage;
+  if (frameset && error == DAXERR_NAV_TopOfPage) return kFramesetTopOfPage;
+  if (error <= 7) return kSharedMessages[error - 2];
+  return row->noNext + static_cast<UINT>(error - 8) * 6 + (frameset ? kFramesetOffset : 0);
+}
+
+}  // namespace
+
+DAXUNIT CPageReader::UnitForReadingMode(int mode) {
+  switch (mode) {
+    case 1:
+    case 3: return DAXUNIT_CHARACTER;
+    case 2: return DAXUNIT_WORD;
+    case 4: return DAXUNIT_LINK;
+    case 5: return DAXUNIT_FORMCONTROL;
+    case 6: return DAXUNIT_HEADING;
+    case 7:
+    case 8: return DAXUNIT_TABLE;
+    default: return DAXUNIT_ITEM;
+  }
+}
+
+// ---- Position ----
+
+void CPageReader::SyncPosition() {
+  const CNodePosition position = cursor_->GetPosition();
+  ComPtr<IDispatch> node = ComPtr<IDispatch>::Adopt(position.GetNode());
+  if (!node) return;
+  if (settings_->GetBool(kBoolFramesAsOnePage) && textView_->IsReadingContinuously() && pageSummary_->Frames > 1) {
+    // Reading on over frames: the frame that holds the node is found by trying each from the first.
+    browser_->put_CurrentFrame(0);
+    for (int tries = 0; FAILED(browser_->SetPOR(node, 0)) && tries < pageSummary_->Frames; ++tries) {
+      if (FAILED(browser_->NextFrame(DAXNAV_NEXT)) || CurrentFrame(browser_) < 1) break;
+    }
+    return;
+  }
+  browser_->SetPOR(node, position.GetOffset());
+}
+
 bool CPageReader::MoveCursorToPOR(IDaxNode** node, LONG* offset) {
   if (node) *node = nullptr;
   if (offset) *offset = 0;
-  return false;
+  cursor_->Stop();
+  cursor_->ResetPositions();
+  ComPtr<IDispatch> por;
+  LONG at = 0;
+  if (FAILED(browser_->GetPOR(por.Out(), &at))) return false;
+  cursor_->MoveTo(CNodePosition(por, at, 0, 0), kMoveQuietUnchecked);
+  if (node && por) por->QueryInterface(IID_IDaxNode, reinterpret_cast<void**>(node));
+  if (offset) *offset = at;
+  return true;
 }
-int CPageReader::FilterFrameError(int) { return 0; }
-int CPageReader::CrossFrame(int) { return 0; }
-void CPageReader::SpeakNavigationError(int, int) {}
-DAXUNIT CPageReader::UnitForReadingMode(int) { return DAXUNIT_ITEM; }
+
+bool CPageReader::ResetPosition() { return browser_->ResetPOR(DAXNAV_FIRST) == S_OK; }
+
+void CPageReader::ResetRepeat() {
+  lastJumpUnit_ = 0;
+  lastJumpTime_ = 0;
+  repeat_ = false;
+}
+
+// ---- Jumps ----
+
+int CPageReader::Jump(DAXNAVDIRECTION direction, DAXUNIT unit) {
+  const int mode = settings_->GetInt(kIntReadingMode);
+  jumpUnit_ = unit;
+  flags_ &= ~kJumpBits;
+  if (settings_->GetBool(kBoolFramesAsOnePage) && (direction == DAXNAV_FIRST || direction == DAXNAV_LAST) &&
+      (mode == 0 || (mode >= 4 && mode <= 7) || unit == DAXUNIT_ITEM)) {
+    if (ComPtr<IDispatch> summary = QuickSummary(browser_)) {
+      flags_ |= direction == DAXNAV_FIRST ? kFirstOverFrames : kLastOverFrames;
+      const CPageSummary s(summary.Get());
+      if (s.Frames > 1) browser_->put_CurrentFrame(direction == DAXNAV_FIRST ? 0 : s.Frames - 1);
+    }
+  }
+
+  // The same jump again within the repeat window: a held key; speech of its lines is throttled.
+  repeat_ = direction == lastJumpDirection_ && unit == lastJumpUnit_;
+  lastJumpDirection_ = direction;
+  lastJumpUnit_ = unit;
+  const DWORD now = GetTickCount();
+  if (repeat_ && now - lastJumpTime_ < repeatWindow_ && speechManager_) speechManager_->SetThrottle(true);
+  lastJumpTime_ = now;
+
+  if (cursor_->Move(direction, unit)) {
+    browser_->put_HighlightStyle(unit == DAXUNIT_CHARACTER ? HIGHLIGHT_CHARACTER : HIGHLIGHT_WORD);
+    SyncPosition();
+    return 0;
+  }
+  SyncPosition();
+  lastError_ = 0;
+  ComPtr<IDispatch> result;
+  int code = 0;
+  if (SUCCEEDED(browser_->RenderJump(direction, unit, result.Out())) && result) {
+    if (CLineList* lines = LinesOf(result))
+      cursor_->SetLines(lines);
+    else
+      code = lastError_;
+  } else {
+    code = lastError_;
+  }
+  flags_ &= ~kJumpBits;
+  if (IsNavigationError(code))
+    SpeakNavigationError(code, unit);
+  else
+    SpeakError(code);
+  return code;
+}
+
+int CPageReader::JumpByUnit(DAXNAVDIRECTION direction) {
+  SyncPosition();
+  lastError_ = 0;
+  ComPtr<IDispatch> result;
+  const HRESULT hr = browser_->RenderJump(direction, DAXUNIT_ITEM, result.Out());
+  if (SUCCEEDED(hr)) {
+    if (CLineList* lines = LinesOf(result)) {
+      // Shown, not spoken: the speech output manager says nothing of lines of length 0.
+      for (int i = 0; i < lines->GetCount(); ++i) lines->GetAt(i)->length = 0;
+      cursor_->SetLines(lines);
+      return 0;
+    }
+  }
+  const int code = FAILED(hr) ? lastError_ : -1;
+  if (IsNavigationError(code))
+    SpeakNavigationError(code, DAXUNIT_ITEM);
+  else
+    SpeakError(code);
+  return code;
+}
+
+int CPageReader::JumpAndShow(DAXNAVDIRECTION direction, DAXUNIT unit) {
+  SyncPosition();
+  lastError_ = 0;
+  ComPtr<IDispatch> result;
+  const HRESULT hr = browser_->RenderJump(direction, unit, result.Out());
+  if (SUCCEEDED(hr)) {
+    if (CLineList* lines = LinesOf(result)) {
+      cursor_->SetLines(lines);
+      return 0;
+    }
+  }
+  const int code = FAILED(hr) ? lastError_ : -1;
+  if (IsNavigationError(code))
+    SpeakNavigationError(code, DAXUNIT_STRUCTURE);
+  else
+    SpeakError(code);
+  return code;
+}
+
+int CPageReader::JumpTableCell(DAXNAVATRDIRECTION direction) {
+  SyncPosition();
+  flags_ &= ~kJumpBits;
+  lastError_ = 0;
+  ComPtr<IDispatch> result;
+  const HRESULT hr = browser_->RenderATRJump(direction, result.Out());
+  if (SUCCEEDED(hr)) {
+    if (CLineList* lines = LinesOf(result)) {
+      cursor_->SetLines(lines);
+      return 0;
+    }
+  }
+  const int code = lastError_ ? lastError_ : -1;
+  SpeakError(code);
+  return code;
+}
+
+void CPageReader::SpeakNavigationError(int error, int unit) {
+  if (error == lastError_ && errorAnnounced_) return;
+  const LONG frame = CurrentFrame(browser_);
+  ComPtr<IDispatch> summary = QuickSummary(browser_);
+  if (!summary) return;
+  const int frames = CPageSummary(summary.Get()).Frames;
+  const bool frameset = frames >= 2;
+  const UINT id = NavigationErrorString(unit, error, frameset);
+  CString text;
+  if (id == 0) {
+    text.FormatMessage(LoadResString(kStrCannotRead).c_str());
+  } else if (frameset) {
+    text.FormatMessage(LoadResString(id).c_str(), Number(frame + 1), Number(frames));
+  } else {
+    text.FormatMessage(LoadResString(id).c_str());
+  }
+  if (error == lastError_) errorAnnounced_ = true;
+  announcer_->SpeakStatus(text, true);
+}
+
+// ---- Table reading ----
+
+int CPageReader::SetTableReadingMode(bool on) {
+  SyncPosition();
+  lastError_ = 0;
+  if (FAILED(browser_->put_AdvTableReadingMode(on ? 1 : 0))) return lastError_ ? lastError_ : -1;
+  return 0;
+}
+
+int CPageReader::SetTableRoam(bool on) {
+  lastError_ = 0;
+  if (FAILED(browser_->put_AdvTableReadingRoam(on ? 1 : 0))) {
+    const int code = lastError_ ? lastError_ : -1;
+    SpeakError(code);
+    return code;
+  }
+  return 0;
+}
+
+// ---- Activation and forms ----
+
+int CPageReader::ActivateCurrent(DAXKEY_COMBO keys) {
+  SyncPosition();
+  lastError_ = 0;
+  if (FAILED(browser_->ActivateLink(keys))) {
+    if (lastError_ == DAXERR_NAV_NoCurrent) {
+      SpeakString(kStrNothingToActivate);
+      return 1;
+    }
+    if (lastError_ != 0) {
+      const int code = lastError_;
+      SpeakError(code);
+      return code;
+    }
+  }
+  ComPtr<IDispatch> por;
+  LONG offset = 0;
+  if (SUCCEEDED(browser_->GetPOR(por.Out(), &offset)) && por && ElementClassOf(por.As<IDaxNode>()) == ELTCLASS_SELECT) {
+    // A select box: its options become the lines.
+    const int code = JumpAndShow(DAXNAV_CURRENT, DAXUNIT_STRUCTURE);
+    ClearPacketLists();
+    return code;
+  }
+  return 0;
+}
+
+int CPageReader::EditFormField(IDaxNode* node, bool withCtrl) {
+  if (!node) return 1;
+  const ELTCLASS cls = ElementClassOf(node);
+  LONG activateable = 0;
+  if (FAILED(node->IsActivateable(DAXKEY_NONE, &activateable))) activateable = 0;
+  if (cls == ELTCLASS_INPUT_Text || cls == ELTCLASS_INPUT_Password || cls == ELTCLASS_TEXTAREA) {
+    if (!activateable) {
+      SpeakString(kStrNothingToActivate);
+    } else {
+      LONG readOnly = 0;
+      if (SUCCEEDED(node->IsReadOnly(&readOnly)) && readOnly)
+        SpeakString(kStrReadOnlyField);
+      else
+        frame_->RunFieldEntryDialog(node, settings_);
+    }
+  } else {
+    const int code = ActivateCurrent(withCtrl ? DAXKEY_CONTROL : DAXKEY_NONE);
+    if (cls != ELTCLASS_BUTTON && cls != ELTCLASS_INPUT_Button && cls != ELTCLASS_INPUT_Checkbox &&
+        cls != ELTCLASS_INPUT_File && cls != ELTCLASS_INPUT_Radio && cls != ELTCLASS_INPUT_Reset &&
+        cls != ELTCLASS_OPTION)
+      return code;
+  }
+  LONG renderable = 0;
+  if (SUCCEEDED(node->IsRenderable(&renderable)) && renderable) {
+    // The control is read again in its new state.
+    cursor_->ReleaseDocument();
+    return Jump(DAXNAV_CURRENT, UnitForReadingMode(settings_->GetInt(kIntReadingMode)));
+  }
+  // The page changed under the node: the position goes to the node's former place.
+  SpeakError(DAXERR_DOMMutated);
+  cursor_->ResetPositions();
+  ComPtr<IDispatch> ordinal;
+  if (SUCCEEDED(node->CreateNodeOrdinal(ordinal.Out())) && ordinal) browser_->SetPORFromOrdinal(ordinal);
+  return 1;
+}
+
+int CPageReader::OnOptionChanged(IDaxNode* node, DAXUNIT unit) {
+  if (!node) return 1;
+  LONG allowChildren = 1;
+  if (FAILED(node->IsAllowShowChildren(&allowChildren))) allowChildren = 1;
+  browser_->JumpSelectOption(DAXNAV_NEXT);
+  int code = 0;
+  ComPtr<IDispatch> por;
+  LONG offset = 0;
+  if (SUCCEEDED(browser_->GetPOR(por.Out(), &offset)) && por) {
+    cursor_->MoveTo(CNodePosition(por, offset, 0, 0), kMoveQuietUnchecked);
+    if (ElementClassOf(por.As<IDaxNode>()) != ELTCLASS_SELECT) {
+      if (!allowChildren) node->EnableShowChildren(1);
+      code = JumpAndShow(DAXNAV_CURRENT, unit);
+      if (!allowChildren) node->EnableShowChildren(0);
+    }
+  }
+  ClearPacketLists();
+  return code;
+}
+
+bool CPageReader::ActivateAccessKey(WCHAR character) {
+  const bool overFrames = settings_->GetBool(kBoolFramesAsOnePage) != 0;
+  const LONG start = overFrames ? CurrentFrame(browser_) : 0;
+  bool found = false;
+  for (;;) {
+    ComBstr keys;
+    if (SUCCEEDED(browser_->get_AccesskeysList(keys.Out())) &&
+        keys.View().find(character) != std::u16string_view::npos) {
+      found = true;
+      ComBstr key(std::u16string_view(&character, 1));
+      if (SUCCEEDED(browser_->ActivateAccesskeyNode(key))) break;
+    }
+    if (!overFrames || FAILED(browser_->NextFrame(DAXNAV_NEXT))) return false;
+    if (CurrentFrame(browser_) == start || found) return false;
+  }
+  IDaxNode* node = nullptr;
+  if (MoveCursorToPOR(&node, nullptr)) EditFormField(node, false);
+  if (node) node->Release();
+  return true;
+}
+
+bool CPageReader::SetEventKeyCode(LONG keyCode) {
+  ComPtr<IDispatch> por;
+  LONG offset = 0;
+  if (FAILED(browser_->GetPOR(por.Out(), &offset)) || !por) return false;
+  ComPtr<IDaxNode> node = por.As<IDaxNode>();
+  ComPtr<IDispatch> created;
+  if (!node || FAILED(node->CreateEventObj(created.Out())) || !created) return false;
+  ComPtr<IHTMLEventObj> event = created.As<IHTMLEventObj>();
+  if (!event) return false;
+  event->put_keyCode(keyCode);
+  return SUCCEEDED(node->FireEvent(kKeyEventMask, created));
+}
+
+// ---- Summaries ----
+
+int CPageReader::SpeakWhereAmI() {
+  SyncPosition();
+  lastError_ = 0;
+  ComBstr text;
+  if (FAILED(browser_->RenderWhereAmI(text.Out()))) {
+    const int code = lastError_ ? lastError_ : -1;
+    SpeakError(code);
+    return code;
+  }
+  if (text.Get()) announcer_->SpeakAndShow(CString(text.Get()), true);
+  return 0;
+}
+
+int CPageReader::SpeakPageSummary() {
+  ComPtr<IDispatch> document;
+  if (FAILED(browser_->get_DaxDocument(document.Out())) || !document) return -1;
+  lastError_ = 0;
+  ComPtr<IDispatch> quick;
+  int code = 0;
+  if (FAILED(browser_->get_QuickSummary(quick.Out())))
+    code = lastError_ ? lastError_ : -1;
+  else if (!quick)
+    code = -1;
+  if (code) {
+    SpeakError(code);
+    return code;
+  }
+  *pageSummary_ = CPageSummary(quick.Get());
+
+  CPageSummary counts;
+  if (settings_->GetBool(kBoolFramesAsOnePage) && pageSummary_->Frames > 1) {
+    const LONG remembered = CurrentFrame(browser_);
+    for (int i = 0; i < pageSummary_->Frames && code == 0; ++i) {
+      ComPtr<IDispatch> summary;
+      if (FAILED(browser_->put_CurrentFrame(i)) || !(summary = DocumentSummary(browser_)))
+        code = lastError_ ? lastError_ : -1;
+      else
+        counts.Add(CPageSummary(summary.Get()));
+    }
+    browser_->put_CurrentFrame(remembered);
+  } else if (ComPtr<IDispatch> summary = DocumentSummary(browser_)) {
+    counts = CPageSummary(summary.Get());
+  } else {
+    code = lastError_ ? lastError_ : -1;
+  }
+  if (code) {
+    SpeakError(code);
+    return code;
+  }
+
+  std::string text = LoadResString(kStrSummary);
+  auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += ' ';
+    text += part;
+  };
+  CString title = pageSummary_->Title;
+  title.Trim();
+  if (!title.IsEmpty()) add(FormatResText(LoadResString(kStrSummaryTitle), {title.Str()}));
+  if (pageSummary_->Frames > 1) add(FormatResText(LoadResString(kStrSummaryFrames), {Number(pageSummary_->Frames)}));
+  const std::pair<int, UINT> counters[] = {{counts.Links, kStrSummaryLinks},
+                                           {counts.Items, kStrSummaryItems},
+                                           {counts.Forms, kStrSummaryForms},
+                                           {counts.Tables, kStrSummaryTables}};
+  for (const auto& [count, id] : counters)
+    if (count != 0) add(FormatResText(LoadResString(id), {Number(count)}));
+  announcer_->SpeakAndShow(CString(text), true);
+  return 0;
+}
+
+// ---- Frames as one page ----
+
+int CPageReader::FilterFrameError(int error) {
+  if (flags_ & kSearching)
+    return error == DAXERR_NAV_EndOfPage || error == DAXERR_NAV_TopOfPage || error == DAXERR_BadNode ? 1 : 0;
+  if (error == DAXERR_NAV_NoCurrent) {
+    if (flags_ & kPlaying) flags_ &= ~kPlayBits;
+    return 0;
+  }
+  if ((error >= DAXERR_NAV_EndOfPage && error <= DAXERR_NAV_NoneExist) || error == DAXERR_EmptyPage) {
+    flags_ |= kCrossArmed;
+    const int consumed = CrossFrame(error);
+    if (consumed == 0 || (flags_ & kFramesExhausted)) flags_ &= ~kPlayBits;
+    return consumed;
+  }
+  return error == DAXERR_BadNode ? 1 : 0;
+}
+
+int CPageReader::CrossFrame(int error) {
+  const int frames = pageSummary_->Frames;
+  LONG current = CurrentFrame(browser_);
+  const bool playing = (flags_ & kPlaying) != 0;
+  const bool searching = (flags_ & kSearching) != 0;
+  const bool fiveUnit = IsFiveUnit(jumpUnit_);
+  auto departure = [&](LONG frame) {
+    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(kStrLeavingFrame), {Number(frame + 1)})), false);
+  };
+  auto arrival = [&](LONG frame) {
+    ComPtr<IDispatch> summary = QuickSummary(browser_);
+    if (!summary) return;
+    const CPageSummary s(summary.Get());
+    announcer_->SpeakAndShow(
+        CString(FormatResText(LoadResString(kStrEnteringFrame), {Number(frame + 1), s.Title.Str()})), false);
+  };
+
+  // A single page: nothing to cross to.
+  if (frames <= 1) {
+    if (playing) flags_ |= kFramesExhausted;
+    if (searching) flags_ |= kSearchSingleFrame;
+    flags_ &= ~kJumpBits;
+    if (!playing) return searching ? 1 : 0;
+    if (error == DAXERR_NAV_EndOfPage) {
+      lastError_ = DAXERR_NAV_EndOfPage;
+      errorAnnounced_ = false;
+      announcer_->SpeakStatus(CString(LoadResString(kStrEndOfPage)), false);
+    }
+    return 1;
+  }
+
+  // A search goes on in the next frame in its direction.
+  if (searching) {
+    const bool forward = searchDirection_ == DAXNAV_NEXT;
+    if ((forward && current == frames - 1) || (!forward && current == 0) ||
+        FAILED(browser_->NextFrame(forward ? DAXNAV_NEXT : DAXNAV_PREVIOUS))) {
+      flags_ |= kFramesExhausted;
+      return 1;
+    }
+    current = CurrentFrame(browser_);
+    frame_->ActivateTextView();
+    frame_->ActivateGraphicsView();
+    flags_ |= kSearchCrossed;
+    browser_->ResetPOR(forward ? DAXNAV_FIRST : DAXNAV_LAST);
+    Search(CString(settings_->GetString(kStringSearchText)), searchDirection_,
+           settings_->GetBool(kBoolMatchCase) == 1, true);
+    return 0;
+  }
+
+  if (!(flags_ & kCrossArmed)) return 0;
+
+  // A first or last jump over frames that found nothing here: the walk goes on frame by frame (a failing jump
+  // raises the Error event again, which comes back here).
+  if (error == DAXERR_NAV_NoneExist && (flags_ & (kFirstOverFrames | kLastOverFrames))) {
+    const bool firstOver = (flags_ & kFirstOverFrames) != 0;
+    const DWORD bit = firstOver ? kFirstOverFrames : kLastOverFrames;
+    const bool canStep = firstOver ? current < frames - 1 : current > 0;
+    if (canStep && SUCCEEDED(browser_->NextFrame(firstOver ? DAXNAV_NEXT : DAXNAV_PREVIOUS))) {
+      ComPtr<IDispatch> result;
+      if (SUCCEEDED(browser_->RenderJump(firstOver ? DAXNAV_FIRST : DAXNAV_LAST, static_cast<DAXUNIT>(jumpUnit_),
+                                         result.Out()))) {
+        if (CLineList* lines = LinesOf(result)) cursor_->SetLines(lines);
+        return 1;
+      }
+      // The nested Error event went on with the walk; it landed when it left the bit set.
+      if (flags_ & bit) return 1;
+    }
+    flags_ &= ~kJumpBits;
+    return 0;
+  }
+
+  DAXNAVDIRECTION target = DAXNAV_FIRST;
+  HRESULT stepped = E_FAIL;
+  const bool backwards = error == DAXERR_NAV_TopOfPage || error == DAXERR_NAV_NoPrev ||
+                         (error == DAXERR_NAV_NoneExist && lastJumpDirection_ == DAXNAV_PREVIOUS);
+  if (backwards) {
+    if (current == 0) {
+      flags_ |= kFramesExhausted;
+      return playing ? 1 : 0;
+    }
+    lastJumpDirection_ = DAXNAV_PREVIOUS;
+    stepped = browser_->NextFrame(DAXNAV_PREVIOUS);
+    target = DAXNAV_LAST;
+  } else {
+    if (current == frames - 1) {
+      flags_ |= kFramesExhausted;
+      if (!playing) return 0;
+      departure(current);
+      return 1;
+    }
+    lastJumpDirection_ = DAXNAV_NEXT;
+    stepped = browser_->NextFrame(DAXNAV_NEXT);
+    target = DAXNAV_FIRST;
+  }
+  if (FAILED(stepped)) return 0;
+  if (playing || (error != DAXERR_NAV_NoneExist && fiveUnit)) departure(current);
+
+  browser_->ResetPOR(target);
+  current = CurrentFrame(browser_);
+  if (playing) {
+    arrival(current);
+    PlayFrom(PLAY_FROM_POR, true);
+    return 1;
+  }
+  if (jumpUnit_ == DAXUNIT_BLOCK) target = target == DAXNAV_FIRST ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
+  ComPtr<IDispatch> result;
+  if (SUCCEEDED(browser_->RenderJump(target, static_cast<DAXUNIT>(jumpUnit_), result.Out()))) {
+    if (CLineList* lines = LinesOf(result)) {
+      if (fiveUnit) arrival(current);
+      cursor_->SetLines(lines);
+    }
+  }
+  return 1;
+}

@@ -3,3 +3,5 @@
 #pragma once
 
 void PlayErrorSound();
+// How many error sounds this process has asked for (the tests' view of a sound they cannot hear).
+unsigned ErrorSoundsPlayed();

@@ -10,6 +10,7 @@
 #include "EventGuard.h"
 #include "DllInstance.h"
 #include "EventRouter.h"
+#include "FlashObserver.h"
 #include "Hook.h"
 #include "KeyTable.h"
 #include "Accessible.h"
@@ -130,12 +131,13 @@ CKeyEvent::Verdict CKeyEvent::JudgeReadingKeys(const Facts& facts) {
   }
 }
 
-bool CKeyEvent::AskFlashObserver(const std::bitset<256>&) {
+bool CKeyEvent::AskFlashObserver(const std::bitset<256>& down) {
   CObserverRef observer = CEventRouter::The().FindObserver(hwnd_);
   if (!observer) throw CTovException(u"Event", 409);
   if (observer->GetKind() != kKindFlash) throw CTovException(u"Event", 412);
-  // The Flash player's own key handling comes with its observer; until then its keys reach it.
-  return true;
+  auto* flash = dynamic_cast<CFlashObserver*>(observer.Get());
+  if (!flash) throw CTovException(u"Event", 412);
+  return flash->KeyToText(FindKeyCommand(KeyCode(vk_, down)), vk_, flags_);
 }
 
 bool CKeyEvent::PassOn() {

@@ -2,6 +2,7 @@
 
 #include "Accessible.h"
 #include "EditObserver.h"
+#include "FlashObserver.h"
 #include "Observer.h"
 #include "PdfObserver.h"
 #include "TovException.h"
@@ -23,8 +24,10 @@ CObserver* ObserverFactory::CreateObserver(HWND hwnd) {
       return new CEditObserver(hwnd);
     case kKindAcrobatView:
       return new CPdfObserver(hwnd);
+    case kKindFlash:
+      return new CFlashObserver(hwnd);
     default:
-      // The PDF and Flash observers are not part of this library yet.
+      // GetWindowKind gives no other kind.
       throw CTovException(u"ObserverFactory", 58);
   }
 }

@@ -142,3 +142,24 @@ void CSpeech::PostCommand(int command, WPARAM wParam, int lParamHigh) {
 }
 
 void CSpeech::SpeakString(unsigned id) { Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, true, false, nullptr); }
+
+void CSpeech::PostExchange(const std::string& ansi, HWND object, int command, int lParamHigh) {
+  if (ansi.size() + 1 > TovSharedRecord::kExchangeBytes) throw CTovException(u"Speech", 201);
+  HANDLE mutex = CDllInstance::The().GetMutex();
+  TovSharedRecord* record = CSharedSection::The().Record();
+  if (!mutex || !record || !CSharedSection::The().LiveReader()) return;
+  CMutexHold hold(mutex, 202);
+  std::memcpy(record->szExchange, ansi.c_str(), ansi.size() + 1);
+  record->hwndObject = CSharedSection::FromWindow(object);
+  PostCommand(command, 0, lParamHigh);
+}
+
+std::string CSpeech::TakeExchange() {
+  HANDLE mutex = CDllInstance::The().GetMutex();
+  TovSharedRecord* record = CSharedSection::The().Record();
+  if (!mutex || !record) return std::string();
+  CMutexHold hold(mutex, 203);
+  std::string text(record->szExchange, strnlen(record->szExchange, TovSharedRecord::kExchangeBytes));
+  std::memset(record->szExchange, 0, TovSharedRecord::kExchangeBytes);
+  return text;
+}

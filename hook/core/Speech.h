@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "WideString.h"
 #include "win/types.h"
@@ -74,6 +75,14 @@ class CSpeech {
   static void PostCommand(int command, WPARAM wParam, int lParamHigh);
 
   bool HasPending();
+
+  // The exchange buffer. The text goes into szExchange, the window into hwndObject and the report command is
+  // posted, all under "TOVHookMutex", so that another process cannot pair its text with this window. Nothing is
+  // written while no reading program runs; a text that does not fit raises line 201, a mutex not had in time
+  // line 202.
+  static void PostExchange(const std::string& ansi, HWND object, int command, int lParamHigh);
+  // The exchange text, copied out under the mutex; the buffer is cleared at once (line 203 on time-out).
+  static std::string TakeExchange();
 
  private:
   // Writes the text block; the caller holds the mutex. Posts only to a live reading program.

@@ -1,6 +1,5 @@
 #include "Reader.h"
 
-#include <cstring>
 #include <cwctype>
 
 #include "ControlReader.h"
@@ -206,9 +205,5 @@ void CReader::ReportText(const CAccessible& object) {
   text = text.Left(length);
   std::string ansi = text.ToAnsi();
   if (ansi.size() + 1 > kExchangeBytes) throw CTovException(u"Reader", 878);
-  TovSharedRecord* record = CSharedSection::The().Record();
-  if (!record || !CSharedSection::The().LiveReader()) return;
-  std::memcpy(record->szExchange, ansi.c_str(), ansi.size() + 1);
-  record->hwndObject = CSharedSection::FromWindow(object.GetHwnd());
-  CSpeech::PostCommand(AC_LINKS_LIST, 0, index);
+  CSpeech::PostExchange(ansi, object.GetHwnd(), AC_LINKS_LIST, index);
 }

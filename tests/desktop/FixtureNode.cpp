@@ -166,7 +166,38 @@ HRESULT FixtureNode::accNavigate(long dir, VARIANT start, VARIANT* out) {
   if (!out) return E_POINTER;
   VariantInit(out);
   if (enumerateOnly_) return E_NOTIMPL;
-  return AccessibleBase::accNavigate(dir, start, out);
+  LONG id = CHILDID_SELF;
+  if (!msaa::ReadChild(start, &id)) return E_INVALIDARG;
+  // Among a node's children in their order: the first or last child of the node, or the sibling of a child.
+  const std::vector<Entry>* list = &children_;
+  long at = -1;
+  if (id == CHILDID_SELF && (dir == NAVDIR_FIRSTCHILD || dir == NAVDIR_LASTCHILD)) {
+    at = dir == NAVDIR_FIRSTCHILD ? 0 : static_cast<long>(children_.size()) - 1;
+  } else if (dir == NAVDIR_NEXT || dir == NAVDIR_PREVIOUS) {
+    const long step = dir == NAVDIR_NEXT ? 1 : -1;
+    if (id != CHILDID_SELF) {
+      if (id < 1 || static_cast<size_t>(id) > children_.size()) return E_INVALIDARG;
+      at = id - 1 + step;
+    } else if (auto* parent = dynamic_cast<FixtureNode*>(parent_)) {
+      list = &parent->children_;
+      for (size_t i = 0; i < list->size(); ++i) {
+        if ((*list)[i].object.Get() == this) at = static_cast<long>(i) + step;
+      }
+    }
+  } else {
+    return AccessibleBase::accNavigate(dir, start, out);
+  }
+  if (at < 0 || static_cast<size_t>(at) >= list->size()) return S_FALSE;
+  const Entry& entry = (*list)[static_cast<size_t>(at)];
+  if (entry.object) {
+    out->vt = VT_DISPATCH;
+    out->pdispVal = static_cast<IAccessible*>(entry.object.Get());
+    out->pdispVal->AddRef();
+  } else {
+    out->vt = VT_I4;
+    out->lVal = at + 1;
+  }
+  return S_OK;
 }
 
 // A published number is passed on to the node it stands for, so the handlers see one node and child id.

@@ -1,6 +1,7 @@
 // The objects of the desktop stand-ins: a tree of nodes with fixed names, roles (a number, or a string such
-// as "Page"), states, values and descriptions, and simple elements. A node may give its children only by
-// enumeration (AccessibleChildren), as some viewers do, refusing get_accChild and accNavigate.
+// as "Page"), states, values and descriptions, and simple elements, reached by navigation among siblings and to
+// first and last children. A node may give its children only by enumeration (AccessibleChildren), as some
+// viewers do, refusing get_accChild and accNavigate.
 #pragma once
 
 #include <functional>

@@ -6,7 +6,8 @@
 // the selection of the focused list or combo box (selection event; the combo box's value follows), typed
 // characters go into the focused writable edit (value change; a password field keeps them to itself), the
 // button's and link's default actions change their name or state, a mouse button held down captures the mouse,
-// and a scroll of the view moves the objects (location change of the player). Events of objects below the
+// and a scroll of the view moves the objects (location change of the player). The frame answers
+// "nWmEmbeddedObjectActivated" for its player by taking the title "Movie (active) - ZEL". Events of objects below the
 // movie's root name them by numbers of the root.
 //   zelmovieplayer [--dump]   (--dump prints the frame's tree, read in this process, and ends)
 #include <cstring>
@@ -38,6 +39,7 @@ struct Movie {
 };
 Movie gMovie;
 UINT gScrollView = 0;
+UINT gObjectActivated = 0;
 
 NodeSpec Spec(std::u16string name, LONG role, LONG state, std::u16string value, RECT location,
               bool hasValue = true) {
@@ -134,6 +136,11 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, gMovie.player, OBJID_CLIENT, CHILDID_SELF);
     return 0;
   }
+  // The browser frame enters its embedded-object mode for its own movie, and shows it in its title.
+  if (msg == gObjectActivated && gObjectActivated && !GetParent(hwnd) && reinterpret_cast<HWND>(wParam) == gMovie.player) {
+    SetWindowTextW(hwnd, u"Movie (active) - ZEL");
+    return 0;
+  }
   if (msg == WM_CLOSE) PostQuitMessage(0);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -209,6 +216,7 @@ void BuildMovie(HWND player) {
 int main(int argc, char** argv) {
   const bool dump = argc > 1 && !std::strcmp(argv[1], "--dump");
   gScrollView = RegisterWindowMessageW(u"nWmScrollView");
+  gObjectActivated = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
   const std::pair<const char16_t*, WNDPROC> classes[] = {
       {u"Afx:400000:0", ViewProc}, {u"ZelMovieView", ViewProc}, {kPlayerClass, PlayerProc}};
   for (auto [cls, proc] : classes) {

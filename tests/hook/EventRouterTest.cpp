@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "Accessible.h"
 #include "EventRouter.h"
@@ -102,16 +103,15 @@ TEST_F(EventRouterTest, ControlsOfOneDialogShareItsObserver) {
   EXPECT_EQ(router_.GetCount(), 0u);
 }
 
-TEST_F(EventRouterTest, KindsWithoutAnObserverYetRegisterNothing) {
-  HWND flash = Child(dialog_, u"MacromediaFlashPlayerActiveX");
-  ExpectRaises([&] { router_.GetObserver(CAccessible(flash)); }, u"ObserverFactory", 58);
-  EXPECT_EQ(router_.GetCount(), 0u);
-  // An edit field gets its own edit observer.
-  HWND edit = Child(dialog_, u"Edit");
-  CObserverRef observer = router_.GetObserver(CAccessible(edit));
-  ASSERT_TRUE(observer);
-  EXPECT_EQ(observer->GetKind(), kKindEdit);
-  EXPECT_EQ(router_.FindObserver(edit).Get(), observer.Get());
+TEST_F(EventRouterTest, EditPdfAndFlashWindowsGetTheirOwnObservers) {
+  for (auto [cls, kind] : {std::pair{u"Edit", kKindEdit}, std::pair{u"AVL_AVView", kKindAcrobatView},
+                           std::pair{u"MacromediaFlashPlayerActiveX", kKindFlash}}) {
+    HWND hwnd = Child(dialog_, cls);
+    CObserverRef observer = router_.GetObserver(CAccessible(hwnd));
+    ASSERT_TRUE(observer);
+    EXPECT_EQ(observer->GetKind(), kind);
+    EXPECT_EQ(router_.FindObserver(hwnd).Get(), observer.Get());
+  }
 }
 
 TEST_F(EventRouterTest, RegistrationErrors) {

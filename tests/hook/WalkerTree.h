@@ -117,7 +117,22 @@ class TreeNode : public zelora::msaa::AccessibleBase {
     return S_OK;
   }
 
+  // Focus requests (accSelect with SELFLAG_TAKEFOCUS) and default actions this node was asked for.
+  int focusRequests = 0;
+  int actions = 0;
+  HRESULT actionResult = S_OK;
+  HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT) override {
+    if (flags & SELFLAG_TAKEFOCUS) ++focusRequests;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override {
+    ++actions;
+    return actionResult;
+  }
+
   const std::u16string& Label() const { return name_; }
+  void Place(RECT where) { where_ = where; }
+  void SetState(LONG state) { state_ = state; }
 
  protected:
   LONG Role() override { return role_; }

@@ -1,5 +1,6 @@
-// Keys of the page through the real browser control and component: what the user types into the page window
-// reaches the text view with its own key data; what a page's script raises reaches nothing.
+// Keys and clicks of the page through the real browser control and component: what the user types into the
+// page window reaches the text view with its own key data; what a page's script raises reaches nothing; a click
+// after a drag over text collects the selection into the text view.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "html/events.h"
 #include "speech_services/Settings.h"
 #include "testsupport/Support.h"
+#include "win/controls.h"
 #include "win/keys.h"
 
 namespace {
@@ -64,6 +66,33 @@ class PageKeysTest : public ::testing::Test {
   ComPtr<IDaxBrowser> dax;
   std::unique_ptr<CPageReader> reader;
   HWND page = nullptr;
+
+  // Runs the component's queued work as the graphics view's run timer would.
+  void RunAll() {
+    for (int i = 0; i < 200 && !view.calls.empty(); ++i) {
+      view.calls.clear();
+      reader->Run();
+    }
+  }
+  // A point inside an element of the page, in the page window's client coordinates.
+  LPARAM PointIn(const char16_t* id) {
+    ComPtr<IDispatch> disp;
+    control->get_Document(disp.Out());
+    ComPtr<IHTMLDocument3> doc;
+    disp->QueryInterface(IID_IHTMLDocument3, doc.OutVoid());
+    ComPtr<IHTMLElement> element;
+    BSTR name = SysAllocString(id);
+    doc->getElementById(name, element.Out());
+    SysFreeString(name);
+    ComPtr<IHTMLElement2> element2;
+    element->QueryInterface(IID_IHTMLElement2, element2.OutVoid());
+    ComPtr<IHTMLRect> box;
+    element2->getBoundingClientRect(box.Out());
+    LONG x = 0, y = 0;
+    box->get_left(&x);
+    box->get_top(&y);
+    return MAKELPARAM(x + 2, y + 2);
+  }
 };
 
 std::string Key(UINT message, WPARAM key, LPARAM data) {
@@ -103,6 +132,20 @@ TEST_F(PageKeysTest, KeysAPagesScriptRaisesPostNothing) {
   }
   EXPECT_TRUE(textView.calls.empty());
   EXPECT_TRUE(frame.calls.empty());
+}
+
+TEST_F(PageKeysTest, AClickAfterADragCollectsTheSelectionIntoTheTextView) {
+  settings.SetBool(78, 1);  // speak the selection
+  const LPARAM from = PointIn(u"para");
+  const LPARAM to = MAKELPARAM(LOWORD(from) + 60, HIWORD(from));
+  SendMessageW(page, WM_LBUTTONDOWN, 1, from);
+  SendMessageW(page, WM_MOUSEMOVE, 1, to);
+  SendMessageW(page, WM_LBUTTONUP, 0, to);
+  RunAll();
+  ASSERT_FALSE(textView.calls.empty());
+  EXPECT_EQ(textView.calls.front(), "clear");
+  EXPECT_EQ(textView.calls.back(), "select all");
+  EXPECT_EQ(frame.calls, (Calls{"post 273 933 0"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // and its event sink), C (jumps, frames, forms, favourites); add to your own section.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,6 +283,252 @@ struct PageLines {
 // ---- end of section B ----
 
 // ---- Section C ----
+
+// A node of the component with settable answers: its rendered text, attributes (link flag and element class),
+// and the form-control questions. Records EnableShowChildren and CreateNodeOrdinal.
+class ClassAttributes : public Attributes {
+ public:
+  ELTCLASS cls = ELTCLASS_DEFAULT;
+  HRESULT STDMETHODCALLTYPE get_ELTCLASS(ELTCLASS* v) override {
+    *v = cls;
+    return S_OK;
+  }
+};
+
+class FakeDaxNode : public Implements<NoDispatch<IDaxNode>> {
+ public:
+  Calls calls;
+  std::u16string text;
+  ComPtr<ClassAttributes> attributes = zelora::com::Make<ClassAttributes>();
+  LONG activateable = 1, readOnly = 0, renderable = 1, allowChildren = 1;
+
+  STDMETHODIMP Activate(DAXKEY_COMBO) override { return E_NOTIMPL; }
+  STDMETHODIMP get_Text(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_Text(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP GetAttributes(IDispatch** out) override {
+    *out = attributes.Get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP GetRenderableCount(DAXCTX, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP Highlight(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP IsActivateable(DAXKEY_COMBO, LONG* v) override {
+    *v = activateable;
+    return S_OK;
+  }
+  STDMETHODIMP RenderPhrase(DAXCTX, LONG, BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP WhereAmI(LONG, BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP IsEqual(IDispatch*, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP IsValid(LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_NodeSelector(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP IsRenderable(LONG* v) override {
+    *v = renderable;
+    return S_OK;
+  }
+  STDMETHODIMP get_Adaptee(IUnknown**) override { return E_NOTIMPL; }
+  STDMETHODIMP put_Adaptee(IUnknown*) override { return E_NOTIMPL; }
+  STDMETHODIMP Render(BSTR* v) override {
+    *v = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return S_OK;
+  }
+  STDMETHODIMP CreateNodeOrdinal(IDispatch** out) override {
+    calls.push_back("ordinal");
+    ComPtr<IDispatch> ordinal = zelora::com::Make<Node>();
+    return ordinal.CopyTo(out);
+  }
+  STDMETHODIMP CreateEventObj(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP FireEvent(LONG, IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_Label(BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_NodeOffset(LONG* v) override {
+    *v = 0;
+    return S_OK;
+  }
+  STDMETHODIMP put_NodeOffset(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP IsAllowShowChildren(LONG* v) override {
+    *v = allowChildren;
+    return S_OK;
+  }
+  STDMETHODIMP EnableShowChildren(LONG on) override {
+    calls.push_back("show children " + std::to_string(on));
+    return S_OK;
+  }
+  STDMETHODIMP IsDisabled(LONG* v) override {
+    *v = 0;
+    return S_OK;
+  }
+  STDMETHODIMP IsReadOnly(LONG* v) override {
+    *v = readOnly;
+    return S_OK;
+  }
+};
+
+// A packet collection of page lines, one packet per text (each with a node of its own).
+class PacketCollection : public Implements<NoDispatch<IDaxPacketCollection>> {
+ public:
+  std::vector<ComPtr<Packet>> packets;
+  explicit PacketCollection(const std::vector<std::u16string>& texts) {
+    for (const std::u16string& text : texts) {
+      ComPtr<IDispatch> node = zelora::com::Make<Node>();
+      ComPtr<Attributes> a = zelora::com::Make<Attributes>();
+      packets.push_back(zelora::com::Make<Packet>(text, 0, a.Get(), node.Get()));
+      packets.back()->renderStart_ = 0;
+      packets.back()->renderEnd_ = 0;
+    }
+  }
+  STDMETHODIMP Item(VARIANT, VARIANT*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_Count(LONG* v) override {
+    *v = static_cast<LONG>(packets.size());
+    return S_OK;
+  }
+  STDMETHODIMP Add(IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP Remove(LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP FindNode(IDispatch*, LONG, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP Join(IDispatch*) override { return E_NOTIMPL; }
+  STDMETHODIMP RemoveAll() override { return E_NOTIMPL; }
+  STDMETHODIMP GetPacket(LONG i, IDaxPacket** out) override {
+    if (i < 0 || i >= static_cast<LONG>(packets.size())) return E_INVALIDARG;
+    *out = packets[static_cast<size_t>(i)].Get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
+};
+
+// A document of the component that gives a summary.
+class FakeDocument : public Implements<NoDispatch<IDaxDocument>> {
+ public:
+  ComPtr<FakeSummary> summary;
+  STDMETHODIMP get_Adaptee(IUnknown**) override { return E_NOTIMPL; }
+  STDMETHODIMP put_Adaptee(IUnknown*) override { return E_NOTIMPL; }
+  STDMETHODIMP get_DocumentSummary(IDispatch** out) override {
+    *out = summary.Get();
+    if (*out) (*out)->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP get_QuickSummary(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP get_HTMLDocument2(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP get_BodyStyleAttribute(BSTR, BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP put_BodyStyleAttribute(BSTR, BSTR) override { return E_NOTIMPL; }
+};
+
+// A component of one page in frames, for the jumps. Each frame has a title, the texts of its units (by
+// DAXUNIT), a position per unit and a document summary. A jump that cannot be done fails and, as the
+// component does, raises the Error event into `reader` synchronously first.
+class FrameBrowser : public FakeBrowser {
+ public:
+  struct Frame {
+    std::u16string title;
+    std::vector<std::u16string> units[10];  // by DAXUNIT
+    int pos[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    ComPtr<FakeSummary> summary = zelora::com::Make<FakeSummary>();
+    std::u16string accessKeys;
+  };
+  std::vector<Frame> frames;
+  LONG current = 0;
+  std::function<void(int)> raiseError;  // the reader's OnFireError
+  int failNext = 0;  // the next call that can fail fails with this error
+  bool noSummary = false;
+
+  explicit FrameBrowser(size_t count = 1) : frames(count) {}
+
+  int TakeFailure() {
+    const int e = failNext;
+    failNext = 0;
+    return e;
+  }
+  HRESULT Fail(int error) {
+    calls.push_back("error " + std::to_string(error));
+    if (raiseError) raiseError(error);
+    return E_FAIL;
+  }
+  STDMETHODIMP get_CurrentFrame(LONG* v) override {
+    *v = current;
+    return S_OK;
+  }
+  STDMETHODIMP put_CurrentFrame(LONG v) override {
+    calls.push_back("frame " + std::to_string(v));
+    if (v < 0 || v >= static_cast<LONG>(frames.size())) return E_FAIL;
+    current = v;
+    return S_OK;
+  }
+  STDMETHODIMP NextFrame(DAXNAVDIRECTION d) override {
+    const LONG to = current + (d == DAXNAV_NEXT ? 1 : -1);
+    calls.push_back("next frame " + std::to_string(to));
+    if (to < 0 || to >= static_cast<LONG>(frames.size())) return E_FAIL;
+    current = to;
+    return S_OK;
+  }
+  STDMETHODIMP ResetPOR(DAXNAVDIRECTION d) override {
+    calls.push_back(std::string("reset ") + (d == DAXNAV_FIRST ? "first" : "last"));
+    Frame& f = frames[static_cast<size_t>(current)];
+    for (int u = 0; u < 10; ++u) f.pos[u] = d == DAXNAV_FIRST ? -1 : static_cast<int>(f.units[u].size());
+    return S_OK;
+  }
+  STDMETHODIMP RenderJump(DAXNAVDIRECTION d, DAXUNIT u, IDispatch** out) override {
+    calls.push_back("jump " + std::to_string(static_cast<int>(d)) + " " + std::to_string(static_cast<int>(u)) +
+                    " in " + std::to_string(current));
+    *out = nullptr;
+    if (int e = TakeFailure()) return Fail(e);
+    if (u < 0 || u >= 10) return Fail(DAXERR_Internal_Fail);
+    Frame& f = frames[static_cast<size_t>(current)];
+    const std::vector<std::u16string>& texts = f.units[u];
+    if (texts.empty()) return Fail(DAXERR_NAV_NoneExist);
+    const int n = static_cast<int>(texts.size());
+    int p = f.pos[u];
+    switch (d) {
+      case DAXNAV_FIRST: p = 0; break;
+      case DAXNAV_LAST: p = n - 1; break;
+      case DAXNAV_NEXT:
+        if (p + 1 >= n) return Fail(u == DAXUNIT_ITEM ? DAXERR_NAV_EndOfPage : DAXERR_NAV_NoNext);
+        ++p;
+        break;
+      case DAXNAV_PREVIOUS:
+        if (p - 1 < 0) return Fail(u == DAXUNIT_ITEM ? DAXERR_NAV_TopOfPage : DAXERR_NAV_NoPrev);
+        --p;
+        break;
+      default:
+        if (p < 0 || p >= n) return Fail(DAXERR_NAV_NoCurrent);
+    }
+    f.pos[u] = p;
+    ComPtr<IDispatch> packets = zelora::com::Make<PacketCollection>(std::vector<std::u16string>{texts[static_cast<size_t>(p)]});
+    return packets.CopyTo(out);
+  }
+  STDMETHODIMP get_QuickSummary(IDispatch** out) override {
+    *out = nullptr;
+    if (noSummary) return E_FAIL;
+    ComPtr<FakeSummary> s = zelora::com::Make<FakeSummary>();
+    s->frames = static_cast<LONG>(frames.size());
+    s->title = frames[static_cast<size_t>(current)].title;
+    return ComPtr<IDispatch>(s.Get()).CopyTo(out);
+  }
+  STDMETHODIMP get_DaxDocument(IDispatch** out) override {
+    ComPtr<FakeDocument> doc = zelora::com::Make<FakeDocument>();
+    doc->summary = frames[static_cast<size_t>(current)].summary;
+    return ComPtr<IDispatch>(doc.Get()).CopyTo(out);
+  }
+  STDMETHODIMP get_AccesskeysList(BSTR* out) override {
+    const std::u16string& k = frames[static_cast<size_t>(current)].accessKeys;
+    *out = SysAllocStringLen(k.data(), static_cast<UINT>(k.size()));
+    return S_OK;
+  }
+  STDMETHODIMP ActivateAccesskeyNode(BSTR key) override {
+    calls.push_back("access key " + Narrow(key) + " in " + std::to_string(current));
+    return S_OK;
+  }
+  STDMETHODIMP ActivateLink(DAXKEY_COMBO k) override {
+    calls.push_back("activate " + std::to_string(static_cast<int>(k)));
+    if (int e = TakeFailure()) return Fail(e);
+    return S_OK;
+  }
+  STDMETHODIMP SetPORFromOrdinal(IDispatch*) override {
+    calls.push_back("por from ordinal");
+    return S_OK;
+  }
+  STDMETHODIMP RenderWhereAmI(BSTR* out) override {
+    *out = SysAllocString(u"Where: here");
+    return S_OK;
+  }
+};
 
 // ---- end of section C ----
 

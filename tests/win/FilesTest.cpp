@@ -439,6 +439,31 @@ TEST_F(Files, FindFirstFileWildcards) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+TEST_F(Files, FindFirstFileListsASymbolicLinkAsItself) {
+  const std::string d = test::TempDir("links");
+  std::filesystem::create_directory(d + "/real");
+  WriteText(d + "/real/inside.txt", "x");
+  WriteText(d + "/file.txt", "x");
+  std::filesystem::create_directory_symlink(d + "/real", d + "/linked");
+  std::filesystem::create_symlink(d + "/file.txt", d + "/filelink");
+  std::filesystem::create_symlink(d + "/gone", d + "/dangling");
+  std::map<std::string, DWORD> attributes;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((d + "\\*.*").c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do attributes[fd.cFileName] = fd.dwFileAttributes;
+  while (FindNextFileA(h, &fd));
+  FindClose(h);
+  EXPECT_EQ(attributes["real"], static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(attributes["."], static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  for (const char* link : {"linked", "filelink", "dangling"})
+    EXPECT_EQ(attributes[link], static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT)) << link;
+  // The link goes as a link; what it points at stays.
+  EXPECT_FALSE(RemoveDirectoryA((d + "/linked").c_str()));
+  EXPECT_TRUE(DeleteFileA((d + "/linked").c_str()));
+  EXPECT_TRUE(FileExists(d + "/real/inside.txt"));
+}
+
 // ---- Current directory, full paths, temporary files ----
 
 TEST_F(Files, CurrentDirectoryStartsAtTheProgramFolder) {

@@ -5,8 +5,12 @@
 //   say <channel> <text>         for each announcement (channel speak, status or show).
 // It ends once reading has ended and the last mark has come back. The commands, separated by ';', run after the
 // reading: "jump next link" (also previous/first/last/current with item, link, heading, table, form, block),
-// "whereami", "summary". With ZELORA_AUDIO_FILE set the speech goes to that WAV file.
+// "whereami", "summary". With ZELORA_AUDIO_FILE set the speech goes to that WAV file. The program folder (texts,
+// sounds, the speech runtime) is the build's unless ZELORA_PROGRAM_DIR names another; the station must have the
+// runtime installed (tts/tsisetup).
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -17,13 +21,12 @@
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
-#include "browser/reader/ReaderPorts.h"
 #include "com/runtime.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "html/browser.h"
 #include "speech_services/Settings.h"
 #include "speech_services/SpeechManager.h"
-#include "win/display.h"
+#include "QuietPorts.h"
 
 namespace {
 
@@ -66,62 +69,6 @@ class SayPrinter : public ILineListOutput {
   const char* channel_;
 };
 
-class Frame : public IReaderFrame {
- public:
-  void PostFrameMessage(UINT, WPARAM, LPARAM) override {}
-  bool IsObjectMode() override { return false; }
-  HWND LeaveObjectMode() override { return nullptr; }
-  void EnterObjectMode(HWND) override {}
-  void SetReadingMode(int) override {}
-  void GetWindowRect(RECT* r) override { *r = RECT{0, 0, 800, 600}; }
-  void MoveWindow(int, int) override {}
-  void GetWorkArea(RECT* r) override { *r = RECT{0, 0, 1024, 768}; }
-  void RecalcLayout() override {}
-  void ResizePanes(int, int) override {}
-  void ActivateTextView() override {}
-  void ActivateGraphicsView() override {}
-  INT_PTR RunFieldEntryDialog(IDaxNode*, CSettings*) override { return IDCANCEL; }
-  CString GetAddressText() override { return CString(); }
-  void RebuildFavoritesMenu() override {}
-  bool Confirm(const CString&) override { return false; }
-};
-
-// The graphics view's run timer: the component's next time slice is due then.
-class GraphicsView : public IReaderGraphicsView {
- public:
-  bool timerSet = false;
-  Clock::time_point due;
-  bool newDocuments = false;
-
-  void PostNewAddress(const CString&) override { newDocuments = true; }
-  void SetRunTimer(UINT ms) override {
-    timerSet = true;
-    due = Clock::now() + std::chrono::milliseconds(ms);
-  }
-  void ScreenToClient(POINT*) override {}
-  void GetWindowRect(RECT* r) override { *r = RECT{0, 0, 800, 400}; }
-  void SetWindowSize(int, int) override {}
-  void Navigate(const CString&) override {}
-};
-
-class TextView : public IReaderTextView {
- public:
-  CSettings* settings = nullptr;
-  IDaxBrowser* browser = nullptr;
-  bool reading = true;
-
-  CSettings* GetSettings() override { return settings; }
-  IDaxBrowser* GetBrowser() override { return browser; }
-  void PostKey(UINT, WPARAM, LPARAM) override {}
-  bool IsReadingContinuously() override { return reading; }
-  void Render(CLineList*) override {}
-  void SelectAll() override {}
-  void Clear() override {}
-  void Print() override {}
-  void SaveAs() override {}
-  void DropLines() override {}
-};
-
 const std::map<std::string, DAXNAVDIRECTION> kDirections = {
     {"first", DAXNAV_FIRST}, {"previous", DAXNAV_PREVIOUS}, {"current", DAXNAV_CURRENT},
     {"next", DAXNAV_NEXT},   {"last", DAXNAV_LAST}};
@@ -136,6 +83,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: read-page <page> [--then \"<command>; ...\"]\n");
     return 2;
   }
+  setenv("ZELORA_PROGRAM_DIR", ZELORA_READ_PAGE_PROGRAM_DIR, 0);
   std::string address = argv[1];
   if (address.find("://") == std::string::npos) {
     char real[4096];
@@ -161,9 +109,10 @@ int main(int argc, char** argv) {
     }
 
     CSettings settings;
-    Frame frame;
-    GraphicsView view;
-    TextView textView;
+    zelora::reader_tools::QuietFrame frame;
+    zelora::reader_tools::QuietGraphicsView view;
+    zelora::reader_tools::QuietTextView textView;
+    textView.reading = true;  // read on as the read-all commands do
     textView.settings = &settings;
     textView.browser = dax.Get();
     CLineCursor cursor;

@@ -48,7 +48,10 @@
 // - FindFirstFile matches '*' (any run of characters) and '?' (one character) case-insensitively against the
 //   whole name; "*.*" matches every name, with or without a dot. "." and ".." are listed as the platform
 //   lists them (in every folder but the root). Wildcards are allowed in the last path component only.
-//   Entries whose name does not fit in cFileName are skipped.
+//   Entries whose name does not fit in cFileName are skipped. A symbolic link is listed as itself:
+//   FILE_ATTRIBUTE_REPARSE_POINT with the link's own attributes (never FILE_ATTRIBUTE_DIRECTORY, size 0), so
+//   that no walk over folders enters a linked folder or leaves the tree it walks; a dangling link is listed
+//   too. DeleteFile removes a link (to a file or a folder) as a link; RemoveDirectory refuses it.
 // - GetTempPath answers $TMPDIR (else /tmp) with a trailing '/'.
 // - MoveFile moves files across file systems by copying; MOVEFILE_DELAY_UNTIL_REBOOT is not supported.
 // - CopyFile and the copy-on-write of the virtual program folder write a temporary file beside the target and
@@ -150,6 +153,7 @@ ZELORA_API_BEGIN
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_OVERLAPPED 0x40000000

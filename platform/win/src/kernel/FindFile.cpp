@@ -64,15 +64,23 @@ bool Matches(const std::u16string& pattern, const std::u16string& name) {
   return false;
 }
 
-bool Describe(const std::string& path, const std::string& name, FoundEntry& e) {
+// `follow`: describe what a link points at (the "." and ".." entries name the folder being listed); a listed
+// entry that is a symbolic link is described as itself, a reparse point, so that no walk enters it.
+bool Describe(const std::string& path, const std::string& name, FoundEntry& e, bool follow) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && follow && stat(path.c_str(), &st) != 0) return false;
   e.name = name;
   e.attributes = filekit::AttributesOf(name, st);
+  if (link && !follow) {
+    e.attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+    e.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  }
   e.creation = filekit::CreationTime(path, -1, st);
   e.access = filekit::ToFileTime(st.st_atim);
   e.write = filekit::ToFileTime(st.st_mtim);
-  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  e.size = S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   return true;
 }
 
@@ -106,7 +114,7 @@ HANDLE FindFirst(const std::string& pattern, Data* data) {
     for (const char* dots : {".", ".."}) {
       FoundEntry e;
       std::string real = MapFullPath(dots[1] ? filekit::ParentOf(folder) : folder, PathUse::kRead);
-      if (Matches(want, filekit::FoldName(dots)) && Describe(real, dots, e)) found.push_back(e);
+      if (Matches(want, filekit::FoldName(dots)) && Describe(real, dots, e, true)) found.push_back(e);
     }
   }
   std::vector<FoundEntry> listed;
@@ -125,7 +133,7 @@ HANDLE FindFirst(const std::string& pattern, Data* data) {
       here.push_back(folded);
       if (!Matches(want, folded)) continue;
       FoundEntry e;
-      if (Describe(views[v] + "/" + name, name, e)) listed.push_back(e);
+      if (Describe(views[v] + "/" + name, name, e, false)) listed.push_back(e);
     }
     closedir(d);
     for (auto& f : here) seenInData[f] = true;

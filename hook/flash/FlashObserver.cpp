@@ -1,0 +1,380 @@
+#include "FlashObserver.h"
+
+#include <cwctype>
+
+#include "DllInstance.h"
+#include "ErrorSound.h"
+#include "ResourceUtils.h"
+#include "Speech.h"
+#include "TovException.h"
+#include "ZELRegistry.h"
+#include "win/keys.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr DWORD kPlayerEventCaptureStart = 8;
+constexpr DWORD kPlayerEventCaptureEnd = 9;
+constexpr DWORD kPlayerEventFocus = 0x8005;
+constexpr DWORD kPlayerEventSelection = 0x8006;
+constexpr DWORD kPlayerEventStateChange = 0x800A;
+constexpr DWORD kPlayerEventLocationChange = 0x800B;
+
+// Resource strings.
+constexpr unsigned kPlayerSayMovie = 162, kPlayerSayTypingRefused = 173;
+
+// Data and key data marked with bit 28 are the library's own.
+constexpr LPARAM kPlayerOwnBit = 0x10000000;
+
+constexpr int kPlayerTab = 58, kPlayerShiftTab = 59;
+
+// Reading modes (INT setting 114).
+constexpr int kPlayerModeItem = 0, kPlayerModeCharacter = 1, kPlayerModeWord = 2, kPlayerModeCharacter2 = 3, kPlayerModeLink = 4,
+              kPlayerModeFormControl = 5;
+
+UINT PlayerEmbeddedObjectActivatedMessage() {
+  static const UINT message = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
+  return message;
+}
+
+bool PlayerIsOneOf(int code, std::initializer_list<int> codes) {
+  for (int c : codes) {
+    if (c == code) return true;
+  }
+  return false;
+}
+
+bool PlayerIsHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+
+}  // namespace
+
+CFlashObserver::CFlashObserver(HWND hwnd) : CObserver(hwnd, true), reader_(hwnd) {
+  PlayerEmbeddedObjectActivatedMessage();
+  CZELRegistry::SaveInt114();
+  CZELRegistry::SetBool88(false);
+}
+
+CFlashObserver::~CFlashObserver() { CZELRegistry::SetBool88(false); }
+
+int CFlashObserver::GetKind() { return kKindFlash; }
+
+void CFlashObserver::StopAndErrorSound() {
+  CDllInstance::The().GetSpeech().Stop();
+  PlayErrorSound();
+}
+
+void CFlashObserver::OnEvent(const CAccessible& object, DWORD event) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  switch (event) {
+    case kPlayerEventCaptureStart:
+      mouseCapture_ = true;
+      break;
+    case kPlayerEventCaptureEnd:
+      mouseCapture_ = false;
+      break;
+    case kPlayerEventFocus:
+      if (object.IsValid() && object.GetRole() == ROLE_SYSTEM_CLIENT) {
+        OnMovieFocus();
+      } else if (mouseCapture_ || lastCode_ == kPlayerTab || lastCode_ == kPlayerShiftTab) {
+        reader_.SetCurrent(object, 0);
+        reader_.MoveAndRead(object, CFlashReader::kStay, mouseCapture_);
+      }
+      break;
+    case kPlayerEventSelection:
+      if ((reader_.AreUpKeysPending() || reader_.AreDownKeysPending()) && reader_.IsCurrentItemSelected()) {
+        reader_.SetUpKeysPending(false);
+        reader_.SetDownKeysPending(false);
+        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+      }
+      break;
+    case kPlayerEventStateChange:
+      if (mouseCapture_) {
+        reader_.SetCurrent(object, 0);
+        reader_.MoveAndRead(object, CFlashReader::kStay, true);
+      }
+      break;
+    case kPlayerEventLocationChange:
+      if (reader_.IsScrollPending()) reader_.PointMouse();
+      break;
+    default:
+      break;
+  }
+}
+
+void CFlashObserver::OnMovieFocus() {
+  if (firstFocus_) {
+    // Only the browser frame that holds this player is told: the frame in front must be its own root window.
+    HWND foreground = GetForegroundWindow();
+    CWideString title = GetWindowTextString(foreground).Left(256);
+    const int length = title.GetLength();
+    if (foreground && length >= 5 && title.Mid(length - 5, 5) == u"- ZEL" &&
+        GetAncestor(GetWindow(), GA_ROOT) == foreground) {
+      PostMessageW(foreground, PlayerEmbeddedObjectActivatedMessage(), reinterpret_cast<WPARAM>(GetWindow()), 0);
+    }
+    reader_.SurveyMovie();
+  }
+  reader_.PointMouse();
+  reader_.FocusCurrent();
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, true, true, GetWindow());
+  awaitingNotice_ = true;
+  chainActive_ = true;
+  chainState_ = firstFocus_ ? 0 : 2;
+  firstFocus_ = false;
+}
+
+void CFlashObserver::RunChain() {
+  switch (chainState_) {
+    case 0:
+      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), true);
+      if (awaitingNotice_) {
+        chainState_ = 1;
+      } else {
+        chainActive_ = false;
+      }
+      break;
+    case 1:
+      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), false);
+      if (!awaitingNotice_) chainActive_ = false;
+      break;
+    case 2:
+      chainActive_ = false;
+      reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+      break;
+    default:
+      chainActive_ = false;
+      throw CTovException(u"FlashObserver", 131);
+  }
+}
+
+void CFlashObserver::OnRequest(const CAccessible&, int code, LPARAM data) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (data & kPlayerOwnBit) return;
+  if (code == RQ_DONE_SPEAKING) {
+    // Only the notice the chain asked for reads on; a stray one changes nothing.
+    if (!chainActive_ || !awaitingNotice_) return;
+    lastCode_ = code;
+    awaitingNotice_ = false;
+    RunChain();
+    return;
+  }
+  lastCode_ = code;
+  chainActive_ = false;
+  awaitingNotice_ = false;
+  HandleCode(code, data);
+}
+
+void CFlashObserver::ByMode(int mode, CFlashReader::Direction direction) {
+  const CAccessible current = reader_.GetCurrent();
+  switch (mode) {
+    case kPlayerModeItem:
+      reader_.MoveAndRead(current, direction, false);
+      break;
+    case kPlayerModeCharacter:
+    case kPlayerModeCharacter2:
+      reader_.ReadWordOrCharacter(direction, CFlashReader::kCharacter);
+      break;
+    case kPlayerModeWord:
+      reader_.ReadWordOrCharacter(direction, CFlashReader::kWord);
+      break;
+    case kPlayerModeLink:
+      reader_.MoveToControl(current, direction);
+      break;
+    case kPlayerModeFormControl:
+      reader_.MoveToFormControl(current, direction);
+      break;
+    default:
+      break;
+  }
+}
+
+void CFlashObserver::FirstOrLastByMode(int mode, bool last) {
+  const CAccessible current = reader_.GetCurrent();
+  switch (mode) {
+    case kPlayerModeItem:
+      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, last);
+      break;
+    case kPlayerModeCharacter:
+    case kPlayerModeWord:
+      if (last) {
+        reader_.ReadLastWord();
+      } else {
+        reader_.ReadFirstWord();
+      }
+      break;
+    case kPlayerModeCharacter2:
+      if (last) {
+        reader_.ReadLastCharacter();
+      } else {
+        reader_.ReadFirstCharacter();
+      }
+      break;
+    case kPlayerModeLink:
+      reader_.ReadFirstOrLast(current, CFlashReader::kControl, last);
+      break;
+    case kPlayerModeFormControl:
+      reader_.ReadFirstOrLast(current, CFlashReader::kFormControl, last);
+      break;
+    default:
+      break;
+  }
+}
+
+void CFlashObserver::HandleCode(int code, LPARAM data) {
+  if (PlayerIsOneOf(code, {4, 11, 14, 15, 16, 17, 18, 19, 21, 25, 32, 34, 61, 62})) {
+    StopAndErrorSound();
+    return;
+  }
+  if (code == 35) {
+    if (!reader_.IsCommitPending()) StopAndErrorSound();
+    return;
+  }
+  if (reader_.IsListOpen() && !PlayerIsOneOf(code, {1, 7, 8, 9, 10, 24, 33, 40, 43, 44, 63, 65, 69})) {
+    reader_.SetListOpen(false);
+  }
+  const CAccessible current = reader_.GetCurrent();
+  switch (code) {
+    case 5:
+    case 41:
+      reader_.ReadWordOrCharacter(CFlashReader::kPrevious, CFlashReader::kWord);
+      break;
+    case 6:
+    case 42:
+      reader_.ReadWordOrCharacter(CFlashReader::kNext, CFlashReader::kWord);
+      break;
+    case 7:
+    case 44:
+    case 40:
+    case 43: {
+      const bool down = code == 7 || code == 44;
+      if (reader_.IsListOpen()) {
+        reader_.MoveToListEnd(down);
+        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+      } else {
+        reader_.MoveToOtherKind(down);
+      }
+      break;
+    }
+    case 8:
+    case 45:
+      ByMode(CZELRegistry::GetInt114(), CFlashReader::kPrevious);
+      break;
+    case 9:
+    case 46:
+      ByMode(CZELRegistry::GetInt114(), CFlashReader::kNext);
+      break;
+    case 10:
+    case 48: {
+      if (code == 10 && reader_.AreDownKeysPending()) break;
+      const int mode = CZELRegistry::GetInt114();
+      if (mode == kPlayerModeCharacter) {
+        reader_.MoveAndRead(current, CFlashReader::kNext, false);
+      } else if (mode == kPlayerModeWord) {
+        reader_.ReadWordOrCharacter(CFlashReader::kStay, CFlashReader::kWord);
+      } else if (mode == kPlayerModeCharacter2) {
+        reader_.ReadWordOrCharacter(CFlashReader::kStay, CFlashReader::kCharacter);
+      } else {
+        ByMode(mode, CFlashReader::kStay);
+      }
+      break;
+    }
+    case 29:
+    case 47:
+      if (code == 29 && reader_.AreUpKeysPending()) break;
+      if (CZELRegistry::GetInt114() == kPlayerModeCharacter) {
+        reader_.MoveAndRead(current, CFlashReader::kPrevious, false);
+      } else {
+        StopAndErrorSound();
+      }
+      break;
+    case 36:
+    case 49:
+      FirstOrLastByMode(CZELRegistry::GetInt114(), false);
+      break;
+    case 37:
+    case 50:
+      FirstOrLastByMode(CZELRegistry::GetInt114(), true);
+      break;
+    case 38:
+    case 51:
+      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, false);
+      break;
+    case 39:
+    case 52:
+      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, true);
+      break;
+    case 24:
+      CDllInstance::The().GetSpeech().Stop();
+      reader_.Activate(current);
+      break;
+    case RQ_LINK_ACTIVATE:
+    case RQ_LINK_MOVETO:
+      reader_.DoLinkRequest(current, code, static_cast<int>(data & 0xFFFF));
+      break;
+    case 60:
+      chainActive_ = true;
+      chainState_ = 1;
+      awaitingNotice_ = reader_.ReadChainStep(current, false);
+      if (!awaitingNotice_) chainActive_ = false;
+      break;
+    case 63:
+      reader_.ReportText(current);
+      break;
+    case RQ_EDIT_OK:
+      reader_.ReturnEditedText(current);
+      break;
+    case RQ_CANCEL:
+      reader_.CloseHandOver();
+      SetFocus(GetWindow());
+      break;
+    case RQ_EXIT_OBJECT:
+      firstFocus_ = true;
+      break;
+    case 71:
+      reader_.SpeakObjectDescription(current);
+      break;
+    case RQ_TEXT_RETURNED:
+      reader_.OpenEditDialog();
+      break;
+    default:
+      break;
+  }
+}
+
+void CFlashObserver::OnMessage(const CAccessible&, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (lParam & kPlayerOwnBit) return;
+  if (message == WM_KEYDOWN) reader_.OnKeyDown(static_cast<int>(wParam));
+  if (message == WM_KEYUP) reader_.OnKeyUp(static_cast<int>(wParam));
+}
+
+bool CFlashObserver::KeyToText(int command, UINT virtualKey, DWORD keyData) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (keyData & kPlayerOwnBit) return true;
+  if (command == 24) return reader_.IsCommitPending() || reader_.IsBackspaceSent();
+  if (command == 35) return reader_.IsBackspaceSent();
+  if ((command >= 4 && command <= 9) || (command >= 14 && command <= 19) || command == 25 || command == 32 ||
+      command == 34 || (command >= 36 && command <= 52) || command == 61 || command == 62 || command == 63 ||
+      command == 71) {
+    return false;
+  }
+  const CAccessible& current = reader_.GetCurrent();
+  if (current.IsValid() && current.GetRole() == ROLE_SYSTEM_TEXT &&
+      (current.GetState() & STATE_SYSTEM_READONLY) == 0 && reader_.GetTypedKeysPending() == 0) {
+    if (virtualKey == VK_TAB) return true;
+    HKL layout = GetKeyboardLayout(0);
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    const UINT scan = MapVirtualKeyExW(virtualKey, MAPVK_VK_TO_VSC, layout);
+    char16_t characters[10] = {};
+    const int count = ToUnicodeEx(virtualKey, scan, state, characters, 10, 0, layout);
+    for (int i = 0; i < count && i < 10; ++i) {
+      const wint_t c = static_cast<wint_t>(characters[i]);
+      if (!std::iswprint(c) && !std::iswspace(c)) continue;
+      if (virtualKey != VK_SPACE) CDllInstance::The().GetSpeech().SpeakString(kPlayerSayTypingRefused);
+      return false;
+    }
+  }
+  if (PlayerIsHeld(VK_DOWN)) return reader_.AreDownKeysPending();
+  if (PlayerIsHeld(VK_UP)) return reader_.AreUpKeysPending();
+  return true;
+}
