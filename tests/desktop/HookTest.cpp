@@ -133,6 +133,7 @@ class HookTest : public ::testing::Test {
   }
   void TearDown() override {
     settings_.reset();
+    editor_.reset();
     brisel_.reset();
   }
   // Starts the settings stand-in ("Test Settings") and waits until the hooks have brought the library into it.
@@ -145,6 +146,19 @@ class HookTest : public ::testing::Test {
     }));
   }
 
+  // Starts the editor with brisel reading (INT 6 = 2) and waits until its text field's focus has been said.
+  void StartEditor(HWND* frame) {
+    ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+    editor_ = std::make_unique<StandIn>(std::vector<std::string>{Program("zeleditor")});
+    ASSERT_TRUE(WaitFor([&] { return (*frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == *frame; }));
+    const std::string field = String(179) + " Hello ";  // said once the hooks are in
+    ASSERT_TRUE(WaitFor([&] {
+      for (const std::string& line : Lines("text "))
+        if (line.find(field) != std::string::npos) return true;
+      return false;
+    })) << testing::PrintToString(Lines("text "));
+  }
   // Waits until the hooks have brought the library into the process.
   bool Started(pid_t pid) {
     return WaitFor([&] {
@@ -197,7 +211,7 @@ class HookTest : public ::testing::Test {
   }
 
   std::string dir_, log_;
-  std::unique_ptr<StandIn> brisel_, settings_;
+  std::unique_ptr<StandIn> brisel_, settings_, editor_;
   TovHookSection* section_ = nullptr;
   std::vector<pid_t> children_;
 };
@@ -675,17 +689,8 @@ TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
 // the button after the focused one is not read.
 TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
-  StandIn editor({Program("zeleditor")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
-  const std::string field = String(179) + " Hello ";  // the text field's focus, said once the hooks are in
-  ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& line : Lines("text "))
-      if (line.find(field) != std::string::npos) return true;
-    return false;
-  })) << testing::PrintToString(Lines("text "));
+  ASSERT_NO_FATAL_FAILURE(StartEditor(&frame));
   const std::size_t before = Lines("text ").size();
   StandIn zelkeys({Program("zelkeys"), "F2"});
   EXPECT_EQ(zelkeys.Wait(10000), 0);
@@ -704,18 +709,15 @@ TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
   const std::vector<std::string> lines = Lines("text ");
   for (std::size_t i = before; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("No"), std::string::npos) << lines[i];
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(editor.Wait(30000), 0);
+  EXPECT_EQ(editor_->Wait(30000), 0);
 }
 
 // The editor's notes (F3) are a rich edit holding "one", a paragraph break (CR LF) and "two": Ctrl+A says
 // string 1 and, once brisel has answered, the text with the break as one CR.
 TEST_F(HookTest, ARichEditsParagraphBreakIsReadAsOneCarriageReturn) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
-  StandIn editor({Program("zeleditor")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  ASSERT_NO_FATAL_FAILURE(StartEditor(&frame));
   // Each step once its text is logged: a newer text replaces one brisel has not taken yet.
   auto saidFrom = [&](std::size_t from, const std::string& part) {
     return WaitFor([&] {
@@ -724,7 +726,6 @@ TEST_F(HookTest, ARichEditsParagraphBreakIsReadAsOneCarriageReturn) {
       return false;
     }, 10000);
   };
-  ASSERT_TRUE(saidFrom(0, String(179) + " Hello ")) << testing::PrintToString(Lines("text "));
   std::size_t from = Lines("text ").size();
   Keys("F3");
   ASSERT_TRUE(saidFrom(from, String(179) + " one")) << testing::PrintToString(Texts(from));
@@ -736,7 +737,7 @@ TEST_F(HookTest, ARichEditsParagraphBreakIsReadAsOneCarriageReturn) {
   EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= 2; }, 10000));
   EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + String(1), "28 0 one\\rtwo"}));
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(editor.Wait(30000), 0);
+  EXPECT_EQ(editor_->Wait(30000), 0);
 }
 
 // A movie embedded in the browser: the first focus on it (the movie's own client object taking the focus) tells
