@@ -146,9 +146,11 @@ class HookTest : public ::testing::Test {
     }));
   }
 
-  // Starts the editor with brisel reading (INT 6 = 2) and waits until its text field's focus has been said.
-  void StartEditor(HWND* frame) {
-    ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
+  // Starts the editor with brisel reading (INT 6 = 2, more `options`) and waits until its text field's focus
+  // has been said (a later key's texts are not mixed with it).
+  void StartEditor(HWND* frame, std::vector<std::string> options = {}) {
+    for (const char* option : {"--set", "INT:6=2", "--done-after", "100"}) options.emplace_back(option);
+    ASSERT_NO_FATAL_FAILURE(StartBrisel(options));
     editor_ = std::make_unique<StandIn>(std::vector<std::string>{Program("zeleditor")});
     ASSERT_TRUE(WaitFor([&] { return (*frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == *frame; }));
@@ -466,12 +468,8 @@ TEST_F(HookTest, AComboListItemIsSpoken) {
 // paste says string 7 and the clipboard's text.
 TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--set", "BOOL:20=1", "--done-after", "100"}));
-  StandIn editor({Program("zeleditor")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
-  ASSERT_TRUE(Started(editor.pid())) << testing::PrintToString(Lines(""));
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  ASSERT_NO_FATAL_FAILURE(StartEditor(&frame, {"--set", "BOOL:20=1"}));
   // One key at a time, each once its texts are logged: a newer text replaces one brisel has not taken yet.
   std::size_t from = 0;
   auto press = [&](const char* key, std::size_t count) {
@@ -507,7 +505,7 @@ TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(7)), "28 0 dog"}));
   EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 3; }));
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(editor.Wait(30000), 0);
+  EXPECT_EQ(editor_->Wait(30000), 0);
 }
 
 // The reading mode in "Test Settings", driven by the reading program's requests: request 11 from a third process
