@@ -342,10 +342,12 @@ void ReadingInSession() {
       {u"Nickname:", "Nickname: " + string(179) + " bob "},
       {u"Password", "Password " + string(175) + " " + stars},
   };
-  for (const auto& [name, said] : moves) {
+  for (const auto& move : moves) {
+    const char16_t* const name = move.first;  // plain names: the lambdas below capture them
+    const std::string& said = move.second;
     SCOPED_TRACE(said);
     const std::size_t before = texts().size();
-    auto control = Find(client, [name = name](IAccessible* a) {
+    auto control = Find(client, [name](IAccessible* a) {
       return Name(a) == name && Role(a) != ROLE_SYSTEM_STATICTEXT;  // the label has its field's name
     });
     ASSERT_TRUE(control);
