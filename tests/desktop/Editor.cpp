@@ -3,7 +3,8 @@
 // that holds the text; Edit > Find... opens a "Find" dialog ("#32770") with its own "Edit".
 // The edit types at the caret (Backspace, Ctrl+A and the clipboard keys too), raises value changes as it is typed
 // into (WM_CHAR) and answers EM_GETSEL.
-// F2 opens a message box (a question with Yes and No, Yes focused).
+// F2 opens a message box (a question with Yes and No, Yes focused). F3 opens "Notes", a window whose "RichEdit20W"
+// holds two paragraphs; as a rich edit's, its positions count a paragraph break (CR LF) as one character.
 // Its menus work from the keyboard: F10 (or Alt pressed alone) enters the menu bar, Left and Right move along
 // it, Down or Enter opens an item's pop-up menu (a "#32768" window whose object is that menu), Up and Down
 // move in it, Enter runs an item or opens its sub-menu, Escape closes one level. Each step raises the events
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "AccDump.h"
+#include "FixtureNode.h"
 #include "com/ptr.h"
 #include "win/clipboard.h"
 #include "win/controls.h"
@@ -76,6 +78,12 @@ std::u16string FromClipboard(HWND hwnd) {
   return text;
 }
 
+bool IsRichEdit(HWND hwnd) {
+  char16_t cls[16] = {};
+  GetClassNameW(hwnd, cls, 16);
+  return std::u16string(cls) == u"RichEdit20W";
+}
+
 // Types at the caret (replacing the selection); Backspace, Ctrl+A and the clipboard keys act as an edit's do.
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   static std::map<HWND, EditState>* states = new std::map<HWND, EditState>;
@@ -83,10 +91,18 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CHAR:
       switch (wParam) {
-        case 0x01:  // Ctrl+A
+        case 0x01: {  // Ctrl+A
+          const std::u16string text = TextOf(hwnd);
+          size_t length = text.size();
+          for (size_t at = text.find(u"\r\n"); IsRichEdit(hwnd) && at != std::u16string::npos;
+               at = text.find(u"\r\n", at + 2))
+            --length;
           s.selStart = 0;
-          s.selEnd = static_cast<DWORD>(TextOf(hwnd).size());
+          s.selEnd = static_cast<DWORD>(length);
+          // A rich edit tells a selection change by its caret's move (to the selection's end).
+          if (IsRichEdit(hwnd)) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_CARET, CHILDID_SELF);
           return 0;
+        }
         case 0x03: SendMessageW(hwnd, WM_COPY, 0, 0); return 0;
         case 0x16: SendMessageW(hwnd, WM_PASTE, 0, 0); return 0;
         case 0x18: SendMessageW(hwnd, WM_CUT, 0, 0); return 0;
@@ -118,6 +134,18 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s.selStart = static_cast<DWORD>(wParam);
       s.selEnd = static_cast<DWORD>(lParam);
       return 0;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == OBJID_CARET && IsRichEdit(hwnd)) {
+        static auto* carets = new std::map<HWND, zelora::com::ComPtr<zelora::desktop::FixtureNode>>;
+        auto& caret = (*carets)[hwnd];
+        if (!caret) {
+          zelora::desktop::NodeSpec spec;
+          spec.role = ROLE_SYSTEM_CARET;
+          caret = zelora::com::Make<zelora::desktop::FixtureNode>(hwnd, spec);
+        }
+        return LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(caret.Get()));
+      }
+      break;
     case WM_DESTROY:
       states->erase(hwnd);
       return 0;
@@ -357,6 +385,28 @@ bool MessageBoxKey(const MSG& msg) {
   return true;
 }
 
+// F3 opens "Notes": its rich edit holds "one", a paragraph break and "two", and has the focus. Escape closes it
+// and gives the focus back to the text.
+HWND gNotes = nullptr;
+
+bool NotesKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return gNotes && msg.message == WM_KEYUP && msg.wParam == VK_ESCAPE;
+  if (!gNotes && msg.wParam == VK_F3) {
+    gNotes = CreateWindowExW(0, u"ZelNotes", u"Notes", WS_POPUP | WS_CAPTION | WS_SYSMENU, 60, 60, 320, 200, gFrame,
+                             nullptr, nullptr, nullptr);
+    HWND rich = CreateWindowExW(0, u"RichEdit20W", u"one\r\ntwo", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 4, 4, 300, 150,
+                                gNotes, nullptr, nullptr, nullptr);
+    ShowWindow(gNotes, SW_SHOW);
+    SetFocus(rich);
+    return true;
+  }
+  if (!gNotes || msg.wParam != VK_ESCAPE) return false;
+  DestroyWindow(gNotes);
+  gNotes = nullptr;
+  SetFocus(FindWindowExW(gFrame, nullptr, u"Edit", nullptr));
+  return true;
+}
+
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     if (IAccessible* menu = gMenuMode.PopupObject(hwnd)) return LresultFromObject(IID_IAccessible, wParam, menu);
@@ -391,7 +441,7 @@ int main(int argc, char** argv) {
   const bool dump = argc > 1 && !std::strcmp(argv[1], "--dump");
   const std::pair<const char16_t*, WNDPROC> classes[] = {
       {u"Notepad", FrameProc}, {u"#32770", FrameProc}, {u"Static", DefWindowProcW}, {u"Edit", EditProc},
-      {u"#32768", PopupProc}};
+      {u"#32768", PopupProc}, {u"RichEdit20W", EditProc}, {u"ZelNotes", DefWindowProcW}};
   for (auto [cls, proc] : classes) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = proc;
@@ -414,7 +464,7 @@ int main(int argc, char** argv) {
   }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (gMenuMode.OnKey(msg) || MessageBoxKey(msg)) continue;
+    if (gMenuMode.OnKey(msg) || MessageBoxKey(msg) || NotesKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -134,6 +134,7 @@ class HookTest : public ::testing::Test {
   }
   void TearDown() override {
     settings_.reset();
+    editor_.reset();
     brisel_.reset();
   }
   // Starts the settings stand-in ("Test Settings") and waits until the hooks have brought the library into it.
@@ -146,6 +147,21 @@ class HookTest : public ::testing::Test {
     }));
   }
 
+  // Starts the editor with brisel reading (INT 6 = 2, more `options`) and waits until its text field's focus
+  // has been said (a later key's texts are not mixed with it).
+  void StartEditor(HWND* frame, std::vector<std::string> options = {}) {
+    for (const char* option : {"--set", "INT:6=2", "--done-after", "100"}) options.emplace_back(option);
+    ASSERT_NO_FATAL_FAILURE(StartBrisel(options));
+    editor_ = std::make_unique<StandIn>(std::vector<std::string>{Program("zeleditor")});
+    ASSERT_TRUE(WaitFor([&] { return (*frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == *frame; }));
+    const std::string field = String(179) + " Hello ";  // said once the hooks are in
+    ASSERT_TRUE(WaitFor([&] {
+      for (const std::string& line : Lines("text "))
+        if (line.find(field) != std::string::npos) return true;
+      return false;
+    })) << testing::PrintToString(Lines("text "));
+  }
   // Waits until the hooks have brought the library into the process.
   bool Started(pid_t pid) {
     return WaitFor([&] {
@@ -198,7 +214,7 @@ class HookTest : public ::testing::Test {
   }
 
   std::string dir_, log_;
-  std::unique_ptr<StandIn> brisel_, settings_;
+  std::unique_ptr<StandIn> brisel_, settings_, editor_;
   TovHookSection* section_ = nullptr;
   std::vector<pid_t> children_;
 };
@@ -453,12 +469,8 @@ TEST_F(HookTest, AComboListItemIsSpoken) {
 // paste says string 7 and the clipboard's text.
 TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--set", "BOOL:20=1", "--done-after", "100"}));
-  StandIn editor({Program("zeleditor")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
-  ASSERT_TRUE(Started(editor.pid())) << testing::PrintToString(Lines(""));
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
+  ASSERT_NO_FATAL_FAILURE(StartEditor(&frame, {"--set", "BOOL:20=1"}));
   // One key at a time, each once its texts are logged: a newer text replaces one brisel has not taken yet.
   std::size_t from = 0;
   auto press = [&](const char* key, std::size_t count) {
@@ -494,7 +506,7 @@ TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + Field(CResourceUtils::LoadString(7)), "28 0 dog"}));
   EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(field) == 3; }));
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(editor.Wait(30000), 0);
+  EXPECT_EQ(editor_->Wait(30000), 0);
 }
 
 // The reading mode in "Test Settings", driven by the reading program's requests: request 11 from a third process
@@ -676,17 +688,8 @@ TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
 // the button after the focused one is not read.
 TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
   CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
-  StandIn editor({Program("zeleditor")});
   HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
-  const std::string field = String(179) + " Hello ";  // the text field's focus, said once the hooks are in
-  ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& line : Lines("text "))
-      if (line.find(field) != std::string::npos) return true;
-    return false;
-  })) << testing::PrintToString(Lines("text "));
+  ASSERT_NO_FATAL_FAILURE(StartEditor(&frame));
   const std::size_t before = Lines("text ").size();
   StandIn zelkeys({Program("zelkeys"), "F2"});
   EXPECT_EQ(zelkeys.Wait(10000), 0);
@@ -705,7 +708,35 @@ TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
   const std::vector<std::string> lines = Lines("text ");
   for (std::size_t i = before; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("No"), std::string::npos) << lines[i];
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(editor.Wait(30000), 0);
+  EXPECT_EQ(editor_->Wait(30000), 0);
+}
+
+// The editor's notes (F3) are a rich edit holding "one", a paragraph break (CR LF) and "two": Ctrl+A says
+// string 1 and, once brisel has answered, the text with the break as one CR.
+TEST_F(HookTest, ARichEditsParagraphBreakIsReadAsOneCarriageReturn) {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartEditor(&frame));
+  // Each step once its text is logged: a newer text replaces one brisel has not taken yet.
+  auto saidFrom = [&](std::size_t from, const std::string& part) {
+    return WaitFor([&] {
+      for (const std::string& text : Texts(from))
+        if (text.find(part) != std::string::npos) return true;
+      return false;
+    }, 10000);
+  };
+  std::size_t from = Lines("text ").size();
+  Keys("F3");
+  ASSERT_TRUE(saidFrom(from, String(179) + " one")) << testing::PrintToString(Texts(from));
+  // The caret's moves in the first half second after the focus are not echoed: past it.
+  const auto focused = std::chrono::steady_clock::now();
+  WaitFor([&] { return std::chrono::steady_clock::now() - focused > std::chrono::milliseconds(600); });
+  from = Lines("text ").size();
+  Keys("Ctrl+A");
+  EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= 2; }, 10000));
+  EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + String(1), "28 0 one\\rtwo"}));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(editor_->Wait(30000), 0);
 }
 
 // A movie embedded in the browser: the first focus on it (the movie's own client object taking the focus) tells

@@ -1,7 +1,8 @@
 // The AT-SPI bridge, in its own X server (Xvfb) and D-Bus session: a Qt program is mirrored as a window of the
 // station with its roles and states, focus changes arrive as WinEvents, the focused text answers as an
 // "Edit", and a password's text never leaves the program; with brisel reading, the hook library in the mirror
-// holds a slot under the mirrored program's title. Skipped when Xvfb or dbus-run-session is missing.
+// holds a slot under the mirrored program's title and focus moves in the program are read to brisel. Skipped when
+// Xvfb or dbus-run-session is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -23,12 +25,15 @@
 #include <vector>
 
 #include "AccDump.h"
+#include "DllInstance.h"
 #include "MsaaSupport.h"
+#include "ResourceUtils.h"
 #include "SharedSection.h"
 #include "StandIn.h"
 #include "WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
+#include "win/text.h"
 
 // After the layer's headers: Xlib defines short macro names (None, Success, Status ...).
 #include <X11/Xlib.h>
@@ -58,10 +63,15 @@ ZELORA_CHILD(QtProgram) {
   auto* password = new QLineEdit("Fixture-Secret-7");
   password->setEchoMode(QLineEdit::Password);
   password->setAccessibleName("Password");
+  auto* nick = new QLineEdit("bob");  // named by its label
+  auto* label = new QLabel("Nickname:");
+  label->setBuddy(nick);
   auto* remember = new QCheckBox("Remember");
   remember->setChecked(true);
   layout->addWidget(user);
   layout->addWidget(password);
+  layout->addWidget(label);
+  layout->addWidget(nick);
   layout->addWidget(remember);
   layout->addWidget(new QPushButton("OK"));
   window.show();
@@ -285,6 +295,80 @@ void SlotInSession() {
   RegDeleteTreeW(HKEY_CURRENT_USER, excludedKey.c_str());
 }
 
+// Focus moves in the mirrored program, with brisel reading: each is said with the control's name, its role's
+// text and its state; the password field is said by its notice and stars, its text never.
+void ReadingInSession() {
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  const std::string log = zelora::test::TempDir("atspi") + "/brisel.log";
+  zelora::desktop::StandIn brisel({std::string(ZELORA_TEST_PROGRAMS) + "/brisel", "--log", log, "--set", "INT:6=2",
+                                   "--done-after", "100"});
+  ASSERT_TRUE(PumpUntil([&] { return std::ifstream(log).peek() == 'r'; }, 20000)) << "brisel did not start";
+  auto texts = [&] {
+    std::ifstream in(log);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, 5, "text ") == 0) out.push_back(line);
+    return out;
+  };
+  zelora::desktop::StandIn program({SelfPath(), "--zelora-child", "QtProgram"});
+  zelora::desktop::StandIn bridge({zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program.pid())});
+  TovSharedRecord& record = CSharedSection::The().Get()->shared;
+  const auto bridgePid = static_cast<std::uint32_t>(bridge.pid());
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int slot = 1; slot < TovSharedRecord::kSlots; ++slot)
+          if (record.pidSlot[slot] == bridgePid) return record.bStartedSlot[slot] == 1;
+        return false;
+      },
+      20000))
+      << "the hook library was not started in the mirror";
+  HWND top = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (top = FindWindowA(nullptr, kTitle)) != nullptr; }, 20000));
+  auto client = FromWindow(top, OBJID_CLIENT);
+  ASSERT_TRUE(client);
+
+  auto role = [](DWORD id) {
+    char16_t text[64] = {};
+    GetRoleTextW(id, text, 64);
+    return CWideString(text).ToUtf8();
+  };
+  auto string = [](unsigned id) { return CResourceUtils::LoadString(id).ToUtf8(); };
+  std::string stars;
+  for (int i = 0; i < 16; ++i) stars += "* ";
+  const std::pair<const char16_t*, std::string> moves[] = {
+      {u"OK", "OK " + role(ROLE_SYSTEM_PUSHBUTTON) + " "},
+      {u"Remember", "Remember " + role(ROLE_SYSTEM_CHECKBUTTON) + " " + string(35) + " "},
+      {u"User", "User " + string(179) + " alice "},
+      {u"Nickname:", "Nickname: " + string(179) + " bob "},
+      {u"Password", "Password " + string(175) + " " + stars},
+  };
+  for (const auto& move : moves) {
+    const char16_t* const name = move.first;  // plain names: the lambdas below capture them
+    const std::string& said = move.second;
+    SCOPED_TRACE(said);
+    const std::size_t before = texts().size();
+    auto control = Find(client, [name](IAccessible* a) {
+      return Name(a) == name && Role(a) != ROLE_SYSTEM_STATICTEXT;  // the label has its field's name
+    });
+    ASSERT_TRUE(control);
+    control->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          const std::vector<std::string> now = texts();
+          for (std::size_t i = before; i < now.size(); ++i)
+            if (now[i].find(said) != std::string::npos) return true;
+          return false;
+        },
+        10000))
+        << testing::PrintToString(texts());
+  }
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) EXPECT_EQ(line.find("Fixture-Secret-7"), std::string::npos);
+  kill(program.pid(), SIGTERM);
+  program.Wait(10000);
+  EXPECT_EQ(bridge.Wait(10000), 0);
+}
+
 // Runs `inner` in a private X server and D-Bus session, by this program again with `test` as its filter. The server
 // is told not to reset when its last client leaves: a program connecting during that reset would be refused.
 void RunInSession(const char* test) {
@@ -324,6 +408,14 @@ TEST(Atspi, MirrorHoldsAHookSlot) {
     return;
   }
   RunInSession("Atspi.MirrorHoldsAHookSlot");
+}
+
+TEST(Atspi, FocusMovesAreReadWithBrisel) {
+  if (std::getenv("ZELORA_ATSPI_INNER")) {
+    ReadingInSession();
+    return;
+  }
+  RunInSession("Atspi.FocusMovesAreReadWithBrisel");
 }
 
 }  // namespace

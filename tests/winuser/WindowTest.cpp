@@ -36,6 +36,13 @@ LRESULT CALLBACK WideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// A field that tells its length but gives no text, as a password field of another toolkit does.
+LRESULT CALLBACK SecretProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETTEXTLENGTH) return 5;
+  if (msg == WM_GETTEXT) return 0;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 LRESULT CALLBACK RefuseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CREATE) return -1;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -55,6 +62,9 @@ class Windows : public ::testing::Test {
     WNDCLASSW w{};
     w.lpfnWndProc = WideProc;
     w.lpszClassName = u"WideWindow";
+    ASSERT_NE(RegisterClassW(&w), 0);
+    w.lpfnWndProc = SecretProc;
+    w.lpszClassName = u"SecretWindow";
     ASSERT_NE(RegisterClassW(&w), 0);
     WNDCLASSA r{};
     r.lpfnWndProc = RefuseProc;
@@ -110,6 +120,12 @@ TEST_F(Windows, TextTravelsBetweenCharacterSets) {
   EXPECT_STREQ(a, "Str");
   DestroyWindow(ansi);
   DestroyWindow(wide);
+  // The length is the window's own answer, even where its text is withheld.
+  HWND secret = CreateWindowExW(0, u"SecretWindow", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(secret);
+  EXPECT_EQ(GetWindowTextLengthW(secret), 5);
+  EXPECT_EQ(GetWindowTextW(secret, w, 32), 0);
+  DestroyWindow(secret);
 }
 
 TEST_F(Windows, TreeOrderAndDestructionMessages) {

@@ -83,7 +83,10 @@ int GetWindowTextLengthA(HWND hwnd) {
   return ReadWindowText(hwnd, &text) ? static_cast<int>(WideToAnsi(text).size()) : 0;
 }
 
+// A window of this thread answers its own length (a password field tells it without giving its text).
 int GetWindowTextLengthW(HWND hwnd) {
+  if (auto w = FindLocalWindow(hwnd); w && IsOwnThread(*w))
+    return static_cast<int>(std::max<LRESULT>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0), 0));
   std::u16string text;
   return ReadWindowText(hwnd, &text) ? static_cast<int>(text.size()) : 0;
 }
