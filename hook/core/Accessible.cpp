@@ -1,5 +1,6 @@
 #include "Accessible.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -97,6 +98,23 @@ CWideString CAccessible::GetValue() const {
   // A password field's text never leaves it, whatever its object answers.
   if (!value.IsEmpty() && (GetState() & STATE_SYSTEM_PROTECTED)) return CWideString();
   return value;
+}
+
+int CAccessible::GetValueLength() const {
+  IAccessible* acc = Checked();
+  BSTR text = nullptr;
+  int length = 0;
+  if (acc->get_accValue(ComVariant(child_), &text) == S_OK && text) {
+    const UINT units = SysStringLen(text);
+    for (UINT i = 0; i < units; ++i) {
+      const bool trail = text[i] >= 0xDC00 && text[i] <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 &&
+                         text[i - 1] <= 0xDBFF;
+      if (!trail) ++length;
+    }
+    std::fill(text, text + units, u'\0');
+  }
+  SysFreeString(text);
+  return length;
 }
 
 CWideString CAccessible::GetDescription() const { return TextOf(&IAccessible::get_accDescription); }

@@ -37,6 +37,9 @@ class CAccessible {
   CWideString GetName() const;
   // Empty for a protected (password) object, whatever it answers.
   CWideString GetValue() const;
+  // The number of characters of the value (a surrogate pair counts once), answered also for a protected object:
+  // its length is what its stars show on screen; the text itself is wiped before this returns.
+  int GetValueLength() const;
   CWideString GetDescription() const;
   CWideString GetKeyboardShortcut() const;
   bool HasValue() const;

@@ -382,18 +382,23 @@ CWideString MovieCharacterOf(const CWideString& value, bool last) {
 
 }  // namespace
 
-// The value of a protected object reads as empty, so none of these says anything of a password.
-void CFlashReader::ReadFirstWord() { Speak(MovieWordOf(current_.IsValid() ? current_.GetValue() : CWideString(), false)); }
-
-void CFlashReader::ReadLastWord() { Speak(MovieWordOf(current_.IsValid() ? current_.GetValue() : CWideString(), true)); }
-
-void CFlashReader::ReadFirstCharacter() {
-  Speak(MovieCharacterOf(current_.IsValid() ? current_.GetValue() : CWideString(), false), TEXT_SINGLE_CHAR);
+// The current object's value; a password field's is a run of stars as long as it, so its words and characters
+// are stars and never its own.
+CWideString CFlashReader::CurrentValueOrStars() const {
+  if (!current_.IsValid()) return CWideString();
+  if (current_.GetState() & STATE_SYSTEM_PROTECTED) {
+    return CWideString(std::u16string(static_cast<size_t>(current_.GetValueLength()), u'*'));
+  }
+  return current_.GetValue();
 }
 
-void CFlashReader::ReadLastCharacter() {
-  Speak(MovieCharacterOf(current_.IsValid() ? current_.GetValue() : CWideString(), true), TEXT_SINGLE_CHAR);
-}
+void CFlashReader::ReadFirstWord() { Speak(MovieWordOf(CurrentValueOrStars(), false)); }
+
+void CFlashReader::ReadLastWord() { Speak(MovieWordOf(CurrentValueOrStars(), true)); }
+
+void CFlashReader::ReadFirstCharacter() { Speak(MovieCharacterOf(CurrentValueOrStars(), false), TEXT_SINGLE_CHAR); }
+
+void CFlashReader::ReadLastCharacter() { Speak(MovieCharacterOf(CurrentValueOrStars(), true), TEXT_SINGLE_CHAR); }
 
 // ---- Activation ---------------------------------------------------------------------------------------------
 

@@ -100,6 +100,7 @@ class CFlashReader : public CReader {
   CAccessible Root() const;
   CMsaaWalker WalkerAt(const CAccessible& object, bool listItems) const;
   void MakeCurrent(const CAccessible& object);
+  CWideString CurrentValueOrStars() const;
   void SpeakText(const CWideString& text, bool notify = false);
   void SpeakObject(const CAccessible& object) { SpeakText(ComposeObjectText(object)); }
   void SpeakListItem(const CAccessible& item) { SpeakText(ComposeListItemText(item)); }

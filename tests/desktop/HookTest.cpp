@@ -748,7 +748,8 @@ TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
   const std::string requests = dir_ + "/requests";
   ASSERT_EQ(mkfifo(requests.c_str(), 0600), 0);
   // The browser's settings keys exist, as they do once the browser has run.
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--set", "BOOL:87=0", "--done-after", "100"}, requests));
+  ASSERT_NO_FATAL_FAILURE(StartBrisel(
+      {"--set", "INT:6=2", "--set", "BOOL:87=0", "--get", "BOOL:87", "--done-after", "100"}, requests));
   StandIn movie({Program("zelmovieplayer")});
   HWND frame = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowW(u"Afx:400000:0", nullptr)) != nullptr; }));
@@ -888,8 +889,94 @@ TEST_F(HookTest, AMovieIsEnteredAndReadOnePerNotice) {
   request(playerId.c_str(), 71, 0);  // taken after the third process's request
   ASSERT_TRUE(WaitFor([&] { return texts().size() > said; }));
   EXPECT_EQ(std::string(section_->shared.szExchange), "zz");
+
+  // Enter on the list opens it; Enter on its item three above the selection posts three Up pairs, and the item
+  // is read once the selection event shows it selected; the items passed on the way are not read.
+  auto moveTo = [&](int line, const std::string& expected) {
+    const std::size_t before = texts().size();
+    request(playerId.c_str(), 65, line);
+    ASSERT_TRUE(WaitFor([&] { return texts().size() > before; }));
+    EXPECT_EQ(texts().back().rfind(expected, 0), 0u) << texts().back();
+  };
+  auto pressEnter = [&] {
+    StandIn key({Program("zelkeys"), "Enter"});
+    EXPECT_EQ(key.Wait(10000), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(moveTo(4, "28 0 Colours"));
+  said = texts().size();
+  pressEnter();
+  const std::string opened = "28 0 " + Field(CResourceUtils::LoadString(164));
+  ASSERT_TRUE(WaitFor([&] { return texts().size() > said && texts().back().rfind(opened, 0) == 0; }))
+      << testing::PrintToString(texts());
+  ASSERT_NO_FATAL_FAILURE(moveTo(5, "28 0 Red"));  // the open list's items are lines of their own now
+  said = texts().size();
+  pressEnter();
+  const std::string selected = "28 0 Red " + Field(CResourceUtils::LoadString(1));
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> now = texts();
+    for (std::size_t i = said; i < now.size(); ++i)
+      if (now[i] == selected) return true;
+    return false;
+  })) << testing::PrintToString(texts());
+  zelora::com::ComPtr<IDispatch> colours;
+  ASSERT_EQ(client->get_accChild(zelora::com::ComVariant(7), colours.Out()), S_OK);
+  zelora::com::ComPtr<IAccessible> colourList = colours.As<IAccessible>();
+  ASSERT_TRUE(colourList);
+  for (LONG item = 1; item <= 5; ++item) {
+    zelora::com::ComVariant state;
+    ASSERT_EQ(colourList->get_accState(zelora::com::ComVariant(item), &state), S_OK);
+    EXPECT_EQ((state.lVal & STATE_SYSTEM_SELECTED) != 0, item == 1) << item;
+  }
+  const std::vector<std::string> afterUp = texts();
+  for (std::size_t i = said; i < afterUp.size(); ++i) {
+    EXPECT_EQ(afterUp[i].find("Orange"), std::string::npos) << afterUp[i];
+    EXPECT_EQ(afterUp[i].find("Yellow"), std::string::npos) << afterUp[i];
+  }
+
+  // An object below the view: one "nWmScrollView" to the view brings the page up by the object's distance from
+  // the middle of the visible area, and the pointer goes onto the object once the page has moved.
+  HWND holder = GetParent(player), page = GetParent(holder);
+  RECT area{};
+  ASSERT_TRUE(GetClientRect(holder, &area));
+  MapWindowPoints(holder, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  area.right -= 20;
+  area.bottom -= 20;
+  zelora::com::ComPtr<IDispatch> farChild;
+  ASSERT_EQ(client->get_accChild(zelora::com::ComVariant(9), farChild.Out()), S_OK);
+  zelora::com::ComPtr<IAccessible> farButton = farChild.As<IAccessible>();
+  ASSERT_TRUE(farButton);
+  auto farAt = [&] {
+    long left = 0, top = 0, width = 0, height = 0;
+    farButton->accLocation(&left, &top, &width, &height, zelora::com::ComVariant(CHILDID_SELF));
+    return POINT{static_cast<LONG>(left + 1), static_cast<LONG>(top + 1)};
+  };
+  const POINT target = farAt();
+  ASSERT_GT(target.y, area.bottom);
+  const LONG dy = target.y - (area.top + area.bottom) / 2;
+  RECT pageBefore{};
+  GetWindowRect(page, &pageBefore);
+  ASSERT_NO_FATAL_FAILURE(moveTo(11, "28 0 Far"));
+  auto pointerOnFar = [&] {
+    POINT at{};
+    const POINT now = farAt();
+    return GetCursorPos(&at) && at.x == now.x && at.y == now.y && now.y == target.y - dy;
+  };
+  EXPECT_TRUE(WaitFor(pointerOnFar)) << farAt().y << " " << target.y - dy;
+  said = texts().size();
+  request(playerId.c_str(), 71, 0);  // the player has taken all that came before once this is said
+  ASSERT_TRUE(WaitFor([&] { return texts().size() > said; }));
+  RECT pageAfter{};
+  GetWindowRect(page, &pageAfter);
+  EXPECT_EQ(pageAfter.left, pageBefore.left);
+  EXPECT_EQ(pageAfter.top, pageBefore.top - dy);  // one scroll only
+  EXPECT_TRUE(pointerOnFar());
+
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(movie.Wait(30000), 0);
+  // The survey's finding is read by the browser's settings client.
+  kill(brisel_->pid(), SIGTERM);
+  EXPECT_EQ(brisel_->Wait(10000), 0);
+  EXPECT_EQ(Lines("setting "), std::vector<std::string>{"setting BOOL:87 1"});
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // zelmovieplayer: a stand-in for a movie player embedded in a browser page. Its frame is titled "… - ZEL";
 // the player window ("MacromediaFlashPlayerActiveX") lies four levels below the view that scrolls the page on
 // "nWmScrollView". The movie's object holds a text, edits (read-only, writable, password), a link, a button,
-// a list and a combo box of simple elements. The player works as such a player does: accSelect with
-// SELFLAG_TAKEFOCUS focuses an object (focus event, the player window takes the keyboard), Down and Up move
-// the selection of the focused list or combo box (selection event; the combo box's value follows), typed
-// characters go into the focused writable edit (value change; a password field keeps them to itself), the
-// button's and link's default actions change their name or state, a mouse button held down captures the mouse,
-// and a scroll of the view moves the objects (location change of the player). The frame answers
-// "nWmEmbeddedObjectActivated" for its player by taking the title "Movie (active) - ZEL". Events of objects below the
-// movie's root name them by numbers of the root.
+// a list and a combo box of simple elements, and a button below the view. The player works as such a player
+// does: accSelect with SELFLAG_TAKEFOCUS focuses an object (focus event, the player window takes the
+// keyboard), Down and Up move the selection of the focused list or combo box (selection event; the combo box's
+// value follows), typed characters go into the focused writable edit (value change; a password field keeps them
+// to itself), the button's and link's default actions change their name or state, a mouse button held down
+// captures the mouse, and a scroll of the view moves the objects (location change of the player). The frame
+// answers "nWmEmbeddedObjectActivated" for its player by taking the title "Movie (active) - ZEL". Events of
+// objects below the movie's root name them by numbers of the root.
 //   zelmovieplayer [--dump]   (--dump prints the frame's tree, read in this process, and ends)
 #include <cstring>
 #include <functional>
@@ -163,10 +163,10 @@ void BuildMovie(HWND player) {
   FixtureNode* colours =
       root->AddChild(Spec(u"Colours", ROLE_SYSTEM_LIST, kFocusable, u"", RECT{10, 160, 150, 230}, false));
   int y = 160;
-  for (const char16_t* c : {u"Red", u"Green", u"Blue"}) {
+  for (const char16_t* c : {u"Red", u"Orange", u"Yellow", u"Green", u"Blue"}) {
     colours->AddElement(Spec(c, ROLE_SYSTEM_LISTITEM, kFocusable | (c[0] == u'G' ? STATE_SYSTEM_SELECTED : 0), u"",
-                             RECT{10, y, 150, y + 20}, false));
-    y += 22;
+                             RECT{10, y, 150, y + 12}, false));
+    y += 14;
   }
   FixtureNode* size =
       root->AddChild(Spec(u"Size", ROLE_SYSTEM_COMBOBOX, kFocusable, u"Medium", RECT{200, 160, 300, 180}));
@@ -174,6 +174,9 @@ void BuildMovie(HWND player) {
     size->AddElement(Spec(u"", ROLE_SYSTEM_LISTITEM, kFocusable | (s[0] == u'M' ? STATE_SYSTEM_SELECTED : 0), s,
                           RECT{200, 160, 300, 180}));
   }
+
+  // A button below the part of the page the view shows.
+  root->AddChild(Spec(u"Far", ROLE_SYSTEM_PUSHBUTTON, kFocusable, u"", RECT{10, 700, 100, 720}, false));
 
   std::function<HRESULT(FixtureNode*, long, LONG)> select = [](FixtureNode* node, long flags, LONG child) {
     if (flags & SELFLAG_TAKEFOCUS) Focus(node, child);

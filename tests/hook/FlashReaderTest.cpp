@@ -174,7 +174,7 @@ TEST_F(FlashReaderTest, FirstAndLastObjectsWordsAndCharacters) {
   field->value = u"alpha beta gamma";
   TreeNode* empty = Add(u"Empty", ROLE_SYSTEM_TEXT);
   TreeNode* secret = Add(u"Secret", ROLE_SYSTEM_TEXT, STATE_SYSTEM_PROTECTED);
-  secret->value = u"hunter2";
+  secret->value = u"hunter 2\U0001F511";  // its own value, as a player may answer it
   TreeNode* last = Add(u"Send", ROLE_SYSTEM_PUSHBUTTON);
 
   struct Case {
@@ -192,8 +192,11 @@ TEST_F(FlashReaderTest, FirstAndLastObjectsWordsAndCharacters) {
       {field, 3, 37, {"a", 35}},
       {empty, 1, 37, {}},
       {empty, 3, 37, {}},
-      {secret, 2, 36, {}},  // a password says nothing of itself
-      {secret, 3, 37, {}},
+      // A password speaks stars as long as it is (the pair counts once), never its own words or characters.
+      {secret, 1, 36, {"*********", 28}},
+      {secret, 2, 37, {"*********", 28}},
+      {secret, 3, 36, {"*", 35}},
+      {secret, 3, 37, {"*", 35}},
   };
   for (const Case& c : cases) {
     SetCurrent(c.current);

@@ -548,13 +548,13 @@ TEST(StandIns, MoviePlayer) {
   post(VK_DOWN, 0x50);
   const auto selected = NextEvent(&taken, EVENT_OBJECT_SELECTION);
   EXPECT_EQ(EventName(selected), u"Blue");
-  EXPECT_TRUE(State(colours, 3) & STATE_SYSTEM_SELECTED);
-  EXPECT_FALSE(State(colours, 2) & STATE_SYSTEM_SELECTED);
+  EXPECT_TRUE(State(colours, 5) & STATE_SYSTEM_SELECTED);
+  EXPECT_FALSE(State(colours, 4) & STATE_SYSTEM_SELECTED);
   post(VK_DOWN, 0x50);  // already at the end
   post(VK_UP, 0x48);
   post(VK_UP, 0x48);
   EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_SELECTION)), u"Green");
-  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_SELECTION)), u"Red");
+  EXPECT_EQ(EventName(NextEvent(&taken, EVENT_OBJECT_SELECTION)), u"Yellow");
   // The combo box: its value follows the selection.
   auto size = ChildNamed(root, u"Size");
   ASSERT_TRUE(size);
