@@ -5,7 +5,7 @@
 // file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
 // voice builder's diphone collection, a pitch-mark file over two occurrences, a post-filter file, a Huffman tree, a compressed frame,
 // or one file of a splice set loaded, switched and freed, or the splice list, a splice file or the dummy
-// dictionary of the splice dictionary); the rest is the input. Nothing may crash, leak or hang.
+// dictionary of the splice dictionary, or the dictionary a splice image kept); the rest is the input. Nothing may crash, leak or hang.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -187,6 +187,8 @@ void SpliceDictionary(int which, const uint8_t* data, size_t size) {
                       "  integer_f0_value = 100\n  splice_hash_power = 4\n  splice_list = " + dir + "/dl\n"
                       "  splice_dict = " + dir + "/dd\n");
   if (inst.splice_dict_init() != 0) return;
+  // Kind 32: the dictionary a splice image kept.
+  if (which == 3) inst.readSpliceTable(data, size);
   inst.findSpliceEntry("SIL ab SIL ");
   inst.findSpliceEntry("ba ");
 }
@@ -202,7 +204,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 32;
+  const uint8_t kind = data[0] % 33;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -408,6 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 29:
     case 30:
     case 31:
+    case 32:
       SpliceDictionary(kind - 29, data, size);
       break;
     default: {

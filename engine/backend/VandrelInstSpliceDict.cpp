@@ -123,6 +123,12 @@ int CVandrelInst::splice_dict_init() {
   } catch (const std::bad_alloc&) {
     return fail("Problem allocating hash table");
   }
+  // A voice loaded from its image takes the table and the filter kept there.
+  if (SpliceTableFromImage() == 0) {
+    spliceDictReady_ = true;
+    return 0;
+  }
+  splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
   // 3: the pitch filter, an odd number of coefficients (none: pitch is not smoothed).
   pitchFilter_.assign(1, 1.0);
   if (const std::optional<std::string> filter = getSynthInfoString("pitch_filter", nullptr)) {
@@ -178,6 +184,7 @@ int CVandrelInst::splice_dict_init() {
   if (in.failed()) return fail(in.error().c_str());
   // 5
   if (load_dummy_dict() != 0) return fail("Problem calling load_dummy_dict()");
+  if (spliceTableToOffsets() != 0) return fail("Problem keeping the splice dictionary in the image");
   spliceDictReady_ = true;
   return 0;
 }
@@ -432,8 +439,27 @@ int CVandrelInst::add_syn_words(const syn_sentence& sentence, std::vector<Splice
     }
     if (from < ph.size() && (ph.back().phone == pause || ph.back().phone == x)) close(ph.size());
   } else {
+    // The runtime's words give the pauses: a text word follows a pause when a silence word with a length
+    // stands before its word in the phrase record (text and runtime words are paired in order).
+    std::vector<bool> pauseBefore(textWords.size(), false);
+    if (sentence.druphrase) {
+      size_t k = 0;
+      bool pause = false;
+      for (const druSprWord& w : sentence.druphrase->words) {
+        if (w.label == "SIL") {
+          pause = pause || w.timingSum > 0;
+          continue;
+        }
+        if (k >= pauseBefore.size()) break;
+        pauseBefore[k++] = pause;
+        pause = false;
+      }
+    }
     words->push_back(word(spliceDict_.silence));
-    for (const std::string& t : textWords) words->push_back(word(t));
+    for (size_t k = 0; k < textWords.size(); ++k) {
+      if (k > 0 && pauseBefore[k]) words->push_back(word(spliceDict_.silence));
+      words->push_back(word(textWords[k]));
+    }
     words->push_back(word(spliceDict_.silence));
   }
   try {

@@ -468,6 +468,11 @@ class CVandrelInst {
   };
   int splice_dict_init();
   bool spliceDictReady() const { return spliceDictReady_; }
+  // The permanent table and the pitch filter into the splice image being built (nothing without a build). 0, or 1.
+  int spliceTableToOffsets();
+  // The permanent table and the pitch filter from a body the splice image kept; a damaged body leaves the table
+  // empty. 0, or 1.
+  int readSpliceTable(const uint8_t* body, size_t size);
   // Adds the phrases of one splice file (residence letter, stem path) to the dictionary. 0, or 1.
   int add_occ_file(char kind, const std::string& stem);
   // A dummy dictionary line ("word | phone phone ..."): the entry, or null.
@@ -688,6 +693,9 @@ class CVandrelInst {
   int32_t AddSpliceEntry(SpliceTable& table, SpliceEntry entry, bool atHead);
   uint32_t SpliceHash(const std::string& key) const;
   bool IsSilenceLexeme(const std::string& lexeme) const;
+  std::string SpliceTableBytes() const;
+  // The table kept in a loaded splice image: 0 taken, 1 none (or damaged: then read from the splice files).
+  int SpliceTableFromImage();
   // Ordinary synthesis of the current input with the bail-out modes, which are put back afterwards.
   std::unique_ptr<wav_info> SynthesiseBailedOut();
   // The driver's stage 4 after the dictionary: word index lengths from the spliced leaves.

@@ -100,6 +100,7 @@ bool BuildVoiceImage(const std::string& folder, std::string* error) {
   std::error_code ec;
   fs::remove_all(work, ec);
   fs::remove(folder + "/OFFLImage", ec);
+  fs::remove(folder + "/PSReadOnlyMemoryImage", ec);
   {
     CVandrelInst inst;
     inst.requestImageBuild(work);
@@ -108,10 +109,14 @@ bool BuildVoiceImage(const std::string& folder, std::string* error) {
       return false;
     }
   }
-  fs::rename(work + "/OFFLImage", folder + "/OFFLImage", ec);
-  if (ec) {
-    *error = "cannot move the image into " + folder + ": " + ec.message();
-    return false;
+  // The phrase-splice image (a voice that splices phrases) goes with it.
+  for (const char* name : {"PSReadOnlyMemoryImage", "OFFLImage"}) {
+    if (name[0] == 'P' && !fs::exists(work + "/" + name)) continue;
+    fs::rename(work + "/" + name, folder + "/" + name, ec);
+    if (ec) {
+      *error = "cannot move the image into " + folder + ": " + ec.message();
+      return false;
+    }
   }
   fs::remove_all(work, ec);
   return true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "SpeechFiles.h"
 #include "SyntheticVoice.h"
 #include "VandrelInst.h"
+#include "VoiceCheck.h"
 
 using namespace zelora::engine;
 using zelora::engine::test::LogCapture;
@@ -221,6 +223,106 @@ TEST_F(SpliceDict, UncoveredSentenceBailsOutWithItsModesPutBack) {
   EXPECT_EQ(inst.splice_dict(s.get(), &used, &bail), 1);
   EXPECT_TRUE(bail);
   EXPECT_TRUE(used.empty());
+}
+
+TEST_F(SpliceDict, WithoutPhonesTheRuntimePausesGiveTheSilences) {
+  // "sa as" without a phone table: silences at both ends, and one before "as" only when the runtime paused there.
+  const struct {
+    const char* spr;
+    std::vector<std::string> lexemes;
+  } cases[] = {
+      {"{. 1$ <sa 1 [.1 s(p80 b0 t0) w1> <as 2 [.1 s(p80 b0 t0) w2> } (0,120) %sa as%", {"SIL", "sa", "as", "SIL"}},
+      {"{. 1$ #(p90) w0 <sa 1 [.1 s(p80 b0 t0) w1> #(p150) w0 #(p20,t5) w0 <as 2 [.1 s(p80 b0 t0) w2> #(p90) w0 } "
+       "(0,120) %sa, as%",
+       {"SIL", "sa", "SIL", "as", "SIL"}},
+      {"{. 1$ <sa 1 [.1 s(p80 b0 t0) w1> #(p0) w0 <as 2 [.1 s(p80 b0 t0) w2> } (0,120) %sa as%", {"SIL", "sa", "as", "SIL"}},
+  };
+  for (const auto& c : cases) {
+    std::string b(1, '\0');
+    b += c.spr;
+    b.append(2, '\0');
+    auto s = inst.syn_sentence_alloc();
+    ASSERT_EQ(inst.load_phones_from_Dru(s.get(), b.data(), b.size()), 0) << c.spr;
+    s->phones.clear();
+    std::vector<CVandrelInst::SpliceWord> words;
+    ASSERT_EQ(inst.add_syn_words(*s, &words), 0);
+    std::vector<std::string> lexemes;
+    for (const auto& w : words) lexemes.push_back(w.lexeme);
+    EXPECT_EQ(lexemes, c.lexemes) << c.spr;
+    inst.free_syn_words();
+  }
+}
+
+TEST(SpliceDictImage, KeptInTheVoiceImageAndTakenFromIt) {
+  // A copy of the voice with its image: the dictionary goes into the splice image; loaded again without its
+  // splice list and dummy dictionary, the voice takes the dictionary from the image and speaks as before.
+  const std::string dir = zelora::test::TempDir("spliceimage") + "/voice";
+  fs::copy(Voice().dir, dir, fs::copy_options::recursive);
+  std::string error;
+  ASSERT_TRUE(voicebuild::BuildVoiceImage(dir, &error)) << error;
+  ASSERT_TRUE(fs::exists(dir + "/PSReadOnlyMemoryImage"));
+  const std::string b = Phrase(false);
+  std::unique_ptr<wav_info> before;
+  {
+    CVandrelInst inst;
+    ASSERT_EQ(inst.tts_init(Voice().dir.c_str(), nullptr), 0);
+    before = inst.synthesise(b.data(), b.size());
+    ASSERT_TRUE(before);
+  }
+  fs::remove(dir + "/spl/list");
+  fs::remove(dir + "/spl/dummy");
+  fs::remove(dir + "/spl/filter");
+  CVandrelInst inst;
+  {
+    LogCapture log(1);
+    ASSERT_EQ(inst.tts_init(dir.c_str(), nullptr), 0);
+    EXPECT_EQ(log.Text(), "");
+  }
+  const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->words[1].stem, dir + "/spl/ph1");  // the splice file of the voice's own folder
+  EXPECT_EQ(e->words[1].states.size(), 4u);
+  EXPECT_NE(inst.findSpliceEntry("zz "), nullptr);
+  auto after = inst.synthesise(b.data(), b.size());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->samples, before->samples);
+
+  // A damaged body is refused whole (cut short, bytes left over, a phone the voice does not have), leaving
+  // the table empty.
+  std::vector<uint8_t> body;
+  {
+    const std::string image = ReadAll(dir + "/PSReadOnlyMemoryImage");
+    uint32_t length = 0;
+    memcpy(&length, image.data() + 8 + 12, 4);
+    body.assign(image.begin() + 8 + 16, image.begin() + 8 + 16 + length);
+  }
+  // A body of one silence entry with the phone given.
+  auto silenceOnly = [&](uint32_t phone) {
+    std::vector<uint8_t> out;
+    auto put = [&out](const void* p, size_t n) { out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
+    auto u32 = [&](uint32_t v) { put(&v, 4); };
+    auto str = [&](const std::string& t) { u32(static_cast<uint32_t>(t.size())), put(t.data(), t.size()); };
+    const double one = 1.0;
+    const float none = -1;
+    u32(1), put(&one, 8), u32(1);
+    str("SIL "), out.push_back('d'), u32(1);
+    str("SIL"), out.push_back('d'), str("dummy_dict"), u32(1), u32(phone), u32(0), put(&none, 4);
+    return out;
+  };
+  const uint32_t pause = static_cast<uint32_t>(inst.reverse_spelling_of(1, "D$"));
+  std::vector<uint8_t> shortBody(body.begin(), body.end() - 1), longBody(body), small = silenceOnly(pause);
+  longBody.push_back(0);
+  for (const std::vector<uint8_t>& bad : {shortBody, longBody, silenceOnly(40000)}) {
+    LogCapture damaged(1);
+    EXPECT_EQ(inst.readSpliceTable(bad.data(), bad.size()), 1);
+    EXPECT_NE(damaged.Text().find("splice dictionary of the image is damaged"), std::string::npos);
+    EXPECT_EQ(inst.findSpliceEntry("SIL "), nullptr);
+  }
+  ASSERT_EQ(inst.readSpliceTable(small.data(), small.size()), 0);
+  EXPECT_NE(inst.findSpliceEntry("SIL "), nullptr);
+  EXPECT_EQ(inst.findSpliceEntry("zz "), nullptr);
+  ASSERT_EQ(inst.readSpliceTable(body.data(), body.size()), 0);
+  EXPECT_NE(inst.findSpliceEntry("SIL sa as SIL "), nullptr);
 }
 
 TEST_F(SpliceDict, BrokenFilesAreRefused) {

@@ -1,0 +1,222 @@
+// The splice dictionary kept in the phrase-splice image: a voice whose image is built with phrase splicing on
+// gets its permanent table (entries, words, recorded prosody) and its pitch filter written into the image, and
+// a voice loaded from that image takes them from it instead of reading its splice files again.
+//
+// The table is two blocks of the image: a head (a mark, the layout's version, the table's size and the body's
+// length) and the body. An image written without them (or by another layout) is recognised by its head, and the
+// dictionary is then read from the splice files as before. The body is outside input: every count and length is
+// checked against the bytes left, every phone against the voice's phones, and a body that does not parse whole
+// leaves the table empty.
+#include <cmath>
+#include <cstring>
+
+#include "EngineLog.h"
+#include "VandrelInst.h"
+
+namespace zelora::engine {
+
+namespace {
+
+constexpr const char* kImage = "CVandrelInst::spliceTableToOffsets";
+constexpr char kMark[4] = {'S', 'P', 'D', 'T'};
+constexpr uint32_t kLayout = 1;
+constexpr size_t kHead = 16;
+
+class Writer {
+ public:
+  void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void u32(uint32_t v) { Raw(&v, 4); }
+  void f32(float v) { Raw(&v, 4); }
+  void f64(double v) { Raw(&v, 8); }
+  void str(const std::string& s) {
+    u32(static_cast<uint32_t>(s.size()));
+    out_ += s;
+  }
+  const std::string& bytes() const { return out_; }
+
+ private:
+  void Raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  std::string out_;
+};
+
+class Reader {
+ public:
+  Reader(const uint8_t* p, size_t n) : p_(p), left_(n) {}
+  bool u8(uint8_t* v) { return Raw(v, 1); }
+  bool u32(uint32_t* v) { return Raw(v, 4); }
+  bool f32(float* v) { return Raw(v, 4) && std::isfinite(*v); }
+  bool f64(double* v) { return Raw(v, 8) && std::isfinite(*v); }
+  bool str(std::string* s) {
+    uint32_t n = 0;
+    if (!u32(&n) || n > left_) return false;
+    s->assign(reinterpret_cast<const char*>(p_), n);
+    p_ += n, left_ -= n;
+    return true;
+  }
+  // A count of items of at least `least` bytes each that the bytes left can hold.
+  bool count(uint32_t* n, size_t least) { return u32(n) && *n <= left_ / least; }
+  bool done() const { return left_ == 0; }
+
+ private:
+  bool Raw(void* v, size_t n) {
+    if (left_ < n) return false;
+    memcpy(v, p_, n);
+    p_ += n, left_ -= n;
+    return true;
+  }
+  const uint8_t* p_;
+  size_t left_;
+};
+
+}  // namespace
+
+std::string CVandrelInst::SpliceTableBytes() const {
+  const std::string prefix = datasetDir_ + "/";
+  Writer w;
+  w.u32(static_cast<uint32_t>(pitchFilter_.size()));
+  for (double c : pitchFilter_) w.f64(c);
+  w.u32(static_cast<uint32_t>(splicePerm_.entries.size()));
+  for (const SpliceEntry& e : splicePerm_.entries) {
+    w.str(e.key);
+    w.u8(static_cast<uint8_t>(e.residence));
+    w.u32(static_cast<uint32_t>(e.words.size()));
+    for (const SpliceWord& word : e.words) {
+      w.str(word.lexeme);
+      w.u8(static_cast<uint8_t>(word.kind));
+      // A splice file of the voice's folder is kept relative to it, so that the image can move with the voice.
+      w.str(!datasetDir_.empty() && word.stem.compare(0, prefix.size(), prefix) == 0
+                ? "./" + word.stem.substr(prefix.size())
+                : word.stem);
+      w.u32(static_cast<uint32_t>(word.phones.size()));
+      for (const syn_phone& ph : word.phones) w.u32(static_cast<uint16_t>(ph.phone));
+      w.u32(static_cast<uint32_t>(word.states.size()));
+      for (const SpliceState& s : word.states) {
+        w.f32(s.duration);
+        w.f32(s.energy);
+        w.f32(s.pitch);
+      }
+      w.f32(word.silence);
+    }
+  }
+  return w.bytes();
+}
+
+int CVandrelInst::readSpliceTable(const uint8_t* body, size_t size) {
+  // The table is made in the order it was written, each entry at the head of its chain, as splicing made it.
+  splicePerm_ = SpliceTable{};
+  splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
+  std::vector<double> filter;
+  Reader r(body, size);
+  auto bad = [this](const char* what) {
+    VLOG_ERROR(kImage, "The splice dictionary of the image is damaged (%s)", what);
+    std::fill(splicePerm_.heads.begin(), splicePerm_.heads.end(), -1);
+    splicePerm_.entries.clear();
+    return 1;
+  };
+  uint32_t n = 0;
+  if (!r.count(&n, 8) || n % 2 == 0) return bad("pitch filter");
+  filter.resize(n);
+  for (double& c : filter) {
+    if (!r.f64(&c)) return bad("pitch filter");
+  }
+  uint32_t entries = 0;
+  if (!r.count(&entries, 9)) return bad("entries");
+  for (uint32_t i = 0; i < entries; ++i) {
+    SpliceEntry e;
+    uint8_t residence = 0;
+    uint32_t words = 0;
+    if (!r.str(&e.key) || !r.u8(&residence) || !r.count(&words, 21)) return bad("entry");
+    if (residence != 'p' && residence != 'd') return bad("residence");
+    for (uint32_t k = 0; k < words; ++k) {
+      SpliceWord w;
+      uint8_t kind = 0;
+      uint32_t phones = 0, states = 0;
+      if (!r.str(&w.lexeme) || !r.u8(&kind) || !r.str(&w.stem) || !r.count(&phones, 4)) return bad("word");
+      if (kind != 'p' && kind != 'i' && kind != 't' && kind != 'd') return bad("word kind");
+      w.kind = static_cast<char>(kind);
+      for (uint32_t p = 0; p < phones; ++p) {
+        uint32_t id = 0;
+        if (!r.u32(&id) || id >= phonegraph.numStates.size()) return bad("phone");
+        syn_phone row;
+        row.phone = static_cast<int16_t>(id);
+        w.phones.push_back(row);
+      }
+      if (!r.count(&states, 12)) return bad("states");
+      w.states.resize(states);
+      for (SpliceState& s : w.states) {
+        if (!r.f32(&s.duration) || !r.f32(&s.energy) || !r.f32(&s.pitch)) return bad("state");
+      }
+      if (!r.f32(&w.silence)) return bad("silence");
+      if (w.stem.compare(0, 2, "./") == 0) {
+        const std::optional<std::string> full = init_prefix(w.stem.c_str());
+        if (!full) return bad("splice file");
+        w.stem = *full;
+      }
+      e.words.push_back(std::move(w));
+    }
+    if (e.words.empty()) return bad("entry");
+    e.residence = static_cast<char>(residence);
+    if (findSpliceEntry(e.key)) return bad("key twice");
+    AddSpliceEntry(splicePerm_, std::move(e), true);
+  }
+  if (!r.done()) return bad("trailing bytes");
+  if (!findSpliceEntry(spliceDict_.silence + " ")) return bad("no silence entry");
+  pitchFilter_ = std::move(filter);
+  return 0;
+}
+
+int CVandrelInst::SpliceTableFromImage() {
+  CGlobalMem& g = *gmem_;
+  if (!g.fastLoad() || g.spliceBuilding() || !datasetReader()->getItem("PSReadOnlyMemoryImageFN")) return 1;
+  if (g.spliceSize() < 0 || static_cast<size_t>(g.spliceSize()) < g.splicePosition() + kHead) return 1;
+  void* head = nullptr;
+  if (getSpliceMemory(kHead, 1, &head) != 1) return 1;
+  const uint8_t* h = static_cast<const uint8_t*>(head);
+  uint32_t layout = 0, mask = 0, length = 0;
+  memcpy(&layout, h + 4, 4);
+  memcpy(&mask, h + 8, 4);
+  memcpy(&length, h + 12, 4);
+  if (memcmp(h, kMark, 4) != 0 || layout != kLayout) return 1;  // an image without the dictionary
+  if (mask != spliceMask_) {
+    VLOG_WARN(kImage, "The image's splice dictionary has another splice_hash_power; it is read from the files");
+    return 1;
+  }
+  const size_t bytes = (static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3);
+  if (length == 0 || static_cast<size_t>(g.spliceSize()) - g.splicePosition() < bytes) {
+    VLOG_ERROR(kImage, "The splice dictionary of the image is damaged (length)");
+    return 1;
+  }
+  void* body = nullptr;
+  if (getSpliceMemory(length, 1, &body) != 1) return 1;
+  return readSpliceTable(static_cast<const uint8_t*>(body), length);
+}
+
+int CVandrelInst::spliceTableToOffsets() {
+  CGlobalMem& g = *gmem_;
+  if (!g.fastLoad() || !g.spliceBuilding()) return 0;
+  std::string body;
+  try {
+    body = SpliceTableBytes();
+  } catch (const std::bad_alloc&) {
+    VLOG_ERROR(kImage, "Problem allocating the splice dictionary of the image");
+    return 1;
+  }
+  const size_t bytes = kHead + ((body.size() + 3) & ~static_cast<size_t>(3));
+  if (body.size() > UINT32_MAX || g.spliceSize() < 0 || static_cast<size_t>(g.spliceSize()) < g.splicePosition() + bytes) {
+    VLOG_WARN(kImage, "The splice dictionary does not fit in the splice image; the voice will read its splice files");
+    return 0;
+  }
+  void* head = nullptr;
+  void* out = nullptr;
+  if (getSpliceMemory(kHead, 1, &head) != 0 || getSpliceMemory(body.size(), 1, &out) != 0) return 1;
+  uint8_t* h = static_cast<uint8_t*>(head);
+  const uint32_t mask = spliceMask_, length = static_cast<uint32_t>(body.size());
+  memcpy(h, kMark, 4);
+  memcpy(h + 4, &kLayout, 4);
+  memcpy(h + 8, &mask, 4);
+  memcpy(h + 12, &length, 4);
+  memcpy(out, body.data(), body.size());
+  return 0;
+}
+
+}  // namespace zelora::engine
