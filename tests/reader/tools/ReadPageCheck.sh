@@ -26,8 +26,9 @@ words=$(sed -n 's/^pos [0-9]* [0-9]* //p' "$station/out.txt" | tr '\n' ' ')
 [ "$words" = "Weather today Sunny and warm in the morning. See the forecast for more. forecast " ] ||
   fail "positions out of text order: $words"
 
-# The commands after the reading.
-grep -qx "say show Link 1 of 1" "$station/out.txt" || fail "jump first link not spoken"
-grep -qx "Under heading level 1: Weather today" "$station/out.txt" || fail "whereami not spoken"
+# The commands after the reading: the jump gave the link's position above; where-am-I names the link and the
+# heading it is under.
+grep -qx "say show Link 1 of 1" "$station/out.txt" || fail "whereami not spoken"
+grep -qx "Under heading level 1: Weather today" "$station/out.txt" || fail "whereami without the heading"
 grep -q "^say show Page summary. Title: Small page. 1 links" "$station/out.txt" || fail "summary not spoken"
 echo ok
