@@ -22,7 +22,7 @@
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
 #include "com/runtime.h"
-#include "dax/com/CoDaxBrowser.h"
+#include "dax/com/OrvDaxLib.h"
 #include "html/browser.h"
 #include "speech_services/Settings.h"
 #include "speech_services/SpeechManager.h"
@@ -101,14 +101,19 @@ int main(int argc, char** argv) {
       fprintf(stderr, "read-page: no browser control\n");
       return 1;
     }
-    zelora::com::ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
-    zelora::com::ComPtr<IDaxBrowser> dax(static_cast<IDaxBrowser*>(made.Get()));
-    if (!dax || FAILED(dax->put_WebBrowser(control.Get()))) {
-      fprintf(stderr, "read-page: no component\n");
+    // The component as the browser makes it: by its ProgID, from the library registered in the station.
+    CLSID clsid{};
+    zelora::com::ComPtr<IDaxBrowser> dax;
+    if (FAILED(CLSIDFromProgID(u"ORVDAX.CoDaxBrowser", &clsid)) || FAILED(zelora::com::Create(clsid, &dax)) ||
+        FAILED(dax->put_WebBrowser(control.Get()))) {
+      fprintf(stderr, "read-page: no component (is OrvDax.so registered in this station?)\n");
       return 1;
     }
 
     CSettings settings;
+    // The sounds (the cues of headings and links, the wait cue) are looked for in the program folder, which for the
+    // browser is the folder it runs from; this program runs from elsewhere.
+    settings.SetString(32, std::string(getenv("ZELORA_PROGRAM_DIR")) + "/");
     zelora::reader_tools::QuietFrame frame;
     zelora::reader_tools::QuietGraphicsView view;
     zelora::reader_tools::QuietTextView textView;
