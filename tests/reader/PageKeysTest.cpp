@@ -1,21 +1,10 @@
 // Keys and clicks of the page through the real browser control and component: what the user types into the
 // page window reaches the text view with its own key data; what a page's script raises reaches nothing; a click
 // after a drag over text collects the selection into the text view.
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "ReaderDoubles.h"
-#include "browser/reader/Announcer.h"
-#include "browser/reader/LineCursor.h"
-#include "browser/reader/PageReader.h"
-#include "com/runtime.h"
-#include "dax/com/CoDaxBrowser.h"
-#include "html/browser.h"
+#include "RealPageTest.h"
 #include "html/events.h"
-#include "speech_services/Settings.h"
-#include "testsupport/Support.h"
 #include "win/controls.h"
 #include "win/keys.h"
 
@@ -24,47 +13,16 @@ namespace {
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 using zelora::test::Calls;
-using zelora::test::RecordingFrame;
-using zelora::test::RecordingGraphicsView;
-using zelora::test::RecordingTextView;
 
-class PageKeysTest : public ::testing::Test {
+class PageKeysTest : public RealPageTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    ASSERT_EQ(zelora::html::CreateWebBrowser(nullptr, control.Out()), S_OK);
-    ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
-    ASSERT_TRUE(made);
-    dax = ComPtr<IDaxBrowser>(static_cast<IDaxBrowser*>(made.Get()));
-    ASSERT_EQ(dax->put_WebBrowser(control.Get()), S_OK);
-    textView.settings = &settings;
-    textView.browser = dax.Get();
-    cursor.SetTextView(&textView);
-    reader = std::make_unique<CPageReader>(&frame, &view, &textView, &announcer, &settings, &cursor, dax.Get());
-    const std::string path = zelora::test::Fixture("reader/keys.html");
-    ComVariant url(std::u16string(u"file://") + std::u16string(path.begin(), path.end()));
-    ASSERT_EQ(control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr), S_OK);
-    ASSERT_TRUE(zelora::html::WaitForBrowser(control.Get(), 10000));
+    ASSERT_NO_FATAL_FAILURE(RealPageTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(Load("reader/keys.html"));
     page = zelora::html::GetPageWindow(control.Get());
     ASSERT_TRUE(page);
     textView.calls.clear();
   }
-  void TearDown() override {
-    reader.reset();
-    dax = nullptr;
-    control = nullptr;
-    CoUninitialize();
-  }
-
-  CSettings settings;
-  RecordingFrame frame;
-  RecordingGraphicsView view;
-  RecordingTextView textView;
-  CAnnouncer announcer;
-  CLineCursor cursor;
-  ComPtr<IWebBrowser2> control;
-  ComPtr<IDaxBrowser> dax;
-  std::unique_ptr<CPageReader> reader;
   HWND page = nullptr;
 
   // Runs the component's queued work as the graphics view's run timer would.
