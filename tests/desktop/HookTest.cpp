@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -161,6 +163,36 @@ class HookTest : public ::testing::Test {
         if (line.find(field) != std::string::npos) return true;
       return false;
     })) << testing::PrintToString(Lines("text "));
+  }
+  // Starts brisel reading (INT 6 = 2) and the input method stand-in with `layout`, both in the ANSI code page
+  // `acp` (texts pass from the stand-in to brisel in the ANSI form), and waits until the frame's title and its
+  // empty field were said. Answers the frame, null on failure.
+  HWND StartInputMethod(std::unique_ptr<StandIn>& program, const char* layout, const char* acp) {
+    const std::string tov = zelora::test::ProgramDir() + "/tov";
+    CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(tov)));
+    setenv("ZELORA_ACP", acp, 1);
+    StartBrisel({"--set", "INT:6=2", "--done-after", "100"});
+    if (!HasFatalFailure()) {
+      program = std::make_unique<StandIn>(std::vector<std::string>{Program("zelinputmethod"), "--layout", layout});
+    }
+    unsetenv("ZELORA_ACP");
+    if (!program) return nullptr;
+    HWND frame = nullptr;
+    if (!WaitFor([&] { return (frame = FindWindowA("ZelInputFrame", "Input - Editor")) != nullptr; })) return nullptr;
+    if (!Started(program->pid())) return nullptr;
+    // The title with the empty field, and the input method's native mode set at the start.
+    const std::string title = "28 0 Input - Editor\\n", native = String(28);
+    auto said = [&](const std::function<bool(const std::string&)>& match) {
+      return WaitFor([&] {
+        const std::vector<std::string> texts = Texts(0);
+        return std::any_of(texts.begin(), texts.end(), match);
+      });
+    };
+    const bool ready = said([&](const std::string& t) { return t.compare(0, title.size(), title) == 0; }) &&
+                       said([&](const std::string& t) {
+                         return t.size() > native.size() && t.substr(t.size() - native.size()) == native;
+                       });
+    return ready ? frame : nullptr;
   }
   // Waits until the hooks have brought the library into the process.
   bool Started(pid_t pid) {
@@ -1052,25 +1084,13 @@ TEST_F(HookTest, ThePdfViewerIsReadPageByPage) {
 }
 
 // Typing Japanese through the input method stand-in with brisel: each kana typed says itself (27), the converted
-// clause says itself (26), and the committed result goes into the field. The composition messages reach the
-// library through the program's queue.
+// clause says itself (26), and the committed result goes into the field; turning the input to katakana says so
+// and the kana typed then are katakana. The input method's messages reach the library through the program's
+// queue.
 TEST_F(HookTest, JapaneseTypedThroughTheInputMethodIsSaidAsItIsComposed) {
-  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
-  // Texts pass from the stand-in to brisel in the ANSI form: both run with the Japanese code page.
-  setenv("ZELORA_ACP", "932", 1);
-  ASSERT_NO_FATAL_FAILURE(StartBrisel({"--set", "INT:6=2", "--done-after", "100"}));
-  StandIn program({Program("zelinputmethod")});
-  unsetenv("ZELORA_ACP");
-  HWND frame = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("ZelInputFrame", "Input - Editor")) != nullptr; }));
-  ASSERT_TRUE(Started(program.pid())) << testing::PrintToString(Lines(""));
-  // The title is said, then the title with the empty field.
-  const std::string title = "28 0 Input - Editor\\n";
-  ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& t : Texts(0))
-      if (t.size() > title.size() && t.compare(0, title.size(), title) == 0) return true;
-    return false;
-  })) << testing::PrintToString(Texts(0));
+  std::unique_ptr<StandIn> program;
+  HWND frame = StartInputMethod(program, "ja", "932");
+  ASSERT_NE(frame, nullptr) << testing::PrintToString(Texts(0));
   std::size_t from = 0;
   auto press = [&](const char* key, std::size_t count) {
     from = Lines("text ").size();
@@ -1088,6 +1108,46 @@ TEST_F(HookTest, JapaneseTypedThroughTheInputMethodIsSaidAsItIsComposed) {
   press("Enter", 1);
   HWND edit = FindWindowExW(frame, nullptr, u"Edit", nullptr);
   EXPECT_TRUE(WaitFor([&] { return GetWindowTextLengthW(edit) == 2; }));
+  // Hiragana to katakana: the mode is said (the result's echo may still come first), then a kana is katakana.
+  auto sayingFrom = [&](const std::string& text) {
+    return WaitFor([&] {
+      const std::vector<std::string> texts = Texts(from);
+      return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }, 10000);
+  };
+  press("F7", 1);
+  EXPECT_TRUE(sayingFrom("28 0 " + String(27))) << testing::PrintToString(Texts(from));
+  press("A", 1);
+  EXPECT_TRUE(sayingFrom("27 0 ア")) << testing::PrintToString(Texts(from));
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_EQ(program->Wait(30000), 0);
+}
+
+// Chinese through the input method stand-in: the pinyin is said as it is composed (26); a candidate list of
+// several candidates says the chosen one (26) before the composition shows it, a list of one candidate is not
+// said, only the composition that shows it.
+TEST_F(HookTest, AChineseCandidateListIsSaidOnlyWithSeveralCandidates) {
+  std::unique_ptr<StandIn> program;
+  HWND frame = StartInputMethod(program, "zh", "936");
+  ASSERT_NE(frame, nullptr) << testing::PrintToString(Texts(0));
+  // Types the keys and waits until `count` texts came; answers the texts said for them.
+  auto type = [&](std::initializer_list<const char*> keys, std::size_t count) {
+    std::vector<std::string> said;
+    for (const char* key : keys) {
+      const std::size_t from = Lines("text ").size();
+      Keys(key);
+      EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000)) << key;
+      for (const std::string& t : Texts(from)) said.push_back(t);
+    }
+    return said;
+  };
+  EXPECT_EQ(type({"N", "I"}, 1), (std::vector<std::string>{"26 0 n", "26 0 ni"}));
+  // Several candidates: the list's choice, then the composition that shows it.
+  EXPECT_EQ(type({"Space"}, 2), (std::vector<std::string>{"26 0 你", "26 0 你"}));
+  type({"Escape"}, 0);  // drops the composition: nothing to say
+  EXPECT_EQ(type({"W", "O"}, 1), (std::vector<std::string>{"26 0 w", "26 0 wo"}));
+  // One candidate: the composition alone (the list's notice comes before it, so nothing can follow it).
+  EXPECT_EQ(type({"Space"}, 1), (std::vector<std::string>{"26 0 我"}));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program->Wait(30000), 0);
 }

@@ -8,7 +8,8 @@
 //   selected one; a digit 1-9 takes another candidate.
 // - Korean: the letters of the two-set keyboard make Hangul syllables as they are typed.
 // Enter commits the composition (the result goes into the edit), Escape drops it, Backspace removes a letter.
-// F2 switches the input method's conversion between native and alphanumeric.
+// F2 switches the input method's conversion between native and alphanumeric; F7 (Japanese) between hiragana
+// and katakana input.
 //   zelinputmethod [--layout ja|zh|ko]
 #include <algorithm>
 #include <cstring>
@@ -32,11 +33,12 @@ struct Composer {
   std::vector<std::u16string> candidates;
   DWORD chosen = 0;
   bool converted = false;
+  bool katakana = false;
 
   // The reading the letters give.
   std::u16string Reading() const {
     switch (language) {
-      case Language::kJapanese: return Kana(letters);
+      case Language::kJapanese: return katakana ? Katakana(Kana(letters)) : Kana(letters);
       case Language::kKorean: return Hangul(letters);
       case Language::kChinese: return letters;
     }
@@ -73,6 +75,13 @@ struct Composer {
       if (!matched) out += romaji[i++];  // waits for the rest of its syllable
     }
     return out;
+  }
+
+  static std::u16string Katakana(std::u16string kana) {
+    for (char16_t& c : kana) {
+      if (c >= u'ぁ' && c <= u'ゖ') c = static_cast<char16_t>(c + (u'ァ' - u'ぁ'));
+    }
+    return kana;
   }
 
   // Two-set Hangul: consonant and vowel keys, joined into syllables of an initial, a vowel and a final.
@@ -147,7 +156,7 @@ struct Composer {
     static const std::map<std::u16string, std::vector<std::u16string>> dictionary = {
         {u"にほんご", {u"日本語", u"にほんご"}}, {u"かな", {u"仮名", u"かな"}}, {u"あおい", {u"青い", u"葵"}},
         {u"zhong", {u"中", u"种", u"重"}},        {u"zhongwen", {u"中文", u"中闻"}},
-        {u"ni", {u"你", u"尼", u"泥"}},            {u"hao", {u"好", u"号"}}};
+        {u"ni", {u"你", u"尼", u"泥"}},            {u"hao", {u"好", u"号"}},     {u"wo", {u"我"}}};
     if (letters.empty() || language == Language::kKorean) return;
     if (converted) {
       chosen = (chosen + 1) % candidates.size();
@@ -214,6 +223,12 @@ bool OnKey(const MSG& msg) {
   if (context) ImmGetConversionStatus(context, &conversion, &sentence);
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_F2 && context) {
     ImmSetConversionStatus(context, conversion ^ IME_CMODE_NATIVE, sentence);
+    return true;
+  }
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F7 && context && gComposer.language == Language::kJapanese) {
+    conversion ^= IME_CMODE_KATAKANA;
+    gComposer.katakana = (conversion & IME_CMODE_KATAKANA) != 0;
+    ImmSetConversionStatus(context, conversion, sentence);
     return true;
   }
   if (!open || !(conversion & IME_CMODE_NATIVE)) return false;

@@ -59,11 +59,13 @@ class InputMethodEchoTest : public hooktest::EditFixture {
     HIMC himc = ImmGetContext(field_);
     ImmSetConversionStatus(himc, mode, 0);
     ImmReleaseContext(field_, himc);
+    Pump();
   }
   void SetOpen(bool open) {
     HIMC himc = ImmGetContext(field_);
     ImmSetOpenStatus(himc, open);
     ImmReleaseContext(field_, himc);
+    Pump();
   }
 
   HWND field_ = nullptr;
@@ -150,8 +152,10 @@ TEST_F(InputMethodEchoTest, ChineseCompositionAndCandidates) {
   Compose(u"zhong", ATTR_INPUT, 5, 0);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"zhong", 26}}));
   ASSERT_TRUE(zelora::win::ImeSetCandidates(field_, {u"中"}, 0));
+  Pump();
   EXPECT_TRUE(Spoken().empty());  // one candidate: nothing to choose
   ASSERT_TRUE(zelora::win::ImeSetCandidates(field_, {u"中", u"种", u"重"}, 1));
+  Pump();
   EXPECT_EQ(Spoken(), (std::vector<Said>{{Ansi(u"种"), 26}}));
 }
 

@@ -96,9 +96,8 @@ std::u16string CompositionText(HIMC context, DWORD index) {
   return text;
 }
 
-// The input method posts its composition messages (the get-message hook sees them) and sends its notices (the
-// call-window-procedure hook sees those).
-void ReadInputMethod(const CWPSTRUCT& m) {
+// The input method posts its composition messages and its notices: the get-message hook sees them.
+void ReadInputMethod(const MSG& m) {
   if (m.message != WM_IME_COMPOSITION && !(m.message == WM_IME_NOTIFY && m.wParam == IMN_CHANGECANDIDATE)) return;
   HIMC context = ImmGetContext(m.hwnd);
   if (!context) return;
@@ -129,15 +128,9 @@ void ReadInputMethod(const CWPSTRUCT& m) {
   ImmReleaseContext(m.hwnd, context);
 }
 
-LRESULT CALLBACK MessageProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && gSetter != getpid() && lParam) ReadInputMethod(*reinterpret_cast<CWPSTRUCT*>(lParam));
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 LRESULT CALLBACK QueueProc(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && wParam == PM_REMOVE && gSetter != getpid() && lParam) {
-    const MSG& m = *reinterpret_cast<MSG*>(lParam);
-    if (m.message == WM_IME_COMPOSITION) ReadInputMethod(CWPSTRUCT{m.lParam, m.wParam, m.message, m.hwnd});
+    ReadInputMethod(*reinterpret_cast<MSG*>(lParam));
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -157,9 +150,8 @@ int MsaaSetInContextHooks() {
   gSetter = getpid();
   HWINEVENTHOOK focus =
       SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, FocusProc, 0, 0, WINEVENT_INCONTEXT);
-  HHOOK messages = SetWindowsHookExW(WH_CALLWNDPROC, MessageProc, nullptr, 0);
   HHOOK queued = SetWindowsHookExW(WH_GETMESSAGE, QueueProc, nullptr, 0);
   HHOOK keys = SetWindowsHookExW(WH_KEYBOARD, KeyboardProc, nullptr, 0);
-  return focus && messages && queued && keys;
+  return focus && queued && keys;
 }
 }

@@ -103,6 +103,8 @@ TEST(InputMethod, CandidatesStatusAndLayouts) {
   ASSERT_TRUE(ImmGetConversionStatus(himc, &conversion, &sentence));
   EXPECT_EQ(conversion, static_cast<DWORD>(IME_CMODE_NATIVE | IME_CMODE_KATAKANA | IME_CMODE_FULLSHAPE));
   EXPECT_TRUE(ImmGetOpenStatus(himc));
+  EXPECT_TRUE(gSeen.empty());  // the notices wait in the queue too
+  Pump();
   std::vector<WPARAM> notes;
   for (auto& s : gSeen) {
     if (s.msg == WM_IME_NOTIFY) notes.push_back(s.wParam);

@@ -4,8 +4,8 @@
 // Where Linux differs, this layer decides:
 // - There is no system input method. Each window of this process has one input context, kept in the process
 //   (ImmGetContext of another process's window gives null). What an input method would do is scripted with
-//   the Imm* setters below and the layer's own ImeCompose/ImeCommit: they change the context and send the
-//   window the WM_IME_* messages a real input method sends, in the same order.
+//   the Imm* setters below and the layer's own ImeCompose/ImeCommit: they change the context and post the
+//   window the WM_IME_* messages a real input method delivers, in the same order.
 // - ActivateKeyboardLayout sets the calling thread's layout (GetKeyboardLayout of a thread that never set one
 //   is US English, 0x04090409); the input method is considered present for Chinese, Japanese and Korean
 //   layouts.
@@ -107,11 +107,12 @@ namespace zelora::win {
 // cursor and delta start, and posts WM_IME_STARTCOMPOSITION (first time) and WM_IME_COMPOSITION with
 // GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS | GCS_DELTASTART. ImeCommit makes `result` the result string,
 // clears the composition and posts WM_IME_COMPOSITION with GCS_RESULTSTR, then WM_IME_ENDCOMPOSITION.
-// Decision: these three are posted to the window's queue, as the platform's input method delivers them
-// (a get-message hook sees them, a call-window-procedure hook does not); the context is read as it is when
-// a message is handled, so a caller pumps its messages before composing again. WM_IME_NOTIFY stays sent.
-// ImeSetCandidates sets the first candidate list and sends WM_IME_NOTIFY IMN_CHANGECANDIDATE. False when
-// the window is not one of this process's.
+// ImeSetCandidates sets the first candidate list and posts WM_IME_NOTIFY IMN_CHANGECANDIDATE; the
+// ImmSetConversionStatus and ImmSetOpenStatus notices (IMN_SETCONVERSIONMODE, IMN_SETOPENSTATUS) are posted too.
+// Decision: all of these go through the window's queue, as the platform's input method delivers them (a
+// get-message hook sees them, a call-window-procedure hook does not); the context is read as it is when a
+// message is handled, so a caller pumps its messages before changing the context again. False when the window
+// is not one of this process's.
 bool ImeCompose(HWND hwnd, const std::u16string& text, const std::vector<BYTE>& attributes, LONG cursor,
                 LONG deltaStart);
 bool ImeCommit(HWND hwnd, const std::u16string& result);

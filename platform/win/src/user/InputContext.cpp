@@ -165,7 +165,7 @@ BOOL ImmSetConversionStatus(HIMC himc, DWORD conversion, DWORD sentence) {
       })) {
     return FALSE;
   }
-  SendMessageW(reinterpret_cast<HWND>(himc), WM_IME_NOTIFY, IMN_SETCONVERSIONMODE, 0);
+  PostMessageW(reinterpret_cast<HWND>(himc), WM_IME_NOTIFY, IMN_SETCONVERSIONMODE, 0);
   return TRUE;
 }
 
@@ -177,7 +177,7 @@ BOOL ImmGetOpenStatus(HIMC himc) {
 
 BOOL ImmSetOpenStatus(HIMC himc, BOOL open) {
   if (!WithContext(himc, [&](InputContext& c) { c.open = open != FALSE; })) return FALSE;
-  SendMessageW(reinterpret_cast<HWND>(himc), WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
+  PostMessageW(reinterpret_cast<HWND>(himc), WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
   return TRUE;
 }
 
@@ -214,8 +214,8 @@ bool ImeCompose(HWND hwnd, const std::u16string& text, const std::vector<BYTE>& 
       })) {
     return false;
   }
-  // As the platform's input method does, the composition messages go through the window's queue; whoever
-  // handles them reads the context as it is then.
+  // As the platform's input method does, the composition messages (and the notices) go through the window's
+  // queue; whoever handles them reads the context as it is then.
   if (starting) PostMessageW(hwnd, WM_IME_STARTCOMPOSITION, 0, 0);
   const char16_t last = text.empty() ? 0 : text.back();
   PostMessageW(hwnd, WM_IME_COMPOSITION, last, GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS | GCS_DELTASTART);
@@ -244,7 +244,7 @@ bool ImeSetCandidates(HWND hwnd, const std::vector<std::u16string>& candidates, 
       })) {
     return false;
   }
-  SendMessageW(hwnd, WM_IME_NOTIFY, IMN_CHANGECANDIDATE, 1);
+  PostMessageW(hwnd, WM_IME_NOTIFY, IMN_CHANGECANDIDATE, 1);
   return true;
 }
 
