@@ -139,9 +139,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         static auto* carets = new std::map<HWND, zelora::com::ComPtr<zelora::desktop::FixtureNode>>;
         auto& caret = (*carets)[hwnd];
         if (!caret) {
-          zelora::desktop::NodeSpec spec;
-          spec.role = ROLE_SYSTEM_CARET;
-          caret = zelora::com::Make<zelora::desktop::FixtureNode>(hwnd, spec);
+          zelora::desktop::NodeSpec caretProps;
+          caretProps.role = ROLE_SYSTEM_CARET;
+          caret = zelora::com::Make<zelora::desktop::FixtureNode>(hwnd, caretProps);
         }
         return LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(caret.Get()));
       }

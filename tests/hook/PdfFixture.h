@@ -112,8 +112,8 @@ class PdfFixture : public EditFixture {
     EXPECT_TRUE(hwnd);
     return hwnd;
   }
-  FixtureNode* Make(HWND hwnd, NodeSpec spec) {
-    nodes_.push_back(zelora::com::Make<FixtureNode>(hwnd, std::move(spec), true));
+  FixtureNode* Make(HWND hwnd, NodeSpec props) {
+    nodes_.push_back(zelora::com::Make<FixtureNode>(hwnd, std::move(props), true));
     return nodes_.back().Get();
   }
   // The caret of the page view standing in a field with this text at this offset.
