@@ -1123,14 +1123,13 @@ TEST_F(HookTest, JapaneseTypedThroughTheInputMethodIsSaidAsItIsComposed) {
   EXPECT_EQ(program->Wait(30000), 0);
 }
 
-// Chinese through the input method stand-in: the pinyin is said as it is composed (26); a candidate list of
-// several candidates says the chosen one (26) before the composition shows it, a list of one candidate is not
-// said, only the composition that shows it.
+// Chinese through the input method stand-in: the pinyin is said as it is composed (26); moving the selection
+// ("=") in a candidate list of several candidates says the selected one (26), in a list of one it says nothing.
 TEST_F(HookTest, AChineseCandidateListIsSaidOnlyWithSeveralCandidates) {
   std::unique_ptr<StandIn> program;
   HWND frame = StartInputMethod(program, "zh", "936");
   ASSERT_NE(frame, nullptr) << testing::PrintToString(Texts(0));
-  // Types the keys and waits until `count` texts came; answers the texts said for them.
+  // Presses the keys one by one, each time waiting until `count` texts came; answers the texts said for them.
   auto type = [&](std::initializer_list<const char*> keys, std::size_t count) {
     std::vector<std::string> said;
     for (const char* key : keys) {
@@ -1142,12 +1141,17 @@ TEST_F(HookTest, AChineseCandidateListIsSaidOnlyWithSeveralCandidates) {
     return said;
   };
   EXPECT_EQ(type({"N", "I"}, 1), (std::vector<std::string>{"26 0 n", "26 0 ni"}));
-  // Several candidates: the list's choice, then the composition that shows it.
-  EXPECT_EQ(type({"Space"}, 2), (std::vector<std::string>{"26 0 你", "26 0 你"}));
+  // Space shows the first candidate (the list's notice and the composition say it alike).
+  for (const std::string& t : type({"Space"}, 1)) EXPECT_EQ(t, "26 0 你");
+  EXPECT_EQ(type({"0xBB"}, 1), (std::vector<std::string>{"26 0 尼"}));  // "=": the list alone
   type({"Escape"}, 0);  // drops the composition: nothing to say
-  EXPECT_EQ(type({"W", "O"}, 1), (std::vector<std::string>{"26 0 w", "26 0 wo"}));
-  // One candidate: the composition alone (the list's notice comes before it, so nothing can follow it).
-  EXPECT_EQ(type({"Space"}, 1), (std::vector<std::string>{"26 0 我"}));
+  EXPECT_EQ(type({"W", "O", "Space"}, 1), (std::vector<std::string>{"26 0 w", "26 0 wo", "26 0 我"}));
+  // One candidate: moving in the list says nothing; the next composition is the next thing said.
+  const std::size_t from = Lines("text ").size();
+  Keys("0xBB");
+  Keys("Backspace");
+  EXPECT_TRUE(WaitFor([&] { return !Texts(from).empty(); }, 10000));
+  EXPECT_EQ(Texts(from), (std::vector<std::string>{"26 0 w"}));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(program->Wait(30000), 0);
 }

@@ -5,7 +5,8 @@
 //   syllable stay in the composition); Space converts the reading with a small dictionary (the converted text
 //   is the target clause and the candidate list holds the choices), Space again takes the next candidate.
 // - Chinese: pinyin letters are the composition; Space gives the candidates of the syllables and shows the
-//   selected one; a digit 1-9 takes another candidate.
+//   selected one; a digit 1-9 takes another candidate. = moves the selection in the candidate list without
+//   showing it (Enter takes it).
 // - Korean: the letters of the two-set keyboard make Hangul syllables as they are typed.
 // Enter commits the composition (the result goes into the edit), Escape drops it, Backspace removes a letter.
 // F2 switches the input method's conversion between native and alphanumeric; F7 (Japanese) between hiragana
@@ -177,6 +178,12 @@ struct Composer {
     Show(0);
   }
 
+  void NextInList() {
+    if (!converted) return;
+    chosen = (chosen + 1) % candidates.size();
+    zelora::win::ImeSetCandidates(edit, candidates, chosen);
+  }
+
   void Commit() {
     if (letters.empty()) return;
     const std::u16string result = converted ? candidates[chosen] : Reading();
@@ -246,6 +253,10 @@ bool OnKey(const MSG& msg) {
   }
   if (msg.message != WM_CHAR) return false;
   const char16_t c = static_cast<char16_t>(msg.wParam);
+  if (c == u'=' && gComposer.converted) {
+    gComposer.NextInList();
+    return true;
+  }
   if (c >= u'1' && c <= u'9' && gComposer.converted) {
     gComposer.Choose(static_cast<DWORD>(c - u'1'));
     return true;
