@@ -165,8 +165,8 @@ class HookTest : public ::testing::Test {
     })) << testing::PrintToString(Lines("text "));
   }
   // Starts brisel reading (INT 6 = 2) and the input method stand-in with `layout`, both in the ANSI code page
-  // `acp` (texts pass from the stand-in to brisel in the ANSI form), and waits until the frame's title and its
-  // empty field were said. Answers the frame, null on failure.
+  // `acp` (texts pass from the stand-in to brisel in the ANSI form), and waits until the frame's focus and the
+  // input method's starting mode were said. Answers the frame, null on failure.
   HWND StartInputMethod(std::unique_ptr<StandIn>& program, const char* layout, const char* acp) {
     const std::string tov = zelora::test::ProgramDir() + "/tov";
     CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(tov)));
@@ -180,18 +180,14 @@ class HookTest : public ::testing::Test {
     HWND frame = nullptr;
     if (!WaitFor([&] { return (frame = FindWindowA("ZelInputFrame", "Input - Editor")) != nullptr; })) return nullptr;
     if (!Started(program->pid())) return nullptr;
-    // The title with the empty field, and the input method's native mode set at the start.
-    const std::string title = "28 0 Input - Editor\\n", native = String(28);
-    auto said = [&](const std::function<bool(const std::string&)>& match) {
-      return WaitFor([&] {
-        const std::vector<std::string> texts = Texts(0);
-        return std::any_of(texts.begin(), texts.end(), match);
+    // The input method's native mode set at the start is said last (after the title, which it may replace).
+    const std::string native = String(28);
+    const bool ready = WaitFor([&] {
+      const std::vector<std::string> texts = Texts(0);
+      return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return t.size() > native.size() && t.substr(t.size() - native.size()) == native;
       });
-    };
-    const bool ready = said([&](const std::string& t) { return t.compare(0, title.size(), title) == 0; }) &&
-                       said([&](const std::string& t) {
-                         return t.size() > native.size() && t.substr(t.size() - native.size()) == native;
-                       });
+    });
     return ready ? frame : nullptr;
   }
   // Waits until the hooks have brought the library into the process.
@@ -1149,9 +1145,9 @@ TEST_F(HookTest, AChineseCandidateListIsSaidOnlyWithSeveralCandidates) {
   // One candidate: moving in the list says nothing; the next composition is the next thing said.
   const std::size_t from = Lines("text ").size();
   Keys("0xBB");
-  Keys("Backspace");
+  Keys("A");
   EXPECT_TRUE(WaitFor([&] { return !Texts(from).empty(); }, 10000));
-  EXPECT_EQ(Texts(from), (std::vector<std::string>{"26 0 w"}));
+  EXPECT_EQ(Texts(from), (std::vector<std::string>{"26 0 woa"}));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(program->Wait(30000), 0);
 }
