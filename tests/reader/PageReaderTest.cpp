@@ -167,34 +167,10 @@ class ScriptEvent : public zelora::com::Implements<zelora::test::NoDispatch<IHTM
 };
 
 // The component's packet collection over page-line packets of the given texts.
-class PacketCollection : public zelora::com::Implements<zelora::test::NoDispatch<IDaxPacketCollection>> {
- public:
-  std::vector<ComPtr<zelora::test::Packet>> packets;
-  std::vector<ComPtr<zelora::test::Attributes>> attributes;
-
-  explicit PacketCollection(const std::vector<std::u16string>& texts) {
-    for (const std::u16string& text : texts) {
-      attributes.push_back(zelora::com::Make<zelora::test::Attributes>());
-      ComPtr<IDispatch> node = zelora::com::Make<zelora::test::Node>();
-      packets.push_back(zelora::com::Make<zelora::test::Packet>(text, 0, attributes.back().Get(), node.Get()));
-    }
-  }
-  STDMETHODIMP Item(VARIANT, VARIANT*) override { return E_NOTIMPL; }
-  STDMETHODIMP get_Count(LONG* n) override {
-    *n = static_cast<LONG>(packets.size());
-    return S_OK;
-  }
-  STDMETHODIMP Add(IDispatch*) override { return E_NOTIMPL; }
-  STDMETHODIMP Remove(LONG) override { return E_NOTIMPL; }
-  STDMETHODIMP FindNode(IDispatch*, LONG, LONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP Join(IDispatch*) override { return E_NOTIMPL; }
-  STDMETHODIMP RemoveAll() override { return E_NOTIMPL; }
-  STDMETHODIMP GetPacket(LONG i, IDaxPacket** out) override {
-    if (i < 0 || static_cast<size_t>(i) >= packets.size()) return E_INVALIDARG;
-    return packets[static_cast<size_t>(i)]->QueryInterface(IID_IDaxPacket, reinterpret_cast<void**>(out));
-  }
-  STDMETHODIMP get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
-};
+// The reader's batches keep the packets' own renderable ranges.
+ComPtr<zelora::test::PacketCollection> MakePackets(const std::vector<std::u16string>& texts) {
+  return zelora::com::Make<zelora::test::PacketCollection>(texts, false);
+}
 
 std::string Said(UINT id) { return LoadResString(id); }
 std::string Status(UINT id) { return "set 3:" + Said(id) + "|"; }
@@ -226,7 +202,7 @@ class PageReaderTest : public ::testing::Test {
   }
   // A packet collection of page lines with the given texts.
   ComPtr<IDispatch> Collection(const std::vector<std::u16string>& texts) {
-    ComPtr<PacketCollection> made = zelora::com::Make<PacketCollection>(texts);
+    ComPtr<zelora::test::PacketCollection> made = MakePackets(texts);
     return ComPtr<IDispatch>(static_cast<IDispatch*>(made.Get()));
   }
   void ClearCalls() {
@@ -396,7 +372,7 @@ TEST_F(PageReaderTest, ASearchThatFindsNothingSaysSoWithTheText) {
 
 TEST_F(PageReaderTest, ASearchHitLocksTheCursorOnTheMarkedLine) {
   Reader().Search("two", DAXNAV_NEXT, true, false);
-  ComPtr<PacketCollection> hit = zelora::com::Make<PacketCollection>(std::vector<std::u16string>{u"one", u"two"});
+  ComPtr<zelora::test::PacketCollection> hit = MakePackets({u"one", u"two"});
   hit->attributes[1]->search = 1;
   ComPtr<IDispatch> node;
   hit->packets[1]->get_Node(node.Out());

@@ -363,16 +363,20 @@ class FakeDaxNode : public Implements<NoDispatch<IDaxNode>> {
 };
 
 // A packet collection of page lines, one packet per text (each with a node of its own).
+// A batch of packets, one per text; `noRenderable` gives each packet an empty renderable range.
 class PacketCollection : public Implements<NoDispatch<IDaxPacketCollection>> {
  public:
   std::vector<ComPtr<Packet>> packets;
-  explicit PacketCollection(const std::vector<std::u16string>& texts) {
+  std::vector<ComPtr<Attributes>> attributes;
+  explicit PacketCollection(const std::vector<std::u16string>& texts, bool noRenderable = true) {
     for (const std::u16string& text : texts) {
       ComPtr<IDispatch> node = zelora::com::Make<Node>();
-      ComPtr<Attributes> a = zelora::com::Make<Attributes>();
-      packets.push_back(zelora::com::Make<Packet>(text, 0, a.Get(), node.Get()));
-      packets.back()->renderStart_ = 0;
-      packets.back()->renderEnd_ = 0;
+      attributes.push_back(zelora::com::Make<Attributes>());
+      packets.push_back(zelora::com::Make<Packet>(text, 0, attributes.back().Get(), node.Get()));
+      if (noRenderable) {
+        packets.back()->renderStart_ = 0;
+        packets.back()->renderEnd_ = 0;
+      }
     }
   }
   STDMETHODIMP Item(VARIANT, VARIANT*) override { return E_NOTIMPL; }
