@@ -5,7 +5,8 @@
 // file, a speech file, a compressed waveform, a vector list, join statistics, a usage-statistics file, or the
 // voice builder's diphone collection, a pitch-mark file over two occurrences, a post-filter file, a Huffman tree, a compressed frame,
 // or one file of a splice set loaded, switched and freed, or the splice list, a splice file or the dummy
-// dictionary of the splice dictionary, or the dictionary a splice image kept); the rest is the input. Nothing may crash, leak or hang.
+// dictionary of the splice dictionary, or the dictionary a splice image kept, or the recordings an image keeps:
+// its waveform-description or compressed-waveform array); the rest is the input. Nothing may crash, leak or hang.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -204,7 +205,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   zelora::tts::Log::SetLevel(0);
-  const uint8_t kind = data[0] % 33;
+  const uint8_t kind = data[0] % 35;
   ++data, --size;
   switch (kind) {
     case 0: {
@@ -413,6 +414,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 32:
       SpliceDictionary(kind - 29, data, size);
       break;
+    case 33:
+    case 34: {  // the waveform-description or compressed-waveform array of an image, over two stems
+      CVandrelInst inst;
+      Prepare(inst);
+      inst.stems = {"s", "t"};
+      inst.wave.preload = kind == 33 ? 1 : 2;
+      uint32_t at = 0;
+      if (size < 16 || inst.voiceArena.block(size, 1, nullptr, &at) != 0) break;
+      memcpy(inst.voiceArena.at<uint8_t>(at, size), data, size);
+      inst.RecordingsFromArena(1, 2, at, at + 16);
+      break;
+    }
     default: {
       // An image as the runtime hands it over: its total is its size.
       if (size < 4) break;

@@ -42,6 +42,11 @@ void CVandrelInst::ApplyMedianRules(LeafEntry* e) {
   if ((synthesisMode & 0x400) && !durations.empty()) e->meanDuration = e->durationDeviation = median(durations);
 }
 
+std::string CVandrelInst::ExtensionFile(const std::string& name) const {
+  if (!name.empty() && name[0] == '/') return name;
+  return extensionDir_ + "/" + (name.compare(0, 2, "./") == 0 ? name.substr(2) : name);
+}
+
 bool CVandrelInst::KeepsExtension(size_t index) const {
   return index >= static_cast<size_t>(extensionFirst_ - 1) &&
          index < static_cast<size_t>(extensionFirst_ - 1 + extensionStems_);
@@ -65,7 +70,10 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   Param* config = datasetReader();
   auto item = [config](const char* key) { return config->getItem(key); };
   // A file named by the extension's items lies in its folder (or is named with its full path).
-  auto inFolder = [&dir](const std::string& name) { return !name.empty() && name[0] == '/' ? name : dir + "/" + name; };
+  auto inFolder = [&dir](const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    return dir + "/" + (name.compare(0, 2, "./") == 0 ? name.substr(2) : name);
+  };
   auto allowed = [this](const std::string& path) {
     if (consoleFileAllowed(path, false)) return true;
     VLOG_ERROR(kCore, "The extension file %s lies outside the voice's and the console folders", path.c_str());
@@ -197,7 +205,25 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     ApplyMedianRules(e);
   }
   for (int k = -1; k < numLeaves; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
-  // 8: attached. Splice files loaded later come after the extension.
+  // 8: the splice dictionary is made again from the extension's splice list (its recorded phrases), when the
+  // voice splices or has made its dictionary already.
+  extensionDir_ = dir;
+  if (phraseSplicing || spliceDictReady()) {
+    // What to put back when the extension's list cannot be read.
+    const SpliceTable perm = splicePerm_, inst = spliceInst_;
+    const SpliceDictSettings settings = spliceDict_;
+    const std::vector<double> filter = pitchFilter_;
+    const uint32_t mask = spliceMask_;
+    const bool ready = spliceDictReady_;
+    if (splice_dict_init() != 0) {
+      VLOG_ERROR(kCore, "Problem initialising splicing hash tables");
+      extensionDir_.clear();
+      splicePerm_ = perm, spliceInst_ = inst, spliceDict_ = settings, pitchFilter_ = filter;
+      spliceMask_ = mask, spliceDictReady_ = ready;
+      return undo();
+    }
+  }
+  // Attached. Splice files loaded later come after the extension.
   extensionFirst_ = first;
   extensionStems_ = static_cast<int>(names.size());
   if (spliceReady_) {

@@ -123,8 +123,9 @@ int CVandrelInst::splice_dict_init() {
   } catch (const std::bad_alloc&) {
     return fail("Problem allocating hash table");
   }
-  // A voice loaded from its image takes the table and the filter kept there.
-  if (SpliceTableFromImage() == 0) {
+  // A voice loaded from its image takes the table and the filter kept there (not once an extension is
+  // attached: the extension's splice list makes the table).
+  if (extensionDir_.empty() && SpliceTableFromImage() == 0) {
     spliceDictReady_ = true;
     return 0;
   }
@@ -150,10 +151,11 @@ int CVandrelInst::splice_dict_init() {
     if (coefs.size() % 2 == 0) return fail("Please make the filter contain an odd number of elements");
     pitchFilter_ = std::move(coefs);
   }
-  // 4: the splice list.
+  // 4: the splice list. An attached extension's list and its "./" splice files lie in the extension's folder.
+  const std::string listPath = extensionDir_.empty() ? *list : ExtensionFile(*datasetReader()->getItem("splice_list"));
   VoiceTextReader in(kLine);
-  if (!voiceFileAllowed(*list, false) || !in.open(*list)) {
-    VLOG_ERROR(kInit, "Problem opening stem file %s", list->c_str());
+  if (!voiceFileAllowed(listPath, false) || !in.open(listPath)) {
+    VLOG_ERROR(kInit, "Problem opening stem file %s", listPath.c_str());
     return 1;
   }
   std::string line;
@@ -167,7 +169,13 @@ int CVandrelInst::splice_dict_init() {
       VLOG_ERROR(kInit, "Problem interpreting splice list line %s", line.c_str());
       return 1;
     }
-    if (stem.compare(0, 2, "./") == 0) {
+    if (stem.compare(0, 2, "./") == 0 && !extensionDir_.empty()) {
+      if (!IsInsideName(stem.c_str() + 2)) {
+        VLOG_ERROR(kInit, "Problem interpreting splice list line %s", line.c_str());
+        return 1;
+      }
+      stem = ExtensionFile(stem);
+    } else if (stem.compare(0, 2, "./") == 0) {
       const std::optional<std::string> full = init_prefix(stem.c_str());
       if (!full) return 1;
       stem = *full;

@@ -102,11 +102,16 @@ int CVandrelInst::occs2speech_init() {
   }
   if (verbosity & 0x8) DumpLeafArray();
 
-  // Recordings.
+  // Recordings: from the voice's image when it keeps them, else from the files.
   recordings_.clear();
   recordings_.resize(stems.size());
   cwavs_.clear();
-  if (wave.preload == 3) {
+  if (wave.preload == 2) cwavs_.resize(stems.size());
+  const int lastStem = static_cast<int>(stems.size());
+  const bool fromImage = lastStem > 0 && RecordingsFromImage(1, lastStem, false) == 0;
+  if (fromImage) {
+    if (verbosity & 0x1) cout_ << "Recordings taken from the voice image" << coutEnd;
+  } else if (wave.preload == 3) {
     // Every compressed recording is decoded at set-up and kept decoded; the compressed data are not kept.
     const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
     long total = 0;
@@ -117,8 +122,7 @@ int CVandrelInst::occs2speech_init() {
       if (!recordings_[s]) return fail("Problem reading in speechfile %s", path.c_str());
     }
   }
-  if (wave.preload == 2) {
-    cwavs_.resize(stems.size());
+  if (wave.preload == 2 && !fromImage) {
     for (size_t s = 0; s < stems.size(); ++s) {
       const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
       if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
@@ -126,13 +130,17 @@ int CVandrelInst::occs2speech_init() {
       if (!cwavs_[s]) return fail("Problem reading in speechfile %s", path.c_str());
     }
   }
-  if (wave.preload == 1) {
+  if (wave.preload == 1 && !fromImage) {
     for (size_t s = 0; s < stems.size(); ++s) {
       const std::string path = wave.wavDir + "/" + stems[s] + "." + wave.wavExt;
       if (verbosity & 0x2) cout_ << "loading waveform file " << path.c_str() << " ..." << coutEnd;
       recordings_[s] = read_speech_file(path, 1);
       if (!recordings_[s]) return fail("Problem reading in speechfile %s", path.c_str());
     }
+  }
+  // An image being built keeps them.
+  if (voiceArena.mode() == CVoiceArena::Mode::kBuild && lastStem > 0 && RecordingsToArena(1, lastStem, false, false) != 0) {
+    return fail("Problem storing the recordings in the voice image");
   }
 
   han_.resize(501);

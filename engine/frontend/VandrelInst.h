@@ -663,6 +663,9 @@ class CVandrelInst {
   // The voice extension's stems (extensionStems_ of them from extensionFirst_), whose recordings are kept.
   int extensionFirst_ = 0;
   int extensionStems_ = 0;
+  std::string extensionDir_;  // the attached extension's folder
+  // A file named by the extension's configuration: a full path as it stands, else in the extension's folder.
+  std::string ExtensionFile(const std::string& name) const;
   bool KeepsExtension(size_t index) const;
   // The median rules of synthesis_mode 0x200 and 0x400 on a leaf's statistics.
   void ApplyMedianRules(LeafEntry* e);
@@ -670,6 +673,15 @@ class CVandrelInst {
   bool KeepsRecording(size_t index) const;
   // The plain waveform file of a stem.
   std::string stem_wave_path(int stem) const;
+  // The recordings kept in the voice's image (the waveform-description array, or the compressed-waveform array
+  // for preload 2): stems first..last stored into the arena (an image being built; `runtime`: run-time memory,
+  // unnamed, where they go is answered in head and slots), 0 or 1; read back from a loaded image's blocks (or from
+  // the blocks at head and slots), 0 taken whole, 1 none or damaged (logged): the files are read instead.
+  std::string WaveBlockName(const char* what, bool extension) const;
+  int RecordingsToArena(int first, int last, bool runtime, bool extension, uint32_t* headOut = nullptr,
+                        uint32_t* slotsOut = nullptr);
+  int RecordingsFromImage(int first, int last, bool extension);
+  int RecordingsFromArena(int first, int last, uint32_t head, uint32_t slots);
   // The splice dictionary: its settings, tables (heads of 2^n chains and the entries) and the pitch filter.
   struct SpliceTable {
     std::vector<int32_t> heads;

@@ -15,6 +15,7 @@
 #include "SyntheticVoice.h"
 #include "VandrelInst.h"
 #include "VoiceCheck.h"
+#include "win/station.h"
 
 using namespace zelora::engine;
 using zelora::engine::test::LogCapture;
@@ -362,6 +363,45 @@ TEST_F(SpliceDict, BrokenFilesAreRefused) {
   ASSERT_TRUE(inst.setDatasetText(noSilence));
   EXPECT_EQ(inst.splice_dict_init(), 1);
   EXPECT_NE(log.Text().find("silence_lexeme not specified in DDINF"), std::string::npos);
+}
+
+TEST_F(SpliceDict, ExtensionsSpliceListMakesTheDictionaryAgain) {
+  // An extension whose one recorded phrase is the voice's splice file: its splice list names it in the
+  // extension's own folder ("./occ/e1"), and the dictionary is made again from that list.
+  inst.setConsoleMode(true);
+  const std::string ext = zelora::station::DataDir() + "/console/phrase-ext";
+  for (const char* sub : {"occ", "marks", "wav"}) fs::create_directories(ext + "/" + sub);
+  const std::string spl = Voice().dir + "/spl/ph1";
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {".occ", "/occ/e1.occ"}, {".marks", "/marks/e1.marks"}, {".nist", "/wav/e1.nist"}, {".vecs", "/vectors"}}) {
+    fs::copy_file(spl + from, ext + to, fs::copy_options::overwrite_existing);
+  }
+  std::string info = ReadAll(Voice().dir + "/synthInfo");
+  info.replace(info.find("splice_list = ./spl/list"), 24, "splice_list = list");
+  info += "  ext_vector_list_fn = vectors\n  ext_occ_file_dir = occ\n  ext_mark_file_dir = marks\n"
+          "  ext_wav_file_dir = wav\n";
+  std::ofstream(ext + "/synthInfo.ext") << info;
+  const std::string cmd = "createcustomvoice " + ext;
+  {
+    // A line the dictionary cannot read takes the extension out again and keeps the voice's dictionary.
+    std::ofstream(ext + "/list") << "x./occ/e1\n";
+    LogCapture log(1);
+    EXPECT_EQ(inst.core_command(cmd.c_str()), 1);
+    EXPECT_NE(log.Text().find("Problem interpreting splice list line"), std::string::npos) << log.Text();
+    EXPECT_EQ(inst.extensionStems(), 0);
+    const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->words[1].stem, Voice().dir + "/spl/ph1");
+  }
+  std::ofstream(ext + "/list") << "p./occ/e1\n";
+  ASSERT_EQ(inst.core_command(cmd.c_str()), 0);
+  EXPECT_EQ(inst.extensionStems(), 1);
+  const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->words[1].stem, ext + "/occ/e1");
+  EXPECT_EQ(e->words[1].kind, 'p');
+  EXPECT_EQ(e->words[1].states.size(), 4u);
+  EXPECT_NE(inst.findSpliceEntry("zz "), nullptr);  // the dummy dictionary stays the voice's
 }
 
 }  // namespace

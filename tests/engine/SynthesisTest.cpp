@@ -218,6 +218,43 @@ TEST_F(Synthesis, ImageAndFilesGiveIdenticalSamples) {
   auto again = Sentence(fromImage);
   ASSERT_EQ(fromImage.leaves2occs(again.get()), 0);
   EXPECT_EQ(again->result->samples, s->result->samples);
+
+  // The image keeps the recordings: without the waveform files the voice still loads and says the same.
+  const std::string wav = VoiceDir() + "/wav", moved = VoiceDir() + "/wav.moved";
+  std::filesystem::rename(wav, moved);
+  {
+    CVandrelInst noFiles;
+    const int loaded = noFiles.tts_init(VoiceDir().c_str(), nullptr);
+    std::filesystem::rename(moved, wav);
+    ASSERT_EQ(loaded, 0);
+    auto third = Sentence(noFiles);
+    ASSERT_EQ(noFiles.leaves2occs(third.get()), 0);
+    EXPECT_EQ(third->result->samples, s->result->samples);
+  }
+
+  // A damaged waveform table (a stem's samples outside the image, or a foreign rate) is reported, and the
+  // recordings are read from the files: the same samples again.
+  const std::string offlPath = VoiceDir() + "/OFFLImage";
+  const std::string original = zelora::engine::test::ReadAll(offlPath);
+  OfflHeader h;
+  ASSERT_TRUE(ParseOfflImage(reinterpret_cast<const uint8_t*>(original.data()), original.size(), &h));
+  const size_t at = h.offsets.find(" /wav_info=");
+  ASSERT_NE(at, std::string::npos) << h.offsets;
+  const size_t table = static_cast<size_t>(h.image - reinterpret_cast<const uint8_t*>(original.data())) +
+                       std::stoul(h.offsets.substr(at + 11));
+  for (const auto& [field, value] : std::vector<std::pair<size_t, uint32_t>>{{0, 0xFFFFFF00u}, {4, 0x7FFFFFFFu}, {8, 8000u}}) {
+    std::string damaged = original;
+    memcpy(damaged.data() + table + field, &value, 4);
+    std::ofstream(offlPath, std::ios::binary | std::ios::trunc) << damaged;
+    LogCapture log(1);
+    CVandrelInst fallback;
+    ASSERT_EQ(fallback.tts_init(VoiceDir().c_str(), nullptr), 0) << field;
+    EXPECT_NE(log.Text().find("The recordings of the image are damaged"), std::string::npos) << field;
+    auto fourth = Sentence(fallback);
+    ASSERT_EQ(fallback.leaves2occs(fourth.get()), 0);
+    EXPECT_EQ(fourth->result->samples, s->result->samples) << field;
+  }
+  std::ofstream(offlPath, std::ios::binary | std::ios::trunc) << original;
 }
 
 TEST(Streaming, MarksFallBetweenPieces) {
