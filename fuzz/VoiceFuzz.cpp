@@ -423,7 +423,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint32_t at = 0;
       if (size < 16 || inst.voiceArena.block(size, 1, nullptr, &at) != 0) break;
       memcpy(inst.voiceArena.at<uint8_t>(at, size), data, size);
-      inst.RecordingsFromArena(1, 2, at, at + 16);
+      inst.RecordingsFromArena(1, 2, at, at + 16, false);
       break;
     }
     default: {

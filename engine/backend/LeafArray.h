@@ -30,6 +30,8 @@ class CLeafArray {
   // Whether the entries may be written; makeWritable() copies an image's entries to writable memory. 0, or 2.
   bool writable() const { return arena_ && arena_->writable(block_); }
   int makeWritable();
+  // Where the entries were made or found (the block that names them in an image).
+  uint32_t firstOffset() const { return first_; }
   // The reference that names entry k in an occurrence (its offset before any copy), and the entry it names.
   uint32_t refOf(int k) const {
     return k >= -1 && k < count_ - 1 ? first_ + static_cast<uint32_t>(k + 1) * sizeof(LeafEntry) : 0;

@@ -326,6 +326,8 @@ int CVandrelInst::base_synth_init() {
     }
     for (int k = -1; k < n; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
   }
+  // An image rewritten with a voice extension holds the extension's stems after the voice's.
+  if (made == 1 && ExtensionFromImage() != 0) return 1;
   // 13
   numLeaves = n;
   leafEntries = leafs.getEntries();

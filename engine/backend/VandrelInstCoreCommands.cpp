@@ -69,7 +69,7 @@ int CVandrelInst::core_command(const char* text) {
     VLOG_WARN(kCore, "\"exit\" does not end the host process");
     return 0;
   }
-  if (cmd == "rewriteOFFLImage") return 0;  // the image is written whole when it is built
+  if (cmd == "rewriteOFFLImage") return rewriteOFFLImage();
   if (cmd == "vers") {
     cout_ << "synth : Runtime code version : " << kVersion << coutEnd << coutEnd;
     return 0;

@@ -231,7 +231,13 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     spliceBaseVectors_ = vectors.count;
   }
   buildingExtension = false;
-  VLOG_WARN(kCore, "The extension of %zu stems is attached to this instance; the voice image is not rewritten", names.size());
+  extensionFiles_ = ExtensionFiles{dir + "/" + *markDir, dir + "/" + *wavDir, wavExt, vecPath};
+  // The voice read from its image is written again with the extension, in the console folder.
+  if (attachExtVoice2Base() != 0) {
+    VLOG_ERROR(kCore, "The extension of %zu stems is attached to this instance; the voice image is not rewritten",
+               names.size());
+    return 1;
+  }
   return 0;
 }
 

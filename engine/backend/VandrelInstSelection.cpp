@@ -38,6 +38,12 @@ int CVandrelInst::leaves2occs_init() {
       VLOG_ERROR(kInit, "Problem reading in vector list file %s", vectorList->c_str());
       return 1;
     }
+    // The vectors of a voice extension kept in the image follow the voice's.
+    if (extensionStems_ > 0 && (!voiceFileAllowed(extensionFiles_.vectorList, false) ||
+                                load_vector_list(extensionFiles_.vectorList, true) != 0)) {
+      VLOG_ERROR(kInit, "Problem reading in vector list file %s", extensionFiles_.vectorList.c_str());
+      return 1;
+    }
     joinStats = load_join_stats();
     if (!joinStats) {
       VLOG_ERROR(kInit, "Problem loading join stats");

@@ -7,6 +7,8 @@
 //   "<dataset>/wav_info"   per stem: samples, sample count, sample rate        (preload 1 and 3)
 //   "<dataset>/C_wav"      per stem: frames, frame count                       (preload 2)
 //                          per frame: bit count, 2 bytes unused, its bytes ((bits - 1) / 8 + 1 of them)
+// A voice extension written into the image keeps its (always plain) recordings the same way, in blocks whose
+// names end in "_ext".
 // Everything read back is checked before use: each reference must name bytes inside the image, counts and
 // rates must be sane. A damaged or foreign array is reported and the recordings are read from the files
 // instead; the table is never used half.
@@ -56,9 +58,9 @@ std::string CVandrelInst::WaveBlockName(const char* what, bool extension) const 
 
 int CVandrelInst::RecordingsToArena(int first, int last, bool runtime, bool extension, uint32_t* headOut,
                                     uint32_t* slotsOut) {
-  if (wave.preload != 1 && wave.preload != 2 && wave.preload != 3) return 0;
+  if (!extension && wave.preload != 1 && wave.preload != 2 && wave.preload != 3) return 0;
   if (first < 1 || last < first || static_cast<size_t>(last) > stems.size()) return 0;
-  const bool compressed = wave.preload == 2;
+  const bool compressed = wave.preload == 2 && !extension;  // an extension's recordings are always plain
   const size_t n = static_cast<size_t>(last - first + 1);
   // Run-time blocks (a voice extension) are unnamed; the caller records where they went.
   auto take = [&](size_t count, size_t size, const char* name, uint32_t* offset) {
@@ -120,9 +122,9 @@ int CVandrelInst::RecordingsToArena(int first, int last, bool runtime, bool exte
   return 0;
 }
 
-int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32_t slots) {
+int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32_t slots, bool extension) {
   if (first < 1 || last < first || static_cast<size_t>(last) > stems.size()) return 1;
-  const bool compressed = wave.preload == 2;
+  const bool compressed = wave.preload == 2 && !extension;
   const size_t n = static_cast<size_t>(last - first + 1);
   // Records are read where they lie: a reference off their alignment is damage too.
   if (head % 4 != 0 || slots % 4 != 0) return 1;
@@ -143,8 +145,9 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
   std::vector<std::unique_ptr<C_wav>> packed(compressed ? n : 0);
   for (size_t i = 0; i < n; ++i) {
     const size_t stem = static_cast<size_t>(first) + i;
-    const std::string path = compressed ? wave.cwavDir + "/" + stems[stem - 1] + "." + wave.cwavExt
-                                        : wave.wavDir + "/" + stems[stem - 1] + "." + wave.wavExt;
+    const std::string path = compressed  ? wave.cwavDir + "/" + stems[stem - 1] + "." + wave.cwavExt
+                             : extension ? extensionFiles_.wavDir + "/" + stems[stem - 1] + "." + extensionFiles_.wavExt
+                                         : wave.wavDir + "/" + stems[stem - 1] + "." + wave.wavExt;
     if (compressed) {
       const CwavSlot* slot = voiceArena.at<CwavSlot>(slots + static_cast<uint32_t>(i * sizeof(CwavSlot)));
       if (!slot) return damaged("frame table", stem);
@@ -191,8 +194,8 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
 
 int CVandrelInst::RecordingsFromImage(int first, int last, bool extension) {
   if (voiceArena.mode() != CVoiceArena::Mode::kImage) return 1;
-  if (wave.preload != 1 && wave.preload != 2 && wave.preload != 3) return 1;
-  const bool compressed = wave.preload == 2;
+  if (!extension && wave.preload != 1 && wave.preload != 2 && wave.preload != 3) return 1;
+  const bool compressed = wave.preload == 2 && !extension;
   const std::string headName = WaveBlockName("wav_store", extension);
   const std::string slotName = WaveBlockName(compressed ? "C_wav" : "wav_info", extension);
   CGlobalMem& g = globalMem();
@@ -204,7 +207,7 @@ int CVandrelInst::RecordingsFromImage(int first, int last, bool extension) {
     VLOG_ERROR(kWaveImage, "The recordings of the image are damaged (tables); they are read from the files");
     return 1;
   }
-  return RecordingsFromArena(first, last, head, slots);
+  return RecordingsFromArena(first, last, head, slots, extension);
 }
 
 }  // namespace zelora::engine

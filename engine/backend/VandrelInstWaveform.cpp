@@ -96,9 +96,13 @@ int CVandrelInst::occs2speech_init() {
   marks_.clear();
   stemOccs_.clear();
   for (int s = 1; s <= static_cast<int>(stems.size()); ++s) {
-    const std::string path = wave.markDir + "/" + stems[static_cast<size_t>(s - 1)] + ".marks";
+    // A voice extension kept in the image has its marks in its own folder.
+    const bool extension = extensionStems_ > 0 && s >= extensionFirst_;
+    const std::string path = (extension ? extensionFiles_.markDir : wave.markDir) + "/" + stems[static_cast<size_t>(s - 1)] + ".marks";
     if (verbosity & 0x2) cout_ << "loading " << path.c_str() << coutEnd;
-    if (load_marks_file(s, path) != 0) return fail("Problem loading marks file %s", path.c_str());
+    if ((extension && !voiceFileAllowed(path, false)) || load_marks_file(s, path) != 0) {
+      return fail("Problem loading marks file %s", path.c_str());
+    }
   }
   if (verbosity & 0x8) DumpLeafArray();
 
@@ -107,7 +111,8 @@ int CVandrelInst::occs2speech_init() {
   recordings_.resize(stems.size());
   cwavs_.clear();
   if (wave.preload == 2) cwavs_.resize(stems.size());
-  const int lastStem = static_cast<int>(stems.size());
+  // (The stems of a voice extension kept in the image come after the voice's, with recordings of their own.)
+  const int lastStem = extensionStems_ > 0 ? extensionFirst_ - 1 : static_cast<int>(stems.size());
   const bool fromImage = lastStem > 0 && RecordingsFromImage(1, lastStem, false) == 0;
   if (fromImage) {
     if (verbosity & 0x1) cout_ << "Recordings taken from the voice image" << coutEnd;
@@ -115,7 +120,7 @@ int CVandrelInst::occs2speech_init() {
     // Every compressed recording is decoded at set-up and kept decoded; the compressed data are not kept.
     const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
     long total = 0;
-    for (size_t s = 0; s < stems.size(); ++s) {
+    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
       const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
       if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
       recordings_[s] = preload_Cwaveform(path, 1, *decoder_, trees, &total);
@@ -123,7 +128,7 @@ int CVandrelInst::occs2speech_init() {
     }
   }
   if (wave.preload == 2 && !fromImage) {
-    for (size_t s = 0; s < stems.size(); ++s) {
+    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
       const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
       if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
       cwavs_[s] = read_Cwaveform(path, 1);
@@ -131,11 +136,19 @@ int CVandrelInst::occs2speech_init() {
     }
   }
   if (wave.preload == 1 && !fromImage) {
-    for (size_t s = 0; s < stems.size(); ++s) {
+    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
       const std::string path = wave.wavDir + "/" + stems[s] + "." + wave.wavExt;
       if (verbosity & 0x2) cout_ << "loading waveform file " << path.c_str() << " ..." << coutEnd;
       recordings_[s] = read_speech_file(path, 1);
       if (!recordings_[s]) return fail("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+  // The extension's recordings (plain): from the image, else from its own folder.
+  if (extensionStems_ > 0 && RecordingsFromImage(extensionFirst_, extensionFirst_ + extensionStems_ - 1, true) != 0) {
+    for (int s = extensionFirst_; s < extensionFirst_ + extensionStems_; ++s) {
+      const std::string path = extensionFiles_.wavDir + "/" + stems[static_cast<size_t>(s - 1)] + "." + extensionFiles_.wavExt;
+      if (voiceFileAllowed(path, false)) recordings_[static_cast<size_t>(s - 1)] = read_speech_file(path, 1);
+      if (!recordings_[static_cast<size_t>(s - 1)]) return fail("Problem reading in speechfile %s", path.c_str());
     }
   }
   // An image being built keeps them.

@@ -139,6 +139,19 @@ int CVoiceArena::runtimeBlock(size_t count, size_t size, uint32_t* offset) {
   return 0;
 }
 
+std::string CVoiceArena::joined() const {
+  if (mode_ != Mode::kImage || !ov_) return std::string();
+  std::string out;
+  try {
+    out.assign(static_cast<size_t>(ovStart_ + ovUsed_), '\0');
+  } catch (const std::bad_alloc&) {
+    return std::string();
+  }
+  memcpy(out.data(), base_, static_cast<size_t>(used_));
+  memcpy(out.data() + ovStart_, ov_, static_cast<size_t>(ovUsed_));
+  return out;
+}
+
 void CVoiceArena::release(uint64_t position) {
   uint8_t* from = nullptr;
   uint64_t* usedp = nullptr;

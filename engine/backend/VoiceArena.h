@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace zelora::engine {
 
@@ -65,6 +66,9 @@ class CVoiceArena {
     return static_cast<uint32_t>(b - base_);
   }
   uint64_t used() const { return used_; }
+  // The image read back with its overlay after it, as one block whose offsets are the arena's (zeros between
+  // them): what a rewritten image holds. Empty without an overlay, or when it cannot be had.
+  std::string joined() const;
 
  private:
   struct Free {

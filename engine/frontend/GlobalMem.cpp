@@ -224,6 +224,7 @@ bool CGlobalMem::mapOfflFile(const std::string& path, OfflHeader* out) {
 }
 
 int CGlobalMem::loadOffsets(const char* buffer, size_t length) {
+  loadedOffsets_.assign(buffer ? buffer : "", buffer ? length : 0);
   offsets_ = std::make_unique<Param>();
   if (!offsets_->init(buffer, length)) return 0;
   offsets_->selectStanza("OFFSET");
@@ -406,16 +407,23 @@ int CGlobalMem::writeImages(const char*) {
     return 1;
   }
 
+  if (!writeOffl(dir + "/OFFLImage", text, offsetsText_, base_, buildTotal_)) return 1;
+  building_ = false;
+  return 0;
+}
+
+bool CGlobalMem::writeOffl(const std::string& path, const std::string& text, const std::string& offsetsIn,
+                           const uint8_t* image, size_t size) {
   const std::string& name = owner_->displayName();
   // The offsets text ends in line ends enough to start the image on an 8-byte boundary of the file, so that a
   // mapped image holds its records aligned.
-  std::string offsetsText = offsetsText_;
+  std::string offsetsText = offsetsIn;
   while ((28 + name.size() + text.size() + offsetsText.size()) % 8 != 0) offsetsText.push_back('\n');
   const std::string config1 = Enciphered(text), offsets = Enciphered(offsetsText);
-  const uint64_t total64 = 28ull + name.size() + config1.size() + offsets.size() + buildTotal_;
+  const uint64_t total64 = 28ull + name.size() + config1.size() + offsets.size() + size;
   if (total64 > UINT32_MAX) {
     VLOG_ERROR("CGlobalMem::rewriteOFFLImage", "The one-file image would exceed 4 GiB");
-    return 1;
+    return false;
   }
   std::string offl;
   Put32(offl, static_cast<uint32_t>(total64));
@@ -426,17 +434,15 @@ int CGlobalMem::writeImages(const char*) {
   offl += config1;
   Put32(offl, static_cast<uint32_t>(offsets.size()));
   offl += offsets;
-  Put32(offl, static_cast<uint32_t>(buildTotal_));
+  Put32(offl, static_cast<uint32_t>(size));
   PutFloat(offl, kImageVersion);
-  const std::string path = dir + "/OFFLImage";
   VLOG_TRACE("CGlobalMem::rewriteOFFLImage", "Writing One File Fast Load Image file (%s)", path.c_str());
   VLOG_TRACE("CGlobalMem::rewriteOFFLImage", "OFFLImage file size = %u", static_cast<unsigned>(total64));
-  if (!WriteFile(path, offl, base_, buildTotal_)) {
+  if (!WriteFile(path, offl, image, size)) {
     VLOG_ERROR("CGlobalMem::rewriteOFFLImage", "Failed to create/open %s file", path.c_str());
-    return 1;
+    return false;
   }
-  building_ = false;
-  return 0;
+  return true;
 }
 
 }  // namespace zelora::engine

@@ -79,6 +79,12 @@ class CGlobalMem {
   // Ends a build: writes the three image files and "synthInfo" with the build's items into the build folder.
   // 0 on success, 1 on failure.
   int writeImages(const char* dataset);
+  // Writes a one-file image of `size` bytes at `image` with the configuration and offsets texts to `path`
+  // (the display name is the voice's). False on failure (logged).
+  bool writeOffl(const std::string& path, const std::string& config, const std::string& offsets, const uint8_t* image,
+                 size_t size);
+  // The offsets text of the image read back (empty when none).
+  const std::string& loadedOffsets() const { return loadedOffsets_; }
 
   // The phrase-splice image: blocks for splice files, carved in order from their own memory. A build
   // (on request) collects them and writes "PSReadOnlyMemoryImage"; a voice whose configuration names that file
@@ -118,6 +124,7 @@ class CGlobalMem {
   float version_ = kImageVersion;
   std::unique_ptr<Param> offsets_;
   std::string offsetsText_;  // the offsets text of a build
+  std::string loadedOffsets_;
   std::string buildFolder_;
   // How the arena is held: a mapping of a file, a heap block, or memory the runtime keeps.
   void* mapping_ = nullptr;

@@ -146,6 +146,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   }
   if (haveHeader) {
     displayName_ = header.name;
+    baseConfigText_ = header.config;
     setDatasetText(header.config);
     gmem_->loadOffsets(header.offsets.data(), header.offsets.size());
     imageInMemory_ = true;

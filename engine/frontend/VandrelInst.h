@@ -395,6 +395,12 @@ class CVandrelInst {
   int synth_info_ext(const std::string& path);
   // Attaches the custom voice extension in `dir` ("createcustomvoice"). 0, or 1 (logged).
   int create_custom_voice(const std::string& dir);
+  // The extension's tables into run-time memory after the image read back, and the two written as one
+  // one-file image "OFFLImage" in the console folder. 0, or 1 (logged); nothing without an attached extension
+  // on a voice read from its image, while an image is built, or with phrase splicing on.
+  int attachExtVoice2Base();
+  // The console command "rewriteOFFLImage".
+  int rewriteOFFLImage();
   int extensionStems() const { return extensionStems_; }
   // The synthesis information of an occurrence (null: none, it cannot be synthesised).
   const OccMarks* marksOf(uint32_t occOffset) const;
@@ -415,6 +421,15 @@ class CVandrelInst {
     long integerF0 = 100;
   } wave;
   bool occs2speechReady = false;
+  // The recordings kept in the voice's image (the waveform-description array, or the compressed-waveform array
+  // for preload 2): stems first..last stored into the arena (an image being built; `runtime`: run-time memory,
+  // unnamed, where they go is answered in head and slots), 0 or 1; read back from a loaded image's blocks (or from
+  // the blocks at head and slots), 0 taken whole, 1 none or damaged (logged): the files are read instead.
+  std::string WaveBlockName(const char* what, bool extension) const;
+  int RecordingsToArena(int first, int last, bool runtime, bool extension, uint32_t* headOut = nullptr,
+                        uint32_t* slotsOut = nullptr);
+  int RecordingsFromImage(int first, int last, bool extension);
+  int RecordingsFromArena(int first, int last, uint32_t head, uint32_t slots, bool extension);
 
   // ---- output files ----
   // The audio and label files the output mode asks for (console mode only). 0, or 1 (logged).
@@ -664,6 +679,18 @@ class CVandrelInst {
   int extensionFirst_ = 0;
   int extensionStems_ = 0;
   std::string extensionDir_;  // the attached extension's folder
+  // The extension's files that a voice loaded from a rewritten image reads (full paths).
+  struct ExtensionFiles {
+    std::string markDir, wavDir, wavExt, vectorList;
+  } extensionFiles_;
+  // Where the extension's tables went in run-time memory once written for the image (0: not yet).
+  struct ExtensionBlocks {
+    uint32_t count = 0, names = 0, occInfo = 0, waveHead = 0, waveSlots = 0;
+  } extensionBlocks_;
+  std::string baseConfigText_;  // the configuration text of the image read back
+  // The extension of a voice loaded from a rewritten image: its stems and their first occurrences. 0, or 1
+  // (logged) when the image's extension tables are damaged.
+  int ExtensionFromImage();
   // A file named by the extension's configuration: a full path as it stands, else in the extension's folder.
   std::string ExtensionFile(const std::string& name) const;
   bool KeepsExtension(size_t index) const;
@@ -673,15 +700,6 @@ class CVandrelInst {
   bool KeepsRecording(size_t index) const;
   // The plain waveform file of a stem.
   std::string stem_wave_path(int stem) const;
-  // The recordings kept in the voice's image (the waveform-description array, or the compressed-waveform array
-  // for preload 2): stems first..last stored into the arena (an image being built; `runtime`: run-time memory,
-  // unnamed, where they go is answered in head and slots), 0 or 1; read back from a loaded image's blocks (or from
-  // the blocks at head and slots), 0 taken whole, 1 none or damaged (logged): the files are read instead.
-  std::string WaveBlockName(const char* what, bool extension) const;
-  int RecordingsToArena(int first, int last, bool runtime, bool extension, uint32_t* headOut = nullptr,
-                        uint32_t* slotsOut = nullptr);
-  int RecordingsFromImage(int first, int last, bool extension);
-  int RecordingsFromArena(int first, int last, uint32_t head, uint32_t slots);
   // The splice dictionary: its settings, tables (heads of 2^n chains and the entries) and the pitch filter.
   struct SpliceTable {
     std::vector<int32_t> heads;

@@ -6,6 +6,7 @@
 // is added lives in run-time memory, which a free gives back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -370,4 +371,75 @@ TEST(Extension, ItemsMissingChangeNothing) {
   EXPECT_NE(text.find("lies outside the voice's and the console folders"), std::string::npos) << text;
   EXPECT_EQ(inst.extensionStems(), 0);
   EXPECT_TRUE(Take(inst) == before);
+}
+
+TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
+  std::string error;
+  ASSERT_TRUE(zelora::engine::voicebuild::BuildVoiceImage(VoiceDir(), &error)) << error;
+  CVandrelInst inst;
+  ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
+  ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
+  inst.setConsoleMode(true);
+  const std::string ext = MakeExtension(inst);
+  const std::string offl = zelora::station::DataDir() + "/console/OFFLImage";
+  fs::remove(offl);
+  const int base = static_cast<int>(inst.stems.size());
+  const std::string cmd = "createcustomvoice " + ext;
+  ASSERT_EQ(inst.core_command(cmd.c_str()), 0);
+  ASSERT_TRUE(fs::exists(offl));
+  const Inventory extended = Take(inst);
+  const std::vector<int16_t> spoken = Speak(inst);
+  fs::remove(offl);
+  ASSERT_EQ(inst.core_command("rewriteOFFLImage"), 0);  // the same image again
+  ASSERT_TRUE(fs::exists(offl));
+
+  // The voice installed with the rewritten image is the extended voice: its stems, leaves and vectors, and the
+  // same samples, with the extension's recordings taken from the image.
+  const std::string copy = zelora::test::TempDir("extimage") + "/voice";
+  fs::copy(VoiceDir(), copy, fs::copy_options::recursive);
+  fs::copy_file(offl, copy + "/OFFLImage", fs::copy_options::overwrite_existing);
+  fs::rename(ext + "/wav", ext + "/wav.moved");
+  {
+    CVandrelInst again;
+    const int loaded = again.tts_init(copy.c_str(), nullptr);
+    fs::rename(ext + "/wav.moved", ext + "/wav");
+    ASSERT_EQ(loaded, 0);
+    EXPECT_EQ(again.extensionStems(), 2);
+    EXPECT_EQ(*again.stem_name(base + 2), "e2");
+    EXPECT_TRUE(Take(again) == extended);
+    EXPECT_EQ(Speak(again), spoken);
+    again.setConsoleMode(true);
+    LogCapture log(1);
+    EXPECT_EQ(again.core_command(cmd.c_str()), 1);  // the extension kept in the image is attached
+  }
+
+  // Damaged extension tables fail loading with a clear message (the leaves already count its occurrences).
+  const std::string original = zelora::engine::test::ReadAll(copy + "/OFFLImage");
+  OfflHeader h;
+  ASSERT_TRUE(ParseOfflImage(reinterpret_cast<const uint8_t*>(original.data()), original.size(), &h));
+  auto at = [&](const char* block) {
+    const std::string key = std::string(" /") + block + " = ";
+    const size_t p = h.offsets.find(key);
+    EXPECT_NE(p, std::string::npos) << block;
+    return static_cast<size_t>(h.image - reinterpret_cast<const uint8_t*>(original.data())) +
+           std::stoul(h.offsets.substr(p + key.size()));
+  };
+  const struct {
+    size_t where;
+    uint32_t value;
+    const char* message;
+  } cases[] = {{at("ext_num_stems"), 70000, "stem count"},
+               {at("ext_num_stems") + 4, 0x7FFFFFFF, "stem count"},
+               {at("ext_stems"), 0x2F2E2E2F, "stem names"},  // "/../"
+               {at("occurrence_info_ext"), 8, "occurrences"}};
+  for (const auto& c : cases) {
+    std::string damaged = original;
+    memcpy(damaged.data() + c.where, &c.value, 4);
+    std::ofstream(copy + "/OFFLImage", std::ios::binary | std::ios::trunc) << damaged;
+    LogCapture log(1);
+    CVandrelInst broken;
+    EXPECT_EQ(broken.tts_init(copy.c_str(), nullptr), 1) << c.message;
+    EXPECT_NE(log.Text().find(std::string("The voice extension of the image is damaged (") + c.message), std::string::npos)
+        << log.Text();
+  }
 }
