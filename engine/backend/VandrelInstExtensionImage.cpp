@@ -8,6 +8,7 @@
 // The rewritten image is written only in the console folder ("OFFLImage"). A voice loaded from it is an
 // extended voice: its extension's tables are outside input and checked before use; damaged ones fail loading
 // with a clear message, since the image's leaf tables already count the extension's occurrences.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -164,6 +165,54 @@ int CVandrelInst::ExtensionFromImage() {
   extensionFirst_ = static_cast<int>(base) + 1;
   extensionStems_ = count.stems;
   extensionDir_ = datasetReader()->getItem("ExtDatasetDir").value_or("");
+  extensionMode_ = true;
+  switchedOn_.clear();
+  return 0;
+}
+
+bool CVandrelInst::isSwitchedOn(uint32_t occOffset) const {
+  for (const auto& [first, last] : switchedOn_) {
+    if (occOffset >= first && occOffset <= last) return true;
+  }
+  return false;
+}
+
+bool CVandrelInst::ExtensionAllows(const Occurrence& o, uint32_t offset) const {
+  if (!extensionMode_ || o.stem == kSilenceStem || o.stem < extensionFirst_ || o.stem >= extensionFirst_ + extensionStems_) {
+    return true;
+  }
+  return isSwitchedOn(offset);
+}
+
+int CVandrelInst::SwitchExtensionStem(const std::string& stem, bool on) {
+  // The stem is named by its file name (after the last '/' or '\\') among the extension's stems.
+  const size_t cut = stem.find_last_of("/\\");
+  const std::string name = cut == std::string::npos ? stem : stem.substr(cut + 1);
+  int s = 0;
+  for (int k = extensionFirst_; k < extensionFirst_ + extensionStems_; ++k) {
+    if (*stem_name(k) == name) s = k;
+  }
+  if (s == 0) {
+    VLOG_ERROR("CVandrelInst::switch_perm_file", "Sorry, that splice file has not been loaded");
+    return 1;
+  }
+  if (!on) {
+    switchedOn_.clear();
+  } else {
+    // The stem's occurrences lie together (one block per occurrence file): its range is their first and last.
+    uint32_t first = UINT32_MAX, last = 0;
+    if (static_cast<size_t>(s) <= stemOccs_.size()) {
+      for (uint32_t o : stemOccs_[static_cast<size_t>(s - 1)]) first = std::min(first, o), last = std::max(last, o);
+    }
+    for (const Occurrence* o = occ(occInfo.item(s)); o; o = occ(o->nextInFile)) {
+      const uint32_t at = voiceArena.offsetOf(o);
+      first = std::min(first, at), last = std::max(last, at);
+    }
+    const bool covered = std::any_of(switchedOn_.begin(), switchedOn_.end(),
+                                     [&](const auto& r) { return r.first <= first && last <= r.second; });
+    if (first <= last && !covered) switchedOn_.emplace_back(first, last);
+  }
+  if (verbosity & 0x1) cout_ << "Changing splice status of " << stem.c_str() << " to " << (on ? 2 : -1) << coutEnd;
   return 0;
 }
 

@@ -222,7 +222,7 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
       const uint32_t* table = e ? occTable(*e) : nullptr;
       for (int k = 0; table && k < e->occurrenceCount; ++k) {
         const Occurrence* o = occ(table[k]);
-        if (o && o->origin >= 0) col.nodes.push_back(vit_elem{table[k], 0.0, -1, 0});
+        if (o && o->origin >= 0 && ExtensionAllows(*o, table[k])) col.nodes.push_back(vit_elem{table[k], 0.0, -1, 0});
       }
       if (col.nodes.empty()) {
         VLOG_ERROR(kSearch, "Attempt to synthesise feneme %s which has no occs", leafName(leaf.leafId).c_str());

@@ -313,6 +313,7 @@ int CVandrelInst::splice_free() {
     VLOG_ERROR(kFree, "Attempt to free temporary occs before running splice_init");
     return 0;
   }
+  if (extensionMode_) return 0;
   DropStemsFrom(static_cast<int>(stems.size()) - spliceTemp_ + 1, spliceMark_, spliceBaseVectors_, spliceLeaves_);
   spliceLeaves_.clear();
   spliceTemp_ = 0;
@@ -321,6 +322,7 @@ int CVandrelInst::splice_free() {
 }
 
 int CVandrelInst::switch_perm_file(const std::string& stem, bool on) {
+  if (extensionMode_) return SwitchExtensionStem(stem, on);
   int s = 0;
   for (int k = static_cast<int>(stems.size()); spliceReady_ && k > spliceBaseStems_; --k) {
     if (stems[static_cast<size_t>(k - 1)] == stem) {

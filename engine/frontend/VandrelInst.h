@@ -459,6 +459,11 @@ class CVandrelInst {
   int splice_free();
   int switch_perm_file(const std::string& stem, bool on);
   int temporarySplices() const { return spliceTemp_; }
+  // Voice-extension mode (a voice loaded from an image rewritten with its extension): the extension's
+  // occurrences are candidates only while their stem is switched on ("swon" by the stem's file name); the
+  // switched-on occurrence ranges are kept instead of per-occurrence status.
+  bool extensionMode() const { return extensionMode_; }
+  bool isSwitchedOn(uint32_t occOffset) const;
   bool spliceFilesInUse() const { return spliceInUse_; }
 
   // ---- the splice dictionary: sentences covered by recorded phrases ----
@@ -688,6 +693,11 @@ class CVandrelInst {
     uint32_t count = 0, names = 0, occInfo = 0, waveHead = 0, waveSlots = 0;
   } extensionBlocks_;
   std::string baseConfigText_;  // the configuration text of the image read back
+  bool extensionMode_ = false;
+  std::vector<std::pair<uint32_t, uint32_t>> switchedOn_;  // occurrence ranges (first, last offset)
+  // Whether an occurrence may be a candidate of unit selection (not an extension's switched off).
+  bool ExtensionAllows(const Occurrence& o, uint32_t offset) const;
+  int SwitchExtensionStem(const std::string& stem, bool on);
   // The extension of a voice loaded from a rewritten image: its stems and their first occurrences. 0, or 1
   // (logged) when the image's extension tables are damaged.
   int ExtensionFromImage();

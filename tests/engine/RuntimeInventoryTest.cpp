@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "EngineTestSupport.h"
@@ -87,8 +88,8 @@ syn_leaf Leaf(int id, int duration) {
   return l;
 }
 
-// The samples of a pause, every leaf of "aa" with occurrences, a pause.
-std::vector<int16_t> Speak(CVandrelInst& inst) {
+// The samples of a pause, every leaf of "aa" with occurrences, a pause (and the stems it took them from).
+std::vector<int16_t> Speak(CVandrelInst& inst, std::set<int>* chosen = nullptr, int expected = 0) {
   auto s = std::make_unique<syn_sentence>();
   const int aa = inst.reverse_spelling_of(1, "aa");
   s->leaves.push_back(Leaf(-1, 1000));
@@ -96,7 +97,10 @@ std::vector<int16_t> Speak(CVandrelInst& inst) {
     if (inst.leafEntry(k)->phone == aa && inst.leafEntry(k)->occurrenceCount > 0) s->leaves.push_back(Leaf(k, 2200));
   }
   s->leaves.push_back(Leaf(-1, 1000));
-  EXPECT_EQ(inst.leaves2occs(s.get()), 0);
+  EXPECT_EQ(inst.leaves2occs(s.get()), expected);
+  for (const syn_leaf& l : s->leaves) {
+    if (chosen && l.leafId >= 0 && inst.occ(l.occ)) chosen->insert(inst.occ(l.occ)->stem);
+  }
   return s->result ? s->result->samples : std::vector<int16_t>{};
 }
 
@@ -385,10 +389,12 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
   fs::remove(offl);
   const int base = static_cast<int>(inst.stems.size());
   const std::string cmd = "createcustomvoice " + ext;
+  const std::vector<int16_t> plain = Speak(inst);
   ASSERT_EQ(inst.core_command(cmd.c_str()), 0);
   ASSERT_TRUE(fs::exists(offl));
   const Inventory extended = Take(inst);
-  const std::vector<int16_t> spoken = Speak(inst);
+  std::set<int> chosen;
+  const std::vector<int16_t> spoken = Speak(inst, &chosen);
   fs::remove(offl);
   ASSERT_EQ(inst.core_command("rewriteOFFLImage"), 0);  // the same image again
   ASSERT_TRUE(fs::exists(offl));
@@ -407,10 +413,47 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
     EXPECT_EQ(again.extensionStems(), 2);
     EXPECT_EQ(*again.stem_name(base + 2), "e2");
     EXPECT_TRUE(Take(again) == extended);
-    EXPECT_EQ(Speak(again), spoken);
+    // Voice-extension mode: the extension's occurrences are candidates only while their stem is switched on
+    // (by its file name); switching one off switches all off, and a free changes nothing.
+    ASSERT_TRUE(again.extensionMode());
     again.setConsoleMode(true);
+    auto said = [&](std::set<int>* from) { return Speak(again, from); };
+    std::set<int> off, on;
+    EXPECT_EQ(said(&off), plain);
+    EXPECT_LE(*off.rbegin(), base);
+    EXPECT_EQ(again.splice_command("swon ./x/e1"), 0);
+    EXPECT_EQ(again.splice_command("swon e2"), 0);
+    EXPECT_EQ(again.splice_command("swon e2"), 0);  // already covered
+    EXPECT_EQ(said(&on), spoken);
+    EXPECT_EQ(on, chosen);
+    const Occurrence* e2 = again.occ(again.occInfo.item(base + 2));
+    ASSERT_NE(e2, nullptr);
+    EXPECT_TRUE(again.isSwitchedOn(again.voiceArena.offsetOf(e2)));
+    EXPECT_FALSE(again.isSwitchedOn(again.occInfo.item(1)));
+    EXPECT_EQ(again.splice_command("swof e1"), 0);
+    EXPECT_FALSE(again.isSwitchedOn(again.voiceArena.offsetOf(e2)));
+    EXPECT_EQ(said(nullptr), plain);
+    EXPECT_EQ(again.splice_command("free"), 0);
+    // Where the extension recorded a leaf, the voice's own occurrences dropped (their synthesis information):
+    // only a switched-on extension can say it.
+    for (int k = 0; k < again.numLeaves; ++k) {
+      const LeafEntry* e = again.leafEntry(k);
+      const uint32_t* table = again.occTable(*e);
+      if (!std::any_of(table, table + e->occurrenceCount, [&](uint32_t o) { return again.occ(o)->stem > base; })) continue;
+      for (int j = 0; j < e->occurrenceCount; ++j) {
+        if (again.occ(table[j])->stem <= base) again.dropMarks(table[j]);
+      }
+    }
     LogCapture log(1);
+    Speak(again, nullptr, 1);
+    EXPECT_EQ(again.splice_command("swon e1"), 0);
+    EXPECT_EQ(again.splice_command("swon e2"), 0);
+    std::set<int> fromExtension;
+    Speak(again, &fromExtension);
+    EXPECT_TRUE(fromExtension.count(base + 1) && fromExtension.count(base + 2));
+    EXPECT_EQ(again.splice_command("swon s-aa"), 1);  // a stem of the voice, not of its extension
     EXPECT_EQ(again.core_command(cmd.c_str()), 1);  // the extension kept in the image is attached
+    EXPECT_NE(log.Text().find("Sorry, that splice file has not been loaded"), std::string::npos) << log.Text();
   }
 
   // Damaged extension tables fail loading with a clear message (the leaves already count its occurrences).
