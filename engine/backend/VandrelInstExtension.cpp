@@ -138,6 +138,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   const int first = static_cast<int>(stems.size()) + 1;
   buildingExtension = true;
   auto undo = [&] {
+    extensionSpliceDict_ = 0;
     DropStemsFrom(first, mark, vectorsBefore, leavesBefore);
     largestVector = largestBefore;
     buildingExtension = false;

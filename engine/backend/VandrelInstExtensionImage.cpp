@@ -83,6 +83,7 @@ int CVandrelInst::attachExtVoice2Base() {
   name("occurrence_info_ext", b.occInfo);
   name("wav_store_ext", b.waveHead);
   name("wav_info_ext", b.waveSlots);
+  if (extensionSpliceDict_) name("ext_splice_dict", extensionSpliceDict_);
 
   std::string config = baseConfigText_;
   if (!config.empty() && config.back() != '\n') config.push_back('\n');

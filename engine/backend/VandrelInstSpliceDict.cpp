@@ -123,9 +123,9 @@ int CVandrelInst::splice_dict_init() {
   } catch (const std::bad_alloc&) {
     return fail("Problem allocating hash table");
   }
-  // A voice loaded from its image takes the table and the filter kept there (not once an extension is
-  // attached: the extension's splice list makes the table).
-  if (extensionDir_.empty() && SpliceTableFromImage() == 0) {
+  // A voice loaded from its image takes the table and the filter kept there (not while an extension is built:
+  // its splice list makes the table).
+  if (selectDataBase() != SpliceBase::kExtension && SpliceTableFromImage() == 0) {
     spliceDictReady_ = true;
     return 0;
   }

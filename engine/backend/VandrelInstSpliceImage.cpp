@@ -165,7 +165,31 @@ int CVandrelInst::readSpliceTable(const uint8_t* body, size_t size) {
   return 0;
 }
 
+CVandrelInst::SpliceBase CVandrelInst::selectDataBase() const {
+  if (buildingExtension) return SpliceBase::kExtension;
+  if (extensionMode_) return SpliceBase::kDataBase;
+  return SpliceBase::kSpliceImage;
+}
+
 int CVandrelInst::SpliceTableFromImage() {
+  if (selectDataBase() == SpliceBase::kDataBase) {
+    // The table written with the extension into the voice's image: its head and body in one block.
+    const std::string name = datasetDir_ + "/ext_splice_dict";
+    uint32_t at = 0;
+    if (!gmem_->hasBlockOffset(name.c_str()) || voiceArena.block(kHead, 1, name.c_str(), &at) != 1) return 1;
+    const uint8_t* h = voiceArena.at<uint8_t>(at, kHead);
+    uint32_t layout = 0, mask = 0, length = 0;
+    memcpy(&layout, h + 4, 4);
+    memcpy(&mask, h + 8, 4);
+    memcpy(&length, h + 12, 4);
+    if (memcmp(h, kMark, 4) != 0 || layout != kLayout || mask != spliceMask_) return 1;
+    const uint8_t* body = length ? voiceArena.at<uint8_t>(at + static_cast<uint32_t>(kHead), length) : nullptr;
+    if (!body) {
+      VLOG_ERROR(kImage, "The splice dictionary of the image is damaged (length)");
+      return 1;
+    }
+    return readSpliceTable(body, length);
+  }
   CGlobalMem& g = *gmem_;
   if (!g.fastLoad() || g.spliceBuilding() || !datasetReader()->getItem("PSReadOnlyMemoryImageFN")) return 1;
   if (g.spliceSize() < 0 || static_cast<size_t>(g.spliceSize()) < g.splicePosition() + kHead) return 1;
@@ -193,6 +217,29 @@ int CVandrelInst::SpliceTableFromImage() {
 
 int CVandrelInst::spliceTableToOffsets() {
   CGlobalMem& g = *gmem_;
+  if (selectDataBase() == SpliceBase::kExtension) {
+    // Kept in run-time memory, which the rewritten image takes with the extension.
+    extensionSpliceDict_ = 0;
+    if (voiceArena.mode() != CVoiceArena::Mode::kImage) return 0;
+    std::string body;
+    try {
+      body = SpliceTableBytes();
+    } catch (const std::bad_alloc&) {
+      VLOG_ERROR(kImage, "Problem allocating the splice dictionary of the image");
+      return 1;
+    }
+    uint32_t at = 0;
+    if (body.size() > UINT32_MAX - kHead || voiceArena.runtimeBlock(kHead + body.size(), 1, &at) != 0) return 1;
+    uint8_t* h = voiceArena.at<uint8_t>(at, kHead + body.size());
+    const uint32_t mask = spliceMask_, length = static_cast<uint32_t>(body.size());
+    memcpy(h, kMark, 4);
+    memcpy(h + 4, &kLayout, 4);
+    memcpy(h + 8, &mask, 4);
+    memcpy(h + 12, &length, 4);
+    memcpy(h + kHead, body.data(), body.size());
+    extensionSpliceDict_ = at;
+    return 0;
+  }
   if (!g.fastLoad() || !g.spliceBuilding()) return 0;
   std::string body;
   try {

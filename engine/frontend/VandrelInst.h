@@ -490,6 +490,10 @@ class CVandrelInst {
   bool spliceDictReady() const { return spliceDictReady_; }
   // The permanent table and the pitch filter into the splice image being built (nothing without a build). 0, or 1.
   int spliceTableToOffsets();
+  // Where the permanent table is kept: the extension's memory while an extension is built (it goes into the
+  // rewritten image), the voice's image while an extension kept there is in use, else the phrase-splice image.
+  enum class SpliceBase { kExtension, kDataBase, kSpliceImage };
+  SpliceBase selectDataBase() const;
   // The permanent table and the pitch filter from a body the splice image kept; a damaged body leaves the table
   // empty. 0, or 1.
   int readSpliceTable(const uint8_t* body, size_t size);
@@ -694,6 +698,7 @@ class CVandrelInst {
   } extensionBlocks_;
   std::string baseConfigText_;  // the configuration text of the image read back
   bool extensionMode_ = false;
+  uint32_t extensionSpliceDict_ = 0;  // the splice dictionary made for the extension, in run-time memory
   std::vector<std::pair<uint32_t, uint32_t>> switchedOn_;  // occurrence ranges (first, last offset)
   // Whether an occurrence may be a candidate of unit selection (not an extension's switched off).
   bool ExtensionAllows(const Occurrence& o, uint32_t offset) const;

@@ -365,22 +365,29 @@ TEST_F(SpliceDict, BrokenFilesAreRefused) {
   EXPECT_NE(log.Text().find("silence_lexeme not specified in DDINF"), std::string::npos);
 }
 
-TEST_F(SpliceDict, ExtensionsSpliceListMakesTheDictionaryAgain) {
-  // An extension whose one recorded phrase is the voice's splice file: its splice list names it in the
-  // extension's own folder ("./occ/e1"), and the dictionary is made again from that list.
-  inst.setConsoleMode(true);
-  const std::string ext = zelora::station::DataDir() + "/console/phrase-ext";
+// An extension folder under the console folder whose one recorded phrase "e1" is the voice's splice file, with
+// the voice's configuration and a splice list that the caller writes ("list").
+std::string PhraseExtension(const std::string& voice, const char* name) {
+  const std::string ext = zelora::station::DataDir() + "/console/" + name;
   for (const char* sub : {"occ", "marks", "wav"}) fs::create_directories(ext + "/" + sub);
-  const std::string spl = Voice().dir + "/spl/ph1";
+  const std::string spl = voice + "/spl/ph1";
   for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
            {".occ", "/occ/e1.occ"}, {".marks", "/marks/e1.marks"}, {".nist", "/wav/e1.nist"}, {".vecs", "/vectors"}}) {
     fs::copy_file(spl + from, ext + to, fs::copy_options::overwrite_existing);
   }
-  std::string info = ReadAll(Voice().dir + "/synthInfo");
+  std::string info = ReadAll(voice + "/synthInfo");
   info.replace(info.find("splice_list = ./spl/list"), 24, "splice_list = list");
   info += "  ext_vector_list_fn = vectors\n  ext_occ_file_dir = occ\n  ext_mark_file_dir = marks\n"
           "  ext_wav_file_dir = wav\n";
   std::ofstream(ext + "/synthInfo.ext") << info;
+  return ext;
+}
+
+TEST_F(SpliceDict, ExtensionsSpliceListMakesTheDictionaryAgain) {
+  // An extension whose one recorded phrase is the voice's splice file: its splice list names it in the
+  // extension's own folder ("./occ/e1"), and the dictionary is made again from that list.
+  inst.setConsoleMode(true);
+  const std::string ext = PhraseExtension(Voice().dir, "phrase-ext");
   const std::string cmd = "createcustomvoice " + ext;
   {
     // A line the dictionary cannot read takes the extension out again and keeps the voice's dictionary.
@@ -402,6 +409,47 @@ TEST_F(SpliceDict, ExtensionsSpliceListMakesTheDictionaryAgain) {
   EXPECT_EQ(e->words[1].kind, 'p');
   EXPECT_EQ(e->words[1].states.size(), 4u);
   EXPECT_NE(inst.findSpliceEntry("zz "), nullptr);  // the dummy dictionary stays the voice's
+}
+
+TEST(SpliceDictImage, ExtensionsDictionaryKeptInTheRewrittenImage) {
+  // A copy of the voice that does not splice, read from its image, with its dictionary made: the extension's
+  // dictionary goes into the rewritten image with it, and the extended voice takes it from there (its splice
+  // list is gone by then).
+  const std::string dir = zelora::test::TempDir("extdict") + "/voice";
+  fs::copy(Voice().dir, dir, fs::copy_options::recursive);
+  std::string info = ReadAll(dir + "/synthInfo");
+  info.replace(info.find("synthesis_mode = 0x20000001"), 27, "synthesis_mode = 0x6000005");
+  std::ofstream(dir + "/synthInfo") << info;
+  std::string error;
+  ASSERT_TRUE(voicebuild::BuildVoiceImage(dir, &error)) << error;
+  const std::string ext = PhraseExtension(dir, "phrase-ext-image");
+  std::ofstream(ext + "/list") << "p./occ/e1\n";
+  const std::string offl = zelora::station::DataDir() + "/console/OFFLImage";
+  fs::remove(offl);
+  {
+    CVandrelInst inst;
+    ASSERT_EQ(inst.tts_init(dir.c_str(), nullptr), 0);
+    ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
+    ASSERT_EQ(inst.splice_dict_init(), 0);
+    inst.setConsoleMode(true);
+    ASSERT_EQ(inst.core_command(("createcustomvoice " + ext).c_str()), 0);
+  }
+  ASSERT_TRUE(fs::exists(offl));
+  fs::copy_file(offl, dir + "/OFFLImage", fs::copy_options::overwrite_existing);
+  fs::remove(ext + "/list");
+  CVandrelInst extended;
+  ASSERT_EQ(extended.tts_init(dir.c_str(), nullptr), 0);
+  ASSERT_TRUE(extended.extensionMode());
+  EXPECT_EQ(extended.selectDataBase(), CVandrelInst::SpliceBase::kDataBase);
+  {
+    LogCapture log(1);
+    ASSERT_EQ(extended.splice_dict_init(), 0);
+    EXPECT_EQ(log.Text(), "");
+  }
+  const CVandrelInst::SpliceEntry* e = extended.findSpliceEntry("SIL sa as SIL ");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->words[1].stem, ext + "/occ/e1");
+  EXPECT_NE(extended.findSpliceEntry("zz "), nullptr);
 }
 
 }  // namespace
