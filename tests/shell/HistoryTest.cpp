@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -22,6 +23,7 @@
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
 #include "testsupport/Support.h"
+#include "win/display.h"
 #include "win/files.h"
 #include "win/keys.h"
 
@@ -454,6 +456,25 @@ TEST_F(HistoryTest, RecordsThePaneWidthOnlyOutsideLayoutAndUserSizing) {
     if (!c.pending) {
       EXPECT_FALSE(frame_->sizing.usePreviousSize) << c.cx << " " << c.state;
     }
+  }
+}
+
+TEST_F(HistoryTest, TheSelectedRowIsDrawnHighlightedAcrossTheRow) {
+  Open();
+  Visit({"http://1/", "http://2/"});
+  view_->SelectLast();
+  auto* tree = static_cast<QTreeWidget*>(view_->GetWidget());
+  const QImage shot = tree->grab().toImage();
+  CRect row0, row1;
+  ASSERT_TRUE(view_->GetListCtrl().GetItemRect(0, &row0, LVIR_BOUNDS));
+  ASSERT_TRUE(view_->GetListCtrl().GetItemRect(1, &row1, LVIR_BOUNDS));
+  const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+  const QColor highlight(GetRValue(h), GetGValue(h), GetBValue(h));
+  for (int x : {1, 200, 380}) {  // the shown selection always, across the client width
+    const QPoint in1 = tree->viewport()->mapTo(tree, QPoint(x, row1.top + 1));
+    const QPoint in0 = tree->viewport()->mapTo(tree, QPoint(x, row0.top + 1));
+    EXPECT_EQ(QColor(shot.pixel(in1)), highlight) << x;
+    EXPECT_NE(QColor(shot.pixel(in0)), highlight) << x;
   }
 }
 
