@@ -1,0 +1,162 @@
+#include "browser/shell/HistoryList.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "speech_services/ResourceStrings.h"
+#include "win/files.h"
+#include "win/process.h"
+#include "win/station.h"
+
+namespace {
+
+// The next line of the file without its line end; false at the end of the file.
+bool NextHistoryLine(FILE* file, std::string* line) {
+  line->clear();
+  int c = getc(file);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    line->push_back(static_cast<char>(c));
+    c = getc(file);
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+// Removes what saves of processes that no longer run left beside `path` ("<name>.<pid>.tmp").
+void SweepTemporaries(const std::string& path) {
+  const std::string real = zelora::win::MapPath(path, zelora::win::PathUse::kRead);
+  const size_t slash = real.find_last_of('/');
+  if (real.empty() || slash == std::string::npos) return;
+  const std::string folder = real.substr(0, slash);
+  const std::string prefix = real.substr(slash + 1) + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0) {
+      continue;
+    }
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) unlink((folder + "/" + name).c_str());
+  }
+  closedir(dir);
+}
+
+int TimeField(const std::string& text, size_t pos, size_t length) {
+  return static_cast<int>(strtol(text.substr(pos, length).c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+std::string CHistoryList::UserFile() {
+  const std::string name = LoadResString(1109);
+  if (name.empty()) return "";
+  char user[257] = {};
+  DWORD size = sizeof user;
+  std::string login;
+  if (GetUserNameA(user, &size)) login = user;
+  if (login.empty() || login == "." || login == ".." || login.find_first_of("/\\") != std::string::npos) {
+    login = "zeluser";
+  }
+  return zelora::station::DataDir() + "/" + login + "/" + name;
+}
+
+CString CHistoryList::WithoutLineBreaks(const CString& text) {
+  std::string s = text.Str();
+  std::erase_if(s, [](char c) { return c == '\r' || c == '\n'; });
+  return CString(s);
+}
+
+std::string CHistoryList::FileTime(time_t time) {
+  struct tm local {};
+  localtime_r(&time, &local);
+  char text[64];
+  strftime(text, sizeof text, "%Y %m %d %H %M", &local);
+  return text;
+}
+
+int CHistoryList::Find(const CString& address) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].address.Str() == address.Str()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CHistoryList::Insert(int index, const CHistoryEntry& entry) {
+  CHistoryEntry clean = entry;
+  clean.title = WithoutLineBreaks(entry.title);
+  clean.address = WithoutLineBreaks(entry.address);
+  if (index < 0 || index > Count()) index = Count();
+  entries_.insert(entries_.begin() + index, clean);
+}
+
+void CHistoryList::Erase(int index) {
+  if (index >= 0 && index < Count()) entries_.erase(entries_.begin() + index);
+}
+
+int CHistoryList::Load(int maxDays, time_t now) {
+  if (path_.empty()) return 0;
+  FILE* file = zelora::win::OpenFile(path_.c_str(), "rb");
+  if (!file) return 0;
+  int added = 0;
+  std::string title, when, address, count;
+  while (NextHistoryLine(file, &title)) {
+    if (!NextHistoryLine(file, &when) || when.size() < 16) break;
+    struct tm local {};
+    local.tm_year = TimeField(when, 0, 4) - 1900;
+    local.tm_mon = TimeField(when, 5, 2) - 1;
+    local.tm_mday = TimeField(when, 8, 2);
+    local.tm_hour = TimeField(when, 11, 2);
+    local.tm_min = TimeField(when, 14, 2);
+    local.tm_isdst = -1;
+    const time_t time = mktime(&local);
+    if (!NextHistoryLine(file, &address)) break;
+    if (!NextHistoryLine(file, &count)) break;
+    const int visits = atoi(count.c_str());
+    if (visits == 0) break;
+    if (time != static_cast<time_t>(-1) && (now - time) / 86400 < maxDays) {
+      entries_.push_back(CHistoryEntry{CString(title), CString(address), time, visits});
+      ++added;
+    }
+  }
+  fclose(file);
+  return added;
+}
+
+bool CHistoryList::Save() const {
+  if (path_.empty()) return false;
+  const size_t slash = path_.find_last_of("/\\");
+  if (slash != std::string::npos) {
+    const std::string folder = path_.substr(0, slash);  // the user's folder, in the data folder
+    const size_t up = folder.find_last_of("/\\");
+    if (up != std::string::npos) CreateDirectoryA(folder.substr(0, up).c_str(), nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+  }
+  const std::string temporary = path_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  FILE* file = zelora::win::OpenFile(temporary.c_str(), "wb");
+  if (!file) return false;
+  bool ok = true;
+  for (const CHistoryEntry& e : entries_) {
+    const std::string text = e.title.Str() + "\r\n" + FileTime(e.time) + "\r\n" + e.address.Str() + "\r\n" +
+                             std::to_string(e.visits) + "\r\n";
+    ok = ok && fwrite(text.data(), 1, text.size(), file) == text.size();
+  }
+  ok = (fflush(file) == 0) && ok;
+  ok = (fsync(fileno(file)) == 0) && ok;
+  ok = (fclose(file) == 0) && ok;
+  if (!ok || !MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  SweepTemporaries(path_);
+  return true;
+}
