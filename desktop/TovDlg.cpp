@@ -1,6 +1,9 @@
 #include "TovDlg.h"
 
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 
 #include "Speech.h"
 #include "TovClock.h"
@@ -41,6 +44,15 @@ std::atomic<HWND> g_mainDialog{nullptr};
 }  // namespace
 
 HWND TovMainDialogWindow() { return g_mainDialog.load(); }
+
+bool ReaderIsLive(HWND reader) {
+  if (!reader || !IsWindow(reader)) return false;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(reader, &pid);
+  if (pid == 0) return false;
+  // A window the station still lists for a process that has ended holds nothing.
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 CTovDlg::CTovDlg(CWnd* parent) : CDialog(IDD, parent) {
   CTovDispatcher::Actions actions;
@@ -93,8 +105,8 @@ BOOL CTovDlg::OnInitDialog() {
   }
   CTovHookLink& link = CTovHookLink::The();
   TovSharedRecord* record = link.Record();
-  // A reader that is no live window does not hold the slot.
-  if (!record || (record->hwndReader != 0 && IsWindow(CSharedSection::ToWindow(record->hwndReader)))) {
+  // A reader that is no live window of a running process does not hold the slot.
+  if (!record || ReaderIsLive(CSharedSection::ToWindow(record->hwndReader))) {
     PostMessage(WM_CLOSE);
     return FALSE;
   }
@@ -109,7 +121,9 @@ BOOL CTovDlg::OnInitDialog() {
   const int width = r.right - r.left, height = r.bottom - r.top;
   ::SetWindowPos(m_hWnd, HWND_BOTTOM, GetSystemMetrics(SM_CXSCREEN) - width, 0, width, height, SWP_NOACTIVATE);
   AddTrayIcon();
-  ShowWindow(SW_MINIMIZE);
+  // Left hidden rather than shown minimised for the moment until the first timer hides it: the window layer
+  // gives the station's foreground to the first window activated and keeps it there, and a hidden reading
+  // window holding it would take the keys of the applications it reads.
   SetTimer(kStartTimer, kTimerPeriodMs);
   return FALSE;
 }
@@ -222,6 +236,9 @@ void CTovDlg::OnTimer(UINT_PTR id) {
     ShowWindow(SW_HIDE);
     if (!m_browserArgs.empty()) LaunchBrowser(m_browserArgs);
     SetWindowText("Varnook");
+    // The text box never holds the focus: its caret moves with every text shown, and a focused caret is
+    // itself read aloud.
+    if (::GetFocus() && ::IsChild(m_hWnd, ::GetFocus())) ::SetFocus(nullptr);
     SetTimer(kModeTimer, kTimerPeriodMs);
   } else {
     m_dispatcher->CheckModeTimeout();

@@ -78,5 +78,7 @@ class CTovDlg : public CDialog, public CTovTextBox {
   std::function<void()> m_onHooksRemoved;
 };
 
+// True when a reader window is a live window of a running process.
+bool ReaderIsLive(HWND reader);
 // The main dialog's window while it runs (null otherwise); any thread may read it.
 HWND TovMainDialogWindow();
