@@ -45,6 +45,23 @@ std::atomic<HWND> g_mainDialog{nullptr};
 
 HWND TovMainDialogWindow() { return g_mainDialog.load(); }
 
+int WaitForHookSlots(const TovSharedRecord& record) {
+  // Wall time, at most a second, for the hooked processes to drain their queues.
+  const std::int64_t start = zelora::win::ProcessClockMs();
+  int pauses = 0;
+  for (;;) {
+    bool busy = false;
+    for (int i = 0; i < TovSharedRecord::kSlots && !busy; ++i)
+      busy = record.pidSlot[i] != 0 && record.nQueueSlot[i] != 0;
+    if (!busy || zelora::win::ProcessClockMs() - start > static_cast<std::int64_t>(kSlotWaitMs)) break;
+    // Bounded by rounds too, should the clock stand still.
+    if (pauses > static_cast<int>(kSlotWaitMs / kSlotPollMs)) break;
+    TovSleep(kSlotPollMs);
+    ++pauses;
+  }
+  return pauses;
+}
+
 bool ReaderIsLive(HWND reader) {
   if (!reader || !IsWindow(reader)) return false;
   DWORD pid = 0;
@@ -195,18 +212,9 @@ LRESULT CTovDlg::OnEndSession(WPARAM wParam, LPARAM) {
 
 void CTovDlg::OnExit() {
   if (!m_startedByBrowser && m_sequencer) PlaySoundFile("close.mid", 1800);
-  TovSharedRecord* record = CTovHookLink::The().Record();
-  if (record) {
+  if (TovSharedRecord* record = CTovHookLink::The().Record()) {
     record->bReadingActive = 0;
-    // Wall time, at most a second, for the hooked processes to drain their queues.
-    const std::int64_t start = zelora::win::ProcessClockMs();
-    for (int round = 0; round <= static_cast<int>(kSlotWaitMs / kSlotPollMs); ++round) {
-      bool busy = false;
-      for (int i = 0; i < TovSharedRecord::kSlots && !busy; ++i)
-        busy = record->pidSlot[i] != 0 && record->nQueueSlot[i] != 0;
-      if (!busy || zelora::win::ProcessClockMs() - start > static_cast<std::int64_t>(kSlotWaitMs)) break;
-      TovSleep(kSlotPollMs);
-    }
+    WaitForHookSlots(*record);
   }
   OnOK();
 }
