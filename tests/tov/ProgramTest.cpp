@@ -129,17 +129,7 @@ TEST_F(TovProgramTest, OneInstanceSecondStartsAndStop) {
   EXPECT_EQ(FindWindowW(nullptr, u"Varnook"), nullptr);
 }
 
-TEST_F(TovProgramTest, AReaderThatDiedLeavesTheSlotFree) {
-  ASSERT_NO_FATAL_FAILURE(StartFirst());
-  const std::uint32_t dead = section->shared.hwndReader;
-  first.reset();  // killed: its window stays in the slot
-  ASSERT_EQ(section->shared.hwndReader, dead);
-  first = std::make_unique<StandIn>(std::vector<std::string>{Tov()});
-  EXPECT_TRUE(WaitFor([&] { return section->shared.hwndReader != dead && section->shared.hwndReader != 0; }))
-      << "the next reader takes the slot";
-}
-
-TEST_F(TovProgramTest, RunStartsTheBrowserWithItsArgumentsAsWritten) {
+TEST_F(TovProgramTest, RunStartsTheBrowserAndADeadReaderFreesTheSlot) {
   // A fake browser that writes its arguments, one a line, and its working folder.
   const std::string bin = dir + "/bin";
   mkdir(bin.c_str(), 0700);
@@ -155,6 +145,13 @@ TEST_F(TovProgramTest, RunStartsTheBrowserWithItsArgumentsAsWritten) {
   EXPECT_EQ(ReadFile(dir + "/zel.args"), "a;$(b)\ntwo words\n");
   EXPECT_EQ(ReadFile(dir + "/zel.cwd"), bin + "\n");
   EXPECT_EQ(kill(first->pid(), 0), 0) << "a run without stop leaves the first instance";
+
+  // A reader that died leaves its window in the slot; the next one takes the slot all the same.
+  const std::uint32_t dead = section->shared.hwndReader;
+  first.reset();
+  ASSERT_EQ(section->shared.hwndReader, dead);
+  first = std::make_unique<StandIn>(std::vector<std::string>{Tov()});
+  EXPECT_TRUE(WaitFor([&] { return section->shared.hwndReader != dead && section->shared.hwndReader != 0; }));
 }
 
 TEST_F(TovProgramTest, AFocusChangeIsShownAndHeard) {
