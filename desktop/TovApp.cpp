@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "TovBridges.h"
 #include "TovClock.h"
 #include "TovDlg.h"
 #include "TovHookLink.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kDiskCheckRounds = 60;
 constexpr DWORD kDiskCheckPauseMs = 1000;
 constexpr UINT kSecondTitle = 168;
+constexpr UINT kNoSessionBus = 181;
 
 struct InstanceSearch {
   HWND except = nullptr;
@@ -112,12 +114,20 @@ BOOL CTovApp::InitInstance() {
     m_pMainWnd = &dialog;
     dialog.SetProgramFolder(m_programFolder);
     if (command.HasRun()) dialog.SetBrowserArgs(command.BrowserArgs());
-    if (m_hooks) dialog.SetHookCallbacks(m_hooks->installed, m_hooks->removed);
+    // Other applications are read through the bridges while the hooks are installed.
+    CTovBridges bridges;
+    std::string browserFolder = m_programFolder.substr(0, m_programFolder.size() - 1);
+    browserFolder = browserFolder.substr(0, browserFolder.find_last_of('/') + 1);
+    dialog.SetHookCallbacks(
+        [&] {
+          if (!bridges.Start(browserFolder + "zelatspi")) dialog.SetText(CTovResources::The().LoadText(kNoSessionBus));
+        },
+        [&] { bridges.Stop(); });
     if (SpeechStartStop(1, m_programFolder)) {
       m_outcome = Outcome::kRunning;
       dialog.DoModal();
       CTovHookLink::The().InstallHook(nullptr, 0, 0, 0);
-      if (m_hooks && m_hooks->removed) m_hooks->removed();
+      bridges.Stop();
       CTovSpeech::The().Stop();
       SpeechStartStop(0, m_programFolder);
     } else {

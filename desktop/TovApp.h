@@ -18,12 +18,6 @@ class CTovApp : public CWinApp {
   // The arguments after the program path (set before InitInstance).
   void SetArguments(std::vector<std::string> args) { m_args = std::move(args); }
   const std::string& ProgramFolder() const { return m_programFolder; }
-  // Run after the dialog installed the hooks and after they are removed.
-  struct HookCallbacks {
-    std::function<void()> installed;
-    std::function<void()> removed;
-  };
-  void SetHookCallbacks(const HookCallbacks* hooks) { m_hooks = hooks; }
 
   // What start-up decided; tests read it.
   enum class Outcome { kNone, kRunning, kEnded, kStopSent, kToggleStarted, kBrowserStarted, kSpeechFailed };
@@ -33,7 +27,7 @@ class CTovApp : public CWinApp {
   std::vector<std::string> m_args;
   std::string m_programFolder;
   Outcome m_outcome = Outcome::kNone;
-  const HookCallbacks* m_hooks = nullptr;
+
 };
 
 // The disk-check wait: while a window of class "ScanDskWDlgClass" exists, pause 1000 ms, at most 60 times.

@@ -55,6 +55,7 @@ class CTovDlg : public CDialog, public CTovTextBox {
  protected:
   DECLARE_MESSAGE_MAP()
 
+ public:
   // The text box (edit 1007).
   std::string GetText() override;
   void SetText(const std::string& text) override;
