@@ -129,6 +129,14 @@ TEST_F(TovProgramTest, OneInstanceSecondStartsAndStop) {
   EXPECT_EQ(FindWindowW(nullptr, u"Varnook"), nullptr);
 }
 
+TEST_F(TovProgramTest, TheEndOfTheSessionEndsItInOrder) {
+  ASSERT_NO_FATAL_FAILURE(StartFirst());
+  kill(first->pid(), SIGTERM);
+  EXPECT_EQ(first->Wait(15000), 0);
+  first.reset();
+  EXPECT_EQ(section->shared.hwndReader, 0u);
+}
+
 TEST_F(TovProgramTest, RunStartsTheBrowserAndADeadReaderFreesTheSlot) {
   // A fake browser that writes its arguments, one a line, and its working folder.
   const std::string bin = dir + "/bin";
