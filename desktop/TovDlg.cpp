@@ -215,7 +215,9 @@ LRESULT CTovDlg::OnEndSession(WPARAM wParam, LPARAM) {
 
 void CTovDlg::OnExit() {
   if (!m_startedByBrowser && m_sequencer) PlaySoundFile("close.mid", 1800);
-  if (TovSharedRecord* record = CTovHookLink::The().Record()) {
+  // Only the slot's owner stops the hooks' events: an inert dialog leaves another reader's alone.
+  TovSharedRecord* record = CTovHookLink::The().Record();
+  if (record && m_ownsSlot) {
     record->bReadingActive = 0;
     WaitForHookSlots(*record);
   }

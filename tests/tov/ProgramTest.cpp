@@ -137,6 +137,19 @@ TEST_F(TovProgramTest, TheEndOfTheSessionEndsItInOrder) {
   EXPECT_EQ(section->shared.hwndReader, 0u);
 }
 
+TEST_F(TovProgramTest, AnotherReadersHoldIsLeftAlone) {
+  // brisel, another reading program, holds the slot: tov stays hidden and inert, and its end frees nothing.
+  StandIn brisel({Program("brisel"), "--log", dir + "/brisel.log"});
+  ASSERT_TRUE(WaitFor([&] { return section->shared.hwndReader != 0; }));
+  const std::uint32_t reader = section->shared.hwndReader;
+  StandIn tov({Tov()});
+  ASSERT_TRUE(WaitFor([&] { return FindWindowW(nullptr, u"Varnook") != nullptr; }));
+  EXPECT_EQ(RunTov({"stop"}), 0);
+  EXPECT_EQ(tov.Wait(15000), 0);
+  EXPECT_EQ(section->shared.hwndReader, reader);
+  EXPECT_EQ(section->shared.bReadingActive, 1) << "the other reader's hooks still report";
+}
+
 TEST_F(TovProgramTest, RunStartsTheBrowserAndADeadReaderFreesTheSlot) {
   // A fake browser that writes its arguments, one a line, and its working folder.
   const std::string bin = dir + "/bin";
