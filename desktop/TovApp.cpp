@@ -1,0 +1,146 @@
+#include "TovApp.h"
+
+#include <cstring>
+
+#include "TovBridges.h"
+#include "TovClock.h"
+#include "TovDlg.h"
+#include "TovHookLink.h"
+#include "TovResources.h"
+#include "TovSpeech.h"
+#include "TovTextOps.h"
+#include "win/module.h"
+#include "win/process.h"
+#include "win/text.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr int kDiskCheckRounds = 60;
+constexpr DWORD kDiskCheckPauseMs = 1000;
+constexpr UINT kSecondTitle = 168;
+constexpr UINT kNoSessionBus = 181;
+
+struct InstanceSearch {
+  HWND except = nullptr;
+  std::string second;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindOtherInstanceProc(HWND hwnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<InstanceSearch*>(lParam);
+  if (hwnd == search->except) return TRUE;
+  char title[257] = {};
+  GetWindowTextA(hwnd, title, 257);
+  if (std::strcmp(title, "Varnook") == 0 || (!search->second.empty() && search->second == title)) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string ProgramFolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void WaitForDiskCheck() {
+  for (int round = 0; round < kDiskCheckRounds && FindWindowA("ScanDskWDlgClass", nullptr); ++round)
+    TovSleep(kDiskCheckPauseMs);
+}
+
+HWND FindOtherInstance(HWND except) {
+  InstanceSearch search;
+  search.except = except;
+  search.second = CTovResources::The().LoadText(kSecondTitle);
+  EnumWindows(FindOtherInstanceProc, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int SpeechStartStop(int flag, const std::string& programFolder) {
+  if (flag == 1) {
+    TovTextOps().LoadTables(programFolder);
+    CTovSpeech::The().SetProgramFolder(programFolder);
+    return CTovSpeech::The().StartEngine();
+  }
+  CTovSpeech::The().CloseEngine();
+  return 1;
+}
+
+CTovApp::CTovApp() : CWinApp("tov") {}
+
+BOOL CTovApp::InitInstance() {
+  WaitForDiskCheck();
+  AfxEnableControlContainer();
+  char path[4096] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  m_programFolder = ProgramFolderOf(path);
+  if (CTovResources::The().Load(m_programFolder)) AfxSetResourceHandle(CTovResources::The().Module());
+
+  const TovCommand command = ParseTovCommand(m_args);
+  if (HWND other = FindOtherInstance()) {
+    if (command.anyStop || command.anyToggle) {
+      SendMessageW(other, RegisterWindowMessageW(u"TOV_STOP"), 0, 0);
+      m_outcome = Outcome::kStopSent;
+    } else {
+      m_outcome = Outcome::kEnded;
+    }
+  } else if (command.stop < 0) {
+    if (command.anyToggle) {
+      // The companion program beside this one, never one found through PATH.
+      const std::string companion = m_programFolder + "TOV2";
+      std::u16string wide = zelora::win::Utf8ToWide(companion);
+      std::u16string line = zelora::win::Utf8ToWide(zelora::win::QuoteCommandLineArgument(companion));
+      STARTUPINFOW startup{};
+      startup.cb = sizeof startup;
+      startup.dwFlags = STARTF_USESHOWWINDOW;
+      startup.wShowWindow = SW_HIDE;
+      PROCESS_INFORMATION info{};
+      if (CreateProcessW(wide.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+      }
+      m_outcome = Outcome::kToggleStarted;
+      return FALSE;
+    }
+    if (!CTovHookLink::The().Load()) {
+      std::fprintf(stderr, "tov: the hook library tov/tovhook cannot be loaded\n");
+      m_outcome = Outcome::kEnded;
+      return FALSE;
+    }
+    CTovDlg dialog;
+    m_pMainWnd = &dialog;
+    dialog.SetProgramFolder(m_programFolder);
+    if (command.HasRun()) dialog.SetBrowserArgs(command.BrowserArgs());
+    // Other applications are read through the bridges while the hooks are installed.
+    CTovBridges bridges;
+    std::string browserFolder = m_programFolder.substr(0, m_programFolder.size() - 1);
+    browserFolder = browserFolder.substr(0, browserFolder.find_last_of('/') + 1);
+    dialog.SetHookCallbacks(
+        [&] {
+          if (!bridges.Start(browserFolder + "zelatspi")) dialog.SetText(CTovResources::The().LoadText(kNoSessionBus));
+        },
+        [&] { bridges.Stop(); });
+    if (SpeechStartStop(1, m_programFolder)) {
+      m_outcome = Outcome::kRunning;
+      dialog.DoModal();
+      CTovHookLink::The().InstallHook(nullptr, 0, 0, 0);
+      bridges.Stop();
+      CTovSpeech::The().Stop();
+      SpeechStartStop(0, m_programFolder);
+    } else {
+      m_outcome = Outcome::kSpeechFailed;
+    }
+    m_pMainWnd = nullptr;
+    return FALSE;
+  } else {
+    m_outcome = Outcome::kEnded;
+  }
+  if (command.HasRun()) {
+    LaunchBrowser(command.BrowserArgs());
+    m_outcome = Outcome::kBrowserStarted;
+  }
+  return FALSE;
+}

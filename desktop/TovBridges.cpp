@@ -1,0 +1,187 @@
+#include "TovBridges.h"
+
+#include <gio/gio.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <vector>
+
+#include "TovHookLink.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kBusCallMs = 2000;
+constexpr int kBridgeEndMs = 5000;
+
+GDBusConnection* Bus(void* p) { return static_cast<GDBusConnection*>(p); }
+
+bool ReadScreenReaderFlag(GDBusConnection* bus, bool* value) {
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                                            "Get", g_variant_new("(ss)", "org.a11y.Status", "ScreenReaderEnabled"),
+                                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kBusCallMs, nullptr,
+                                            nullptr);
+  if (!r) return false;
+  GVariant* inner = nullptr;
+  g_variant_get(r, "(v)", &inner);
+  *value = inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(inner);
+  if (inner) g_variant_unref(inner);
+  g_variant_unref(r);
+  return true;
+}
+
+void WriteScreenReaderFlag(GDBusConnection* bus, bool value) {
+  GVariant* r = g_dbus_connection_call_sync(
+      bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(value)), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kBusCallMs, nullptr, nullptr);
+  if (r) g_variant_unref(r);
+}
+
+GDBusConnection* AccessibilityBus(GDBusConnection* session) {
+  GVariant* r = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                            nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kBusCallMs,
+                                            nullptr, nullptr);
+  if (!r) return nullptr;
+  const gchar* address = nullptr;
+  g_variant_get(r, "(&s)", &address);
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+  g_variant_unref(r);
+  return bus;
+}
+
+// The processes of the applications registered on the accessibility bus.
+std::set<pid_t> AccessibleApplications(GDBusConnection* a11y) {
+  std::set<pid_t> pids;
+  GVariant* r = g_dbus_connection_call_sync(a11y, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                            "org.a11y.atspi.Accessible", "GetChildren", nullptr,
+                                            G_VARIANT_TYPE("(a(so))"), G_DBUS_CALL_FLAGS_NONE, kBusCallMs, nullptr,
+                                            nullptr);
+  if (!r) return pids;
+  GVariantIter* iter = nullptr;
+  g_variant_get(r, "(a(so))", &iter);
+  const gchar* name = nullptr;
+  const gchar* path = nullptr;
+  while (g_variant_iter_next(iter, "(&s&o)", &name, &path)) {
+    GVariant* p = g_dbus_connection_call_sync(a11y, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                              g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"),
+                                              G_DBUS_CALL_FLAGS_NONE, kBusCallMs, nullptr, nullptr);
+    if (!p) continue;
+    guint32 pid = 0;
+    g_variant_get(p, "(u)", &pid);
+    g_variant_unref(p);
+    if (pid > 0) pids.insert(static_cast<pid_t>(pid));
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(r);
+  return pids;
+}
+
+bool HoldsHookSlot(pid_t pid) {
+  const TovSharedRecord* record = CTovHookLink::The().Record();
+  if (!record) return false;
+  for (int i = 1; i < TovSharedRecord::kSlots; ++i)
+    if (record->pidSlot[i] == static_cast<std::uint32_t>(pid)) return true;
+  return false;
+}
+
+bool OfThisUser(pid_t pid) {
+  struct stat st {};
+  const std::string proc = "/proc/" + std::to_string(pid);
+  return stat(proc.c_str(), &st) == 0 && st.st_uid == getuid();
+}
+
+pid_t StartBridge(const std::string& program, pid_t application) {
+  std::string pidText = std::to_string(application);
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--pid"), pidText.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return child;
+}
+
+void EndBridge(pid_t bridge) {
+  kill(bridge, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBridgeEndMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(bridge, nullptr, WNOHANG) == bridge) return;
+    usleep(20000);
+  }
+  kill(bridge, SIGKILL);
+  waitpid(bridge, nullptr, 0);
+}
+
+}  // namespace
+
+CTovBridges::~CTovBridges() { Stop(); }
+
+bool CTovBridges::Start(const std::string& bridgeProgram) {
+  if (Running()) return true;
+  if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!session) return false;
+  m_session = session;
+  m_knewScreenReader = ReadScreenReaderFlag(session, &m_hadScreenReader);
+  // Toolkit programs show themselves on the accessibility bus once a screen reader is said to run.
+  WriteScreenReaderFlag(session, true);
+  m_program = bridgeProgram;
+  m_stop = false;
+  m_thread = std::thread([this] { Watch(); });
+  return true;
+}
+
+void CTovBridges::Watch() {
+  std::unique_lock<std::mutex> guard(m_lock);
+  while (!m_stop) {
+    guard.unlock();
+    Poll();
+    guard.lock();
+    m_wake.wait_for(guard, std::chrono::milliseconds(kPollMs), [this] { return m_stop; });
+  }
+}
+
+void CTovBridges::Poll() {
+  if (!m_a11y) m_a11y = AccessibilityBus(Bus(m_session));
+  if (!m_a11y) return;
+  const std::set<pid_t> applications = AccessibleApplications(Bus(m_a11y));
+  std::lock_guard<std::mutex> guard(m_lock);
+  // Bridges whose application or whose own process has gone.
+  for (auto it = m_bridges.begin(); it != m_bridges.end();) {
+    if (waitpid(it->second, nullptr, WNOHANG) == it->second) it = m_bridges.erase(it);
+    else ++it;
+  }
+  std::set<pid_t> bridges;
+  for (const auto& [application, bridge] : m_bridges) bridges.insert(bridge);
+  for (pid_t application : applications) {
+    if (m_stop) return;
+    if (application == getpid() || m_bridges.count(application) || bridges.count(application)) continue;
+    if (HoldsHookSlot(application) || !OfThisUser(application)) continue;
+    if (pid_t bridge = StartBridge(m_program, application)) m_bridges[application] = bridge;
+  }
+}
+
+void CTovBridges::Stop() {
+  if (!Running()) return;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stop = true;
+  }
+  m_wake.notify_all();
+  m_thread.join();
+  for (const auto& [application, bridge] : m_bridges) EndBridge(bridge);
+  m_bridges.clear();
+  if (m_knewScreenReader) WriteScreenReaderFlag(Bus(m_session), m_hadScreenReader);
+  if (m_a11y) g_object_unref(Bus(m_a11y));
+  g_object_unref(Bus(m_session));
+  m_a11y = nullptr;
+  m_session = nullptr;
+}

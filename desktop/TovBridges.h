@@ -1,0 +1,42 @@
+// CTovBridges: the reading of applications that are not on the window layer. While the hooks are installed,
+// one zelatspi bridge runs per accessible application of the session's AT-SPI bus (started as the
+// applications appear), which mirrors it as windows the hook library reads. The bus's ScreenReaderEnabled is
+// switched on for that and put back as it was when the bridges end. Processes that hold a hook slot are the
+// layer's own and are read through the hooks, never bridged.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CTovBridges {
+ public:
+  static constexpr int kPollMs = 1000;
+
+  ~CTovBridges();
+  // Starts watching the bus; false when there is no session bus (only the layer's windows are read then).
+  bool Start(const std::string& bridgeProgram);
+  // Ends every bridge and restores ScreenReaderEnabled.
+  void Stop();
+  bool Running() const { return m_thread.joinable(); }
+
+ private:
+  void Watch();
+  void Poll();
+
+  std::string m_program;
+  std::thread m_thread;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  std::map<pid_t, pid_t> m_bridges;  // application -> its bridge
+  void* m_session = nullptr;         // GDBusConnection of the session bus
+  void* m_a11y = nullptr;            // GDBusConnection of the accessibility bus
+  bool m_hadScreenReader = false;
+  bool m_knewScreenReader = false;
+};

@@ -1,0 +1,272 @@
+#include "TovDispatcher.h"
+
+#include <cstring>
+
+#include "Speech.h"
+#include "TovHookLink.h"
+#include "TovResources.h"
+#include "TovTextOps.h"
+#include "win/sync.h"
+#include "win/text.h"
+#include "win/time.h"
+#include "win/user.h"
+
+namespace {
+
+CTovTextOps* g_textOps = nullptr;
+
+constexpr UINT kStringNoAction = 13;
+constexpr UINT kStringNotHere = 83;
+constexpr UINT kStringModeOn = 84;
+constexpr UINT kStringModeOff = 85;
+constexpr UINT kStringNoCommand = 98;
+
+// The bytes of a text up to `limit`, never ending inside a double-byte character.
+std::size_t WholeCharsWithin(const char* text, std::size_t length, std::size_t limit) {
+  if (length <= limit) return length;
+  std::size_t at = 0;
+  while (at < limit) {
+    const std::size_t n = IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < length ? 2 : 1;
+    if (at + n > limit) break;
+    at += n;
+  }
+  return at;
+}
+
+}  // namespace
+
+CTovTextOps& TovTextOps() {
+  static CTovTextOps passThrough;
+  return g_textOps ? *g_textOps : passThrough;
+}
+
+void SetTovTextOps(CTovTextOps* ops) { g_textOps = ops; }
+
+namespace tovreview {
+
+int NextChar(const std::string& text, int at) {
+  if (at >= static_cast<int>(text.size())) return static_cast<int>(text.size());
+  if (IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < static_cast<int>(text.size())) return at + 2;
+  return at + 1;
+}
+
+int PrevChar(const std::string& text, int at) {
+  // Walks from the start: a trail byte can look like a lead byte.
+  int previous = 0;
+  for (int i = 0; i < at && i < static_cast<int>(text.size());) {
+    previous = i;
+    i = NextChar(text, i);
+  }
+  return previous;
+}
+
+bool IsBlank(const std::string& text, int at) {
+  if (at < 0 || at >= static_cast<int>(text.size())) return false;
+  const BYTE c = static_cast<BYTE>(text[at]);
+  if (NextChar(text, at) - at == 2) return c == 0x81 && static_cast<BYTE>(text[at + 1]) == 0x40;
+  return c <= 0x20;
+}
+
+int WordStart(const std::string& text, int at) {
+  const int size = static_cast<int>(text.size());
+  int i = at < size ? at : PrevChar(text, size);
+  for (;;) {
+    if (IsBlank(text, i)) {
+      while (i < size && IsBlank(text, i)) i = NextChar(text, i);
+      return i < size ? i : at;
+    }
+    if (i <= 0) return 0;
+    i = PrevChar(text, i);
+  }
+}
+
+int WordEnd(const std::string& text, int at) {
+  int i = at;
+  while (i < static_cast<int>(text.size()) && !IsBlank(text, i)) i = NextChar(text, i);
+  return i;
+}
+
+int NextWord(const std::string& text, int at) {
+  const int start = WordStart(text, at);
+  int i = WordEnd(text, start);
+  while (i < static_cast<int>(text.size()) && IsBlank(text, i)) i = NextChar(text, i);
+  return i < static_cast<int>(text.size()) ? i : start;
+}
+
+int PrevWord(const std::string& text, int at) {
+  const int start = WordStart(text, at);
+  int i = start;
+  while (i > 0 && IsBlank(text, PrevChar(text, i))) i = PrevChar(text, i);
+  if (i == 0) return start;  // nothing before the blanks
+  return WordStart(text, PrevChar(text, i));
+}
+
+}  // namespace tovreview
+
+CTovDispatcher::CTovDispatcher(CTovTextBox* box, Actions actions) : m_box(box), m_actions(std::move(actions)) {
+  m_request = RegisterWindowMessageW(u"nWmRequest");
+}
+
+LRESULT CTovDispatcher::OnReport(WPARAM wParam, LPARAM lParam) {
+  const unsigned high = static_cast<unsigned>((wParam >> 16) & 0xFFFF);
+  if (high == 1) {
+    SpeakHookText();
+  } else if (high == 0) {
+    RunCommand(static_cast<int>(lParam & 0xFFFF), static_cast<int>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFF));
+  }
+  return 0;
+}
+
+void CTovDispatcher::SpeakHookText() {
+  CTovHookLink& link = CTovHookLink::The();
+  TovSharedRecord* record = link.Record();
+  HANDLE mutex = link.Mutex();
+  if (!record || !mutex || record->szText[0] == '\0') return;
+  // As long as the hook side waits, and no longer: a held mutex drops the report. An abandoned mutex is ours.
+  const DWORD wait = WaitForSingleObject(mutex, kMutexWaitMs);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return;
+  const int code = record->nEventCode;
+  record->nEventCode = 0;
+  const bool interrupt = record->bInterrupt != 0;
+  const std::size_t length = strnlen(record->szText, sizeof record->szText);
+  std::string text(record->szText, WholeCharsWithin(record->szText, length, kMaxTextBytes));
+  record->szText[0] = '\0';
+  if (!ReleaseMutex(mutex)) return;
+
+  CTovTextOps& ops = TovTextOps();
+  std::string shown = text;
+  switch (code) {
+    case TEXT_SPELL_CLASSES: shown = ops.SpellWithClassNames(text); break;
+    case TEXT_CHAR_BY_CHAR: shown = ops.ReadCharByChar(text); break;
+    case TEXT_AS_IS:
+    case TEXT_WITH_MODE: break;
+    case TEXT_DESCRIBE_TOGGLE:
+      shown = ops.DescribeChar(text, false, true, m_describeToggle ? 4 : 3);
+      m_describeToggle = !m_describeToggle;
+      break;
+    case TEXT_SINGLE_CHAR: shown = ops.ReadChar(text); break;
+    case TEXT_DESCRIBE: shown = ops.DescribeChar(text, false, true, 0); break;
+    default:
+      m_describeToggle = false;
+      if (!ops.HasCharReading(text)) shown = ops.ReadCharByChar(text);
+      break;
+  }
+  if (m_box) {
+    m_box->SetText(shown);
+    m_box->Select(0, 0);
+  }
+  m_review = 0;
+  m_lastText = shown;
+  if (!m_actions.speak) return;
+  if (code == TEXT_WITH_MODE)
+    m_actions.speak(CTovResources::The().LoadText(record->bMode ? kStringModeOn : kStringModeOff), true);
+  else
+    m_actions.speak(shown, interrupt);
+}
+
+void CTovDispatcher::RunCommand(int command, int arg) {
+  TovSharedRecord* record = CTovHookLink::The().Record();
+  auto speak = [&](const std::string& text) {
+    if (m_actions.speak) m_actions.speak(text, true);
+  };
+  switch (command) {
+    case AC_STOP:
+    case AC_NUMPAD_STOP:
+      if (m_actions.stop) m_actions.stop();
+      return;
+    case 5: case 6: case 7: case 8: case 9: case 10:
+      Review(command);
+      return;
+    case AC_REPEAT: speak(m_lastText); return;
+    case 23: speak(CTovResources::The().LoadText(kStringNoCommand)); return;
+    case 30:
+    case 31: speak(CTovResources::The().LoadText(kStringNotHere)); return;
+    case AC_LINKS_LIST:
+      if (record && m_actions.linksList) m_actions.linksList(CSharedSection::ToWindow(record->hwndObject), arg);
+      return;
+    case AC_EDIT_LINE:
+    case AC_EDIT_MULTI:
+      if (record && m_actions.editDialog)
+        m_actions.editDialog(CSharedSection::ToWindow(record->hwndObject), command, arg);
+      return;
+    case AC_TEXT_HANDOVER:
+      if (record) PostRequest(CSharedSection::ToWindow(record->hwndObject), RQ_TEXT_RETURNED, 0);
+      return;
+    default: speak(CTovResources::The().LoadText(kStringNoAction)); return;
+  }
+}
+
+bool CTovDispatcher::PostRequest(HWND window, int code, int data) {
+  if (!CTovHookLink::The().MayRequest(window)) return false;
+  return PostMessageW(window, m_request, 0x30000, static_cast<LPARAM>(((code & 0xFFFF) << 16) | (data & 0xFFFF))) != 0;
+}
+
+void CTovDispatcher::CheckModeTimeout() {
+  TovSharedRecord* record = CTovHookLink::The().Record();
+  if (!record || !record->bMode) return;
+  std::uint64_t now = GetTickCount();
+  if (now < record->tickMode) now += std::uint64_t{1} << 32;
+  if (now - record->tickMode > kModeTimeoutMs) {
+    record->bMode = 0;
+    if (m_actions.speak) m_actions.speak(CTovResources::The().LoadText(kStringModeOff), true);
+  }
+}
+
+void CTovDispatcher::SpeakWordAt(const std::string& text, int start) {
+  const int end = tovreview::WordEnd(text, start);
+  m_review = start;
+  if (m_box) m_box->Select(start, end);
+  std::string word = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  const std::size_t amp = word.rfind('&');
+  if (amp != std::string::npos) word.erase(amp, 1);
+  if (m_actions.speak) m_actions.speak(word, true);
+}
+
+void CTovDispatcher::DescribeAt(const std::string& text, int at) {
+  const int end = tovreview::NextChar(text, at);
+  m_review = at;
+  if (m_box) m_box->Select(at, end);
+  const std::string character = text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
+  if (m_actions.speak) m_actions.speak(TovTextOps().DescribeChar(character, false, true, 3), true);
+}
+
+void CTovDispatcher::Review(int command) {
+  if (m_review < 0 || !m_box) return;
+  const std::string text = m_box->GetText();
+  if (text.empty()) return;
+  const int size = static_cast<int>(text.size());
+  const int at = m_review < size ? m_review : tovreview::PrevChar(text, size);
+  auto isAmp = [&](int i) { return tovreview::NextChar(text, i) - i == 1 && text[i] == '&'; };
+  switch (command) {
+    case 5: SpeakWordAt(text, tovreview::PrevWord(text, at)); break;
+    case 6: SpeakWordAt(text, tovreview::NextWord(text, at)); break;
+    case 7: SpeakWordAt(text, tovreview::WordStart(text, at)); break;
+    case 8: {
+      int target = at;
+      for (int i = at; i > 0;) {
+        i = tovreview::PrevChar(text, i);
+        if (!isAmp(i)) {
+          target = i;
+          break;
+        }
+      }
+      DescribeAt(text, target);
+      break;
+    }
+    case 9: {
+      int target = at;
+      for (int i = tovreview::NextChar(text, at); i < size; i = tovreview::NextChar(text, i)) {
+        if (!isAmp(i)) {
+          target = i;
+          break;
+        }
+      }
+      DescribeAt(text, target);
+      break;
+    }
+    case 10:
+      DescribeAt(text, at);
+      m_describeToggle = false;
+      break;
+  }
+}

@@ -1,0 +1,89 @@
+// CTovDlg: the reading program's one permanent window, the dialog "Varnook". It owns the hook library's
+// reader slot, installs the hooks, dispatches the reports (CTovDispatcher), answers the browser's messages and
+// "TOV_STOP", keeps the tray icon and runs the orderly exit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "SharedSection.h"
+#include "TovDispatcher.h"
+#include "mfc/Dialog.h"
+
+class CTovDlg : public CDialog, public CTovTextBox {
+ public:
+  enum { IDD = 102 };
+  static constexpr UINT kTrayMessage = WM_USER + 1;
+  static constexpr UINT kTrayId = 128;
+
+  explicit CTovDlg(CWnd* parent = nullptr);
+  ~CTovDlg() override;
+
+  BOOL OnInitDialog() override;
+  CTovDispatcher& Dispatcher() { return *m_dispatcher; }
+  // The browser started this program ("ZEL_STARTED_TOV").
+  bool StartedByBrowser() const { return m_startedByBrowser; }
+  // The program folder (trailing '/') and the browser's command line from "run", started from the first timer.
+  void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+  void SetBrowserArgs(std::vector<std::string> args) { m_browserArgs = std::move(args); }
+  // Run after the hooks are installed and after they are removed (the bridges to other applications).
+  void SetHookCallbacks(std::function<void()> installed, std::function<void()> removed) {
+    m_onHooksInstalled = std::move(installed);
+    m_onHooksRemoved = std::move(removed);
+  }
+  bool OwnsSlot() const { return m_ownsSlot; }
+
+  LRESULT OnReport(WPARAM wParam, LPARAM lParam);
+  LRESULT OnStopSpeaking(WPARAM, LPARAM);
+  LRESULT OnStartedByBrowser(WPARAM, LPARAM);
+  LRESULT OnBrowserClosing(WPARAM, LPARAM);
+  LRESULT OnTovStop(WPARAM, LPARAM);
+  LRESULT OnExitObject(WPARAM wParam, LPARAM);
+  LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQueryEndSession(WPARAM, LPARAM);
+  LRESULT OnEndSession(WPARAM wParam, LPARAM);
+  void OnExit();
+  void OnDestroy();
+  void OnClose();
+  void OnTimer(UINT_PTR id);
+  void OnSize(UINT type, int cx, int cy);
+  void OnOpenWindow();
+  void OnPaint();
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  // The text box (edit 1007).
+  std::string GetText() override;
+  void SetText(const std::string& text) override;
+  void Select(int start, int end) override;
+
+ private:
+  void PlaySoundFile(const char* name, DWORD pause);
+  void Unhook();
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+
+  std::unique_ptr<CTovDispatcher> m_dispatcher;
+  HICON m_icon = nullptr;
+  bool m_startedByBrowser = false;
+  bool m_ownsSlot = false;
+  bool m_trayAdded = false;
+  HWND m_sequencer = nullptr;
+  std::string m_programFolder;
+  std::string m_soundFolder;
+  std::vector<std::string> m_browserArgs;
+  std::function<void()> m_onHooksInstalled;
+  std::function<void()> m_onHooksRemoved;
+};
+
+// The exit's wait for the hooked processes' queues: while a slot with a pending queue remains, pause 100 ms,
+// for at most a second of wall time. The number of pauses.
+int WaitForHookSlots(const TovSharedRecord& record);
+// True when a reader window is a live window of a running process.
+bool ReaderIsLive(HWND reader);
+// The main dialog's window while it runs (null otherwise); any thread may read it.
+HWND TovMainDialogWindow();

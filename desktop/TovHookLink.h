@@ -1,0 +1,39 @@
+// The reading program's link to the hook library tov/tovhook: the shared record, the browser count, the
+// mutex handle and InstallHook. The program loads the library as its reading process; tests set their own
+// record, mutex and InstallHook instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "SharedSection.h"
+#include "win/types.h"
+
+class CTovHookLink {
+ public:
+  using InstallFn = std::function<BOOL(HWND, UINT, UINT, UINT)>;
+
+  static CTovHookLink& The();
+
+  // Loads tov/tovhook from the program folder; false when it or one of its exports is missing.
+  bool Load();
+  // Tests: the record, the browser count, a pointer to the mutex handle and the install call (null: none).
+  void SetForTesting(TovSharedRecord* record, std::int32_t* zelCount, HANDLE* mutex, InstallFn install);
+
+  TovSharedRecord* Record() const { return m_record; }
+  std::int32_t ZelCount() const { return m_zel ? *m_zel : 0; }
+  HANDLE Mutex() const { return m_mutex ? *m_mutex : nullptr; }
+  BOOL InstallHook(HWND window, UINT install, UINT report, UINT request) const {
+    return m_install ? m_install(window, install, report, request) : FALSE;
+  }
+
+  // A window a request may go to: live, and of a process that holds a hook slot.
+  bool MayRequest(HWND window) const;
+
+ private:
+  TovSharedRecord* m_record = nullptr;
+  std::int32_t* m_zel = nullptr;
+  HANDLE* m_mutex = nullptr;
+  InstallFn m_install;
+  HMODULE m_module = nullptr;
+};

@@ -1,0 +1,11 @@
+// The browser's numbered settings as the reading program reads them: straight from the registry under
+// HKEY_CURRENT_USER "Software\Orv\Zelora 3.04\Settings\<section>", afresh at every use, the caller's default
+// on any failure (missing key or value, wrong type or size).
+#pragma once
+
+#include <string>
+
+int ReadIntSetting(const char* name, int defaultValue);
+bool ReadBoolSetting(const char* name, bool defaultValue);
+// A REG_SZ value in the process code page, at most 255 bytes.
+std::string ReadStringSetting(const char* name, const std::string& defaultValue);

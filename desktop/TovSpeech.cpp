@@ -1,0 +1,299 @@
+#include "TovSpeech.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "TovHookLink.h"
+#include "TovResources.h"
+#include "TovSettings.h"
+#include "win/display.h"
+#include "win/files.h"
+#include "win/sync.h"
+#include "win/text.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr int kMarkProgress = 1;
+constexpr int kMarkStart = 3;
+constexpr int kMarkEnd = 11;
+constexpr DWORD kSpeakingBit = 2;
+constexpr DWORD kIdleBit = 1;
+constexpr int kRequestDoneSpeaking = 57;
+
+// The length of the character at `at` in the process code page (1 or 2 bytes).
+std::size_t CharLength(const std::string& text, std::size_t at) {
+  if (at + 1 < text.size() && IsDBCSLeadByte(static_cast<BYTE>(text[at]))) return 2;
+  return 1;
+}
+
+std::string Trimmed(const std::string& text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+  return text.substr(b, e - b);
+}
+
+// "HomePage" as "Home Page": a blank before every upper-case letter after a character that is neither the
+// blank nor punctuation. Double-byte characters stay whole and are never upper-case letters here.
+std::string SplitMixedCase(const std::string& word) {
+  std::string out;
+  bool prevSeparates = true;  // the start counts as a blank
+  for (std::size_t i = 0; i < word.size();) {
+    const std::size_t n = CharLength(word, i);
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (n == 1 && c < 0x80 && std::isupper(c) && !prevSeparates) out += ' ';
+    out.append(word, i, n);
+    prevSeparates = n == 1 && c < 0x80 && (c == ' ' || std::ispunct(c));
+    i += n;
+  }
+  return out;
+}
+
+bool UpperChanges(const std::string& word) {
+  for (std::size_t i = 0; i < word.size();) {
+    const std::size_t n = CharLength(word, i);
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (n == 1 && c < 0x80 && std::islower(c)) return true;
+    i += n;
+  }
+  return false;
+}
+
+}  // namespace
+
+CTovSpeech::CTovSpeech() : m_engine(std::make_unique<CVekEngine>()) {}
+
+CTovSpeech::~CTovSpeech() = default;
+
+CTovSpeech& CTovSpeech::The() {
+  static CTovSpeech speech;
+  return speech;
+}
+
+void CTovMarkerListener::markerReached(int mark) { m_owner->OnMark(mark); }
+
+void CTovSpeech::SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+
+LANGID CTovSpeech::LanguageForCode(const std::string& code) {
+  static constexpr struct {
+    const char* code;
+    LANGID language;
+  } kCodes[] = {{"es", 0x040A}, {"me", 0x080A}, {"fr", 0x040C}, {"fc", 0x0C0C}, {"de", 0x0407}, {"it", 0x0410},
+                {"pt", 0x0416}, {"nl", 0x0413}, {"no", 0x0414}, {"se", 0x041D}, {"fi", 0x040B}, {"dk", 0x0406},
+                {"jp", 0x0411}, {"ct", 0x0804}, {"cm", 0x0404}, {"ch", 0x0C04}, {"kr", 0x0412}, {"th", 0x041E},
+                {"uk", 0x0809}};
+  for (const auto& entry : kCodes)
+    if (code == entry.code) return entry.language;
+  return 0x0409;
+}
+
+LANGID CTovSpeech::ChooseLanguage() const {
+  const int install = ReadIntSetting("77", 0);
+  if (install != 0) return static_cast<LANGID>(install);
+  char code[1025] = {};
+  const std::string path = m_programFolder + "Messages.TBL";
+  GetPrivateProfileStringA("TextToSpeech", "Language", "", code, sizeof code, path.c_str());
+  return LanguageForCode(code);
+}
+
+int CTovSpeech::StartEngine() {
+  const LANGID language = ChooseLanguage();
+  std::string delimiters = ReadStringSetting("0", " ");
+  if (delimiters.size() > kMaxDelimiters) delimiters.resize(kMaxDelimiters);
+  int id = -1;
+  if (m_engine && vekInit(&id) == VEK_OK && id > 0) {
+    m_id = id;
+    vekSetParameter(m_id, VEK_PARAM_INLINE_COMMANDS, 1);
+    vekSetIndexListener(m_id, &m_listener);
+    m_engine->ProbeVoices(m_id);
+    m_current.language = m_wanted.language = language;
+    m_delimiters = delimiters;
+    return 1;
+  }
+  if (ReadBoolSetting("100", false)) {
+    m_current.language = m_wanted.language = language;
+    m_delimiters = delimiters;
+    return 1;
+  }
+  const std::string text = CTovResources::The().LoadText(99);
+  if (m_errorBox) m_errorBox(text);
+  else MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+  return 0;
+}
+
+void CTovSpeech::CloseEngine() {
+  StopEngine();
+  if (m_id > 0) {
+    vekSetIndexListener(m_id, nullptr);
+    vekClose(m_id);
+    m_id = -1;
+  }
+}
+
+void CTovSpeech::StopEngine() {
+  if (m_id == -1) return;
+  if (vekStop(m_id) != VEK_OK) return;
+  if (TovSharedRecord* record = CTovHookLink::The().Record())
+    record->dwSpeechState = (record->dwSpeechState & ~kSpeakingBit) | kIdleBit;
+}
+
+void CTovSpeech::Speak(const std::string& text, bool interrupt) {
+  const int remembered = m_current.language;
+  if (m_id == -1) return;
+  const int tovLanguage = ReadIntSetting("tov_lang", -1);
+  const int language = tovLanguage > 0 ? tovLanguage : m_current.language;
+  m_buffer.Reset();
+  const int style = ReadIntSetting("11", 0);
+  m_wanted.Merge(ReadIntSetting("10", 0) + 1, ReadIntSetting("8", 65535) + ReadIntSetting("13", 0),
+                 ReadIntSetting("7", 180) + ReadIntSetting("12", 0), language, style == 1 ? 1 : 0,
+                 style == 2 ? 1 : 0, ReadIntSetting("21", 0));
+  ApplyVoice(language, &m_buffer);
+  m_buffer.AppendIndex(kMarkStart, kMarkStart << 16);
+  TovSharedRecord* record = CTovHookLink::The().Record();
+  const std::uint32_t utterance = record ? record->dwUtteranceId : 0;
+  if (interrupt || m_lastUtterance.load() != utterance) m_progressBase = 0;
+  PrepareText(text, &m_buffer);
+  m_buffer.AppendIndex(kMarkEnd, kMarkEnd << 16);
+  m_lastUtterance.store(utterance);
+  if (interrupt) StopEngine();
+  m_engine->Speak(&m_buffer, m_id);
+  m_current.language = remembered;
+}
+
+void CTovSpeech::ApplyVoice(int language, CSpeechBuffer* buffer) {
+  // Every command is sent: the only mode in use is the unconditional one.
+  buffer->AppendCommand(VOICE_CMD_VOICE, m_wanted.voice);
+  m_current.volume = -1;
+  m_current.rate = -1;
+  if (m_wanted.style1 == 0) m_current.style1 = 0;
+  if (m_wanted.style2 == 0) m_current.style2 = 0;
+  if (!SelectLanguage(language, buffer) && !SelectLanguage(ReadIntSetting("77", 0), buffer))
+    buffer->AppendCommand(VOICE_CMD_LANGUAGE, 1);
+  buffer->AppendCommand(VOICE_CMD_VOLUME, m_wanted.GetScaledVolume());
+  buffer->AppendCommand(VOICE_CMD_SPEED, m_wanted.GetScaledRate());
+  if (m_wanted.style1 != m_current.style1) buffer->AppendCommand(VOICE_CMD_STYLE1, m_wanted.GetBreathValue());
+  if (m_wanted.style2 != m_current.style2) buffer->AppendCommand(VOICE_CMD_STYLE2, m_wanted.GetFlagValue());
+  if (m_wanted.flag != m_current.flag) buffer->AppendCommand(VOICE_CMD_FLAG, m_wanted.flag);
+  m_current = m_wanted;
+}
+
+bool CTovSpeech::SelectLanguage(int language, CSpeechBuffer* buffer) {
+  const int index = m_engine->VoiceForLanguage(static_cast<LANGID>(language));
+  if (index == 0) return false;
+  buffer->AppendCommand(VOICE_CMD_LANGUAGE, index);
+  return true;
+}
+
+bool CTovSpeech::IsDelimiter(const std::string& character) const {
+  return !character.empty() && m_delimiters.find(character) != std::string::npos;
+}
+
+void CTovSpeech::PrepareText(const std::string& text, CSpeechBuffer* buffer) {
+  const int language = m_current.language;
+  auto mark = [&](std::size_t value) {
+    buffer->AppendIndex(kMarkProgress, (kMarkProgress << 16) | ((m_progressBase + static_cast<int>(value)) & 0xFFFF));
+  };
+  std::string word;
+  std::string previous = " ";
+  std::size_t previousOffset = 0;
+  int repeat = 1;
+  bool blankSent = true;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = CharLength(text, i);
+    const std::string character = text.substr(i, n);
+    const std::size_t after = i + n;
+    const std::string next = after < text.size() ? text.substr(after, CharLength(text, after)) : std::string();
+    if (character == " ") {
+      if (!word.empty()) {
+        SendWord(buffer, language, word);
+        word.clear();
+      }
+      if (!blankSent) {
+        if (i > 0) mark(previousOffset);
+        buffer->AppendText(" ");
+        blankSent = true;
+      }
+    } else if (next == character) {
+      ++repeat;
+      if (IsDelimiter(previous) && !IsDelimiter(character) && !word.empty()) {
+        buffer->AppendText(word.c_str());
+        word.clear();
+      }
+    } else {
+      if (IsDelimiter(previous) && !IsDelimiter(character)) {
+        if (i > 0) mark(previousOffset);
+        if (!word.empty()) {
+          SendWord(buffer, language, word);
+          word.clear();
+        }
+      }
+      blankSent = false;
+      for (int r = 0; r < repeat; ++r) word += character;
+      repeat = 1;
+    }
+    previous = character;
+    previousOffset = i;
+    i = after;
+  }
+  if (!word.empty()) SendWord(buffer, language, word);
+  if (!text.empty()) {
+    mark(text.size());
+    m_progressBase += static_cast<int>(text.size());
+  }
+}
+
+CUserDictionary* CTovSpeech::Dictionary(int language) {
+  if (m_dictionaryOverride) return m_dictionaryOverride;
+  if (m_programFolder.empty()) return nullptr;
+  if (!m_dictionary || m_dictionaryLanguage != static_cast<LANGID>(language)) {
+    // The browser's folder: the program folder without its last component.
+    std::string folder = m_programFolder;
+    if (!folder.empty() && folder.back() == '/') folder.pop_back();
+    const std::size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    m_dictionary = std::make_unique<CUserDictionary>(static_cast<LANGID>(language), folder);
+    m_dictionary->Load();
+    m_dictionaryLanguage = static_cast<LANGID>(language);
+  }
+  return m_dictionary.get();
+}
+
+void CTovSpeech::SendWord(CSpeechBuffer* buffer, int language, const std::string& word) {
+  std::string reading;
+  if (CUserDictionary* dictionary = Dictionary(language); dictionary && dictionary->Lookup(Trimmed(word), &reading)) {
+    buffer->AppendText(reading.c_str());
+    return;
+  }
+  if (ReadBoolSetting("23", false) && UpperChanges(word)) {
+    buffer->AppendText(SplitMixedCase(word).c_str());
+    return;
+  }
+  buffer->AppendText(word.c_str());
+}
+
+void CTovSpeech::OnMark(int mark) {
+  TovSharedRecord* record = CTovHookLink::The().Record();
+  if (!record) return;
+  const unsigned kind = static_cast<unsigned>(mark) >> 16;
+  const bool current = m_lastUtterance.load() == record->dwUtteranceId;
+  if (kind == kMarkProgress) {
+    if (current) record->nProgress = mark & 0xFFFF;
+  } else if (kind == kMarkStart) {
+    if (current) record->nProgress = 0;
+    record->dwSpeechState = (record->dwSpeechState & ~kIdleBit) | kSpeakingBit;
+  } else if (kind == kMarkEnd) {
+    record->dwSpeechState = (record->dwSpeechState & ~kSpeakingBit) | kIdleBit;
+    if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"TovFinishedSpeakingEvent")) {
+      SetEvent(event);
+      CloseHandle(event);
+    }
+    if (record->bNotifyWhenDone) {
+      HWND notify = CSharedSection::ToWindow(record->hwndNotify);
+      // Only to a live window of a hooked process.
+      if (CTovHookLink::The().MayRequest(notify))
+        PostMessageW(notify, RegisterWindowMessageW(u"nWmRequest"), 0x30000,
+                     static_cast<LPARAM>(kRequestDoneSpeaking << 16));
+    }
+  }
+}

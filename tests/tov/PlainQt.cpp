@@ -1,0 +1,35 @@
+// plainqt: a Qt program that knows nothing of the window layer: an edit "Name" and a button "Send", the focus
+// moving between them every 2 seconds. Ends on SIGTERM or after 60 seconds.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle("Plain Qt");
+  auto* layout = new QVBoxLayout(&window);
+  auto* label = new QLabel("Name", &window);
+  auto* name = new QLineEdit(&window);
+  name->setAccessibleName("Name");
+  label->setBuddy(name);
+  auto* send = new QPushButton("Send", &window);
+  layout->addWidget(label);
+  layout->addWidget(name);
+  layout->addWidget(send);
+  window.show();
+  window.activateWindow();
+  name->setFocus();
+  QTimer moves;
+  QObject::connect(&moves, &QTimer::timeout, [&] {
+    if (name->hasFocus()) send->setFocus();
+    else name->setFocus();
+  });
+  moves.start(2000);
+  QTimer::singleShot(60000, &app, &QApplication::quit);
+  return app.exec();
+}

@@ -1,0 +1,190 @@
+// Speech control over the recording fake of the speech-output library: the language choice, the words and
+// index marks of a text, the voice commands, the engine's start and close, and the marker listener.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TovSpeech.h"
+#include "TovTestSupport.h"
+#include "win/sync.h"
+
+using zelora::test::Vek;
+
+namespace {
+
+// The records of a buffer as lines: "text <t>", "mark <value & 0xFFFF>", "index <kind>:<mark>", "cmd <n>=<v>".
+std::vector<std::string> Records(CSpeechBuffer& buffer) {
+  std::vector<std::string> out;
+  SpeechRecord r;
+  for (bool more = buffer.First(&r); more; more = buffer.Next(&r)) {
+    if (r.type == SPEECH_TEXT) out.push_back("text " + std::string(r.text ? r.text : ""));
+    else if (r.type == SPEECH_INDEX && r.value1 == 1) out.push_back("mark " + std::to_string(r.value2 & 0xFFFF));
+    else if (r.type == SPEECH_INDEX) out.push_back("index " + std::to_string(r.value1));
+    else out.push_back("cmd " + std::to_string(r.value1) + "=" + std::to_string(r.value2));
+  }
+  return out;
+}
+
+class TovSpeechTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Vek().Reset();
+    tovtest::LoadTexts();
+    for (const char* name : {"77", "tov_lang", "11", "21"}) tovtest::DeleteSetting("INT", name);
+    for (const char* name : {"23", "100"}) tovtest::DeleteSetting("BOOL", name);
+    tovtest::DeleteSetting("STRING", "0");
+    speech = std::make_unique<CTovSpeech>();
+    speech->SetProgramFolder(folder);
+    speech->SetErrorBoxForTesting([this](const std::string& text) { errors.push_back(text); });
+  }
+  void TearDown() override {
+    if (speech) speech->CloseEngine();
+  }
+  std::vector<std::string> Prepare(const std::string& text) {
+    CSpeechBuffer buffer;
+    speech->PrepareText(text, &buffer);
+    return Records(buffer);
+  }
+
+  tovtest::FakeHook hook;
+  std::string folder = zelora::test::TempDir("tov") + "/";
+  std::unique_ptr<CTovSpeech> speech;
+  std::vector<std::string> errors;
+};
+
+TEST_F(TovSpeechTest, LanguageFromTheInstallSettingOrTheTemplatesFile) {
+  struct Case {
+    const char* code;
+    LANGID language;
+  } cases[] = {{"dk", 0x0406}, {"DK", 0x0409}, {"jp", 0x0411}, {"fc", 0x0C0C}, {"uk", 0x0809}, {"", 0x0409},
+               {"xx", 0x0409}};
+  for (const Case& c : cases) EXPECT_EQ(CTovSpeech::LanguageForCode(c.code), c.language) << c.code;
+
+  EXPECT_EQ(speech->ChooseLanguage(), 0x0409) << "no file, no setting";
+  std::ofstream(folder + "Messages.TBL") << "[TextToSpeech]\r\nLanguage=dk\r\n";
+  EXPECT_EQ(speech->ChooseLanguage(), 0x0406);
+  tovtest::SetDword("INT", "77", 0x0407);
+  EXPECT_EQ(speech->ChooseLanguage(), 0x0407) << "the install language wins";
+}
+
+TEST_F(TovSpeechTest, WordsAndProgressMarks) {
+  // Default delimiters: one blank.
+  EXPECT_EQ(Prepare("a  b"),
+            (std::vector<std::string>{"text a", "mark 0", "text  ", "mark 2", "text b", "mark 4"}));
+  EXPECT_TRUE(Prepare("").empty());
+  // The marks of the next text of the same utterance go on from this one's length.
+  EXPECT_EQ(speech->ProgressBase(), 4);
+  EXPECT_EQ(Prepare("c"), (std::vector<std::string>{"text c", "mark 5"}));
+
+  tovtest::SetString("0", ",");
+  CTovSpeech commas;
+  commas.SetProgramFolder(folder);
+  commas.SetErrorBoxForTesting([](const std::string&) {});
+  ASSERT_EQ(commas.StartEngine(), 1);
+  EXPECT_EQ(commas.Delimiters(), ",");
+  CSpeechBuffer buffer;
+  commas.PrepareText("x,y", &buffer);
+  EXPECT_EQ(Records(buffer), (std::vector<std::string>{"mark 1", "text x,", "text y", "mark 3"}));
+  commas.CloseEngine();
+}
+
+TEST_F(TovSpeechTest, MixedCaseSplittingAndTheUserDictionary) {
+  tovtest::SetDword("BOOL", "23", 1);
+  struct Case {
+    const char* word;
+    const char* sent;
+  } cases[] = {{"myWord", "my Word"}, {"ABC", "ABC"}, {"Abc3Go", "Abc3 Go"}, {"a.Bc", "a.Bc"}, {"plain", "plain"}};
+  for (const Case& c : cases) {
+    CSpeechBuffer buffer;
+    speech->SendWord(&buffer, 0x0409, c.word);
+    EXPECT_EQ(Records(buffer), std::vector<std::string>{std::string("text ") + c.sent}) << c.word;
+  }
+  CUserDictionary dictionary(0x0409, zelora::test::TempDir("dict") + "/");
+  dictionary.Insert("HomePage", "home page");
+  speech->SetDictionaryForTesting(&dictionary);
+  CSpeechBuffer buffer;
+  speech->SendWord(&buffer, 0x0409, "HomePage");
+  EXPECT_EQ(Records(buffer), std::vector<std::string>{"text home page"}) << "known words are not split";
+  speech->SetDictionaryForTesting(nullptr);
+}
+
+TEST_F(TovSpeechTest, StartSpeakAndClose) {
+  ASSERT_EQ(speech->StartEngine(), 1);
+  std::vector<std::string> start = Vek().Take();
+  ASSERT_GE(start.size(), 3u);
+  EXPECT_EQ(start[0], "init");
+  EXPECT_EQ(start[1], "param 0=1");
+  EXPECT_EQ(start[2], "listener set");
+  EXPECT_EQ(start.back(), "voice 9=0") << "the probe of the languages ends on the current one";
+
+  hook.record->dwUtteranceId = 42;
+  speech->Speak("hi there", true);
+  std::vector<std::string> calls = Vek().Take();
+  // Stopped first (interrupting), then the voice, the start mark, the words with their marks, the end mark.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "stop");
+  auto at = [&](const std::string& s) { return std::find(calls.begin(), calls.end(), s) - calls.begin(); };
+  EXPECT_LT(at("text `v1"), at("index 196608"));
+  EXPECT_LT(at("index 196608"), at("text hi"));
+  EXPECT_LT(at("text hi"), at("index 65538"));
+  EXPECT_LT(at("index 65538"), at("text there"));
+  EXPECT_LT(at("text there"), at("index 65544"));
+  EXPECT_LT(at("index 65544"), at("index 720896"));
+  EXPECT_EQ(calls.back(), "talk");
+  EXPECT_EQ(speech->LastUtteranceId(), 42u);
+  EXPECT_EQ(hook.record->dwSpeechState & 3u, 1u) << "stopped: idle";
+
+  // Without interrupting and of the same utterance, the marks go on.
+  speech->Speak("x", false);
+  calls = Vek().Take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "stop"), 0);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "index 65545"), calls.end());
+
+  speech->CloseEngine();
+  calls = Vek().Take();
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop", "listener removed", "close"}));
+  EXPECT_EQ(speech->Id(), -1);
+  speech->Speak("silent", true);
+  EXPECT_TRUE(Vek().Take().empty());
+}
+
+TEST_F(TovSpeechTest, AnEngineThatCannotStart) {
+  Vek().initResult = VEK_E_NO_RUNTIME;
+  EXPECT_EQ(speech->StartEngine(), 0);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(errors[0].empty()) << "resource text 99";
+
+  // Any refusal is no speech, the language code too; with BOOL 100 the program goes on silently.
+  Vek().initResult = VEK_E_LANGUAGE;
+  tovtest::SetDword("BOOL", "100", 1);
+  EXPECT_EQ(speech->StartEngine(), 1);
+  EXPECT_EQ(speech->Id(), -1);
+  speech->Speak("nothing", true);
+  speech->Stop();
+  EXPECT_TRUE(Vek().Take().empty());
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(TovSpeechTest, MarkerListenerReportsIntoTheSharedRecord) {
+  ASSERT_EQ(speech->StartEngine(), 1);
+  ASSERT_NE(Vek().listener, nullptr);
+  hook.record->dwUtteranceId = 7;
+  speech->Speak("one", true);
+  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, u"TovFinishedSpeakingEvent");
+
+  Vek().listener->markerReached(0x30000);
+  EXPECT_EQ(hook.record->dwSpeechState & 3u, 2u) << "speaking";
+  Vek().listener->markerReached(0x10002);
+  EXPECT_EQ(hook.record->nProgress, 2);
+  hook.record->dwUtteranceId = 8;  // another text took over: its progress is not ours
+  Vek().listener->markerReached(0x10003);
+  EXPECT_EQ(hook.record->nProgress, 2);
+
+  hook.record->bNotifyWhenDone = 0;
+  Vek().listener->markerReached(0xB0000);
+  EXPECT_EQ(hook.record->dwSpeechState & 3u, 1u) << "idle";
+  EXPECT_EQ(WaitForSingleObject(finished, 0), WAIT_OBJECT_0);
+  CloseHandle(finished);
+}
+
+}  // namespace
