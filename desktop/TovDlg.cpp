@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "EditDialog.h"
+#include "GlyphCalibration.h"
+#include "LinksDialog.h"
 #include "Speech.h"
 #include "TovClock.h"
 #include "TovCommandLine.h"
@@ -46,6 +49,8 @@ CTovDlg::CTovDlg(CWnd* parent) : CDialog(IDD, parent) {
   CTovDispatcher::Actions actions;
   actions.speak = [](const std::string& text, bool interrupt) { CTovSpeech::The().Speak(text, interrupt); };
   actions.stop = [] { CTovSpeech::The().Stop(); };
+  actions.linksList = [](HWND object, int selection) { CTovLinksDlg::Open(object, selection); };
+  actions.editDialog = [](HWND object, int command, int arg) { CTovEditDlg::Open(object, command, arg != 0); };
   m_dispatcher = std::make_unique<CTovDispatcher>(this, std::move(actions));
   m_dispatcher->SetRequestMessage(g_request);
 }
@@ -220,6 +225,7 @@ void CTovDlg::OnTimer(UINT_PTR id) {
   if (id == kStartTimer) {
     KillTimer(kStartTimer);
     ShowWindow(SW_HIDE);
+    CalibrateDbcsGlyphs(m_hWnd);
     if (!m_browserArgs.empty()) LaunchBrowser(m_browserArgs);
     SetWindowText("Varnook");
     SetTimer(kModeTimer, kTimerPeriodMs);
