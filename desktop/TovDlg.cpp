@@ -1,6 +1,9 @@
 #include "TovDlg.h"
 
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 
 #include "EditDialog.h"
 #include "GlyphCalibration.h"
@@ -44,6 +47,32 @@ std::atomic<HWND> g_mainDialog{nullptr};
 }  // namespace
 
 HWND TovMainDialogWindow() { return g_mainDialog.load(); }
+
+int WaitForHookSlots(const TovSharedRecord& record) {
+  // Wall time, at most a second, for the hooked processes to drain their queues.
+  const std::int64_t start = zelora::win::ProcessClockMs();
+  int pauses = 0;
+  for (;;) {
+    bool busy = false;
+    for (int i = 0; i < TovSharedRecord::kSlots && !busy; ++i)
+      busy = record.pidSlot[i] != 0 && record.nQueueSlot[i] != 0;
+    if (!busy || zelora::win::ProcessClockMs() - start > static_cast<std::int64_t>(kSlotWaitMs)) break;
+    // Bounded by rounds too, should the clock stand still.
+    if (pauses > static_cast<int>(kSlotWaitMs / kSlotPollMs)) break;
+    TovSleep(kSlotPollMs);
+    ++pauses;
+  }
+  return pauses;
+}
+
+bool ReaderIsLive(HWND reader) {
+  if (!reader || !IsWindow(reader)) return false;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(reader, &pid);
+  if (pid == 0) return false;
+  // A window the station still lists for a process that has ended holds nothing.
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 CTovDlg::CTovDlg(CWnd* parent) : CDialog(IDD, parent) {
   CTovDispatcher::Actions actions;
@@ -98,8 +127,8 @@ BOOL CTovDlg::OnInitDialog() {
   }
   CTovHookLink& link = CTovHookLink::The();
   TovSharedRecord* record = link.Record();
-  // A reader that is no live window does not hold the slot.
-  if (!record || (record->hwndReader != 0 && IsWindow(CSharedSection::ToWindow(record->hwndReader)))) {
+  // A reader that is no live window of a running process does not hold the slot.
+  if (!record || ReaderIsLive(CSharedSection::ToWindow(record->hwndReader))) {
     PostMessage(WM_CLOSE);
     return FALSE;
   }
@@ -114,7 +143,9 @@ BOOL CTovDlg::OnInitDialog() {
   const int width = r.right - r.left, height = r.bottom - r.top;
   ::SetWindowPos(m_hWnd, HWND_BOTTOM, GetSystemMetrics(SM_CXSCREEN) - width, 0, width, height, SWP_NOACTIVATE);
   AddTrayIcon();
-  ShowWindow(SW_MINIMIZE);
+  // Left hidden rather than shown minimised for the moment until the first timer hides it: the window layer
+  // gives the station's foreground to the first window activated and keeps it there, and a hidden reading
+  // window holding it would take the keys of the applications it reads.
   SetTimer(kStartTimer, kTimerPeriodMs);
   return FALSE;
 }
@@ -186,18 +217,9 @@ LRESULT CTovDlg::OnEndSession(WPARAM wParam, LPARAM) {
 
 void CTovDlg::OnExit() {
   if (!m_startedByBrowser && m_sequencer) PlaySoundFile("close.mid", 1800);
-  TovSharedRecord* record = CTovHookLink::The().Record();
-  if (record) {
+  if (TovSharedRecord* record = CTovHookLink::The().Record()) {
     record->bReadingActive = 0;
-    // Wall time, at most a second, for the hooked processes to drain their queues.
-    const std::int64_t start = zelora::win::ProcessClockMs();
-    for (int round = 0; round <= static_cast<int>(kSlotWaitMs / kSlotPollMs); ++round) {
-      bool busy = false;
-      for (int i = 0; i < TovSharedRecord::kSlots && !busy; ++i)
-        busy = record->pidSlot[i] != 0 && record->nQueueSlot[i] != 0;
-      if (!busy || zelora::win::ProcessClockMs() - start > static_cast<std::int64_t>(kSlotWaitMs)) break;
-      TovSleep(kSlotPollMs);
-    }
+    WaitForHookSlots(*record);
   }
   OnOK();
 }
@@ -228,6 +250,9 @@ void CTovDlg::OnTimer(UINT_PTR id) {
     CalibrateDbcsGlyphs(m_hWnd);
     if (!m_browserArgs.empty()) LaunchBrowser(m_browserArgs);
     SetWindowText("Varnook");
+    // The text box never holds the focus: its caret moves with every text shown, and a focused caret is
+    // itself read aloud.
+    if (::GetFocus() && ::IsChild(m_hWnd, ::GetFocus())) ::SetFocus(nullptr);
     SetTimer(kModeTimer, kTimerPeriodMs);
   } else {
     m_dispatcher->CheckModeTimeout();

@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 
+#include "SharedSection.h"
 #include "TovDispatcher.h"
 #include "mfc/Dialog.h"
 
@@ -78,5 +79,10 @@ class CTovDlg : public CDialog, public CTovTextBox {
   std::function<void()> m_onHooksRemoved;
 };
 
+// The exit's wait for the hooked processes' queues: while a slot with a pending queue remains, pause 100 ms,
+// for at most a second of wall time. The number of pauses.
+int WaitForHookSlots(const TovSharedRecord& record);
+// True when a reader window is a live window of a running process.
+bool ReaderIsLive(HWND reader);
 // The main dialog's window while it runs (null otherwise); any thread may read it.
 HWND TovMainDialogWindow();
