@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ReadingTables.h"
 #include "TovBridges.h"
 #include "TovClock.h"
 #include "TovDlg.h"
@@ -72,6 +73,7 @@ int SpeechStartStop(int flag, const std::string& programFolder) {
 CTovApp::CTovApp() : CWinApp("tov") {}
 
 BOOL CTovApp::InitInstance() {
+  InstallReadingTables();
   WaitForDiskCheck();
   AfxEnableControlContainer();
   char path[4096] = {};

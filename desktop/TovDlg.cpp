@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include "EditDialog.h"
+#include "GlyphCalibration.h"
+#include "LinksDialog.h"
 #include "Speech.h"
 #include "TovClock.h"
 #include "TovCommandLine.h"
@@ -78,6 +81,8 @@ CTovDlg::CTovDlg(CWnd* parent) : CDialog(IDD, parent) {
   CTovDispatcher::Actions actions;
   actions.speak = [](const std::string& text, bool interrupt) { CTovSpeech::The().Speak(text, interrupt); };
   actions.stop = [] { CTovSpeech::The().Stop(); };
+  actions.linksList = [](HWND object, int selection) { CTovLinksDlg::Open(object, selection); };
+  actions.editDialog = [](HWND object, int command, int arg) { CTovEditDlg::Open(object, command, arg != 0); };
   m_dispatcher = std::make_unique<CTovDispatcher>(this, std::move(actions));
   m_dispatcher->SetRequestMessage(g_request);
 }
@@ -247,6 +252,7 @@ void CTovDlg::OnTimer(UINT_PTR id) {
   if (id == kStartTimer) {
     KillTimer(kStartTimer);
     ShowWindow(SW_HIDE);
+    CalibrateDbcsGlyphs(m_hWnd);
     if (!m_browserArgs.empty()) LaunchBrowser(m_browserArgs);
     SetWindowText("Varnook");
     // The text box never holds the focus: its caret moves with every text shown, and a focused caret is

@@ -1,4 +1,6 @@
 // Device contexts over QPainter.
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
 
@@ -79,6 +81,31 @@ BOOL CDC::LineTo(int x, int y) {
 
 int CDC::GetDeviceCaps(int index) const { return ::GetDeviceCaps(GetSafeHdc(), index); }
 
+namespace {
+QFontMetrics MetricsOf(QPainter* painter, QWidget* fontOf) {
+  if (painter) return painter->fontMetrics();
+  return QFontMetrics(fontOf ? fontOf->font() : QApplication::font());
+}
+}  // namespace
+
+CSize CDC::GetTextExtent(const CString& text) const {
+  const QFontMetrics m = MetricsOf(m_painter, m_fontOf);
+  const std::u16string w = text.Wide();
+  const int cx = m.horizontalAdvance(QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size())));
+  return CSize(cx, m.height());
+}
+
+BOOL CDC::GetTextMetrics(LPTEXTMETRIC metrics) const {
+  if (!metrics) return FALSE;
+  const QFontMetrics m = MetricsOf(m_painter, m_fontOf);
+  metrics->tmHeight = m.height();
+  metrics->tmAscent = m.ascent();
+  metrics->tmDescent = m.descent();
+  metrics->tmAveCharWidth = m.averageCharWidth();
+  metrics->tmMaxCharWidth = m.maxWidth();
+  return TRUE;
+}
+
 CPaintDC::CPaintDC(CWnd* wnd) : m_wnd(wnd) {
   QWidget* w = wnd ? wnd->GetWidget() : nullptr;
   if (w && zelora::mfc::WndWidget::Painting() == w) {
@@ -96,5 +123,6 @@ CPaintDC::~CPaintDC() {
 // Outside a paint event Qt draws nowhere: drawing through a client device context does nothing, and the
 // window is asked to paint again.
 CClientDC::CClientDC(CWnd* wnd) {
+  m_fontOf = wnd ? wnd->GetWidget() : nullptr;
   if (wnd) wnd->Invalidate(FALSE);
 }

@@ -101,6 +101,9 @@ void WndWidget::Sync() {
     setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
   if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+  const bool topmost = (GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (!parentWidget() && topmost != windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
   setVisible((GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0);  // Qt hides it with a hidden parent
   syncing_ = false;
 }

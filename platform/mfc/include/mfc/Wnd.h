@@ -71,7 +71,17 @@ typedef struct tagHELPINFO {
   POINT MousePos;
 } HELPINFO, *LPHELPINFO;
 
+// The measures of a font, as GetTextMetrics gives them (pixels).
+typedef struct tagTEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+} TEXTMETRICA, TEXTMETRIC, *LPTEXTMETRICA, *LPTEXTMETRIC;
+
 // A device context: drawing with a QPainter, or nothing when there is none (then drawing calls do nothing).
+// Text is measured in the painter's font, else in the font of the window the context was made for.
 class CDC : public CObject {
  public:
   CDC() = default;
@@ -94,9 +104,12 @@ class CDC : public CObject {
   CPoint MoveTo(int x, int y);
   BOOL LineTo(int x, int y);
   int GetDeviceCaps(int index) const;
+  CSize GetTextExtent(const CString& text) const;
+  BOOL GetTextMetrics(LPTEXTMETRIC metrics) const;
 
  protected:
   QPainter* m_painter = nullptr;
+  QWidget* m_fontOf = nullptr;
   bool m_ownsPainter = false;
   COLORREF m_text = 0, m_back = 0xFFFFFF;
   CPoint m_pen;

@@ -98,6 +98,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   });
+  // HWND_TOPMOST and HWND_NOTOPMOST make the window topmost or not, as its WS_EX_TOPMOST says.
+  if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+    const DWORD ex = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+    const DWORD want = insertAfter == HWND_TOPMOST ? (ex | WS_EX_TOPMOST) : (ex & ~static_cast<DWORD>(WS_EX_TOPMOST));
+    if (want != ex) SetWindowLongA(hwnd, GWL_EXSTYLE, static_cast<LONG>(want));
+  }
   return TRUE;
 }
 

@@ -1,0 +1,37 @@
+// The program's side of the hook library's exchange buffer: texts copied in and out of it whole, and the
+// requests its dialogs answer with, posted to a hooked application's window.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+// The request codes the program's dialogs answer with.
+enum TovRequestCode : int {
+  kTovLinkActivate = 0x21,
+  kTovLinkMoveTo = 0x41,
+  kTovEditOk = 0x44,
+  kTovCancel = 0x45,
+};
+
+// The bytes of the character at text[pos]: 2 for a lead byte of the code page followed by a byte that can
+// trail it (0x40 and above), else 1 (0 at the end). codePage 0: the process code page.
+std::size_t MbcsCharLength(std::string_view text, std::size_t pos, UINT codePage = 0);
+
+// Copies the text, double-byte characters whole, into a buffer of `size` bytes with its terminating zero; an
+// empty text empties the buffer. Only whole characters that fit before the zero are copied; false when the
+// text did not fit whole (the buffer then holds as much as fitted).
+bool CopyMbcsText(std::string_view text, char* destination, std::size_t size, UINT codePage = 0);
+
+// The exchange buffer's text (empty without a shared record): at most its size less the terminating zero,
+// never ending in half a character.
+std::string ReadExchangeText(UINT codePage = 0);
+// Writes the text into the exchange buffer under the hook library's mutex; false when it does not fit whole
+// or the buffer cannot be had.
+bool WriteExchangeText(std::string_view text, UINT codePage = 0);
+
+// Posts "nWmRequest" (wParam 0x30000, lParam = code << 16 | data) to the window, only when it is a live window
+// of a process that holds a hook slot. False when nothing was posted.
+bool PostTovRequest(HWND window, int code, int data);
