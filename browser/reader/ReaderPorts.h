@@ -69,6 +69,9 @@ class IReaderGraphicsView {
   virtual void SetWindowSize(int cx, int cy) = 0;
   // Navigates the browser control to an address (no flags, target frame, headers or post data).
   virtual void Navigate(const CString& address) = 0;
+  // The per-document update of the page state with the browser control's current location (after the
+  // keypad's frame change).
+  virtual void UpdatePageAtCurrentLocation() {}
 };
 
 class IReaderTextView {
@@ -104,6 +107,13 @@ class IReaderHistory {
   // The text of the selected entry ("" when none), and its deletion (false when nothing was deleted).
   virtual CString GetSelectedText() = 0;
   virtual bool DeleteSelected() = 0;
+  // The keypad's history keys: select and focus the first or last row (false on an empty list), move the
+  // selection by one (false at the start or the end), and the selected row's address ("" when none).
+  virtual bool SelectFirst() { return false; }
+  virtual bool SelectLast() { return false; }
+  virtual bool SelectNext() { return false; }
+  virtual bool SelectPrevious() { return false; }
+  virtual CString GetSelectedUrl() { return CString(); }
 };
 
 ZELORA_API_END
