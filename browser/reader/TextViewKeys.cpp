@@ -3,6 +3,7 @@
 // Enter, the hand-off to the spoken settings menu and the favourites commands of keypad Subtract. The keys
 // themselves are looked up in the tables at the end of this file (TextViewKeyTable.h).
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "browser/reader/Announcer.h"
@@ -59,10 +60,7 @@ constexpr UINT kKeysEnterPeriod = 400;
 constexpr UINT kKeysPrefixPeriod = 2000;
 
 // Frame commands.
-constexpr UINT kKeysCmdReadingMode0 = 856;
-constexpr UINT kKeysCmdReadingMode1 = 859;
 constexpr UINT kKeysCmdTableReading = 862;
-constexpr UINT kKeysCmdStop = 835;
 constexpr UINT kKeysCmdRefresh = 836;
 constexpr UINT kKeysCmdBack = 842;
 constexpr UINT kKeysCmdElementInfo = 894;
@@ -451,7 +449,10 @@ void CTextView::NextFrameKey(int direction) {
 void CTextView::ActivateKey(bool withCtrl) {
   browser_->put_ActivateableJSEvents(kKeysEventsActivateable);
   zelora::com::ComPtr<IDaxNode> node;
-  if (IDispatch* at = cursor_->GetPosition().GetNode()) at->QueryInterface(IID_IDaxNode, reinterpret_cast<void**>(node.Out()));
+  if (IDispatch* at = cursor_->GetPosition().GetNode()) {  // GetNode adds a reference
+    at->QueryInterface(IID_IDaxNode, reinterpret_cast<void**>(node.Out()));
+    at->Release();
+  }
   const int result = pageReader_->EditFormField(node.Get(), withCtrl);
   browser_->put_ActivateableJSEvents(kKeysEventsActivateable);
   if (result == 0) {
@@ -850,8 +851,8 @@ void CTextView::OnKeyUp(UINT key, UINT, UINT) {
     case VK_SHIFT:
       shiftDown_ = 0;
       if (selectionActive_) {
-        selectionActive_ = 0;
         EndSelection();
+        selectionActive_ = 0;
       }
       break;
     case VK_CONTROL:
