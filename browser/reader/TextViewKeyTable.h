@@ -95,7 +95,7 @@ enum class KeypadKey : int {
   kEnter,
 };
 
-// The unit of the arrow keys in a reading mode.
+// The unit of the arrow keys, Home and End in a reading mode (CPageReader::UnitForReadingMode).
 DAXUNIT ArrowUnitForMode(int mode);
 
 // The command of a main-keyboard key (virtual key) in a column and reading mode; kNone for keys without one.

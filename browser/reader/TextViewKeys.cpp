@@ -923,9 +923,8 @@ namespace zelora::reader {
 namespace {
 
 // Placeholders of a table cell's unit, resolved by the reading mode.
-constexpr int kUnitOfArrows = -1;   // the arrow unit of the mode
-constexpr int kUnitOfHome = -2;     // CPageReader::UnitForReadingMode
-constexpr int kUnitDescribed = -3;  // the arrow unit; in mode 3 the character, described
+constexpr int kUnitOfArrows = -1;   // the unit of the reading mode
+constexpr int kUnitDescribed = -2;  // the same; in mode 3 the character, described
 
 constexpr KeyCommand Cmd(KeyAct act, int a = 0, int b = 0) { return KeyCommand{act, a, b, false, false, false}; }
 constexpr KeyCommand J(int direction, int unit) { return Cmd(KeyAct::kJump, direction, unit); }
@@ -972,13 +971,13 @@ constexpr MainRow kMainRows[] = {
       M(R(DAXNAV_ATR_EDGEUP, DAXNAV_ATR_UP), J(DAXNAV_PREVIOUS, DAXUNIT_BLOCK), J(DAXNAV_PREVIOUS, DAXUNIT_BLOCK)),
       M(T(DAXNAV_ATR_SPANUP), Sel(Cmd(KeyAct::kPreviousLine)), kErr)}},
     {VK_HOME,
-     {M(T(DAXNAV_ATR_EDGELEFT), Cmd(KeyAct::kFirstWord), J(DAXNAV_FIRST, kUnitOfHome)),
-      M(Sel(T(DAXNAV_ATR_EDGELEFT)), Sel(Cmd(KeyAct::kFirstWord)), Sel(J(DAXNAV_FIRST, kUnitOfHome))),
+     {M(T(DAXNAV_ATR_EDGELEFT), Cmd(KeyAct::kFirstWord), J(DAXNAV_FIRST, kUnitOfArrows)),
+      M(Sel(T(DAXNAV_ATR_EDGELEFT)), Sel(Cmd(KeyAct::kFirstWord)), Sel(J(DAXNAV_FIRST, kUnitOfArrows))),
       M(T(DAXNAV_ATR_FIRST), J(DAXNAV_FIRST, DAXUNIT_ITEM), J(DAXNAV_FIRST, DAXUNIT_ITEM)),
       M(Sel(T(DAXNAV_ATR_FIRST)), Sel(J(DAXNAV_FIRST, DAXUNIT_ITEM)), Sel(J(DAXNAV_FIRST, DAXUNIT_ITEM)))}},
     {VK_END,
-     {M(T(DAXNAV_ATR_EDGERIGHT), Cmd(KeyAct::kLastWord), J(DAXNAV_LAST, kUnitOfHome)),
-      M(Sel(T(DAXNAV_ATR_EDGERIGHT)), Sel(Cmd(KeyAct::kLastWord)), Sel(J(DAXNAV_LAST, kUnitOfHome))),
+     {M(T(DAXNAV_ATR_EDGERIGHT), Cmd(KeyAct::kLastWord), J(DAXNAV_LAST, kUnitOfArrows)),
+      M(Sel(T(DAXNAV_ATR_EDGERIGHT)), Sel(Cmd(KeyAct::kLastWord)), Sel(J(DAXNAV_LAST, kUnitOfArrows))),
       M(T(DAXNAV_ATR_LAST), J(DAXNAV_LAST, DAXUNIT_ITEM), J(DAXNAV_LAST, DAXUNIT_ITEM)),
       M(Sel(T(DAXNAV_ATR_LAST)), Sel(J(DAXNAV_LAST, DAXUNIT_ITEM)), Sel(J(DAXNAV_LAST, DAXUNIT_ITEM)))}},
     {VK_NEXT,
@@ -1102,19 +1101,7 @@ constexpr KeypadNavigation kKeypadNavigation[] = {
 
 }  // namespace
 
-DAXUNIT ArrowUnitForMode(int mode) {
-  switch (mode) {
-    case 1:
-    case 3: return DAXUNIT_CHARACTER;
-    case 2: return DAXUNIT_WORD;
-    case 4: return DAXUNIT_LINK;
-    case 5: return DAXUNIT_FORMCONTROL;
-    case 6: return DAXUNIT_HEADING;
-    case 7:
-    case 8: return DAXUNIT_TABLE;
-    default: return DAXUNIT_ITEM;
-  }
-}
+DAXUNIT ArrowUnitForMode(int mode) { return CPageReader::UnitForReadingMode(mode); }
 
 KeyCommand MainKeyCommand(UINT key, MainColumn column, int mode) {
   for (const MainRow& row : kMainRows) {
@@ -1124,8 +1111,6 @@ KeyCommand MainKeyCommand(UINT key, MainColumn column, int mode) {
     if (c.act == KeyAct::kJump) {
       if (c.b == kUnitOfArrows) {
         c.b = ArrowUnitForMode(mode);
-      } else if (c.b == kUnitOfHome) {
-        c.b = CPageReader::UnitForReadingMode(mode);
       } else if (c.b == kUnitDescribed) {
         c.b = ArrowUnitForMode(mode);
         if (mode == 3) c.act = KeyAct::kJumpDescribe;

@@ -59,8 +59,8 @@ class KeyBrowser : public FrameBrowser {
   }
   STDMETHODIMP RenderATRJump(DAXNAVATRDIRECTION m, IDispatch** out) override {
     calls.push_back("atr " + std::to_string(static_cast<int>(m)));
-    *out = nullptr;
-    return E_FAIL;
+    ComPtr<IDispatch> cell = zelora::com::Make<zelora::test::PacketCollection>(std::vector<std::u16string>{u"cell"});
+    return cell.CopyTo(out);
   }
   STDMETHODIMP put_AdvTableReadingRoam(LONG on) override {
     calls.push_back("roam " + std::to_string(on));
@@ -188,6 +188,7 @@ class Keys : public ::testing::Test {
   void Fresh(int mode, bool keypad) {
     settings_.SetInt(114, mode);
     settings_.SetInt(3, 0);
+    settings_.SetInt(117, 0);
     settings_.SetBool(1, keypad ? 1 : 0);
     view_->ResetKeyState();
     cursor_.ReleaseDocument();
@@ -306,7 +307,7 @@ TEST_F(Keys, MainKeyboardTableByColumnAndReadingMode) {
       {VK_HOME, kCtrl, 6, "jump 1 3"},
       {VK_HOME, kCtrl, 8, "atr 1; roam 0"},
       {VK_END, 0, 7, "jump 7 6"},
-      {VK_END, 0, 4, "jump 7 3"},
+      {VK_END, 0, 4, "jump 7 4"},
       {VK_END, kCtrl, 8, "atr 17; roam 0"},
       {VK_NEXT, 0, 0, "jump 6 3"},
       {VK_NEXT, kCtrl, 8, "atr 14; roam 0"},
@@ -407,7 +408,7 @@ TEST_F(Keys, KeypadTableByPrefixColumnAndReadingMode) {
       {kNumLock, VK_NUMPAD8, 0, "say No history entry is selected."},
       {kNumLock, VK_NUMPAD5, 0, "say Page"},
       {kCtrlKey, VK_NUMPAD1, 0, "send 273 904 0"},
-      {kCtrlKey, VK_NUMPAD8, 8, "send 273 911 0"},
+      {kCtrlKey, VK_NUMPAD8, 8, "roam 0; send 273 911 0"},
       {kCtrlKey, VK_NUMPAD0, 0, "send 273 892 0"},
       {kCtrlKey, VK_DECIMAL, 0, "say Voice language: from the text."},
   };
@@ -468,6 +469,7 @@ TEST_F(Keys, PrefixesAndSecondPressesLastTheirPeriodOnTheLayerClock) {
   Advance(1900);
   Pad(VK_NUMPAD3);
   EXPECT_EQ(Did(), "jump 7 4");  // Add then 3 within 2000 ms: the last link
+  Fresh(0, true);
   Pad(VK_ADD);
   Advance(2100);
   Pad(VK_NUMPAD3);
@@ -490,10 +492,12 @@ TEST_F(Keys, PrefixesAndSecondPressesLastTheirPeriodOnTheLayerClock) {
   Pad(VK_NUMPAD5);
   Pad(VK_NUMPAD5);
   EXPECT_EQ(Did(), "jump 4 3; show Where: here");
+  Fresh(0, true);
   Pad(VK_NUMPAD8);
   Pad(VK_NUMPAD8);
   EXPECT_EQ(Did(), "jump 4 9; say Character mode.");
   Advance(500);
+  cursor_.ReleaseDocument();  // the character is the component's to find, not the cursor's
   Pad(VK_NUMPAD8);
   EXPECT_EQ(Did(), "jump 4 8 described");
   EXPECT_EQ(settings_.GetInt(114), 0);  // the mode taken for the jump is given back
