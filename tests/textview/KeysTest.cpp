@@ -98,6 +98,11 @@ class HistoryPane : public RecordingHistory {
   CString GetSelectedUrl() override { return url; }
 };
 
+class PagePane : public RecordingGraphicsView {
+ public:
+  void UpdatePageAtCurrentLocation() override { calls.push_back("page update"); }
+};
+
 class KeyView : public CTextView {
  public:
   Calls* log = nullptr;
@@ -260,7 +265,7 @@ class Keys : public ::testing::Test {
   RecordingOutput said_, status_, shown_;
   CLineCursor cursor_;
   RecordingFrame frame_;
-  RecordingGraphicsView graphics_;
+  PagePane graphics_;
   zelora::test::RecordingTextView quiet_;
   HistoryPane history_;
   ComPtr<KeyBrowser> browser_ = zelora::com::Make<KeyBrowser>();
@@ -616,6 +621,46 @@ TEST_F(Keys, KeypadSubtractExportsAddsOrJumpsOverATemporaryFavoritesFolder) {
   Fresh(8, true);
   Pad(VK_SUBTRACT);
   EXPECT_EQ(Did(), "say Not available here.");
+}
+
+TEST_F(Keys, ObjectModeTakesOnlyCtrlTabWhichComesBackToTheText) {
+  Fresh(0, false);
+  frame_.objectMode = true;
+  Type(VK_RIGHT);
+  Pad(VK_NUMPAD5);
+  EXPECT_EQ(Did(), "");
+  settings_.SetBool(88, 1);
+  Type(VK_TAB, kCtrl);
+  EXPECT_EQ(Did(), "jump 4 3; leave object mode; activate text; reading mode 0");
+  EXPECT_EQ(settings_.GetBool(88), 0);
+}
+
+TEST_F(Keys, FrameKeysNameTheFrameAndReadItWhenAsked) {
+  browser_->frames.resize(3);
+  browser_->frames[1].title = u"  Menu  ";
+  for (int u = 0; u < 10; ++u) browser_->frames[1].units[u] = {u"m"};
+  Fresh(0, true);
+  settings_.SetBool(79, 0);
+  Type(VK_TAB, kCtrl);
+  EXPECT_EQ(Did(), "next frame 1; show Frame 2 of 3. Menu");
+  settings_.SetBool(79, 1);
+  Type(VK_TAB, kCtrl | kShift);
+  EXPECT_EQ(Did(), "next frame 0; reset first; play 1; show Frame 1 of 3. Page");
+  Pad(VK_DECIMAL);
+  Pad(VK_NUMPAD0);
+  EXPECT_EQ(Did(), "next frame 1; page update");
+}
+
+TEST_F(Keys, SpaceReadsOnceWhileRepeatingAndShiftSpaceReadsWhileHeld) {
+  Fresh(0, false);
+  Down(VK_SPACE);
+  zelora::win::user::QueueKeyInput(WM_KEYDOWN, VK_SPACE, (KeyData(VK_SPACE, From::kMain, false) & ~0xFFFF) | 2 | (1 << 30));
+  Pump();
+  Up(VK_SPACE);
+  EXPECT_EQ(Did(), "play 1");
+  Type(VK_SPACE, kShift);
+  EXPECT_EQ(Did(), "play 1; play 1");  // the release reads again from the position reached
+  EXPECT_EQ(settings_.GetBool(97), 0);
 }
 
 TEST_F(Keys, AKeyCapturedForAPageEventIsTheEventsAndTheNextKeyIsDropped) {
