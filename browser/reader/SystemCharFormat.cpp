@@ -36,18 +36,22 @@ void PutFace(CHARFORMAT2* cf, const std::string& face) {
 
 }  // namespace
 
-bool SystemCharFormat(CHARFORMAT2* cf) {
-  LOGFONTA font{};
-  if (!SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0)) return false;
-  const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
-  if (dpi <= 0) return false;
-  const double points = std::labs(font.lfHeight) * 72.0 / dpi;
+LONG PointsToTwips(double points) {
   LONG twips = static_cast<LONG>(points * 20);
   const double fraction = points - std::floor(points);
   if (fraction < 0.5)
     twips -= twips % 10;
   else if (fraction > 0.5)
     twips = (twips / 10 + 1) * 10;
+  return twips;
+}
+
+bool SystemCharFormat(CHARFORMAT2* cf) {
+  LOGFONTA font{};
+  if (!SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0)) return false;
+  const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
+  if (dpi <= 0) return false;
+  const LONG twips = PointsToTwips(std::labs(font.lfHeight) * 72.0 / dpi);
   std::memset(cf, 0, sizeof *cf);
   cf->cbSize = sizeof *cf;
   cf->dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;

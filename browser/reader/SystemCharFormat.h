@@ -17,6 +17,8 @@ enum class DisplayClass { kSearchResult, kVisitedLink, kLink, kListItem, kHeadin
 // half keeps its half point), bold above weight 500, its italic, underline and strike-out, and the system
 // window-text colour. False (and `cf` untouched) when the font cannot be read.
 bool SystemCharFormat(CHARFORMAT2* cf);
+// A font size in points as twips, rounded as the system format rounds it.
+LONG PointsToTwips(double points);
 
 // The format of a display class: face, size (points as twips), colour and the four effects from the class's
 // settings. The mask is bold, italic, underline, strike-out, size, colour and face.

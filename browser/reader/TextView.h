@@ -45,6 +45,7 @@ class CPacketLine;
 class CPageReader;
 class CSettings;
 class CSettingsMenu;
+class CSpeechEngine;
 class CSpeechManager;
 
 class CTextView : public CRichEditView, public ILineListOutput, public IReaderTextView {
@@ -150,25 +151,43 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
  private:
   enum class RenderKind { kSetLines, kAppend, kDocument };
   struct NodeEntry {
-    IDispatch* node;    // one reference
-    IUnknown* identity;  // the node's IUnknown (the reference is not kept: the node holds the object)
-    int start;
+    IDispatch* node;     // one reference
+    IUnknown* identity;  // the node's IUnknown (no reference of its own: the node holds the object)
+    int start;           // control position where its first line begins
+    int byteStart;       // the same in bytes of the shown text
+  };
+  // The settings a render reads, read once for a whole list.
+  struct RenderSettings {
+    DWORD stamp = 0;
+    bool systemColours = false;
+    bool unknownNotice = false;
+    int languageOverride = 0;
+    int readingMode = 0;
+    bool asNormal[6] = {false, false, false, false, false, false};
   };
   // Takes the frame and its parts when missing.
   void TakeParts();
+  void ReadRenderSettings();
+  // Sets the selection's format from a line's attributes with the settings read last.
+  void ApplyFormatOf(IDaxPacketAttributes* attributes);
   // Renders every line of a list; the first line with text of SetLines gives *initial.
   void RenderLines(CLineList* lines, RenderKind kind, long* initial);
   void RenderLine(CLineRecord* record, RenderKind kind, bool first, long* initial);
+  // AppendLines and RenderDocument: the lines added with window updates held, the selection kept.
+  void AppendBatch(CLineList* lines, RenderKind kind);
   // Caret to the end, the format there, the text streamed in as plain text.
   void AppendText(const std::string& text, IDaxPacketAttributes* attributes);
+  void EmptyControl();
   // The language shown for a line has no voice (and the notice is wanted).
   bool IsUnknownLanguage(int language);
   void EmptyEntries();
-  // Converts a byte offset of the shown text from `from` to a control position.
-  int ControlPosition(int byteOffset) const;
-  // Selects the word at a control position (with `width` extra display characters).
-  void SelectWordAt(int p, int width);
-  void ScrollWhenSplit(long start, long end);
+  // The number of control positions the shown text's bytes from `fromByte` to `toByte` take.
+  int ControlChars(int fromByte, int toByte) const;
+  // The bytes of the shown text's character at a byte offset (2 for a double-byte character).
+  int CharBytes(int at) const;
+  bool IsDelimiter(int at, const std::string& delimiters) const;
+  // Makes the entry of a node the current node; false when no entry holds it.
+  bool FindCurrentNode(IUnknown* identity);
   void LockUpdates(bool lock);
   static IUnknown* Identity(IDispatch* node);
 
@@ -178,6 +197,7 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   IReaderFrame* frame_ = nullptr;
   CSettings* settings_ = nullptr;
   CSpeechManager* speechManager_ = nullptr;
+  CSpeechEngine* voices_ = nullptr;
   IReaderGraphicsView* graphicsView_ = nullptr;
   IReaderHistory* history_ = nullptr;
   CAnnouncer* announcer_ = nullptr;
@@ -187,11 +207,13 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   CMenu contextMenu_;
   std::vector<NodeEntry> nodes_;
   std::vector<int> lineEnds_;
-  // The control position where each shown line's own text begins (after its prefix).
+  // Where each shown line's own text begins (after its prefix): control positions, and bytes.
   std::vector<int> lineStarts_;
+  std::vector<int> lineByteStarts_;
   IDispatch* currentNode_ = nullptr;  // one reference
   IUnknown* currentIdentity_ = nullptr;
   int currentNodeStart_ = -1;
+  int currentByteStart_ = -1;
   IDispatch* lastNode_ = nullptr;  // one reference
   IUnknown* lastIdentity_ = nullptr;
   CLineList* currentList_ = nullptr;
@@ -199,9 +221,13 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   int mode3Width_[3] = {0, 0, 0};
   int firstRender_ = 1;
   IDaxPacketAttributes* lastAttributes_ = nullptr;  // one reference
+  RenderSettings snapshot_;
   CHARFORMAT2 cachedFormat_{};
   DWORD cachedStamp_ = 0;
   bool formatCached_ = false;
+  // The format of each display class, built at most once for a list.
+  CHARFORMAT2 classFormats_[7]{};
+  int classBuilt_ = 0;
   CEntityTable* entityTable_ = nullptr;
   // Node identity -> display length << 16 | byte position of the special character in the line text.
   std::multimap<uintptr_t, uint32_t> expansion_;
