@@ -93,7 +93,7 @@ class HistoryPane : public RecordingHistory {
   }
   bool SelectFirst() override { return Select("first"); }
   bool SelectLast() override { return Select("last"); }
-  bool SelectNext() override { return Select("next") && false; }
+  bool SelectNext() override { return Select("next"); }
   bool SelectPrevious() override { return Select("previous"); }
   CString GetSelectedUrl() override { return url; }
 };
