@@ -1,7 +1,9 @@
 // The text view on the 1 MB ordinary page, loaded by the real browser control into the component and collected
 // whole by the page reader, offscreen. Goals:
 // - BM_SetLines1MB: the page's collected lines shown by SetLines in under 200 ms;
-// - BM_FollowPosition: following the reading position word by word, under 50 us a move.
+// - BM_FollowPosition: following the reading position word by word, under 50 us a move;
+// - BM_KeyToTalk: WM_KEYDOWN Right in reading mode 0, posted to the view through the layer's queue, reaches the
+//   speech-output library's talk in under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -21,6 +23,9 @@
 #include "html/browser.h"
 #include "speech_services/LineRecord.h"
 #include "speech_services/Settings.h"
+#include "speech_services/SpeechManager.h"
+#include "testsupport/FakeVekpch.h"
+#include "win/user.h"
 #include "../tests/reader/tools/QuietPorts.h"
 
 // After the component's headers: Qt's keywords are macros.
@@ -156,6 +161,110 @@ void BM_FollowPosition(benchmark::State& state) {
   state.counters["positions"] = static_cast<double>(positions.size());
 }
 BENCHMARK(BM_FollowPosition)->Unit(benchmark::kMicrosecond);
+
+// ---- Keys ----
+
+bool TalkRecorded() {
+  for (const std::string& call : zelora::test::Vek().Take())
+    if (call == "talk") return true;
+  return false;
+}
+
+// The frame lends the view every part a key needs: the reader, the cursor and the real speech output manager.
+class KeyFrame : public zelora::reader_tools::QuietFrame {
+ public:
+  ReaderParts parts;
+  ReaderParts GetReaderParts() override { return parts; }
+};
+
+// The page, the component, the reader and the speech output manager over the recording stand-in of the
+// speech-output library, wired as the main frame wires them, with a text view taking the keys.
+struct Keyed {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "zelora-textviewbench-keys.html";
+  ComPtr<IWebBrowser2> control;
+  ComPtr<IDaxBrowser> dax;
+  CSettings settings;
+  KeyFrame frame;
+  zelora::reader_tools::QuietGraphicsView graphics;
+  CLineCursor cursor;
+  CAnnouncer announcer;
+  std::unique_ptr<CSpeechManager> speech;
+  std::unique_ptr<CPageReader> reader;
+  CWnd host;
+  CTextView* view = nullptr;
+
+  bool Load() {
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << zelora::bench::OrdinaryPage();
+    }
+    zelora::html::CreateWebBrowser(nullptr, control.Out());
+    ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
+    dax = ComPtr<IDaxBrowser>(static_cast<IDaxBrowser*>(made.Get()));
+    if (!control || !dax || FAILED(dax->put_WebBrowser(control.Get()))) return false;
+    settings.SetInt(CTextView::kIntReadingMode, 0);
+    host.CreateEx(0, AfxRegisterWndClass(0), "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 620, nullptr,
+                  nullptr);
+    view = new CTextView;
+    view->AttachFrame(&frame);
+    if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &host, AFX_IDW_PANE_FIRST))
+      return false;
+    speech = std::make_unique<CSpeechManager>(&settings, &cursor);
+    cursor.SetTextView(view);
+    cursor.AddObserver(speech.get());
+    announcer.AddStatusOutput(speech.get());
+    reader = std::make_unique<CPageReader>(&frame, &graphics, view, &announcer, &settings, &cursor, dax.Get());
+    reader->SetSpeechManager(speech.get());
+    frame.parts = ReaderParts{&settings, dax.Get(), reader.get(), &cursor, &announcer, speech.get(), &graphics,
+                              nullptr};
+    const std::string path = file.string();
+    zelora::com::ComVariant url(u"file://" + std::u16string(path.begin(), path.end()));
+    control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
+    return zelora::html::WaitForBrowser(control.Get(), 60000);
+  }
+  ~Keyed() {
+    cursor.SetTextView(nullptr);
+    if (host.m_hWnd) host.DestroyWindow();
+    reader.reset();
+    speech.reset();
+    dax = nullptr;
+    control = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+};
+
+// WM_KEYDOWN Right in reading mode 0, posted to the view through the layer's queue, until the library's talk.
+void BM_KeyToTalk(benchmark::State& state) {
+  Keyed k;
+  if (!k.Load()) {
+    state.SkipWithError("the page did not load");
+    return;
+  }
+  k.dax->ResetPOR(DAXNAV_FIRST);
+  const LPARAM down = 0x014D0001, up = static_cast<LPARAM>(0xC14D0001u);  // the main keyboard's Right
+  for (auto _ : state) {
+    zelora::test::Vek().Take();
+    k.view->PostMessage(WM_KEYDOWN, VK_RIGHT, down);
+    bool talked = false;
+    for (int i = 0; i < 1000 && !talked; ++i) {
+      int code = 0;
+      zelora::win::user::ProcessPendingMessages(50, &code);
+      talked = TalkRecorded();
+    }
+    if (!talked) {
+      state.SkipWithError("the key was not spoken");
+      break;
+    }
+    state.PauseTiming();
+    k.view->PostMessage(WM_KEYUP, VK_RIGHT, up);
+    int code = 0;
+    zelora::win::user::ProcessPendingMessages(50, &code);
+    k.reader->ResetRepeat();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_KeyToTalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
