@@ -227,3 +227,40 @@ TEST_F(TextViewTest, NodesLineEndsItemBreaksAndCollectedRanges) {
 
 }  // namespace
 }  // namespace zelora::test
+
+namespace zelora::test {
+namespace {
+
+TEST_F(TextViewTest, PaneHeightIsRecordedOnceAfterLayoutAndFocusIsAnnounced) {
+  settings.SetBool(CTextView::kBoolTextViewShown, 1);
+  settings.SetInt(CTextView::kIntTextPaneHeight, 100);
+  ReaderPaneSizing& sizing = frame.sizing;
+  const LPARAM size = MAKELPARAM(600, 250);
+  view->SendMessage(WM_SIZE, 0, size);  // layout pending: nothing recorded
+  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 100);
+  sizing.layoutPending = false;
+  sizing.text.sizeRecorded = true;
+  view->SendMessage(WM_SIZE, 0, size);
+  EXPECT_EQ(settings.GetInt(CTextView::kIntPreviousTextPaneHeight), 100);
+  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  EXPECT_TRUE(sizing.text.usePrevious);
+  EXPECT_FALSE(sizing.text.sizeRecorded);
+  EXPECT_EQ(sizing.text.recording, 2);
+  view->SendMessage(WM_SIZE, 0, MAKELPARAM(600, 300));  // recorded already
+  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  // While the user sizes the frame every message keeps the state at 2; otherwise it falls back to 0 only
+  // from a state other than 2.
+  sizing.text.recording = 1;
+  view->SendMessage(WM_NULL);
+  EXPECT_EQ(sizing.text.recording, 0);
+  sizing.userSizing = true;
+  view->SendMessage(WM_NULL);
+  EXPECT_EQ(sizing.text.recording, 2);
+
+  frame.calls.clear();
+  view->SendMessage(WM_SETFOCUS);
+  EXPECT_EQ(frame.calls, (Calls{"announce pane"}));
+}
+
+}  // namespace
+}  // namespace zelora::test
