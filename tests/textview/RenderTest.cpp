@@ -6,6 +6,8 @@
 #include "TextViewFixture.h"
 #include "speech_services/EntityTable.h"
 #include "speech_services/ResourceStrings.h"
+#include "speech_services/SpeechManager.h"
+#include "testsupport/FakeVekpch.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
 
@@ -171,6 +173,17 @@ TEST_F(TextViewTest, UnknownLanguageShowsTheNoticeInItsLinesFormat) {
   settings.SetInt(CTextView::kIntLanguageOverride, 127);
   view->SetLines(&page.list);
   EXPECT_EQ(ControlText(), notice + notice);
+  // A language the speech engine has no voice for (the recording library offers English, French, German).
+  settings.SetInt(CTextView::kIntLanguageOverride, 0);
+  Vek().Reset();
+  CSpeechManager speech(&settings, nullptr);
+  frame.parts.speechManager = &speech;
+  view->ApplyColors();  // takes the parts it lacks
+  ViewLines voices;
+  voices.Add(u"Guten Tag", nullptr, 0x0407);
+  voices.Add(u"Konnichiwa", nullptr, 0x0411);
+  view->SetLines(&voices.list);
+  EXPECT_EQ(ControlText(), "Guten Tag" + notice);
 }
 
 TEST_F(TextViewTest, NodesLineEndsItemBreaksAndCollectedRanges) {
