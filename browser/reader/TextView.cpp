@@ -221,16 +221,16 @@ std::string CTextView::BuildText(const CPacketLine& line, int* start, int* lengt
     else
       shown = zelora::win::WideToAnsi(std::u16string(1, static_cast<char16_t>(c.code)));
     if (shown.empty()) shown = "?";
-    shown.resize(std::min<size_t>(shown.size(), 0xFFFF));
     const int grow = static_cast<int>(shown.size()) - 1;
     if (static_cast<int>(at) < firstStart)
       *start += grow;
     else if (static_cast<int>(at) < firstEnd)
       *length += grow;
-    const uint32_t value = static_cast<uint32_t>(shown.size()) << 16 | c.index;
+    const Expansion value{c.index, static_cast<uint32_t>(shown.size())};
     // One entry per character: a node shown in two lines of a list is not counted twice.
     bool known = false;
-    for (auto [i, end] = expansion_.equal_range(key); i != end && !known; ++i) known = i->second == value;
+    for (auto [i, end] = expansion_.equal_range(key); i != end && !known; ++i)
+      known = i->second.position == value.position;
     if (!known) expansion_.emplace(key, value);
     out += shown;
     copied = at + 1;
@@ -248,7 +248,7 @@ int CTextView::ExpansionBefore(const CNodePosition& position, int* width) const 
   const uint32_t offset = static_cast<uint32_t>(std::max(position.GetOffset(), 0));
   int extra = 0;
   for (auto [i, end] = expansion_.equal_range(key); i != end; ++i) {
-    const uint32_t at = i->second & 0xFFFF, shown = i->second >> 16;
+    const uint32_t at = i->second.position, shown = i->second.length;
     if (at < offset)
       extra += static_cast<int>(shown) - 1;
     else if (at == offset)
@@ -618,21 +618,20 @@ void CTextView::SetPosition(CNodePosition position) {
   const int p = currentNodeStart_ + ControlChars(currentByteStart_, pb);
   CRichEditCtrl& edit = GetRichEditCtrl();
   const int mode = settings_->GetInt(kIntReadingMode);
-  const int wide = std::max(width - 1, 0);
+  // The character at p as shown: its display text (a special character) or its own one or two bytes.
+  const int first = pb < length ? pb + std::max(CharBytes(pb), width) : pb;
   int endByte;
   if (mode == 1) {
     edit.SetSel(p, p);
     ::ShowCaret(m_hWnd);
     return;
   } else if (mode3Width_[0]) {
-    endByte = pb + wide + 1;
+    endByte = first;
   } else if (mode3Width_[1]) {
-    endByte = pb + wide + 2;
+    endByte = first < length ? first + CharBytes(first) : first;
   } else {
     const std::string delimiters = settings_->GetString(kStringWordDelimiters);
-    int q = pb;
-    if (q < length) q += CharBytes(q);
-    q += wide;
+    int q = first;
     while (q < length && !IsDelimiter(q, delimiters)) q += CharBytes(q);
     while (q < length && IsDelimiter(q, delimiters)) q += CharBytes(q);
     endByte = q;

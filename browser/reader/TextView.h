@@ -238,8 +238,13 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   CHARFORMAT2 classFormats_[7]{};
   int classBuilt_ = 0;
   CEntityTable* entityTable_ = nullptr;
-  // Node identity -> display length << 16 | byte position of the special character in the line text.
-  std::multimap<uintptr_t, uint32_t> expansion_;
+  // A special character shown: its byte position in the line text and the length of its display text.
+  struct Expansion {
+    uint32_t position;
+    uint32_t length;
+  };
+  // Node identity -> the special characters of the node's lines.
+  std::multimap<uintptr_t, Expansion> expansion_;
   size_t searchIndex_ = 0;
   // The shown text's length in control positions, with the run not yet streamed in.
   int controlLength_ = 0;
