@@ -65,6 +65,7 @@ class CSpeechManager : public ILineListOutput {
   int SpeakText(const char* text, int language, int voice, int style, int rate, int volume, bool cue);
 
   void SetThrottle(bool on) { throttle_ = on; }
+  bool IsThrottled() const { return throttle_; }
   void SetClosingSoundPlayed(bool played) { closingPlayed_ = played; }
   CSpeechEngine* Engine() { return engine_.get(); }
   HWND Window() const { return window_; }

@@ -11,8 +11,46 @@
 
 ZELORA_API_BEGIN
 
+class CAnnouncer;
+class CLineCursor;
 class CLineList;
+class CPageReader;
 class CSettings;
+class CSpeechManager;
+class IReaderGraphicsView;
+class IReaderHistory;
+
+// The frame's pane-size recording state: one recording state and two flags per pane, the status pane's
+// cancelling flag, how the frame is being sized, and the layout-pending flag. The frame owns it; the views
+// read and set it while they are resized.
+struct ReaderPaneFlags {
+  int recording = 0;         // 1 after a layout pass; the pane's view sets 2 or 0
+  bool usePrevious = false;  // use-previous-size
+  bool sizeRecorded = false;
+};
+struct ReaderPaneSizing {
+  ReaderPaneFlags status;
+  ReaderPaneFlags history;
+  ReaderPaneFlags graphics;
+  ReaderPaneFlags text;
+  bool statusCancelling = false;
+  bool userSizing = false;
+  bool maximised = false;
+  bool restoredAfterMaximised = false;
+  bool layoutPending = true;  // until the first complete layout pass or the first key the text view handles
+};
+
+// What the frame owns and lends to its views (none of it owned by the view; the browser without a reference).
+struct ReaderParts {
+  CSettings* settings = nullptr;
+  IDaxBrowser* browser = nullptr;
+  CPageReader* pageReader = nullptr;
+  CLineCursor* cursor = nullptr;
+  CAnnouncer* announcer = nullptr;
+  CSpeechManager* speechManager = nullptr;
+  IReaderGraphicsView* graphicsView = nullptr;
+  IReaderHistory* history = nullptr;
+};
 
 class IReaderFrame {
  public:
@@ -52,6 +90,16 @@ class IReaderFrame {
   virtual void RebuildFavoritesMenu() = 0;
   // A yes/no question in a message box; true for yes.
   virtual bool Confirm(const CString& text) = 0;
+
+  // The parts the views take at their first update (members the frame has not made yet are null).
+  virtual ReaderParts GetReaderParts() = 0;
+  // Sends a message to the frame's window and answers its result: frame commands as WM_COMMAND (the context
+  // menu of the current element is command 1048), the caption as WM_SETTEXT.
+  virtual LRESULT SendFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // Marks the pane that has the focus and says which pane it is (the views' focus handlers call it).
+  virtual void AnnounceActivePane() = 0;
+  // The frame's pane-size recording state, which lives as long as the frame.
+  virtual ReaderPaneSizing* GetPaneSizing() = 0;
 };
 
 class IReaderGraphicsView {
@@ -69,6 +117,9 @@ class IReaderGraphicsView {
   virtual void SetWindowSize(int cx, int cy) = 0;
   // Navigates the browser control to an address (no flags, target frame, headers or post data).
   virtual void Navigate(const CString& address) = 0;
+  // The per-document update of the page state with the browser control's current location (after the
+  // keypad's frame change).
+  virtual void UpdatePageAtCurrentLocation() {}
 };
 
 class IReaderTextView {
@@ -104,6 +155,13 @@ class IReaderHistory {
   // The text of the selected entry ("" when none), and its deletion (false when nothing was deleted).
   virtual CString GetSelectedText() = 0;
   virtual bool DeleteSelected() = 0;
+  // The keypad's history keys: select and focus the first or last row (false on an empty list), move the
+  // selection by one (false at the start or the end), and the selected row's address ("" when none).
+  virtual bool SelectFirst() { return false; }
+  virtual bool SelectLast() { return false; }
+  virtual bool SelectNext() { return false; }
+  virtual bool SelectPrevious() { return false; }
+  virtual CString GetSelectedUrl() { return CString(); }
 };
 
 ZELORA_API_END

@@ -196,6 +196,16 @@ class RecordingFrame : public IReaderFrame {
     calls.push_back("confirm " + text.Str());
     return confirmAnswer;
   }
+  ReaderParts GetReaderParts() override { return parts; }
+  LRESULT SendFrameMessage(UINT m, WPARAM w, LPARAM l) override {
+    calls.push_back("send " + std::to_string(m) + " " + std::to_string(w) + " " + std::to_string(l));
+    return 0;
+  }
+  void AnnounceActivePane() override { calls.push_back("announce pane"); }
+  ReaderPaneSizing* GetPaneSizing() override { return &sizing; }
+
+  ReaderParts parts;
+  ReaderPaneSizing sizing;
 };
 
 class RecordingGraphicsView : public IReaderGraphicsView {

@@ -27,6 +27,12 @@ class QuietFrame : public IReaderFrame {
   CString GetAddressText() override { return CString(); }
   void RebuildFavoritesMenu() override {}
   bool Confirm(const CString&) override { return false; }
+  ReaderParts GetReaderParts() override { return ReaderParts(); }
+  LRESULT SendFrameMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  void AnnounceActivePane() override {}
+  ReaderPaneSizing* GetPaneSizing() override { return &sizing; }
+
+  ReaderPaneSizing sizing;
 };
 
 class QuietGraphicsView : public IReaderGraphicsView {
