@@ -411,7 +411,7 @@ TEST_F(Keys, KeypadTableByPrefixColumnAndReadingMode) {
       {kEnter, VK_MULTIPLY, 0, "send 273 862 0"},
       {kEnter, VK_DECIMAL, 0, "say Not available here."},
       {kNumLock, VK_NUMPAD4, 0, "say Not available here."},
-      {kNumLock, VK_NUMPAD8, 0, "say No history entry is selected."},
+      {kNumLock, VK_NUMPAD8, 0, "say The history list is empty."},
       {kNumLock, VK_NUMPAD5, 0, "say Page"},
       {kCtrlKey, VK_NUMPAD1, 0, "send 273 904 0"},
       {kCtrlKey, VK_NUMPAD8, 8, "roam 0; send 273 911 0"},
@@ -551,11 +551,11 @@ TEST_F(Keys, HeldNumLockBrowsesTheHistoryAndSaysWhereItEnds) {
   } cases[] = {
       {"Home page", true, VK_NUMPAD9, "history first; say Home page"},
       {"Home page", true, VK_MULTIPLY, "history previous; say Home page"},
-      {"Home page", false, VK_MULTIPLY, "history previous; say Top of the history."},
-      {"Home page", false, VK_DIVIDE, "history next; say End of the history."},
-      {"", false, VK_DIVIDE, "history next; say No history entry is selected."},
-      {"", true, VK_NUMPAD7, "history last; say No history entry is selected."},
-      {"Home page", true, VK_SUBTRACT, "history delete selected; say Home page; say No history entry is selected."},
+      {"Home page", false, VK_MULTIPLY, "history previous; say Top of the history list."},
+      {"Home page", false, VK_DIVIDE, "history next; say Bottom of the history list."},
+      {"", false, VK_DIVIDE, "history next; say The history list is empty."},
+      {"", true, VK_NUMPAD7, "history last; say The history list is empty."},
+      {"Home page", true, VK_SUBTRACT, "history delete selected; say Home page; say The history list is empty."},
   };
   for (const auto& c : cases) {
     Fresh(0, true);
