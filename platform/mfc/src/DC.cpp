@@ -45,13 +45,6 @@ BOOL CDC::TextOut(int x, int y, const CString& text) {
   return TRUE;
 }
 
-CSize CDC::GetTextExtent(const CString& text) const {
-  if (!m_painter) return CSize(0, 0);
-  const QFontMetrics m = m_painter->fontMetrics();
-  const std::u16string w = text.Wide();
-  return CSize(m.horizontalAdvance(QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()))), m.height());
-}
-
 COLORREF CDC::SetTextColor(COLORREF color) {
   COLORREF old = m_text;
   m_text = color;

@@ -97,13 +97,12 @@ class CDC : public CObject {
   // A frame of `width` pixels inside the rectangle.
   void FrameRect(const RECT& rect, COLORREF color, int width = 1);
   BOOL TextOut(int x, int y, const CString& text);
-  // The width and height of a line of text in the painter's font (0, 0 without a painter).
-  CSize GetTextExtent(const CString& text) const;
   COLORREF SetTextColor(COLORREF color);
   COLORREF SetBkColor(COLORREF color);
   CPoint MoveTo(int x, int y);
   BOOL LineTo(int x, int y);
   int GetDeviceCaps(int index) const;
+  // The width and height of a line of text in the painter's font, else in the window's.
   CSize GetTextExtent(const CString& text) const;
   BOOL GetTextMetrics(LPTEXTMETRIC metrics) const;
 
