@@ -22,7 +22,7 @@ size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 [ "$(size "$station/shots/read-keys.png")" -gt 1000 ] || fail "no screenshot"
 
 # The words of the selections, in order, each one a word of the page after the one before.
-page_words=" $(sed -e 's/<[^>]*>/ /g' "$page" | tr -s ' \n' '  ' | sed 's/^ *//') "
+page_words=" $(sed -e 's/<[^>]*>/ /g' -e 's/[.,]//g' "$page" | tr -s ' \n' '  ' | sed 's/^ *//') "
 at=0 count=0
 while read -r word; do
   [ -n "$word" ] || continue
@@ -34,6 +34,6 @@ while read -r word; do
   before=${rest%%" $word "*}
   at=$((at + ${#before}))  # the same word may be selected again
   count=$((count + 1))
-done < <(sed -n 's/^sel [0-9]* [0-9]* //p' "$station/out.txt" | awk '{print $1}' | sed 's/[.,]$//')
+done < <(sed -n 's/^sel [0-9]* [0-9]* //p' "$station/out.txt" | tr -d '\r' | awk '{print $1}' | sed 's/[.,]*$//')
 [ "$count" -ge 3 ] || fail "only $count selections"
 echo ok
