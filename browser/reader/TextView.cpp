@@ -221,16 +221,16 @@ std::string CTextView::BuildText(const CPacketLine& line, int* start, int* lengt
     else
       shown = zelora::win::WideToAnsi(std::u16string(1, static_cast<char16_t>(c.code)));
     if (shown.empty()) shown = "?";
-    shown.resize(std::min<size_t>(shown.size(), 0xFFFF));
     const int grow = static_cast<int>(shown.size()) - 1;
     if (static_cast<int>(at) < firstStart)
       *start += grow;
     else if (static_cast<int>(at) < firstEnd)
       *length += grow;
-    const uint32_t value = static_cast<uint32_t>(shown.size()) << 16 | c.index;
+    const Expansion value{c.index, static_cast<uint32_t>(shown.size())};
     // One entry per character: a node shown in two lines of a list is not counted twice.
     bool known = false;
-    for (auto [i, end] = expansion_.equal_range(key); i != end && !known; ++i) known = i->second == value;
+    for (auto [i, end] = expansion_.equal_range(key); i != end && !known; ++i)
+      known = i->second.position == value.position;
     if (!known) expansion_.emplace(key, value);
     out += shown;
     copied = at + 1;
@@ -248,7 +248,7 @@ int CTextView::ExpansionBefore(const CNodePosition& position, int* width) const 
   const uint32_t offset = static_cast<uint32_t>(std::max(position.GetOffset(), 0));
   int extra = 0;
   for (auto [i, end] = expansion_.equal_range(key); i != end; ++i) {
-    const uint32_t at = i->second & 0xFFFF, shown = i->second >> 16;
+    const uint32_t at = i->second.position, shown = i->second.length;
     if (at < offset)
       extra += static_cast<int>(shown) - 1;
     else if (at == offset)
@@ -269,6 +269,7 @@ void CTextView::ReadRenderSettings() {
   snapshot_.readingMode = settings_->GetInt(kIntReadingMode);
   for (int i = 0; i < kClassCount; ++i)
     snapshot_.asNormal[i] = ClassShownAsNormal(settings_, static_cast<DisplayClass>(i));
+  snapshot_.hasSystemFormat = snapshot_.systemColours && SystemCharFormat(&snapshot_.systemFormat);
   classBuilt_ = 0;  // the class formats are read again for every list: settings change in memory too
 }
 
@@ -277,16 +278,14 @@ void CTextView::ApplyCharFormats(IDaxPacketAttributes* attributes) {
   ApplyFormatOf(attributes);
 }
 
-void CTextView::ApplyFormatOf(IDaxPacketAttributes* attributes) {
-  CHARFORMAT2 cf{};
+bool CTextView::FormatFor(IDaxPacketAttributes* attributes) {
   bool rebuilt = false;
-  if (snapshot_.systemColours && SystemCharFormat(&cf)) {
-    cachedFormat_ = cf;
+  if (snapshot_.hasSystemFormat) {
+    cachedFormat_ = snapshot_.systemFormat;
     rebuilt = true;
   } else if (!(formatCached_ && attributes == lastAttributes_ && snapshot_.stamp == cachedStamp_)) {
     const DisplayClass c = ClassOf(attributes, snapshot_.asNormal);
     const int bit = 1 << static_cast<int>(c);
-    // Each class's format is read from the settings once for a change stamp.
     if (!(classBuilt_ & bit) && settings_) {
       ClassCharFormat(settings_, c, &classFormats_[static_cast<int>(c)]);
       classBuilt_ |= bit;
@@ -301,10 +300,13 @@ void CTextView::ApplyFormatOf(IDaxPacketAttributes* attributes) {
     if (lastAttributes_) lastAttributes_->Release();
     lastAttributes_ = attributes;
   }
-  if (!formatCached_ || !settings_) return;
   cachedFormat_.cbSize = sizeof cachedFormat_;
   cachedFormat_.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
-  GetRichEditCtrl().SetSelectionCharFormat(cachedFormat_);
+  return formatCached_ && settings_;
+}
+
+void CTextView::ApplyFormatOf(IDaxPacketAttributes* attributes) {
+  if (FormatFor(attributes)) GetRichEditCtrl().SetSelectionCharFormat(cachedFormat_);
 }
 
 void CTextView::ApplyColors() {
@@ -357,19 +359,44 @@ bool CTextView::IsUnknownLanguage(int language) {
   return voices_ && voices_->VoiceForLanguage(static_cast<LANGID>(language)) == 0;
 }
 
+int CTextView::ControlCharsOf(const std::string& text) {
+  int crlf = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++crlf;
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const int chars = plain ? static_cast<int>(text.size()) : static_cast<int>(zelora::win::AnsiToWide(text).size());
+  if (chars != static_cast<int>(text.size())) singleByte_ = false;
+  return chars - crlf;
+}
+
 void CTextView::AppendText(const std::string& text, IDaxPacketAttributes* attributes) {
+  // Consecutive lines of one format go to the control as one run.
+  const bool formatted = FormatFor(attributes);
+  if (!pending_.empty() && (formatted != pendingFormatted_ ||
+                            (formatted && std::memcmp(&cachedFormat_, &pendingFormat_, sizeof cachedFormat_) != 0)))
+    FlushPending();
+  pendingFormatted_ = formatted;
+  if (formatted) pendingFormat_ = cachedFormat_;
+  pending_ += text;
+  controlLength_ += ControlCharsOf(text);
+  shownText_ += CString(text);
+}
+
+void CTextView::FlushPending() {
+  if (pending_.empty()) return;
   CRichEditCtrl& edit = GetRichEditCtrl();
-  edit.SetSel(controlLength_, controlLength_);
-  ApplyFormatOf(attributes);
-  TextSource source{&text, 0};
+  edit.SetSel(shownControlEnd_, shownControlEnd_);
+  if (pendingFormatted_) edit.SetSelectionCharFormat(pendingFormat_);
+  TextSource source{&pending_, 0};
   EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&source), 0, FeedText};
   edit.StreamIn(SF_TEXT | SFF_SELECTION, es);
-  long start = 0, end = 0;
-  edit.GetSel(start, end);
-  const int added = static_cast<int>(end) - controlLength_;
-  if (added != static_cast<int>(text.size())) singleByte_ = false;
-  controlLength_ = static_cast<int>(end);
-  shownText_ += CString(text);
+  long from = 0, end = 0;
+  edit.GetSel(from, end);
+  shownControlEnd_ = static_cast<int>(end);
+  if (shownControlEnd_ != controlLength_) {  // the control counted otherwise: its count holds
+    singleByte_ = false;
+    controlLength_ = shownControlEnd_;
+  }
+  pending_.clear();
 }
 
 void CTextView::RenderLine(CLineRecord* record, RenderKind kind, bool first, long* initial) {
@@ -444,6 +471,7 @@ void CTextView::RenderLines(CLineList* lines, RenderKind kind, long* initial) {
       *initial = before + ControlChars(beforeBytes, beforeBytes + byteOffset);
     }
   }
+  FlushPending();
 }
 
 void CTextView::EmptyControl() {
@@ -451,6 +479,8 @@ void CTextView::EmptyControl() {
   edit.SetSel(0, -1);
   edit.ReplaceSel("");
   shownText_.Empty();
+  pending_.clear();
+  shownControlEnd_ = 0;
   controlLength_ = 0;
   singleByte_ = true;
   lineByteStarts_.clear();
@@ -588,21 +618,20 @@ void CTextView::SetPosition(CNodePosition position) {
   const int p = currentNodeStart_ + ControlChars(currentByteStart_, pb);
   CRichEditCtrl& edit = GetRichEditCtrl();
   const int mode = settings_->GetInt(kIntReadingMode);
-  const int wide = std::max(width - 1, 0);
+  // The character at p as shown: its display text (a special character) or its own one or two bytes.
+  const int first = pb < length ? pb + std::max(CharBytes(pb), width) : pb;
   int endByte;
   if (mode == 1) {
     edit.SetSel(p, p);
     ::ShowCaret(m_hWnd);
     return;
   } else if (mode3Width_[0]) {
-    endByte = pb + wide + 1;
+    endByte = first;
   } else if (mode3Width_[1]) {
-    endByte = pb + wide + 2;
+    endByte = first < length ? first + CharBytes(first) : first;
   } else {
     const std::string delimiters = settings_->GetString(kStringWordDelimiters);
-    int q = pb;
-    if (q < length) q += CharBytes(q);
-    q += wide;
+    int q = first;
     while (q < length && !IsDelimiter(q, delimiters)) q += CharBytes(q);
     while (q < length && IsDelimiter(q, delimiters)) q += CharBytes(q);
     endByte = q;
@@ -612,7 +641,9 @@ void CTextView::SetPosition(CNodePosition position) {
   // The anchor at the end, the caret at p.
   CHARRANGE r{static_cast<LONG>(end), static_cast<LONG>(p)};
   edit.SetSel(r);
-  if (edit.LineFromChar(p) != edit.LineFromChar(end)) edit.LineScroll(1);
+  // Ends on two lines of the control: they are drawn at two heights.
+  if (end != p && edit.PosFromChar(static_cast<UINT>(p)).y != edit.PosFromChar(static_cast<UINT>(end)).y)
+    edit.LineScroll(1);
   ::ShowCaret(m_hWnd);
 }
 

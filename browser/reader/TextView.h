@@ -164,10 +164,15 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
     int languageOverride = 0;
     int readingMode = 0;
     bool asNormal[6] = {false, false, false, false, false, false};
+    bool hasSystemFormat = false;
+    CHARFORMAT2 systemFormat{};
   };
   // Takes the frame and its parts when missing.
   void TakeParts();
   void ReadRenderSettings();
+  // The format of a line's attributes with the settings read last, into cachedFormat_; false when there is
+  // none (no settings).
+  bool FormatFor(IDaxPacketAttributes* attributes);
   // Sets the selection's format from a line's attributes with the settings read last.
   void ApplyFormatOf(IDaxPacketAttributes* attributes);
   // Renders every line of a list; the first line with text of SetLines gives *initial.
@@ -175,8 +180,12 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   void RenderLine(CLineRecord* record, RenderKind kind, bool first, long* initial);
   // AppendLines and RenderDocument: the lines added with window updates held, the selection kept.
   void AppendBatch(CLineList* lines, RenderKind kind);
-  // Caret to the end, the format there, the text streamed in as plain text.
+  // Adds a line's text in its format to the run that goes to the control next.
   void AppendText(const std::string& text, IDaxPacketAttributes* attributes);
+  // Caret to the end, the run's format there, the run streamed in as plain text.
+  void FlushPending();
+  // The control positions a text takes (a CR LF one).
+  int ControlCharsOf(const std::string& text);
   void EmptyControl();
   // The language shown for a line has no voice (and the notice is wanted).
   bool IsUnknownLanguage(int language);
@@ -229,11 +238,21 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   CHARFORMAT2 classFormats_[7]{};
   int classBuilt_ = 0;
   CEntityTable* entityTable_ = nullptr;
-  // Node identity -> display length << 16 | byte position of the special character in the line text.
-  std::multimap<uintptr_t, uint32_t> expansion_;
+  // A special character shown: its byte position in the line text and the length of its display text.
+  struct Expansion {
+    uint32_t position;
+    uint32_t length;
+  };
+  // Node identity -> the special characters of the node's lines.
+  std::multimap<uintptr_t, Expansion> expansion_;
   size_t searchIndex_ = 0;
-  // The shown text's length in control positions.
+  // The shown text's length in control positions, with the run not yet streamed in.
   int controlLength_ = 0;
+  // The end of what the control holds, and the run that is to follow it.
+  int shownControlEnd_ = 0;
+  std::string pending_;
+  CHARFORMAT2 pendingFormat_{};
+  bool pendingFormatted_ = false;
   // Whether every character of the shown text is one byte (byte offsets are then control positions).
   bool singleByte_ = true;
 

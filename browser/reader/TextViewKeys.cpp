@@ -2,6 +2,15 @@
 // keypad's prefixes (Decimal, Add, Enter, NumLock) and second presses on the view's timers, the event menu of
 // Enter, the hand-off to the spoken settings menu and the favourites commands of keypad Subtract. The keys
 // themselves are looked up in the tables at the end of this file (TextViewKeyTable.h).
+//
+// Decisions:
+// - NumLock and keypad Enter twice closes the frame as its close box would (WM_CLOSE to the frame), so the first
+//   frame only hides while other windows are open.
+// - The event menu's choice goes to this view's own frame, which may not be the thread's main window.
+// - Keys waiting for a page event are the page reader's pending key: it is cleared when a key is taken. The
+//   flag cleared after every key-up is the speech output manager's throttle.
+// - In advanced table reading the keypad's 1, 3, 7, 9, Divide and the prefixed digits say 1164 unless the table
+//   names a move; the NumLock and Ctrl columns keep their commands.
 #include <algorithm>
 #include <cctype>
 #include <string>

@@ -87,13 +87,14 @@ class KeyBrowser : public FrameBrowser {
 class HistoryPane : public RecordingHistory {
  public:
   CString url;
+  bool moves = true;  // false: the selection is at the end it moves to
   bool Select(const char* what) {
     calls.push_back(what);
-    return !selected.IsEmpty();
+    return moves && !selected.IsEmpty();
   }
   bool SelectFirst() override { return Select("first"); }
   bool SelectLast() override { return Select("last"); }
-  bool SelectNext() override { return Select("next") && false; }
+  bool SelectNext() override { return Select("next"); }
   bool SelectPrevious() override { return Select("previous"); }
   CString GetSelectedUrl() override { return url; }
 };
@@ -539,6 +540,33 @@ TEST_F(Keys, NumLockArmsAndGivesTheNumLockStateBackWithAKeystroke) {
   Up(VK_NUMLOCK);
   Pump();
   EXPECT_EQ(Did().rfind("send 273 836 0", 0), 0u);
+}
+
+TEST_F(Keys, HeldNumLockBrowsesTheHistoryAndSaysWhereItEnds) {
+  const struct {
+    const char* selected;
+    bool moves;
+    UINT vk;
+    const char* did;
+  } cases[] = {
+      {"Home page", true, VK_NUMPAD9, "history first; say Home page"},
+      {"Home page", true, VK_MULTIPLY, "history previous; say Home page"},
+      {"Home page", false, VK_MULTIPLY, "history previous; say Top of the history."},
+      {"Home page", false, VK_DIVIDE, "history next; say End of the history."},
+      {"", false, VK_DIVIDE, "history next; say No history entry is selected."},
+      {"", true, VK_NUMPAD7, "history last; say No history entry is selected."},
+      {"Home page", true, VK_SUBTRACT, "history delete selected; say Home page; say No history entry is selected."},
+  };
+  for (const auto& c : cases) {
+    Fresh(0, true);
+    history_.selected = c.selected;
+    history_.moves = c.moves;
+    Down(VK_NUMLOCK);
+    Clear();
+    Pad(c.vk);
+    EXPECT_EQ(Did(), c.did) << c.selected << " " << c.moves << " " << c.vk;
+    view_->ResetKeyState();
+  }
 }
 
 TEST_F(Keys, NumLockAndKeypadEnterTwiceClosesTheFrameAndAnyOtherKeyDisarms) {

@@ -6,6 +6,8 @@
 #include "TextViewFixture.h"
 #include "speech_services/EntityTable.h"
 #include "speech_services/ResourceStrings.h"
+#include "speech_services/SpeechManager.h"
+#include "testsupport/FakeVekpch.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
 
@@ -171,6 +173,17 @@ TEST_F(TextViewTest, UnknownLanguageShowsTheNoticeInItsLinesFormat) {
   settings.SetInt(CTextView::kIntLanguageOverride, 127);
   view->SetLines(&page.list);
   EXPECT_EQ(ControlText(), notice + notice);
+  // A language the speech engine has no voice for (the recording library offers English, French, German).
+  settings.SetInt(CTextView::kIntLanguageOverride, 0);
+  Vek().Reset();
+  CSpeechManager speech(&settings, nullptr);
+  frame.parts.speechManager = &speech;
+  view->ApplyColors();  // takes the parts it lacks
+  ViewLines voices;
+  voices.Add(u"Guten Tag", nullptr, 0x0407);
+  voices.Add(u"Konnichiwa", nullptr, 0x0411);
+  view->SetLines(&voices.list);
+  EXPECT_EQ(ControlText(), "Guten Tag" + notice);
 }
 
 TEST_F(TextViewTest, NodesLineEndsItemBreaksAndCollectedRanges) {
@@ -223,6 +236,43 @@ TEST_F(TextViewTest, NodesLineEndsItemBreaksAndCollectedRanges) {
   EXPECT_EQ(Selection().cpMin, 0);
   EXPECT_EQ(Selection().cpMax, 0);
   EXPECT_EQ(view->SendMessage(WM_GETTEXTLENGTH), 0);
+}
+
+}  // namespace
+}  // namespace zelora::test
+
+namespace zelora::test {
+namespace {
+
+TEST_F(TextViewTest, PaneHeightIsRecordedOnceAfterLayoutAndFocusIsAnnounced) {
+  settings.SetBool(CTextView::kBoolTextViewShown, 1);
+  settings.SetInt(CTextView::kIntTextPaneHeight, 100);
+  ReaderPaneSizing& sizing = frame.sizing;
+  const LPARAM size = MAKELPARAM(600, 250);
+  view->SendMessage(WM_SIZE, 0, size);  // layout pending: nothing recorded
+  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 100);
+  sizing.layoutPending = false;
+  sizing.text.sizeRecorded = true;
+  view->SendMessage(WM_SIZE, 0, size);
+  EXPECT_EQ(settings.GetInt(CTextView::kIntPreviousTextPaneHeight), 100);
+  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  EXPECT_TRUE(sizing.text.usePrevious);
+  EXPECT_FALSE(sizing.text.sizeRecorded);
+  EXPECT_EQ(sizing.text.recording, 2);
+  view->SendMessage(WM_SIZE, 0, MAKELPARAM(600, 300));  // recorded already
+  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  // While the user sizes the frame every message keeps the state at 2; otherwise it falls back to 0 only
+  // from a state other than 2.
+  sizing.text.recording = 1;
+  view->SendMessage(WM_NULL);
+  EXPECT_EQ(sizing.text.recording, 0);
+  sizing.userSizing = true;
+  view->SendMessage(WM_NULL);
+  EXPECT_EQ(sizing.text.recording, 2);
+
+  frame.calls.clear();
+  view->SendMessage(WM_SETFOCUS);
+  EXPECT_EQ(frame.calls, (Calls{"announce pane"}));
 }
 
 }  // namespace

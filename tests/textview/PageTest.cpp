@@ -1,0 +1,85 @@
+// A page through the real browser control and component: the page reader collects it whole into the view,
+// which shows the heading, the link and the text each in its display class.
+#include "TextViewFixture.h"
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/PageReader.h"
+#include "com/runtime.h"
+#include "dax/com/CoDaxBrowser.h"
+#include "html/browser.h"
+#include "testsupport/Support.h"
+
+namespace zelora::test {
+namespace {
+
+class PageTest : public TextViewTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(TextViewTest::SetUp());
+    ASSERT_EQ(zelora::html::CreateWebBrowser(nullptr, control.Out()), S_OK);
+    zelora::com::ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
+    ASSERT_TRUE(made);
+    dax = zelora::com::ComPtr<IDaxBrowser>(static_cast<IDaxBrowser*>(made.Get()));
+    ASSERT_EQ(dax->put_WebBrowser(control.Get()), S_OK);
+    textView.settings = &settings;
+    textView.browser = dax.Get();
+    cursor.SetTextView(&textView);
+    reader = std::make_unique<CPageReader>(&frame, &graphics, view, &announcer, &settings, &cursor, dax.Get());
+    const std::string path = Fixture("reader/ShortPage.html");
+    zelora::com::ComVariant url(std::u16string(u"file://") + std::u16string(path.begin(), path.end()));
+    ASSERT_EQ(control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_TRUE(zelora::html::WaitForBrowser(control.Get(), 10000));
+  }
+  void TearDown() override {
+    reader.reset();
+    TextViewTest::TearDown();
+    dax = nullptr;
+    control = nullptr;
+    CoUninitialize();
+  }
+  void RunAll() {
+    for (int i = 0; i < 1000; ++i) {
+      dax->Run();
+      VARIANT_BOOL busy = VARIANT_FALSE;
+      if (FAILED(dax->IsWorkInProgress(&busy)) || !busy) break;
+    }
+  }
+
+  RecordingGraphicsView graphics;
+  RecordingTextView textView;
+  CAnnouncer announcer;
+  CLineCursor cursor;
+  zelora::com::ComPtr<IWebBrowser2> control;
+  zelora::com::ComPtr<IDaxBrowser> dax;
+  std::unique_ptr<CPageReader> reader;
+};
+
+TEST_F(PageTest, HeadingLinkAndTextShowInTheirClasses) {
+  settings.SetString(22, "HeadingFace"), settings.SetInt(69, 20), settings.SetBool(62, 0);
+  settings.SetString(16, "LinkFace"), settings.SetInt(61, 13), settings.SetBool(50, 0);
+  settings.SetString(11, "TextFace"), settings.SetInt(46, 11);
+  ASSERT_EQ(reader->CollectAllForSelectAll(), 0);
+  RunAll();
+  const std::string text = view->GetShownText().Str();
+  ASSERT_NE(text.find("Weather today"), std::string::npos) << text;
+  EXPECT_TRUE(view->IsReadingContinuously());
+  const auto faceAt = [&](const char* words) {
+    const size_t at = text.find(words);
+    EXPECT_NE(at, std::string::npos) << words;
+    return std::string(FormatAt(static_cast<int>(at)).szFaceName);
+  };
+  EXPECT_EQ(faceAt("Weather"), "HeadingFace");
+  EXPECT_EQ(faceAt("forecast"), "LinkFace");
+  EXPECT_EQ(faceAt("Sunny"), "TextFace");
+  EXPECT_EQ(FormatAt(static_cast<int>(text.find("forecast"))).yHeight, 13 * 20);
+  EXPECT_EQ(Selection().cpMax - Selection().cpMin, static_cast<LONG>(text.size()));  // all selected
+
+  // One entry per node, in text order; a collected page has no lines to follow positions in.
+  ASSERT_GE(view->GetNodeCount(), 3);
+  for (int i = 1; i < view->GetNodeCount(); ++i) EXPECT_GT(view->GetNodeStart(i), view->GetNodeStart(i - 1)) << i;
+  EXPECT_FALSE(view->HasLines());
+}
+
+}  // namespace
+}  // namespace zelora::test
