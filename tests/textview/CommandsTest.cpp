@@ -252,6 +252,17 @@ TEST_F(Commands, HelpKeysOpenTheProgramFoldersPagesAtTheElementsTopic) {
     view->OnKeyF1(false);
     view->OnKeyF1(true);
     EXPECT_EQ(graphics.calls, (Calls{std::string("navigate /zel/") + c.f1, std::string("navigate /zel/") + c.f2}));
+    // The pages in the program folder hold the anchors.
+    for (const std::string& target : {std::string(c.f1), std::string(c.f2)}) {
+      const size_t hash = target.find('#');
+      std::ifstream in(std::string(ZELORA_BUILD_PROGRAM_DIR "/") + target.substr(0, hash));
+      std::stringstream page;
+      page << in.rdbuf();
+      ASSERT_FALSE(page.str().empty()) << target;
+      if (hash != std::string::npos) {
+        EXPECT_NE(page.str().find("id=\"" + target.substr(hash + 1) + "\""), std::string::npos) << target;
+      }
+    }
   }
 }
 
