@@ -313,8 +313,8 @@ int main(int argc, char** argv) {
       settle();
     }
     zelora::mfc::Screenshot(frame, "read-keys");
+    // The views go with the frame; nothing is pumped after that, so no late mark reaches them.
     ::DestroyWindow(frame->m_hWnd);
-    QCoreApplication::processEvents();
   }
   CoUninitialize();
   return result;
