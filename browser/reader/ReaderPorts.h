@@ -37,6 +37,7 @@ struct ReaderPaneSizing {
   bool userSizing = false;
   bool maximised = false;
   bool restoredAfterMaximised = false;
+  int lastSizeType = 0;       // type of the frame's last WM_SIZE (0 restored, 1 minimised, 2 maximised)
   bool layoutPending = true;  // until the first complete layout pass or the first key the text view handles
 };
 
