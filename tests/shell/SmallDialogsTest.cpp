@@ -14,6 +14,7 @@
 #include "browser/shell/SaveAsDlg.h"
 #include "browser/shell/TextEntryDialog.h"
 #include "mfc/App.h"
+#include "mfc/CommonDialogs.h"
 #include "mfc/Controls.h"
 #include "speech_services/ResourceStrings.h"
 #include "win/module.h"
@@ -118,6 +119,23 @@ TEST_F(SmallDialogs, OpenLocationCannotBeConfirmedWhileTheAddressIsEmpty) {
   EXPECT_FALSE(okCleared);
   EXPECT_EQ(resultAfterEnter, -1);  // not ended
   EXPECT_EQ(dlg.m_address, "http://127.0.0.1/x?a=1&b=2");
+}
+
+TEST_F(SmallDialogs, OpenLocationBrowseTakesTheChosenFileAndActivatesOk) {
+  bool okEnabled = false, okFocused = false;
+  Driven<COpenLocationDialog> dlg(
+      [&](HWND d) {
+        zelora::mfc::PushScriptedText("/tmp/pages/start page.html");
+        SendDlgItemMessageA(d, 311, BM_CLICK, 0, 0);
+        Pump();
+        okEnabled = IsWindowEnabled(GetDlgItem(d, IDOK));
+        okFocused = GetFocus() == GetDlgItem(d, IDOK);
+      },
+      IDOK, nullptr);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(okEnabled);
+  EXPECT_TRUE(okFocused);
+  EXPECT_EQ(dlg.m_address, "/tmp/pages/start page.html");
 }
 
 TEST_F(SmallDialogs, FrameListGivesTheChosenRowAndCancelKeepsTheInitialOne) {
