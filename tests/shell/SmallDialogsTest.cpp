@@ -1,0 +1,198 @@
+// The small dialogs driven as a user would: open location (no OK while the address is empty), the frame list
+// (Cancel keeps the initial row), the save-as choice and the user name and password entry.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "browser/shell/FrameListDialog.h"
+#include "browser/shell/OpenLocationDialog.h"
+#include "browser/shell/SaveAsDlg.h"
+#include "browser/shell/TextEntryDialog.h"
+#include "mfc/App.h"
+#include "mfc/CommonDialogs.h"
+#include "mfc/Controls.h"
+#include "speech_services/ResourceStrings.h"
+#include "win/module.h"
+#include "win/user.h"
+
+namespace {
+
+QApplication& StartQt() {
+  static int argc = 1;
+  static char name[] = "smalldialogstest";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A dialog with the user's steps run once it is shown, then the button `answer` (0: none; the steps end it).
+template <class D>
+class Driven : public D {
+ public:
+  template <class... A>
+  explicit Driven(std::function<void(HWND)> step, int answer, A... args)
+      : D(args...), step_(std::move(step)), answer_(answer) {}
+  BOOL OnInitDialog() override {
+    const BOOL result = D::OnInitDialog();
+    this->PostMessage(WM_APP + 1, 0, 0);  // the steps run once the dialog is shown
+    return result;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_APP + 1) return D::WindowProc(message, wParam, lParam);
+    if (step_) step_(this->m_hWnd);
+    if (answer_) this->PostMessage(WM_COMMAND, static_cast<WPARAM>(answer_), 0);
+    return 0;
+  }
+
+ private:
+  std::function<void(HWND)> step_;
+  int answer_;
+};
+
+std::string Text(HWND h) {
+  char buf[512] = {};
+  GetWindowTextA(h, buf, sizeof buf);
+  return buf;
+}
+
+// Types lower-case letters into an edit.
+void Type(HWND edit, const std::string& chars) {
+  QWidget* w = zelora::mfc::ControlWidget(edit);
+  for (char c : chars) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(w, &press);
+    Pump();
+  }
+}
+
+void Press(HWND control, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(zelora::mfc::ControlWidget(control), &press);
+  Pump();
+}
+
+class SmallDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartQt();
+    HMODULE res = LoadLibraryA("zelres.dll");
+    ASSERT_NE(res, nullptr);
+    AfxSetResourceHandle(res);
+  }
+};
+
+TEST_F(SmallDialogs, OpenLocationCannotBeConfirmedWhileTheAddressIsEmpty) {
+  std::string prompt;
+  bool okAtOpen = true, okTyped = false, okCleared = true;
+  int resultAfterEnter = 0;
+  COpenLocationDialog* self = nullptr;
+  Driven<COpenLocationDialog> dlg(
+      [&](HWND d) {
+        HWND edit = GetDlgItem(d, 313), ok = GetDlgItem(d, IDOK);
+        prompt = Text(GetDlgItem(d, 312));
+        okAtOpen = IsWindowEnabled(ok);
+        Type(edit, "a");
+        okTyped = IsWindowEnabled(ok);
+        SetWindowTextA(edit, "");
+        Pump();
+        okCleared = IsWindowEnabled(ok);
+        Press(edit, Qt::Key_Return);  // Enter on the empty address does not confirm
+        resultAfterEnter = self->GetModalResult();
+        SetWindowTextA(edit, "http://127.0.0.1/x?a=1&b=2");
+        Pump();
+      },
+      IDOK, nullptr);
+  self = &dlg;
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(prompt, LoadResString(1051));
+  EXPECT_FALSE(okAtOpen);
+  EXPECT_TRUE(okTyped);
+  EXPECT_FALSE(okCleared);
+  EXPECT_EQ(resultAfterEnter, -1);  // not ended
+  EXPECT_EQ(dlg.m_address, "http://127.0.0.1/x?a=1&b=2");
+}
+
+TEST_F(SmallDialogs, OpenLocationBrowseTakesTheChosenFileAndActivatesOk) {
+  bool okEnabled = false, okFocused = false;
+  Driven<COpenLocationDialog> dlg(
+      [&](HWND d) {
+        zelora::mfc::PushScriptedText("/tmp/pages/start page.html");
+        SendDlgItemMessageA(d, 311, BM_CLICK, 0, 0);
+        Pump();
+        okEnabled = IsWindowEnabled(GetDlgItem(d, IDOK));
+        okFocused = GetFocus() == GetDlgItem(d, IDOK);
+      },
+      IDOK, nullptr);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(okEnabled);
+  EXPECT_TRUE(okFocused);
+  EXPECT_EQ(dlg.m_address, "/tmp/pages/start page.html");
+}
+
+TEST_F(SmallDialogs, FrameListGivesTheChosenRowAndCancelKeepsTheInitialOne) {
+  const struct {
+    int initial, choose, answer, result;
+  } cases[] = {{1, 2, IDOK, 2}, {1, 2, IDCANCEL, 1}, {-1, -1, IDOK, -1}, {0, -1, IDOK, 0}};
+  for (const auto& c : cases) {
+    int rows = 0;
+    Driven<CFrameListDialog> dlg(
+        [&](HWND d) {
+          HWND list = GetDlgItem(d, 282);
+          rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+          SetFocus(list);  // the focus selects the initial row
+          Pump();
+          if (c.choose >= 0) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(c.choose), 0);
+        },
+        c.answer, nullptr);
+    dlg.m_entries = {"top", "navigation", "content"};
+    dlg.m_selection = c.initial;
+    EXPECT_EQ(dlg.DoModal(), c.answer);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(dlg.m_selection, c.result) << c.initial << " " << c.choose << " " << c.answer;
+  }
+}
+
+TEST_F(SmallDialogs, SaveAsChoiceStartsOnThePageAndTellsWhichWasChecked) {
+  for (bool pickText : {false, true}) {
+    UINT pageAtOpen = 0, textAtOpen = 1;
+    Driven<CSaveAsDlg> dlg(
+        [&](HWND d) {
+          pageAtOpen = static_cast<UINT>(SendDlgItemMessageA(d, 360, BM_GETCHECK, 0, 0));
+          textAtOpen = static_cast<UINT>(SendDlgItemMessageA(d, 359, BM_GETCHECK, 0, 0));
+          if (pickText) SendDlgItemMessageA(d, 359, BM_CLICK, 0, 0);
+        },
+        IDOK, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(pageAtOpen, static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(textAtOpen, static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(dlg.m_choice, pickText ? 0 : 1);
+  }
+}
+
+TEST_F(SmallDialogs, TextEntryTakesBothTextsWithinTheirLimitsAndMasksThePassword) {
+  LONG style = 0;
+  Driven<CTextEntryDialog> dlg(
+      [&](HWND d) {
+        style = GetWindowLongA(GetDlgItem(d, 366), GWL_STYLE);
+        SendDlgItemMessageA(d, 365, EM_SETSEL, 3, 3);  // after the name the caller gave
+        Type(GetDlgItem(d, 365), std::string(60, 'u'));
+        Type(GetDlgItem(d, 366), "pw");
+      },
+      IDOK, nullptr);
+  dlg.m_first = "ann";
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_NE(style & ES_PASSWORD, 0);
+  EXPECT_EQ(dlg.m_first, "ann" + std::string(47, 'u'));
+  EXPECT_EQ(dlg.m_second, "pw");
+}
+
+}  // namespace
