@@ -51,12 +51,12 @@ class CHistoryView : public CHistoryViewEx, public IReaderHistory {
   bool SaveHistory();
 
   // The text view's history keys.
-  bool SelectFirst();
-  bool SelectLast();
-  bool SelectNext();
-  bool SelectPrevious();
+  bool SelectFirst() override;
+  bool SelectLast() override;
+  bool SelectNext() override;
+  bool SelectPrevious() override;
   CString GetSelectedText() override;
-  CString GetSelectedUrl();
+  CString GetSelectedUrl() override;
   bool DeleteSelected() override;
 
   // The visit-time text of a row: the long date (or "yy-MM-dd" with INT 77 1042), a blank, the time.
