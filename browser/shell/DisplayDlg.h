@@ -1,0 +1,75 @@
+// CDisplayDlg: the display settings of the text view and the status view, group by group (normal text,
+// search results, visited links, links, list items, headings, meta text): font, size, colour and effects,
+// whether a group is drawn as normal text, whether its size follows changes of size, the texts spoken before
+// and after some groups, the background colour and the use of the system font and colours. Every change is
+// made in the settings in memory; OK saves them, Cancel reloads the stored ones. The frame opens it modally.
+//
+// Decisions:
+// - The pop-up help of the dialog's controls goes through ShowHelpText, so that the browser's shared help
+//   pop-up can take it over in one place.
+#pragma once
+
+#include <string>
+
+#include "mfc/CommonDialogs.h"
+#include "mfc/Dialog.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
+class CSettings;
+
+class CDisplayDlg : public CDialog {
+ public:
+  enum { IDD = 158 };
+  static constexpr int kGroups = 7;
+
+  CDisplayDlg(CSettings* settings, CWnd* parent = nullptr);
+
+  // The dialog state, in the order of its data exchange.
+  int m_group = 0;
+  CString m_after;
+  CString m_before;
+  CRichEditCtrl m_preview;
+  int m_normal = 1;
+  int m_follows = 0;
+  int m_system = 0;
+  CSettings* m_settings;
+  CHARFORMAT2 m_cf{};
+  COLORREF m_background = 0;
+
+  // Shows group `group` in the dialog state from the settings.
+  void LoadGroup(int group);
+  // Writes the dialog state into the settings of `group`; `fromFont`: the font dialog changed it, so the
+  // groups whose size follows take the change of size too.
+  void StoreGroup(int group, bool fromFont);
+  void UpdatePreview();
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  // Shows `text` in a pop-up at `where` (screen coordinates) for the control `control`.
+  virtual void ShowHelpText(CWnd* control, CPoint where, const std::string& text);
+
+  void OnShowWindow(BOOL show, UINT status);
+  void OnGroupChange();
+  void OnNormalClicked();
+  void OnFollowsClicked();
+  void OnSystemClicked();
+  void OnFontClicked();
+  void OnBackgroundClicked();
+  void OnDefaultsClicked();
+  void OnTextLeft();
+  BOOL OnHelpInfo(HELPINFO* info);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void RestoreDisplayDefaults();
+  // Enables or disables the controls for the current group and the system-colours check.
+  void UpdateControls();
+  void Enable(int id, bool on);
+};
+
+ZELORA_API_END
