@@ -1,7 +1,9 @@
 #include "browser/shell/DisplayDlg.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "browser/shell/PopupHelp.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
 
@@ -24,7 +26,7 @@ constexpr DWORD kDisplayEffects[4] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_S
 constexpr DWORD kDisplayFormatMask =
     CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
 // The controls whose help text the dialog gives, and the texts' resource strings.
-constexpr int kDisplayHelp[][2] = {{1, 450},   {2, 451},   {258, 452}, {260, 448}, {262, 449}, {265, 447},
+constexpr CPopupHelpEntry kDisplayHelp[] = {{1, 450},   {2, 451},   {258, 452}, {260, 448}, {262, 449}, {265, 447},
                                    {269, 419}, {270, 420}, {279, 454}, {281, 157}, {285, 453}};
 
 bool HasTexts(int group) { return group >= 2 && group <= 5; }
@@ -284,10 +286,8 @@ void CDisplayDlg::OnTextLeft() {
 }
 
 BOOL CDisplayDlg::OnHelpInfo(HELPINFO* info) {
-  std::string text;
-  for (const auto& entry : kDisplayHelp) {
-    if (entry[0] == info->iCtrlId) text = LoadResString(static_cast<UINT>(entry[1]));
-  }
+  const UINT stringId = PopupHelpString(kDisplayHelp, std::size(kDisplayHelp), info->iCtrlId);
+  const std::string text = stringId ? LoadResString(stringId) : std::string();
   CWnd* control = GetDlgItem(info->iCtrlId);
   CRect r;
   if (control) control->GetWindowRect(r);
@@ -295,13 +295,6 @@ BOOL CDisplayDlg::OnHelpInfo(HELPINFO* info) {
   return CDialog::OnHelpInfo(info);
 }
 
-void CDisplayDlg::ShowHelpText(CWnd* control, CPoint where, const std::string& text) {
-  HH_POPUP popup{};
-  popup.cbStruct = sizeof popup;
-  popup.pszText = text.c_str();
-  popup.pt = where;
-  popup.clrForeground = popup.clrBackground = static_cast<COLORREF>(-1);
-  popup.rcMargins = {-1, -1, -1, -1};
-  HtmlHelp(control ? control->GetSafeHwnd() : GetSafeHwnd(), nullptr, HH_DISPLAY_TEXT_POPUP,
-           reinterpret_cast<DWORD_PTR>(&popup));
+void CDisplayDlg::ShowHelpText(CWnd*, CPoint where, const std::string& text) {
+  ShowPopupText(GetSafeHwnd(), where, text);
 }

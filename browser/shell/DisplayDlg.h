@@ -5,8 +5,8 @@
 // made in the settings in memory; OK saves them, Cancel reloads the stored ones. The frame opens it modally.
 //
 // Decisions:
-// - The pop-up help of the dialog's controls goes through ShowHelpText, so that the browser's shared help
-//   pop-up can take it over in one place.
+// - The pop-up help of the dialog's controls is the browser's shared one (PopupHelp.h), reached through
+//   ShowHelpText so that tests can catch the text.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "mfc/Wnd.h"
 #include "zelora/export.h"
@@ -19,6 +20,9 @@ struct CPopupHelpEntry {
 
 // The resource string of `controlId` in the table; 0 when the id is not in it.
 UINT PopupHelpString(const CPopupHelpEntry* table, size_t count, int controlId);
+
+// Shows `text` in the help control's text pop-up at `where` (screen coordinates), owned by `owner`.
+void ShowPopupText(HWND owner, POINT where, const std::string& text);
 
 // Shows the pop-up help of the control `info` names, then runs the dialog's default help processing; answers
 // what that gives. `dialog` is the dialog that got WM_HELP.
