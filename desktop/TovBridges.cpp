@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TovHookLink.h"
+#include "msaa/ScreenReaderFlag.h"
 
 extern char** environ;
 
@@ -21,28 +22,6 @@ constexpr int kBusCallMs = 2000;
 constexpr int kBridgeEndMs = 5000;
 
 GDBusConnection* Bus(void* p) { return static_cast<GDBusConnection*>(p); }
-
-bool ReadScreenReaderFlag(GDBusConnection* bus, bool* value) {
-  GVariant* r = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                                            "Get", g_variant_new("(ss)", "org.a11y.Status", "ScreenReaderEnabled"),
-                                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kBusCallMs, nullptr,
-                                            nullptr);
-  if (!r) return false;
-  GVariant* inner = nullptr;
-  g_variant_get(r, "(v)", &inner);
-  *value = inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(inner);
-  if (inner) g_variant_unref(inner);
-  g_variant_unref(r);
-  return true;
-}
-
-void WriteScreenReaderFlag(GDBusConnection* bus, bool value) {
-  GVariant* r = g_dbus_connection_call_sync(
-      bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(value)), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kBusCallMs, nullptr, nullptr);
-  if (r) g_variant_unref(r);
-}
 
 GDBusConnection* AccessibilityBus(GDBusConnection* session) {
   GVariant* r = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
@@ -130,9 +109,9 @@ bool CTovBridges::Start(const std::string& bridgeProgram) {
   GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!session) return false;
   m_session = session;
-  m_knewScreenReader = ReadScreenReaderFlag(session, &m_hadScreenReader);
+  m_knewScreenReader = zelora::msaa::ReadScreenReaderFlag(session, &m_hadScreenReader);
   // Toolkit programs show themselves on the accessibility bus once a screen reader is said to run.
-  WriteScreenReaderFlag(session, true);
+  zelora::msaa::WriteScreenReaderFlag(session, true);
   m_program = bridgeProgram;
   m_stop = false;
   m_thread = std::thread([this] { Watch(); });
@@ -179,7 +158,7 @@ void CTovBridges::Stop() {
   m_thread.join();
   for (const auto& [application, bridge] : m_bridges) EndBridge(bridge);
   m_bridges.clear();
-  if (m_knewScreenReader) WriteScreenReaderFlag(Bus(m_session), m_hadScreenReader);
+  if (m_knewScreenReader) zelora::msaa::WriteScreenReaderFlag(Bus(m_session), m_hadScreenReader);
   if (m_a11y) g_object_unref(Bus(m_a11y));
   g_object_unref(Bus(m_session));
   m_a11y = nullptr;

@@ -360,6 +360,11 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
  protected:
   void OnLButtonUp(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
+
+ private:
+  // The caret-mode line and word commands first take the frame's parts and end a reading started on load
+  // (the reader speaks the current unit once).
+  void EndStartedReading();
 };
 
 ZELORA_API_END

@@ -245,12 +245,16 @@ struct CommandsControlLines {
 
 }  // namespace
 
-void CTextView::NextLine() {
+void CTextView::EndStartedReading() {
   TakeParts();
   if (readingStarted_) {
     if (pageReader_) pageReader_->JumpByUnit(DAXNAV_CURRENT);
     readingStarted_ = 0;
   }
+}
+
+void CTextView::NextLine() {
+  EndStartedReading();
   CommandsControlLines lines(GetRichEditCtrl());
   const int caret = lines.CaretLine();
   if (lines.count > 1 && caret < lines.count - 1 && ReadRange(lines.Start(caret + 1), lines.End(caret + 1)) != -1) return;
@@ -261,11 +265,7 @@ void CTextView::NextLine() {
 }
 
 void CTextView::PreviousLine() {
-  TakeParts();
-  if (readingStarted_) {
-    if (pageReader_) pageReader_->JumpByUnit(DAXNAV_CURRENT);
-    readingStarted_ = 0;
-  }
+  EndStartedReading();
   CommandsControlLines lines(GetRichEditCtrl());
   const int caret = lines.CaretLine();
   if (lines.count > 1 && caret > 0) {
@@ -309,11 +309,7 @@ CommandsLineWords CommandsCaretLineWords(CRichEditCtrl& edit, const CString& sho
 }  // namespace
 
 void CTextView::FirstWordOfLine() {
-  TakeParts();
-  if (readingStarted_) {
-    if (pageReader_) pageReader_->JumpByUnit(DAXNAV_CURRENT);
-    readingStarted_ = 0;
-  }
+  EndStartedReading();
   const CommandsLineWords words = CommandsCaretLineWords(GetRichEditCtrl(), shownText_, settings_);
   const int n = static_cast<int>(words.delimiter.size());
   int end = n;
@@ -326,11 +322,7 @@ void CTextView::FirstWordOfLine() {
 }
 
 void CTextView::LastWordOfLine() {
-  TakeParts();
-  if (readingStarted_) {
-    if (pageReader_) pageReader_->JumpByUnit(DAXNAV_CURRENT);
-    readingStarted_ = 0;
-  }
+  EndStartedReading();
   const CommandsLineWords words = CommandsCaretLineWords(GetRichEditCtrl(), shownText_, settings_);
   const int n = static_cast<int>(words.delimiter.size());
   int from = 0;

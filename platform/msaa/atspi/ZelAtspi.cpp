@@ -24,6 +24,7 @@
 
 #include "AtspiBridge.h"
 #include "X11KeySource.h"
+#include "msaa/ScreenReaderFlag.h"
 #include "win/module.h"
 #include "win/user.h"
 
@@ -32,29 +33,6 @@ namespace {
 constexpr int kCallLimitMs = 2000;
 
 using zelora::msaa::atspi::AtspiBridge;
-
-// The bus's ScreenReaderEnabled property, read and written through the accessibility bus launcher.
-bool ReadScreenReader(GDBusConnection* bus, bool* value) {
-  GVariant* r = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                                            "Get", g_variant_new("(ss)", "org.a11y.Status", "ScreenReaderEnabled"),
-                                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kCallLimitMs, nullptr,
-                                            nullptr);
-  if (!r) return false;
-  GVariant* inner = nullptr;
-  g_variant_get(r, "(v)", &inner);
-  *value = inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(inner);
-  if (inner) g_variant_unref(inner);
-  g_variant_unref(r);
-  return true;
-}
-
-void WriteScreenReader(GDBusConnection* bus, bool value) {
-  GVariant* r = g_dbus_connection_call_sync(
-      bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(value)), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kCallLimitMs, nullptr, nullptr);
-  if (r) g_variant_unref(r);
-}
 
 bool SameUser(pid_t pid) {
   struct stat st{};
@@ -103,10 +81,10 @@ int main(int argc, char** argv) {
   }
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   bool wasEnabled = false;
-  const bool known = bus && ReadScreenReader(bus, &wasEnabled);
-  if (bus) WriteScreenReader(bus, true);
+  const bool known = bus && zelora::msaa::ReadScreenReaderFlag(bus, &wasEnabled);
+  if (bus) zelora::msaa::WriteScreenReaderFlag(bus, true);
   auto restore = [&] {
-    if (bus && known && !wasEnabled) WriteScreenReader(bus, false);
+    if (bus && known && !wasEnabled) zelora::msaa::WriteScreenReaderFlag(bus, false);
   };
   if (atspi_init() < 0) {
     restore();
