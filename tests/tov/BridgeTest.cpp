@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "StandIn.h"
+#include "TovRuns.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 #include "win/user.h"
@@ -23,7 +24,11 @@ using zelora::desktop::StandIn;
 
 namespace {
 
-std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
+using tovtest::Program;
+using tovtest::Loudest;
+using tovtest::ReadFile;
+using tovtest::TextBox;
+using tovtest::WaitFor;
 
 std::string FindProgram(const char* name) {
   const char* path = std::getenv("PATH");
@@ -31,28 +36,6 @@ std::string FindProgram(const char* name) {
   for (std::string dir; std::getline(dirs, dir, ':');)
     if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
   return {};
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string TextBox() {
-  const std::string out = zelora::test::TempDir("tovtext") + "/out";
-  StandIn reader({Program("tovtext")}, out);
-  return reader.Wait(10000) == 0 ? ReadFile(out) : std::string();
 }
 
 // Bridges running for a process.
@@ -85,17 +68,6 @@ bool ScreenReaderEnabled() {
   }
   g_object_unref(bus);
   return value;
-}
-
-int Loudest(const std::string& base) {
-  int loudest = 0;
-  for (int i = 1; i < 10; ++i) {
-    const std::string data = ReadFile(i == 1 ? base + ".wav" : base + "-" + std::to_string(i) + ".wav");
-    for (std::size_t at = 44; at + 1 < data.size(); at += 2)
-      loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(
-                                      static_cast<unsigned char>(data[at]) | (static_cast<unsigned char>(data[at + 1]) << 8)))));
-  }
-  return loudest;
 }
 
 void ReadInSession() {

@@ -14,6 +14,7 @@
 
 #include "SharedSection.h"
 #include "StandIn.h"
+#include "TovRuns.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
 #include "testsupport/Support.h"
@@ -25,16 +26,9 @@ using zelora::desktop::StandIn;
 
 namespace {
 
-std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using tovtest::Program;
+using tovtest::TextBox;
+using tovtest::WaitFor;
 
 // The line of the exchange text that holds `name`, or -1.
 int LineOf(const char* exchange, const std::string& name) {
@@ -66,17 +60,6 @@ std::u16string ValueOf(IAccessible* client, LONG child) {
   std::u16string text = value ? std::u16string(value) : std::u16string();
   SysFreeString(value);
   return text;
-}
-
-// The reading program's text box, as another process reads it.
-std::string TextBox() {
-  const std::string out = zelora::test::TempDir("tovtext") + "/out";
-  StandIn reader({Program("tovtext")}, out);
-  if (reader.Wait(10000) != 0) return "<none>";
-  std::ifstream in(out, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void Press(HWND dialog, int id) {

@@ -13,6 +13,7 @@
 
 #include "SharedSection.h"
 #include "StandIn.h"
+#include "TovRuns.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 #include "win/user.h"
@@ -21,46 +22,13 @@ using zelora::desktop::StandIn;
 
 namespace {
 
-std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
+using tovtest::Program;
+using tovtest::Loudest;
+using tovtest::ReadFile;
+using tovtest::TextBox;
+using tovtest::WaitFor;
+
 std::string Tov() { return zelora::test::ProgramDir() + "/tov/tov"; }
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The text box of the running instance, as another process reads it.
-std::string TextBox() {
-  const std::string out = zelora::test::TempDir("tovtext") + "/out";
-  StandIn reader({Program("tovtext")}, out);
-  if (reader.Wait(10000) != 0) return "<none>";
-  return ReadFile(out);
-}
-
-// The loudest sample of the WAV files written under `base` (base.wav, base-2.wav ...).
-int Loudest(const std::string& base) {
-  int loudest = 0;
-  for (int i = 1; i < 10; ++i) {
-    const std::string data = ReadFile(i == 1 ? base + ".wav" : base + "-" + std::to_string(i) + ".wav");
-    for (std::size_t at = 44; at + 1 < data.size(); at += 2) {
-      const int sample = static_cast<std::int16_t>(static_cast<unsigned char>(data[at]) |
-                                                   (static_cast<unsigned char>(data[at + 1]) << 8));
-      loudest = std::max(loudest, std::abs(sample));
-    }
-  }
-  return loudest;
-}
 
 class TovProgramTest : public ::testing::Test {
  protected:
