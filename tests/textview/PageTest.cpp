@@ -8,6 +8,8 @@
 #include "dax/com/CoDaxBrowser.h"
 #include "html/browser.h"
 #include "testsupport/Support.h"
+#include "win/keys.h"
+#include "win/user.h"
 
 namespace zelora::test {
 namespace {
@@ -79,6 +81,40 @@ TEST_F(PageTest, HeadingLinkAndTextShowInTheirClasses) {
   ASSERT_GE(view->GetNodeCount(), 3);
   for (int i = 1; i < view->GetNodeCount(); ++i) EXPECT_GT(view->GetNodeStart(i), view->GetNodeStart(i - 1)) << i;
   EXPECT_FALSE(view->HasLines());
+}
+
+
+// Caret mode: Shift+Right (the first press takes the letter under the caret, each further one moves on), then Shift
+// released, collects the characters the caret passed over into the view, no more and no fewer: within a word,
+// across a blank, and from the heading's end into the next paragraph (shown on its own line). Each selection
+// starts where the caret was left by the one before.
+TEST_F(PageTest, CaretShiftRightCollectsExactlyTheCharactersPassedOver) {
+  settings.SetInt(CTextView::kIntReadingMode, 1);
+  frame.parts = ReaderParts{&settings, dax.Get(), reader.get(), &cursor, &announcer, nullptr, &graphics, nullptr};
+  ::SetFocus(view->m_hWnd);
+  const auto key = [&](UINT message, UINT vk, bool extended) {
+    LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC) & 0xFF) << 16);
+    if (extended) data |= 1 << 24;
+    if (message == WM_KEYUP) data |= static_cast<LPARAM>(0xC0000000u);
+    zelora::win::user::QueueKeyInput(message, vk, data);
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::processEvents();
+      int code = 0;
+      zelora::win::user::ProcessPendingMessages(1000, &code);
+      RunAll();
+    }
+  };
+  const struct {
+    int presses;
+    const char* collected;
+  } cases[] = {{3, "We"}, {9, "ather to"}, {5, "day\nS"}};
+  ASSERT_EQ(dax->ResetPOR(DAXNAV_FIRST), S_OK);
+  for (const auto& c : cases) {
+    key(WM_KEYDOWN, VK_SHIFT, false);
+    for (int i = 0; i < c.presses; ++i) key(WM_KEYDOWN, VK_RIGHT, true), key(WM_KEYUP, VK_RIGHT, true);
+    key(WM_KEYUP, VK_SHIFT, false);
+    EXPECT_EQ(view->GetShownText().Str(), c.collected) << c.presses << " presses";
+  }
 }
 
 }  // namespace

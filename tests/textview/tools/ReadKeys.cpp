@@ -6,7 +6,8 @@
 //   say <channel> <text>       for each announcement (channel speak, status or show).
 // Keys are separated by blanks: names such as Down, Right, Space, Home, F1, Num2, Add, with Ctrl+, Shift+ and Alt+
 // prefixes. The main block's arrows and navigation keys are typed as extended keys, Num0-Num9 and Decimal as the
-// keypad's. At the end a screenshot of the frame goes to ZELORA_SCREENSHOT_DIR (read-keys.png), when set. With
+// keypad's. When ZELORA_SCREENSHOT_DIR is set, a screenshot of the frame goes there after each key (read-keys-1.png,
+// read-keys-2.png, ...) and at the end (read-keys.png). With
 // ZELORA_AUDIO_FILE set the speech goes to that WAV file. The station must have the runtime installed
 // (tts/tsisetup) and the component registered.
 
@@ -308,9 +309,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     settle();
+    int typed = 0;
     for (const KeyStroke& k : strokes) {
       Type(k);
       settle();
+      zelora::mfc::Screenshot(frame, ("read-keys-" + std::to_string(++typed)).c_str());
     }
     zelora::mfc::Screenshot(frame, "read-keys");
     // The views go with the frame; nothing is pumped after that, so no late mark reaches them.

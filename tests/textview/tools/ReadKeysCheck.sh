@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs read-keys on a small page in a fresh station (the speech runtime set up and the component registered as an
 # installation does) and checks what it gives: speech in the WAV file, the selections' words in the order of the
-# page, and the screenshot.
-# Usage: ReadKeysCheck.sh <read-keys> <program folder> <page>
+# page, and the screenshots: with the display classes given colours of their own, the heading, the link and the
+# text are each drawn in their class's colour in the text view.
+# Usage: ReadKeysCheck.sh <read-keys> <program folder> <page> <class-colours>
 set -euo pipefail
-readkeys=$1 program=$2 page=$3
+readkeys=$1 program=$2 page=$3 colours=$4
 
 station=$(mktemp -d "${TMPDIR:-/tmp}/zelora-test-XXXXXX")
 trap 'rm -rf "$station"' EXIT
@@ -12,6 +13,7 @@ export ZELORA_STATION=$station ZELORA_PROGRAM_DIR=$program QT_QPA_PLATFORM=offsc
 export ZELORA_SCREENSHOT_DIR=$station/shots
 "$program/tts/tsisetup" >/dev/null
 "$program/regsvr" /s "$program/OrvDax.so"
+"$colours" set
 
 fail() { echo "FAIL: $*"; echo "--- output:"; cat "$station/out.txt"; exit 1; }
 ZELORA_AUDIO_FILE=$station/keys.wav "$readkeys" "$page" "Down Right Ctrl+Right Space" >"$station/out.txt" ||
@@ -20,6 +22,8 @@ ZELORA_AUDIO_FILE=$station/keys.wav "$readkeys" "$page" "Down Right Ctrl+Right S
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 [ "$(size "$station/keys.wav")" -gt 20000 ] || fail "no speech in keys.wav"
 [ "$(size "$station/shots/read-keys.png")" -gt 1000 ] || fail "no screenshot"
+"$colours" check "$station"/shots/read-keys*.png >"$station/colours.txt" ||
+  fail "a display class is not drawn in its colour: $(tr '\n' ' ' <"$station/colours.txt")"
 
 # The words of the selections, in order, each one a word of the page after the one before.
 page_words=" $(sed -e 's/<[^>]*>/ /g' -e 's/[.,]//g' "$page" | tr -s ' \n' '  ' | sed 's/^ *//') "
