@@ -6,8 +6,13 @@
 // The window is a modeless dialog ("#32770"): Tab and Shift+Tab move through its tab order; closing it ends the
 // program.
 //   zeltestsettings [--dump]   (--dump prints the window's tree, read in this process, and ends)
+//   zeltestsettings --move-focus FILE   (each time FILE.go appears: removes it, moves the focus between the user
+//                                        name and the password, and writes the time just before the move,
+//                                        CLOCK_MONOTONIC "<seconds>.<nanoseconds>", into FILE; for benchmarks)
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -164,6 +169,22 @@ int main(int argc, char** argv) {
     for (const std::string& line : zelora::desktop::DumpTree(root)) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     std::_Exit(0);
+  }
+  QTimer mover;
+  if (argc > 2 && !std::strcmp(argv[1], "--move-focus")) {
+    const std::string stamp = argv[2];
+    QObject::connect(&mover, &QTimer::timeout, [stamp] {
+      if (std::remove((stamp + ".go").c_str()) != 0) return;
+      CEdit& next = ::GetFocus() == gSettings->user.m_hWnd ? gSettings->password : gSettings->user;
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);  // the time just before the focus moves, written after it
+      next.SetFocus();
+      if (FILE* f = std::fopen(stamp.c_str(), "w")) {
+        std::fprintf(f, "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        std::fclose(f);
+      }
+    });
+    mover.start(5);
   }
   zelora::winqt::QtMessagePump pump;
   return QApplication::exec();

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -231,4 +233,55 @@ TEST(PcmStream, VolumeScalesSamples) {
   EXPECT_EQ(out[1], 0);
   EXPECT_NEAR(out[2], -10000, 2);
   EXPECT_EQ(out[3], 0);
+}
+
+// ZELORA_AUDIO_STAMP: the first block that is not silence stamps its time, once; silence before it stamps nothing,
+// 8-bit silence being 0x80; and without the variable no file appears.
+TEST(PcmStream, AudioStampMarksTheFirstAudibleBlockOnce) {
+  const std::string dir = zelora::test::TempDir("stamp");
+  const std::string stamp = dir + "/stamp";
+  auto readStamp = [&] {
+    std::ifstream in(stamp);
+    double seconds = -1;
+    in >> seconds;
+    return seconds;
+  };
+  auto monotonic = [] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
+  StreamOptions options;
+  options.output = StreamOptions::Output::kNull;
+  options.fast = true;
+
+  setenv("ZELORA_AUDIO_STAMP", stamp.c_str(), 1);
+  auto wide = PcmStream::Open(PcmFormat{}, options);
+  auto narrow = PcmStream::Open(PcmFormat{8000, 1, 8}, options);
+  unsetenv("ZELORA_AUDIO_STAMP");
+  auto unstamped = PcmStream::Open(PcmFormat{}, options);
+  ASSERT_TRUE(wide && narrow && unstamped);
+
+  const std::vector<int16_t> silence(512, 0);
+  const std::vector<uint8_t> narrowSilence(512, 0x80);
+  wide->Write(silence.data(), silence.size() * 2);
+  narrow->Write(narrowSilence.data(), narrowSilence.size());
+  unstamped->Write(Ramp(512, 1).data(), 1024);
+  EXPECT_EQ(readStamp(), -1) << "silence and an unstamped stream write nothing";
+
+  const double before = monotonic();
+  std::vector<int16_t> audible(512, 0);
+  audible[300] = -1;
+  wide->Write(audible.data(), audible.size() * 2);
+  const double first = readStamp();
+  EXPECT_GE(first, before - 0.001);
+  EXPECT_LE(first, monotonic() + 0.001);
+
+  std::remove(stamp.c_str());
+  wide->Write(audible.data(), audible.size() * 2);
+  EXPECT_EQ(readStamp(), -1) << "the stamp is written once";
+  std::vector<uint8_t> narrowAudible(narrowSilence);
+  narrowAudible[7] = 0x81;
+  narrow->Write(narrowAudible.data(), narrowAudible.size());
+  EXPECT_GT(readStamp(), first) << "each stream stamps its own first audible block";
 }

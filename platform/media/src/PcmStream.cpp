@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Sink.h"
 #include "media/Clock.h"
@@ -62,6 +66,7 @@ PcmStream::PcmStream(const PcmFormat& format, std::unique_ptr<Sink> sink, bool f
       fast_(fast),
       clock_(clock),
       onCue_(std::move(onCue)) {
+  if (const char* stamp = getenv("ZELORA_AUDIO_STAMP")) stampFile_ = stamp;
   if (kind_ != SinkKind::kDevice && !clock_->IsReal()) {
     clockListener_ = clock_->AddListener([this] {
       std::lock_guard<std::mutex> lock(mu_);
@@ -95,12 +100,35 @@ uint64_t PcmStream::Write(const void* data, size_t bytes) {
   std::lock_guard<std::mutex> lock(mu_);
   if (frames > 0 && !closing_) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
+    if (!stampFile_.empty() && StampIfAudible(p, frames * block)) stampFile_.clear();
     queue_.emplace_back(p, p + frames * block);
     written_ += frames;
     kick_ = true;
     wake_.notify_all();
   }
   return written_;
+}
+
+bool PcmStream::StampIfAudible(const uint8_t* data, size_t bytes) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  bool audible = false;
+  if (format_.bitsPerSample == 16) {
+    for (size_t i = 0; i + 1 < bytes && !audible; i += 2) audible = data[i] != 0 || data[i + 1] != 0;
+  } else {
+    for (size_t i = 0; i < bytes && !audible; ++i) audible = data[i] != 0x80;
+  }
+  if (!audible) return false;
+  char line[48];
+  const int n = snprintf(line, sizeof line, "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+  const int fd = open(stampFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    if (write(fd, line, static_cast<size_t>(n)) != n) {
+      // A short stamp is no stamp: the reader finds no number.
+    }
+    close(fd);
+  }
+  return true;
 }
 
 void PcmStream::Cue(uint64_t cookie) {

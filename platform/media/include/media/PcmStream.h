@@ -28,6 +28,10 @@
 // discards cues not yet reached: their handler calls do not happen. The handler is called without any
 // lock of the stream held, so it may call the stream (except its destructor).
 //
+// Latency stamp (benchmarks): when ZELORA_AUDIO_STAMP names a file at the stream's opening, the first block
+// written that is not silent has its time of writing (CLOCK_MONOTONIC, "<seconds>.<nanoseconds>\n") put into
+// that file, once per stream. Nothing is written when the variable is unset.
+//
 // Stop must be prompt: Reset drops the queue and the sink's buffer (snd_pcm_drop on a device) before it
 // returns, so the sink is silent when Reset returns.
 #pragma once
@@ -142,6 +146,8 @@ class PcmStream {
   bool FeedLocked();
   uint64_t PlayedLocked() const;
   void ApplyVolume(uint8_t* data, size_t bytes, uint32_t left, uint32_t right) const;
+  // Writes the latency stamp when `data` holds a sample that is not silence; true when written.
+  bool StampIfAudible(const uint8_t* data, size_t bytes);
 
   const PcmFormat format_;
   std::unique_ptr<Sink> sink_;
@@ -167,6 +173,7 @@ class PcmStream {
   uint16_t volumeLeft_ = 0xFFFF;
   uint16_t volumeRight_ = 0xFFFF;
   std::vector<uint8_t> scratch_;
+  std::string stampFile_;  // emptied once the stamp is written
   std::thread thread_;
 };
 
