@@ -490,12 +490,12 @@ void CTextView::SetLines(CLineList* lines) {
   hasLines_ = 1;
   currentList_ = lines;
   EmptyEntries();
+  if (m_hWnd) LockUpdates(true);  // the old text leaves and the new arrives in one update
   EmptyControl();
   mode3Width_[0] = mode3Width_[1] = mode3Width_[2] = 0;
   firstRender_ = 1;
   if (!m_hWnd) return;
   ReadRenderSettings();
-  LockUpdates(true);
   long initial = -1;
   RenderLines(lines, RenderKind::kSetLines, &initial);
   GetRichEditCtrl().SetSel(std::max(initial, 0L), std::max(initial, 0L));

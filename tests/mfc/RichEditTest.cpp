@@ -166,4 +166,61 @@ TEST(RichEdit, LinesPositionsAndStreamsAgreeWithTheScreen) {
   host.DestroyWindow();
 }
 
+// Text streamed in while drawing is held (redraw off, the window locked, or a line query made inside the hold)
+// ends with the same visual lines and positions as in a control never held, the caret in view where it was.
+TEST(RichEdit, HeldDrawingEndsAsUnheld) {
+  StartQt();
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 260, nullptr, nullptr));
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "Line " + std::to_string(i) + " has words enough to wrap in a narrow view of the page\r\n";
+  CHARFORMAT2 base = Format("DejaVu Sans", 11, RGB(0, 0, 0), 0);
+  enum class Hold { kNone, kRedraw, kLock, kQueryInside };
+  struct Seen {
+    int lines, index, firstVisible, caretY, inside;
+  };
+  auto show = [&](Hold hold, long caret) {
+    auto* view = new CRichEditView;
+    EXPECT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 240), &host, AFX_IDW_PANE_FIRST));
+    CRichEditCtrl& edit = view->GetRichEditCtrl();
+    edit.SetDefaultCharFormat(base);
+    Pump();
+    if (hold == Hold::kLock) {
+      EXPECT_TRUE(LockWindowUpdate(view->m_hWnd));
+    }
+    if (hold == Hold::kRedraw || hold == Hold::kQueryInside) view->SendMessage(WM_SETREDRAW, FALSE, 0);
+    Append(edit, text, base);
+    const int inside = hold == Hold::kQueryInside ? edit.GetLineCount() : 0;
+    edit.SetSel(caret, caret);
+    if (hold == Hold::kLock) LockWindowUpdate(nullptr);
+    if (hold == Hold::kRedraw || hold == Hold::kQueryInside) view->SendMessage(WM_SETREDRAW, TRUE, 0);
+    Pump();
+    Seen seen{edit.GetLineCount(), edit.LineIndex(450), edit.GetFirstVisibleLine(),
+              edit.PosFromChar(static_cast<UINT>(caret)).y, inside};
+    view->DestroyWindow();
+    return seen;
+  };
+  for (long caret : {10L, 2000L, 23000L}) {
+    const Seen want = show(Hold::kNone, caret);
+    EXPECT_GT(want.lines, 450);  // the lines wrap
+    for (Hold hold : {Hold::kRedraw, Hold::kLock, Hold::kQueryInside}) {
+      const Seen got = show(hold, caret);
+      SCOPED_TRACE(testing::Message() << "caret " << caret << " hold " << static_cast<int>(hold));
+      EXPECT_EQ(got.lines, want.lines);
+      EXPECT_EQ(got.index, want.index);
+      EXPECT_GE(got.caretY, 0);  // the caret is in view
+      EXPECT_LT(got.caretY, 240);
+      if (caret < 20000) {  // away from the end the scroll is the same (near it, a few pixels may differ)
+        EXPECT_EQ(got.firstVisible, want.firstVisible);
+        EXPECT_EQ(got.caretY, want.caretY);
+      }
+      if (hold == Hold::kQueryInside) {
+        EXPECT_EQ(got.inside, want.lines);
+      }
+    }
+  }
+  host.DestroyWindow();
+}
+
 }  // namespace

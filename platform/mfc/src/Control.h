@@ -53,6 +53,10 @@ class Control {
   static QWidget* ParentWidget(HWND parent);
   // Places the layer's rectangle where the widget is (the layout moved it).
   void FollowWidget();
+  // LockWindowUpdate on the control's window: drawing held while locked.
+  virtual void HoldDrawing(bool held) {
+    if (widget_) widget_->setUpdatesEnabled(!held);
+  }
   // The window's text at creation.
   void Init(const QString& text) {
     Updating_ u(this);

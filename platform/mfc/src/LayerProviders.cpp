@@ -124,6 +124,7 @@ void Update(HWND hwnd) {
 
 void Lock(HWND hwnd, bool locked) {
   if (WndWidget* w = WidgetOf(hwnd)) w->setUpdatesEnabled(!locked);
+  else if (Control* c = Control::Of(hwnd)) c->HoldDrawing(locked);
 }
 
 UINT Choose(HMENU menu, UINT, int x, int y, HWND owner) {

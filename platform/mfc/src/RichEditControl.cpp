@@ -37,9 +37,13 @@ class RichEditControl : public Control {
     background_ = RefOf(edit_->palette().color(QPalette::Base));
     QObject::connect(edit_, &QTextEdit::textChanged, edit_, [this] {
       Raise(EVENT_OBJECT_VALUECHANGE);
+      if (deferred_) textAdded_ = true;
       if (!Updating() && (mask_ & ENM_CHANGE)) Notify(EN_CHANGE);
     });
-    QObject::connect(edit_, &QTextEdit::cursorPositionChanged, edit_, [this] { SelectionMoved(); });
+    QObject::connect(edit_, &QTextEdit::cursorPositionChanged, edit_, [this] {
+      if (deferred_) caretMoved_ = true;
+      SelectionMoved();
+    });
     QObject::connect(edit_, &QTextEdit::selectionChanged, edit_, [this] { SelectionMoved(); });
     SetFocusCodes(EN_SETFOCUS, EN_KILLFOCUS);
     SetWidget(edit_);
@@ -108,10 +112,12 @@ class RichEditControl : public Control {
         return lines[static_cast<size_t>(LineOf(at))].second;
       }
       case EM_GETFIRSTVISIBLELINE: {
+        Layout();
         const int pos = edit_->cursorForPosition(QPoint(1, 1)).position();
         return LineOf(pos);
       }
       case EM_LINESCROLL: {
+        Layout();
         QScrollBar* v = edit_->verticalScrollBar();
         const int lineHeight = edit_->fontMetrics().lineSpacing();
         v->setValue(v->value() + static_cast<int>(lParam) * lineHeight);
@@ -119,7 +125,10 @@ class RichEditControl : public Control {
         h->setValue(h->value() + static_cast<int>(wParam) * edit_->fontMetrics().averageCharWidth());
         return TRUE;
       }
-      case EM_SCROLLCARET: edit_->ensureCursorVisible(); return 0;
+      case EM_SCROLLCARET:
+        Layout();
+        edit_->ensureCursorVisible();
+        return 0;
       case EM_CHARFROMPOS: {
         auto* p = reinterpret_cast<const POINTL*>(lParam);
         if (!p) return -1;
@@ -152,10 +161,7 @@ class RichEditControl : public Control {
       case EM_HIDESELECTION: return 0;
       case EM_GETMODIFY: return edit_->document()->isModified();
       case EM_SETMODIFY: edit_->document()->setModified(wParam != 0); return 0;
-      case WM_SETREDRAW:
-        edit_->setUpdatesEnabled(wParam != 0);
-        if (wParam) edit_->viewport()->update();
-        return 0;
+      case WM_SETREDRAW: Hold(&redrawOff_, wParam == 0); return 0;
       case WM_COPY:
       case WM_CUT:
         if (Cursor().hasSelection()) {
@@ -182,6 +188,7 @@ class RichEditControl : public Control {
   }
 
  protected:
+  void HoldDrawing(bool held) override { Hold(&locked_, held); }
   void SetText(const QString& text) override {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -399,7 +406,42 @@ class RichEditControl : public Control {
     return written;
   }
 
+  // While drawing is held (WM_SETREDRAW off or the window locked) the document keeps no layout: text streamed
+  // in is laid out once, when drawing returns or a query needs positions on screen, not at every insertion.
+  void Hold(bool* flag, bool on) {
+    const bool was = redrawOff_ || locked_;
+    *flag = on;
+    const bool now = redrawOff_ || locked_;
+    if (now == was) return;
+    edit_->setUpdatesEnabled(!now);
+    if (now) {
+      DeferLayout();
+    } else {
+      ResumeLayout();
+      edit_->viewport()->update();
+    }
+  }
+  void DeferLayout() {
+    QTextDocument* doc = edit_->document();
+    if (deferred_ || doc->pageSize().isNull()) return;
+    deferredPage_ = doc->pageSize();
+    deferred_ = true;
+    caretMoved_ = textAdded_ = false;
+    doc->setPageSize(QSizeF(0, 0));  // a null page: the layout does nothing until it has a page again
+  }
+  void ResumeLayout() const {
+    if (!deferred_) return;
+    deferred_ = false;
+    QTextDocument* doc = edit_->document();
+    if (doc->pageSize().isNull()) doc->setPageSize(deferredPage_);  // else the widget set its own page meanwhile
+    if (caretMoved_) {  // the caret moved unseen: the view follows it as it would have
+      if (textAdded_) edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());  // as the insertion had
+      edit_->ensureCursorVisible();
+    }
+    caretMoved_ = textAdded_ = false;
+  }
   void Layout() const {
+    ResumeLayout();
     QTextDocument* doc = edit_->document();
     doc->documentLayout()->blockBoundingRect(doc->lastBlock());
   }
@@ -445,6 +487,12 @@ class RichEditControl : public Control {
   QTextCharFormat pending_;
   int pendingAt_ = -1;
   bool formatted_ = false;
+  bool redrawOff_ = false;
+  bool locked_ = false;
+  mutable bool deferred_ = false;
+  mutable bool caretMoved_ = false;
+  mutable bool textAdded_ = false;
+  QSizeF deferredPage_;
   int limit_ = kRichDefaultLimit;
   DWORD mask_ = 0;
   COLORREF background_ = 0xFFFFFF;
