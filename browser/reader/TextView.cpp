@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/reader/SettingsMenu.h"
 #include "com/com.h"
 #include "speech_services/EntityTable.h"
 #include "speech_services/LineList.h"
@@ -90,6 +91,7 @@ bool SaysItem(IDaxPacketAttributes* attributes) {
 CTextView::CTextView() = default;
 
 CTextView::~CTextView() {
+  delete settingsMenu_;  // the spoken settings menu left open goes with the view
   EmptyEntries();
   if (lastNode_) lastNode_->Release();
   if (lastAttributes_) lastAttributes_->Release();
