@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchComponent.h"
 #include "BenchPages.h"
 #include "TemporaryStation.h"
 
@@ -49,14 +50,7 @@ struct Reading {
   std::unique_ptr<CPageReader> reader;
 
   bool Load() {
-    {
-      std::ofstream out(file, std::ios::binary);
-      out << zelora::bench::OrdinaryPage();
-    }
-    zelora::html::CreateWebBrowser(nullptr, control.Out());
-    ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
-    dax = ComPtr<IDaxBrowser>(static_cast<IDaxBrowser*>(made.Get()));
-    if (!control || !dax || FAILED(dax->put_WebBrowser(control.Get()))) return false;
+    if (!zelora::bench::MakeControlAndComponent(file, control, dax)) return false;
     textView.settings = &settings;
     textView.browser = dax.Get();
     speech = std::make_unique<CSpeechManager>(&settings, &cursor);
@@ -65,10 +59,7 @@ struct Reading {
     announcer.AddStatusOutput(speech.get());
     reader = std::make_unique<CPageReader>(&frame, &view, &textView, &announcer, &settings, &cursor, dax.Get());
     reader->SetSpeechManager(speech.get());
-    const std::string path = file.string();
-    zelora::com::ComVariant url(u"file://" + std::u16string(path.begin(), path.end()));
-    control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
-    return zelora::html::WaitForBrowser(control.Get(), 60000);
+    return zelora::bench::NavigateToFile(control.Get(), file);
   }
   ~Reading() {
     reader.reset();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchComponent.h"
 #include "BenchPages.h"
 #include "TemporaryStation.h"
 
@@ -68,14 +69,7 @@ struct Page {
   CTextView* view = nullptr;
 
   bool Load() {
-    {
-      std::ofstream out(file, std::ios::binary);
-      out << zelora::bench::OrdinaryPage();
-    }
-    zelora::html::CreateWebBrowser(nullptr, control.Out());
-    ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
-    dax = ComPtr<IDaxBrowser>(static_cast<IDaxBrowser*>(made.Get()));
-    if (!control || !dax || FAILED(dax->put_WebBrowser(control.Get()))) return false;
+    if (!zelora::bench::MakeControlAndComponent(file, control, dax)) return false;
     collected.settings = &settings;
     collected.browser = dax.Get();
     cursor.SetTextView(&collected);
@@ -194,14 +188,7 @@ struct Keyed {
   CTextView* view = nullptr;
 
   bool Load() {
-    {
-      std::ofstream out(file, std::ios::binary);
-      out << zelora::bench::OrdinaryPage();
-    }
-    zelora::html::CreateWebBrowser(nullptr, control.Out());
-    ComPtr<CoDaxBrowser> made = zelora::com::Make<CoDaxBrowser>();
-    dax = ComPtr<IDaxBrowser>(static_cast<IDaxBrowser*>(made.Get()));
-    if (!control || !dax || FAILED(dax->put_WebBrowser(control.Get()))) return false;
+    if (!zelora::bench::MakeControlAndComponent(file, control, dax)) return false;
     settings.SetInt(CTextView::kIntReadingMode, 0);
     host.CreateEx(0, AfxRegisterWndClass(0), "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 620, nullptr,
                   nullptr);
@@ -217,10 +204,7 @@ struct Keyed {
     reader->SetSpeechManager(speech.get());
     frame.parts = ReaderParts{&settings, dax.Get(), reader.get(), &cursor, &announcer, speech.get(), &graphics,
                               nullptr};
-    const std::string path = file.string();
-    zelora::com::ComVariant url(u"file://" + std::u16string(path.begin(), path.end()));
-    control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
-    return zelora::html::WaitForBrowser(control.Get(), 60000);
+    return zelora::bench::NavigateToFile(control.Get(), file);
   }
   ~Keyed() {
     cursor.SetTextView(nullptr);
