@@ -183,6 +183,17 @@ TEST_F(Options, OkStoresEveryControlAndCancelAfterRestoreLeavesTheStoredOptions)
     EXPECT_EQ(after.GetInt(96), 45);  // BOOL 8 was 0 and is now on
   }
 
+  // The two radio groups stay apart.
+  Driven<COptionsDialog> radios(
+      [&](COptionsDialog&, HWND d) {
+        Click(d, 316);
+        Click(d, 370);
+      },
+      IDOK, &settings, nullptr);
+  EXPECT_EQ(radios.DoModal(), IDOK);
+  EXPECT_EQ(settings.GetBool(14), 1);
+  EXPECT_EQ(settings.GetInt(97), 1);
+
   // Restore, then Cancel: all as stored before.
   CSettings again;
   const Snapshot before = Take(again);
