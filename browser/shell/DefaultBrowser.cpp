@@ -20,6 +20,8 @@ extern char** environ;
 
 namespace {
 
+int g_toolTimeoutMs = CDefaultBrowser::kToolTimeoutMs;
+
 constexpr const char* kBrowserTypes[] = {"text/html", "application/xhtml+xml", "x-scheme-handler/http",
                                          "x-scheme-handler/https"};
 
@@ -60,6 +62,8 @@ void CloseFd(int& fd) {
 }
 
 }  // namespace
+
+void CDefaultBrowser::SetToolTimeout(int ms) { g_toolTimeoutMs = ms > 0 ? ms : kToolTimeoutMs; }
 
 std::string CDefaultBrowser::ProgramPath() {
   char buf[4096];
@@ -246,7 +250,7 @@ DefaultBrowserState CDefaultBrowser::Check() {
   const char* browser = std::getenv("BROWSER");
   if (browser && browser[0]) return DefaultBrowserState::kUnknown;
   std::string out;
-  if (RunTool({"xdg-settings", "check", "default-web-browser", kEntryName}, kToolTimeoutMs, &out, nullptr) != 0)
+  if (RunTool({"xdg-settings", "check", "default-web-browser", kEntryName}, g_toolTimeoutMs, &out, nullptr) != 0)
     return DefaultBrowserState::kUnknown;
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   if (out == "yes") return DefaultBrowserState::kYes;
@@ -264,7 +268,7 @@ bool CDefaultBrowser::MakeDefault(const std::string& program, std::string* why) 
   std::vector<std::string> argv = {"xdg-mime", "default", kEntryName};
   for (const char* type : kBrowserTypes) argv.push_back(type);
   std::string err;
-  const int status = RunTool(argv, kToolTimeoutMs, nullptr, &err);
+  const int status = RunTool(argv, g_toolTimeoutMs, nullptr, &err);
   if (status != 0) {
     while (!err.empty() && err.back() == '\n') err.pop_back();
     if (why) *why = status < 0 ? "xdg-mime could not be run, or took too long (is xdg-utils installed?)." : err;

@@ -24,6 +24,9 @@ class CDefaultBrowser {
  public:
   static constexpr const char* kEntryName = "zelora-zel.desktop";
   static constexpr int kToolTimeoutMs = 5000;
+  // The limit of each tool run by Check and MakeDefault: kToolTimeoutMs, unless a test on a loaded machine asks
+  // for more.
+  static void SetToolTimeout(int ms);
 
   // What the desktop's check says.
   static DefaultBrowserState Check();
