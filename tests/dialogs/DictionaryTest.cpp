@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <cstdio>
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <sstream>
