@@ -488,3 +488,23 @@ TEST_F(SpeechSettingsTest, HelpTextsAndScreenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's entry point runs the dialog modally and tells what changed.
+TEST_F(SpeechSettingsTest, EntryPointRunsTheDialogModally) {
+  settings_.SetInt(42, 2);
+  settings_.SetInt(3, 0);
+  settings_.Save();
+  for (int answer : {IDCANCEL, IDOK}) {
+    PushScriptedAnswer(answer);
+    const SettingsDialogOutcome outcome = RunSettingsDialog(&settings_, nullptr, nullptr);
+    EXPECT_FALSE(zelora::mfc::HasScriptedAnswer());
+    EXPECT_EQ(outcome.ok, answer == IDOK);
+    EXPECT_FALSE(outcome.readingModeChanged);
+    EXPECT_FALSE(outcome.announcementChanged);
+  }
+  EXPECT_EQ(settings_.GetInt(42), 2);
+}
+
+}  // namespace
