@@ -45,9 +45,9 @@ class CFavorites {
   static constexpr UINT kStrNotSaved = 123;
   static constexpr UINT kStrExportTitle = 230;
   static constexpr UINT kStrUntitled = 1070;
-  static constexpr UINT kStrConflict = 1592;
-  static constexpr UINT kStrConfirmFolder = 1593;
-  static constexpr UINT kStrNotDeleted = 1594;
+  static constexpr UINT kStrConflict = 1820;
+  static constexpr UINT kStrConfirmFolder = 1821;
+  static constexpr UINT kStrNotDeleted = 1822;
 
   // None of the pointers is owned; the browser is used without a reference of its own.
   CFavorites(CSettings* settings, CAnnouncer* announcer, IDaxBrowser* browser, CLineCursor* cursor,

@@ -51,9 +51,9 @@ constexpr UINT kCmdStrEmptyRange = 1085;     // "%s is empty."
 constexpr UINT kCmdStrTheSelection = 1074;
 constexpr UINT kCmdStrNoPage = 1141;
 constexpr UINT kCmdStrUntitled = 1070;
-constexpr UINT kCmdStrStoreEngine = 1770;    // "%s" the engine's name
-constexpr UINT kCmdStrReplaceEngine = 1771;
-constexpr UINT kCmdStrNotSaved = 1772;       // "%s" the file
+constexpr UINT kCmdStrStoreEngine = 1823;    // "%s" the engine's name
+constexpr UINT kCmdStrReplaceEngine = 1824;
+constexpr UINT kCmdStrNotSaved = 1825;       // "%s" the file
 // The component's results that the collections speak.
 constexpr int kCmdErrNoDocument = DAXERR_NoDocument;
 constexpr int kCmdErrEmptyRange = DAXERR_EmptyRange;

@@ -290,7 +290,7 @@ TEST_F(Commands, StoringTheFormAsksFirstAndReusesTheEntryOfItsName) {
   frame.confirmAnswer = false;
   EXPECT_EQ(view->StoreFormAsSearchEngine(true), 0);  // declined: nothing written
   EXPECT_EQ(RegText((std::string(kEngines) + "\\1").c_str(), nullptr), "(no key)");
-  EXPECT_EQ(frame.calls.back(), "confirm " + FormatResText(LoadResString(1770), {"Harboursearch"}));  // no tab
+  EXPECT_EQ(frame.calls.back(), "confirm " + FormatResText(LoadResString(1823), {"Harboursearch"}));  // no tab
 
   frame.confirmAnswer = true;
   EXPECT_EQ(view->StoreFormAsSearchEngine(true), 1);
