@@ -17,7 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "BrowserTestSupport.h"
+#include "LocalServer.h"
 #include "browser/shell/ReadSearchEngine.h"
+#include "dax/com/testing/FakeCollector.h"
+#include "dax/document/FormSubmission.h"
+#include "dax/document/ZelDom.h"
+#include "dax/model/DaxSettings.h"
 #include "browser/shell/SearchDlg.h"
 #include "browser/shell/SearchEngineDefinition.h"
 #include "browser/shell/SearchEngineRegistry.h"
@@ -451,6 +457,49 @@ TEST_F(SearchEngines, AFailedWriteIsReportedAndTheEngineListStaysOpen) {
   EXPECT_EQ(gBoxes.texts[0], LoadResString(1963));
   EXPECT_EQ(gBoxes.captions[0], LoadResString(1725));
   EXPECT_EQ(RegText("", nullptr), "2");  // the second OK wrote them
+}
+
+// The frame's part of a web search, as the address box and command 912 run it: the definition and the terms go
+// to the component's form submission in the page shown, which sends them to the engine's server.
+TEST_F(SearchEngines, AWebSearchReachesTheServerByteForByte) {
+  setenv("no_proxy", "127.0.0.1", 1);
+  zelora::test::html::LocalServer server;
+  const std::u16string echo = server.Url("/echo");
+  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
+  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry("Default", "Other", Definition("Other", "https://o.test/", "")));
+  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry(
+      "1", "Local", Definition("Local", std::string(echo.begin(), echo.end()), "<INPUT type='hidden' name='h' value='1'>")));
+  CSettings settings;
+  settings.SetBool(CSearchDlg::kBoolWebSearch, 1);
+  settings.SetString(CSearchDlg::kStringTerms, "");
+  Driven<CSearchDlg> dlg(
+      [&](CSearchDlg&, HWND d) {
+        SetWindowTextA(GetDlgItem(d, 304), "O'Brien <b>&");
+        Pump();
+        Choose(d, 310, 1);
+        Click(d, 303);
+      },
+      0, settings);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  const std::string definition = ReadSearchEngine();  // the next "?" search uses the same engine
+  ASSERT_EQ(definition, settings.GetString(CSearchDlg::kStringDefinition));
+
+  zelora::com::ComPtr<IWebBrowser2> browser = zelora::test::html::NewBrowser();
+  ASSERT_TRUE(zelora::test::html::Go(browser.Get(), server.Url("/status/200")));
+  CFakeCollector core;
+  CDaxSettings daxSettings;
+  CFrameRecord record;
+  record.document = zelora::test::html::Doc(browser.Get()).Get();
+  {
+    CZelDom dom(record, 0, &core, &daxSettings);
+    CFormSubmission form;
+    form.SetStringRepresentation(CDaxString(zelora::win::Utf8ToWide(definition)));
+    dom.RunFormSubmission(form, CDaxString(zelora::win::Utf8ToWide(settings.GetString(CSearchDlg::kStringTerms))));
+  }
+  ASSERT_TRUE(zelora::test::html::Wait(browser.Get()));
+  const auto got = server.RequestsFor("/echo");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].query, "q=O%27Brien+%3Cb%3E%26&h=1");
 }
 
 }  // namespace
