@@ -15,18 +15,18 @@ struct BuiltInEngine {
   const char* further;  // further controls; null: a definition of six fields
 };
 
-const char* const kHidden = "<INPUT type='hidden' name='";
+const char* const kEngineHidden = "<INPUT type='hidden' name='";
 
-std::string HiddenInput(const char* name, const std::string& value) {
-  return std::string(kHidden) + name + "' value='" + value + "'>";
+std::string EngineHiddenInput(const char* name, const std::string& value) {
+  return std::string(kEngineHidden) + name + "' value='" + value + "'>";
 }
 
-std::string Selection(const char* name, const char* option) {
+std::string EngineSelection(const char* name, const char* option) {
   return std::string("<SELECT name='") + name + "'><OPTION value='" + option + "' selected></SELECT>";
 }
 
 // The table's lines: name, TAB, value.
-std::map<std::string, std::string> ParseTable(const std::string& table) {
+std::map<std::string, std::string> ParseEngineTable(const std::string& table) {
   std::map<std::string, std::string> values;
   size_t at = 0;
   while (at < table.size()) {
@@ -43,7 +43,7 @@ std::map<std::string, std::string> ParseTable(const std::string& table) {
   return values;
 }
 
-std::string LoadTable() {
+std::string LoadEngineTable() {
   HMODULE module = LoadLibraryA("zelres.dll");
   if (!module) return {};
   std::string text;
@@ -56,16 +56,16 @@ std::string LoadTable() {
   return text;  // the library stays loaded, as the resource strings keep it
 }
 
-bool SetText(HKEY key, const char* name, const std::string& text) {
+bool EngineSetText(HKEY key, const char* name, const std::string& text) {
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                         static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
-bool WriteEngine(HKEY engines, const char* sub, const std::string& name, const std::string& definition) {
+bool WriteEngineKey(HKEY engines, const char* sub, const std::string& name, const std::string& definition) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(engines, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
-  const bool written = SetText(key, nullptr, name) && SetText(key, "String", definition);
+  const bool written = EngineSetText(key, nullptr, name) && EngineSetText(key, "String", definition);
   RegCloseKey(key);
   return written;
 }
@@ -73,30 +73,31 @@ bool WriteEngine(HKEY engines, const char* sub, const std::string& name, const s
 }  // namespace
 
 const CSearchEngineList& CSearchEngineList::The() {
-  static const CSearchEngineList list(LoadTable());
+  static const CSearchEngineList list(LoadEngineTable());
   return list;
 }
 
 CSearchEngineList::CSearchEngineList(const std::string& table) {
-  const std::map<std::string, std::string> values = ParseTable(table);
+  const std::map<std::string, std::string> values = ParseEngineTable(table);
   auto value = [&values](const char* key) {
     const auto found = values.find(key);
     return found == values.end() ? std::string() : found->second;
   };
-  const std::string altaVista = HiddenInput("pg", "q") + HiddenInput("sc", "on") + HiddenInput("hl", "on") +
-                                HiddenInput("act", "2006") + HiddenInput("par", "0") +
-                                "<INPUT type='radio' name='stype' checked>" + Selection("kl", "XX");
-  const std::string askJeeves = HiddenInput("origin", "0") + HiddenInput("site_name", "Jeeves") +
-                                HiddenInput("metasearch", "yes") + HiddenInput("ads", "");
-  const std::string dogpile =
-      HiddenInput("geo", "no") + HiddenInput("refer", "dp-search") + "<INPUT type='radio' name='fs' checked>";
-  const std::string hotBot = Selection("SM", "MC") + Selection("DV", "0") + Selection("LG", "any") +
-                             Selection("DC", "10") + Selection("DE", "2");
-  const std::string lookSmart = HiddenInput("look", "") + HiddenInput("pin", value("LookSmart pin"));
-  const std::string lycos = HiddenInput("lpv", "1") + HiddenInput("loc", "searchhp");
-  const std::string northernLight = HiddenInput("cb", "0") + Selection("orl", "");
-  const std::string google = Selection("meta", "lr=&hl=en");
-  const std::string goTo = HiddenInput("type", "home");
+  const std::string altaVista = EngineHiddenInput("pg", "q") + EngineHiddenInput("sc", "on") +
+                                EngineHiddenInput("hl", "on") + EngineHiddenInput("act", "2006") +
+                                EngineHiddenInput("par", "0") + "<INPUT type='radio' name='stype' checked>" +
+                                EngineSelection("kl", "XX");
+  const std::string askJeeves = EngineHiddenInput("origin", "0") + EngineHiddenInput("site_name", "Jeeves") +
+                                EngineHiddenInput("metasearch", "yes") + EngineHiddenInput("ads", "");
+  const std::string dogpile = EngineHiddenInput("geo", "no") + EngineHiddenInput("refer", "dp-search") +
+                              "<INPUT type='radio' name='fs' checked>";
+  const std::string hotBot = EngineSelection("SM", "MC") + EngineSelection("DV", "0") + EngineSelection("LG", "any") +
+                             EngineSelection("DC", "10") + EngineSelection("DE", "2");
+  const std::string lookSmart = EngineHiddenInput("look", "") + EngineHiddenInput("pin", value("LookSmart pin"));
+  const std::string lycos = EngineHiddenInput("lpv", "1") + EngineHiddenInput("loc", "searchhp");
+  const std::string northernLight = EngineHiddenInput("cb", "0") + EngineSelection("orl", "");
+  const std::string google = EngineSelection("meta", "lr=&hl=en");
+  const std::string goTo = EngineHiddenInput("type", "home");
   const BuiltInEngine engines[] = {
       {"Yahoo!", "Yahoo!", "p", ""},
       {"Northern Light Search", "Northern Light Search", "qr", northernLight.c_str()},
@@ -113,8 +114,9 @@ CSearchEngineList::CSearchEngineList(const std::string& table) {
       {"AltaVista", "AltaVista - Search", "q", altaVista.c_str()},
   };
   for (const BuiltInEngine& e : engines) {
-    std::string definition = std::string(e.title) + '\n' + value(e.name) + "\nget\napplication/x-www-form-urlencoded\n" +
-                             "<INPUT type='text' value='\n' name='" + e.control + "'>";
+    std::string definition = std::string(e.title) + '\n' + value(e.name) +
+                             "\nget\napplication/x-www-form-urlencoded\n" + "<INPUT type='text' value='\n' name='" +
+                             e.control + "'>";
     if (e.further) definition += std::string("\n") + e.further;
     entries_.emplace_back(e.name, std::move(definition));
   }
@@ -131,15 +133,16 @@ bool CSearchEngineList::WriteDefaults(HKEY root, const std::string& enginesKey) 
   const LONG removed = RegDeleteTreeA(root, enginesKey.c_str());
   if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) return false;
   HKEY engines = nullptr;
-  if (RegCreateKeyExA(root, enginesKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &engines, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(root, enginesKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &engines, nullptr) !=
+      ERROR_SUCCESS)
     return false;
-  bool written = WriteEngine(engines, "Default", kDefaultName, Find(kDefaultName));
+  bool written = WriteEngineKey(engines, "Default", kDefaultName, Find(kDefaultName));
   int count = 0;
   for (const Entry& e : entries_) {
     ++count;
-    written = WriteEngine(engines, std::to_string(count).c_str(), e.first, e.second) && written;
+    written = WriteEngineKey(engines, std::to_string(count).c_str(), e.first, e.second) && written;
   }
-  written = SetText(engines, nullptr, std::to_string(count)) && written;
+  written = EngineSetText(engines, nullptr, std::to_string(count)) && written;
   RegCloseKey(engines);
   return written;
 }

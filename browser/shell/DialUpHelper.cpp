@@ -23,17 +23,17 @@
 
 namespace {
 
-constexpr UINT kStrNoEntry = 110;
-constexpr UINT kStrDialling = 111;
-constexpr UINT kStrConnected = 112;
-constexpr UINT kStrHangingUp = 113;
-constexpr UINT kStrDisconnected = 114;
-constexpr UINT kStrConnecting = 115;
-constexpr UINT kStrAuthenticated = 116;
-constexpr UINT kStrNoService = 117;
-constexpr UINT kStrReasonFirst = 1970;  // 1970 + NetworkManager's reason, 0 to 14
-constexpr UINT kStrRefused = 1985;
-constexpr UINT kStrDialCaption = 1725;
+constexpr UINT kDialStrNoEntry = 110;
+constexpr UINT kDialStrDialling = 111;
+constexpr UINT kDialStrConnected = 112;
+constexpr UINT kDialStrHangingUp = 113;
+constexpr UINT kDialStrDisconnected = 114;
+constexpr UINT kDialStrConnecting = 115;
+constexpr UINT kDialStrAuthenticated = 116;
+constexpr UINT kDialStrNoService = 117;
+constexpr UINT kDialStrReasonFirst = 1970;  // 1970 + NetworkManager's reason, 0 to 14
+constexpr UINT kDialStrRefused = 1985;
+constexpr UINT kDialStrDialCaption = 1725;
 constexpr unsigned kReasonLast = 14;
 
 constexpr unsigned kNmActivating = 1;
@@ -61,9 +61,8 @@ bool HaveNetworkManager() {
 }
 
 QDBusMessage CallNm(const QString& path, const char* interface, const char* method, const QVariantList& args = {}) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QString::fromLatin1(kNmService), path, QString::fromLatin1(interface),
-                                     QString::fromLatin1(method));
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kNmService), path,
+                                                     QString::fromLatin1(interface), QString::fromLatin1(method));
   call.setArguments(args);
   return DialBus().call(call, QDBus::Block, 10000);
 }
@@ -75,7 +74,7 @@ struct DialConnection {
 };
 
 // NetworkManager's stored connections with their names and types.
-std::vector<DialConnection> ListConnections() {
+std::vector<DialConnection> ListDialConnections() {
   std::vector<DialConnection> connections;
   const QDBusMessage reply = CallNm(QString::fromLatin1(kNmSettingsPath), kNmSettings, "ListConnections");
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return connections;
@@ -105,7 +104,7 @@ std::vector<DialConnection> ListConnections() {
   return connections;
 }
 
-std::string InternetProfile() {
+std::string DialProfile() {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "RemoteAccess", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
   char profile[255] = {};
@@ -119,7 +118,7 @@ bool IsDialUpType(const std::string& type) {
   return type == "gsm" || type == "cdma" || type == "pppoe" || type == "bluetooth";
 }
 
-void SayAndShow(CAnnouncer* announcer, UINT id) {
+void DialSayAndShow(CAnnouncer* announcer, UINT id) {
   if (announcer) announcer->SpeakAndShow(CString(LoadResString(id).c_str()), true);
 }
 
@@ -137,23 +136,23 @@ UINT CDialUpHelper::DialEventMessage() {
 }
 
 std::string CDialUpHelper::GetErrorText(LPARAM error) {
-  if (error == kErrorRefused) return LoadResString(kStrRefused);
+  if (error == kErrorRefused) return LoadResString(kDialStrRefused);
   if (error >= 0 && error <= static_cast<LPARAM>(kReasonLast))
-    return LoadResString(kStrReasonFirst + static_cast<UINT>(error));
-  return LoadResString(kStrReasonFirst);
+    return LoadResString(kDialStrReasonFirst + static_cast<UINT>(error));
+  return LoadResString(kDialStrReasonFirst);
 }
 
 std::string CDialUpHelper::EventText(WPARAM state, LPARAM error) {
   if (error != 0) return GetErrorText(error);
   switch (state) {
     case kStateConnecting:
-      return LoadResString(kStrConnecting);
+      return LoadResString(kDialStrConnecting);
     case kStateAuthenticated:
-      return LoadResString(kStrAuthenticated);
+      return LoadResString(kDialStrAuthenticated);
     case kStateConnected:
-      return LoadResString(kStrConnected);
+      return LoadResString(kDialStrConnected);
     case kStateDisconnected:
-      return LoadResString(kStrDisconnected);
+      return LoadResString(kDialStrDisconnected);
     default:
       return {};
   }
@@ -161,13 +160,14 @@ std::string CDialUpHelper::EventText(WPARAM state, LPARAM error) {
 
 void CDialUpHelper::Dial(HWND window) {
   if (!HaveNetworkManager()) {
-    MessageBoxA(window, LoadResString(kStrNoService).c_str(), LoadResString(kStrDialCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(window, LoadResString(kDialStrNoService).c_str(), LoadResString(kDialStrDialCaption).c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  std::vector<DialConnection> connections = ListConnections();
+  std::vector<DialConnection> connections = ListDialConnections();
   std::sort(connections.begin(), connections.end(),
             [](const DialConnection& a, const DialConnection& b) { return a.id < b.id; });
-  const std::string profile = InternetProfile();
+  const std::string profile = DialProfile();
   const DialConnection* chosen = nullptr;
   for (const DialConnection& c : connections) {
     if (profile.empty() ? IsDialUpType(c.type) : c.id == profile) {
@@ -178,11 +178,11 @@ void CDialUpHelper::Dial(HWND window) {
   if (!chosen) {
     std::string names;
     for (const DialConnection& c : connections) names += (names.empty() ? "" : "\n") + c.id;
-    const std::string text = FormatResText(LoadResString(kStrNoEntry), {names});
-    MessageBoxA(window, text.c_str(), LoadResString(kStrDialCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    const std::string text = FormatResText(LoadResString(kDialStrNoEntry), {names});
+    MessageBoxA(window, text.c_str(), LoadResString(kDialStrDialCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  SayAndShow(announcer_, kStrDialling);
+  DialSayAndShow(announcer_, kDialStrDialling);
   if (!active_.empty()) Deactivate();  // a new dial replaces the connection this helper started before
   window_ = window;
   lastState_ = 0;
@@ -243,14 +243,14 @@ void CDialUpHelper::Deactivate() {
 }
 
 void CDialUpHelper::HangUp() {
-  SayAndShow(announcer_, kStrHangingUp);
+  DialSayAndShow(announcer_, kDialStrHangingUp);
   if (active_.empty() || !HaveNetworkManager()) return;
   const std::string active = active_;
   Forget();  // its own ending is told here, not as an event
-  const QDBusMessage reply = CallNm(QString::fromLatin1(kNmPath), "org.freedesktop.NetworkManager",
-                                    "DeactivateConnection",
-                                    {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(active)))});
-  if (reply.type() == QDBusMessage::ReplyMessage) SayAndShow(announcer_, kStrDisconnected);
+  const QDBusMessage reply =
+      CallNm(QString::fromLatin1(kNmPath), "org.freedesktop.NetworkManager", "DeactivateConnection",
+             {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(active)))});
+  if (reply.type() == QDBusMessage::ReplyMessage) DialSayAndShow(announcer_, kDialStrDisconnected);
 }
 
 bool CDialUpHelper::IsConnected() {

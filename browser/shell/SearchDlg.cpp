@@ -23,7 +23,7 @@ constexpr int kEngineLabel = 317;
 constexpr UINT kStrThisPage = 1196;
 constexpr UINT kStrTheWeb = 1197;
 constexpr int kSearchProgramFolder = 32;
-const CPopupHelpEntry kSearchHelp[] = {{IDCANCEL, 517},      {kSearchButton, 516}, {kTermsEdit, 511},
+const CPopupHelpEntry kSearchHelp[] = {{IDCANCEL, 517},        {kSearchButton, 516}, {kTermsEdit, 511},
                                        {kMatchCaseCheck, 518}, {kUpRadio, 512},      {kDownRadio, 513},
                                        {kWhereCombo, 514},     {kEngineCombo, 515}};
 
@@ -37,10 +37,10 @@ std::string SearchComboText(HWND combo, int row) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSearchDlg, CDialog)
-  ON_BN_CLICKED(kSearchButton, OnSearch)
-  ON_CBN_SELCHANGE(kWhereCombo, OnWhereChange)
-  ON_EN_CHANGE(kTermsEdit, OnTermsChange)
-  ON_WM_HELPINFO()
+ON_BN_CLICKED(kSearchButton, OnSearch)
+ON_CBN_SELCHANGE(kWhereCombo, OnWhereChange)
+ON_EN_CHANGE(kTermsEdit, OnTermsChange)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CSearchDlg::CSearchDlg(CSettings& settings, CWnd* parent, CSpeechManager* speech)
@@ -89,13 +89,9 @@ std::string CSearchDlg::Terms() {
   return std::string(text.GetString());
 }
 
-void CSearchDlg::OnWhereChange() {
-  EnableForWhere(SendDlgItemMessage(kWhereCombo, CB_GETCURSEL, 0, 0) == 1);
-}
+void CSearchDlg::OnWhereChange() { EnableForWhere(SendDlgItemMessage(kWhereCombo, CB_GETCURSEL, 0, 0) == 1); }
 
-void CSearchDlg::OnTermsChange() {
-  ::EnableWindow(::GetDlgItem(m_hWnd, kSearchButton), !Terms().empty());
-}
+void CSearchDlg::OnTermsChange() { ::EnableWindow(::GetDlgItem(m_hWnd, kSearchButton), !Terms().empty()); }
 
 void CSearchDlg::OnOK() { OnSearch(); }
 

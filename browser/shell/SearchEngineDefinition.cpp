@@ -5,7 +5,7 @@
 
 namespace {
 
-bool EqualsFolded(const std::string& text, const char* word) {
+bool DefinitionEquals(const std::string& text, const char* word) {
   size_t i = 0;
   for (; word[i]; ++i) {
     if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
@@ -13,26 +13,27 @@ bool EqualsFolded(const std::string& text, const char* word) {
   return i == text.size();
 }
 
-bool StartsFolded(const std::string& text, const char* word) {
+bool DefinitionStarts(const std::string& text, const char* word) {
   for (size_t i = 0; word[i]; ++i) {
     if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
   }
   return true;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool DefinitionSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Reads one element tag at `at` (on its '<'); false for anything but an allowed element with allowed attributes.
-bool ReadTag(const std::string& markup, size_t& at) {
+bool ReadDefinitionTag(const std::string& markup, size_t& at) {
   ++at;
   const bool closing = at < markup.size() && markup[at] == '/';
   if (closing) ++at;
   const size_t nameStart = at;
   while (at < markup.size() && std::isalpha(static_cast<unsigned char>(markup[at]))) ++at;
   const std::string name = markup.substr(nameStart, at - nameStart);
-  if (!EqualsFolded(name, "input") && !EqualsFolded(name, "select") && !EqualsFolded(name, "option")) return false;
+  if (!DefinitionEquals(name, "input") && !DefinitionEquals(name, "select") && !DefinitionEquals(name, "option"))
+    return false;
   for (;;) {
-    while (at < markup.size() && IsSpace(markup[at])) ++at;
+    while (at < markup.size() && DefinitionSpace(markup[at])) ++at;
     if (at >= markup.size()) return false;  // the tag never closes
     if (markup[at] == '>') {
       ++at;
@@ -42,13 +43,14 @@ bool ReadTag(const std::string& markup, size_t& at) {
     const size_t attributeStart = at;
     while (at < markup.size() && std::isalpha(static_cast<unsigned char>(markup[at]))) ++at;
     const std::string attribute = markup.substr(attributeStart, at - attributeStart);
-    if (!EqualsFolded(attribute, "type") && !EqualsFolded(attribute, "name") && !EqualsFolded(attribute, "value") &&
-        !EqualsFolded(attribute, "selected") && !EqualsFolded(attribute, "checked"))
+    if (!DefinitionEquals(attribute, "type") && !DefinitionEquals(attribute, "name") &&
+        !DefinitionEquals(attribute, "value") && !DefinitionEquals(attribute, "selected") &&
+        !DefinitionEquals(attribute, "checked"))
       return false;
-    while (at < markup.size() && IsSpace(markup[at])) ++at;
+    while (at < markup.size() && DefinitionSpace(markup[at])) ++at;
     if (at >= markup.size() || markup[at] != '=') continue;  // a bare attribute
     ++at;
-    while (at < markup.size() && IsSpace(markup[at])) ++at;
+    while (at < markup.size() && DefinitionSpace(markup[at])) ++at;
     if (at >= markup.size()) return false;
     const char quote = markup[at];
     if (quote == '\'' || quote == '"') {
@@ -57,7 +59,7 @@ bool ReadTag(const std::string& markup, size_t& at) {
       at = end + 1;
     } else {
       const size_t valueStart = at;
-      while (at < markup.size() && !IsSpace(markup[at]) && markup[at] != '>') {
+      while (at < markup.size() && !DefinitionSpace(markup[at]) && markup[at] != '>') {
         if (markup[at] == '<' || markup[at] == '\'' || markup[at] == '"' || markup[at] == '=' || markup[at] == '`')
           return false;
         ++at;
@@ -68,14 +70,14 @@ bool ReadTag(const std::string& markup, size_t& at) {
 }
 
 // Markup of allowed elements and plain text (no comments, declarations or other elements).
-bool IsAllowedMarkup(const std::string& markup) {
+bool IsDefinitionMarkup(const std::string& markup) {
   size_t at = 0;
   while (at < markup.size()) {
     if (markup[at] != '<') {
       ++at;
       continue;
     }
-    if (!ReadTag(markup, at)) return false;
+    if (!ReadDefinitionTag(markup, at)) return false;
   }
   return true;
 }
@@ -103,8 +105,8 @@ bool CSearchEngineDefinition::IsUsable(const std::string& definition) {
     if (fields[i].find('\r') != std::string::npos) return false;
   }
   const std::string& action = fields[1];
-  if (!StartsFolded(action, "http://") && !StartsFolded(action, "https://")) return false;
-  if (!EqualsFolded(fields[2], "get") && !EqualsFolded(fields[2], "post")) return false;
+  if (!DefinitionStarts(action, "http://") && !DefinitionStarts(action, "https://")) return false;
+  if (!DefinitionEquals(fields[2], "get") && !DefinitionEquals(fields[2], "post")) return false;
   // The terms stand between fields 5 and 6 (the component escapes them); the markup is checked as one piece.
-  return IsAllowedMarkup(fields[4] + "x" + fields[5] + fields[6]);
+  return IsDefinitionMarkup(fields[4] + "x" + fields[5] + fields[6]);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr UINT kStrEngineRefused = 1962;
-constexpr UINT kStrErrorCaption = 1725;
+constexpr UINT kEngineBoxCaption = 1725;
 
 std::string ReadEngineText(HKEY key, const char* name, size_t limit) {
   DWORD type = 0, size = 0;
@@ -42,8 +42,7 @@ bool CSearchEngineRegistry::ReadEntry(const std::string& sub, std::string* name,
   return true;
 }
 
-bool CSearchEngineRegistry::WriteEntry(const std::string& sub, const std::string& name,
-                                       const std::string& definition) {
+bool CSearchEngineRegistry::WriteEntry(const std::string& sub, const std::string& name, const std::string& definition) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, SubkeyPath(sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
@@ -55,8 +54,7 @@ bool CSearchEngineRegistry::WriteEntry(const std::string& sub, const std::string
 
 bool CSearchEngineRegistry::WriteCount(int count) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   const bool written = SetEngineText(key, nullptr, std::to_string(count));
   RegCloseKey(key);
@@ -83,5 +81,5 @@ bool CSearchEngineRegistry::DeleteFrom(int first) {
 
 void CSearchEngineRegistry::ReportUnusable(HWND owner, const std::string& name) {
   const std::string text = FormatResText(LoadResString(kStrEngineRefused), {name});
-  MessageBoxA(owner, text.c_str(), LoadResString(kStrErrorCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxA(owner, text.c_str(), LoadResString(kEngineBoxCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }

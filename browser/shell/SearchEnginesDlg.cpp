@@ -30,13 +30,9 @@ constexpr UINT kStrFormStored = 1153;
 constexpr UINT kStrDefaultIs = 1154;
 constexpr UINT kStrEnginesNotSaved = 1963;
 constexpr UINT kStrEnginesCaption = 1725;
-const CPopupHelpEntry kEnginesHelp[] = {{IDOK, 501},
-                                        {IDCANCEL, 521},
-                                        {kEngineList, 499},
-                                        {kMakeDefaultButton, 522},
-                                        {kRestoreButton, 500},
-                                        {kStoreFormButton, 523},
-                                        {kDeleteButton, 524}};
+const CPopupHelpEntry kEnginesHelp[] = {
+    {IDOK, 501},           {IDCANCEL, 521},         {kEngineList, 499},  {kMakeDefaultButton, 522},
+    {kRestoreButton, 500}, {kStoreFormButton, 523}, {kDeleteButton, 524}};
 
 std::string EnginesComboText(HWND combo, int row) {
   const LRESULT length = ::SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0);
@@ -53,13 +49,13 @@ std::string EnginesBstrText(BSTR text) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSearchEnginesDlg, CDialog)
-  ON_CBN_SELCHANGE(kEngineList, OnListChange)
-  ON_CBN_SETFOCUS(kEngineList, OnListChange)
-  ON_BN_CLICKED(kMakeDefaultButton, OnMakeDefault)
-  ON_BN_CLICKED(kRestoreButton, OnRestore)
-  ON_BN_CLICKED(kStoreFormButton, OnStoreForm)
-  ON_BN_CLICKED(kDeleteButton, OnDelete)
-  ON_WM_HELPINFO()
+ON_CBN_SELCHANGE(kEngineList, OnListChange)
+ON_CBN_SETFOCUS(kEngineList, OnListChange)
+ON_BN_CLICKED(kMakeDefaultButton, OnMakeDefault)
+ON_BN_CLICKED(kRestoreButton, OnRestore)
+ON_BN_CLICKED(kStoreFormButton, OnStoreForm)
+ON_BN_CLICKED(kDeleteButton, OnDelete)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CSearchEnginesDlg::CSearchEnginesDlg(IDaxBrowser* browser, CPageReader* reader, CWnd* parent)

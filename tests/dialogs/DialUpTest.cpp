@@ -197,9 +197,10 @@ int RecordDialBox(HWND, std::u16string_view text, std::u16string_view, UINT type
 }
 
 uint ActiveState(int n) {
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.NetworkManager"), QString::fromLatin1(kNmPath) + "/ActiveConnection/" + QString::number(n),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.NetworkManager"),
+                                     QString::fromLatin1(kNmPath) + "/ActiveConnection/" + QString::number(n),
+                                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   call << QString::fromLatin1(kActiveInterface) << QStringLiteral("State");
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 99;

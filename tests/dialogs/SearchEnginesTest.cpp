@@ -135,7 +135,8 @@ void Choose(HWND dialog, int id, int row) {
 
 std::string RegText(const std::string& sub, const char* value) {
   std::string name, definition;
-  const std::string key = sub.empty() ? CSearchEngineRegistry::kKey : std::string(CSearchEngineRegistry::kKey) + "\\" + sub;
+  const std::string key =
+      sub.empty() ? CSearchEngineRegistry::kKey : std::string(CSearchEngineRegistry::kKey) + "\\" + sub;
   HKEY h = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "(no key)";
   char buf[20000] = {};
@@ -159,7 +160,8 @@ void StoreEngines(int count, const std::string& defaultName) {
                                                   Definition(name, "https://e" + std::to_string(n) + ".test/s", "")));
   }
   ASSERT_TRUE(CSearchEngineRegistry::WriteCount(count));
-  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry("Default", defaultName, Definition(defaultName, "https://d.test/s", "")));
+  ASSERT_TRUE(
+      CSearchEngineRegistry::WriteEntry("Default", defaultName, Definition(defaultName, "https://d.test/s", "")));
 }
 
 class SearchEngines : public ::testing::Test {
@@ -209,7 +211,8 @@ TEST(SearchEngineDefinition, OnlyPlainFormsOfWebAddressesPass) {
   } cases[] = {
       {make("https://s.test/find", "get", ""), true},
       {make("HTTP://s.test/find", "POST", "<SELECT name='m'><OPTION value='a&b' selected></SELECT>"), true},
-      {make("http://s.test/", "get", "<INPUT type=hidden name=h value=1>\n<input type='radio' name='r' checked>"), true},
+      {make("http://s.test/", "get", "<INPUT type=hidden name=h value=1>\n<input type='radio' name='r' checked>"),
+       true},
       {"T\nhttps://s.test/\nget\n\n" + before + "\n" + after, true},  // six fields
       {"T\nhttps://s.test/\nget\n\n" + before, false},                // five
       {make("https://s.test/", "get", "<SCRIPT>alert(1)</SCRIPT>"), false},
@@ -250,8 +253,8 @@ TEST_F(SearchEngines, ReadSearchEngineRefusesAStoredScript) {
   RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
   EXPECT_EQ(ReadSearchEngine(), "");  // no default: empty, no box
   EXPECT_TRUE(gBoxes.texts.empty());
-  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry(
-      "Default", "Imported", Definition("Imported", "https://i.test/", "<SCRIPT>steal()</SCRIPT>")));
+  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry("Default", "Imported",
+                                                Definition("Imported", "https://i.test/", "<SCRIPT>steal()</SCRIPT>")));
   EXPECT_EQ(ReadSearchEngine(), "");
   ASSERT_EQ(gBoxes.texts.size(), 1u);
   EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(1962), {"Imported"}));
@@ -388,8 +391,8 @@ TEST_F(SearchEngines, EngineListRefusesAndConfirmsAsTheUserAnswers) {
     int row;
     int button;
     std::deque<int> answers;
-    UINT box;                  // the first box's string
-    std::string boxArgument;   // its %s
+    UINT box;                 // the first box's string
+    std::string boxArgument;  // its %s
     int rowsAfter;
     std::string defaultAfter;  // written by OK
   };
@@ -468,7 +471,8 @@ TEST_F(SearchEngines, AWebSearchReachesTheServerByteForByte) {
   RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
   ASSERT_TRUE(CSearchEngineRegistry::WriteEntry("Default", "Other", Definition("Other", "https://o.test/", "")));
   ASSERT_TRUE(CSearchEngineRegistry::WriteEntry(
-      "1", "Local", Definition("Local", std::string(echo.begin(), echo.end()), "<INPUT type='hidden' name='h' value='1'>")));
+      "1", "Local",
+      Definition("Local", std::string(echo.begin(), echo.end()), "<INPUT type='hidden' name='h' value='1'>")));
   CSettings settings;
   settings.SetBool(CSearchDlg::kBoolWebSearch, 1);
   settings.SetString(CSearchDlg::kStringTerms, "");
