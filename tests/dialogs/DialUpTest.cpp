@@ -89,6 +89,7 @@ class FakeNetworkManager : public QDBusVirtualObject {
         return connection.send(m.createErrorReply(QStringLiteral("org.freedesktop.NetworkManager.Failed"), "no"));
       const int active = next_++;
       states_[active] = 0;
+      from_[active] = target;
       const bool fails = connections_[n - 1].first == "NoSecrets";
       QTimer::singleShot(100, [this, active] { SetState(active, 1, 0); });
       QTimer::singleShot(400, [this, active, fails] { SetState(active, fails ? 4 : 2, fails ? 9 : 0); });
@@ -106,6 +107,9 @@ class FakeNetworkManager : public QDBusVirtualObject {
       const int active = path.section('/', -1).toInt();
       if (!states_.count(active))
         return connection.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"), "no"));
+      if (m.arguments().value(1).toString() == QLatin1String("Connection"))
+        return connection.send(
+            m.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(from_[active]))))));
       return connection.send(m.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(states_[active])))));
     }
     return false;
@@ -125,6 +129,7 @@ class FakeNetworkManager : public QDBusVirtualObject {
   QDBusConnection bus_;
   std::vector<std::pair<std::string, std::string>> connections_;
   std::map<int, uint> states_;
+  std::map<int, QString> from_;  // the stored connection each activation started
   int next_ = 1;
 };
 
@@ -194,6 +199,25 @@ std::vector<std::string> gBoxTexts;
 int RecordDialBox(HWND, std::u16string_view text, std::u16string_view, UINT type) {
   gBoxTexts.push_back(zelora::win::WideToUtf8(text));
   return zelora::win::user::DefaultMessageBoxButton(type);
+}
+
+// The stored connection an activation started (its number in the fake's list), or 0.
+int ActiveFrom(int n) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.NetworkManager"),
+                                     QString::fromLatin1(kNmPath) + "/ActiveConnection/" + QString::number(n),
+                                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  call << QString::fromLatin1(kActiveInterface) << QStringLiteral("Connection");
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
+  return reply.arguments()
+      .at(0)
+      .value<QDBusVariant>()
+      .variant()
+      .value<QDBusObjectPath>()
+      .path()
+      .section('/', -1)
+      .toInt();
 }
 
 uint ActiveState(int n) {
@@ -307,7 +331,8 @@ TEST_F(DialUp, DialsConnectsAndHangsUpOnlyItsOwnConnection) {
   ASSERT_TRUE(PumpUntil([&] { return window_->events.size() >= 2; }));
   EXPECT_TRUE(gBoxTexts.empty());
   EXPECT_TRUE(helper.IsConnected());
-  EXPECT_EQ(ActiveState(1), 2u);  // the first dial-up connection by name was started
+  EXPECT_EQ(ActiveState(1), 2u);
+  EXPECT_EQ(ActiveFrom(1), 3);  // the first dial-up connection by name: "Alpha modem"
   helper.HangUp();
   EXPECT_FALSE(helper.IsConnected());
   EXPECT_EQ(heard_.lines, (std::vector<std::string>{S(111), S(115), S(112), S(113), S(114)}));
@@ -354,6 +379,7 @@ TEST_F(DialUp, TheHelperGoingEndsItsConnection) {
     helper.Dial(window_->GetSafeHwnd());
     ASSERT_TRUE(PumpUntil([&] { return window_->events.size() >= 2; }));
     EXPECT_EQ(ActiveState(1), 2u);
+    EXPECT_EQ(ActiveFrom(1), 1);  // the profile's connection
   }
   EXPECT_EQ(ActiveState(1), 4u);
   EXPECT_EQ(ActiveState(0), 2u);

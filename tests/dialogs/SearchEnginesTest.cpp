@@ -2,6 +2,10 @@
 // dialog (where to search, the default listed once, a web search making its engine the default, a refused
 // definition) and the engine list (deleting renumbers the keys, refusals, make default, restore, a failed write
 // reported), each driven as a user would with the answers of its boxes scripted.
+// The component's type headers come before Qt's, whose "slots" keyword they would meet otherwise.
+#include "../com/TestInterfaces.h"
+#include "../dax/StubBrowser.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -150,6 +154,33 @@ std::string Definition(const std::string& title, const std::string& action, cons
   return title + "\n" + action + "\nget\napplication/x-www-form-urlencoded\n<INPUT type='text' value='\n' name='q'>\n" +
          further;
 }
+
+// The form at the reading position as the component captures it.
+class CapturedForm : public zelora::com::Implements<zelora::test::NoDispatch<IDaxFormSubmission>> {
+ public:
+  std::u16string title, definition;
+  STDMETHODIMP get_StringRepresentation(BSTR* v) override {
+    *v = SysAllocStringLen(definition.data(), static_cast<UINT>(definition.size()));
+    return S_OK;
+  }
+  STDMETHODIMP put_StringRepresentation(BSTR) override { return E_NOTIMPL; }
+  STDMETHODIMP get_Title(BSTR* v) override {
+    *v = SysAllocStringLen(title.data(), static_cast<UINT>(title.size()));
+    return S_OK;
+  }
+  STDMETHODIMP get_Adaptee(IUnknown**) override { return E_NOTIMPL; }
+  STDMETHODIMP put_Adaptee(IUnknown*) override { return E_NOTIMPL; }
+};
+
+// The component: gives the captured form, or fails as on a page without one.
+class FormBrowser : public StubBrowserOf<zelora::test::NoDispatch<IDaxBrowser>> {
+ public:
+  zelora::com::ComPtr<CapturedForm> form;
+  STDMETHODIMP ConfigureFormSubmission(IDispatch** out) override {
+    if (!form) return E_FAIL;
+    return form->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out));
+  }
+};
 
 // Stores engines 1..n (names "E1" ...) and the default.
 void StoreEngines(int count, const std::string& defaultName) {
@@ -460,6 +491,44 @@ TEST_F(SearchEngines, AFailedWriteIsReportedAndTheEngineListStaysOpen) {
   EXPECT_EQ(gBoxes.texts[0], LoadResString(1963));
   EXPECT_EQ(gBoxes.captions[0], LoadResString(1725));
   EXPECT_EQ(RegText("", nullptr), "2");  // the second OK wrote them
+}
+
+TEST_F(SearchEngines, StoringTheFormAddsOrReplacesAnEngineAndRefusesMarkupOfOtherKinds) {
+  const struct {
+    const char* title;
+    std::string further;
+    std::vector<std::string> rows;
+    UINT box;
+    const char* boxArgument;
+  } cases[] = {
+      {"Harbour", "", {"E1", "E2", "Harbour"}, 1153, "Harbour"},
+      {"E2", "<INPUT type='hidden' name='h' value='2'>", {"E1", "E2"}, 1153, "E2"},
+      {"Notes", "<TEXTAREA name='t'></TEXTAREA>", {"E1", "E2"}, 1962, "Notes"},
+  };
+  for (const auto& c : cases) {
+    StoreEngines(2, "E1");
+    gBoxes = Boxes();
+    zelora::com::ComPtr<FormBrowser> browser = zelora::com::Make<FormBrowser>();
+    browser->form = zelora::com::Make<CapturedForm>();
+    browser->form->title = zelora::win::Utf8ToWide(c.title);
+    const std::string definition = Definition(c.title, "https://h.test/s", c.further);
+    browser->form->definition = zelora::win::Utf8ToWide(definition);
+    std::vector<std::string> rows;
+    Driven<CSearchEnginesDlg> dlg(
+        [&](CSearchEnginesDlg&, HWND d) {
+          Click(d, 322);
+          rows = Rows(GetDlgItem(d, 318));
+        },
+        IDOK, browser.Get(), nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDOK) << c.title;
+    EXPECT_EQ(rows, c.rows) << c.title;
+    ASSERT_EQ(gBoxes.texts.size(), 1u) << c.title;
+    EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(c.box), {c.boxArgument})) << c.title;
+    const bool stored = c.box == 1153;
+    const int key = c.rows.size() == 3 ? 3 : 2;
+    EXPECT_EQ(RegText(std::to_string(key), "String") == definition, stored) << c.title;
+    EXPECT_EQ(RegText("", nullptr), std::to_string(c.rows.size())) << c.title;
+  }
 }
 
 // The frame's part of a web search, as the address box and command 912 run it: the definition and the terms go
