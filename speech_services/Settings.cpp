@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "speech_services/ResourceStrings.h"
+#include "speech_services/SearchEngineList.h"
 #include "win/display.h"
 #include "win/module.h"
 #include "win/registry.h"
@@ -542,6 +543,8 @@ void CSettings::Install(bool full) {
       RegKey(user, Path("Apps") + "\\" + Name(k), true).WriteString("", kApps[k - 1]);
     }
   }
+  if (full || !RegKey(user, Path("Engines\\Default"), false))
+    CSearchEngineList::The().WriteDefaults(user, Path("Engines"));
   boolChanged_.reset();
   intChanged_.reset();
   stringChanged_.reset();

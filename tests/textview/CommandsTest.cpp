@@ -283,6 +283,7 @@ constexpr const char* kEngines = "Software\\Orv\\Zelora 3.04\\Engines";
 }  // namespace
 
 TEST_F(Commands, StoringTheFormAsksFirstAndReusesTheEntryOfItsName) {
+  RegDeleteTreeA(HKEY_CURRENT_USER, kEngines);  // without the engines the settings' installer wrote
   EXPECT_EQ(view->StoreFormAsSearchEngine(true), 0);  // no form on the page
   browser->form = zelora::com::Make<FakeForm>();
   browser->form->title = u"Harbour\tsearch";
