@@ -168,6 +168,11 @@ void WndWidget::ExitMenuLoopIfClosed() {
 
 bool WndWidget::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate && !parentWidget()) SetActiveWindow(hwnd_);
+  // A new palette or font of the desktop is the platform's change of the system colours: every top-level
+  // window hears of it.
+  if ((e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::ApplicationFontChange) &&
+      !parentWidget())
+    SendMessageW(hwnd_, WM_SYSCOLORCHANGE, 0, 0);
   return QWidget::event(e);
 }
 
