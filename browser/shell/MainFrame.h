@@ -296,6 +296,18 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnMailPage(UINT id);            // 977, 979, 982
   void OnStartMail();                  // 984
   void OnPageEvent(UINT id);           // the seven page-event commands
+  // The process that sent the message being handled (this process for its own messages, 0 when unknown),
+  // and whether that is this process.
+  static DWORD CurrentMessageSender();
+  static bool IsFromThisProcess();
+  // The kind of context menu for the element at the reading position: 0 page, 1 image, 2 control, 5 link.
+  int ContextMenuKind();
+  // The control's page window ("Internet Explorer_Server") under the graphics view, or null.
+  HWND PageWindow();
+  // Fires a script event of `mask` at the reading cursor's node (nothing for a mask below 1).
+  void FirePageEvent(LONG mask);
+  // The stamp of the settings that the views' colours were last taken with (-1 before the first activation).
+  long long m_settingsStampSeen = -1;
 
   // ======================================================================================================
   // MainFrameFavorites.cpp: the Favorites menu.
@@ -307,6 +319,13 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnFavorite(UINT id);            // 3584-32767
   void OnAddFavorite();                // 935
   void OnOrganizeFavorites();          // 936
+  // One level of the menu: `depth` counts the folders above it, `firstFolderPlace` is where its pop-ups start
+  // (after the fixed items of the Favorites menu, at the top of a pop-up).
+  int BuildFavoritesLevel(const CString& folder, int firstIndex, CMenu* menu, int depth, int firstFolderPlace);
+  // A file name from a page title: / \ : * ? " < > | and control characters become '_', and leading dots too.
+  static CString FavoriteFileName(const CString& title);
+  // The last-write time of the favourites folder that the menu was last built from (0: none yet).
+  ULONGLONG m_favoritesFolderTime = 0;
 
   // ======================================================================================================
   // MainFrameGeometry.cpp: window geometry and pane sizes.
@@ -319,6 +338,17 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnMove(int x, int y);
   void TakeStoredSizes(const CRect& client);
   void ResizePanes(int cx, int cy) override;
+  // ResizePanes' work: 1 when it acted, 0 when the graphics pane is hidden.
+  int ResizePanesTo(int cx, int cy);
+  // Height of the bars that the layout leaves out of the panes (100 when there is no rebar yet).
+  int GetBarsHeight();
+  // A size scaled by the change of the client height (less the bars) or width since the stored sizes; a
+  // stored size that leaves nothing to divide by keeps the value.
+  int ScaleByHeight(int value, int bars) const;
+  int ScaleByWidth(int value) const;
+  // A splitter row or column with its minimum (-1: the layout's 10 pixels); a negative size counts as 0.
+  static void SetPaneRow(CSplitterWnd* splitter, int row, int size, int min = -1);
+  static void SetPaneColumn(CSplitterWnd* splitter, int col, int size, int min = -1);
 
   // ======================================================================================================
   // MainFramePanes.cpp: pane toggles, pane ring and the announcement of the active pane.
@@ -333,6 +363,22 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnToggleStatusPane();           // 897
   void OnNextPane();                   // 885
   void OnPreviousPane();               // 898
+  // The toggles' steps: the client height, a View menu check, the history column, the end of a toggle, the
+  // balancing rule, and the views made active one after the other.
+  bool CanTogglePanes();
+  int PaneClientHeight();
+  void CheckViewItem(UINT id, bool checked);
+  void SetHistoryColumnForToggle();
+  void FinishToggle();
+  void BalancePanes(int usable);
+  void ActivatePanes(CView* first, CView* second);
+  void ActivateOtherPanes();
+  // The ring: the current place (0 none, 1 address band, 2 history, 3 status, 4 graphics, 5 text) and the
+  // target chosen from it.
+  int CurrentPanePlace();
+  int ChoosePanePlace(int from, bool backward);
+  // The window below the graphics view that takes the keyboard focus when the page pane is announced.
+  HWND PageFocusWindow();
 
   // ======================================================================================================
   // MainFrameTools.cpp: view, layout and tool commands, bar notifications, collections.
