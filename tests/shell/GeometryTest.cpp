@@ -128,18 +128,25 @@ TEST_F(GeometryTest, AWindowQuitMaximisedOpensMaximisedAtActivation) {
   EXPECT_TRUE(frame->m_bMaximiseAtActivation);
   EXPECT_EQ(frame->m_nMaximiseState, 1);
   EXPECT_EQ(s.GetBool(75), 0);
-  frame->ActivateFrame();
-  EXPECT_EQ(frame->m_nMaximiseState, 2);
+  CRect before;
+  frame->CWnd::GetWindowRect(before);
+  frame->ActivateFrame();  // shown maximised: the maximised pass follows at once
   EXPECT_FALSE(frame->m_bMaximiseAtActivation);
   EXPECT_TRUE(IsZoomed(frame->m_hWnd));
-  CRect client;
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  CRect window, client;
+  frame->CWnd::GetWindowRect(window);
   frame->GetClientRect(client);
-  frame->SendMessage(WM_SIZE, 2, MAKELONG(client.Width(), client.Height()));
+  EXPECT_EQ(window, CRect(work));
   EXPECT_EQ(s.GetBool(75), 1);
   EXPECT_EQ(s.GetInt(89), client.Height());
+  EXPECT_EQ(s.GetInt(94), 2);
   EXPECT_EQ(frame->m_nMaximiseState, 4);
   EXPECT_TRUE(frame->m_sizing.maximised);
-  frame->SendMessage(WM_SIZE, 0, MAKELONG(client.Width(), client.Height()));
+  frame->ShowWindow(SW_RESTORE);
+  frame->CWnd::GetWindowRect(window);
+  EXPECT_EQ(window, before);
   EXPECT_EQ(s.GetBool(75), 0);
   EXPECT_TRUE(frame->m_sizing.restoredAfterMaximised);
 }
