@@ -184,8 +184,8 @@ void CMainFrame::OnAddFavorite() {
 
 void CMainFrame::OnOrganizeFavorites() {
   const CString folder(m_szFavoritesFolder);
-  if (!folder.IsEmpty() && (GetFileAttributesA(folder) & FILE_ATTRIBUTE_DIRECTORY) &&
-      GetFileAttributesA(folder) != INVALID_FILE_ATTRIBUTES)
+  const DWORD attributes = folder.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     ShellExecuteA(m_hWnd, "open", folder, nullptr, nullptr, SW_SHOWNORMAL);
   RebuildFavoritesMenu();
 }

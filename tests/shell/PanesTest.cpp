@@ -164,7 +164,7 @@ TEST_F(PanesTest, TheAnnouncementNamesTheAddressBandAndMarksNoPane) {
   frame->m_bAddressEditing = true;
   frame->AnnounceActivePane();
   EXPECT_EQ(frame->status, Res(233));
-  EXPECT_TRUE(frame->heard.Heard(Res(233))) << frame->heard.said.size() << (frame->heard.said.empty() ? "" : frame->heard.said.back());
+  EXPECT_TRUE(frame->heard.Heard(Res(233)));
   EXPECT_EQ(frame->m_pHistorySplitter->GetFocusRow(), -1);
 }
 
