@@ -30,8 +30,6 @@
 #include "win/peers.h"
 #include "win/process.h"
 
-using zelora::com::ComPtr;
-
 namespace {
 
 constexpr int kHandBoolSystemColours = 33;
@@ -304,13 +302,13 @@ void CMainFrame::OnSaveAs() {
 
 int CMainFrame::ContextMenuKind() {
   if (!m_pBrowser) return 0;
-  ComPtr<IDispatch> por;
+  zelora::com::ComPtr<IDispatch> por;
   LONG offset = 0;
   if (FAILED(m_pBrowser->GetPOR(por.Out(), &offset)) || !por) return 0;
-  ComPtr<IDaxNode> node = por.As<IDaxNode>();
-  ComPtr<IDispatch> attributesDispatch;
+  zelora::com::ComPtr<IDaxNode> node = por.As<IDaxNode>();
+  zelora::com::ComPtr<IDispatch> attributesDispatch;
   if (!node || FAILED(node->GetAttributes(attributesDispatch.Out())) || !attributesDispatch) return 0;
-  ComPtr<IDaxPacketAttributes> attributes = attributesDispatch.As<IDaxPacketAttributes>();
+  zelora::com::ComPtr<IDaxPacketAttributes> attributes = attributesDispatch.As<IDaxPacketAttributes>();
   if (!attributes) return 0;
   ELTCLASS cls = static_cast<ELTCLASS>(0);
   attributes->get_ELTCLASS(&cls);
@@ -328,26 +326,26 @@ void CMainFrame::OnContextMenu() {
   CPoint point;
   bool havePoint = false;
   if (m_pBrowser) {
-    ComPtr<IDispatch> nodeDispatch;
+    zelora::com::ComPtr<IDispatch> nodeDispatch;
     if (FAILED(m_pBrowser->GetActivateableNode(nodeDispatch.Out())) || !nodeDispatch) {
       LONG offset = 0;
       nodeDispatch.Reset();
       m_pBrowser->GetPOR(nodeDispatch.Out(), &offset);
     }
-    ComPtr<IDaxNode> node = nodeDispatch.As<IDaxNode>();
-    ComPtr<IDispatch> selectorDispatch;
+    zelora::com::ComPtr<IDaxNode> node = nodeDispatch.As<IDaxNode>();
+    zelora::com::ComPtr<IDispatch> selectorDispatch;
     if (node && SUCCEEDED(node->get_NodeSelector(selectorDispatch.Out())) && selectorDispatch) {
-      ComPtr<IDaxNodeSelector> selector = selectorDispatch.As<IDaxNodeSelector>();
-      ComPtr<IDispatch> elementDispatch;
+      zelora::com::ComPtr<IDaxNodeSelector> selector = selectorDispatch.As<IDaxNodeSelector>();
+      zelora::com::ComPtr<IDispatch> elementDispatch;
       if (selector && SUCCEEDED(selector->GetIHTMLElement(elementDispatch.Out())) && elementDispatch) {
-        ComPtr<IHTMLElement> element = elementDispatch.As<IHTMLElement>();
-        ComPtr<IHTMLElement2> element2 = elementDispatch.As<IHTMLElement2>();
+        zelora::com::ComPtr<IHTMLElement> element = elementDispatch.As<IHTMLElement>();
+        zelora::com::ComPtr<IHTMLElement2> element2 = elementDispatch.As<IHTMLElement2>();
         BSTR tag = nullptr;
         bool image = false;
         if (element && SUCCEEDED(element->get_tagName(&tag)) && tag)
           image = std::u16string_view(tag, SysStringLen(tag)) == u"IMG";
         SysFreeString(tag);
-        ComPtr<IHTMLRect> rect;
+        zelora::com::ComPtr<IHTMLRect> rect;
         if (element2 && SUCCEEDED(element2->getBoundingClientRect(rect.Out())) && rect) {
           LONG left = 0, top = 0, right = 0, bottom = 0;
           rect->get_left(&left);
@@ -362,7 +360,7 @@ void CMainFrame::OnContextMenu() {
           if (image && SUCCEEDED(element2->get_tabIndex(&tabIndex)) && tabIndex < 1) element2->put_tabIndex(0);
           element2->focus();
         }
-        if (ComPtr<IHTMLElement3> element3 = elementDispatch.As<IHTMLElement3>()) element3->setActive();
+        if (zelora::com::ComPtr<IHTMLElement3> element3 = elementDispatch.As<IHTMLElement3>()) element3->setActive();
       }
     }
   }
@@ -441,10 +439,10 @@ void CMainFrame::OnPageEvent(UINT id) {
 
 void CMainFrame::FirePageEvent(LONG mask) {
   if (mask < 1 || !m_pLineCursor) return;
-  ComPtr<IDispatch> current = ComPtr<IDispatch>::Adopt(m_pLineCursor->GetPosition().GetNode());
-  ComPtr<IDaxNode> node = current.As<IDaxNode>();
+  zelora::com::ComPtr<IDispatch> current = zelora::com::ComPtr<IDispatch>::Adopt(m_pLineCursor->GetPosition().GetNode());
+  zelora::com::ComPtr<IDaxNode> node = current.As<IDaxNode>();
   if (!node) return;
-  ComPtr<IDispatch> eventObject;
+  zelora::com::ComPtr<IDispatch> eventObject;
   if (FAILED(node->CreateEventObj(eventObject.Out())) || !eventObject) return;
   node->FireEvent(mask, eventObject);
 }
