@@ -164,7 +164,9 @@ TEST_F(PanesTest, TheAnnouncementNamesTheAddressBandAndMarksNoPane) {
   frame->m_bAddressEditing = true;
   frame->AnnounceActivePane();
   EXPECT_EQ(frame->status, Res(233));
-  if (!Res(233).empty()) EXPECT_TRUE(frame->heard.Heard(Res(233)));
+  if (!Res(233).empty()) {
+    EXPECT_TRUE(frame->heard.Heard(Res(233)));
+  }
   EXPECT_EQ(frame->m_pHistorySplitter->GetFocusRow(), -1);
 }
 
