@@ -8,8 +8,6 @@
 //   WindowProc and the message map. Keys go through the layer's input queue (keyboard hooks, key state) and
 //   come back as WM_KEYDOWN ...; a key nobody handles goes back to its widget (Default).
 // - Painting: WM_PAINT is sent from the widget's paint event; CPaintDC paints with that event's QPainter.
-// - A new palette or font of the application (the desktop's colours or font changed) sends WM_SYSCOLORCHANGE
-//   to every top-level window of the library.
 #pragma once
 
 #include <memory>

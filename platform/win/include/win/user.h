@@ -9,9 +9,7 @@
 //   GetClassName, GetWindowText, IsWindow, GetParent, GetWindowLong and GetWindowThreadProcessId therefore
 //   see windows of other processes. Entries of processes that died are ignored and reclaimed.
 // - Windows have no pixels here: the class library above draws with Qt. The layer keeps each window's
-//   rectangle, styles and visibility and sends the messages that go with changing them. WM_SIZE carries
-//   the window's state (2 maximised, 1 minimised, else 0); ShowWindow maximising a top-level window gives it
-//   the work area and restoring gives it back the rectangle it had.
+//   rectangle, styles and visibility and sends the messages that go with changing them.
 // - A message to a window of another thread is queued to that thread; to a window of another process it
 //   travels over a Unix-domain socket (one listening socket per process in the volatile folder, peers must be
 //   the same user). Only the integers cross. WM_COPYDATA copies its block, WM_SETTEXT and WM_GETTEXT copy

@@ -92,7 +92,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (sized) {
       RECT client;
       GetClientRect(hwnd, &client);
-      // The type follows the window's state: maximised 2, minimised 1, else 0.
+      // WM_SIZE carries the window's state (2 maximised, 1 minimised, else 0), as the platform's does; see
+      // ShowWindow for what maximising and restoring do to the rectangle.
       const WPARAM type = (w->style & WS_MAXIMIZE) ? 2 : (w->style & WS_MINIMIZE) ? 1 : 0;
       DeliverSent(hwnd, WM_SIZE, type, MAKELONG(client.right, client.bottom), true, Sender::kThisThread);
     }
