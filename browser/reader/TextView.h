@@ -136,6 +136,8 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   bool HasLines() const { return hasLines_ != 0; }
   IDaxPacketAttributes* GetLastAttributes() const { return lastAttributes_; }
   size_t GetExpansionCount() const { return expansion_.size(); }
+  // Whether the view's page-event menu is open (the frame then leaves reading alone when a menu starts).
+  bool IsEventMenuOpen() const { return eventMenuOpen_ != 0; }
 
  protected:
   void OnInitialUpdate() override;

@@ -1,6 +1,7 @@
 // The Qt widget of a library window.
 #include "WndWidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -82,7 +83,30 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index) {
 
 }  // namespace
 
+// A new palette or font of the application (the desktop's colours or font changed) is the platform's change of
+// the system colours: every top-level window of the library hears of it.
+class SystemChangeFilter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == QCoreApplication::instance() &&
+        (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::ApplicationFontChange)) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* own = dynamic_cast<WndWidget*>(w)) SendMessageW(own->Hwnd(), WM_SYSCOLORCHANGE, 0, 0);
+    }
+    return false;
+  }
+};
+
 WndWidget::WndWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+  static SystemChangeFilter* filter = [] {
+    auto* f = new SystemChangeFilter;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      f->setParent(app);
+      app->installEventFilter(f);
+    }
+    return f;
+  }();
+  (void)filter;
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_NoSystemBackground, false);
   setAutoFillBackground(true);

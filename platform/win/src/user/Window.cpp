@@ -495,7 +495,31 @@ BOOL ShowWindow(HWND hwnd, int command) {
       DeliverSent(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true, Sender::kThisThread);
     if (!FindLocalWindow(hwnd)) return;
     style = show ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
+    const bool wasMaximised = (w->style & WS_MAXIMIZE) != 0;
     SetLong(hwnd, GWL_STYLE, static_cast<LONG>(style), true, sizeof(LONG));
+    // A top-level window maximised takes the work area (its rectangle kept for the restore); restored, it
+    // takes that rectangle back. Either way it hears WM_SIZE with its new state.
+    const bool maximised = (style & WS_MAXIMIZE) != 0;
+    if (!w->parent && maximised != wasMaximised && !(style & WS_MINIMIZE)) {
+      RECT target{};
+      if (maximised) {
+        w->restoreRect = w->rect;
+        w->hasRestoreRect = true;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &target, 0);
+      } else {
+        target = w->hasRestoreRect ? w->restoreRect : w->rect;
+        w->hasRestoreRect = false;
+      }
+      const RECT before = w->rect;
+      SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      if (before.right - before.left == w->rect.right - w->rect.left &&
+          before.bottom - before.top == w->rect.bottom - w->rect.top) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        SendMessageW(hwnd, WM_SIZE, maximised ? 2 : 0, MAKELONG(client.right, client.bottom));
+      }
+    }
     const bool activate = show && !w->parent && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
                           command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE && !w->messageOnly;
     if (activate) SetActiveWindow(hwnd);

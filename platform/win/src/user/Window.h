@@ -30,6 +30,8 @@ struct Window {
   std::u16string text;
   pid_t tid = 0;
   RECT rect{};
+  RECT restoreRect{};   // the rectangle a maximised top-level window had before (restored with it)
+  bool hasRestoreRect = false;
   HINSTANCE instance = nullptr;
   bool messageOnly = false;
   bool destroying = false;

@@ -92,7 +92,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (sized) {
       RECT client;
       GetClientRect(hwnd, &client);
-      DeliverSent(hwnd, WM_SIZE, 0, MAKELONG(client.right, client.bottom), true, Sender::kThisThread);
+      // WM_SIZE carries the window's state (2 maximised, 1 minimised, else 0), as the platform's does; see
+      // ShowWindow for what maximising and restoring do to the rectangle.
+      const WPARAM type = (w->style & WS_MAXIMIZE) ? 2 : (w->style & WS_MINIMIZE) ? 1 : 0;
+      DeliverSent(hwnd, WM_SIZE, type, MAKELONG(client.right, client.bottom), true, Sender::kThisThread);
     }
     if (moved || sized) RaiseEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
