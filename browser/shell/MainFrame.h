@@ -235,6 +235,19 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnReadFromMark();         // 917
   void OnSpeakSelection();       // 933
   void OnImpliedSubmission();    // 994
+  // Enter's rules for a typed text (also the Open dialog's): "/" searches the page, "?" the web, a PDF address
+  // goes to the conversion, anything else is navigated to; `choosePane` makes the reading pane active first.
+  void HandleAddressText(const CString& typed, bool choosePane);
+  // Whether the history or the status pane is the active view.
+  bool IsListPaneActive();
+  // Find next (929), from the current position (930), previous (931).
+  void FindAgain(UINT command, int direction);
+  // Cut, copy and paste: WM_CUT, WM_COPY or WM_PASTE and the text that confirms it.
+  void EditCommand(UINT message, UINT textId);
+  // The status bar shows a text and it is spoken (flushing).
+  void SayStatus(const CString& text);
+  // What a collecting request refused for want of a page or of text says (other errors say nothing here).
+  void AnswerCollectError(int error);
 
   // ======================================================================================================
   // MainFrameReading.cpp: reading and speech commands.
@@ -267,6 +280,23 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnVolumeControl();              // 986
   void OnMagnifier();                  // 985
   void OnZoom(UINT id);                // 972-975, 980
+  // Mode 8 (862) after its status text.
+  void OnTableReadingMode();
+  // 1098 and, when the component gives it, the table's size and the current cell.
+  CString TableModeText();
+  // The check mark of the reading-mode menu on `command` alone.
+  void MarkReadingMode(UINT command);
+  // The current voice language commands 904-911, and the check mark of the voice menu on `command` alone.
+  void OnVoiceLanguage(UINT id);
+  void MarkVoiceLanguage(UINT command);
+  // What OK of the settings, options and reading-options dialogs changes (given the values before them).
+  void ApplyDefaultModeChange(int previousDefaultMode);
+  void ApplySettingsDialog(int previousDefaultMode, int previousEventAnnouncement);
+  void ApplyOptionsDialog();
+  // Faster (920) or slower (921).
+  void ChangeRate(UINT id, bool faster);
+  // Starts a desktop program by its command line; false, after a message box with `failure`, when it cannot.
+  bool StartDesktopTool(const char* commandLine, UINT failure);
 
   // ======================================================================================================
   // MainFrameHandlers.cpp: frame message handlers, embedded objects, menus, help, dial-up, mail, page events.
