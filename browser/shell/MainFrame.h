@@ -248,6 +248,14 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void SayStatus(const CString& text);
   // What a collecting request refused for want of a page or of text says (other errors say nothing here).
   void AnswerCollectError(int error);
+  // The address a typed text ending in ".pdf" (any case, trailing blanks ignored) is converted from: trailing
+  // blanks removed and "http://" put before a bare host and path; empty when the text names no PDF.
+  static CString PdfConversionAddress(const CString& typed);
+  // A selection spoken in part: its length in characters (a double-byte character counts once), and the head
+  // (the first `unit` characters, cut before the last delimiter among them) and tail (the last `unit`
+  // characters, from the first word start among them).
+  static int SplitSelection(const std::string& text, int unit, const std::string& delimiters, std::string* head,
+                            std::string* tail);
 
   // ======================================================================================================
   // MainFrameReading.cpp: reading and speech commands.

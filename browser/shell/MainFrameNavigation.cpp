@@ -254,6 +254,16 @@ void CMainFrame::ChooseReadingPane() {
 
 // ---- The address box ----
 
+CString CMainFrame::PdfConversionAddress(const CString& typed) {
+  std::string copy = typed.Str();
+  while (!copy.empty() && copy.back() == ' ') copy.pop_back();
+  if (!NavEndsWithPdf(copy)) return CString();
+  // The web's scheme goes only before a bare host and path: an address with a scheme of its own, or a file's
+  // path, keeps its form.
+  if (!NavHasScheme(copy) && !NavIsFilePath(copy)) copy = "http://" + copy;
+  return CString(copy);
+}
+
 void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
   const std::string& text = typed.Str();
   if (!text.empty() && (text[0] == '/' || text[0] == '?')) {
@@ -284,14 +294,12 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
     return;
   }
   if (choosePane) ChooseReadingPane();
-  std::string copy = text;
-  while (!copy.empty() && (copy.back() == ' ' || copy.back() == '\t')) copy.pop_back();
-  if (m_pSettings->GetBool(kNavBoolConvertPdf) && NavEndsWithPdf(copy)) {
-    // The web's scheme goes only before a bare host and path: an address with a scheme of its own, or a
-    // file's path, keeps its form.
-    if (!NavHasScheme(copy) && !NavIsFilePath(copy)) copy = "http://" + copy;
-    RunPdfConversion(CString(copy));
-    return;
+  if (m_pSettings->GetBool(kNavBoolConvertPdf)) {
+    const CString pdf = PdfConversionAddress(typed);
+    if (!pdf.IsEmpty()) {
+      RunPdfConversion(pdf);
+      return;
+    }
   }
   if (CGraphicsView* view = GetGraphicsView()) view->Navigate(typed.GetString());
 }
@@ -515,6 +523,34 @@ void CMainFrame::OnReadFromMark() {
 
 // ---- Speaking the selection ----
 
+int CMainFrame::SplitSelection(const std::string& text, int unit, const std::string& delimiters, std::string* head,
+                               std::string* tail) {
+  const std::vector<std::string_view> characters = NavCharacters(text);
+  const size_t count = characters.size();
+  const size_t u = unit > 0 ? static_cast<size_t>(unit) : 0;
+  const size_t headLength = u < count ? u : count;
+  const size_t tailStart = count - headLength;
+  // The head ends before the last delimiter among the first characters.
+  size_t headEnd = headLength;
+  for (size_t i = headLength; i > 0; --i) {
+    if (NavIsDelimiter(characters[i - 1], delimiters)) {
+      headEnd = i - 1;
+      break;
+    }
+  }
+  // The tail starts at the first word start among the last characters.
+  size_t from = tailStart;
+  for (size_t i = tailStart; i + 1 < count; ++i) {
+    if (NavIsDelimiter(characters[i], delimiters) && !NavIsDelimiter(characters[i + 1], delimiters)) {
+      from = i + 1;
+      break;
+    }
+  }
+  if (head) *head = NavJoin(characters, 0, headEnd);
+  if (tail) *tail = NavJoin(characters, from, count);
+  return static_cast<int>(count);
+}
+
 void CMainFrame::OnSpeakSelection() {
   SetStatusTextId(933);
   CTextView* view = GetTextView();
@@ -525,40 +561,17 @@ void CMainFrame::OnSpeakSelection() {
     ResetKeyState();
     return;
   }
-  const std::vector<std::string_view> characters = NavCharacters(selected.Str());
-  const size_t count = characters.size();
-  const int unitSetting = m_pSettings->GetInt(kNavIntSummaryUnit);
-  const size_t unit = unitSetting > 0 ? static_cast<size_t>(unitSetting) : 0;
-  if (!m_pAnnouncer) {
-    ResetKeyState();
-    return;
-  }
-  if (count < 3 * unit) {
-    m_pAnnouncer->Speak(LoadResString(kNavStrSelectionWhole), true);
-    m_pAnnouncer->Speak(selected, false);
-  } else {
-    const std::string delimiters = m_pSettings->GetString(kNavStringDelimiters);
-    // The head ends before the last delimiter among the first characters.
-    size_t headEnd = unit;
-    for (size_t i = unit; i > 0; --i) {
-      if (NavIsDelimiter(characters[i - 1], delimiters)) {
-        headEnd = i - 1;
-        break;
-      }
+  const int unit = m_pSettings->GetInt(kNavIntSummaryUnit);
+  std::string head, tail;
+  const int count = SplitSelection(selected.Str(), unit, m_pSettings->GetString(kNavStringDelimiters), &head, &tail);
+  if (m_pAnnouncer) {
+    if (count < 3 * unit) {
+      m_pAnnouncer->Speak(LoadResString(kNavStrSelectionWhole), true);
+      m_pAnnouncer->Speak(selected, false);
+    } else {
+      m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionHead), {std::to_string(count), head}), true);
+      m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionTail), {tail}), false);
     }
-    // The tail starts at the first word start among the last characters.
-    size_t tailStart = count - unit;
-    for (size_t i = count - unit; i + 1 < count; ++i) {
-      if (NavIsDelimiter(characters[i], delimiters) && !NavIsDelimiter(characters[i + 1], delimiters)) {
-        tailStart = i + 1;
-        break;
-      }
-    }
-    m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionHead),
-                                      {std::to_string(count), NavJoin(characters, 0, headEnd)}),
-                        true);
-    m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionTail), {NavJoin(characters, tailStart, count)}),
-                        false);
   }
   ResetKeyState();
 }
