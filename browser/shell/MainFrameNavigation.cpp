@@ -243,12 +243,12 @@ void CMainFrame::GetPageSummary(CPageSummary* summary) {
 }
 
 void CMainFrame::ChooseReadingPane() {
-  CView* graphics = GetGraphicsView();
-  CView* text = GetTextView();
-  if (m_pSettings->GetBool(kNavBoolTextViewShown)) std::swap(graphics, text);
-  // The pane named last ends active.
-  if (text) SetActiveView(text);
-  if (graphics) SetActiveView(graphics);
+  // Both become active in turn; the text view ends active while it is shown, else the graphics view.
+  CView* first = GetTextView();
+  CView* last = GetGraphicsView();
+  if (m_pSettings->GetBool(kNavBoolTextViewShown)) std::swap(first, last);
+  if (first) SetActiveView(first);
+  if (last) SetActiveView(last);
   m_bAddressEditing = false;
 }
 
