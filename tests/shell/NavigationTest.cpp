@@ -4,7 +4,12 @@
 
 #include <string>
 
-#include "browser/shell/MainFrame.h"
+#include "FrameCommands.h"
+#include "browser/reader/PageSummary.h"
+#include "browser/reader/TextView.h"
+#include "browser/shell/HistoryView.h"
+#include "browser/shell/StatusView.h"
+#include "html/browser.h"
 
 namespace {
 
@@ -60,6 +65,206 @@ TEST(NavigationTest, SplitSelection) {
     EXPECT_EQ(CMainFrame::SplitSelection(c.text, c.unit, c.delimiters, &head, &tail), c.count) << c.text;
     EXPECT_EQ(head, c.head) << c.text << " / " << c.unit;
     EXPECT_EQ(tail, c.tail) << c.text << " / " << c.unit;
+  }
+}
+
+using zelora::test::Text;
+
+class NavigationCommands : public zelora::test::FrameCommandTest {
+ protected:
+  void SetUp() override {
+    FrameCommandTest::SetUp();
+    if (HasFailure()) return;
+    frame->m_bObjectMode = false;
+    frame->m_bAddressEditing = false;
+  }
+
+  void Type(const char* text) {
+    CEdit* edit = frame->GetAddressBox().GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText(text);
+  }
+  std::string Location() {
+    CGraphicsView* view = frame->GetGraphicsView();
+    return view ? std::string(view->GetLocationURL().GetString()) : std::string();
+  }
+  CTextView* TextView() { return frame->GetTextView(); }
+  // Fills the text view and selects `length` characters from the start (-1: all).
+  void Select(const char* text, int length) {
+    TextView()->GetRichEditCtrl().SetWindowText(text);
+    TextView()->GetRichEditCtrl().SetSel(0, length);
+  }
+};
+
+// Enter in the address box: "/" searches the page, "?" the web, anything else is navigated to as typed.
+TEST_F(NavigationCommands, AddressBoxEnter) {
+  Load("plain.html");
+  settings->SetBool(4, 0);
+  const struct {
+    const char* typed;
+    const char* terms;  // STRING 33 afterwards
+    int errors;         // "/" and "?" alone open the find dialog, which is not connected yet
+  } kCases[] = {
+      {"/nothing", "nothing", 0},
+      {"/", "before", 1},
+      {"?", "before", 1},
+      {"?weather today", "before", -1},  // web search: the terms stay where they were
+  };
+  for (const auto& c : kCases) {
+    settings->SetString(33, "before");
+    Clear();
+    Type(c.typed);
+    frame->SendMessage(WM_COMMAND, IDOK);
+    EXPECT_EQ(settings->GetString(33), c.terms) << c.typed;
+    if (c.errors >= 0) {
+      EXPECT_EQ(ErrorSounds(), c.errors) << c.typed;
+    }
+    EXPECT_FALSE(frame->m_bAddressEditing);
+  }
+  // A page's address with a trailing blank: navigated to.
+  const std::string parts = zelora::test::FrameHost::PageUrl("shell/commands/parts.html");
+  Type((parts + " ").c_str());
+  frame->SendMessage(WM_COMMAND, IDOK);
+  EXPECT_TRUE(host_->PumpUntil([&] { return Location().find("parts.html") != std::string::npos; }));
+}
+
+// Cut, copy and paste by the active pane, and in the address box.
+TEST_F(NavigationCommands, EditCommandsByPane) {
+  Load("plain.html");
+  CView* history = static_cast<CView*>(frame->GetHistoryView());
+  CView* status = static_cast<CView*>(frame->GetStatusView());
+  CView* graphics = frame->GetGraphicsView();
+  CView* text = frame->GetTextView();
+  const struct {
+    CView* pane;
+    UINT command;
+    UINT spoken;  // 0: refused with the error sound
+  } kCases[] = {
+      {history, 902, 0}, {history, 899, 0},    {history, 900, 0}, {status, 902, 0},
+      {status, 899, 1119}, {status, 900, 0},   {graphics, 902, 0}, {graphics, 899, 1119},
+      {graphics, 900, 0}, {text, 902, 0},      {text, 899, 1119},  {text, 900, 0},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_NE(c.pane, nullptr);
+    frame->SetActiveView(c.pane);
+    Clear();
+    frame->SendMessage(WM_COMMAND, c.command);
+    EXPECT_EQ(ErrorSounds(), c.spoken ? 0 : 1) << c.command;
+    EXPECT_EQ(Speak().Last(), c.spoken ? Text(c.spoken) : std::string()) << c.command;
+  }
+  // While the address is edited the box itself cuts, copies and pastes, silently.
+  frame->m_bAddressEditing = true;
+  for (UINT command : {902u, 899u, 900u}) {
+    Clear();
+    frame->SendMessage(WM_COMMAND, command);
+    EXPECT_EQ(ErrorSounds(), 0) << command;
+    EXPECT_TRUE(Speak().Texts().empty()) << command;
+  }
+  frame->m_bAddressEditing = false;
+}
+
+TEST_F(NavigationCommands, SelectAllByPane) {
+  Load("plain.html");
+  frame->SetActiveView(static_cast<CView*>(frame->GetHistoryView()));
+  frame->SendMessage(WM_COMMAND, 932);
+  EXPECT_EQ(ErrorSounds(), 1);
+  frame->SetActiveView(static_cast<CView*>(frame->GetStatusView()));
+  Clear();
+  frame->SendMessage(WM_COMMAND, 932);
+  EXPECT_EQ(ErrorSounds(), 0);
+  EXPECT_EQ(Speak().Last(), Text(1105));
+  frame->m_bObjectMode = true;
+  Clear();
+  frame->SendMessage(WM_COMMAND, 932);
+  EXPECT_EQ(ErrorSounds(), 1);
+  EXPECT_TRUE(Speak().Texts().empty());
+}
+
+// The selection is spoken whole below three times INT 79 characters, in part from there on; without a
+// selection the command is refused, mark or no mark.
+TEST_F(NavigationCommands, SpeakSelection) {
+  settings->SetInt(79, 4);
+  settings->SetString(0, " ");
+  const struct {
+    const char* text;
+    int length;
+    std::vector<std::string> spoken;
+  } kCases[] = {
+      {"abcdefghijk", -1, {Text(1142), "abcdefghijk"}},
+      {"abc defg hij", -1, {Text(1175, {"12", "abc"}), Text(1176, {"hij"})}},
+      {"abc defg hij", 0, {}},
+  };
+  for (const auto& c : kCases) {
+    Select(c.text, c.length);
+    frame->m_bMarkSet = true;
+    Clear();
+    frame->SendMessage(WM_COMMAND, 933);
+    EXPECT_EQ(Speak().Texts(), c.spoken) << c.text;
+    EXPECT_EQ(ErrorSounds(), c.spoken.empty() ? 1 : 0) << c.text;
+  }
+  // A selection without a mark is spoken too.
+  Select("abc", -1);
+  frame->m_bMarkSet = false;
+  Clear();
+  frame->SendMessage(WM_COMMAND, 933);
+  EXPECT_EQ(Speak().Texts(), (std::vector<std::string>{Text(1142), "abc"}));
+}
+
+TEST_F(NavigationCommands, ReadingMark) {
+  Load("plain.html");
+  frame->m_bMarkSet = false;
+  frame->SendMessage(WM_COMMAND, 917);  // no mark yet
+  EXPECT_EQ(ErrorSounds(), 1);
+  Clear();
+  frame->SendMessage(WM_COMMAND, 916);
+  EXPECT_TRUE(frame->m_bMarkSet);
+  EXPECT_EQ(Show().Last(), Text(918));
+  // A new document forgets the mark.
+  frame->SetAddressText("file:///elsewhere.html");
+  EXPECT_FALSE(frame->m_bMarkSet);
+  EXPECT_EQ(std::string(frame->GetAddressText().GetString()), "file:///elsewhere.html");
+  frame->m_bObjectMode = true;
+  Clear();
+  frame->SendMessage(WM_COMMAND, 916);
+  EXPECT_FALSE(frame->m_bMarkSet);
+  EXPECT_EQ(ErrorSounds(), 1);
+}
+
+// Find again without terms opens the find dialog; in object mode it is refused.
+TEST_F(NavigationCommands, FindAgain) {
+  Load("plain.html");
+  for (UINT command : {929u, 930u, 931u}) {
+    settings->SetString(33, "");
+    Clear();
+    frame->SendMessage(WM_COMMAND, command);
+    EXPECT_EQ(ErrorSounds(), 1) << command;  // the find dialog is not connected yet
+    settings->SetString(33, "text");
+    frame->m_bObjectMode = true;
+    Clear();
+    frame->SendMessage(WM_COMMAND, command);
+    EXPECT_EQ(ErrorSounds(), 1) << command;
+    frame->m_bObjectMode = false;
+  }
+}
+
+// Frames read as one page: the summary adds the frames' counts and keeps the current frame.
+TEST_F(NavigationCommands, PageSummaryOverFrames) {
+  Load("frames.html", 2);
+  CPageSummary summary;
+  settings->SetBool(9, 0);
+  frame->GetPageSummary(&summary);
+  EXPECT_EQ(summary.Links, 1);  // the current frame's own
+  EXPECT_EQ(summary.Headers, 1);
+  for (LONG current : {0L, 1L}) {
+    ASSERT_EQ(browser->put_CurrentFrame(current), S_OK);
+    settings->SetBool(9, 1);
+    frame->GetPageSummary(&summary);
+    settings->SetBool(9, 0);
+    EXPECT_EQ(summary.Links, 2);
+    EXPECT_EQ(summary.Tables, 2);
+    LONG after = -1;
+    browser->get_CurrentFrame(&after);
+    EXPECT_EQ(after, current);
   }
 }
 
