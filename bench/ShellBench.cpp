@@ -1,0 +1,129 @@
+// The browser's two waits a user feels, measured to the sound trace (ZELORA_SOUND_TRACE: one CLOCK_MONOTONIC
+// line whenever an audio stream goes from silence to sound):
+// - StartToSpeech: zel started offscreen in a set-up station, from just before the spawn to its first trace line
+//   (the welcome page read at once). Goal: under 1 s.
+// - KeyToAudio: a frame of this process, idle on the welcome page; the accelerator of command 1041 (speak the
+//   reading mode) goes in through the layer's key input; from just before the key to the next trace line.
+//   Goal: under 50 ms.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TemporaryStation.h"
+
+extern char** environ;
+
+namespace {
+
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The times of a trace file, in order.
+std::vector<double> TraceLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<double> times;
+  for (double t; in >> t;) times.push_back(t);
+  return times;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A program started for the benchmark; ended (SIGTERM, then SIGKILL) and reaped when the object goes.
+class Spawned {
+ public:
+  explicit Spawned(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  ~Spawned() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!Ended(10000)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  bool Ended(int timeoutMs) {
+    WaitUntil(
+        [&] {
+          if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;
+          return pid_ <= 0;
+        },
+        timeoutMs);
+    return pid_ <= 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+std::string Program(const char* name) { return std::string(ZELORA_PROGRAM_DIR) + "/" + name; }
+
+// The station as scripts/run leaves it: the speech runtime installed and the component registered.
+void PrepareStation() {
+  setenv("ZELORA_PROGRAM_DIR", ZELORA_PROGRAM_DIR, 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Spawned setup({Program("tts/tsisetup")});
+  if (!setup.Ended(60000)) std::fprintf(stderr, "tsisetup did not end\n");
+  if (access(Program("OrvDax.so").c_str(), R_OK) == 0) {
+    Spawned regsvr({Program("regsvr"), "/s", Program("OrvDax.so")});
+    if (!regsvr.Ended(60000)) std::fprintf(stderr, "regsvr did not end\n");
+  }
+}
+
+void StartToSpeech(benchmark::State& state) {
+  if (access(Program("zel").c_str(), X_OK) != 0) {
+    state.SkipWithError("zel is not built");
+    return;
+  }
+  const std::string dir = zelora::station::StationDir();
+  const std::string trace = dir + "/start.trace";
+  setenv("ZELORA_AUDIO_FILE", (dir + "/start.wav").c_str(), 1);
+  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
+  double worst = 0;
+  for (auto _ : state) {
+    std::remove(trace.c_str());
+    const double start = Now();
+    Spawned zel({Program("zel")});
+    if (!zel.Started() || !WaitUntil([&] { return !TraceLines(trace).empty(); }, 30000)) {
+      state.SkipWithError("zel was not heard");
+      break;
+    }
+    const double seconds = TraceLines(trace).front() - start;
+    worst = std::max(worst, seconds);
+    state.SetIterationTime(seconds);
+  }
+  unsetenv("ZELORA_SOUND_TRACE");
+  state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(StartToSpeech)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunInTemporaryStation(argc, argv, PrepareStation); }
