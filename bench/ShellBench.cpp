@@ -4,7 +4,7 @@
 //   (the welcome page read at once). Goal: under 1 s.
 // - KeyToAudio: a frame of this process, idle on the welcome page; the accelerator of command 1041 (speak the
 //   reading mode) goes in through the layer's key input; from just before the key to the next trace line.
-//   Goal: under 50 ms.
+//   Goal: under 50 ms. (The frame is zel's, in its own process, until the shell's tests host a frame.)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,9 +18,15 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TemporaryStation.h"
+#include "res/resources.h"
+#include "win/keys.h"
+#include "win/menus.h"
+#include "win/module.h"
+#include "win/registry.h"
 
 extern char** environ;
 
@@ -123,6 +129,89 @@ void StartToSpeech(benchmark::State& state) {
   state.counters["worst_ms"] = worst * 1000;
 }
 BENCHMARK(StartToSpeech)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The accelerator of `command` in the frame's table (136 of the browser's resource library).
+bool FindAccelerator(WORD command, ACCEL* found) {
+  HMODULE res = LoadLibraryA("zelres.dll");
+  HACCEL table = res ? LoadAcceleratorsA(res, MAKEINTRESOURCEA(136)) : nullptr;
+  if (!table) return false;
+  std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableA(table, nullptr, 0)));
+  CopyAcceleratorTableA(table, entries.data(), static_cast<int>(entries.size()));
+  for (const ACCEL& a : entries)
+    if (a.cmd == command && (a.fVirt & FVIRTKEY)) return *found = a, true;
+  return false;
+}
+
+// The accelerator's modifiers and key, pressed and released through the layer's key input.
+void PressAccelerator(const ACCEL& a) {
+  const BYTE modifiers[] = {(a.fVirt & FCONTROL) ? BYTE(VK_CONTROL) : BYTE(0), (a.fVirt & FSHIFT) ? BYTE(VK_SHIFT) : BYTE(0),
+                            (a.fVirt & FALT) ? BYTE(VK_MENU) : BYTE(0)};
+  for (BYTE m : modifiers)
+    if (m) keybd_event(m, 0, 0, 0);
+  keybd_event(static_cast<BYTE>(a.key), 0, 0, 0);
+  keybd_event(static_cast<BYTE>(a.key), 0, KEYEVENTF_KEYUP, 0);
+  for (BYTE m : modifiers)
+    if (m) keybd_event(m, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Until the shell's tests have a frame host, the frame is zel's own, in its process: the key reaches its
+// foreground window through the station's key input, as a user's key does.
+void KeyToAudio(benchmark::State& state) {
+  if (access(Program("zel").c_str(), X_OK) != 0) {
+    state.SkipWithError("zel is not built");
+    return;
+  }
+  ACCEL speakMode{};
+  if (!FindAccelerator(1041, &speakMode)) {
+    state.SkipWithError("no accelerator for command 1041");
+    return;
+  }
+  const std::string dir = zelora::station::StationDir();
+  const std::string trace = dir + "/key.trace";
+  setenv("ZELORA_AUDIO_FILE", (dir + "/key.wav").c_str(), 1);
+  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
+  // A first start installs the settings; the second opens the welcome page without reading it (BOOL 79 off).
+  {
+    Spawned first({Program("zel")});
+    if (!WaitUntil([&] { return !TraceLines(trace).empty(); }, 30000)) {
+      state.SkipWithError("zel was not heard");
+      return;
+    }
+  }
+  zelora::win::RegistryWriteDword(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\BOOL", u"79", 0);
+  std::remove(trace.c_str());
+  Spawned zel({Program("zel")});
+  // Idle: nothing heard for two seconds in a row.
+  size_t heard = 0;
+  const bool idle = WaitUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        const size_t now = TraceLines(trace).size();
+        return std::exchange(heard, now) == now;
+      },
+      60000);
+  if (!idle) {
+    state.SkipWithError("zel did not become idle");
+    return;
+  }
+  double worst = 0;
+  for (auto _ : state) {
+    const size_t before = TraceLines(trace).size();
+    const double start = Now();
+    PressAccelerator(speakMode);
+    if (!WaitUntil([&] { return TraceLines(trace).size() > before; }, 10000)) {
+      state.SkipWithError("the key was not heard");
+      break;
+    }
+    const double seconds = TraceLines(trace)[before] - start;
+    worst = std::max(worst, seconds);
+    state.SetIterationTime(seconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the mode's name is over
+  }
+  unsetenv("ZELORA_SOUND_TRACE");
+  state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(KeyToAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
