@@ -1,5 +1,6 @@
 // The frame's view, layout and tool commands, bar notifications and collections.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -536,9 +537,11 @@ void CMainFrame::OnFrameList() {
     if (SUCCEEDED(m_pBrowser->get_DaxDocument(document.Out())) && document) {
       if (ComPtr<IDaxDocument> doc = document.As<IDaxDocument>()) {
         ComPtr<IDispatch> frameSummary;
-        if (SUCCEEDED(doc->get_DocumentSummary(frameSummary.Out()))) parent = CPageSummary(frameSummary.Get()).ParentFrame;
-        ComBstr text;
-        if (SUCCEEDED(doc->get_Title(text.Out())) && text.Get()) title = CString(text.Get());
+        if (SUCCEEDED(doc->get_DocumentSummary(frameSummary.Out())) && frameSummary) {
+          const CPageSummary read(frameSummary.Get());
+          parent = read.ParentFrame;
+          title = read.Title;
+        }
       }
     }
     m_pBrowser->put_CurrentFrame(remembered);

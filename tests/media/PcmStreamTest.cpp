@@ -320,6 +320,7 @@ TEST(PcmStream, SoundTraceMarksEachChangeFromSilenceToSound) {
       {"sound queued behind sound", [&] { stream->Write(sound.data(), 2000); }, 1},
       {"silence behind sound", [&] { stream->Write(silence.data(), 2000); }, 1},
       {"all heard, then sound", [&] {
+         ASSERT_TRUE(Eventually([&] { return stream->DeliveredFrames() == stream->WrittenFrames(); }));
          clock.AdvanceMillis(1000);
          ASSERT_TRUE(Eventually([&] { return !stream->Busy(); }));
          stream->Write(sound.data(), 2000);

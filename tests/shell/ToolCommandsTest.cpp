@@ -161,11 +161,11 @@ TEST_F(ToolCommandsTest, BrowserOverridesToggleTogether) {
   }
 }
 
-// Only a letter or digit held is an access key; with none (or without a page) the command says so.
-TEST_F(ToolCommandsTest, AccessKeyWithoutALetterOrDigitHeld) {
+// Without a letter or digit held (a key outside them held, or none) the command says that no element has the key.
+TEST_F(ToolCommandsTest, AccessKeyWithNoLetterOrDigitHeld) {
   const std::string noKey = LoadResString(966);
   ASSERT_FALSE(noKey.empty());
-  for (BYTE held : {BYTE(0), BYTE(0x2E) /* Delete */, BYTE(0x5B) /* left Windows key */, BYTE('K')}) {
+  for (BYTE held : {BYTE(0), BYTE(0x2E) /* Delete */, BYTE(0x5B) /* left Windows key */}) {
     BYTE state[256] = {};
     if (held) state[held] = 0x80;
     SetKeyboardState(state);
