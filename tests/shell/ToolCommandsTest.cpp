@@ -1,17 +1,18 @@
-// The frame's view, layout and tool commands on a frame without a window: the bar toggles that must keep the
+// The frame's view, layout and tool commands on the browser's first window: the bar toggles that must keep the
 // toolbar or the menu bar, the text sizes, the status bar, the browser's colour overrides, the access keys of
 // the key held, the address box's editing flag, and the export and import of the settings through the file
 // dialogs (an outside key refused with its box).
-#include <QApplication>
-
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FrameHost.h"
 #include "browser/reader/Announcer.h"
+#include "browser/reader/PageSummary.h"
+#include "browser/shell/GraphicsView.h"
+#include "com/ptr.h"
 #include "browser/shell/MainFrame.h"
 #include "mfc/App.h"
 #include "mfc/CommonDialogs.h"
@@ -22,14 +23,6 @@
 #include "win/registry.h"
 
 namespace {
-
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "shelltest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // Keeps what the announcer says, on any channel.
 class HeardLines : public ILineListOutput {
@@ -48,45 +41,36 @@ DWORD Stored(const char16_t* kind, const char16_t* index) {
   return value;
 }
 
+// One browser window for the whole program, made as zel makes it.
 class ToolCommandsTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { host_ = new zelora::test::FrameHost(); }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
   void SetUp() override {
-    StartQt();
-    frame_ = std::make_unique<CMainFrame>();
-    // The parts a frame makes for itself, where this frame has not made them.
-    if (!frame_->m_pSettings) frame_->m_pSettings = settings_ = new CSettings();
-    if (!frame_->m_pAnnouncer) frame_->m_pAnnouncer = announcer_ = new CAnnouncer();
-    frame_->m_pAnnouncer->AddSpeakOutput(&heard_);
-    frame_->m_pAnnouncer->AddStatusOutput(&heard_);
-    frame_->m_pAnnouncer->AddShowOutput(&heard_);
-    // The View menu as submenu 3, with the items these commands check.
-    if (!frame_->m_menu.GetSafeHmenu()) {
-      frame_->m_menu.CreateMenu();
-      for (int i = 0; i < 6; ++i) {
-        CMenu popup;
-        popup.CreatePopupMenu();
-        if (i == 3)
-          for (UINT id : {837u, 838u, 839u, 840u, 841u, 988u, 990u, 991u, 1038u, 1040u, 59392u})
-            popup.AppendMenu(MF_STRING, id, "item");
-        frame_->m_menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "menu");
-      }
+    ASSERT_TRUE(host_->Ready());
+    frame_ = host_->Frame();
+    if (!heardAdded_) {
+      frame_->GetAnnouncer()->AddSpeakOutput(&heard_);
+      frame_->GetAnnouncer()->AddStatusOutput(&heard_);
+      frame_->GetAnnouncer()->AddShowOutput(&heard_);
+      heardAdded_ = true;
     }
+    heard_.said.clear();
   }
-  void TearDown() override {
-    if (settings_) frame_->m_pSettings = nullptr;
-    if (announcer_) frame_->m_pAnnouncer = nullptr;
-    frame_.reset();
-    delete settings_;
-    delete announcer_;
-  }
-  CSettings& Settings() { return *frame_->m_pSettings; }
-  bool Checked(UINT id) { return frame_->m_menu.GetSubMenu(3)->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED; }
+  CSettings& Settings() { return *frame_->GetSettings(); }
+  bool Checked(UINT id) { return frame_->m_menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED; }
 
-  std::unique_ptr<CMainFrame> frame_;
-  CSettings* settings_ = nullptr;
-  CAnnouncer* announcer_ = nullptr;
-  HeardLines heard_;
+  static zelora::test::FrameHost* host_;
+  static HeardLines heard_;
+  static bool heardAdded_;
+  CMainFrame* frame_ = nullptr;
 };
+zelora::test::FrameHost* ToolCommandsTest::host_ = nullptr;
+HeardLines ToolCommandsTest::heard_;
+bool ToolCommandsTest::heardAdded_ = false;
 
 // One of the toolbar and the menu bar always stays; every toggle is saved at once.
 TEST_F(ToolCommandsTest, ToolbarAndMenuBarNeverBothGo) {
@@ -228,6 +212,45 @@ TEST_F(ToolCommandsTest, ExportImportAndAnOutsideKeyRefused) {
   PushScriptedAnswer(IDOK);
   frame_->OnExportSettings();
   EXPECT_FALSE(HasScriptedAnswer()) << "box 201 was shown";
+}
+
+// A page without frames answers with 1071 and opens no dialog; a page of three frames opens the frame list, and
+// the frame it closes on stays the current one.
+TEST_F(ToolCommandsTest, FrameList) {
+  using zelora::mfc::HasScriptedAnswer;
+  using zelora::mfc::PushScriptedAnswer;
+  using zelora::mfc::TakeScriptedAnswer;
+  auto frames = [&] {
+    zelora::com::ComPtr<IDispatch> summary;
+    if (!frame_->m_pBrowser || FAILED(frame_->m_pBrowser->get_QuickSummary(summary.Out()))) return -1;
+    return CPageSummary(summary.Get()).Frames;
+  };
+  auto loaded = [&](const char* page) {
+    CGraphicsView* view = host_->Graphics();
+    return view && !view->GetBusy() && std::string(view->GetLocationURL()).find(page) != std::string::npos;
+  };
+  host_->Navigate(zelora::test::FrameHost::PageUrl("reader/frame-a.html"));
+  ASSERT_TRUE(host_->PumpUntil([&] { return loaded("frame-a.html") && frames() >= 0; }));
+  host_->Pump(200);
+  heard_.said.clear();
+  PushScriptedAnswer(IDCANCEL);  // would close a dialog, were one opened
+  frame_->OnFrameList();
+  int answer = 0;
+  EXPECT_TRUE(TakeScriptedAnswer(&answer)) << "no dialog";
+  EXPECT_EQ(heard_.said, std::vector<std::string>{LoadResString(1071)});
+
+  host_->Navigate(zelora::test::FrameHost::PageUrl("reader/frames3.html"));
+  ASSERT_TRUE(host_->PumpUntil([&] { return loaded("frames3.html") && frames() == 3; }));
+  host_->Pump(200);
+  heard_.said.clear();
+  frame_->m_pBrowser->put_CurrentFrame(2);
+  PushScriptedAnswer(IDOK);
+  frame_->OnFrameList();
+  EXPECT_FALSE(HasScriptedAnswer()) << "the frame list was shown";
+  LONG current = -1;
+  frame_->m_pBrowser->get_CurrentFrame(&current);
+  EXPECT_EQ(current, 2);
+  EXPECT_TRUE(heard_.said.empty());
 }
 
 }  // namespace
