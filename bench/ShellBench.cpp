@@ -27,6 +27,7 @@
 #include "win/menus.h"
 #include "win/module.h"
 #include "win/registry.h"
+#include "win/user.h"
 
 extern char** environ;
 
@@ -194,6 +195,25 @@ void KeyToAudio(benchmark::State& state) {
     state.SkipWithError("zel did not become idle");
     return;
   }
+  // The frame's window ("... - ZEL", of another process) gets the keys: it is made the foreground window.
+  HWND frame = nullptr;
+  WaitUntil(
+      [&] {
+        ::EnumWindows(
+            [](HWND window, LPARAM found) -> BOOL {
+              char title[256] = {};
+              ::GetWindowTextA(window, title, sizeof title);
+              DWORD pid = 0;
+              ::GetWindowThreadProcessId(window, &pid);
+              if (pid != static_cast<DWORD>(getpid()) && std::string(title).find("- ZEL") != std::string::npos)
+                *reinterpret_cast<HWND*>(found) = window;
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&frame));
+        return frame != nullptr;
+      },
+      20000);
+  if (frame) ::SetForegroundWindow(frame);
   double worst = 0;
   for (auto _ : state) {
     const size_t before = TraceLines(trace).size();
@@ -215,4 +235,15 @@ BENCHMARK(KeyToAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunInTemporaryStation(argc, argv, PrepareStation); }
+int main(int argc, char** argv) {
+  // A window titled as the desktop reading program's: zel then starts none, whose sounds would mix with its own.
+  return RunInTemporaryStation(argc, argv, [] {
+    PrepareStation();
+    WNDCLASSA reader{};
+    reader.lpfnWndProc = DefWindowProcA;
+    reader.lpszClassName = "ShellBenchReader";
+    RegisterClassA(&reader);
+    CreateWindowExA(0, "ShellBenchReader", "Varnook", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                    nullptr);
+  });
+}
