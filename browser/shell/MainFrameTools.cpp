@@ -103,6 +103,20 @@ CString ToolsFormat(UINT id, std::initializer_list<std::string> arguments) {
 // "<format 1085>" with the name of what is missing.
 CString ToolsNothingOf(UINT what) { return ToolsFormat(kToolsStrEmpty, {LoadResString(what)}); }
 
+// Whether the frame's panes still exist. While the window is destroyed its address box may still notify, after
+// the views (which the reading cursor and the key-state reset reach) are gone.
+bool ToolsPanesAlive(HWND frame) {
+  // Status splitter (0,0) -> history splitter (0,1) -> text-and-graphics splitter: graphics (0,0), text (1,0).
+  HWND splitter = frame;
+  for (int id : {AFX_IDW_PANE_FIRST, AFX_IDW_PANE_FIRST, AFX_IDW_PANE_FIRST + 1}) {
+    splitter = splitter ? ::GetDlgItem(splitter, id) : nullptr;
+    if (!splitter || !::IsWindow(splitter)) return false;
+  }
+  HWND graphics = ::GetDlgItem(splitter, AFX_IDW_PANE_FIRST);
+  HWND text = ::GetDlgItem(splitter, AFX_IDW_PANE_FIRST + 16);
+  return graphics && ::IsWindow(graphics) && text && ::IsWindow(text);
+}
+
 // One entry of an element list: its text and the node of its first counted line (one reference).
 struct ToolsElement {
   CString text;
@@ -639,6 +653,8 @@ void CMainFrame::OnMenuBar() {
 // ---- Address box and toolbar notifications ----------------------------------------------------------------
 
 void CMainFrame::OnAddressBeginEdit(NMHDR*, LRESULT* result) {
+  if (result) *result = 0;
+  if (!ToolsPanesAlive(m_hWnd)) return;
   SetStatusTextId(kToolsStrAddressPrompt);
   m_bAddressEditing = true;
   if (m_pLineCursor) m_pLineCursor->Stop();
@@ -648,16 +664,22 @@ void CMainFrame::OnAddressBeginEdit(NMHDR*, LRESULT* result) {
 
 void CMainFrame::OnAddressEndEdit(NMHDR*, LRESULT* result) {
   m_bAddressEditing = false;
+  if (!ToolsPanesAlive(m_hWnd)) {
+    if (result) *result = 0;
+    return;
+  }
   ResetKeyState();
   if (result) *result = 0;
 }
 
 void CMainFrame::OnAddressEditChange() {
-  if (::GetKeyState(VK_CONTROL) & 0x8000) return;
+  if ((::GetKeyState(VK_CONTROL) & 0x8000) || !ToolsPanesAlive(m_hWnd)) return;
   ResetKeyState();
 }
 
-void CMainFrame::OnAddressSelChange() { ResetKeyState(); }
+void CMainFrame::OnAddressSelChange() {
+  if (ToolsPanesAlive(m_hWnd)) ResetKeyState();
+}
 
 void CMainFrame::OnToolbarDropDown(NMHDR* header, LRESULT* result) {
   if (result) *result = 0;
