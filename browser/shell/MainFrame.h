@@ -503,6 +503,8 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   LRESULT OnLinksReady(WPARAM wParam, LPARAM lParam);         // 0x70A
   LRESULT OnCollectionReady(WPARAM wParam, LPARAM lParam);    // 0x70D
   LRESULT OnAccessKeysReady(WPARAM wParam, LPARAM lParam);    // 0x70E
+  // The element list over the reading controller's collected batches: mode 0 links, 1 access keys.
+  void ShowElementList(int mode);
 
   // ======================================================================================================
   // Members (MainFrame.cpp creates and destroys them; the files above read and write them).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -284,4 +285,60 @@ TEST(PcmStream, AudioStampMarksTheFirstAudibleBlockOnce) {
   narrowAudible[7] = 0x81;
   narrow->Write(narrowAudible.data(), narrowAudible.size());
   EXPECT_GT(readStamp(), first) << "each stream stamps its own first audible block";
+}
+
+// ZELORA_SOUND_TRACE: one line per change from silence to sound. Audible blocks queued behind sound add none,
+// silent blocks add none, and the stream turns silent again once all it was given has been heard or after Reset.
+TEST(PcmStream, SoundTraceMarksEachChangeFromSilenceToSound) {
+  const std::string trace = zelora::test::TempDir("trace") + "/trace";
+  auto lines = [&] {
+    std::ifstream in(trace);
+    std::vector<double> times;
+    for (double t; in >> t;) times.push_back(t);
+    return times;
+  };
+  ManualClock clock;
+  StreamOptions options;
+  options.output = StreamOptions::Output::kNull;
+  options.clock = &clock;
+  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
+  auto stream = PcmStream::Open(PcmFormat{10000, 1, 16}, options);
+  auto other = PcmStream::Open(PcmFormat{8000, 1, 8}, options);
+  unsetenv("ZELORA_SOUND_TRACE");
+  ASSERT_TRUE(stream && other);
+
+  const std::vector<int16_t> silence(1000, 0);
+  const auto sound = Ramp(1000, 1);  // 0.1 s each
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    size_t lines;
+  };
+  const Step steps[] = {
+      {"silence only", [&] { stream->Write(silence.data(), 2000); }, 0},
+      {"first sound", [&] { stream->Write(sound.data(), 2000); }, 1},
+      {"sound queued behind sound", [&] { stream->Write(sound.data(), 2000); }, 1},
+      {"silence behind sound", [&] { stream->Write(silence.data(), 2000); }, 1},
+      {"all heard, then sound", [&] {
+         ASSERT_TRUE(Eventually([&] { return stream->DeliveredFrames() == stream->WrittenFrames(); }));
+         clock.AdvanceMillis(1000);
+         ASSERT_TRUE(Eventually([&] { return !stream->Busy(); }));
+         stream->Write(sound.data(), 2000);
+       }, 2},
+      {"reset, then sound", [&] {
+         stream->Reset();
+         stream->Write(sound.data(), 2000);
+       }, 3},
+      {"a second stream's own change", [&] {
+         std::vector<uint8_t> narrow(800, 0x80);
+         narrow[5] = 0x7F;
+         other->Write(narrow.data(), narrow.size());
+       }, 4},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(lines().size(), step.lines) << step.what;
+  }
+  const auto times = lines();
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i], times[i - 1]);
 }

@@ -9,6 +9,7 @@
 #include "testsupport/Support.h"
 #include "win/handles.h"
 #include "win/registry.h"
+#include "win/registrybatch.h"
 #include "win/text.h"
 
 using namespace zelora;
@@ -680,6 +681,28 @@ TEST(RegistryHelpers, FullPathsAndTypedValues) {
   EXPECT_EQ(win::RegistryWriteString(u"HKCU\\Software\\Helpers", u"x", u"y", REG_DWORD), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(win::RegistryDeleteTree(u"HKCU\\Software\\Helpers"), ERROR_SUCCESS);
   EXPECT_EQ(win::RegistryReadDword(u"HKCU\\Software\\Helpers", u"count", &number), ERROR_FILE_NOT_FOUND);
+}
+
+// A batch is one transaction: a write that fails (here a path with an empty name) undoes the writes before it.
+TEST(RegistryHelpers, BatchWritesAllOrNothing) {
+  auto dword = [](DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::vector<win::RegistryBatchWrite> writes = {
+      {u"Software\\Batch\\Empty", false, u"", REG_NONE, ""},
+      {u"Software\\Batch", true, u"One", REG_DWORD, dword(1)},
+      {u"Software\\Batch\\\\Bad", true, u"Two", REG_DWORD, dword(2)},
+  };
+  EXPECT_EQ(win::RegistryWriteBatch(HKEY_CURRENT_USER, writes), ERROR_BAD_PATHNAME);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Batch", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+
+  writes.pop_back();
+  ASSERT_EQ(win::RegistryWriteBatch(HKEY_CURRENT_USER, writes), ERROR_SUCCESS);
+  DWORD number = 0;
+  EXPECT_EQ(win::RegistryReadDword(u"HKCU\\Software\\Batch", u"one", &number), ERROR_SUCCESS);
+  EXPECT_EQ(number, 1u);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Batch\\Empty", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(win::RegistryWriteBatch(reinterpret_cast<HKEY>(0x1234), writes), ERROR_INVALID_HANDLE);
 }
 
 }  // namespace

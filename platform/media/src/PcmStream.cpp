@@ -19,6 +19,20 @@ namespace {
 
 std::atomic<uint32_t> gProcessVolume{0xFFFFFFFFu};
 
+// Writes the time now (CLOCK_MONOTONIC) as one line to `path`, truncating it or appending to it.
+void WriteTimeLine(const std::string& path, bool append) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  char line[48];
+  const int n = snprintf(line, sizeof line, "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+  if (fd < 0) return;
+  if (write(fd, line, static_cast<size_t>(n)) != n) {
+    // A short line is no line: the reader finds no number.
+  }
+  close(fd);
+}
+
 bool EnvOn(const char* name) {
   const char* v = getenv(name);
   return v && *v && strcmp(v, "0") != 0;
@@ -67,6 +81,7 @@ PcmStream::PcmStream(const PcmFormat& format, std::unique_ptr<Sink> sink, bool f
       clock_(clock),
       onCue_(std::move(onCue)) {
   if (const char* stamp = getenv("ZELORA_AUDIO_STAMP")) stampFile_ = stamp;
+  if (const char* trace = getenv("ZELORA_SOUND_TRACE")) traceFile_ = trace;
   if (kind_ != SinkKind::kDevice && !clock_->IsReal()) {
     clockListener_ = clock_->AddListener([this] {
       std::lock_guard<std::mutex> lock(mu_);
@@ -100,7 +115,15 @@ uint64_t PcmStream::Write(const void* data, size_t bytes) {
   std::lock_guard<std::mutex> lock(mu_);
   if (frames > 0 && !closing_) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (!stampFile_.empty() && StampIfAudible(p, frames * block)) stampFile_.clear();
+    if (sounding_ && PlayedLocked() >= written_) sounding_ = false;  // everything written was heard
+    const bool stamp = !stampFile_.empty();
+    const bool trace = !traceFile_.empty() && !sounding_;
+    if ((stamp || trace) && Audible(p, frames * block)) {
+      if (stamp) WriteTimeLine(stampFile_, false);
+      stampFile_.clear();
+      if (trace) WriteTimeLine(traceFile_, true);
+      sounding_ = true;
+    }
     queue_.emplace_back(p, p + frames * block);
     written_ += frames;
     kick_ = true;
@@ -109,26 +132,15 @@ uint64_t PcmStream::Write(const void* data, size_t bytes) {
   return written_;
 }
 
-bool PcmStream::StampIfAudible(const uint8_t* data, size_t bytes) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  bool audible = false;
+bool PcmStream::Audible(const uint8_t* data, size_t bytes) const {
   if (format_.bitsPerSample == 16) {
-    for (size_t i = 0; i + 1 < bytes && !audible; i += 2) audible = data[i] != 0 || data[i + 1] != 0;
-  } else {
-    for (size_t i = 0; i < bytes && !audible; ++i) audible = data[i] != 0x80;
+    for (size_t i = 0; i + 1 < bytes; i += 2)
+      if (data[i] != 0 || data[i + 1] != 0) return true;
+    return false;
   }
-  if (!audible) return false;
-  char line[48];
-  const int n = snprintf(line, sizeof line, "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-  const int fd = open(stampFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    if (write(fd, line, static_cast<size_t>(n)) != n) {
-      // A short stamp is no stamp: the reader finds no number.
-    }
-    close(fd);
-  }
-  return true;
+  for (size_t i = 0; i < bytes; ++i)
+    if (data[i] != 0x80) return true;
+  return false;
 }
 
 void PcmStream::Cue(uint64_t cookie) {
@@ -146,6 +158,7 @@ void PcmStream::Reset() {
   cues_.clear();
   ++epoch_;
   sink_->Drop();
+  sounding_ = false;
   kick_ = true;
   wake_.notify_all();
   drained_.notify_all();

@@ -32,6 +32,12 @@
 // written that is not silent has its time of writing (CLOCK_MONOTONIC, "<seconds>.<nanoseconds>\n") put into
 // that file, once per stream. Nothing is written when the variable is unset.
 //
+// Sound trace (benchmarks): when ZELORA_SOUND_TRACE names a file at the stream's opening, every change of the
+// stream from silence to sound appends one line to that file: the time of writing (CLOCK_MONOTONIC,
+// "<seconds>.<nanoseconds>\n", one write with O_APPEND, so lines of several streams and processes never mix).
+// The stream is silent when it opens, after Reset and whenever everything written has been played; it turns to
+// sound when a block that is not silence is written while it is silent. Silent blocks change nothing.
+//
 // Stop must be prompt: Reset drops the queue and the sink's buffer (snd_pcm_drop on a device) before it
 // returns, so the sink is silent when Reset returns.
 #pragma once
@@ -146,8 +152,8 @@ class PcmStream {
   bool FeedLocked();
   uint64_t PlayedLocked() const;
   void ApplyVolume(uint8_t* data, size_t bytes, uint32_t left, uint32_t right) const;
-  // Writes the latency stamp when `data` holds a sample that is not silence; true when written.
-  bool StampIfAudible(const uint8_t* data, size_t bytes);
+  // Whether `data` holds a sample that is not silence.
+  bool Audible(const uint8_t* data, size_t bytes) const;
 
   const PcmFormat format_;
   std::unique_ptr<Sink> sink_;
@@ -174,6 +180,8 @@ class PcmStream {
   uint16_t volumeRight_ = 0xFFFF;
   std::vector<uint8_t> scratch_;
   std::string stampFile_;  // emptied once the stamp is written
+  std::string traceFile_;  // ZELORA_SOUND_TRACE
+  bool sounding_ = false;  // for the trace: audible audio written and not yet played or dropped
   std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "RegistryStore.h"
 #include "win/registry.h"
+#include "win/registrybatch.h"
 
 namespace zelora::win {
 namespace {
@@ -139,6 +140,17 @@ LONG RegistryDeleteTree(std::u16string_view fullPath) {
   KeyId base = 0;
   reg::IsPredefinedKey(root, &base);
   return RegistryStore::The().DeleteTree(base, subKey, false);
+}
+
+LONG RegistryWriteBatch(HKEY root, const std::vector<RegistryBatchWrite>& writes) {
+  KeyId base = 0;
+  DWORD access = 0;
+  LONG e = reg::ResolveKeyHandle(root, &base, &access);
+  if (e != ERROR_SUCCESS) return e;
+  for (const RegistryBatchWrite& w : writes) {
+    if (w.subKey.empty() && w.setValue && !(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  }
+  return RegistryStore::The().SetValuesAt(base, writes, (access & KEY_CREATE_SUB_KEY) != 0);
 }
 
 std::string RegistryDatabasePath() { return RegistryStore::The().Path(); }

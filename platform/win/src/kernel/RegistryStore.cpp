@@ -540,6 +540,19 @@ LONG RegistryStore::SetValueAt(KeyId base, std::u16string_view path, bool mayCre
   });
 }
 
+LONG RegistryStore::SetValuesAt(KeyId base, const std::vector<RegistryBatchWrite>& writes, bool mayCreate) {
+  return Write([&]() -> LONG {
+    for (const RegistryBatchWrite& w : writes) {
+      KeyId key = 0;
+      bool created = false;
+      LONG e = CreateLocked(base, w.subKey, mayCreate, &key, &created);
+      if (e == ERROR_SUCCESS && w.setValue) e = SetValueLocked(key, w.valueName, w.type, w.data);
+      if (e != ERROR_SUCCESS) return e;
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
 LONG RegistryStore::DeleteValue(KeyId key, std::u16string_view name) {
   std::string fold = FoldName(name);
   return Write([&]() -> LONG {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "win/registry.h"
+#include "win/registrybatch.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -76,6 +77,8 @@ class RegistryStore {
   // transaction.
   LONG SetValueAt(KeyId base, std::u16string_view path, bool mayCreate, std::u16string_view name, DWORD type,
                   std::string_view data);
+  // Creates keys and sets values below `base`, all in one transaction: every write is made or none.
+  LONG SetValuesAt(KeyId base, const std::vector<RegistryBatchWrite>& writes, bool mayCreate);
   LONG DeleteValue(KeyId key, std::u16string_view name);
 
   // Deletes the key at `path` below `base` (`base` itself for an empty path); ERROR_ACCESS_DENIED when it has

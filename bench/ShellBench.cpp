@@ -1,0 +1,249 @@
+// The browser's two waits a user feels, measured to the sound trace (ZELORA_SOUND_TRACE: one CLOCK_MONOTONIC
+// line whenever an audio stream goes from silence to sound):
+// - StartToSpeech: zel started offscreen in a set-up station, from just before the spawn to its first trace line
+//   (the welcome page read at once). Goal: under 1 s.
+// - KeyToAudio: a frame of this process, idle on the welcome page; the accelerator of command 1041 (speak the
+//   reading mode) goes in through the layer's key input; from just before the key to the next trace line.
+//   Goal: under 50 ms. (The frame is zel's, in its own process, until the shell's tests host a frame.)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "TemporaryStation.h"
+#include "res/resources.h"
+#include "win/keys.h"
+#include "win/menus.h"
+#include "win/module.h"
+#include "win/registry.h"
+#include "win/user.h"
+
+extern char** environ;
+
+namespace {
+
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The times of a trace file, in order.
+std::vector<double> TraceLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<double> times;
+  for (double t; in >> t;) times.push_back(t);
+  return times;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A program started for the benchmark; ended (SIGTERM, then SIGKILL) and reaped when the object goes.
+class Spawned {
+ public:
+  explicit Spawned(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  ~Spawned() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!Ended(10000)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  bool Ended(int timeoutMs) {
+    WaitUntil(
+        [&] {
+          if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;
+          return pid_ <= 0;
+        },
+        timeoutMs);
+    return pid_ <= 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+std::string Program(const char* name) { return std::string(ZELORA_PROGRAM_DIR) + "/" + name; }
+
+// The station as scripts/run leaves it: the speech runtime installed and the component registered.
+void PrepareStation() {
+  setenv("ZELORA_PROGRAM_DIR", ZELORA_PROGRAM_DIR, 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Spawned setup({Program("tts/tsisetup")});
+  if (!setup.Ended(60000)) std::fprintf(stderr, "tsisetup did not end\n");
+  if (access(Program("OrvDax.so").c_str(), R_OK) == 0) {
+    Spawned regsvr({Program("regsvr"), "/s", Program("OrvDax.so")});
+    if (!regsvr.Ended(60000)) std::fprintf(stderr, "regsvr did not end\n");
+  }
+}
+
+void StartToSpeech(benchmark::State& state) {
+  if (access(Program("zel").c_str(), X_OK) != 0) {
+    state.SkipWithError("zel is not built");
+    return;
+  }
+  const std::string dir = zelora::station::StationDir();
+  const std::string trace = dir + "/start.trace";
+  setenv("ZELORA_AUDIO_FILE", (dir + "/start.wav").c_str(), 1);
+  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
+  double worst = 0;
+  for (auto _ : state) {
+    std::remove(trace.c_str());
+    const double start = Now();
+    Spawned zel({Program("zel")});
+    if (!zel.Started() || !WaitUntil([&] { return !TraceLines(trace).empty(); }, 30000)) {
+      state.SkipWithError("zel was not heard");
+      break;
+    }
+    const double seconds = TraceLines(trace).front() - start;
+    worst = std::max(worst, seconds);
+    state.SetIterationTime(seconds);
+  }
+  unsetenv("ZELORA_SOUND_TRACE");
+  state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(StartToSpeech)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The accelerator of `command` in the frame's table (136 of the browser's resource library).
+bool FindAccelerator(WORD command, ACCEL* found) {
+  HMODULE res = LoadLibraryA("zelres.dll");
+  HACCEL table = res ? LoadAcceleratorsA(res, MAKEINTRESOURCEA(136)) : nullptr;
+  if (!table) return false;
+  std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableA(table, nullptr, 0)));
+  CopyAcceleratorTableA(table, entries.data(), static_cast<int>(entries.size()));
+  for (const ACCEL& a : entries)
+    if (a.cmd == command && (a.fVirt & FVIRTKEY)) return *found = a, true;
+  return false;
+}
+
+// The accelerator's modifiers and key, pressed and released through the layer's key input.
+void PressAccelerator(const ACCEL& a) {
+  const BYTE modifiers[] = {(a.fVirt & FCONTROL) ? BYTE(VK_CONTROL) : BYTE(0), (a.fVirt & FSHIFT) ? BYTE(VK_SHIFT) : BYTE(0),
+                            (a.fVirt & FALT) ? BYTE(VK_MENU) : BYTE(0)};
+  for (BYTE m : modifiers)
+    if (m) keybd_event(m, 0, 0, 0);
+  keybd_event(static_cast<BYTE>(a.key), 0, 0, 0);
+  keybd_event(static_cast<BYTE>(a.key), 0, KEYEVENTF_KEYUP, 0);
+  for (BYTE m : modifiers)
+    if (m) keybd_event(m, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Until the shell's tests have a frame host, the frame is zel's own, in its process: the key reaches its
+// foreground window through the station's key input, as a user's key does.
+void KeyToAudio(benchmark::State& state) {
+  if (access(Program("zel").c_str(), X_OK) != 0) {
+    state.SkipWithError("zel is not built");
+    return;
+  }
+  ACCEL speakMode{};
+  if (!FindAccelerator(1041, &speakMode)) {
+    state.SkipWithError("no accelerator for command 1041");
+    return;
+  }
+  const std::string dir = zelora::station::StationDir();
+  const std::string trace = dir + "/key.trace";
+  setenv("ZELORA_AUDIO_FILE", (dir + "/key.wav").c_str(), 1);
+  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
+  // A first start installs the settings; the second opens the welcome page without reading it (BOOL 79 off).
+  {
+    Spawned first({Program("zel")});
+    if (!WaitUntil([&] { return !TraceLines(trace).empty(); }, 30000)) {
+      state.SkipWithError("zel was not heard");
+      return;
+    }
+  }
+  zelora::win::RegistryWriteDword(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\BOOL", u"79", 0);
+  std::remove(trace.c_str());
+  Spawned zel({Program("zel")});
+  // Idle: nothing heard for two seconds in a row.
+  size_t heard = 0;
+  const bool idle = WaitUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        const size_t now = TraceLines(trace).size();
+        return std::exchange(heard, now) == now;
+      },
+      60000);
+  if (!idle) {
+    state.SkipWithError("zel did not become idle");
+    return;
+  }
+  // The frame's window ("... - ZEL", of another process) gets the keys: it is made the foreground window.
+  HWND frame = nullptr;
+  WaitUntil(
+      [&] {
+        ::EnumWindows(
+            [](HWND window, LPARAM found) -> BOOL {
+              char title[256] = {};
+              ::GetWindowTextA(window, title, sizeof title);
+              DWORD pid = 0;
+              ::GetWindowThreadProcessId(window, &pid);
+              if (pid != static_cast<DWORD>(getpid()) && std::string(title).find("- ZEL") != std::string::npos)
+                *reinterpret_cast<HWND*>(found) = window;
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&frame));
+        return frame != nullptr;
+      },
+      20000);
+  if (frame) ::SetForegroundWindow(frame);
+  double worst = 0;
+  for (auto _ : state) {
+    const size_t before = TraceLines(trace).size();
+    const double start = Now();
+    PressAccelerator(speakMode);
+    if (!WaitUntil([&] { return TraceLines(trace).size() > before; }, 10000)) {
+      state.SkipWithError("the key was not heard");
+      break;
+    }
+    const double seconds = TraceLines(trace)[before] - start;
+    worst = std::max(worst, seconds);
+    state.SetIterationTime(seconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the mode's name is over
+  }
+  unsetenv("ZELORA_SOUND_TRACE");
+  state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(KeyToAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A window titled as the desktop reading program's: zel then starts none, whose sounds would mix with its own.
+  return RunInTemporaryStation(argc, argv, [] {
+    PrepareStation();
+    WNDCLASSA reader{};
+    reader.lpfnWndProc = DefWindowProcA;
+    reader.lpszClassName = "ShellBenchReader";
+    RegisterClassA(&reader);
+    CreateWindowExA(0, "ShellBenchReader", "Varnook", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                    nullptr);
+  });
+}
