@@ -84,7 +84,7 @@ TEST(StartUp, TheFirstWindowHasItsBarsSplittersAndFourPanes) {
             frame->GetSettings()->GetBool(CMainFrame::kBoolToolbar) != 0);
 }
 
-// p2:5670 and the default order: INT 103 + i is the wanted place of the button of default place i, -1 hidden.
+// The toolbar order: INT 103 + i is the wanted place of the button of default place i, -1 hidden.
 TEST(StartUp, TheToolbarTakesItsOrderAndHiddenButtonsFromTheSettings) {
   FrameHost host;
   ASSERT_TRUE(host.Ready());
