@@ -270,7 +270,8 @@ void CMainFrame::SetUpToolbar() {
   }
   for (int i = 0; i < kToolbarButtons; ++i) {
     const int index = bar.CommandToIndex(kMainFrameToolbar[i].command);
-    if (index >= 0) m_wndToolBar.SetButtonText(index, labels ? MainFrameText(kMainFrameToolbar[i].label).GetString() : "");
+    const CString label = labels ? MainFrameText(kMainFrameToolbar[i].label) : CString();
+    if (index >= 0) m_wndToolBar.SetButtonText(index, label);
   }
   bar.SetMaxTextRows(labels ? 1 : 0);
   bar.SetBitmapSize(CSize(imageWidth, imageHeight));
@@ -462,7 +463,8 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
       UINT command;
     } kSizes[] = {{8, 841}, {12, 840}, {16, 839}, {20, 838}, {24, 837}};
     const int size = m_pSettings->GetInt(kIntTextSize);
-    for (const auto& s : kSizes) view->CheckMenuItem(s.command, MF_BYCOMMAND | (s.size == size ? MF_CHECKED : MF_UNCHECKED));
+    for (const auto& s : kSizes)
+      view->CheckMenuItem(s.command, MF_BYCOMMAND | (s.size == size ? MF_CHECKED : MF_UNCHECKED));
     view->CheckMenuItem(1038, MF_BYCOMMAND | (m_pSettings->GetBool(kBoolSystemColours) ? MF_CHECKED : MF_UNCHECKED));
     view->CheckMenuItem(1040, MF_BYCOMMAND | MF_UNCHECKED);
   }
@@ -637,7 +639,9 @@ INT_PTR CMainFrame::RunFieldEntryDialog(IDaxNode* node, CSettings* settings) {
   return dialog.DoModal();
 }
 
-bool CMainFrame::Confirm(const CString& text) { return ::MessageBoxA(m_hWnd, text, MainFrameText(1043), MB_YESNO) == IDYES; }
+bool CMainFrame::Confirm(const CString& text) {
+  return ::MessageBoxA(m_hWnd, text, MainFrameText(1043), MB_YESNO) == IDYES;
+}
 
 ReaderParts CMainFrame::GetReaderParts() {
   ReaderParts parts;

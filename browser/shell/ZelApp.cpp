@@ -92,8 +92,8 @@ BOOL CZelApp::InitInstance() {
   if (handOff) {
     if (HWND running = FindRunningBrowser()) {
       DWORD_PTR result = 0;
-      if (WriteHandOff(address) &&
-          SendMessageTimeoutA(running, WM_LOAD_URL, 0, 0, SMTO_NORMAL, zelora::win::user::kCrossProcessSendLimitMs, &result)) {
+      const DWORD limit = zelora::win::user::kCrossProcessSendLimitMs;
+      if (WriteHandOff(address) && SendMessageTimeoutA(running, WM_LOAD_URL, 0, 0, SMTO_NORMAL, limit, &result)) {
         m_outcome = Outcome::kHandedOff;
         return FALSE;
       }

@@ -129,8 +129,7 @@ class FrameHost {
     Pump(20);
   }
 
- private:
-  // The component's self-registration into the test's station, as the set-up step does.
+  // The component's self-registration into the test's station, as the set-up step does (once per process).
   static void RegisterComponent() {
     static bool done = false;
     if (done) return;
@@ -139,6 +138,8 @@ class FrameHost {
     using Register = HRESULT (*)();
     if (auto reg = server ? reinterpret_cast<Register>(GetProcAddress(server, "DllRegisterServer")) : nullptr) reg();
   }
+
+ private:
 
   std::unique_ptr<CZelApp> app_;
   std::string wav_;

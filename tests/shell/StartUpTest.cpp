@@ -3,6 +3,7 @@
 // closing of the first while the second is open.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "speech_services/Settings.h"
 #include "testsupport/FakeVekpch.h"
 #include "win/menus.h"
+#include "win/registry.h"
 
 namespace zelora::test {
 namespace {
@@ -82,7 +84,7 @@ TEST(StartUp, TheFirstWindowHasItsBarsSplittersAndFourPanes) {
             frame->GetSettings()->GetBool(CMainFrame::kBoolToolbar) != 0);
 }
 
-// p2:5670 and the default order: INT 103 + i is the wanted place of the button of default place i, -1 hidden.
+// The toolbar order: INT 103 + i is the wanted place of the button of default place i, -1 hidden.
 TEST(StartUp, TheToolbarTakesItsOrderAndHiddenButtonsFromTheSettings) {
   FrameHost host;
   ASSERT_TRUE(host.Ready());
@@ -177,6 +179,28 @@ TEST(StartUp, ClosingTheFirstOfTwoWindowsHidesItUntilTheLastCloses) {
   EXPECT_FALSE(::IsWindow(firstWindow));
   EXPECT_EQ(CMainFrame::GetFrameCount(), 0);
   EXPECT_EQ(CMainFrame::GetHiddenFirstFrame(), nullptr);
+}
+
+TEST(StartUp, TheAboutBoxShowsTheStoredBuild) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orv\\Zelora 3.04\\Settings", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const struct {
+    const char* stored;  // null: no "Version" value
+    const char* shown;
+  } cases[] = {{"3.0420041114", "Build  3.0420041114"}, {"", "Build  "}, {nullptr, "Build  "}};
+  for (const auto& c : cases) {
+    if (c.stored)
+      RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.stored),
+                     static_cast<DWORD>(std::strlen(c.stored) + 1));
+    else
+      RegDeleteValueA(key, "Version");
+    CAboutDialog about;
+    EXPECT_EQ(about.m_strText.Str(), c.shown);
+    EXPECT_EQ(about.m_nIDTemplate, 104u);
+  }
+  RegCloseKey(key);
 }
 
 }  // namespace

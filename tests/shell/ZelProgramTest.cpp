@@ -1,0 +1,164 @@
+// The program zel as a person starts it, offscreen in the test's station: without a display it says how to
+// start it and ends; with one its window shows the bars and the four panes, a second start with "/nl" hands
+// its address over and ends, and SIGTERM closes the browser with exit code 0.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FrameHost.h"
+#include "testsupport/Support.h"
+#include "win/registry.h"
+#include "win/user.h"
+
+namespace zelora::test {
+namespace {
+
+// Starts zel with these arguments and environment changes ("NAME=" removes NAME); its standard error goes to
+// `errors`.
+pid_t StartZel(const std::vector<std::string>& arguments, const std::vector<std::string>& changes,
+               const std::string& errors) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const std::string& c : changes) replaced |= entry.compare(0, c.find('=') + 1, c, 0, c.find('=') + 1) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const std::string& c : changes)
+    if (c.back() != '=') env.push_back(c);
+  std::vector<std::string> words{ZELORA_ZEL};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv, envp;
+  for (std::string& w : words) argv.push_back(w.data());
+  for (std::string& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int r = posix_spawn(&pid, ZELORA_ZEL, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return r == 0 ? pid : -1;
+}
+
+// Its exit code, waiting at most `ms` (then it is killed: -1).
+int Finish(pid_t pid, int ms) {
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct FrameSearch {
+  DWORD pid;
+  HWND found = nullptr;
+};
+
+HWND BrowserWindowOf(pid_t pid) {
+  FrameSearch search{static_cast<DWORD>(pid)};
+  ::EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<FrameSearch*>(param);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        char name[64] = {};
+        ::GetClassNameA(window, name, sizeof name);
+        if (owner != s->pid || std::string(name) != "Afx:400000:0") return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::set<std::string> ChildNames(HWND window) {
+  std::set<std::string> names;
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        char text[256] = {}, name[64] = {};
+        ::GetWindowTextA(child, text, sizeof text);
+        ::GetClassNameA(child, name, sizeof name);
+        auto* out = reinterpret_cast<std::set<std::string>*>(param);
+        out->insert(name);
+        if (*text) out->insert(text);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&names));
+  return names;
+}
+
+TEST(ZelProgram, WithoutADisplayItSaysHowToStartItAndEnds) {
+  const std::string errors = TempDir("zel") + "/errors.txt";
+  const pid_t zel = StartZel({}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}, errors);
+  ASSERT_GT(zel, 0);
+  EXPECT_EQ(Finish(zel, 20000), 1);
+  const std::string said = ReadAll(errors);
+  EXPECT_NE(said.find("xvfb-run -a scripts/run"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // one line
+}
+
+TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
+  FrameHost::RegisterComponent();
+  // A window titled "Varnook" of this process: the browser starts no desktop reading program of its own, and
+  // tells this one nothing (it is not the reading program of the installation).
+  HWND varnook = ::CreateWindowExA(0, "Static", "Varnook", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(varnook);
+  const std::string folder = TempDir("zel");
+  const pid_t zel = StartZel({}, {"ZELORA_AUDIO_FILE=" + folder + "/speech.wav"}, folder + "/first.txt");
+  ASSERT_GT(zel, 0);
+  HWND window = nullptr;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Shown once it is whole.
+  while (!((window = BrowserWindowOf(zel)) && ::IsWindowVisible(window)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(window && ::IsWindowVisible(window)) << ReadAll(folder + "/first.txt");
+
+  const std::set<std::string> names = ChildNames(window);
+  for (const char* expected : {"Status and Other Views", "History and Other Views", "Text and Graphics Views",
+                               "Zel3HistoryView", "Zel3GraphicsView", "ReBarWindow32", "ToolbarWindow32",
+                               "ComboBoxEx32", "SysAnimate32", "msctls_statusbar32"})
+    EXPECT_TRUE(names.count(expected)) << expected;
+
+  // A second start hands its address to the first and ends; "temp" is gone.
+  const pid_t second = StartZel({"/nl", FrameHost::PageUrl("reader/ShortPage.html")}, {}, folder + "/second.txt");
+  EXPECT_EQ(Finish(second, 30000), 0) << ReadAll(folder + "/second.txt");
+  HKEY key = nullptr;
+  EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, CZelApp::kTempKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(BrowserWindowOf(second), nullptr);
+
+  kill(zel, SIGTERM);
+  EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(folder + "/first.txt");
+  EXPECT_FALSE(::IsWindow(window));
+  ::DestroyWindow(varnook);
+}
+
+}  // namespace
+}  // namespace zelora::test
