@@ -12,7 +12,7 @@ namespace {
 
 constexpr CPopupHelpEntry kToolbarHelp[] = {{1, 179},   {8, 190},   {100, 180}, {377, 186}, {379, 185}, {384, 187},
                                             {385, 183}, {387, 184}, {391, 181}, {392, 182}, {394, 178}};
-constexpr int kToolbarImageWidth = 22;
+constexpr int kToolbarImageWidth = 21;  // the small set: 11 images of 21 x 19
 
 }  // namespace
 
