@@ -10,6 +10,7 @@
 #include "PrintTarget.h"
 
 #include "com/connection.h"
+#include "mfc/CommonDialogs.h"
 #include "com/ptr.h"
 #include "win/text.h"
 
@@ -78,11 +79,36 @@ int CHtmlView::OnCreate(LPCREATESTRUCT cs) {
   m_sink->sink = zelora::com::Make<zelora::com::DispatchSink>(
       DIID_DWebBrowserEvents2, [this](DISPID id, DISPPARAMS* p, VARIANT*) { return OnEvent(id, p); });
   m_sink->connection.Connect(m_pBrowserApp, DIID_DWebBrowserEvents2, m_sink->sink.Get());
+  zelora::html::BrowserUi ui;
+  ui.chooseSaveFile = [this](const std::u16string& suggested, std::u16string* path) {
+    CString chosen;
+    if (!OnChooseSaveFile(Narrow(suggested), &chosen) || chosen.IsEmpty()) return false;
+    *path = Wide(chosen);
+    return true;
+  };
+  ui.confirmOpen = [this](const std::u16string& url, const std::u16string& fileName) {
+    return OnConfirmOpen(Narrow(url), Narrow(fileName)) != FALSE;
+  };
+  zelora::html::SetBrowserUi(m_pBrowserApp, std::move(ui));
   CRect r;
   GetClientRect(r);
   if (m_hPage) ::MoveWindow(m_hPage, 0, 0, r.Width(), r.Height(), FALSE);
   m_drawing = new zelora::mfc::HtmlViewDrawing(m_hWnd, m_pBrowserApp);
   return 0;
+}
+
+BOOL CHtmlView::OnChooseSaveFile(const char* suggestedName, CString* path) {
+  CFileDialog dialog(FALSE, "html", suggestedName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Web page (*.html)|*.html;*.htm|All files (*.*)|*.*||", this);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  *path = dialog.GetPathName();
+  return TRUE;
+}
+
+BOOL CHtmlView::OnConfirmOpen(const char* /*url*/, const char* fileName) {
+  CString text;
+  text.Format("This page is not shown here. Save \"%s\" and open it with its program?", fileName);
+  return MessageBox(text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CHtmlView::OnDestroy() {

@@ -65,6 +65,12 @@ class CHtmlView : public CView {
   virtual void OnDownloadComplete() {}
   virtual void OnNavigateError(const char* /*url*/, const char* /*targetFrame*/, DWORD /*status*/, BOOL* /*cancel*/) {}
 
+  // What the control asks of its window. The file to save the page under ("SaveAs" with its user interface):
+  // by default the save dialog, starting at `suggestedName`. Content the control does not show in place:
+  // whether to open it with the desktop's program for it; by default a Yes/No message box naming the file.
+  virtual BOOL OnChooseSaveFile(const char* suggestedName, CString* path);
+  virtual BOOL OnConfirmOpen(const char* url, const char* fileName);
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnDraw(CDC* dc) override;
   // Prints the page as the view draws it: to `pdfPath` when given, else to the printer the print dialog chose
