@@ -1,0 +1,449 @@
+// CMainFrame: the browser window. It owns, for its window, the settings store, the reading cursor, the
+// announcer, the dial-up helper, the speech output manager, the web-access component and the reading
+// controller; it builds the bars (rebar with toolbar, busy animation and address box; status bar) and the four
+// panes in three splitters:
+//
+//   status splitter "Status and Other Views" (2 x 1)
+//     (0,0) history splitter "History and Other Views" (1 x 2)
+//             (0,0) CHistoryView
+//             (0,1) text-and-graphics splitter "Text and Graphics Views" (2 x 1)
+//                     (0,0) CGraphicsView
+//                     (1,0) CTextView
+//     (1,0) CStatusView
+//
+// The frame is the reader's IReaderFrame and the history pane's IHistoryFrame. Its code is split over several
+// source files by area; each section below names the file that defines it.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/reader/ReaderPorts.h"
+#include "browser/shell/HistoryFrame.h"
+#include "dax/com/OrvDaxLib.h"
+#include "mfc/App.h"
+#include "mfc/Bars.h"
+#include "mfc/Collections.h"
+#include "mfc/String.h"
+#include "win/types.h"
+#include "win/user.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+// The frame overrides the reader port's and the class library's operations of the same names on purpose.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
+class CAnnouncer;
+class CDialUpHelper;
+class CGraphicsView;
+class CHistoryView;
+class CLineCursor;
+class CLineList;
+class CMainSplitter;
+class CPageReader;
+class CPageSummary;
+class CSettings;
+class CSpeechManager;
+class CStatusView;
+class CTextView;
+
+// Private messages of the browser (numbers above WM_USER, fixed).
+#define WM_LOAD_URL 0x709            // a second instance handed an address over ("temp"/"LoadUrl")
+#define WM_ZEL_LINKS_READY 0x70A     // the reading controller's link collection is complete
+#define WM_ZEL_NEW_DOCUMENT 0x70C    // to the graphics view: wParam a heap CString with the new address
+#define WM_ZEL_COLLECTED 0x70D       // the collection with cookie 8 is complete
+#define WM_ZEL_ACCESSKEYS_READY 0x70E  // the access-key collection is complete
+
+// Control ids of the frame's bars.
+#define ID_ZEL_TOOLBAR 0xE800
+#define ID_ZEL_ADDRESS_BOX 0xE801
+#define ID_ZEL_ANIMATION 0xE802
+#define ID_ZEL_REBAR 0xE804
+#define ID_ZEL_STATUS_BAR 0xE807
+
+class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
+  DECLARE_DYNCREATE(CMainFrame)
+
+ public:
+  // ======================================================================================================
+  // MainFrame.cpp: members, construction, creation of the window and its panes, closing, accessors, the
+  // reader's and the history pane's ports.
+  // ======================================================================================================
+
+  // Resource ids of the frame (menu, accelerators and icon of the resource library).
+  static constexpr UINT kIdFrameResource = 136;
+  // Favorites menu items: command 3584 + index of the address.
+  static constexpr UINT kFirstFavoriteId = 3584;
+  static constexpr UINT kLastFavoriteId = 32767;
+  // Toolbar: eleven button places.
+  static constexpr int kToolbarButtons = 11;
+
+  CMainFrame();
+  ~CMainFrame() override;
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  // Process-wide: frames alive, and the first frame while it is hidden (closed while others were open).
+  static int GetFrameCount();
+  static CMainFrame* GetHiddenFirstFrame();
+
+  BOOL DestroyWindow() override;
+  BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+  int OnCreate(LPCREATESTRUCT cs);
+  void OnClose();
+
+  // Starts the desktop reading program when no "Varnook" window exists (first frame only); its 50 polls for
+  // the window run on a 100 ms timer.
+  void StartDesktopProgram();
+  // Builds or rebuilds the toolbar from INT 101-113.
+  void SetUpToolbar();
+  // Rebuilds the rebar's bands.
+  void ShowBands(BOOL toolbarShown, BOOL addressShown);
+
+  // Accessors (the parts live as long as the frame; GetBrowser adds a reference for the caller).
+  CSettings* GetSettings() override { return m_pSettings; }
+  IDaxBrowser* GetBrowser();
+  CAnnouncer* GetAnnouncer() override { return m_pAnnouncer; }
+  CLineCursor* GetLineCursor() const { return m_pLineCursor; }
+  CSpeechManager* GetSpeechManager() const { return m_pSpeechManager; }
+  CPageReader* GetPageReader() const { return m_pPageReader; }
+  CGraphicsView* GetGraphicsView() const;
+  CTextView* GetTextView() const { return m_pTextView; }
+  CHistoryView* GetHistoryView() const;
+  CStatusView* GetStatusView() const;
+  CMainSplitter* GetStatusSplitter() const { return m_pStatusSplitter; }
+  CMainSplitter* GetHistorySplitter() const { return m_pHistorySplitter; }
+  CMainSplitter* GetTextGraphicsSplitter() const { return m_pTextGraphicsSplitter; }
+  CToolBar& GetToolBar() { return m_wndToolBar; }
+  CReBar& GetReBar() { return m_wndReBar; }
+  CComboBoxEx& GetAddressBox() { return m_wndAddress; }
+  CAnimateCtrl& GetAnimation() { return m_wndAnimate; }
+  CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+  CMenu& GetFrameMenu() { return m_menu; }
+  int GetFrameNumber() const { return m_nFrameNumber; }
+  bool ArePanesCreated() const { return m_bPanesCreated; }
+
+  // Helpers every command file uses: the status bar's text (resource string `id`), the error sound
+  // (STRING 32 + "zelerror.wav", asynchronous), and the text view's key-state reset.
+  void SetStatusTextId(UINT id);
+  void PlayErrorSound();
+  void ResetKeyState();
+
+  // IReaderFrame (the calls of Parts not split out below).
+  void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void GetWindowRect(RECT* rect) override;
+  void GetWindowRect(LPRECT rect) const { CWnd::GetWindowRect(rect); }
+  void MoveWindow(int x, int y) override;
+  using CWnd::MoveWindow;
+  void GetWorkArea(RECT* rect) override;
+  void RecalcLayout() override;
+  void RecalcLayout(BOOL notify) override;
+  void ActivateTextView() override;
+  void ActivateGraphicsView() override;
+  INT_PTR RunFieldEntryDialog(IDaxNode* node, CSettings* settings) override;
+  bool Confirm(const CString& text) override;
+  ReaderParts GetReaderParts() override;
+  LRESULT SendFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ReaderPaneSizing* GetPaneSizing() override { return &m_sizing; }
+
+  // IHistoryFrame.
+  void SetStatusText(const CString& text) override;
+  bool IsHistoryActive() override;
+  void StopReading() override;
+  void Navigate(const CString& address) override;
+  int Ask(const CString& text, UINT type) override;
+  bool IsLayoutPending() override { return m_sizing.layoutPending; }
+  bool IsSizingOrMaximised() override;
+  CHistoryPaneSizing* GetHistorySizing() override;
+
+  // ======================================================================================================
+  // MainFrameMessages.cpp: the registered and private messages, the message map, the hand-off's first side.
+  // ======================================================================================================
+
+  // Registers the browser's messages (in their order) and completes the message map; run once at start,
+  // before any window exists (CZelApp::InitInstance, and FrameHost in tests).
+  static void RegisterMessages();
+  // The registered numbers (process-wide).
+  static UINT s_msgStopSpeaking;        // "ZEL_STOP_SPEAKING"
+  static UINT s_msgEmbeddedObject;      // "nWmEmbeddedObjectActivated"
+  static UINT s_msgStartedTov;          // "ZEL_STARTED_TOV"
+  static UINT s_msgClosing;             // "ZEL_CLOSING"
+  static UINT s_msgRasDialEvent;        // "RasDialEvent"
+  static UINT s_msgSpeechMarker;        // "SPCH_MARKER"
+  static UINT s_pageEventIds[7];        // low 16 bits of the seven "ID_MENU_JSEVENT_" numbers
+  // WM_LOAD_URL: takes the address a second instance stored, deletes "temp" and navigates to it.
+  LRESULT OnLoadUrl(WPARAM wParam, LPARAM lParam);
+  // The command line's address for the first update of the graphics view (after "/nl" when given).
+  static CString CommandLineAddress(const CString& commandLine);
+
+  // ======================================================================================================
+  // MainFrameDialogs.cpp: the browser dialogs, each run modally; IDOK, or IDCANCEL when cancelled.
+  // ======================================================================================================
+
+  INT_PTR RunSettingsDialog();             // CSettingsDlg, IDD 151 (869)
+  INT_PTR RunOptionsDialog();              // COptionsDialog, IDD 161 (871)
+  INT_PTR RunReadingOptionsDialog();       // CReadingOptionsDialog, IDD 202 (872)
+  INT_PTR RunSearchEnginesDialog();        // CSearchEnginesDlg, IDD 200 (926)
+  INT_PTR RunSearchDialog();               // CSearchDlg, IDD 174 (912)
+  INT_PTR RunToolbarDialog();              // CToolbarDialog (996)
+  INT_PTR RunAnimationDialog();            // CAnimationDialog (1737)
+  INT_PTR RunDefaultBrowserDialog();       // CDefaultBrowserDialog, IDD 168 (first frame's offer)
+  // CElementListDialog, IDD 204: mode 0 links, 1 access keys; `entries` the entries' texts, `selection` the
+  // initial entry. On IDOK *chosen is the entry chosen and *activate whether its activate choice closed it.
+  INT_PTR RunElementListDialog(int mode, const CStringArray& entries, int selection, int* chosen, bool* activate);
+  // The definition of the chosen search engine (for "?"); false when there is none.
+  bool ReadSearchEngine(CString* definition);
+  // The dial-up helper (given the announcer), its state and its two actions.
+  void CreateDialUpHelper();
+  void DeleteDialUpHelper();
+  bool IsDialUpConnected();
+  void DialUpHangUp();
+  void DialUpDial();
+
+  // ======================================================================================================
+  // MainFrameNavigation.cpp: address box, navigation and edit commands.
+  // ======================================================================================================
+
+  CString GetAddressText() override;
+  void SetAddressText(const CString& address);
+  void StartBusyAnimation();
+  void RunEngineSearch(CString definition, CString terms);
+  void RunPdfConversion(const CString& address);
+  int ExecCommand(const char* name);
+  void GetPageSummary(CPageSummary* summary);
+  // The reading pane becomes active (the text view's setting decides which ends active).
+  void ChooseReadingPane();
+  void OnOK();                   // 1
+  void OnFileOpen();             // 57601
+  void OnBack();                 // 842
+  void OnForward();              // 843
+  void OnHome();                 // 844
+  void OnNewMail();              // 882
+  void OnCloseWindow();          // 944
+  void OnPrint();                // 57607
+  void OnFind();                 // 912
+  void OnFindNext();             // 929
+  void OnFindFromCurrent();      // 930
+  void OnFindPrevious();         // 931
+  void OnCut();                  // 902
+  void OnCopy();                 // 899
+  void OnPaste();                // 900
+  void OnSelectAll();            // 932
+  void OnSetMark();              // 916
+  void OnReadFromMark();         // 917
+  void OnSpeakSelection();       // 933
+  void OnImpliedSubmission();    // 994
+
+  // ======================================================================================================
+  // MainFrameReading.cpp: reading and speech commands.
+  // ======================================================================================================
+
+  void SetReadingMode(int mode) override;
+  void SetForcedLanguage(int primary, int sublanguage);
+  bool HasLanguage(int language);
+  void ApplyZoom(float factor);
+  void OnReadingMode(UINT id);         // 855-863
+  void OnSpeakReadingMode();           // 1041
+  void OnNextReadingMode();            // 1056
+  void OnSettingsDialog();             // 869
+  void OnOptionsDialog();              // 871
+  void OnReadingOptionsDialog();       // 872
+  void OnSearchEngines();              // 926
+  void OnVoiceLanguageAuto();          // 892
+  void OnVoiceLanguageEnglishUS();     // 904
+  void OnVoiceLanguageEnglishUK();     // 905
+  void OnVoiceLanguageSpanish();       // 906
+  void OnVoiceLanguageFrench();        // 907
+  void OnVoiceLanguageGerman();        // 908
+  void OnVoiceLanguageItalian();       // 909
+  void OnVoiceLanguagePortuguese();    // 910
+  void OnVoiceLanguageFinnish();       // 911
+  void OnDefaultVoiceLanguage(UINT id);  // 953-961
+  void OnTogglePunctuation();          // 896
+  void OnFaster();                     // 920
+  void OnSlower();                     // 921
+  void OnVolumeControl();              // 986
+  void OnMagnifier();                  // 985
+  void OnZoom(UINT id);                // 972-975, 980
+
+  // ======================================================================================================
+  // MainFrameHandlers.cpp: frame message handlers, embedded objects, menus, help, dial-up, mail, page events.
+  // ======================================================================================================
+
+  LRESULT OnStopSpeaking(WPARAM wParam, LPARAM lParam);           // "ZEL_STOP_SPEAKING"
+  LRESULT OnSpeechMarker(WPARAM wParam, LPARAM lParam);           // "SPCH_MARKER"
+  LRESULT OnEmbeddedObjectActivated(WPARAM wParam, LPARAM lParam);  // "nWmEmbeddedObjectActivated"
+  LRESULT OnDialEvent(WPARAM wParam, LPARAM lParam);              // "RasDialEvent"
+  void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  void OnInitMenu(CMenu* menu);
+  void OnExitMenuLoop(BOOL trackPopup);
+  LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  BOOL OnHelpInfo(HELPINFO* info);
+  void OnSysColorChange();
+  void EnterEmbeddedObjectMode(HWND object);
+  bool IsObjectMode() override { return m_bObjectMode; }
+  HWND LeaveObjectMode() override;
+  void EnterObjectMode(HWND object) override;
+  // 1 "access.cpl", 2 "desk.cpl", 3 "main.cpl": 0 started, -1 failed, -2 another number.
+  int RunControlPanelApplet(int applet);
+  void OnSaveAs();                     // 934
+  void OnContextMenu();                // 1048
+  void OnViewSource();                 // 952
+  void OnDialUp();                     // 949
+  void OnUpdateDialUp(CCmdUI* ui);     // 949's menu text
+  void OnMailPage(UINT id);            // 977, 979, 982
+  void OnStartMail();                  // 984
+  void OnPageEvent(UINT id);           // the seven page-event commands
+
+  // ======================================================================================================
+  // MainFrameFavorites.cpp: the Favorites menu.
+  // ======================================================================================================
+
+  void RebuildFavoritesMenu() override;
+  // Builds the items of `folder` into `menu` from favourite index `firstIndex`; the next free index.
+  int BuildFavoritesMenu(const CString& folder, int firstIndex, CMenu* menu);
+  void OnFavorite(UINT id);            // 3584-32767
+  void OnAddFavorite();                // 935
+  void OnOrganizeFavorites();          // 936
+
+  // ======================================================================================================
+  // MainFrameGeometry.cpp: window geometry and pane sizes.
+  // ======================================================================================================
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void ActivateFrame(int cmdShow = -1) override;
+  void OnSize(UINT type, int cx, int cy);
+  void OnSizing(UINT edge, LPRECT rect);
+  void OnMove(int x, int y);
+  void TakeStoredSizes(const CRect& client);
+  void ResizePanes(int cx, int cy) override;
+
+  // ======================================================================================================
+  // MainFramePanes.cpp: pane toggles, pane ring and the announcement of the active pane.
+  // ======================================================================================================
+
+  void SwitchPane();
+  void SwitchPanePrevious();
+  void AnnounceActivePane() override;
+  void OnToggleTextView();             // 852
+  void OnToggleGraphicsPane();         // 970
+  void OnToggleHistoryPane();          // 853
+  void OnToggleStatusPane();           // 897
+  void OnNextPane();                   // 885
+  void OnPreviousPane();               // 898
+
+  // ======================================================================================================
+  // MainFrameTools.cpp: view, layout and tool commands, bar notifications, collections.
+  // ======================================================================================================
+
+  void OnDropDownButton();             // 108, 846, 847 (a click does nothing)
+  void OnStop();                       // 835
+  void OnRefresh();                    // 836
+  void OnTextSize(UINT id);            // 837-841
+  void OnMenuBar();                    // 845, 991, 993
+  void OnLinkList();                   // 854
+  void OnFrameList();                  // 867
+  void OnInternetOptions();            // 873
+  void OnHelpPage(UINT id);            // 874, 878, 879, 881, 890, 895, 995, 57666
+  void OnPageSource();                 // 880
+  void OnPageSummary();                // 883
+  void OnWhereAmI();                   // 884
+  void OnDisplayDialog();              // 891
+  void OnElementInfo();                // 894
+  void OnAnnouncePaneAndMode();        // 901
+  void OnAddressBand();                // 988
+  void OnStatusBar();                  // 990
+  void OnCustomizeToolbar();           // 996
+  void OnAccessKeyList();              // 997
+  void OnAccessKey(UINT id);           // 998-1033
+  void OnControlPanel(UINT id);        // 1034-1036
+  void OnSystemColors();               // 1038
+  void OnBrowserColors();              // 1040
+  void OnAnimationDialog();            // 1737
+  void OnImportSettings();             // 1738
+  void OnExportSettings();             // 1739
+  void OnToolbar();                    // 59392
+  void OnAddressBeginEdit(NMHDR* header, LRESULT* result);   // CBEN_BEGINEDIT
+  void OnAddressEndEdit(NMHDR* header, LRESULT* result);     // CBEN_ENDEDIT
+  void OnAddressEditChange();                                 // CBN_EDITCHANGE
+  void OnAddressSelChange();                                  // CBN_SELCHANGE
+  void OnToolbarDropDown(NMHDR* header, LRESULT* result);    // TBN_DROPDOWN
+  LRESULT OnLinksReady(WPARAM wParam, LPARAM lParam);         // 0x70A
+  LRESULT OnCollectionReady(WPARAM wParam, LPARAM lParam);    // 0x70D
+  LRESULT OnAccessKeysReady(WPARAM wParam, LPARAM lParam);    // 0x70E
+
+  // ======================================================================================================
+  // Members (MainFrame.cpp creates and destroys them; the files above read and write them).
+  // ======================================================================================================
+
+  // Favourite addresses, by command id - 3584 (indices 0-2 hold none).
+  CStringArray m_favoriteAddresses;
+  // Texts collected by message 0x70D.
+  CStringArray m_collectedTexts;
+
+  // Layout state (MainFrameGeometry.cpp, MainFramePanes.cpp).
+  ReaderPaneSizing m_sizing;           // recording states, per-pane flags, sizing flags, last size type, layout pending
+  int m_nStoredHeight = 0;             // INT 92 / INT 93: client size at the last layout pass
+  int m_nStoredWidth = 0;
+  int m_nCurrentHeight = 0;            // client size of the pass under way
+  int m_nCurrentWidth = 0;
+  int m_nBalanceUsable = 0;            // balancing rule: usable height, graphics, text and status heights
+  int m_nBalanceGraphics = 0;
+  int m_nBalanceText = 0;
+  int m_nBalanceStatus = 0;
+  int m_nUsableHeight = 0;             // history and text-and-graphics area
+  int m_nMaximiseState = 3;            // 3 created, 1 maximise pending, 2 maximised at activation, 4 sized
+  int m_nRememberedSizeType = 0;       // 2 after a maximised pass
+  bool m_bPaneForcedOn = false;
+  bool m_bMaximiseAtActivation = false;
+  bool m_bPaneSwitchReverse = false;   // set by 898 for one switch
+  bool m_bStatusRedivided = false;     // the status toggle's re-division changed the heights
+
+  HWND m_hObjectWnd = nullptr;         // window of the embedded object that has taken over
+  bool m_bQuietModeChange = false;     // the next change to reading mode 0 or 1 is not announced
+  bool m_bPanesCreated = false;
+  bool m_bObjectMode = false;
+
+  // Bars.
+  CStatusBar m_wndStatusBar;
+  CMainSplitter* m_pStatusSplitter = nullptr;          // the splitters delete themselves with their windows
+  CMainSplitter* m_pHistorySplitter = nullptr;
+  CMainSplitter* m_pTextGraphicsSplitter = nullptr;
+  CToolBar m_wndToolBar;
+  CToolTipCtrl m_wndToolTips;
+  CReBar m_wndReBar;
+  CComboBoxEx m_wndAddress;
+  CAnimateCtrl m_wndAnimate;
+  CMenu m_menu;                        // menu 136; attached only while BOOL 83 is on
+
+  bool m_bAddressEditing = false;
+  bool m_bMarkSet = false;
+  IDaxBrowser* m_pBrowser = nullptr;   // one reference
+  CTextView* m_pTextView = nullptr;    // not owned
+  CPageReader* m_pPageReader = nullptr;
+  CLineCursor* m_pLineCursor = nullptr;
+  CAnnouncer* m_pAnnouncer = nullptr;
+  CSettings* m_pSettings = nullptr;
+  CSpeechManager* m_pSpeechManager = nullptr;
+  char m_szFavoritesFolder[260] = {};
+  bool m_bHelpRequest = false;
+  CDialUpHelper* m_pDialUpHelper = nullptr;
+  int m_nFrameNumber = 0;
+  int m_nToolbarSetUps = 0;
+  int m_nReadingModeIndex = -1;
+
+ protected:
+  // The desktop program's polls for its window (timer).
+  void OnTimer(UINT_PTR id);
+  void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+  int m_nVarnookPolls = 0;
+};
+
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
+ZELORA_API_END
