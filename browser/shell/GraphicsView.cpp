@@ -202,6 +202,8 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   } else if (message == ScrollViewMessage()) {
     return OnScrollView(wParam, lParam);
+  } else if (message == WM_SETTINGCHANGE) {
+    ApplyUserTextStyle();
   }
   if (m_pPort) {
     ReaderPaneSizing* sizing = m_pPort->GetPaneSizing();
@@ -214,6 +216,7 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CGraphicsView::OnInitialUpdate() {
   CHtmlView::OnInitialUpdate();
   TakeParts();
+  ApplyUserTextStyle();
   if (m_pSettings) m_cuePlayer.Open(m_pSettings->GetString(32) + "load.mid");
 
   const CWinApp* app = AfxGetApp();
@@ -238,6 +241,15 @@ void CGraphicsView::TakeParts() {
     m_pBrowser = parts.browser;
     m_pBrowser->AddRef();  // the view's own reference, released at its end
   }
+}
+
+void CGraphicsView::ApplyUserTextStyle() {
+  if (!m_pSettings) return;
+  const auto colour = [&](int first) {
+    return RGB(m_pSettings->GetInt(first) & 0xFF, m_pSettings->GetInt(first + 1) & 0xFF,
+               m_pSettings->GetInt(first + 2) & 0xFF);
+  };
+  SetUserTextStyle(m_pSettings->GetString(11).c_str(), m_pSettings->GetInt(46), colour(47), colour(50));
 }
 
 CGraphicsView::StartPage CGraphicsView::StartAddress(const CString& commandLine, CString* address) {

@@ -133,6 +133,9 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   // Takes the frame and the parts it lends (the frame as the reader's port; the main frame's own members
   // when the parent is a CMainFrame).
   void TakeParts();
+  // The normal-text display class (STRING 11 face, INT 46 size, INT 47-49 colour, INT 50-52 background) as the
+  // style the page is drawn with where the user's "Always Use My ..." choices are on.
+  void ApplyUserTextStyle();
   IReaderFrame* m_pPort = nullptr;
   CPageReader* m_pPageReader = nullptr;
 };

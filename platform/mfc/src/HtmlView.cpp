@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "HtmlViewDrawing.h"
@@ -160,7 +162,24 @@ LRESULT CHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONDOWN && ::GetFocus() != m_hPage) ::SetFocus(m_hPage);
     return ::SendMessageA(m_hPage, message, wParam, lParam);
   }
+  if (message == WM_SETTINGCHANGE && m_drawing) m_drawing->Restyle();  // the user's choices may have changed
   return CView::WindowProc(message, wParam, lParam);
+}
+
+void CHtmlView::SetUserTextStyle(const char* face, int pointSize, COLORREF color, COLORREF background) {
+  if (!m_drawing) return;
+  zelora::mfc::HtmlDrawing::UserStyle style;
+  style.family = Wide(face);
+  style.sizePx = static_cast<float>(std::max(1, pointSize)) * 96.0f / 72.0f;
+  const auto css = [](COLORREF c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return Wide(text);
+  };
+  style.color = css(color);
+  style.background = css(background);
+  m_drawing->SetUserStyle(style);
+  m_drawing->Restyle();
 }
 
 void CHtmlView::Navigate2(const char* url, DWORD flags, const char* targetFrame, const char* headers, const void* post,

@@ -71,6 +71,12 @@ class CHtmlView : public CView {
   virtual BOOL OnChooseSaveFile(const char* suggestedName, CString* path);
   virtual BOOL OnConfirmOpen(const char* url, const char* fileName);
 
+  // The user's own text style. Where the user's "Always Use My Font Face", "Always Use My Font Size" or
+  // "Always Use My Colors" (DWORDs under HKEY_CURRENT_USER "Software\Microsoft\Internet Explorer\Settings")
+  // is 1, the page is drawn with this face, size or text and background colours instead of its own. The
+  // values are read at each drawing; WM_SETTINGCHANGE draws the page again.
+  void SetUserTextStyle(const char* face, int pointSize, COLORREF color, COLORREF background);
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnDraw(CDC* dc) override;
   // Prints the page as the view draws it: to `pdfPath` when given, else to the printer the print dialog chose
