@@ -35,6 +35,10 @@ class PageView : public CHtmlView {
   void OnTitleChange(const char* title) override { gSeen.push_back(std::string("title ") + title); }
   void OnDownloadBegin() override { gSeen.push_back("begin"); }
   void OnDownloadComplete() override { gSeen.push_back("complete"); }
+  BOOL OnConfirmOpen(const char*, const char* fileName) override {
+    gSeen.push_back(std::string("offered ") + fileName);
+    return FALSE;
+  }
   static std::string Leaf(const char* url) {
     const std::string u(url ? url : "");
     return u.substr(u.find_last_of('/') + 1);
@@ -136,6 +140,31 @@ TEST_F(HtmlView, EnterInTheAddressBoxNavigatesAndEventsReachTheView) {
   Settle();
   EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "second.html");
   EXPECT_EQ(gSeen, (std::vector<std::string>{"before page.html"}));
+}
+
+TEST_F(HtmlView, ContentNotShownIsOfferedThroughTheView) {
+  // A type registered as not browsed in place: the view is asked, and a refusal leaves the page as it was.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ".zelq", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("zelqfile"), 9);
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "zelqfile", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD flags = 8;
+  RegSetValueExA(key, "BrowserFlags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), 4);
+  RegCloseKey(key);
+  const std::string file = zelora::test::TempDir("typed") + "/report.zelq";
+  std::ofstream(file) << "not a page";
+  PageView* view = frame_->View();
+  view->Navigate2(Url("second.html").c_str());
+  Settle();
+  gSeen.clear();
+  view->Navigate2(("file://" + file).c_str());
+  Settle();
+  // The load ends first; then the view is asked.
+  EXPECT_EQ(gSeen, (std::vector<std::string>{"before report.zelq", "begin", "complete", "offered report.zelq"}));
+  EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "second.html");
 }
 
 TEST_F(HtmlView, AClickOnALinkInTheViewNavigates) {
