@@ -41,18 +41,18 @@ namespace {
 int g_liveGraphicsViews = 0;
 
 // Reading-mode menu (submenu 2): 856 and 859 are the two default modes.
-constexpr UINT kReadingModeItems[] = {855, 856, 857, 858, 859, 860, 861, 862, 863};
+constexpr UINT kPageReadingModeItems[] = {855, 856, 857, 858, 859, 860, 861, 862, 863};
 // Voice-language menu (submenu 6): the item of each forced language.
-struct LanguageItem {
+struct PageLanguageItem {
   int language;
   UINT item;
 };
-constexpr LanguageItem kLanguageItems[] = {{0, 892},    {1033, 904}, {2057, 905}, {1034, 906}, {1036, 907},
+constexpr PageLanguageItem kPageLanguageItems[] = {{0, 892},    {1033, 904}, {2057, 905}, {1034, 906}, {1036, 907},
                                            {1031, 908}, {1040, 909}, {1046, 910}, {1035, 911}};
 
-CString ResText(UINT id) { return CString(LoadResString(id)); }
+CString GraphicsViewText(UINT id) { return CString(LoadResString(id)); }
 
-CString Trimmed(const CString& text) {
+CString TrimmedTitle(const CString& text) {
   const std::string& s = text.Str();
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return CString();
@@ -256,10 +256,11 @@ CGraphicsView::StartPage CGraphicsView::StartAddress(const CString& commandLine,
   CString line = commandLine;
   CString lower = line;
   lower.MakeLower();
-  // A first instance started to hand an address over opens that address itself.
-  const int handOff = lower.Find("/nl");
-  if (handOff >= 0) {
-    line = line.Mid(handOff + 3 + (handOff + 3 < line.GetLength() ? 1 : 0));
+  // A first instance started to hand an address over ("/nl <address>") opens that address itself.
+  const size_t lead = lower.Str().find_first_not_of(' ');
+  if (lead != std::string::npos && lower.Str().compare(lead, 3, "/nl") == 0 &&
+      (lead + 3 == lower.Str().size() || lower.Str()[lead + 3] == ' ')) {
+    line = line.Mid(static_cast<int>(std::min(lead + 4, line.Str().size())));
     lower = line;
     lower.MakeLower();
   }
@@ -327,7 +328,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     m_pSettings->SetInt(114, m_pSettings->GetInt(3));
     if (CMenu* modes = frame ? frame->GetFrameMenu().GetSubMenu(2) : nullptr) {
       const UINT checked = m_pSettings->GetInt(114) == 1 ? 859 : 856;
-      for (UINT item : kReadingModeItems)
+      for (UINT item : kPageReadingModeItems)
         modes->CheckMenuItem(item, MF_BYCOMMAND | (item == checked ? MF_CHECKED : MF_UNCHECKED));
     }
     // The forced speech language follows the default one.
@@ -337,7 +338,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     if (forced != standard) {
       m_pSettings->SetInt(117, standard);
       if (CMenu* languages = frame ? frame->GetFrameMenu().GetSubMenu(6) : nullptr) {
-        for (const LanguageItem& l : kLanguageItems)
+        for (const PageLanguageItem& l : kPageLanguageItems)
           languages->CheckMenuItem(l.item, MF_BYCOMMAND | (l.language == standard ? MF_CHECKED : MF_UNCHECKED));
       }
     }
@@ -383,8 +384,8 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     m_pAnnouncer->SpeakAndShow(
         CString(FormatResText(LoadResString(1107), {std::to_string(current + 1), std::to_string(summary.Frames)})),
         false);
-    CString title = Trimmed(CurrentDocumentTitle(m_pBrowser));
-    m_pAnnouncer->SpeakAndShow(title.IsEmpty() ? ResText(1070) : title, false);
+    CString title = TrimmedTitle(CurrentDocumentTitle(m_pBrowser));
+    m_pAnnouncer->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);
   }
 
   if (m_pSettings && m_pSettings->GetBool(79)) {
@@ -432,7 +433,7 @@ void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
   const int policy = m_pSettings ? m_pSettings->GetInt(100) : 0;
   if (policy == 1 || (policy == 2 && !m_bScriptFlag)) {
     *cancel = TRUE;
-    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(ResText(509), true);
+    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(GraphicsViewText(509), true);
     return;
   }
   CWinApp* app = AfxGetApp();
@@ -445,7 +446,7 @@ void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
   }
   LPDISPATCH application = view ? view->GetApplication() : nullptr;
   if (!application) {
-    if (m_pAnnouncer) m_pAnnouncer->SpeakStatus(ResText(1160), true);
+    if (m_pAnnouncer) m_pAnnouncer->SpeakStatus(GraphicsViewText(1160), true);
     *cancel = TRUE;
     return;
   }
@@ -462,7 +463,7 @@ void CGraphicsView::OnTitleChange(const char* title) {
     m_nTitleChanged = 1;
     m_strLastTitle = text;
   }
-  if (CWnd* host = GetParentFrame()) host->SetWindowText(text + " - " + ResText(1043));
+  if (CWnd* host = GetParentFrame()) host->SetWindowText(text + " - " + GraphicsViewText(1043));
 }
 
 void CGraphicsView::OnStatusTextChange(const char* text) {

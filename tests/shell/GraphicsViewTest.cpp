@@ -3,6 +3,7 @@
 // update announces the page (and the frame of a frameset), zooms it and resets the per-page settings; the
 // new-window guard; the command line's start page; the highlight of the position read; the pane size it records.
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -314,6 +315,9 @@ TEST_F(GraphicsViewTest, StartPageOfTheCommandLine) {
       {"\"/home/me/page.html\"", Start::kAddress, "/home/me/page.html"},
       {"-x C:\\pages\\a.html\"", Start::kAddress, "C:\\pages\\a.html"},
       {"/nl /home/me/handed.html", Start::kAddress, "/home/me/handed.html"},
+      {"/NL http://example.com/", Start::kAddress, "http://example.com/"},
+      {"/nl", Start::kHome, ""},
+      {"http://example.com/nl/page.htm", Start::kAddress, "http://example.com/nl/page.htm"},  // not a hand-off
       {"\"" + shortcut + "\"", Start::kAddress, "http://news.example/"},
       {empty, Start::kAddress, ""},  // a shortcut without "URL" goes to an empty address
   };
@@ -353,6 +357,40 @@ TEST_F(GraphicsViewTest, HighlightOfThePositionRead) {
     view->GetLineOutput()->SetPosition(CNodePosition(static_cast<IDaxNode*>(c.node), c.offset, c.start, c.end));
     EXPECT_EQ(c.node->highlights, c.highlights) << c.offset;
   }
+}
+
+TEST_F(GraphicsViewTest, ScrollRequestsOfTheHookLibrary) {
+  const std::string page = zelora::test::TempDir("long") + "/long.html";
+  {
+    std::string body;
+    for (int i = 0; i < 300; ++i) body += "<p id=\"p" + std::to_string(i) + "\">Line " + std::to_string(i) + "</p>";
+    std::ofstream("" + page) << "<html><head><title>Long</title></head><body>" << body << "</body></html>";
+  }
+  ASSERT_TRUE(Load("file://" + page));
+  const auto top = [&] {
+    ComPtr<IDispatch> document;
+    document.Attach(view->GetHtmlDocument());
+    ComPtr<IHTMLDocument2> html = document.As<IHTMLDocument2>();
+    for (LONG y = 0; html && y < 200; y += 2) {  // the first paragraph from the top of the view
+      ComPtr<IHTMLElement> hit;
+      html->elementFromPoint(20, y, hit.Out());
+      zelora::com::ComBstr id;
+      if (hit) hit->get_id(id.Out());
+      if (id.Get() && *id.Get()) return CString(id.Get()).Str();
+    }
+    return std::string();
+  };
+  const UINT scroll = RegisterWindowMessageA("nWmScrollView");
+  const std::string first = top();
+  ASSERT_EQ(first, "p0");
+  view->SendMessage(scroll, 0, 0);  // nothing to do
+  EXPECT_EQ(top(), first);
+  view->SendMessage(scroll, 0, 1000000);  // no further than one view height
+  const std::string moved = top();
+  EXPECT_NE(moved, first);
+  EXPECT_LT(std::stoi(moved.substr(1)), 299);
+  view->SendMessage(scroll, 0, static_cast<LPARAM>(-1000000));
+  EXPECT_EQ(top(), first);
 }
 
 TEST_F(GraphicsViewTest, PaneSizeRecorded) {

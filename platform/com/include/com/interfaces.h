@@ -1,6 +1,5 @@
 // The other standard interfaces the system's code uses: enumerators of objects, streams, the service
-// provider, the container of an embedding, the window and command target of an embedded object, and
-// connection points.
+// provider, the container of an embedding, and connection points.
 #pragma once
 
 #include "com/dispatch.h"
@@ -20,8 +19,6 @@ DEFINE_GUID(IID_IStream, 0x0000000C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x0
 DEFINE_GUID(IID_IServiceProvider, 0x6D5140C1, 0x7436, 0x11CE, 0x80, 0x34, 0x00, 0xAA, 0x00, 0x60, 0x09, 0xFA);
 DEFINE_GUID(IID_IParseDisplayName, 0x0000011A, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 DEFINE_GUID(IID_IOleContainer, 0x0000011B, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
-DEFINE_GUID(IID_IOleWindow, 0x00000114, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
-DEFINE_GUID(IID_IOleCommandTarget, 0xB722BCCB, 0x4E68, 0x101B, 0xA2, 0xBC, 0x00, 0xAA, 0x00, 0x40, 0x47, 0x70);
 DEFINE_GUID(IID_IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
 DEFINE_GUID(IID_IEnumConnectionPoints, 0xB196B285, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
 DEFINE_GUID(IID_IConnectionPoint, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
@@ -112,39 +109,6 @@ struct IOleContainer : public IParseDisplayName {
   virtual HRESULT STDMETHODCALLTYPE LockContainer(BOOL fLock) = 0;
 };
 ZELORA_INTERFACE_ID(IOleContainer, IParseDisplayName, IID_IOleContainer);
-
-// ---- IOleWindow, IOleCommandTarget -----------------------------------------------------------------------
-
-// The window of an embedded object (an HTML document: the page window of its browser control).
-struct IOleWindow : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL fEnterMode) = 0;
-};
-ZELORA_INTERFACE_ID(IOleWindow, IUnknown, IID_IOleWindow);
-
-typedef struct _tagOLECMD {
-  ULONG cmdID;
-  DWORD cmdf;  // OLECMDF_ flags
-} OLECMD;
-
-typedef struct _tagOLECMDTEXT {
-  DWORD cmdtextf;
-  ULONG cwActual;
-  ULONG cwBuf;
-  WCHAR rgwz[1];
-} OLECMDTEXT;
-
-// Commands by group and number. A group the target does not know answers OLECMDERR_E_UNKNOWNGROUP, a
-// command it does not know OLECMDERR_E_NOTSUPPORTED (0x80040100).
-struct IOleCommandTarget : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* pguidCmdGroup, ULONG cCmds, OLECMD prgCmds[],
-                                                OLECMDTEXT* pCmdText) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Exec(const GUID* pguidCmdGroup, DWORD nCmdID, DWORD nCmdexecopt, VARIANT* pvaIn,
-                                         VARIANT* pvaOut) = 0;
-};
-ZELORA_INTERFACE_ID(IOleCommandTarget, IUnknown, IID_IOleCommandTarget);
-
-#define OLECMDERR_E_UNKNOWNGROUP ZELORA_HR(0x80040104L)
 
 // ---- Connection points -----------------------------------------------------------------------------------
 

@@ -29,6 +29,7 @@
 //   (fireEvent answers S_OK and not cancelled).
 #pragma once
 
+#include "com/commandtarget.h"
 #include "html/dom.h"
 #include "html/elements.h"
 #include "zelora/export.h"
