@@ -403,6 +403,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     if (CMainSplitter* splitter = frame ? frame->GetTextGraphicsSplitter() : nullptr) splitter->RecalcLayout();
   }
   ++m_nPageUpdates;
+  if (frame) frame->OnPageShown();
 }
 
 void CGraphicsView::ApplyZoom(int frames) {

@@ -15,7 +15,9 @@
 // source files by area; each section below names the file that defines it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "browser/reader/ReaderPorts.h"
 #include "browser/shell/HistoryFrame.h"
@@ -23,6 +25,7 @@
 #include "mfc/App.h"
 #include "mfc/Bars.h"
 #include "mfc/Collections.h"
+#include "mfc/Controls.h"
 #include "mfc/String.h"
 #include "win/types.h"
 #include "win/user.h"
@@ -79,6 +82,24 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   static constexpr UINT kLastFavoriteId = 32767;
   // Toolbar: eleven button places.
   static constexpr int kToolbarButtons = 11;
+  // Settings the frame reads.
+  static constexpr int kBoolHistoryShown = 0;
+  static constexpr int kBoolStatusShown = 2;
+  static constexpr int kBoolTextViewShown = 32;
+  static constexpr int kBoolSystemColours = 33;
+  static constexpr int kBoolGraphicsShown = 74;
+  static constexpr int kBoolAddressBand = 81;
+  static constexpr int kBoolToolbar = 82;
+  static constexpr int kBoolMenuBar = 83;
+  static constexpr int kBoolStatusBar = 84;
+  static constexpr int kIntLargeImages = 101;
+  static constexpr int kIntLabels = 102;
+  static constexpr int kIntFirstButtonPlace = 103;
+  static constexpr int kIntDefaultLanguage = 78;
+  static constexpr int kIntInstallLanguage = 77;
+  static constexpr int kIntForcedLanguage = 117;
+  static constexpr int kIntTextSize = 46;
+  static constexpr int kStringProgramFolder = 32;
 
   CMainFrame();
   ~CMainFrame() override;
@@ -89,6 +110,8 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   static int GetFrameCount();
   static CMainFrame* GetHiddenFirstFrame();
 
+  BOOL LoadFrame(UINT id, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+                 CCreateContext* context = nullptr) override;
   BOOL DestroyWindow() override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
   int OnCreate(LPCREATESTRUCT cs);
@@ -101,6 +124,16 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void SetUpToolbar();
   // Rebuilds the rebar's bands.
   void ShowBands(BOOL toolbarShown, BOOL addressShown);
+  // The settings of the component that the frame keeps (at creation; the option dialogs push them again).
+  void PushSettingsIntoComponent();
+  // The default voice language checked against the engine, and the speech submenu's language items.
+  void SetUpSpeechMenu();
+  // STRING 32, the program folder with its trailing separator.
+  CString ProgramFolder() const;
+  // The "Varnook" window when its process runs this installation's desktop reading program; null otherwise.
+  HWND FindDesktopProgram() const;
+  // "ZEL_CLOSING" to that window, when there is one.
+  void PostClosingToDesktopProgram();
 
   // Accessors (the parts live as long as the frame; GetBrowser adds a reference for the caller).
   CSettings* GetSettings() override { return m_pSettings; }
@@ -130,6 +163,13 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void SetStatusTextId(UINT id);
   void PlayErrorSound();
   void ResetKeyState();
+  // How many times the error sound was played (tests).
+  int GetErrorSoundCount() const { return m_nErrorSounds; }
+  // After each new page (the graphics view calls it): with ZELORA_SCREENSHOT_DIR set, the window's picture
+  // goes there as "zel-<frame number>-<page>.png".
+  void OnPageShown();
+  // A change of the system's settings reaches the views too (the page is drawn with the user's colours).
+  LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
 
   // IReaderFrame (the calls of Parts not split out below).
   void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -175,8 +215,14 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   static UINT s_pageEventIds[7];        // low 16 bits of the seven "ID_MENU_JSEVENT_" numbers
   // WM_LOAD_URL: takes the address a second instance stored, deletes "temp" and navigates to it.
   LRESULT OnLoadUrl(WPARAM wParam, LPARAM lParam);
-  // The command line's address for the first update of the graphics view (after "/nl" when given).
-  static CString CommandLineAddress(const CString& commandLine);
+  // The address the last hand-off brought (tests).
+  const CString& GetLastHandOff() const { return m_strLastHandOff; }
+  // Whether the process that sent the message being handled runs this program (this process does), and
+  // whether `window` is a live window of that process.
+  static bool SenderRunsThisProgram();
+  static bool SenderOwnsWindow(HWND window);
+  // The executable of a process ("" when it cannot be told), resolved.
+  static std::string ProcessExecutable(DWORD pid);
 
   // ======================================================================================================
   // MainFrameDialogs.cpp: the browser dialogs, each run modally; IDOK, or IDCANCEL when cancelled.
@@ -417,6 +463,8 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   CComboBoxEx m_wndAddress;
   CAnimateCtrl m_wndAnimate;
   CMenu m_menu;                        // menu 136; attached only while BOOL 83 is on
+  CImageList m_toolbarImages;          // the toolbar's normal and hot images
+  CImageList m_toolbarHotImages;
 
   bool m_bAddressEditing = false;
   bool m_bMarkSet = false;
@@ -441,6 +489,9 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   DECLARE_MESSAGE_MAP()
 
   int m_nVarnookPolls = 0;
+  int m_nErrorSounds = 0;
+  int m_nPagesShown = 0;
+  CString m_strLastHandOff;
 };
 
 #ifdef __clang__

@@ -1,6 +1,16 @@
 // The frame's message map, the browser's registered messages and the first instance's side of the hand-off.
+//
+// Messages from other processes are taken only from those entitled to send them: the hand-off (0x709) from
+// this program, "RasDialEvent" from this process, "nWmEmbeddedObjectActivated" only naming a live window of
+// its sender.
+#include <climits>
+#include <cstdlib>
+
 #include "browser/shell/GraphicsView.h"
 #include "browser/shell/MainFrame.h"
+#include "win/peers.h"
+#include "win/process.h"
+#include "win/registry.h"
 
 UINT CMainFrame::s_msgStopSpeaking = 0;
 UINT CMainFrame::s_msgEmbeddedObject = 0;
@@ -9,6 +19,23 @@ UINT CMainFrame::s_msgClosing = 0;
 UINT CMainFrame::s_msgRasDialEvent = 0;
 UINT CMainFrame::s_msgSpeechMarker = 0;
 UINT CMainFrame::s_pageEventIds[7] = {};
+
+namespace {
+
+// A registered message handled only when `allowed` says its sender may send it.
+#define ZEL_CHECKED_REGISTERED_MESSAGE(var, allowed, fn)                                                 \
+  {0xC000, 0, 0, 0, &(var), [](CCmdTarget* t, const zelora::mfc::MsgArgs& a) -> LRESULT {                \
+     auto* frame = static_cast<CMainFrame*>(t);                                                          \
+     return (allowed) ? frame->fn(a.wParam, a.lParam) : 0;                                               \
+   }},
+
+constexpr const char* kMainFramePageEvents[7] = {
+    "ID_MENU_JSEVENT_MOUSECLICK", "ID_MENU_JSEVENT_MOUSEDBCLICK", "ID_MENU_JSEVENT_MOUSEOVER",
+    "ID_MENU_JSEVENT_MOUSEMOVE",  "ID_MENU_JSEVENT_MOUSEOUT",     "ID_MENU_JSEVENT_FOCUSBLUR",
+    "ID_MENU_JSEVENT_KEYPRESS",
+};
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
@@ -24,6 +51,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_HELPINFO()
   ON_WM_TIMER()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
   ON_NOTIFY(CBEN_BEGINEDIT, ID_ZEL_ADDRESS_BOX, OnAddressBeginEdit)
   ON_NOTIFY(CBEN_ENDEDIT, ID_ZEL_ADDRESS_BOX, OnAddressEndEdit)
   ON_CBN_EDITCHANGE(ID_ZEL_ADDRESS_BOX, OnAddressEditChange)
@@ -31,8 +59,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_NOTIFY(TBN_DROPDOWN, ID_ZEL_TOOLBAR, OnToolbarDropDown)
   ON_REGISTERED_MESSAGE(CMainFrame::s_msgStopSpeaking, OnStopSpeaking)
   ON_REGISTERED_MESSAGE(CMainFrame::s_msgSpeechMarker, OnSpeechMarker)
-  ON_REGISTERED_MESSAGE(CMainFrame::s_msgEmbeddedObject, OnEmbeddedObjectActivated)
-  ON_REGISTERED_MESSAGE(CMainFrame::s_msgRasDialEvent, OnDialEvent)
+  ZEL_CHECKED_REGISTERED_MESSAGE(CMainFrame::s_msgEmbeddedObject,
+                                 CMainFrame::SenderOwnsWindow(reinterpret_cast<HWND>(a.wParam)),
+                                 OnEmbeddedObjectActivated)
+  ZEL_CHECKED_REGISTERED_MESSAGE(CMainFrame::s_msgRasDialEvent,
+                                 GetHandledMessageSenderProcessId() == GetCurrentProcessId(), OnDialEvent)
   // Commands.
   ON_COMMAND(IDOK, OnOK)
   ON_COMMAND(108, OnDropDownButton)
@@ -135,8 +166,90 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(59392, OnToolbar)
 END_MESSAGE_MAP()
 
-void CMainFrame::RegisterMessages() {}
+void CMainFrame::RegisterMessages() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  s_msgStopSpeaking = RegisterWindowMessageA("ZEL_STOP_SPEAKING");
+  s_msgEmbeddedObject = RegisterWindowMessageA("nWmEmbeddedObjectActivated");
+  s_msgStartedTov = RegisterWindowMessageA("ZEL_STARTED_TOV");
+  s_msgClosing = RegisterWindowMessageA("ZEL_CLOSING");
+  s_msgRasDialEvent = RegisterWindowMessageA("RasDialEvent");
+  s_msgSpeechMarker = RegisterWindowMessageA("SPCH_MARKER");
+  for (int i = 0; i < 7; ++i) s_pageEventIds[i] = RegisterWindowMessageA(kMainFramePageEvents[i]) & 0xFFFF;
 
-LRESULT CMainFrame::OnLoadUrl(WPARAM, LPARAM) { return 0; }
+  // The entries that could not be fixed when the program was built: the page-event commands, then the
+  // private messages. An id that an earlier entry takes stays with that entry.
+  const zelora::mfc::MessageMap* map = GetThisMessageMap();
+  for (int i = 0; i < 7; ++i) {
+    zelora::mfc::AppendEntry(map, {WM_COMMAND, CN_COMMAND, s_pageEventIds[i], s_pageEventIds[i], nullptr,
+                                   [](CCmdTarget* t, const zelora::mfc::MsgArgs& a) -> LRESULT {
+                                     static_cast<CMainFrame*>(t)->OnPageEvent(a.id);
+                                     return 0;
+                                   }});
+  }
+  zelora::mfc::AppendEntry(map, {WM_LOAD_URL, 0, 0, 0, nullptr,
+                                 [](CCmdTarget* t, const zelora::mfc::MsgArgs& a) -> LRESULT {
+                                   if (!SenderRunsThisProgram()) return 0;
+                                   return static_cast<CMainFrame*>(t)->OnLoadUrl(a.wParam, a.lParam);
+                                 }});
+  zelora::mfc::AppendEntry(map, {WM_ZEL_LINKS_READY, 0, 0, 0, nullptr,
+                                 [](CCmdTarget* t, const zelora::mfc::MsgArgs& a) -> LRESULT {
+                                   return static_cast<CMainFrame*>(t)->OnLinksReady(a.wParam, a.lParam);
+                                 }});
+  zelora::mfc::AppendEntry(map, {WM_ZEL_ACCESSKEYS_READY, 0, 0, 0, nullptr,
+                                 [](CCmdTarget* t, const zelora::mfc::MsgArgs& a) -> LRESULT {
+                                   return static_cast<CMainFrame*>(t)->OnAccessKeysReady(a.wParam, a.lParam);
+                                 }});
+  zelora::mfc::AppendEntry(map, {WM_ZEL_COLLECTED, 0, 0, 0, nullptr,
+                                 [](CCmdTarget* t, const zelora::mfc::MsgArgs& a) -> LRESULT {
+                                   return static_cast<CMainFrame*>(t)->OnCollectionReady(a.wParam, a.lParam);
+                                 }});
+}
 
-CString CMainFrame::CommandLineAddress(const CString&) { return CString(); }
+std::string CMainFrame::ProcessExecutable(DWORD pid) {
+  if (!pid) return std::string();
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return std::string();
+  char16_t name[PATH_MAX];
+  DWORD size = PATH_MAX;
+  const BOOL ok = QueryFullProcessImageNameW(process, 0, reinterpret_cast<LPWSTR>(name), &size);
+  CloseHandle(process);
+  if (!ok) return std::string();
+  const std::string path = CString(std::u16string(name, size).c_str()).Str();
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool CMainFrame::SenderRunsThisProgram() {
+  const DWORD sender = GetHandledMessageSenderProcessId();
+  if (sender == GetCurrentProcessId()) return true;
+  const std::string theirs = ProcessExecutable(sender);
+  return !theirs.empty() && theirs == ProcessExecutable(GetCurrentProcessId());
+}
+
+bool CMainFrame::SenderOwnsWindow(HWND window) {
+  if (!window || !::IsWindow(window)) return false;
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  return owner != 0 && owner == GetHandledMessageSenderProcessId();
+}
+
+LRESULT CMainFrame::OnLoadUrl(WPARAM, LPARAM) {
+  static constexpr const char* kTempKey = "Software\\Orv\\Zelora 3.04\\temp";
+  // Read zero-filled: a 200-byte value without a terminator still ends inside the buffer.
+  char address[255] = {};
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kTempKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    DWORD size = 254, type = 0;
+    if (RegQueryValueExA(key, "LoadUrl", nullptr, &type, reinterpret_cast<BYTE*>(address), &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+      address[0] = '\0';
+    address[254] = '\0';
+    RegCloseKey(key);
+  }
+  RegDeleteKeyA(HKEY_CURRENT_USER, kTempKey);
+  m_strLastHandOff = address;
+  if (CGraphicsView* graphics = GetGraphicsView()) graphics->Navigate(address);
+  return 0;
+}

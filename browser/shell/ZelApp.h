@@ -1,5 +1,10 @@
 // CZelApp: the browser's application object. Its start-up hands an address to a browser that already runs
 // ("/nl" on the command line), or makes the document template and the first frame.
+//
+// The hand-off: the second instance writes the address (200 bytes, NUL-padded) to HKEY_CURRENT_USER
+// "Software\Orv\Zelora 3.04\temp" value "LoadUrl" and sends WM_LOAD_URL to a visible frame of a process that
+// runs this program; the first instance reads the value and deletes "temp". When the write or the send fails
+// the second instance starts as a first instance instead, so the address is never lost.
 #pragma once
 
 #include "mfc/App.h"
@@ -11,6 +16,10 @@ ZELORA_API_BEGIN
 class CZelApp : public CWinApp {
   DECLARE_DYNAMIC(CZelApp)
  public:
+  // The product key (from the registry company "Orv" and string 57344 "Zelora 3.04") and the hand-off's.
+  static constexpr const char* kTempKey = "Software\\Orv\\Zelora 3.04\\temp";
+  static constexpr int kHandOffBytes = 200;
+
   CZelApp();
   ~CZelApp() override;
 
@@ -18,8 +27,26 @@ class CZelApp : public CWinApp {
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnAppAbout();
 
+  // What start-up decided (tests read it).
+  enum class Outcome { kNone, kHandedOff, kFirstInstance };
+  Outcome LastOutcome() const { return m_outcome; }
+
+  // The parts of the hand-off. The address a command line hands over: with L its length and P the position
+  // of "/nl" (searched after the program path, which is `programLength` characters), its last L - P - 4
+  // characters; *found tells whether "/nl" was there. A command line ending in "/nl" hands over "".
+  static CString HandOffAddress(const CString& commandLine, int programLength, bool* found);
+  // The length of the program path at the start of a command line (quoted or not).
+  static int ProgramPathLength(const CString& commandLine);
+  // A visible top-level frame of a process running this program (class "Afx:400000:0"); null when none.
+  static HWND FindRunningBrowser();
+  // Writes "LoadUrl" as 200 bytes (cut, or padded with NULs); false when it could not be written.
+  static bool WriteHandOff(const CString& address);
+
  protected:
   DECLARE_MESSAGE_MAP()
+
+ private:
+  Outcome m_outcome = Outcome::kNone;
 };
 
 // The About box (dialog 104): "Build  " and the stored version.

@@ -24,6 +24,25 @@ ZELORA_CHILD(poster) {
 
 ZELORA_CHILD(nothing) { return 0; }
 
+// Sends (or posts) kHello with wParam 9 to the window named by the first argument.
+ZELORA_CHILD(greeter) {
+  HWND sink = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(args.at(0))));
+  if (args.size() > 1 && args[1] == "post") return PostMessageW(sink, kHello, 9, 0) ? 0 : 1;
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(sink, kHello, 9, 0, SMTO_NORMAL, 20000, &result) && result == 42 ? 0 : 1;
+}
+
+DWORD g_handledSender = 0;
+int g_handled = 0;
+LRESULT CALLBACK RecordSender(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kHello) {
+    g_handledSender = GetHandledMessageSenderProcessId();
+    ++g_handled;
+    return 42;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 HWND Sink() {
   return CreateWindowExW(0, u"Static", u"sink", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
@@ -76,6 +95,38 @@ TEST(Peers, TheExecutableOfAProcess) {
   size = 1024;
   EXPECT_FALSE(QueryFullProcessImageNameW(process, 0, path, &size));  // ended
   CloseHandle(process);
+}
+
+// The process whose message a window procedure is handling: this one for its own sends and posts (and outside
+// any message), the other one, as the socket service checked it, for a send or a post that crossed over.
+TEST(Peers, TheSenderOfTheMessageBeingHandled) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RecordSender;
+  wc.lpszClassName = u"PeersRecordSender";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND sink = CreateWindowExW(0, u"PeersRecordSender", u"sink", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(sink);
+  const DWORD self = static_cast<DWORD>(getpid());
+  EXPECT_EQ(GetHandledMessageSenderProcessId(), self);
+  EXPECT_EQ(SendMessageW(sink, kHello, 1, 0), 42);
+  EXPECT_EQ(g_handledSender, self);
+
+  for (const char* how : {"send", "post"}) {
+    g_handledSender = 0;
+    const int before = g_handled;
+    const pid_t child =
+        zelora::test::SpawnChild("greeter", {std::to_string(reinterpret_cast<std::uintptr_t>(sink)), how});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    MSG msg{};
+    while (g_handled == before && std::chrono::steady_clock::now() < deadline) {
+      if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    EXPECT_EQ(g_handledSender, static_cast<DWORD>(child)) << how;
+    EXPECT_EQ(zelora::test::WaitChild(child), 0) << how;
+    EXPECT_EQ(GetHandledMessageSenderProcessId(), self) << how;  // after the message: this process again
+  }
+  DestroyWindow(sink);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 //   last with GetMessage or PeekMessage (PM_REMOVE); inside a WH_GETMESSAGE procedure, the sender of the
 //   message it is given. Another process's post is named by the process the socket service checked it came
 //   from (the peer's credentials, never a value the message carries); a key, a timer or WM_QUIT gives 0.
+// - GetHandledMessageSenderProcessId: the process that sent or posted the message the calling thread's window
+//   procedure is handling now: for another process's message the process the socket service checked it came
+//   from (0 when it cannot be told), else this process (also for input, timers and calls outside any message).
 #pragma once
 
 #include "win/types.h"
@@ -24,5 +27,6 @@ ZELORA_API_BEGIN
 
 BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, LPDWORD size);
 DWORD GetRetrievedMessageSenderProcessId();
+DWORD GetHandledMessageSenderProcessId();
 
 ZELORA_API_END

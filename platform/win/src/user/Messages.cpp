@@ -14,6 +14,7 @@
 #include "Window.h"
 #include "WindowProcedure.h"
 #include "win/peers.h"
+#include "win/process.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -239,7 +240,8 @@ LRESULT DispatchImpl(const MSG* msg, bool unicode) {
   ThreadQueue& q = *ThreadQueue::Current();
   const MSG& last = q.lastRetrieved;
   ForeignScope scope(q, q.lastRetrievedForeign && last.hwnd == msg->hwnd && last.message == msg->message &&
-                            last.lParam == msg->lParam && last.time == msg->time);
+                            last.lParam == msg->lParam && last.time == msg->time,
+                     q.lastRetrievedSender);
   return CallProc(w->proc, w->unicode, msg->hwnd, msg->message, msg->wParam, msg->lParam, unicode);
 }
 
@@ -285,7 +287,7 @@ bool ProcessPendingMessages(int budget, int* exitCode) {
     if (PreTranslateHook hook = gPreTranslate.load()) {
       // The filter may run a nested loop; what it handles from another process is still marked as such.
       const bool foreign = q->lastRetrievedForeign;
-      ForeignScope scope(*q, foreign);
+      ForeignScope scope(*q, foreign, q->lastRetrievedSender);
       if (hook(&msg)) continue;
     }
     TranslateMessage(&msg);
@@ -372,6 +374,11 @@ DWORD GetQueueStatus(UINT flags) {
 BOOL InSendMessage() { return ThreadQueue::Current()->inSend > 0; }
 
 DWORD GetRetrievedMessageSenderProcessId() { return ThreadQueue::Current()->lastRetrievedSender; }
+
+DWORD GetHandledMessageSenderProcessId() {
+  const ThreadQueue& q = *ThreadQueue::Current();
+  return q.foreignDepth > 0 ? q.foreignSender : GetCurrentProcessId();
+}
 
 LONG GetMessageTime() { return static_cast<LONG>(ThreadQueue::Current()->lastMessageTime); }
 

@@ -55,14 +55,16 @@ bool RunOnOwner(const std::shared_ptr<Window>& w, const std::function<void()>& f
 void EnsureReachable();
 
 // Marks the calling thread as handling a message of another process while it lives.
+// `sender` is that process (0 when unknown).
 struct ForeignScope {
   ThreadQueue& q;
   bool on;
-  ForeignScope(ThreadQueue& queue, bool foreign) : q(queue), on(foreign) {
-    if (on) ++q.foreignDepth;
+  DWORD outer;
+  ForeignScope(ThreadQueue& queue, bool foreign, DWORD sender) : q(queue), on(foreign), outer(queue.foreignSender) {
+    if (on) ++q.foreignDepth, q.foreignSender = sender;
   }
   ~ForeignScope() {
-    if (on) --q.foreignDepth;
+    if (on) --q.foreignDepth, q.foreignSender = outer;
   }
   ForeignScope(const ForeignScope&) = delete;
   ForeignScope& operator=(const ForeignScope&) = delete;

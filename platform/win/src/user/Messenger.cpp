@@ -437,6 +437,7 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       item->lParam = static_cast<LPARAM>(m.lParam);
       item->unicode = (m.flags & 1) != 0;
       item->remote = true;
+      item->senderPid = static_cast<DWORD>(c->pid);
       item->payload.assign(body + sizeof m, body + size);
       item->complete = reply;
       q->PushSent(item);

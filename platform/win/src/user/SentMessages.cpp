@@ -205,7 +205,7 @@ void HandleSentItem(SentItem& item) {
   ++q->inSend;
   LRESULT result = 0;
   std::vector<uint8_t> reply;
-  ForeignScope scope(*q, item.remote);
+  ForeignScope scope(*q, item.remote, item.senderPid);
   if (item.remote) {
     // The sender's addresses never reach the procedure: marshalled data lives here, in this process.
     auto target = FindLocalWindow(item.hwnd);

@@ -37,6 +37,7 @@ struct SentItem {
   bool unicode = false;        // the sender's character set (text messages)
   bool remote = false;         // from another process: lParam/payload were marshalled
   bool fromThisThread = false;
+  DWORD senderPid = 0;         // the sending process, checked by the socket service (remote items)
   std::vector<uint8_t> payload;  // WM_COPYDATA block, WM_SETTEXT text
   // Called once with the outcome (status 1 handled, 2 failed); null for notifications.
   std::function<void(int status, LRESULT result, std::vector<uint8_t>&& payload)> complete;
@@ -129,6 +130,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   bool lastRetrievedForeign = false;  // another process
   DWORD lastRetrievedSender = 0;      // the process that posted it (0 for input and timers)
   int foreignDepth = 0;               // > 0 while a message of another process is being handled
+  DWORD foreignSender = 0;            // the process whose message is being handled (while foreignDepth > 0)
   DWORD lastMessageTime = 0;
   std::vector<std::pair<HHOOK, int>> hookChainStack;  // see HookTable
 
