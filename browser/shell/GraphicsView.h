@@ -24,6 +24,7 @@ ZELORA_API_BEGIN
 class CAnnouncer;
 class CLineCursor;
 class CMainFrame;
+class CPageReader;
 class CSettings;
 
 class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
@@ -63,6 +64,12 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   void Navigate(const CString& address) override;
   void UpdatePageAtCurrentLocation() override;
 
+  // Where the first update goes for a command line (the text after the program path): an address with
+  // "http" from there on; else a page (".htm") or Internet shortcut (".url") path cut from the end; else home.
+  // "/nl" and the blank after it are skipped first.
+  enum class StartPage { kAddress, kHome };
+  static StartPage StartAddress(const CString& commandLine, CString* address);
+
   // The view's state, for the frame and tests.
   int GetInstanceNumber() const { return m_nInstance; }
   int GetPageUpdates() const { return m_nPageUpdates; }
@@ -86,7 +93,11 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   void OnKillFocus(CWnd* now);
   void OnSetFocus(CWnd* old);
   void OnSize(UINT type, int cx, int cy);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+  // The zoom of STRING 30 for every frame of the page, and the zoom menu's mark.
+  void ApplyZoom(int frames);
 
  private:
   class LineOutput : public ILineListOutput {
@@ -117,6 +128,16 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   int m_nNavigationsInFlight = 0;
   int m_nInstance = 0;
   int m_nPageUpdates = 0;
+
+ private:
+  // Takes the frame and the parts it lends (the frame as the reader's port; the main frame's own members
+  // when the parent is a CMainFrame).
+  void TakeParts();
+  // The normal-text display class (STRING 11 face, INT 46 size, INT 47-49 colour, INT 50-52 background) as the
+  // style the page is drawn with where the user's "Always Use My ..." choices are on.
+  void ApplyUserTextStyle();
+  IReaderFrame* m_pPort = nullptr;
+  CPageReader* m_pPageReader = nullptr;
 };
 
 #ifdef __clang__

@@ -160,10 +160,11 @@ TEST(BrowserTest, AFailedLoadShowsAnErrorPageUnlessTheSinkCancels) {
   struct Case {
     std::u16string url;
     HRESULT status;
+    const char16_t* title;  // the titles the browser's history leaves out
   } cases[] = {
-      {FileUrl("missing<&>.html"), INET_E_RESOURCE_NOT_FOUND},
-      {u"file:///dev/zero", INET_E_RESOURCE_NOT_FOUND},  // not a regular file
-      {u"gopher://example.com/", INET_E_UNKNOWN_PROTOCOL},
+      {FileUrl("missing<&>.html"), INET_E_RESOURCE_NOT_FOUND, u"Cannot find server"},
+      {u"file:///dev/zero", INET_E_RESOURCE_NOT_FOUND, u"Cannot find server"},  // not a regular file
+      {u"gopher://example.com/", INET_E_UNKNOWN_PROTOCOL, u"Invalid syntax error"},
   };
   for (const Case& c : cases) {
     log.Clear();
@@ -174,7 +175,7 @@ TEST(BrowserTest, AFailedLoadShowsAnErrorPageUnlessTheSinkCancels) {
     EXPECT_EQ(error->url, c.url);
     EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
     EXPECT_EQ(Location(b.Get()), c.url);
-    EXPECT_EQ(Title(b.Get()), u"Cannot open the page");
+    EXPECT_EQ(Title(b.Get()), c.title);
     // The address is shown as text: markup in it stays text.
     EXPECT_EQ(Get(ElementIn(b.Get(), u"address").Get(), &IHTMLElement::get_innerText), c.url);
     EXPECT_EQ(Length(ByTag(Doc(b.Get()).Get(), u"*").Get()), 8);  // HTML HEAD META TITLE BODY H1 P P

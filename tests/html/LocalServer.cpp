@@ -216,6 +216,9 @@ void LocalServer::Serve(int fd) {
       answer = Response(200, "text/html", Page("Cookie set", "set"), "Set-Cookie: session=abc; Path=/\r\n");
     } else if (p == "/cookie/show") {
       answer = Response(200, "text/html", Page(req.headers.count("cookie") ? req.headers["cookie"] : "none", ""));
+    } else if (p.rfind("/typed/", 0) == 0) {
+      // "/typed/<name>?<content type>": the bytes "content of <name>" sent as that type.
+      answer = Response(200, req.query, "content of " + p.substr(7));
     } else {
       answer = Response(404, "text/html", Page("Status 404", "unknown"));
     }

@@ -272,7 +272,7 @@ TEST_F(NavigationTest, OnlyTheLatestAnswersToFormsAreKept) {
   ASSERT_EQ(titles.size(), 17u);
   // Back from the ninth answer: forms, eighth answer, forms ... the second answer, forms, the first answer.
   EXPECT_EQ(titles[13], u"Echo");                  // the second answer, the oldest kept
-  EXPECT_EQ(titles[15], u"Cannot open the page");  // the first: dropped, and not posted again
+  EXPECT_EQ(titles[15], u"No page to display");  // the first: dropped, and not posted again
   EXPECT_EQ(titles[16], u"Forms");
   EXPECT_EQ(server.RequestsFor("/echo").size(), 9u);
 }
@@ -307,9 +307,9 @@ TEST_F(NavigationTest, FailedLoadsEndCleanly) {
   options.maxRedirects = 5;
   const FailureCase cases[] = {
       {"/status/404", 404, u"Status 404"},  // the server's own page
-      {"/loop", INET_E_REDIRECT_FAILED, u"Cannot open the page"},
-      {"/big", INET_E_DOWNLOAD_FAILURE, u"Cannot open the page"},
-      {"/hang", INET_E_CONNECTION_TIMEOUT, u"Cannot open the page"},
+      {"/loop", INET_E_REDIRECT_FAILED, u"Cannot find server"},
+      {"/big", INET_E_DOWNLOAD_FAILURE, u"No page to load"},
+      {"/hang", INET_E_CONNECTION_TIMEOUT, u"Cannot find server"},
   };
   ComPtr<IWebBrowser2> b = NewBrowser(options);
   EventLog log(b.Get());

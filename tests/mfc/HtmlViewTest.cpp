@@ -15,6 +15,7 @@
 #include "mfc/HtmlView.h"
 #include "html/view.h"
 #include "testsupport/Support.h"
+#include "win/registry.h"
 #include "win/time.h"
 
 using namespace fixture;
@@ -34,6 +35,10 @@ class PageView : public CHtmlView {
   void OnTitleChange(const char* title) override { gSeen.push_back(std::string("title ") + title); }
   void OnDownloadBegin() override { gSeen.push_back("begin"); }
   void OnDownloadComplete() override { gSeen.push_back("complete"); }
+  BOOL OnConfirmOpen(const char*, const char* fileName) override {
+    gSeen.push_back(std::string("offered ") + fileName);
+    return FALSE;
+  }
   static std::string Leaf(const char* url) {
     const std::string u(url ? url : "");
     return u.substr(u.find_last_of('/') + 1);
@@ -135,6 +140,31 @@ TEST_F(HtmlView, EnterInTheAddressBoxNavigatesAndEventsReachTheView) {
   Settle();
   EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "second.html");
   EXPECT_EQ(gSeen, (std::vector<std::string>{"before page.html"}));
+}
+
+TEST_F(HtmlView, ContentNotShownIsOfferedThroughTheView) {
+  // A type registered as not browsed in place: the view is asked, and a refusal leaves the page as it was.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ".zelq", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("zelqfile"), 9);
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "zelqfile", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD flags = 8;
+  RegSetValueExA(key, "BrowserFlags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), 4);
+  RegCloseKey(key);
+  const std::string file = zelora::test::TempDir("typed") + "/report.zelq";
+  std::ofstream(file) << "not a page";
+  PageView* view = frame_->View();
+  view->Navigate2(Url("second.html").c_str());
+  Settle();
+  gSeen.clear();
+  view->Navigate2(("file://" + file).c_str());
+  Settle();
+  // The load ends first; then the view is asked.
+  EXPECT_EQ(gSeen, (std::vector<std::string>{"before report.zelq", "begin", "complete", "offered report.zelq"}));
+  EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "second.html");
 }
 
 TEST_F(HtmlView, AClickOnALinkInTheViewNavigates) {
@@ -316,6 +346,34 @@ TEST_F(DrawnPage, TheHighlightMovesOverTheDrawingWithoutMakingItAgain) {
   for (int i = 0; i < 20; ++i) Element(u"para")->put_innerText(ComBstr(u"Changed"));
   Pump();
   EXPECT_EQ(view->GetDrawingCount(), builds + 1);
+}
+
+TEST_F(DrawnPage, TheUsersOwnStyleReplacesThePagesWhereChosen) {
+  Open("drawn.html");
+  PageView* view = frame_->View();
+  const QColor mine(200, 0, 200);
+  struct Case {
+    const char* name;
+    DWORD colors, size;
+  } cases[] = {{"page's own", 0, 0}, {"my colours", 1, 0}, {"my size", 0, 1}, {"both", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Settings", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Always Use My Colors", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.colors), 4);
+    RegSetValueExA(key, "Always Use My Font Size", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.size), 4);
+    RegCloseKey(key);
+    view->SetUserTextStyle("Sans", 12, RGB(200, 0, 200), RGB(255, 255, 255));
+    Pump();
+    const QImage image = Grab();
+    EXPECT_EQ(HasColour(image, BoxOf(u"note"), QColor(0, 0x80, 0)), c.colors == 0);
+    EXPECT_EQ(HasColour(image, BoxOf(u"sub"), QColor(128, 0, 0)), c.colors == 0);
+    EXPECT_EQ(HasColour(image, BoxOf(u"para"), mine), c.colors == 1);
+    // One size for every text: the heading no taller than the paragraph's lines.
+    EXPECT_EQ(BoxOf(u"title").Height() > BoxOf(u"para").Height(), c.size == 0);
+  }
 }
 
 TEST_F(DrawnPage, ZoomLevelsTimesTheBodyZoomScaleTheDrawing) {

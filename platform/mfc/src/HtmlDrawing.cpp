@@ -139,6 +139,18 @@ void HtmlDrawing::Build(IHTMLDocument2* document, int width, double zoom, size_t
     body_ = html::KeyOf(document, body.Get());
   }
   if (desc_.blocks.empty()) desc_.blocks.push_back(html::DrawBlock{});
+  for (html::DrawStyle& style : desc_.styles) {
+    if (user_.face) {
+      style.family = user_.family;
+      style.fixed = false;
+    }
+    if (user_.size) style.sizePx = user_.sizePx;
+    if (user_.colors) {
+      style.color = user_.color;
+      style.background.clear();
+    }
+  }
+  if (user_.colors) desc_.background = user_.background;
   Fill();
   width_ = -1;
   Layout(width, zoom);
@@ -172,7 +184,11 @@ void HtmlDrawing::Fill() {
   std::vector<QTextCharFormat> formats;
   formats.reserve(desc_.styles.size());
   for (const html::DrawStyle& s : desc_.styles) formats.push_back(CharFormat(s));
-  QTextCharFormat plain = CharFormat(html::DrawStyle{});
+  html::DrawStyle unstyled;
+  if (user_.face) unstyled.family = user_.family;
+  if (user_.size) unstyled.sizePx = user_.sizePx;
+  if (user_.colors) unstyled.color = user_.color;
+  QTextCharFormat plain = CharFormat(unstyled);
 
   QTextCursor cursor(&doc_);
   cursor.beginEditBlock();

@@ -28,6 +28,17 @@ class HtmlDrawing {
   HtmlDrawing();
   ~HtmlDrawing();
 
+  // The user's own text style: where a flag is set, the page's faces, sizes or colours give way to it.
+  struct UserStyle {
+    bool face = false, size = false, colors = false;
+    std::u16string family;
+    float sizePx = 16;
+    std::u16string color, background;  // CSS colours
+    bool operator==(const UserStyle&) const = default;
+  };
+  void SetUserStyle(const UserStyle& style) { user_ = style; }
+  const UserStyle& GetUserStyle() const { return user_; }
+
   // Makes the drawing of a document (null: an empty page) and lays it out at a width in view pixels.
   void Build(IHTMLDocument2* document, int width, double zoom, size_t maxUnits = kMaxDrawnUnits);
   // Lays out again for another width or zoom; nothing when both are as they were.
@@ -74,6 +85,7 @@ class HtmlDrawing {
   std::vector<uint32_t> breaks_;    // places of the rendered text's CR of each block break
   std::vector<int> docBreaks_;      // the same breaks as places of the QTextDocument
   html::ElementKey body_ = html::kNoElement;
+  UserStyle user_;
   int width_ = 0;
   double zoom_ = 1;
   double scale_ = 1;

@@ -4,12 +4,15 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "HtmlViewDrawing.h"
 #include "PrintTarget.h"
 
 #include "com/connection.h"
+#include "mfc/CommonDialogs.h"
 #include "com/ptr.h"
 #include "win/text.h"
 
@@ -78,11 +81,36 @@ int CHtmlView::OnCreate(LPCREATESTRUCT cs) {
   m_sink->sink = zelora::com::Make<zelora::com::DispatchSink>(
       DIID_DWebBrowserEvents2, [this](DISPID id, DISPPARAMS* p, VARIANT*) { return OnEvent(id, p); });
   m_sink->connection.Connect(m_pBrowserApp, DIID_DWebBrowserEvents2, m_sink->sink.Get());
+  zelora::html::BrowserUi ui;
+  ui.chooseSaveFile = [this](const std::u16string& suggested, std::u16string* path) {
+    CString chosen;
+    if (!OnChooseSaveFile(Narrow(suggested), &chosen) || chosen.IsEmpty()) return false;
+    *path = Wide(chosen);
+    return true;
+  };
+  ui.confirmOpen = [this](const std::u16string& url, const std::u16string& fileName) {
+    return OnConfirmOpen(Narrow(url), Narrow(fileName)) != FALSE;
+  };
+  zelora::html::SetBrowserUi(m_pBrowserApp, std::move(ui));
   CRect r;
   GetClientRect(r);
   if (m_hPage) ::MoveWindow(m_hPage, 0, 0, r.Width(), r.Height(), FALSE);
   m_drawing = new zelora::mfc::HtmlViewDrawing(m_hWnd, m_pBrowserApp);
   return 0;
+}
+
+BOOL CHtmlView::OnChooseSaveFile(const char* suggestedName, CString* path) {
+  CFileDialog dialog(FALSE, "html", suggestedName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Web page (*.html)|*.html;*.htm|All files (*.*)|*.*||", this);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  *path = dialog.GetPathName();
+  return TRUE;
+}
+
+BOOL CHtmlView::OnConfirmOpen(const char* /*url*/, const char* fileName) {
+  CString text;
+  text.Format("This page is not shown here. Save \"%s\" and open it with its program?", fileName);
+  return MessageBox(text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CHtmlView::OnDestroy() {
@@ -134,7 +162,24 @@ LRESULT CHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONDOWN && ::GetFocus() != m_hPage) ::SetFocus(m_hPage);
     return ::SendMessageA(m_hPage, message, wParam, lParam);
   }
+  if (message == WM_SETTINGCHANGE && m_drawing) m_drawing->Restyle();  // the user's choices may have changed
   return CView::WindowProc(message, wParam, lParam);
+}
+
+void CHtmlView::SetUserTextStyle(const char* face, int pointSize, COLORREF color, COLORREF background) {
+  if (!m_drawing) return;
+  zelora::mfc::HtmlDrawing::UserStyle style;
+  style.family = Wide(face);
+  style.sizePx = static_cast<float>(std::max(1, pointSize)) * 96.0f / 72.0f;
+  const auto css = [](COLORREF c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+    return Wide(text);
+  };
+  style.color = css(color);
+  style.background = css(background);
+  m_drawing->SetUserStyle(style);
+  m_drawing->Restyle();
 }
 
 void CHtmlView::Navigate2(const char* url, DWORD flags, const char* targetFrame, const char* headers, const void* post,

@@ -7,6 +7,7 @@
 
 #include "html/page.h"
 #include "win/display.h"
+#include "win/registry.h"
 #include "win/time.h"
 
 namespace zelora::mfc {
@@ -142,7 +143,36 @@ double HtmlViewDrawing::ZoomFactor() const {
   return kFactor[level.lVal];
 }
 
+namespace {
+
+// Whether one of the user's "Always Use My ..." choices is on.
+bool AlwaysUseMy(HKEY key, const char* name) {
+  DWORD value = 0, size = sizeof value, type = 0;
+  return key && RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+         type == REG_DWORD && value == 1;
+}
+
+}  // namespace
+
+void HtmlViewDrawing::Restyle() {
+  if (!built_) return;
+  Render();
+  overlayPending_ = true;
+  Schedule(false);
+  ::InvalidateRect(view_, nullptr, FALSE);
+}
+
 void HtmlViewDrawing::Render() {
+  HtmlDrawing::UserStyle style = user_;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Settings", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    key = nullptr;
+  style.colors = AlwaysUseMy(key, "Always Use My Colors");
+  style.face = AlwaysUseMy(key, "Always Use My Font Face") && !style.family.empty();
+  style.size = AlwaysUseMy(key, "Always Use My Font Size");
+  if (key) RegCloseKey(key);
+  drawing_.SetUserStyle(style);
   drawing_.Build(doc_.Get(), width_, ZoomFactor());
   ++builds_;
   built_ = true;

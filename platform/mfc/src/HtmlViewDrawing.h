@@ -32,6 +32,11 @@ class HtmlViewDrawing {
   HtmlViewDrawing(const HtmlViewDrawing&) = delete;
   HtmlViewDrawing& operator=(const HtmlViewDrawing&) = delete;
 
+  // The user's own text style (its flags are read from the registry at each drawing, see CHtmlView), and
+  // making the drawing again for a change of it.
+  void SetUserStyle(const HtmlDrawing::UserStyle& style) { user_ = style; }
+  void Restyle();
+
   // Takes up the control's current document when it changed (a new page).
   void Sync();
   // Makes the drawing now when the page changed since (with `page`), or lays it out when the zoom did.
@@ -69,6 +74,7 @@ class HtmlViewDrawing {
 
   HWND view_;
   IWebBrowser2* browser_;
+  HtmlDrawing::UserStyle user_;
   com::ComPtr<IHTMLDocument2> doc_;
   HtmlDrawing drawing_;
   std::shared_ptr<Geometry> geometry_;

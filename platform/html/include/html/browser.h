@@ -64,6 +64,7 @@
 //   recorded and confirm answers false. See BrowserOptions for its limits.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,23 @@ struct ScriptRecord {
   com::ComPtr<IHTMLElement> element;  // the element of a handler
 };
 HRESULT GetScriptRecords(IWebBrowser2* browser, std::vector<ScriptRecord>* records);
+
+// What the control asks of the window that shows it (the HTML view of platform/mfc gives it). Without it
+// the control asks nothing: a page is saved only under a given file name, and content it does not show is
+// left where it is.
+// - Content the control does not show: an answer whose type is neither text ("text/...") nor HTML
+//   ("application/xhtml+xml") nor an image, or whose address's extension is registered under
+//   HKEY_CLASSES_ROOT with a program id whose "BrowserFlags" has 8 (not in place). Its navigation ends with
+//   DownloadComplete and no new document (the page shown stays); when confirmOpen answers true the bytes are
+//   written to "downloads/<name>" in the data folder (0600; the name is the address's last path segment with
+//   only letters, digits, '.', '-' and '_' kept) and opened with the desktop's program for them (xdg-open).
+struct BrowserUi {
+  // The file to save the page under ("SaveAs" with its user interface); false: cancelled.
+  std::function<bool(const std::u16string& suggestedName, std::u16string* path)> chooseSaveFile;
+  // Whether to open content the control does not show with the desktop's program (address, file name).
+  std::function<bool(const std::u16string& url, const std::u16string& fileName)> confirmOpen;
+};
+HRESULT SetBrowserUi(IWebBrowser2* browser, BrowserUi ui);
 
 // Requests that the page makes of its window (the script host calls these): closing raises WindowClosing
 // (the host closes its window unless a sink cancels); a new rectangle raises WindowSetLeft, WindowSetTop,

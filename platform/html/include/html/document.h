@@ -16,11 +16,20 @@
 //   holding the frame element (the window itself for a top-level document); top is the outermost; frames
 //   (the window itself, as the platform's was) lists the windows of the documents attached to the FRAME and
 //   IFRAME elements of the document, in document order; item takes an index or a frame's name.
+// - execCommand: "SelectAll" selects the text of the whole BODY (the document's selection); the other
+//   commands go to the page host (html/page.h): the browser control's "SaveAs" writes the page as it was
+//   received to the file named by value (a VT_BSTR path), else to a file the control's host chooses when
+//   showUI is true. An unknown command answers E_INVALIDARG; pfRet tells whether the command was done.
+// - The browser control adds to its documents IOleWindow (GetWindow: the control's page window) and
+//   IOleCommandTarget, which answers in the CGID_MSHTML group HTMLID_VIEWSOURCE: the page's source as it
+//   was received is written to "source.txt" in the data folder (0600, replacing the last one) and the
+//   control opens that file as its page.
 // - What belongs to the browser control (events, timers, script, scrolling by the page, navigation through
 //   location.href) goes to the page host of html/page.h; without a host those calls answer E_NOTIMPL
 //   (fireEvent answers S_OK and not cancelled).
 #pragma once
 
+#include "com/commandtarget.h"
 #include "html/dom.h"
 #include "html/elements.h"
 #include "zelora/export.h"
@@ -40,6 +49,10 @@ ZELORA_DEFINE_GUID(IID_IHTMLLocation, "2E5A1EAB-B29B-4740-8776-B95BD99B6CB0");
 ZELORA_DEFINE_GUID(IID_IHTMLFramesCollection2, "A648834E-DF4E-4727-B089-5DBCAA13A47D");
 ZELORA_DEFINE_GUID(IID_IHTMLWindow2, "915FE35D-60F5-4D55-BD01-B5C505D875F8");
 ZELORA_DEFINE_GUID(IID_IHTMLSelectionObject, "1CDA8C2B-AB79-412B-8B90-1BDF328D01E3");
+DEFINE_GUID(CGID_MSHTML, 0xDE4BA900, 0x59CA, 0x11CF, 0x95, 0x92, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00);
+
+// Commands of the CGID_MSHTML group that the browser control's documents answer.
+#define HTMLID_VIEWSOURCE 2
 
 // The document's selection: type is "Text" while a range with text is selected (IHTMLTxtRange::select),
 // else "None"; createRange gives a new range (IHTMLTxtRange) over the selection, collapsed at the BODY's
@@ -66,6 +79,7 @@ struct IHTMLDocument2 : public IDispatch {
   STDMETHOD(get_selection)(IHTMLSelectionObject** p) PURE;
   // The element under a point of the page window (the BODY where no element is), null outside it.
   STDMETHOD(elementFromPoint)(LONG x, LONG y, IHTMLElement** elementHit) PURE;
+  STDMETHOD(execCommand)(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VARIANT_BOOL* pfRet) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLDocument2, IDispatch, IID_IHTMLDocument2);
 

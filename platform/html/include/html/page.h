@@ -88,6 +88,9 @@ class PageHost {
   // element or window (object, its IUnknown) does not have itself. Must answer E_NOINTERFACE or a
   // referenced pointer whose QueryInterface leads back to object.
   virtual HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv);
+  // IHTMLDocument2::execCommand for the commands the DOM does not do itself: done tells whether it was done;
+  // E_INVALIDARG for a command the host does not know.
+  virtual HRESULT ExecCommand(std::u16string_view command, bool showUI, const VARIANT& value, bool* done);
 };
 
 // The host of a document (null: the defaults). The host is shared with the document, which keeps it as

@@ -45,6 +45,13 @@ HRESULT GetScriptRecords(IWebBrowser2* browser, std::vector<ScriptRecord>* recor
   return S_OK;
 }
 
+HRESULT SetBrowserUi(IWebBrowser2* browser, BrowserUi ui) {
+  auto core = BrowserCoreOf(browser);
+  if (!core) return E_INVALIDARG;
+  core->ui = std::move(ui);
+  return S_OK;
+}
+
 HRESULT RequestWindowClose(IWebBrowser2* browser, VARIANT_BOOL* cancelled) {
   auto core = BrowserCoreOf(browser);
   return core ? core->RequestClose(cancelled) : E_INVALIDARG;

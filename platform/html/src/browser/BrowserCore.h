@@ -70,6 +70,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   bool silent = false;
   bool registerAsBrowser = false;
   RECT rect{0, 0, 0, 0};  // the page window's rectangle as the control's members give it
+  BrowserUi ui;
   void MoveWindowTo(const RECT& r);
 
   // ---- What pages ask ----
@@ -82,6 +83,10 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   const std::deque<ScriptRecord>& Scripts() const { return scripts_; }
   HRESULT RequestClose(VARIANT_BOOL* cancelled);
   HRESULT RequestRect(LONG left, LONG top, LONG width, LONG height);
+  // The source of a frame's page: written to a file (the host's choice when path is empty and it may ask),
+  // or shown as the control's page from "source.txt" in the data folder.
+  HRESULT SaveSource(const Frame& frame, std::u16string path, bool mayAsk, bool* done);
+  HRESULT ViewSource(const Frame& frame);
 
   // ---- Input of the page window ----
   void OnResize(int width, int height);
@@ -109,6 +114,9 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void OnPage(uint64_t navId, LoadResult result);
   void OnSheet(uint64_t navId, const std::u16string& url, LoadResult result);
   void BuildDocument(const std::shared_ptr<Navigation>& nav);
+  // Content the control does not show in place goes to the desktop's program (see BrowserUi).
+  static bool ShownInPlace(const LoadResult& page);
+  void HandOut(const std::shared_ptr<Navigation>& nav, const LoadResult& page);
   void Show(const std::shared_ptr<Navigation>& nav, com::ComPtr<IHTMLDocument2> doc);
   void LoadFrames(const std::shared_ptr<Frame>& frame, const std::shared_ptr<Round>& round);
   void UpdateHistory(const Navigation& nav, const Frame& frame);

@@ -268,6 +268,10 @@ void BrowserCore::OnPage(uint64_t navId, LoadResult result) {
     }
   }
   if (result.finalUrl.empty()) result.finalUrl = nav->request.url;
+  if (result.Ok() && !ShownInPlace(result)) {
+    HandOut(nav, result);
+    return;
+  }
   nav->page = std::make_shared<LoadResult>(std::move(result));
   BuildDocument(nav);
 }
@@ -401,6 +405,7 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
     return;
   }
   frame->scripts = nav->sheets;
+  frame->page = nav->page;
   frame->navigation = nullptr;
   nav->ended = true;
   navigations_.erase(nav->id);

@@ -24,6 +24,23 @@ const char* Reason(const LoadResult& r) {
 
 }  // namespace
 
+const char* ErrorPage::Title(const LoadResult& r) {
+  switch (r.failure) {
+    case LoadFailure::kNotFound:
+    case LoadFailure::kConnect:
+    case LoadFailure::kTimeout:
+    case LoadFailure::kSecurity:
+    case LoadFailure::kRedirects: return "Cannot find server";
+    case LoadFailure::kInvalid:
+    case LoadFailure::kProtocol: return "Invalid syntax error";
+    case LoadFailure::kExpired: return "No page to display";
+    case LoadFailure::kHttp:
+      if (r.httpStatus == 404) return "HTTP 404 Not Found";
+      return "Cannot find server";
+    default: return "No page to load";
+  }
+}
+
 std::string ErrorPage::Escape(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -40,9 +57,9 @@ std::string ErrorPage::Escape(std::string_view utf8) {
 }
 
 std::string ErrorPage::Html(std::u16string_view url, const LoadResult& result) {
-  std::string out =
-      "<html><head><meta charset=\"utf-8\"><title>Cannot open the page</title></head><body>"
-      "<h1>Cannot open the page</h1><p id=\"address\">";
+  const std::string title = Title(result);
+  std::string out = "<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title +
+                    "</h1><p id=\"address\">";
   out += Escape(win::WideToUtf8(url));
   out += "</p><p id=\"reason\">";
   out += Reason(result);

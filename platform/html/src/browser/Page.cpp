@@ -44,6 +44,11 @@ HRESULT PageHost::QueryPageObject(IUnknown*, REFIID, void** ppv) {
   return E_NOINTERFACE;
 }
 
+HRESULT PageHost::ExecCommand(std::u16string_view, bool, const VARIANT&, bool* done) {
+  if (done) *done = false;
+  return E_INVALIDARG;
+}
+
 namespace {
 
 HRESULT Finish(Document* d, IHTMLDocument2** document) {

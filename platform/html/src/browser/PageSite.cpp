@@ -547,6 +547,10 @@ HRESULT PageSite::QueryPageObject(IUnknown* object, REFIID iid, void** ppv) {
     if (object != docIdentity_) return E_NOINTERFACE;
     return PageTearOff::Create(this, object, PageTearOff::Kind::kDocument, iid, ppv);
   }
+  if (iid == IID_IOleCommandTarget || iid == IID_IOleWindow) {
+    if (object != docIdentity_) return E_NOINTERFACE;
+    return PageTearOff::Create(this, object, PageTearOff::Kind::kDocument, iid, ppv);
+  }
   if (iid == IID_IServiceProvider) {
     if (object == windowIdentity_) return E_NOINTERFACE;
     return MakePageServices(object, frame_, doc_, ppv);
@@ -556,6 +560,29 @@ HRESULT PageSite::QueryPageObject(IUnknown* object, REFIID iid, void** ppv) {
                            : object == windowIdentity_ ? PageTearOff::Kind::kWindow
                                                        : PageTearOff::Kind::kElement;
   return PageTearOff::Create(this, object, kind, iid, ppv);
+}
+
+HRESULT PageSite::ExecCommand(std::u16string_view command, bool showUI, const VARIANT& value, bool* done) {
+  *done = false;
+  if (!EqualsNoCase(command, u"SaveAs")) return E_INVALIDARG;
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  std::shared_ptr<Frame> frame = frame_.lock();
+  if (!core || !frame || !shown_) return E_FAIL;
+  std::u16string path;
+  if (value.vt == VT_BSTR) path = std::u16string(com::BstrView(value.bstrVal));
+  return core->SaveSource(*frame, std::move(path), showUI, done);
+}
+
+HRESULT PageSite::ViewSource() {
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  std::shared_ptr<Frame> frame = frame_.lock();
+  if (!core || !frame || !shown_) return E_FAIL;
+  return core->ViewSource(*frame);
+}
+
+HWND PageSite::PageWindow() const {
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  return core && shown_ ? core->PageWindow() : nullptr;
 }
 
 }  // namespace zelora::html

@@ -75,6 +75,11 @@ class PageSite final : public PageHost {
   bool ViewportSize(LONG* width, LONG* height) override;
   LONG ZoomPercent() override;
   HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv) override;
+  HRESULT ExecCommand(std::u16string_view command, bool showUI, const VARIANT& value, bool* done) override;
+
+  // ---- The document's command target and window ----
+  HRESULT ViewSource();
+  HWND PageWindow() const;
 
  private:
   void CallHandler(IHTMLElement* element, const EventInfo& info, EventObject* event);

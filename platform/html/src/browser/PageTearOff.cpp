@@ -24,6 +24,10 @@ HRESULT PageTearOff::QueryInterface(REFIID iid, void** ppv) {
     *ppv = static_cast<IConnectionPointContainer*>(this);
   } else if ((iid == IID_IOleContainer || iid == IID_IParseDisplayName) && kind_ == Kind::kDocument) {
     *ppv = static_cast<IOleContainer*>(this);
+  } else if (iid == IID_IOleWindow && kind_ == Kind::kDocument) {
+    *ppv = static_cast<IOleWindow*>(this);
+  } else if (iid == IID_IOleCommandTarget && kind_ == Kind::kDocument) {
+    *ppv = static_cast<IOleCommandTarget*>(this);
   } else {
     return owner_->QueryInterface(iid, ppv);  // IUnknown too: the owner's identity
   }
@@ -84,5 +88,29 @@ HRESULT PageTearOff::EnumObjects(DWORD, IEnumUnknown** out) {
 }
 
 HRESULT PageTearOff::LockContainer(BOOL) { return S_OK; }
+
+HRESULT PageTearOff::GetWindow(HWND* window) {
+  if (!window) return E_POINTER;
+  *window = site_->PageWindow();
+  return *window ? S_OK : E_FAIL;
+}
+
+HRESULT PageTearOff::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+
+HRESULT PageTearOff::QueryStatus(const GUID* group, ULONG count, OLECMD commands[], OLECMDTEXT* text) {
+  if (count > 0 && !commands) return E_POINTER;
+  if (text) text->cwActual = 0;
+  if (!group || *group != CGID_MSHTML) return OLECMDERR_E_UNKNOWNGROUP;
+  for (ULONG i = 0; i < count; ++i)
+    commands[i].cmdf = commands[i].cmdID == HTMLID_VIEWSOURCE ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : 0;
+  return S_OK;
+}
+
+HRESULT PageTearOff::Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT* out) {
+  if (out) out->vt = VT_EMPTY;
+  if (!group || *group != CGID_MSHTML) return OLECMDERR_E_UNKNOWNGROUP;
+  if (id != HTMLID_VIEWSOURCE) return OLECMDERR_E_NOTSUPPORTED;
+  return site_->ViewSource();
+}
 
 }  // namespace zelora::html

@@ -133,6 +133,26 @@ const RenderedText& Document::BodyText() {
 
 HRESULT Document::get_selection(IHTMLSelectionObject** p) { return MakeSelectionObject(this, p); }
 
+HRESULT Document::execCommand(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VARIANT_BOOL* pfRet) {
+  if (pfRet) *pfRet = VARIANT_FALSE;
+  const std::u16string_view command = In(cmdID);
+  bool done = false;
+  HRESULT hr = S_OK;
+  if (EqualsNoCase(command, u"SelectAll")) {
+    const NodeId body = Body();
+    if (body == kNoNode) return S_OK;  // nothing to select
+    com::ComPtr<IHTMLTxtRange> range;
+    hr = MakeTextRange(this, body, range.Out());
+    if (SUCCEEDED(hr)) hr = range->select();
+    done = SUCCEEDED(hr);
+  } else {
+    // The browser's commands (a document without a host knows none).
+    hr = host_ ? host_->ExecCommand(command, showUI != VARIANT_FALSE, value, &done) : E_INVALIDARG;
+  }
+  if (pfRet) *pfRet = done ? VARIANT_TRUE : VARIANT_FALSE;
+  return hr;
+}
+
 void Document::SetObserver(std::shared_ptr<PageObserver> observer) {
   observer_ = std::move(observer);
   relay_.to = observer_.get();

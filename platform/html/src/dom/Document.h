@@ -59,6 +59,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   HRESULT STDMETHODCALLTYPE createElement(BSTR eTag, IHTMLElement** newElem) override;
   HRESULT STDMETHODCALLTYPE get_selection(IHTMLSelectionObject** p) override;
   HRESULT STDMETHODCALLTYPE elementFromPoint(LONG x, LONG y, IHTMLElement** elementHit) override;
+  HRESULT STDMETHODCALLTYPE execCommand(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VARIANT_BOOL* pfRet) override;
 
   // ---- IHTMLDocument3 ----
   HRESULT STDMETHODCALLTYPE get_documentElement(IHTMLElement** p) override;

@@ -65,6 +65,18 @@ class CHtmlView : public CView {
   virtual void OnDownloadComplete() {}
   virtual void OnNavigateError(const char* /*url*/, const char* /*targetFrame*/, DWORD /*status*/, BOOL* /*cancel*/) {}
 
+  // What the control asks of its window. The file to save the page under ("SaveAs" with its user interface):
+  // by default the save dialog, starting at `suggestedName`. Content the control does not show in place:
+  // whether to open it with the desktop's program for it; by default a Yes/No message box naming the file.
+  virtual BOOL OnChooseSaveFile(const char* suggestedName, CString* path);
+  virtual BOOL OnConfirmOpen(const char* url, const char* fileName);
+
+  // The user's own text style. Where the user's "Always Use My Font Face", "Always Use My Font Size" or
+  // "Always Use My Colors" (DWORDs under HKEY_CURRENT_USER "Software\Microsoft\Internet Explorer\Settings")
+  // is 1, the page is drawn with this face, size or text and background colours instead of its own. The
+  // values are read at each drawing; WM_SETTINGCHANGE draws the page again.
+  void SetUserTextStyle(const char* face, int pointSize, COLORREF color, COLORREF background);
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnDraw(CDC* dc) override;
   // Prints the page as the view draws it: to `pdfPath` when given, else to the printer the print dialog chose
