@@ -18,7 +18,7 @@ class ComboBoxControl : public Control {
     const DWORD kind = static_cast<DWORD>(cs.style) & 3;
     combo_->setEditable(kind != CBS_DROPDOWNLIST);
     combo_->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this](int row) {
+    selection_ = QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this](int row) {
       if (row >= 0) Raise(EVENT_OBJECT_SELECTION, row + 1);
       MirrorText(combo_->currentText());
       Raise(EVENT_OBJECT_VALUECHANGE);
@@ -35,6 +35,10 @@ class ComboBoxControl : public Control {
     SetFocusCodes(CBN_SETFOCUS, CBN_KILLFOCUS);
     SetWidget(combo_, combo_->lineEdit());
   }
+
+  // The widget outlives this part of the control (the base removes it): a selection change it reports while it
+  // goes must not reach a control that is no longer there.
+  ~ComboBoxControl() override { QObject::disconnect(selection_); }
 
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_CREATE && (Style() & 3) != CBS_SIMPLE) {
@@ -146,6 +150,7 @@ class ComboBoxControl : public Control {
   }
 
   QComboBox* combo_;
+  QMetaObject::Connection selection_;
   HWND list_ = nullptr;  // the drop-down list's window
 };
 
