@@ -2,9 +2,9 @@
 // line whenever an audio stream goes from silence to sound):
 // - StartToSpeech: zel started offscreen in a set-up station, from just before the spawn to its first trace line
 //   (the welcome page read at once). Goal: under 1 s.
-// - KeyToAudio: a frame of this process, idle on the welcome page; the accelerator of command 1041 (speak the
-//   reading mode) goes in through the layer's key input; from just before the key to the next trace line.
-//   Goal: under 50 ms. (The frame is zel's, in its own process, until the shell's tests host a frame.)
+// - KeyToAudio: a frame of this process (made as zel makes it, tests/shell/FrameHost.h), idle on the welcome
+//   page; the accelerator of command 1041 (speak the reading mode) goes in through the layer's key input; from
+//   just before the key to the next trace line. Goal: under 50 ms.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,8 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "FrameHost.h"
 #include "TemporaryStation.h"
+#include "browser/shell/GraphicsView.h"
 #include "res/resources.h"
+#include "speech_services/Settings.h"
 #include "win/keys.h"
 #include "win/menus.h"
 #include "win/module.h"
@@ -30,6 +36,19 @@
 #include "win/user.h"
 
 extern char** environ;
+
+// What the frame host takes from the test support: the bench's station, its program folder and fixtures.
+namespace zelora::test {
+std::string StationDir() { return zelora::station::StationDir(); }
+std::string Fixture(const std::string& name) { return std::string(ZELORA_FIXTURES_DIR) + "/" + name; }
+std::string ProgramDir() { return ZELORA_PROGRAM_DIR; }
+std::string TempDir(const std::string& hint) {
+  static int counter = 0;
+  const std::string dir = StationDir() + "/" + hint + "-" + std::to_string(++counter);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+}  // namespace zelora::test
 
 namespace {
 
@@ -155,81 +174,82 @@ void PressAccelerator(const ACCEL& a) {
     if (m) keybd_event(m, 0, KEYEVENTF_KEYUP, 0);
 }
 
-// Until the shell's tests have a frame host, the frame is zel's own, in its process: the key reaches its
-// foreground window through the station's key input, as a user's key does.
-void KeyToAudio(benchmark::State& state) {
-  if (access(Program("zel").c_str(), X_OK) != 0) {
-    state.SkipWithError("zel is not built");
+// Runs Qt's events and the calling thread's queue, as the program's event loop does, until `done` answers true;
+// false after `timeoutMs`.
+bool RunFrameUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents();
+    int code = 0;
+    zelora::win::user::ProcessPendingMessages(1000, &code);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The frame made, its first page shown and nothing heard for two seconds, then each key timed.
+void MeasureKeyOnIdleFrame(benchmark::State& state, const ACCEL& key, const std::string& trace) {
+  zelora::test::FrameHost host;
+  if (!host.Ready()) {
+    state.SkipWithError("the frame was not made");
     return;
   }
-  ACCEL speakMode{};
-  if (!FindAccelerator(1041, &speakMode)) {
-    state.SkipWithError("no accelerator for command 1041");
-    return;
-  }
-  const std::string dir = zelora::station::StationDir();
-  const std::string trace = dir + "/key.trace";
-  setenv("ZELORA_AUDIO_FILE", (dir + "/key.wav").c_str(), 1);
-  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
-  // A first start installs the settings; the second opens the welcome page without reading it (BOOL 79 off).
-  {
-    Spawned first({Program("zel")});
-    if (!WaitUntil([&] { return !TraceLines(trace).empty(); }, 30000)) {
-      state.SkipWithError("zel was not heard");
-      return;
-    }
-  }
-  zelora::win::RegistryWriteDword(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\BOOL", u"79", 0);
-  std::remove(trace.c_str());
-  Spawned zel({Program("zel")});
-  // Idle: nothing heard for two seconds in a row.
+  CGraphicsView* view = host.Graphics();
+  const bool shown = RunFrameUntil([&] { return view && !view->GetBusy() && !view->GetLocationURL().IsEmpty(); }, 30000);
   size_t heard = 0;
-  const bool idle = WaitUntil(
-      [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-        const size_t now = TraceLines(trace).size();
-        return std::exchange(heard, now) == now;
-      },
-      60000);
+  auto lastSound = std::chrono::steady_clock::now();
+  const bool idle = shown && RunFrameUntil(
+                                 [&] {
+                                   const size_t now = TraceLines(trace).size();
+                                   if (std::exchange(heard, now) != now) lastSound = std::chrono::steady_clock::now();
+                                   return std::chrono::steady_clock::now() - lastSound > std::chrono::seconds(2);
+                                 },
+                                 60000);
   if (!idle) {
-    state.SkipWithError("zel did not become idle");
+    state.SkipWithError("the frame did not become idle on its first page");
     return;
   }
-  // The frame's window ("... - ZEL", of another process) gets the keys: it is made the foreground window.
-  HWND frame = nullptr;
-  WaitUntil(
-      [&] {
-        ::EnumWindows(
-            [](HWND window, LPARAM found) -> BOOL {
-              char title[256] = {};
-              ::GetWindowTextA(window, title, sizeof title);
-              DWORD pid = 0;
-              ::GetWindowThreadProcessId(window, &pid);
-              if (pid != static_cast<DWORD>(getpid()) && std::string(title).find("- ZEL") != std::string::npos)
-                *reinterpret_cast<HWND*>(found) = window;
-              return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&frame));
-        return frame != nullptr;
-      },
-      20000);
-  if (frame) ::SetForegroundWindow(frame);
+  ::SetForegroundWindow(host.Frame()->m_hWnd);
   double worst = 0;
   for (auto _ : state) {
     const size_t before = TraceLines(trace).size();
     const double start = Now();
-    PressAccelerator(speakMode);
-    if (!WaitUntil([&] { return TraceLines(trace).size() > before; }, 10000)) {
+    PressAccelerator(key);
+    if (!RunFrameUntil([&] { return TraceLines(trace).size() > before; }, 10000)) {
       state.SkipWithError("the key was not heard");
       break;
     }
     const double seconds = TraceLines(trace)[before] - start;
     worst = std::max(worst, seconds);
     state.SetIterationTime(seconds);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the mode's name is over
+    RunFrameUntil([] { return false; }, 2500);  // the mode's name is over
   }
-  unsetenv("ZELORA_SOUND_TRACE");
   state.counters["worst_ms"] = worst * 1000;
+}
+
+// The welcome page is not read (BOOL 79 off while the bench runs), so the frame falls idle on it.
+void KeyToAudio(benchmark::State& state) {
+  ACCEL speakMode{};
+  if (!FindAccelerator(1041, &speakMode)) {
+    state.SkipWithError("no accelerator for command 1041");
+    return;
+  }
+  const std::string trace = zelora::station::StationDir() + "/key.trace";
+  std::remove(trace.c_str());
+  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
+  int readOnLoad = 0;
+  {
+    CSettings settings;  // installs the defaults when nothing ran in the station yet
+    readOnLoad = settings.GetBool(79);
+    settings.SetBool(79, 0);
+    settings.Save();
+  }
+  MeasureKeyOnIdleFrame(state, speakMode, trace);
+  unsetenv("ZELORA_SOUND_TRACE");
+  CSettings settings;
+  settings.SetBool(79, readOnLoad);
+  settings.Save();
 }
 BENCHMARK(KeyToAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -3,6 +3,7 @@
 // the key held, the address box's editing flag, and the export and import of the settings through the file
 // dialogs (an outside key refused with its box).
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -250,7 +251,11 @@ TEST_F(ToolCommandsTest, FrameList) {
   LONG current = -1;
   frame_->m_pBrowser->get_CurrentFrame(&current);
   EXPECT_EQ(current, 2);
-  EXPECT_TRUE(heard_.said.empty());
+  // The page state is brought up to date as after a new document: the chosen frame is announced (with the
+  // panes the views' activation names); the one-frame answer is not.
+  const std::set<std::string> said(heard_.said.begin(), heard_.said.end());
+  EXPECT_EQ(said.count(FormatResText(LoadResString(1107), {"3", "3"})), 1u);
+  EXPECT_EQ(said.count(LoadResString(1071)), 0u);
 }
 
 }  // namespace
