@@ -36,6 +36,12 @@ class ComboBoxControl : public Control {
     SetWidget(combo_, combo_->lineEdit());
   }
 
+  // The widget outlives the control (it is hidden, then deleted later): its signals must no longer reach it.
+  ~ComboBoxControl() override {
+    combo_->blockSignals(true);
+    if (QLineEdit* e = combo_->lineEdit()) e->blockSignals(true);
+  }
+
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_CREATE && (Style() & 3) != CBS_SIMPLE) {
       list_ = CreateWindowExA(WS_EX_TOOLWINDOW, WC_COMBOLBOX, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, Hwnd(), nullptr,
