@@ -110,6 +110,10 @@ void CLineCursor::AddObserver(ILineListOutput* output) {
   if (output) observers_.push_back(output);
 }
 
+void CLineCursor::RemoveObserver(ILineListOutput* output) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), output), observers_.end());
+}
+
 void CLineCursor::SetDocumentPosition(CLineList* lines, const CNodePosition& position) {
   SetLines(lines);
   current_ = position;

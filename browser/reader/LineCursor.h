@@ -47,6 +47,8 @@ class CLineCursor : public ILineListOutput {
   // separators from STRING 0.
   void SetTextView(IReaderTextView* view);
   void AddObserver(ILineListOutput* output);
+  // Drops an observer (every entry of it); the cursor no longer reaches it.
+  void RemoveObserver(ILineListOutput* output);
   // SetLines, then the position given, locked against moves from outside (a search hit).
   void SetDocumentPosition(CLineList* lines, const CNodePosition& position);
   // A move by character or word inside the lines; false when the cursor cannot do it (the caller then asks

@@ -561,6 +561,14 @@ BOOL CMainFrame::DestroyWindow() {
 
 void CMainFrame::OnDestroy() {
   KillTimer(kMainFrameVarnookTimer);
+  // The panes' views are deleted with their windows, after this message; the reading cursor, which outlives
+  // them until the destructor, must not reach them from then on (a notification of the closing address box
+  // may still stop it).
+  if (m_pLineCursor) {
+    m_pLineCursor->RemoveObserver(m_pTextView);
+    if (CGraphicsView* graphics = GetGraphicsView()) m_pLineCursor->RemoveObserver(graphics->GetLineOutput());
+    m_pLineCursor->SetTextView(nullptr);
+  }
   CFrameWnd::OnDestroy();
 }
 
@@ -592,7 +600,12 @@ void CMainFrame::PlayErrorSound() {
 void CMainFrame::OnPageShown() {
   ++m_nPagesShown;
   if (!getenv("ZELORA_SCREENSHOT_DIR")) return;
-  const std::string name = "zel-" + std::to_string(m_nFrameNumber) + "-" + std::to_string(m_nPagesShown);
+  // The component reports one load more than once (the document complete, then the page's own accessible
+  // object): the same page keeps one picture, the latest.
+  const CString address = GetAddressText();
+  if (m_nPictures == 0 || address != m_strLastPictured) ++m_nPictures;
+  m_strLastPictured = address;
+  const std::string name = "zel-" + std::to_string(m_nFrameNumber) + "-" + std::to_string(m_nPictures);
   zelora::mfc::Screenshot(this, name.c_str());
 }
 

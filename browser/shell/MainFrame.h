@@ -165,9 +165,12 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void ResetKeyState();
   // How many times the error sound was played (tests).
   int GetErrorSoundCount() const { return m_nErrorSounds; }
-  // After each new page (the graphics view calls it): with ZELORA_SCREENSHOT_DIR set, the window's picture
-  // goes there as "zel-<frame number>-<page>.png".
+  // After each update of the page (the graphics view calls it): with ZELORA_SCREENSHOT_DIR set, the window's
+  // picture goes there as "zel-<frame number>-<page>.png"; a page updated again at the same address replaces
+  // its picture.
   void OnPageShown();
+  // The page updates so far.
+  int GetPagesShown() const { return m_nPagesShown; }
   // A change of the system's settings reaches the views too (the page is drawn with the user's colours).
   LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
 
@@ -577,6 +580,8 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   int m_nVarnookPolls = 0;
   int m_nErrorSounds = 0;
   int m_nPagesShown = 0;
+  int m_nPictures = 0;
+  CString m_strLastPictured;  // the address of the page the last picture shows
   CString m_strLastHandOff;
 };
 

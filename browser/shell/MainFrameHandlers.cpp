@@ -108,10 +108,7 @@ void HandSetColour(CSettings& s, int red, COLORREF colour) {
 
 // ---- Who sent the message being handled ----
 
-DWORD CMainFrame::CurrentMessageSender() {
-  if (!zelora::win::user::MessageFromOtherProcess()) return GetCurrentProcessId();
-  return GetRetrievedMessageSenderProcessId();
-}
+DWORD CMainFrame::CurrentMessageSender() { return GetHandledMessageSenderProcessId(); }
 
 bool CMainFrame::IsFromThisProcess() { return !zelora::win::user::MessageFromOtherProcess(); }
 

@@ -7,7 +7,6 @@
 
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -112,25 +111,6 @@ bool NavEndsWithPdf(std::string_view text) {
   return last == ".PDF";
 }
 
-// Runs execCommand on a page document when the platform's document has it; -1 otherwise.
-template <class Document, class = void>
-struct NavDocumentCommand {
-  static int Run(Document*, const char*) { return -1; }
-};
-template <class Document>
-struct NavDocumentCommand<Document, std::void_t<decltype(&Document::execCommand)>> {
-  static int Run(Document* document, const char* name) {
-    BSTR command = CString(name).AllocSysString();
-    if (!command) return -1;
-    VARIANT value;
-    VariantInit(&value);
-    VARIANT_BOOL done = VARIANT_FALSE;
-    const HRESULT hr = document->execCommand(command, VARIANT_TRUE, value, &done);
-    SysFreeString(command);
-    return SUCCEEDED(hr) && done != VARIANT_FALSE ? 0 : -1;
-  }
-};
-
 }  // namespace
 
 // ---- Shared routines ----
@@ -203,7 +183,14 @@ int CMainFrame::ExecCommand(const char* name) {
   if (FAILED(document->get_HTMLDocument2(htmlDispatch.Out())) || !htmlDispatch) return -1;
   zelora::com::ComPtr<IHTMLDocument2> html = htmlDispatch.As<IHTMLDocument2>();
   if (!html) return -1;
-  return NavDocumentCommand<IHTMLDocument2>::Run(html.Get(), name);
+  BSTR command = CString(name).AllocSysString();
+  if (!command) return -1;
+  VARIANT value;
+  VariantInit(&value);
+  VARIANT_BOOL done = VARIANT_FALSE;
+  const HRESULT hr = html->execCommand(command, VARIANT_TRUE, value, &done);
+  SysFreeString(command);
+  return SUCCEEDED(hr) && done != VARIANT_FALSE ? 0 : -1;
 }
 
 namespace {

@@ -65,7 +65,11 @@ TEST(StartUp, TheFirstWindowHasItsBarsSplittersAndFourPanes) {
   EXPECT_EQ(WindowText(frame->GetHistoryView()->m_hWnd), "Zel3HistoryView");
   EXPECT_EQ(WindowText(frame->GetGraphicsView()->m_hWnd), "Zel3GraphicsView");
   EXPECT_EQ(frame->GetTextView(), frame->GetTextGraphicsSplitter()->GetPane(1, 0));
-  EXPECT_EQ(frame->GetActiveView(), frame->GetGraphicsView());
+  // The first page's update leaves the text view active where it is shown, else the graphics view.
+  ASSERT_TRUE(host.PumpUntil([&] { return frame->GetPagesShown() > 0; }));
+  EXPECT_EQ(frame->GetActiveView(), frame->GetSettings()->GetBool(CMainFrame::kBoolTextViewShown)
+                                        ? static_cast<CView*>(frame->GetTextView())
+                                        : static_cast<CView*>(frame->GetGraphicsView()));
 
   // The parts the views and the reader take.
   const ReaderParts parts = frame->GetReaderParts();

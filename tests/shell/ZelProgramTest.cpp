@@ -1,6 +1,7 @@
 // The program zel as a person starts it, offscreen in the test's station: without a display it says how to
 // start it and ends; with one its window shows the bars and the four panes, a second start with "/nl" hands
-// its address over and ends, and SIGTERM closes the browser with exit code 0.
+// its address over and ends, the first then shows that page, and SIGTERM closes the browser with exit code 0,
+// leaving the history on disk; with ZELORA_SCREENSHOT_DIR each page shown leaves one picture.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "FrameHost.h"
+#include "browser/shell/HistoryList.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 #include "win/user.h"
@@ -98,6 +102,32 @@ HWND BrowserWindowOf(pid_t pid) {
   return search.found;
 }
 
+std::string TitleOf(HWND window) {
+  char text[256] = {};
+  ::GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The pictures of the first window ("zel-1-<page>.png") in `folder`.
+int PicturesIn(const std::string& folder) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("zel-1-", 0) == 0 && entry.path().extension() == ".png") ++count;
+  }
+  return count;
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 std::set<std::string> ChildNames(HWND window) {
   std::set<std::string> names;
   ::EnumChildWindows(
@@ -132,7 +162,13 @@ TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
   HWND varnook = ::CreateWindowExA(0, "Static", "Varnook", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(varnook);
   const std::string folder = TempDir("zel");
-  const pid_t zel = StartZel({}, {"ZELORA_AUDIO_FILE=" + folder + "/speech.wav"}, folder + "/first.txt");
+  const std::string pictures = folder + "/pictures";
+  std::filesystem::create_directories(pictures);
+  const std::string historyFile = CHistoryList::UserFile();
+  ASSERT_FALSE(historyFile.empty());
+  std::filesystem::remove(historyFile);
+  const pid_t zel = StartZel({}, {"ZELORA_AUDIO_FILE=" + folder + "/speech.wav", "ZELORA_SCREENSHOT_DIR=" + pictures},
+                             folder + "/first.txt");
   ASSERT_GT(zel, 0);
   HWND window = nullptr;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -147,16 +183,31 @@ TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
                                "ComboBoxEx32", "SysAnimate32", "msctls_statusbar32"})
     EXPECT_TRUE(names.count(expected)) << expected;
 
-  // A second start hands its address to the first and ends; "temp" is gone.
-  const pid_t second = StartZel({"/nl", FrameHost::PageUrl("reader/ShortPage.html")}, {}, folder + "/second.txt");
+  // The welcome page is shown (its picture taken) before the hand-off.
+  EXPECT_TRUE(WaitFor([&] { return PicturesIn(pictures) == 1; }, 30)) << PicturesIn(pictures);
+
+  // A second start hands its address to the first and ends; "temp" is gone; the first shows that page.
+  const std::string page = FrameHost::PageUrl("reader/ShortPage.html");
+  const pid_t second = StartZel({"/nl", page}, {}, folder + "/second.txt");
   EXPECT_EQ(Finish(second, 30000), 0) << ReadAll(folder + "/second.txt");
   HKEY key = nullptr;
   EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, CZelApp::kTempKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(BrowserWindowOf(second), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return TitleOf(window) == "Small page - ZEL" && PicturesIn(pictures) == 2; }, 30))
+      << TitleOf(window) << ", pictures: " << PicturesIn(pictures);
 
   kill(zel, SIGTERM);
   EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(folder + "/first.txt");
   EXPECT_FALSE(::IsWindow(window));
+  // One picture per page; the history on disk holds the page handed over.
+  EXPECT_EQ(PicturesIn(pictures), 2) << [&] {
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator(pictures)) names += e.path().filename().string() + " ";
+    return names;
+  }();
+  const std::string history = ReadAll(historyFile);
+  EXPECT_NE(history.find("Small page\r\n"), std::string::npos) << history;
+  EXPECT_NE(history.find(page + "\r\n"), std::string::npos) << history;
   ::DestroyWindow(varnook);
 }
 
