@@ -3,6 +3,7 @@
 // request for a new size of its area.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "browser/reader/PageReader.h"
 #include "browser/shell/MainFrame.h"
@@ -19,7 +20,6 @@ constexpr int kGeoBoolTextShown = 32;
 constexpr int kGeoBoolGraphicsShown = 74;
 constexpr int kGeoBoolWasMaximised = 75;
 constexpr int kGeoBoolStatusTakenOver = 76;
-constexpr int kGeoBoolMenuBar = 83;
 constexpr int kGeoBoolStatusBar = 84;
 constexpr int kGeoIntLanguage = 77;
 constexpr int kGeoIntWindowWidth = 80;  // height 81; 1: no size stored
@@ -43,6 +43,12 @@ constexpr UINT kGeoRestored = 0;
 constexpr UINT kGeoMaximised = 2;
 // Every row and column the layout pass sets keeps at least this size.
 constexpr int kGeoMinPane = 10;
+
+// The height of the bar between the first two rows of a splitter (0 with a single row).
+int RowBarHeight(const CSplitterWnd& splitter) {
+  const std::vector<CRect> bars = splitter.BarRects();
+  return splitter.GetRowCount() > 1 && !bars.empty() ? bars.front().Height() : 0;
+}
 
 }  // namespace
 
@@ -105,11 +111,8 @@ int CMainFrame::GetBarsHeight() {
       bars += r.Height();
     }
   }
-  if (m_pSettings->GetBool(kGeoBoolMenuBar)) {
-    // The menu bar lies outside the client area; its height is the top inset of the client.
-    const RECT in = zelora::win::user::ClientInsets(m_hWnd);
-    bars += in.top > 0 ? static_cast<int>(in.top) : GetSystemMetrics(SM_CYMENU);
-  }
+  // The menu bar lies outside the client area, whose height is all that the bars are taken from: it does not
+  // count.
   return bars;
 }
 
@@ -181,7 +184,12 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
     if (status < scaled) scaled = status > 45 ? status : std::min(scaled, 45);
     s.SetInt(kGeoIntStatusHeight, scaled);
     usable = H - scaled - B + 4;
-    SetPaneRow(m_pStatusSplitter, 0, usable);
+    // The status pane gets exactly the height just stored, which is what it records when it is sized: the
+    // row above it takes the rest of the splitter, so repeated passes leave the status pane where it was.
+    CRect area;
+    m_pStatusSplitter->GetClientRect(area);
+    const int above = area.Height() > 0 ? area.Height() - scaled - RowBarHeight(*m_pStatusSplitter) : usable;
+    SetPaneRow(m_pStatusSplitter, 0, above);
     s.SetBool(kGeoBoolStatusTakenOver, 0);
   } else {
     usable = H - B + 4;

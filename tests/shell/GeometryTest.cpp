@@ -54,7 +54,7 @@ TEST_F(GeometryTest, PanesShownForTheFirstTimeTakeTheirDefaultShares) {
     const int status = static_cast<int>((H - kBars) * 0.078);
     const int usable = H - status - kBars + 4;
     EXPECT_EQ(s.GetInt(90), status);
-    EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 0), usable);
+    EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 1), status);
     EXPECT_EQ(s.GetInt(82), static_cast<int>(W * 0.263));
     EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), static_cast<int>(W * 0.263));
     EXPECT_EQ(s.GetInt(88), static_cast<int>(usable * c.graphicsShare - 2));
@@ -90,6 +90,18 @@ TEST_F(GeometryTest, EnlargingScalesThePanesAndCapsTheStatusPane) {
     EXPECT_EQ(s.GetInt(80), 880);
     EXPECT_EQ(s.GetInt(81), 900);
     EXPECT_EQ(s.GetInt(94), 0);
+  }
+}
+
+TEST_F(GeometryTest, TheStatusPaneKeepsTheHeightItRecordsThroughRepeatedPasses) {
+  // After each pass the status pane records its own height, as its view does when it is sized.
+  CSettings& s = frame->S();
+  s.SetInt(90, 40);
+  for (int pass = 0; pass < 4; ++pass) {
+    SCOPED_TRACE(pass);
+    PassAtCurrentSize();
+    s.SetInt(90, frame->Row(frame->m_pStatusSplitter, 1));
+    EXPECT_EQ(s.GetInt(90), 40);
   }
 }
 
@@ -183,6 +195,12 @@ TEST_F(GeometryTest, TheFirstSizeComesFromTheSettings) {
 }
 
 TEST_F(GeometryTest, APageAskingForMoreWidthShrinksTheHistoryToSeventyPercentAndGrowsTheWindow) {
+  // Room to grow: the window starts well inside the work area.
+  RECT work{};
+  frame->GetWorkArea(&work);
+  frame->CWnd::MoveWindow(static_cast<int>(work.left), static_cast<int>(work.top),
+                          static_cast<int>(work.right - work.left) - 200, static_cast<int>(work.bottom - work.top) - 100,
+                          TRUE);
   CSettings& s = frame->S();
   s.SetInt(82, 200);
   s.SetInt(88, 200);
@@ -203,8 +221,6 @@ TEST_F(GeometryTest, APageAskingForMoreWidthShrinksTheHistoryToSeventyPercentAnd
   EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 140);
 
   // A page asking for far more than the desktop has: the window stays inside the work area.
-  RECT work{};
-  frame->GetWorkArea(&work);
   frame->ResizePanesTo(5000, 5000);
   frame->CWnd::GetWindowRect(after);
   EXPECT_LE(after.Width(), work.right - work.left);
