@@ -92,8 +92,9 @@ void CMainFrame::DeleteDialUpHelper() {
 
 bool CMainFrame::IsDialUpConnected() { return m_pDialUpHelper && m_pDialUpHelper->IsConnected(); }
 
+// Also called on a disconnection or failure event: a connection already ended is not hung up (nor announced) again.
 void CMainFrame::DialUpHangUp() {
-  if (m_pDialUpHelper) m_pDialUpHelper->HangUp();
+  if (IsDialUpConnected()) m_pDialUpHelper->HangUp();
 }
 
 void CMainFrame::DialUpDial() {
