@@ -1,32 +1,102 @@
-// The browser dialogs the frame runs. Until a dialog is connected its command says so on the status bar,
-// sounds the error and counts as cancelled.
+// The browser dialogs the frame runs, each modal over the frame, and the dial-up helper the frame owns.
 #include "browser/shell/MainFrame.h"
+
+#include <string>
+#include <vector>
+
+#include "browser/shell/AnimationDialog.h"
+#include "browser/shell/DefaultBrowserDialog.h"
+#include "browser/shell/DialUpHelper.h"
+#include "browser/shell/ElementListDialog.h"
+#include "browser/shell/OptionsDialog.h"
+#include "browser/shell/ReadSearchEngine.h"
+#include "browser/shell/ReadingOptionsDialog.h"
+#include "browser/shell/SearchDlg.h"
+#include "browser/shell/SearchEnginesDlg.h"
+#include "browser/shell/SettingsDlg.h"
+#include "browser/shell/ToolbarDialog.h"
+#include "speech_services/Settings.h"
 
 namespace {
 
-INT_PTR NotConnected(CMainFrame* frame, UINT command) {
-  frame->SetStatusTextId(command);
-  frame->PlayErrorSound();
-  return IDCANCEL;
-}
+INT_PTR DialogAnswer(bool ok) { return ok ? IDOK : IDCANCEL; }
 
 }  // namespace
 
-INT_PTR CMainFrame::RunSettingsDialog() { return NotConnected(this, 869); }
-INT_PTR CMainFrame::RunOptionsDialog() { return NotConnected(this, 871); }
-INT_PTR CMainFrame::RunReadingOptionsDialog() { return NotConnected(this, 872); }
-INT_PTR CMainFrame::RunSearchEnginesDialog() { return NotConnected(this, 926); }
-INT_PTR CMainFrame::RunSearchDialog() { return NotConnected(this, 912); }
-INT_PTR CMainFrame::RunToolbarDialog() { return NotConnected(this, 996); }
-INT_PTR CMainFrame::RunAnimationDialog() { return NotConnected(this, 1737); }
-// The offer is made only when a dialog can make it: without one nothing is shown or sounded.
-INT_PTR CMainFrame::RunDefaultBrowserDialog() { return IDCANCEL; }
-INT_PTR CMainFrame::RunElementListDialog(int mode, const CStringArray&, int, int*, bool*) {
-  return NotConnected(this, mode == 0 ? 854 : 997);
+INT_PTR CMainFrame::RunSettingsDialog() {
+  if (!m_pSettings) return IDCANCEL;
+  return DialogAnswer(::RunSettingsDialog(m_pSettings, m_pSpeechManager, this).ok);
 }
-bool CMainFrame::ReadSearchEngine(CString*) { return false; }
-void CMainFrame::CreateDialUpHelper() {}
-void CMainFrame::DeleteDialUpHelper() {}
-bool CMainFrame::IsDialUpConnected() { return false; }
-void CMainFrame::DialUpHangUp() {}
-void CMainFrame::DialUpDial() { NotConnected(this, 949); }
+
+INT_PTR CMainFrame::RunOptionsDialog() {
+  if (!m_pSettings) return IDCANCEL;
+  return DialogAnswer(::RunOptionsDialog(*m_pSettings, this, GetHistoryView()));
+}
+
+INT_PTR CMainFrame::RunReadingOptionsDialog() {
+  if (!m_pSettings) return IDCANCEL;
+  return DialogAnswer(::RunReadingOptionsDialog(*m_pSettings, this));
+}
+
+INT_PTR CMainFrame::RunSearchEnginesDialog() {
+  return DialogAnswer(::RunSearchEnginesDialog(m_pBrowser, m_pPageReader, this));
+}
+
+INT_PTR CMainFrame::RunSearchDialog() {
+  if (!m_pSettings) return IDCANCEL;
+  return DialogAnswer(::RunSearchDialog(*m_pSettings, this, m_pSpeechManager));
+}
+
+INT_PTR CMainFrame::RunToolbarDialog() {
+  if (!m_pSettings) return IDCANCEL;
+  return DialogAnswer(::RunToolbarDialog(*m_pSettings, this));
+}
+
+INT_PTR CMainFrame::RunAnimationDialog() {
+  if (!m_pSettings) return IDCANCEL;
+  return DialogAnswer(::RunAnimationDialog(*m_pSettings, this));
+}
+
+INT_PTR CMainFrame::RunDefaultBrowserDialog() {
+  if (!m_pSettings) return IDCANCEL;
+  return DialogAnswer(::RunDefaultBrowserDialog(*m_pSettings, this));
+}
+
+INT_PTR CMainFrame::RunElementListDialog(int mode, const CStringArray& entries, int selection, int* chosen,
+                                         bool* activate) {
+  std::vector<CString> texts;
+  texts.reserve(static_cast<size_t>(entries.GetSize()));
+  for (INT_PTR i = 0; i < entries.GetSize(); ++i) texts.push_back(entries[i]);
+  bool follow = false;
+  const int row = ::RunElementListDialog(this, mode, texts, selection, &follow);
+  if (chosen) *chosen = row;
+  if (activate) *activate = follow;
+  return row < 0 ? IDCANCEL : IDOK;
+}
+
+bool CMainFrame::ReadSearchEngine(CString* definition) {
+  const std::string stored = ::ReadSearchEngine(m_hWnd);
+  if (stored.empty()) return false;
+  if (definition) *definition = stored.c_str();
+  return true;
+}
+
+void CMainFrame::CreateDialUpHelper() {
+  if (!m_pDialUpHelper) m_pDialUpHelper = new CDialUpHelper(m_pAnnouncer);
+}
+
+void CMainFrame::DeleteDialUpHelper() {
+  delete m_pDialUpHelper;
+  m_pDialUpHelper = nullptr;
+}
+
+bool CMainFrame::IsDialUpConnected() { return m_pDialUpHelper && m_pDialUpHelper->IsConnected(); }
+
+// Also called on a disconnection or failure event: a connection already ended is not hung up (nor announced) again.
+void CMainFrame::DialUpHangUp() {
+  if (IsDialUpConnected()) m_pDialUpHelper->HangUp();
+}
+
+void CMainFrame::DialUpDial() {
+  if (m_pDialUpHelper) m_pDialUpHelper->Dial(m_hWnd);
+}

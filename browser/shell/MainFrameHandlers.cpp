@@ -12,6 +12,7 @@
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
 #include "browser/reader/TextView.h"
+#include "browser/shell/DialUpHelper.h"
 #include "browser/shell/GraphicsView.h"
 #include "browser/shell/HistoryView.h"
 #include "browser/shell/MainFrame.h"
@@ -460,14 +461,7 @@ LRESULT CMainFrame::OnDialEvent(WPARAM wParam, LPARAM lParam) {
   if (!IsFromThisProcess()) return 0;
   CString text;
   if (lParam != 0) {
-    if (HMODULE ras = LoadLibraryA("rasapi32.dll")) {
-      using ErrorString = DWORD (*)(UINT, LPSTR, DWORD);
-      if (auto get = reinterpret_cast<ErrorString>(GetProcAddress(ras, "RasGetErrorStringA"))) {
-        char buffer[256] = {};
-        if (get(static_cast<UINT>(lParam), buffer, 254) == 0) text = buffer;
-      }
-      FreeLibrary(ras);
-    }
+    text = CDialUpHelper::GetErrorText(lParam).c_str();
     DialUpHangUp();
   } else {
     switch (wParam) {

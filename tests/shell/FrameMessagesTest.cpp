@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "browser/shell/DialUpHelper.h"
 #include "LayoutFrame.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
@@ -141,6 +142,7 @@ TEST_F(FrameMessagesTest, DialUpStatesAreSpokenAndShown) {
     frame->OnDialEvent(c.state, c.error);
     // The states' texts come with the dial-up helper's strings.
     if (c.text && !Res(c.text).empty()) EXPECT_EQ(frame->shown.said, std::vector<std::string>{Res(c.text)});
+    else if (c.error) EXPECT_EQ(frame->shown.said, std::vector<std::string>{CDialUpHelper::GetErrorText(c.error)});
     else EXPECT_TRUE(frame->shown.said.empty());
   }
 }

@@ -35,6 +35,12 @@ class ComboBoxControl : public Control {
     SetFocusCodes(CBN_SETFOCUS, CBN_KILLFOCUS);
     SetWidget(combo_, combo_->lineEdit());
   }
+  // The widget outlives this object a little (it is deleted later); hiding it then must not reach back here.
+  ~ComboBoxControl() override {
+    if (!Widget()) return;  // gone with its parent widget
+    if (QLineEdit* e = combo_->lineEdit()) QObject::disconnect(e, nullptr, e, nullptr);
+    QObject::disconnect(combo_, nullptr, combo_, nullptr);
+  }
 
   // The widget outlives this part of the control (the base removes it): a selection change it reports while it
   // goes must not reach a control that is no longer there.
