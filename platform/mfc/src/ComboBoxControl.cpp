@@ -18,7 +18,7 @@ class ComboBoxControl : public Control {
     const DWORD kind = static_cast<DWORD>(cs.style) & 3;
     combo_->setEditable(kind != CBS_DROPDOWNLIST);
     combo_->setInsertPolicy(QComboBox::NoInsert);
-    selection_ = QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this](int row) {
+    QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this](int row) {
       if (row >= 0) Raise(EVENT_OBJECT_SELECTION, row + 1);
       MirrorText(combo_->currentText());
       Raise(EVENT_OBJECT_VALUECHANGE);
@@ -35,16 +35,13 @@ class ComboBoxControl : public Control {
     SetFocusCodes(CBN_SETFOCUS, CBN_KILLFOCUS);
     SetWidget(combo_, combo_->lineEdit());
   }
+
   // The widget outlives this object a little (it is deleted later); hiding it then must not reach back here.
   ~ComboBoxControl() override {
     if (!Widget()) return;  // gone with its parent widget
     if (QLineEdit* e = combo_->lineEdit()) QObject::disconnect(e, nullptr, e, nullptr);
     QObject::disconnect(combo_, nullptr, combo_, nullptr);
   }
-
-  // The widget outlives this part of the control (the base removes it): a selection change it reports while it
-  // goes must not reach a control that is no longer there.
-  ~ComboBoxControl() override { QObject::disconnect(selection_); }
 
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_CREATE && (Style() & 3) != CBS_SIMPLE) {
@@ -156,7 +153,6 @@ class ComboBoxControl : public Control {
   }
 
   QComboBox* combo_;
-  QMetaObject::Connection selection_;
   HWND list_ = nullptr;  // the drop-down list's window
 };
 
