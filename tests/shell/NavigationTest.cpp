@@ -8,8 +8,10 @@
 #include "browser/reader/PageSummary.h"
 #include "browser/reader/TextView.h"
 #include "browser/shell/HistoryView.h"
+#include "browser/shell/SearchEngineRegistry.h"
 #include "browser/shell/StatusView.h"
 #include "html/browser.h"
+#include "mfc/App.h"
 
 namespace {
 
@@ -100,25 +102,33 @@ class NavigationCommands : public zelora::test::FrameCommandTest {
 TEST_F(NavigationCommands, AddressBoxEnter) {
   Load("plain.html");
   settings->SetBool(4, 0);
+  // No search engine is stored: a web search has nothing to go to (the search itself is tested with the dialogs).
+  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
   const struct {
     const char* typed;
     const char* terms;  // STRING 33 afterwards
-    int errors;         // "/" and "?" alone open the find dialog, which is not connected yet
+    bool dialog;        // "/" and "?" alone open the search dialog, which takes a scripted Cancel
+    int errors;
   } kCases[] = {
-      {"/nothing", "nothing", 0},
-      {"/", "before", 1},
-      {"?", "before", 1},
-      {"?weather today", "before", -1},  // web search: the terms stay where they were
+      {"/nothing", "nothing", false, 0},
+      {"/", "before", true, 0},
+      {"?", "before", true, 0},
+      {"?weather today", "before", false, 1},  // no engine: the error sound, the terms stay where they were
   };
   for (const auto& c : kCases) {
     settings->SetString(33, "before");
     Clear();
+    int stale = 0;
+    while (zelora::mfc::TakeScriptedAnswer(&stale)) {
+    }
+    if (c.dialog) zelora::mfc::PushScriptedAnswer(IDCANCEL);
     Type(c.typed);
     frame->SendMessage(WM_COMMAND, IDOK);
-    EXPECT_EQ(settings->GetString(33), c.terms) << c.typed;
-    if (c.errors >= 0) {
-      EXPECT_EQ(ErrorSounds(), c.errors) << c.typed;
+    if (c.dialog) {
+      EXPECT_TRUE(host_->PumpUntil([] { return !zelora::mfc::HasScriptedAnswer(); })) << c.typed << ": no dialog";
     }
+    EXPECT_EQ(settings->GetString(33), c.terms) << c.typed;
+    EXPECT_EQ(ErrorSounds(), c.errors) << c.typed;
     EXPECT_FALSE(frame->m_bAddressEditing);
   }
   // A page's address with a trailing blank: navigated to.
@@ -234,10 +244,13 @@ TEST_F(NavigationCommands, ReadingMark) {
 TEST_F(NavigationCommands, FindAgain) {
   Load("plain.html");
   for (UINT command : {929u, 930u, 931u}) {
+    // No terms yet: the search dialog opens (and takes a scripted Cancel).
     settings->SetString(33, "");
     Clear();
+    zelora::mfc::PushScriptedAnswer(IDCANCEL);
     frame->SendMessage(WM_COMMAND, command);
-    EXPECT_EQ(ErrorSounds(), 1) << command;  // the find dialog is not connected yet
+    EXPECT_TRUE(host_->PumpUntil([] { return !zelora::mfc::HasScriptedAnswer(); })) << command << ": no dialog";
+    EXPECT_EQ(ErrorSounds(), 0) << command;
     settings->SetString(33, "text");
     frame->m_bObjectMode = true;
     Clear();
