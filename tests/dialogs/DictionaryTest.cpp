@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogDriver.h"
 #include "browser/shell/DictEntryDlg.h"
 #include "browser/shell/DictionaryDlg.h"
 #include "browser/shell/DictionaryTexts.h"
@@ -32,26 +33,12 @@
 
 namespace {
 
+using dialogs::Pump;
+using dialogs::StartQt;
+using dialogs::Text;
+
 using zelora::mfc::PushScriptedAnswer;
 using zelora::test::Vek;
-
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "dictionarytest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-std::string Text(HWND h) {
-  char buf[512] = {};
-  GetWindowTextA(h, buf, sizeof buf);
-  return buf;
-}
 
 // "tov_lang" as the desktop reading program reads it; -1 when absent.
 long ReaderLanguage() {

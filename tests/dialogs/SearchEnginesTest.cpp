@@ -43,20 +43,14 @@
 #include "win/registry.h"
 #include "win/text.h"
 #include "win/user.h"
+#include "DialogDriver.h"  // last: its Qt headers come after the component's
 
 namespace {
 
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "searchenginestest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using dialogs::Pump;
+using dialogs::StartQt;
+using dialogs::Text;
+using dialogs::Driven;
 
 // Every message box: its text and caption are kept, and it answers the next scripted button (else its default).
 struct Boxes {
@@ -76,36 +70,6 @@ int RecordBox(HWND, std::u16string_view text, std::u16string_view caption, UINT 
   const int answer = gBoxes.answers.front();
   gBoxes.answers.pop_front();
   return answer;
-}
-
-// A dialog with the user's steps run once it is shown, then the button `answer` (0: none; the steps end it).
-template <class D>
-class Driven : public D {
- public:
-  template <class... A>
-  explicit Driven(std::function<void(D&, HWND)> step, int answer, A&&... args)
-      : D(std::forward<A>(args)...), step_(std::move(step)), answer_(answer) {}
-  BOOL OnInitDialog() override {
-    const BOOL result = D::OnInitDialog();
-    this->PostMessage(WM_APP + 1, 0, 0);
-    return result;
-  }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_APP + 1) return D::WindowProc(message, wParam, lParam);
-    if (step_) step_(*this, this->m_hWnd);
-    if (answer_) this->PostMessage(WM_COMMAND, static_cast<WPARAM>(answer_), 0);
-    return 0;
-  }
-
- private:
-  std::function<void(D&, HWND)> step_;
-  int answer_;
-};
-
-std::string Text(HWND h) {
-  char buf[512] = {};
-  GetWindowTextA(h, buf, sizeof buf);
-  return buf;
 }
 
 std::vector<std::string> Rows(HWND combo) {

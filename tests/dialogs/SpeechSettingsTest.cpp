@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogDriver.h"
 #include "browser/shell/SettingsDlg.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
@@ -22,25 +23,11 @@
 
 namespace {
 
+using dialogs::Pump;
+using dialogs::StartQt;
+using dialogs::Text;
+
 using zelora::mfc::PushScriptedAnswer;
-
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "speechsettingstest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-std::string Text(HWND h) {
-  char buf[512] = {};
-  GetWindowTextA(h, buf, sizeof buf);
-  return buf;
-}
 
 // Records what the dialog speaks, plays and opens instead of doing it.
 class RecordingSettingsDlg : public CSettingsDlg {
