@@ -12,7 +12,6 @@ namespace zelora::engine {
 
 namespace {
 
-constexpr size_t kLine = 1023;
 constexpr size_t kMaxStemName = 255;
 
 // The next line holding ':', or false at the end.
@@ -114,7 +113,7 @@ int CVandrelInst::read_base_settings() {
 
 int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& names) {
   const char* method = "CVandrelInst::load_phonegraphs";
-  VoiceTextReader in(kLine);
+  VoiceTextReader in(kVoiceLineMax);
   if (!in.open(path)) {
     VLOG_ERROR(method, "Problem opening phonegraphs file %s", path.c_str());
     return 1;
@@ -192,7 +191,7 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
 
 int CVandrelInst::load_stems(const std::string& path) {
   const char* method = "CVandrelInst::load_stems";
-  VoiceTextReader in(kLine);
+  VoiceTextReader in(kVoiceLineMax);
   if (!in.open(path)) {
     VLOG_ERROR(method, "Problem opening stem file %s", path.c_str());
     return 1;

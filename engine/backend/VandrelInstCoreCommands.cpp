@@ -22,12 +22,12 @@ constexpr const char* kVersion = "3.19";
 constexpr size_t kMaxInputLine = 10000;
 
 // A number read as C's "%i" reads it (decimal, octal or hexadecimal).
-bool ReadInt(const std::string& word, long* value) { return sscanf(word.c_str(), "%li", value) == 1; }
+bool ParseLong(const std::string& word, long* value) { return sscanf(word.c_str(), "%li", value) == 1; }
 }  // namespace
 
 int CVandrelInst::SetModeWord(const std::string& arg, long* word, const char* name, const char* wordName) {
   long v = 0;
-  if (!ReadInt(arg, &v)) {
+  if (!ParseLong(arg, &v)) {
     VLOG_ERROR(kCore, "Problem interpreting %s.", name);
     return 1;
   }
@@ -90,7 +90,7 @@ int CVandrelInst::core_command(const char* text) {
   if (cmd == "omod" || cmd == "verb") {
     const bool omod = cmd == "omod";
     long v = 0;
-    if (!ReadInt(arg, &v)) {
+    if (!ParseLong(arg, &v)) {
       VLOG_ERROR(kCore, omod ? "Problem interpreting output mode." : "Problem interpreting verbosity.");
       return 1;
     }
@@ -112,7 +112,7 @@ int CVandrelInst::core_command(const char* text) {
   if (cmd == "smod_2") return SetModeWord(arg, &synthesisMode2Prosody, "synthesis mode_2", "synthesis_mode_2");
   if (cmd == "smod2") {
     long v = 0;
-    if (!ReadInt(arg, &v)) {
+    if (!ParseLong(arg, &v)) {
       VLOG_ERROR(kCore, "Problem interpreting synthesis mode2.");
       return 1;
     }

@@ -20,7 +20,6 @@ namespace zelora::engine {
 
 namespace {
 constexpr const char* kCore = "CVandrelInst::core_command";
-constexpr size_t kLine = 1023;
 }  // namespace
 
 void CVandrelInst::ApplyMedianRules(LeafEntry* e) {
@@ -103,7 +102,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   const std::string wavExt = item("ext_wav_file_ext").value_or(wave.wavExt);
   const std::string listPath = inFolder(*list);
   VLOG_TRACE(kCore, "Loading ext_waveform_stems_fn file %s", listPath.c_str());
-  VoiceTextReader in(kLine);
+  VoiceTextReader in(kVoiceLineMax);
   if (!allowed(listPath) || !in.open(listPath)) {
     VLOG_ERROR(kCore, "Problem opening stem file %s", listPath.c_str());
     return 1;

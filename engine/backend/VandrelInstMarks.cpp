@@ -15,7 +15,7 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kLoad = "CVandrelInst::load_marks_file";
+constexpr const char* kMarksLoad = "CVandrelInst::load_marks_file";
 
 struct FileMark {
   double time = 0;  // seconds
@@ -43,7 +43,7 @@ int CVandrelInst::usableOccs(const LeafEntry& e) const {
 int CVandrelInst::load_marks_file(int stem, const std::string& path) {
   VoiceTextReader in(1024);
   if (!in.open(path)) {
-    VLOG_ERROR(kLoad, "Problem opening mark file %s", path.c_str());
+    VLOG_ERROR(kMarksLoad, "Problem opening mark file %s", path.c_str());
     return 1;
   }
   std::string line;
@@ -69,12 +69,12 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
     marks.push_back(m);
   }
   if (in.failed()) {
-    VLOG_ERROR(kLoad, "Problem reading file %s", path.c_str());
+    VLOG_ERROR(kMarksLoad, "Problem reading file %s", path.c_str());
     return 1;
   }
   for (size_t i = 1; i < marks.size(); ++i) {
     if (!(marks[i].time >= marks[i - 1].time)) {
-      VLOG_ERROR(kLoad, "Problem reading file %s: the marks are not in time order", path.c_str());
+      VLOG_ERROR(kMarksLoad, "Problem reading file %s: the marks are not in time order", path.c_str());
       return 1;
     }
   }
@@ -102,7 +102,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
     Occurrence* o = occ(off);
     const long start = o->start, end = o->end;
     auto warn = [&](const char* why) {
-      VLOG_WARN(kLoad, "no pitch marks in file %s for leaf %s at time %f to time %f (%s)", name ? name->c_str() : "?",
+      VLOG_WARN(kMarksLoad, "no pitch marks in file %s for leaf %s at time %f to time %f (%s)", name ? name->c_str() : "?",
                 leafName(leafAt(o->leaf) ? leafAt(o->leaf)->index : -2).c_str(), samp2time(start), samp2time(end), why);
     };
     // The first mark at or after the start; leading T marks are skipped.
@@ -116,7 +116,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
     while (j < marks.size() && samples[j] < end) ++j;
     if (marks[j - 1].type == PitchMark::kT) --j;  // a T mark ending the run is dropped
     if (j - i > static_cast<size_t>(kMaxMarksPerSpan)) {
-      VLOG_ERROR(kLoad, "num_pitch_marks has got too large");
+      VLOG_ERROR(kMarksLoad, "num_pitch_marks has got too large");
       return 1;
     }
     OccMarks om;

@@ -21,7 +21,6 @@ namespace zelora::engine {
 
 namespace {
 
-constexpr size_t kLine = 1023;
 
 // Positions the reader after the "#" line; false when the file ends before one.
 bool SkipHeader(VoiceTextReader& in) {
@@ -85,7 +84,7 @@ const uint32_t* CVandrelInst::occTable(const LeafEntry& e) const {
 int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   const char* method = "CVandrelInst::load_occ_file";
   const char* p = path.c_str();
-  VoiceTextReader in(kLine);
+  VoiceTextReader in(kVoiceLineMax);
   if (!in.open(path)) {
     VLOG_ERROR(method, "Problem opening occurrence file %s", p);
     return 1;
@@ -123,7 +122,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   for (size_t i = 0; i < count; ++i) {
     if (!in.next(line)) break;
     float endTime = 0, startTime = 0, steps = 0, startPitch = 0, endPitch = 0;
-    char name[kLine + 1], word[kLine + 1], w1[kLine + 1], w2[kLine + 1], w3[kLine + 1];
+    char name[kVoiceLineMax + 1], word[kVoiceLineMax + 1], w1[kVoiceLineMax + 1], w2[kVoiceLineMax + 1], w3[kVoiceLineMax + 1];
     int index = 0, firstVec = 0, lastVec = 0;
     const int got = sscanf(line.c_str(), "%f 121 %f ; %1023s ; %d ; %1023s ; %d ; %d ; %f ; %f ; %f ; %1023s ; %1023s ; %1023s",
                            &endTime, &startTime, name, &index, word, &firstVec, &lastVec, &steps, &startPitch,

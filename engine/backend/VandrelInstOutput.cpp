@@ -7,6 +7,7 @@
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
+#include "VoiceTextReader.h"
 #include "tts/utility.h"
 #include "win/files.h"
 #include "win/station.h"
@@ -15,7 +16,6 @@ namespace zelora::engine {
 
 namespace {
 constexpr const char* kOutput = "CVandrelInst::speech2output";
-constexpr unsigned short kScheme = 31;
 
 std::string Header(const std::string& stem, const char* fields, int n) {
   return "signal " + stem + "\ntype 0\ncolor 121\ncomment Created using synth (zelora vandesk31)\n" + fields +
@@ -51,7 +51,7 @@ bool CVandrelInst::WriteLabelFile(const std::string& folder, const char* extensi
     return false;
   }
   chmod(win::MapFullPath(path, win::PathUse::kRead).c_str(), 0600);
-  tts::Cipher(kScheme).Encipher(text.data(), text.size());
+  tts::Cipher(kVoiceCipherScheme).Encipher(text.data(), text.size());
   const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
   return fclose(f) == 0 && ok;
 }

@@ -10,7 +10,7 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::post_filter_init";
+constexpr const char* kPostFilterInit = "CVandrelInst::post_filter_init";
 constexpr int kMaxTaps = 256;
 
 bool ReadCoefficients(FILE* f, std::vector<double>& out) {
@@ -27,12 +27,12 @@ bool ReadCoefficients(FILE* f, std::vector<double>& out) {
 std::unique_ptr<PostFilter> CVandrelInst::post_filter_init() {
   std::optional<std::string> name = getSynthInfoString("post_filter", nullptr);
   if (!name) {
-    VLOG_ERROR(kInit, "post_filter not specified in DDINF");
+    VLOG_ERROR(kPostFilterInit, "post_filter not specified in DDINF");
     return nullptr;
   }
   FILE* f = fopen(name->c_str(), "r");
   if (!f) {
-    VLOG_ERROR(kInit, "Problem opening post_filter file %s", name->c_str());
+    VLOG_ERROR(kPostFilterInit, "Problem opening post_filter file %s", name->c_str());
     return nullptr;
   }
   auto filter = std::make_unique<PostFilter>();
@@ -40,15 +40,15 @@ std::unique_ptr<PostFilter> CVandrelInst::post_filter_init() {
   const bool den = num && ReadCoefficients(f, filter->den);
   fclose(f);
   if (!num) {
-    VLOG_ERROR(kInit, "Problem reading F->num from post_filter file %s", name->c_str());
+    VLOG_ERROR(kPostFilterInit, "Problem reading F->num from post_filter file %s", name->c_str());
     return nullptr;
   }
   if (!den) {
-    VLOG_ERROR(kInit, "Problem reading F->den from post_filter file %s", name->c_str());
+    VLOG_ERROR(kPostFilterInit, "Problem reading F->den from post_filter file %s", name->c_str());
     return nullptr;
   }
   if (filter->den[0] == 0) {
-    VLOG_ERROR(kInit, "The first denominator coefficient of post_filter file %s is 0", name->c_str());
+    VLOG_ERROR(kPostFilterInit, "The first denominator coefficient of post_filter file %s is 0", name->c_str());
     return nullptr;
   }
   filter->buf.assign(filter->num.size(), 0.0);

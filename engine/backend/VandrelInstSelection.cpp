@@ -13,13 +13,13 @@ namespace zelora::engine {
 
 namespace {
 constexpr const char* kSearch = "CVandrelInst::leaves2occs";
-constexpr const char* kInit = "CVandrelInst::leaves2occs_init";
+constexpr const char* kSelectionInit = "CVandrelInst::leaves2occs_init";
 constexpr double kNoMarks = 1000000.0;
 }  // namespace
 
 int CVandrelInst::leaves2occs_init() {
   std::optional<std::string> vectorList = getSynthInfoString("vector_list_fn", nullptr);
-  if (!vectorList) VLOG_WARN(kInit, "No vector_list_fn specified, setting to NULL.");
+  if (!vectorList) VLOG_WARN(kSelectionInit, "No vector_list_fn specified, setting to NULL.");
   beamwidth = getSynthInfoDouble("beamwidth", 2.0);
   maxTransitions = getSynthInfoInt("max_transitions", 1000000);
   costs.pitchTransWt = getSynthInfoDouble("pitch_trans_wt", 0.0);
@@ -29,24 +29,24 @@ int CVandrelInst::leaves2occs_init() {
   durSpeedFactor = getSynthInfoDouble("dur_speed_factor", 1.0);
   setBasePitch = getSynthInfoDouble("set_base_pitch", 0.0);
   if (getSynthInfoInt("integer_f0_value", -10) == -10) {
-    VLOG_ERROR(kInit, "integer_f0_value not specified in DDINF");
+    VLOG_ERROR(kSelectionInit, "integer_f0_value not specified in DDINF");
     return 1;
   }
   if (vectorList) {
-    VLOG_WARN(kInit, "Beware, this compilation will read vectors as %d byte values\n", 1);
+    VLOG_WARN(kSelectionInit, "Beware, this compilation will read vectors as %d byte values\n", 1);
     if (load_vector_list(*vectorList, false) != 0) {
-      VLOG_ERROR(kInit, "Problem reading in vector list file %s", vectorList->c_str());
+      VLOG_ERROR(kSelectionInit, "Problem reading in vector list file %s", vectorList->c_str());
       return 1;
     }
     // The vectors of a voice extension kept in the image follow the voice's.
     if (extensionStems_ > 0 && (!voiceFileAllowed(extensionFiles_.vectorList, false) ||
                                 load_vector_list(extensionFiles_.vectorList, true) != 0)) {
-      VLOG_ERROR(kInit, "Problem reading in vector list file %s", extensionFiles_.vectorList.c_str());
+      VLOG_ERROR(kSelectionInit, "Problem reading in vector list file %s", extensionFiles_.vectorList.c_str());
       return 1;
     }
     joinStats = load_join_stats();
     if (!joinStats) {
-      VLOG_ERROR(kInit, "Problem loading join stats");
+      VLOG_ERROR(kSelectionInit, "Problem loading join stats");
       return 1;
     }
     if (verbosity & 0x20) {

@@ -20,11 +20,11 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::splice_init";
-constexpr const char* kLoad = "CVandrelInst::splice_load";
+constexpr const char* kSpliceInit = "CVandrelInst::splice_init";
+constexpr const char* kSpliceLoad = "CVandrelInst::splice_load";
 constexpr const char* kFree = "CVandrelInst::splice_free";
 constexpr const char* kSwitch = "CVandrelInst::switch_perm_file";
-constexpr const char* kCommand = "CVandrelInst::splice_command";
+constexpr const char* kSpliceCommand = "CVandrelInst::splice_command";
 constexpr int8_t kTemporary = 1, kOn = 2, kOff = -1;
 // Per splice stem: its plain waveform is its own (kept across sentences), or a switch-on loaded it.
 constexpr char kKeepsPlain = 0x1, kBySwitch = 0x2;
@@ -37,7 +37,7 @@ int CVandrelInst::splice_command(const char* text) {
   const std::string& cmd = w[0];
   if (cmd == "free") {
     if (splice_free() == 0) return 0;
-    VLOG_ERROR(kCommand, "Problem calling splice_free().");
+    VLOG_ERROR(kSpliceCommand, "Problem calling splice_free().");
     return 1;
   }
   if (split == 2) return 2;
@@ -46,24 +46,24 @@ int CVandrelInst::splice_command(const char* text) {
   if (!load && !swap) return 2;
   const std::string& stem = w[1];
   if (stem.empty() || stem.size() > 1000) {
-    VLOG_ERROR(kCommand, "Problem interpreting splice dir/stem filename.");
+    VLOG_ERROR(kSpliceCommand, "Problem interpreting splice dir/stem filename.");
     return 1;
   }
   if (swap) {
     if (switch_perm_file(stem, cmd == "swon") == 0) return 0;
-    VLOG_ERROR(kCommand, "Problem calling switch_perm_file().");
+    VLOG_ERROR(kSpliceCommand, "Problem calling switch_perm_file().");
     return 1;
   }
   if (cmd != "lphr" && spliceTemp_ > 0) {
-    VLOG_ERROR(kCommand, "You cannot load files into permanent residence when");
-    VLOG_ERROR(kCommand, "temporary files are already loaded.  Do *free first.");
+    VLOG_ERROR(kSpliceCommand, "You cannot load files into permanent residence when");
+    VLOG_ERROR(kSpliceCommand, "temporary files are already loaded.  Do *free first.");
     return 1;
   }
   const SpliceMode mode = cmd == "lphr"   ? SpliceMode::kTemporary
                           : cmd == "pphr" ? SpliceMode::kPermanent
                                           : SpliceMode::kPermanentNoWave;
   if (splice_load(stem, mode) == 0) return 0;
-  VLOG_ERROR(kCommand, "Problem calling splice_load().");
+  VLOG_ERROR(kSpliceCommand, "Problem calling splice_load().");
   return 1;
 }
 
@@ -75,20 +75,20 @@ bool CVandrelInst::SpliceFileAllowed(const std::string& path) {
 int CVandrelInst::splice_init() {
   // The waveform items are those waveform generation read at set-up; they must be there.
   if (!getSynthInfoString("wav_file_ext", nullptr)) {
-    VLOG_ERROR(kInit, "wav_file_ext not specified in DDINF");
+    VLOG_ERROR(kSpliceInit, "wav_file_ext not specified in DDINF");
     return 1;
   }
   const long preload = getSynthInfoInt("preload", -10);
   if (preload == -10) {
-    VLOG_ERROR(kInit, "preload not specified in DDINF");
+    VLOG_ERROR(kSpliceInit, "preload not specified in DDINF");
     return 1;
   }
   if ((preload == 2 || preload == 3) && !getSynthInfoString("Cwav_file_ext", nullptr)) {
-    VLOG_ERROR(kInit, "Cwav_file_ext not specified in DDINF");
+    VLOG_ERROR(kSpliceInit, "Cwav_file_ext not specified in DDINF");
     return 1;
   }
   if (!baseInitialised || !occs2speechReady) {
-    VLOG_ERROR(kInit, "The voice is not ready for splice files");
+    VLOG_ERROR(kSpliceInit, "The voice is not ready for splice files");
     return 1;
   }
   spliceBaseStems_ = static_cast<int>(stems.size());
@@ -102,29 +102,29 @@ int CVandrelInst::splice_init() {
 int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
   spliceInUse_ = true;
   if (!spliceReady_ && splice_init() != 0) {
-    VLOG_ERROR(kLoad, "Problem with splice_init");
+    VLOG_ERROR(kSpliceLoad, "Problem with splice_init");
     return 1;
   }
   const bool temporary = mode == SpliceMode::kTemporary;
   if (!temporary && spliceTemp_ > 0) {
-    VLOG_ERROR(kLoad, "Trying to permanently load files with temp loaded files in memory");
-    VLOG_ERROR(kLoad, "This should never happen.");
+    VLOG_ERROR(kSpliceLoad, "Trying to permanently load files with temp loaded files in memory");
+    VLOG_ERROR(kSpliceLoad, "This should never happen.");
     return 1;
   }
   if (stems.size() >= static_cast<size_t>(kMaxStems)) {
-    VLOG_ERROR(kLoad, "Sorry, not allowed more than 65534 waveform cells");
+    VLOG_ERROR(kSpliceLoad, "Sorry, not allowed more than 65534 waveform cells");
     return 1;
   }
   // Every file of the set is checked before anything changes.
   for (const char* ext : {".occ", ".marks", ".vecs"}) {
     if (!SpliceFileAllowed(stem + ext)) {
-      VLOG_ERROR(kLoad, "The splice file %s%s lies outside the voice's and the console folders", stem.c_str(), ext);
+      VLOG_ERROR(kSpliceLoad, "The splice file %s%s lies outside the voice's and the console folders", stem.c_str(), ext);
       return 1;
     }
   }
   for (const std::string* ext : {&wave.wavExt, &wave.cwavExt}) {
     if (!ext->empty() && !SpliceFileAllowed(stem + "." + *ext)) {
-      VLOG_ERROR(kLoad, "The splice file %s.%s lies outside the voice's and the console folders", stem.c_str(),
+      VLOG_ERROR(kSpliceLoad, "The splice file %s.%s lies outside the voice's and the console folders", stem.c_str(),
                  ext->c_str());
       return 1;
     }
@@ -132,7 +132,7 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
   // The leaf entries must be writable (a voice read from its image gets its copy now, before any temporary set,
   // so that freeing the temporary sets keeps it).
   if (leafs.makeWritable() != 0) {
-    VLOG_ERROR(kLoad, "Problem setting up base leaf occurrence arrays");
+    VLOG_ERROR(kSpliceLoad, "Problem setting up base leaf occurrence arrays");
     return 1;
   }
   leafEntries = leafs.getEntries();
@@ -142,7 +142,7 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
   try {
     leavesBefore = SaveLeaves();
   } catch (const std::bad_alloc&) {
-    VLOG_ERROR(kLoad, "Problem setting up base leaf occurrence arrays");
+    VLOG_ERROR(kSpliceLoad, "Problem setting up base leaf occurrence arrays");
     return 1;
   }
   if (temporary && spliceTemp_ == 0) {
@@ -164,16 +164,16 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
     if (!cwavs_.empty() || wave.preload == 2) cwavs_.resize(stems.size());
     spliceWaveBySwitch_.resize(static_cast<size_t>(s - spliceBaseStems_), 0);
   } catch (const std::bad_alloc&) {
-    VLOG_ERROR(kLoad, "Problem reallocating stem pointer array");
+    VLOG_ERROR(kSpliceLoad, "Problem reallocating stem pointer array");
     DropStemsFrom(s, mark, vectorsBefore, leavesBefore);
     if (temporary) --spliceTemp_;
     return 1;
   }
   if (occInfo.resizeOccInfoArray(s) != 0 || SpliceLoadFiles(s, stem, mode) != 0) {
-    VLOG_ERROR(kLoad, "The synthesiser is now in a funny state.");
-    VLOG_ERROR(kLoad, "Calling *free to sort things out");
+    VLOG_ERROR(kSpliceLoad, "The synthesiser is now in a funny state.");
+    VLOG_ERROR(kSpliceLoad, "Calling *free to sort things out");
     if (temporary) {
-      if (splice_free() != 0) VLOG_ERROR(kLoad, "Problem calling * free.  Now you're really in trouble!");
+      if (splice_free() != 0) VLOG_ERROR(kSpliceLoad, "Problem calling * free.  Now you're really in trouble!");
     } else {
       // A permanent set that failed half way is taken out again, so that no occurrence without its files stays.
       DropStemsFrom(s, mark, vectorsBefore, leavesBefore);
@@ -192,7 +192,7 @@ int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mod
   vectorNumberBase = vectors.count;
   const std::string occPath = stem + ".occ";
   if (load_occ_file(s, occPath, mode == SpliceMode::kTemporary ? kTemporary : kOff) != 0) {
-    VLOG_ERROR(kLoad, "Problem reading in occurrence file %s", occPath.c_str());
+    VLOG_ERROR(kSpliceLoad, "Problem reading in occurrence file %s", occPath.c_str());
     return 1;
   }
   std::vector<char> changed(static_cast<size_t>(numLeaves), 0);
@@ -200,12 +200,12 @@ int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mod
     changed[static_cast<size_t>(k)] = leafs.entry(k)->firstOccurrence != heads[static_cast<size_t>(k)];
   }
   if (rebuild_leaf_tables(&changed) != 0) {
-    VLOG_ERROR(kLoad, "Problem setting up base leaf occurrence arrays");
+    VLOG_ERROR(kSpliceLoad, "Problem setting up base leaf occurrence arrays");
     return 1;
   }
   const std::string marks = stem + ".marks";
   if (load_marks_file(s, marks) != 0) {
-    VLOG_ERROR(kLoad, "Problem loading marks file %s", marks.c_str());
+    VLOG_ERROR(kSpliceLoad, "Problem loading marks file %s", marks.c_str());
     return 1;
   }
   // 7
@@ -213,7 +213,7 @@ int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mod
   // 8
   const std::string vecs = stem + ".vecs";
   if (load_vector_list(vecs, true) != 0) {
-    VLOG_ERROR(kLoad, "Problem reading in vector list file %s", vecs.c_str());
+    VLOG_ERROR(kSpliceLoad, "Problem reading in vector list file %s", vecs.c_str());
     return 1;
   }
   return 0;
@@ -242,7 +242,7 @@ int CVandrelInst::LoadSpliceWave(int s, const std::string& stem) {
   }
   const bool compressed = i < cwavs_.size() && cwavs_[i];
   if (!recordings_[i] && !compressed) {
-    VLOG_ERROR(kLoad, "Problem reading in speechfile %s", path.c_str());
+    VLOG_ERROR(kSpliceLoad, "Problem reading in speechfile %s", path.c_str());
     return 1;
   }
   return 0;

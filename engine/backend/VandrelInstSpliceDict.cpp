@@ -22,13 +22,12 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::splice_dict_init";
+constexpr const char* kSpliceDictInit = "CVandrelInst::splice_dict_init";
 constexpr const char* kAddOcc = "CVandrelInst::add_occ_file";
 constexpr const char* kDummy = "CVandrelInst::load_dummy_dict";
 constexpr const char* kSynWords = "CVandrelInst::add_syn_words";
 constexpr const char* kDict = "CVandrelInst::splice_dict";
 constexpr const char* kSmooth = "CVandrelInst::pitch_smoothing";
-constexpr size_t kLine = 1023;
 // 2^24 chains a table at most: the tables are allocated whole.
 constexpr long kMaxHashPower = 24;
 constexpr uint8_t kSpliced = 0x1, kInterior = 0x2;
@@ -82,7 +81,7 @@ const CVandrelInst::SpliceEntry* CVandrelInst::findSpliceEntry(const std::string
 
 int CVandrelInst::splice_dict_init() {
   auto fail = [](const char* message) {
-    VLOG_ERROR(kInit, "%s", message);
+    VLOG_ERROR(kSpliceDictInit, "%s", message);
     return 1;
   };
   spliceDictReady_ = false;
@@ -103,7 +102,7 @@ int CVandrelInst::splice_dict_init() {
   if (s.bailMode == -10) return fail("bail_synthesis_mode not specified in DDINF");
   s.bailMode2 = getSynthInfoInt("bail_synthesis_mode2", -10);
   if (s.bailMode2 == -10) {
-    VLOG_WARN(kInit, "bail_synthesis_mode2 not specified in DDINF");
+    VLOG_WARN(kSpliceDictInit, "bail_synthesis_mode2 not specified in DDINF");
     s.bailMode2 = 0;
   }
   s.bailPercent = getSynthInfoDouble("bail_percent", 0.0);
@@ -133,9 +132,9 @@ int CVandrelInst::splice_dict_init() {
   // 3: the pitch filter, an odd number of coefficients (none: pitch is not smoothed).
   pitchFilter_.assign(1, 1.0);
   if (const std::optional<std::string> filter = getSynthInfoString("pitch_filter", nullptr)) {
-    VoiceTextReader in(kLine);
+    VoiceTextReader in(kVoiceLineMax);
     if (!voiceFileAllowed(*filter, false) || !in.open(*filter)) {
-      VLOG_ERROR(kInit, "Problem opening coef file %s", filter->c_str());
+      VLOG_ERROR(kSpliceDictInit, "Problem opening coef file %s", filter->c_str());
       return 1;
     }
     std::vector<double> coefs;
@@ -153,9 +152,9 @@ int CVandrelInst::splice_dict_init() {
   }
   // 4: the splice list. An attached extension's list and its "./" splice files lie in the extension's folder.
   const std::string listPath = extensionDir_.empty() ? *list : ExtensionFile(*datasetReader()->getItem("splice_list"));
-  VoiceTextReader in(kLine);
+  VoiceTextReader in(kVoiceLineMax);
   if (!voiceFileAllowed(listPath, false) || !in.open(listPath)) {
-    VLOG_ERROR(kInit, "Problem opening stem file %s", listPath.c_str());
+    VLOG_ERROR(kSpliceDictInit, "Problem opening stem file %s", listPath.c_str());
     return 1;
   }
   std::string line;
@@ -166,12 +165,12 @@ int CVandrelInst::splice_dict_init() {
     std::string stem = line.substr(1);
     stem.erase(0, stem.find_first_not_of(" \t"));
     if (!IsSpliceKind(kind) || stem.empty()) {
-      VLOG_ERROR(kInit, "Problem interpreting splice list line %s", line.c_str());
+      VLOG_ERROR(kSpliceDictInit, "Problem interpreting splice list line %s", line.c_str());
       return 1;
     }
     if (stem.compare(0, 2, "./") == 0 && !extensionDir_.empty()) {
       if (!IsInsideName(stem.c_str() + 2)) {
-        VLOG_ERROR(kInit, "Problem interpreting splice list line %s", line.c_str());
+        VLOG_ERROR(kSpliceDictInit, "Problem interpreting splice list line %s", line.c_str());
         return 1;
       }
       stem = ExtensionFile(stem);
@@ -181,11 +180,11 @@ int CVandrelInst::splice_dict_init() {
       stem = *full;
     }
     if (access(win::MapFullPath(stem + ".occ", win::PathUse::kRead).c_str(), R_OK) != 0) {
-      VLOG_WARN(kInit, "Problem opening occurrence file %s.occ", stem.c_str());
+      VLOG_WARN(kSpliceDictInit, "Problem opening occurrence file %s.occ", stem.c_str());
       continue;
     }
     if (add_occ_file(kind, stem) != 0) {
-      VLOG_ERROR(kInit, "Problem putting occ file %s into splicing hash table", stem.c_str());
+      VLOG_ERROR(kSpliceDictInit, "Problem putting occ file %s into splicing hash table", stem.c_str());
       return 1;
     }
   }
@@ -200,7 +199,7 @@ int CVandrelInst::splice_dict_init() {
 int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
   const std::string path = stem + ".occ";
   const char* p = path.c_str();
-  VoiceTextReader in(kLine);
+  VoiceTextReader in(kVoiceLineMax);
   if (!voiceFileAllowed(path, false) || !in.open(path)) {
     VLOG_ERROR(kAddOcc, "Problem opening occurrence file %s", p);
     return 1;
@@ -262,7 +261,7 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
   };
   while (in.next(line)) {
     float endTime = 0, startTime = 0, energy = 0, startPitch = 0, pitch = 0;
-    char name[kLine + 1], w[kLine + 1], w1[kLine + 1], w2[kLine + 1], lexeme[kLine + 1];
+    char name[kVoiceLineMax + 1], w[kVoiceLineMax + 1], w1[kVoiceLineMax + 1], w2[kVoiceLineMax + 1], lexeme[kVoiceLineMax + 1];
     int index = 0, firstVec = 0, lastVec = 0;
     const int got = sscanf(line.c_str(),
                            "%f 121 %f ; %1023s ; %d ; %1023s ; %d ; %d ; %f ; %f ; %f ; %1023s ; %1023s ; %1023s",
@@ -392,7 +391,7 @@ int CVandrelInst::load_dummy_dict() {
   }
   const std::optional<std::string> file = getSynthInfoString("splice_dict", nullptr);
   if (!file) return 0;
-  VoiceTextReader in(kLine);
+  VoiceTextReader in(kVoiceLineMax);
   if (!voiceFileAllowed(*file, false) || !in.open(*file)) {
     VLOG_ERROR(kDummy, "Problem opening dummy dictionary %s", file->c_str());
     return 1;

@@ -12,7 +12,7 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kCommand = "CVandrelInst::occs2speech_command";
+constexpr const char* kWaveCommand = "CVandrelInst::occs2speech_command";
 
 bool Number(const std::string& w, double* v) {
   char* end = nullptr;
@@ -41,7 +41,7 @@ int CVandrelInst::occs2speech_command(const char* text) {
   if (cmd == "bad_occ_file") {
     FILE* f = consoleFileAllowed(arg, false) ? fopen(arg.c_str(), "r") : nullptr;
     if (!f) {
-      VLOG_ERROR(kCommand, "Problem opening specified list_of_bad_occ_indices file, %s", arg.c_str());
+      VLOG_ERROR(kWaveCommand, "Problem opening specified list_of_bad_occ_indices file, %s", arg.c_str());
       return 1;
     }
     int index = 0;

@@ -12,7 +12,7 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::occs2speech_init";
+constexpr const char* kWaveformInit = "CVandrelInst::occs2speech_init";
 constexpr const char* kProcess = "CVandrelInst::occs2speech_process";
 constexpr long kMaxHalfWindow = 1 << 16;
 }  // namespace
@@ -43,7 +43,7 @@ const wav_info* CVandrelInst::recording(int stem) {
 
 int CVandrelInst::occs2speech_init() {
   auto fail = [](const char* message, const char* arg = "") {
-    VLOG_ERROR(kInit, message, arg);
+    VLOG_ERROR(kWaveformInit, message, arg);
     return 1;
   };
   if (!baseInitialised) return fail("base_synth initialisation has not been successfully completed");
@@ -167,12 +167,12 @@ int CVandrelInst::occs2speech_init() {
   }
   wave.pitchModLow = getSynthInfoDouble("pitch_mod_factor_low", 5.0);
   wave.pitchModHigh = getSynthInfoDouble("pitch_mod_factor_high", 0.0);
-  if ((verbosity & 0x1) && wave.pitchModHigh < wave.pitchModLow) VLOG_WARN(kInit, "Full FD processing will be performed");
+  if ((verbosity & 0x1) && wave.pitchModHigh < wave.pitchModLow) VLOG_WARN(kWaveformInit, "Full FD processing will be performed");
   wave.integerF0 = getSynthInfoInt("integer_f0_value", 100);
 
   if (synthesisMode2 & 0x100000) {
     if (wave.preload != 1) {
-      VLOG_WARN(kInit, "Cannot perform clip checking (smod2 & 0x100000) unless preload is 1");
+      VLOG_WARN(kWaveformInit, "Cannot perform clip checking (smod2 & 0x100000) unless preload is 1");
     } else {
       cout_ << "smod2 & 0x100000 set : performing clip checking of waveforms" << coutEnd;
       std::vector<uint32_t> clipped;
@@ -203,10 +203,10 @@ int CVandrelInst::occs2speech_init() {
         const Occurrence* o = occ(off);
         if (!o || o->occIndex != index) return false;
         if (usableOccs(*leafEntry(leaf)) < 2) {
-          VLOG_WARN(kInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, leafName(leaf).c_str());
+          VLOG_WARN(kWaveformInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, leafName(leaf).c_str());
         } else {
           dropMarks(off);
-          VLOG_TRACE(kInit, "Tagged occurrence index %d of leaf %s as bad occ", index, leafName(leaf).c_str());
+          VLOG_TRACE(kWaveformInit, "Tagged occurrence index %d of leaf %s as bad occ", index, leafName(leaf).c_str());
           if (verbosity & 0x2) cout_ << "Occ index " << index << " is bad, and now costs a million\n" << coutEnd;
         }
         return false;

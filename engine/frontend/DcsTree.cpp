@@ -15,12 +15,12 @@ namespace {
 constexpr size_t kNodeBytes = 25;
 constexpr int kMaxLeaves = 65536;
 
-int32_t Get32(const uint8_t* p) {
+int32_t GetInt32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-void Put32(FILE* f, int32_t v) {
+void PutInt32(FILE* f, int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
                         static_cast<uint8_t>(u >> 24)};
@@ -144,8 +144,8 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
     if (got == 0) break;
     if (got != sizeof head) return Fail("The tree file " + *file + " ends inside a record"), 0;
     left -= sizeof head;
-    const int32_t number = Get32(head);
-    const uint32_t count = static_cast<uint32_t>(Get32(head + 4));
+    const int32_t number = GetInt32(head);
+    const uint32_t count = static_cast<uint32_t>(GetInt32(head + 4));
     if (number != -1 && (number < 0 || number >= kSlots)) {
       return Fail("Tree number " + std::to_string(number) + " is not -1 or 0..999"), 0;
     }
@@ -163,8 +163,8 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
       for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes.data() + static_cast<size_t>(i) * kNodeBytes;
         Node& d = t.nodes[i];
-        const int32_t type = Get32(p + 4);
-        const int32_t offset = Get32(p + 17);
+        const int32_t type = GetInt32(p + 4);
+        const int32_t offset = GetInt32(p + 17);
         if (type < 0 || type > 2) {
           return Fail("Node type " + std::to_string(type) + " is not 0, 1 or 2 in tree " + std::to_string(number)), 0;
         }
@@ -172,18 +172,18 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
           return Fail("Context offset " + std::to_string(offset) + " lies beyond the window in tree " +
                       std::to_string(number)), 0;
         }
-        const int32_t no = Get32(p + 8), yes = Get32(p + 12);
-        d.number = static_cast<uint16_t>(Get32(p));
+        const int32_t no = GetInt32(p + 8), yes = GetInt32(p + 12);
+        d.number = static_cast<uint16_t>(GetInt32(p));
         d.type = static_cast<uint8_t>(type);
         // Children beyond 16 bits can never be inside the array; keep them out of range.
         d.no = no < 0 || no > 32767 ? int16_t{-1} : static_cast<int16_t>(no);
         d.yes = yes < 0 || yes > 32767 ? int16_t{-1} : static_cast<int16_t>(yes);
         d.offset = static_cast<int8_t>(offset);
-        const int32_t q = Get32(p + 21);
+        const int32_t q = GetInt32(p + 21);
         // A question number beyond 16 bits is beyond any question set.
         d.question = q < 0 || q > 65535 ? uint16_t{65535} : static_cast<uint16_t>(q);
       }
-      t.trailer = static_cast<uint32_t>(Get32(bytes.data() + nodeBytes));
+      t.trailer = static_cast<uint32_t>(GetInt32(bytes.data() + nodeBytes));
     }
     if (number == -1) continue;
     const std::string bad = Check(t.nodes);
@@ -245,19 +245,19 @@ int DcsTree::writeTree2File(const char* file, CVandrelInst*) const {
   }
   for (const auto& slot : trees_) {
     if (!slot) continue;
-    Put32(f, slot->number);
-    Put32(f, static_cast<int32_t>(slot->nodes.size()));
+    PutInt32(f, slot->number);
+    PutInt32(f, static_cast<int32_t>(slot->nodes.size()));
     if (slot->nodes.empty()) continue;
     for (const Node& d : slot->nodes) {
-      Put32(f, static_cast<int16_t>(d.number));
-      Put32(f, d.type);
-      Put32(f, d.no);
-      Put32(f, d.yes);
+      PutInt32(f, static_cast<int16_t>(d.number));
+      PutInt32(f, d.type);
+      PutInt32(f, d.no);
+      PutInt32(f, d.yes);
       fputc('P', f);
-      Put32(f, d.offset);
-      Put32(f, d.question);
+      PutInt32(f, d.offset);
+      PutInt32(f, d.question);
     }
-    Put32(f, static_cast<int32_t>(slot->trailer));
+    PutInt32(f, static_cast<int32_t>(slot->trailer));
   }
   const bool ok = fflush(f) == 0 && !ferror(f);
   fclose(f);

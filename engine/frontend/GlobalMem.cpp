@@ -11,6 +11,7 @@
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
+#include "VoiceTextReader.h"
 #include "tts/utility.h"
 #include "win/files.h"
 
@@ -18,7 +19,6 @@ namespace zelora::engine {
 
 namespace {
 
-constexpr unsigned short kScheme = 31;
 constexpr size_t kWritePiece = 52428800;
 
 uint32_t Get32(const uint8_t* p) {
@@ -45,12 +45,12 @@ void PutFloat(std::string& out, float f) {
 
 std::string Deciphered(const uint8_t* p, size_t n) {
   std::string text(reinterpret_cast<const char*>(p), n);
-  tts::Cipher(kScheme).Decipher(text.data(), text.size());
+  tts::Cipher(kVoiceCipherScheme).Decipher(text.data(), text.size());
   return text;
 }
 
 std::string Enciphered(std::string text) {
-  tts::Cipher(kScheme).Encipher(text.data(), text.size());
+  tts::Cipher(kVoiceCipherScheme).Encipher(text.data(), text.size());
   return text;
 }
 

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "EngineLog.h"
+#include "VoiceTextReader.h"
 #include "tts/utility.h"
 #include "win/files.h"
 
 namespace zelora::engine {
 
 namespace {
-constexpr unsigned short kScheme = 31;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }  // namespace
@@ -33,7 +33,7 @@ bool Param::init(const char* fileName) {
   } else if (!S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {
     failure = "The resource file " + fileName_ + " is not a regular file of at most 64 MiB";
   } else {
-    tts::CipherFile reader(kScheme);
+    tts::CipherFile reader(kVoiceCipherScheme);
     FILE* f = reader.Open(fileName, "r");
     if (!f) {
       failure = std::string("Open of the resource file failed: ") + strerror(errno);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "EngineLog.h"
+#include "VoiceTextReader.h"
 #include "tts/utility.h"
 #include "win/files.h"
 #include "win/station.h"
@@ -18,10 +19,9 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::tts_init";
+constexpr const char* kTtsInit = "CVandrelInst::tts_init";
 constexpr const char* kSynth = "CVandrelInst::synthesise";
 constexpr size_t kMaxTextBuffer = 1u << 20;
-constexpr unsigned short kScheme = 31;
 
 bool Readable(const std::string& path) {
   struct stat st{};
@@ -118,7 +118,7 @@ int CVandrelInst::getSpliceMemory(size_t count, size_t size, void** out) {
 
 int CVandrelInst::tts_init(const char* dataset, const void* image) {
   auto fail = [](const char* message) {
-    VLOG_ERROR(kInit, "%s", message);
+    VLOG_ERROR(kTtsInit, "%s", message);
     return 1;
   };
   OfflHeader header;
@@ -186,7 +186,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   // 10, 11: the voice-database Parts take their bases from the image (globalMem().base()).
   // 12
   if (getSynthInfoInt("UseFastLoad", 1) != 0 && gmem_->isImageLoaded() && imageVersion != kImageVersion) {
-    VLOG_ERROR(kInit, "Fastload image version %f doesn't match with the fastload build engine version %f",
+    VLOG_ERROR(kTtsInit, "Fastload image version %f doesn't match with the fastload build engine version %f",
                static_cast<double>(imageVersion), static_cast<double>(kImageVersion));
     return 1;
   }
@@ -352,7 +352,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
     FILE* f = win::OpenFile(sprLog_->c_str(), "wb");
     if (f) {
       std::string spr(joined.data() + 1, strnlen(joined.data() + 1, joined.size() - 1));
-      tts::Cipher(kScheme).Encipher(spr.data(), spr.size());
+      tts::Cipher(kVoiceCipherScheme).Encipher(spr.data(), spr.size());
       fwrite(spr.data(), 1, spr.size(), f);
       fputc('\n', f);
       fclose(f);

@@ -11,26 +11,26 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::comp_f0_contour_nb_init";
+constexpr const char* kAccentsInit = "CVandrelInst::comp_f0_contour_nb_init";
 constexpr const char* kModel = "CVandrelInst::comp_f0_contour_nb";
 }  // namespace
 
 int CVandrelInst::comp_f0_contour_nb_init() {
   pitchTree_ = std::make_unique<DcsTree>("pitch_tree", this, 0);
   if (pitchTree_->status() == 0) {
-    VLOG_ERROR(kInit, "DCSTree init failed for 'pitch_tree'");
+    VLOG_ERROR(kAccentsInit, "DCSTree init failed for 'pitch_tree'");
     pitchTree_.reset();
     return 1;
   }
   pitchLeaves_ = pitchTree_->leafCount(this);
   const std::optional<std::string> pdfs = getSynthInfoString("leaf_pitches_deltas", nullptr);
   if (!pdfs) {
-    VLOG_ERROR(kInit, "leaf_pitches_deltas file should be specified in the ddinf");
+    VLOG_ERROR(kAccentsInit, "leaf_pitches_deltas file should be specified in the ddinf");
     return 1;
   }
   VoiceTextReader reader(1023);
   if (!reader.open(*pdfs)) {
-    VLOG_ERROR(kInit, "cannot open pdfs file %s", pdfs->c_str());
+    VLOG_ERROR(kAccentsInit, "cannot open pdfs file %s", pdfs->c_str());
     return 1;
   }
   bestPitch_.clear();
@@ -43,14 +43,14 @@ int CVandrelInst::comp_f0_contour_nb_init() {
     deltaPitch_.push_back(delta);
   }
   if (static_cast<int>(bestPitch_.size()) < pitchLeaves_) {
-    VLOG_ERROR(kInit, "error reading pitch data file");
+    VLOG_ERROR(kAccentsInit, "error reading pitch data file");
     return 1;
   }
   // The vowel list: a count, then one phone name a line.
   const std::optional<std::string> vowels = getSynthInfoString("vowel_list_file", nullptr);
   auto failVowels = [](const char* why, const char* arg) {
-    VLOG_ERROR(kInit, why, arg);
-    VLOG_ERROR(kInit, "Failed load vowel_list_file");
+    VLOG_ERROR(kAccentsInit, why, arg);
+    VLOG_ERROR(kAccentsInit, "Failed load vowel_list_file");
     return 1;
   };
   if (!vowels) return failVowels("%s", "\"vowel_list_file\" is not defined in the DDINF");
@@ -71,7 +71,7 @@ int CVandrelInst::comp_f0_contour_nb_init() {
   }
   referencePitch_ = static_cast<int>(getSynthInfoInt("integer_f0_value", 115));
   if (referencePitch_ <= 0) {
-    VLOG_ERROR(kInit, "The reference pitch integer_f0_value %d is not above 0", referencePitch_);
+    VLOG_ERROR(kAccentsInit, "The reference pitch integer_f0_value %d is not above 0", referencePitch_);
     return 1;
   }
   if (verbosity & 0x1000) {

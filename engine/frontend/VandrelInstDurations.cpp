@@ -11,7 +11,7 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::comp_leaf_durs_init";
+constexpr const char* kDurationsInit = "CVandrelInst::comp_leaf_durs_init";
 constexpr const char* kDurs = "CVandrelInst::comp_leaf_durs";
 constexpr int kPosSlots = 256;
 constexpr size_t kMaxTag = 31;
@@ -94,7 +94,7 @@ int CVandrelInst::comp_leaf_durs_init() {
   dursReady_ = false;
   const double factor = getSynthInfoDouble("dur_factor", -11.0);
   if (factor < -10) {
-    VLOG_ERROR(kInit, "dur_factor not specified in DDINF");
+    VLOG_ERROR(kDurationsInit, "dur_factor not specified in DDINF");
     return 1;
   }
   durFactor_ = static_cast<float>(factor);
@@ -116,7 +116,7 @@ int CVandrelInst::comp_leaf_durs_init() {
   if (const std::optional<std::string> posFile = getSynthInfoString("pos_list_file", nullptr)) {
     VoiceTextReader reader(1023);
     if (!reader.open(*posFile)) {
-      VLOG_ERROR(kInit, "Cannot open Part-Of-Speech file %s", posFile->c_str());
+      VLOG_ERROR(kDurationsInit, "Cannot open Part-Of-Speech file %s", posFile->c_str());
     } else {
       std::string line;
       int lines = 0;
@@ -132,13 +132,13 @@ int CVandrelInst::comp_leaf_durs_init() {
         char* end = nullptr;
         const long slot = f.size() >= 2 ? strtol(f[1].c_str(), &end, 10) : -1;
         if (f.size() < 2 || end == f[1].c_str() || slot < 0 || slot >= kPosSlots || f[0].size() > kMaxTag) {
-          VLOG_ERROR(kInit, "The part-of-speech line \"%s\" is refused: a tag of at most 31 characters and a slot "
+          VLOG_ERROR(kDurationsInit, "The part-of-speech line \"%s\" is refused: a tag of at most 31 characters and a slot "
                             "0..255 are needed", line.c_str());
           continue;
         }
         posMap_[static_cast<size_t>(slot)] = f[0];
       }
-      if (reader.failed()) VLOG_ERROR(kInit, "%s", reader.error().c_str());
+      if (reader.failed()) VLOG_ERROR(kDurationsInit, "%s", reader.error().c_str());
     }
   } else {
     cout_ << "WARNING: Part-Of-Speech file parameter \"pos_list_file\" not specified in synthInfo. Using US-English "
@@ -154,9 +154,9 @@ int CVandrelInst::comp_leaf_durs_init() {
     const std::optional<std::string> mapFile = getSynthInfoString("aux_dur_map_file", nullptr);
     VoiceTextReader reader(1023);
     if (!mapFile) {
-      VLOG_ERROR(kInit, "Pnsp, voice, and broadclass list file (\"aux_dur_list_file\") not specified");
+      VLOG_ERROR(kDurationsInit, "Pnsp, voice, and broadclass list file (\"aux_dur_list_file\") not specified");
     } else if (!reader.open(*mapFile)) {
-      VLOG_ERROR(kInit, "Cannot open Voicing map file %s", mapFile->c_str());
+      VLOG_ERROR(kDurationsInit, "Cannot open Voicing map file %s", mapFile->c_str());
     } else {
       std::string line;
       while (reader.next(line)) {
@@ -170,7 +170,7 @@ int CVandrelInst::comp_leaf_durs_init() {
         }
         const char* expected = spelling_of(1, numTags_);
         if (!expected || strcmp(expected, name) != 0) {
-          VLOG_ERROR(kInit, "Phone order in %s does NOT match phone order in PNSP file. Please re-order.",
+          VLOG_ERROR(kDurationsInit, "Phone order in %s does NOT match phone order in PNSP file. Please re-order.",
                      mapFile->c_str());
           break;
         }
@@ -178,13 +178,13 @@ int CVandrelInst::comp_leaf_durs_init() {
         broadclassMap_[static_cast<size_t>(numTags_)] = c;
         ++numTags_;
       }
-      if (reader.failed()) VLOG_ERROR(kInit, "%s", reader.error().c_str());
+      if (reader.failed()) VLOG_ERROR(kDurationsInit, "%s", reader.error().c_str());
     }
     // The aux duration tree with its leaf durations and spreads.
     auxReady_ = false;
     auxDurTree_ = std::make_unique<DcsTree>("aux_dur_tree", this, 0);
     if (auxDurTree_->status() == 0) {
-      VLOG_ERROR(kInit, "DCSTree init failed for 'aux_dur_tree'");
+      VLOG_ERROR(kDurationsInit, "DCSTree init failed for 'aux_dur_tree'");
       auxDurTree_.reset();
     } else {
       auxLeaves_ = auxDurTree_->leafCount(this);
@@ -192,7 +192,7 @@ int CVandrelInst::comp_leaf_durs_init() {
       const std::optional<std::string> leafFile = getSynthInfoString("aux_leaf_durations", nullptr);
       VoiceTextReader leaves(1023);
       if (!leafFile || !leaves.open(*leafFile)) {
-        VLOG_ERROR(kInit, "cannot open aux leaf durs file %s", leafFile ? leafFile->c_str() : "(none)");
+        VLOG_ERROR(kDurationsInit, "cannot open aux leaf durs file %s", leafFile ? leafFile->c_str() : "(none)");
       } else {
         auxDur_.clear();
         auxSpread_.clear();
@@ -210,7 +210,7 @@ int CVandrelInst::comp_leaf_durs_init() {
           auxSpread_.push_back(s);
         }
         if (static_cast<int>(auxDur_.size()) < auxLeaves_) {
-          VLOG_ERROR(kInit, "The aux leaf durations file %s holds fewer than %d leaves", leafFile->c_str(), auxLeaves_);
+          VLOG_ERROR(kDurationsInit, "The aux leaf durations file %s holds fewer than %d leaves", leafFile->c_str(), auxLeaves_);
         } else {
           auxReady_ = numTags_ > 0;
         }

@@ -14,7 +14,7 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kInit = "CVandrelInst::map_dru2orv_init";
+constexpr const char* kPhoneMapInit = "CVandrelInst::map_dru2orv_init";
 constexpr const char* kMap = "CVandrelInst::map_dru2orv";
 
 // Languages whose map ignores the stress (and hashes the first two characters, or the second and third).
@@ -41,7 +41,7 @@ int Bucket(const char* name, long language) {
 int CVandrelInst::map_dru2orv_init() {
   if (getSynthInfoInt("formantphones", 1) == 0) {
     if (TraceSwitch()) {
-      VLOG_WARN(kInit, "formantphones is set to 0. This means that the language doesn't have DRU phones");
+      VLOG_WARN(kPhoneMapInit, "formantphones is set to 0. This means that the language doesn't have DRU phones");
     }
     return 0;
   }
@@ -49,20 +49,20 @@ int CVandrelInst::map_dru2orv_init() {
   phoneMapLoaded_ = false;
   const std::optional<std::string> file = getSynthInfoString("map_fn", nullptr);
   if (!file) {
-    VLOG_ERROR(kInit, "map_fn not specified in DDINF");
+    VLOG_ERROR(kPhoneMapInit, "map_fn not specified in DDINF");
     return 1;
   }
   VoiceTextReader reader(1023);
   if (!reader.open(*file)) {
-    VLOG_ERROR(kInit, "Problem opening map file %s", file->c_str());
+    VLOG_ERROR(kPhoneMapInit, "Problem opening map file %s", file->c_str());
     return 1;
   }
   std::string line;
   bool header = true;
   while (header && reader.next(line)) header = line.empty() || line[0] != '#';
   if (header) {
-    if (reader.failed()) VLOG_ERROR(kInit, "%s", reader.error().c_str());
-    VLOG_ERROR(kInit, "Problem reading file %s", file->c_str());
+    if (reader.failed()) VLOG_ERROR(kPhoneMapInit, "%s", reader.error().c_str());
+    VLOG_ERROR(kPhoneMapInit, "Problem reading file %s", file->c_str());
     return 1;
   }
   std::vector<std::string> f;
@@ -71,11 +71,11 @@ int CVandrelInst::map_dru2orv_init() {
     if (f.size() < 4) continue;
     if (phoneMapLanguage_ == -10) phoneMapLanguage_ = getSynthInfoInt("language", -10);
     if (phoneMapLanguage_ == -10) {
-      VLOG_ERROR(kInit, "language not specified in DDINF");
+      VLOG_ERROR(kPhoneMapInit, "language not specified in DDINF");
       return 1;
     }
     if (f[0].size() > kMaxRuntimePhone) {
-      VLOG_ERROR(kInit, "Maximum DRU phone length is 9 characters in file %s", file->c_str());
+      VLOG_ERROR(kPhoneMapInit, "Maximum DRU phone length is 9 characters in file %s", file->c_str());
       phoneMap_.assign(kPhoneMapBuckets, {});
       return 1;
     }
@@ -91,7 +91,7 @@ int CVandrelInst::map_dru2orv_init() {
     bucket.insert(bucket.begin(), e);
   }
   if (reader.failed()) {
-    VLOG_ERROR(kInit, "%s", reader.error().c_str());
+    VLOG_ERROR(kPhoneMapInit, "%s", reader.error().c_str());
     phoneMap_.assign(kPhoneMapBuckets, {});
     return 1;
   }

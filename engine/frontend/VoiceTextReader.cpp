@@ -10,7 +10,6 @@
 namespace zelora::engine {
 
 namespace {
-constexpr unsigned short kScheme = 31;
 }
 
 bool VoiceTextReader::open(const std::string& path) {
@@ -22,7 +21,7 @@ bool VoiceTextReader::open(const std::string& path) {
   if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {
     return false;
   }
-  file_ = tts::CipherFile(kScheme).Open(path.c_str(), "r");
+  file_ = tts::CipherFile(kVoiceCipherScheme).Open(path.c_str(), "r");
   return file_ != nullptr;
 }
 
@@ -30,7 +29,7 @@ bool VoiceTextReader::next(std::string& line) {
   line.clear();
   if (!file_ || !error_.empty()) return false;
   std::string buffer(maxLine_ + 3, '\0');
-  tts::CipherFile reader(kScheme);
+  tts::CipherFile reader(kVoiceCipherScheme);
   if (!reader.ReadLine(buffer.data(), static_cast<int>(buffer.size()), file_)) return false;
   size_t n = strnlen(buffer.data(), buffer.size());
   const bool ended = n > 0 && buffer[n - 1] == '\n';
@@ -45,11 +44,11 @@ bool VoiceTextReader::next(std::string& line) {
 }
 
 void VoiceTextReader::rewind() {
-  if (file_) tts::CipherFile(kScheme).Rewind(file_);
+  if (file_) tts::CipherFile(kVoiceCipherScheme).Rewind(file_);
 }
 
 void VoiceTextReader::close() {
-  if (file_) tts::CipherFile(kScheme).Close(file_);
+  if (file_) tts::CipherFile(kVoiceCipherScheme).Close(file_);
   file_ = nullptr;
 }
 

@@ -9,6 +9,11 @@
 
 namespace zelora::engine {
 
+// The cipher scheme of the voice's text files.
+inline constexpr unsigned short kVoiceCipherScheme = 31;
+// The longest line of a voice's text file that the engine reads.
+inline constexpr size_t kVoiceLineMax = 1023;
+
 class VoiceTextReader {
  public:
   static constexpr size_t kMaxFileBytes = 64u << 20;
