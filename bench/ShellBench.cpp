@@ -257,8 +257,10 @@ BENCHMARK(KeyToAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
   // A window titled as the desktop reading program's: zel then starts none, whose sounds would mix with its own.
+  // No default-browser offer: its dialog would stop a frame that the benchmark waits on.
   return RunInTemporaryStation(argc, argv, [] {
     PrepareStation();
+    zelora::test::FrameHost::KeepDefaultBrowserOfferAway();
     WNDCLASSA reader{};
     reader.lpfnWndProc = DefWindowProcA;
     reader.lpszClassName = "ShellBenchReader";
