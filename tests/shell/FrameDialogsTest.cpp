@@ -31,6 +31,15 @@ std::string EngineDefinition(const std::string& title, const std::string& action
          further;
 }
 
+// Stores the default engine `title`, whose form goes to the server's /echo with `further` after its field.
+bool StoreDefaultEngine(zelora::test::html::LocalServer& server, const std::string& title, const std::string& further) {
+  setenv("no_proxy", "127.0.0.1", 1);
+  const std::u16string echo = server.Url("/echo");
+  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
+  return CSearchEngineRegistry::WriteEntry("Default", title,
+                                           EngineDefinition(title, std::string(echo.begin(), echo.end()), further));
+}
+
 // Thread timer: once the options dialog shows, Clear History (288) is clicked, its question answered Yes,
 // and the dialog cancelled.
 void CALLBACK ClearHistoryInOptions(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -144,13 +153,8 @@ TEST_F(FrameDialogsTest, ClearHistoryInTheOptionsDialogEmptiesTheSavedHistory) {
 
 // "?" then terms: the stored default engine's form carries the terms to its server as typed.
 TEST_F(FrameDialogsTest, AQuestionMarkSearchReachesTheServerByteForByte) {
-  setenv("no_proxy", "127.0.0.1", 1);
   zelora::test::html::LocalServer server;
-  const std::u16string echo = server.Url("/echo");
-  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
-  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry(
-      "Default", "Local",
-      EngineDefinition("Local", std::string(echo.begin(), echo.end()), "<INPUT type='hidden' name='h' value='1'>")));
+  ASSERT_TRUE(StoreDefaultEngine(server, "Local", "<INPUT type='hidden' name='h' value='1'>"));
   frame_->HandleAddressText(CString("?O'Brien <b>&"), true);
   ASSERT_TRUE(host_->PumpUntil([&] { return !server.RequestsFor("/echo").empty(); }));
   const auto got = server.RequestsFor("/echo");
@@ -160,13 +164,8 @@ TEST_F(FrameDialogsTest, AQuestionMarkSearchReachesTheServerByteForByte) {
 
 // An imported definition holding a SCRIPT is not run: its box is shown and nothing is searched.
 TEST_F(FrameDialogsTest, AnEngineHoldingAScriptIsRefused) {
-  setenv("no_proxy", "127.0.0.1", 1);
   zelora::test::html::LocalServer server;
-  const std::u16string echo = server.Url("/echo");
-  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
-  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry(
-      "Default", "Imported",
-      EngineDefinition("Imported", std::string(echo.begin(), echo.end()), "<SCRIPT>steal()</SCRIPT>")));
+  ASSERT_TRUE(StoreDefaultEngine(server, "Imported", "<SCRIPT>steal()</SCRIPT>"));
   PushScriptedAnswer(IDOK);
   frame_->HandleAddressText(CString("?terms"), true);
   EXPECT_FALSE(HasScriptedAnswer()) << "no box";
