@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 
 #include "FrameHost.h"
+#include "SpawnedProgram.h"
 #include "TemporaryStation.h"
 #include "browser/shell/GraphicsView.h"
 #include "res/resources.h"
@@ -34,8 +35,6 @@
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/user.h"
-
-extern char** environ;
 
 // What the frame host takes from the test support: the bench's station, its program folder and fixtures.
 namespace zelora::test {
@@ -52,6 +51,9 @@ std::string TempDir(const std::string& hint) {
 
 namespace {
 
+using zelora::bench::SpawnedProgram;
+using zelora::bench::WaitUntil;
+
 double Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -66,59 +68,16 @@ std::vector<double> TraceLines(const std::string& path) {
   return times;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-// A program started for the benchmark; ended (SIGTERM, then SIGKILL) and reaped when the object goes.
-class Spawned {
- public:
-  explicit Spawned(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-  }
-  Spawned(const Spawned&) = delete;
-  Spawned& operator=(const Spawned&) = delete;
-  ~Spawned() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!Ended(10000)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  bool Ended(int timeoutMs) {
-    WaitUntil(
-        [&] {
-          if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;
-          return pid_ <= 0;
-        },
-        timeoutMs);
-    return pid_ <= 0;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
-
 std::string Program(const char* name) { return std::string(ZELORA_PROGRAM_DIR) + "/" + name; }
 
 // The station as scripts/run leaves it: the speech runtime installed and the component registered.
 void PrepareStation() {
   setenv("ZELORA_PROGRAM_DIR", ZELORA_PROGRAM_DIR, 0);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Spawned setup({Program("tts/tsisetup")});
+  SpawnedProgram setup({Program("tts/tsisetup")}, SIGTERM);
   if (!setup.Ended(60000)) std::fprintf(stderr, "tsisetup did not end\n");
   if (access(Program("OrvDax.so").c_str(), R_OK) == 0) {
-    Spawned regsvr({Program("regsvr"), "/s", Program("OrvDax.so")});
+    SpawnedProgram regsvr({Program("regsvr"), "/s", Program("OrvDax.so")}, SIGTERM);
     if (!regsvr.Ended(60000)) std::fprintf(stderr, "regsvr did not end\n");
   }
 }
@@ -136,7 +95,7 @@ void StartToSpeech(benchmark::State& state) {
   for (auto _ : state) {
     std::remove(trace.c_str());
     const double start = Now();
-    Spawned zel({Program("zel")});
+    SpawnedProgram zel({Program("zel")}, SIGTERM);
     if (!zel.Started() || !WaitUntil([&] { return !TraceLines(trace).empty(); }, 30000)) {
       state.SkipWithError("zel was not heard");
       break;
@@ -257,8 +216,10 @@ BENCHMARK(KeyToAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
   // A window titled as the desktop reading program's: zel then starts none, whose sounds would mix with its own.
+  // No default-browser offer: its dialog would stop a frame that the benchmark waits on.
   return RunInTemporaryStation(argc, argv, [] {
     PrepareStation();
+    zelora::test::FrameHost::KeepDefaultBrowserOfferAway();
     WNDCLASSA reader{};
     reader.lpfnWndProc = DefWindowProcA;
     reader.lpszClassName = "ShellBenchReader";

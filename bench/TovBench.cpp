@@ -21,55 +21,15 @@
 #include <vector>
 
 #include "SharedSection.h"
+#include "SpawnedProgram.h"
 #include "TemporaryStation.h"
 #include "win/registry.h"
 #include "win/user.h"
 
-extern char** environ;
-
 namespace {
 
-// A program started for the benchmark; killed and reaped when the object goes, unless it ended first.
-class Child {
- public:
-  explicit Child(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool Started() const { return pid_ > 0; }
-  // Whether the program ended within `timeoutMs` (killed otherwise).
-  bool Wait(int timeoutMs) {
-    for (int waited = 0; pid_ > 0 && waited < timeoutMs; waited += 10) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pid_ <= 0;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using zelora::bench::WaitUntil;
+using zelora::bench::SpawnedProgram;
 
 // The CLOCK_MONOTONIC seconds a stamp file holds; negative while it holds none.
 double ReadStamp(const std::string& path) {
@@ -83,8 +43,8 @@ std::string Tov() { return std::string(ZELORA_PROGRAM_DIR) + "/tov/tov"; }
 
 // The speech runtime installed in the station, and windows of other programs read (INT 6 = 2).
 void PrepareStation() {
-  Child setup({std::string(ZELORA_PROGRAM_DIR) + "/tts/tsisetup"});
-  if (!setup.Wait(60000)) std::fprintf(stderr, "tsisetup did not end\n");
+  SpawnedProgram setup({std::string(ZELORA_PROGRAM_DIR) + "/tts/tsisetup"});
+  if (!setup.Ended(60000)) std::fprintf(stderr, "tsisetup did not end\n");
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\INT", 0, nullptr, 0, KEY_ALL_ACCESS,
                       nullptr, &key, nullptr) == 0) {
@@ -116,29 +76,29 @@ void FocusToFirstAudio(benchmark::State& state) {
   setenv("ZELORA_AUDIO_FILE", (dir + "/heard.wav").c_str(), 1);
   setenv("ZELORA_AUDIO_STAMP", audioStamp.c_str(), 1);
   // The stand-in starts while a first tov reads, which it then speaks to at once; that tov is stopped.
-  std::unique_ptr<Child> settings;
+  std::unique_ptr<SpawnedProgram> settings;
   {
-    Child first({Tov()});
+    SpawnedProgram first({Tov()});
     if (!WaitUntil([&] { return section->shared.hwndReader != 0 && section->shared.bReadingActive; }, 30000)) {
       state.SkipWithError("tov did not set its hooks");
       return;
     }
-    settings = std::make_unique<Child>(
+    settings = std::make_unique<SpawnedProgram>(
         std::vector<std::string>{std::string(ZELORA_TEST_PROGRAMS) + "/zeltestsettings", "--move-focus", focusStamp});
     if (!WaitUntil([] { return FindWindowA(nullptr, "Test Settings") != nullptr; }, 20000) ||
         !WaitUntil([&] { return ReadStamp(audioStamp) >= 0; }, 20000)) {
       state.SkipWithError("the settings stand-in was not heard");
       return;
     }
-    Child stop({Tov(), "stop"});
-    stop.Wait(20000);
-    first.Wait(20000);
+    SpawnedProgram stop({Tov(), "stop"});
+    stop.Ended(20000);
+    first.Ended(20000);
   }
   double worst = 0;
   for (auto _ : state) {
     std::remove(audioStamp.c_str());
     std::remove(focusStamp.c_str());
-    Child tov({Tov()});
+    SpawnedProgram tov({Tov()});
     if (!WaitUntil([&] { return section->shared.hwndReader != 0 && section->shared.bReadingActive; }, 30000)) {
       state.SkipWithError("tov did not set its hooks");
       break;
@@ -157,9 +117,9 @@ void FocusToFirstAudio(benchmark::State& state) {
     const double took = ReadStamp(audioStamp) - ReadStamp(focusStamp);
     state.SetIterationTime(took);
     worst = std::max(worst, took);
-    Child stop({Tov(), "stop"});
-    stop.Wait(20000);
-    tov.Wait(20000);
+    SpawnedProgram stop({Tov(), "stop"});
+    stop.Ended(20000);
+    tov.Ended(20000);
   }
   state.counters["worst_ms"] = worst * 1000;
   unsetenv("ZELORA_AUDIO_STAMP");

@@ -12,6 +12,7 @@
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
 #include "browser/reader/TextView.h"
+#include "browser/shell/DefaultBrowserOffer.h"
 #include "browser/shell/FieldEntryDlg.h"
 #include "browser/shell/GraphicsView.h"
 #include "browser/shell/HistoryView.h"
@@ -38,7 +39,6 @@ namespace {
 int g_mainFrameCount = 0;
 CMainFrame* g_mainFrameHidden = nullptr;
 
-constexpr UINT_PTR kMainFrameVarnookTimer = 1;
 constexpr UINT kMainFrameVarnookMs = 100;
 constexpr int kMainFrameVarnookPolls = 50;
 
@@ -108,6 +108,8 @@ CMainFrame::~CMainFrame() {
   if (g_mainFrameHidden == this) g_mainFrameHidden = nullptr;
   // Those who hold the announcer, the speech output manager or the settings go first: the reading controller
   // (it also lets go of the component's events), the dial-up helper and the reading cursor.
+  delete m_pDefaultBrowserOffer;  // its timers end with it
+  m_pDefaultBrowserOffer = nullptr;
   delete m_pPageReader;
   m_pPageReader = nullptr;
   DeleteDialUpHelper();
@@ -160,14 +162,23 @@ void CMainFrame::StartDesktopProgram() {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
-  if (id != kMainFrameVarnookTimer) return;
+  if (id == kTimerFirstReading) {
+    WatchFirstReading();
+    return;
+  }
+  if (id == kTimerDefaultBrowserDialog) {
+    KillTimer(kTimerDefaultBrowserDialog);
+    RunDefaultBrowserDialog();
+    return;
+  }
+  if (id != kTimerVarnook) return;
   if (HWND tov = FindDesktopProgram()) {
     ::PostMessageA(tov, s_msgStartedTov, 0, 0);
     m_nVarnookPolls = 0;
   } else if (m_nVarnookPolls > 0) {
     --m_nVarnookPolls;
   }
-  if (m_nVarnookPolls <= 0) KillTimer(kMainFrameVarnookTimer);
+  if (m_nVarnookPolls <= 0) KillTimer(kTimerVarnook);
 }
 
 void CMainFrame::PostClosingToDesktopProgram() {
@@ -189,8 +200,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetIcon(icon, TRUE);
     SetIcon(icon, FALSE);
   }
-  // First frame only: the default-browser offer belongs to the browser dialogs, which make it without holding
-  // up the first page; there is no version check of the browser control (it is ours).
+  // First frame only: the default-browser offer, which waits on timers and opens its dialog from the frame's
+  // own timer, never holding up the first page; there is no version check of the browser control (it is ours).
+  if (GetFrameCount() < 2 && !m_pDefaultBrowserOffer) {
+    m_pDefaultBrowserOffer = new CDefaultBrowserOffer(m_pSettings, [this] {
+      if (m_hWnd) SetTimer(kTimerDefaultBrowserDialog, 0);
+    });
+  }
   m_bPanesCreated = false;
   m_bObjectMode = false;
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
@@ -232,7 +248,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     RegCloseKey(key);
     RebuildFavoritesMenu();
   }
-  if (m_nVarnookPolls > 0) SetTimer(kMainFrameVarnookTimer, kMainFrameVarnookMs);
+  if (m_nVarnookPolls > 0) SetTimer(kTimerVarnook, kMainFrameVarnookMs);
   RecalcLayout(TRUE);
   return 0;
 }
@@ -560,7 +576,11 @@ BOOL CMainFrame::DestroyWindow() {
 }
 
 void CMainFrame::OnDestroy() {
-  KillTimer(kMainFrameVarnookTimer);
+  KillTimer(kTimerVarnook);
+  KillTimer(kTimerFirstReading);
+  KillTimer(kTimerDefaultBrowserDialog);
+  delete m_pDefaultBrowserOffer;
+  m_pDefaultBrowserOffer = nullptr;
   // The panes' views are deleted with their windows, after this message; the reading cursor, which outlives
   // them until the destructor, must not reach them from then on (a notification of the closing address box
   // may still stop it).

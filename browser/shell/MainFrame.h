@@ -39,6 +39,7 @@ ZELORA_API_BEGIN
 #endif
 
 class CAnnouncer;
+class CDefaultBrowserOffer;
 class CDialUpHelper;
 class CGraphicsView;
 class CHistoryView;
@@ -82,6 +83,10 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   static constexpr UINT kLastFavoriteId = 32767;
   // Toolbar: eleven button places.
   static constexpr int kToolbarButtons = 11;
+  // The frame's timers.
+  static constexpr UINT_PTR kTimerVarnook = 1;
+  static constexpr UINT_PTR kTimerFirstReading = 2;
+  static constexpr UINT_PTR kTimerDefaultBrowserDialog = 3;
   // Settings the frame reads.
   static constexpr int kBoolHistoryShown = 0;
   static constexpr int kBoolStatusShown = 2;
@@ -242,6 +247,12 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // CElementListDialog, IDD 204: mode 0 links, 1 access keys; `entries` the entries' texts, `selection` the
   // initial entry. On IDOK *chosen is the entry chosen and *activate whether its activate choice closed it.
   INT_PTR RunElementListDialog(int mode, const CStringArray& entries, int selection, int* chosen, bool* activate);
+  // The offer to become the default browser, which the process's first frame alone owns (null in the others):
+  // it begins at the window's first showing; a timer watches for the end of the first page's reading, which
+  // the offer is told; the dialog it asks for opens from the frame's own timer, once that timer comes round.
+  void BeginDefaultBrowserOffer();
+  void WatchFirstReading();
+  CDefaultBrowserOffer* GetDefaultBrowserOffer() const { return m_pDefaultBrowserOffer; }
   // The definition of the chosen search engine (for "?"); false when there is none.
   bool ReadSearchEngine(CString* definition);
   // The dial-up helper (given the announcer), its state and its two actions.
@@ -354,6 +365,9 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void ChangeRate(UINT id, bool faster);
   // Starts a desktop program by its command line; false, after a message box with `failure`, when it cannot.
   bool StartDesktopTool(const char* commandLine, UINT failure);
+  // Whether nothing is being read: the component has no reading or other request under way and the speech is
+  // silent (after the reading's end, or a key that stopped it).
+  bool IsReadingIdle();
 
   // ======================================================================================================
   // MainFrameHandlers.cpp: frame message handlers, embedded objects, menus, help, dial-up, mail, page events.
@@ -567,12 +581,15 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   char m_szFavoritesFolder[260] = {};
   bool m_bHelpRequest = false;
   CDialUpHelper* m_pDialUpHelper = nullptr;
+  CDefaultBrowserOffer* m_pDefaultBrowserOffer = nullptr;
+  bool m_bOfferBegun = false;
   int m_nFrameNumber = 0;
   int m_nToolbarSetUps = 0;
   int m_nReadingModeIndex = -1;
 
  protected:
-  // The desktop program's polls for its window (timer).
+  // The frame's timers: the desktop program's polls for its window, the watch over the first reading and the
+  // default-browser dialog's opening.
   void OnTimer(UINT_PTR id);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()

@@ -1,4 +1,5 @@
-// The browser dialogs the frame runs, each modal over the frame, and the dial-up helper the frame owns.
+// The browser dialogs the frame runs, each modal over the frame, the first frame's default-browser offer, and
+// the dial-up helper the frame owns.
 #include "browser/shell/MainFrame.h"
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "browser/shell/AnimationDialog.h"
 #include "browser/shell/DefaultBrowserDialog.h"
+#include "browser/shell/DefaultBrowserOffer.h"
 #include "browser/shell/DialUpHelper.h"
 #include "browser/shell/ElementListDialog.h"
 #include "browser/shell/OptionsDialog.h"
@@ -20,6 +22,9 @@
 namespace {
 
 INT_PTR DialogAnswer(bool ok) { return ok ? IDOK : IDCANCEL; }
+
+// How often the first frame looks whether its first page's reading is over.
+constexpr UINT kDialogsReadingWatchMs = 250;
 
 }  // namespace
 
@@ -60,6 +65,25 @@ INT_PTR CMainFrame::RunAnimationDialog() {
 INT_PTR CMainFrame::RunDefaultBrowserDialog() {
   if (!m_pSettings) return IDCANCEL;
   return DialogAnswer(::RunDefaultBrowserDialog(*m_pSettings, this));
+}
+
+void CMainFrame::BeginDefaultBrowserOffer() {
+  if (!m_pDefaultBrowserOffer || m_bOfferBegun || !m_hWnd) return;
+  m_bOfferBegun = true;
+  m_pDefaultBrowserOffer->Begin();
+  // With BOOL 3 off nothing waits, and there is nothing to tell the offer.
+  if (m_pDefaultBrowserOffer->Waiting()) SetTimer(kTimerFirstReading, kDialogsReadingWatchMs);
+}
+
+void CMainFrame::WatchFirstReading() {
+  if (!m_pDefaultBrowserOffer || m_pDefaultBrowserOffer->Offered()) {
+    KillTimer(kTimerFirstReading);
+    return;
+  }
+  // The first page has been shown (its reading, when there is one, started before) and nothing reads now.
+  if (m_nPagesShown == 0 || !IsReadingIdle()) return;
+  KillTimer(kTimerFirstReading);
+  m_pDefaultBrowserOffer->ReadingDone();
 }
 
 INT_PTR CMainFrame::RunElementListDialog(int mode, const CStringArray& entries, int selection, int* chosen,

@@ -76,6 +76,7 @@ void CMainFrame::ActivateFrame(int cmdShow) {
     cmdShow = SW_SHOWMAXIMIZED;
   }
   CFrameWnd::ActivateFrame(cmdShow);
+  BeginDefaultBrowserOffer();  // the first showing (later ones change nothing)
 }
 
 void CMainFrame::OnSizing(UINT, LPRECT) {

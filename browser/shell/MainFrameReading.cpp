@@ -1,7 +1,7 @@
 // The main frame's reading and speech commands: the nine reading modes and the commands that speak or cycle
-// them, the settings, options and reading-options dialogs with what goes into the component after them, the
-// search-engine list, the current and default voice languages, punctuation by name, the speech rate, the
-// volume control and magnifier, and the zoom of the page.
+// them, whether anything is being read, the settings, options and reading-options dialogs with what goes into
+// the component after them, the search-engine list, the current and default voice languages, punctuation by
+// name, the speech rate, the volume control and magnifier, and the zoom of the page.
 #include "browser/shell/MainFrame.h"
 
 #include <cstdio>
@@ -258,6 +258,15 @@ void CMainFrame::OnNextReadingMode() {
     if (++m_nReadingModeIndex >= kReadingModeCount) m_nReadingModeIndex = 0;
   }
   OnReadingMode(kReadingModes[m_nReadingModeIndex].command);
+}
+
+// ---- Whether anything reads ----
+
+bool CMainFrame::IsReadingIdle() {
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  if (m_pBrowser && FAILED(m_pBrowser->IsWorkInProgress(&busy))) busy = VARIANT_FALSE;
+  if (busy != VARIANT_FALSE) return false;
+  return !(m_pSpeechManager && m_pSpeechManager->IsSpeaking());
 }
 
 // ---- Dialogs ----

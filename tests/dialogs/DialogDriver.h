@@ -78,16 +78,8 @@ inline std::string Text(HWND h) {
 inline bool Checked(HWND d, int id) { return ::SendDlgItemMessageA(d, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 inline bool Enabled(HWND d, int id) { return ::IsWindowEnabled(::GetDlgItem(d, id)) != FALSE; }
 
-// The text the help pop-up shows for control `id` of dialog `d` (the pop-up is closed again).
-inline std::string HelpText(HWND d, int id) {
-  HWND control = ::GetDlgItem(d, id);
-  HELPINFO info{};
-  info.cbSize = sizeof info;
-  info.iContextType = HELPINFO_WINDOW;
-  info.iCtrlId = id;
-  info.hItemHandle = control;
-  ::SendMessageA(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-  Pump();
+// The help pop-up now shown (null: none).
+inline HWND ShownHelpPopup() {
   HWND popup = nullptr;
   EnumWindows(
       [](HWND h, LPARAM out) -> BOOL {
@@ -98,6 +90,24 @@ inline std::string HelpText(HWND d, int id) {
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&popup));
+  return popup;
+}
+
+// Asks dialog `d` for the help of control `id`, as the help key or the caption's help button does.
+inline void RequestHelp(HWND d, int id) {
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = id;
+  info.hItemHandle = ::GetDlgItem(d, id);
+  ::SendMessageA(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  Pump();
+}
+
+// The text the help pop-up shows for control `id` of dialog `d` (the pop-up is closed again).
+inline std::string HelpText(HWND d, int id) {
+  RequestHelp(d, id);
+  HWND popup = ShownHelpPopup();
   if (!popup) return "<no pop-up>";
   const std::string text = Text(popup);
   ::DestroyWindow(popup);

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogDriver.h"
 #include "browser/shell/DictEntryDlg.h"
 #include "browser/shell/DictionaryDlg.h"
 #include "browser/shell/DictionaryTexts.h"
@@ -31,8 +30,11 @@
 #include "win/module.h"
 #include "win/registry.h"
 
+#include "DialogDriver.h"  // last: its Qt headers follow the component's
+
 namespace {
 
+using dialogs::HelpText;
 using dialogs::Pump;
 using dialogs::StartQt;
 using dialogs::Text;
@@ -99,9 +101,7 @@ class DictionaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartQt();
-    static HINSTANCE res = LoadLibraryA("zelres.dll");
-    ASSERT_NE(res, nullptr);
-    AfxSetResourceHandle(res);
+    ASSERT_NO_FATAL_FAILURE(dialogs::LoadBrowserTexts());
     folder_ = zelora::test::TempDir("data") + "/";
     settings_.SetString(32, folder_);
     CUserDictionary probe(kLanguage, folder_);
@@ -226,25 +226,7 @@ TEST_F(DictionaryTest, HelpTextsByLanguageAndControl) {
   }
   // A help request on the German list shows the German text.
   ScriptedDictionaryDlg& dlg = Open(0x407);
-  HELPINFO info{};
-  info.cbSize = sizeof info;
-  info.iContextType = HELPINFO_WINDOW;
-  info.iCtrlId = 389;
-  info.hItemHandle = Item(389);
-  dlg.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-  Pump();
-  HWND popup = nullptr;
-  EnumWindows(
-      [](HWND h, LPARAM out) -> BOOL {
-        char cls[32] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        if (std::string(cls) != "hh_popup") return TRUE;
-        *reinterpret_cast<HWND*>(out) = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&popup));
-  ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(Text(popup), LoadResString(1663));
+  EXPECT_EQ(HelpText(dlg.m_hWnd, 389), LoadResString(1663));
 }
 
 TEST_F(DictionaryTest, AddModifyDeleteThroughTheList) {

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogDriver.h"
 #include "browser/shell/SettingsDlg.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
@@ -21,8 +20,11 @@
 #include "testsupport/Support.h"
 #include "win/module.h"
 
+#include "DialogDriver.h"  // last: its Qt headers follow the component's
+
 namespace {
 
+using dialogs::HelpText;
 using dialogs::Pump;
 using dialogs::StartQt;
 using dialogs::Text;
@@ -64,9 +66,7 @@ class SpeechSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartQt();
-    static HINSTANCE res = LoadLibraryA("zelres.dll");
-    ASSERT_NE(res, nullptr);
-    AfxSetResourceHandle(res);
+    ASSERT_NO_FATAL_FAILURE(dialogs::LoadBrowserTexts());
     folder_ = zelora::test::TempDir("sounds") + "/";
     for (const char* name : {"Bell-1.mid", "Funk-2.mid", "not a sound.wav"}) std::ofstream(folder_ + name) << "x";
     settings_.ResetSpeechDefaults();
@@ -445,27 +445,9 @@ TEST_F(SpeechSettingsTest, HelpTextsAndScreenshot) {
                                        {259, 155}, {263, 444}, {280, 429}, {293, 424}, {296, 432}, {346, 437},
                                        {347, 441}, {248, 0}};
   for (auto [id, text] : cases) {
-    HELPINFO info{};
-    info.cbSize = sizeof info;
-    info.iContextType = HELPINFO_WINDOW;
-    info.iCtrlId = id;
-    info.hItemHandle = Item(id);
-    dlg.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-    Pump();
-    HWND popup = nullptr;
-    EnumWindows(
-        [](HWND h, LPARAM out) -> BOOL {
-          char cls[32] = {};
-          GetClassNameA(h, cls, sizeof cls);
-          if (std::string(cls) != "hh_popup") return TRUE;
-          *reinterpret_cast<HWND*>(out) = h;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&popup));
-    ASSERT_NE(popup, nullptr) << id;
-    EXPECT_EQ(Text(popup), text ? LoadResString(static_cast<UINT>(text)) : "") << id;
+    EXPECT_EQ(HelpText(dlg.m_hWnd, id), text ? LoadResString(static_cast<UINT>(text)) : "") << id;
     if (text) {
-      EXPECT_FALSE(Text(popup).empty()) << id;
+      EXPECT_FALSE(LoadResString(static_cast<UINT>(text)).empty()) << id;
     }
   }
   const std::string path = zelora::test::TempDir("shots") + "/speech-settings.png";

@@ -1,6 +1,9 @@
 // The browser dialogs opened from the frame's commands, and "?" in the address box: each command opens its
-// dialog (cancelled by a scripted answer), a search typed after "?" reaches the engine's server byte for byte,
-// and a stored engine holding a SCRIPT is refused with its box.
+// dialog (cancelled by a scripted answer), the options dialog's Clear History empties the saved history, a
+// search typed after "?" reaches the engine's server byte for byte, and a stored engine holding a SCRIPT is
+// refused with its box.
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 #include "FrameHost.h"
 #include "LocalServer.h"
 #include "browser/shell/GraphicsView.h"
+#include "browser/shell/HistoryList.h"
+#include "browser/shell/HistoryView.h"
 #include "browser/shell/MainFrame.h"
 #include "browser/shell/SearchEngineRegistry.h"
 #include "mfc/App.h"
@@ -26,9 +31,42 @@ std::string EngineDefinition(const std::string& title, const std::string& action
          further;
 }
 
+// Stores the default engine `title`, whose form goes to the server's /echo with `further` after its field.
+bool StoreDefaultEngine(zelora::test::html::LocalServer& server, const std::string& title, const std::string& further) {
+  setenv("no_proxy", "127.0.0.1", 1);
+  const std::u16string echo = server.Url("/echo");
+  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
+  return CSearchEngineRegistry::WriteEntry("Default", title,
+                                           EngineDefinition(title, std::string(echo.begin(), echo.end()), further));
+}
+
+// Thread timer: once the options dialog shows, Clear History (288) is clicked, its question answered Yes,
+// and the dialog cancelled.
+void CALLBACK ClearHistoryInOptions(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  ::EnumWindows(
+      [](HWND window, LPARAM found) -> BOOL {
+        if (!::IsWindowVisible(window) || !::GetDlgItem(window, 288) || !::GetDlgItem(window, 300)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  ::KillTimer(nullptr, timer);
+  PushScriptedAnswer(IDYES);
+  ::SendMessageA(::GetDlgItem(dialog, 288), BM_CLICK, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+}
+
 class FrameDialogsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { host_ = new zelora::test::FrameHost(); }
+  static void SetUpTestSuite() {
+    // Dial-up asks a session bus where nothing listens, never the machine's NetworkManager: 949 shows its box
+    // for a missing service (the connections themselves are the dial-up helper's tests).
+    setenv("ZELORA_NM_BUS", "session", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + zelora::test::TempDir("bus") + "/none").c_str(), 1);
+    host_ = new zelora::test::FrameHost();
+  }
   static void TearDownTestSuite() {
     delete host_;
     host_ = nullptr;
@@ -50,22 +88,32 @@ class FrameDialogsTest : public ::testing::Test {
 };
 zelora::test::FrameHost* FrameDialogsTest::host_ = nullptr;
 
-// Each command's dialog opens and takes the scripted Cancel; a cancelled dialog changes no setting.
+// Each command's dialog opens and takes the scripted Cancel; a cancelled dialog changes no setting. The frame
+// list needs a page with frames.
 TEST_F(FrameDialogsTest, EachCommandOpensItsDialog) {
-  host_->Navigate(zelora::test::FrameHost::PageUrl("html/elements.html"));
-  ASSERT_TRUE(host_->PumpUntil([&] { return Loaded("elements.html"); }));
-  host_->Pump(300);
   struct Case {
     UINT command;
     const char* name;
+    const char* page;
   };
+  const char* elements = "html/elements.html";
   const Case cases[] = {
-      {869, "speech settings"}, {871, "options"},      {872, "reading options"}, {912, "search"},
-      {926, "search engines"},  {996, "toolbar"},      {1737, "animation"},      {854, "links list"},
-      {997, "access keys list"},
+      {869, "speech settings", elements}, {871, "options", elements},      {872, "reading options", elements},
+      {912, "search", elements},          {926, "search engines", elements}, {996, "toolbar", elements},
+      {1737, "animation", elements},      {854, "links list", elements},   {997, "access keys list", elements},
+      {57601, "open location", elements}, {934, "save as", elements},      {949, "dial-up's box", elements},
+      {867, "frame list", "reader/frames3.html"},
   };
+  std::string shown;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (shown != c.page) {
+      shown = c.page;
+      host_->Navigate(zelora::test::FrameHost::PageUrl(shown));
+      const std::string file = shown.substr(shown.rfind('/') + 1);
+      ASSERT_TRUE(host_->PumpUntil([&] { return Loaded(file); }));
+      host_->Pump(300);
+    }
     const int mode = frame_->GetSettings()->GetInt(3);
     PushScriptedAnswer(IDCANCEL);
     frame_->SendMessage(WM_COMMAND, c.command);
@@ -79,15 +127,34 @@ TEST_F(FrameDialogsTest, EachCommandOpensItsDialog) {
   }
 }
 
+// The options dialog's Clear History empties the history pane, after its question, and the file it keeps.
+TEST_F(FrameDialogsTest, ClearHistoryInTheOptionsDialogEmptiesTheSavedHistory) {
+  host_->Navigate(zelora::test::FrameHost::PageUrl("html/elements.html"));
+  ASSERT_TRUE(host_->PumpUntil([&] { return Loaded("elements.html"); }));
+  CHistoryView* history = frame_->GetHistoryView();
+  ASSERT_TRUE(history);
+  ASSERT_TRUE(host_->PumpUntil([&] { return history->List().Count() > 0; }));
+  ASSERT_TRUE(history->SaveHistory());
+  auto savedEntries = [] {
+    CHistoryList saved(CHistoryList::UserFile());
+    return saved.Load(365, std::time(nullptr));
+  };
+  ASSERT_GT(savedEntries(), 0);
+
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, ClearHistoryInOptions);
+  ASSERT_NE(timer, 0u);
+  frame_->SendMessage(WM_COMMAND, 871);
+  ::KillTimer(nullptr, timer);
+  EXPECT_FALSE(HasScriptedAnswer()) << "the question was not asked";
+  EXPECT_EQ(history->List().Count(), 0);
+  EXPECT_EQ(history->GetListCtrl().GetItemCount(), 0);
+  EXPECT_EQ(savedEntries(), 0);
+}
+
 // "?" then terms: the stored default engine's form carries the terms to its server as typed.
 TEST_F(FrameDialogsTest, AQuestionMarkSearchReachesTheServerByteForByte) {
-  setenv("no_proxy", "127.0.0.1", 1);
   zelora::test::html::LocalServer server;
-  const std::u16string echo = server.Url("/echo");
-  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
-  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry(
-      "Default", "Local",
-      EngineDefinition("Local", std::string(echo.begin(), echo.end()), "<INPUT type='hidden' name='h' value='1'>")));
+  ASSERT_TRUE(StoreDefaultEngine(server, "Local", "<INPUT type='hidden' name='h' value='1'>"));
   frame_->HandleAddressText(CString("?O'Brien <b>&"), true);
   ASSERT_TRUE(host_->PumpUntil([&] { return !server.RequestsFor("/echo").empty(); }));
   const auto got = server.RequestsFor("/echo");
@@ -97,13 +164,8 @@ TEST_F(FrameDialogsTest, AQuestionMarkSearchReachesTheServerByteForByte) {
 
 // An imported definition holding a SCRIPT is not run: its box is shown and nothing is searched.
 TEST_F(FrameDialogsTest, AnEngineHoldingAScriptIsRefused) {
-  setenv("no_proxy", "127.0.0.1", 1);
   zelora::test::html::LocalServer server;
-  const std::u16string echo = server.Url("/echo");
-  RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
-  ASSERT_TRUE(CSearchEngineRegistry::WriteEntry(
-      "Default", "Imported",
-      EngineDefinition("Imported", std::string(echo.begin(), echo.end()), "<SCRIPT>steal()</SCRIPT>")));
+  ASSERT_TRUE(StoreDefaultEngine(server, "Imported", "<SCRIPT>steal()</SCRIPT>"));
   PushScriptedAnswer(IDOK);
   frame_->HandleAddressText(CString("?terms"), true);
   EXPECT_FALSE(HasScriptedAnswer()) << "no box";

@@ -1,7 +1,9 @@
 // FrameHost: the browser's first window made as zel makes it, inside a test program: the test's fresh station
 // gets the component registered, the application object runs its start-up (messages registered, profile,
 // resource library, document template, first frame with its four panes), Qt runs offscreen and the speech
-// goes to a WAV file in the station. Pump() runs Qt's events and the window layer's messages.
+// goes to a WAV file in the station. Pump() runs Qt's events and the window layer's messages. The first frame's
+// offer to become the default browser is kept away (KeepDefaultBrowserOfferAway), so that no test meets its
+// modal dialog; the test of the offer itself clears $BROWSER again.
 //
 //   zelora::test::FrameHost host;
 //   ASSERT_TRUE(host.Ready());
@@ -42,6 +44,7 @@ class FrameHost {
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
     wav_ = TempDir("audio") + "/speech.wav";
     setenv("ZELORA_AUDIO_FILE", wav_.c_str(), 1);
+    KeepDefaultBrowserOfferAway();
     RegisterComponent();
     std::string error;
     zelora::res::AttachBundle(GetModuleHandleA(nullptr), ProgramDir() + "/res/zel", &error);  // as zel does
@@ -128,6 +131,11 @@ class FrameHost {
     if (app_) app_->m_pMainWnd = nullptr;
     Pump(20);
   }
+
+  // With $BROWSER set the desktop cannot tell which browser is the default, and the first frame offers
+  // nothing. The value is a program that does nothing, should anything open an address with it. Programs the
+  // test starts (zel, children) inherit it.
+  static void KeepDefaultBrowserOfferAway() { setenv("BROWSER", "true", 1); }
 
   // The component's self-registration into the test's station, as the set-up step does (once per process).
   static void RegisterComponent() {

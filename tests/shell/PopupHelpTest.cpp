@@ -17,19 +17,15 @@
 #include "win/module.h"
 #include "win/user.h"
 
+#include "DialogDriver.h"  // the dialog tests' helpers; last: its Qt headers follow the component's
+
 namespace {
 
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "popuphelptest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using dialogs::Pump;
+using dialogs::RequestHelp;
+using dialogs::ShownHelpPopup;
+using dialogs::StartQt;
+using dialogs::Text;
 
 const CPopupHelpEntry kTestTable[] = {{IDOK, 527}, {IDCANCEL, 528}, {295, 526}};
 
@@ -45,34 +41,11 @@ BEGIN_MESSAGE_MAP(HelpedDialog, CDialog)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-std::string Text(HWND h) {
-  char buf[512] = {};
-  GetWindowTextA(h, buf, sizeof buf);
-  return buf;
-}
-
-// The help pop-up now shown (null: none).
-HWND ShownPopup() {
-  HWND found = nullptr;
-  EnumWindows(
-      [](HWND h, LPARAM out) -> BOOL {
-        char cls[32] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        if (std::string(cls) != "hh_popup") return TRUE;
-        *reinterpret_cast<HWND*>(out) = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 class PopupHelp : public ::testing::Test {
  protected:
   void SetUp() override {
     StartQt();
-    HMODULE res = LoadLibraryA("zelres.dll");
-    ASSERT_NE(res, nullptr);
-    AfxSetResourceHandle(res);
+    ASSERT_NO_FATAL_FAILURE(dialogs::LoadBrowserTexts());
   }
 };
 
@@ -99,14 +72,8 @@ TEST_F(PopupHelp, HelpRequestShowsTheControlsTextAtItsLowerLeftCorner) {
     ASSERT_NE(control, nullptr) << c.id;
     RECT rect{};
     GetWindowRect(control, &rect);
-    HELPINFO info{};
-    info.cbSize = sizeof info;
-    info.iContextType = HELPINFO_WINDOW;
-    info.iCtrlId = c.id;
-    info.hItemHandle = control;
-    ::SendMessageA(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-    Pump();
-    HWND popup = ShownPopup();
+    RequestHelp(d, c.id);
+    HWND popup = ShownHelpPopup();
     ASSERT_NE(popup, nullptr) << c.id;
     EXPECT_EQ(Text(popup), c.text) << c.id;
     RECT at{};
@@ -119,7 +86,7 @@ TEST_F(PopupHelp, HelpRequestShowsTheControlsTextAtItsLowerLeftCorner) {
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(zelora::mfc::ControlWidget(GetDlgItem(d, 295)), &key);
   Pump();
-  EXPECT_EQ(ShownPopup(), nullptr);
+  EXPECT_EQ(ShownHelpPopup(), nullptr);
   EXPECT_TRUE(IsWindow(d));
   dlg.DestroyWindow();
 }

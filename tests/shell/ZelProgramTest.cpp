@@ -157,6 +157,7 @@ TEST(ZelProgram, WithoutADisplayItSaysHowToStartItAndEnds) {
 
 TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
   FrameHost::RegisterComponent();
+  FrameHost::KeepDefaultBrowserOfferAway();
   // A window titled "Varnook" of this process: the browser starts no desktop reading program of its own, and
   // tells this one nothing (it is not the reading program of the installation).
   HWND varnook = ::CreateWindowExA(0, "Static", "Varnook", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

@@ -27,6 +27,9 @@ export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CA
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 unset ZELORA_STATION ZELORA_PROGRAM_DIR QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY ZELORA_AUDIO_DEVICE ZELORA_AUDIO_FAST
 export ZELORA_AUDIO_FILE=$tmp/speech.wav
+# With $BROWSER set the desktop cannot tell the default browser, so the browser offers no modal dialog to
+# become it; the value does nothing should anything open an address with it.
+export BROWSER=true
 
 # Samples of the recording louder than a whisper (16-bit mono after the 44-byte header).
 loud_samples() {
