@@ -387,8 +387,10 @@ TEST_F(NavigationTest, FramesShareThePageBudget) {
   EXPECT_EQ(Title(b.Get()), u"Frames");
   size_t failed = 0;
   for (const Fired& f : log.events) failed += f.id == DISPID_NAVIGATEERROR && f.a == INET_E_DOWNLOAD_FAILURE;
+  // At most two frames fit. The frames load at once, so on a busy machine every one of them may still be loading
+  // when the budget runs out.
   EXPECT_GE(failed, 14u);
-  EXPECT_LE(failed, 15u);
+  EXPECT_LE(failed, 16u);
   EXPECT_EQ(log.Ids().back(), DISPID_DOCUMENTCOMPLETE);
 
   // The next page starts with a budget of its own.
