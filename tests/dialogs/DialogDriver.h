@@ -75,6 +75,16 @@ inline std::string Text(HWND h) {
   return buf;
 }
 
+// Types lower-case letters into an edit, one key at a time.
+inline void Type(HWND edit, const std::string& chars) {
+  QWidget* w = zelora::mfc::ControlWidget(edit);
+  for (char c : chars) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(w, &press);
+    Pump();
+  }
+}
+
 inline bool Checked(HWND d, int id) { return ::SendDlgItemMessageA(d, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 inline bool Enabled(HWND d, int id) { return ::IsWindowEnabled(::GetDlgItem(d, id)) != FALSE; }
 

@@ -24,23 +24,17 @@
 #include "testsupport/Support.h"
 #include "win/module.h"
 
+#include "DialogDriver.h"
+
 namespace {
 
 using zelora::com::ComPtr;
 using zelora::com::Implements;
 using zelora::test::NoDispatch;
-
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "fieldentrytest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using dialogs::Driven;
+using dialogs::Pump;
+using dialogs::Text;
+using dialogs::Type;
 
 class FieldAttributes : public zelora::test::Attributes {
  public:
@@ -131,43 +125,6 @@ class FieldNode : public Implements<NoDispatch<IDaxNode>> {
   ComPtr<IDispatch> selector_;
 };
 
-// The dialog with a step run once it is shown (the user's typing), then the button `answer`.
-class DrivenDialog : public CFieldEntryDlg {
- public:
-  DrivenDialog(IDaxNode* node, CSettings* settings, std::function<void(HWND)> step, int answer)
-      : CFieldEntryDlg(node, settings), step_(std::move(step)), answer_(answer) {}
-  BOOL OnInitDialog() override {
-    const BOOL result = CFieldEntryDlg::OnInitDialog();
-    PostMessage(WM_APP + 1, 0, 0);  // the steps run once the dialog is shown
-    return result;
-  }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_APP + 1) return CFieldEntryDlg::WindowProc(message, wParam, lParam);
-    if (step_) step_(m_hWnd);
-    PostMessage(WM_COMMAND, static_cast<WPARAM>(answer_), 0);
-    return 0;
-  }
-
- private:
-  std::function<void(HWND)> step_;
-  int answer_;
-};
-
-std::string Text(HWND h) {
-  char buf[512] = {};
-  GetWindowTextA(h, buf, sizeof buf);
-  return buf;
-}
-
-void Type(HWND edit, const std::string& chars) {
-  QWidget* w = zelora::mfc::ControlWidget(edit);
-  for (char c : chars) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
-    QCoreApplication::sendEvent(w, &press);
-    Pump();
-  }
-}
-
 // The size of the audio file after a short wait for an asynchronous sound to reach it.
 long AudioBytes(const std::string& path, long atLeast, int waitMs) {
   struct stat st {};
@@ -182,10 +139,8 @@ long AudioBytes(const std::string& path, long atLeast, int waitMs) {
 class FieldEntryDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartQt();
-    HMODULE res = LoadLibraryA("zelres.dll");
-    ASSERT_NE(res, nullptr);
-    AfxSetResourceHandle(res);
+    dialogs::StartQt();
+    dialogs::LoadBrowserTexts();
   }
   CSettings settings_;
 };
@@ -203,7 +158,7 @@ TEST_F(FieldEntryDialog, EachKindOfFieldGetsItsEditAndOkWritesTheTypedTextBack) 
     bool singleVisible = false, multiVisible = false;
     LONG style = 0;
     std::string label, shownText;
-    DrivenDialog dlg(node.Get(), &settings_, [&](HWND d) {
+    Driven<CFieldEntryDlg> dlg([&](CFieldEntryDlg&, HWND d) {
       HWND single = GetDlgItem(d, 295), multi = GetDlgItem(d, 297);
       singleVisible = IsWindowVisible(single);
       multiVisible = IsWindowVisible(multi);
@@ -213,7 +168,7 @@ TEST_F(FieldEntryDialog, EachKindOfFieldGetsItsEditAndOkWritesTheTypedTextBack) 
       shownText = Text(edit);
       SetWindowTextA(edit, "");
       Type(edit, c.typed);
-    }, IDOK);
+    }, IDOK, node.Get(), &settings_);
     EXPECT_EQ(dlg.DoModal(), IDOK) << c.cls;
     EXPECT_EQ(singleVisible, !c.multi) << c.cls;
     EXPECT_EQ(multiVisible, c.multi) << c.cls;
@@ -228,10 +183,10 @@ TEST_F(FieldEntryDialog, EachKindOfFieldGetsItsEditAndOkWritesTheTypedTextBack) 
 TEST_F(FieldEntryDialog, CancelLeavesTheFieldUnchanged) {
   for (ELTCLASS cls : {ELTCLASS_INPUT_Text, ELTCLASS_TEXTAREA}) {
     ComPtr<FieldNode> node = zelora::com::Make<FieldNode>(cls, "kept", "", -1);
-    DrivenDialog dlg(node.Get(), &settings_, [&](HWND d) {
+    Driven<CFieldEntryDlg> dlg([&](CFieldEntryDlg&, HWND d) {
       Type(GetDlgItem(d, 295), "xyz");
       Type(GetDlgItem(d, 297), "xyz");
-    }, IDCANCEL);
+    }, IDCANCEL, node.Get(), &settings_);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(node->text_, "kept");
     EXPECT_EQ(node->writes, 0);
@@ -246,13 +201,13 @@ TEST_F(FieldEntryDialog, MaxLengthTakesFiveCharactersAndTheSixthOnlySoundsTheErr
     unlink(audio.c_str());
     ComPtr<FieldNode> node = zelora::com::Make<FieldNode>(cls, "", "", 5);
     long afterFive = -1, afterSix = -1;
-    DrivenDialog dlg(node.Get(), &settings_, [&](HWND d) {
+    Driven<CFieldEntryDlg> dlg([&](CFieldEntryDlg&, HWND d) {
       HWND edit = GetDlgItem(d, cls == ELTCLASS_TEXTAREA ? 297 : 295);
       Type(edit, "abcde");
       afterFive = AudioBytes(audio, 0, 500);
       Type(edit, "f");
       afterSix = AudioBytes(audio, 44, 10000);
-    }, IDOK);
+    }, IDOK, node.Get(), &settings_);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(node->text_, "abcde") << cls;
     EXPECT_EQ(afterFive, 0) << cls;  // nothing heard while the text fits

@@ -20,59 +20,14 @@
 #include "win/module.h"
 #include "win/user.h"
 
+#include "DialogDriver.h"
+
 namespace {
 
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "smalldialogstest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-// A dialog with the user's steps run once it is shown, then the button `answer` (0: none; the steps end it).
-template <class D>
-class Driven : public D {
- public:
-  template <class... A>
-  explicit Driven(std::function<void(HWND)> step, int answer, A... args)
-      : D(args...), step_(std::move(step)), answer_(answer) {}
-  BOOL OnInitDialog() override {
-    const BOOL result = D::OnInitDialog();
-    this->PostMessage(WM_APP + 1, 0, 0);  // the steps run once the dialog is shown
-    return result;
-  }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_APP + 1) return D::WindowProc(message, wParam, lParam);
-    if (step_) step_(this->m_hWnd);
-    if (answer_) this->PostMessage(WM_COMMAND, static_cast<WPARAM>(answer_), 0);
-    return 0;
-  }
-
- private:
-  std::function<void(HWND)> step_;
-  int answer_;
-};
-
-std::string Text(HWND h) {
-  char buf[512] = {};
-  GetWindowTextA(h, buf, sizeof buf);
-  return buf;
-}
-
-// Types lower-case letters into an edit.
-void Type(HWND edit, const std::string& chars) {
-  QWidget* w = zelora::mfc::ControlWidget(edit);
-  for (char c : chars) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
-    QCoreApplication::sendEvent(w, &press);
-    Pump();
-  }
-}
+using dialogs::Driven;
+using dialogs::Pump;
+using dialogs::Text;
+using dialogs::Type;
 
 void Press(HWND control, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -83,10 +38,8 @@ void Press(HWND control, int key) {
 class SmallDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartQt();
-    HMODULE res = LoadLibraryA("zelres.dll");
-    ASSERT_NE(res, nullptr);
-    AfxSetResourceHandle(res);
+    dialogs::StartQt();
+    dialogs::LoadBrowserTexts();
   }
 };
 
@@ -96,7 +49,7 @@ TEST_F(SmallDialogs, OpenLocationCannotBeConfirmedWhileTheAddressIsEmpty) {
   int resultAfterEnter = 0;
   COpenLocationDialog* self = nullptr;
   Driven<COpenLocationDialog> dlg(
-      [&](HWND d) {
+      [&](auto&, HWND d) {
         HWND edit = GetDlgItem(d, 313), ok = GetDlgItem(d, IDOK);
         prompt = Text(GetDlgItem(d, 312));
         okAtOpen = IsWindowEnabled(ok);
@@ -124,7 +77,7 @@ TEST_F(SmallDialogs, OpenLocationCannotBeConfirmedWhileTheAddressIsEmpty) {
 TEST_F(SmallDialogs, OpenLocationBrowseTakesTheChosenFileAndActivatesOk) {
   bool okEnabled = false, okFocused = false;
   Driven<COpenLocationDialog> dlg(
-      [&](HWND d) {
+      [&](auto&, HWND d) {
         zelora::mfc::PushScriptedText("/tmp/pages/start page.html");
         SendDlgItemMessageA(d, 311, BM_CLICK, 0, 0);
         Pump();
@@ -145,7 +98,7 @@ TEST_F(SmallDialogs, FrameListGivesTheChosenRowAndCancelKeepsTheInitialOne) {
   for (const auto& c : cases) {
     int rows = 0;
     Driven<CFrameListDialog> dlg(
-        [&](HWND d) {
+        [&](auto&, HWND d) {
           HWND list = GetDlgItem(d, 282);
           rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
           SetFocus(list);  // the focus selects the initial row
@@ -165,7 +118,7 @@ TEST_F(SmallDialogs, SaveAsChoiceStartsOnThePageAndTellsWhichWasChecked) {
   for (bool pickText : {false, true}) {
     UINT pageAtOpen = 0, textAtOpen = 1;
     Driven<CSaveAsDlg> dlg(
-        [&](HWND d) {
+        [&](auto&, HWND d) {
           pageAtOpen = static_cast<UINT>(SendDlgItemMessageA(d, 360, BM_GETCHECK, 0, 0));
           textAtOpen = static_cast<UINT>(SendDlgItemMessageA(d, 359, BM_GETCHECK, 0, 0));
           if (pickText) SendDlgItemMessageA(d, 359, BM_CLICK, 0, 0);
@@ -181,7 +134,7 @@ TEST_F(SmallDialogs, SaveAsChoiceStartsOnThePageAndTellsWhichWasChecked) {
 TEST_F(SmallDialogs, TextEntryTakesBothTextsWithinTheirLimitsAndMasksThePassword) {
   LONG style = 0;
   Driven<CTextEntryDialog> dlg(
-      [&](HWND d) {
+      [&](auto&, HWND d) {
         style = GetWindowLongA(GetDlgItem(d, 366), GWL_STYLE);
         SendDlgItemMessageA(d, 365, EM_SETSEL, 3, 3);  // after the name the caller gave
         Type(GetDlgItem(d, 365), std::string(60, 'u'));
