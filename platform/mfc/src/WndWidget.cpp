@@ -121,7 +121,8 @@ void WndWidget::Sync() {
   if (parentWidget()) {
     const RECT in = win::user::ClientInsets(GetParent(hwnd_));
     setGeometry(r.left + in.left, r.top + in.top, r.right - r.left, r.bottom - r.top);
-  } else {
+  } else if (geometry() != QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)) {
+    // (a window the window manager maximised already has the rectangle it gave the layer)
     setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
   if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
@@ -252,11 +253,44 @@ void WndWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
   if (syncing_ || parentWidget()) return;
+  if (FollowWindowState()) return;
   // The user sized a top-level window: the layer follows.
   RECT r{};
   GetWindowRect(hwnd_, &r);
   if (r.right - r.left != width() || r.bottom - r.top != height())
     SetWindowPos(hwnd_, nullptr, 0, 0, width(), height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WndWidget::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (syncing_ || parentWidget() || !(GetWindowLongA(hwnd_, GWL_STYLE) & WS_MAXIMIZE)) return;
+  // The window manager placed a window it maximised (its size may come before its place): the layer follows.
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  const QRect g = geometry();
+  if (r.left != g.left() || r.top != g.top())
+    SetWindowPos(hwnd_, nullptr, g.left(), g.top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WndWidget::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange && !syncing_ && !parentWidget()) FollowWindowState();
+}
+
+bool WndWidget::FollowWindowState() {
+  const Qt::WindowStates state = windowState();
+  const int wanted = state.testFlag(Qt::WindowMinimized)   ? SW_MINIMIZE
+                     : state.testFlag(Qt::WindowMaximized) ? SW_MAXIMIZE
+                                                           : SW_RESTORE;
+  const LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+  const int now = (style & WS_MINIMIZE) ? SW_MINIMIZE : (style & WS_MAXIMIZE) ? SW_MAXIMIZE : SW_RESTORE;
+  if (wanted == now) return false;
+  const QRect g = geometry();
+  const RECT r{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  // Maximised, the window takes the window manager's rectangle; restored, the one it had before (which Qt
+  // restores too); minimised, it keeps its own.
+  win::user::SetWindowStateFromDesktop(hwnd_, wanted, wanted == SW_MAXIMIZE ? &r : nullptr);
+  return true;
 }
 
 void WndWidget::closeEvent(QCloseEvent* e) {

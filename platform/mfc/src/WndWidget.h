@@ -39,10 +39,15 @@ class WndWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
   void Mouse(QMouseEvent* e, UINT message);
+  // A top-level window the window manager maximised, minimised or restored: the layer's window takes the
+  // state (and the rectangle Qt has for it) as the platform's ShowWindow gives it; false when they agree.
+  bool FollowWindowState();
   HWND hwnd_;
   bool syncing_ = false;
   std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;
