@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <gmock/gmock.h>
 
@@ -274,4 +275,63 @@ TEST_F(Frame, ScreenshotShowsTheMenuBarAndFourPanes) {
     const COLORREF want = static_cast<PaneView*>(pane)->color;
     EXPECT_EQ(c, QColor(GetRValue(want), GetGValue(want), GetBValue(want))) << static_cast<PaneView*>(pane)->name;
   }
+}
+
+TEST_F(Frame, TheWindowManagersMaximiseMinimiseAndRestoreReachTheLayer) {
+  frame_->MoveWindow(10, 20, 500, 400);
+  Pump();
+  QWidget* widget = frame_->GetWidget();
+  ASSERT_TRUE(widget);
+  const HWND h = frame_->m_hWnd;
+  const QRect available = widget->screen()->availableGeometry();
+  struct Step {
+    Qt::WindowStates state;
+    int type;  // of the last WM_SIZE
+    bool zoomed, iconic;
+  } steps[] = {
+      {Qt::WindowMaximized, 2, true, false},
+      {Qt::WindowMinimized, 1, false, true},
+      {Qt::WindowMaximized, 2, true, false},
+      {Qt::WindowNoState, 0, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.type);
+    gLog.sizes.clear();
+    widget->setWindowState(step.state);
+    Pump();
+    EXPECT_EQ(IsZoomed(h) != FALSE, step.zoomed);
+    EXPECT_EQ(IsIconic(h) != FALSE, step.iconic);
+    ASSERT_FALSE(gLog.sizes.empty());
+    EXPECT_EQ(gLog.sizes.back()[0], step.type);
+    CRect client;
+    frame_->GetClientRect(client);
+    EXPECT_EQ(gLog.sizes.back()[1], client.Width());
+    EXPECT_EQ(gLog.sizes.back()[2], client.Height());
+    CRect r;
+    frame_->GetWindowRect(r);
+    if (step.zoomed) {  // the window manager's rectangle
+      EXPECT_EQ(QRect(r.left, r.top, r.Width(), r.Height()), widget->geometry());
+      EXPECT_GT(r.Width(), available.width() / 2);
+      EXPECT_GT(r.Height(), 400);
+    }
+  }
+  // Restored, the window has its rectangle from before the first maximise.
+  CRect r;
+  frame_->GetWindowRect(r);
+  EXPECT_EQ(r, CRect(10, 20, 510, 420)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  EXPECT_EQ(widget->geometry(), QRect(10, 20, 500, 400));
+
+  // The layer's own maximise still works on the widget, with the same messages.
+  gLog.sizes.clear();
+  frame_->ShowWindow(SW_MAXIMIZE);
+  Pump();
+  EXPECT_TRUE(IsZoomed(h));
+  ASSERT_FALSE(gLog.sizes.empty());
+  EXPECT_EQ(gLog.sizes.back()[0], 2);
+  frame_->ShowWindow(SW_RESTORE);
+  Pump();
+  EXPECT_FALSE(IsZoomed(h));
+  EXPECT_EQ(gLog.sizes.back()[0], 0);
+  frame_->GetWindowRect(r);
+  EXPECT_EQ(r, CRect(10, 20, 510, 420));
 }

@@ -36,6 +36,7 @@ struct Log {
   std::vector<WPARAM> privateMessages;
   std::vector<std::string> menuLoop;  // "init", "help <id>", "exit"
   std::vector<DWORD> winEvents;
+  std::vector<std::vector<int>> sizes;  // WM_SIZE of the frame: type, width, height
   int registered = 0;
 };
 inline Log gLog;
@@ -145,6 +146,10 @@ class TestFrame : public CFrameWnd {
                             std::to_string(info->iCtrlId));
     return TRUE;
   }
+  void OnSize(UINT type, int cx, int cy) {
+    gLog.sizes.push_back({static_cast<int>(type), cx, cy});
+    CFrameWnd::OnSize(type, cx, cy);
+  }
   LRESULT OnRegistered(WPARAM, LPARAM) {
     ++gLog.registered;
     return 7;
@@ -161,6 +166,7 @@ BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
   ON_WM_INITMENU()
   ON_WM_EXITMENULOOP()
   ON_WM_HELPINFO()
+  ON_WM_SIZE()
   ON_REGISTERED_MESSAGE(gRegistered, OnRegistered)
 END_MESSAGE_MAP()
 

@@ -1,7 +1,11 @@
 // The frame's geometry: the first size of the window, the layout pass of a resize (first shares, scaling,
-// the status pane's cap, what a minimised or Japanese window keeps), the maximise bookkeeping and the answer
+// the status pane's cap, what a minimised or Japanese window keeps), the maximise bookkeeping (also of a
+// maximise by the window manager) and the answer
 // to a page's request for a page area.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
 
 #include "LayoutFrame.h"
 #include "win/display.h"
@@ -161,6 +165,22 @@ TEST_F(GeometryTest, AWindowQuitMaximisedOpensMaximisedAtActivation) {
   EXPECT_EQ(window, before);
   EXPECT_EQ(s.GetBool(75), 0);
   EXPECT_TRUE(frame->m_sizing.restoredAfterMaximised);
+}
+
+TEST_F(GeometryTest, AMaximiseByTheWindowManagerIsRememberedToo) {
+  CSettings& s = frame->S();
+  frame->ShowWindow(SW_SHOW);
+  QWidget* widget = frame->GetWidget();
+  ASSERT_TRUE(widget);
+  widget->setWindowState(Qt::WindowMaximized);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(IsZoomed(frame->m_hWnd));
+  EXPECT_EQ(s.GetBool(75), 1);
+  EXPECT_EQ(frame->m_sizing.lastSizeType, 2);
+  widget->setWindowState(Qt::WindowNoState);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(IsZoomed(frame->m_hWnd));
+  EXPECT_EQ(s.GetBool(75), 0);
 }
 
 TEST_F(GeometryTest, TheFirstSizeComesFromTheSettings) {

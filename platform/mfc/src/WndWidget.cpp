@@ -121,7 +121,7 @@ void WndWidget::Sync() {
   if (parentWidget()) {
     const RECT in = win::user::ClientInsets(GetParent(hwnd_));
     setGeometry(r.left + in.left, r.top + in.top, r.right - r.left, r.bottom - r.top);
-  } else {
+  } else if (geometry() != QRect(r.left, r.top, r.right - r.left, r.bottom - r.top) && !ManagerPlaced()) {
     setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
   if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
@@ -169,7 +169,8 @@ void WndWidget::RebuildMenuBar() {
   win::user::SetClientInsets(hwnd_, RECT{0, h, 0, 0});
   RECT r{};
   GetClientRect(hwnd_, &r);
-  SendMessageW(hwnd_, WM_SIZE, 0, MAKELONG(r.right, r.bottom));
+  const LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+  SendMessageW(hwnd_, WM_SIZE, (style & WS_MAXIMIZE) ? 2 : (style & WS_MINIMIZE) ? 1 : 0, MAKELONG(r.right, r.bottom));
 }
 
 void WndWidget::EnterMenuLoop(HMENU bar) {
@@ -252,11 +253,60 @@ void WndWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
   if (syncing_ || parentWidget()) return;
+  if (FollowWindowState(false) || FollowManagerPlace()) return;
   // The user sized a top-level window: the layer follows.
   RECT r{};
   GetWindowRect(hwnd_, &r);
   if (r.right - r.left != width() || r.bottom - r.top != height())
     SetWindowPos(hwnd_, nullptr, 0, 0, width(), height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WndWidget::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (syncing_ || parentWidget()) return;
+  if (!FollowWindowState(false)) FollowManagerPlace();
+}
+
+bool WndWidget::ManagerPlaced() const {
+  if (parentWidget()) return false;
+  const LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+  return (windowState().testFlag(Qt::WindowMaximized) && (style & WS_MAXIMIZE)) ||
+         (windowState().testFlag(Qt::WindowMinimized) && (style & WS_MINIMIZE));
+}
+
+bool WndWidget::FollowManagerPlace() {
+  if (!ManagerPlaced()) return false;
+  // Its size and place may come after its state, and one after the other.
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  const QRect g = geometry();
+  if (r.left != g.left() || r.top != g.top() || r.right - r.left != g.width() || r.bottom - r.top != g.height())
+    SetWindowPos(hwnd_, nullptr, g.left(), g.top(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+void WndWidget::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange && !syncing_ && !parentWidget()) FollowWindowState(true);
+}
+
+bool WndWidget::FollowWindowState(bool stateChanged) {
+  const Qt::WindowStates state = windowState();
+  const int wanted = state.testFlag(Qt::WindowMinimized)   ? SW_MINIMIZE
+                     : state.testFlag(Qt::WindowMaximized) ? SW_MAXIMIZE
+                                                           : SW_RESTORE;
+  // Only Qt's news of a state change restores: a plain size or place is no news of one (the layer's own
+  // maximise gives Qt a rectangle, not a state).
+  if (wanted == SW_RESTORE && !stateChanged) return false;
+  const LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+  const int now = (style & WS_MINIMIZE) ? SW_MINIMIZE : (style & WS_MAXIMIZE) ? SW_MAXIMIZE : SW_RESTORE;
+  if (wanted == now) return false;
+  const QRect g = geometry();
+  const RECT r{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  // Maximised, the window takes the window manager's rectangle; restored, the one it had before (which Qt
+  // restores too); minimised, it keeps its own.
+  win::user::SetWindowStateFromDesktop(hwnd_, wanted, wanted == SW_MAXIMIZE ? &r : nullptr);
+  return true;
 }
 
 void WndWidget::closeEvent(QCloseEvent* e) {

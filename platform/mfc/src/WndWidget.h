@@ -39,10 +39,21 @@ class WndWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
   void Mouse(QMouseEvent* e, UINT message);
+  // A top-level window the window manager maximised, minimised or restored: the layer's window takes the
+  // state (and the rectangle Qt has for it) as the platform's ShowWindow gives it; false when they agree.
+  // stateChanged: called for Qt's WindowStateChange (else for a size or place that may come before it).
+  bool FollowWindowState(bool stateChanged);
+  // Whether the window manager places the window (maximised or minimised in Qt and in the layer): the
+  // layer then takes Qt's rectangle and never gives Qt its own.
+  bool ManagerPlaced() const;
+  // For such a window the layer takes Qt's rectangle; false for any other.
+  bool FollowManagerPlace();
   HWND hwnd_;
   bool syncing_ = false;
   std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;

@@ -17,7 +17,12 @@
 // - The page window is a window of the window layer with the class name "Internet Explorer_Server": a child
 //   of the parent given to CreateWebBrowser, or a hidden top-level window when none is given. One page
 //   window serves a page and its frames. Resizing it raises the top window's onresize; key messages sent to
-//   it become key events of the page's active element.
+//   it become key events of the page's active element. WM_COMMAND carries out the items of the context menus
+//   of the SHDOCLC bundle's menu 24641 for the innermost active element (through the frames): 2001-2003
+//   back, forward, refresh; 2004 execCommand "SelectAll"; 2005 view source (as the document's command
+//   target); 2011 an IMG's alternative text to the clipboard; 2021-2023 execCommand "Cut", "Copy", "Paste";
+//   2051 a click; 2052 the link opened as one with the target "_blank" is (NewWindow2); 2053 the link's
+//   address to the clipboard. Other elements than the item's kind, and other ids, do nothing.
 // - Frames: the FRAME and IFRAME elements of a page load their documents (at most 8 levels deep and 128 frames
 //   per page; a frame that would show one of the pages around it stays blank). Each frame has a browser object
 //   of its own (IWebBrowser2, answered by the frame element too) whose Document is the frame's document and

@@ -16,8 +16,11 @@
 //   holding the frame element (the window itself for a top-level document); top is the outermost; frames
 //   (the window itself, as the platform's was) lists the windows of the documents attached to the FRAME and
 //   IFRAME elements of the document, in document order; item takes an index or a frame's name.
-// - execCommand: "SelectAll" selects the text of the whole BODY (the document's selection); the other
-//   commands go to the page host (html/page.h): the browser control's "SaveAs" writes the page as it was
+// - execCommand: "SelectAll" selects the text of the whole BODY (the document's selection); "Cut", "Copy" and
+//   "Paste" work on the active element when it is an enabled text or password INPUT or a TEXTAREA: its
+//   selection (without one, the caret at the end of its text) with the station's clipboard (CF_UNICODETEXT);
+//   paste takes an INPUT's first line and its maxLength into account and leaves the caret after the text;
+//   read-only controls take no cut or paste, password fields give no cut or copy. The other commands go to the page host (html/page.h): the browser control's "SaveAs" writes the page as it was
 //   received to the file named by value (a VT_BSTR path), else to a file the control's host chooses when
 //   showUI is true. An unknown command answers E_INVALIDARG; pfRet tells whether the command was done.
 // - The browser control adds to its documents IOleWindow (GetWindow: the control's page window) and

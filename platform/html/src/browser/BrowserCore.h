@@ -90,6 +90,9 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
   // ---- Input of the page window ----
   void OnResize(int width, int height);
+  // A command of the control's context menus (the SHDOCLC bundle's menu 24641), chosen for the innermost
+  // active element; unknown ids do nothing.
+  void RunMenuCommand(UINT id);
   void OnKey(const MSG& input);
   void OnMouse(const MSG& input);
 

@@ -334,6 +334,16 @@ void PageSite::FollowLink(IHTMLElement* link, const std::u16string& href) {
   core->NavigateFromPage(frame, std::move(args));
 }
 
+void PageSite::OpenInNewWindow(IHTMLElement* link, const std::u16string& href) {
+  std::shared_ptr<BrowserCore> core = core_.lock();
+  std::shared_ptr<Frame> frame = frame_.lock();
+  if (!core || !frame || !shown_ || !link || href.empty()) return;
+  BrowserCore::NavigateArgs args;
+  args.url = href;
+  args.target = u"_blank";
+  core->NavigateFromPage(frame, std::move(args));
+}
+
 void PageSite::SubmitForm(IHTMLFormElement* form, IHTMLElement* submitter, bool raiseSubmit) {
   ComPtr<IHTMLDocument2> keep(doc_);
   if (raiseSubmit && !RaiseSimple(As<IHTMLElement>(form).Get(), u"submit")) return;

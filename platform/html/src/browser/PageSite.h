@@ -77,6 +77,9 @@ class PageSite final : public PageHost {
   HRESULT QueryPageObject(IUnknown* object, REFIID iid, void** ppv) override;
   HRESULT ExecCommand(std::u16string_view command, bool showUI, const VARIANT& value, bool* done) override;
 
+  // Opens a link of this page in a new window, as a link with the target "_blank" does.
+  void OpenInNewWindow(IHTMLElement* link, const std::u16string& href);
+
   // ---- The document's command target and window ----
   HRESULT ViewSource();
   HWND PageWindow() const;

@@ -45,21 +45,7 @@ LRESULT CALLBACK PageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       if (auto core = CoreOf(hwnd)) core->OnMouse(MSG{hwnd, msg, wParam, lParam, 0, {}});
       return 0;
     case WM_COMMAND:
-      // The commands of the control's context menus (the SHDOCLC bundle's menu 24641) that the page carries out.
-      if (auto core = CoreOf(hwnd)) {
-        switch (LOWORD(wParam)) {
-          case 2001: core->GoHistory(-1); break;
-          case 2002: core->GoHistory(1); break;
-          case 2003: core->Refresh(core->Top()); break;
-          case 2051:  // open the link: the element the menu was shown for is the document's active element
-            if (core->Top() && core->Top()->document) {
-              com::ComPtr<IHTMLElement> active;
-              if (SUCCEEDED(core->Top()->document->get_activeElement(active.Out())) && active) active->click();
-            }
-            break;
-          default: break;
-        }
-      }
+      if (auto core = CoreOf(hwnd)) core->RunMenuCommand(LOWORD(wParam));
       return 0;
     case WM_GETOBJECT:
       if (auto core = CoreOf(hwnd)) {

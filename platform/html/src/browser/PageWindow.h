@@ -1,6 +1,6 @@
 // The page window of a browser control: a window of the window layer with the class name
 // "Internet Explorer_Server". Its procedure hands load results (a posted message), resizing, keys and mouse
-// buttons to the control's engine.
+// buttons and the commands of its context menus to the control's engine.
 #pragma once
 
 #include <memory>

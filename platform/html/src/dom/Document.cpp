@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "Decoder.h"
+#include "EditCommands.h"
 #include "ElementCollection.h"
 #include "HtmlParser.h"
 #include "NodeObject.h"
@@ -145,6 +146,8 @@ HRESULT Document::execCommand(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VA
     hr = MakeTextRange(this, body, range.Out());
     if (SUCCEEDED(hr)) hr = range->select();
     done = SUCCEEDED(hr);
+  } else if (EditCommand edit; ParseEditCommand(command, &edit)) {
+    hr = ExecEditCommand(this, edit, &done);
   } else {
     // The browser's commands (a document without a host knows none).
     hr = host_ ? host_->ExecCommand(command, showUI != VARIANT_FALSE, value, &done) : E_INVALIDARG;

@@ -111,7 +111,13 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   // The FORM a control belongs to: the FORM its form attribute names, else the nearest enclosing FORM.
   NodeId FormOwnerOf(NodeId control);
   NodeId ActiveElement() const { return active_; }
-  void SetActiveElement(NodeId id) { active_ = id; }
+  // An element that becomes active makes the frame element holding its document active in the document
+  // around it, and so on up: the active element of the top document leads to the innermost one.
+  void SetActiveElement(NodeId id) {
+    active_ = id;
+    for (Document* d = this; id != kNoNode && d->parent_ && d->frameElement_ != kNoNode; d = d->parent_)
+      d->parent_->active_ = d->frameElement_;
+  }
 
   // Frames.
   Document* ParentDocument() const { return parent_; }

@@ -8,6 +8,9 @@
 //   WindowProc and the message map. Keys go through the layer's input queue (keyboard hooks, key state) and
 //   come back as WM_KEYDOWN ...; a key nobody handles goes back to its widget (Default).
 // - Painting: WM_PAINT is sent from the widget's paint event; CPaintDC paints with that event's QPainter.
+// - A top-level window the window manager maximises, minimises or restores takes that state in the layer as
+//   ShowWindow gives it (WS_MAXIMIZE or WS_MINIMIZE, IsZoomed, IsIconic) and hears WM_SIZE with it (2, 1, 0)
+//   and its new client size; the layer's own ShowWindow places the widget but asks no state of Qt.
 #pragma once
 
 #include <memory>

@@ -222,6 +222,12 @@ RECT ClientInsets(HWND hwnd);
 // places its widgets with it), in screen coordinates for a top-level window.
 bool WindowRectInParent(HWND hwnd, RECT* rect);
 
+// The desktop's window manager maximised (SW_MAXIMIZE), minimised (SW_MINIMIZE) or restored (SW_RESTORE) a
+// top-level window of this process, giving it rect (screen coordinates; null: the rectangle ShowWindow would
+// give): the window takes the state as ShowWindow gives it (WS_MAXIMIZE, WS_MINIMIZE; restored, neither) and
+// hears WM_SIZE with it; nothing is asked of the window manager in turn. false for a child or unknown window.
+bool SetWindowStateFromDesktop(HWND hwnd, int command, const RECT* rect);
+
 // The default button of a message box type (IDOK, IDYES ...).
 int DefaultMessageBoxButton(UINT type);
 

@@ -10,6 +10,11 @@
 //   see windows of other processes. Entries of processes that died are ignored and reclaimed.
 // - Windows have no pixels here: the class library above draws with Qt. The layer keeps each window's
 //   rectangle, styles and visibility and sends the messages that go with changing them.
+// - Maximising a top-level window (ShowWindow, or the window manager through SetWindowStateFromDesktop of
+//   win/display.h) sets WS_MAXIMIZE and gives it the work area (or the window manager's rectangle), kept
+//   for the restore; minimising sets WS_MINIMIZE and keeps the rectangle. Each change of state is told by
+//   WM_SIZE with the state (2 maximised, 1 minimised, 0 restored) and the client size, even when the size
+//   stays; every later WM_SIZE carries the state too.
 // - A message to a window of another thread is queued to that thread; to a window of another process it
 //   travels over a Unix-domain socket (one listening socket per process in the volatile folder, peers must be
 //   the same user). Only the integers cross. WM_COPYDATA copies its block, WM_SETTEXT and WM_GETTEXT copy

@@ -115,6 +115,51 @@ std::shared_ptr<ThreadQueue> QueueOf(const Window& w) { return w.queue.lock(); }
 
 bool IsOwnThread(const Window& w) { return w.tid == CurrentTid(); }
 
+void TakeWindowState(HWND hwnd, Window& w, DWORD oldStyle, const RECT* given) {
+  if (w.parent) return;
+  const bool maximised = (w.style & WS_MAXIMIZE) != 0, wasMaximised = (oldStyle & WS_MAXIMIZE) != 0;
+  const bool minimised = (w.style & WS_MINIMIZE) != 0, wasMinimised = (oldStyle & WS_MINIMIZE) != 0;
+  const bool changed = maximised != wasMaximised || minimised != wasMinimised;
+  RECT target = given ? *given : w.rect;
+  if (changed && maximised && !wasMaximised) {
+    // Maximised again after a minimise keeps the rectangle it had before the first maximise.
+    if (!(wasMinimised && w.hasRestoreRect)) w.restoreRect = w.rect;
+    w.hasRestoreRect = true;
+    if (!given) SystemParametersInfoW(SPI_GETWORKAREA, 0, &target, 0);
+  } else if (changed && !maximised && !minimised && wasMaximised) {
+    if (!given && w.hasRestoreRect) target = w.restoreRect;
+    w.hasRestoreRect = false;
+  }
+  const RECT before = w.rect;
+  if (target.left != before.left || target.top != before.top || target.right != before.right ||
+      target.bottom != before.bottom)
+    SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // SetWindowPos told a new size with the state; an unchanged size is told here.
+  if (changed && before.right - before.left == w.rect.right - w.rect.left &&
+      before.bottom - before.top == w.rect.bottom - w.rect.top) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    SendMessageW(hwnd, WM_SIZE, maximised ? 2 : minimised ? 1 : 0, MAKELONG(client.right, client.bottom));
+  }
+}
+
+bool SetWindowStateFromDesktop(HWND hwnd, int command, const RECT* rect) {
+  auto w = OwnWindow(hwnd);
+  if (!w || w->parent) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+  if (command != SW_MAXIMIZE && command != SW_MINIMIZE && command != SW_RESTORE)
+    return SetLastError(ERROR_INVALID_PARAMETER), false;
+  RunOnOwner(w, [&] {
+    const DWORD oldStyle = w->style;
+    DWORD style = oldStyle & ~static_cast<DWORD>(WS_MAXIMIZE | WS_MINIMIZE);
+    if (command == SW_MAXIMIZE) style |= WS_MAXIMIZE;
+    if (command == SW_MINIMIZE) style |= WS_MINIMIZE;
+    if (style != oldStyle) SetLong(hwnd, GWL_STYLE, static_cast<LONG>(style), true, sizeof(LONG));
+    TakeWindowState(hwnd, *w, oldStyle, rect);
+  });
+  return true;
+}
+
 std::shared_ptr<Window> OwnWindow(HWND hwnd) {
   auto w = FindLocalWindow(hwnd);
   if (!w) {
@@ -495,31 +540,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
       DeliverSent(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true, Sender::kThisThread);
     if (!FindLocalWindow(hwnd)) return;
     style = show ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
-    const bool wasMaximised = (w->style & WS_MAXIMIZE) != 0;
+    const DWORD oldStyle = w->style;
     SetLong(hwnd, GWL_STYLE, static_cast<LONG>(style), true, sizeof(LONG));
-    // A top-level window maximised takes the work area (its rectangle kept for the restore); restored, it
-    // takes that rectangle back. Either way it hears WM_SIZE with its new state.
-    const bool maximised = (style & WS_MAXIMIZE) != 0;
-    if (!w->parent && maximised != wasMaximised && !(style & WS_MINIMIZE)) {
-      RECT target{};
-      if (maximised) {
-        w->restoreRect = w->rect;
-        w->hasRestoreRect = true;
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &target, 0);
-      } else {
-        target = w->hasRestoreRect ? w->restoreRect : w->rect;
-        w->hasRestoreRect = false;
-      }
-      const RECT before = w->rect;
-      SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      if (before.right - before.left == w->rect.right - w->rect.left &&
-          before.bottom - before.top == w->rect.bottom - w->rect.top) {
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        SendMessageW(hwnd, WM_SIZE, maximised ? 2 : 0, MAKELONG(client.right, client.bottom));
-      }
-    }
+    TakeWindowState(hwnd, *w, oldStyle, nullptr);
     const bool activate = show && !w->parent && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
                           command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE && !w->messageOnly;
     if (activate) SetActiveWindow(hwnd);

@@ -77,6 +77,13 @@ bool IsOwnThread(const Window& w);
 // The window object of hwnd when this process owns it; else null, with the error set.
 std::shared_ptr<Window> OwnWindow(HWND hwnd);
 
+// A top-level window whose state changed (oldStyle: its style before) takes the rectangle of its new state
+// and hears WM_SIZE with that state (2 maximised, 1 minimised, 0 restored), whether its own ShowWindow or the
+// desktop's window manager changed it. Maximised, it takes `given` (the window manager's rectangle) or else
+// the work area, keeping its rectangle for the restore; restored from maximised, it takes `given` or that
+// rectangle back; minimised, it keeps its rectangle. A child window is left alone. On w's thread.
+void TakeWindowState(HWND hwnd, Window& w, DWORD oldStyle, const RECT* given);
+
 // Takes w out of its parent's list of children.
 void Unlink(const std::shared_ptr<Window>& w);
 
