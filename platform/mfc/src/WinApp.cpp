@@ -147,6 +147,7 @@ void CWinApp::OnFileNew() {
 
 int AfxWinMain(int argc, char** argv) {
   QApplication qt(argc, argv);
+  zelora::mfc::InstallDesktopClipboard();
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
   app->SetCommandLine(argc, argv);

@@ -281,6 +281,14 @@ bool HasScriptedAnswer();
 std::string Screenshot(CWnd* wnd, const char* name);
 // Installs the library's providers of the window layer (display, painting, menus, pre-translation).
 void InstallLayerProviders();
+// Joins the station's clipboard to the desktop's, on the GUI thread of a process whose Qt application shows
+// on a real display (not "offscreen" or "minimal"; ZELORA_DESKTOP_CLIPBOARD=1 joins them under any platform,
+// for tests): text this process sets on the station's clipboard is set on the desktop's clipboard, and text
+// another program puts on the desktop's clipboard is set on the station's (CF_UNICODETEXT). Other data of the
+// desktop leaves the station's clipboard as it is. Offscreen, the station's clipboard stays the station's
+// own, so two stations never meet. The bridge goes with the Qt application. AfxWinMain calls it; true when
+// the bridge is in place.
+bool InstallDesktopClipboard();
 
 }  // namespace zelora::mfc
 

@@ -4,8 +4,12 @@
 // folder, replaced whole on each change under the station's user lock. CF_TEXT and CF_UNICODETEXT are kept;
 // each is synthesised from the other when only one was set (CF_TEXT in the reading process's code page).
 // Only one thread of the station has it open at a time; an opener that died no longer holds it.
-// The desktop's own clipboard (X11, Wayland) is not touched.
+// This layer itself never touches the desktop's own clipboard (X11, Wayland): it tells a listener of the
+// process the text the process set (SetClipboardTextListener), and the class library, in a process with a
+// real display, carries it to the desktop and brings the desktop's text back (mfc/App.h).
 #pragma once
+
+#include <string>
 
 #include "win/types.h"
 #include "win/user.h"
@@ -31,5 +35,13 @@ UINT EnumClipboardFormats(UINT format);
 HWND GetClipboardOwner();
 HWND GetOpenClipboardWindow();
 DWORD GetClipboardSequenceNumber();
+
+namespace zelora::win::user {
+// Told, after a CloseClipboard of this process, the text the closing thread set while it had the clipboard
+// open (the last text set; nothing when it only emptied it). Called on the closing thread, outside the
+// station's lock. Null removes it.
+using ClipboardTextListener = void (*)(const std::u16string& text);
+void SetClipboardTextListener(ClipboardTextListener listener);
+}  // namespace zelora::win::user
 
 ZELORA_API_END

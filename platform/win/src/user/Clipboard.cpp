@@ -1,5 +1,6 @@
 // The station's clipboard: text kept as UTF-16 in a file of the volatile folder, replaced whole under the
 // station's lock; CF_TEXT and CF_OEMTEXT are converted with the reading process's code page.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -61,11 +62,15 @@ struct OpenState {
 
   std::mutex mutex;
   std::vector<HGLOBAL> blocks;
+  bool textSet = false;  // text was set since the clipboard was opened; told to the listener on close
+  std::u16string text;
 };
 OpenState& OpenState::The() {
   static OpenState* s = new OpenState;
   return *s;
 }
+
+std::atomic<zelora::win::user::ClipboardTextListener> gTextListener{nullptr};
 
 void FreeBlocks() {
   std::vector<HGLOBAL> blocks;
@@ -83,15 +88,21 @@ bool IsText(UINT format) { return format == CF_TEXT || format == CF_OEMTEXT || f
 }  // namespace
 
 BOOL OpenClipboard(HWND owner) {
-  BOOL ok = FALSE;
+  BOOL ok = FALSE, fresh = FALSE;
   UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) {
     if (s.openPid && !OpenedByMe(s)) return;
+    fresh = !s.openPid;
     s.openPid = getpid();
     s.openTid = CurrentTid();
     s.openHwnd = owner;
     ok = TRUE;
   });
   if (!ok) SetLastError(ERROR_ACCESS_DENIED);
+  if (fresh) {  // nothing left over from an opener of this process that never closed it
+    std::lock_guard<std::mutex> lock(OpenState::The().mutex);
+    OpenState::The().textSet = false;
+    OpenState::The().text.clear();
+  }
   return ok;
 }
 
@@ -106,6 +117,16 @@ BOOL CloseClipboard() {
   });
   if (!ok) return SetLastError(ERROR_CLIPBOARD_NOT_OPEN), FALSE;
   FreeBlocks();
+  bool textSet;
+  std::u16string text;
+  {
+    std::lock_guard<std::mutex> lock(OpenState::The().mutex);
+    textSet = OpenState::The().textSet;
+    OpenState::The().textSet = false;
+    text.swap(OpenState::The().text);
+  }
+  if (textSet)
+    if (auto listener = gTextListener.load()) listener(text);
   return TRUE;
 }
 
@@ -151,6 +172,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   // The clipboard owns the block now; the caller may read it until the clipboard closes.
   std::lock_guard<std::mutex> lock(OpenState::The().mutex);
   OpenState::The().blocks.push_back(data);
+  OpenState::The().textSet = true;
+  OpenState::The().text = std::move(text);
   return data;
 }
 
@@ -220,3 +243,7 @@ DWORD GetClipboardSequenceNumber() {
   UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) { seq = s.sequence; });
   return seq;
 }
+
+namespace zelora::win::user {
+void SetClipboardTextListener(ClipboardTextListener listener) { gTextListener.store(listener); }
+}  // namespace zelora::win::user
