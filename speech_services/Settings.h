@@ -22,15 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "win/language.h"
 #include "win/types.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
-
-#ifndef ZELORA_LANGID_DEFINED
-#define ZELORA_LANGID_DEFINED
-typedef WORD LANGID;
-#endif
 
 // What the display defaults are computed from: the system's icon-title font, the screen's vertical dots per
 // inch and the window text and window background colours (red in the low byte).

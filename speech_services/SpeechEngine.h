@@ -4,15 +4,11 @@
 #include <string>
 
 #include "speech_services/SpeechBuffer.h"
+#include "win/language.h"
 #include "win/types.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
-
-#ifndef ZELORA_LANGID_DEFINED
-#define ZELORA_LANGID_DEFINED
-typedef WORD LANGID;
-#endif
 
 class CSpeechEngine {
  public:

@@ -3,15 +3,11 @@
 // captions and labels, and its own help texts for the controls.
 #pragma once
 
+#include "win/language.h"
 #include "win/types.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
-
-#ifndef ZELORA_LANGID_DEFINED
-#define ZELORA_LANGID_DEFINED
-typedef WORD LANGID;
-#endif
 
 // The dialogs whose texts depend on the language.
 enum class DictionaryDialogKind { kList, kEntry };

@@ -4,14 +4,10 @@
 #pragma once
 
 #include "mfc/Dialog.h"
+#include "win/language.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
-
-#ifndef ZELORA_LANGID_DEFINED
-#define ZELORA_LANGID_DEFINED
-typedef WORD LANGID;
-#endif
 
 class CListSelectDialog : public CDialog {
  public:

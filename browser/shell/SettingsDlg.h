@@ -22,14 +22,10 @@
 
 #include "mfc/Dialog.h"
 #include "mfc/String.h"
+#include "win/language.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
-
-#ifndef ZELORA_LANGID_DEFINED
-#define ZELORA_LANGID_DEFINED
-typedef WORD LANGID;
-#endif
 
 class CSettings;
 class CSpeechManager;
