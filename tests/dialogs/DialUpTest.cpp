@@ -32,6 +32,7 @@
 #include "speech_services/LineList.h"
 #include "speech_services/LineRecord.h"
 #include "speech_services/ResourceStrings.h"
+#include "testsupport/RecordedLines.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
 #include "win/module.h"
@@ -170,16 +171,7 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 
 // What the announcer says and shows, one line a call.
-class Heard : public ILineListOutput {
- public:
-  std::vector<std::string> lines;
-  void SetLines(CLineList* list) override {
-    std::string text;
-    for (int i = 0; list && i < list->GetCount(); ++i) text += list->GetAt(i)->GetText();
-    lines.push_back(text);
-  }
-  void Stop() override {}
-};
+using Heard = zelora::test::RecordedLines;
 
 // The frame's part: each "RasDialEvent" is said as the frame says it.
 class DialWindow : public CFrameWnd {

@@ -20,6 +20,7 @@
 #include "speech_services/LineListOutput.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
+#include "testsupport/RecordedLines.h"
 #include "win/display.h"
 
 namespace zelora::test {
@@ -34,27 +35,9 @@ inline std::vector<std::string>& ShownBoxes() {
 }
 
 // What one channel of the announcer was given, as "text"; a flush first adds "|".
-class ChannelRecorder : public ILineListOutput {
+class ChannelRecorder : public zelora::test::RecordedLines {
  public:
-  std::vector<std::string> lines;
-  void SetLines(CLineList* list) override {
-    std::string text;
-    for (int i = 0; list && i < list->GetCount(); ++i) text += list->GetAt(i)->GetText();
-    lines.push_back(text);
-  }
-  void Stop() override { lines.push_back("|"); }
-  // The texts without the flushes.
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> texts;
-    for (const std::string& l : lines) {
-      if (l != "|") texts.push_back(l);
-    }
-    return texts;
-  }
-  std::string Last() const {
-    const auto texts = Texts();
-    return texts.empty() ? std::string() : texts.back();
-  }
+  ChannelRecorder() : RecordedLines(true) {}
 };
 
 inline std::string Text(UINT id) { return LoadResString(id); }

@@ -23,6 +23,7 @@
 #include "speech_services/LineRecord.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
+#include "testsupport/RecordedLines.h"
 #include "testsupport/Support.h"
 #include "win/files.h"
 #include "win/user.h"
@@ -63,22 +64,7 @@ bool PumpUntil(F done, int timeoutMs = 20000) {
   return true;
 }
 
-// Texts an announcer channel was given, in order.
-class Heard : public ILineListOutput {
- public:
-  std::vector<std::string> texts;
-  void SetLines(CLineList* lines) override {
-    std::string text;
-    for (int i = 0; lines && i < lines->GetCount(); ++i) text += lines->GetAt(i)->GetText();
-    texts.push_back(text);
-  }
-  void Stop() override {}
-  bool Has(const std::string& text) const {
-    for (const std::string& t : texts)
-      if (t == text) return true;
-    return false;
-  }
-};
+using Heard = zelora::test::RecordedLines;  // the texts an announcer channel was given, in order
 
 ReaderParts gParts;  // what every test frame lends its views
 
@@ -216,15 +202,15 @@ TEST_F(GraphicsViewTest, TheRunTimerDrivesTheComponentToTheNewDocument) {
   EXPECT_EQ(caption.Str(), "Small page - " + S(1043));
 
   // The same title again is not announced again.
-  shown.texts.clear();
+  shown.lines.clear();
   ASSERT_TRUE(Load(url));
   EXPECT_FALSE(shown.Has("Small page"));
 
   // A frameset: which frame is current and its title.
-  shown.texts.clear();
+  shown.lines.clear();
   ASSERT_TRUE(Load(FixtureUrl("reader/frames3.html")));
-  EXPECT_TRUE(shown.Has(FormatResText(S(1107), {"1", "3"}))) << shown.texts.size();
-  EXPECT_TRUE(shown.Has("a")) << ::testing::PrintToString(shown.texts);  // the component names it by its frame
+  EXPECT_TRUE(shown.Has(FormatResText(S(1107), {"1", "3"}))) << shown.lines.size();
+  EXPECT_TRUE(shown.Has("a")) << ::testing::PrintToString(shown.lines);  // the component names it by its frame
 }
 
 TEST_F(GraphicsViewTest, ZoomOfTheDocument) {
@@ -262,7 +248,7 @@ TEST_F(GraphicsViewTest, NewWindowPolicy) {
       BOOL cancel = FALSE;
       view->OnBeforeNavigate2(c.lastAddress, 0, "", none, "", &cancel);
     }
-    shown.texts.clear();
+    shown.lines.clear();
     LPDISPATCH window = nullptr;
     BOOL cancel = FALSE;
     view->OnNewWindow2(&window, &cancel);
