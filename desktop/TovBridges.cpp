@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <vector>
 
 #include "TovHookLink.h"
+#include "TovSettings.h"
 #include "msaa/ScreenReaderFlag.h"
 
 extern char** environ;
@@ -163,4 +165,23 @@ void CTovBridges::Stop() {
   g_object_unref(Bus(m_session));
   m_a11y = nullptr;
   m_session = nullptr;
+}
+
+bool CTovBridges::TakesKeysOf(pid_t application) {
+  pid_t bridge = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_bridges.find(application);
+    if (it == m_bridges.end()) return false;
+    bridge = it->second;
+  }
+  const TovSharedRecord* record = CTovHookLink::The().Record();
+  if (!record) return false;
+  for (int i = 1; i < TovSharedRecord::kSlots; ++i) {
+    if (record->pidSlot[i] != static_cast<std::uint32_t>(bridge)) continue;
+    char title[TovSharedRecord::kModuleBytes + 1] = {};
+    std::memcpy(title, record->szModuleSlot[i], TovSharedRecord::kModuleBytes);
+    return !IsExcludedApplication(title);
+  }
+  return false;
 }

@@ -24,6 +24,9 @@ class CTovBridges {
   // Ends every bridge and restores ScreenReaderEnabled.
   void Stop();
   bool Running() const { return m_thread.joinable(); }
+  // Whether the reader takes the keys typed into the application: it is bridged, its bridge holds a hook
+  // slot, and it is not an excluded application.
+  bool TakesKeysOf(pid_t application);
 
  private:
   void Watch();

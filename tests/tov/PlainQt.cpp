@@ -1,5 +1,7 @@
 // plainqt: a Qt program that knows nothing of the window layer: an edit "Name" and a button "Send", the focus
 // moving between them every 2 seconds. Ends on SIGTERM or after 60 seconds.
+//   plainqt --still   keeps the focus in "Name" and prints the field's text on a line of its own at every
+//                     change ("text: ..."), so that a test sees which typed keys reached it
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +10,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv) {
+  const bool still = argc > 1 && !std::strcmp(argv[1], "--still");
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle("Plain Qt");
@@ -29,7 +35,14 @@ int main(int argc, char** argv) {
     if (name->hasFocus()) send->setFocus();
     else name->setFocus();
   });
-  moves.start(2000);
+  if (still) {
+    QObject::connect(name, &QLineEdit::textChanged, [](const QString& text) {
+      std::printf("text: %s\n", text.toUtf8().constData());
+      std::fflush(stdout);
+    });
+  } else {
+    moves.start(2000);
+  }
   QTimer::singleShot(60000, &app, &QApplication::quit);
   return app.exec();
 }
