@@ -93,21 +93,23 @@ wait_for 30 box_holds "Send" || fail "the Qt program's focus moves were not read
 wav=$(wav_of "$reader") || fail "the reader records no speech"
 wait_for 20 heard "$wav" 8000 || fail "the Qt program's focus moves were not heard"
 kill "$plain"
+wait "$plain" 2>/dev/null || true
 
 # 2. Typed keys reach the Qt program's field, reading mode keeps them from it, SIGKILL leaves no grab.
 "$tests/plainqt" --still >"$tmp/field.txt" 2>&1 &
 still=$!
 pids+=("$still")
-wait_for 30 box_holds "Name" || fail "the field of the second Qt program was not read"
+wait_for 30 box_holds "Plain Qt field" || fail "the window of the second Qt program was not read"
+"$tests/xkeys" focus "Plain Qt field" || fail "the second Qt program has no window"
 "$tests/xkeys" type a
 wait_for 10 field_is "a" || fail "a typed key did not reach the Qt field"
 "$tests/xkeys" type ctrl+F12
 wait_for 10 box_holds "reading mode on" || fail "Ctrl+F12 did not turn reading mode on"
-sleep 0.5
+keyboard_taken() { ! "$tests/xkeys" free keyboard; }
+wait_for 5 keyboard_taken || fail "reading mode did not take the keyboard"
 "$tests/xkeys" type z z Right
 "$tests/xkeys" type ctrl+F12
-wait_for 10 box_holds "reading mode off" || fail "Ctrl+F12 did not turn reading mode off"
-sleep 0.5
+wait_for 10 "$tests/xkeys" free keyboard || fail "the keyboard stayed taken after reading mode was turned off"
 "$tests/xkeys" type b
 wait_for 10 field_is "ab" || fail "keys typed in reading mode reached the Qt field, or later ones did not"
 kill -9 "$reader"
@@ -119,6 +121,17 @@ wait_for 10 field_is "abc" || fail "keys do not reach the Qt field after the rea
 # 3. From the application menu's entry: the program already running is read from its first focused edit; a
 # browser that did not start the reader leaves it running; ZEL_STOP_SPEAKING silences it; the tray icon's
 # menu ends it.
+kill "$still"
+wait "$still" 2>/dev/null || true
+# A desktop session without a screen reader (the killed reader could not say so any more), and a program that
+# starts in it with its focus moved off its field.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+  --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled "<false>" >/dev/null ||
+  fail "the session's screen reader flag could not be cleared"
+"$tests/plainqt" --still >"$tmp/field.txt" 2>&1 &
+still=$!
+pids+=("$still")
+wait_for 30 "$tests/xkeys" focus "Plain Qt field" || fail "the third Qt program has no window"
 "$tests/xkeys" type Tab
 entry=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/zelora-tov.desktop")
 [ "$entry" = "$prog/tov/tov" ] || fail "the menu entry starts '$entry'"
@@ -128,9 +141,9 @@ pids+=("$reader")
 wait_for 30 reader_runs || fail "the reader did not start from its menu entry"
 sleep 3
 "$tests/xkeys" type shift+Tab
-wait_for 30 box_holds "Name" || fail "the first focused edit of a program running before the reader was not read"
+wait_for 30 box_holds "Name edit" || fail "the first focused edit of a program running before the reader was not read"
 "$tests/xkeys" type d
-wait_for 10 field_is "abcd" || fail "a typed key did not reach the Qt field"
+wait_for 10 field_is "d" || fail "a typed key did not reach the Qt field"
 (cd "$tmp/elsewhere" && exec "$prog/zel") >"$tmp/zel.txt" 2>&1 &
 zel=$!
 pids+=("$zel")
@@ -140,8 +153,10 @@ wait "$zel" 2>/dev/null || true
 sleep 2
 reader_runs || fail "the reader started from the menu ended with a browser it did not start"
 wav=$(wav_of "$reader") || fail "the reader records no speech"
-"$tests/xkeys" focus "Plain Qt" || fail "the Qt program's window is gone"
-# Ctrl+F3 says the last text again: once whole, once stopped by ZEL_STOP_SPEAKING.
+"$tests/xkeys" focus "Plain Qt field" || fail "the Qt program's window is gone"
+# The button's long text is read; Ctrl+F3 says it again: once whole, once stopped by ZEL_STOP_SPEAKING.
+"$tests/xkeys" type Tab
+wait_for 10 box_holds "first post" || fail "the button was not read"
 grows() { [ "$(size_of "$wav")" -gt "$1" ]; }
 settled_size() {
   local last=-1 now
@@ -171,9 +186,10 @@ zel=$!
 pids+=("$zel")
 wait_for 60 reader_runs || fail "the browser did not start the reader"
 sleep 3
-"$tests/xkeys" focus "Plain Qt" || fail "the Qt program's window is gone"
+"$tests/xkeys" focus "Plain Qt field" || fail "the Qt program's window is gone"
 "$tests/xkeys" type Tab
-wait_for 30 box_holds "Send" || fail "the reader the browser started does not read the Qt program"
+reads_a_control() { box_holds "Name edit" || box_holds "first post"; }
+wait_for 30 reads_a_control || fail "the reader the browser started does not read the Qt program"
 kill -TERM "$zel"
 wait "$zel" || fail "the browser did not end in order"
 wait_for 20 reader_gone || fail "the reader the browser started did not end with it"

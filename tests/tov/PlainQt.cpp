@@ -1,7 +1,8 @@
 // plainqt: a Qt program that knows nothing of the window layer: an edit "Name" and a button "Send", the focus
 // moving between them every 2 seconds. Ends on SIGTERM or after 60 seconds.
-//   plainqt --still   keeps the focus in "Name" and prints the field's text on a line of its own at every
-//                     change ("text: ..."), so that a test sees which typed keys reached it
+//   plainqt --still   titled "Plain Qt field": keeps the focus in "Name" and prints the field's text on a line
+//                     of its own at every change ("text: ..."), so that a test sees which typed keys reached
+//                     it; its button's long text takes seconds to say
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,13 +18,15 @@ int main(int argc, char** argv) {
   const bool still = argc > 1 && !std::strcmp(argv[1], "--still");
   QApplication app(argc, argv);
   QWidget window;
-  window.setWindowTitle("Plain Qt");
+  window.setWindowTitle(still ? "Plain Qt field" : "Plain Qt");
   auto* layout = new QVBoxLayout(&window);
   auto* label = new QLabel("Name", &window);
   auto* name = new QLineEdit(&window);
   name->setAccessibleName("Name");
   label->setBuddy(name);
-  auto* send = new QPushButton("Send", &window);
+  auto* send = new QPushButton(still ? "Send the parcel to the name written above, by the first post of the morning"
+                                     : "Send",
+                                &window);
   layout->addWidget(label);
   layout->addWidget(name);
   layout->addWidget(send);

@@ -2,7 +2,7 @@
 //   xkeys type KEY...   presses and releases each KEY through XTest, 80 ms apart; a KEY is an X key name with
 //                       modifiers before it ("ctrl+F12", "ctrl+alt+Home", "z", "Return")
 //   xkeys free          ends with 0 when no other program holds a grab of the keyboard or of Ctrl+F12,
-//                       1 (saying which) when one does
+//                       1 (saying which) when one does; "xkeys free keyboard" looks at the keyboard only
 //   xkeys focus TITLE   gives the input focus to the top-level window of that title, as a click on it does
 //                       without a window manager; 1 when there is none
 // Exit code 2: no display, no XTest, or a key name X does not know.
@@ -59,13 +59,14 @@ int Type(Display* display, int count, char** keys) {
   return 0;
 }
 
-int Free(Display* display) {
+int Free(Display* display, bool keyboardOnly) {
   const Window root = DefaultRootWindow(display);
   if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
     std::printf("the keyboard is grabbed\n");
     return 1;
   }
   XUngrabKeyboard(display, CurrentTime);
+  if (keyboardOnly) return 0;
   XSetErrorHandler(NoteRefusal);
   const KeyCode f12 = XKeysymToKeycode(display, XK_F12);
   XGrabKey(display, f12, ControlMask, root, False, GrabModeAsync, GrabModeAsync);
@@ -120,9 +121,10 @@ int main(int argc, char** argv) {
   }
   int code = 2;
   if (argc >= 2 && !std::strcmp(argv[1], "type")) code = Type(display, argc - 2, argv + 2);
-  else if (argc == 2 && !std::strcmp(argv[1], "free")) code = Free(display);
+  else if ((argc == 2 || (argc == 3 && !std::strcmp(argv[2], "keyboard"))) && !std::strcmp(argv[1], "free"))
+    code = Free(display, argc == 3);
   else if (argc == 3 && !std::strcmp(argv[1], "focus")) code = Focus(display, argv[2]);
-  else std::fprintf(stderr, "usage: xkeys type KEY... | xkeys free | xkeys focus TITLE\n");
+  else std::fprintf(stderr, "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE\n");
   XCloseDisplay(display);
   return code;
 }
