@@ -37,7 +37,8 @@ tmp=$2
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  for pid in $(pgrep -u "$(id -u)" -f "^$prog/zelatspi" 2>/dev/null || true); do
+  for pid in $(ps -u "$(id -u)" -o pid=); do
+    [ "$(readlink -f /proc/"$pid"/exe 2>/dev/null)" = "$(readlink -f "$prog/zelatspi")" ] || continue
     # Only the bridges of this run's session: theirs is this bus.
     if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"; then
       kill -9 "$pid" 2>/dev/null || true

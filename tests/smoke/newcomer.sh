@@ -33,10 +33,14 @@ export ZELORA_AUDIO_FILE=$tmp/speech.wav
 # become it; the value does nothing should anything open an address with it.
 export BROWSER=true
 
-# Samples of the recording louder than a whisper (16-bit mono after the 44-byte header).
+# Samples of the recordings louder than a whisper (16-bit mono after the 44-byte header): of every program's
+# (speech.wav, speech-2.wav ... by which program opens its stream first), or of the one file given.
 loud_samples() {
-  [ -f "$ZELORA_AUDIO_FILE" ] || { echo 0; return; }
-  od -An -v -t d2 -j 44 "$ZELORA_AUDIO_FILE" | tr -s ' ' '\n' | awk '$1 > 500 || $1 < -500 { n++ } END { print n + 0 }'
+  local files=("${1:-}")
+  [ -n "${1:-}" ] || files=("$tmp"/speech*.wav)
+  [ -f "${files[0]}" ] || { echo 0; return; }
+  for f in "${files[@]}"; do od -An -v -t d2 -j 44 "$f"; done | tr -s ' ' '\n' |
+    awk '$1 > 500 || $1 < -500 { n++ } END { print n + 0 }'
 }
 
 xvfb-run -a dbus-run-session -- scripts/run >"$tmp/run.txt" 2>&1 &
@@ -52,18 +56,16 @@ if [ "$(loud_samples)" -lt 16000 ]; then
   echo "newcomer: no speech was recorded; the run said:"; cat "$tmp/run.txt"; exit 1
 fi
 
-# The running process of a program of the build, among the descendants of `runner`.
+# The running process of a program of the build in this fresh home.
 running() {
   local exe pid
   exe=$(readlink -f "$top/build/zelora/$1")
-  for pid in $(pgrep -u "$(id -u)" -f "build/zelora/$1" 2>/dev/null || true); do
+  for pid in $(ps -u "$(id -u)" -o pid=); do
     [ "$(readlink -f /proc/"$pid"/exe 2>/dev/null)" = "$exe" ] || continue
-    local up=$pid
-    while [ "$up" -gt 1 ]; do
-      [ "$up" = "$runner" ] && { echo "$pid"; return 0; }
-      up=$(ps -o ppid= -p "$up" | tr -d ' ')
-      [ -n "$up" ] || break
-    done
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_CONFIG_HOME=$XDG_CONFIG_HOME"; then
+      echo "$pid"
+      return 0
+    fi
   done
   return 1
 }
@@ -73,8 +75,8 @@ zel=$(running zel) || { echo "newcomer: the browser is not running"; cat "$tmp/r
 reader=""
 for _ in $(seq 1 60); do reader=$(running tov/tov) && break; sleep 0.5; done
 if [ -z "$reader" ]; then echo "newcomer: the browser did not start the desktop reader"; cat "$tmp/run.txt"; exit 1; fi
-session=$(tr '\0' '\n' <"/proc/$zel/environ" | grep -E '^(DISPLAY|DBUS_SESSION_BUS_ADDRESS)=')
-env $session "$top/build/tests/plainqt" >/dev/null 2>&1 &
+session=$(tr '\0' '\n' <"/proc/$zel/environ" | grep -E '^(DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS)=')
+env $session "$top/build/tests/plainqt" >"$tmp/plain.txt" 2>&1 &
 plain=$!
 reader_wav() {
   local link
@@ -92,13 +94,13 @@ done
 wav=$(reader_wav || true)
 heard=0
 for _ in $(seq 1 40); do
-  [ -n "$wav" ] && heard=$(ZELORA_AUDIO_FILE=$wav loud_samples)
+  [ -n "$wav" ] && heard=$(loud_samples "$wav")
   [ "$heard" -ge 8000 ] && break
   sleep 0.5
   [ -n "$wav" ] || wav=$(reader_wav || true)
 done
 kill "$plain" 2>/dev/null || true
-case "$shown" in *Send*) ;; *) echo "newcomer: the desktop reader did not read the Qt program ($shown)"; cat "$tmp/run.txt"; exit 1 ;; esac
+case "$shown" in *Send*) ;; *) echo "newcomer: the desktop reader did not read the Qt program ($shown)"; cat "$tmp/plain.txt"; exit 1 ;; esac
 if [ "$heard" -lt 8000 ]; then echo "newcomer: the desktop reader's speech was not heard ($wav)"; exit 1; fi
 
 kill -TERM "$zel"
