@@ -170,6 +170,7 @@ CSettings::CSettings(const char* profileKey) : CSettings(profileKey, false) {}
 
 CSettings::CSettings(const char* profileKey, bool keepStored)
     : profile_(profileKey ? profileKey : kDefaultProfileKey),
+      keepStored_(keepStored),
       bools_(kBoolCount, 0),
       ints_(kIntCount, 0),
       strings_(kStringCount) {
@@ -469,7 +470,7 @@ void CSettings::Install(bool full) {
 
   {
     RegKey ie(user, "Software\\Microsoft\\Internet Explorer\\Main", true);
-    if (ie) ie.WriteString("Start Page", programFolder_ + "zel4intro.html");
+    if (ie && !(keepStored_ && ie.Has("Start Page"))) ie.WriteString("Start Page", programFolder_ + "zel4intro.html");
   }
   LANGID language = InstallLanguage(LoadResString(1133));
   if (full) {

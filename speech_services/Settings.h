@@ -100,6 +100,7 @@ class CSettings {
   void SetLanguageTexts(LANGID language, bool reset);
 
   std::string profile_;
+  bool keepStored_ = false;  // the other programs' set-up: no stored value is overwritten
   std::string programFolder_;
   std::string classFont_;  // resource string 1167
   std::vector<int> bools_;

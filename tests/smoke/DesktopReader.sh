@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop reader as a person meets it: a fresh home, default settings, no variable of Zelora's but the
 # recording of the speech, programs started from another folder, a private X server and session bus.
-#   1. `scripts/run --tov` starts the reader alone; a Qt program's focus moves are shown and heard.
+#   1. `scripts/run --tov` starts the reader alone; a Qt program's focus moves are shown and heard; the speech
+#      runtime's own programs find the synthesis engine.
 #   2. In that program's field, typed keys arrive; Ctrl+F12 turns reading mode on, and then nothing typed
 #      reaches the field until Ctrl+F12 turns it off; a reader ended with SIGKILL leaves no grab behind.
 #   3. The reader started from the application menu's entry reads a program that was running before it; a
@@ -87,6 +88,9 @@ size_of() { stat -c %s "$1"; }
 reader=$!
 pids+=("$reader")
 wait_for 300 reader_runs || fail "scripts/run --tov did not start the reader"
+# The speech runtime's own programs, in tts/, find the engine the set-up registered.
+(cd "$tmp/elsewhere" && exec "$prog/tts/tsisay" hello) >"$tmp/say.txt" 2>&1 || fail "tsisay could not speak"
+grep -q '^plug-in vandesk31' "$tmp/say.txt" || fail "tsisay did not find the engine's voice"
 "$tests/plainqt" >/dev/null 2>&1 &
 plain=$!
 pids+=("$plain")

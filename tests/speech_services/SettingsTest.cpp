@@ -105,6 +105,8 @@ TEST_F(SettingsTest, AnotherProgramsSetUpInstallsTheFirstStartKeepingStoredValue
     if (c.storedTaskSwitch) WriteDword(u"\\INT", u"6", c.storedTaskSwitch);
     if (c.storedBool22 != 2) WriteDword(u"\\BOOL", u"22", c.storedBool22);
     WriteDword(u"\\INT", u"tov_lang", 0x40C);
+    zelora::win::RegistryWriteString(u"HKCU\\Software\\Microsoft\\Internet Explorer\\Main", u"Start Page",
+                                     u"https://example.org/");
     CSettings::InstallMissingDefaults();
     std::u16string version;
     EXPECT_EQ(zelora::win::RegistryReadString(kSettings, u"Version", &version), ERROR_SUCCESS) << c.what;
@@ -112,6 +114,9 @@ TEST_F(SettingsTest, AnotherProgramsSetUpInstallsTheFirstStartKeepingStoredValue
     EXPECT_EQ(ReadDword(u"\\BOOL", u"22"), static_cast<DWORD>(c.bool22)) << c.what;
     EXPECT_EQ(ReadDword(u"\\INT", u"7"), 180u) << c.what;
     EXPECT_EQ(ReadDword(u"\\INT", u"tov_lang"), 0x40Cu) << c.what;
+    std::u16string start;
+    zelora::win::RegistryReadString(u"HKCU\\Software\\Microsoft\\Internet Explorer\\Main", u"Start Page", &start);
+    EXPECT_EQ(start, u"https://example.org/") << c.what;
     // The browser's first start then finds this build's settings and changes nothing.
     WriteDword(u"\\INT", u"7", 222);
     CSettings browser;
