@@ -66,19 +66,8 @@ wait_for() {
 box_holds() { "$tests/tovtext" 2>/dev/null | grep -qF "$1"; }
 reader_runs() { "$tests/tovtext" >/dev/null 2>&1; }
 reader_gone() { ! reader_runs; }
-# The WAV file the process writes its speech into.
-wav_of() {
-  local link
-  for link in /proc/"$1"/fd/*; do
-    case "$(readlink "$link" 2>/dev/null)" in "$tmp"/speech*.wav) readlink "$link"; return 0 ;; esac
-  done
-  return 1
-}
-# Samples louder than a whisper in a WAV file (16-bit mono after the 44-byte header).
-loud_samples() {
-  [ -f "$1" ] || { echo 0; return; }
-  od -An -v -t d2 -j 44 "$1" | tr -s ' ' '\n' | awk '$1 > 500 || $1 < -500 { n++ } END { print n + 0 }'
-}
+. "$top/tests/smoke/Recordings.sh"
+wav_of() { recording_of "$1" "$tmp"; }
 heard() { [ "$(loud_samples "$1")" -ge "$2" ]; }
 field_is() { [ "$(tail -n 1 "$tmp/field.txt" 2>/dev/null)" = "text: $1" ]; }
 size_of() { stat -c %s "$1"; }

@@ -33,26 +33,21 @@ export ZELORA_AUDIO_FILE=$tmp/speech.wav
 # become it; the value does nothing should anything open an address with it.
 export BROWSER=true
 
-# Samples of the recordings louder than a whisper (16-bit mono after the 44-byte header): of every program's
-# (speech.wav, speech-2.wav ... by which program opens its stream first), or of the one file given.
-loud_samples() {
-  local files=("${1:-}")
-  [ -n "${1:-}" ] || files=("$tmp"/speech*.wav)
-  [ -f "${files[0]}" ] || { echo 0; return; }
-  for f in "${files[@]}"; do od -An -v -t d2 -j 44 "$f"; done | tr -s ' ' '\n' |
-    awk '$1 > 500 || $1 < -500 { n++ } END { print n + 0 }'
-}
+. tests/smoke/Recordings.sh
+# The loud samples of every program's recording (which program's is speech.wav depends on which opens its
+# stream first).
+all_loud_samples() { loud_samples "$tmp"/speech*.wav; }
 
 xvfb-run -a dbus-run-session -- scripts/run >"$tmp/run.txt" 2>&1 &
 runner=$!
 
 # Speech: at least a second's worth of loud samples (16 kHz or more), within two minutes.
 for _ in $(seq 1 240); do
-  [ "$(loud_samples)" -ge 16000 ] && break
+  [ "$(all_loud_samples)" -ge 16000 ] && break
   kill -0 "$runner" 2>/dev/null || break
   sleep 0.5
 done
-if [ "$(loud_samples)" -lt 16000 ]; then
+if [ "$(all_loud_samples)" -lt 16000 ]; then
   echo "newcomer: no speech was recorded; the run said:"; cat "$tmp/run.txt"; exit 1
 fi
 
@@ -78,26 +73,19 @@ if [ -z "$reader" ]; then echo "newcomer: the browser did not start the desktop 
 session=$(tr '\0' '\n' <"/proc/$zel/environ" | grep -E '^(DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS)=')
 env $session "$top/build/tests/plainqt" >"$tmp/plain.txt" 2>&1 &
 plain=$!
-reader_wav() {
-  local link
-  for link in /proc/"$reader"/fd/*; do
-    case "$(readlink "$link" 2>/dev/null)" in "$tmp"/speech*.wav) readlink "$link"; return 0 ;; esac
-  done
-  return 1
-}
 shown=""
 for _ in $(seq 1 60); do
   shown=$("$top/build/tests/tovtext" 2>/dev/null || true)
   case "$shown" in *Send*) break ;; esac
   sleep 0.5
 done
-wav=$(reader_wav || true)
+wav=$(recording_of "$reader" "$tmp" || true)
 heard=0
 for _ in $(seq 1 40); do
   [ -n "$wav" ] && heard=$(loud_samples "$wav")
   [ "$heard" -ge 8000 ] && break
   sleep 0.5
-  [ -n "$wav" ] || wav=$(reader_wav || true)
+  [ -n "$wav" ] || wav=$(recording_of "$reader" "$tmp" || true)
 done
 kill "$plain" 2>/dev/null || true
 case "$shown" in *Send*) ;; *) echo "newcomer: the desktop reader did not read the Qt program ($shown)"; cat "$tmp/plain.txt"; exit 1 ;; esac
