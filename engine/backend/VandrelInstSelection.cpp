@@ -142,7 +142,6 @@ int CVandrelInst::Finalise(syn_sentence* sentence, int from, int to, o2s_process
       return 1;
     }
   }
-  assign_runtime_pitch(sentence);
   for (int k = from; k <= to; ++k) {
     if (do_more_stuff(sentence, k) != 0) {
       VLOG_ERROR(kSearch, " Problem in do_more_stuff() for leave %d\n", k);
@@ -189,6 +188,8 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
   std::unique_ptr<o2s_process> proc = occs2speech_reset(*sentence);
   if (!proc) return fail("Problem calling occs2speech_reset()");
   sentence->decidedSamples = 0;
+  // The runtime's pitch at every leaf, which the decided blocks mix in.
+  assign_runtime_pitch(sentence);
 
   std::vector<double>& targetPitch = targetPitch_;
   targetPitch.assign(static_cast<size_t>(n), 0.0);

@@ -364,9 +364,17 @@ class CVandrelInst {
   bool leaves2occsReady = false;
 
   // ---- pitch of the selected units ----
+  // The runtime's pitch at each leaf's end, for the whole sentence: it depends on the phrase record and the
+  // sentence's phones only, so it is worked out once a sentence.
   int assign_runtime_pitch(syn_sentence* sentence);
-  // The runtime's pitch at a time (samples), or a value not above 0 when there is none.
-  double runtime_pitch_at(const syn_sentence& sentence, long samples);
+  // Where a walk through the runtime's pitch targets stands: the target it reached and the end of the one before.
+  struct RuntimePitchCursor {
+    size_t target = 0;
+    double end = 0;
+  };
+  // The runtime's pitch at a time (samples), or a value not above 0 when there is none. With a cursor, calls
+  // for times that never decrease walk the targets once in all.
+  double runtime_pitch_at(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor = nullptr);
   int do_more_stuff(syn_sentence* sentence, int a);
 
   // ---- waveform generation ----
