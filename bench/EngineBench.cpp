@@ -164,9 +164,10 @@ struct Heard {
 };
 Heard g_heard;
 
-void OnAudio(int count, const int32_t*, uint32_t) {
+int OnAudio(int count, const int32_t*, uint32_t) {
   if (g_heard.samples == 0) g_heard.first = std::chrono::steady_clock::now();
   g_heard.samples += count;
+  return 0;
 }
 
 void BM_SpeakSentence(benchmark::State& state) {

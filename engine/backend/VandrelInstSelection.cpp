@@ -333,6 +333,8 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
         const int to = static_cast<int>(conv - h);
         if (Finalise(sentence, lastDecided + 1, to, *proc) != 0) return 1;
         lastDecided = to;
+        // Stopped by the runtime: the rest of the sentence is neither searched nor heard.
+        if (stopped_) return 1;
       }
     }
   }

@@ -585,7 +585,7 @@ int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int las
       }
     }
   }
-  for (int i = first; i <= last; ++i) {
+  for (int i = first; i <= last && !stopped_; ++i) {
     if (LayOutLeaf(sentence, i, p) != 0 || AddEpochs(sentence, i, p) != 0 || OverlapAdd(sentence, i, p) != 0) return 1;
     // Nothing later reaches back further than a half-window before the next epoch.
     p.finalPos = std::max(p.finalPos, static_cast<long>(std::floor(p.synTime)) - wave.pslaTimeSamples);

@@ -289,6 +289,7 @@ void CVandrelInst::FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool 
 
 std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t length) {
   failed_ = false;
+  stopped_ = false;
   if (!input || length < 3) return nullptr;
   const size_t textLen = strnlen(input + 1, length - 1);
   if (textLen < 2) return nullptr;
@@ -434,7 +435,15 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
   }
   // 15: unit selection, which also generates and streams the waveform.
-  if (leaves2occs(sentence.get()) != 0) return abort("Problem with that input in leaves2occs, aborting");
+  if (leaves2occs(sentence.get()) != 0) {
+    if (!stopped_) return abort("Problem with that input in leaves2occs, aborting");
+    // Stopped by the runtime, which wants nothing more of this utterance.
+    VLOG_TRACE(kSynth, "The utterance was stopped");
+    release_splices(&used);
+    FD_release();
+    FinishUtterance(std::move(sentence), false);
+    return nullptr;
+  }
   if (speech2output(sentence.get()) != 0) {
     VLOG_ERROR(kSynth, "Problem with that input in speech2output, aborting");
     failed_ = true;
@@ -447,19 +456,17 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
   release_splices(&used);
   // 17
   FD_release();
-  if (sixthCallback.fn) {
-    int code = 4;
-    if (sentence->druphrase && !sentence->druphrase->words.empty()) {
-      const druSprWord& w = sentence->druphrase->words.back();
-      if (!w.syllables.empty() && !w.syllables[0].phones.empty()) {
-        const druSprPhone& ph = w.syllables[0].phones[0];
-        if (ph.p != 0 && ph.t != 0) code = 3;
-      }
+  int endCode = 4;
+  if (sentence->druphrase && !sentence->druphrase->words.empty()) {
+    const druSprWord& w = sentence->druphrase->words.back();
+    if (!w.syllables.empty() && !w.syllables[0].phones.empty()) {
+      const druSprPhone& ph = w.syllables[0].phones[0];
+      if (ph.p != 0 && ph.t != 0) endCode = 3;
     }
-    sixthCallback.fn(code, sixthCallback.user);
   }
-  // 18
+  // 18: the utterance's last marks go before its end, so that the runtime hears every mark of it.
   FinishUtterance(std::move(sentence), true);
+  if (sixthCallback.fn) sixthCallback.fn(endCode, sixthCallback.user);
   if (verbosity & 0x800) cout_ << "ready_" << (result ? result->name.c_str() : "") << coutEnd;
   return result;
 }

@@ -537,6 +537,8 @@ class CVandrelInst {
   // Sends what was carried as the utterance's last piece (padded to 16 samples at rates above 10000 Hz).
   void flush_stream(TsiPluginAudioFn fn, uint32_t user);
   long samplesStreamed() const { return samplesSent_; }
+  // Whether the audio callback asked to stop the utterance in progress.
+  bool stopped() const { return stopped_; }
 
  private:
   struct PhoneMapEntry {
@@ -578,6 +580,7 @@ class CVandrelInst {
   std::string buildFolder_;
   bool consoleMode_ = false;
   bool failed_ = false;
+  bool stopped_ = false;
 
   std::vector<Chunk> chunks_;
   size_t currentChunk_ = 0;

@@ -33,9 +33,10 @@ void Mix(uint64_t& h, int64_t v) {
   }
 }
 
-void OnAudio(int count, const int32_t* s, uint32_t) {
+int OnAudio(int count, const int32_t* s, uint32_t) {
   for (int i = 0; i < count; ++i) Mix(g_out->samples, s[i]);
   g_out->count += count;
+  return 0;
 }
 
 void OnWord(int value, uint32_t) {

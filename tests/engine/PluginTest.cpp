@@ -243,7 +243,10 @@ TEST(Plugin, EngineCallbacksAndPhoneDurations) {
   g_samples = 0;
   zelora::engine::CVandrelInst inst;
   ASSERT_EQ(inst.tts_init(voice.c_str(), nullptr), 0);
-  inst.audioCallback.fn = [](int count, const int32_t*, uint32_t) { g_events->push_back("audio"), g_samples += count; };
+  inst.audioCallback.fn = [](int count, const int32_t*, uint32_t) {
+    g_events->push_back("audio"), g_samples += count;
+    return 0;
+  };
   inst.phonemeCallback.fn = [](uint32_t code, uint32_t) { g_events->push_back("phone " + std::to_string(code)); };
   inst.sixthCallback.fn = [](int code, uint32_t) { g_events->push_back("end " + std::to_string(code)); };
   inst.setConsoleMode(true);
@@ -267,14 +270,16 @@ TEST(Plugin, EngineCallbacksAndPhoneDurations) {
     if (e.rfind("phone ", 0) == 0) heard.push_back(e);
   }
   EXPECT_EQ(heard, phones);
-  // The end code comes after the last audio.
-  size_t end = events.size(), lastAudio = 0;
+  // The end code comes once, after the last audio and the last mark.
+  size_t end = events.size(), lastAudio = 0, ends = 0;
   for (size_t i = 0; i < events.size(); ++i) {
-    if (events[i].rfind("end ", 0) == 0) end = i;
+    if (events[i].rfind("end ", 0) == 0) end = i, ++ends;
     if (events[i] == "audio") lastAudio = i;
   }
   ASSERT_LT(end, events.size());
   EXPECT_GT(end, lastAudio);
+  EXPECT_EQ(ends, 1u);
+  EXPECT_EQ(end, events.size() - 1) << events[events.size() - 1];
   // The phone-duration file: the phones that last, each within 1 ms of the record's phone.
   std::string phnd = ReadAll(zelora::station::DataDir() + "/console/temp0.phnd");
   zelora::tts::Cipher(31).Decipher(phnd.data(), phnd.size());

@@ -32,10 +32,11 @@ struct Heard {
 };
 Heard* g_heard = nullptr;
 
-void OnAudio(int count, const int32_t* s, uint32_t) {
+int OnAudio(int count, const int32_t* s, uint32_t) {
   g_heard->samples.insert(g_heard->samples.end(), s, s + count);
   g_heard->pieces.push_back(count);
   g_heard->events.push_back("audio " + std::to_string(count));
+  return 0;
 }
 void OnWord(int value, uint32_t) { g_heard->events.push_back("word " + std::to_string(value)); }
 
@@ -255,6 +256,47 @@ TEST_F(Synthesis, ImageAndFilesGiveIdenticalSamples) {
     EXPECT_EQ(fourth->result->samples, s->result->samples) << field;
   }
   std::ofstream(offlPath, std::ios::binary | std::ios::trunc) << original;
+}
+
+TEST_F(Synthesis, AStopFromTheAudioCallbackEndsTheUtteranceAtOnce) {
+  // Sixty words without a pause: a phrase record whose audio comes in many pieces.
+  std::string spr = "{. 1$ ", points;
+  for (int k = 1; k <= 60; ++k) {
+    spr += "<w 1 [.1 s(p60 b0 t0) A:(p" + std::to_string(90 + k % 40) + " b0 t0) w" + std::to_string(k) + "> ";
+    points += "(150," + std::to_string(100 + k % 30) + ") ";
+  }
+  spr += "} " + points + "%words%";
+  std::string buffer(1, '\0');
+  buffer += spr;
+  buffer.append(2, '\0');
+  static int stopAfter = 0, ends = 0;
+  inst.audioCallback.fn = [](int count, const int32_t* s, uint32_t u) {
+    OnAudio(count, s, u);
+    return static_cast<int>(stopAfter > 0 && static_cast<int>(g_heard->pieces.size()) >= stopAfter);
+  };
+  inst.wordIndexCallback.fn = OnWord;
+  inst.sixthCallback.fn = [](int, uint32_t) { ++ends; };
+  // Whole: every piece, every mark and the end.
+  stopAfter = 0, ends = 0;
+  ASSERT_TRUE(inst.synthesise(buffer.data(), buffer.size()));
+  const Heard whole = heard;
+  ASSERT_GT(whole.pieces.size(), 10u);
+  EXPECT_EQ(ends, 1);
+  // Stopped at the second piece: nothing more is handed over, no end, and the stop is no failure.
+  heard = Heard{};
+  stopAfter = 2, ends = 0;
+  EXPECT_FALSE(inst.synthesise(buffer.data(), buffer.size()));
+  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_EQ(heard.pieces.size(), 2u);
+  EXPECT_EQ(heard.events.back(), "audio " + std::to_string(heard.pieces.back()));
+  EXPECT_EQ(ends, 0);
+  // The next utterance is whole again, sample for sample.
+  heard = Heard{};
+  stopAfter = 0;
+  ASSERT_TRUE(inst.synthesise(buffer.data(), buffer.size()));
+  EXPECT_EQ(heard.samples, whole.samples);
+  EXPECT_EQ(heard.events, whole.events);
+  EXPECT_EQ(ends, 1);
 }
 
 TEST(Streaming, MarksFallBetweenPieces) {

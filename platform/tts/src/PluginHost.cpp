@@ -111,13 +111,16 @@ std::vector<Module*>& Modules() {
 
 Module* ModuleOf(uint32_t user) { return user < Modules().size() ? Modules()[user] : nullptr; }
 
-void OnAudio(int count, const int32_t* samples, uint32_t user) {
+// A stopped stretch tells the engine to stop too, so that the module is free for the next one at once.
+int OnAudio(int count, const int32_t* samples, uint32_t user) {
   Module* m = ModuleOf(user);
   Call* c = m ? m->call : nullptr;
-  if (!c || c->aborted || count <= 0 || !samples) return;
+  if (!c || c->aborted) return 1;
+  if (count <= 0 || !samples) return 0;
   c->block.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) c->block[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i], -32768, 32767));
-  if (!c->out->Audio(c->block.data(), c->block.size())) c->aborted = true;  // the rest finishes, unheard
+  if (!c->out->Audio(c->block.data(), c->block.size())) c->aborted = true;
+  return c->aborted ? 1 : 0;
 }
 
 void OnIndex(int value, uint32_t user) {

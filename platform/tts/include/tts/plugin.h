@@ -46,7 +46,9 @@ extern "C" {
 
 typedef struct TsiPlugin TsiPlugin;
 
-typedef void (*TsiPluginAudioFn)(int count, const int32_t* samples, uint32_t user);
+// The audio callback answers 0 to go on, any other value to stop the utterance: the engine then hands over no
+// more audio or marks and ends the utterance once the piece it is making is done.
+typedef int (*TsiPluginAudioFn)(int count, const int32_t* samples, uint32_t user);
 typedef void (*TsiPluginIndexFn)(int value, uint32_t user);
 // The phone code packs the first four characters of the phone's name, first character lowest.
 typedef void (*TsiPluginPhonemeFn)(uint32_t code, uint32_t user);
