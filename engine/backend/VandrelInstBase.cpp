@@ -327,9 +327,13 @@ int CVandrelInst::base_synth_init() {
   }
   // An image rewritten with a voice extension holds the extension's stems after the voice's.
   if (made == 1 && ExtensionFromImage() != 0) return 1;
-  // 13
   numLeaves = n;
   leafEntries = leafs.getEntries();
+  // 10: pitch deltas wanted by every leaf are loaded with the voice.
+  if ((synthesisMode2 & 0x8000) && load_pitch_deltas() != 0) return fail("Problem loading pitch deltas");
+  // 12
+  if (verbosity & 0x4) DumpLeafArray(false);
+  // 13
   baseInitialised = true;
   return 0;
 }

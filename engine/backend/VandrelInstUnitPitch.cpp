@@ -49,7 +49,7 @@ int CVandrelInst::assign_runtime_pitch(syn_sentence* sentence) {
           S += time2samp(share);
           syn_leaf& leaf = sentence->leaves[static_cast<size_t>(l)];
           leaf.runtimeEndTime = static_cast<int32_t>(S);
-          leaf.runtimePitch = runtime_pitch_at(*sentence, S, &cursor);
+          leaf.runtimePitch = ShapePitch(runtime_pitch_at(*sentence, S, &cursor));
         }
       }
     }
@@ -68,6 +68,8 @@ int CVandrelInst::do_more_stuff(syn_sentence* sentence, int a) {
     const double R = b.f0Hi - b.f0Lo, mid = b.f0Lo + R / 2, F = R * 0.31830988148145367;
     double scale = std::pow(2.0, b.f0Cents / 1200);
     if (setBasePitch != 0 && b.integerF0Value > 0) scale *= setBasePitch / static_cast<double>(b.integerF0Value);
+    // The runtime's pitch base transposes the units' contour too.
+    if (pitchBase_ != defaultPitchBase_ && pitchBase_ > 0 && defaultPitchBase_ > 0) scale *= pitchBase_ / defaultPitchBase_;
     const long D = std::max(0L, b.f0Delay - 1);
     auto occOf = [&](int k) { return k >= 0 && k < n ? occ(leaves[static_cast<size_t>(k)].occ) : nullptr; };
     // The boundary pitch after leaf j (forward rule: pitches must be above 0).

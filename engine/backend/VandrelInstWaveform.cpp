@@ -104,7 +104,7 @@ int CVandrelInst::occs2speech_init() {
       return fail("Problem loading marks file %s", path.c_str());
     }
   }
-  if (verbosity & 0x8) DumpLeafArray();
+  if (verbosity & 0x8) DumpLeafArray(true);
 
   // Recordings: from the voice's image when it keeps them, else from the files.
   recordings_.clear();
@@ -218,7 +218,7 @@ int CVandrelInst::occs2speech_init() {
   return 0;
 }
 
-void CVandrelInst::DumpLeafArray() {
+void CVandrelInst::DumpLeafArray(bool withMarks) {
   const double rate = sampleRate > 0 ? sampleRate : 1;
   cout_ << coutEnd << "Writing out contents of vandrel_leafs[] memory structure" << coutEnd << coutEnd;
   auto vectorLine = [&](long n) {
@@ -264,6 +264,7 @@ void CVandrelInst::DumpLeafArray() {
       cout_ << "  occ num_U_marks : " << static_cast<int>(o->numUMarks) << coutEnd;
       cout_ << "  occ num_V_marks : " << static_cast<int>(o->numVMarks) << coutEnd;
       cout_ << "  occ U_fraction : " << o->uFraction << coutEnd;
+      if (!withMarks) continue;
       const OccMarks* m = marksOf(table[k]);
       if (!m) {
         cout_ << "  This occurrence has no valid synthesis info (no pitch-marks)" << coutEnd;
@@ -625,6 +626,14 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
   result->sampleRate = sampleRate;
   p->samples.resize(static_cast<size_t>(total));
   result->samples = std::move(p->samples);
+  if (base.outputMode & 0x40000000) {
+    try {
+      result->mulaw = linear2ulaw_data(*result);
+    } catch (const std::bad_alloc&) {
+      VLOG_ERROR("CVandrelInst::occs2speech_cleanup", "Problem converting short data into mulaw data");
+      return 1;
+    }
+  }
   sentence->result = std::move(result);
   if (wave.preload == 0 || wave.preload == 2) {
     for (size_t i = 0; i < recordings_.size(); ++i) {

@@ -163,13 +163,16 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   verbosity = getSynthInfoInt("verbosity", 0);
   {
     const double fr = getSynthInfoDouble("f0_range", 2.0);
-    range1_ = getSynthInfoDouble("f0_range_1", fr);
-    range2_ = getSynthInfoDouble("f0_range_2", fr);
-    speedFactor_ = getSynthInfoDouble("dur_speed_factor", 1.0);
-    savedF0Dru1 = f0Dru1 = getSynthInfoDouble("f0_dru_1", 1.0);
-    savedF0Dru2 = f0Dru2 = getSynthInfoDouble("f0_dru_2", 1.0);
-    savedSynthesisMode1 = synthesisMode1 = getSynthInfoInt("synthesis_mode_1", 0);
-    savedSynthesisMode2Prosody = synthesisMode2Prosody = getSynthInfoInt("synthesis_mode_2", 0);
+    range1Default_ = range1_ = getSynthInfoDouble("f0_range_1", fr);
+    range2Default_ = range2_ = getSynthInfoDouble("f0_range_2", fr);
+    durSpeedFactor = getSynthInfoDouble("dur_speed_factor", 1.0);
+    defaultPitchBase_ = pitchBase_ = DefaultPitchBase();
+    // The two prosody sets (phrases ending in ",", "." or ";", and the others) default to the voice's own.
+    const double dru = getSynthInfoDouble("f0_dru", 0.0);
+    savedF0Dru1 = f0Dru1 = getSynthInfoDouble("f0_dru_1", dru);
+    savedF0Dru2 = f0Dru2 = getSynthInfoDouble("f0_dru_2", dru);
+    savedSynthesisMode1 = synthesisMode1 = getSynthInfoInt("synthesis_mode_1", mode);
+    savedSynthesisMode2Prosody = synthesisMode2Prosody = getSynthInfoInt("synthesis_mode_2", mode);
   }
   // 5
   if (my_malloc_init() != 0) return fail("Problem in my_malloc initialisation");
@@ -212,8 +215,11 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   if (memory_check() != 0) return fail("Memory corrupted afer core system initialisation");
   // 26
   cout_ << "" << coutEnd << "ready to synthesise: " << coutEnd << coutEnd;
-  // 27: a build records what the voice's data files make of it.
-  if (gmem_->building()) return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
+  // 27: a build records what the voice's data files make of it; the instance that built it does not speak.
+  if (gmem_->building()) {
+    imageBuilt_ = true;
+    return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
+  }
   return 0;
 }
 
@@ -226,8 +232,11 @@ void CVandrelInst::prepareIndexData(const syn_sentence& sentence) {
   const int rate = sampleRate > 0 ? sampleRate : 0;
   long phoneTotal = 0, wordTotal = 0;
   double phoneFraction = 0, wordFraction = 0;
-  auto samplesOf = [rate](int ms, double& fraction) {
-    const double exact = static_cast<double>(ms) * rate / 1000.0;
+  // The marks fall where the speech is once the speed factor has shortened or lengthened it.
+  const double speed = durSpeedFactor > 0 ? durSpeedFactor : 1.0;
+  auto samplesOf = [rate, speed](int ms, double& fraction) {
+    double exact = static_cast<double>(ms) * rate / 1000.0;
+    if (speed != 1.0) exact /= speed;
     int whole = static_cast<int>(std::floor(exact));
     fraction += exact - whole;
     if (fraction >= 1.0) {
@@ -294,6 +303,26 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
   const size_t textLen = strnlen(input + 1, length - 1);
   if (textLen < 2) return nullptr;
   const char* text = input + 1;
+
+  // 1: an instance that built its voice's image only delivers the marks of what it is given.
+  if (imageBuilt_) {
+    if (input[0] != '*') {
+      std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
+      std::string buffer(1, '\0');
+      buffer.append(text, textLen);
+      buffer.append(2, '\0');
+      if (load_phones_from_Dru(sentence.get(), buffer.data(), buffer.size()) != 0) {
+        VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
+        failed_ = true;
+      } else {
+        prepareIndexData(*sentence);
+      }
+      FinishUtterance(std::move(sentence), true);
+    }
+    cout_ << "Fast load was created with this instance. Please destroy and recreate the instance to synthesize"
+          << coutEnd;
+    return nullptr;
+  }
 
   if (input[0] == '*') {
     // Console commands serve tools and tests only.
@@ -476,8 +505,7 @@ std::unique_ptr<wav_info> CVandrelInst::SynthesiseBailedOut() {
   const long mode = synthesisMode, mode1 = synthesisMode1, mode2Prosody = synthesisMode2Prosody, mode2 = synthesisMode2;
   std::string detached;
   detached.swap(textBuffer_);
-  synthesisMode = spliceDict_.bailMode & ~0x20000000L;
-  synthesisMode1 = synthesisMode2Prosody = spliceDict_.bailMode;
+  synthesisMode = synthesisMode1 = synthesisMode2Prosody = spliceDict_.bailMode & ~0x20000000L;
   synthesisMode2 = spliceDict_.bailMode2;
   phraseSplicing = false;
   std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();

@@ -138,16 +138,23 @@ class CVandrelInst {
   double getParameter(int id) const { return id == TSI_PLUGIN_GAIN ? outputGain_ : 0.0; }
   int parseChangeType(const char* text, int* n);
   double applyChange(const char* text, double current, double def, int id);
-  double speedFactor() const { return speedFactor_; }
+  // The speed factor that divides the durations of the decided leaves ("dur_speed_factor").
+  double speedFactor() const { return durSpeedFactor; }
   double pitchBase() const { return pitchBase_; }
   double pitchRange1() const { return range1_; }
   double pitchRange2() const { return range2_; }
-  double f0Hi = 0;
-  double f0Lo = 0;
+  // A leaf pitch (Hz) moved by the pitch base and the fluctuation the runtime set: transposed by the pitch base
+  // over its configured value ("tsipitchbase"), its excursions around "f0_ref" widened or narrowed by the
+  // current range of the phrase's prosody set over its configured value. As configured, it is unchanged.
+  double ShapePitch(double hz) const;
   int currentRate() const { return currentRate_; }
   int baseRate() const { return baseRate_; }
   void setPrivateValues(int first, int second) { first_ = first, second_ = second; }
   bool restorePending() const { return restoreFlag_; }
+  // The prosody set of a phrase by its type (the first character of its intonational-phrase info): phrases
+  // ending in ",", "." or ";" take set 1, the others set 2 (mode word, runtime-pitch weight, transposition and
+  // range).
+  void SelectProsody(char phraseType);
   // The prosody values that parameter 19 resets and the utterance after restores.
   double f0Dru1 = 1.0, f0Dru2 = 1.0;
   long synthesisMode1 = 0, synthesisMode2Prosody = 0;
@@ -567,6 +574,7 @@ class CVandrelInst {
   // The entry of an acoustic leaf the voice has, or null after logging "leaf_id %d is out of the acceptable range".
   const LeafEntry* CheckedLeaf(const syn_leaf& leaf, const char* method) const;
   void EnsureRates();
+  double DefaultPitchBase();
   double SpeedFromValue(double v) const;
   double ClampSpeed(double f);
 
@@ -581,18 +589,21 @@ class CVandrelInst {
   bool consoleMode_ = false;
   bool failed_ = false;
   bool stopped_ = false;
+  bool imageBuilt_ = false;  // this instance built its voice's image and does not speak
 
   std::vector<Chunk> chunks_;
   size_t currentChunk_ = 0;
   size_t chunkPos_ = 0;
 
-  double speedFactor_ = 1.0;
   long referenceSpeed_ = -1;
   int baseRate_ = -1;
   int currentRate_ = -1;
   double pitchBase_ = 0;
+  double defaultPitchBase_ = 0;  // the pitch base of "tsipitchbase"
   double range1_ = 2.0;
   double range2_ = 2.0;
+  double range1Default_ = 2.0, range2Default_ = 2.0;  // "f0_range_1" and "f0_range_2"
+  int prosodySet_ = 1;  // the prosody set of the phrase in hand
   double outputGain_ = 1.0;
   int first_ = 0, second_ = 0;
   int stored14_ = 0;
@@ -776,8 +787,9 @@ class CVandrelInst {
     }
   }
   int Finalise(syn_sentence* sentence, int from, int to, o2s_process& p);
-  // Verbosity 0x8: the leaf array with every occurrence and its marks.
-  void DumpLeafArray();
+  // The leaf array with every occurrence (verbosity 0x4 at base initialisation) and its marks (verbosity 0x8,
+  // once the marks are loaded).
+  void DumpLeafArray(bool marks);
   // Verbosity 0x200: the costs of the occurrence decided for leaf i.
   void PrintCostBreakdown(const syn_sentence& sentence, int i);
   std::vector<double> targetPitch_;  // the requested pitches the search of the current sentence used

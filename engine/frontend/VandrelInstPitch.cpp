@@ -252,6 +252,8 @@ int CVandrelInst::comp_leaf_f0s(syn_sentence* sentence) {
     previous = pitch;
     first = false;
   }
+  // The runtime's pitch base and fluctuation, as they stand for this utterance.
+  for (syn_leaf& l : sentence->leaves) l.pitch = ShapePitch(l.pitch);
   return 0;
 }
 

@@ -132,6 +132,8 @@ class FrontEndVoice : public ::testing::Test {
   }
 
   std::string dir_;
+  // The mode word of every phrase, whatever its type.
+  void SetMode(long mode) { inst_.synthesisMode = inst_.synthesisMode1 = inst_.synthesisMode2Prosody = mode; }
   CVandrelInst inst_;
   std::vector<LeafEntry> leaves_;
 };

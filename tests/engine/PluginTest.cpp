@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,19 @@ double PitchOf(const std::vector<int16_t>& x, size_t from, double* strength) {
   return best ? 22050.0 / best : 0;
 }
 
+// The median pitch of the clearly voiced, loud frames.
+double MedianPitch(const std::vector<int16_t>& x) {
+  std::vector<double> f0s;
+  for (size_t i = 0; i + 882 < x.size(); i += 441) {
+    double r = 0;
+    const double f0 = PitchOf(x, i, &r);
+    if (Db(x, i, 882) > 55 && r >= 0.7) f0s.push_back(f0);
+  }
+  if (f0s.empty()) return 0;
+  std::sort(f0s.begin(), f0s.end());
+  return f0s[f0s.size() / 2];
+}
+
 std::vector<std::string>* g_events = nullptr;
 long g_samples = 0;
 
@@ -131,6 +145,14 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
     EXPECT_EQ(first, "plug-in vandesk31 en-us-1") << ReadAll(err);
     spokenMarks = Marks(said);
     spoken = zelora::test::ReadWav(wav);
+    // Faster and higher, as the user asks with inline commands: the engine itself times and pitches the voice.
+    std::vector<std::string> brisk = kWords;
+    brisk[0] = "`vs120`vb80" + brisk[0];
+    ASSERT_EQ(RunTool("tsisay", brisk, out, err), 0) << ReadAll(err);
+    const zelora::test::Wav high = zelora::test::ReadWav(wav);
+    EXPECT_NEAR(static_cast<double>(high.samples.size()) / static_cast<double>(spoken.samples.size()),
+                zelora::tts::SpeedRate(50) / zelora::tts::SpeedRate(120), 0.08);
+    EXPECT_NEAR(MedianPitch(high.samples) / MedianPitch(spoken.samples), std::exp2(0.3), 0.08);
     // The other voices below need the language free: the built voice steps aside until the end.
     ASSERT_EQ(rename(builtVoice.c_str(), hidden.c_str()), 0);
   }

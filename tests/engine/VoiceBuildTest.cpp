@@ -67,6 +67,22 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   EXPECT_TRUE(inst.contiguous(*first, *o));
   // The runtime's phones map to the voice's.
   EXPECT_EQ(inst.map_dru2orv("A:", 1), aa);
+
+  // The instance that built an image does not speak: it only delivers the marks of what it is given.
+  static std::vector<std::string> heard;
+  heard.clear();
+  CVandrelInst builder;
+  builder.preferDataFiles(true);
+  builder.requestImageBuild(zelora::test::TempDir("rebuilt"));
+  ASSERT_EQ(builder.tts_init(dir.c_str(), nullptr), 0);
+  builder.audioCallback.fn = [](int, const int32_t*, uint32_t) { return heard.push_back("audio"), 0; };
+  builder.wordIndexCallback.fn = [](int v, uint32_t) { heard.push_back("word " + std::to_string(v)); };
+  const std::string spr = "{. 1$ <w 1 [.1 s(p80 b0 t0) A:(p120 b0 t0) w1> <w 1 [.1 A:(p120 b0 t0) w2> } (100,110) %w w%";
+  std::string buffer(1, '\0');
+  buffer += spr;
+  buffer.append(2, '\0');
+  EXPECT_FALSE(builder.synthesise(buffer.data(), buffer.size()));
+  EXPECT_EQ(heard, (std::vector<std::string>{"word 1", "word 2"}));
 }
 
 TEST(VoiceBuild, BaseInitialisationLimits) {
