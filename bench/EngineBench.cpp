@@ -117,10 +117,10 @@ struct BenchVoice {
     std::ofstream(dir + "/map") << map;
     std::ofstream(dir + "/phones") << phones;
     std::ofstream(dir + "/questions") << "D$ ;\n";
-    inst.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = " + dir + "/map\n  phn_context_size = 2\n"
-                        "  dur_factor = 0\n  integer_f0_value = 100\n  synth.TreeType = Rank\n  synth.TreeName = " +
-                        dir + "/synth.tree\n  synth.questions = " + dir + "/questions\n  synth.phones = " + dir +
-                        "/phones\n");
+    inst.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = ./map\n  phn_context_size = 2\n"
+                        "  dur_factor = 0\n  integer_f0_value = 100\n  synth.TreeType = Rank\n"
+                        "  synth.TreeName = ./synth.tree\n  synth.questions = ./questions\n  synth.phones = ./phones\n",
+                        dir);
     inst.synthTree = std::make_unique<DcsTree>("synth", &inst, 0);
     inst.numLeaves = inst.synthTree->leafCount();
     leaves.assign(static_cast<size_t>(inst.numLeaves) + 1, LeafEntry{});

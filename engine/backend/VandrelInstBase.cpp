@@ -41,7 +41,7 @@ int CVandrelInst::read_base_settings() {
     return true;
   };
   auto requiredText = [&](const char* key, std::string* out) {
-    std::optional<std::string> v = getSynthInfoString(key, nullptr);
+    std::optional<std::string> v = getSynthInfoFile(key);
     if (!v) {
       VLOG_ERROR(method, "%s not specified in DDINF", key);
       return false;
@@ -101,7 +101,7 @@ int CVandrelInst::read_base_settings() {
   b.sandwichThickness = getSynthInfoInt("sandwich_thickness", b.sandwichThickness);
   costs.unvoicedMarkSpacing = b.unvoicedMarkSpacing;
   if (!requiredText("FNSP", &b.fnsp) || !requiredText("PNSP", &b.pnsp)) return 1;
-  if (std::optional<std::string> v = getSynthInfoString("occ_stats_fn", nullptr)) {
+  if (std::optional<std::string> v = getSynthInfoFile("occ_stats_fn")) {
     b.occStatsFn = *v;
   } else {
     b.occStatsFn.clear();

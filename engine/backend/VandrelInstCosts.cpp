@@ -341,7 +341,7 @@ std::unique_ptr<JoinStats> CVandrelInst::load_join_stats() {
   std::optional<std::string> names[3];
   const char* keys[3] = {"join_matrix", "join_means", "join_stdevs"};
   for (int i = 0; i < 3; ++i) {
-    names[i] = getSynthInfoString(keys[i], nullptr);
+    names[i] = getSynthInfoFile(keys[i]);
     if (!names[i]) {
       VLOG_ERROR(method, "%s not specified in DDINF", keys[i]);
       return nullptr;

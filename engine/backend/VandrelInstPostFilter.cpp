@@ -25,7 +25,7 @@ bool ReadCoefficients(FILE* f, std::vector<double>& out) {
 }  // namespace
 
 std::unique_ptr<PostFilter> CVandrelInst::post_filter_init() {
-  std::optional<std::string> name = getSynthInfoString("post_filter", nullptr);
+  std::optional<std::string> name = getSynthInfoFile("post_filter");
   if (!name) {
     VLOG_ERROR(kPostFilterInit, "post_filter not specified in DDINF");
     return nullptr;

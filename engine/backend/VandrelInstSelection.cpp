@@ -18,7 +18,7 @@ constexpr double kNoMarks = 1000000.0;
 }  // namespace
 
 int CVandrelInst::leaves2occs_init() {
-  std::optional<std::string> vectorList = getSynthInfoString("vector_list_fn", nullptr);
+  std::optional<std::string> vectorList = getSynthInfoFile("vector_list_fn");
   if (!vectorList) VLOG_WARN(kSelectionInit, "No vector_list_fn specified, setting to NULL.");
   beamwidth = getSynthInfoDouble("beamwidth", 2.0);
   maxTransitions = getSynthInfoInt("max_transitions", 1000000);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
@@ -47,8 +48,10 @@ int CVandrelInst::occs2speech_init() {
     return 1;
   };
   if (!baseInitialised) return fail("base_synth initialisation has not been successfully completed");
+  // Folders and files of the voice are file items; extensions are plain texts.
   auto text = [&](const char* key, std::string* out) {
-    std::optional<std::string> v = getSynthInfoString(key, nullptr);
+    const bool extension = strstr(key, "_ext") != nullptr;
+    std::optional<std::string> v = extension ? getSynthInfoString(key, nullptr) : getSynthInfoFile(key);
     if (!v) return false;
     *out = *v;
     return true;
@@ -194,7 +197,7 @@ int CVandrelInst::occs2speech_init() {
       }
     }
   }
-  if (std::optional<std::string> bad = getSynthInfoString("list_of_bad_occ_indices", nullptr)) {
+  if (std::optional<std::string> bad = getSynthInfoFile("list_of_bad_occ_indices")) {
     FILE* f = fopen(bad->c_str(), "r");
     if (!f) return fail("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
     int index = 0;

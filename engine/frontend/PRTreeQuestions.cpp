@@ -23,7 +23,7 @@ PRTreeQuestions::PRTreeQuestions(const char* header, CVandrelInst* inst) {
   const std::string name = header ? header : "";
   auto item = [&](const char* suffix) {
     const std::string key = name + suffix;
-    std::optional<std::string> v = inst->getSynthInfoString(key.c_str(), nullptr);
+    std::optional<std::string> v = inst->getSynthInfoFile(key.c_str());
     if (!v) {
       cout_ << key.c_str() << " not specified in DDINF" << coutEnd;
       return std::string(kNoFile);

@@ -106,10 +106,14 @@ class CVandrelInst {
   double getSynthInfoDouble(const char* key, double def, Param* reader = nullptr);
   // The value (a "./" value made relative to the dataset folder), the default, or nothing.
   std::optional<std::string> getSynthInfoString(const char* key, const char* def, Param* reader = nullptr);
+  // A file item: only a value "./name" names a file, the file name in the voice's folder; any other value (a
+  // full path, a name taken against the current folder) is refused with a message and counts as absent.
+  std::optional<std::string> getSynthInfoFile(const char* key, Param* reader = nullptr);
   std::optional<std::string> init_prefix(const char* fileName, const char* directory = nullptr);
   Param* datasetReader();
-  // Takes a configuration text (a voice image's) as the dataset reader, stanza "SYNTH".
-  bool setDatasetText(const std::string& text);
+  // Takes a configuration text (a voice image's) as the dataset reader, stanza "SYNTH"; with a folder, that
+  // folder becomes the dataset folder its file items name.
+  bool setDatasetText(const std::string& text, const std::string& folder = "");
 
   // ---- memory pool ----
   int my_malloc_init();

@@ -82,7 +82,7 @@ void CVandrelInst::build_phone_context(const syn_sentence& sentence, PhoneContex
 
 int CVandrelInst::load_vowel_list() {
   constexpr const char* kMethod = "CVandrelInst::load_vowel_list";
-  const std::optional<std::string> file = getSynthInfoString("vowel_list_fn", nullptr);
+  const std::optional<std::string> file = getSynthInfoFile("vowel_list_fn");
   if (!file) {
     VLOG_ERROR(kMethod, "vowel_list_fn not specified in DDINF");
     return 1;

@@ -180,7 +180,7 @@ int CVandrelInst::comp_f0_contour(syn_sentence* sentence) {
 
 int CVandrelInst::load_pitch_deltas() {
   constexpr const char* kMethod = "CVandrelInst::load_pitch_deltas";
-  const std::optional<std::string> file = getSynthInfoString("fen_pit_del_fn", nullptr);
+  const std::optional<std::string> file = getSynthInfoFile("fen_pit_del_fn");
   if (!file) {
     VLOG_ERROR(kMethod, "fen_pit_del_fn not specified in DDINF");
     return 1;

@@ -159,7 +159,7 @@ TEST_F(FrontEndVoice, PhonesToLeaves) {
 TEST_F(FrontEndVoice, SyllablePositionsAndContext) {
   // Vowels: @ oU 3:.
   Write("vowels", "0 0 0 0 0 1 0 1 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
-  Configure("  vowel_list_fn = " + Path("vowels") + "\n");
+  Configure("  vowel_list_fn = ./vowels\n");
   struct Case {
     std::vector<const char*> phones;
     std::vector<int> codes;
@@ -255,9 +255,9 @@ TEST_F(FrontEndVoice, DurationFilesAreChecked) {
     b.append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
     Write("dur.medians", b);
   };
-  const std::string items = "  dur.TreeType = Rank\n  dur.TreeName = " + Path("dur.tree") + "\n  dur.questions = " +
-                            Path("q2") + "\n  dur.phones = " + Path("synth.phones") + "\n  dur.medians = " +
-                            Path("dur.medians") + "\n";
+  const std::string items =
+      "  dur.TreeType = Rank\n  dur.TreeName = ./dur.tree\n  dur.questions = ./q2\n  dur.phones = ./synth.phones\n"
+      "  dur.medians = ./dur.medians\n";
   struct Case {
     std::vector<int32_t> values;
     int32_t count;
@@ -268,7 +268,7 @@ TEST_F(FrontEndVoice, DurationFilesAreChecked) {
       {{1}, 2, "  dur_phn_context_size = 2\n", "Problem reading number of duration medians from disk."},
       {{1, 2}, 2, "", "dur_phn_context_size not specified in DDINF"},
       {{1, 2}, 2, "  dur_phn_context_size = 600\n", "outside 0..499"},
-      {{1, 2}, 2, "  dur_phn_context_size = 2\n  pos_list_file = " + Path("pos") + "\n", nullptr},
+      {{1, 2}, 2, "  dur_phn_context_size = 2\n  pos_list_file = ./pos\n", nullptr},
   };
   Write("pos", "noun 3\n" + std::string(40, 'x') + " 4\nverb 300\nadj -1\n");
   for (const Case& c : cases) {
@@ -314,9 +314,8 @@ TEST_F(FrontEndVoice, Energies) {
   Write("en.medians", std::string(reinterpret_cast<const char*>(&n), 4) +
                           std::string(reinterpret_cast<const char*>(med.data()), med.size() * 4));
   Write("q.en", "@ ;\n");
-  Configure("  en.TreeType = Rank\n  en.TreeName = " + Path("en.tree") + "\n  en.questions = " + Path("q.en") +
-            "\n  en.phones = " + Path("synth.phones") + "\n  en.medians = " + Path("en.medians") +
-            "\n  en_phn_context_size = 2\n");
+  Configure("  en.TreeType = Rank\n  en.TreeName = ./en.tree\n  en.questions = ./q.en\n  en.phones = ./synth.phones\n"
+            "  en.medians = ./en.medians\n  en_phn_context_size = 2\n");
   ASSERT_EQ(inst_.comp_leaf_ens_init(), 0);
   SetMode(0x2000);
   ASSERT_EQ(inst_.comp_leaf_ens(s.get()), 0);
@@ -388,9 +387,8 @@ TEST_F(FrontEndVoice, AccentModel) {
   Write("pitch.q", "2 ;\n");
   Write("pdfs", "200 10\n300 0\n");
   Write("vowels.txt", "2\n@\noU\n");
-  Configure("  pitch_tree.TreeType = Rank\n  pitch_tree.TreeName = " + Path("pitch.tree") +
-            "\n  pitch_tree.questions = " + Path("pitch.q") + "\n  pitch_tree.phones = " + Path("pitch.phones") +
-            "\n  leaf_pitches_deltas = " + Path("pdfs") + "\n  vowel_list_file = " + Path("vowels.txt") + "\n");
+  Configure("  pitch_tree.TreeType = Rank\n  pitch_tree.TreeName = ./pitch.tree\n  pitch_tree.questions = ./pitch.q\n"
+            "  pitch_tree.phones = ./pitch.phones\n  leaf_pitches_deltas = ./pdfs\n  vowel_list_file = ./vowels.txt\n");
   SetMode(0x40 | 0x1000000);  // phone times from the runtime durations
   ASSERT_EQ(inst_.comp_leaf_durs_init(), 0);
   ASSERT_EQ(inst_.comp_f0_contour_init(), 0);
@@ -473,9 +471,10 @@ TEST_F(FrontEndVoice, ConsoleCommandsAndTheLeavesFile) {
     EXPECT_NE(text.find("Unrecognised command (frob x)"), std::string::npos);
     EXPECT_NE(text.find("Command longer than 1023 characters."), std::string::npos);
   }
-  // This voice has no dataset folder of its own: its files are not console files.
-  Write("leaves", "3 0.01 2.5\n");
-  EXPECT_FALSE(command("lffn " + Path("leaves")));
+  // A file beside the voice's folder, not in it, is no console file either.
+  const std::string beside = zelora::test::TempDir("beside");
+  std::ofstream(beside + "/leaves") << "3 0.01 2.5\n";
+  EXPECT_FALSE(command("lffn " + beside + "/leaves"));
 }
 
 TEST(FrontEndLeaves, LeavesFileInsideTheDatasetFolder) {

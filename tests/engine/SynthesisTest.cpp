@@ -427,14 +427,14 @@ TEST(SignalProcessing, PostFilterAndFrequencyDomain) {
   const std::string dir = zelora::test::TempDir("filter");
   std::ofstream(dir + "/identity") << "1 1.0\n1 1.0\n";
   std::ofstream(dir + "/zero") << "1 1.0\n2 0.0 0.5\n";
-  inst.setDatasetText("SYNTH\n  post_filter = " + dir + "/identity\n");
+  inst.setDatasetText("SYNTH\n  post_filter = ./identity\n", dir);
   std::vector<int16_t> y = {0, 100, -32768, 32767, 32760, -5};
   std::vector<int16_t> want = {0, 100, -32760, 32760, 32760, -5};
   ASSERT_EQ(inst.post_filter(static_cast<long>(y.size()), 0, y.data()), 0);
   EXPECT_EQ(y, want);
   {
     LogCapture log(1);
-    inst.setDatasetText("SYNTH\n  post_filter = " + dir + "/zero\n");
+    inst.setDatasetText("SYNTH\n  post_filter = ./zero\n", dir);
     EXPECT_EQ(inst.post_filter_init(), nullptr);
   }
   // Fractional shifts of 0 give the segment back; a 3-sample segment uses a 4-point transform.
