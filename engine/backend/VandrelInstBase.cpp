@@ -114,7 +114,7 @@ int CVandrelInst::read_base_settings() {
 int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& names) {
   const char* method = "CVandrelInst::load_phonegraphs";
   VoiceTextReader in(kVoiceLineMax);
-  if (!in.open(path)) {
+  if (!in.open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening phonegraphs file %s", path.c_str());
     return 1;
   }
@@ -192,7 +192,7 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
 int CVandrelInst::load_stems(const std::string& path) {
   const char* method = "CVandrelInst::load_stems";
   VoiceTextReader in(kVoiceLineMax);
-  if (!in.open(path)) {
+  if (!in.open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening stem file %s", path.c_str());
     return 1;
   }

@@ -144,6 +144,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
       displayName_ = getSynthInfoString("DataSetName", "").value_or("");
     }
   }
+  voiceFiles_.setFolder(datasetDir_);
   if (haveHeader) {
     displayName_ = header.name;
     baseConfigText_ = header.config;
@@ -193,6 +194,9 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
                static_cast<double>(imageVersion), static_cast<double>(kImageVersion));
     return 1;
   }
+  // The table files the image keeps come before the folder's; an image being built keeps those it reads.
+  if (gmem_->isImageLoaded() && !voiceFiles_.attach(*gmem_, datasetDir_)) return 1;
+  voiceFiles_.keepOpened(gmem_->building());
   // 13
   if (base_synth_init() != 0) return fail("Problem in base initialisation");
   // 14: synthesis reads the leaf entries in place (their references are offsets in every form of the arena).
@@ -218,6 +222,8 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   // 27: a build records what the voice's data files make of it; the instance that built it does not speak.
   if (gmem_->building()) {
     imageBuilt_ = true;
+    voiceFiles_.keepOpened(false);
+    if (!voiceFiles_.writeTo(*gmem_, datasetDir_)) return 1;
     return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
   }
   return 0;

@@ -34,6 +34,7 @@
 #include "SpeechFiles.h"
 #include "SynSentence.h"
 #include "Vocabulary.h"
+#include "VoiceFiles.h"
 #include "VoiceView.h"
 #include "tts/plugin.h"
 
@@ -132,6 +133,8 @@ class CVandrelInst {
   // A block of the phrase-splice image (0 fresh, 1 from a read image, 2 failure).
   int getSpliceMemory(size_t count, size_t size, void** out);
   const std::string& datasetDirectory() const { return datasetDir_; }
+  // The voice's table files: its image's copies, else its folder's.
+  CVoiceFiles& voiceFiles() { return voiceFiles_; }
   const std::string& displayName() const { return displayName_; }
   bool imageInMemory() const { return imageInMemory_; }
   float imageVersion = kImageVersion;
@@ -139,7 +142,12 @@ class CVandrelInst {
   // ---- parameters ----
   int setParameter(int id, double value);
   int setParameterText(int id, const char* text);
-  double getParameter(int id) const { return id == TSI_PLUGIN_GAIN ? outputGain_ : 0.0; }
+  // The output gain for id 12; the voice's mean pitch ("integer_f0_value") for the runtime's id 24; else 0.
+  double getParameter(int id) const {
+    if (id == TSI_PLUGIN_GAIN) return outputGain_;
+    if (id == TSI_PLUGIN_MEAN_PITCH && base.integerF0Value > 0) return static_cast<double>(base.integerF0Value);
+    return 0.0;
+  }
   int parseChangeType(const char* text, int* n);
   double applyChange(const char* text, double current, double def, int id);
   // The speed factor that divides the durations of the decided leaves ("dur_speed_factor").
@@ -395,6 +403,10 @@ class CVandrelInst {
   int occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p);
   int occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2s_process> p);
   int load_marks_file(int stem, const std::string& path);
+  // The pitch marks of every occurrence, into the image being built (each occurrence's record names its
+  // marks), and back from an image read: 0 done, 1 the image keeps none, 2 failure or damage (logged).
+  int MarksToArena();
+  int MarksFromArena();
   void remove_bad_occ(int occIndex);
   int write_last_occ_index(const std::string& path);
 
@@ -428,7 +440,8 @@ class CVandrelInst {
   // The usable occurrences (with synthesis information) of a leaf.
   int usableOccs(const LeafEntry& e) const;
   // The recording of stem n (from 1), or null.
-  const wav_info* recording(int stem);
+  // The samples of stem n's recording (in the voice's image, in memory, or read or decoded now), or nothing.
+  std::optional<std::span<const int16_t>> recording(int stem);
   // The Hann window entry for sample k of a window of half-length L.
   float hannWindow(long k, long L) const { return han_[static_cast<size_t>(250 + 250 * k / L)]; }
   struct WaveSettings {
@@ -585,6 +598,7 @@ class CVandrelInst {
   COUT cout_;
   bool inInputFile_ = false;
   std::string datasetDir_;
+  CVoiceFiles voiceFiles_;
   std::string displayName_;
   bool imageInMemory_ = false;
   std::unique_ptr<Param> dataset_;
@@ -682,6 +696,8 @@ class CVandrelInst {
   std::unordered_map<uint32_t, OccMarks> marks_;  // by occurrence offset
   std::vector<std::vector<uint32_t>> stemOccs_;   // per stem, its occurrences in file order
   std::vector<std::unique_ptr<wav_info>> recordings_;  // by stem - 1
+  // Recordings the voice's image keeps, used where they lie (by stem - 1).
+  std::vector<std::optional<std::span<const int16_t>>> imageRecordings_;
   std::vector<float> han_;
   std::unique_ptr<HuffTree> trees_[3];
   std::unique_ptr<decom> decoder_;

@@ -29,7 +29,7 @@ int CVandrelInst::comp_f0_contour_nb_init() {
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*pdfs)) {
+  if (!reader.open(*pdfs, &voiceFiles_)) {
     VLOG_ERROR(kAccentsInit, "cannot open pdfs file %s", pdfs->c_str());
     return 1;
   }
@@ -55,7 +55,7 @@ int CVandrelInst::comp_f0_contour_nb_init() {
   };
   if (!vowels) return failVowels("%s", "\"vowel_list_file\" is not defined in the DDINF");
   VoiceTextReader vr(18);
-  if (!vr.open(*vowels)) return failVowels("cannot open vowel file %s", vowels->c_str());
+  if (!vr.open(*vowels, &voiceFiles_)) return failVowels("cannot open vowel file %s", vowels->c_str());
   char* end = nullptr;
   if (!vr.next(line)) return failVowels("%s", "error reading vowel file");
   const long count = strtol(line.c_str(), &end, 10);

@@ -30,6 +30,7 @@ Param* CVandrelInst::datasetReader() {
 
 bool CVandrelInst::setDatasetText(const std::string& text, const std::string& folder) {
   if (!folder.empty()) datasetDir_ = folder;
+  voiceFiles_.setFolder(datasetDir_);
   dataset_ = std::make_unique<Param>();
   dataset_->init(text.data(), text.size());
   return dataset_->selectStanza("SYNTH") == 1;

@@ -60,7 +60,7 @@ int CVandrelInst::LoadTreeMedians(const char* name, const char* kind, const char
     VLOG_ERROR(method, "%c%s medians not specified in the DDINF", toupper(kind[0]), kind + 1);
     return 1;
   }
-  switch (ReadMedianFile(*file, leaves, &medians)) {
+  switch (ReadMedianFile(voiceFiles_, *file, leaves, &medians)) {
     case MedianResult::kOk:
       break;
     case MedianResult::kCannotOpen:
@@ -115,7 +115,7 @@ int CVandrelInst::comp_leaf_durs_init() {
   posMap_.assign(kPosSlots, std::string());
   if (const std::optional<std::string> posFile = getSynthInfoFile("pos_list_file")) {
     VoiceTextReader reader(1023);
-    if (!reader.open(*posFile)) {
+    if (!reader.open(*posFile, &voiceFiles_)) {
       VLOG_ERROR(kDurationsInit, "Cannot open Part-Of-Speech file %s", posFile->c_str());
     } else {
       std::string line;
@@ -155,7 +155,7 @@ int CVandrelInst::comp_leaf_durs_init() {
     VoiceTextReader reader(1023);
     if (!mapFile) {
       VLOG_ERROR(kDurationsInit, "Pnsp, voice, and broadclass list file (\"aux_dur_list_file\") not specified");
-    } else if (!reader.open(*mapFile)) {
+    } else if (!reader.open(*mapFile, &voiceFiles_)) {
       VLOG_ERROR(kDurationsInit, "Cannot open Voicing map file %s", mapFile->c_str());
     } else {
       std::string line;
@@ -191,7 +191,7 @@ int CVandrelInst::comp_leaf_durs_init() {
       auxScale_ = getSynthInfoDouble("duration_linear_scale_factor", 1.0);
       const std::optional<std::string> leafFile = getSynthInfoFile("aux_leaf_durations");
       VoiceTextReader leaves(1023);
-      if (!leafFile || !leaves.open(*leafFile)) {
+      if (!leafFile || !leaves.open(*leafFile, &voiceFiles_)) {
         VLOG_ERROR(kDurationsInit, "cannot open aux leaf durs file %s", leafFile ? leafFile->c_str() : "(none)");
       } else {
         auxDur_.clear();

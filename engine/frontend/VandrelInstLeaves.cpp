@@ -89,7 +89,7 @@ int CVandrelInst::load_vowel_list() {
   }
   const int count = number_of(1);
   VoiceTextReader reader(1023);
-  if (!reader.open(*file)) {
+  if (!reader.open(*file, &voiceFiles_)) {
     VLOG_ERROR(kMethod, "Problem opening vowel_list file %s", file->c_str());
     return 1;
   }

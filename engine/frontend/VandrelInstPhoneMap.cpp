@@ -53,7 +53,7 @@ int CVandrelInst::map_dru2orv_init() {
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*file)) {
+  if (!reader.open(*file, &voiceFiles_)) {
     VLOG_ERROR(kPhoneMapInit, "Problem opening map file %s", file->c_str());
     return 1;
   }

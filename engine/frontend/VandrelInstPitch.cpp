@@ -186,7 +186,7 @@ int CVandrelInst::load_pitch_deltas() {
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*file)) {
+  if (!reader.open(*file, &voiceFiles_)) {
     VLOG_ERROR(kMethod, "Problem opening input file %s", file->c_str());
     return 1;
   }

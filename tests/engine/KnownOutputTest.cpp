@@ -1,7 +1,8 @@
 // The engine's output on known phrase records, sample for sample: the built voice on three recorded phrase
 // records (a short sentence, a question with commas, ninety words without a sentence end) and the synthetic
 // voice on a long generated phrase. Work on the engine's speed must leave every sample and every index mark
-// where it was.
+// where it was, and a voice speaks the same whether it starts from its folder, from its image alone in memory,
+// or from a folder that holds nothing but its image.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "EngineTestSupport.h"
 #include "SyntheticVoice.h"
 #include "VandrelWrap.h"
+#include "VoiceCheck.h"
 
 using namespace zelora::engine;
 
@@ -71,6 +73,34 @@ std::string SyntheticPhrase(int words) {
   return spr + "} " + points + "%words%";
 }
 
+// The ways a voice is started: from its folder, from its one-file image alone (in memory, no folder), and from
+// a folder that holds nothing but that image.
+struct Start {
+  const char* what;
+  std::string folder;
+  std::string image;  // the image's bytes, given without a folder
+};
+
+std::vector<Start> Starts(const std::string& voice, bool withImage) {
+  std::vector<Start> starts = {{"its folder", voice, {}}};
+  if (!withImage) return starts;
+  const std::string image = test::ReadAll(voice + "/OFFLImage");
+  EXPECT_FALSE(image.empty());
+  const std::string alone = zelora::test::TempDir("alone") + "/voice";
+  std::filesystem::create_directories(alone);
+  std::filesystem::copy_file(voice + "/OFFLImage", alone + "/OFFLImage");
+  starts.push_back({"its image alone", {}, image});
+  starts.push_back({"a folder of its image alone", alone, {}});
+  return starts;
+}
+
+bool Activate(VandrelWrap& w, const Start& s) {
+  const bool ok = s.image.empty() ? w.setActiveInstance(s.folder.c_str(), 0, nullptr, 0) == 0
+                                  : w.setActiveInstance(nullptr, 0, s.image.data(), 0) == 0;
+  if (ok) Listen(w);
+  return ok;
+}
+
 }  // namespace
 
 TEST(KnownOutput, TheBuiltVoiceSpeaksKnownRecordsAsItAlwaysHas) {
@@ -86,17 +116,18 @@ TEST(KnownOutput, TheBuiltVoiceSpeaksKnownRecordsAsItAlwaysHas) {
       {"question.spr", 101893, 0xf1cad742edfab577ull, 0x8c3273fa306cbcf8ull},
       {"long.spr", 631688, 0x09000e63eb9aae9eull, 0xd18a4e5a778121daull},
   };
-  VandrelWrap w;
-  w.AddRef();
-  ASSERT_EQ(w.setActiveInstance(voice.c_str(), 0, nullptr, 0), 0);
-  Listen(w);
-  for (const Case& c : cases) {
-    std::string spr = test::ReadAll(zelora::test::Fixture(std::string("engine/") + c.fixture));
-    while (!spr.empty() && spr.back() == '\n') spr.pop_back();
-    const Output out = Speak(w, spr);
-    EXPECT_EQ(out.count, c.count) << c.fixture;
-    EXPECT_EQ(out.samples, c.samples) << c.fixture;
-    EXPECT_EQ(out.marks, c.marks) << c.fixture;
+  for (const Start& start : Starts(voice, true)) {
+    VandrelWrap w;
+    w.AddRef();
+    ASSERT_TRUE(Activate(w, start)) << start.what;
+    for (const Case& c : cases) {
+      std::string spr = test::ReadAll(zelora::test::Fixture(std::string("engine/") + c.fixture));
+      while (!spr.empty() && spr.back() == '\n') spr.pop_back();
+      const Output out = Speak(w, spr);
+      EXPECT_EQ(out.count, c.count) << c.fixture << " from " << start.what;
+      EXPECT_EQ(out.samples, c.samples) << c.fixture << " from " << start.what;
+      EXPECT_EQ(out.marks, c.marks) << c.fixture << " from " << start.what;
+    }
   }
 }
 
@@ -112,12 +143,20 @@ TEST(KnownOutput, TheSyntheticVoiceSpeaksALongPhraseAsItAlwaysHas) {
   const std::string voice = zelora::test::TempDir("known") + "/voice";
   voicebuild::CVoiceWriter writer;
   ASSERT_TRUE(writer.write(voice, d, source)) << writer.error();
-  VandrelWrap w;
-  w.AddRef();
-  ASSERT_EQ(w.setActiveInstance(voice.c_str(), 0, nullptr, 0), 0);
-  Listen(w);
-  const Output out = Speak(w, SyntheticPhrase(300));
-  EXPECT_EQ(out.count, 1233015);
-  EXPECT_EQ(out.samples, 0xefbbffc5a496c7eaull);
-  EXPECT_EQ(out.marks, 0x2ba78ac766db21e6ull);
+  // From its files, then from the image the voice builder makes of it.
+  for (bool image : {false, true}) {
+    std::string error;
+    if (image) {
+      ASSERT_TRUE(voicebuild::BuildVoiceImage(voice, &error)) << error;
+    }
+    for (const Start& start : Starts(voice, image)) {
+      VandrelWrap w;
+      w.AddRef();
+      ASSERT_TRUE(Activate(w, start)) << start.what;
+      const Output out = Speak(w, SyntheticPhrase(300));
+      EXPECT_EQ(out.count, 1233015) << start.what;
+      EXPECT_EQ(out.samples, 0xefbbffc5a496c7eaull) << start.what;
+      EXPECT_EQ(out.marks, 0x2ba78ac766db21e6ull) << start.what;
+    }
+  }
 }

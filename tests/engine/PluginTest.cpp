@@ -155,6 +155,14 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
     EXPECT_NEAR(MedianPitch(high.samples) / MedianPitch(spoken.samples), std::exp2(0.3), 0.08);
     // The other voices below need the language free: the built voice steps aside until the end.
     ASSERT_EQ(rename(builtVoice.c_str(), hidden.c_str()), 0);
+    // A voice installed as its one-file image alone (the way to install a custom voice) speaks as the built one.
+    std::filesystem::create_directories(voices + "/custom");
+    std::filesystem::copy_file(hidden + "/OFFLImage", voices + "/custom/OFFLImage");
+    const int rc = RunTool("tsisay", kWords, out, err);
+    std::filesystem::remove_all(voices + "/custom");
+    ASSERT_EQ(rc, 0) << ReadAll(err);
+    EXPECT_EQ(ReadAll(out).substr(0, ReadAll(out).find('\n')), "plug-in vandesk31 custom") << ReadAll(err);
+    EXPECT_EQ(zelora::test::ReadWav(wav).samples, spoken.samples);
   }
   // At the end the program folder is as it was: the built voice back, the test's voices and engine gone.
   struct Restore {

@@ -209,6 +209,9 @@ class PluginSynthesizer : public Synthesizer {
     }
     m.activeVoice = v_.folder;
     m.sent = SentParameters{};  // a new instance starts from the voice's own values
+    // The voice's mean pitch, also of a voice installed as its image alone (no configuration file to read).
+    const double mean = o->ops->getParameter(o, TSI_PLUGIN_MEAN_PITCH);
+    if (mean > 0 && mean < 1000) v_.meanPitch = static_cast<int>(std::lround(mean));
     const uint32_t user = Index();
     o->ops->setAudioCallback(o, &OnAudio, user);
     o->ops->setWordIndexCallback(o, &OnIndex, user);

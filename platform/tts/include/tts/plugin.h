@@ -39,6 +39,9 @@ extern "C" {
 #define TSI_PLUGIN_SPEED_TEXT 21  // text: a speed change ("%+10", "wpm+20", "med")
 #define TSI_PLUGIN_PITCH_TEXT 22  // text: a pitch change ("hz120", "hz+10", "st-2", "%5", "med")
 #define TSI_PLUGIN_RANGE_TEXT 23  // text: a pitch fluctuation change
+// getParameter only: the active voice's own mean pitch in Hz (what the runtime's phrase records centre their
+// pitch on), 0 when the engine does not say.
+#define TSI_PLUGIN_MEAN_PITCH 24
 
 // End codes of the end-of-utterance callback.
 #define TSI_PLUGIN_END_FALLING 3
