@@ -6,6 +6,7 @@
 // every offset lies inside the span. A span that breaks these rules (or whose marks are out of order) is left
 // without marks, with a warning, instead of stalling or misreading the synthesis.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "EngineLog.h"
@@ -34,6 +35,8 @@ struct StoredMark {
   float period;
 };
 static_assert(sizeof(StoredMarksHead) == 12 && sizeof(StoredMark) == 12);
+// A stored mark is read as a pitch mark in place: the same places, its type the low byte of a zeroed word.
+static_assert(sizeof(PitchMark) == 12 && offsetof(PitchMark, type) == 4 && offsetof(PitchMark, period) == 8);
 
 struct FileMark {
   double time = 0;  // seconds
@@ -138,7 +141,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
       return 1;
     }
     OccMarks om;
-    om.marks.reserve(j - i);
+    om.own.reserve(j - i);
     double unvoiced = 0, voiced = 0, regionStart = 0;
     const char* bad = nullptr;
     for (size_t k = i; k < j && !bad; ++k) {
@@ -151,11 +154,11 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
         break;
       }
       if (pm.type == PitchMark::kT) {
-        if (om.marks.empty() || om.marks.back().type == PitchMark::kT) {
+        if (om.own.empty() || om.own.back().type == PitchMark::kT) {
           bad = "seem to have two T marks in a row here.  oh dear.";
           break;
         }
-        (om.marks.back().type == PitchMark::kU ? unvoiced : voiced) += pm.offset - regionStart;
+        (om.own.back().type == PitchMark::kU ? unvoiced : voiced) += pm.offset - regionStart;
         regionStart = pm.offset;
       } else {
         pm.period = static_cast<float>(sampleRate * marks[k].value);
@@ -165,20 +168,21 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
         }
         ++(pm.type == PitchMark::kU ? om.numU : om.numV);
       }
-      om.marks.push_back(pm);
+      om.own.push_back(pm);
     }
-    if (!bad && om.marks.back().type == PitchMark::kT) bad = "the mip array seems to end in a T mark.  oh dear.";
+    if (!bad && om.own.back().type == PitchMark::kT) bad = "the mip array seems to end in a T mark.  oh dear.";
     if (bad) {
       warn(bad);
       continue;
     }
-    (om.marks.back().type == PitchMark::kU ? unvoiced : voiced) += static_cast<double>(end - start) - regionStart;
+    (om.own.back().type == PitchMark::kU ? unvoiced : voiced) += static_cast<double>(end - start) - regionStart;
     om.uFraction = unvoiced + voiced > 0 ? static_cast<float>(unvoiced / (unvoiced + voiced)) : 0.0f;
     if (!voiceArena.readOnly()) {
       o->numUMarks = om.numU;
       o->numVMarks = om.numV;
       o->uFraction = om.uFraction;
     }
+    om.marks = om.own;
     marks_[off] = std::move(om);
   }
   return 0;
@@ -215,6 +219,7 @@ int CVandrelInst::MarksFromArena() {
                                ? voiceArena.at<MarkStoreHead>(head)
                                : nullptr;
   std::unordered_map<uint32_t, OccMarks> found;
+  found.reserve(h ? h->occurrences : 0);
   const char* bad = h && h->mark == kMarkStoreMark ? nullptr : "its head";
   ForEachOccurrence([&](int, uint32_t off) {
     const Occurrence* o = occ(off);
@@ -228,9 +233,6 @@ int CVandrelInst::MarksFromArena() {
       bad = "a record";
       return true;
     }
-    OccMarks& m = found[off];
-    m.numU = mh->numU, m.numV = mh->numV, m.uFraction = mh->uFraction;
-    m.marks.resize(mh->count);
     const float span = static_cast<float>(o->end - o->start);
     for (uint32_t k = 0; k < mh->count; ++k) {
       const StoredMark& s = stored[k];
@@ -240,8 +242,10 @@ int CVandrelInst::MarksFromArena() {
         bad = "a mark";
         return true;
       }
-      m.marks[k] = PitchMark{s.offset, static_cast<uint8_t>(s.type), s.period};
     }
+    OccMarks& m = found[off];
+    m.numU = mh->numU, m.numV = mh->numV, m.uFraction = mh->uFraction;
+    m.marks = std::span<const PitchMark>(reinterpret_cast<const PitchMark*>(stored), mh->count);
     return false;
   });
   if (bad) {

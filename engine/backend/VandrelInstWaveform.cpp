@@ -380,7 +380,7 @@ int CVandrelInst::AddEpochs(syn_sentence* sentence, int i, o2s_process& p) {
   }
   const Occurrence* o = occ(leaf.occ);
   const OccMarks& om = *marksOf(leaf.occ);
-  const std::vector<PitchMark>& am = om.marks;
+  const std::span<const PitchMark> am = om.marks;
   const double s = static_cast<double>(leaf.duration) / (static_cast<double>(o->end) - o->start);
   const double leafStart = list.front().synTime;
   std::vector<syn_mark> out;
@@ -473,7 +473,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     }
     return 1;
   }
-  const std::vector<PitchMark>& am = marksOf(leaf.occ)->marks;
+  const std::span<const PitchMark> am = marksOf(leaf.occ)->marks;
   const double ratio = o->steps > 0 && leaf.energy > 0 ? leaf.energy / o->steps : 1.0;
   const double g = ((synthesisMode & 0x100) ? wave.volume : std::sqrt(ratio) * wave.volume) * outputGain_;
   const long nRec = static_cast<long>(w->size());

@@ -28,6 +28,9 @@ namespace zelora::tts {
 namespace {
 
 constexpr uint32_t kRate = 22050;
+// A plug-in voice keeps headroom in its recordings: at the runtime's default volume (75) it speaks 2 dB above
+// its recorded level, as loud as espeak-ng.
+constexpr double kGainPerVolume = 1.25 / 75;
 constexpr int kMaxCategories = 100;
 
 void Log(const std::string& text) { fprintf(stderr, "tts: %s\n", text.c_str()); }
@@ -242,7 +245,7 @@ class PluginSynthesizer : public Synthesizer {
     }
     TsiPlugin* o = m.object;
     SendParameters(m, settings.voice);
-    o->ops->setParameter(o, TSI_PLUGIN_GAIN, settings.voice[TSI_VOICE_VOLUME] / 100.0);
+    o->ops->setParameter(o, TSI_PLUGIN_GAIN, settings.voice[TSI_VOICE_VOLUME] * kGainPerVolume);
     m.call = &call;
     const int rc = o->ops->command(o, spr.c_str());
     m.call = nullptr;
