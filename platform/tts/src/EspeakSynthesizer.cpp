@@ -225,8 +225,9 @@ class EspeakSynthesizer : public Synthesizer {
   }
 
   // Pitch by autocorrelation between 60 and 400 Hz; 0 when the stretch is not clearly periodic. The lags are
-  // searched on the stretch at half the rate first, then refined around the best one at the full rate: a
-  // quarter of the work of a search at the full rate, for the same periods.
+  // searched on the stretch at a quarter of the rate first (still above twice the highest pitch's harmonics that
+  // decide the period), then refined around the best one at the full rate: a tenth of the work of a search at
+  // the full rate, for the same periods.
   double Pitch(const std::vector<int16_t>& s, uint32_t from, uint32_t to) const {
     const size_t minLag = rate_ / 400, maxLag = rate_ / 60;
     if (to > s.size()) to = static_cast<uint32_t>(s.size());
@@ -242,20 +243,24 @@ class EspeakSynthesizer : public Synthesizer {
     double energy = 0;
     for (size_t i = 0; i < n; ++i) energy += static_cast<double>(x[i]) * x[i];
     if (energy <= 0) return 0;
-    std::vector<float> half(x.size() / 2);
-    for (size_t i = 0; i < half.size(); ++i) half[i] = 0.5f * (x[2 * i] + x[2 * i + 1]);
-    double halfEnergy = 0;
-    for (size_t i = 0; i < n / 2; ++i) halfEnergy += static_cast<double>(half[i]) * half[i];
+    constexpr size_t kStep = 4;
+    std::vector<float> low(x.size() / kStep);
+    for (size_t i = 0; i < low.size(); ++i) {
+      low[i] = 0.25f * (x[kStep * i] + x[kStep * i + 1] + x[kStep * i + 2] + x[kStep * i + 3]);
+    }
+    double lowEnergy = 0;
+    for (size_t i = 0; i < n / kStep; ++i) lowEnergy += static_cast<double>(low[i]) * low[i];
     size_t coarse = 0;
     double best = 0;
-    for (size_t lag = minLag / 2; lag <= maxLag / 2 && halfEnergy > 0; ++lag) {
-      const double r = Correlation(half.data(), n / 2, lag, halfEnergy);
+    for (size_t lag = minLag / kStep; lag <= maxLag / kStep && lowEnergy > 0; ++lag) {
+      const double r = Correlation(low.data(), n / kStep, lag, lowEnergy);
       if (r > best) best = r, coarse = lag;
     }
     if (!coarse) return 0;
     best = 0;
     size_t bestLag = 0;
-    for (size_t lag = std::max(minLag, 2 * coarse - 2); lag <= std::min(maxLag, 2 * coarse + 2); ++lag) {
+    const size_t around = kStep * coarse;
+    for (size_t lag = std::max(minLag, around - kStep); lag <= std::min(maxLag, around + kStep); ++lag) {
       const double r = Correlation(x.data(), n, lag, energy);
       if (r > best) best = r, bestLag = lag;
     }
