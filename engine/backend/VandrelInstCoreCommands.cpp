@@ -262,7 +262,7 @@ int CVandrelInst::play_waveform(const wav_info* w) {
 }
 
 int CVandrelInst::dataset_info() {
-  const std::optional<std::string> name = getSynthInfoString("dataset_info", nullptr);
+  const std::optional<std::string> name = getSynthInfoFile("dataset_info");
   if (!name) {
     VLOG_ERROR(kCore, "No dataset_info specified in DDINF/synthInfo");
     VLOG_ERROR(kCore, "Your dataset must pre-date release 3.0");

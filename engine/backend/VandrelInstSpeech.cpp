@@ -126,7 +126,8 @@ std::vector<uint8_t> CVandrelInst::linear2ulaw_data(const wav_info& w) {
 
 int CVandrelInst::write_mulaw(const wav_info& w) {
   const char* method = "CVandrelInst::write_mulaw";
-  const std::vector<uint8_t> codes = linear2ulaw_data(w);
+  // The copy made with the utterance, when there is one.
+  const std::vector<uint8_t> codes = w.mulaw.size() == w.samples.size() ? w.mulaw : linear2ulaw_data(w);
   const std::string path = WithExtension(w.name, ".ulaw");
   File f = Open(path, "wb");
   if (!f) {
