@@ -174,7 +174,7 @@ void CBrowserEventSink::OnWinEvent(DWORD event, IAccessible* accessible, const V
   if (event == EVENT_OBJECT_DESTROY)
     OnObjectDestroyed(accessible);
   else if (event == EVENT_OBJECT_CREATE && !pageComplete_)
-    OnPageAccessible(accessible);
+    OnPageAccessible(accessible, false);
 }
 
 void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
@@ -192,7 +192,7 @@ void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
       FAILED(body->QueryInterface(IID_IServiceProvider, services.OutVoid())) || !services ||
       FAILED(services->QueryService(IID_IAccessible, IID_IAccessible, accessible.OutVoid())) || !accessible)
     return;
-  OnPageAccessible(accessible.Get());
+  OnPageAccessible(accessible.Get(), true);
   if (core_) core_->ApplyMetaRefresh();
 }
 
@@ -238,18 +238,31 @@ ComPtr<IUnknown> CBrowserEventSink::GetPageBodyIdentity(IAccessible* pane) {
   return identity;
 }
 
-void CBrowserEventSink::OnPageAccessible(IAccessible* accessible) {
+void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed) {
   ComPtr<IAccessible> pane;
   if (FAILED(FindPagePane(accessible, &pane))) return;
   ComPtr<IUnknown> identity;
   if (pane && !(identity = GetPageBodyIdentity(pane.Get()))) return;
   if (trackedBody_ && trackedBody_.Get() != identity.Get()) return;  // an event of another page than awaited
+  const CCollector::Shown shown = core_->CompareWithDiscovered();
+  if (shown == CCollector::Shown::kSameTop && !completed && IsLoading()) {
+    // A frame of the page being loaded has its document: the page is built again once, when the load completes.
+    return;
+  }
   pageComplete_ = true;
   trackedBody_ = nullptr;
+  // The page was built when its pane appeared; its DocumentComplete (or a frame's, when no frame changed) is the
+  // same load, and building it again would only repeat it to the host.
+  if (shown == CCollector::Shown::kSame) return;
   // The sinks of the page shown before are replaced, so that no window is heard twice.
   DropWindowSinks();
   AttachWindowSinks(browser_.Get(), 0);
   NewDocument(CDaxString(), true);
+}
+
+bool CBrowserEventSink::IsLoading() const {
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  return browser_ && SUCCEEDED(browser_->get_Busy(&busy)) && busy == VARIANT_TRUE;
 }
 
 void CBrowserEventSink::OnObjectDestroyed(IAccessible* accessible) {

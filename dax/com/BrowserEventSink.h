@@ -7,7 +7,12 @@
 //   that goes while it stood for an address ends the page ("page complete" false), a pane that appears then
 //   starts the rebuild;
 // - the page document's stop event (QueueDocumentComplete), which queues a CDocCompleteWorkItem once per page.
-// After a pane went, only an event of the page that holds it (the tracked body) rebuilds.
+// After a pane went, only an event of the page that holds it (the tracked body) rebuilds. One load is built once:
+// a sign that finds the control still showing the documents of the last rebuild (the same top document, address
+// and frame documents) changes nothing and raises nothing; a frame that came or changed, a new address or a
+// new document (a refresh, a history move, a page made by script) is built again. While the control still loads,
+// a frame's new pane under the page already built waits for the load's DocumentComplete (or the page's stop),
+// so that a page whose frames arrive one by one is built twice at most: when it shows, and when it is complete.
 //
 // It also keeps the window event sinks of the top page and its frames (made through the core) and passes the
 // control's WindowClosing on.
@@ -73,7 +78,10 @@ class CBrowserEventSink : public IBrowserWindowListener {
   // none; a failure when the search itself failed.
   HRESULT FindPagePane(IAccessible* accessible, zelora::com::ComPtr<IAccessible>* pane);
   zelora::com::ComPtr<IUnknown> GetPageBodyIdentity(IAccessible* pane);
-  void OnPageAccessible(IAccessible* accessible);
+  // `completed`: the control reported the document complete (else a pane appeared).
+  void OnPageAccessible(IAccessible* accessible, bool completed);
+  // Whether the control is still loading (a page or one of its frames).
+  bool IsLoading() const;
   void OnObjectDestroyed(IAccessible* accessible);
   void AttachWindowSinks(IWebBrowser2* browser, int depth);
   void DropWindowSinks();

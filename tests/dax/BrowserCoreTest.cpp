@@ -417,6 +417,38 @@ TEST_F(BrowserCoreTest, RemembersVisitedAddressesAndTheFrameOfAPageLeftThroughHi
   EXPECT_FALSE(CBrowserWindowWatcher::The().IsHooked());
 }
 
+// A load is built and announced once: its DocumentComplete after the pane that showed it changes nothing. Only
+// a page whose frames came after its first building is built again, once they are there.
+TEST_F(BrowserCoreTest, EachLoadIsBuiltAndAnnouncedOnce) {
+  struct Case {
+    const char* what;
+    std::function<bool(Host&)> load;
+    size_t announced;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"a plain page", [](Host& h) { return Go(h.control, CoreUrl("plain.html")); }, 1, {"Plain"}},
+      {"its refresh", [](Host& h) { return h.dax->Refresh() == S_OK && Wait(h.control); }, 1, {"Plain"}},
+      {"a page with inline frames (first without them)",
+       [](Host& h) { return Go(h.control, CoreUrl("iframes.html")); }, 2, {"Inline frames", "One", "Three"}},
+      {"back", [](Host& h) { return h.dax->Back() == S_OK && Wait(h.control); }, 1, {"Plain"}},
+      {"a frameset (first before its frames)", [](Host& h) { return Go(h.control, CoreUrl("frameset.html")); }, 2,
+       {"One", "Two", "Inner", "Three"}},
+  };
+  Host host;
+  host.Attach(Make<CoDaxBrowser>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.newDocuments.clear();
+    ASSERT_TRUE(c.load(host));
+    host.RunAll();
+    EXPECT_EQ(host.newDocuments.size(), c.announced);
+    EXPECT_EQ(host.Titles(), c.titles);
+    EXPECT_TRUE(host.errors.empty());
+  }
+  host.Detach();
+}
+
 TEST_F(BrowserCoreTest, StoppingAPageWhoseFrameStillLoadsRebuildsItOnce) {
   zelora::test::html::LocalServer server;
   Host host;
