@@ -2,6 +2,8 @@
 
 #include "dax/com/Collector.h"
 #include "dax/com/DocCompleteWorkItem.h"
+#include "dax/model/DaxCollection.h"
+#include "dax/model/DomException.h"
 #include "win/user.h"
 
 using zelora::com::ComBstr;
@@ -245,8 +247,9 @@ void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed
   if (pane && !(identity = GetPageBodyIdentity(pane.Get()))) return;
   if (trackedBody_ && trackedBody_.Get() != identity.Get()) return;  // an event of another page than awaited
   const CCollector::Shown shown = core_->CompareWithDiscovered();
-  if (shown == CCollector::Shown::kSameTop && !completed && IsLoading()) {
-    // A frame of the page being loaded has its document: the page is built again once, when the load completes.
+  if (!completed && IsLoading() &&
+      (shown == CCollector::Shown::kSameTop || (shown == CCollector::Shown::kOther && PageHasFrames()))) {
+    // A page whose frames are still loading is built once they are there, when the load completes (or stops).
     return;
   }
   pageComplete_ = true;
@@ -258,6 +261,20 @@ void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed
   DropWindowSinks();
   AttachWindowSinks(browser_.Get(), 0);
   NewDocument(CDaxString(), true);
+}
+
+bool CBrowserEventSink::PageHasFrames() const {
+  ComPtr<IDispatch> dispatch;
+  ComPtr<IHTMLDocument3> document;
+  if (!browser_ || FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
+      FAILED(dispatch->QueryInterface(IID_IHTMLDocument3, document.OutVoid())) || !document)
+    return false;
+  try {
+    return CDaxCollection(document.Get(), CDaxString(u"FRAME")).GetLength() > 0 ||
+           CDaxCollection(document.Get(), CDaxString(u"IFRAME")).GetLength() > 0;
+  } catch (const CDomException&) {
+    return false;
+  }
 }
 
 bool CBrowserEventSink::IsLoading() const {

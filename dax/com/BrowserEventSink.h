@@ -11,8 +11,8 @@
 // a sign that finds the control still showing the documents of the last rebuild (the same top document, address
 // and frame documents) changes nothing and raises nothing; a frame that came or changed, a new address or a
 // new document (a refresh, a history move, a page made by script) is built again. While the control still loads,
-// a frame's new pane under the page already built waits for the load's DocumentComplete (or the page's stop),
-// so that a page whose frames arrive one by one is built twice at most: when it shows, and when it is complete.
+// the pane of a page with frames, and a frame's new pane under the page already built, wait for the load's
+// DocumentComplete (or the page's stop), so that a page whose frames arrive one by one is built once, complete.
 //
 // It also keeps the window event sinks of the top page and its frames (made through the core) and passes the
 // control's WindowClosing on.
@@ -82,6 +82,8 @@ class CBrowserEventSink : public IBrowserWindowListener {
   void OnPageAccessible(IAccessible* accessible, bool completed);
   // Whether the control is still loading (a page or one of its frames).
   bool IsLoading() const;
+  // Whether the control's page has FRAME or IFRAME elements.
+  bool PageHasFrames() const;
   void OnObjectDestroyed(IAccessible* accessible);
   void AttachWindowSinks(IWebBrowser2* browser, int depth);
   void DropWindowSinks();

@@ -417,8 +417,8 @@ TEST_F(BrowserCoreTest, RemembersVisitedAddressesAndTheFrameOfAPageLeftThroughHi
   EXPECT_FALSE(CBrowserWindowWatcher::The().IsHooked());
 }
 
-// A load is built and announced once: its DocumentComplete after the pane that showed it changes nothing. Only
-// a page whose frames came after its first building is built again, once they are there.
+// A load is built and announced once: its DocumentComplete after the pane that showed it changes nothing, and a
+// page with frames is built when they are there.
 TEST_F(BrowserCoreTest, EachLoadIsBuiltAndAnnouncedOnce) {
   struct Case {
     const char* what;
@@ -429,10 +429,10 @@ TEST_F(BrowserCoreTest, EachLoadIsBuiltAndAnnouncedOnce) {
   const Case cases[] = {
       {"a plain page", [](Host& h) { return Go(h.control, CoreUrl("plain.html")); }, 1, {"Plain"}},
       {"its refresh", [](Host& h) { return h.dax->Refresh() == S_OK && Wait(h.control); }, 1, {"Plain"}},
-      {"a page with inline frames (first without them)",
-       [](Host& h) { return Go(h.control, CoreUrl("iframes.html")); }, 2, {"Inline frames", "One", "Three"}},
+      {"a page with inline frames", [](Host& h) { return Go(h.control, CoreUrl("iframes.html")); }, 1,
+       {"Inline frames", "One", "Three"}},
       {"back", [](Host& h) { return h.dax->Back() == S_OK && Wait(h.control); }, 1, {"Plain"}},
-      {"a frameset (first before its frames)", [](Host& h) { return Go(h.control, CoreUrl("frameset.html")); }, 2,
+      {"a frameset", [](Host& h) { return Go(h.control, CoreUrl("frameset.html")); }, 1,
        {"One", "Two", "Inner", "Three"}},
   };
   Host host;
