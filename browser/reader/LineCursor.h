@@ -9,6 +9,8 @@
 //   text could not hold, written as one byte) is one character in every step, even when that byte value is
 //   a lead byte of the code page.
 // - ReleaseDocument deletes the list, forgets it and tells the text view, which must not show it any more.
+// - The cursor owns its list and every list given to it: before one goes (replaced, appended, released, or with
+//   the cursor) every observer is told (ReleaseLines), and an observer removed is told about the current one.
 #pragma once
 
 #include <string>
@@ -66,6 +68,8 @@ class CLineCursor : public ILineListOutput {
 
  private:
   struct Step;
+  // Tells every observer that the list goes, then deletes it.
+  void DeleteList(CLineList* lines);
   bool IsSeparator(int line, int p) const;
   int CharSize(int line, int p) const;
   bool InChain(int line, int p) const;
