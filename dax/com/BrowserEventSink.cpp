@@ -195,7 +195,7 @@ void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
       FAILED(services->QueryService(IID_IAccessible, IID_IAccessible, accessible.OutVoid())) || !accessible)
     return;
   OnPageAccessible(accessible.Get(), true);
-  if (core_) core_->ApplyMetaRefresh();
+  if (core_) core_->ApplyMetaRefresh(true);
 }
 
 void CBrowserEventSink::OnWindowClosing() {

@@ -347,13 +347,20 @@ void CCollector::ReportException(const CDomException& e) { FireError(ErrorFromEx
 // ---- State -----------------------------------------------------------------------------------------------------
 
 
-void CCollector::ApplyMetaRefresh() {
+void CCollector::ApplyMetaRefresh(bool afterLoad) {
   const long value = settings_ ? settings_->GetInt(AUTO_META_REFRESH_VAL) : 0;
   bool reload = false;
   try {
     for (CZelDom* dom : doms_)
       if ((reload = dom->HandleMetaRefresh(value))) break;
   } catch (const CDomException&) {
+    return;
+  }
+  // After a load the page's own refresh is in place (its preparation installed it for this load): a refresh due
+  // is carried out by it at the period in force, never by reloading at once, which would load the page again and
+  // again. A new period from the host reloads the page once.
+  if (afterLoad && !reload) {
+    refreshRequested_ = false;
     return;
   }
   if ((reload || refreshRequested_) && browser_) browser_->Refresh();

@@ -163,8 +163,9 @@ class CCollector : public ICollectorServices {
   long CollectAccesskeysAsync(long cookie);
   long PlayBegin(long cookie, long fromWhere);
   long RenderSearchAsync(long cookie, const CDaxString& text, long direction, bool matchCase, bool firstSearch);
-  // The page-refresh rule for every document (after a change of AUTO_META_REFRESH_VAL).
-  void ApplyMetaRefresh();
+  // The page-refresh rule for every document: after a change of AUTO_META_REFRESH_VAL, and after each load
+  // (`afterLoad`), where it changes nothing the load's own preparation installed.
+  void ApplyMetaRefresh(bool afterLoad);
 
   // ---- Reading position, where am I, mark and selection, event masks, forms, page events ----
   // The position behind a node handle (an IDaxNode): false for anything else.

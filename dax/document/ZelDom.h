@@ -222,7 +222,14 @@ class CZelDom : public IUnknown {
   void MoveMapAfterImage(zelora::com::ComPtr<IHTMLDOMNode>& map, IHTMLDOMNode* image);
   // The page's refresh period in seconds: the leading digits of the refresh META's content, at most a day.
   long GetMetaRefreshDelay();
-  // (Re)installs the refresh interval for the period (0: the page's own); true when one was installed.
+  // The address the refresh META names after "url=", or empty when it names none (the page reloads itself).
+  std::u16string GetMetaRefreshTarget();
+  // The period a setting gives: -1 (none) below 0, the setting itself above 0; for 0 the page's own, and for a
+  // page that refreshes at once, 0 for a redirect and 2 seconds for a reload of itself.
+  long GetMetaRefreshEffectivePeriod(long seconds);
+  // (Re)installs the refresh for the period the setting gives (0: the page's own); true when one was installed,
+  // false when the setting gives none or the same period is in force. The refresh is carried out once per load:
+  // the page goes to its target, or reloads, after the period.
   bool HandleMetaRefresh(long seconds);
   long GetMetaRefreshPeriod() const { return metaRefreshPeriod_; }
   LONG GetMetaRefreshTimer() const { return metaRefreshTimer_; }
