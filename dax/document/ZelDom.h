@@ -283,22 +283,23 @@ class CZelDom : public IUnknown {
   void BuildAccesskeyIndex(bool onLoad);
   void ClearMetaRefresh();
 
-  // First of the members, so that it is the last to go: the faces' token expires with the model.
+  // First of the members, so that it is the last to go: the faces' token expires with the model. The interfaces
+  // are held by wrappers, so that a model that fails to build lets go of what it had taken.
   CDomLiveness::Holder liveness_;
-  IHTMLDocument2* document_ = nullptr;
+  zelora::com::ComPtr<IHTMLDocument2> document_;
   CDaxString frameTitle_;
   CDaxString frameLongdesc_;
-  IHTMLDocument2* parentDocument_ = nullptr;
-  IHTMLElement* frameElement_ = nullptr;
+  zelora::com::ComPtr<IHTMLDocument2> parentDocument_;
+  zelora::com::ComPtr<IHTMLElement> frameElement_;
   long frameIndex_ = 0;
   ICollectorServices* collector_ = nullptr;
   CDaxSettings* settings_ = nullptr;
   CZelDom* parentDom_ = nullptr;
-  IHTMLDocument3* document3_ = nullptr;
-  IHTMLDOMNode* rootNode_ = nullptr;
+  zelora::com::ComPtr<IHTMLDocument3> document3_;
+  zelora::com::ComPtr<IHTMLDOMNode> rootNode_;
   CNodeSelector bodyPosition_;
   std::unique_ptr<CLanguageGuesser> languageGuesser_;
-  IDispatch* documentObject_ = nullptr;
+  zelora::com::ComPtr<IDispatch> documentObject_;
   PageEventSinkPtr documentEvents_;
   CNodeProxy porProxy_;
   CNodeProxy previousPor_;

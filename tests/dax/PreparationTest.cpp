@@ -200,6 +200,41 @@ TEST(PreparationTest, MetaRefreshIntervals) {
   EXPECT_EQ(page.host->cleared.back(), 3);
 }
 
+// A model that cannot be built (here: a page whose BODY was taken out) lets go of every reference it took: the
+// page, the parent page and the frame element.
+TEST(PreparationTest, AModelThatFailsToBuildLetsGoOfWhatItTook) {
+  zelora::html::PageSource source;
+  source.bytes = "<p>x</p>";
+  source.url = u"http://example.com/p.html";
+  source.charset = "utf-8";
+  ComPtr<IHTMLDocument2> doc, parent;
+  ASSERT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  ASSERT_EQ(zelora::html::CreateDocument(source, parent.Out()), S_OK);
+  ComPtr<IHTMLElement> frame;
+  ASSERT_EQ(parent->get_body(frame.Out()), S_OK);
+  const auto refs = [](IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  };
+  ComPtr<IHTMLElement> body;
+  ComPtr<IHTMLDOMNode> bodyNode, removed;
+  ASSERT_EQ(doc->get_body(body.Out()), S_OK);
+  ASSERT_EQ(body->QueryInterface(bodyNode.Out()), S_OK);
+  ASSERT_EQ(bodyNode->removeNode(VARIANT_TRUE, removed.Out()), S_OK);
+  body = nullptr;
+  const ULONG before[] = {refs(doc.Get()), refs(parent.Get()), refs(frame.Get())};
+  CFakeCollector core;
+  CDaxSettings settings;
+  CFrameRecord record;
+  record.document = doc;
+  record.parentDocument = parent;
+  record.frameElement = frame;
+  EXPECT_THROW(CZelDom(record, 1, &core, &settings), CDomException);
+  EXPECT_EQ(refs(doc.Get()), before[0]);
+  EXPECT_EQ(refs(parent.Get()), before[1]);
+  EXPECT_EQ(refs(frame.Get()), before[2]);
+}
+
 TEST(SummaryTest, ValuesTitleAndFallback) {
   struct Case {
     const char* html;
