@@ -6,26 +6,8 @@
 # history counts one visit of each page.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-top=$PWD
-
-tmp=$(mktemp -d)
-runner=""
-cleanup() {
-  if [ -n "$runner" ] && kill -0 "$runner" 2>/dev/null; then
-    for child in $(ps -o pid= --ppid "$runner"); do kill "$child" 2>/dev/null || true; done
-    kill "$runner" 2>/dev/null || true
-    wait "$runner" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zelora-ccache}
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$tmp/pages"
-unset ZELORA_STATION ZELORA_PROGRAM_DIR QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY ZELORA_AUDIO_DEVICE ZELORA_AUDIO_FAST
-export ZELORA_AUDIO_FILE=$tmp/speech.wav
-export BROWSER=true  # no offer to become the default browser (a modal dialog)
+. tests/smoke/FreshHome.sh
+mkdir -p "$tmp/pages"
 cp "$top/tests/fixtures/smoke/harbour.html" "$top/tests/fixtures/smoke/tides.html" "$tmp/pages/"
 said=$tmp/speech.txt
 
