@@ -84,6 +84,9 @@ class CBrowserEventSink::Dispatch : public zelora::com::Implements<IDispatch> {
       if (browser && browser->vt == VT_DISPATCH) hold.sink->OnDocumentComplete(browser->pdispVal);
     } else if (id == DISPID_WINDOWCLOSING) {
       hold.sink->OnWindowClosing();
+    } else if (id >= DISPID_WINDOWSETLEFT && id <= DISPID_WINDOWSETHEIGHT) {
+      const VARIANT* value = Argument(params, 0);
+      if (value && value->vt == VT_I4) hold.sink->OnWindowSet(id, value->lVal);
     }
     return S_OK;
   }
@@ -200,6 +203,14 @@ void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
 
 void CBrowserEventSink::OnWindowClosing() {
   if (core_) core_->FireWindowClosing();
+}
+
+void CBrowserEventSink::OnWindowSet(DISPID id, long value) {
+  if (id == DISPID_WINDOWSETLEFT) windowLeft_ = value;
+  if (id == DISPID_WINDOWSETTOP) windowTop_ = value;
+  // The control reports a new rectangle of its window as left, top, width and height, in that order: a page
+  // script moved or sized it, and the host hears where the window is to be.
+  if (id == DISPID_WINDOWSETHEIGHT && core_) core_->FireMoveWindow(windowLeft_, windowTop_);
 }
 
 HRESULT CBrowserEventSink::FindPagePane(IAccessible* accessible, ComPtr<IAccessible>* pane) {

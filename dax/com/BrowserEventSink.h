@@ -14,8 +14,9 @@
 // the pane of a page with frames, and a frame's new pane under the page already built, wait for the load's
 // DocumentComplete (or the page's stop), so that a page whose frames arrive one by one is built once, complete.
 //
-// It also keeps the window event sinks of the top page and its frames (made through the core) and passes the
-// control's WindowClosing on.
+// It also keeps the window event sinks of the top page and its frames (made through the core), passes the
+// control's WindowClosing on, and raises MoveWindow when the control reports the new rectangle a page script
+// gave its window (moveTo, moveBy, resizeTo, resizeBy).
 //
 // Reference counted: the core holds one reference and calls Disconnect before it lets go; every caller (the
 // watcher, the dispatch object, the work item) holds one for its call, and the dispatch object and the watcher
@@ -67,6 +68,9 @@ class CBrowserEventSink : public IBrowserWindowListener {
   // ---- DWebBrowserEvents2 (called by the dispatch object) ----
   void OnDocumentComplete(IDispatch* browser);
   void OnWindowClosing();
+  // WindowSetLeft, WindowSetTop, WindowSetWidth, WindowSetHeight: the last one raises MoveWindow with the
+  // window's new place.
+  void OnWindowSet(DISPID id, long value);
 
   long GetWindowSinkCount() const { return static_cast<long>(windowSinks_.size()); }
 
@@ -95,6 +99,8 @@ class CBrowserEventSink : public IBrowserWindowListener {
   HWND pageWindow_ = nullptr;
   zelora::com::ComPtr<IUnknown> trackedBody_;
   bool pageComplete_ = false;
+  long windowLeft_ = 0;
+  long windowTop_ = 0;
   CCollector* core_;  // null once disconnected
   zelora::com::ComPtr<IWebBrowser2> browser_;
   zelora::com::ComPtr<Dispatch> dispatch_;
