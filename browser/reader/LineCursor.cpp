@@ -36,7 +36,8 @@ struct CLineCursor::Step {
   int end = 0;
 };
 
-CLineCursor::~CLineCursor() { DeleteList(list_); }
+// The observers may be gone by now: one that held the list let go of it when it was removed or went itself.
+CLineCursor::~CLineCursor() { delete list_; }
 
 void CLineCursor::DeleteList(CLineList* lines) {
   if (!lines) return;

@@ -9,8 +9,9 @@
 //   text could not hold, written as one byte) is one character in every step, even when that byte value is
 //   a lead byte of the code page.
 // - ReleaseDocument deletes the list, forgets it and tells the text view, which must not show it any more.
-// - The cursor owns its list and every list given to it: before one goes (replaced, appended, released, or with
-//   the cursor) every observer is told (ReleaseLines), and an observer removed is told about the current one.
+// - The cursor owns its list and every list given to it: before one goes (replaced, appended or released) every
+//   observer is told (ReleaseLines), and an observer removed is told about the current one. The cursor's own
+//   destruction tells nobody (its observers may be gone): an observer that holds the list is removed first.
 #pragma once
 
 #include <string>

@@ -204,6 +204,9 @@ int main(int argc, char** argv) {
         settle(false);
       }
     }
+    // The outputs made after the cursor go before it: it lets go of them first.
+    cursor.RemoveObserver(&positions);
+    cursor.RemoveObserver(&speech);
   }
   CoUninitialize();
   return result;
