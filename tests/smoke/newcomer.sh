@@ -7,31 +7,7 @@
 # one line and ends with 1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-top=$PWD
-
-tmp=$(mktemp -d)
-runner=""
-cleanup() {
-  # xvfb-run waits for its command before it acts on a signal: its children (the browser, or the set-up, and
-  # the X server) go first, by their ids.
-  if [ -n "$runner" ] && kill -0 "$runner" 2>/dev/null; then
-    for child in $(ps -o pid= --ppid "$runner"); do kill "$child" 2>/dev/null || true; done
-    kill "$runner" 2>/dev/null || true
-    wait "$runner" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# The build's compiler cache stays the user's own.
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zelora-ccache}
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-unset ZELORA_STATION ZELORA_PROGRAM_DIR QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY ZELORA_AUDIO_DEVICE ZELORA_AUDIO_FAST
-export ZELORA_AUDIO_FILE=$tmp/speech.wav
-# With $BROWSER set the desktop cannot tell the default browser, so the browser offers no modal dialog to
-# become it; the value does nothing should anything open an address with it.
-export BROWSER=true
+. tests/smoke/FreshHome.sh
 
 . tests/smoke/Recordings.sh
 # The loud samples of every program's recording (which program's is speech.wav depends on which opens its

@@ -149,6 +149,12 @@ Control::~Control() {
   }
 }
 
+namespace {
+thread_local int tPassingKeys = 0;
+}  // namespace
+
+bool Control::IsPassingKey() { return tPassingKeys > 0; }
+
 Control* Control::Of(HWND hwnd) {
   auto it = Controls().find(hwnd);
   return it == Controls().end() ? nullptr : it->second;
@@ -296,8 +302,10 @@ LRESULT Control::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
       QKeyEvent* e = (press ? lastPress_ : lastRelease_).get();
       if (e && keys_) {
         passing_ = true;
+        ++tPassingKeys;
         std::unique_ptr<QKeyEvent> copy(e->clone());
         QCoreApplication::sendEvent(keys_, copy.get());
+        --tPassingKeys;
         passing_ = false;
       }
       return 0;

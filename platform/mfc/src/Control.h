@@ -38,6 +38,9 @@ class Control {
 
   // The control of a window of this process, or null.
   static Control* Of(HWND hwnd);
+  // Whether a control of this thread is handing a key back to its widget (the default handling of the layer's
+  // key message): a key the widget leaves to its parents was the layer's already and must not come in again.
+  static bool IsPassingKey();
   // Registers the control classes of the library (once; done by the first CWnd).
   static void RegisterClasses();
 

@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QTimer>
 
+#include "Control.h"
 #include "mfc/Wnd.h"
 #include "win/display.h"
 #include "win/text.h"
@@ -204,6 +205,10 @@ void WndWidget::paintEvent(QPaintEvent*) {
 }
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
+  if (Control::IsPassingKey()) {  // a child control's key that its widget left: the layer had it already
+    e->ignore();
+    return;
+  }
   lastPress_.reset(e->clone());
   const QString t = e->text();
   const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
@@ -212,6 +217,10 @@ void WndWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void WndWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (Control::IsPassingKey()) {
+    e->ignore();
+    return;
+  }
   lastRelease_.reset(e->clone());
   if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
 }

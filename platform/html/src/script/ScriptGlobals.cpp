@@ -62,6 +62,17 @@ int GlobalScrollBy(duk_context* c) {
   return 0;
 }
 
+// moveTo, moveBy, resizeTo, resizeBy: a request of the page that the browser hands to its host.
+int GlobalPlaceWindow(duk_context* c, bool move, bool by) {
+  const auto& place = ImplOf(c).host->callbacks().placeWindow;
+  if (place) place(GlobalDocument(c), move, by, duk_to_int32(c, 0), duk_to_int32(c, 1));
+  return 0;
+}
+int GlobalMoveTo(duk_context* c) { return GlobalPlaceWindow(c, true, false); }
+int GlobalMoveBy(duk_context* c) { return GlobalPlaceWindow(c, true, true); }
+int GlobalResizeTo(duk_context* c) { return GlobalPlaceWindow(c, false, false); }
+int GlobalResizeBy(duk_context* c) { return GlobalPlaceWindow(c, false, true); }
+
 int GlobalLocationGet(duk_context* c) {
   Document* d = GlobalDocument(c);
   ImplOf(c).PushWrapper(c, static_cast<IHTMLLocation*>(&d->location()), d);
@@ -188,6 +199,10 @@ void ScriptHost::Impl::SetUpGlobal(duk_context* g, Document* document) {
   PutFunction(g, -1, "clearTimeout", GlobalClearTimer, 1, document);
   PutFunction(g, -1, "execScript", GlobalExecScript, 2, document);
   PutFunction(g, -1, "scrollBy", GlobalScrollBy, 2, document);
+  PutFunction(g, -1, "moveTo", GlobalMoveTo, 2, document);
+  PutFunction(g, -1, "moveBy", GlobalMoveBy, 2, document);
+  PutFunction(g, -1, "resizeTo", GlobalResizeTo, 2, document);
+  PutFunction(g, -1, "resizeBy", GlobalResizeBy, 2, document);
   PutAccessor(g, -1, "location", GlobalLocationGet, GlobalLocationSet, document);
   PutAccessor(g, -1, "event", GlobalEventGet, nullptr, document);
   duk_pop(g);
