@@ -43,6 +43,7 @@
 
 using namespace msaatest;
 using winuser::PumpUntil;
+using zelora::test::FindProgram;
 
 namespace {
 
@@ -78,20 +79,6 @@ ZELORA_CHILD(QtProgram) {
   window.activateWindow();  // there is no window manager to do it
   QTimer::singleShot(60000, &app, &QApplication::quit);  // bounded, whatever the test does
   return app.exec();
-}
-
-std::string FindProgram(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
 }
 
 std::string SelfPath() {
