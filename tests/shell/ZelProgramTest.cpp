@@ -24,7 +24,7 @@
 
 #include "FrameHost.h"
 #include "LocalServer.h"
-#include "StandIn.h"
+#include "PrivateDisplay.h"
 #include "browser/shell/HistoryList.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
@@ -295,19 +295,10 @@ std::string QueryOnceAsked(const html::LocalServer& server, const std::string& p
 // to a button and Enter, the link that its click handler adds once the page's onload handler and a two-second
 // timer have run.
 TEST(ZelProgram, APersonsKeysFillAFormGoThroughFramesAndWorkAPagesScript) {
-  const std::string xvfb = FindProgram("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  zelora::desktop::StandIn server({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp", "-noreset"});
-  close(fds[1]);
-  std::string display;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-  close(fds[0]);
-  if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
-  display = ":" + display;
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  zelora::desktop::PrivateDisplay server("1024x768x24");
+  if (server.Number().empty()) GTEST_SKIP() << "Xvfb did not start";
+  const std::string display = ":" + server.Number();
   XKeys keys(display);
   ASSERT_TRUE(keys.Open());
 
