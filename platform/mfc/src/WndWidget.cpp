@@ -205,11 +205,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
 }
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
-  if (Control::IsPassingKey()) {  // a child control's key that its widget left: the layer had it already
-    e->ignore();
-    return;
-  }
-  lastPress_.reset(e->clone());
+  pendingKeys_.Push(*e);
   const QString t = e->text();
   const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
   if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
@@ -217,17 +213,17 @@ void WndWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void WndWidget::keyReleaseEvent(QKeyEvent* e) {
-  if (Control::IsPassingKey()) {
-    e->ignore();
-    return;
-  }
-  lastRelease_.reset(e->clone());
+  pendingKeys_.Push(*e);
   if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
 }
 
-void WndWidget::DefaultKey(bool press) {
-  if (press && lastPress_) QWidget::keyPressEvent(lastPress_.get());
-  if (!press && lastRelease_) QWidget::keyReleaseEvent(lastRelease_.get());
+void WndWidget::DefaultKey(UINT message, WPARAM virtualKey) {
+  std::unique_ptr<QKeyEvent> e = pendingKeys_.Take(message, virtualKey);
+  if (!e) return;
+  if (e->type() == QEvent::KeyPress)
+    QWidget::keyPressEvent(e.get());
+  else
+    QWidget::keyReleaseEvent(e.get());
 }
 
 void WndWidget::focusInEvent(QFocusEvent* e) {
