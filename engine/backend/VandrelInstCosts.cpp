@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "EngineLog.h"
+#include "StdioFile.h"
 #include "VandrelInst.h"
 #include "win/files.h"
 
@@ -21,17 +22,10 @@ namespace {
 
 constexpr double kImpossible = 1000000.0;
 
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
 // A plain binary file of the voice and its size.
-File OpenSized(CVoiceFiles& files, const std::string& path, long* size) {
+StdioFile OpenSized(CVoiceFiles& files, const std::string& path, long* size) {
   size_t n = 0;
-  File f(files.open(path, true, &n, static_cast<size_t>(LONG_MAX)));
+  StdioFile f(files.open(path, true, &n, static_cast<size_t>(LONG_MAX)));
   *size = f ? static_cast<long>(n) : -1;
   return f;
 }
@@ -253,7 +247,7 @@ double CVandrelInst::duration_target_cost(const Occurrence& o, double& requested
 int CVandrelInst::load_vector_list(const std::string& path, bool extension) {
   const char* method = "CVandrelInst::load_vector_list";
   long size = 0;
-  File f = OpenSized(voiceFiles_, path, &size);
+  StdioFile f = OpenSized(voiceFiles_, path, &size);
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s", path.c_str());
     return 1;
@@ -300,7 +294,7 @@ int CVandrelInst::read_join_stats(const std::string& path, int* classes, int* di
                                   bool invert) {
   const char* method = "CVandrelInst::read_join_stats";
   long size = 0;
-  File f = OpenSized(voiceFiles_, path, &size);
+  StdioFile f = OpenSized(voiceFiles_, path, &size);
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s\n", path.c_str());
     return 1;
@@ -348,7 +342,7 @@ std::unique_ptr<JoinStats> CVandrelInst::load_join_stats() {
     }
   }
   long size = 0;
-  File f = OpenSized(voiceFiles_, *names[0], &size);
+  StdioFile f = OpenSized(voiceFiles_, *names[0], &size);
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s\n", names[0]->c_str());
     return nullptr;

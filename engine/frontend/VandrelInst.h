@@ -411,6 +411,7 @@ class CVandrelInst {
   int write_last_occ_index(const std::string& path);
 
   // ---- the base synthesiser's console commands: 0 done, 1 failed (logged), 2 not theirs ----
+  static constexpr const char* kCoreCommandLog = "CVandrelInst::core_command";  // what their messages are logged as
   int core_command(const char* text);
   int SetModeWord(const std::string& arg, long* word, const char* name, const char* wordName);
   int dataset_info();
