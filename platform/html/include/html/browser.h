@@ -10,7 +10,13 @@
 //   "javascript:" addresses run as script of the frame's page. Other schemes fail.
 //   The environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
 //   A page from the network never opens a local file: its links, forms and location to file: addresses do
-//   nothing, and its frames and style sheets with such addresses stay empty.
+//   nothing, and its frames and style sheets with such addresses stay empty. A local page shows in its
+//   frames only the files of its own folder and below.
+// - Origins: an http or https page's origin is its scheme, host and port; each local file is an origin of its
+//   own. A javascript: address that a page starts (a link, a form, location, the Navigate2 of a frame's
+//   browser object) runs only in a frame whose page has the origin of the page that started it; otherwise
+//   Navigate2 answers E_ACCESSDENIED and nothing runs. Script of one page gets null for the windows, documents
+//   and nodes of a page of another origin.
 // - Results of loads come back to the owning thread as a message posted to the control's page window, so a
 //   message loop (GetMessage/DispatchMessage, or the Qt pump of zelwinqt) delivers them; a thread without one
 //   calls PumpBrowser or WaitForBrowser.

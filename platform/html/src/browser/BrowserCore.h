@@ -75,7 +75,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
   // ---- What pages ask ----
   // A navigation a page starts (a link, a form, location.href): refused for a local file from a page that
-  // is not itself local.
+  // is not itself local, and for a local file outside a local page's folder into one of its frames.
   HRESULT NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args);
   void RecordScript(ScriptRecord record);
   // The script host of the top-level page (made on first use; null when no heap could be made).

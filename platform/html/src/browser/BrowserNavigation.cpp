@@ -9,6 +9,7 @@
 #include "ErrorPage.h"
 #include "FrameBrowser.h"
 #include "FrameList.h"
+#include "Origin.h"
 #include "PageSite.h"
 #include "PageWindow.h"
 #include "Serializer.h"
@@ -100,10 +101,17 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
   std::u16string url = Address::Normalize(args.url);
   if (url.empty()) return E_INVALIDARG;
   if (args.flags & navOpenInNewWindow) return OpenNewWindow(url, args);
+  const std::shared_ptr<Frame> from = frame;
   if (!args.target.empty()) {
     std::shared_ptr<Frame> target = FindTarget(frame, args.target);
     if (!target) return OpenNewWindow(url, args);
     frame = target;
+  }
+  // Script of an address runs with the rights of the page it runs in: only a page of the same origin as the
+  // one that asked may have it run there.
+  if (Address::Scheme(url) == u"javascript" && frame != from &&
+      !Origin::Same(Document::From(from->document.Get()), Document::From(frame->document.Get()))) {
+    return E_ACCESSDENIED;
   }
   LoadRequest request;
   request.url = url;
@@ -143,7 +151,13 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
 HRESULT BrowserCore::NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args) {
   if (shutdown_ || !frame || frame->detached) return E_FAIL;
   std::u16string url = Address::Normalize(args.url);
-  if (Address::Scheme(url) == u"file" && Address::Scheme(frame->url) != u"file") return E_ACCESSDENIED;
+  if (Address::Scheme(url) == u"file") {
+    if (Address::Scheme(frame->url) != u"file") return E_ACCESSDENIED;
+    // A local page shows no local file from outside its own folder in a frame.
+    std::shared_ptr<Frame> target = args.target.empty() ? frame : FindTarget(frame, args.target);
+    if (target && target != top_ && !(args.flags & navOpenInNewWindow) && !Origin::InFolderOf(url, frame->url))
+      return E_ACCESSDENIED;
+  }
   args.referrer = Referrer(frame->url, url);
   return Navigate(frame, std::move(args));
 }
@@ -477,7 +491,8 @@ void BrowserCore::LoadFrames(const std::shared_ptr<Frame>& frame, const std::sha
     if (src.empty() || child->depth > kMaxFrameDepth) continue;
     std::u16string url = Address::Normalize(src);
     if (url.empty()) continue;
-    if (Address::Scheme(url) == u"file" && Address::Scheme(frame->url) != u"file") continue;  // a page shows no local file
+    // A page shows no local file, and a local page none from outside its own folder.
+    if (Address::Scheme(url) == u"file" && !Origin::InFolderOf(url, frame->url)) continue;
     bool recursive = false;  // a frame that would show a page around it stays blank
     for (std::shared_ptr<Frame> f = frame; f && !recursive; f = f->parent.lock())
       recursive = Address::WithoutFragment(f->url) == Address::WithoutFragment(url);

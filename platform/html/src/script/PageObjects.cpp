@@ -6,6 +6,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "Origin.h"
+
 namespace zelora::html {
 namespace script {
 
@@ -618,6 +620,15 @@ void ScriptHost::Impl::PushWrapper(duk_context* c, IUnknown* object, Document* d
     ComPtr<IHTMLDocument2> wd;
     w->get_document(wd.Out());
     other = Document::From(wd.Get());  // the window keeps its document
+  }
+  // The window, document or node of a page of another origin stays out of this page's reach.
+  Document* owner = other ? other : Document::From(identity.Get());
+  if (!owner) {
+    if (NodeObject* node = NodeObject::From(identity.Get())) owner = node->document();
+  }
+  if (owner && owner != document && !Origin::Same(document, owner)) {
+    duk_push_null(c);
+    return;
   }
   {
     if (other) {
