@@ -180,4 +180,68 @@ TEST_F(ScriptTest, AnIntervalThatNeverEndsIsEndedEachTime) {
   (void)id;
 }
 
+// One call of a string or regular-expression builtin on a large input stops at the deadline of its entry, and
+// an entry that returns after its deadline is counted as ended by the limit all the same.
+TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
+  const char16_t* calls[] = {u"s.replace(/a/g, 'c')", u"s.replace(/(a)/g, '$1b').length"};
+  for (const char16_t* call : calls) {
+    SCOPED_TRACE(Narrow(call));
+    Open();
+    // 8 Mi characters, made in entries of their own.
+    ASSERT_EQ(Exec(u"var s = 'a'; while (s.length < 65536) s += s;"), S_OK);
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(Exec(u"s += s"), S_OK) << Narrow(Last().code);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exec(call), E_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  }
+  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts.
+  Open();
+  ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 2097152) m += m;"), S_OK);
+  const size_t before = Count();
+  EXPECT_EQ(Exec(u"document.body.innerHTML = m; document.body.innerHTML = m;"), E_FAIL);
+  ASSERT_EQ(Count(), before + 1);
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  EXPECT_EQ(Last().code, u"execution timeout");
+}
+
+// A page's script has a share of the window thread's time: a page that keeps it busy from its timers loses
+// its timers (for a blind user a busy window means no speech and no keys), while a light one keeps them and a
+// page whose timers stopped still answers its user.
+TEST_F(ScriptTest, APageThatKeepsTheWindowBusyLosesItsTimers) {
+  const struct {
+    const char16_t* work;  // what each tick does
+    bool stopped;
+  } pages[] = {{u"", false}, {u"var t = new Date().getTime(); while (new Date().getTime() - t < 450) {}", true}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.stopped ? "busy" : "light");
+    Open();
+    zelora::win::user::SetClockForTesting(TestNow);
+    ASSERT_EQ(Exec((u"var ticks = 0; setInterval(function () { ++ticks; " + std::u16string(page.work) + u" }, 10);").c_str()),
+              S_OK);
+    ASSERT_EQ(Exec(u"var light = 0; setInterval(function () { ++light; }, 100);"), S_OK);
+    for (int i = 0; i < 20; ++i) {
+      gNow += 100;
+      Pump();
+    }
+    zelora::win::user::SetClockForTesting(nullptr);
+    ASSERT_EQ(Exec(u"alert(ticks + ' ' + light)"), S_OK);
+    const std::u16string counts = Last().code;
+    if (page.stopped) {
+      const int ticks = std::stoi(Narrow(counts));
+      EXPECT_GE(ticks, 5);
+      EXPECT_LE(ticks, 9);
+      size_t stops = 0;
+      for (const ScriptRecord& r : Records()) stops += r.kind == ScriptRecord::Kind::kLimit;
+      EXPECT_EQ(stops, 1u);
+      LONG id = 0;
+      EXPECT_EQ(window->setInterval(ComBstr(u"ticks = -1"), 10, nullptr, &id), E_FAIL);
+      ElementIn(b.Get(), u"b")->click();
+      EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"clicked first,second");
+    } else {
+      EXPECT_EQ(counts, u"20 20");
+    }
+  }
+}
+
 }  // namespace

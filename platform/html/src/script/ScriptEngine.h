@@ -2,6 +2,12 @@
 // the heap's memory, the time of one entry from the host (nested entries share it), the native stack kept
 // free below the script, and the depth of nested entries. A limit ends the script with an error the caller
 // records; after three such ends the engine runs nothing more.
+//
+// Time is checked by the engine's bytecode interrupt, and while the page's script runs also at every 64th
+// string the engine makes and at the start of every regular-expression match and every 65536 of its steps,
+// so that one call of a string or regular-expression builtin on a large input stops at the deadline too; an
+// entry that returns after its deadline counts as ended by the limit all the same. Over longer times the heap has a budget: a burst of cpuBurstMs, filled
+// again at cpuSharePercent of the time that passes; the host stops the page's timers once it is spent.
 #pragma once
 
 #include <chrono>
@@ -20,6 +26,8 @@ struct ScriptLimits {
   size_t stackKeptBytes = 256u * 1024;
   int maxDepth = 32;
   int maxLimitHits = 3;
+  unsigned cpuBurstMs = 3000;
+  unsigned cpuSharePercent = 10;
 };
 
 class ScriptEngine {
@@ -36,14 +44,33 @@ class ScriptEngine {
   // no entry) when the engine may not run now (stopped, or nested too deep).
   bool Enter();
   void Leave();
-  // Whether the running entry passed a limit (time, memory or stack); cleared by the outermost Enter.
-  bool LimitHit() const { return limitHit_; }
+  // Whether the running entry passed a limit (time, memory or stack); cleared by the outermost Enter. An
+  // entry past its deadline has passed it even when nothing checked the time while it ran.
+  bool LimitHit();
+  // Whether the page's script used up its share of time (see above).
+  bool BudgetSpent() const { return budgetMs_ <= 0; }
   // Records that the entry ended on a limit (counted once per outermost entry).
   void CountLimit();
   int LimitHits() const { return hits_; }
 
-  // For the engine's checks.
+  // Marks where the host hands control to the page's script (a protected call); the checks inside builtins
+  // stop only script, never the host's own calls into the engine.
+  class ScriptCall {
+   public:
+    explicit ScriptCall(ScriptEngine& engine) : engine_(engine) { ++engine_.running_; }
+    ~ScriptCall() { --engine_.running_; }
+    ScriptCall(const ScriptCall&) = delete;
+    ScriptCall& operator=(const ScriptCall&) = delete;
+
+   private:
+    ScriptEngine& engine_;
+  };
+  bool Running() const { return running_ > 0; }
+
+  // For the engine's checks. TimedOut reads the clock; Busy, called where a builtin repeats a step, reads
+  // it every 64th time only.
   bool TimedOut();
+  bool Busy();
   void* Allocate(size_t size);
   void* Reallocate(void* p, size_t size);
   void Free(void* p);
@@ -53,10 +80,15 @@ class ScriptEngine {
   duk_context* ctx_ = nullptr;
   size_t used_ = 0;
   int depth_ = 0;
+  int running_ = 0;
   int hits_ = 0;
   bool limitHit_ = false;
   bool counted_ = false;
   std::chrono::steady_clock::time_point deadline_;
+  std::chrono::steady_clock::time_point entered_;
+  std::chrono::steady_clock::time_point refilled_;
+  double budgetMs_ = 0;
+  unsigned checks_ = 0;
   uintptr_t savedStackLimit_ = 0;
 };
 
