@@ -244,4 +244,40 @@ TEST_F(ScriptTest, APageThatKeepsTheWindowBusyLosesItsTimers) {
   }
 }
 
+// Nodes and text that script makes count against the memory budget of the page's documents: past it, the
+// page's script ends for good (a catch in the script does not go on), its timers stop, and the page stays.
+TEST_F(ScriptTest, WhatScriptMakesCountsAgainstThePagesMemory) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.maxPageDomBytes = 2u << 20;
+  const struct {
+    const char16_t* script;
+    bool timer;  // the script sets a timer that grows the page; else it grows the page in one go
+  } cases[] = {
+      {u"setInterval(function () { document.body.appendChild(document.body.cloneNode(true)); }, 10)", true},
+      {u"var m = '<b>x</b>'; for (;;) try { document.body.innerHTML = (m += m); } catch (e) {}", false},
+      {u"var t = 'text'; for (;;) try { document.getElementById('out').innerText = (t += t); } catch (e) {}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.script));
+    Open(options);
+    zelora::win::user::SetClockForTesting(TestNow);
+    EXPECT_EQ(Exec(c.script), c.timer ? S_OK : E_FAIL);
+    for (int i = 0; c.timer && i < 30; ++i) {
+      gNow += 10;
+      Pump();
+    }
+    zelora::win::user::SetClockForTesting(nullptr);
+    EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+    EXPECT_NE(Last().code.find(u"memory"), std::u16string::npos) << Narrow(Last().code);
+    EXPECT_EQ(Exec(u"alert('still')"), E_FAIL);
+    // What the page holds stays within twice its budget.
+    ComPtr<IHTMLElementCollection> all;
+    ASSERT_EQ(doc->get_all(all.Out()), S_OK);
+    LONG elements = 0;
+    all->get_length(&elements);
+    EXPECT_LT(elements, 150000);
+    EXPECT_LT(Get(Body(doc.Get()).Get(), &IHTMLElement::get_innerText).size(), size_t{2} << 20);
+  }
+}
+
 }  // namespace

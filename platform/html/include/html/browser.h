@@ -228,7 +228,9 @@ struct BrowserOptions {
   // The page's script: the memory of the top-level page's script heap, the time of one entry into script
   // (a SCRIPT element, a handler, a timer, execScript or a javascript: address, with what they run in turn),
   // and the native stack kept free below it. A script that passes one is ended and recorded; after three
-  // such ends the page's script stops.
+  // such ends the page's script stops. The nodes and text that script makes count against maxPageDomBytes:
+  // past it the page's script ends for good. A page whose script keeps the window thread busy (more than a
+  // burst of 3 s, or a tenth of the time over longer spans) loses its timers.
   size_t scriptHeapBytes = 64u * 1024 * 1024;
   DWORD scriptEntryMs = 500;
   size_t scriptStackKeptBytes = 256u * 1024;

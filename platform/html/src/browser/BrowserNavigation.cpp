@@ -414,6 +414,7 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   }
   DropChildren(*frame);
   const std::u16string url = nav->page->finalUrl;
+  if (Document* d = Document::From(doc.Get())) d->SetMemoryBudget(nav->domBudget);  // what script adds counts too
   if (!SetUpDocument(frame, std::move(doc), url)) {
     EndNavigation(nav);
     return;
@@ -479,6 +480,7 @@ void BrowserCore::LoadFrames(const std::shared_ptr<Frame>& frame, const std::sha
     if (!child->element || !child->browser || FAILED(CreateDocumentFromText(u"", u"about:blank", blank.Out())) ||
         !SetUpDocument(child, blank, u"about:blank"))
       continue;
+    if (Document* d = Document::From(blank.Get())) d->SetMemoryBudget(pageDomBudget_);
     frame->children.push_back(child);
     ++round->frames;
     MakePane(child);

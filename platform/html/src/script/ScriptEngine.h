@@ -51,6 +51,14 @@ class ScriptEngine {
   bool BudgetSpent() const { return budgetMs_ <= 0; }
   // Records that the entry ended on a limit (counted once per outermost entry).
   void CountLimit();
+  // Ends the page's script for good: the running entry as at a limit, and no entry runs again. The reason is
+  // what the host records for the entry.
+  void End(std::u16string reason) {
+    limitHit_ = true;
+    hits_ = limits_.maxLimitHits;
+    endReason_ = std::move(reason);
+  }
+  const std::u16string& EndReason() const { return endReason_; }
   int LimitHits() const { return hits_; }
 
   // Marks where the host hands control to the page's script (a protected call); the checks inside builtins
@@ -83,6 +91,7 @@ class ScriptEngine {
   int running_ = 0;
   int hits_ = 0;
   bool limitHit_ = false;
+  std::u16string endReason_;
   bool counted_ = false;
   std::chrono::steady_clock::time_point deadline_;
   std::chrono::steady_clock::time_point entered_;

@@ -48,7 +48,7 @@ void ScriptHost::Impl::ReportError(duk_context* c, Document* document) {
   ScriptEngine& engine = host->Engine();
   if (engine.LimitHit()) {
     engine.CountLimit();
-    Record(document, u"limit", GetText(c, -1));
+    Record(document, u"limit", engine.EndReason().empty() ? GetText(c, -1) : engine.EndReason());
     return;
   }
   std::u16string message = GetText(c, -1), url = document ? document->Address() : u"";
@@ -266,6 +266,12 @@ bool ScriptHost::TimersAllowed(Document* document) {
     impl_->Record(document, u"limit", u"the page's script used its share of time; its timers are stopped");
   }
   return false;
+}
+
+void ScriptHost::EndScript(std::u16string reason) {
+  engine_.End(std::move(reason));
+  timersStopped_ = true;
+  while (!impl_->timers.empty()) ClearTimer(impl_->timers.begin()->first);
 }
 
 void ScriptHost::DropDocument(Document* document) {

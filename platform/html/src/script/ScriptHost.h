@@ -49,6 +49,9 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
   HRESULT ClearTimer(LONG id);
   // The document's wrappers let go of their page objects (the frame shows another page).
   void DropDocument(Document* document);
+  // Ends the page's script for good: the running entry ends as at a limit (recorded with the reason), the
+  // timers stop and nothing runs again.
+  void EndScript(std::u16string reason);
 
   ScriptEngine& Engine() { return engine_; }
   const Callbacks& callbacks() const { return callbacks_; }
