@@ -4,6 +4,7 @@
 
 #include "BrowserTestSupport.h"
 #include "LocalServer.h"
+#include "win/text.h"
 
 using namespace zelora::test::html;
 
@@ -372,6 +373,31 @@ TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
   ASSERT_TRUE(Go(b.Get(), Fixture("localframe.html")));
   EXPECT_EQ(Location(FrameOf(Doc(b.Get()).Get(), u"f").Get()), u"about:blank");
   EXPECT_EQ(log.Count(DISPID_BEFORENAVIGATE2), 1);
+}
+
+// A page cannot keep its user: what its onunload asks for is ignored, and its script does not replace a load
+// the user asked for, so the user's page shows.
+TEST_F(NavigationTest, APageCannotHoldItsUserBack) {
+  const std::string away = "location.href='" + Narrow(At("/echo")) + "'";
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>a</title><body onunload=\"" + away + "\">")));
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+
+  ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>b</title>")));
+  ComPtr<IHTMLWindow2> window = WindowOf(Doc(b.Get()).Get());
+  ASSERT_EQ(Start(b.Get(), Fixture("main.html")), S_OK);
+  ComVariant result;
+  EXPECT_EQ(window->execScript(ComBstr(zelora::win::Utf8ToWide(away)), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+  EXPECT_TRUE(server.RequestsFor("/echo").empty());
+
+  // With no load of the user's under way, the page's script navigates.
+  window = WindowOf(Doc(b.Get()).Get());
+  EXPECT_EQ(window->execScript(ComBstr(zelora::win::Utf8ToWide(away)), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Echo");
 }
 
 }  // namespace

@@ -47,8 +47,10 @@
 //   DownloadComplete, and DocumentComplete for each frame's document (a frame after the frames inside it,
 //   in document order) and last for the document where the navigation began; each DocumentComplete follows
 //   that document's window onload. Before a document is replaced its window (and its frames' windows) get
-//   onunload. A navigation within the page (an address that differs only in its fragment) loads nothing:
-//   BeforeNavigate2, NavigateComplete2, DocumentComplete. A navigation that opens a new window ("_blank", an
+//   onunload; what that onunload asks to navigate to is ignored, and the page's script never replaces a load
+//   the user asked for (through the control's members, or a link or form they activated). A navigation
+//   within the page (an address that differs only in its fragment) loads nothing: BeforeNavigate2,
+//   NavigateComplete2, DocumentComplete. A navigation that opens a new window ("_blank", an
 //   unknown frame name, navOpenInNewWindow) raises NewWindow2: a sink may cancel it or hand back a browser
 //   control to navigate instead; when it does neither, nothing is opened (this layer has no window of its own
 //   to open).

@@ -113,6 +113,8 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
       !Origin::Same(Document::From(from->document.Get()), Document::From(frame->document.Get()))) {
     return E_ACCESSDENIED;
   }
+  // What the user asked for is never replaced by what a page asks for.
+  if (args.fromPage && UserLoadWithin(frame)) return S_OK;
   LoadRequest request;
   request.url = url;
   request.post = args.post;
@@ -144,12 +146,25 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
     NavigateInPage(frame, url, args.flags);
     return S_OK;
   }
-  Begin(frame, std::move(request), Navigation::Kind::kNew, args.flags, args.target, -1, nullptr);
+  Begin(frame, std::move(request), Navigation::Kind::kNew, args.flags, args.target, -1, nullptr, !args.fromPage);
   return S_OK;
+}
+
+bool BrowserCore::UserLoadWithin(const std::shared_ptr<Frame>& frame) const {
+  for (const auto& [id, weak] : navigations_) {
+    std::shared_ptr<Navigation> nav = weak.lock();
+    std::shared_ptr<Frame> f = nav ? nav->frame.lock() : nullptr;
+    if (f && nav->round && nav->round->byUser && !nav->round->ended && IsWithin(f, frame.get())) return true;
+  }
+  return false;
 }
 
 HRESULT BrowserCore::NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args) {
   if (shutdown_ || !frame || frame->detached) return E_FAIL;
+  // A page that is being left goes nowhere else (an onunload that navigates would keep its user there).
+  if (unloading_ > 0) return S_OK;
+  // The page's own script asks for it; else the user does, through a link or a form they activated.
+  args.fromPage = script_ && script_->Engine().Entered();
   std::u16string url = Address::Normalize(args.url);
   if (Address::Scheme(url) == u"file") {
     if (Address::Scheme(frame->url) != u"file") return E_ACCESSDENIED;
@@ -197,12 +212,14 @@ void BrowserCore::NavigateInPage(const std::shared_ptr<Frame>& frame, const std:
 }
 
 void BrowserCore::Begin(const std::shared_ptr<Frame>& frame, LoadRequest request, Navigation::Kind kind, LONG flags,
-                        const std::u16string& target, int historyIndex, std::shared_ptr<const LoadResult> answer) {
+                        const std::u16string& target, int historyIndex, std::shared_ptr<const LoadResult> answer,
+                        bool byUser) {
   auto self = shared_from_this();
   Supersede(frame);
   if (shutdown_ || frame->detached) return;
   auto round = std::make_shared<Round>();
   round->id = ++nextId_;
+  round->byUser = byUser;
   round->root = frame;
   round->pending = 1;
   round->total = 1;
@@ -650,8 +667,10 @@ void BrowserCore::RaiseUnload(const std::shared_ptr<Frame>& frame) {
   std::vector<std::shared_ptr<Frame>> order{frame};
   for (size_t i = 0; i < order.size(); ++i)
     for (const auto& c : order[i]->children) order.push_back(c);
+  ++unloading_;
   for (const auto& f : order)
     if (f->site && !f->detached) f->site->RaiseWindowEvent(u"unload");
+  --unloading_;
 }
 
 void BrowserCore::MakePane(const std::shared_ptr<Frame>& frame) {

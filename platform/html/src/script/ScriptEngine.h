@@ -38,6 +38,8 @@ class ScriptEngine {
   ScriptEngine& operator=(const ScriptEngine&) = delete;
 
   duk_context* Context() const { return ctx_; }
+  // Whether the page's script is running (an entry from the host is under way).
+  bool Entered() const { return depth_ > 0; }
   bool Usable() const { return ctx_ && hits_ < limits_.maxLimitHits; }
 
   // An entry from the host: the outermost one starts the time limit and fixes the stack limit. False (and
