@@ -1,6 +1,6 @@
 // Limits on what one peer process can make this process hold or wait for: frames are bounded (larger ones are
-// refused, whoever sends them), and a peer that never reads its answers is dropped instead of holding up the
-// thread that answers it.
+// refused, whoever sends them), a peer that never reads its answers is dropped instead of holding up the
+// thread that answers it, and what a peer posts is checked where it arrives.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -34,7 +34,18 @@ struct Message {
   int32_t tid;
   uint32_t flags, time, extra;
 };
+constexpr uint16_t kPost = 1;
 constexpr uint16_t kSend = 2;
+
+// One frame of a message record.
+std::string Frame(uint16_t type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t seq = 0) {
+  Header h{sizeof(Message), type, 0};
+  Message m{seq, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)), msg, wParam, lParam, 0, 1, 0, 0};
+  std::string frame(sizeof h + sizeof m, '\0');
+  std::memcpy(frame.data(), &h, sizeof h);
+  std::memcpy(frame.data() + sizeof h, &m, sizeof m);
+  return frame;
+}
 
 // A socket connected to this process's own service, as another process of the user would connect.
 int ConnectToSelf() {
@@ -150,4 +161,47 @@ TEST(PeerLimits, PeerThatNeverReadsItsAnswersIsDroppedWithoutHoldingTheWindowThr
   EXPECT_EQ(test::WaitChild(child), 0);
   close(fd);
   DestroyWindow(self);
+}
+
+// What arrives from another process is checked against the window's class where it arrives, whatever the
+// sender did: a post of a rich edit's or a status bar's message that passes an address never reaches the
+// window, while their integer messages and any message of another class do.
+TEST(PeerLimits, PostsThatPassAddressesAreDroppedWhereTheyArrive) {
+  static std::vector<std::pair<HWND, UINT>> arrived;
+  arrived.clear();
+  auto proc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg >= WM_USER) arrived.emplace_back(hwnd, msg);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  };
+  auto make = [&](const char16_t* cls) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, cls, u"Target", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND richEdit = make(u"RichEdit20W"), statusBar = make(u"msctls_statusbar32"), plain = make(u"PeerLimitsPlain");
+  ASSERT_TRUE(richEdit && statusBar && plain);
+  EXPECT_EQ(SendMessageA(plain, WM_NULL, 0, 0), 0);  // starts this process's service
+  int fd = ConnectToSelf();
+  ASSERT_GE(fd, 0);
+  const LPARAM bad = 0x10;  // an address nothing can read
+  const struct {
+    HWND to;
+    UINT msg;
+    bool arrives;
+  } posts[] = {{richEdit, WM_USER + 73 /* EM_STREAMIN */, false}, {richEdit, 0xD6 /* EM_POSFROMCHAR */, false},
+               {statusBar, WM_USER + 1 /* SB_SETTEXTA */, false},  {richEdit, WM_USER + 63 /* hide selection */, true},
+               {statusBar, WM_USER + 3 /* SB_GETTEXTLENGTHA */, true}, {plain, WM_USER + 73, true}};
+  std::string frames;
+  for (const auto& p : posts) frames += Frame(kPost, p.to, p.msg, 0, bad);
+  ASSERT_EQ(send(fd, frames.data(), frames.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frames.size()));
+  ASSERT_TRUE(winuser::PumpUntil([&] { return arrived.size() >= 3; }, 10000));
+  winuser::PumpUntil([] { return false; }, 200);
+  std::vector<std::pair<HWND, UINT>> expected;
+  for (const auto& p : posts)
+    if (p.arrives) expected.emplace_back(p.to, p.msg);
+  EXPECT_EQ(arrived, expected);
+  close(fd);
+  for (HWND w : {richEdit, statusBar, plain}) DestroyWindow(w);
 }

@@ -87,6 +87,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   WindowInfo info;
   if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!CrossesAsPost(msg, info.className, lParam)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
   EnsureReachable();
   WireMessage m{};
   m.hwnd = HandleValue(hwnd);

@@ -392,7 +392,11 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       MSG msg{MakeHwnd(m.hwnd), m.msg, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam), m.time, {}};
       std::shared_ptr<ThreadQueue> q;
       if (m.hwnd) {
-        if (auto w = FindLocalWindow(msg.hwnd)) q = w->queue.lock();
+        // The sender is not trusted to have checked the post against the window's class.
+        auto w = FindLocalWindow(msg.hwnd);
+        if (w && !CrossesAsPost(m.msg, w->cls ? std::u16string_view(w->cls->name) : std::u16string_view(), msg.lParam))
+          return;
+        if (w) q = w->queue.lock();
       } else {
         q = ThreadQueue::Find(m.tid);
       }
