@@ -1,6 +1,7 @@
 // Limits on what one peer process can make this process hold or wait for: frames are bounded (larger ones are
 // refused, whoever sends them), a peer that never reads its answers is dropped instead of holding up the
-// thread that answers it, and what a peer posts is checked where it arrives.
+// thread that answers it, a peer holds only a few connections and all peers' unfinished frames together
+// a bounded amount, and what a peer posts is checked where it arrives.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,6 +37,7 @@ struct Message {
 };
 constexpr uint16_t kPost = 1;
 constexpr uint16_t kSend = 2;
+constexpr uint32_t kMaxFrame = 4u << 20;  // the largest frame a process takes
 
 // One frame of a message record.
 std::string Frame(uint16_t type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t seq = 0) {
@@ -47,10 +49,11 @@ std::string Frame(uint16_t type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   return frame;
 }
 
-// A socket connected to this process's own service, as another process of the user would connect.
-int ConnectToSelf() {
+// A socket connected to the service of a process of the station (this one by default), as another process of
+// the user would connect.
+int ConnectToSelf(pid_t pid = getpid()) {
   const std::string path =
-      station::VolatileDir() + "/" + station::VolatileName("user", "socket-" + std::to_string(getpid()));
+      station::VolatileDir() + "/" + station::VolatileName("user", "socket-" + std::to_string(pid));
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -82,6 +85,30 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// Opens ten connections to the process `args[0]` and sends on each the start of a frame of the largest size,
+// then waits a moment: its exit code is the number of those connections the process still holds.
+ZELORA_CHILD(flooder) {
+  const pid_t victim = static_cast<pid_t>(std::stoi(args.at(0)));
+  const std::string part(kMaxFrame - 64, 'f');
+  std::vector<int> fds;
+  for (int i = 0; i < 10; ++i) {
+    int fd = ConnectToSelf(victim);
+    if (fd < 0) continue;
+    fds.push_back(fd);
+    Header h{kMaxFrame, kSend, 0};
+    if (send(fd, &h, sizeof h, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof h)) continue;
+    for (size_t sent = 0; sent < part.size();) {
+      ssize_t n = send(fd, part.data() + sent, part.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+  }
+  usleep(1000 * 1000);
+  int held = 0;
+  for (int fd : fds) held += !ClosedByPeer(fd, 100);
+  return held;
 }
 
 HWND MakeWindow(const char* title) {
@@ -204,4 +231,35 @@ TEST(PeerLimits, PostsThatPassAddressesAreDroppedWhereTheyArrive) {
   EXPECT_EQ(arrived, expected);
   close(fd);
   for (HWND w : {richEdit, statusBar, plain}) DestroyWindow(w);
+}
+
+// Peers cannot make this process hold their frames without bound: one process gets at most a few connections,
+// and the frames still arriving on all of them together are held up to a bound (the connection past it is
+// dropped), however many processes start them.
+TEST(PeerLimits, ConnectionsAndTheFramesTheyHoldAreBounded) {
+  HWND self = MakeWindow("Self");  // starts this process's service
+  ASSERT_TRUE(self);
+  std::vector<pid_t> flooders;
+  for (int i = 0; i < 6; ++i) flooders.push_back(test::SpawnChild("flooder", {std::to_string(getpid())}));
+  int held = 0;
+  for (pid_t p : flooders) {
+    const int n = test::WaitChild(p);
+    EXPECT_LE(n, 8);  // of its ten
+    held += n;
+  }
+  // 4 MiB each: no more than 64 MiB are held at once (one connection may be cut as the bound is reached).
+  EXPECT_LE(held, 17);
+  EXPECT_GE(held, 8);
+  // The service goes on for everyone else.
+  EXPECT_EQ(SendMessageA(self, WM_NULL, 0, 0), 0);
+  int fd = ConnectToSelf();
+  ASSERT_GE(fd, 0);
+  const std::string frame = Frame(kSend, self, WM_NULL, 0, 0, 1);
+  ASSERT_EQ(send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+  char reply[64];
+  pollfd p{fd, POLLIN, 0};
+  EXPECT_TRUE(winuser::PumpUntil([&] { return poll(&p, 1, 0) > 0; }, 10000));
+  EXPECT_GT(recv(fd, reply, sizeof reply, 0), 0);
+  close(fd);
+  DestroyWindow(self);
 }

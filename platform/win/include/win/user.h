@@ -17,7 +17,8 @@
 //   stays; every later WM_SIZE carries the state too.
 // - A message to a window of another thread is queued to that thread; to a window of another process it
 //   travels over a Unix-domain socket (one listening socket per process in the volatile folder, peers must be
-//   the same user). Only the integers cross. WM_COPYDATA copies its block, WM_SETTEXT and WM_GETTEXT copy
+//   the same user; one peer holds at most 8 connections, and the unfinished frames of all peers together at
+//   most 64 MiB). Only the integers cross. WM_COPYDATA copies its block, WM_SETTEXT and WM_GETTEXT copy
 //   their text; other system messages whose lParam or wParam is a pointer are refused across processes
 //   (ERROR_MESSAGE_SYNC_ONLY), and, as on the platform, such messages can never be posted. The class
 //   library's controls (rich edit, the common controls and the bars) take from another process, sent or
