@@ -14,6 +14,8 @@ namespace zelora::speech {
 // The next line of a file without its line end, as fgets with a buffer of `size` bytes reads it (a longer
 // line comes in pieces); false at the end of the file. *terminated tells whether a line end followed.
 bool ReadLine(FILE* file, int size, std::string* line, bool* terminated = nullptr);
+// The next line whatever its length, every byte kept (a NUL too); the same otherwise.
+bool ReadWholeLine(FILE* file, std::string* line, bool* terminated = nullptr);
 
 // The field that starts at `pos`: up to a comma (consumed, so *pos moves past it), a CR, an LF or the end.
 // *ended is set when the field was not closed by a comma.

@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "speech_services/ResourceStrings.h"
+#include "speech_services/StaleTemporaries.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/station.h"
@@ -28,29 +27,6 @@ bool NextHistoryLine(FILE* file, std::string* line) {
   }
   if (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
-}
-
-// Removes what saves of processes that no longer run left beside `path` ("<name>.<pid>.tmp").
-void SweepTemporaries(const std::string& path) {
-  const std::string real = zelora::win::MapPath(path, zelora::win::PathUse::kRead);
-  const size_t slash = real.find_last_of('/');
-  if (real.empty() || slash == std::string::npos) return;
-  const std::string folder = real.substr(0, slash);
-  const std::string prefix = real.substr(slash + 1) + ".";
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - 4, 4, ".tmp") != 0) {
-      continue;
-    }
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) unlink((folder + "/" + name).c_str());
-  }
-  closedir(dir);
 }
 
 int TimeField(const std::string& text, size_t pos, size_t length) {
@@ -189,6 +165,6 @@ bool CHistoryList::Save() const {
     DeleteFileA(temporary.c_str());
     return false;
   }
-  SweepTemporaries(path_);
+  zelora::speech::SweepStaleTemporaries(path_);
   return true;
 }
