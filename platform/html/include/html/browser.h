@@ -273,6 +273,8 @@ HRESULT GetScriptRecords(IWebBrowser2* browser, std::vector<ScriptRecord>* recor
 //   DownloadComplete and no new document (the page shown stays); when confirmOpen answers true the bytes are
 //   written to "downloads/<name>" in the data folder (0600; the name is the address's last path segment with
 //   only letters, digits, '.', '-' and '_' kept) and opened with the desktop's program for them (xdg-open).
+//   An earlier download is never replaced: a name already taken becomes "<name>-2.<extension>", "-3" ...,
+//   and confirmOpen is asked with the name the file gets.
 struct BrowserUi {
   // The file to save the page under ("SaveAs" with its user interface); false: cancelled.
   std::function<bool(const std::u16string& suggestedName, std::u16string* path)> chooseSaveFile;
