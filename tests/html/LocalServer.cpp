@@ -231,6 +231,11 @@ void LocalServer::Serve(int fd) {
       answer = Response(200, "text/html", Page("Cookie set", "set"), "Set-Cookie: session=abc; Path=/\r\n");
     } else if (p == "/cookie/show") {
       answer = Response(200, "text/html", Page(req.headers.count("cookie") ? req.headers["cookie"] : "none", ""));
+    } else if (p == "/headers") {
+      // "/headers?<n>": a small page after a header line of n KiB.
+      answer = Response(200, "text/html", Page("Headers", "after the header"),
+                        "X-Filler: " + std::string(static_cast<size_t>(std::atoi(req.query.c_str())) * 1024, 'h') +
+                            "\r\n");
     } else if (p == "/page") {
       std::string markup;
       for (size_t i = 0; i < req.query.size(); ++i) {

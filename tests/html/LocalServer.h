@@ -13,6 +13,7 @@
 //   /cookie/set          sets the cookie "session=abc" and shows a page titled "Cookie set"
 //   /cookie/show         a page whose title is the Cookie header received
 //   /page?<markup>       the percent-encoded markup of the query, as text/html in UTF-8
+//   /headers?<n>         a page titled "Headers" after a header line of n KiB
 #pragma once
 
 #include <atomic>

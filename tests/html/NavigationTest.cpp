@@ -311,6 +311,9 @@ TEST_F(NavigationTest, FailedLoadsEndCleanly) {
       {"/loop", INET_E_REDIRECT_FAILED, u"Cannot find server"},
       {"/big", INET_E_DOWNLOAD_FAILURE, u"No page to load"},
       {"/hang", INET_E_CONNECTION_TIMEOUT, u"Cannot find server"},
+      // A server never sends the browser to a local file, nor makes it hold a header line of 2 MiB.
+      {"/redirect?to=file:///etc/hostname", INET_E_UNKNOWN_PROTOCOL, u"Invalid syntax error"},
+      {"/headers?2048", INET_E_DOWNLOAD_FAILURE, u"No page to load"},
   };
   ComPtr<IWebBrowser2> b = NewBrowser(options);
   EventLog log(b.Get());
@@ -365,9 +368,16 @@ TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
   ComPtr<IHTMLElement> body = Body(Doc(b.Get()).Get());
   ASSERT_EQ(body->insertAdjacentHTML(ComBstr(u"beforeEnd"),
                                      ComBstr(u"<a id=local href='file:///etc/hostname'>x</a>"
-                                             u"<iframe id=f src='file:///etc/hostname'></iframe>")),
+                                             u"<iframe id=f src='file:///etc/hostname'></iframe>"
+                                             u"<form action='file:///etc/hostname'><input type=submit id=send></form>")),
             S_OK);
   ElementIn(b.Get(), u"local")->click();
+  ElementIn(b.Get(), u"send")->click();
+  ComVariant result;
+  EXPECT_EQ(WindowOf(Doc(b.Get()).Get())->execScript(ComBstr(u"location = 'file:///etc/hostname'"),
+                                                     ComBstr(u"JavaScript"), result.Out()),
+            S_OK);
+  Wait(b.Get());
   EXPECT_TRUE(log.events.empty());
   // A remote page loads no local file into a frame either.
   ASSERT_TRUE(Go(b.Get(), Fixture("localframe.html")));
