@@ -1,7 +1,8 @@
 // Limits on what one peer process can make this process hold or wait for: frames are bounded (larger ones are
 // refused, whoever sends them), a peer that never reads its answers is dropped instead of holding up the
 // thread that answers it, a peer holds only a few connections and all peers' unfinished frames together
-// a bounded amount, and what a peer posts is checked where it arrives.
+// a bounded amount, what a peer posts is checked where it arrives, and a process of another user is not
+// served at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -51,9 +52,10 @@ std::string Frame(uint16_t type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 // A socket connected to the service of a process of the station (this one by default), as another process of
 // the user would connect.
-int ConnectToSelf(pid_t pid = getpid()) {
-  const std::string path =
-      station::VolatileDir() + "/" + station::VolatileName("user", "socket-" + std::to_string(pid));
+std::string SocketOf(pid_t pid) {
+  return station::VolatileDir() + "/" + station::VolatileName("user", "socket-" + std::to_string(pid));
+}
+int ConnectTo(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -64,6 +66,7 @@ int ConnectToSelf(pid_t pid = getpid()) {
   }
   return fd;
 }
+int ConnectToSelf(pid_t pid = getpid()) { return ConnectTo(SocketOf(pid)); }
 
 // Whether the other end closed the socket within the time (what it sent before is read and thrown away).
 bool ClosedByPeer(int fd, int timeoutMs) {
@@ -109,6 +112,19 @@ ZELORA_CHILD(flooder) {
   int held = 0;
   for (int fd : fds) held += !ClosedByPeer(fd, 100);
   return held;
+}
+
+// Becomes another user (nobody) and tries the service of process `args[0]`: 0 when it is refused.
+ZELORA_CHILD(stranger) {
+  const std::string path = SocketOf(static_cast<pid_t>(std::stoi(args.at(0))));
+  if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+  const int fd = ConnectTo(path);
+  if (fd < 0) return 0;
+  const std::string frame = Frame(kPost, nullptr, WM_USER, 0, 0);
+  const bool heard = send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size()) &&
+                     !ClosedByPeer(fd, 2000);
+  close(fd);
+  return heard ? 1 : 0;
 }
 
 HWND MakeWindow(const char* title) {
@@ -261,5 +277,14 @@ TEST(PeerLimits, ConnectionsAndTheFramesTheyHoldAreBounded) {
   EXPECT_TRUE(winuser::PumpUntil([&] { return poll(&p, 1, 0) > 0; }, 10000));
   EXPECT_GT(recv(fd, reply, sizeof reply, 0), 0);
   close(fd);
+  DestroyWindow(self);
+}
+
+// A process of another user is not served, whatever it sends.
+TEST(PeerLimits, AProcessOfAnotherUserIsNotServed) {
+  if (geteuid() != 0) GTEST_SKIP() << "becoming another user needs the superuser";
+  HWND self = MakeWindow("Self");  // starts this process's service
+  ASSERT_TRUE(self);
+  EXPECT_EQ(test::WaitChild(test::SpawnChild("stranger", {std::to_string(getpid())})), 0);
   DestroyWindow(self);
 }
