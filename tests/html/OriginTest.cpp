@@ -1,7 +1,8 @@
 // What a page may do to the pages of other origins: a javascript: address started by one page runs in a frame
 // only when that frame's page has the same origin, whether it comes from a link, a form, a script or the
 // frame's browser object; each local file is an origin of its own, and a local page frames only files of its
-// own folder. The pages come from two servers, on 127.0.0.1 and 127.0.0.2.
+// own folder (and hears nothing of another file it runs as a script but that it failed). The pages come from
+// two servers, on 127.0.0.1 and 127.0.0.2.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -84,10 +85,13 @@ TEST_F(OriginTest, ALocalPageFramesOnlyItsOwnFolderAndReadsNoOtherFile) {
   ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0700), 0);
   auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
   write(root + "/outside.html", "<title>outside</title>");
+  write(root + "/secret.txt", "topsecret");
   write(folder + "/inside.html", "<title>inside</title>");
   write(folder + "/sub/deeper.html", "<title>deeper</title>");
   write(folder + "/page.html",
         "<title>page</title>"
+        "<script>window.onerror = function (m, u, l) { alert(m + '|' + u + '|' + l); return true; }</script>"
+        "<script src=../secret.txt></script>"
         "<iframe name=in id=in src=inside.html></iframe>"
         "<iframe id=sub src=sub/deeper.html></iframe>"
         "<iframe id=up src=../outside.html></iframe>"
@@ -110,6 +114,13 @@ TEST_F(OriginTest, ALocalPageFramesOnlyItsOwnFolderAndReadsNoOtherFile) {
     if (*f.title) EXPECT_EQ(Title(frame.Get()), f.title);
     else EXPECT_EQ(Location(frame.Get()), u"about:blank");
   }
+  // Another file run as a script tells the page that it failed, and nothing of its text.
+  std::vector<zelora::html::ScriptRecord> records;
+  zelora::html::GetScriptRecords(b.Get(), &records);
+  std::vector<std::u16string> alerts;
+  for (const auto& r : records)
+    if (r.kind == zelora::html::ScriptRecord::Kind::kAlert) alerts.push_back(r.code);
+  EXPECT_EQ(alerts, std::vector<std::u16string>{u"Script error.||0"});
   // Script of the page does not run in the page of a file beside it, and a link puts no other file into a frame.
   Click(b.Get(), u"read");
   Click(b.Get(), u"swap");

@@ -16,7 +16,8 @@
 //   own. A javascript: address that a page starts (a link, a form, location, the Navigate2 of a frame's
 //   browser object) runs only in a frame whose page has the origin of the page that started it; otherwise
 //   Navigate2 answers E_ACCESSDENIED and nothing runs. Script of one page gets null for the windows, documents
-//   and nodes of a page of another origin.
+//   and nodes of a page of another origin, and window.onerror hears of an error in a script file of another
+//   origin only "Script error." (no address, line 0).
 // - Results of loads come back to the owning thread as a message posted to the control's page window, so a
 //   message loop (GetMessage/DispatchMessage, or the Qt pump of zelwinqt) delivers them; a thread without one
 //   calls PumpBrowser or WaitForBrowser.

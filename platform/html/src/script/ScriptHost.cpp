@@ -6,6 +6,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "Origin.h"
+
 namespace zelora::html {
 
 using namespace script;
@@ -65,15 +67,19 @@ void ScriptHost::Impl::ReportError(duk_context* c, Document* document) {
     duk_pop(c);
   }
   // window.onerror(message, url, line): true means handled. An error it throws is recorded, not passed to it.
+  // The page hears nothing of a script file of another origin but that it failed: its text may be a file the
+  // page may not read (each local file is an origin of its own), and the message would show it.
+  const bool foreign = document && url != document->Address() &&
+                       !Origin::Same(Origin::Of(url), Origin::OfDocument(document));
   duk_context* g = document ? Global(document) : nullptr;
   if (g) {
     duk_push_global_object(g);
     duk_get_prop_string(g, -1, "onerror");
     if (duk_is_function(g, -1)) {
       duk_push_global_object(g);
-      PushText(g, message);
-      PushText(g, url);
-      duk_push_int(g, line);
+      PushText(g, foreign ? u"Script error." : message);
+      PushText(g, foreign ? u"" : url);
+      duk_push_int(g, foreign ? 0 : line);
       int rc;
       {
         ScriptEngine::ScriptCall running(engine);
