@@ -117,10 +117,10 @@ struct BenchVoice {
     std::ofstream(dir + "/map") << map;
     std::ofstream(dir + "/phones") << phones;
     std::ofstream(dir + "/questions") << "D$ ;\n";
-    inst.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = " + dir + "/map\n  phn_context_size = 2\n"
-                        "  dur_factor = 0\n  integer_f0_value = 100\n  synth.TreeType = Rank\n  synth.TreeName = " +
-                        dir + "/synth.tree\n  synth.questions = " + dir + "/questions\n  synth.phones = " + dir +
-                        "/phones\n");
+    inst.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = ./map\n  phn_context_size = 2\n"
+                        "  dur_factor = 0\n  integer_f0_value = 100\n  synth.TreeType = Rank\n"
+                        "  synth.TreeName = ./synth.tree\n  synth.questions = ./questions\n  synth.phones = ./phones\n",
+                        dir);
     inst.synthTree = std::make_unique<DcsTree>("synth", &inst, 0);
     inst.numLeaves = inst.synthTree->leafCount();
     leaves.assign(static_cast<size_t>(inst.numLeaves) + 1, LeafEntry{});
@@ -164,9 +164,10 @@ struct Heard {
 };
 Heard g_heard;
 
-void OnAudio(int count, const int32_t*, uint32_t) {
+int OnAudio(int count, const int32_t*, uint32_t) {
   if (g_heard.samples == 0) g_heard.first = std::chrono::steady_clock::now();
   g_heard.samples += count;
+  return 0;
 }
 
 void BM_SpeakSentence(benchmark::State& state) {

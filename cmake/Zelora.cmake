@@ -10,10 +10,12 @@ file(MAKE_DIRECTORY ${ZELORA_LIB_DIR})
 
 # Linking: lld where the compiler can use it (it links in a fraction of the default linker's time). Not gold:
 # it writes no RUNPATH, which the program folder's layout needs.
+# Each link runs on one thread: the build already runs links and compiles side by side, and a link's own threads
+# only add processor time (a fifth more for a test program of the sanitizer tree).
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld ZELORA_HAVE_LLD)
 if(ZELORA_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+  add_link_options(-fuse-ld=lld LINKER:--threads=1)
 endif()
 
 add_library(zelora_warnings INTERFACE)
@@ -33,14 +35,45 @@ if(ZELORA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Unity build (ZELORA_UNITY, on by default): the sources of every library, module and program are compiled
-# ZELORA_UNITY_BATCH at a time as one translation unit, which spares parsing the same headers again for each.
+# Unity build (ZELORA_UNITY, on by default): the sources of every library, module and program are compiled in
+# batches as one translation unit, which spares parsing the same headers, and compiling the same inline functions
+# and templates, again for each batch. A target of up to ZELORA_UNITY_BATCH sources is one batch; a larger one is
+# cut into batches of even size, none larger (80 sources make two batches of 40, not one of 64 and one of 16):
+# fewer and larger batches take less processor time in all (a fifth less for batches of about 40 than for batches
+# of 16), and the test programs leave even two cores enough to do beside a long batch.
 # The files of one target therefore share one scope: names local to a file (anonymous namespaces, static
 # functions and constants, using-declarations, macros) must not repeat in another file of the same target. A file
 # that cannot keep to that sets SKIP_UNITY_BUILD_INCLUSION with a line saying why. -DZELORA_UNITY=OFF turns it off.
 # Test programs are one source each and are not batched.
 set(CMAKE_UNITY_BUILD ${ZELORA_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZELORA_UNITY_BATCH})
+
+# zelora_even_unity_batches(<folder>): the even batches above, for the targets of <folder> and of the folders
+# below it; run once every target is made (deferred to the end of the top folder).
+function(zelora_even_unity_batches dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(unity ${t} UNITY_BUILD)
+    get_target_property(sources ${t} SOURCES)
+    if(NOT unity OR NOT sources)
+      continue()
+    endif()
+    list(FILTER sources INCLUDE REGEX "\\.(c|cpp|cxx|cc)$")
+    list(LENGTH sources n)
+    if(ZELORA_UNITY_BATCH GREATER 0 AND n GREATER ZELORA_UNITY_BATCH)
+      math(EXPR batches "(${n} + ${ZELORA_UNITY_BATCH} - 1) / ${ZELORA_UNITY_BATCH}")
+      math(EXPR size "(${n} + ${batches} - 1) / ${batches}")
+      set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(f ${folders})
+    zelora_even_unity_batches(${f})
+  endforeach()
+endfunction()
+if(ZELORA_UNITY)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zelora_even_unity_batches ${CMAKE_SOURCE_DIR})
+endif()
 if(ZELORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC takes a class of one source that holds a type of that source's anonymous namespace for one of a header
   # once the source is included into a batch.
@@ -177,4 +210,19 @@ function(zelora_test_folder area)
     string(REGEX REPLACE "Test$" "" n ${n})
     zelora_test(${area}_${n} SOURCES ${f} LIBS ${T_LIBS})
   endforeach()
+endfunction()
+
+# zelora_program_runs(TESTS <tests...> PROGRAMS <targets...>): the tests that run whole programs against each
+# other (the hook library against the stand-ins, the reading program, the accessibility bridge, the page read and
+# typed into, the browser program started and handed an address), and the test programs and helpers that only
+# they use. The tests carry the label "programs": the checkers' round of scripts/test leaves them out (they pass
+# in the first round, and under the checkers each part's own tests cover what they run), so a sanitizer tree
+# leaves their programs out of its default build (build one by name to run it there). Call it in the folder that
+# adds the tests.
+function(zelora_program_runs)
+  cmake_parse_arguments(R "" "" "TESTS;PROGRAMS" ${ARGN})
+  set_property(TEST ${R_TESTS} APPEND PROPERTY LABELS programs)
+  if(ZELORA_SANITIZE OR ZELORA_FUZZ)
+    set_target_properties(${R_PROGRAMS} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()

@@ -7,9 +7,11 @@
 #include "TovClock.h"
 #include "TovDlg.h"
 #include "TovHookLink.h"
+#include "TovKeyGrab.h"
 #include "TovResources.h"
 #include "TovSpeech.h"
 #include "TovTextOps.h"
+#include "speech_services/Settings.h"
 #include "win/module.h"
 #include "win/process.h"
 #include "win/text.h"
@@ -107,6 +109,9 @@ BOOL CTovApp::InitInstance() {
       m_outcome = Outcome::kToggleStarted;
       return FALSE;
     }
+    // On an account where the browser has never run, the settings are laid out as its first start lays them
+    // out (values already stored stay), so that other applications are read at once.
+    CSettings::InstallMissingDefaults();
     if (!CTovHookLink::The().Load()) {
       std::fprintf(stderr, "tov: the hook library tov/tovhook cannot be loaded\n");
       m_outcome = Outcome::kEnded;
@@ -116,19 +121,30 @@ BOOL CTovApp::InitInstance() {
     m_pMainWnd = &dialog;
     dialog.SetProgramFolder(m_programFolder);
     if (command.HasRun()) dialog.SetBrowserArgs(command.BrowserArgs());
-    // Other applications are read through the bridges while the hooks are installed.
+    // Other applications are read through the bridges while the hooks are installed, and the reader's keys
+    // are kept from them.
     CTovBridges bridges;
+    CTovKeyGrab keys;
     std::string browserFolder = m_programFolder.substr(0, m_programFolder.size() - 1);
     browserFolder = browserFolder.substr(0, browserFolder.find_last_of('/') + 1);
     dialog.SetHookCallbacks(
         [&] {
           if (!bridges.Start(browserFolder + "zelatspi")) dialog.SetText(CTovResources::The().LoadText(kNoSessionBus));
+          keys.Start([&bridges](pid_t application) { return bridges.TakesKeysOf(application); },
+                     [] {
+                       const TovSharedRecord* record = CTovHookLink::The().Record();
+                       return record && __atomic_load_n(&record->bMode, __ATOMIC_RELAXED) != 0;
+                     });
         },
-        [&] { bridges.Stop(); });
+        [&] {
+          keys.Stop();
+          bridges.Stop();
+        });
     if (SpeechStartStop(1, m_programFolder)) {
       m_outcome = Outcome::kRunning;
       dialog.DoModal();
       CTovHookLink::The().InstallHook(nullptr, 0, 0, 0);
+      keys.Stop();
       bridges.Stop();
       CTovSpeech::The().Stop();
       SpeechStartStop(0, m_programFolder);

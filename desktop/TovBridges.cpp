@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <vector>
 
 #include "TovHookLink.h"
+#include "TovSettings.h"
 #include "msaa/ScreenReaderFlag.h"
+#include "win/user.h"
 
 extern char** environ;
 
@@ -74,6 +77,24 @@ bool HoldsHookSlot(pid_t pid) {
   return false;
 }
 
+// A program of the window layer (the browser, another of Zelora's programs) has top-level windows in the
+// station from its start, before its hook library attaches.
+BOOL CALLBACK NoteLayerWindow(HWND window, LPARAM param) {
+  auto* wanted = reinterpret_cast<std::pair<pid_t, bool>*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (static_cast<pid_t>(pid) != wanted->first) return TRUE;
+  wanted->second = true;
+  return FALSE;
+}
+
+bool RunsOnTheLayer(pid_t pid) {
+  if (HoldsHookSlot(pid)) return true;
+  std::pair<pid_t, bool> wanted{pid, false};
+  EnumWindows(NoteLayerWindow, reinterpret_cast<LPARAM>(&wanted));
+  return wanted.second;
+}
+
 bool OfThisUser(pid_t pid) {
   struct stat st {};
   const std::string proc = "/proc/" + std::to_string(pid);
@@ -133,17 +154,24 @@ void CTovBridges::Poll() {
   if (!m_a11y) return;
   const std::set<pid_t> applications = AccessibleApplications(Bus(m_a11y));
   std::lock_guard<std::mutex> guard(m_lock);
-  // Bridges whose application or whose own process has gone.
+  // Bridges whose application or whose own process has gone, and those of a program that turned out to run on
+  // the layer (its hooks read it; a bridge would read it twice and count it as a second browser).
   for (auto it = m_bridges.begin(); it != m_bridges.end();) {
-    if (waitpid(it->second, nullptr, WNOHANG) == it->second) it = m_bridges.erase(it);
-    else ++it;
+    if (waitpid(it->second, nullptr, WNOHANG) == it->second) {
+      it = m_bridges.erase(it);
+    } else if (HoldsHookSlot(it->first)) {
+      EndBridge(it->second);
+      it = m_bridges.erase(it);
+    } else {
+      ++it;
+    }
   }
   std::set<pid_t> bridges;
   for (const auto& [application, bridge] : m_bridges) bridges.insert(bridge);
   for (pid_t application : applications) {
     if (m_stop) return;
     if (application == getpid() || m_bridges.count(application) || bridges.count(application)) continue;
-    if (HoldsHookSlot(application) || !OfThisUser(application)) continue;
+    if (!OfThisUser(application) || RunsOnTheLayer(application)) continue;
     if (pid_t bridge = StartBridge(m_program, application)) m_bridges[application] = bridge;
   }
 }
@@ -163,4 +191,23 @@ void CTovBridges::Stop() {
   g_object_unref(Bus(m_session));
   m_a11y = nullptr;
   m_session = nullptr;
+}
+
+bool CTovBridges::TakesKeysOf(pid_t application) {
+  pid_t bridge = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_bridges.find(application);
+    if (it == m_bridges.end()) return false;
+    bridge = it->second;
+  }
+  const TovSharedRecord* record = CTovHookLink::The().Record();
+  if (!record) return false;
+  for (int i = 1; i < TovSharedRecord::kSlots; ++i) {
+    if (record->pidSlot[i] != static_cast<std::uint32_t>(bridge)) continue;
+    char title[TovSharedRecord::kModuleBytes + 1] = {};
+    std::memcpy(title, record->szModuleSlot[i], TovSharedRecord::kModuleBytes);
+    return !IsExcludedApplication(title);
+  }
+  return false;
 }

@@ -1,8 +1,8 @@
 // CTovBridges: the reading of applications that are not on the window layer. While the hooks are installed,
 // one zelatspi bridge runs per accessible application of the session's AT-SPI bus (started as the
 // applications appear), which mirrors it as windows the hook library reads. The bus's ScreenReaderEnabled is
-// switched on for that and put back as it was when the bridges end. Processes that hold a hook slot are the
-// layer's own and are read through the hooks, never bridged.
+// switched on for that and put back as it was when the bridges end. Processes of the layer (those that hold a
+// hook slot or have windows in the station) are read through the hooks, never bridged.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +24,9 @@ class CTovBridges {
   // Ends every bridge and restores ScreenReaderEnabled.
   void Stop();
   bool Running() const { return m_thread.joinable(); }
+  // Whether the reader takes the keys typed into the application: it is bridged, its bridge holds a hook
+  // slot, and it is not an excluded application.
+  bool TakesKeysOf(pid_t application);
 
  private:
   void Watch();

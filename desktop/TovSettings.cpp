@@ -52,3 +52,22 @@ std::string ReadStringSetting(const char* name, const std::string& defaultValue)
   if (ansi.size() >= kStringBytes) ansi.resize(kStringBytes - 1);
   return ansi;
 }
+
+bool IsExcludedApplication(const std::string& title) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\ExcludedApps", 0, KEY_ENUMERATE_SUB_KEYS,
+                    &key) != 0)
+    return false;
+  const std::u16string wanted = zelora::win::Utf8ToWide(title);
+  bool found = false;
+  for (DWORD index = 0; !found; ++index) {
+    char16_t name[260] = {};
+    DWORD length = 260;
+    const LONG status = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != 0) break;
+    found = wanted == std::u16string(name, length);
+  }
+  RegCloseKey(key);
+  return found;
+}

@@ -157,6 +157,7 @@ int VekRuntime::OnRuntimeMessage(TsiEngine, int message, int32_t value, void* da
   CriticalLock state(StateLock());
   if (!self->closing_ && self->current_ && self->current_->listener && epoch == self->markEpoch_.load()) {
     self->marks_.Push(value);
+    self->transcript_.Reached(value);
   }
   return 1;
 }
@@ -325,6 +326,7 @@ int VekRuntime::StopAndSwitchClient(int id) {
   int result = VEK_OK;
   if (binding_->Stop(engine)) {
     DiscardMarks();
+    transcript_.Stopped();
   } else {
     result = Failure(engine);
   }
@@ -368,6 +370,7 @@ int VekRuntime::SendText(int id, const char* text) {
   if (!text) return VEK_E_INVALID_ARG;
   if (const int result = SwitchTo(id)) return result;
   if (!binding_->AddText(engine, text)) return Failure(engine);
+  transcript_.Text(text);
   return VEK_OK;
 }
 
@@ -377,6 +380,7 @@ int VekRuntime::SendIndex(int id, int mark) {
   if (const int result = SwitchTo(id)) return result;
   if (!current_->listener) return VEK_E_NO_LISTENER;
   if (!binding_->InsertIndex(engine, mark)) return Failure(engine);
+  transcript_.Index(mark);
   return VEK_OK;
 }
 
@@ -391,6 +395,7 @@ int VekRuntime::Talk(int id) {
     lastTalker_ = ownProcess_;
   }
   if (!binding_->Synthesize(engine)) return Failure(engine);
+  transcript_.Talk();
   return VEK_OK;
 }
 

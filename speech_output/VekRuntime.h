@@ -27,6 +27,7 @@
 #include "speech_output/MarkRing.h"
 #include "speech_output/RuntimeBinding.h"
 #include "speech_output/SpeakerMapping.h"
+#include "speech_output/SpeechTranscript.h"
 #include "speech_output/VekClient.h"
 #include "speech_output/VekLimits.h"
 #include "win/sync.h"
@@ -112,6 +113,7 @@ class VekRuntime {
   MarkRing marks_;
   // Bumped by every stop that discards marks: a report that began before the stop is dropped.
   std::atomic<uint32_t> markEpoch_{0};
+  SpeechTranscript transcript_;  // under the state lock
 
   // Guarded by the listener lock.
   CRITICAL_SECTION listenerLock_;

@@ -1,5 +1,7 @@
 #include "speech_services/LineList.h"
 
+#include "zelora/verify.h"
+
 namespace {
 
 IUnknown* Identity(IUnknown* object) {
@@ -22,6 +24,16 @@ CLineList::CLineList(IDaxPacketCollection* packets) {
     Add(new CPacketLine(packet, static_cast<int>(language)));
     packet->Release();
   }
+}
+
+CLineList::~CLineList() {
+  ZELORA_VERIFY(holds_ == 0);  // an output still holds the list: its owner did not tell it the list goes
+  Clear();
+}
+
+void CLineList::Unhold() {
+  ZELORA_VERIFY(holds_ > 0);
+  --holds_;
 }
 
 void CLineList::Clear() {

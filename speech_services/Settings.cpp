@@ -11,6 +11,7 @@
 #include "win/display.h"
 #include "win/module.h"
 #include "win/registry.h"
+#include "win/station.h"
 
 namespace {
 
@@ -165,24 +166,26 @@ LANGID CSettings::InstallLanguage(const std::string& code) {
   return 0x409;
 }
 
-CSettings::CSettings(const char* profileKey)
+CSettings::CSettings(const char* profileKey) : CSettings(profileKey, false) {}
+
+CSettings::CSettings(const char* profileKey, bool keepStored)
     : profile_(profileKey ? profileKey : kDefaultProfileKey),
+      keepStored_(keepStored),
       bools_(kBoolCount, 0),
       ints_(kIntCount, 0),
       strings_(kStringCount) {
   classFont_ = LoadResString(1167);
-  char path[4096];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string program(path, n < sizeof path ? n : 0);
-  size_t cut = program.find_last_of("/\\");
-  programFolder_ = cut == std::string::npos ? std::string() : program.substr(0, cut + 1);
+  programFolder_ = zelora::station::ProgramDir();
+  if (programFolder_.empty() || programFolder_.back() != '/') programFolder_ += '/';
 
   std::string version = kVersionAbsent;
   bool hasVersion = RegKey(HKEY_CURRENT_USER, Path("Settings"), false).ReadString("Version", &version);
-  if (version != GetBuildVersion()) Install(!hasVersion);
+  if (version != GetBuildVersion()) Install(!hasVersion && !keepStored);
   LoadAll();
   PerStartValues();
 }
+
+void CSettings::InstallMissingDefaults(const char* profileKey) { CSettings settings(profileKey, true); }
 
 CSettings::~CSettings() {
   if (stampKey_) RegCloseKey(stampKey_);
@@ -467,7 +470,7 @@ void CSettings::Install(bool full) {
 
   {
     RegKey ie(user, "Software\\Microsoft\\Internet Explorer\\Main", true);
-    if (ie) ie.WriteString("Start Page", programFolder_ + "zel4intro.html");
+    if (ie && !(keepStored_ && ie.Has("Start Page"))) ie.WriteString("Start Page", programFolder_ + "zel4intro.html");
   }
   LANGID language = InstallLanguage(LoadResString(1133));
   if (full) {

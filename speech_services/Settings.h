@@ -14,7 +14,11 @@
 //   the defaults that are missing, so an update keeps the user's settings.
 // - A registry value of the wrong type or size reads as absent.
 // - The start page of the platform's browser control is written under HKEY_CURRENT_USER only.
-// - STRING 32, the program folder, is the running program's path cut after its last '/' or '\'.
+// - STRING 32, the program folder, is the installation's top folder (the browser's folder, station.h) with a
+//   trailing '/', whichever of the system's programs runs.
+// - The other programs' set-up (InstallMissingDefaults: the desktop reader's start on an account where the
+//   browser never ran) writes the defaults of the browser's first start where values are missing and never
+//   overwrites a value that is there.
 #pragma once
 
 #include <bitset>
@@ -50,6 +54,9 @@ class CSettings {
   static constexpr const char* kDefaultProfileKey = "Software\\Orv\\Zelora 3.04";
 
   explicit CSettings(const char* profileKey = kDefaultProfileKey);
+  // Writes the first start's defaults that are missing, keeping every stored value; nothing once this build's
+  // "Version" is stored.
+  static void InstallMissingDefaults(const char* profileKey = kDefaultProfileKey);
   virtual ~CSettings();
   CSettings(const CSettings&) = delete;
   CSettings& operator=(const CSettings&) = delete;
@@ -82,6 +89,7 @@ class CSettings {
   static void SetDisplayMetricsSource(std::function<SettingsDisplayMetrics()> source);
 
  private:
+  CSettings(const char* profileKey, bool keepStored);
   std::string Path(const char* sub) const;
   DWORD StoredStamp();
   void RefreshIfStale();
@@ -92,6 +100,7 @@ class CSettings {
   void SetLanguageTexts(LANGID language, bool reset);
 
   std::string profile_;
+  bool keepStored_ = false;  // the other programs' set-up: no stored value is overwritten
   std::string programFolder_;
   std::string classFont_;  // resource string 1167
   std::vector<int> bools_;

@@ -1,6 +1,7 @@
 #include "browser/reader/LineCursor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "speech_services/Settings.h"
 #include "win/language.h"
@@ -35,7 +36,14 @@ struct CLineCursor::Step {
   int end = 0;
 };
 
+// The observers may be gone by now: one that held the list let go of it when it was removed or went itself.
 CLineCursor::~CLineCursor() { delete list_; }
+
+void CLineCursor::DeleteList(CLineList* lines) {
+  if (!lines) return;
+  for (ILineListOutput* output : observers_) output->ReleaseLines(lines);
+  delete lines;
+}
 
 // ---- ILineListOutput ----
 
@@ -43,7 +51,7 @@ void CLineCursor::SetLines(CLineList* lines) {
   if (!lines) return;
   lock_ = false;
   if (lines != list_) {
-    delete list_;
+    DeleteList(list_);
     list_ = lines;
   }
   const int count = list_->GetCount();
@@ -67,7 +75,7 @@ void CLineCursor::AppendLines(CLineList* lines) {
   }
   for (ILineListOutput* output : observers_) output->AppendLines(lines);
   list_->Append(lines);
-  delete lines;
+  DeleteList(lines);
 }
 
 void CLineCursor::Stop() {
@@ -111,6 +119,7 @@ void CLineCursor::AddObserver(ILineListOutput* output) {
 }
 
 void CLineCursor::RemoveObserver(ILineListOutput* output) {
+  if (output && list_) output->ReleaseLines(list_);
   observers_.erase(std::remove(observers_.begin(), observers_.end(), output), observers_.end());
 }
 
@@ -126,8 +135,7 @@ void CLineCursor::ResetPositions() {
 }
 
 void CLineCursor::ReleaseDocument() {
-  delete list_;
-  list_ = nullptr;
+  DeleteList(std::exchange(list_, nullptr));
   if (view_) view_->DropLines();
 }
 

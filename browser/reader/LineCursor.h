@@ -9,6 +9,9 @@
 //   text could not hold, written as one byte) is one character in every step, even when that byte value is
 //   a lead byte of the code page.
 // - ReleaseDocument deletes the list, forgets it and tells the text view, which must not show it any more.
+// - The cursor owns its list and every list given to it: before one goes (replaced, appended or released) every
+//   observer is told (ReleaseLines), and an observer removed is told about the current one. The cursor's own
+//   destruction tells nobody (its observers may be gone): an observer that holds the list is removed first.
 #pragma once
 
 #include <string>
@@ -66,6 +69,8 @@ class CLineCursor : public ILineListOutput {
 
  private:
   struct Step;
+  // Tells every observer that the list goes, then deletes it.
+  void DeleteList(CLineList* lines);
   bool IsSeparator(int line, int p) const;
   int CharSize(int line, int p) const;
   bool InChain(int line, int p) const;

@@ -146,7 +146,7 @@ void CTextView::PostKey(UINT message, WPARAM key, LPARAM data) { ::PostMessageA(
 
 void CTextView::SelectAll() { GetRichEditCtrl().SetSel(0, -1); }
 
-void CTextView::DropLines() { currentList_ = nullptr; }
+void CTextView::DropLines() { currentList_.Set(nullptr); }
 
 // ---- Entries ----
 
@@ -329,15 +329,16 @@ void CTextView::ApplyColors() {
   }
   bool allNormal = true;
   for (bool b : snapshot_.asNormal) allNormal = allNormal && b;
-  if (!currentList_ || snapshot_.systemColours || allNormal) {
+  CLineList* const shown = currentList_.Get();
+  if (!shown || snapshot_.systemColours || allNormal) {
     edit.SetSel(0, -1);
     ApplyFormatOf(nullptr);
   } else {
     int from = 0;
-    const int count = std::min(currentList_->GetCount(), static_cast<int>(lineEnds_.size()));
+    const int count = std::min(shown->GetCount(), static_cast<int>(lineEnds_.size()));
     for (int i = 0; i < count; ++i) {
       const int to = lineEnds_[static_cast<size_t>(i)];
-      auto* line = dynamic_cast<CPacketLine*>(currentList_->GetAt(i));
+      auto* line = dynamic_cast<CPacketLine*>(shown->GetAt(i));
       IDaxPacketAttributes* attributes = line ? line->GetAttributes() : nullptr;
       edit.SetSel(from, to);
       ApplyFormatOf(attributes);
@@ -490,7 +491,7 @@ void CTextView::EmptyControl() {
 
 void CTextView::SetLines(CLineList* lines) {
   hasLines_ = 1;
-  currentList_ = lines;
+  currentList_.Set(lines);
   EmptyEntries();
   if (m_hWnd) LockUpdates(true);  // the old text leaves and the new arrives in one update
   EmptyControl();

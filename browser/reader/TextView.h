@@ -31,6 +31,7 @@
 #include "mfc/Controls.h"
 #include "mfc/String.h"
 #include "mfc/Wnd.h"
+#include "speech_services/LineListHold.h"
 #include "speech_services/LineListOutput.h"
 #include "win/controls.h"
 #include "zelora/export.h"
@@ -84,6 +85,7 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   // Empties the expansion map; nothing else.
   void Stop() override;
   void SetPosition(CNodePosition position) override;
+  void ReleaseLines(CLineList* lines) override { currentList_.Release(lines); }
 
   // IReaderTextView.
   CSettings* GetSettings() override;
@@ -132,7 +134,7 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   int LineOf(int position) const;
   // The control position where a line begins (its prefix excluded).
   int LineStart(int line) const;
-  CLineList* GetCurrentList() const { return currentList_; }
+  CLineList* GetCurrentList() const { return currentList_.Get(); }
   bool HasLines() const { return hasLines_ != 0; }
   IDaxPacketAttributes* GetLastAttributes() const { return lastAttributes_; }
   size_t GetExpansionCount() const { return expansion_.size(); }
@@ -227,7 +229,7 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   int currentByteStart_ = -1;
   IDispatch* lastNode_ = nullptr;  // one reference
   IUnknown* lastIdentity_ = nullptr;
-  CLineList* currentList_ = nullptr;
+  CLineListHold currentList_;  // the reading cursor's list shown, held until the cursor lets it go
   int hasLines_ = 0;
   int mode3Width_[3] = {0, 0, 0};
   int firstRender_ = 1;

@@ -339,7 +339,7 @@ void CTextView::LastWordOfLine() {
 int CTextView::ReadRange(int start, int end) {
   TakeParts();
   if (nodes_.empty()) return -1;
-  CLineList* list = currentList_;
+  CLineList* list = currentList_.Get();
   // The shown lines are the list's lines; a view that shows something else (a collected document) has no range.
   if (!list || list->GetCount() == 0 || static_cast<size_t>(list->GetCount()) != lineEnds_.size()) return -1;
   // The last character; a closing blank or break is not read.
@@ -569,7 +569,7 @@ void CTextView::OnLButtonUp(UINT, CPoint) {
   long s = 0, e = 0;
   GetRichEditCtrl().GetSel(s, e);
   if (s < 0 || e < 0) return;
-  CLineList* list = currentList_;
+  CLineList* list = currentList_.Get();
   const int count = list && static_cast<size_t>(list->GetCount()) == lineEnds_.size() ? list->GetCount() : 0;
   if (nodes_.empty() || count == 0) {
     PlayErrorSound();
@@ -642,7 +642,7 @@ void CTextView::OnRButtonUp(UINT, CPoint point) {
   } else {
     firstClickDone_ = 1;
   }
-  CLineList* list = currentList_;
+  CLineList* list = currentList_.Get();
   const int count = list && static_cast<size_t>(list->GetCount()) == lineEnds_.size() ? list->GetCount() : 0;
   const int line = count > 0 && !nodes_.empty() ? std::min(LineOf(std::max(character, 0)), count - 1) : -1;
   ComPtr<IDispatch> node = line >= 0 ? CommandsLineNode(list->GetAt(line)) : ComPtr<IDispatch>();

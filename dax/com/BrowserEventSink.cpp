@@ -2,6 +2,8 @@
 
 #include "dax/com/Collector.h"
 #include "dax/com/DocCompleteWorkItem.h"
+#include "dax/model/DaxCollection.h"
+#include "dax/model/DomException.h"
 #include "win/user.h"
 
 using zelora::com::ComBstr;
@@ -82,6 +84,9 @@ class CBrowserEventSink::Dispatch : public zelora::com::Implements<IDispatch> {
       if (browser && browser->vt == VT_DISPATCH) hold.sink->OnDocumentComplete(browser->pdispVal);
     } else if (id == DISPID_WINDOWCLOSING) {
       hold.sink->OnWindowClosing();
+    } else if (id >= DISPID_WINDOWSETLEFT && id <= DISPID_WINDOWSETHEIGHT) {
+      const VARIANT* value = Argument(params, 0);
+      if (value && value->vt == VT_I4) hold.sink->OnWindowSet(id, value->lVal);
     }
     return S_OK;
   }
@@ -174,7 +179,7 @@ void CBrowserEventSink::OnWinEvent(DWORD event, IAccessible* accessible, const V
   if (event == EVENT_OBJECT_DESTROY)
     OnObjectDestroyed(accessible);
   else if (event == EVENT_OBJECT_CREATE && !pageComplete_)
-    OnPageAccessible(accessible);
+    OnPageAccessible(accessible, false);
 }
 
 void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
@@ -192,12 +197,20 @@ void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
       FAILED(body->QueryInterface(IID_IServiceProvider, services.OutVoid())) || !services ||
       FAILED(services->QueryService(IID_IAccessible, IID_IAccessible, accessible.OutVoid())) || !accessible)
     return;
-  OnPageAccessible(accessible.Get());
-  if (core_) core_->ApplyMetaRefresh();
+  OnPageAccessible(accessible.Get(), true);
+  if (core_) core_->ApplyMetaRefresh(true);
 }
 
 void CBrowserEventSink::OnWindowClosing() {
   if (core_) core_->FireWindowClosing();
+}
+
+void CBrowserEventSink::OnWindowSet(DISPID id, long value) {
+  if (id == DISPID_WINDOWSETLEFT) windowLeft_ = value;
+  if (id == DISPID_WINDOWSETTOP) windowTop_ = value;
+  // The control reports a new rectangle of its window as left, top, width and height, in that order: a page
+  // script moved or sized it, and the host hears where the window is to be.
+  if (id == DISPID_WINDOWSETHEIGHT && core_) core_->FireMoveWindow(windowLeft_, windowTop_);
 }
 
 HRESULT CBrowserEventSink::FindPagePane(IAccessible* accessible, ComPtr<IAccessible>* pane) {
@@ -238,18 +251,46 @@ ComPtr<IUnknown> CBrowserEventSink::GetPageBodyIdentity(IAccessible* pane) {
   return identity;
 }
 
-void CBrowserEventSink::OnPageAccessible(IAccessible* accessible) {
+void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed) {
   ComPtr<IAccessible> pane;
   if (FAILED(FindPagePane(accessible, &pane))) return;
   ComPtr<IUnknown> identity;
   if (pane && !(identity = GetPageBodyIdentity(pane.Get()))) return;
   if (trackedBody_ && trackedBody_.Get() != identity.Get()) return;  // an event of another page than awaited
+  const CCollector::Shown shown = core_->CompareWithDiscovered();
+  if (!completed && IsLoading() &&
+      (shown == CCollector::Shown::kSameTop || (shown == CCollector::Shown::kOther && PageHasFrames()))) {
+    // A page whose frames are still loading is built once they are there, when the load completes (or stops).
+    return;
+  }
   pageComplete_ = true;
   trackedBody_ = nullptr;
+  // The page was built when its pane appeared; its DocumentComplete (or a frame's, when no frame changed) is the
+  // same load, and building it again would only repeat it to the host.
+  if (shown == CCollector::Shown::kSame) return;
   // The sinks of the page shown before are replaced, so that no window is heard twice.
   DropWindowSinks();
   AttachWindowSinks(browser_.Get(), 0);
   NewDocument(CDaxString(), true);
+}
+
+bool CBrowserEventSink::PageHasFrames() const {
+  ComPtr<IDispatch> dispatch;
+  ComPtr<IHTMLDocument3> document;
+  if (!browser_ || FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
+      FAILED(dispatch->QueryInterface(IID_IHTMLDocument3, document.OutVoid())) || !document)
+    return false;
+  try {
+    return CDaxCollection(document.Get(), CDaxString(u"FRAME")).GetLength() > 0 ||
+           CDaxCollection(document.Get(), CDaxString(u"IFRAME")).GetLength() > 0;
+  } catch (const CDomException&) {
+    return false;
+  }
+}
+
+bool CBrowserEventSink::IsLoading() const {
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  return browser_ && SUCCEEDED(browser_->get_Busy(&busy)) && busy == VARIANT_TRUE;
 }
 
 void CBrowserEventSink::OnObjectDestroyed(IAccessible* accessible) {

@@ -7,10 +7,16 @@
 //   that goes while it stood for an address ends the page ("page complete" false), a pane that appears then
 //   starts the rebuild;
 // - the page document's stop event (QueueDocumentComplete), which queues a CDocCompleteWorkItem once per page.
-// After a pane went, only an event of the page that holds it (the tracked body) rebuilds.
+// After a pane went, only an event of the page that holds it (the tracked body) rebuilds. One load is built once:
+// a sign that finds the control still showing the documents of the last rebuild (the same top document, address
+// and frame documents) changes nothing and raises nothing; a frame that came or changed, a new address or a
+// new document (a refresh, a history move, a page made by script) is built again. While the control still loads,
+// the pane of a page with frames, and a frame's new pane under the page already built, wait for the load's
+// DocumentComplete (or the page's stop), so that a page whose frames arrive one by one is built once, complete.
 //
-// It also keeps the window event sinks of the top page and its frames (made through the core) and passes the
-// control's WindowClosing on.
+// It also keeps the window event sinks of the top page and its frames (made through the core), passes the
+// control's WindowClosing on, and raises MoveWindow when the control reports the new rectangle a page script
+// gave its window (moveTo, moveBy, resizeTo, resizeBy).
 //
 // Reference counted: the core holds one reference and calls Disconnect before it lets go; every caller (the
 // watcher, the dispatch object, the work item) holds one for its call, and the dispatch object and the watcher
@@ -62,6 +68,9 @@ class CBrowserEventSink : public IBrowserWindowListener {
   // ---- DWebBrowserEvents2 (called by the dispatch object) ----
   void OnDocumentComplete(IDispatch* browser);
   void OnWindowClosing();
+  // WindowSetLeft, WindowSetTop, WindowSetWidth, WindowSetHeight: the last one raises MoveWindow with the
+  // window's new place.
+  void OnWindowSet(DISPID id, long value);
 
   long GetWindowSinkCount() const { return static_cast<long>(windowSinks_.size()); }
 
@@ -73,7 +82,12 @@ class CBrowserEventSink : public IBrowserWindowListener {
   // none; a failure when the search itself failed.
   HRESULT FindPagePane(IAccessible* accessible, zelora::com::ComPtr<IAccessible>* pane);
   zelora::com::ComPtr<IUnknown> GetPageBodyIdentity(IAccessible* pane);
-  void OnPageAccessible(IAccessible* accessible);
+  // `completed`: the control reported the document complete (else a pane appeared).
+  void OnPageAccessible(IAccessible* accessible, bool completed);
+  // Whether the control is still loading (a page or one of its frames).
+  bool IsLoading() const;
+  // Whether the control's page has FRAME or IFRAME elements.
+  bool PageHasFrames() const;
   void OnObjectDestroyed(IAccessible* accessible);
   void AttachWindowSinks(IWebBrowser2* browser, int depth);
   void DropWindowSinks();
@@ -85,6 +99,8 @@ class CBrowserEventSink : public IBrowserWindowListener {
   HWND pageWindow_ = nullptr;
   zelora::com::ComPtr<IUnknown> trackedBody_;
   bool pageComplete_ = false;
+  long windowLeft_ = 0;
+  long windowTop_ = 0;
   CCollector* core_;  // null once disconnected
   zelora::com::ComPtr<IWebBrowser2> browser_;
   zelora::com::ComPtr<Dispatch> dispatch_;

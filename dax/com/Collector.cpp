@@ -347,13 +347,20 @@ void CCollector::ReportException(const CDomException& e) { FireError(ErrorFromEx
 // ---- State -----------------------------------------------------------------------------------------------------
 
 
-void CCollector::ApplyMetaRefresh() {
+void CCollector::ApplyMetaRefresh(bool afterLoad) {
   const long value = settings_ ? settings_->GetInt(AUTO_META_REFRESH_VAL) : 0;
   bool reload = false;
   try {
     for (CZelDom* dom : doms_)
       if ((reload = dom->HandleMetaRefresh(value))) break;
   } catch (const CDomException&) {
+    return;
+  }
+  // After a load the page's own refresh is in place (its preparation installed it for this load): a refresh due
+  // is carried out by it at the period in force, never by reloading at once, which would load the page again and
+  // again. A new period from the host reloads the page once.
+  if (afterLoad && !reload) {
+    refreshRequested_ = false;
     return;
   }
   if ((reload || refreshRequested_) && browser_) browser_->Refresh();
@@ -552,7 +559,38 @@ void CollectFrames(const FoundFrame& record, std::vector<FoundFrame>* out, bool*
   } while (iframes.MoveNext());
 }
 
+// The COM identity of a document (null when it has none).
+ComPtr<IUnknown> DocumentIdentity(IHTMLDocument2* document) {
+  ComPtr<IUnknown> identity;
+  if (document) document->QueryInterface(IID_IUnknown, identity.OutVoid());
+  return identity;
+}
+
 }  // namespace
+
+CCollector::Shown CCollector::CompareWithDiscovered() {
+  if (!browser_ || !topDocument_) return Shown::kOther;
+  try {
+    ComPtr<IDispatch> dispatch;
+    FoundFrame top;
+    ComPtr<IHTMLLocation> location;
+    ComBstr href;
+    if (FAILED(browser_->get_Document(dispatch.Out())) || !dispatch ||
+        FAILED(dispatch->QueryInterface(IID_IHTMLDocument2, top.document.OutVoid())) || !top.document ||
+        FAILED(top.document->get_location(location.Out())) || !location || FAILED(location->get_href(href.Out())) ||
+        href.View() != discoveredAddress_.View() || DocumentIdentity(top.document.Get()).Get() != topDocument_.Get())
+      return Shown::kOther;
+    std::vector<FoundFrame> found;
+    bool frameSet = false;
+    CollectFrames(top, &found, &frameSet, 0);
+    if (found.size() != discovered_.size()) return Shown::kSameTop;
+    for (size_t i = 0; i < found.size(); ++i)
+      if (DocumentIdentity(found[i].document.Get()).Get() != discovered_[i].Get()) return Shown::kSameTop;
+    return Shown::kSame;
+  } catch (const CDomException&) {
+    return Shown::kOther;
+  }
+}
 
 // ---- Reading position, where am I, mark and selection, event masks, forms, page events ---------------------
 
@@ -599,6 +637,8 @@ void CCollector::DeleteDoomed() {
 long CCollector::CreateDocuments() {
   if (!browser_ || !sink_ || !sink_->IsPageComplete()) return DAXERR_NoDocument;
   markSet_ = false;
+  discovered_.clear();
+  topDocument_ = nullptr;
   long result = 0;
   try {
     ComPtr<IDispatch> dispatch;
@@ -612,6 +652,8 @@ long CCollector::CreateDocuments() {
     std::vector<FoundFrame> found;
     bool frameSet = false;
     CollectFrames(top, &found, &frameSet, 0);
+    topDocument_ = DocumentIdentity(top.document.Get());
+    for (const FoundFrame& frame : found) discovered_.push_back(DocumentIdentity(frame.document.Get()));
     for (const FoundFrame& frame : found) {
       CFrameRecord record;
       record.document = frame.document.Get();
@@ -634,6 +676,7 @@ long CCollector::CreateDocuments() {
     if (FAILED(top.document->get_location(location.Out())) || !location || FAILED(location->get_href(href.Out())))
       throw kNoLocation;
     pageAddress_ = CDaxString(href.View());
+    discoveredAddress_ = pageAddress_;
     ComBstr title;
     pageTitle_ = SUCCEEDED(top.document->get_title(title.Out())) ? CDaxString(title.View()) : CDaxString(u"");
     ComPtr<IHTMLWindow2> window;
@@ -646,6 +689,10 @@ long CCollector::CreateDocuments() {
   // Whatever failed leaves the core without documents.
   if (result || doms_.empty()) {
     DestroyDocuments();
+    if (result) {
+      discovered_.clear();
+      topDocument_ = nullptr;
+    }
   } else {
     long frame = 0;
     if (CFrameMemory::The().Lookup(pageAddress_, &frame) && ValidateFrame(frame) == 0) currentFrame_ = frame;

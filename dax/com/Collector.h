@@ -72,6 +72,11 @@ class CCollector : public ICollectorServices {
   // and in page-script use; 16 (or the code of what failed) leaves the core without documents.
   long CreateDocuments();
   long DestroyDocuments();
+  // How the control's page compares with what the last discovery found: another page (or none was found), the
+  // same top document under the same address with other documents in its frames, or the same documents in the
+  // same order.
+  enum class Shown { kOther, kSameTop, kSame };
+  Shown CompareWithDiscovered();
   // Adds a model for a document the host gives (page-script use); false when it cannot be built.
   bool AddDocument(IHTMLDocument2* document);
   // 0 and the current model, or 17 and null without documents.
@@ -158,8 +163,9 @@ class CCollector : public ICollectorServices {
   long CollectAccesskeysAsync(long cookie);
   long PlayBegin(long cookie, long fromWhere);
   long RenderSearchAsync(long cookie, const CDaxString& text, long direction, bool matchCase, bool firstSearch);
-  // The page-refresh rule for every document (after a change of AUTO_META_REFRESH_VAL).
-  void ApplyMetaRefresh();
+  // The page-refresh rule for every document: after a change of AUTO_META_REFRESH_VAL, and after each load
+  // (`afterLoad`), where it changes nothing the load's own preparation installed.
+  void ApplyMetaRefresh(bool afterLoad);
 
   // ---- Reading position, where am I, mark and selection, event masks, forms, page events ----
   // The position behind a node handle (an IDaxNode): false for anything else.
@@ -240,6 +246,11 @@ class CCollector : public ICollectorServices {
 
   std::vector<IHTMLDocument2*> documents_;  // one reference each
   std::vector<CZelDom*> doms_;              // owned, parallel to documents_
+  // The top document of the last discovery, its address and every document it walked (also those whose model
+  // could not be built), in its order; none after a failed one.
+  zelora::com::ComPtr<IUnknown> topDocument_;
+  CDaxString discoveredAddress_;
+  std::vector<zelora::com::ComPtr<IUnknown>> discovered_;
   long currentFrame_ = 0;
   bool frameSet_ = false;
   CDaxString pageTitle_;

@@ -28,16 +28,13 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
       collector_(collector),
       settings_(settings) {
   document_ = frame.document;
-  if (document_) document_->AddRef();
   parentDocument_ = frame.parentDocument;
-  if (parentDocument_) parentDocument_->AddRef();
   frameElement_ = frame.frameElement;
-  if (frameElement_) frameElement_->AddRef();
 
   ComPtr<IHTMLElement> root, body;
   ComPtr<IHTMLDOMNode> bodyNode;
-  if (!document_ || FAILED(document_->QueryInterface(&document3_)) || !document3_ ||
-      FAILED(document3_->get_documentElement(root.Out())) || !root || FAILED(root->QueryInterface(&rootNode_)) ||
+  if (!document_ || FAILED(document_->QueryInterface(document3_.Out())) || !document3_ ||
+      FAILED(document3_->get_documentElement(root.Out())) || !root || FAILED(root->QueryInterface(rootNode_.Out())) ||
       !rootNode_ || FAILED(document_->get_body(body.Out())) || !body || FAILED(body->QueryInterface(bodyNode.Out())))
     throw CDomException(DAXERR_DocCreateFail);
   bodyPosition_ = CNodeSelector(this, bodyNode);
@@ -70,7 +67,7 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
   ComPtr<CoDaxDocument> face;
   if (FAILED(zelora::com::MakeObject(&face)) || FAILED(face->put_Adaptee(static_cast<IUnknown*>(this))))
     throw CDomException(DAXERR_DocCreateFail);
-  documentObject_ = static_cast<IDaxDocument*>(face.Detach());
+  documentObject_.Attach(static_cast<IDaxDocument*>(face.Detach()));
 }
 
 void CZelDom::PlaceInitialPOR() {
@@ -116,16 +113,16 @@ CZelDom::~CZelDom() {
   previousPor_.Unbind();
   mouseDownPosition_.Unbind();
   mouseUpPosition_.Unbind();
-  if (documentObject_) documentObject_->Release();
+  documentObject_ = nullptr;
   if (highlightRange_) highlightRange_->Release();
   highlighter_.reset();
   languageGuesser_.reset();
   jumpHistory_.clear();
-  if (rootNode_) rootNode_->Release();
-  if (document3_) document3_->Release();
-  if (frameElement_) frameElement_->Release();
-  if (parentDocument_) parentDocument_->Release();
-  if (document_) document_->Release();
+  rootNode_ = nullptr;
+  document3_ = nullptr;
+  frameElement_ = nullptr;
+  parentDocument_ = nullptr;
+  document_ = nullptr;
 }
 
 HRESULT CZelDom::QueryInterface(REFIID iid, void** ppv) {

@@ -222,7 +222,14 @@ class CZelDom : public IUnknown {
   void MoveMapAfterImage(zelora::com::ComPtr<IHTMLDOMNode>& map, IHTMLDOMNode* image);
   // The page's refresh period in seconds: the leading digits of the refresh META's content, at most a day.
   long GetMetaRefreshDelay();
-  // (Re)installs the refresh interval for the period (0: the page's own); true when one was installed.
+  // The address the refresh META names after "url=", or empty when it names none (the page reloads itself).
+  std::u16string GetMetaRefreshTarget();
+  // The period a setting gives: -1 (none) below 0, the setting itself above 0; for 0 the page's own, and for a
+  // page that refreshes at once, 0 for a redirect and 2 seconds for a reload of itself.
+  long GetMetaRefreshEffectivePeriod(long seconds);
+  // (Re)installs the refresh for the period the setting gives (0: the page's own); true when one was installed,
+  // false when the setting gives none or the same period is in force. The refresh is carried out once per load:
+  // the page goes to its target, or reloads, after the period.
   bool HandleMetaRefresh(long seconds);
   long GetMetaRefreshPeriod() const { return metaRefreshPeriod_; }
   LONG GetMetaRefreshTimer() const { return metaRefreshTimer_; }
@@ -276,22 +283,23 @@ class CZelDom : public IUnknown {
   void BuildAccesskeyIndex(bool onLoad);
   void ClearMetaRefresh();
 
-  // First of the members, so that it is the last to go: the faces' token expires with the model.
+  // First of the members, so that it is the last to go: the faces' token expires with the model. The interfaces
+  // are held by wrappers, so that a model that fails to build lets go of what it had taken.
   CDomLiveness::Holder liveness_;
-  IHTMLDocument2* document_ = nullptr;
+  zelora::com::ComPtr<IHTMLDocument2> document_;
   CDaxString frameTitle_;
   CDaxString frameLongdesc_;
-  IHTMLDocument2* parentDocument_ = nullptr;
-  IHTMLElement* frameElement_ = nullptr;
+  zelora::com::ComPtr<IHTMLDocument2> parentDocument_;
+  zelora::com::ComPtr<IHTMLElement> frameElement_;
   long frameIndex_ = 0;
   ICollectorServices* collector_ = nullptr;
   CDaxSettings* settings_ = nullptr;
   CZelDom* parentDom_ = nullptr;
-  IHTMLDocument3* document3_ = nullptr;
-  IHTMLDOMNode* rootNode_ = nullptr;
+  zelora::com::ComPtr<IHTMLDocument3> document3_;
+  zelora::com::ComPtr<IHTMLDOMNode> rootNode_;
   CNodeSelector bodyPosition_;
   std::unique_ptr<CLanguageGuesser> languageGuesser_;
-  IDispatch* documentObject_ = nullptr;
+  zelora::com::ComPtr<IDispatch> documentObject_;
   PageEventSinkPtr documentEvents_;
   CNodeProxy porProxy_;
   CNodeProxy previousPor_;

@@ -25,6 +25,21 @@ CNodeSelector PacketPosition(IDispatch* collection, long index) {
 
 long PacketCount(IDispatch* collection) { return PacketsOf(collection)->Size(); }
 
+// Where the packets of a collection that speak `position` begin: the position itself when a packet stands
+// there, else the first packet after it (a button whose plain text is read before its announcement speaks
+// nothing at its start); the position when no packet follows it.
+CNodeSelector FirstPacketFrom(IDispatch* collection, const CNodeSelector& position) {
+  const long count = PacketCount(collection);
+  for (long i = 0; i < count; ++i)
+    if (PacketPosition(collection, i).IsEqual(position)) return position;
+  const CNodeOrdinal from(position);
+  for (long i = 0; i < count; ++i) {
+    const CNodeSelector at = PacketPosition(collection, i);
+    if (CNodeOrdinal(at).Compare(from) >= 0) return at;
+  }
+  return position;
+}
+
 // The element's end when it has children, else the element itself.
 CNodeSelector EndOf(const CNodeSelector& element) {
   CZelTreeWalker w(element);
@@ -241,7 +256,7 @@ IDispatch* CZelDom::JumpLink(long direction) {
   if (count == 0) DAX_THROW_HERE();
   const CNodeSelector last = PacketPosition(collection, count - 1);
   const CNodeSelector cut = CNodeOrdinal(last).Compare(CNodeOrdinal(linkEnd)) < 0 ? last : CNodeSelector(linkEnd);
-  TrimPacketRange(collection, link, 0, cut, -1);
+  TrimPacketRange(collection, FirstPacketFrom(collection, link), 0, cut, -1);
   return collection.Detach();
 }
 

@@ -19,6 +19,9 @@ namespace {
 constexpr char16_t kMarkName[] = u"mosquila";
 constexpr char16_t kMarkValue[] = u"Beta_Pi_182";
 constexpr long kMaxRefreshSeconds = 24 * 60 * 60;
+constexpr long kSelfRefreshSeconds = 2;  // a page that reloads itself at once, and the user keeps its period
+// The page global that tells the page's refresh was carried out.
+constexpr char16_t kRefreshDoneName[] = u"ORVZEL_MetaRefreshDone";
 
 std::u16string LowerAsciiText(std::u16string_view text) {
   std::u16string lower(text);
@@ -147,12 +150,11 @@ void CZelDom::PreparePage() {
     metaRefreshPosition_ = CNodeSelector(this, meta);
     hasMetaRefresh_ = true;
     if (metaRefreshTimer_ == 0) {
-      long setting = settings_->GetInt(AUTO_META_REFRESH_VAL);
+      const long setting = settings_->GetInt(AUTO_META_REFRESH_VAL);
       const long own = GetMetaRefreshDelay();
-      if (own <= 0 && setting == 0) setting = 2;
-      metaRefreshPeriod_ = setting != 0 ? own : 0;
-      HandleMetaRefresh(setting);
-      if (metaRefreshPeriod_ > 0 && metaRefreshPeriod_ == setting && own < setting && collector_)
+      if (setting < 0) metaRefreshPeriod_ = own;  // the user reads without refreshes: nothing is installed
+      // Due: the page asks for its refresh sooner than the period the user allows.
+      if (HandleMetaRefresh(setting) && metaRefreshPeriod_ > 0 && own < metaRefreshPeriod_ && collector_)
         collector_->SetRefreshDue();
     }
     break;
@@ -290,16 +292,7 @@ long CZelDom::GetMetaRefreshDelay() {
   return seconds;
 }
 
-bool CZelDom::HandleMetaRefresh(long seconds) {
-  if (!hasMetaRefresh_ || seconds < 0) return false;
-  if (seconds == 0) seconds = GetMetaRefreshDelay();
-  seconds = std::min(seconds, kMaxRefreshSeconds);
-  if (seconds == metaRefreshPeriod_) return false;
-  ComPtr<IHTMLWindow2> window;
-  if (FAILED(document_->get_parentWindow(window.Out())) || !window) return false;
-  window->clearInterval(metaRefreshTimer_);
-  metaRefreshTimer_ = 0;
-
+std::u16string CZelDom::GetMetaRefreshTarget() {
   // The target after "url" (in any letter case) and the "=" that follows, as the page wrote it.
   std::u16string target;
   CDaxString content;
@@ -311,14 +304,39 @@ bool CZelDom::HandleMetaRefresh(long seconds) {
       if (equals != std::u16string::npos) target = std::u16string(content.View().substr(equals + 1));
     }
   }
-  if (!CDaxString(target).HasText()) {
+  return CDaxString(target).HasText() ? target : std::u16string();
+}
+
+long CZelDom::GetMetaRefreshEffectivePeriod(long seconds) {
+  if (seconds < 0) return -1;
+  if (seconds > 0) return std::min(seconds, kMaxRefreshSeconds);
+  const long own = GetMetaRefreshDelay();
+  if (own > 0) return own;
+  // A page that goes elsewhere at once goes at once; one that reloads itself at once does so every 2 seconds.
+  return GetMetaRefreshTarget().empty() ? kSelfRefreshSeconds : 0;
+}
+
+bool CZelDom::HandleMetaRefresh(long seconds) {
+  if (!hasMetaRefresh_) return false;
+  seconds = GetMetaRefreshEffectivePeriod(seconds);
+  if (seconds < 0 || (metaRefreshTimer_ != 0 && seconds == metaRefreshPeriod_)) return false;
+  ComPtr<IHTMLWindow2> window;
+  if (FAILED(document_->get_parentWindow(window.Out())) || !window) return false;
+  window->clearInterval(metaRefreshTimer_);
+  metaRefreshTimer_ = 0;
+
+  std::u16string target = GetMetaRefreshTarget();
+  if (target.empty()) {
     ComPtr<IHTMLLocation> location;
     ComBstr href;
     if (FAILED(document_->get_location(location.Out())) || !location || FAILED(location->get_href(href.Out())))
       DAX_THROW_HERE();
     target = std::u16string(href.View());
   }
-  const std::u16string script = u"location = \"" + ScriptStringText(target) + u"\"";
+  // Acted on once per load: the interval keeps firing until the page goes, and a second navigation would
+  // supersede the first one on its way (at 0 seconds it would never arrive).
+  const std::u16string script = std::u16string(u"if (!window.") + kRefreshDoneName + u") { window." +
+                                kRefreshDoneName + u" = true; location = \"" + ScriptStringText(target) + u"\" }";
   ComVariant language;
   LONG id = 0;
   const bool installed =

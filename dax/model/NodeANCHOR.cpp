@@ -58,8 +58,23 @@ long CNodeANCHOR::IsActivateable(DAXKEY_COMBO) {
 }
 
 bool CNodeANCHOR::IsRenderable() {
-  if (!selector_->IsVisible()) return false;
-  return isLink_ && Render().HasText();
+  if (!selector_->IsVisible() || !isLink_) return false;
+  bool speaks = linkText_.HasText() || (accessKey_.HasText() && !selector_->IsAtEnd());
+  // A title speaks only for a link whose content says nothing (none, blanks, an image without text): a link
+  // with content is spoken by its content.
+  if (!speaks && title_.HasText()) speaks = !HasRenderableContent();
+  return speaks && Render().HasText();
+}
+
+bool CNodeANCHOR::HasRenderableContent() const {
+  CZelTreeWalker walker(*selector_);
+  walker.SetAtEnd(false);
+  if (!walker.HasChildren()) return false;
+  CNodeSelector end(walker);
+  end.SetAtEnd(true);
+  while (walker.MoveNext() && !walker.IsEqual(end))
+    if (walker.IsRenderable(1)) return true;
+  return false;
 }
 
 CDaxString CNodeANCHOR::RenderPhrase(DAXCTX, long phrase) {

@@ -32,6 +32,8 @@ class CNodeANCHOR : public CNodeObject {
   static CDaxString AccesskeyWhereAmI(CNodeObject& node, const CDaxString& key);
 
  private:
+  // Whether anything between the link's start and end is spoken.
+  bool HasRenderableContent() const;
   CDaxString linkText_;
   CDaxString title_;
   CDaxString href_;

@@ -48,7 +48,6 @@ CDaxString CNodeHeading::PrecedingHeading(const CNodeSelector& selector, long, l
   if (!dom) DAX_THROW_HERE();
   const CNodeOrdinal limit(selector);
   CNodeOrdinal best(false);
-  CNodeSelector cursor(selector);
   CNodeSelector bestPosition;
   for (const char16_t* tag : kTags) {
     CDaxCollection items(dom->GetHTMLDocument3(), CDaxString(tag));
@@ -56,8 +55,8 @@ CDaxString CNodeHeading::PrecedingHeading(const CNodeSelector& selector, long, l
       ComPtr<IHTMLDOMNode> node;
       node.Attach(items.GetItemNode());
       if (!node) DAX_THROW_HERE();
-      cursor.SetNode(node);
-      cursor.SetAtEnd(false);
+      // The heading's own start: nothing of the asking position (its offset in a PRE line, its ancestors) is kept.
+      const CNodeSelector cursor(dom, node);
       const CNodeOrdinal at(cursor);
       if (at.Compare(best) > 0 && at.Compare(limit) <= 0) {
         best = at;

@@ -505,7 +505,8 @@ CDaxString CNodeObject::WhereAmIElement(bool brief) {
   CNodeOrdinal ordinal(*selector_);
   const double percent = ordinal.GetPercent(GetDom());
   CDaxString result;
-  result.Format(Message(brief ? 76 : 77).CStr(), static_cast<long>(percent));
+  // Whole percents toward zero; a position not found (-1) says 0.
+  result.Format(Message(brief ? 76 : 77).CStr(), static_cast<long>(std::clamp(percent, 0.0, 100.0)));
   return result;
 }
 

@@ -1,5 +1,8 @@
 #include "dax/model/NodeOrdinal.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "com/object.h"
 #include "dax/com/CoDaxNodeOrdinal.h"
 #include "dax/document/ZelDom.h"
@@ -127,7 +130,10 @@ double CNodeOrdinal::GetPercent(CZelDom* document) const {
   const float r = static_cast<float>(e - f);
   const float a = static_cast<float>((r * 0.01 - 1.0) * 1.0101010101010102);
   const double result = (p - f + a) / (a + r) * 100.0;
-  return result >= 1.0 ? result : 1.0;
+  // A page whose first renderable position is its last (one text) divides by nothing: it is at 1 %, as a result
+  // that is not a number is; nothing is above 100 %.
+  if (!std::isfinite(result)) return 1.0;
+  return std::clamp(result, 1.0, 100.0);
 }
 
 IDispatch* CNodeOrdinal::GetDispatch() {

@@ -486,34 +486,43 @@ void CZelTableJumper::PrevInTable(Predicate predicate) {
 void CZelTableJumper::PrevInTableFrom(Predicate predicate) {
   long order = StartingOrder();
   bool walk = true;
-  bool examine = false;
   if (order < 0) {
     order = -1 - order - 1;  // the cell before the filler slot
-    if (order < 0) walk = false;
-    else {
+    if (order < 0)
+      walk = false;
+    else
       PlaceAtCellEnd(order);
-      examine = true;
-    }
   }
-  // Going back, the nearest renderable position seen so far (before the starting one) is what a unit start
-  // found further back reads first.
-  bool haveRenderable = false;
-  CNodeSelector renderable;
-  long renderableOrder = -1;
+  // The nesting-aware backward search, stepping within the table's cells: the start of the unit that holds
+  // the position is passed without stopping (from inside a link, the link's own start is not the previous
+  // one); renderable content is credited to the most deeply nested unit level reached so far; the search stops
+  // at the start of the nearest earlier unit whose own level holds renderable content.
+  long n = 0, foundLevel = 0;
+  bool found = false, entered = false, done = false;
   while (walk) {
-    if (!examine) walk = StepBackward(order);
-    examine = false;
-    if (!walk) break;
-    if (IsRenderable(1)) {
-      haveRenderable = true;
-      renderable = *this;
-      renderableOrder = order;
+    if ((entered || n != 0) && (!found || foundLevel < n) && IsRenderable(1)) {
+      found = true;
+      foundLevel = n;
     }
-    if (!atEnd_ && (this->*predicate)() && haveRenderable) {
-      CNodeSelector::operator=(renderable);
-      SetSlotOfOrder(renderableOrder);
-      return;
+    if (!atEnd_ && (this->*predicate)()) {
+      if (n == foundLevel && found) done = entered || n != 0;
+      if (n == 0) entered = true;
+      --n;
+      if (done) break;
+    }
+    walk = StepBackward(order);
+    if (!walk) break;
+    if (atEnd_) {
+      CNodeSelector start(*this);
+      start.SetAtEnd(false);
+      if ((start.*predicate)()) ++n;
+    } else if (!HasChildren() && (this->*predicate)()) {
+      ++n;
     }
   }
-  throw CDomException(DAXERR_NAV_NoPrev);
+  if (!done) throw CDomException(DAXERR_NAV_NoPrev);
+  // From the unit's start, its first renderable position.
+  while (!IsRenderable(1))
+    if (!StepForward(order)) throw CDomException(DAXERR_NAV_NoPrev);
+  SetSlotOfOrder(order);
 }

@@ -41,7 +41,7 @@ int CVandrelInst::read_base_settings() {
     return true;
   };
   auto requiredText = [&](const char* key, std::string* out) {
-    std::optional<std::string> v = getSynthInfoString(key, nullptr);
+    std::optional<std::string> v = getSynthInfoFile(key);
     if (!v) {
       VLOG_ERROR(method, "%s not specified in DDINF", key);
       return false;
@@ -101,7 +101,7 @@ int CVandrelInst::read_base_settings() {
   b.sandwichThickness = getSynthInfoInt("sandwich_thickness", b.sandwichThickness);
   costs.unvoicedMarkSpacing = b.unvoicedMarkSpacing;
   if (!requiredText("FNSP", &b.fnsp) || !requiredText("PNSP", &b.pnsp)) return 1;
-  if (std::optional<std::string> v = getSynthInfoString("occ_stats_fn", nullptr)) {
+  if (std::optional<std::string> v = getSynthInfoFile("occ_stats_fn")) {
     b.occStatsFn = *v;
   } else {
     b.occStatsFn.clear();
@@ -114,7 +114,7 @@ int CVandrelInst::read_base_settings() {
 int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& names) {
   const char* method = "CVandrelInst::load_phonegraphs";
   VoiceTextReader in(kVoiceLineMax);
-  if (!in.open(path)) {
+  if (!in.open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening phonegraphs file %s", path.c_str());
     return 1;
   }
@@ -192,7 +192,7 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
 int CVandrelInst::load_stems(const std::string& path) {
   const char* method = "CVandrelInst::load_stems";
   VoiceTextReader in(kVoiceLineMax);
-  if (!in.open(path)) {
+  if (!in.open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening stem file %s", path.c_str());
     return 1;
   }
@@ -327,9 +327,13 @@ int CVandrelInst::base_synth_init() {
   }
   // An image rewritten with a voice extension holds the extension's stems after the voice's.
   if (made == 1 && ExtensionFromImage() != 0) return 1;
-  // 13
   numLeaves = n;
   leafEntries = leafs.getEntries();
+  // 10: pitch deltas wanted by every leaf are loaded with the voice.
+  if ((synthesisMode2 & 0x8000) && load_pitch_deltas() != 0) return fail("Problem loading pitch deltas");
+  // 12
+  if (verbosity & 0x4) DumpLeafArray(false);
+  // 13
   baseInitialised = true;
   return 0;
 }

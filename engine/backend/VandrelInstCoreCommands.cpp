@@ -17,7 +17,6 @@
 namespace zelora::engine {
 
 namespace {
-constexpr const char* kCore = "CVandrelInst::core_command";
 constexpr const char* kVersion = "3.19";
 constexpr size_t kMaxInputLine = 10000;
 
@@ -28,17 +27,17 @@ bool ParseLong(const std::string& word, long* value) { return sscanf(word.c_str(
 int CVandrelInst::SetModeWord(const std::string& arg, long* word, const char* name, const char* wordName) {
   long v = 0;
   if (!ParseLong(arg, &v)) {
-    VLOG_ERROR(kCore, "Problem interpreting %s.", name);
+    VLOG_ERROR(kCoreCommandLog, "Problem interpreting %s.", name);
     return 1;
   }
   if (v < 0) {
-    VLOG_ERROR(kCore, "%s out of range.  Now set to 0.", wordName);
+    VLOG_ERROR(kCoreCommandLog, "%s out of range.  Now set to 0.", wordName);
     *word = 0;
     return 1;
   }
   if ((v & 0x40) && !(base.synthesisModeAtInit & 0x40)) {
-    VLOG_WARN(kCore, "Sorry, %s 0x40 (vowel and accent pitch model) must be switched on at initialisation time", wordName);
-    VLOG_WARN(kCore, "Removing this option from the smod just specified");
+    VLOG_WARN(kCoreCommandLog, "Sorry, %s 0x40 (vowel and accent pitch model) must be switched on at initialisation time", wordName);
+    VLOG_WARN(kCoreCommandLog, "Removing this option from the smod just specified");
     v &= ~0x40L;
   }
   if (v & 0x10) {
@@ -60,13 +59,13 @@ int CVandrelInst::core_command(const char* text) {
 
   if (cmd == "repl") {
     cout_ << "synth: Replaying previous waveform..." << coutEnd;
-    VLOG_ERROR(kCore, "No waveform to replay.");
+    VLOG_ERROR(kCoreCommandLog, "No waveform to replay.");
     return 1;
   }
   if (cmd == "exit") {
     // The engine lives inside its host; ending the host's process is not the engine's to do.
     cout_ << "synth: Exiting..." << coutEnd;
-    VLOG_WARN(kCore, "\"exit\" does not end the host process");
+    VLOG_WARN(kCoreCommandLog, "\"exit\" does not end the host process");
     return 0;
   }
   if (cmd == "rewriteOFFLImage") return rewriteOFFLImage();
@@ -91,12 +90,12 @@ int CVandrelInst::core_command(const char* text) {
     const bool omod = cmd == "omod";
     long v = 0;
     if (!ParseLong(arg, &v)) {
-      VLOG_ERROR(kCore, omod ? "Problem interpreting output mode." : "Problem interpreting verbosity.");
+      VLOG_ERROR(kCoreCommandLog, omod ? "Problem interpreting output mode." : "Problem interpreting verbosity.");
       return 1;
     }
     long& target = omod ? base.outputMode : verbosity;
     if (v < 0 || v > 0x4000000) {
-      VLOG_ERROR(kCore, omod ? "Output mode out of range.  Now set to 0." : "Verbosity out of range.  Now set to 0.");
+      VLOG_ERROR(kCoreCommandLog, omod ? "Output mode out of range.  Now set to 0." : "Verbosity out of range.  Now set to 0.");
       target = 0;
       return 1;
     }
@@ -113,17 +112,17 @@ int CVandrelInst::core_command(const char* text) {
   if (cmd == "smod2") {
     long v = 0;
     if (!ParseLong(arg, &v)) {
-      VLOG_ERROR(kCore, "Problem interpreting synthesis mode2.");
+      VLOG_ERROR(kCoreCommandLog, "Problem interpreting synthesis mode2.");
       return 1;
     }
     if (v < 0) {
-      VLOG_ERROR(kCore, "synthesis_mode2 out of range.  Now set to 0.");
+      VLOG_ERROR(kCoreCommandLog, "synthesis_mode2 out of range.  Now set to 0.");
       synthesisMode2 = 0;
       return 1;
     }
     if ((v & 0x400) && !(base.synthesisMode2AtInit & 0x400)) {
-      VLOG_WARN(kCore, "Sorry, smod2 0x400 (Use cash) must be switched on at initialisation time");
-      VLOG_WARN(kCore, "Removing this option from the smod2 just specified");
+      VLOG_WARN(kCoreCommandLog, "Sorry, smod2 0x400 (Use cash) must be switched on at initialisation time");
+      VLOG_WARN(kCoreCommandLog, "Removing this option from the smod2 just specified");
       v &= ~0x400L;
     }
     synthesisMode2 = v;
@@ -185,7 +184,7 @@ int CVandrelInst::write_trees(const std::string& folder) {
 int CVandrelInst::write_vector_list(const std::string& path) {
   FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "wb") : nullptr;
   if (!f) {
-    VLOG_ERROR(kCore, "Problem opening output file %s", path.c_str());
+    VLOG_ERROR(kCoreCommandLog, "Problem opening output file %s", path.c_str());
     return 1;
   }
   auto put32 = [f](int32_t v) {
@@ -201,7 +200,7 @@ int CVandrelInst::write_vector_list(const std::string& path) {
   }
   const bool ok = fflush(f) == 0 && !ferror(f);
   fclose(f);
-  if (!ok) VLOG_ERROR(kCore, "Problem writing output file %s", path.c_str());
+  if (!ok) VLOG_ERROR(kCoreCommandLog, "Problem writing output file %s", path.c_str());
   return ok ? 0 : 1;
 }
 
@@ -213,20 +212,20 @@ int CVandrelInst::write_synth_info(const std::string& path) {
   fwrite(reader->text().data(), 1, reader->text().size(), f);
   const bool ok = fflush(f) == 0 && !ferror(f);
   fclose(f);
-  if (!ok) VLOG_ERROR(kCore, "Problem writing output file %s", path.c_str());
+  if (!ok) VLOG_ERROR(kCoreCommandLog, "Problem writing output file %s", path.c_str());
   return ok ? 0 : 1;
 }
 
 int CVandrelInst::synth_info_ext(const std::string& path) {
   // The configuration is read from the voice's folder or the console folder only.
   if (!consoleFileAllowed(path, false)) {
-    VLOG_ERROR(kCore, "The configuration file %s is outside the voice and console folders", path.c_str());
+    VLOG_ERROR(kCoreCommandLog, "The configuration file %s is outside the voice and console folders", path.c_str());
     return 1;
   }
   auto reader = std::make_unique<Param>();
   if (!reader->init(path.c_str())) {
     // An unreadable file would leave the voice without any configuration: the current one stays.
-    VLOG_ERROR(kCore, "Problem opening configuration file %s", path.c_str());
+    VLOG_ERROR(kCoreCommandLog, "Problem opening configuration file %s", path.c_str());
     return 1;
   }
   reader->selectStanza("SYNTH");
@@ -236,7 +235,7 @@ int CVandrelInst::synth_info_ext(const std::string& path) {
 
 bool CVandrelInst::ConsoleOutputAllowed(const std::string& path) {
   if (consoleFileAllowed(path, true)) return true;
-  VLOG_ERROR(kCore, "The file %s is outside the console folder", path.c_str());
+  VLOG_ERROR(kCoreCommandLog, "The file %s is outside the console folder", path.c_str());
   return false;
 }
 
@@ -262,15 +261,15 @@ int CVandrelInst::play_waveform(const wav_info* w) {
 }
 
 int CVandrelInst::dataset_info() {
-  const std::optional<std::string> name = getSynthInfoString("dataset_info", nullptr);
+  const std::optional<std::string> name = getSynthInfoFile("dataset_info");
   if (!name) {
-    VLOG_ERROR(kCore, "No dataset_info specified in DDINF/synthInfo");
-    VLOG_ERROR(kCore, "Your dataset must pre-date release 3.0");
+    VLOG_ERROR(kCoreCommandLog, "No dataset_info specified in DDINF/synthInfo");
+    VLOG_ERROR(kCoreCommandLog, "Your dataset must pre-date release 3.0");
     return 0;
   }
   VoiceTextReader reader(kMaxInputLine);
   if (!consoleFileAllowed(*name, false) || !reader.open(*name)) {
-    VLOG_ERROR(kCore, "Problem opening dataset_info file %s", name->c_str());
+    VLOG_ERROR(kCoreCommandLog, "Problem opening dataset_info file %s", name->c_str());
     return 1;
   }
   cout_ << "synth : Dataset information : " << coutEnd;
@@ -283,7 +282,7 @@ int CVandrelInst::pitch_deltas(const std::string& path) {
   cout_ << coutEnd << "Computing segmental pitch deltas..." << coutEnd;
   const int fenemes = number_of(2);
   if (fenemes <= 0 || !synthTree) {
-    VLOG_ERROR(kCore, "Problem allocating pit_del array.");
+    VLOG_ERROR(kCoreCommandLog, "Problem allocating pit_del array.");
     return 1;
   }
   std::vector<double> sum(static_cast<size_t>(fenemes), 0.0);
@@ -303,7 +302,7 @@ int CVandrelInst::pitch_deltas(const std::string& path) {
   }
   FILE* out = consoleFileAllowed(path, true) ? fopen(path.c_str(), "w") : nullptr;
   if (!out) {
-    VLOG_ERROR(kCore, "Problem opening output file %s", path.c_str());
+    VLOG_ERROR(kCoreCommandLog, "Problem opening output file %s", path.c_str());
     return 1;
   }
   for (int f = 0; f < fenemes; ++f) {
@@ -314,18 +313,18 @@ int CVandrelInst::pitch_deltas(const std::string& path) {
     fprintf(out, "%s\t%f\n", name ? name : "?", delta);
   }
   const bool ok = fclose(out) == 0;
-  if (!ok) VLOG_ERROR(kCore, "Problem opening output file %s", path.c_str());
+  if (!ok) VLOG_ERROR(kCoreCommandLog, "Problem opening output file %s", path.c_str());
   return ok ? 0 : 1;
 }
 
 int CVandrelInst::input_file(const std::string& path) {
   if (inInputFile_) {
-    VLOG_ERROR(kCore, "\"infn\" inside a file read by \"infn\" is refused (%s)", path.c_str());
+    VLOG_ERROR(kCoreCommandLog, "\"infn\" inside a file read by \"infn\" is refused (%s)", path.c_str());
     return 1;
   }
   VoiceTextReader reader(kMaxInputLine);
   if (!consoleFileAllowed(path, false) || !reader.open(path)) {
-    VLOG_ERROR(kCore, "Problem opening input file %s", path.c_str());
+    VLOG_ERROR(kCoreCommandLog, "Problem opening input file %s", path.c_str());
     return 1;
   }
   inInputFile_ = true;

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "EngineLog.h"
+#include "StdioFile.h"
 #include "VandrelInst.h"
 #include "win/files.h"
 
@@ -20,19 +22,11 @@ namespace {
 
 constexpr double kImpossible = 1000000.0;
 
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-// A plain binary file and its size.
-File OpenSized(const std::string& path, long* size) {
-  File f(win::OpenFile(path.c_str(), "rb"));
-  struct stat st{};
-  *size = f && fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : -1;
-  if (*size < 0) f.reset();
+// A plain binary file of the voice and its size.
+StdioFile OpenSized(CVoiceFiles& files, const std::string& path, long* size) {
+  size_t n = 0;
+  StdioFile f(files.open(path, true, &n, static_cast<size_t>(LONG_MAX)));
+  *size = f ? static_cast<long>(n) : -1;
   return f;
 }
 
@@ -253,7 +247,7 @@ double CVandrelInst::duration_target_cost(const Occurrence& o, double& requested
 int CVandrelInst::load_vector_list(const std::string& path, bool extension) {
   const char* method = "CVandrelInst::load_vector_list";
   long size = 0;
-  File f = OpenSized(path, &size);
+  StdioFile f = OpenSized(voiceFiles_, path, &size);
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s", path.c_str());
     return 1;
@@ -300,7 +294,7 @@ int CVandrelInst::read_join_stats(const std::string& path, int* classes, int* di
                                   bool invert) {
   const char* method = "CVandrelInst::read_join_stats";
   long size = 0;
-  File f = OpenSized(path, &size);
+  StdioFile f = OpenSized(voiceFiles_, path, &size);
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s\n", path.c_str());
     return 1;
@@ -341,14 +335,14 @@ std::unique_ptr<JoinStats> CVandrelInst::load_join_stats() {
   std::optional<std::string> names[3];
   const char* keys[3] = {"join_matrix", "join_means", "join_stdevs"};
   for (int i = 0; i < 3; ++i) {
-    names[i] = getSynthInfoString(keys[i], nullptr);
+    names[i] = getSynthInfoFile(keys[i]);
     if (!names[i]) {
       VLOG_ERROR(method, "%s not specified in DDINF", keys[i]);
       return nullptr;
     }
   }
   long size = 0;
-  File f = OpenSized(*names[0], &size);
+  StdioFile f = OpenSized(voiceFiles_, *names[0], &size);
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s\n", names[0]->c_str());
     return nullptr;

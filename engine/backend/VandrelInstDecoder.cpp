@@ -47,7 +47,7 @@ int HuffDecode(int* value, const HuffTree& t, bin_seq_binary& b) {
 std::unique_ptr<HuffTree> CVandrelInst::load_huf_tree(const std::string& path) {
   const char* method = "CVandrelInst::load_huf_tree";
   VoiceTextReader in(1023);
-  if (!in.open(path)) {
+  if (!in.open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening input file %s", path.c_str());
     return nullptr;
   }

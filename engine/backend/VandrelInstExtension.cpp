@@ -18,10 +18,6 @@
 
 namespace zelora::engine {
 
-namespace {
-constexpr const char* kCore = "CVandrelInst::core_command";
-}  // namespace
-
 void CVandrelInst::ApplyMedianRules(LeafEntry* e) {
   if (!(synthesisMode & 0x600) || e->occurrenceCount <= 0) return;
   const uint32_t* table = occTable(*e);
@@ -53,15 +49,15 @@ bool CVandrelInst::KeepsExtension(size_t index) const {
 
 int CVandrelInst::create_custom_voice(const std::string& dir) {
   if (!baseInitialised || !occs2speechReady) {
-    VLOG_ERROR(kCore, "The voice is not ready for an extension");
+    VLOG_ERROR(kCoreCommandLog, "The voice is not ready for an extension");
     return 1;
   }
   if (extensionStems_ > 0) {
-    VLOG_ERROR(kCore, "A voice extension is already attached");
+    VLOG_ERROR(kCoreCommandLog, "A voice extension is already attached");
     return 1;
   }
   if (spliceReady_ && static_cast<int>(stems.size()) > spliceBaseStems_) {
-    VLOG_ERROR(kCore, "Splice files are loaded: an extension is attached only before them");
+    VLOG_ERROR(kCoreCommandLog, "Splice files are loaded: an extension is attached only before them");
     return 1;
   }
   // 1
@@ -75,18 +71,18 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   };
   auto allowed = [this](const std::string& path) {
     if (consoleFileAllowed(path, false)) return true;
-    VLOG_ERROR(kCore, "The extension file %s lies outside the voice's and the console folders", path.c_str());
+    VLOG_ERROR(kCoreCommandLog, "The extension file %s lies outside the voice's and the console folders", path.c_str());
     return false;
   };
   // 2 (and every item the later steps need, so that giving up changes nothing)
   const std::optional<std::string> list = item("splice_list");
   if (!list) {
-    VLOG_ERROR(kCore, "no extension stems file specified. createcustomevoice *command failed.");
+    VLOG_ERROR(kCoreCommandLog, "no extension stems file specified. createcustomevoice *command failed.");
     return 0;
   }
   const std::optional<std::string> vectorList = item("ext_vector_list_fn");
   if (!vectorList) {
-    VLOG_ERROR(kCore, "no extension vectorlist file specified. createcustomevoice *command failed.");
+    VLOG_ERROR(kCoreCommandLog, "no extension vectorlist file specified. createcustomevoice *command failed.");
     return 0;
   }
   const std::optional<std::string> occDir = item("ext_occ_file_dir"), markDir = item("ext_mark_file_dir");
@@ -95,16 +91,16 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
       {&occDir, "ext_occ_file_dir"}, {&markDir, "ext_mark_file_dir"}, {&wavDir, "ext_wav_file_dir"}};
   for (const auto& [value, name] : needed) {
     if (!*value) {
-      VLOG_ERROR(kCore, "%s not specified in the extension's synthInfo.ext", name);
+      VLOG_ERROR(kCoreCommandLog, "%s not specified in the extension's synthInfo.ext", name);
       return 1;
     }
   }
   const std::string wavExt = item("ext_wav_file_ext").value_or(wave.wavExt);
   const std::string listPath = inFolder(*list);
-  VLOG_TRACE(kCore, "Loading ext_waveform_stems_fn file %s", listPath.c_str());
+  VLOG_TRACE(kCoreCommandLog, "Loading ext_waveform_stems_fn file %s", listPath.c_str());
   VoiceTextReader in(kVoiceLineMax);
   if (!allowed(listPath) || !in.open(listPath)) {
-    VLOG_ERROR(kCore, "Problem opening stem file %s", listPath.c_str());
+    VLOG_ERROR(kCoreCommandLog, "Problem opening stem file %s", listPath.c_str());
     return 1;
   }
   std::vector<std::string> names;
@@ -113,20 +109,20 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     const size_t slash = line.rfind('/');
     std::string name = slash == std::string::npos ? line : line.substr(slash + 1);
     if (!IsPlainStem(name)) {
-      VLOG_ERROR(kCore, " Problem reading in waveform_stems_fn");
+      VLOG_ERROR(kCoreCommandLog, " Problem reading in waveform_stems_fn");
       return 1;
     }
     names.push_back(std::move(name));
   }
   if (in.failed() || stems.size() + names.size() > static_cast<size_t>(kMaxStems)) {
-    VLOG_ERROR(kCore, in.failed() ? " Problem reading in waveform_stems_fn" : "Sorry, not allowed more than 65534 waveform cells");
+    VLOG_ERROR(kCoreCommandLog, in.failed() ? " Problem reading in waveform_stems_fn" : "Sorry, not allowed more than 65534 waveform cells");
     return 1;
   }
   if (names.empty()) return 0;
 
   // 3, 4: the extension's stems after the voice's; what to go back to if it fails.
   if (leafs.makeWritable() != 0) {
-    VLOG_ERROR(kCore, "Problem allocating accums structure.");
+    VLOG_ERROR(kCoreCommandLog, "Problem allocating accums structure.");
     return 1;
   }
   leafEntries = leafs.getEntries();
@@ -151,19 +147,19 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string path = dir + "/" + *occDir + "/" + names[i] + ".occ";
     if (!allowed(path) || load_occ_file(first + static_cast<int>(i), path, 0) != 0) {
-      VLOG_ERROR(kCore, "Problem reading in occurrence file %s", path.c_str());
+      VLOG_ERROR(kCoreCommandLog, "Problem reading in occurrence file %s", path.c_str());
       return undo();
     }
   }
   std::vector<char> all(static_cast<size_t>(numLeaves), 1);
   if (rebuild_leaf_tables(&all) != 0) {
-    VLOG_ERROR(kCore, "Problem setting up base leaf occurrence arrays");
+    VLOG_ERROR(kCoreCommandLog, "Problem setting up base leaf occurrence arrays");
     return undo();
   }
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string path = dir + "/" + *markDir + "/" + names[i] + ".marks";
     if (!allowed(path) || load_marks_file(first + static_cast<int>(i), path) != 0) {
-      VLOG_ERROR(kCore, "Problem reading in marks file %s", path.c_str());
+      VLOG_ERROR(kCoreCommandLog, "Problem reading in marks file %s", path.c_str());
       return undo();
     }
   }
@@ -173,14 +169,14 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     std::unique_ptr<wav_info>& slot = recordings_[static_cast<size_t>(first - 1) + i];
     if (allowed(path)) slot = read_speech_file(path, 1);
     if (!slot) {
-      VLOG_ERROR(kCore, "Problem reading in speechfile %s", path.c_str());
+      VLOG_ERROR(kCoreCommandLog, "Problem reading in speechfile %s", path.c_str());
       return undo();
     }
   }
   // 6: the extension's vectors follow the voice's; its occurrence files number them so.
   const std::string vecPath = inFolder(*vectorList);
   if (!allowed(vecPath) || load_vector_list(vecPath, true) != 0) {
-    VLOG_ERROR(kCore, "Problem reading in vector list file %s", vecPath.c_str());
+    VLOG_ERROR(kCoreCommandLog, "Problem reading in vector list file %s", vecPath.c_str());
     return undo();
   }
   // 7: each leaf's statistics over all its occurrences, the voice's and the extension's.
@@ -216,7 +212,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     const uint32_t mask = spliceMask_;
     const bool ready = spliceDictReady_;
     if (splice_dict_init() != 0) {
-      VLOG_ERROR(kCore, "Problem initialising splicing hash tables");
+      VLOG_ERROR(kCoreCommandLog, "Problem initialising splicing hash tables");
       extensionDir_.clear();
       splicePerm_ = perm, spliceInst_ = inst, spliceDict_ = settings, pitchFilter_ = filter;
       spliceMask_ = mask, spliceDictReady_ = ready;
@@ -234,7 +230,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   extensionFiles_ = ExtensionFiles{dir + "/" + *markDir, dir + "/" + *wavDir, wavExt, vecPath};
   // The voice read from its image is written again with the extension, in the console folder.
   if (attachExtVoice2Base() != 0) {
-    VLOG_ERROR(kCore, "The extension of %zu stems is attached to this instance; the voice image is not rewritten",
+    VLOG_ERROR(kCoreCommandLog, "The extension of %zu stems is attached to this instance; the voice image is not rewritten",
                names.size());
     return 1;
   }

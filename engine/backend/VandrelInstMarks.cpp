@@ -6,6 +6,7 @@
 // every offset lies inside the span. A span that breaks these rules (or whose marks are out of order) is left
 // without marks, with a warning, instead of stalling or misreading the synthesis.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "EngineLog.h"
@@ -16,6 +17,26 @@ namespace zelora::engine {
 
 namespace {
 constexpr const char* kMarksLoad = "CVandrelInst::load_marks_file";
+constexpr uint32_t kMarkStoreMark = 0x534B524D;  // "MRKS"
+
+// The image's records: a head naming the store, and per occurrence its marks' head and its marks.
+struct MarkStoreHead {
+  uint32_t mark;
+  uint32_t occurrences;
+};
+struct StoredMarksHead {
+  uint32_t count;
+  int16_t numU, numV;
+  float uFraction;
+};
+struct StoredMark {
+  float offset;
+  uint32_t type;
+  float period;
+};
+static_assert(sizeof(StoredMarksHead) == 12 && sizeof(StoredMark) == 12);
+// A stored mark is read as a pitch mark in place: the same places, its type the low byte of a zeroed word.
+static_assert(sizeof(PitchMark) == 12 && offsetof(PitchMark, type) == 4 && offsetof(PitchMark, period) == 8);
 
 struct FileMark {
   double time = 0;  // seconds
@@ -120,7 +141,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
       return 1;
     }
     OccMarks om;
-    om.marks.reserve(j - i);
+    om.own.reserve(j - i);
     double unvoiced = 0, voiced = 0, regionStart = 0;
     const char* bad = nullptr;
     for (size_t k = i; k < j && !bad; ++k) {
@@ -133,11 +154,11 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
         break;
       }
       if (pm.type == PitchMark::kT) {
-        if (om.marks.empty() || om.marks.back().type == PitchMark::kT) {
+        if (om.own.empty() || om.own.back().type == PitchMark::kT) {
           bad = "seem to have two T marks in a row here.  oh dear.";
           break;
         }
-        (om.marks.back().type == PitchMark::kU ? unvoiced : voiced) += pm.offset - regionStart;
+        (om.own.back().type == PitchMark::kU ? unvoiced : voiced) += pm.offset - regionStart;
         regionStart = pm.offset;
       } else {
         pm.period = static_cast<float>(sampleRate * marks[k].value);
@@ -147,22 +168,91 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
         }
         ++(pm.type == PitchMark::kU ? om.numU : om.numV);
       }
-      om.marks.push_back(pm);
+      om.own.push_back(pm);
     }
-    if (!bad && om.marks.back().type == PitchMark::kT) bad = "the mip array seems to end in a T mark.  oh dear.";
+    if (!bad && om.own.back().type == PitchMark::kT) bad = "the mip array seems to end in a T mark.  oh dear.";
     if (bad) {
       warn(bad);
       continue;
     }
-    (om.marks.back().type == PitchMark::kU ? unvoiced : voiced) += static_cast<double>(end - start) - regionStart;
+    (om.own.back().type == PitchMark::kU ? unvoiced : voiced) += static_cast<double>(end - start) - regionStart;
     om.uFraction = unvoiced + voiced > 0 ? static_cast<float>(unvoiced / (unvoiced + voiced)) : 0.0f;
     if (!voiceArena.readOnly()) {
       o->numUMarks = om.numU;
       o->numVMarks = om.numV;
       o->uFraction = om.uFraction;
     }
+    om.marks = om.own;
     marks_[off] = std::move(om);
   }
+  return 0;
+}
+
+int CVandrelInst::MarksToArena() {
+  if (voiceArena.mode() != CVoiceArena::Mode::kBuild) return 1;
+  uint32_t head = 0;
+  if (voiceArena.block(1, sizeof(MarkStoreHead), (datasetDir_ + "/mark_store").c_str(), &head) != 0) return 2;
+  uint32_t kept = 0;
+  for (const auto& [off, m] : marks_) {
+    Occurrence* o = occ(off);
+    uint32_t block = 0;
+    if (!o || voiceArena.block(1, sizeof(StoredMarksHead) + m.marks.size() * sizeof(StoredMark), nullptr, &block) != 0) {
+      VLOG_ERROR("CVandrelInst::occs2speech_init", "Problem keeping the pitch marks in the voice image");
+      return 2;
+    }
+    StoredMarksHead* h = voiceArena.at<StoredMarksHead>(block);
+    *h = StoredMarksHead{static_cast<uint32_t>(m.marks.size()), m.numU, m.numV, m.uFraction};
+    StoredMark* stored = voiceArena.at<StoredMark>(block + sizeof(StoredMarksHead), m.marks.size());
+    for (size_t k = 0; k < m.marks.size(); ++k) stored[k] = StoredMark{m.marks[k].offset, m.marks[k].type, m.marks[k].period};
+    o->markInfo = block;
+    ++kept;
+  }
+  *voiceArena.at<MarkStoreHead>(head) = MarkStoreHead{kMarkStoreMark, kept};
+  return 0;
+}
+
+int CVandrelInst::MarksFromArena() {
+  const std::string name = datasetDir_ + "/mark_store";
+  if (voiceArena.mode() != CVoiceArena::Mode::kImage || !globalMem().hasBlockOffset(name.c_str())) return 1;
+  uint32_t head = 0;
+  const MarkStoreHead* h = voiceArena.block(1, sizeof(MarkStoreHead), name.c_str(), &head) == 1 && head % 4 == 0
+                               ? voiceArena.at<MarkStoreHead>(head)
+                               : nullptr;
+  std::unordered_map<uint32_t, OccMarks> found;
+  found.reserve(h ? h->occurrences : 0);
+  const char* bad = h && h->mark == kMarkStoreMark ? nullptr : "its head";
+  ForEachOccurrence([&](int, uint32_t off) {
+    const Occurrence* o = occ(off);
+    if (!o || o->markInfo == 0) return false;
+    const StoredMarksHead* mh = o->markInfo % 4 == 0 ? voiceArena.at<StoredMarksHead>(o->markInfo) : nullptr;
+    const StoredMark* stored =
+        mh && mh->count <= static_cast<uint32_t>(kMaxMarksPerSpan) && mh->count > 0
+            ? voiceArena.at<StoredMark>(o->markInfo + static_cast<uint32_t>(sizeof(StoredMarksHead)), mh->count)
+            : nullptr;
+    if (!stored) {
+      bad = "a record";
+      return true;
+    }
+    const float span = static_cast<float>(o->end - o->start);
+    for (uint32_t k = 0; k < mh->count; ++k) {
+      const StoredMark& s = stored[k];
+      // Marks lie inside their span in time order; U and V marks have a period.
+      if (s.type > PitchMark::kT || !(s.offset >= 0 && s.offset < span) || (k > 0 && s.offset < stored[k - 1].offset) ||
+          (s.type != PitchMark::kT && !(s.period > 0))) {
+        bad = "a mark";
+        return true;
+      }
+    }
+    OccMarks& m = found[off];
+    m.numU = mh->numU, m.numV = mh->numV, m.uFraction = mh->uFraction;
+    m.marks = std::span<const PitchMark>(reinterpret_cast<const PitchMark*>(stored), mh->count);
+    return false;
+  });
+  if (bad) {
+    VLOG_ERROR("CVandrelInst::occs2speech_init", "The pitch marks of the voice image are damaged (%s)", bad);
+    return 2;
+  }
+  marks_ = std::move(found);
   return 0;
 }
 

@@ -25,12 +25,12 @@ bool ReadCoefficients(FILE* f, std::vector<double>& out) {
 }  // namespace
 
 std::unique_ptr<PostFilter> CVandrelInst::post_filter_init() {
-  std::optional<std::string> name = getSynthInfoString("post_filter", nullptr);
+  std::optional<std::string> name = getSynthInfoFile("post_filter");
   if (!name) {
     VLOG_ERROR(kPostFilterInit, "post_filter not specified in DDINF");
     return nullptr;
   }
-  FILE* f = fopen(name->c_str(), "r");
+  FILE* f = voiceFiles_.open(*name, false);
   if (!f) {
     VLOG_ERROR(kPostFilterInit, "Problem opening post_filter file %s", name->c_str());
     return nullptr;

@@ -18,7 +18,7 @@ constexpr double kNoMarks = 1000000.0;
 }  // namespace
 
 int CVandrelInst::leaves2occs_init() {
-  std::optional<std::string> vectorList = getSynthInfoString("vector_list_fn", nullptr);
+  std::optional<std::string> vectorList = getSynthInfoFile("vector_list_fn");
   if (!vectorList) VLOG_WARN(kSelectionInit, "No vector_list_fn specified, setting to NULL.");
   beamwidth = getSynthInfoDouble("beamwidth", 2.0);
   maxTransitions = getSynthInfoInt("max_transitions", 1000000);
@@ -142,7 +142,6 @@ int CVandrelInst::Finalise(syn_sentence* sentence, int from, int to, o2s_process
       return 1;
     }
   }
-  assign_runtime_pitch(sentence);
   for (int k = from; k <= to; ++k) {
     if (do_more_stuff(sentence, k) != 0) {
       VLOG_ERROR(kSearch, " Problem in do_more_stuff() for leave %d\n", k);
@@ -189,6 +188,8 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
   std::unique_ptr<o2s_process> proc = occs2speech_reset(*sentence);
   if (!proc) return fail("Problem calling occs2speech_reset()");
   sentence->decidedSamples = 0;
+  // The runtime's pitch at every leaf, which the decided blocks mix in.
+  assign_runtime_pitch(sentence);
 
   std::vector<double>& targetPitch = targetPitch_;
   targetPitch.assign(static_cast<size_t>(n), 0.0);
@@ -332,6 +333,8 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
         const int to = static_cast<int>(conv - h);
         if (Finalise(sentence, lastDecided + 1, to, *proc) != 0) return 1;
         lastDecided = to;
+        // Stopped by the runtime: the rest of the sentence is neither searched nor heard.
+        if (stopped_) return 1;
       }
     }
   }

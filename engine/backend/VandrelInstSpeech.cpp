@@ -13,6 +13,7 @@
 
 #include "EngineLog.h"
 #include "MuLaw.h"
+#include "StdioFile.h"
 #include "VandrelInst.h"
 #include "win/files.h"
 
@@ -23,14 +24,7 @@ namespace {
 constexpr long kNistHeader = 1024;
 constexpr long kMaxNistHeader = 1000000;
 
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File Open(const std::string& path, const char* mode) { return File(win::OpenFile(path.c_str(), mode)); }
+StdioFile Open(const std::string& path, const char* mode) { return StdioFile(win::OpenFile(path.c_str(), mode)); }
 
 long FileSize(FILE* f) {
   struct stat st{};
@@ -68,7 +62,7 @@ std::string NistHeader(const wav_info& w) {
 }
 
 bool WriteNistFile(const std::string& path, const wav_info& w) {
-  File f = Open(path, "wb");
+  StdioFile f = Open(path, "wb");
   if (!f) {
     VLOG_ERROR("CVandrelInst::write_NIST", "Problem opening NIST output file %s", path.c_str());
     return false;
@@ -99,7 +93,7 @@ int CVandrelInst::write_NIST(wav_info& w) {
 int CVandrelInst::write_PCM(const wav_info& w) {
   const char* method = "CVandrelInst::write_PCM";
   const std::string path = WithExtension(w.name, ".PCM");
-  File f = Open(path, "wb");
+  StdioFile f = Open(path, "wb");
   if (!f) {
     VLOG_ERROR(method, "Problem opening PCM output file %s", path.c_str());
     return 1;
@@ -126,9 +120,10 @@ std::vector<uint8_t> CVandrelInst::linear2ulaw_data(const wav_info& w) {
 
 int CVandrelInst::write_mulaw(const wav_info& w) {
   const char* method = "CVandrelInst::write_mulaw";
-  const std::vector<uint8_t> codes = linear2ulaw_data(w);
+  // The copy made with the utterance, when there is one.
+  const std::vector<uint8_t> codes = w.mulaw.size() == w.samples.size() ? w.mulaw : linear2ulaw_data(w);
   const std::string path = WithExtension(w.name, ".ulaw");
-  File f = Open(path, "wb");
+  StdioFile f = Open(path, "wb");
   if (!f) {
     VLOG_ERROR(method, "Problem opening mulaw output file %s", path.c_str());
     return 1;
@@ -145,7 +140,7 @@ std::unique_ptr<wav_info> CVandrelInst::read_speech_file(const std::string& path
   const char* method = "CVandrelInst::read_speech_file";
   char head[8];
   {
-    File f = Open(path, "rb");
+    StdioFile f = Open(path, "rb");
     if (!f) {
       VLOG_ERROR(method, "Problem opening input file %s", path.c_str());
       return nullptr;
@@ -179,7 +174,7 @@ bool CVandrelInst::load_shorts(FILE* f, wav_info& w, long count) {
 std::unique_ptr<wav_info> CVandrelInst::read_NIST_file(const std::string& path, int) {
   const char* method = "CVandrelInst::read_NIST_file";
   const char* p = path.c_str();
-  File f = Open(path, "rb");
+  StdioFile f = Open(path, "rb");
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s", p);
     return nullptr;
@@ -255,7 +250,7 @@ std::unique_ptr<wav_info> CVandrelInst::read_NIST_file(const std::string& path, 
 std::unique_ptr<wav_info> CVandrelInst::read_PCM_file(const std::string& path, int) {
   const char* method = "CVandrelInst::read_PCM_file";
   const char* p = path.c_str();
-  File f = Open(path, "rb");
+  StdioFile f = Open(path, "rb");
   char tag[9] = {};
   if (!f || fread(tag, 1, 8, f.get()) != 8) {
     VLOG_ERROR(method, "Problem reading file %s", p);
@@ -288,7 +283,7 @@ std::unique_ptr<wav_info> CVandrelInst::read_PCM_file(const std::string& path, i
 
 std::unique_ptr<C_wav> CVandrelInst::read_Cwaveform(const std::string& path, int) {
   const char* method = "CVandrelInst::read_Cwaveform";
-  File f = Open(path, "rb");
+  StdioFile f = Open(path, "rb");
   if (!f) {
     VLOG_ERROR(method, "Problem opening input file %s", path.c_str());
     return nullptr;

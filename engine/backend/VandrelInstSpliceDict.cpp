@@ -106,8 +106,10 @@ int CVandrelInst::splice_dict_init() {
     s.bailMode2 = 0;
   }
   s.bailPercent = getSynthInfoDouble("bail_percent", 0.0);
-  s.oovFile = getSynthInfoString("oovwordfile", nullptr);
-  const std::optional<std::string> list = getSynthInfoString("splice_list", nullptr);
+  s.oovFile = getSynthInfoFile("oovwordfile");
+  // An attached extension's configuration names its list in the extension's folder (step 4).
+  const std::optional<std::string> list =
+      extensionDir_.empty() ? getSynthInfoFile("splice_list") : datasetReader()->getItem("splice_list");
   if (!list) return fail("splice_list not specified in DDINF");
   s.integerF0 = getSynthInfoInt("integer_f0_value", -10);
   if (s.integerF0 == -10) return fail("integer_f0_value not specified in DDINF");
@@ -131,7 +133,7 @@ int CVandrelInst::splice_dict_init() {
   splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
   // 3: the pitch filter, an odd number of coefficients (none: pitch is not smoothed).
   pitchFilter_.assign(1, 1.0);
-  if (const std::optional<std::string> filter = getSynthInfoString("pitch_filter", nullptr)) {
+  if (const std::optional<std::string> filter = getSynthInfoFile("pitch_filter")) {
     VoiceTextReader in(kVoiceLineMax);
     if (!voiceFileAllowed(*filter, false) || !in.open(*filter)) {
       VLOG_ERROR(kSpliceDictInit, "Problem opening coef file %s", filter->c_str());
@@ -151,7 +153,7 @@ int CVandrelInst::splice_dict_init() {
     pitchFilter_ = std::move(coefs);
   }
   // 4: the splice list. An attached extension's list and its "./" splice files lie in the extension's folder.
-  const std::string listPath = extensionDir_.empty() ? *list : ExtensionFile(*datasetReader()->getItem("splice_list"));
+  const std::string listPath = extensionDir_.empty() ? *list : ExtensionFile(*list);
   VoiceTextReader in(kVoiceLineMax);
   if (!voiceFileAllowed(listPath, false) || !in.open(listPath)) {
     VLOG_ERROR(kSpliceDictInit, "Problem opening stem file %s", listPath.c_str());
@@ -389,7 +391,7 @@ int CVandrelInst::load_dummy_dict() {
     VLOG_ERROR(kDummy, "Problem setting up permanent silence hash_elem");
     return 1;
   }
-  const std::optional<std::string> file = getSynthInfoString("splice_dict", nullptr);
+  const std::optional<std::string> file = getSynthInfoFile("splice_dict");
   if (!file) return 0;
   VoiceTextReader in(kVoiceLineMax);
   if (!voiceFileAllowed(*file, false) || !in.open(*file)) {

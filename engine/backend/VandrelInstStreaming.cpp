@@ -14,8 +14,8 @@ constexpr long kMinPiece = 16;
 }  // namespace
 
 void CVandrelInst::SendPiece(const int32_t* data, long count, TsiPluginAudioFn fn, uint32_t user) {
-  if (count <= 0) return;
-  fn(static_cast<int>(count), data, user);
+  if (count <= 0 || stopped_) return;
+  if (fn(static_cast<int>(count), data, user) != 0) stopped_ = true;
   samplesSent_ += count;
 }
 
@@ -75,7 +75,7 @@ int CVandrelInst::stream_speech(long end, long* start, const int16_t* samples, T
     return wordMarks && wordList_.size() > 1 && wordList_.front().endPosition < sentEnd;
   };
   long pos = 0;
-  while (true) {
+  while (!stopped_) {
     long markEnd = -1;
     const bool phoneme = phonemes && !phonemeList_.empty();
     if (phoneme) {
@@ -93,6 +93,7 @@ int CVandrelInst::stream_speech(long end, long* start, const int16_t* samples, T
       SendPiece(streamBuffer_.data() + pos, L - pos, fn, user);
       pos = L;
     }
+    if (stopped_) break;
     if (phoneme) {
       ReportPhoneme(kStream);
       if (wordDue(base + pos)) ReportWord(kStream);
@@ -105,7 +106,7 @@ int CVandrelInst::stream_speech(long end, long* start, const int16_t* samples, T
 }
 
 void CVandrelInst::flush_stream(TsiPluginAudioFn fn, uint32_t user) {
-  if (carry_.empty() || !fn) {
+  if (carry_.empty() || !fn || stopped_) {
     carry_.clear();
     return;
   }
@@ -113,7 +114,7 @@ void CVandrelInst::flush_stream(TsiPluginAudioFn fn, uint32_t user) {
   carry_.clear();
   const long real = static_cast<long>(streamBuffer_.size());
   if (sampleRate > 10000 && real < kMinPiece) streamBuffer_.resize(kMinPiece, 0);
-  fn(static_cast<int>(streamBuffer_.size()), streamBuffer_.data(), user);
+  if (fn(static_cast<int>(streamBuffer_.size()), streamBuffer_.data(), user) != 0) stopped_ = true;
   samplesSent_ += real;
 }
 

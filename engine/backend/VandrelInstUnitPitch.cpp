@@ -7,20 +7,24 @@
 
 namespace zelora::engine {
 
-double CVandrelInst::runtime_pitch_at(const syn_sentence& sentence, long samples) {
+double CVandrelInst::runtime_pitch_at(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor) {
   if (!sentence.druphrase || sentence.druphrase->pitchPoints.empty() || sampleRate <= 0) return -1.0;
   const std::vector<druSprPitchPoint>& points = sentence.druphrase->pitchPoints;
   const double t = static_cast<double>(samples) / sampleRate;
   if (t <= 0) return points[0].value;
-  double d = 0;
-  for (size_t k = 0; k < points.size(); ++k) {
-    const double f = d + points[k].time * 0.001;
+  // A cursor carries the walk on from where the previous (earlier or equal) time ended it: the targets it
+  // passed end before this time too, and the running sum is the one a walk from the start would make.
+  RuntimePitchCursor start;
+  RuntimePitchCursor& c = cursor ? *cursor : start;
+  for (; c.target < points.size(); ++c.target) {
+    const double f = c.end + points[c.target].time * 0.001;
     if (t <= f) {
+      const size_t k = c.target;
       if (k == 0) return points[0].value;
-      if (f <= d) return points[k].value;
-      return points[k - 1].value + (points[k].value - points[k - 1].value) * (t - d) / (f - d);
+      if (f <= c.end) return points[k].value;
+      return points[k - 1].value + (points[k].value - points[k - 1].value) * (t - c.end) / (f - c.end);
     }
-    d = f;
+    c.end = f;
   }
   return -1.0;
 }
@@ -29,6 +33,7 @@ int CVandrelInst::assign_runtime_pitch(syn_sentence* sentence) {
   if (!sentence->druphrase) return 0;
   long S = 0;
   size_t next = 0;
+  RuntimePitchCursor cursor;  // S only grows
   std::vector<syn_phone>& phones = sentence->phones;
   for (const druSprWord& word : sentence->druphrase->words) {
     for (const druSprSyllable& syl : word.syllables) {
@@ -44,7 +49,7 @@ int CVandrelInst::assign_runtime_pitch(syn_sentence* sentence) {
           S += time2samp(share);
           syn_leaf& leaf = sentence->leaves[static_cast<size_t>(l)];
           leaf.runtimeEndTime = static_cast<int32_t>(S);
-          leaf.runtimePitch = runtime_pitch_at(*sentence, S);
+          leaf.runtimePitch = ShapePitch(runtime_pitch_at(*sentence, S, &cursor));
         }
       }
     }
@@ -63,6 +68,8 @@ int CVandrelInst::do_more_stuff(syn_sentence* sentence, int a) {
     const double R = b.f0Hi - b.f0Lo, mid = b.f0Lo + R / 2, F = R * 0.31830988148145367;
     double scale = std::pow(2.0, b.f0Cents / 1200);
     if (setBasePitch != 0 && b.integerF0Value > 0) scale *= setBasePitch / static_cast<double>(b.integerF0Value);
+    // The runtime's pitch base transposes the units' contour too.
+    if (pitchBase_ != defaultPitchBase_ && pitchBase_ > 0 && defaultPitchBase_ > 0) scale *= pitchBase_ / defaultPitchBase_;
     const long D = std::max(0L, b.f0Delay - 1);
     auto occOf = [&](int k) { return k >= 0 && k < n ? occ(leaves[static_cast<size_t>(k)].occ) : nullptr; };
     // The boundary pitch after leaf j (forward rule: pitches must be above 0).

@@ -140,15 +140,14 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
     return 1;
   }
   if (h->stems != n) return damaged("stem count", static_cast<size_t>(first));
-  // Everything is read into new tables first, so that a damaged image changes nothing.
-  std::vector<std::unique_ptr<wav_info>> plain(compressed ? 0 : n);
+  // Everything is read into new tables first, so that a damaged image changes nothing. Plain recordings are
+  // used where they lie in the image; compressed ones are copied out to be decoded.
+  std::vector<std::span<const int16_t>> plain(compressed ? 0 : n);
   std::vector<std::unique_ptr<C_wav>> packed(compressed ? n : 0);
   for (size_t i = 0; i < n; ++i) {
     const size_t stem = static_cast<size_t>(first) + i;
-    const std::string path = compressed  ? wave.cwavDir + "/" + stems[stem - 1] + "." + wave.cwavExt
-                             : extension ? extensionFiles_.wavDir + "/" + stems[stem - 1] + "." + extensionFiles_.wavExt
-                                         : wave.wavDir + "/" + stems[stem - 1] + "." + wave.wavExt;
     if (compressed) {
+      const std::string path = wave.cwavDir + "/" + stems[stem - 1] + "." + wave.cwavExt;
       const CwavSlot* slot = voiceArena.at<CwavSlot>(slots + static_cast<uint32_t>(i * sizeof(CwavSlot)));
       if (!slot) return damaged("frame table", stem);
       const CwavFrame* frames =
@@ -172,11 +171,7 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
       const int16_t* samples =
           slot->count && slot->samples % 2 == 0 ? voiceArena.at<int16_t>(slot->samples, slot->count) : nullptr;
       if (slot->count && !samples) return damaged("samples", stem);
-      auto w = std::make_unique<wav_info>();
-      w->name = path;
-      w->sampleRate = slot->rate;
-      w->samples.assign(samples, samples + slot->count);
-      plain[i] = std::move(w);
+      plain[i] = std::span<const int16_t>(samples, slot->count);
     }
   }
   for (size_t i = 0; i < n; ++i) {
@@ -185,8 +180,8 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
       if (cwavs_.size() < stems.size()) cwavs_.resize(stems.size());
       cwavs_[index] = std::move(packed[i]);
     } else {
-      if (recordings_.size() < stems.size()) recordings_.resize(stems.size());
-      recordings_[index] = std::move(plain[i]);
+      if (imageRecordings_.size() < stems.size()) imageRecordings_.resize(stems.size());
+      imageRecordings_[index] = plain[i];
     }
   }
   return 0;

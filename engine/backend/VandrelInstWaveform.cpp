@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
@@ -17,9 +18,12 @@ constexpr const char* kProcess = "CVandrelInst::occs2speech_process";
 constexpr long kMaxHalfWindow = 1 << 16;
 }  // namespace
 
-const wav_info* CVandrelInst::recording(int stem) {
+std::optional<std::span<const int16_t>> CVandrelInst::recording(int stem) {
   const std::string* name = stem_name(stem);
-  if (!name) return nullptr;
+  if (!name) return std::nullopt;
+  if (static_cast<size_t>(stem) <= imageRecordings_.size() && imageRecordings_[static_cast<size_t>(stem - 1)]) {
+    return imageRecordings_[static_cast<size_t>(stem - 1)];
+  }
   if (recordings_.size() != stems.size()) recordings_.resize(stems.size());
   std::unique_ptr<wav_info>& slot = recordings_[static_cast<size_t>(stem - 1)];
   if (!slot && wave.preload == 0) {
@@ -31,14 +35,15 @@ const wav_info* CVandrelInst::recording(int stem) {
     const C_wav* c = static_cast<size_t>(stem) <= cwavs_.size() ? cwavs_[static_cast<size_t>(stem - 1)].get() : nullptr;
     if (!c || !decoder_) {
       VLOG_ERROR(kProcess, "preload is 2, but no Cwaveform loaded for cell %d", stem);
-      return nullptr;
+      return std::nullopt;
     }
     auto w = std::make_unique<wav_info>();
     const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
-    if (decode_C_wav(*c, *decoder_, trees, w.get()) >= 0) return nullptr;
+    if (decode_C_wav(*c, *decoder_, trees, w.get()) >= 0) return std::nullopt;
     slot = std::move(w);
   }
-  return slot.get();
+  if (!slot) return std::nullopt;
+  return std::span<const int16_t>(slot->samples);
 }
 
 int CVandrelInst::occs2speech_init() {
@@ -47,8 +52,10 @@ int CVandrelInst::occs2speech_init() {
     return 1;
   };
   if (!baseInitialised) return fail("base_synth initialisation has not been successfully completed");
+  // Folders and files of the voice are file items; extensions are plain texts.
   auto text = [&](const char* key, std::string* out) {
-    std::optional<std::string> v = getSynthInfoString(key, nullptr);
+    const bool extension = strstr(key, "_ext") != nullptr;
+    std::optional<std::string> v = extension ? getSynthInfoString(key, nullptr) : getSynthInfoFile(key);
     if (!v) return false;
     *out = *v;
     return true;
@@ -91,24 +98,29 @@ int CVandrelInst::occs2speech_init() {
   wave.vibratoAmplitude = getSynthInfoDouble("vibrato_amplitude", 0.0);
   wave.vibratoFrequency = getSynthInfoDouble("vibrato_frequency", 6.0);
 
-  // Pitch marks: read from the voice's files also when its tables come from an image.
-  if (verbosity & 0x1) cout_ << "Loading marks files..." << coutEnd;
+  // Pitch marks: from the voice's image when it keeps them (an extension attached later has its own in its
+  // folder), else from the marks files.
   marks_.clear();
   stemOccs_.clear();
+  const bool marksKept = MarksFromArena() == 0;
+  if (verbosity & 0x1) cout_ << (marksKept ? "Marks taken from the voice image" : "Loading marks files...") << coutEnd;
   for (int s = 1; s <= static_cast<int>(stems.size()); ++s) {
     // A voice extension kept in the image has its marks in its own folder.
     const bool extension = extensionStems_ > 0 && s >= extensionFirst_;
+    if (marksKept && !extension) continue;
     const std::string path = (extension ? extensionFiles_.markDir : wave.markDir) + "/" + stems[static_cast<size_t>(s - 1)] + ".marks";
     if (verbosity & 0x2) cout_ << "loading " << path.c_str() << coutEnd;
     if ((extension && !voiceFileAllowed(path, false)) || load_marks_file(s, path) != 0) {
       return fail("Problem loading marks file %s", path.c_str());
     }
   }
-  if (verbosity & 0x8) DumpLeafArray();
+  if (!marksKept && MarksToArena() == 2) return fail("Problem keeping the pitch marks in the voice image");
+  if (verbosity & 0x8) DumpLeafArray(true);
 
   // Recordings: from the voice's image when it keeps them, else from the files.
   recordings_.clear();
   recordings_.resize(stems.size());
+  imageRecordings_.clear();
   cwavs_.clear();
   if (wave.preload == 2) cwavs_.resize(stems.size());
   // (The stems of a voice extension kept in the image come after the voice's, with recordings of their own.)
@@ -178,10 +190,10 @@ int CVandrelInst::occs2speech_init() {
       std::vector<uint32_t> clipped;
       for (const auto& [off, m] : marks_) {
         const Occurrence* o = occ(off);
-        const wav_info* w = o ? recording(o->stem) : nullptr;
+        const std::optional<std::span<const int16_t>> w = o ? recording(o->stem) : std::nullopt;
         if (!w) continue;
-        for (long k = std::max(0, o->start); k < o->end && k < static_cast<long>(w->samples.size()); ++k) {
-          const int16_t v = w->samples[static_cast<size_t>(k)];
+        for (long k = std::max(0, o->start); k < o->end && k < static_cast<long>(w->size()); ++k) {
+          const int16_t v = (*w)[static_cast<size_t>(k)];
           if (v == 32767 || v == -32768) {
             clipped.push_back(off);
             break;
@@ -194,8 +206,8 @@ int CVandrelInst::occs2speech_init() {
       }
     }
   }
-  if (std::optional<std::string> bad = getSynthInfoString("list_of_bad_occ_indices", nullptr)) {
-    FILE* f = fopen(bad->c_str(), "r");
+  if (std::optional<std::string> bad = getSynthInfoFile("list_of_bad_occ_indices")) {
+    FILE* f = voiceFiles_.open(*bad, false);
     if (!f) return fail("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
     int index = 0;
     while (fscanf(f, "%d", &index) == 1) {
@@ -218,7 +230,7 @@ int CVandrelInst::occs2speech_init() {
   return 0;
 }
 
-void CVandrelInst::DumpLeafArray() {
+void CVandrelInst::DumpLeafArray(bool withMarks) {
   const double rate = sampleRate > 0 ? sampleRate : 1;
   cout_ << coutEnd << "Writing out contents of vandrel_leafs[] memory structure" << coutEnd << coutEnd;
   auto vectorLine = [&](long n) {
@@ -264,6 +276,7 @@ void CVandrelInst::DumpLeafArray() {
       cout_ << "  occ num_U_marks : " << static_cast<int>(o->numUMarks) << coutEnd;
       cout_ << "  occ num_V_marks : " << static_cast<int>(o->numVMarks) << coutEnd;
       cout_ << "  occ U_fraction : " << o->uFraction << coutEnd;
+      if (!withMarks) continue;
       const OccMarks* m = marksOf(table[k]);
       if (!m) {
         cout_ << "  This occurrence has no valid synthesis info (no pitch-marks)" << coutEnd;
@@ -367,7 +380,7 @@ int CVandrelInst::AddEpochs(syn_sentence* sentence, int i, o2s_process& p) {
   }
   const Occurrence* o = occ(leaf.occ);
   const OccMarks& om = *marksOf(leaf.occ);
-  const std::vector<PitchMark>& am = om.marks;
+  const std::span<const PitchMark> am = om.marks;
   const double s = static_cast<double>(leaf.duration) / (static_cast<double>(o->end) - o->start);
   const double leafStart = list.front().synTime;
   std::vector<syn_mark> out;
@@ -452,7 +465,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
   const std::vector<syn_mark>& list = p.marks[static_cast<size_t>(i)];
   if (list.empty()) return 0;
   const Occurrence* o = occ(leaf.occ);
-  const wav_info* w = recording(o->stem);
+  const std::optional<std::span<const int16_t>> w = recording(o->stem);
   if (!w) {
     if (wave.preload == 1) {
       VLOG_ERROR(kProcess, "preload is 1, and yet waveforms[%d] is NULL", static_cast<int>(o->stem));
@@ -460,10 +473,10 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     }
     return 1;
   }
-  const std::vector<PitchMark>& am = marksOf(leaf.occ)->marks;
+  const std::span<const PitchMark> am = marksOf(leaf.occ)->marks;
   const double ratio = o->steps > 0 && leaf.energy > 0 ? leaf.energy / o->steps : 1.0;
   const double g = ((synthesisMode & 0x100) ? wave.volume : std::sqrt(ratio) * wave.volume) * outputGain_;
-  const long nRec = static_cast<long>(w->samples.size());
+  const long nRec = static_cast<long>(w->size());
   const long nBuf = static_cast<long>(p.samples.size());
   const bool fdOn = (synthesisMode2 & (0x8 | 0x10000)) != 0 && fd_;
   if (base.synMethodButt == 1) {
@@ -473,7 +486,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     for (long k = 0; k < span; ++k) {
       const long src = from + k, dst = p.buttPos - x + k;
       if (src < 0 || src >= nRec || dst < 0 || dst >= nBuf) continue;
-      long v = static_cast<long>(w->samples[static_cast<size_t>(src)] * g);
+      long v = static_cast<long>((*w)[static_cast<size_t>(src)] * g);
       if (x > 0 && k < 2 * x) v = v * k / (2 * x);
       if (x > 0 && span - k <= 2 * x) v = v * (span - k) / (2 * x);
       const long sum = p.samples[static_cast<size_t>(dst)] + v;
@@ -498,7 +511,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     for (long k = -L; k <= L; ++k) {
       const long src = cx + k;
       seg[static_cast<size_t>(k + L)] =
-          src >= 0 && src < nRec ? static_cast<float>(w->samples[static_cast<size_t>(src)] * hannWindow(k, L) * g) : 0.0f;
+          src >= 0 && src < nRec ? static_cast<float>((*w)[static_cast<size_t>(src)] * hannWindow(k, L) * g) : 0.0f;
     }
     if (fd) {
       const double shift = (ep.synTime - std::floor(ep.synTime)) - (x - std::floor(x));
@@ -585,7 +598,7 @@ int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int las
       }
     }
   }
-  for (int i = first; i <= last; ++i) {
+  for (int i = first; i <= last && !stopped_; ++i) {
     if (LayOutLeaf(sentence, i, p) != 0 || AddEpochs(sentence, i, p) != 0 || OverlapAdd(sentence, i, p) != 0) return 1;
     // Nothing later reaches back further than a half-window before the next epoch.
     p.finalPos = std::max(p.finalPos, static_cast<long>(std::floor(p.synTime)) - wave.pslaTimeSamples);
@@ -625,6 +638,14 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
   result->sampleRate = sampleRate;
   p->samples.resize(static_cast<size_t>(total));
   result->samples = std::move(p->samples);
+  if (base.outputMode & 0x40000000) {
+    try {
+      result->mulaw = linear2ulaw_data(*result);
+    } catch (const std::bad_alloc&) {
+      VLOG_ERROR("CVandrelInst::occs2speech_cleanup", "Problem converting short data into mulaw data");
+      return 1;
+    }
+  }
   sentence->result = std::move(result);
   if (wave.preload == 0 || wave.preload == 2) {
     for (size_t i = 0; i < recordings_.size(); ++i) {

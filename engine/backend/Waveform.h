@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zelora::engine {
@@ -17,12 +18,14 @@ struct PitchMark {
   float period = 0;
 };
 
-// The synthesis information of one occurrence.
+// The synthesis information of one occurrence: its marks, where they lie (read from a marks file they are
+// its own; kept in a voice image they are used in the image).
 struct OccMarks {
-  std::vector<PitchMark> marks;
+  std::span<const PitchMark> marks;
   int16_t numU = 0;
   int16_t numV = 0;
   float uFraction = 0;
+  std::vector<PitchMark> own;
 };
 
 struct syn_mark {

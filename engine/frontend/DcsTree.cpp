@@ -113,17 +113,17 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
   order_.clear();
   highestNumber_ = -1;
   nextLeaf_ = 0;
-  auto item = [&](const char* suffix) -> std::optional<std::string> {
+  auto item = [&](const char* suffix, bool file) -> std::optional<std::string> {
     const std::string key = name + suffix;
-    std::optional<std::string> v = inst->getSynthInfoString(key.c_str(), nullptr);
+    std::optional<std::string> v = file ? inst->getSynthInfoFile(key.c_str()) : inst->getSynthInfoString(key.c_str(), nullptr);
     if (!v) cout_ << key.c_str() << " not specified in DDINF" << coutEnd;
     return v;
   };
-  const std::optional<std::string> type = item(".TreeType");
-  const std::optional<std::string> file = item(".TreeName");
+  const std::optional<std::string> type = item(".TreeType", false);
+  const std::optional<std::string> file = item(".TreeName", true);
   if (!file) return Fail("ERROR: can not open the data file"), 0;
-  const std::string real = win::MapFullPath(*file, win::PathUse::kRead);
-  FILE* f = fopen(real.c_str(), "rb");
+  size_t left = 0;
+  FILE* f = inst->voiceFiles().open(*file, true, &left);
   if (!f) return Fail("ERROR: can not open the data file"), 0;
   struct Closer {
     FILE* f;
@@ -134,9 +134,6 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
   questions_ = std::make_unique<PRTreeQuestions>(header, inst);
   if (!questions_->loaded()) return Fail("The question set of '" + name + "' cannot be read"), 0;
 
-  struct stat st{};
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return Fail("ERROR: can not open the data file"), 0;
-  size_t left = static_cast<size_t>(st.st_size);
   std::vector<uint8_t> bytes;
   for (;;) {
     uint8_t head[8];

@@ -11,28 +11,28 @@
 #include <string>
 #include <vector>
 
-#include "win/files.h"
+#include "VoiceFiles.h"
 
 namespace zelora::engine {
 
 enum class MedianResult { kOk, kCannotOpen, kCannotRead, kMismatch };
 
 template <class T>
-MedianResult ReadMedianFile(const std::string& path, int expected, std::vector<T>* out) {
+MedianResult ReadMedianFile(CVoiceFiles& files, const std::string& path, int expected, std::vector<T>* out) {
   static_assert(sizeof(T) == 4, "medians are 32-bit values");
-  FILE* f = win::OpenFile(path.c_str(), "rb");
+  size_t size = 0;
+  FILE* f = files.open(path, true, &size);
   if (!f) return MedianResult::kCannotOpen;
-  struct stat st{};
   uint8_t head[4];
   MedianResult r = MedianResult::kOk;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || fread(head, 1, 4, f) != 4) {
+  if (fread(head, 1, 4, f) != 4) {
     r = MedianResult::kCannotRead;
   } else {
     const uint32_t count = static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
                            static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24;
     if (count != static_cast<uint32_t>(expected)) {
       r = MedianResult::kMismatch;
-    } else if ((static_cast<uint64_t>(st.st_size) - 4) / 4 < count) {
+    } else if ((static_cast<uint64_t>(size) - 4) / 4 < count) {
       r = MedianResult::kCannotRead;
     } else {
       out->assign(count, T{});

@@ -23,7 +23,7 @@ PRTreeQuestions::PRTreeQuestions(const char* header, CVandrelInst* inst) {
   const std::string name = header ? header : "";
   auto item = [&](const char* suffix) {
     const std::string key = name + suffix;
-    std::optional<std::string> v = inst->getSynthInfoString(key.c_str(), nullptr);
+    std::optional<std::string> v = inst->getSynthInfoFile(key.c_str());
     if (!v) {
       cout_ << key.c_str() << " not specified in DDINF" << coutEnd;
       return std::string(kNoFile);
@@ -46,7 +46,7 @@ PRTreeQuestions::PRTreeQuestions(const char* header, CVandrelInst* inst) {
   if (unknownPhone_ != 0) cout_ << "ERROR *** Unknown phone should be 0" << coutEnd;
   wordBoundary_ = phones_->reverse_spelling_of("|");
   cout_ << "Word Boundary is phone " << wordBoundary_ << coutEnd;
-  loaded_ = Load(questionFile);
+  loaded_ = Load(questionFile, inst);
   cout_ << "PRTreeQuestions Constuctor Done" << coutEnd;
 }
 
@@ -58,9 +58,9 @@ void PRTreeQuestions::Fail(const std::string& why) {
   cout_ << why.c_str() << coutEnd;
 }
 
-bool PRTreeQuestions::Load(const std::string& questionFile) {
+bool PRTreeQuestions::Load(const std::string& questionFile, CVandrelInst* inst) {
   VoiceTextReader reader(kMaxLine);
-  if (!reader.open(questionFile)) {
+  if (!reader.open(questionFile, inst ? &inst->voiceFiles() : nullptr)) {
     cout_ << "ERROR opening question file " << questionFile.c_str() << coutEnd;
     Fail("The question file " + questionFile + " cannot be read");
     return false;

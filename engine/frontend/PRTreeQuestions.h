@@ -58,7 +58,7 @@ class PRTreeQuestions {
   const Vocabulary& phones() const { return *phones_; }
 
  private:
-  bool Load(const std::string& questionFile);
+  bool Load(const std::string& questionFile, CVandrelInst* inst);
   void Fail(const std::string& why);
 
   COUT cout_;

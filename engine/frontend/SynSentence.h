@@ -96,6 +96,7 @@ struct wav_info {
   std::string name;  // the file it was read from or written to
   int32_t sampleRate = 0;
   std::vector<int16_t> samples;
+  std::vector<uint8_t> mulaw;  // the samples' mu-law codes, when the output mode asks for them
 };
 
 struct syn_sentence {

@@ -144,6 +144,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
       displayName_ = getSynthInfoString("DataSetName", "").value_or("");
     }
   }
+  voiceFiles_.setFolder(datasetDir_);
   if (haveHeader) {
     displayName_ = header.name;
     baseConfigText_ = header.config;
@@ -163,13 +164,16 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   verbosity = getSynthInfoInt("verbosity", 0);
   {
     const double fr = getSynthInfoDouble("f0_range", 2.0);
-    range1_ = getSynthInfoDouble("f0_range_1", fr);
-    range2_ = getSynthInfoDouble("f0_range_2", fr);
-    speedFactor_ = getSynthInfoDouble("dur_speed_factor", 1.0);
-    savedF0Dru1 = f0Dru1 = getSynthInfoDouble("f0_dru_1", 1.0);
-    savedF0Dru2 = f0Dru2 = getSynthInfoDouble("f0_dru_2", 1.0);
-    savedSynthesisMode1 = synthesisMode1 = getSynthInfoInt("synthesis_mode_1", 0);
-    savedSynthesisMode2Prosody = synthesisMode2Prosody = getSynthInfoInt("synthesis_mode_2", 0);
+    range1Default_ = range1_ = getSynthInfoDouble("f0_range_1", fr);
+    range2Default_ = range2_ = getSynthInfoDouble("f0_range_2", fr);
+    durSpeedFactor = getSynthInfoDouble("dur_speed_factor", 1.0);
+    defaultPitchBase_ = pitchBase_ = DefaultPitchBase();
+    // The two prosody sets (phrases ending in ",", "." or ";", and the others) default to the voice's own.
+    const double dru = getSynthInfoDouble("f0_dru", 0.0);
+    savedF0Dru1 = f0Dru1 = getSynthInfoDouble("f0_dru_1", dru);
+    savedF0Dru2 = f0Dru2 = getSynthInfoDouble("f0_dru_2", dru);
+    savedSynthesisMode1 = synthesisMode1 = getSynthInfoInt("synthesis_mode_1", mode);
+    savedSynthesisMode2Prosody = synthesisMode2Prosody = getSynthInfoInt("synthesis_mode_2", mode);
   }
   // 5
   if (my_malloc_init() != 0) return fail("Problem in my_malloc initialisation");
@@ -190,6 +194,9 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
                static_cast<double>(imageVersion), static_cast<double>(kImageVersion));
     return 1;
   }
+  // The table files the image keeps come before the folder's; an image being built keeps those it reads.
+  if (gmem_->isImageLoaded() && !voiceFiles_.attach(*gmem_, datasetDir_)) return 1;
+  voiceFiles_.keepOpened(gmem_->building());
   // 13
   if (base_synth_init() != 0) return fail("Problem in base initialisation");
   // 14: synthesis reads the leaf entries in place (their references are offsets in every form of the arena).
@@ -212,8 +219,13 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   if (memory_check() != 0) return fail("Memory corrupted afer core system initialisation");
   // 26
   cout_ << "" << coutEnd << "ready to synthesise: " << coutEnd << coutEnd;
-  // 27: a build records what the voice's data files make of it.
-  if (gmem_->building()) return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
+  // 27: a build records what the voice's data files make of it; the instance that built it does not speak.
+  if (gmem_->building()) {
+    imageBuilt_ = true;
+    voiceFiles_.keepOpened(false);
+    if (!voiceFiles_.writeTo(*gmem_, datasetDir_)) return 1;
+    return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
+  }
   return 0;
 }
 
@@ -226,8 +238,11 @@ void CVandrelInst::prepareIndexData(const syn_sentence& sentence) {
   const int rate = sampleRate > 0 ? sampleRate : 0;
   long phoneTotal = 0, wordTotal = 0;
   double phoneFraction = 0, wordFraction = 0;
-  auto samplesOf = [rate](int ms, double& fraction) {
-    const double exact = static_cast<double>(ms) * rate / 1000.0;
+  // The marks fall where the speech is once the speed factor has shortened or lengthened it.
+  const double speed = durSpeedFactor > 0 ? durSpeedFactor : 1.0;
+  auto samplesOf = [rate, speed](int ms, double& fraction) {
+    double exact = static_cast<double>(ms) * rate / 1000.0;
+    if (speed != 1.0) exact /= speed;
     int whole = static_cast<int>(std::floor(exact));
     fraction += exact - whole;
     if (fraction >= 1.0) {
@@ -289,10 +304,31 @@ void CVandrelInst::FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool 
 
 std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t length) {
   failed_ = false;
+  stopped_ = false;
   if (!input || length < 3) return nullptr;
   const size_t textLen = strnlen(input + 1, length - 1);
   if (textLen < 2) return nullptr;
   const char* text = input + 1;
+
+  // 1: an instance that built its voice's image only delivers the marks of what it is given.
+  if (imageBuilt_) {
+    if (input[0] != '*') {
+      std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
+      std::string buffer(1, '\0');
+      buffer.append(text, textLen);
+      buffer.append(2, '\0');
+      if (load_phones_from_Dru(sentence.get(), buffer.data(), buffer.size()) != 0) {
+        VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
+        failed_ = true;
+      } else {
+        prepareIndexData(*sentence);
+      }
+      FinishUtterance(std::move(sentence), true);
+    }
+    cout_ << "Fast load was created with this instance. Please destroy and recreate the instance to synthesize"
+          << coutEnd;
+    return nullptr;
+  }
 
   if (input[0] == '*') {
     // Console commands serve tools and tests only.
@@ -434,7 +470,15 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
   }
   // 15: unit selection, which also generates and streams the waveform.
-  if (leaves2occs(sentence.get()) != 0) return abort("Problem with that input in leaves2occs, aborting");
+  if (leaves2occs(sentence.get()) != 0) {
+    if (!stopped_) return abort("Problem with that input in leaves2occs, aborting");
+    // Stopped by the runtime, which wants nothing more of this utterance.
+    VLOG_TRACE(kSynth, "The utterance was stopped");
+    release_splices(&used);
+    FD_release();
+    FinishUtterance(std::move(sentence), false);
+    return nullptr;
+  }
   if (speech2output(sentence.get()) != 0) {
     VLOG_ERROR(kSynth, "Problem with that input in speech2output, aborting");
     failed_ = true;
@@ -447,19 +491,17 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
   release_splices(&used);
   // 17
   FD_release();
-  if (sixthCallback.fn) {
-    int code = 4;
-    if (sentence->druphrase && !sentence->druphrase->words.empty()) {
-      const druSprWord& w = sentence->druphrase->words.back();
-      if (!w.syllables.empty() && !w.syllables[0].phones.empty()) {
-        const druSprPhone& ph = w.syllables[0].phones[0];
-        if (ph.p != 0 && ph.t != 0) code = 3;
-      }
+  int endCode = 4;
+  if (sentence->druphrase && !sentence->druphrase->words.empty()) {
+    const druSprWord& w = sentence->druphrase->words.back();
+    if (!w.syllables.empty() && !w.syllables[0].phones.empty()) {
+      const druSprPhone& ph = w.syllables[0].phones[0];
+      if (ph.p != 0 && ph.t != 0) endCode = 3;
     }
-    sixthCallback.fn(code, sixthCallback.user);
   }
-  // 18
+  // 18: the utterance's last marks go before its end, so that the runtime hears every mark of it.
   FinishUtterance(std::move(sentence), true);
+  if (sixthCallback.fn) sixthCallback.fn(endCode, sixthCallback.user);
   if (verbosity & 0x800) cout_ << "ready_" << (result ? result->name.c_str() : "") << coutEnd;
   return result;
 }
@@ -469,8 +511,7 @@ std::unique_ptr<wav_info> CVandrelInst::SynthesiseBailedOut() {
   const long mode = synthesisMode, mode1 = synthesisMode1, mode2Prosody = synthesisMode2Prosody, mode2 = synthesisMode2;
   std::string detached;
   detached.swap(textBuffer_);
-  synthesisMode = spliceDict_.bailMode & ~0x20000000L;
-  synthesisMode1 = synthesisMode2Prosody = spliceDict_.bailMode;
+  synthesisMode = synthesisMode1 = synthesisMode2Prosody = spliceDict_.bailMode & ~0x20000000L;
   synthesisMode2 = spliceDict_.bailMode2;
   phraseSplicing = false;
   std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();

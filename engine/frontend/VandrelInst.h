@@ -34,6 +34,7 @@
 #include "SpeechFiles.h"
 #include "SynSentence.h"
 #include "Vocabulary.h"
+#include "VoiceFiles.h"
 #include "VoiceView.h"
 #include "tts/plugin.h"
 
@@ -106,10 +107,14 @@ class CVandrelInst {
   double getSynthInfoDouble(const char* key, double def, Param* reader = nullptr);
   // The value (a "./" value made relative to the dataset folder), the default, or nothing.
   std::optional<std::string> getSynthInfoString(const char* key, const char* def, Param* reader = nullptr);
+  // A file item: only a value "./name" names a file, the file name in the voice's folder; any other value (a
+  // full path, a name taken against the current folder) is refused with a message and counts as absent.
+  std::optional<std::string> getSynthInfoFile(const char* key, Param* reader = nullptr);
   std::optional<std::string> init_prefix(const char* fileName, const char* directory = nullptr);
   Param* datasetReader();
-  // Takes a configuration text (a voice image's) as the dataset reader, stanza "SYNTH".
-  bool setDatasetText(const std::string& text);
+  // Takes a configuration text (a voice image's) as the dataset reader, stanza "SYNTH"; with a folder, that
+  // folder becomes the dataset folder its file items name.
+  bool setDatasetText(const std::string& text, const std::string& folder = "");
 
   // ---- memory pool ----
   int my_malloc_init();
@@ -128,6 +133,8 @@ class CVandrelInst {
   // A block of the phrase-splice image (0 fresh, 1 from a read image, 2 failure).
   int getSpliceMemory(size_t count, size_t size, void** out);
   const std::string& datasetDirectory() const { return datasetDir_; }
+  // The voice's table files: its image's copies, else its folder's.
+  CVoiceFiles& voiceFiles() { return voiceFiles_; }
   const std::string& displayName() const { return displayName_; }
   bool imageInMemory() const { return imageInMemory_; }
   float imageVersion = kImageVersion;
@@ -135,19 +142,31 @@ class CVandrelInst {
   // ---- parameters ----
   int setParameter(int id, double value);
   int setParameterText(int id, const char* text);
-  double getParameter(int id) const { return id == TSI_PLUGIN_GAIN ? outputGain_ : 0.0; }
+  // The output gain for id 12; the voice's mean pitch ("integer_f0_value") for the runtime's id 24; else 0.
+  double getParameter(int id) const {
+    if (id == TSI_PLUGIN_GAIN) return outputGain_;
+    if (id == TSI_PLUGIN_MEAN_PITCH && base.integerF0Value > 0) return static_cast<double>(base.integerF0Value);
+    return 0.0;
+  }
   int parseChangeType(const char* text, int* n);
   double applyChange(const char* text, double current, double def, int id);
-  double speedFactor() const { return speedFactor_; }
+  // The speed factor that divides the durations of the decided leaves ("dur_speed_factor").
+  double speedFactor() const { return durSpeedFactor; }
   double pitchBase() const { return pitchBase_; }
   double pitchRange1() const { return range1_; }
   double pitchRange2() const { return range2_; }
-  double f0Hi = 0;
-  double f0Lo = 0;
+  // A leaf pitch (Hz) moved by the pitch base and the fluctuation the runtime set: transposed by the pitch base
+  // over its configured value ("tsipitchbase"), its excursions around "f0_ref" widened or narrowed by the
+  // current range of the phrase's prosody set over its configured value. As configured, it is unchanged.
+  double ShapePitch(double hz) const;
   int currentRate() const { return currentRate_; }
   int baseRate() const { return baseRate_; }
   void setPrivateValues(int first, int second) { first_ = first, second_ = second; }
   bool restorePending() const { return restoreFlag_; }
+  // The prosody set of a phrase by its type (the first character of its intonational-phrase info): phrases
+  // ending in ",", "." or ";" take set 1, the others set 2 (mode word, runtime-pitch weight, transposition and
+  // range).
+  void SelectProsody(char phraseType);
   // The prosody values that parameter 19 resets and the utterance after restores.
   double f0Dru1 = 1.0, f0Dru2 = 1.0;
   long synthesisMode1 = 0, synthesisMode2Prosody = 0;
@@ -364,9 +383,17 @@ class CVandrelInst {
   bool leaves2occsReady = false;
 
   // ---- pitch of the selected units ----
+  // The runtime's pitch at each leaf's end, for the whole sentence: it depends on the phrase record and the
+  // sentence's phones only, so it is worked out once a sentence.
   int assign_runtime_pitch(syn_sentence* sentence);
-  // The runtime's pitch at a time (samples), or a value not above 0 when there is none.
-  double runtime_pitch_at(const syn_sentence& sentence, long samples);
+  // Where a walk through the runtime's pitch targets stands: the target it reached and the end of the one before.
+  struct RuntimePitchCursor {
+    size_t target = 0;
+    double end = 0;
+  };
+  // The runtime's pitch at a time (samples), or a value not above 0 when there is none. With a cursor, calls
+  // for times that never decrease walk the targets once in all.
+  double runtime_pitch_at(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor = nullptr);
   int do_more_stuff(syn_sentence* sentence, int a);
 
   // ---- waveform generation ----
@@ -376,10 +403,15 @@ class CVandrelInst {
   int occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p);
   int occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2s_process> p);
   int load_marks_file(int stem, const std::string& path);
+  // The pitch marks of every occurrence, into the image being built (each occurrence's record names its
+  // marks), and back from an image read: 0 done, 1 the image keeps none, 2 failure or damage (logged).
+  int MarksToArena();
+  int MarksFromArena();
   void remove_bad_occ(int occIndex);
   int write_last_occ_index(const std::string& path);
 
   // ---- the base synthesiser's console commands: 0 done, 1 failed (logged), 2 not theirs ----
+  static constexpr const char* kCoreCommandLog = "CVandrelInst::core_command";  // what their messages are logged as
   int core_command(const char* text);
   int SetModeWord(const std::string& arg, long* word, const char* name, const char* wordName);
   int dataset_info();
@@ -409,7 +441,8 @@ class CVandrelInst {
   // The usable occurrences (with synthesis information) of a leaf.
   int usableOccs(const LeafEntry& e) const;
   // The recording of stem n (from 1), or null.
-  const wav_info* recording(int stem);
+  // The samples of stem n's recording (in the voice's image, in memory, or read or decoded now), or nothing.
+  std::optional<std::span<const int16_t>> recording(int stem);
   // The Hann window entry for sample k of a window of half-length L.
   float hannWindow(long k, long L) const { return han_[static_cast<size_t>(250 + 250 * k / L)]; }
   struct WaveSettings {
@@ -529,6 +562,8 @@ class CVandrelInst {
   // Sends what was carried as the utterance's last piece (padded to 16 samples at rates above 10000 Hz).
   void flush_stream(TsiPluginAudioFn fn, uint32_t user);
   long samplesStreamed() const { return samplesSent_; }
+  // Whether the audio callback asked to stop the utterance in progress.
+  bool stopped() const { return stopped_; }
 
  private:
   struct PhoneMapEntry {
@@ -557,12 +592,14 @@ class CVandrelInst {
   // The entry of an acoustic leaf the voice has, or null after logging "leaf_id %d is out of the acceptable range".
   const LeafEntry* CheckedLeaf(const syn_leaf& leaf, const char* method) const;
   void EnsureRates();
+  double DefaultPitchBase();
   double SpeedFromValue(double v) const;
   double ClampSpeed(double f);
 
   COUT cout_;
   bool inInputFile_ = false;
   std::string datasetDir_;
+  CVoiceFiles voiceFiles_;
   std::string displayName_;
   bool imageInMemory_ = false;
   std::unique_ptr<Param> dataset_;
@@ -570,18 +607,22 @@ class CVandrelInst {
   std::string buildFolder_;
   bool consoleMode_ = false;
   bool failed_ = false;
+  bool stopped_ = false;
+  bool imageBuilt_ = false;  // this instance built its voice's image and does not speak
 
   std::vector<Chunk> chunks_;
   size_t currentChunk_ = 0;
   size_t chunkPos_ = 0;
 
-  double speedFactor_ = 1.0;
   long referenceSpeed_ = -1;
   int baseRate_ = -1;
   int currentRate_ = -1;
   double pitchBase_ = 0;
+  double defaultPitchBase_ = 0;  // the pitch base of "tsipitchbase"
   double range1_ = 2.0;
   double range2_ = 2.0;
+  double range1Default_ = 2.0, range2Default_ = 2.0;  // "f0_range_1" and "f0_range_2"
+  int prosodySet_ = 1;  // the prosody set of the phrase in hand
   double outputGain_ = 1.0;
   int first_ = 0, second_ = 0;
   int stored14_ = 0;
@@ -656,6 +697,8 @@ class CVandrelInst {
   std::unordered_map<uint32_t, OccMarks> marks_;  // by occurrence offset
   std::vector<std::vector<uint32_t>> stemOccs_;   // per stem, its occurrences in file order
   std::vector<std::unique_ptr<wav_info>> recordings_;  // by stem - 1
+  // Recordings the voice's image keeps, used where they lie (by stem - 1).
+  std::vector<std::optional<std::span<const int16_t>>> imageRecordings_;
   std::vector<float> han_;
   std::unique_ptr<HuffTree> trees_[3];
   std::unique_ptr<decom> decoder_;
@@ -765,8 +808,9 @@ class CVandrelInst {
     }
   }
   int Finalise(syn_sentence* sentence, int from, int to, o2s_process& p);
-  // Verbosity 0x8: the leaf array with every occurrence and its marks.
-  void DumpLeafArray();
+  // The leaf array with every occurrence (verbosity 0x4 at base initialisation) and its marks (verbosity 0x8,
+  // once the marks are loaded).
+  void DumpLeafArray(bool marks);
   // Verbosity 0x200: the costs of the occurrence decided for leaf i.
   void PrintCostBreakdown(const syn_sentence& sentence, int i);
   std::vector<double> targetPitch_;  // the requested pitches the search of the current sentence used

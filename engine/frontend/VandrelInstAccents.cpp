@@ -23,13 +23,13 @@ int CVandrelInst::comp_f0_contour_nb_init() {
     return 1;
   }
   pitchLeaves_ = pitchTree_->leafCount(this);
-  const std::optional<std::string> pdfs = getSynthInfoString("leaf_pitches_deltas", nullptr);
+  const std::optional<std::string> pdfs = getSynthInfoFile("leaf_pitches_deltas");
   if (!pdfs) {
     VLOG_ERROR(kAccentsInit, "leaf_pitches_deltas file should be specified in the ddinf");
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*pdfs)) {
+  if (!reader.open(*pdfs, &voiceFiles_)) {
     VLOG_ERROR(kAccentsInit, "cannot open pdfs file %s", pdfs->c_str());
     return 1;
   }
@@ -47,7 +47,7 @@ int CVandrelInst::comp_f0_contour_nb_init() {
     return 1;
   }
   // The vowel list: a count, then one phone name a line.
-  const std::optional<std::string> vowels = getSynthInfoString("vowel_list_file", nullptr);
+  const std::optional<std::string> vowels = getSynthInfoFile("vowel_list_file");
   auto failVowels = [](const char* why, const char* arg) {
     VLOG_ERROR(kAccentsInit, why, arg);
     VLOG_ERROR(kAccentsInit, "Failed load vowel_list_file");
@@ -55,7 +55,7 @@ int CVandrelInst::comp_f0_contour_nb_init() {
   };
   if (!vowels) return failVowels("%s", "\"vowel_list_file\" is not defined in the DDINF");
   VoiceTextReader vr(18);
-  if (!vr.open(*vowels)) return failVowels("cannot open vowel file %s", vowels->c_str());
+  if (!vr.open(*vowels, &voiceFiles_)) return failVowels("cannot open vowel file %s", vowels->c_str());
   char* end = nullptr;
   if (!vr.next(line)) return failVowels("%s", "error reading vowel file");
   const long count = strtol(line.c_str(), &end, 10);

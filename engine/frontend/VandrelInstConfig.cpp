@@ -28,7 +28,9 @@ Param* CVandrelInst::datasetReader() {
   return dataset_.get();
 }
 
-bool CVandrelInst::setDatasetText(const std::string& text) {
+bool CVandrelInst::setDatasetText(const std::string& text, const std::string& folder) {
+  if (!folder.empty()) datasetDir_ = folder;
+  voiceFiles_.setFolder(datasetDir_);
   dataset_ = std::make_unique<Param>();
   dataset_->init(text.data(), text.size());
   return dataset_->selectStanza("SYNTH") == 1;
@@ -62,6 +64,18 @@ std::optional<std::string> CVandrelInst::getSynthInfoString(const char* key, con
     return full;
   }
   return v;
+}
+
+std::optional<std::string> CVandrelInst::getSynthInfoFile(const char* key, Param* reader) {
+  Param* r = reader ? reader : datasetReader();
+  std::optional<std::string> v = r->getItem(key);
+  if (!v) return std::nullopt;
+  if (v->compare(0, 2, "./") != 0) {
+    VLOG_ERROR("CVandrelInst::getSynthInfoString", "The file item %s = %s is refused: a voice's files are named \"./name\"",
+               key, v->c_str());
+    return std::nullopt;
+  }
+  return getSynthInfoString(key, nullptr, r);
 }
 
 std::optional<std::string> CVandrelInst::init_prefix(const char* fileName, const char* directory) {

@@ -55,12 +55,12 @@ int CVandrelInst::LoadTreeMedians(const char* name, const char* kind, const char
   }
   leaves = tree->leafCount(this);
   const std::string item = std::string(name) + ".medians";
-  const std::optional<std::string> file = getSynthInfoString(item.c_str(), nullptr);
+  const std::optional<std::string> file = getSynthInfoFile(item.c_str());
   if (!file) {
     VLOG_ERROR(method, "%c%s medians not specified in the DDINF", toupper(kind[0]), kind + 1);
     return 1;
   }
-  switch (ReadMedianFile(*file, leaves, &medians)) {
+  switch (ReadMedianFile(voiceFiles_, *file, leaves, &medians)) {
     case MedianResult::kOk:
       break;
     case MedianResult::kCannotOpen:
@@ -98,7 +98,7 @@ int CVandrelInst::comp_leaf_durs_init() {
     return 1;
   }
   durFactor_ = static_cast<float>(factor);
-  if (getSynthInfoString("dur.TreeName", nullptr)) {
+  if (getSynthInfoFile("dur.TreeName")) {
     if (LoadTreeMedians("dur", "duration", "dur_phn_context_size", durTree_, durLeaves_, durMedians_, durContext_)) {
       return 1;
     }
@@ -113,9 +113,9 @@ int CVandrelInst::comp_leaf_durs_init() {
   }
   // The part-of-speech map.
   posMap_.assign(kPosSlots, std::string());
-  if (const std::optional<std::string> posFile = getSynthInfoString("pos_list_file", nullptr)) {
+  if (const std::optional<std::string> posFile = getSynthInfoFile("pos_list_file")) {
     VoiceTextReader reader(1023);
-    if (!reader.open(*posFile)) {
+    if (!reader.open(*posFile, &voiceFiles_)) {
       VLOG_ERROR(kDurationsInit, "Cannot open Part-Of-Speech file %s", posFile->c_str());
     } else {
       std::string line;
@@ -151,11 +151,11 @@ int CVandrelInst::comp_leaf_durs_init() {
     voicingMap_.assign(kPosSlots, 0);
     broadclassMap_.assign(kPosSlots, 0);
     numTags_ = 0;
-    const std::optional<std::string> mapFile = getSynthInfoString("aux_dur_map_file", nullptr);
+    const std::optional<std::string> mapFile = getSynthInfoFile("aux_dur_map_file");
     VoiceTextReader reader(1023);
     if (!mapFile) {
       VLOG_ERROR(kDurationsInit, "Pnsp, voice, and broadclass list file (\"aux_dur_list_file\") not specified");
-    } else if (!reader.open(*mapFile)) {
+    } else if (!reader.open(*mapFile, &voiceFiles_)) {
       VLOG_ERROR(kDurationsInit, "Cannot open Voicing map file %s", mapFile->c_str());
     } else {
       std::string line;
@@ -189,9 +189,9 @@ int CVandrelInst::comp_leaf_durs_init() {
     } else {
       auxLeaves_ = auxDurTree_->leafCount(this);
       auxScale_ = getSynthInfoDouble("duration_linear_scale_factor", 1.0);
-      const std::optional<std::string> leafFile = getSynthInfoString("aux_leaf_durations", nullptr);
+      const std::optional<std::string> leafFile = getSynthInfoFile("aux_leaf_durations");
       VoiceTextReader leaves(1023);
-      if (!leafFile || !leaves.open(*leafFile)) {
+      if (!leafFile || !leaves.open(*leafFile, &voiceFiles_)) {
         VLOG_ERROR(kDurationsInit, "cannot open aux leaf durs file %s", leafFile ? leafFile->c_str() : "(none)");
       } else {
         auxDur_.clear();

@@ -14,7 +14,7 @@ constexpr const char* kEns = "CVandrelInst::comp_leaf_ens";
 
 int CVandrelInst::comp_leaf_ens_init() {
   ensReady_ = false;
-  if (!getSynthInfoString("en.TreeName", nullptr)) {
+  if (!getSynthInfoFile("en.TreeName")) {
     ensReady_ = true;
     return 0;
   }

@@ -82,14 +82,14 @@ void CVandrelInst::build_phone_context(const syn_sentence& sentence, PhoneContex
 
 int CVandrelInst::load_vowel_list() {
   constexpr const char* kMethod = "CVandrelInst::load_vowel_list";
-  const std::optional<std::string> file = getSynthInfoString("vowel_list_fn", nullptr);
+  const std::optional<std::string> file = getSynthInfoFile("vowel_list_fn");
   if (!file) {
     VLOG_ERROR(kMethod, "vowel_list_fn not specified in DDINF");
     return 1;
   }
   const int count = number_of(1);
   VoiceTextReader reader(1023);
-  if (!reader.open(*file)) {
+  if (!reader.open(*file, &voiceFiles_)) {
     VLOG_ERROR(kMethod, "Problem opening vowel_list file %s", file->c_str());
     return 1;
   }

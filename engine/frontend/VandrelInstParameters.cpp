@@ -62,6 +62,27 @@ double CVandrelInst::ClampSpeed(double f) {
   return f;
 }
 
+double CVandrelInst::DefaultPitchBase() { return PitchOfValue(static_cast<double>(getSynthInfoInt("tsipitchbase", 50))); }
+
+double CVandrelInst::ShapePitch(double hz) const {
+  const double configured = prosodySet_ == 1 ? range1Default_ : range2Default_;
+  const bool ranged = configured > 0 && base.f0Range != configured && base.f0Ref > 0;
+  if (hz <= 0 || (!ranged && pitchBase_ == defaultPitchBase_)) return hz;
+  double p = hz;
+  if (ranged) p = base.f0Ref * std::pow(hz / base.f0Ref, base.f0Range / configured);
+  if (pitchBase_ > 0 && defaultPitchBase_ > 0) p *= pitchBase_ / defaultPitchBase_;
+  return p;
+}
+
+void CVandrelInst::SelectProsody(char phraseType) {
+  const bool first = phraseType == ',' || phraseType == '.' || phraseType == ';';
+  prosodySet_ = first ? 1 : 2;
+  synthesisMode = first ? synthesisMode1 : synthesisMode2Prosody;
+  base.f0Dru = first ? f0Dru1 : f0Dru2;
+  base.f0Cents = first ? base.f0Cents1 : base.f0Cents2;
+  base.f0Range = first ? range1_ : range2_;
+}
+
 void CVandrelInst::ApplyReset() {
   f0Dru1 = f0Dru2 = 1.0;
   synthesisMode1 = (synthesisMode1 & ~0x084040C0L) | 0x06000800L;
@@ -89,7 +110,7 @@ int CVandrelInst::setParameter(int id, double value) {
       EnsureRates();
       const double v = clamped;
       currentRate_ = static_cast<int>(std::fmin(tts::SpeedRate(v), 2e9));
-      speedFactor_ = ClampSpeed(SpeedFromValue(v));
+      durSpeedFactor = ClampSpeed(SpeedFromValue(v));
       break;
     }
     case 16: pitchBase_ = PitchOfValue(clamped); break;
@@ -107,17 +128,15 @@ int CVandrelInst::setParameterText(int id, const char* text) {
     case 21: {
       EnsureRates();
       const double d = getSynthInfoDouble("dur_speed_factor", 1.0);
-      const double before = speedFactor_;
-      speedFactor_ = ClampSpeed(applyChange(text, speedFactor_, d, 21));
+      const double before = durSpeedFactor;
+      durSpeedFactor = ClampSpeed(applyChange(text, durSpeedFactor, d, 21));
       VLOG_TRACE("CVandrelInst::setParameter", "Speed changed to %f from %f by the speed string value of '%s'",
-                 speedFactor_, before, text);
+                 durSpeedFactor, before, text);
       break;
     }
-    case 22: {
-      const double def = PitchOfValue(static_cast<double>(getSynthInfoInt("tsipitchbase", 50)));
-      pitchBase_ = applyChange(text, pitchBase_, def, 22);
+    case 22:
+      pitchBase_ = applyChange(text, pitchBase_, DefaultPitchBase(), 22);
       break;
-    }
     case 23: {
       const double fr = getSynthInfoDouble("f0_range", 2.0);
       const double def1 = getSynthInfoDouble("f0_range_1", fr);
@@ -127,14 +146,16 @@ int CVandrelInst::setParameterText(int id, const char* text) {
       VLOG_TRACE("CVandrelInst::setParameter",
                  "Pitch Fluctuation: f0_range_1 changed to %f from %f by the flcutuation string value of '%s'",
                  range1_, old1, text);
-      VLOG_TRACE("CVandrelInst::setParameter", "Pitch Fluctuation: f0_hi is %f f0_low=%f before %s", f0Hi, f0Lo, text);
-      f0Hi *= RangeSum(range1_) / RangeSum(old1);
+      VLOG_TRACE("CVandrelInst::setParameter", "Pitch Fluctuation: f0_hi is %f f0_low=%f before %s", base.f0Hi,
+                 base.f0Lo, text);
+      base.f0Hi *= RangeSum(range1_) / RangeSum(old1);
       if (strcmp(text, "med") == 0) {
-        f0Lo = getSynthInfoDouble("f0_lo", getSynthInfoDouble("f0_ref", 0.0) / 2);
+        base.f0Lo = getSynthInfoDouble("f0_lo", getSynthInfoDouble("f0_ref", 0.0) / 2);
       } else {
-        f0Lo = 0.0;
+        base.f0Lo = 0.0;
       }
-      VLOG_TRACE("CVandrelInst::setParameter", "Pitch Fluctuation: f0_hi is %f, f0_low is %f afterwards", f0Hi, f0Lo);
+      VLOG_TRACE("CVandrelInst::setParameter", "Pitch Fluctuation: f0_hi is %f, f0_low is %f afterwards", base.f0Hi,
+                 base.f0Lo);
       const double old2 = range2_;
       range2_ = applyChange(text, range2_, def2, 23);
       VLOG_TRACE("CVandrelInst::setParameter",

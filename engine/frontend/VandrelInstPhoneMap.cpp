@@ -47,13 +47,13 @@ int CVandrelInst::map_dru2orv_init() {
   }
   phoneMap_.assign(kPhoneMapBuckets, {});
   phoneMapLoaded_ = false;
-  const std::optional<std::string> file = getSynthInfoString("map_fn", nullptr);
+  const std::optional<std::string> file = getSynthInfoFile("map_fn");
   if (!file) {
     VLOG_ERROR(kPhoneMapInit, "map_fn not specified in DDINF");
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*file)) {
+  if (!reader.open(*file, &voiceFiles_)) {
     VLOG_ERROR(kPhoneMapInit, "Problem opening map file %s", file->c_str());
     return 1;
   }

@@ -180,13 +180,13 @@ int CVandrelInst::comp_f0_contour(syn_sentence* sentence) {
 
 int CVandrelInst::load_pitch_deltas() {
   constexpr const char* kMethod = "CVandrelInst::load_pitch_deltas";
-  const std::optional<std::string> file = getSynthInfoString("fen_pit_del_fn", nullptr);
+  const std::optional<std::string> file = getSynthInfoFile("fen_pit_del_fn");
   if (!file) {
     VLOG_ERROR(kMethod, "fen_pit_del_fn not specified in DDINF");
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*file)) {
+  if (!reader.open(*file, &voiceFiles_)) {
     VLOG_ERROR(kMethod, "Problem opening input file %s", file->c_str());
     return 1;
   }
@@ -252,6 +252,8 @@ int CVandrelInst::comp_leaf_f0s(syn_sentence* sentence) {
     previous = pitch;
     first = false;
   }
+  // The runtime's pitch base and fluctuation, as they stand for this utterance.
+  for (syn_leaf& l : sentence->leaves) l.pitch = ShapePitch(l.pitch);
   return 0;
 }
 

@@ -75,6 +75,8 @@ int CVandrelInst::process_ebuf(syn_sentence* sentence, const char* buffer, size_
     VLOG_ERROR(method, "Problem parsing the DRU SPR %s", field2);
     return 1;
   }
+  const std::optional<std::string>& info = sentence->druphrase->intonationalPhraseInfo;
+  SelectProsody(info && !info->empty() ? (*info)[0] : '\0');
   if (getSynthInfoInt("language", -10) == -10) {
     VLOG_ERROR(method, "language not specified in DDINF");
     return 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngineLog.h"
+#include "VandrelInst.h"
 #include "VoiceTextReader.h"
 
 namespace zelora::engine {
@@ -16,13 +17,13 @@ Vocabulary::Vocabulary(const char* file, CVandrelInst* inst, int fromImage) {
   if (!fromImage) init(file, inst);
 }
 
-bool Vocabulary::init(const char* file, CVandrelInst*) {
+bool Vocabulary::init(const char* file, CVandrelInst* inst) {
   constexpr const char* kMethod = "Vocabulary::init";
   symbols_.clear();
   loaded_ = false;
   cout_ << "Initing from " << (file ? file : "") << coutEnd;
   VoiceTextReader reader(kMaxLine);
-  if (!file || !reader.open(file)) {
+  if (!file || !reader.open(file, inst ? &inst->voiceFiles() : nullptr)) {
     VLOG_ERROR(kMethod, "Failed to open file %s.", file ? file : "(null)");
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "VoiceFiles.h"
 #include "tts/utility.h"
 #include "win/files.h"
 
@@ -12,10 +13,14 @@ namespace zelora::engine {
 namespace {
 }
 
-bool VoiceTextReader::open(const std::string& path) {
+bool VoiceTextReader::open(const std::string& path, CVoiceFiles* files) {
   close();
   error_.clear();
   path_ = path;
+  if (files) {
+    file_ = files->open(path, false, nullptr, kMaxFileBytes);
+    return file_ != nullptr;
+  }
   struct stat st{};
   const std::string real = win::MapFullPath(path, win::PathUse::kRead);
   if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {

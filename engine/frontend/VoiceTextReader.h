@@ -9,6 +9,8 @@
 
 namespace zelora::engine {
 
+class CVoiceFiles;
+
 // The cipher scheme of the voice's text files.
 inline constexpr unsigned short kVoiceCipherScheme = 31;
 // The longest line of a voice's text file that the engine reads.
@@ -24,8 +26,9 @@ class VoiceTextReader {
   VoiceTextReader(const VoiceTextReader&) = delete;
   VoiceTextReader& operator=(const VoiceTextReader&) = delete;
 
-  // False when the file cannot be opened or is not a regular file of at most 64 MiB.
-  bool open(const std::string& path);
+  // False when the file cannot be opened or is not a regular file of at most 64 MiB. With the voice's files, a
+  // table file comes from the voice's image when it keeps one.
+  bool open(const std::string& path, CVoiceFiles* files = nullptr);
   // The next line, without its line end; false at the end of the file or on a refused line (then failed()).
   bool next(std::string& line);
   bool failed() const { return !error_.empty(); }

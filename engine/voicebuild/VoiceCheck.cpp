@@ -163,7 +163,7 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
     }
     occurrences += static_cast<size_t>(e->occurrenceCount);
   }
-  auto vectorList = files.getSynthInfoString("vector_list_fn", nullptr);
+  auto vectorList = files.getSynthInfoFile("vector_list_fn");
   if (!vectorList || files.load_vector_list(*vectorList, false) != 0) return fail("the vector list does not load");
   if (!(files.joinStats = files.load_join_stats())) return fail("the join statistics do not load");
   if (sentences && !CheckSentences(image, out)) return fail("");

@@ -311,7 +311,8 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
            "  vector_list_fn = ./vectors\n  join_matrix = ./join_matrix\n  join_means = ./join_means\n"
            "  join_stdevs = ./join_stdevs\n  wav_file_dir = ./wav\n  wav_file_ext = nist\n"
            "  mark_file_dir = ./marks\n  preload = 1\n  psla_time_samples = 512\n  volume = 1.0\n"
-           "  integer_f0_value = %ld\n  MaxChunkForFastLoadBuild = 64\n  dur_factor = 0\n  phn_context_size = 2\n",
+           "  integer_f0_value = %ld\n  MaxChunkForFastLoadBuild = 64\n  dur_factor = 0\n  phn_context_size = 2\n"
+           "  tsispeed = 50\n  tsipitchbase = 50\n",
            voice.name.c_str(), voice.language, voice.rate, meanPitch);
   const std::pair<const char*, const std::string*> files[] = {
       {"stems", &stemList}, {"pnsp", &pnsp}, {"fnsp", &fnsp}, {"phonegraphs", &graphs}, {"questions", &questions},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -415,6 +416,76 @@ TEST_F(BrowserCoreTest, RemembersVisitedAddressesAndTheFrameOfAPageLeftThroughHi
   host.Detach();
   EXPECT_FALSE(CVisitedUrlList::The().Contains(CDaxString(CoreUrl("one.html"))));
   EXPECT_FALSE(CBrowserWindowWatcher::The().IsHooked());
+}
+
+// A load is built and announced once: its DocumentComplete after the pane that showed it changes nothing, and a
+// page with frames is built when they are there.
+TEST_F(BrowserCoreTest, EachLoadIsBuiltAndAnnouncedOnce) {
+  struct Case {
+    const char* what;
+    std::function<bool(Host&)> load;
+    size_t announced;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"a plain page", [](Host& h) { return Go(h.control, CoreUrl("plain.html")); }, 1, {"Plain"}},
+      {"its refresh", [](Host& h) { return h.dax->Refresh() == S_OK && Wait(h.control); }, 1, {"Plain"}},
+      {"a page with inline frames", [](Host& h) { return Go(h.control, CoreUrl("iframes.html")); }, 1,
+       {"Inline frames", "One", "Three"}},
+      {"back", [](Host& h) { return h.dax->Back() == S_OK && Wait(h.control); }, 1, {"Plain"}},
+      {"a frameset", [](Host& h) { return Go(h.control, CoreUrl("frameset.html")); }, 1,
+       {"One", "Two", "Inner", "Three"}},
+  };
+  Host host;
+  host.Attach(Make<CoDaxBrowser>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.newDocuments.clear();
+    ASSERT_TRUE(c.load(host));
+    host.RunAll();
+    EXPECT_EQ(host.newDocuments.size(), c.announced);
+    EXPECT_EQ(host.Titles(), c.titles);
+    EXPECT_TRUE(host.errors.empty());
+  }
+  host.Detach();
+}
+
+// A META refresh is carried out once per load, with the user's option off (the page's own period) and on (the
+// user's period): a page that moves at once reaches its target, and a page that reloads itself at once reloads
+// at most once per period instead of loading again and again.
+TEST_F(BrowserCoreTest, AMetaRefreshIsCarriedOutOncePerLoad) {
+  struct Case {
+    const char* page;
+    long setting;
+    int pumpMs;
+    std::string title;        // the page shown at the end
+    size_t fewest, most;      // the pages announced meanwhile
+  };
+  const Case cases[] = {
+      {"meta-redirect.html", 0, 1500, "Arrived", 2, 2},
+      {"meta-redirect.html", 1, 2500, "Arrived", 2, 2},
+      {"meta-self.html", 0, 3000, "Ticker", 2, 3},   // every 2 seconds
+      {"meta-self.html", 1, 2500, "Ticker", 2, 4},   // every second
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " / " + std::to_string(c.setting));
+    Host host;
+    host.Attach(Make<CoDaxBrowser>());
+    ASSERT_EQ(host.dax->put_IntSetting(AUTO_META_REFRESH_VAL, c.setting), S_OK);
+    ASSERT_TRUE(Go(host.control, CoreUrl(c.page)));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.pumpMs);
+    while (std::chrono::steady_clock::now() < end) {  // the page's timers come through the window's queue
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      zelora::html::PumpBrowser(host.control, 20);
+      host.RunAll();
+    }
+    ASSERT_TRUE(Wait(host.control));
+    EXPECT_EQ(host.Titles(), std::vector<std::string>{c.title});
+    EXPECT_GE(host.newDocuments.size(), c.fewest);
+    EXPECT_LE(host.newDocuments.size(), c.most);
+    host.Detach();
+  }
 }
 
 TEST_F(BrowserCoreTest, StoppingAPageWhoseFrameStillLoadsRebuildsItOnce) {

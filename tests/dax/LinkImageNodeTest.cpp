@@ -47,6 +47,9 @@ TEST(AnchorNodeTest, LinkTextsByCase) {
        {"", 0, 0}},
       {"events off", "<a id=a href=x onclick='f()'>G</a>", u"link", u"", 0, false, {"link", 0, 0}, {"", 0, 0}},
       {"title of an empty link", "<a id=a href=x title=Go></a>", u"", u"", 0, false, {"Go", 0, 0}, {"", 0, 0}},
+      // With default settings a link with content is spoken by its content alone, not its title first.
+      {"title of a link with content", "<a id=a href=x title=Go>Home</a>", u"", u"", 0, false, {"", 0, 0},
+       {"", 0, 0}},
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,6 +69,26 @@ TEST_F(UnitJumps, EveryPairLandsOrRefuses) {
   EXPECT_EQ(report, "");
 }
 
+// A jump to the next link lands on each kind of control in turn and reads it; a button whose plain text is
+// read before its announcement speaks nothing at its own start, and is read all the same.
+TEST(LinkJumps, EveryKindOfControlIsReadFromItsStart) {
+  Page page(
+      "<p id=top>Top line</p><p><button id=plain>Press me</button></p><p><input type=submit value=Send></p>"
+      "<p><a href=x.html>A link</a></p><p><button><p>Long</p><p>button</p></button></p>");
+  page.dom->SetPOR(page.Child(u"top"));
+  std::string read;
+  for (int i = 0; i < 5; ++i) {
+    try {
+      ComPtr<IDispatch> packets = Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_LINK));
+      for (const PacketRecord& r : Records(packets.Get())) read += r.Read() + "|";
+    } catch (const CDomException& e) {
+      read += "error " + std::to_string(e.GetKind() == CDomException::kCode ? e.GetCode() : -1) + "|";
+    }
+    read += "\n";
+  }
+  EXPECT_EQ(read, "Press me|<38>|\n<29> |\nA link|\n<8>|Long|button|<11>|\nerror 8|\n");
+}
+
 TEST_F(UnitJumps, HistoryKeepsTwentyAndUndoes) {
   try {
     History();

@@ -203,4 +203,24 @@ TEST(WhereAmITest, PiecesInnermostFirstThenThePercentage) {
   EXPECT_EQ(U8(CNodeProxy().WhereAmI(1)), "CNodeProxy : WhereAmI on unbound CNodeProxy object");
 }
 
+// The heading named is the heading's own words from any kind of position under it: nothing of the asking
+// position (a PRE line's offset, a superscript, an abbreviation, an option) goes into it.
+TEST(WhereAmITest, TheHeadingAboveIsTheHeadingAloneFromEveryPosition) {
+  Page page("<h2 id=h>Prices today</h2><pre id=pre>first line\nsecond line\nthird</pre><p>x<sup id=sup>2</sup></p>"
+            "<p><abbr id=abbr title='kilograms'>kg</abbr></p><select><option id=opt>Small</option></select>");
+  page.settings.PutMessage(89, CDaxString(u"<89:%1,%2>"));
+  page.settings.PutBool(TXT_VIEW_ABBREV_EXPAND, 1);
+  CNodeSelector pre = page.Child(u"pre");
+  pre.SetOffset(14);  // inside the second line
+  const CNodeSelector positions[] = {pre, page.Child(u"sup"), page.Child(u"abbr"), page.Child(u"opt")};
+  for (const CNodeSelector& at : positions) {
+    std::string text;
+    ASSERT_NO_THROW(text = U8(CNodeProxy(at).WhereAmI(1)));
+    SCOPED_TRACE(text);
+    const size_t heading = text.find("<89:");
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_EQ(text.substr(heading, text.find('\n', heading) - heading), "<89:2,Prices today>");
+  }
+}
+
 }  // namespace

@@ -150,31 +150,39 @@ TEST(PreparationTest, MetaRefreshIntervals) {
   struct Case {
     std::string content;
     long setting;
-    long ms;              // 0: no interval
+    long ms;              // -1: no interval
     const char16_t* script;
     bool due;
     long period;
   };
+  // The page's refresh is carried out once per load (the script goes to its target only the first time it runs).
+  const auto once = [](const char16_t* go) {
+    return u"if (!window.ORVZEL_MetaRefreshDone) { window.ORVZEL_MetaRefreshDone = true; location = " +
+           std::u16string(go) + u" }";
+  };
   const Case cases[] = {
-      {"5; URL=Next.html", 0, 5000, u"location = \"Next.html\"", false, 5},
-      {"5; URL=Next.html", 10, 10000, u"location = \"Next.html\"", true, 10},
-      {"5; URL=Next.html", -1, 0, nullptr, false, 5},
-      {"5; URL=Next.html", 5, 0, nullptr, false, 5},
-      {"0", 0, 2000, u"location = \"http://example.com/dir/Page.html\"", true, 2},
-      {"5 ;url=a.html", 0, 5000, u"location = \"a.html\"", false, 5},
-      {"99999999999999999999", 0, 86400000, u"location = \"http://example.com/dir/Page.html\"", false, 86400},
-      {"1;url=x.html\";alert(1);\"</script>", 0, 1000, u"location = \"x.html\\\";alert(1);\\\"<\\/script>\"", false,
-       1},
+      {"5; URL=Next.html", 0, 5000, u"\"Next.html\"", false, 5},
+      {"5; URL=Next.html", 10, 10000, u"\"Next.html\"", true, 10},
+      {"5; URL=Next.html", -1, -1, nullptr, false, 5},
+      // The user's period is the page's: the page is still refreshed (the control does not do it by itself).
+      {"5; URL=Next.html", 5, 5000, u"\"Next.html\"", false, 5},
+      {"0", 0, 2000, u"\"http://example.com/dir/Page.html\"", true, 2},
+      // A redirect at once goes at once, or after the user's period.
+      {"0; url=target.html", 0, 0, u"\"target.html\"", false, 0},
+      {"0; url=target.html", 3, 3000, u"\"target.html\"", true, 3},
+      {"5 ;url=a.html", 0, 5000, u"\"a.html\"", false, 5},
+      {"99999999999999999999", 0, 86400000, u"\"http://example.com/dir/Page.html\"", false, 86400},
+      {"1;url=x.html\";alert(1);\"</script>", 0, 1000, u"\"x.html\\\";alert(1);\\\"<\\/script>\"", false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content + " / " + std::to_string(c.setting));
     ScriptedPage page(Meta(c.content), c.setting);
-    if (c.ms == 0) {
+    if (c.ms < 0) {
       EXPECT_TRUE(page.host->intervals.empty());
     } else {
       ASSERT_EQ(page.host->intervals.size(), 1u);
       EXPECT_EQ(page.host->intervals[0].ms, c.ms);
-      EXPECT_EQ(Page::ToUtf8(page.host->intervals[0].script), Page::ToUtf8(c.script));
+      EXPECT_EQ(Page::ToUtf8(page.host->intervals[0].script), Page::ToUtf8(once(c.script)));
     }
     EXPECT_EQ(page.core.refreshDue, c.due);
     EXPECT_EQ(page.dom->GetMetaRefreshPeriod(), c.period);
@@ -187,8 +195,44 @@ TEST(PreparationTest, MetaRefreshIntervals) {
   EXPECT_FALSE(page.dom->HandleMetaRefresh(7));
   EXPECT_TRUE(page.dom->HandleMetaRefresh(0));
   EXPECT_EQ(page.host->intervals.back().ms, 5000);
+  EXPECT_FALSE(page.dom->HandleMetaRefresh(0));  // the page's own period is in force: nothing changes
   page.dom.reset();
   EXPECT_EQ(page.host->cleared.back(), 3);
+}
+
+// A model that cannot be built (here: a page whose BODY was taken out) lets go of every reference it took: the
+// page, the parent page and the frame element.
+TEST(PreparationTest, AModelThatFailsToBuildLetsGoOfWhatItTook) {
+  zelora::html::PageSource source;
+  source.bytes = "<p>x</p>";
+  source.url = u"http://example.com/p.html";
+  source.charset = "utf-8";
+  ComPtr<IHTMLDocument2> doc, parent;
+  ASSERT_EQ(zelora::html::CreateDocument(source, doc.Out()), S_OK);
+  ASSERT_EQ(zelora::html::CreateDocument(source, parent.Out()), S_OK);
+  ComPtr<IHTMLElement> frame;
+  ASSERT_EQ(parent->get_body(frame.Out()), S_OK);
+  const auto refs = [](IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  };
+  ComPtr<IHTMLElement> body;
+  ComPtr<IHTMLDOMNode> bodyNode, removed;
+  ASSERT_EQ(doc->get_body(body.Out()), S_OK);
+  ASSERT_EQ(body->QueryInterface(bodyNode.Out()), S_OK);
+  ASSERT_EQ(bodyNode->removeNode(VARIANT_TRUE, removed.Out()), S_OK);
+  body = nullptr;
+  const ULONG before[] = {refs(doc.Get()), refs(parent.Get()), refs(frame.Get())};
+  CFakeCollector core;
+  CDaxSettings settings;
+  CFrameRecord record;
+  record.document = doc;
+  record.parentDocument = parent;
+  record.frameElement = frame;
+  EXPECT_THROW(CZelDom(record, 1, &core, &settings), CDomException);
+  EXPECT_EQ(refs(doc.Get()), before[0]);
+  EXPECT_EQ(refs(parent.Get()), before[1]);
+  EXPECT_EQ(refs(frame.Get()), before[2]);
 }
 
 TEST(SummaryTest, ValuesTitleAndFallback) {

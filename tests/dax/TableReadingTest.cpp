@@ -335,6 +335,24 @@ TEST(TableReading, LinksGoCellByCell) {
   EXPECT_EQ(CodeOf([&] { Adopt(page.dom->RenderJump(DAXNAV_PREVIOUS, DAXUNIT_LINK)); }), DAXERR_NAV_NoPrev);
 }
 
+// From inside a link whose start speaks (a link text is set), the previous link is the link before it, not the
+// start of the link the position is in.
+TEST(TableReading, PreviousLinkFromInsideALinkIsTheOneBefore) {
+  Page page(
+      "<table id=t><tr><td id=c0><a id=one href='#1'>one</a></td><td>plain</td><td id=c2><a id=two href='#2'>two</a>"
+      "</td></tr></table>");
+  page.settings.PutString(LINK_TEXT_BEFORE, CDaxString(u"link"));
+  page.dom->SetPOR(page.Child(u"c0"));
+  page.dom->SetATRMode(true);
+  ComPtr<IDispatch> packets = Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_LINK));
+  packets = Adopt(page.dom->RenderJump(DAXNAV_NEXT, DAXUNIT_LINK));
+  EXPECT_EQ(IdAt(*page.dom->GetTableJumper()), "two");
+  page.dom->SetPOR(page.Child(u"two"));  // the reading went on into the link's text
+  packets = Adopt(page.dom->RenderJump(DAXNAV_PREVIOUS, DAXUNIT_LINK));
+  EXPECT_EQ(page.dom->GetTableJumper()->CurrentColumn(), 0);
+  EXPECT_EQ(IdAt(*page.dom->GetTableJumper()), "one");
+}
+
 std::vector<std::string> PlayTexts(Page& page) {
   page.core.QueueWorkItem(new CPlayIterator(page.dom.get(), 1, &page.core, PLAY_FROM_CURSOR, page.dom->GetPOR(),
                                             page.dom->GetPOROffset()));

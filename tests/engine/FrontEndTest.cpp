@@ -102,6 +102,26 @@ TEST_F(FrontEndVoice, PhrasesBecomePhonesWithRuntimeDurations) {
   EXPECT_EQ(std::vector<int>(cd.begin() + 6, cd.begin() + 9), (std::vector<int>{10, 16, 10}));
 }
 
+TEST_F(FrontEndVoice, PhraseTypeChoosesTheProsodySet) {
+  // Set 1 for phrases ending in ",", "." or ";", set 2 for the others.
+  inst_.synthesisMode1 = 0x4000000, inst_.synthesisMode2Prosody = 0x4000004;
+  inst_.f0Dru1 = 0.25, inst_.f0Dru2 = 0.75;
+  inst_.base.f0Cents1 = -100, inst_.base.f0Cents2 = 200;
+  const std::string tail = std::string(kHelloWorld).substr(2);  // after "{."
+  struct Case {
+    const char* type;
+    int set;
+  } cases[] = {{".", 1}, {",", 1}, {";", 1}, {"?", 2}, {"!", 2}, {"??", 2}, {"wh?", 2}, {"ACC", 2}};
+  for (const Case& c : cases) {
+    inst_.synthesisMode = 0;
+    const std::string spr = std::string("{") + c.type + tail;
+    ASSERT_TRUE(Load(spr.c_str())) << c.type;
+    EXPECT_EQ(inst_.synthesisMode, c.set == 1 ? 0x4000000 : 0x4000004) << c.type;
+    EXPECT_EQ(inst_.base.f0Dru, c.set == 1 ? 0.25 : 0.75) << c.type;
+    EXPECT_EQ(inst_.base.f0Cents, c.set == 1 ? -100 : 200) << c.type;
+  }
+}
+
 TEST_F(FrontEndVoice, PhonesToLeaves) {
   std::unique_ptr<syn_sentence> s = Load(kHelloWorld);
   ASSERT_EQ(inst_.phones2leaves(s.get(), 1), 0);
@@ -139,7 +159,7 @@ TEST_F(FrontEndVoice, PhonesToLeaves) {
 TEST_F(FrontEndVoice, SyllablePositionsAndContext) {
   // Vowels: @ oU 3:.
   Write("vowels", "0 0 0 0 0 1 0 1 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
-  Configure("  vowel_list_fn = " + Path("vowels") + "\n");
+  Configure("  vowel_list_fn = ./vowels\n");
   struct Case {
     std::vector<const char*> phones;
     std::vector<int> codes;
@@ -200,7 +220,7 @@ TEST_F(FrontEndVoice, Durations) {
   // Scaled to the phone durations: h's leaves (300 + 400 with factor 0) become 1.5 x 700 with the
   // remainder on the last leaf; the runtime durations of every phone (smod 0x1000000).
   inst_.duration_command("dfac 0");
-  inst_.synthesisMode = 0x4 | 0x1000000;
+  SetMode(0x4 | 0x1000000);
   std::unique_ptr<syn_sentence> r = Load(kHelloWorld);
   ASSERT_EQ(inst_.phones2leaves(r.get(), 1), 0);
   r->druphrase->phone_durs[2] = 1050;
@@ -216,7 +236,7 @@ TEST_F(FrontEndVoice, Durations) {
 
   // Tree modes without their trees fail the utterance.
   LogCapture log(1);
-  inst_.synthesisMode = 0x8000000;
+  SetMode(0x8000000);
   EXPECT_EQ(inst_.comp_leaf_durs(r.get()), 1);
   EXPECT_NE(log.Text().find("duration or aux trees are not loaded"), std::string::npos);
 }
@@ -235,9 +255,9 @@ TEST_F(FrontEndVoice, DurationFilesAreChecked) {
     b.append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
     Write("dur.medians", b);
   };
-  const std::string items = "  dur.TreeType = Rank\n  dur.TreeName = " + Path("dur.tree") + "\n  dur.questions = " +
-                            Path("q2") + "\n  dur.phones = " + Path("synth.phones") + "\n  dur.medians = " +
-                            Path("dur.medians") + "\n";
+  const std::string items =
+      "  dur.TreeType = Rank\n  dur.TreeName = ./dur.tree\n  dur.questions = ./q2\n  dur.phones = ./synth.phones\n"
+      "  dur.medians = ./dur.medians\n";
   struct Case {
     std::vector<int32_t> values;
     int32_t count;
@@ -248,7 +268,7 @@ TEST_F(FrontEndVoice, DurationFilesAreChecked) {
       {{1}, 2, "  dur_phn_context_size = 2\n", "Problem reading number of duration medians from disk."},
       {{1, 2}, 2, "", "dur_phn_context_size not specified in DDINF"},
       {{1, 2}, 2, "  dur_phn_context_size = 600\n", "outside 0..499"},
-      {{1, 2}, 2, "  dur_phn_context_size = 2\n  pos_list_file = " + Path("pos") + "\n", nullptr},
+      {{1, 2}, 2, "  dur_phn_context_size = 2\n  pos_list_file = ./pos\n", nullptr},
   };
   Write("pos", "noun 3\n" + std::string(40, 'x') + " 4\nverb 300\nadj -1\n");
   for (const Case& c : cases) {
@@ -294,11 +314,10 @@ TEST_F(FrontEndVoice, Energies) {
   Write("en.medians", std::string(reinterpret_cast<const char*>(&n), 4) +
                           std::string(reinterpret_cast<const char*>(med.data()), med.size() * 4));
   Write("q.en", "@ ;\n");
-  Configure("  en.TreeType = Rank\n  en.TreeName = " + Path("en.tree") + "\n  en.questions = " + Path("q.en") +
-            "\n  en.phones = " + Path("synth.phones") + "\n  en.medians = " + Path("en.medians") +
-            "\n  en_phn_context_size = 2\n");
+  Configure("  en.TreeType = Rank\n  en.TreeName = ./en.tree\n  en.questions = ./q.en\n  en.phones = ./synth.phones\n"
+            "  en.medians = ./en.medians\n  en_phn_context_size = 2\n");
   ASSERT_EQ(inst_.comp_leaf_ens_init(), 0);
-  inst_.synthesisMode = 0x2000;
+  SetMode(0x2000);
   ASSERT_EQ(inst_.comp_leaf_ens(s.get()), 0);
   EXPECT_EQ(s->leaves[1].enLeafName, "h_1(3)E");
   EXPECT_EQ(s->leaves[1].energy, 1003.0f);
@@ -339,7 +358,7 @@ TEST_F(FrontEndVoice, PitchContours) {
   EXPECT_EQ(inst_.pitch_command("ptfn /etc/passwd"), 1);  // not a console file
 
   // The runtime's points re-timed: the first pause is 200 ms in the runtime and 100 samples long here.
-  inst_.synthesisMode = 0x4000000;
+  SetMode(0x4000000);
   std::unique_ptr<syn_sentence> r = prepared();
   ASSERT_EQ(inst_.comp_f0_contour(r.get()), 0);
   ASSERT_EQ(r->pitch->elems.size(), 3u);
@@ -368,10 +387,9 @@ TEST_F(FrontEndVoice, AccentModel) {
   Write("pitch.q", "2 ;\n");
   Write("pdfs", "200 10\n300 0\n");
   Write("vowels.txt", "2\n@\noU\n");
-  Configure("  pitch_tree.TreeType = Rank\n  pitch_tree.TreeName = " + Path("pitch.tree") +
-            "\n  pitch_tree.questions = " + Path("pitch.q") + "\n  pitch_tree.phones = " + Path("pitch.phones") +
-            "\n  leaf_pitches_deltas = " + Path("pdfs") + "\n  vowel_list_file = " + Path("vowels.txt") + "\n");
-  inst_.synthesisMode = 0x40 | 0x1000000;  // phone times from the runtime durations
+  Configure("  pitch_tree.TreeType = Rank\n  pitch_tree.TreeName = ./pitch.tree\n  pitch_tree.questions = ./pitch.q\n"
+            "  pitch_tree.phones = ./pitch.phones\n  leaf_pitches_deltas = ./pdfs\n  vowel_list_file = ./vowels.txt\n");
+  SetMode(0x40 | 0x1000000);  // phone times from the runtime durations
   ASSERT_EQ(inst_.comp_leaf_durs_init(), 0);
   ASSERT_EQ(inst_.comp_f0_contour_init(), 0);
   std::unique_ptr<syn_sentence> s = Load(kHelloWorld);
@@ -401,7 +419,7 @@ TEST_F(FrontEndVoice, GoldenDump) {
   ASSERT_EQ(inst_.comp_leaf_durs_init(), 0);
   ASSERT_EQ(inst_.comp_leaf_ens_init(), 0);
   ASSERT_EQ(inst_.comp_f0_contour_init(), 0);
-  inst_.synthesisMode = 0x4000000;
+  SetMode(0x4000000);
   inst_.verbosity = 0x2 | 0x2000 | 0x8000;
   const int trace = TraceSwitch();
   SetTraceSwitch(1);
@@ -453,9 +471,10 @@ TEST_F(FrontEndVoice, ConsoleCommandsAndTheLeavesFile) {
     EXPECT_NE(text.find("Unrecognised command (frob x)"), std::string::npos);
     EXPECT_NE(text.find("Command longer than 1023 characters."), std::string::npos);
   }
-  // This voice has no dataset folder of its own: its files are not console files.
-  Write("leaves", "3 0.01 2.5\n");
-  EXPECT_FALSE(command("lffn " + Path("leaves")));
+  // A file beside the voice's folder, not in it, is no console file either.
+  const std::string beside = zelora::test::TempDir("beside");
+  std::ofstream(beside + "/leaves") << "3 0.01 2.5\n";
+  EXPECT_FALSE(command("lffn " + beside + "/leaves"));
 }
 
 TEST(FrontEndLeaves, LeavesFileInsideTheDatasetFolder) {

@@ -95,11 +95,10 @@ class FrontEndVoice : public ::testing::Test {
 
   // The configuration with extra item lines.
   void Configure(const std::string& extra) {
-    inst_.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = " + Path("map") +
-                         "\n  phn_context_size = 2\n  dur_factor = 0\n  integer_f0_value = 100\n"
-                         "  synth.TreeType = Rank\n  synth.TreeName = " + Path("synth.tree") +
-                         "\n  synth.questions = " + Path("synth.questions") + "\n  synth.phones = " +
-                         Path("synth.phones") + "\n" + extra);
+    inst_.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = ./map\n  phn_context_size = 2\n  dur_factor = 0\n"
+                         "  integer_f0_value = 100\n  synth.TreeType = Rank\n  synth.TreeName = ./synth.tree\n"
+                         "  synth.questions = ./synth.questions\n  synth.phones = ./synth.phones\n" + extra,
+                         dir_);
   }
   std::unique_ptr<Vocabulary> CopyPhones() {
     auto v = std::make_unique<Vocabulary>();
@@ -132,6 +131,8 @@ class FrontEndVoice : public ::testing::Test {
   }
 
   std::string dir_;
+  // The mode word of every phrase, whatever its type.
+  void SetMode(long mode) { inst_.synthesisMode = inst_.synthesisMode1 = inst_.synthesisMode2Prosody = mode; }
   CVandrelInst inst_;
   std::vector<LeafEntry> leaves_;
 };

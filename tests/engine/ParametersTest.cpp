@@ -89,7 +89,7 @@ TEST_F(Parameters, PitchRangeGainAndIgnoredIds) {
   EXPECT_DOUBLE_EQ(inst_.pitchRange2(), 0.0);
   inst_.setParameterText(23, "med");
   EXPECT_DOUBLE_EQ(inst_.pitchRange1(), 2.0);
-  EXPECT_DOUBLE_EQ(inst_.f0Lo, 50.0);
+  EXPECT_DOUBLE_EQ(inst_.base.f0Lo, 50.0);
   inst_.setParameterText(23, "hz100");  // a width of 100 Hz around 100 Hz
   EXPECT_NEAR(inst_.pitchRange1(), 2 * std::log2(0.5 + std::sqrt(1.25)), 1e-9);
 

@@ -23,7 +23,7 @@ class PhoneMap : public ::testing::Test {
   }
   void Configure(const std::string& map, const char* language = "0x10000") {
     std::ofstream(dir_ + "/map", std::ios::binary) << map;
-    inst_.setDatasetText(std::string("SYNTH\n  language = ") + language + "\n  map_fn = " + dir_ + "/map\n");
+    inst_.setDatasetText(std::string("SYNTH\n  language = ") + language + "\n  map_fn = ./map\n", dir_);
   }
   int Id(const char* name) { return inst_.reverse_spelling_of(1, name); }
 

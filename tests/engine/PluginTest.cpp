@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,19 @@ double PitchOf(const std::vector<int16_t>& x, size_t from, double* strength) {
   return best ? 22050.0 / best : 0;
 }
 
+// The median pitch of the clearly voiced, loud frames.
+double MedianPitch(const std::vector<int16_t>& x) {
+  std::vector<double> f0s;
+  for (size_t i = 0; i + 882 < x.size(); i += 441) {
+    double r = 0;
+    const double f0 = PitchOf(x, i, &r);
+    if (Db(x, i, 882) > 55 && r >= 0.7) f0s.push_back(f0);
+  }
+  if (f0s.empty()) return 0;
+  std::sort(f0s.begin(), f0s.end());
+  return f0s[f0s.size() / 2];
+}
+
 std::vector<std::string>* g_events = nullptr;
 long g_samples = 0;
 
@@ -131,8 +145,24 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
     EXPECT_EQ(first, "plug-in vandesk31 en-us-1") << ReadAll(err);
     spokenMarks = Marks(said);
     spoken = zelora::test::ReadWav(wav);
+    // Faster and higher, as the user asks with inline commands: the engine itself times and pitches the voice.
+    std::vector<std::string> brisk = kWords;
+    brisk[0] = "`vs120`vb80" + brisk[0];
+    ASSERT_EQ(RunTool("tsisay", brisk, out, err), 0) << ReadAll(err);
+    const zelora::test::Wav high = zelora::test::ReadWav(wav);
+    EXPECT_NEAR(static_cast<double>(high.samples.size()) / static_cast<double>(spoken.samples.size()),
+                zelora::tts::SpeedRate(50) / zelora::tts::SpeedRate(120), 0.08);
+    EXPECT_NEAR(MedianPitch(high.samples) / MedianPitch(spoken.samples), std::exp2(0.3), 0.08);
     // The other voices below need the language free: the built voice steps aside until the end.
     ASSERT_EQ(rename(builtVoice.c_str(), hidden.c_str()), 0);
+    // A voice installed as its one-file image alone (the way to install a custom voice) speaks as the built one.
+    std::filesystem::create_directories(voices + "/custom");
+    std::filesystem::copy_file(hidden + "/OFFLImage", voices + "/custom/OFFLImage");
+    const int rc = RunTool("tsisay", kWords, out, err);
+    std::filesystem::remove_all(voices + "/custom");
+    ASSERT_EQ(rc, 0) << ReadAll(err);
+    EXPECT_EQ(ReadAll(out).substr(0, ReadAll(out).find('\n')), "plug-in vandesk31 custom") << ReadAll(err);
+    EXPECT_EQ(zelora::test::ReadWav(wav).samples, spoken.samples);
   }
   // At the end the program folder is as it was: the built voice back, the test's voices and engine gone.
   struct Restore {
@@ -243,7 +273,10 @@ TEST(Plugin, EngineCallbacksAndPhoneDurations) {
   g_samples = 0;
   zelora::engine::CVandrelInst inst;
   ASSERT_EQ(inst.tts_init(voice.c_str(), nullptr), 0);
-  inst.audioCallback.fn = [](int count, const int32_t*, uint32_t) { g_events->push_back("audio"), g_samples += count; };
+  inst.audioCallback.fn = [](int count, const int32_t*, uint32_t) {
+    g_events->push_back("audio"), g_samples += count;
+    return 0;
+  };
   inst.phonemeCallback.fn = [](uint32_t code, uint32_t) { g_events->push_back("phone " + std::to_string(code)); };
   inst.sixthCallback.fn = [](int code, uint32_t) { g_events->push_back("end " + std::to_string(code)); };
   inst.setConsoleMode(true);
@@ -267,14 +300,16 @@ TEST(Plugin, EngineCallbacksAndPhoneDurations) {
     if (e.rfind("phone ", 0) == 0) heard.push_back(e);
   }
   EXPECT_EQ(heard, phones);
-  // The end code comes after the last audio.
-  size_t end = events.size(), lastAudio = 0;
+  // The end code comes once, after the last audio and the last mark.
+  size_t end = events.size(), lastAudio = 0, ends = 0;
   for (size_t i = 0; i < events.size(); ++i) {
-    if (events[i].rfind("end ", 0) == 0) end = i;
+    if (events[i].rfind("end ", 0) == 0) end = i, ++ends;
     if (events[i] == "audio") lastAudio = i;
   }
   ASSERT_LT(end, events.size());
   EXPECT_GT(end, lastAudio);
+  EXPECT_EQ(ends, 1u);
+  EXPECT_EQ(end, events.size() - 1) << events[events.size() - 1];
   // The phone-duration file: the phones that last, each within 1 ms of the record's phone.
   std::string phnd = ReadAll(zelora::station::DataDir() + "/console/temp0.phnd");
   zelora::tts::Cipher(31).Decipher(phnd.data(), phnd.size());

@@ -178,15 +178,15 @@ void ExerciseSplicing(CVandrelInst& inst) {
   ASSERT_EQ(cmd("iphr " + c), 0);
   const int sb = base + 1, sc = base + 2;
   EXPECT_TRUE(AllOrigin(inst, sb, -1));
-  EXPECT_NE(inst.recording(sb), nullptr);
-  EXPECT_EQ(inst.recording(sc), nullptr);
+  EXPECT_TRUE(inst.recording(sb).has_value());
+  EXPECT_FALSE(inst.recording(sc).has_value());
   ASSERT_EQ(cmd("swon " + c), 0);
   EXPECT_TRUE(AllOrigin(inst, sc, 2));
-  EXPECT_NE(inst.recording(sc), nullptr);
+  EXPECT_TRUE(inst.recording(sc).has_value());
   EXPECT_EQ(Speak(inst).size(), spoken.size());
   ASSERT_EQ(cmd("swof " + c), 0);
   EXPECT_TRUE(AllOrigin(inst, sc, -1));
-  EXPECT_EQ(inst.recording(sc), nullptr);
+  EXPECT_FALSE(inst.recording(sc).has_value());
   // A temporary set after the permanent ones is freed alone.
   const Inventory permanent = Take(inst);
   ASSERT_EQ(cmd("lphr " + a), 0);
@@ -305,9 +305,9 @@ void ExerciseExtension(CVandrelInst& inst) {
     EXPECT_GE(+o->firstVector, before.vectors);
     EXPECT_NE(inst.marksOf(inst.voiceArena.offsetOf(o)), nullptr);
   }
-  EXPECT_NE(inst.recording(base + 2), nullptr);
+  EXPECT_TRUE(inst.recording(base + 2).has_value());
   EXPECT_EQ(Speak(inst).size(), spoken);
-  EXPECT_NE(inst.recording(base + 2), nullptr);  // kept across sentences
+  EXPECT_TRUE(inst.recording(base + 2).has_value());  // kept across sentences
   {
     LogCapture log(1);
     EXPECT_EQ(inst.core_command(cmd.c_str()), 1);

@@ -17,6 +17,7 @@
 #include "SyntheticVoice.h"
 #include "VandrelInst.h"
 #include "VoiceCheck.h"
+#include "tts/utility.h"
 #include "win/station.h"
 
 using namespace zelora::engine;
@@ -32,10 +33,11 @@ struct Heard {
 };
 Heard* g_heard = nullptr;
 
-void OnAudio(int count, const int32_t* s, uint32_t) {
+int OnAudio(int count, const int32_t* s, uint32_t) {
   g_heard->samples.insert(g_heard->samples.end(), s, s + count);
   g_heard->pieces.push_back(count);
   g_heard->events.push_back("audio " + std::to_string(count));
+  return 0;
 }
 void OnWord(int value, uint32_t) { g_heard->events.push_back("word " + std::to_string(value)); }
 
@@ -257,6 +259,124 @@ TEST_F(Synthesis, ImageAndFilesGiveIdenticalSamples) {
   std::ofstream(offlPath, std::ios::binary | std::ios::trunc) << original;
 }
 
+TEST_F(Synthesis, AStopFromTheAudioCallbackEndsTheUtteranceAtOnce) {
+  // Sixty words without a pause: a phrase record whose audio comes in many pieces.
+  std::string spr = "{. 1$ ", points;
+  for (int k = 1; k <= 60; ++k) {
+    spr += "<w 1 [.1 s(p60 b0 t0) A:(p" + std::to_string(90 + k % 40) + " b0 t0) w" + std::to_string(k) + "> ";
+    points += "(150," + std::to_string(100 + k % 30) + ") ";
+  }
+  spr += "} " + points + "%words%";
+  std::string buffer(1, '\0');
+  buffer += spr;
+  buffer.append(2, '\0');
+  static int stopAfter = 0, ends = 0;
+  inst.audioCallback.fn = [](int count, const int32_t* s, uint32_t u) {
+    OnAudio(count, s, u);
+    return static_cast<int>(stopAfter > 0 && static_cast<int>(g_heard->pieces.size()) >= stopAfter);
+  };
+  inst.wordIndexCallback.fn = OnWord;
+  inst.sixthCallback.fn = [](int, uint32_t) { ++ends; };
+  // Whole: every piece, every mark and the end.
+  stopAfter = 0, ends = 0;
+  ASSERT_TRUE(inst.synthesise(buffer.data(), buffer.size()));
+  const Heard whole = heard;
+  ASSERT_GT(whole.pieces.size(), 10u);
+  EXPECT_EQ(ends, 1);
+  // Stopped at the second piece: nothing more is handed over, no end, and the stop is no failure.
+  heard = Heard{};
+  stopAfter = 2, ends = 0;
+  EXPECT_FALSE(inst.synthesise(buffer.data(), buffer.size()));
+  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_EQ(heard.pieces.size(), 2u);
+  EXPECT_EQ(heard.events.back(), "audio " + std::to_string(heard.pieces.back()));
+  EXPECT_EQ(ends, 0);
+  // The next utterance is whole again, sample for sample.
+  heard = Heard{};
+  stopAfter = 0;
+  ASSERT_TRUE(inst.synthesise(buffer.data(), buffer.size()));
+  EXPECT_EQ(heard.samples, whole.samples);
+  EXPECT_EQ(heard.events, whole.events);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Synthesis, SpeedPitchAndFluctuationParametersActOnTheSound) {
+  // Twenty words whose runtime contour swings between 110 and 130 Hz.
+  std::string spr = "{. 1$ ", points;
+  for (int k = 1; k <= 20; ++k) {
+    spr += "<w 1 [.1 s(p60 b0 t0) A:(p140 b0 t0) w" + std::to_string(k) + "> ";
+    points += std::string(k % 2 ? "(100,110) " : "(100,130) ");
+  }
+  spr += "} " + points + "%words%";
+  std::string buffer(1, '\0');
+  buffer += spr;
+  buffer.append(2, '\0');
+  struct Spoken {
+    size_t samples;
+    double spacing, spread;  // median pulse spacing, and the spread of spacings in the middle half
+  };
+  auto speak = [&] {
+    heard = Heard{};
+    EXPECT_TRUE(inst.synthesise(buffer.data(), buffer.size()));
+    std::vector<double> gaps;
+    long last = -1;
+    const std::vector<int32_t>& x = heard.samples;
+    for (size_t n = 1; n < x.size(); ++n) {
+      if (x[n] <= 2000 || x[n - 1] > 2000) continue;
+      if (last >= 0 && n - last < 400) gaps.push_back(static_cast<double>(n - last));
+      last = static_cast<long>(n);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    if (gaps.empty()) return Spoken{x.size(), 0, 0};
+    return Spoken{x.size(), gaps[gaps.size() / 2], gaps[gaps.size() * 7 / 8] - gaps[gaps.size() / 8]};
+  };
+  const Spoken standard = speak();
+  ASSERT_GT(standard.spacing, 0);
+  ASSERT_GT(standard.spread, 10);  // the contour swings
+  struct Case {
+    const char* what;
+    int id;
+    double value;
+    const char* text;
+    double lengthRatio, pitchRatio;  // 0: not checked
+    bool flat;
+  } cases[] = {
+      {"speed 100", 15, 100, nullptr, zelora::tts::SpeedRate(50) / zelora::tts::SpeedRate(100), 1.0, false},
+      {"speed 20", 15, 20, nullptr, zelora::tts::SpeedRate(50) / zelora::tts::SpeedRate(20), 1.0, false},
+      {"pitch 50 % up", 22, 0, "%50", 1.0, 1.5, false},
+      {"pitch 12 semitones down", 22, 0, "st-12", 1.0, 0, false},
+      {"no fluctuation", 23, 0, "hz0", 1.0, 0, true},
+  };
+  for (const Case& c : cases) {
+    if (c.text) {
+      inst.setParameterText(c.id, c.text);
+    } else {
+      inst.setParameter(c.id, c.value);
+    }
+    const Spoken s = speak();
+    EXPECT_NEAR(static_cast<double>(s.samples) / standard.samples, c.lengthRatio, 0.02 * c.lengthRatio) << c.what;
+    if (c.pitchRatio > 0) {
+      EXPECT_NEAR(standard.spacing / s.spacing, c.pitchRatio, 0.03 * c.pitchRatio) << c.what;
+    } else if (c.flat) {
+      // Level at the voice's reference pitch: periods differ only by the rounding of the joins.
+      EXPECT_NEAR(s.spacing, kRate / inst.base.f0Ref, 1.0) << c.what;
+      EXPECT_LE(s.spread, 3.0) << c.what;
+    } else {
+      EXPECT_GT(s.spacing, 1.5 * standard.spacing) << c.what;  // an octave down
+    }
+    if (!c.flat) {
+      EXPECT_GT(s.spread, 5.0) << c.what;
+    }
+    // Back to the voice's own: the same sound as before.
+    inst.setParameter(15, 50);
+    inst.setParameterText(22, "med");
+    inst.setParameterText(23, "med");
+    const Spoken again = speak();
+    EXPECT_EQ(again.samples, standard.samples) << c.what;
+    EXPECT_EQ(again.spacing, standard.spacing) << c.what;
+  }
+}
+
 TEST(Streaming, MarksFallBetweenPieces) {
   Heard heard;
   g_heard = &heard;
@@ -307,14 +427,14 @@ TEST(SignalProcessing, PostFilterAndFrequencyDomain) {
   const std::string dir = zelora::test::TempDir("filter");
   std::ofstream(dir + "/identity") << "1 1.0\n1 1.0\n";
   std::ofstream(dir + "/zero") << "1 1.0\n2 0.0 0.5\n";
-  inst.setDatasetText("SYNTH\n  post_filter = " + dir + "/identity\n");
+  inst.setDatasetText("SYNTH\n  post_filter = ./identity\n", dir);
   std::vector<int16_t> y = {0, 100, -32768, 32767, 32760, -5};
   std::vector<int16_t> want = {0, 100, -32760, 32760, 32760, -5};
   ASSERT_EQ(inst.post_filter(static_cast<long>(y.size()), 0, y.data()), 0);
   EXPECT_EQ(y, want);
   {
     LogCapture log(1);
-    inst.setDatasetText("SYNTH\n  post_filter = " + dir + "/zero\n");
+    inst.setDatasetText("SYNTH\n  post_filter = ./zero\n", dir);
     EXPECT_EQ(inst.post_filter_init(), nullptr);
   }
   // Fractional shifts of 0 give the segment back; a 3-sample segment uses a 4-point transform.
@@ -715,6 +835,58 @@ TEST_F(Synthesis, LeafArrayDumpAndCostBreakdown) {
   }
   EXPECT_NEAR(sum, s->leaves.back().cost, 0.01 * static_cast<double>(rows.size()));
   EXPECT_NE(rows[0].find("0.00           0.00"), std::string::npos);
+}
+
+// A copy of the synthetic voice with its configuration edited.
+std::string EditedVoice(const std::string& from, const std::string& to) {
+  const std::string dir = zelora::test::TempDir("edited") + "/voice";
+  std::filesystem::copy(VoiceDir(), dir, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(dir + "/OFFLImage");  // an image another test built would bring its own configuration
+  std::string config = test::ReadAll(dir + "/synthInfo");
+  const size_t at = config.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) config.replace(at, from.size(), to);
+  std::ofstream(dir + "/synthInfo", std::ios::trunc) << config;
+  return dir;
+}
+
+TEST(SetUpSteps, LeafDumpPitchDeltasAndTheMuLawCopy) {
+  {
+    // Verbosity 0x4: the leaf array as the base synthesiser made it, without marks (none are loaded yet).
+    const std::string voice = EditedVoice("verbosity = 0", "verbosity = 4");
+    CVandrelInst inst;
+    const std::vector<std::string> dump = DebugLines([&] { ASSERT_EQ(inst.tts_init(voice.c_str(), nullptr), 0); });
+    EXPECT_EQ(CountPrefix(dump, "Writing out contents of vandrel_leafs[] memory structure"), 1u);
+    EXPECT_EQ(CountPrefix(dump, "leaf_name      : "), static_cast<size_t>(inst.numLeaves + 1));
+    EXPECT_GT(CountPrefix(dump, "  occurrence "), 0u);
+    EXPECT_EQ(CountPrefix(dump, "  num pitch marks : "), 0u);
+  }
+  {
+    // Pitch deltas for every leaf (synthesis_mode2 0x8000) are loaded with the voice: without them it does not start.
+    const std::string voice = EditedVoice("synthesis_mode2 = 0", "synthesis_mode2 = 0x8000");
+    CVandrelInst inst;
+    LogCapture log(1);
+    EXPECT_EQ(inst.tts_init(voice.c_str(), nullptr), 1);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("fen_pit_del_fn not specified in DDINF"), std::string::npos) << text;
+    EXPECT_NE(text.find("Problem loading pitch deltas"), std::string::npos) << text;
+  }
+  {
+    // Output mode 0x40000000: the result keeps a mu-law copy of its samples.
+    CVandrelInst inst;
+    ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
+    inst.base.outputMode = 0x40000000;
+    auto s = Sentence(inst);
+    ASSERT_EQ(inst.leaves2occs(s.get()), 0);
+    const wav_info& w = *s->result;
+    ASSERT_EQ(w.mulaw.size(), w.samples.size());
+    EXPECT_EQ(w.mulaw, inst.linear2ulaw_data(w));
+    EXPECT_EQ(w.mulaw[0], 0xFF);  // silence
+    inst.base.outputMode = 0;
+    auto plain = Sentence(inst);
+    ASSERT_EQ(inst.leaves2occs(plain.get()), 0);
+    EXPECT_TRUE(plain->result->mulaw.empty());
+  }
 }
 
 TEST(WavePlayer, PlaybacksEachAtTheirOwnRateAndRefusals) {

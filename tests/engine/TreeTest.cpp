@@ -59,8 +59,9 @@ class Trees : public ::testing::Test {
     Configure("Rank");
   }
   void Configure(const std::string& type) {
-    inst_.setDatasetText("SYNTH\n  synth.TreeType = " + type + "\n  synth.TreeName = " + Path("synth.tree") +
-                         "\n  synth.questions = " + Path("q.txt") + "\n  synth.phones = " + Path("phones.txt") + "\n");
+    inst_.setDatasetText("SYNTH\n  synth.TreeType = " + type +
+                             "\n  synth.TreeName = ./synth.tree\n  synth.questions = ./q.txt\n  synth.phones = ./phones.txt\n",
+                         dir_);
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(Path(name), std::ios::binary) << text;

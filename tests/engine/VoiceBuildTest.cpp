@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "DiphoneGroup.h"
@@ -67,6 +68,22 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   EXPECT_TRUE(inst.contiguous(*first, *o));
   // The runtime's phones map to the voice's.
   EXPECT_EQ(inst.map_dru2orv("A:", 1), aa);
+
+  // The instance that built an image does not speak: it only delivers the marks of what it is given.
+  static std::vector<std::string> heard;
+  heard.clear();
+  CVandrelInst builder;
+  builder.preferDataFiles(true);
+  builder.requestImageBuild(zelora::test::TempDir("rebuilt"));
+  ASSERT_EQ(builder.tts_init(dir.c_str(), nullptr), 0);
+  builder.audioCallback.fn = [](int, const int32_t*, uint32_t) { return heard.push_back("audio"), 0; };
+  builder.wordIndexCallback.fn = [](int v, uint32_t) { heard.push_back("word " + std::to_string(v)); };
+  const std::string spr = "{. 1$ <w 1 [.1 s(p80 b0 t0) A:(p120 b0 t0) w1> <w 1 [.1 A:(p120 b0 t0) w2> } (100,110) %w w%";
+  std::string buffer(1, '\0');
+  buffer += spr;
+  buffer.append(2, '\0');
+  EXPECT_FALSE(builder.synthesise(buffer.data(), buffer.size()));
+  EXPECT_EQ(heard, (std::vector<std::string>{"word 1", "word 2"}));
 }
 
 TEST(VoiceBuild, BaseInitialisationLimits) {
@@ -98,6 +115,34 @@ TEST(VoiceBuild, BaseInitialisationLimits) {
   stems(1, "../secret\n");
   EXPECT_EQ(inst.load_stems(list), 1);
   EXPECT_NE(log.Text().find("Sorry, not allowed more than 65534 waveform cells"), std::string::npos);
+}
+
+TEST(VoiceBuild, FileItemsNameOnlyFilesOfTheVoicesFolder) {
+  const std::string dir = WriteVoice({"aa", "pau", "s"}, {"aa"}, {{"pau", "aa"}, {"aa", "s"}, {"s", "aa"}, {"aa", "pau"}});
+  // A sound symbol file outside the voice's folder: were it opened, the voice would start.
+  const std::string outside = zelora::test::TempDir("outside") + "/fnsp";
+  std::filesystem::copy_file(dir + "/fnsp", outside);
+  const std::string config = zelora::engine::test::ReadAll(dir + "/synthInfo");
+  struct Case {
+    std::string value;
+    bool starts, refused;
+  } cases[] = {
+      {"./fnsp", true, false},
+      {outside, false, true},
+      {"fnsp", false, true},
+      {"./../" + std::filesystem::path(outside).parent_path().filename().string() + "/fnsp", false, false},
+  };
+  for (const Case& c : cases) {
+    std::string edited = config;
+    edited.replace(edited.find("FNSP = ./fnsp"), 13, "FNSP = " + c.value);
+    std::ofstream(dir + "/synthInfo", std::ios::trunc) << edited;
+    CVandrelInst inst;
+    LogCapture log(1);
+    EXPECT_EQ(inst.tts_init(dir.c_str(), nullptr), c.starts ? 0 : 1) << c.value;
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("FNSP not specified in DDINF") != std::string::npos, !c.starts) << c.value << text;
+    EXPECT_EQ(text.find("The file item FNSP = " + c.value + " is refused") != std::string::npos, c.refused) << text;
+  }
 }
 
 TEST(VoiceBuild, CollectionReadAndRefused) {

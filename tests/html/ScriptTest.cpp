@@ -1,5 +1,5 @@
-// The page's script: scripts of the page, handlers, the component's injected scripts, window.onerror, timers,
-// location, and the limits that end a runaway or hostile script.
+// The page's script: scripts of the page, handlers, window.onload and window.onunload, the component's injected
+// scripts, window.onerror, timers, location, and the limits that end a runaway or hostile script.
 #include <chrono>
 
 #include "BrowserTestSupport.h"
@@ -91,6 +91,22 @@ TEST_F(ScriptTest, TheChainedErrorHandlerHidesErrorsOrPassesThemToThePagesHandle
   before = Count();
   EXPECT_EQ(Exec(u"notDefined()"), E_FAIL);
   EXPECT_EQ(Count(), before + 1);
+}
+
+// A page that sets window.onload and window.onunload in a script: the load handler runs once when the page has
+// loaded and its change is in the page; the handlers are the body's; the unload handler runs on leaving.
+TEST_F(ScriptTest, WindowHandlersSetByScriptRunOnLoadAndOnLeaving) {
+  b = NewBrowser(TestOptions());
+  ASSERT_TRUE(Go(b.Get(), FileUrl("windowhandlers.html")));
+  doc = Doc(b.Get());
+  doc->get_parentWindow(window.Out());
+  EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"loaded 1");
+  ASSERT_EQ(Exec(u"alert(typeof window.onload + ' ' + (document.body.getAttribute('onload') === window.onload))"), S_OK);
+  EXPECT_EQ(Last().code, u"function true");
+  ASSERT_TRUE(Go(b.Get(), FileUrl("second.html")));
+  bool left = false;
+  for (const auto& r : Records()) left |= r.kind == ScriptRecord::Kind::kAlert && r.code == u"leaving after 1";
+  EXPECT_TRUE(left);
 }
 
 TEST_F(ScriptTest, TimersAndLocationNavigateOnTheTestClock) {

@@ -1,5 +1,5 @@
 // Dialogs from the fixture bundle's templates: every kind of control through data exchange both ways and
-// its notifications, validation that keeps the dialog open, the dialog keys, a modal dialog answered from
+// its notifications, validation that keeps the dialog open, the dialog keys, keys typed ahead of the queue, a modal dialog answered from
 // the script, a hidden modal dialog ended by its timer, and a modeless dialog that deletes itself.
 #include <QComboBox>
 #include <QKeyEvent>
@@ -223,6 +223,42 @@ TEST_F(Dialogs, EveryKindGoesThroughDataExchangeBothWaysAndNotifies) {
   dlg.ShowWindow(SW_SHOW);
   Pump();
   EXPECT_FALSE(zelora::mfc::Screenshot(&dlg, "dialog").empty() && getenv("ZELORA_SCREENSHOT_DIR"));
+  dlg.DestroyWindow();
+}
+
+// A person types faster than the queue is read: every key of a word, Shift before a capital among them,
+// reaches the edit before the first key message comes back. Each message must give the edit its own key, once.
+TEST_F(Dialogs, KeysTypedAheadOfTheQueueGoInOnceEachInOrder) {
+  EveryControl dlg;
+  ASSERT_TRUE(dlg.Create(500));
+  HWND d = dlg.m_hWnd;
+  const struct {
+    int edit;
+    const char* typed;
+  } cases[] = {{101, "Alice"}, {101, "dan Eve"}, {101, "abc"}, {116, "Ann Lee"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetDlgItemTextA(d, c.edit, "");
+    SetFocus(GetDlgItem(d, c.edit));
+    QWidget* w = Control(d, c.edit);
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    for (const char* p = c.typed; *p; ++p) {
+      const bool capital = *p >= 'A' && *p <= 'Z';
+      const int key = *p == ' ' ? Qt::Key_Space : Qt::Key_A + (std::tolower(*p) - 'a');
+      const Qt::KeyboardModifiers mods = capital ? Qt::ShiftModifier : Qt::NoModifier;
+      if (capital) keys.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier));
+      keys.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, key, mods, QString(QChar(*p))));
+      keys.push_back(std::make_unique<QKeyEvent>(QEvent::KeyRelease, key, mods, QString(QChar(*p))));
+      if (capital) keys.push_back(std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier));
+    }
+    for (const auto& k : keys) QCoreApplication::sendEvent(w, k.get());
+    Pump();
+    EXPECT_EQ(Text(GetDlgItem(d, c.edit)), c.typed);
+    // A key message that a program posts, not made from a key of the edit, types nothing.
+    PostMessageA(GetDlgItem(d, c.edit), WM_KEYDOWN, 'Q', 1);
+    Pump();
+    EXPECT_EQ(Text(GetDlgItem(d, c.edit)), c.typed);
+  }
   dlg.DestroyWindow();
 }
 

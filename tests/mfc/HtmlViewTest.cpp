@@ -405,6 +405,27 @@ TEST_F(DrawnPage, ZoomLevelsTimesTheBodyZoomScaleTheDrawing) {
   }
 }
 
+// The page changes (a script writes, a radio button is chosen) and, before the view's own turn, someone asks
+// where an element is: the drawing made at once for the answer is shown whole, not only where the highlight
+// moved, so nothing of the old drawing stays on the screen.
+TEST_F(DrawnPage, ADrawingMadeForAQuestionIsShownWhole) {
+  Open("drawn.html");
+  PageView* view = frame_->View();
+  Pump();
+  RECT client{}, pending{};
+  ::GetClientRect(view->m_hWnd, &client);
+  ASSERT_FALSE(::GetUpdateRect(view->m_hWnd, &pending, FALSE));
+  const UINT builds = view->GetDrawingCount();
+  Element(u"field").As<IHTMLInputElement>()->put_value(ComBstr(u"changed"));
+  BoxOf(u"last");
+  EXPECT_EQ(view->GetDrawingCount(), builds + 1);
+  ASSERT_TRUE(::GetUpdateRect(view->m_hWnd, &pending, FALSE));
+  EXPECT_EQ(pending.left, client.left);
+  EXPECT_EQ(pending.top, client.top);
+  EXPECT_EQ(pending.right, client.right);
+  EXPECT_EQ(pending.bottom, client.bottom);
+}
+
 TEST_F(DrawnPage, APageThatKeepsChangingIsDrawnAtMostTenTimesASecond) {
   zelora::win::ManualClock clock(1000000);
   zelora::win::SetClockForTesting(&clock);

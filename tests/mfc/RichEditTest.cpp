@@ -2,6 +2,7 @@
 // agree with each other and with what its screenshot shows; text and rich text stream out (the rich text
 // escaped, a failing callback stopping the stream); printing to PDF; and the plain-text stream in.
 #include <QImage>
+#include <QKeyEvent>
 #include <QTextEdit>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "MfcFixture.h"
 #include "mfc/Controls.h"
 #include "testsupport/Support.h"
+#include "win/sync.h"
 
 using namespace fixture;
 
@@ -224,3 +226,47 @@ TEST(RichEdit, HeldDrawingEndsAsUnheld) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<UINT, WPARAM>> gKeysRetrieved;
+
+LRESULT CALLBACK CountKeys(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP))
+    gKeysRetrieved.push_back({msg->message, msg->wParam});
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// A key the read-only text leaves to its parents (Shift, Enter, a letter) is the view's once: the layer's own key
+// message handed back to the widget does not come in again through the window around it.
+TEST(RichEdit, AKeyTheTextLeavesComesInOnce) {
+  StartQt();
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 260, nullptr, nullptr));
+  auto* view = new CRichEditView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 240), &host, AFX_IDW_PANE_FIRST));
+  view->GetRichEditCtrl().SetReadOnly(TRUE);
+  view->SetFocus();
+  Pump();
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CountKeys, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(hook);
+  QWidget* widget = zelora::mfc::ControlWidget(view->m_hWnd);
+  ASSERT_TRUE(widget);
+  const std::pair<int, WPARAM> keys[] = {{Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Return, VK_RETURN}, {Qt::Key_H, 'H'}};
+  for (auto [qt, vk] : keys) {
+    SCOPED_TRACE(vk);
+    gKeysRetrieved.clear();
+    QKeyEvent press(QEvent::KeyPress, qt, Qt::NoModifier, qt == Qt::Key_H ? "h" : "");
+    QKeyEvent release(QEvent::KeyRelease, qt, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    Pump();
+    QCoreApplication::sendEvent(widget, &release);
+    Pump();
+    EXPECT_EQ(gKeysRetrieved, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, vk}, {WM_KEYUP, vk}}));
+  }
+  UnhookWindowsHookEx(hook);
+  host.DestroyWindow();
+}

@@ -27,6 +27,7 @@
 #include "AccDump.h"
 #include "DllInstance.h"
 #include "MsaaSupport.h"
+#include "PrivateDisplay.h"
 #include "ResourceUtils.h"
 #include "SharedSection.h"
 #include "StandIn.h"
@@ -43,6 +44,7 @@
 
 using namespace msaatest;
 using winuser::PumpUntil;
+using zelora::test::FindProgram;
 
 namespace {
 
@@ -78,20 +80,6 @@ ZELORA_CHILD(QtProgram) {
   window.activateWindow();  // there is no window manager to do it
   QTimer::singleShot(60000, &app, &QApplication::quit);  // bounded, whatever the test does
   return app.exec();
-}
-
-std::string FindProgram(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
 }
 
 std::string SelfPath() {
@@ -372,26 +360,17 @@ void ReadingInSession() {
 // Runs `inner` in a private X server and D-Bus session, by this program again with `test` as its filter. The server
 // is told not to reset when its last client leaves: a program connecting during that reset would be refused.
 void RunInSession(const char* test) {
-  const std::string xvfb = FindProgram("Xvfb");
   const std::string session = FindProgram("dbus-run-session");
-  if (xvfb.empty() || session.empty()) GTEST_SKIP() << "Xvfb or dbus-run-session is not installed";
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  zelora::desktop::StandIn server(
-      {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
-  close(fds[1]);
-  std::string display;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-  close(fds[0]);
+  if (FindProgram("Xvfb").empty() || session.empty()) GTEST_SKIP() << "Xvfb or dbus-run-session is not installed";
+  zelora::desktop::PrivateDisplay server;
+  const std::string display = server.Number();
   if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
   const std::string self = SelfPath();
   ASSERT_FALSE(self.empty());
   zelora::desktop::StandIn inner({FindProgram("env"), "DISPLAY=:" + display, "ZELORA_ATSPI_INNER=1", session, "--",
                                   self, std::string("--gtest_filter=") + test});
   EXPECT_EQ(inner.Wait(120000), 0) << "the run inside the private session failed";
-  kill(server.pid(), SIGTERM);
-  server.Wait(5000);
+  server.Stop();
 }
 
 TEST(Atspi, MirrorsQtProgram) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/reader/LineCursor.h"
+#include "speech_services/LineListHold.h"
 #include "speech_services/Settings.h"
 #include "ReaderDoubles.h"
 
@@ -115,6 +116,55 @@ TEST_F(LineCursorTest, ReleaseDocumentForgetsTheListAndTellsTheTextView) {
   first_.calls.clear();
   cursor_.NotifyObservers();  // nothing to show
   EXPECT_TRUE(first_.calls.empty());
+}
+
+// An output that keeps the list it is given (holding it) and looks each position up in it, as the text view does;
+// appended batches reach it through the default AppendLines.
+class HoldingOutput : public ILineListOutput {
+ public:
+  void SetLines(CLineList* lines) override { held.Set(lines); }
+  void Stop() override {}
+  void ReleaseLines(CLineList* lines) override { held.Release(lines); }
+  void SetPosition(CNodePosition p) override {
+    IDispatch* node = p.GetNode();
+    found.push_back(held.Get() && node ? held.Get()->FindPacket(node, 0) : -1);
+    if (node) node->Release();
+  }
+  CLineListHold held;
+  std::vector<int> found;
+};
+
+// Marks of a page still arrive while the next one replaces it: every list the cursor lets go of (replaced,
+// appended, released) is let go of by its outputs first, and a late mark never reaches a list that has gone.
+TEST_F(LineCursorTest, MarksOfAReplacedPageNeverReachAListThatWent) {
+  HoldingOutput holder;
+  cursor_.AddObserver(&holder);
+  cursor_.SetLines(lines_.Make({u"one", u"two"}));       // page 1, first batch: nodes 0 and 1
+  cursor_.AppendLines(lines_.Make({u"three"}));          // its next batch (node 2), gone after the call
+  EXPECT_EQ(holder.held.Get(), nullptr);                 // the batch was held through the default and let go
+  cursor_.NotifyObservers();
+  EXPECT_EQ(holder.held.Get(), cursor_.GetLines());
+  Put(2, 0);                                             // a mark of the appended line: found in the whole list
+  CLineList* page2 = lines_.Make({u"four"});              // node 3
+  cursor_.SetLines(page2);                               // page 1's list goes
+  EXPECT_EQ(holder.held.Get(), page2);
+  Put(0, 0);                                             // a late mark of page 1: not in the list, dropped
+  Put(3, 0);
+  EXPECT_EQ(holder.found, (std::vector<int>{2, 0}));
+  cursor_.RemoveObserver(&holder);                       // an observer that goes is let go of the list first
+  EXPECT_EQ(holder.held.Get(), nullptr);
+  EXPECT_EQ(page2->GetHolds(), 0);
+}
+
+TEST(LineListHoldTest, AListThatGoesWhileHeldStopsTheProcess) {
+  EXPECT_DEATH(
+      {
+        auto* lines = new CLineList;
+        CLineListHold hold;
+        hold.Set(lines);
+        delete lines;
+      },
+      "check failed");
 }
 
 struct MoveCase {

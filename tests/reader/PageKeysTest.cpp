@@ -106,4 +106,14 @@ TEST_F(PageKeysTest, AClickAfterADragCollectsTheSelectionIntoTheTextView) {
   EXPECT_EQ(frame.calls, (Calls{"post 273 933 0"}));
 }
 
+// A page's script that moves and sizes its window reaches the browser's handler, through the control's report
+// and the component's MoveWindow: the frame goes where the script placed it, each time.
+TEST_F(RealPageTest, APageScriptMovingItsWindowMovesTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(Load("reader/moves.html"));
+  std::vector<std::string> moves;
+  for (const std::string& call : frame.calls)
+    if (call.rfind("move ", 0) == 0) moves.push_back(call);
+  EXPECT_EQ(moves, (std::vector<std::string>{"move 120 80", "move 130 85"}));  // the size changes no place
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 // start it and ends; with a damaged settings store it names the file and leaves it as it is; with a display
 // its window shows the bars and the four panes, a second start with "/nl" hands
 // its address over and ends, the first then shows that page, and SIGTERM closes the browser with exit code 0,
-// leaving the history on disk; with ZELORA_SCREENSHOT_DIR each page shown leaves one picture.
+// leaving the history on disk; with ZELORA_SCREENSHOT_DIR each page shown leaves one picture. A person's session
+// in an X server of its own: keys from the keyboard fill a form, go through frames and work a page's script.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,18 +24,25 @@
 #include <vector>
 
 #include "FrameHost.h"
+#include "LocalServer.h"
+#include "PrivateDisplay.h"
 #include "browser/shell/HistoryList.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 #include "win/user.h"
 
+// After the layer's headers: Xlib defines short macro names (None, Success, Status ...).
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 namespace zelora::test {
 namespace {
 
-// Starts zel with these arguments and environment changes ("NAME=" removes NAME); its standard error goes to
-// `errors`.
-pid_t StartZel(const std::vector<std::string>& arguments, const std::vector<std::string>& changes,
-               const std::string& errors) {
+// Starts a program with these arguments and environment changes ("NAME=" removes NAME); its standard error
+// goes to `errors`, and its standard output to `output` when one is named.
+pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::string>& changes, const std::string& errors, const std::string& output = "") {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry(*e);
@@ -43,7 +52,7 @@ pid_t StartZel(const std::vector<std::string>& arguments, const std::vector<std:
   }
   for (const std::string& c : changes)
     if (c.back() != '=') env.push_back(c);
-  std::vector<std::string> words{ZELORA_ZEL};
+  std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv, envp;
   for (std::string& w : words) argv.push_back(w.data());
@@ -53,10 +62,17 @@ pid_t StartZel(const std::vector<std::string>& arguments, const std::vector<std:
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!output.empty()) posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  const int r = posix_spawn(&pid, ZELORA_ZEL, &actions, nullptr, argv.data(), envp.data());
+  const int r = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return r == 0 ? pid : -1;
+}
+
+// Starts zel so (see Start).
+pid_t StartZel(const std::vector<std::string>& arguments, const std::vector<std::string>& changes,
+               const std::string& errors) {
+  return Start(ZELORA_ZEL, arguments, changes, errors);
 }
 
 // Its exit code, waiting at most `ms` (then it is killed: -1).
@@ -259,6 +275,127 @@ TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
   EXPECT_NE(history.find("Small page\r\n"), std::string::npos) << history;
   EXPECT_NE(history.find(page + "\r\n"), std::string::npos) << history;
   ::DestroyWindow(varnook);
+}
+
+// ---- A person's session, in an X server of its own ----
+
+// Keys as a keyboard gives them, through the X server's test extension, with a pause after each.
+class XKeys {
+ public:
+  explicit XKeys(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+  ~XKeys() {
+    if (display_) XCloseDisplay(display_);
+  }
+  XKeys(const XKeys&) = delete;
+  XKeys& operator=(const XKeys&) = delete;
+  bool Open() const { return display_ != nullptr; }
+  // Keys by their X names ("Return", "Tab", "Home"), "ctrl+" or "shift+" before a name holding that key
+  // around it; "type:" and a text types the text, capitals with Shift held.
+  void Send(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+      if (k.rfind("type:", 0) == 0) {
+        for (char c : k.substr(5)) {
+          const char lower[2] = {static_cast<char>(std::tolower(static_cast<unsigned char>(c))), 0};
+          const KeySym key = c == ' ' ? XK_space : XStringToKeysym(lower);
+          Chord(std::isupper(static_cast<unsigned char>(c)) ? XK_Shift_L : NoSymbol, key);
+        }
+      } else if (k.rfind("ctrl+", 0) == 0) {
+        Chord(XK_Control_L, XStringToKeysym(k.substr(5).c_str()));
+      } else if (k.rfind("shift+", 0) == 0) {
+        Chord(XK_Shift_L, XStringToKeysym(k.substr(6).c_str()));
+      } else {
+        Chord(NoSymbol, XStringToKeysym(k.c_str()));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+
+ private:
+  void Key(KeySym sym, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
+  }
+  void Chord(KeySym held, KeySym key) {
+    if (held != NoSymbol) Key(held, true);
+    Key(key, true);
+    Key(key, false);
+    if (held != NoSymbol) Key(held, false);
+    XFlush(display_);
+  }
+  Display* display_;
+};
+
+// The query of the first request for a path of the server, once it came (empty when it never did).
+std::string QueryOnceAsked(const html::LocalServer& server, const std::string& path) {
+  std::string query;
+  WaitFor(
+      [&] {
+        const auto asked = server.RequestsFor(path);
+        if (!asked.empty()) query = asked.front().query.empty() ? "-" : asked.front().query;
+        return !asked.empty();
+      },
+      60);
+  return query;
+}
+
+// A person on a desktop without a window manager: the README's set-up in a fresh home, zel started on a form
+// with no setting changed and only the speech recorded, and keys from the keyboard. Each step's outcome is what
+// the pages' server is then asked: a name typed with capitals, a radio button and a list choice submitted; the
+// link of a frameset's second frame and of an inline frame's page, each reached with Ctrl+Tab; and, after Tab
+// to a button and Enter, the link that its click handler adds once the page's onload handler and a two-second
+// timer have run.
+TEST(ZelProgram, APersonsKeysFillAFormGoThroughFramesAndWorkAPagesScript) {
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  zelora::desktop::PrivateDisplay server("1024x768x24");
+  if (server.Number().empty()) GTEST_SKIP() << "Xvfb did not start";
+  const std::string display = ":" + server.Number();
+  XKeys keys(display);
+  ASSERT_TRUE(keys.Open());
+
+  const std::string folder = TempDir("person");
+  const std::string home = folder + "/home";
+  for (const char* sub : {"/home", "/config", "/data", "/cache"}) std::filesystem::create_directories(folder + sub);
+  const std::vector<std::string> person{
+      "HOME=" + home, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data",
+      "XDG_CACHE_HOME=" + folder + "/cache", "ZELORA_STATION=", "ZELORA_PROGRAM_DIR=", "ZELORA_AUDIO_DEVICE=",
+      "ZELORA_AUDIO_FAST=", "ZELORA_SCREENSHOT_DIR=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=",
+      "DBUS_SESSION_BUS_ADDRESS=", "DISPLAY=" + display, "ZELORA_AUDIO_FILE=" + folder + "/speech.wav",
+      "BROWSER=true"};
+  // The set-up of the README's command: the component registered, the speech runtime installed.
+  const std::string program = ProgramDir();
+  EXPECT_EQ(Finish(Start(program + "/regsvr", {"/s", program + "/OrvDax.so"}, person, folder + "/regsvr.txt"), 30000),
+            0);
+  std::vector<std::string> setup = person;
+  setup.push_back("ZELORA_PROGRAM_DIR=" + program);
+  EXPECT_EQ(Finish(Start(program + "/tts/tsisetup", {}, setup, folder + "/tsisetup.txt", folder + "/tsisetup.out"),
+                   30000),
+            0);
+
+  html::LocalServer pages;
+  const std::u16string form = pages.Url("/fixtures/session/form.html");
+  const pid_t zel = Start(ZELORA_ZEL, {std::string(form.begin(), form.end())}, person, folder + "/zel.txt",
+                          folder + "/zel.out");
+  ASSERT_GT(zel, 0);
+  // Each page is given a while to be loaded and read before the keys come.
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::seconds(4)); };
+  ASSERT_EQ(QueryOnceAsked(pages, "/fixtures/session/form.html"), "-") << ReadAll(folder + "/zel.txt");
+  settle();
+  keys.Send({"Home", "Tab", "Return", "type:Alice Lee", "Return", "Tab", "Tab", "Tab", "Return", "Tab", "Return",
+             "Right", "Right", "Right", "Return", "Tab", "Return"});
+  EXPECT_EQ(QueryOnceAsked(pages, "/fixtures/session/frames.html"), "name=Alice+Lee&size=large&colour=blue");
+
+  ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/right.html"), "");
+  settle();
+  keys.Send({"ctrl+Tab", "Tab", "Return"});
+  ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/inner.html"), "") << "the second frame's link was not followed";
+  settle();
+  keys.Send({"ctrl+Tab", "Tab", "Return"});
+  ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/script.html"), "") << "the inline frame's link was not followed";
+  settle();
+  keys.Send({"Home", "Tab", "Return", "Tab", "Return"});
+  EXPECT_EQ(QueryOnceAsked(pages, "/fixtures/session/done.html"), "onload=1&timer=1");
+
+  kill(zel, SIGTERM);
+  EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(folder + "/zel.txt");
 }
 
 }  // namespace

@@ -1,66 +1,79 @@
 #!/usr/bin/env bash
-# What a newcomer does on a machine without a desktop: the README's command under xvfb-run, in a fresh home
-# (fresh station and XDG folders), with the speech recorded to a WAV file that must come to hold speech; SIGTERM
-# then ends the browser with exit code 0. Last, the same command without any display says how to start it in
+# What a newcomer does on a machine without a desktop: the README's command under xvfb-run with a session bus,
+# in a fresh home (fresh station and XDG folders), with the speech recorded to a WAV file that must come to hold
+# speech. The browser starts the desktop reader, which reads a Qt program started in the same session: its focus
+# moves are shown in the reader's text box and heard in the reader's recording. SIGTERM then ends the browser
+# with exit code 0, and the reader with it. Last, the same command without any display says how to start it in
 # one line and ends with 1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-top=$PWD
+. tests/smoke/FreshHome.sh
 
-tmp=$(mktemp -d)
-runner=""
-cleanup() {
-  # xvfb-run waits for its command before it acts on a signal: its children (the browser, or the set-up, and
-  # the X server) go first, by their ids.
-  if [ -n "$runner" ] && kill -0 "$runner" 2>/dev/null; then
-    for child in $(ps -o pid= --ppid "$runner"); do kill "$child" 2>/dev/null || true; done
-    kill "$runner" 2>/dev/null || true
-    wait "$runner" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+. tests/smoke/Recordings.sh
+# The loud samples of every program's recording (which program's is speech.wav depends on which opens its
+# stream first).
+all_loud_samples() { loud_samples "$tmp"/speech*.wav; }
 
-# The build's compiler cache stays the user's own.
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zelora-ccache}
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-unset ZELORA_STATION ZELORA_PROGRAM_DIR QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY ZELORA_AUDIO_DEVICE ZELORA_AUDIO_FAST
-export ZELORA_AUDIO_FILE=$tmp/speech.wav
-# With $BROWSER set the desktop cannot tell the default browser, so the browser offers no modal dialog to
-# become it; the value does nothing should anything open an address with it.
-export BROWSER=true
-
-# Samples of the recording louder than a whisper (16-bit mono after the 44-byte header).
-loud_samples() {
-  [ -f "$ZELORA_AUDIO_FILE" ] || { echo 0; return; }
-  od -An -v -t d2 -j 44 "$ZELORA_AUDIO_FILE" | tr -s ' ' '\n' | awk '$1 > 500 || $1 < -500 { n++ } END { print n + 0 }'
-}
-
-xvfb-run -a scripts/run >"$tmp/run.txt" 2>&1 &
+xvfb-run -a dbus-run-session -- scripts/run >"$tmp/run.txt" 2>&1 &
 runner=$!
 
 # Speech: at least a second's worth of loud samples (16 kHz or more), within two minutes.
 for _ in $(seq 1 240); do
-  [ "$(loud_samples)" -ge 16000 ] && break
+  [ "$(all_loud_samples)" -ge 16000 ] && break
   kill -0 "$runner" 2>/dev/null || break
   sleep 0.5
 done
-if [ "$(loud_samples)" -lt 16000 ]; then
+if [ "$(all_loud_samples)" -lt 16000 ]; then
   echo "newcomer: no speech was recorded; the run said:"; cat "$tmp/run.txt"; exit 1
 fi
 
-# The browser is xvfb-run's child that runs build/zelora/zel.
-zel=""
-for child in $(ps -o pid= --ppid "$runner"); do
-  if [ "$(readlink -f /proc/"$child"/exe 2>/dev/null)" = "$(readlink -f "$top/build/zelora/zel")" ]; then zel=$child; fi
+# The running process of a program of the build in this fresh home.
+running() {
+  local exe pid
+  exe=$(readlink -f "$top/build/zelora/$1")
+  for pid in $(ps -u "$(id -u)" -o pid=); do
+    [ "$(readlink -f /proc/"$pid"/exe 2>/dev/null)" = "$exe" ] || continue
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_CONFIG_HOME=$XDG_CONFIG_HOME"; then
+      echo "$pid"
+      return 0
+    fi
+  done
+  return 1
+}
+zel=$(running zel) || { echo "newcomer: the browser is not running"; cat "$tmp/run.txt"; exit 1; }
+
+# The desktop reader the browser started reads a Qt program of the same display and session bus.
+reader=""
+for _ in $(seq 1 60); do reader=$(running tov/tov) && break; sleep 0.5; done
+if [ -z "$reader" ]; then echo "newcomer: the browser did not start the desktop reader"; cat "$tmp/run.txt"; exit 1; fi
+session=$(tr '\0' '\n' <"/proc/$zel/environ" | grep -E '^(DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS)=')
+env $session "$top/build/tests/plainqt" >"$tmp/plain.txt" 2>&1 &
+plain=$!
+shown=""
+for _ in $(seq 1 60); do
+  shown=$("$top/build/tests/tovtext" 2>/dev/null || true)
+  case "$shown" in *Send*) break ;; esac
+  sleep 0.5
 done
-if [ -z "$zel" ]; then echo "newcomer: the browser is not running"; cat "$tmp/run.txt"; exit 1; fi
+wav=$(recording_of "$reader" "$tmp" || true)
+heard=0
+for _ in $(seq 1 40); do
+  [ -n "$wav" ] && heard=$(loud_samples "$wav")
+  [ "$heard" -ge 8000 ] && break
+  sleep 0.5
+  [ -n "$wav" ] || wav=$(recording_of "$reader" "$tmp" || true)
+done
+kill "$plain" 2>/dev/null || true
+case "$shown" in *Send*) ;; *) echo "newcomer: the desktop reader did not read the Qt program ($shown)"; cat "$tmp/plain.txt"; exit 1 ;; esac
+if [ "$heard" -lt 8000 ]; then echo "newcomer: the desktop reader's speech was not heard ($wav)"; exit 1; fi
+
 kill -TERM "$zel"
 status=0
 wait "$runner" || status=$?
 runner=""
 if [ "$status" -ne 0 ]; then echo "newcomer: the browser ended with $status"; cat "$tmp/run.txt"; exit 1; fi
+for _ in $(seq 1 20); do kill -0 "$reader" 2>/dev/null || break; sleep 0.5; done
+if kill -0 "$reader" 2>/dev/null; then echo "newcomer: the desktop reader did not end with the browser"; exit 1; fi
 
 # Without a display.
 status=0
@@ -69,4 +82,4 @@ if [ "$status" -ne 1 ] || [ "$(wc -l <"$tmp/nodisplay.txt")" -ne 1 ] || ! grep -
   echo "newcomer: without a display scripts/run should say how to start it in one line and end with 1 ($status):"
   cat "$tmp/nodisplay.txt"; exit 1
 fi
-echo "newcomer: spoke, ended on SIGTERM, and explained the missing display"
+echo "newcomer: spoke, read a Qt program, ended on SIGTERM with the reader, and explained the missing display"

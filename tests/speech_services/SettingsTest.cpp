@@ -88,6 +88,43 @@ TEST_F(SettingsTest, OldValuesSeedTheInstallation) {
   }
 }
 
+TEST_F(SettingsTest, AnotherProgramsSetUpInstallsTheFirstStartKeepingStoredValues) {
+  // What the desktop reader finds on an account where the browser never ran: nothing, or values of its own
+  // and of the hook library (no Version).
+  struct Case {
+    const char* what;
+    DWORD storedTaskSwitch;  // 0: none stored
+    DWORD storedBool22;      // 2: none stored
+    int int6, bool22;
+  } cases[] = {
+      {"a fresh account", 0, 2, 2, 1},
+      {"values stored without a Version", 1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.storedTaskSwitch) WriteDword(u"\\INT", u"6", c.storedTaskSwitch);
+    if (c.storedBool22 != 2) WriteDword(u"\\BOOL", u"22", c.storedBool22);
+    WriteDword(u"\\INT", u"tov_lang", 0x40C);
+    zelora::win::RegistryWriteString(u"HKCU\\Software\\Microsoft\\Internet Explorer\\Main", u"Start Page",
+                                     u"https://example.org/");
+    CSettings::InstallMissingDefaults();
+    std::u16string version;
+    EXPECT_EQ(zelora::win::RegistryReadString(kSettings, u"Version", &version), ERROR_SUCCESS) << c.what;
+    EXPECT_EQ(ReadDword(u"\\INT", u"6"), static_cast<DWORD>(c.int6)) << c.what;
+    EXPECT_EQ(ReadDword(u"\\BOOL", u"22"), static_cast<DWORD>(c.bool22)) << c.what;
+    EXPECT_EQ(ReadDword(u"\\INT", u"7"), 180u) << c.what;
+    EXPECT_EQ(ReadDword(u"\\INT", u"tov_lang"), 0x40Cu) << c.what;
+    std::u16string start;
+    zelora::win::RegistryReadString(u"HKCU\\Software\\Microsoft\\Internet Explorer\\Main", u"Start Page", &start);
+    EXPECT_EQ(start, u"https://example.org/") << c.what;
+    // The browser's first start then finds this build's settings and changes nothing.
+    WriteDword(u"\\INT", u"7", 222);
+    CSettings browser;
+    EXPECT_EQ(browser.GetInt(7), 222) << c.what;
+    EXPECT_EQ(browser.GetString(32), zelora::test::ProgramDir() + "/") << c.what;
+  }
+}
+
 TEST_F(SettingsTest, AnUpdateOnlyAddsMissingDefaults) {
   { CSettings first; }
   zelora::win::RegistryWriteString(kSettings, u"Version", u"3.0420030101");

@@ -127,6 +127,8 @@ ZELORA_CHILD(JapaneseNames) {
   CCharNamer::LoadTable(dir + "symbol.tbl");
   CSettings settings;
   settings.SetInt(77, 0x411);
+  // The program folder's own tables (western ones) stay out: only the fixture's names count here.
+  settings.SetString(32, dir);
   CCharNamer namer(&settings);
   int failures = 0;
   auto check = [&failures](const std::string& got, const std::string& want) {

@@ -236,6 +236,7 @@ TEST_F(TextViewTest, NodesLineEndsItemBreaksAndCollectedRanges) {
   EXPECT_EQ(Selection().cpMin, 0);
   EXPECT_EQ(Selection().cpMax, 0);
   EXPECT_EQ(view->SendMessage(WM_GETTEXTLENGTH), 0);
+  view->ReleaseLines(&empty);
 }
 
 }  // namespace

@@ -31,6 +31,17 @@ inline void StartQtForTextView() {
 // The lines of a test page: each with its own packet, attributes and node unless told to share one.
 class ViewLines {
  public:
+  // The view the test shows its pages in: a page's list is the test's, and the view lets go of it when it goes.
+  static ILineListOutput*& ShownIn() {
+    static ILineListOutput* output = nullptr;
+    return output;
+  }
+  ViewLines() = default;
+  ViewLines(const ViewLines&) = delete;
+  ViewLines& operator=(const ViewLines&) = delete;
+  ~ViewLines() {
+    if (ShownIn()) ShownIn()->ReleaseLines(&list);
+  }
   ComPtr<Node> NewNode() { return ComPtr<Node>(Make<Node>()); }
   // Adds a line; returns its attributes for the caller to set.
   Attributes* Add(const std::u16string& text, IDispatch* node = nullptr, LONG language = 1033) {
@@ -69,8 +80,12 @@ class TextViewTest : public ::testing::Test {
     view->AttachFrame(&frame);
     ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &host, AFX_IDW_PANE_FIRST));
     static_cast<CView*>(view)->OnInitialUpdate();
+    ViewLines::ShownIn() = view;
   }
-  void TearDown() override { host.DestroyWindow(); }
+  void TearDown() override {
+    ViewLines::ShownIn() = nullptr;
+    host.DestroyWindow();
+  }
 
   CRichEditCtrl& Edit() { return view->GetRichEditCtrl(); }
   // The format of the character at a control position.

@@ -130,6 +130,29 @@ TEST(ReadingTables, SpellingNamesEachClassWhenItChanges) {
   EXPECT_EQ(w.tables.SpellWithClassNames(W("éèa")), W("Accented\r\ne with an accent\r\nè\r\na\r\n"));
 }
 
+TEST(ReadingTables, TheShippedTablesNameBlanksPunctuationAndLetters) {
+  // The tables and templates laid out beside the program, in the western code page.
+  CMessageTemplates templates;
+  templates.SetPath(zelora::test::ProgramDir() + "/tov/Messages.TBL");
+  CReadingTables tables(1252, 0x409);
+  tables.SetMessageTemplates(&templates);
+  tables.SetStringFormatter(FakeFormat);
+  tables.LoadReadingTables(zelora::test::ProgramDir() + "/tov/");
+  struct Case {
+    std::string character, reading;
+  } cases[] = {
+      {" ", "space"}, {"\t", "tab"}, {",", "comma"}, {".", "period"}, {"/", "slash"}, {"\\", "backslash"},
+      {"?", "question mark"}, {W("€"), "euro"}, {W("©"), "copyright"}, {"a", "a"}, {"Q", "capital q"},
+      {"7", "seven"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tables.ReadChar(c.character), c.reading) << c.character;
+  EXPECT_EQ(tables.ReadCharByChar("\r\n"), "new line");
+  EXPECT_EQ(tables.ReadCharByChar("a, b"), "a\r\ncomma\r\nspace\r\nb\r\n");
+  EXPECT_EQ(tables.DescribeChar("b", false, true, 3), "55(bravo|b)");
+  EXPECT_EQ(tables.DescribeChar("B", false, true, 4), "55(capital bravo|capital b)");
+  EXPECT_EQ(tables.DescribeChar(";", false, true, 0), "55(semicolon mark or dot over comma|semicolon)");
+}
+
 TEST(ReadingTables, MissingFilesLeaveEverythingAsItIs) {
   const std::string empty = zelora::test::TempDir("empty");
   CMessageTemplates templates;

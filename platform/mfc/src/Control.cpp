@@ -94,7 +94,7 @@ class KeyBridge : public QObject {
         if (c_->passing_ || o != c_->keys_) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const bool press = e->type() == QEvent::KeyPress;
-        (press ? c_->lastPress_ : c_->lastRelease_).reset(k->clone());
+        c_->pendingKeys_.Push(*k);
         if (press && ::GetFocus() != c_->hwnd_) ::SetFocus(c_->hwnd_);
         const QString t = k->text();
         const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
@@ -292,12 +292,12 @@ LRESULT Control::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP: {
-      const bool press = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-      QKeyEvent* e = (press ? lastPress_ : lastRelease_).get();
+      // The widget's own handling only: a key it leaves is not the parent window's (as with an edit's
+      // default handling), so it does not travel on to the widgets around the control.
+      std::unique_ptr<QKeyEvent> e = pendingKeys_.Take(msg, wParam);
       if (e && keys_) {
         passing_ = true;
-        std::unique_ptr<QKeyEvent> copy(e->clone());
-        QCoreApplication::sendEvent(keys_, copy.get());
+        static_cast<QObject*>(keys_.data())->event(e.get());
         passing_ = false;
       }
       return 0;

@@ -6,7 +6,8 @@
 // - The widget is a child of the parent window's widget. A dialog's layout places it; the layer's rectangle
 //   follows the widget. When the program moves or sizes the control itself, the control leaves the layout.
 // - Keys the widget receives go through the layer's input (hooks, pre-translation, the window's message map
-//   when a CWnd has subclassed it) and come back to the widget as WM_KEYDOWN's default handling.
+//   when a CWnd has subclassed it) and come back to the widget as WM_KEYDOWN's default handling, each
+//   message with the event it was made from (PendingKeys).
 // - The layer's window text follows the widget's text, so other processes read the current text.
 // - Notifications reach the parent as WM_COMMAND or WM_NOTIFY; value, selection and state changes raise
 //   their WinEvents.
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "PendingKeys.h"
 #include "mfc/Wnd.h"
 #include "win/controls.h"
 
@@ -101,7 +103,7 @@ class Control {
   HWND hwnd_;
   QPointer<QWidget> widget_;
   QPointer<QWidget> keys_;
-  std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;
+  PendingKeys pendingKeys_;
   bool passing_ = false;   // a key going back to the widget
   bool following_ = false; // the layer's rectangle being set from the widget
   int updating_ = 0;

@@ -185,6 +185,8 @@ void HtmlViewDrawing::Current(bool page) {
     Render();
     overlayPending_ = true;
     Schedule(false);
+    // The page's change that made this drawing no longer schedules one of its own: show the new drawing whole.
+    ::InvalidateRect(view_, nullptr, FALSE);
     return;
   }
   const double zoom = ZoomFactor();

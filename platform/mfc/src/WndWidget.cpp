@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QTimer>
 
+#include "Control.h"
 #include "mfc/Wnd.h"
 #include "win/display.h"
 #include "win/text.h"
@@ -204,7 +205,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
 }
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
-  lastPress_.reset(e->clone());
+  pendingKeys_.Push(*e);
   const QString t = e->text();
   const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
   if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
@@ -212,13 +213,17 @@ void WndWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void WndWidget::keyReleaseEvent(QKeyEvent* e) {
-  lastRelease_.reset(e->clone());
+  pendingKeys_.Push(*e);
   if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
 }
 
-void WndWidget::DefaultKey(bool press) {
-  if (press && lastPress_) QWidget::keyPressEvent(lastPress_.get());
-  if (!press && lastRelease_) QWidget::keyReleaseEvent(lastRelease_.get());
+void WndWidget::DefaultKey(UINT message, WPARAM virtualKey) {
+  std::unique_ptr<QKeyEvent> e = pendingKeys_.Take(message, virtualKey);
+  if (!e) return;
+  if (e->type() == QEvent::KeyPress)
+    QWidget::keyPressEvent(e.get());
+  else
+    QWidget::keyReleaseEvent(e.get());
 }
 
 void WndWidget::focusInEvent(QFocusEvent* e) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "PendingKeys.h"
 #include "win/user.h"
 
 class QKeyEvent;
@@ -17,8 +18,9 @@ class WndWidget : public QWidget {
   HWND Hwnd() const { return hwnd_; }
   // Places the widget where the layer says; true while doing so (Qt's own geometry events are then ours).
   void Sync();
-  // The key event that the layer's key message being handled came from, handed back to the widget.
-  void DefaultKey(bool press);
+  // The key event that the layer's key message being handled (`message` for `virtualKey`) came from, handed
+  // back to the widget; nothing for a message that no key of this widget made.
+  void DefaultKey(UINT message, WPARAM virtualKey);
   // Builds the menu bar from the window's layer menu (none: no bar) and sets the client insets.
   void RebuildMenuBar();
   // The menu bar's loop: entered when its first pop-up shows, left when the last one closes.
@@ -56,7 +58,7 @@ class WndWidget : public QWidget {
   bool FollowManagerPlace();
   HWND hwnd_;
   bool syncing_ = false;
-  std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;
+  PendingKeys pendingKeys_;
   QMenuBar* menuBar_ = nullptr;
   bool inMenuLoop_ = false;
 };

@@ -20,7 +20,9 @@ X11KeySource::~X11KeySource() {
 bool X11KeySource::Open() {
   display_ = XOpenDisplay(nullptr);
   if (!display_) return false;
-  int event = 0, error = 0, major = 2, minor = 0;
+  // From XInput 2.1 on, raw events come also while another client grabs the keyboard: the keys the desktop
+  // reader keeps from the application by its grabs are still the application's keys to the hook library.
+  int event = 0, error = 0, major = 2, minor = 2;
   if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error) ||
       XIQueryVersion(display_, &major, &minor) != Success) {
     XCloseDisplay(display_);

@@ -1,5 +1,5 @@
 // Keys typed into the mirrored application, read from the X server. The raw key events of XInput 2 come
-// whatever window has the input focus; those that arrive while the focus is in one of the application's
+// whatever window has the input focus and whoever grabs the keyboard; those that arrive while the focus is in one of the application's
 // windows (the _NET_WM_PID of the focus window or an ancestor) are mapped to the platform's virtual keys and
 // queued as key input of the bridge's thread, so that the keyboard hooks of the hook library loaded in the
 // bridge see the application's keys as they see those of the layer's own programs.

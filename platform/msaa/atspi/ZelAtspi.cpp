@@ -7,11 +7,14 @@
 // for the application's program: GetModuleFileName(NULL) in it (and in the hook library it loads) names the
 // application's executable. With an X display, keys typed into the application become key input of the bridge
 // (X11KeySource.h), which the keyboard hooks see.
+// The bridge ends with the program that started it (the desktop reader), so that a reader that dies leaves no
+// bridge reading for nobody, or twice for the reader started after it.
 // Exit codes: 0 the application ended or the bridge was stopped, 1 no such application, 2 bad arguments or
 // another user's process.
 #include <atspi/atspi.h>
 #include <gio/gio.h>
 #include <glib-unix.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +65,9 @@ AtspiAccessible* FindApplication(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const pid_t starter = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != starter) return 0;  // the starter ended before the request took hold
   pid_t pid = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--pid") && i + 1 < argc) {

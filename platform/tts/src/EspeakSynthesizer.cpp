@@ -214,7 +214,20 @@ class EspeakSynthesizer : public Synthesizer {
     return out;
   }
 
-  // Pitch by autocorrelation between 60 and 400 Hz; 0 when the stretch is not clearly periodic.
+  // The normalised correlation of x[0..n) with x[lag..lag+n), given the energy of the first.
+  static double Correlation(const float* x, size_t n, size_t lag, double energy) {
+    double c = 0, e2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+      c += static_cast<double>(x[i]) * x[i + lag];
+      e2 += static_cast<double>(x[i + lag]) * x[i + lag];
+    }
+    return e2 > 0 ? c / std::sqrt(energy * e2) : 0;
+  }
+
+  // Pitch by autocorrelation between 60 and 400 Hz; 0 when the stretch is not clearly periodic. The lags are
+  // searched on the stretch at a quarter of the rate first (still above twice the highest pitch's harmonics that
+  // decide the period), then refined around the best one at the full rate: a tenth of the work of a search at
+  // the full rate, for the same periods.
   double Pitch(const std::vector<int16_t>& s, uint32_t from, uint32_t to) const {
     const size_t minLag = rate_ / 400, maxLag = rate_ / 60;
     if (to > s.size()) to = static_cast<uint32_t>(s.size());
@@ -226,19 +239,29 @@ class EspeakSynthesizer : public Synthesizer {
       to = from + static_cast<uint32_t>(3 * maxLag);
     }
     const size_t n = to - from - maxLag;
-    const int16_t* x = s.data() + from;
+    std::vector<float> x(s.begin() + from, s.begin() + to);
     double energy = 0;
     for (size_t i = 0; i < n; ++i) energy += static_cast<double>(x[i]) * x[i];
     if (energy <= 0) return 0;
+    constexpr size_t kStep = 4;
+    std::vector<float> low(x.size() / kStep);
+    for (size_t i = 0; i < low.size(); ++i) {
+      low[i] = 0.25f * (x[kStep * i] + x[kStep * i + 1] + x[kStep * i + 2] + x[kStep * i + 3]);
+    }
+    double lowEnergy = 0;
+    for (size_t i = 0; i < n / kStep; ++i) lowEnergy += static_cast<double>(low[i]) * low[i];
+    size_t coarse = 0;
     double best = 0;
+    for (size_t lag = minLag / kStep; lag <= maxLag / kStep && lowEnergy > 0; ++lag) {
+      const double r = Correlation(low.data(), n / kStep, lag, lowEnergy);
+      if (r > best) best = r, coarse = lag;
+    }
+    if (!coarse) return 0;
+    best = 0;
     size_t bestLag = 0;
-    for (size_t lag = minLag; lag <= maxLag; ++lag) {
-      double c = 0, e2 = 0;
-      for (size_t i = 0; i < n; ++i) {
-        c += static_cast<double>(x[i]) * x[i + lag];
-        e2 += static_cast<double>(x[i + lag]) * x[i + lag];
-      }
-      const double r = e2 > 0 ? c / std::sqrt(energy * e2) : 0;
+    const size_t around = kStep * coarse;
+    for (size_t lag = std::max(minLag, around - kStep); lag <= std::min(maxLag, around + kStep); ++lag) {
+      const double r = Correlation(x.data(), n, lag, energy);
       if (r > best) best = r, bestLag = lag;
     }
     return best > 0.6 && bestLag ? static_cast<double>(rate_) / bestLag : 0;

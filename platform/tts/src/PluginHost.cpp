@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,9 @@ namespace zelora::tts {
 namespace {
 
 constexpr uint32_t kRate = 22050;
+// A plug-in voice keeps headroom in its recordings: at the runtime's default volume (75) it speaks 2 dB above
+// its recorded level, as loud as espeak-ng.
+constexpr double kGainPerVolume = 1.25 / 75;
 constexpr int kMaxCategories = 100;
 
 void Log(const std::string& text) { fprintf(stderr, "tts: %s\n", text.c_str()); }
@@ -95,13 +99,58 @@ struct Call {
   std::vector<int16_t> block;
 };
 
+// The voice parameters the active instance of a module last heard (-1: not yet).
+struct SentParameters {
+  int speed = -1, pitch = -1, fluctuation = -1;
+};
+
 struct Module {
   std::string name;  // the module's file name without folder and extension
   TsiPlugin* object = nullptr;
   std::mutex mu;     // one call into the module at a time
   Call* call = nullptr;
   std::string activeVoice;
+  SentParameters sent;
 };
+
+// A stretch for a plug-in is analysed at the runtime's own speed, pitch and fluctuation, whatever the user's:
+// the engine times and pitches the voice itself from its parameters, and a voice names with "tsispeed" and
+// "tsipitchbase" the runtime values it speaks as recorded (those of a new engine).
+SpeechSettings AnalysisSettings(const SpeechSettings& settings) {
+  SpeechSettings s = settings;
+  const VoiceParams standard = DefaultVoice();
+  for (int p : {TSI_VOICE_SPEED, TSI_VOICE_PITCH, TSI_VOICE_PITCH_FLUCTUATION}) s.voice[p] = standard[p];
+  return s;
+}
+
+// A change string of a percentage ("%-29"), or null for no change.
+std::string Percent(double factor) {
+  const long n = std::lround((factor - 1.0) * 100.0);
+  return n == 0 ? std::string() : "%" + std::to_string(n);
+}
+
+// Hands the user's speed, pitch and fluctuation to the module's active instance when they changed: speed as the
+// runtime's value, pitch and fluctuation as changes of the voice's own (the same factors the runtime applies to
+// espeak-ng's contour: 2^((pitch - 50) / 100) and fluctuation / 50).
+void SendParameters(Module& m, const VoiceParams& v) {
+  TsiPlugin* o = m.object;
+  if (m.sent.speed != v[TSI_VOICE_SPEED]) {
+    o->ops->setParameter(o, TSI_PLUGIN_SPEED, v[TSI_VOICE_SPEED]);
+    m.sent.speed = v[TSI_VOICE_SPEED];
+  }
+  if (m.sent.pitch != v[TSI_VOICE_PITCH]) {
+    o->ops->setParameterText(o, TSI_PLUGIN_PITCH_TEXT, "med");
+    const std::string change = Percent(std::exp2((v[TSI_VOICE_PITCH] - 50) / 100.0));
+    if (!change.empty()) o->ops->setParameterText(o, TSI_PLUGIN_PITCH_TEXT, change.c_str());
+    m.sent.pitch = v[TSI_VOICE_PITCH];
+  }
+  if (m.sent.fluctuation != v[TSI_VOICE_PITCH_FLUCTUATION]) {
+    o->ops->setParameterText(o, TSI_PLUGIN_RANGE_TEXT, "med");
+    const std::string change = Percent(v[TSI_VOICE_PITCH_FLUCTUATION] / 50.0);
+    if (!change.empty()) o->ops->setParameterText(o, TSI_PLUGIN_RANGE_TEXT, change.c_str());
+    m.sent.fluctuation = v[TSI_VOICE_PITCH_FLUCTUATION];
+  }
+}
 
 // The loaded modules live as long as the process (their callbacks may come until it ends).
 std::vector<Module*>& Modules() {
@@ -111,13 +160,16 @@ std::vector<Module*>& Modules() {
 
 Module* ModuleOf(uint32_t user) { return user < Modules().size() ? Modules()[user] : nullptr; }
 
-void OnAudio(int count, const int32_t* samples, uint32_t user) {
+// A stopped stretch tells the engine to stop too, so that the module is free for the next one at once.
+int OnAudio(int count, const int32_t* samples, uint32_t user) {
   Module* m = ModuleOf(user);
   Call* c = m ? m->call : nullptr;
-  if (!c || c->aborted || count <= 0 || !samples) return;
+  if (!c || c->aborted) return 1;
+  if (count <= 0 || !samples) return 0;
   c->block.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) c->block[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i], -32768, 32767));
-  if (!c->out->Audio(c->block.data(), c->block.size())) c->aborted = true;  // the rest finishes, unheard
+  if (!c->out->Audio(c->block.data(), c->block.size())) c->aborted = true;
+  return c->aborted ? 1 : 0;
 }
 
 void OnIndex(int value, uint32_t user) {
@@ -159,6 +211,10 @@ class PluginSynthesizer : public Synthesizer {
       return false;
     }
     m.activeVoice = v_.folder;
+    m.sent = SentParameters{};  // a new instance starts from the voice's own values
+    // The voice's mean pitch, also of a voice installed as its image alone (no configuration file to read).
+    const double mean = o->ops->getParameter(o, TSI_PLUGIN_MEAN_PITCH);
+    if (mean > 0 && mean < 1000) v_.meanPitch = static_cast<int>(std::lround(mean));
     const uint32_t user = Index();
     o->ops->setAudioCallback(o, &OnAudio, user);
     o->ops->setWordIndexCallback(o, &OnIndex, user);
@@ -168,9 +224,10 @@ class PluginSynthesizer : public Synthesizer {
 
   bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
     SpeechAnalysis analysis;
-    if (!AnalyseSpeech(settings, pieces, &analysis)) return false;
+    const SpeechSettings standard = AnalysisSettings(settings);
+    if (!AnalyseSpeech(standard, pieces, &analysis)) return false;
     size_t dropped = 0;
-    const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, settings, &dropped);
+    const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, standard, &dropped);
     if (dropped) Log(std::to_string(dropped) + " phone(s) without a name in the SPR alphabet were left out");
 
     Call call;
@@ -187,8 +244,8 @@ class PluginSynthesizer : public Synthesizer {
       return false;
     }
     TsiPlugin* o = m.object;
-    o->ops->setParameter(o, TSI_PLUGIN_SPEED, settings.voice[TSI_VOICE_SPEED]);
-    o->ops->setParameter(o, TSI_PLUGIN_GAIN, settings.voice[TSI_VOICE_VOLUME] / 100.0);
+    SendParameters(m, settings.voice);
+    o->ops->setParameter(o, TSI_PLUGIN_GAIN, settings.voice[TSI_VOICE_VOLUME] * kGainPerVolume);
     m.call = &call;
     const int rc = o->ops->command(o, spr.c_str());
     m.call = nullptr;

@@ -24,6 +24,7 @@
 #include "com/runtime.h"
 #include "dax/com/OrvDaxLib.h"
 #include "html/browser.h"
+#include "speech_services/LineListHold.h"
 #include "speech_services/Settings.h"
 #include "speech_services/SpeechManager.h"
 #include "QuietPorts.h"
@@ -33,16 +34,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Prints each position it is given as line index, byte offset and the word that starts there.
+// The list it is given stays the cursor's: it holds it until the cursor lets it go, and an appended batch is the
+// cursor's list's already.
 class PositionPrinter : public ILineListOutput {
  public:
-  void SetLines(CLineList* lines) override { lines_ = lines; }
+  void SetLines(CLineList* lines) override { lines_.Set(lines); }
+  void AppendLines(CLineList*) override {}
+  void ReleaseLines(CLineList* lines) override { lines_.Release(lines); }
   void Stop() override {}
   void SetPosition(CNodePosition position) override {
     IDispatch* node = position.GetNode();
-    const int line = lines_ && node ? lines_->FindPacket(node, 0) : -1;
+    CLineList* lines = lines_.Get();
+    const int line = lines && node ? lines->FindPacket(node, 0) : -1;
     if (node) node->Release();
     std::string word;
-    if (const CLineRecord* r = line >= 0 ? lines_->GetAt(line) : nullptr) {
+    if (const CLineRecord* r = line >= 0 ? lines->GetAt(line) : nullptr) {
       const std::string& text = r->GetText();
       size_t at = static_cast<size_t>(std::max(position.GetOffset(), 0));
       while (at < text.size() && text[at] != ' ') word += text[at++];
@@ -52,7 +58,7 @@ class PositionPrinter : public ILineListOutput {
   }
 
  private:
-  CLineList* lines_ = nullptr;
+  CLineListHold lines_;
 };
 
 // Prints each announcement of one channel.
@@ -198,6 +204,9 @@ int main(int argc, char** argv) {
         settle(false);
       }
     }
+    // The outputs made after the cursor go before it: it lets go of them first.
+    cursor.RemoveObserver(&positions);
+    cursor.RemoveObserver(&speech);
   }
   CoUninitialize();
   return result;

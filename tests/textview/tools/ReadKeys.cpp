@@ -316,7 +316,9 @@ int main(int argc, char** argv) {
       zelora::mfc::Screenshot(frame, ("read-keys-" + std::to_string(++typed)).c_str());
     }
     zelora::mfc::Screenshot(frame, "read-keys");
-    // The views go with the frame; nothing is pumped after that, so no late mark reaches them.
+    // The views go with the frame, as the main frame's do: the cursor lets go of the text view first (it outlives
+    // it); nothing is pumped after that, so no late mark reaches them.
+    cursor.RemoveObserver(text);
     ::DestroyWindow(frame->m_hWnd);
   }
   CoUninitialize();

@@ -246,6 +246,9 @@ ScriptHost* BrowserCore::Script() {
     callbacks.navigate = [](Document* d, std::u16string url) {
       if (d && d->host()) d->host()->Navigate(d->Resolve(url));
     };
+    callbacks.placeWindow = [weak](Document* d, bool move, bool by, LONG x, LONG y) {
+      if (auto core = weak.lock()) core->PlaceWindow(d, move, by, x, y);
+    };
     callbacks.timerWindow = window_;
     script_ = ScriptHost::Create(limits, std::move(callbacks));
   }
@@ -301,6 +304,27 @@ HRESULT BrowserCore::RequestClose(VARIANT_BOOL* cancelled) {
   Fire(DISPID_WINDOWCLOSING, {ComVariant(false), ComVariant(ByRefBool(&cancel))});
   if (cancelled) *cancelled = cancel;
   return S_OK;
+}
+
+void BrowserCore::PlaceWindow(Document* document, bool move, bool by, LONG x, LONG y) {
+  // Only the top page places the window; the first request starts from where the control's window is.
+  if (!top_ || !document || Document::From(top_->document.Get()) != document) return;
+  if (!scriptRectKnown_) {
+    RECT r{};
+    if (window_) ::GetWindowRect(window_, &r);
+    scriptRect_ = r;
+    scriptRectKnown_ = true;
+  }
+  RECT& r = scriptRect_;
+  const LONG width = r.right - r.left, height = r.bottom - r.top;
+  if (move) {
+    const LONG left = by ? r.left + x : x, top = by ? r.top + y : y;
+    r = RECT{left, top, left + width, top + height};
+  } else {
+    r.right = r.left + std::max<LONG>(0, by ? width + x : x);
+    r.bottom = r.top + std::max<LONG>(0, by ? height + y : y);
+  }
+  RequestRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 HRESULT BrowserCore::RequestRect(LONG left, LONG top, LONG width, LONG height) {

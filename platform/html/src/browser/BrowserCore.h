@@ -86,6 +86,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   const std::deque<ScriptRecord>& Scripts() const { return scripts_; }
   HRESULT RequestClose(VARIANT_BOOL* cancelled);
   HRESULT RequestRect(LONG left, LONG top, LONG width, LONG height);
+  // A page script's moveTo, moveBy, resizeTo or resizeBy: the new rectangle as RequestRect reports it.
+  void PlaceWindow(Document* document, bool move, bool by, LONG x, LONG y);
   // The source of a frame's page: written to a file (the host's choice when path is empty and it may ask),
   // or shown as the control's page from "source.txt" in the data folder.
   HRESULT SaveSource(const Frame& frame, std::u16string path, bool mayAsk, bool* done);
@@ -154,6 +156,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   IWebBrowser2* control_ = nullptr;
   com::ConnectionPoint* events_ = nullptr;
   HWND window_ = nullptr;
+  RECT scriptRect_{};  // the window's rectangle as the page's script last placed it
+  bool scriptRectKnown_ = false;
   bool dragging_ = false;  // the left button is down in the page
   TextPoint dragAnchor_;
   std::shared_ptr<Frame> top_;

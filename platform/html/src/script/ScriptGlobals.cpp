@@ -62,6 +62,17 @@ int GlobalScrollBy(duk_context* c) {
   return 0;
 }
 
+// moveTo, moveBy, resizeTo, resizeBy: a request of the page that the browser hands to its host.
+int GlobalPlaceWindow(duk_context* c, bool move, bool by) {
+  const auto& place = ImplOf(c).host->callbacks().placeWindow;
+  if (place) place(GlobalDocument(c), move, by, duk_to_int32(c, 0), duk_to_int32(c, 1));
+  return 0;
+}
+int GlobalMoveTo(duk_context* c) { return GlobalPlaceWindow(c, true, false); }
+int GlobalMoveBy(duk_context* c) { return GlobalPlaceWindow(c, true, true); }
+int GlobalResizeTo(duk_context* c) { return GlobalPlaceWindow(c, false, false); }
+int GlobalResizeBy(duk_context* c) { return GlobalPlaceWindow(c, false, true); }
+
 int GlobalLocationGet(duk_context* c) {
   Document* d = GlobalDocument(c);
   ImplOf(c).PushWrapper(c, static_cast<IHTMLLocation*>(&d->location()), d);
@@ -81,6 +92,31 @@ int GlobalEventGet(duk_context* c) {
   ImplOf(c).PushWrapper(c, e.Get(), d);
   return 1;
 }
+
+// window.onload and window.onunload are the body's handlers (<body onload>, <body onunload>): one handler,
+// however the page set it, which the window raises when the page has loaded or goes away.
+int WindowHandlerGet(duk_context* c, const char16_t* name) {
+  Document* d = GlobalDocument(c);
+  ComPtr<IHTMLElement> body;
+  d->get_body(body.Out());
+  ComVariant v;
+  if (body) body->getAttribute(ComBstr(name), 0, v.Out());
+  ImplOf(c).PushVariant(c, v, d);
+  return 1;
+}
+
+int WindowHandlerSet(duk_context* c, const char16_t* name) {
+  Document* d = GlobalDocument(c);
+  ComPtr<IHTMLElement> body;
+  d->get_body(body.Out());
+  if (body) body->setAttribute(ComBstr(name), ImplOf(c).ToVariant(c, 0, d), 0);
+  return 0;
+}
+
+int GlobalOnLoadGet(duk_context* c) { return WindowHandlerGet(c, u"onload"); }
+int GlobalOnLoadSet(duk_context* c) { return WindowHandlerSet(c, u"onload"); }
+int GlobalOnUnloadGet(duk_context* c) { return WindowHandlerGet(c, u"onunload"); }
+int GlobalOnUnloadSet(duk_context* c) { return WindowHandlerSet(c, u"onunload"); }
 
 void PutFunction(duk_context* c, duk_idx_t obj, const char* name, duk_c_function f, duk_idx_t nargs, Document* d) {
   obj = duk_normalize_index(c, obj);
@@ -188,8 +224,14 @@ void ScriptHost::Impl::SetUpGlobal(duk_context* g, Document* document) {
   PutFunction(g, -1, "clearTimeout", GlobalClearTimer, 1, document);
   PutFunction(g, -1, "execScript", GlobalExecScript, 2, document);
   PutFunction(g, -1, "scrollBy", GlobalScrollBy, 2, document);
+  PutFunction(g, -1, "moveTo", GlobalMoveTo, 2, document);
+  PutFunction(g, -1, "moveBy", GlobalMoveBy, 2, document);
+  PutFunction(g, -1, "resizeTo", GlobalResizeTo, 2, document);
+  PutFunction(g, -1, "resizeBy", GlobalResizeBy, 2, document);
   PutAccessor(g, -1, "location", GlobalLocationGet, GlobalLocationSet, document);
   PutAccessor(g, -1, "event", GlobalEventGet, nullptr, document);
+  PutAccessor(g, -1, "onload", GlobalOnLoadGet, GlobalOnLoadSet, document);
+  PutAccessor(g, -1, "onunload", GlobalOnUnloadGet, GlobalOnUnloadSet, document);
   duk_pop(g);
 }
 

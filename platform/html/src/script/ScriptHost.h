@@ -27,6 +27,8 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
     std::function<void(Document*, std::u16string kind, std::u16string text)> record;
     // location = "..." and location.href = "...".
     std::function<void(Document*, std::u16string url)> navigate;
+    // window.moveTo, moveBy (move), resizeTo and resizeBy: the position or size, absolute or by how much.
+    std::function<void(Document*, bool move, bool by, LONG x, LONG y)> placeWindow;
     // The window whose timers carry the page's timers (null: no timers).
     HWND timerWindow = nullptr;
   };

@@ -39,6 +39,9 @@ extern "C" {
 #define TSI_PLUGIN_SPEED_TEXT 21  // text: a speed change ("%+10", "wpm+20", "med")
 #define TSI_PLUGIN_PITCH_TEXT 22  // text: a pitch change ("hz120", "hz+10", "st-2", "%5", "med")
 #define TSI_PLUGIN_RANGE_TEXT 23  // text: a pitch fluctuation change
+// getParameter only: the active voice's own mean pitch in Hz (what the runtime's phrase records centre their
+// pitch on), 0 when the engine does not say.
+#define TSI_PLUGIN_MEAN_PITCH 24
 
 // End codes of the end-of-utterance callback.
 #define TSI_PLUGIN_END_FALLING 3
@@ -46,7 +49,9 @@ extern "C" {
 
 typedef struct TsiPlugin TsiPlugin;
 
-typedef void (*TsiPluginAudioFn)(int count, const int32_t* samples, uint32_t user);
+// The audio callback answers 0 to go on, any other value to stop the utterance: the engine then hands over no
+// more audio or marks and ends the utterance once the piece it is making is done.
+typedef int (*TsiPluginAudioFn)(int count, const int32_t* samples, uint32_t user);
 typedef void (*TsiPluginIndexFn)(int value, uint32_t user);
 // The phone code packs the first four characters of the phone's name, first character lowest.
 typedef void (*TsiPluginPhonemeFn)(uint32_t code, uint32_t user);

@@ -11,8 +11,11 @@
 // - Data folder: where files that the system writes "beside its programs" really go. $ZELORA_STATION/data
 //   when a station is named explicitly (tests, separate installations), else $XDG_DATA_HOME/zelora, else
 //   ~/.local/share/zelora.
-// - Program folder: $ZELORA_PROGRAM_DIR if set (tests run from build/tests and point it at build/zelora),
-//   else the folder of the running executable.
+// - Program folder: the installation's top folder, where the browser lies, found from the running
+//   executable's own place: its folder, or the parent of that folder for the programs that lie in a
+//   sub-folder of their own (tov/ and tts/), so that every program and module of one installation resolves
+//   names against the same folder from any current folder. $ZELORA_PROGRAM_DIR overrides it for tests only
+//   (they run from build/tests and point it at build/zelora).
 //
 // All paths are UTF-8 with '/' separators and no trailing slash. Files the layer creates are 0600, folders 0700.
 //

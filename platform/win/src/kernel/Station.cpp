@@ -42,6 +42,19 @@ std::string ExecutableDir() {
   return slash == std::string::npos || slash == 0 ? std::string("/") : p.substr(0, slash);
 }
 
+// The installation's top folder seen from a program's own folder: the folder itself, or its parent for the
+// programs laid out in a sub-folder of their own (the desktop reader in tov/, the speech runtime's programs
+// in tts/) when that parent holds the browser's resources (zelres/).
+std::string InstallationDir(const std::string& exeDir) {
+  const auto slash = exeDir.rfind('/');
+  if (slash == std::string::npos || slash == 0) return exeDir;
+  const std::string name = exeDir.substr(slash + 1);
+  if (name != "tov" && name != "tts") return exeDir;
+  const std::string parent = exeDir.substr(0, slash);
+  struct stat st;
+  return stat((parent + "/zelres").c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? parent : exeDir;
+}
+
 // FNV-1a, 64-bit: stable across processes and builds.
 uint64_t Fnv1a(std::string_view s) {
   uint64_t h = 1469598103934665603ull;
@@ -115,7 +128,7 @@ Folders& Folders::The() {
                       ? shm
                       : f.station + "/run";
   const char* prog = getenv("ZELORA_PROGRAM_DIR");
-  f.program = prog && *prog ? StripSlash(prog) : ExecutableDir();
+  f.program = prog && *prog ? StripSlash(prog) : InstallationDir(ExecutableDir());
   f.ready = true;
   return f;
 }

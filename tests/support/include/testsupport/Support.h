@@ -30,6 +30,9 @@ pid_t SpawnChild(const std::string& name, const std::vector<std::string>& args =
 // killed).
 int WaitChild(pid_t pid, int timeoutMs = 60000);
 
+// The path of a program found through PATH; empty when there is none.
+std::string FindProgram(const std::string& name);
+
 }  // namespace zelora::test
 
 #define ZELORA_CHILD(name)                                                                         \

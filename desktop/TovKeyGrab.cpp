@@ -1,0 +1,196 @@
+#include "TovKeyGrab.h"
+
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// X key symbols of the hot keys.
+constexpr xcb_keysym_t kSymF3 = 0xFFC0;
+constexpr xcb_keysym_t kSymF12 = 0xFFC9;
+constexpr xcb_keysym_t kSymHome = 0xFF50;
+constexpr xcb_keysym_t kSymEnd = 0xFF57;
+constexpr xcb_keysym_t kSymKeypadHome = 0xFF95;
+constexpr xcb_keysym_t kSymKeypadEnd = 0xFF9C;
+
+// The modifiers a hot key may come with besides the ones it needs: Shift, Alt (Mod1), Caps Lock and Num Lock
+// (Mod2), in every combination.
+constexpr uint16_t kFreeModifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_1, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2};
+
+constexpr int kFocusClimbLimit = 32;
+
+xcb_connection_t* Conn(void* p) { return static_cast<xcb_connection_t*>(p); }
+
+// The key codes whose symbols include `sym`.
+std::vector<xcb_keycode_t> KeyCodesOf(xcb_connection_t* c, xcb_keysym_t sym) {
+  std::vector<xcb_keycode_t> codes;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+      c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
+  if (!map) return codes;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+  const int perCode = map->keysyms_per_keycode;
+  for (int k = 0; k < count; ++k) {
+    for (int s = 0; s < perCode; ++s) {
+      if (syms[k * perCode + s] == sym) {
+        codes.push_back(static_cast<xcb_keycode_t>(setup->min_keycode + k));
+        break;
+      }
+    }
+  }
+  free(map);
+  return codes;
+}
+
+}  // namespace
+
+CTovKeyGrab::~CTovKeyGrab() { Stop(); }
+
+bool CTovKeyGrab::Start(Taker takes, std::function<bool()> readingMode) {
+  if (Running()) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
+  int screenNumber = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  if (!c || xcb_connection_has_error(c)) {
+    if (c) xcb_disconnect(c);
+    return false;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) {
+    xcb_disconnect(c);
+    return false;
+  }
+  m_connection = c;
+  m_root = screens.data->root;
+  const char kPidName[] = "_NET_WM_PID";
+  if (xcb_intern_atom_reply_t* atom =
+          xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kPidName - 1, kPidName), nullptr)) {
+    m_pidAtom = atom->atom;
+    free(atom);
+  }
+  m_takes = std::move(takes);
+  m_readingMode = std::move(readingMode);
+  GrabHotKeys();
+  m_stop = false;
+  m_thread = std::thread([this] { Run(); });
+  return true;
+}
+
+void CTovKeyGrab::Stop() {
+  if (!Running()) return;
+  m_stop = true;
+  m_thread.join();
+  xcb_connection_t* c = Conn(m_connection);
+  if (m_keyboardGrabbed) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+  m_keyboardGrabbed = false;
+  xcb_ungrab_key(c, XCB_GRAB_ANY, m_root, XCB_MOD_MASK_ANY);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the ungrabs have been handled
+  xcb_disconnect(c);
+  m_connection = nullptr;
+}
+
+void CTovKeyGrab::GrabHotKeys() {
+  xcb_connection_t* c = Conn(m_connection);
+  struct HotKey {
+    xcb_keysym_t sym;
+    uint16_t needed;
+  } const keys[] = {
+      {kSymF3, XCB_MOD_MASK_CONTROL},
+      {kSymF12, XCB_MOD_MASK_CONTROL},
+      {kSymHome, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1},
+      {kSymEnd, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1},
+      {kSymKeypadHome, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1},
+      {kSymKeypadEnd, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1},
+  };
+  std::vector<xcb_void_cookie_t> cookies;
+  for (const HotKey& key : keys) {
+    for (xcb_keycode_t code : KeyCodesOf(c, key.sym)) {
+      for (unsigned combination = 0; combination < 16; ++combination) {
+        uint16_t modifiers = key.needed;
+        for (unsigned bit = 0; bit < 4; ++bit)
+          if (combination & (1u << bit)) modifiers |= kFreeModifiers[bit];
+        // Alt is needed by some keys already: its combinations with it are the same grab.
+        if ((key.needed & XCB_MOD_MASK_1) && (combination & 2u)) continue;
+        cookies.push_back(xcb_grab_key_checked(c, 0, m_root, modifiers, code, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_SYNC));
+      }
+    }
+  }
+  // A combination another program grabbed first stays that program's.
+  for (xcb_void_cookie_t cookie : cookies) free(xcb_request_check(c, cookie));
+}
+
+void CTovKeyGrab::Run() {
+  xcb_connection_t* c = Conn(m_connection);
+  pollfd watch{xcb_get_file_descriptor(c), POLLIN, 0};
+  while (!m_stop && !xcb_connection_has_error(c)) {
+    poll(&watch, 1, kPollMs);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      if ((event->response_type & 0x7F) == XCB_KEY_PRESS) OnHotKey(event);
+      free(event);
+    }
+    FollowReadingMode();
+  }
+}
+
+void CTovKeyGrab::OnHotKey(const void* press) {
+  xcb_connection_t* c = Conn(m_connection);
+  const auto* key = static_cast<const xcb_key_press_event_t*>(press);
+  // Under the keyboard grab of reading mode every key is the reader's.
+  const bool take = m_keyboardGrabbed || (m_takes && m_takes(FocusProcess()));
+  xcb_allow_events(c, take ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, key->time);
+  xcb_flush(c);
+}
+
+void CTovKeyGrab::FollowReadingMode() {
+  xcb_connection_t* c = Conn(m_connection);
+  const bool wanted = m_readingMode && m_readingMode() && m_takes && m_takes(FocusProcess());
+  if (wanted == m_keyboardGrabbed) return;
+  if (wanted) {
+    // Another program's grab (an open menu, say) refuses ours: tried again at the next round.
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    m_keyboardGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    free(reply);
+  } else {
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    m_keyboardGrabbed = false;
+  }
+}
+
+pid_t CTovKeyGrab::FocusProcess() {
+  xcb_connection_t* c = Conn(m_connection);
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  if (!focus) return 0;
+  xcb_window_t window = focus->focus;
+  free(focus);
+  // The focus may be a child of the application's top-level: the first window up the tree that names its
+  // process.
+  for (int depth = 0; depth < kFocusClimbLimit && window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT &&
+                      window != m_root;
+       ++depth) {
+    if (m_pidAtom) {
+      xcb_get_property_reply_t* property = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+      if (property) {
+        const bool named = property->format == 32 && xcb_get_property_value_length(property) == 4;
+        const pid_t pid = named ? static_cast<pid_t>(*static_cast<const uint32_t*>(xcb_get_property_value(property)))
+                                : 0;
+        free(property);
+        if (named) return pid;
+      }
+    }
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    if (!tree) return 0;
+    window = tree->parent;
+    free(tree);
+  }
+  return 0;
+}

@@ -1,0 +1,49 @@
+// CTovKeyGrab: keeps the reader's keys from the X application that has the input focus, while the hooks are
+// installed. The hook library reads that application's keys from the X server whatever happens to them (the
+// bridge's raw key events), so taking a key here only keeps it from the application:
+// - the hot keys the hook library keeps from an application (Ctrl with F3 or F12, Ctrl+Alt with Home or End)
+//   are grabbed passively on the root window in synchronous mode: each press is taken when the focused
+//   application is one the reader reads and does not exclude, and otherwise handed back to the server, which
+//   delivers it to the application as if there had been no grab (nothing is re-sent);
+// - while reading mode is on and such an application has the focus, the whole keyboard is grabbed, so that
+//   no key reaches it; the grab ends with reading mode, when the focus goes elsewhere, and when the reader
+//   ends.
+// The X server drops every grab of a connection that closes, so a reader that dies leaves no grab behind.
+// Without an X display (or with one that refuses the grabs) nothing is grabbed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class CTovKeyGrab {
+ public:
+  // Whether the reader takes the keys of the application of that process (0: none known).
+  using Taker = std::function<bool(pid_t application)>;
+  static constexpr int kPollMs = 50;
+
+  ~CTovKeyGrab();
+  // Opens the display named by DISPLAY and grabs the hot keys; false when there is no display.
+  bool Start(Taker takes, std::function<bool()> readingMode);
+  // Releases every grab and closes the connection.
+  void Stop();
+  bool Running() const { return m_thread.joinable(); }
+
+ private:
+  void Run();
+  void GrabHotKeys();
+  void FollowReadingMode();
+  void OnHotKey(const void* press);
+  pid_t FocusProcess();
+
+  Taker m_takes;
+  std::function<bool()> m_readingMode;
+  void* m_connection = nullptr;  // xcb_connection_t
+  unsigned m_root = 0;
+  unsigned m_pidAtom = 0;
+  bool m_keyboardGrabbed = false;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};

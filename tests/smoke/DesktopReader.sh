@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The desktop reader as a person meets it: a fresh home, default settings, no variable of Zelora's but the
+# recording of the speech, programs started from another folder, a private X server and session bus.
+#   1. `scripts/run --tov` starts the reader alone; a Qt program's focus moves are shown and heard; the speech
+#      runtime's own programs find the synthesis engine.
+#   2. In that program's field, typed keys arrive; Ctrl+F12 turns reading mode on, and then nothing typed
+#      reaches the field until Ctrl+F12 turns it off; a reader ended with SIGKILL leaves no grab behind.
+#   3. The reader started from the application menu's entry reads a program that was running before it; a
+#      browser that did not start it closes and the reader stays; ZEL_STOP_SPEAKING silences it; the tray
+#      icon's menu ends it.
+#   4. The browser started as scripts/run starts it starts the reader, and the reader ends with it.
+# Skipped (exit 77) without xvfb-run or dbus-run-session.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+top=$PWD
+tests=$top/build/tests
+prog=$top/build/zelora
+
+if [ "${1:-}" != "--inside" ]; then
+  for tool in xvfb-run dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "desktop reader: $tool is not installed"; exit 77; }
+  done
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zelora-ccache}
+  export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$tmp/elsewhere"
+  unset ZELORA_STATION ZELORA_PROGRAM_DIR QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY ZELORA_AUDIO_DEVICE ZELORA_AUDIO_FAST
+  export ZELORA_AUDIO_FILE=$tmp/speech.wav
+  # The browser offers no modal dialog to become the default browser.
+  export BROWSER=true
+  status=0
+  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$tmp" || status=$?
+  exit "$status"
+fi
+
+tmp=$2
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  for pid in $(ps -u "$(id -u)" -o pid=); do
+    [ "$(readlink -f /proc/"$pid"/exe 2>/dev/null)" = "$(readlink -f "$prog/zelatspi")" ] || continue
+    # Only the bridges of this run's session: theirs is this bus.
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"; then
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
+}
+trap cleanup EXIT
+fail() {
+  echo "desktop reader: $*"
+  echo "--- the reader's text box:"; "$tests/tovtext" || true; echo
+  for f in "$tmp"/*.txt; do [ -f "$f" ] && { echo "--- $f:"; cat "$f"; }; done
+  exit 1
+}
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 5))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+box_holds() { "$tests/tovtext" 2>/dev/null | grep -qF "$1"; }
+reader_runs() { "$tests/tovtext" >/dev/null 2>&1; }
+reader_gone() { ! reader_runs; }
+. "$top/tests/smoke/Recordings.sh"
+wav_of() { recording_of "$1" "$tmp"; }
+heard() { [ "$(loud_samples "$1")" -ge "$2" ]; }
+field_is() { [ "$(tail -n 1 "$tmp/field.txt" 2>/dev/null)" = "text: $1" ]; }
+size_of() { stat -c %s "$1"; }
+
+# 1. The reader alone, as `scripts/run --tov` starts it from another folder, reads a Qt program at once.
+(cd "$tmp/elsewhere" && exec "$top/scripts/run" --tov) >"$tmp/run.txt" 2>&1 &
+reader=$!
+pids+=("$reader")
+wait_for 300 reader_runs || fail "scripts/run --tov did not start the reader"
+# The speech runtime's own programs, in tts/, find the engine the set-up registered.
+(cd "$tmp/elsewhere" && exec "$prog/tts/tsisay" hello) >"$tmp/say.txt" 2>&1 || fail "tsisay could not speak"
+grep -q '^plug-in vandesk31' "$tmp/say.txt" || fail "tsisay did not find the engine's voice"
+"$tests/plainqt" >/dev/null 2>&1 &
+plain=$!
+pids+=("$plain")
+wait_for 30 box_holds "Send" || fail "the Qt program's focus moves were not read"
+wav=$(wav_of "$reader") || fail "the reader records no speech"
+wait_for 20 heard "$wav" 8000 || fail "the Qt program's focus moves were not heard"
+kill "$plain"
+wait "$plain" 2>/dev/null || true
+
+# 2. Typed keys reach the Qt program's field, reading mode keeps them from it, SIGKILL leaves no grab.
+"$tests/plainqt" --still >"$tmp/field.txt" 2>&1 &
+still=$!
+pids+=("$still")
+wait_for 30 box_holds "Plain Qt field" || fail "the window of the second Qt program was not read"
+"$tests/xkeys" focus "Plain Qt field" || fail "the second Qt program has no window"
+"$tests/xkeys" type a
+wait_for 10 field_is "a" || fail "a typed key did not reach the Qt field"
+"$tests/xkeys" type ctrl+F12
+wait_for 10 box_holds "reading mode on" || fail "Ctrl+F12 did not turn reading mode on"
+keyboard_taken() { ! "$tests/xkeys" free keyboard; }
+wait_for 5 keyboard_taken || fail "reading mode did not take the keyboard"
+"$tests/xkeys" type z z Right
+"$tests/xkeys" type ctrl+F12
+wait_for 10 "$tests/xkeys" free keyboard || fail "the keyboard stayed taken after reading mode was turned off"
+"$tests/xkeys" type b
+wait_for 10 field_is "ab" || fail "keys typed in reading mode reached the Qt field, or later ones did not"
+kill -9 "$reader"
+wait "$reader" 2>/dev/null || true
+"$tests/xkeys" free >"$tmp/grabs.txt" || fail "the killed reader left a grab behind"
+"$tests/xkeys" type c
+wait_for 10 field_is "abc" || fail "keys do not reach the Qt field after the reader died"
+
+# 3. From the application menu's entry: the program already running is read from its first focused edit; a
+# browser that did not start the reader leaves it running; ZEL_STOP_SPEAKING silences it; the tray icon's
+# menu ends it.
+kill "$still"
+wait "$still" 2>/dev/null || true
+# A desktop session without a screen reader (the killed reader could not say so any more), and a program that
+# starts in it with its focus moved off its field.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+  --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled "<false>" >/dev/null ||
+  fail "the session's screen reader flag could not be cleared"
+"$tests/plainqt" --still >"$tmp/field.txt" 2>&1 &
+still=$!
+pids+=("$still")
+wait_for 30 "$tests/xkeys" focus "Plain Qt field" || fail "the third Qt program has no window"
+"$tests/xkeys" type Tab
+entry=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/zelora-tov.desktop")
+[ "$entry" = "$prog/tov/tov" ] || fail "the menu entry starts '$entry'"
+(cd "$tmp/elsewhere" && exec "$entry") >"$tmp/menu.txt" 2>&1 &
+reader=$!
+pids+=("$reader")
+wait_for 30 reader_runs || fail "the reader did not start from its menu entry"
+sleep 3
+"$tests/xkeys" type shift+Tab
+wait_for 30 box_holds "Name edit" || fail "the first focused edit of a program running before the reader was not read"
+"$tests/xkeys" type d
+wait_for 10 field_is "d" || fail "a typed key did not reach the Qt field"
+(cd "$tmp/elsewhere" && exec "$prog/zel") >"$tmp/zel.txt" 2>&1 &
+zel=$!
+pids+=("$zel")
+sleep 8
+kill -TERM "$zel"
+wait "$zel" 2>/dev/null || true
+sleep 2
+reader_runs || fail "the reader started from the menu ended with a browser it did not start"
+wav=$(wav_of "$reader") || fail "the reader records no speech"
+"$tests/xkeys" focus "Plain Qt field" || fail "the Qt program's window is gone"
+# The button's long text is read; Ctrl+F3 says it again: once whole, once stopped by ZEL_STOP_SPEAKING.
+"$tests/xkeys" type Tab
+wait_for 10 box_holds "first post" || fail "the button was not read"
+grows() { [ "$(size_of "$wav")" -gt "$1" ]; }
+settled_size() {
+  local last=-1 now
+  now=$(size_of "$wav")
+  while [ "$now" -ne "$last" ]; do last=$now; sleep 0.7; now=$(size_of "$wav"); done
+  echo "$now"
+}
+start=$(settled_size)
+"$tests/xkeys" type ctrl+F3
+wait_for 10 grows "$start" || fail "Ctrl+F3 said nothing"
+whole=$(( $(settled_size) - start ))
+start=$(settled_size)
+"$tests/xkeys" type ctrl+F3
+wait_for 10 grows "$start" || fail "Ctrl+F3 said nothing the second time"
+"$tests/tovpost" ZEL_STOP_SPEAKING || fail "ZEL_STOP_SPEAKING could not be posted"
+cut=$(( $(settled_size) - start ))
+[ $((cut * 2)) -lt "$whole" ] || fail "the reader went on speaking after ZEL_STOP_SPEAKING ($cut of $whole bytes)"
+"$tests/tovpost" tray 517 || fail "the tray icon's notification could not be posted"
+sleep 1
+"$tests/xkeys" type x
+wait_for 20 reader_gone || fail "the tray icon's menu did not end the reader"
+wait "$reader" || fail "the reader ended by its tray menu failed"
+
+# 4. The browser, as scripts/run starts it, starts the reader; the reader ends when the browser closes.
+(cd "$tmp/elsewhere" && exec "$prog/zel") >"$tmp/zel2.txt" 2>&1 &
+zel=$!
+pids+=("$zel")
+wait_for 60 reader_runs || fail "the browser did not start the reader"
+sleep 3
+"$tests/xkeys" focus "Plain Qt field" || fail "the Qt program's window is gone"
+"$tests/xkeys" type Tab
+reads_a_control() { box_holds "Name edit" || box_holds "first post"; }
+wait_for 30 reads_a_control || fail "the reader the browser started does not read the Qt program"
+kill -TERM "$zel"
+wait "$zel" || fail "the browser did not end in order"
+wait_for 20 reader_gone || fail "the reader the browser started did not end with it"
+kill "$still" 2>/dev/null || true
+echo "desktop reader: read a Qt program from scripts/run --tov, the menu and the browser; kept reading mode's keys; left no grab"

@@ -1,0 +1,130 @@
+// xkeys: the keyboard of a person at the X display, for the desktop reader's tests on the user's path.
+//   xkeys type KEY...   presses and releases each KEY through XTest, 80 ms apart; a KEY is an X key name with
+//                       modifiers before it ("ctrl+F12", "ctrl+alt+Home", "z", "Return")
+//   xkeys free          ends with 0 when no other program holds a grab of the keyboard or of Ctrl+F12,
+//                       1 (saying which) when one does; "xkeys free keyboard" looks at the keyboard only
+//   xkeys focus TITLE   gives the input focus to the top-level window of that title, as a click on it does
+//                       without a window manager; 1 when there is none
+// Exit code 2: no display, no XTest, or a key name X does not know.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool gRefused = false;
+
+int NoteRefusal(Display*, XErrorEvent* error) {
+  if (error->error_code == BadAccess) gRefused = true;
+  return 0;
+}
+
+// The key codes of a "mod+mod+key" name: modifiers first, the key last; empty when a name is unknown.
+std::vector<KeyCode> CodesOf(Display* display, const std::string& spec) {
+  std::vector<KeyCode> codes;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t plus = spec.find('+', start);
+    std::string name = spec.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    if (name == "ctrl") name = "Control_L";
+    else if (name == "alt") name = "Alt_L";
+    else if (name == "shift") name = "Shift_L";
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (!code) return {};
+    codes.push_back(code);
+    if (plus == std::string::npos) return codes;
+    start = plus + 1;
+  }
+}
+
+int Type(Display* display, int count, char** keys) {
+  for (int i = 0; i < count; ++i) {
+    const std::vector<KeyCode> codes = CodesOf(display, keys[i]);
+    if (codes.empty()) {
+      std::fprintf(stderr, "xkeys: unknown key %s\n", keys[i]);
+      return 2;
+    }
+    for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XSync(display, False);
+    usleep(80 * 1000);
+  }
+  return 0;
+}
+
+int Free(Display* display, bool keyboardOnly) {
+  const Window root = DefaultRootWindow(display);
+  if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+    std::printf("the keyboard is grabbed\n");
+    return 1;
+  }
+  XUngrabKeyboard(display, CurrentTime);
+  if (keyboardOnly) return 0;
+  XSetErrorHandler(NoteRefusal);
+  const KeyCode f12 = XKeysymToKeycode(display, XK_F12);
+  XGrabKey(display, f12, ControlMask, root, False, GrabModeAsync, GrabModeAsync);
+  XSync(display, False);
+  if (gRefused) {
+    std::printf("Ctrl+F12 is grabbed\n");
+    return 1;
+  }
+  XUngrabKey(display, f12, ControlMask, root);
+  XSync(display, False);
+  return 0;
+}
+
+// The window of that title among the root's children and their children (a window manager's frame).
+Window FindTitled(Display* display, Window parent, const std::string& title, int depth) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+    if (!found && depth < 1) found = FindTitled(display, children[i], title, depth + 1);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+int Focus(Display* display, const std::string& title) {
+  const Window window = FindTitled(display, DefaultRootWindow(display), title, 0);
+  if (!window) {
+    std::printf("no window titled %s\n", title.c_str());
+    return 1;
+  }
+  XRaiseWindow(display, window);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Display* display = XOpenDisplay(nullptr);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    std::fprintf(stderr, "xkeys: no X display with XTest\n");
+    return 2;
+  }
+  int code = 2;
+  if (argc >= 2 && !std::strcmp(argv[1], "type")) code = Type(display, argc - 2, argv + 2);
+  else if ((argc == 2 || (argc == 3 && !std::strcmp(argv[2], "keyboard"))) && !std::strcmp(argv[1], "free"))
+    code = Free(display, argc == 3);
+  else if (argc == 3 && !std::strcmp(argv[1], "focus")) code = Focus(display, argv[2]);
+  else std::fprintf(stderr, "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE\n");
+  XCloseDisplay(display);
+  return code;
+}
