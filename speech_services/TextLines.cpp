@@ -24,7 +24,7 @@ bool ReadWholeLine(FILE* file, std::string* line, bool* terminated) {
     c = getc(file);
   }
   if (terminated) *terminated = c == '\n';
-  while (!line->empty() && line->back() == '\r') line->pop_back();
+  if (!line->empty() && line->back() == '\r') line->pop_back();  // the CR of a CR LF line end
   return true;
 }
 

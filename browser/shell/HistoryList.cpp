@@ -10,24 +10,12 @@
 
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/StaleTemporaries.h"
+#include "speech_services/TextLines.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/station.h"
 
 namespace {
-
-// The next line of the file without its line end; false at the end of the file.
-bool NextHistoryLine(FILE* file, std::string* line) {
-  line->clear();
-  int c = getc(file);
-  if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
-    line->push_back(static_cast<char>(c));
-    c = getc(file);
-  }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return true;
-}
 
 int TimeField(const std::string& text, size_t pos, size_t length) {
   return static_cast<int>(strtol(text.substr(pos, length).c_str(), nullptr, 10));
@@ -111,7 +99,7 @@ int CHistoryList::Load(int maxDays, time_t now) {
   std::string lines[4];  // title, time, address, visit count
   for (;;) {
     int got = 0;
-    while (got < 4 && NextHistoryLine(file, &lines[got])) ++got;
+    while (got < 4 && zelora::speech::ReadWholeLine(file, &lines[got])) ++got;
     if (got == 0) break;
     const int visits = got == 4 ? VisitCount(lines[3]) : 0;
     if (got < 4 || !IsTimeLine(lines[1]) || visits == 0) {

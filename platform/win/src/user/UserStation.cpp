@@ -831,16 +831,27 @@ void UserStation::WithClipboard(const std::function<void(ClipboardState&)>& fn) 
 
 // ---------------------------------------------------------------------------------------------------------
 
-uint64_t ProcessStartTime(pid_t pid) {
+namespace {
+
+// The start of the file /proc/<id>/<name> as a string in `buf`; false when it cannot be read.
+template <size_t N>
+bool ReadProcFile(pid_t id, const char* name, char (&buf)[N]) {
   char path[64];
-  snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(id), name);
   int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buf[1024];
-  ssize_t n = read(fd, buf, sizeof buf - 1);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, buf, N - 1);
   close(fd);
-  if (n <= 0) return 0;
+  if (n <= 0) return false;
   buf[n] = 0;
+  return true;
+}
+
+}  // namespace
+
+uint64_t ProcessStartTime(pid_t pid) {
+  char buf[1024];
+  if (!ReadProcFile(pid, "stat", buf)) return 0;
   // The command name may hold blanks and parentheses: fields start after the last ')'.
   char* p = strrchr(buf, ')');
   if (!p) return 0;
@@ -855,15 +866,8 @@ uint64_t ProcessStartTime(pid_t pid) {
 }
 
 pid_t ProcessOfThread(pid_t tid) {
-  char path[64];
-  snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(tid));
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
   char buf[2048];
-  ssize_t n = read(fd, buf, sizeof buf - 1);
-  close(fd);
-  if (n <= 0) return 0;
-  buf[n] = 0;
+  if (!ReadProcFile(tid, "status", buf)) return 0;
   const char* t = strstr(buf, "\nTgid:");
   return t ? static_cast<pid_t>(atoi(t + 6)) : 0;
 }
