@@ -6,8 +6,9 @@
 // Time is checked by the engine's bytecode interrupt, and while the page's script runs also at every 64th
 // string the engine makes and at the start of every regular-expression match and every 65536 of its steps,
 // so that one call of a string or regular-expression builtin on a large input stops at the deadline too; an
-// entry that returns after its deadline counts as ended by the limit all the same. Over longer times the heap has a budget: a burst of cpuBurstMs, filled
-// again at cpuSharePercent of the time that passes; the host stops the page's timers once it is spent.
+// entry that returns after its deadline counts as ended by the limit all the same. Over longer times the
+// page's script has a share of the thread's time: a burst of cpuBurstMs, filled again at cpuSharePercent of
+// the time that passes; the host stops the page's timers once it is spent.
 #pragma once
 
 #include <chrono>
