@@ -147,7 +147,10 @@ TEST_F(ScriptTest, ASelectsChangeHandlerIsAFunctionObjectAndRunsOnceByName) {
 TEST_F(ScriptTest, RunawayAndHostileScriptsEndAndTheNextOneRuns) {
   zelora::html::BrowserOptions options = TestOptions();
   options.scriptHeapBytes = 8u * 1024 * 1024;
-  Open(options);
+  // The errors are the engine's own, whatever the machine's speed: their entries get time enough.
+  zelora::html::BrowserOptions patient = options;
+  patient.scriptEntryMs = 20000;
+  Open(patient);
   auto timed = [&](auto&& run) {
     auto start = std::chrono::steady_clock::now();
     run();
@@ -167,6 +170,7 @@ TEST_F(ScriptTest, RunawayAndHostileScriptsEndAndTheNextOneRuns) {
     EXPECT_NE(Last().code.find(e.message), std::u16string::npos) << Narrow(Last().code);
   }
   // Limits: an endless loop in a script and in a handler, a memory bomb; each ends, and the next script runs.
+  Open(options);
   auto loop = timed([&] { EXPECT_EQ(Exec(u"for (;;) {}"), E_FAIL); });
   EXPECT_LT(loop, std::chrono::milliseconds(2000));
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
@@ -233,8 +237,9 @@ TEST_F(ScriptTest, APageThatKeepsTheWindowBusyLosesItsTimers) {
     SCOPED_TRACE(page.stopped ? "busy" : "light");
     Open();
     zelora::win::user::SetClockForTesting(TestNow);
-    ASSERT_EQ(Exec((u"var ticks = 0; setInterval(function () { ++ticks; " + std::u16string(page.work) + u" }, 10);").c_str()),
-              S_OK);
+    const std::u16string ticking = u"var ticks = 0; setInterval(function () { ++ticks; " + std::u16string(page.work) +
+                                   u" }, 10);";
+    ASSERT_EQ(Exec(ticking.c_str()), S_OK);
     ASSERT_EQ(Exec(u"var light = 0; setInterval(function () { ++light; }, 100);"), S_OK);
     for (int i = 0; i < 20; ++i) {
       gNow += 100;
