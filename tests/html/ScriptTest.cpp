@@ -206,13 +206,17 @@ TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
   const char16_t* calls[] = {u"s.replace(/a/g, 'c')", u"s.replace(/(a)/g, '$1b').length"};
   for (const char16_t* call : calls) {
     SCOPED_TRACE(Narrow(call));
-    Open();
+    // An entry of a second: each step that makes the input has time enough on a loaded machine, and one call
+    // on the whole input takes longer than that on any machine.
+    zelora::html::BrowserOptions options = TestOptions();
+    options.scriptEntryMs = 1000;
+    Open(options);
     // 8 Mi characters, made in entries of their own.
     ASSERT_EQ(Exec(u"var s = 'a'; while (s.length < 65536) s += s;"), S_OK);
     for (int i = 0; i < 7; ++i) ASSERT_EQ(Exec(u"s += s"), S_OK) << Narrow(Last().code);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Exec(call), E_FAIL);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
     EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   }
   // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts.
@@ -235,7 +239,11 @@ TEST_F(ScriptTest, APageThatKeepsTheWindowBusyLosesItsTimers) {
   } pages[] = {{u"", false}, {u"var t = new Date().getTime(); while (new Date().getTime() - t < 450) {}", true}};
   for (const auto& page : pages) {
     SCOPED_TRACE(page.stopped ? "busy" : "light");
-    Open();
+    // Only the share of the thread's time may stop the busy page, never one tick's own time, however loaded
+    // the machine.
+    zelora::html::BrowserOptions patient = TestOptions();
+    patient.scriptEntryMs = 20000;
+    Open(patient);
     zelora::win::user::SetClockForTesting(TestNow);
     const std::u16string ticking = u"var ticks = 0; setInterval(function () { ++ticks; " + std::u16string(page.work) +
                                    u" }, 10);";

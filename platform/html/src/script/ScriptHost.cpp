@@ -264,6 +264,8 @@ void ScriptHost::FireTimer(LONG id) {
 }
 
 bool ScriptHost::TimersAllowed(Document* document) {
+  // Timers once stopped stay stopped for the page, whatever share of time it earns back afterwards.
+  if (timersStopped_) return false;
   if (!engine_.BudgetSpent()) return true;
   if (!timersStopped_) {
     // A page that keeps the window thread busy leaves its user without speech and keys: its timers end.
