@@ -151,6 +151,7 @@ class EspeakSynthesizer : public Synthesizer {
                                     espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (err != EE_OK) return false;
+    MeasurePhonemes(call, true);
     BuildAnalysis(call, ssml, out);
     Stress(plain, out);
     return true;
@@ -171,8 +172,13 @@ class EspeakSynthesizer : public Synthesizer {
     uint64_t received = 0;  // samples received before the current block
     bool aborted = false;
     bool analysis = false;
+    // An analysis keeps only the samples from the start of the newest phoneme on (samples[0] is sample
+    // `kept` of the stretch): every earlier phoneme has had its pitch measured when its end arrived.
     std::vector<int16_t> samples;
+    uint32_t kept = 0;
     std::vector<RawEvent> events;
+    std::vector<size_t> phonemes;  // indexes into events of the phoneme events
+    std::vector<double> pitches;   // the pitch of each phoneme event, in the same order, once measured
   };
 
   bool Apply(const SpeechSettings& settings) {
@@ -228,9 +234,10 @@ class EspeakSynthesizer : public Synthesizer {
   // searched on the stretch at a quarter of the rate first (still above twice the highest pitch's harmonics that
   // decide the period), then refined around the best one at the full rate: a tenth of the work of a search at
   // the full rate, for the same periods.
-  double Pitch(const std::vector<int16_t>& s, uint32_t from, uint32_t to) const {
+  // `s` holds the stretch's samples from position `base` on; from and to are positions in the stretch.
+  double Pitch(const std::vector<int16_t>& s, uint32_t base, uint32_t from, uint32_t to) const {
     const size_t minLag = rate_ / 400, maxLag = rate_ / 60;
-    if (to > s.size()) to = static_cast<uint32_t>(s.size());
+    if (to > base + s.size()) to = static_cast<uint32_t>(base + s.size());
     if (to <= from || to - from < 2 * maxLag) return 0;
     // A window of three longest periods at the phone's middle is enough, and bounds the work.
     if (to - from > 3 * maxLag) {
@@ -239,7 +246,7 @@ class EspeakSynthesizer : public Synthesizer {
       to = from + static_cast<uint32_t>(3 * maxLag);
     }
     const size_t n = to - from - maxLag;
-    std::vector<float> x(s.begin() + from, s.begin() + to);
+    std::vector<float> x(s.begin() + (from - base), s.begin() + (to - base));
     double energy = 0;
     for (size_t i = 0; i < n; ++i) energy += static_cast<double>(x[i]) * x[i];
     if (energy <= 0) return 0;
@@ -267,6 +274,34 @@ class EspeakSynthesizer : public Synthesizer {
     return best > 0.6 && bestLag ? static_cast<double>(rate_) / bestLag : 0;
   }
 
+  // Measures the pitch of every phoneme whose samples have all arrived (all of them at the stretch's end), and
+  // lets go of the samples before the newest phoneme still to be measured. A phoneme runs from its event to the
+  // next phoneme's (the first from the stretch's start; the last to its end); pauses have no pitch.
+  void MeasurePhonemes(Call& call, bool end) const {
+    const uint32_t received = call.kept + static_cast<uint32_t>(call.samples.size());
+    while (call.pitches.size() < call.phonemes.size()) {
+      const size_t k = call.pitches.size();
+      const bool last = k + 1 == call.phonemes.size();
+      if (last && !end) break;
+      const RawEvent& e = call.events[call.phonemes[k]];
+      const uint32_t from = k == 0 ? 0 : e.sample;
+      uint32_t to = last ? received : call.events[call.phonemes[k + 1]].sample;
+      if (!last && to > received) break;  // its end has not arrived yet
+      if (to < from) to = from;
+      const bool pause = !e.name.empty() && e.name[0] == '_';
+      call.pitches.push_back(pause ? 0.0 : Pitch(call.samples, call.kept, std::max(from, call.kept), to));
+    }
+    // Every phoneme before the next to be measured is done with its samples.
+    if (call.pitches.size() < call.phonemes.size()) {
+      const size_t k = call.pitches.size();
+      const uint32_t keep = k == 0 ? 0 : call.events[call.phonemes[k]].sample;
+      if (keep > call.kept && keep - call.kept >= call.samples.size() / 2 && keep <= received) {
+        call.samples.erase(call.samples.begin(), call.samples.begin() + (keep - call.kept));
+        call.kept = keep;
+      }
+    }
+  }
+
   void BuildAnalysis(const Call& call, const std::string& ssml, SpeechAnalysis* out) const {
     std::vector<AnalysedWord>& words = out->words;
     int lastWord = -1;  // the last word with phones
@@ -274,6 +309,7 @@ class EspeakSynthesizer : public Synthesizer {
     std::string wordText;
     // The phone before the current event (word, phone), whose end is the next phone's start.
     size_t prevWord = SIZE_MAX, prevPhone = 0;
+    size_t phoneme = 0;  // the phoneme event's number
     for (const RawEvent& e : call.events) {
       if (e.type == espeakEVENT_WORD) {
         newWord = true;
@@ -305,12 +341,13 @@ class EspeakSynthesizer : public Synthesizer {
         ph.name = e.name;
         ph.start = words.size() == 1 && words[0].phones.empty() ? 0 : e.sample;
         ph.vowel = !pause && IsVowel(e.name);
+        ph.pitch = call.pitches[phoneme++];
         words.back().phones.push_back(ph);
         prevWord = words.size() - 1;
         prevPhone = words.back().phones.size() - 1;
       }
     }
-    if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = static_cast<uint32_t>(call.samples.size());
+    if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = call.kept + static_cast<uint32_t>(call.samples.size());
     for (AnalysedWord& w : words) {
       if (w.phones.empty()) continue;
       w.start = w.phones.front().start;
@@ -321,7 +358,6 @@ class EspeakSynthesizer : public Synthesizer {
       }
       for (AnalysedPhone& p : w.phones) {
         if (p.end < p.start) p.end = p.start;
-        p.pitch = Pitch(call.samples, p.start, p.end);
       }
     }
   }
@@ -404,9 +440,11 @@ class EspeakSynthesizer : public Synthesizer {
         if (ev->type == espeakEVENT_PHONEME) r.name.assign(ev->id.string, strnlen(ev->id.string, sizeof ev->id.string));
         else if (ev->type == espeakEVENT_MARK && ev->id.name) r.name = ev->id.name;
         else if (ev->type != espeakEVENT_WORD) continue;
+        if (r.type == espeakEVENT_PHONEME) call->phonemes.push_back(call->events.size());
         call->events.push_back(std::move(r));
       }
       call->samples.insert(call->samples.end(), wav ? wav : nullptr, wav ? wav + n : nullptr);
+      self->MeasurePhonemes(*call, false);
       return 0;
     }
     size_t sent = 0;

@@ -358,9 +358,11 @@ void LoadPlugins(RuntimeSynthesizer* host) {
     VoiceInfo v;
     v.folder = folder + "voices/" + name;
     v.name = name;
-    const std::string config = ReadText(v.folder + "/synthInfo");
+    // A voice with its one-file image starts from the image mapped in place: the engine would otherwise read
+    // the same file into memory of its own (it prefers the image to the folder's files too).
+    v.image = MapImage(v.folder + "/OFFLImage");
+    const std::string config = v.image ? std::string() : ReadText(v.folder + "/synthInfo");
     long language = -1, rate = -1;
-    v.image = config.empty() ? MapImage(v.folder + "/OFFLImage") : nullptr;
     if (!config.empty()) {
       language = ConfigItem(config, "language", -1);
       rate = SnapRate(ConfigItem(config, "sample_rate", 0));
