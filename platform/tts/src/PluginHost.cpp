@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -281,6 +282,11 @@ class RuntimeSynthesizer : public Synthesizer {
     return it == plugins_.end() ? builtIn_ : it->second.get();
   }
   void Add(uint32_t language, std::unique_ptr<PluginSynthesizer> s) { plugins_.emplace(language, std::move(s)); }
+  // The built-in synthesiser, once started; false when it could not start (the runtime cannot work without it).
+  bool SetBuiltIn(Synthesizer* builtIn) {
+    builtIn_ = builtIn;
+    return builtIn_ != nullptr;
+  }
 
  private:
   Synthesizer* builtIn_;
@@ -395,10 +401,12 @@ void LoadPlugins(RuntimeSynthesizer* host) {
 
 RuntimeSynthesizer* Host() {
   static RuntimeSynthesizer* host = [] {
-    Synthesizer* builtIn = BuiltInSynthesizer();
-    if (!builtIn) return static_cast<RuntimeSynthesizer*>(nullptr);
-    auto* h = new RuntimeSynthesizer(builtIn);
+    // espeak-ng reads its data and lists its voices while the plug-ins load and open their voices: the two
+    // share nothing, and together they are most of the runtime's start.
+    std::future<Synthesizer*> builtIn = std::async(std::launch::async, &BuiltInSynthesizer);
+    auto* h = new RuntimeSynthesizer(nullptr);
     LoadPlugins(h);
+    if (!h->SetBuiltIn(builtIn.get())) return static_cast<RuntimeSynthesizer*>(nullptr);
     return h;
   }();
   return host;
