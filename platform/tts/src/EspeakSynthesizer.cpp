@@ -4,8 +4,6 @@
 // espeak-ng keeps one global state (voice, parameters, callback), so every call runs under one lock and the
 // voice and parameters are set for every stretch. Marks travel inside the text as SSML <mark> elements; the
 // text is escaped for SSML.
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "EspeakLibrary.h"
 #include "tts/Languages.h"
 #include "tts/SprWriter.h"
 #include "tts/Synthesizer.h"
@@ -75,13 +74,15 @@ class EspeakSynthesizer : public Synthesizer {
  public:
   bool Start() {
     std::lock_guard<std::mutex> lock(mu_);
-    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr,
+    es_ = EspeakLibrary::The();
+    if (!es_) return false;
+    int rate = es_->espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr,
                                  espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
     if (rate <= 0) return false;
     rate_ = static_cast<uint32_t>(rate);
-    const char* version = espeak_Info(nullptr);
+    const char* version = es_->espeak_Info(nullptr);
     version_ = std::string("espeak-ng ") + (version ? version : "");
-    espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
+    es_->espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
     FindVoices();
     return !languages_.empty();
   }
@@ -114,7 +115,7 @@ class EspeakSynthesizer : public Synthesizer {
     call.out = &out;
     call.markCount = markCount;
     current_ = &call;
-    espeak_ERROR err = espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+    espeak_ERROR err = es_->espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
                                     espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (call.aborted) return false;
@@ -147,7 +148,7 @@ class EspeakSynthesizer : public Synthesizer {
     Call call;
     call.analysis = true;
     current_ = &call;
-    espeak_ERROR err = espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+    espeak_ERROR err = es_->espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
                                     espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (err != EE_OK) return false;
@@ -188,19 +189,20 @@ class EspeakSynthesizer : public Synthesizer {
     const char* variant = Variant(settings.voice);
     if (*variant) name = name + "+" + variant;
     if (name != appliedVoice_) {
-      if (espeak_SetVoiceByName(name.c_str()) != EE_OK && espeak_SetVoiceByName(voice->second.c_str()) != EE_OK) {
+      if (es_->espeak_SetVoiceByName(name.c_str()) != EE_OK &&
+          es_->espeak_SetVoiceByName(voice->second.c_str()) != EE_OK) {
         appliedVoice_.clear();
         return false;
       }
       appliedVoice_ = name;
     }
     const VoiceParams& v = settings.voice;
-    espeak_SetParameter(espeakRATE, std::max(80, 70 + 2 * v[TSI_VOICE_SPEED]), 0);
-    espeak_SetParameter(espeakVOLUME, v[TSI_VOICE_VOLUME], 0);
-    espeak_SetParameter(espeakPITCH, v[TSI_VOICE_PITCH], 0);
-    espeak_SetParameter(espeakRANGE, v[TSI_VOICE_PITCH_FLUCTUATION], 0);
-    espeak_SetParameter(espeakWORDGAP, v[TSI_VOICE_WORD_GAP], 0);
-    espeak_SetParameter(espeakPUNCTUATION, settings.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
+    es_->espeak_SetParameter(espeakRATE, std::max(80, 70 + 2 * v[TSI_VOICE_SPEED]), 0);
+    es_->espeak_SetParameter(espeakVOLUME, v[TSI_VOICE_VOLUME], 0);
+    es_->espeak_SetParameter(espeakPITCH, v[TSI_VOICE_PITCH], 0);
+    es_->espeak_SetParameter(espeakRANGE, v[TSI_VOICE_PITCH_FLUCTUATION], 0);
+    es_->espeak_SetParameter(espeakWORDGAP, v[TSI_VOICE_WORD_GAP], 0);
+    es_->espeak_SetParameter(espeakPUNCTUATION, settings.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
     return true;
   }
 
@@ -371,7 +373,7 @@ class EspeakSynthesizer : public Synthesizer {
     std::vector<Token> tokens;
     const void* p = plain.c_str();
     while (p) {
-      const char* text = espeak_TextToPhonemes(&p, espeakCHARS_UTF8, '|' << 8);
+      const char* text = es_->espeak_TextToPhonemes(&p, espeakCHARS_UTF8, '|' << 8);
       if (!text) break;
       std::string cur;
       int stress = 0;
@@ -404,7 +406,7 @@ class EspeakSynthesizer : public Synthesizer {
 
   // The voice for each language: the voice whose language list holds the tag with the best priority.
   void FindVoices() {
-    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    const espeak_VOICE** list = es_->espeak_ListVoices(nullptr);
     for (const LanguageInfo& lang : LanguageTable()) {
       int bestPriority = 1 << 30;
       std::string best;
@@ -478,6 +480,7 @@ class EspeakSynthesizer : public Synthesizer {
 
  private:
   std::mutex mu_;
+  const EspeakLibrary* es_ = nullptr;
   uint32_t rate_ = 0;
   std::string version_;
   std::map<uint32_t, std::string> voices_;

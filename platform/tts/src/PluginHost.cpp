@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,7 +330,20 @@ void LoadPlugins(RuntimeSynthesizer* host) {
   const std::string folder = RuntimeFolder();
   if (folder.empty()) return;
   const std::string ini = folder + "orvtsi.ini";
+  // The categories the section names, found in one reading of the file rather than one per category.
+  std::vector<char> section(1 << 16);
+  GetPrivateProfileSectionA("LanguageIndependent", section.data(), static_cast<DWORD>(section.size()), ini.c_str());
+  bool listed[kMaxCategories] = {};
+  for (const char* entry = section.data(); *entry; entry += strlen(entry) + 1) {
+    if (strncasecmp(entry, "Path_Cat", 8) != 0) continue;
+    char* end = nullptr;
+    const long n = strtol(entry + 8, &end, 10);
+    if (end != entry + 8 && (*end == '=' || *end == ' ' || *end == '\t') && n >= 0 && n < kMaxCategories) {
+      listed[n] = true;
+    }
+  }
   for (int n = 0; n < kMaxCategories; ++n) {
+    if (!listed[n]) continue;
     char key[32], path[1024] = {};
     snprintf(key, sizeof key, "Path_Cat%d", n);
     GetPrivateProfileStringA("LanguageIndependent", key, "", path, sizeof path, ini.c_str());
