@@ -26,6 +26,15 @@ bool Synthesizer::HasLanguage(uint32_t value) const {
   return false;
 }
 
+std::shared_ptr<PreparedSpeech> Synthesizer::Prepare(const SpeechSettings&, const std::vector<SpeechPiece>&) {
+  return nullptr;
+}
+
+bool Synthesizer::SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces,
+                                SynthOutput& out, PreparedSpeech*) {
+  return Speak(settings, pieces, out);
+}
+
 namespace {
 
 bool SameTag(const char* a, const char* b) {

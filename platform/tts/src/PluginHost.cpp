@@ -197,6 +197,13 @@ struct VoiceInfo {
   const void* image = nullptr;  // the mapped one-file image, if any (kept for the process's life)
 };
 
+// A stretch's analysis, made on a thread of its own. The future is destroyed first (it is declared last), and
+// waits for the analysis that writes into `analysis`.
+struct PreparedAnalysis : PreparedSpeech {
+  SpeechAnalysis analysis;
+  std::future<bool> done;
+};
+
 class PluginSynthesizer : public Synthesizer {
  public:
   explicit PluginSynthesizer(VoiceInfo voice) : v_(std::move(voice)) {}
@@ -225,9 +232,31 @@ class PluginSynthesizer : public Synthesizer {
   }
 
   bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
+    return SpeakPrepared(settings, pieces, out, nullptr);
+  }
+
+  // The analysis (espeak-ng's) is what can be done ahead: the engine is not needed for it.
+  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
+                                          const std::vector<SpeechPiece>& pieces) override {
+    auto prepared = std::make_shared<PreparedAnalysis>();
+    SpeechAnalysis* analysis = &prepared->analysis;
+    prepared->done = std::async(std::launch::async, [analysis, standard = AnalysisSettings(settings), pieces] {
+      return AnalyseSpeech(standard, pieces, analysis);
+    });
+    return prepared;
+  }
+
+  bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out,
+                     PreparedSpeech* prepared) override {
     SpeechAnalysis analysis;
     const SpeechSettings standard = AnalysisSettings(settings);
-    if (!AnalyseSpeech(standard, pieces, &analysis)) return false;
+    auto* ahead = dynamic_cast<PreparedAnalysis*>(prepared);
+    if (ahead) {
+      if (!ahead->done.valid() || !ahead->done.get()) return false;
+      analysis = std::move(ahead->analysis);
+    } else if (!AnalyseSpeech(standard, pieces, &analysis)) {
+      return false;
+    }
     size_t dropped = 0;
     const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, standard, &dropped);
     if (dropped) Log(std::to_string(dropped) + " phone(s) without a name in the SPR alphabet were left out");
@@ -277,6 +306,14 @@ class RuntimeSynthesizer : public Synthesizer {
   std::string Version() const override { return builtIn_->Version(); }
   bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
     return For(settings.language)->Speak(settings, pieces, out);
+  }
+  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
+                                          const std::vector<SpeechPiece>& pieces) override {
+    return For(settings.language)->Prepare(settings, pieces);
+  }
+  bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out,
+                     PreparedSpeech* prepared) override {
+    return For(settings.language)->SpeakPrepared(settings, pieces, out, prepared);
   }
   Synthesizer* For(uint32_t language) const {
     auto it = plugins_.find(language);
