@@ -1,6 +1,6 @@
 #include "FluidSynthLibrary.h"
 
-#include <dlfcn.h>
+#include "zelora/SharedLibrary.h"
 
 namespace zelora::media {
 
@@ -12,16 +12,12 @@ constexpr const char* kFluidSynthSoname = "libfluidsynth.so.3";
 void QuietFluidLog(int, const char*, void*) {}
 
 const FluidSynthLibrary* LoadFluidSynth() {
-  void* handle = dlopen(kFluidSynthSoname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!handle) return nullptr;
+  SharedLibrary library(kFluidSynthSoname);
   auto* lib = new FluidSynthLibrary;
-  bool complete = true;
-#define ZELORA_FLUID_RESOLVE(name)                                               \
-  lib->name = reinterpret_cast<decltype(lib->name)>(dlsym(handle, #name)); \
-  complete = complete && lib->name != nullptr;
+#define ZELORA_FLUID_RESOLVE(name) library.Resolve(lib->name, #name);
   ZELORA_FLUID_CALLS(ZELORA_FLUID_RESOLVE)
 #undef ZELORA_FLUID_RESOLVE
-  if (!complete) {
+  if (!library.Complete()) {
     delete lib;
     return nullptr;
   }

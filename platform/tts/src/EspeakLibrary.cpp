@@ -1,6 +1,6 @@
 #include "EspeakLibrary.h"
 
-#include <dlfcn.h>
+#include "zelora/SharedLibrary.h"
 
 namespace zelora::tts {
 
@@ -10,16 +10,12 @@ namespace {
 constexpr const char* kEspeakSoname = "libespeak-ng.so.1";
 
 const EspeakLibrary* LoadEspeak() {
-  void* handle = dlopen(kEspeakSoname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!handle) return nullptr;
+  SharedLibrary library(kEspeakSoname);
   auto* lib = new EspeakLibrary;
-  bool complete = true;
-#define ZELORA_ESPEAK_RESOLVE(name)                                        \
-  lib->name = reinterpret_cast<decltype(lib->name)>(dlsym(handle, #name)); \
-  complete = complete && lib->name != nullptr;
+#define ZELORA_ESPEAK_RESOLVE(name) library.Resolve(lib->name, #name);
   ZELORA_ESPEAK_CALLS(ZELORA_ESPEAK_RESOLVE)
 #undef ZELORA_ESPEAK_RESOLVE
-  if (!complete) {
+  if (!library.Complete()) {
     delete lib;
     return nullptr;
   }
