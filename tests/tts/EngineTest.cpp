@@ -542,7 +542,7 @@ class PreparingSynth : public tts::Synthesizer {
 
 }  // namespace
 
-// Each stretch after the first is prepared while the one before it is spoken, and is spoken with what was
+// Each stretch is prepared before it is spoken, the next one while it is spoken, and is spoken with what was
 // prepared for it, in order; a stop discards the stretch prepared ahead (it is never spoken, and what was
 // prepared is let go), and speech queued after the stop is spoken.
 TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
@@ -569,8 +569,8 @@ TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
     ASSERT_EQ(synth.spoken.size(), sentences.size());
     for (size_t k = 0; k < sentences.size(); ++k) {
       EXPECT_EQ(synth.spoken[k].text, sentences[k]) << k;
-      EXPECT_EQ(synth.spoken[k].preparedFor, k == 0 ? "(none)" : sentences[k]) << k;
-      EXPECT_EQ(synth.spoken[k].preparedSoFar, std::min(k + 1, sentences.size() - 1)) << k;
+      EXPECT_EQ(synth.spoken[k].preparedFor, sentences[k]) << k;
+      EXPECT_EQ(synth.spoken[k].preparedSoFar, std::min(k + 2, sentences.size())) << k;
     }
     synth.spoken.clear();
     synth.prepared.clear();
@@ -582,7 +582,7 @@ TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
   {
     std::unique_lock<std::mutex> lock(synth.mu);
     ASSERT_TRUE(synth.cv.wait_for(lock, std::chrono::seconds(30), [&] { return !synth.spoken.empty(); }));
-    ASSERT_EQ(synth.prepared.size(), 1u);
+    ASSERT_EQ(synth.prepared.size(), 2u);  // the stretch spoken and the next
   }
   ASSERT_TRUE(e->Stop());
   {
@@ -592,7 +592,7 @@ TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
   }
   ASSERT_TRUE(Eventually([&] {
     std::lock_guard<std::mutex> lock(synth.mu);
-    return synth.prepared[0].expired();
+    return synth.prepared[0].expired() && synth.prepared[1].expired();
   }));
   ASSERT_TRUE(e->AddText("Done."));
   ASSERT_TRUE(e->Synthesize());

@@ -352,6 +352,9 @@ struct Engine::Impl {
         }
         stretch = TakeStretch(std::move(first));
       }
+      // A stretch not prepared ahead (the first of a run) is prepared now, before the next one, so that its
+      // preparation comes first.
+      if (!stretch.prepared) stretch.prepared = synth->Prepare(*stretch.settings, stretch.pieces);
       if (!started.empty() && started.front().kind == Item::Kind::kText) {
         Item next = std::move(started.front());
         started.pop_front();

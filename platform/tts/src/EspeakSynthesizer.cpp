@@ -86,7 +86,7 @@ class EspeakSynthesizer : public Synthesizer {
     es_ = EspeakLibrary::The();
     if (!es_) return false;
     int rate = es_->espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr,
-                                 espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
+                                      espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
     if (rate <= 0) return false;
     rate_ = static_cast<uint32_t>(rate);
     const char* version = es_->espeak_Info(nullptr);
@@ -125,7 +125,7 @@ class EspeakSynthesizer : public Synthesizer {
     call.markCount = markCount;
     current_ = &call;
     espeak_ERROR err = es_->espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
-                                    espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
+                                         espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (call.aborted) return false;
     if (err != EE_OK) return false;
@@ -158,7 +158,7 @@ class EspeakSynthesizer : public Synthesizer {
     call.analysis = true;
     current_ = &call;
     espeak_ERROR err = es_->espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
-                                    espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
+                                         espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (err != EE_OK) return false;
     MeasurePhonemes(call, true);
@@ -358,7 +358,9 @@ class EspeakSynthesizer : public Synthesizer {
         prevPhone = words.back().phones.size() - 1;
       }
     }
-    if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = call.kept + static_cast<uint32_t>(call.samples.size());
+    if (prevWord != SIZE_MAX) {
+      words[prevWord].phones[prevPhone].end = call.kept + static_cast<uint32_t>(call.samples.size());
+    }
     for (AnalysedWord& w : words) {
       if (w.phones.empty()) continue;
       w.start = w.phones.front().start;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,35 @@ struct VoiceInfo {
   const void* image = nullptr;  // the mapped one-file image, if any (kept for the process's life)
 };
 
+// Turns for the analyses made ahead: each takes a ticket when it is asked for and runs when its turn comes.
+class AnalysisTurn {
+ public:
+  uint64_t Take() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return next_++;
+  }
+  void Wait(uint64_t ticket) {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return serving_ == ticket; });
+  }
+  void Done() {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++serving_;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  uint64_t next_ = 0, serving_ = 0;
+};
+
+// Lives as long as the process: analyses may still run while it exits.
+AnalysisTurn& AnalysisTurns() {
+  static auto* turns = new AnalysisTurn;
+  return *turns;
+}
+
 // A stretch's analysis, made on a thread of its own. The future is destroyed first (it is declared last), and
 // waits for the analysis that writes into `analysis`.
 struct PreparedAnalysis : PreparedSpeech {
@@ -235,13 +265,18 @@ class PluginSynthesizer : public Synthesizer {
     return SpeakPrepared(settings, pieces, out, nullptr);
   }
 
-  // The analysis (espeak-ng's) is what can be done ahead: the engine is not needed for it.
+  // The analysis (espeak-ng's) is what can be done ahead: the engine is not needed for it. Analyses run in
+  // the order they were asked for, so that a stretch about to be spoken never waits for the one after it.
   std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
                                           const std::vector<SpeechPiece>& pieces) override {
     auto prepared = std::make_shared<PreparedAnalysis>();
     SpeechAnalysis* analysis = &prepared->analysis;
-    prepared->done = std::async(std::launch::async, [analysis, standard = AnalysisSettings(settings), pieces] {
-      return AnalyseSpeech(standard, pieces, analysis);
+    const uint64_t ticket = AnalysisTurns().Take();
+    prepared->done = std::async(std::launch::async, [analysis, standard = AnalysisSettings(settings), pieces, ticket] {
+      AnalysisTurns().Wait(ticket);
+      const bool ok = AnalyseSpeech(standard, pieces, analysis);
+      AnalysisTurns().Done();
+      return ok;
     });
     return prepared;
   }
