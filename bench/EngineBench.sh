@@ -7,6 +7,7 @@
 #   real-time factor  seconds of speech made per second of wall time, 2000 words (process start to end)
 #   first audio       wall time to speak the text's first sentence alone (start-up plus the first sentence)
 #   peak memory       largest resident set of the 2000-word run
+# each the median of several rounds in which the three take turns (ENGINE_BENCH_ROUNDS, default 5)
 #   loudness          mean level of the speech's active frames (20 ms frames above -50 dBFS), in dBFS
 # and prints the engine's goals as ratios to the others: real-time factor at least flite's, first audio no
 # later than flite's, peak memory at most twice flite's, loudness within 2 dB of espeak-ng's.
@@ -70,23 +71,51 @@ audio() {
     END { printf "%.2f %.2f\n", n / rate / ch, frames ? 10 * log(active / (frames * rate * ch / 50) / 32768 / 32768) / log(10) : -99 }'
 }
 
-run() {  # name, command for the whole text (writes $tmp/<name>.wav), command for the first sentence
-  local name=$1 whole=$2 single=$3 t m a s db f
-  read -r t m < <(measure bash -c "$whole")
+# Wall seconds of a command, to the microsecond.
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  bash -c "$1" >/dev/null 2>&1
+  end=$(date +%s%N)
+  awk -v n=$((end - start)) 'BEGIN { printf "%.6f\n", n / 1e9 }'
+}
+
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# name, command for the whole text (writes $tmp/<name>.wav), command for the first sentence
+names=(zelora espeak flite)
+# shellcheck disable=SC2016
+whole=("ZELORA_AUDIO_FILE=$tmp/zelora.wav '$program/tts/tsisay' \$(cat '$tmp/text.txt')"
+       "espeak-ng -f '$tmp/text.txt' -w '$tmp/espeak.wav'"
+       "flite -f '$tmp/text.txt' -o '$tmp/flite.wav'")
+# shellcheck disable=SC2016
+single=("ZELORA_AUDIO_FILE=$tmp/first-zelora.wav '$program/tts/tsisay' \$(cat '$tmp/first.txt')"
+        "espeak-ng -f '$tmp/first.txt' -w '$tmp/first-espeak.wav'"
+        "flite -f '$tmp/first.txt' -o '$tmp/first-flite.wav'")
+
+# The machine is shared, and its load changes from second to second: the three take turns, round after
+# round, and each measure is the median of its rounds, so that every ratio compares runs made side by side.
+rounds=${ENGINE_BENCH_ROUNDS:-5}
+for ((r = 0; r < rounds; ++r)); do
+  for i in 0 1 2; do
+    measure bash -c "${whole[$i]}" >>"$tmp/whole-${names[$i]}"
+    for _ in 1 2; do seconds "${single[$i]}" >>"$tmp/first-${names[$i]}"; done
+  done
+done
+
+: >"$tmp/results"
+for i in 0 1 2; do
+  name=${names[$i]}
+  t=$(awk '{ print $1 }' "$tmp/whole-$name" | median)
+  m=$(awk '{ print $2 }' "$tmp/whole-$name" | median)
+  f=$(median <"$tmp/first-$name")
   read -r s db < <(audio "$tmp/$name.wav")
-  read -r f _ < <(measure bash -c "$single")
   echo "$name $t $m $s $db $f" >>"$tmp/results"
   printf '%-10s real-time factor %7.1f   first audio %6.0f ms   peak memory %6.1f MB   loudness %6.1f dBFS\n' \
     "$name" "$(awk -v s="$s" -v t="$t" 'BEGIN { print (t > 0 ? s / t : 0) }')" "$(awk -v f="$f" 'BEGIN { print f * 1000 }')" \
     "$(awk -v m="$m" 'BEGIN { print m / 1024 }')" "$db"
-}
-
-: >"$tmp/results"
-# shellcheck disable=SC2016
-run zelora "ZELORA_AUDIO_FILE=$tmp/zelora.wav '$program/tts/tsisay' \$(cat '$tmp/text.txt')" \
-  "ZELORA_AUDIO_FILE=$tmp/first-zelora.wav '$program/tts/tsisay' \$(cat '$tmp/first.txt')"
-run espeak "espeak-ng -f '$tmp/text.txt' -w '$tmp/espeak.wav'" "espeak-ng -f '$tmp/first.txt' -w '$tmp/first-espeak.wav'"
-run flite "flite -f '$tmp/text.txt' -o '$tmp/flite.wav'" "flite -f '$tmp/first.txt' -o '$tmp/first-flite.wav'"
+done
 grep -q "^plug-in vandesk31" <("$program/tts/tsisay" "Hello.") || echo "note: tsisay did not speak through vandesk31"
 
 awk '

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ bool Eventually(Pred pred) {
 }  // namespace
 
 // A sentence spoken in fast mode lands in the WAV file as speech of a plausible length; "speaking" covers
-// exactly the time from the start to the end of the audio.
+// exactly the time from the start to the end of the audio; no MIDI synthesiser is loaded for it.
 TEST_F(EngineTest, SpeaksASentenceIntoTheRecording) {
   auto e = Make("sentence", nullptr);
   ASSERT_TRUE(e);
@@ -110,6 +111,8 @@ TEST_F(EngineTest, SpeaksASentenceIntoTheRecording) {
   EXPECT_LT(w.Seconds(), 6.0);
   EXPECT_GT(w.Rms(), 500);
   EXPECT_GT(w.VoicedSeconds(), 1.0);
+  // Speaking loads no MIDI synthesiser: the media layer loads it for the first MIDI device only.
+  EXPECT_EQ(dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 // Marks between texts come back once each, in order, at rising audio positions inside the recording, the
@@ -498,4 +501,127 @@ TEST_F(EngineTest, RefusesBadTextAndKeepsTheQueue) {
   ASSERT_TRUE(j->Synchronize(30000));
   j.reset();
   EXPECT_GT(ReadWav(Path("japanese")).VoicedSeconds(), 0.2);
+}
+
+namespace {
+
+// A synthesiser that prepares stretches ahead, as a plug-in voice does with its analysis: it records what was
+// prepared and spoken, and can hold a stretch in the middle of its speech until the test lets it go on.
+class PreparingSynth : public tts::Synthesizer {
+ public:
+  struct Prepared : tts::PreparedSpeech {
+    std::string text;
+  };
+
+  uint32_t SampleRate() const override { return 22050; }
+  std::vector<uint32_t> Languages() const override { return {TSI_LANG_ENGLISH_US}; }
+  std::string Version() const override { return "preparing"; }
+  bool Speak(const tts::SpeechSettings& s, const std::vector<tts::SpeechPiece>& pieces,
+             tts::SynthOutput& out) override {
+    return SpeakPrepared(s, pieces, out, nullptr);
+  }
+  std::shared_ptr<tts::PreparedSpeech> Prepare(const tts::SpeechSettings&,
+                                               const std::vector<tts::SpeechPiece>& pieces) override {
+    auto p = std::make_shared<Prepared>();
+    p->text = Text(pieces);
+    std::lock_guard<std::mutex> lock(mu);
+    prepared.push_back(p);
+    return p;
+  }
+  bool SpeakPrepared(const tts::SpeechSettings&, const std::vector<tts::SpeechPiece>& pieces, tts::SynthOutput& out,
+                     tts::PreparedSpeech* ahead) override {
+    const std::string text = Text(pieces);
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      auto* p = dynamic_cast<Prepared*>(ahead);
+      spoken.push_back({text, p ? p->text : std::string("(none)"), prepared.size()});
+      cv.notify_all();
+      cv.wait(lock, [&] { return !hold; });
+    }
+    const std::vector<int16_t> block(220, 1000);
+    for (int i = 0; i < 10; ++i) {
+      if (!out.Audio(block.data(), block.size())) return false;
+    }
+    return true;
+  }
+
+  static std::string Text(const std::vector<tts::SpeechPiece>& pieces) {
+    std::string text;
+    for (const auto& p : pieces) text += p.text;
+    return text;
+  }
+
+  struct Spoken {
+    std::string text;
+    std::string preparedFor;  // the text the stretch's prepared work was made for
+    size_t preparedSoFar;     // stretches prepared when it began
+  };
+  std::mutex mu;
+  std::condition_variable cv;
+  bool hold = false;
+  std::vector<std::weak_ptr<Prepared>> prepared;
+  std::vector<Spoken> spoken;
+};
+
+}  // namespace
+
+// Each stretch is prepared before it is spoken, the next one while it is spoken, and is spoken with what was
+// prepared for it, in order; a stop discards the stretch prepared ahead (it is never spoken, and what was
+// prepared is let go), and speech queued after the stop is spoken.
+TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
+  PreparingSynth synth;
+  EngineOptions o;
+  o.synthesizer = &synth;
+  o.audio.output = media::StreamOptions::Output::kFile;
+  o.audio.file = Path("ahead");
+  o.audio.fast = true;
+  auto e = Engine::Create(o);
+  ASSERT_TRUE(e);
+  // Sentences long enough to be a stretch each.
+  std::vector<std::string> sentences;
+  for (int k = 0; k < 4; ++k) {
+    std::string s;
+    while (s.size() < 600) s += "Sentence " + std::to_string(k) + " goes on. ";
+    sentences.push_back(s);
+    ASSERT_TRUE(e->AddText(s.c_str()));
+  }
+  ASSERT_TRUE(e->Synthesize());
+  ASSERT_TRUE(e->Synchronize(30000));
+  {
+    std::lock_guard<std::mutex> lock(synth.mu);
+    ASSERT_EQ(synth.spoken.size(), sentences.size());
+    for (size_t k = 0; k < sentences.size(); ++k) {
+      EXPECT_EQ(synth.spoken[k].text, sentences[k]) << k;
+      EXPECT_EQ(synth.spoken[k].preparedFor, sentences[k]) << k;
+      EXPECT_EQ(synth.spoken[k].preparedSoFar, std::min(k + 2, sentences.size())) << k;
+    }
+    synth.spoken.clear();
+    synth.prepared.clear();
+    synth.hold = true;
+  }
+
+  for (const std::string& s : sentences) ASSERT_TRUE(e->AddText(s.c_str()));
+  ASSERT_TRUE(e->Synthesize());
+  {
+    std::unique_lock<std::mutex> lock(synth.mu);
+    ASSERT_TRUE(synth.cv.wait_for(lock, std::chrono::seconds(30), [&] { return !synth.spoken.empty(); }));
+    ASSERT_EQ(synth.prepared.size(), 2u);  // the stretch spoken and the next
+  }
+  ASSERT_TRUE(e->Stop());
+  {
+    std::lock_guard<std::mutex> lock(synth.mu);
+    synth.hold = false;
+    synth.cv.notify_all();
+  }
+  ASSERT_TRUE(Eventually([&] {
+    std::lock_guard<std::mutex> lock(synth.mu);
+    return synth.prepared[0].expired() && synth.prepared[1].expired();
+  }));
+  ASSERT_TRUE(e->AddText("Done."));
+  ASSERT_TRUE(e->Synthesize());
+  ASSERT_TRUE(e->Synchronize(30000));
+  std::lock_guard<std::mutex> lock(synth.mu);
+  ASSERT_EQ(synth.spoken.size(), 2u);
+  EXPECT_EQ(synth.spoken[0].text, sentences[0]);
+  EXPECT_EQ(synth.spoken[1].text, "Done.");
 }

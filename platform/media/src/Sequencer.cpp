@@ -1,12 +1,12 @@
 #include "media/Sequencer.h"
 
-#include <fluidsynth.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
+#include "FluidSynthLibrary.h"
 #include "media/mci.h"
 
 namespace zelora::media {
@@ -18,17 +18,6 @@ constexpr size_t kBlockFrames = Sequencer::kSampleRate / 50;     // 20 ms
 constexpr uint64_t kAheadFrames = Sequencer::kSampleRate / 10;  // 100 ms
 constexpr uint64_t kMaxTailFrames = Sequencer::kSampleRate;      // 1 s
 
-void Quiet(int, const char*, void*) {}
-
-void SilenceFluidLog() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-      fluid_set_log_function(level, Quiet, nullptr);
-    }
-  });
-}
-
 uint64_t FrameOf(int64_t micros) {
   return static_cast<uint64_t>(micros) * Sequencer::kSampleRate / 1000000;
 }
@@ -36,42 +25,44 @@ uint64_t FrameOf(int64_t micros) {
 }  // namespace
 
 struct Sequencer::Synth {
+  const FluidSynthLibrary* fs = nullptr;
   std::string font;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   uint64_t rendered = 0;  // frames; the synthesiser works in blocks of 64
   ~Synth() {
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (synth) fs->delete_fluid_synth(synth);
+    if (settings) fs->delete_fluid_settings(settings);
   }
 
-  static std::unique_ptr<Synth> Create(const std::string& font) {
+  static std::unique_ptr<Synth> Create(const FluidSynthLibrary* fs, const std::string& font) {
     auto s = std::make_unique<Synth>();
+    s->fs = fs;
     s->font = font;
-    s->settings = new_fluid_settings();
+    s->settings = fs->new_fluid_settings();
     if (!s->settings) return nullptr;
-    fluid_settings_setnum(s->settings, "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(s->settings, "synth.gain", 0.6);
-    fluid_settings_setint(s->settings, "synth.lock-memory", 0);
-    fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
+    fs->fluid_settings_setnum(s->settings, "synth.sample-rate", kSampleRate);
+    fs->fluid_settings_setnum(s->settings, "synth.gain", 0.6);
+    fs->fluid_settings_setint(s->settings, "synth.lock-memory", 0);
+    fs->fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
     // Dry: the piece ends when its last voice has died away, so an effects tail would be cut off; and a dry
     // synthesiser sounds the same each time it is reused (the reverb keeps moving state).
-    fluid_settings_setint(s->settings, "synth.chorus.active", 0);
-    fluid_settings_setint(s->settings, "synth.reverb.active", 0);
-    s->synth = new_fluid_synth(s->settings);
-    if (!s->synth || fluid_synth_sfload(s->synth, font.c_str(), 1) == FLUID_FAILED) return nullptr;
+    fs->fluid_settings_setint(s->settings, "synth.chorus.active", 0);
+    fs->fluid_settings_setint(s->settings, "synth.reverb.active", 0);
+    s->synth = fs->new_fluid_synth(s->settings);
+    if (!s->synth || fs->fluid_synth_sfload(s->synth, font.c_str(), 1) == FLUID_FAILED) return nullptr;
     return s;
   }
 
   void Write(int16_t* stereo, size_t frames) {
-    fluid_synth_write_s16(synth, static_cast<int>(frames), stereo, 0, 2, stereo, 1, 2);
+    fs->fluid_synth_write_s16(synth, static_cast<int>(frames), stereo, 0, 2, stereo, 1, 2);
     rendered += frames;
   }
 
   // Back to the state of a new synthesiser: no voice, default controllers, silent effects, and the next
   // frame at the start of one of the synthesiser's blocks, so that events fall where they fell on a new one.
   void Reset() {
-    fluid_synth_system_reset(synth);
+    fs->fluid_synth_system_reset(synth);
     int16_t pad[64 * 2];
     const size_t partial = rendered % 64;
     if (partial) Write(pad, 64 - partial);
@@ -138,9 +129,10 @@ uint32_t Sequencer::Open(const uint8_t* data, size_t size, const SequencerOption
   const std::string font = FindSoundFont(options);
   if (font.empty()) return MCIERR_CANNOT_LOAD_DRIVER;
 
-  SilenceFluidLog();
+  const FluidSynthLibrary* fs = FluidSynthLibrary::The();
+  if (!fs) return MCIERR_CANNOT_LOAD_DRIVER;
   std::unique_ptr<Synth> synth = Pool().Take(font);
-  if (!synth) synth = Synth::Create(font);
+  if (!synth) synth = Synth::Create(fs, font);
   if (!synth) return MCIERR_CANNOT_LOAD_DRIVER;
 
   std::unique_ptr<Sequencer> seq(new Sequencer(std::move(song), std::move(synth)));
@@ -202,7 +194,7 @@ void Sequencer::StopLocked() {
   thread_.join();
   std::lock_guard<std::mutex> lock(mu_);
   running_ = rendering_ = stopping_ = false;
-  fluid_synth_all_sounds_off(synth_->synth, -1);
+  synth_->fs->fluid_synth_all_sounds_off(synth_->synth, -1);
   cv_.notify_all();
 }
 
@@ -235,6 +227,7 @@ bool Sequencer::Wait(int timeoutMs) {
 }
 
 size_t Sequencer::RenderNext() {
+  const FluidSynthLibrary& fs = *synth_->fs;
   fluid_synth_t* s = synth_->synth;
   size_t frames = kBlockFrames;
   if (nextEvent_ < song_.events.size()) {
@@ -242,19 +235,19 @@ size_t Sequencer::RenderNext() {
       const MidiReader::Event& e = song_.events[nextEvent_++];
       const int channel = e.status & 0x0F;
       switch (e.status & 0xF0) {
-        case 0x80: fluid_synth_noteoff(s, channel, e.data1); break;
+        case 0x80: fs.fluid_synth_noteoff(s, channel, e.data1); break;
         case 0x90:
           if (e.data2) {
-            fluid_synth_noteon(s, channel, e.data1, e.data2);
+            fs.fluid_synth_noteon(s, channel, e.data1, e.data2);
           } else {
-            fluid_synth_noteoff(s, channel, e.data1);
+            fs.fluid_synth_noteoff(s, channel, e.data1);
           }
           break;
-        case 0xA0: fluid_synth_key_pressure(s, channel, e.data1, e.data2); break;
-        case 0xB0: fluid_synth_cc(s, channel, e.data1, e.data2); break;
-        case 0xC0: fluid_synth_program_change(s, channel, e.data1); break;
-        case 0xD0: fluid_synth_channel_pressure(s, channel, e.data1); break;
-        case 0xE0: fluid_synth_pitch_bend(s, channel, e.data1 | (e.data2 << 7)); break;
+        case 0xA0: fs.fluid_synth_key_pressure(s, channel, e.data1, e.data2); break;
+        case 0xB0: fs.fluid_synth_cc(s, channel, e.data1, e.data2); break;
+        case 0xC0: fs.fluid_synth_program_change(s, channel, e.data1); break;
+        case 0xD0: fs.fluid_synth_channel_pressure(s, channel, e.data1); break;
+        case 0xE0: fs.fluid_synth_pitch_bend(s, channel, e.data1 | (e.data2 << 7)); break;
         default: break;
       }
     }
@@ -263,7 +256,7 @@ size_t Sequencer::RenderNext() {
     if (until > frame_) frames = static_cast<size_t>(std::min<uint64_t>(frames, until - frame_));
   } else if (FrameOf(song_.lengthMicros) <= frame_) {
     // The release tail: until no voice sounds, at most a second.
-    if (tailFrames_ >= kMaxTailFrames || fluid_synth_get_active_voice_count(s) == 0) return 0;
+    if (tailFrames_ >= kMaxTailFrames || fs.fluid_synth_get_active_voice_count(s) == 0) return 0;
     tailFrames_ += frames;
   } else {
     frames = static_cast<size_t>(std::min<uint64_t>(frames, FrameOf(song_.lengthMicros) - frame_));

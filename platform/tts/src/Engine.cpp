@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -258,11 +259,65 @@ struct Engine::Impl {
     size_t nextMark_ = 0;
   };
 
+  // A stretch: texts of one settings with the marks between them, taken from the queue under mu.
+  struct Stretch {
+    std::shared_ptr<const SpeechSettings> settings;
+    std::vector<SpeechPiece> pieces;
+    std::vector<int64_t> marks;
+    uint64_t gen = 0;
+    std::shared_ptr<PreparedSpeech> prepared;  // the synthesiser's work started ahead, if any
+  };
+
+  // The stretch that starts with `first` (a text) and goes on with what follows it in the queue.
+  Stretch TakeStretch(Item first) {
+    Stretch st;
+    st.settings = first.settings;
+    st.gen = gen;
+    size_t bytes = first.text.size();
+    bool sentenceEnd = EndsSentence(first.text);
+    st.pieces.push_back({SpeechPiece::Kind::kText, std::move(first.text)});
+    while (!started.empty()) {
+      Item& it = started.front();
+      if (it.kind == Item::Kind::kText) {
+        if (it.settings != st.settings && *it.settings != *st.settings) break;
+        if ((bytes >= kSoftStretchBytes && sentenceEnd) || bytes + it.text.size() > kHardStretchBytes) break;
+        bytes += it.text.size();
+        sentenceEnd = EndsSentence(it.text);
+        st.pieces.push_back({SpeechPiece::Kind::kText, std::move(it.text)});
+      } else if (it.kind == Item::Kind::kMark) {
+        st.pieces.push_back({SpeechPiece::Kind::kMark, {}});
+        st.marks.push_back(it.value);
+      } else {
+        break;
+      }
+      queuedBytes -= std::min(queuedBytes, it.Bytes());
+      started.pop_front();
+    }
+    return st;
+  }
+
+  // Lets go of a stretch taken ahead and no longer wanted; its preparation may still be running, so mu is
+  // released while it ends.
+  void DropAhead(std::unique_lock<std::mutex>& lock, std::optional<Stretch>& ahead) {
+    std::optional<Stretch> dropped = std::move(ahead);
+    ahead.reset();
+    lock.unlock();
+    dropped.reset();
+    lock.lock();
+  }
+
   void RunWorker() {
     std::unique_lock<std::mutex> lock(mu);
+    // The next stretch, taken from the queue while the one before it is spoken so that the synthesiser can
+    // prepare it meanwhile. It belongs to the generation it was taken in: a stop discards it with the queue.
+    std::optional<Stretch> ahead;
     while (true) {
-      workCv.wait(lock, [&] { return closing || !started.empty(); });
+      workCv.wait(lock, [&] { return closing || !started.empty() || ahead; });
       if (closing) break;
+      if (ahead && ahead->gen != gen) {
+        DropAhead(lock, ahead);
+        continue;
+      }
       const uint64_t g = gen;
       if (stream && !stream->Fast() && stream->WrittenFrames() - stream->PlayedFrames() > kAheadSeconds * rate) {
         workCv.wait(lock, [&] {
@@ -271,59 +326,53 @@ struct Engine::Impl {
         });
         continue;
       }
-      Item first = std::move(started.front());
-      started.pop_front();
-      queuedBytes -= std::min(queuedBytes, first.Bytes());
-      switch (first.kind) {
-        case Item::Kind::kMark:
-          PlaceCue(CueKind::kMark, first.value);
-          continue;
-        case Item::Kind::kEnd:
-          PlaceCue(CueKind::kEnd, first.value);
-          continue;
-        case Item::Kind::kPause:
-          if (audioOutput) {
-            std::vector<int16_t> silence(static_cast<size_t>(rate) * static_cast<size_t>(first.value) / 1000);
-            WriteAudio(silence.data(), silence.size());
-          }
-          continue;
-        case Item::Kind::kText:
-          break;
-      }
-
-      // A stretch: texts of one settings with the marks between them.
-      std::shared_ptr<const SpeechSettings> settings = first.settings;
-      std::vector<SpeechPiece> pieces;
-      std::vector<int64_t> marks;
-      size_t bytes = first.text.size();
-      bool sentenceEnd = EndsSentence(first.text);
-      pieces.push_back({SpeechPiece::Kind::kText, std::move(first.text)});
-      while (!started.empty()) {
-        Item& it = started.front();
-        if (it.kind == Item::Kind::kText) {
-          if (it.settings != settings && *it.settings != *settings) break;
-          if ((bytes >= kSoftStretchBytes && sentenceEnd) || bytes + it.text.size() > kHardStretchBytes) break;
-          bytes += it.text.size();
-          sentenceEnd = EndsSentence(it.text);
-          pieces.push_back({SpeechPiece::Kind::kText, std::move(it.text)});
-        } else if (it.kind == Item::Kind::kMark) {
-          pieces.push_back({SpeechPiece::Kind::kMark, {}});
-          marks.push_back(it.value);
-        } else {
-          break;
-        }
-        queuedBytes -= std::min(queuedBytes, it.Bytes());
+      Stretch stretch;
+      if (ahead) {
+        stretch = std::move(*ahead);
+        ahead.reset();
+      } else {
+        Item first = std::move(started.front());
         started.pop_front();
+        queuedBytes -= std::min(queuedBytes, first.Bytes());
+        switch (first.kind) {
+          case Item::Kind::kMark:
+            PlaceCue(CueKind::kMark, first.value);
+            continue;
+          case Item::Kind::kEnd:
+            PlaceCue(CueKind::kEnd, first.value);
+            continue;
+          case Item::Kind::kPause:
+            if (audioOutput) {
+              std::vector<int16_t> silence(static_cast<size_t>(rate) * static_cast<size_t>(first.value) / 1000);
+              WriteAudio(silence.data(), silence.size());
+            }
+            continue;
+          case Item::Kind::kText:
+            break;
+        }
+        stretch = TakeStretch(std::move(first));
+      }
+      // A stretch not prepared ahead (the first of a run) is prepared now, before the next one, so that its
+      // preparation comes first.
+      if (!stretch.prepared) stretch.prepared = synth->Prepare(*stretch.settings, stretch.pieces);
+      if (!started.empty() && started.front().kind == Item::Kind::kText) {
+        Item next = std::move(started.front());
+        started.pop_front();
+        queuedBytes -= std::min(queuedBytes, next.Bytes());
+        ahead = TakeStretch(std::move(next));
+        ahead->prepared = synth->Prepare(*ahead->settings, ahead->pieces);
       }
       const bool audio = audioOutput != 0;
       lock.unlock();
-      Writer writer(this, g, marks, audio);
-      bool ok = synth->Speak(*settings, pieces, writer);
+      Writer writer(this, g, stretch.marks, audio);
+      bool ok = synth->SpeakPrepared(*stretch.settings, stretch.pieces, writer, stretch.prepared.get());
+      stretch.prepared.reset();
       lock.lock();
       if (gen != g || closing) continue;  // stopped meanwhile: everything was discarded
       if (!ok) Fail(TSI_ERR_SYSTEM);
-      for (size_t k = writer.NextMark(); k < marks.size(); ++k) PlaceCue(CueKind::kMark, marks[k]);
+      for (size_t k = writer.NextMark(); k < stretch.marks.size(); ++k) PlaceCue(CueKind::kMark, stretch.marks[k]);
     }
+    if (ahead) DropAhead(lock, ahead);
   }
 
   void RunNotifier() {

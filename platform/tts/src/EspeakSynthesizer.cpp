@@ -4,8 +4,6 @@
 // espeak-ng keeps one global state (voice, parameters, callback), so every call runs under one lock and the
 // voice and parameters are set for every stretch. Marks travel inside the text as SSML <mark> elements; the
 // text is escaped for SSML.
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "EspeakLibrary.h"
 #include "tts/Languages.h"
 #include "tts/SprWriter.h"
 #include "tts/Synthesizer.h"
@@ -25,6 +24,15 @@ bool Synthesizer::HasLanguage(uint32_t value) const {
     if (v == value) return true;
   }
   return false;
+}
+
+std::shared_ptr<PreparedSpeech> Synthesizer::Prepare(const SpeechSettings&, const std::vector<SpeechPiece>&) {
+  return nullptr;
+}
+
+bool Synthesizer::SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces,
+                                SynthOutput& out, PreparedSpeech*) {
+  return Speak(settings, pieces, out);
 }
 
 namespace {
@@ -75,13 +83,15 @@ class EspeakSynthesizer : public Synthesizer {
  public:
   bool Start() {
     std::lock_guard<std::mutex> lock(mu_);
-    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr,
-                                 espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
+    es_ = EspeakLibrary::The();
+    if (!es_) return false;
+    int rate = es_->espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 20, nullptr,
+                                      espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
     if (rate <= 0) return false;
     rate_ = static_cast<uint32_t>(rate);
-    const char* version = espeak_Info(nullptr);
+    const char* version = es_->espeak_Info(nullptr);
     version_ = std::string("espeak-ng ") + (version ? version : "");
-    espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
+    es_->espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
     FindVoices();
     return !languages_.empty();
   }
@@ -114,8 +124,8 @@ class EspeakSynthesizer : public Synthesizer {
     call.out = &out;
     call.markCount = markCount;
     current_ = &call;
-    espeak_ERROR err = espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
-                                    espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
+    espeak_ERROR err = es_->espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+                                         espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (call.aborted) return false;
     if (err != EE_OK) return false;
@@ -147,10 +157,11 @@ class EspeakSynthesizer : public Synthesizer {
     Call call;
     call.analysis = true;
     current_ = &call;
-    espeak_ERROR err = espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
-                                    espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
+    espeak_ERROR err = es_->espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+                                         espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (err != EE_OK) return false;
+    MeasurePhonemes(call, true);
     BuildAnalysis(call, ssml, out);
     Stress(plain, out);
     return true;
@@ -171,8 +182,13 @@ class EspeakSynthesizer : public Synthesizer {
     uint64_t received = 0;  // samples received before the current block
     bool aborted = false;
     bool analysis = false;
+    // An analysis keeps only the samples from the start of the newest phoneme on (samples[0] is sample
+    // `kept` of the stretch): every earlier phoneme has had its pitch measured when its end arrived.
     std::vector<int16_t> samples;
+    uint32_t kept = 0;
     std::vector<RawEvent> events;
+    std::vector<size_t> phonemes;  // indexes into events of the phoneme events
+    std::vector<double> pitches;   // the pitch of each phoneme event, in the same order, once measured
   };
 
   bool Apply(const SpeechSettings& settings) {
@@ -182,19 +198,20 @@ class EspeakSynthesizer : public Synthesizer {
     const char* variant = Variant(settings.voice);
     if (*variant) name = name + "+" + variant;
     if (name != appliedVoice_) {
-      if (espeak_SetVoiceByName(name.c_str()) != EE_OK && espeak_SetVoiceByName(voice->second.c_str()) != EE_OK) {
+      if (es_->espeak_SetVoiceByName(name.c_str()) != EE_OK &&
+          es_->espeak_SetVoiceByName(voice->second.c_str()) != EE_OK) {
         appliedVoice_.clear();
         return false;
       }
       appliedVoice_ = name;
     }
     const VoiceParams& v = settings.voice;
-    espeak_SetParameter(espeakRATE, std::max(80, 70 + 2 * v[TSI_VOICE_SPEED]), 0);
-    espeak_SetParameter(espeakVOLUME, v[TSI_VOICE_VOLUME], 0);
-    espeak_SetParameter(espeakPITCH, v[TSI_VOICE_PITCH], 0);
-    espeak_SetParameter(espeakRANGE, v[TSI_VOICE_PITCH_FLUCTUATION], 0);
-    espeak_SetParameter(espeakWORDGAP, v[TSI_VOICE_WORD_GAP], 0);
-    espeak_SetParameter(espeakPUNCTUATION, settings.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
+    es_->espeak_SetParameter(espeakRATE, std::max(80, 70 + 2 * v[TSI_VOICE_SPEED]), 0);
+    es_->espeak_SetParameter(espeakVOLUME, v[TSI_VOICE_VOLUME], 0);
+    es_->espeak_SetParameter(espeakPITCH, v[TSI_VOICE_PITCH], 0);
+    es_->espeak_SetParameter(espeakRANGE, v[TSI_VOICE_PITCH_FLUCTUATION], 0);
+    es_->espeak_SetParameter(espeakWORDGAP, v[TSI_VOICE_WORD_GAP], 0);
+    es_->espeak_SetParameter(espeakPUNCTUATION, settings.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
     return true;
   }
 
@@ -228,9 +245,10 @@ class EspeakSynthesizer : public Synthesizer {
   // searched on the stretch at a quarter of the rate first (still above twice the highest pitch's harmonics that
   // decide the period), then refined around the best one at the full rate: a tenth of the work of a search at
   // the full rate, for the same periods.
-  double Pitch(const std::vector<int16_t>& s, uint32_t from, uint32_t to) const {
+  // `s` holds the stretch's samples from position `base` on; from and to are positions in the stretch.
+  double Pitch(const std::vector<int16_t>& s, uint32_t base, uint32_t from, uint32_t to) const {
     const size_t minLag = rate_ / 400, maxLag = rate_ / 60;
-    if (to > s.size()) to = static_cast<uint32_t>(s.size());
+    if (to > base + s.size()) to = static_cast<uint32_t>(base + s.size());
     if (to <= from || to - from < 2 * maxLag) return 0;
     // A window of three longest periods at the phone's middle is enough, and bounds the work.
     if (to - from > 3 * maxLag) {
@@ -239,7 +257,7 @@ class EspeakSynthesizer : public Synthesizer {
       to = from + static_cast<uint32_t>(3 * maxLag);
     }
     const size_t n = to - from - maxLag;
-    std::vector<float> x(s.begin() + from, s.begin() + to);
+    std::vector<float> x(s.begin() + (from - base), s.begin() + (to - base));
     double energy = 0;
     for (size_t i = 0; i < n; ++i) energy += static_cast<double>(x[i]) * x[i];
     if (energy <= 0) return 0;
@@ -267,6 +285,34 @@ class EspeakSynthesizer : public Synthesizer {
     return best > 0.6 && bestLag ? static_cast<double>(rate_) / bestLag : 0;
   }
 
+  // Measures the pitch of every phoneme whose samples have all arrived (all of them at the stretch's end), and
+  // lets go of the samples before the newest phoneme still to be measured. A phoneme runs from its event to the
+  // next phoneme's (the first from the stretch's start; the last to its end); pauses have no pitch.
+  void MeasurePhonemes(Call& call, bool end) const {
+    const uint32_t received = call.kept + static_cast<uint32_t>(call.samples.size());
+    while (call.pitches.size() < call.phonemes.size()) {
+      const size_t k = call.pitches.size();
+      const bool last = k + 1 == call.phonemes.size();
+      if (last && !end) break;
+      const RawEvent& e = call.events[call.phonemes[k]];
+      const uint32_t from = k == 0 ? 0 : e.sample;
+      uint32_t to = last ? received : call.events[call.phonemes[k + 1]].sample;
+      if (!last && to > received) break;  // its end has not arrived yet
+      if (to < from) to = from;
+      const bool pause = !e.name.empty() && e.name[0] == '_';
+      call.pitches.push_back(pause ? 0.0 : Pitch(call.samples, call.kept, std::max(from, call.kept), to));
+    }
+    // Every phoneme before the next to be measured is done with its samples.
+    if (call.pitches.size() < call.phonemes.size()) {
+      const size_t k = call.pitches.size();
+      const uint32_t keep = k == 0 ? 0 : call.events[call.phonemes[k]].sample;
+      if (keep > call.kept && keep - call.kept >= call.samples.size() / 2 && keep <= received) {
+        call.samples.erase(call.samples.begin(), call.samples.begin() + (keep - call.kept));
+        call.kept = keep;
+      }
+    }
+  }
+
   void BuildAnalysis(const Call& call, const std::string& ssml, SpeechAnalysis* out) const {
     std::vector<AnalysedWord>& words = out->words;
     int lastWord = -1;  // the last word with phones
@@ -274,6 +320,7 @@ class EspeakSynthesizer : public Synthesizer {
     std::string wordText;
     // The phone before the current event (word, phone), whose end is the next phone's start.
     size_t prevWord = SIZE_MAX, prevPhone = 0;
+    size_t phoneme = 0;  // the phoneme event's number
     for (const RawEvent& e : call.events) {
       if (e.type == espeakEVENT_WORD) {
         newWord = true;
@@ -305,12 +352,15 @@ class EspeakSynthesizer : public Synthesizer {
         ph.name = e.name;
         ph.start = words.size() == 1 && words[0].phones.empty() ? 0 : e.sample;
         ph.vowel = !pause && IsVowel(e.name);
+        ph.pitch = call.pitches[phoneme++];
         words.back().phones.push_back(ph);
         prevWord = words.size() - 1;
         prevPhone = words.back().phones.size() - 1;
       }
     }
-    if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = static_cast<uint32_t>(call.samples.size());
+    if (prevWord != SIZE_MAX) {
+      words[prevWord].phones[prevPhone].end = call.kept + static_cast<uint32_t>(call.samples.size());
+    }
     for (AnalysedWord& w : words) {
       if (w.phones.empty()) continue;
       w.start = w.phones.front().start;
@@ -321,7 +371,6 @@ class EspeakSynthesizer : public Synthesizer {
       }
       for (AnalysedPhone& p : w.phones) {
         if (p.end < p.start) p.end = p.start;
-        p.pitch = Pitch(call.samples, p.start, p.end);
       }
     }
   }
@@ -335,7 +384,7 @@ class EspeakSynthesizer : public Synthesizer {
     std::vector<Token> tokens;
     const void* p = plain.c_str();
     while (p) {
-      const char* text = espeak_TextToPhonemes(&p, espeakCHARS_UTF8, '|' << 8);
+      const char* text = es_->espeak_TextToPhonemes(&p, espeakCHARS_UTF8, '|' << 8);
       if (!text) break;
       std::string cur;
       int stress = 0;
@@ -368,7 +417,7 @@ class EspeakSynthesizer : public Synthesizer {
 
   // The voice for each language: the voice whose language list holds the tag with the best priority.
   void FindVoices() {
-    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    const espeak_VOICE** list = es_->espeak_ListVoices(nullptr);
     for (const LanguageInfo& lang : LanguageTable()) {
       int bestPriority = 1 << 30;
       std::string best;
@@ -404,9 +453,11 @@ class EspeakSynthesizer : public Synthesizer {
         if (ev->type == espeakEVENT_PHONEME) r.name.assign(ev->id.string, strnlen(ev->id.string, sizeof ev->id.string));
         else if (ev->type == espeakEVENT_MARK && ev->id.name) r.name = ev->id.name;
         else if (ev->type != espeakEVENT_WORD) continue;
+        if (r.type == espeakEVENT_PHONEME) call->phonemes.push_back(call->events.size());
         call->events.push_back(std::move(r));
       }
       call->samples.insert(call->samples.end(), wav ? wav : nullptr, wav ? wav + n : nullptr);
+      self->MeasurePhonemes(*call, false);
       return 0;
     }
     size_t sent = 0;
@@ -440,6 +491,7 @@ class EspeakSynthesizer : public Synthesizer {
 
  private:
   std::mutex mu_;
+  const EspeakLibrary* es_ = nullptr;
   uint32_t rate_ = 0;
   std::string version_;
   std::map<uint32_t, std::string> voices_;

@@ -3,15 +3,18 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -195,6 +198,42 @@ struct VoiceInfo {
   const void* image = nullptr;  // the mapped one-file image, if any (kept for the process's life)
 };
 
+// Turns for the analyses made ahead: each takes a ticket when it is asked for and runs when its turn comes.
+class AnalysisTurn {
+ public:
+  uint64_t Take() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return next_++;
+  }
+  void Wait(uint64_t ticket) {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return serving_ == ticket; });
+  }
+  void Done() {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++serving_;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  uint64_t next_ = 0, serving_ = 0;
+};
+
+// Lives as long as the process: analyses may still run while it exits.
+AnalysisTurn& AnalysisTurns() {
+  static auto* turns = new AnalysisTurn;
+  return *turns;
+}
+
+// A stretch's analysis, made on a thread of its own. The future is destroyed first (it is declared last), and
+// waits for the analysis that writes into `analysis`.
+struct PreparedAnalysis : PreparedSpeech {
+  SpeechAnalysis analysis;
+  std::future<bool> done;
+};
+
 class PluginSynthesizer : public Synthesizer {
  public:
   explicit PluginSynthesizer(VoiceInfo voice) : v_(std::move(voice)) {}
@@ -223,9 +262,36 @@ class PluginSynthesizer : public Synthesizer {
   }
 
   bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
+    return SpeakPrepared(settings, pieces, out, nullptr);
+  }
+
+  // The analysis (espeak-ng's) is what can be done ahead: the engine is not needed for it. Analyses run in
+  // the order they were asked for, so that a stretch about to be spoken never waits for the one after it.
+  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
+                                          const std::vector<SpeechPiece>& pieces) override {
+    auto prepared = std::make_shared<PreparedAnalysis>();
+    SpeechAnalysis* analysis = &prepared->analysis;
+    const uint64_t ticket = AnalysisTurns().Take();
+    prepared->done = std::async(std::launch::async, [analysis, standard = AnalysisSettings(settings), pieces, ticket] {
+      AnalysisTurns().Wait(ticket);
+      const bool ok = AnalyseSpeech(standard, pieces, analysis);
+      AnalysisTurns().Done();
+      return ok;
+    });
+    return prepared;
+  }
+
+  bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out,
+                     PreparedSpeech* prepared) override {
     SpeechAnalysis analysis;
     const SpeechSettings standard = AnalysisSettings(settings);
-    if (!AnalyseSpeech(standard, pieces, &analysis)) return false;
+    auto* ahead = dynamic_cast<PreparedAnalysis*>(prepared);
+    if (ahead) {
+      if (!ahead->done.valid() || !ahead->done.get()) return false;
+      analysis = std::move(ahead->analysis);
+    } else if (!AnalyseSpeech(standard, pieces, &analysis)) {
+      return false;
+    }
     size_t dropped = 0;
     const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, standard, &dropped);
     if (dropped) Log(std::to_string(dropped) + " phone(s) without a name in the SPR alphabet were left out");
@@ -276,11 +342,24 @@ class RuntimeSynthesizer : public Synthesizer {
   bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
     return For(settings.language)->Speak(settings, pieces, out);
   }
+  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
+                                          const std::vector<SpeechPiece>& pieces) override {
+    return For(settings.language)->Prepare(settings, pieces);
+  }
+  bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out,
+                     PreparedSpeech* prepared) override {
+    return For(settings.language)->SpeakPrepared(settings, pieces, out, prepared);
+  }
   Synthesizer* For(uint32_t language) const {
     auto it = plugins_.find(language);
     return it == plugins_.end() ? builtIn_ : it->second.get();
   }
   void Add(uint32_t language, std::unique_ptr<PluginSynthesizer> s) { plugins_.emplace(language, std::move(s)); }
+  // The built-in synthesiser, once started; false when it could not start (the runtime cannot work without it).
+  bool SetBuiltIn(Synthesizer* builtIn) {
+    builtIn_ = builtIn;
+    return builtIn_ != nullptr;
+  }
 
  private:
   Synthesizer* builtIn_;
@@ -323,7 +402,20 @@ void LoadPlugins(RuntimeSynthesizer* host) {
   const std::string folder = RuntimeFolder();
   if (folder.empty()) return;
   const std::string ini = folder + "orvtsi.ini";
+  // The categories the section names, found in one reading of the file rather than one per category.
+  std::vector<char> section(1 << 16);
+  GetPrivateProfileSectionA("LanguageIndependent", section.data(), static_cast<DWORD>(section.size()), ini.c_str());
+  bool listed[kMaxCategories] = {};
+  for (const char* entry = section.data(); *entry; entry += strlen(entry) + 1) {
+    if (strncasecmp(entry, "Path_Cat", 8) != 0) continue;
+    char* end = nullptr;
+    const long n = strtol(entry + 8, &end, 10);
+    if (end != entry + 8 && (*end == '=' || *end == ' ' || *end == '\t') && n >= 0 && n < kMaxCategories) {
+      listed[n] = true;
+    }
+  }
   for (int n = 0; n < kMaxCategories; ++n) {
+    if (!listed[n]) continue;
     char key[32], path[1024] = {};
     snprintf(key, sizeof key, "Path_Cat%d", n);
     GetPrivateProfileStringA("LanguageIndependent", key, "", path, sizeof path, ini.c_str());
@@ -358,9 +450,11 @@ void LoadPlugins(RuntimeSynthesizer* host) {
     VoiceInfo v;
     v.folder = folder + "voices/" + name;
     v.name = name;
-    const std::string config = ReadText(v.folder + "/synthInfo");
+    // A voice with its one-file image starts from the image mapped in place: the engine would otherwise read
+    // the same file into memory of its own (it prefers the image to the folder's files too).
+    v.image = MapImage(v.folder + "/OFFLImage");
+    const std::string config = v.image ? std::string() : ReadText(v.folder + "/synthInfo");
     long language = -1, rate = -1;
-    v.image = config.empty() ? MapImage(v.folder + "/OFFLImage") : nullptr;
     if (!config.empty()) {
       language = ConfigItem(config, "language", -1);
       rate = SnapRate(ConfigItem(config, "sample_rate", 0));
@@ -393,10 +487,12 @@ void LoadPlugins(RuntimeSynthesizer* host) {
 
 RuntimeSynthesizer* Host() {
   static RuntimeSynthesizer* host = [] {
-    Synthesizer* builtIn = BuiltInSynthesizer();
-    if (!builtIn) return static_cast<RuntimeSynthesizer*>(nullptr);
-    auto* h = new RuntimeSynthesizer(builtIn);
+    // espeak-ng reads its data and lists its voices while the plug-ins load and open their voices: the two
+    // share nothing, and together they are most of the runtime's start.
+    std::future<Synthesizer*> builtIn = std::async(std::launch::async, &BuiltInSynthesizer);
+    auto* h = new RuntimeSynthesizer(nullptr);
     LoadPlugins(h);
+    if (!h->SetBuiltIn(builtIn.get())) return static_cast<RuntimeSynthesizer*>(nullptr);
     return h;
   }();
   return host;

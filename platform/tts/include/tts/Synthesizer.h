@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ class SynthOutput {
   virtual bool Mark(size_t k) = 0;
 };
 
+// What a synthesiser worked out for a stretch before speaking it (Synthesizer::Prepare).
+class PreparedSpeech {
+ public:
+  virtual ~PreparedSpeech() = default;
+};
+
 class Synthesizer {
  public:
   virtual ~Synthesizer() = default;
@@ -52,6 +59,14 @@ class Synthesizer {
   // cannot speak for two callers at once serialises them. Marks that the synthesiser does not report are
   // reported by the caller after the stretch. Answers false when aborted or failed.
   virtual bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) = 0;
+  // Starts, on a thread of its own, the work on a stretch that needs neither the output nor the synthesiser's
+  // own lock (a plug-in voice's analysis), so that it runs while the stretch before it is spoken. Null when
+  // there is none. Dropping the result waits for that work to end.
+  virtual std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
+                                                  const std::vector<SpeechPiece>& pieces);
+  // Speak, given what Prepare answered for the same settings and pieces (null: as Speak).
+  virtual bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces,
+                             SynthOutput& out, PreparedSpeech* prepared);
 };
 
 // The built-in espeak-ng synthesiser, started on first use; null when espeak-ng cannot start (its data
