@@ -21,7 +21,7 @@ program=$build/zelora
 bench=$build/bench/LoadToPacketsBench
 runs=3
 
-[ -x "$bench" ] && [ -f "$program/OrvDax.so" ] || { echo "no build at $build (run scripts/build)"; exit 1; }
+if [ ! -x "$bench" ] || [ ! -f "$program/OrvDax.so" ]; then echo "no build at $build (run scripts/build)"; exit 1; fi
 if ! command -v lynx >/dev/null; then
   echo "Installing lynx"
   sudo=""
@@ -36,7 +36,7 @@ doc=$manual/root/usr/share/doc/python3.11/html
 if [ ! -f "$doc/contents.html" ]; then
   mkdir -p "$manual"
   (cd "$manual" && { ls python3.11-doc_*.deb >/dev/null 2>&1 || apt-get download python3.11-doc; })
-  dpkg-deb -x "$(ls "$manual"/python3.11-doc_*.deb | head -n 1)" "$manual/root"
+  dpkg-deb -x "$(find "$manual" -maxdepth 1 -name 'python3.11-doc_*.deb' | head -n 1)" "$manual/root"
 fi
 
 tmp=$(mktemp -d)
@@ -50,9 +50,9 @@ pages=("$doc/contents.html" "$doc/genindex-all.html" "$doc/library/os.html" "$do
 
 # The fastest of the runs of each measure (times in ms, memory in kB): "new first all growth lynx peak ...".
 measure() {
-  local page=$1 i line lynx start
+  local page=$1 line lynx start
   : >"$tmp/runs"
-  for i in $(seq 1 $runs); do
+  for _ in $(seq 1 $runs); do
     line=$("$bench" "$page") || { echo "LoadToPacketsBench failed on $page" >&2; return 1; }
     start=$(date +%s%N)
     lynx -dump -force_html "$page" >/dev/null
