@@ -326,13 +326,8 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
-  struct Matched {
-    uint32_t level;
-    uint32_t specificity;
-    uint64_t order;
-    const Declaration* decl;
-  };
-  std::vector<Matched> matched;
+  std::vector<Matched>& matched = matched_;
+  matched.clear();
   size_t budget = kMatchBudget;
   const AncestorNames& above = AncestorsOf(e, version);
   for (auto [si, ri] : candidates) {
@@ -350,24 +345,22 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   InlineDeclarations(*tree_, e, &inlineDecls);
   for (size_t k = 0; k < inlineDecls.size(); ++k)
     matched.push_back({inlineDecls[k].important ? 4u : 2u, 0, k, &inlineDecls[k]});
-  std::stable_sort(matched.begin(), matched.end(), [](const Matched& a, const Matched& b) {
-    if (a.level != b.level) return a.level < b.level;
-    if (a.specificity != b.specificity) return a.specificity < b.specificity;
-    return a.order < b.order;
+  // No two declarations share a place in this order, so the first of each property from the end wins.
+  std::sort(matched.begin(), matched.end(), [](const Matched& a, const Matched& b) {
+    if (a.level != b.level) return a.level > b.level;
+    if (a.specificity != b.specificity) return a.specificity > b.specificity;
+    return a.order > b.order;
   });
   for (const Matched& m : matched) {
-    auto it = std::find_if(st.winners.begin(), st.winners.end(),
-                           [&](const Declaration& w) { return w.property == m.decl->property; });
-    if (it != st.winners.end())
-      it->value = LowerValue(m.decl->value);
-    else
+    if (std::none_of(st.winners.begin(), st.winners.end(),
+                     [&](const Declaration& w) { return w.property == m.decl->property; }))
       st.winners.push_back({m.decl->property, LowerValue(m.decl->value), m.decl->important});
   }
   return st;
 }
 
 std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16string_view property) {
-  bool inherited = Css::IsInherited(property);
+  int inherited = -1;  // not yet asked
   for (NodeId e = element; e != kNoNode;) {
     const ElementStyle& st = StyleOf(e);
     const Declaration* w = nullptr;
@@ -375,6 +368,7 @@ std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16stri
       if (d.property == property) w = &d;
     if (w && w->value == u"initial") return std::nullopt;
     if (w && w->value != u"inherit") return w->value;
+    if (!w && inherited < 0) inherited = Css::IsInherited(property) ? 1 : 0;
     if (!w && !inherited) return std::nullopt;
     NodeId p = (*tree_)[e].parent;
     e = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;

@@ -42,6 +42,13 @@ class StyleEngine {
     uint64_t version = 0;
     std::vector<Declaration> winners;
   };
+  // A declaration that applies to an element, with its place in the cascade.
+  struct Matched {
+    uint32_t level;  // 1 sheet, 2 inline, 3 important in a sheet, 4 important inline
+    uint32_t specificity;
+    uint64_t order;
+    const Declaration* decl;
+  };
 
   // The tags, ids and classes of an element's ancestors, as bits: a rule whose selector needs an ancestor
   // with a name none of them has cannot match, and is passed over without walking the ancestors.
@@ -72,6 +79,7 @@ class StyleEngine {
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
   std::vector<ElementStyle> cache_;                        // by node id
   std::vector<std::pair<uint32_t, uint32_t>> candidates_;  // StyleOf's own, kept for their capacity
+  std::vector<Matched> matched_;
   std::vector<std::vector<std::vector<uint64_t>>> ancestorsNeeded_;  // by sheet and rule: name hashes
   // The names above each element of the last path asked for, from the root down: elements are styled mostly
   // in document order, so the next element shares most of it.
