@@ -73,6 +73,8 @@ void StyleEngine::InlineDeclarations(const Tree& tree, NodeId element, std::vect
 void StyleEngine::AddSheet(const std::u16string& text, const std::u16string& baseUrl, int depth) {
   auto sheet = std::make_unique<Sheet>();
   Css::ParseSheet(text, &sheet->css);
+  // Values are compared and given out in lower case: lowered once here, not for each element they apply to.
+  for (Declaration& d : sheet->css.declarations) d.value = LowerValue(d.value);
   if (depth < 4) {
     for (const std::u16string& ref : sheet->css.imports) {
       std::u16string url = baseUrl.empty() ? resolver_(ref) : Url::Resolve(baseUrl, ref);
@@ -120,6 +122,7 @@ void StyleEngine::Refresh() {
   byTag_.clear();
   universal_.clear();
   cache_.clear();
+  winners_.clear();
   for (const Source& s : sources) {
     if (s.link) {
       std::u16string_view href = tree_->AttrView(s.element, kAttrHref);
@@ -301,13 +304,16 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   const uint64_t version = selectsOtherAttrs_ ? tree_->Version() : tree_->StyleVersion();
   if (cacheVersion_ != version) {
     cache_.clear();
+    winners_.clear();
     cacheVersion_ = version;
   }
   if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
   ElementStyle& st = cache_[e];
   if (st.version == version) return st;
   st.version = version;
-  st.winners.clear();
+  st.first = static_cast<uint32_t>(winners_.size());
+  st.count = 0;
+  st.inlineDecls.reset();
 
   // Candidate rules by the subject's id, classes and tag, and the universal ones.
   std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
@@ -343,8 +349,12 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   }
   std::vector<Declaration> inlineDecls;
   InlineDeclarations(*tree_, e, &inlineDecls);
-  for (size_t k = 0; k < inlineDecls.size(); ++k)
-    matched.push_back({inlineDecls[k].important ? 4u : 2u, 0, k, &inlineDecls[k]});
+  if (!inlineDecls.empty()) {
+    for (Declaration& d : inlineDecls) d.value = LowerValue(d.value);
+    st.inlineDecls = std::make_unique<std::vector<Declaration>>(std::move(inlineDecls));
+    const std::vector<Declaration>& own = *st.inlineDecls;
+    for (size_t k = 0; k < own.size(); ++k) matched.push_back({own[k].important ? 4u : 2u, 0, k, &own[k]});
+  }
   // No two declarations share a place in this order, so the first of each property from the end wins.
   std::sort(matched.begin(), matched.end(), [](const Matched& a, const Matched& b) {
     if (a.level != b.level) return a.level > b.level;
@@ -352,9 +362,11 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
     return a.order > b.order;
   });
   for (const Matched& m : matched) {
-    if (std::none_of(st.winners.begin(), st.winners.end(),
-                     [&](const Declaration& w) { return w.property == m.decl->property; }))
-      st.winners.push_back({m.decl->property, LowerValue(m.decl->value), m.decl->important});
+    const auto begin = winners_.begin() + st.first;
+    if (std::none_of(begin, begin + st.count, [&](const Winner& w) { return *w.property == m.decl->property; })) {
+      winners_.push_back({&m.decl->property, &m.decl->value});
+      ++st.count;
+    }
   }
   return st;
 }
@@ -363,11 +375,11 @@ std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16stri
   int inherited = -1;  // not yet asked
   for (NodeId e = element; e != kNoNode;) {
     const ElementStyle& st = StyleOf(e);
-    const Declaration* w = nullptr;
-    for (const Declaration& d : st.winners)
-      if (d.property == property) w = &d;
-    if (w && w->value == u"initial") return std::nullopt;
-    if (w && w->value != u"inherit") return w->value;
+    const Winner* w = nullptr;
+    for (uint32_t i = st.first; i < st.first + st.count; ++i)
+      if (*winners_[i].property == property) w = &winners_[i];
+    if (w && *w->value == u"initial") return std::nullopt;
+    if (w && *w->value != u"inherit") return *w->value;
     if (!w && inherited < 0) inherited = Css::IsInherited(property) ? 1 : 0;
     if (!w && !inherited) return std::nullopt;
     NodeId p = (*tree_)[e].parent;

@@ -38,9 +38,15 @@ class StyleEngine {
 
  private:
   struct Sheet;
+  // The declaration that wins a property for an element: in the sheets, or in the element's own style.
+  struct Winner {
+    const std::u16string* property;
+    const std::u16string* value;  // lower case
+  };
   struct ElementStyle {
     uint64_t version = 0;
-    std::vector<Declaration> winners;
+    uint32_t first = 0, count = 0;                            // its winners in winners_
+    std::unique_ptr<std::vector<Declaration>> inlineDecls;  // its style attribute's, when it has one
   };
   // A declaration that applies to an element, with its place in the cascade.
   struct Matched {
@@ -78,6 +84,7 @@ class StyleEngine {
   RuleIndex byId_, byClass_, byTag_;
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
   std::vector<ElementStyle> cache_;                        // by node id
+  std::vector<Winner> winners_;                            // the cached elements' winners, each element's together
   std::vector<std::pair<uint32_t, uint32_t>> candidates_;  // StyleOf's own, kept for their capacity
   std::vector<Matched> matched_;
   std::vector<std::vector<std::vector<uint64_t>>> ancestorsNeeded_;  // by sheet and rule: name hashes
