@@ -5,6 +5,7 @@
 #include "dax/document/ZelDom.h"
 #include "html/elements.h"
 #include "dax/model/DaxCollection.h"
+#include "dax/model/ElementAttributes.h"
 #include "dax/model/DomException.h"
 #include "dax/model/ZelTreeWalker.h"
 
@@ -34,6 +35,7 @@ void CZelDom::AssociateLabels() { BuildAccesskeyIndex(true); }
 void CZelDom::BuildAccesskeyIndex(bool onLoad) {
   static const char16_t* const kTags[] = {u"A",     u"AREA",   u"BUTTON", u"INPUT", u"TEXTAREA",
                                           u"LABEL", u"LEGEND", u"OBJECT", u"SELECT"};
+  static const CDaxString kAccesskey(u"accesskey"), kTabIndex(u"tabIndex");
   const size_t tagCount = onLoad ? 9 : 7;
   accesskeyIndex_.Clear();
   if (onLoad) ClearTabIndexList();
@@ -45,10 +47,15 @@ void CZelDom::BuildAccesskeyIndex(bool onLoad) {
       ComPtr<IHTMLDOMNode> node;
       node.Attach(items.GetItemNode());
       if (!node) continue;
+      // Most elements have neither attribute: only those that do are placed in the page.
+      CDaxString key;
+      long tabIndex = 0;
+      const bool keyed = GetNodeAttributeString(node, kAccesskey, key);
+      const bool tabbed = onLoad && GetNodeAttributeLong(node, kTabIndex, tabIndex) && tabIndex > 0;
+      if (!keyed && !tabbed) continue;
       CNodeSelector element(this, node);
       const long tag = element.GetTagEnum();
-      CDaxString key;
-      if (element.GetAttributeString(CDaxString(u"accesskey"), key)) {
+      if (keyed) {
         std::u16string upper(key.View());
         std::transform(upper.begin(), upper.end(), upper.begin(),
                        [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
@@ -80,9 +87,7 @@ void CZelDom::BuildAccesskeyIndex(bool onLoad) {
           accesskeyIndex_.Insert(CDaxString(upper), std::make_unique<CNodeOrdinal>(target));
         }
       }
-      long tabIndex = 0;
-      if (onLoad && tag != DAX_LABEL && tag != DAX_LEGEND &&
-          element.GetAttributeLong(CDaxString(u"tabIndex"), tabIndex) && tabIndex > 0)
+      if (tabbed && tag != DAX_LABEL && tag != DAX_LEGEND)
         tabOrder.emplace_back(tabIndex, std::make_unique<CNodeOrdinal>(element));
     }
   }

@@ -180,6 +180,45 @@ TEST_F(StyleTest, ChangesOfThePageAreSeen) {
   EXPECT_EQ(Display(u"late"), u"block");
 }
 
+// Rules that name the subject's ancestors: only compounds joined by a descendant or child combinator are
+// ancestors (a sibling, or a sibling of an ancestor, is not), and a change to an ancestor's class or to where
+// an element stands is seen by its descendants, whichever elements were styled before.
+TEST(StyleAncestors, RulesThroughAncestorsAndSiblings) {
+  ComPtr<IHTMLDocument2> doc = Parse(
+      "<style>.outer .deep { display: none } #top > section span.x { display: block }"
+      " h2 + div > p { display: inline } h3 ~ div em { display: block } aside ~ div > q i { display: none }"
+      " .a.b i { display: block }</style>"
+      "<div class=outer><div><div><p id=d1 class=deep>a</p></div></div></div>"
+      "<div id=other><p id=d2 class=deep>b</p><p id=d3 class=deep>b</p><p id=d4 class=deep>b</p></div>"
+      "<div id=top><section><span id=s class=x>c</span></section></div>"
+      "<h2>h</h2><div><p id=sib>d</p></div>"
+      "<h3>h</h3><div><b><em id=em>e</em></b></div>"
+      "<div><aside></aside><div><q><i id=far>f</i></q></div></div>"
+      "<div class='b a'><i id=ab>g</i></div><div class=a><i id=aonly>h</i></div>");
+  auto display = [&](const char16_t* id) {
+    ComPtr<IHTMLCurrentStyle> cs;
+    EXPECT_EQ(As<IHTMLElement2>(ById(doc, id).Get())->get_currentStyle(cs.Out()), S_OK);
+    return Get(cs.Get(), &IHTMLCurrentStyle::get_display);
+  };
+  const struct {
+    const char16_t* id;
+    const char16_t* display;
+  } cases[] = {{u"d1", u"none"},   {u"d2", u"block"},  {u"s", u"block"},   {u"sib", u"inline"},
+               {u"em", u"block"},  {u"far", u"none"},  {u"ab", u"block"},  {u"aonly", u"inline"}};
+  for (const auto& c : cases) EXPECT_EQ(display(c.id), c.display) << Utf8(c.id);
+
+  EXPECT_EQ(display(u"d3"), u"block");
+  ById(doc, u"other")->put_className(ComBstr(u"outer"));
+  EXPECT_EQ(display(u"d4"), u"none");
+  EXPECT_EQ(display(u"d3"), u"none");
+  EXPECT_EQ(display(u"d1"), u"none");
+  ComPtr<IHTMLElement> d1 = ById(doc, u"d1");
+  ComPtr<IHTMLElement> body = Body(doc);
+  ComPtr<IHTMLDOMNode> moved, bodyNode = Node(body.Get());
+  ASSERT_EQ(bodyNode->appendChild(Node(d1.Get()).Get(), moved.Out()), S_OK);
+  EXPECT_EQ(display(u"d1"), u"block");
+}
+
 TEST(StyleSheetParsing, HostileSheetsDoNotHang) {
   std::string css = "<style>";
   for (int i = 0; i < 30; ++i) css += "div ";

@@ -139,7 +139,14 @@ std::u16string Url::Join(const Parts& p) {
 
 std::u16string Url::Resolve(std::u16string_view baseIn, std::u16string_view refIn) {
   Parts ref = Split(refIn);
-  Parts base = Split(baseIn);
+  // A page resolves all its links against the same base: its parts are kept from the last call.
+  thread_local std::u16string lastBase;
+  thread_local Parts lastBaseParts;
+  if (lastBase != baseIn || lastBase.empty()) {
+    lastBaseParts = Split(baseIn);
+    lastBase.assign(baseIn);
+  }
+  const Parts& base = lastBaseParts;
   Parts t;
   if (!ref.scheme.empty() && !(ref.scheme == base.scheme && IsSpecial(ref.scheme) && !ref.hasAuthority &&
                                (ref.path.empty() || ref.path[0] != u'/') && base.hasAuthority)) {

@@ -33,6 +33,22 @@ uint64_t HashText(std::u16string_view s, uint64_t h = 1469598103934665603ull) {
 
 std::u16string LowerValue(std::u16string_view v) { return LowerAscii(v); }
 
+// The hashes an ancestor's names are known by: its tag, id and each class, kept apart by their seeds.
+uint64_t TagHash(std::u16string_view tag) { return HashText(tag, 0x5441u); }
+uint64_t IdHash(std::u16string_view id) { return HashText(id, 0x4944u); }
+uint64_t ClassHash(std::u16string_view cls) { return HashText(cls, 0x434cu); }
+
+template <class F>
+void ForEachToken(std::u16string_view list, F&& f) {
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && IsStyleSpace(list[i])) ++i;
+    size_t b = i;
+    while (i < list.size() && !IsStyleSpace(list[i])) ++i;
+    if (i > b) f(list.substr(b, i - b));
+  }
+}
+
 }  // namespace
 
 struct StyleEngine::Sheet {
@@ -57,6 +73,8 @@ void StyleEngine::InlineDeclarations(const Tree& tree, NodeId element, std::vect
 void StyleEngine::AddSheet(const std::u16string& text, const std::u16string& baseUrl, int depth) {
   auto sheet = std::make_unique<Sheet>();
   Css::ParseSheet(text, &sheet->css);
+  // Values are compared and given out in lower case: lowered once here, not for each element they apply to.
+  for (Declaration& d : sheet->css.declarations) d.value = LowerValue(d.value);
   if (depth < 4) {
     for (const std::u16string& ref : sheet->css.imports) {
       std::u16string url = baseUrl.empty() ? resolver_(ref) : Url::Resolve(baseUrl, ref);
@@ -104,6 +122,7 @@ void StyleEngine::Refresh() {
   byTag_.clear();
   universal_.clear();
   cache_.clear();
+  winners_.clear();
   for (const Source& s : sources) {
     if (s.link) {
       std::u16string_view href = tree_->AttrView(s.element, kAttrHref);
@@ -120,12 +139,25 @@ void StyleEngine::Refresh() {
     }
   }
   selectsOtherAttrs_ = false;
+  ancestorsNeeded_.assign(sheets_.size(), {});
+  namesPath_.clear();
   for (uint32_t si = 0; si < sheets_.size(); ++si) {
     const auto& rules = sheets_[si]->css.rules;
     for (uint32_t ri = 0; ri < rules.size(); ++ri) {
       for (const Compound& c : rules[ri].selector.compounds)
         for (const AttrSelector& a : c.attrs)
           if (Names::FindAttr(a.name) < 0) selectsOtherAttrs_ = true;
+      // A compound reached by a descendant or child combinator stands for an ancestor of the subject.
+      const Selector& sel = rules[ri].selector;
+      std::vector<uint64_t> needed;
+      for (size_t k = 1; k < sel.compounds.size(); ++k) {
+        if (sel.combinators[k - 1] != ' ' && sel.combinators[k - 1] != '>') continue;
+        const Compound& c = sel.compounds[k];
+        if (!c.tag.empty()) needed.push_back(TagHash(c.tag));
+        if (!c.id.empty()) needed.push_back(IdHash(c.id));
+        for (const std::u16string& k2 : c.classes) needed.push_back(ClassHash(k2));
+      }
+      ancestorsNeeded_[si].push_back(std::move(needed));
       const Compound& subject = rules[ri].selector.compounds[0];
       std::pair<uint32_t, uint32_t> ref{si, ri};
       if (subject.never) continue;
@@ -142,6 +174,33 @@ void StyleEngine::Refresh() {
 }
 
 void StyleEngine::LoadSheets() { Refresh(); }
+
+void StyleEngine::AddNames(NodeId e, AncestorNames* names) const {
+  names->Add(TagHash(tree_->TagName(tree_->Tag(e))));
+  std::u16string_view id = tree_->AttrView(e, kAttrId);
+  if (!id.empty()) names->Add(IdHash(id));
+  ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { names->Add(ClassHash(cls)); });
+}
+
+const StyleEngine::AncestorNames& StyleEngine::AncestorsOf(NodeId e, uint64_t version) {
+  static const AncestorNames kNone;
+  if (namesVersion_ != version) {
+    namesPath_.clear();
+    namesVersion_ = version;
+  }
+  chain_.clear();
+  for (NodeId p = (*tree_)[e].parent; p != kNoNode && tree_->IsElement(p); p = (*tree_)[p].parent) chain_.push_back(p);
+  std::reverse(chain_.begin(), chain_.end());
+  size_t shared = 0;
+  while (shared < namesPath_.size() && shared < chain_.size() && namesPath_[shared].first == chain_[shared]) ++shared;
+  namesPath_.resize(shared);
+  for (size_t k = shared; k < chain_.size(); ++k) {
+    AncestorNames names = k ? namesPath_[k - 1].second : AncestorNames();
+    AddNames(chain_[k], &names);
+    namesPath_.emplace_back(chain_[k], names);
+  }
+  return chain_.empty() ? kNone : namesPath_.back().second;
+}
 
 bool StyleEngine::CompoundMatches(const Compound& c, NodeId e) const {
   if (c.never) return false;
@@ -245,48 +304,42 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   const uint64_t version = selectsOtherAttrs_ ? tree_->Version() : tree_->StyleVersion();
   if (cacheVersion_ != version) {
     cache_.clear();
+    winners_.clear();
     cacheVersion_ = version;
   }
+  if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
   ElementStyle& st = cache_[e];
   if (st.version == version) return st;
   st.version = version;
-  st.winners.clear();
+  st.first = static_cast<uint32_t>(winners_.size());
+  st.count = 0;
+  st.inlineDecls.reset();
 
   // Candidate rules by the subject's id, classes and tag, and the universal ones.
-  std::vector<std::pair<uint32_t, uint32_t>> candidates;
-  auto take = [&](const std::unordered_map<std::u16string, std::vector<std::pair<uint32_t, uint32_t>>>& index,
-                  std::u16string_view key) {
+  std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
+  candidates.clear();
+  auto take = [&](const RuleIndex& index, std::u16string_view key) {
     if (index.empty()) return;
-    auto it = index.find(std::u16string(key));
+    auto it = index.find(key);
     if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
   };
   std::u16string_view id = tree_->AttrView(e, kAttrId);
   if (!id.empty()) take(byId_, id);
-  if (!byClass_.empty()) {
-    std::u16string_view cls = tree_->AttrView(e, kAttrClass);
-    size_t i = 0;
-    while (i < cls.size()) {
-      while (i < cls.size() && IsStyleSpace(cls[i])) ++i;
-      size_t b = i;
-      while (i < cls.size() && !IsStyleSpace(cls[i])) ++i;
-      if (i > b) take(byClass_, cls.substr(b, i - b));
-    }
-  }
+  if (!byClass_.empty())
+    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { take(byClass_, cls); });
   take(byTag_, tree_->TagName(tree_->Tag(e)));
   candidates.insert(candidates.end(), universal_.begin(), universal_.end());
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
-  struct Matched {
-    uint32_t level;
-    uint32_t specificity;
-    uint64_t order;
-    const Declaration* decl;
-  };
-  std::vector<Matched> matched;
+  std::vector<Matched>& matched = matched_;
+  matched.clear();
   size_t budget = kMatchBudget;
+  const AncestorNames& above = AncestorsOf(e, version);
   for (auto [si, ri] : candidates) {
     const Rule& r = sheets_[si]->css.rules[ri];
+    const std::vector<uint64_t>& needed = ancestorsNeeded_[si][ri];
+    if (!std::all_of(needed.begin(), needed.end(), [&](uint64_t h) { return above.Has(h); })) continue;
     if (!Matches(r.selector, e, &budget)) continue;
     for (uint32_t k = 0; k < r.declarationCount; ++k) {
       const Declaration& d = sheets_[si]->css.declarations[r.firstDeclaration + k];
@@ -296,33 +349,38 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   }
   std::vector<Declaration> inlineDecls;
   InlineDeclarations(*tree_, e, &inlineDecls);
-  for (size_t k = 0; k < inlineDecls.size(); ++k)
-    matched.push_back({inlineDecls[k].important ? 4u : 2u, 0, k, &inlineDecls[k]});
-  std::stable_sort(matched.begin(), matched.end(), [](const Matched& a, const Matched& b) {
-    if (a.level != b.level) return a.level < b.level;
-    if (a.specificity != b.specificity) return a.specificity < b.specificity;
-    return a.order < b.order;
+  if (!inlineDecls.empty()) {
+    for (Declaration& d : inlineDecls) d.value = LowerValue(d.value);
+    st.inlineDecls = std::make_unique<std::vector<Declaration>>(std::move(inlineDecls));
+    const std::vector<Declaration>& own = *st.inlineDecls;
+    for (size_t k = 0; k < own.size(); ++k) matched.push_back({own[k].important ? 4u : 2u, 0, k, &own[k]});
+  }
+  // No two declarations share a place in this order, so the first of each property from the end wins.
+  std::sort(matched.begin(), matched.end(), [](const Matched& a, const Matched& b) {
+    if (a.level != b.level) return a.level > b.level;
+    if (a.specificity != b.specificity) return a.specificity > b.specificity;
+    return a.order > b.order;
   });
   for (const Matched& m : matched) {
-    auto it = std::find_if(st.winners.begin(), st.winners.end(),
-                           [&](const Declaration& w) { return w.property == m.decl->property; });
-    if (it != st.winners.end())
-      it->value = LowerValue(m.decl->value);
-    else
-      st.winners.push_back({m.decl->property, LowerValue(m.decl->value), m.decl->important});
+    const auto begin = winners_.begin() + st.first;
+    if (std::none_of(begin, begin + st.count, [&](const Winner& w) { return *w.property == m.decl->property; })) {
+      winners_.push_back({&m.decl->property, &m.decl->value});
+      ++st.count;
+    }
   }
   return st;
 }
 
 std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16string_view property) {
-  bool inherited = Css::IsInherited(property);
+  int inherited = -1;  // not yet asked
   for (NodeId e = element; e != kNoNode;) {
     const ElementStyle& st = StyleOf(e);
-    const Declaration* w = nullptr;
-    for (const Declaration& d : st.winners)
-      if (d.property == property) w = &d;
-    if (w && w->value == u"initial") return std::nullopt;
-    if (w && w->value != u"inherit") return w->value;
+    const Winner* w = nullptr;
+    for (uint32_t i = st.first; i < st.first + st.count; ++i)
+      if (*winners_[i].property == property) w = &winners_[i];
+    if (w && *w->value == u"initial") return std::nullopt;
+    if (w && *w->value != u"inherit") return *w->value;
+    if (!w && inherited < 0) inherited = Css::IsInherited(property) ? 1 : 0;
     if (!w && !inherited) return std::nullopt;
     NodeId p = (*tree_)[e].parent;
     e = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;

@@ -38,13 +38,36 @@ class StyleEngine {
 
  private:
   struct Sheet;
+  // The declaration that wins a property for an element: in the sheets, or in the element's own style.
+  struct Winner {
+    const std::u16string* property;
+    const std::u16string* value;  // lower case
+  };
   struct ElementStyle {
     uint64_t version = 0;
-    std::vector<Declaration> winners;
+    uint32_t first = 0, count = 0;                            // its winners in winners_
+    std::unique_ptr<std::vector<Declaration>> inlineDecls;  // its style attribute's, when it has one
+  };
+  // A declaration that applies to an element, with its place in the cascade.
+  struct Matched {
+    uint32_t level;  // 1 sheet, 2 inline, 3 important in a sheet, 4 important inline
+    uint32_t specificity;
+    uint64_t order;
+    const Declaration* decl;
+  };
+
+  // The tags, ids and classes of an element's ancestors, as bits: a rule whose selector needs an ancestor
+  // with a name none of them has cannot match, and is passed over without walking the ancestors.
+  struct AncestorNames {
+    uint64_t bits[4] = {};
+    void Add(uint64_t hash) { bits[(hash >> 6) & 3] |= uint64_t{1} << (hash & 63); }
+    bool Has(uint64_t hash) const { return (bits[(hash >> 6) & 3] >> (hash & 63)) & 1; }
   };
 
   void Refresh();
   const ElementStyle& StyleOf(NodeId element);
+  const AncestorNames& AncestorsOf(NodeId element, uint64_t version);
+  void AddNames(NodeId element, AncestorNames* names) const;
   bool Matches(const Selector& sel, NodeId element, size_t* budget) const;
   int MatchFrom(const Selector& sel, size_t part, NodeId element, size_t* budget) const;
   bool CompoundMatches(const Compound& c, NodeId element) const;
@@ -57,9 +80,19 @@ class StyleEngine {
   std::u16string sheetsSignature_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::unordered_map<std::u16string, std::optional<std::u16string>> loaded_;  // by address
-  std::unordered_map<std::u16string, std::vector<std::pair<uint32_t, uint32_t>>> byId_, byClass_, byTag_;
+  using RuleIndex = NameMap<std::vector<std::pair<uint32_t, uint32_t>>>;
+  RuleIndex byId_, byClass_, byTag_;
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
-  std::unordered_map<NodeId, ElementStyle> cache_;
+  std::vector<ElementStyle> cache_;                        // by node id
+  std::vector<Winner> winners_;                            // the cached elements' winners, each element's together
+  std::vector<std::pair<uint32_t, uint32_t>> candidates_;  // StyleOf's own, kept for their capacity
+  std::vector<Matched> matched_;
+  std::vector<std::vector<std::vector<uint64_t>>> ancestorsNeeded_;  // by sheet and rule: name hashes
+  // The names above each element of the last path asked for, from the root down: elements are styled mostly
+  // in document order, so the next element shares most of it.
+  std::vector<std::pair<NodeId, AncestorNames>> namesPath_;
+  std::vector<NodeId> chain_;
+  uint64_t namesVersion_ = 0;
   uint64_t cacheVersion_ = 0;
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
 };

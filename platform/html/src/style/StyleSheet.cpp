@@ -48,12 +48,12 @@ constexpr const char16_t* kSides[] = {u"top", u"right", u"bottom", u"left"};
 
 struct PropertyTable {
   std::unordered_map<std::u16string, std::u16string> bySquashed;
-  std::unordered_set<std::u16string> inherited;
+  NameMap<bool> inherited;
   PropertyTable() {
     for (const char16_t* p : kProperties) bySquashed.emplace(Css::OtherKey(p), p);
     bySquashed.emplace(u"cssfloat", u"float");
     bySquashed.emplace(u"stylefloat", u"float");
-    for (const char16_t* p : kInherited) inherited.emplace(p);
+    for (const char16_t* p : kInherited) inherited.emplace(p, true);
   }
 };
 
@@ -505,7 +505,7 @@ std::u16string Css::PropertyName(std::u16string_view name) {
 }
 
 bool Css::IsInherited(std::u16string_view property) {
-  return Properties().inherited.count(std::u16string(property)) != 0;
+  return Properties().inherited.find(property) != Properties().inherited.end();
 }
 
 bool Css::MediaApplies(std::u16string_view media) {
