@@ -195,27 +195,35 @@ TEST_F(PageEventSinksTest, DoubleClicksAreCancelledAndFocusMovesThePor) {
 TEST_F(PageEventSinksTest, TheActivationSettingsMoveThePorAndGiveTheFocusBack) {
   struct Case {
     bool track, blur;
+    const char16_t* from;         // the element that has the focus before (null: the BODY)
     const char16_t* id;
     TAG_ENUM tag;                 // the element's tag for the reading position
     const char16_t* activeAfter;  // the tag of the page's active element after the element took the focus
   };
   const Case cases[] = {
-      {false, false, u"t", DAX_INPUT, u"INPUT"},
-      {true, false, u"t", DAX_INPUT, u"INPUT"},
-      {false, true, u"t", DAX_INPUT, u"BODY"},
-      {true, true, u"t", DAX_INPUT, u"BODY"},
-      {true, true, u"o", DAX_OBJECT, u"OBJECT"},  // an embedded object keeps its activation
+      {false, false, nullptr, u"t", DAX_INPUT, u"INPUT"},
+      {true, false, nullptr, u"t", DAX_INPUT, u"INPUT"},
+      {false, true, nullptr, u"t", DAX_INPUT, u"BODY"},
+      {true, true, nullptr, u"t", DAX_INPUT, u"BODY"},
+      {false, true, u"l", u"t", DAX_INPUT, u"BODY"},  // the focus leaves the link for the BODY, the position stays
+      {true, true, u"l", u"t", DAX_INPUT, u"BODY"},   // ... and stays on the field the activation tracked
+      {true, true, nullptr, u"o", DAX_OBJECT, u"OBJECT"},  // an embedded object keeps its activation
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.track ? "track " : "") + (c.blur ? "blur " : "") +
+    SCOPED_TRACE(std::string(c.track ? "track " : "") + (c.blur ? "blur " : "") + (c.from ? "from link " : "") +
                  (c.id[0] == u'o' ? "object" : "field"));
+    ASSERT_EQ(browser_->put_BoolSetting(TRACK_ACTIVE_ELEMENT, 0), S_OK);
+    ASSERT_EQ(browser_->put_BoolSetting(BLUR_ACTIVE_ELEMENTS, 0), S_OK);
+    ComPtr<IHTMLElement2> before;
+    ComPtr<IHTMLElement> beforeElement;
+    if (c.from)
+      beforeElement = El(c.from);
+    else
+      ASSERT_EQ(doc_->get_body(beforeElement.Out()), S_OK);
+    ASSERT_EQ(beforeElement->QueryInterface(before.Out()), S_OK);
+    ASSERT_EQ(before->focus(), S_OK);
     ASSERT_EQ(browser_->put_BoolSetting(TRACK_ACTIVE_ELEMENT, c.track), S_OK);
     ASSERT_EQ(browser_->put_BoolSetting(BLUR_ACTIVE_ELEMENTS, c.blur), S_OK);
-    ComPtr<IHTMLElement2> body;
-    ComPtr<IHTMLElement> bodyElement;
-    ASSERT_EQ(doc_->get_body(bodyElement.Out()), S_OK);
-    ASSERT_EQ(bodyElement->QueryInterface(body.Out()), S_OK);
-    ASSERT_EQ(body->focus(), S_OK);
     CZelDom* dom = nullptr;
     ASSERT_EQ(browser_->GetCore()->GetCurrentDocument(dom), 0);
     ComPtr<IHTMLDOMNode> para, text;
