@@ -22,7 +22,7 @@ void CHTMLElementEvents::HandleEvent(DISPID id, VARIANT*) {
   if (!event) return;
   if (id == DISPID_HTMLELEMENTEVENTS_ONACTIVATE)
     OnActivate(event);
-  else
+  else if (guard_)  // the BODY's focus that OnActivate gives itself leaves the reading position where it is
     core_->OnPageEventAtFrame(event, dom_->GetFrameIndex());
   SetReturnValue(event, true);
 }

@@ -3,6 +3,7 @@
 // library as a host uses it (registered, created by ProgID, unloaded with no hook left behind).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "dax/com/HighlightColor.h"
 #include "dax/com/UrlStampMap.h"
 #include "dax/com/VisitedUrlList.h"
+#include "dax/document/ZelDom.h"
 #include "msaa/accessible.h"
 #include "msaa/objectbase.h"
 #include "testsupport/Support.h"
@@ -447,6 +449,29 @@ TEST_F(BrowserCoreTest, EachLoadIsBuiltAndAnnouncedOnce) {
     EXPECT_EQ(host.Titles(), c.titles);
     EXPECT_TRUE(host.errors.empty());
   }
+  host.Detach();
+}
+
+// When the page's window has loaded, the component associates its labels again: the access keys of a list and of
+// an embedded object join those of the links, fields and labels found when it was built, and a label's key still
+// reaches the field it is for.
+TEST_F(BrowserCoreTest, TheWindowsLoadAddsTheAccessKeysOfListsAndObjects) {
+  Host host;
+  ComPtr<CoDaxBrowser> browser = Make<CoDaxBrowser>();
+  host.Attach(browser);
+  ASSERT_TRUE(Go(host.control, CoreUrl("labels.html")));
+  host.RunAll();
+  ASSERT_EQ(host.Titles(), std::vector<std::string>{"Labels"});
+  ComBstr keys;
+  ASSERT_EQ(host.dax->get_AccesskeysList(keys.Out()), S_OK);
+  std::u16string sorted(BstrView(keys.Get()));
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, u"NOPS");
+  ASSERT_EQ(host.dax->ActivateAccesskeyNode(ComBstr(u"N")), S_OK);
+  CZelDom* dom = nullptr;
+  ASSERT_EQ(browser->GetCore()->GetCurrentDocument(dom), 0);
+  EXPECT_EQ(dom->GetPOR().GetTagEnum(), DAX_INPUT);
+  browser = nullptr;
   host.Detach();
 }
 

@@ -1,7 +1,8 @@
 // The page-event sinks on a page of the real browser control: the user's mouse reaches the host as MouseDown,
 // DISPID 6 and MouseClick, and the host's answer decides the click; the component's own activation raises no
 // MouseClick and leaves the next click of the user alone; double clicks are cancelled; the window's unload and
-// resize reach the host; a host that lets everything go from inside an event frees nothing still running.
+// resize reach the host; a host that lets everything go from inside an event frees nothing still running; the
+// activation settings move the reading position to an activated element and give the focus back to the BODY.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,7 +30,7 @@ namespace {
 
 constexpr char kPage[] =
     "<html><body><p><a id=l href='next.html'>a link</a></p><p id=p>some text</p>"
-    "<p><input id=t name=t value=v></p></body></html>";
+    "<p><input id=t name=t value=v></p><p><object id=o>an object</object></p></body></html>";
 
 LPARAM Point(LONG x, LONG y) { return static_cast<LPARAM>((x & 0xFFFF) | ((y & 0xFFFF) << 16)); }
 
@@ -189,6 +190,80 @@ TEST_F(PageEventSinksTest, DoubleClicksAreCancelledAndFocusMovesThePor) {
   ComBstr tag;
   active->get_tagName(tag.Out());
   EXPECT_EQ(std::u16string(tag.View()), u"BODY");
+}
+
+TEST_F(PageEventSinksTest, TheActivationSettingsMoveThePorAndGiveTheFocusBack) {
+  struct Case {
+    bool track, blur;
+    const char16_t* from;         // the element that has the focus before (null: the BODY)
+    const char16_t* id;
+    TAG_ENUM tag;                 // the element's tag for the reading position
+    const char16_t* activeAfter;  // the tag of the page's active element after the element took the focus
+  };
+  const Case cases[] = {
+      {false, false, nullptr, u"t", DAX_INPUT, u"INPUT"},
+      {true, false, nullptr, u"t", DAX_INPUT, u"INPUT"},
+      {false, true, nullptr, u"t", DAX_INPUT, u"BODY"},
+      {true, true, nullptr, u"t", DAX_INPUT, u"BODY"},
+      {false, true, u"l", u"t", DAX_INPUT, u"BODY"},  // the focus leaves the link for the BODY, the position stays
+      {true, true, u"l", u"t", DAX_INPUT, u"BODY"},   // ... and stays on the field the activation tracked
+      {true, true, nullptr, u"o", DAX_OBJECT, u"OBJECT"},  // an embedded object keeps its activation
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.track ? "track " : "") + (c.blur ? "blur " : "") + (c.from ? "from link " : "") +
+                 (c.id[0] == u'o' ? "object" : "field"));
+    ASSERT_EQ(browser_->put_BoolSetting(TRACK_ACTIVE_ELEMENT, 0), S_OK);
+    ASSERT_EQ(browser_->put_BoolSetting(BLUR_ACTIVE_ELEMENTS, 0), S_OK);
+    ComPtr<IHTMLElement2> before;
+    ComPtr<IHTMLElement> beforeElement;
+    if (c.from)
+      beforeElement = El(c.from);
+    else
+      ASSERT_EQ(doc_->get_body(beforeElement.Out()), S_OK);
+    ASSERT_EQ(beforeElement->QueryInterface(before.Out()), S_OK);
+    ASSERT_EQ(before->focus(), S_OK);
+    ASSERT_EQ(browser_->put_BoolSetting(TRACK_ACTIVE_ELEMENT, c.track), S_OK);
+    ASSERT_EQ(browser_->put_BoolSetting(BLUR_ACTIVE_ELEMENTS, c.blur), S_OK);
+    CZelDom* dom = nullptr;
+    ASSERT_EQ(browser_->GetCore()->GetCurrentDocument(dom), 0);
+    ComPtr<IHTMLDOMNode> para, text;
+    ASSERT_EQ(El(u"p")->QueryInterface(para.Out()), S_OK);
+    ASSERT_EQ(para->get_firstChild(text.Out()), S_OK);
+    dom->SetPOR(CNodeSelector(dom, text));
+    log_.clear();
+    pageLog_->Clear();
+
+    // Activation alone (no focus): only the tracking setting moves the reading position.
+    ComPtr<IHTMLElement3> element;
+    ASSERT_EQ(El(c.id)->QueryInterface(element.Out()), S_OK);
+    ASSERT_EQ(element->setActive(), S_OK);
+    EXPECT_EQ(log_, c.track ? std::vector<std::string>{"10"} : std::vector<std::string>{});
+    if (c.track)
+      EXPECT_EQ(dom->GetPOR().GetTagEnum(), c.tag);
+    else
+      EXPECT_EQ(PorText(), u"some text");
+
+    // The element is given the focus: with blurring on, the page's active and focused element is the BODY again
+    // and the element never hears that it has the focus (an embedded object keeps both).
+    int focused = 0;
+    ComPtr<DispatchSink> own = Make<DispatchSink>(DIID_HTMLElementEvents, [&focused](DISPID id, DISPPARAMS*, VARIANT*) {
+      focused += id == DISPID_HTMLELEMENTEVENTS_ONFOCUS;
+      return S_OK;
+    });
+    Connection ownConnection;
+    ASSERT_EQ(ownConnection.Connect(El(c.id).Get(), DIID_HTMLElementEvents, own->Identity()), S_OK);
+    ComPtr<IHTMLElement2> focusable;
+    ASSERT_EQ(El(c.id)->QueryInterface(focusable.Out()), S_OK);
+    ASSERT_EQ(focusable->focus(), S_OK);
+    EXPECT_EQ(focused, std::u16string(c.activeAfter) == u"BODY" ? 0 : 1);
+    ownConnection.Disconnect();
+    ComPtr<IHTMLElement> active;
+    ASSERT_EQ(doc_->get_activeElement(active.Out()), S_OK);
+    ASSERT_TRUE(active);
+    ComBstr tag;
+    active->get_tagName(tag.Out());
+    EXPECT_EQ(std::u16string(tag.View()), c.activeAfter);
+  }
 }
 
 TEST_F(PageEventSinksTest, WindowUnloadAndResizeReachTheHost) {

@@ -3,7 +3,9 @@
 // the page and navigates. The view draws the page from its DOM: styles, zoom, the component's highlight over
 // the drawing without making it again, and geometry that hits what is drawn.
 #include <QImage>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -98,9 +100,14 @@ class HtmlView : public ::testing::Test {
     if (frame_ && IsWindow(frame_->m_hWnd)) ::DestroyWindow(frame_->m_hWnd);
     Pump();
   }
-  // Pumps until the view's control is not busy.
+  // Pumps until the view's control is not busy. A page that loads slowly on a busy machine is waited for, by the
+  // real clock (a test may have installed a clock of its own).
   void Settle() {
-    for (int i = 0; i < 2000 && (frame_->View()->GetBusy() || i < 3); ++i) Pump();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; (frame_->View()->GetBusy() || i < 3) && std::chrono::steady_clock::now() < deadline; ++i) {
+      Pump();
+      if (i >= 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   std::string Url(const std::string& name) { return "file://" + zelora::test::Fixture("html/browser/" + name); }
   TestApp app_;
@@ -205,6 +212,7 @@ class DrawnPage : public HtmlView {
   void Open(const std::string& name) {
     frame_->View()->Navigate2(Url(name).c_str());
     Settle();
+    EXPECT_FALSE(frame_->View()->GetBusy()) << name << " did not load";
   }
   ComPtr<IHTMLDocument2> Doc() {
     return ComPtr<IDispatch>::Adopt(frame_->View()->GetHtmlDocument()).As<IHTMLDocument2>();
@@ -426,12 +434,22 @@ TEST_F(DrawnPage, ADrawingMadeForAQuestionIsShownWhole) {
   EXPECT_EQ(pending.bottom, client.bottom);
 }
 
+// Installs a clock for the process while it lives, so that no way out of a test leaves it installed.
+class InstalledClock {
+ public:
+  explicit InstalledClock(const zelora::win::Clock& clock) { zelora::win::SetClockForTesting(&clock); }
+  ~InstalledClock() { zelora::win::SetClockForTesting(nullptr); }
+  InstalledClock(const InstalledClock&) = delete;
+  InstalledClock& operator=(const InstalledClock&) = delete;
+};
+
 TEST_F(DrawnPage, APageThatKeepsChangingIsDrawnAtMostTenTimesASecond) {
   zelora::win::ManualClock clock(1000000);
-  zelora::win::SetClockForTesting(&clock);
+  InstalledClock installed(clock);
   Open("drawn.html");
   PageView* view = frame_->View();
   Pump();
+  ASSERT_TRUE(Element(u"para"));
   Element(u"para")->put_innerText(ComBstr(u"One"));
   Pump();
   const UINT builds = view->GetDrawingCount();
@@ -442,5 +460,4 @@ TEST_F(DrawnPage, APageThatKeepsChangingIsDrawnAtMostTenTimesASecond) {
   const Box para = BoxOf(u"para");
   EXPECT_EQ(IdAt(para.left + 2, (para.top + para.bottom) / 2), u"para");
   EXPECT_EQ(view->GetDrawingCount(), builds + 1);
-  zelora::win::SetClockForTesting(nullptr);
 }

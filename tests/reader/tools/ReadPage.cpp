@@ -2,7 +2,8 @@
 // wires the speech output manager, the reading cursor, the announcer and the page reader as the main frame does,
 // reads the page from the top as on a page load, and prints what the outputs get:
 //   pos <line> <offset> <word>   for each reading position the cursor's observers are given,
-//   say <channel> <text>         for each announcement (channel speak, status or show).
+//   say <channel> <text>         for each announcement (channel speak, status or show); one made while the page
+//                                is read is printed when the reading has ended, as it is heard.
 // It ends once reading has ended and the last mark has come back. The commands, separated by ';', run after the
 // reading: "jump next link" (also previous/first/last/current with item, link, heading, table, form, block),
 // "whereami", "summary". With ZELORA_AUDIO_FILE set the speech goes to that WAV file. The program folder (texts,
@@ -61,18 +62,36 @@ class PositionPrinter : public ILineListOutput {
   CLineListHold lines_;
 };
 
-// Prints each announcement of one channel.
+// Prints each announcement of one channel. While the page is being read, an announcement is heard after the text
+// the speech still has before it ("End of page." comes as the last lines are collected): it is printed once the
+// reading has ended, as it is heard.
 class SayPrinter : public ILineListOutput {
  public:
   explicit SayPrinter(const char* channel) : channel_(channel) {}
   void SetLines(CLineList* lines) override {
-    for (int i = 0; lines && i < lines->GetCount(); ++i) printf("say %s %s\n", channel_, lines->GetAt(i)->GetText().c_str());
+    for (int i = 0; lines && i < lines->GetCount(); ++i) {
+      std::string line = std::string("say ") + channel_ + " " + lines->GetAt(i)->GetText();
+      if (holding_)
+        held_.push_back(std::move(line));
+      else
+        printf("%s\n", line.c_str());
+    }
     fflush(stdout);
   }
   void Stop() override {}
+  void Hold() { holding_ = true; }
+  // Prints what was held, in the order it came.
+  void Release() {
+    holding_ = false;
+    for (const std::string& line : held_) printf("%s\n", line.c_str());
+    held_.clear();
+    fflush(stdout);
+  }
 
  private:
   const char* channel_;
+  bool holding_ = false;
+  std::vector<std::string> held_;
 };
 
 const std::map<std::string, DAXNAVDIRECTION> kDirections = {
@@ -178,8 +197,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     };
+    for (SayPrinter* printer : {&spoken, &status, &shown}) printer->Hold();
     reader.PlayFrom(PLAY_FROM_CURSOR, false);
     settle(true);
+    for (SayPrinter* printer : {&spoken, &status, &shown}) printer->Release();
     textView.reading = false;
 
     if (argc == 4) {

@@ -26,6 +26,11 @@ words=$(sed -n 's/^pos [0-9]* [0-9]* //p' "$station/out.txt" | tr '\n' ' ')
 [ "$words" = "Weather today Sunny and warm in the morning. See the forecast for more. forecast " ] ||
   fail "positions out of text order: $words"
 
+# "End of page." is said when the page's reading has ended: after the last word read, before the commands.
+endAt=$(grep -nx "say status End of page." "$station/out.txt" | head -1 | cut -d: -f1)
+lastWord=$(grep -n "^pos [0-9]* [0-9]* more\.$" "$station/out.txt" | head -1 | cut -d: -f1)
+[ -n "$endAt" ] && [ -n "$lastWord" ] && [ "$endAt" -gt "$lastWord" ] || fail "End of page. said before the reading ended"
+
 # The commands after the reading: the jump gave the link's position above; where-am-I names the link and the
 # heading it is under.
 grep -qx "say show Link 1 of 1" "$station/out.txt" || fail "whereami not spoken"
