@@ -8,6 +8,7 @@
 #include "Speech.h"
 #include "TovException.h"
 #include "ZELRegistry.h"
+#include "win/keys.h"
 #include "win/peers.h"
 #include "win/process.h"
 #include "win/user.h"
@@ -185,23 +186,23 @@ void CHook::Fault(const char* what) {
 
 bool CHook::IsFilteredMessage(UINT message) {
   switch (message) {
-    case 6:     // WM_ACTIVATE
-    case 12:    // WM_SETTEXT
-    case 256:   // WM_KEYDOWN
-    case 257:   // WM_KEYUP
-    case 269:   // WM_IME_STARTCOMPOSITION
-    case 270:   // WM_IME_ENDCOMPOSITION
-    case 271:   // WM_IME_COMPOSITION
-    case 273:   // WM_COMMAND
-    case 275:   // WM_TIMER
-    case 642:   // WM_IME_NOTIFY
-    case 645:   // WM_IME_SELECT
-    case 768:   // WM_CUT
-    case 769:   // WM_COPY
-    case 770:   // WM_PASTE
-    case 1029:  // WM_USER + 5
-    case 1031:  // WM_USER + 7
-    case 1032:  // WM_USER + 8
+    case WM_ACTIVATE:
+    case WM_SETTEXT:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_COMMAND:
+    case WM_TIMER:
+    case WM_IME_NOTIFY:
+    case WM_IME_SELECT:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_USER + 5:
+    case WM_USER + 7:
+    case WM_USER + 8:
       return true;
     default:
       return message != 0 && message == TovMessages::The().nWmRequest;
@@ -253,7 +254,7 @@ LRESULT CALLBACK CHook::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     if (self.IsFaulted() || code < 0 || code == HC_NOREMOVE || wParam == 0 || !self.IsReadingActive())
       return CallNextHookEx(nullptr, code, wParam, lParam);
     if (!self.IsStarted()) {
-      if (wParam == 17) CDllInstance::The().GetSpeech().Stop();
+      if (wParam == VK_CONTROL) CDllInstance::The().GetSpeech().Stop();
       return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     GUITHREADINFO info{};
@@ -283,7 +284,7 @@ LRESULT CALLBACK CHook::CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
   CHook& self = The();
   try {
     const CWPSTRUCT* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && cwp && (cwp->message == 768 || cwp->message == 769 || cwp->message == 770) &&
+    if (code == HC_ACTION && cwp && (cwp->message == WM_CUT || cwp->message == WM_COPY || cwp->message == WM_PASTE) &&
         !self.IsExcluded() && self.IsActive()) {
       t_lastMessage = {cwp->message, cwp->wParam, cwp->lParam};
       self.ProcessEventQueue(MakeMessageEvent(cwp->hwnd, cwp->message, cwp->wParam, cwp->lParam));
@@ -306,7 +307,7 @@ LRESULT CALLBACK CHook::GetMessageProc(int code, WPARAM wParam, LPARAM lParam) {
       t_lastMessage = {};
       bool report = !(last.message == msg->message && last.wParam == msg->wParam && last.lParam == msg->lParam);
       if (report && msg->message == TovMessages::The().nWmRequest) {
-        // Requests come only from the reading program; the exclusion toggle (55) only from the key.
+        // Requests come only from the reading program; the exclusion toggle only from its key.
         const unsigned requestCode = static_cast<unsigned>((static_cast<std::uint64_t>(msg->lParam) >> 16) & 0xFFFF);
         report = requestCode != RQ_TOGGLE_EXCLUDED && IsTrustedRequestSender(GetRetrievedMessageSenderProcessId());
       }

@@ -93,13 +93,13 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
     return;
   }
   if (role == ROLE_SYSTEM_SCROLLBAR) {  // a value change after a page key
-    if (reader_.IsRichEdit()) lastCommand_ = 53;
+    if (reader_.IsRichEdit()) lastCommand_ = HookCommand::kPageUp;
     else scrollSeen_ = true;
     return;
   }
   const bool caret = role == ROLE_SYSTEM_CARET;
   if (!reader_.IsRichEdit()) {
-    if (caret && event == EVENT_OBJECT_LOCATIONCHANGE && lastCommand_ != 35) {
+    if (caret && event == EVENT_OBJECT_LOCATIONCHANGE && lastCommand_ != HookCommand::kBackspace) {
       if (scrollSeen_) scrollSeen_ = false;
       else OnCaretMove(object);
     } else if (event == EVENT_OBJECT_VALUECHANGE) {
@@ -110,8 +110,10 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
     return;
   }
   if (caret && event == EVENT_OBJECT_LOCATIONCHANGE) {
-    const bool changing = lastCommand_ == 35 || lastCommand_ == 34 || lastCommand_ == 24 || lastCommand_ == 58 ||
-                          lastCommand_ == 60 || (lastCommand_ == 0 && CDllInstance::The().GetLastKey() != 0);
+    const bool changing = lastCommand_ == HookCommand::kBackspace || lastCommand_ == HookCommand::kDelete ||
+                          lastCommand_ == HookCommand::kEnter || lastCommand_ == HookCommand::kTab ||
+                          lastCommand_ == HookCommand::kSpace ||
+                          (lastCommand_ == HookCommand::kNone && CDllInstance::The().GetLastKey() != 0);
     if (changing) OnValueChange(ClientObject());
     else OnCaretMove(object);
   } else if (event == EVENT_OBJECT_SHOW) {
@@ -129,7 +131,7 @@ void CEditObserver::OnValueChange(const CAccessible& object) {
   reader_.ReadObjectText(object);
   if (IsUpDownEcho()) reader_.SpeakAll(object);
   else if (object.IsFocused()) reader_.EchoCaret(object, lastCommand_);
-  lastCommand_ = 0;
+  lastCommand_ = HookCommand::kNone;
   reader_.RememberText();
 }
 
@@ -140,7 +142,7 @@ void CEditObserver::OnCaretMove(const CAccessible& object) {
   if (IsUpDownEcho()) return;
   if (skipNextCaretEcho_) skipNextCaretEcho_ = false;
   else reader_.EchoCaret(object, lastCommand_);
-  lastCommand_ = 0;
+  lastCommand_ = HookCommand::kNone;
 }
 
 void CEditObserver::OnCaretShown(const CAccessible& object) {
@@ -168,7 +170,7 @@ void CEditObserver::OnCaretShown(const CAccessible& object) {
     reader_.RefreshSelection(object);
     if (reader_.GetSelectionLength() != 0) reader_.SetSelecting(true);
   }
-  if (reader_.IsRichEdit() && lastCommand_ == 34) OnValueChange(ClientObject());
+  if (reader_.IsRichEdit() && lastCommand_ == HookCommand::kDelete) OnValueChange(ClientObject());
 }
 
 bool CEditObserver::IsUserEditing() {
@@ -210,26 +212,27 @@ void CEditObserver::SpeakString(unsigned id) {
   CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, true, false, nullptr);
 }
 
-void CEditObserver::PassToParent(const CAccessible& object, int code, LPARAM data) {
-  if (parent_) parent_->OnRequest(object, code, data);
+void CEditObserver::PassToParent(const CAccessible& object, HookCommand code, LPARAM data) {
+  if (parent_) parent_->OnRequest(object, ToCode(code), data);
 }
 
-void CEditObserver::BackwardEdgeCheck(int code) {
+void CEditObserver::BackwardEdgeCheck(HookCommand code) {
   const CWideString& text = reader_.GetText();
   const int length = text.GetLength();
   const int caret = reader_.GetCaret();
   const bool rich = reader_.IsRichEdit();
-  if (code == 8 && rich && length == 1) return;
+  if (code == HookCommand::kPreviousCharacter && rich && length == 1) return;
   const bool oneBreak = rich && length == 1 && IsLineBreak(text[0]);
   if (caret == 0 || oneBreak) {
     SpeakString(kSayTextStart);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
     if (oneBreak && caret > 0) reader_.MoveSelection(-1);
     return;
   }
   // Backspace removing an empty line of a rich edit: the control tells nothing, so it is said here.
-  if (rich && code == 35 && caret > 0 && caret <= length && (caret == length || IsLineBreak(reader_.At(caret))) &&
-      IsLineBreak(reader_.At(caret - 1)) && (length == 1 || IsLineBreak(reader_.At(caret - 2)))) {
+  if (rich && code == HookCommand::kBackspace && caret > 0 && caret <= length &&
+      (caret == length || IsLineBreak(reader_.At(caret))) && IsLineBreak(reader_.At(caret - 1)) &&
+      (length == 1 || IsLineBreak(reader_.At(caret - 2)))) {
     reader_.RememberText();
     reader_.SetText(text.Left(length - 1));
     reader_.MoveSelection(-1);
@@ -239,27 +242,31 @@ void CEditObserver::BackwardEdgeCheck(int code) {
   }
 }
 
-void CEditObserver::ForwardEdgeCheck(int code) {
-  if (reader_.IsRichEdit() && (code == 46 || (reader_.IsSelecting() && (code == 9 || code == 6)))) return;
+void CEditObserver::ForwardEdgeCheck(HookCommand code) {
+  if (reader_.IsRichEdit() &&
+      (code == HookCommand::kSelectNextCharacter ||
+       (reader_.IsSelecting() && (code == HookCommand::kNextCharacter || code == HookCommand::kNextWord)))) {
+    return;
+  }
   if (reader_.GetCaret() >= reader_.GetText().GetLength() - 1) {
     SpeakString(kSayTextEnd);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
   }
 }
 
-void CEditObserver::RightwardCheck(const CAccessible& object, int code, LPARAM data, bool keypadSix) {
+void CEditObserver::RightwardCheck(const CAccessible& object, HookCommand code, LPARAM data, bool keypadSix) {
   if (keypadSix) reader_.SpeakFromCaret(object);
-  else if (code == 9 && ReadingMode() && parent_) PassToParent(object, code, data);
+  else if (code == HookCommand::kNextCharacter && ReadingMode() && parent_) PassToParent(object, code, data);
   else ForwardEdgeCheck(code);
 }
 
-void CEditObserver::LeftwardSelectionCheck(int, bool directionChanged) {
+void CEditObserver::LeftwardSelectionCheck(HookCommand, bool directionChanged) {
   const int caret = reader_.GetCaret();
   const int length = reader_.GetSelectionLength();
   if (directionChanged && caret > 0 && IsLineBreak(reader_.At(caret - 1)) &&
       (length >= 2 || (length == 1 && caret == reader_.GetSelectionStart()))) {
     SpeakString(kSayTextEnd);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
     boundarySaid_ = true;
   }
 }
@@ -273,7 +280,7 @@ void CEditObserver::RightwardSelectionCheck(bool directionChanged) {
                                      : (!afterBreak && reader_.GetSelectionStart() == reader_.GetPreviousStart());
   if (edge) {
     SpeakString(kSayTextEnd);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
     boundarySaid_ = true;
   }
 }
@@ -294,7 +301,8 @@ void CEditObserver::OnEnter(const CAccessible& object) {
   SpeakString(kSayEmptyLine);
 }
 
-void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) {
+void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM data) {
+  const HookCommand code = ToHookCommand(requestCode);
   const bool extended = (static_cast<DWORD>(data) & kExtendedKey) != 0;
   const bool keypad = CZELRegistry::GetBool1();
   const unsigned lastKey = CDllInstance::The().GetLastKey();
@@ -303,22 +311,27 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
 
   // Keys that do nothing here.
   switch (code) {
-    case 10: case 34: case 36: case 37: case 53: case 54:
+    case HookCommand::kDown:
+    case HookCommand::kDelete:
+    case HookCommand::kHome:
+    case HookCommand::kEnd:
+    case HookCommand::kPageUp:
+    case HookCommand::kPageDown:
       if (!extended && keypad) {
         SpeakString(kSayKeypadOff);
         return;
       }
       break;
-    case 30:
+    case HookCommand::kKeypadOther:
       if (keypad) {
         SpeakString(kSayKeypadOff);
         return;
       }
       break;
-    case 25:
+    case HookCommand::kKeypadSayAll:
       if (extended) return;  // the Insert key
       break;
-    case 26: case 27: case 28:
+    case HookCommand::kKeypadSayToCaret: case HookCommand::kKeypadSayLine: case HookCommand::kKeypadSayFromCaret:
       if (!keypad) return;
       break;
     default:
@@ -326,17 +339,17 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
   }
 
   bool directionChanged = false;
-  if (code == 41 || code == 45) {
+  if (code == HookCommand::kSelectPreviousWord || code == HookCommand::kSelectPreviousCharacter) {
     directionChanged = direction_ == 1;
     direction_ = 0;
-  } else if (code == 42 || code == 46) {
+  } else if (code == HookCommand::kSelectNextWord || code == HookCommand::kSelectNextCharacter) {
     directionChanged = direction_ == 0;
     direction_ = 1;
   } else {
     direction_ = 2;
   }
   lastCommand_ = code;
-  if (code == 53 || code == 54) {
+  if (code == HookCommand::kPageUp || code == HookCommand::kPageDown) {
     pageKeySeen_ = true;
     timerPending_ = true;
     SetTimer(GetWindow(), kPageTimerId, 100, nullptr);
@@ -346,156 +359,169 @@ void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) 
   const int length = text.GetLength();
   const int start = reader_.GetSelectionStart();
   const bool selectionChecks = rich && reader_.IsSelecting();
-  if (selectionChecks && (code == 41 || code == 45 || code == 42 || code == 46 || code == 8)) {
+  if (selectionChecks && (code == HookCommand::kSelectPreviousWord || code == HookCommand::kSelectPreviousCharacter ||
+                          code == HookCommand::kSelectNextWord || code == HookCommand::kSelectNextCharacter ||
+                          code == HookCommand::kPreviousCharacter)) {
     if (boundarySaid_) reader_.RefreshSelection(object);
     boundarySaid_ = false;
   }
   switch (code) {
-    case 2: case 3: case 4: case 11: case 21:
+    case HookCommand::kPreviousObject:
+    case HookCommand::kNextObject:
+    case HookCommand::kCurrentObject:
+    case HookCommand::kToggleMode:
+    case HookCommand::kRepeat:
       PassToParent(object, code, data);
       break;
-    case 5:
+    case HookCommand::kPreviousWord:
       if (passOn) PassToParent(object, code, data);
       else BackwardEdgeCheck(code);
       break;
-    case 35: case 43: case 47: case 49: case 51:
+    case HookCommand::kBackspace:
+    case HookCommand::kSelectParagraphUp:
+    case HookCommand::kSelectUp:
+    case HookCommand::kSelectHome:
+    case HookCommand::kSelectTextStart:
       BackwardEdgeCheck(code);
       break;
-    case 6:
+    case HookCommand::kNextWord:
       if (passOn) PassToParent(object, code, data);
       else ForwardEdgeCheck(code);
       break;
-    case 44: case 48: case 50: case 52:
+    case HookCommand::kSelectParagraphDown:
+    case HookCommand::kSelectDown:
+    case HookCommand::kSelectEnd:
+    case HookCommand::kSelectTextEnd:
       ForwardEdgeCheck(code);
       break;
-    case 7:
+    case HookCommand::kParagraphDown:
       if (passOn) {
         PassToParent(object, code, data);
       } else if (rich && start >= length) {
         SpeakString(kSayTextEnd);
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       }
       break;
-    case 8:
-    case 41:
-    case 45:
-      if (code == 8 && keypad && lastKey == VK_LEFT && !extended) {
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectPreviousCharacter:
+      if (code == HookCommand::kPreviousCharacter && keypad && lastKey == VK_LEFT && !extended) {
         reader_.SpeakToCaret(object);
         break;
       }
-      if (code == 8 && passOn) {
+      if (code == HookCommand::kPreviousCharacter && passOn) {
         PassToParent(object, code, data);
         break;
       }
-      if (rich && code != 8 && length == 0 && reader_.GetSelectionLength() == 0) {
+      if (rich && code != HookCommand::kPreviousCharacter && length == 0 && reader_.GetSelectionLength() == 0) {
         SpeakString(kSayTextStart);
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
         break;
       }
       if (selectionChecks) {
         LeftwardSelectionCheck(code, directionChanged);
-        if (lastCommand_ == 0) break;
+        if (lastCommand_ == HookCommand::kNone) break;
       }
       BackwardEdgeCheck(code);
       break;
-    case 9:
-    case 42:
-    case 46:
-      if (selectionChecks && code != 9) {
+    case HookCommand::kNextCharacter:
+    case HookCommand::kSelectNextWord:
+    case HookCommand::kSelectNextCharacter:
+      if (selectionChecks && code != HookCommand::kNextCharacter) {
         RightwardSelectionCheck(directionChanged);
-        if (lastCommand_ == 0) break;
+        if (lastCommand_ == HookCommand::kNone) break;
       }
       RightwardCheck(object, code, data, keypad && lastKey == VK_RIGHT && !extended);
       break;
-    case 10:
+    case HookCommand::kDown:
       if (passOn) {
         PassToParent(object, code, data);
       } else if (companion_ == kCompanionUpDown) {
         upDownTick_ = GetTickCount();
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       } else {
         const int lastBreak = text.ReverseFind(u'\r');
         if (lastBreak < 0 || (rich && length == 1) || (start <= length && lastBreak < start)) {
           reader_.SpeakLine(object);
-          lastCommand_ = 0;
+          lastCommand_ = HookCommand::kNone;
         }
       }
       break;
-    case 29:
+    case HookCommand::kUp:
       if (companion_ == kCompanionUpDown) {
         upDownTick_ = GetTickCount();
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       } else if (keypad && (lastKey == VK_NUMPAD8 || (lastKey == VK_UP && !extended))) {
-        reader_.SpeakCharacter(29, true, true);
+        reader_.SpeakCharacter(HookCommand::kUp, true, true);
       } else {
         const int firstBreak = text.Find(u'\r');
         if (firstBreak < 0 ? start <= length : start <= firstBreak) {
           reader_.SpeakLine(object);
-          lastCommand_ = 0;
+          lastCommand_ = HookCommand::kNone;
         }
       }
       break;
-    case 14: case 27:
+    case HookCommand::kSayLine: case HookCommand::kKeypadSayLine:
       reader_.SpeakLine(object);
       break;
-    case 15: case 25:
+    case HookCommand::kSayAll: case HookCommand::kKeypadSayAll:
       reader_.SpeakAll(object);
       break;
-    case 16: case 26:
+    case HookCommand::kSayToCaret: case HookCommand::kKeypadSayToCaret:
       reader_.SpeakToCaret(object);
       break;
-    case 17: case 28:
+    case HookCommand::kSayFromCaret: case HookCommand::kKeypadSayFromCaret:
       reader_.SpeakFromCaret(object);
       break;
-    case 18:
+    case HookCommand::kSayLineToCaret:
       reader_.SpeakLineToCaret(object);
       break;
-    case 19:
+    case HookCommand::kSayLineFromCaret:
       reader_.SpeakLineFromCaret(object);
       break;
-    case 23:
+    case HookCommand::kKeypadSlash:
       SpeakString(kSayNoCommand);
       break;
-    case 24:
+    case HookCommand::kEnter:
       OnEnter(object);
       break;
-    case 36:
+    case HookCommand::kHome:
       if (start == 0 || reader_.At(start - 1) == u'\n') {
         reader_.SpeakWordAtCaret();
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       }
       break;
-    case 37:
+    case HookCommand::kEnd:
       if (start >= length || reader_.At(start) == u'\r') {
         reader_.SpeakWordBefore(0);
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       }
       break;
-    case 38:
+    case HookCommand::kTextStart:
       if (start == 0) {
         if (text.Find(u'\r') < 0) reader_.SpeakWordAtCaret();
         else reader_.SpeakLine(object);
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       }
       break;
-    case 39:
+    case HookCommand::kTextEnd:
       if (start == length) {
         if (text.Find(u'\r') < 0) reader_.SpeakWordBefore(0);
         else reader_.SpeakLine(object);
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       }
       break;
-    case 40:
+    case HookCommand::kParagraphUp:
       if (rich && start == 0) {
         SpeakString(kSayTextStart);
-        lastCommand_ = 0;
+        lastCommand_ = HookCommand::kNone;
       }
       break;
-    case 57:  // the reading program finished the text that asked for it
+    case HookCommand::kDoneSpeaking:  // the reading program finished the text that asked for it
       CDllInstance::The().GetSpeech().FlushPending();
-      lastCommand_ = 0;
+      lastCommand_ = HookCommand::kNone;
       break;
-    case 74:
+    case HookCommand::kSelectAll:
       if (reader_.GetCaret() >= length || (start == 0 && reader_.GetSelectionEnd() == length)) {
         reader_.SetSelecting(true);
         CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSaySelected) + u" " + text, TEXT_AS_IS,
@@ -522,7 +548,7 @@ void CEditObserver::OnMessage(const CAccessible& object, UINT message, WPARAM wP
       if (wParam != kPageTimerId) return;
       KillTimer(GetWindow(), kPageTimerId);
       if (timerPending_) {
-        reader_.EchoCaret(object, 54);
+        reader_.EchoCaret(object, HookCommand::kPageDown);
         timerPending_ = false;
       }
       return;

@@ -38,7 +38,7 @@ class CEditObserver : public CObserver {
   int GetCompanionKind() const { return companion_; }
   CObserver* GetParentObserver() const { return parent_.Get(); }
   CEditReader& GetEditReader() { return reader_; }
-  int GetLastCommand() const { return lastCommand_; }
+  HookCommand GetLastCommand() const { return lastCommand_; }
 
  private:
   void OnValueChange(const CAccessible& object);
@@ -51,15 +51,15 @@ class CEditObserver : public CObserver {
   bool IsUpDownEcho() const;
 
   void SpeakString(unsigned id);
-  void PassToParent(const CAccessible& object, int code, LPARAM data);
-  void BackwardEdgeCheck(int code);
-  void ForwardEdgeCheck(int code);
-  void RightwardCheck(const CAccessible& object, int code, LPARAM data, bool keypadSix);
-  void LeftwardSelectionCheck(int code, bool directionChanged);
+  void PassToParent(const CAccessible& object, HookCommand code, LPARAM data);
+  void BackwardEdgeCheck(HookCommand code);
+  void ForwardEdgeCheck(HookCommand code);
+  void RightwardCheck(const CAccessible& object, HookCommand code, LPARAM data, bool keypadSix);
+  void LeftwardSelectionCheck(HookCommand code, bool directionChanged);
   void RightwardSelectionCheck(bool directionChanged);
   void OnEnter(const CAccessible& object);
 
-  int lastCommand_ = 0;
+  HookCommand lastCommand_ = HookCommand::kNone;
   CEditReader reader_;
   CInputMethodEcho ime_;
   bool boundarySaid_ = false;

@@ -21,15 +21,6 @@ namespace {
 constexpr unsigned kSelected = 1, kUnselected = 2, kCopied = 5, kCut = 6, kPasted = 7, kBlankLine = 54,
                    kEndOfText = 87, kDeleted = 115, kEmptyField = 133;
 
-// Key commands the echo tells apart.
-enum : int {
-  kWordLeft = 5, kWordRight = 6, kParagraphDown = 7, kLeft = 8, kRight = 9, kDown = 10, kUp = 29, kDelete = 34,
-  kBackspace = 35, kHome = 36, kEndKey = 37, kTextStart = 38, kTextEnd = 39, kParagraphUp = 40,
-  kSelectWordLeft = 41, kSelectWordRight = 42, kSelectParagraphUp = 43, kSelectParagraphDown = 44,
-  kSelectLeft = 45, kSelectRight = 46, kSelectLineUp = 47, kSelectLineDown = 48, kSelectLineStart = 49,
-  kSelectLineEnd = 50, kSelectTextStart = 51, kSelectTextEnd = 52, kPageUp = 53, kPageDown = 54, kSelectAll = 74
-};
-
 constexpr unsigned kSpaceKey = 0x20;
 
 bool IsWordEnd(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
@@ -164,7 +155,7 @@ void CEditReader::SpeakPiece(const CWideString& piece, bool interrupt, bool noti
   SpeakText(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS, interrupt, notify, window);
 }
 
-void CEditReader::EchoCaret(const CAccessible& object, int code) {
+void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   if (skip_ > 0) {
     if (--skip_ == 0) RefreshSelection(object);
     return;
@@ -173,14 +164,14 @@ void CEditReader::EchoCaret(const CAccessible& object, int code) {
   HWND hwnd = object.GetHwnd();
   if (IsPasswordField(object)) text_ = WindowText(object);
   const int length = text_.GetLength();
-  if (caret_ > length && !(rich_ && length == 0 && code == kSelectRight)) return;
-  if (length == 0 && code != kBackspace) {
+  if (caret_ > length && !(rich_ && length == 0 && code == HookCommand::kSelectNextCharacter)) return;
+  if (length == 0 && code != HookCommand::kBackspace) {
     SpeakStringId(kEmptyField, true);
     return;
   }
-  if (code == kTextStart || code == kTextEnd) {
+  if (code == HookCommand::kTextStart || code == HookCommand::kTextEnd) {
     if (text_.Find(u'\r') >= 0) SpeakLine(object);
-    else if (code == kTextStart) SpeakWordAtCaret();
+    else if (code == HookCommand::kTextStart) SpeakWordAtCaret();
     else SpeakWordBefore(0);
     return;
   }
@@ -205,41 +196,41 @@ void CEditReader::EchoCaret(const CAccessible& object, int code) {
     return;
   }
   switch (code) {
-    case kBackspace:
+    case HookCommand::kBackspace:
       SpeakDeletedCharacter(object);
       return;
-    case kWordLeft:
-    case kWordRight:
+    case HookCommand::kPreviousWord:
+    case HookCommand::kNextWord:
       if (caret_ >= length || IsLineBreak(At(caret_))) SpeakStringId(kEndOfText, true);
       else SpeakWordAtCaret();
       return;
-    case kHome:
+    case HookCommand::kHome:
       SpeakWordAtCaret();
       return;
-    case kEndKey:
+    case HookCommand::kEnd:
       SpeakWordBefore(0);
       return;
-    case kDown:
-    case kUp:
-    case kPageUp:
-    case kPageDown:
+    case HookCommand::kDown:
+    case HookCommand::kUp:
+    case HookCommand::kPageUp:
+    case HookCommand::kPageDown:
       SpeakLine(object);
       return;
-    case kParagraphDown:
-    case kParagraphUp:
+    case HookCommand::kParagraphDown:
+    case HookCommand::kParagraphUp:
       if (!rich_) break;  // a plain edit treats them as typing
       SpeakLine(object);
       return;
-    case kLeft:
+    case HookCommand::kPreviousCharacter:
       if (At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
-      else SpeakCharacter(kLeft, true, false);
+      else SpeakCharacter(HookCommand::kPreviousCharacter, true, false);
       return;
-    case kRight:
+    case HookCommand::kNextCharacter:
       if (caret_ >= length || At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
-      else SpeakCharacter(kRight, true, false);
+      else SpeakCharacter(HookCommand::kNextCharacter, true, false);
       return;
-    case kDelete:
-      SpeakCharacter(kDelete, true, false);
+    case HookCommand::kDelete:
+      SpeakCharacter(HookCommand::kDelete, true, false);
       return;
     default:
       break;
@@ -254,12 +245,12 @@ void CEditReader::EchoCaret(const CAccessible& object, int code) {
   }
 }
 
-void CEditReader::SpeakCharacter(int code, bool interrupt, bool describe) {
+void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe) {
   const int event = describe ? TEXT_DESCRIBE_TOGGLE : TEXT_SINGLE_CHAR;
   const int length = text_.GetLength();
   if (caret_ < 0 || caret_ > length) return;
   int at = caret_;
-  if (length > 0 && caret_ > 0 && !(text_ == previous_) && code != kDelete) at = caret_ - 1;  // just typed
+  if (length > 0 && caret_ > 0 && !(text_ == previous_) && code != HookCommand::kDelete) at = caret_ - 1;  // just typed
   if (at >= length || IsLineBreak(At(at))) {
     SpeakStringId(kEndOfText, interrupt);
     return;
@@ -332,7 +323,7 @@ void CEditReader::SpeakWordBefore(int offset) {
   if (start < p) SpeakPiece(Piece(start, p - start), true, false, nullptr);
 }
 
-bool CEditReader::SpeakSelectionChange(int code, bool interrupt, bool notify, HWND window) {
+bool CEditReader::SpeakSelectionChange(HookCommand code, bool interrupt, bool notify, HWND window) {
   auto say = [&](CWideString piece, int event) {
     if (!piece.IsEmpty() && IsLineBreak(piece[0])) {
       piece = CResourceUtils::LoadString(kEndOfText);
@@ -343,34 +334,34 @@ bool CEditReader::SpeakSelectionChange(int code, bool interrupt, bool notify, HW
   auto range = [&](int from, int to) { return Piece(from, to - from); };
   const bool moved = caret_ != previousCaret_;
   switch (code) {
-    case kSelectWordLeft:
-    case kSelectLineUp:
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectUp:
       if (moved) say(range(caret_, caret_ == end_ ? previousCaret_ : std::min(previousCaret_, end_)), TEXT_AS_IS);
       return true;
-    case kSelectWordRight:
-    case kSelectLineDown:
+    case HookCommand::kSelectNextWord:
+    case HookCommand::kSelectDown:
       if (moved) {
         CWideString piece = range(caret_ == start_ ? previousCaret_ : std::max(start_, previousCaret_), caret_);
         say(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS);
       }
       return true;
-    case kSelectParagraphUp:
-    case kSelectParagraphDown:
+    case HookCommand::kSelectParagraphUp:
+    case HookCommand::kSelectParagraphDown:
       if (moved && rich_) say(range(start_, end_), TEXT_AS_IS);
       return true;
-    case kSelectLeft:
+    case HookCommand::kSelectPreviousCharacter:
       say(Piece(caret_, 1), TEXT_SINGLE_CHAR);
       return true;
-    case kSelectRight:
+    case HookCommand::kSelectNextCharacter:
       say(Piece(caret_ - 1, 1), TEXT_SINGLE_CHAR);
       return true;
-    case kSelectLineStart:
-    case kSelectLineEnd:
-    case kSelectTextStart:
-    case kSelectTextEnd:
+    case HookCommand::kSelectHome:
+    case HookCommand::kSelectEnd:
+    case HookCommand::kSelectTextStart:
+    case HookCommand::kSelectTextEnd:
       if (moved) say(range(start_, end_), TEXT_AS_IS);
       return true;
-    case kSelectAll:
+    case HookCommand::kSelectAll:
       say(text_, TEXT_AS_IS);
       return true;
     default:

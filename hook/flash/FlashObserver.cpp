@@ -26,19 +26,17 @@ constexpr unsigned kPlayerSayMovie = 162, kPlayerSayTypingRefused = 173;
 // Data and key data marked with bit 28 are the library's own.
 constexpr LPARAM kPlayerOwnBit = 0x10000000;
 
-constexpr int kPlayerTab = 58, kPlayerShiftTab = 59;
-
 // Reading modes (INT setting 114).
-constexpr int kPlayerModeItem = 0, kPlayerModeCharacter = 1, kPlayerModeWord = 2, kPlayerModeCharacter2 = 3, kPlayerModeLink = 4,
-              kPlayerModeFormControl = 5;
+constexpr int kPlayerModeItem = 0, kPlayerModeCharacter = 1, kPlayerModeWord = 2, kPlayerModeCharacter2 = 3,
+              kPlayerModeLink = 4, kPlayerModeFormControl = 5;
 
 UINT PlayerEmbeddedObjectActivatedMessage() {
   static const UINT message = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
   return message;
 }
 
-bool PlayerIsOneOf(int code, std::initializer_list<int> codes) {
-  for (int c : codes) {
+bool PlayerIsOneOf(HookCommand code, std::initializer_list<HookCommand> codes) {
+  for (HookCommand c : codes) {
     if (c == code) return true;
   }
   return false;
@@ -75,7 +73,7 @@ void CFlashObserver::OnEvent(const CAccessible& object, DWORD event) {
     case kPlayerEventFocus:
       if (object.IsValid() && object.GetRole() == ROLE_SYSTEM_CLIENT) {
         OnMovieFocus();
-      } else if (mouseCapture_ || lastCode_ == kPlayerTab || lastCode_ == kPlayerShiftTab) {
+      } else if (mouseCapture_ || lastCode_ == HookCommand::kTab || lastCode_ == HookCommand::kShiftTab) {
         reader_.SetCurrent(object, 0);
         reader_.MoveAndRead(object, CFlashReader::kStay, mouseCapture_);
       }
@@ -115,28 +113,29 @@ void CFlashObserver::OnMovieFocus() {
   }
   reader_.PointMouse();
   reader_.FocusCurrent();
-  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, true, true, GetWindow());
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, true, true,
+                                        GetWindow());
   awaitingNotice_ = true;
   chainActive_ = true;
-  chainState_ = firstFocus_ ? 0 : 2;
+  chainState_ = firstFocus_ ? ChainStep::kReadFirst : ChainStep::kReadCurrent;
   firstFocus_ = false;
 }
 
 void CFlashObserver::RunChain() {
   switch (chainState_) {
-    case 0:
+    case ChainStep::kReadFirst:
       awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), true);
       if (awaitingNotice_) {
-        chainState_ = 1;
+        chainState_ = ChainStep::kReadOn;
       } else {
         chainActive_ = false;
       }
       break;
-    case 1:
+    case ChainStep::kReadOn:
       awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), false);
       if (!awaitingNotice_) chainActive_ = false;
       break;
-    case 2:
+    case ChainStep::kReadCurrent:
       chainActive_ = false;
       reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
       break;
@@ -146,10 +145,11 @@ void CFlashObserver::RunChain() {
   }
 }
 
-void CFlashObserver::OnRequest(const CAccessible&, int code, LPARAM data) {
+void CFlashObserver::OnRequest(const CAccessible&, int requestCode, LPARAM data) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (data & kPlayerOwnBit) return;
-  if (code == RQ_DONE_SPEAKING) {
+  const HookCommand code = ToHookCommand(requestCode);
+  if (code == HookCommand::kDoneSpeaking) {
     // Only the notice the chain asked for reads on; a stray one changes nothing.
     if (!chainActive_ || !awaitingNotice_) return;
     lastCode_ = code;
@@ -219,33 +219,42 @@ void CFlashObserver::FirstOrLastByMode(int mode, bool last) {
   }
 }
 
-void CFlashObserver::HandleCode(int code, LPARAM data) {
-  if (PlayerIsOneOf(code, {4, 11, 14, 15, 16, 17, 18, 19, 21, 25, 32, 34, 61, 62})) {
+void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
+  if (PlayerIsOneOf(code, {HookCommand::kCurrentObject, HookCommand::kToggleMode, HookCommand::kSayLine,
+                           HookCommand::kSayAll, HookCommand::kSayToCaret, HookCommand::kSayFromCaret,
+                           HookCommand::kSayLineToCaret, HookCommand::kSayLineFromCaret, HookCommand::kRepeat,
+                           HookCommand::kKeypadSayAll, HookCommand::kLinksList, HookCommand::kDelete,
+                           HookCommand::kSelectPageUp, HookCommand::kSelectPageDown})) {
     StopAndErrorSound();
     return;
   }
-  if (code == 35) {
+  if (code == HookCommand::kBackspace) {
     if (!reader_.IsCommitPending()) StopAndErrorSound();
     return;
   }
-  if (reader_.IsListOpen() && !PlayerIsOneOf(code, {1, 7, 8, 9, 10, 24, 33, 40, 43, 44, 63, 65, 69})) {
+  if (reader_.IsListOpen() &&
+      !PlayerIsOneOf(code,
+                     {HookCommand::kStop, HookCommand::kParagraphDown, HookCommand::kPreviousCharacter,
+                      HookCommand::kNextCharacter, HookCommand::kDown, HookCommand::kEnter, HookCommand::kLinkActivate,
+                      HookCommand::kParagraphUp, HookCommand::kSelectParagraphUp, HookCommand::kSelectParagraphDown,
+                      HookCommand::kMovieLinksList, HookCommand::kLinkMoveTo, HookCommand::kCancel})) {
     reader_.SetListOpen(false);
   }
   const CAccessible current = reader_.GetCurrent();
   switch (code) {
-    case 5:
-    case 41:
+    case HookCommand::kPreviousWord:
+    case HookCommand::kSelectPreviousWord:
       reader_.ReadWordOrCharacter(CFlashReader::kPrevious, CFlashReader::kWord);
       break;
-    case 6:
-    case 42:
+    case HookCommand::kNextWord:
+    case HookCommand::kSelectNextWord:
       reader_.ReadWordOrCharacter(CFlashReader::kNext, CFlashReader::kWord);
       break;
-    case 7:
-    case 44:
-    case 40:
-    case 43: {
-      const bool down = code == 7 || code == 44;
+    case HookCommand::kParagraphDown:
+    case HookCommand::kSelectParagraphDown:
+    case HookCommand::kParagraphUp:
+    case HookCommand::kSelectParagraphUp: {
+      const bool down = code == HookCommand::kParagraphDown || code == HookCommand::kSelectParagraphDown;
       if (reader_.IsListOpen()) {
         reader_.MoveToListEnd(down);
         reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
@@ -254,17 +263,17 @@ void CFlashObserver::HandleCode(int code, LPARAM data) {
       }
       break;
     }
-    case 8:
-    case 45:
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kSelectPreviousCharacter:
       ByMode(CZELRegistry::GetInt114(), CFlashReader::kPrevious);
       break;
-    case 9:
-    case 46:
+    case HookCommand::kNextCharacter:
+    case HookCommand::kSelectNextCharacter:
       ByMode(CZELRegistry::GetInt114(), CFlashReader::kNext);
       break;
-    case 10:
-    case 48: {
-      if (code == 10 && reader_.AreDownKeysPending()) break;
+    case HookCommand::kDown:
+    case HookCommand::kSelectDown: {
+      if (code == HookCommand::kDown && reader_.AreDownKeysPending()) break;
       const int mode = CZELRegistry::GetInt114();
       if (mode == kPlayerModeCharacter) {
         reader_.MoveAndRead(current, CFlashReader::kNext, false);
@@ -277,62 +286,62 @@ void CFlashObserver::HandleCode(int code, LPARAM data) {
       }
       break;
     }
-    case 29:
-    case 47:
-      if (code == 29 && reader_.AreUpKeysPending()) break;
+    case HookCommand::kUp:
+    case HookCommand::kSelectUp:
+      if (code == HookCommand::kUp && reader_.AreUpKeysPending()) break;
       if (CZELRegistry::GetInt114() == kPlayerModeCharacter) {
         reader_.MoveAndRead(current, CFlashReader::kPrevious, false);
       } else {
         StopAndErrorSound();
       }
       break;
-    case 36:
-    case 49:
+    case HookCommand::kHome:
+    case HookCommand::kSelectHome:
       FirstOrLastByMode(CZELRegistry::GetInt114(), false);
       break;
-    case 37:
-    case 50:
+    case HookCommand::kEnd:
+    case HookCommand::kSelectEnd:
       FirstOrLastByMode(CZELRegistry::GetInt114(), true);
       break;
-    case 38:
-    case 51:
+    case HookCommand::kTextStart:
+    case HookCommand::kSelectTextStart:
       reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, false);
       break;
-    case 39:
-    case 52:
+    case HookCommand::kTextEnd:
+    case HookCommand::kSelectTextEnd:
       reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, true);
       break;
-    case 24:
+    case HookCommand::kEnter:
       CDllInstance::The().GetSpeech().Stop();
       reader_.Activate(current);
       break;
-    case RQ_LINK_ACTIVATE:
-    case RQ_LINK_MOVETO:
+    case HookCommand::kLinkActivate:
+    case HookCommand::kLinkMoveTo:
       reader_.DoLinkRequest(current, code, static_cast<int>(data & 0xFFFF));
       break;
-    case 60:
+    case HookCommand::kSpace:
       chainActive_ = true;
-      chainState_ = 1;
+      chainState_ = ChainStep::kReadOn;
       awaitingNotice_ = reader_.ReadChainStep(current, false);
       if (!awaitingNotice_) chainActive_ = false;
       break;
-    case 63:
+    case HookCommand::kMovieLinksList:
       reader_.ReportText(current);
       break;
-    case RQ_EDIT_OK:
+    case HookCommand::kEditOk:
       reader_.ReturnEditedText(current);
       break;
-    case RQ_CANCEL:
+    case HookCommand::kCancel:
       reader_.CloseHandOver();
       SetFocus(GetWindow());
       break;
-    case RQ_EXIT_OBJECT:
+    case HookCommand::kExitObject:
       firstFocus_ = true;
       break;
-    case 71:
+    case HookCommand::kDescribeObject:
       reader_.SpeakObjectDescription(current);
       break;
-    case RQ_TEXT_RETURNED:
+    case HookCommand::kTextReturned:
       reader_.OpenEditDialog();
       break;
     default:
@@ -347,14 +356,22 @@ void CFlashObserver::OnMessage(const CAccessible&, UINT message, WPARAM wParam, 
   if (message == WM_KEYUP) reader_.OnKeyUp(static_cast<int>(wParam));
 }
 
-bool CFlashObserver::KeyToText(int command, UINT virtualKey, DWORD keyData) {
+bool CFlashObserver::KeyToText(int keyCommand, UINT virtualKey, DWORD keyData) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (keyData & kPlayerOwnBit) return true;
-  if (command == 24) return reader_.IsCommitPending() || reader_.IsBackspaceSent();
-  if (command == 35) return reader_.IsBackspaceSent();
-  if ((command >= 4 && command <= 9) || (command >= 14 && command <= 19) || command == 25 || command == 32 ||
-      command == 34 || (command >= 36 && command <= 52) || command == 61 || command == 62 || command == 63 ||
-      command == 71) {
+  const HookCommand command = ToHookCommand(keyCommand);
+  if (command == HookCommand::kEnter) return reader_.IsCommitPending() || reader_.IsBackspaceSent();
+  if (command == HookCommand::kBackspace) return reader_.IsBackspaceSent();
+  // The movie's own reading commands never reach the player.
+  if (PlayerIsOneOf(command, {HookCommand::kCurrentObject, HookCommand::kPreviousWord, HookCommand::kNextWord,
+                              HookCommand::kParagraphDown, HookCommand::kPreviousCharacter,
+                              HookCommand::kNextCharacter, HookCommand::kSayLine, HookCommand::kSayAll,
+                              HookCommand::kSayToCaret, HookCommand::kSayFromCaret, HookCommand::kSayLineToCaret,
+                              HookCommand::kSayLineFromCaret, HookCommand::kKeypadSayAll, HookCommand::kLinksList,
+                              HookCommand::kDelete, HookCommand::kSelectPageUp, HookCommand::kSelectPageDown,
+                              HookCommand::kMovieLinksList, HookCommand::kDescribeObject}) ||
+      // Home to Ctrl+Shift+End: the moving and selecting keys.
+      (ToCode(command) >= ToCode(HookCommand::kHome) && ToCode(command) <= ToCode(HookCommand::kSelectTextEnd))) {
     return false;
   }
   const CAccessible& current = reader_.GetCurrent();

@@ -23,7 +23,6 @@ constexpr unsigned kMovieSaySelected = 1, kMovieSayNotSelected = 2, kMovieSayFir
                    kMovieSayLastItem = 167;
 
 // Review codes of the reader base: words 5 to 7, characters 8 to 10 (previous, next, current).
-constexpr int kMovieReviewWord = 5, kMovieReviewCharacter = 8;
 
 // Bound of a walk over the whole movie, in readable objects.
 constexpr int kMovieWalkLimit = 10000;
@@ -336,12 +335,20 @@ void CFlashReader::MoveToListEnd(bool last) {
 
 void CFlashReader::ReadWordOrCharacter(Direction direction, Unit unit) {
   if (unit != kWord && unit != kCharacter) throw CTovException(kSource, 352);
-  const int offset = direction == kPrevious ? 0 : direction == kNext ? 1 : 2;
   const CAccessible former = current_;
   CMsaaWalker walker = WalkerAt(current_, listOpen_);
-  const bool moved = unit == kCharacter
-                         ? SpeakDescription(walker, kMovieReviewCharacter + offset, direction == kStay)
-                         : SpeakDescription2(walker, kMovieReviewWord + offset);
+  bool moved = false;
+  if (unit == kCharacter) {
+    const HookCommand step = direction == kPrevious ? HookCommand::kPreviousCharacter
+                             : direction == kNext   ? HookCommand::kNextCharacter
+                                                    : HookCommand::kDescribeCharacter;
+    moved = SpeakDescription(walker, step, direction == kStay);
+  } else {
+    const HookCommand step = direction == kPrevious ? HookCommand::kPreviousWord
+                             : direction == kNext   ? HookCommand::kNextWord
+                                                    : HookCommand::kCurrentWord;
+    moved = SpeakDescription2(walker, step);
+  }
   if (!moved) return;
   if (listOpen_) {
     const bool nowItem = current_.GetRole() == ROLE_SYSTEM_LISTITEM;
@@ -497,7 +504,7 @@ CWideString CFlashReader::GetObjectText(const CAccessible&, int* initialIndex) {
   return text;
 }
 
-void CFlashReader::DoLinkRequest(const CAccessible&, int code, int line) {
+void CFlashReader::DoLinkRequest(const CAccessible&, HookCommand code, int line) {
   CAccessible target;
   int number = 0;
   WalkMovie([&](const CAccessible& object) {
@@ -506,11 +513,11 @@ void CFlashReader::DoLinkRequest(const CAccessible&, int code, int line) {
     return target.IsEmpty();
   });
   if (target.IsEmpty()) return;
-  if (code == RQ_LINK_ACTIVATE) {
+  if (code == HookCommand::kLinkActivate) {
     Activate(target);
     return;
   }
-  if (code != RQ_LINK_MOVETO) return;
+  if (code != HookCommand::kLinkMoveTo) return;
   if (!MayEnterChildren(target)) listOpen_ = false;
   MakeCurrent(target);
   PointMouse();

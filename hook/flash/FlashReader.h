@@ -50,7 +50,7 @@ class CFlashReader : public CReader {
 
   // Enter, the links list's requests, continuous reading, the description.
   void Activate(const CAccessible& object);
-  void DoLinkRequest(const CAccessible& object, int code, int line);
+  void DoLinkRequest(const CAccessible& object, HookCommand code, int line);
   bool ReadChainStep(const CAccessible& object, bool stay);
   bool IsCurrentItemSelected();
   void SpeakObjectDescription(const CAccessible& object);

@@ -97,23 +97,39 @@ void CReader::OnEvent(const CAccessible& object, DWORD event) {
   }
 }
 
-void CReader::OnRequest(const CAccessible& object, int code) {
-  if (code == 11) {
+void CReader::OnRequest(const CAccessible& object, int requestCode) {
+  const HookCommand code = ToHookCommand(requestCode);
+  if (code == HookCommand::kToggleMode) {
     ToggleMode(object);
     return;
   }
-  if (code < 2 || (code > 10 && code != AC_REPEAT) || !ReadingModeOn()) return;
-  if (code <= 4) {
-    Read(object, code, false);
-  } else if (code <= 7) {
-    CMsaaWalker walker(current_, false);
-    SpeakDescription2(walker, code);
-  } else if (code <= 10) {
-    CMsaaWalker walker(current_, false);
-    SpeakDescription(walker, code, code == 10);
-  } else {
-    // Repeat: the reading program says its last text again; only a live reading program is told.
-    CSpeech::PostCommand(AC_REPEAT, static_cast<WPARAM>(object.GetWindowType() & 0xFFFF), 0);
+  if (!ReadingModeOn()) return;
+  switch (code) {
+    case HookCommand::kPreviousObject:
+    case HookCommand::kNextObject:
+    case HookCommand::kCurrentObject:
+      Read(object, code, false);
+      break;
+    case HookCommand::kPreviousWord:
+    case HookCommand::kNextWord:
+    case HookCommand::kCurrentWord: {
+      CMsaaWalker walker(current_, false);
+      SpeakDescription2(walker, code);
+      break;
+    }
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kNextCharacter:
+    case HookCommand::kDescribeCharacter: {
+      CMsaaWalker walker(current_, false);
+      SpeakDescription(walker, code, code == HookCommand::kDescribeCharacter);
+      break;
+    }
+    case HookCommand::kRepeat:
+      // The reading program says its last text again; only a live reading program is told.
+      CSpeech::PostCommand(AC_REPEAT, static_cast<WPARAM>(object.GetWindowType() & 0xFFFF), 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -124,18 +140,18 @@ void CReader::SetCurrent(const CAccessible& object, int position) {
 
 bool CReader::IsRecentForeground() { return GetTickCount() - foregroundTick_ < 1000; }
 
-void CReader::Read(const CAccessible& object, int code, bool listItems) {
+void CReader::Read(const CAccessible& object, HookCommand code, bool listItems) {
   if (current_.IsEmpty()) return;
   HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
   if (!top || !CEventRouter::The().FindObserver(top)) throw CTovException(u"Reader", 832);
   CAccessible root(top);
   CMsaaWalker walker(current_, root, true);
   walker.SetFlags(listItems);
-  bool found = code == 4;
-  if (code == 2) found = walker.FindReadable(NAVDIR_PREVIOUS);
-  if (code == 3) found = walker.FindReadable(NAVDIR_NEXT);
+  bool found = code == HookCommand::kCurrentObject;
+  if (code == HookCommand::kPreviousObject) found = walker.FindReadable(NAVDIR_PREVIOUS);
+  if (code == HookCommand::kNextObject) found = walker.FindReadable(NAVDIR_NEXT);
   if (!found) {
-    SpeakString(code == 2 ? 40 : 41);
+    SpeakString(code == HookCommand::kPreviousObject ? 40 : 41);
     return;
   }
   current_ = static_cast<const CAccessible&>(walker);

@@ -57,7 +57,7 @@ TEST_F(FlashObserverTest, TheFirstFocusTellsTheFrameAndReadsOnePerNotice) {
   Event(movie_.Get(), 0x8005);
   EXPECT_EQ(Take().said, (Said{Str(162), 28}));
   EXPECT_FALSE(Activated(frame_));
-  EXPECT_EQ(observer_->GetChainState(), 2);
+  EXPECT_EQ(observer_->GetChainState(), CFlashObserver::ChainStep::kReadCurrent);
   // Any other request ends the reading: its notice then reads nothing.
   Request(71);
   Take();
