@@ -61,8 +61,8 @@ void CEvent::ToggleExcludedApp() {
     PlayErrorSound();
     return;
   }
-  speech.Speak(CResourceUtils::FormatString(said, title, CWideString(), CWideString()), TEXT_AS_IS, true, false,
-               nullptr);
+  speech.Speak(CResourceUtils::FormatString(said, title, CWideString(), CWideString()), TEXT_AS_IS, /*interrupt=*/true,
+               /*notify=*/false, nullptr);
 }
 
 std::unique_ptr<CEvent> MakeKeyEvent(HWND focus, int code, WPARAM vk, LPARAM flags) {

@@ -117,25 +117,25 @@ void CHook::WriteQueueLength(std::size_t length) {
 }
 
 int CHook::QueueLength() {
-  std::lock_guard<std::mutex> guard(m_queueLock);
-  return static_cast<int>(m_queue.size());
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return static_cast<int>(queue_.size());
 }
 
 void CHook::DropQueue() {
-  std::lock_guard<std::mutex> guard(m_queueLock);
-  while (!m_queue.empty()) {
-    m_queue.pop_back();
-    WriteQueueLength(m_queue.size());
+  std::lock_guard<std::mutex> guard(queueLock_);
+  while (!queue_.empty()) {
+    queue_.pop_back();
+    WriteQueueLength(queue_.size());
   }
 }
 
 void CHook::ProcessEventQueue(std::unique_ptr<CEvent> event) {
   if (!event) return;
   {
-    std::lock_guard<std::mutex> guard(m_queueLock);
-    bool wasEmpty = m_queue.empty();
-    m_queue.push_back(std::move(event));
-    WriteQueueLength(m_queue.size());
+    std::lock_guard<std::mutex> guard(queueLock_);
+    bool wasEmpty = queue_.empty();
+    queue_.push_back(std::move(event));
+    WriteQueueLength(queue_.size());
     if (!wasEmpty) return;  // the call processing the queue takes it
   }
   // This call processes the queue: it alone removes events from its front.
@@ -148,14 +148,14 @@ void CHook::ProcessEventQueue(std::unique_ptr<CEvent> event) {
       }
       CEvent* front;
       {
-        std::lock_guard<std::mutex> guard(m_queueLock);
-        front = m_queue.front().get();
+        std::lock_guard<std::mutex> guard(queueLock_);
+        front = queue_.front().get();
       }
       front->Process();
-      std::lock_guard<std::mutex> guard(m_queueLock);
-      m_queue.pop_front();
-      WriteQueueLength(m_queue.size());
-      if (m_queue.empty()) return;
+      std::lock_guard<std::mutex> guard(queueLock_);
+      queue_.pop_front();
+      WriteQueueLength(queue_.size());
+      if (queue_.empty()) return;
     }
   } catch (const std::bad_alloc&) {
     DropQueue();
@@ -176,7 +176,7 @@ void CHook::Stop() {
 
 void CHook::Fault(const char* what) {
   SetStarted(false);
-  if (m_faulted.exchange(true)) return;
+  if (faulted_.exchange(true)) return;
   int slot = CDllInstance::The().GetSlot();
   if (TovSharedRecord* record = CSharedSection::The().Record(); record && slot >= 1 && slot < TovSharedRecord::kSlots)
     __atomic_store_n(&record->bStartedSlot[slot], std::uint8_t{0}, __ATOMIC_RELAXED);
@@ -324,25 +324,25 @@ LRESULT CALLBACK CHook::GetMessageProc(int code, WPARAM wParam, LPARAM lParam) {
 bool CHook::TrackSwitch(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
   switch (event) {
     case EVENT_SYSTEM_SWITCHSTART:
-      m_switching.store(true);
+      switching_.store(true);
       return true;
     case EVENT_SYSTEM_SWITCHEND:
-      m_switching.store(false);
+      switching_.store(false);
       CDllInstance::The().GetSpeech().Stop();
       return true;
     case EVENT_OBJECT_FOCUS:
-      if (!m_switching.load()) return false;
-      if (CZELRegistry::GetInt6() == 2 && CZELRegistry::GetBool18() && !m_switchSpeaking.exchange(true)) {
+      if (!switching_.load()) return false;
+      if (CZELRegistry::GetInt6() == 2 && CZELRegistry::GetBool18() && !switchSpeaking_.exchange(true)) {
         try {
           CWideString name(AccessibleNameOf(hwnd, idObject, idChild));
-          CDllInstance::The().GetSpeech().Speak(name, TEXT_AS_IS, true, false, nullptr);
+          CDllInstance::The().GetSpeech().Speak(name, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
         } catch (const CTovException&) {
         } catch (const std::bad_alloc&) {
-          m_switchSpeaking.store(false);
+          switchSpeaking_.store(false);
           throw;
         } catch (const std::exception&) {
         }
-        m_switchSpeaking.store(false);
+        switchSpeaking_.store(false);
       }
       return true;
     default:

@@ -272,7 +272,7 @@ void CKeyEvent::ProcessKey() {
         int level = ChangeLevel(binding.command == HookCommand::kLevelUp ? 1 : -1);
         CWideString text = CResourceUtils::FormatString(kLevelString, CWideString(std::to_string(level).c_str()),
                                                         CWideString(), CWideString());
-        instance.GetSpeech().Speak(text, TEXT_AS_IS, true, false, nullptr);
+        instance.GetSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
       } else {
         HandleRequest(hwnd_, ToCode(binding.command), static_cast<LPARAM>(flags_), true);
       }
@@ -286,8 +286,9 @@ void CKeyEvent::ProcessKey() {
       instance.GetSpeech().Stop();
     } else if (vk_ == kVkCapsLock) {
       bool on = (GetKeyState(kVkCapsLock) & 1) != 0;
-      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? kCapsOnString : kCapsOffString), TEXT_AS_IS, true,
-                                 false, nullptr);
+      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? kCapsOnString : kCapsOffString), TEXT_AS_IS,
+                                 /*interrupt=*/true,
+                                 /*notify=*/false, nullptr);
     }
   }
 }

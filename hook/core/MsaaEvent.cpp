@@ -65,6 +65,6 @@ void CMsaaEvent::Route() {
     CWideString value = object.GetValue();
     if (!text.IsEmpty() && !value.IsEmpty()) text += u" ";
     text += value;
-    CDllInstance::The().GetSpeech().Speak(text, kTextAsIs, true, false, nullptr);
+    CDllInstance::The().GetSpeech().Speak(text, kTextAsIs, /*interrupt=*/true, /*notify=*/false, nullptr);
   }
 }

@@ -78,9 +78,9 @@ class CSpeech {
   void WriteBlock(const std::string& ansi, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
                   HWND notifyWindow, std::uint32_t writer);
 
-  std::mutex m_pendingLock;
-  CWideString m_pending;
-  bool m_pendingNotify = false;
-  int m_pendingEventCode = 0;
-  std::uint32_t m_pendingWriter = 0;
+  std::mutex pendingLock_;
+  CWideString pending_;
+  bool pendingNotify_ = false;
+  int pendingEventCode_ = 0;
+  std::uint32_t pendingWriter_ = 0;
 };

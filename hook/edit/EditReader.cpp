@@ -166,7 +166,7 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   const int length = text_.GetLength();
   if (caret_ > length && !(rich_ && length == 0 && code == HookCommand::kSelectNextCharacter)) return;
   if (length == 0 && code != HookCommand::kBackspace) {
-    SpeakStringId(kEmptyField, true);
+    SpeakStringId(kEmptyField, /*interrupt=*/true);
     return;
   }
   if (code == HookCommand::kTextStart || code == HookCommand::kTextEnd) {
@@ -178,19 +178,19 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   if (start_ != end_) {
     if (!selecting_) {
       selecting_ = true;
-      SpeakStringId(kSelected, true, true, hwnd);
-      SpeakSelectionChange(code, false, false, nullptr);
+      SpeakStringId(kSelected, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakSelectionChange(code, /*interrupt=*/false, /*notify=*/false, nullptr);
     } else {
-      SpeakSelectionChange(code, true, false, nullptr);
+      SpeakSelectionChange(code, /*interrupt=*/true, /*notify=*/false, nullptr);
     }
     return;
   }
   if (selecting_) {
-    if (SpeakSelectionChange(code, true, true, hwnd)) {
-      SpeakStringId(kUnselected, false);
+    if (SpeakSelectionChange(code, /*interrupt=*/true, /*notify=*/true, hwnd)) {
+      SpeakStringId(kUnselected, /*interrupt=*/false);
     } else {
-      SpeakStringId(kUnselected, true, true, hwnd);
-      SpeakCharacter(code, false, false);
+      SpeakStringId(kUnselected, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakCharacter(code, /*interrupt=*/false, /*describe=*/false);
     }
     selecting_ = false;
     return;
@@ -201,7 +201,7 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
       return;
     case HookCommand::kPreviousWord:
     case HookCommand::kNextWord:
-      if (caret_ >= length || IsLineBreak(At(caret_))) SpeakStringId(kEndOfText, true);
+      if (caret_ >= length || IsLineBreak(At(caret_))) SpeakStringId(kEndOfText, /*interrupt=*/true);
       else SpeakWordAtCaret();
       return;
     case HookCommand::kHome:
@@ -222,15 +222,15 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
       SpeakLine(object);
       return;
     case HookCommand::kPreviousCharacter:
-      if (At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
-      else SpeakCharacter(HookCommand::kPreviousCharacter, true, false);
+      if (At(caret_) == u'\r') SpeakStringId(kEndOfText, /*interrupt=*/true);
+      else SpeakCharacter(HookCommand::kPreviousCharacter, /*interrupt=*/true, /*describe=*/false);
       return;
     case HookCommand::kNextCharacter:
-      if (caret_ >= length || At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
-      else SpeakCharacter(HookCommand::kNextCharacter, true, false);
+      if (caret_ >= length || At(caret_) == u'\r') SpeakStringId(kEndOfText, /*interrupt=*/true);
+      else SpeakCharacter(HookCommand::kNextCharacter, /*interrupt=*/true, /*describe=*/false);
       return;
     case HookCommand::kDelete:
-      SpeakCharacter(HookCommand::kDelete, true, false);
+      SpeakCharacter(HookCommand::kDelete, /*interrupt=*/true, /*describe=*/false);
       return;
     default:
       break;
@@ -241,7 +241,7 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
       !IsWordEnd(At(caret_ - 2))) {
     SpeakWordBefore(-1);
   } else if (CZELRegistry::GetBool19()) {
-    SpeakCharacter(code, true, false);
+    SpeakCharacter(code, /*interrupt=*/true, /*describe=*/false);
   }
 }
 
@@ -263,8 +263,8 @@ void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
   int i = 0;
   while (i < common && text_[i] == previous_[i]) ++i;
   if (i >= previous_.GetLength()) return;  // nothing was removed
-  SpeakStringId(kDeleted, true, true, object.GetHwnd());
-  SpeakText(CWideString(previous_[i]), TEXT_SINGLE_CHAR, false);
+  SpeakStringId(kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
+  SpeakText(CWideString(previous_[i]), TEXT_SINGLE_CHAR, /*interrupt=*/false);
 }
 
 CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position) {
@@ -294,20 +294,20 @@ void CEditReader::SpeakLine(const CAccessible& object) {
   if (caret_ < 0 || caret_ > text_.GetLength()) return;
   const LineBounds bounds = GetLineBounds(text_, caret_);
   const CWideString line = Piece(bounds.start, bounds.length);
-  if (line.IsEmpty() || IsLineBreak(line[0])) SpeakStringId(kBlankLine, true);
-  else SpeakText(line, TEXT_AS_IS, true);
+  if (line.IsEmpty() || IsLineBreak(line[0])) SpeakStringId(kBlankLine, /*interrupt=*/true);
+  else SpeakText(line, TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakWordAtCaret() {
   const int length = text_.GetLength();
   if (caret_ < 0 || caret_ >= length) return;
   if (At(caret_) == u' ') {
-    SpeakText(CWideString(u' '), TEXT_SINGLE_CHAR, true);
+    SpeakText(CWideString(u' '), TEXT_SINGLE_CHAR, /*interrupt=*/true);
     return;
   }
   int end = caret_;
   while (end < length && !IsWordEnd(At(end))) ++end;
-  if (caret_ < end) SpeakPiece(Piece(caret_, end - caret_), true, false, nullptr);
+  if (caret_ < end) SpeakPiece(Piece(caret_, end - caret_), /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CEditReader::SpeakWordBefore(int offset) {
@@ -320,7 +320,7 @@ void CEditReader::SpeakWordBefore(int offset) {
       break;
     }
   }
-  if (start < p) SpeakPiece(Piece(start, p - start), true, false, nullptr);
+  if (start < p) SpeakPiece(Piece(start, p - start), /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 bool CEditReader::SpeakSelectionChange(HookCommand code, bool interrupt, bool notify, HWND window) {
@@ -371,17 +371,17 @@ bool CEditReader::SpeakSelectionChange(HookCommand code, bool interrupt, bool no
 
 void CEditReader::SpeakAll(const CAccessible& object) {
   RefreshSelection(object);
-  SpeakText(text_, TEXT_AS_IS, true);
+  SpeakText(text_, TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakToCaret(const CAccessible& object) {
   RefreshSelection(object);
-  if (caret_ > 0) SpeakText(Piece(0, caret_), TEXT_AS_IS, true);
+  if (caret_ > 0) SpeakText(Piece(0, caret_), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakFromCaret(const CAccessible& object) {
   RefreshSelection(object);
-  if (caret_ >= 0 && caret_ < text_.GetLength()) SpeakText(text_.Mid(caret_), TEXT_AS_IS, true);
+  if (caret_ >= 0 && caret_ < text_.GetLength()) SpeakText(text_.Mid(caret_), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakLineToCaret(const CAccessible& object) {
@@ -396,7 +396,7 @@ void CEditReader::SpeakLineToCaret(const CAccessible& object) {
       break;
     }
   }
-  if (start < caret_) SpeakText(Piece(start, caret_ - start), TEXT_AS_IS, true);
+  if (start < caret_) SpeakText(Piece(start, caret_ - start), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakLineFromCaret(const CAccessible& object) {
@@ -404,7 +404,7 @@ void CEditReader::SpeakLineFromCaret(const CAccessible& object) {
   if (caret_ < 0 || caret_ >= text_.GetLength()) return;
   int end = text_.Find(u'\r', caret_);
   if (end < 0) end = text_.GetLength();
-  if (end > caret_) SpeakText(Piece(caret_, end - caret_), TEXT_AS_IS, true);
+  if (end > caret_) SpeakText(Piece(caret_, end - caret_), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
@@ -419,8 +419,8 @@ void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
         PlayErrorSound();
         break;
       }
-      SpeakStringId(kCut, true, true, hwnd);
-      SpeakPiece(Piece(start_, length), false, false, nullptr);
+      SpeakStringId(kCut, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakPiece(Piece(start_, length), /*interrupt=*/false, /*notify=*/false, nullptr);
       skip_ = (!rich_ && length == text_.GetLength()) ? 2 : 1;
       selecting_ = false;
       if (rich_) richClipboard_ = true;
@@ -434,19 +434,19 @@ void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
       // A plain edit copies as part of cutting: that copy is not announced again.
       if (rich_ || lastClipboard_ != WM_CUT) {
         if (length <= 0) {
-          SpeakStringId(kCopied, true);
+          SpeakStringId(kCopied, /*interrupt=*/true);
         } else {
-          SpeakStringId(kCopied, true, true, hwnd);
-          SpeakPiece(Piece(start_, length), false, false, nullptr);
+          SpeakStringId(kCopied, /*interrupt=*/true, /*notify=*/true, hwnd);
+          SpeakPiece(Piece(start_, length), /*interrupt=*/false, /*notify=*/false, nullptr);
         }
       }
       break;
     case WM_PASTE: {
-      SpeakStringId(kPasted, true, true, hwnd);
+      SpeakStringId(kPasted, /*interrupt=*/true, /*notify=*/true, hwnd);
       CWideString pasted = ReadClipboardText();
       if (!pasted.IsEmpty()) {
         if (password) pasted = Stars(pasted.GetLength());
-        SpeakPiece(pasted, false, false, nullptr);
+        SpeakPiece(pasted, /*interrupt=*/false, /*notify=*/false, nullptr);
         pasted.Empty();
       }
       if (!rich_) skip_ = length == 0 ? 2 : 3;

@@ -9,16 +9,11 @@
 #include "TovException.h"
 #include "ZELRegistry.h"
 #include "win/keys.h"
+#include "win/hooks.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
-
-constexpr DWORD kPlayerEventCaptureStart = 8;
-constexpr DWORD kPlayerEventCaptureEnd = 9;
-constexpr DWORD kPlayerEventFocus = 0x8005;
-constexpr DWORD kPlayerEventSelection = 0x8006;
-constexpr DWORD kPlayerEventStateChange = 0x800A;
-constexpr DWORD kPlayerEventLocationChange = 0x800B;
 
 // Resource strings.
 constexpr unsigned kPlayerSayMovie = 162, kPlayerSayTypingRefused = 173;
@@ -31,7 +26,7 @@ constexpr int kPlayerModeItem = 0, kPlayerModeCharacter = 1, kPlayerModeWord = 2
               kPlayerModeLink = 4, kPlayerModeFormControl = 5;
 
 UINT PlayerEmbeddedObjectActivatedMessage() {
-  static const UINT message = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
+  static const UINT message = RegisterWindowMessageW(zelora::messages::kEmbeddedObjectActivated);
   return message;
 }
 
@@ -46,7 +41,7 @@ bool PlayerIsHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x800
 
 }  // namespace
 
-CFlashObserver::CFlashObserver(HWND hwnd) : CObserver(hwnd, true), reader_(hwnd) {
+CFlashObserver::CFlashObserver(HWND hwnd) : CObserver(hwnd, /*withoutReader=*/true), reader_(hwnd) {
   PlayerEmbeddedObjectActivatedMessage();
   CZELRegistry::SaveInt114();
   CZELRegistry::SetBool88(false);
@@ -64,13 +59,13 @@ void CFlashObserver::StopAndErrorSound() {
 void CFlashObserver::OnEvent(const CAccessible& object, DWORD event) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   switch (event) {
-    case kPlayerEventCaptureStart:
+    case EVENT_SYSTEM_CAPTURESTART:
       mouseCapture_ = true;
       break;
-    case kPlayerEventCaptureEnd:
+    case EVENT_SYSTEM_CAPTUREEND:
       mouseCapture_ = false;
       break;
-    case kPlayerEventFocus:
+    case EVENT_OBJECT_FOCUS:
       if (object.IsValid() && object.GetRole() == ROLE_SYSTEM_CLIENT) {
         OnMovieFocus();
       } else if (mouseCapture_ || lastCode_ == HookCommand::kTab || lastCode_ == HookCommand::kShiftTab) {
@@ -78,20 +73,20 @@ void CFlashObserver::OnEvent(const CAccessible& object, DWORD event) {
         reader_.MoveAndRead(object, CFlashReader::kStay, mouseCapture_);
       }
       break;
-    case kPlayerEventSelection:
+    case EVENT_OBJECT_SELECTION:
       if ((reader_.AreUpKeysPending() || reader_.AreDownKeysPending()) && reader_.IsCurrentItemSelected()) {
         reader_.SetUpKeysPending(false);
         reader_.SetDownKeysPending(false);
-        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, /*noScroll=*/false);
       }
       break;
-    case kPlayerEventStateChange:
+    case EVENT_OBJECT_STATECHANGE:
       if (mouseCapture_) {
         reader_.SetCurrent(object, 0);
-        reader_.MoveAndRead(object, CFlashReader::kStay, true);
+        reader_.MoveAndRead(object, CFlashReader::kStay, /*noScroll=*/true);
       }
       break;
-    case kPlayerEventLocationChange:
+    case EVENT_OBJECT_LOCATIONCHANGE:
       if (reader_.IsScrollPending()) reader_.PointMouse();
       break;
     default:
@@ -113,8 +108,8 @@ void CFlashObserver::OnMovieFocus() {
   }
   reader_.PointMouse();
   reader_.FocusCurrent();
-  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, true, true,
-                                        GetWindow());
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, /*interrupt=*/true,
+                                        /*notify=*/true, GetWindow());
   awaitingNotice_ = true;
   chainActive_ = true;
   chainState_ = firstFocus_ ? ChainStep::kReadFirst : ChainStep::kReadCurrent;
@@ -124,7 +119,7 @@ void CFlashObserver::OnMovieFocus() {
 void CFlashObserver::RunChain() {
   switch (chainState_) {
     case ChainStep::kReadFirst:
-      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), true);
+      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), /*stay=*/true);
       if (awaitingNotice_) {
         chainState_ = ChainStep::kReadOn;
       } else {
@@ -132,12 +127,12 @@ void CFlashObserver::RunChain() {
       }
       break;
     case ChainStep::kReadOn:
-      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), false);
+      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), /*stay=*/false);
       if (!awaitingNotice_) chainActive_ = false;
       break;
     case ChainStep::kReadCurrent:
       chainActive_ = false;
-      reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+      reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, /*noScroll=*/false);
       break;
     default:
       chainActive_ = false;
@@ -167,7 +162,7 @@ void CFlashObserver::ByMode(int mode, CFlashReader::Direction direction) {
   const CAccessible current = reader_.GetCurrent();
   switch (mode) {
     case kPlayerModeItem:
-      reader_.MoveAndRead(current, direction, false);
+      reader_.MoveAndRead(current, direction, /*noScroll=*/false);
       break;
     case kPlayerModeCharacter:
     case kPlayerModeCharacter2:
@@ -257,7 +252,7 @@ void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
       const bool down = code == HookCommand::kParagraphDown || code == HookCommand::kSelectParagraphDown;
       if (reader_.IsListOpen()) {
         reader_.MoveToListEnd(down);
-        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, /*noScroll=*/false);
       } else {
         reader_.MoveToOtherKind(down);
       }
@@ -276,7 +271,7 @@ void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
       if (code == HookCommand::kDown && reader_.AreDownKeysPending()) break;
       const int mode = CZELRegistry::GetInt114();
       if (mode == kPlayerModeCharacter) {
-        reader_.MoveAndRead(current, CFlashReader::kNext, false);
+        reader_.MoveAndRead(current, CFlashReader::kNext, /*noScroll=*/false);
       } else if (mode == kPlayerModeWord) {
         reader_.ReadWordOrCharacter(CFlashReader::kStay, CFlashReader::kWord);
       } else if (mode == kPlayerModeCharacter2) {
@@ -290,7 +285,7 @@ void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
     case HookCommand::kSelectUp:
       if (code == HookCommand::kUp && reader_.AreUpKeysPending()) break;
       if (CZELRegistry::GetInt114() == kPlayerModeCharacter) {
-        reader_.MoveAndRead(current, CFlashReader::kPrevious, false);
+        reader_.MoveAndRead(current, CFlashReader::kPrevious, /*noScroll=*/false);
       } else {
         StopAndErrorSound();
       }
@@ -305,11 +300,11 @@ void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
       break;
     case HookCommand::kTextStart:
     case HookCommand::kSelectTextStart:
-      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, false);
+      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, /*last=*/false);
       break;
     case HookCommand::kTextEnd:
     case HookCommand::kSelectTextEnd:
-      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, true);
+      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, /*last=*/true);
       break;
     case HookCommand::kEnter:
       CDllInstance::The().GetSpeech().Stop();
@@ -322,7 +317,7 @@ void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
     case HookCommand::kSpace:
       chainActive_ = true;
       chainState_ = ChainStep::kReadOn;
-      awaitingNotice_ = reader_.ReadChainStep(current, false);
+      awaitingNotice_ = reader_.ReadChainStep(current, /*stay=*/false);
       if (!awaitingNotice_) chainActive_ = false;
       break;
     case HookCommand::kMovieLinksList:

@@ -14,13 +14,14 @@
 #include "win/process.h"
 #include "win/time.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
 // Resource strings.
-constexpr unsigned kMovieSaySelected = 1, kMovieSayNotSelected = 2, kMovieSayFirst = 40, kMovieSayLast = 41, kMovieSayNoDescription = 54,
-                   kMovieSayItems = 163, kMovieSayListOpen = 164, kMovieSayListClosed = 165, kMovieSayNoSelection = 166,
-                   kMovieSayLastItem = 167;
+constexpr unsigned kMovieSaySelected = 1, kMovieSayNotSelected = 2, kMovieSayFirst = 40, kMovieSayLast = 41,
+                   kMovieSayNoDescription = 54, kMovieSayItems = 163, kMovieSayListOpen = 164,
+                   kMovieSayListClosed = 165, kMovieSayNoSelection = 166, kMovieSayLastItem = 167;
 
 // Review codes of the reader base: words 5 to 7, characters 8 to 10 (previous, next, current).
 
@@ -43,14 +44,14 @@ void MovieAppend(CWideString& text, const CWideString& piece) {
 }
 
 UINT MovieScrollViewMessage() {
-  static const UINT message = RegisterWindowMessageW(u"nWmScrollView");
+  static const UINT message = RegisterWindowMessageW(zelora::messages::kScrollView);
   return message;
 }
 
 // Calls `visit` (child, index) for each child of `parent` until it answers false; answers the number visited.
 template <class Visit>
 int MovieForEachChild(const CAccessible& parent, const CAccessible& root, Visit visit) {
-  CMsaaWalker walker(parent, root, true);
+  CMsaaWalker walker(parent, root, /*listItems=*/true);
   if (!walker.MoveFirstChild()) return 0;
   for (int index = 0;; ++index) {
     if (index >= CMsaaWalker::kSiblingLimit) throw CTovException(CFlashReader::kSource, 61);
@@ -81,7 +82,7 @@ void CFlashReader::FocusCurrent() {
 }
 
 void CFlashReader::SpeakText(const CWideString& text, bool notify) {
-  CDllInstance::The().GetSpeech().Speak(text, TEXT_AS_IS, true, notify, notify ? player_ : nullptr);
+  CDllInstance::The().GetSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, notify, notify ? player_ : nullptr);
 }
 
 // ---- Flags -------------------------------------------------------------------------------------------------
@@ -292,7 +293,7 @@ void CFlashReader::MoveToFormControl(const CAccessible& object, Direction direct
 }
 
 void CFlashReader::ReadFirstOrLast(const CAccessible&, Kind kind, bool last) {
-  CMsaaWalker walker(Root(), Root(), false);
+  CMsaaWalker walker(Root(), Root(), /*listItems=*/false);
   bool found = last ? walker.MoveToLastReadable() : walker.MoveToFirstReadable();
   for (int steps = 0; found && !IsOfKind(walker, kind); ++steps) {
     if (steps >= kMovieWalkLimit) throw CTovException(kSource, 312);
@@ -310,7 +311,7 @@ void CFlashReader::ReadFirstOrLast(const CAccessible&, Kind kind, bool last) {
 }
 
 void CFlashReader::MoveToOtherKind(bool forward) {
-  CMsaaWalker walker = WalkerAt(current_, false);
+  CMsaaWalker walker = WalkerAt(current_, /*listItems=*/false);
   const bool control = IsControl(current_);
   for (int steps = 0;; ++steps) {
     if (steps >= kMovieWalkLimit) throw CTovException(kSource, 331);
@@ -327,7 +328,7 @@ void CFlashReader::MoveToOtherKind(bool forward) {
 }
 
 void CFlashReader::MoveToListEnd(bool last) {
-  CMsaaWalker walker = WalkerAt(current_, true);
+  CMsaaWalker walker = WalkerAt(current_, /*listItems=*/true);
   if (current_.GetRole() == ROLE_SYSTEM_LISTITEM && !walker.MoveToParent()) throw CTovException(kSource, 346);
   if (last && !walker.MoveLastChild()) throw CTovException(kSource, 347);
   MakeCurrent(walker);
@@ -442,7 +443,7 @@ void CFlashReader::Activate(const CAccessible& object) {
   } else if (role == ROLE_SYSTEM_LISTITEM) {
     const int distance = ItemIndex(current_) - SelectedIndex(ListOf(current_));
     if (distance == 0) {
-      MoveAndRead(current_, kStay, false);
+      MoveAndRead(current_, kStay, /*noScroll=*/false);
     } else {
       PostArrowKeys(distance > 0 ? distance : -distance, distance > 0);
     }
@@ -460,7 +461,7 @@ void CFlashReader::Activate(const CAccessible& object) {
       PlayErrorSound();
       return;
     }
-    MoveAndRead(current_, kStay, false);
+    MoveAndRead(current_, kStay, /*noScroll=*/false);
   }
 }
 
@@ -468,7 +469,7 @@ void CFlashReader::Activate(const CAccessible& object) {
 
 template <class Visit>
 void CFlashReader::WalkMovie(Visit visit) const {
-  CMsaaWalker walker(Root(), Root(), true);
+  CMsaaWalker walker(Root(), Root(), /*listItems=*/true);
   if (!walker.MoveToFirstReadable()) return;
   for (int steps = 0;; ++steps) {
     if (steps >= kMovieWalkLimit) throw CTovException(kSource, 468);
@@ -536,12 +537,12 @@ bool CFlashReader::ReadChainStep(const CAccessible& object, bool stay) {
   bool found = false;
   CMsaaWalker walker;
   if (object.IsValid()) {
-    walker = WalkerAt(object, false);
+    walker = WalkerAt(object, /*listItems=*/false);
     found = stay || walker.FindReadable(NAVDIR_NEXT);
   }
   if (found) {
     MakeCurrent(walker);
-    SpeakText(ComposeObjectText(current_), true);
+    SpeakText(ComposeObjectText(current_), /*notify=*/true);
   } else {
     SpeakString(kMovieSayLast);
   }
@@ -625,7 +626,7 @@ void CFlashReader::PointMouse() {
 void CFlashReader::SurveyMovie() {
   CZELRegistry::SetBool86(false);
   CZELRegistry::SetBool87(false);
-  CMsaaWalker walker(Root(), Root(), false);
+  CMsaaWalker walker(Root(), Root(), /*listItems=*/false);
   const bool found = walker.MoveToFirstReadable();
   MakeCurrent(found ? static_cast<const CAccessible&>(walker) : Root());
   for (int steps = 0; found; ++steps) {

@@ -76,19 +76,19 @@ void CPdfEditReader::SpeakText(const CWideString& text) {
     EditSpeech().SpeakString(54);
     return;
   }
-  EditSpeech().Speak(text, TEXT_AS_IS, true, false, nullptr);
+  EditSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CPdfEditReader::SpeakCaretLine(const CaretText& caret) { SpeakText(FieldLineAt(caret.text, caret.offset)); }
 
 void CPdfEditReader::SpeakCharacterAtCaret(const CaretText& caret) {
   CWideString ch = caret.text.Mid(caret.offset, 1);
-  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, true, false, nullptr);
+  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CPdfEditReader::SpeakCharacterBeforeCaret(const CaretText& caret) {
   CWideString ch = caret.text.Mid(std::max(caret.offset - 1, 0), 1);
-  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, true, false, nullptr);
+  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CPdfEditReader::OnRequest(const CAccessible& object, int requestCode, LPARAM) {
@@ -164,7 +164,7 @@ bool CPdfEditReader::OnCaretMoved(const CAccessible& caretObject, HookCommand la
       if (p < text.GetLength() && !CCharWordReader(text.Mid(p, 1)).IsBlank()) {
         int start = p, end = p;
         words.WordAt(start, end);
-        EditSpeech().Speak(text.Mid(start, end - start + 1), TEXT_AS_IS, true, false, nullptr);
+        EditSpeech().Speak(text.Mid(start, end - start + 1), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
       } else {
         SpeakCharacterAtCaret(caret);
       }
@@ -184,8 +184,10 @@ bool CPdfEditReader::OnCaretMoved(const CAccessible& caretObject, HookCommand la
       break;
     case HookCommand::kBackspace:
       // The deleted character follows the word "deleted", once the reading program has said it.
-      EditSpeech().Speak(CResourceUtils::LoadString(115), TEXT_AS_IS, true, true, NotifyWindow());
-      if (!gRemembered.IsEmpty()) EditSpeech().Speak(gRemembered, TEXT_SINGLE_CHAR, false, false, nullptr);
+      EditSpeech().Speak(CResourceUtils::LoadString(115), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/true,
+                         NotifyWindow());
+      if (!gRemembered.IsEmpty())
+        EditSpeech().Speak(gRemembered, TEXT_SINGLE_CHAR, /*interrupt=*/false, /*notify=*/false, nullptr);
       break;
     default:
       SpeakCharacterBeforeCaret(caret);

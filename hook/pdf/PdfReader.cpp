@@ -14,16 +14,12 @@
 #include "TovException.h"
 #include "com/ptr.h"
 #include "win/time.h"
+#include "win/hooks.h"
 #include "win/user.h"
 
 namespace {
 
 constexpr const char16_t* kReaderSource = u"PdfReader";
-constexpr DWORD kPdfShow = 0x8002;
-constexpr DWORD kPdfFocus = 0x8005;
-constexpr DWORD kPdfStateChange = 0x800A;
-constexpr DWORD kPdfLocationChange = 0x800B;
-constexpr DWORD kPdfValueChange = 0x800E;
 constexpr int kPdfWalkLimit = 1000;
 constexpr std::int64_t kPdfNever = std::numeric_limits<std::int32_t>::min();
 constexpr char16_t kPdfSeparator[] = u".\n";
@@ -103,27 +99,27 @@ CWideString CPdfReader::GetViewAnnouncement(const CAccessible& object) {
 
 void CPdfReader::OnEvent(const CAccessible& object, DWORD event) {
   switch (event) {
-    case kPdfShow:
+    case EVENT_OBJECT_SHOW:
       // A page was shown: the page view's own object.
       if (viewKind_ == kViewPage && object.IsSameObject(CAccessible(window_, OBJID_CLIENT))) {
         quietUntil_ = PdfNow() + 5000;
         saved_ = CAccessible();
-        ReadFrom(object, ReadKind::kWholePage, false);
+        ReadFrom(object, ReadKind::kWholePage, /*shownOnly=*/false);
       }
       break;
-    case kPdfFocus:
+    case EVENT_OBJECT_FOCUS:
       OnFocus(object);
       break;
-    case kPdfStateChange:
+    case EVENT_OBJECT_STATECHANGE:
       SpeakIfControl(object);
       break;
-    case kPdfLocationChange:
+    case EVENT_OBJECT_LOCATIONCHANGE:
       if (object.GetRole() == ROLE_SYSTEM_CARET) {
         CPdfEditReader(saved_, this).OnCaretMoved(object, lastCode_);
         lastCode_ = HookCommand::kNone;
       }
       break;
-    case kPdfValueChange:
+    case EVENT_OBJECT_VALUECHANGE:
       if (object.GetRole() != ROLE_SYSTEM_TEXT) OnValueChange(object);
       break;
     default:
@@ -207,13 +203,13 @@ void CPdfReader::OnRequest(const CAccessible& object, int requestCode, LPARAM da
       StartPageTimer();
       break;
     case HookCommand::kSayAll:
-      ReadFrom(object, ReadKind::kWholePage, false);
+      ReadFrom(object, ReadKind::kWholePage, /*shownOnly=*/false);
       break;
     case HookCommand::kSayToCaret:
-      ReadFrom(object, ReadKind::kTopToPosition, false);
+      ReadFrom(object, ReadKind::kTopToPosition, /*shownOnly=*/false);
       break;
     case HookCommand::kSayFromCaret:
-      ReadFrom(object, ReadKind::kPositionToEnd, false);
+      ReadFrom(object, ReadKind::kPositionToEnd, /*shownOnly=*/false);
       break;
     case HookCommand::kSayLine: case HookCommand::kSayLineToCaret: case HookCommand::kSayLineFromCaret:
       SpeakString(83);
@@ -228,7 +224,7 @@ void CPdfReader::OnRequest(const CAccessible& object, int requestCode, LPARAM da
       // Only the notice continuous reading asked for reads on.
       if (awaitingNotice_) {
         awaitingNotice_ = false;
-        ReadOn(false, false);
+        ReadOn(/*interrupt=*/false, /*shownOnly=*/false);
       }
       CReader::OnRequest(object, requestCode);
       break;
@@ -261,7 +257,7 @@ void CPdfReader::ReadFrom(const CAccessible&, ReadKind kind, bool shownOnly) {
   if (placed && kind == ReadKind::kPositionToEnd) start = saved_;
   readingWalker_ = std::make_unique<CPdfMsaaWalker>(start, root_);
   stopObject_ = stop;
-  ReadOn(true, shownOnly);
+  ReadOn(/*interrupt=*/true, shownOnly);
 }
 
 void CPdfReader::ReadOn(bool interrupt, bool shownOnly) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FlashFixture.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class FlashObserverTest : public hooktest::FlashFixture {
   }
   // Whether "nWmEmbeddedObjectActivated" reached the window, with the player as wParam.
   bool Activated(HWND frame) {
-    const UINT message = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
+    const UINT message = RegisterWindowMessageW(zelora::messages::kEmbeddedObjectActivated);
     MSG msg;
     bool got = false;
     while (PeekMessageW(&msg, frame, message, message, PM_REMOVE)) got = reinterpret_cast<HWND>(msg.wParam) == player_;
