@@ -36,7 +36,7 @@ bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 }  // namespace
 
-CEditObserver::CEditObserver(HWND hwnd) : CObserver(hwnd, false), watchStart_(GetTickCount()) {
+CEditObserver::CEditObserver(HWND hwnd) : CObserver(hwnd, /*withoutReader=*/false), watchStart_(GetTickCount()) {
   CWideString cls = GetWindowClassName(hwnd);
   cls.MakeLower();
   reader_.SetRichEdit(cls.Left(8) == u"richedit");
@@ -209,7 +209,8 @@ bool CEditObserver::TakeWindowText() {
 }
 
 void CEditObserver::SpeakString(unsigned id) {
-  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, true, false, nullptr);
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, /*interrupt=*/true,
+                                        /*notify=*/false, nullptr);
 }
 
 void CEditObserver::PassToParent(const CAccessible& object, HookCommand code, LPARAM data) {
@@ -237,8 +238,9 @@ void CEditObserver::BackwardEdgeCheck(HookCommand code) {
     reader_.SetText(text.Left(length - 1));
     reader_.MoveSelection(-1);
     CDllInstance::The().GetSpeech().Speak(
-        CResourceUtils::LoadString(kSayDeleted) + u" " + CResourceUtils::LoadString(kSayEmptyLine), TEXT_AS_IS, true,
-        false, nullptr);
+        CResourceUtils::LoadString(kSayDeleted) + u" " + CResourceUtils::LoadString(kSayEmptyLine), TEXT_AS_IS,
+        /*interrupt=*/true,
+        /*notify=*/false, nullptr);
   }
 }
 
@@ -302,79 +304,106 @@ void CEditObserver::OnEnter(const CAccessible& object) {
 }
 
 void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM data) {
-  const HookCommand code = ToHookCommand(requestCode);
-  const bool extended = (static_cast<DWORD>(data) & kExtendedKey) != 0;
-  const bool keypad = CZELRegistry::GetBool1();
-  const unsigned lastKey = CDllInstance::The().GetLastKey();
-  const bool passOn = ReadingMode() && parent_;
-  const bool rich = reader_.IsRichEdit();
+  Request request;
+  request.code = ToHookCommand(requestCode);
+  request.data = data;
+  request.extended = (static_cast<DWORD>(data) & kExtendedKey) != 0;
+  request.keypad = CZELRegistry::GetBool1();
+  request.lastKey = CDllInstance::The().GetLastKey();
+  request.passOn = ReadingMode() && parent_;
+  request.rich = reader_.IsRichEdit();
+  if (IsIdleHere(request)) return;
+  request.directionChanged = TurnSelectionDirection(request.code);
+  NoteCommand(request.code);
+  // The caret as the key found it: the selection is read again below only at a boundary already said.
+  request.length = reader_.GetText().GetLength();
+  request.start = reader_.GetSelectionStart();
+  request.selectionChecks = request.rich && reader_.IsSelecting();
+  RenewSaidBoundary(object, request);
+  Serve(object, request);
+}
 
-  // Keys that do nothing here.
-  switch (code) {
+bool CEditObserver::IsIdleHere(const Request& request) {
+  switch (request.code) {
     case HookCommand::kDown:
     case HookCommand::kDelete:
     case HookCommand::kHome:
     case HookCommand::kEnd:
     case HookCommand::kPageUp:
     case HookCommand::kPageDown:
-      if (!extended && keypad) {
+      if (!request.extended && request.keypad) {
         SpeakString(kSayKeypadOff);
-        return;
+        return true;
       }
-      break;
+      return false;
     case HookCommand::kKeypadOther:
-      if (keypad) {
+      if (request.keypad) {
         SpeakString(kSayKeypadOff);
-        return;
+        return true;
       }
-      break;
+      return false;
     case HookCommand::kKeypadSayAll:
-      if (extended) return;  // the Insert key
-      break;
-    case HookCommand::kKeypadSayToCaret: case HookCommand::kKeypadSayLine: case HookCommand::kKeypadSayFromCaret:
-      if (!keypad) return;
-      break;
+      return request.extended;  // the Insert key
+    case HookCommand::kKeypadSayToCaret:
+    case HookCommand::kKeypadSayLine:
+    case HookCommand::kKeypadSayFromCaret:
+      return !request.keypad;
     default:
-      break;
+      return false;
   }
+}
 
-  bool directionChanged = false;
+bool CEditObserver::TurnSelectionDirection(HookCommand code) {
+  bool changed = false;
   if (code == HookCommand::kSelectPreviousWord || code == HookCommand::kSelectPreviousCharacter) {
-    directionChanged = direction_ == 1;
+    changed = direction_ == 1;
     direction_ = 0;
   } else if (code == HookCommand::kSelectNextWord || code == HookCommand::kSelectNextCharacter) {
-    directionChanged = direction_ == 0;
+    changed = direction_ == 0;
     direction_ = 1;
   } else {
     direction_ = 2;
   }
+  return changed;
+}
+
+void CEditObserver::NoteCommand(HookCommand code) {
   lastCommand_ = code;
   if (code == HookCommand::kPageUp || code == HookCommand::kPageDown) {
     pageKeySeen_ = true;
     timerPending_ = true;
     SetTimer(GetWindow(), kPageTimerId, 100, nullptr);
   }
+}
 
-  const CWideString& text = reader_.GetText();
-  const int length = text.GetLength();
-  const int start = reader_.GetSelectionStart();
-  const bool selectionChecks = rich && reader_.IsSelecting();
-  if (selectionChecks && (code == HookCommand::kSelectPreviousWord || code == HookCommand::kSelectPreviousCharacter ||
-                          code == HookCommand::kSelectNextWord || code == HookCommand::kSelectNextCharacter ||
-                          code == HookCommand::kPreviousCharacter)) {
-    if (boundarySaid_) reader_.RefreshSelection(object);
-    boundarySaid_ = false;
+void CEditObserver::RenewSaidBoundary(const CAccessible& object, const Request& request) {
+  if (!request.selectionChecks) return;
+  switch (request.code) {
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectPreviousCharacter:
+    case HookCommand::kSelectNextWord:
+    case HookCommand::kSelectNextCharacter:
+    case HookCommand::kPreviousCharacter:
+      if (boundarySaid_) reader_.RefreshSelection(object);
+      boundarySaid_ = false;
+      break;
+    default:
+      break;
   }
+}
+
+void CEditObserver::Serve(const CAccessible& object, const Request& request) {
+  const HookCommand code = request.code;
   switch (code) {
     case HookCommand::kPreviousObject:
     case HookCommand::kNextObject:
     case HookCommand::kCurrentObject:
     case HookCommand::kToggleMode:
     case HookCommand::kRepeat:
-      PassToParent(object, code, data);
+      PassToParent(object, code, request.data);
       break;
     case HookCommand::kPreviousWord:
-      if (passOn) PassToParent(object, code, data);
+      if (request.passOn) PassToParent(object, code, request.data);
       else BackwardEdgeCheck(code);
       break;
     case HookCommand::kBackspace:
@@ -385,7 +414,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
       BackwardEdgeCheck(code);
       break;
     case HookCommand::kNextWord:
-      if (passOn) PassToParent(object, code, data);
+      if (request.passOn) PassToParent(object, code, request.data);
       else ForwardEdgeCheck(code);
       break;
     case HookCommand::kSelectParagraphDown:
@@ -395,9 +424,9 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
       ForwardEdgeCheck(code);
       break;
     case HookCommand::kParagraphDown:
-      if (passOn) {
-        PassToParent(object, code, data);
-      } else if (rich && start >= length) {
+      if (request.passOn) {
+        PassToParent(object, code, request.data);
+      } else if (request.rich && request.start >= request.length) {
         SpeakString(kSayTextEnd);
         lastCommand_ = HookCommand::kNone;
       }
@@ -405,72 +434,155 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
     case HookCommand::kPreviousCharacter:
     case HookCommand::kSelectPreviousWord:
     case HookCommand::kSelectPreviousCharacter:
-      if (code == HookCommand::kPreviousCharacter && keypad && lastKey == VK_LEFT && !extended) {
-        reader_.SpeakToCaret(object);
-        break;
-      }
-      if (code == HookCommand::kPreviousCharacter && passOn) {
-        PassToParent(object, code, data);
-        break;
-      }
-      if (rich && code != HookCommand::kPreviousCharacter && length == 0 && reader_.GetSelectionLength() == 0) {
-        SpeakString(kSayTextStart);
-        lastCommand_ = HookCommand::kNone;
-        break;
-      }
-      if (selectionChecks) {
-        LeftwardSelectionCheck(code, directionChanged);
-        if (lastCommand_ == HookCommand::kNone) break;
-      }
-      BackwardEdgeCheck(code);
+      MoveLeft(object, request);
       break;
     case HookCommand::kNextCharacter:
     case HookCommand::kSelectNextWord:
     case HookCommand::kSelectNextCharacter:
-      if (selectionChecks && code != HookCommand::kNextCharacter) {
-        RightwardSelectionCheck(directionChanged);
+      if (request.selectionChecks && code != HookCommand::kNextCharacter) {
+        RightwardSelectionCheck(request.directionChanged);
         if (lastCommand_ == HookCommand::kNone) break;
       }
-      RightwardCheck(object, code, data, keypad && lastKey == VK_RIGHT && !extended);
+      RightwardCheck(object, code, request.data,
+                     request.keypad && request.lastKey == VK_RIGHT && !request.extended);
       break;
     case HookCommand::kDown:
-      if (passOn) {
-        PassToParent(object, code, data);
-      } else if (companion_ == kCompanionUpDown) {
-        upDownTick_ = GetTickCount();
-        lastCommand_ = HookCommand::kNone;
-      } else {
-        const int lastBreak = text.ReverseFind(u'\r');
-        if (lastBreak < 0 || (rich && length == 1) || (start <= length && lastBreak < start)) {
-          reader_.SpeakLine(object);
-          lastCommand_ = HookCommand::kNone;
-        }
-      }
+      LineDown(object, request);
       break;
     case HookCommand::kUp:
-      if (companion_ == kCompanionUpDown) {
-        upDownTick_ = GetTickCount();
-        lastCommand_ = HookCommand::kNone;
-      } else if (keypad && (lastKey == VK_NUMPAD8 || (lastKey == VK_UP && !extended))) {
-        reader_.SpeakCharacter(HookCommand::kUp, true, true);
-      } else {
-        const int firstBreak = text.Find(u'\r');
-        if (firstBreak < 0 ? start <= length : start <= firstBreak) {
-          reader_.SpeakLine(object);
-          lastCommand_ = HookCommand::kNone;
-        }
-      }
+      LineUp(object, request);
       break;
-    case HookCommand::kSayLine: case HookCommand::kKeypadSayLine:
+    case HookCommand::kHome:
+    case HookCommand::kEnd:
+    case HookCommand::kTextStart:
+    case HookCommand::kTextEnd:
+    case HookCommand::kParagraphUp:
+      AtTextEdge(object, request);
+      break;
+    case HookCommand::kKeypadSlash:
+      SpeakString(kSayNoCommand);
+      break;
+    case HookCommand::kEnter:
+      OnEnter(object);
+      break;
+    case HookCommand::kDoneSpeaking:  // the reading program finished the text that asked for it
+      CDllInstance::The().GetSpeech().FlushPending();
+      lastCommand_ = HookCommand::kNone;
+      break;
+    case HookCommand::kSelectAll:
+      SelectAll(request);
+      break;
+    default:
+      SayPart(object, code);
+      break;
+  }
+}
+
+void CEditObserver::MoveLeft(const CAccessible& object, const Request& request) {
+  const HookCommand code = request.code;
+  if (code == HookCommand::kPreviousCharacter && request.keypad && request.lastKey == VK_LEFT && !request.extended) {
+    reader_.SpeakToCaret(object);
+    return;
+  }
+  if (code == HookCommand::kPreviousCharacter && request.passOn) {
+    PassToParent(object, code, request.data);
+    return;
+  }
+  if (request.rich && code != HookCommand::kPreviousCharacter && request.length == 0 &&
+      reader_.GetSelectionLength() == 0) {
+    SpeakString(kSayTextStart);
+    lastCommand_ = HookCommand::kNone;
+    return;
+  }
+  if (request.selectionChecks) {
+    LeftwardSelectionCheck(code, request.directionChanged);
+    if (lastCommand_ == HookCommand::kNone) return;
+  }
+  BackwardEdgeCheck(code);
+}
+
+void CEditObserver::LineDown(const CAccessible& object, const Request& request) {
+  if (request.passOn) {
+    PassToParent(object, request.code, request.data);
+  } else if (companion_ == kCompanionUpDown) {
+    upDownTick_ = GetTickCount();
+    lastCommand_ = HookCommand::kNone;
+  } else {
+    const int lastBreak = reader_.GetText().ReverseFind(u'\r');
+    if (lastBreak < 0 || (request.rich && request.length == 1) ||
+        (request.start <= request.length && lastBreak < request.start)) {
+      reader_.SpeakLine(object);
+      lastCommand_ = HookCommand::kNone;
+    }
+  }
+}
+
+void CEditObserver::LineUp(const CAccessible& object, const Request& request) {
+  if (companion_ == kCompanionUpDown) {
+    upDownTick_ = GetTickCount();
+    lastCommand_ = HookCommand::kNone;
+  } else if (request.keypad &&
+             (request.lastKey == VK_NUMPAD8 || (request.lastKey == VK_UP && !request.extended))) {
+    reader_.SpeakCharacter(HookCommand::kUp, /*interrupt=*/true, /*describe=*/true);
+  } else {
+    const int firstBreak = reader_.GetText().Find(u'\r');
+    if (firstBreak < 0 ? request.start <= request.length : request.start <= firstBreak) {
+      reader_.SpeakLine(object);
+      lastCommand_ = HookCommand::kNone;
+    }
+  }
+}
+
+void CEditObserver::AtTextEdge(const CAccessible& object, const Request& request) {
+  const CWideString& text = reader_.GetText();
+  const int start = request.start;
+  const int length = request.length;
+  bool said = false;
+  switch (request.code) {
+    case HookCommand::kHome:
+      said = start == 0 || reader_.At(start - 1) == u'\n';
+      if (said) reader_.SpeakWordAtCaret();
+      break;
+    case HookCommand::kEnd:
+      said = start >= length || reader_.At(start) == u'\r';
+      if (said) reader_.SpeakWordBefore(0);
+      break;
+    case HookCommand::kTextStart:
+      said = start == 0;
+      if (said && text.Find(u'\r') < 0) reader_.SpeakWordAtCaret();
+      else if (said) reader_.SpeakLine(object);
+      break;
+    case HookCommand::kTextEnd:
+      said = start == length;
+      if (said && text.Find(u'\r') < 0) reader_.SpeakWordBefore(0);
+      else if (said) reader_.SpeakLine(object);
+      break;
+    case HookCommand::kParagraphUp:
+      said = request.rich && start == 0;
+      if (said) SpeakString(kSayTextStart);
+      break;
+    default:
+      break;
+  }
+  if (said) lastCommand_ = HookCommand::kNone;
+}
+
+void CEditObserver::SayPart(const CAccessible& object, HookCommand code) {
+  switch (code) {
+    case HookCommand::kSayLine:
+    case HookCommand::kKeypadSayLine:
       reader_.SpeakLine(object);
       break;
-    case HookCommand::kSayAll: case HookCommand::kKeypadSayAll:
+    case HookCommand::kSayAll:
+    case HookCommand::kKeypadSayAll:
       reader_.SpeakAll(object);
       break;
-    case HookCommand::kSayToCaret: case HookCommand::kKeypadSayToCaret:
+    case HookCommand::kSayToCaret:
+    case HookCommand::kKeypadSayToCaret:
       reader_.SpeakToCaret(object);
       break;
-    case HookCommand::kSayFromCaret: case HookCommand::kKeypadSayFromCaret:
+    case HookCommand::kSayFromCaret:
+    case HookCommand::kKeypadSayFromCaret:
       reader_.SpeakFromCaret(object);
       break;
     case HookCommand::kSayLineToCaret:
@@ -479,58 +591,17 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
     case HookCommand::kSayLineFromCaret:
       reader_.SpeakLineFromCaret(object);
       break;
-    case HookCommand::kKeypadSlash:
-      SpeakString(kSayNoCommand);
-      break;
-    case HookCommand::kEnter:
-      OnEnter(object);
-      break;
-    case HookCommand::kHome:
-      if (start == 0 || reader_.At(start - 1) == u'\n') {
-        reader_.SpeakWordAtCaret();
-        lastCommand_ = HookCommand::kNone;
-      }
-      break;
-    case HookCommand::kEnd:
-      if (start >= length || reader_.At(start) == u'\r') {
-        reader_.SpeakWordBefore(0);
-        lastCommand_ = HookCommand::kNone;
-      }
-      break;
-    case HookCommand::kTextStart:
-      if (start == 0) {
-        if (text.Find(u'\r') < 0) reader_.SpeakWordAtCaret();
-        else reader_.SpeakLine(object);
-        lastCommand_ = HookCommand::kNone;
-      }
-      break;
-    case HookCommand::kTextEnd:
-      if (start == length) {
-        if (text.Find(u'\r') < 0) reader_.SpeakWordBefore(0);
-        else reader_.SpeakLine(object);
-        lastCommand_ = HookCommand::kNone;
-      }
-      break;
-    case HookCommand::kParagraphUp:
-      if (rich && start == 0) {
-        SpeakString(kSayTextStart);
-        lastCommand_ = HookCommand::kNone;
-      }
-      break;
-    case HookCommand::kDoneSpeaking:  // the reading program finished the text that asked for it
-      CDllInstance::The().GetSpeech().FlushPending();
-      lastCommand_ = HookCommand::kNone;
-      break;
-    case HookCommand::kSelectAll:
-      if (reader_.GetCaret() >= length || (start == 0 && reader_.GetSelectionEnd() == length)) {
-        reader_.SetSelecting(true);
-        CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSaySelected) + u" " + text, TEXT_AS_IS,
-                                              true, false, nullptr);
-      }
-      break;
     default:
       break;
   }
+}
+
+void CEditObserver::SelectAll(const Request& request) {
+  const int length = request.length;
+  if (reader_.GetCaret() < length && !(request.start == 0 && reader_.GetSelectionEnd() == length)) return;
+  reader_.SetSelecting(true);
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSaySelected) + u" " + reader_.GetText(),
+                                        TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CEditObserver::OnMessage(const CAccessible& object, UINT message, WPARAM wParam, LPARAM lParam) {
