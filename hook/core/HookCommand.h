@@ -1,6 +1,8 @@
 // The commands the observers serve: the key commands of the key table and the requests of the reading program
 // share one number space. The numbers travel between processes ("nWmRequest" carries the code in the high word
 // of lParam), so each keeps its value; a key command reaches an observer exactly as the same request would.
+// The entry points that receive a code (CEvent::HandleRequest, the observers' OnRequest, KeyToText) take the
+// number as it arrived; what lies behind them works on HookCommand.
 #pragma once
 
 // Request codes the reading program sends ("nWmRequest", code in the high word of lParam).

@@ -356,13 +356,13 @@ bool CEditObserver::IsIdleHere(const Request& request) {
 bool CEditObserver::TurnSelectionDirection(HookCommand code) {
   bool changed = false;
   if (code == HookCommand::kSelectPreviousWord || code == HookCommand::kSelectPreviousCharacter) {
-    changed = direction_ == 1;
-    direction_ = 0;
+    changed = direction_ == SelectionDirection::kRightward;
+    direction_ = SelectionDirection::kLeftward;
   } else if (code == HookCommand::kSelectNextWord || code == HookCommand::kSelectNextCharacter) {
-    changed = direction_ == 0;
-    direction_ = 1;
+    changed = direction_ == SelectionDirection::kLeftward;
+    direction_ = SelectionDirection::kRightward;
   } else {
-    direction_ = 2;
+    direction_ = SelectionDirection::kNone;
   }
   return changed;
 }

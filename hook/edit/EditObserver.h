@@ -41,6 +41,9 @@ class CEditObserver : public CObserver {
   HookCommand GetLastCommand() const { return lastCommand_; }
 
  private:
+  // The way the last selecting move went; any other command forgets it.
+  enum class SelectionDirection { kLeftward, kRightward, kNone };
+
   // A request as it is served: the command and the state that decides its handling.
   struct Request {
     HookCommand code = HookCommand::kNone;
@@ -92,7 +95,7 @@ class CEditObserver : public CObserver {
   CEditReader reader_;
   CInputMethodEcho ime_;
   bool boundarySaid_ = false;
-  int direction_ = 2;
+  SelectionDirection direction_ = SelectionDirection::kNone;
   int companion_ = 0;
   CObserverRef parent_;
   DWORD focusTick_ = 0;
