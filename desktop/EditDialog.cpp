@@ -100,14 +100,14 @@ void CTovEditDlg::OnOK() {
       return;
     }
     // A text nobody is told about does not stay in the shared buffer.
-    if (WriteExchangeText(text) && !PostTovRequest(owner_, kTovEditOk, 0)) WriteExchangeText("");
+    if (WriteExchangeText(text) && !PostTovRequest(owner_, RQ_EDIT_OK, 0)) WriteExchangeText("");
     WipeEditText(&text);
   }
   DestroyWindow();
 }
 
 void CTovEditDlg::OnCancel() {
-  PostTovRequest(owner_, kTovCancel, 0);
+  PostTovRequest(owner_, RQ_CANCEL, 0);
   DestroyWindow();
 }
 

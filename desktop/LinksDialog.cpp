@@ -82,12 +82,12 @@ void CTovLinksDlg::Answer(int code) {
   DestroyWindow();
 }
 
-void CTovLinksDlg::OnOK() { Answer(kTovLinkActivate); }
+void CTovLinksDlg::OnOK() { Answer(RQ_LINK_ACTIVATE); }
 
-void CTovLinksDlg::OnMoveTo() { Answer(kTovLinkMoveTo); }
+void CTovLinksDlg::OnMoveTo() { Answer(RQ_LINK_MOVETO); }
 
 void CTovLinksDlg::OnCancel() {
-  PostTovRequest(owner_, kTovCancel, 0);
+  PostTovRequest(owner_, RQ_CANCEL, 0);
   DestroyWindow();
 }
 

@@ -9,6 +9,7 @@
 #include "TovResources.h"
 #include "win/language.h"
 #include "win/text.h"
+#include "zelora/verify.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int ReadHexByte(std::string_view text, std::size_t* pos) {
 
 }  // namespace
 
-void InstallReadingTables() { SetTovTextOps(&CReadingTables::The()); }
+void InstallReadingTables() { CTovTextOps::Use(&CReadingTables::The()); }
 
 CReadingTables& CReadingTables::The() {
   static CReadingTables* tables = new CReadingTables();
@@ -59,8 +60,8 @@ void CReadingTables::LoadReadingTables(const std::string& folder) {
   if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
   if (!templates_) CMessageTemplates::The().SetPath(base + "Messages.TBL");
   // The tables in the order the readings are meant to be overridden: characters first, then symbols.
-  LoadTable(base + "tankan.tbl", false);
-  LoadTable(base + "symbol.tbl", true);
+  LoadTable(base + "tankan.tbl", /*symbols=*/false);
+  LoadTable(base + "symbol.tbl", /*symbols=*/true);
   LoadCharSetClasses();
 }
 
@@ -165,6 +166,7 @@ std::string CReadingTables::ReadCharByChar(const std::string& text) {
 
 std::string CReadingTables::DescribeChar(const std::string& text, bool readingsOnly, bool combineReadings,
                                          int descriptionField) {
+  ZELORA_VERIFY(descriptionField == 0 || descriptionField == 3 || descriptionField == 4);
   const std::string_view character = CharAt(text, 0);
   const Entry* e = Find(character);
   if (!e) return std::string(character);
@@ -208,7 +210,7 @@ std::string CReadingTables::SpellWithClassNames(const std::string& text) {
       out += classNames_[static_cast<std::size_t>(cls)];
       out += "\r\n";
     }
-    out += korean ? ReadCharKey(c) : DescribeChar(std::string(c), cls != -1, false, 3);
+    out += korean ? ReadCharKey(c) : DescribeChar(std::string(c), cls != -1, /*combine=*/false, 3);
     out += "\r\n";
     previous = cls;
   }

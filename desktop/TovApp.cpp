@@ -16,6 +16,7 @@
 #include "win/process.h"
 #include "win/text.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ HWND FindOtherInstance(HWND except) {
 
 int SpeechStartStop(int flag, const std::string& programFolder) {
   if (flag == 1) {
-    TovTextOps().LoadTables(programFolder);
+    CTovTextOps::The().LoadTables(programFolder);
     CTovSpeech::The().SetProgramFolder(programFolder);
     return CTovSpeech::The().StartEngine();
   }
@@ -80,21 +81,21 @@ BOOL CTovApp::InitInstance() {
   AfxEnableControlContainer();
   char path[4096] = {};
   GetModuleFileNameA(nullptr, path, sizeof path);
-  m_programFolder = ProgramFolderOf(path);
-  if (CTovResources::The().Load(m_programFolder)) AfxSetResourceHandle(CTovResources::The().Module());
+  programFolder_ = ProgramFolderOf(path);
+  if (CTovResources::The().Load(programFolder_)) AfxSetResourceHandle(CTovResources::The().Module());
 
-  const TovCommand command = ParseTovCommand(m_args);
+  const TovCommand command = ParseTovCommand(args_);
   if (HWND other = FindOtherInstance()) {
     if (command.anyStop || command.anyToggle) {
-      SendMessageW(other, RegisterWindowMessageW(u"TOV_STOP"), 0, 0);
-      m_outcome = Outcome::kStopSent;
+      SendMessageW(other, RegisterWindowMessageW(zelora::messages::kTovStop), 0, 0);
+      outcome_ = Outcome::kStopSent;
     } else {
-      m_outcome = Outcome::kEnded;
+      outcome_ = Outcome::kEnded;
     }
   } else if (command.stop < 0) {
     if (command.anyToggle) {
       // The companion program beside this one, never one found through PATH.
-      const std::string companion = m_programFolder + "TOV2";
+      const std::string companion = programFolder_ + "TOV2";
       std::u16string wide = zelora::win::Utf8ToWide(companion);
       std::u16string line = zelora::win::Utf8ToWide(zelora::win::QuoteCommandLineArgument(companion));
       STARTUPINFOW startup{};
@@ -106,7 +107,7 @@ BOOL CTovApp::InitInstance() {
         CloseHandle(info.hProcess);
         CloseHandle(info.hThread);
       }
-      m_outcome = Outcome::kToggleStarted;
+      outcome_ = Outcome::kToggleStarted;
       return FALSE;
     }
     // On an account where the browser has never run, the settings are laid out as its first start lays them
@@ -114,18 +115,18 @@ BOOL CTovApp::InitInstance() {
     CSettings::InstallMissingDefaults();
     if (!CTovHookLink::The().Load()) {
       std::fprintf(stderr, "tov: the hook library tov/tovhook cannot be loaded\n");
-      m_outcome = Outcome::kEnded;
+      outcome_ = Outcome::kEnded;
       return FALSE;
     }
     CTovDlg dialog;
     m_pMainWnd = &dialog;
-    dialog.SetProgramFolder(m_programFolder);
+    dialog.SetProgramFolder(programFolder_);
     if (command.HasRun()) dialog.SetBrowserArgs(command.BrowserArgs());
     // Other applications are read through the bridges while the hooks are installed, and the reader's keys
     // are kept from them.
     CTovBridges bridges;
     CTovKeyGrab keys;
-    std::string browserFolder = m_programFolder.substr(0, m_programFolder.size() - 1);
+    std::string browserFolder = programFolder_.substr(0, programFolder_.size() - 1);
     browserFolder = browserFolder.substr(0, browserFolder.find_last_of('/') + 1);
     dialog.SetHookCallbacks(
         [&] {
@@ -140,25 +141,25 @@ BOOL CTovApp::InitInstance() {
           keys.Stop();
           bridges.Stop();
         });
-    if (SpeechStartStop(1, m_programFolder)) {
-      m_outcome = Outcome::kRunning;
+    if (SpeechStartStop(1, programFolder_)) {
+      outcome_ = Outcome::kRunning;
       dialog.DoModal();
       CTovHookLink::The().InstallHook(nullptr, 0, 0, 0);
       keys.Stop();
       bridges.Stop();
       CTovSpeech::The().Stop();
-      SpeechStartStop(0, m_programFolder);
+      SpeechStartStop(0, programFolder_);
     } else {
-      m_outcome = Outcome::kSpeechFailed;
+      outcome_ = Outcome::kSpeechFailed;
     }
     m_pMainWnd = nullptr;
     return FALSE;
   } else {
-    m_outcome = Outcome::kEnded;
+    outcome_ = Outcome::kEnded;
   }
   if (command.HasRun()) {
     LaunchBrowser(command.BrowserArgs());
-    m_outcome = Outcome::kBrowserStarted;
+    outcome_ = Outcome::kBrowserStarted;
   }
   return FALSE;
 }

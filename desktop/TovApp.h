@@ -16,17 +16,17 @@ class CTovApp : public CWinApp {
   BOOL InitInstance() override;
 
   // The arguments after the program path (set before InitInstance).
-  void SetArguments(std::vector<std::string> args) { m_args = std::move(args); }
-  const std::string& ProgramFolder() const { return m_programFolder; }
+  void SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
+  const std::string& ProgramFolder() const { return programFolder_; }
 
   // What start-up decided; tests read it.
   enum class Outcome { kNone, kRunning, kEnded, kStopSent, kToggleStarted, kBrowserStarted, kSpeechFailed };
-  Outcome LastOutcome() const { return m_outcome; }
+  Outcome LastOutcome() const { return outcome_; }
 
  private:
-  std::vector<std::string> m_args;
-  std::string m_programFolder;
-  Outcome m_outcome = Outcome::kNone;
+  std::vector<std::string> args_;
+  std::string programFolder_;
+  Outcome outcome_ = Outcome::kNone;
 
 };
 

@@ -129,76 +129,76 @@ bool CTovBridges::Start(const std::string& bridgeProgram) {
   if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
   GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!session) return false;
-  m_session = session;
-  m_knewScreenReader = zelora::msaa::ReadScreenReaderFlag(session, &m_hadScreenReader);
+  session_ = session;
+  knewScreenReader_ = zelora::msaa::ReadScreenReaderFlag(session, &hadScreenReader_);
   // Toolkit programs show themselves on the accessibility bus once a screen reader is said to run.
   zelora::msaa::WriteScreenReaderFlag(session, true);
-  m_program = bridgeProgram;
-  m_stop = false;
-  m_thread = std::thread([this] { Watch(); });
+  program_ = bridgeProgram;
+  stop_ = false;
+  thread_ = std::thread([this] { Watch(); });
   return true;
 }
 
 void CTovBridges::Watch() {
-  std::unique_lock<std::mutex> guard(m_lock);
-  while (!m_stop) {
+  std::unique_lock<std::mutex> guard(lock_);
+  while (!stop_) {
     guard.unlock();
     Poll();
     guard.lock();
-    m_wake.wait_for(guard, std::chrono::milliseconds(kPollMs), [this] { return m_stop; });
+    wake_.wait_for(guard, std::chrono::milliseconds(kPollMs), [this] { return stop_; });
   }
 }
 
 void CTovBridges::Poll() {
-  if (!m_a11y) m_a11y = AccessibilityBus(Bus(m_session));
-  if (!m_a11y) return;
-  const std::set<pid_t> applications = AccessibleApplications(Bus(m_a11y));
-  std::lock_guard<std::mutex> guard(m_lock);
+  if (!a11y_) a11y_ = AccessibilityBus(Bus(session_));
+  if (!a11y_) return;
+  const std::set<pid_t> applications = AccessibleApplications(Bus(a11y_));
+  std::lock_guard<std::mutex> guard(lock_);
   // Bridges whose application or whose own process has gone, and those of a program that turned out to run on
   // the layer (its hooks read it; a bridge would read it twice and count it as a second browser).
-  for (auto it = m_bridges.begin(); it != m_bridges.end();) {
+  for (auto it = bridges_.begin(); it != bridges_.end();) {
     if (waitpid(it->second, nullptr, WNOHANG) == it->second) {
-      it = m_bridges.erase(it);
+      it = bridges_.erase(it);
     } else if (HoldsHookSlot(it->first)) {
       EndBridge(it->second);
-      it = m_bridges.erase(it);
+      it = bridges_.erase(it);
     } else {
       ++it;
     }
   }
   std::set<pid_t> bridges;
-  for (const auto& [application, bridge] : m_bridges) bridges.insert(bridge);
+  for (const auto& [application, bridge] : bridges_) bridges.insert(bridge);
   for (pid_t application : applications) {
-    if (m_stop) return;
-    if (application == getpid() || m_bridges.count(application) || bridges.count(application)) continue;
+    if (stop_) return;
+    if (application == getpid() || bridges_.count(application) || bridges.count(application)) continue;
     if (!OfThisUser(application) || RunsOnTheLayer(application)) continue;
-    if (pid_t bridge = StartBridge(m_program, application)) m_bridges[application] = bridge;
+    if (pid_t bridge = StartBridge(program_, application)) bridges_[application] = bridge;
   }
 }
 
 void CTovBridges::Stop() {
   if (!Running()) return;
   {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_stop = true;
+    std::lock_guard<std::mutex> guard(lock_);
+    stop_ = true;
   }
-  m_wake.notify_all();
-  m_thread.join();
-  for (const auto& [application, bridge] : m_bridges) EndBridge(bridge);
-  m_bridges.clear();
-  if (m_knewScreenReader) zelora::msaa::WriteScreenReaderFlag(Bus(m_session), m_hadScreenReader);
-  if (m_a11y) g_object_unref(Bus(m_a11y));
-  g_object_unref(Bus(m_session));
-  m_a11y = nullptr;
-  m_session = nullptr;
+  wake_.notify_all();
+  thread_.join();
+  for (const auto& [application, bridge] : bridges_) EndBridge(bridge);
+  bridges_.clear();
+  if (knewScreenReader_) zelora::msaa::WriteScreenReaderFlag(Bus(session_), hadScreenReader_);
+  if (a11y_) g_object_unref(Bus(a11y_));
+  g_object_unref(Bus(session_));
+  a11y_ = nullptr;
+  session_ = nullptr;
 }
 
 bool CTovBridges::TakesKeysOf(pid_t application) {
   pid_t bridge = 0;
   {
-    std::lock_guard<std::mutex> guard(m_lock);
-    auto it = m_bridges.find(application);
-    if (it == m_bridges.end()) return false;
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = bridges_.find(application);
+    if (it == bridges_.end()) return false;
     bridge = it->second;
   }
   const TovSharedRecord* record = CTovHookLink::The().Record();

@@ -23,7 +23,7 @@ class CTovBridges {
   bool Start(const std::string& bridgeProgram);
   // Ends every bridge and restores ScreenReaderEnabled.
   void Stop();
-  bool Running() const { return m_thread.joinable(); }
+  bool Running() const { return thread_.joinable(); }
   // Whether the reader takes the keys typed into the application: it is bridged, its bridge holds a hook
   // slot, and it is not an excluded application.
   bool TakesKeysOf(pid_t application);
@@ -32,14 +32,14 @@ class CTovBridges {
   void Watch();
   void Poll();
 
-  std::string m_program;
-  std::thread m_thread;
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  bool m_stop = false;
-  std::map<pid_t, pid_t> m_bridges;  // application -> its bridge
-  void* m_session = nullptr;         // GDBusConnection of the session bus
-  void* m_a11y = nullptr;            // GDBusConnection of the accessibility bus
-  bool m_hadScreenReader = false;
-  bool m_knewScreenReader = false;
+  std::string program_;
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::map<pid_t, pid_t> bridges_;  // application -> its bridge
+  void* session_ = nullptr;         // GDBusConnection of the session bus
+  void* a11y_ = nullptr;            // GDBusConnection of the accessibility bus
+  bool hadScreenReader_ = false;
+  bool knewScreenReader_ = false;
 };

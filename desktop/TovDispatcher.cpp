@@ -10,10 +10,9 @@
 #include "win/text.h"
 #include "win/time.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
-
-CTovTextOps* g_textOps = nullptr;
 
 constexpr UINT kStringNoAction = 13;
 constexpr UINT kStringNotHere = 83;
@@ -34,13 +33,6 @@ std::size_t WholeCharsWithin(const char* text, std::size_t length, std::size_t l
 }
 
 }  // namespace
-
-CTovTextOps& TovTextOps() {
-  static CTovTextOps passThrough;
-  return g_textOps ? *g_textOps : passThrough;
-}
-
-void SetTovTextOps(CTovTextOps* ops) { g_textOps = ops; }
 
 namespace tovreview {
 
@@ -103,8 +95,8 @@ int PrevWord(const std::string& text, int at) {
 
 }  // namespace tovreview
 
-CTovDispatcher::CTovDispatcher(CTovTextBox* box, Actions actions) : m_box(box), m_actions(std::move(actions)) {
-  m_request = RegisterWindowMessageW(u"nWmRequest");
+CTovDispatcher::CTovDispatcher(CTovTextBox* box, Actions actions) : box_(box), actions_(std::move(actions)) {
+  request_ = RegisterWindowMessageW(zelora::messages::kRequest);
 }
 
 LRESULT CTovDispatcher::OnReport(WPARAM wParam, LPARAM lParam) {
@@ -112,7 +104,8 @@ LRESULT CTovDispatcher::OnReport(WPARAM wParam, LPARAM lParam) {
   if (high == 1) {
     SpeakHookText();
   } else if (high == 0) {
-    RunCommand(static_cast<int>(lParam & 0xFFFF), static_cast<int>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFF));
+    RunCommand(static_cast<int>(lParam & 0xFFFF),
+               static_cast<int>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFF));
   }
   return 0;
 }
@@ -133,7 +126,7 @@ void CTovDispatcher::SpeakHookText() {
   record->szText[0] = '\0';
   if (!ReleaseMutex(mutex)) return;
 
-  CTovTextOps& ops = TovTextOps();
+  CTovTextOps& ops = CTovTextOps::The();
   std::string shown = text;
   switch (code) {
     case TEXT_SPELL_CLASSES: shown = ops.SpellWithClassNames(text); break;
@@ -141,53 +134,53 @@ void CTovDispatcher::SpeakHookText() {
     case TEXT_AS_IS:
     case TEXT_WITH_MODE: break;
     case TEXT_DESCRIBE_TOGGLE:
-      shown = ops.DescribeChar(text, false, true, m_describeToggle ? 4 : 3);
-      m_describeToggle = !m_describeToggle;
+      shown = ops.DescribeChar(text, /*readingsOnly=*/false, /*combine=*/true, describeToggle_ ? 4 : 3);
+      describeToggle_ = !describeToggle_;
       break;
     case TEXT_SINGLE_CHAR: shown = ops.ReadChar(text); break;
-    case TEXT_DESCRIBE: shown = ops.DescribeChar(text, false, true, 0); break;
+    case TEXT_DESCRIBE: shown = ops.DescribeChar(text, /*readingsOnly=*/false, /*combine=*/true, 0); break;
     default:
-      m_describeToggle = false;
+      describeToggle_ = false;
       if (!ops.HasCharReading(text)) shown = ops.ReadCharByChar(text);
       break;
   }
-  if (m_box) {
-    m_box->SetText(shown);
-    m_box->Select(0, 0);
+  if (box_) {
+    box_->SetText(shown);
+    box_->Select(0, 0);
   }
-  m_review = 0;
-  m_lastText = shown;
-  if (!m_actions.speak) return;
+  review_ = 0;
+  lastText_ = shown;
+  if (!actions_.speak) return;
   if (code == TEXT_WITH_MODE)
-    m_actions.speak(CTovResources::The().LoadText(record->bMode ? kStringModeOn : kStringModeOff), true);
+    actions_.speak(CTovResources::The().LoadText(record->bMode ? kStringModeOn : kStringModeOff), /*interrupt=*/true);
   else
-    m_actions.speak(shown, interrupt);
+    actions_.speak(shown, interrupt);
 }
 
 void CTovDispatcher::RunCommand(int command, int arg) {
   TovSharedRecord* record = CTovHookLink::The().Record();
   auto speak = [&](const std::string& text) {
-    if (m_actions.speak) m_actions.speak(text, true);
+    if (actions_.speak) actions_.speak(text, /*interrupt=*/true);
   };
   switch (command) {
     case AC_STOP:
     case AC_NUMPAD_STOP:
-      if (m_actions.stop) m_actions.stop();
+      if (actions_.stop) actions_.stop();
       return;
     case 5: case 6: case 7: case 8: case 9: case 10:
       Review(command);
       return;
-    case AC_REPEAT: speak(m_lastText); return;
+    case AC_REPEAT: speak(lastText_); return;
     case 23: speak(CTovResources::The().LoadText(kStringNoCommand)); return;
     case 30:
     case 31: speak(CTovResources::The().LoadText(kStringNotHere)); return;
     case AC_LINKS_LIST:
-      if (record && m_actions.linksList) m_actions.linksList(CSharedSection::ToWindow(record->hwndObject), arg);
+      if (record && actions_.linksList) actions_.linksList(CSharedSection::ToWindow(record->hwndObject), arg);
       return;
     case AC_EDIT_LINE:
     case AC_EDIT_MULTI:
-      if (record && m_actions.editDialog)
-        m_actions.editDialog(CSharedSection::ToWindow(record->hwndObject), command, arg);
+      if (record && actions_.editDialog)
+        actions_.editDialog(CSharedSection::ToWindow(record->hwndObject), command, arg);
       return;
     case AC_TEXT_HANDOVER:
       if (record) PostRequest(CSharedSection::ToWindow(record->hwndObject), RQ_TEXT_RETURNED, 0);
@@ -198,7 +191,7 @@ void CTovDispatcher::RunCommand(int command, int arg) {
 
 bool CTovDispatcher::PostRequest(HWND window, int code, int data) {
   if (!CTovHookLink::The().MayRequest(window)) return false;
-  return PostMessageW(window, m_request, 0x30000, static_cast<LPARAM>(((code & 0xFFFF) << 16) | (data & 0xFFFF))) != 0;
+  return PostMessageW(window, request_, 0x30000, static_cast<LPARAM>(((code & 0xFFFF) << 16) | (data & 0xFFFF))) != 0;
 }
 
 void CTovDispatcher::CheckModeTimeout() {
@@ -208,34 +201,36 @@ void CTovDispatcher::CheckModeTimeout() {
   if (now < record->tickMode) now += std::uint64_t{1} << 32;
   if (now - record->tickMode > kModeTimeoutMs) {
     record->bMode = 0;
-    if (m_actions.speak) m_actions.speak(CTovResources::The().LoadText(kStringModeOff), true);
+    if (actions_.speak) actions_.speak(CTovResources::The().LoadText(kStringModeOff), /*interrupt=*/true);
   }
 }
 
 void CTovDispatcher::SpeakWordAt(const std::string& text, int start) {
   const int end = tovreview::WordEnd(text, start);
-  m_review = start;
-  if (m_box) m_box->Select(start, end);
+  review_ = start;
+  if (box_) box_->Select(start, end);
   std::string word = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
   const std::size_t amp = word.rfind('&');
   if (amp != std::string::npos) word.erase(amp, 1);
-  if (m_actions.speak) m_actions.speak(word, true);
+  if (actions_.speak) actions_.speak(word, /*interrupt=*/true);
 }
 
 void CTovDispatcher::DescribeAt(const std::string& text, int at) {
   const int end = tovreview::NextChar(text, at);
-  m_review = at;
-  if (m_box) m_box->Select(at, end);
+  review_ = at;
+  if (box_) box_->Select(at, end);
   const std::string character = text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
-  if (m_actions.speak) m_actions.speak(TovTextOps().DescribeChar(character, false, true, 3), true);
+  if (actions_.speak)
+    actions_.speak(CTovTextOps::The().DescribeChar(character, /*readingsOnly=*/false, /*combine=*/true, 3),
+                   /*interrupt=*/true);
 }
 
 void CTovDispatcher::Review(int command) {
-  if (m_review < 0 || !m_box) return;
-  const std::string text = m_box->GetText();
+  if (review_ < 0 || !box_) return;
+  const std::string text = box_->GetText();
   if (text.empty()) return;
   const int size = static_cast<int>(text.size());
-  const int at = m_review < size ? m_review : tovreview::PrevChar(text, size);
+  const int at = review_ < size ? review_ : tovreview::PrevChar(text, size);
   auto isAmp = [&](int i) { return tovreview::NextChar(text, i) - i == 1 && text[i] == '&'; };
   switch (command) {
     case 5: SpeakWordAt(text, tovreview::PrevWord(text, at)); break;
@@ -266,7 +261,7 @@ void CTovDispatcher::Review(int command) {
     }
     case 10:
       DescribeAt(text, at);
-      m_describeToggle = false;
+      describeToggle_ = false;
       break;
   }
 }

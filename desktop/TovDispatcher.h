@@ -42,11 +42,11 @@ class CTovDispatcher {
   // Timer 2: clears an expired reading mode and says so.
   void CheckModeTimeout();
 
-  const std::string& LastText() const { return m_lastText; }
-  int ReviewPosition() const { return m_review; }
-  bool DescribeToggle() const { return m_describeToggle; }
+  const std::string& LastText() const { return lastText_; }
+  int ReviewPosition() const { return review_; }
+  bool DescribeToggle() const { return describeToggle_; }
   // The registered "nWmRequest" number requests go out with.
-  void SetRequestMessage(UINT message) { m_request = message; }
+  void SetRequestMessage(UINT message) { request_ = message; }
   // Posts a request to a live window of a hooked process; false when it may not go there.
   bool PostRequest(HWND window, int code, int data);
 
@@ -55,12 +55,12 @@ class CTovDispatcher {
   void SpeakWordAt(const std::string& text, int start);
   void DescribeAt(const std::string& text, int at);
 
-  CTovTextBox* m_box;
-  Actions m_actions;
-  std::string m_lastText;
-  int m_review = -1;
-  bool m_describeToggle = false;
-  UINT m_request = 0;
+  CTovTextBox* box_;
+  Actions actions_;
+  std::string lastText_;
+  int review_ = -1;
+  bool describeToggle_ = false;
+  UINT request_ = 0;
 };
 
 // Text helpers of the review, double-byte aware in the process code page.

@@ -22,6 +22,7 @@
 #include "win/menus.h"
 #include "win/time.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ constexpr UINT kIconId = 128;
 constexpr DWORD kSlotWaitMs = 1000;
 constexpr DWORD kSlotPollMs = 100;
 
-UINT g_report = RegisterWindowMessageW(u"nWmReport");
-UINT g_request = RegisterWindowMessageW(u"nWmRequest");
-UINT g_stopSpeaking = RegisterWindowMessageW(u"ZEL_STOP_SPEAKING");
-UINT g_startedTov = RegisterWindowMessageW(u"ZEL_STARTED_TOV");
-UINT g_closing = RegisterWindowMessageW(u"ZEL_CLOSING");
-UINT g_tovStop = RegisterWindowMessageW(u"TOV_STOP");
-UINT g_exitObject = RegisterWindowMessageW(u"nWmExitObject");
+UINT g_report = RegisterWindowMessageW(zelora::messages::kReport);
+UINT g_request = RegisterWindowMessageW(zelora::messages::kRequest);
+UINT g_stopSpeaking = RegisterWindowMessageW(zelora::messages::kStopSpeaking);
+UINT g_startedTov = RegisterWindowMessageW(zelora::messages::kStartedTov);
+UINT g_closing = RegisterWindowMessageW(zelora::messages::kClosing);
+UINT g_tovStop = RegisterWindowMessageW(zelora::messages::kTovStop);
+UINT g_exitObject = RegisterWindowMessageW(zelora::messages::kExitObject);
 
 std::atomic<HWND> g_mainDialog{nullptr};
 
@@ -83,8 +84,8 @@ CTovDlg::CTovDlg(CWnd* parent) : CDialog(IDD, parent) {
   actions.stop = [] { CTovSpeech::The().Stop(); };
   actions.linksList = [](HWND object, int selection) { CTovLinksDlg::Open(object, selection); };
   actions.editDialog = [](HWND object, int command, int arg) { CTovEditDlg::Open(object, command, arg != 0); };
-  m_dispatcher = std::make_unique<CTovDispatcher>(this, std::move(actions));
-  m_dispatcher->SetRequestMessage(g_request);
+  dispatcher_ = std::make_unique<CTovDispatcher>(this, std::move(actions));
+  dispatcher_->SetRequestMessage(g_request);
 }
 
 CTovDlg::~CTovDlg() = default;
@@ -112,19 +113,19 @@ END_MESSAGE_MAP()
 BOOL CTovDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   g_mainDialog.store(m_hWnd);
-  if (CWinApp* app = AfxGetApp()) m_icon = app->LoadIcon(kIconId);
-  if (m_icon) {
-    SetIcon(m_icon, TRUE);
-    SetIcon(m_icon, FALSE);
+  if (CWinApp* app = AfxGetApp()) icon_ = app->LoadIcon(kIconId);
+  if (icon_) {
+    SetIcon(icon_, TRUE);
+    SetIcon(icon_, FALSE);
   }
   // The sounds lie in the browser's folder, one above the program's.
-  m_soundFolder = m_programFolder;
-  if (!m_soundFolder.empty() && m_soundFolder.back() == '/') m_soundFolder.pop_back();
-  const std::size_t slash = m_soundFolder.find_last_of('/');
-  m_soundFolder = slash == std::string::npos ? std::string() : m_soundFolder.substr(0, slash);
+  soundFolder_ = programFolder_;
+  if (!soundFolder_.empty() && soundFolder_.back() == '/') soundFolder_.pop_back();
+  const std::size_t slash = soundFolder_.find_last_of('/');
+  soundFolder_ = slash == std::string::npos ? std::string() : soundFolder_.substr(0, slash);
   TovSleep(1800);
   if (!FindWindowA("Afx:400000:0", nullptr)) {
-    m_sequencer = MCIWndCreateA(m_hWnd, nullptr,
+    sequencer_ = MCIWndCreateA(m_hWnd, nullptr,
                                 MCIWNDF_NOPLAYBAR | MCIWNDF_NOMENU | MCIWNDF_NOERRORDLG | MCIWNDF_NOOPEN, nullptr);
     PlaySoundFile("open.mid", 1000);
   }
@@ -138,9 +139,9 @@ BOOL CTovDlg::OnInitDialog() {
   record->hwndReader = CSharedSection::FromWindow(m_hWnd);
   record->bInterrupt = 0;
   record->bReadingActive = 1;
-  m_ownsSlot = true;
+  ownsSlot_ = true;
   link.InstallHook(m_hWnd, 1, g_report, g_request);
-  if (m_onHooksInstalled) m_onHooksInstalled();
+  if (onHooksInstalled_) onHooksInstalled_();
   RECT r{};
   GetWindowRect(&r);
   const int width = r.right - r.left, height = r.bottom - r.top;
@@ -153,7 +154,7 @@ BOOL CTovDlg::OnInitDialog() {
   return FALSE;
 }
 
-LRESULT CTovDlg::OnReport(WPARAM wParam, LPARAM lParam) { return m_dispatcher->OnReport(wParam, lParam); }
+LRESULT CTovDlg::OnReport(WPARAM wParam, LPARAM lParam) { return dispatcher_->OnReport(wParam, lParam); }
 
 LRESULT CTovDlg::OnStopSpeaking(WPARAM, LPARAM) {
   HWND foreground = GetForegroundWindow();
@@ -162,12 +163,12 @@ LRESULT CTovDlg::OnStopSpeaking(WPARAM, LPARAM) {
 }
 
 LRESULT CTovDlg::OnStartedByBrowser(WPARAM, LPARAM) {
-  m_startedByBrowser = true;
+  startedByBrowser_ = true;
   return 0;
 }
 
 LRESULT CTovDlg::OnBrowserClosing(WPARAM, LPARAM) {
-  if (CTovHookLink::The().ZelCount() == 1 && m_startedByBrowser) OnExit();
+  if (CTovHookLink::The().ZelCount() == 1 && startedByBrowser_) OnExit();
   return 0;
 }
 
@@ -177,7 +178,7 @@ LRESULT CTovDlg::OnTovStop(WPARAM, LPARAM) {
 }
 
 LRESULT CTovDlg::OnExitObject(WPARAM wParam, LPARAM) {
-  return m_dispatcher->PostRequest(reinterpret_cast<HWND>(wParam), RQ_EXIT_OBJECT, 0) ? TRUE : FALSE;
+  return dispatcher_->PostRequest(reinterpret_cast<HWND>(wParam), RQ_EXIT_OBJECT, 0) ? TRUE : FALSE;
 }
 
 LRESULT CTovDlg::OnTrayNotify(WPARAM, LPARAM lParam) {
@@ -203,7 +204,7 @@ LRESULT CTovDlg::OnTrayNotify(WPARAM, LPARAM lParam) {
 
 void CTovDlg::Unhook() {
   CTovHookLink::The().InstallHook(nullptr, 0, 0, 0);
-  if (m_onHooksRemoved) m_onHooksRemoved();
+  if (onHooksRemoved_) onHooksRemoved_();
 }
 
 LRESULT CTovDlg::OnQueryEndSession(WPARAM, LPARAM) {
@@ -219,10 +220,10 @@ LRESULT CTovDlg::OnEndSession(WPARAM wParam, LPARAM) {
 }
 
 void CTovDlg::OnExit() {
-  if (!m_startedByBrowser && m_sequencer) PlaySoundFile("close.mid", 1800);
+  if (!startedByBrowser_ && sequencer_) PlaySoundFile("close.mid", 1800);
   // Only the slot's owner stops the hooks' events: an inert dialog leaves another reader's alone.
   TovSharedRecord* record = CTovHookLink::The().Record();
-  if (record && m_ownsSlot) {
+  if (record && ownsSlot_) {
     record->bReadingActive = 0;
     WaitForHookSlots(*record);
   }
@@ -231,17 +232,17 @@ void CTovDlg::OnExit() {
 
 void CTovDlg::OnDestroy() {
   RemoveTrayIcon();
-  if (m_sequencer) {
-    MCIWndDestroy(m_sequencer);
-    m_sequencer = nullptr;
+  if (sequencer_) {
+    MCIWndDestroy(sequencer_);
+    sequencer_ = nullptr;
   }
   Unhook();
   CTovSpeech::The().Stop();
   KillTimer(kModeTimer);
   // Only our own window leaves the slot: a dialog that found it taken must not free another reader's.
   TovSharedRecord* record = CTovHookLink::The().Record();
-  if (record && m_ownsSlot && record->hwndReader == CSharedSection::FromWindow(m_hWnd)) record->hwndReader = 0;
-  m_ownsSlot = false;
+  if (record && ownsSlot_ && record->hwndReader == CSharedSection::FromWindow(m_hWnd)) record->hwndReader = 0;
+  ownsSlot_ = false;
   g_mainDialog.store(nullptr);
   Default();
 }
@@ -253,14 +254,14 @@ void CTovDlg::OnTimer(UINT_PTR id) {
     KillTimer(kStartTimer);
     ShowWindow(SW_HIDE);
     CalibrateDbcsGlyphs(m_hWnd);
-    if (!m_browserArgs.empty()) LaunchBrowser(m_browserArgs);
+    if (!browserArgs_.empty()) LaunchBrowser(browserArgs_);
     SetWindowText("Varnook");
     // The text box never holds the focus: its caret moves with every text shown, and a focused caret is
     // itself read aloud.
     if (::GetFocus() && ::IsChild(m_hWnd, ::GetFocus())) ::SetFocus(nullptr);
     SetTimer(kModeTimer, kTimerPeriodMs);
   } else {
-    m_dispatcher->CheckModeTimeout();
+    dispatcher_->CheckModeTimeout();
   }
   Default();
 }
@@ -308,11 +309,11 @@ void CTovDlg::Select(int start, int end) {
 }
 
 void CTovDlg::PlaySoundFile(const char* name, DWORD pause) {
-  if (!m_sequencer) return;
-  const std::string path = m_soundFolder + "/" + name;
-  if (MCIWndOpen(m_sequencer, path.c_str(), 0) != 0) return;
-  MCIWndHome(m_sequencer);
-  MCIWndPlay(m_sequencer);
+  if (!sequencer_) return;
+  const std::string path = soundFolder_ + "/" + name;
+  if (MCIWndOpen(sequencer_, path.c_str(), 0) != 0) return;
+  MCIWndHome(sequencer_);
+  MCIWndPlay(sequencer_);
   TovSleep(pause);
 }
 
@@ -323,17 +324,17 @@ void CTovDlg::AddTrayIcon() {
   data.uID = kTrayId;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = kTrayMessage;
-  data.hIcon = m_icon;
+  data.hIcon = icon_;
   std::snprintf(data.szTip, sizeof data.szTip, "%s", "Varnook");
-  m_trayAdded = Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+  trayAdded_ = Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
 }
 
 void CTovDlg::RemoveTrayIcon() {
-  if (!m_trayAdded) return;
+  if (!trayAdded_) return;
   NOTIFYICONDATAA data{};
   data.cbSize = sizeof data;
   data.hWnd = m_hWnd;
   data.uID = kTrayId;
   Shell_NotifyIconA(NIM_DELETE, &data);
-  m_trayAdded = false;
+  trayAdded_ = false;
 }

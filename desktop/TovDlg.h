@@ -22,18 +22,18 @@ class CTovDlg : public CDialog, public CTovTextBox {
   ~CTovDlg() override;
 
   BOOL OnInitDialog() override;
-  CTovDispatcher& Dispatcher() { return *m_dispatcher; }
+  CTovDispatcher& Dispatcher() { return *dispatcher_; }
   // The browser started this program ("ZEL_STARTED_TOV").
-  bool StartedByBrowser() const { return m_startedByBrowser; }
+  bool StartedByBrowser() const { return startedByBrowser_; }
   // The program folder (trailing '/') and the browser's command line from "run", started from the first timer.
-  void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
-  void SetBrowserArgs(std::vector<std::string> args) { m_browserArgs = std::move(args); }
+  void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
+  void SetBrowserArgs(std::vector<std::string> args) { browserArgs_ = std::move(args); }
   // Run after the hooks are installed and after they are removed (the bridges to other applications).
   void SetHookCallbacks(std::function<void()> installed, std::function<void()> removed) {
-    m_onHooksInstalled = std::move(installed);
-    m_onHooksRemoved = std::move(removed);
+    onHooksInstalled_ = std::move(installed);
+    onHooksRemoved_ = std::move(removed);
   }
-  bool OwnsSlot() const { return m_ownsSlot; }
+  bool OwnsSlot() const { return ownsSlot_; }
 
   LRESULT OnReport(WPARAM wParam, LPARAM lParam);
   LRESULT OnStopSpeaking(WPARAM, LPARAM);
@@ -67,17 +67,17 @@ class CTovDlg : public CDialog, public CTovTextBox {
   void AddTrayIcon();
   void RemoveTrayIcon();
 
-  std::unique_ptr<CTovDispatcher> m_dispatcher;
-  HICON m_icon = nullptr;
-  bool m_startedByBrowser = false;
-  bool m_ownsSlot = false;
-  bool m_trayAdded = false;
-  HWND m_sequencer = nullptr;
-  std::string m_programFolder;
-  std::string m_soundFolder;
-  std::vector<std::string> m_browserArgs;
-  std::function<void()> m_onHooksInstalled;
-  std::function<void()> m_onHooksRemoved;
+  std::unique_ptr<CTovDispatcher> dispatcher_;
+  HICON icon_ = nullptr;
+  bool startedByBrowser_ = false;
+  bool ownsSlot_ = false;
+  bool trayAdded_ = false;
+  HWND sequencer_ = nullptr;
+  std::string programFolder_;
+  std::string soundFolder_;
+  std::vector<std::string> browserArgs_;
+  std::function<void()> onHooksInstalled_;
+  std::function<void()> onHooksRemoved_;
 };
 
 // The exit's wait for the hooked processes' queues: while a slot with a pending queue remains, pause 100 ms,

@@ -7,6 +7,7 @@
 #include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool WriteExchangeText(std::string_view text, UINT codePage) {
 }
 
 bool PostTovRequest(HWND window, int code, int data) {
-  static const UINT request = RegisterWindowMessageA("nWmRequest");
+  static const UINT request = RegisterWindowMessageW(zelora::messages::kRequest);
   if (!CTovHookLink::The().MayRequest(window)) return false;
   const LPARAM lParam = static_cast<LPARAM>((static_cast<std::uint32_t>(code & 0xFFFF) << 16) |
                                             static_cast<std::uint32_t>(data & 0xFFFF));

@@ -6,15 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "HookCommand.h"  // the request codes the program's dialogs answer with
 #include "win/types.h"
-
-// The request codes the program's dialogs answer with.
-enum TovRequestCode : int {
-  kTovLinkActivate = 0x21,
-  kTovLinkMoveTo = 0x41,
-  kTovEditOk = 0x44,
-  kTovCancel = 0x45,
-};
 
 // The bytes of the character at text[pos]: 2 for a lead byte of the code page followed by a byte that can
 // trail it (0x40 and above), else 1 (0 at the end). codePage 0: the process code page.

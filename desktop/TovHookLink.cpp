@@ -9,36 +9,36 @@ CTovHookLink& CTovHookLink::The() {
 }
 
 bool CTovHookLink::Load() {
-  if (m_record) return true;
-  m_module = LoadLibraryW(u"tov\\tovhook.dll");
-  if (!m_module) return false;
+  if (record_) return true;
+  module_ = LoadLibraryW(u"tov\\tovhook.dll");
+  if (!module_) return false;
   using InstallHookProc = BOOL (*)(HWND, UINT, UINT, UINT);
-  auto install = reinterpret_cast<InstallHookProc>(GetProcAddress(m_module, "InstallHook"));
-  auto record = reinterpret_cast<TovSharedRecord**>(GetProcAddress(m_module, "shared"));
-  auto zel = reinterpret_cast<std::int32_t**>(GetProcAddress(m_module, "nZEL"));
-  auto mutex = reinterpret_cast<HANDLE*>(GetProcAddress(m_module, "theMutex"));
+  auto install = reinterpret_cast<InstallHookProc>(GetProcAddress(module_, "InstallHook"));
+  auto record = reinterpret_cast<TovSharedRecord**>(GetProcAddress(module_, "shared"));
+  auto zel = reinterpret_cast<std::int32_t**>(GetProcAddress(module_, "nZEL"));
+  auto mutex = reinterpret_cast<HANDLE*>(GetProcAddress(module_, "theMutex"));
   if (!install || !record || !*record || !zel || !*zel || !mutex) return false;
-  m_record = *record;
-  m_zel = *zel;
-  m_mutex = mutex;
-  m_install = install;
+  record_ = *record;
+  zel_ = *zel;
+  mutex_ = mutex;
+  install_ = install;
   return true;
 }
 
 void CTovHookLink::SetForTesting(TovSharedRecord* record, std::int32_t* zelCount, HANDLE* mutex,
                                  InstallFn install) {
-  m_record = record;
-  m_zel = zelCount;
-  m_mutex = mutex;
-  m_install = std::move(install);
+  record_ = record;
+  zel_ = zelCount;
+  mutex_ = mutex;
+  install_ = std::move(install);
 }
 
 bool CTovHookLink::MayRequest(HWND window) const {
-  if (!m_record || !window || !IsWindow(window)) return false;
+  if (!record_ || !window || !IsWindow(window)) return false;
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
   if (pid == 0) return false;
   for (int i = 1; i < TovSharedRecord::kSlots; ++i)
-    if (m_record->pidSlot[i] == pid) return true;
+    if (record_->pidSlot[i] == pid) return true;
   return false;
 }

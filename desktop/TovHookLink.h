@@ -20,20 +20,20 @@ class CTovHookLink {
   // Tests: the record, the browser count, a pointer to the mutex handle and the install call (null: none).
   void SetForTesting(TovSharedRecord* record, std::int32_t* zelCount, HANDLE* mutex, InstallFn install);
 
-  TovSharedRecord* Record() const { return m_record; }
-  std::int32_t ZelCount() const { return m_zel ? *m_zel : 0; }
-  HANDLE Mutex() const { return m_mutex ? *m_mutex : nullptr; }
+  TovSharedRecord* Record() const { return record_; }
+  std::int32_t ZelCount() const { return zel_ ? *zel_ : 0; }
+  HANDLE Mutex() const { return mutex_ ? *mutex_ : nullptr; }
   BOOL InstallHook(HWND window, UINT install, UINT report, UINT request) const {
-    return m_install ? m_install(window, install, report, request) : FALSE;
+    return install_ ? install_(window, install, report, request) : FALSE;
   }
 
   // A window a request may go to: live, and of a process that holds a hook slot.
   bool MayRequest(HWND window) const;
 
  private:
-  TovSharedRecord* m_record = nullptr;
-  std::int32_t* m_zel = nullptr;
-  HANDLE* m_mutex = nullptr;
-  InstallFn m_install;
-  HMODULE m_module = nullptr;
+  TovSharedRecord* record_ = nullptr;
+  std::int32_t* zel_ = nullptr;
+  HANDLE* mutex_ = nullptr;
+  InstallFn install_;
+  HMODULE module_ = nullptr;
 };

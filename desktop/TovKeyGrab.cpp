@@ -66,37 +66,37 @@ bool CTovKeyGrab::Start(Taker takes, std::function<bool()> readingMode) {
     xcb_disconnect(c);
     return false;
   }
-  m_connection = c;
-  m_root = screens.data->root;
+  connection_ = c;
+  root_ = screens.data->root;
   const char kPidName[] = "_NET_WM_PID";
   if (xcb_intern_atom_reply_t* atom =
           xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kPidName - 1, kPidName), nullptr)) {
-    m_pidAtom = atom->atom;
+    pidAtom_ = atom->atom;
     free(atom);
   }
-  m_takes = std::move(takes);
-  m_readingMode = std::move(readingMode);
+  takes_ = std::move(takes);
+  readingMode_ = std::move(readingMode);
   GrabHotKeys();
-  m_stop = false;
-  m_thread = std::thread([this] { Run(); });
+  stop_ = false;
+  thread_ = std::thread([this] { Run(); });
   return true;
 }
 
 void CTovKeyGrab::Stop() {
   if (!Running()) return;
-  m_stop = true;
-  m_thread.join();
-  xcb_connection_t* c = Conn(m_connection);
-  if (m_keyboardGrabbed) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-  m_keyboardGrabbed = false;
-  xcb_ungrab_key(c, XCB_GRAB_ANY, m_root, XCB_MOD_MASK_ANY);
+  stop_ = true;
+  thread_.join();
+  xcb_connection_t* c = Conn(connection_);
+  if (keyboardGrabbed_) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+  keyboardGrabbed_ = false;
+  xcb_ungrab_key(c, XCB_GRAB_ANY, root_, XCB_MOD_MASK_ANY);
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the ungrabs have been handled
   xcb_disconnect(c);
-  m_connection = nullptr;
+  connection_ = nullptr;
 }
 
 void CTovKeyGrab::GrabHotKeys() {
-  xcb_connection_t* c = Conn(m_connection);
+  xcb_connection_t* c = Conn(connection_);
   struct HotKey {
     xcb_keysym_t sym;
     uint16_t needed;
@@ -117,7 +117,7 @@ void CTovKeyGrab::GrabHotKeys() {
           if (combination & (1u << bit)) modifiers |= kFreeModifiers[bit];
         // Alt is needed by some keys already: its combinations with it are the same grab.
         if ((key.needed & XCB_MOD_MASK_1) && (combination & 2u)) continue;
-        cookies.push_back(xcb_grab_key_checked(c, 0, m_root, modifiers, code, XCB_GRAB_MODE_ASYNC,
+        cookies.push_back(xcb_grab_key_checked(c, 0, root_, modifiers, code, XCB_GRAB_MODE_ASYNC,
                                                XCB_GRAB_MODE_SYNC));
       }
     }
@@ -127,9 +127,9 @@ void CTovKeyGrab::GrabHotKeys() {
 }
 
 void CTovKeyGrab::Run() {
-  xcb_connection_t* c = Conn(m_connection);
+  xcb_connection_t* c = Conn(connection_);
   pollfd watch{xcb_get_file_descriptor(c), POLLIN, 0};
-  while (!m_stop && !xcb_connection_has_error(c)) {
+  while (!stop_ && !xcb_connection_has_error(c)) {
     poll(&watch, 1, kPollMs);
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
       if ((event->response_type & 0x7F) == XCB_KEY_PRESS) OnHotKey(event);
@@ -140,33 +140,33 @@ void CTovKeyGrab::Run() {
 }
 
 void CTovKeyGrab::OnHotKey(const void* press) {
-  xcb_connection_t* c = Conn(m_connection);
+  xcb_connection_t* c = Conn(connection_);
   const auto* key = static_cast<const xcb_key_press_event_t*>(press);
   // Under the keyboard grab of reading mode every key is the reader's.
-  const bool take = m_keyboardGrabbed || (m_takes && m_takes(FocusProcess()));
+  const bool take = keyboardGrabbed_ || (takes_ && takes_(FocusProcess()));
   xcb_allow_events(c, take ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, key->time);
   xcb_flush(c);
 }
 
 void CTovKeyGrab::FollowReadingMode() {
-  xcb_connection_t* c = Conn(m_connection);
-  const bool wanted = m_readingMode && m_readingMode() && m_takes && m_takes(FocusProcess());
-  if (wanted == m_keyboardGrabbed) return;
+  xcb_connection_t* c = Conn(connection_);
+  const bool wanted = readingMode_ && readingMode_() && takes_ && takes_(FocusProcess());
+  if (wanted == keyboardGrabbed_) return;
   if (wanted) {
     // Another program's grab (an open menu, say) refuses ours: tried again at the next round.
     xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-    m_keyboardGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        c, xcb_grab_keyboard(c, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    keyboardGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     free(reply);
   } else {
     xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
     xcb_flush(c);
-    m_keyboardGrabbed = false;
+    keyboardGrabbed_ = false;
   }
 }
 
 pid_t CTovKeyGrab::FocusProcess() {
-  xcb_connection_t* c = Conn(m_connection);
+  xcb_connection_t* c = Conn(connection_);
   xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
   if (!focus) return 0;
   xcb_window_t window = focus->focus;
@@ -174,11 +174,11 @@ pid_t CTovKeyGrab::FocusProcess() {
   // The focus may be a child of the application's top-level: the first window up the tree that names its
   // process.
   for (int depth = 0; depth < kFocusClimbLimit && window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT &&
-                      window != m_root;
+                      window != root_;
        ++depth) {
-    if (m_pidAtom) {
+    if (pidAtom_) {
       xcb_get_property_reply_t* property = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+          c, xcb_get_property(c, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
       if (property) {
         const bool named = property->format == 32 && xcb_get_property_value_length(property) == 4;
         const pid_t pid = named ? static_cast<pid_t>(*static_cast<const uint32_t*>(xcb_get_property_value(property)))

@@ -29,7 +29,7 @@ class CTovKeyGrab {
   bool Start(Taker takes, std::function<bool()> readingMode);
   // Releases every grab and closes the connection.
   void Stop();
-  bool Running() const { return m_thread.joinable(); }
+  bool Running() const { return thread_.joinable(); }
 
  private:
   void Run();
@@ -38,12 +38,12 @@ class CTovKeyGrab {
   void OnHotKey(const void* press);
   pid_t FocusProcess();
 
-  Taker m_takes;
-  std::function<bool()> m_readingMode;
-  void* m_connection = nullptr;  // xcb_connection_t
-  unsigned m_root = 0;
-  unsigned m_pidAtom = 0;
-  bool m_keyboardGrabbed = false;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
+  Taker takes_;
+  std::function<bool()> readingMode_;
+  void* connection_ = nullptr;  // xcb_connection_t
+  unsigned root_ = 0;
+  unsigned pidAtom_ = 0;
+  bool keyboardGrabbed_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };

@@ -12,19 +12,19 @@ CTovResources& CTovResources::The() {
 bool CTovResources::Load(const std::string& folder) {
   Free();
   std::u16string path = zelora::win::Utf8ToWide(folder + "tovres.dll");
-  m_module = LoadLibraryW(path.c_str());
-  return m_module != nullptr;
+  module_ = LoadLibraryW(path.c_str());
+  return module_ != nullptr;
 }
 
 void CTovResources::Free() {
-  if (m_module) FreeLibrary(m_module);
-  m_module = nullptr;
+  if (module_) FreeLibrary(module_);
+  module_ = nullptr;
 }
 
 std::string CTovResources::LoadText(UINT id) const {
-  if (!m_module) return {};
+  if (!module_) return {};
   char16_t buffer[kMaxChars + 1] = {};
-  int n = LoadStringW(m_module, id, buffer, kMaxChars + 1);
+  int n = LoadStringW(module_, id, buffer, kMaxChars + 1);
   if (n <= 0) return {};
   return zelora::win::WideToAnsi(std::u16string(buffer, static_cast<std::size_t>(n)));
 }

@@ -15,7 +15,7 @@ class CTovResources {
   // Loads tovres from a folder (trailing '/'); false when it cannot be loaded (every text is then empty).
   bool Load(const std::string& folder);
   void Free();
-  HMODULE Module() const { return m_module; }
+  HMODULE Module() const { return module_; }
   // The text with that number, at most 500 characters, in the process code page.
   std::string LoadText(UINT id) const;
   // The text with that number with %s (and %1 to %8, taken as %s) filled from a, b, c in order and %% as '%'.
@@ -24,5 +24,5 @@ class CTovResources {
   static std::string Fill(const std::string& pattern, const std::string* args, int count);
 
  private:
-  HMODULE m_module = nullptr;
+  HMODULE module_ = nullptr;
 };

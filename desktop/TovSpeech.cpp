@@ -11,6 +11,7 @@
 #include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool UpperChanges(const std::string& word) {
 
 }  // namespace
 
-CTovSpeech::CTovSpeech() : m_engine(std::make_unique<CVekEngine>()) {}
+CTovSpeech::CTovSpeech() : engine_(std::make_unique<CVekEngine>()) {}
 
 CTovSpeech::~CTovSpeech() = default;
 
@@ -71,9 +72,9 @@ CTovSpeech& CTovSpeech::The() {
   return speech;
 }
 
-void CTovMarkerListener::markerReached(int mark) { m_owner->OnMark(mark); }
+void CTovMarkerListener::markerReached(int mark) { owner_->OnMark(mark); }
 
-void CTovSpeech::SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+void CTovSpeech::SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
 
 LANGID CTovSpeech::LanguageForCode(const std::string& code) {
   static constexpr struct {
@@ -92,7 +93,7 @@ LANGID CTovSpeech::ChooseLanguage() const {
   const int install = ReadIntSetting("77", 0);
   if (install != 0) return static_cast<LANGID>(install);
   char code[1025] = {};
-  const std::string path = m_programFolder + "Messages.TBL";
+  const std::string path = programFolder_ + "Messages.TBL";
   GetPrivateProfileStringA("TextToSpeech", "Language", "", code, sizeof code, path.c_str());
   return LanguageForCode(code);
 }
@@ -102,97 +103,97 @@ int CTovSpeech::StartEngine() {
   std::string delimiters = ReadStringSetting("0", " ");
   if (delimiters.size() > kMaxDelimiters) delimiters.resize(kMaxDelimiters);
   int id = -1;
-  if (m_engine && vekInit(&id) == VEK_OK && id > 0) {
-    m_id = id;
-    vekSetParameter(m_id, VEK_PARAM_INLINE_COMMANDS, 1);
-    vekSetIndexListener(m_id, &m_listener);
-    m_engine->ProbeVoices(m_id);
-    m_current.language = m_wanted.language = language;
-    m_delimiters = delimiters;
+  if (engine_ && vekInit(&id) == VEK_OK && id > 0) {
+    id_ = id;
+    vekSetParameter(id_, VEK_PARAM_INLINE_COMMANDS, 1);
+    vekSetIndexListener(id_, &listener_);
+    engine_->ProbeVoices(id_);
+    current_.language = wanted_.language = language;
+    delimiters_ = delimiters;
     return 1;
   }
-  if (ReadBoolSetting("100", false)) {
-    m_current.language = m_wanted.language = language;
-    m_delimiters = delimiters;
+  if (ReadBoolSetting("100", /*defaultValue=*/false)) {
+    current_.language = wanted_.language = language;
+    delimiters_ = delimiters;
     return 1;
   }
   const std::string text = CTovResources::The().LoadText(99);
-  if (m_errorBox) m_errorBox(text);
+  if (errorBox_) errorBox_(text);
   else MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
   return 0;
 }
 
 void CTovSpeech::CloseEngine() {
   StopEngine();
-  if (m_id > 0) {
-    vekSetIndexListener(m_id, nullptr);
-    vekClose(m_id);
-    m_id = -1;
+  if (id_ > 0) {
+    vekSetIndexListener(id_, nullptr);
+    vekClose(id_);
+    id_ = -1;
   }
 }
 
 void CTovSpeech::StopEngine() {
-  if (m_id == -1) return;
-  if (vekStop(m_id) != VEK_OK) return;
+  if (id_ == -1) return;
+  if (vekStop(id_) != VEK_OK) return;
   if (TovSharedRecord* record = CTovHookLink::The().Record())
     record->dwSpeechState = (record->dwSpeechState & ~kSpeakingBit) | kIdleBit;
 }
 
 void CTovSpeech::Speak(const std::string& text, bool interrupt) {
-  const int remembered = m_current.language;
-  if (m_id == -1) return;
+  const int remembered = current_.language;
+  if (id_ == -1) return;
   const int tovLanguage = ReadIntSetting("tov_lang", -1);
-  const int language = tovLanguage > 0 ? tovLanguage : m_current.language;
-  m_buffer.Reset();
+  const int language = tovLanguage > 0 ? tovLanguage : current_.language;
+  buffer_.Reset();
   const int style = ReadIntSetting("11", 0);
-  m_wanted.Merge(ReadIntSetting("10", 0) + 1, ReadIntSetting("8", 65535) + ReadIntSetting("13", 0),
+  wanted_.Merge(ReadIntSetting("10", 0) + 1, ReadIntSetting("8", 65535) + ReadIntSetting("13", 0),
                  ReadIntSetting("7", 180) + ReadIntSetting("12", 0), language, style == 1 ? 1 : 0,
                  style == 2 ? 1 : 0, ReadIntSetting("21", 0));
-  ApplyVoice(language, &m_buffer);
-  m_buffer.AppendIndex(kMarkStart, kMarkStart << 16);
+  ApplyVoice(language, &buffer_);
+  buffer_.AppendIndex(kMarkStart, kMarkStart << 16);
   TovSharedRecord* record = CTovHookLink::The().Record();
   const std::uint32_t utterance = record ? record->dwUtteranceId : 0;
-  if (interrupt || m_lastUtterance.load() != utterance) m_progressBase = 0;
-  PrepareText(text, &m_buffer);
-  m_buffer.AppendIndex(kMarkEnd, kMarkEnd << 16);
-  m_lastUtterance.store(utterance);
+  if (interrupt || lastUtterance_.load() != utterance) progressBase_ = 0;
+  PrepareText(text, &buffer_);
+  buffer_.AppendIndex(kMarkEnd, kMarkEnd << 16);
+  lastUtterance_.store(utterance);
   if (interrupt) StopEngine();
-  m_engine->Speak(&m_buffer, m_id);
-  m_current.language = remembered;
+  engine_->Speak(&buffer_, id_);
+  current_.language = remembered;
 }
 
 void CTovSpeech::ApplyVoice(int language, CSpeechBuffer* buffer) {
   // Every command is sent: the only mode in use is the unconditional one.
-  buffer->AppendCommand(VOICE_CMD_VOICE, m_wanted.voice);
-  m_current.volume = -1;
-  m_current.rate = -1;
-  if (m_wanted.style1 == 0) m_current.style1 = 0;
-  if (m_wanted.style2 == 0) m_current.style2 = 0;
+  buffer->AppendCommand(VOICE_CMD_VOICE, wanted_.voice);
+  current_.volume = -1;
+  current_.rate = -1;
+  if (wanted_.style1 == 0) current_.style1 = 0;
+  if (wanted_.style2 == 0) current_.style2 = 0;
   if (!SelectLanguage(language, buffer) && !SelectLanguage(ReadIntSetting("77", 0), buffer))
     buffer->AppendCommand(VOICE_CMD_LANGUAGE, 1);
-  buffer->AppendCommand(VOICE_CMD_VOLUME, m_wanted.GetScaledVolume());
-  buffer->AppendCommand(VOICE_CMD_SPEED, m_wanted.GetScaledRate());
-  if (m_wanted.style1 != m_current.style1) buffer->AppendCommand(VOICE_CMD_STYLE1, m_wanted.GetBreathValue());
-  if (m_wanted.style2 != m_current.style2) buffer->AppendCommand(VOICE_CMD_STYLE2, m_wanted.GetFlagValue());
-  if (m_wanted.flag != m_current.flag) buffer->AppendCommand(VOICE_CMD_FLAG, m_wanted.flag);
-  m_current = m_wanted;
+  buffer->AppendCommand(VOICE_CMD_VOLUME, wanted_.GetScaledVolume());
+  buffer->AppendCommand(VOICE_CMD_SPEED, wanted_.GetScaledRate());
+  if (wanted_.style1 != current_.style1) buffer->AppendCommand(VOICE_CMD_STYLE1, wanted_.GetBreathValue());
+  if (wanted_.style2 != current_.style2) buffer->AppendCommand(VOICE_CMD_STYLE2, wanted_.GetFlagValue());
+  if (wanted_.flag != current_.flag) buffer->AppendCommand(VOICE_CMD_FLAG, wanted_.flag);
+  current_ = wanted_;
 }
 
 bool CTovSpeech::SelectLanguage(int language, CSpeechBuffer* buffer) {
-  const int index = m_engine->VoiceForLanguage(static_cast<LANGID>(language));
+  const int index = engine_->VoiceForLanguage(static_cast<LANGID>(language));
   if (index == 0) return false;
   buffer->AppendCommand(VOICE_CMD_LANGUAGE, index);
   return true;
 }
 
 bool CTovSpeech::IsDelimiter(const std::string& character) const {
-  return !character.empty() && m_delimiters.find(character) != std::string::npos;
+  return !character.empty() && delimiters_.find(character) != std::string::npos;
 }
 
 void CTovSpeech::PrepareText(const std::string& text, CSpeechBuffer* buffer) {
-  const int language = m_current.language;
+  const int language = current_.language;
   auto mark = [&](std::size_t value) {
-    buffer->AppendIndex(kMarkProgress, (kMarkProgress << 16) | ((m_progressBase + static_cast<int>(value)) & 0xFFFF));
+    buffer->AppendIndex(kMarkProgress, (kMarkProgress << 16) | ((progressBase_ + static_cast<int>(value)) & 0xFFFF));
   };
   std::string word;
   std::string previous = " ";
@@ -239,24 +240,24 @@ void CTovSpeech::PrepareText(const std::string& text, CSpeechBuffer* buffer) {
   if (!word.empty()) SendWord(buffer, language, word);
   if (!text.empty()) {
     mark(text.size());
-    m_progressBase += static_cast<int>(text.size());
+    progressBase_ += static_cast<int>(text.size());
   }
 }
 
 CUserDictionary* CTovSpeech::Dictionary(int language) {
-  if (m_dictionaryOverride) return m_dictionaryOverride;
-  if (m_programFolder.empty()) return nullptr;
-  if (!m_dictionary || m_dictionaryLanguage != static_cast<LANGID>(language)) {
+  if (dictionaryOverride_) return dictionaryOverride_;
+  if (programFolder_.empty()) return nullptr;
+  if (!dictionary_ || dictionaryLanguage_ != static_cast<LANGID>(language)) {
     // The browser's folder: the program folder without its last component.
-    std::string folder = m_programFolder;
+    std::string folder = programFolder_;
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
     const std::size_t slash = folder.find_last_of('/');
     folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-    m_dictionary = std::make_unique<CUserDictionary>(static_cast<LANGID>(language), folder);
-    m_dictionary->Load();
-    m_dictionaryLanguage = static_cast<LANGID>(language);
+    dictionary_ = std::make_unique<CUserDictionary>(static_cast<LANGID>(language), folder);
+    dictionary_->Load();
+    dictionaryLanguage_ = static_cast<LANGID>(language);
   }
-  return m_dictionary.get();
+  return dictionary_.get();
 }
 
 void CTovSpeech::SendWord(CSpeechBuffer* buffer, int language, const std::string& word) {
@@ -265,7 +266,7 @@ void CTovSpeech::SendWord(CSpeechBuffer* buffer, int language, const std::string
     buffer->AppendText(reading.c_str());
     return;
   }
-  if (ReadBoolSetting("23", false) && UpperChanges(word)) {
+  if (ReadBoolSetting("23", /*defaultValue=*/false) && UpperChanges(word)) {
     buffer->AppendText(SplitMixedCase(word).c_str());
     return;
   }
@@ -276,7 +277,7 @@ void CTovSpeech::OnMark(int mark) {
   TovSharedRecord* record = CTovHookLink::The().Record();
   if (!record) return;
   const unsigned kind = static_cast<unsigned>(mark) >> 16;
-  const bool current = m_lastUtterance.load() == record->dwUtteranceId;
+  const bool current = lastUtterance_.load() == record->dwUtteranceId;
   if (kind == kMarkProgress) {
     if (current) record->nProgress = mark & 0xFFFF;
   } else if (kind == kMarkStart) {
@@ -292,7 +293,7 @@ void CTovSpeech::OnMark(int mark) {
       HWND notify = CSharedSection::ToWindow(record->hwndNotify);
       // Only to a live window of a hooked process.
       if (CTovHookLink::The().MayRequest(notify))
-        PostMessageW(notify, RegisterWindowMessageW(u"nWmRequest"), 0x30000,
+        PostMessageW(notify, RegisterWindowMessageW(zelora::messages::kRequest), 0x30000,
                      static_cast<LPARAM>(kRequestDoneSpeaking << 16));
     }
   }

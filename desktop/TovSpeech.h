@@ -20,13 +20,13 @@ class CTovSpeech;
 
 class CTovMarkerListener : public IMarkerListener {
  public:
-  explicit CTovMarkerListener(CTovSpeech* owner) : m_owner(owner) {}
+  explicit CTovMarkerListener(CTovSpeech* owner) : owner_(owner) {}
   virtual ~CTovMarkerListener() = default;
   void markerReached(int mark) override;
   void speechPreempted() override {}
 
  private:
-  CTovSpeech* m_owner;
+  CTovSpeech* owner_;
 };
 
 class CTovSpeech {
@@ -57,14 +57,14 @@ class CTovSpeech {
   void ApplyVoice(int language, CSpeechBuffer* buffer);
   bool SelectLanguage(int language, CSpeechBuffer* buffer);
 
-  int Id() const { return m_id; }
-  CSpeechBuffer& Buffer() { return m_buffer; }
-  const std::string& Delimiters() const { return m_delimiters; }
-  int ProgressBase() const { return m_progressBase; }
-  std::uint32_t LastUtteranceId() const { return m_lastUtterance.load(); }
+  int Id() const { return id_; }
+  CSpeechBuffer& Buffer() { return buffer_; }
+  const std::string& Delimiters() const { return delimiters_; }
+  int ProgressBase() const { return progressBase_; }
+  std::uint32_t LastUtteranceId() const { return lastUtterance_.load(); }
   // Tests: the user dictionary in use (null: the browser's); not owned. The error box (null: a message box).
-  void SetDictionaryForTesting(CUserDictionary* dictionary) { m_dictionaryOverride = dictionary; }
-  void SetErrorBoxForTesting(std::function<void(const std::string&)> box) { m_errorBox = std::move(box); }
+  void SetDictionaryForTesting(CUserDictionary* dictionary) { dictionaryOverride_ = dictionary; }
+  void SetErrorBoxForTesting(std::function<void(const std::string&)> box) { errorBox_ = std::move(box); }
 
  private:
   friend class CTovMarkerListener;
@@ -72,18 +72,18 @@ class CTovSpeech {
   bool IsDelimiter(const std::string& character) const;
   CUserDictionary* Dictionary(int language);
 
-  int m_id = -1;
-  CTovMarkerListener m_listener{this};
-  CVoiceParams m_current;
-  CVoiceParams m_wanted;
-  std::unique_ptr<CVekEngine> m_engine;
-  CSpeechBuffer m_buffer;
-  std::unique_ptr<CUserDictionary> m_dictionary;
-  CUserDictionary* m_dictionaryOverride = nullptr;
-  std::string m_programFolder;
-  LANGID m_dictionaryLanguage = 0;
-  std::function<void(const std::string&)> m_errorBox;
-  std::string m_delimiters = " ";
-  std::atomic<std::uint32_t> m_lastUtterance{0};
-  int m_progressBase = 0;
+  int id_ = -1;
+  CTovMarkerListener listener_{this};
+  CVoiceParams current_;
+  CVoiceParams wanted_;
+  std::unique_ptr<CVekEngine> engine_;
+  CSpeechBuffer buffer_;
+  std::unique_ptr<CUserDictionary> dictionary_;
+  CUserDictionary* dictionaryOverride_ = nullptr;
+  std::string programFolder_;
+  LANGID dictionaryLanguage_ = 0;
+  std::function<void(const std::string&)> errorBox_;
+  std::string delimiters_ = " ";
+  std::atomic<std::uint32_t> lastUtterance_{0};
+  int progressBase_ = 0;
 };

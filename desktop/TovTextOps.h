@@ -1,12 +1,16 @@
 // The text rewriting the main dialog applies to a reported text by its event code, and the loading of the
-// tables it reads. The reading tables provide the real operations (SetTovTextOps at start-up); until they are
-// set, texts pass unchanged and nothing is loaded.
+// tables it reads. The reading tables provide the real operations (CTovTextOps::Use at start-up); until they
+// are set, texts pass unchanged and nothing is loaded.
 #pragma once
 
 #include <string>
 
 class CTovTextOps {
  public:
+  // The operations in use; Use(nullptr) restores the pass-through ones. Not owned.
+  static CTovTextOps& The();
+  static void Use(CTovTextOps* ops);
+
   virtual ~CTovTextOps() = default;
   // Loads the reading tables and character classes from the program folder (trailing '/'), once.
   virtual void LoadTables(const std::string& programFolder) { (void)programFolder; }
@@ -29,7 +33,3 @@ class CTovTextOps {
     return true;
   }
 };
-
-// The operations in use (never null); SetTovTextOps(nullptr) restores the pass-through ones. Not owned.
-CTovTextOps& TovTextOps();
-void SetTovTextOps(CTovTextOps* ops);

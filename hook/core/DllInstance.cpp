@@ -9,7 +9,7 @@ CDllInstance& CDllInstance::The() {
   return instance;
 }
 
-CDllInstance::CDllInstance() : m_startTick(GetTickCount()) {}
+CDllInstance::CDllInstance() : startTick_(GetTickCount()) {}
 
 namespace {
 
@@ -35,18 +35,18 @@ CWideString CDllInstance::FolderOf(const CWideString& path) {
 }
 
 void CDllInstance::SetModulePath(const CWideString& path) {
-  m_title = TitleOf(path);
-  m_folder = FolderOf(path);
-  m_browser = m_title == u"zel";
+  title_ = TitleOf(path);
+  folder_ = FolderOf(path);
+  browser_ = title_ == u"zel";
 }
 
 void CDllInstance::RecordKey(unsigned vk, HWND focus) {
-  m_lastKey.store(vk, std::memory_order_relaxed);
-  m_lastKeyWindow.store(focus, std::memory_order_relaxed);
-  m_lastKeyTick.store(GetTickCount(), std::memory_order_relaxed);
+  lastKey_.store(vk, std::memory_order_relaxed);
+  lastKeyWindow_.store(focus, std::memory_order_relaxed);
+  lastKeyTick_.store(GetTickCount(), std::memory_order_relaxed);
 }
 
 std::uint32_t CDllInstance::GetElapsedTicks() const {
-  std::int64_t d = static_cast<std::int64_t>(GetTickCount()) - static_cast<std::int64_t>(m_startTick);
+  std::int64_t d = static_cast<std::int64_t>(GetTickCount()) - static_cast<std::int64_t>(startTick_);
   return static_cast<std::uint32_t>(d < 0 ? -d : d);
 }

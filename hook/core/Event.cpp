@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kToggleExcluded = 55;
-constexpr int kEventTextAsIs = 28;
 constexpr unsigned kIncludedString = 90;
 constexpr unsigned kExcludedString = 91;
 
@@ -29,7 +27,7 @@ bool CEvent::IsReportableWindow(HWND hwnd) {
 }
 
 void CEvent::HandleRequest(HWND hwnd, int code, LPARAM data, bool fromKey) {
-  if (code == kToggleExcluded) {
+  if (ToHookCommand(code) == HookCommand::kToggleExcluded) {
     if (fromKey) ToggleExcludedApp();
     return;
   }
@@ -63,8 +61,8 @@ void CEvent::ToggleExcludedApp() {
     PlayErrorSound();
     return;
   }
-  speech.Speak(CResourceUtils::FormatString(said, title, CWideString(), CWideString()), kEventTextAsIs, true, false,
-               nullptr);
+  speech.Speak(CResourceUtils::FormatString(said, title, CWideString(), CWideString()), TEXT_AS_IS, /*interrupt=*/true,
+               /*notify=*/false, nullptr);
 }
 
 std::unique_ptr<CEvent> MakeKeyEvent(HWND focus, int code, WPARAM vk, LPARAM flags) {

@@ -8,6 +8,7 @@
 #include "Speech.h"
 #include "TovException.h"
 #include "ZELRegistry.h"
+#include "win/keys.h"
 #include "win/peers.h"
 #include "win/process.h"
 #include "win/user.h"
@@ -116,25 +117,25 @@ void CHook::WriteQueueLength(std::size_t length) {
 }
 
 int CHook::QueueLength() {
-  std::lock_guard<std::mutex> guard(m_queueLock);
-  return static_cast<int>(m_queue.size());
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return static_cast<int>(queue_.size());
 }
 
 void CHook::DropQueue() {
-  std::lock_guard<std::mutex> guard(m_queueLock);
-  while (!m_queue.empty()) {
-    m_queue.pop_back();
-    WriteQueueLength(m_queue.size());
+  std::lock_guard<std::mutex> guard(queueLock_);
+  while (!queue_.empty()) {
+    queue_.pop_back();
+    WriteQueueLength(queue_.size());
   }
 }
 
 void CHook::ProcessEventQueue(std::unique_ptr<CEvent> event) {
   if (!event) return;
   {
-    std::lock_guard<std::mutex> guard(m_queueLock);
-    bool wasEmpty = m_queue.empty();
-    m_queue.push_back(std::move(event));
-    WriteQueueLength(m_queue.size());
+    std::lock_guard<std::mutex> guard(queueLock_);
+    bool wasEmpty = queue_.empty();
+    queue_.push_back(std::move(event));
+    WriteQueueLength(queue_.size());
     if (!wasEmpty) return;  // the call processing the queue takes it
   }
   // This call processes the queue: it alone removes events from its front.
@@ -147,14 +148,14 @@ void CHook::ProcessEventQueue(std::unique_ptr<CEvent> event) {
       }
       CEvent* front;
       {
-        std::lock_guard<std::mutex> guard(m_queueLock);
-        front = m_queue.front().get();
+        std::lock_guard<std::mutex> guard(queueLock_);
+        front = queue_.front().get();
       }
       front->Process();
-      std::lock_guard<std::mutex> guard(m_queueLock);
-      m_queue.pop_front();
-      WriteQueueLength(m_queue.size());
-      if (m_queue.empty()) return;
+      std::lock_guard<std::mutex> guard(queueLock_);
+      queue_.pop_front();
+      WriteQueueLength(queue_.size());
+      if (queue_.empty()) return;
     }
   } catch (const std::bad_alloc&) {
     DropQueue();
@@ -175,7 +176,7 @@ void CHook::Stop() {
 
 void CHook::Fault(const char* what) {
   SetStarted(false);
-  if (m_faulted.exchange(true)) return;
+  if (faulted_.exchange(true)) return;
   int slot = CDllInstance::The().GetSlot();
   if (TovSharedRecord* record = CSharedSection::The().Record(); record && slot >= 1 && slot < TovSharedRecord::kSlots)
     __atomic_store_n(&record->bStartedSlot[slot], std::uint8_t{0}, __ATOMIC_RELAXED);
@@ -185,23 +186,23 @@ void CHook::Fault(const char* what) {
 
 bool CHook::IsFilteredMessage(UINT message) {
   switch (message) {
-    case 6:     // WM_ACTIVATE
-    case 12:    // WM_SETTEXT
-    case 256:   // WM_KEYDOWN
-    case 257:   // WM_KEYUP
-    case 269:   // WM_IME_STARTCOMPOSITION
-    case 270:   // WM_IME_ENDCOMPOSITION
-    case 271:   // WM_IME_COMPOSITION
-    case 273:   // WM_COMMAND
-    case 275:   // WM_TIMER
-    case 642:   // WM_IME_NOTIFY
-    case 645:   // WM_IME_SELECT
-    case 768:   // WM_CUT
-    case 769:   // WM_COPY
-    case 770:   // WM_PASTE
-    case 1029:  // WM_USER + 5
-    case 1031:  // WM_USER + 7
-    case 1032:  // WM_USER + 8
+    case WM_ACTIVATE:
+    case WM_SETTEXT:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_COMMAND:
+    case WM_TIMER:
+    case WM_IME_NOTIFY:
+    case WM_IME_SELECT:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_USER + 5:
+    case WM_USER + 7:
+    case WM_USER + 8:
       return true;
     default:
       return message != 0 && message == TovMessages::The().nWmRequest;
@@ -253,7 +254,7 @@ LRESULT CALLBACK CHook::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     if (self.IsFaulted() || code < 0 || code == HC_NOREMOVE || wParam == 0 || !self.IsReadingActive())
       return CallNextHookEx(nullptr, code, wParam, lParam);
     if (!self.IsStarted()) {
-      if (wParam == 17) CDllInstance::The().GetSpeech().Stop();
+      if (wParam == VK_CONTROL) CDllInstance::The().GetSpeech().Stop();
       return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     GUITHREADINFO info{};
@@ -283,7 +284,7 @@ LRESULT CALLBACK CHook::CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
   CHook& self = The();
   try {
     const CWPSTRUCT* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && cwp && (cwp->message == 768 || cwp->message == 769 || cwp->message == 770) &&
+    if (code == HC_ACTION && cwp && (cwp->message == WM_CUT || cwp->message == WM_COPY || cwp->message == WM_PASTE) &&
         !self.IsExcluded() && self.IsActive()) {
       t_lastMessage = {cwp->message, cwp->wParam, cwp->lParam};
       self.ProcessEventQueue(MakeMessageEvent(cwp->hwnd, cwp->message, cwp->wParam, cwp->lParam));
@@ -306,7 +307,7 @@ LRESULT CALLBACK CHook::GetMessageProc(int code, WPARAM wParam, LPARAM lParam) {
       t_lastMessage = {};
       bool report = !(last.message == msg->message && last.wParam == msg->wParam && last.lParam == msg->lParam);
       if (report && msg->message == TovMessages::The().nWmRequest) {
-        // Requests come only from the reading program; the exclusion toggle (55) only from the key.
+        // Requests come only from the reading program; the exclusion toggle only from its key.
         const unsigned requestCode = static_cast<unsigned>((static_cast<std::uint64_t>(msg->lParam) >> 16) & 0xFFFF);
         report = requestCode != RQ_TOGGLE_EXCLUDED && IsTrustedRequestSender(GetRetrievedMessageSenderProcessId());
       }
@@ -323,25 +324,25 @@ LRESULT CALLBACK CHook::GetMessageProc(int code, WPARAM wParam, LPARAM lParam) {
 bool CHook::TrackSwitch(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
   switch (event) {
     case EVENT_SYSTEM_SWITCHSTART:
-      m_switching.store(true);
+      switching_.store(true);
       return true;
     case EVENT_SYSTEM_SWITCHEND:
-      m_switching.store(false);
+      switching_.store(false);
       CDllInstance::The().GetSpeech().Stop();
       return true;
     case EVENT_OBJECT_FOCUS:
-      if (!m_switching.load()) return false;
-      if (CZELRegistry::GetInt6() == 2 && CZELRegistry::GetBool18() && !m_switchSpeaking.exchange(true)) {
+      if (!switching_.load()) return false;
+      if (CZELRegistry::GetInt6() == 2 && CZELRegistry::GetBool18() && !switchSpeaking_.exchange(true)) {
         try {
           CWideString name(AccessibleNameOf(hwnd, idObject, idChild));
-          CDllInstance::The().GetSpeech().Speak(name, TEXT_AS_IS, true, false, nullptr);
+          CDllInstance::The().GetSpeech().Speak(name, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
         } catch (const CTovException&) {
         } catch (const std::bad_alloc&) {
-          m_switchSpeaking.store(false);
+          switchSpeaking_.store(false);
           throw;
         } catch (const std::exception&) {
         }
-        m_switchSpeaking.store(false);
+        switchSpeaking_.store(false);
       }
       return true;
     default:

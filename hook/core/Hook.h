@@ -34,22 +34,22 @@ class CHook {
   // The process has a mutex handle and bReadingActive is set.
   bool IsReadingActive();
 
-  void SetStarted(bool started) { m_started.store(started, std::memory_order_release); }
-  bool IsStarted() const { return m_started.load(std::memory_order_acquire); }
+  void SetStarted(bool started) { started_.store(started, std::memory_order_release); }
+  bool IsStarted() const { return started_.load(std::memory_order_acquire); }
 
   // The process's excluded flag: an excluded application's hooks stay silent.
-  void SetExcluded(bool excluded) { m_excluded.store(excluded, std::memory_order_release); }
-  bool IsExcluded() const { return m_excluded.load(std::memory_order_acquire); }
+  void SetExcluded(bool excluded) { excluded_.store(excluded, std::memory_order_release); }
+  bool IsExcluded() const { return excluded_.load(std::memory_order_acquire); }
 
   // The window type of the window that had the keyboard focus at the last key event (1 at start).
-  int GetFocusWindowType() const { return m_focusWindowType.load(std::memory_order_relaxed); }
-  void SetFocusWindowType(int type) { m_focusWindowType.store(type, std::memory_order_relaxed); }
+  int GetFocusWindowType() const { return focusWindowType_.load(std::memory_order_relaxed); }
+  void SetFocusWindowType(int type) { focusWindowType_.store(type, std::memory_order_relaxed); }
 
   // Stops the hooks in this process (detach): started mark off; observers go when the queue is empty.
   void Stop();
   // A fault inside the library: the hooks disable themselves in this process and report once.
   void Fault(const char* what);
-  bool IsFaulted() const { return m_faulted.load(std::memory_order_acquire); }
+  bool IsFaulted() const { return faulted_.load(std::memory_order_acquire); }
 
   int QueueLength();
 
@@ -75,14 +75,14 @@ class CHook {
   bool TrackSwitch(DWORD event, HWND hwnd, LONG idObject, LONG idChild);
   void WriteQueueLength(std::size_t length);
 
-  std::mutex m_queueLock;
-  std::deque<std::unique_ptr<CEvent>> m_queue;
-  std::atomic<bool> m_started{false};
-  std::atomic<bool> m_excluded{false};
-  std::atomic<bool> m_faulted{false};
-  std::atomic<int> m_focusWindowType{1};
-  std::atomic<bool> m_switching{false};
-  std::atomic<bool> m_switchSpeaking{false};
+  std::mutex queueLock_;
+  std::deque<std::unique_ptr<CEvent>> queue_;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> excluded_{false};
+  std::atomic<bool> faulted_{false};
+  std::atomic<int> focusWindowType_{1};
+  std::atomic<bool> switching_{false};
+  std::atomic<bool> switchSpeaking_{false};
 };
 
 // The entry points of the library (DllMain's work). Both never throw. `executable` stands in for the

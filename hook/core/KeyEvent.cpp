@@ -38,11 +38,6 @@ constexpr UINT kVkCapsLock = VK_CAPITAL;
 constexpr UINT kVkEnter = VK_RETURN;
 
 constexpr DWORD kCtrlKeyCode = kCtrlBit | VK_CONTROL;  // the Ctrl key as it is judged: already down
-constexpr int kCommandLevelUp = 12;
-constexpr int kCommandLevelDown = 13;
-constexpr int kCommandStop = 1;
-constexpr int kCommandRepeat = 21;
-constexpr int kKeyTextAsIs = 28;
 constexpr unsigned kLevelString = 60;
 constexpr unsigned kCapsOnString = 33;
 constexpr unsigned kCapsOffString = 34;
@@ -52,12 +47,31 @@ bool ModeSet() {
   return record && std::atomic_ref<std::uint8_t>(record->bMode).load(std::memory_order_relaxed) != 0;
 }
 
-// Whether the key code is one that stays live in reading mode: the bare Ctrl, or a command from 2 to 11 or 21.
+// Whether a command stays live in reading mode: the reading commands, the mode switch and the repeat.
+bool IsReadingModeCommand(HookCommand command) {
+  switch (command) {
+    case HookCommand::kPreviousObject:
+    case HookCommand::kNextObject:
+    case HookCommand::kCurrentObject:
+    case HookCommand::kPreviousWord:
+    case HookCommand::kNextWord:
+    case HookCommand::kCurrentWord:
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kNextCharacter:
+    case HookCommand::kDescribeCharacter:
+    case HookCommand::kToggleMode:
+    case HookCommand::kRepeat:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the key code is one that stays live in reading mode: the bare Ctrl, or a reading-mode command.
 bool LiveInMode(DWORD code) {
   if (code == kCtrlKeyCode) return true;
   return std::any_of(kKeyTable.begin(), kKeyTable.end(), [code](const KeyBinding& binding) {
-    return binding.code == code &&
-           ((binding.command >= 2 && binding.command <= 11) || binding.command == kCommandRepeat);
+    return binding.code == code && IsReadingModeCommand(binding.command);
   });
 }
 
@@ -118,13 +132,34 @@ CKeyEvent::Verdict CKeyEvent::JudgeReadingKeys(const Facts& facts) {
   bool extended = (facts.flags & kKeyExtended) != 0;
   switch (facts.vk) {
     case VK_CLEAR:
-    case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40:
-    case 45: case 46:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
       return extended ? Verdict::kPass : Verdict::kSwallow;
     case kVkEnter:
       return extended ? Verdict::kSwallow : Verdict::kPass;
-    case 96: case 97: case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105:
-    case 106: case 107: case 109: case 110: case 111:
+    case VK_NUMPAD0:
+    case VK_NUMPAD1:
+    case VK_NUMPAD2:
+    case VK_NUMPAD3:
+    case VK_NUMPAD4:
+    case VK_NUMPAD5:
+    case VK_NUMPAD6:
+    case VK_NUMPAD7:
+    case VK_NUMPAD8:
+    case VK_NUMPAD9:
+    case VK_MULTIPLY:
+    case VK_ADD:
+    case VK_SUBTRACT:
+    case VK_DECIMAL:
+    case VK_DIVIDE:
       return Verdict::kSwallow;
     default:
       return Verdict::kPass;
@@ -137,7 +172,7 @@ bool CKeyEvent::AskFlashObserver(const std::bitset<256>& down) {
   if (observer->GetKind() != kKindFlash) throw CTovException(u"Event", 412);
   auto* flash = dynamic_cast<CFlashObserver*>(observer.Get());
   if (!flash) throw CTovException(u"Event", 412);
-  return flash->KeyToText(FindKeyCommand(KeyCode(vk_, down)), vk_, flags_);
+  return flash->KeyToText(ToCode(FindKeyCommand(KeyCode(vk_, down))), vk_, flags_);
 }
 
 bool CKeyEvent::PassOn() {
@@ -217,7 +252,7 @@ void CKeyEvent::ProcessKey() {
   if (ctrl && alt && down.test(kVkX) && reader) PostMessageW(reader, TovMessages::The().nTovStop, 0, 0);
   if (ctrl && down.test(kVkF3) && reader) {
     PostMessageW(reader, TovMessages::The().nWmReport, static_cast<WPARAM>(hook.GetFocusWindowType() & 0xFFFF),
-                 kCommandRepeat);
+                 AC_REPEAT);
   }
   bool mode = ModeSet();
   if (mode) {
@@ -233,13 +268,13 @@ void CKeyEvent::ProcessKey() {
   if ((flags_ & kKeyGoingUp) == 0) {
     for (const KeyBinding& binding : kKeyTable) {
       if (binding.code != code) continue;
-      if (binding.command == kCommandLevelUp || binding.command == kCommandLevelDown) {
-        int level = ChangeLevel(binding.command == kCommandLevelUp ? 1 : -1);
+      if (binding.command == HookCommand::kLevelUp || binding.command == HookCommand::kLevelDown) {
+        int level = ChangeLevel(binding.command == HookCommand::kLevelUp ? 1 : -1);
         CWideString text = CResourceUtils::FormatString(kLevelString, CWideString(std::to_string(level).c_str()),
                                                         CWideString(), CWideString());
-        instance.GetSpeech().Speak(text, kKeyTextAsIs, true, false, nullptr);
+        instance.GetSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
       } else {
-        HandleRequest(hwnd_, binding.command, static_cast<LPARAM>(flags_), true);
+        HandleRequest(hwnd_, ToCode(binding.command), static_cast<LPARAM>(flags_), true);
       }
     }
   }
@@ -247,12 +282,13 @@ void CKeyEvent::ProcessKey() {
   if (freshPress) {
     bool keypadEnter = vk_ == kVkEnter && (flags_ & kKeyExtended) && CZELRegistry::GetBool1();
     if (vk_ == kVkCtrl || keypadEnter) {
-      HandleRequest(hwnd_, kCommandStop, 0, true);
+      HandleRequest(hwnd_, ToCode(HookCommand::kStop), 0, true);
       instance.GetSpeech().Stop();
     } else if (vk_ == kVkCapsLock) {
       bool on = (GetKeyState(kVkCapsLock) & 1) != 0;
-      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? kCapsOnString : kCapsOffString), kKeyTextAsIs, true,
-                                 false, nullptr);
+      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? kCapsOnString : kCapsOffString), TEXT_AS_IS,
+                                 /*interrupt=*/true,
+                                 /*notify=*/false, nullptr);
     }
   }
 }

@@ -26,5 +26,5 @@ class CLogger {
 
  private:
   void Output(const CWideString& text);
-  std::array<std::atomic<std::uint32_t>, kCategories> m_masks{};
+  std::array<std::atomic<std::uint32_t>, kCategories> masks_{};
 };

@@ -13,10 +13,6 @@
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
-namespace {
-constexpr int kTextAsIs = 28;
-}  // namespace
-
 CMsaaEvent::~CMsaaEvent() = default;
 
 void CMsaaEvent::Process() {
@@ -65,6 +61,6 @@ void CMsaaEvent::Route() {
     CWideString value = object.GetValue();
     if (!text.IsEmpty() && !value.IsEmpty()) text += u" ";
     text += value;
-    CDllInstance::The().GetSpeech().Speak(text, kTextAsIs, true, false, nullptr);
+    CDllInstance::The().GetSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
   }
 }

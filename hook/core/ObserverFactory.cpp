@@ -19,7 +19,7 @@ int ObserverFactory::GetWindowKind(HWND hwnd) {
 CObserver* ObserverFactory::CreateObserver(HWND hwnd) {
   switch (GetWindowKind(hwnd)) {
     case kKindPlain:
-      return new CObserver(hwnd, false);
+      return new CObserver(hwnd, /*withoutReader=*/false);
     case kKindEdit:
       return new CEditObserver(hwnd);
     case kKindAcrobatView:

@@ -9,20 +9,20 @@ CResourceUtils& CResourceUtils::The() {
 }
 
 HMODULE CResourceUtils::GetModule() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (!m_tried) {
-    m_tried = true;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!tried_) {
+    tried_ = true;
     CWideString path = GetResourceLibraryPath();
-    if (!path.IsEmpty()) m_module = LoadLibraryW(path.c_str());
+    if (!path.IsEmpty()) module_ = LoadLibraryW(path.c_str());
   }
-  return m_module;
+  return module_;
 }
 
 void CResourceUtils::Unload() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (m_module) FreeLibrary(m_module);
-  m_module = nullptr;
-  m_tried = false;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (module_) FreeLibrary(module_);
+  module_ = nullptr;
+  tried_ = false;
 }
 
 CWideString CResourceUtils::LoadString(unsigned id) {

@@ -26,7 +26,7 @@ class CResourceUtils {
   static CWideString GetLibraryFolder();
 
  private:
-  std::mutex m_lock;
-  HMODULE m_module = nullptr;
-  bool m_tried = false;
+  std::mutex lock_;
+  HMODULE module_ = nullptr;
+  bool tried_ = false;
 };

@@ -14,25 +14,25 @@ CSharedSection& CSharedSection::The() {
 }
 
 TovHookSection* CSharedSection::Get() {
-  if (TovHookSection* view = m_view.load(std::memory_order_acquire)) return view;
+  if (TovHookSection* view = view_.load(std::memory_order_acquire)) return view;
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
-  if (!m_tried) {
-    m_tried = true;
+  if (!tried_) {
+    tried_ = true;
     // Opens the station's mapping when it exists (the size only matters to its creator); this process keeps
     // its handle and view until it ends.
-    m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                    static_cast<DWORD>(TovHookSection::kBytes), kMappingName);
-    if (m_mapping) {
-      m_view.store(static_cast<TovHookSection*>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)),
+    if (mapping_) {
+      view_.store(static_cast<TovHookSection*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0)),
                    std::memory_order_release);
-      if (!m_view.load()) {
-        CloseHandle(m_mapping);
-        m_mapping = nullptr;
+      if (!view_.load()) {
+        CloseHandle(mapping_);
+        mapping_ = nullptr;
       }
     }
   }
-  return m_view.load(std::memory_order_acquire);
+  return view_.load(std::memory_order_acquire);
 }
 
 namespace {

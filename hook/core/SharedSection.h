@@ -116,7 +116,7 @@ class CSharedSection {
 
  private:
   CSharedSection() = default;
-  HANDLE m_mapping = nullptr;
-  std::atomic<TovHookSection*> m_view{nullptr};  // read without the lock by every hook call
-  bool m_tried = false;
+  HANDLE mapping_ = nullptr;
+  std::atomic<TovHookSection*> view_{nullptr};  // read without the lock by every hook call
+  bool tried_ = false;
 };

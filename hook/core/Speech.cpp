@@ -10,10 +10,12 @@
 #include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 const TovMessages& TovMessages::The() {
-  static const TovMessages messages{RegisterWindowMessageW(u"nWmReport"), RegisterWindowMessageW(u"nWmRequest"),
-                                    RegisterWindowMessageW(u"TOV_STOP")};
+  static const TovMessages messages{RegisterWindowMessageW(zelora::messages::kReport),
+                                    RegisterWindowMessageW(zelora::messages::kRequest),
+                                    RegisterWindowMessageW(zelora::messages::kTovStop)};
   return messages;
 }
 
@@ -23,16 +25,16 @@ namespace {
 // leaves the mutex to us (WAIT_ABANDONED): the block it may have left half written is rewritten whole.
 class CMutexHold {
  public:
-  CMutexHold(HANDLE mutex, int line) : m_mutex(mutex) {
+  CMutexHold(HANDLE mutex, int line) : mutex_(mutex) {
     DWORD r = WaitForSingleObject(mutex, CSpeech::kMutexWaitMs);
     if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) throw CTovException(u"Speech", line);
   }
-  ~CMutexHold() { ReleaseMutex(m_mutex); }
+  ~CMutexHold() { ReleaseMutex(mutex_); }
   CMutexHold(const CMutexHold&) = delete;
   CMutexHold& operator=(const CMutexHold&) = delete;
 
  private:
-  HANDLE m_mutex;
+  HANDLE mutex_;
 };
 
 // The ANSI text cut to fit `max` bytes, never inside a character.
@@ -87,16 +89,16 @@ void CSpeech::Speak(const CWideString& text, int eventCode, bool interrupt, bool
   TovSharedRecord* record = CSharedSection::The().Record();
   if (!record || !CSharedSection::The().LiveReader()) return;
   CMutexHold hold(mutex, 99);
-  std::lock_guard<std::mutex> pending(m_pendingLock);
+  std::lock_guard<std::mutex> pending(pendingLock_);
   // Held back only for a notice this process waits for: another process's notice is not ours to wait on.
   if (!interrupt && record->bNotifyWhenDone && IsOwnLiveWindow(record->hwndNotify)) {
-    m_pending += text;
-    m_pendingNotify = notify;
-    m_pendingEventCode = eventCode;
-    m_pendingWriter = GetCurrentProcessId();
+    pending_ += text;
+    pendingNotify_ = notify;
+    pendingEventCode_ = eventCode;
+    pendingWriter_ = GetCurrentProcessId();
     return;
   }
-  m_pending.Empty();
+  pending_.Empty();
   WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, notify, true, notifyWindow,
              GetCurrentProcessId());
 }
@@ -114,21 +116,21 @@ void CSpeech::FlushPending() {
   HANDLE mutex = CDllInstance::The().GetMutex();
   if (!mutex) return;
   {
-    std::lock_guard<std::mutex> pending(m_pendingLock);
-    if (m_pending.IsEmpty()) return;
+    std::lock_guard<std::mutex> pending(pendingLock_);
+    if (pending_.IsEmpty()) return;
   }
   if (!CSharedSection::The().LiveReader()) return;
   CMutexHold hold(mutex, 129);
-  std::lock_guard<std::mutex> pending(m_pendingLock);
-  if (m_pending.IsEmpty()) return;
-  WriteBlock(ToBlockText(m_pending, TovSharedRecord::kTextBytes - 1), m_pendingEventCode, false, m_pendingNotify,
-             false, nullptr, m_pendingWriter);
-  m_pending.Empty();
+  std::lock_guard<std::mutex> pending(pendingLock_);
+  if (pending_.IsEmpty()) return;
+  WriteBlock(ToBlockText(pending_, TovSharedRecord::kTextBytes - 1), pendingEventCode_, false, pendingNotify_,
+             false, nullptr, pendingWriter_);
+  pending_.Empty();
 }
 
 bool CSpeech::HasPending() {
-  std::lock_guard<std::mutex> pending(m_pendingLock);
-  return !m_pending.IsEmpty();
+  std::lock_guard<std::mutex> pending(pendingLock_);
+  return !pending_.IsEmpty();
 }
 
 void CSpeech::Stop() { PostCommand(AC_STOP, 1, 0); }
@@ -141,7 +143,9 @@ void CSpeech::PostCommand(int command, WPARAM wParam, int lParamHigh) {
   PostMessageW(reader, TovMessages::The().nWmReport, wParam, lParam);
 }
 
-void CSpeech::SpeakString(unsigned id) { Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, true, false, nullptr); }
+void CSpeech::SpeakString(unsigned id) {
+  Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
+}
 
 void CSpeech::PostExchange(const std::string& ansi, HWND object, int command, int lParamHigh) {
   if (ansi.size() + 1 > TovSharedRecord::kExchangeBytes) throw CTovException(u"Speech", 201);

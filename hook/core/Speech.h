@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "HookCommand.h"
 #include "WideString.h"
 #include "win/types.h"
 
@@ -18,18 +19,6 @@ enum ReportCommand : int {
   AC_EDIT_LINE = 66,
   AC_EDIT_MULTI = 67,
   AC_TEXT_HANDOVER = 72,
-};
-
-// Request codes ("nWmRequest", code in the high word of lParam).
-enum RequestCode : int {
-  RQ_LINK_ACTIVATE = 33,
-  RQ_TOGGLE_EXCLUDED = 55,
-  RQ_DONE_SPEAKING = 57,
-  RQ_LINK_MOVETO = 65,
-  RQ_EDIT_OK = 68,
-  RQ_CANCEL = 69,
-  RQ_EXIT_OBJECT = 70,
-  RQ_TEXT_RETURNED = 73,
 };
 
 // Event codes (nEventCode: how the reading program speaks szText).
@@ -89,9 +78,9 @@ class CSpeech {
   void WriteBlock(const std::string& ansi, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
                   HWND notifyWindow, std::uint32_t writer);
 
-  std::mutex m_pendingLock;
-  CWideString m_pending;
-  bool m_pendingNotify = false;
-  int m_pendingEventCode = 0;
-  std::uint32_t m_pendingWriter = 0;
+  std::mutex pendingLock_;
+  CWideString pending_;
+  bool pendingNotify_ = false;
+  int pendingEventCode_ = 0;
+  std::uint32_t pendingWriter_ = 0;
 };

@@ -6,14 +6,14 @@
 
 class CTovException {
  public:
-  CTovException(const char16_t* file, int line) : m_file(file), m_line(line) {}
+  CTovException(const char16_t* file, int line) : file_(file), line_(line) {}
   CTovException(const CTovException&) = default;
   virtual ~CTovException() = default;
 
-  const CWideString& GetFile() const { return m_file; }
-  int GetLine() const { return m_line; }
+  const CWideString& GetFile() const { return file_; }
+  int GetLine() const { return line_; }
 
  private:
-  CWideString m_file;
-  int m_line;
+  CWideString file_;
+  int line_;
 };

@@ -24,7 +24,7 @@ CWideString::CWideString(const char16_t* textOrId) {
   if (IsResourceNumber(textOrId)) {
     if (textOrId) LoadString(ResourceNumber(textOrId));
   } else {
-    m_text = textOrId;
+    text_ = textOrId;
   }
 }
 
@@ -32,52 +32,52 @@ CWideString::CWideString(const char* ansiOrId) {
   if (IsResourceNumber(ansiOrId)) {
     if (ansiOrId) LoadString(ResourceNumber(ansiOrId));
   } else {
-    m_text = FromAnsi(ansiOrId);
+    text_ = FromAnsi(ansiOrId);
   }
 }
 
 CWideString& CWideString::operator=(const CWideString& other) {
-  if (this != &other) m_text = other.m_text;
+  if (this != &other) text_ = other.text_;
   return *this;
 }
 
 CWideString& CWideString::operator=(const char16_t* text) {
   if (!text) {
-    m_text.clear();
+    text_.clear();
   } else {
     std::u16string copy(text);  // the text may lie inside this string
-    m_text = std::move(copy);
+    text_ = std::move(copy);
   }
   return *this;
 }
 
 CWideString& CWideString::operator=(const char* ansi) {
-  m_text = FromAnsi(ansi);
+  text_ = FromAnsi(ansi);
   return *this;
 }
 
 CWideString& CWideString::operator=(char16_t ch) {
-  m_text.assign(1, ch);
+  text_.assign(1, ch);
   return *this;
 }
 
 CWideString& CWideString::operator+=(const CWideString& s) {
-  m_text += s.m_text;
+  text_ += s.text_;
   return *this;
 }
 
 CWideString& CWideString::operator+=(const char16_t* text) {
-  if (text) m_text += std::u16string(text);
+  if (text) text_ += std::u16string(text);
   return *this;
 }
 
 CWideString& CWideString::operator+=(const char* ansi) {
-  if (ansi) m_text += FromAnsi(ansi);
+  if (ansi) text_ += FromAnsi(ansi);
   return *this;
 }
 
 CWideString& CWideString::operator+=(char16_t ch) {
-  m_text += ch;
+  text_ += ch;
   return *this;
 }
 
@@ -88,39 +88,39 @@ CWideString operator+(const CWideString& a, const CWideString& b) {
 }
 
 void CWideString::MakeLower() {
-  if (!m_text.empty()) CharLowerBuffW(m_text.data(), static_cast<DWORD>(m_text.size()));
+  if (!text_.empty()) CharLowerBuffW(text_.data(), static_cast<DWORD>(text_.size()));
 }
 
 void CWideString::MakeUpper() {
-  if (!m_text.empty()) CharUpperBuffW(m_text.data(), static_cast<DWORD>(m_text.size()));
+  if (!text_.empty()) CharUpperBuffW(text_.data(), static_cast<DWORD>(text_.size()));
 }
 
 int CWideString::Find(std::u16string_view text, int start) const {
   if (start < 0) start = 0;
-  if (static_cast<std::size_t>(start) > m_text.size()) return -1;
-  std::size_t at = m_text.find(text, static_cast<std::size_t>(start));
+  if (static_cast<std::size_t>(start) > text_.size()) return -1;
+  std::size_t at = text_.find(text, static_cast<std::size_t>(start));
   return at == std::u16string::npos ? -1 : static_cast<int>(at);
 }
 
 int CWideString::ReverseFind(char16_t ch, int start) const {
-  if (m_text.empty()) return -1;
+  if (text_.empty()) return -1;
   std::size_t from = start < 0 ? std::u16string::npos : static_cast<std::size_t>(start);
-  std::size_t at = m_text.rfind(ch, from);
+  std::size_t at = text_.rfind(ch, from);
   return at == std::u16string::npos ? -1 : static_cast<int>(at);
 }
 
 CWideString CWideString::Mid(int start, int count) const {
   if (start < 0) start = 0;
-  if (count <= 0 || static_cast<std::size_t>(start) >= m_text.size()) return CWideString();
-  return CWideString(m_text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
+  if (count <= 0 || static_cast<std::size_t>(start) >= text_.size()) return CWideString();
+  return CWideString(text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
 }
 
 CWideString CWideString::Left(int count) const { return Mid(0, count); }
 
 CWideString CWideString::Right(int count) const {
   if (count <= 0) return CWideString();
-  std::size_t n = std::min(m_text.size(), static_cast<std::size_t>(count));
-  return CWideString(m_text.substr(m_text.size() - n));
+  std::size_t n = std::min(text_.size(), static_cast<std::size_t>(count));
+  return CWideString(text_.substr(text_.size() - n));
 }
 
 int CWideString::Replace(std::u16string_view oldText, std::u16string_view newText) {
@@ -129,41 +129,41 @@ int CWideString::Replace(std::u16string_view oldText, std::u16string_view newTex
   std::u16string out;
   std::size_t pos = 0;
   for (;;) {
-    std::size_t at = m_text.find(oldText, pos);
+    std::size_t at = text_.find(oldText, pos);
     if (at == std::u16string::npos) break;
-    out.append(m_text, pos, at - pos);
+    out.append(text_, pos, at - pos);
     out.append(newText);
     pos = at + oldText.size();
     ++count;
   }
   if (count == 0) return 0;
-  out.append(m_text, pos, std::u16string::npos);
-  m_text = std::move(out);
+  out.append(text_, pos, std::u16string::npos);
+  text_ = std::move(out);
   return count;
 }
 
 char16_t* CWideString::GetBuffer(int n) {
-  if (n > 0 && static_cast<std::size_t>(n) > m_text.size()) m_text.resize(static_cast<std::size_t>(n));
-  return m_text.data();
+  if (n > 0 && static_cast<std::size_t>(n) > text_.size()) text_.resize(static_cast<std::size_t>(n));
+  return text_.data();
 }
 
 char16_t* CWideString::GetBufferSetLength(int n) {
-  m_text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return m_text.data();
+  text_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text_.data();
 }
 
 void CWideString::ReleaseBuffer(int length) {
   if (length < 0) {
-    std::size_t nul = m_text.find(u'\0');
-    if (nul != std::u16string::npos) m_text.resize(nul);
-  } else if (static_cast<std::size_t>(length) < m_text.size()) {
-    m_text.resize(static_cast<std::size_t>(length));
+    std::size_t nul = text_.find(u'\0');
+    if (nul != std::u16string::npos) text_.resize(nul);
+  } else if (static_cast<std::size_t>(length) < text_.size()) {
+    text_.resize(static_cast<std::size_t>(length));
   }
 }
 
-std::string CWideString::ToAnsi() const { return zelora::win::WideToAnsi(m_text, CP_ACP); }
+std::string CWideString::ToAnsi() const { return zelora::win::WideToAnsi(text_, CP_ACP); }
 
-std::string CWideString::ToUtf8() const { return zelora::win::WideToUtf8(m_text); }
+std::string CWideString::ToUtf8() const { return zelora::win::WideToUtf8(text_); }
 
 bool CWideString::LoadString(unsigned id, HMODULE module) {
   if (id == 0 || id > 0xFFFF) return false;
@@ -172,14 +172,14 @@ bool CWideString::LoadString(unsigned id, HMODULE module) {
   LPWSTR text = nullptr;
   int n = LoadStringW(reinterpret_cast<HINSTANCE>(module), id, reinterpret_cast<LPWSTR>(&text), 0);
   if (n <= 0 || !text) return false;
-  m_text.assign(text, static_cast<std::size_t>(n));
+  text_.assign(text, static_cast<std::size_t>(n));
   return true;
 }
 
 void CWideString::Format(const char16_t* format, std::initializer_list<FormatArg> args) {
   std::u16string out;
   if (!format) {
-    m_text.clear();
+    text_.clear();
     return;
   }
   auto next = args.begin();
@@ -236,5 +236,5 @@ void CWideString::Format(const char16_t* format, std::initializer_list<FormatArg
     }
   }
   if (out.size() > kFormatLimit) out.resize(kFormatLimit);
-  m_text = std::move(out);
+  text_ = std::move(out);
 }

@@ -20,28 +20,28 @@ class CWideString {
   // One argument of Format: a text for %s, a number for %d/%i/%u/%x.
   class FormatArg {
    public:
-    FormatArg(const CWideString& s) : m_value(std::u16string_view(s.m_text)) {}
-    FormatArg(const std::u16string& s) : m_value(std::u16string_view(s)) {}
-    FormatArg(std::u16string_view s) : m_value(s) {}
-    FormatArg(const char16_t* s) : m_value(std::u16string_view(s ? s : u"")) {}
+    FormatArg(const CWideString& s) : value_(std::u16string_view(s.text_)) {}
+    FormatArg(const std::u16string& s) : value_(std::u16string_view(s)) {}
+    FormatArg(std::u16string_view s) : value_(s) {}
+    FormatArg(const char16_t* s) : value_(std::u16string_view(s ? s : u"")) {}
     template <class T, class = std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>>>
-    FormatArg(T n) : m_value(static_cast<long long>(n)) {}
-    const std::u16string_view* Text() const { return std::get_if<std::u16string_view>(&m_value); }
-    const long long* Number() const { return std::get_if<long long>(&m_value); }
+    FormatArg(T n) : value_(static_cast<long long>(n)) {}
+    const std::u16string_view* Text() const { return std::get_if<std::u16string_view>(&value_); }
+    const long long* Number() const { return std::get_if<long long>(&value_); }
 
    private:
-    std::variant<std::u16string_view, long long> m_value;
+    std::variant<std::u16string_view, long long> value_;
   };
 
   CWideString() = default;
   CWideString(const CWideString&) = default;
   CWideString(CWideString&&) noexcept = default;
-  CWideString(std::u16string s) : m_text(std::move(s)) {}
-  CWideString(std::u16string_view s) : m_text(s) {}
+  CWideString(std::u16string s) : text_(std::move(s)) {}
+  CWideString(std::u16string_view s) : text_(s) {}
   // A pointer value up to 0xFFFF is a resource number (0: empty).
   CWideString(const char16_t* textOrId);
   CWideString(const char* ansiOrId);
-  explicit CWideString(char16_t ch) : m_text(1, ch) {}
+  explicit CWideString(char16_t ch) : text_(1, ch) {}
 
   CWideString& operator=(const CWideString& other);
   CWideString& operator=(CWideString&&) noexcept = default;
@@ -60,14 +60,14 @@ class CWideString {
   friend CWideString operator+(const CWideString& a, const char* b) { return a + CWideString(b); }
   friend CWideString operator+(const char* a, const CWideString& b) { return CWideString(a) + b; }
 
-  bool operator==(const char16_t* text) const { return m_text == std::u16string_view(text ? text : u""); }
+  bool operator==(const char16_t* text) const { return text_ == std::u16string_view(text ? text : u""); }
   bool operator!=(const char16_t* text) const { return !(*this == text); }
-  bool operator==(const CWideString& other) const { return m_text == other.m_text; }
+  bool operator==(const CWideString& other) const { return text_ == other.text_; }
 
-  int GetLength() const { return static_cast<int>(m_text.size()); }
-  bool IsEmpty() const { return m_text.empty(); }
-  void Empty() { m_text.clear(); }
-  char16_t operator[](int i) const { return m_text[static_cast<std::size_t>(i)]; }
+  int GetLength() const { return static_cast<int>(text_.size()); }
+  bool IsEmpty() const { return text_.empty(); }
+  void Empty() { text_.clear(); }
+  char16_t operator[](int i) const { return text_[static_cast<std::size_t>(i)]; }
 
   void MakeLower();
   void MakeUpper();
@@ -86,9 +86,9 @@ class CWideString {
   char16_t* GetBufferSetLength(int n);
   void ReleaseBuffer(int length = -1);
 
-  const char16_t* c_str() const { return m_text.c_str(); }
-  const std::u16string& str() const { return m_text; }
-  std::u16string_view view() const { return m_text; }
+  const char16_t* c_str() const { return text_.c_str(); }
+  const std::u16string& str() const { return text_; }
+  std::u16string_view view() const { return text_; }
   std::string ToAnsi() const;
   std::string ToUtf8() const;
 
@@ -104,5 +104,5 @@ class CWideString {
   }
 
  private:
-  std::u16string m_text;
+  std::u16string text_;
 };

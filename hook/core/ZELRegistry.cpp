@@ -15,20 +15,20 @@ class CKey {
  public:
   CKey(const char16_t* sub, REGSAM access) {
     std::u16string path = std::u16string(CZELRegistry::kRoot) + u"\\" + sub;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(path.c_str()), 0, access, &m_key) !=
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(path.c_str()), 0, access, &key_) !=
         ERROR_SUCCESS)
-      m_key = nullptr;
+      key_ = nullptr;
   }
   ~CKey() {
-    if (m_key) RegCloseKey(m_key);
+    if (key_) RegCloseKey(key_);
   }
   CKey(const CKey&) = delete;
   CKey& operator=(const CKey&) = delete;
-  HKEY get() const { return m_key; }
-  explicit operator bool() const { return m_key != nullptr; }
+  HKEY get() const { return key_; }
+  explicit operator bool() const { return key_ != nullptr; }
 
  private:
-  HKEY m_key = nullptr;
+  HKEY key_ = nullptr;
 };
 
 bool ReadDword(const char16_t* section, const char16_t* number, DWORD& value) {

@@ -23,10 +23,10 @@ class CZELRegistry {
   static bool SetBool(const char16_t* number, bool value);
   static CWideString GetString(const char16_t* number);
 
-  static bool GetBool1() { return GetBool(u"1", false); }
-  static bool GetBool18() { return GetBool(u"18", true); }
-  static bool GetBool19() { return GetBool(u"19", true); }
-  static bool GetBool20() { return GetBool(u"20", false); }
+  static bool GetBool1() { return GetBool(u"1", /*defaultValue=*/false); }
+  static bool GetBool18() { return GetBool(u"18", /*defaultValue=*/true); }
+  static bool GetBool19() { return GetBool(u"19", /*defaultValue=*/true); }
+  static bool GetBool20() { return GetBool(u"20", /*defaultValue=*/false); }
   static int GetInt6() { return GetInt(u"6", 1); }
   static int GetInt3() { return GetInt(u"3", 0); }
   static int GetInt114() { return GetInt(u"114", 0); }

@@ -36,7 +36,7 @@ bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 }  // namespace
 
-CEditObserver::CEditObserver(HWND hwnd) : CObserver(hwnd, false), watchStart_(GetTickCount()) {
+CEditObserver::CEditObserver(HWND hwnd) : CObserver(hwnd, /*withoutReader=*/false), watchStart_(GetTickCount()) {
   CWideString cls = GetWindowClassName(hwnd);
   cls.MakeLower();
   reader_.SetRichEdit(cls.Left(8) == u"richedit");
@@ -93,13 +93,13 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
     return;
   }
   if (role == ROLE_SYSTEM_SCROLLBAR) {  // a value change after a page key
-    if (reader_.IsRichEdit()) lastCommand_ = 53;
+    if (reader_.IsRichEdit()) lastCommand_ = HookCommand::kPageUp;
     else scrollSeen_ = true;
     return;
   }
   const bool caret = role == ROLE_SYSTEM_CARET;
   if (!reader_.IsRichEdit()) {
-    if (caret && event == EVENT_OBJECT_LOCATIONCHANGE && lastCommand_ != 35) {
+    if (caret && event == EVENT_OBJECT_LOCATIONCHANGE && lastCommand_ != HookCommand::kBackspace) {
       if (scrollSeen_) scrollSeen_ = false;
       else OnCaretMove(object);
     } else if (event == EVENT_OBJECT_VALUECHANGE) {
@@ -110,8 +110,10 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
     return;
   }
   if (caret && event == EVENT_OBJECT_LOCATIONCHANGE) {
-    const bool changing = lastCommand_ == 35 || lastCommand_ == 34 || lastCommand_ == 24 || lastCommand_ == 58 ||
-                          lastCommand_ == 60 || (lastCommand_ == 0 && CDllInstance::The().GetLastKey() != 0);
+    const bool changing = lastCommand_ == HookCommand::kBackspace || lastCommand_ == HookCommand::kDelete ||
+                          lastCommand_ == HookCommand::kEnter || lastCommand_ == HookCommand::kTab ||
+                          lastCommand_ == HookCommand::kSpace ||
+                          (lastCommand_ == HookCommand::kNone && CDllInstance::The().GetLastKey() != 0);
     if (changing) OnValueChange(ClientObject());
     else OnCaretMove(object);
   } else if (event == EVENT_OBJECT_SHOW) {
@@ -129,7 +131,7 @@ void CEditObserver::OnValueChange(const CAccessible& object) {
   reader_.ReadObjectText(object);
   if (IsUpDownEcho()) reader_.SpeakAll(object);
   else if (object.IsFocused()) reader_.EchoCaret(object, lastCommand_);
-  lastCommand_ = 0;
+  lastCommand_ = HookCommand::kNone;
   reader_.RememberText();
 }
 
@@ -140,7 +142,7 @@ void CEditObserver::OnCaretMove(const CAccessible& object) {
   if (IsUpDownEcho()) return;
   if (skipNextCaretEcho_) skipNextCaretEcho_ = false;
   else reader_.EchoCaret(object, lastCommand_);
-  lastCommand_ = 0;
+  lastCommand_ = HookCommand::kNone;
 }
 
 void CEditObserver::OnCaretShown(const CAccessible& object) {
@@ -168,7 +170,7 @@ void CEditObserver::OnCaretShown(const CAccessible& object) {
     reader_.RefreshSelection(object);
     if (reader_.GetSelectionLength() != 0) reader_.SetSelecting(true);
   }
-  if (reader_.IsRichEdit() && lastCommand_ == 34) OnValueChange(ClientObject());
+  if (reader_.IsRichEdit() && lastCommand_ == HookCommand::kDelete) OnValueChange(ClientObject());
 }
 
 bool CEditObserver::IsUserEditing() {
@@ -207,59 +209,66 @@ bool CEditObserver::TakeWindowText() {
 }
 
 void CEditObserver::SpeakString(unsigned id) {
-  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, true, false, nullptr);
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(id), TEXT_AS_IS, /*interrupt=*/true,
+                                        /*notify=*/false, nullptr);
 }
 
-void CEditObserver::PassToParent(const CAccessible& object, int code, LPARAM data) {
-  if (parent_) parent_->OnRequest(object, code, data);
+void CEditObserver::PassToParent(const CAccessible& object, HookCommand code, LPARAM data) {
+  if (parent_) parent_->OnRequest(object, ToCode(code), data);
 }
 
-void CEditObserver::BackwardEdgeCheck(int code) {
+void CEditObserver::BackwardEdgeCheck(HookCommand code) {
   const CWideString& text = reader_.GetText();
   const int length = text.GetLength();
   const int caret = reader_.GetCaret();
   const bool rich = reader_.IsRichEdit();
-  if (code == 8 && rich && length == 1) return;
+  if (code == HookCommand::kPreviousCharacter && rich && length == 1) return;
   const bool oneBreak = rich && length == 1 && IsLineBreak(text[0]);
   if (caret == 0 || oneBreak) {
     SpeakString(kSayTextStart);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
     if (oneBreak && caret > 0) reader_.MoveSelection(-1);
     return;
   }
   // Backspace removing an empty line of a rich edit: the control tells nothing, so it is said here.
-  if (rich && code == 35 && caret > 0 && caret <= length && (caret == length || IsLineBreak(reader_.At(caret))) &&
-      IsLineBreak(reader_.At(caret - 1)) && (length == 1 || IsLineBreak(reader_.At(caret - 2)))) {
+  if (rich && code == HookCommand::kBackspace && caret > 0 && caret <= length &&
+      (caret == length || IsLineBreak(reader_.At(caret))) && IsLineBreak(reader_.At(caret - 1)) &&
+      (length == 1 || IsLineBreak(reader_.At(caret - 2)))) {
     reader_.RememberText();
     reader_.SetText(text.Left(length - 1));
     reader_.MoveSelection(-1);
     CDllInstance::The().GetSpeech().Speak(
-        CResourceUtils::LoadString(kSayDeleted) + u" " + CResourceUtils::LoadString(kSayEmptyLine), TEXT_AS_IS, true,
-        false, nullptr);
+        CResourceUtils::LoadString(kSayDeleted) + u" " + CResourceUtils::LoadString(kSayEmptyLine), TEXT_AS_IS,
+        /*interrupt=*/true,
+        /*notify=*/false, nullptr);
   }
 }
 
-void CEditObserver::ForwardEdgeCheck(int code) {
-  if (reader_.IsRichEdit() && (code == 46 || (reader_.IsSelecting() && (code == 9 || code == 6)))) return;
+void CEditObserver::ForwardEdgeCheck(HookCommand code) {
+  if (reader_.IsRichEdit() &&
+      (code == HookCommand::kSelectNextCharacter ||
+       (reader_.IsSelecting() && (code == HookCommand::kNextCharacter || code == HookCommand::kNextWord)))) {
+    return;
+  }
   if (reader_.GetCaret() >= reader_.GetText().GetLength() - 1) {
     SpeakString(kSayTextEnd);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
   }
 }
 
-void CEditObserver::RightwardCheck(const CAccessible& object, int code, LPARAM data, bool keypadSix) {
+void CEditObserver::RightwardCheck(const CAccessible& object, HookCommand code, LPARAM data, bool keypadSix) {
   if (keypadSix) reader_.SpeakFromCaret(object);
-  else if (code == 9 && ReadingMode() && parent_) PassToParent(object, code, data);
+  else if (code == HookCommand::kNextCharacter && ReadingMode() && parent_) PassToParent(object, code, data);
   else ForwardEdgeCheck(code);
 }
 
-void CEditObserver::LeftwardSelectionCheck(int, bool directionChanged) {
+void CEditObserver::LeftwardSelectionCheck(HookCommand, bool directionChanged) {
   const int caret = reader_.GetCaret();
   const int length = reader_.GetSelectionLength();
   if (directionChanged && caret > 0 && IsLineBreak(reader_.At(caret - 1)) &&
       (length >= 2 || (length == 1 && caret == reader_.GetSelectionStart()))) {
     SpeakString(kSayTextEnd);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
     boundarySaid_ = true;
   }
 }
@@ -273,7 +282,7 @@ void CEditObserver::RightwardSelectionCheck(bool directionChanged) {
                                      : (!afterBreak && reader_.GetSelectionStart() == reader_.GetPreviousStart());
   if (edge) {
     SpeakString(kSayTextEnd);
-    lastCommand_ = 0;
+    lastCommand_ = HookCommand::kNone;
     boundarySaid_ = true;
   }
 }
@@ -294,217 +303,305 @@ void CEditObserver::OnEnter(const CAccessible& object) {
   SpeakString(kSayEmptyLine);
 }
 
-void CEditObserver::OnRequest(const CAccessible& object, int code, LPARAM data) {
-  const bool extended = (static_cast<DWORD>(data) & kExtendedKey) != 0;
-  const bool keypad = CZELRegistry::GetBool1();
-  const unsigned lastKey = CDllInstance::The().GetLastKey();
-  const bool passOn = ReadingMode() && parent_;
-  const bool rich = reader_.IsRichEdit();
+void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM data) {
+  Request request;
+  request.code = ToHookCommand(requestCode);
+  request.data = data;
+  request.extended = (static_cast<DWORD>(data) & kExtendedKey) != 0;
+  request.keypad = CZELRegistry::GetBool1();
+  request.lastKey = CDllInstance::The().GetLastKey();
+  request.passOn = ReadingMode() && parent_;
+  request.rich = reader_.IsRichEdit();
+  if (IsIdleHere(request)) return;
+  request.directionChanged = TurnSelectionDirection(request.code);
+  NoteCommand(request.code);
+  // The caret as the key found it: the selection is read again below only at a boundary already said.
+  request.length = reader_.GetText().GetLength();
+  request.start = reader_.GetSelectionStart();
+  request.selectionChecks = request.rich && reader_.IsSelecting();
+  RenewSaidBoundary(object, request);
+  Serve(object, request);
+}
 
-  // Keys that do nothing here.
-  switch (code) {
-    case 10: case 34: case 36: case 37: case 53: case 54:
-      if (!extended && keypad) {
+bool CEditObserver::IsIdleHere(const Request& request) {
+  switch (request.code) {
+    case HookCommand::kDown:
+    case HookCommand::kDelete:
+    case HookCommand::kHome:
+    case HookCommand::kEnd:
+    case HookCommand::kPageUp:
+    case HookCommand::kPageDown:
+      if (!request.extended && request.keypad) {
         SpeakString(kSayKeypadOff);
-        return;
+        return true;
       }
-      break;
-    case 30:
-      if (keypad) {
+      return false;
+    case HookCommand::kKeypadOther:
+      if (request.keypad) {
         SpeakString(kSayKeypadOff);
-        return;
+        return true;
       }
-      break;
-    case 25:
-      if (extended) return;  // the Insert key
-      break;
-    case 26: case 27: case 28:
-      if (!keypad) return;
-      break;
+      return false;
+    case HookCommand::kKeypadSayAll:
+      return request.extended;  // the Insert key
+    case HookCommand::kKeypadSayToCaret:
+    case HookCommand::kKeypadSayLine:
+    case HookCommand::kKeypadSayFromCaret:
+      return !request.keypad;
     default:
-      break;
+      return false;
   }
+}
 
-  bool directionChanged = false;
-  if (code == 41 || code == 45) {
-    directionChanged = direction_ == 1;
-    direction_ = 0;
-  } else if (code == 42 || code == 46) {
-    directionChanged = direction_ == 0;
-    direction_ = 1;
+bool CEditObserver::TurnSelectionDirection(HookCommand code) {
+  bool changed = false;
+  if (code == HookCommand::kSelectPreviousWord || code == HookCommand::kSelectPreviousCharacter) {
+    changed = direction_ == SelectionDirection::kRightward;
+    direction_ = SelectionDirection::kLeftward;
+  } else if (code == HookCommand::kSelectNextWord || code == HookCommand::kSelectNextCharacter) {
+    changed = direction_ == SelectionDirection::kLeftward;
+    direction_ = SelectionDirection::kRightward;
   } else {
-    direction_ = 2;
+    direction_ = SelectionDirection::kNone;
   }
+  return changed;
+}
+
+void CEditObserver::NoteCommand(HookCommand code) {
   lastCommand_ = code;
-  if (code == 53 || code == 54) {
+  if (code == HookCommand::kPageUp || code == HookCommand::kPageDown) {
     pageKeySeen_ = true;
     timerPending_ = true;
     SetTimer(GetWindow(), kPageTimerId, 100, nullptr);
   }
+}
 
-  const CWideString& text = reader_.GetText();
-  const int length = text.GetLength();
-  const int start = reader_.GetSelectionStart();
-  const bool selectionChecks = rich && reader_.IsSelecting();
-  if (selectionChecks && (code == 41 || code == 45 || code == 42 || code == 46 || code == 8)) {
-    if (boundarySaid_) reader_.RefreshSelection(object);
-    boundarySaid_ = false;
-  }
-  switch (code) {
-    case 2: case 3: case 4: case 11: case 21:
-      PassToParent(object, code, data);
-      break;
-    case 5:
-      if (passOn) PassToParent(object, code, data);
-      else BackwardEdgeCheck(code);
-      break;
-    case 35: case 43: case 47: case 49: case 51:
-      BackwardEdgeCheck(code);
-      break;
-    case 6:
-      if (passOn) PassToParent(object, code, data);
-      else ForwardEdgeCheck(code);
-      break;
-    case 44: case 48: case 50: case 52:
-      ForwardEdgeCheck(code);
-      break;
-    case 7:
-      if (passOn) {
-        PassToParent(object, code, data);
-      } else if (rich && start >= length) {
-        SpeakString(kSayTextEnd);
-        lastCommand_ = 0;
-      }
-      break;
-    case 8:
-    case 41:
-    case 45:
-      if (code == 8 && keypad && lastKey == VK_LEFT && !extended) {
-        reader_.SpeakToCaret(object);
-        break;
-      }
-      if (code == 8 && passOn) {
-        PassToParent(object, code, data);
-        break;
-      }
-      if (rich && code != 8 && length == 0 && reader_.GetSelectionLength() == 0) {
-        SpeakString(kSayTextStart);
-        lastCommand_ = 0;
-        break;
-      }
-      if (selectionChecks) {
-        LeftwardSelectionCheck(code, directionChanged);
-        if (lastCommand_ == 0) break;
-      }
-      BackwardEdgeCheck(code);
-      break;
-    case 9:
-    case 42:
-    case 46:
-      if (selectionChecks && code != 9) {
-        RightwardSelectionCheck(directionChanged);
-        if (lastCommand_ == 0) break;
-      }
-      RightwardCheck(object, code, data, keypad && lastKey == VK_RIGHT && !extended);
-      break;
-    case 10:
-      if (passOn) {
-        PassToParent(object, code, data);
-      } else if (companion_ == kCompanionUpDown) {
-        upDownTick_ = GetTickCount();
-        lastCommand_ = 0;
-      } else {
-        const int lastBreak = text.ReverseFind(u'\r');
-        if (lastBreak < 0 || (rich && length == 1) || (start <= length && lastBreak < start)) {
-          reader_.SpeakLine(object);
-          lastCommand_ = 0;
-        }
-      }
-      break;
-    case 29:
-      if (companion_ == kCompanionUpDown) {
-        upDownTick_ = GetTickCount();
-        lastCommand_ = 0;
-      } else if (keypad && (lastKey == VK_NUMPAD8 || (lastKey == VK_UP && !extended))) {
-        reader_.SpeakCharacter(29, true, true);
-      } else {
-        const int firstBreak = text.Find(u'\r');
-        if (firstBreak < 0 ? start <= length : start <= firstBreak) {
-          reader_.SpeakLine(object);
-          lastCommand_ = 0;
-        }
-      }
-      break;
-    case 14: case 27:
-      reader_.SpeakLine(object);
-      break;
-    case 15: case 25:
-      reader_.SpeakAll(object);
-      break;
-    case 16: case 26:
-      reader_.SpeakToCaret(object);
-      break;
-    case 17: case 28:
-      reader_.SpeakFromCaret(object);
-      break;
-    case 18:
-      reader_.SpeakLineToCaret(object);
-      break;
-    case 19:
-      reader_.SpeakLineFromCaret(object);
-      break;
-    case 23:
-      SpeakString(kSayNoCommand);
-      break;
-    case 24:
-      OnEnter(object);
-      break;
-    case 36:
-      if (start == 0 || reader_.At(start - 1) == u'\n') {
-        reader_.SpeakWordAtCaret();
-        lastCommand_ = 0;
-      }
-      break;
-    case 37:
-      if (start >= length || reader_.At(start) == u'\r') {
-        reader_.SpeakWordBefore(0);
-        lastCommand_ = 0;
-      }
-      break;
-    case 38:
-      if (start == 0) {
-        if (text.Find(u'\r') < 0) reader_.SpeakWordAtCaret();
-        else reader_.SpeakLine(object);
-        lastCommand_ = 0;
-      }
-      break;
-    case 39:
-      if (start == length) {
-        if (text.Find(u'\r') < 0) reader_.SpeakWordBefore(0);
-        else reader_.SpeakLine(object);
-        lastCommand_ = 0;
-      }
-      break;
-    case 40:
-      if (rich && start == 0) {
-        SpeakString(kSayTextStart);
-        lastCommand_ = 0;
-      }
-      break;
-    case 57:  // the reading program finished the text that asked for it
-      CDllInstance::The().GetSpeech().FlushPending();
-      lastCommand_ = 0;
-      break;
-    case 74:
-      if (reader_.GetCaret() >= length || (start == 0 && reader_.GetSelectionEnd() == length)) {
-        reader_.SetSelecting(true);
-        CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSaySelected) + u" " + text, TEXT_AS_IS,
-                                              true, false, nullptr);
-      }
+void CEditObserver::RenewSaidBoundary(const CAccessible& object, const Request& request) {
+  if (!request.selectionChecks) return;
+  switch (request.code) {
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectPreviousCharacter:
+    case HookCommand::kSelectNextWord:
+    case HookCommand::kSelectNextCharacter:
+    case HookCommand::kPreviousCharacter:
+      if (boundarySaid_) reader_.RefreshSelection(object);
+      boundarySaid_ = false;
       break;
     default:
       break;
   }
+}
+
+void CEditObserver::Serve(const CAccessible& object, const Request& request) {
+  const HookCommand code = request.code;
+  switch (code) {
+    case HookCommand::kPreviousObject:
+    case HookCommand::kNextObject:
+    case HookCommand::kCurrentObject:
+    case HookCommand::kToggleMode:
+    case HookCommand::kRepeat:
+      PassToParent(object, code, request.data);
+      break;
+    case HookCommand::kPreviousWord:
+      if (request.passOn) PassToParent(object, code, request.data);
+      else BackwardEdgeCheck(code);
+      break;
+    case HookCommand::kBackspace:
+    case HookCommand::kSelectParagraphUp:
+    case HookCommand::kSelectUp:
+    case HookCommand::kSelectHome:
+    case HookCommand::kSelectTextStart:
+      BackwardEdgeCheck(code);
+      break;
+    case HookCommand::kNextWord:
+      if (request.passOn) PassToParent(object, code, request.data);
+      else ForwardEdgeCheck(code);
+      break;
+    case HookCommand::kSelectParagraphDown:
+    case HookCommand::kSelectDown:
+    case HookCommand::kSelectEnd:
+    case HookCommand::kSelectTextEnd:
+      ForwardEdgeCheck(code);
+      break;
+    case HookCommand::kParagraphDown:
+      if (request.passOn) {
+        PassToParent(object, code, request.data);
+      } else if (request.rich && request.start >= request.length) {
+        SpeakString(kSayTextEnd);
+        lastCommand_ = HookCommand::kNone;
+      }
+      break;
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectPreviousCharacter:
+      MoveLeft(object, request);
+      break;
+    case HookCommand::kNextCharacter:
+    case HookCommand::kSelectNextWord:
+    case HookCommand::kSelectNextCharacter:
+      if (request.selectionChecks && code != HookCommand::kNextCharacter) {
+        RightwardSelectionCheck(request.directionChanged);
+        if (lastCommand_ == HookCommand::kNone) break;
+      }
+      RightwardCheck(object, code, request.data,
+                     request.keypad && request.lastKey == VK_RIGHT && !request.extended);
+      break;
+    case HookCommand::kDown:
+      LineDown(object, request);
+      break;
+    case HookCommand::kUp:
+      LineUp(object, request);
+      break;
+    case HookCommand::kHome:
+    case HookCommand::kEnd:
+    case HookCommand::kTextStart:
+    case HookCommand::kTextEnd:
+    case HookCommand::kParagraphUp:
+      AtTextEdge(object, request);
+      break;
+    case HookCommand::kKeypadSlash:
+      SpeakString(kSayNoCommand);
+      break;
+    case HookCommand::kEnter:
+      OnEnter(object);
+      break;
+    case HookCommand::kDoneSpeaking:  // the reading program finished the text that asked for it
+      CDllInstance::The().GetSpeech().FlushPending();
+      lastCommand_ = HookCommand::kNone;
+      break;
+    case HookCommand::kSelectAll:
+      SelectAll(request);
+      break;
+    default:
+      SayPart(object, code);
+      break;
+  }
+}
+
+void CEditObserver::MoveLeft(const CAccessible& object, const Request& request) {
+  const HookCommand code = request.code;
+  if (code == HookCommand::kPreviousCharacter && request.keypad && request.lastKey == VK_LEFT && !request.extended) {
+    reader_.SpeakToCaret(object);
+    return;
+  }
+  if (code == HookCommand::kPreviousCharacter && request.passOn) {
+    PassToParent(object, code, request.data);
+    return;
+  }
+  if (request.rich && code != HookCommand::kPreviousCharacter && request.length == 0 &&
+      reader_.GetSelectionLength() == 0) {
+    SpeakString(kSayTextStart);
+    lastCommand_ = HookCommand::kNone;
+    return;
+  }
+  if (request.selectionChecks) {
+    LeftwardSelectionCheck(code, request.directionChanged);
+    if (lastCommand_ == HookCommand::kNone) return;
+  }
+  BackwardEdgeCheck(code);
+}
+
+void CEditObserver::LineDown(const CAccessible& object, const Request& request) {
+  if (request.passOn) {
+    PassToParent(object, request.code, request.data);
+  } else if (companion_ == kCompanionUpDown) {
+    upDownTick_ = GetTickCount();
+    lastCommand_ = HookCommand::kNone;
+  } else {
+    const int lastBreak = reader_.GetText().ReverseFind(u'\r');
+    if (lastBreak < 0 || (request.rich && request.length == 1) ||
+        (request.start <= request.length && lastBreak < request.start)) {
+      reader_.SpeakLine(object);
+      lastCommand_ = HookCommand::kNone;
+    }
+  }
+}
+
+void CEditObserver::LineUp(const CAccessible& object, const Request& request) {
+  if (companion_ == kCompanionUpDown) {
+    upDownTick_ = GetTickCount();
+    lastCommand_ = HookCommand::kNone;
+  } else if (request.keypad &&
+             (request.lastKey == VK_NUMPAD8 || (request.lastKey == VK_UP && !request.extended))) {
+    reader_.SpeakCharacter(HookCommand::kUp, /*interrupt=*/true, /*describe=*/true);
+  } else {
+    const int firstBreak = reader_.GetText().Find(u'\r');
+    if (firstBreak < 0 ? request.start <= request.length : request.start <= firstBreak) {
+      reader_.SpeakLine(object);
+      lastCommand_ = HookCommand::kNone;
+    }
+  }
+}
+
+void CEditObserver::AtTextEdge(const CAccessible& object, const Request& request) {
+  const CWideString& text = reader_.GetText();
+  const int start = request.start;
+  const int length = request.length;
+  bool said = false;
+  switch (request.code) {
+    case HookCommand::kHome:
+      said = start == 0 || reader_.At(start - 1) == u'\n';
+      if (said) reader_.SpeakWordAtCaret();
+      break;
+    case HookCommand::kEnd:
+      said = start >= length || reader_.At(start) == u'\r';
+      if (said) reader_.SpeakWordBefore(0);
+      break;
+    case HookCommand::kTextStart:
+      said = start == 0;
+      if (said && text.Find(u'\r') < 0) reader_.SpeakWordAtCaret();
+      else if (said) reader_.SpeakLine(object);
+      break;
+    case HookCommand::kTextEnd:
+      said = start == length;
+      if (said && text.Find(u'\r') < 0) reader_.SpeakWordBefore(0);
+      else if (said) reader_.SpeakLine(object);
+      break;
+    case HookCommand::kParagraphUp:
+      said = request.rich && start == 0;
+      if (said) SpeakString(kSayTextStart);
+      break;
+    default:
+      break;
+  }
+  if (said) lastCommand_ = HookCommand::kNone;
+}
+
+void CEditObserver::SayPart(const CAccessible& object, HookCommand code) {
+  switch (code) {
+    case HookCommand::kSayLine:
+    case HookCommand::kKeypadSayLine:
+      reader_.SpeakLine(object);
+      break;
+    case HookCommand::kSayAll:
+    case HookCommand::kKeypadSayAll:
+      reader_.SpeakAll(object);
+      break;
+    case HookCommand::kSayToCaret:
+    case HookCommand::kKeypadSayToCaret:
+      reader_.SpeakToCaret(object);
+      break;
+    case HookCommand::kSayFromCaret:
+    case HookCommand::kKeypadSayFromCaret:
+      reader_.SpeakFromCaret(object);
+      break;
+    case HookCommand::kSayLineToCaret:
+      reader_.SpeakLineToCaret(object);
+      break;
+    case HookCommand::kSayLineFromCaret:
+      reader_.SpeakLineFromCaret(object);
+      break;
+    default:
+      break;
+  }
+}
+
+void CEditObserver::SelectAll(const Request& request) {
+  const int length = request.length;
+  if (reader_.GetCaret() < length && !(request.start == 0 && reader_.GetSelectionEnd() == length)) return;
+  reader_.SetSelecting(true);
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSaySelected) + u" " + reader_.GetText(),
+                                        TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CEditObserver::OnMessage(const CAccessible& object, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -522,7 +619,7 @@ void CEditObserver::OnMessage(const CAccessible& object, UINT message, WPARAM wP
       if (wParam != kPageTimerId) return;
       KillTimer(GetWindow(), kPageTimerId);
       if (timerPending_) {
-        reader_.EchoCaret(object, 54);
+        reader_.EchoCaret(object, HookCommand::kPageDown);
         timerPending_ = false;
       }
       return;

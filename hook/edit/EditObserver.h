@@ -38,9 +38,41 @@ class CEditObserver : public CObserver {
   int GetCompanionKind() const { return companion_; }
   CObserver* GetParentObserver() const { return parent_.Get(); }
   CEditReader& GetEditReader() { return reader_; }
-  int GetLastCommand() const { return lastCommand_; }
+  HookCommand GetLastCommand() const { return lastCommand_; }
 
  private:
+  // The way the last selecting move went; any other command forgets it.
+  enum class SelectionDirection { kLeftward, kRightward, kNone };
+
+  // A request as it is served: the command and the state that decides its handling.
+  struct Request {
+    HookCommand code = HookCommand::kNone;
+    LPARAM data = 0;
+    bool extended = false;          // an extended key (not the keypad's)
+    bool keypad = false;            // BOOL setting 1: the keypad reads
+    unsigned lastKey = 0;           // the last key of the process
+    bool passOn = false;            // reading mode with a parent observer, whose reader serves the moves
+    bool rich = false;              // a rich edit
+    bool directionChanged = false;  // a selecting move turned round
+    bool selectionChecks = false;   // a rich edit with a selection
+    int length = 0;                 // the text's length and the selection start as the key found them
+    int start = 0;
+  };
+
+  // The steps of a request: keys idle here end it; the selection direction, the command and the page timer
+  // are noted; a boundary already said is read again; then the command is served.
+  bool IsIdleHere(const Request& request);
+  bool TurnSelectionDirection(HookCommand code);
+  void NoteCommand(HookCommand code);
+  void RenewSaidBoundary(const CAccessible& object, const Request& request);
+  void Serve(const CAccessible& object, const Request& request);
+  void MoveLeft(const CAccessible& object, const Request& request);
+  void LineDown(const CAccessible& object, const Request& request);
+  void LineUp(const CAccessible& object, const Request& request);
+  void AtTextEdge(const CAccessible& object, const Request& request);
+  void SayPart(const CAccessible& object, HookCommand code);
+  void SelectAll(const Request& request);
+
   void OnValueChange(const CAccessible& object);
   void OnCaretMove(const CAccessible& object);
   void OnCaretShown(const CAccessible& object);
@@ -51,19 +83,19 @@ class CEditObserver : public CObserver {
   bool IsUpDownEcho() const;
 
   void SpeakString(unsigned id);
-  void PassToParent(const CAccessible& object, int code, LPARAM data);
-  void BackwardEdgeCheck(int code);
-  void ForwardEdgeCheck(int code);
-  void RightwardCheck(const CAccessible& object, int code, LPARAM data, bool keypadSix);
-  void LeftwardSelectionCheck(int code, bool directionChanged);
+  void PassToParent(const CAccessible& object, HookCommand code, LPARAM data);
+  void BackwardEdgeCheck(HookCommand code);
+  void ForwardEdgeCheck(HookCommand code);
+  void RightwardCheck(const CAccessible& object, HookCommand code, LPARAM data, bool keypadSix);
+  void LeftwardSelectionCheck(HookCommand code, bool directionChanged);
   void RightwardSelectionCheck(bool directionChanged);
   void OnEnter(const CAccessible& object);
 
-  int lastCommand_ = 0;
+  HookCommand lastCommand_ = HookCommand::kNone;
   CEditReader reader_;
   CInputMethodEcho ime_;
   bool boundarySaid_ = false;
-  int direction_ = 2;
+  SelectionDirection direction_ = SelectionDirection::kNone;
   int companion_ = 0;
   CObserverRef parent_;
   DWORD focusTick_ = 0;

@@ -21,15 +21,6 @@ namespace {
 constexpr unsigned kSelected = 1, kUnselected = 2, kCopied = 5, kCut = 6, kPasted = 7, kBlankLine = 54,
                    kEndOfText = 87, kDeleted = 115, kEmptyField = 133;
 
-// Key commands the echo tells apart.
-enum : int {
-  kWordLeft = 5, kWordRight = 6, kParagraphDown = 7, kLeft = 8, kRight = 9, kDown = 10, kUp = 29, kDelete = 34,
-  kBackspace = 35, kHome = 36, kEndKey = 37, kTextStart = 38, kTextEnd = 39, kParagraphUp = 40,
-  kSelectWordLeft = 41, kSelectWordRight = 42, kSelectParagraphUp = 43, kSelectParagraphDown = 44,
-  kSelectLeft = 45, kSelectRight = 46, kSelectLineUp = 47, kSelectLineDown = 48, kSelectLineStart = 49,
-  kSelectLineEnd = 50, kSelectTextStart = 51, kSelectTextEnd = 52, kPageUp = 53, kPageDown = 54, kSelectAll = 74
-};
-
 constexpr unsigned kSpaceKey = 0x20;
 
 bool IsWordEnd(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
@@ -164,7 +155,7 @@ void CEditReader::SpeakPiece(const CWideString& piece, bool interrupt, bool noti
   SpeakText(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS, interrupt, notify, window);
 }
 
-void CEditReader::EchoCaret(const CAccessible& object, int code) {
+void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   if (skip_ > 0) {
     if (--skip_ == 0) RefreshSelection(object);
     return;
@@ -173,73 +164,73 @@ void CEditReader::EchoCaret(const CAccessible& object, int code) {
   HWND hwnd = object.GetHwnd();
   if (IsPasswordField(object)) text_ = WindowText(object);
   const int length = text_.GetLength();
-  if (caret_ > length && !(rich_ && length == 0 && code == kSelectRight)) return;
-  if (length == 0 && code != kBackspace) {
-    SpeakStringId(kEmptyField, true);
+  if (caret_ > length && !(rich_ && length == 0 && code == HookCommand::kSelectNextCharacter)) return;
+  if (length == 0 && code != HookCommand::kBackspace) {
+    SpeakStringId(kEmptyField, /*interrupt=*/true);
     return;
   }
-  if (code == kTextStart || code == kTextEnd) {
+  if (code == HookCommand::kTextStart || code == HookCommand::kTextEnd) {
     if (text_.Find(u'\r') >= 0) SpeakLine(object);
-    else if (code == kTextStart) SpeakWordAtCaret();
+    else if (code == HookCommand::kTextStart) SpeakWordAtCaret();
     else SpeakWordBefore(0);
     return;
   }
   if (start_ != end_) {
     if (!selecting_) {
       selecting_ = true;
-      SpeakStringId(kSelected, true, true, hwnd);
-      SpeakSelectionChange(code, false, false, nullptr);
+      SpeakStringId(kSelected, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakSelectionChange(code, /*interrupt=*/false, /*notify=*/false, nullptr);
     } else {
-      SpeakSelectionChange(code, true, false, nullptr);
+      SpeakSelectionChange(code, /*interrupt=*/true, /*notify=*/false, nullptr);
     }
     return;
   }
   if (selecting_) {
-    if (SpeakSelectionChange(code, true, true, hwnd)) {
-      SpeakStringId(kUnselected, false);
+    if (SpeakSelectionChange(code, /*interrupt=*/true, /*notify=*/true, hwnd)) {
+      SpeakStringId(kUnselected, /*interrupt=*/false);
     } else {
-      SpeakStringId(kUnselected, true, true, hwnd);
-      SpeakCharacter(code, false, false);
+      SpeakStringId(kUnselected, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakCharacter(code, /*interrupt=*/false, /*describe=*/false);
     }
     selecting_ = false;
     return;
   }
   switch (code) {
-    case kBackspace:
+    case HookCommand::kBackspace:
       SpeakDeletedCharacter(object);
       return;
-    case kWordLeft:
-    case kWordRight:
-      if (caret_ >= length || IsLineBreak(At(caret_))) SpeakStringId(kEndOfText, true);
+    case HookCommand::kPreviousWord:
+    case HookCommand::kNextWord:
+      if (caret_ >= length || IsLineBreak(At(caret_))) SpeakStringId(kEndOfText, /*interrupt=*/true);
       else SpeakWordAtCaret();
       return;
-    case kHome:
+    case HookCommand::kHome:
       SpeakWordAtCaret();
       return;
-    case kEndKey:
+    case HookCommand::kEnd:
       SpeakWordBefore(0);
       return;
-    case kDown:
-    case kUp:
-    case kPageUp:
-    case kPageDown:
+    case HookCommand::kDown:
+    case HookCommand::kUp:
+    case HookCommand::kPageUp:
+    case HookCommand::kPageDown:
       SpeakLine(object);
       return;
-    case kParagraphDown:
-    case kParagraphUp:
+    case HookCommand::kParagraphDown:
+    case HookCommand::kParagraphUp:
       if (!rich_) break;  // a plain edit treats them as typing
       SpeakLine(object);
       return;
-    case kLeft:
-      if (At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
-      else SpeakCharacter(kLeft, true, false);
+    case HookCommand::kPreviousCharacter:
+      if (At(caret_) == u'\r') SpeakStringId(kEndOfText, /*interrupt=*/true);
+      else SpeakCharacter(HookCommand::kPreviousCharacter, /*interrupt=*/true, /*describe=*/false);
       return;
-    case kRight:
-      if (caret_ >= length || At(caret_) == u'\r') SpeakStringId(kEndOfText, true);
-      else SpeakCharacter(kRight, true, false);
+    case HookCommand::kNextCharacter:
+      if (caret_ >= length || At(caret_) == u'\r') SpeakStringId(kEndOfText, /*interrupt=*/true);
+      else SpeakCharacter(HookCommand::kNextCharacter, /*interrupt=*/true, /*describe=*/false);
       return;
-    case kDelete:
-      SpeakCharacter(kDelete, true, false);
+    case HookCommand::kDelete:
+      SpeakCharacter(HookCommand::kDelete, /*interrupt=*/true, /*describe=*/false);
       return;
     default:
       break;
@@ -250,16 +241,16 @@ void CEditReader::EchoCaret(const CAccessible& object, int code) {
       !IsWordEnd(At(caret_ - 2))) {
     SpeakWordBefore(-1);
   } else if (CZELRegistry::GetBool19()) {
-    SpeakCharacter(code, true, false);
+    SpeakCharacter(code, /*interrupt=*/true, /*describe=*/false);
   }
 }
 
-void CEditReader::SpeakCharacter(int code, bool interrupt, bool describe) {
+void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe) {
   const int event = describe ? TEXT_DESCRIBE_TOGGLE : TEXT_SINGLE_CHAR;
   const int length = text_.GetLength();
   if (caret_ < 0 || caret_ > length) return;
   int at = caret_;
-  if (length > 0 && caret_ > 0 && !(text_ == previous_) && code != kDelete) at = caret_ - 1;  // just typed
+  if (length > 0 && caret_ > 0 && !(text_ == previous_) && code != HookCommand::kDelete) at = caret_ - 1;  // just typed
   if (at >= length || IsLineBreak(At(at))) {
     SpeakStringId(kEndOfText, interrupt);
     return;
@@ -272,8 +263,8 @@ void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
   int i = 0;
   while (i < common && text_[i] == previous_[i]) ++i;
   if (i >= previous_.GetLength()) return;  // nothing was removed
-  SpeakStringId(kDeleted, true, true, object.GetHwnd());
-  SpeakText(CWideString(previous_[i]), TEXT_SINGLE_CHAR, false);
+  SpeakStringId(kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
+  SpeakText(CWideString(previous_[i]), TEXT_SINGLE_CHAR, /*interrupt=*/false);
 }
 
 CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position) {
@@ -303,20 +294,20 @@ void CEditReader::SpeakLine(const CAccessible& object) {
   if (caret_ < 0 || caret_ > text_.GetLength()) return;
   const LineBounds bounds = GetLineBounds(text_, caret_);
   const CWideString line = Piece(bounds.start, bounds.length);
-  if (line.IsEmpty() || IsLineBreak(line[0])) SpeakStringId(kBlankLine, true);
-  else SpeakText(line, TEXT_AS_IS, true);
+  if (line.IsEmpty() || IsLineBreak(line[0])) SpeakStringId(kBlankLine, /*interrupt=*/true);
+  else SpeakText(line, TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakWordAtCaret() {
   const int length = text_.GetLength();
   if (caret_ < 0 || caret_ >= length) return;
   if (At(caret_) == u' ') {
-    SpeakText(CWideString(u' '), TEXT_SINGLE_CHAR, true);
+    SpeakText(CWideString(u' '), TEXT_SINGLE_CHAR, /*interrupt=*/true);
     return;
   }
   int end = caret_;
   while (end < length && !IsWordEnd(At(end))) ++end;
-  if (caret_ < end) SpeakPiece(Piece(caret_, end - caret_), true, false, nullptr);
+  if (caret_ < end) SpeakPiece(Piece(caret_, end - caret_), /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CEditReader::SpeakWordBefore(int offset) {
@@ -329,10 +320,10 @@ void CEditReader::SpeakWordBefore(int offset) {
       break;
     }
   }
-  if (start < p) SpeakPiece(Piece(start, p - start), true, false, nullptr);
+  if (start < p) SpeakPiece(Piece(start, p - start), /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
-bool CEditReader::SpeakSelectionChange(int code, bool interrupt, bool notify, HWND window) {
+bool CEditReader::SpeakSelectionChange(HookCommand code, bool interrupt, bool notify, HWND window) {
   auto say = [&](CWideString piece, int event) {
     if (!piece.IsEmpty() && IsLineBreak(piece[0])) {
       piece = CResourceUtils::LoadString(kEndOfText);
@@ -343,34 +334,34 @@ bool CEditReader::SpeakSelectionChange(int code, bool interrupt, bool notify, HW
   auto range = [&](int from, int to) { return Piece(from, to - from); };
   const bool moved = caret_ != previousCaret_;
   switch (code) {
-    case kSelectWordLeft:
-    case kSelectLineUp:
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectUp:
       if (moved) say(range(caret_, caret_ == end_ ? previousCaret_ : std::min(previousCaret_, end_)), TEXT_AS_IS);
       return true;
-    case kSelectWordRight:
-    case kSelectLineDown:
+    case HookCommand::kSelectNextWord:
+    case HookCommand::kSelectDown:
       if (moved) {
         CWideString piece = range(caret_ == start_ ? previousCaret_ : std::max(start_, previousCaret_), caret_);
         say(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS);
       }
       return true;
-    case kSelectParagraphUp:
-    case kSelectParagraphDown:
+    case HookCommand::kSelectParagraphUp:
+    case HookCommand::kSelectParagraphDown:
       if (moved && rich_) say(range(start_, end_), TEXT_AS_IS);
       return true;
-    case kSelectLeft:
+    case HookCommand::kSelectPreviousCharacter:
       say(Piece(caret_, 1), TEXT_SINGLE_CHAR);
       return true;
-    case kSelectRight:
+    case HookCommand::kSelectNextCharacter:
       say(Piece(caret_ - 1, 1), TEXT_SINGLE_CHAR);
       return true;
-    case kSelectLineStart:
-    case kSelectLineEnd:
-    case kSelectTextStart:
-    case kSelectTextEnd:
+    case HookCommand::kSelectHome:
+    case HookCommand::kSelectEnd:
+    case HookCommand::kSelectTextStart:
+    case HookCommand::kSelectTextEnd:
       if (moved) say(range(start_, end_), TEXT_AS_IS);
       return true;
-    case kSelectAll:
+    case HookCommand::kSelectAll:
       say(text_, TEXT_AS_IS);
       return true;
     default:
@@ -380,17 +371,17 @@ bool CEditReader::SpeakSelectionChange(int code, bool interrupt, bool notify, HW
 
 void CEditReader::SpeakAll(const CAccessible& object) {
   RefreshSelection(object);
-  SpeakText(text_, TEXT_AS_IS, true);
+  SpeakText(text_, TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakToCaret(const CAccessible& object) {
   RefreshSelection(object);
-  if (caret_ > 0) SpeakText(Piece(0, caret_), TEXT_AS_IS, true);
+  if (caret_ > 0) SpeakText(Piece(0, caret_), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakFromCaret(const CAccessible& object) {
   RefreshSelection(object);
-  if (caret_ >= 0 && caret_ < text_.GetLength()) SpeakText(text_.Mid(caret_), TEXT_AS_IS, true);
+  if (caret_ >= 0 && caret_ < text_.GetLength()) SpeakText(text_.Mid(caret_), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakLineToCaret(const CAccessible& object) {
@@ -405,7 +396,7 @@ void CEditReader::SpeakLineToCaret(const CAccessible& object) {
       break;
     }
   }
-  if (start < caret_) SpeakText(Piece(start, caret_ - start), TEXT_AS_IS, true);
+  if (start < caret_) SpeakText(Piece(start, caret_ - start), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::SpeakLineFromCaret(const CAccessible& object) {
@@ -413,7 +404,7 @@ void CEditReader::SpeakLineFromCaret(const CAccessible& object) {
   if (caret_ < 0 || caret_ >= text_.GetLength()) return;
   int end = text_.Find(u'\r', caret_);
   if (end < 0) end = text_.GetLength();
-  if (end > caret_) SpeakText(Piece(caret_, end - caret_), TEXT_AS_IS, true);
+  if (end > caret_) SpeakText(Piece(caret_, end - caret_), TEXT_AS_IS, /*interrupt=*/true);
 }
 
 void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
@@ -428,8 +419,8 @@ void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
         PlayErrorSound();
         break;
       }
-      SpeakStringId(kCut, true, true, hwnd);
-      SpeakPiece(Piece(start_, length), false, false, nullptr);
+      SpeakStringId(kCut, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakPiece(Piece(start_, length), /*interrupt=*/false, /*notify=*/false, nullptr);
       skip_ = (!rich_ && length == text_.GetLength()) ? 2 : 1;
       selecting_ = false;
       if (rich_) richClipboard_ = true;
@@ -443,19 +434,19 @@ void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
       // A plain edit copies as part of cutting: that copy is not announced again.
       if (rich_ || lastClipboard_ != WM_CUT) {
         if (length <= 0) {
-          SpeakStringId(kCopied, true);
+          SpeakStringId(kCopied, /*interrupt=*/true);
         } else {
-          SpeakStringId(kCopied, true, true, hwnd);
-          SpeakPiece(Piece(start_, length), false, false, nullptr);
+          SpeakStringId(kCopied, /*interrupt=*/true, /*notify=*/true, hwnd);
+          SpeakPiece(Piece(start_, length), /*interrupt=*/false, /*notify=*/false, nullptr);
         }
       }
       break;
     case WM_PASTE: {
-      SpeakStringId(kPasted, true, true, hwnd);
+      SpeakStringId(kPasted, /*interrupt=*/true, /*notify=*/true, hwnd);
       CWideString pasted = ReadClipboardText();
       if (!pasted.IsEmpty()) {
         if (password) pasted = Stars(pasted.GetLength());
-        SpeakPiece(pasted, false, false, nullptr);
+        SpeakPiece(pasted, /*interrupt=*/false, /*notify=*/false, nullptr);
         pasted.Empty();
       }
       if (!rich_) skip_ = length == 0 ? 2 : 3;

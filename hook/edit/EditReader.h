@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Accessible.h"
+#include "HookCommand.h"
 #include "Speech.h"
 #include "WideString.h"
 #include "win/types.h"
@@ -36,13 +37,13 @@ class CEditReader {
   void ReadObjectText(const CAccessible& object);
   void RememberText() { previous_ = text_; }
 
-  void EchoCaret(const CAccessible& object, int code);
-  void SpeakCharacter(int code, bool interrupt, bool describe);
+  void EchoCaret(const CAccessible& object, HookCommand code);
+  void SpeakCharacter(HookCommand code, bool interrupt, bool describe);
   void SpeakDeletedCharacter(const CAccessible& object);
   void SpeakLine(const CAccessible& object);
   void SpeakWordAtCaret();
   void SpeakWordBefore(int offset);
-  bool SpeakSelectionChange(int code, bool interrupt, bool notify, HWND window);
+  bool SpeakSelectionChange(HookCommand code, bool interrupt, bool notify, HWND window);
   void OnClipboard(const CAccessible& object, UINT message);
 
   void SpeakAll(const CAccessible& object);

@@ -143,7 +143,8 @@ void CInputMethodEcho::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_IME_SELECT:
       if (!wParam || language != kChinese) return;
       if (PRIMARYLANGID(LOWORD(static_cast<DWORD_PTR>(lParam))) == kChinese) {
-        if (!announced_) Say(CResourceUtils::LoadString(kOpened), TEXT_AS_IS, true, true, hwnd);
+        if (!announced_)
+          Say(CResourceUtils::LoadString(kOpened), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/true, hwnd);
         announced_ = true;
       } else {
         SayString(kClosed);
@@ -176,7 +177,7 @@ void CInputMethodEcho::AnnounceConversionMode(HWND hwnd) {
   }
   if (language == kJapanese && (changed & IME_CMODE_ROMAN)) add(mode & IME_CMODE_ROMAN ? kRomanOn : kRomanOff);
   if (text.GetLength() > kLongestMode) text = text.Left(kLongestMode);
-  Say(text, TEXT_AS_IS, false);
+  Say(text, TEXT_AS_IS, /*interrupt=*/false);
   conversionMode_ = mode;
 }
 

@@ -9,16 +9,11 @@
 #include "TovException.h"
 #include "ZELRegistry.h"
 #include "win/keys.h"
+#include "win/hooks.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
-
-constexpr DWORD kPlayerEventCaptureStart = 8;
-constexpr DWORD kPlayerEventCaptureEnd = 9;
-constexpr DWORD kPlayerEventFocus = 0x8005;
-constexpr DWORD kPlayerEventSelection = 0x8006;
-constexpr DWORD kPlayerEventStateChange = 0x800A;
-constexpr DWORD kPlayerEventLocationChange = 0x800B;
 
 // Resource strings.
 constexpr unsigned kPlayerSayMovie = 162, kPlayerSayTypingRefused = 173;
@@ -26,19 +21,17 @@ constexpr unsigned kPlayerSayMovie = 162, kPlayerSayTypingRefused = 173;
 // Data and key data marked with bit 28 are the library's own.
 constexpr LPARAM kPlayerOwnBit = 0x10000000;
 
-constexpr int kPlayerTab = 58, kPlayerShiftTab = 59;
-
 // Reading modes (INT setting 114).
-constexpr int kPlayerModeItem = 0, kPlayerModeCharacter = 1, kPlayerModeWord = 2, kPlayerModeCharacter2 = 3, kPlayerModeLink = 4,
-              kPlayerModeFormControl = 5;
+constexpr int kPlayerModeItem = 0, kPlayerModeCharacter = 1, kPlayerModeWord = 2, kPlayerModeCharacter2 = 3,
+              kPlayerModeLink = 4, kPlayerModeFormControl = 5;
 
 UINT PlayerEmbeddedObjectActivatedMessage() {
-  static const UINT message = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
+  static const UINT message = RegisterWindowMessageW(zelora::messages::kEmbeddedObjectActivated);
   return message;
 }
 
-bool PlayerIsOneOf(int code, std::initializer_list<int> codes) {
-  for (int c : codes) {
+bool PlayerIsOneOf(HookCommand code, std::initializer_list<HookCommand> codes) {
+  for (HookCommand c : codes) {
     if (c == code) return true;
   }
   return false;
@@ -48,7 +41,7 @@ bool PlayerIsHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x800
 
 }  // namespace
 
-CFlashObserver::CFlashObserver(HWND hwnd) : CObserver(hwnd, true), reader_(hwnd) {
+CFlashObserver::CFlashObserver(HWND hwnd) : CObserver(hwnd, /*withoutReader=*/true), reader_(hwnd) {
   PlayerEmbeddedObjectActivatedMessage();
   CZELRegistry::SaveInt114();
   CZELRegistry::SetBool88(false);
@@ -66,34 +59,34 @@ void CFlashObserver::StopAndErrorSound() {
 void CFlashObserver::OnEvent(const CAccessible& object, DWORD event) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   switch (event) {
-    case kPlayerEventCaptureStart:
+    case EVENT_SYSTEM_CAPTURESTART:
       mouseCapture_ = true;
       break;
-    case kPlayerEventCaptureEnd:
+    case EVENT_SYSTEM_CAPTUREEND:
       mouseCapture_ = false;
       break;
-    case kPlayerEventFocus:
+    case EVENT_OBJECT_FOCUS:
       if (object.IsValid() && object.GetRole() == ROLE_SYSTEM_CLIENT) {
         OnMovieFocus();
-      } else if (mouseCapture_ || lastCode_ == kPlayerTab || lastCode_ == kPlayerShiftTab) {
+      } else if (mouseCapture_ || lastCode_ == HookCommand::kTab || lastCode_ == HookCommand::kShiftTab) {
         reader_.SetCurrent(object, 0);
         reader_.MoveAndRead(object, CFlashReader::kStay, mouseCapture_);
       }
       break;
-    case kPlayerEventSelection:
+    case EVENT_OBJECT_SELECTION:
       if ((reader_.AreUpKeysPending() || reader_.AreDownKeysPending()) && reader_.IsCurrentItemSelected()) {
         reader_.SetUpKeysPending(false);
         reader_.SetDownKeysPending(false);
-        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, /*noScroll=*/false);
       }
       break;
-    case kPlayerEventStateChange:
+    case EVENT_OBJECT_STATECHANGE:
       if (mouseCapture_) {
         reader_.SetCurrent(object, 0);
-        reader_.MoveAndRead(object, CFlashReader::kStay, true);
+        reader_.MoveAndRead(object, CFlashReader::kStay, /*noScroll=*/true);
       }
       break;
-    case kPlayerEventLocationChange:
+    case EVENT_OBJECT_LOCATIONCHANGE:
       if (reader_.IsScrollPending()) reader_.PointMouse();
       break;
     default:
@@ -115,30 +108,31 @@ void CFlashObserver::OnMovieFocus() {
   }
   reader_.PointMouse();
   reader_.FocusCurrent();
-  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, true, true, GetWindow());
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, /*interrupt=*/true,
+                                        /*notify=*/true, GetWindow());
   awaitingNotice_ = true;
   chainActive_ = true;
-  chainState_ = firstFocus_ ? 0 : 2;
+  chainState_ = firstFocus_ ? ChainStep::kReadFirst : ChainStep::kReadCurrent;
   firstFocus_ = false;
 }
 
 void CFlashObserver::RunChain() {
   switch (chainState_) {
-    case 0:
-      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), true);
+    case ChainStep::kReadFirst:
+      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), /*stay=*/true);
       if (awaitingNotice_) {
-        chainState_ = 1;
+        chainState_ = ChainStep::kReadOn;
       } else {
         chainActive_ = false;
       }
       break;
-    case 1:
-      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), false);
+    case ChainStep::kReadOn:
+      awaitingNotice_ = reader_.ReadChainStep(reader_.GetCurrent(), /*stay=*/false);
       if (!awaitingNotice_) chainActive_ = false;
       break;
-    case 2:
+    case ChainStep::kReadCurrent:
       chainActive_ = false;
-      reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+      reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, /*noScroll=*/false);
       break;
     default:
       chainActive_ = false;
@@ -146,10 +140,11 @@ void CFlashObserver::RunChain() {
   }
 }
 
-void CFlashObserver::OnRequest(const CAccessible&, int code, LPARAM data) {
+void CFlashObserver::OnRequest(const CAccessible&, int requestCode, LPARAM data) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (data & kPlayerOwnBit) return;
-  if (code == RQ_DONE_SPEAKING) {
+  const HookCommand code = ToHookCommand(requestCode);
+  if (code == HookCommand::kDoneSpeaking) {
     // Only the notice the chain asked for reads on; a stray one changes nothing.
     if (!chainActive_ || !awaitingNotice_) return;
     lastCode_ = code;
@@ -167,7 +162,7 @@ void CFlashObserver::ByMode(int mode, CFlashReader::Direction direction) {
   const CAccessible current = reader_.GetCurrent();
   switch (mode) {
     case kPlayerModeItem:
-      reader_.MoveAndRead(current, direction, false);
+      reader_.MoveAndRead(current, direction, /*noScroll=*/false);
       break;
     case kPlayerModeCharacter:
     case kPlayerModeCharacter2:
@@ -219,55 +214,64 @@ void CFlashObserver::FirstOrLastByMode(int mode, bool last) {
   }
 }
 
-void CFlashObserver::HandleCode(int code, LPARAM data) {
-  if (PlayerIsOneOf(code, {4, 11, 14, 15, 16, 17, 18, 19, 21, 25, 32, 34, 61, 62})) {
+void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
+  if (PlayerIsOneOf(code, {HookCommand::kCurrentObject, HookCommand::kToggleMode, HookCommand::kSayLine,
+                           HookCommand::kSayAll, HookCommand::kSayToCaret, HookCommand::kSayFromCaret,
+                           HookCommand::kSayLineToCaret, HookCommand::kSayLineFromCaret, HookCommand::kRepeat,
+                           HookCommand::kKeypadSayAll, HookCommand::kLinksList, HookCommand::kDelete,
+                           HookCommand::kSelectPageUp, HookCommand::kSelectPageDown})) {
     StopAndErrorSound();
     return;
   }
-  if (code == 35) {
+  if (code == HookCommand::kBackspace) {
     if (!reader_.IsCommitPending()) StopAndErrorSound();
     return;
   }
-  if (reader_.IsListOpen() && !PlayerIsOneOf(code, {1, 7, 8, 9, 10, 24, 33, 40, 43, 44, 63, 65, 69})) {
+  if (reader_.IsListOpen() &&
+      !PlayerIsOneOf(code,
+                     {HookCommand::kStop, HookCommand::kParagraphDown, HookCommand::kPreviousCharacter,
+                      HookCommand::kNextCharacter, HookCommand::kDown, HookCommand::kEnter, HookCommand::kLinkActivate,
+                      HookCommand::kParagraphUp, HookCommand::kSelectParagraphUp, HookCommand::kSelectParagraphDown,
+                      HookCommand::kMovieLinksList, HookCommand::kLinkMoveTo, HookCommand::kCancel})) {
     reader_.SetListOpen(false);
   }
   const CAccessible current = reader_.GetCurrent();
   switch (code) {
-    case 5:
-    case 41:
+    case HookCommand::kPreviousWord:
+    case HookCommand::kSelectPreviousWord:
       reader_.ReadWordOrCharacter(CFlashReader::kPrevious, CFlashReader::kWord);
       break;
-    case 6:
-    case 42:
+    case HookCommand::kNextWord:
+    case HookCommand::kSelectNextWord:
       reader_.ReadWordOrCharacter(CFlashReader::kNext, CFlashReader::kWord);
       break;
-    case 7:
-    case 44:
-    case 40:
-    case 43: {
-      const bool down = code == 7 || code == 44;
+    case HookCommand::kParagraphDown:
+    case HookCommand::kSelectParagraphDown:
+    case HookCommand::kParagraphUp:
+    case HookCommand::kSelectParagraphUp: {
+      const bool down = code == HookCommand::kParagraphDown || code == HookCommand::kSelectParagraphDown;
       if (reader_.IsListOpen()) {
         reader_.MoveToListEnd(down);
-        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, false);
+        reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, /*noScroll=*/false);
       } else {
         reader_.MoveToOtherKind(down);
       }
       break;
     }
-    case 8:
-    case 45:
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kSelectPreviousCharacter:
       ByMode(CZELRegistry::GetInt114(), CFlashReader::kPrevious);
       break;
-    case 9:
-    case 46:
+    case HookCommand::kNextCharacter:
+    case HookCommand::kSelectNextCharacter:
       ByMode(CZELRegistry::GetInt114(), CFlashReader::kNext);
       break;
-    case 10:
-    case 48: {
-      if (code == 10 && reader_.AreDownKeysPending()) break;
+    case HookCommand::kDown:
+    case HookCommand::kSelectDown: {
+      if (code == HookCommand::kDown && reader_.AreDownKeysPending()) break;
       const int mode = CZELRegistry::GetInt114();
       if (mode == kPlayerModeCharacter) {
-        reader_.MoveAndRead(current, CFlashReader::kNext, false);
+        reader_.MoveAndRead(current, CFlashReader::kNext, /*noScroll=*/false);
       } else if (mode == kPlayerModeWord) {
         reader_.ReadWordOrCharacter(CFlashReader::kStay, CFlashReader::kWord);
       } else if (mode == kPlayerModeCharacter2) {
@@ -277,62 +281,62 @@ void CFlashObserver::HandleCode(int code, LPARAM data) {
       }
       break;
     }
-    case 29:
-    case 47:
-      if (code == 29 && reader_.AreUpKeysPending()) break;
+    case HookCommand::kUp:
+    case HookCommand::kSelectUp:
+      if (code == HookCommand::kUp && reader_.AreUpKeysPending()) break;
       if (CZELRegistry::GetInt114() == kPlayerModeCharacter) {
-        reader_.MoveAndRead(current, CFlashReader::kPrevious, false);
+        reader_.MoveAndRead(current, CFlashReader::kPrevious, /*noScroll=*/false);
       } else {
         StopAndErrorSound();
       }
       break;
-    case 36:
-    case 49:
+    case HookCommand::kHome:
+    case HookCommand::kSelectHome:
       FirstOrLastByMode(CZELRegistry::GetInt114(), false);
       break;
-    case 37:
-    case 50:
+    case HookCommand::kEnd:
+    case HookCommand::kSelectEnd:
       FirstOrLastByMode(CZELRegistry::GetInt114(), true);
       break;
-    case 38:
-    case 51:
-      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, false);
+    case HookCommand::kTextStart:
+    case HookCommand::kSelectTextStart:
+      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, /*last=*/false);
       break;
-    case 39:
-    case 52:
-      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, true);
+    case HookCommand::kTextEnd:
+    case HookCommand::kSelectTextEnd:
+      reader_.ReadFirstOrLast(current, CFlashReader::kAnyObject, /*last=*/true);
       break;
-    case 24:
+    case HookCommand::kEnter:
       CDllInstance::The().GetSpeech().Stop();
       reader_.Activate(current);
       break;
-    case RQ_LINK_ACTIVATE:
-    case RQ_LINK_MOVETO:
+    case HookCommand::kLinkActivate:
+    case HookCommand::kLinkMoveTo:
       reader_.DoLinkRequest(current, code, static_cast<int>(data & 0xFFFF));
       break;
-    case 60:
+    case HookCommand::kSpace:
       chainActive_ = true;
-      chainState_ = 1;
-      awaitingNotice_ = reader_.ReadChainStep(current, false);
+      chainState_ = ChainStep::kReadOn;
+      awaitingNotice_ = reader_.ReadChainStep(current, /*stay=*/false);
       if (!awaitingNotice_) chainActive_ = false;
       break;
-    case 63:
+    case HookCommand::kMovieLinksList:
       reader_.ReportText(current);
       break;
-    case RQ_EDIT_OK:
+    case HookCommand::kEditOk:
       reader_.ReturnEditedText(current);
       break;
-    case RQ_CANCEL:
+    case HookCommand::kCancel:
       reader_.CloseHandOver();
       SetFocus(GetWindow());
       break;
-    case RQ_EXIT_OBJECT:
+    case HookCommand::kExitObject:
       firstFocus_ = true;
       break;
-    case 71:
+    case HookCommand::kDescribeObject:
       reader_.SpeakObjectDescription(current);
       break;
-    case RQ_TEXT_RETURNED:
+    case HookCommand::kTextReturned:
       reader_.OpenEditDialog();
       break;
     default:
@@ -347,14 +351,22 @@ void CFlashObserver::OnMessage(const CAccessible&, UINT message, WPARAM wParam, 
   if (message == WM_KEYUP) reader_.OnKeyUp(static_cast<int>(wParam));
 }
 
-bool CFlashObserver::KeyToText(int command, UINT virtualKey, DWORD keyData) {
+bool CFlashObserver::KeyToText(int keyCommand, UINT virtualKey, DWORD keyData) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (keyData & kPlayerOwnBit) return true;
-  if (command == 24) return reader_.IsCommitPending() || reader_.IsBackspaceSent();
-  if (command == 35) return reader_.IsBackspaceSent();
-  if ((command >= 4 && command <= 9) || (command >= 14 && command <= 19) || command == 25 || command == 32 ||
-      command == 34 || (command >= 36 && command <= 52) || command == 61 || command == 62 || command == 63 ||
-      command == 71) {
+  const HookCommand command = ToHookCommand(keyCommand);
+  if (command == HookCommand::kEnter) return reader_.IsCommitPending() || reader_.IsBackspaceSent();
+  if (command == HookCommand::kBackspace) return reader_.IsBackspaceSent();
+  // The movie's own reading commands never reach the player.
+  if (PlayerIsOneOf(command, {HookCommand::kCurrentObject, HookCommand::kPreviousWord, HookCommand::kNextWord,
+                              HookCommand::kParagraphDown, HookCommand::kPreviousCharacter,
+                              HookCommand::kNextCharacter, HookCommand::kSayLine, HookCommand::kSayAll,
+                              HookCommand::kSayToCaret, HookCommand::kSayFromCaret, HookCommand::kSayLineToCaret,
+                              HookCommand::kSayLineFromCaret, HookCommand::kKeypadSayAll, HookCommand::kLinksList,
+                              HookCommand::kDelete, HookCommand::kSelectPageUp, HookCommand::kSelectPageDown,
+                              HookCommand::kMovieLinksList, HookCommand::kDescribeObject}) ||
+      // Home to Ctrl+Shift+End: the moving and selecting keys.
+      (ToCode(command) >= ToCode(HookCommand::kHome) && ToCode(command) <= ToCode(HookCommand::kSelectTextEnd))) {
     return false;
   }
   const CAccessible& current = reader_.GetCurrent();

@@ -12,6 +12,10 @@
 
 class CFlashObserver : public CObserver {
  public:
+  // The step the reading chain takes at the next notice: from the movie's first object, on from the current
+  // one, or the current object once.
+  enum class ChainStep { kReadFirst, kReadOn, kReadCurrent };
+
   explicit CFlashObserver(HWND hwnd);
   ~CFlashObserver() override;
   void OnEvent(const CAccessible& object, DWORD event) override;
@@ -20,19 +24,19 @@ class CFlashObserver : public CObserver {
   int GetKind() override;
 
   // True: the key goes on to the player; false: it is swallowed. `command` is the key-table command of the key
-  // with its modifiers (0 for none), `keyData` the key's message data.
+  // with its modifiers (HookCommand::kNone for none), `keyData` the key's message data.
   bool KeyToText(int command, UINT virtualKey, DWORD keyData);
 
   // The reader and the observer's state, for the tests.
   CFlashReader& GetFlashReader() { return reader_; }
   bool IsChainActive() const { return chainActive_; }
-  int GetChainState() const { return chainState_; }
+  ChainStep GetChainState() const { return chainState_; }
   bool IsFirstFocus() const { return firstFocus_; }
 
  private:
   void OnMovieFocus();
   void RunChain();
-  void HandleCode(int code, LPARAM data);
+  void HandleCode(HookCommand code, LPARAM data);
   void StopAndErrorSound();
   void ByMode(int mode, CFlashReader::Direction direction);
   void FirstOrLastByMode(int mode, bool last);
@@ -44,7 +48,7 @@ class CFlashObserver : public CObserver {
   // The reading chain waits for the notice it asked for; any other RQ_DONE_SPEAKING is not its own.
   bool awaitingNotice_ = false;
   bool firstFocus_ = true;
-  int chainState_ = 0;
-  int lastCode_ = 0;
+  ChainStep chainState_ = ChainStep::kReadFirst;
+  HookCommand lastCode_ = HookCommand::kNone;
   bool mouseCapture_ = false;
 };

@@ -14,16 +14,16 @@
 #include "win/process.h"
 #include "win/time.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
 // Resource strings.
-constexpr unsigned kMovieSaySelected = 1, kMovieSayNotSelected = 2, kMovieSayFirst = 40, kMovieSayLast = 41, kMovieSayNoDescription = 54,
-                   kMovieSayItems = 163, kMovieSayListOpen = 164, kMovieSayListClosed = 165, kMovieSayNoSelection = 166,
-                   kMovieSayLastItem = 167;
+constexpr unsigned kMovieSaySelected = 1, kMovieSayNotSelected = 2, kMovieSayFirst = 40, kMovieSayLast = 41,
+                   kMovieSayNoDescription = 54, kMovieSayItems = 163, kMovieSayListOpen = 164,
+                   kMovieSayListClosed = 165, kMovieSayNoSelection = 166, kMovieSayLastItem = 167;
 
 // Review codes of the reader base: words 5 to 7, characters 8 to 10 (previous, next, current).
-constexpr int kMovieReviewWord = 5, kMovieReviewCharacter = 8;
 
 // Bound of a walk over the whole movie, in readable objects.
 constexpr int kMovieWalkLimit = 10000;
@@ -44,14 +44,14 @@ void MovieAppend(CWideString& text, const CWideString& piece) {
 }
 
 UINT MovieScrollViewMessage() {
-  static const UINT message = RegisterWindowMessageW(u"nWmScrollView");
+  static const UINT message = RegisterWindowMessageW(zelora::messages::kScrollView);
   return message;
 }
 
 // Calls `visit` (child, index) for each child of `parent` until it answers false; answers the number visited.
 template <class Visit>
 int MovieForEachChild(const CAccessible& parent, const CAccessible& root, Visit visit) {
-  CMsaaWalker walker(parent, root, true);
+  CMsaaWalker walker(parent, root, /*listItems=*/true);
   if (!walker.MoveFirstChild()) return 0;
   for (int index = 0;; ++index) {
     if (index >= CMsaaWalker::kSiblingLimit) throw CTovException(CFlashReader::kSource, 61);
@@ -82,7 +82,7 @@ void CFlashReader::FocusCurrent() {
 }
 
 void CFlashReader::SpeakText(const CWideString& text, bool notify) {
-  CDllInstance::The().GetSpeech().Speak(text, TEXT_AS_IS, true, notify, notify ? player_ : nullptr);
+  CDllInstance::The().GetSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, notify, notify ? player_ : nullptr);
 }
 
 // ---- Flags -------------------------------------------------------------------------------------------------
@@ -293,7 +293,7 @@ void CFlashReader::MoveToFormControl(const CAccessible& object, Direction direct
 }
 
 void CFlashReader::ReadFirstOrLast(const CAccessible&, Kind kind, bool last) {
-  CMsaaWalker walker(Root(), Root(), false);
+  CMsaaWalker walker(Root(), Root(), /*listItems=*/false);
   bool found = last ? walker.MoveToLastReadable() : walker.MoveToFirstReadable();
   for (int steps = 0; found && !IsOfKind(walker, kind); ++steps) {
     if (steps >= kMovieWalkLimit) throw CTovException(kSource, 312);
@@ -311,7 +311,7 @@ void CFlashReader::ReadFirstOrLast(const CAccessible&, Kind kind, bool last) {
 }
 
 void CFlashReader::MoveToOtherKind(bool forward) {
-  CMsaaWalker walker = WalkerAt(current_, false);
+  CMsaaWalker walker = WalkerAt(current_, /*listItems=*/false);
   const bool control = IsControl(current_);
   for (int steps = 0;; ++steps) {
     if (steps >= kMovieWalkLimit) throw CTovException(kSource, 331);
@@ -328,7 +328,7 @@ void CFlashReader::MoveToOtherKind(bool forward) {
 }
 
 void CFlashReader::MoveToListEnd(bool last) {
-  CMsaaWalker walker = WalkerAt(current_, true);
+  CMsaaWalker walker = WalkerAt(current_, /*listItems=*/true);
   if (current_.GetRole() == ROLE_SYSTEM_LISTITEM && !walker.MoveToParent()) throw CTovException(kSource, 346);
   if (last && !walker.MoveLastChild()) throw CTovException(kSource, 347);
   MakeCurrent(walker);
@@ -336,12 +336,20 @@ void CFlashReader::MoveToListEnd(bool last) {
 
 void CFlashReader::ReadWordOrCharacter(Direction direction, Unit unit) {
   if (unit != kWord && unit != kCharacter) throw CTovException(kSource, 352);
-  const int offset = direction == kPrevious ? 0 : direction == kNext ? 1 : 2;
   const CAccessible former = current_;
   CMsaaWalker walker = WalkerAt(current_, listOpen_);
-  const bool moved = unit == kCharacter
-                         ? SpeakDescription(walker, kMovieReviewCharacter + offset, direction == kStay)
-                         : SpeakDescription2(walker, kMovieReviewWord + offset);
+  bool moved = false;
+  if (unit == kCharacter) {
+    const HookCommand step = direction == kPrevious ? HookCommand::kPreviousCharacter
+                             : direction == kNext   ? HookCommand::kNextCharacter
+                                                    : HookCommand::kDescribeCharacter;
+    moved = SpeakDescription(walker, step, direction == kStay);
+  } else {
+    const HookCommand step = direction == kPrevious ? HookCommand::kPreviousWord
+                             : direction == kNext   ? HookCommand::kNextWord
+                                                    : HookCommand::kCurrentWord;
+    moved = SpeakDescription2(walker, step);
+  }
   if (!moved) return;
   if (listOpen_) {
     const bool nowItem = current_.GetRole() == ROLE_SYSTEM_LISTITEM;
@@ -435,7 +443,7 @@ void CFlashReader::Activate(const CAccessible& object) {
   } else if (role == ROLE_SYSTEM_LISTITEM) {
     const int distance = ItemIndex(current_) - SelectedIndex(ListOf(current_));
     if (distance == 0) {
-      MoveAndRead(current_, kStay, false);
+      MoveAndRead(current_, kStay, /*noScroll=*/false);
     } else {
       PostArrowKeys(distance > 0 ? distance : -distance, distance > 0);
     }
@@ -453,7 +461,7 @@ void CFlashReader::Activate(const CAccessible& object) {
       PlayErrorSound();
       return;
     }
-    MoveAndRead(current_, kStay, false);
+    MoveAndRead(current_, kStay, /*noScroll=*/false);
   }
 }
 
@@ -461,7 +469,7 @@ void CFlashReader::Activate(const CAccessible& object) {
 
 template <class Visit>
 void CFlashReader::WalkMovie(Visit visit) const {
-  CMsaaWalker walker(Root(), Root(), true);
+  CMsaaWalker walker(Root(), Root(), /*listItems=*/true);
   if (!walker.MoveToFirstReadable()) return;
   for (int steps = 0;; ++steps) {
     if (steps >= kMovieWalkLimit) throw CTovException(kSource, 468);
@@ -497,7 +505,7 @@ CWideString CFlashReader::GetObjectText(const CAccessible&, int* initialIndex) {
   return text;
 }
 
-void CFlashReader::DoLinkRequest(const CAccessible&, int code, int line) {
+void CFlashReader::DoLinkRequest(const CAccessible&, HookCommand code, int line) {
   CAccessible target;
   int number = 0;
   WalkMovie([&](const CAccessible& object) {
@@ -506,11 +514,11 @@ void CFlashReader::DoLinkRequest(const CAccessible&, int code, int line) {
     return target.IsEmpty();
   });
   if (target.IsEmpty()) return;
-  if (code == RQ_LINK_ACTIVATE) {
+  if (code == HookCommand::kLinkActivate) {
     Activate(target);
     return;
   }
-  if (code != RQ_LINK_MOVETO) return;
+  if (code != HookCommand::kLinkMoveTo) return;
   if (!MayEnterChildren(target)) listOpen_ = false;
   MakeCurrent(target);
   PointMouse();
@@ -529,12 +537,12 @@ bool CFlashReader::ReadChainStep(const CAccessible& object, bool stay) {
   bool found = false;
   CMsaaWalker walker;
   if (object.IsValid()) {
-    walker = WalkerAt(object, false);
+    walker = WalkerAt(object, /*listItems=*/false);
     found = stay || walker.FindReadable(NAVDIR_NEXT);
   }
   if (found) {
     MakeCurrent(walker);
-    SpeakText(ComposeObjectText(current_), true);
+    SpeakText(ComposeObjectText(current_), /*notify=*/true);
   } else {
     SpeakString(kMovieSayLast);
   }
@@ -618,7 +626,7 @@ void CFlashReader::PointMouse() {
 void CFlashReader::SurveyMovie() {
   CZELRegistry::SetBool86(false);
   CZELRegistry::SetBool87(false);
-  CMsaaWalker walker(Root(), Root(), false);
+  CMsaaWalker walker(Root(), Root(), /*listItems=*/false);
   const bool found = walker.MoveToFirstReadable();
   MakeCurrent(found ? static_cast<const CAccessible&>(walker) : Root());
   for (int steps = 0; found; ++steps) {

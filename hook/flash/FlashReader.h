@@ -24,8 +24,6 @@ class CFlashReader : public CReader {
   enum Unit { kWord, kCharacter };
   // Posted arrow keys and typed keys stop counting as pending this long after they were sent.
   static constexpr std::int64_t kPendingMs = 2000;
-  // The exchange buffer, terminator included.
-  static constexpr std::size_t kExchangeBytes = 16384;
   // The source its failures name.
   static constexpr const char16_t* kSource = u"FlashReader";
 
@@ -50,7 +48,7 @@ class CFlashReader : public CReader {
 
   // Enter, the links list's requests, continuous reading, the description.
   void Activate(const CAccessible& object);
-  void DoLinkRequest(const CAccessible& object, int code, int line);
+  void DoLinkRequest(const CAccessible& object, HookCommand code, int line);
   bool ReadChainStep(const CAccessible& object, bool stay);
   bool IsCurrentItemSelected();
   void SpeakObjectDescription(const CAccessible& object);

@@ -7,6 +7,7 @@
 
 #include "ErrorSound.h"
 #include "FlashReader.h"
+#include "SharedSection.h"
 #include "Speech.h"
 #include "TovException.h"
 #include "win/keys.h"
@@ -38,7 +39,7 @@ void CFlashReader::HandOverText(const CAccessible& object) {
     PlayErrorSound();
     return;
   }
-  if (ansi.size() + 1 > kExchangeBytes) throw CTovException(kSource, 52);
+  if (ansi.size() + 1 > TovSharedRecord::kExchangeBytes) throw CTovException(kSource, 52);
   handedOver_ = object;
   handOverOpen_ = true;
   CSpeech::PostExchange(ansi, player_, AC_TEXT_HANDOVER, 0);
@@ -53,7 +54,7 @@ void CFlashReader::OpenEditDialog() {
     PlayErrorSound();
     return;
   }
-  if (ansi.size() + 1 > kExchangeBytes) throw CTovException(kSource, 66);
+  if (ansi.size() + 1 > TovSharedRecord::kExchangeBytes) throw CTovException(kSource, 66);
   const int protectedBit = (handedOver_.GetState() & STATE_SYSTEM_PROTECTED) ? 1 : 0;
   const RECT where = handedOver_.GetLocation();
   if (where.bottom - where.top >= kMovieMultiLineHeight) {
@@ -135,12 +136,12 @@ void CFlashReader::ClearTyping() {
 void CFlashReader::Commit() {
   // Done or failed, the commit is over: nothing stays pending.
   ClearTyping();
-  CMsaaWalker walker = WalkerAt(current_, false);
+  CMsaaWalker walker = WalkerAt(current_, /*listItems=*/false);
   if (walker.FindReadable(NAVDIR_NEXT)) {
     walker.Select(SELFLAG_TAKEFOCUS);
     if (!walker.FindReadable(NAVDIR_PREVIOUS)) throw CTovException(kSource, 155);
   } else {
-    walker = WalkerAt(current_, false);
+    walker = WalkerAt(current_, /*listItems=*/false);
     if (!walker.FindReadable(NAVDIR_PREVIOUS)) throw CTovException(kSource, 158);
     walker.Select(SELFLAG_TAKEFOCUS);
     if (!walker.FindReadable(NAVDIR_NEXT)) throw CTovException(kSource, 160);

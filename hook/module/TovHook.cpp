@@ -64,7 +64,7 @@ void DetachAtExit() {
   if (!g_attached) return;
   g_attached = false;
   theMutex = nullptr;
-  DetachProcess(true);
+  DetachProcess(/*processExit=*/true);
 }
 
 }  // namespace

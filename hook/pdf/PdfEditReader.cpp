@@ -76,23 +76,24 @@ void CPdfEditReader::SpeakText(const CWideString& text) {
     EditSpeech().SpeakString(54);
     return;
   }
-  EditSpeech().Speak(text, TEXT_AS_IS, true, false, nullptr);
+  EditSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CPdfEditReader::SpeakCaretLine(const CaretText& caret) { SpeakText(FieldLineAt(caret.text, caret.offset)); }
 
 void CPdfEditReader::SpeakCharacterAtCaret(const CaretText& caret) {
   CWideString ch = caret.text.Mid(caret.offset, 1);
-  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, true, false, nullptr);
+  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CPdfEditReader::SpeakCharacterBeforeCaret(const CaretText& caret) {
   CWideString ch = caret.text.Mid(std::max(caret.offset - 1, 0), 1);
-  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, true, false, nullptr);
+  if (!ch.IsEmpty()) EditSpeech().Speak(ch, TEXT_SINGLE_CHAR, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
-void CPdfEditReader::OnRequest(const CAccessible& object, int code, LPARAM) {
-  if (code == RQ_DONE_SPEAKING) {
+void CPdfEditReader::OnRequest(const CAccessible& object, int requestCode, LPARAM) {
+  const HookCommand code = ToHookCommand(requestCode);
+  if (code == HookCommand::kDoneSpeaking) {
     EditSpeech().FlushPending();
     return;
   }
@@ -101,38 +102,45 @@ void CPdfEditReader::OnRequest(const CAccessible& object, int code, LPARAM) {
   const int p = caret.offset;
   const CCharWordReader reader(text);
   switch (code) {
-    case 5: case 8: case 35: case 41: case 45:
+    case HookCommand::kPreviousWord:
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kBackspace:
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectPreviousCharacter:
       atEdge_ = p == 0;
       if (atEdge_) EditSpeech().SpeakString(40);
       break;
-    case 6: case 9: case 42: case 46:
+    case HookCommand::kNextWord:
+    case HookCommand::kNextCharacter:
+    case HookCommand::kSelectNextWord:
+    case HookCommand::kSelectNextCharacter:
       atEdge_ = p == text.GetLength();
       if (atEdge_) EditSpeech().SpeakString(87);
       break;
-    case 10:
+    case HookCommand::kDown:
       if (reader.IsOnLastLine(p)) SpeakCaretLine(caret);
       break;
-    case 29:
+    case HookCommand::kUp:
       if (reader.IsOnFirstLine(p)) SpeakCaretLine(caret);
       break;
-    case 14:
+    case HookCommand::kSayLine:
       SpeakCaretLine(caret);
       break;
-    case 15:
+    case HookCommand::kSayAll:
       SpeakText(text);
       break;
-    case 16:
+    case HookCommand::kSayToCaret:
       SpeakText(text.Left(p));
       break;
-    case 17:
+    case HookCommand::kSayFromCaret:
       SpeakText(text.Mid(p));
       break;
-    case 18: {
+    case HookCommand::kSayLineToCaret: {
       const CWideString before = text.Left(p);
       SpeakText(FieldLineAt(before, p > 0 ? p - 1 : 0));
       break;
     }
-    case 19:
+    case HookCommand::kSayLineFromCaret:
       SpeakText(FieldLineAt(text.Mid(p), 0));
       break;
     default:
@@ -140,7 +148,7 @@ void CPdfEditReader::OnRequest(const CAccessible& object, int code, LPARAM) {
   }
 }
 
-bool CPdfEditReader::OnCaretMoved(const CAccessible& caretObject, int lastCode) {
+bool CPdfEditReader::OnCaretMoved(const CAccessible& caretObject, HookCommand lastCode) {
   const std::int64_t now = zelora::win::ProcessClockMs();
   if (gLastCaretTime && std::llabs(now - *gLastCaretTime) < kCaretDebounceMs) return false;
   gLastCaretTime = now;
@@ -148,30 +156,38 @@ bool CPdfEditReader::OnCaretMoved(const CAccessible& caretObject, int lastCode) 
   const CWideString& text = caret.text;
   const int p = caret.offset;
   switch (lastCode) {
-    case 5: case 6: case 41: case 42: {
+    case HookCommand::kPreviousWord:
+    case HookCommand::kNextWord:
+    case HookCommand::kSelectPreviousWord:
+    case HookCommand::kSelectNextWord: {
       const CCharWordReader words(text);
       if (p < text.GetLength() && !CCharWordReader(text.Mid(p, 1)).IsBlank()) {
         int start = p, end = p;
         words.WordAt(start, end);
-        EditSpeech().Speak(text.Mid(start, end - start + 1), TEXT_AS_IS, true, false, nullptr);
+        EditSpeech().Speak(text.Mid(start, end - start + 1), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
       } else {
         SpeakCharacterAtCaret(caret);
       }
       break;
     }
-    case 8: case 9: case 45: case 46:
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kNextCharacter:
+    case HookCommand::kSelectPreviousCharacter:
+    case HookCommand::kSelectNextCharacter:
       SpeakCharacterAtCaret(caret);
       break;
-    case 10: case 29:
+    case HookCommand::kDown: case HookCommand::kUp:
       SpeakCaretLine(caret);
       break;
-    case 36: case 37: case 38: case 39:
+    case HookCommand::kHome: case HookCommand::kEnd: case HookCommand::kTextStart: case HookCommand::kTextEnd:
       SpeakAfterHomeOrEnd(caret, lastCode);
       break;
-    case 35:
+    case HookCommand::kBackspace:
       // The deleted character follows the word "deleted", once the reading program has said it.
-      EditSpeech().Speak(CResourceUtils::LoadString(115), TEXT_AS_IS, true, true, NotifyWindow());
-      if (!gRemembered.IsEmpty()) EditSpeech().Speak(gRemembered, TEXT_SINGLE_CHAR, false, false, nullptr);
+      EditSpeech().Speak(CResourceUtils::LoadString(115), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/true,
+                         NotifyWindow());
+      if (!gRemembered.IsEmpty())
+        EditSpeech().Speak(gRemembered, TEXT_SINGLE_CHAR, /*interrupt=*/false, /*notify=*/false, nullptr);
       break;
     default:
       SpeakCharacterBeforeCaret(caret);
@@ -181,20 +197,23 @@ bool CPdfEditReader::OnCaretMoved(const CAccessible& caretObject, int lastCode) 
   return true;
 }
 
-void CPdfEditReader::SpeakAfterHomeOrEnd(const CaretText& caret, int code) {
-  if (code < 36 || code > 39) throw CTovException(u"PdfEditReader", 196);
+void CPdfEditReader::SpeakAfterHomeOrEnd(const CaretText& caret, HookCommand code) {
+  if (code != HookCommand::kHome && code != HookCommand::kEnd && code != HookCommand::kTextStart &&
+      code != HookCommand::kTextEnd) {
+    throw CTovException(u"PdfEditReader", 196);
+  }
   if (caret.text.Find(kFieldLineBreak) < 0) {
-    if (code == 38) code = 36;
-    if (code == 39) code = 37;
+    if (code == HookCommand::kTextStart) code = HookCommand::kHome;
+    if (code == HookCommand::kTextEnd) code = HookCommand::kEnd;
   }
   const CWideString line = FieldLineAt(caret.text, caret.offset);
   CWideString said;
-  if (code == 38 || code == 39) {
+  if (code == HookCommand::kTextStart || code == HookCommand::kTextEnd) {
     said = line;
   } else {
     const CCharWordReader words(line);
     int start = 0, end = 0;
-    if (code == 36 ? words.FirstWord(start, end) : words.LastWord(start, end))
+    if (code == HookCommand::kHome ? words.FirstWord(start, end) : words.LastWord(start, end))
       said = line.Mid(start, end - start + 1);
   }
   SpeakText(said);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Accessible.h"
+#include "HookCommand.h"
 #include "WideString.h"
 #include "win/types.h"
 
@@ -29,7 +30,7 @@ class CPdfEditReader {
   // After OnRequest: the key stands at an edge of the text, so the viewer moves no caret for it.
   bool KeyMovesNothing() const { return atEdge_; }
   // A location change of the caret object; lastCode is the reader's last request. True when it was spoken.
-  bool OnCaretMoved(const CAccessible& caret, int lastCode);
+  bool OnCaretMoved(const CAccessible& caret, HookCommand lastCode);
 
   // The caret's offset as its description gives it (leading blanks skipped, digits up to the first other
   // character; none: 0).
@@ -49,7 +50,7 @@ class CPdfEditReader {
   void SpeakCaretLine(const CaretText& caret);
   void SpeakCharacterAtCaret(const CaretText& caret);
   void SpeakCharacterBeforeCaret(const CaretText& caret);
-  void SpeakAfterHomeOrEnd(const CaretText& caret, int code);
+  void SpeakAfterHomeOrEnd(const CaretText& caret, HookCommand code);
   HWND NotifyWindow() const;
 
   CAccessible position_;

@@ -23,7 +23,7 @@ struct VariantArray {
 }  // namespace
 
 CPdfMsaaWalker::CPdfMsaaWalker(const CAccessible& current, const CAccessible& root)
-    : CMsaaWalker(current, root, true) {
+    : CMsaaWalker(current, root, /*listItems=*/true) {
   const CAccessible start =
       current.GetChildId() != CHILDID_SELF ? CAccessible(current.GetIAccessible(), CHILDID_SELF) : current;
   ancestors_ = BuildAncestorPath(start, root);

@@ -1,6 +1,6 @@
 #include "PdfObserver.h"
 
-CPdfObserver::CPdfObserver(HWND hwnd) : CObserver(hwnd, true), reader_(hwnd) {}
+CPdfObserver::CPdfObserver(HWND hwnd) : CObserver(hwnd, /*withoutReader=*/true), reader_(hwnd) {}
 
 CPdfObserver::~CPdfObserver() = default;
 

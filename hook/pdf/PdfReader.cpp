@@ -14,16 +14,12 @@
 #include "TovException.h"
 #include "com/ptr.h"
 #include "win/time.h"
+#include "win/hooks.h"
 #include "win/user.h"
 
 namespace {
 
 constexpr const char16_t* kReaderSource = u"PdfReader";
-constexpr DWORD kPdfShow = 0x8002;
-constexpr DWORD kPdfFocus = 0x8005;
-constexpr DWORD kPdfStateChange = 0x800A;
-constexpr DWORD kPdfLocationChange = 0x800B;
-constexpr DWORD kPdfValueChange = 0x800E;
 constexpr int kPdfWalkLimit = 1000;
 constexpr std::int64_t kPdfNever = std::numeric_limits<std::int32_t>::min();
 constexpr char16_t kPdfSeparator[] = u".\n";
@@ -103,27 +99,27 @@ CWideString CPdfReader::GetViewAnnouncement(const CAccessible& object) {
 
 void CPdfReader::OnEvent(const CAccessible& object, DWORD event) {
   switch (event) {
-    case kPdfShow:
+    case EVENT_OBJECT_SHOW:
       // A page was shown: the page view's own object.
       if (viewKind_ == kViewPage && object.IsSameObject(CAccessible(window_, OBJID_CLIENT))) {
         quietUntil_ = PdfNow() + 5000;
         saved_ = CAccessible();
-        ReadFrom(object, ReadKind::kWholePage, false);
+        ReadFrom(object, ReadKind::kWholePage, /*shownOnly=*/false);
       }
       break;
-    case kPdfFocus:
+    case EVENT_OBJECT_FOCUS:
       OnFocus(object);
       break;
-    case kPdfStateChange:
+    case EVENT_OBJECT_STATECHANGE:
       SpeakIfControl(object);
       break;
-    case kPdfLocationChange:
+    case EVENT_OBJECT_LOCATIONCHANGE:
       if (object.GetRole() == ROLE_SYSTEM_CARET) {
         CPdfEditReader(saved_, this).OnCaretMoved(object, lastCode_);
-        lastCode_ = 0;
+        lastCode_ = HookCommand::kNone;
       }
       break;
-    case kPdfValueChange:
+    case EVENT_OBJECT_VALUECHANGE:
       if (object.GetRole() != ROLE_SYSTEM_TEXT) OnValueChange(object);
       break;
     default:
@@ -172,29 +168,30 @@ void CPdfReader::StartPageTimer() {
   if (SetTimer(window_, kPageTimerId, kPageTimerMs, nullptr)) pageTimer_ = kPageTimerId;
 }
 
-void CPdfReader::OnRequest(const CAccessible& object, int code, LPARAM data) {
+void CPdfReader::OnRequest(const CAccessible& object, int requestCode, LPARAM data) {
+  const HookCommand code = ToHookCommand(requestCode);
   lastCode_ = code;
-  if (code != RQ_DONE_SPEAKING) ReleaseReadingWalker();
+  if (code != HookCommand::kDoneSpeaking) ReleaseReadingWalker();
   if (IsCaretInEditableText()) {
     CPdfEditReader navigator(saved_, this);
-    navigator.OnRequest(object, code, data);
+    navigator.OnRequest(object, requestCode, data);
     // A key at the edge moves no caret: the next caret movement (a typed character) is not this key's.
-    if (navigator.KeyMovesNothing()) lastCode_ = 0;
+    if (navigator.KeyMovesNothing()) lastCode_ = HookCommand::kNone;
     return;
   }
   const bool review = PdfReadingModeOn();
   switch (code) {
-    case 8: case 9: case 10:
+    case HookCommand::kPreviousCharacter: case HookCommand::kNextCharacter: case HookCommand::kDown:
       if (review) {
         if (current_.IsEmpty()) throw CTovException(kReaderSource, 330);
         RefreshRoot();
         CPdfMsaaWalker walker(current_, root_);
-        SpeakDescription(walker, code, code == 10);
-      } else if (code != 10) {
+        SpeakDescription(walker, code, code == HookCommand::kDescribeCharacter);
+      } else if (code != HookCommand::kDown) {
         StartPageTimer();
       }
       break;
-    case 5: case 6: case 7:
+    case HookCommand::kPreviousWord: case HookCommand::kNextWord: case HookCommand::kParagraphDown:
       if (review) {
         if (current_.IsEmpty()) throw CTovException(kReaderSource, 330);
         RefreshRoot();
@@ -202,37 +199,37 @@ void CPdfReader::OnRequest(const CAccessible& object, int code, LPARAM data) {
         SpeakDescription2(walker, code);
       }
       break;
-    case 53: case 54:
+    case HookCommand::kPageUp: case HookCommand::kPageDown:
       StartPageTimer();
       break;
-    case 15:
-      ReadFrom(object, ReadKind::kWholePage, false);
+    case HookCommand::kSayAll:
+      ReadFrom(object, ReadKind::kWholePage, /*shownOnly=*/false);
       break;
-    case 16:
-      ReadFrom(object, ReadKind::kTopToPosition, false);
+    case HookCommand::kSayToCaret:
+      ReadFrom(object, ReadKind::kTopToPosition, /*shownOnly=*/false);
       break;
-    case 17:
-      ReadFrom(object, ReadKind::kPositionToEnd, false);
+    case HookCommand::kSayFromCaret:
+      ReadFrom(object, ReadKind::kPositionToEnd, /*shownOnly=*/false);
       break;
-    case 14: case 18: case 19:
+    case HookCommand::kSayLine: case HookCommand::kSayLineToCaret: case HookCommand::kSayLineFromCaret:
       SpeakString(83);
       break;
-    case 32:
+    case HookCommand::kLinksList:
       ReportText(object);
       break;
-    case RQ_LINK_ACTIVATE: case RQ_LINK_MOVETO:
+    case HookCommand::kLinkActivate: case HookCommand::kLinkMoveTo:
       DoLinkRequest(object, static_cast<int>(data & 0xFFFF), code);
       break;
-    case RQ_DONE_SPEAKING:
+    case HookCommand::kDoneSpeaking:
       // Only the notice continuous reading asked for reads on.
       if (awaitingNotice_) {
         awaitingNotice_ = false;
-        ReadOn(false, false);
+        ReadOn(/*interrupt=*/false, /*shownOnly=*/false);
       }
-      CReader::OnRequest(object, code);
+      CReader::OnRequest(object, requestCode);
       break;
     default:
-      CReader::OnRequest(object, code);
+      CReader::OnRequest(object, requestCode);
       break;
   }
 }
@@ -241,7 +238,7 @@ void CPdfReader::OnWindowMessage(const CAccessible& object, UINT message, WPARAM
   if (message != WM_TIMER || wParam != kPageTimerId || !pageTimer_ || object.GetHwnd() != window_) return;
   KillTimer(window_, kPageTimerId);
   pageTimer_ = 0;
-  SpeakString(lastCode_ == 53 || lastCode_ == 8 ? 40 : 41);
+  SpeakString(lastCode_ == HookCommand::kPageUp || lastCode_ == HookCommand::kPreviousCharacter ? 40 : 41);
 }
 
 void CPdfReader::ReleaseReadingWalker() {
@@ -260,7 +257,7 @@ void CPdfReader::ReadFrom(const CAccessible&, ReadKind kind, bool shownOnly) {
   if (placed && kind == ReadKind::kPositionToEnd) start = saved_;
   readingWalker_ = std::make_unique<CPdfMsaaWalker>(start, root_);
   stopObject_ = stop;
-  ReadOn(true, shownOnly);
+  ReadOn(/*interrupt=*/true, shownOnly);
 }
 
 void CPdfReader::ReadOn(bool interrupt, bool shownOnly) {
@@ -329,7 +326,7 @@ int CPdfReader::ToggleMode(const CAccessible& object) {
   return 1;
 }
 
-void CPdfReader::Read(const CAccessible&, int code, bool) {
+void CPdfReader::Read(const CAccessible&, HookCommand code, bool) {
   if (current_.IsEmpty()) throw CTovException(kReaderSource, 620);
   RefreshRoot();
   std::unique_ptr<CMsaaWalker> walker;
@@ -338,11 +335,11 @@ void CPdfReader::Read(const CAccessible&, int code, bool) {
   } else {
     walker = std::make_unique<CMsaaWalker>(current_, root_, true);
   }
-  bool found = code == 4;
-  if (code == 2) found = walker->FindReadable(NAVDIR_PREVIOUS);
-  if (code == 3) found = walker->FindReadable(NAVDIR_NEXT);
+  bool found = code == HookCommand::kCurrentObject;
+  if (code == HookCommand::kPreviousObject) found = walker->FindReadable(NAVDIR_PREVIOUS);
+  if (code == HookCommand::kNextObject) found = walker->FindReadable(NAVDIR_NEXT);
   if (!found) {
-    if (code == 2 || code == 3) SpeakString(code == 2 ? 40 : 41);
+    if (code != HookCommand::kCurrentObject) SpeakString(code == HookCommand::kPreviousObject ? 40 : 41);
     return;
   }
   current_ = static_cast<const CAccessible&>(*walker);
@@ -388,7 +385,7 @@ CWideString CPdfReader::GetObjectText(const CAccessible&, int* initialIndex) {
   return list;
 }
 
-void CPdfReader::DoLinkRequest(const CAccessible&, int line, int code) {
+void CPdfReader::DoLinkRequest(const CAccessible&, int line, HookCommand code) {
   RefreshRoot();
   CPdfMsaaWalker walker(root_, root_);
   int controls = 0;
@@ -396,7 +393,7 @@ void CPdfReader::DoLinkRequest(const CAccessible&, int line, int code) {
     if (!walker.IsControlRole()) continue;
     if (controls++ != line) continue;
     const CAccessible control(walker);
-    if (code == RQ_LINK_ACTIVATE) {
+    if (code == HookCommand::kLinkActivate) {
       // A failed activation is told by the error sound; nothing is said to have happened.
       if (FAILED(control.GetIAccessible()->accDoDefaultAction(zelora::com::ComVariant(control.GetChildId()))))
         PlayErrorSound();

@@ -37,7 +37,7 @@ class CPdfReader : public CReader {
   int ToggleMode(const CAccessible& object) override;
   void OnEvent(const CAccessible& object, DWORD event) override;
   bool OnMessage(const CAccessible& object, DWORD event, CEditObserver* observer) override;
-  void Read(const CAccessible& object, int code, bool listItems) override;
+  void Read(const CAccessible& object, HookCommand code, bool listItems) override;
   CWideString GetObjectText(const CAccessible& object, int* initialIndex) override;
   CWideString DescribeControl(const CAccessible& object) override;
   using CReader::OnRequest;
@@ -65,12 +65,12 @@ class CPdfReader : public CReader {
   bool UsesPdfWalker() const { return viewKind_ == kViewPage || viewKind_ == kViewOverview; }
   void RefreshRoot();
   void StartPageTimer();
-  void DoLinkRequest(const CAccessible& object, int line, int code);
+  void DoLinkRequest(const CAccessible& object, int line, HookCommand code);
   static CWideString ComposeLinkEntry(const CAccessible& object);
 
   HWND window_;
   CAccessible root_;
-  int lastCode_ = 0;
+  HookCommand lastCode_ = HookCommand::kNone;
   int viewKind_ = kViewUnsettled;
   std::int64_t viewChangeTime_;
   std::int64_t pageSwitchTime_;

@@ -22,20 +22,20 @@ std::u16string Delimiters() {
 
 bool CCharWordReader::IsDelimiter(int position) const {
   // Range-checked: a position outside the text raises std::out_of_range.
-  char16_t ch = m_text.str().at(static_cast<std::size_t>(position));
+  char16_t ch = text_.str().at(static_cast<std::size_t>(position));
   return Delimiters().find(ch) != std::u16string::npos;
 }
 
 bool CCharWordReader::CharacterEnd(int position, int& end) const {
-  if (position < 0 || position >= m_text.GetLength()) return false;
+  if (position < 0 || position >= text_.GetLength()) return false;
   end = position;
   return true;
 }
 
 bool CCharWordReader::NextCharacter(int& start, int& end) const {
-  int length = start < m_text.GetLength() ? 1 : 0;
+  int length = start < text_.GetLength() ? 1 : 0;
   int next = start + length;
-  if (next >= m_text.GetLength()) return false;
+  if (next >= text_.GetLength()) return false;
   start = end = next;
   return true;
 }
@@ -48,7 +48,7 @@ bool CCharWordReader::PreviousCharacter(int& start, int& end) const {
 }
 
 bool CCharWordReader::WordAt(int& start, int& end) const {
-  const int n = m_text.GetLength();
+  const int n = text_.GetLength();
   end = start;
   // Back to the word before the delimiters at start; at position 0 the leading delimiters are the word.
   bool leading = false;
@@ -79,7 +79,7 @@ bool CCharWordReader::WordAt(int& start, int& end) const {
 }
 
 bool CCharWordReader::NextWord(int& start, int& end) const {
-  const int n = m_text.GetLength();
+  const int n = text_.GetLength();
   while (end < n - 1 && !IsDelimiter(start)) NextCharacter(start, end);
   if (!NextCharacter(start, end)) return false;
   while (IsDelimiter(start)) {
@@ -105,14 +105,14 @@ bool CCharWordReader::FirstWord(int& start, int& end) const {
 }
 
 bool CCharWordReader::LastWord(int& start, int& end) const {
-  start = end = m_text.GetLength();
+  start = end = text_.GetLength();
   if (!PreviousCharacter(start, end)) return false;
   return WordAt(start, end);
 }
 
 void CCharWordReader::KeepLineAt(int position) {
-  const std::u16string& text = m_text.str();
-  const int n = m_text.GetLength();
+  const std::u16string& text = text_.str();
+  const int n = text_.GetLength();
   // Range-checked like a substring: the length itself is allowed, past it raises std::out_of_range.
   const std::u16string current = text.substr(static_cast<std::size_t>(position), 1);
   auto isBreak = [&](int p) { return p >= 0 && p < n && text[static_cast<std::size_t>(p)] == kCarriageReturn; };
@@ -120,7 +120,7 @@ void CCharWordReader::KeepLineAt(int position) {
   if (current.size() == 1 && current[0] == kCarriageReturn) {
     // On a line break: the line is the one it closes; two breaks in a row close an empty line.
     if (pos == 0 || isBreak(pos - 1)) {
-      m_text.Empty();
+      text_.Empty();
       return;
     }
     --pos;
@@ -130,35 +130,35 @@ void CCharWordReader::KeepLineAt(int position) {
   if (isBreak(first)) ++first;
   int last = pos;
   while (last < n && !isBreak(last)) ++last;
-  m_text = CWideString(text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
+  text_ = CWideString(text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
 }
 
 bool CCharWordReader::IsBlank() const {
-  for (char16_t ch : m_text.str()) {
+  for (char16_t ch : text_.str()) {
     if (!std::iswspace(static_cast<wint_t>(ch))) return false;
   }
   return true;
 }
 
-bool CCharWordReader::HasLineBreak() const { return m_text.Find(kCarriageReturn) >= 0; }
+bool CCharWordReader::HasLineBreak() const { return text_.Find(kCarriageReturn) >= 0; }
 
 bool CCharWordReader::IsOnFirstLine(int position) const {
-  const std::u16string& text = m_text.str();
+  const std::u16string& text = text_.str();
   const std::u16string current = text.substr(static_cast<std::size_t>(position), 1);
   int pos = position;
   if (current.size() == 1 && current[0] == kCarriageReturn) {
     if (pos == 0) return true;
     --pos;
   }
-  for (int p = std::min(pos, m_text.GetLength() - 1); p >= 0; --p) {
+  for (int p = std::min(pos, text_.GetLength() - 1); p >= 0; --p) {
     if (text[static_cast<std::size_t>(p)] == kCarriageReturn) return false;
   }
   return true;
 }
 
 bool CCharWordReader::IsOnLastLine(int position) const {
-  const std::u16string& text = m_text.str();
-  const int n = m_text.GetLength();
+  const std::u16string& text = text_.str();
+  const int n = text_.GetLength();
   const std::u16string current = text.substr(static_cast<std::size_t>(position), 1);
   int pos = position;
   if (current.size() == 1 && current[0] == kCarriageReturn) {

@@ -14,12 +14,12 @@
 class CCharWordReader {
  public:
   CCharWordReader() = default;
-  explicit CCharWordReader(const CWideString& text) : m_text(text) {}
+  explicit CCharWordReader(const CWideString& text) : text_(text) {}
   CCharWordReader(const CCharWordReader&) = default;
   CCharWordReader& operator=(const CCharWordReader&) = default;
   virtual ~CCharWordReader() = default;
 
-  CWideString GetText() const { return m_text; }
+  CWideString GetText() const { return text_; }
 
   bool IsDelimiter(int position) const;
   // False at or past the end; else end = the last unit of the character that starts at the position.
@@ -40,5 +40,5 @@ class CCharWordReader {
   bool IsOnLastLine(int position) const;
 
  private:
-  CWideString m_text;
+  CWideString text_;
 };

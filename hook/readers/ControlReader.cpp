@@ -50,24 +50,24 @@ void CControlReader::Describe(CWideString& text) const {
 }
 
 CWideString CControlReader::ComboValue() const {
-  CWideString value = m_object.GetValue();
+  CWideString value = object_.GetValue();
   if (!value.IsEmpty()) return value;
-  CMsaaWalker walker(m_object, m_object, true);
+  CMsaaWalker walker(object_, object_, /*listItems=*/true);
   for (int step = 0; step < kComboValueSteps && walker.MoveNext(); ++step) {
     if (walker.GetRole() == ROLE_SYSTEM_TEXT) return walker.GetSpokenValue();
   }
-  return m_object.GetSpokenValue();
+  return object_.GetSpokenValue();
 }
 
 bool CControlReader::IsPassword(long role, long state) const {
   if (state & STATE_SYSTEM_PROTECTED) return true;
   // An edit field that hides its characters is a password field even when its object does not say so.
-  HWND hwnd = m_object.GetHwnd();
+  HWND hwnd = object_.GetHwnd();
   return role == ROLE_SYSTEM_TEXT && hwnd && SendMessageW(hwnd, EM_GETPASSWORDCHAR, 0, 0) != 0;
 }
 
 CWideString CControlReader::Compose() const {
-  const CAccessible& o = m_object;
+  const CAccessible& o = object_;
   const long role = o.GetRole();
   HWND hwnd = o.GetHwnd();
   if (hwnd && IsWindow(hwnd) && GetDlgCtrlID(hwnd) == kAddressFieldId && CDllInstance::The().IsBrowserProcess()) {
@@ -175,7 +175,7 @@ CWideString CControlReader::UnavailableWrap(const CWideString& text, long state)
 }
 
 CWideString CControlReader::MenuItem(long state) const {
-  const CAccessible& o = m_object;
+  const CAccessible& o = object_;
   CWideString text;
   if (state & STATE_SYSTEM_HASPOPUP) {
     text = Format(22, o.GetName());
@@ -193,7 +193,7 @@ CWideString CControlReader::MenuItem(long state) const {
 }
 
 CWideString CControlReader::OutlineItem(long state) const {
-  const CAccessible& o = m_object;
+  const CAccessible& o = object_;
   CWideString text = o.GetSpokenName();
   HWND hwnd = o.GetHwnd();
   CWideString cls = o.GetClassName();
@@ -214,7 +214,7 @@ CWideString CControlReader::OutlineItem(long state) const {
 }
 
 CWideString CControlReader::Text(long role, long state) const {
-  const CAccessible& o = m_object;
+  const CAccessible& o = object_;
   const bool password = IsPassword(role, state);
   CWideString name = o.GetName();
   // A named read-only text without a value is its name.
@@ -251,9 +251,9 @@ CWideString CControlReader::Text(long role, long state) const {
 }
 
 CWideString CControlReader::VolumeLabel() const {
-  HWND from = m_object.GetHwnd();
+  HWND from = object_.GetHwnd();
   CWideString a = TextOfPrevious(from, 2);
-  CWideString b = TextOfPrevious(from, m_object.GetName().IsEmpty() ? 2 : 1);
+  CWideString b = TextOfPrevious(from, object_.GetName().IsEmpty() ? 2 : 1);
   return b + u" " + a;
 }
 
@@ -268,7 +268,7 @@ bool CControlReader::IsOldVolumeControl() {
 void CControlReader::ForceOldVolumeControl(std::optional<bool> forced) { g_forcedOldVolumeControl = forced; }
 
 CAccessible CControlReader::ObjectAt(int y, std::initializer_list<long> roles) const {
-  RECT where = m_object.GetLocation();
+  RECT where = object_.GetLocation();
   POINT point{where.left + (where.right - where.left) / 4, y};
   CAccessible found(point);
   if (found.IsEmpty()) return found;
@@ -280,15 +280,15 @@ CAccessible CControlReader::ObjectAt(int y, std::initializer_list<long> roles) c
 }
 
 CAccessible CControlReader::GetLabelAbove(int distance) const {
-  return ObjectAt(m_object.GetLocation().top - distance, {ROLE_SYSTEM_STATICTEXT});
+  return ObjectAt(object_.GetLocation().top - distance, {ROLE_SYSTEM_STATICTEXT});
 }
 
 CAccessible CControlReader::GetTextBelow() const {
-  return ObjectAt(m_object.GetLocation().bottom + 10, {ROLE_SYSTEM_STATICTEXT, ROLE_SYSTEM_TEXT});
+  return ObjectAt(object_.GetLocation().bottom + 10, {ROLE_SYSTEM_STATICTEXT, ROLE_SYSTEM_TEXT});
 }
 
 bool CControlReader::IsNameInTextBelow() const {
   CAccessible below = GetTextBelow();
   if (below.IsEmpty()) return false;
-  return CControlReader(below).Describe().Find(m_object.GetName().view()) >= 0;
+  return CControlReader(below).Describe().Find(object_.GetName().view()) >= 0;
 }

@@ -11,7 +11,7 @@
 
 class CControlReader {
  public:
-  explicit CControlReader(const CAccessible& object) : m_object(object) {}
+  explicit CControlReader(const CAccessible& object) : object_(object) {}
   CControlReader(const CControlReader&) = delete;
   CControlReader& operator=(const CControlReader&) = delete;
   virtual ~CControlReader() = default;
@@ -48,5 +48,5 @@ class CControlReader {
   CAccessible ObjectAt(int y, std::initializer_list<long> roles) const;
   static CWideString UnavailableWrap(const CWideString& text, long state);
 
-  const CAccessible& m_object;
+  const CAccessible& object_;
 };

@@ -19,11 +19,11 @@ bool IsTrackBarClass(const CWideString& name) { return name.view().substr(0, 15)
 
 CMsaaWalker::CMsaaWalker(const CAccessible& object, bool listItems)
     : CAccessible(object),
-      m_root(object.GetHwnd() ? CAccessible(GetAncestor(object.GetHwnd(), GA_ROOT)) : CAccessible()),
-      m_listItems(listItems) {}
+      root_(object.GetHwnd() ? CAccessible(GetAncestor(object.GetHwnd(), GA_ROOT)) : CAccessible()),
+      listItems_(listItems) {}
 
 CMsaaWalker::CMsaaWalker(const CAccessible& current, const CAccessible& root, bool listItems)
-    : CAccessible(current), m_root(root), m_listItems(listItems) {}
+    : CAccessible(current), root_(root), listItems_(listItems) {}
 
 CMsaaWalker::~CMsaaWalker() = default;
 
@@ -60,7 +60,7 @@ bool CMsaaWalker::MoveToParent() {
   return true;
 }
 
-bool CMsaaWalker::IsAtRoot() { return IsSameObject(m_root); }
+bool CMsaaWalker::IsAtRoot() { return IsSameObject(root_); }
 
 bool CMsaaWalker::MoveToShownSibling(long direction) {
   for (int left = kSiblingLimit;;) {
@@ -113,7 +113,7 @@ bool CMsaaWalker::IsReadable() {
   if (!GetIAccessible()) return false;
   const long role = GetRole();
   if (role == ROLE_SYSTEM_WINDOW) return false;
-  if (role == ROLE_SYSTEM_LISTITEM && !m_listItems) return false;
+  if (role == ROLE_SYSTEM_LISTITEM && !listItems_) return false;
   if (!IsShown() || IsComboBoxPart()) return false;
   const bool editable = role == ROLE_SYSTEM_TEXT && (GetState() & STATE_SYSTEM_READONLY) == 0;
   const bool readsWithoutText = editable || role == ROLE_SYSTEM_ROW || role == ROLE_SYSTEM_COMBOBOX ||
@@ -134,20 +134,20 @@ bool CMsaaWalker::FindReadable(long direction) {
 }
 
 bool CMsaaWalker::MoveToFirstReadable() {
-  SetCurrentObject(m_root);
+  SetCurrentObject(root_);
   if (IsEmpty()) return false;
   return IsReadable() || FindReadable(NAVDIR_NEXT);
 }
 
 bool CMsaaWalker::MoveToLastReadable() {
-  SetCurrentObject(m_root);
+  SetCurrentObject(root_);
   if (IsEmpty()) return false;
   for (int descents = 0; descents < kDepthLimit - 1 && MoveLastChild(); ++descents) {
   }
   return IsReadable() || FindReadable(NAVDIR_PREVIOUS);
 }
 
-void CMsaaWalker::SetFlags(bool listItems) { m_listItems = listItems; }
+void CMsaaWalker::SetFlags(bool listItems) { listItems_ = listItems; }
 
 namespace {
 

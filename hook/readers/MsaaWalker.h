@@ -45,12 +45,12 @@ class CMsaaWalker : public CAccessible {
   bool MoveToShownSibling(long direction);
   bool IsDifferentFrom(const CAccessible& object) const { return !IsSameObject(object); }
 
-  const CAccessible& GetRoot() const { return m_root; }
+  const CAccessible& GetRoot() const { return root_; }
 
  protected:
   void SetCurrentObject(const CAccessible& object) { static_cast<CAccessible&>(*this) = object; }
 
  private:
-  CAccessible m_root;
-  bool m_listItems = true;
+  CAccessible root_;
+  bool listItems_ = true;
 };

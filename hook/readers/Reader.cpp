@@ -11,22 +11,10 @@
 #include "TovException.h"
 #include "WinWalker.h"
 #include "win/display.h"
+#include "win/hooks.h"
 #include "win/user.h"
 
 namespace {
-
-constexpr DWORD kEventForeground = 3;
-constexpr DWORD kEventMenuPopupStart = 6;
-constexpr DWORD kEventShow = 0x8002;
-constexpr DWORD kEventFocus = 0x8005;
-constexpr DWORD kEventSelection = 0x8006;
-constexpr DWORD kEventSelectionAdd = 0x8007;
-constexpr DWORD kEventSelectionRemove = 0x8008;
-constexpr DWORD kEventStateChange = 0x800A;
-constexpr DWORD kEventNameChange = 0x800C;
-constexpr DWORD kEventValueChange = 0x800E;
-
-constexpr std::size_t kExchangeBytes = 16384;
 
 // The reading mode shared by all processes (0 when the section cannot be had).
 bool ReadingModeOn() {
@@ -51,7 +39,7 @@ CReader::CReader() = default;
 CReader::~CReader() = default;
 
 void CReader::Speak(const CWideString& text, int eventCode) {
-  CDllInstance::The().GetSpeech().Speak(text, eventCode, true, false, nullptr);
+  CDllInstance::The().GetSpeech().Speak(text, eventCode, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 
 void CReader::SpeakString(unsigned id) { CDllInstance::The().GetSpeech().SpeakString(id); }
@@ -66,30 +54,30 @@ bool CReader::IsOldVolumeControl() { return CControlReader::IsOldVolumeControl()
 
 void CReader::OnEvent(const CAccessible& object, DWORD event) {
   switch (event) {
-    case kEventForeground:
+    case EVENT_SYSTEM_FOREGROUND:
       foregroundTick_ = GetTickCount();
       break;
-    case kEventMenuPopupStart:
+    case EVENT_SYSTEM_MENUPOPUPSTART:
       SpeakControl(object);
       break;
-    case kEventShow:
+    case EVENT_OBJECT_SHOW:
       OnShow(object);
       break;
-    case kEventFocus:
+    case EVENT_OBJECT_FOCUS:
       OnFocus(object);
       break;
-    case kEventSelection:
-    case kEventSelectionAdd:
-    case kEventSelectionRemove:
+    case EVENT_OBJECT_SELECTION:
+    case EVENT_OBJECT_SELECTIONADD:
+    case EVENT_OBJECT_SELECTIONREMOVE:
       if (object.GetRole() == ROLE_SYSTEM_LISTITEM) OnListItemSelected(object);
       break;
-    case kEventStateChange:
+    case EVENT_OBJECT_STATECHANGE:
       SpeakIfControl(object);
       break;
-    case kEventNameChange:
+    case EVENT_OBJECT_NAMECHANGE:
       OnNameChange(object);
       break;
-    case kEventValueChange:
+    case EVENT_OBJECT_VALUECHANGE:
       OnValueChange(object, object.GetRole() == ROLE_SYSTEM_COMBOBOX);
       break;
     default:
@@ -97,23 +85,39 @@ void CReader::OnEvent(const CAccessible& object, DWORD event) {
   }
 }
 
-void CReader::OnRequest(const CAccessible& object, int code) {
-  if (code == 11) {
+void CReader::OnRequest(const CAccessible& object, int requestCode) {
+  const HookCommand code = ToHookCommand(requestCode);
+  if (code == HookCommand::kToggleMode) {
     ToggleMode(object);
     return;
   }
-  if (code < 2 || (code > 10 && code != AC_REPEAT) || !ReadingModeOn()) return;
-  if (code <= 4) {
-    Read(object, code, false);
-  } else if (code <= 7) {
-    CMsaaWalker walker(current_, false);
-    SpeakDescription2(walker, code);
-  } else if (code <= 10) {
-    CMsaaWalker walker(current_, false);
-    SpeakDescription(walker, code, code == 10);
-  } else {
-    // Repeat: the reading program says its last text again; only a live reading program is told.
-    CSpeech::PostCommand(AC_REPEAT, static_cast<WPARAM>(object.GetWindowType() & 0xFFFF), 0);
+  if (!ReadingModeOn()) return;
+  switch (code) {
+    case HookCommand::kPreviousObject:
+    case HookCommand::kNextObject:
+    case HookCommand::kCurrentObject:
+      Read(object, code, /*listItems=*/false);
+      break;
+    case HookCommand::kPreviousWord:
+    case HookCommand::kNextWord:
+    case HookCommand::kCurrentWord: {
+      CMsaaWalker walker(current_, /*listItems=*/false);
+      SpeakDescription2(walker, code);
+      break;
+    }
+    case HookCommand::kPreviousCharacter:
+    case HookCommand::kNextCharacter:
+    case HookCommand::kDescribeCharacter: {
+      CMsaaWalker walker(current_, /*listItems=*/false);
+      SpeakDescription(walker, code, code == HookCommand::kDescribeCharacter);
+      break;
+    }
+    case HookCommand::kRepeat:
+      // The reading program says its last text again; only a live reading program is told.
+      CSpeech::PostCommand(AC_REPEAT, static_cast<WPARAM>(object.GetWindowType() & 0xFFFF), 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -124,18 +128,18 @@ void CReader::SetCurrent(const CAccessible& object, int position) {
 
 bool CReader::IsRecentForeground() { return GetTickCount() - foregroundTick_ < 1000; }
 
-void CReader::Read(const CAccessible& object, int code, bool listItems) {
+void CReader::Read(const CAccessible& object, HookCommand code, bool listItems) {
   if (current_.IsEmpty()) return;
   HWND top = object.GetHwnd() ? GetAncestor(object.GetHwnd(), GA_ROOT) : nullptr;
   if (!top || !CEventRouter::The().FindObserver(top)) throw CTovException(u"Reader", 832);
   CAccessible root(top);
-  CMsaaWalker walker(current_, root, true);
+  CMsaaWalker walker(current_, root, /*listItems=*/true);
   walker.SetFlags(listItems);
-  bool found = code == 4;
-  if (code == 2) found = walker.FindReadable(NAVDIR_PREVIOUS);
-  if (code == 3) found = walker.FindReadable(NAVDIR_NEXT);
+  bool found = code == HookCommand::kCurrentObject;
+  if (code == HookCommand::kPreviousObject) found = walker.FindReadable(NAVDIR_PREVIOUS);
+  if (code == HookCommand::kNextObject) found = walker.FindReadable(NAVDIR_NEXT);
   if (!found) {
-    SpeakString(code == 2 ? 40 : 41);
+    SpeakString(code == HookCommand::kPreviousObject ? 40 : 41);
     return;
   }
   current_ = static_cast<const CAccessible&>(walker);
@@ -204,6 +208,6 @@ void CReader::ReportText(const CAccessible& object) {
   while (length > 0 && std::iswspace(static_cast<wint_t>(text[length - 1]))) --length;
   text = text.Left(length);
   std::string ansi = text.ToAnsi();
-  if (ansi.size() + 1 > kExchangeBytes) throw CTovException(u"Reader", 878);
+  if (ansi.size() + 1 > TovSharedRecord::kExchangeBytes) throw CTovException(u"Reader", 878);
   CSpeech::PostExchange(ansi, object.GetHwnd(), AC_LINKS_LIST, index);
 }

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "Accessible.h"
+#include "HookCommand.h"
 #include "WideString.h"
 #include "win/types.h"
 
@@ -40,7 +41,7 @@ class CReader {
   // True within 1000 ms after the last foreground event this reader saw.
   virtual bool IsRecentForeground();
   // Reads the previous (2), next (3) or current (4) object from the current object.
-  virtual void Read(const CAccessible& object, int code, bool listItems);
+  virtual void Read(const CAccessible& object, HookCommand code, bool listItems);
   // A derived reader's links list and the index of its current entry; the base has none.
   virtual CWideString GetObjectText(const CAccessible& object, int* initialIndex);
   // The text that describes an object (the control reader's description in the base).
@@ -71,8 +72,8 @@ class CReader {
 
   // Review: characters 8, 9, 10 and words 5, 6, 7 from the current object and position, crossing into the
   // walker's neighbouring readable objects. True when the walker moved to another object.
-  bool SpeakDescription(CMsaaWalker& walker, int code, bool describe);
-  bool SpeakDescription2(CMsaaWalker& walker, int code);
+  bool SpeakDescription(CMsaaWalker& walker, HookCommand code, bool describe);
+  bool SpeakDescription2(CMsaaWalker& walker, HookCommand code);
 
   const CAccessible& GetCurrent() const { return current_; }
   const CAccessible& GetSaved() const { return saved_; }

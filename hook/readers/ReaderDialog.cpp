@@ -52,7 +52,7 @@ void CReader::OnShow(const CAccessible& object) {
 }
 
 bool CReader::IsSimpleMessageBox(const CAccessible& window) {
-  CMsaaWalker walker(window, window, true);
+  CMsaaWalker walker(window, window, /*listItems=*/true);
   for (int i = 0; i < kMessageBoxObjects; ++i) {
     if (!walker.FindReadable(NAVDIR_NEXT)) return true;
     const long role = walker.GetRole();
@@ -68,7 +68,7 @@ void CReader::ReadDialog(const CAccessible& window) {
 
   // The content starts at the dialog's client, when one of its first children is one.
   CAccessible start = window;
-  CMsaaWalker child(window, window, true);
+  CMsaaWalker child(window, window, /*listItems=*/true);
   if (child.MoveFirstChild()) {
     for (int i = 0; i < kClientSiblings; ++i) {
       if (child.GetRole() == ROLE_SYSTEM_DIALOG) {
@@ -80,7 +80,7 @@ void CReader::ReadDialog(const CAccessible& window) {
   }
 
   const bool setup = CDllInstance::The().IsSetupProcess();
-  CMsaaWalker walker(start, start, true);
+  CMsaaWalker walker(start, start, /*listItems=*/true);
   CWideString last;
   for (int step = 0; step < kDialogMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) {
     const long role = walker.GetRole();
@@ -109,7 +109,7 @@ void CReader::ReadDialogFromFocus(const CAccessible& window) {
     text += GetControlContext(focused);
     text += Describe(focused);
   } else {
-    CMsaaWalker walker(window, window, true);
+    CMsaaWalker walker(window, window, /*listItems=*/true);
     for (int step = 0; step < kDialogMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) text += Describe(walker);
   }
   Speak(text);

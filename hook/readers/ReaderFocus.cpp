@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD kEventLocationChange = 0x800B;
 constexpr DWORD kEditFocusCode = 1291;
 constexpr int kStartButtonId = 304;
 constexpr int kFocusMaxSteps = 1000;
@@ -64,7 +63,7 @@ void CReader::OnFocus(const CAccessible& object) {
 CWideString CReader::GetControlContext(const CAccessible& object) {
   CWideString context;
   // The property page, named in its first 1.5 seconds.
-  CMsaaWalker page(object, true);
+  CMsaaWalker page(object, /*listItems=*/true);
   if (page.FindAncestorByRole(ROLE_SYSTEM_PROPERTYPAGE)) {
     const DWORD now = GetTickCount();
     bool announce = true;
@@ -80,7 +79,7 @@ CWideString CReader::GetControlContext(const CAccessible& object) {
   // The group box, once: only when the walk from it reaches the control before any other control.
   const bool checkedRadio =
       object.GetRole() == ROLE_SYSTEM_RADIOBUTTON && (object.GetState() & STATE_SYSTEM_CHECKED) != 0;
-  CMsaaWalker group(object, true);
+  CMsaaWalker group(object, /*listItems=*/true);
   if (group.FindPreviousByRole(ROLE_SYSTEM_GROUPING) && object.IsInside(group)) {
     CMsaaWalker walk(group);
     for (int step = 0; step < kFocusMaxSteps && walk.FindReadable(NAVDIR_NEXT); ++step) {
@@ -96,7 +95,7 @@ CWideString CReader::GetControlContext(const CAccessible& object) {
   // The labels just before the control, in dialog order.
   CWideString labels;
   const CWideString name = object.GetName();
-  CMsaaWalker label(object, true);
+  CMsaaWalker label(object, /*listItems=*/true);
   for (int step = 0; step < kFocusMaxSteps && label.FindReadable(NAVDIR_PREVIOUS); ++step) {
     const long role = label.GetRole();
     if (role == ROLE_SYSTEM_STATICTEXT) {
@@ -161,7 +160,7 @@ void CReader::OnValueChange(const CAccessible& object, bool focusRequired) {
 void CReader::OnListItemSelected(const CAccessible& object) {
   if (IsOldVolumeControl()) return;
   Speak(object.GetName());
-  CMsaaWalker combo(object, true);
+  CMsaaWalker combo(object, /*listItems=*/true);
   if (combo.FindAncestorByRole(ROLE_SYSTEM_COMBOBOX)) {
     comboDeadlines_[combo.GetHwnd()] = zelora::win::ProcessClockMs() + 1000;
   }
@@ -172,7 +171,7 @@ CAccessible CReader::FindComboOfEdit(const CAccessible& object) {
   HWND hwnd = object.GetHwnd();
   HWND parent = hwnd ? GetAncestor(hwnd, GA_PARENT) : nullptr;
   if (!parent || !(GetWindowClassName(parent) == u"ComboBox")) return CAccessible();
-  CMsaaWalker combo(object, true);
+  CMsaaWalker combo(object, /*listItems=*/true);
   if (!combo.FindAncestorByRole(ROLE_SYSTEM_COMBOBOX)) throw CTovException(u"Reader", 640);
   return static_cast<const CAccessible&>(combo);
 }
@@ -187,7 +186,7 @@ bool CReader::OnMessage(const CAccessible& object, DWORD event, CEditObserver*) 
     recent = deadline != comboDeadlines_.end() && zelora::win::ProcessClockMs() < deadline->second;
   }
   switch (event) {
-    case kEventLocationChange:
+    case EVENT_OBJECT_LOCATIONCHANGE:
       if (comboEdit && recent) return true;
       return process.IsSetupProcess() && TickDistance(GetTickCount(), dialogReadTick_) < 1000;
     case kEditFocusCode:
@@ -205,7 +204,7 @@ bool CReader::OnMessage(const CAccessible& object, DWORD event, CEditObserver*) 
       return true;
     case EVENT_OBJECT_VALUECHANGE:
       if (comboEdit && recent) {
-        OnValueChange(combo, false);
+        OnValueChange(combo, /*focusRequired=*/false);
         return true;
       }
       return false;

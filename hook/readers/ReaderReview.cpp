@@ -2,20 +2,10 @@
 // character by character through the text that describes the current object, and crosses into the walker's
 // neighbouring readable object at either end.
 #include "CharWordReader.h"
+#include "HookCommand.h"
 #include "MsaaWalker.h"
 #include "Reader.h"
 #include "Speech.h"
-
-namespace {
-
-constexpr int kPreviousWord = 5;
-constexpr int kNextWord = 6;
-constexpr int kCurrentWord = 7;
-constexpr int kPreviousCharacter = 8;
-constexpr int kNextCharacter = 9;
-constexpr int kCurrentCharacter = 10;
-
-}  // namespace
 
 void CReader::TakeReviewed(const CMsaaWalker& walker, const CCharWordReader& text, int start, int end,
                            int eventCode) {
@@ -25,20 +15,20 @@ void CReader::TakeReviewed(const CMsaaWalker& walker, const CCharWordReader& tex
   Speak(text.GetText().Mid(start, end - start + 1), eventCode);
 }
 
-bool CReader::SpeakDescription(CMsaaWalker& walker, int code, bool describe) {
+bool CReader::SpeakDescription(CMsaaWalker& walker, HookCommand code, bool describe) {
   CCharWordReader text(DescribeControl(walker));
   const int eventCode = describe ? TEXT_DESCRIBE_TOGGLE : TEXT_SINGLE_CHAR;
   int start = position_;
   int end = position_;
   bool taken = false;
   if (text.CharacterEnd(position_, end)) {
-    if (code == kPreviousCharacter) taken = text.PreviousCharacter(start, end);
-    if (code == kCurrentCharacter) taken = true;
-    if (code == kNextCharacter) taken = text.NextCharacter(start, end);
+    if (code == HookCommand::kPreviousCharacter) taken = text.PreviousCharacter(start, end);
+    if (code == HookCommand::kDescribeCharacter) taken = true;
+    if (code == HookCommand::kNextCharacter) taken = text.NextCharacter(start, end);
   }
   bool moved = false;
   if (!taken) {
-    if (code == kNextCharacter) {
+    if (code == HookCommand::kNextCharacter) {
       moved = walker.FindReadable(NAVDIR_NEXT);
       if (moved) {
         text = CCharWordReader(DescribeControl(walker));
@@ -55,26 +45,26 @@ bool CReader::SpeakDescription(CMsaaWalker& walker, int code, bool describe) {
     }
   }
   if (!taken) {
-    if (!moved) SpeakString(code == kNextCharacter ? 41 : 40);
+    if (!moved) SpeakString(code == HookCommand::kNextCharacter ? 41 : 40);
     return moved;
   }
   TakeReviewed(walker, text, start, end, eventCode);
   return moved;
 }
 
-bool CReader::SpeakDescription2(CMsaaWalker& walker, int code) {
+bool CReader::SpeakDescription2(CMsaaWalker& walker, HookCommand code) {
   CCharWordReader text(DescribeControl(walker));
   int start = position_;
   int end = position_;
   bool taken = false;
   if (text.CharacterEnd(position_, end)) {
-    if (code == kPreviousWord) taken = text.PreviousWord(start, end);
-    if (code == kCurrentWord) taken = text.WordAt(start, end);
-    if (code == kNextWord) taken = text.NextWord(start, end);
+    if (code == HookCommand::kPreviousWord) taken = text.PreviousWord(start, end);
+    if (code == HookCommand::kCurrentWord) taken = text.WordAt(start, end);
+    if (code == HookCommand::kNextWord) taken = text.NextWord(start, end);
   }
   bool moved = false;
   if (!taken) {
-    if (code == kNextWord) {
+    if (code == HookCommand::kNextWord) {
       moved = walker.FindReadable(NAVDIR_NEXT);
       if (moved) {
         text = CCharWordReader(DescribeControl(walker));
@@ -93,7 +83,7 @@ bool CReader::SpeakDescription2(CMsaaWalker& walker, int code) {
     }
   }
   if (!taken) {
-    SpeakString(code == kNextWord ? 41 : 40);
+    SpeakString(code == HookCommand::kNextWord ? 41 : 40);
     return moved;
   }
   TakeReviewed(walker, text, start, end, TEXT_AS_IS);

@@ -34,6 +34,7 @@
 #include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -288,9 +289,9 @@ int main(int argc, char** argv) {
   gMutex = reinterpret_cast<HANDLE*>(GetProcAddress(hook, "theMutex"));
   if (!install || !sharedExport || !*sharedExport || !gMutex) return 1;
   gShared = *sharedExport;
-  gReport = RegisterWindowMessageW(u"nWmReport");
-  gRequest = RegisterWindowMessageW(u"nWmRequest");
-  gTovStop = RegisterWindowMessageW(u"TOV_STOP");
+  gReport = RegisterWindowMessageW(zelora::messages::kReport);
+  gRequest = RegisterWindowMessageW(zelora::messages::kRequest);
+  gTovStop = RegisterWindowMessageW(zelora::messages::kTovStop);
   if (gSpeak && vekInit(&gVoice) != 0) gVoice = 0;
 
   WNDCLASSW wc{};

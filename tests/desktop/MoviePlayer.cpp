@@ -20,6 +20,7 @@
 #include "FixtureNode.h"
 #include "win/display.h"
 #include "win/keys.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   // The browser frame enters its embedded-object mode for its own movie, and shows it in its title.
-  if (msg == gObjectActivated && gObjectActivated && !GetParent(hwnd) && reinterpret_cast<HWND>(wParam) == gMovie.player) {
+  if (msg == gObjectActivated && gObjectActivated && !GetParent(hwnd) &&
+      reinterpret_cast<HWND>(wParam) == gMovie.player) {
     SetWindowTextW(hwnd, u"Movie (active) - ZEL");
     return 0;
   }
@@ -218,8 +220,8 @@ void BuildMovie(HWND player) {
 
 int main(int argc, char** argv) {
   const bool dump = argc > 1 && !std::strcmp(argv[1], "--dump");
-  gScrollView = RegisterWindowMessageW(u"nWmScrollView");
-  gObjectActivated = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
+  gScrollView = RegisterWindowMessageW(zelora::messages::kScrollView);
+  gObjectActivated = RegisterWindowMessageW(zelora::messages::kEmbeddedObjectActivated);
   const std::pair<const char16_t*, WNDPROC> classes[] = {
       {u"Afx:400000:0", ViewProc}, {u"ZelMovieView", ViewProc}, {kPlayerClass, PlayerProc}};
   for (auto [cls, proc] : classes) {

@@ -25,7 +25,7 @@ class EditReaderTest : public hooktest::EditFixture {
     SetWindowTextW(edit, after);
     Select(edit, start, end);
     reader.ReadObjectText(object);
-    reader.EchoCaret(object, code);
+    reader.EchoCaret(object, ToHookCommand(code));
     reader.RememberText();
     return Spoken();
   }
@@ -101,28 +101,28 @@ TEST_F(EditReaderTest, SelectionsAreSpokenAsTheyGrowAndWhenUndone) {
   std::vector<Said> said;
   for (DWORD end = 1; end <= 3; ++end) {  // Shift+Right three times
     Select(edit, 0, end);
-    reader.EchoCaret(object, 46);
+    reader.EchoCaret(object, HookCommand::kSelectNextCharacter);
     for (const Said& s : Spoken()) said.push_back(s);
   }
   const std::vector<Said> letters{{String(1), 28}, {"c", 35}, {"a", 35}, {"t", 35}};
   EXPECT_EQ(said, letters);
   EXPECT_TRUE(reader.IsSelecting());
   Select(edit, 0, 0);  // Left ends the selection at its start
-  reader.EchoCaret(object, 8);
+  reader.EchoCaret(object, HookCommand::kPreviousCharacter);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{String(2), 28}, {"c", 35}}));
   EXPECT_FALSE(reader.IsSelecting());
 
   // Shift+End, then Shift+Home going back over it.
   Select(edit, 0, 7);
-  reader.EchoCaret(object, 50);
+  reader.EchoCaret(object, HookCommand::kSelectEnd);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{String(1), 28}, {"cat dog", 28}}));
   // Ctrl+A from the end speaks the whole text.
   Select(edit, 0, 7);
-  reader.EchoCaret(object, 74);
+  reader.EchoCaret(object, HookCommand::kSelectAll);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"cat dog", 28}}));
   // Select word left: the part given up.
   Select(edit, 0, 4);
-  reader.EchoCaret(object, 41);
+  reader.EchoCaret(object, HookCommand::kSelectPreviousWord);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"dog", 28}}));
 }
 
@@ -141,10 +141,10 @@ TEST_F(EditReaderTest, ClipboardAnnouncements) {
   // The caret change after the cut is not echoed; the next one is.
   SetText(edit, u"s", 0);
   reader.RefreshText(object);
-  reader.EchoCaret(object, 0);
+  reader.EchoCaret(object, HookCommand::kNone);
   EXPECT_TRUE(Spoken().empty());
   Select(edit, 1, 1);
-  reader.EchoCaret(object, 9);
+  reader.EchoCaret(object, HookCommand::kNextCharacter);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{String(87), 28}}));
 
   hooktest::PutOnClipboard(u"dog");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FlashFixture.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class FlashObserverTest : public hooktest::FlashFixture {
   }
   // Whether "nWmEmbeddedObjectActivated" reached the window, with the player as wParam.
   bool Activated(HWND frame) {
-    const UINT message = RegisterWindowMessageW(u"nWmEmbeddedObjectActivated");
+    const UINT message = RegisterWindowMessageW(zelora::messages::kEmbeddedObjectActivated);
     MSG msg;
     bool got = false;
     while (PeekMessageW(&msg, frame, message, message, PM_REMOVE)) got = reinterpret_cast<HWND>(msg.wParam) == player_;
@@ -57,7 +58,7 @@ TEST_F(FlashObserverTest, TheFirstFocusTellsTheFrameAndReadsOnePerNotice) {
   Event(movie_.Get(), 0x8005);
   EXPECT_EQ(Take().said, (Said{Str(162), 28}));
   EXPECT_FALSE(Activated(frame_));
-  EXPECT_EQ(observer_->GetChainState(), 2);
+  EXPECT_EQ(observer_->GetChainState(), CFlashObserver::ChainStep::kReadCurrent);
   // Any other request ends the reading: its notice then reads nothing.
   Request(71);
   Take();

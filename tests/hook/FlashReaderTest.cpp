@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FlashFixture.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(FlashReaderTest, AnObjectBelowTheViewIsScrolledToBeforeThePointerMoves) {
   GetCursorPos(&at);
   EXPECT_EQ(at.x, 101);
 
-  const UINT scroll = RegisterWindowMessageW(u"nWmScrollView");
+  const UINT scroll = RegisterWindowMessageW(zelora::messages::kScrollView);
   SetCurrent(low);
   Reader().PointMouse();
   MSG msg;

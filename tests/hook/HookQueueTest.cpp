@@ -24,16 +24,16 @@ std::vector<std::string> gOrder;
 class CRecordingEvent : public CEvent {
  public:
   CRecordingEvent(std::string name, std::function<void()> inside = {})
-      : m_name(std::move(name)), m_inside(std::move(inside)) {}
+      : name_(std::move(name)), inside_(std::move(inside)) {}
   void Process() override {
-    gOrder.push_back(m_name + "+");
-    if (m_inside) m_inside();
-    gOrder.push_back(m_name + "-");
+    gOrder.push_back(name_ + "+");
+    if (inside_) inside_();
+    gOrder.push_back(name_ + "-");
   }
 
  private:
-  std::string m_name;
-  std::function<void()> m_inside;
+  std::string name_;
+  std::function<void()> inside_;
 };
 
 class HookQueueTest : public ::testing::Test {
@@ -54,7 +54,8 @@ TEST_F(HookQueueTest, EventsRaisedWhileProcessingWaitTheirTurn) {
   ASSERT_TRUE(hook.IsActive());
   std::vector<std::int32_t> lengths;
   hook.ProcessEventQueue(std::make_unique<CRecordingEvent>("a", [&] {
-    hook.ProcessEventQueue(std::make_unique<CRecordingEvent>("b", [&] { lengths.push_back(Record().nQueueSlot[Slot()]); }));
+    hook.ProcessEventQueue(
+        std::make_unique<CRecordingEvent>("b", [&] { lengths.push_back(Record().nQueueSlot[Slot()]); }));
     hook.ProcessEventQueue(std::make_unique<CRecordingEvent>("c"));
     lengths.push_back(Record().nQueueSlot[Slot()]);
   }));

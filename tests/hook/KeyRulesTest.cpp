@@ -91,23 +91,23 @@ TEST(KeyRules, KeyCodesAndTable) {
   down.set(VK_CONTROL);
   down.set(VK_MENU);
   EXPECT_EQ(CKeyEvent::KeyCode(VK_RIGHT, down), 0x60000027u);
-  EXPECT_EQ(FindKeyCommand(CKeyEvent::KeyCode(VK_RIGHT, down)), 12);
+  EXPECT_EQ(ToCode(FindKeyCommand(CKeyEvent::KeyCode(VK_RIGHT, down))), 12);
   // The Ctrl key is already down while it is judged: its code carries the Ctrl bit, and no entry matches.
   std::bitset<256> ctrl;
   ctrl.set(VK_CONTROL);
   EXPECT_EQ(CKeyEvent::KeyCode(VK_CONTROL, ctrl), 0x20000011u);
-  EXPECT_EQ(FindKeyCommand(0x20000011), 0);
+  EXPECT_EQ(ToCode(FindKeyCommand(0x20000011)), 0);
   std::bitset<256> shift;
   shift.set(VK_SHIFT);
-  EXPECT_EQ(FindKeyCommand(CKeyEvent::KeyCode(VK_TAB, shift)), 59);
+  EXPECT_EQ(ToCode(FindKeyCommand(CKeyEvent::KeyCode(VK_TAB, shift))), 59);
   struct Entry {
     DWORD code;
     int command;
   } entries[] = {{0x40000013, 20}, {0x20000072, 21}, {0x6000007B, 55}, {0x0000006A, 30}, {0x00000060, 25},
                  {0x0000002D, 25}, {0x30000070, 71}, {0x00000011, 1},  {0x12345678, 0}};
-  for (const Entry& e : entries) EXPECT_EQ(FindKeyCommand(e.code), e.command) << std::hex << e.code;
+  for (const Entry& e : entries) EXPECT_EQ(ToCode(FindKeyCommand(e.code)), e.command) << std::hex << e.code;
   EXPECT_EQ(kKeyTable.front().code, 0x40000013u);
-  EXPECT_EQ(kKeyTable.back().command, 71);
+  EXPECT_EQ(ToCode(kKeyTable.back().command), 71);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "TovTextOps.h"
 #include "win/time.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class TovDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tovtest::LoadTexts();
-    SetTovTextOps(&ops);
+    CTovTextOps::Use(&ops);
     CTovDispatcher::Actions actions;
     actions.speak = [this](const std::string& t, bool interrupt) { spoken.push_back((interrupt ? "!" : "") + t); };
     actions.stop = [this] { spoken.push_back("stop"); };
@@ -56,7 +57,7 @@ class TovDispatchTest : public ::testing::Test {
     dispatcher = std::make_unique<CTovDispatcher>(&box, actions);
   }
   void TearDown() override {
-    SetTovTextOps(nullptr);
+    CTovTextOps::Use(nullptr);
     zelora::win::SetClockForTesting(nullptr);
   }
   // A text report with its event code; what was spoken.
@@ -152,7 +153,7 @@ TEST_F(TovDispatchTest, EmptyOrUnreachableTextsDoNothing) {
 }
 
 TEST_F(TovDispatchTest, LongTextsAreCutInWholeCharacters) {
-  SetTovTextOps(nullptr);
+  CTovTextOps::Use(nullptr);
   // A block filled to its last byte by a writer that left no NUL, ending in a double-byte character that
   // would cross the 65535 bytes kept.
   std::memset(hook.record->szText, 'a', sizeof hook.record->szText);
@@ -188,7 +189,7 @@ TEST_F(TovDispatchTest, RequestsGoOnlyToLiveWindowsOfHookedProcesses) {
   HWND target = CreateWindowExW(0, u"TovRequestTarget", u"target", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                 nullptr, nullptr);
   ASSERT_NE(target, nullptr);
-  const UINT request = RegisterWindowMessageW(u"nWmRequest");
+  const UINT request = RegisterWindowMessageW(zelora::messages::kRequest);
   hook.record->hwndObject = CSharedSection::FromWindow(target);
   std::memcpy(hook.record->szExchange, "kept", 5);
   auto pending = [&] {
@@ -213,7 +214,7 @@ TEST_F(TovDispatchTest, RequestsGoOnlyToLiveWindowsOfHookedProcesses) {
 
 TEST_F(TovDispatchTest, ReviewOfTheShownText) {
   EXPECT_TRUE(Command(7).empty()) << "nothing shown yet";
-  SetTovTextOps(nullptr);
+  CTovTextOps::Use(nullptr);
   Report("&File  edit view", 28);
   struct Step {
     int command;

@@ -17,6 +17,7 @@
 #include "res/resources.h"
 #include "win/module.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::vector<Request> gRequests;
 TovSharedRecord* gRecord = nullptr;
 
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == RegisterWindowMessageA("nWmRequest")) {
+  if (msg == RegisterWindowMessageW(zelora::messages::kRequest)) {
     gRequests.push_back({wParam, lParam, std::string(gRecord->szExchange)});
     return 0;
   }
@@ -86,7 +87,8 @@ class ExchangeDialogs : public ::testing::Test {
   void SetExchange(const std::string& text) { std::strcpy(hook_.record->szExchange, text.c_str()); }
   void Hooked(bool hooked) { hook_.record->pidSlot[5] = hooked ? GetCurrentProcessId() : 0; }
   static void Press(CWnd* dialog, int id) {
-    PostMessageA(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog->m_hWnd, id)));
+    PostMessageA(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog->m_hWnd, id)));
     Pump();
   }
   static std::string Text(HWND hwnd) {
@@ -212,7 +214,8 @@ TEST_F(ExchangeDialogs, EditAnswers) {
     CTovEditDlg* dialog = CTovEditDlg::Open(owner_, c.command, false);
     ASSERT_NE(dialog, nullptr);
     HWND h = dialog->m_hWnd;
-    const int shown = c.command == CTovEditDlg::kReportMultiLine ? CTovEditDlg::kMultiLineId : CTovEditDlg::kSingleLineId;
+    const int shown =
+        c.command == CTovEditDlg::kReportMultiLine ? CTovEditDlg::kMultiLineId : CTovEditDlg::kSingleLineId;
     const int hidden = shown == CTovEditDlg::kMultiLineId ? CTovEditDlg::kSingleLineId : CTovEditDlg::kMultiLineId;
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, shown)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, hidden)));

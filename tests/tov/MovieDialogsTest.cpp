@@ -21,6 +21,7 @@
 #include "win/controls.h"
 #include "win/registry.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 using zelora::desktop::StandIn;
 
@@ -91,7 +92,8 @@ TEST(TovMovieDialogs, LinksListAndPasswordEditAnswerTheMovie) {
   ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowW(u"Afx:400000:0", nullptr)) != nullptr; }));
   ASSERT_TRUE(WaitFor([&] {
     for (int i = 1; i < TovSharedRecord::kSlots; ++i)
-      if (section->shared.pidSlot[i] == static_cast<std::uint32_t>(movie.pid())) return section->shared.bStartedSlot[i] == 1;
+      if (section->shared.pidSlot[i] == static_cast<std::uint32_t>(movie.pid()))
+        return section->shared.bStartedSlot[i] == 1;
     return false;
   }));
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
@@ -102,8 +104,8 @@ TEST(TovMovieDialogs, LinksListAndPasswordEditAnswerTheMovie) {
 
   // The reading program tells the player that the next focus enters the movie; then the movie takes it.
   DWORD_PTR answer = 0;
-  ASSERT_NE(SendMessageTimeoutW(reader, RegisterWindowMessageW(u"nWmExitObject"), reinterpret_cast<WPARAM>(player), 0,
-                                SMTO_ABORTIFHUNG, 10000, &answer),
+  ASSERT_NE(SendMessageTimeoutW(reader, RegisterWindowMessageW(zelora::messages::kExitObject),
+                                reinterpret_cast<WPARAM>(player), 0, SMTO_ABORTIFHUNG, 10000, &answer),
             0);
   ASSERT_NE(SendMessageTimeoutW(player, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
   zelora::com::ComPtr<IAccessible> client;

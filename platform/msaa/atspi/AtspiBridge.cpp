@@ -8,12 +8,8 @@
 #include "AtspiObject.h"
 #include "AtspiRoles.h"
 #include "msaa/objectbase.h"
-#include "win/display.h"
+#include "win/controls.h"
 #include "win/text.h"
-
-#ifndef EM_GETPASSWORDCHAR
-#define EM_GETPASSWORDCHAR 0x00D2
-#endif
 
 namespace zelora::msaa::atspi {
 namespace {
@@ -209,7 +205,8 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
     m.text = static_cast<AtspiAccessible*>(g_object_ref(object));
     objects_.erase(object);  // its object now lives in the edit window
     if (!m.edit) {
-      m.edit = CreateWindowExW(0, kEditClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, m.hwnd, nullptr, nullptr, nullptr);
+      m.edit =
+          CreateWindowExW(0, kEditClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, m.hwnd, nullptr, nullptr, nullptr);
     }
     Place(m.edit, ExtentsOf(object), m.hwnd);
     ClientSourceChanged(m.edit);

@@ -184,7 +184,6 @@ typedef LOGFONTA LOGFONT;
 #define IDYES 6
 #define IDNO 7
 
-#define WM_SIZING 0x0214
 #define WMSZ_LEFT 1
 #define WMSZ_RIGHT 2
 #define WMSZ_TOP 3
