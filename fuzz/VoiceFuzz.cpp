@@ -268,8 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<int32_t> d;
       std::vector<float> e;
       const std::string path = WriteFile("medians", data, size);
-      ReadMedianFile(path, 5, &d);
-      ReadMedianFile(path, 0, &e);
+      CVoiceFiles files;
+      ReadMedianFile(files, path, 5, &d);
+      ReadMedianFile(files, path, 0, &e);
       break;
     }
     case 9: {  // the vowel list of phones to leaves and of the accent model
