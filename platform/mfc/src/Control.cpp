@@ -1,6 +1,9 @@
 // The control base: class registration, the class procedure, keys, geometry and notifications.
 #include "Control.h"
 
+#include "KeyboardFollower.h"
+#include "WndWidget.h"
+
 #include "mfc/Bars.h"
 #include "mfc/Controls.h"
 
@@ -92,13 +95,15 @@ class KeyBridge : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         if (c_->passing_ || o != c_->keys_) return false;
+        if (WndWidget::KeyHandBack::Active()) return true;  // another control's key: it goes no further
         auto* k = static_cast<QKeyEvent*>(e);
         const bool press = e->type() == QEvent::KeyPress;
-        (press ? c_->lastPress_ : c_->lastRelease_).reset(k->clone());
         if (press && ::GetFocus() != c_->hwnd_) ::SetFocus(c_->hwnd_);
         const QString t = k->text();
         const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
-        return winqt::QueueQtKey(k->key(), k->modifiers(), press, k->isAutoRepeat(), press ? &text : nullptr);
+        if (!winqt::QueueQtKey(k->key(), k->modifiers(), press, k->isAutoRepeat(), press ? &text : nullptr)) return false;
+        c_->keyEvents_.Add(*k);
+        return true;
       }
       case QEvent::FocusIn:
         if (::GetFocus() != c_->hwnd_) ::SetFocus(c_->hwnd_);
@@ -172,6 +177,7 @@ QWidget* Control::ParentWidget(HWND parent) { return WindowWidget(parent); }
 void Control::SetWidget(QWidget* widget, QWidget* keys) {
   widget_ = widget;
   keys_ = keys ? keys : widget;
+  KeyboardFollower::TakesKeys(keys_);
   auto* bridge = new KeyBridge(this, widget);
   widget->installEventFilter(bridge);
   if (keys_ != widget) keys_->installEventFilter(bridge);
@@ -293,11 +299,13 @@ LRESULT Control::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       const bool press = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-      QKeyEvent* e = (press ? lastPress_ : lastRelease_).get();
+      std::unique_ptr<QKeyEvent> e = keyEvents_.Take(press, wParam);
       if (e && keys_) {
         passing_ = true;
-        std::unique_ptr<QKeyEvent> copy(e->clone());
-        QCoreApplication::sendEvent(keys_, copy.get());
+        {
+          WndWidget::KeyHandBack handBack;
+          QCoreApplication::sendEvent(keys_, e.get());
+        }
         passing_ = false;
       }
       return 0;

@@ -12,6 +12,8 @@
 //   their WinEvents.
 #pragma once
 
+#include "PendingKeyEvents.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -101,7 +103,7 @@ class Control {
   HWND hwnd_;
   QPointer<QWidget> widget_;
   QPointer<QWidget> keys_;
-  std::unique_ptr<QKeyEvent> lastPress_, lastRelease_;
+  PendingKeyEvents keyEvents_;
   bool passing_ = false;   // a key going back to the widget
   bool following_ = false; // the layer's rectangle being set from the widget
   int updating_ = 0;

@@ -105,7 +105,10 @@ void CWnd::Attach(HWND hwnd) {
   HWND parent = ::GetParent(hwnd);
   const bool messageOnly = parent == HWND_MESSAGE;
   if (!messageOnly) {
-    CWnd* p = FromHandlePermanent(parent);
+    // Only a child window lives inside its parent's widget. An owned window (a dialog, a box) is a window of the
+    // desktop of its own, which its widget keeps above its owner when it shows.
+    const bool child = (::GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+    CWnd* p = child ? FromHandlePermanent(parent) : nullptr;
     m_widget = CreateWidget(p ? p->m_widget : nullptr);
   }
 }
@@ -303,7 +306,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
   switch (message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
-      if (auto* w = dynamic_cast<WndWidget*>(m_widget)) w->DefaultKey(message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
+      if (auto* w = dynamic_cast<WndWidget*>(m_widget)) w->DefaultKey(message == WM_KEYDOWN || message == WM_SYSKEYDOWN, wParam);
       return 0;
     case WM_PAINT:
       ::ValidateRect(m_hWnd, nullptr);
@@ -355,7 +358,12 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // The window may have been destroyed (and its object deleted) by the handler itself.
   if (CWnd::FromHandlePermanent(hwnd) != wnd) return r;
   wnd->CurrentMessage() = saved;
-  if (msg == WM_SIZE || msg == WM_MOVE || msg == WM_SHOWWINDOW) wnd->SyncWidget();
+  if (msg == WM_SIZE || msg == WM_MOVE) wnd->SyncWidget();
+  // Sent before the window's style shows the change.
+  if (msg == WM_SHOWWINDOW)
+    if (auto* w = dynamic_cast<zelora::mfc::WndWidget*>(wnd->GetWidget())) w->Sync(wParam ? 1 : 0);
+  if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
+    if (auto* w = dynamic_cast<zelora::mfc::WndWidget*>(wnd->GetWidget())) w->TakeActivation();
   return r;
 }
 

@@ -1,6 +1,8 @@
 // The Qt widget of a library window.
 #include "WndWidget.h"
 
+#include "KeyboardFollower.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "mfc/Wnd.h"
 #include "win/display.h"
@@ -107,6 +110,7 @@ WndWidget::WndWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) 
     return f;
   }();
   (void)filter;
+  KeyboardFollower::Install();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_NoSystemBackground, false);
   setAutoFillBackground(true);
@@ -114,7 +118,15 @@ WndWidget::WndWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) 
 
 QWidget* WndWidget::Painting() { return tPainting; }
 
-void WndWidget::Sync() {
+namespace {
+thread_local int tKeysHandedBack = 0;
+}  // namespace
+
+WndWidget::KeyHandBack::KeyHandBack() { ++tKeysHandedBack; }
+WndWidget::KeyHandBack::~KeyHandBack() { --tKeysHandedBack; }
+bool WndWidget::KeyHandBack::Active() { return tKeysHandedBack > 0; }
+
+void WndWidget::Sync(int shown) {
   RECT r{};
   if (!win::user::WindowRectInParent(hwnd_, &r)) return;
   syncing_ = true;
@@ -128,8 +140,26 @@ void WndWidget::Sync() {
   const bool topmost = (GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   if (!parentWidget() && topmost != windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-  setVisible((GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0);  // Qt hides it with a hidden parent
+  const bool show = shown >= 0 ? shown != 0 : (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (show && !isVisible() && !parentWidget()) FollowOwner();
+  setVisible(show);  // Qt hides it with a hidden parent
   syncing_ = false;
+}
+
+void WndWidget::TakeActivation() {
+  if (parentWidget() || !isVisible() || isActiveWindow()) return;
+  raise();
+  activateWindow();
+}
+
+void WndWidget::FollowOwner() {
+  HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+  CWnd* wnd = owner ? CWnd::FromHandlePermanent(owner) : nullptr;
+  QWidget* ownerWidget = wnd && wnd->GetWidget() ? wnd->GetWidget()->window() : nullptr;
+  if (!ownerWidget || !ownerWidget->windowHandle()) return;
+  if (!windowFlags().testFlag(Qt::Dialog)) setWindowFlag(Qt::Dialog, true);
+  winId();  // the desktop's window, so that it can be told its owner
+  if (windowHandle()) windowHandle()->setTransientParent(ownerWidget->windowHandle());
 }
 
 void WndWidget::RebuildMenuBar() {
@@ -204,21 +234,31 @@ void WndWidget::paintEvent(QPaintEvent*) {
 }
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
-  lastPress_.reset(e->clone());
+  if (KeyHandBack::Active()) return;  // a control's key that its own widget left: it goes no further
   const QString t = e->text();
   const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
   if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
-  if (!winqt::QueueQtKey(e->key(), e->modifiers(), true, e->isAutoRepeat(), &text)) QWidget::keyPressEvent(e);
+  if (winqt::QueueQtKey(e->key(), e->modifiers(), true, e->isAutoRepeat(), &text))
+    keyEvents_.Add(*e);
+  else
+    QWidget::keyPressEvent(e);
 }
 
 void WndWidget::keyReleaseEvent(QKeyEvent* e) {
-  lastRelease_.reset(e->clone());
-  if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
+  if (KeyHandBack::Active()) return;
+  if (winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat()))
+    keyEvents_.Add(*e);
+  else
+    QWidget::keyReleaseEvent(e);
 }
 
-void WndWidget::DefaultKey(bool press) {
-  if (press && lastPress_) QWidget::keyPressEvent(lastPress_.get());
-  if (!press && lastRelease_) QWidget::keyReleaseEvent(lastRelease_.get());
+void WndWidget::DefaultKey(bool press, WPARAM vk) {
+  std::unique_ptr<QKeyEvent> e = keyEvents_.Take(press, vk);
+  if (!e) return;
+  if (press)
+    QWidget::keyPressEvent(e.get());
+  else
+    QWidget::keyReleaseEvent(e.get());
 }
 
 void WndWidget::focusInEvent(QFocusEvent* e) {

@@ -1,5 +1,8 @@
 #include "tts/Engine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -55,6 +58,38 @@ struct Note {
   int64_t value;
   uint64_t position;
 };
+
+// The transcript beside a recording: "speech.wav" has "speech.txt" (the name without ".wav", then ".txt").
+std::string TranscriptPath(const std::string& recording) {
+  const std::string wav = ".wav";
+  std::string stem = recording;
+  if (stem.size() >= wav.size() && stem.compare(stem.size() - wav.size(), wav.size(), wav) == 0)
+    stem.resize(stem.size() - wav.size());
+  return stem + ".txt";
+}
+
+// Appends one utterance to the transcript as one line (blanks and line breaks run together), with one write,
+// so that the lines of several engines and processes never mix.
+void AppendTranscriptLine(const std::string& path, const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (blank) {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (line.empty()) return;
+  line += '\n';
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    // A transcript cut short by a full disk loses its line; the recording itself goes on.
+  }
+  close(fd);
+}
 
 bool EndsSentence(const std::string& text) {
   for (auto it = text.rbegin(); it != text.rend(); ++it) {
@@ -537,20 +572,31 @@ bool Engine::InsertIndex(int32_t mark) {
 
 bool Engine::Synthesize() {
   Impl& d = *impl_;
-  std::lock_guard<std::mutex> lock(d.mu);
-  if (d.closing) {
-    d.Fail(TSI_ERR_STATE);
-    return false;
+  std::string said;
+  std::string transcript;
+  {
+    std::lock_guard<std::mutex> lock(d.mu);
+    if (d.closing) {
+      d.Fail(TSI_ERR_STATE);
+      return false;
+    }
+    if (d.pending.empty()) return true;
+    if (d.sinkKind == media::SinkKind::kFile) {
+      transcript = TranscriptPath(d.audioTarget);
+      // Pieces queued apart (between index marks, or line after line) are apart in the line too.
+      for (const Item& item : d.pending)
+        if (item.kind == Item::Kind::kText) (said += ' ') += item.text;
+    }
+    for (Item& item : d.pending) d.started.push_back(std::move(item));
+    d.pending.clear();
+    Item end;
+    end.kind = Item::Kind::kEnd;
+    end.value = ++d.endSeq;
+    d.started.push_back(std::move(end));
+    d.speaking = true;
+    d.workCv.notify_all();
   }
-  if (d.pending.empty()) return true;
-  for (Item& item : d.pending) d.started.push_back(std::move(item));
-  d.pending.clear();
-  Item end;
-  end.kind = Item::Kind::kEnd;
-  end.value = ++d.endSeq;
-  d.started.push_back(std::move(end));
-  d.speaking = true;
-  d.workCv.notify_all();
+  if (!transcript.empty()) AppendTranscriptLine(transcript, said);
   return true;
 }
 

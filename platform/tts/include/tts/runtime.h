@@ -18,7 +18,9 @@
 // audio plays on the engine's own thread through the media layer (media/PcmStream.h): the sound device
 // (ALSA) when it opens, else a null sink keeping real time; ZELORA_AUDIO_FILE records a WAV file instead
 // (a second engine open at the same time records "<name>-2.wav"), ZELORA_AUDIO_FAST=1 does not wait for real
-// time. Each engine keeps its audio stream from tsiNewEngine to tsiDeleteEngine. tsiSpeaking answers 1 from
+// time. Beside a recording "<name>.wav" the engine keeps its transcript "<name>.txt": every tsiSynthesize that
+// starts text appends one line, the text it started without its inline commands, blanks run together, so that
+// what was said can be read back as text. Each engine keeps its audio stream from tsiNewEngine to tsiDeleteEngine. tsiSpeaking answers 1 from
 // tsiSynthesize until the last audio of what was started has been heard and every index mark before it has
 // been reported. tsiStop discards at once the queued and started text, the audio not yet heard, and every
 // mark not yet reported; the sound stops before tsiStop returns.

@@ -1,5 +1,6 @@
 // Key state, injected keyboard input and the built-in keyboard layout (United States).
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 #include "Keyboard.h"
@@ -227,6 +228,37 @@ bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam) {
   in.vk = vk;
   in.up = up;
   return ThreadQueue::Current()->PushInput(in);
+}
+
+bool QueueKeyState(WPARAM virtualKey, bool up) {
+  if (virtualKey == 0 || virtualKey > 0xFF || virtualKey == VK_PACKET) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const BYTE vk = static_cast<BYTE>(virtualKey);
+  UserStation& st = UserStation::The();
+  st.SetAsyncKey(vk, !up);
+  for (auto& g : kGenerics) {
+    if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
+    if (vk == g.generic) st.SetAsyncKey(g.left, !up);
+  }
+  InputItem in;
+  in.vk = vk;
+  in.up = up;
+  in.stateOnly = true;
+  return ThreadQueue::Current()->PushInput(in);
+}
+
+void FollowModifierKeys(bool shift, bool control, bool alt) {
+  const bool down[] = {shift, control, alt};
+  for (size_t i = 0; i < std::size(kGenerics); ++i) {
+    if (down[i]) {
+      QueueKeyState(kGenerics[i].generic, false);
+    } else {
+      QueueKeyState(kGenerics[i].left, true);
+      QueueKeyState(kGenerics[i].right, true);
+    }
+  }
 }
 
 int KeyToChars(UINT vk, const BYTE* state, char16_t* out, int size) {
