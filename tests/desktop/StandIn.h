@@ -50,6 +50,20 @@ class StandIn {
     waitpid(pid_, nullptr, 0);
   }
 
+  // The path of a program found through PATH; empty when there is none.
+  static std::string Find(const char* name) {
+    const char* path = getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+      size_t end = folders.find(':', start);
+      if (end == std::string::npos) end = folders.size();
+      const std::string candidate = folders.substr(start, end - start) + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return {};
+  }
+
   pid_t pid() const { return pid_; }
   // Waits for the program's end (killing it past `timeoutMs`); its exit code, -1 when it had to be killed.
   int Wait(int timeoutMs) {

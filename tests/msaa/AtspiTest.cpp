@@ -80,19 +80,7 @@ ZELORA_CHILD(QtProgram) {
   return app.exec();
 }
 
-std::string FindProgram(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
+std::string FindProgram(const char* name) { return zelora::desktop::StandIn::Find(name); }
 
 std::string SelfPath() {
   char self[4096] = {};

@@ -94,7 +94,7 @@ class KeyBridge : public QObject {
     switch (e->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
-        if (c_->passing_ || o != c_->keys_) return false;
+        if (c_->passing_ || (o != c_->keys_ && (!c_->proxyKeys_ || o != c_->proxyKeys_))) return false;
         if (WndWidget::KeyHandBack::Active()) return true;  // another control's key: it goes no further
         auto* k = static_cast<QKeyEvent*>(e);
         const bool press = e->type() == QEvent::KeyPress;
@@ -185,6 +185,13 @@ void Control::SetWidget(QWidget* widget, QWidget* keys) {
   PlaceWidget();
   // The standard controls' own objects answer first; others are read through the widget.
   msaa::AttachWidget(hwnd_, widget);
+}
+
+void Control::TakeKeysFrom(QWidget* proxy) {
+  if (!proxy) return;
+  proxyKeys_ = proxy;
+  KeyboardFollower::TakesKeys(proxy);
+  proxy->installEventFilter(new KeyBridge(this, proxy));
 }
 
 void Control::PlaceWidget() {

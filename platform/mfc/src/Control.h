@@ -59,6 +59,9 @@ class Control {
   virtual void HoldDrawing(bool held) {
     if (widget_) widget_->setUpdatesEnabled(!held);
   }
+  // Key events that reach `proxy` are this control's too: a widget another one has taken in keeps its key
+  // events coming to the container when it has the focus through it (an edit inside a combo box).
+  void TakeKeysFrom(QWidget* proxy);
   // The window's text at creation.
   void Init(const QString& text) {
     Updating_ u(this);
@@ -103,6 +106,7 @@ class Control {
   HWND hwnd_;
   QPointer<QWidget> widget_;
   QPointer<QWidget> keys_;
+  QPointer<QWidget> proxyKeys_;
   PendingKeyEvents keyEvents_;
   bool passing_ = false;   // a key going back to the widget
   bool following_ = false; // the layer's rectangle being set from the widget
