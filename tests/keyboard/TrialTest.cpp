@@ -71,8 +71,9 @@ const std::vector<Row>& Rows() {
        "F6 ctrl+a type:$/fixtures/trial/start.html Return", {"Address", "Alpha heading"}},
       {"Tab reaches the link, Enter follows it and the new page is read", "ctrl+Home Tab Return",
        {"Second page heading"}, "", kPendingRead},
-      {"the links list", "ctrl+o window:Open type:$/fixtures/trial/start.html Return ctrl+l window:Links_List Return",
-       {"Link list", "second page link"}},
+      {"Ctrl+O opens the first page again", "ctrl+o window:Open type:$/fixtures/trial/start.html Return",
+       {"Alpha heading"}},
+      {"the links list", "ctrl+l window:Links_List Return", {"Link list", "second page link"}},
       {"Find", "ctrl+Home ctrl+f window:Search type:Gamma Return", {"Gamma heading"}},
       {"a form: capitals, a radio group, a select and a text area",
        "ctrl+o window:Open type:$/fixtures/trial/form.html Return ctrl+Home Tab Return type:Alice Return Tab Tab space "
