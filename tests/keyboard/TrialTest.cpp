@@ -85,7 +85,7 @@ const std::vector<Row>& Rows() {
        {"inside the inline frame"}, "", kPendingPage},
       {"a script's change is heard", "ctrl+o window:Open type:$/fixtures/trial/script.html Return ctrl+Home Tab Return",
        {"The button changed this text"}, "", kPendingPage},
-      {"F1 opens the help", "F1", {"Help"}},
+      {"F1 opens the help at the topic of the part read", "F1", {"Zelora Help"}},
   };
   return rows;
 }
