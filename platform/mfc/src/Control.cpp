@@ -106,7 +106,8 @@ class KeyBridge : public QObject {
         return true;
       }
       case QEvent::FocusIn:
-        if (::GetFocus() != c_->hwnd_) ::SetFocus(c_->hwnd_);
+        if (::GetFocus() != c_->hwnd_ && !KeepLayerFocus(c_->hwnd_, static_cast<QFocusEvent*>(e)->reason()))
+          ::SetFocus(c_->hwnd_);
         return false;
       case QEvent::Move:
       case QEvent::Resize:
@@ -137,6 +138,18 @@ void SetPlainLabel(QLabel* label, const QString& text) {
 QWidget* ControlWidget(HWND hwnd) {
   Control* c = Control::Of(hwnd);
   return c ? c->Widget() : nullptr;
+}
+
+bool KeepLayerFocus(HWND taker, Qt::FocusReason reason) {
+  if (reason != Qt::ActiveWindowFocusReason) return false;
+  const HWND focus = ::GetFocus();
+  if (!focus || focus == taker || ::GetAncestor(focus, GA_ROOT) != ::GetAncestor(taker, GA_ROOT)) return false;
+  QWidget* keys = nullptr;
+  if (Control* c = Control::Of(focus)) keys = c->KeysWidget();
+  else keys = WindowWidget(focus);
+  if (!keys) return false;
+  keys->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 QWidget* WindowWidget(HWND hwnd) {

@@ -1,9 +1,11 @@
 // The Qt widget of a library window.
 #include "WndWidget.h"
 
+#include "Control.h"
 #include "KeyboardFollower.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -148,7 +150,7 @@ void WndWidget::Sync(int shown) {
 
 void WndWidget::TakeActivation() {
   if (parentWidget() || !isVisible() || isActiveWindow()) return;
-  raise();
+  if (QGuiApplication::platformName() != QStringLiteral("offscreen")) raise();  // nothing to stack there
   activateWindow();
 }
 
@@ -263,7 +265,7 @@ void WndWidget::DefaultKey(bool press, WPARAM vk) {
 
 void WndWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
-  if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  if (::GetFocus() != hwnd_ && !KeepLayerFocus(hwnd_, e->reason())) ::SetFocus(hwnd_);
 }
 
 void WndWidget::Mouse(QMouseEvent* e, UINT message) {
