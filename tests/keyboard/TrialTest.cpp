@@ -35,6 +35,7 @@
 namespace {
 
 using zelora::desktop::StandIn;
+using zelora::test::WaitFor;
 using zelora::test::html::LocalServer;
 
 // One step of a session. `keys`: key names as X knows them, with "ctrl+", "shift+" and "alt+" before a key to
@@ -100,15 +101,6 @@ std::string ReadAll(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
 }
 
 // The keyboard of the private X server, through XTest.

@@ -119,15 +119,6 @@ int PicturesIn(const std::string& folder) {
   return count;
 }
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 std::set<std::string> ChildNames(HWND window) {
   std::set<std::string> names;
   ::EnumChildWindows(

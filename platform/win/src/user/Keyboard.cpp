@@ -115,6 +115,17 @@ constexpr Generic kGenerics[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
                                  {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
                                  {VK_MENU, VK_LMENU, VK_RMENU}};
 
+// The station's key state (GetAsyncKeyState) for a key going down or up, its generic key (Shift, Ctrl, Alt)
+// following its sides.
+void MoveStationKey(BYTE vk, bool up) {
+  UserStation& st = UserStation::The();
+  st.SetAsyncKey(vk, !up);
+  for (auto& g : kGenerics) {
+    if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
+    if (vk == g.generic) st.SetAsyncKey(g.left, !up);
+  }
+}
+
 bool IsSysKey(BYTE vk, bool altDown, bool ctrlDown) { return (altDown && !ctrlDown) || vk == VK_F10; }
 
 void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
@@ -137,14 +148,7 @@ void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
   bool wasDown = false;
   if (vk != VK_PACKET) {
     wasDown = st.AsyncKeyDown(vk);
-    st.SetAsyncKey(vk, !up);
-    for (auto& g : kGenerics) {
-      if (vk == g.left || vk == g.right) {
-        st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
-      } else if (vk == g.generic) {
-        st.SetAsyncKey(g.left, !up);
-      }
-    }
+    MoveStationKey(vk, up);
   }
   const bool alt = st.AsyncKeyDown(VK_MENU);
   const bool ctrl = st.AsyncKeyDown(VK_CONTROL);
@@ -215,14 +219,7 @@ bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam) {
   }
   const BYTE vk = static_cast<BYTE>(virtualKey);
   const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
-  if (vk != VK_PACKET) {
-    UserStation& st = UserStation::The();
-    st.SetAsyncKey(vk, !up);
-    for (auto& g : kGenerics) {
-      if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
-      if (vk == g.generic) st.SetAsyncKey(g.left, !up);
-    }
-  }
+  if (vk != VK_PACKET) MoveStationKey(vk, up);
   InputItem in;
   in.msg = MSG{nullptr, message, vk, lParam, TickNow32(), {}};
   in.vk = vk;
@@ -236,12 +233,7 @@ bool QueueKeyState(WPARAM virtualKey, bool up) {
     return false;
   }
   const BYTE vk = static_cast<BYTE>(virtualKey);
-  UserStation& st = UserStation::The();
-  st.SetAsyncKey(vk, !up);
-  for (auto& g : kGenerics) {
-    if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
-    if (vk == g.generic) st.SetAsyncKey(g.left, !up);
-  }
+  MoveStationKey(vk, up);
   InputItem in;
   in.vk = vk;
   in.up = up;
