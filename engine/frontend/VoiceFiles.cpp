@@ -23,7 +23,7 @@ struct FilesHead {
 
 size_t Padded(size_t n) { return (n + 3) & ~size_t{3}; }
 
-uint32_t Get32(const uint8_t* p) {
+uint32_t FilesWord(const uint8_t* p) {
   uint32_t v;
   memcpy(&v, p, 4);
   return v;
@@ -89,9 +89,9 @@ bool CVoiceFiles::attach(CGlobalMem& image, const std::string& dataset) {
     const uint8_t* name = nullptr;
     const uint8_t* bytes = nullptr;
     if (!take(4, &word)) break;
-    const uint32_t nameLength = Get32(word);
+    const uint32_t nameLength = FilesWord(word);
     if (nameLength == 0 || !take(nameLength, &name) || !take(4, &word)) break;
-    const uint32_t size = Get32(word);
+    const uint32_t size = FilesWord(word);
     if (!take(size, &bytes)) break;
     found[std::string(reinterpret_cast<const char*>(name), nameLength)] = std::span<const uint8_t>(bytes, size);
     if (pos == h.size) {
