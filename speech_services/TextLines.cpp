@@ -15,9 +15,22 @@ bool ReadLine(FILE* file, int size, std::string* line, bool* terminated) {
   return true;
 }
 
+bool ReadWholeLine(FILE* file, std::string* line, bool* terminated) {
+  line->clear();
+  int c = getc(file);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    line->push_back(static_cast<char>(c));
+    c = getc(file);
+  }
+  if (terminated) *terminated = c == '\n';
+  if (!line->empty() && line->back() == '\r') line->pop_back();  // the CR of a CR LF line end
+  return true;
+}
+
 std::string_view NextField(std::string_view line, size_t* pos, bool* ended) {
   size_t start = *pos, i = start;
-  while (i < line.size() && line[i] != ',' && line[i] != '\r' && line[i] != '\n' && line[i] != '\0') {
+  while (i < line.size() && line[i] != ',' && line[i] != '\r' && line[i] != '\n') {
     bool lead = IsDBCSLeadByte(static_cast<BYTE>(line[i])) && i + 1 < line.size() && line[i + 1] != '\0';
     i += lead ? 2 : 1;
   }

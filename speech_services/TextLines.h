@@ -1,5 +1,5 @@
-// Reading the system's small text tables: lines of at most a given length, and fields cut at a comma, a
-// carriage return, a line feed or the end, scanning multibyte-aware.
+// Reading the system's small text tables: lines of at most a given length or of any length, and fields cut at
+// a comma, a carriage return, a line feed or the end, scanning multibyte-aware.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +14,9 @@ namespace zelora::speech {
 // The next line of a file without its line end, as fgets with a buffer of `size` bytes reads it (a longer
 // line comes in pieces); false at the end of the file. *terminated tells whether a line end followed.
 bool ReadLine(FILE* file, int size, std::string* line, bool* terminated = nullptr);
+// The next line whatever its length, every byte kept (a NUL too) but its line end (LF or CR LF); false at the
+// end of the file. *terminated tells whether a line end followed.
+bool ReadWholeLine(FILE* file, std::string* line, bool* terminated = nullptr);
 
 // The field that starts at `pos`: up to a comma (consumed, so *pos moves past it), a CR, an LF or the end.
 // *ended is set when the field was not closed by a comma.

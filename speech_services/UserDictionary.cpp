@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "speech_services/StaleTemporaries.h"
 #include "speech_services/TextLines.h"
 #include "win/files.h"
 #include "win/memory.h"
@@ -81,7 +82,7 @@ int CUserDictionary::Load() {
   if (!file) return -1;
   std::string line;
   bool terminated = false;
-  while (zelora::speech::ReadLine(file, 1024, &line, &terminated)) {
+  while (zelora::speech::ReadWholeLine(file, &line, &terminated)) {
     if (line.empty()) continue;
     size_t pos = 0;
     bool ended = false;
@@ -115,6 +116,7 @@ int CUserDictionary::Save() {
     DeleteFileA(temporary.c_str());
     return -1;
   }
+  zelora::speech::SweepStaleTemporaries(path_);
   if (int32_t* stamps = SharedStamps()) seenStamp_ = __atomic_add_fetch(&stamps[stampRow_], 1, __ATOMIC_SEQ_CST);
   return count;
 }

@@ -8,8 +8,11 @@
 // - Languages whose rows share a file share the stamp of the file's first row; a LANGID outside the table
 //   gets the file "spchdict_<its 4 hex digits>.tbl" (all of them share the last stamp).
 // - A save raises the stamp by an atomic add in the block.
-// - The reading runs to the line end (a reading may hold commas); blank lines are skipped.
-// - A file is written to a temporary beside it and renamed over it, so a failed save keeps the old file.
+// - The reading runs to the line end (a reading may hold commas); blank lines are skipped. Lines are read
+//   whole, whatever their length, and every byte of them is kept (a NUL too), so that a save writes back
+//   what was read.
+// - A file is written to a temporary beside it and renamed over it, so a failed save keeps the old file; a
+//   successful save removes the temporaries that saves of processes which no longer run left beside it.
 #pragma once
 
 #include <string>

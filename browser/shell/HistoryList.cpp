@@ -1,58 +1,40 @@
 #include "browser/shell/HistoryList.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "speech_services/ResourceStrings.h"
+#include "speech_services/StaleTemporaries.h"
+#include "speech_services/TextLines.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/station.h"
 
 namespace {
 
-// The next line of the file without its line end; false at the end of the file.
-bool NextHistoryLine(FILE* file, std::string* line) {
-  line->clear();
-  int c = getc(file);
-  if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
-    line->push_back(static_cast<char>(c));
-    c = getc(file);
+int TimeField(const std::string& text, size_t pos, size_t length) {
+  return static_cast<int>(strtol(text.substr(pos, length).c_str(), nullptr, 10));
+}
+
+// Whether a time line reads "YYYY MM DD HH MM" (what may follow is not looked at).
+bool IsTimeLine(const std::string& line) {
+  if (line.size() < 16) return false;
+  for (size_t i = 0; i < 16; ++i) {
+    const bool blank = i == 4 || i == 7 || i == 10 || i == 13;
+    if (blank ? line[i] != ' ' : !isdigit(static_cast<unsigned char>(line[i]))) return false;
   }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
 }
 
-// Removes what saves of processes that no longer run left beside `path` ("<name>.<pid>.tmp").
-void SweepTemporaries(const std::string& path) {
-  const std::string real = zelora::win::MapPath(path, zelora::win::PathUse::kRead);
-  const size_t slash = real.find_last_of('/');
-  if (real.empty() || slash == std::string::npos) return;
-  const std::string folder = real.substr(0, slash);
-  const std::string prefix = real.substr(slash + 1) + ".";
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - 4, 4, ".tmp") != 0) {
-      continue;
-    }
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) unlink((folder + "/" + name).c_str());
-  }
-  closedir(dir);
-}
-
-int TimeField(const std::string& text, size_t pos, size_t length) {
-  return static_cast<int>(strtol(text.substr(pos, length).c_str(), nullptr, 10));
+// A visit count: a positive decimal number; 0 when the line is none.
+int VisitCount(const std::string& line) {
+  if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return atoi(line.c_str());
 }
 
 }  // namespace
@@ -106,25 +88,35 @@ void CHistoryList::Erase(int index) {
 int CHistoryList::Load(int maxDays, time_t now) {
   if (path_.empty()) return 0;
   FILE* file = zelora::win::OpenFile(path_.c_str(), "rb");
-  if (!file) return 0;
+  if (!file) {
+    // Something is there that could not be opened: it is left alone.
+    struct stat st;
+    const std::string real = zelora::win::MapPath(path_, zelora::win::PathUse::kRead);
+    unreadable_ = lstat(path_.c_str(), &st) == 0 || (!real.empty() && lstat(real.c_str(), &st) == 0);
+    return 0;
+  }
   int added = 0;
-  std::string title, when, address, count;
-  while (NextHistoryLine(file, &title)) {
-    if (!NextHistoryLine(file, &when) || when.size() < 16) break;
+  std::string lines[4];  // title, time, address, visit count
+  for (;;) {
+    int got = 0;
+    while (got < 4 && zelora::speech::ReadWholeLine(file, &lines[got])) ++got;
+    if (got == 0) break;
+    const int visits = got == 4 ? VisitCount(lines[3]) : 0;
+    if (got < 4 || !IsTimeLine(lines[1]) || visits == 0) {
+      unread_.insert(unread_.end(), lines, lines + got);  // kept as it was for the next save
+      if (got < 4) break;
+      continue;
+    }
     struct tm local {};
-    local.tm_year = TimeField(when, 0, 4) - 1900;
-    local.tm_mon = TimeField(when, 5, 2) - 1;
-    local.tm_mday = TimeField(when, 8, 2);
-    local.tm_hour = TimeField(when, 11, 2);
-    local.tm_min = TimeField(when, 14, 2);
+    local.tm_year = TimeField(lines[1], 0, 4) - 1900;
+    local.tm_mon = TimeField(lines[1], 5, 2) - 1;
+    local.tm_mday = TimeField(lines[1], 8, 2);
+    local.tm_hour = TimeField(lines[1], 11, 2);
+    local.tm_min = TimeField(lines[1], 14, 2);
     local.tm_isdst = -1;
     const time_t time = mktime(&local);
-    if (!NextHistoryLine(file, &address)) break;
-    if (!NextHistoryLine(file, &count)) break;
-    const int visits = atoi(count.c_str());
-    if (visits == 0) break;
     if (time != static_cast<time_t>(-1) && (now - time) / 86400 < maxDays) {
-      entries_.push_back(CHistoryEntry{CString(title), CString(address), time, visits});
+      entries_.push_back(CHistoryEntry{CString(lines[0]), CString(lines[2]), time, visits});
       ++added;
     }
   }
@@ -133,7 +125,7 @@ int CHistoryList::Load(int maxDays, time_t now) {
 }
 
 bool CHistoryList::Save() const {
-  if (path_.empty()) return false;
+  if (path_.empty() || unreadable_) return false;
   const size_t slash = path_.find_last_of("/\\");
   if (slash != std::string::npos) {
     const std::string folder = path_.substr(0, slash);  // the user's folder, in the data folder
@@ -150,6 +142,10 @@ bool CHistoryList::Save() const {
                              std::to_string(e.visits) + "\r\n";
     ok = ok && fwrite(text.data(), 1, text.size(), file) == text.size();
   }
+  for (const std::string& line : unread_) {
+    const std::string text = line + "\r\n";
+    ok = ok && fwrite(text.data(), 1, text.size(), file) == text.size();
+  }
   ok = (fflush(file) == 0) && ok;
   ok = (fsync(fileno(file)) == 0) && ok;
   ok = (fclose(file) == 0) && ok;
@@ -157,6 +153,6 @@ bool CHistoryList::Save() const {
     DeleteFileA(temporary.c_str());
     return false;
   }
-  SweepTemporaries(path_);
+  zelora::speech::SweepStaleTemporaries(path_);
   return true;
 }

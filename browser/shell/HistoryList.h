@@ -10,6 +10,11 @@
 //   removes the temporary files that processes which no longer run left beside it.
 // - A login name that could name another folder ("", ".", "..", or one holding '/' or '\') is taken as
 //   "zeluser".
+// - An entry that cannot be read (a time line that is not "YYYY MM DD HH MM", a visit count that is not a
+//   positive number, or the lines of an entry cut short at the end of the file) is skipped, and reading goes
+//   on; its lines are kept as they were and written back after the entries at every save, so that no save
+//   loses what was not read. A file that exists but cannot be opened is never saved over. Clearing the list
+//   drops those lines too.
 #pragma once
 
 #include <string>
@@ -42,17 +47,26 @@ class CHistoryList {
   int Find(const CString& address) const;
   void Insert(int index, const CHistoryEntry& entry);
   void Erase(int index);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    unread_.clear();
+    unreadable_ = false;
+  }
 
   // Reads the file, appending its entries that are fewer than `maxDays` whole days older than `now`;
-  // reading ends at the end of the file or at the first malformed entry. Returns the number appended.
+  // entries that cannot be read are kept aside (see above). Returns the number appended.
   int Load(int maxDays, time_t now);
-  // Writes every entry; false (the old file kept) when the file cannot be written.
+  // Writes every entry, then the lines that could not be read; false (the old file kept) when the file
+  // cannot be written, or when it could not be read.
   bool Save() const;
+  // The lines of the file that could not be read as entries, kept for the next save.
+  const std::vector<std::string>& UnreadLines() const { return unread_; }
 
  private:
   std::string path_;
   std::vector<CHistoryEntry> entries_;
+  std::vector<std::string> unread_;
+  bool unreadable_ = false;  // the file is there but could not be opened
 };
 
 ZELORA_API_END

@@ -179,7 +179,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // A change of the system's settings reaches the views too (the page is drawn with the user's colours).
   LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
 
-  // IReaderFrame (the calls of Parts not split out below).
+  // IReaderFrame (the calls not split out below).
   void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void GetWindowRect(RECT* rect) override;
   void GetWindowRect(LPRECT rect) const { CWnd::GetWindowRect(rect); }

@@ -2,15 +2,19 @@
 // document template that makes the first frame.
 #include "browser/shell/ZelApp.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "browser/shell/FileTypeGuard.h"
 #include "browser/shell/GraphicsView.h"
 #include "browser/shell/MainFrame.h"
 #include "browser/shell/ZelDoc.h"
+#include "res/resources.h"
 #include "win/module.h"
 #include "win/process.h"
 #include "win/registry.h"
+#include "win/station.h"
 
 IMPLEMENT_DYNAMIC(CZelApp, CWinApp)
 
@@ -84,8 +88,28 @@ bool CZelApp::WriteHandOff(const CString& address) {
   return written == ERROR_SUCCESS;
 }
 
+std::string CZelApp::DamagedSettingsStore() {
+  HKEY key = nullptr;
+  const LONG error = RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key);
+  if (error == ERROR_SUCCESS) RegCloseKey(key);
+  if (error != ERROR_BADDB && error != ERROR_REGISTRY_CORRUPT) return "";
+  return zelora::station::StationDir() + "/registry.db";
+}
+
 BOOL CZelApp::InitInstance() {
   CMainFrame::RegisterMessages();
+
+  // Settings that cannot be read are never run on (nor written over): the user hears which file it is.
+  if (const std::string store = DamagedSettingsStore(); !store.empty()) {
+    char format[512] = {};
+    ::LoadStringA(reinterpret_cast<HINSTANCE>(::GetModuleHandleA(nullptr)), kIdsStoreDamaged, format, sizeof format);
+    CString text;
+    text.Format(format, store.c_str());
+    std::fprintf(stderr, "zel: %s\n", text.GetString());
+    m_outcome = Outcome::kStoreDamaged;
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
 
   bool handOff = false;
   const CString address = HandOffAddress(m_strCmdLine, ProgramPathLength(m_strCmdLine), &handOff);

@@ -27,8 +27,11 @@ class CZelApp : public CWinApp {
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnAppAbout();
 
+  // The program's own text said when the settings store (the registry) cannot be read, with %s its file.
+  static constexpr UINT kIdsStoreDamaged = 57345;
+
   // What start-up decided (tests read it).
-  enum class Outcome { kNone, kHandedOff, kFirstInstance };
+  enum class Outcome { kNone, kHandedOff, kFirstInstance, kStoreDamaged };
   Outcome LastOutcome() const { return m_outcome; }
 
   // The parts of the hand-off. The address a command line hands over: with L its length and P the position
@@ -41,6 +44,8 @@ class CZelApp : public CWinApp {
   static HWND FindRunningBrowser();
   // Writes "LoadUrl" as 200 bytes (cut, or padded with NULs); false when it could not be written.
   static bool WriteHandOff(const CString& address);
+  // The file of the settings store when it is damaged or not a settings store at all, else "".
+  static std::string DamagedSettingsStore();
 
  protected:
   DECLARE_MESSAGE_MAP()

@@ -187,7 +187,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   if (imageInMemory_ && gmem_->getOFFLImageReadOnlyMemory(header.image, header.imageSize, header.imageVersion) != 0) {
     return fail("Failed to read ReadOnlyMemory stuff from OFFLImage file.");
   }
-  // 10, 11: the voice-database Parts take their bases from the image (globalMem().base()).
+  // 10, 11: the voice database's tables take their bases from the image (globalMem().base()).
   // 12
   if (getSynthInfoInt("UseFastLoad", 1) != 0 && gmem_->isImageLoaded() && imageVersion != kImageVersion) {
     VLOG_ERROR(kTtsInit, "Fastload image version %f doesn't match with the fastload build engine version %f",

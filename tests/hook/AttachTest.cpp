@@ -8,6 +8,7 @@
 #include "DllInstance.h"
 #include "Hook.h"
 #include "SharedSection.h"
+#include "Speech.h"
 #include "testsupport/Support.h"
 #include "win/sync.h"
 
@@ -111,6 +112,35 @@ TEST_F(AttachTest, SlotsRunOutAndDeadOwnersFreeTheirs) {
   EXPECT_EQ(Record().nQueueSlot[40], 0);
   EXPECT_EQ(Section().nZEL, 0);
   EXPECT_STREQ(Record().szModuleSlot[40], "brisel");
+}
+
+// Any process of the station may write the block: bytes of no meaning in every field are not trusted. A window
+// of no live reader lets no other process keep the library; the reading program still attaches, takes a slot
+// of a process that is gone and writes its title whole, and speaks to no window named there.
+TEST_F(AttachTest, GarbageInTheBlockIsNotTrusted) {
+  std::uint32_t state = 0x2545F491u;
+  auto* bytes = reinterpret_cast<unsigned char*>(&Section());
+  for (std::size_t i = 0; i < sizeof(TovHookSection); ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    bytes[i] = static_cast<unsigned char>(state | 1);  // no NUL anywhere, so no text ends by itself
+  }
+  Record().hwndReader |= 0x40000000u;  // not a window this process made
+  EXPECT_FALSE(Attach(u"/usr/bin/notepad"));
+  EXPECT_EQ(CSharedSection::The().LiveReader(), nullptr);
+  EXPECT_EQ(CDllInstance::The().GetSlot(), 0);
+
+  ASSERT_TRUE(Attach(u"/opt/zelora/tests/brisel"));
+  const int slot = CDllInstance::The().GetSlot();
+  ASSERT_GT(slot, 0);
+  ASSERT_LT(slot, TovSharedRecord::kSlots);
+  EXPECT_EQ(Record().pidSlot[slot], static_cast<std::uint32_t>(getpid()));
+  EXPECT_STREQ(Record().szModuleSlot[slot], "brisel");
+  CDllInstance::The().GetSpeech().Speak(CWideString(u"to no one"), TEXT_AS_IS, false, false, nullptr);
+  EXPECT_EQ(std::memchr(Record().szText, '\0', sizeof Record().szText), nullptr);  // nothing was written
+  DetachProcess(false);
+  EXPECT_EQ(Record().pidSlot[slot], 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // their browser objects, the page window, the members of IWebBrowser2, and loads that fail.
 #include <poll.h>
 
+#include <fstream>
+
 #include "BrowserTestSupport.h"
 #include "win/registry.h"
 
@@ -270,6 +272,21 @@ TEST(BrowserTest, APageThatFramesItselfStopsThere) {
   EXPECT_EQ(Location(inner.Get()), u"about:blank");
   EXPECT_EQ(log.Count(DISPID_BEFORENAVIGATE2), 1);
   EXPECT_EQ(log.Count(DISPID_DOCUMENTCOMPLETE), 1);
+}
+
+// However many frames a page holds, at most 128 are made for it.
+TEST(BrowserTest, APageGetsAtMostAHundredAndTwentyEightFrames) {
+  const std::string page = zelora::test::TempDir("frames") + "/many.html";
+  std::string markup = "<title>Many</title>";
+  for (int i = 0; i < 300; ++i) markup += "<iframe></iframe>";
+  std::ofstream(page) << markup;
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), u"file://" + std::u16string(page.begin(), page.end())));
+  ComPtr<IHTMLFramesCollection2> frames;
+  ASSERT_EQ(Doc(b.Get())->get_frames(frames.Out()), S_OK);
+  LONG count = 0;
+  ASSERT_EQ(frames->get_length(&count), S_OK);
+  EXPECT_EQ(count, 128);
 }
 
 TEST(BrowserTest, PageWindowIsAServerWindowAndDeliversLoadsThroughTheMessageLoop) {

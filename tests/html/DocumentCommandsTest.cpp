@@ -189,7 +189,9 @@ TEST_F(DocumentCommandsTest, ContentNotShownIsOfferedToTheDesktopProgram) {
     const char* file;  // offered under this name; null: shown in place
   } cases[] = {
       {"/typed/report.pdf?application/pdf", true, "report.pdf"},
+      {"/typed/report.pdf?application/pdf", true, "report-2.pdf"},  // the earlier one is kept
       {"/typed/a%20b%2F..%2Fc.zip?application/zip", true, "a_b_.._c.zip"},  // nothing but the name
+      {"/typed/nul%00.pdf?application/pdf", true, "nul_.pdf"},
       {"/typed/.hidden?audio/mpeg", true, "hidden"},
       {"/typed/declined.pdf?application/pdf", false, "declined.pdf"},
       {"/typed/page.zelx?text/html", true, "page.zelx"},  // registered as not in place
@@ -222,6 +224,7 @@ TEST_F(DocumentCommandsTest, ContentNotShownIsOfferedToTheDesktopProgram) {
     }
     EXPECT_EQ(ReadAll(path), std::string("content of ") + std::string(c.path + 7, strchr(c.path, '?')));
     EXPECT_EQ(ModeOf(path), 0600u);
+    if (std::string(c.file) == "report.pdf") std::ofstream(path) << "the earlier download";
     ++opens;
     // The desktop's program is started with the file (wait generously: it is a process of its own).
     std::string seen;
@@ -231,6 +234,8 @@ TEST_F(DocumentCommandsTest, ContentNotShownIsOfferedToTheDesktopProgram) {
     }
     EXPECT_NE(seen.find(path + "\n"), std::string::npos);
   }
+
+  EXPECT_EQ(ReadAll(downloads + "report.pdf"), "the earlier download");
 
   // A frame of a page never asks: its content is simply not shown.
   const std::string page = zelora::test::TempDir("pages") + "/framed.html";

@@ -60,13 +60,13 @@ std::string Page(const std::string& title, const std::string& body) {
 
 }  // namespace
 
-LocalServer::LocalServer() {
+LocalServer::LocalServer(const char* address) : address_(address) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (inet_pton(AF_INET, address, &addr.sin_addr) != 1) ADD_FAILURE() << "not an address: " << address;
   addr.sin_port = 0;
   if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 64) != 0) {
     ADD_FAILURE() << "the test server cannot listen";
@@ -103,8 +103,23 @@ LocalServer::~LocalServer() {
 }
 
 std::u16string LocalServer::Url(const std::string& path) const {
-  std::string s = "http://127.0.0.1:" + std::to_string(port_) + path;
+  std::string s = "http://" + address_ + ":" + std::to_string(port_) + path;
   return std::u16string(s.begin(), s.end());
+}
+
+std::u16string LocalServer::PageUrl(const std::string& markup) const {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string query;
+  for (unsigned char c : markup) {
+    if (isalnum(c) || c == '-' || c == '_' || c == '.') {
+      query.push_back(static_cast<char>(c));
+    } else {
+      query += '%';
+      query += kHex[c >> 4];
+      query += kHex[c & 15];
+    }
+  }
+  return Url("/page?" + query);
 }
 
 std::vector<LocalServer::Request> LocalServer::Requests() const {
@@ -216,6 +231,23 @@ void LocalServer::Serve(int fd) {
       answer = Response(200, "text/html", Page("Cookie set", "set"), "Set-Cookie: session=abc; Path=/\r\n");
     } else if (p == "/cookie/show") {
       answer = Response(200, "text/html", Page(req.headers.count("cookie") ? req.headers["cookie"] : "none", ""));
+    } else if (p == "/headers") {
+      // "/headers?<n>": a small page after a header line of n KiB.
+      answer = Response(200, "text/html", Page("Headers", "after the header"),
+                        "X-Filler: " + std::string(static_cast<size_t>(std::atoi(req.query.c_str())) * 1024, 'h') +
+                            "\r\n");
+    } else if (p == "/page") {
+      std::string markup;
+      for (size_t i = 0; i < req.query.size(); ++i) {
+        if (req.query[i] == '%' && i + 2 < req.query.size() && isxdigit(static_cast<unsigned char>(req.query[i + 1])) &&
+            isxdigit(static_cast<unsigned char>(req.query[i + 2]))) {
+          markup.push_back(static_cast<char>(std::stoi(req.query.substr(i + 1, 2), nullptr, 16)));
+          i += 2;
+        } else {
+          markup.push_back(req.query[i]);
+        }
+      }
+      answer = Response(200, "text/html; charset=utf-8", markup);
     } else if (p.rfind("/typed/", 0) == 0) {
       // "/typed/<name>?<content type>": the bytes "content of <name>" sent as that type.
       answer = Response(200, req.query, "content of " + p.substr(7));

@@ -1,5 +1,6 @@
-// A small HTTP server for the browser control's tests, on 127.0.0.1 at a free port. It serves the fixture
-// pages of tests/fixtures/html/browser and a few made-up answers, and records every request it receives.
+// A small HTTP server for the browser control's tests, on 127.0.0.1 (or another loopback address, for a
+// second origin) at a free port. It serves the fixture pages of tests/fixtures/html/browser and a few made-up
+// answers, and records every request it receives.
 //
 //   /fixtures/<name>     the fixture file (text/html without a charset, text/css or text/plain by its extension)
 //   /redirect?to=<path>  302 to the path
@@ -11,6 +12,8 @@
 //   /echo                a page titled "Echo" that shows the request's method, query and body
 //   /cookie/set          sets the cookie "session=abc" and shows a page titled "Cookie set"
 //   /cookie/show         a page whose title is the Cookie header received
+//   /page?<markup>       the percent-encoded markup of the query, as text/html in UTF-8
+//   /headers?<n>         a page titled "Headers" after a header line of n KiB
 #pragma once
 
 #include <atomic>
@@ -33,14 +36,16 @@ class LocalServer {
     std::string body;
   };
 
-  LocalServer();
+  explicit LocalServer(const char* address = "127.0.0.1");
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 
   int Port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by the path.
+  // "http://<address>:<port>" followed by the path.
   std::u16string Url(const std::string& path) const;
+  // The address of a page of the given markup (/page).
+  std::u16string PageUrl(const std::string& markup) const;
   std::vector<Request> Requests() const;
   // The requests received for a path (without query), in order.
   std::vector<Request> RequestsFor(const std::string& path) const;
@@ -49,6 +54,7 @@ class LocalServer {
   void Accept();
   void Serve(int fd);
 
+  std::string address_;
   int listener_ = -1;
   int port_ = 0;
   int stopPipe_[2] = {-1, -1};

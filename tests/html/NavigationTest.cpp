@@ -4,6 +4,7 @@
 
 #include "BrowserTestSupport.h"
 #include "LocalServer.h"
+#include "win/text.h"
 
 using namespace zelora::test::html;
 
@@ -310,6 +311,9 @@ TEST_F(NavigationTest, FailedLoadsEndCleanly) {
       {"/loop", INET_E_REDIRECT_FAILED, u"Cannot find server"},
       {"/big", INET_E_DOWNLOAD_FAILURE, u"No page to load"},
       {"/hang", INET_E_CONNECTION_TIMEOUT, u"Cannot find server"},
+      // A server never sends the browser to a local file, nor makes it hold a header line of 2 MiB.
+      {"/redirect?to=file:///etc/hostname", INET_E_UNKNOWN_PROTOCOL, u"Invalid syntax error"},
+      {"/headers?2048", INET_E_DOWNLOAD_FAILURE, u"No page to load"},
   };
   ComPtr<IWebBrowser2> b = NewBrowser(options);
   EventLog log(b.Get());
@@ -364,14 +368,46 @@ TEST_F(NavigationTest, APageCannotOpenLocalFiles) {
   ComPtr<IHTMLElement> body = Body(Doc(b.Get()).Get());
   ASSERT_EQ(body->insertAdjacentHTML(ComBstr(u"beforeEnd"),
                                      ComBstr(u"<a id=local href='file:///etc/hostname'>x</a>"
-                                             u"<iframe id=f src='file:///etc/hostname'></iframe>")),
+                                             u"<iframe id=f src='file:///etc/hostname'></iframe>"
+                                             u"<form action='file:///etc/hostname'><input type=submit id=send></form>")),
             S_OK);
   ElementIn(b.Get(), u"local")->click();
+  ElementIn(b.Get(), u"send")->click();
+  ComVariant result;
+  EXPECT_EQ(WindowOf(Doc(b.Get()).Get())->execScript(ComBstr(u"location = 'file:///etc/hostname'"),
+                                                     ComBstr(u"JavaScript"), result.Out()),
+            S_OK);
+  Wait(b.Get());
   EXPECT_TRUE(log.events.empty());
   // A remote page loads no local file into a frame either.
   ASSERT_TRUE(Go(b.Get(), Fixture("localframe.html")));
   EXPECT_EQ(Location(FrameOf(Doc(b.Get()).Get(), u"f").Get()), u"about:blank");
   EXPECT_EQ(log.Count(DISPID_BEFORENAVIGATE2), 1);
+}
+
+// A page cannot keep its user: what its onunload asks for is ignored, and its script does not replace a load
+// the user asked for, so the user's page shows.
+TEST_F(NavigationTest, APageCannotHoldItsUserBack) {
+  const std::string away = "location.href='" + Narrow(At("/echo")) + "'";
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>a</title><body onunload=\"" + away + "\">")));
+  ASSERT_TRUE(Go(b.Get(), Fixture("main.html")));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+
+  ASSERT_TRUE(Go(b.Get(), server.PageUrl("<title>b</title>")));
+  ComPtr<IHTMLWindow2> window = WindowOf(Doc(b.Get()).Get());
+  ASSERT_EQ(Start(b.Get(), Fixture("main.html")), S_OK);
+  ComVariant result;
+  EXPECT_EQ(window->execScript(ComBstr(zelora::win::Utf8ToWide(away)), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Main");
+  EXPECT_TRUE(server.RequestsFor("/echo").empty());
+
+  // With no load of the user's under way, the page's script navigates.
+  window = WindowOf(Doc(b.Get()).Get());
+  EXPECT_EQ(window->execScript(ComBstr(zelora::win::Utf8ToWide(away)), ComBstr(u"JavaScript"), result.Out()), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"Echo");
 }
 
 }  // namespace

@@ -147,7 +147,10 @@ TEST_F(ScriptTest, ASelectsChangeHandlerIsAFunctionObjectAndRunsOnceByName) {
 TEST_F(ScriptTest, RunawayAndHostileScriptsEndAndTheNextOneRuns) {
   zelora::html::BrowserOptions options = TestOptions();
   options.scriptHeapBytes = 8u * 1024 * 1024;
-  Open(options);
+  // The errors are the engine's own, whatever the machine's speed: their entries get time enough.
+  zelora::html::BrowserOptions patient = options;
+  patient.scriptEntryMs = 20000;
+  Open(patient);
   auto timed = [&](auto&& run) {
     auto start = std::chrono::steady_clock::now();
     run();
@@ -167,6 +170,7 @@ TEST_F(ScriptTest, RunawayAndHostileScriptsEndAndTheNextOneRuns) {
     EXPECT_NE(Last().code.find(e.message), std::u16string::npos) << Narrow(Last().code);
   }
   // Limits: an endless loop in a script and in a handler, a memory bomb; each ends, and the next script runs.
+  Open(options);
   auto loop = timed([&] { EXPECT_EQ(Exec(u"for (;;) {}"), E_FAIL); });
   EXPECT_LT(loop, std::chrono::milliseconds(2000));
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
@@ -194,6 +198,107 @@ TEST_F(ScriptTest, AnIntervalThatNeverEndsIsEndedEachTime) {
   zelora::win::user::SetClockForTesting(nullptr);
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   (void)id;
+}
+
+// One call of a string or regular-expression builtin on a large input stops at the deadline of its entry, and
+// an entry that returns after its deadline is counted as ended by the limit all the same.
+TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
+  const char16_t* calls[] = {u"s.replace(/a/g, 'c')", u"s.replace(/(a)/g, '$1b').length"};
+  for (const char16_t* call : calls) {
+    SCOPED_TRACE(Narrow(call));
+    Open();
+    // 8 Mi characters, made in entries of their own.
+    ASSERT_EQ(Exec(u"var s = 'a'; while (s.length < 65536) s += s;"), S_OK);
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(Exec(u"s += s"), S_OK) << Narrow(Last().code);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exec(call), E_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  }
+  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts.
+  Open();
+  ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 2097152) m += m;"), S_OK);
+  const size_t before = Count();
+  EXPECT_EQ(Exec(u"document.body.innerHTML = m; document.body.innerHTML = m;"), E_FAIL);
+  ASSERT_EQ(Count(), before + 1);
+  EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+  EXPECT_EQ(Last().code, u"execution timeout");
+}
+
+// A page's script has a share of the window thread's time: a page that keeps it busy from its timers loses
+// its timers (for a blind user a busy window means no speech and no keys), while a light one keeps them and a
+// page whose timers stopped still answers its user.
+TEST_F(ScriptTest, APageThatKeepsTheWindowBusyLosesItsTimers) {
+  const struct {
+    const char16_t* work;  // what each tick does
+    bool stopped;
+  } pages[] = {{u"", false}, {u"var t = new Date().getTime(); while (new Date().getTime() - t < 450) {}", true}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.stopped ? "busy" : "light");
+    Open();
+    zelora::win::user::SetClockForTesting(TestNow);
+    const std::u16string ticking = u"var ticks = 0; setInterval(function () { ++ticks; " + std::u16string(page.work) +
+                                   u" }, 10);";
+    ASSERT_EQ(Exec(ticking.c_str()), S_OK);
+    ASSERT_EQ(Exec(u"var light = 0; setInterval(function () { ++light; }, 100);"), S_OK);
+    for (int i = 0; i < 20; ++i) {
+      gNow += 100;
+      Pump();
+    }
+    zelora::win::user::SetClockForTesting(nullptr);
+    ASSERT_EQ(Exec(u"alert(ticks + ' ' + light)"), S_OK);
+    const std::u16string counts = Last().code;
+    if (page.stopped) {
+      const int ticks = std::stoi(Narrow(counts));
+      EXPECT_GE(ticks, 5);
+      EXPECT_LE(ticks, 9);
+      size_t stops = 0;
+      for (const ScriptRecord& r : Records()) stops += r.kind == ScriptRecord::Kind::kLimit;
+      EXPECT_EQ(stops, 1u);
+      LONG id = 0;
+      EXPECT_EQ(window->setInterval(ComBstr(u"ticks = -1"), 10, nullptr, &id), E_FAIL);
+      ElementIn(b.Get(), u"b")->click();
+      EXPECT_EQ(Get(ElementIn(b.Get(), u"out").Get(), &IHTMLElement::get_innerText), u"clicked first,second");
+    } else {
+      EXPECT_EQ(counts, u"20 20");
+    }
+  }
+}
+
+// Nodes and text that script makes count against the memory budget of the page's documents: past it, the
+// page's script ends for good (a catch in the script does not go on), its timers stop, and the page stays.
+TEST_F(ScriptTest, WhatScriptMakesCountsAgainstThePagesMemory) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.maxPageDomBytes = 2u << 20;
+  const struct {
+    const char16_t* script;
+    bool timer;  // the script sets a timer that grows the page; else it grows the page in one go
+  } cases[] = {
+      {u"setInterval(function () { document.body.appendChild(document.body.cloneNode(true)); }, 10)", true},
+      {u"var m = '<b>x</b>'; for (;;) try { document.body.innerHTML = (m += m); } catch (e) {}", false},
+      {u"var t = 'text'; for (;;) try { document.getElementById('out').innerText = (t += t); } catch (e) {}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.script));
+    Open(options);
+    zelora::win::user::SetClockForTesting(TestNow);
+    EXPECT_EQ(Exec(c.script), c.timer ? S_OK : E_FAIL);
+    for (int i = 0; c.timer && i < 30; ++i) {
+      gNow += 10;
+      Pump();
+    }
+    zelora::win::user::SetClockForTesting(nullptr);
+    EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+    EXPECT_NE(Last().code.find(u"memory"), std::u16string::npos) << Narrow(Last().code);
+    EXPECT_EQ(Exec(u"alert('still')"), E_FAIL);
+    // What the page holds stays within twice its budget.
+    ComPtr<IHTMLElementCollection> all;
+    ASSERT_EQ(doc->get_all(all.Out()), S_OK);
+    LONG elements = 0;
+    all->get_length(&elements);
+    EXPECT_LT(elements, 150000);
+    EXPECT_LT(Get(Body(doc.Get()).Get(), &IHTMLElement::get_innerText).size(), size_t{2} << 20);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A frame made from a bundle: window class and title, three nested splitters with their texts and four
 // views, the splitters' arithmetic and drawing, command routing, update-UI, pop-up menus, accelerators,
-// local-only private messages from another process, the end of Run, and a screenshot.
+// local-only private messages from another process, frames that cannot be made, the end of Run, and a
+// screenshot.
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -241,6 +242,40 @@ TEST_F(Frame, PrivatePointerMessageFromAnotherProcessIsDropped) {
   frame_->PostMessage(0x70C, 99, 0);  // from this process it is handled
   Pump();
   EXPECT_EQ(gLog.privateMessages, (std::vector<WPARAM>{99}));
+}
+
+// Frames whose making fails: one refuses its window's creation (its client cannot be made), one gets no
+// window at all. Each object goes exactly once (the first with its window, the second deleted by the
+// template), the template gives no frame and the document without views goes too.
+int gFailedFramesGone = 0;
+class RefusingFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(RefusingFrame)
+ public:
+  ~RefusingFrame() override { ++gFailedFramesGone; }
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override {
+    cs.lpszClass = AfxRegisterWndClass(0);
+    return CFrameWnd::PreCreateWindow(cs);
+  }
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(RefusingFrame, CFrameWnd)
+class WindowlessFrame : public RefusingFrame {
+  DECLARE_DYNCREATE(WindowlessFrame)
+ public:
+  BOOL PreCreateWindow(CREATESTRUCT&) override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(WindowlessFrame, RefusingFrame)
+
+TEST_F(Frame, AFrameThatCannotBeMadeGoesOnce) {
+  for (const CRuntimeClass* frameClass : {RUNTIME_CLASS(RefusingFrame), RUNTIME_CLASS(WindowlessFrame)}) {
+    SCOPED_TRACE(frameClass->m_lpszClassName);
+    gFailedFramesGone = 0;
+    CSingleDocTemplate failing(136, RUNTIME_CLASS(TestDoc), frameClass, RUNTIME_CLASS(CView));
+    EXPECT_EQ(failing.OpenDocumentFile(nullptr, TRUE), nullptr);
+    Pump();
+    EXPECT_EQ(gFailedFramesGone, 1);
+  }
+  EXPECT_TRUE(IsWindow(frame_->m_hWnd));
 }
 
 TEST_F(Frame, DestroyingTheMainOfTwoFramesEndsRun) {

@@ -212,39 +212,64 @@ TEST_F(HistoryTest, VisitsAreSavedAtOnceAsFourCleanLinesAndComeBackAtTheNextStar
   EXPECT_EQ(view_->GetVisitCount("http://a.example/"), 2);
 }
 
-TEST_F(HistoryTest, LoadingDropsOldEntriesAndStopsAtTheFirstBadOne) {
+TEST_F(HistoryTest, LoadingDropsOldEntriesAndSkipsBadOnesWithoutLosingThem) {
   const int days = settings_.GetInt(1);
   ASSERT_EQ(days, 25);
+  const std::string bad = Entry("Counted nothing", kNow, "http://zero/", "x");  // skipped, and kept
   WriteAll(path_, Entry("Fresh", kNow - 3600, "http://fresh/", "3") +
                       Entry("Too old", kNow - days * 86400, "http://old/", "1") +          // exactly INT 1 days
-                      Entry("Just in time", kNow - (days - 1) * 86400 - 3600, "http://in/", "1") +
-                      Entry("Counted nothing", kNow, "http://zero/", "0") +                // ends reading
-                      Entry("Never read", kNow, "http://after/", "1"));
+                      Entry("Just in time", kNow - (days - 1) * 86400 - 3600, "http://in/", "1") + bad +
+                      Entry("Read after it", kNow, "http://after/", "1"));
   Open();
-  ASSERT_EQ(Rows(), 2);
+  ASSERT_EQ(Rows(), 3);
   EXPECT_EQ(Row(0), "Fresh");
   EXPECT_EQ(Row(1), "Just in time");
+  EXPECT_EQ(Row(2), "Read after it");
   EXPECT_EQ(view_->GetVisitCount("http://fresh/"), 3);
   view_->Add("New", "http://new/");
   EXPECT_EQ(ReadAll(path_), Entry("New", kNow, "http://new/", "1") + Entry("Fresh", kNow - 3600, "http://fresh/", "3") +
-                                Entry("Just in time", kNow - (days - 1) * 86400 - 3600, "http://in/", "1"));
+                                Entry("Just in time", kNow - (days - 1) * 86400 - 3600, "http://in/", "1") +
+                                Entry("Read after it", kNow, "http://after/", "1") + bad);
   Close();
 
-  // Malformed files: a short time line, a missing count line, no file at all.
-  const std::pair<std::string, int> files[] = {
-      {"Title\r\n2025 12\r\nhttp://x/\r\n1\r\n", 0},
-      {Entry("One", kNow, "http://one/", "1") + "Two\r\n" + CHistoryList::FileTime(kNow) + "\r\nhttp://two/\r\n", 1},
-      {Entry("Not a number", kNow, "http://nan/", "many"), 0},
+  // Malformed files (a short time line, a cut-off last entry, counts that are no number): what is read shows,
+  // and the next save keeps the rest as it was.
+  const std::string cut = "Two\r\n" + CHistoryList::FileTime(kNow) + "\r\nhttp://two/\r\n";
+  const struct {
+    std::string text;
+    int rows;
+    std::string kept;
+  } files[] = {
+      {"Title\r\n2025 12\r\nhttp://x/\r\n1\r\n", 0, "Title\r\n2025 12\r\nhttp://x/\r\n1\r\n"},
+      {Entry("One", kNow, "http://one/", "1") + cut, 1, cut},
+      {Entry("Not a number", kNow, "http://nan/", "many") + Entry("Zero", kNow, "http://0/", "0"), 0,
+       Entry("Not a number", kNow, "http://nan/", "many") + Entry("Zero", kNow, "http://0/", "0")},
   };
-  for (const auto& [text, rows] : files) {
-    WriteAll(path_, text);
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.text);
+    WriteAll(path_, f.text);
     Open();
-    EXPECT_EQ(Rows(), rows) << text;
+    EXPECT_EQ(Rows(), f.rows);
+    view_->Add("Visited", "http://visited/");
+    const std::string saved = ReadAll(path_);
+    EXPECT_EQ(saved.substr(saved.size() - f.kept.size()), f.kept);
     Close();
   }
   DeleteFileA(path_.c_str());
   Open();
   EXPECT_EQ(Rows(), 0);
+  Close();
+
+  // A history file that is there but cannot be opened (here a link that leads to itself) is never saved over.
+  DeleteFileA(path_.c_str());
+  ASSERT_EQ(symlink(path_.c_str(), path_.c_str()), 0);
+  Open();
+  EXPECT_EQ(Rows(), 0);
+  view_->Add("Visited", "http://visited/");
+  char target[4096] = {};
+  EXPECT_EQ(readlink(path_.c_str(), target, sizeof target - 1), static_cast<ssize_t>(path_.size()));
+  Close();
+  unlink(path_.c_str());
 }
 
 ZELORA_CHILD(SaveCutShort) {

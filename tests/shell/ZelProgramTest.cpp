@@ -1,5 +1,6 @@
 // The program zel as a person starts it, offscreen in the test's station: without a display it says how to
-// start it and ends; with one its window shows the bars and the four panes, a second start with "/nl" hands
+// start it and ends; with a damaged settings store it names the file and leaves it as it is; with a display
+// its window shows the bars and the four panes, a second start with "/nl" hands
 // its address over and ends, the first then shows that page, and SIGTERM closes the browser with exit code 0,
 // leaving the history on disk; with ZELORA_SCREENSHOT_DIR each page shown leaves one picture. A person's session
 // in an X server of its own: keys from the keyboard fill a form, go through frames and work a page's script.
@@ -158,6 +159,54 @@ TEST(ZelProgram, WithoutADisplayItSaysHowToStartItAndEnds) {
   const std::string said = ReadAll(errors);
   EXPECT_NE(said.find("xvfb-run -a scripts/run"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // one line
+}
+
+// A settings store that cannot be read (not a database at all, or one cut in half) is named to the user and
+// left exactly as it was; the program ends instead of running on settings it cannot keep. Started as a
+// person starts it: a fresh home whose settings folder holds the damaged file, no station given.
+TEST(ZelProgram, ADamagedSettingsStoreIsNamedAndLeftAsItIs) {
+  // A real store with some settings in it, whole in its file.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ZelProgramTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const std::string filler(1000, 'v');
+  for (int i = 0; i < 200; ++i)
+    RegSetValueExA(key, std::to_string(i).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(filler.c_str()),
+                   static_cast<DWORD>(filler.size() + 1));
+  RegFlushKey(key);
+  RegCloseKey(key);
+  const std::string real = ReadAll(StationDir() + "/registry.db");
+  ASSERT_GT(real.size(), 100000u);
+  std::string noise(100000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } stores[] = {{"random bytes", noise}, {"cut in half", real.substr(0, real.size() / 2)}};
+  for (const auto& store : stores) {
+    SCOPED_TRACE(store.what);
+    const std::string home = TempDir("home");
+    const std::string file = home + "/config/zelora/registry.db";
+    std::filesystem::create_directories(home + "/config/zelora");
+    std::filesystem::create_directories(home + "/data");
+    std::ofstream(file, std::ios::binary) << store.bytes;
+    const pid_t zel = StartZel({}, {"ZELORA_STATION=", "ZELORA_PROGRAM_DIR=", "HOME=" + home,
+                                    "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                                    "ZELORA_AUDIO_FILE=" + home + "/speech.wav"},
+                               home + "/errors.txt");
+    ASSERT_GT(zel, 0);
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(home + "/errors.txt").find(file + " is damaged") != std::string::npos; },
+                        30))
+        << ReadAll(home + "/errors.txt");
+    kill(zel, SIGTERM);
+    EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(home + "/errors.txt");
+    EXPECT_TRUE(ReadAll(file) == store.bytes);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/config/zelora"))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"registry.db"});  // no log of changes beside it either
+  }
 }
 
 TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {

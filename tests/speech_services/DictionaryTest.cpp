@@ -1,4 +1,5 @@
-// The user pronunciation dictionary: file names, the file format, lookups and reloading across processes.
+// The user pronunciation dictionary: file names, the file format, lookups, saves that keep what was read, and
+// reloading across processes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,40 @@ TEST(DictionaryTest, AFailedSaveKeepsTheOldFile) {
   rmdir(temporary.c_str());
   EXPECT_EQ(saved, -1);
   EXPECT_EQ(ReadAll(d.Path()), "old,word\r\n");
+}
+
+// A dictionary file goes back to disk as it was read: a reading of any length is one entry, a NUL in a line
+// is kept, and a save leaves nothing beside the file (what a save killed part way left there is swept away;
+// the temporary of a save under way in a live process stays).
+TEST(DictionaryTest, ASaveWritesBackWhatWasReadAndSweepsWhatDeadSavesLeft) {
+  const std::string longReading(5000, 'r');
+  const std::string withNul("wo\0rd,re\0ad\r\n", 13);
+  const struct {
+    const char* what;
+    std::string file;
+    int entries;
+  } files[] = {{"a reading over 1023 bytes", "long," + longReading + "\r\nshort,s\r\n", 2},
+               {"a word over 1023 bytes", std::string(3000, 'w') + ",x\r\n", 1},
+               {"a NUL in a line", withNul, 1}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    CUserDictionary d(0x40B, Folder());
+    WriteAll(d.Path(), f.file);
+    const std::string dead = d.Path() + ".999999999.tmp", live = d.Path() + "." + std::to_string(getppid()) + ".tmp";
+    WriteAll(dead, "half a save");
+    WriteAll(live, "a save under way");
+    EXPECT_EQ(d.Load(), f.entries);
+    EXPECT_EQ(d.Save(), f.entries);
+    EXPECT_EQ(ReadAll(d.Path()), f.file);
+    EXPECT_NE(access(dead.c_str(), F_OK), 0);
+    EXPECT_EQ(ReadAll(live), "a save under way");
+    unlink(live.c_str());
+  }
+  CUserDictionary d(0x40B, Folder());
+  d.Load();
+  std::string reading;
+  EXPECT_EQ(d.Lookup(std::string("wo\0rd", 5), &reading), 1);
+  EXPECT_EQ(reading, std::string("re\0ad", 5));
 }
 
 ZELORA_CHILD(SaveWord) {

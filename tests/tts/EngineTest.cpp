@@ -418,6 +418,29 @@ TEST_F(EngineTest, InlineCommandsAreNeverSpoken) {
   EXPECT_NEAR(pause.VoicedSeconds(), noPause.VoicedSeconds(), noPause.VoicedSeconds() * 0.05);
 }
 
+// Text is only ever text: markup the synthesizer could take for its own commands, control characters, and
+// bytes that are no character of the text's code page add no pause and no sound of their own, and nothing
+// after them is lost.
+TEST_F(EngineTest, MarkupControlsAndBrokenBytesAreOnlyText) {
+  const Wav plain = SpeakAlone("plaintext", "Hello there world.");
+  const double plainSilence = plain.Seconds() - plain.VoicedSeconds();
+  struct Case {
+    const char* name;
+    const char* text;
+    int codePage;
+  } cases[] = {
+      {"markup", "Hello <break time=\"6s\"/> there <audio src=\"file:///etc/hostname\"/> world.", 1},
+      {"controls", "Hello \x01\x07\x1b[31m there \x7f\x08 world.", 1},
+      {"broken", "Hello \x82 there \x81 world. \x82", 2},  // lead bytes of code page 932 without their trail
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Wav w = SpeakAlone(c.name, c.text, TSI_PARAM_TEXT_CODE_PAGE, c.codePage);
+    EXPECT_LT(w.Seconds() - w.VoicedSeconds(), plainSilence + 2.0);
+    EXPECT_GT(w.VoicedSeconds(), plain.VoicedSeconds() * 0.8);
+  }
+}
+
 // The engine parameters and voice parameters change what is heard.
 TEST_F(EngineTest, SettingsShapeTheSpeech) {
   auto voiced = [&](const char* name, const char* text, int param, int value) {

@@ -209,6 +209,8 @@ LRESULT CALLBACK ControlsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE:
       return lParam ? -1 : 0x0080;
+    case WM_USER + 24:  // a tool bar's button count
+      return 7;
     default:
       if (msg == RegisterWindowMessageA("WinUserQuit")) {
         PostQuitMessage(0);
@@ -219,8 +221,10 @@ LRESULT CALLBACK ControlsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 ZELORA_CHILD(controls) {
-  // The same procedure under a plain class and under the classes of a rich edit and a list view.
-  for (const char16_t* cls : {u"RichEdit20W", u"SysListView32", u"WinUserControls"}) {
+  // The same procedure under a plain class and under the classes of a rich edit, a list view, a status bar
+  // and a tool bar.
+  for (const char16_t* cls :
+       {u"RichEdit20W", u"SysListView32", u"msctls_statusbar32", u"ToolbarWindow32", u"WinUserControls"}) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = ControlsProc;
     wc.lpszClassName = cls;
@@ -566,6 +570,45 @@ TEST_F(CrossProcess, PointerMessagesCrossAsCopiesOrAreRefused) {
   }
   // The same numbers are a program's own integer messages for any other window.
   EXPECT_EQ(SendMessageA(w, EM_STREAMIN, 0, 1234), 0);
+  ASSERT_TRUE(PostMessageA(w, RegisterWindowMessageA("WinUserQuit"), 0, 0));
+  EXPECT_EQ(Wait(child), 0);
+}
+
+// The messages of the class library's controls above WM_USER cross to another process only when they carry
+// integers: those that pass an address (a status bar's text, a rich edit's stream) or answer with one (a tool
+// bar's image list) are refused, sent or posted, and no address of the other process ever comes back.
+TEST_F(CrossProcess, ControlsOfTheClassLibraryTakeOnlyIntegersFromAnotherProcess) {
+  pid_t child = Spawn("controls", {});
+  HWND w = WaitForWindow("WinUserControls", "Controls");
+  ASSERT_TRUE(w);
+  HWND statusBar = FindWindowA("msctls_statusbar32", "Controls"), toolBar = FindWindowA("ToolbarWindow32", "Controls");
+  HWND richEdit = FindWindowA("RichEdit20W", "Controls");
+  ASSERT_TRUE(statusBar && toolBar && richEdit);
+  char text[] = "text";
+  const struct {
+    HWND to;
+    UINT msg;
+  } refused[] = {{statusBar, WM_USER + 1 /* SB_SETTEXTA */}, {statusBar, WM_USER + 2 /* SB_GETTEXTA */},
+                 {toolBar, WM_USER + 49 /* TB_GETIMAGELIST */},  {toolBar, WM_USER + 23 /* TB_GETBUTTON */},
+                 {richEdit, WM_USER + 73 /* EM_STREAMIN */},     {richEdit, 0xD6 /* EM_POSFROMCHAR */},
+                 {richEdit, WM_USER + 62 /* EM_GETSELTEXT */},   {toolBar, WM_USER + 500 /* none of its own */},
+                 {w, WM_GETFONT}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.msg);
+    DWORD_PTR out = 0;
+    SetLastError(0);
+    EXPECT_FALSE(SendMessageTimeoutA(r.to, r.msg, 0, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &out));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageA(r.to, r.msg, 0, reinterpret_cast<LPARAM>(text)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+  }
+  // Their integer messages cross both ways, registered messages reach them, and any number is a plain
+  // window's own integer message.
+  EXPECT_EQ(SendMessageA(toolBar, WM_USER + 24 /* TB_BUTTONCOUNT */, 0, 0), 7);
+  EXPECT_TRUE(PostMessageA(richEdit, RegisterWindowMessageA("WinUserRequest"), 0, reinterpret_cast<LPARAM>(text)));
+  EXPECT_TRUE(PostMessageA(statusBar, WM_USER + 3 /* SB_GETTEXTLENGTHA */, 0, 0));
+  EXPECT_TRUE(PostMessageA(w, WM_USER + 49, 0, reinterpret_cast<LPARAM>(text)));
   ASSERT_TRUE(PostMessageA(w, RegisterWindowMessageA("WinUserQuit"), 0, 0));
   EXPECT_EQ(Wait(child), 0);
 }

@@ -1,10 +1,15 @@
-// The station's window tables when another process of the station cuts or garbles their file: this process
-// neither dies nor hangs, and once the tables are laid out again its windows are found under their handles.
+// The station's window tables when another process of the station cuts or garbles their file, or writes a
+// thread into their lock: this process neither dies nor hangs (a lock held by a thread of no process of the
+// station, or too long by one of it, is taken for a fault), and once the tables are laid out again its
+// windows are found under their handles and its registered messages keep their numbers, for new processes
+// too.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
+#include "WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/station.h"
 #include "win/user.h"
@@ -36,10 +41,31 @@ ZELORA_CHILD(damage) {
   } else if (how == "lock") {
     const int32_t noThread = 0x3FFFFFF0;  // held by a thread that does not exist
     ok = pwrite(fd, &noThread, sizeof noThread, kLockOffset) == sizeof noThread;
+  } else if (how == "init" || how == "holder") {
+    // Held by a live thread: the first process of the system, or one of the station that never lets go.
+    const int32_t thread = how == "init" ? 1 : std::stoi(args.at(2));
+    ok = pwrite(fd, &thread, sizeof thread, kLockOffset) == sizeof thread;
   }
   close(fd);
   return ok ? 0 : 2;
 }
+
+// A process of the station (it has a window) that the test names as the lock's holder.
+ZELORA_CHILD(holder) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "SharedTablesHolder";
+  RegisterClassA(&wc);
+  if (!CreateWindowExA(0, "SharedTablesHolder", "Holder", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                       nullptr, nullptr)) {
+    return 2;
+  }
+  pause();
+  return 0;
+}
+
+// The number a new process gets for a registered message's name.
+ZELORA_CHILD(registrar) { return RegisterWindowMessageA(args.at(0).c_str()) == std::stoul(args.at(1)) ? 0 : 1; }
 
 HWND MakeWindow(const char* title) {
   WNDCLASSA wc{};
@@ -55,9 +81,13 @@ HWND MakeWindow(const char* title) {
 TEST(SharedTables, SurviveBeingCutAndGarbledByAnotherProcess) {
   HWND survivor = MakeWindow("Survivor");
   ASSERT_NE(survivor, nullptr);
-  for (const char* how : {"cut", "garble", "counts", "lock"}) {
+  const UINT registered = RegisterWindowMessageA("SharedTablesTest");
+  ASSERT_NE(registered, 0u);
+  const pid_t holder = test::SpawnChild("holder");
+  ASSERT_TRUE(winuser::PumpUntil([] { return FindWindowA("SharedTablesHolder", "Holder") != nullptr; }, 30000));
+  for (const char* how : {"cut", "garble", "counts", "lock", "init", "holder"}) {
     SCOPED_TRACE(how);
-    ASSERT_EQ(test::WaitChild(test::SpawnChild("damage", {TablesPath(), how})), 0);
+    ASSERT_EQ(test::WaitChild(test::SpawnChild("damage", {TablesPath(), how, std::to_string(holder)})), 0);
     EXPECT_EQ(FindWindowA("SharedTablesTest", "Survivor"), survivor);
     EXPECT_TRUE(IsWindow(survivor));
     HWND later = MakeWindow("Later");
@@ -69,7 +99,11 @@ TEST(SharedTables, SurviveBeingCutAndGarbledByAnotherProcess) {
                 reinterpret_cast<LPARAM>(&count));
     EXPECT_GE(count, 2);
     EXPECT_TRUE(DestroyWindow(later));
-    EXPECT_EQ(RegisterWindowMessageA("SharedTablesTest"), RegisterWindowMessageA("sharedtablestest"));
+    EXPECT_EQ(RegisterWindowMessageA("SharedTablesTest"), registered);
+    EXPECT_EQ(RegisterWindowMessageA("sharedtablestest"), registered);
+    EXPECT_EQ(test::WaitChild(test::SpawnChild("registrar", {"SharedTablesTest", std::to_string(registered)})), 0);
   }
+  kill(holder, SIGKILL);
+  test::WaitChild(holder);
   DestroyWindow(survivor);
 }

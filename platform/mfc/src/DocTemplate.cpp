@@ -32,7 +32,8 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other) {
   context.m_pNewViewClass = m_pViewClass;
   context.m_pNewDocTemplate = this;
   if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
-    if (!frame->m_hWnd) delete frame;  // a frame that has a window deletes itself with it
+    // A frame whose window was made deleted itself with it; one that never had a window is deleted here.
+    if (!CWnd::LastFailedCreateMadeWindow()) delete frame;
     return nullptr;
   }
   return frame;

@@ -33,6 +33,8 @@ HandleMap& Handles() {
 }
 
 thread_local CWnd* tCreating = nullptr;
+// Whether the last CreateEx of this thread that failed had made its window (which its own creation then ended).
+thread_local bool tFailedWithWindow = false;
 
 // A stand-in of the window's own control class, so that GetDlgItem's result may be used as that class.
 std::unique_ptr<CWnd> MakeStub(HWND hwnd) {
@@ -194,6 +196,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
                     int cy, HWND parent, HMENU idOrMenu, LPVOID param) {
   CREATESTRUCT cs{param, AfxGetInstanceHandle(), idOrMenu, parent, cy, cx, y, x,
                   static_cast<LONG>(style), windowName, className, exStyle};
+  tFailedWithWindow = false;
   if (!PreCreateWindow(cs)) return FALSE;
   if (!(cs.style & WS_CHILD)) {
     // The platform's default place and size of a top-level window.
@@ -209,8 +212,13 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
   tCreating = this;
   HWND h = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                              cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  const bool tookWindow = tCreating != this;  // the window's first message attached it to this object
   tCreating = saved;
   if (!h) {
+    tFailedWithWindow = tookWindow;
+    // A window that was made and then refused its creation (OnCreate answered -1) is gone: its last message
+    // detached it and ran PostNcDestroy, which may have deleted this object, so nothing of it is touched.
+    if (tookWindow) return FALSE;
     if (m_hWnd) Detach();
     return FALSE;
   }
@@ -218,6 +226,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
   SyncWidget();
   return TRUE;
 }
+
+bool CWnd::LastFailedCreateMadeWindow() { return tFailedWithWindow; }
 
 BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
                     CWnd* parent, UINT id, LPVOID param) {

@@ -10,7 +10,14 @@
 //   "javascript:" addresses run as script of the frame's page. Other schemes fail.
 //   The environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
 //   A page from the network never opens a local file: its links, forms and location to file: addresses do
-//   nothing, and its frames and style sheets with such addresses stay empty.
+//   nothing, and its frames and style sheets with such addresses stay empty. A local page shows in its
+//   frames only the files of its own folder and below.
+// - Origins: an http or https page's origin is its scheme, host and port; each local file is an origin of its
+//   own. A javascript: address that a page starts (a link, a form, location, the Navigate2 of a frame's
+//   browser object) runs only in a frame whose page has the origin of the page that started it; otherwise
+//   Navigate2 answers E_ACCESSDENIED and nothing runs. Script of one page gets null for the windows, documents
+//   and nodes of a page of another origin, and window.onerror hears of an error in a script file of another
+//   origin only "Script error." (no address, line 0).
 // - Results of loads come back to the owning thread as a message posted to the control's page window, so a
 //   message loop (GetMessage/DispatchMessage, or the Qt pump of zelwinqt) delivers them; a thread without one
 //   calls PumpBrowser or WaitForBrowser.
@@ -41,8 +48,10 @@
 //   DownloadComplete, and DocumentComplete for each frame's document (a frame after the frames inside it,
 //   in document order) and last for the document where the navigation began; each DocumentComplete follows
 //   that document's window onload. Before a document is replaced its window (and its frames' windows) get
-//   onunload. A navigation within the page (an address that differs only in its fragment) loads nothing:
-//   BeforeNavigate2, NavigateComplete2, DocumentComplete. A navigation that opens a new window ("_blank", an
+//   onunload; what that onunload asks to navigate to is ignored, and the page's script never replaces a load
+//   the user asked for (through the control's members, or a link or form they activated). A navigation
+//   within the page (an address that differs only in its fragment) loads nothing: BeforeNavigate2,
+//   NavigateComplete2, DocumentComplete. A navigation that opens a new window ("_blank", an
 //   unknown frame name, navOpenInNewWindow) raises NewWindow2: a sink may cancel it or hand back a browser
 //   control to navigate instead; when it does neither, nothing is opened (this layer has no window of its own
 //   to open).
@@ -222,7 +231,9 @@ struct BrowserOptions {
   // The page's script: the memory of the top-level page's script heap, the time of one entry into script
   // (a SCRIPT element, a handler, a timer, execScript or a javascript: address, with what they run in turn),
   // and the native stack kept free below it. A script that passes one is ended and recorded; after three
-  // such ends the page's script stops.
+  // such ends the page's script stops. The nodes and text that script makes count against maxPageDomBytes:
+  // past it the page's script ends for good. A page whose script keeps the window thread busy (more than a
+  // burst of 3 s, or a tenth of the time over longer spans) loses its timers.
   size_t scriptHeapBytes = 64u * 1024 * 1024;
   DWORD scriptEntryMs = 500;
   size_t scriptStackKeptBytes = 256u * 1024;
@@ -263,6 +274,8 @@ HRESULT GetScriptRecords(IWebBrowser2* browser, std::vector<ScriptRecord>* recor
 //   DownloadComplete and no new document (the page shown stays); when confirmOpen answers true the bytes are
 //   written to "downloads/<name>" in the data folder (0600; the name is the address's last path segment with
 //   only letters, digits, '.', '-' and '_' kept) and opened with the desktop's program for them (xdg-open).
+//   An earlier download is never replaced: a name already taken becomes "<name>-2.<extension>", "-3" ...,
+//   and confirmOpen is asked with the name the file gets.
 struct BrowserUi {
   // The file to save the page under ("SaveAs" with its user interface); false: cancelled.
   std::function<bool(const std::u16string& suggestedName, std::u16string* path)> chooseSaveFile;

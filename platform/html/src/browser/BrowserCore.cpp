@@ -162,7 +162,7 @@ HRESULT BrowserCore::GoHistory(int delta) {
   request.url = entry.url;
   if (FireBeforeNavigate2(*top_, entry.url, 0, u"", request)) return S_OK;
   if (shutdown_) return S_OK;
-  Begin(top_, std::move(request), Navigation::Kind::kHistory, 0, u"", index, entry.answer);
+  Begin(top_, std::move(request), Navigation::Kind::kHistory, 0, u"", index, entry.answer, true);
   return S_OK;
 }
 
@@ -198,7 +198,7 @@ HRESULT BrowserCore::Refresh(const std::shared_ptr<Frame>& frame) {
   }
   LoadRequest request;
   request.url = frame->url;
-  Begin(frame, std::move(request), Navigation::Kind::kRefresh, 0, u"", -1, std::move(answer));
+  Begin(frame, std::move(request), Navigation::Kind::kRefresh, 0, u"", -1, std::move(answer), true);
   return S_OK;
 }
 

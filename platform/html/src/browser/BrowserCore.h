@@ -35,6 +35,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
     std::string body;
     std::vector<std::string> headers;
     std::string referrer;
+    bool fromPage = false;  // the page's script asked for it (not the user, a link they activated or the host)
   };
 
   explicit BrowserCore(const BrowserOptions& options);
@@ -75,7 +76,9 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
   // ---- What pages ask ----
   // A navigation a page starts (a link, a form, location.href): refused for a local file from a page that
-  // is not itself local.
+  // is not itself local, and for a local file outside a local page's folder into one of its frames; ignored
+  // while the page is being left (its onunload), and when its script asks while a load the user asked for
+  // is under way there.
   HRESULT NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args);
   void RecordScript(ScriptRecord record);
   // The script host of the top-level page (made on first use; null when no heap could be made).
@@ -113,8 +116,12 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   std::shared_ptr<Frame> FindByName(const std::shared_ptr<Frame>& frame, const std::u16string& name);
   HRESULT OpenNewWindow(const std::u16string& url, const NavigateArgs& args);
   void NavigateInPage(const std::shared_ptr<Frame>& frame, const std::u16string& url, LONG flags);
+  // Starts a round at the frame; byUser: the user asked for it (not the page's script), so that no page's
+  // navigation may replace it.
   void Begin(const std::shared_ptr<Frame>& frame, LoadRequest request, Navigation::Kind kind, LONG flags,
-             const std::u16string& target, int historyIndex, std::shared_ptr<const LoadResult> answer);
+             const std::u16string& target, int historyIndex, std::shared_ptr<const LoadResult> answer, bool byUser);
+  // Whether a load the user asked for is under way in the frame or in a frame inside it.
+  bool UserLoadWithin(const std::shared_ptr<Frame>& frame) const;
   void StartLoad(const std::shared_ptr<Navigation>& nav);
   void OnPage(uint64_t navId, LoadResult result);
   void OnSheet(uint64_t navId, const std::u16string& url, LoadResult result);
@@ -163,6 +170,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   std::deque<ScriptRecord> scripts_;
   std::shared_ptr<ScriptHost> script_;
   bool shutdown_ = false;
+  int unloading_ = 0;  // onunload handlers are running (what they ask to navigate is ignored)
 
   std::mutex inboxMutex_;
   std::condition_variable inboxReady_;

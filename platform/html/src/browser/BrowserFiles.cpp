@@ -19,8 +19,9 @@ namespace zelora::html {
 namespace {
 
 // Writes bytes to path through a temporary file beside it, so the file is whole or not there, made 0600 and
-// never written through a link left at its name.
-bool WritePrivateFile(const std::string& path, std::string_view bytes) {
+// never written through a link left at its name. Without `replace` a file already at the path is kept and
+// the write fails (EEXIST).
+bool WritePrivateFile(const std::string& path, std::string_view bytes, bool replace = true) {
   const std::string part = path + ".part";
   ::unlink(part.c_str());
   int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -34,11 +35,28 @@ bool WritePrivateFile(const std::string& path, std::string_view bytes) {
   }
   const bool ok = done == bytes.size() && ::fsync(fd) == 0;
   ::close(fd);
-  if (!ok || ::rename(part.c_str(), path.c_str()) != 0) {
+  const int moved = !ok ? -1
+                    : replace ? ::rename(part.c_str(), path.c_str())
+                              : ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (moved != 0) {
+    const int error = errno;
     ::unlink(part.c_str());
+    errno = error;
     return false;
   }
   return true;
+}
+
+// The first of "name.ext", "name-2.ext", "name-3.ext" ... that no file in `folder` has.
+std::u16string FreeDownloadName(const std::string& folder, const std::u16string& name, int from = 1) {
+  const size_t dot = name.rfind(u'.');
+  const std::u16string stem = dot == std::u16string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::u16string extension = stem.size() == name.size() ? u"" : name.substr(stem.size());
+  for (int n = from;; ++n) {
+    const std::u16string candidate = n == 1 ? name : stem + u"-" + win::Utf8ToWide(std::to_string(n)) + extension;
+    struct stat st;
+    if (::lstat((folder + "/" + win::WideToUtf8(candidate)).c_str(), &st) != 0) return candidate;
+  }
 }
 
 // The last segment of an address's path, without its query and fragment.
@@ -104,12 +122,17 @@ void BrowserCore::HandOut(const std::shared_ptr<Navigation>& nav, const LoadResu
   const bool offered = frame && nav->round && frame == nav->round->root.lock();
   EndNavigation(nav);
   if (!offered || shutdown_ || !ui.confirmOpen) return;
-  const std::u16string name = DownloadName(page.finalUrl);
-  if (!ui.confirmOpen(page.finalUrl, name) || shutdown_) return;
+  // An earlier download of the same name is kept: this one gets a name of its own, which the question says.
   const std::string folder = station::DataDir() + "/downloads";
+  std::u16string name = FreeDownloadName(folder, DownloadName(page.finalUrl));
+  if (!ui.confirmOpen(page.finalUrl, name) || shutdown_) return;
   if (!station::EnsureDir(folder)) return;
-  const std::string path = folder + "/" + win::WideToUtf8(name);
-  if (!WritePrivateFile(path, page.body)) return;
+  std::string path = folder + "/" + win::WideToUtf8(name);
+  for (int n = 2; !WritePrivateFile(path, page.body, false); ++n) {
+    if (errno != EEXIST || n > 1000) return;
+    name = FreeDownloadName(folder, DownloadName(page.finalUrl), n);  // taken meanwhile by another download
+    path = folder + "/" + win::WideToUtf8(name);
+  }
   ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -9,6 +9,7 @@
 #include "ErrorPage.h"
 #include "FrameBrowser.h"
 #include "FrameList.h"
+#include "Origin.h"
 #include "PageSite.h"
 #include "PageWindow.h"
 #include "Serializer.h"
@@ -100,11 +101,20 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
   std::u16string url = Address::Normalize(args.url);
   if (url.empty()) return E_INVALIDARG;
   if (args.flags & navOpenInNewWindow) return OpenNewWindow(url, args);
+  const std::shared_ptr<Frame> from = frame;
   if (!args.target.empty()) {
     std::shared_ptr<Frame> target = FindTarget(frame, args.target);
     if (!target) return OpenNewWindow(url, args);
     frame = target;
   }
+  // Script of an address runs with the rights of the page it runs in: only a page of the same origin as the
+  // one that asked may have it run there.
+  if (Address::Scheme(url) == u"javascript" && frame != from &&
+      !Origin::Same(Document::From(from->document.Get()), Document::From(frame->document.Get()))) {
+    return E_ACCESSDENIED;
+  }
+  // What the user asked for is never replaced by what a page asks for.
+  if (args.fromPage && UserLoadWithin(frame)) return S_OK;
   LoadRequest request;
   request.url = url;
   request.post = args.post;
@@ -136,14 +146,33 @@ HRESULT BrowserCore::Navigate(std::shared_ptr<Frame> frame, NavigateArgs args) {
     NavigateInPage(frame, url, args.flags);
     return S_OK;
   }
-  Begin(frame, std::move(request), Navigation::Kind::kNew, args.flags, args.target, -1, nullptr);
+  Begin(frame, std::move(request), Navigation::Kind::kNew, args.flags, args.target, -1, nullptr, !args.fromPage);
   return S_OK;
+}
+
+bool BrowserCore::UserLoadWithin(const std::shared_ptr<Frame>& frame) const {
+  for (const auto& [id, weak] : navigations_) {
+    std::shared_ptr<Navigation> nav = weak.lock();
+    std::shared_ptr<Frame> f = nav ? nav->frame.lock() : nullptr;
+    if (f && nav->round && nav->round->byUser && !nav->round->ended && IsWithin(f, frame.get())) return true;
+  }
+  return false;
 }
 
 HRESULT BrowserCore::NavigateFromPage(const std::shared_ptr<Frame>& frame, NavigateArgs args) {
   if (shutdown_ || !frame || frame->detached) return E_FAIL;
+  // A page that is being left goes nowhere else (an onunload that navigates would keep its user there).
+  if (unloading_ > 0) return S_OK;
+  // The page's own script asks for it; else the user does, through a link or a form they activated.
+  args.fromPage = script_ && script_->Engine().Entered();
   std::u16string url = Address::Normalize(args.url);
-  if (Address::Scheme(url) == u"file" && Address::Scheme(frame->url) != u"file") return E_ACCESSDENIED;
+  if (Address::Scheme(url) == u"file") {
+    if (Address::Scheme(frame->url) != u"file") return E_ACCESSDENIED;
+    // A local page shows no local file from outside its own folder in a frame.
+    std::shared_ptr<Frame> target = args.target.empty() ? frame : FindTarget(frame, args.target);
+    if (target && target != top_ && !(args.flags & navOpenInNewWindow) && !Origin::InFolderOf(url, frame->url))
+      return E_ACCESSDENIED;
+  }
   args.referrer = Referrer(frame->url, url);
   return Navigate(frame, std::move(args));
 }
@@ -183,12 +212,14 @@ void BrowserCore::NavigateInPage(const std::shared_ptr<Frame>& frame, const std:
 }
 
 void BrowserCore::Begin(const std::shared_ptr<Frame>& frame, LoadRequest request, Navigation::Kind kind, LONG flags,
-                        const std::u16string& target, int historyIndex, std::shared_ptr<const LoadResult> answer) {
+                        const std::u16string& target, int historyIndex, std::shared_ptr<const LoadResult> answer,
+                        bool byUser) {
   auto self = shared_from_this();
   Supersede(frame);
   if (shutdown_ || frame->detached) return;
   auto round = std::make_shared<Round>();
   round->id = ++nextId_;
+  round->byUser = byUser;
   round->root = frame;
   round->pending = 1;
   round->total = 1;
@@ -400,6 +431,7 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
   }
   DropChildren(*frame);
   const std::u16string url = nav->page->finalUrl;
+  if (Document* d = Document::From(doc.Get())) d->SetMemoryBudget(nav->domBudget);  // what script adds counts too
   if (!SetUpDocument(frame, std::move(doc), url)) {
     EndNavigation(nav);
     return;
@@ -465,6 +497,7 @@ void BrowserCore::LoadFrames(const std::shared_ptr<Frame>& frame, const std::sha
     if (!child->element || !child->browser || FAILED(CreateDocumentFromText(u"", u"about:blank", blank.Out())) ||
         !SetUpDocument(child, blank, u"about:blank"))
       continue;
+    if (Document* d = Document::From(blank.Get())) d->SetMemoryBudget(pageDomBudget_);
     frame->children.push_back(child);
     ++round->frames;
     MakePane(child);
@@ -477,7 +510,8 @@ void BrowserCore::LoadFrames(const std::shared_ptr<Frame>& frame, const std::sha
     if (src.empty() || child->depth > kMaxFrameDepth) continue;
     std::u16string url = Address::Normalize(src);
     if (url.empty()) continue;
-    if (Address::Scheme(url) == u"file" && Address::Scheme(frame->url) != u"file") continue;  // a page shows no local file
+    // A page shows no local file, and a local page none from outside its own folder.
+    if (Address::Scheme(url) == u"file" && !Origin::InFolderOf(url, frame->url)) continue;
     bool recursive = false;  // a frame that would show a page around it stays blank
     for (std::shared_ptr<Frame> f = frame; f && !recursive; f = f->parent.lock())
       recursive = Address::WithoutFragment(f->url) == Address::WithoutFragment(url);
@@ -633,8 +667,10 @@ void BrowserCore::RaiseUnload(const std::shared_ptr<Frame>& frame) {
   std::vector<std::shared_ptr<Frame>> order{frame};
   for (size_t i = 0; i < order.size(); ++i)
     for (const auto& c : order[i]->children) order.push_back(c);
+  ++unloading_;
   for (const auto& f : order)
     if (f->site && !f->detached) f->site->RaiseWindowEvent(u"unload");
+  --unloading_;
 }
 
 void BrowserCore::MakePane(const std::shared_ptr<Frame>& frame) {

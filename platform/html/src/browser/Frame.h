@@ -49,6 +49,7 @@ struct Round {
   bool downloadBegun = false;
   bool rootShown = false;
   bool ended = false;
+  bool byUser = false;  // begun by the user (not by the page's script)
 };
 
 struct Navigation {

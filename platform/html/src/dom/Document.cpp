@@ -213,6 +213,24 @@ std::u16string Document::BaseAddress() {
 
 std::u16string Document::Resolve(std::u16string_view ref) { return Url::Resolve(BaseAddress(), ref); }
 
+void Document::SetMemoryBudget(std::shared_ptr<PageBudget> budget) {
+  memoryBudget_ = std::move(budget);
+  memoryCharged_ = tree_.MemoryBytes();
+  overBudget_ = false;
+}
+
+bool Document::ChargeGrowth() {
+  if (overBudget_) return false;
+  const size_t now = tree_.MemoryBytes();
+  if (now <= memoryCharged_ || !memoryBudget_) return true;
+  if (!memoryBudget_->Take(now - memoryCharged_)) {
+    overBudget_ = true;
+    return false;
+  }
+  memoryCharged_ = now;
+  return true;
+}
+
 std::vector<Document*> Document::FrameDocuments() {
   std::vector<Document*> out;
   for (NodeId e : tree_.AllElements()) {

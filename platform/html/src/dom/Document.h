@@ -16,6 +16,7 @@
 #include "PageLayout.h"
 #include "RenderedText.h"
 #include "OpaqueDispatch.h"
+#include "PageBudget.h"
 #include "StyleEngine.h"
 #include "Tree.h"
 #include "Window.h"
@@ -164,6 +165,13 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   LONG SelectionStart() const { return selectionStart_; }
   LONG SelectionEnd() const { return selectionEnd_; }
 
+  // The memory the page's documents may hold together (null: no limit). What the document holds now counts
+  // as taken already; ChargeGrowth takes what its nodes and text grew by since, and answers false (taking
+  // nothing, and from then on for good) when the budget cannot give it.
+  void SetMemoryBudget(std::shared_ptr<PageBudget> budget);
+  bool ChargeGrowth();
+  bool OverMemoryBudget() const { return overBudget_; }
+
   // Structure changes made through the DOM (checked by the callers): inserting child into parent before ref
   // (kNoNode: at the end) after taking it out of where it was.
   void Insert(NodeId parent, NodeId child, NodeId ref);
@@ -185,6 +193,9 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   Location location_;
   std::shared_ptr<PageHost> host_;
   std::u16string url_;
+  std::shared_ptr<PageBudget> memoryBudget_;
+  size_t memoryCharged_ = 0;
+  bool overBudget_ = false;
   std::string charset_;
   uint64_t baseVersion_ = 0;
   std::u16string base_;

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "Origin.h"
+
 namespace zelora::html {
 namespace script {
 
@@ -131,20 +133,38 @@ IHTMLDOMNode* NodeArg(duk_context* c, duk_idx_t i) {
   return n;
 }
 
+// The document that holds a page object (a node's, or the document itself), else `fallback`.
+Document* OwnerOf(IUnknown* p, Document* fallback) {
+  if (NodeObject* node = NodeObject::From(p)) return node->document();
+  if (Document* d = Document::From(p)) return d;
+  return fallback;
+}
+
+// The page's documents hold no more memory than their budget gives (Document::ChargeGrowth): a change that
+// takes them past it ends the page's script, and after that nothing more is made.
+int RefuseGrowth(duk_context* c) {
+  ImplOf(c).host->EndScript(u"the page's documents used all the memory they may; its script is ended");
+  zelora_duk_interrupt_now(c);
+  return duk_error(c, DUK_ERR_RANGE_ERROR, "the page's documents used all the memory they may");
+}
+
 // The engine reports errors by a long jump, which would skip the destructors of the C++ objects of the
 // function: the methods below let go of every object before they raise one.
 int TreeChange(duk_context* c, HRESULT (*change)(IHTMLDOMNode* node, duk_context* c, IHTMLDOMNode** out)) {
   bool failed = true;
+  Document* d = nullptr;
+  IUnknown* self = This(c, &d);
+  Document* owner = OwnerOf(self, d);
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
   {
-    Document* d = nullptr;
-    IUnknown* self = This(c, &d);
     ComPtr<IHTMLDOMNode> n = As<IHTMLDOMNode>(self);
     ComPtr<IHTMLDOMNode> out;
     if (n && SUCCEEDED(change(n.Get(), c, out.Out()))) {
       failed = false;
-      ImplOf(c).PushWrapper(c, out.Get(), d);
+      if (!owner || owner->ChargeGrowth()) ImplOf(c).PushWrapper(c, out.Get(), d);
     }
   }
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
   if (failed) return duk_error(c, DUK_ERR_ERROR, "the page refused the change");
   return 1;
 }
@@ -182,10 +202,16 @@ ZELORA_SCRIPT_METHOD(ReplaceChild) {
 
 ZELORA_SCRIPT_METHOD(CloneNode) {
   Document* d = nullptr;
-  auto n = As<IHTMLDOMNode>(This(c, &d));
-  ComPtr<IHTMLDOMNode> out;
-  if (n) n->cloneNode(duk_to_boolean(c, 0) ? VARIANT_TRUE : VARIANT_FALSE, out.Out());
-  ImplOf(c).PushWrapper(c, out.Get(), d);
+  IUnknown* self = This(c, &d);
+  Document* owner = OwnerOf(self, d);
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
+  {
+    auto n = As<IHTMLDOMNode>(self);
+    ComPtr<IHTMLDOMNode> out;
+    if (n) n->cloneNode(duk_to_boolean(c, 0) ? VARIANT_TRUE : VARIANT_FALSE, out.Out());
+    if (!owner || owner->ChargeGrowth()) ImplOf(c).PushWrapper(c, out.Get(), d);
+  }
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
   return 1;
 }
 
@@ -233,7 +259,13 @@ int TextToElement(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, I
 }
 
 ZELORA_SCRIPT_METHOD(GetElementById) { return TextToElement(c, &IHTMLDocument3::getElementById); }
-ZELORA_SCRIPT_METHOD(CreateElement) { return TextToElement(c, &IHTMLDocument2::createElement); }
+ZELORA_SCRIPT_METHOD(CreateElement) {
+  Document* owner = OwnerOf(This(c), nullptr);
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
+  TextToElement(c, &IHTMLDocument2::createElement);
+  if (owner && !owner->ChargeGrowth()) return RefuseGrowth(c);
+  return 1;
+}
 
 ZELORA_SCRIPT_METHOD(ElementFromPoint) {
   Document* d = nullptr;
@@ -546,18 +578,28 @@ int TrapSet(duk_context* c) {
     duk_push_true(c);
     return 1;
   }
-  std::string k = Key(c, 1);
   Document* d = nullptr;
   IUnknown* p = ObjectOf(c, 0, &d);
   const Kind kind = KindOf(c, 0);
-  if (p && d && (kind == Kind::kElement || kind == Kind::kNode || kind == Kind::kDocument || kind == Kind::kStyle ||
-                 kind == Kind::kEvent || kind == Kind::kLocation)) {
-    bool own = kind == Kind::kDocument && k != "title" && k != "location";
-    if (!own) {
-      SetMember(ImplOf(c), c, p, d, kind, k, 2);
-      duk_push_true(c);
-      return 1;
+  // Text and markup written into the page count against its memory budget.
+  Document* owner = kind == Kind::kElement || kind == Kind::kNode ? OwnerOf(p, d) : nullptr;
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
+  bool set = false;
+  {
+    std::string k = Key(c, 1);
+    if (p && d && (kind == Kind::kElement || kind == Kind::kNode || kind == Kind::kDocument || kind == Kind::kStyle ||
+                   kind == Kind::kEvent || kind == Kind::kLocation)) {
+      bool own = kind == Kind::kDocument && k != "title" && k != "location";
+      if (!own) {
+        SetMember(ImplOf(c), c, p, d, kind, k, 2);
+        set = true;
+      }
     }
+  }
+  if (owner && !owner->ChargeGrowth()) return RefuseGrowth(c);
+  if (set) {
+    duk_push_true(c);
+    return 1;
   }
   duk_dup(c, 1);
   duk_dup(c, 2);
@@ -618,6 +660,15 @@ void ScriptHost::Impl::PushWrapper(duk_context* c, IUnknown* object, Document* d
     ComPtr<IHTMLDocument2> wd;
     w->get_document(wd.Out());
     other = Document::From(wd.Get());  // the window keeps its document
+  }
+  // The window, document or node of a page of another origin stays out of this page's reach.
+  Document* owner = other ? other : Document::From(identity.Get());
+  if (!owner) {
+    if (NodeObject* node = NodeObject::From(identity.Get())) owner = node->document();
+  }
+  if (owner && owner != document && !Origin::Same(document, owner)) {
+    duk_push_null(c);
+    return;
   }
   {
     if (other) {

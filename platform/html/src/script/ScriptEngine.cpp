@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,8 @@ void DukFree(void* udata, void* p) { static_cast<ScriptEngine*>(udata)->Free(p);
 
 }  // namespace
 
-ScriptEngine::ScriptEngine(const ScriptLimits& limits) : limits_(limits) {
+ScriptEngine::ScriptEngine(const ScriptLimits& limits)
+    : limits_(limits), refilled_(std::chrono::steady_clock::now()), budgetMs_(limits.cpuBurstMs) {
   ctx_ = duk_create_heap(DukAlloc, DukRealloc, DukFree, this, nullptr);
 }
 
@@ -55,7 +57,12 @@ ScriptEngine::~ScriptEngine() {
 bool ScriptEngine::Enter() {
   if (!Usable() || depth_ >= limits_.maxDepth) return false;
   if (depth_++ == 0) {
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.entryMs);
+    const auto now = std::chrono::steady_clock::now();
+    const double idle = std::chrono::duration<double, std::milli>(now - refilled_).count();
+    budgetMs_ = std::min<double>(limits_.cpuBurstMs, budgetMs_ + idle * limits_.cpuSharePercent / 100.0);
+    refilled_ = now;
+    entered_ = now;
+    deadline_ = now + std::chrono::milliseconds(limits_.entryMs);
     limitHit_ = false;
     counted_ = false;
     savedStackLimit_ = tStackLimit;
@@ -67,9 +74,16 @@ bool ScriptEngine::Enter() {
 
 void ScriptEngine::Leave() {
   if (depth_ > 0 && --depth_ == 0) {
+    const auto now = std::chrono::steady_clock::now();
+    budgetMs_ -= std::chrono::duration<double, std::milli>(now - entered_).count();
     tStackLimit = savedStackLimit_;
     tStackEngine = nullptr;
   }
+}
+
+bool ScriptEngine::LimitHit() {
+  if (!limitHit_ && depth_ > 0 && std::chrono::steady_clock::now() >= deadline_) limitHit_ = true;
+  return limitHit_;
 }
 
 void ScriptEngine::CountLimit() {
@@ -86,6 +100,8 @@ bool ScriptEngine::TimedOut() {
   }
   return false;
 }
+
+bool ScriptEngine::Busy() { return running_ > 0 && (++checks_ & 63) == 0 && TimedOut(); }
 
 void* ScriptEngine::Allocate(size_t size) {
   if (size > limits_.heapBytes || used_ + size > limits_.heapBytes) {
@@ -129,6 +145,12 @@ void ScriptEngine::Free(void* p) {
 
 extern "C" duk_bool_t zelora_duk_timeout_check(void* udata) {
   return udata && static_cast<zelora::html::ScriptEngine*>(udata)->TimedOut() ? 1 : 0;
+}
+
+extern "C" duk_bool_t zelora_duk_busy_check(void* udata, duk_bool_t often) {
+  auto* engine = static_cast<zelora::html::ScriptEngine*>(udata);
+  if (!engine || !engine->Running()) return 0;
+  return (often ? engine->Busy() : engine->TimedOut()) ? 1 : 0;
 }
 
 extern "C" int zelora_duk_stack_check(void) {

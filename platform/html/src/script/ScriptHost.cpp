@@ -6,6 +6,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "Origin.h"
+
 namespace zelora::html {
 
 using namespace script;
@@ -29,8 +31,16 @@ std::map<std::pair<HWND, UINT_PTR>, std::weak_ptr<ScriptHost>>& TimerHosts() {
 }  // namespace
 
 bool ScriptHost::Impl::Call(duk_context* c, Document* document, duk_idx_t nargs, bool method) {
-  int rc = method ? duk_pcall_method(c, nargs) : duk_pcall(c, nargs);
+  int rc;
+  {
+    ScriptEngine::ScriptCall running(host->Engine());
+    rc = method ? duk_pcall_method(c, nargs) : duk_pcall(c, nargs);
+  }
   if (rc == DUK_EXEC_SUCCESS && !host->Engine().LimitHit()) return true;
+  if (rc == DUK_EXEC_SUCCESS) {  // it returned, but after its time: ended by the limit all the same
+    duk_pop(c);
+    duk_push_string(c, "execution timeout");
+  }
   ReportError(c, document);
   return false;
 }
@@ -40,7 +50,7 @@ void ScriptHost::Impl::ReportError(duk_context* c, Document* document) {
   ScriptEngine& engine = host->Engine();
   if (engine.LimitHit()) {
     engine.CountLimit();
-    Record(document, u"limit", GetText(c, -1));
+    Record(document, u"limit", engine.EndReason().empty() ? GetText(c, -1) : engine.EndReason());
     return;
   }
   std::u16string message = GetText(c, -1), url = document ? document->Address() : u"";
@@ -57,16 +67,24 @@ void ScriptHost::Impl::ReportError(duk_context* c, Document* document) {
     duk_pop(c);
   }
   // window.onerror(message, url, line): true means handled. An error it throws is recorded, not passed to it.
+  // The page hears nothing of a script file of another origin but that it failed: its text may be a file the
+  // page may not read (each local file is an origin of its own), and the message would show it.
+  const bool foreign = document && url != document->Address() &&
+                       !Origin::Same(Origin::Of(url), Origin::OfDocument(document));
   duk_context* g = document ? Global(document) : nullptr;
   if (g) {
     duk_push_global_object(g);
     duk_get_prop_string(g, -1, "onerror");
     if (duk_is_function(g, -1)) {
       duk_push_global_object(g);
-      PushText(g, message);
-      PushText(g, url);
-      duk_push_int(g, line);
-      int rc = duk_pcall_method(g, 3);
+      PushText(g, foreign ? u"Script error." : message);
+      PushText(g, foreign ? u"" : url);
+      duk_push_int(g, foreign ? 0 : line);
+      int rc;
+      {
+        ScriptEngine::ScriptCall running(engine);
+        rc = duk_pcall_method(g, 3);
+      }
       bool handled = rc == DUK_EXEC_SUCCESS && duk_to_boolean(g, -1);
       duk_pop_2(g);
       if (handled) return;
@@ -123,6 +141,11 @@ ScriptHost::~ScriptHost() {
   impl_->handlers.clear();
 }
 
+bool ScriptHost::Compile(duk_context* g, unsigned flags) {
+  ScriptEngine::ScriptCall running(engine_);
+  return duk_pcompile(g, flags) == DUK_EXEC_SUCCESS;
+}
+
 HRESULT ScriptHost::Run(Document* document, std::u16string_view code, std::u16string_view url, VARIANT* result) {
   if (result) VariantInit(result);
   auto keep = shared_from_this();  // the script may make the browser let go of this host
@@ -135,7 +158,7 @@ HRESULT ScriptHost::Run(Document* document, std::u16string_view code, std::u16st
   PushText(g, code);
   PushText(g, url);
   bool ok = false;
-  if (duk_pcompile(g, 0) != DUK_EXEC_SUCCESS) {
+  if (!Compile(g, 0)) {
     impl_->ReportError(g, document);
   } else {
     ok = impl_->Call(g, document, 0, false);
@@ -172,7 +195,7 @@ HRESULT ScriptHost::Handler(Document* document, NodeId element, std::u16string_v
   PushText(g, source);
   PushText(g, document->Address());
   HRESULT hr = E_FAIL;
-  if (duk_pcompile(g, DUK_COMPILE_EVAL) != DUK_EXEC_SUCCESS) {
+  if (!Compile(g, DUK_COMPILE_EVAL)) {
     impl_->ReportError(g, document);
   } else if (impl_->Call(g, document, 0, false) && duk_is_function(g, -1)) {
     ComPtr<IDispatch> f = impl_->FunctionObject(g, -1, document);
@@ -190,7 +213,7 @@ HRESULT ScriptHost::Handler(Document* document, NodeId element, std::u16string_v
 
 HRESULT ScriptHost::SetTimer(Document* document, const VARIANT& code, LONG ms, bool repeat, LONG* id) {
   if (id) *id = 0;
-  if (!callbacks_.timerWindow || impl_->timers.size() >= kMaxTimers) return E_FAIL;
+  if (!callbacks_.timerWindow || impl_->timers.size() >= kMaxTimers || !TimersAllowed(document)) return E_FAIL;
   LONG n = impl_->nextTimer++;
   ms = std::max(ms, kMinTimerMs);
   impl_->timers[n] = Impl::Timer{document, ComVariant(code), ms, repeat};
@@ -227,6 +250,8 @@ void ScriptHost::FireTimer(LONG id) {
   auto it = impl_->timers.find(id);
   if (it == impl_->timers.end()) return;
   Impl::Timer t = it->second;
+  if (!TimersAllowed(t.document)) return;
+  auto keep = shared_from_this();
   if (!t.repeat) ClearTimer(id);
   if (t.code.vt == VT_DISPATCH && t.code.pdispVal) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
@@ -235,6 +260,24 @@ void ScriptHost::FireTimer(LONG id) {
   } else if (t.code.vt == VT_BSTR) {
     Run(t.document, com::BstrView(t.code.bstrVal), t.document->Address(), nullptr);
   }
+  TimersAllowed(t.document);
+}
+
+bool ScriptHost::TimersAllowed(Document* document) {
+  if (!engine_.BudgetSpent()) return true;
+  if (!timersStopped_) {
+    // A page that keeps the window thread busy leaves its user without speech and keys: its timers end.
+    timersStopped_ = true;
+    while (!impl_->timers.empty()) ClearTimer(impl_->timers.begin()->first);
+    impl_->Record(document, u"limit", u"the page's script used its share of time; its timers are stopped");
+  }
+  return false;
+}
+
+void ScriptHost::EndScript(std::u16string reason) {
+  engine_.End(std::move(reason));
+  timersStopped_ = true;
+  while (!impl_->timers.empty()) ClearTimer(impl_->timers.begin()->first);
 }
 
 void ScriptHost::DropDocument(Document* document) {

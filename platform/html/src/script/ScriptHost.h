@@ -45,11 +45,15 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
   // called with DISPID_VALUE; its answer is the handler's return value.
   HRESULT Handler(Document* document, NodeId element, std::u16string_view name, std::u16string_view text,
                   IDispatch** function);
-  // Timers: code is handler text (VT_BSTR) or a function object (VT_DISPATCH).
+  // Timers: code is handler text (VT_BSTR) or a function object (VT_DISPATCH). Once the page's script has
+  // used its share of time (ScriptEngine) every timer is cleared and no new one is set.
   HRESULT SetTimer(Document* document, const VARIANT& code, LONG ms, bool repeat, LONG* id);
   HRESULT ClearTimer(LONG id);
   // The document's wrappers let go of their page objects (the frame shows another page).
   void DropDocument(Document* document);
+  // Ends the page's script for good: the running entry ends as at a limit (recorded with the reason), the
+  // timers stop and nothing runs again.
+  void EndScript(std::u16string reason);
 
   ScriptEngine& Engine() { return engine_; }
   const Callbacks& callbacks() const { return callbacks_; }
@@ -62,8 +66,13 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
   ScriptHost(const ScriptLimits& limits, Callbacks callbacks);
   static void CALLBACK OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
   void FireTimer(LONG id);
+  // False (the timers stopped and the stop recorded once) when the page's script used its share of time.
+  bool TimersAllowed(Document* document);
+  // Compiles the text (and its address) at the top of g's stack into a function, or an error.
+  bool Compile(duk_context* g, unsigned flags);
 
   ScriptEngine engine_;
+  bool timersStopped_ = false;
   Callbacks callbacks_;
   std::unique_ptr<Impl> impl_;
 };

@@ -191,6 +191,10 @@ class CWnd : public CCmdTarget {
                 CWnd* parent, UINT id, LPVOID param = nullptr);
   virtual BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
                       UINT id, void* context = nullptr);
+  // Whether the last CreateEx of the calling thread that failed had made its window before its creation was
+  // refused: that window's PostNcDestroy then ran (and a frame or view deleted itself), so the caller must
+  // not touch or delete the object.
+  static bool LastFailedCreateMadeWindow();
   virtual BOOL DestroyWindow();
   // Called after the last message of the window (WM_NCDESTROY); views and frames delete themselves here.
   virtual void PostNcDestroy() {}

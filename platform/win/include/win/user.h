@@ -17,9 +17,13 @@
 //   stays; every later WM_SIZE carries the state too.
 // - A message to a window of another thread is queued to that thread; to a window of another process it
 //   travels over a Unix-domain socket (one listening socket per process in the volatile folder, peers must be
-//   the same user). Only the integers cross. WM_COPYDATA copies its block, WM_SETTEXT and WM_GETTEXT copy
+//   the same user; one peer holds at most 8 connections, and the unfinished frames of all peers together at
+//   most 64 MiB). Only the integers cross. WM_COPYDATA copies its block, WM_SETTEXT and WM_GETTEXT copy
 //   their text; other system messages whose lParam or wParam is a pointer are refused across processes
-//   (ERROR_MESSAGE_SYNC_ONLY), and, as on the platform, such messages can never be posted.
+//   (ERROR_MESSAGE_SYNC_ONLY), and, as on the platform, such messages can never be posted. The class
+//   library's controls (rich edit, the common controls and the bars) take from another process, sent or
+//   posted, only those of their own messages that carry integers; the rest are refused, also where they
+//   arrive, and no message answers another process with an address of its own (WM_GETFONT, an image list).
 // - SendMessage to another process waits at most kCrossProcessSendLimitMs (an endless wait on a hung peer is
 //   never right for this system) and fails with ERROR_TIMEOUT; a peer that dies during the wait fails the
 //   call at once, also with ERROR_TIMEOUT. While waiting, a thread keeps handling messages sent to it, so

@@ -34,20 +34,6 @@ bool FilterMatches(const MSG& m, HWND filter, UINT min, UINT max) {
   return true;
 }
 
-pid_t ProcessOfThread(pid_t tid) {
-  char path[64];
-  snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(tid));
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buf[2048];
-  ssize_t n = read(fd, buf, sizeof buf - 1);
-  close(fd);
-  if (n <= 0) return 0;
-  buf[n] = 0;
-  const char* t = strstr(buf, "\nTgid:");
-  return t ? static_cast<pid_t>(atoi(t + 6)) : 0;
-}
-
 }  // namespace
 
 namespace zelora::win::user {
@@ -87,6 +73,7 @@ BOOL PostImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   WindowInfo info;
   if (!UserStation::The().LookupWindow(hwnd, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!CrossesAsPost(msg, info.className, lParam)) return SetLastError(ERROR_MESSAGE_SYNC_ONLY), FALSE;
   EnsureReachable();
   WireMessage m{};
   m.hwnd = HandleValue(hwnd);

@@ -41,11 +41,15 @@ enum class CrossForm : uint8_t {
   kItemTextLength,  // LB_GETTEXTLEN, CB_GETLBTEXTLEN: answered in the sender's own encoding
   kRectInOut,       // WM_SIZING, WM_MOVING: a RECT read and written by the receiver, copied both ways
 };
-// `targetClass` is the class of the receiving window: messages above WM_USER hold addresses only for the
-// classes that define them (rich edit, list view, tree view, header, tab).
+// `targetClass` is the class of the receiving window: messages above WM_USER are a program's own integers,
+// except for the classes the class library implements (rich edit, the common controls and bars), of whose
+// messages only those that carry integers cross; a header's item messages are refused too.
 CrossForm CrossProcessForm(UINT msg, std::u16string_view targetClass);
 // Whether a system message (below WM_USER) carries a pointer, so that it cannot be posted.
 bool CarriesPointer(UINT msg);
+// Whether a message may be posted to a window of that class in another process (checked by the sender and
+// again where it arrives): only integers cross in a post.
+bool CrossesAsPost(UINT msg, std::u16string_view targetClass, LPARAM lParam);
 // SendMessage and SendMessageTimeout: false on failure or time-out (last error set).
 bool SendImpl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode, UINT flags, DWORD timeoutMs,
               LRESULT* result);

@@ -1,7 +1,8 @@
 // The process's socket service: a listening Unix-domain socket in the station's volatile folder and a thread
 // that reads every connection and hands what arrives to the queues of the process's threads. Frames are a
 // small header and fixed records of integers (plus the copied block of WM_COPYDATA or a text); a frame from a
-// peer of another user, an oversized or malformed frame closes the connection.
+// peer of another user, an oversized or malformed frame closes the connection. One peer process holds at most
+// a few connections, and what all peers' frames still arriving hold together is bounded too.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,6 +33,11 @@ constexpr uint32_t kMaxFrame = kMaxFrameBytes;
 constexpr size_t kMaxOutbox = 2 * static_cast<size_t>(kMaxFrameBytes);
 // The bytes of sent messages from one peer that may wait in this process's queues.
 constexpr size_t kMaxQueuedPerPeer = 2 * static_cast<size_t>(kMaxFrameBytes);
+// Connections one peer process may hold open to this one (a process needs one; its threads share it).
+constexpr int kMaxConnectionsPerPeer = 8;
+// The bytes of frames still arriving that this process holds for all its connections together; a connection
+// whose frame would take more is dropped.
+constexpr size_t kMaxBufferedBytes = 16 * static_cast<size_t>(kMaxFrameBytes);
 
 uint64_t MonotonicMs() { return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                           std::chrono::steady_clock::now().time_since_epoch())
@@ -281,6 +287,12 @@ void Messenger::Accept() {
     c->pid = cred.pid;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      int fromPeer = 0;
+      for (const auto& [other, conn] : byFd_) fromPeer += !conn->outgoing && conn->pid == cred.pid;
+      if (fromPeer >= kMaxConnectionsPerPeer) {
+        close(fd);  // a process never needs this many: it is not let to hold more of this one's memory
+        continue;
+      }
       byFd_[fd] = c;
     }
     epoll_event ev{};
@@ -334,6 +346,8 @@ std::shared_ptr<Messenger::Connection> Messenger::Connect(pid_t pid, DWORD timeo
 }
 
 void Messenger::Drop(const std::shared_ptr<Connection>& c) {
+  buffered_ -= c->inbuf.size();  // (the service thread's own count)
+  c->inbuf = std::vector<uint8_t>();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->fd, nullptr);
@@ -358,6 +372,11 @@ void Messenger::ReadFrom(const std::shared_ptr<Connection>& c) {
   for (;;) {
     ssize_t n = read(c->fd, buf, sizeof buf);
     if (n > 0) {
+      if (buffered_ + static_cast<size_t>(n) > kMaxBufferedBytes) {
+        Drop(c);  // the frames of all peers together may hold no more
+        return;
+      }
+      buffered_ += static_cast<size_t>(n);
       c->inbuf.insert(c->inbuf.end(), buf, buf + n);
       size_t pos = 0;
       while (c->inbuf.size() - pos >= sizeof(FrameHeader)) {
@@ -371,7 +390,9 @@ void Messenger::ReadFrom(const std::shared_ptr<Connection>& c) {
         HandleFrame(c, static_cast<FrameType>(h.type), c->inbuf.data() + pos + sizeof h, h.length);
         pos += sizeof h + h.length;
       }
+      buffered_ -= pos;
       c->inbuf.erase(c->inbuf.begin(), c->inbuf.begin() + static_cast<std::ptrdiff_t>(pos));
+      if (c->inbuf.empty() && c->inbuf.capacity() > sizeof buf) c->inbuf = std::vector<uint8_t>();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -392,7 +413,11 @@ void Messenger::HandleFrame(const std::shared_ptr<Connection>& c, FrameType type
       MSG msg{MakeHwnd(m.hwnd), m.msg, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam), m.time, {}};
       std::shared_ptr<ThreadQueue> q;
       if (m.hwnd) {
-        if (auto w = FindLocalWindow(msg.hwnd)) q = w->queue.lock();
+        // The sender is not trusted to have checked the post against the window's class.
+        auto w = FindLocalWindow(msg.hwnd);
+        if (w && !CrossesAsPost(m.msg, w->cls ? std::u16string_view(w->cls->name) : std::u16string_view(), msg.lParam))
+          return;
+        if (w) q = w->queue.lock();
       } else {
         q = ThreadQueue::Find(m.tid);
       }

@@ -112,6 +112,7 @@ class Messenger {
   std::string path_;
   std::unordered_map<int, std::shared_ptr<Connection>> byFd_;
   std::unordered_map<pid_t, std::shared_ptr<Connection>> outgoing_;
+  size_t buffered_ = 0;  // bytes of frames still arriving, on all connections (the service thread's)
   std::atomic<uint64_t> seq_{0};
   pthread_t thread_{};
 };

@@ -15,6 +15,7 @@ namespace zelora::win::user {
 pid_t CurrentTid();
 uint64_t ProcessStartTime(pid_t pid);  // 0 when the process does not exist
 bool ProcessAlive(pid_t pid, uint64_t startTime);
+pid_t ProcessOfThread(pid_t tid);  // the process a thread belongs to; 0 when there is no such thread
 inline uint32_t HandleValue(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
 inline HWND MakeHwnd(uint32_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
 // Case folding used for class names and registered messages: ASCII, Latin-1, Greek and Cyrillic.

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <vector>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -126,6 +127,7 @@ struct UserStation::Shared {
 struct UserStation::OwnRecords {
   std::map<uint32_t, WindowRecord> windows;  // by slot
   std::map<uint32_t, HookRecord> hooks;      // by id
+  std::map<uint32_t, AtomRecord> atoms;      // the registered messages this process uses, by index
 };
 
 namespace {
@@ -162,7 +164,8 @@ UserStation& UserStation::The() {
 }
 
 UserStation::UserStation() : own_(new OwnRecords) {
-  std::string path = station::VolatileDir() + "/" + station::VolatileName("user", "tables");
+  path_ = station::VolatileDir() + "/" + station::VolatileName("user", "tables");
+  const std::string& path = path_;
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) {
     fprintf(stderr, "zelora: cannot open the window tables %s: %s\n", path.c_str(), strerror(errno));
@@ -206,9 +209,24 @@ bool UserStation::SaneLocked() const {
 }
 
 void UserStation::LayOutLocked() {
-  // A new (all-zero) file, one left by another build, or one that was damaged: start over.
+  // A new (all-zero) file, one left by another build, or one that was damaged: start over. The registered
+  // messages stay with their numbers while the header is this build's (every process holds them as
+  // constants); names that are not sound are dropped, and their users put them back (RestoreOwnLocked).
   const uint64_t epoch = shared_->epoch;
+  std::vector<AtomRecord> atoms;
+  if (shared_->magic == kMagic && shared_->version == kVersion) {
+    const uint32_t count = std::min(shared_->atomCount, kMaxAtoms);
+    atoms.assign(shared_->atoms, shared_->atoms + count);
+    for (AtomRecord& a : atoms) {
+      const bool sound = a.len > 0 && a.len <= kNameChars - 2 && a.name[a.len] == 0 &&
+                         std::find(a.name, a.name + a.len, u'\0') == a.name + a.len;
+      if (!sound) a = AtomRecord{};
+    }
+    while (!atoms.empty() && atoms.back().len == 0) atoms.pop_back();
+  }
   std::memset(static_cast<void*>(shared_), 0, sizeof(Shared));
+  std::copy(atoms.begin(), atoms.end(), shared_->atoms);
+  shared_->atomCount = static_cast<uint32_t>(atoms.size());
   pthread_mutexattr_t a;
   pthread_mutexattr_init(&a);
   pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
@@ -225,9 +243,9 @@ void UserStation::LayOutLocked() {
   shared_->magic = kMagic;
 }
 
-void UserStation::Repair(bool lockIsGarbage) {
+void UserStation::Repair(bool lockIsGarbage, uint64_t seenEpoch) {
   flock(fd_, LOCK_EX);
-  if (lockIsGarbage || !SaneLocked()) {
+  if (!SaneLocked() || (lockIsGarbage && shared_->epoch == seenEpoch)) {
     fprintf(stderr, "zelora: the window tables were damaged; they are laid out again\n");
     LayOutLocked();
   }
@@ -235,20 +253,41 @@ void UserStation::Repair(bool lockIsGarbage) {
 }
 
 namespace {
-// Whether the lock word of a held robust mutex names a thread that exists (a garbled word names none).
-bool HolderExists(const pthread_mutex_t& m) {
-  const int tid = m.__data.__lock & 0x3FFFFFFF;  // the owner's thread id, as the kernel's robust lists keep it
-  if (tid <= 0) return false;
-  char path[48];
-  snprintf(path, sizeof path, "/proc/%d", tid);
-  struct stat st;
-  return stat(path, &st) == 0;
+// How long a process of the station may hold the lock before the others take its hold for a fault.
+constexpr int kLockPatienceMs = 5000;
+
+// Whether a process maps the file at `path`.
+bool MapsFile(pid_t pid, const std::string& path) {
+  char maps[48];
+  snprintf(maps, sizeof maps, "/proc/%d/maps", static_cast<int>(pid));
+  FILE* f = fopen(maps, "re");
+  if (!f) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && fgets(line, sizeof line, f)) {
+    const char* at = strstr(line, path.c_str());
+    found = at && (at[path.size()] == '\n' || at[path.size()] == '\0' || at[path.size()] == ' ');
+  }
+  fclose(f);
+  return found;
 }
 }  // namespace
 
+bool UserStation::HolderIsOfStation() const {
+  const int tid = shared_->mutex.__data.__lock & 0x3FFFFFFF;  // the owner's thread id, as robust lists keep it
+  const pid_t pid = tid > 0 ? ProcessOfThread(tid) : 0;
+  if (pid <= 0) return false;
+  for (const ProcessRecord& p : shared_->processes) {
+    if (p.inUse && p.pid == pid) return ProcessAlive(pid, p.startTime);
+  }
+  return MapsFile(pid, path_);
+}
+
 UserStation::Lock::Lock(UserStation& s) : station_(s) {
+  int heldMs = 0;  // how long a process of the station has held the lock against this one
   for (;;) {
-    if (!s.SaneLocked()) s.Repair(false);
+    const uint64_t seenEpoch = s.shared_->epoch;
+    if (!s.SaneLocked()) s.Repair(false, seenEpoch);
     timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += 1;
@@ -264,10 +303,15 @@ UserStation::Lock::Lock(UserStation& s) : station_(s) {
       pthread_mutex_unlock(&s.shared_->mutex);
       continue;
     }
-    // A long wait is fine while a live thread holds the lock; a lock word that names no thread, or that the
-    // library rejects, was written by something else and would block every process for good.
-    if (r == ETIMEDOUT && HolderExists(s.shared_->mutex)) continue;
-    s.Repair(true);
+    // A wait is fine while a live process of the station holds the lock, for a while. A lock word that names
+    // none (any other thread of the system, such as 1), that the library rejects, or a hold that never ends
+    // was written by something else, or is a fault, and would block every process of the station for good.
+    if (r == ETIMEDOUT && heldMs < kLockPatienceMs && s.HolderIsOfStation()) {
+      heldMs += 1000;
+      continue;
+    }
+    s.Repair(true, seenEpoch);
+    heldMs = 0;
   }
   if (s.shared_->epoch != s.epoch_) {
     s.epoch_ = s.shared_->epoch;
@@ -279,7 +323,7 @@ void UserStation::RestoreOwnLocked() {
   // The tables were laid out again: this process puts back its own record, windows and hooks, with the same
   // handles and ids, from the copies it keeps.
   processSlot_ = -1;
-  if (own_->windows.empty() && own_->hooks.empty()) return;
+  if (own_->windows.empty() && own_->hooks.empty() && own_->atoms.empty()) return;
   for (uint32_t i = 0; i < kMaxProcesses; ++i) {
     ProcessRecord& p = shared_->processes[i];
     if (p.inUse) continue;
@@ -308,6 +352,13 @@ void UserStation::RestoreOwnLocked() {
   }
   if (next > shared_->nextHookId) shared_->nextHookId = next;
   shared_->hookGen.fetch_add(1);
+  // The registered messages this process uses keep their numbers (another process's name in the place
+  // cannot be helped).
+  for (const auto& [index, atom] : own_->atoms) {
+    AtomRecord& a = shared_->atoms[index];
+    if (a.len == 0 || (a.len == atom.len && std::equal(atom.name, atom.name + atom.len, a.name))) a = atom;
+    shared_->atomCount = std::max(std::min(shared_->atomCount, kMaxAtoms), index + 1);
+  }
 }
 
 UserStation::Lock::~Lock() { pthread_mutex_unlock(&station_.shared_->mutex); }
@@ -576,13 +627,17 @@ UINT UserStation::RegisterMessage(std::u16string_view name) {
   std::u16string_view key = name.substr(0, n);
   for (uint32_t i = 0; i < shared_->atomCount && i < kMaxAtoms; ++i) {
     const AtomRecord& a = shared_->atoms[i];
-    if (EqualNoCase(std::u16string_view(a.name, std::min<size_t>(a.len, kNameChars - 2)), key)) return 0xC000 + i;
+    if (EqualNoCase(std::u16string_view(a.name, std::min<size_t>(a.len, kNameChars - 2)), key)) {
+      own_->atoms[i] = a;
+      return 0xC000 + i;
+    }
   }
   if (shared_->atomCount >= kMaxAtoms) return 0;
   AtomRecord& a = shared_->atoms[shared_->atomCount];
   std::memcpy(a.name, key.data(), n * sizeof(char16_t));
   a.name[n] = 0;
   a.len = static_cast<uint16_t>(n);
+  own_->atoms[shared_->atomCount] = a;
   return 0xC000 + shared_->atomCount++;
 }
 
@@ -776,16 +831,27 @@ void UserStation::WithClipboard(const std::function<void(ClipboardState&)>& fn) 
 
 // ---------------------------------------------------------------------------------------------------------
 
-uint64_t ProcessStartTime(pid_t pid) {
+namespace {
+
+// The start of the file /proc/<id>/<name> as a string in `buf`; false when it cannot be read.
+template <size_t N>
+bool ReadProcFile(pid_t id, const char* name, char (&buf)[N]) {
   char path[64];
-  snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(id), name);
   int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buf[1024];
-  ssize_t n = read(fd, buf, sizeof buf - 1);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, buf, N - 1);
   close(fd);
-  if (n <= 0) return 0;
+  if (n <= 0) return false;
   buf[n] = 0;
+  return true;
+}
+
+}  // namespace
+
+uint64_t ProcessStartTime(pid_t pid) {
+  char buf[1024];
+  if (!ReadProcFile(pid, "stat", buf)) return 0;
   // The command name may hold blanks and parentheses: fields start after the last ')'.
   char* p = strrchr(buf, ')');
   if (!p) return 0;
@@ -797,6 +863,13 @@ uint64_t ProcessStartTime(pid_t pid) {
     if (index == 19) return strtoull(t, nullptr, 10) + 1;  // never 0 for a live process
   }
   return 0;
+}
+
+pid_t ProcessOfThread(pid_t tid) {
+  char buf[2048];
+  if (!ReadProcFile(tid, "status", buf)) return 0;
+  const char* t = strstr(buf, "\nTgid:");
+  return t ? static_cast<pid_t>(atoi(t + 6)) : 0;
 }
 
 bool ProcessAlive(pid_t pid, uint64_t startTime) {

@@ -158,12 +158,18 @@ class UserStation {
   // Whether the header and the lock are what this build lays out; LayOutLocked starts the tables over. Both
   // are called with the file's flock held (or before anyone else can see it).
   bool SaneLocked() const;
+  // Lays the tables out again, keeping the registered-message names when only the lock was at fault.
   void LayOutLocked();
-  void Repair(bool lockIsGarbage);
+  // Lays the tables out again (under the file's flock) unless another process did since `seenEpoch`.
+  void Repair(bool lockIsGarbage, uint64_t seenEpoch);
+  // Whether the thread named by the lock word belongs to a live process of the station (registered, or
+  // about to register: it maps the tables).
+  bool HolderIsOfStation() const;
   void RestoreOwnLocked();
   struct OwnRecords;
   OwnRecords* own_;  // guarded by the station lock
   Shared* shared_ = nullptr;
+  std::string path_;
   int fd_ = -1;
   int mutexKind_ = 0;
   std::atomic<uint64_t> epoch_{0};
