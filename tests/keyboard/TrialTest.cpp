@@ -2,10 +2,10 @@
 // scripts/run does it (scripts/install, then the program with a page's address), from another current folder,
 // in a fresh home with default settings and no ZELORA_ variable but the audio file, in a private X server with
 // a real window manager (openbox). Keys go to it as real X key events (XTest); pages come from a server on
-// 127.0.0.1 that records what forms submit; and what zel says is read back from the speech runtime's transcript
-// beside the recording (what reached the speech-output library). Each row of the table is a key sequence and the
-// words that must be heard after it (and, for a form, what the server must have received); rows wait on the
-// spoken words, never on fixed sleeps.
+// 127.0.0.1 that records what forms submit; and what zel says is read back from the speech-output library's
+// transcript beside the recording. Each row of the table is a key sequence and the words that must be heard to
+// their end after it (and, for a form, what the server must have received); rows wait on the spoken words and on
+// the windows a person waits for, never on fixed sleeps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
