@@ -213,8 +213,11 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     Default();
     return;
   }
+  // The modifiers as the keyboard holds them now: a release that went to a menu or another window never
+  // reached this view's key-up.
   ctrlDown_ = KeyIsDown(VK_CONTROL) ? 1 : 0;
   shiftDown_ = KeyIsDown(VK_SHIFT) ? 1 : 0;
+  altDown_ = KeyIsDown(VK_MENU) ? 1 : 0;
 
   // An embedded object has the window: only Ctrl+Tab, which takes it back.
   if (frame_ && frame_->IsObjectMode()) {

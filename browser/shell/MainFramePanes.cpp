@@ -1,5 +1,8 @@
 // The panes of the frame: the four toggles that show and hide them, the ring that the next- and
 // previous-pane commands walk, and the announcement of the pane that has the focus.
+//
+// Decision: the ring's move to the address band announces it ("Address") as the views announce themselves when
+// they take the focus; the address box is no view and would otherwise take the keyboard unheard.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -330,6 +333,8 @@ void CMainFrame::SwitchPane() {
   if (target == PanePlace::kAddress) {
     if (m_wndAddress.m_hWnd) m_wndAddress.SetFocus();
     m_bAddressEditing = true;
+    // The address band has no view whose focus handler would name it: the ring names it itself.
+    AnnounceActivePane();
   } else {
     m_bAddressEditing = false;
     switch (target) {

@@ -75,7 +75,9 @@ BOOL CSearchDlg::OnInitDialog() {
   ::SendMessageA(where, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(thisPage.c_str()));
   ::SendMessageA(where, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(theWeb.c_str()));
   ::SendMessageA(where, CB_SETCURSEL, web ? 1 : 0, 0);
-  return TRUE;
+  // The terms are what the user came to type: the keyboard starts there (with the last terms selected).
+  GotoDlgCtrl(GetDlgItem(kTermsEdit));
+  return FALSE;
 }
 
 void CSearchDlg::EnableForWhere(bool web) {

@@ -1,10 +1,12 @@
 // zel: the browser. Without a display it says how to start it and ends before the toolkit starts; without a
-// sound device it says so and goes on. SIGTERM and SIGINT close every window as the last window's close
-// does (the desktop reading program is told, the history is on disk), and the program ends with 0.
+// sound device it says so and goes on. SIGTERM and SIGINT cancel the open dialogs, then close every window as
+// the last window's close does (the desktop reading program is told, the history is on disk), and the program
+// ends with 0.
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,13 +52,37 @@ BOOL CALLBACK CollectFrame(HWND window, LPARAM param) {
   return TRUE;
 }
 
-// Closes the other windows first and the first window last, each as the user's close does.
+BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (pid == static_cast<DWORD>(getpid()) && std::string(name) == "#32770" && ::IsWindowVisible(window))
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+  return TRUE;
+}
+
+// Cancels the dialogs that are open, as their Cancel button would, and waits (a while) until they are gone: a
+// window must not close under a modal dialog that it owns.
+void CancelDialogs() {
+  for (int tries = 0; tries < 40; ++tries) {
+    std::vector<HWND> dialogs;
+    ::EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
+    if (dialogs.empty()) return;
+    for (HWND dialog : dialogs) ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// Closes the other windows first and the first window last, each as the user's close does, once the open
+// dialogs have been cancelled.
 void CloseOnSignals(sigset_t signals) {
   for (;;) {
     int received = 0;
     if (sigwait(&signals, &received) != 0) return;
     HWND main = g_mainFrame.load();
     if (!main) std::_Exit(0);  // no window yet: nothing to write
+    CancelDialogs();
     std::vector<HWND> frames;
     ::EnumWindows(CollectFrame, reinterpret_cast<LPARAM>(&frames));
     for (HWND frame : frames)

@@ -141,6 +141,11 @@ TEST(BrowserTest, BlankPagePlainPathsTextAndSheets) {
   ASSERT_TRUE(Go(b.Get(), std::u16string(path.begin(), path.end())));
   EXPECT_EQ(Location(b.Get()), FileUrl("page.html"));
   EXPECT_EQ(Title(b.Get()), u"Page");
+  // With a place in it, the path of a file that exists opens that file at the place ("#" is no part of a name).
+  const std::string placed = path + "#heading";
+  ASSERT_TRUE(Go(b.Get(), std::u16string(placed.begin(), placed.end())));
+  EXPECT_EQ(Location(b.Get()), FileUrl("page.html") + u"#heading");
+  EXPECT_EQ(Title(b.Get()), u"Page");
   ComPtr<IHTMLCurrentStyle> style;
   As<IHTMLElement2>(ElementIn(b.Get(), u"heading").Get())->get_currentStyle(style.Out());
   ComVariant color;

@@ -1,5 +1,5 @@
 // The tab control, the up-down with its buddy and the drop-down list window of a combo box: their messages,
-// what reaches the parent (and what the parent's answer stops), and their WinEvents.
+// what reaches the parent (and what the parent's answer stops), and their WinEvents; lists taking the focus.
 #include <vector>
 
 #include "MfcFixture.h"
@@ -216,6 +216,31 @@ TEST_F(CommonControls, DropDownListIsAFloatingWindowWhileOpen) {
 
   combo.DestroyWindow();
   EXPECT_FALSE(IsWindow(list));
+}
+
+// A list whose second item the program selected takes the focus: the focus is the list's (a reader says the list
+// and its selected item), never its first item's, which the user has not moved to.
+TEST_F(CommonControls, AListTakingTheFocusKeepsItsCaretOnTheSelectedItem) {
+  CListBox box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_MULTIPLESEL, CRect(10, 10, 200, 90), &host_, 40));
+  CListCtrl view;
+  ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, CRect(10, 100, 200, 190), &host_, 41));
+  view.InsertColumn(0, "Voice", LVCFMT_LEFT, 150);
+  for (const char* name : {"Anna", "Bert"}) {
+    box.AddString(name);
+    view.InsertItem(view.GetItemCount(), name);
+  }
+  box.SetSel(1, TRUE);
+  view.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  for (HWND list : {box.m_hWnd, view.m_hWnd}) {
+    ::SetFocus(host_.m_hWnd);
+    Pump();
+    gEvents.clear();
+    ::SetFocus(list);
+    Pump();
+    EXPECT_TRUE(Seen(EVENT_OBJECT_FOCUS, list, OBJID_CLIENT, CHILDID_SELF));
+    EXPECT_FALSE(Seen(EVENT_OBJECT_FOCUS, list, OBJID_CLIENT, 1)) << "the first item took the focus";
+  }
 }
 
 TEST_F(CommonControls, TrackBarGivesItsGrooveAndThumb) {

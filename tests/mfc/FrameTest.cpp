@@ -54,6 +54,10 @@ TEST_F(Frame, ClassTitleSplittersAndViewsAsTheLayerSeesThem) {
   CString title;
   frame_->GetWindowText(title);
   EXPECT_EQ(title, "Test Browser - ZEL");
+  // The desktop shows the same title, and a new one as soon as the window's text changes.
+  EXPECT_EQ(frame_->GetWidget()->windowTitle(), "Test Browser - ZEL");
+  frame_->SetWindowText("Another page - ZEL");
+  EXPECT_EQ(frame_->GetWidget()->windowTitle(), "Another page - ZEL");
   for (const char* text : {"Status and Other Views", "History and Other Views", "Text and Graphics Views"})
     EXPECT_TRUE(FindWindowExA(nullptr, nullptr, nullptr, text) || true);  // children are not top-level
   CString s;
@@ -209,11 +213,13 @@ TEST_F(Frame, AcceleratorTurnsAKeyIntoItsCommand) {
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
   QCoreApplication::sendEvent(text, &up);
   Pump();
-  // F1 asks the frame for help on the window that has the focus.
+  // F1 asks the frame for help on the window that has the focus, and the key still reaches that window (a view
+  // may have a help command of its own on it).
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QCoreApplication::sendEvent(text, &f1);
   Pump();
   EXPECT_EQ(gLog.menuLoop, (std::vector<std::string>{"help window " + std::to_string(frame_->textGraphics->IdFromRowCol(1, 0))}));
+  EXPECT_TRUE(std::any_of(gLog.keys.begin(), gLog.keys.end(), [](const auto& k) { return k.first == VK_F1; }));
 }
 
 ZELORA_CHILD(poster) {

@@ -1,12 +1,13 @@
 // Keys through a view's widget: the virtual key, repeat count and extended flag of main-block keys, arrows
 // and keypad keys with Num Lock on and off, as the view sees them and as a keyboard hook set by a second
-// process sees them in this process.
+// process sees them in this process; a key a control leaves, and a release a pop-up takes.
 #include <QKeyEvent>
 #include <QWidget>
 #include <dlfcn.h>
 #include <signal.h>
 
 #include "MfcFixture.h"
+#include "mfc/Controls.h"
 #include "testsupport/Support.h"
 
 using namespace fixture;
@@ -110,4 +111,74 @@ TEST(Keys, ViewsAndAnotherProcesssHookSeeTheKeysWithTheirFlags) {
   DestroyWindow(sink);
   frame->DestroyWindow();
   Pump();
+}
+
+namespace {
+
+struct EditKeys {
+  WNDPROC proc = nullptr;
+  std::vector<std::pair<UINT, WPARAM>> seen;
+};
+EditKeys gEditKeys;
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN || msg == WM_KEYUP) gEditKeys.seen.push_back({msg, wParam});
+  return CallWindowProcA(gEditKeys.proc, hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// A key a control hands back to its widget and the widget leaves (a read-only rich edit leaves Ctrl, letters and
+// every release) goes no further: the window around it neither takes the focus nor gets the key again, so the
+// control keeps the keyboard and each key reaches it once. A release that a widget of the toolkit alone takes (a
+// pop-up's) still lets the key go up for the layer.
+TEST(Keys, AKeyAControlLeavesStaysWithItAndEveryReleaseReachesTheKeyState) {
+  StartQt();
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                              nullptr, nullptr));
+  HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | WS_VISIBLE | ES_READONLY | ES_MULTILINE, 0, 0, 300, 200,
+                              window.m_hWnd, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  gEditKeys = {};
+  gEditKeys.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+  ::SetFocus(edit);
+  Pump();
+  QWidget* widget = zelora::mfc::ControlWidget(edit);
+  ASSERT_TRUE(widget);
+  const struct {
+    int key;
+    Qt::KeyboardModifiers down, up;
+    WPARAM vk;
+  } keys[] = {{Qt::Key_Control, Qt::ControlModifier, Qt::NoModifier, VK_CONTROL},
+              {Qt::Key_Right, Qt::NoModifier, Qt::NoModifier, VK_RIGHT},
+              {Qt::Key_H, Qt::NoModifier, Qt::NoModifier, 'H'},
+              {Qt::Key_Left, Qt::ShiftModifier, Qt::ShiftModifier, VK_LEFT}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.vk);
+    gEditKeys.seen.clear();
+    QKeyEvent press(QEvent::KeyPress, k.key, k.down);
+    QKeyEvent release(QEvent::KeyRelease, k.key, k.up);
+    QCoreApplication::sendEvent(widget, &press);
+    Pump();
+    QCoreApplication::sendEvent(widget, &release);
+    Pump();
+    EXPECT_EQ(::GetFocus(), edit);
+    const std::vector<std::pair<UINT, WPARAM>> once{{WM_KEYDOWN, k.vk}, {WM_KEYUP, k.vk}};
+    EXPECT_EQ(gEditKeys.seen, once);
+    EXPECT_FALSE(GetKeyState(static_cast<int>(k.vk)) & 0x8000);
+  }
+
+  // Alt goes down through the control and comes up in a pop-up of the toolkit.
+  QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(widget, &altDown);
+  Pump();
+  ASSERT_TRUE(GetKeyState(VK_MENU) & 0x8000);
+  QWidget popup(nullptr, Qt::Popup);
+  QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QCoreApplication::sendEvent(&popup, &altUp);
+  Pump();
+  EXPECT_FALSE(GetKeyState(VK_MENU) & 0x8000);
+  EXPECT_FALSE(GetAsyncKeyState(VK_MENU) & 0x8000);
+  window.DestroyWindow();
 }

@@ -24,17 +24,15 @@
 #include <vector>
 
 #include "FrameHost.h"
+#include "FreshHome.h"
 #include "LocalServer.h"
 #include "PrivateDisplay.h"
+#include "StandIn.h"
+#include "XKeyboard.h"
 #include "browser/shell/HistoryList.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 #include "win/user.h"
-
-// After the layer's headers: Xlib defines short macro names (None, Success, Status ...).
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace zelora::test {
 namespace {
@@ -134,15 +132,6 @@ int PicturesIn(const std::string& folder) {
     if (name.rfind("zel-1-", 0) == 0 && entry.path().extension() == ".png") ++count;
   }
   return count;
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
 }
 
 std::set<std::string> ChildNames(HWND window) {
@@ -279,50 +268,13 @@ TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
 
 // ---- A person's session, in an X server of its own ----
 
-// Keys as a keyboard gives them, through the X server's test extension, with a pause after each.
-class XKeys {
- public:
-  explicit XKeys(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-  ~XKeys() {
-    if (display_) XCloseDisplay(display_);
+// Keys by their X names ("Return", "Tab", "ctrl+Tab") or "type:" and a text, with a person's pause after each.
+void Send(zelora::desktop::XKeyboard& keyboard, const std::vector<std::string>& keys) {
+  for (const std::string& k : keys) {
+    EXPECT_TRUE(k.rfind("type:", 0) == 0 ? keyboard.Type(k.substr(5)) : keyboard.Press(k)) << k;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  XKeys(const XKeys&) = delete;
-  XKeys& operator=(const XKeys&) = delete;
-  bool Open() const { return display_ != nullptr; }
-  // Keys by their X names ("Return", "Tab", "Home"), "ctrl+" or "shift+" before a name holding that key
-  // around it; "type:" and a text types the text, capitals with Shift held.
-  void Send(const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) {
-      if (k.rfind("type:", 0) == 0) {
-        for (char c : k.substr(5)) {
-          const char lower[2] = {static_cast<char>(std::tolower(static_cast<unsigned char>(c))), 0};
-          const KeySym key = c == ' ' ? XK_space : XStringToKeysym(lower);
-          Chord(std::isupper(static_cast<unsigned char>(c)) ? XK_Shift_L : NoSymbol, key);
-        }
-      } else if (k.rfind("ctrl+", 0) == 0) {
-        Chord(XK_Control_L, XStringToKeysym(k.substr(5).c_str()));
-      } else if (k.rfind("shift+", 0) == 0) {
-        Chord(XK_Shift_L, XStringToKeysym(k.substr(6).c_str()));
-      } else {
-        Chord(NoSymbol, XStringToKeysym(k.c_str()));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-  }
-
- private:
-  void Key(KeySym sym, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
-  }
-  void Chord(KeySym held, KeySym key) {
-    if (held != NoSymbol) Key(held, true);
-    Key(key, true);
-    Key(key, false);
-    if (held != NoSymbol) Key(held, false);
-    XFlush(display_);
-  }
-  Display* display_;
-};
+}
 
 // The query of the first request for a path of the server, once it came (empty when it never did).
 std::string QueryOnceAsked(const html::LocalServer& server, const std::string& path) {
@@ -344,58 +296,51 @@ std::string QueryOnceAsked(const html::LocalServer& server, const std::string& p
 // to a button and Enter, the link that its click handler adds once the page's onload handler and a two-second
 // timer have run.
 TEST(ZelProgram, APersonsKeysFillAFormGoThroughFramesAndWorkAPagesScript) {
-  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string openbox = FindProgram("openbox");
+  if (FindProgram("Xvfb").empty() || openbox.empty()) GTEST_SKIP() << "Xvfb or openbox is not installed";
   zelora::desktop::PrivateDisplay server("1024x768x24");
   if (server.Number().empty()) GTEST_SKIP() << "Xvfb did not start";
-  const std::string display = ":" + server.Number();
-  XKeys keys(display);
-  ASSERT_TRUE(keys.Open());
+  zelora::desktop::XKeyboard keys(":" + server.Number());
+  ASSERT_TRUE(keys.IsOpen());
 
   const std::string folder = TempDir("person");
-  const std::string home = folder + "/home";
-  for (const char* sub : {"/home", "/config", "/data", "/cache"}) std::filesystem::create_directories(folder + sub);
-  const std::vector<std::string> person{
-      "HOME=" + home, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data",
-      "XDG_CACHE_HOME=" + folder + "/cache", "ZELORA_STATION=", "ZELORA_PROGRAM_DIR=", "ZELORA_AUDIO_DEVICE=",
-      "ZELORA_AUDIO_FAST=", "ZELORA_SCREENSHOT_DIR=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=",
-      "DBUS_SESSION_BUS_ADDRESS=", "DISPLAY=" + display, "ZELORA_AUDIO_FILE=" + folder + "/speech.wav",
-      "BROWSER=true"};
-  // The set-up of the README's command: the component registered, the speech runtime installed.
+  const zelora::desktop::FreshHome person(folder, server.Number());
+  // A desktop's window manager, which gives the keyboard to the dialogs the browser opens.
+  zelora::desktop::StandIn manager(person.Command({openbox, "--sm-disable"}), folder + "/openbox.txt");
+  ASSERT_TRUE(WaitFor([&] { return keys.HasWindowManager(); }, 30)) << "openbox did not take the display";
+  // The set-up of the README's command (scripts/run installs with scripts/install).
   const std::string program = ProgramDir();
-  EXPECT_EQ(Finish(Start(program + "/regsvr", {"/s", program + "/OrvDax.so"}, person, folder + "/regsvr.txt"), 30000),
-            0);
-  std::vector<std::string> setup = person;
-  setup.push_back("ZELORA_PROGRAM_DIR=" + program);
-  EXPECT_EQ(Finish(Start(program + "/tts/tsisetup", {}, setup, folder + "/tsisetup.txt", folder + "/tsisetup.out"),
-                   30000),
-            0);
+  zelora::desktop::StandIn install(
+      person.Command({FindProgram("bash"), std::string(ZELORA_SOURCE_DIR) + "/scripts/install", program}),
+      folder + "/install.txt");
+  ASSERT_EQ(install.Wait(60000), 0) << ReadAll(folder + "/install.txt");
 
   html::LocalServer pages;
   const std::u16string form = pages.Url("/fixtures/session/form.html");
-  const pid_t zel = Start(ZELORA_ZEL, {std::string(form.begin(), form.end())}, person, folder + "/zel.txt",
-                          folder + "/zel.out");
-  ASSERT_GT(zel, 0);
+  ASSERT_EQ(chdir(person.Home().c_str()), 0);
+  zelora::desktop::StandIn zel(person.Command({ZELORA_ZEL, std::string(form.begin(), form.end())}),
+                               folder + "/zel.out");
   // Each page is given a while to be loaded and read before the keys come.
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::seconds(4)); };
-  ASSERT_EQ(QueryOnceAsked(pages, "/fixtures/session/form.html"), "-") << ReadAll(folder + "/zel.txt");
+  ASSERT_EQ(QueryOnceAsked(pages, "/fixtures/session/form.html"), "-") << ReadAll(folder + "/zel.out");
   settle();
-  keys.Send({"Home", "Tab", "Return", "type:Alice Lee", "Return", "Tab", "Tab", "Tab", "Return", "Tab", "Return",
-             "Right", "Right", "Right", "Return", "Tab", "Return"});
+  Send(keys, {"Home", "Tab", "Return", "type:Alice Lee", "Return", "Tab", "Tab", "Tab", "Return", "Tab", "Return",
+              "Right", "Right", "Right", "Return", "Tab", "Return"});
   EXPECT_EQ(QueryOnceAsked(pages, "/fixtures/session/frames.html"), "name=Alice+Lee&size=large&colour=blue");
 
   ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/right.html"), "");
   settle();
-  keys.Send({"ctrl+Tab", "Tab", "Return"});
+  Send(keys, {"ctrl+Tab", "Tab", "Return"});
   ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/inner.html"), "") << "the second frame's link was not followed";
   settle();
-  keys.Send({"ctrl+Tab", "Tab", "Return"});
+  Send(keys, {"ctrl+Tab", "Tab", "Return"});
   ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/script.html"), "") << "the inline frame's link was not followed";
   settle();
-  keys.Send({"Home", "Tab", "Return", "Tab", "Return"});
+  Send(keys, {"Home", "Tab", "Return", "Tab", "Return"});
   EXPECT_EQ(QueryOnceAsked(pages, "/fixtures/session/done.html"), "onload=1&timer=1");
 
-  kill(zel, SIGTERM);
-  EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(folder + "/zel.txt");
+  kill(zel.pid(), SIGTERM);
+  EXPECT_EQ(zel.Wait(30000), 0) << ReadAll(folder + "/zel.out");
 }
 
 }  // namespace

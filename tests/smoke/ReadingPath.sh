@@ -18,7 +18,7 @@ cd "$HOME"
 "$top/scripts/run" "file://$tmp/pages/harbour.html" &
 for _ in \$(seq 1 240); do grep -q "^heard: .*Tide table" "$said" 2>/dev/null && break; sleep 0.5; done
 sleep 1
-xdotool key Return
+"$top/build/tests/xkeys" type Return
 wait
 SESSION
 chmod +x "$tmp/session.sh"

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "testsupport/Support.h"
@@ -38,6 +40,15 @@ void RemoveStation() {
 std::string StationDir() { return gStation; }
 std::string Fixture(const std::string& name) { return std::string(ZELORA_FIXTURES_DIR) + "/" + name; }
 std::string ProgramDir() { return ZELORA_BUILD_PROGRAM_DIR; }
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 std::string TempDir(const std::string& hint) {
   static int counter = 0;

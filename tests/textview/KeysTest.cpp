@@ -702,4 +702,18 @@ TEST_F(Keys, AKeyCapturedForAPageEventIsTheEventsAndTheNextKeyIsDropped) {
   EXPECT_EQ(Did(), "jump 5 3");
 }
 
+// A modifier that went down in the view and up where the view never heard of it (a menu took the release):
+// the next key goes by what the keyboard holds, not by the modifier the view last saw.
+TEST_F(Keys, AModifierReleasedElsewhereNoLongerCountsAsHeld) {
+  for (UINT modifier : {VK_MENU, VK_CONTROL, VK_SHIFT}) {
+    Fresh(0, false);
+    Down(modifier);
+    zelora::win::user::QueueKeyState(modifier, true);
+    Pump();
+    Clear();
+    Type(VK_RIGHT);
+    EXPECT_EQ(Did(), "jump 5 3") << "modifier " << modifier;
+  }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// xkeys: the keyboard of a person at the X display, for the desktop reader's tests on the user's path.
+// xkeys: the keyboard of a person at the X display, for the smoke tests on the user's path.
 //   xkeys type KEY...   presses and releases each KEY through XTest, 80 ms apart; a KEY is an X key name with
 //                       modifiers before it ("ctrl+F12", "ctrl+alt+Home", "z", "Return")
 //   xkeys free          ends with 0 when no other program holds a grab of the keyboard or of Ctrl+F12,
@@ -6,17 +6,21 @@
 //   xkeys focus TITLE   gives the input focus to the top-level window of that title, as a click on it does
 //                       without a window manager; 1 when there is none
 // Exit code 2: no display, no XTest, or a key name X does not know.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "XKeyboard.h"
+
+// Last: Xlib's macros (None, Bool, Status ...).
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
+
+using zelora::desktop::XKeyboard;
 
 bool gRefused = false;
 
@@ -25,35 +29,12 @@ int NoteRefusal(Display*, XErrorEvent* error) {
   return 0;
 }
 
-// The key codes of a "mod+mod+key" name: modifiers first, the key last; empty when a name is unknown.
-std::vector<KeyCode> CodesOf(Display* display, const std::string& spec) {
-  std::vector<KeyCode> codes;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t plus = spec.find('+', start);
-    std::string name = spec.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    if (name == "ctrl") name = "Control_L";
-    else if (name == "alt") name = "Alt_L";
-    else if (name == "shift") name = "Shift_L";
-    const KeySym sym = XStringToKeysym(name.c_str());
-    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-    if (!code) return {};
-    codes.push_back(code);
-    if (plus == std::string::npos) return codes;
-    start = plus + 1;
-  }
-}
-
-int Type(Display* display, int count, char** keys) {
+int Type(XKeyboard& keyboard, int count, char** keys) {
   for (int i = 0; i < count; ++i) {
-    const std::vector<KeyCode> codes = CodesOf(display, keys[i]);
-    if (codes.empty()) {
+    if (!keyboard.Press(keys[i])) {
       std::fprintf(stderr, "xkeys: unknown key %s\n", keys[i]);
       return 2;
     }
-    for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
-    XSync(display, False);
     usleep(80 * 1000);
   }
   return 0;
@@ -113,18 +94,17 @@ int Focus(Display* display, const std::string& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Display* display = XOpenDisplay(nullptr);
-  int event = 0, error = 0, major = 0, minor = 0;
-  if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
+  XKeyboard keyboard("", 0);
+  if (!keyboard.IsOpen()) {
     std::fprintf(stderr, "xkeys: no X display with XTest\n");
     return 2;
   }
+  Display* display = keyboard.display();
   int code = 2;
-  if (argc >= 2 && !std::strcmp(argv[1], "type")) code = Type(display, argc - 2, argv + 2);
+  if (argc >= 2 && !std::strcmp(argv[1], "type")) code = Type(keyboard, argc - 2, argv + 2);
   else if ((argc == 2 || (argc == 3 && !std::strcmp(argv[2], "keyboard"))) && !std::strcmp(argv[1], "free"))
     code = Free(display, argc == 3);
   else if (argc == 3 && !std::strcmp(argv[1], "focus")) code = Focus(display, argv[2]);
   else std::fprintf(stderr, "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE\n");
-  XCloseDisplay(display);
   return code;
 }

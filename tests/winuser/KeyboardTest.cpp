@@ -98,6 +98,39 @@ TEST_F(Keyboard, AltMakesSystemKeysAndKeyStateFollowsTheQueue) {
   Take();
 }
 
+// A key whose release went to none of the layer's windows (a pop-up took it) still ends up in the key state, in
+// its place among the queued keys: the key message queued before it still sees the key held, nothing is
+// delivered for it, and afterwards the key is up. The desktop's report of the modifiers does the same for both
+// sides of each.
+TEST_F(Keyboard, KeyStateFollowsKeysThatReachNoWindowInTheirTurn) {
+  keybd_event(VK_MENU, 0, 0, 0);
+  Take();
+  ASSERT_TRUE(GetKeyState(VK_MENU) & 0x8000);
+  keybd_event(VK_HOME, 0, KEYEVENTF_EXTENDEDKEY, 0);
+  ASSERT_TRUE(zelora::win::user::QueueKeyState(VK_MENU, true));
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_SYSKEYDOWN));  // Alt+Home, as the key came
+  EXPECT_TRUE(GetKeyState(VK_MENU) & 0x8000);
+  EXPECT_FALSE(GetAsyncKeyState(VK_MENU) & 0x8000);  // the station's state moved at once
+  auto rest = Take();
+  EXPECT_TRUE(rest.empty());  // the release went elsewhere: no message
+  EXPECT_FALSE(GetKeyState(VK_MENU) & 0x8000);
+  EXPECT_FALSE(GetKeyState(VK_LMENU) & 0x8000);
+  keybd_event(VK_HOME, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_RCONTROL, 0, KEYEVENTF_EXTENDEDKEY, 0);
+  Take();
+  ASSERT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
+  zelora::win::user::FollowModifierKeys(true, false, false);
+  Take();
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
+  EXPECT_FALSE(GetKeyState(VK_RCONTROL) & 0x8000);
+  zelora::win::user::FollowModifierKeys(false, false, false);
+  Take();
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+}
+
 TEST_F(Keyboard, TranslateGivesCharactersIncludingUnicodeInput) {
   INPUT in[6] = {};
   for (auto& i : in) i.type = INPUT_KEYBOARD;

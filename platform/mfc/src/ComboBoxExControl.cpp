@@ -56,6 +56,8 @@ class ComboBoxExControl : public Control {
       if (auto* line = qobject_cast<QLineEdit*>(ControlWidget(edit_))) {
         qcombo->setLineEdit(line);
         qcombo->installEventFilter(new KeyStop(qcombo, true));
+        // With the focus on the combo box for its edit, the keys come to the combo box: they are the edit's.
+        if (Control* edit = Control::Of(edit_)) edit->TakeKeysFrom(qcombo);
         QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) {
           if (text == edited_) return;  // an edit that changed nothing
           edited_ = text;

@@ -1,6 +1,9 @@
 // The control base: class registration, the class procedure, keys, geometry and notifications.
 #include "Control.h"
 
+#include "KeyboardFollower.h"
+#include "WndWidget.h"
+
 #include "mfc/Bars.h"
 #include "mfc/Controls.h"
 
@@ -91,7 +94,8 @@ class KeyBridge : public QObject {
     switch (e->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
-        if (c_->passing_ || o != c_->keys_) return false;
+        if (c_->passing_ || (o != c_->keys_ && (!c_->proxyKeys_ || o != c_->proxyKeys_))) return false;
+        if (WndWidget::KeyHandBack::Active()) return true;  // another control's key: it goes no further
         auto* k = static_cast<QKeyEvent*>(e);
         const bool press = e->type() == QEvent::KeyPress;
         c_->pendingKeys_.Push(*k);
@@ -101,7 +105,8 @@ class KeyBridge : public QObject {
         return winqt::QueueQtKey(k->key(), k->modifiers(), press, k->isAutoRepeat(), press ? &text : nullptr);
       }
       case QEvent::FocusIn:
-        if (::GetFocus() != c_->hwnd_) ::SetFocus(c_->hwnd_);
+        if (::GetFocus() != c_->hwnd_ && !KeepLayerFocus(c_->hwnd_, static_cast<QFocusEvent*>(e)->reason()))
+          ::SetFocus(c_->hwnd_);
         return false;
       case QEvent::Move:
       case QEvent::Resize:
@@ -132,6 +137,18 @@ void SetPlainLabel(QLabel* label, const QString& text) {
 QWidget* ControlWidget(HWND hwnd) {
   Control* c = Control::Of(hwnd);
   return c ? c->Widget() : nullptr;
+}
+
+bool KeepLayerFocus(HWND taker, Qt::FocusReason reason) {
+  if (reason != Qt::ActiveWindowFocusReason) return false;
+  const HWND focus = ::GetFocus();
+  if (!focus || focus == taker || ::GetAncestor(focus, GA_ROOT) != ::GetAncestor(taker, GA_ROOT)) return false;
+  QWidget* keys = nullptr;
+  if (Control* c = Control::Of(focus)) keys = c->KeysWidget();
+  else keys = WindowWidget(focus);
+  if (!keys) return false;
+  keys->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 QWidget* WindowWidget(HWND hwnd) {
@@ -172,6 +189,7 @@ QWidget* Control::ParentWidget(HWND parent) { return WindowWidget(parent); }
 void Control::SetWidget(QWidget* widget, QWidget* keys) {
   widget_ = widget;
   keys_ = keys ? keys : widget;
+  KeyboardFollower::TakesKeys(keys_);
   auto* bridge = new KeyBridge(this, widget);
   widget->installEventFilter(bridge);
   if (keys_ != widget) keys_->installEventFilter(bridge);
@@ -179,6 +197,13 @@ void Control::SetWidget(QWidget* widget, QWidget* keys) {
   PlaceWidget();
   // The standard controls' own objects answer first; others are read through the widget.
   msaa::AttachWidget(hwnd_, widget);
+}
+
+void Control::TakeKeysFrom(QWidget* proxy) {
+  if (!proxy) return;
+  proxyKeys_ = proxy;
+  KeyboardFollower::TakesKeys(proxy);
+  proxy->installEventFilter(new KeyBridge(this, proxy));
 }
 
 void Control::PlaceWidget() {
@@ -297,7 +322,10 @@ LRESULT Control::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
       std::unique_ptr<QKeyEvent> e = pendingKeys_.Take(msg, wParam);
       if (e && keys_) {
         passing_ = true;
-        static_cast<QObject*>(keys_.data())->event(e.get());
+        {
+          WndWidget::KeyHandBack handBack;
+          static_cast<QObject*>(keys_.data())->event(e.get());
+        }
         passing_ = false;
       }
       return 0;

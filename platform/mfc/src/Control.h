@@ -45,6 +45,8 @@ class Control {
 
   HWND Hwnd() const { return hwnd_; }
   QWidget* Widget() const { return widget_; }
+  // The widget that receives the control's key events.
+  QWidget* KeysWidget() const { return keys_ ? keys_.data() : widget_.data(); }
   DWORD Style() const { return static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)); }
   UINT Id() const { return static_cast<UINT>(GetDlgCtrlID(hwnd_)); }
   // The window procedure's work for this control; the base answers the messages every control shares.
@@ -59,6 +61,9 @@ class Control {
   virtual void HoldDrawing(bool held) {
     if (widget_) widget_->setUpdatesEnabled(!held);
   }
+  // Key events that reach `proxy` are this control's too: a widget another one has taken in keeps its key
+  // events coming to the container when it has the focus through it (an edit inside a combo box).
+  void TakeKeysFrom(QWidget* proxy);
   // The window's text at creation.
   void Init(const QString& text) {
     Updating_ u(this);
@@ -103,6 +108,7 @@ class Control {
   HWND hwnd_;
   QPointer<QWidget> widget_;
   QPointer<QWidget> keys_;
+  QPointer<QWidget> proxyKeys_;
   PendingKeys pendingKeys_;
   bool passing_ = false;   // a key going back to the widget
   bool following_ = false; // the layer's rectangle being set from the widget
@@ -151,6 +157,10 @@ QString PasteFromClipboard();
 
 // The Qt widget of a window of this process: a control's, else a library window's; null when none.
 QWidget* WindowWidget(HWND hwnd);
+// The toolkit took the focus to `taker` because its window became active (it gives the focus back to the widget
+// it had there last): when the layer's focus is in that window and elsewhere, the layer's focus stays and the
+// toolkit's goes back to it; true then. False when the layer is to follow the toolkit.
+bool KeepLayerFocus(HWND taker, Qt::FocusReason reason);
 
 // The image `index` of an image list, or null.
 const QPixmap* ImageListImage(HIMAGELIST list, int index);

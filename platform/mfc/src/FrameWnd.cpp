@@ -154,10 +154,11 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000)) {
-      // F1 asks for help on the window that has the focus.
+      // F1 asks for help on the window that has the focus; the key itself still goes to that window, which may
+      // have a help command of its own on it.
       HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, ::GetDlgCtrlID(msg->hwnd), msg->hwnd, 0, {}};
       ::SendMessageA(m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-      return TRUE;
+      return FALSE;
     }
     if (m_hAccelTable && ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg)) return TRUE;
   }

@@ -70,6 +70,9 @@ class ListBoxControl : public Control {
         }
         if (!valid(i)) return LB_ERR;
         list_->item(i)->setSelected(wParam != 0);
+        // The first item selected holds the caret until the user moves it, so that the list taking the focus
+        // does not put the caret on its first item instead.
+        if (wParam && list_->currentRow() < 0) list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
         return 0;
       }
       case LB_GETSEL: return valid(index) ? (list_->item(index)->isSelected() ? 1 : 0) : LB_ERR;

@@ -27,6 +27,7 @@ class ReportWidget : public QTreeWidget {
 
  protected:
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void focusInEvent(QFocusEvent* e) override;
 
  private:
   ListViewControl* c_;
@@ -50,7 +51,7 @@ class ListViewControl : public Control {
     QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_, [this] { ReportChanges(); });
     QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_, [this](QTreeWidgetItem* item) {
       ReportChanges();
-      if (item && tree_->hasFocus()) Raise(EVENT_OBJECT_FOCUS, tree_->indexOfTopLevelItem(item) + 1);
+      if (item && tree_->hasFocus() && !placingCaret_) Raise(EVENT_OBJECT_FOCUS, tree_->indexOfTopLevelItem(item) + 1);
     });
     QObject::connect(tree_, &QTreeWidget::itemChanged, tree_, [this] {  // a check box the user toggled
       if (!Updating()) ReportChanges();
@@ -416,12 +417,29 @@ class ListViewControl : public Control {
     NotifyParent(&nm.hdr, code);
   }
 
+  // The list is taking the focus with no item holding the caret: the caret goes to the first selected item, and
+  // the focus is the list's (a reader names the list and its selection), never an item's the user did not move to.
+  void PlaceCaretOnFocus() {
+    if (tree_->currentItem() || tree_->selectedItems().isEmpty()) return;
+    placingCaret_ = true;
+    tree_->setCurrentItem(tree_->selectedItems().first(), 0, QItemSelectionModel::NoUpdate);
+    placingCaret_ = false;
+  }
+
+  friend class ReportWidget;
   ReportWidget* tree_;
+  bool placingCaret_ = false;
   std::vector<int> formats_;
   HIMAGELIST images_[2] = {nullptr, nullptr};
   COLORREF colors_[3] = {CLR_NONE, CLR_NONE, CLR_NONE};
   DWORD extended_ = 0;
 };
+
+void ReportWidget::focusInEvent(QFocusEvent* e) {
+  // Before the toolkit puts the caret on the first item.
+  c_->PlaceCaretOnFocus();
+  QTreeWidget::focusInEvent(e);
+}
 
 void ReportWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!c_->DrawRow(painter, option.rect, index)) QTreeWidget::drawRow(painter, option, index);

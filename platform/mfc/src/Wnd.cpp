@@ -107,9 +107,18 @@ void CWnd::Attach(HWND hwnd) {
   HWND parent = ::GetParent(hwnd);
   const bool messageOnly = parent == HWND_MESSAGE;
   if (!messageOnly) {
-    CWnd* p = FromHandlePermanent(parent);
+    // Only a child window lives inside its parent's widget. An owned window (a dialog, a box) is a window of the
+    // desktop of its own, which its widget keeps above its owner when it shows.
+    const bool child = (::GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+    CWnd* p = child ? FromHandlePermanent(parent) : nullptr;
     m_widget = CreateWidget(p ? p->m_widget : nullptr);
   }
+}
+
+void CWnd::SyncTitle() {
+  std::string text(static_cast<size_t>(::GetWindowTextLengthA(m_hWnd)) + 1, '\0');
+  text.resize(static_cast<size_t>(::GetWindowTextA(m_hWnd, text.data(), static_cast<int>(text.size()))));
+  m_widget->setWindowTitle(QString::fromStdString(text));
 }
 
 void zelora::mfc::AttachCreatingWnd(HWND hwnd) {
@@ -365,7 +374,15 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // The window may have been destroyed (and its object deleted) by the handler itself.
   if (CWnd::FromHandlePermanent(hwnd) != wnd) return r;
   wnd->CurrentMessage() = saved;
-  if (msg == WM_SIZE || msg == WM_MOVE || msg == WM_SHOWWINDOW) wnd->SyncWidget();
+  if (msg == WM_SIZE || msg == WM_MOVE) wnd->SyncWidget();
+  // Sent before the window's style shows the change.
+  if (msg == WM_SHOWWINDOW)
+    if (auto* w = dynamic_cast<zelora::mfc::WndWidget*>(wnd->GetWidget())) w->Sync(wParam ? 1 : 0);
+  if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
+    if (auto* w = dynamic_cast<zelora::mfc::WndWidget*>(wnd->GetWidget())) w->TakeActivation();
+  // A top-level window's text is its title on the desktop, where the window manager and readers show it.
+  if (msg == WM_CREATE || msg == WM_SETTEXT)
+    if (QWidget* w = wnd->GetWidget(); w && !w->parentWidget()) wnd->SyncTitle();
   return r;
 }
 

@@ -1,7 +1,11 @@
 // The Qt widget of a library window.
 #include "WndWidget.h"
 
+#include "Control.h"
+#include "KeyboardFollower.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -9,8 +13,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTimer>
+#include <QWindow>
 
-#include "Control.h"
 #include "mfc/Wnd.h"
 #include "win/display.h"
 #include "win/text.h"
@@ -108,6 +112,7 @@ WndWidget::WndWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) 
     return f;
   }();
   (void)filter;
+  KeyboardFollower::Install();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_NoSystemBackground, false);
   setAutoFillBackground(true);
@@ -115,7 +120,15 @@ WndWidget::WndWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) 
 
 QWidget* WndWidget::Painting() { return tPainting; }
 
-void WndWidget::Sync() {
+namespace {
+thread_local int tKeysHandedBack = 0;
+}  // namespace
+
+WndWidget::KeyHandBack::KeyHandBack() { ++tKeysHandedBack; }
+WndWidget::KeyHandBack::~KeyHandBack() { --tKeysHandedBack; }
+bool WndWidget::KeyHandBack::Active() { return tKeysHandedBack > 0; }
+
+void WndWidget::Sync(int shown) {
   RECT r{};
   if (!win::user::WindowRectInParent(hwnd_, &r)) return;
   syncing_ = true;
@@ -129,8 +142,26 @@ void WndWidget::Sync() {
   const bool topmost = (GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   if (!parentWidget() && topmost != windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-  setVisible((GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0);  // Qt hides it with a hidden parent
+  const bool show = shown >= 0 ? shown != 0 : (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (show && !isVisible() && !parentWidget()) FollowOwner();
+  setVisible(show);  // Qt hides it with a hidden parent
   syncing_ = false;
+}
+
+void WndWidget::TakeActivation() {
+  if (parentWidget() || !isVisible() || isActiveWindow()) return;
+  if (QGuiApplication::platformName() != QStringLiteral("offscreen")) raise();  // nothing to stack there
+  activateWindow();
+}
+
+void WndWidget::FollowOwner() {
+  HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+  CWnd* wnd = owner ? CWnd::FromHandlePermanent(owner) : nullptr;
+  QWidget* ownerWidget = wnd && wnd->GetWidget() ? wnd->GetWidget()->window() : nullptr;
+  if (!ownerWidget || !ownerWidget->windowHandle()) return;
+  if (!windowFlags().testFlag(Qt::Dialog)) setWindowFlag(Qt::Dialog, true);
+  winId();  // the desktop's window, so that it can be told its owner
+  if (windowHandle()) windowHandle()->setTransientParent(ownerWidget->windowHandle());
 }
 
 void WndWidget::RebuildMenuBar() {
@@ -205,6 +236,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
 }
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
+  if (KeyHandBack::Active()) return;  // a control's key that its own widget left: it goes no further
   pendingKeys_.Push(*e);
   const QString t = e->text();
   const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
@@ -213,6 +245,7 @@ void WndWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void WndWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (KeyHandBack::Active()) return;
   pendingKeys_.Push(*e);
   if (!winqt::QueueQtKey(e->key(), e->modifiers(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
 }
@@ -228,7 +261,7 @@ void WndWidget::DefaultKey(UINT message, WPARAM virtualKey) {
 
 void WndWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
-  if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  if (::GetFocus() != hwnd_ && !KeepLayerFocus(hwnd_, e->reason())) ::SetFocus(hwnd_);
 }
 
 void WndWidget::Mouse(QMouseEvent* e, UINT message) {

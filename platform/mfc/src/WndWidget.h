@@ -16,8 +16,9 @@ class WndWidget : public QWidget {
  public:
   WndWidget(HWND hwnd, QWidget* parent);
   HWND Hwnd() const { return hwnd_; }
-  // Places the widget where the layer says; true while doing so (Qt's own geometry events are then ours).
-  void Sync();
+  // Places the widget where the layer says, shown as its style says or, while the window is being shown or
+  // hidden (before its style follows), as `shown` says (0 or 1).
+  void Sync(int shown = -1);
   // The key event that the layer's key message being handled (`message` for `virtualKey`) came from, handed
   // back to the widget; nothing for a message that no key of this widget made.
   void DefaultKey(UINT message, WPARAM virtualKey);
@@ -26,9 +27,25 @@ class WndWidget : public QWidget {
   // The menu bar's loop: entered when its first pop-up shows, left when the last one closes.
   void EnterMenuLoop(HMENU bar);
   void ExitMenuLoopIfClosed();
+  // The layer made this top-level window active (a dialog ended and its owner took over again): the desktop's
+  // keyboard goes to it too.
+  void TakeActivation();
   bool InMenuLoop() const { return inMenuLoop_; }
   // The widget whose paint event is under way on this thread, or null.
   static QWidget* Painting();
+
+  // While a library control hands a key back to its toolkit widget (the control's default processing of a key
+  // message), the key is that control's alone: the toolkit passes a key its widget does not take on to the
+  // widget's parents, and no library window there may take it up as new input (nor the focus with it), as a
+  // control's default processing never hands a key to its parent window.
+  class KeyHandBack {
+   public:
+    KeyHandBack();
+    ~KeyHandBack();
+    KeyHandBack(const KeyHandBack&) = delete;
+    KeyHandBack& operator=(const KeyHandBack&) = delete;
+    static bool Active();
+  };
 
  protected:
   bool event(QEvent* e) override;
@@ -56,6 +73,8 @@ class WndWidget : public QWidget {
   bool ManagerPlaced() const;
   // For such a window the layer takes Qt's rectangle; false for any other.
   bool FollowManagerPlace();
+  // An owned top-level window, about to show, becomes a dialog of its owner's window on the desktop.
+  void FollowOwner();
   HWND hwnd_;
   bool syncing_ = false;
   PendingKeys pendingKeys_;

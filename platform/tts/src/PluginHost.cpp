@@ -292,9 +292,10 @@ class PluginSynthesizer : public Synthesizer {
     } else if (!AnalyseSpeech(standard, pieces, &analysis)) {
       return false;
     }
-    size_t dropped = 0;
-    const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, standard, &dropped);
-    if (dropped) Log(std::to_string(dropped) + " phone(s) without a name in the SPR alphabet were left out");
+    // Phones the SPR alphabet has no name for (espeak-ng's own marks among them) are left out of what the voice
+    // speaks; the utterance is spoken all the same, so nothing is said of them on the program's standard error,
+    // where a line for each utterance would bury what a user needs to read there.
+    const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, standard);
 
     Call call;
     call.out = &out;

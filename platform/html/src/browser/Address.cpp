@@ -1,5 +1,7 @@
 #include "Address.h"
 
+#include <sys/stat.h>
+
 #include "Url.h"
 #include "win/files.h"
 #include "win/text.h"
@@ -42,6 +44,25 @@ void AppendAddressEscaped(std::string* out, unsigned char c) {
   out->push_back(kHex[c & 15]);
 }
 
+// Appends text with the characters a file address may hold as they are and every other byte escaped.
+void AppendFileAddressText(std::string* out, std::string_view text) {
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+                c == '_' || c == '.' || c == '~' || c == ':' || c == '!' || c == '$' || c == '&' || c == '\'' ||
+                c == '(' || c == ')' || c == '*' || c == '+' || c == ',' || c == ';' || c == '=' || c == '@';
+    if (keep)
+      out->push_back(ch);
+    else
+      AppendAddressEscaped(out, c);
+  }
+}
+
+bool IsExistingFile(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 std::u16string Address::Normalize(std::u16string_view raw) {
@@ -56,7 +77,16 @@ std::u16string Address::Normalize(std::u16string_view raw) {
       return Url::Resolve(url, url);  // the lenient clean-up of the DOM's address rules ('\' and blanks)
     return url;
   }
-  return FileUrlOfPath(win::FullPath(win::WideToUtf8(s)));
+  const std::string path = win::FullPath(win::WideToUtf8(s));
+  // A page named with a place in it ("help.html#forms"): the place is the address's fragment when the file
+  // before the "#" exists and none of the whole name does.
+  const size_t hash = path.rfind('#');
+  if (hash != std::string::npos && !IsExistingFile(path) && IsExistingFile(path.substr(0, hash))) {
+    std::string fragment = "#";
+    AppendFileAddressText(&fragment, std::string_view(path).substr(hash + 1));
+    return FileUrlOfPath(path.substr(0, hash)) + win::Utf8ToWide(fragment);
+  }
+  return FileUrlOfPath(path);
 }
 
 std::u16string Address::Scheme(std::u16string_view url) {
@@ -86,16 +116,7 @@ bool Address::PathOfFileUrl(std::u16string_view url, std::string* path) {
 std::u16string Address::FileUrlOfPath(std::string_view absolutePath) {
   std::string out = "file://";
   if (absolutePath.empty() || absolutePath[0] != '/') out.push_back('/');
-  for (char ch : absolutePath) {
-    auto c = static_cast<unsigned char>(ch);
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-                c == '_' || c == '.' || c == '~' || c == ':' || c == '!' || c == '$' || c == '&' || c == '\'' ||
-                c == '(' || c == ')' || c == '*' || c == '+' || c == ',' || c == ';' || c == '=' || c == '@';
-    if (keep)
-      out.push_back(ch);
-    else
-      AppendAddressEscaped(&out, c);
-  }
+  AppendFileAddressText(&out, absolutePath);
   return win::Utf8ToWide(out);
 }
 

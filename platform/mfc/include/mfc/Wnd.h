@@ -313,6 +313,8 @@ class CWnd : public CCmdTarget {
   void Attach(HWND hwnd);
   HWND Detach();
   void SyncWidget();
+  // A top-level window's widget takes the window's text as its title on the desktop.
+  void SyncTitle();
   MSG& CurrentMessage() { return m_current; }
 
  protected:

@@ -576,6 +576,14 @@ bool MessageFromOtherProcess();
 // is set, bits 32-47 hold the character the key gives (0: none), which TranslateMessage then posts instead of
 // the built-in layout's (the toolkit's own text for the key).
 bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam);
+// A key that went down or up on the calling thread's keyboard but reached none of the layer's windows (a
+// toolkit pop-up menu or box took it): no message is delivered, but the thread's key state follows it when
+// its turn among the queued input comes (GetKeyState), and the station's key state at once, so that no key
+// stays held for the layer after its release went elsewhere.
+bool QueueKeyState(WPARAM virtualKey, bool up);
+// The modifier keys as the desktop reports them (the program became active again, a menu closed): Shift,
+// Ctrl and Alt are set down or up, both sides, in the key state in input order, as QueueKeyState does.
+void FollowModifierKeys(bool shift, bool control, bool alt);
 
 // The layer's clock (monotonic milliseconds). Tests may drive timers with their own clock; pass null to go
 // back to the real one.

@@ -1,5 +1,6 @@
 // Key state, injected keyboard input and the built-in keyboard layout (United States).
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 #include "Keyboard.h"
@@ -114,6 +115,17 @@ constexpr Generic kGenerics[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
                                  {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
                                  {VK_MENU, VK_LMENU, VK_RMENU}};
 
+// The station's key state (GetAsyncKeyState) for a key going down or up, its generic key (Shift, Ctrl, Alt)
+// following its sides.
+void MoveStationKey(BYTE vk, bool up) {
+  UserStation& st = UserStation::The();
+  st.SetAsyncKey(vk, !up);
+  for (auto& g : kGenerics) {
+    if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
+    if (vk == g.generic) st.SetAsyncKey(g.left, !up);
+  }
+}
+
 bool IsSysKey(BYTE vk, bool altDown, bool ctrlDown) { return (altDown && !ctrlDown) || vk == VK_F10; }
 
 void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
@@ -136,14 +148,7 @@ void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
   bool wasDown = false;
   if (vk != VK_PACKET) {
     wasDown = st.AsyncKeyDown(vk);
-    st.SetAsyncKey(vk, !up);
-    for (auto& g : kGenerics) {
-      if (vk == g.left || vk == g.right) {
-        st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
-      } else if (vk == g.generic) {
-        st.SetAsyncKey(g.left, !up);
-      }
-    }
+    MoveStationKey(vk, up);
   }
   const bool alt = st.AsyncKeyDown(VK_MENU);
   const bool ctrl = st.AsyncKeyDown(VK_CONTROL);
@@ -214,19 +219,38 @@ bool QueueKeyInput(UINT message, WPARAM virtualKey, LPARAM lParam) {
   }
   const BYTE vk = static_cast<BYTE>(virtualKey);
   const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
-  if (vk != VK_PACKET) {
-    UserStation& st = UserStation::The();
-    st.SetAsyncKey(vk, !up);
-    for (auto& g : kGenerics) {
-      if (vk == g.left || vk == g.right) st.SetAsyncKey(g.generic, st.AsyncKeyDown(g.left) || st.AsyncKeyDown(g.right));
-      if (vk == g.generic) st.SetAsyncKey(g.left, !up);
-    }
-  }
+  if (vk != VK_PACKET) MoveStationKey(vk, up);
   InputItem in;
   in.msg = MSG{nullptr, message, vk, lParam, TickNow32(), {}};
   in.vk = vk;
   in.up = up;
   return ThreadQueue::Current()->PushInput(in);
+}
+
+bool QueueKeyState(WPARAM virtualKey, bool up) {
+  if (virtualKey == 0 || virtualKey > 0xFF || virtualKey == VK_PACKET) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const BYTE vk = static_cast<BYTE>(virtualKey);
+  MoveStationKey(vk, up);
+  InputItem in;
+  in.vk = vk;
+  in.up = up;
+  in.stateOnly = true;
+  return ThreadQueue::Current()->PushInput(in);
+}
+
+void FollowModifierKeys(bool shift, bool control, bool alt) {
+  const bool down[] = {shift, control, alt};
+  for (size_t i = 0; i < std::size(kGenerics); ++i) {
+    if (down[i]) {
+      QueueKeyState(kGenerics[i].generic, false);
+    } else {
+      QueueKeyState(kGenerics[i].left, true);
+      QueueKeyState(kGenerics[i].right, true);
+    }
+  }
 }
 
 int KeyToChars(UINT vk, const BYTE* state, char16_t* out, int size) {

@@ -117,7 +117,13 @@ bool Retrieve(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, UINT re
         }
       }
       if (!got) {
+        // Key changes that deliver nothing take effect when their turn in the input comes.
+        while (remove && !q.input.empty() && q.input.front().stateOnly) {
+          UpdateKeyState(q.keys, q.input.front().vk, q.input.front().up);
+          q.input.pop_front();
+        }
         for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+          if (it->stateOnly) continue;
           // Input goes to the window that has the focus when it is taken (the active one when none has).
           MSG m = it->msg;
           if (!m.hwnd) m.hwnd = q.focus ? q.focus : q.active;
@@ -237,7 +243,11 @@ DWORD QueueStatus(ThreadQueue& q) {
   std::lock_guard<std::mutex> lock(q.mutex);
   if (!q.posted.empty() || q.quit) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   if (!q.sent.empty()) status |= QS_SENDMESSAGE;
-  if (!q.input.empty()) status |= QS_KEY;
+  for (const InputItem& in : q.input) {
+    if (in.stateOnly) continue;
+    status |= QS_KEY;
+    break;
+  }
   const uint64_t now = Now();
   for (auto& t : q.timers) {
     if (t.due <= now) status |= QS_TIMER;

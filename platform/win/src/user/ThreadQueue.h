@@ -55,6 +55,9 @@ struct InputItem {
   MSG msg{};
   BYTE vk = 0;
   bool up = false;
+  // A key that reached none of the layer's windows (a toolkit pop-up or box took it): it delivers no message,
+  // only the key state follows it, in its place among the other input.
+  bool stateOnly = false;
 };
 
 struct Timer {

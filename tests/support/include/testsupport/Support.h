@@ -6,6 +6,7 @@
 // same registry, named objects and windows.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,6 +21,9 @@ std::string Fixture(const std::string& name);
 std::string ProgramDir();
 // A fresh empty folder inside the station, for files a test writes.
 std::string TempDir(const std::string& hint = "tmp");
+
+// Asks `done` every 50 ms until it answers true (true) or `seconds` have passed (false).
+bool WaitFor(const std::function<bool()>& done, int seconds);
 
 using ChildMain = int (*)(const std::vector<std::string>& args);
 bool RegisterChild(const char* name, ChildMain main);

@@ -1,0 +1,217 @@
+// The keyboard trial: a blind user's sessions with zel on a real desktop. zel is installed and started as
+// scripts/run does it (scripts/install, then the program with a page's address), from another current folder,
+// in a fresh home with default settings and no ZELORA_ variable but the audio file, in a private X server with
+// a real window manager (openbox). Keys go to it as real X key events (XTest); pages come from a server on
+// 127.0.0.1 that records what forms submit; and what zel says is read back from the speech-output library's
+// transcript beside the recording. Each row of the table is a key sequence and the words that must be heard to
+// their end after it (and, for a form, what the server must have received); rows wait on the spoken words and on
+// the windows a person waits for, never on fixed sleeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FreshHome.h"
+#include "LocalServer.h"
+#include "PrivateDisplay.h"
+#include "StandIn.h"
+#include "XKeyboard.h"
+#include "testsupport/Support.h"
+
+namespace {
+
+using zelora::desktop::FreshHome;
+using zelora::desktop::PrivateDisplay;
+using zelora::desktop::StandIn;
+using zelora::desktop::XKeyboard;
+using zelora::test::FindProgram;
+using zelora::test::WaitFor;
+using zelora::test::html::LocalServer;
+
+// One step of a session. `keys`: key names as X knows them, with "ctrl+", "shift+" and "alt+" before a key to
+// hold those while it is pressed, "type:<text>" to type the text ("$" in it is the server's address), and
+// "window:<title>" to wait until the desktop's active window has that title ("_" for a blank), as a person
+// waits for a dialog before typing into it.
+// `said`: words that must all be heard after the keys, in any order. `sent`: what the last request of the
+// server's /echo page must hold, when not empty. `absent`: words that must never have been heard by the end.
+struct Row {
+  const char* name;
+  const char* keys;
+  std::vector<const char*> said;
+  const char* sent = "";
+  std::vector<const char*> absent = {};
+  // A row whose fault is known and not mended yet: its keys are not sent, and the run says so.
+  bool pending = false;
+};
+
+// The table. The sessions run in this order on one browser; each opens the page it needs.
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"the first page is read", "", {"Alpha heading", "Paragraph one"}},
+      {"reading from the top", "ctrl+Home", {"Alpha heading"}},
+      {"Right reads the next item", "Right", {"Paragraph one"}},
+      {"Space reads on", "space", {"Gamma heading"}},
+      {"Ctrl stops the reading and the keys go on", "Control_L ctrl+Home Right", {"Paragraph one"}, "",
+       {"Filler paragraph number 30"}},
+      {"H jumps to the next heading", "h", {"Beta heading"}},
+      {"H again jumps to the one after", "h", {"Gamma heading"}},
+      {"Ctrl+O opens an address", "ctrl+o window:Open type:$/fixtures/trial/second.html Return",
+       {"Second page heading"}},
+      {"F6 goes to the address bar and names it", "F6", {"Address"}},
+      {"Enter in the address bar opens its address", "ctrl+a type:$/fixtures/trial/start.html Return",
+       {"Alpha heading"}},
+      {"Tab reaches the link, Enter follows it and the new page is read", "ctrl+Home Tab Return",
+       {"Second page heading"}},
+      {"Ctrl+O opens the first page again", "ctrl+o window:Open type:$/fixtures/trial/start.html Return",
+       {"Alpha heading"}},
+      {"the links list shows, and Enter in it takes the reading to the link", "ctrl+l window:Links_List Return",
+       {"second page link"}},
+      {"Find", "ctrl+Home ctrl+f window:Search type:Gamma Return", {"Gamma heading"}},
+      {"a form: capitals, a radio group, a select and a text area",
+       "ctrl+o window:Open type:$/fixtures/trial/form.html Return window:Order_form_-_ZEL ctrl+Home Tab Return "
+       "window:Form_Field type:Alice Return window:Order_form_-_ZEL Tab Tab Return "
+       "Tab Return Right Right Right Return "
+       "Tab Return window:Form_Field type:Two_words Tab Return window:Order_form_-_ZEL Tab Return",
+       {"Echo"}, "name=Alice&size=large&colour=blue&notes=Two_words"},
+      {"a frameset's first frame is read as it loads", "ctrl+o window:Open type:$/fixtures/trial/frames.html Return",
+       {"Frame 1 of 2", "Words of the left frame"}},
+      {"Ctrl+Tab reads the second frame", "ctrl+Tab", {"Frame 2 of 2", "Words of the right frame"}},
+      {"an inline frame is a frame of its own, whose text Ctrl+Tab reads",
+       "ctrl+o window:Open type:$/fixtures/trial/inline.html Return window:Inline_frame_-_ZEL ctrl+Tab",
+       {"inside the inline frame"}},
+      {"a script's change is heard",
+       "ctrl+o window:Open type:$/fixtures/trial/script.html Return window:Script_page_-_ZEL ctrl+Home Tab Return",
+       {"The button changed this text"}, "", {}, true},
+      {"F1 opens the help at the topic of the part read", "F1", {"Zelora Help"}},
+  };
+  return rows;
+}
+
+// The words of a transcript's text in small letters, one space apart: the speech codes in it (a back-quote, a
+// code's letters and its number: "`vs40", "`v2") part words as the voice does, so "Gamma`v1`vs40heading" is
+// "gamma heading".
+std::string Words(const std::string& text) {
+  std::string words;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '`') {
+      while (i + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[i + 1]))) ++i;
+      while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) ++i;
+      c = ' ';
+    }
+    if (std::isspace(c)) {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+    } else {
+      words += static_cast<char>(std::tolower(c));
+    }
+  }
+  return words;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What was heard: the lines of the transcript whose utterance was spoken to its end or talked without marks
+// ("heard: " and "said: "), as words; an utterance cut short may never have been heard.
+std::string Heard(const std::string& transcript) {
+  std::istringstream lines(ReadAll(transcript));
+  std::string heard;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("heard: ", 0) == 0 || line.rfind("said: ", 0) == 0)
+      heard += Words(line.substr(line.find(' ') + 1)) + "\n";
+  return heard;
+}
+
+// Presses one token of a row: a key ("Right", "ctrl+shift+Tab"), "type:<text>", or "window:<title>".
+void Press(XKeyboard& keyboard, const std::string& token, const std::string& address) {
+  if (token.rfind("window:", 0) == 0) {
+    std::string title = token.substr(7);
+    std::replace(title.begin(), title.end(), '_', ' ');
+    EXPECT_TRUE(WaitFor([&] { return keyboard.ActiveTitle() == title; }, 30))
+        << "no window \"" << title << "\", but \"" << keyboard.ActiveTitle() << "\"";
+    return;
+  }
+  if (token.rfind("type:", 0) == 0) {
+    std::string text = token.substr(5);
+    for (size_t at; (at = text.find('$')) != std::string::npos;) text.replace(at, 1, address);
+    EXPECT_TRUE(keyboard.Type(text)) << token;
+    return;
+  }
+  EXPECT_TRUE(keyboard.Press(token)) << token;
+}
+
+TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
+  const std::string openbox = FindProgram("openbox");
+  if (FindProgram("Xvfb").empty() || openbox.empty())
+    GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/deps installs them)";
+  PrivateDisplay server("1280x1024x24");
+  ASSERT_FALSE(server.Number().empty()) << "Xvfb did not start";
+  XKeyboard keyboard(":" + server.Number());
+  ASSERT_TRUE(keyboard.IsOpen()) << "no XTest on the private display";
+
+  const std::string folder = zelora::test::TempDir("trial");
+  const FreshHome home(folder, server.Number());
+
+  StandIn manager(home.Command({openbox, "--sm-disable"}), folder + "/openbox.txt");
+  ASSERT_TRUE(WaitFor([&] { return keyboard.HasWindowManager(); }, 30))
+      << "openbox did not take the display";
+
+  LocalServer pages;
+  const std::string address = "http://127.0.0.1:" + std::to_string(pages.Port());
+  const std::string program = zelora::test::ProgramDir();
+
+  // scripts/run's set-up, then the browser from another current folder, with the first page's address.
+  StandIn install(home.Command({FindProgram("bash"), std::string(ZELORA_SOURCE_DIR) + "/scripts/install", program}),
+                  folder + "/install.txt");
+  ASSERT_EQ(install.Wait(60000), 0) << ReadAll(folder + "/install.txt");
+  ASSERT_EQ(chdir(home.Home().c_str()), 0);
+  StandIn zel(home.Command({program + "/zel", address + "/fixtures/trial/start.html"}), folder + "/zel.txt");
+
+  size_t heard = 0;  // the length of what was heard before the row's keys
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    if (row.pending) {
+      std::printf("pending row: %s\n", row.name);
+      continue;
+    }
+    const size_t requests = pages.RequestsFor("/echo").size();
+    std::istringstream keys(row.keys);
+    for (std::string key; keys >> key;) Press(keyboard, key, address);
+    const bool said = WaitFor(
+        [&] {
+          const std::string now = Heard(home.Transcript());
+          const std::string since = now.size() > heard ? now.substr(heard) : std::string();
+          for (const char* word : row.said)
+            if (since.find(Words(word)) == std::string::npos) return false;
+          return true;
+        },
+        30);
+    const std::string all = ReadAll(home.Transcript());
+    EXPECT_TRUE(said) << "after \"" << row.keys << "\" zel said:\n" << all;
+    if (*row.sent) {
+      const auto got = pages.RequestsFor("/echo");
+      ASSERT_GT(got.size(), requests) << "nothing was submitted";
+      EXPECT_EQ(got.back().query, row.sent);
+    }
+    heard = Heard(home.Transcript()).size();
+    if (!said) break;  // the rows after it start from where this one should have ended
+  }
+  const std::string all = Heard(home.Transcript());
+  for (const Row& row : Rows())
+    for (const char* word : row.absent)
+      EXPECT_EQ(all.find(Words(word)), std::string::npos) << row.name << ": \"" << word << "\" was heard";
+  // Ended as the desktop ends it: the browser tells its desktop reading program and closes.
+  kill(zel.pid(), SIGTERM);
+  EXPECT_EQ(zel.Wait(30000), 0) << ReadAll(folder + "/zel.txt");
+}
+
+}  // namespace
