@@ -34,6 +34,15 @@ HRESULT MenuItemChild(HWND hwnd, HMENU menu, IAccessible* parent, VARIANT child,
   return S_OK;
 }
 
+com::ComPtr<IAccessible> MakeMenuPopupObject(HWND hwnd) {
+  if (ClassNameOf(hwnd) != u"#32768") return nullptr;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(hwnd, MN_GETHMENU, 0, 0));
+  if (!menu || !IsMenu(menu)) return nullptr;
+  std::u16string name, shortcut;
+  SplitText(WindowText(hwnd), &name, &shortcut);
+  return com::Make<MenuPopupObject>(hwnd, menu, std::move(name), nullptr);
+}
+
 HRESULT MenuBarObject::get_accChildCount(long* count) {
   if (!count) return E_POINTER;
   *count = Alive() ? ItemCount(GetMenu(hwnd_)) : 0;
