@@ -237,6 +237,13 @@ TEST_F(Frame, MovingInAMenuSelectsEachItemAndFocusesItsObject) {
     Pump();
     EXPECT_EQ(gLog.menuMoves, step.heard) << "after key " << step.key;
   }
+  // The item reached is carried out by the frame, whose menu it is.
+  zelora::com::ComPtr<IAccessible> item;
+  zelora::com::ComVariant self;
+  ASSERT_EQ(AccessibleObjectFromEvent(window, static_cast<DWORD>(OBJID_CLIENT), 1, item.Out(), &self), S_OK);
+  EXPECT_EQ(item->accDoDefaultAction(self), S_OK);
+  Pump();
+  EXPECT_EQ(gLog.commands, (std::vector<std::string>{"text:852"}));
   gLog.menuMoves.clear();
   view->hide();
   Pump();

@@ -128,7 +128,9 @@ HRESULT MenuItemObject::accDoDefaultAction(VARIANT child) {
   if (!ReadChild(child, &id) || id != CHILDID_SELF) return E_INVALIDARG;
   win::user::MenuItemView item;
   if (!Item(&item) || item.submenu || (item.state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) return S_FALSE;
-  PostMessageW(hwnd_, WM_COMMAND, item.id, 0);
+  // An item of an open pop-up is carried out by the window that owns the menu, not by the pop-up's window.
+  HWND target = ClassNameOf(hwnd_) == u"#32768" ? GetWindow(hwnd_, GW_OWNER) : hwnd_;
+  PostMessageW(target, WM_COMMAND, item.id, 0);
   return S_OK;
 }
 
