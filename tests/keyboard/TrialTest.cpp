@@ -88,6 +88,7 @@ const std::vector<Row>& Rows() {
        "ctrl+o window:Open type:$/fixtures/trial/script.html Return window:Script_page_-_ZEL ctrl+Home Tab Return",
        {"The button changed this text"}, "", {}, true},
       {"F1 opens the help at the topic of the part read", "F1", {"Zelora Help"}},
+      {"Alt+F opens the File menu and Down names the item reached", "alt+f Down", {"Save As"}},
   };
   return rows;
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 
 #include "MfcFixture.h"
+#include "com/ptr.h"
+#include "msaa/accessible.h"
 #include "testsupport/Support.h"
 
 using namespace fixture;
@@ -180,6 +182,73 @@ TEST_F(Frame, MenuBarLoopUpdatesItemsAndF1AsksForHelpOnTheItem) {
   EXPECT_EQ(gLog.menuLoop, (std::vector<std::string>{"init", "help menu 852", "exit"}));
   EXPECT_EQ(gLog.winEvents, (std::vector<DWORD>{EVENT_SYSTEM_MENUSTART, EVENT_SYSTEM_MENUPOPUPSTART,
                                                 EVENT_SYSTEM_MENUPOPUPEND, EVENT_SYSTEM_MENUEND}));
+  UnhookWinEvent(hook);
+}
+
+// Moving in a pop-up of the menu bar with the keys: the frame hears WM_MENUSELECT for each item, and readers
+// get the pop-up's own window at its start and a focus event for each item reached, whose object is that item.
+TEST_F(Frame, MovingInAMenuSelectsEachItemAndFocusesItsObject) {
+  static std::vector<std::string>* moves = &gLog.menuMoves;
+  HWINEVENTHOOK hook = SetWinEventHook(
+      EVENT_SYSTEM_MENUPOPUPSTART, EVENT_OBJECT_FOCUS, nullptr,
+      [](HWINEVENTHOOK, DWORD e, HWND hwnd, LONG idObject, LONG idChild, DWORD, DWORD) {
+        if (e == EVENT_SYSTEM_MENUPOPUPEND) moves->push_back("popup end");  // heard once the window is gone
+        if (e != EVENT_SYSTEM_MENUPOPUPSTART && e != EVENT_OBJECT_FOCUS) return;
+        char cls[16] = {};
+        GetClassNameA(hwnd, cls, 16);
+        std::string seen = std::string(e == EVENT_OBJECT_FOCUS ? "focus " : "popup ") + cls;
+        zelora::com::ComPtr<IAccessible> acc;
+        zelora::com::ComVariant child;
+        if (SUCCEEDED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(idObject), static_cast<DWORD>(idChild),
+                                                acc.Out(), &child)) &&
+            acc) {
+          zelora::com::ComVariant role;
+          BSTR name = nullptr;
+          acc->get_accRole(child, &role);
+          acc->get_accName(child, &name);
+          seen += " " + std::to_string(role.lVal) + " " + CString(name ? name : u"").GetString();
+          SysFreeString(name);
+        }
+        moves->push_back(seen);
+      },
+      0, 0, WINEVENT_OUTOFCONTEXT);
+  auto* bar = frame_->GetWidget()->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  QMenu* view = bar->actions().at(1)->menu();
+  view->popup(QPoint(10, 10));
+  Pump();
+  HWND window = FindWindowA("#32768", nullptr);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(::GetWindow(window, GW_OWNER), frame_->m_hWnd);
+  struct Step {
+    Qt::Key key;
+    std::vector<std::string> heard;
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, {"select 852", "focus #32768 12 Text view"}},
+      {Qt::Key_Down, {"focus #32768 12 Tools"}},  // the grey items are passed over, as on the desktop
+      {Qt::Key_Up, {"select 852", "focus #32768 12 Text view"}},
+  };
+  EXPECT_EQ(gLog.menuMoves, (std::vector<std::string>{"popup #32768 11 View"}));
+  for (const Step& step : steps) {
+    gLog.menuMoves.clear();
+    QKeyEvent key(QEvent::KeyPress, step.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &key);
+    Pump();
+    EXPECT_EQ(gLog.menuMoves, step.heard) << "after key " << step.key;
+  }
+  // The item reached is carried out by the frame, whose menu it is.
+  zelora::com::ComPtr<IAccessible> item;
+  zelora::com::ComVariant self;
+  ASSERT_EQ(AccessibleObjectFromEvent(window, static_cast<DWORD>(OBJID_CLIENT), 1, item.Out(), &self), S_OK);
+  EXPECT_EQ(item->accDoDefaultAction(self), S_OK);
+  Pump();
+  EXPECT_EQ(gLog.commands, (std::vector<std::string>{"text:852"}));
+  gLog.menuMoves.clear();
+  view->hide();
+  Pump();
+  EXPECT_EQ(gLog.menuMoves, (std::vector<std::string>{"popup end"}));
+  EXPECT_FALSE(IsWindow(window));  // the pop-up's window lives as long as the menu shows
   UnhookWinEvent(hook);
 }
 

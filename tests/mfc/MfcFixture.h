@@ -36,6 +36,7 @@ struct Log {
   std::vector<WPARAM> privateMessages;
   std::vector<std::string> menuLoop;  // "init", "help <id>", "exit"
   std::vector<DWORD> winEvents;
+  std::vector<std::string> menuMoves;  // "select <id>" (WM_MENUSELECT of an item) and what readers were told
   std::vector<std::vector<int>> sizes;  // WM_SIZE of the frame: type, width, height
   int registered = 0;
 };
@@ -141,6 +142,10 @@ class TestFrame : public CFrameWnd {
   }
   void OnInitMenu(CMenu*) { gLog.menuLoop.push_back("init"); }
   void OnExitMenuLoop(BOOL) { gLog.menuLoop.push_back("exit"); }
+  void OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+    if (flags != 0xFFFF) gLog.menuMoves.push_back("select " + std::to_string(item));
+    CFrameWnd::OnMenuSelect(item, flags, menu);
+  }
   BOOL OnHelpInfo(HELPINFO* info) {
     gLog.menuLoop.push_back((info->iContextType == HELPINFO_MENUITEM ? "help menu " : "help window ") +
                             std::to_string(info->iCtrlId));
@@ -165,6 +170,7 @@ BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
   ON_LOCAL_MESSAGE(0x70C, OnPrivate)
   ON_WM_INITMENU()
   ON_WM_EXITMENULOOP()
+  ON_WM_MENUSELECT()
   ON_WM_HELPINFO()
   ON_WM_SIZE()
   ON_REGISTERED_MESSAGE(gRegistered, OnRegistered)

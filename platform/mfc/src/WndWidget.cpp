@@ -3,6 +3,7 @@
 
 #include "Control.h"
 #include "KeyboardFollower.h"
+#include "MenuPopupWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -30,7 +31,7 @@ QString Label(const std::u16string& text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index);
+void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index, const std::u16string& title);
 
 // F1 on a menu item asks the owner for help on that item (WM_HELP with the item's HELPINFO).
 class MenuHelp : public QObject {
@@ -50,8 +51,9 @@ class MenuHelp : public QObject {
   HWND owner_;
 };
 
-// Shows a pop-up of the menu bar as the layer's menu: WM_INITMENUPOPUP first, then its items as they are.
-void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index) {
+// Shows a pop-up of the menu bar as the layer's menu: WM_INITMENUPOPUP first, then its items as they are;
+// `title` is the text of the item that opens it.
+void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index, const std::u16string& title) {
   qmenu->installEventFilter(new MenuHelp(qmenu, menu, owner));
   QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, menu, owner, index] {
     SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELONG(index, FALSE));
@@ -64,7 +66,7 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index) {
         qmenu->addSeparator();
       } else if (item.submenu) {
         QMenu* sub = qmenu->addMenu(Label(item.text));
-        Fill(sub, item.submenu, owner, i);
+        Fill(sub, item.submenu, owner, i, item.text);
       } else {
         QAction* a = qmenu->addAction(Label(item.text));
         a->setData(static_cast<int>(item.id));
@@ -79,11 +81,9 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index) {
       }
       ++i;
     }
-    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, owner, OBJID_CLIENT, CHILDID_SELF);
   });
-  QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [owner] {
-    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, owner, OBJID_CLIENT, CHILDID_SELF);
-  });
+  // After the items are made: the pop-up's window and its events follow the menu as the user moves in it.
+  new MenuPopupWindow(qmenu, menu, owner, title);
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ void WndWidget::RebuildMenuBar() {
       QObject::connect(sub, &QMenu::aboutToHide, menuBar_, [this] {
         QTimer::singleShot(0, this, [this] { ExitMenuLoopIfClosed(); });
       });
-      Fill(sub, item.submenu, hwnd_, i);
+      Fill(sub, item.submenu, hwnd_, i, item.text);
     } else if (!(item.state & MF_SEPARATOR)) {
       QAction* a = menuBar_->addAction(Label(item.text));
       a->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));

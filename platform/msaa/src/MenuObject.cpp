@@ -34,6 +34,15 @@ HRESULT MenuItemChild(HWND hwnd, HMENU menu, IAccessible* parent, VARIANT child,
   return S_OK;
 }
 
+com::ComPtr<IAccessible> MakeMenuPopupObject(HWND hwnd) {
+  if (ClassNameOf(hwnd) != u"#32768") return nullptr;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(hwnd, MN_GETHMENU, 0, 0));
+  if (!menu || !IsMenu(menu)) return nullptr;
+  std::u16string name, shortcut;
+  SplitText(WindowText(hwnd), &name, &shortcut);
+  return com::Make<MenuPopupObject>(hwnd, menu, std::move(name), nullptr);
+}
+
 HRESULT MenuBarObject::get_accChildCount(long* count) {
   if (!count) return E_POINTER;
   *count = Alive() ? ItemCount(GetMenu(hwnd_)) : 0;
@@ -119,7 +128,9 @@ HRESULT MenuItemObject::accDoDefaultAction(VARIANT child) {
   if (!ReadChild(child, &id) || id != CHILDID_SELF) return E_INVALIDARG;
   win::user::MenuItemView item;
   if (!Item(&item) || item.submenu || (item.state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) return S_FALSE;
-  PostMessageW(hwnd_, WM_COMMAND, item.id, 0);
+  // An item of an open pop-up is carried out by the window that owns the menu, not by the pop-up's window.
+  HWND target = ClassNameOf(hwnd_) == u"#32768" ? GetWindow(hwnd_, GW_OWNER) : hwnd_;
+  PostMessageW(target, WM_COMMAND, item.id, 0);
   return S_OK;
 }
 

@@ -61,6 +61,10 @@ class MenuPopupObject : public AccessibleBase {
   com::ComPtr<IAccessible> parent_;
 };
 
+// The object of a pop-up menu's own window (class "#32768"): the menu it shows, named as the item that opened
+// it (the window's text); null for any other window.
+com::ComPtr<IAccessible> MakeMenuPopupObject(HWND hwnd);
+
 // The children of a menu as objects: shared by the bar and the pop-ups.
 HRESULT MenuItemChild(HWND hwnd, HMENU menu, IAccessible* parent, VARIANT child, IDispatch** out);
 

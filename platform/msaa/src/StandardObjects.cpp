@@ -38,6 +38,7 @@ com::ComPtr<IAccessible> MakeFresh(HWND hwnd, LONG idObject, ClientSource source
   switch (idObject) {
     case OBJID_WINDOW: return com::Make<WindowObject>(hwnd);
     case OBJID_CLIENT: {
+      if (auto popup = MakeMenuPopupObject(hwnd)) return popup;
       if (auto control = MakeControlObject(hwnd)) return control;
       com::ComPtr<IAccessible> fromSource;
       if (source && source(hwnd, fromSource.Out()) == S_OK && fromSource) return fromSource;

@@ -68,6 +68,9 @@ ZELORA_DECLARE_HANDLE(HACCEL);
 #define MNC_EXECUTE 2
 #define MNC_SELECT 3
 
+// The menu shown by a pop-up menu window (class "#32768", made with the menu as its creation parameter).
+#define MN_GETHMENU 0x01E1
+
 // WM_MENUSELECT flags beyond the item flags.
 #define MF_SYSMENU 0x00002000L
 #define MF_MOUSESELECT 0x00008000L

@@ -5,6 +5,7 @@
 #include "WindowClass.h"
 #include "UserCommon.h"
 #include "Window.h"
+#include "win/menus.h"
 #include "win/text.h"
 
 using namespace zelora::win;
@@ -14,12 +15,22 @@ namespace {
 
 // Classes the platform predefines; a window of one of them can be created without registering it.
 const char16_t* const kSystemClasses[] = {u"Button", u"Edit", u"Static", u"ListBox", u"ComboBox", u"ComboLBox",
-                                          u"ScrollBar", u"#32770", u"RichEdit20A", u"RichEdit20W",
+                                          u"ScrollBar", u"#32770", u"#32768", u"RichEdit20A", u"RichEdit20W",
                                           u"msctls_progress32", u"msctls_trackbar32", u"SysListView32",
                                           u"SysTreeView32", u"SysTabControl32", u"ToolbarWindow32",
                                           u"msctls_statusbar32", u"ReBarWindow32", u"tooltips_class32"};
 
 LRESULT CALLBACK SystemClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A pop-up menu's window keeps the menu it was made for and names it to whoever asks.
+LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE && lParam) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams));
+  }
+  if (msg == MN_GETHMENU) return static_cast<LRESULT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -48,7 +59,7 @@ std::shared_ptr<WindowClassInfo> FindClass(const std::u16string& key) {
     if (EqualNoCase(sys, key)) {
       auto c = std::make_shared<WindowClassInfo>();
       c->name = sys;
-      c->proc = SystemClassProc;
+      c->proc = EqualNoCase(sys, u"#32768") ? MenuWindowProc : SystemClassProc;
       c->unicode = true;
       c->atom = r.nextAtom++;
       c->style = CS_GLOBALCLASS;
