@@ -90,6 +90,8 @@ const std::vector<Row>& Rows() {
        "Left",
        {"The button changed this text"}},
       {"F1 opens the help at the topic of the part read", "F1", {"Zelora Help"}},
+      {"Tab from the address bar lands on the next pane, which names itself", "F6 Tab", {"History"}},
+      {"Shift+Tab from the address bar goes back to the text pane", "shift+F6 shift+Tab", {"Text"}},
   };
   return rows;
 }
