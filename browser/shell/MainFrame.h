@@ -464,6 +464,9 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnToggleStatusPane();           // 897
   void OnNextPane();                   // 885
   void OnPreviousPane();               // 898
+  // Tab and Shift+Tab in the address box move on through the pane ring as F6 and Shift+F6 do, so that the
+  // focus lands on a pane that names itself instead of on whatever control follows the box on the window.
+  BOOL PreTranslateMessage(MSG* msg) override;
   // The toggles' steps: the client height, a View menu check, the history column, the end of a toggle, the
   // balancing rule, and the views made active one after the other.
   bool CanTogglePanes();

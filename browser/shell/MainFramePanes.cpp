@@ -351,6 +351,19 @@ void CMainFrame::OnNextPane() { SwitchPane(); }
 
 void CMainFrame::OnPreviousPane() { SwitchPanePrevious(); }
 
+BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && m_bAddressEditing && m_wndAddress.m_hWnd &&
+      (msg->hwnd == m_wndAddress.m_hWnd || ::IsChild(m_wndAddress.m_hWnd, msg->hwnd)) &&
+      !(::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_MENU) & 0x8000)) {
+    if (::GetKeyState(VK_SHIFT) & 0x8000)
+      SwitchPanePrevious();
+    else
+      SwitchPane();
+    return TRUE;
+  }
+  return CFrameWnd::PreTranslateMessage(msg);
+}
+
 // ---- Announcing the active pane ----
 
 HWND CMainFrame::PageFocusWindow() {

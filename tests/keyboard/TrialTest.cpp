@@ -84,10 +84,14 @@ const std::vector<Row>& Rows() {
       {"an inline frame is a frame of its own, whose text Ctrl+Tab reads",
        "ctrl+o window:Open type:$/fixtures/trial/inline.html Return window:Inline_frame_-_ZEL ctrl+Tab",
        {"inside the inline frame"}},
+      // Enter on a button reads the button again; the text its handler changed is heard by reading back to it.
       {"a script's change is heard",
-       "ctrl+o window:Open type:$/fixtures/trial/script.html Return window:Script_page_-_ZEL ctrl+Home Tab Return",
-       {"The button changed this text"}, "", {}, true},
+       "ctrl+o window:Open type:$/fixtures/trial/script.html Return window:Script_page_-_ZEL ctrl+Home Tab Return "
+       "Left",
+       {"The button changed this text"}},
       {"F1 opens the help at the topic of the part read", "F1", {"Zelora Help"}},
+      {"Tab from the address bar lands on the next pane, which names itself", "F6 Tab", {"History"}},
+      {"Shift+Tab from the address bar goes back to the text pane", "shift+F6 shift+Tab", {"Text"}},
       {"Alt+F opens the File menu and Down names the item reached", "alt+f Down", {"Save As"}},
   };
   return rows;

@@ -202,6 +202,13 @@ TEST_F(Bars, FrameStacksRebarAndStatusBarAroundThePane) {
   frame_->rebar.GetReBarCtrl().GetRect(2, band2);
   EXPECT_EQ(band2.top, band0.bottom);
   EXPECT_EQ(band2.right, client.Width());
+  // The fixed-size band at the end of the first row keeps its size; the row's room goes to the toolbar band
+  // before it, whose buttons are then not cut short.
+  CRect band1;
+  frame_->rebar.GetReBarCtrl().GetRect(1, band1);
+  EXPECT_EQ(band1.right, client.Width());
+  EXPECT_LT(band1.Width(), 40);
+  EXPECT_EQ(band0.right, band1.left);
 
   // Labelled buttons within the width range; the drop-down one is wider by its arrow.
   CRect b0, b1;

@@ -68,13 +68,29 @@ class ReBarControl : public Control {
         if (!b.text.isEmpty()) h = std::max(h, fm.height());
       }
       h += kRowPad;
-      int x = 0;
+      // The row's room left over goes to its last band that may change size, so that a fixed-size band at
+      // the end of the row (the busy animation) keeps its size and the band before it is not cut short.
+      size_t grows = end - 1;
+      for (size_t i = end; i-- > rowStart;)
+        if (!(bands_[i].info.fStyle & RBBS_FIXEDSIZE)) {
+          grows = i;
+          break;
+        }
+      std::vector<int> widths;
+      int used = 0;
       for (size_t i = rowStart; i < end; ++i) {
         Band& b = bands_[i];
         b.header = (Gripper(b) ? kGripper : 2) + (b.text.isEmpty() ? 0 : fm.horizontalAdvance(b.text) + 6);
         int w = static_cast<int>(b.info.cx ? b.info.cx : b.info.cxIdeal);
         w = std::max(w, static_cast<int>(b.info.cxMinChild) + b.header);
-        if (i + 1 == end) w = std::max(w, width - x);
+        widths.push_back(w);
+        used += w;
+      }
+      if (used < width) widths[grows - rowStart] += width - used;
+      int x = 0;
+      for (size_t i = rowStart; i < end; ++i) {
+        Band& b = bands_[i];
+        const int w = widths[i - rowStart];
         b.rect = QRect(x, top, w, h);
         x += w;
         PlaceChild(b);
