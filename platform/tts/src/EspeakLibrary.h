@@ -1,6 +1,7 @@
-// espeak-ng, loaded by the built-in synthesiser when it starts rather than when the runtime loads: with the
-// sound-server libraries it pulls in it is about thirty shared libraries, and the runtime starts it on a
-// thread of its own while the plug-in voices open, so that loading them is off the path to the first words.
+// espeak-ng, loaded by the built-in synthesiser when it starts rather than when the runtime loads, on a thread of
+// its own while the plug-in voices open, so that loading it is off the path to the first words. Its audio-device
+// library is our own one without a device (SilentAudioDevice): the real one pulls in the sound-server client, its
+// codecs and X, about twenty-five libraries, and reaches for a sound server that the runtime never uses.
 #pragma once
 
 #include <espeak-ng/speak_lib.h>

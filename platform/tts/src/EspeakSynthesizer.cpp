@@ -13,7 +13,9 @@
 #include <string>
 
 #include "EspeakLibrary.h"
+#include "EspeakVoiceTable.h"
 #include "tts/Languages.h"
+#include "win/station.h"
 #include "tts/SprWriter.h"
 #include "tts/Synthesizer.h"
 
@@ -89,10 +91,11 @@ class EspeakSynthesizer : public Synthesizer {
                                       espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS);
     if (rate <= 0) return false;
     rate_ = static_cast<uint32_t>(rate);
-    const char* version = es_->espeak_Info(nullptr);
+    const char* data = nullptr;
+    const char* version = es_->espeak_Info(&data);
     version_ = std::string("espeak-ng ") + (version ? version : "");
     es_->espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
-    FindVoices();
+    FindVoices(data ? data : "");
     return !languages_.empty();
   }
 
@@ -415,8 +418,23 @@ class EspeakSynthesizer : public Synthesizer {
     }
   }
 
+  // The voice for each language, as chosen on an earlier start while espeak-ng's voice files are as they were
+  // then, else chosen now and written down.
+  void FindVoices(const std::string& dataFolder) {
+    const std::string key = EspeakVoiceTable::Key(version_, dataFolder);
+    const std::string file = station::DataDir() + "/espeak-voices";
+    if (!EspeakVoiceTable::Read(file, key, &voices_)) {
+      voices_.clear();
+      ChooseVoices();
+      if (!voices_.empty() && station::EnsureDir(station::DataDir())) EspeakVoiceTable::Write(file, key, voices_);
+    }
+    for (const LanguageInfo& lang : LanguageTable()) {
+      if (voices_.count(lang.value)) languages_.push_back(lang.value);
+    }
+  }
+
   // The voice for each language: the voice whose language list holds the tag with the best priority.
-  void FindVoices() {
+  void ChooseVoices() {
     const espeak_VOICE** list = es_->espeak_ListVoices(nullptr);
     for (const LanguageInfo& lang : LanguageTable()) {
       int bestPriority = 1 << 30;
@@ -433,10 +451,7 @@ class EspeakSynthesizer : public Synthesizer {
           l += strlen(l) + 1;
         }
       }
-      if (!best.empty()) {
-        voices_[lang.value] = best;
-        languages_.push_back(lang.value);
-      }
+      if (!best.empty()) voices_[lang.value] = best;
     }
   }
 
