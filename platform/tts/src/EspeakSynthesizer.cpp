@@ -244,6 +244,39 @@ class EspeakSynthesizer : public Synthesizer {
     return e2 > 0 ? c / std::sqrt(energy * e2) : 0;
   }
 
+  // The correlations of four lags side by side, r[k] for lag + k: each sum runs in the same order as in
+  // Correlation (so each r[k] is the same number to the last bit), but the eight sums do not wait on each other.
+  static void Correlations4(const float* x, size_t n, size_t lag, double energy, double* r) {
+    double c[4] = {0, 0, 0, 0}, e2[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+      const double a = x[i];
+      for (size_t k = 0; k < 4; ++k) {
+        const double b = x[i + lag + k];
+        c[k] += a * b;
+        e2[k] += b * b;
+      }
+    }
+    for (size_t k = 0; k < 4; ++k) r[k] = e2[k] > 0 ? c[k] / std::sqrt(energy * e2[k]) : 0;
+  }
+
+  // The lag in [first, last] with the best correlation above `best` (the first of equals), or 0.
+  static size_t BestLag(const float* x, size_t n, size_t first, size_t last, double energy, double& best) {
+    size_t bestLag = 0;
+    size_t lag = first;
+    for (; lag + 3 <= last; lag += 4) {
+      double r[4];
+      Correlations4(x, n, lag, energy, r);
+      for (size_t k = 0; k < 4; ++k) {
+        if (r[k] > best) best = r[k], bestLag = lag + k;
+      }
+    }
+    for (; lag <= last; ++lag) {
+      const double r = Correlation(x, n, lag, energy);
+      if (r > best) best = r, bestLag = lag;
+    }
+    return bestLag;
+  }
+
   // Pitch by autocorrelation between 60 and 400 Hz; 0 when the stretch is not clearly periodic. The lags are
   // searched on the stretch at a quarter of the rate first (still above twice the highest pitch's harmonics that
   // decide the period), then refined around the best one at the full rate: a tenth of the work of a search at
@@ -271,20 +304,14 @@ class EspeakSynthesizer : public Synthesizer {
     }
     double lowEnergy = 0;
     for (size_t i = 0; i < n / kStep; ++i) lowEnergy += static_cast<double>(low[i]) * low[i];
-    size_t coarse = 0;
     double best = 0;
-    for (size_t lag = minLag / kStep; lag <= maxLag / kStep && lowEnergy > 0; ++lag) {
-      const double r = Correlation(low.data(), n / kStep, lag, lowEnergy);
-      if (r > best) best = r, coarse = lag;
-    }
+    const size_t coarse =
+        lowEnergy > 0 ? BestLag(low.data(), n / kStep, minLag / kStep, maxLag / kStep, lowEnergy, best) : 0;
     if (!coarse) return 0;
     best = 0;
-    size_t bestLag = 0;
     const size_t around = kStep * coarse;
-    for (size_t lag = std::max(minLag, around - kStep); lag <= std::min(maxLag, around + kStep); ++lag) {
-      const double r = Correlation(x.data(), n, lag, energy);
-      if (r > best) best = r, bestLag = lag;
-    }
+    const size_t bestLag =
+        BestLag(x.data(), n, std::max(minLag, around - kStep), std::min(maxLag, around + kStep), energy, best);
     return best > 0.6 && bestLag ? static_cast<double>(rate_) / bestLag : 0;
   }
 
