@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   Marks marks;
   marks.engine = engine.get();
   engine->RegisterCallback(&OnMark, &marks);
-  printf("%s\n", zelora::tts::SynthesizerName(static_cast<uint32_t>(engine->GetParam(TSI_PARAM_LANGUAGE))).c_str());
+  const auto language = static_cast<uint32_t>(engine->GetParam(TSI_PARAM_LANGUAGE));
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
     if (i + 1 < argc) word.push_back(' ');
@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
   engine->Synthesize();
   bool done = engine->Synchronize(-1);
   engine->Shutdown();
+  // Who spoke is asked once the words are said: the plug-in voices start while the first words are analysed.
+  printf("%s\n", zelora::tts::SynthesizerName(language).c_str());
   for (const std::string& line : marks.lines) printf("%s\n", line.c_str());
   return done && engine->ErrorStatus() == 0 ? 0 : 1;
 }

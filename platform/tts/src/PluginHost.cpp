@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "tts/SprWriter.h"
@@ -269,6 +270,12 @@ class PluginSynthesizer : public Synthesizer {
   // the order they were asked for, so that a stretch about to be spoken never waits for the one after it.
   std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
                                           const std::vector<SpeechPiece>& pieces) override {
+    return PrepareAnalysis(settings, pieces);
+  }
+
+  // The same for every plug-in voice, so it may start before the voice has.
+  static std::shared_ptr<PreparedSpeech> PrepareAnalysis(const SpeechSettings& settings,
+                                                         const std::vector<SpeechPiece>& pieces) {
     auto prepared = std::make_shared<PreparedAnalysis>();
     SpeechAnalysis* analysis = &prepared->analysis;
     const uint64_t ticket = AnalysisTurns().Take();
@@ -328,14 +335,22 @@ class PluginSynthesizer : public Synthesizer {
 };
 
 // espeak-ng for every language, a plug-in voice where one was accepted.
+//
+// The plug-in voices start (their engines open their tables) on a thread of their own after the runtime has
+// started, while the first stretch is analysed: which languages they offer is known before, what is spoken in
+// them waits until they have started (or failed to, when espeak-ng speaks instead).
 class RuntimeSynthesizer : public Synthesizer {
  public:
   explicit RuntimeSynthesizer(Synthesizer* builtIn) : builtIn_(builtIn) {}
   uint32_t SampleRate() const override { return builtIn_->SampleRate(); }
   std::vector<uint32_t> Languages() const override {
     std::vector<uint32_t> all = builtIn_->Languages();
-    for (const auto& [lang, synth] : plugins_) {
-      if (std::find(all.begin(), all.end(), lang) == all.end()) all.push_back(lang);
+    // A language only a plug-in voice offers is the runtime's once that voice has started.
+    bool waited = false;
+    for (uint32_t lang : offered_) {
+      if (std::find(all.begin(), all.end(), lang) != all.end()) continue;
+      if (!waited) WaitForVoices(), waited = true;
+      if (plugins_.count(lang)) all.push_back(lang);
     }
     return all;
   }
@@ -343,8 +358,10 @@ class RuntimeSynthesizer : public Synthesizer {
   bool Speak(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out) override {
     return For(settings.language)->Speak(settings, pieces, out);
   }
+  // A stretch of a language a plug-in voice offers is analysed at once, while the voice may still be starting.
   std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
                                           const std::vector<SpeechPiece>& pieces) override {
+    if (offered_.count(settings.language)) return PluginSynthesizer::PrepareAnalysis(settings, pieces);
     return For(settings.language)->Prepare(settings, pieces);
   }
   bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out,
@@ -352,10 +369,17 @@ class RuntimeSynthesizer : public Synthesizer {
     return For(settings.language)->SpeakPrepared(settings, pieces, out, prepared);
   }
   Synthesizer* For(uint32_t language) const {
+    if (!offered_.count(language)) return builtIn_;
+    WaitForVoices();
     auto it = plugins_.find(language);
     return it == plugins_.end() ? builtIn_ : it->second.get();
   }
+  // Called while the plug-in voices start, before `voicesStarted` is set.
   void Add(uint32_t language, std::unique_ptr<PluginSynthesizer> s) { plugins_.emplace(language, std::move(s)); }
+  bool Has(uint32_t language) const { return plugins_.count(language) != 0; }
+  // A language a plug-in voice offers (before it has started).
+  void Offer(uint32_t language) { offered_.insert(language); }
+  void SetVoicesStarted(std::shared_future<void> started) { voicesStarted_ = std::move(started); }
   // The built-in synthesiser, once started; false when it could not start (the runtime cannot work without it).
   bool SetBuiltIn(Synthesizer* builtIn) {
     builtIn_ = builtIn;
@@ -363,7 +387,13 @@ class RuntimeSynthesizer : public Synthesizer {
   }
 
  private:
+  void WaitForVoices() const {
+    if (voicesStarted_.valid()) voicesStarted_.wait();
+  }
+
   Synthesizer* builtIn_;
+  std::set<uint32_t> offered_;
+  std::shared_future<void> voicesStarted_;
   std::map<uint32_t, std::unique_ptr<PluginSynthesizer>> plugins_;
 };
 
@@ -399,9 +429,38 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
-void LoadPlugins(RuntimeSynthesizer* host) {
+// A voice the runtime found, with the modules that accept it in the order they are tried, each with the
+// language it reads in the voice.
+struct FoundVoice {
+  VoiceInfo info;
+  std::vector<std::pair<Module*, uint32_t>> modules;
+};
+
+// Starts the voices found: each in the first module that starts it, unless a voice before it took its language.
+void StartVoices(RuntimeSynthesizer* host, std::vector<FoundVoice> found) {
+  for (FoundVoice& f : found) {
+    for (const auto& [m, language] : f.modules) {
+      if (host->Has(language)) break;  // taken already
+      VoiceInfo v = f.info;
+      v.module = m;
+      v.language = language;
+      auto synth = std::make_unique<PluginSynthesizer>(v);
+      std::lock_guard<std::mutex> lock(m->mu);
+      if (!synth->Activate()) {
+        Log("the voice " + v.name + " failed to start in " + m->name + "; espeak-ng keeps its language");
+        continue;
+      }
+      host->Add(v.language, std::move(synth));
+      break;
+    }
+  }
+}
+
+// Loads the plug-in modules and finds the voices they accept (which languages they offer); the voices start
+// later (StartVoices).
+std::vector<FoundVoice> LoadPlugins(RuntimeSynthesizer* host) {
   const std::string folder = RuntimeFolder();
-  if (folder.empty()) return;
+  if (folder.empty()) return {};
   const std::string ini = folder + "orvtsi.ini";
   // The categories the section names, found in one reading of the file rather than one per category.
   std::vector<char> section(1 << 16);
@@ -435,11 +494,11 @@ void LoadPlugins(RuntimeSynthesizer* host) {
     m->object = object;
     Modules().push_back(m);
   }
-  if (Modules().empty()) return;
+  if (Modules().empty()) return {};
 
   WIN32_FIND_DATAA data{};
   HANDLE find = FindFirstFileA((folder + "voices/*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (find == INVALID_HANDLE_VALUE) return {};
   std::vector<std::string> names;
   do {
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.cFileName[0] != '.') names.push_back(data.cFileName);
@@ -447,6 +506,7 @@ void LoadPlugins(RuntimeSynthesizer* host) {
   FindClose(find);
   std::sort(names.begin(), names.end());
 
+  std::vector<FoundVoice> found;
   for (const std::string& name : names) {
     VoiceInfo v;
     v.folder = folder + "voices/" + name;
@@ -471,19 +531,12 @@ void LoadPlugins(RuntimeSynthesizer* host) {
         Log("the voice " + name + " is not a 22050 Hz voice of a known language; it is left out");
         break;
       }
-      if (host->For(static_cast<uint32_t>(language)) != host->For(0xFFFFFFFFu)) break;  // taken already
-      v.module = m;
-      v.language = static_cast<uint32_t>(language);
-      auto synth = std::make_unique<PluginSynthesizer>(v);
-      std::lock_guard<std::mutex> lock(m->mu);
-      if (!synth->Activate()) {
-        Log("the voice " + name + " failed to start in " + m->name + "; espeak-ng keeps its language");
-        continue;
-      }
-      host->Add(v.language, std::move(synth));
-      break;
+      if (found.empty() || found.back().info.folder != v.folder) found.push_back({v, {}});
+      found.back().modules.emplace_back(m, static_cast<uint32_t>(language));
+      host->Offer(static_cast<uint32_t>(language));
     }
   }
+  return found;
 }
 
 RuntimeSynthesizer* Host() {
@@ -492,7 +545,12 @@ RuntimeSynthesizer* Host() {
     // share nothing, and together they are most of the runtime's start.
     std::future<Synthesizer*> builtIn = std::async(std::launch::async, &BuiltInSynthesizer);
     auto* h = new RuntimeSynthesizer(nullptr);
-    LoadPlugins(h);
+    std::vector<FoundVoice> found = LoadPlugins(h);
+    // The voices start while the first stretch is analysed; the host lives as long as the process, and so
+    // does the thread's result.
+    if (!found.empty()) {
+      h->SetVoicesStarted(std::async(std::launch::async, &StartVoices, h, std::move(found)).share());
+    }
     if (!h->SetBuiltIn(builtIn.get())) return static_cast<RuntimeSynthesizer*>(nullptr);
     return h;
   }();
