@@ -239,26 +239,26 @@ int CVandrelInst::base_synth_init() {
   };
   baseInitialised = false;
   leafEntries = nullptr;
-  // 1
+  // The settings.
   if (read_base_settings() != 0) return 1;
-  // 2
+  // The phone and feneme vocabularies.
   int fromImage = 0;
   phoneVocabulary = Vocabulary::create(this, (datasetDir_ + "/pnsp_Vocabulary").c_str(), &fromImage);
   if (!phoneVocabulary->init(base.pnsp.c_str(), this)) return fail("Problem loading the phone vocabulary %s", base.pnsp.c_str());
   fenemeVocabulary = Vocabulary::create(this, (datasetDir_ + "/fnsp_Vocabulary").c_str(), &fromImage);
   if (!fenemeVocabulary->init(base.fnsp.c_str(), this)) return fail("Problem loading the feneme vocabulary %s", base.fnsp.c_str());
-  // 3, 4
+  // The phonegraphs.
   if (verbosity & 0x1) cout_ << "Loading phonegraphs_fn file " << base.phonegraphsFn.c_str() << coutEnd;
   std::vector<std::string> names;
   for (int p = 0; p < number_of(1); ++p) names.emplace_back(spelling_of(1, p));
   if (load_phonegraphs(base.phonegraphsFn, number_of(2), names) != 0) return 1;
-  // 5
+  // The synthesis tree.
   if (verbosity & 0x1) cout_ << "Loading decision trees..." << coutEnd;
   synthTree = DcsTree::create(this, (datasetDir_ + "/synth_tree").c_str(), &fromImage);
   if (!synthTree) return fail("DCSTree new failed for 'synth'");
   synthTree = std::make_unique<DcsTree>("synth", this, 0);
   if (synthTree->status() == 0) return fail("DCSTree init failed for 'synth'");
-  // 6: the stems, and the voice arena they are counted in.
+  // The stems, and the voice arena they are counted in.
   if (!voiceArena.open(*this)) return fail("Problem opening the voice database");
   if (verbosity & 0x1) cout_ << "Loading waveform_stems_fn file " << base.waveformStemsFn.c_str() << coutEnd;
   if (load_stems(base.waveformStemsFn) != 0) return 1;
@@ -271,11 +271,11 @@ int CVandrelInst::base_synth_init() {
   } else if (*storedCount != static_cast<int32_t>(stems.size())) {
     return fail("The voice image was built for another stem list than %s", base.waveformStemsFn.c_str());
   }
-  // 7
+  // The occurrence table.
   if (occInfo.init(voiceArena, static_cast<int>(stems.size()), (datasetDir_ + "/occurrence_info").c_str()) == 2) {
     return fail("Problem allocating occurrence_info array");
   }
-  // 8
+  // The leaf array, one entry per leaf of the synthesis tree.
   const int n = synthTree->leafCount(this);
   if (verbosity & 0x2) cout_ << "number of leafs in tree " << n << coutEnd;
   const int made = init_leaf_array(n);
@@ -286,7 +286,7 @@ int CVandrelInst::base_synth_init() {
   }
   int32_t* largest = voiceArena.at<int32_t>(largestBlock);
   if (made == 0) {
-    // 9c
+    // The leaf names.
     for (int k = 0; k < n; ++k) {
       const char* feneme = spelling_of(2, synthTree->findRankLeaf(k, this));
       char name[64];
@@ -294,7 +294,7 @@ int CVandrelInst::base_synth_init() {
       if (strlen(name) > 12) return fail("leaf_name %s should not be more than 12 characters long", name);
       leafs.setName(k, name);
     }
-    // 9d
+    // The occurrence files.
     if (verbosity & 0x1) cout_ << "Loading occurrence files ..." << coutEnd;
     for (size_t s = 1; s <= stems.size(); ++s) {
       const std::string path = base.occFileDir + "/" + stems[s - 1] + ".occ";
@@ -302,7 +302,7 @@ int CVandrelInst::base_synth_init() {
     }
     // Only truly adjacent occurrences of a recording count as contiguous.
     occInfo.cutLinks();
-    // 9e-h
+    // The largest vector, the sorted occurrences and the leaf statistics.
     *largest = static_cast<int32_t>(largestVector);
     if (!base.occStatsFn.empty() && sort_base_leaf_occs(base.occStatsFn) != 0) return fail("Error sorting the occurrences");
     if (set_base_leaf_occs() != 0) return fail("Problem setting up base leaf occurrence arrays");
@@ -310,7 +310,7 @@ int CVandrelInst::base_synth_init() {
   } else {
     largestVector = *largest;
   }
-  // 11
+  // Each leaf's state, phone and median rules.
   if (made == 0) {
     for (int k = 0; k < n; ++k) {
       LeafEntry* e = leafs.entry(k);
@@ -329,11 +329,11 @@ int CVandrelInst::base_synth_init() {
   if (made == 1 && ExtensionFromImage() != 0) return 1;
   numLeaves = n;
   leafEntries = leafs.getEntries();
-  // 10: pitch deltas wanted by every leaf are loaded with the voice.
+  // Pitch deltas wanted by every leaf are loaded with the voice.
   if ((synthesisMode2 & 0x8000) && load_pitch_deltas() != 0) return fail("Problem loading pitch deltas");
-  // 12
+  // The leaf array dump.
   if (verbosity & 0x4) DumpLeafArray(false);
-  // 13
+  // Ready.
   baseInitialised = true;
   return 0;
 }

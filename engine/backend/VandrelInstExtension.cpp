@@ -60,7 +60,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     VLOG_ERROR(kCoreCommandLog, "Splice files are loaded: an extension is attached only before them");
     return 1;
   }
-  // 1
+  // The extension's configuration.
   if (synth_info_ext(dir + "/synthInfo.ext") != 0) return 1;
   Param* config = datasetReader();
   auto item = [config](const char* key) { return config->getItem(key); };
@@ -74,7 +74,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     VLOG_ERROR(kCoreCommandLog, "The extension file %s lies outside the voice's and the console folders", path.c_str());
     return false;
   };
-  // 2 (and every item the later steps need, so that giving up changes nothing)
+  // Its stem list (and every item the later steps need, so that giving up changes nothing).
   const std::optional<std::string> list = item("splice_list");
   if (!list) {
     VLOG_ERROR(kCoreCommandLog, "no extension stems file specified. createcustomevoice *command failed.");
@@ -120,7 +120,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   }
   if (names.empty()) return 0;
 
-  // 3, 4: the extension's stems after the voice's; what to go back to if it fails.
+  // The extension's stems after the voice's; what to go back to if it fails.
   if (leafs.makeWritable() != 0) {
     VLOG_ERROR(kCoreCommandLog, "Problem allocating accums structure.");
     return 1;
@@ -143,7 +143,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   recordings_.resize(stems.size());
   if (!cwavs_.empty()) cwavs_.resize(stems.size());
   if (occInfo.resizeOccInfoArray(static_cast<int>(stems.size())) != 0) return undo();
-  // 5
+  // Their occurrences, leaf tables and marks.
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string path = dir + "/" + *occDir + "/" + names[i] + ".occ";
     if (!allowed(path) || load_occ_file(first + static_cast<int>(i), path, 0) != 0) {
@@ -173,13 +173,13 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
       return undo();
     }
   }
-  // 6: the extension's vectors follow the voice's; its occurrence files number them so.
+  // The extension's vectors follow the voice's; its occurrence files number them so.
   const std::string vecPath = inFolder(*vectorList);
   if (!allowed(vecPath) || load_vector_list(vecPath, true) != 0) {
     VLOG_ERROR(kCoreCommandLog, "Problem reading in vector list file %s", vecPath.c_str());
     return undo();
   }
-  // 7: each leaf's statistics over all its occurrences, the voice's and the extension's.
+  // Each leaf's statistics over all its occurrences, the voice's and the extension's.
   for (int k = 0; k < numLeaves; ++k) {
     LeafEntry* e = leafs.entry(k);
     const uint32_t* table = occTable(*e);
@@ -201,7 +201,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     ApplyMedianRules(e);
   }
   for (int k = -1; k < numLeaves; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
-  // 8: the splice dictionary is made again from the extension's splice list (its recorded phrases), when the
+  // The splice dictionary is made again from the extension's splice list (its recorded phrases), when the
   // voice splices or has made its dictionary already.
   extensionDir_ = dir;
   if (phraseSplicing || spliceDictReady()) {

@@ -186,7 +186,7 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
 }
 
 int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mode) {
-  // 6: occurrences at the heads of their leaves' lists, the tables of those leaves, the marks.
+  // Occurrences at the heads of their leaves' lists, the tables of those leaves, the marks.
   std::vector<uint32_t> heads(static_cast<size_t>(numLeaves));
   for (int k = 0; k < numLeaves; ++k) heads[static_cast<size_t>(k)] = leafs.entry(k)->firstOccurrence;
   vectorNumberBase = vectors.count;
@@ -208,9 +208,9 @@ int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mod
     VLOG_ERROR(kSpliceLoad, "Problem loading marks file %s", marks.c_str());
     return 1;
   }
-  // 7
+  // The waveform.
   if (mode != SpliceMode::kPermanentNoWave && LoadSpliceWave(s, stem) != 0) return 1;
-  // 8
+  // The vectors.
   const std::string vecs = stem + ".vecs";
   if (load_vector_list(vecs, true) != 0) {
     VLOG_ERROR(kSpliceLoad, "Problem reading in vector list file %s", vecs.c_str());

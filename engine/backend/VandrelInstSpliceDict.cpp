@@ -88,7 +88,7 @@ int CVandrelInst::splice_dict_init() {
   const long power = getSynthInfoInt("splice_hash_power", 20);
   if (power >= 32) return fail("Sorry, splice_hash_power cannot be greater than 31");
   if (power < 0 || power > kMaxHashPower) return fail("splice_hash_power must lie between 0 and 24");
-  // 2
+  // The settings.
   SpliceDictSettings s;
   s.minProsPhones = getSynthInfoInt("min_pros_phones", 6);
   const std::optional<std::string> silence = getSynthInfoString("silence_lexeme", nullptr);
@@ -107,7 +107,7 @@ int CVandrelInst::splice_dict_init() {
   }
   s.bailPercent = getSynthInfoDouble("bail_percent", 0.0);
   s.oovFile = getSynthInfoFile("oovwordfile");
-  // An attached extension's configuration names its list in the extension's folder (step 4).
+  // An attached extension's configuration names its list in the extension's folder (see the splice list below).
   const std::optional<std::string> list =
       extensionDir_.empty() ? getSynthInfoFile("splice_list") : datasetReader()->getItem("splice_list");
   if (!list) return fail("splice_list not specified in DDINF");
@@ -119,7 +119,7 @@ int CVandrelInst::splice_dict_init() {
     splicePerm_ = SpliceTable{};
     spliceInst_ = SpliceTable{};
     splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
-    // 6 (allocated here: the sentence's words go there)
+    // The sentence's table (allocated here: the sentence's words go there).
     spliceInst_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
   } catch (const std::bad_alloc&) {
     return fail("Problem allocating hash table");
@@ -131,7 +131,7 @@ int CVandrelInst::splice_dict_init() {
     return 0;
   }
   splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
-  // 3: the pitch filter, an odd number of coefficients (none: pitch is not smoothed).
+  // The pitch filter, an odd number of coefficients (none: pitch is not smoothed).
   pitchFilter_.assign(1, 1.0);
   if (const std::optional<std::string> filter = getSynthInfoFile("pitch_filter")) {
     VoiceTextReader in(kVoiceLineMax);
@@ -152,7 +152,7 @@ int CVandrelInst::splice_dict_init() {
     if (coefs.size() % 2 == 0) return fail("Please make the filter contain an odd number of elements");
     pitchFilter_ = std::move(coefs);
   }
-  // 4: the splice list. An attached extension's list and its "./" splice files lie in the extension's folder.
+  // The splice list. An attached extension's list and its "./" splice files lie in the extension's folder.
   const std::string listPath = extensionDir_.empty() ? *list : ExtensionFile(*list);
   VoiceTextReader in(kVoiceLineMax);
   if (!voiceFileAllowed(listPath, false) || !in.open(listPath)) {
@@ -191,7 +191,7 @@ int CVandrelInst::splice_dict_init() {
     }
   }
   if (in.failed()) return fail(in.error().c_str());
-  // 5
+  // The dummy dictionary, and the table kept for the image.
   if (load_dummy_dict() != 0) return fail("Problem calling load_dummy_dict()");
   if (spliceTableToOffsets() != 0) return fail("Problem keeping the splice dictionary in the image");
   spliceDictReady_ = true;

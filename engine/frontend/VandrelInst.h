@@ -581,7 +581,8 @@ class CVandrelInst {
   void RestoreProsody();
   void FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex);
   bool SetLogName(std::optional<std::string>& slot, const char* name, const char* what);
-  // Synthesis of a loaded sentence (`loaded` the loader's result): the driver's steps 7 to 18.
+  // Synthesis of a loaded sentence (`loaded` the loader's result): its index marks, its leaves and prosody (or
+  // the splice dictionary), unit selection, output and the end of the utterance.
   std::unique_ptr<wav_info> RunFrontEnd(std::unique_ptr<syn_sentence> sentence, int loaded);
   // Loads tree set `name` with its medians (item "<name>.medians") and its context half width (item
   // `contextItem`); `kind` names the set in messages ("duration", "energy"). 0, or 1 (logged).
@@ -786,7 +787,7 @@ class CVandrelInst {
   int SpliceTableFromImage();
   // Ordinary synthesis of the current input with the bail-out modes, which are put back afterwards.
   std::unique_ptr<wav_info> SynthesiseBailedOut();
-  // The driver's stage 4 after the dictionary: word index lengths from the spliced leaves.
+  // After the splice dictionary: word index lengths from the spliced leaves.
   void SplicedWordLengths(const syn_sentence& sentence);
   std::unique_ptr<PostFilter> postFilter_;
   std::vector<int32_t> streamBuffer_;
