@@ -106,10 +106,10 @@ int CVandrelInst::splice_dict_init() {
     s.bailMode2 = 0;
   }
   s.bailPercent = getSynthInfoDouble("bail_percent", 0.0);
-  s.oovFile = getSynthInfoFile("oovwordfile");
+  s.oovFile = GetSynthInfoFile("oovwordfile");
   // An attached extension's configuration names its list in the extension's folder (see the splice list below).
   const std::optional<std::string> list =
-      extensionDir_.empty() ? getSynthInfoFile("splice_list") : datasetReader()->getItem("splice_list");
+      extensionDir_.empty() ? GetSynthInfoFile("splice_list") : DatasetReader()->getItem("splice_list");
   if (!list) return fail("splice_list not specified in DDINF");
   s.integerF0 = getSynthInfoInt("integer_f0_value", -10);
   if (s.integerF0 == -10) return fail("integer_f0_value not specified in DDINF");
@@ -133,9 +133,9 @@ int CVandrelInst::splice_dict_init() {
   splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
   // The pitch filter, an odd number of coefficients (none: pitch is not smoothed).
   pitchFilter_.assign(1, 1.0);
-  if (const std::optional<std::string> filter = getSynthInfoFile("pitch_filter")) {
+  if (const std::optional<std::string> filter = GetSynthInfoFile("pitch_filter")) {
     VoiceTextReader in(kVoiceLineMax);
-    if (!voiceFileAllowed(*filter, false) || !in.open(*filter)) {
+    if (!VoiceFileAllowed(*filter, win::PathUse::kRead) || !in.open(*filter)) {
       VLOG_ERROR(kSpliceDictInit, "Problem opening coef file %s", filter->c_str());
       return 1;
     }
@@ -155,7 +155,7 @@ int CVandrelInst::splice_dict_init() {
   // The splice list. An attached extension's list and its "./" splice files lie in the extension's folder.
   const std::string listPath = extensionDir_.empty() ? *list : ExtensionFile(*list);
   VoiceTextReader in(kVoiceLineMax);
-  if (!voiceFileAllowed(listPath, false) || !in.open(listPath)) {
+  if (!VoiceFileAllowed(listPath, win::PathUse::kRead) || !in.open(listPath)) {
     VLOG_ERROR(kSpliceDictInit, "Problem opening stem file %s", listPath.c_str());
     return 1;
   }
@@ -202,7 +202,7 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
   const std::string path = stem + ".occ";
   const char* p = path.c_str();
   VoiceTextReader in(kVoiceLineMax);
-  if (!voiceFileAllowed(path, false) || !in.open(path)) {
+  if (!VoiceFileAllowed(path, win::PathUse::kRead) || !in.open(path)) {
     VLOG_ERROR(kAddOcc, "Problem opening occurrence file %s", p);
     return 1;
   }
@@ -286,7 +286,7 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
     }
     char* end = nullptr;
     const long leaf = strtol(open + 1, &end, 10);
-    const LeafEntry* e = leaf >= 0 && leaf < numLeaves ? leafEntry(static_cast<int>(leaf)) : nullptr;
+    const LeafEntry* e = leaf >= 0 && leaf < numLeaves ? LeafEntryOf(static_cast<int>(leaf)) : nullptr;
     if (end != close || (leaf != -1 && !e) || (e && (e->phone < 0 || static_cast<size_t>(e->phone) >= phonegraph.numStates.size()))) {
       VLOG_ERROR(kAddOcc, "Problem interpreting name %s", name);
       return 1;
@@ -345,7 +345,7 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
       entry.words.assign(joined.begin() + static_cast<long>(from), joined.begin() + static_cast<long>(i) + 1);
       entry.key = KeyOf(entry.words);
       entry.residence = 'p';
-      if (!findSpliceEntry(entry.key)) AddSpliceEntry(splicePerm_, std::move(entry), true);
+      if (!findSpliceEntry(entry.key)) AddSpliceEntry(splicePerm_, std::move(entry), /*atHead=*/true);
     }
     from = i;
   }
@@ -382,7 +382,7 @@ const CVandrelInst::SpliceEntry* CVandrelInst::add_dummy_word(const std::string&
   entry.key = key;
   entry.residence = 'd';
   entry.words.push_back(std::move(w));
-  const int32_t id = AddSpliceEntry(splicePerm_, std::move(entry), true);
+  const int32_t id = AddSpliceEntry(splicePerm_, std::move(entry), /*atHead=*/true);
   return &splicePerm_.entries[static_cast<size_t>(id)];
 }
 
@@ -391,10 +391,10 @@ int CVandrelInst::load_dummy_dict() {
     VLOG_ERROR(kDummy, "Problem setting up permanent silence hash_elem");
     return 1;
   }
-  const std::optional<std::string> file = getSynthInfoFile("splice_dict");
+  const std::optional<std::string> file = GetSynthInfoFile("splice_dict");
   if (!file) return 0;
   VoiceTextReader in(kVoiceLineMax);
-  if (!voiceFileAllowed(*file, false) || !in.open(*file)) {
+  if (!VoiceFileAllowed(*file, win::PathUse::kRead) || !in.open(*file)) {
     VLOG_ERROR(kDummy, "Problem opening dummy dictionary %s", file->c_str());
     return 1;
   }
@@ -478,7 +478,7 @@ int CVandrelInst::add_syn_words(const syn_sentence& sentence, std::vector<Splice
       entry.key = w.lexeme + " ";
       entry.residence = 'e';
       entry.words.push_back(w);
-      AddSpliceEntry(spliceInst_, std::move(entry), false);
+      AddSpliceEntry(spliceInst_, std::move(entry), /*atHead=*/false);
     }
   } catch (const std::bad_alloc&) {
     VLOG_ERROR(kSynWords, "Problem allocating word structure");
@@ -529,7 +529,7 @@ int CVandrelInst::splice_dict(syn_sentence* sentence, std::vector<const SpliceEn
     if (!found) {
       const std::string unknown = words[i].lexeme + " ";
       cout_ << unknown.c_str() << " is an unknown word; skipping" << coutEnd;
-      if (spliceDict_.oovFile && consoleMode_ && consoleFileAllowed(*spliceDict_.oovFile, true)) {
+      if (spliceDict_.oovFile && consoleMode_ && ConsoleFileAllowed(*spliceDict_.oovFile, win::PathUse::kCreate)) {
         const std::string real = win::MapFullPath(*spliceDict_.oovFile, win::PathUse::kCreate);
         const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
@@ -714,7 +714,7 @@ int CVandrelInst::splice_dict(syn_sentence* sentence, std::vector<const SpliceEn
   }
   if (verbosity & 0x2) {
     for (size_t l = 0; l < n; ++l) {
-      cout_ << leafName(leaves[l].leafId).c_str() << "\t" << leaves[l].duration << "\t" << leaves[l].energy << "\t"
+      cout_ << LeafName(leaves[l].leafId).c_str() << "\t" << leaves[l].duration << "\t" << leaves[l].energy << "\t"
             << leaves[l].pitch;
       if (spliceMarks_[l] & kSpliced) cout_ << "\t smoothed splice prosody";
       cout_ << coutEnd;
@@ -738,7 +738,7 @@ int CVandrelInst::splice_dict(syn_sentence* sentence, std::vector<const SpliceEn
       if (!spliceReady_ || !loaded) {
         r = splice_load(f->stem, f->kind == 'p' ? SpliceMode::kPermanent : SpliceMode::kPermanentNoWave);
       }
-      if (r == 0) r = switch_perm_file(f->stem, true);
+      if (r == 0) r = switch_perm_file(f->stem, /*on=*/true);
     }
     spliceFromDictionary_ = false;
     if (r != 0) {
@@ -833,7 +833,7 @@ int CVandrelInst::release_splices(std::vector<const SpliceEntry*>* used) {
     done.push_back(w.stem);
     if (w.kind == 't') {
       temporary = true;
-    } else if (switch_perm_file(w.stem, false) != 0) {
+    } else if (switch_perm_file(w.stem, /*on=*/false) != 0) {
       VLOG_ERROR("CVandrelInst::release_splices", "Problem calling switch_perm_file().");
     }
   }

@@ -128,33 +128,33 @@ void CVandrelInst::setTextLog(const char* name) { SetLogName(textLog_, name, "no
 int CVandrelInst::setCMMTimers() {
   CGlobalMem& g = *gmem_;
   if (getSynthInfoInt("UseFastLoad", 1) == 0) {
-    g.setFastLoad(false);
+    g.SetFastLoad(false);
     VLOG_WARN("CVandrelInst::setCMMTimers", "Fastload is set turned off");
     return 0;
   }
-  g.setFastLoad(true);
+  g.SetFastLoad(true);
   long size = getSynthInfoInt("ExtReadOnlyMemorySize", -1);
   if (size == -1) size = getSynthInfoInt("ReadOnlyMemorySize", -1);
-  if (size != -1) g.setReadOnlySize(size);
+  if (size != -1) g.SetReadOnlySize(size);
   if (getSynthInfoInt("ExtReadOnlyMemorySize", -1) != -1) phraseSplicing = false;
   // The splice image: built only on request too; else read when the configuration names it.
   const bool build = !buildFolder_.empty() && !imageInMemory_;
   long psMb = getSynthInfoInt("MaxChunkForPSFastLoadBuild", 125);
   if (psMb <= 0 || psMb > 4095) psMb = 125;
   const long ps = getSynthInfoInt("PSReadOnlyMemorySize", -1);
-  g.setSpliceSize(build || ps == -1 ? psMb << 20 : ps, build);
+  g.SetSpliceSize(build || ps == -1 ? psMb << 20 : ps, build);
   // A build happens only when the voice builder asked for one, into its own folder.
   if (build) {
     long mb = getSynthInfoInt("MaxChunkForFastLoadBuild", 250);
     if (mb <= 0 || mb > 4095) mb = 250;
-    if (!g.startBuild(buildFolder_, static_cast<size_t>(mb) << 20)) return 1;
+    if (!g.StartBuild(buildFolder_, static_cast<size_t>(mb) << 20)) return 1;
   }
   return 0;
 }
 
 int CVandrelInst::allocVoiceData(size_t count, size_t size, const char* name, void** out, int plain) {
   if (!out) return 2;
-  if (gmem_->fastLoad() && gmem_->base() && plain != 1) {
+  if (gmem_->FastLoad() && gmem_->base() && plain != 1) {
     int r = gmem_->getNamedBlock(count, size, name, out);
     return r == 2 ? 2 : r;
   }
@@ -165,7 +165,7 @@ int CVandrelInst::allocVoiceData(size_t count, size_t size, const char* name, vo
 }
 
 int CVandrelInst::getSpliceMemory(size_t count, size_t size, void** out) {
-  return gmem_->getSpliceBlock(count, size, out);
+  return gmem_->GetSpliceBlock(count, size, out);
 }
 
 int CVandrelInst::tts_init(const char* dataset, const void* image) {
@@ -187,7 +187,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
     datasetDir_ = dataset;
     const std::string offl = datasetDir_ + "/OFFLImage";
     if (!preferFiles_ && Readable(offl)) {
-      if (!gmem_->mapOfflFile(offl, &header) || header.config.empty()) {
+      if (!gmem_->MapOfflFile(offl, &header) || header.config.empty()) {
         return fail("Failed while loading SynthInfo stuff from OFFLImage file");
       }
       haveHeader = true;
@@ -196,11 +196,11 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
       displayName_ = getSynthInfoString("DataSetName", "").value_or("");
     }
   }
-  voiceFiles_.setFolder(datasetDir_);
+  voiceFiles_.SetFolder(datasetDir_);
   if (haveHeader) {
     displayName_ = header.name;
     baseConfigText_ = header.config;
-    setDatasetText(header.config);
+    SetDatasetText(header.config);
     gmem_->loadOffsets(header.offsets.data(), header.offsets.size());
     imageInMemory_ = true;
   }
@@ -238,7 +238,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   if (imageInMemory_ && gmem_->getOFFLImageReadOnlyMemory(header.image, header.imageSize, header.imageVersion) != 0) {
     return fail("Failed to read ReadOnlyMemory stuff from OFFLImage file.");
   }
-  // The voice database's tables take their bases from the image (globalMem().base()), whose version must be
+  // The voice database's tables take their bases from the image (GlobalMem().base()), whose version must be
   // the engine's.
   if (getSynthInfoInt("UseFastLoad", 1) != 0 && gmem_->isImageLoaded() && imageVersion != kImageVersion) {
     VLOG_ERROR(kTtsInit, "Fastload image version %f doesn't match with the fastload build engine version %f",
@@ -247,7 +247,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   }
   // The table files the image keeps come before the folder's; an image being built keeps those it reads.
   if (gmem_->isImageLoaded() && !voiceFiles_.attach(*gmem_, datasetDir_)) return 1;
-  voiceFiles_.keepOpened(gmem_->building());
+  voiceFiles_.KeepOpened(gmem_->building());
   // The base synthesiser and the voice database.
   if (base_synth_init() != 0) return fail("Problem in base initialisation");
   // The leaf entries: synthesis reads the leaf entries in place (their references are offsets in every form of the arena).
@@ -269,8 +269,8 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   // The image build: it records what the voice's data files make of it; the instance that built it does not speak.
   if (gmem_->building()) {
     imageBuilt_ = true;
-    voiceFiles_.keepOpened(false);
-    if (!voiceFiles_.writeTo(*gmem_, datasetDir_)) return 1;
+    voiceFiles_.KeepOpened(false);
+    if (!voiceFiles_.WriteTo(*gmem_, datasetDir_)) return 1;
     return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
   }
   return 0;
@@ -370,7 +370,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
       } else {
         prepareIndexData(*sentence);
       }
-      FinishUtterance(std::move(sentence), true);
+      FinishUtterance(std::move(sentence), /*sendIndex=*/true);
     }
     cout_ << "Fast load was created with this instance. Please destroy and recreate the instance to synthesize"
           << coutEnd;
@@ -449,7 +449,7 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
   if (loaded != 0) {
     VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
     failed_ = true;
-    FinishUtterance(std::move(sentence), false);
+    FinishUtterance(std::move(sentence), /*sendIndex=*/false);
     return nullptr;
   }
   // A sentence to splice needs its normalised text; one with a "nophone" is spliced from it alone.
@@ -459,7 +459,7 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
       VLOG_ERROR(kSynth, "Problem, no normalized text found, aborting.\n");
       cout_ << (currentInput_.size() > 1 ? currentInput_.c_str() + 1 : "") << coutEnd;
       failed_ = true;
-      FinishUtterance(std::move(sentence), false);
+      FinishUtterance(std::move(sentence), /*sendIndex=*/false);
       return nullptr;
     }
     for (const syn_phone& p : sentence->phones) {
@@ -477,7 +477,7 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     VLOG_ERROR(kSynth, "Problem with that input in %s, aborting", stageName);
     failed_ = true;
     release_splices(&used);
-    FinishUtterance(std::move(sentence), true);
+    FinishUtterance(std::move(sentence), /*sendIndex=*/true);
     return nullptr;
   };
   // The splice dictionary builds the sentence, or it was synthesised ordinarily.
@@ -491,7 +491,7 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     if (r != 0) {
       VLOG_ERROR(kSynth, "Problem loading phones from splice dictionary, aborting");
       failed_ = true;
-      FinishUtterance(std::move(sentence), false);
+      FinishUtterance(std::move(sentence), /*sendIndex=*/false);
       return nullptr;
     }
     SplicedWordLengths(*sentence);
@@ -501,7 +501,7 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
       // Mode-2 bit 0x200 wants the leaves alone: no prosody, no audio.
       if (stage.leavesOnlyEnd && (synthesisMode2 & 0x200)) {
         if (verbosity & 0x1) cout_ << "smod2 & 0x200 set : Stopping after phones2leaves()" << coutEnd;
-        FinishUtterance(std::move(sentence), true);
+        FinishUtterance(std::move(sentence), /*sendIndex=*/true);
         return nullptr;
       }
     }
@@ -512,21 +512,21 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     // Stopped by the runtime, which wants nothing more of this utterance.
     VLOG_TRACE(kSynth, "The utterance was stopped");
     release_splices(&used);
-    FD_release();
-    FinishUtterance(std::move(sentence), false);
+    FdRelease();
+    FinishUtterance(std::move(sentence), /*sendIndex=*/false);
     return nullptr;
   }
   if (speech2output(sentence.get()) != 0) {
     VLOG_ERROR(kSynth, "Problem with that input in speech2output, aborting");
     failed_ = true;
     release_splices(&used);
-    FinishUtterance(std::move(sentence), false);
+    FinishUtterance(std::move(sentence), /*sendIndex=*/false);
     return nullptr;
   }
   std::unique_ptr<wav_info> result = std::move(sentence->result);
   // The splice files and the work buffers are released; the end code tells how the last word ends.
   release_splices(&used);
-  FD_release();
+  FdRelease();
   int endCode = 4;
   if (sentence->druphrase && !sentence->druphrase->words.empty()) {
     const druSprWord& w = sentence->druphrase->words.back();
@@ -536,7 +536,7 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     }
   }
   // The utterance's last marks go before its end, so that the runtime hears every mark of it.
-  FinishUtterance(std::move(sentence), true);
+  FinishUtterance(std::move(sentence), /*sendIndex=*/true);
   if (sixthCallback.fn) sixthCallback.fn(endCode, sixthCallback.user);
   if (verbosity & 0x800) cout_ << "ready_" << (result ? result->name.c_str() : "") << coutEnd;
   return result;
