@@ -547,7 +547,8 @@ class CVandrelInst {
   int pitch_smoothing(syn_sentence* sentence);
   // Switches off the permanent splice files of `used` and frees the temporary ones; empties the list.
   int release_splices(std::vector<const SpliceEntry*>* used);
-  // Per leaf of the spliced sentence: 0x1 spliced, 0x2 inside a recorded phrase.
+  // Per leaf of the spliced sentence: kSpliceMarkSpliced, kSpliceMarkInterior (inside a recorded phrase).
+  static constexpr uint8_t kSpliceMarkSpliced = 0x1, kSpliceMarkInterior = 0x2;
   const std::vector<uint8_t>& SpliceMarks() const { return spliceMarks_; }
 
   // ---- post filter and frequency-domain processing ----
@@ -783,6 +784,8 @@ class CVandrelInst {
   int32_t AddSpliceEntry(SpliceTable& table, SpliceEntry entry, bool atHead);
   uint32_t SpliceHash(const std::string& key) const;
   bool IsSilenceLexeme(const std::string& lexeme) const;
+  // Whether a splice list's residence letter names a splice file: 'p', 'i' or 't'.
+  static bool IsSpliceKind(char kind);
   std::string SpliceTableBytes() const;
   // The table kept in a loaded splice image: 0 taken, 1 none (or damaged: then read from the splice files).
   int SpliceTableFromImage();
@@ -790,6 +793,33 @@ class CVandrelInst {
   std::unique_ptr<wav_info> SynthesiseBailedOut();
   // After the splice dictionary: word index lengths from the spliced leaves.
   void SplicedWordLengths(const syn_sentence& sentence);
+  // The steps of splicing a sentence. A match: a dictionary entry covering sentence words from `first` on (its
+  // first word shared with the match before when that one ended in a silence), and its phones with boundaries.
+  struct SpliceMatch {
+    const SpliceEntry* entry;
+    size_t first;
+    bool sharedStart;
+    int phones;
+  };
+  // Where a matched word's phones went in the sentence's table (`lastPhone` one past).
+  struct SplicePlacement {
+    size_t match, word;
+    size_t firstPhone, lastPhone;
+  };
+  int SpliceDictFailed(const char* message);
+  std::vector<SpliceMatch> CoverWithRecordedPhrases(const std::vector<SpliceWord>& words);
+  void NoteUnknownWord(const std::string& unknown);
+  bool IsRecordedMatch(const SpliceMatch& m) const;
+  bool TooLittleSpliced(const std::vector<SpliceMatch>& matches) const;
+  std::vector<SplicePlacement> PlaceMatchedPhones(syn_sentence* sentence, const std::vector<SpliceMatch>& matches);
+  void LayRecordedProsody(syn_sentence* sentence, const std::vector<SpliceMatch>& matches,
+                          const std::vector<SplicePlacement>& placed);
+  bool InterpolateSplicePitch(syn_sentence* sentence);
+  int ApplySplicePitchDeltas(syn_sentence* sentence, const std::vector<double>& predicted);
+  void FinishSplicePitch(syn_sentence* sentence);
+  int ReadySpliceFiles(const std::vector<SpliceMatch>& matches);
+  void SplicedSentenceWords(syn_sentence* sentence, const std::vector<SpliceMatch>& matches,
+                            const std::vector<SplicePlacement>& placed, std::vector<const SpliceEntry*>* used);
   std::unique_ptr<PostFilter> postFilter_;
   std::vector<int32_t> streamBuffer_;
   std::vector<int16_t> carry_;  // a streamed piece too short to send alone
