@@ -120,9 +120,11 @@ int CVandrelInst::splice_dict(syn_sentence* sentence, std::vector<const SpliceEn
   if (comp_leaf_ens(sentence) != 0) return SpliceDictFailed("Problem with that input in comp_leaf_ens, aborting");
   std::vector<syn_leaf>& leaves = sentence->leaves;
   spliceMarks_.assign(leaves.size(), 0);
+  // The leaves' own pitches, kept for the deltas once the recorded prosody has replaced some of them.
   std::vector<double> predicted(leaves.size());
   for (size_t l = 0; l < leaves.size(); ++l) predicted[l] = leaves[l].pitch;
   LayRecordedProsody(sentence, matches, placed);
+  // The sentence's length, then its pitch.
   long sum = 0;
   for (const syn_leaf& l : leaves) sum += std::max(0, l.duration);
   sentence->total_leaf_duration_samples = static_cast<int32_t>(std::min<long>(sum, INT32_MAX));
