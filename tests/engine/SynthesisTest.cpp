@@ -300,6 +300,33 @@ TEST_F(Synthesis, AStopFromTheAudioCallbackEndsTheUtteranceAtOnce) {
   EXPECT_EQ(ends, 1);
 }
 
+TEST_F(Synthesis, ModeTwoBit0x200StopsOnceTheLeavesAreDecided) {
+  // Two words: with the bit set the utterance ends after its leaves, silently, yet is no failure and still
+  // delivers its word marks; without it the same phrase is heard and ended.
+  std::string buffer(1, '\0');
+  buffer += "{. 1$ <w 1 [.1 s(p60 b0 t0) A:(p90 b0 t0) w1> <w 2 [.1 s(p60 b0 t0) A:(p95 b0 t0) w2> } "
+            "(150,100) (150,110) %words%";
+  buffer.append(2, '\0');
+  static int ends = 0;
+  inst.wordIndexCallback.fn = OnWord;
+  inst.sixthCallback.fn = [](int, uint32_t) { ++ends; };
+  const struct {
+    long mode2Bit;
+    bool heard;
+  } cases[] = {{0x200, false}, {0, true}};
+  for (const auto& c : cases) {
+    heard = Heard{};
+    ends = 0;
+    inst.synthesisMode2 = (inst.synthesisMode2 & ~0x200L) | c.mode2Bit;
+    const bool spoke = inst.synthesise(buffer.data(), buffer.size()) != nullptr;
+    EXPECT_EQ(spoke, c.heard) << c.mode2Bit;
+    EXPECT_FALSE(inst.LastFailed()) << c.mode2Bit;
+    EXPECT_EQ(heard.samples.empty(), !c.heard) << c.mode2Bit;
+    EXPECT_EQ(ends, c.heard ? 1 : 0) << c.mode2Bit;
+    EXPECT_EQ(std::count(heard.events.begin(), heard.events.end(), "word 2"), 1) << c.mode2Bit;
+  }
+}
+
 TEST_F(Synthesis, SpeedPitchAndFluctuationParametersActOnTheSound) {
   // Twenty words whose runtime contour swings between 110 and 130 Hz.
   std::string spr = "{. 1$ ", points;
