@@ -105,19 +105,19 @@ struct BenchVoice {
     g.arcs.assign(static_cast<size_t>(g.numPhones), {});
     DcsTree tree;
     auto q = std::make_unique<PRTreeQuestions>(std::make_unique<Vocabulary>());
-    tree.setQuestions(std::move(q));
+    tree.SetQuestions(std::move(q));
     for (int p = 0; p < g.numPhones; ++p) {
       for (int s = 1; s <= 2; ++s) {
         const int f = inst.fenemeVocabulary->add(std::to_string(p) + "_" + std::to_string(s));
         g.arcs[static_cast<size_t>(p)].push_back(f);
-        tree.addTree(f, {DcsTree::Node{}});
+        tree.AddTree(f, {DcsTree::Node{}});
       }
     }
     tree.writeTree2File((dir + "/synth.tree").c_str());
     std::ofstream(dir + "/map") << map;
     std::ofstream(dir + "/phones") << phones;
     std::ofstream(dir + "/questions") << "D$ ;\n";
-    inst.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = ./map\n  phn_context_size = 2\n"
+    inst.SetDatasetText("SYNTH\n  language = 0x10000\n  map_fn = ./map\n  phn_context_size = 2\n"
                         "  dur_factor = 0\n  integer_f0_value = 100\n  synth.TreeType = Rank\n"
                         "  synth.TreeName = ./synth.tree\n  synth.questions = ./questions\n  synth.phones = ./phones\n",
                         dir);

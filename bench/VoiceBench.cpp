@@ -43,7 +43,7 @@ uint64_t BytesRead(bool image) {
 
 std::unique_ptr<zelora::engine::CVandrelInst> Load(bool image) {
   auto inst = std::make_unique<zelora::engine::CVandrelInst>();
-  inst->preferDataFiles(!image);
+  inst->PreferDataFiles(!image);
   inst->tts_init(kVoice.c_str(), nullptr);
   return inst;
 }

@@ -64,7 +64,7 @@ void Voice(CVandrelInst& inst, const std::string& items) {
   inst.fenemeVocabulary = std::make_unique<Vocabulary>();
   for (const char* p : phones) inst.phoneVocabulary->add(p);
   for (const char* p : phones) inst.fenemeVocabulary->add(std::string(p) + "1");
-  inst.setDatasetText("SYNTH\n  language = 0x10000\n  dur_factor = 0\n  integer_f0_value = 100\n  phn_context_size = 2\n" +
+  inst.SetDatasetText("SYNTH\n  language = 0x10000\n  dur_factor = 0\n  integer_f0_value = 100\n  phn_context_size = 2\n" +
                       items);
 }
 
@@ -92,7 +92,7 @@ void Prepare(CVandrelInst& inst) {
   inst.sampleRate = 22050;
   inst.voiceArena.open(inst);
   inst.occInfo.init(inst.voiceArena, 2, "fuzz/occurrence_info");
-  inst.init_leaf_array(5);
+  inst.InitLeafArray(5);
 }
 
 // A splice set "fz" in the console folder whose occurrence, marks or vector file (`which` 0, 1, 2) is the
@@ -107,14 +107,14 @@ void SpliceSet(int which, const uint8_t* data, size_t size) {
   const char* marks = "#\n0.1 121 V ; 0.01\n0.15 121 V ; 0.01\n0.2 121 U ; 0.01\n0.25 121 V ; 0.01\n";
   if (inst.load_occ_file(1, WriteText("base.occ", occs), 0) != 0 || inst.set_base_leaf_occs() != 0) return;
   inst.leafEntries = inst.leafs.getEntries();
-  inst.setDatasetText("SYNTH\n  wav_file_ext = nist\n  preload = 1\n");
+  inst.SetDatasetText("SYNTH\n  wav_file_ext = nist\n  preload = 1\n");
   inst.wave.wavExt = "nist";
   inst.wave.preload = 1;
   inst.vectors.count = 4;
   inst.vectors.dimension = 2;
   inst.vectors.coef.assign(8, 1);
   inst.baseInitialised = inst.occs2speechReady = true;
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   const std::string dir = zelora::station::DataDir() + "/console";
   mkdir(zelora::station::DataDir().c_str(), 0700);
   mkdir(dir.c_str(), 0700);
@@ -184,12 +184,12 @@ void SpliceDictionary(int which, const uint8_t* data, size_t size) {
       "0.4 121 0.3 ; x(-1) ; 3 ; w ; 0 ; 1 ; 1 ; 1 ; 1 ; x ; x ; SIL\n",
       1);
   put(dir + "/dd", "ba | b a\nx|a\n", 2);
-  inst.setDatasetText("SYNTH\n  silence_lexeme = SIL\n  trm_lexeme = TRM\n  bail_synthesis_mode = 0\n"
+  inst.SetDatasetText("SYNTH\n  silence_lexeme = SIL\n  trm_lexeme = TRM\n  bail_synthesis_mode = 0\n"
                       "  integer_f0_value = 100\n  splice_hash_power = 4\n  splice_list = " + dir + "/dl\n"
                       "  splice_dict = " + dir + "/dd\n");
   if (inst.splice_dict_init() != 0) return;
   // Kind 32: the dictionary a splice image kept.
-  if (which == 3) inst.readSpliceTable(data, size);
+  if (which == 3) inst.ReadSpliceTable(data, size);
   inst.findSpliceEntry("SIL ab SIL ");
   inst.findSpliceEntry("ba ");
 }
@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               0, 0, 0, 0, 'P', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
       Voice(inst, TreeItems("synth", WriteFile("q.tree", tree, sizeof tree), WriteFile("q.questions", data, size)));
       PRTreeQuestions q("synth", &inst);
-      for (int i = 0; i < q.questionCount() && i < 8; ++i) q.ask(i, i);
+      for (int i = 0; i < q.QuestionCount() && i < 8; ++i) q.ask(i, i);
       DcsTree t("synth", &inst, 0);
       WalkAll(t, inst);
       break;
@@ -318,18 +318,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CVandrelInst inst;
       Prepare(inst);
       if (inst.load_occ_file(1, WriteFile("s.occ", data, size), 0) == 0 && inst.set_base_leaf_occs() == 0) {
-        inst.compute_leaf_stats();
+        inst.ComputeLeafStats();
       }
       break;
     }
     case 14: {  // a stem list
       CVandrelInst inst;
-      inst.load_stems(WriteFile("stems", data, size));
+      inst.LoadStems(WriteFile("stems", data, size));
       break;
     }
     case 15: {  // a phonegraph file
       CVandrelInst inst;
-      inst.load_phonegraphs(WriteFile("phonegraphs", data, size), 6, {"-1", "|", "D$", "X", "a"});
+      inst.LoadPhonegraphs(WriteFile("phonegraphs", data, size), 6, {"-1", "|", "D$", "X", "a"});
       break;
     }
     case 16:
@@ -349,7 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string file = WriteFile("vectors", data, size);
       inst.largestVector = 3;
       inst.load_vector_list(file, kind == 19);
-      inst.setDatasetText("SYNTH\n  join_matrix = " + file + "\n  join_means = " + file + "\n  join_stdevs = " + file + "\n");
+      inst.SetDatasetText("SYNTH\n  join_matrix = " + file + "\n  join_means = " + file + "\n  join_stdevs = " + file + "\n");
       inst.phonegraph.numPhones = 2;
       inst.joinInternals = 1;
       inst.vectors.dimension = 2;
@@ -364,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 21: {  // the voice builder's diphone collection
       zelora::engine::voicebuild::CDiphoneGroup group;
-      if (!group.openBytes(std::string(reinterpret_cast<const char*>(data), size))) break;
+      if (!group.OpenBytes(std::string(reinterpret_cast<const char*>(data), size))) break;
       for (size_t i = 0; i < group.index().size() && i < 4; ++i) {
         zelora::engine::voicebuild::Diphone d;
         if (group.read(group.index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
@@ -383,7 +383,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 23: {  // a post-filter file, run over a stretch of samples
       CVandrelInst inst;
-      inst.setDatasetText("SYNTH\n  post_filter = " + WriteFile("filter", data, size) + "\n");
+      inst.SetDatasetText("SYNTH\n  post_filter = " + WriteFile("filter", data, size) + "\n");
       std::vector<int16_t> y = {0, 32767, -32768, 100, -100, 5, 0, 1};
       inst.post_filter(static_cast<long>(y.size()), 0, y.data());
       break;

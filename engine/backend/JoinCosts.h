@@ -43,7 +43,7 @@ struct JoinStats {
   std::vector<float> invStdevs;   // reciprocals
 
   // The class of a join, or -1 when the context lies outside the matrix.
-  int32_t classOf(int phone, int wordStart, int context) const {
+  int32_t ClassOf(int phone, int wordStart, int context) const {
     if (phone < 0 || phone >= numPhones || wordStart < 0 || wordStart > 1 || context < -numInternals ||
         context >= numPhones) {
       return -1;

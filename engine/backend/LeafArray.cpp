@@ -15,11 +15,11 @@ int CLeafArray::init(CVoiceArena& arena, int count, const char* blockName) {
   return r;
 }
 
-int CLeafArray::makeWritable() {
+int CLeafArray::MakeWritable() {
   if (!arena_ || count_ <= 0) return 2;
   if (writable()) return 0;
   uint32_t copy = 0;
-  if (arena_->runtimeBlock(static_cast<size_t>(count_), sizeof(LeafEntry), &copy) != 0) return 2;
+  if (arena_->RuntimeBlock(static_cast<size_t>(count_), sizeof(LeafEntry), &copy) != 0) return 2;
   LeafEntry* to = arena_->at<LeafEntry>(copy, static_cast<uint64_t>(count_));
   const LeafEntry* from = entry(-1);
   if (!to || !from) return 2;
@@ -40,7 +40,7 @@ LeafEntry CLeafArray::get(int k) const {
   return e;
 }
 
-void CLeafArray::setName(int k, const char* name) {
+void CLeafArray::SetName(int k, const char* name) {
   LeafEntry* e = entry(k);
   if (!e || !writable()) return;
   memset(e->name, 0, sizeof e->name);

@@ -2,9 +2,9 @@
 // place in an image read back). Synthesis reads the entries in place: their references are arena offsets in
 // every form of the arena, so an image needs no conversion and nothing is copied at start-up.
 //
-// Adding occurrences at run time to a voice read from its image needs writable entries: makeWritable() copies
+// Adding occurrences at run time to a voice read from its image needs writable entries: MakeWritable() copies
 // the entries into the arena's overlay once, and from then on they are read and written there. Occurrences keep
-// naming their leaf by its first offset (refOf), which byRef() maps to the entry in use.
+// naming their leaf by its first offset (refOf), which ByRef() maps to the entry in use.
 #pragma once
 
 #include <cstdint>
@@ -24,19 +24,19 @@ class CLeafArray {
   // A copy of entry k (all zero when there is none).
   LeafEntry get(int k) const;
   // Stores a name, cut to 12 characters.
-  void setName(int k, const char* name);
+  void SetName(int k, const char* name);
   // The entries that synthesis reads, entry -1 first.
   const LeafEntry* getEntries() const { return entry(-1); }
-  // Whether the entries may be written; makeWritable() copies an image's entries to writable memory. 0, or 2.
+  // Whether the entries may be written; MakeWritable() copies an image's entries to writable memory. 0, or 2.
   bool writable() const { return arena_ && arena_->writable(block_); }
-  int makeWritable();
+  int MakeWritable();
   // Where the entries were made or found (the block that names them in an image).
-  uint32_t firstOffset() const { return first_; }
+  uint32_t FirstOffset() const { return first_; }
   // The reference that names entry k in an occurrence (its offset before any copy), and the entry it names.
-  uint32_t refOf(int k) const {
+  uint32_t RefOf(int k) const {
     return k >= -1 && k < count_ - 1 ? first_ + static_cast<uint32_t>(k + 1) * sizeof(LeafEntry) : 0;
   }
-  LeafEntry* byRef(uint32_t ref) const {
+  LeafEntry* ByRef(uint32_t ref) const {
     if (ref >= first_ && ref < first_ + static_cast<uint64_t>(count_) * sizeof(LeafEntry) &&
         (ref - first_) % sizeof(LeafEntry) == 0) {
       return entry(static_cast<int>((ref - first_) / sizeof(LeafEntry)) - 1);

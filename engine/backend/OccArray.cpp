@@ -18,7 +18,7 @@ int COccArray::init(CVoiceArena& arena, int count, const char* blockName) {
 
 uint32_t* COccArray::slot(int stem) {
   if (stem >= 1 && stem <= base_) {
-    return arena_->readOnly() ? nullptr : arena_->at<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
+    return arena_->ReadOnly() ? nullptr : arena_->at<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
   }
   if (stem > base_ && stem <= total()) return &local_[static_cast<size_t>(stem - base_ - 1)];
   return nullptr;
@@ -50,8 +50,8 @@ int COccArray::resizeOccInfoArray(int total) {
   return 0;
 }
 
-void COccArray::cutLinks() {
-  if (arena_->readOnly()) return;
+void COccArray::CutLinks() {
+  if (arena_->ReadOnly()) return;
   for (int s = 1; s <= total(); ++s) {
     for (Occurrence* o = arena_->at<Occurrence>(item(s)); o;) {
       Occurrence* next = arena_->at<Occurrence>(o->nextInFile);

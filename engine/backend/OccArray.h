@@ -13,7 +13,7 @@ class COccArray {
  public:
   // 0 fresh (zeroed), 1 from an image read back, 2 failure.
   int init(CVoiceArena& arena, int count, const char* blockName);
-  int baseCount() const { return base_; }
+  int BaseCount() const { return base_; }
   int total() const { return base_ + static_cast<int>(local_.size()); }
   // The slot of a stem (null for none, and for the read-only slots of an image).
   uint32_t* slot(int stem);
@@ -21,7 +21,7 @@ class COccArray {
   // 0, or 1 when memory runs out (logged). A total equal to the base count frees the local part.
   int resizeOccInfoArray(int total);
   // Cuts each file list where the next occurrence's number is not the current one's plus one.
-  void cutLinks();
+  void CutLinks();
 
  private:
   CVoiceArena* arena_ = nullptr;

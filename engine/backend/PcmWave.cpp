@@ -1,5 +1,5 @@
 // The wave-out player. The device reports a finished buffer on its own thread, where it may not be closed:
-// the buffer is unprepared there, and the device is closed by the next open or by pcm_wave_close.
+// the buffer is unprepared there, and the device is closed by the next open or by PcmWaveClose.
 #include "PcmWave.h"
 
 #include <condition_variable>
@@ -12,7 +12,13 @@ namespace zelora::engine {
 
 namespace {
 
-struct Player {
+// The process's one player.
+struct PcmWave {
+  static PcmWave& The() {
+    static PcmWave player;
+    return player;
+  }
+
   std::mutex use;  // one caller at a time opens, plays or closes
   HWAVEOUT device = nullptr;
   WAVEHDR header{};
@@ -21,7 +27,7 @@ struct Player {
   bool playing = false;  // under doneMu
 
   // At exit a buffer still playing is cut short rather than waited for.
-  ~Player() {
+  ~PcmWave() {
     if (device) waveOutReset(device);
     Close();
   }
@@ -38,14 +44,10 @@ struct Player {
   }
 };
 
-Player& State() {
-  static Player player;
-  return player;
-}
-
-void CALLBACK pcm_wave_proc(HWAVEOUT hwo, UINT msg, DWORD_PTR, DWORD_PTR param1, DWORD_PTR) {
+// The device's report of a finished buffer, on the device's thread.
+void CALLBACK PcmWaveDone(HWAVEOUT hwo, UINT msg, DWORD_PTR, DWORD_PTR param1, DWORD_PTR) {
   if (msg != WOM_DONE) return;
-  Player& p = State();
+  PcmWave& p = PcmWave::The();
   waveOutUnprepareHeader(hwo, reinterpret_cast<LPWAVEHDR>(param1), sizeof(WAVEHDR));
   {
     std::lock_guard<std::mutex> lock(p.doneMu);
@@ -57,7 +59,7 @@ void CALLBACK pcm_wave_proc(HWAVEOUT hwo, UINT msg, DWORD_PTR, DWORD_PTR param1,
 }  // namespace
 
 int pcm_wave_open(int rate) {
-  Player& p = State();
+  PcmWave& p = PcmWave::The();
   std::lock_guard<std::mutex> lock(p.use);
   // A device left open by an earlier playback is closed once that playback ends, so that this one plays at
   // its own rate.
@@ -69,7 +71,7 @@ int pcm_wave_open(int rate) {
   format.wBitsPerSample = 16;
   format.nBlockAlign = 2;
   format.nAvgBytesPerSec = static_cast<DWORD>(rate) * 2;
-  if (rate <= 0 || waveOutOpen(&p.device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&pcm_wave_proc), 0,
+  if (rate <= 0 || waveOutOpen(&p.device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&PcmWaveDone), 0,
                                CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
     p.device = nullptr;
     VLOG_ERROR("pcm_wave_open", "waveOutOpen failed");
@@ -79,7 +81,7 @@ int pcm_wave_open(int rate) {
 }
 
 int pcm_wave_play(const int16_t* samples, long count) {
-  Player& p = State();
+  PcmWave& p = PcmWave::The();
   std::lock_guard<std::mutex> lock(p.use);
   if (!p.device || !samples || count < 1 || count > 0x7FFFFFFFL / 2) {
     VLOG_ERROR("pcm_wave_play", "Error accessing audio device");
@@ -109,8 +111,8 @@ int pcm_wave_play(const int16_t* samples, long count) {
   return 0;
 }
 
-void pcm_wave_close() {
-  Player& p = State();
+void PcmWaveClose() {
+  PcmWave& p = PcmWave::The();
   std::lock_guard<std::mutex> lock(p.use);
   p.Close();
 }

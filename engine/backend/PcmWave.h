@@ -12,6 +12,6 @@ int pcm_wave_open(int rate);
 // Plays `count` samples (copied when queued) on the open device. 0, or -1 when the device fails.
 int pcm_wave_play(const int16_t* samples, long count);
 // Waits for the buffer playing, if any, and closes the device.
-void pcm_wave_close();
+void PcmWaveClose();
 
 }  // namespace zelora::engine

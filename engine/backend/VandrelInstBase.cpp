@@ -29,11 +29,11 @@ bool IsPlainStem(const std::string& name) {
          name.find('\\') == std::string::npos && name != "." && name != "..";
 }
 
-int CVandrelInst::read_base_settings() {
+int CVandrelInst::ReadBaseSettings() {
   const char* method = "CVandrelInst::base_synth_init";
   auto required = [&](const char* key, long* out) {
     const long v = getSynthInfoInt(key, -10);
-    if (v == -10 && !datasetReader()->getItem(key)) {
+    if (v == -10 && !DatasetReader()->getItem(key)) {
       VLOG_ERROR(method, "%s not specified in DDINF", key);
       return false;
     }
@@ -41,7 +41,7 @@ int CVandrelInst::read_base_settings() {
     return true;
   };
   auto requiredText = [&](const char* key, std::string* out) {
-    std::optional<std::string> v = getSynthInfoFile(key);
+    std::optional<std::string> v = GetSynthInfoFile(key);
     if (!v) {
       VLOG_ERROR(method, "%s not specified in DDINF", key);
       return false;
@@ -77,7 +77,7 @@ int CVandrelInst::read_base_settings() {
   synthesisMode = b.synthesisModeAtInit = smod;
   b.synthesisMode1AtInit = getSynthInfoInt("synthesis_mode_1", smod);
   b.synthesisMode2AtInit = getSynthInfoInt("synthesis_mode_2", smod);
-  if (!datasetReader()->getItem("synthesis_mode2")) VLOG_WARN(method, "synthesis_mode2 not specified in DDINF");
+  if (!DatasetReader()->getItem("synthesis_mode2")) VLOG_WARN(method, "synthesis_mode2 not specified in DDINF");
   synthesisMode2 = getSynthInfoInt("synthesis_mode2", 0);
   b.integerF0Value = getSynthInfoInt("integer_f0_value", -10);
   b.f0Smooth = getSynthInfoInt("f0_smooth", 0);
@@ -101,7 +101,7 @@ int CVandrelInst::read_base_settings() {
   b.sandwichThickness = getSynthInfoInt("sandwich_thickness", b.sandwichThickness);
   costs.unvoicedMarkSpacing = b.unvoicedMarkSpacing;
   if (!requiredText("FNSP", &b.fnsp) || !requiredText("PNSP", &b.pnsp)) return 1;
-  if (std::optional<std::string> v = getSynthInfoFile("occ_stats_fn")) {
+  if (std::optional<std::string> v = GetSynthInfoFile("occ_stats_fn")) {
     b.occStatsFn = *v;
   } else {
     b.occStatsFn.clear();
@@ -111,8 +111,8 @@ int CVandrelInst::read_base_settings() {
   return 0;
 }
 
-int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& names) {
-  const char* method = "CVandrelInst::load_phonegraphs";
+int CVandrelInst::LoadPhonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& names) {
+  const char* method = "CVandrelInst::LoadPhonegraphs";
   VoiceTextReader in(kVoiceLineMax);
   if (!in.open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening phonegraphs file %s", path.c_str());
@@ -189,8 +189,8 @@ int CVandrelInst::load_phonegraphs(const std::string& path, int fenemes, const s
   return 0;
 }
 
-int CVandrelInst::load_stems(const std::string& path) {
-  const char* method = "CVandrelInst::load_stems";
+int CVandrelInst::LoadStems(const std::string& path) {
+  const char* method = "CVandrelInst::LoadStems";
   VoiceTextReader in(kVoiceLineMax);
   if (!in.open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening stem file %s", path.c_str());
@@ -219,7 +219,7 @@ int CVandrelInst::load_stems(const std::string& path) {
   return 0;
 }
 
-const std::string* CVandrelInst::stem_name(int stem) const {
+const std::string* CVandrelInst::StemName(int stem) const {
   return stem >= 1 && static_cast<size_t>(stem) <= stems.size() ? &stems[static_cast<size_t>(stem - 1)] : nullptr;
 }
 
@@ -239,29 +239,29 @@ int CVandrelInst::base_synth_init() {
   };
   baseInitialised = false;
   leafEntries = nullptr;
-  // 1
-  if (read_base_settings() != 0) return 1;
-  // 2
+  // The settings.
+  if (ReadBaseSettings() != 0) return 1;
+  // The phone and feneme vocabularies.
   int fromImage = 0;
   phoneVocabulary = Vocabulary::create(this, (datasetDir_ + "/pnsp_Vocabulary").c_str(), &fromImage);
   if (!phoneVocabulary->init(base.pnsp.c_str(), this)) return fail("Problem loading the phone vocabulary %s", base.pnsp.c_str());
   fenemeVocabulary = Vocabulary::create(this, (datasetDir_ + "/fnsp_Vocabulary").c_str(), &fromImage);
   if (!fenemeVocabulary->init(base.fnsp.c_str(), this)) return fail("Problem loading the feneme vocabulary %s", base.fnsp.c_str());
-  // 3, 4
+  // The phonegraphs.
   if (verbosity & 0x1) cout_ << "Loading phonegraphs_fn file " << base.phonegraphsFn.c_str() << coutEnd;
   std::vector<std::string> names;
   for (int p = 0; p < number_of(1); ++p) names.emplace_back(spelling_of(1, p));
-  if (load_phonegraphs(base.phonegraphsFn, number_of(2), names) != 0) return 1;
-  // 5
+  if (LoadPhonegraphs(base.phonegraphsFn, number_of(2), names) != 0) return 1;
+  // The synthesis tree.
   if (verbosity & 0x1) cout_ << "Loading decision trees..." << coutEnd;
   synthTree = DcsTree::create(this, (datasetDir_ + "/synth_tree").c_str(), &fromImage);
   if (!synthTree) return fail("DCSTree new failed for 'synth'");
   synthTree = std::make_unique<DcsTree>("synth", this, 0);
   if (synthTree->status() == 0) return fail("DCSTree init failed for 'synth'");
-  // 6: the stems, and the voice arena they are counted in.
+  // The stems, and the voice arena they are counted in.
   if (!voiceArena.open(*this)) return fail("Problem opening the voice database");
   if (verbosity & 0x1) cout_ << "Loading waveform_stems_fn file " << base.waveformStemsFn.c_str() << coutEnd;
-  if (load_stems(base.waveformStemsFn) != 0) return 1;
+  if (LoadStems(base.waveformStemsFn) != 0) return 1;
   uint32_t countBlock = 0;
   const int cr = voiceArena.block(1, sizeof(int32_t), (datasetDir_ + "/num_stems").c_str(), &countBlock);
   if (cr == 2) return fail("Problem allocating stem pointer array");
@@ -271,14 +271,14 @@ int CVandrelInst::base_synth_init() {
   } else if (*storedCount != static_cast<int32_t>(stems.size())) {
     return fail("The voice image was built for another stem list than %s", base.waveformStemsFn.c_str());
   }
-  // 7
+  // The occurrence table.
   if (occInfo.init(voiceArena, static_cast<int>(stems.size()), (datasetDir_ + "/occurrence_info").c_str()) == 2) {
     return fail("Problem allocating occurrence_info array");
   }
-  // 8
+  // The leaf array, one entry per leaf of the synthesis tree.
   const int n = synthTree->leafCount(this);
   if (verbosity & 0x2) cout_ << "number of leafs in tree " << n << coutEnd;
-  const int made = init_leaf_array(n);
+  const int made = InitLeafArray(n);
   if (made == 2) return 1;
   uint32_t largestBlock = 0;
   if (voiceArena.block(1, sizeof(int32_t), (datasetDir_ + ".largest_core_vec").c_str(), &largestBlock) == 2) {
@@ -286,31 +286,31 @@ int CVandrelInst::base_synth_init() {
   }
   int32_t* largest = voiceArena.at<int32_t>(largestBlock);
   if (made == 0) {
-    // 9c
+    // The leaf names.
     for (int k = 0; k < n; ++k) {
       const char* feneme = spelling_of(2, synthTree->findRankLeaf(k, this));
       char name[64];
       snprintf(name, sizeof name, "%s(%d)", feneme ? feneme : "", k);
       if (strlen(name) > 12) return fail("leaf_name %s should not be more than 12 characters long", name);
-      leafs.setName(k, name);
+      leafs.SetName(k, name);
     }
-    // 9d
+    // The occurrence files.
     if (verbosity & 0x1) cout_ << "Loading occurrence files ..." << coutEnd;
     for (size_t s = 1; s <= stems.size(); ++s) {
       const std::string path = base.occFileDir + "/" + stems[s - 1] + ".occ";
       if (load_occ_file(static_cast<int>(s), path, 0) != 0) return fail("Problem reading in occurrence file %s", path.c_str());
     }
     // Only truly adjacent occurrences of a recording count as contiguous.
-    occInfo.cutLinks();
-    // 9e-h
+    occInfo.CutLinks();
+    // The largest vector, the sorted occurrences and the leaf statistics.
     *largest = static_cast<int32_t>(largestVector);
     if (!base.occStatsFn.empty() && sort_base_leaf_occs(base.occStatsFn) != 0) return fail("Error sorting the occurrences");
     if (set_base_leaf_occs() != 0) return fail("Problem setting up base leaf occurrence arrays");
-    compute_leaf_stats();
+    ComputeLeafStats();
   } else {
     largestVector = *largest;
   }
-  // 11
+  // Each leaf's state, phone and median rules.
   if (made == 0) {
     for (int k = 0; k < n; ++k) {
       LeafEntry* e = leafs.entry(k);
@@ -329,11 +329,11 @@ int CVandrelInst::base_synth_init() {
   if (made == 1 && ExtensionFromImage() != 0) return 1;
   numLeaves = n;
   leafEntries = leafs.getEntries();
-  // 10: pitch deltas wanted by every leaf are loaded with the voice.
+  // Pitch deltas wanted by every leaf are loaded with the voice.
   if ((synthesisMode2 & 0x8000) && load_pitch_deltas() != 0) return fail("Problem loading pitch deltas");
-  // 12
-  if (verbosity & 0x4) DumpLeafArray(false);
-  // 13
+  // The leaf array dump.
+  if (verbosity & 0x4) DumpLeafArray(/*marks=*/false);
+  // Ready.
   baseInitialised = true;
   return 0;
 }

@@ -73,11 +73,11 @@ int CVandrelInst::core_command(const char* text) {
     cout_ << "synth : Runtime code version : " << kVersion << coutEnd << coutEnd;
     return 0;
   }
-  if (cmd == "dinf") return dataset_info();
+  if (cmd == "dinf") return DatasetInfo();
   if (cmd == "cachestats") return 0;  // the voice cache stores nothing
   if (noArgument) return 2;
 
-  if (cmd == "createcustomvoice") return create_custom_voice(arg);
+  if (cmd == "createcustomvoice") return CreateCustomVoice(arg);
   if (cmd == "echo") {
     cout_ << arg.c_str() << coutEnd;
     return 0;
@@ -140,30 +140,30 @@ int CVandrelInst::core_command(const char* text) {
     return 0;
   }
   if (cmd == "write_lastoccindex") {
-    write_last_occ_index(arg + "/lastoccindex.txt");
+    WriteLastOccIndex(arg + "/lastoccindex.txt");
     return 0;
   }
   if (cmd == "write_dcstrees") {
-    write_trees(arg);
+    WriteTrees(arg);
     return 0;
   }
   if (cmd == "write_vectorlist") {
-    write_vector_list(arg + "/vectorlist");
+    WriteVectorList(arg + "/vectorlist");
     return 0;
   }
   if (cmd == "write_synthinfo") {
-    write_synth_info(arg + "/synthInfo");
+    WriteSynthInfo(arg + "/synthInfo");
     return 0;
   }
   if (cmd == "synthInfoExt") {
-    return synth_info_ext(arg);
+    return SynthInfoExt(arg);
   }
-  if (cmd == "spit") return pitch_deltas(arg);
-  if (cmd == "infn") return input_file(arg);
+  if (cmd == "spit") return PitchDeltas(arg);
+  if (cmd == "infn") return InputFile(arg);
   return 2;
 }
 
-int CVandrelInst::write_trees(const std::string& folder) {
+int CVandrelInst::WriteTrees(const std::string& folder) {
   const struct {
     const char* name;
     const DcsTree* tree;
@@ -181,7 +181,7 @@ int CVandrelInst::write_trees(const std::string& folder) {
   return failed ? 1 : 0;
 }
 
-int CVandrelInst::write_vector_list(const std::string& path) {
+int CVandrelInst::WriteVectorList(const std::string& path) {
   FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "wb") : nullptr;
   if (!f) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening output file %s", path.c_str());
@@ -204,9 +204,9 @@ int CVandrelInst::write_vector_list(const std::string& path) {
   return ok ? 0 : 1;
 }
 
-int CVandrelInst::write_synth_info(const std::string& path) {
-  Param* reader = datasetReader();
-  if (!reader->hasText()) return 0;  // no configuration text in memory
+int CVandrelInst::WriteSynthInfo(const std::string& path) {
+  Param* reader = DatasetReader();
+  if (!reader->HasText()) return 0;  // no configuration text in memory
   FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "w") : nullptr;
   if (!f) return 0;
   fwrite(reader->text().data(), 1, reader->text().size(), f);
@@ -216,9 +216,9 @@ int CVandrelInst::write_synth_info(const std::string& path) {
   return ok ? 0 : 1;
 }
 
-int CVandrelInst::synth_info_ext(const std::string& path) {
+int CVandrelInst::SynthInfoExt(const std::string& path) {
   // The configuration is read from the voice's folder or the console folder only.
-  if (!consoleFileAllowed(path, false)) {
+  if (!ConsoleFileAllowed(path, win::PathUse::kRead)) {
     VLOG_ERROR(kCoreCommandLog, "The configuration file %s is outside the voice and console folders", path.c_str());
     return 1;
   }
@@ -234,7 +234,7 @@ int CVandrelInst::synth_info_ext(const std::string& path) {
 }
 
 bool CVandrelInst::ConsoleOutputAllowed(const std::string& path) {
-  if (consoleFileAllowed(path, true)) return true;
+  if (ConsoleFileAllowed(path, win::PathUse::kCreate)) return true;
   VLOG_ERROR(kCoreCommandLog, "The file %s is outside the console folder", path.c_str());
   return false;
 }
@@ -260,15 +260,15 @@ int CVandrelInst::play_waveform(const wav_info* w) {
   return 0;
 }
 
-int CVandrelInst::dataset_info() {
-  const std::optional<std::string> name = getSynthInfoFile("dataset_info");
+int CVandrelInst::DatasetInfo() {
+  const std::optional<std::string> name = GetSynthInfoFile("dataset_info");
   if (!name) {
     VLOG_ERROR(kCoreCommandLog, "No dataset_info specified in DDINF/synthInfo");
     VLOG_ERROR(kCoreCommandLog, "Your dataset must pre-date release 3.0");
     return 0;
   }
   VoiceTextReader reader(kMaxInputLine);
-  if (!consoleFileAllowed(*name, false) || !reader.open(*name)) {
+  if (!ConsoleFileAllowed(*name, win::PathUse::kRead) || !reader.open(*name)) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening dataset_info file %s", name->c_str());
     return 1;
   }
@@ -278,7 +278,7 @@ int CVandrelInst::dataset_info() {
   return 0;
 }
 
-int CVandrelInst::pitch_deltas(const std::string& path) {
+int CVandrelInst::PitchDeltas(const std::string& path) {
   cout_ << coutEnd << "Computing segmental pitch deltas..." << coutEnd;
   const int fenemes = number_of(2);
   if (fenemes <= 0 || !synthTree) {
@@ -288,8 +288,8 @@ int CVandrelInst::pitch_deltas(const std::string& path) {
   std::vector<double> sum(static_cast<size_t>(fenemes), 0.0);
   std::vector<long> count(static_cast<size_t>(fenemes), 0);
   for (int leaf = 0; leaf < numLeaves; ++leaf) {
-    const LeafEntry* e = leafEntry(leaf);
-    const uint32_t* table = e ? occTable(*e) : nullptr;
+    const LeafEntry* e = LeafEntryOf(leaf);
+    const uint32_t* table = e ? OccTable(*e) : nullptr;
     const int f = synthTree->findRankLeaf(leaf, this);
     if (!table || f < 0 || f >= fenemes) continue;
     for (int i = 0; i < e->occurrenceCount; ++i) {
@@ -300,7 +300,7 @@ int CVandrelInst::pitch_deltas(const std::string& path) {
       ++count[static_cast<size_t>(f)];
     }
   }
-  FILE* out = consoleFileAllowed(path, true) ? fopen(path.c_str(), "w") : nullptr;
+  FILE* out = ConsoleFileAllowed(path, win::PathUse::kCreate) ? fopen(path.c_str(), "w") : nullptr;
   if (!out) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening output file %s", path.c_str());
     return 1;
@@ -317,13 +317,13 @@ int CVandrelInst::pitch_deltas(const std::string& path) {
   return ok ? 0 : 1;
 }
 
-int CVandrelInst::input_file(const std::string& path) {
+int CVandrelInst::InputFile(const std::string& path) {
   if (inInputFile_) {
     VLOG_ERROR(kCoreCommandLog, "\"infn\" inside a file read by \"infn\" is refused (%s)", path.c_str());
     return 1;
   }
   VoiceTextReader reader(kMaxInputLine);
-  if (!consoleFileAllowed(path, false) || !reader.open(path)) {
+  if (!ConsoleFileAllowed(path, win::PathUse::kRead) || !reader.open(path)) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening input file %s", path.c_str());
     return 1;
   }

@@ -25,7 +25,7 @@ constexpr double kImpossible = 1000000.0;
 // A plain binary file of the voice and its size.
 StdioFile OpenSized(CVoiceFiles& files, const std::string& path, long* size) {
   size_t n = 0;
-  StdioFile f(files.open(path, true, &n, static_cast<size_t>(LONG_MAX)));
+  StdioFile f(files.open(path, /*binary=*/true, &n, static_cast<size_t>(LONG_MAX)));
   *size = f ? static_cast<long>(n) : -1;
   return f;
 }
@@ -65,14 +65,14 @@ bool CVandrelInst::contiguous(const Occurrence& prev, const Occurrence& cur) con
   return prev.nextInFile != 0 && occ(prev.nextInFile) == &cur;
 }
 
-double CVandrelInst::spectral_join_cost(const Occurrence& prev, const Occurrence& cur, int wordStart) {
+double CVandrelInst::SpectralJoinCost(const Occurrence& prev, const Occurrence& cur, int wordStart) {
   if (!(synthesisMode & 0x1) || contiguous(prev, cur)) return 0.0;
-  const LeafEntry* p = leafAt(prev.leaf);
-  const LeafEntry* c = leafAt(cur.leaf);
+  const LeafEntry* p = LeafAt(prev.leaf);
+  const LeafEntry* c = LeafAt(cur.leaf);
   if (!p || !c || p->index == -1 || c->index == -1) return 0.0;
   double value = 6.0;
   const int context = c->phone == p->phone && c->state != 1 ? -static_cast<int>(p->state) : c->phone;
-  const int32_t cls = joinStats ? joinStats->classOf(p->phone, wordStart ? 1 : 0, context) : -1;
+  const int32_t cls = joinStats ? joinStats->ClassOf(p->phone, wordStart ? 1 : 0, context) : -1;
   const int8_t* a = vectors.vector(prev.lastVector);
   const int8_t* b = vectors.vector(cur.firstVector);
   if (cls >= 0 && a && b && joinStats->dimension == vectors.dimension) {
@@ -89,7 +89,7 @@ double CVandrelInst::spectral_join_cost(const Occurrence& prev, const Occurrence
   return value * costs.spectTransWt + costs.contiguousReward;
 }
 
-double CVandrelInst::pitch_transition_cost(const Occurrence& prev, const Occurrence& cur, bool pauseLeaf) {
+double CVandrelInst::PitchTransitionCost(const Occurrence& prev, const Occurrence& cur, bool pauseLeaf) {
   if (!(synthesisMode2 & 0x4000) || pauseLeaf || contiguous(prev, cur)) return 0.0;
   // Record fields are copied out: they are packed, and may not be bound to references.
   const double a = prev.endPitch, b = cur.endPitch;
@@ -98,7 +98,7 @@ double CVandrelInst::pitch_transition_cost(const Occurrence& prev, const Occurre
   return PitchTransition(hi / lo - 1.0) * costs.pitchTransWt;
 }
 
-double CVandrelInst::pitch_target_cost(const Occurrence& o, const std::vector<double>& target, int i, bool print) {
+double CVandrelInst::PitchTargetCost(const Occurrence& o, const std::vector<double>& target, int i, bool print) {
   if (!(o.startPitch > 0 && o.endPitch > 0) || i < 0 || static_cast<size_t>(i) >= target.size()) return 0.0;
   const double here = target[static_cast<size_t>(i)];
   const double before = i >= 1 ? target[static_cast<size_t>(i - 1)] : 0.0;
@@ -120,7 +120,7 @@ double CVandrelInst::pitch_target_cost(const Occurrence& o, const std::vector<do
   return cost;
 }
 
-double CVandrelInst::steps_target_cost(const Occurrence& o, double& requested, const char* leafName, bool print,
+double CVandrelInst::StepsTargetCost(const Occurrence& o, double& requested, const char* leafName, bool print,
                                        bool adjust) {
   if (o.steps <= 0 || requested <= 0) return 0.0;
   double cost = 0, extra = 0;
@@ -335,7 +335,7 @@ std::unique_ptr<JoinStats> CVandrelInst::load_join_stats() {
   std::optional<std::string> names[3];
   const char* keys[3] = {"join_matrix", "join_means", "join_stdevs"};
   for (int i = 0; i < 3; ++i) {
-    names[i] = getSynthInfoFile(keys[i]);
+    names[i] = GetSynthInfoFile(keys[i]);
     if (!names[i]) {
       VLOG_ERROR(method, "%s not specified in DDINF", keys[i]);
       return nullptr;
@@ -377,12 +377,12 @@ std::unique_ptr<JoinStats> CVandrelInst::load_join_stats() {
     VLOG_ERROR(method, "Problem reading join matrix data");
     return nullptr;
   }
-  if (read_join_stats(*names[1], &js->numClasses, &js->dimension, &js->means, false) != 0) {
+  if (read_join_stats(*names[1], &js->numClasses, &js->dimension, &js->means, /*invert=*/false) != 0) {
     VLOG_ERROR(method, "Problem reading join means");
     return nullptr;
   }
   int classes = 0, dim = 0;
-  if (read_join_stats(*names[2], &classes, &dim, &js->invStdevs, true) != 0 || classes != js->numClasses) {
+  if (read_join_stats(*names[2], &classes, &dim, &js->invStdevs, /*invert=*/true) != 0 || classes != js->numClasses) {
     VLOG_ERROR(method, "Problem reading join stdevs");
     return nullptr;
   }

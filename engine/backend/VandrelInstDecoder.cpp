@@ -133,7 +133,7 @@ std::unique_ptr<decom> CVandrelInst::decompress_init(int frameLength, int maxOrd
   return d;
 }
 
-int CVandrelInst::read_frame(bin_seq_binary& b, const HuffTree* trees[3], const decom& d, DecodedFrame* f) {
+int CVandrelInst::ReadFrame(bin_seq_binary& b, const HuffTree* trees[3], const decom& d, DecodedFrame* f) {
   auto fail = [](const char* message, int n = 0) {
     VLOG_ERROR(kFrame, message, n);
     return 1;
@@ -230,7 +230,7 @@ int CVandrelInst::decompress_frame(const C_wav::Frame& frame, decom& d, const Hu
   bin_seq_binary b;
   b.reset(frame.data.data(), frame.bits);
   DecodedFrame f;
-  if (read_frame(b, trees, d, &f) != 0) return 1;
+  if (ReadFrame(b, trees, d, &f) != 0) return 1;
   std::vector<double> y;
   if (decompress(d, f, y) != 0) {
     VLOG_ERROR(kFrame, "Problem in decompress(), aborting");

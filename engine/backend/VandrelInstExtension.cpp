@@ -20,7 +20,7 @@ namespace zelora::engine {
 
 void CVandrelInst::ApplyMedianRules(LeafEntry* e) {
   if (!(synthesisMode & 0x600) || e->occurrenceCount <= 0) return;
-  const uint32_t* table = occTable(*e);
+  const uint32_t* table = OccTable(*e);
   std::vector<float> steps;
   std::vector<int32_t> durations;
   for (int j = 0; table && j < e->occurrenceCount; ++j) {
@@ -47,7 +47,7 @@ bool CVandrelInst::KeepsExtension(size_t index) const {
          index < static_cast<size_t>(extensionFirst_ - 1 + extensionStems_);
 }
 
-int CVandrelInst::create_custom_voice(const std::string& dir) {
+int CVandrelInst::CreateCustomVoice(const std::string& dir) {
   if (!baseInitialised || !occs2speechReady) {
     VLOG_ERROR(kCoreCommandLog, "The voice is not ready for an extension");
     return 1;
@@ -60,9 +60,9 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     VLOG_ERROR(kCoreCommandLog, "Splice files are loaded: an extension is attached only before them");
     return 1;
   }
-  // 1
-  if (synth_info_ext(dir + "/synthInfo.ext") != 0) return 1;
-  Param* config = datasetReader();
+  // The extension's configuration.
+  if (SynthInfoExt(dir + "/synthInfo.ext") != 0) return 1;
+  Param* config = DatasetReader();
   auto item = [config](const char* key) { return config->getItem(key); };
   // A file named by the extension's items lies in its folder (or is named with its full path).
   auto inFolder = [&dir](const std::string& name) {
@@ -70,11 +70,11 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     return dir + "/" + (name.compare(0, 2, "./") == 0 ? name.substr(2) : name);
   };
   auto allowed = [this](const std::string& path) {
-    if (consoleFileAllowed(path, false)) return true;
+    if (ConsoleFileAllowed(path, win::PathUse::kRead)) return true;
     VLOG_ERROR(kCoreCommandLog, "The extension file %s lies outside the voice's and the console folders", path.c_str());
     return false;
   };
-  // 2 (and every item the later steps need, so that giving up changes nothing)
+  // Its stem list (and every item the later steps need, so that giving up changes nothing).
   const std::optional<std::string> list = item("splice_list");
   if (!list) {
     VLOG_ERROR(kCoreCommandLog, "no extension stems file specified. createcustomevoice *command failed.");
@@ -120,8 +120,8 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   }
   if (names.empty()) return 0;
 
-  // 3, 4: the extension's stems after the voice's; what to go back to if it fails.
-  if (leafs.makeWritable() != 0) {
+  // The extension's stems after the voice's; what to go back to if it fails.
+  if (leafs.MakeWritable() != 0) {
     VLOG_ERROR(kCoreCommandLog, "Problem allocating accums structure.");
     return 1;
   }
@@ -143,7 +143,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
   recordings_.resize(stems.size());
   if (!cwavs_.empty()) cwavs_.resize(stems.size());
   if (occInfo.resizeOccInfoArray(static_cast<int>(stems.size())) != 0) return undo();
-  // 5
+  // Their occurrences, leaf tables and marks.
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string path = dir + "/" + *occDir + "/" + names[i] + ".occ";
     if (!allowed(path) || load_occ_file(first + static_cast<int>(i), path, 0) != 0) {
@@ -152,7 +152,7 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     }
   }
   std::vector<char> all(static_cast<size_t>(numLeaves), 1);
-  if (rebuild_leaf_tables(&all) != 0) {
+  if (RebuildLeafTables(&all) != 0) {
     VLOG_ERROR(kCoreCommandLog, "Problem setting up base leaf occurrence arrays");
     return undo();
   }
@@ -173,16 +173,16 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
       return undo();
     }
   }
-  // 6: the extension's vectors follow the voice's; its occurrence files number them so.
+  // The extension's vectors follow the voice's; its occurrence files number them so.
   const std::string vecPath = inFolder(*vectorList);
-  if (!allowed(vecPath) || load_vector_list(vecPath, true) != 0) {
+  if (!allowed(vecPath) || load_vector_list(vecPath, /*extension=*/true) != 0) {
     VLOG_ERROR(kCoreCommandLog, "Problem reading in vector list file %s", vecPath.c_str());
     return undo();
   }
-  // 7: each leaf's statistics over all its occurrences, the voice's and the extension's.
+  // Each leaf's statistics over all its occurrences, the voice's and the extension's.
   for (int k = 0; k < numLeaves; ++k) {
     LeafEntry* e = leafs.entry(k);
-    const uint32_t* table = occTable(*e);
+    const uint32_t* table = OccTable(*e);
     double sum = 0, squares = 0, steps = 0;
     int n = 0;
     for (int j = 0; table && j < e->occurrenceCount; ++j) {
@@ -201,10 +201,10 @@ int CVandrelInst::create_custom_voice(const std::string& dir) {
     ApplyMedianRules(e);
   }
   for (int k = -1; k < numLeaves; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
-  // 8: the splice dictionary is made again from the extension's splice list (its recorded phrases), when the
+  // The splice dictionary is made again from the extension's splice list (its recorded phrases), when the
   // voice splices or has made its dictionary already.
   extensionDir_ = dir;
-  if (phraseSplicing || spliceDictReady()) {
+  if (phraseSplicing || SpliceDictReady()) {
     // What to put back when the extension's list cannot be read.
     const SpliceTable perm = splicePerm_, inst = spliceInst_;
     const SpliceDictSettings settings = spliceDict_;

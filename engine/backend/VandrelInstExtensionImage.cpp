@@ -38,7 +38,7 @@ int CVandrelInst::attachExtVoice2Base() {
     return 0;
   }
   if (gmem_->building() || phraseSplicing) return 0;
-  if (baseConfigText_.empty() || gmem_->loadedOffsets().empty()) {
+  if (baseConfigText_.empty() || gmem_->LoadedOffsets().empty()) {
     VLOG_ERROR(kRewrite, "The voice was not read from a one-file image; it is not rewritten");
     return 1;
   }
@@ -46,12 +46,12 @@ int CVandrelInst::attachExtVoice2Base() {
   ExtensionBlocks& b = extensionBlocks_;
   if (b.count == 0) {
     std::string names;
-    for (int s = first; s <= last; ++s) names += *stem_name(s) + "\n";
+    for (int s = first; s <= last; ++s) names += *StemName(s) + "\n";
     ExtensionBlocks made;
-    if (voiceArena.runtimeBlock(1, sizeof(ExtensionCount), &made.count) != 0 ||
-        voiceArena.runtimeBlock(names.size(), 1, &made.names) != 0 ||
-        voiceArena.runtimeBlock(static_cast<size_t>(extensionStems_), sizeof(uint32_t), &made.occInfo) != 0 ||
-        RecordingsToArena(first, last, true, true, &made.waveHead, &made.waveSlots) != 0) {
+    if (voiceArena.RuntimeBlock(1, sizeof(ExtensionCount), &made.count) != 0 ||
+        voiceArena.RuntimeBlock(names.size(), 1, &made.names) != 0 ||
+        voiceArena.RuntimeBlock(static_cast<size_t>(extensionStems_), sizeof(uint32_t), &made.occInfo) != 0 ||
+        RecordingsToArena(first, last, /*runtime=*/true, /*extension=*/true, &made.waveHead, &made.waveSlots) != 0) {
       VLOG_ERROR(kAttach, "Problem allocating the extension's tables");
       return 1;
     }
@@ -66,14 +66,14 @@ int CVandrelInst::attachExtVoice2Base() {
   VLOG_TRACE(kAttach, "Copying the base data into extended dataset's starting point");
   std::string image = voiceArena.joined();
   const size_t leafBytes = static_cast<size_t>(leafs.count()) * sizeof(LeafEntry);
-  if (image.empty() || leafs.firstOffset() == 0 || leafs.firstOffset() + leafBytes > image.size()) {
+  if (image.empty() || leafs.FirstOffset() == 0 || leafs.FirstOffset() + leafBytes > image.size()) {
     VLOG_ERROR(kAttach, "Problem joining the extension to the voice image");
     return 1;
   }
   // The leaf entries as they stand (their lists and statistics cover the extension) where the image keeps them.
-  memcpy(image.data() + leafs.firstOffset(), leafs.getEntries(), leafBytes);
+  memcpy(image.data() + leafs.FirstOffset(), leafs.getEntries(), leafBytes);
 
-  std::string offsets = gmem_->loadedOffsets();
+  std::string offsets = gmem_->LoadedOffsets();
   while (!offsets.empty() && offsets.back() == '\n') offsets.pop_back();
   auto name = [&offsets](const char* block, uint32_t at) {
     offsets += "\n /" + std::string(block) + " = " + std::to_string(at) + "\n";
@@ -96,8 +96,8 @@ int CVandrelInst::attachExtVoice2Base() {
   station::EnsureDir(station::DataDir());
   station::EnsureDir(console);
   const std::string path = console + "/OFFLImage";
-  if (!consoleFileAllowed(path, true) ||
-      !gmem_->writeOffl(path, config, offsets, reinterpret_cast<const uint8_t*>(image.data()), image.size())) {
+  if (!ConsoleFileAllowed(path, win::PathUse::kCreate) ||
+      !gmem_->WriteOffl(path, config, offsets, reinterpret_cast<const uint8_t*>(image.data()), image.size())) {
     VLOG_ERROR(kRewrite, "Failed to create/open %s file", path.c_str());
     return 1;
   }
@@ -155,7 +155,7 @@ int CVandrelInst::ExtensionFromImage() {
   std::string* values[4] = {&extensionFiles_.markDir, &extensionFiles_.wavDir, &extensionFiles_.wavExt,
                             &extensionFiles_.vectorList};
   for (int k = 0; k < 4; ++k) {
-    const std::optional<std::string> v = datasetReader()->getItem(keys[k]);
+    const std::optional<std::string> v = DatasetReader()->getItem(keys[k]);
     if (!v || v->empty()) return damaged(keys[k]);
     *values[k] = *v;
   }
@@ -165,7 +165,7 @@ int CVandrelInst::ExtensionFromImage() {
   for (int i = 0; i < count.stems; ++i) *occInfo.slot(static_cast<int>(base) + 1 + i) = firsts[i];
   extensionFirst_ = static_cast<int>(base) + 1;
   extensionStems_ = count.stems;
-  extensionDir_ = datasetReader()->getItem("ExtDatasetDir").value_or("");
+  extensionDir_ = DatasetReader()->getItem("ExtDatasetDir").value_or("");
   extensionMode_ = true;
   switchedOn_.clear();
   return 0;
@@ -191,7 +191,7 @@ int CVandrelInst::SwitchExtensionStem(const std::string& stem, bool on) {
   const std::string name = cut == std::string::npos ? stem : stem.substr(cut + 1);
   int s = 0;
   for (int k = extensionFirst_; k < extensionFirst_ + extensionStems_; ++k) {
-    if (*stem_name(k) == name) s = k;
+    if (*StemName(k) == name) s = k;
   }
   if (s == 0) {
     VLOG_ERROR("CVandrelInst::switch_perm_file", "Sorry, that splice file has not been loaded");
@@ -206,7 +206,7 @@ int CVandrelInst::SwitchExtensionStem(const std::string& stem, bool on) {
       for (uint32_t o : stemOccs_[static_cast<size_t>(s - 1)]) first = std::min(first, o), last = std::max(last, o);
     }
     for (const Occurrence* o = occ(occInfo.item(s)); o; o = occ(o->nextInFile)) {
-      const uint32_t at = voiceArena.offsetOf(o);
+      const uint32_t at = voiceArena.OffsetOf(o);
       first = std::min(first, at), last = std::max(last, at);
     }
     const bool covered = std::any_of(switchedOn_.begin(), switchedOn_.end(),

@@ -55,14 +55,14 @@ int CVandrelInst::FD_sigproc_init(int largest) {
   return 0;
 }
 
-void CVandrelInst::FD_release() {
+void CVandrelInst::FdRelease() {
   if (!fd_) return;
   fd_->n = 0;
   fd_->data.clear(), fd_->mag.clear(), fd_->cosp.clear(), fd_->sinp.clear();
   fd_->pulse.clear(), fd_->pulseData.clear(), fd_->pulseMag.clear(), fd_->env.clear();
 }
 
-float CVandrelInst::peak_power(const float* x, int n) const {
+float CVandrelInst::PeakPower(const float* x, int n) const {
   const int w = static_cast<int>(sampleRate * 0.002);
   if (n <= 0) return 0.0f;
   if (w >= n || w <= 0) {
@@ -147,7 +147,7 @@ int CVandrelInst::FD_sigproc(float* x, int n, double Ps, double Pa, double d) {
         }
       }
     }
-    for (int i = -C; i <= C && C > 0; ++i) s.pulseData[2 * static_cast<size_t>(C + i)] *= hannWindow(i, C);
+    for (int i = -C; i <= C && C > 0; ++i) s.pulseData[2 * static_cast<size_t>(C + i)] *= HannWindow(i, C);
     Fft(s.pulseData.data(), N, +1);
     double padj = 0;
     for (int kk = 1; kk < M; ++kk) {
@@ -180,9 +180,9 @@ int CVandrelInst::FD_sigproc(float* x, int n, double Ps, double Pa, double d) {
     s.data[2 * static_cast<size_t>(N - k)] = re, s.data[2 * static_cast<size_t>(N - k) + 1] = -im;
   }
   Fft(s.data.data(), N, -1);
-  const float p1 = peak_power(x, n);
+  const float p1 = PeakPower(x, n);
   for (int i = 0; i < n; ++i) x[i] = s.data[2 * static_cast<size_t>(i)] / static_cast<float>(N);
-  const float p2 = peak_power(x, n);
+  const float p2 = PeakPower(x, n);
   const float g = p2 > 0 ? std::sqrt(p1 / p2) : 0.0f;
   for (int i = 0; i < n; ++i) x[i] *= g;
   return 0;

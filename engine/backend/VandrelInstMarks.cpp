@@ -45,19 +45,19 @@ struct FileMark {
 };
 }  // namespace
 
-const OccMarks* CVandrelInst::marksOf(uint32_t occOffset) const {
+const OccMarks* CVandrelInst::MarksOf(uint32_t occOffset) const {
   auto it = marks_.find(occOffset);
   return it == marks_.end() ? nullptr : &it->second;
 }
 
-void CVandrelInst::dropMarks(uint32_t occOffset) {
+void CVandrelInst::DropMarks(uint32_t occOffset) {
   marks_.erase(occOffset);
 }
 
-int CVandrelInst::usableOccs(const LeafEntry& e) const {
-  const uint32_t* table = occTable(e);
+int CVandrelInst::UsableOccs(const LeafEntry& e) const {
+  const uint32_t* table = OccTable(e);
   int n = 0;
-  for (int k = 0; table && k < e.occurrenceCount; ++k) n += marksOf(table[k]) ? 1 : 0;
+  for (int k = 0; table && k < e.occurrenceCount; ++k) n += MarksOf(table[k]) ? 1 : 0;
   return n;
 }
 
@@ -117,14 +117,14 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
   if (stem < 1 || static_cast<size_t>(stem) > stemOccs_.size()) return 0;
   const std::vector<uint32_t>& occs = stemOccs_[static_cast<size_t>(stem - 1)];
 
-  const std::string* name = stem_name(stem);
+  const std::string* name = StemName(stem);
   for (uint32_t off : occs) {
     marks_.erase(off);
     Occurrence* o = occ(off);
     const long start = o->start, end = o->end;
     auto warn = [&](const char* why) {
       VLOG_WARN(kMarksLoad, "no pitch marks in file %s for leaf %s at time %f to time %f (%s)", name ? name->c_str() : "?",
-                leafName(leafAt(o->leaf) ? leafAt(o->leaf)->index : -2).c_str(), samp2time(start), samp2time(end), why);
+                LeafName(LeafAt(o->leaf) ? LeafAt(o->leaf)->index : -2).c_str(), samp2time(start), samp2time(end), why);
     };
     // The first mark at or after the start; leading T marks are skipped.
     size_t i = static_cast<size_t>(std::lower_bound(samples.begin(), samples.end(), start) - samples.begin());
@@ -177,7 +177,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
     }
     (om.own.back().type == PitchMark::kU ? unvoiced : voiced) += static_cast<double>(end - start) - regionStart;
     om.uFraction = unvoiced + voiced > 0 ? static_cast<float>(unvoiced / (unvoiced + voiced)) : 0.0f;
-    if (!voiceArena.readOnly()) {
+    if (!voiceArena.ReadOnly()) {
       o->numUMarks = om.numU;
       o->numVMarks = om.numV;
       o->uFraction = om.uFraction;
@@ -213,7 +213,7 @@ int CVandrelInst::MarksToArena() {
 
 int CVandrelInst::MarksFromArena() {
   const std::string name = datasetDir_ + "/mark_store";
-  if (voiceArena.mode() != CVoiceArena::Mode::kImage || !globalMem().hasBlockOffset(name.c_str())) return 1;
+  if (voiceArena.mode() != CVoiceArena::Mode::kImage || !GlobalMem().hasBlockOffset(name.c_str())) return 1;
   uint32_t head = 0;
   const MarkStoreHead* h = voiceArena.block(1, sizeof(MarkStoreHead), name.c_str(), &head) == 1 && head % 4 == 0
                                ? voiceArena.at<MarkStoreHead>(head)
@@ -262,19 +262,19 @@ void CVandrelInst::remove_bad_occ(int occIndex) {
     const Occurrence* o = occ(off);
     if (!o || o->occIndex != occIndex) return false;
     found = true;
-    if (usableOccs(*leafEntry(leaf)) >= 2) {
-      dropMarks(off);
-      VLOG_TRACE("CVandrelInst::remove_bad_occ", "Occ index %d removed from leaf %s", occIndex, leafName(leaf).c_str());
+    if (UsableOccs(*LeafEntryOf(leaf)) >= 2) {
+      DropMarks(off);
+      VLOG_TRACE("CVandrelInst::remove_bad_occ", "Occ index %d removed from leaf %s", occIndex, LeafName(leaf).c_str());
     } else {
       VLOG_WARN("CVandrelInst::remove_bad_occ", "Cannot remove Occ_id %d. Leaf %s has 0 or 1 usable occs", occIndex,
-                leafName(leaf).c_str());
+                LeafName(leaf).c_str());
     }
     return true;
   });
   if (!found) cout_ << "Occ index " << occIndex << " not found. Something wrong ...\n" << coutEnd;
 }
 
-int CVandrelInst::write_last_occ_index(const std::string& path) {
+int CVandrelInst::WriteLastOccIndex(const std::string& path) {
   int last = -1;
   ForEachOccurrence([&](int, uint32_t off) {
     if (const Occurrence* o = occ(off)) last = std::max(last, static_cast<int>(o->occIndex));

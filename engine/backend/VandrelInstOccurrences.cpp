@@ -33,7 +33,7 @@ bool SkipHeader(VoiceTextReader& in) {
 
 }  // namespace
 
-int CVandrelInst::init_leaf_array(int n) {
+int CVandrelInst::InitLeafArray(int n) {
   const char* method = "CVandrelInst::base_synth_init";
   numLeaves = n;
   const std::string block = datasetDir_ + ".leaf_info";
@@ -44,7 +44,7 @@ int CVandrelInst::init_leaf_array(int n) {
   }
   if (r == 1) return 1;
   LeafEntry* silence = leafs.entry(-1);
-  leafs.setName(-1, "silence");
+  leafs.SetName(-1, "silence");
   silence->phone = -1;
   silence->state = 1;
   silence->index = -1;
@@ -56,7 +56,7 @@ int CVandrelInst::init_leaf_array(int n) {
     return 2;
   }
   Occurrence* o = occ(occOffset);
-  o->leaf = leafs.refOf(-1);
+  o->leaf = leafs.RefOf(-1);
   o->occId = 0;
   o->stem = kSilenceStem;
   o->occIndex = o->start = o->end = o->firstVector = o->lastVector = -1;
@@ -76,7 +76,7 @@ int CVandrelInst::init_leaf_array(int n) {
   return 0;
 }
 
-const uint32_t* CVandrelInst::occTable(const LeafEntry& e) const {
+const uint32_t* CVandrelInst::OccTable(const LeafEntry& e) const {
   return e.occurrenceCount > 0 ? voiceArena.at<uint32_t>(e.occurrenceTable, static_cast<uint64_t>(e.occurrenceCount))
                                : nullptr;
 }
@@ -112,7 +112,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   // Occurrences of the voice's own files belong to the voice; those added at run time (an extension, splice
   // files) to run-time memory.
   const int got = kind == 0 && !buildingExtension ? voiceArena.block(count, sizeof(Occurrence), nullptr, &block)
-                                                  : voiceArena.runtimeBlock(count, sizeof(Occurrence), &block);
+                                                  : voiceArena.RuntimeBlock(count, sizeof(Occurrence), &block);
   if (got != 0) {
     VLOG_ERROR(method, "synth: Problem accessing pOccInfoLinkArray from CMM.");
     return 1;
@@ -160,7 +160,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
     }
     const int k = static_cast<int>(leafNo);
     LeafEntry* leaf = leafs.entry(k);
-    leafs.setName(k, name);
+    leafs.SetName(k, name);
     if (leaf->occurrenceCount >= kMaxLeafOccs) {
       VLOG_ERROR(method, "Leaf %s has reached the maximum number of occs allowed in one leaf", leaf->name);
       continue;
@@ -173,8 +173,8 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
     }
     ++leaf->occurrenceCount;
     Occurrence& o = records[i];
-    const uint32_t self = voiceArena.offsetOf(&o);
-    o.leaf = leafs.refOf(k);
+    const uint32_t self = voiceArena.OffsetOf(&o);
+    o.leaf = leafs.RefOf(k);
     o.occId = -1;
     o.nextInLeaf = leaf->firstOccurrence;
     o.stem = static_cast<uint16_t>(stem);
@@ -254,17 +254,17 @@ int CVandrelInst::sort_base_leaf_occs(const std::string& path) {
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    leaf->firstOccurrence = keyed.empty() ? 0 : voiceArena.offsetOf(keyed.front().second);
+    leaf->firstOccurrence = keyed.empty() ? 0 : voiceArena.OffsetOf(keyed.front().second);
     for (size_t j = 0; j < keyed.size(); ++j) {
-      keyed[j].second->nextInLeaf = j + 1 < keyed.size() ? voiceArena.offsetOf(keyed[j + 1].second) : 0;
+      keyed[j].second->nextInLeaf = j + 1 < keyed.size() ? voiceArena.OffsetOf(keyed[j + 1].second) : 0;
     }
   }
   return 0;
 }
 
-int CVandrelInst::set_base_leaf_occs() { return rebuild_leaf_tables(nullptr); }
+int CVandrelInst::set_base_leaf_occs() { return RebuildLeafTables(nullptr); }
 
-int CVandrelInst::rebuild_leaf_tables(const std::vector<char>* which) {
+int CVandrelInst::RebuildLeafTables(const std::vector<char>* which) {
   for (int k = 0; k < numLeaves; ++k) {
     if (which && (static_cast<size_t>(k) >= which->size() || !(*which)[static_cast<size_t>(k)])) continue;
     LeafEntry* leaf = leafs.entry(k);
@@ -275,7 +275,7 @@ int CVandrelInst::rebuild_leaf_tables(const std::vector<char>* which) {
       continue;
     }
     uint32_t block = 0;
-    const int got = which ? voiceArena.runtimeBlock(static_cast<size_t>(n), sizeof(uint32_t), &block)
+    const int got = which ? voiceArena.RuntimeBlock(static_cast<size_t>(n), sizeof(uint32_t), &block)
                           : voiceArena.block(static_cast<size_t>(n), sizeof(uint32_t), nullptr, &block);
     if (got != 0) return 1;
     uint32_t* table = voiceArena.at<uint32_t>(block, static_cast<uint64_t>(n));
@@ -283,7 +283,7 @@ int CVandrelInst::rebuild_leaf_tables(const std::vector<char>* which) {
     // (so the records of a read-only image need no change).
     int pos = n - 1;
     for (Occurrence* o = occ(leaf->firstOccurrence); o && pos >= 0; o = occ(o->nextInLeaf), --pos) {
-      const uint32_t self = voiceArena.offsetOf(o);
+      const uint32_t self = voiceArena.OffsetOf(o);
       table[pos] = self;
       if (o->occId != pos && voiceArena.writable(self)) o->occId = static_cast<int16_t>(pos);
     }
@@ -292,7 +292,7 @@ int CVandrelInst::rebuild_leaf_tables(const std::vector<char>* which) {
   return 0;
 }
 
-void CVandrelInst::compute_leaf_stats() {
+void CVandrelInst::ComputeLeafStats() {
   for (int k = 0; k < numLeaves; ++k) {
     LeafEntry* leaf = leafs.entry(k);
     const int n = leaf->occurrenceCount;

@@ -23,14 +23,14 @@ std::string Header(const std::string& stem, const char* fields, int n) {
 }
 }  // namespace
 
-std::optional<std::string> CVandrelInst::outputFolder() {
+std::optional<std::string> CVandrelInst::OutputFolder() {
   const std::string console = station::DataDir() + "/console";
   if (outputDir != "." && !IsInsideName(outputDir.c_str())) return std::nullopt;
   const std::string folder = outputDir == "." ? console : console + "/" + outputDir;
   station::EnsureDir(station::DataDir());
   station::EnsureDir(console);
   station::EnsureDir(folder);
-  if (!consoleFileAllowed(folder + "/x", true)) return std::nullopt;
+  if (!ConsoleFileAllowed(folder + "/x", win::PathUse::kCreate)) return std::nullopt;
   return folder;
 }
 
@@ -41,7 +41,7 @@ bool CVandrelInst::WriteLabelFile(const std::string& folder, const char* extensi
     struct stat st{};
     if (stat(win::MapFullPath(path, win::PathUse::kRead).c_str(), &st) != 0) break;
   }
-  if (!consoleFileAllowed(path, true)) {
+  if (!ConsoleFileAllowed(path, win::PathUse::kCreate)) {
     VLOG_ERROR(kOutput, "Problem opening output file %s", path.c_str());
     return false;
   }
@@ -68,7 +68,7 @@ int CVandrelInst::speech2output(syn_sentence* sentence) {
   const long mode = base.outputMode;
   if (mode == 0) return 0;
   if (!consoleMode_) return 0;  // the runtime never writes what it speaks to files
-  const std::optional<std::string> folder = outputFolder();
+  const std::optional<std::string> folder = OutputFolder();
   if (!folder) {
     VLOG_ERROR(kOutput, "The output folder %s is outside the console folder", outputDir.c_str());
     return 0;
@@ -100,14 +100,14 @@ int CVandrelInst::speech2output(syn_sentence* sentence) {
       const syn_leaf& l = leaves[k];
       const Occurrence* o = occ(l.occ);
       if (!o) continue;
-      const LeafEntry* e = leafAt(o->leaf);
+      const LeafEntry* e = LeafAt(o->leaf);
       const bool silence = !e || e->index == -1;
       T += l.duration;
       text += format("%.8g 121 ", static_cast<double>(T) / sampleRate);
-      text += (l.leafId == -1 ? std::string("silence") : leafName(l.leafId)) + " ; ";
-      text += leafName(e ? e->index : -2) + " ; ";
+      text += (l.leafId == -1 ? std::string("silence") : LeafName(l.leafId)) + " ; ";
+      text += LeafName(e ? e->index : -2) + " ; ";
       text += format("%d ; %d ; ", o->occId, o->occIndex);
-      const std::string* stem = silence ? nullptr : stem_name(o->stem);
+      const std::string* stem = silence ? nullptr : StemName(o->stem);
       text += (stem ? *stem : std::string("none")) + " ; ";
       text += format("%ld ; %.5g ; %d ; ", T, static_cast<double>(l.cost), l.duration);
       if (silence) {

@@ -25,12 +25,12 @@ bool ReadCoefficients(FILE* f, std::vector<double>& out) {
 }  // namespace
 
 std::unique_ptr<PostFilter> CVandrelInst::post_filter_init() {
-  std::optional<std::string> name = getSynthInfoFile("post_filter");
+  std::optional<std::string> name = GetSynthInfoFile("post_filter");
   if (!name) {
     VLOG_ERROR(kPostFilterInit, "post_filter not specified in DDINF");
     return nullptr;
   }
-  FILE* f = voiceFiles_.open(*name, false);
+  FILE* f = voiceFiles_.open(*name, /*binary=*/false);
   if (!f) {
     VLOG_ERROR(kPostFilterInit, "Problem opening post_filter file %s", name->c_str());
     return nullptr;

@@ -18,7 +18,7 @@ constexpr double kNoMarks = 1000000.0;
 }  // namespace
 
 int CVandrelInst::leaves2occs_init() {
-  std::optional<std::string> vectorList = getSynthInfoFile("vector_list_fn");
+  std::optional<std::string> vectorList = GetSynthInfoFile("vector_list_fn");
   if (!vectorList) VLOG_WARN(kSelectionInit, "No vector_list_fn specified, setting to NULL.");
   beamwidth = getSynthInfoDouble("beamwidth", 2.0);
   maxTransitions = getSynthInfoInt("max_transitions", 1000000);
@@ -34,13 +34,13 @@ int CVandrelInst::leaves2occs_init() {
   }
   if (vectorList) {
     VLOG_WARN(kSelectionInit, "Beware, this compilation will read vectors as %d byte values\n", 1);
-    if (load_vector_list(*vectorList, false) != 0) {
+    if (load_vector_list(*vectorList, /*extension=*/false) != 0) {
       VLOG_ERROR(kSelectionInit, "Problem reading in vector list file %s", vectorList->c_str());
       return 1;
     }
     // The vectors of a voice extension kept in the image follow the voice's.
-    if (extensionStems_ > 0 && (!voiceFileAllowed(extensionFiles_.vectorList, false) ||
-                                load_vector_list(extensionFiles_.vectorList, true) != 0)) {
+    if (extensionStems_ > 0 && (!VoiceFileAllowed(extensionFiles_.vectorList, win::PathUse::kRead) ||
+                                load_vector_list(extensionFiles_.vectorList, /*extension=*/true) != 0)) {
       VLOG_ERROR(kSelectionInit, "Problem reading in vector list file %s", extensionFiles_.vectorList.c_str());
       return 1;
     }
@@ -75,31 +75,31 @@ void CVandrelInst::PrintCostBreakdown(const syn_sentence& sentence, int i) {
           << coutEnd << coutEnd;
   }
   // The occurrence's position in its leaf's table.
-  const LeafEntry* actual = leafAt(o->leaf);
-  const uint32_t* table = actual ? occTable(*actual) : nullptr;
+  const LeafEntry* actual = LeafAt(o->leaf);
+  const uint32_t* table = actual ? OccTable(*actual) : nullptr;
   int position = 0;
   for (int k = 0; table && k < actual->occurrenceCount; ++k) {
     if (table[k] == leaf.occ) position = k;
   }
   const bool pause = leaf.leafId == -1;
   char text[256];
-  snprintf(text, sizeof text, "%12s   %11s    %3d        ", leafName(leaf.leafId).c_str(),
+  snprintf(text, sizeof text, "%12s   %11s    %3d        ", LeafName(leaf.leafId).c_str(),
            actual ? std::string(actual->name, strnlen(actual->name, sizeof actual->name)).c_str() : "?", position);
   cout_ << text;
   const Occurrence* prev = i > 0 ? occ(sentence.leaves[static_cast<size_t>(i - 1)].occ) : nullptr;
   if (!prev) {
     cout_ << "0.00           0.00        ";
   } else {
-    snprintf(text, sizeof text, "%.2f           %.2f        ", spectral_join_cost(*prev, *o, leaf.wordStart),
-             pitch_transition_cost(*prev, *o, pause));
+    snprintf(text, sizeof text, "%.2f           %.2f        ", SpectralJoinCost(*prev, *o, leaf.wordStart),
+             PitchTransitionCost(*prev, *o, pause));
     cout_ << text;
   }
   if (!pause) {
     double steps = leaf.energy, duration = leaf.duration;
-    const std::string name = leafName(leaf.leafId);
-    snprintf(text, sizeof text, "%.6f     %.2f   %.4f       ", pitch_target_cost(*o, targetPitch_, i, false),
-             steps_target_cost(*o, steps, name.c_str(), false, false),
-             duration_target_cost(*o, duration, leaf.pitch, name.c_str(), false, false));
+    const std::string name = LeafName(leaf.leafId);
+    snprintf(text, sizeof text, "%.6f     %.2f   %.4f       ", PitchTargetCost(*o, targetPitch_, i, /*print=*/false),
+             StepsTargetCost(*o, steps, name.c_str(), /*print=*/false, /*adjust=*/false),
+             duration_target_cost(*o, duration, leaf.pitch, name.c_str(), /*print=*/false, /*adjust=*/false));
     cout_ << text;
   }
   cout_ << coutEnd;
@@ -110,17 +110,17 @@ int CVandrelInst::do_stuff(syn_sentence* sentence, int i) {
   const Occurrence* o = occ(leaf.occ);
   if (!o) return 1;
   const bool pause = leaf.leafId == -1;
-  const std::string name = leafName(leaf.leafId);
+  const std::string name = LeafName(leaf.leafId);
   if (verbosity & 0x200) PrintCostBreakdown(*sentence, i);
   if (!pause && (synthesisMode & 0x80000)) {
     double steps = leaf.energy, duration = leaf.duration;
-    steps_target_cost(*o, steps, name.c_str(), false, true);
-    duration_target_cost(*o, duration, leaf.pitch, name.c_str(), false, true);
+    StepsTargetCost(*o, steps, name.c_str(), /*print=*/false, /*adjust=*/true);
+    duration_target_cost(*o, duration, leaf.pitch, name.c_str(), /*print=*/false, /*adjust=*/true);
     leaf.energy = static_cast<float>(steps);
     leaf.duration = static_cast<int32_t>(duration);
   }
   if (synthesisMode & 0x4000) {
-    const LeafEntry* e = leafAt(o->leaf);
+    const LeafEntry* e = LeafAt(o->leaf);
     if (e && e->index != -1) leaf.duration = o->end - o->start;
   }
   leaf.duration = static_cast<int32_t>(leaf.duration * (durSpeedFactor > 0 ? 1.0 / durSpeedFactor : 1.0));
@@ -189,7 +189,7 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
   if (!proc) return fail("Problem calling occs2speech_reset()");
   sentence->decidedSamples = 0;
   // The runtime's pitch at every leaf, which the decided blocks mix in.
-  assign_runtime_pitch(sentence);
+  AssignRuntimePitch(sentence);
 
   std::vector<double>& targetPitch = targetPitch_;
   targetPitch.assign(static_cast<size_t>(n), 0.0);
@@ -197,8 +197,8 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
   std::vector<vit_info> columns(static_cast<size_t>(n));
   long cap = maxTransitions;
   int lastDecided = -1;
-  const LeafEntry* silence = leafEntry(-1);
-  const uint32_t* silenceTable = silence ? occTable(*silence) : nullptr;
+  const LeafEntry* silence = LeafEntryOf(-1);
+  const uint32_t* silenceTable = silence ? OccTable(*silence) : nullptr;
   const long hold = std::max(base.f0Delay, base.sandwichThickness);
 
   for (int i = 0; i < n; ++i) {
@@ -219,14 +219,14 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
       if (!silenceTable || !occ(silenceTable[0])) return fail("The voice has no silence occurrence");
       col.nodes.push_back(vit_elem{silenceTable[0], 0.0, -1, 0});
     } else {
-      const LeafEntry* e = leafEntry(leaf.leafId);
-      const uint32_t* table = e ? occTable(*e) : nullptr;
+      const LeafEntry* e = LeafEntryOf(leaf.leafId);
+      const uint32_t* table = e ? OccTable(*e) : nullptr;
       for (int k = 0; table && k < e->occurrenceCount; ++k) {
         const Occurrence* o = occ(table[k]);
         if (o && o->origin >= 0 && ExtensionAllows(*o, table[k])) col.nodes.push_back(vit_elem{table[k], 0.0, -1, 0});
       }
       if (col.nodes.empty()) {
-        VLOG_ERROR(kSearch, "Attempt to synthesise feneme %s which has no occs", leafName(leaf.leafId).c_str());
+        VLOG_ERROR(kSearch, "Attempt to synthesise feneme %s which has no occs", LeafName(leaf.leafId).c_str());
         return 1;
       }
     }
@@ -240,13 +240,13 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
         for (size_t j = 0; j < prev.size(); ++j) {
           if (!prev[j].active) continue;
           const Occurrence& po = *occ(prev[j].occ);
-          const double score = prev[j].cost + spectral_join_cost(po, cur, leaf.wordStart) +
-                               pitch_transition_cost(po, cur, pause);
+          const double score = prev[j].cost + SpectralJoinCost(po, cur, leaf.wordStart) +
+                               PitchTransitionCost(po, cur, pause);
           if (verbosity & 0x10) {
-            cout_ << "leaf " << leafName(leaves[static_cast<size_t>(i - 1)].leafId).c_str() << " occurrence " << static_cast<int>(j)
-                  << " to " << leafName(leaf.leafId).c_str() << " occurrence " << static_cast<int>(&node - col.nodes.data())
-                  << " spectral trans cost : " << spectral_join_cost(po, cur, leaf.wordStart)
-                  << "  pitch trans cost : " << pitch_transition_cost(po, cur, pause)
+            cout_ << "leaf " << LeafName(leaves[static_cast<size_t>(i - 1)].leafId).c_str() << " occurrence " << static_cast<int>(j)
+                  << " to " << LeafName(leaf.leafId).c_str() << " occurrence " << static_cast<int>(&node - col.nodes.data())
+                  << " spectral trans cost : " << SpectralJoinCost(po, cur, leaf.wordStart)
+                  << "  pitch trans cost : " << PitchTransitionCost(po, cur, pause)
                   << (contiguous(po, cur) ? "  CONTIGUOUS" : "") << coutEnd;
           }
           if (score < best) best = score, back = static_cast<int>(j);
@@ -258,11 +258,11 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
     // Validity, then the two prunings.
     double best = 1e300;
     for (vit_elem& node : col.nodes) {
-      if (!pause && !marksOf(node.occ)) node.cost += kNoMarks;
+      if (!pause && !MarksOf(node.occ)) node.cost += kNoMarks;
       best = std::min(best, node.cost);
     }
     long active = 0;
-    const std::string name = leafName(leaf.leafId);
+    const std::string name = LeafName(leaf.leafId);
     for (vit_elem& node : col.nodes) {
       const Occurrence& o = *occ(node.occ);
       if (node.cost > best + 2 * beamwidth || (active > cap && o.origin <= 0)) {
@@ -273,9 +273,9 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
       ++active;
       if (!pause) {
         double steps = leaf.energy, duration = leaf.duration;
-        node.cost += pitch_target_cost(o, targetPitch, i, false);
-        node.cost += steps_target_cost(o, steps, name.c_str(), false, false);
-        node.cost += duration_target_cost(o, duration, leaf.pitch, name.c_str(), false, false);
+        node.cost += PitchTargetCost(o, targetPitch, i, /*print=*/false);
+        node.cost += StepsTargetCost(o, steps, name.c_str(), /*print=*/false, /*adjust=*/false);
+        node.cost += duration_target_cost(o, duration, leaf.pitch, name.c_str(), /*print=*/false, /*adjust=*/false);
       }
     }
     if ((verbosity & 0x100000) && active > cap) {

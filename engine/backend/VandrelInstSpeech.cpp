@@ -318,7 +318,7 @@ std::unique_ptr<C_wav> CVandrelInst::read_Cwaveform(const std::string& path, int
   return c;
 }
 
-int CVandrelInst::decode_C_wav(const C_wav& c, decom& d, const HuffTree* trees[3], wav_info* w) {
+int CVandrelInst::DecodeCWav(const C_wav& c, decom& d, const HuffTree* trees[3], wav_info* w) {
   const size_t n = static_cast<size_t>(std::max(d.frameLength, 0));
   w->name = c.name;
   w->sampleRate = sampleRate;
@@ -334,7 +334,7 @@ std::unique_ptr<wav_info> CVandrelInst::preload_Cwaveform(const std::string& pat
   std::unique_ptr<C_wav> c = read_Cwaveform(path, plain);
   if (!c) return nullptr;
   auto w = alloc_wav_info(plain);
-  const int bad = decode_C_wav(*c, d, trees, w.get());
+  const int bad = DecodeCWav(*c, d, trees, w.get());
   if (bad >= 0) {
     VLOG_ERROR("CVandrelInst::preload_Cwaveform", "problem in file %s, frame number = %d", path.c_str(), bad);
     return nullptr;

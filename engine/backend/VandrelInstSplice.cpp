@@ -69,7 +69,7 @@ int CVandrelInst::splice_command(const char* text) {
 
 bool CVandrelInst::SpliceFileAllowed(const std::string& path) {
   // The console's commands name files in console mode; the splice dictionary the files its voice lists.
-  return spliceFromDictionary_ ? voiceFileAllowed(path, false) : consoleFileAllowed(path, false);
+  return spliceFromDictionary_ ? VoiceFileAllowed(path, win::PathUse::kRead) : ConsoleFileAllowed(path, win::PathUse::kRead);
 }
 
 int CVandrelInst::splice_init() {
@@ -131,7 +131,7 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
   }
   // The leaf entries must be writable (a voice read from its image gets its copy now, before any temporary set,
   // so that freeing the temporary sets keeps it).
-  if (leafs.makeWritable() != 0) {
+  if (leafs.MakeWritable() != 0) {
     VLOG_ERROR(kSpliceLoad, "Problem setting up base leaf occurrence arrays");
     return 1;
   }
@@ -186,7 +186,7 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
 }
 
 int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mode) {
-  // 6: occurrences at the heads of their leaves' lists, the tables of those leaves, the marks.
+  // Occurrences at the heads of their leaves' lists, the tables of those leaves, the marks.
   std::vector<uint32_t> heads(static_cast<size_t>(numLeaves));
   for (int k = 0; k < numLeaves; ++k) heads[static_cast<size_t>(k)] = leafs.entry(k)->firstOccurrence;
   vectorNumberBase = vectors.count;
@@ -199,7 +199,7 @@ int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mod
   for (int k = 0; k < numLeaves; ++k) {
     changed[static_cast<size_t>(k)] = leafs.entry(k)->firstOccurrence != heads[static_cast<size_t>(k)];
   }
-  if (rebuild_leaf_tables(&changed) != 0) {
+  if (RebuildLeafTables(&changed) != 0) {
     VLOG_ERROR(kSpliceLoad, "Problem setting up base leaf occurrence arrays");
     return 1;
   }
@@ -208,11 +208,11 @@ int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mod
     VLOG_ERROR(kSpliceLoad, "Problem loading marks file %s", marks.c_str());
     return 1;
   }
-  // 7
+  // The waveform.
   if (mode != SpliceMode::kPermanentNoWave && LoadSpliceWave(s, stem) != 0) return 1;
-  // 8
+  // The vectors.
   const std::string vecs = stem + ".vecs";
-  if (load_vector_list(vecs, true) != 0) {
+  if (load_vector_list(vecs, /*extension=*/true) != 0) {
     VLOG_ERROR(kSpliceLoad, "Problem reading in vector list file %s", vecs.c_str());
     return 1;
   }
@@ -255,8 +255,8 @@ bool CVandrelInst::KeepsRecording(size_t index) const {
   return local < spliceWaveBySwitch_.size() && (spliceWaveBySwitch_[local] & kKeepsPlain);
 }
 
-std::string CVandrelInst::stem_wave_path(int stem) const {
-  const std::string* name = stem_name(stem);
+std::string CVandrelInst::StemWavePath(int stem) const {
+  const std::string* name = StemName(stem);
   if (!name) return std::string();
   // A splice stem is its own path; the voice's stems are names in its waveform folder.
   if (spliceReady_ && stem > spliceBaseStems_) return *name + "." + wave.wavExt;
@@ -287,7 +287,7 @@ void CVandrelInst::DropStemsFrom(int first, uint64_t mark, int32_t vectorCount, 
   }
   const int total = static_cast<int>(stems.size());
   for (int s = first; s <= total; ++s) {
-    for (const Occurrence* o = occ(occInfo.item(s)); o; o = occ(o->nextInFile)) dropMarks(voiceArena.offsetOf(o));
+    for (const Occurrence* o = occ(occInfo.item(s)); o; o = occ(o->nextInFile)) DropMarks(voiceArena.OffsetOf(o));
   }
   const size_t keep = static_cast<size_t>(std::max(first - 1, 0));
   stems.resize(std::min(stems.size(), keep));
@@ -346,7 +346,7 @@ int CVandrelInst::switch_perm_file(const std::string& stem, bool on) {
     if (LoadSpliceWave(s, stem) != 0) {
       VLOG_ERROR(kSwitch, "The synthesiser is now in a funny state.");
       VLOG_ERROR(kSwitch, "Calling *swof %s to sort things out", stem.c_str());
-      if (switch_perm_file(stem, false) != 0) VLOG_ERROR(kSwitch, "Problem calling * swof.  Now you're really in trouble!");
+      if (switch_perm_file(stem, /*on=*/false) != 0) VLOG_ERROR(kSwitch, "Problem calling * swof.  Now you're really in trouble!");
       return 1;
     }
     spliceWaveBySwitch_[local] |= kBySwitch;

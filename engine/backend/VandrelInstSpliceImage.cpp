@@ -101,7 +101,7 @@ std::string CVandrelInst::SpliceTableBytes() const {
   return w.bytes();
 }
 
-int CVandrelInst::readSpliceTable(const uint8_t* body, size_t size) {
+int CVandrelInst::ReadSpliceTable(const uint8_t* body, size_t size) {
   // The table is made in the order it was written, each entry at the head of its chain, as splicing made it.
   splicePerm_ = SpliceTable{};
   splicePerm_.heads.assign(static_cast<size_t>(spliceMask_) + 1, -1);
@@ -157,7 +157,7 @@ int CVandrelInst::readSpliceTable(const uint8_t* body, size_t size) {
     if (e.words.empty()) return bad("entry");
     e.residence = static_cast<char>(residence);
     if (findSpliceEntry(e.key)) return bad("key twice");
-    AddSpliceEntry(splicePerm_, std::move(e), true);
+    AddSpliceEntry(splicePerm_, std::move(e), /*atHead=*/true);
   }
   if (!r.done()) return bad("trailing bytes");
   if (!findSpliceEntry(spliceDict_.silence + " ")) return bad("no silence entry");
@@ -188,11 +188,11 @@ int CVandrelInst::SpliceTableFromImage() {
       VLOG_ERROR(kImage, "The splice dictionary of the image is damaged (length)");
       return 1;
     }
-    return readSpliceTable(body, length);
+    return ReadSpliceTable(body, length);
   }
   CGlobalMem& g = *gmem_;
-  if (!g.fastLoad() || g.spliceBuilding() || !datasetReader()->getItem("PSReadOnlyMemoryImageFN")) return 1;
-  if (g.spliceSize() < 0 || static_cast<size_t>(g.spliceSize()) < g.splicePosition() + kHead) return 1;
+  if (!g.FastLoad() || g.SpliceBuilding() || !DatasetReader()->getItem("PSReadOnlyMemoryImageFN")) return 1;
+  if (g.SpliceSize() < 0 || static_cast<size_t>(g.SpliceSize()) < g.SplicePosition() + kHead) return 1;
   void* head = nullptr;
   if (getSpliceMemory(kHead, 1, &head) != 1) return 1;
   const uint8_t* h = static_cast<const uint8_t*>(head);
@@ -206,13 +206,13 @@ int CVandrelInst::SpliceTableFromImage() {
     return 1;
   }
   const size_t bytes = (static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3);
-  if (length == 0 || static_cast<size_t>(g.spliceSize()) - g.splicePosition() < bytes) {
+  if (length == 0 || static_cast<size_t>(g.SpliceSize()) - g.SplicePosition() < bytes) {
     VLOG_ERROR(kImage, "The splice dictionary of the image is damaged (length)");
     return 1;
   }
   void* body = nullptr;
   if (getSpliceMemory(length, 1, &body) != 1) return 1;
-  return readSpliceTable(static_cast<const uint8_t*>(body), length);
+  return ReadSpliceTable(static_cast<const uint8_t*>(body), length);
 }
 
 int CVandrelInst::spliceTableToOffsets() {
@@ -229,7 +229,7 @@ int CVandrelInst::spliceTableToOffsets() {
       return 1;
     }
     uint32_t at = 0;
-    if (body.size() > UINT32_MAX - kHead || voiceArena.runtimeBlock(kHead + body.size(), 1, &at) != 0) return 1;
+    if (body.size() > UINT32_MAX - kHead || voiceArena.RuntimeBlock(kHead + body.size(), 1, &at) != 0) return 1;
     uint8_t* h = voiceArena.at<uint8_t>(at, kHead + body.size());
     const uint32_t mask = spliceMask_, length = static_cast<uint32_t>(body.size());
     memcpy(h, kMark, 4);
@@ -240,7 +240,7 @@ int CVandrelInst::spliceTableToOffsets() {
     extensionSpliceDict_ = at;
     return 0;
   }
-  if (!g.fastLoad() || !g.spliceBuilding()) return 0;
+  if (!g.FastLoad() || !g.SpliceBuilding()) return 0;
   std::string body;
   try {
     body = SpliceTableBytes();
@@ -249,7 +249,7 @@ int CVandrelInst::spliceTableToOffsets() {
     return 1;
   }
   const size_t bytes = kHead + ((body.size() + 3) & ~static_cast<size_t>(3));
-  if (body.size() > UINT32_MAX || g.spliceSize() < 0 || static_cast<size_t>(g.spliceSize()) < g.splicePosition() + bytes) {
+  if (body.size() > UINT32_MAX || g.SpliceSize() < 0 || static_cast<size_t>(g.SpliceSize()) < g.SplicePosition() + bytes) {
     VLOG_WARN(kImage, "The splice dictionary does not fit in the splice image; the voice will read its splice files");
     return 0;
   }

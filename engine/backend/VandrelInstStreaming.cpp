@@ -105,7 +105,7 @@ int CVandrelInst::stream_speech(long end, long* start, const int16_t* samples, T
   return 0;
 }
 
-void CVandrelInst::flush_stream(TsiPluginAudioFn fn, uint32_t user) {
+void CVandrelInst::FlushStream(TsiPluginAudioFn fn, uint32_t user) {
   if (carry_.empty() || !fn || stopped_) {
     carry_.clear();
     return;

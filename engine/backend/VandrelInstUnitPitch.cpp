@@ -7,7 +7,7 @@
 
 namespace zelora::engine {
 
-double CVandrelInst::runtime_pitch_at(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor) {
+double CVandrelInst::RuntimePitchAt(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor) {
   if (!sentence.druphrase || sentence.druphrase->pitchPoints.empty() || sampleRate <= 0) return -1.0;
   const std::vector<druSprPitchPoint>& points = sentence.druphrase->pitchPoints;
   const double t = static_cast<double>(samples) / sampleRate;
@@ -29,7 +29,7 @@ double CVandrelInst::runtime_pitch_at(const syn_sentence& sentence, long samples
   return -1.0;
 }
 
-int CVandrelInst::assign_runtime_pitch(syn_sentence* sentence) {
+int CVandrelInst::AssignRuntimePitch(syn_sentence* sentence) {
   if (!sentence->druphrase) return 0;
   long S = 0;
   size_t next = 0;
@@ -49,7 +49,7 @@ int CVandrelInst::assign_runtime_pitch(syn_sentence* sentence) {
           S += time2samp(share);
           syn_leaf& leaf = sentence->leaves[static_cast<size_t>(l)];
           leaf.runtimeEndTime = static_cast<int32_t>(S);
-          leaf.runtimePitch = ShapePitch(runtime_pitch_at(*sentence, S, &cursor));
+          leaf.runtimePitch = ShapePitch(RuntimePitchAt(*sentence, S, &cursor));
         }
       }
     }

@@ -39,7 +39,7 @@ int CVandrelInst::occs2speech_command(const char* text) {
     return 0;
   }
   if (cmd == "bad_occ_file") {
-    FILE* f = consoleFileAllowed(arg, false) ? fopen(arg.c_str(), "r") : nullptr;
+    FILE* f = ConsoleFileAllowed(arg, win::PathUse::kRead) ? fopen(arg.c_str(), "r") : nullptr;
     if (!f) {
       VLOG_ERROR(kWaveCommand, "Problem opening specified list_of_bad_occ_indices file, %s", arg.c_str());
       return 1;
@@ -123,10 +123,10 @@ int CVandrelInst::occs2speech_command(const char* text) {
     auto line = [](const char* label, const std::string& value, bool active) {
       printf("%21s%s%s\n", label, value.c_str(), active ? "" : " (not active)");
     };
-    line("f0_smooth = ", format("%ld", base.f0Smooth), true);
-    line("f0_dru = ", format("%g", base.f0Dru), true);
-    line("f0_dru_1 = ", format("%g", f0Dru1), true);
-    line("f0_dru_2 = ", format("%g", f0Dru2), true);
+    line("f0_smooth = ", format("%ld", base.f0Smooth), /*active=*/true);
+    line("f0_dru = ", format("%g", base.f0Dru), /*active=*/true);
+    line("f0_dru_1 = ", format("%g", f0Dru1), /*active=*/true);
+    line("f0_dru_2 = ", format("%g", f0Dru2), /*active=*/true);
     line("f0_ref = ", format("%g", base.f0Ref), smoothing);
     line("f0_range = ", format("%g", base.f0Range), smoothing);
     line("f0_range_1 = ", format("%g", range1_), smoothing);
@@ -142,7 +142,7 @@ int CVandrelInst::occs2speech_command(const char* text) {
     line("f0_hi = ", format("%g", base.f0Hi), smoothing && base.f0Lim != 0);
     line("f0_default = ", format("%g", base.f0Default), smoothing && base.f0Lim != 0);
     const long avg = getSynthInfoInt("integer_f0_value", 100);
-    line("set_base_pitch = ", setBasePitch != 0 ? format("%g", setBasePitch) : format("%ld (speaker's avg pitch)", avg), true);
+    line("set_base_pitch = ", setBasePitch != 0 ? format("%g", setBasePitch) : format("%ld (speaker's avg pitch)", avg), /*active=*/true);
     if (base.f0Smooth && base.f0Cents != 0) {
       const double basePitch = setBasePitch != 0 ? setBasePitch : static_cast<double>(avg);
       printf("%21s%g (f0_cents = %g)\n", "Base Pitch = ", basePitch * std::pow(2.0, base.f0Cents / 1200), base.f0Cents);

@@ -64,7 +64,7 @@ int CVandrelInst::RecordingsToArena(int first, int last, bool runtime, bool exte
   const size_t n = static_cast<size_t>(last - first + 1);
   // Run-time blocks (a voice extension) are unnamed; the caller records where they went.
   auto take = [&](size_t count, size_t size, const char* name, uint32_t* offset) {
-    if (runtime) return voiceArena.runtimeBlock(count, size, offset) == 0;
+    if (runtime) return voiceArena.RuntimeBlock(count, size, offset) == 0;
     return voiceArena.block(count, size, name, offset) == 0;
   };
   uint32_t head = 0, slots = 0;
@@ -193,7 +193,7 @@ int CVandrelInst::RecordingsFromImage(int first, int last, bool extension) {
   const bool compressed = wave.preload == 2 && !extension;
   const std::string headName = WaveBlockName("wav_store", extension);
   const std::string slotName = WaveBlockName(compressed ? "C_wav" : "wav_info", extension);
-  CGlobalMem& g = globalMem();
+  CGlobalMem& g = GlobalMem();
   if (!g.hasBlockOffset(headName.c_str()) || !g.hasBlockOffset(slotName.c_str())) return 1;
   const size_t n = static_cast<size_t>(last - first + 1);
   uint32_t head = 0, slots = 0;

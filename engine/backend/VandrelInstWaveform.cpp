@@ -19,7 +19,7 @@ constexpr long kMaxHalfWindow = 1 << 16;
 }  // namespace
 
 std::optional<std::span<const int16_t>> CVandrelInst::recording(int stem) {
-  const std::string* name = stem_name(stem);
+  const std::string* name = StemName(stem);
   if (!name) return std::nullopt;
   if (static_cast<size_t>(stem) <= imageRecordings_.size() && imageRecordings_[static_cast<size_t>(stem - 1)]) {
     return imageRecordings_[static_cast<size_t>(stem - 1)];
@@ -27,7 +27,7 @@ std::optional<std::span<const int16_t>> CVandrelInst::recording(int stem) {
   if (recordings_.size() != stems.size()) recordings_.resize(stems.size());
   std::unique_ptr<wav_info>& slot = recordings_[static_cast<size_t>(stem - 1)];
   if (!slot && wave.preload == 0) {
-    slot = read_speech_file(stem_wave_path(stem), 1);
+    slot = read_speech_file(StemWavePath(stem), 1);
     if (!slot) VLOG_ERROR(kProcess, "Problem loading waveform file %s", name->c_str());
   }
   if (!slot && wave.preload == 2) {
@@ -39,7 +39,7 @@ std::optional<std::span<const int16_t>> CVandrelInst::recording(int stem) {
     }
     auto w = std::make_unique<wav_info>();
     const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
-    if (decode_C_wav(*c, *decoder_, trees, w.get()) >= 0) return std::nullopt;
+    if (DecodeCWav(*c, *decoder_, trees, w.get()) >= 0) return std::nullopt;
     slot = std::move(w);
   }
   if (!slot) return std::nullopt;
@@ -55,7 +55,7 @@ int CVandrelInst::occs2speech_init() {
   // Folders and files of the voice are file items; extensions are plain texts.
   auto text = [&](const char* key, std::string* out) {
     const bool extension = strstr(key, "_ext") != nullptr;
-    std::optional<std::string> v = extension ? getSynthInfoString(key, nullptr) : getSynthInfoFile(key);
+    std::optional<std::string> v = extension ? getSynthInfoString(key, nullptr) : GetSynthInfoFile(key);
     if (!v) return false;
     *out = *v;
     return true;
@@ -110,12 +110,12 @@ int CVandrelInst::occs2speech_init() {
     if (marksKept && !extension) continue;
     const std::string path = (extension ? extensionFiles_.markDir : wave.markDir) + "/" + stems[static_cast<size_t>(s - 1)] + ".marks";
     if (verbosity & 0x2) cout_ << "loading " << path.c_str() << coutEnd;
-    if ((extension && !voiceFileAllowed(path, false)) || load_marks_file(s, path) != 0) {
+    if ((extension && !VoiceFileAllowed(path, win::PathUse::kRead)) || load_marks_file(s, path) != 0) {
       return fail("Problem loading marks file %s", path.c_str());
     }
   }
   if (!marksKept && MarksToArena() == 2) return fail("Problem keeping the pitch marks in the voice image");
-  if (verbosity & 0x8) DumpLeafArray(true);
+  if (verbosity & 0x8) DumpLeafArray(/*marks=*/true);
 
   // Recordings: from the voice's image when it keeps them, else from the files.
   recordings_.clear();
@@ -125,7 +125,7 @@ int CVandrelInst::occs2speech_init() {
   if (wave.preload == 2) cwavs_.resize(stems.size());
   // (The stems of a voice extension kept in the image come after the voice's, with recordings of their own.)
   const int lastStem = extensionStems_ > 0 ? extensionFirst_ - 1 : static_cast<int>(stems.size());
-  const bool fromImage = lastStem > 0 && RecordingsFromImage(1, lastStem, false) == 0;
+  const bool fromImage = lastStem > 0 && RecordingsFromImage(1, lastStem, /*extension=*/false) == 0;
   if (fromImage) {
     if (verbosity & 0x1) cout_ << "Recordings taken from the voice image" << coutEnd;
   } else if (wave.preload == 3) {
@@ -156,15 +156,15 @@ int CVandrelInst::occs2speech_init() {
     }
   }
   // The extension's recordings (plain): from the image, else from its own folder.
-  if (extensionStems_ > 0 && RecordingsFromImage(extensionFirst_, extensionFirst_ + extensionStems_ - 1, true) != 0) {
+  if (extensionStems_ > 0 && RecordingsFromImage(extensionFirst_, extensionFirst_ + extensionStems_ - 1, /*extension=*/true) != 0) {
     for (int s = extensionFirst_; s < extensionFirst_ + extensionStems_; ++s) {
       const std::string path = extensionFiles_.wavDir + "/" + stems[static_cast<size_t>(s - 1)] + "." + extensionFiles_.wavExt;
-      if (voiceFileAllowed(path, false)) recordings_[static_cast<size_t>(s - 1)] = read_speech_file(path, 1);
+      if (VoiceFileAllowed(path, win::PathUse::kRead)) recordings_[static_cast<size_t>(s - 1)] = read_speech_file(path, 1);
       if (!recordings_[static_cast<size_t>(s - 1)]) return fail("Problem reading in speechfile %s", path.c_str());
     }
   }
   // An image being built keeps them.
-  if (voiceArena.mode() == CVoiceArena::Mode::kBuild && lastStem > 0 && RecordingsToArena(1, lastStem, false, false) != 0) {
+  if (voiceArena.mode() == CVoiceArena::Mode::kBuild && lastStem > 0 && RecordingsToArena(1, lastStem, /*runtime=*/false, /*extension=*/false) != 0) {
     return fail("Problem storing the recordings in the voice image");
   }
 
@@ -202,23 +202,23 @@ int CVandrelInst::occs2speech_init() {
       }
       for (uint32_t off : clipped) {
         cout_ << "occ index " << occ(off)->occIndex << " clipped and now costs a million." << coutEnd;
-        dropMarks(off);
+        DropMarks(off);
       }
     }
   }
-  if (std::optional<std::string> bad = getSynthInfoFile("list_of_bad_occ_indices")) {
-    FILE* f = voiceFiles_.open(*bad, false);
+  if (std::optional<std::string> bad = GetSynthInfoFile("list_of_bad_occ_indices")) {
+    FILE* f = voiceFiles_.open(*bad, /*binary=*/false);
     if (!f) return fail("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
     int index = 0;
     while (fscanf(f, "%d", &index) == 1) {
       ForEachOccurrence([&](int leaf, uint32_t off) {
         const Occurrence* o = occ(off);
         if (!o || o->occIndex != index) return false;
-        if (usableOccs(*leafEntry(leaf)) < 2) {
-          VLOG_WARN(kWaveformInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, leafName(leaf).c_str());
+        if (UsableOccs(*LeafEntryOf(leaf)) < 2) {
+          VLOG_WARN(kWaveformInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, LeafName(leaf).c_str());
         } else {
-          dropMarks(off);
-          VLOG_TRACE(kWaveformInit, "Tagged occurrence index %d of leaf %s as bad occ", index, leafName(leaf).c_str());
+          DropMarks(off);
+          VLOG_TRACE(kWaveformInit, "Tagged occurrence index %d of leaf %s as bad occ", index, LeafName(leaf).c_str());
           if (verbosity & 0x2) cout_ << "Occ index " << index << " is bad, and now costs a million\n" << coutEnd;
         }
         return false;
@@ -240,9 +240,9 @@ void CVandrelInst::DumpLeafArray(bool withMarks) {
     cout_ << coutEnd;
   };
   for (int leaf = -1; leaf < numLeaves; ++leaf) {
-    const LeafEntry* e = leafEntry(leaf);
+    const LeafEntry* e = LeafEntryOf(leaf);
     if (!e) continue;
-    const std::string name = leafName(leaf);
+    const std::string name = LeafName(leaf);
     cout_ << "leaf_name      : " << name.c_str() << coutEnd;
     cout_ << "average duration samples : " << static_cast<long>(e->meanDuration) << "  time : " << e->meanDuration / rate
           << coutEnd;
@@ -250,14 +250,14 @@ void CVandrelInst::DumpLeafArray(bool withMarks) {
           << "  time : " << e->durationDeviation / rate << coutEnd;
     cout_ << "average steps    : " << e->meanSteps << coutEnd;
     cout_ << "number of occurrences : " << static_cast<int>(e->occurrenceCount) << coutEnd << coutEnd;
-    const uint32_t* table = occTable(*e);
+    const uint32_t* table = OccTable(*e);
     for (int k = 0; table && k < e->occurrenceCount; ++k) {
       const Occurrence* o = occ(table[k]);
       if (!o) continue;
       cout_ << "  leaf name " << name.c_str() << coutEnd;
       cout_ << "  occurrence " << static_cast<int>(o->occId) << coutEnd;
       cout_ << "  waveform cell : " << static_cast<int>(o->stem) << coutEnd;
-      if (const std::string* stem = stem_name(o->stem)) {
+      if (const std::string* stem = StemName(o->stem)) {
         cout_ << "  waveform stem : " << stem->c_str() << coutEnd;
       } else {
         cout_ << "  No waveform stem." << coutEnd;
@@ -277,7 +277,7 @@ void CVandrelInst::DumpLeafArray(bool withMarks) {
       cout_ << "  occ num_V_marks : " << static_cast<int>(o->numVMarks) << coutEnd;
       cout_ << "  occ U_fraction : " << o->uFraction << coutEnd;
       if (!withMarks) continue;
-      const OccMarks* m = marksOf(table[k]);
+      const OccMarks* m = MarksOf(table[k]);
       if (!m) {
         cout_ << "  This occurrence has no valid synthesis info (no pitch-marks)" << coutEnd;
         continue;
@@ -324,19 +324,19 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
 int CVandrelInst::LayOutLeaf(syn_sentence* sentence, int i, o2s_process& p) {
   const syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
   const Occurrence* o = occ(leaf.occ);
-  const LeafEntry* e = o ? leafAt(o->leaf) : nullptr;
+  const LeafEntry* e = o ? LeafAt(o->leaf) : nullptr;
   if (leaf.leafId == -1 || (e && e->index == -1)) {
     p.leafStart += leaf.duration;
     return 0;
   }
-  const OccMarks* om = marksOf(leaf.occ);
+  const OccMarks* om = MarksOf(leaf.occ);
   if (!om) {
     VLOG_ERROR(kProcess, "Attempt to use occurrence in synthesis for which no valid synthesis information (ie. pitch-marks) exists");
     return 1;
   }
   const long D = static_cast<long>(o->end) - o->start;
   if (D <= 0) {
-    VLOG_ERROR(kProcess, "Occurrence duration of leaf %s occurrence_id %d is <= 0", leafName(leaf.leafId).c_str(), o->occId);
+    VLOG_ERROR(kProcess, "Occurrence duration of leaf %s occurrence_id %d is <= 0", LeafName(leaf.leafId).c_str(), o->occId);
     VLOG_ERROR(kProcess, "That shouldn't happen...");
     return 1;
   }
@@ -375,11 +375,11 @@ int CVandrelInst::AddEpochs(syn_sentence* sentence, int i, o2s_process& p) {
     return 0;
   }
   if (leaf.duration <= 0) {
-    VLOG_WARN(kProcess, "synthesis leaf %s has zero synthesis duration", leafName(leaf.leafId).c_str());
+    VLOG_WARN(kProcess, "synthesis leaf %s has zero synthesis duration", LeafName(leaf.leafId).c_str());
     return 0;
   }
   const Occurrence* o = occ(leaf.occ);
-  const OccMarks& om = *marksOf(leaf.occ);
+  const OccMarks& om = *MarksOf(leaf.occ);
   const std::span<const PitchMark> am = om.marks;
   const double s = static_cast<double>(leaf.duration) / (static_cast<double>(o->end) - o->start);
   const double leafStart = list.front().synTime;
@@ -473,7 +473,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     }
     return 1;
   }
-  const std::span<const PitchMark> am = marksOf(leaf.occ)->marks;
+  const std::span<const PitchMark> am = MarksOf(leaf.occ)->marks;
   const double ratio = o->steps > 0 && leaf.energy > 0 ? leaf.energy / o->steps : 1.0;
   const double g = ((synthesisMode & 0x100) ? wave.volume : std::sqrt(ratio) * wave.volume) * outputGain_;
   const long nRec = static_cast<long>(w->size());
@@ -511,7 +511,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     for (long k = -L; k <= L; ++k) {
       const long src = cx + k;
       seg[static_cast<size_t>(k + L)] =
-          src >= 0 && src < nRec ? static_cast<float>((*w)[static_cast<size_t>(src)] * hannWindow(k, L) * g) : 0.0f;
+          src >= 0 && src < nRec ? static_cast<float>((*w)[static_cast<size_t>(src)] * HannWindow(k, L) * g) : 0.0f;
     }
     if (fd) {
       const double shift = (ep.synTime - std::floor(ep.synTime)) - (x - std::floor(x));
@@ -520,7 +520,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
         return 1;
       }
       for (long k = -L; k <= L; ++k) {
-        const float win = hannWindow(k, L);
+        const float win = HannWindow(k, L);
         if (win != 0) seg[static_cast<size_t>(k + L)] /= win;
       }
       const long L2 = std::max(1L, std::min(static_cast<long>(ep.synPeriod), wave.pslaTimeSamples));
@@ -530,7 +530,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
       mean /= static_cast<double>(2 * half + 1);
       for (long k = -L; k <= L; ++k) {
         float& v = seg[static_cast<size_t>(k + L)];
-        v = std::labs(k) <= L2 ? static_cast<float>((v - mean) * hannWindow(k, L2)) : 0.0f;
+        v = std::labs(k) <= L2 ? static_cast<float>((v - mean) * HannWindow(k, L2)) : 0.0f;
       }
     }
     if (wave.preEmph != 0) {
@@ -594,7 +594,7 @@ int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int las
       }
       p.sandwiched[static_cast<size_t>(i)] = all ? 1 : 0;
       if (verbosity & 0x2) {
-        cout_ << "leaf " << i << " --> " << leafName(leaves[static_cast<size_t>(i)].leafId).c_str() << " sandwich = " << (all ? 1 : 0) << coutEnd;
+        cout_ << "leaf " << i << " --> " << LeafName(leaves[static_cast<size_t>(i)].leafId).c_str() << " sandwich = " << (all ? 1 : 0) << coutEnd;
       }
     }
   }
@@ -632,7 +632,7 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
   if (p->streamed > total) p->streamed = total;
   if (StreamFinal(*p) != 0) return 1;
   // The utterance's last piece: what was carried is sent now, padded as needed.
-  flush_stream(audioCallback.fn, audioCallback.user);
+  FlushStream(audioCallback.fn, audioCallback.user);
   auto result = std::make_unique<wav_info>();
   result->name = outputDir + "/" + outputStem + ".NIST";
   result->sampleRate = sampleRate;

@@ -22,7 +22,7 @@ CVoiceArena::~CVoiceArena() {
 
 bool CVoiceArena::open(CVandrelInst& owner) {
   owner_ = &owner;
-  CGlobalMem& g = owner.globalMem();
+  CGlobalMem& g = owner.GlobalMem();
   if (mapped_) munmap(base_, kOwnReservation);
   if (ov_) munmap(ov_, kOverlayReservation);
   mapped_ = false;
@@ -43,11 +43,11 @@ bool CVoiceArena::open(CVandrelInst& owner) {
     }
     return true;
   }
-  if (g.isImageLoaded() && g.base() && g.readOnlySize() > 0) {
+  if (g.isImageLoaded() && g.base() && g.ReadOnlySize() > 0) {
     mode_ = Mode::kImage;
     imageBase_ = g.base();
     base_ = const_cast<uint8_t*>(imageBase_);
-    used_ = static_cast<uint64_t>(g.readOnlySize());
+    used_ = static_cast<uint64_t>(g.ReadOnlySize());
     // An image placed off an 8-byte boundary in its file (not one this engine wrote) is used from a copy, so
     // that its records are read aligned.
     if (reinterpret_cast<uintptr_t>(base_) % 8 != 0) {
@@ -83,11 +83,11 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
     case Mode::kBuild:
     case Mode::kImage: {
       void* p = nullptr;
-      const int r = owner_->globalMem().getNamedBlock(count, size, name, &p);
+      const int r = owner_->GlobalMem().getNamedBlock(count, size, name, &p);
       if (r == 2 || !p) return 2;
       if (mode_ == Mode::kBuild) {
-        used_ = owner_->globalMem().buildTotal();
-        *offset = offsetOf(p);
+        used_ = owner_->GlobalMem().BuildTotal();
+        *offset = OffsetOf(p);
         return 0;
       }
       *offset = static_cast<uint32_t>(static_cast<const uint8_t*>(p) - imageBase_);
@@ -107,7 +107,7 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
   return 2;
 }
 
-int CVoiceArena::runtimeBlock(size_t count, size_t size, uint32_t* offset) {
+int CVoiceArena::RuntimeBlock(size_t count, size_t size, uint32_t* offset) {
   *offset = 0;
   if (mode_ == Mode::kOwn) return block(count, size, nullptr, offset);
   if (mode_ != Mode::kImage) return 2;
@@ -117,13 +117,13 @@ int CVoiceArena::runtimeBlock(size_t count, size_t size, uint32_t* offset) {
     // The overlay's offsets start on the first 8-byte boundary after the image (and never at 0).
     const uint64_t start = (used_ + 7) & ~uint64_t{7};
     if (start + kOverlayReservation > UINT32_MAX) {
-      VLOG_ERROR("CVoiceArena::runtimeBlock", "The voice image leaves no room for records added at run time");
+      VLOG_ERROR("CVoiceArena::RuntimeBlock", "The voice image leaves no room for records added at run time");
       return 2;
     }
     void* m = mmap(nullptr, kOverlayReservation, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                    -1, 0);
     if (m == MAP_FAILED) {
-      VLOG_ERROR("CVoiceArena::runtimeBlock", "Problem reserving memory for records added at run time");
+      VLOG_ERROR("CVoiceArena::RuntimeBlock", "Problem reserving memory for records added at run time");
       return 2;
     }
     ov_ = static_cast<uint8_t*>(m);
@@ -131,7 +131,7 @@ int CVoiceArena::runtimeBlock(size_t count, size_t size, uint32_t* offset) {
     ovUsed_ = kHeader;  // keeps the overlay's first offset apart from the image's end
   }
   if (bytes > kOverlayReservation - ovUsed_) {
-    VLOG_ERROR("CVoiceArena::runtimeBlock", "Records added at run time would exceed %zu bytes", kOverlayReservation);
+    VLOG_ERROR("CVoiceArena::RuntimeBlock", "Records added at run time would exceed %zu bytes", kOverlayReservation);
     return 2;
   }
   *offset = static_cast<uint32_t>(ovStart_ + ovUsed_);

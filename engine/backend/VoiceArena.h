@@ -34,7 +34,7 @@ class CVoiceArena {
   // Chooses the arena from the instance's voice memory: an image being built, an image read back, else its own.
   bool open(CVandrelInst& owner);
   Mode mode() const { return mode_; }
-  bool readOnly() const { return mode_ == Mode::kImage; }
+  bool ReadOnly() const { return mode_ == Mode::kImage; }
   // Whether the record at `offset` may be written (the image read back never is; its overlay is).
   bool writable(uint32_t offset) const { return offset != 0 && (mode_ != Mode::kImage || (ov_ && offset >= ovStart_)); }
 
@@ -44,7 +44,7 @@ class CVoiceArena {
 
   // A zeroed block of writable memory for records added at run time (the overlay of an image read back, else
   // the arena itself): 0, or 2 when the arena is being built into an image or memory runs out.
-  int runtimeBlock(size_t count, size_t size, uint32_t* offset);
+  int RuntimeBlock(size_t count, size_t size, uint32_t* offset);
   // The position to return to with release(); release() frees and zeroes every run-time block handed out since.
   uint64_t mark() const { return ov_ ? ovUsed_ : used_; }
   void release(uint64_t position);
@@ -59,7 +59,7 @@ class CVoiceArena {
     }
     return reinterpret_cast<T*>(ov_ + (offset - ovStart_));
   }
-  uint32_t offsetOf(const void* p) const {
+  uint32_t OffsetOf(const void* p) const {
     if (!p) return 0;
     const uint8_t* b = static_cast<const uint8_t*>(p);
     if (ov_ && b >= ov_ && b < ov_ + kOverlayReservation) return static_cast<uint32_t>(ovStart_ + (b - ov_));

@@ -59,13 +59,13 @@ const DcsTree::Tree* DcsTree::tree(int number) const {
   return number >= 0 && number < kSlots ? trees_[static_cast<size_t>(number)].get() : nullptr;
 }
 
-int DcsTree::highestLeaf(int number) const {
+int DcsTree::HighestLeaf(int number) const {
   return number >= 0 && number < kSlots ? highLeaf_[static_cast<size_t>(number)] : -1;
 }
 
 std::string DcsTree::Check(const std::vector<Node>& nodes) const {
   const int n = static_cast<int>(nodes.size());
-  const int questions = questions_ ? questions_->questionCount() : 0;
+  const int questions = questions_ ? questions_->QuestionCount() : 0;
   for (int i = 0; i < n; ++i) {
     const Node& d = nodes[static_cast<size_t>(i)];
     const std::string at = " at node " + std::to_string(i);
@@ -95,7 +95,7 @@ bool DcsTree::Place(Tree tree) {
   return true;
 }
 
-bool DcsTree::addTree(int number, const std::vector<Node>& nodes, uint32_t trailer) {
+bool DcsTree::AddTree(int number, const std::vector<Node>& nodes, uint32_t trailer) {
   if (number < 0 || number >= kSlots || !Check(nodes).empty()) return false;
   Tree t;
   t.number = number;
@@ -115,15 +115,15 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
   nextLeaf_ = 0;
   auto item = [&](const char* suffix, bool file) -> std::optional<std::string> {
     const std::string key = name + suffix;
-    std::optional<std::string> v = file ? inst->getSynthInfoFile(key.c_str()) : inst->getSynthInfoString(key.c_str(), nullptr);
+    std::optional<std::string> v = file ? inst->GetSynthInfoFile(key.c_str()) : inst->getSynthInfoString(key.c_str(), nullptr);
     if (!v) cout_ << key.c_str() << " not specified in DDINF" << coutEnd;
     return v;
   };
-  const std::optional<std::string> type = item(".TreeType", false);
-  const std::optional<std::string> file = item(".TreeName", true);
+  const std::optional<std::string> type = item(".TreeType", /*file=*/false);
+  const std::optional<std::string> file = item(".TreeName", /*file=*/true);
   if (!file) return Fail("ERROR: can not open the data file"), 0;
   size_t left = 0;
-  FILE* f = inst->voiceFiles().open(*file, true, &left);
+  FILE* f = inst->VoiceFiles().open(*file, /*binary=*/true, &left);
   if (!f) return Fail("ERROR: can not open the data file"), 0;
   struct Closer {
     FILE* f;

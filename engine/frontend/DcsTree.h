@@ -70,14 +70,14 @@ class DcsTree {
 
   // Building in memory: the question set, then trees as the loader takes them (leaf numbers given in order).
   // addTree answers false for a tree the loader would refuse.
-  void setQuestions(std::unique_ptr<PRTreeQuestions> questions) { questions_ = std::move(questions); }
-  bool addTree(int number, const std::vector<Node>& nodes, uint32_t trailer = 0);
+  void SetQuestions(std::unique_ptr<PRTreeQuestions> questions) { questions_ = std::move(questions); }
+  bool AddTree(int number, const std::vector<Node>& nodes, uint32_t trailer = 0);
 
   const Tree* tree(int number) const;
   const PRTreeQuestions* questions() const { return questions_.get(); }
-  int highestLeaf(int number) const;
+  int HighestLeaf(int number) const;
   const std::vector<int>& order() const { return order_; }
-  int treeCount() const { return static_cast<int>(order_.size()); }
+  int TreeCount() const { return static_cast<int>(order_.size()); }
 
  private:
   bool Fail(const std::string& why);

@@ -114,7 +114,7 @@ CGlobalMem::~CGlobalMem() {
 }
 
 bool CGlobalMem::LoadSplice(const char* dataset) {
-  if (spliceBase_ || spliceBuild_ || !owner_->datasetReader()->getItem("PSReadOnlyMemoryImageFN")) return true;
+  if (spliceBase_ || spliceBuild_ || !owner_->DatasetReader()->getItem("PSReadOnlyMemoryImageFN")) return true;
   return getPSReadOnlyMemory(dataset) == 0;
 }
 
@@ -143,7 +143,7 @@ int CGlobalMem::getPSReadOnlyMemory(const char* dataset) {
   return 0;
 }
 
-int CGlobalMem::getSpliceBlock(size_t count, size_t size, void** out) {
+int CGlobalMem::GetSpliceBlock(size_t count, size_t size, void** out) {
   const char* method = "CVandrelInst::getSpliceMemory";
   if (!out || count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
   if (!fastLoad_) {
@@ -164,8 +164,8 @@ int CGlobalMem::getSpliceBlock(size_t count, size_t size, void** out) {
       spliceHeap_ = true;
     }
     result = 0;
-  } else if (!spliceBase_ && owner_->datasetReader()->getItem("PSReadOnlyMemoryImageFN")) {
-    if (getPSReadOnlyMemory(owner_->datasetDirectory().c_str()) != 0) {
+  } else if (!spliceBase_ && owner_->DatasetReader()->getItem("PSReadOnlyMemoryImageFN")) {
+    if (getPSReadOnlyMemory(owner_->DatasetDirectory().c_str()) != 0) {
       VLOG_ERROR(method, "CMM Failed to allocate memory of size %ld", spliceSize_);
       return 2;
     }
@@ -215,7 +215,7 @@ bool CGlobalMem::MapFile(const std::string& path) {
   return true;
 }
 
-bool CGlobalMem::mapOfflFile(const std::string& path, OfflHeader* out) {
+bool CGlobalMem::MapOfflFile(const std::string& path, OfflHeader* out) {
   if (!MapFile(path)) return false;
   if (ParseOfflImage(static_cast<const uint8_t*>(mapping_), mappingSize_, out)) return true;
   VLOG_ERROR("CGlobalMem::getOFFLImageReadOnlyMemory", "The one-file image %s is damaged", path.c_str());
@@ -233,7 +233,7 @@ int CGlobalMem::loadOffsets(const char* buffer, size_t length) {
 
 std::string CGlobalMem::BlockName(const char* name) const {
   std::string n = name ? name : "";
-  const std::string& dir = owner_->datasetDirectory();
+  const std::string& dir = owner_->DatasetDirectory();
   if (!dir.empty() && n.compare(0, dir.size(), dir) == 0) n.erase(0, dir.size());
   return n;
 }
@@ -302,7 +302,7 @@ int CGlobalMem::loadImages(const char* dataset) {
     VLOG_ERROR("CGlobalMem::getReadOnlyMemory", "ReadOnlyMemorySize %ld is invalid", readOnlySize_);
     return 1;
   }
-  Param* config = owner_->datasetReader();
+  Param* config = owner_->DatasetReader();
   if (config->getItem("ReadOnlyMemoryImageFN")) {
     const std::string path = std::string(dataset ? dataset : "") + "/ReadOnlyMemoryImage";
     if (MapFile(path)) {
@@ -347,7 +347,7 @@ int CGlobalMem::getOFFLImageReadOnlyMemory(const uint8_t* image, uint32_t size, 
   return 0;
 }
 
-bool CGlobalMem::startBuild(const std::string& folder, size_t maxBytes) {
+bool CGlobalMem::StartBuild(const std::string& folder, size_t maxBytes) {
   ReleaseArena();
   heapArena_ = static_cast<uint8_t*>(calloc(maxBytes ? maxBytes : 1, 1));
   if (!heapArena_) {
@@ -370,7 +370,7 @@ bool CGlobalMem::startBuild(const std::string& folder, size_t maxBytes) {
 
 int CGlobalMem::writeImages(const char*) {
   if (!building_) return 0;
-  Param* config = owner_->datasetReader();
+  Param* config = owner_->DatasetReader();
   const std::string dir = buildFolder_;
   if (!CreateDirectoryA(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     VLOG_ERROR("CVandrelInst::writeToImageFile", "Failed to create/open %s file", dir.c_str());
@@ -407,14 +407,14 @@ int CGlobalMem::writeImages(const char*) {
     return 1;
   }
 
-  if (!writeOffl(dir + "/OFFLImage", text, offsetsText_, base_, buildTotal_)) return 1;
+  if (!WriteOffl(dir + "/OFFLImage", text, offsetsText_, base_, buildTotal_)) return 1;
   building_ = false;
   return 0;
 }
 
-bool CGlobalMem::writeOffl(const std::string& path, const std::string& text, const std::string& offsetsIn,
+bool CGlobalMem::WriteOffl(const std::string& path, const std::string& text, const std::string& offsetsIn,
                            const uint8_t* image, size_t size) {
-  const std::string& name = owner_->displayName();
+  const std::string& name = owner_->DisplayName();
   // The offsets text ends in line ends enough to start the image on an 8-byte boundary of the file, so that a
   // mapped image holds its records aligned.
   std::string offsetsText = offsetsIn;

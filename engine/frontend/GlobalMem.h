@@ -69,41 +69,41 @@ class CGlobalMem {
   // The image of a one-file image held in memory (or mapped from a file); 0, or 2 on a size mismatch.
   int getOFFLImageReadOnlyMemory(const uint8_t* image, uint32_t size, float version);
   // Maps a one-file image file read-only and parses its header (the mapping lives as long as this manager).
-  bool mapOfflFile(const std::string& path, OfflHeader* out);
+  bool MapOfflFile(const std::string& path, OfflHeader* out);
   // An offsets reader over a buffer, stanza "OFFSET". 1, or 0 when it cannot be made.
   int loadOffsets(const char* buffer, size_t length);
 
   // Starts a build into `folder` (the voice builder's request): named blocks are carved from a zeroed arena
   // of `maxBytes` and recorded.
-  bool startBuild(const std::string& folder, size_t maxBytes);
+  bool StartBuild(const std::string& folder, size_t maxBytes);
   // Ends a build: writes the three image files and "synthInfo" with the build's items into the build folder.
   // 0 on success, 1 on failure.
   int writeImages(const char* dataset);
   // Writes a one-file image of `size` bytes at `image` with the configuration and offsets texts to `path`
   // (the display name is the voice's). False on failure (logged).
-  bool writeOffl(const std::string& path, const std::string& config, const std::string& offsets, const uint8_t* image,
+  bool WriteOffl(const std::string& path, const std::string& config, const std::string& offsets, const uint8_t* image,
                  size_t size);
   // The offsets text of the image read back (empty when none).
-  const std::string& loadedOffsets() const { return loadedOffsets_; }
+  const std::string& LoadedOffsets() const { return loadedOffsets_; }
 
   // The phrase-splice image: blocks for splice files, carved in order from their own memory. A build
   // (on request) collects them and writes "PSReadOnlyMemoryImage"; a voice whose configuration names that file
   // maps it read-only. 0 a fresh block, 1 a block of a read image, 2 failure.
-  int getSpliceBlock(size_t count, size_t size, void** out);
-  void setSpliceSize(long size, bool build) { spliceSize_ = size, spliceBuild_ = build; }
-  long spliceSize() const { return spliceSize_; }
-  size_t splicePosition() const { return splicePos_; }
-  bool spliceBuilding() const { return spliceBuild_; }
+  int GetSpliceBlock(size_t count, size_t size, void** out);
+  void SetSpliceSize(long size, bool build) { spliceSize_ = size, spliceBuild_ = build; }
+  long SpliceSize() const { return spliceSize_; }
+  size_t SplicePosition() const { return splicePos_; }
+  bool SpliceBuilding() const { return spliceBuild_; }
   // Maps "PSReadOnlyMemoryImage" of the folder as the splice memory; 0, or 2 when missing or of another size.
   int getPSReadOnlyMemory(const char* dataset);
 
   bool building() const { return building_; }
-  bool fastLoad() const { return fastLoad_; }
-  void setFastLoad(bool on) { fastLoad_ = on; }
-  void setReadOnlySize(long size) { readOnlySize_ = size; }
-  long readOnlySize() const { return readOnlySize_; }
+  bool FastLoad() const { return fastLoad_; }
+  void SetFastLoad(bool on) { fastLoad_ = on; }
+  void SetReadOnlySize(long size) { readOnlySize_ = size; }
+  long ReadOnlySize() const { return readOnlySize_; }
   const uint8_t* base() const { return base_; }
-  size_t buildTotal() const { return buildTotal_; }
+  size_t BuildTotal() const { return buildTotal_; }
   float version() const { return version_; }
 
  private:

@@ -23,7 +23,7 @@ PRTreeQuestions::PRTreeQuestions(const char* header, CVandrelInst* inst) {
   const std::string name = header ? header : "";
   auto item = [&](const char* suffix) {
     const std::string key = name + suffix;
-    std::optional<std::string> v = inst->getSynthInfoFile(key.c_str());
+    std::optional<std::string> v = inst->GetSynthInfoFile(key.c_str());
     if (!v) {
       cout_ << key.c_str() << " not specified in DDINF" << coutEnd;
       return std::string(kNoFile);
@@ -60,7 +60,7 @@ void PRTreeQuestions::Fail(const std::string& why) {
 
 bool PRTreeQuestions::Load(const std::string& questionFile, CVandrelInst* inst) {
   VoiceTextReader reader(kMaxLine);
-  if (!reader.open(questionFile, inst ? &inst->voiceFiles() : nullptr)) {
+  if (!reader.open(questionFile, inst ? &inst->VoiceFiles() : nullptr)) {
     cout_ << "ERROR opening question file " << questionFile.c_str() << coutEnd;
     Fail("The question file " + questionFile + " cannot be read");
     return false;
@@ -119,12 +119,12 @@ bool PRTreeQuestions::Load(const std::string& questionFile, CVandrelInst* inst) 
   cout_ << "Number of phones    = " << phoneCount_ << coutEnd;
   cout_ << "Number of predictors = " << phoneCount_ << coutEnd;
   for (const std::vector<int16_t>& q : questions) {
-    addQuestion(std::vector<int>(q.begin(), q.end()));
+    AddQuestion(std::vector<int>(q.begin(), q.end()));
   }
   return true;
 }
 
-int PRTreeQuestions::addQuestion(const std::vector<int>& phones) {
+int PRTreeQuestions::AddQuestion(const std::vector<int>& phones) {
   if (questions_.size() >= kMaxQuestions ||
       (questions_.size() + 1) * static_cast<size_t>(phoneCount_) > kMaxMembership) {
     return -1;
@@ -138,11 +138,11 @@ int PRTreeQuestions::addQuestion(const std::vector<int>& phones) {
     membership_[base + static_cast<size_t>(p)] = 1;
   }
   questions_.push_back(std::move(list));
-  return questionCount() - 1;
+  return QuestionCount() - 1;
 }
 
 void PRTreeQuestions::printQuestion(int q, CVandrelInst*) {
-  if (q < 0 || q >= questionCount()) return;
+  if (q < 0 || q >= QuestionCount()) return;
   cout_ << "Question " << q << " : ";
   for (int16_t p : questions_[static_cast<size_t>(q)]) cout_ << phones_->spelling_of(p) << " ";
   cout_ << coutEnd;

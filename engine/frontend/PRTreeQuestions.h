@@ -36,11 +36,11 @@ class PRTreeQuestions {
   PRTreeQuestions& operator=(const PRTreeQuestions&) = delete;
 
   // Appends a question of the given phone numbers (numbers outside the vocabulary add no member); its number.
-  int addQuestion(const std::vector<int>& phones);
+  int AddQuestion(const std::vector<int>& phones);
 
   // Non-zero when `phone` belongs to question `q`; 0 for a phone or question the set does not have.
   int ask(int q, int phone) const {
-    if (q < 0 || q >= questionCount() || phone < 0 || phone >= phoneCount_) return 0;
+    if (q < 0 || q >= QuestionCount() || phone < 0 || phone >= phoneCount_) return 0;
     return membership_[static_cast<size_t>(q) * static_cast<size_t>(phoneCount_) + static_cast<size_t>(phone)];
   }
   // Writes "Question <q> : " and the phone names of the question to the set's debug stream.
@@ -49,11 +49,11 @@ class PRTreeQuestions {
   bool loaded() const { return loaded_; }
   // Why the set was not loaded ("" when it was).
   const std::string& error() const { return error_; }
-  int questionCount() const { return static_cast<int>(questions_.size()); }
-  int phoneCount() const { return phoneCount_; }
-  int predictorCount() const { return phoneCount_; }
-  int unknownPhone() const { return unknownPhone_; }
-  int wordBoundary() const { return wordBoundary_; }
+  int QuestionCount() const { return static_cast<int>(questions_.size()); }
+  int PhoneCount() const { return phoneCount_; }
+  int PredictorCount() const { return phoneCount_; }
+  int UnknownPhone() const { return unknownPhone_; }
+  int WordBoundary() const { return wordBoundary_; }
   const std::vector<int16_t>& question(int q) const { return questions_[static_cast<size_t>(q)]; }
   const Vocabulary& phones() const { return *phones_; }
 

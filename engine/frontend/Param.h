@@ -35,7 +35,7 @@ class Param {
   // Takes a copy of `length` bytes.
   bool init(const char* buffer, size_t length);
 
-  bool hasText() const { return loaded_; }
+  bool HasText() const { return loaded_; }
   const std::string& text() const { return text_; }
 
   // 1 when the stanza was found (it becomes the current one), else 0. A null name moves to the stanza after

@@ -19,6 +19,58 @@
 namespace zelora::engine {
 
 namespace {
+// A console-command handler: 0 done, 1 failed (logged), 2 not its command. The loaders also set the stage
+// synthesis starts from.
+struct ConsoleHandler {
+  const char* name;
+  int (*handle)(CVandrelInst& engine, const char* text, int* startStage);
+};
+
+// The handlers in the order a command is offered to them.
+constexpr ConsoleHandler kConsoleHandlers[] = {
+    {"core", [](CVandrelInst& e, const char* text, int*) { return e.core_command(text); }},
+    {"pitch", [](CVandrelInst& e, const char* text, int*) { return e.pitch_command(text); }},
+    {"duration", [](CVandrelInst& e, const char* text, int*) { return e.duration_command(text); }},
+    {"phfn", [](CVandrelInst& e, const char* text, int* stage) { return e.load_phones_command(text, stage); }},
+    {"peti", [](CVandrelInst& e, const char* text, int* stage) { return e.load_phones_command_dru(text, stage); }},
+    {"xwal", [](CVandrelInst& e, const char* text, int* stage) { return e.load_xwal_command(text, stage); }},
+    {"lffn", [](CVandrelInst& e, const char* text, int* stage) { return e.load_leaves_command(text, stage); }},
+    {"unit selection", [](CVandrelInst& e, const char* text, int*) { return e.leaves2occs_command(text); }},
+    {"waveform", [](CVandrelInst& e, const char* text, int*) { return e.occs2speech_command(text); }},
+    {"splice", [](CVandrelInst& e, const char* text, int*) { return e.splice_command(text); }},
+};
+
+// A stage of ordinary synthesis that decides the sentence's leaves and their prosody: 0, or failure (its name
+// goes into the message).
+struct LeafStage {
+  const char* name;
+  int (*run)(CVandrelInst& engine, syn_sentence* sentence);
+  bool leavesOnlyEnd;  // where mode-2 bit 0x200 stops synthesis
+};
+
+constexpr LeafStage kLeafStages[] = {
+    {"phones2leaves", [](CVandrelInst& e, syn_sentence* s) { return e.phones2leaves(s, 1); }, true},
+    {"comp_leaf_durs", [](CVandrelInst& e, syn_sentence* s) { return e.comp_leaf_durs(s); }, false},
+    {"comp_leaf_ens", [](CVandrelInst& e, syn_sentence* s) { return e.comp_leaf_ens(s); }, false},
+    {"comp_f0_contour", [](CVandrelInst& e, syn_sentence* s) { return e.comp_f0_contour(s); }, false},
+    {"comp_leaf_f0s", [](CVandrelInst& e, syn_sentence* s) { return e.comp_leaf_f0s(s); }, false},
+};
+
+// A stage's set-up at initialisation: 0, or failure with its message.
+struct InitStage {
+  const char* failure;
+  int (*run)(CVandrelInst& engine);
+};
+
+constexpr InitStage kInitStages[] = {
+    {"Problem in phones2leaves initialisation", [](CVandrelInst& e) { return e.phones2leaves_init(); }},
+    {"Problem in comp_leaf_durs_init initialisation", [](CVandrelInst& e) { return e.comp_leaf_durs_init(); }},
+    {"Problem in comp_leaf_ens_init initialisation", [](CVandrelInst& e) { return e.comp_leaf_ens_init(); }},
+    {"Problem in comp_f0_contour_init initialisation", [](CVandrelInst& e) { return e.comp_f0_contour_init(); }},
+    {"Problem in leaves2occs_init initialisation", [](CVandrelInst& e) { return e.leaves2occs_init(); }},
+    {"Problem in occs2speech_init initialisation", [](CVandrelInst& e) { return e.occs2speech_init(); }},
+};
+
 constexpr const char* kTtsInit = "CVandrelInst::tts_init";
 constexpr const char* kSynth = "CVandrelInst::synthesise";
 constexpr size_t kMaxTextBuffer = 1u << 20;
@@ -76,33 +128,33 @@ void CVandrelInst::setTextLog(const char* name) { SetLogName(textLog_, name, "no
 int CVandrelInst::setCMMTimers() {
   CGlobalMem& g = *gmem_;
   if (getSynthInfoInt("UseFastLoad", 1) == 0) {
-    g.setFastLoad(false);
+    g.SetFastLoad(false);
     VLOG_WARN("CVandrelInst::setCMMTimers", "Fastload is set turned off");
     return 0;
   }
-  g.setFastLoad(true);
+  g.SetFastLoad(true);
   long size = getSynthInfoInt("ExtReadOnlyMemorySize", -1);
   if (size == -1) size = getSynthInfoInt("ReadOnlyMemorySize", -1);
-  if (size != -1) g.setReadOnlySize(size);
+  if (size != -1) g.SetReadOnlySize(size);
   if (getSynthInfoInt("ExtReadOnlyMemorySize", -1) != -1) phraseSplicing = false;
   // The splice image: built only on request too; else read when the configuration names it.
   const bool build = !buildFolder_.empty() && !imageInMemory_;
   long psMb = getSynthInfoInt("MaxChunkForPSFastLoadBuild", 125);
   if (psMb <= 0 || psMb > 4095) psMb = 125;
   const long ps = getSynthInfoInt("PSReadOnlyMemorySize", -1);
-  g.setSpliceSize(build || ps == -1 ? psMb << 20 : ps, build);
+  g.SetSpliceSize(build || ps == -1 ? psMb << 20 : ps, build);
   // A build happens only when the voice builder asked for one, into its own folder.
   if (build) {
     long mb = getSynthInfoInt("MaxChunkForFastLoadBuild", 250);
     if (mb <= 0 || mb > 4095) mb = 250;
-    if (!g.startBuild(buildFolder_, static_cast<size_t>(mb) << 20)) return 1;
+    if (!g.StartBuild(buildFolder_, static_cast<size_t>(mb) << 20)) return 1;
   }
   return 0;
 }
 
 int CVandrelInst::allocVoiceData(size_t count, size_t size, const char* name, void** out, int plain) {
   if (!out) return 2;
-  if (gmem_->fastLoad() && gmem_->base() && plain != 1) {
+  if (gmem_->FastLoad() && gmem_->base() && plain != 1) {
     int r = gmem_->getNamedBlock(count, size, name, out);
     return r == 2 ? 2 : r;
   }
@@ -113,7 +165,7 @@ int CVandrelInst::allocVoiceData(size_t count, size_t size, const char* name, vo
 }
 
 int CVandrelInst::getSpliceMemory(size_t count, size_t size, void** out) {
-  return gmem_->getSpliceBlock(count, size, out);
+  return gmem_->GetSpliceBlock(count, size, out);
 }
 
 int CVandrelInst::tts_init(const char* dataset, const void* image) {
@@ -135,7 +187,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
     datasetDir_ = dataset;
     const std::string offl = datasetDir_ + "/OFFLImage";
     if (!preferFiles_ && Readable(offl)) {
-      if (!gmem_->mapOfflFile(offl, &header) || header.config.empty()) {
+      if (!gmem_->MapOfflFile(offl, &header) || header.config.empty()) {
         return fail("Failed while loading SynthInfo stuff from OFFLImage file");
       }
       haveHeader = true;
@@ -144,22 +196,22 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
       displayName_ = getSynthInfoString("DataSetName", "").value_or("");
     }
   }
-  voiceFiles_.setFolder(datasetDir_);
+  voiceFiles_.SetFolder(datasetDir_);
   if (haveHeader) {
     displayName_ = header.name;
     baseConfigText_ = header.config;
-    setDatasetText(header.config);
+    SetDatasetText(header.config);
     gmem_->loadOffsets(header.offsets.data(), header.offsets.size());
     imageInMemory_ = true;
   }
-  // 2
+  // The trace switch.
   if (getSynthInfoInt("debug_trace", 0) != 0) SetTraceSwitch(1);
-  // 3
+  // The synthesis mode, whose bit 0x20000000 splices phrases.
   const long mode = getSynthInfoInt("synthesis_mode", -10);
   if (mode == -10) return fail("synthesis_mode not specified in DDINF");
   synthesisMode = synthesisModeSaved = mode;
   phraseSplicing = (mode & 0x20000000) != 0;
-  // 4
+  // Runtime phones, verbosity and the prosody values.
   formantPhones = getSynthInfoInt("formantphones", 1);
   verbosity = getSynthInfoInt("verbosity", 0);
   {
@@ -175,20 +227,19 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
     savedSynthesisMode1 = synthesisMode1 = getSynthInfoInt("synthesis_mode_1", mode);
     savedSynthesisMode2Prosody = synthesisMode2Prosody = getSynthInfoInt("synthesis_mode_2", mode);
   }
-  // 5
+  // The memory pool.
   if (my_malloc_init() != 0) return fail("Problem in my_malloc initialisation");
-  // 6
+  // The voice memory manager.
   if (setCMMTimers() != 0) return fail("Problem initializing CMM");
-  // 7
+  // The read-only images the configuration names.
   if (!imageInMemory_ && gmem_->loadImages(datasetDir_.c_str()) != 0) return 1;
-  // 8
+  // The read-only memory from the voice image, unless the voice splices phrases.
   if (phraseSplicing) imageInMemory_ = false;
-  // 9
   if (imageInMemory_ && gmem_->getOFFLImageReadOnlyMemory(header.image, header.imageSize, header.imageVersion) != 0) {
     return fail("Failed to read ReadOnlyMemory stuff from OFFLImage file.");
   }
-  // 10, 11: the voice database's tables take their bases from the image (globalMem().base()).
-  // 12
+  // The voice database's tables take their bases from the image (GlobalMem().base()), whose version must be
+  // the engine's.
   if (getSynthInfoInt("UseFastLoad", 1) != 0 && gmem_->isImageLoaded() && imageVersion != kImageVersion) {
     VLOG_ERROR(kTtsInit, "Fastload image version %f doesn't match with the fastload build engine version %f",
                static_cast<double>(imageVersion), static_cast<double>(kImageVersion));
@@ -196,34 +247,30 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   }
   // The table files the image keeps come before the folder's; an image being built keeps those it reads.
   if (gmem_->isImageLoaded() && !voiceFiles_.attach(*gmem_, datasetDir_)) return 1;
-  voiceFiles_.keepOpened(gmem_->building());
-  // 13
+  voiceFiles_.KeepOpened(gmem_->building());
+  // The base synthesiser and the voice database.
   if (base_synth_init() != 0) return fail("Problem in base initialisation");
-  // 14: synthesis reads the leaf entries in place (their references are offsets in every form of the arena).
+  // The leaf entries: synthesis reads the leaf entries in place (their references are offsets in every form of the arena).
   if (!leafEntries) return fail("Problem allocating leaf_info** array while copying from vandrel_leafs object.");
-  // 15
+  // The language.
   if (getSynthInfoInt("language", -10) == -10) return fail("language not specified in DDINF");
-  // 16-20: the front end's stages.
+  // The phone map, then the pipeline's stages in their order.
   if ((synthesisMode & 0x17000000) && map_dru2orv_init() != 0) return fail("Problem calling map_dru2orv_init()");
-  if (phones2leaves_init() != 0) return fail("Problem in phones2leaves initialisation");
-  if (comp_leaf_durs_init() != 0) return fail("Problem in comp_leaf_durs_init initialisation");
-  if (comp_leaf_ens_init() != 0) return fail("Problem in comp_leaf_ens_init initialisation");
-  if (comp_f0_contour_init() != 0) return fail("Problem in comp_f0_contour_init initialisation");
-  // 21, 22
-  if (leaves2occs_init() != 0) return fail("Problem in leaves2occs_init initialisation");
-  if (occs2speech_init() != 0) return fail("Problem in occs2speech_init initialisation");
-  // 23
+  for (const InitStage& stage : kInitStages) {
+    if (stage.run(*this) != 0) return fail(stage.failure);
+  }
+  // The splice dictionary.
   if (phraseSplicing && splice_dict_init() != 0) return fail("Problem initialising splicing hash tables");
-  // 24, 25
+  // The pool shrunk to what it holds, and its guards checked.
   if (my_malloc_flush() != 0) return fail("Problem in my_malloc flush");
   if (memory_check() != 0) return fail("Memory corrupted afer core system initialisation");
-  // 26
+  // Ready.
   cout_ << "" << coutEnd << "ready to synthesise: " << coutEnd << coutEnd;
-  // 27: a build records what the voice's data files make of it; the instance that built it does not speak.
+  // The image build: it records what the voice's data files make of it; the instance that built it does not speak.
   if (gmem_->building()) {
     imageBuilt_ = true;
-    voiceFiles_.keepOpened(false);
-    if (!voiceFiles_.writeTo(*gmem_, datasetDir_)) return 1;
+    voiceFiles_.KeepOpened(false);
+    if (!voiceFiles_.WriteTo(*gmem_, datasetDir_)) return 1;
     return gmem_->writeImages(datasetDir_.c_str()) == 0 ? 0 : 1;
   }
   return 0;
@@ -310,7 +357,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
   if (textLen < 2) return nullptr;
   const char* text = input + 1;
 
-  // 1: an instance that built its voice's image only delivers the marks of what it is given.
+  // An instance that built its voice's image only delivers the marks of what it is given.
   if (imageBuilt_) {
     if (input[0] != '*') {
       std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
@@ -323,7 +370,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
       } else {
         prepareIndexData(*sentence);
       }
-      FinishUtterance(std::move(sentence), true);
+      FinishUtterance(std::move(sentence), /*sendIndex=*/true);
     }
     cout_ << "Fast load was created with this instance. Please destroy and recreate the instance to synthesize"
           << coutEnd;
@@ -337,18 +384,13 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
       failed_ = true;
       return nullptr;
     }
-    // The front end's handlers; the others join with their stages.
+    // Each handler in turn until one knows the command (2: not its own).
     int stage = 1;
-    int r = core_command(text);
-    if (r == 2) r = pitch_command(text);
-    if (r == 2) r = duration_command(text);
-    if (r == 2) r = load_phones_command(text, &stage);
-    if (r == 2) r = load_phones_command_dru(text, &stage);
-    if (r == 2) r = load_xwal_command(text, &stage);
-    if (r == 2) r = load_leaves_command(text, &stage);
-    if (r == 2) r = leaves2occs_command(text);
-    if (r == 2) r = occs2speech_command(text);
-    if (r == 2) r = splice_command(text);
+    int r = 2;
+    for (const ConsoleHandler& handler : kConsoleHandlers) {
+      r = handler.handle(*this, text, &stage);
+      if (r != 2) break;
+    }
     if (r == 2) VLOG_ERROR(kSynth, "Unrecognised command (%s)", text);
     failed_ = r != 0;
     // The "phfn", "xwal" and "lffn" files are only recorded; "peti" synthesises its phrase buffer.
@@ -359,7 +401,7 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
     return RunFrontEnd(std::move(sentence), loaded);
   }
 
-  // 4: text without the phrase end waits for the rest of its phrase.
+  // Text without the phrase end waits for the rest of its phrase.
   if (!memchr(text, '$', textLen)) {
     if (textBuffer_.size() + textLen > kMaxTextBuffer) {
       VLOG_ERROR(kSynth, "The text waiting for its phrase end exceeds 1 MiB; it is dropped");
@@ -394,9 +436,9 @@ std::unique_ptr<wav_info> CVandrelInst::synthesise(const char* input, size_t len
       fclose(f);
     }
   }
-  // 5
+  // Text that begins with 'e' resets the prosody for this utterance.
   if (joined.size() > 1 && joined[1] == 'e') setParameter(TSI_PLUGIN_RESET, 0);
-  // 6
+  // The phrase into a new sentence.
   std::unique_ptr<syn_sentence> sentence = syn_sentence_alloc();
   currentInput_ = joined;
   const int loaded = load_phones_from_Dru(sentence.get(), joined.data(), joined.size());
@@ -407,17 +449,17 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
   if (loaded != 0) {
     VLOG_ERROR(kSynth, "Problem loading phones from DRU, aborting");
     failed_ = true;
-    FinishUtterance(std::move(sentence), false);
+    FinishUtterance(std::move(sentence), /*sendIndex=*/false);
     return nullptr;
   }
-  // 6 (stage 4): a sentence to splice needs its normalised text; one with a "nophone" is spliced from it alone.
+  // A sentence to splice needs its normalised text; one with a "nophone" is spliced from it alone.
   if (phraseSplicing) {
     const druSprPhrase* phrase = sentence->druphrase.get();
     if (!phrase || !phrase->normalisedText || phrase->normalisedText->empty()) {
       VLOG_ERROR(kSynth, "Problem, no normalized text found, aborting.\n");
       cout_ << (currentInput_.size() > 1 ? currentInput_.c_str() + 1 : "") << coutEnd;
       failed_ = true;
-      FinishUtterance(std::move(sentence), false);
+      FinishUtterance(std::move(sentence), /*sendIndex=*/false);
       return nullptr;
     }
     for (const syn_phone& p : sentence->phones) {
@@ -428,17 +470,17 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
       }
     }
   }
-  // 7
+  // The index marks.
   prepareIndexData(*sentence);
   std::vector<const SpliceEntry*> used;
-  auto abort = [&](const char* message) {
-    VLOG_ERROR(kSynth, "%s", message);
+  auto abort = [&](const char* stageName) {
+    VLOG_ERROR(kSynth, "Problem with that input in %s, aborting", stageName);
     failed_ = true;
     release_splices(&used);
-    FinishUtterance(std::move(sentence), true);
+    FinishUtterance(std::move(sentence), /*sendIndex=*/true);
     return nullptr;
   };
-  // 8: the splice dictionary builds the sentence, or it was synthesised ordinarily.
+  // The splice dictionary builds the sentence, or it was synthesised ordinarily.
   if (phraseSplicing) {
     std::unique_ptr<wav_info> bailed;
     const int r = splice_dict(sentence.get(), &used, &bailed);
@@ -449,48 +491,42 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
     if (r != 0) {
       VLOG_ERROR(kSynth, "Problem loading phones from splice dictionary, aborting");
       failed_ = true;
-      FinishUtterance(std::move(sentence), false);
+      FinishUtterance(std::move(sentence), /*sendIndex=*/false);
       return nullptr;
     }
     SplicedWordLengths(*sentence);
   } else {
-    // 9
-    if (phones2leaves(sentence.get(), 1) != 0) return abort("Problem with that input in phones2leaves, aborting");
-    // 10
-    if (synthesisMode2 & 0x200) {
-      if (verbosity & 0x1) cout_ << "smod2 & 0x200 set : Stopping after phones2leaves()" << coutEnd;
-      FinishUtterance(std::move(sentence), true);
-      return nullptr;
+    for (const LeafStage& stage : kLeafStages) {
+      if (stage.run(*this, sentence.get()) != 0) return abort(stage.name);
+      // Mode-2 bit 0x200 wants the leaves alone: no prosody, no audio.
+      if (stage.leavesOnlyEnd && (synthesisMode2 & 0x200)) {
+        if (verbosity & 0x1) cout_ << "smod2 & 0x200 set : Stopping after phones2leaves()" << coutEnd;
+        FinishUtterance(std::move(sentence), /*sendIndex=*/true);
+        return nullptr;
+      }
     }
-    // 11
-    if (comp_leaf_durs(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_durs, aborting");
-    if (comp_leaf_ens(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_ens, aborting");
-    // 13
-    if (comp_f0_contour(sentence.get()) != 0) return abort("Problem with that input in comp_f0_contour, aborting");
-    if (comp_leaf_f0s(sentence.get()) != 0) return abort("Problem with that input in comp_leaf_f0s, aborting");
   }
-  // 15: unit selection, which also generates and streams the waveform.
+  // Unit selection, which also generates and streams the waveform.
   if (leaves2occs(sentence.get()) != 0) {
-    if (!stopped_) return abort("Problem with that input in leaves2occs, aborting");
+    if (!stopped_) return abort("leaves2occs");
     // Stopped by the runtime, which wants nothing more of this utterance.
     VLOG_TRACE(kSynth, "The utterance was stopped");
     release_splices(&used);
-    FD_release();
-    FinishUtterance(std::move(sentence), false);
+    FdRelease();
+    FinishUtterance(std::move(sentence), /*sendIndex=*/false);
     return nullptr;
   }
   if (speech2output(sentence.get()) != 0) {
     VLOG_ERROR(kSynth, "Problem with that input in speech2output, aborting");
     failed_ = true;
     release_splices(&used);
-    FinishUtterance(std::move(sentence), false);
+    FinishUtterance(std::move(sentence), /*sendIndex=*/false);
     return nullptr;
   }
   std::unique_ptr<wav_info> result = std::move(sentence->result);
-  // 16
+  // The splice files and the work buffers are released; the end code tells how the last word ends.
   release_splices(&used);
-  // 17
-  FD_release();
+  FdRelease();
   int endCode = 4;
   if (sentence->druphrase && !sentence->druphrase->words.empty()) {
     const druSprWord& w = sentence->druphrase->words.back();
@@ -499,8 +535,8 @@ std::unique_ptr<wav_info> CVandrelInst::RunFrontEnd(std::unique_ptr<syn_sentence
       if (ph.p != 0 && ph.t != 0) endCode = 3;
     }
   }
-  // 18: the utterance's last marks go before its end, so that the runtime hears every mark of it.
-  FinishUtterance(std::move(sentence), true);
+  // The utterance's last marks go before its end, so that the runtime hears every mark of it.
+  FinishUtterance(std::move(sentence), /*sendIndex=*/true);
   if (sixthCallback.fn) sixthCallback.fn(endCode, sixthCallback.user);
   if (verbosity & 0x800) cout_ << "ready_" << (result ? result->name.c_str() : "") << coutEnd;
   return result;

@@ -37,6 +37,7 @@
 #include "VoiceFiles.h"
 #include "VoiceView.h"
 #include "tts/plugin.h"
+#include "win/files.h"
 
 namespace zelora::engine {
 
@@ -74,19 +75,19 @@ class CVandrelInst {
   // 0 on success, 1 on failure (logged).
   int tts_init(const char* dataset, const void* image);
   // One input: a console command ('*' first) or a phrase buffer (a NUL, the text, two NULs; `length` counts
-  // all of it). The result waveform, or null; lastFailed() tells a failed utterance from an ignored input.
+  // all of it). The result waveform, or null; LastFailed() tells a failed utterance from an ignored input.
   std::unique_ptr<wav_info> synthesise(const char* input, size_t length);
-  bool lastFailed() const { return failed_; }
+  bool LastFailed() const { return failed_; }
   void prepareIndexData(const syn_sentence& sentence);
   void sendRemainingIndexData();
-  const std::vector<PhonemeIndex>& phonemeIndex() const { return phonemeList_; }
-  const std::vector<WordIndex>& wordIndex() const { return wordList_; }
+  const std::vector<PhonemeIndex>& PhonemeList() const { return phonemeList_; }
+  const std::vector<WordIndex>& WordList() const { return wordList_; }
 
   // Console mode: '*' commands are refused unless the host turns this on (tools and tests; the runtime never
   // does).
-  void setConsoleMode(bool on) { consoleMode_ = on; }
+  void SetConsoleMode(bool on) { consoleMode_ = on; }
   // The voice builder's request: the next tts_init builds an image into `folder`.
-  void requestImageBuild(const std::string& folder) { buildFolder_ = folder; }
+  void RequestImageBuild(const std::string& folder) { buildFolder_ = folder; }
 
   // The phrase-record, buffer and normalised-text logs (spoken text) are kept only in console mode, in files
   // of the user's data folder.
@@ -109,12 +110,12 @@ class CVandrelInst {
   std::optional<std::string> getSynthInfoString(const char* key, const char* def, Param* reader = nullptr);
   // A file item: only a value "./name" names a file, the file name in the voice's folder; any other value (a
   // full path, a name taken against the current folder) is refused with a message and counts as absent.
-  std::optional<std::string> getSynthInfoFile(const char* key, Param* reader = nullptr);
+  std::optional<std::string> GetSynthInfoFile(const char* key, Param* reader = nullptr);
   std::optional<std::string> init_prefix(const char* fileName, const char* directory = nullptr);
-  Param* datasetReader();
+  Param* DatasetReader();
   // Takes a configuration text (a voice image's) as the dataset reader, stanza "SYNTH"; with a folder, that
   // folder becomes the dataset folder its file items name.
-  bool setDatasetText(const std::string& text, const std::string& folder = "");
+  bool SetDatasetText(const std::string& text, const std::string& folder = "");
 
   // ---- memory pool ----
   int my_malloc_init();
@@ -122,26 +123,26 @@ class CVandrelInst {
   int my_malloc_flush();
   int memory_check();
   // The pool's chunks (for tests): start and size of chunk i.
-  size_t chunkCount() const { return chunks_.size(); }
-  uint8_t* chunkData(size_t i) const { return chunks_[i].data; }
-  size_t chunkSize(size_t i) const { return chunks_[i].size; }
+  size_t ChunkCount() const { return chunks_.size(); }
+  uint8_t* ChunkData(size_t i) const { return chunks_[i].data; }
+  size_t ChunkSize(size_t i) const { return chunks_[i].size; }
 
   // ---- voice memory ----
   int setCMMTimers();
-  CGlobalMem& globalMem() { return *gmem_; }
+  CGlobalMem& GlobalMem() { return *gmem_; }
   int allocVoiceData(size_t count, size_t size, const char* name, void** out, int plain);
   // A block of the phrase-splice image (0 fresh, 1 from a read image, 2 failure).
   int getSpliceMemory(size_t count, size_t size, void** out);
-  const std::string& datasetDirectory() const { return datasetDir_; }
+  const std::string& DatasetDirectory() const { return datasetDir_; }
   // The voice's table files: its image's copies, else its folder's.
-  CVoiceFiles& voiceFiles() { return voiceFiles_; }
-  const std::string& displayName() const { return displayName_; }
-  bool imageInMemory() const { return imageInMemory_; }
+  CVoiceFiles& VoiceFiles() { return voiceFiles_; }
+  const std::string& DisplayName() const { return displayName_; }
+  bool ImageInMemory() const { return imageInMemory_; }
   float imageVersion = kImageVersion;
 
   // ---- parameters ----
   int setParameter(int id, double value);
-  int setParameterText(int id, const char* text);
+  int SetParameterText(int id, const char* text);
   // The output gain for id 12; the voice's mean pitch ("integer_f0_value") for the runtime's id 24; else 0.
   double getParameter(int id) const {
     if (id == TSI_PLUGIN_GAIN) return outputGain_;
@@ -151,18 +152,18 @@ class CVandrelInst {
   int parseChangeType(const char* text, int* n);
   double applyChange(const char* text, double current, double def, int id);
   // The speed factor that divides the durations of the decided leaves ("dur_speed_factor").
-  double speedFactor() const { return durSpeedFactor; }
-  double pitchBase() const { return pitchBase_; }
-  double pitchRange1() const { return range1_; }
-  double pitchRange2() const { return range2_; }
+  double SpeedFactor() const { return durSpeedFactor; }
+  double PitchBase() const { return pitchBase_; }
+  double PitchRange1() const { return range1_; }
+  double PitchRange2() const { return range2_; }
   // A leaf pitch (Hz) moved by the pitch base and the fluctuation the runtime set: transposed by the pitch base
   // over its configured value ("tsipitchbase"), its excursions around "f0_ref" widened or narrowed by the
   // current range of the phrase's prosody set over its configured value. As configured, it is unchanged.
   double ShapePitch(double hz) const;
-  int currentRate() const { return currentRate_; }
-  int baseRate() const { return baseRate_; }
-  void setPrivateValues(int first, int second) { first_ = first, second_ = second; }
-  bool restorePending() const { return restoreFlag_; }
+  int CurrentRate() const { return currentRate_; }
+  int BaseRate() const { return baseRate_; }
+  void SetPrivateValues(int first, int second) { first_ = first, second_ = second; }
+  bool RestorePending() const { return restoreFlag_; }
   // The prosody set of a phrase by its type (the first character of its intonational-phrase info): phrases
   // ending in ",", "." or ";" take set 1, the others set 2 (mode word, runtime-pitch weight, transposition and
   // range).
@@ -183,7 +184,7 @@ class CVandrelInst {
   std::unique_ptr<syn_sentence> syn_sentence_alloc();
   // Appends a piece (without its first character) to the framed text buffer; returns the buffer.
   const std::string& appendText(const char* text, size_t length);
-  const std::string& textBuffer() const { return textBuffer_; }
+  const std::string& TextBuffer() const { return textBuffer_; }
   int free_sentence(std::unique_ptr<syn_sentence> sentence);
   // Splits a phrase buffer and scans its SPR text into the sentence. 0, or 1 (logged).
   int process_ebuf(syn_sentence* sentence, const char* buffer, size_t length);
@@ -209,12 +210,12 @@ class CVandrelInst {
   int numLeaves = 0;                       // the acoustic leaves of the synthesis tree
   const LeafEntry* leafEntries = nullptr;  // leaf -1 first, then leaves 0..numLeaves-1
   // Leaf -1..numLeaves-1, or null.
-  const LeafEntry* leafEntry(int leaf) const {
+  const LeafEntry* LeafEntryOf(int leaf) const {
     return leafEntries && leaf >= -1 && leaf < numLeaves ? &leafEntries[leaf + 1] : nullptr;
   }
   // Leaf -1..numLeaves-1's name ("?" for another number).
-  std::string leafName(int leaf) const {
-    const LeafEntry* e = leafEntry(leaf);
+  std::string LeafName(int leaf) const {
+    const LeafEntry* e = LeafEntryOf(leaf);
     return e ? std::string(e->name, strnlen(e->name, sizeof e->name)) : std::string("?");
   }
   bool baseInitialised = false;
@@ -228,7 +229,7 @@ class CVandrelInst {
   int map_dru2orv(const char* name, int stress);
   // Builds the sentence's engine phone table from its phrase record; 0, or 1.
   int mapDruOrv(syn_sentence* sentence);
-  bool phoneMapLoaded() const { return phoneMapLoaded_; }
+  bool PhoneMapLoaded() const { return phoneMapLoaded_; }
 
   // ---- phones into the sentence ----
   // Loads a runtime phrase buffer (up to its third NUL) into the sentence; 0, or 1.
@@ -236,7 +237,7 @@ class CVandrelInst {
   // Loads the phrase buffer of the "peti" file.
   int load_phones_from_Dru_disk(syn_sentence* sentence);
   // The language-specific rewriting of the runtime phones (Chinese r-colouring and clusters, Korean rules).
-  int rewrite_dru_phones(druSprPhrase* phrase);
+  int RewriteDruPhones(druSprPhrase* phrase);
   // One runtime duration (samples) per engine phone into the phrase record's phone_durs.
   int compute_ORV_phone_durs(syn_sentence* sentence);
   // Loader console commands: 2 when not theirs, 0 when handled (with the driver's start stage), 1 on error.
@@ -245,10 +246,10 @@ class CVandrelInst {
   int load_phones_command_dru(const char* text, int* startStage);
   int load_xwal_command(const char* text, int* startStage);
   int load_leaves_command(const char* text, int* startStage);
-  bool consoleFileAllowed(const std::string& name, bool create);
+  bool ConsoleFileAllowed(const std::string& name, win::PathUse use);
   // The same check without console mode: files a voice names for itself.
-  bool voiceFileAllowed(const std::string& name, bool create);
-  int underscoreFlag() const { return underscoreFlag_; }
+  bool VoiceFileAllowed(const std::string& name, win::PathUse use);
+  int UnderscoreFlag() const { return underscoreFlag_; }
 
   // ---- phones to leaves ----
   int syllablePositionSymbol(int code);
@@ -271,7 +272,7 @@ class CVandrelInst {
   int descend_phone_duration_trees(syn_sentence* sentence);
   int comp_this_state_dur(syn_sentence* sentence, float factor, int leaf);
   int dur_comp_basic(syn_sentence* sentence, float factor, int leaf);
-  float durFactor() const { return durFactor_; }
+  float DurFactor() const { return durFactor_; }
 
   // ---- energies ----
   int comp_leaf_ens_init();
@@ -287,7 +288,7 @@ class CVandrelInst {
   int comp_leaf_f0s(syn_sentence* sentence);
   int load_pitch_deltas();
   int pitch_command(const char* text);
-  float synthesisPitch() const { return synthesisPitch_; }
+  float SynthesisPitch() const { return synthesisPitch_; }
   // The vowel and accent model.
   int comp_f0_contour_nb_init();
   int comp_f0_contour_nb(syn_sentence* sentence);
@@ -305,7 +306,7 @@ class CVandrelInst {
   bool load_shorts(FILE* f, wav_info& w, long count);
   std::unique_ptr<C_wav> read_Cwaveform(const std::string& path, int plain);
   // Decodes every frame of a compressed recording into `w`: -1, or the number of the frame that failed.
-  int decode_C_wav(const C_wav& c, decom& d, const HuffTree* trees[3], wav_info* w);
+  int DecodeCWav(const C_wav& c, decom& d, const HuffTree* trees[3], wav_info* w);
   // Reads a compressed recording and decodes it whole; adds its sample count to `totalSamples`. Null on failure.
   std::unique_ptr<wav_info> preload_Cwaveform(const std::string& path, int plain, decom& d, const HuffTree* trees[3],
                                               long* totalSamples);
@@ -317,36 +318,36 @@ class CVandrelInst {
   // statistics. 0, or 1 (logged).
   int base_synth_init();
   // The voice builder's request: load from the data files even when the folder holds a voice image.
-  void preferDataFiles(bool on) { preferFiles_ = on; }
+  void PreferDataFiles(bool on) { preferFiles_ = on; }
   // Its parts: 0 or 1 (logged).
-  int read_base_settings();
-  int load_phonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& phoneNames);
-  int load_stems(const std::string& path);
+  int ReadBaseSettings();
+  int LoadPhonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& phoneNames);
+  int LoadStems(const std::string& path);
   // The name of stem n (from 1), or null.
-  const std::string* stem_name(int stem) const;
+  const std::string* StemName(int stem) const;
   BaseSettings base;
   std::vector<std::string> stems;
   // The leaf array of n leaves: 0 made (silence leaf and accumulators ready), 1 from a read image, 2 failure.
-  int init_leaf_array(int n);
+  int InitLeafArray(int n);
   // Occurrence files: 0 or 1 (logged).
   int load_occ_file(int stem, const std::string& path, int kind);
   int sort_base_leaf_occs(const std::string& path);
   int set_base_leaf_occs();
   // Rebuilds the occurrence tables of the leaves marked in `which`, in run-time memory; with null, of every leaf
   // in the voice's own memory (base initialisation). 0, or 1 when memory runs out.
-  int rebuild_leaf_tables(const std::vector<char>* which);
+  int RebuildLeafTables(const std::vector<char>* which);
   // Each leaf's duration and steps statistics from what its occurrence files added up.
-  void compute_leaf_stats();
+  void ComputeLeafStats();
   // The voice arena and its records (null for an offset that names none).
   CVoiceArena voiceArena;
   Occurrence* occ(uint32_t offset) const { return voiceArena.at<Occurrence>(offset); }
   // (An occurrence names its leaf by the entry's first offset, which the leaf array maps to the entry in use.)
-  LeafEntry* leafAt(uint32_t offset) const {
-    LeafEntry* e = leafs.byRef(offset);
+  LeafEntry* LeafAt(uint32_t offset) const {
+    LeafEntry* e = leafs.ByRef(offset);
     return e ? e : voiceArena.at<LeafEntry>(offset);
   }
   // The occurrence table of a leaf entry (null for none).
-  const uint32_t* occTable(const LeafEntry& e) const;
+  const uint32_t* OccTable(const LeafEntry& e) const;
   CLeafArray leafs;
   COccArray occInfo;
   int joinInternals = 0;  // one less than the most states of a phone other than "D$" and "X"
@@ -355,10 +356,10 @@ class CVandrelInst {
   bool buildingExtension = false;
 
   // Costs of unit selection (each already weighted).
-  double spectral_join_cost(const Occurrence& prev, const Occurrence& cur, int wordStart);
-  double pitch_transition_cost(const Occurrence& prev, const Occurrence& cur, bool pauseLeaf);
-  double pitch_target_cost(const Occurrence& o, const std::vector<double>& targetPitch, int i, bool print);
-  double steps_target_cost(const Occurrence& o, double& requested, const char* leafName, bool print, bool adjust);
+  double SpectralJoinCost(const Occurrence& prev, const Occurrence& cur, int wordStart);
+  double PitchTransitionCost(const Occurrence& prev, const Occurrence& cur, bool pauseLeaf);
+  double PitchTargetCost(const Occurrence& o, const std::vector<double>& targetPitch, int i, bool print);
+  double StepsTargetCost(const Occurrence& o, double& requested, const char* leafName, bool print, bool adjust);
   double duration_target_cost(const Occurrence& o, double& requested, double targetPitch, const char* leafName,
                               bool print, bool adjust);
   float find_largest_root(float a, float b, float c, const char* name);
@@ -385,7 +386,7 @@ class CVandrelInst {
   // ---- pitch of the selected units ----
   // The runtime's pitch at each leaf's end, for the whole sentence: it depends on the phrase record and the
   // sentence's phones only, so it is worked out once a sentence.
-  int assign_runtime_pitch(syn_sentence* sentence);
+  int AssignRuntimePitch(syn_sentence* sentence);
   // Where a walk through the runtime's pitch targets stands: the target it reached and the end of the one before.
   struct RuntimePitchCursor {
     size_t target = 0;
@@ -393,7 +394,7 @@ class CVandrelInst {
   };
   // The runtime's pitch at a time (samples), or a value not above 0 when there is none. With a cursor, calls
   // for times that never decrease walk the targets once in all.
-  double runtime_pitch_at(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor = nullptr);
+  double RuntimePitchAt(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor = nullptr);
   int do_more_stuff(syn_sentence* sentence, int a);
 
   // ---- waveform generation ----
@@ -408,43 +409,43 @@ class CVandrelInst {
   int MarksToArena();
   int MarksFromArena();
   void remove_bad_occ(int occIndex);
-  int write_last_occ_index(const std::string& path);
+  int WriteLastOccIndex(const std::string& path);
 
   // ---- the base synthesiser's console commands: 0 done, 1 failed (logged), 2 not theirs ----
   static constexpr const char* kCoreCommandLog = "CVandrelInst::core_command";  // what their messages are logged as
   int core_command(const char* text);
   int SetModeWord(const std::string& arg, long* word, const char* name, const char* wordName);
-  int dataset_info();
+  int DatasetInfo();
   // Plays a waveform on the wave-out device (not through the runtime). 0, or 1 (logged).
   int play_waveform(const wav_info* w);
-  int pitch_deltas(const std::string& path);
-  int input_file(const std::string& path);
+  int PitchDeltas(const std::string& path);
+  int InputFile(const std::string& path);
   // The table writers of the console (files only inside the console folder). 0, or 1 (logged).
-  int write_trees(const std::string& folder);
-  int write_vector_list(const std::string& path);
-  int write_synth_info(const std::string& path);
+  int WriteTrees(const std::string& folder);
+  int WriteVectorList(const std::string& path);
+  int WriteSynthInfo(const std::string& path);
   // Replaces the configuration reader by one on `path`, stanza "SYNTH". 0, or 1 (logged).
-  int synth_info_ext(const std::string& path);
+  int SynthInfoExt(const std::string& path);
   // Attaches the custom voice extension in `dir` ("createcustomvoice"). 0, or 1 (logged).
-  int create_custom_voice(const std::string& dir);
+  int CreateCustomVoice(const std::string& dir);
   // The extension's tables into run-time memory after the image read back, and the two written as one
   // one-file image "OFFLImage" in the console folder. 0, or 1 (logged); nothing without an attached extension
   // on a voice read from its image, while an image is built, or with phrase splicing on.
   int attachExtVoice2Base();
   // The console command "rewriteOFFLImage".
   int rewriteOFFLImage();
-  int extensionStems() const { return extensionStems_; }
+  int ExtensionStems() const { return extensionStems_; }
   // The synthesis information of an occurrence (null: none, it cannot be synthesised).
-  const OccMarks* marksOf(uint32_t occOffset) const;
+  const OccMarks* MarksOf(uint32_t occOffset) const;
   // Drops an occurrence's synthesis information.
-  void dropMarks(uint32_t occOffset);
+  void DropMarks(uint32_t occOffset);
   // The usable occurrences (with synthesis information) of a leaf.
-  int usableOccs(const LeafEntry& e) const;
+  int UsableOccs(const LeafEntry& e) const;
   // The recording of stem n (from 1), or null.
   // The samples of stem n's recording (in the voice's image, in memory, or read or decoded now), or nothing.
   std::optional<std::span<const int16_t>> recording(int stem);
   // The Hann window entry for sample k of a window of half-length L.
-  float hannWindow(long k, long L) const { return han_[static_cast<size_t>(250 + 250 * k / L)]; }
+  float HannWindow(long k, long L) const { return han_[static_cast<size_t>(250 + 250 * k / L)]; }
   struct WaveSettings {
     std::string wavDir, wavExt, markDir, cwavDir, cwavExt;
     long preload = 1;
@@ -468,7 +469,7 @@ class CVandrelInst {
   // The audio and label files the output mode asks for (console mode only). 0, or 1 (logged).
   int speech2output(syn_sentence* sentence);
   // The folder output files go to: under the console folder of the user's data folder, or nothing.
-  std::optional<std::string> outputFolder();
+  std::optional<std::string> OutputFolder();
 
   // ---- compressed recordings ----
   std::unique_ptr<HuffTree> load_huf_tree(const std::string& path);
@@ -477,7 +478,7 @@ class CVandrelInst {
   int ks2asInc(lpc_info& c, int from, int to);
   std::unique_ptr<decom> decompress_init(int frameLength, int maxOrder, double quantise, int S);
   // Reads the values of one frame (trees 1, 2, 3 in that order). 0, or 1 (logged).
-  int read_frame(bin_seq_binary& b, const HuffTree* trees[3], const decom& d, DecodedFrame* f);
+  int ReadFrame(bin_seq_binary& b, const HuffTree* trees[3], const decom& d, DecodedFrame* f);
   int decompress(decom& d, const DecodedFrame& f, std::vector<double>& y);
   // Decodes one frame into frameLength samples. 0, or 1 (logged).
   int decompress_frame(const C_wav::Frame& frame, decom& d, const HuffTree* trees[3], int16_t* out);
@@ -491,13 +492,13 @@ class CVandrelInst {
   int splice_load(const std::string& stem, SpliceMode mode);
   int splice_free();
   int switch_perm_file(const std::string& stem, bool on);
-  int temporarySplices() const { return spliceTemp_; }
+  int TemporarySplices() const { return spliceTemp_; }
   // Voice-extension mode (a voice loaded from an image rewritten with its extension): the extension's
   // occurrences are candidates only while their stem is switched on ("swon" by the stem's file name); the
   // switched-on occurrence ranges are kept instead of per-occurrence status.
-  bool extensionMode() const { return extensionMode_; }
+  bool ExtensionMode() const { return extensionMode_; }
   bool isSwitchedOn(uint32_t occOffset) const;
-  bool spliceFilesInUse() const { return spliceInUse_; }
+  bool SpliceFilesInUse() const { return spliceInUse_; }
 
   // ---- the splice dictionary: sentences covered by recorded phrases ----
   struct SpliceState {
@@ -520,7 +521,7 @@ class CVandrelInst {
     int32_t next = -1;     // the next entry of its chain
   };
   int splice_dict_init();
-  bool spliceDictReady() const { return spliceDictReady_; }
+  bool SpliceDictReady() const { return spliceDictReady_; }
   // The permanent table and the pitch filter into the splice image being built (nothing without a build). 0, or 1.
   int spliceTableToOffsets();
   // Where the permanent table is kept: the extension's memory while an extension is built (it goes into the
@@ -529,7 +530,7 @@ class CVandrelInst {
   SpliceBase selectDataBase() const;
   // The permanent table and the pitch filter from a body the splice image kept; a damaged body leaves the table
   // empty. 0, or 1.
-  int readSpliceTable(const uint8_t* body, size_t size);
+  int ReadSpliceTable(const uint8_t* body, size_t size);
   // Adds the phrases of one splice file (residence letter, stem path) to the dictionary. 0, or 1.
   int add_occ_file(char kind, const std::string& stem);
   // A dummy dictionary line ("word | phone phone ..."): the entry, or null.
@@ -546,22 +547,23 @@ class CVandrelInst {
   int pitch_smoothing(syn_sentence* sentence);
   // Switches off the permanent splice files of `used` and frees the temporary ones; empties the list.
   int release_splices(std::vector<const SpliceEntry*>* used);
-  // Per leaf of the spliced sentence: 0x1 spliced, 0x2 inside a recorded phrase.
-  const std::vector<uint8_t>& spliceMarks() const { return spliceMarks_; }
+  // Per leaf of the spliced sentence: kSpliceMarkSpliced, kSpliceMarkInterior (inside a recorded phrase).
+  static constexpr uint8_t kSpliceMarkSpliced = 0x1, kSpliceMarkInterior = 0x2;
+  const std::vector<uint8_t>& SpliceMarks() const { return spliceMarks_; }
 
   // ---- post filter and frequency-domain processing ----
   std::unique_ptr<PostFilter> post_filter_init();
   int post_filter(long end, long start, int16_t* y);
   int FD_sigproc_init(int largest);
   int FD_sigproc(float* x, int n, double Ps, double Pa, double d);
-  void FD_release();
-  float peak_power(const float* x, int n) const;
+  void FdRelease();
+  float PeakPower(const float* x, int n) const;
 
   // ---- streaming ----
   int stream_speech(long end, long* start, const int16_t* samples, TsiPluginAudioFn fn, uint32_t user);
   // Sends what was carried as the utterance's last piece (padded to 16 samples at rates above 10000 Hz).
-  void flush_stream(TsiPluginAudioFn fn, uint32_t user);
-  long samplesStreamed() const { return samplesSent_; }
+  void FlushStream(TsiPluginAudioFn fn, uint32_t user);
+  long SamplesStreamed() const { return samplesSent_; }
   // Whether the audio callback asked to stop the utterance in progress.
   bool stopped() const { return stopped_; }
 
@@ -581,7 +583,8 @@ class CVandrelInst {
   void RestoreProsody();
   void FinishUtterance(std::unique_ptr<syn_sentence> sentence, bool sendIndex);
   bool SetLogName(std::optional<std::string>& slot, const char* name, const char* what);
-  // Synthesis of a loaded sentence (`loaded` the loader's result): the driver's steps 7 to 18.
+  // Synthesis of a loaded sentence (`loaded` the loader's result): its index marks, its leaves and prosody (or
+  // the splice dictionary), unit selection, output and the end of the utterance.
   std::unique_ptr<wav_info> RunFrontEnd(std::unique_ptr<syn_sentence> sentence, int loaded);
   // Loads tree set `name` with its medians (item "<name>.medians") and its context half width (item
   // `contextItem`); `kind` names the set in messages ("duration", "energy"). 0, or 1 (logged).
@@ -757,7 +760,7 @@ class CVandrelInst {
   // Whether the recording at `index` (stem - 1) is a splice stem's own plain waveform, kept across sentences.
   bool KeepsRecording(size_t index) const;
   // The plain waveform file of a stem.
-  std::string stem_wave_path(int stem) const;
+  std::string StemWavePath(int stem) const;
   // The splice dictionary: its settings, tables (heads of 2^n chains and the entries) and the pitch filter.
   struct SpliceTable {
     std::vector<int32_t> heads;
@@ -781,13 +784,42 @@ class CVandrelInst {
   int32_t AddSpliceEntry(SpliceTable& table, SpliceEntry entry, bool atHead);
   uint32_t SpliceHash(const std::string& key) const;
   bool IsSilenceLexeme(const std::string& lexeme) const;
+  // Whether a splice list's residence letter names a splice file: 'p', 'i' or 't'.
+  static bool IsSpliceKind(char kind);
   std::string SpliceTableBytes() const;
   // The table kept in a loaded splice image: 0 taken, 1 none (or damaged: then read from the splice files).
   int SpliceTableFromImage();
   // Ordinary synthesis of the current input with the bail-out modes, which are put back afterwards.
   std::unique_ptr<wav_info> SynthesiseBailedOut();
-  // The driver's stage 4 after the dictionary: word index lengths from the spliced leaves.
+  // After the splice dictionary: word index lengths from the spliced leaves.
   void SplicedWordLengths(const syn_sentence& sentence);
+  // The steps of splicing a sentence. A match: a dictionary entry covering sentence words from `first` on (its
+  // first word shared with the match before when that one ended in a silence), and its phones with boundaries.
+  struct SpliceMatch {
+    const SpliceEntry* entry;
+    size_t first;
+    bool sharedStart;
+    int phones;
+  };
+  // Where a matched word's phones went in the sentence's table (`lastPhone` one past).
+  struct SplicePlacement {
+    size_t match, word;
+    size_t firstPhone, lastPhone;
+  };
+  int SpliceDictFailed(const char* message);
+  std::vector<SpliceMatch> CoverWithRecordedPhrases(const std::vector<SpliceWord>& words);
+  void NoteUnknownWord(const std::string& unknown);
+  bool IsRecordedMatch(const SpliceMatch& m) const;
+  bool TooLittleSpliced(const std::vector<SpliceMatch>& matches) const;
+  std::vector<SplicePlacement> PlaceMatchedPhones(syn_sentence* sentence, const std::vector<SpliceMatch>& matches);
+  void LayRecordedProsody(syn_sentence* sentence, const std::vector<SpliceMatch>& matches,
+                          const std::vector<SplicePlacement>& placed);
+  bool InterpolateSplicePitch(syn_sentence* sentence);
+  int ApplySplicePitchDeltas(syn_sentence* sentence, const std::vector<double>& predicted);
+  void FinishSplicePitch(syn_sentence* sentence);
+  int ReadySpliceFiles(const std::vector<SpliceMatch>& matches);
+  void SplicedSentenceWords(syn_sentence* sentence, const std::vector<SpliceMatch>& matches,
+                            const std::vector<SplicePlacement>& placed, std::vector<const SpliceEntry*>* used);
   std::unique_ptr<PostFilter> postFilter_;
   std::vector<int32_t> streamBuffer_;
   std::vector<int16_t> carry_;  // a streamed piece too short to send alone
@@ -800,8 +832,8 @@ class CVandrelInst {
   template <class F>
   void ForEachOccurrence(F f) const {
     for (int leaf = 0; leaf < numLeaves; ++leaf) {
-      const LeafEntry* e = leafEntry(leaf);
-      const uint32_t* table = e ? occTable(*e) : nullptr;
+      const LeafEntry* e = LeafEntryOf(leaf);
+      const uint32_t* table = e ? OccTable(*e) : nullptr;
       for (int k = 0; table && k < e->occurrenceCount; ++k) {
         if (f(leaf, table[k])) return;
       }

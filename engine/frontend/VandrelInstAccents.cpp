@@ -23,7 +23,7 @@ int CVandrelInst::comp_f0_contour_nb_init() {
     return 1;
   }
   pitchLeaves_ = pitchTree_->leafCount(this);
-  const std::optional<std::string> pdfs = getSynthInfoFile("leaf_pitches_deltas");
+  const std::optional<std::string> pdfs = GetSynthInfoFile("leaf_pitches_deltas");
   if (!pdfs) {
     VLOG_ERROR(kAccentsInit, "leaf_pitches_deltas file should be specified in the ddinf");
     return 1;
@@ -47,7 +47,7 @@ int CVandrelInst::comp_f0_contour_nb_init() {
     return 1;
   }
   // The vowel list: a count, then one phone name a line.
-  const std::optional<std::string> vowels = getSynthInfoFile("vowel_list_file");
+  const std::optional<std::string> vowels = GetSynthInfoFile("vowel_list_file");
   auto failVowels = [](const char* why, const char* arg) {
     VLOG_ERROR(kAccentsInit, why, arg);
     VLOG_ERROR(kAccentsInit, "Failed load vowel_list_file");

@@ -19,7 +19,7 @@ bool IsInsideName(const char* name) {
   return true;
 }
 
-Param* CVandrelInst::datasetReader() {
+Param* CVandrelInst::DatasetReader() {
   if (!dataset_) {
     dataset_ = std::make_unique<Param>();
     std::string path = datasetDir_ + "/synthInfo";
@@ -28,16 +28,16 @@ Param* CVandrelInst::datasetReader() {
   return dataset_.get();
 }
 
-bool CVandrelInst::setDatasetText(const std::string& text, const std::string& folder) {
+bool CVandrelInst::SetDatasetText(const std::string& text, const std::string& folder) {
   if (!folder.empty()) datasetDir_ = folder;
-  voiceFiles_.setFolder(datasetDir_);
+  voiceFiles_.SetFolder(datasetDir_);
   dataset_ = std::make_unique<Param>();
   dataset_->init(text.data(), text.size());
   return dataset_->selectStanza("SYNTH") == 1;
 }
 
 long CVandrelInst::getSynthInfoInt(const char* key, long def, Param* reader) {
-  Param* r = reader ? reader : datasetReader();
+  Param* r = reader ? reader : DatasetReader();
   std::optional<std::string> v = r->getItem(key);
   if (!v) return def;
   // Decimal, 0x hexadecimal or leading-0 octal; a text without a number gives 0.
@@ -45,14 +45,14 @@ long CVandrelInst::getSynthInfoInt(const char* key, long def, Param* reader) {
 }
 
 double CVandrelInst::getSynthInfoDouble(const char* key, double def, Param* reader) {
-  Param* r = reader ? reader : datasetReader();
+  Param* r = reader ? reader : DatasetReader();
   std::optional<std::string> v = r->getItem(key);
   if (!v || v->empty()) return def;
   return strtod(v->c_str(), nullptr);
 }
 
 std::optional<std::string> CVandrelInst::getSynthInfoString(const char* key, const char* def, Param* reader) {
-  Param* r = reader ? reader : datasetReader();
+  Param* r = reader ? reader : DatasetReader();
   std::optional<std::string> v = r->getItem(key);
   if (!v) {
     if (!def) return std::nullopt;
@@ -66,8 +66,8 @@ std::optional<std::string> CVandrelInst::getSynthInfoString(const char* key, con
   return v;
 }
 
-std::optional<std::string> CVandrelInst::getSynthInfoFile(const char* key, Param* reader) {
-  Param* r = reader ? reader : datasetReader();
+std::optional<std::string> CVandrelInst::GetSynthInfoFile(const char* key, Param* reader) {
+  Param* r = reader ? reader : DatasetReader();
   std::optional<std::string> v = r->getItem(key);
   if (!v) return std::nullopt;
   if (v->compare(0, 2, "./") != 0) {

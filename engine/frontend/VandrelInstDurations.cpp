@@ -55,7 +55,7 @@ int CVandrelInst::LoadTreeMedians(const char* name, const char* kind, const char
   }
   leaves = tree->leafCount(this);
   const std::string item = std::string(name) + ".medians";
-  const std::optional<std::string> file = getSynthInfoFile(item.c_str());
+  const std::optional<std::string> file = GetSynthInfoFile(item.c_str());
   if (!file) {
     VLOG_ERROR(method, "%c%s medians not specified in the DDINF", toupper(kind[0]), kind + 1);
     return 1;
@@ -98,7 +98,7 @@ int CVandrelInst::comp_leaf_durs_init() {
     return 1;
   }
   durFactor_ = static_cast<float>(factor);
-  if (getSynthInfoFile("dur.TreeName")) {
+  if (GetSynthInfoFile("dur.TreeName")) {
     if (LoadTreeMedians("dur", "duration", "dur_phn_context_size", durTree_, durLeaves_, durMedians_, durContext_)) {
       return 1;
     }
@@ -113,7 +113,7 @@ int CVandrelInst::comp_leaf_durs_init() {
   }
   // The part-of-speech map.
   posMap_.assign(kPosSlots, std::string());
-  if (const std::optional<std::string> posFile = getSynthInfoFile("pos_list_file")) {
+  if (const std::optional<std::string> posFile = GetSynthInfoFile("pos_list_file")) {
     VoiceTextReader reader(1023);
     if (!reader.open(*posFile, &voiceFiles_)) {
       VLOG_ERROR(kDurationsInit, "Cannot open Part-Of-Speech file %s", posFile->c_str());
@@ -151,7 +151,7 @@ int CVandrelInst::comp_leaf_durs_init() {
     voicingMap_.assign(kPosSlots, 0);
     broadclassMap_.assign(kPosSlots, 0);
     numTags_ = 0;
-    const std::optional<std::string> mapFile = getSynthInfoFile("aux_dur_map_file");
+    const std::optional<std::string> mapFile = GetSynthInfoFile("aux_dur_map_file");
     VoiceTextReader reader(1023);
     if (!mapFile) {
       VLOG_ERROR(kDurationsInit, "Pnsp, voice, and broadclass list file (\"aux_dur_list_file\") not specified");
@@ -189,7 +189,7 @@ int CVandrelInst::comp_leaf_durs_init() {
     } else {
       auxLeaves_ = auxDurTree_->leafCount(this);
       auxScale_ = getSynthInfoDouble("duration_linear_scale_factor", 1.0);
-      const std::optional<std::string> leafFile = getSynthInfoFile("aux_leaf_durations");
+      const std::optional<std::string> leafFile = GetSynthInfoFile("aux_leaf_durations");
       VoiceTextReader leaves(1023);
       if (!leafFile || !leaves.open(*leafFile, &voiceFiles_)) {
         VLOG_ERROR(kDurationsInit, "cannot open aux leaf durs file %s", leafFile ? leafFile->c_str() : "(none)");
@@ -311,11 +311,11 @@ int CVandrelInst::AuxStep(syn_sentence* sentence, syn_phone& phone, const std::a
 }
 
 int CVandrelInst::descend_phone_duration_trees(syn_sentence* sentence) {
-  return DescendDurationTrees(sentence, false);
+  return DescendDurationTrees(sentence, /*states=*/false);
 }
 
 int CVandrelInst::descend_state_duration_trees(syn_sentence* sentence) {
-  return DescendDurationTrees(sentence, true);
+  return DescendDurationTrees(sentence, /*states=*/true);
 }
 
 // The phone trees walk the duration tree from the phone's root; the state trees walk it from every state's
@@ -364,7 +364,7 @@ int CVandrelInst::DescendDurationTrees(syn_sentence* sentence, bool states) {
 }
 
 const LeafEntry* CVandrelInst::CheckedLeaf(const syn_leaf& leaf, const char* method) const {
-  const LeafEntry* e = leaf.leafId >= 0 ? leafEntry(leaf.leafId) : nullptr;
+  const LeafEntry* e = leaf.leafId >= 0 ? LeafEntryOf(leaf.leafId) : nullptr;
   if (!e) VLOG_ERROR(method, "leaf_id %d is out of the acceptable range", leaf.leafId);
   return e;
 }
@@ -421,7 +421,7 @@ int CVandrelInst::comp_leaf_durs(syn_sentence* sentence) {
     }
     if (verbosity & 0x2) {
       for (const syn_leaf& l : leaves) {
-        cout_ << " ac leaf : " << leafName(l.leafId).c_str() << "  duration : " << l.duration << coutEnd;
+        cout_ << " ac leaf : " << LeafName(l.leafId).c_str() << "  duration : " << l.duration << coutEnd;
       }
       cout_ << "sentence total_leaf_duration_samples = " << total << "  time = " << samp2time(total) << coutEnd;
     }

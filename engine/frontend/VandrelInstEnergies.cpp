@@ -14,7 +14,7 @@ constexpr const char* kEns = "CVandrelInst::comp_leaf_ens";
 
 int CVandrelInst::comp_leaf_ens_init() {
   ensReady_ = false;
-  if (!getSynthInfoFile("en.TreeName")) {
+  if (!GetSynthInfoFile("en.TreeName")) {
     ensReady_ = true;
     return 0;
   }
@@ -135,7 +135,7 @@ int CVandrelInst::comp_leaf_ens(syn_sentence* sentence) {
   }
   if (verbosity & 0x8000) {
     for (const syn_leaf& l : leaves) {
-      cout_ << " ac leaf : " << leafName(l.leafId).c_str() << "  energy : "
+      cout_ << " ac leaf : " << LeafName(l.leafId).c_str() << "  energy : "
             << l.energy << coutEnd;
     }
   }

@@ -82,7 +82,7 @@ void CVandrelInst::build_phone_context(const syn_sentence& sentence, PhoneContex
 
 int CVandrelInst::load_vowel_list() {
   constexpr const char* kMethod = "CVandrelInst::load_vowel_list";
-  const std::optional<std::string> file = getSynthInfoFile("vowel_list_fn");
+  const std::optional<std::string> file = GetSynthInfoFile("vowel_list_fn");
   if (!file) {
     VLOG_ERROR(kMethod, "vowel_list_fn not specified in DDINF");
     return 1;
@@ -249,7 +249,7 @@ int CVandrelInst::phones2leaves(syn_sentence* sentence, int mode) {
           else cout_ << (name ? name : "?") << " ";
         }
         cout_ << " state : " << s << "  Acoustic leaf: ";
-        if (inRange) cout_ << leafName(id).c_str();
+        if (inRange) cout_ << LeafName(id).c_str();
         cout_ << coutEnd;
       }
       syn_leaf& l = sentence->leaves[static_cast<size_t>(e++)];
@@ -274,7 +274,7 @@ int CVandrelInst::load_leaves_command(const char* text, int* startStage) {
 int CVandrelInst::load_leaves(syn_sentence* sentence) {
   constexpr const char* kMethod = "CVandrelInst::load_leaves";
   VoiceTextReader reader(1023);
-  if (!consoleFileAllowed(leavesFile_, false) || !reader.open(leavesFile_)) {
+  if (!ConsoleFileAllowed(leavesFile_, win::PathUse::kRead) || !reader.open(leavesFile_)) {
     VLOG_ERROR(kMethod, "Problem opening input file %s", leavesFile_.c_str());
     return 1;
   }

@@ -121,7 +121,7 @@ int CVandrelInst::setParameter(int id, double value) {
   return 0;
 }
 
-int CVandrelInst::setParameterText(int id, const char* text) {
+int CVandrelInst::SetParameterText(int id, const char* text) {
   if (!text) return 0;
   switch (id) {
     case 17: break;  // no voice cache in this engine

@@ -47,7 +47,7 @@ int CVandrelInst::map_dru2orv_init() {
   }
   phoneMap_.assign(kPhoneMapBuckets, {});
   phoneMapLoaded_ = false;
-  const std::optional<std::string> file = getSynthInfoFile("map_fn");
+  const std::optional<std::string> file = GetSynthInfoFile("map_fn");
   if (!file) {
     VLOG_ERROR(kPhoneMapInit, "map_fn not specified in DDINF");
     return 1;

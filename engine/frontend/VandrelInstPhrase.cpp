@@ -154,15 +154,15 @@ void RewriteKorean(druSprPhrase& phrase) {
 bool EndsWithDigit(const std::string& s, char lo, char hi) { return !s.empty() && s.back() >= lo && s.back() <= hi; }
 }  // namespace
 
-bool CVandrelInst::consoleFileAllowed(const std::string& name, bool create) {
-  return consoleMode_ && voiceFileAllowed(name, create);
+bool CVandrelInst::ConsoleFileAllowed(const std::string& name, win::PathUse use) {
+  return consoleMode_ && VoiceFileAllowed(name, use);
 }
 
-bool CVandrelInst::voiceFileAllowed(const std::string& name, bool create) {
+bool CVandrelInst::VoiceFileAllowed(const std::string& name, win::PathUse use) {
   namespace fs = std::filesystem;
   if (name.empty()) return false;
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(win::MapFullPath(name, create ? win::PathUse::kCreate : win::PathUse::kRead), ec);
+  const fs::path real = fs::weakly_canonical(win::MapFullPath(name, use), ec);
   if (ec) return false;
   auto inside = [&](const std::string& folder) {
     if (folder.empty()) return false;
@@ -173,10 +173,10 @@ bool CVandrelInst::voiceFileAllowed(const std::string& name, bool create) {
     return a.compare(0, b.size(), b) == 0;
   };
   // Files are read from the voice's folder or the console folder; they are written only in the console folder.
-  return (!create && inside(datasetDir_)) || inside(station::DataDir() + "/console");
+  return (use == win::PathUse::kRead && inside(datasetDir_)) || inside(station::DataDir() + "/console");
 }
 
-int CVandrelInst::rewrite_dru_phones(druSprPhrase* phrase) {
+int CVandrelInst::RewriteDruPhones(druSprPhrase* phrase) {
   for (const druSprWord& w : phrase->words) {
     for (const druSprSyllable& syl : w.syllables) {
       for (const druSprPhone& p : syl.phones) {
@@ -399,7 +399,7 @@ int CVandrelInst::load_phones_from_Dru_disk(syn_sentence* sentence) {
 }
 
 bool CVandrelInst::ReadConsoleText(const std::string& name, std::string* out) {
-  if (!consoleFileAllowed(name, false)) return false;
+  if (!ConsoleFileAllowed(name, win::PathUse::kRead)) return false;
   FILE* f = win::OpenFile(name.c_str(), "rb");
   if (!f) return false;
   out->clear();
@@ -445,7 +445,7 @@ int CVandrelInst::LoaderCommand(const char* text, const char* name, std::string*
   const int r = SplitCommand(text, &w, tooLong);
   if (r != 0) return r;
   if (w[0] != name) return 2;
-  if (!consoleFileAllowed(w[1], false)) {
+  if (!ConsoleFileAllowed(w[1], win::PathUse::kRead)) {
     VLOG_ERROR("CVandrelInst::command", "The file %s is outside the dataset and console folders", w[1].c_str());
     return 1;
   }
@@ -500,7 +500,7 @@ int CVandrelInst::load_phones_command_dru(const char* text, int* startStage) {
     synthesisMode2 |= 0x1;
     std::unique_ptr<wav_info> wav = synthesise(buffer.data(), buffer.size());
     synthesisMode2 = saved;
-    if (lastFailed()) {
+    if (LastFailed()) {
       VLOG_ERROR(kMethod, "Problem with sentence %d in synthesise()", number);
       return 1;
     }

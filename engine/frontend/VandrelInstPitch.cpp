@@ -111,7 +111,7 @@ int CVandrelInst::comp_f0_contour(syn_sentence* sentence) {
     }
     if (verbosity & 0x1) cout_ << "smod  &   2 set : Loading pit_trk " << pitchTrackFile_.c_str() << coutEnd;
     VoiceTextReader reader(1024);
-    if (!consoleFileAllowed(pitchTrackFile_, false) || !reader.open(pitchTrackFile_)) {
+    if (!ConsoleFileAllowed(pitchTrackFile_, win::PathUse::kRead) || !reader.open(pitchTrackFile_)) {
       VLOG_ERROR(kContour, "Problem opening pitch_track_fn %s", pitchTrackFile_.c_str());
       return 1;
     }
@@ -180,7 +180,7 @@ int CVandrelInst::comp_f0_contour(syn_sentence* sentence) {
 
 int CVandrelInst::load_pitch_deltas() {
   constexpr const char* kMethod = "CVandrelInst::load_pitch_deltas";
-  const std::optional<std::string> file = getSynthInfoFile("fen_pit_del_fn");
+  const std::optional<std::string> file = GetSynthInfoFile("fen_pit_del_fn");
   if (!file) {
     VLOG_ERROR(kMethod, "fen_pit_del_fn not specified in DDINF");
     return 1;
@@ -279,7 +279,7 @@ int CVandrelInst::pitch_command(const char* text) {
     return 0;
   }
   if (w[0] == "ptfn") {
-    if (!consoleFileAllowed(w[1], false)) {
+    if (!ConsoleFileAllowed(w[1], win::PathUse::kRead)) {
       VLOG_ERROR(kMethod, "Problem interpreting pitch track filename.");
       return 1;
     }

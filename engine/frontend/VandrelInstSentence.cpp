@@ -81,7 +81,7 @@ int CVandrelInst::process_ebuf(syn_sentence* sentence, const char* buffer, size_
     VLOG_ERROR(method, "language not specified in DDINF");
     return 1;
   }
-  if (rewrite_dru_phones(sentence->druphrase.get()) != 0) return 1;
+  if (RewriteDruPhones(sentence->druphrase.get()) != 0) return 1;
   if (getSynthInfoInt("formantphones", 1) == 0) return 0;
   if (mapDruOrv(sentence) != 0) {
     VLOG_ERROR(method, "Problem in mapping DRU phones to ORV phones");

@@ -33,7 +33,7 @@ const TsiPluginOps VandrelWrap::kOps = {
     [](TsiPlugin* s, int id) { return Self(s)->getParameter(id); },
     [](TsiPlugin* s, const void* i, int* l, int* r) { return Self(s)->setDatasetLanguage(i, l, r); },
     [](TsiPlugin* s, TsiPluginEndFn f, uint32_t u) { Store(s, &CVandrelInst::sixthCallback, f, u); },
-    [](TsiPlugin* s, int id, const char* t) { return Self(s)->setParameterText(id, t); },
+    [](TsiPlugin* s, int id, const char* t) { return Self(s)->SetParameterText(id, t); },
 };
 
 VandrelWrap::VandrelWrap() { ops = &kOps; }
@@ -81,7 +81,7 @@ int VandrelWrap::setActiveInstance(const char* dataset, int first, const void* i
   }
   VandrelInstData* record = createVandrelInstData(dataset);
   if (!record || !record->instance) return 1;
-  record->instance->setPrivateValues(first, second);
+  record->instance->SetPrivateValues(first, second);
   record->initialised = record->instance->tts_init(dataset, image) == 0;
   return record->initialised ? 0 : 1;
 }
@@ -99,7 +99,7 @@ int VandrelWrap::command(const char* text) {
     memcpy(buffer.data() + 1, text, n);
     inst->synthesise(buffer.data(), buffer.size());
   }
-  return inst->lastFailed() ? 1 : 0;
+  return inst->LastFailed() ? 1 : 0;
 }
 
 int VandrelWrap::setParameter(int id, double value) {
@@ -107,9 +107,9 @@ int VandrelWrap::setParameter(int id, double value) {
   return inst ? inst->setParameter(id, value) : 0;
 }
 
-int VandrelWrap::setParameterText(int id, const char* text) {
+int VandrelWrap::SetParameterText(int id, const char* text) {
   CVandrelInst* inst = active();
-  return inst ? inst->setParameterText(id, text) : 0;
+  return inst ? inst->SetParameterText(id, text) : 0;
 }
 
 double VandrelWrap::getParameter(int id) {

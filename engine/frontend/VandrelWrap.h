@@ -31,13 +31,13 @@ class VandrelWrap : public TsiPlugin {
   int setActiveInstance(const char* dataset, int first, const void* image, int second);
   int command(const char* text);
   int setParameter(int id, double value);
-  int setParameterText(int id, const char* text);
+  int SetParameterText(int id, const char* text);
   double getParameter(int id);
   int setDatasetLanguage(const void* image, int* language, int* sampleRate);
 
   // The active instance, or null.
   CVandrelInst* active() const { return active_ && active_->instance ? active_->instance.get() : nullptr; }
-  int refCount() const { return refs_; }
+  int RefCount() const { return refs_; }
   // Instances made so far (for tests).
   int created() const { return created_; }
 

@@ -23,7 +23,7 @@ bool Vocabulary::init(const char* file, CVandrelInst* inst) {
   loaded_ = false;
   cout_ << "Initing from " << (file ? file : "") << coutEnd;
   VoiceTextReader reader(kMaxLine);
-  if (!file || !reader.open(file, inst ? &inst->voiceFiles() : nullptr)) {
+  if (!file || !reader.open(file, inst ? &inst->VoiceFiles() : nullptr)) {
     VLOG_ERROR(kMethod, "Failed to open file %s.", file ? file : "(null)");
     return false;
   }

@@ -103,7 +103,7 @@ bool CVoiceFiles::attach(CGlobalMem& image, const std::string& dataset) {
   return false;
 }
 
-bool CVoiceFiles::writeTo(CGlobalMem& image, const std::string& dataset) const {
+bool CVoiceFiles::WriteTo(CGlobalMem& image, const std::string& dataset) const {
   if (keptBytes_.empty()) return true;
   size_t total = 0;
   for (const auto& [name, bytes] : keptBytes_) total += 4 + Padded(name.size()) + 4 + Padded(bytes.size());
@@ -111,7 +111,7 @@ bool CVoiceFiles::writeTo(CGlobalMem& image, const std::string& dataset) const {
   void* data = nullptr;
   if (total > UINT32_MAX || image.getNamedBlock(1, sizeof(FilesHead), (dataset + "/voice_files").c_str(), &head) == 2 ||
       image.getNamedBlock(total, 1, (dataset + "/voice_files_data").c_str(), &data) == 2) {
-    VLOG_ERROR("CVoiceFiles::writeTo", "Problem keeping the voice's table files in its image");
+    VLOG_ERROR("CVoiceFiles::WriteTo", "Problem keeping the voice's table files in its image");
     return false;
   }
   const FilesHead h{kFilesMark, static_cast<uint32_t>(total)};

@@ -23,9 +23,9 @@ class CGlobalMem;
 class CVoiceFiles {
  public:
   // The voice's folder ("" for a voice given only as an image in memory).
-  void setFolder(const std::string& folder) { folder_ = folder; }
+  void SetFolder(const std::string& folder) { folder_ = folder; }
   // Keep every table file opened from now on (an image build).
-  void keepOpened(bool on) { keeping_ = on; }
+  void KeepOpened(bool on) { keeping_ = on; }
 
   // Opens a table file of the voice for reading (binary mode or text): the image's copy when it keeps one,
   // else the file itself. `size` gets its size. Null when there is neither, or the file is larger than `limit`.
@@ -36,7 +36,7 @@ class CVoiceFiles {
   // Takes the files the voice's image keeps; false (logged) when the image holds a table that is damaged.
   bool attach(CGlobalMem& image, const std::string& dataset);
   // Writes the kept files into the image being built. False (logged) on failure.
-  bool writeTo(CGlobalMem& image, const std::string& dataset) const;
+  bool WriteTo(CGlobalMem& image, const std::string& dataset) const;
 
  private:
   // The name of `path` inside the voice's folder, or "" when it lies elsewhere.

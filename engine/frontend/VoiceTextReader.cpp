@@ -18,7 +18,7 @@ bool VoiceTextReader::open(const std::string& path, CVoiceFiles* files) {
   error_.clear();
   path_ = path;
   if (files) {
-    file_ = files->open(path, false, nullptr, kMaxFileBytes);
+    file_ = files->open(path, /*binary=*/false, nullptr, kMaxFileBytes);
     return file_ != nullptr;
   }
   struct stat st{};

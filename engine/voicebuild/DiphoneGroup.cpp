@@ -42,10 +42,10 @@ bool CDiphoneGroup::open(const std::string& path) {
   in.seekg(0);
   std::string bytes(static_cast<size_t>(size), '\0');
   if (!in.read(bytes.data(), size)) return Fail("cannot read " + path);
-  return openBytes(std::move(bytes));
+  return OpenBytes(std::move(bytes));
 }
 
-bool CDiphoneGroup::openBytes(std::string bytes) {
+bool CDiphoneGroup::OpenBytes(std::string bytes) {
   bytes_ = std::move(bytes);
   index_.clear();
   if (bytes_.compare(0, 14, "EST_File index") != 0) return Fail("not a diphone collection (no index)");

@@ -42,7 +42,7 @@ class CDiphoneGroup {
 
   // Reads the index; false with error() when the file is not such a collection.
   bool open(const std::string& path);
-  bool openBytes(std::string bytes);
+  bool OpenBytes(std::string bytes);
   const std::vector<DiphoneIndexEntry>& index() const { return index_; }
   // Reads one diphone; false with error().
   bool read(const DiphoneIndexEntry& entry, Diphone* out);

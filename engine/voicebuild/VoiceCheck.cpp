@@ -18,7 +18,7 @@ std::string LeafText(CVandrelInst& inst, int k) {
   std::ostringstream s;
   s << k << ' ' << e->name << ' ' << e->phone << ' ' << int{e->state} << ' ' << e->index << ' ' << e->meanDuration
     << ' ' << e->durationDeviation << ' ' << e->meanSteps << ' ' << e->occurrenceCount << ' ' << e->usableCount;
-  const uint32_t* table = inst.occTable(*e);
+  const uint32_t* table = inst.OccTable(*e);
   for (int j = 0; table && j < e->occurrenceCount; ++j) {
     const Occurrence* o = inst.occ(table[j]);
     if (!o) return s.str() + " (an occurrence outside the voice)";
@@ -80,7 +80,7 @@ bool CheckSentences(CVandrelInst& inst, std::ostringstream& out) {
       return false;
     }
     for (const syn_leaf& l : sentence->leaves) {
-      const LeafEntry* e = inst.leafEntry(l.leafId);
+      const LeafEntry* e = inst.LeafEntryOf(l.leafId);
       if (!e || e->occurrenceCount <= 0) {
         out << "\"" << text << "\": leaf " << l.leafId << " has no occurrence\n";
         return false;
@@ -103,7 +103,7 @@ bool BuildVoiceImage(const std::string& folder, std::string* error) {
   fs::remove(folder + "/PSReadOnlyMemoryImage", ec);
   {
     CVandrelInst inst;
-    inst.requestImageBuild(work);
+    inst.RequestImageBuild(work);
     if (inst.tts_init(folder.c_str(), nullptr) != 0) {
       *error = "the engine could not build the image of " + folder + " (see its log)";
       return false;
@@ -129,7 +129,7 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
     return false;
   };
   CVandrelInst files, image;
-  files.preferDataFiles(true);
+  files.PreferDataFiles(true);
   files.tts_init(folder.c_str(), nullptr);
   if (!files.baseInitialised) return fail("the voice does not load from its data files");
   image.tts_init(folder.c_str(), nullptr);
@@ -154,7 +154,7 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
     if (e->occurrenceCount <= 0) return fail(std::string("leaf ") + e->name + " has no occurrence");
     const double ms = 1000.0 * e->meanDuration / files.sampleRate;
     if (ms < 10 || ms > 400) return fail(std::string("leaf ") + e->name + " has a mean duration of " + std::to_string(ms) + " ms");
-    const uint32_t* table = files.occTable(*e);
+    const uint32_t* table = files.OccTable(*e);
     for (int j = 0; j < e->occurrenceCount; ++j) {
       const Occurrence* o = files.occ(table[j]);
       if (o->stem < 1 || o->stem >= lengths.size() || o->start < 0 || o->end > lengths[o->stem]) {
@@ -163,8 +163,8 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
     }
     occurrences += static_cast<size_t>(e->occurrenceCount);
   }
-  auto vectorList = files.getSynthInfoFile("vector_list_fn");
-  if (!vectorList || files.load_vector_list(*vectorList, false) != 0) return fail("the vector list does not load");
+  auto vectorList = files.GetSynthInfoFile("vector_list_fn");
+  if (!vectorList || files.load_vector_list(*vectorList, /*extension=*/false) != 0) return fail("the vector list does not load");
   if (!(files.joinStats = files.load_join_stats())) return fail("the join statistics do not load");
   if (sentences && !CheckSentences(image, out)) return fail("");
   out << "stems " << files.stems.size() << ", leaves " << files.numLeaves << ", occurrences " << occurrences

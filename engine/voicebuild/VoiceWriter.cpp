@@ -221,9 +221,9 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
   auto q = std::make_unique<PRTreeQuestions>(std::move(vocab));
   // A sentence's edge ("D$") counts as a pause when the trees ask about a neighbour.
   const int pauseQuestion = phoneOf("pau");
-  for (int p = 0; p < numPhones; ++p) q->addQuestion(p == pauseQuestion ? std::vector<int>{p, 2} : std::vector<int>{p});
+  for (int p = 0; p < numPhones; ++p) q->AddQuestion(p == pauseQuestion ? std::vector<int>{p, 2} : std::vector<int>{p});
   DcsTree trees;
-  trees.setQuestions(std::move(q));
+  trees.SetQuestions(std::move(q));
   const int boundary = 1;  // "|"
   for (size_t f = 0; f < fenemes.size(); ++f) {
     const int n = static_cast<int>(contexts[f].size());
@@ -249,7 +249,7 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
     } else {
       nodes.push_back(DcsTree::Node{});
     }
-    if (!trees.addTree(static_cast<int>(f), nodes)) return Fail("the tree of " + fenemes[f] + " is refused");
+    if (!trees.AddTree(static_cast<int>(f), nodes)) return Fail("the tree of " + fenemes[f] + " is refused");
   }
   if (trees.leafCount() != leaf) return Fail("the trees number their leaves differently");
   if (trees.writeTree2File((folder + "/synth.tree").c_str()) != 0) return Fail("cannot write the trees");

@@ -29,10 +29,10 @@ struct Fixture {
   Fixture() {
     leafA.phone = 0, leafA.state = 2, leafA.index = 0;
     leafB.phone = 1, leafB.state = 1, leafB.index = 1;
-    prev.leaf = inst.voiceArena.offsetOf(&leafA);
-    cur.leaf = inst.voiceArena.offsetOf(&leafB);
-    next.leaf = inst.voiceArena.offsetOf(&leafB);
-    prev.nextInFile = inst.voiceArena.offsetOf(&next);
+    prev.leaf = inst.voiceArena.OffsetOf(&leafA);
+    cur.leaf = inst.voiceArena.OffsetOf(&leafB);
+    next.leaf = inst.voiceArena.OffsetOf(&leafB);
+    prev.nextInFile = inst.voiceArena.OffsetOf(&next);
     prev.lastVector = 0;
     cur.firstVector = 1;
     next.firstVector = 1;
@@ -54,7 +54,7 @@ struct Fixture {
   }
   double JoinAt(int difference) {
     inst.vectors.coef = {static_cast<int8_t>(difference), 0};
-    return inst.spectral_join_cost(prev, cur, 0);
+    return inst.SpectralJoinCost(prev, cur, 0);
   }
 };
 
@@ -69,12 +69,12 @@ TEST(Costs, SpectralJoinMapping) {
   f.inst.costs.contiguousReward = 0.1;
   EXPECT_NEAR(f.JoinAt(0), 0.1, 1e-9);
   // A join to the recording's own next occurrence costs nothing, reward included.
-  EXPECT_EQ(f.inst.spectral_join_cost(f.prev, f.next, 0), 0.0);
+  EXPECT_EQ(f.inst.SpectralJoinCost(f.prev, f.next, 0), 0.0);
   f.inst.synthesisMode2 = 0x4000;
   f.inst.costs.pitchTransWt = 1.0;
   f.prev.endPitch = 100, f.next.endPitch = 150, f.cur.endPitch = 105;
-  EXPECT_EQ(f.inst.pitch_transition_cost(f.prev, f.next, false), 0.0);
-  EXPECT_NEAR(f.inst.pitch_transition_cost(f.prev, f.cur, false), 0.025, 1e-6);
+  EXPECT_EQ(f.inst.PitchTransitionCost(f.prev, f.next, false), 0.0);
+  EXPECT_NEAR(f.inst.PitchTransitionCost(f.prev, f.cur, false), 0.025, 1e-6);
   // Still inside a phone, from a state beyond the matrix: the most a join costs, never a read outside it.
   f.leafB.phone = 0, f.leafB.state = 2;
   f.leafA.state = 3;
@@ -89,9 +89,9 @@ TEST(Costs, StepsAndDurationCaps) {
   Occurrence o{};
   o.steps = 1000;
   double req = 2889;
-  EXPECT_EQ(inst.steps_target_cost(o, req, "a", false, true), 0.0);
+  EXPECT_EQ(inst.StepsTargetCost(o, req, "a", /*print=*/false, /*adjust=*/true), 0.0);
   req = 5000;
-  const double over = inst.steps_target_cost(o, req, "a", false, true);
+  const double over = inst.StepsTargetCost(o, req, "a", /*print=*/false, /*adjust=*/true);
   EXPECT_NEAR(over, 0.9 * 25 - 4.4 * 5 + 5.2, 1e-6);
   EXPECT_NEAR(req, inst.costs.capStepsFactor * 1000, 0.01);  // lowered to the capped request
 

@@ -54,22 +54,22 @@ TEST_F(FrontEndVoice, LanguageRewritings) {
   };
   for (const Case& c : cases) {
     CVandrelInst fresh;
-    fresh.setDatasetText(std::string("SYNTH\n  language = ") + c.language + "\n");
+    fresh.SetDatasetText(std::string("SYNTH\n  language = ") + c.language + "\n");
     druSprPhrase ph;
     druSprWord w;
     for (const auto& y : c.syllables) w.syllables.push_back({0, y});
     ph.words.push_back(w);
-    ASSERT_EQ(fresh.rewrite_dru_phones(&ph), 0);
+    ASSERT_EQ(fresh.RewriteDruPhones(&ph), 0);
     EXPECT_EQ(Listing(ph), c.expect) << c.language;
   }
   // Without any "_" phone a new instance keeps the Chinese phones as they are.
   CVandrelInst plain;
-  plain.setDatasetText("SYNTH\n  language = 0x60000\n");
+  plain.SetDatasetText("SYNTH\n  language = 0x60000\n");
   druSprPhrase ph;
   ph.words.push_back({});
   ph.words[0].syllables.push_back({0, {P("a3", 1), P("r", 2)}});
-  plain.rewrite_dru_phones(&ph);
-  EXPECT_EQ(plain.underscoreFlag(), 1);
+  plain.RewriteDruPhones(&ph);
+  EXPECT_EQ(plain.UnderscoreFlag(), 1);
   EXPECT_EQ(Listing(ph), "[ a3:1/0/0 r:2/0/0 ]");
 }
 
@@ -149,7 +149,7 @@ TEST_F(FrontEndVoice, PhonesToLeaves) {
   LogCapture log(1);
   EXPECT_EQ(inst_.phones2leaves(Load(kHelloWorld).get(), 1), 1);
   inst_.numLeaves = inst_.synthTree->leafCount();
-  inst_.setDatasetText("SYNTH\n  language = 0x10000\n  phn_context_size = 500\n");
+  inst_.SetDatasetText("SYNTH\n  language = 0x10000\n  phn_context_size = 500\n");
   EXPECT_EQ(inst_.phones2leaves(Load(kHelloWorld).get(), 1), 1);
   const std::string text = log.Text();
   EXPECT_NE(text.find("An out of range leaf_id occurred in this function"), std::string::npos);
@@ -244,10 +244,10 @@ TEST_F(FrontEndVoice, Durations) {
 TEST_F(FrontEndVoice, DurationFilesAreChecked) {
   // A duration tree with 2 leaves (tree of feneme h1) and its medians.
   DcsTree dur;
-  dur.setQuestions(std::make_unique<PRTreeQuestions>(CopyPhones()));
+  dur.SetQuestions(std::make_unique<PRTreeQuestions>(CopyPhones()));
   DcsTree::Node leaf;
-  ASSERT_TRUE(dur.addTree(4, {leaf}));
-  ASSERT_TRUE(dur.addTree(5, {leaf}));
+  ASSERT_TRUE(dur.AddTree(4, {leaf}));
+  ASSERT_TRUE(dur.AddTree(5, {leaf}));
   ASSERT_EQ(dur.writeTree2File(Path("dur.tree").c_str()), 0);
   Write("q2", "h ;\n");
   auto medians = [this](std::vector<int32_t> v, int32_t count) {
@@ -300,12 +300,12 @@ TEST_F(FrontEndVoice, Energies) {
   // An energy tree: feneme h1's tree asks whether the next phone is "@".
   DcsTree en;
   auto q = std::make_unique<PRTreeQuestions>(CopyPhones());
-  q->addQuestion({5});
-  en.setQuestions(std::move(q));
+  q->AddQuestion({5});
+  en.SetQuestions(std::move(q));
   DcsTree::Node leaf, ask;
   ask.type = 2, ask.offset = 1, ask.no = 1, ask.yes = 2;
   for (int f = 0; f < inst_.fenemeVocabulary->count(); ++f) {
-    ASSERT_TRUE(f == 2 ? en.addTree(f, {ask, leaf, leaf}) : en.addTree(f, {leaf}));
+    ASSERT_TRUE(f == 2 ? en.AddTree(f, {ask, leaf, leaf}) : en.AddTree(f, {leaf}));
   }
   ASSERT_EQ(en.writeTree2File(Path("en.tree").c_str()), 0);
   std::vector<float> med(static_cast<size_t>(en.leafCount()));
@@ -352,9 +352,9 @@ TEST_F(FrontEndVoice, PitchContours) {
 
   // "pval": 6000 answers 1 and leaves 100; 5000 is taken.
   EXPECT_EQ(inst_.pitch_command("pval 6000"), 1);
-  EXPECT_EQ(inst_.synthesisPitch(), 100.0f);
+  EXPECT_EQ(inst_.SynthesisPitch(), 100.0f);
   EXPECT_EQ(inst_.pitch_command("pval 5000"), 0);
-  EXPECT_EQ(inst_.synthesisPitch(), 5000.0f);
+  EXPECT_EQ(inst_.SynthesisPitch(), 5000.0f);
   EXPECT_EQ(inst_.pitch_command("ptfn /etc/passwd"), 1);  // not a console file
 
   // The runtime's points re-timed: the first pause is 200 ms in the runtime and 100 samples long here.
@@ -375,11 +375,11 @@ TEST_F(FrontEndVoice, AccentModel) {
   auto v = std::make_unique<Vocabulary>();
   for (int i = 0; i < 300; ++i) v->add(std::to_string(i - 1));
   auto q = std::make_unique<PRTreeQuestions>(std::move(v));
-  q->addQuestion({3});  // stress 2, stored + 1
-  pt.setQuestions(std::move(q));
+  q->AddQuestion({3});  // stress 2, stored + 1
+  pt.SetQuestions(std::move(q));
   DcsTree::Node leaf, ask;
   ask.type = 2, ask.offset = -3, ask.no = 1, ask.yes = 2;
-  ASSERT_TRUE(pt.addTree(0, {ask, leaf, leaf}));
+  ASSERT_TRUE(pt.AddTree(0, {ask, leaf, leaf}));
   ASSERT_EQ(pt.writeTree2File(Path("pitch.tree").c_str()), 0);
   std::string names;
   for (int i = 0; i < 300; ++i) names += std::to_string(i - 1) + "\n";
@@ -453,11 +453,11 @@ TEST_F(FrontEndVoice, ConsoleCommandsAndTheLeavesFile) {
   auto command = [this](const std::string& text) {
     const std::string input = "*" + text + std::string(2, '\0');
     inst_.synthesise(input.data(), input.size());
-    return !inst_.lastFailed();
+    return !inst_.LastFailed();
   };
-  inst_.setConsoleMode(true);
+  inst_.SetConsoleMode(true);
   EXPECT_TRUE(command("dfac 0.25"));
-  EXPECT_EQ(inst_.durFactor(), 0.25f);
+  EXPECT_EQ(inst_.DurFactor(), 0.25f);
   EXPECT_FALSE(command("pval 6000"));
   {
     // Files outside the dataset and console folders are refused; so is an unknown command.
@@ -482,7 +482,7 @@ TEST(FrontEndLeaves, LeavesFileInsideTheDatasetFolder) {
   std::ofstream(dir + "/leaves") << "3 0.0101 2.5\nnot a leaf\n4 0.0101 3\n-1 0.02 0\n";
   CVandrelInst inst;
   inst.tts_init(dir.c_str(), nullptr);  // stops at the voice database; the dataset folder is known
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   int stage = 0;
   ASSERT_EQ(inst.load_leaves_command(("lffn " + dir + "/leaves").c_str(), &stage), 0);
   EXPECT_EQ(stage, 3);

@@ -50,17 +50,17 @@ class FrontEndVoice : public ::testing::Test {
     // One tree per feneme: a single leaf, except "@1", which asks whether the phone before is "h".
     DcsTree built;
     auto q = std::make_unique<PRTreeQuestions>(CopyPhones());
-    q->addQuestion({4});
-    built.setQuestions(std::move(q));
+    q->AddQuestion({4});
+    built.SetQuestions(std::move(q));
     const int fenemes = inst_.fenemeVocabulary->count();
     for (int f = 0; f < fenemes; ++f) {
       DcsTree::Node leaf;
       if (f == 4) {
         DcsTree::Node ask;
         ask.type = 2, ask.offset = -1, ask.question = 0, ask.no = 1, ask.yes = 2;
-        ASSERT_TRUE(built.addTree(f, {ask, leaf, leaf}));
+        ASSERT_TRUE(built.AddTree(f, {ask, leaf, leaf}));
       } else {
-        ASSERT_TRUE(built.addTree(f, {leaf}));
+        ASSERT_TRUE(built.AddTree(f, {leaf}));
       }
     }
     ASSERT_EQ(built.writeTree2File(Path("synth.tree").c_str()), 0);
@@ -95,7 +95,7 @@ class FrontEndVoice : public ::testing::Test {
 
   // The configuration with extra item lines.
   void Configure(const std::string& extra) {
-    inst_.setDatasetText("SYNTH\n  language = 0x10000\n  map_fn = ./map\n  phn_context_size = 2\n  dur_factor = 0\n"
+    inst_.SetDatasetText("SYNTH\n  language = 0x10000\n  map_fn = ./map\n  phn_context_size = 2\n  dur_factor = 0\n"
                          "  integer_f0_value = 100\n  synth.TreeType = Rank\n  synth.TreeName = ./synth.tree\n"
                          "  synth.questions = ./synth.questions\n  synth.phones = ./synth.phones\n" + extra,
                          dir_);

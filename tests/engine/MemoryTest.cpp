@@ -27,11 +27,11 @@ TEST(Pool, BlocksChunksAndGuards) {
   // A block larger than the rest of the chunk gets a new chunk of its own size; the old one shrinks in place.
   uint8_t* c = static_cast<uint8_t*>(inst.my_malloc(200000, 1, 0));
   ASSERT_NE(c, nullptr);
-  ASSERT_EQ(inst.chunkCount(), 2u);
-  EXPECT_EQ(inst.chunkData(0), a);
-  EXPECT_EQ(inst.chunkSize(0), 51204u + 8u);
-  EXPECT_EQ(inst.chunkSize(1), 200004u);
-  EXPECT_EQ(c, inst.chunkData(1));
+  ASSERT_EQ(inst.ChunkCount(), 2u);
+  EXPECT_EQ(inst.ChunkData(0), a);
+  EXPECT_EQ(inst.ChunkSize(0), 51204u + 8u);
+  EXPECT_EQ(inst.ChunkSize(1), 200004u);
+  EXPECT_EQ(c, inst.ChunkData(1));
   EXPECT_EQ(a[51199], 0x11);
   EXPECT_EQ(inst.memory_check(), 0);
   EXPECT_EQ(inst.my_malloc(SIZE_MAX / 2, 4, 0), nullptr);  // no overflow into a small block
@@ -40,14 +40,14 @@ TEST(Pool, BlocksChunksAndGuards) {
   ASSERT_NE(plain, nullptr);
   free(plain);
 
-  inst.chunkData(0)[-1] = 0;
+  inst.ChunkData(0)[-1] = 0;
   LogCapture log2(1);
   EXPECT_EQ(inst.memory_check(), 1);
   EXPECT_NE(log2.Text().find("chunk 0 corrputed at beginning"), std::string::npos);
-  inst.chunkData(0)[-1] = '@';
-  inst.chunkData(1)[inst.chunkSize(1)] = 0;
+  inst.ChunkData(0)[-1] = '@';
+  inst.ChunkData(1)[inst.ChunkSize(1)] = 0;
   EXPECT_EQ(inst.memory_check(), 1);
-  inst.chunkData(1)[inst.chunkSize(1)] = '@';
+  inst.ChunkData(1)[inst.ChunkSize(1)] = '@';
   ASSERT_EQ(inst.my_malloc_flush(), 0);
   EXPECT_EQ(inst.memory_check(), 0);
 }
@@ -58,9 +58,9 @@ TEST(Image, BuiltThenMappedBack) {
   std::string out = zelora::test::TempDir("image");
   {
     CVandrelInst builder;
-    builder.requestImageBuild(out);
+    builder.RequestImageBuild(out);
     EXPECT_EQ(builder.tts_init(dir.c_str(), nullptr), 1);  // stops at the stages still to come
-    CGlobalMem& g = builder.globalMem();
+    CGlobalMem& g = builder.GlobalMem();
     ASSERT_TRUE(g.building());
     void* a = nullptr;
     void* b = nullptr;
@@ -89,9 +89,9 @@ TEST(Image, BuiltThenMappedBack) {
   // Loading the built folder maps the image: blocks found by name, no data file read.
   CVandrelInst loader;
   EXPECT_EQ(loader.tts_init(out.c_str(), nullptr), 1);
-  EXPECT_TRUE(loader.imageInMemory());
-  EXPECT_EQ(loader.displayName(), "Test Voice");
-  CGlobalMem& g = loader.globalMem();
+  EXPECT_TRUE(loader.ImageInMemory());
+  EXPECT_EQ(loader.DisplayName(), "Test Voice");
+  CGlobalMem& g = loader.GlobalMem();
   EXPECT_TRUE(g.isImageLoaded());
   EXPECT_TRUE(g.hasBlockOffset((out + "/leafs").c_str()));
   void* p = nullptr;
@@ -104,7 +104,7 @@ TEST(Image, BuiltThenMappedBack) {
   std::remove((out + "/OFFLImage").c_str());
   CVandrelInst second;
   EXPECT_EQ(second.tts_init(out.c_str(), nullptr), 1);
-  EXPECT_TRUE(second.globalMem().isImageLoaded());
+  EXPECT_TRUE(second.GlobalMem().isImageLoaded());
 }
 
 TEST(Image, SpliceImageBuiltThenMappedBack) {
@@ -112,7 +112,7 @@ TEST(Image, SpliceImageBuiltThenMappedBack) {
   std::string out = zelora::test::TempDir("image");
   {
     CVandrelInst builder;
-    builder.requestImageBuild(out);
+    builder.RequestImageBuild(out);
     builder.tts_init(dir.c_str(), nullptr);
     void* a = nullptr;
     void* b = nullptr;
@@ -124,7 +124,7 @@ TEST(Image, SpliceImageBuiltThenMappedBack) {
     void* big = nullptr;
     ASSERT_EQ(builder.getSpliceMemory(2, 1 << 20, &big), 0);  // more than the splice image holds: the heap
     EXPECT_NE(log.Text().find("Trying to request more memory than allocated"), std::string::npos);
-    ASSERT_EQ(builder.globalMem().writeImages(dir.c_str()), 0);
+    ASSERT_EQ(builder.GlobalMem().writeImages(dir.c_str()), 0);
   }
   EXPECT_EQ(ReadAll(out + "/PSReadOnlyMemoryImage").size(), 8u + 16u);
   EXPECT_NE(ReadAll(out + "/synthInfo").find("\n  PSReadOnlyMemoryImageFN=./PSReadOnlyMemoryImage\n"), std::string::npos);
@@ -145,9 +145,9 @@ TEST(Image, SizeMismatchLeavesZeroedMemory) {
   zelora::engine::SetTraceSwitch(1);
   EXPECT_EQ(inst.tts_init(dir.c_str(), nullptr), 1);
   zelora::engine::SetTraceSwitch(0);
-  EXPECT_FALSE(inst.globalMem().isImageLoaded());
-  ASSERT_NE(inst.globalMem().base(), nullptr);
-  EXPECT_EQ(inst.globalMem().base()[0], 0);
+  EXPECT_FALSE(inst.GlobalMem().isImageLoaded());
+  ASSERT_NE(inst.GlobalMem().base(), nullptr);
+  EXPECT_EQ(inst.GlobalMem().base()[0], 0);
   EXPECT_NE(log.Text().find("ReadOnlyMemorySize = 32 and readonlyimage = 16 file are different."), std::string::npos);
 }
 

@@ -27,7 +27,7 @@ struct Voice {
     inst.sampleRate = 10000;
     EXPECT_TRUE(inst.voiceArena.open(inst));
     EXPECT_EQ(inst.occInfo.init(inst.voiceArena, stems, "v/occurrence_info"), 0);
-    EXPECT_EQ(inst.init_leaf_array(leaves), 0);
+    EXPECT_EQ(inst.InitLeafArray(leaves), 0);
   }
   std::string File(const std::string& name, const std::string& body) {
     const std::string path = dir + "/" + name + ".occ";
@@ -37,7 +37,7 @@ struct Voice {
   std::vector<int> TableIndexes(int leaf) {
     std::vector<int> out;
     const LeafEntry* e = inst.leafs.entry(leaf);
-    const uint32_t* t = inst.occTable(*e);
+    const uint32_t* t = inst.OccTable(*e);
     for (int i = 0; t && i < e->occurrenceCount; ++i) {
       const Occurrence* o = inst.occ(t[i]);
       EXPECT_EQ(+o->occId, i);
@@ -60,7 +60,7 @@ TEST(Occurrences, LoadListsTablesAndStatistics) {
     EXPECT_NE(log.Text().find("does not run forward"), std::string::npos);
   }
   ASSERT_EQ(v.inst.set_base_leaf_occs(), 0);
-  v.inst.compute_leaf_stats();
+  v.inst.ComputeLeafStats();
   // The skipped (-1 vector), silence and empty-span lines are not occurrences.
   EXPECT_EQ(v.TableIndexes(0), (std::vector<int>{0, 2}));
   EXPECT_EQ(v.TableIndexes(1), (std::vector<int>{5}));
@@ -85,7 +85,7 @@ TEST(Occurrences, LoadListsTablesAndStatistics) {
   // The silence leaf holds its one occurrence.
   const LeafEntry* silence = v.inst.leafs.entry(-1);
   EXPECT_STREQ(silence->name, "silence");
-  EXPECT_EQ(+v.inst.occ(v.inst.occTable(*silence)[0])->stem, kSilenceStem);
+  EXPECT_EQ(+v.inst.occ(v.inst.OccTable(*silence)[0])->stem, kSilenceStem);
 
   // A leaf outside the tree fails the file, as does a name without its number.
   for (const char* bad : {"aa1(3)", "aa1(-2)", "aa1", "aa1(x)"}) {
@@ -109,7 +109,7 @@ TEST(Occurrences, LeafLimitAndUsageOrder) {
     EXPECT_NE(text.find("Leaf b1(0) has reached the maximum number of occs allowed in one leaf"), std::string::npos);
   }
   EXPECT_EQ(+v.inst.leafs.entry(0)->occurrenceCount, 32767);
-  v.inst.compute_leaf_stats();
+  v.inst.ComputeLeafStats();
   EXPECT_NEAR(+v.inst.leafs.entry(0)->meanDuration, 50, 1);
 
   Voice u(2);

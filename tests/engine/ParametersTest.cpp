@@ -44,70 +44,70 @@ TEST_F(Parameters, ChangeStrings) {
 
 TEST_F(Parameters, SpeedFromValuesAndStrings) {
   inst_.setParameter(15, 50);  // the reference speed gives the configured factor
-  EXPECT_DOUBLE_EQ(inst_.speedFactor(), 1.0);
-  EXPECT_EQ(inst_.baseRate(), 175);
+  EXPECT_DOUBLE_EQ(inst_.SpeedFactor(), 1.0);
+  EXPECT_EQ(inst_.BaseRate(), 175);
   inst_.setParameter(15, 100);
-  EXPECT_NEAR(inst_.speedFactor(), (zelora::tts::SpeedRate(100) - zelora::tts::SpeedRate(50)) / 175 + 1, 1e-9);
+  EXPECT_NEAR(inst_.SpeedFactor(), (zelora::tts::SpeedRate(100) - zelora::tts::SpeedRate(50)) / 175 + 1, 1e-9);
   inst_.setParameter(15, 250);
-  EXPECT_DOUBLE_EQ(inst_.speedFactor(), 4.0);  // at most four times the configured factor
+  EXPECT_DOUBLE_EQ(inst_.SpeedFactor(), 4.0);  // at most four times the configured factor
 
-  inst_.setParameterText(21, "med");
-  EXPECT_DOUBLE_EQ(inst_.speedFactor(), 1.0);
-  EXPECT_EQ(inst_.currentRate(), 175);
+  inst_.SetParameterText(21, "med");
+  EXPECT_DOUBLE_EQ(inst_.SpeedFactor(), 1.0);
+  EXPECT_EQ(inst_.CurrentRate(), 175);
   // Words per minute give the rate asked for.
-  inst_.setParameterText(21, "wpm+20");
-  EXPECT_EQ(inst_.currentRate(), 195);
-  EXPECT_NEAR(inst_.speedFactor() * 175, 195, 2.5);
-  inst_.setParameterText(21, "wpm+1000");
-  EXPECT_EQ(inst_.currentRate(), 4 * 175);
-  EXPECT_LE(inst_.speedFactor(), 4.0);
-  inst_.setParameterText(21, "%-50");
-  EXPECT_LE(inst_.speedFactor(), 4.0);
-  inst_.setParameterText(21, "%-99");
-  EXPECT_DOUBLE_EQ(inst_.speedFactor(), 0.1);  // clamped at a tenth of the configured factor
+  inst_.SetParameterText(21, "wpm+20");
+  EXPECT_EQ(inst_.CurrentRate(), 195);
+  EXPECT_NEAR(inst_.SpeedFactor() * 175, 195, 2.5);
+  inst_.SetParameterText(21, "wpm+1000");
+  EXPECT_EQ(inst_.CurrentRate(), 4 * 175);
+  EXPECT_LE(inst_.SpeedFactor(), 4.0);
+  inst_.SetParameterText(21, "%-50");
+  EXPECT_LE(inst_.SpeedFactor(), 4.0);
+  inst_.SetParameterText(21, "%-99");
+  EXPECT_DOUBLE_EQ(inst_.SpeedFactor(), 0.1);  // clamped at a tenth of the configured factor
 }
 
 TEST_F(Parameters, PitchRangeGainAndIgnoredIds) {
   inst_.setParameter(16, 50);
-  const double base = inst_.pitchBase();
+  const double base = inst_.PitchBase();
   EXPECT_NEAR(base, 35.11023877 + 4.889761232 * std::exp2(0.06306456 * 50), 1e-9);
-  inst_.setParameterText(22, "hz+10");
-  EXPECT_DOUBLE_EQ(inst_.pitchBase(), base + 10);
-  inst_.setParameterText(22, "hz150");
-  EXPECT_DOUBLE_EQ(inst_.pitchBase(), 150);
-  inst_.setParameterText(22, "st12");  // 86.75 + 12 semitones, truncated to 98
-  EXPECT_NEAR(inst_.pitchBase(), 287.35, 1e-9);
+  inst_.SetParameterText(22, "hz+10");
+  EXPECT_DOUBLE_EQ(inst_.PitchBase(), base + 10);
+  inst_.SetParameterText(22, "hz150");
+  EXPECT_DOUBLE_EQ(inst_.PitchBase(), 150);
+  inst_.SetParameterText(22, "st12");  // 86.75 + 12 semitones, truncated to 98
+  EXPECT_NEAR(inst_.PitchBase(), 287.35, 1e-9);
   LogCapture log(2);
   SetTraceSwitch(1);
-  inst_.setParameterText(22, "wpm+10");  // words per minute are for the speed only
+  inst_.SetParameterText(22, "wpm+10");  // words per minute are for the speed only
   SetTraceSwitch(0);
-  EXPECT_NEAR(inst_.pitchBase(), 287.35, 1e-9);
+  EXPECT_NEAR(inst_.PitchBase(), 287.35, 1e-9);
   EXPECT_NE(log.Text().find("Invalid Parameter Change Value = wpm+10"), std::string::npos);
 
-  inst_.setParameterText(23, "hz0");
-  EXPECT_DOUBLE_EQ(inst_.pitchRange1(), 0.0);
-  EXPECT_DOUBLE_EQ(inst_.pitchRange2(), 0.0);
-  inst_.setParameterText(23, "med");
-  EXPECT_DOUBLE_EQ(inst_.pitchRange1(), 2.0);
+  inst_.SetParameterText(23, "hz0");
+  EXPECT_DOUBLE_EQ(inst_.PitchRange1(), 0.0);
+  EXPECT_DOUBLE_EQ(inst_.PitchRange2(), 0.0);
+  inst_.SetParameterText(23, "med");
+  EXPECT_DOUBLE_EQ(inst_.PitchRange1(), 2.0);
   EXPECT_DOUBLE_EQ(inst_.base.f0Lo, 50.0);
-  inst_.setParameterText(23, "hz100");  // a width of 100 Hz around 100 Hz
-  EXPECT_NEAR(inst_.pitchRange1(), 2 * std::log2(0.5 + std::sqrt(1.25)), 1e-9);
+  inst_.SetParameterText(23, "hz100");  // a width of 100 Hz around 100 Hz
+  EXPECT_NEAR(inst_.PitchRange1(), 2 * std::log2(0.5 + std::sqrt(1.25)), 1e-9);
 
   inst_.setParameter(12, 0.25);
   EXPECT_EQ(inst_.getParameter(12), 0.25);
-  const double factor = inst_.speedFactor();
+  const double factor = inst_.SpeedFactor();
   for (int id : {20, 30, 21, 22, 23, 17}) EXPECT_EQ(inst_.setParameter(id, 1234.5), 0);
-  EXPECT_EQ(inst_.speedFactor(), factor);
+  EXPECT_EQ(inst_.SpeedFactor(), factor);
   EXPECT_EQ(inst_.getParameter(12), 0.25);
 }
 
 TEST_F(Parameters, ResetLastsOneUtterance) {
   inst_.setParameter(19, 0);
-  EXPECT_TRUE(inst_.restorePending());
+  EXPECT_TRUE(inst_.RestorePending());
   EXPECT_EQ(inst_.synthesisMode1, (0x80000C0L & ~0x084040C0L) | 0x06000800L);
   LogCapture quiet(0);
   inst_.synthesise(std::string("\0e {. 1$\0\0", 10).data(), 10);
-  EXPECT_FALSE(inst_.restorePending());
+  EXPECT_FALSE(inst_.RestorePending());
   EXPECT_EQ(inst_.synthesisMode1, 0x80000C0L);
 }
 

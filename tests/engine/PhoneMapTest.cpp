@@ -23,7 +23,7 @@ class PhoneMap : public ::testing::Test {
   }
   void Configure(const std::string& map, const char* language = "0x10000") {
     std::ofstream(dir_ + "/map", std::ios::binary) << map;
-    inst_.setDatasetText(std::string("SYNTH\n  language = ") + language + "\n  map_fn = ./map\n", dir_);
+    inst_.SetDatasetText(std::string("SYNTH\n  language = ") + language + "\n  map_fn = ./map\n", dir_);
   }
   int Id(const char* name) { return inst_.reverse_spelling_of(1, name); }
 
@@ -64,7 +64,7 @@ TEST_F(PhoneMap, LooksUpByNameAndStress) {
 TEST_F(PhoneMap, StresslessLanguagesTakeTheFirstPhone) {
   Configure(kMap, "0x60000");
   EXPECT_EQ(inst_.map_dru2orv("@", 2), Id("@0"));  // loaded on first use
-  EXPECT_TRUE(inst_.phoneMapLoaded());
+  EXPECT_TRUE(inst_.PhoneMapLoaded());
 }
 
 TEST_F(PhoneMap, FailuresOfTheMapFile) {
@@ -82,7 +82,7 @@ TEST_F(PhoneMap, FailuresOfTheMapFile) {
     EXPECT_EQ(inst_.map_dru2orv_init(), 1) << c.message;
     EXPECT_NE(log.Text().find(c.message), std::string::npos) << c.message;
   }
-  inst_.setDatasetText("SYNTH\n  language = 0x10000\n");
+  inst_.SetDatasetText("SYNTH\n  language = 0x10000\n");
   LogCapture log(1);
   EXPECT_EQ(inst_.map_dru2orv("h", 0), -1);
   const std::string text = log.Text();

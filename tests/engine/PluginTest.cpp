@@ -279,7 +279,7 @@ TEST(Plugin, EngineCallbacksAndPhoneDurations) {
   };
   inst.phonemeCallback.fn = [](uint32_t code, uint32_t) { g_events->push_back("phone " + std::to_string(code)); };
   inst.sixthCallback.fn = [](int code, uint32_t) { g_events->push_back("end " + std::to_string(code)); };
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   inst.base.outputMode = 0x20;
   std::string buffer(1, '\0');
   buffer += text;

@@ -35,7 +35,7 @@ const std::string& VoiceDir() {
 std::string MakeSet(CVandrelInst& inst, int from, const std::string& name) {
   const std::string dir = zelora::station::DataDir() + "/console/spl";
   fs::create_directories(dir);
-  const std::string& stem = *inst.stem_name(from);
+  const std::string& stem = *inst.StemName(from);
   const std::string to = dir + "/" + name;
   fs::copy_file(inst.base.occFileDir + "/" + stem + ".occ", to + ".occ", fs::copy_options::overwrite_existing);
   fs::copy_file(inst.wave.markDir + "/" + stem + ".marks", to + ".marks", fs::copy_options::overwrite_existing);
@@ -57,10 +57,10 @@ struct Inventory {
 Inventory Take(CVandrelInst& inst) {
   Inventory v;
   for (int k = 0; k < inst.numLeaves; ++k) {
-    const LeafEntry* e = inst.leafEntry(k);
+    const LeafEntry* e = inst.LeafEntryOf(k);
     v.counts.push_back(e->occurrenceCount);
     v.heads.push_back(e->firstOccurrence);
-    const uint32_t* t = inst.occTable(*e);
+    const uint32_t* t = inst.OccTable(*e);
     v.tables.emplace_back(t, t ? t + e->occurrenceCount : t);
   }
   v.stems = inst.stems.size();
@@ -94,7 +94,7 @@ std::vector<int16_t> Speak(CVandrelInst& inst, std::set<int>* chosen = nullptr, 
   const int aa = inst.reverse_spelling_of(1, "aa");
   s->leaves.push_back(Leaf(-1, 1000));
   for (int k = 0; k < inst.numLeaves; ++k) {
-    if (inst.leafEntry(k)->phone == aa && inst.leafEntry(k)->occurrenceCount > 0) s->leaves.push_back(Leaf(k, 2200));
+    if (inst.LeafEntryOf(k)->phone == aa && inst.LeafEntryOf(k)->occurrenceCount > 0) s->leaves.push_back(Leaf(k, 2200));
   }
   s->leaves.push_back(Leaf(-1, 1000));
   EXPECT_EQ(inst.leaves2occs(s.get()), expected);
@@ -112,7 +112,7 @@ uint64_t Checksum(const CVoiceArena& arena) {
 }
 
 void ExerciseSplicing(CVandrelInst& inst) {
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   const bool image = inst.voiceArena.mode() == CVoiceArena::Mode::kImage;
   const uint64_t imageSum = image ? Checksum(inst.voiceArena) : 0;
   const std::string a = MakeSet(inst, 1, "a"), b = MakeSet(inst, 2, "b"), c = MakeSet(inst, 1, "c");
@@ -123,7 +123,7 @@ void ExerciseSplicing(CVandrelInst& inst) {
 
   // A temporary set: its occurrences head their leaves' lists, the others keep their table positions.
   ASSERT_EQ(cmd("lphr " + a), 0);
-  EXPECT_EQ(inst.temporarySplices(), 1);
+  EXPECT_EQ(inst.TemporarySplices(), 1);
   EXPECT_EQ(inst.stems.size(), before.stems + 1);
   EXPECT_EQ(inst.vectors.count, before.vectors * 2);
   ASSERT_TRUE(AllOrigin(inst, base + 1, 1));
@@ -142,7 +142,7 @@ void ExerciseSplicing(CVandrelInst& inst) {
   EXPECT_GT(grown, 0);
   for (const Occurrence* o : OccsOf(inst, base + 1)) {
     EXPECT_GE(+o->firstVector, before.vectors);  // the set's own vectors, after the voice's
-    EXPECT_NE(inst.marksOf(inst.voiceArena.offsetOf(o)), nullptr);
+    EXPECT_NE(inst.MarksOf(inst.voiceArena.OffsetOf(o)), nullptr);
   }
   EXPECT_EQ(Speak(inst).size(), spoken.size());
 
@@ -156,9 +156,9 @@ void ExerciseSplicing(CVandrelInst& inst) {
   }
   // A second temporary set, then both freed at once: the inventory and the speech are as before.
   ASSERT_EQ(cmd("lphr " + c), 0);
-  EXPECT_EQ(inst.temporarySplices(), 2);
+  EXPECT_EQ(inst.TemporarySplices(), 2);
   ASSERT_EQ(cmd("free"), 0);
-  EXPECT_EQ(inst.temporarySplices(), 0);
+  EXPECT_EQ(inst.TemporarySplices(), 0);
   EXPECT_TRUE(Take(inst) == before);
   EXPECT_EQ(Speak(inst), spoken);
   // Loading and freeing again takes no more memory than the first time.
@@ -209,9 +209,9 @@ void ExerciseSplicing(CVandrelInst& inst) {
     EXPECT_NE(text.find("Sorry, that splice file has not been loaded"), std::string::npos) << text;
     EXPECT_NE(text.find("The synthesiser is now in a funny state."), std::string::npos) << text;
   }
-  EXPECT_EQ(inst.temporarySplices(), 0);
+  EXPECT_EQ(inst.TemporarySplices(), 0);
   EXPECT_TRUE(Take(inst) == permanent);
-  inst.setConsoleMode(false);
+  inst.SetConsoleMode(false);
   EXPECT_EQ(cmd("lphr " + a), 1);  // the files of a console command only in console mode
   EXPECT_TRUE(Take(inst) == permanent);
   if (image) {
@@ -231,7 +231,7 @@ std::string MakeExtension(CVandrelInst& inst) {
   std::ofstream(dir + "/stems") << "./x/e1\ne2\n";
   fs::copy_file(VoiceDir() + "/vectors", dir + "/vectors", fs::copy_options::overwrite_existing);
   for (int s = 1; s <= 2; ++s) {
-    const std::string& stem = *inst.stem_name(s);
+    const std::string& stem = *inst.StemName(s);
     const std::string to = "e" + std::to_string(s);
     fs::copy_file(inst.wave.markDir + "/" + stem + ".marks", dir + "/marks/" + to + ".marks",
                   fs::copy_options::overwrite_existing);
@@ -260,7 +260,7 @@ std::string MakeExtension(CVandrelInst& inst) {
 }
 
 void ExerciseExtension(CVandrelInst& inst) {
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   const bool image = inst.voiceArena.mode() == CVoiceArena::Mode::kImage;
   const uint64_t imageSum = image ? Checksum(inst.voiceArena) : 0;
   const std::string dir = MakeExtension(inst);
@@ -276,24 +276,24 @@ void ExerciseExtension(CVandrelInst& inst) {
     fs::rename(dir + "/e2.moved", dir + "/wav/e2." + inst.wave.wavExt);
     EXPECT_NE(log.Text().find("Problem reading in speechfile"), std::string::npos);
   }
-  EXPECT_EQ(inst.extensionStems(), 0);
+  EXPECT_EQ(inst.ExtensionStems(), 0);
   EXPECT_TRUE(Take(inst) == before);
 
   ASSERT_EQ(inst.core_command(cmd.c_str()), 0);
-  EXPECT_EQ(inst.extensionStems(), 2);
+  EXPECT_EQ(inst.ExtensionStems(), 2);
   EXPECT_EQ(inst.stems.size(), before.stems + 2);
-  EXPECT_EQ(*inst.stem_name(base + 1), "e1");
+  EXPECT_EQ(*inst.StemName(base + 1), "e1");
   EXPECT_EQ(inst.vectors.count, before.vectors * 2);
   int added = 0;
   for (int k = 0; k < inst.numLeaves; ++k) {
-    const LeafEntry* e = inst.leafEntry(k);
+    const LeafEntry* e = inst.LeafEntryOf(k);
     added += e->occurrenceCount - before.counts[static_cast<size_t>(k)];
     EXPECT_EQ(e->usableCount, e->occurrenceCount);
     // The statistics cover all the leaf's occurrences: with copies of its own, its mean stays inside them.
     if (e->occurrenceCount == 0) continue;
     int32_t lo = INT32_MAX, hi = 0;
     for (int j = 0; j < e->occurrenceCount; ++j) {
-      const Occurrence* o = inst.occ(inst.occTable(*e)[j]);
+      const Occurrence* o = inst.occ(inst.OccTable(*e)[j]);
       lo = std::min(lo, o->end - o->start), hi = std::max(hi, o->end - o->start);
     }
     EXPECT_GE(e->meanDuration, lo - 1);
@@ -303,7 +303,7 @@ void ExerciseExtension(CVandrelInst& inst) {
   EXPECT_TRUE(AllOrigin(inst, base + 1, 0));
   for (const Occurrence* o : OccsOf(inst, base + 2)) {
     EXPECT_GE(+o->firstVector, before.vectors);
-    EXPECT_NE(inst.marksOf(inst.voiceArena.offsetOf(o)), nullptr);
+    EXPECT_NE(inst.MarksOf(inst.voiceArena.OffsetOf(o)), nullptr);
   }
   EXPECT_TRUE(inst.recording(base + 2).has_value());
   EXPECT_EQ(Speak(inst).size(), spoken);
@@ -355,7 +355,7 @@ TEST(Splice, LoadSwitchAndFreeFromFilesAndFromTheImage) {
 TEST(Extension, ItemsMissingChangeNothing) {
   CVandrelInst inst;
   ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   const Inventory before = Take(inst);
   const std::string dir = zelora::station::DataDir() + "/console/bare";
   fs::create_directories(dir);
@@ -373,7 +373,7 @@ TEST(Extension, ItemsMissingChangeNothing) {
   EXPECT_NE(text.find("no extension stems file specified. createcustomevoice *command failed."), std::string::npos);
   EXPECT_NE(text.find("no extension vectorlist file specified. createcustomevoice *command failed."), std::string::npos);
   EXPECT_NE(text.find("lies outside the voice's and the console folders"), std::string::npos) << text;
-  EXPECT_EQ(inst.extensionStems(), 0);
+  EXPECT_EQ(inst.ExtensionStems(), 0);
   EXPECT_TRUE(Take(inst) == before);
 }
 
@@ -383,7 +383,7 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
   CVandrelInst inst;
   ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
   ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   const std::string ext = MakeExtension(inst);
   const std::string offl = zelora::station::DataDir() + "/console/OFFLImage";
   fs::remove(offl);
@@ -410,13 +410,13 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
     const int loaded = again.tts_init(copy.c_str(), nullptr);
     fs::rename(ext + "/wav.moved", ext + "/wav");
     ASSERT_EQ(loaded, 0);
-    EXPECT_EQ(again.extensionStems(), 2);
-    EXPECT_EQ(*again.stem_name(base + 2), "e2");
+    EXPECT_EQ(again.ExtensionStems(), 2);
+    EXPECT_EQ(*again.StemName(base + 2), "e2");
     EXPECT_TRUE(Take(again) == extended);
     // Voice-extension mode: the extension's occurrences are candidates only while their stem is switched on
     // (by its file name); switching one off switches all off, and a free changes nothing.
-    ASSERT_TRUE(again.extensionMode());
-    again.setConsoleMode(true);
+    ASSERT_TRUE(again.ExtensionMode());
+    again.SetConsoleMode(true);
     auto said = [&](std::set<int>* from) { return Speak(again, from); };
     std::set<int> off, on;
     EXPECT_EQ(said(&off), plain);
@@ -428,20 +428,20 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
     EXPECT_EQ(on, chosen);
     const Occurrence* e2 = again.occ(again.occInfo.item(base + 2));
     ASSERT_NE(e2, nullptr);
-    EXPECT_TRUE(again.isSwitchedOn(again.voiceArena.offsetOf(e2)));
+    EXPECT_TRUE(again.isSwitchedOn(again.voiceArena.OffsetOf(e2)));
     EXPECT_FALSE(again.isSwitchedOn(again.occInfo.item(1)));
     EXPECT_EQ(again.splice_command("swof e1"), 0);
-    EXPECT_FALSE(again.isSwitchedOn(again.voiceArena.offsetOf(e2)));
+    EXPECT_FALSE(again.isSwitchedOn(again.voiceArena.OffsetOf(e2)));
     EXPECT_EQ(said(nullptr), plain);
     EXPECT_EQ(again.splice_command("free"), 0);
     // Where the extension recorded a leaf, the voice's own occurrences dropped (their synthesis information):
     // only a switched-on extension can say it.
     for (int k = 0; k < again.numLeaves; ++k) {
-      const LeafEntry* e = again.leafEntry(k);
-      const uint32_t* table = again.occTable(*e);
+      const LeafEntry* e = again.LeafEntryOf(k);
+      const uint32_t* table = again.OccTable(*e);
       if (!std::any_of(table, table + e->occurrenceCount, [&](uint32_t o) { return again.occ(o)->stem > base; })) continue;
       for (int j = 0; j < e->occurrenceCount; ++j) {
-        if (again.occ(table[j])->stem <= base) again.dropMarks(table[j]);
+        if (again.occ(table[j])->stem <= base) again.DropMarks(table[j]);
       }
     }
     LogCapture log(1);

@@ -87,7 +87,7 @@ const SpliceVoice& Voice() {
     for (size_t i = 0; i < out.leaves.size(); ++i) {
       const int leaf = out.leaves[i];
       const size_t n = leaf == -1 ? silence : state;
-      const bool voiced = leaf != -1 && plain.leafEntry(leaf)->phone == plain.reverse_spelling_of(1, "aa");
+      const bool voiced = leaf != -1 && plain.LeafEntryOf(leaf)->phone == plain.reverse_spelling_of(1, "aa");
       for (size_t j = 0; j < n; ++j) {
         noise = noise * 1103515245 + 12345;
         const int16_t x = leaf == -1 ? 0 : voiced ? ((at + j) % 220 == 0 ? 8000 : 0)
@@ -144,7 +144,7 @@ class SpliceDict : public ::testing::Test {
 };
 
 TEST_F(SpliceDict, SentenceRebuiltFromTheRecordingAndSpokenFromIt) {
-  ASSERT_TRUE(inst.spliceDictReady());
+  ASSERT_TRUE(inst.SpliceDictReady());
   const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
   ASSERT_NE(e, nullptr);
   ASSERT_EQ(e->words.size(), 4u);
@@ -160,14 +160,14 @@ TEST_F(SpliceDict, SentenceRebuiltFromTheRecordingAndSpokenFromIt) {
   ASSERT_EQ(inst.splice_dict(s.get(), &used, &bail), 0);
   ASSERT_EQ(s->leaves.size(), 10u);
   // The set is loaded for the sentence.
-  EXPECT_EQ(inst.temporarySplices(), 1);
+  EXPECT_EQ(inst.TemporarySplices(), 1);
   EXPECT_EQ(inst.stems.size(), stems + 1);
   const int stateSamples = inst.time2samp(kState);
   int k = 0;
   for (size_t i = 0; i < s->leaves.size(); ++i) {
     const syn_leaf& l = s->leaves[i];
     EXPECT_EQ(l.leafId, Voice().leaves[i]) << i;
-    EXPECT_TRUE(inst.spliceMarks()[i] & 0x1) << i;
+    EXPECT_TRUE(inst.SpliceMarks()[i] & 0x1) << i;
     if (l.leafId == -1) {
       EXPECT_EQ(l.duration, inst.time2samp(kSilence)) << i;
       continue;
@@ -194,16 +194,16 @@ TEST_F(SpliceDict, SentenceRebuiltFromTheRecordingAndSpokenFromIt) {
   EXPECT_NEAR(static_cast<double>(s->result->samples.size()), 2 * inst.time2samp(kSilence) + 8 * stateSamples, 2);
   ASSERT_EQ(inst.release_splices(&used), 0);
   EXPECT_TRUE(used.empty());
-  EXPECT_EQ(inst.temporarySplices(), 0);
+  EXPECT_EQ(inst.TemporarySplices(), 0);
   EXPECT_EQ(inst.stems.size(), stems);
 
   // Through the driver: spoken, with the set loaded and freed again.
   const std::string b = Phrase(false);
   auto spoken = inst.synthesise(b.data(), b.size());
   ASSERT_TRUE(spoken);
-  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_FALSE(inst.LastFailed());
   EXPECT_EQ(spoken->samples.size(), s->result->samples.size());
-  EXPECT_EQ(inst.temporarySplices(), 0);
+  EXPECT_EQ(inst.TemporarySplices(), 0);
   EXPECT_EQ(inst.stems.size(), stems);
 }
 
@@ -212,11 +212,11 @@ TEST_F(SpliceDict, UncoveredSentenceBailsOutWithItsModesPutBack) {
   const std::string b = Phrase(true);
   auto spoken = inst.synthesise(b.data(), b.size());
   ASSERT_TRUE(spoken);
-  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_FALSE(inst.LastFailed());
   EXPECT_GT(spoken->samples.size(), 1000u);
   EXPECT_EQ(inst.synthesisMode, 0x20000001);
   EXPECT_TRUE(inst.phraseSplicing);
-  EXPECT_EQ(inst.temporarySplices(), 0);
+  EXPECT_EQ(inst.TemporarySplices(), 0);
   // The same with the dictionary called alone: the ordinary result comes back.
   auto s = Load(true);
   std::vector<const CVandrelInst::SpliceEntry*> used;
@@ -315,14 +315,14 @@ TEST(SpliceDictImage, KeptInTheVoiceImageAndTakenFromIt) {
   longBody.push_back(0);
   for (const std::vector<uint8_t>& bad : {shortBody, longBody, silenceOnly(40000)}) {
     LogCapture damaged(1);
-    EXPECT_EQ(inst.readSpliceTable(bad.data(), bad.size()), 1);
+    EXPECT_EQ(inst.ReadSpliceTable(bad.data(), bad.size()), 1);
     EXPECT_NE(damaged.Text().find("splice dictionary of the image is damaged"), std::string::npos);
     EXPECT_EQ(inst.findSpliceEntry("SIL "), nullptr);
   }
-  ASSERT_EQ(inst.readSpliceTable(small.data(), small.size()), 0);
+  ASSERT_EQ(inst.ReadSpliceTable(small.data(), small.size()), 0);
   EXPECT_NE(inst.findSpliceEntry("SIL "), nullptr);
   EXPECT_EQ(inst.findSpliceEntry("zz "), nullptr);
-  ASSERT_EQ(inst.readSpliceTable(body.data(), body.size()), 0);
+  ASSERT_EQ(inst.ReadSpliceTable(body.data(), body.size()), 0);
   EXPECT_NE(inst.findSpliceEntry("SIL sa as SIL "), nullptr);
 }
 
@@ -355,12 +355,12 @@ TEST_F(SpliceDict, BrokenFilesAreRefused) {
   std::ofstream(spl + "/even") << "0.5\n0.5\n";
   for (const std::string extra : {"  pitch_filter = ./spl/even\n", "  splice_hash_power = 25\n",
                                   "  splice_dict = ./spl/missing\n"}) {
-    ASSERT_TRUE(inst.setDatasetText("SYNTH\n" + extra + info.substr(info.find('\n') + 1)));
+    ASSERT_TRUE(inst.SetDatasetText("SYNTH\n" + extra + info.substr(info.find('\n') + 1)));
     EXPECT_EQ(inst.splice_dict_init(), 1) << extra;
   }
   std::string noSilence = info;
   noSilence.erase(noSilence.find("  silence_lexeme"), 23);
-  ASSERT_TRUE(inst.setDatasetText(noSilence));
+  ASSERT_TRUE(inst.SetDatasetText(noSilence));
   EXPECT_EQ(inst.splice_dict_init(), 1);
   EXPECT_NE(log.Text().find("silence_lexeme not specified in DDINF"), std::string::npos);
 }
@@ -386,7 +386,7 @@ std::string PhraseExtension(const std::string& voice, const char* name) {
 TEST_F(SpliceDict, ExtensionsSpliceListMakesTheDictionaryAgain) {
   // An extension whose one recorded phrase is the voice's splice file: its splice list names it in the
   // extension's own folder ("./occ/e1"), and the dictionary is made again from that list.
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   const std::string ext = PhraseExtension(Voice().dir, "phrase-ext");
   const std::string cmd = "createcustomvoice " + ext;
   {
@@ -395,14 +395,14 @@ TEST_F(SpliceDict, ExtensionsSpliceListMakesTheDictionaryAgain) {
     LogCapture log(1);
     EXPECT_EQ(inst.core_command(cmd.c_str()), 1);
     EXPECT_NE(log.Text().find("Problem interpreting splice list line"), std::string::npos) << log.Text();
-    EXPECT_EQ(inst.extensionStems(), 0);
+    EXPECT_EQ(inst.ExtensionStems(), 0);
     const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->words[1].stem, Voice().dir + "/spl/ph1");
   }
   std::ofstream(ext + "/list") << "p./occ/e1\n";
   ASSERT_EQ(inst.core_command(cmd.c_str()), 0);
-  EXPECT_EQ(inst.extensionStems(), 1);
+  EXPECT_EQ(inst.ExtensionStems(), 1);
   const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->words[1].stem, ext + "/occ/e1");
@@ -431,7 +431,7 @@ TEST(SpliceDictImage, ExtensionsDictionaryKeptInTheRewrittenImage) {
     ASSERT_EQ(inst.tts_init(dir.c_str(), nullptr), 0);
     ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
     ASSERT_EQ(inst.splice_dict_init(), 0);
-    inst.setConsoleMode(true);
+    inst.SetConsoleMode(true);
     ASSERT_EQ(inst.core_command(("createcustomvoice " + ext).c_str()), 0);
   }
   ASSERT_TRUE(fs::exists(offl));
@@ -439,7 +439,7 @@ TEST(SpliceDictImage, ExtensionsDictionaryKeptInTheRewrittenImage) {
   fs::remove(ext + "/list");
   CVandrelInst extended;
   ASSERT_EQ(extended.tts_init(dir.c_str(), nullptr), 0);
-  ASSERT_TRUE(extended.extensionMode());
+  ASSERT_TRUE(extended.ExtensionMode());
   EXPECT_EQ(extended.selectDataBase(), CVandrelInst::SpliceBase::kDataBase);
   {
     LogCapture log(1);

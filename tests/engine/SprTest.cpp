@@ -138,12 +138,12 @@ TEST(Spr, PhraseBuffersAndTheirEnd) {
   // Text without the phrase end waits; the piece with it joins and goes on as one phrase.
   LogCapture log2(1);
   EXPECT_EQ(inst.synthesise(std::string("\0abc\0\0", 6).data(), 6), nullptr);
-  EXPECT_FALSE(inst.lastFailed());
-  EXPECT_EQ(inst.textBuffer(), std::string("\0abc\0\0", 6));
+  EXPECT_FALSE(inst.LastFailed());
+  EXPECT_EQ(inst.TextBuffer(), std::string("\0abc\0\0", 6));
   EXPECT_EQ(inst.synthesise(std::string("\0x\0\0", 4).data(), 4), nullptr);  // too short: ignored
   EXPECT_EQ(inst.synthesise(std::string("\0de$\0\0", 6).data(), 6), nullptr);
-  EXPECT_TRUE(inst.lastFailed());
-  EXPECT_TRUE(inst.textBuffer().empty());
+  EXPECT_TRUE(inst.LastFailed());
+  EXPECT_TRUE(inst.TextBuffer().empty());
   text = log2.Text();
   EXPECT_NE(text.find("Problem parsing the DRU SPR abcde$"), std::string::npos);
   EXPECT_NE(text.find("Problem loading phones from DRU, aborting"), std::string::npos);
@@ -151,8 +151,8 @@ TEST(Spr, PhraseBuffersAndTheirEnd) {
   // Console commands only in console mode.
   LogCapture log3(1);
   EXPECT_EQ(inst.synthesise("*logspr /tmp/x", 15), nullptr);
-  EXPECT_TRUE(inst.lastFailed());
-  inst.setConsoleMode(true);
+  EXPECT_TRUE(inst.LastFailed());
+  inst.SetConsoleMode(true);
   inst.synthesise("*nosuch", 8);
   text = log3.Text();
   EXPECT_NE(text.find("Console commands are not accepted here (logspr /tmp/x)"), std::string::npos);
@@ -167,17 +167,17 @@ TEST(Spr, IndexDataOfAPhrase) {
   ASSERT_EQ(SprScanner::Scan(kPhrase, sizeof kPhrase, s.druphrase.get()), 0);
   s.druphrase->words[0].length = 0;  // a word without index value takes the silence's
   inst.prepareIndexData(s);
-  ASSERT_EQ(inst.phonemeIndex().size(), 9u);
-  EXPECT_EQ(inst.phonemeIndex()[0].code, PhoneCode("h"));
-  EXPECT_EQ(inst.phonemeIndex()[0].samples, 1102);  // 50 ms, the half sample carried
-  EXPECT_EQ(inst.phonemeIndex()[1].samples, 882);
-  EXPECT_EQ(inst.phonemeIndex().back().endPosition, (240 + 205 + 270) * 22050 / 1000);
-  ASSERT_EQ(inst.wordIndex().size(), 3u);
-  EXPECT_EQ(inst.wordIndex()[0].value, 2);
-  EXPECT_EQ(inst.wordIndex()[0].durationMs, 445);
-  EXPECT_EQ(inst.wordIndex()[1].value, 0);
-  EXPECT_EQ(inst.wordIndex()[2].value, 3);
-  EXPECT_EQ(inst.wordIndex()[2].kind, 1);
+  ASSERT_EQ(inst.PhonemeList().size(), 9u);
+  EXPECT_EQ(inst.PhonemeList()[0].code, PhoneCode("h"));
+  EXPECT_EQ(inst.PhonemeList()[0].samples, 1102);  // 50 ms, the half sample carried
+  EXPECT_EQ(inst.PhonemeList()[1].samples, 882);
+  EXPECT_EQ(inst.PhonemeList().back().endPosition, (240 + 205 + 270) * 22050 / 1000);
+  ASSERT_EQ(inst.WordList().size(), 3u);
+  EXPECT_EQ(inst.WordList()[0].value, 2);
+  EXPECT_EQ(inst.WordList()[0].durationMs, 445);
+  EXPECT_EQ(inst.WordList()[1].value, 0);
+  EXPECT_EQ(inst.WordList()[2].value, 3);
+  EXPECT_EQ(inst.WordList()[2].kind, 1);
   EXPECT_EQ(PhoneCode("abcdefgh"), 0x64636261u);
 
   static std::vector<std::string> calls;
@@ -186,7 +186,7 @@ TEST(Spr, IndexDataOfAPhrase) {
   inst.charIndexCallback = {[](int v, uint32_t) { calls.push_back("c" + std::to_string(v)); }, 0};
   inst.sendRemainingIndexData();
   EXPECT_EQ(calls, (std::vector<std::string>{"w2/9", "w0/9", "c3"}));
-  EXPECT_TRUE(inst.wordIndex().empty());
+  EXPECT_TRUE(inst.WordList().empty());
 }
 
 TEST(Spr, PhraseRecordLogOnlyInConsoleModeInTheDataFolder) {
@@ -198,7 +198,7 @@ TEST(Spr, PhraseRecordLogOnlyInConsoleModeInTheDataFolder) {
   inst.setSprLog(inside.c_str());  // not in console mode
   inst.synthesise(std::string("\0ab$\0\0", 6).data(), 6);
   EXPECT_EQ(zelora::engine::test::ReadAll(inside), "");
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   inst.setSprLog("/tmp/elsewhere.log");
   inst.synthesise(std::string("\0ab$\0\0", 6).data(), 6);
   EXPECT_EQ(zelora::engine::test::ReadAll("/tmp/elsewhere.log"), "");

@@ -52,7 +52,7 @@ std::vector<int> LeavesOf(CVandrelInst& inst, const char* name) {
   std::vector<int> out;
   const int phone = inst.reverse_spelling_of(1, name);
   for (int k = 0; k < inst.numLeaves; ++k) {
-    const LeafEntry* e = inst.leafEntry(k);
+    const LeafEntry* e = inst.LeafEntryOf(k);
     if (e->phone == phone && e->occurrenceCount > 0) out.push_back(k);
   }
   return out;
@@ -155,12 +155,12 @@ TEST_F(Synthesis, SelectionEdgeCases) {
     EXPECT_NE(log.Text().find("more than ten minutes"), std::string::npos);
   }
   const std::vector<int> aa = LeavesOf(inst, "aa");
-  const LeafEntry* e = inst.leafEntry(aa[0]);
-  const uint32_t* table = inst.occTable(*e);
+  const LeafEntry* e = inst.LeafEntryOf(aa[0]);
+  const uint32_t* table = inst.OccTable(*e);
   {
     // A leaf without synthesis information: the search completes, and the sentence fails with its cost.
     std::vector<OccMarks> saved;
-    for (int k = 0; k < e->occurrenceCount; ++k) saved.push_back(*inst.marksOf(table[k])), inst.dropMarks(table[k]);
+    for (int k = 0; k < e->occurrenceCount; ++k) saved.push_back(*inst.MarksOf(table[k])), inst.DropMarks(table[k]);
     LogCapture log(1);
     auto s = Sentence(inst);
     EXPECT_EQ(inst.leaves2occs(s.get()), 1);
@@ -176,16 +176,16 @@ TEST_F(Synthesis, SelectionEdgeCases) {
     LogCapture log(1);
     auto s = Sentence(inst);
     EXPECT_EQ(inst.leaves2occs(s.get()), 1);
-    EXPECT_NE(log.Text().find("Attempt to synthesise feneme " + inst.leafName(aa[0]) + " which has no occs"), std::string::npos);
+    EXPECT_NE(log.Text().find("Attempt to synthesise feneme " + inst.LeafName(aa[0]) + " which has no occs"), std::string::npos);
     for (int k = 0; k < e->occurrenceCount; ++k) inst.occ(table[k])->origin = origins[static_cast<size_t>(k)];
   }
 }
 
 TEST_F(Synthesis, OverlapAddLimitsAndTheUnmodifiedBand) {
   // Window entries: 1 at the centre, 0.5 half-way, 0 at the edges.
-  EXPECT_FLOAT_EQ(inst.hannWindow(0, 100), 1.0f);
-  EXPECT_NEAR(inst.hannWindow(50, 100), 0.5f, 1e-6);
-  EXPECT_NEAR(inst.hannWindow(-100, 100), 0.0f, 1e-6);
+  EXPECT_FLOAT_EQ(inst.HannWindow(0, 100), 1.0f);
+  EXPECT_NEAR(inst.HannWindow(50, 100), 0.5f, 1e-6);
+  EXPECT_NEAR(inst.HannWindow(-100, 100), 0.0f, 1e-6);
   // A loud gain clips at 32767 instead of wrapping round.
   auto quiet = Sentence(inst);
   ASSERT_EQ(inst.leaves2occs(quiet.get()), 0);
@@ -287,7 +287,7 @@ TEST_F(Synthesis, AStopFromTheAudioCallbackEndsTheUtteranceAtOnce) {
   heard = Heard{};
   stopAfter = 2, ends = 0;
   EXPECT_FALSE(inst.synthesise(buffer.data(), buffer.size()));
-  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_FALSE(inst.LastFailed());
   EXPECT_EQ(heard.pieces.size(), 2u);
   EXPECT_EQ(heard.events.back(), "audio " + std::to_string(heard.pieces.back()));
   EXPECT_EQ(ends, 0);
@@ -298,6 +298,33 @@ TEST_F(Synthesis, AStopFromTheAudioCallbackEndsTheUtteranceAtOnce) {
   EXPECT_EQ(heard.samples, whole.samples);
   EXPECT_EQ(heard.events, whole.events);
   EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Synthesis, ModeTwoBit0x200StopsOnceTheLeavesAreDecided) {
+  // Two words: with the bit set the utterance ends after its leaves, silently, yet is no failure and still
+  // delivers its word marks; without it the same phrase is heard and ended.
+  std::string buffer(1, '\0');
+  buffer += "{. 1$ <w 1 [.1 s(p60 b0 t0) A:(p90 b0 t0) w1> <w 2 [.1 s(p60 b0 t0) A:(p95 b0 t0) w2> } "
+            "(150,100) (150,110) %words%";
+  buffer.append(2, '\0');
+  static int ends = 0;
+  inst.wordIndexCallback.fn = OnWord;
+  inst.sixthCallback.fn = [](int, uint32_t) { ++ends; };
+  const struct {
+    long mode2Bit;
+    bool heard;
+  } cases[] = {{0x200, false}, {0, true}};
+  for (const auto& c : cases) {
+    heard = Heard{};
+    ends = 0;
+    inst.synthesisMode2 = (inst.synthesisMode2 & ~0x200L) | c.mode2Bit;
+    const bool spoke = inst.synthesise(buffer.data(), buffer.size()) != nullptr;
+    EXPECT_EQ(spoke, c.heard) << c.mode2Bit;
+    EXPECT_FALSE(inst.LastFailed()) << c.mode2Bit;
+    EXPECT_EQ(heard.samples.empty(), !c.heard) << c.mode2Bit;
+    EXPECT_EQ(ends, c.heard ? 1 : 0) << c.mode2Bit;
+    EXPECT_EQ(std::count(heard.events.begin(), heard.events.end(), "word 2"), 1) << c.mode2Bit;
+  }
 }
 
 TEST_F(Synthesis, SpeedPitchAndFluctuationParametersActOnTheSound) {
@@ -349,7 +376,7 @@ TEST_F(Synthesis, SpeedPitchAndFluctuationParametersActOnTheSound) {
   };
   for (const Case& c : cases) {
     if (c.text) {
-      inst.setParameterText(c.id, c.text);
+      inst.SetParameterText(c.id, c.text);
     } else {
       inst.setParameter(c.id, c.value);
     }
@@ -369,8 +396,8 @@ TEST_F(Synthesis, SpeedPitchAndFluctuationParametersActOnTheSound) {
     }
     // Back to the voice's own: the same sound as before.
     inst.setParameter(15, 50);
-    inst.setParameterText(22, "med");
-    inst.setParameterText(23, "med");
+    inst.SetParameterText(22, "med");
+    inst.SetParameterText(23, "med");
     const Spoken again = speak();
     EXPECT_EQ(again.samples, standard.samples) << c.what;
     EXPECT_EQ(again.spacing, standard.spacing) << c.what;
@@ -411,12 +438,12 @@ TEST(Streaming, MarksFallBetweenPieces) {
   heard.events.clear();
   ASSERT_EQ(inst.stream_speech(705, &start, x.data(), OnAudio, 0), 0);
   EXPECT_TRUE(heard.events.empty());
-  inst.flush_stream(OnAudio, 0);
+  inst.FlushStream(OnAudio, 0);
   inst.sendRemainingIndexData();
   expected = {"audio 16", "word 3"};
   EXPECT_EQ(heard.events, expected);
   EXPECT_EQ(heard.samples.back(), 0);
-  EXPECT_EQ(inst.samplesStreamed(), 705);
+  EXPECT_EQ(inst.SamplesStreamed(), 705);
   EXPECT_EQ(inst.stream_speech(705, &start, x.data(), OnAudio, 0), 0);  // nothing new
   g_heard = nullptr;
 }
@@ -427,14 +454,14 @@ TEST(SignalProcessing, PostFilterAndFrequencyDomain) {
   const std::string dir = zelora::test::TempDir("filter");
   std::ofstream(dir + "/identity") << "1 1.0\n1 1.0\n";
   std::ofstream(dir + "/zero") << "1 1.0\n2 0.0 0.5\n";
-  inst.setDatasetText("SYNTH\n  post_filter = ./identity\n", dir);
+  inst.SetDatasetText("SYNTH\n  post_filter = ./identity\n", dir);
   std::vector<int16_t> y = {0, 100, -32768, 32767, 32760, -5};
   std::vector<int16_t> want = {0, 100, -32760, 32760, 32760, -5};
   ASSERT_EQ(inst.post_filter(static_cast<long>(y.size()), 0, y.data()), 0);
   EXPECT_EQ(y, want);
   {
     LogCapture log(1);
-    inst.setDatasetText("SYNTH\n  post_filter = ./zero\n", dir);
+    inst.SetDatasetText("SYNTH\n  post_filter = ./zero\n", dir);
     EXPECT_EQ(inst.post_filter_init(), nullptr);
   }
   // Fractional shifts of 0 give the segment back; a 3-sample segment uses a 4-point transform.
@@ -491,7 +518,7 @@ TEST_F(Synthesis, UnitPitchAndTheCommandTable) {
 
 TEST_F(Synthesis, UntrustedMarkFiles) {
   const std::vector<int> aa = LeavesOf(inst, "aa");
-  const uint32_t off = inst.occTable(*inst.leafEntry(aa[0]))[0];
+  const uint32_t off = inst.OccTable(*inst.LeafEntryOf(aa[0]))[0];
   const Occurrence* o = inst.occ(off);
   const double a = o->start / double(kRate), d = (o->end - o->start) / double(kRate);
   auto line = [&](double at, char type, double value) {
@@ -517,7 +544,7 @@ TEST_F(Synthesis, UntrustedMarkFiles) {
   for (const Case& c : cases) {
     std::ofstream(path) << "marks\n#\n" << c.marks;
     EXPECT_EQ(inst.load_marks_file(o->stem, path), c.result) << c.what;
-    const OccMarks* m = inst.marksOf(off);
+    const OccMarks* m = inst.MarksOf(off);
     if (c.result != 0) continue;
     if (c.voiced < 0) {
       EXPECT_EQ(m, nullptr) << c.what;
@@ -526,7 +553,7 @@ TEST_F(Synthesis, UntrustedMarkFiles) {
       EXPECT_EQ(m->numV, c.voiced) << c.what;
       for (const PitchMark& pm : m->marks) EXPECT_TRUE(pm.offset >= 0 && pm.offset < o->end - o->start) << c.what;
     }
-    inst.dropMarks(off);
+    inst.DropMarks(off);
   }
 }
 
@@ -639,7 +666,7 @@ TEST_F(Synthesis, LabelFilesOnlyInTheConsoleFolder) {
   const std::string console = zelora::station::DataDir() + "/console";
   ASSERT_EQ(inst.speech2output(s.get()), 0);
   EXPECT_FALSE(std::filesystem::exists(console + "/temp0.clab"));
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   for (int n = 0; n < 3; ++n) ASSERT_EQ(inst.speech2output(s.get()), 0);
   EXPECT_TRUE(std::filesystem::exists(console + "/temp2.clab"));
   EXPECT_EQ(std::filesystem::status(console + "/temp2.clab").permissions() & std::filesystem::perms::all,
@@ -652,12 +679,12 @@ TEST_F(Synthesis, LabelFilesOnlyInTheConsoleFolder) {
   LogCapture log(1);
   for (const char* dir : {"/tmp", "../x"}) {
     inst.outputDir = dir;
-    EXPECT_FALSE(inst.outputFolder()) << dir;
+    EXPECT_FALSE(inst.OutputFolder()) << dir;
   }
 }
 
 TEST_F(Synthesis, CoreCommandTable) {
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   inst.base.synthesisModeAtInit = 0;
   inst.base.synthesisMode2AtInit = 0;
   inst.synthesisMode1 = 5;
@@ -719,13 +746,13 @@ TEST_F(Synthesis, CoreCommandTable) {
   }
   const std::string input = "*infn " + console + "/inputs";
   inst.synthesise(input.c_str(), input.size() + 1);
-  EXPECT_FALSE(inst.lastFailed());
+  EXPECT_FALSE(inst.LastFailed());
   EXPECT_EQ(inst.verbosity, 7);
   EXPECT_EQ(inst.base.outputMode, 3);
 }
 
 TEST_F(Synthesis, TableWritersAndAnotherConfiguration) {
-  inst.setConsoleMode(true);
+  inst.SetConsoleMode(true);
   const std::string console = zelora::station::DataDir() + "/console";
   std::filesystem::create_directories(console);
   using zelora::engine::test::ReadAll;
@@ -794,7 +821,7 @@ TEST_F(Synthesis, LeafArrayDumpAndCostBreakdown) {
   inst.verbosity = 0x8;
   const std::vector<std::string> dump = DebugLines([&] { ASSERT_EQ(inst.occs2speech_init(), 0); });
   int occurrences = 0;
-  for (int k = -1; k < inst.numLeaves; ++k) occurrences += inst.leafEntry(k)->occurrenceCount;
+  for (int k = -1; k < inst.numLeaves; ++k) occurrences += inst.LeafEntryOf(k)->occurrenceCount;
   EXPECT_EQ(CountPrefix(dump, "Writing out contents of vandrel_leafs[] memory structure"), 1u);
   EXPECT_EQ(CountPrefix(dump, "leaf_name      : "), static_cast<size_t>(inst.numLeaves + 1));
   EXPECT_EQ(CountPrefix(dump, "  leaf name "), static_cast<size_t>(occurrences));
@@ -900,7 +927,7 @@ TEST(WavePlayer, PlaybacksEachAtTheirOwnRateAndRefusals) {
     w.sampleRate = rate;
     w.samples.assign(static_cast<size_t>(count), 1000);
     ASSERT_EQ(inst.play_waveform(&w), 0);
-    pcm_wave_close();
+    PcmWaveClose();
     const std::string b = zelora::engine::test::ReadAll(file);
     ASSERT_GE(b.size(), 44u);
     uint32_t got = 0, bytes = 0;

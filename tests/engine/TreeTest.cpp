@@ -59,7 +59,7 @@ class Trees : public ::testing::Test {
     Configure("Rank");
   }
   void Configure(const std::string& type) {
-    inst_.setDatasetText("SYNTH\n  synth.TreeType = " + type +
+    inst_.SetDatasetText("SYNTH\n  synth.TreeType = " + type +
                              "\n  synth.TreeName = ./synth.tree\n  synth.questions = ./q.txt\n  synth.phones = ./phones.txt\n",
                          dir_);
   }
@@ -74,14 +74,14 @@ class Trees : public ::testing::Test {
     auto phones = std::make_unique<Vocabulary>();
     ASSERT_TRUE(phones->init(Path("phones.txt").c_str()));
     auto q = std::make_unique<PRTreeQuestions>(std::move(phones));
-    q->addQuestion({2});
-    q->addQuestion({3, 4});
-    set.setQuestions(std::move(q));
+    q->AddQuestion({2});
+    q->AddQuestion({3, 4});
+    set.SetQuestions(std::move(q));
     for (int t : {first, second}) {
       if (t == 7) {
-        ASSERT_TRUE(set.addTree(7, {Ask(1, 0, 1, 2), Ask(-1, 1, 3, 4), Leaf(), Leaf(), Leaf()}, 77));
+        ASSERT_TRUE(set.AddTree(7, {Ask(1, 0, 1, 2), Ask(-1, 1, 3, 4), Leaf(), Leaf(), Leaf()}, 77));
       } else {
-        ASSERT_TRUE(set.addTree(2, {Link(1), Ask(0, 0, 2, 3), Leaf(), Leaf()}));
+        ASSERT_TRUE(set.AddTree(2, {Link(1), Ask(0, 0, 2, 3), Leaf(), Leaf()}));
       }
     }
   }
@@ -135,9 +135,9 @@ TEST_F(Trees, QuestionFileWithoutClosingSemicolonKeepsEarlierQuestions) {
   Write("q.txt", "a ; b c zz ; b");
   PRTreeQuestions q("synth", &inst_);
   ASSERT_TRUE(q.loaded());
-  ASSERT_EQ(q.questionCount(), 2);
-  EXPECT_EQ(q.unknownPhone(), 0);
-  EXPECT_EQ(q.wordBoundary(), 1);
+  ASSERT_EQ(q.QuestionCount(), 2);
+  EXPECT_EQ(q.UnknownPhone(), 0);
+  EXPECT_EQ(q.WordBoundary(), 1);
   EXPECT_TRUE(q.ask(0, 2));
   EXPECT_FALSE(q.ask(0, 3));
   EXPECT_TRUE(q.ask(1, 4));
@@ -190,8 +190,8 @@ TEST_F(Trees, WrittenSetReadsBackAndWalksTheSame) {
 TEST_F(Trees, WalkGuards) {
   DcsTree set;
   Add(set, 2, 7);
-  ASSERT_TRUE(set.addTree(9, {Ask(-3, 0, 1, 2), Leaf(), Leaf()}));
-  ASSERT_TRUE(set.addTree(10, {Link(1), Link(0)}));
+  ASSERT_TRUE(set.AddTree(9, {Ask(-3, 0, 1, 2), Leaf(), Leaf()}));
+  ASSERT_TRUE(set.AddTree(10, {Link(1), Link(0)}));
   PhoneContext w;
   w.reset(2);
   w.at(-2) = 2;  // array index 0
@@ -235,7 +235,7 @@ TEST_F(Trees, MalformedSetsAreRefused) {
   std::unique_ptr<DcsTree> t = Load();
   ASSERT_EQ(t->status(), 1) << t->error();
   EXPECT_EQ(t->leafCount(), 2);
-  EXPECT_EQ(t->treeCount(), 2);
+  EXPECT_EQ(t->TreeCount(), 2);
 
   // The set itself: another tree type, no question file, no tree file.
   Configure("Binary");

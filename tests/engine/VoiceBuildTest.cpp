@@ -55,8 +55,8 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   EXPECT_EQ(+ctx->phone, aa);
   EXPECT_EQ(+ctx->state, 1);
   // The span is the second half of recording "s-aa", with the pulse train's pitch and energy.
-  const Occurrence* o = inst.occ(inst.occTable(*ctx)[0]);
-  EXPECT_EQ(*inst.stem_name(o->stem), "s-aa");
+  const Occurrence* o = inst.occ(inst.OccTable(*ctx)[0]);
+  EXPECT_EQ(*inst.StemName(o->stem), "s-aa");
   EXPECT_EQ(+o->start, 2200);
   EXPECT_EQ(+o->end, 4400);
   EXPECT_NEAR(o->startPitch, kRate / 220.0, 0.5);
@@ -73,8 +73,8 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   static std::vector<std::string> heard;
   heard.clear();
   CVandrelInst builder;
-  builder.preferDataFiles(true);
-  builder.requestImageBuild(zelora::test::TempDir("rebuilt"));
+  builder.PreferDataFiles(true);
+  builder.RequestImageBuild(zelora::test::TempDir("rebuilt"));
   ASSERT_EQ(builder.tts_init(dir.c_str(), nullptr), 0);
   builder.audioCallback.fn = [](int, const int32_t*, uint32_t) { return heard.push_back("audio"), 0; };
   builder.wordIndexCallback.fn = [](int v, uint32_t) { heard.push_back("word " + std::to_string(v)); };
@@ -107,13 +107,13 @@ TEST(VoiceBuild, BaseInitialisationLimits) {
     out << extra;
   };
   stems(65534, "");
-  EXPECT_EQ(inst.load_stems(list), 0);
+  EXPECT_EQ(inst.LoadStems(list), 0);
   EXPECT_EQ(inst.stems.size(), 65534u);
   LogCapture log(1);
   stems(65535, "");
-  EXPECT_EQ(inst.load_stems(list), 1);
+  EXPECT_EQ(inst.LoadStems(list), 1);
   stems(1, "../secret\n");
-  EXPECT_EQ(inst.load_stems(list), 1);
+  EXPECT_EQ(inst.LoadStems(list), 1);
   EXPECT_NE(log.Text().find("Sorry, not allowed more than 65534 waveform cells"), std::string::npos);
 }
 
@@ -165,7 +165,7 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
     return "EST_File index\nDataType ascii\nNumEntries 1\nEST_Header_End\n" + line + "\n" + track + snd;
   };
   CDiphoneGroup g;
-  ASSERT_TRUE(g.openBytes(collection(17, 8, ""))) << g.error();
+  ASSERT_TRUE(g.OpenBytes(collection(17, 8, ""))) << g.error();
   Diphone d;
   ASSERT_TRUE(g.read(g.index()[0], &d)) << g.error();
   EXPECT_EQ(d.boundaryFrame, 2);
@@ -186,7 +186,7 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
            {"EST_File index\n", "no end"}}) {
     CDiphoneGroup bad;
     Diphone out;
-    EXPECT_FALSE(bad.openBytes(bytes) && bad.read(bad.index()[0], &out)) << why;
+    EXPECT_FALSE(bad.OpenBytes(bytes) && bad.read(bad.index()[0], &out)) << why;
     EXPECT_NE(bad.error().find(why), std::string::npos) << bad.error();
   }
 }

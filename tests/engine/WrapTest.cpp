@@ -93,8 +93,8 @@ TEST(Wrap, InitialisationFailuresSayWhy) {
     LogCapture log(1);
     EXPECT_EQ(w.setActiveInstance(nullptr, 0, img.data(), 0), 1);
     ASSERT_NE(w.active(), nullptr);
-    EXPECT_EQ(w.active()->displayName(), "v");
-    EXPECT_TRUE(w.active()->datasetDirectory().empty());
+    EXPECT_EQ(w.active()->DisplayName(), "v");
+    EXPECT_TRUE(w.active()->DatasetDirectory().empty());
     EXPECT_NE(log.Text().find("Failed to read ReadOnlyMemory stuff from OFFLImage file."), std::string::npos);
   }
   // A damaged one-file image.
