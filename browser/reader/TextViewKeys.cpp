@@ -32,6 +32,7 @@
 #include "win/menus.h"
 #include "win/time.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 using zelora::reader::HistoryStep;
 using zelora::reader::KeyAct;
@@ -376,7 +377,7 @@ void CTextView::RunKeyCommand(const KeyCommand& c, UINT repeat, int mode) {
 void CTextView::LeaveObjectModeByKey() {
   const HWND object = frame_->LeaveObjectMode();
   if (HWND reader = FindWindowA(nullptr, "Varnook"))
-    PostMessageA(reader, RegisterWindowMessageA("nWmExitObject"), reinterpret_cast<WPARAM>(object), 0);
+    PostMessageA(reader, RegisterWindowMessageW(zelora::messages::kExitObject), reinterpret_cast<WPARAM>(object), 0);
   frame_->ActivateTextView();
   if (m_hWnd) SetFocus();
   settings_->SetBool(kKeysBoolObjectMode, 0);
