@@ -346,7 +346,7 @@ void DestroyWindowTree(const std::shared_ptr<Window>& w) {
   RaiseEvent(EVENT_OBJECT_DESTROY, w->hwnd, OBJID_WINDOW, CHILDID_SELF);
   SendDestroy(w);
   Unlink(w);
-  Forget(w, true);
+  Forget(w, /*notify=*/true);
 }
 
 // What CreateWindowEx was asked: its arguments, with the class's key, and the class name and title as the caller
@@ -454,7 +454,7 @@ HWND CreateImpl(CreateRequest r) {
   LPARAM cs = r.unicode ? reinterpret_cast<LPARAM>(&csw) : reinterpret_cast<LPARAM>(&csa);
   if (!DeliverSent(hwnd, WM_NCCREATE, 0, cs, r.unicode, Sender::kThisThread)) {
     Unlink(w);
-    Forget(w, false);
+    Forget(w, /*notify=*/false);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -506,20 +506,22 @@ BOOL IsWindow(HWND hwnd) {
 BOOL IsWindowVisible(HWND hwnd) {
   // Visible when it and all its ancestors have WS_VISIBLE.
   for (HWND cur = hwnd; cur; cur = GetParent(cur)) {
-    if (!(GetLong(cur, GWL_STYLE, true) & WS_VISIBLE)) return FALSE;
+    if (!(GetLong(cur, GWL_STYLE, /*unicode=*/true) & WS_VISIBLE)) return FALSE;
   }
   return hwnd != nullptr;
 }
 
-BOOL IsWindowEnabled(HWND hwnd) { return IsWindow(hwnd) && !(GetLong(hwnd, GWL_STYLE, true) & WS_DISABLED); }
+BOOL IsWindowEnabled(HWND hwnd) {
+  return IsWindow(hwnd) && !(GetLong(hwnd, GWL_STYLE, /*unicode=*/true) & WS_DISABLED);
+}
 
 BOOL IsWindowUnicode(HWND hwnd) {
   auto w = FindLocalWindow(hwnd);
   return w && w->unicode;
 }
 
-BOOL IsIconic(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, true) & WS_MINIMIZE) != 0; }
-BOOL IsZoomed(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, true) & WS_MAXIMIZE) != 0; }
+BOOL IsIconic(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, /*unicode=*/true) & WS_MINIMIZE) != 0; }
+BOOL IsZoomed(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, /*unicode=*/true) & WS_MAXIMIZE) != 0; }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   auto w = OwnWindow(hwnd);
@@ -585,8 +587,8 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   return static_cast<DWORD>(info.tid);
 }
 
-LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, false)); }
-LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, true)); }
+LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, /*unicode=*/false)); }
+LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, /*unicode=*/true)); }
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   return static_cast<LONG>(SetLong(hwnd, index, value, false, sizeof(LONG)));
 }
@@ -602,4 +604,4 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
   return SetLong(hwnd, index, value, true, sizeof(LONG_PTR));
 }
 
-int GetDlgCtrlID(HWND hwnd) { return static_cast<int>(GetLong(hwnd, GWLP_ID, true)); }
+int GetDlgCtrlID(HWND hwnd) { return static_cast<int>(GetLong(hwnd, GWLP_ID, /*unicode=*/true)); }
