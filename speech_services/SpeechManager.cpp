@@ -9,6 +9,7 @@
 #include "win/display.h"
 #include "win/language.h"
 #include "win/time.h"
+#include "zelora/messages.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ CSpeechManager::CSpeechManager(CSettings* settings, ILineListOutput* cursor, Spe
   preparation_ = std::make_unique<CTextPreparation>(settings_, namer_.get(), words_.get(), voices_.get(),
                                                     &CEntityTable::Shared(), &pool_);
 
-  stopMessage_ = RegisterWindowMessageA("ZEL_STOP_SPEAKING");
-  markerMessage_ = RegisterWindowMessageA("SPCH_MARKER");
+  stopMessage_ = RegisterWindowMessageW(zelora::messages::kStopSpeaking);
+  markerMessage_ = RegisterWindowMessageW(zelora::messages::kSpeechMarker);
   WNDCLASSA wc = {};
   wc.lpfnWndProc = WindowProc;
   wc.lpszClassName = kWindowClass;

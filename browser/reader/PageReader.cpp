@@ -19,6 +19,7 @@
 #include "win/keys.h"
 #include "win/registry.h"
 #include "win/text.h"
+#include "zelora/messages.h"
 
 using zelora::com::ComPtr;
 
@@ -531,7 +532,7 @@ void CPageReader::LeaveObjectMode() {
   HWND object = frame_->LeaveObjectMode();
   if (settings_) settings_->SetBool(kBoolObjectMode, 0);
   if (HWND reader = FindWindowA(nullptr, "Varnook"))
-    PostMessageA(reader, RegisterWindowMessageA("nWmExitObject"), reinterpret_cast<WPARAM>(object), 0);
+    PostMessageA(reader, RegisterWindowMessageW(zelora::messages::kExitObject), reinterpret_cast<WPARAM>(object), 0);
   frame_->SetReadingMode(settings_ && settings_->GetInt(kIntObjectReadingMode) == 1 ? 1 : 0);
 }
 

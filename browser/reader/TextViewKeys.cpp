@@ -32,6 +32,7 @@
 #include "win/menus.h"
 #include "win/time.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 using zelora::reader::HistoryStep;
 using zelora::reader::KeyAct;
@@ -282,7 +283,7 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
         readingStarted_ = 0;
         const bool back = shiftDown_ != 0;
         shiftDown_ = 0;
-        KeyJump(back ? DAXNAV_PREVIOUS : DAXNAV_NEXT, kKeysLetterUnits[i / 2], false);
+        KeyJump(back ? DAXNAV_PREVIOUS : DAXNAV_NEXT, kKeysLetterUnits[i / 2], /*describe=*/false);
         letterDone = true;
       }
       break;
@@ -342,8 +343,8 @@ void CTextView::RunKeyCommand(const KeyCommand& c, UINT repeat, int mode) {
     case KeyAct::kNone:
     case KeyAct::kNothing: break;
     case KeyAct::kError: PlayErrorSound(); break;
-    case KeyAct::kJump: KeyJump(direction, c.b, false); break;
-    case KeyAct::kJumpDescribe: KeyJump(direction, c.b, true); break;
+    case KeyAct::kJump: KeyJump(direction, c.b, /*describe=*/false); break;
+    case KeyAct::kJumpDescribe: KeyJump(direction, c.b, /*describe=*/true); break;
     case KeyAct::kTable:
       if (c.b >= 0) tableSpan_ = c.b;
       KeyTableMove(c.a);
@@ -376,12 +377,12 @@ void CTextView::RunKeyCommand(const KeyCommand& c, UINT repeat, int mode) {
 void CTextView::LeaveObjectModeByKey() {
   const HWND object = frame_->LeaveObjectMode();
   if (HWND reader = FindWindowA(nullptr, "Varnook"))
-    PostMessageA(reader, RegisterWindowMessageA("nWmExitObject"), reinterpret_cast<WPARAM>(object), 0);
+    PostMessageA(reader, RegisterWindowMessageW(zelora::messages::kExitObject), reinterpret_cast<WPARAM>(object), 0);
   frame_->ActivateTextView();
   if (m_hWnd) SetFocus();
   settings_->SetBool(kKeysBoolObjectMode, 0);
   frame_->SetReadingMode(settings_->GetInt(kKeysIntObjectMode) == 1 ? 1 : 0);
-  KeyJump(DAXNAV_CURRENT, DAXUNIT_ITEM, false);
+  KeyJump(DAXNAV_CURRENT, DAXUNIT_ITEM, /*describe=*/false);
 }
 
 void CTextView::ReadKey(UINT repeat, int mode) {
@@ -419,7 +420,7 @@ void CTextView::UndoJumpKey() {
   const HRESULT hr = browser_->MovePorToUndoJump();
   cursor_->ResetPositions();
   if (SUCCEEDED(hr)) {
-    KeyJump(DAXNAV_CURRENT, DAXUNIT_ITEM, false);
+    KeyJump(DAXNAV_CURRENT, DAXUNIT_ITEM, /*describe=*/false);
     return;
   }
   const int error = pageReader_->LastError();
@@ -575,7 +576,7 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
   switch (c.act) {
     case KeyAct::kSpeak: SayKeyString(static_cast<UINT>(c.a)); break;
     case KeyAct::kCommand: FrameCommand(static_cast<UINT>(c.a)); break;
-    case KeyAct::kJumpWordEdge: KeyJump(c.a, wordMode_ ? DAXUNIT_WORD : DAXUNIT_CHARACTER, false); break;
+    case KeyAct::kJumpWordEdge: KeyJump(c.a, wordMode_ ? DAXUNIT_WORD : DAXUNIT_CHARACTER, /*describe=*/false); break;
     case KeyAct::kStepWord:
       KeyJumpInMode(wordMode_ ? 2 : 3, c.a, wordMode_ ? DAXUNIT_WORD : DAXUNIT_CHARACTER, false);
       break;
@@ -596,7 +597,7 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
         KillKeyTimer(kKeysTimerSecond5);
         pageReader_->SpeakWhereAmI();
       } else {
-        KeyJump(DAXNAV_CURRENT, DAXUNIT_ITEM, false);
+        KeyJump(DAXNAV_CURRENT, DAXUNIT_ITEM, /*describe=*/false);
         secondPress5_ = 1;
         StartKeyTimer(kKeysTimerSecond5, kKeysSecondPeriod);
       }
@@ -610,12 +611,12 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
       }
       [[fallthrough]];
     case KeyAct::kKeypad2First:
-      KeyJump(DAXNAV_CURRENT, DAXUNIT_LINK, false);
+      KeyJump(DAXNAV_CURRENT, DAXUNIT_LINK, /*describe=*/false);
       secondPress1_ = 1;
       StartKeyTimer(kKeysTimerSecond2, kKeysSecondPeriod);
       break;
     case KeyAct::kJumpAndRead:
-      KeyJump(DAXNAV_FIRST, DAXUNIT_ITEM, false);
+      KeyJump(DAXNAV_FIRST, DAXUNIT_ITEM, /*describe=*/false);
       ReadFrom(PLAY_FROM_NEXTITEM);
       readingStarted_ = 1;
       break;
@@ -767,7 +768,7 @@ void CTextView::FavoritesKey(int mode) {
     return;
   }
   if (decimalPressed_ || decimalHeld_) {
-    KeyJump(DAXNAV_NEXT, DAXUNIT_BLOCK, false);
+    KeyJump(DAXNAV_NEXT, DAXUNIT_BLOCK, /*describe=*/false);
     decimalPressed_ = 0;
     KillKeyTimer(kKeysTimerDecimal);
   } else if (addPressed_ || addHeld_) {
@@ -800,7 +801,7 @@ void CTextView::NumLockDown() {
     if (decimalPressed_ || decimalHeld_) {
       decimalPressed_ = 0;
       KillKeyTimer(kKeysTimerDecimal);
-      KeyJump(DAXNAV_PREVIOUS, DAXUNIT_TABLE, false);
+      KeyJump(DAXNAV_PREVIOUS, DAXUNIT_TABLE, /*describe=*/false);
       historyChord_ = 0;
     } else if (addPressed_ || addHeld_) {
       addPressed_ = 0;

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "win/userfolders.h"
+
 extern char** environ;
 
 namespace {
@@ -73,11 +75,7 @@ std::string CDefaultBrowser::ProgramPath() {
 }
 
 std::string CDefaultBrowser::ApplicationsFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/applications";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/share/applications";
-  return {};
+  return zelora::userfolders::Data() + "/applications";
 }
 
 std::string CDefaultBrowser::ExecWord(const std::string& program) {

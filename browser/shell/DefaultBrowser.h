@@ -38,8 +38,7 @@ class CDefaultBrowser {
 
   // The running program's absolute path.
   static std::string ProgramPath();
-  // The user's applications folder ($XDG_DATA_HOME or ~/.local/share, then "applications"); empty when
-  // neither is known.
+  // The user's applications folder ($XDG_DATA_HOME or ~/.local/share, then "applications").
   static std::string ApplicationsFolder();
   // The entry's text for `program`; empty when the path cannot be written into an entry (not absolute, not
   // valid UTF-8, or holding a control character other than tab or line break).

@@ -25,6 +25,7 @@
 #include "win/peers.h"
 #include "win/process.h"
 #include "win/text.h"
+#include "zelora/messages.h"
 
 IMPLEMENT_DYNCREATE(CGraphicsView, CHtmlView)
 
@@ -104,7 +105,7 @@ void ScrollWindowAndFrames(IHTMLWindow2* window, LONG x, LONG y, int depth) {
 }
 
 UINT ScrollViewMessage() {
-  static const UINT message = RegisterWindowMessageA("nWmScrollView");
+  static const UINT message = RegisterWindowMessageW(zelora::messages::kScrollView);
   return message;
 }
 

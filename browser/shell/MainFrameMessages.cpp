@@ -11,6 +11,7 @@
 #include "win/peers.h"
 #include "win/process.h"
 #include "win/registry.h"
+#include "zelora/messages.h"
 
 UINT CMainFrame::s_msgStopSpeaking = 0;
 UINT CMainFrame::s_msgEmbeddedObject = 0;
@@ -170,12 +171,12 @@ void CMainFrame::RegisterMessages() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  s_msgStopSpeaking = RegisterWindowMessageA("ZEL_STOP_SPEAKING");
-  s_msgEmbeddedObject = RegisterWindowMessageA("nWmEmbeddedObjectActivated");
-  s_msgStartedTov = RegisterWindowMessageA("ZEL_STARTED_TOV");
-  s_msgClosing = RegisterWindowMessageA("ZEL_CLOSING");
+  s_msgStopSpeaking = RegisterWindowMessageW(zelora::messages::kStopSpeaking);
+  s_msgEmbeddedObject = RegisterWindowMessageW(zelora::messages::kEmbeddedObjectActivated);
+  s_msgStartedTov = RegisterWindowMessageW(zelora::messages::kStartedTov);
+  s_msgClosing = RegisterWindowMessageW(zelora::messages::kClosing);
   s_msgRasDialEvent = RegisterWindowMessageA("RasDialEvent");
-  s_msgSpeechMarker = RegisterWindowMessageA("SPCH_MARKER");
+  s_msgSpeechMarker = RegisterWindowMessageW(zelora::messages::kSpeechMarker);
   for (int i = 0; i < 7; ++i) s_pageEventIds[i] = RegisterWindowMessageA(kMainFramePageEvents[i]) & 0xFFFF;
 
   // The entries that could not be fixed when the program was built: the page-event commands, then the

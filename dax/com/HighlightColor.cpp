@@ -1,6 +1,6 @@
 #include "dax/com/HighlightColor.h"
 
-CDaxString& HighlightColor() {
+CDaxString& CHighlightColor::The() {
   static CDaxString color(u"midnightblue");
   return color;
 }
@@ -16,4 +16,4 @@ CDaxString FormatHtmlColor(COLORREF color) {
   return CDaxString(text);
 }
 
-void SetHighlightColor(COLORREF color) { HighlightColor() = FormatHtmlColor(color); }
+void SetHighlightColor(COLORREF color) { CHighlightColor::The() = FormatHtmlColor(color); }

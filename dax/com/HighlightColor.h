@@ -6,7 +6,9 @@
 #include "win/types.h"
 
 // The process-wide colour text (used on the thread that owns the browser objects).
-CDaxString& HighlightColor();
+struct CHighlightColor {
+  static CDaxString& The();
+};
 // An RGB colour (0x00bbggrr) as an HTML colour: '#' and two lower-case hexadecimal digits each for red,
 // green and blue.
 CDaxString FormatHtmlColor(COLORREF color);

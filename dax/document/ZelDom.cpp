@@ -273,11 +273,12 @@ struct PagePositions {
   std::map<std::u16string, long> stamps;
   std::map<std::u16string, long> offsets;
   long counter = 0;
+
+  static PagePositions& The() {
+    static PagePositions memory;
+    return memory;
+  }
 };
-PagePositions& Memory() {
-  static PagePositions memory;
-  return memory;
-}
 constexpr size_t kRememberedPages = 100;
 }  // namespace
 
@@ -285,7 +286,7 @@ void SavePagePosition(const CNodeSelector& position, long offset) {
   CZelDom* dom = position.GetDocument();
   if (!dom) DAX_THROW_HERE();
   const std::u16string url = dom->GetUrl().ToWide();
-  PagePositions& m = Memory();
+  PagePositions& m = PagePositions::The();
   auto ordinal = std::make_unique<CNodeOrdinal>(position);
   m.positions[url] = std::move(ordinal);
   m.stamps[url] = m.counter;
@@ -321,7 +322,7 @@ bool CZelDom::RestorePagePosition() {
   } catch (const CDomException&) {
     return false;
   }
-  PagePositions& m = Memory();
+  PagePositions& m = PagePositions::The();
   auto found = m.positions.find(url.ToWide());
   if (found == m.positions.end()) return false;
   if (!SetPORFromOrdinal(*found->second)) return false;

@@ -38,6 +38,7 @@
 #include "dax/model/NodeOPTION.h"
 #include "dax/model/NodeSELECT.h"
 #include "dax/model/NodeTEXTAREA.h"
+#include "zelora/verify.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -160,6 +161,7 @@ CNodeObject::~CNodeObject() {
 }
 
 std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
+  ZELORA_VERIFY(selector);
   const long tag = selector->GetTagEnum();
   // Form controls and their captions.
   switch (tag) {

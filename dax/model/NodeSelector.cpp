@@ -814,7 +814,7 @@ void CNodeSelector::HighlightElement(bool on) const {
     }
     SetBorderProperty(style, 1, CDaxString(u"2px"));
     SetBorderProperty(style, 0, CDaxString(u"dashed"));
-    SetBorderProperty(style, 2, HighlightColor());
+    SetBorderProperty(style, 2, CHighlightColor::The());
   } else {
     SetBorderProperty(style, 2, CDaxString(u"buttonhighlight"));
     SetBorderProperty(style, 1, CDaxString(u"medium"));

@@ -22,8 +22,8 @@ ComPtr<IHTMLTxtRange> ElementRange(const CNodeSelector& at) {
   return range;
 }
 
-// The range over the content of the BUTTON around the position.
-// TODO(button node): take it from the BUTTON node object once that class exists.
+// The range over the content of the BUTTON around the position: the position is a text inside the button, so the
+// button is found among its ancestors.
 ComPtr<IHTMLTxtRange> ButtonRange(const CNodeSelector& position) {
   CZelTreeWalker walker(position);
   while (walker.GetTagEnum() != DAX_BUTTON)

@@ -346,7 +346,7 @@ TEST_F(BrowserCoreTest, DiscoversTheDocumentsOfAPageInFrameOrder) {
   EXPECT_EQ(host.Titles(), std::vector<std::string>({"One", "Two", "Inner", "Three"}));
   EXPECT_TRUE(host.FrameSet());
   EXPECT_EQ(host.CurrentFrame(), 0);
-  EXPECT_EQ(HighlightColor().View(), u"#ff0000");
+  EXPECT_EQ(CHighlightColor::The().View(), u"#ff0000");
 
   ASSERT_TRUE(Go(host.control, CoreUrl("iframes.html")));
   EXPECT_EQ(host.Titles(), std::vector<std::string>({"Inline frames", "One", "Three"}));

@@ -23,10 +23,10 @@ TEST(HighlightColorTest, SystemColourBecomesSixLowerCaseHexDigits) {
 }
 
 TEST(HighlightColorTest, DefaultUntilTheCoreSetsIt) {
-  EXPECT_EQ(HighlightColor().View(), u"midnightblue");
+  EXPECT_EQ(CHighlightColor::The().View(), u"midnightblue");
   SetHighlightColor(Rgb(0x31, 0x6A, 0xC5));
-  EXPECT_EQ(HighlightColor().View(), u"#316ac5");
-  EXPECT_EQ(HighlightColor().renderStart, 0);
+  EXPECT_EQ(CHighlightColor::The().View(), u"#316ac5");
+  EXPECT_EQ(CHighlightColor::The().renderStart, 0);
 }
 
 }  // namespace

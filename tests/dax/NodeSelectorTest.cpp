@@ -223,7 +223,7 @@ TEST_F(NodeSelectorTest, HighlightSavesAndRestoresTheBorder) {
   EXPECT_TRUE(box.IsHighlighted());
   EXPECT_EQ(Inline(e, u"borderLeftStyle"), u"dashed");
   EXPECT_EQ(Inline(e, u"borderTopWidth"), u"2px");
-  EXPECT_EQ(Inline(e, u"borderTopColor"), HighlightColor().View());
+  EXPECT_EQ(Inline(e, u"borderTopColor"), CHighlightColor::The().View());
   CDaxString saved;
   EXPECT_TRUE(box.GetAttributeString(CDaxString(u"ORVDAX_HLS_STYLE_TOP"), saved));
   EXPECT_EQ(saved, u"solid");

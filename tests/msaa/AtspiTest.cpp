@@ -33,6 +33,7 @@
 #include "StandIn.h"
 #include "WinUserSupport.h"
 #include "testsupport/Support.h"
+#include "win/controls.h"
 #include "win/registry.h"
 #include "win/text.h"
 
@@ -49,7 +50,6 @@ using zelora::test::FindProgram;
 namespace {
 
 constexpr char kTitle[] = "Atspi Fixture";
-constexpr DWORD kEditPasswordChar = 0x00D2;  // EM_GETPASSWORDCHAR
 
 ZELORA_CHILD(QtProgram) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -222,7 +222,7 @@ void MirrorInSession() {
     EXPECT_EQ(std::u16string(buffer), text);
     const bool password = std::u16string(name) == u"Password";
     EXPECT_EQ(SendMessageW(gFocusWindow, WM_GETTEXTLENGTH, 0, 0), password ? 16 : 5);
-    EXPECT_EQ(SendMessageW(gFocusWindow, kEditPasswordChar, 0, 0), password ? u'*' : 0);
+    EXPECT_EQ(SendMessageW(gFocusWindow, EM_GETPASSWORDCHAR, 0, 0), password ? u'*' : 0);
   }
   UnhookWinEvent(hook);
 

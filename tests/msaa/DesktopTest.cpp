@@ -24,6 +24,7 @@
 #include "win/controls.h"
 #include "win/keys.h"
 #include "win/text.h"
+#include "zelora/messages.h"
 
 extern char** environ;
 
@@ -628,7 +629,7 @@ TEST(StandIns, MoviePlayer) {
   // A scroll of the view moves the player and its objects, and the player tells of it.
   long x0 = 0, y0 = 0, w = 0, h = 0;
   ASSERT_EQ(play->accLocation(&x0, &y0, &w, &h, ComVariant(static_cast<LONG>(CHILDID_SELF))), S_OK);
-  PostMessageW(view, RegisterWindowMessageW(u"nWmScrollView"), 0, 100);
+  PostMessageW(view, RegisterWindowMessageW(zelora::messages::kScrollView), 0, 100);
   std::optional<Event> moved;
   do moved = NextEvent(&taken, EVENT_OBJECT_LOCATIONCHANGE);
   while (moved && moved->hwnd != player);  // the page window that moved tells of it too

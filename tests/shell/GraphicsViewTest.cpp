@@ -27,6 +27,7 @@
 #include "testsupport/Support.h"
 #include "win/files.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 
 #include <QApplication>  // after the platform headers: Qt's keywords are macros
 
@@ -366,7 +367,7 @@ TEST_F(GraphicsViewTest, ScrollRequestsOfTheHookLibrary) {
     }
     return std::string();
   };
-  const UINT scroll = RegisterWindowMessageA("nWmScrollView");
+  const UINT scroll = RegisterWindowMessageW(zelora::messages::kScrollView);
   const std::string first = top();
   ASSERT_EQ(first, "p0");
   view->SendMessage(scroll, 0, 0);  // nothing to do

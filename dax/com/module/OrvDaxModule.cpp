@@ -47,7 +47,12 @@ ClassEntry Entry(REFCLSID clsid, const char* name, std::vector<CATID> categories
   return ServerClass<T>(clsid, RegistryScript(name), std::move(categories));
 }
 
-ServerModule& TheModule() {
+// The module's one server object.
+struct OrvDaxModule {
+  static ServerModule& The();
+};
+
+ServerModule& OrvDaxModule::The() {
   static ServerModule module(
       {
           Entry<CoDaxPacket>(CLSID_CoDaxPacket, "CoDaxPacket"),                              // script 101
@@ -67,8 +72,8 @@ ServerModule& TheModule() {
 }
 
 // Every object of the component counts as a lock of this module from the moment the library is loaded.
-[[maybe_unused]] const bool g_attached = (CDaxModuleLock::Attach(&TheModule()), true);
+[[maybe_unused]] const bool g_attached = (CDaxModuleLock::Attach(&OrvDaxModule::The()), true);
 
 }  // namespace
 
-ZELORA_SERVER_EXPORTS(TheModule());
+ZELORA_SERVER_EXPORTS(OrvDaxModule::The());

@@ -31,17 +31,18 @@ struct Server {
   CanUnloadNowFn canUnloadNow = nullptr;
 };
 
-// Servers by the path they were registered with. The lock is held while a server is asked for a class
-// object, so that it is not unloaded meanwhile; it is recursive because a server may create objects of
-// other servers while it answers.
-std::recursive_mutex& ServersLock() {
-  static std::recursive_mutex* m = new std::recursive_mutex;
-  return *m;
-}
-std::map<std::u16string, Server>& Servers() {
-  static auto* servers = new std::map<std::u16string, Server>;
-  return *servers;
-}
+// The servers this process loaded, by the path they were registered with. The lock is held while a server is
+// asked for a class object, so that it is not unloaded meanwhile; it is recursive because a server may create
+// objects of other servers while it answers.
+struct LoadedServers {
+  std::recursive_mutex lock;
+  std::map<std::u16string, Server> byPath;
+
+  static LoadedServers& The() {
+    static auto* servers = new LoadedServers;
+    return *servers;
+  }
+};
 
 // The class object of the built-in category manager.
 class BuiltinFactory : public Implements<IClassFactory> {
@@ -56,7 +57,7 @@ class BuiltinFactory : public Implements<IClassFactory> {
 };
 
 HRESULT LoadServer(const std::u16string& path, Server* out) {
-  auto& servers = Servers();
+  auto& servers = LoadedServers::The().byPath;
   if (auto it = servers.find(path); it != servers.end()) {
     *out = it->second;
     return S_OK;
@@ -83,8 +84,8 @@ std::u16string ClassKey(REFCLSID clsid) { return u"CLSID\\" + GuidToWide(clsid);
 bool IsComInitialized() { return tApartment.count > 0; }
 
 size_t LoadedServerCount() {
-  std::lock_guard<std::recursive_mutex> lock(ServersLock());
-  return Servers().size();
+  std::lock_guard<std::recursive_mutex> lock(LoadedServers::The().lock);
+  return LoadedServers::The().byPath.size();
 }
 
 }  // namespace zelora::com
@@ -128,7 +129,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* ppv)
   LONG r = zelora::win::RegistryReadString(HKEY_CLASSES_ROOT, ClassKey(clsid) + u"\\InprocServer32", u"", &path);
   if (r == ERROR_FILE_NOT_FOUND || (r == ERROR_SUCCESS && path.empty())) return REGDB_E_CLASSNOTREG;
   if (r != ERROR_SUCCESS) return REGDB_E_READREGDB;
-  std::lock_guard<std::recursive_mutex> lock(ServersLock());
+  std::lock_guard<std::recursive_mutex> lock(LoadedServers::The().lock);
   Server server;
   HRESULT hr = LoadServer(path, &server);
   if (FAILED(hr)) return hr;
@@ -145,8 +146,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
 }
 
 void CoFreeUnusedLibraries() {
-  std::lock_guard<std::recursive_mutex> lock(ServersLock());
-  auto& servers = Servers();
+  std::lock_guard<std::recursive_mutex> lock(LoadedServers::The().lock);
+  auto& servers = LoadedServers::The().byPath;
   for (auto it = servers.begin(); it != servers.end();) {
     if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
       HMODULE module = it->second.module;

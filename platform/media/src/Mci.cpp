@@ -8,6 +8,7 @@
 #include "media/MciCommand.h"
 #include "media/mci.h"
 #include "win/text.h"
+#include "zelora/verify.h"
 
 namespace {
 
@@ -62,10 +63,10 @@ MCIERROR Run(std::u16string_view text, std::string* answer) {
     }
       device->Close();
       return 0;
-    case MciCommand::Verb::kOpen:
+    case MciCommand::Verb::kOpen:  // opened above
       break;
   }
-  return MCIERR_UNRECOGNIZED_COMMAND;
+  ZELORA_UNREACHABLE();
 }
 
 template <typename Char>

@@ -61,8 +61,8 @@ class ComboBoxControl : public Control {
     Updating_ u(this);
     auto text = [this](int i) { return combo_->itemText(i); };
     switch (msg) {
-      case CB_ADDSTRING: return Insert(-1, TextOf(lParam, false), true);
-      case CB_INSERTSTRING: return Insert(index, TextOf(lParam, false), false);
+      case CB_ADDSTRING: return Insert(-1, TextOf(lParam, /*wide=*/false), /*add=*/true);
+      case CB_INSERTSTRING: return Insert(index, TextOf(lParam, /*wide=*/false), /*add=*/false);
       case CB_DELETESTRING:
         if (!valid(index)) return CB_ERR;
         combo_->removeItem(index);
@@ -81,9 +81,9 @@ class ComboBoxControl : public Control {
         return valid(index) ? static_cast<LRESULT>(win::WideToAnsi(FromQString(text(index))).size()) : CB_ERR;
       case CB_FINDSTRING:
       case CB_FINDSTRINGEXACT:
-        return FindListItem(count, text, index, TextOf(lParam, false), msg == CB_FINDSTRINGEXACT);
+        return FindListItem(count, text, index, TextOf(lParam, /*wide=*/false), msg == CB_FINDSTRINGEXACT);
       case CB_SELECTSTRING: {
-        const int i = FindListItem(count, text, index, TextOf(lParam, false), false);
+        const int i = FindListItem(count, text, index, TextOf(lParam, /*wide=*/false), /*exact=*/false);
         if (i >= 0) combo_->setCurrentIndex(i);
         return i;
       }
@@ -117,8 +117,8 @@ class ComboBoxControl : public Control {
         return TRUE;
       case CB_GETDROPPEDSTATE: return combo_->view()->isVisible();
       case CB_DIR:
-        return ListDirectory(TextOf(lParam, false), static_cast<UINT>(wParam),
-                             [this](const QString& name) { return Insert(-1, name, true); });
+        return ListDirectory(TextOf(lParam, /*wide=*/false), static_cast<UINT>(wParam),
+                             [this](const QString& name) { return Insert(-1, name, /*add=*/true); });
       case WM_GETTEXT: return CopyText(combo_->currentText(), lParam, wParam, false);
       case WM_GETTEXTLENGTH: return static_cast<LRESULT>(win::WideToAnsi(FromQString(combo_->currentText())).size());
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

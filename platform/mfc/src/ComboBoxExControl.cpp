@@ -140,7 +140,7 @@ class ComboBoxExControl : public Control {
         return 0;
       }
       case WM_SETTEXT:
-        edited_ = TextOf(lParam, false);
+        edited_ = TextOf(lParam, /*wide=*/false);
         if (edit_) SetWindowTextA(edit_, reinterpret_cast<const char*>(lParam));
         else SendMessageA(combo_, WM_SETTEXT, 0, lParam);
         return DefWindowProcA(Hwnd(), msg, wParam, lParam);

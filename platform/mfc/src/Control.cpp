@@ -289,7 +289,7 @@ LRESULT Control::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       {
         Updating_ u(this);
-        SetText(TextOf(lParam, false));
+        SetText(TextOf(lParam, /*wide=*/false));
       }
       return DefWindowProcA(hwnd_, msg, wParam, lParam);
     }

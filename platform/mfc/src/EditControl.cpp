@@ -48,7 +48,7 @@ class EditControl : public Control {
         return MAKELONG(std::min(start, 0xFFFF), std::min(end, 0xFFFF));
       }
       case EM_SETSEL: SetSelection(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
-      case EM_REPLACESEL: ReplaceSelection(TextOf(lParam, false)); return 0;
+      case EM_REPLACESEL: ReplaceSelection(TextOf(lParam, /*wide=*/false)); return 0;
       case EM_LIMITTEXT:
         limit_ = wParam == 0 ? kDefaultLimit : static_cast<int>(std::min<WPARAM>(wParam, kDefaultLimit));
         if (line_) line_->setMaxLength(std::min(limit_, 32767 * 1024));

@@ -39,8 +39,8 @@ class ListBoxControl : public Control {
     auto valid = [&](int i) { return i >= 0 && i < count; };
     Updating_ u(this);  // changes by messages notify nobody
     switch (msg) {
-      case LB_ADDSTRING: return Insert(-1, TextOf(lParam, false), true);
-      case LB_INSERTSTRING: return Insert(index, TextOf(lParam, false), false);
+      case LB_ADDSTRING: return Insert(-1, TextOf(lParam, /*wide=*/false), /*add=*/true);
+      case LB_INSERTSTRING: return Insert(index, TextOf(lParam, /*wide=*/false), /*add=*/false);
       case LB_DELETESTRING:
         if (!valid(index)) return LB_ERR;
         delete list_->takeItem(index);
@@ -86,10 +86,11 @@ class ListBoxControl : public Control {
       }
       case LB_FINDSTRING:
       case LB_FINDSTRINGEXACT:
-        return FindListItem(count, [this](int i) { return list_->item(i)->text(); }, index, TextOf(lParam, false),
-                            msg == LB_FINDSTRINGEXACT);
+        return FindListItem(count, [this](int i) { return list_->item(i)->text(); }, index,
+                            TextOf(lParam, /*wide=*/false), msg == LB_FINDSTRINGEXACT);
       case LB_SELECTSTRING: {
-        const int i = FindListItem(count, [this](int k) { return list_->item(k)->text(); }, index, TextOf(lParam, false), false);
+        const int i = FindListItem(count, [this](int k) { return list_->item(k)->text(); }, index,
+                                   TextOf(lParam, /*wide=*/false), /*exact=*/false);
         if (i >= 0) list_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
         return i;
       }
@@ -133,8 +134,8 @@ class ListBoxControl : public Control {
       case LB_GETITEMHEIGHT: return count ? list_->visualItemRect(list_->item(0)).height() : list_->fontMetrics().height();
       case LB_SETITEMHEIGHT: return 0;
       case LB_DIR:
-        return ListDirectory(TextOf(lParam, false), static_cast<UINT>(wParam),
-                             [this](const QString& name) { return Insert(-1, name, true); });
+        return ListDirectory(TextOf(lParam, /*wide=*/false), static_cast<UINT>(wParam),
+                             [this](const QString& name) { return Insert(-1, name, /*add=*/true); });
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
       default:
         return Control::Proc(msg, wParam, lParam);

@@ -110,7 +110,7 @@ class ListViewControl : public Control {
         if (at != tree_->columnCount()) return -1;  // columns are added at the end (all this system does)
         tree_->setColumnCount(at + 1);
         QTreeWidgetItem* h = tree_->headerItem();
-        if (c->mask & LVCF_TEXT) h->setText(at, TextOf(reinterpret_cast<LPARAM>(c->pszText), false));
+        if (c->mask & LVCF_TEXT) h->setText(at, TextOf(reinterpret_cast<LPARAM>(c->pszText), /*wide=*/false));
         formats_.resize(static_cast<size_t>(at + 1), LVCFMT_LEFT);
         if (c->mask & LVCF_FMT) formats_[static_cast<size_t>(at)] = c->fmt & 3;
         h->setTextAlignment(at, Alignment(at));

@@ -72,7 +72,7 @@ class RichEditControl : public Control {
       case EM_SETSEL: Select(static_cast<LONG>(wParam), static_cast<LONG>(lParam)); return 0;
       case EM_REPLACESEL: {
         Updating_ u(this);
-        Insert(TextOf(lParam, false));
+        Insert(TextOf(lParam, /*wide=*/false));
         return 0;
       }
       case EM_GETSELTEXT: {

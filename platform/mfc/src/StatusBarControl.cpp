@@ -63,7 +63,7 @@ class StatusBarControl : public Control {
       }
       case SB_SETTEXTA:
         if (part >= texts_.size()) return FALSE;
-        texts_[part] = TextOf(lParam, false);
+        texts_[part] = TextOf(lParam, /*wide=*/false);
         if (part == 0) MirrorText(texts_[0]);
         widget_->update();
         Raise(EVENT_OBJECT_NAMECHANGE);

@@ -204,7 +204,7 @@ class TreeViewControl : public Control {
   }
 
   void Apply(QTreeWidgetItem* item, const TVITEMW& in) {
-    if (in.mask & TVIF_TEXT) item->setText(0, TextOf(reinterpret_cast<LPARAM>(in.pszText), true));
+    if (in.mask & TVIF_TEXT) item->setText(0, TextOf(reinterpret_cast<LPARAM>(in.pszText), /*wide=*/true));
     if (in.mask & TVIF_IMAGE) item->setData(0, kTreeImageRole, in.iImage);
     if (in.mask & TVIF_SELECTEDIMAGE) item->setData(0, kSelectedImageRole, in.iSelectedImage);
     if (in.mask & TVIF_PARAM) item->setData(0, kTreeDataRole, QVariant::fromValue<qlonglong>(in.lParam));

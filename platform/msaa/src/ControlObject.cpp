@@ -7,6 +7,7 @@
 #include "com/ptr.h"
 #include "win/controls.h"
 #include "win/text.h"
+#include "zelora/verify.h"
 
 namespace zelora::msaa {
 namespace {
@@ -292,7 +293,7 @@ class ControlObject : public ClientObject {
       case Kind::kUpDown: return ROLE_SYSTEM_SPINBUTTON;
       case Kind::kTabControl: return ROLE_SYSTEM_PAGETABLIST;
     }
-    return ROLE_SYSTEM_CLIENT;
+    ZELORA_UNREACHABLE();
   }
   LONG State() override {
     const DWORD style = StyleOf(hwnd_);

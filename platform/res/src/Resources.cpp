@@ -8,6 +8,7 @@
 
 #include "res/resources.h"
 #include "win/text.h"
+#include "zelora/log.h"
 
 namespace zelora::res {
 namespace {
@@ -44,7 +45,7 @@ std::shared_ptr<win::ModuleExtension> Provide(const win::ModuleRequest& request)
   auto bundle = Bundle::Load(folder, &error);
   if (!bundle) {
     tLastError = error;
-    std::fprintf(stderr, "resource bundle refused: %s\n", error.c_str());
+    zelora::log::Write("resource bundle refused: " + error);
     return nullptr;
   }
   tLastError.clear();

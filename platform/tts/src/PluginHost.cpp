@@ -26,6 +26,7 @@
 #include "win/files.h"
 #include "win/module.h"
 #include "win/registry.h"
+#include "zelora/log.h"
 
 namespace zelora::tts {
 
@@ -37,7 +38,7 @@ constexpr uint32_t kRate = 22050;
 constexpr double kGainPerVolume = 1.25 / 75;
 constexpr int kMaxCategories = 100;
 
-void Log(const std::string& text) { fprintf(stderr, "tts: %s\n", text.c_str()); }
+void Log(const std::string& text) { zelora::log::Write("tts: " + text); }
 
 // The runtime's folder with a trailing '/': the registry's "Path" value, else lib/../tts/.
 std::string RuntimeFolder() {

@@ -11,6 +11,7 @@
 #include "tts/utility.h"
 #include "win/files.h"
 #include "win/registry.h"
+#include "zelora/log.h"
 
 namespace zelora::tts {
 
@@ -81,8 +82,7 @@ void Log::WriteV(int level, const char* component, const char* method, const cha
   std::string text = std::string(component ? component : "") + " " + kLetters[level > 3 ? 0 : level] + " " +
                      (method ? method : "") + " (" + (base ? base + 1 : file ? file : "") + ":" +
                      std::to_string(line) + "): " + message + "\n";
-  fwrite(text.data(), 1, text.size(), stderr);
-  fflush(stderr);
+  zelora::log::Write(text);
 }
 
 FILE* CipherFile::Open(const char* path, const char* mode) {

@@ -10,7 +10,9 @@ using namespace zelora::com;
 
 namespace {
 
-ServerModule& TheModule();
+struct GadgetModule {
+  static ServerModule& The();
+};
 
 const TypeLibrary& GadgetLib() {
   using namespace tlb;
@@ -82,7 +84,7 @@ class Gadget : public Implements<Dispatch<IGadget, GadgetLib>, ConnectionPointCo
   }
 
  private:
-  ModuleLock lock_{TheModule()};
+  ModuleLock lock_{GadgetModule::The()};
   ConnectionPoint events_{Identity(), DIID_DGadgetEvents};
   LONG size_ = 0;
   ComBstr label_{u"gadget"};
@@ -120,7 +122,7 @@ key   HKCR\CLSID\%CLSID%\InprocServer32 = "%MODULE%"
 value HKCR\CLSID\%CLSID%\InprocServer32 [ThreadingModel] = "Apartment"
 )";
 
-ServerModule& TheModule() {
+ServerModule& GadgetModule::The() {
   static ServerModule module(
       {
           ServerClass<Gadget>(CLSID_Gadget, kGadgetScript, {CATID_SafeForScripting, CATID_SafeForInitializing}),
@@ -132,7 +134,7 @@ ServerModule& TheModule() {
 
 }  // namespace
 
-ZELORA_SERVER_EXPORTS(TheModule());
+ZELORA_SERVER_EXPORTS(GadgetModule::The());
 
 // For the tests: the module's lock count.
-extern "C" ZELORA_API LONG ZelTestServerLocks() { return TheModule().LockCount(); }
+extern "C" ZELORA_API LONG ZelTestServerLocks() { return GadgetModule::The().LockCount(); }

@@ -5,14 +5,14 @@
 // structure can corrupt anything further.
 #pragma once
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "zelora/log.h"
 
 namespace zelora::verify {
 
 [[noreturn, gnu::cold, gnu::noinline]] inline void Fail(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "%s:%d: %s\n", file, line, what);
-  std::fflush(stderr);
+  ::zelora::log::Writef("%s:%d: %s", file, line, what);
   std::abort();
 }
 

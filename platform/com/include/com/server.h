@@ -2,7 +2,10 @@
 // the four standard exports.
 //
 //   // In one source file of the server library:
-//   zelora::com::ServerModule& TheModule() {
+//   struct OrvDaxModule {
+//     static zelora::com::ServerModule& The();
+//   };
+//   zelora::com::ServerModule& OrvDaxModule::The() {
 //     static zelora::com::ServerModule module({
 //         zelora::com::ServerClass<CoDaxPacket>(CLSID_CoDaxPacket, kPacketScript),
 //         zelora::com::ServerClass<CoDaxBrowser>(CLSID_CoDaxBrowser, kBrowserScript,
@@ -10,10 +13,10 @@
 //     }, &OrvDaxTypeLib);
 //     return module;
 //   }
-//   ZELORA_SERVER_EXPORTS(TheModule())
+//   ZELORA_SERVER_EXPORTS(OrvDaxModule::The())
 //
 //   class CoDaxPacket : public Implements<Dispatch<IDaxPacket, OrvDaxTypeLib>> {
-//     ModuleLock lock_{TheModule()};   // counts as a lock of the module while the object lives
+//     ModuleLock lock_{OrvDaxModule::The()};   // counts as a lock of the module while the object lives
 //   };
 //
 // - DllGetClassObject: E_POINTER for a null result pointer; CLASS_E_CLASSNOTAVAILABLE (with a null result)

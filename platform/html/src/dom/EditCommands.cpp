@@ -8,6 +8,7 @@
 #include "FormState.h"
 #include "NodeObject.h"
 #include "TextClipboard.h"
+#include "zelora/verify.h"
 
 namespace zelora::html {
 
@@ -137,7 +138,7 @@ HRESULT ExecEditCommand(Document* document, EditCommand command, bool* done) {
       return S_OK;
     }
   }
-  return S_OK;
+  ZELORA_UNREACHABLE();
 }
 
 }  // namespace zelora::html

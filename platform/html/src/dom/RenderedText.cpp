@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Document.h"
+#include "zelora/verify.h"
 
 namespace zelora::html {
 
@@ -275,7 +276,7 @@ TextPoint RenderedText::EndPoint(size_t i) const {
       if (i + 1 < segments_.size()) return StartPoint(i + 1);
       return TextPoint{root_, TextPoint::kEnd};
   }
-  return TextPoint{root_, TextPoint::kEnd};
+  ZELORA_UNREACHABLE();
 }
 
 TextPoint RenderedText::PointAt(uint32_t pos) const {

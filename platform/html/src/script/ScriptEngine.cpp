@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "duktape.h"
+#include "zelora/log.h"
 
 namespace zelora::html {
 
@@ -163,6 +164,6 @@ extern "C" int zelora_duk_stack_check(void) {
 
 extern "C" void zelora_duk_fatal(void*, const char* msg) {
   // Only reached for an error outside any protected call, which the host never makes.
-  std::fprintf(stderr, "page script engine: fatal error: %s\n", msg ? msg : "");
+  zelora::log::Writef("page script engine: fatal error: %s", msg ? msg : "");
   std::abort();
 }

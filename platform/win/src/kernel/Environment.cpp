@@ -8,6 +8,7 @@
 #include "FileSupport.h"
 #include "win/files.h"
 #include "win/station.h"
+#include "win/userfolders.h"
 
 extern char** environ;
 
@@ -56,15 +57,6 @@ std::string ComputerName() {
 
 }  // namespace
 
-std::string HomeFolder() {
-  if (const char* h = getenv("HOME"); h && *h) return h;
-  char buf[4096];
-  passwd pw;
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) return found->pw_dir;
-  return "/";
-}
-
 std::string TempFolder() {
   std::string t;
   if (const char* d = getenv("TMPDIR"); d && *d == '/') t = d;
@@ -89,7 +81,7 @@ bool LookupEnvironment(std::string_view name, std::string& value) {
     std::string (*value)();
   };
   static const Standard standard[] = {
-      {"USERPROFILE", [] { return HomeFolder(); }},
+      {"USERPROFILE", [] { return zelora::userfolders::Home(); }},
       {"APPDATA", [] { return station::DataDir(); }},
       {"LOCALAPPDATA", [] { return station::DataDir(); }},
       {"TEMP", [] { return TempFolder(); }},

@@ -130,8 +130,7 @@ void SetCurrentDirectoryPath(const std::string& fullPath);
 bool LookupEnvironment(std::string_view name, std::string& value);
 // The process environment as NAME=value strings (under the layer's environment lock).
 std::vector<std::string> EnvironmentSnapshot();
-// The home folder, the temporary folder (no trailing '/').
-std::string HomeFolder();
+// The temporary folder (no trailing '/').
 std::string TempFolder();
 
 // ---- This process ----

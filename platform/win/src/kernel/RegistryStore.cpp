@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "win/station.h"
+#include "zelora/log.h"
 
 namespace zelora::win::reg {
 
@@ -268,9 +269,9 @@ LONG RegistryStore::OpenDatabaseLocked() {
   struct stat wal, db;
   const bool walHolds = lstat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
   if (walHolds && (lstat(path.c_str(), &db) != 0 || db.st_size == 0)) {
-    fprintf(stderr,
-            "zelora: the registry %s is empty or missing but its log %s-wal holds data; both are left as they are\n",
-            path.c_str(), path.c_str());
+    zelora::log::Writef(
+        "zelora: the registry %s is empty or missing but its log %s-wal holds data; both are left as they are",
+        path.c_str(), path.c_str());
     return ERROR_REGISTRY_CORRUPT;
   }
   // Created here so that it is private to the user from the start; SQLite gives its log files the same mode.

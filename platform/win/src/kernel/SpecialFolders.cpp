@@ -5,6 +5,7 @@
 #include "FileSupport.h"
 #include "win/files.h"
 #include "win/station.h"
+#include "win/userfolders.h"
 
 using namespace zelora::win;
 namespace station = zelora::station;
@@ -18,12 +19,10 @@ constexpr HRESULT kInvalidArg = static_cast<HRESULT>(0x80070057u);
 
 // An XDG user folder ("DOCUMENTS", "DESKTOP"): the environment, else user-dirs.dirs, else ~/<fallback>.
 std::string UserFolder(const char* key, const char* fallback) {
-  const std::string home = filekit::HomeFolder();
+  const std::string home = zelora::userfolders::Home();
   const std::string var = std::string("XDG_") + key + "_DIR";
   if (const char* v = getenv(var.c_str()); v && *v == '/') return v;
-  std::string config;
-  if (const char* c = getenv("XDG_CONFIG_HOME"); c && *c == '/') config = c;
-  else config = home + "/.config";
+  const std::string config = zelora::userfolders::Config();
   std::string text;
   if (filekit::ReadWholeFile(config + "/user-dirs.dirs", text)) {
     size_t pos = 0;
@@ -47,7 +46,7 @@ std::string UserFolder(const char* key, const char* fallback) {
 
 std::optional<std::string> FolderFor(int csidl) {
   switch (csidl & 0xFF) {
-    case CSIDL_PROFILE: return filekit::HomeFolder();
+    case CSIDL_PROFILE: return zelora::userfolders::Home();
     case CSIDL_PERSONAL: return UserFolder("DOCUMENTS", "Documents");
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY: return UserFolder("DESKTOP", "Desktop");

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <climits>
 #include <mutex>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileSupport.h"
+#include "win/userfolders.h"
+#include "zelora/log.h"
 
 namespace zelora::station {
 namespace {
@@ -23,12 +24,6 @@ struct Folders {
 
 std::mutex gMutex;
 Folders gFolders;
-
-std::string HomeDir() {
-  if (const char* h = getenv("HOME"); h && *h) return h;
-  if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/tmp";
-}
 
 std::string StripSlash(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -95,11 +90,8 @@ Folders& Folders::The() {
     f.station = Absolute(StripSlash(named));
     f.data = f.station + "/data";
   } else {
-    const char* cfg = getenv("XDG_CONFIG_HOME");
-    f.station = (cfg && *cfg ? StripSlash(cfg) : HomeDir() + "/.config") + "/zelora";
-    const char* data = getenv("XDG_DATA_HOME");
-    f.data = Absolute((data && *data ? StripSlash(data) : HomeDir() + "/.local/share") + "/zelora");
-    f.station = Absolute(f.station);
+    f.station = Absolute(userfolders::Config() + "/zelora");
+    f.data = Absolute(userfolders::Data() + "/zelora");
   }
   // Nothing is created until the folders above the station are known to be safe: another user who may
   // write one of them could swap the station for a folder of theirs.
@@ -194,8 +186,7 @@ std::string UntrustedReason(const std::string& path, Trust kind, bool mayBeMissi
 }
 
 void Refuse(const std::string& path, const std::string& reason) {
-  fprintf(stderr, "zelora: refusing the station: %s: %s\n", path.c_str(), reason.c_str());
-  fflush(stderr);
+  zelora::log::Write("zelora: refusing the station: " + path + ": " + reason);
   _exit(kRefusedExitCode);
 }
 

@@ -18,6 +18,7 @@
 #include "Window.h"
 #include "win/module.h"
 #include "win/station.h"
+#include "zelora/log.h"
 
 namespace zelora::win::user {
 namespace {
@@ -131,7 +132,7 @@ struct HookTable::Impl {
     }
     // A library that another user could have written or swapped would run their code in this process.
     if (std::string why = station::UntrustedReason(h.modulePath, station::Trust::kLibrary); !why.empty()) {
-      fprintf(stderr, "zelora: ignoring the hook library %s: %s\n", h.modulePath.c_str(), why.c_str());
+      zelora::log::Write("zelora: ignoring the hook library " + h.modulePath + ": " + why);
       return nullptr;
     }
     void* handle = nullptr;

@@ -188,8 +188,8 @@ bool MenuItems(HMENU menu, std::vector<MenuItemView>* items) {
 
 }  // namespace zelora::win::user
 
-HMENU CreateMenu() { return Make(false); }
-HMENU CreatePopupMenu() { return Make(true); }
+HMENU CreateMenu() { return Make(/*popup=*/false); }
+HMENU CreatePopupMenu() { return Make(/*popup=*/true); }
 
 BOOL DestroyMenu(HMENU menu) {
   auto& t = Table();
@@ -210,16 +210,18 @@ BOOL IsMenu(HMENU menu) {
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
-  return InsertMenuItemAt(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? AnsiToWide(text) : u"", true);
+  return InsertMenuItemAt(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? AnsiToWide(text) : u"",
+                          /*append=*/true);
 }
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
-  return InsertMenuItemAt(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? text : u"", true);
+  return InsertMenuItemAt(menu, 0, flags, id, text && !(flags & (MF_BITMAP | MF_OWNERDRAW)) ? text : u"",
+                          /*append=*/true);
 }
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
-  return InsertMenuItemAt(menu, position, flags, id, text ? AnsiToWide(text) : u"", false);
+  return InsertMenuItemAt(menu, position, flags, id, text ? AnsiToWide(text) : u"", /*append=*/false);
 }
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
-  return InsertMenuItemAt(menu, position, flags, id, text ? text : u"", false);
+  return InsertMenuItemAt(menu, position, flags, id, text ? text : u"", /*append=*/false);
 }
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
   return Modify(menu, position, flags, id, text ? AnsiToWide(text) : u"");
@@ -227,8 +229,8 @@ BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text
 BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
   return Modify(menu, position, flags, id, text ? text : u"");
 }
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, false); }
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, true); }
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, /*destroy=*/false); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, /*destroy=*/true); }
 
 int GetMenuItemCount(HMENU menu) {
   auto& t = Table();

@@ -288,7 +288,7 @@ bool ProcessPendingMessages(int budget, int* exitCode) {
       if (hook(&msg)) continue;
     }
     TranslateMessage(&msg);
-    DispatchImpl(&msg, false);
+    DispatchImpl(&msg, /*unicode=*/false);
   }
   q->Wake();  // more may be waiting: come back after the event loop's other work
   return true;
@@ -310,16 +310,16 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-  return GetImpl(msg, hwnd, filterMin, filterMax, false);
+  return GetImpl(msg, hwnd, filterMin, filterMax, /*unicode=*/false);
 }
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-  return GetImpl(msg, hwnd, filterMin, filterMax, true);
+  return GetImpl(msg, hwnd, filterMin, filterMax, /*unicode=*/true);
 }
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
-  return PeekImpl(msg, hwnd, filterMin, filterMax, removeFlags, false);
+  return PeekImpl(msg, hwnd, filterMin, filterMax, removeFlags, /*unicode=*/false);
 }
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
-  return PeekImpl(msg, hwnd, filterMin, filterMax, removeFlags, true);
+  return PeekImpl(msg, hwnd, filterMin, filterMax, removeFlags, /*unicode=*/true);
 }
 
 BOOL TranslateMessage(const MSG* msg) {
@@ -347,8 +347,8 @@ BOOL TranslateMessage(const MSG* msg) {
   return TRUE;
 }
 
-LRESULT DispatchMessageA(const MSG* msg) { return DispatchImpl(msg, false); }
-LRESULT DispatchMessageW(const MSG* msg) { return DispatchImpl(msg, true); }
+LRESULT DispatchMessageA(const MSG* msg) { return DispatchImpl(msg, /*unicode=*/false); }
+LRESULT DispatchMessageW(const MSG* msg) { return DispatchImpl(msg, /*unicode=*/true); }
 
 void PostQuitMessage(int exitCode) { ThreadQueue::Current()->PostQuit(exitCode); }
 

@@ -24,6 +24,7 @@
 #include "UserStation.h"
 #include "Window.h"
 #include "win/station.h"
+#include "zelora/log.h"
 
 namespace zelora::win::user {
 namespace {
@@ -181,14 +182,14 @@ bool Messenger::Start() {
   sockaddr_un addr;
   socklen_t len;
   if (!FillAddress(path_, &addr, &len)) {
-    fprintf(stderr, "zelora: socket path too long: %s\n", path_.c_str());
+    zelora::log::Write("zelora: socket path too long: " + path_);
     return false;
   }
   listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listenFd_ < 0) return false;
   unlink(path_.c_str());  // left by a process that had our pid and died
   if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(listenFd_, 128) != 0) {
-    fprintf(stderr, "zelora: cannot listen on %s: %s\n", path_.c_str(), strerror(errno));
+    zelora::log::Writef("zelora: cannot listen on %s: %s", path_.c_str(), strerror(errno));
     close(listenFd_);
     listenFd_ = -1;
     return false;

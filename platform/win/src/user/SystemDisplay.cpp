@@ -8,6 +8,7 @@
 #include "win/display.h"
 #include "win/registry.h"
 #include "win/text.h"
+#include "zelora/log.h"
 
 using namespace zelora::win;
 using namespace zelora::win::user;
@@ -148,7 +149,7 @@ BOOL Parameters(UINT action, UINT param, PVOID data, bool wide) {
 
 int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
   if (auto* p = gDisplayProvider.load(); p && p->messageBox) return p->messageBox(owner, text, caption, type);
-  std::fprintf(stderr, "%s: %s\n", WideToUtf8(caption).c_str(), WideToUtf8(text).c_str());
+  zelora::log::Write(WideToUtf8(caption) + ": " + WideToUtf8(text));
   return DefaultMessageBoxButton(type);
 }
 

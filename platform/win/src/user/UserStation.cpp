@@ -26,6 +26,7 @@
 #include "UserCommon.h"
 #include "GuardedMapping.h"
 #include "win/station.h"
+#include "zelora/log.h"
 
 namespace zelora::win::user {
 namespace {
@@ -168,7 +169,7 @@ UserStation::UserStation() : own_(new OwnRecords) {
   const std::string& path = path_;
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) {
-    fprintf(stderr, "zelora: cannot open the window tables %s: %s\n", path.c_str(), strerror(errno));
+    zelora::log::Writef("zelora: cannot open the window tables %s: %s", path.c_str(), strerror(errno));
     abort();
   }
   struct stat st;
@@ -179,12 +180,12 @@ UserStation::UserStation() : own_(new OwnRecords) {
   const size_t size = sizeof(Shared);
   // The file only ever grows here; should another process cut it, the mapping guard grows it back.
   if (static_cast<size_t>(st.st_size) < size && ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    fprintf(stderr, "zelora: cannot size the window tables: %s\n", strerror(errno));
+    zelora::log::Writef("zelora: cannot size the window tables: %s", strerror(errno));
     abort();
   }
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (p == MAP_FAILED) {
-    fprintf(stderr, "zelora: cannot map the window tables: %s\n", strerror(errno));
+    zelora::log::Writef("zelora: cannot map the window tables: %s", strerror(errno));
     abort();
   }
   detail::GuardMapping(p, size, fd_, 0);
@@ -246,7 +247,7 @@ void UserStation::LayOutLocked() {
 void UserStation::Repair(bool lockIsGarbage, uint64_t seenEpoch) {
   flock(fd_, LOCK_EX);
   if (!SaneLocked() || (lockIsGarbage && shared_->epoch == seenEpoch)) {
-    fprintf(stderr, "zelora: the window tables were damaged; they are laid out again\n");
+    zelora::log::Write("zelora: the window tables were damaged; they are laid out again");
     LayOutLocked();
   }
   flock(fd_, LOCK_UN);

@@ -346,13 +346,30 @@ void DestroyWindowTree(const std::shared_ptr<Window>& w) {
   RaiseEvent(EVENT_OBJECT_DESTROY, w->hwnd, OBJID_WINDOW, CHILDID_SELF);
   SendDestroy(w);
   Unlink(w);
-  Forget(w, true);
+  Forget(w, /*notify=*/true);
 }
 
-HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16string& title, bool titleGiven,
-                DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                LPVOID param, bool unicode, const void* rawClass, const void* rawTitle) {
-  auto cls = FindClass(classKey);
+// What CreateWindowEx was asked: its arguments, with the class's key, and the class name and title as the caller
+// gave them (in its character set) for the creation record.
+struct CreateRequest {
+  DWORD exStyle = 0;
+  std::u16string classKey;
+  DWORD style = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  HWND parent = nullptr;
+  HMENU menu = nullptr;
+  HINSTANCE instance = nullptr;
+  LPVOID param = nullptr;
+  bool unicode = false;
+  const void* rawClass = nullptr;
+  const void* rawTitle = nullptr;
+};
+
+HWND CreateImpl(CreateRequest r) {
+  auto cls = FindClass(r.classKey);
   if (!cls) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return nullptr;
@@ -362,45 +379,46 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
   w->cls = cls;
   w->proc = cls->proc;
   w->unicode = cls->unicode;
-  w->style = style;
-  w->exStyle = exStyle;
+  w->style = r.style;
+  w->exStyle = r.exStyle;
   w->tid = CurrentTid();
-  w->instance = instance;
+  w->instance = r.instance;
   w->queue = q;
   w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
-  if (parent == HWND_MESSAGE) {
+  if (r.parent == HWND_MESSAGE) {
     w->messageOnly = true;
-    parent = nullptr;
+    r.parent = nullptr;
   }
   std::shared_ptr<Window> parentWindow;
   HWND remoteOwner = nullptr;  // a top-level window may be owned by another process's window
-  if (parent) {
-    parentWindow = FindLocalWindow(parent);
-    if (!parentWindow && !(style & WS_CHILD) && UserStation::The().IsValidWindow(parent)) remoteOwner = RootOf(parent);
+  if (r.parent) {
+    parentWindow = FindLocalWindow(r.parent);
+    if (!parentWindow && !(r.style & WS_CHILD) && UserStation::The().IsValidWindow(r.parent))
+      remoteOwner = RootOf(r.parent);
     if (!parentWindow && !remoteOwner) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
   }
-  if (style & WS_CHILD) {
+  if (r.style & WS_CHILD) {
     if (!parentWindow) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);  // the platform refuses a child without a parent too
       return nullptr;
     }
-    w->parent = parent;
-    w->id = reinterpret_cast<LONG_PTR>(menu);
+    w->parent = r.parent;
+    w->id = reinterpret_cast<LONG_PTR>(r.menu);
   } else if (parentWindow) {
-    HWND root = parent;
+    HWND root = r.parent;
     for (auto p = parentWindow; p && p->parent; p = FindLocalWindow(p->parent)) root = p->parent;
     w->owner = root;
   } else if (remoteOwner) {
     w->owner = remoteOwner;
   }
-  if (x == CW_USEDEFAULT) x = 0, y = (y == CW_USEDEFAULT ? 0 : y);
-  if (width == CW_USEDEFAULT) width = 640, height = (height == CW_USEDEFAULT ? 480 : height);
-  if (y == CW_USEDEFAULT) y = 0;
-  if (height == CW_USEDEFAULT) height = 480;
-  w->rect = RECT{x, y, x + width, y + height};
+  if (r.x == CW_USEDEFAULT) r.x = 0, r.y = (r.y == CW_USEDEFAULT ? 0 : r.y);
+  if (r.width == CW_USEDEFAULT) r.width = 640, r.height = (r.height == CW_USEDEFAULT ? 480 : r.height);
+  if (r.y == CW_USEDEFAULT) r.y = 0;
+  if (r.height == CW_USEDEFAULT) r.height = 480;
+  w->rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
 
   EnsureReachable();
   WindowInfo info;
@@ -408,8 +426,8 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
   info.tid = w->tid;
   info.parent = w->parent;
   info.owner = w->owner;
-  info.style = style;
-  info.exStyle = exStyle;
+  info.style = r.style;
+  info.exStyle = r.exStyle;
   info.id = w->id;
   info.messageOnly = w->messageOnly;
   info.className = cls->name;
@@ -429,20 +447,18 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
 
   // WM_NCCREATE (the default procedure sets the text) and WM_CREATE get the creation record in the
   // caller's character set.
-  CREATESTRUCTA csa{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                    static_cast<LPCSTR>(rawTitle), static_cast<LPCSTR>(rawClass), exStyle};
-  CREATESTRUCTW csw{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                    static_cast<LPCWSTR>(rawTitle), static_cast<LPCWSTR>(rawClass), exStyle};
-  LPARAM cs = unicode ? reinterpret_cast<LPARAM>(&csw) : reinterpret_cast<LPARAM>(&csa);
-  (void)title;
-  (void)titleGiven;
-  if (!DeliverSent(hwnd, WM_NCCREATE, 0, cs, unicode, Sender::kThisThread)) {
+  CREATESTRUCTA csa{r.param, r.instance, r.menu, r.parent, r.height, r.width, r.y, r.x, static_cast<LONG>(r.style),
+                    static_cast<LPCSTR>(r.rawTitle), static_cast<LPCSTR>(r.rawClass), r.exStyle};
+  CREATESTRUCTW csw{r.param, r.instance, r.menu, r.parent, r.height, r.width, r.y, r.x, static_cast<LONG>(r.style),
+                    static_cast<LPCWSTR>(r.rawTitle), static_cast<LPCWSTR>(r.rawClass), r.exStyle};
+  LPARAM cs = r.unicode ? reinterpret_cast<LPARAM>(&csw) : reinterpret_cast<LPARAM>(&csa);
+  if (!DeliverSent(hwnd, WM_NCCREATE, 0, cs, r.unicode, Sender::kThisThread)) {
     Unlink(w);
-    Forget(w, false);
+    Forget(w, /*notify=*/false);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (DeliverSent(hwnd, WM_CREATE, 0, cs, unicode, Sender::kThisThread) == -1) {
+  if (DeliverSent(hwnd, WM_CREATE, 0, cs, r.unicode, Sender::kThisThread) == -1) {
     DestroyWindowTree(w);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -462,14 +478,14 @@ HWND CreateImpl(DWORD exStyle, const std::u16string& classKey, const std::u16str
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  return CreateImpl(exStyle, ClassKey(className), FromAnsi(windowName), windowName != nullptr, style, x, y, width,
-                    height, parent, menu, instance, param, false, className, windowName);
+  return CreateImpl({exStyle, ClassKey(className), style, x, y, width, height, parent, menu, instance, param,
+                     /*unicode=*/false, className, windowName});
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  return CreateImpl(exStyle, ClassKey(className), FromWide(windowName), windowName != nullptr, style, x, y, width,
-                    height, parent, menu, instance, param, true, className, windowName);
+  return CreateImpl({exStyle, ClassKey(className), style, x, y, width, height, parent, menu, instance, param,
+                     /*unicode=*/true, className, windowName});
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -490,20 +506,22 @@ BOOL IsWindow(HWND hwnd) {
 BOOL IsWindowVisible(HWND hwnd) {
   // Visible when it and all its ancestors have WS_VISIBLE.
   for (HWND cur = hwnd; cur; cur = GetParent(cur)) {
-    if (!(GetLong(cur, GWL_STYLE, true) & WS_VISIBLE)) return FALSE;
+    if (!(GetLong(cur, GWL_STYLE, /*unicode=*/true) & WS_VISIBLE)) return FALSE;
   }
   return hwnd != nullptr;
 }
 
-BOOL IsWindowEnabled(HWND hwnd) { return IsWindow(hwnd) && !(GetLong(hwnd, GWL_STYLE, true) & WS_DISABLED); }
+BOOL IsWindowEnabled(HWND hwnd) {
+  return IsWindow(hwnd) && !(GetLong(hwnd, GWL_STYLE, /*unicode=*/true) & WS_DISABLED);
+}
 
 BOOL IsWindowUnicode(HWND hwnd) {
   auto w = FindLocalWindow(hwnd);
   return w && w->unicode;
 }
 
-BOOL IsIconic(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, true) & WS_MINIMIZE) != 0; }
-BOOL IsZoomed(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, true) & WS_MAXIMIZE) != 0; }
+BOOL IsIconic(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, /*unicode=*/true) & WS_MINIMIZE) != 0; }
+BOOL IsZoomed(HWND hwnd) { return (GetLong(hwnd, GWL_STYLE, /*unicode=*/true) & WS_MAXIMIZE) != 0; }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   auto w = OwnWindow(hwnd);
@@ -569,8 +587,8 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   return static_cast<DWORD>(info.tid);
 }
 
-LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, false)); }
-LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, true)); }
+LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, /*unicode=*/false)); }
+LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetLong(hwnd, index, /*unicode=*/true)); }
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   return static_cast<LONG>(SetLong(hwnd, index, value, false, sizeof(LONG)));
 }
@@ -586,4 +604,4 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
   return SetLong(hwnd, index, value, true, sizeof(LONG_PTR));
 }
 
-int GetDlgCtrlID(HWND hwnd) { return static_cast<int>(GetLong(hwnd, GWLP_ID, true)); }
+int GetDlgCtrlID(HWND hwnd) { return static_cast<int>(GetLong(hwnd, GWLP_ID, /*unicode=*/true)); }

@@ -127,21 +127,21 @@ void FillClass(const WindowClassInfo& c, WC* out, std::string* ansiName) {
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  return AddClass(ClassFrom(*wc, false));
+  return AddClass(ClassFrom(*wc, /*unicode=*/false));
 }
 ATOM RegisterClassW(const WNDCLASSW* wc) {
   if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  return AddClass(ClassFrom(*wc, true));
+  return AddClass(ClassFrom(*wc, /*unicode=*/true));
 }
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
   if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  auto c = ClassFrom(*wc, false);
+  auto c = ClassFrom(*wc, /*unicode=*/false);
   c->iconSmall = wc->hIconSm;
   return AddClass(c);
 }
 ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   if (!wc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  auto c = ClassFrom(*wc, true);
+  auto c = ClassFrom(*wc, /*unicode=*/true);
   c->iconSmall = wc->hIconSm;
   return AddClass(c);
 }

@@ -1,0 +1,24 @@
+// The user's own folders, resolved in one place for every program and library: the home folder and the XDG
+// base folders that hold configuration and data. An XDG variable counts only when it holds an absolute path;
+// a relative one is ignored, as the XDG base directory rules ask, so that no folder depends on the current
+// folder of the program that reads it. Paths have no trailing '/'.
+#pragma once
+
+#include <string>
+
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
+namespace zelora::userfolders {
+
+// $HOME when set, else the account's home folder, else "/".
+std::string Home();
+// $XDG_CONFIG_HOME, else ~/.config.
+std::string Config();
+// $XDG_DATA_HOME, else ~/.local/share.
+std::string Data();
+
+}  // namespace zelora::userfolders
+
+ZELORA_API_END

@@ -1,0 +1,39 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "win/userfolders.h"
+
+namespace zelora::userfolders {
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The folder an XDG variable names, else `below` in the home folder.
+std::string BaseFolder(const char* variable, const char* below) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') return WithoutTrailingSlash(value);
+  const std::string home = Home();
+  return (home == "/" ? std::string() : home) + "/" + below;
+}
+
+}  // namespace
+
+std::string Home() {
+  if (const char* h = std::getenv("HOME"); h && *h) return WithoutTrailingSlash(h);
+  char buf[4096];
+  passwd pw;
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir && *found->pw_dir)
+    return WithoutTrailingSlash(found->pw_dir);
+  return "/";
+}
+
+std::string Config() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string Data() { return BaseFolder("XDG_DATA_HOME", ".local/share"); }
+
+}  // namespace zelora::userfolders
