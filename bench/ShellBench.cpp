@@ -27,7 +27,7 @@
 #include "FrameHost.h"
 #include "SpawnedProgram.h"
 #include "TemporaryStation.h"
-#include "browser/shell/GraphicsView.h"
+#include "browser/shell/frame/GraphicsView.h"
 #include "res/resources.h"
 #include "speech_services/Settings.h"
 #include "win/keys.h"

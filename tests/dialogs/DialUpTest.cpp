@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/reader/Announcer.h"
-#include "browser/shell/DialUpHelper.h"
+#include "browser/shell/system/DialUpHelper.h"
 #include "mfc/App.h"
 #include "mfc/Wnd.h"
 #include "speech_services/LineList.h"

@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/DictEntryDlg.h"
-#include "browser/shell/DictionaryDlg.h"
-#include "browser/shell/DictionaryTexts.h"
+#include "browser/shell/dialogs/DictEntryDlg.h"
+#include "browser/shell/dialogs/DictionaryDlg.h"
+#include "browser/shell/dialogs/DictionaryTexts.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
 #include "speech_services/ResourceStrings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "browser/shell/OptionsDialog.h"
+#include "browser/shell/dialogs/OptionsDialog.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/SettingsDlg.h"
+#include "browser/shell/dialogs/SettingsDlg.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
 #include "speech_services/ResourceStrings.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "browser/shell/ToolbarDialog.h"
+#include "browser/shell/dialogs/ToolbarDialog.h"
 #include "mfc/Bars.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"

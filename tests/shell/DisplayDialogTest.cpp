@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/DisplayDlg.h"
+#include "browser/shell/dialogs/DisplayDlg.h"
 #include "mfc/App.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "../speech_services/FakePackets.h"
-#include "browser/shell/FieldEntryDlg.h"
+#include "browser/shell/dialogs/FieldEntryDlg.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
 #include "speech_services/ResourceStrings.h"

@@ -12,7 +12,7 @@
 
 #include "FrameHost.h"
 #include "browser/reader/Announcer.h"
-#include "browser/shell/MainFrame.h"
+#include "browser/shell/frame/MainFrame.h"
 #include "com/ptr.h"
 #include "dax/com/OrvDaxLib.h"
 #include "media/sound.h"

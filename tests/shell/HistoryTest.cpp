@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/reader/Announcer.h"
-#include "browser/shell/HistoryView.h"
+#include "browser/shell/history/HistoryView.h"
 #include "speech_services/LineListOutput.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "browser/reader/Announcer.h"
-#include "browser/shell/MainFrame.h"
-#include "browser/shell/MainSplitter.h"
+#include "browser/shell/frame/MainFrame.h"
+#include "browser/shell/frame/MainSplitter.h"
 #include "speech_services/LineList.h"
 #include "speech_services/LineListOutput.h"
 #include "speech_services/ResourceStrings.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/PopupHelp.h"
+#include "browser/shell/dialogs/PopupHelp.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"

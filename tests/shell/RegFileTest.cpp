@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/RegFile.h"
+#include "browser/shell/system/RegFile.h"
 #include "speech_services/Settings.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"

@@ -10,9 +10,9 @@
 
 #include "FrameHost.h"
 #include "browser/reader/TextView.h"
-#include "browser/shell/HistoryView.h"
-#include "browser/shell/MainSplitter.h"
-#include "browser/shell/StatusView.h"
+#include "browser/shell/history/HistoryView.h"
+#include "browser/shell/frame/MainSplitter.h"
+#include "browser/shell/frame/StatusView.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"
 #include "testsupport/FakeVekpch.h"
