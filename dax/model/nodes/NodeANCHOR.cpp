@@ -1,4 +1,4 @@
-#include "dax/model/NodeANCHOR.h"
+#include "dax/model/nodes/NodeANCHOR.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "dax/model/NodeRUBY.h"
+#include "dax/model/nodes/NodeRUBY.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/ZelTreeWalker.h"

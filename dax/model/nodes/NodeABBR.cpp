@@ -1,4 +1,4 @@
-#include "dax/model/NodeABBR.h"
+#include "dax/model/nodes/NodeABBR.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"

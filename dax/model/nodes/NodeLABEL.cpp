@@ -1,8 +1,8 @@
-#include "dax/model/NodeLABEL.h"
+#include "dax/model/nodes/NodeLABEL.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxSettings.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/NodeProxy.h"
 #include "html/elements.h"
 

@@ -1,7 +1,7 @@
-#include "dax/model/NodeObjectElement.h"
+#include "dax/model/nodes/NodeObjectElement.h"
 
 #include "dax/model/DaxSettings.h"
-#include "dax/model/NodeAPPLET.h"
+#include "dax/model/nodes/NodeAPPLET.h"
 
 CNodeObjectElement::CNodeObjectElement(CNodeSelector* selector) : CNodeObject(selector) {
   hasAlt_ = CNodeAPPLET::ReadAlternative(*selector_, alt_);

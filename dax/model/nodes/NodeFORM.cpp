@@ -1,4 +1,4 @@
-#include "dax/model/NodeFORM.h"
+#include "dax/model/nodes/NodeFORM.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "dax/model/DaxCollection.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/NodeOrdinal.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"

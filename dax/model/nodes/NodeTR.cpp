@@ -1,4 +1,4 @@
-#include "dax/model/NodeTR.h"
+#include "dax/model/nodes/NodeTR.h"
 
 #include "dax/model/DaxSettings.h"
 #include "dax/model/DomException.h"

@@ -1,4 +1,4 @@
-#include "dax/model/NodeOPTGROUP.h"
+#include "dax/model/nodes/NodeOPTGROUP.h"
 
 #include "dax/model/DaxSettings.h"
 

@@ -1,4 +1,4 @@
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 
 #include <array>
 
@@ -7,8 +7,8 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeANCHOR.h"
-#include "dax/model/NodeFORM.h"
+#include "dax/model/nodes/NodeANCHOR.h"
+#include "dax/model/nodes/NodeFORM.h"
 #include "win/registry.h"
 
 using zelora::com::ComBstr;

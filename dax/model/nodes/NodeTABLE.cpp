@@ -1,4 +1,4 @@
-#include "dax/model/NodeTABLE.h"
+#include "dax/model/nodes/NodeTABLE.h"
 
 #include <memory>
 

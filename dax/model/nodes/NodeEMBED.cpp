@@ -1,10 +1,10 @@
-#include "dax/model/NodeEMBED.h"
+#include "dax/model/nodes/NodeEMBED.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeANCHOR.h"
-#include "dax/model/NodeAPPLET.h"
-#include "dax/model/NodeObjectElement.h"
+#include "dax/model/nodes/NodeANCHOR.h"
+#include "dax/model/nodes/NodeAPPLET.h"
+#include "dax/model/nodes/NodeObjectElement.h"
 #include "html/elements.h"
 
 using zelora::com::ComBstr;

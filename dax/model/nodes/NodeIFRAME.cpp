@@ -1,4 +1,4 @@
-#include "dax/model/NodeIFRAME.h"
+#include "dax/model/nodes/NodeIFRAME.h"
 
 #include "dax/document/ZelDom.h"
 #include "html/elements.h"

@@ -1,9 +1,9 @@
-#include "dax/model/NodeIMG.h"
+#include "dax/model/nodes/NodeIMG.h"
 
 #include "dax/document/ZelDom.h"
 #include "html/elements.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeANCHOR.h"
+#include "dax/model/nodes/NodeANCHOR.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComBstr;

@@ -1,8 +1,8 @@
-#include "dax/model/NodeLEGEND.h"
+#include "dax/model/nodes/NodeLEGEND.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxSettings.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/ZelTreeWalker.h"
 
 CNodeLEGEND::CNodeLEGEND(CNodeSelector* selector) : CNodeObject(selector) {

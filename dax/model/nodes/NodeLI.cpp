@@ -1,10 +1,10 @@
-#include "dax/model/NodeLI.h"
+#include "dax/model/nodes/NodeLI.h"
 
 #include <algorithm>
 #include <string>
 
 #include "dax/document/ZelDom.h"
-#include "dax/model/NodeDD.h"
+#include "dax/model/nodes/NodeDD.h"
 #include "dax/model/NodeList.h"
 #include "dax/model/ZelTreeWalker.h"
 

@@ -1,11 +1,11 @@
-#include "dax/model/NodeTEXTAREA.h"
+#include "dax/model/nodes/NodeTEXTAREA.h"
 
 #include "dax/com/CollectorServices.h"
 #include "dax/document/TextHighlighter.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;

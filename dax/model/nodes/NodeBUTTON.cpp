@@ -1,8 +1,8 @@
-#include "dax/model/NodeBUTTON.h"
+#include "dax/model/nodes/NodeBUTTON.h"
 
 #include "dax/model/DaxSettings.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
 

@@ -4,7 +4,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxCollection.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/ZelTreeWalker.h"
 

@@ -1,4 +1,4 @@
-#include "dax/model/NodeHeading.h"
+#include "dax/model/nodes/NodeHeading.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxCollection.h"

@@ -1,4 +1,4 @@
-#include "dax/model/NodeDD.h"
+#include "dax/model/nodes/NodeDD.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/ZelTreeWalker.h"

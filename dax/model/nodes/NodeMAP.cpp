@@ -1,11 +1,11 @@
-#include "dax/model/NodeMAP.h"
+#include "dax/model/nodes/NodeMAP.h"
 
 #include <algorithm>
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeANCHOR.h"
-#include "dax/model/NodeIMG.h"
+#include "dax/model/nodes/NodeANCHOR.h"
+#include "dax/model/nodes/NodeIMG.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComBstr;

@@ -1,4 +1,4 @@
-#include "dax/model/NodeAPPLET.h"
+#include "dax/model/nodes/NodeAPPLET.h"
 
 #include "com/interfaces.h"
 #include "dax/document/ZelDom.h"

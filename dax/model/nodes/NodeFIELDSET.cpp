@@ -1,7 +1,7 @@
-#include "dax/model/NodeFIELDSET.h"
+#include "dax/model/nodes/NodeFIELDSET.h"
 
 #include "dax/document/ZelDom.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/ZelTreeWalker.h"
 
 CDaxString CNodeFIELDSET::GetLabel() {

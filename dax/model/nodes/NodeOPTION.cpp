@@ -1,12 +1,12 @@
-#include "dax/model/NodeOPTION.h"
+#include "dax/model/nodes/NodeOPTION.h"
 
 #include "dax/document/ZelDom.h"
 #include "dax/document/ZelDomEventCallback.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/NodeProxy.h"
-#include "dax/model/NodeSELECT.h"
+#include "dax/model/nodes/NodeSELECT.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComPtr;
