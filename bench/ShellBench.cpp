@@ -29,7 +29,7 @@
 #include "TemporaryStation.h"
 #include "browser/shell/frame/GraphicsView.h"
 #include "res/resources.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/keys.h"
 #include "win/menus.h"
 #include "win/module.h"

@@ -19,8 +19,8 @@
 #include "browser/shell/system/DefaultBrowser.h"
 #include "browser/shell/system/DefaultBrowserDialog.h"
 #include "browser/shell/system/DefaultBrowserOffer.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 using dialogs::Click;
 using dialogs::Driven;

@@ -8,8 +8,8 @@
 
 #include "DialogDriver.h"
 #include "browser/shell/dialogs/OptionsDialog.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 using dialogs::Checked;
 using dialogs::Click;

@@ -10,8 +10,8 @@
 #include "browser/shell/dialogs/ElementListDialog.h"
 #include "browser/shell/dialogs/ListSelectDialog.h"
 #include "browser/shell/dialogs/ReadingOptionsDialog.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/registry.h"
 
 using dialogs::Checked;

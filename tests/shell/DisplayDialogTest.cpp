@@ -11,8 +11,8 @@
 
 #include "browser/shell/dialogs/DisplayDlg.h"
 #include "mfc/App.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/module.h"
 

@@ -17,7 +17,7 @@
 #include "browser/shell/frame/MainFrame.h"
 #include "browser/shell/search/SearchEngineRegistry.h"
 #include "mfc/App.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/registry.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "browser/reader/Announcer.h"
 #include "browser/shell/history/HistoryView.h"
-#include "speech_services/LineListOutput.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/lines/LineListOutput.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
 #include "win/files.h"

@@ -13,7 +13,7 @@
 #include "mfc/App.h"
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "win/module.h"
 #include "win/user.h"
 

@@ -16,7 +16,7 @@
 #include "mfc/App.h"
 #include "mfc/CommonDialogs.h"
 #include "mfc/Controls.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "win/module.h"
 #include "win/user.h"
 

@@ -6,8 +6,8 @@
 
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "mfc/App.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/registry.h"
 #include "win/user.h"
 

@@ -4,8 +4,8 @@
 
 #include "browser/shell/dialogs/DictionaryTexts.h"
 #include "browser/shell/dialogs/PopupHelp.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/speech/SpeechManager.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "browser/shell/dialogs/DictEntryDlg.h"
 #include "browser/shell/dialogs/DictionaryTexts.h"
 #include "browser/shell/dialogs/PopupHelp.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
-#include "speech_services/UserDictionary.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
+#include "speech_services/dictionary/UserDictionary.h"
 #include "win/registry.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "browser/shell/dialogs/PopupHelp.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "media/sound.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 
 namespace {
 

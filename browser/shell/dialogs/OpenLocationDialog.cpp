@@ -4,7 +4,7 @@
 
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "mfc/CommonDialogs.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 
 namespace {
 constexpr int kBrowseButton = 311;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "mfc/CommonDialogs.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "win/user.h"
 
 UINT PopupHelpString(const CPopupHelpEntry* table, size_t count, int controlId) {

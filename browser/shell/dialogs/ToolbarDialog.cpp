@@ -1,8 +1,8 @@
 #include "browser/shell/dialogs/ToolbarDialog.h"
 
 #include "browser/shell/dialogs/PopupHelp.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 const UINT CToolbarDialog::kCommands[kButtons] = {842, 843, 835, 836, 844, 912, 846, 57607, 847, 845, 108};
 const UINT CToolbarDialog::kNames[kButtons] = {224, 225, 226, 227, 228, 229, 230, 231, 232, 173, 234};

@@ -12,7 +12,7 @@
 #include "dax/com/OrvDaxLib.h"
 #include "mfc/HtmlView.h"
 #include "mfc/String.h"
-#include "speech_services/LineListOutput.h"
+#include "speech_services/lines/LineListOutput.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN

@@ -17,7 +17,7 @@
 #include "browser/shell/search/SearchEnginesDlg.h"
 #include "browser/shell/dialogs/SettingsDlg.h"
 #include "browser/shell/dialogs/ToolbarDialog.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "browser/reader/PageReader.h"
 #include "browser/shell/frame/MainFrame.h"
 #include "browser/shell/frame/MainSplitter.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/display.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "html/document.h"
-#include "speech_services/FindCharIndex.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/FindCharIndex.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/text.h"
 
 namespace {

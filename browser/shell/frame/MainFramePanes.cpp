@@ -15,8 +15,8 @@
 #include "browser/shell/frame/MainFrame.h"
 #include "browser/shell/frame/MainSplitter.h"
 #include "browser/shell/frame/StatusView.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/time.h"
 
 namespace {

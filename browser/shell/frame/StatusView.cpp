@@ -7,8 +7,8 @@
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/ReaderPorts.h"
 #include "browser/reader/SystemCharFormat.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/display.h"
 #include "win/keys.h"
 

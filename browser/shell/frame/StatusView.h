@@ -5,7 +5,7 @@
 
 #include "mfc/Controls.h"
 #include "mfc/String.h"
-#include "speech_services/LineListOutput.h"
+#include "speech_services/lines/LineListOutput.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN

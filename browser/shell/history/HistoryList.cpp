@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/StaleTemporaries.h"
-#include "speech_services/TextLines.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/StaleTemporaries.h"
+#include "speech_services/dictionary/TextLines.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/station.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "browser/reader/Announcer.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/display.h"
 #include "win/keys.h"
 #include "win/time.h"

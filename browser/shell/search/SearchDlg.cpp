@@ -7,9 +7,9 @@
 #include "browser/shell/search/SearchEngineRegistry.h"
 #include "media/sound.h"
 #include "mfc/Controls.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 
 namespace {
 constexpr int kSearchButton = 303;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "browser/shell/search/SearchEngineDefinition.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "win/display.h"
 #include "win/registry.h"
 

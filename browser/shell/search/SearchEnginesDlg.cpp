@@ -9,8 +9,8 @@
 #include "browser/shell/search/SearchEngineRegistry.h"
 #include "com/bstr.h"
 #include "com/ptr.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/SearchEngineList.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/SearchEngineList.h"
 #include "win/text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "browser/shell/system/DefaultBrowser.h"
 #include "browser/shell/dialogs/PopupHelp.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 
 namespace {
 

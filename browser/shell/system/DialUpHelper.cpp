@@ -16,7 +16,7 @@
 
 #include "browser/reader/Announcer.h"
 #include "browser/shell/system/DialUpWatch.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "win/display.h"
 #include "win/registry.h"
 #include "win/user.h"

@@ -30,8 +30,8 @@
 #include "dax/com/OrvDaxLib.h"
 #include "html/browser.h"
 #include "mfc/App.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "win/keys.h"
 #include "QuietPorts.h"
 
