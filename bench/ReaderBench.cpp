@@ -20,8 +20,8 @@
 #include "browser/reader/PageReader.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "html/browser.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
 #include "../tests/reader/tools/QuietPorts.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "speech_services/CharNamer.h"
-#include "speech_services/EntityTable.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechEngine.h"
-#include "speech_services/SpeechQueue.h"
-#include "speech_services/TextPreparation.h"
-#include "speech_services/VoiceSelection.h"
-#include "speech_services/WordMap.h"
+#include "speech_services/dictionary/CharNamer.h"
+#include "speech_services/dictionary/EntityTable.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechEngine.h"
+#include "speech_services/speech/SpeechQueue.h"
+#include "speech_services/speech/TextPreparation.h"
+#include "speech_services/speech/VoiceSelection.h"
+#include "speech_services/dictionary/WordMap.h"
 #include "win/registry.h"
 #include "win/station.h"
 #include "TemporaryStation.h"

@@ -80,9 +80,17 @@ if(ZELORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
-# zelora_sources(<var> <folder>): the .cpp files of <folder> and of every folder below it.
+# zelora_sources(<var> <folder> [EXCLUDE <file>...]): the .cpp files of <folder> and of every folder below it,
+# but for the files named after EXCLUDE (paths under <folder>: the sources of another target kept beside them).
 function(zelora_sources var folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE")
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp)
+  foreach(f ${arg_EXCLUDE})
+    if(NOT EXISTS ${folder}/${f})
+      message(FATAL_ERROR "zelora_sources: ${folder}/${f} left out but not there")
+    endif()
+    list(REMOVE_ITEM files ${folder}/${f})
+  endforeach()
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 

@@ -11,7 +11,7 @@
 #include "TovResources.h"
 #include "TovSpeech.h"
 #include "TovTextOps.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/module.h"
 #include "win/process.h"
 #include "win/text.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "speech_output/Vekpch.h"
-#include "speech_services/SpeechBuffer.h"
-#include "speech_services/SpeechEngine.h"
-#include "speech_services/UserDictionary.h"
-#include "speech_services/VoiceParams.h"
+#include "speech_services/speech/SpeechBuffer.h"
+#include "speech_services/speech/SpeechEngine.h"
+#include "speech_services/dictionary/UserDictionary.h"
+#include "speech_services/speech/VoiceParams.h"
 #include "win/types.h"
 
 class CTovSpeech;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "mfc/String.h"
-#include "speech_services/LineList.h"
-#include "speech_services/LineListOutput.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineListOutput.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN

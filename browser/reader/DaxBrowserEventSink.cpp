@@ -4,7 +4,7 @@
 
 #include "browser/reader/PageReader.h"
 #include "com/ptr.h"
-#include "speech_services/LineList.h"
+#include "speech_services/lines/LineList.h"
 
 CDaxBrowserEventSink::CDaxBrowserEventSink(CPageReader* owner, IDaxBrowser* browser)
     : owner_(owner), browser_(browser) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/language.h"
 #include "win/text.h"
 

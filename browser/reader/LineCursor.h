@@ -19,9 +19,9 @@
 
 #include "browser/reader/ReaderPorts.h"
 #include "dax/com/OrvDaxLib.h"
-#include "speech_services/LineList.h"
-#include "speech_services/LineListOutput.h"
-#include "speech_services/NodePosition.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineListOutput.h"
+#include "speech_services/lines/NodePosition.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN

@@ -22,12 +22,12 @@
 #include "browser/reader/ReaderPorts.h"
 #include "com/ptr.h"
 #include "html/events.h"
-#include "speech_services/LineList.h"
-#include "speech_services/LineRecord.h"
-#include "speech_services/NodePosition.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineRecord.h"
+#include "speech_services/lines/NodePosition.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "win/time.h"
 
 using zelora::com::ComBstr;

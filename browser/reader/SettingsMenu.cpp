@@ -4,8 +4,8 @@
 
 #include "browser/reader/Announcer.h"
 #include "media/wave.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/files.h"
 #include "win/keys.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/display.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include "mfc/Controls.h"
 #include "mfc/String.h"
 #include "mfc/Wnd.h"
-#include "speech_services/LineListHold.h"
-#include "speech_services/LineListOutput.h"
+#include "speech_services/lines/LineListHold.h"
+#include "speech_services/lines/LineListOutput.h"
 #include "win/controls.h"
 #include "zelora/export.h"
 

@@ -3,7 +3,7 @@
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComPtr;

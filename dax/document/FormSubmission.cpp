@@ -3,8 +3,8 @@
 #include "dax/com/OrvDaxLib.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeINPUT.h"
-#include "dax/model/NodeFORM.h"
+#include "dax/model/nodes/NodeINPUT.h"
+#include "dax/model/nodes/NodeFORM.h"
 #include "html/document.h"
 
 using zelora::com::ComBstr;

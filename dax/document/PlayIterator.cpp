@@ -8,7 +8,7 @@
 #include "dax/com/CollectorServices.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeOPTION.h"
+#include "dax/model/nodes/NodeOPTION.h"
 #include "dax/model/ZelTableJumper.h"
 #include "dax/model/ZelTreeJumper.h"
 

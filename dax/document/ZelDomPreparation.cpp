@@ -7,7 +7,7 @@
 #include "html/elements.h"
 #include "dax/model/DaxCollection.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeANCHOR.h"
+#include "dax/model/nodes/NodeANCHOR.h"
 #include "dax/model/ZelTreeJumper.h"
 
 using zelora::com::ComBstr;

@@ -5,8 +5,8 @@
 #include "ModelTestSupport.h"
 #include "dax/document/ZelDomEventCallback.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeFORM.h"
-#include "dax/model/NodeINPUT.h"
+#include "dax/model/nodes/NodeFORM.h"
+#include "dax/model/nodes/NodeINPUT.h"
 
 using namespace zelora::test::dax;
 

@@ -4,8 +4,8 @@
 
 #include "ModelTestSupport.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeANCHOR.h"
-#include "dax/model/NodeHeading.h"
+#include "dax/model/nodes/NodeANCHOR.h"
+#include "dax/model/nodes/NodeHeading.h"
 
 using namespace zelora::test::dax;
 

@@ -6,7 +6,7 @@
 
 #include "ModelTestSupport.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeABBR.h"
+#include "dax/model/nodes/NodeABBR.h"
 #include "dax/model/NodeList.h"
 #include "dax/model/TextNode.h"
 #include "html/events.h"

@@ -4,7 +4,7 @@
 
 #include "ModelTestSupport.h"
 #include "dax/model/DomException.h"
-#include "dax/model/NodeLI.h"
+#include "dax/model/nodes/NodeLI.h"
 
 using namespace zelora::test::dax;
 

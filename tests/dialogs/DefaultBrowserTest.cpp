@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "browser/shell/DefaultBrowser.h"
-#include "browser/shell/DefaultBrowserDialog.h"
-#include "browser/shell/DefaultBrowserOffer.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "browser/shell/system/DefaultBrowser.h"
+#include "browser/shell/system/DefaultBrowserDialog.h"
+#include "browser/shell/system/DefaultBrowserOffer.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 using dialogs::Click;
 using dialogs::Driven;

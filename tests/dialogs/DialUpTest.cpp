@@ -26,12 +26,12 @@
 #include <gtest/gtest.h>
 
 #include "browser/reader/Announcer.h"
-#include "browser/shell/DialUpHelper.h"
+#include "browser/shell/system/DialUpHelper.h"
 #include "mfc/App.h"
 #include "mfc/Wnd.h"
-#include "speech_services/LineList.h"
-#include "speech_services/LineRecord.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineRecord.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "testsupport/RecordedLines.h"
 #include "testsupport/Support.h"
 #include "win/display.h"

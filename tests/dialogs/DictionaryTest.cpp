@@ -15,15 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/DictEntryDlg.h"
-#include "browser/shell/DictionaryDlg.h"
-#include "browser/shell/DictionaryTexts.h"
+#include "browser/shell/dialogs/DictEntryDlg.h"
+#include "browser/shell/dialogs/DictionaryDlg.h"
+#include "browser/shell/dialogs/DictionaryTexts.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
-#include "speech_services/UserDictionary.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
+#include "speech_services/dictionary/UserDictionary.h"
 #include "testsupport/FakeVekpch.h"
 #include "testsupport/Support.h"
 #include "win/files.h"

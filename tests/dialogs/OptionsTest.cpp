@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "browser/shell/OptionsDialog.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "browser/shell/dialogs/OptionsDialog.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 using dialogs::Checked;
 using dialogs::Click;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "browser/shell/AnimationDialog.h"
-#include "browser/shell/ElementListDialog.h"
-#include "browser/shell/ListSelectDialog.h"
-#include "browser/shell/ReadingOptionsDialog.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "browser/shell/dialogs/AnimationDialog.h"
+#include "browser/shell/dialogs/ElementListDialog.h"
+#include "browser/shell/dialogs/ListSelectDialog.h"
+#include "browser/shell/dialogs/ReadingOptionsDialog.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/registry.h"
 
 using dialogs::Checked;

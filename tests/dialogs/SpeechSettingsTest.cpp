@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/SettingsDlg.h"
+#include "browser/shell/dialogs/SettingsDlg.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/module.h"
 

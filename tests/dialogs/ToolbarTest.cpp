@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "browser/shell/ToolbarDialog.h"
+#include "browser/shell/dialogs/ToolbarDialog.h"
 #include "mfc/Bars.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 using dialogs::Checked;
 using dialogs::Click;

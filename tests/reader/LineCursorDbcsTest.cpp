@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/reader/LineCursor.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "ReaderDoubles.h"
 #include "win/text.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "browser/reader/LineCursor.h"
-#include "speech_services/LineListHold.h"
-#include "speech_services/Settings.h"
+#include "speech_services/lines/LineListHold.h"
+#include "speech_services/settings/Settings.h"
 #include "ReaderDoubles.h"
 
 namespace {

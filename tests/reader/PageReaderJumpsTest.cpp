@@ -11,9 +11,9 @@
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
 #include "ReaderDoubles.h"
-#include "speech_services/LineList.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
 #include "win/time.h"
 

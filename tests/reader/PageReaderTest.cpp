@@ -15,8 +15,8 @@
 #include "browser/reader/PageReader.h"
 #include "browser/reader/PageSummary.h"
 #include "com/connection.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/keys.h"
 
 namespace {

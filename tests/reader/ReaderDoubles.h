@@ -16,8 +16,8 @@
 #include "com/bstr.h"
 #include "com/object.h"
 #include "dax/com/OrvDaxLib.h"
-#include "speech_services/LineList.h"
-#include "speech_services/LineListOutput.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineListOutput.h"
 #include "../dax/StubBrowser.h"
 #include "../speech_services/FakePackets.h"
 

@@ -14,7 +14,7 @@
 #include "com/runtime.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "html/browser.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 
 class RealPageTest : public ::testing::Test {

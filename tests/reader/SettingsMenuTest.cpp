@@ -8,8 +8,8 @@
 
 #include "browser/reader/Announcer.h"
 #include "browser/reader/SettingsMenu.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/keys.h"
 #include "ReaderDoubles.h"
 

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "FrameHost.h"
-#include "browser/shell/DefaultBrowserOffer.h"
-#include "browser/shell/MainFrame.h"
+#include "browser/shell/system/DefaultBrowserOffer.h"
+#include "browser/shell/frame/MainFrame.h"
 #include "mfc/App.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/FakeVekpch.h"
 #include "win/hooks.h"
 #include "win/user.h"

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/DisplayDlg.h"
+#include "browser/shell/dialogs/DisplayDlg.h"
 #include "mfc/App.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/module.h"
 

@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "../speech_services/FakePackets.h"
-#include "browser/shell/FieldEntryDlg.h"
+#include "browser/shell/dialogs/FieldEntryDlg.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/module.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/FileTypeGuard.h"
+#include "browser/shell/system/FileTypeGuard.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 

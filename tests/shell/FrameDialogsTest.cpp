@@ -11,13 +11,13 @@
 
 #include "FrameHost.h"
 #include "LocalServer.h"
-#include "browser/shell/GraphicsView.h"
-#include "browser/shell/HistoryList.h"
-#include "browser/shell/HistoryView.h"
-#include "browser/shell/MainFrame.h"
-#include "browser/shell/SearchEngineRegistry.h"
+#include "browser/shell/frame/GraphicsView.h"
+#include "browser/shell/history/HistoryList.h"
+#include "browser/shell/history/HistoryView.h"
+#include "browser/shell/frame/MainFrame.h"
+#include "browser/shell/search/SearchEngineRegistry.h"
 #include "mfc/App.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "win/registry.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "browser/shell/GraphicsView.h"
-#include "browser/shell/MainFrame.h"
-#include "browser/shell/ZelApp.h"
+#include "browser/shell/frame/GraphicsView.h"
+#include "browser/shell/frame/MainFrame.h"
+#include "browser/shell/frame/ZelApp.h"
 #include "com/runtime.h"
 #include "res/resources.h"
 #include "testsupport/Support.h"

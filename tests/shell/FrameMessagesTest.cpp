@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "browser/shell/DialUpHelper.h"
+#include "browser/shell/system/DialUpHelper.h"
 #include "LayoutFrame.h"
 #include "testsupport/Support.h"
 #include "win/display.h"

@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "browser/reader/Announcer.h"
-#include "browser/shell/HistoryView.h"
-#include "speech_services/LineListOutput.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "browser/shell/history/HistoryView.h"
+#include "speech_services/lines/LineListOutput.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
 #include "win/files.h"

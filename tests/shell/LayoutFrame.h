@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "browser/reader/Announcer.h"
-#include "browser/shell/MainFrame.h"
-#include "browser/shell/MainSplitter.h"
-#include "speech_services/LineList.h"
-#include "speech_services/LineListOutput.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "browser/shell/frame/MainFrame.h"
+#include "browser/shell/frame/MainSplitter.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineListOutput.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 
 namespace zelora::test {
 

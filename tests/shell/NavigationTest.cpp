@@ -7,9 +7,9 @@
 #include "FrameCommands.h"
 #include "browser/reader/PageSummary.h"
 #include "browser/reader/TextView.h"
-#include "browser/shell/HistoryView.h"
-#include "browser/shell/SearchEngineRegistry.h"
-#include "browser/shell/StatusView.h"
+#include "browser/shell/history/HistoryView.h"
+#include "browser/shell/search/SearchEngineRegistry.h"
+#include "browser/shell/frame/StatusView.h"
 #include "html/browser.h"
 #include "mfc/App.h"
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/PopupHelp.h"
+#include "browser/shell/dialogs/PopupHelp.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "win/module.h"
 #include "win/user.h"
 

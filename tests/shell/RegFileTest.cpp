@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/RegFile.h"
-#include "speech_services/Settings.h"
+#include "browser/shell/system/RegFile.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 #include "win/text.h"

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/shell/FrameListDialog.h"
-#include "browser/shell/OpenLocationDialog.h"
-#include "browser/shell/SaveAsDlg.h"
-#include "browser/shell/TextEntryDialog.h"
+#include "browser/shell/dialogs/FrameListDialog.h"
+#include "browser/shell/dialogs/OpenLocationDialog.h"
+#include "browser/shell/dialogs/SaveAsDlg.h"
+#include "browser/shell/dialogs/TextEntryDialog.h"
 #include "mfc/App.h"
 #include "mfc/CommonDialogs.h"
 #include "mfc/Controls.h"
-#include "speech_services/ResourceStrings.h"
+#include "speech_services/settings/ResourceStrings.h"
 #include "win/module.h"
 #include "win/user.h"
 

@@ -29,7 +29,7 @@
 #include "PrivateDisplay.h"
 #include "StandIn.h"
 #include "XKeyboard.h"
-#include "browser/shell/HistoryList.h"
+#include "browser/shell/history/HistoryList.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
 #include "win/user.h"

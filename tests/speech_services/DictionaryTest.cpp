@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "speech_services/UserDictionary.h"
-#include "speech_services/WordMap.h"
+#include "speech_services/dictionary/UserDictionary.h"
+#include "speech_services/dictionary/WordMap.h"
 #include "testsupport/Support.h"
 #include "win/files.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "speech_services/FindCharIndex.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/FindCharIndex.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/language.h"
 #include "win/registry.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "speech_services/SpeechBuffer.h"
-#include "speech_services/SpeechEngine.h"
-#include "speech_services/SpeechQueue.h"
+#include "speech_services/speech/SpeechBuffer.h"
+#include "speech_services/speech/SpeechEngine.h"
+#include "speech_services/speech/SpeechQueue.h"
 #include "testsupport/FakeVekpch.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "com/object.h"
-#include "speech_services/LineList.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
 #include "FakePackets.h"
 #include "win/language.h"

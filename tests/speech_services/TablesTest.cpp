@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "speech_services/CharNamer.h"
-#include "speech_services/EntityTable.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/Settings.h"
-#include "speech_services/StringMapTable.h"
+#include "speech_services/dictionary/CharNamer.h"
+#include "speech_services/dictionary/EntityTable.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/dictionary/StringMapTable.h"
 #include "testsupport/Support.h"
 #include "win/text.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechEngine.h"
-#include "speech_services/VoiceSelection.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechEngine.h"
+#include "speech_services/speech/VoiceSelection.h"
 #include "testsupport/FakeVekpch.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "browser/reader/PageReader.h"
 #include "browser/reader/TextView.h"
 #include "mfc/App.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/keys.h"
 #include "win/menus.h"

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "TextViewFixture.h"
-#include "speech_services/EntityTable.h"
-#include "speech_services/ResourceStrings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/dictionary/EntityTable.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
 #include "testsupport/Support.h"
 #include "win/display.h"

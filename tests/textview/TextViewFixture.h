@@ -9,9 +9,9 @@
 
 #include "ReaderDoubles.h"
 #include "browser/reader/TextView.h"
-#include "speech_services/LineList.h"
-#include "speech_services/LineRecord.h"
-#include "speech_services/Settings.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineRecord.h"
+#include "speech_services/settings/Settings.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>

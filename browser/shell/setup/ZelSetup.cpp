@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "browser/shell/DefaultBrowser.h"
+#include "browser/shell/system/DefaultBrowser.h"
 
 int main(int argc, char** argv) {
   std::string program;

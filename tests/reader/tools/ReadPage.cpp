@@ -25,9 +25,9 @@
 #include "com/runtime.h"
 #include "dax/com/OrvDaxLib.h"
 #include "html/browser.h"
-#include "speech_services/LineListHold.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/lines/LineListHold.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "QuietPorts.h"
 
 namespace {

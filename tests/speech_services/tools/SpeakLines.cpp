@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "FakePackets.h"
-#include "speech_services/LineList.h"
-#include "speech_services/Settings.h"
-#include "speech_services/SpeechManager.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
 #include "win/text.h"
 
 namespace {

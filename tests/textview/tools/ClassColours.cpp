@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "browser/reader/SystemCharFormat.h"
-#include "speech_services/Settings.h"
+#include "speech_services/settings/Settings.h"
 
 // After the platform headers, whose names Qt's keywords would take.
 #include <QImage>

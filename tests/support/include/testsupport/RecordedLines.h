@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "speech_services/LineList.h"
-#include "speech_services/LineListOutput.h"
-#include "speech_services/LineRecord.h"
+#include "speech_services/lines/LineList.h"
+#include "speech_services/lines/LineListOutput.h"
+#include "speech_services/lines/LineRecord.h"
 
 namespace zelora::test {
 

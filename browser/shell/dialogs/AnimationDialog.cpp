@@ -1,0 +1,100 @@
+#include "browser/shell/dialogs/AnimationDialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "browser/shell/dialogs/PopupHelp.h"
+#include "mfc/App.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "win/registry.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr CPopupHelpEntry kAnimationHelp[] = {{1, 457},   {2, 469},   {102, 458}, {396, 459},
+                                              {398, 460}, {400, 443}, {403, 446}, {404, 461}};
+constexpr const char* kAnimationOptionKey = "SOFTWARE\\Microsoft\\Internet Explorer\\AdvancedOptions\\MULTIMEDIA\\ANIMAT";
+
+// A text value of at most 64 bytes (with its terminator) of the open key, or `fallback`.
+std::string AnimationText(HKEY key, const char* name, const char* fallback) {
+  if (!key) return fallback;
+  char buf[64] = {};
+  DWORD size = sizeof buf;
+  DWORD type = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ))
+    return fallback;
+  return std::string(buf, strnlen(buf, std::min<size_t>(size, sizeof buf)));
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CAnimationDialog, CDialog)
+  ON_BN_CLICKED(102, OnRestore)
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CAnimationDialog::CAnimationDialog(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {
+  m_click = m_settings->GetBool(77);
+  m_selection = m_settings->GetBool(78);
+  m_highlight = m_settings->GetBool(5);
+  m_readOnLoad = m_settings->GetBool(79);
+  m_animation = m_settings->GetBool(80);
+  m_animationAtOpening = m_animation;
+}
+
+void CAnimationDialog::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Check(dx, 396, m_click);
+  DDX_Check(dx, 398, m_selection);
+  DDX_Check(dx, 400, m_highlight);
+  DDX_Check(dx, 403, m_readOnLoad);
+  DDX_Check(dx, 404, m_animation);
+}
+
+void CAnimationDialog::OnRestore() {
+  if (AfxMessageBox(LoadResString(205).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  m_click = m_selection = m_highlight = m_readOnLoad = m_animation = 1;
+  for (int index : {77, 78, 5, 79, 80}) m_settings->SetBool(index, 1);
+  UpdateData(FALSE);
+}
+
+void CAnimationDialog::WriteAnimationValue(bool play) {
+  HKEY option = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAnimationOptionKey, 0, KEY_READ, &option) != ERROR_SUCCESS) option = nullptr;
+  const std::string checked = AnimationText(option, "CheckedValue", "yes");
+  const std::string unchecked = AnimationText(option, "UncheckedValue", "no");
+  const std::string name = AnimationText(option, "ValueName", "Play_Animations");
+  if (option) RegCloseKey(option);
+
+  HKEY browser = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kBrowserKey, 0, KEY_ALL_ACCESS, &browser) == ERROR_SUCCESS) {
+    const std::string& value = play ? checked : unchecked;
+    RegSetValueExA(browser, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(browser);
+  }
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(kBrowserKey),
+                      SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &result);
+}
+
+void CAnimationDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  m_settings->SetBool(77, m_click);
+  m_settings->SetBool(78, m_selection);
+  m_settings->SetBool(5, m_highlight);
+  m_settings->SetBool(79, m_readOnLoad);
+  m_settings->SetBool(80, m_animation);
+  if (m_animation != m_animationAtOpening) WriteAnimationValue(m_animation != 0);
+  EndDialog(IDOK);
+}
+
+BOOL CAnimationDialog::OnHelpInfo(HELPINFO* info) { return ShowPopupHelp(this, info, kAnimationHelp); }
+
+bool RunAnimationDialog(CSettings& settings, CWnd* parent) {
+  CAnimationDialog dialog(&settings, parent);
+  return dialog.DoModal() == IDOK;
+}

@@ -1,0 +1,300 @@
+#include "browser/shell/dialogs/DisplayDlg.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "browser/shell/dialogs/PopupHelp.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+
+namespace {
+
+// Where a group's settings live: BOOL, INT and STRING numbers (-1: the group has none).
+struct DisplayGroupSettings {
+  int normalBool, followsBool, faceString, sizeInt, colourInt, effectsBool, beforeString, afterString;
+};
+constexpr DisplayGroupSettings kDisplayGroups[CDisplayDlg::kGroups] = {
+    {-1, -1, 11, 46, 47, 34, -1, -1},  // normal text
+    {38, 39, 12, 53, 54, 40, -1, -1},  // search results
+    {44, 45, 13, 57, 58, 46, 14, 15},  // visited links
+    {50, 51, 16, 61, 62, 52, 17, 18},  // links
+    {56, 57, 19, 65, 66, 58, 20, 21},  // list items
+    {62, 63, 22, 69, 70, 64, 23, 24},  // headings
+    {68, 69, 25, 73, 74, 70, -1, -1},  // meta text
+};
+constexpr DWORD kDisplayEffects[4] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT};
+constexpr DWORD kDisplayFormatMask =
+    CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
+// The controls whose help text the dialog gives, and the texts' resource strings.
+constexpr CPopupHelpEntry kDisplayHelp[] = {{1, 450},   {2, 451},   {258, 452}, {260, 448}, {262, 449}, {265, 447},
+                                   {269, 419}, {270, 420}, {279, 454}, {281, 157}, {285, 453}};
+
+bool HasTexts(int group) { return group >= 2 && group <= 5; }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDisplayDlg, CDialog)
+  ON_WM_SHOWWINDOW()
+  ON_CBN_SELCHANGE(265, OnGroupChange)
+  ON_BN_CLICKED(279, OnNormalClicked)
+  ON_BN_CLICKED(281, OnFollowsClicked)
+  ON_BN_CLICKED(285, OnSystemClicked)
+  ON_BN_CLICKED(260, OnFontClicked)
+  ON_BN_CLICKED(262, OnBackgroundClicked)
+  ON_BN_CLICKED(258, OnDefaultsClicked)
+  ON_EN_KILLFOCUS(269, OnTextLeft)
+  ON_EN_KILLFOCUS(270, OnTextLeft)
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CDisplayDlg::CDisplayDlg(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {
+  m_system = m_settings->GetBool(33);
+  LoadGroup(0);
+}
+
+void CDisplayDlg::LoadGroup(int group) {
+  if (group < 0 || group >= kGroups) return;
+  const DisplayGroupSettings& own = kDisplayGroups[group];
+  if (group == 0) {
+    m_normal = 1;
+    m_follows = 0;
+  } else {
+    m_normal = m_settings->GetBool(own.normalBool);
+    m_follows = m_settings->GetBool(own.followsBool);
+  }
+  const DisplayGroupSettings& shown = m_normal ? kDisplayGroups[0] : own;
+  m_cf = CHARFORMAT2{};
+  m_cf.cbSize = sizeof m_cf;
+  m_cf.dwMask = kDisplayFormatMask;
+  const std::string face = m_settings->GetString(shown.faceString);
+  strncpy(m_cf.szFaceName, face.c_str(), sizeof m_cf.szFaceName - 1);
+  m_cf.yHeight = m_settings->GetInt(shown.sizeInt) * 20;
+  m_cf.crTextColor = RGB(m_settings->GetInt(shown.colourInt), m_settings->GetInt(shown.colourInt + 1),
+                         m_settings->GetInt(shown.colourInt + 2));
+  for (int k = 0; k < 4; ++k) {
+    if (m_settings->GetBool(shown.effectsBool + k)) m_cf.dwEffects |= kDisplayEffects[k];
+  }
+  if (!m_normal && HasTexts(group)) {
+    m_before = m_settings->GetString(own.beforeString);
+    m_after = m_settings->GetString(own.afterString);
+  } else {
+    m_before.Empty();
+    m_after.Empty();
+  }
+  m_background = RGB(m_settings->GetInt(50), m_settings->GetInt(51), m_settings->GetInt(52));
+}
+
+void CDisplayDlg::StoreGroup(int group, bool fromFont) {
+  if (group < 0 || group >= kGroups) return;
+  const DisplayGroupSettings& own = kDisplayGroups[group];
+  const int oldSize = m_settings->GetInt(own.sizeInt);
+  const int newSize = m_cf.yHeight / 20;
+  auto write = [&](const DisplayGroupSettings& g, bool texts) {
+    m_settings->SetString(g.faceString, m_cf.szFaceName);
+    m_settings->SetInt(g.sizeInt, newSize);
+    for (int k = 0; k < 4; ++k) m_settings->SetBool(g.effectsBool + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
+    m_settings->SetInt(g.colourInt, GetRValue(m_cf.crTextColor));
+    m_settings->SetInt(g.colourInt + 1, GetGValue(m_cf.crTextColor));
+    m_settings->SetInt(g.colourInt + 2, GetBValue(m_cf.crTextColor));
+    if (texts) {
+      m_settings->SetString(g.beforeString, m_before.Str());
+      m_settings->SetString(g.afterString, m_after.Str());
+    }
+  };
+  if (group == 0) {
+    write(own, false);
+    for (int g = 1; g < kGroups; ++g) {
+      if (m_settings->GetBool(kDisplayGroups[g].normalBool)) write(kDisplayGroups[g], HasTexts(g));
+    }
+  } else {
+    m_settings->SetBool(own.normalBool, m_normal);
+    write(own, HasTexts(group));
+  }
+  if (fromFont) {
+    const int change = newSize - oldSize;
+    for (int g = 1; g < kGroups; ++g) {
+      const DisplayGroupSettings& other = kDisplayGroups[g];
+      if (m_settings->GetBool(other.followsBool)) {
+        m_settings->SetInt(other.sizeInt, m_settings->GetInt(other.sizeInt) + change);
+      }
+    }
+  }
+}
+
+void CDisplayDlg::UpdatePreview() {
+  if (!m_preview.GetSafeHwnd()) return;
+  m_preview.SetBackgroundColor(m_settings->GetBool(33), m_background);
+  CHARFORMAT2 cf = m_cf;
+  m_preview.SetDefaultCharFormat(cf);
+  m_preview.SetWindowText((m_before.Str() + "AaBbYyZz" + m_after.Str()).c_str());
+}
+
+void CDisplayDlg::DoDataExchange(CDataExchange* dx) {
+  DDX_CBIndex(dx, 265, m_group);
+  DDX_Text(dx, 270, m_after);
+  DDX_Text(dx, 269, m_before);
+  DDX_Control(dx, 271, m_preview);
+  DDX_Check(dx, 279, m_normal);
+  DDX_Check(dx, 281, m_follows);
+  DDX_Check(dx, 285, m_system);
+  if (!dx->m_bSaveAndValidate) UpdatePreview();
+}
+
+BOOL CDisplayDlg::OnInitDialog() {
+  if (CComboBox* groups = static_cast<CComboBox*>(GetDlgItem(265))) {
+    for (int k = 0; k < kGroups; ++k) groups->AddString(LoadResString(static_cast<UINT>(1181 + k)).c_str());
+  }
+  CDialog::OnInitDialog();
+  UpdateControls();
+  return TRUE;
+}
+
+void CDisplayDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  StoreGroup(m_group, false);
+  m_settings->Save();
+  EndDialog(IDOK);
+}
+
+void CDisplayDlg::OnCancel() {
+  m_settings->Reload();
+  EndDialog(IDCANCEL);
+}
+
+void CDisplayDlg::Enable(int id, bool on) {
+  if (CWnd* control = GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
+}
+
+void CDisplayDlg::UpdateControls() {
+  const bool own = m_group != 0;
+  for (int id : {279, 281}) {
+    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(own ? SW_SHOW : SW_HIDE);
+  }
+  const bool texts = !m_system && HasTexts(m_group) && !m_normal;
+  for (int id : {267, 268, 269, 270}) Enable(id, texts);
+  if (m_system) {
+    for (int id : {262, 279, 281, 260}) Enable(id, false);
+    return;
+  }
+  Enable(262, true);
+  Enable(279, true);
+  Enable(281, !(own && m_normal));
+  Enable(260, !(own && m_normal));
+}
+
+void CDisplayDlg::OnShowWindow(BOOL show, UINT status) {
+  CDialog::OnShowWindow(show, status);
+  if (!show) return;
+  UpdateControls();
+  if (!m_system) {
+    for (int id : {271, 272}) {
+      if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_SHOW);
+    }
+  }
+  if (CWnd* first = GetDlgItem(m_system ? 285 : 265)) GotoDlgCtrl(first);
+}
+
+void CDisplayDlg::OnGroupChange() {
+  const int previous = m_group;
+  UpdateData(TRUE);
+  const int next = m_group;
+  m_group = previous;
+  StoreGroup(previous, false);
+  m_group = next;
+  LoadGroup(m_group);
+  UpdateData(FALSE);
+  UpdateControls();
+}
+
+void CDisplayDlg::OnNormalClicked() {
+  if (m_group == 0) {
+    CheckDlgButton(279, BST_CHECKED);
+    m_normal = 1;
+    return;
+  }
+  m_normal = IsDlgButtonChecked(279) == BST_CHECKED ? 1 : 0;
+  m_settings->SetBool(kDisplayGroups[m_group].normalBool, m_normal);
+  LoadGroup(m_group);
+  UpdateData(FALSE);
+  UpdateControls();
+}
+
+void CDisplayDlg::OnFollowsClicked() {
+  if (m_group == 0) {
+    CheckDlgButton(281, BST_UNCHECKED);
+    m_follows = 0;
+    return;
+  }
+  m_follows = IsDlgButtonChecked(281) == BST_CHECKED ? 1 : 0;
+  m_settings->SetBool(kDisplayGroups[m_group].followsBool, m_follows);
+}
+
+void CDisplayDlg::RestoreDisplayDefaults() {
+  m_settings->ResetDisplayDefaults();
+  m_system = m_settings->GetBool(33);
+  LoadGroup(m_group);
+  UpdateData(FALSE);
+  UpdateControls();
+}
+
+void CDisplayDlg::OnSystemClicked() {
+  m_system = IsDlgButtonChecked(285) == BST_CHECKED ? 1 : 0;
+  m_settings->SetBool(33, m_system);
+  if (m_system) {
+    RestoreDisplayDefaults();
+  } else {
+    UpdateControls();
+  }
+  UpdatePreview();
+}
+
+void CDisplayDlg::OnFontClicked() {
+  CFontDialog dialog(m_cf, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+  if (m_follows) {
+    dialog.m_cf.Flags |= CF_LIMITSIZE;
+    dialog.m_cf.nSizeMin = dialog.m_cf.nSizeMax = m_cf.yHeight / 20;
+  }
+  if (dialog.DoModal() != IDOK) return;
+  dialog.GetCharFormat(m_cf);
+  m_cf.cbSize = sizeof m_cf;
+  m_cf.dwMask = kDisplayFormatMask;
+  StoreGroup(m_group, true);
+  UpdatePreview();
+}
+
+void CDisplayDlg::OnBackgroundClicked() {
+  CColorDialog dialog(m_background, CC_RGBINIT | CC_FULLOPEN, this);
+  if (dialog.DoModal() != IDOK) return;
+  const COLORREF colour = dialog.GetColor();
+  m_settings->SetInt(50, GetRValue(colour));
+  m_settings->SetInt(51, GetGValue(colour));
+  m_settings->SetInt(52, GetBValue(colour));
+  m_background = colour;
+  UpdatePreview();
+}
+
+void CDisplayDlg::OnDefaultsClicked() {
+  if (AfxMessageBox(LoadResString(1058).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES) {
+    RestoreDisplayDefaults();
+  }
+  UpdatePreview();
+}
+
+void CDisplayDlg::OnTextLeft() {
+  UpdateData(TRUE);
+  UpdatePreview();
+}
+
+BOOL CDisplayDlg::OnHelpInfo(HELPINFO* info) {
+  const UINT stringId = PopupHelpString(kDisplayHelp, std::size(kDisplayHelp), info->iCtrlId);
+  const std::string text = stringId ? LoadResString(stringId) : std::string();
+  CWnd* control = GetDlgItem(info->iCtrlId);
+  CRect r;
+  if (control) control->GetWindowRect(r);
+  ShowHelpText(control, CPoint(r.left, r.bottom), text);
+  return CDialog::OnHelpInfo(info);
+}
+
+void CDisplayDlg::ShowHelpText(CWnd*, CPoint where, const std::string& text) {
+  ShowPopupText(GetSafeHwnd(), where, text);
+}

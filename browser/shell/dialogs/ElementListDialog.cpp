@@ -1,0 +1,74 @@
+#include "browser/shell/dialogs/ElementListDialog.h"
+
+#include "browser/shell/dialogs/PopupHelp.h"
+#include "mfc/Controls.h"
+#include "speech_services/settings/ResourceStrings.h"
+
+namespace {
+
+constexpr CPopupHelpEntry kElementListHelp[] = {{1, 406}, {2, 408}, {352, 407}, {364, 409}, {382, 409}};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CElementListDialog, CDialog)
+  ON_BN_CLICKED(352, OnActivate)
+  ON_WM_SHOWWINDOW()
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+BOOL CElementListDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (CWnd* hidden = GetDlgItem(364)) hidden->ShowWindow(SW_HIDE);
+  if (m_mode == kAccessKeys) {
+    SetWindowText(LoadResString(176).c_str());
+    if (CWnd* label = GetDlgItem(354)) label->SetWindowText(LoadResString(411).c_str());
+  }
+  if (CListBox* list = static_cast<CListBox*>(GetDlgItem(382))) {
+    list->SetHorizontalExtent(1024);
+    for (const CString& entry : m_entries) {
+      const std::string& text = entry.Str();
+      const size_t start = text.find_first_not_of(' ');
+      list->AddString(start == std::string::npos ? "" : text.c_str() + start);
+    }
+  }
+  m_activate = false;
+  return TRUE;
+}
+
+void CElementListDialog::OnShowWindow(BOOL show, UINT status) {
+  CDialog::OnShowWindow(show, status);
+  if (!show) return;
+  if (CListBox* list = static_cast<CListBox*>(GetDlgItem(382))) {
+    list->SetCaretIndex(m_selection);
+    list->SetCurSel(m_selection);
+    list->SetFocus();
+  }
+}
+
+void CElementListDialog::Choose(bool activate) {
+  CListBox* list = static_cast<CListBox*>(GetDlgItem(382));
+  m_chosen = list ? list->GetCurSel() : -1;
+  if (m_chosen < 0) {
+    m_chosen = -1;
+    EndDialog(IDCANCEL);
+    return;
+  }
+  m_activate = activate;
+  EndDialog(IDOK);
+}
+
+void CElementListDialog::OnOK() { Choose(false); }
+
+void CElementListDialog::OnActivate() { Choose(true); }
+
+BOOL CElementListDialog::OnHelpInfo(HELPINFO* info) { return ShowPopupHelp(this, info, kElementListHelp); }
+
+int RunElementListDialog(CWnd* parent, int mode, const std::vector<CString>& entries, int selection,
+                         bool* activate) {
+  CElementListDialog dialog(parent, mode);
+  dialog.m_entries = entries;
+  dialog.m_selection = selection;
+  const bool chosen = dialog.DoModal() == IDOK;
+  if (activate) *activate = chosen && dialog.m_activate;
+  return chosen ? dialog.m_chosen : -1;
+}

@@ -1,0 +1,500 @@
+// The frame's message handlers: speech markers and stop requests, embedded objects taking over the window,
+// activation, menus, F1 help, the system's colours and font, saving a page, the context menu of the element
+// being read, the source view, the mail commands, the page-event commands, dial-up events and the starter of
+// the desktop's settings panels.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/PageReader.h"
+#include "browser/reader/TextView.h"
+#include "browser/shell/system/DialUpHelper.h"
+#include "browser/shell/frame/GraphicsView.h"
+#include "browser/shell/history/HistoryView.h"
+#include "browser/shell/frame/MainFrame.h"
+#include "browser/shell/frame/MainSplitter.h"
+#include "browser/shell/dialogs/SaveAsDlg.h"
+#include "browser/shell/frame/StatusView.h"
+#include "com/ptr.h"
+#include "html/dom.h"
+#include "res/resources.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechManager.h"
+#include "win/display.h"
+#include "win/keys.h"
+#include "win/module.h"
+#include "win/peers.h"
+#include "win/process.h"
+
+namespace {
+
+constexpr int kHandBoolSystemColours = 33;
+constexpr int kHandBoolFrameActive = 96;
+constexpr int kHandIntObjectReadingMode = 3;
+constexpr int kHandIntFontSize = 46;
+constexpr int kHandIntTextRed = 47;        // green 48, blue 49
+constexpr int kHandIntBackgroundRed = 50;  // green 51, blue 52
+constexpr int kHandIntHeadingSize = 69;
+constexpr int kHandStringProgramFolder = 32;
+constexpr int kHandStringFace = 11;
+// The display classes' faces, sizes and text colours the system's font and colours replace.
+constexpr int kHandClassFaces[] = {11, 12, 13, 16, 19, 22, 25};
+constexpr int kHandClassSizes[] = {46, 53, 57, 61, 65, 73};
+constexpr int kHandClassTextColours[] = {54, 58, 62, 66, 70, 74};  // red; green and blue follow
+
+constexpr UINT kHandCmdReadingMode0 = 856;
+constexpr UINT kHandCmdReadingMode1 = 859;
+constexpr UINT kHandCmdSaveAs = 934;
+constexpr UINT kHandStrSourceView = 880;
+constexpr UINT kHandStrConnected = 112;
+constexpr UINT kHandStrDisconnected = 114;
+constexpr UINT kHandStrAuthenticating = 115;
+constexpr UINT kHandStrAuthenticated = 116;
+constexpr UINT kHandStrDialUp = 950;
+constexpr UINT kHandStrHangUp = 951;
+constexpr UINT kHandStrNoDocument = 1141;
+constexpr UINT kHandStrEmptyRange = 1085;
+constexpr UINT kHandStrEmptyRangeWhat = 1074;
+constexpr UINT kHandStrAppletFailed = 1536;
+constexpr int kHandErrNoDocument = 17;
+constexpr int kHandErrEmptyRange = 24;
+// The context menus of the control's own menu bundle, by kind.
+constexpr UINT kHandContextMenu = 24641;
+
+// Titles of the menus and the help texts of F1 on them.
+struct HandMenuHelp {
+  const char* title;
+  UINT text;
+};
+constexpr HandMenuHelp kHandMenuHelp[] = {
+    {"&File", 1044},   {"F&avorites", 913}, {"&Edit", 903},     {"&Settings", 914},
+    {"&Read", 865},    {"&Help", 57670},    {"&View", 866},     {"Fo&nts", 927},
+    {"&Zoom", 191},    {"&Show", 928},      {"System &Fonts and Colors", 194}, {"&Language", 915},
+    {"&Go", 848},      {"&Current", 962},   {"&Mail", 192},     {"&Default", 963},
+};
+
+// The page-event commands in the order of their registration: what is said first and the event mask.
+struct HandPageEvent {
+  UINT say;
+  LONG mask;
+};
+constexpr HandPageEvent kHandPageEvents[7] = {
+    {237, 1052}, {0, 1084}, {410, 1024}, {0, 512}, {0, 2048}, {0, 3}, {172, 0},
+};
+constexpr int kHandKeyPressEvent = 6;
+constexpr LONG kHandKeyPressMask = 448;
+
+// Three public web-mail services, for 977, 979 and 982.
+constexpr const char* kHandMailPages[] = {"https://mail.google.com/", "https://outlook.live.com/",
+                                           "https://mail.yahoo.com/"};
+
+CString HandText(UINT id) { return CString(LoadResString(id).c_str()); }
+
+COLORREF HandColour(CSettings& s, int red) {
+  return RGB(s.GetInt(red), s.GetInt(red + 1), s.GetInt(red + 2));
+}
+
+void HandSetColour(CSettings& s, int red, COLORREF colour) {
+  s.SetInt(red, GetRValue(colour));
+  s.SetInt(red + 1, GetGValue(colour));
+  s.SetInt(red + 2, GetBValue(colour));
+}
+
+}  // namespace
+
+// ---- Who sent the message being handled ----
+
+DWORD CMainFrame::CurrentMessageSender() { return GetHandledMessageSenderProcessId(); }
+
+bool CMainFrame::IsFromThisProcess() { return !zelora::win::user::MessageFromOtherProcess(); }
+
+// ---- Speech ----
+
+LRESULT CMainFrame::OnStopSpeaking(WPARAM, LPARAM) {
+  if (m_pSpeechManager) m_pSpeechManager->StopReading();
+  return 0;
+}
+
+LRESULT CMainFrame::OnSpeechMarker(WPARAM, LPARAM lParam) {
+  // Marks come from this process's speech listener only.
+  if (m_pSpeechManager && IsFromThisProcess()) m_pSpeechManager->OnMarker(static_cast<int>(lParam));
+  return 0;
+}
+
+// ---- Embedded objects ----
+
+LRESULT CMainFrame::OnEmbeddedObjectActivated(WPARAM wParam, LPARAM) {
+  const HWND object = reinterpret_cast<HWND>(wParam);
+  // The object's window must be a live window of the process that says it took over.
+  DWORD owner = 0;
+  if (!object || !::IsWindow(object) || !GetWindowThreadProcessId(object, &owner)) return 0;
+  const DWORD sender = CurrentMessageSender();
+  if (sender == 0 || owner != sender) return 0;
+  if (!m_bObjectMode) EnterEmbeddedObjectMode(object);
+  return 0;
+}
+
+void CMainFrame::EnterEmbeddedObjectMode(HWND object) {
+  m_bObjectMode = true;
+  m_hObjectWnd = object;
+  m_bQuietModeChange = true;
+  const bool mode1 = m_pSettings && m_pSettings->GetInt(kHandIntObjectReadingMode) == 1;
+  OnReadingMode(mode1 ? kHandCmdReadingMode1 : kHandCmdReadingMode0);
+}
+
+void CMainFrame::EnterObjectMode(HWND object) { EnterEmbeddedObjectMode(object); }
+
+HWND CMainFrame::LeaveObjectMode() {
+  const HWND object = m_hObjectWnd;
+  m_bObjectMode = false;
+  m_hObjectWnd = nullptr;
+  return object;
+}
+
+// ---- Activation and menus ----
+
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CFrameWnd::OnActivate(state, other, minimized);
+  const bool active = state != WA_INACTIVE;
+  if (m_pSettings) m_pSettings->SetBool(kHandBoolFrameActive, active ? 1 : 0);
+  if (active) {
+    if (m_pSettings) {
+      // Another browser process saved the settings since this frame last looked: the views take the colours.
+      const long long stamp = static_cast<long long>(static_cast<DWORD>(m_pSettings->GetInt(CSettings::kStampIndex)));
+      if (m_settingsStampSeen < 0) {
+        m_settingsStampSeen = stamp;
+      } else if (stamp > m_settingsStampSeen) {
+        m_settingsStampSeen = stamp;
+        if (m_pTextView) m_pTextView->ApplyColors();
+        if (CStatusView* status = GetStatusView()) status->ShowText();
+      }
+    }
+    if (!m_sizing.layoutPending) OnAnnouncePaneAndMode();
+  } else if (m_pLineCursor) {
+    m_pLineCursor->Stop();
+  }
+  RebuildFavoritesMenu();
+}
+
+void CMainFrame::OnInitMenu(CMenu* menu) {
+  CFrameWnd::OnInitMenu(menu);
+  if (m_pTextView && m_pTextView->IsEventMenuOpen()) return;
+  if (m_pLineCursor) m_pLineCursor->Stop();
+}
+
+void CMainFrame::OnExitMenuLoop(BOOL trackPopup) {
+  OnAnnouncePaneAndMode();
+  CFrameWnd::OnExitMenuLoop(trackPopup);
+}
+
+LRESULT CMainFrame::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
+  CFrameWnd::OnMenuChar(ch, flags, menu);
+  return 0;
+}
+
+// ---- F1 ----
+
+BOOL CMainFrame::OnHelpInfo(HELPINFO* info) {
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (ctrl && shift) return TRUE;
+  if (!info) return CFrameWnd::OnHelpInfo(info);
+  CString anchor;
+  if (info->iContextType == HELPINFO_MENUITEM) {
+    if (!ctrl && !shift) {
+      CString help;
+      if (info->iCtrlId >= 0 && info->iCtrlId <= 65535) help = HandText(static_cast<UINT>(info->iCtrlId));
+      if (help.IsEmpty()) {
+        CString title;
+        if (CMenu* menu = CMenu::FromHandle(reinterpret_cast<HMENU>(info->hItemHandle)))
+          menu->GetMenuString(static_cast<UINT>(info->iCtrlId), title, MF_BYCOMMAND);
+        for (const HandMenuHelp& entry : kHandMenuHelp)
+          if (title == entry.title) help = HandText(entry.text);
+      }
+      if (!help.IsEmpty()) SetStatusText(help);
+      m_bHelpRequest = true;
+      OnElementInfo();
+      m_bHelpRequest = false;
+    }
+  } else if (info->iContextType == HELPINFO_WINDOW) {
+    const HWND window = reinterpret_cast<HWND>(info->hItemHandle);
+    CStatusView* status = GetStatusView();
+    CHistoryView* history = GetHistoryView();
+    if (info->iCtrlId == ID_ZEL_ADDRESS_BOX) anchor = "#addressbar";
+    else if (status && window && window == status->m_hWnd) anchor = "#statusview";
+    else if (history && window && window == history->m_hWnd) anchor = "#histview";
+  }
+  if (anchor.IsEmpty() && info->iContextType != HELPINFO_MENUITEM && m_bAddressEditing) anchor = "#addressbar";
+  if (!anchor.IsEmpty() && m_pSettings) {
+    CString address(m_pSettings->GetString(kHandStringProgramFolder).c_str());
+    address += "zel4hlp.html";
+    address += anchor;
+    Navigate(address);
+  }
+  return CFrameWnd::OnHelpInfo(info);
+}
+
+// ---- The system's colours and font ----
+
+void CMainFrame::OnSysColorChange() {
+  CFrameWnd::OnSysColorChange();
+  if (!m_pSettings || !m_pSettings->GetBool(kHandBoolSystemColours)) return;
+  CSettings& s = *m_pSettings;
+  bool changed = false;
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), window = GetSysColor(COLOR_WINDOW);
+  if (HandColour(s, kHandIntTextRed) != text || HandColour(s, kHandIntBackgroundRed) != window) {
+    HandSetColour(s, kHandIntBackgroundRed, window);
+    HandSetColour(s, kHandIntTextRed, text);
+    for (int red : kHandClassTextColours) HandSetColour(s, red, text);
+    changed = true;
+  }
+  LOGFONTA font{};
+  if (SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0)) {
+    const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
+    int size = dpi > 0 ? static_cast<int>(std::lround(std::abs(static_cast<double>(font.lfHeight)) * 72.0 / dpi)) : 0;
+    size = std::max(size, 8);
+    const std::string face(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
+    if (face != s.GetString(kHandStringFace) || size != s.GetInt(kHandIntFontSize)) {
+      for (int index : kHandClassFaces) s.SetString(index, face);
+      for (int index : kHandClassSizes) s.SetInt(index, size);
+      s.SetInt(kHandIntHeadingSize, size + 4);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  s.Save();
+  if (m_pTextView) m_pTextView->ApplyColors();
+  if (CStatusView* status = GetStatusView()) status->ShowText();
+}
+
+// ---- Save as ----
+
+void CMainFrame::OnSaveAs() {
+  SetStatusTextId(kHandCmdSaveAs);
+  if (m_bObjectMode) {
+    PlayErrorSound();
+    ResetKeyState();
+    return;
+  }
+  CSaveAsDlg dialog(this);
+  if (dialog.DoModal() != IDOK) return;
+  if (dialog.m_choice == 1) {
+    if (ExecCommand("SaveAs") != 0) PlayErrorSound();
+    return;
+  }
+  if (m_pTextView) m_pTextView->Clear();
+  if (!m_pPageReader) return;
+  const int error = m_pPageReader->CollectAllForSave();
+  CString say;
+  if (error == kHandErrNoDocument) say = HandText(kHandStrNoDocument);
+  else if (error == kHandErrEmptyRange)
+    say = FormatResText(LoadResString(kHandStrEmptyRange), {LoadResString(kHandStrEmptyRangeWhat)}).c_str();
+  if (!say.IsEmpty() && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(say, true);
+}
+
+// ---- Context menu of the current element ----
+
+int CMainFrame::ContextMenuKind() {
+  if (!m_pBrowser) return 0;
+  zelora::com::ComPtr<IDispatch> por;
+  LONG offset = 0;
+  if (FAILED(m_pBrowser->GetPOR(por.Out(), &offset)) || !por) return 0;
+  zelora::com::ComPtr<IDaxNode> node = por.As<IDaxNode>();
+  zelora::com::ComPtr<IDispatch> attributesDispatch;
+  if (!node || FAILED(node->GetAttributes(attributesDispatch.Out())) || !attributesDispatch) return 0;
+  zelora::com::ComPtr<IDaxPacketAttributes> attributes = attributesDispatch.As<IDaxPacketAttributes>();
+  if (!attributes) return 0;
+  ELTCLASS cls = static_cast<ELTCLASS>(0);
+  attributes->get_ELTCLASS(&cls);
+  if (cls == ELTCLASS_BUTTON || (cls >= ELTCLASS_INPUT_Button && cls <= ELTCLASS_INPUT_Text) ||
+      cls == ELTCLASS_OPTION || cls == ELTCLASS_TEXTAREA)
+    return 2;
+  if (cls == ELTCLASS_IMG) return 1;
+  LONG link = 0;
+  attributes->get_Link(&link);
+  return link ? 5 : 0;
+}
+
+void CMainFrame::OnContextMenu() {
+  const int kind = ContextMenuKind();
+  CPoint point;
+  bool havePoint = false;
+  if (m_pBrowser) {
+    zelora::com::ComPtr<IDispatch> nodeDispatch;
+    if (FAILED(m_pBrowser->GetActivateableNode(nodeDispatch.Out())) || !nodeDispatch) {
+      LONG offset = 0;
+      nodeDispatch.Reset();
+      m_pBrowser->GetPOR(nodeDispatch.Out(), &offset);
+    }
+    zelora::com::ComPtr<IDaxNode> node = nodeDispatch.As<IDaxNode>();
+    zelora::com::ComPtr<IDispatch> selectorDispatch;
+    if (node && SUCCEEDED(node->get_NodeSelector(selectorDispatch.Out())) && selectorDispatch) {
+      zelora::com::ComPtr<IDaxNodeSelector> selector = selectorDispatch.As<IDaxNodeSelector>();
+      zelora::com::ComPtr<IDispatch> elementDispatch;
+      if (selector && SUCCEEDED(selector->GetIHTMLElement(elementDispatch.Out())) && elementDispatch) {
+        zelora::com::ComPtr<IHTMLElement> element = elementDispatch.As<IHTMLElement>();
+        zelora::com::ComPtr<IHTMLElement2> element2 = elementDispatch.As<IHTMLElement2>();
+        BSTR tag = nullptr;
+        bool image = false;
+        if (element && SUCCEEDED(element->get_tagName(&tag)) && tag)
+          image = std::u16string_view(tag, SysStringLen(tag)) == u"IMG";
+        SysFreeString(tag);
+        zelora::com::ComPtr<IHTMLRect> rect;
+        if (element2 && SUCCEEDED(element2->getBoundingClientRect(rect.Out())) && rect) {
+          LONG left = 0, top = 0, right = 0, bottom = 0;
+          rect->get_left(&left);
+          rect->get_top(&top);
+          rect->get_right(&right);
+          rect->get_bottom(&bottom);
+          point = CPoint(static_cast<int>((left + right) / 2), static_cast<int>((top + bottom) / 2));
+          havePoint = true;
+        }
+        if (element2) {
+          short tabIndex = 0;
+          if (image && SUCCEEDED(element2->get_tabIndex(&tabIndex)) && tabIndex < 1) element2->put_tabIndex(0);
+          element2->focus();
+        }
+        if (zelora::com::ComPtr<IHTMLElement3> element3 = elementDispatch.As<IHTMLElement3>()) element3->setActive();
+      }
+    }
+  }
+  // The page window of the control owns the menu and carries out the command chosen.
+  const HWND document = PageWindow();
+  if (!document) {
+    ResetKeyState();
+    return;
+  }
+  if (!havePoint || !::ClientToScreen(document, &point)) {
+    CRect corner;
+    if (CView* view = GetActiveView()) view->GetWindowRect(corner);
+    point = corner.TopLeft();
+  }
+  if (HMODULE library = LoadLibraryA("SHDOCLC.DLL")) {
+    if (HMENU menu = LoadMenuA(library, MAKEINTRESOURCEA(kHandContextMenu))) {
+      if (HMENU popup = ::GetSubMenu(menu, kind))
+        ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, point.x, point.y, 0, document, nullptr);
+      DestroyMenu(menu);
+    }
+    FreeLibrary(library);
+  }
+  ResetKeyState();
+}
+
+HWND CMainFrame::PageWindow() {
+  CGraphicsView* view = GetGraphicsView();
+  if (!view || !view->m_hWnd) return nullptr;
+  for (HWND child = ::GetWindow(view->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char name[257] = {};
+    ::GetClassNameA(child, name, sizeof name);
+    if (std::string(name) == "Internet Explorer_Server") return child;
+  }
+  return nullptr;
+}
+
+// ---- Source view and mail ----
+
+void CMainFrame::OnViewSource() {
+  SetStatusTextId(kHandStrSourceView);
+  if (CGraphicsView* view = GetGraphicsView()) view->ExecDocumentCommand(2);
+  ResetKeyState();
+}
+
+void CMainFrame::OnMailPage(UINT id) {
+  const int index = id == 977 ? 0 : id == 979 ? 1 : 2;
+  Navigate(kHandMailPages[index]);
+  ResetKeyState();
+}
+
+void CMainFrame::OnStartMail() {
+  // The desktop's mail program, as the desktop chooses it for a mail address.
+  ShellExecuteA(m_hWnd, "open", "mailto:", nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// ---- Page events ----
+
+void CMainFrame::OnPageEvent(UINT id) {
+  int which = -1;
+  for (int i = 0; i < 7; ++i)
+    if (s_pageEventIds[i] == id) {
+      which = i;
+      break;
+    }
+  if (which < 0) return;
+  const HandPageEvent& event = kHandPageEvents[which];
+  if (which == kHandKeyPressEvent) {
+    if (m_pBrowser) m_pBrowser->put_ActivateableJSEvents(kHandKeyPressMask);
+    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(HandText(event.say), true);
+    if (m_pPageReader) m_pPageReader->SetPendingKeyEvent(true);
+    return;
+  }
+  if (event.say && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(HandText(event.say), true);
+  FirePageEvent(event.mask);
+}
+
+void CMainFrame::FirePageEvent(LONG mask) {
+  if (mask < 1 || !m_pLineCursor) return;
+  zelora::com::ComPtr<IDispatch> current = zelora::com::ComPtr<IDispatch>::Adopt(m_pLineCursor->GetPosition().GetNode());
+  zelora::com::ComPtr<IDaxNode> node = current.As<IDaxNode>();
+  if (!node) return;
+  zelora::com::ComPtr<IDispatch> eventObject;
+  if (FAILED(node->CreateEventObj(eventObject.Out())) || !eventObject) return;
+  node->FireEvent(mask, eventObject);
+}
+
+// ---- Dial-up ----
+
+void CMainFrame::OnDialUp() {
+  if (IsDialUpConnected()) DialUpHangUp();
+  else DialUpDial();
+}
+
+void CMainFrame::OnUpdateDialUp(CCmdUI* ui) {
+  if (ui) ui->SetText(HandText(IsDialUpConnected() ? kHandStrHangUp : kHandStrDialUp));
+}
+
+LRESULT CMainFrame::OnDialEvent(WPARAM wParam, LPARAM lParam) {
+  // Dial-up events come from this process's dial-up helper only.
+  if (!IsFromThisProcess()) return 0;
+  CString text;
+  if (lParam != 0) {
+    text = CDialUpHelper::GetErrorText(lParam).c_str();
+    DialUpHangUp();
+  } else {
+    switch (wParam) {
+      case 5: text = HandText(kHandStrAuthenticating); break;
+      case 14: text = HandText(kHandStrAuthenticated); break;
+      case 8192: text = HandText(kHandStrConnected); break;
+      case 8193:
+        text = HandText(kHandStrDisconnected);
+        DialUpHangUp();
+        break;
+      default: break;
+    }
+  }
+  if (!text.IsEmpty() && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(text, true);
+  return 0;
+}
+
+// ---- The desktop's settings panels ----
+
+int CMainFrame::RunControlPanelApplet(int applet) {
+  const char* panel = applet == 1 ? "universal-access" : applet == 2 ? "display" : applet == 3 ? "mouse" : nullptr;
+  if (!panel) return -2;
+  std::string commandLine = std::string("gnome-control-center ") + panel;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 0;
+  }
+  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(HandText(kHandStrAppletFailed), true);
+  return -1;
+}

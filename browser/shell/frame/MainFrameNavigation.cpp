@@ -1,0 +1,572 @@
+// The main frame's address box, navigation and edit commands: Enter in the address box (a search in the page
+// after "/", a web search after "?", a PDF address converted through the component, else a navigation), Open,
+// back, forward, home, mail, close, print, the find commands, cut, copy, paste, select all, the reading mark,
+// speaking the selection and the implied form submission; and what they share: the address box's text, the
+// busy animation, the engine and PDF submissions, a command of the page's document and the page summary.
+#include "browser/shell/frame/MainFrame.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/PageReader.h"
+#include "browser/reader/PageSummary.h"
+#include "browser/reader/TextView.h"
+#include "browser/shell/frame/GraphicsView.h"
+#include "browser/shell/history/HistoryView.h"
+#include "browser/shell/dialogs/OpenLocationDialog.h"
+#include "browser/shell/frame/StatusView.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+#include "html/document.h"
+#include "speech_services/settings/FindCharIndex.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "win/text.h"
+
+namespace {
+
+// Settings of these commands.
+constexpr int kNavBoolConvertPdf = 4;
+constexpr int kNavBoolFramesAsOnePage = 9;
+constexpr int kNavBoolTextViewShown = 32;
+constexpr int kNavBoolMatchCase = 93;
+constexpr int kNavBoolWebSearch = 95;
+constexpr int kNavIntSummaryUnit = 79;
+constexpr int kNavIntSearchForward = 118;
+constexpr int kNavStringDelimiters = 0;
+constexpr int kNavStringSearchTerms = 33;
+constexpr int kNavStringEngine = 34;
+
+// Texts.
+constexpr UINT kNavStrMarkSet = 918;
+constexpr UINT kNavStrSelectionEnded = 1047;
+constexpr UINT kNavStrSelection = 1074;
+constexpr UINT kNavStrIsEmpty = 1085;
+constexpr UINT kNavStrAllSelected = 1105;
+constexpr UINT kNavStrCopied = 1119;
+constexpr UINT kNavStrPasted = 1120;
+constexpr UINT kNavStrCut = 1121;
+constexpr UINT kNavStrNoPage = 1141;
+constexpr UINT kNavStrSelectionWhole = 1142;
+constexpr UINT kNavStrSelectionHead = 1175;
+constexpr UINT kNavStrSelectionTail = 1176;
+constexpr UINT kNavStrSelectAllStatus = 57642;
+
+// The characters of a multibyte text: one byte each, or a lead and a trail byte of the process code page.
+std::vector<std::string_view> NavCharacters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = 1;
+    if (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() && text[i + 1] != '\0') n = 2;
+    characters.push_back(text.substr(i, n));
+    i += n;
+  }
+  return characters;
+}
+
+bool NavIsDelimiter(std::string_view character, const std::string& delimiters) {
+  unsigned int code = static_cast<unsigned char>(character[0]);
+  if (character.size() == 2) code = code << 8 | static_cast<unsigned char>(character[1]);
+  return FindCharIndex(code, delimiters) >= 0;
+}
+
+std::string NavJoin(const std::vector<std::string_view>& characters, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to; ++i) text.append(characters[i]);
+  return text;
+}
+
+// A scheme: a letter, then letters, digits, '+', '-' or '.', then ':'; at least two characters before the
+// colon, so that a drive letter is none.
+bool NavHasScheme(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(text[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const char c = text[i];
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// A file path: from the root, the home or the current folder, a drive or a network share.
+bool NavIsFilePath(std::string_view text) {
+  if (text.empty()) return false;
+  if (text[0] == '/' || text[0] == '\\' || text[0] == '~' || text[0] == '.') return true;
+  return text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/');
+}
+
+bool NavEndsWithPdf(std::string_view text) {
+  if (text.size() < 4) return false;
+  std::string last(text.substr(text.size() - 4));
+  for (char& c : last) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return last == ".PDF";
+}
+
+}  // namespace
+
+// ---- Shared routines ----
+
+CString CMainFrame::GetAddressText() {
+  CString text;
+  if (m_wndAddress.m_hWnd) m_wndAddress.GetWindowText(text);
+  return text;
+}
+
+void CMainFrame::SetAddressText(const CString& address) {
+  if (!m_wndAddress.m_hWnd) return;
+  m_wndAddress.SetWindowText(address);
+  if (m_wndAnimate.m_hWnd) {
+    m_wndAnimate.Stop();
+    m_wndAnimate.Seek(0);
+  }
+  m_bMarkSet = false;
+  std::string text = address.Str();
+  COMBOBOXEXITEM item{};
+  item.mask = CBEIF_TEXT;
+  item.iItem = -1;
+  item.pszText = text.data();
+  m_wndAddress.InsertItem(&item);
+}
+
+void CMainFrame::StartBusyAnimation() {
+  if (m_wndAnimate.m_hWnd) m_wndAnimate.Play(0, 0xFFFF, static_cast<UINT>(-1));
+}
+
+void CMainFrame::RunEngineSearch(CString definition, CString terms) {
+  const HRESULT init = CoInitialize(nullptr);
+  bool done = false;
+  {
+    zelora::com::ComPtr<IDaxFormSubmission> form;
+    if (m_pBrowser && SUCCEEDED(CoCreateInstance(CLSID_CoDaxFormSubmission, nullptr, CLSCTX_INPROC_SERVER,
+                                                 IID_IDaxFormSubmission, form.OutVoid())) && form) {
+      BSTR text = definition.AllocSysString();
+      const bool defined = text && SUCCEEDED(form->put_StringRepresentation(text));
+      SysFreeString(text);
+      if (defined) {
+        BSTR submitted = terms.AllocSysString();
+        done = submitted && SUCCEEDED(m_pBrowser->RunFormSubmission(form.Get(), submitted));
+        SysFreeString(submitted);
+      }
+    }
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  // A search that could not be sent is not left silent.
+  if (!done) PlayErrorSound();
+}
+
+void CMainFrame::RunPdfConversion(const CString& address) {
+  bool done = false;
+  if (m_pBrowser) {
+    BSTR text = address.AllocSysString();
+    done = text && SUCCEEDED(m_pBrowser->RunPdfSubmission(text));
+    SysFreeString(text);
+  }
+  if (!done) PlayErrorSound();
+}
+
+int CMainFrame::ExecCommand(const char* name) {
+  if (!m_pBrowser) return -1;
+  zelora::com::ComPtr<IDispatch> documentDispatch;
+  if (FAILED(m_pBrowser->get_DaxDocument(documentDispatch.Out())) || !documentDispatch) return -1;
+  zelora::com::ComPtr<IDaxDocument> document = documentDispatch.As<IDaxDocument>();
+  if (!document) return -1;
+  zelora::com::ComPtr<IDispatch> htmlDispatch;
+  if (FAILED(document->get_HTMLDocument2(htmlDispatch.Out())) || !htmlDispatch) return -1;
+  zelora::com::ComPtr<IHTMLDocument2> html = htmlDispatch.As<IHTMLDocument2>();
+  if (!html) return -1;
+  BSTR command = CString(name).AllocSysString();
+  if (!command) return -1;
+  VARIANT value;
+  VariantInit(&value);
+  VARIANT_BOOL done = VARIANT_FALSE;
+  const HRESULT hr = html->execCommand(command, VARIANT_TRUE, value, &done);
+  SysFreeString(command);
+  return SUCCEEDED(hr) && done != VARIANT_FALSE ? 0 : -1;
+}
+
+namespace {
+
+// The summary of the component's current document (empty when it cannot be read).
+CPageSummary NavCurrentDocumentSummary(IDaxBrowser* browser) {
+  zelora::com::ComPtr<IDispatch> documentDispatch;
+  if (FAILED(browser->get_DaxDocument(documentDispatch.Out())) || !documentDispatch) return CPageSummary();
+  zelora::com::ComPtr<IDaxDocument> document = documentDispatch.As<IDaxDocument>();
+  zelora::com::ComPtr<IDispatch> summary;
+  if (!document || FAILED(document->get_DocumentSummary(summary.Out()))) return CPageSummary();
+  return CPageSummary(summary.Get());
+}
+
+}  // namespace
+
+void CMainFrame::GetPageSummary(CPageSummary* summary) {
+  if (!summary) return;
+  *summary = CPageSummary();
+  if (!m_pBrowser) return;
+  zelora::com::ComPtr<IDispatch> quick;
+  int frames = 0;
+  if (SUCCEEDED(m_pBrowser->get_QuickSummary(quick.Out())) && quick) frames = CPageSummary(quick.Get()).Frames;
+  if (m_pSettings->GetBool(kNavBoolFramesAsOnePage) && frames >= 2) {
+    LONG saved = 0;
+    m_pBrowser->get_CurrentFrame(&saved);
+    LONG last = saved;
+    for (LONG i = 0; i < frames; ++i) {
+      if (FAILED(m_pBrowser->put_CurrentFrame(i))) break;
+      last = i;
+      summary->Add(NavCurrentDocumentSummary(m_pBrowser));
+    }
+    if (last != saved) m_pBrowser->put_CurrentFrame(saved);
+    return;
+  }
+  *summary = NavCurrentDocumentSummary(m_pBrowser);
+}
+
+void CMainFrame::ChooseReadingPane() {
+  // Both become active in turn; the text view ends active while it is shown, else the graphics view.
+  CView* first = GetTextView();
+  CView* last = GetGraphicsView();
+  if (m_pSettings->GetBool(kNavBoolTextViewShown)) std::swap(first, last);
+  if (first) SetActiveView(first);
+  if (last) SetActiveView(last);
+  m_bAddressEditing = false;
+}
+
+// ---- The address box ----
+
+CString CMainFrame::PdfConversionAddress(const CString& typed) {
+  std::string copy = typed.Str();
+  while (!copy.empty() && copy.back() == ' ') copy.pop_back();
+  if (!NavEndsWithPdf(copy)) return CString();
+  // The web's scheme goes only before a bare host and path: an address with a scheme of its own, or a file's
+  // path, keeps its form.
+  if (!NavHasScheme(copy) && !NavIsFilePath(copy)) copy = "http://" + copy;
+  return CString(copy);
+}
+
+void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
+  const std::string& text = typed.Str();
+  if (!text.empty() && (text[0] == '/' || text[0] == '?')) {
+    const CString term(text.substr(1));
+    if (text[0] == '/') {
+      if (choosePane) ChooseReadingPane();
+      if (term.IsEmpty()) {
+        OnFind();
+        return;
+      }
+      m_pSettings->SetString(kNavStringSearchTerms, term.Str());
+      if (m_pPageReader) {
+        m_pPageReader->Search(term, DAXNAV_NEXT, m_pSettings->GetBool(kNavBoolMatchCase) != 0, false);
+      }
+      return;
+    }
+    if (term.IsEmpty()) {
+      OnFind();
+      return;
+    }
+    if (choosePane) ChooseReadingPane();
+    CString definition;
+    if (!ReadSearchEngine(&definition)) {
+      PlayErrorSound();
+      return;
+    }
+    RunEngineSearch(definition, term);
+    return;
+  }
+  if (choosePane) ChooseReadingPane();
+  if (m_pSettings->GetBool(kNavBoolConvertPdf)) {
+    const CString pdf = PdfConversionAddress(typed);
+    if (!pdf.IsEmpty()) {
+      RunPdfConversion(pdf);
+      return;
+    }
+  }
+  if (CGraphicsView* view = GetGraphicsView()) view->Navigate(typed.GetString());
+}
+
+void CMainFrame::OnOK() {
+  CString typed;
+  if (CEdit* edit = m_wndAddress.m_hWnd ? m_wndAddress.GetEditCtrl() : nullptr) edit->GetWindowText(typed);
+  HandleAddressText(typed, true);
+  ResetKeyState();
+}
+
+void CMainFrame::OnFileOpen() {
+  COpenLocationDialog dialog(this, GetGraphicsView());
+  if (dialog.DoModal() == IDOK) HandleAddressText(dialog.m_address, false);
+  ResetKeyState();
+}
+
+// ---- Navigation ----
+
+void CMainFrame::OnBack() {
+  if (m_pPageReader) m_pPageReader->SyncPosition();
+  ResetKeyState();
+  if (CGraphicsView* view = GetGraphicsView()) view->GoBack();
+}
+
+void CMainFrame::OnForward() {
+  if (m_pPageReader) m_pPageReader->SyncPosition();
+  ResetKeyState();
+  if (CGraphicsView* view = GetGraphicsView()) view->GoForward();
+}
+
+void CMainFrame::OnHome() {
+  if (CGraphicsView* view = GetGraphicsView()) view->GoHome();
+  ResetKeyState();
+}
+
+void CMainFrame::OnNewMail() {
+  if (CGraphicsView* view = GetGraphicsView()) view->Navigate("mailto:");
+  ResetKeyState();
+}
+
+void CMainFrame::OnCloseWindow() { PostMessage(WM_CLOSE); }
+
+void CMainFrame::OnPrint() {
+  SetStatusTextId(57607);
+  ResetKeyState();
+}
+
+// ---- Finding ----
+
+bool CMainFrame::IsListPaneActive() {
+  CView* active = GetActiveView();
+  return active && (active == static_cast<CView*>(GetHistoryView()) || active == static_cast<CView*>(GetStatusView()));
+}
+
+void CMainFrame::OnFind() {
+  SetStatusTextId(912);
+  if (m_bObjectMode) {
+    PlayErrorSound();
+    ResetKeyState();
+    return;
+  }
+  if (m_bAddressEditing || IsListPaneActive()) ChooseReadingPane();
+  if (RunSearchDialog() != IDCANCEL) {
+    if (m_pSettings->GetBool(kNavBoolWebSearch) == 1) {
+      RunEngineSearch(CString(m_pSettings->GetString(kNavStringEngine)),
+                      CString(m_pSettings->GetString(kNavStringSearchTerms)));
+    } else {
+      if (m_pLineCursor) m_pLineCursor->Stop();
+      if (m_pPageReader) {
+        const int direction = m_pSettings->GetInt(kNavIntSearchForward) != 0 ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
+        m_pPageReader->Search(CString(m_pSettings->GetString(kNavStringSearchTerms)), direction,
+                              m_pSettings->GetBool(kNavBoolMatchCase) == 1, true);
+      }
+    }
+  }
+  ResetKeyState();
+}
+
+void CMainFrame::FindAgain(UINT command, int direction) {
+  SetStatusTextId(command);
+  ResetKeyState();
+  if (m_bObjectMode) {
+    PlayErrorSound();
+    return;
+  }
+  const CString terms(m_pSettings->GetString(kNavStringSearchTerms));
+  if (terms.IsEmpty()) {
+    OnFind();
+    return;
+  }
+  if (m_bAddressEditing || IsListPaneActive()) ChooseReadingPane();
+  if (m_pPageReader) m_pPageReader->Search(terms, direction, m_pSettings->GetBool(kNavBoolMatchCase) != 0, false);
+}
+
+void CMainFrame::OnFindNext() { FindAgain(929, DAXNAV_NEXT); }
+void CMainFrame::OnFindFromCurrent() { FindAgain(930, DAXNAV_CURRENT); }
+void CMainFrame::OnFindPrevious() { FindAgain(931, DAXNAV_PREVIOUS); }
+
+// ---- Editing ----
+
+void CMainFrame::SayStatus(const CString& text) {
+  SetStatusText(text);
+  if (m_pAnnouncer) m_pAnnouncer->Speak(text, true);
+}
+
+void CMainFrame::EditCommand(UINT message, UINT textId) {
+  const CString text(LoadResString(textId));
+  CEdit* edit = m_bAddressEditing && m_wndAddress.m_hWnd ? m_wndAddress.GetEditCtrl() : nullptr;
+  CView* active = GetActiveView();
+  const bool history = active && active == static_cast<CView*>(GetHistoryView());
+  const bool status = active && active == static_cast<CView*>(GetStatusView());
+  const bool page = active && (active == static_cast<CView*>(GetGraphicsView()) ||
+                               active == static_cast<CView*>(GetTextView()));
+  if (edit) {
+    edit->SendMessage(message);
+    SetStatusText(text);
+  } else if (message != WM_COPY) {
+    if (history || status || page) PlayErrorSound();
+  } else if (history) {
+    PlayErrorSound();
+  } else if (status) {
+    GetStatusView()->SendMessage(WM_COPY);
+    SayStatus(text);
+  } else if (page) {
+    GetTextView()->SendMessage(WM_COPY);
+    SayStatus(text);
+  }
+  ResetKeyState();
+}
+
+void CMainFrame::OnCut() { EditCommand(WM_CUT, kNavStrCut); }
+void CMainFrame::OnCopy() { EditCommand(WM_COPY, kNavStrCopied); }
+void CMainFrame::OnPaste() { EditCommand(WM_PASTE, kNavStrPasted); }
+
+// The answers to a collecting request the component refused for want of a page or of text.
+void CMainFrame::AnswerCollectError(int error) {
+  CString text;
+  if (error == DAXERR_NoDocument) {
+    text = LoadResString(kNavStrNoPage);
+  } else if (error == DAXERR_EmptyRange) {
+    text = FormatResText(LoadResString(kNavStrIsEmpty), {LoadResString(kNavStrSelection)});
+  } else {
+    return;
+  }
+  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(text, true);
+}
+
+void CMainFrame::OnSelectAll() {
+  SetStatusTextId(kNavStrSelectAllStatus);
+  ResetKeyState();
+  if (m_bObjectMode) {
+    PlayErrorSound();
+    return;
+  }
+  const CString all(LoadResString(kNavStrAllSelected));
+  if (m_bAddressEditing) {
+    if (CEdit* edit = m_wndAddress.m_hWnd ? m_wndAddress.GetEditCtrl() : nullptr) {
+      edit->SetSel(0, -1);
+      edit->SendMessage(EM_SCROLLCARET);
+    }
+    SayStatus(all);
+    return;
+  }
+  CView* active = GetActiveView();
+  if (!active) return;
+  if (active == static_cast<CView*>(GetHistoryView())) {
+    PlayErrorSound();
+  } else if (active == static_cast<CView*>(GetStatusView())) {
+    GetStatusView()->GetRichEditCtrl().SetSel(0, -1);
+    SayStatus(all);
+  } else if (active == static_cast<CView*>(GetGraphicsView())) {
+    if (ExecCommand("SelectAll") == 0) {
+      SayStatus(all);
+    } else {
+      PlayErrorSound();
+    }
+  } else if (active == static_cast<CView*>(GetTextView())) {
+    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
+    GetTextView()->Clear();
+    if (m_pPageReader) AnswerCollectError(m_pPageReader->CollectAllForSelectAll());
+  }
+}
+
+// ---- The reading mark ----
+
+void CMainFrame::OnSetMark() {
+  SetStatusTextId(916);
+  if (m_bObjectMode || !m_pBrowser) {
+    PlayErrorSound();
+    ResetKeyState();
+    return;
+  }
+  if (m_pPageReader) m_pPageReader->SyncPosition();
+  const HRESULT hr = m_pBrowser->SetMark();
+  ResetKeyState();
+  // A page that took no mark is not told it has one.
+  if (FAILED(hr)) {
+    PlayErrorSound();
+    return;
+  }
+  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(LoadResString(kNavStrMarkSet), true);
+  m_bMarkSet = true;
+}
+
+void CMainFrame::OnReadFromMark() {
+  if (!m_bMarkSet || m_bObjectMode) {
+    PlayErrorSound();
+    ResetKeyState();
+    return;
+  }
+  SetStatusTextId(917);
+  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
+  if (CTextView* view = GetTextView()) view->Clear();
+  if (m_pPageReader) {
+    m_pPageReader->SyncPosition();
+    AnswerCollectError(m_pPageReader->CollectMark());
+  }
+  ResetKeyState();
+}
+
+// ---- Speaking the selection ----
+
+int CMainFrame::SplitSelection(const std::string& text, int unit, const std::string& delimiters, std::string* head,
+                               std::string* tail) {
+  const std::vector<std::string_view> characters = NavCharacters(text);
+  const size_t count = characters.size();
+  const size_t u = unit > 0 ? static_cast<size_t>(unit) : 0;
+  const size_t headLength = u < count ? u : count;
+  const size_t tailStart = count - headLength;
+  // The head ends before the last delimiter among the first characters.
+  size_t headEnd = headLength;
+  for (size_t i = headLength; i > 0; --i) {
+    if (NavIsDelimiter(characters[i - 1], delimiters)) {
+      headEnd = i - 1;
+      break;
+    }
+  }
+  // The tail starts at the first word start among the last characters.
+  size_t from = tailStart;
+  for (size_t i = tailStart; i + 1 < count; ++i) {
+    if (NavIsDelimiter(characters[i], delimiters) && !NavIsDelimiter(characters[i + 1], delimiters)) {
+      from = i + 1;
+      break;
+    }
+  }
+  if (head) *head = NavJoin(characters, 0, headEnd);
+  if (tail) *tail = NavJoin(characters, from, count);
+  return static_cast<int>(count);
+}
+
+void CMainFrame::OnSpeakSelection() {
+  SetStatusTextId(933);
+  CTextView* view = GetTextView();
+  const CString selected = view ? view->GetRichEditCtrl().GetSelText() : CString();
+  // What is spoken is the text view's selection, whether or not a mark was set.
+  if (selected.IsEmpty() || m_bObjectMode) {
+    PlayErrorSound();
+    ResetKeyState();
+    return;
+  }
+  const int unit = m_pSettings->GetInt(kNavIntSummaryUnit);
+  std::string head, tail;
+  const int count = SplitSelection(selected.Str(), unit, m_pSettings->GetString(kNavStringDelimiters), &head, &tail);
+  if (m_pAnnouncer) {
+    if (count < 3 * unit) {
+      m_pAnnouncer->Speak(LoadResString(kNavStrSelectionWhole), true);
+      m_pAnnouncer->Speak(selected, false);
+    } else {
+      m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionHead), {std::to_string(count), head}), true);
+      m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionTail), {tail}), false);
+    }
+  }
+  ResetKeyState();
+}
+
+// ---- The implied form submission ----
+
+void CMainFrame::OnImpliedSubmission() {
+  SetStatusTextId(994);
+  if (!m_pBrowser || FAILED(m_pBrowser->RunImpliedSubmission())) PlayErrorSound();
+  ResetKeyState();
+}

@@ -1,0 +1,421 @@
+// The panes of the frame: the four toggles that show and hide them, the ring that the next- and
+// previous-pane commands walk, and the announcement of the pane that has the focus.
+//
+// Decision: the ring's move to the address band announces it ("Address") as the views announce themselves when
+// they take the focus; the address box is no view and would otherwise take the keyboard unheard.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/TextView.h"
+#include "browser/shell/frame/GraphicsView.h"
+#include "browser/shell/history/HistoryView.h"
+#include "browser/shell/frame/MainFrame.h"
+#include "browser/shell/frame/MainSplitter.h"
+#include "browser/shell/frame/StatusView.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "win/time.h"
+
+namespace {
+
+constexpr int kPaneBoolHistory = 0;
+constexpr int kPaneBoolStatus = 2;
+constexpr int kPaneBoolText = 32;
+constexpr int kPaneBoolGraphics = 74;
+constexpr int kPaneBoolAddressBand = 81;
+constexpr int kPaneIntHistoryWidth = 82;
+constexpr int kPaneIntGraphicsBefore = 85;
+constexpr int kPaneIntTextForced = 86;
+constexpr int kPaneIntText = 87;
+constexpr int kPaneIntGraphics = 88;
+constexpr int kPaneIntStatus = 90;
+// What the toggles leave for the bars.
+constexpr int kPaneBars = 100;
+// View menu items of the toggles.
+constexpr UINT kPaneCmdText = 852;
+constexpr UINT kPaneCmdHistory = 853;
+constexpr UINT kPaneCmdStatus = 897;
+constexpr UINT kPaneCmdGraphics = 970;
+// Names of the panes.
+constexpr UINT kPaneStrAddress = 233;
+constexpr UINT kPaneStrText = 1052;
+constexpr UINT kPaneStrGraphics = 1053;
+constexpr UINT kPaneStrHistory = 1054;
+constexpr UINT kPaneStrStatus = 1055;
+
+// The places of the ring, and the setting that shows each.
+enum class PanePlace { kNone = 0, kAddress = 1, kHistory = 2, kStatus = 3, kGraphics = 4, kText = 5 };
+
+int PaneSettingOf(PanePlace place) {
+  switch (place) {
+    case PanePlace::kAddress: return kPaneBoolAddressBand;
+    case PanePlace::kHistory: return kPaneBoolHistory;
+    case PanePlace::kStatus: return kPaneBoolStatus;
+    case PanePlace::kGraphics: return kPaneBoolGraphics;
+    default: return kPaneBoolText;
+  }
+}
+
+// The candidates of one row of the ring, in order; the last is taken without a test.
+struct PaneRingRow {
+  PanePlace forward[5];
+  int forwardCount;
+  PanePlace backward[5];
+  int backwardCount;
+};
+
+const PaneRingRow& PaneRingRowOf(PanePlace from) {
+  using P = PanePlace;
+  static const PaneRingRow kRows[] = {
+      {{P::kText}, 1, {P::kText}, 1},                                                               // none
+      {{P::kHistory, P::kStatus, P::kGraphics, P::kText}, 4, {P::kText, P::kGraphics}, 2},          // address
+      {{P::kStatus, P::kGraphics, P::kText}, 3, {P::kAddress, P::kText}, 2},                        // history
+      {{P::kGraphics, P::kText}, 2, {P::kHistory, P::kAddress, P::kText}, 3},                       // status
+      {{P::kText, P::kAddress, P::kHistory}, 3, {P::kStatus, P::kHistory, P::kAddress, P::kText}, 4},  // graphics
+      {{P::kAddress, P::kHistory, P::kStatus}, 3, {P::kGraphics, P::kAddress, P::kHistory, P::kStatus}, 4},  // text
+  };
+  return kRows[static_cast<int>(from)];
+}
+
+}  // namespace
+
+// ---- Showing and hiding panes ----
+
+int CMainFrame::PaneClientHeight() {
+  CRect client;
+  GetClientRect(client);
+  return client.Height();
+}
+
+void CMainFrame::CheckViewItem(UINT id, bool checked) {
+  if (!m_menu.GetSafeHmenu()) return;
+  CMenu* view = m_menu.GetSubMenu(3);
+  (view ? view : &m_menu)->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CMainFrame::SetHistoryColumnForToggle() {
+  CSettings& s = *m_pSettings;
+  if (s.GetBool(kPaneBoolHistory)) SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(kPaneIntHistoryWidth));
+  else SetPaneColumn(m_pHistorySplitter, 0, 0);
+}
+
+void CMainFrame::FinishToggle() {
+  if (m_pTextGraphicsSplitter) m_pTextGraphicsSplitter->RecalcLayout();
+  if (m_pHistorySplitter) m_pHistorySplitter->RecalcLayout();
+  if (m_pStatusSplitter) m_pStatusSplitter->RecalcLayout();
+  if (m_pTextView) m_pTextView->ApplyColors();
+  if (CStatusView* status = GetStatusView()) status->ShowText();
+  m_pSettings->Save();
+  ResetKeyState();
+}
+
+bool CMainFrame::CanTogglePanes() {
+  return m_pSettings && m_pStatusSplitter && m_pHistorySplitter && m_pTextGraphicsSplitter;
+}
+
+void CMainFrame::OnToggleTextView() {
+  SetStatusTextId(kPaneCmdText);
+  if (!CanTogglePanes()) return;
+  CSettings& s = *m_pSettings;
+  const int H = PaneClientHeight();
+  SetPaneRow(m_pStatusSplitter, 0, s.GetBool(kPaneBoolStatus) ? H - s.GetInt(kPaneIntStatus) - kPaneBars : H);
+  SetHistoryColumnForToggle();
+  if (s.GetBool(kPaneBoolText)) {
+    if (!s.GetBool(kPaneBoolGraphics)) {
+      s.SetBool(kPaneBoolGraphics, 1);
+      CheckViewItem(kPaneCmdGraphics, true);
+      m_bPaneForcedOn = true;
+    }
+    CheckViewItem(kPaneCmdText, false);
+    s.SetBool(kPaneBoolText, 0);
+    SetPaneRow(m_pTextGraphicsSplitter, 0, H);
+    ActivatePanes(static_cast<CView*>(m_pTextView), static_cast<CView*>(GetGraphicsView()));
+  } else {
+    CheckViewItem(kPaneCmdText, true);
+    s.SetBool(kPaneBoolText, 1);
+    int text = s.GetInt(kPaneIntText);
+    if (m_bPaneForcedOn) {
+      text = s.GetInt(kPaneIntTextForced);
+      m_bPaneForcedOn = false;
+    }
+    SetPaneRow(m_pTextGraphicsSplitter, 0, m_nUsableHeight - text);
+  }
+  if (s.GetBool(kPaneBoolGraphics) && s.GetBool(kPaneBoolText)) {
+    const int usable = H - kPaneBars - (s.GetBool(kPaneBoolStatus) ? s.GetInt(kPaneIntStatus) : 0);
+    if (std::abs(usable - s.GetInt(kPaneIntGraphics)) < 50) BalancePanes(usable);
+  }
+  FinishToggle();
+}
+
+void CMainFrame::BalancePanes(int usable) {
+  const int graphics = (usable + 1) / 2;
+  m_nBalanceUsable = usable;
+  m_nBalanceGraphics = graphics;
+  m_nBalanceText = usable - graphics;
+  SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
+  SetPaneRow(m_pTextGraphicsSplitter, 1, usable - graphics);
+  m_pSettings->SetInt(kPaneIntGraphics, graphics);
+  m_pSettings->SetInt(kPaneIntText, usable - graphics);
+}
+
+void CMainFrame::OnToggleGraphicsPane() {
+  SetStatusTextId(kPaneCmdGraphics);
+  if (!CanTogglePanes()) return;
+  CSettings& s = *m_pSettings;
+  const int H = PaneClientHeight();
+  SetHistoryColumnForToggle();
+  int graphics = s.GetInt(kPaneIntGraphics);
+  if (s.GetBool(kPaneBoolGraphics)) {
+    if (!s.GetBool(kPaneBoolText)) {
+      s.SetBool(kPaneBoolText, 1);
+      CheckViewItem(kPaneCmdText, true);
+      m_bPaneForcedOn = true;
+    }
+    CheckViewItem(kPaneCmdGraphics, false);
+    s.SetBool(kPaneBoolGraphics, 0);
+    SetPaneRow(m_pTextGraphicsSplitter, 1, H);
+    SetPaneRow(m_pTextGraphicsSplitter, 0, 0);
+    ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(m_pTextView));
+  } else {
+    CheckViewItem(kPaneCmdGraphics, true);
+    s.SetBool(kPaneBoolGraphics, 1);
+    int text = s.GetInt(kPaneIntText);
+    if (m_bPaneForcedOn) {
+      graphics = s.GetInt(kPaneIntGraphicsBefore);
+      text = s.GetInt(kPaneIntTextForced);
+      m_bPaneForcedOn = false;
+    }
+    SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
+    SetPaneRow(m_pTextGraphicsSplitter, 1, text);
+  }
+  SetPaneRow(m_pStatusSplitter, 0, s.GetBool(kPaneBoolStatus) ? H - kPaneBars - s.GetInt(kPaneIntStatus) : H);
+  if (s.GetBool(kPaneBoolGraphics) && s.GetBool(kPaneBoolText)) {
+    const int usable = H - kPaneBars - (s.GetBool(kPaneBoolStatus) ? s.GetInt(kPaneIntStatus) : 0);
+    if (usable - graphics < 50 || graphics < 5) BalancePanes(usable);
+  }
+  FinishToggle();
+}
+
+void CMainFrame::ActivateOtherPanes() {
+  if (m_pSettings->GetBool(kPaneBoolText))
+    ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(m_pTextView));
+  else
+    ActivatePanes(static_cast<CView*>(m_pTextView), static_cast<CView*>(GetGraphicsView()));
+}
+
+void CMainFrame::OnToggleHistoryPane() {
+  SetStatusTextId(kPaneCmdHistory);
+  if (!CanTogglePanes()) return;
+  CSettings& s = *m_pSettings;
+  const int H = PaneClientHeight();
+  if (s.GetBool(kPaneBoolHistory)) {
+    CheckViewItem(kPaneCmdHistory, false);
+    s.SetBool(kPaneBoolHistory, 0);
+    SetPaneColumn(m_pHistorySplitter, 0, 0, 0);
+    ActivateOtherPanes();
+  } else {
+    CheckViewItem(kPaneCmdHistory, true);
+    s.SetBool(kPaneBoolHistory, 1);
+    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(kPaneIntHistoryWidth));
+  }
+  int graphics = s.GetBool(kPaneBoolGraphics) ? s.GetInt(kPaneIntGraphics) : 0;
+  const int text = s.GetBool(kPaneBoolText) ? s.GetInt(kPaneIntText) : 0;
+  SetPaneRow(m_pStatusSplitter, 0, s.GetBool(kPaneBoolStatus) ? H - kPaneBars - s.GetInt(kPaneIntStatus) : H);
+  if (!s.GetBool(kPaneBoolText) && !s.GetBool(kPaneBoolStatus) && s.GetBool(kPaneBoolGraphics))
+    graphics = s.GetInt(kPaneIntGraphics) + 50;
+  SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
+  SetPaneRow(m_pTextGraphicsSplitter, 1, text);
+  FinishToggle();
+}
+
+void CMainFrame::OnToggleStatusPane() {
+  SetStatusTextId(kPaneCmdStatus);
+  if (!CanTogglePanes()) return;
+  CSettings& s = *m_pSettings;
+  const int H = PaneClientHeight();
+  const int usable = H - kPaneBars;
+  m_nBalanceUsable = usable;
+  int status = 0;
+  if (s.GetBool(kPaneBoolStatus)) {
+    CheckViewItem(kPaneCmdStatus, false);
+    s.SetBool(kPaneBoolStatus, 0);
+    SetPaneRow(m_pStatusSplitter, 0, H);
+    ActivateOtherPanes();
+  } else {
+    CheckViewItem(kPaneCmdStatus, true);
+    s.SetBool(kPaneBoolStatus, 1);
+    status = s.GetInt(kPaneIntStatus);
+    m_nBalanceStatus = status;
+    SetPaneRow(m_pStatusSplitter, 0, usable - status, 0);
+  }
+  if (s.GetBool(kPaneBoolHistory)) SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(kPaneIntHistoryWidth));
+  else SetPaneColumn(m_pHistorySplitter, 0, 0, 0);
+  m_nBalanceGraphics = s.GetInt(kPaneIntGraphics);
+  m_nBalanceText = s.GetInt(kPaneIntText);
+  if (s.GetBool(kPaneBoolGraphics)) SetPaneRow(m_pTextGraphicsSplitter, 0, m_nBalanceGraphics);
+  else SetPaneRow(m_pTextGraphicsSplitter, 0, 0, 0);
+  if (s.GetBool(kPaneBoolText)) SetPaneRow(m_pTextGraphicsSplitter, 1, m_nBalanceText);
+  else SetPaneRow(m_pTextGraphicsSplitter, 0, H);
+  m_bStatusRedivided = false;
+  if (s.GetBool(kPaneBoolGraphics) && s.GetBool(kPaneBoolText) && s.GetBool(kPaneBoolStatus) &&
+      (usable - m_nBalanceGraphics - status < 30 || status <= 4)) {
+    status = static_cast<int>(std::lround(usable * 0.2));
+    m_nBalanceStatus = status;
+    m_nBalanceGraphics = m_nBalanceText = (usable - status + 1) / 2;
+    SetPaneRow(m_pStatusSplitter, 0, usable - status, 0);
+    SetPaneRow(m_pTextGraphicsSplitter, 0, m_nBalanceGraphics);
+    SetPaneRow(m_pTextGraphicsSplitter, 1, m_nBalanceText);
+    s.SetInt(kPaneIntGraphics, m_nBalanceGraphics);
+    s.SetInt(kPaneIntText, m_nBalanceText);
+    s.SetInt(kPaneIntStatus, status);
+    m_bStatusRedivided = true;
+  }
+  m_pTextGraphicsSplitter->RecalcLayout();
+  m_pHistorySplitter->RecalcLayout();
+  m_pStatusSplitter->RecalcLayout();
+  // The views record their new sizes as they are laid out; the re-divided text height is the one to keep.
+  if (m_bStatusRedivided) s.SetInt(kPaneIntText, m_nBalanceText);
+  if (m_pTextView) m_pTextView->ApplyColors();
+  if (CStatusView* view = GetStatusView()) view->ShowText();
+  s.Save();
+  ResetKeyState();
+}
+
+void CMainFrame::ActivatePanes(CView* first, CView* second) {
+  if (first) SetActiveView(first);
+  if (second) SetActiveView(second);
+}
+
+// ---- The pane ring ----
+
+int CMainFrame::CurrentPanePlace() {
+  if (m_bAddressEditing) return static_cast<int>(PanePlace::kAddress);
+  CView* active = GetActiveView();
+  if (!active) return static_cast<int>(PanePlace::kNone);
+  if (active == static_cast<CView*>(GetHistoryView())) return static_cast<int>(PanePlace::kHistory);
+  if (active == static_cast<CView*>(GetStatusView())) return static_cast<int>(PanePlace::kStatus);
+  if (active == static_cast<CView*>(GetGraphicsView())) return static_cast<int>(PanePlace::kGraphics);
+  if (active == static_cast<CView*>(m_pTextView)) return static_cast<int>(PanePlace::kText);
+  return static_cast<int>(PanePlace::kNone);
+}
+
+int CMainFrame::ChoosePanePlace(int from, bool backward) {
+  const PaneRingRow& row = PaneRingRowOf(static_cast<PanePlace>(from));
+  const PanePlace* places = backward ? row.backward : row.forward;
+  const int count = backward ? row.backwardCount : row.forwardCount;
+  for (int i = 0; i + 1 < count; ++i)
+    if (m_pSettings->GetBool(PaneSettingOf(places[i]))) return static_cast<int>(places[i]);
+  return static_cast<int>(places[count - 1]);
+}
+
+void CMainFrame::SwitchPanePrevious() {
+  m_bPaneSwitchReverse = true;
+  SwitchPane();
+}
+
+void CMainFrame::SwitchPane() {
+  if (!m_pSettings) return;
+  const bool backward = m_bPaneSwitchReverse;
+  const auto target = static_cast<PanePlace>(ChoosePanePlace(CurrentPanePlace(), backward));
+  m_bPaneSwitchReverse = false;
+  if (!m_pSettings->GetBool(PaneSettingOf(target))) {
+    PlayErrorSound();
+    ResetKeyState();
+    return;
+  }
+  auto* history = static_cast<CView*>(GetHistoryView());
+  auto* status = static_cast<CView*>(GetStatusView());
+  auto* graphics = static_cast<CView*>(GetGraphicsView());
+  auto* text = static_cast<CView*>(m_pTextView);
+  if (target == PanePlace::kAddress) {
+    if (m_wndAddress.m_hWnd) m_wndAddress.SetFocus();
+    m_bAddressEditing = true;
+    // The address band has no view whose focus handler would name it: the ring names it itself.
+    AnnounceActivePane();
+  } else {
+    m_bAddressEditing = false;
+    switch (target) {
+      case PanePlace::kHistory: ActivatePanes(status, history); break;
+      case PanePlace::kStatus: ActivatePanes(graphics, status); break;
+      case PanePlace::kGraphics: ActivatePanes(status, graphics); break;
+      default: ActivatePanes(status, text); break;
+    }
+  }
+  ResetKeyState();
+}
+
+void CMainFrame::OnNextPane() { SwitchPane(); }
+
+void CMainFrame::OnPreviousPane() { SwitchPanePrevious(); }
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && m_bAddressEditing && m_wndAddress.m_hWnd &&
+      (msg->hwnd == m_wndAddress.m_hWnd || ::IsChild(m_wndAddress.m_hWnd, msg->hwnd)) &&
+      !(::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_MENU) & 0x8000)) {
+    if (::GetKeyState(VK_SHIFT) & 0x8000)
+      SwitchPanePrevious();
+    else
+      SwitchPane();
+    return TRUE;
+  }
+  return CFrameWnd::PreTranslateMessage(msg);
+}
+
+// ---- Announcing the active pane ----
+
+HWND CMainFrame::PageFocusWindow() {
+  CWnd* view = static_cast<CWnd*>(GetGraphicsView());
+  if (!view || !view->m_hWnd) return nullptr;
+  HWND last = nullptr;
+  for (HWND w = ::GetWindow(view->m_hWnd, GW_CHILD); w; w = ::GetWindow(w, GW_CHILD)) {
+    last = w;
+    if (HWND first = ::GetWindow(w, GW_CHILD)) {
+      char name[257] = {};
+      ::GetClassNameA(first, name, sizeof name);
+      if (std::string(name) == "Internet Explorer_Server") return w;
+    }
+  }
+  return last;
+}
+
+void CMainFrame::AnnounceActivePane() {
+  if (m_pLineCursor) m_pLineCursor->Stop();
+  for (int i = 0; i < 10; ++i) Sleep(10);
+  for (CMainSplitter* splitter : {m_pStatusSplitter, m_pHistorySplitter, m_pTextGraphicsSplitter})
+    if (splitter) splitter->ClearFocusPane();
+
+  UINT name = 0;
+  const auto place = static_cast<PanePlace>(CurrentPanePlace());
+  switch (place) {
+    case PanePlace::kAddress: name = kPaneStrAddress; break;
+    case PanePlace::kHistory:
+      name = kPaneStrHistory;
+      if (m_pHistorySplitter) m_pHistorySplitter->SetFocusPane(0, 0);
+      break;
+    case PanePlace::kStatus:
+      name = kPaneStrStatus;
+      if (m_pStatusSplitter) m_pStatusSplitter->SetFocusPane(1, 0);
+      break;
+    case PanePlace::kGraphics:
+      name = kPaneStrGraphics;
+      if (m_pTextGraphicsSplitter) m_pTextGraphicsSplitter->SetFocusPane(0, 0);
+      if (HWND page = PageFocusWindow()) ::SetFocus(page);
+      break;
+    case PanePlace::kText:
+      name = kPaneStrText;
+      if (m_pTextGraphicsSplitter) m_pTextGraphicsSplitter->SetFocusPane(1, 0);
+      break;
+    default: break;
+  }
+  const CString text = name ? CString(LoadResString(name).c_str()) : CString();
+  SetStatusText(text);
+  for (CMainSplitter* splitter : {m_pStatusSplitter, m_pHistorySplitter, m_pTextGraphicsSplitter})
+    if (splitter && splitter->m_hWnd) splitter->InvalidateBars();
+  if (m_pAnnouncer && !text.IsEmpty()) m_pAnnouncer->Speak(text, false);
+  if ((place == PanePlace::kGraphics || place == PanePlace::kText) && m_bObjectMode && m_hObjectWnd &&
+      ::IsWindow(m_hObjectWnd))
+    ::SetFocus(m_hObjectWnd);
+}

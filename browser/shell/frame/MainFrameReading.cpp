@@ -1,0 +1,524 @@
+// The main frame's reading and speech commands: the nine reading modes and the commands that speak or cycle
+// them, whether anything is being read, the settings, options and reading-options dialogs with what goes into
+// the component after them, the search-engine list, the current and default voice languages, punctuation by
+// name, the speech rate, the volume control and magnifier, and the zoom of the page.
+#include "browser/shell/frame/MainFrame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "browser/reader/Announcer.h"
+#include "browser/reader/PageReader.h"
+#include "browser/reader/PageSummary.h"
+#include "com/ptr.h"
+#include "com/variant.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "speech_services/speech/SpeechEngine.h"
+#include "speech_services/speech/SpeechManager.h"
+#include "win/display.h"
+#include "win/keys.h"
+#include "win/process.h"
+
+namespace {
+
+// Settings of these commands.
+constexpr int kReadBoolConvertPdf = 4;
+constexpr int kReadBoolHighlighting = 5;
+constexpr int kReadBoolAltNull = 6;
+constexpr int kReadBoolAltEmpty = 7;
+constexpr int kReadBoolMetaRefresh = 8;
+constexpr int kReadBoolTableSummary = 12;
+constexpr int kReadBoolAbbreviations = 13;
+constexpr int kReadBoolCellInfoAfter = 14;
+constexpr int kReadBoolRowHeaders = 15;
+constexpr int kReadBoolColumnHeaders = 16;
+constexpr int kReadBoolAccessKeys = 17;
+constexpr int kReadBoolObjectSeen = 87;
+constexpr int kReadBoolObjectMode = 88;
+constexpr int kReadBoolPunctuation = 90;
+constexpr int kReadIntDefaultMode = 3;
+constexpr int kReadIntRate = 7;
+constexpr int kReadIntEventAnnouncement = 42;
+constexpr int kReadIntDefaultLanguage = 78;
+constexpr int kReadIntMetaRefresh = 96;
+constexpr int kReadIntRubyText = 97;
+constexpr int kReadIntZoomCommand = 99;
+constexpr int kReadIntReadingMode = 114;
+constexpr int kReadIntCurrentLanguage = 117;
+constexpr int kReadStringEngineName = 1;
+constexpr int kReadStringZoom = 30;
+
+// The reading mode of the spoken settings menu (it refuses every mode command).
+constexpr int kReadMenuMode = 9;
+
+// Texts.
+constexpr UINT kReadStrTableOff = 1079;
+constexpr UINT kReadStrIsEmpty = 1085;
+constexpr UINT kReadStrVoiceFromText = 1102;
+constexpr UINT kReadStrPunctuationOff = 1103;
+constexpr UINT kReadStrPunctuationOn = 1104;
+constexpr UINT kReadStrTableSummary = 1171;
+constexpr UINT kReadStrMenuOpen = 1485;
+constexpr UINT kReadStrFaster = 922;
+constexpr UINT kReadStrSlower = 923;
+constexpr UINT kReadStrRate = 924;
+constexpr UINT kReadStrNoVolumeControl = 987;
+constexpr UINT kReadStrNoMagnifier = 989;
+constexpr UINT kReadStrCaption = 1725;
+
+// Menu positions.
+constexpr int kReadModeMenu = 2;
+constexpr int kReadZoomMenu = 3;
+constexpr int kReadVoiceMenu = 6;
+
+// The reading modes, by mode: command, confirmation, and for modes 4 to 7 what the refusal names.
+struct ReadingModeRow {
+  UINT command;
+  UINT confirmation;
+  UINT missing;
+};
+constexpr ReadingModeRow kReadingModes[] = {
+    {856, 1095, 0}, {859, 1094, 0}, {857, 1101, 0},    {858, 1093, 0},    {855, 1097, 1075},
+    {863, 1161, 1166}, {860, 1096, 1073}, {861, 1100, 1077}, {862, 1098, 0},
+};
+constexpr int kReadingModeCount = 9;
+
+int ModeOfCommand(UINT command) {
+  for (int mode = 0; mode < kReadingModeCount; ++mode) {
+    if (kReadingModes[mode].command == command) return mode;
+  }
+  return -1;
+}
+
+// The voice languages of commands 904-911 (and 954-961): primary language, sublanguage, confirmation.
+struct VoiceLanguageRow {
+  UINT command;
+  int primary;
+  int sublanguage;
+  UINT confirmation;
+};
+constexpr VoiceLanguageRow kVoiceLanguages[] = {
+    {904, 9, 1, 1125},  {905, 9, 2, 1126},  {906, 10, 1, 1127}, {907, 12, 1, 1128},
+    {908, 7, 1, 1129},  {909, 16, 1, 1130}, {910, 22, 1, 1131}, {911, 11, 1, 1132},
+};
+constexpr UINT kReadVoiceAuto = 892;
+constexpr UINT kReadDefaultVoiceAuto = 953;
+
+int LanguageId(const VoiceLanguageRow& row) { return row.primary | row.sublanguage << 10; }
+
+// The zoom factor of STRING 30; a text that is no number above 0 counts as 1.
+double StoredZoom(CSettings* settings) {
+  const std::string text = settings->GetString(kReadStringZoom);
+  const double z = std::strtod(text.c_str(), nullptr);
+  return z > 0 ? z : 1.0;
+}
+
+// A 32-bit float as the platform's variant conversion writes it.
+CString ZoomText(float factor) {
+  VARIANT number;
+  VariantInit(&number);
+  number.vt = VT_R4;
+  number.fltVal = factor;
+  VARIANT text;
+  VariantInit(&text);
+  CString result;
+  if (SUCCEEDED(VariantChangeType(&text, &number, 0, VT_BSTR)) && text.vt == VT_BSTR) result = CString(text.bstrVal);
+  VariantClear(&text);
+  return result;
+}
+
+// Sets the current document's body style attribute "zoom".
+void ZoomCurrentDocument(IDaxBrowser* browser, const CString& value) {
+  zelora::com::ComPtr<IDispatch> documentDispatch;
+  if (FAILED(browser->get_DaxDocument(documentDispatch.Out())) || !documentDispatch) return;
+  zelora::com::ComPtr<IDaxDocument> document = documentDispatch.As<IDaxDocument>();
+  if (!document) return;
+  BSTR name = CString("zoom").AllocSysString();
+  BSTR text = value.AllocSysString();
+  if (name && text) document->put_BodyStyleAttribute(name, text);
+  SysFreeString(name);
+  SysFreeString(text);
+}
+
+void PutStringSetting(IDaxBrowser* browser, DAX_STRING_SETTING key, const std::string& value) {
+  BSTR text = CString(value).AllocSysString();
+  if (text) browser->put_StringSetting(key, text);
+  SysFreeString(text);
+}
+
+}  // namespace
+
+// ---- Reading modes ----
+
+void CMainFrame::MarkReadingMode(UINT command) {
+  CMenu* modes = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadModeMenu) : nullptr;
+  if (!modes) return;
+  for (const ReadingModeRow& row : kReadingModes) {
+    modes->CheckMenuItem(row.command, MF_BYCOMMAND | (row.command == command ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+CString CMainFrame::TableModeText() {
+  std::string text = LoadResString(kReadingModes[8].confirmation);
+  LONG rows = 0, columns = 0, row = 0, column = 0;
+  if (m_pBrowser && SUCCEEDED(m_pBrowser->get_TableSummary(&rows, &columns, &row, &column))) {
+    text += " " + FormatResText(LoadResString(kReadStrTableSummary),
+                                {std::to_string(rows), std::to_string(columns), std::to_string(row),
+                                 std::to_string(column)});
+  }
+  return CString(text);
+}
+
+void CMainFrame::OnTableReadingMode() {
+  const int failed = m_pPageReader ? m_pPageReader->SetTableReadingMode(true) : -1;
+  if (failed == 0 && !m_bObjectMode) {
+    if (m_pBrowser) m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, m_pSettings->GetBool(kReadBoolCellInfoAfter) == 1);
+    if (CMenu* modes = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadModeMenu) : nullptr) {
+      modes->CheckMenuRadioItem(855, 863, kReadingModes[8].command, MF_BYCOMMAND);
+    }
+    m_pSettings->SetInt(kReadIntReadingMode, 8);
+    m_pSettings->Save();
+    m_nReadingModeIndex = 8;
+    m_pAnnouncer->SpeakAndShow(TableModeText(), true);
+  } else if (m_pSettings->GetInt(kReadIntReadingMode) != 8 || m_pSettings->GetBool(kReadBoolObjectMode)) {
+    m_pAnnouncer->SpeakAndShow(LoadResString(kReadStrTableOff), true);
+  } else {
+    m_pAnnouncer->SpeakAndShow(TableModeText(), true);
+  }
+  ResetKeyState();
+}
+
+void CMainFrame::OnReadingMode(UINT id) {
+  const int mode = ModeOfCommand(id);
+  if (mode < 0 || !m_pSettings || !m_pAnnouncer) return;
+  if (m_pSettings->GetInt(kReadIntReadingMode) == kReadMenuMode) {
+    m_pAnnouncer->SpeakAndShow(LoadResString(kReadStrMenuOpen), true);
+    return;
+  }
+  SetStatusTextId(id);
+  if (mode == 8) {
+    OnTableReadingMode();
+    return;
+  }
+  const ReadingModeRow& row = kReadingModes[mode];
+  if (mode >= 4) {
+    CPageSummary summary;
+    GetPageSummary(&summary);
+    const bool object = m_pSettings->GetBool(kReadBoolObjectMode) && m_pSettings->GetBool(kReadBoolObjectSeen);
+    bool allowed = false;
+    switch (mode) {
+      case 4: allowed = summary.Controls || summary.Links || object; break;
+      case 5: allowed = summary.Controls || summary.Forms || object; break;
+      case 6: allowed = summary.Headers && !m_bObjectMode; break;
+      default: allowed = summary.Tables && !m_bObjectMode; break;
+    }
+    if (!allowed) {
+      m_pAnnouncer->SpeakAndShow(FormatResText(LoadResString(kReadStrIsEmpty), {LoadResString(row.missing)}), true);
+      ResetKeyState();
+      return;
+    }
+  }
+  if (m_pPageReader) m_pPageReader->SetTableReadingMode(false);
+  if (mode == 5 && m_pBrowser && m_pPageReader) {
+    VARIANT_BOOL presented = VARIANT_FALSE;
+    if (SUCCEEDED(m_pBrowser->IsTabIndexPresented(&presented)) && presented != VARIANT_FALSE) {
+      m_pPageReader->Jump(DAXNAV_FIRST, DAXUNIT_FORMCONTROL);
+    }
+  }
+  MarkReadingMode(id);
+  m_pSettings->SetInt(kReadIntReadingMode, mode);
+  m_pSettings->Save();
+  m_nReadingModeIndex = mode;
+  if (mode <= 1 && m_bQuietModeChange) {
+    m_bQuietModeChange = false;
+  } else {
+    m_pAnnouncer->Speak(LoadResString(row.confirmation), true);
+  }
+  ResetKeyState();
+}
+
+void CMainFrame::SetReadingMode(int mode) { OnReadingMode(mode == 1 ? 859 : 856); }
+
+void CMainFrame::OnSpeakReadingMode() {
+  const int mode = m_pSettings->GetInt(kReadIntReadingMode);
+  const CString text = mode >= 0 && mode < kReadingModeCount ? CString(LoadResString(kReadingModes[mode].confirmation))
+                                                             : CString();
+  SetStatusText(text);
+  m_pAnnouncer->Speak(text, true);
+  ResetKeyState();
+}
+
+void CMainFrame::OnNextReadingMode() {
+  if (m_nReadingModeIndex == -1) m_nReadingModeIndex = m_pSettings->GetInt(kReadIntReadingMode);
+  if (GetKeyState(VK_SHIFT) < 0) {
+    if (--m_nReadingModeIndex < 0) m_nReadingModeIndex = kReadingModeCount - 1;
+  } else {
+    if (++m_nReadingModeIndex >= kReadingModeCount) m_nReadingModeIndex = 0;
+  }
+  OnReadingMode(kReadingModes[m_nReadingModeIndex].command);
+}
+
+// ---- Whether anything reads ----
+
+bool CMainFrame::IsReadingIdle() {
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  if (m_pBrowser && FAILED(m_pBrowser->IsWorkInProgress(&busy))) busy = VARIANT_FALSE;
+  if (busy != VARIANT_FALSE) return false;
+  return !(m_pSpeechManager && m_pSpeechManager->IsSpeaking());
+}
+
+// ---- Dialogs ----
+
+void CMainFrame::ApplyDefaultModeChange(int previousDefaultMode) {
+  const int mode = m_pSettings->GetInt(kReadIntDefaultMode);
+  if (mode != previousDefaultMode) OnReadingMode(mode == 1 ? 859 : 856);
+}
+
+void CMainFrame::ApplySettingsDialog(int previousDefaultMode, int previousEventAnnouncement) {
+  ApplyDefaultModeChange(previousDefaultMode);
+  if (!m_pBrowser) return;
+  static const struct {
+    DAX_STRING_SETTING key;
+    int index;
+  } kTexts[] = {
+      {LINK_TEXT_BEFORE, 17},    {LINK_TEXT_AFTER, 18},    {VLINK_TEXT_BEFORE, 14}, {VLINK_TEXT_AFTER, 15},
+      {HEADING_TEXT_BEFORE, 23}, {HEADING_TEXT_AFTER, 24}, {LIST_TEXT_BEFORE, 20},  {LIST_TEXT_AFTER, 21},
+  };
+  for (const auto& t : kTexts) PutStringSetting(m_pBrowser, t.key, m_pSettings->GetString(t.index));
+  const int events = m_pSettings->GetInt(kReadIntEventAnnouncement);
+  if (events != previousEventAnnouncement) {
+    if (m_pPageReader) m_pPageReader->ClearPacketLists();
+    m_pBrowser->put_IntSetting(EVENT_ANNOUNCEMENT, events);
+  }
+}
+
+void CMainFrame::ApplyOptionsDialog() {
+  if (!m_pBrowser) return;
+  CSettings* s = m_pSettings;
+  auto flag = [s](int index) -> LONG { return s->GetBool(index) ? 1 : 0; };
+  m_pBrowser->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(kReadBoolAltNull));
+  m_pBrowser->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(kReadBoolAltEmpty));
+  m_pBrowser->put_IntSetting(AUTO_META_REFRESH_VAL, s->GetBool(kReadBoolMetaRefresh) ? s->GetInt(kReadIntMetaRefresh) : 0);
+  m_pBrowser->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(kReadBoolTableSummary));
+  m_pBrowser->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(kReadBoolAbbreviations));
+  m_pBrowser->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s->GetInt(kReadIntRubyText));
+  m_pBrowser->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(kReadBoolConvertPdf));
+  m_pBrowser->put_Highlighting(flag(kReadBoolHighlighting));
+  m_pBrowser->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(kReadBoolAccessKeys));
+  m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, s->GetBool(kReadBoolCellInfoAfter) == 1);
+  m_pBrowser->put_BoolSetting(READ_ROW_HEADERS, flag(kReadBoolRowHeaders));
+  m_pBrowser->put_BoolSetting(READ_COLUMN_HEADERS, flag(kReadBoolColumnHeaders));
+}
+
+void CMainFrame::OnSettingsDialog() {
+  SetStatusTextId(869);
+  const int mode = m_pSettings->GetInt(kReadIntDefaultMode);
+  const int events = m_pSettings->GetInt(kReadIntEventAnnouncement);
+  if (RunSettingsDialog() == IDOK) ApplySettingsDialog(mode, events);
+}
+
+void CMainFrame::OnOptionsDialog() {
+  SetStatusTextId(871);
+  if (RunOptionsDialog() == IDOK) ApplyOptionsDialog();
+}
+
+void CMainFrame::OnReadingOptionsDialog() {
+  SetStatusTextId(872);
+  const int mode = m_pSettings->GetInt(kReadIntDefaultMode);
+  if (RunReadingOptionsDialog() == IDOK) ApplyDefaultModeChange(mode);
+}
+
+void CMainFrame::OnSearchEngines() {
+  SetStatusTextId(926);
+  RunSearchEnginesDialog();
+}
+
+// ---- Voice languages ----
+
+void CMainFrame::SetForcedLanguage(int primary, int sublanguage) {
+  const int language = primary | sublanguage << 10;
+  m_pSettings->SetInt(kReadIntCurrentLanguage, language);
+  if (m_pBrowser) m_pBrowser->put_IntSetting(CURRENT_LANGUAGE, language);
+}
+
+bool CMainFrame::HasLanguage(int language) {
+  CSpeechEngine* engine = m_pSpeechManager ? m_pSpeechManager->Engine() : nullptr;
+  return engine && engine->VoiceForLanguage(static_cast<LANGID>(language)) != 0;
+}
+
+void CMainFrame::MarkVoiceLanguage(UINT command) {
+  CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr;
+  if (!voices) return;
+  voices->CheckMenuItem(kReadVoiceAuto, MF_BYCOMMAND | (command == kReadVoiceAuto ? MF_CHECKED : MF_UNCHECKED));
+  for (const VoiceLanguageRow& row : kVoiceLanguages) {
+    voices->CheckMenuItem(row.command, MF_BYCOMMAND | (row.command == command ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+void CMainFrame::OnVoiceLanguageAuto() {
+  SetStatusTextId(kReadVoiceAuto);
+  MarkVoiceLanguage(kReadVoiceAuto);
+  SetForcedLanguage(0, 0);
+  ResetKeyState();
+  m_pAnnouncer->Speak(LoadResString(kReadStrVoiceFromText), true);
+}
+
+void CMainFrame::OnVoiceLanguage(UINT id) {
+  for (const VoiceLanguageRow& row : kVoiceLanguages) {
+    if (row.command != id) continue;
+    if (!HasLanguage(LanguageId(row))) {
+      PlayErrorSound();
+      return;
+    }
+    SetStatusTextId(id);
+    MarkVoiceLanguage(id);
+    SetForcedLanguage(row.primary, row.sublanguage);
+    ResetKeyState();
+    m_pAnnouncer->Speak(LoadResString(row.confirmation), true);
+    return;
+  }
+}
+
+void CMainFrame::OnVoiceLanguageEnglishUS() { OnVoiceLanguage(904); }
+void CMainFrame::OnVoiceLanguageEnglishUK() { OnVoiceLanguage(905); }
+void CMainFrame::OnVoiceLanguageSpanish() { OnVoiceLanguage(906); }
+void CMainFrame::OnVoiceLanguageFrench() { OnVoiceLanguage(907); }
+void CMainFrame::OnVoiceLanguageGerman() { OnVoiceLanguage(908); }
+void CMainFrame::OnVoiceLanguageItalian() { OnVoiceLanguage(909); }
+void CMainFrame::OnVoiceLanguagePortuguese() { OnVoiceLanguage(910); }
+void CMainFrame::OnVoiceLanguageFinnish() { OnVoiceLanguage(911); }
+
+void CMainFrame::OnDefaultVoiceLanguage(UINT id) {
+  if (id < kReadDefaultVoiceAuto || id > kReadDefaultVoiceAuto + 8) return;
+  const int index = static_cast<int>(id - kReadDefaultVoiceAuto) - 1;  // -1: from the text
+  if (index >= 0 && !HasLanguage(LanguageId(kVoiceLanguages[index]))) {
+    PlayErrorSound();
+    return;
+  }
+  SetStatusTextId(id);
+  if (CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr) {
+    voices->CheckMenuRadioItem(kReadDefaultVoiceAuto, kReadDefaultVoiceAuto + 8, id, MF_BYCOMMAND);
+  }
+  m_pSettings->SetInt(kReadIntDefaultLanguage, index < 0 ? 0 : LanguageId(kVoiceLanguages[index]));
+  m_pSettings->Save();
+  if (index < 0) {
+    OnVoiceLanguageAuto();
+  } else {
+    OnVoiceLanguage(kVoiceLanguages[index].command);
+  }
+}
+
+// ---- Punctuation and rate ----
+
+void CMainFrame::OnTogglePunctuation() {
+  SetStatusTextId(896);
+  const bool on = !m_pSettings->GetBool(kReadBoolPunctuation);
+  m_pSettings->SetBool(kReadBoolPunctuation, on ? 1 : 0);
+  if (CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr) {
+    voices->CheckMenuItem(896, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+  }
+  ResetKeyState();
+  m_pAnnouncer->Speak(LoadResString(on ? kReadStrPunctuationOn : kReadStrPunctuationOff), true);
+}
+
+void CMainFrame::ChangeRate(UINT id, bool faster) {
+  SetStatusTextId(id);
+  const bool levels = m_pSettings->GetString(kReadStringEngineName) == "Kavoder";
+  const int step = levels ? 20 : 10;
+  const int rate = m_pSettings->GetInt(kReadIntRate) + (faster ? step : -step);
+  std::string text;
+  if (m_pSpeechManager && m_pSpeechManager->SetRate(rate)) {
+    m_pSettings->SetInt(kReadIntRate, rate);
+    m_pSettings->Save();
+    text = FormatResText(LoadResString(kReadStrRate), {std::to_string(levels ? (rate - 80) / 20 + 1 : rate)});
+  } else {
+    text = LoadResString(faster ? kReadStrFaster : kReadStrSlower);
+  }
+  m_pAnnouncer->Speak(text, true);
+  ResetKeyState();
+}
+
+void CMainFrame::OnFaster() { ChangeRate(920, true); }
+void CMainFrame::OnSlower() { ChangeRate(921, false); }
+
+// ---- The desktop's volume control and magnifier ----
+
+bool CMainFrame::StartDesktopTool(const char* commandLine, UINT failure) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  std::string line = commandLine;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    const std::string caption = LoadResString(kReadStrCaption);
+    MessageBox(LoadResString(failure).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return true;
+}
+
+void CMainFrame::OnVolumeControl() { StartDesktopTool("gnome-control-center sound", kReadStrNoVolumeControl); }
+void CMainFrame::OnMagnifier() { StartDesktopTool("kmag", kReadStrNoMagnifier); }
+
+// ---- Zoom ----
+
+void CMainFrame::OnZoom(UINT id) {
+  double z = 0;
+  CString stored;
+  switch (id) {
+    case 972: z = 1.0, stored = "1.0"; break;
+    case 973: z = 1.5, stored = "1.5"; break;
+    case 974: z = 2.0, stored = "2.0"; break;
+    case 975: z = StoredZoom(m_pSettings) + 1; break;
+    case 980: z = StoredZoom(m_pSettings) - 1; break;
+    default: return;
+  }
+  if (id == 975 || id == 980) {
+    // A page cannot be shown at no size: a step that leaves nothing keeps the factor.
+    if (z <= 0) {
+      PlayErrorSound();
+      return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", z);
+    stored = text;
+  }
+  m_pSettings->SetInt(kReadIntZoomCommand, static_cast<int>(id));
+  m_pSettings->SetString(kReadStringZoom, stored.Str());
+  m_pSettings->Save();
+  ApplyZoom(static_cast<float>(z));
+}
+
+void CMainFrame::ApplyZoom(float factor) {
+  if (m_pBrowser) {
+    const CString value = ZoomText(factor);
+    int frames = 1;
+    zelora::com::ComPtr<IDispatch> quick;
+    if (SUCCEEDED(m_pBrowser->get_QuickSummary(quick.Out())) && quick) {
+      zelora::com::ComPtr<IDaxDocumentSummary> summary = quick.As<IDaxDocumentSummary>();
+      LONG count = 0;
+      if (summary && SUCCEEDED(summary->get_Frames(&count))) frames = static_cast<int>(count);
+    }
+    if (frames < 2) {
+      ZoomCurrentDocument(m_pBrowser, value);
+    } else {
+      LONG saved = 0;
+      m_pBrowser->get_CurrentFrame(&saved);
+      LONG current = saved;
+      for (LONG i = 0; i < frames; ++i) {
+        if (FAILED(m_pBrowser->put_CurrentFrame(i))) continue;
+        current = i;
+        ZoomCurrentDocument(m_pBrowser, value);
+      }
+      if (current != saved) m_pBrowser->put_CurrentFrame(saved);
+    }
+  }
+  if (CMenu* zoom = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadZoomMenu) : nullptr) {
+    zoom->CheckMenuRadioItem(972, 980, static_cast<UINT>(m_pSettings->GetInt(kReadIntZoomCommand)), MF_BYCOMMAND);
+  }
+}

@@ -1,0 +1,128 @@
+// The status pane: the announcer's status and speak-and-show lines as plain text, its own pane-size recording.
+#include "browser/shell/frame/StatusView.h"
+
+#include <cstring>
+
+#include "browser/reader/Announcer.h"
+#include "browser/reader/LineCursor.h"
+#include "browser/reader/ReaderPorts.h"
+#include "browser/reader/SystemCharFormat.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+#include "win/display.h"
+#include "win/keys.h"
+
+IMPLEMENT_DYNCREATE(CStatusView, CRichEditView)
+
+BEGIN_MESSAGE_MAP(CStatusView, CRichEditView)
+  ON_WM_KEYDOWN()
+  ON_WM_SETFOCUS()
+  ON_WM_KILLFOCUS()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CStatusView::CStatusView() { m_format.cbSize = sizeof(m_format); }
+
+CStatusView::~CStatusView() = default;
+
+IReaderFrame* CStatusView::Frame() const { return dynamic_cast<IReaderFrame*>(GetParentFrame()); }
+
+CSettings* CStatusView::Settings() {
+  if (!m_pSettings)
+    if (IReaderFrame* frame = Frame()) m_pSettings = frame->GetReaderParts().settings;
+  return m_pSettings;
+}
+
+void CStatusView::SetLines(CLineList* lines) {
+  if (!lines || lines->GetCount() == 0) return;
+  CString text;
+  for (int i = 0; i < lines->GetCount(); ++i) text += lines->GetAt(i)->GetText().c_str();
+  m_strShown = text;
+  if (m_hWnd) SetWindowText(m_strShown);
+}
+
+void CStatusView::AppendLines(CLineList* lines) {
+  if (!lines) return;
+  for (int i = 0; i < lines->GetCount(); ++i) m_strShown += lines->GetAt(i)->GetText().c_str();
+  if (m_hWnd) SetWindowText(m_strShown);
+}
+
+void CStatusView::ShowText() {
+  CSettings* settings = Settings();
+  if (!settings || !m_hWnd) return;
+  CRichEditCtrl& edit = GetRichEditCtrl();
+  CHARFORMAT2 format{};
+  if (settings->GetBool(kBoolSystemColours) && SystemCharFormat(&format)) {
+    edit.SetBackgroundColor(TRUE, 0);
+  } else {
+    ClassCharFormat(settings, DisplayClass::kNormalText, &format);
+    edit.SetBackgroundColor(FALSE, RGB(settings->GetInt(kIntBackgroundRed) & 0xFF,
+                                       settings->GetInt(kIntBackgroundRed + 1) & 0xFF,
+                                       settings->GetInt(kIntBackgroundRed + 2) & 0xFF));
+  }
+  m_format = format;
+  edit.SetDefaultCharFormat(m_format);
+}
+
+void CStatusView::OnInitialUpdate() {
+  CRichEditView::OnInitialUpdate();
+  Settings();
+  GetRichEditCtrl().SetReadOnly(TRUE);
+  ShowText();
+  SetWindowText(LoadResString(kStrStatusTitle).c_str());
+}
+
+void CStatusView::OnKeyDown(UINT key, UINT, UINT) {
+  if (key == VK_CONTROL) {
+    if (IReaderFrame* frame = Frame())
+      if (CLineCursor* cursor = frame->GetReaderParts().cursor) cursor->Stop();
+    return;
+  }
+  Default();
+}
+
+void CStatusView::OnSetFocus(CWnd* old) {
+  CRichEditView::OnSetFocus(old);
+  IReaderFrame* frame = Frame();
+  if (!frame) return;
+  frame->AnnounceActivePane();
+  if (CAnnouncer* announcer = frame->GetReaderParts().announcer) announcer->Speak(m_strShown, false);
+}
+
+void CStatusView::OnKillFocus(CWnd*) { Default(); }
+
+void CStatusView::OnSize(UINT, int, int cy) {
+  Default();
+  IReaderFrame* frame = Frame();
+  CSettings* settings = Settings();
+  ReaderPaneSizing* sizing = frame ? frame->GetPaneSizing() : nullptr;
+  if (!sizing || !settings || sizing->layoutPending) return;
+  const int old = settings->GetInt(kIntStatusHeight);
+  settings->SetInt(kIntOldStatusHeight, old);
+  if (settings->GetBool(kBoolStatusShown)) {
+    ReaderPaneFlags& status = sizing->status;
+    if (status.recording != 2) {
+      if (cy == 0) {
+        sizing->statusCancelling = true;
+      } else if (!(status.sizeRecorded && status.usePrevious)) {
+        settings->SetInt(kIntPreviousStatusHeight, old);
+        settings->SetInt(kIntStatusHeight, cy);
+        status.usePrevious = true;
+        status.recording = 2;
+      }
+    }
+    status.sizeRecorded = false;
+    settings->SetInt(kIntLastSizeType, sizing->lastSizeType);
+  }
+  settings->Save();
+}
+
+LRESULT CStatusView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IReaderFrame* frame = Frame())
+    if (ReaderPaneSizing* sizing = frame->GetPaneSizing()) {
+      int& recording = sizing->status.recording;
+      if (sizing->userSizing || sizing->maximised || sizing->restoredAfterMaximised) recording = 2;
+      else if (recording != 2) recording = 0;
+    }
+  return CRichEditView::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,58 @@
+#include "browser/shell/system/DefaultBrowserDialog.h"
+
+#include "browser/shell/system/DefaultBrowser.h"
+#include "browser/shell/dialogs/PopupHelp.h"
+#include "speech_services/settings/ResourceStrings.h"
+#include "speech_services/settings/Settings.h"
+
+namespace {
+
+constexpr CPopupHelpEntry kDefaultBrowserHelp[] = {{1, 463}, {2, 464}, {299, 462}};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDefaultBrowserDialog, CDialog)
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CDefaultBrowserDialog::CDefaultBrowserDialog(CSettings* settings, CWnd* parent)
+    : CDialog(IDD, parent), m_settings(settings), m_program(CDefaultBrowser::ProgramPath()) {
+  m_ask = m_settings->GetBool(3);
+}
+
+void CDefaultBrowserDialog::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Check(dx, 299, m_ask);
+}
+
+void CDefaultBrowserDialog::StoreAsk() {
+  UpdateData(TRUE);
+  m_settings->SetBool(3, m_ask);
+  m_settings->Save();
+}
+
+void CDefaultBrowserDialog::OnOK() {
+  StoreAsk();
+  std::string why;
+  if (!CDefaultBrowser::MakeDefault(m_program, &why)) {
+    std::string text = LoadResString(1742);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, why);
+    else text += "\n" + why;
+    MessageBox(text.c_str(), LoadResString(1725).c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  EndDialog(IDOK);
+}
+
+void CDefaultBrowserDialog::OnCancel() {
+  StoreAsk();
+  EndDialog(IDCANCEL);
+}
+
+BOOL CDefaultBrowserDialog::OnHelpInfo(HELPINFO* info) { return ShowPopupHelp(this, info, kDefaultBrowserHelp); }
+
+bool RunDefaultBrowserDialog(CSettings& settings, CWnd* parent) {
+  CDefaultBrowserDialog dialog(&settings, parent);
+  return dialog.DoModal() == IDOK;
+}

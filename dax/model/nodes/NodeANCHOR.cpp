@@ -1,0 +1,255 @@
+#include "dax/model/nodes/NodeANCHOR.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "dax/document/ZelDom.h"
+#include "html/elements.h"
+#include "dax/model/DomException.h"
+#include "dax/model/NodeOrdinal.h"
+#include "dax/model/ZelTreeWalker.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+using zelora::com::ComVariant;
+
+namespace {
+CDaxString AnchorAttribute(const CNodeSelector& selector, const char16_t* name) {
+  CDaxString value;
+  if (!selector.GetAttributeString(CDaxString(name), value)) return CDaxString();
+  return value;
+}
+}  // namespace
+
+CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
+  // Both positions of a link speak by what the element is: at its end position the element itself is no
+  // longer among the interactive positions, so its flags are taken at its start.
+  CNodeSelector start(*selector_);
+  start.SetAtEnd(false);
+  const CNodeAttributes flags = CNodeObject(&start).GetAttributes();
+  const bool visited = flags.Has(CNodeAttributes::kVisitedLink);
+  isLink_ = visited || flags.Has(CNodeAttributes::kLink);
+  const bool atEnd = selector_->IsAtEnd();
+  if (CZelDom* dom = GetDom(); dom && dom->GetSettings()) {
+    const long setting = visited ? (atEnd ? VLINK_TEXT_AFTER : VLINK_TEXT_BEFORE)
+                                 : (atEnd ? LINK_TEXT_AFTER : LINK_TEXT_BEFORE);
+    linkText_ = dom->GetSettings()->GetString(setting);
+  }
+  title_ = AnchorAttribute(*selector_, u"title");
+  href_ = AnchorAttribute(*selector_, u"href");
+  accessKey_ = AnchorAttribute(*selector_, u"accesskey");
+}
+
+CNodeAttributes CNodeANCHOR::GetAttributes() {
+  CNodeAttributes record = CNodeObject::GetAttributes();
+  if (IsActivateable(DAXKEY_NONE) == 0) {
+    record.Set(CNodeAttributes::kVisitedLink, false);
+    record.Set(CNodeAttributes::kLink, false);
+    record.Set(CNodeAttributes::kListItem, false);
+    record.Set(CNodeAttributes::kHeader, false);
+  }
+  return record;
+}
+
+long CNodeANCHOR::IsActivateable(DAXKEY_COMBO) {
+  if (href_.HasText()) return 1;
+  return HasEventHandlers() ? 1 : 0;
+}
+
+bool CNodeANCHOR::IsRenderable() {
+  if (!selector_->IsVisible() || !isLink_) return false;
+  bool speaks = linkText_.HasText() || (accessKey_.HasText() && !selector_->IsAtEnd());
+  // A title speaks only for a link whose content says nothing (none, blanks, an image without text): a link
+  // with content is spoken by its content.
+  if (!speaks && title_.HasText()) speaks = !HasRenderableContent();
+  return speaks && Render().HasText();
+}
+
+bool CNodeANCHOR::HasRenderableContent() const {
+  CZelTreeWalker walker(*selector_);
+  walker.SetAtEnd(false);
+  if (!walker.HasChildren()) return false;
+  CNodeSelector end(walker);
+  end.SetAtEnd(true);
+  while (walker.MoveNext() && !walker.IsEqual(end))
+    if (walker.IsRenderable(1)) return true;
+  return false;
+}
+
+CDaxString CNodeANCHOR::RenderPhrase(DAXCTX, long phrase) {
+  if (phrase != 0) DAX_THROW_HERE();
+  return Render();
+}
+
+CDaxString CNodeANCHOR::AccesskeyText(CNodeObject& node, const CDaxString& key) {
+  CZelDom* dom = node.GetDom();
+  if (!key.HasText() || !dom || !dom->GetSettings() || !dom->GetSettings()->GetBool(ACCESSKEY_ANNOUNCEMENT))
+    return CDaxString();
+  CDaxString text;
+  text.Format(node.Message(DaxMessage::ACCESSKEY_RENDER).CStr(), key);
+  return text;
+}
+
+CDaxString CNodeANCHOR::AccesskeyWhereAmI(CNodeObject& node, const CDaxString& key) {
+  const CDaxString text = AccesskeyText(node, key);
+  if (text.GetLength() == 0) return CDaxString();
+  return CDaxString(u"\n") + node.Message(DaxMessage::WAIACCESSKEY) + text;
+}
+
+CDaxString CNodeANCHOR::Render() {
+  if (selector_->IsAtEnd()) return linkText_;
+  CDaxString link(linkText_);
+  if (title_.HasText()) {
+    link += title_;
+    CDaxString key = AccesskeyText(*this, accessKey_);
+    if (key.GetLength() > 0) {
+      key.renderEnd = RenderBound(key.GetLength());
+      link += key;
+    }
+  }
+  CDaxString result(link);
+  if (HasEventHandlers()) {
+    CZelDom* dom = GetDom();
+    const long mode = dom && dom->GetSettings() ? dom->GetSettings()->GetInt(EVENT_ANNOUNCEMENT) : 0;
+    if (mode == 1) {
+      result += Message(DaxMessage::EVENT_RENDER);
+      result.renderEnd = RenderBound(link.GetLength());
+    } else if (mode == 2) {
+      result = Message(DaxMessage::EVENT_RENDER);
+      result.renderStart = RenderBound(result.GetLength());
+      result += link;
+      result.renderEnd = RenderBound(result.GetLength());
+    }
+  }
+  return result;
+}
+
+void CNodeANCHOR::Activate(DAXKEY_COMBO keys) {
+  ComPtr<IHTMLAnchorElement> anchor;
+  if (!node_ || FAILED(node_->QueryInterface(anchor.Out())) || !anchor) DAX_THROW_HERE();
+  ComBstr hash;
+  CDaxString fragment;
+  if (SUCCEEDED(anchor->get_hash(hash.Out())) && hash.Get()) fragment = CDaxString(hash.View());
+  fragment.TrimLeft(u"#");
+  if (fragment.GetLength() > 0) {
+    CZelDom* dom = GetDom();
+    ICollectorServices* core = dom ? dom->GetCollector() : nullptr;
+    ComPtr<IHTMLElement> element;
+    ComVariant target;
+    if (core && SUCCEEDED(node_->QueryInterface(element.Out())) && element &&
+        SUCCEEDED(element->getAttribute(ComBstr(u"target"), 0, target.Out())) && target.vt == VT_BSTR) {
+      const CDaxString name(zelora::com::BstrView(target.bstrVal));
+      if (name.HasText()) core->SetCurrentFrameByName(name);
+    }
+    if (core) core->FireLocalNavigation();
+  }
+  CNodeObject::Activate(keys);
+}
+
+CDaxString CNodeANCHOR::WhereAmIPart(long terse, long) {
+  CDaxString piece;
+  const CNodeSelector copy(*selector_);
+  if (copy.IsInteractiveTag()) {
+    long position = 0, count = 0;
+    LinkPosition(copy, position, count);
+    CDaxString p, c;
+    p.Format(u"%d", position);
+    c.Format(u"%d", count);
+    piece.FormatMessage(Message(terse ? DaxMessage::WAILINK : DaxMessage::WAILINK_V).CStr(), p, c);
+  }
+  piece += HandlersSuffix();
+  piece += AccesskeyWhereAmI(*this, accessKey_);
+  piece.renderStart = 0;
+  piece.renderEnd = 0;
+  return piece;
+}
+
+void CNodeANCHOR::LinkPosition(const CNodeSelector& selector, long& position, long& count) {
+  static const std::array<const char16_t*, 7> kTags = {u"A", u"AREA", u"BUTTON", u"INPUT", u"ISINDEX", u"OPTION",
+                                                       u"TEXTAREA"};
+  CZelDom* dom = selector.GetDocument();
+  if (!dom) DAX_THROW_HERE();
+  struct Source {
+    ComPtr<IHTMLElementCollection> items;
+    LONG length = 0;
+    LONG next = 0;
+    CNodeOrdinal head{true};
+    bool exhausted = false;
+  };
+  std::array<Source, kTags.size()> sources;
+  count = 0;
+  CZelTreeWalker cursor(selector);
+  // Reads the next interactive element of a collection into its head; false when the collection ran out.
+  // An element that is not interactive leaves the count.
+  auto advance = [&](Source& s, bool& isTarget) {
+    isTarget = false;
+    while (s.next < s.length) {
+      ComPtr<IDispatch> item;
+      ComPtr<IHTMLDOMNode> node;
+      if (FAILED(s.items->item(ComVariant(s.next++), ComVariant(), item.Out())) || !item ||
+          FAILED(item->QueryInterface(node.Out())) || !node)
+        DAX_THROW_HERE();
+      cursor.SetNode(node);
+      cursor.SetAtEnd(false);
+      if (!cursor.IsInteractiveTag()) {
+        --count;
+        continue;
+      }
+      s.head = CNodeOrdinal(cursor);
+      isTarget = cursor.IsEqual(selector);
+      return true;
+    }
+    s.exhausted = true;
+    s.head = CNodeOrdinal(true);
+    return false;
+  };
+  for (size_t i = 0; i < kTags.size(); ++i) {
+    if (FAILED(dom->GetHTMLDocument3()->getElementsByTagName(ComBstr(kTags[i]), sources[i].items.Out())) ||
+        !sources[i].items || FAILED(sources[i].items->get_length(&sources[i].length)))
+      DAX_THROW_HERE();
+    count += sources[i].length;
+  }
+  size_t holder = kTags.size();
+  for (size_t i = 0; i < kTags.size(); ++i) {
+    bool isTarget = false;
+    advance(sources[i], isTarget);
+    if (isTarget) holder = i;
+  }
+  long passed = 0;
+  for (;;) {
+    size_t smallest = 0;
+    for (size_t i = 1; i < kTags.size(); ++i)
+      if (sources[i].head.Compare(sources[smallest].head) < 0) smallest = i;
+    if (sources[smallest].exhausted) DAX_THROW_HERE();
+    if (smallest == holder) break;
+    ++passed;
+    bool isTarget = false;
+    advance(sources[smallest], isTarget);
+    if (isTarget) holder = smallest;
+  }
+  position = passed + 1;
+  for (Source& s : sources) {
+    bool isTarget = false;
+    while (!s.exhausted) advance(s, isTarget);
+  }
+}
+
+CDaxString CNodeANCHOR::NameFromHref(const CDaxString& address) {
+  if (address.GetLength() > 0 && address.Find(u',') >= 0) return address;
+  const long colon = address.Find(u':');
+  CDaxString scheme = colon >= 0 ? address.Left(colon + 1) : CDaxString();
+  std::u16string rest(address.Mid(colon + 1).View());
+  const size_t cut = rest.find_first_of(u"?;");
+  if (cut != std::u16string::npos) rest.resize(cut);
+  if (rest.find(u'/') != std::u16string::npos) {
+    const size_t last = rest.rfind(u'/');
+    const size_t before = last == 0 ? std::u16string::npos : rest.rfind(u'/', last - 1);
+    rest = before == std::u16string::npos ? std::u16string() : rest.substr(before + 1);
+  }
+  std::u16string lower(scheme.View());
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
+  if (lower == u"javascript:") return CDaxString(u"javascript:");
+  return CDaxString(rest);
+}

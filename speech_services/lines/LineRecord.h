@@ -1,0 +1,59 @@
+// Line records: what the browser speaks and shows. CLineRecord carries a multibyte text with its kind,
+// language and the part of it to use; CPacketLine (kind 1) is a line of page text made from the component's
+// packet, with the characters its text could not hold in the character chain.
+#pragma once
+
+#include <string>
+
+#include "dax/com/OrvDaxLib.h"
+#include "speech_services/lines/CharChain.h"
+#include "zelora/export.h"
+
+ZELORA_API_BEGIN
+
+#define LINE_PAGE 1
+#define LINE_MESSAGE 2
+#define LINE_STATUS 3
+#define LINE_SPOKEN 5
+
+class CLineRecord {
+ public:
+  // length -1: the whole text.
+  CLineRecord(int kind, const std::string& text, int language, int start = 0, int length = -1);
+  virtual ~CLineRecord() = default;
+
+  const std::string& GetText() const { return text_; }
+  // Replaces the text; start 0, length the new byte length.
+  void SetText(const std::string& text);
+
+  int kind;
+  int language;
+  int start;
+  int length;
+
+ protected:
+  std::string text_;
+};
+
+class CPacketLine : public CLineRecord {
+ public:
+  CPacketLine(IDaxPacket* packet, int language);
+  ~CPacketLine() override;
+  CPacketLine(const CPacketLine&) = delete;
+  CPacketLine& operator=(const CPacketLine&) = delete;
+
+  IDaxPacket* Packet() const { return packet_; }
+  // The packet's attributes, with a reference for the caller (null when it has none).
+  IDaxPacketAttributes* GetAttributes() const;
+  const CharChain& Chain() const { return chain_; }
+
+  // The renderable bounds, kept as 16-bit values.
+  uint16_t renderableStart = 0;
+  uint16_t renderableEnd = 0;
+
+ private:
+  IDaxPacket* packet_;
+  CharChain chain_;
+};
+
+ZELORA_API_END
