@@ -587,8 +587,10 @@ bool CNodeSelector::IsBlockBoundary() const {
   const long tag = GetTagEnum();
   if (tag == DAX_TEXT) return IsInsidePreformatted();
   switch (tag) {
+    // CODE is not among them: inline code is part of the sentence around it (documentation pages put every
+    // name in it), so it neither starts an item nor breaks the line it stands in.
     case DAX_ADDRESS: case DAX_APPLET: case DAX_AREA: case DAX_BLOCKQUOTE: case DAX_BODY: case DAX_BR:
-    case DAX_CAPTION: case DAX_CENTER: case DAX_ODE: case DAX_DIV: case DAX_DL: case DAX_EMBED: case DAX_FORM:
+    case DAX_CAPTION: case DAX_CENTER: case DAX_DIV: case DAX_DL: case DAX_EMBED: case DAX_FORM:
     case DAX_FRAME: case DAX_FRAMESET: case DAX_HR: case DAX_ISINDEX: case DAX_LABEL: case DAX_LEGEND:
     case DAX_MAP: case DAX_NOFRAMES: case DAX_NOSCRIPT: case DAX_OBJECT: case DAX_OL: case DAX_P: case DAX_PRE:
     case DAX_SAMP: case DAX_SELECT: case DAX_TD: case DAX_TEXTAREA: case DAX_TH: case DAX_UL: case DAX_XMP:

@@ -39,12 +39,15 @@ using zelora::test::html::LocalServer;
 // waits for a dialog before typing into it.
 // `said`: words that must all be heard after the keys, in any order. `sent`: what the last request of the
 // server's /echo page must hold, when not empty. `absent`: words that must never have been heard by the end.
+// `title`: the title of the page the keys open, which must be spoken once after them, as the page's title,
+// and never as the window's caption ("<title> - ZEL").
 struct Row {
   const char* name;
   const char* keys;
   std::vector<const char*> said;
   const char* sent = "";
   std::vector<const char*> absent = {};
+  const char* title = "";
   // A row whose fault is known and not mended yet: its keys are not sent, and the run says so.
   bool pending = false;
 };
@@ -60,13 +63,13 @@ const std::vector<Row>& Rows() {
        {"Filler paragraph number 30"}},
       {"H jumps to the next heading", "h", {"Beta heading"}},
       {"H again jumps to the one after", "h", {"Gamma heading"}},
-      {"Ctrl+O opens an address", "ctrl+o window:Open type:$/fixtures/trial/second.html Return",
-       {"Second page heading"}},
+      {"Ctrl+O opens an address, whose title is said once",
+       "ctrl+o window:Open type:$/fixtures/trial/second.html Return", {"Second page heading"}, "", {}, "Second page"},
       {"F6 goes to the address bar and names it", "F6", {"Address"}},
       {"Enter in the address bar opens its address", "ctrl+a type:$/fixtures/trial/start.html Return",
        {"Alpha heading"}},
       {"Tab reaches the link, Enter follows it and the new page is read", "ctrl+Home Tab Return",
-       {"Second page heading"}},
+       {"Second page heading"}, "", {}, "Second page"},
       {"Ctrl+O opens the first page again", "ctrl+o window:Open type:$/fixtures/trial/start.html Return",
        {"Alpha heading"}},
       {"the links list shows, and Enter in it takes the reading to the link", "ctrl+l window:Links_List Return",
@@ -89,6 +92,16 @@ const std::vector<Row>& Rows() {
        "ctrl+o window:Open type:$/fixtures/trial/script.html Return window:Script_page_-_ZEL ctrl+Home Tab Return "
        "Left",
        {"The button changed this text"}},
+      // Shift+Enter opens the menu of the events a script handles; its items are named as the user moves.
+      {"the event menu is spoken item by item", "Right shift+Return Down", {"Mouse click"}},
+      // The keypad's reading keys, once the Reading Options turn them on: keypad 5 twice is where-am-I, with Num
+      // Lock off (the key gives KP_Begin) and on (KP_5).
+      {"the keypad's reading keys are turned on", "Escape alt+s r window:Keypad_Options space", {"check box checked"}},
+      {"keypad 5 reads the current item", "Return window:Script_page_-_ZEL KP_Begin", {"Change the text"}},
+      {"keypad 5 twice with Num Lock off says where the reading is", "KP_Begin KP_Begin", {"percent into the page"}},
+      // Num Lock alone opens the page chosen in the history list, here the page itself, which is read again.
+      {"Num Lock goes to the page chosen in the history", "Num_Lock", {"The script has not run"}},
+      {"keypad 5 twice with Num Lock on says where the reading is", "KP_5 KP_5", {"percent into the page"}},
       {"F1 opens the help at the topic of the part read", "F1", {"Zelora Help"}},
       {"Tab from the address bar lands on the next pane, which names itself", "F6 Tab", {"History"}},
       {"Shift+Tab from the address bar goes back to the text pane", "shift+F6 shift+Tab", {"Text"}},
@@ -134,6 +147,19 @@ std::string Heard(const std::string& transcript) {
     if (line.rfind("heard: ", 0) == 0 || line.rfind("said: ", 0) == 0)
       heard += Words(line.substr(line.find(' ') + 1)) + "\n";
   return heard;
+}
+
+// Every utterance of the transcript, whatever its fate, as words, one entry each.
+std::vector<std::string> Utterances(const std::string& transcript) {
+  std::istringstream lines(ReadAll(transcript));
+  std::vector<std::string> all;
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t colon = line.find(": "); colon != std::string::npos) {
+      std::string words = Words(line.substr(colon + 2));
+      if (!words.empty() && words.back() == ' ') words.pop_back();
+      all.push_back(words);
+    }
+  return all;
 }
 
 // Presses one token of a row: a key ("Right", "ctrl+shift+Tab"), "type:<text>", or "window:<title>".
@@ -189,6 +215,7 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
       continue;
     }
     const size_t requests = pages.RequestsFor("/echo").size();
+    const size_t linesBefore = Utterances(home.Transcript()).size();
     std::istringstream keys(row.keys);
     for (std::string key; keys >> key;) Press(keyboard, key, address);
     const bool said = WaitFor(
@@ -206,6 +233,17 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
       const auto got = pages.RequestsFor("/echo");
       ASSERT_GT(got.size(), requests) << "nothing was submitted";
       EXPECT_EQ(got.back().query, row.sent);
+    }
+    if (*row.title) {
+      // Every utterance since the keys, heard to its end or not: the title once, the caption never.
+      const std::vector<std::string> all = Utterances(home.Transcript());
+      int titles = 0, captions = 0;
+      for (size_t i = linesBefore; i < all.size(); ++i) {
+        titles += all[i] == Words(row.title);
+        captions += all[i].find(Words(std::string(row.title) + " - ZEL")) != std::string::npos;
+      }
+      EXPECT_EQ(titles, 1) << "the title \"" << row.title << "\"";
+      EXPECT_EQ(captions, 0) << "the caption of \"" << row.title << "\"";
     }
     heard = Heard(home.Transcript()).size();
     if (!said) break;  // the rows after it start from where this one should have ended

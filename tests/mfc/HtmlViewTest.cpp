@@ -118,10 +118,15 @@ class HtmlView : public ::testing::Test {
 
 TEST_F(HtmlView, EnterInTheAddressBoxNavigatesAndEventsReachTheView) {
   PageView* view = frame_->View();
-  EXPECT_EQ(::GetParent(view->GetPageWindow()), view->m_hWnd);
-  char cls[64] = {};
-  GetClassNameA(view->GetPageWindow(), cls, sizeof cls);
-  EXPECT_STREQ(cls, "Internet Explorer_Server");
+  // The page window lies two windows below the view, as readers that find the view by its ancestors expect.
+  HWND window = view->GetPageWindow();
+  for (const char* expected : {"Internet Explorer_Server", "Shell DocObject View", "Shell Embedding"}) {
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    EXPECT_STREQ(cls, expected);
+    window = ::GetParent(window);
+  }
+  EXPECT_EQ(window, view->m_hWnd);
   CRect page, client;
   ::GetClientRect(view->GetPageWindow(), page);
   view->GetClientRect(client);

@@ -266,7 +266,9 @@ TEST_F(GraphicsViewTest, NewWindowPolicy) {
     // The new window's view: the second live one, whose first navigation made way for about:blank.
     HWND page = zelora::html::GetPageWindow(browser.Get());
     ASSERT_TRUE(page);
-    auto* second = dynamic_cast<CGraphicsView*>(CWnd::FromHandlePermanent(::GetParent(page)));
+    // The view is three windows above its page window.
+    auto* second =
+        dynamic_cast<CGraphicsView*>(CWnd::FromHandlePermanent(::GetParent(::GetParent(::GetParent(page)))));
     ASSERT_TRUE(second);
     opened = dynamic_cast<PortFrame*>(second->GetParentFrame());
     ASSERT_TRUE(opened);

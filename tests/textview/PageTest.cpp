@@ -28,7 +28,10 @@ class PageTest : public TextViewTest {
     textView.browser = dax.Get();
     cursor.SetTextView(&textView);
     reader = std::make_unique<CPageReader>(&frame, &graphics, view, &announcer, &settings, &cursor, dax.Get());
-    const std::string path = Fixture("reader/ShortPage.html");
+    ASSERT_NO_FATAL_FAILURE(Load("reader/ShortPage.html"));
+  }
+  void Load(const char* fixture) {
+    const std::string path = Fixture(fixture);
     zelora::com::ComVariant url(std::u16string(u"file://") + std::u16string(path.begin(), path.end()));
     ASSERT_EQ(control->Navigate2(&url, nullptr, nullptr, nullptr, nullptr), S_OK);
     ASSERT_TRUE(zelora::html::WaitForBrowser(control.Get(), 10000));
@@ -83,6 +86,16 @@ TEST_F(PageTest, HeadingLinkAndTextShowInTheirClasses) {
   EXPECT_FALSE(view->HasLines());
 }
 
+// A page of a documentation set: inline code is part of its paragraph's line, and a heading's permanent link,
+// which the page's style sheet hides, is neither shown nor read.
+TEST_F(PageTest, InlineCodeStaysInItsLineAndHiddenHeadingLinksAreNotRead) {
+  ASSERT_NO_FATAL_FAILURE(Load("textview/ManualPage.html"));
+  ASSERT_EQ(reader->CollectAllForSelectAll(), 0);
+  RunAll();
+  const std::string text = view->GetShownText().Str();
+  EXPECT_NE(text.find("Files\nUse os.path.join() to join."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Permalink"), std::string::npos) << text;
+}
 
 // Caret mode: Shift+Right (the first press takes the letter under the caret, each further one moves on), then Shift
 // released, collects the characters the caret passed over into the view, no more and no fewer: within a word,

@@ -386,13 +386,7 @@ void CMainFrame::OnContextMenu() {
 
 HWND CMainFrame::PageWindow() {
   CGraphicsView* view = GetGraphicsView();
-  if (!view || !view->m_hWnd) return nullptr;
-  for (HWND child = ::GetWindow(view->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    char name[257] = {};
-    ::GetClassNameA(child, name, sizeof name);
-    if (std::string(name) == "Internet Explorer_Server") return child;
-  }
-  return nullptr;
+  return view && view->m_hWnd ? view->GetPageWindow() : nullptr;
 }
 
 // ---- Source view and mail ----

@@ -1,5 +1,6 @@
 // The HTML view: a view that hosts the browser control of platform/html. The control's page window
-// ("Internet Explorer_Server") is a child of the view over its whole client area; the view's widget takes the
+// ("Internet Explorer_Server") lies over the view's whole client area, two windows below it ("Shell Embedding",
+// then "Shell DocObject View"), as the platform's control puts it; the view's widget takes the
 // keys, focus and mouse for it: the focus given to the view goes to the page window, and mouse messages go to
 // it with the same client co-ordinates, so they reach the element under the pointer.
 //
@@ -99,6 +100,8 @@ class CHtmlView : public CView {
   HRESULT OnEvent(DISPID id, DISPPARAMS* params);
   struct Sink;
   Sink* m_sink = nullptr;
+  HWND m_hEmbedding = nullptr;  // the windows between the view and its page window
+  HWND m_hDocObject = nullptr;
   HWND m_hPage = nullptr;
   zelora::mfc::HtmlViewDrawing* m_drawing = nullptr;
 };

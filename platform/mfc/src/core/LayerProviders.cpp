@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "Control.h"
+#include "MenuPopupWindow.h"
 #include "WndWidget.h"
 #include "mfc/App.h"
 #include "win/text.h"
@@ -127,26 +128,15 @@ void Lock(HWND hwnd, bool locked) {
   else if (Control* c = Control::Of(hwnd)) c->HoldDrawing(locked);
 }
 
-UINT Choose(HMENU menu, UINT, int x, int y, HWND owner) {
+UINT Choose(HMENU menu, UINT flags, int x, int y, HWND owner) {
   int answer;
   if (TakeScriptedAnswer(&answer)) return static_cast<UINT>(answer);
   if (!HaveGui() || QGuiApplication::platformName() == "offscreen") return 0;
   QMenu popup(WidgetOf(owner));
-  std::vector<win::user::MenuItemView> items;
-  win::user::MenuItems(menu, &items);
   UINT chosen = 0;
-  for (const auto& item : items) {
-    if (item.state & MF_SEPARATOR) {
-      popup.addSeparator();
-    } else if (!item.submenu) {
-      QAction* a = popup.addAction(QString::fromUtf16(item.text.data(), static_cast<qsizetype>(item.text.size())));
-      a->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
-      a->setCheckable(item.state & MF_CHECKED);
-      a->setChecked(item.state & MF_CHECKED);
-      const UINT id = item.id;
-      QObject::connect(a, &QAction::triggered, &popup, [&chosen, id] { chosen = id; });
-    }
-  }
+  // The caller has initialised the menu itself; the pop-up is then shown as the menu bar's are.
+  MenuPopupWindow::Fill(&popup, menu, owner, 0, std::u16string(), false, !(flags & TPM_NONOTIFY),
+                        [&chosen](UINT id) { chosen = id; });
   popup.exec(QPoint(x, y));  // a nested loop: the layer's queue is still pumped
   return chosen;
 }

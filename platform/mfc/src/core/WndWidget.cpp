@@ -26,66 +26,6 @@ namespace {
 
 thread_local QWidget* tPainting = nullptr;
 
-QString Label(const std::u16string& text) {
-  // Labels are plain text; the layer's '&' marks the access key, as in Qt.
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index, const std::u16string& title);
-
-// F1 on a menu item asks the owner for help on that item (WM_HELP with the item's HELPINFO).
-class MenuHelp : public QObject {
- public:
-  MenuHelp(QMenu* menu, HMENU hmenu, HWND owner) : QObject(menu), menu_(menu), hmenu_(hmenu), owner_(owner) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1) return false;
-    QAction* a = menu_->activeAction();
-    HELPINFO info{sizeof(HELPINFO), HELPINFO_MENUITEM, a ? a->data().toInt() : 0, reinterpret_cast<HANDLE>(hmenu_), 0, {}};
-    SendMessageW(owner_, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-    return true;
-  }
-
- private:
-  QMenu* menu_;
-  HMENU hmenu_;
-  HWND owner_;
-};
-
-// Shows a pop-up of the menu bar as the layer's menu: WM_INITMENUPOPUP first, then its items as they are;
-// `title` is the text of the item that opens it.
-void Fill(QMenu* qmenu, HMENU menu, HWND owner, UINT index, const std::u16string& title) {
-  qmenu->installEventFilter(new MenuHelp(qmenu, menu, owner));
-  QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, menu, owner, index] {
-    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELONG(index, FALSE));
-    qmenu->clear();
-    std::vector<win::user::MenuItemView> items;
-    win::user::MenuItems(menu, &items);
-    UINT i = 0;
-    for (const auto& item : items) {
-      if (item.state & MF_SEPARATOR) {
-        qmenu->addSeparator();
-      } else if (item.submenu) {
-        QMenu* sub = qmenu->addMenu(Label(item.text));
-        Fill(sub, item.submenu, owner, i, item.text);
-      } else {
-        QAction* a = qmenu->addAction(Label(item.text));
-        a->setData(static_cast<int>(item.id));
-        a->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
-        a->setCheckable(item.state & (MF_CHECKED | MFT_RADIOCHECK));
-        a->setChecked(item.state & MF_CHECKED);
-        const UINT id = item.id;
-        QObject::connect(a, &QAction::hovered, qmenu, [owner, menu, id, state = item.state] {
-          SendMessageW(owner, WM_MENUSELECT, MAKELONG(id, state & 0xFFFF), reinterpret_cast<LPARAM>(menu));
-        });
-        QObject::connect(a, &QAction::triggered, qmenu, [owner, id] { PostMessageW(owner, WM_COMMAND, id, 0); });
-      }
-      ++i;
-    }
-  });
-  // After the items are made: the pop-up's window and its events follow the menu as the user moves in it.
-  new MenuPopupWindow(qmenu, menu, owner, title);
-}
-
 }  // namespace
 
 // A new palette or font of the application (the desktop's colours or font changed) is the platform's change of
@@ -179,15 +119,17 @@ void WndWidget::RebuildMenuBar() {
   UINT i = 0;
   for (const auto& item : items) {
     if (item.submenu) {
-      QMenu* sub = menuBar_->addMenu(Label(item.text));
+      QMenu* sub = menuBar_->addMenu(MenuPopupWindow::Label(item.text));
       // The menu loop runs from the first pop-up shown to the last one hidden.
       QObject::connect(sub, &QMenu::aboutToShow, menuBar_, [this, menu] { EnterMenuLoop(menu); });
       QObject::connect(sub, &QMenu::aboutToHide, menuBar_, [this] {
         QTimer::singleShot(0, this, [this] { ExitMenuLoopIfClosed(); });
       });
-      Fill(sub, item.submenu, hwnd_, i, item.text);
+      const HWND owner = hwnd_;
+      MenuPopupWindow::Fill(sub, item.submenu, owner, i, item.text, true, true,
+                            [owner](UINT id) { PostMessageW(owner, WM_COMMAND, id, 0); });
     } else if (!(item.state & MF_SEPARATOR)) {
-      QAction* a = menuBar_->addAction(Label(item.text));
+      QAction* a = menuBar_->addAction(MenuPopupWindow::Label(item.text));
       a->setEnabled(!(item.state & (MF_GRAYED | MF_DISABLED)));
       const UINT id = item.id;
       const HWND owner = hwnd_;

@@ -58,6 +58,31 @@ CString BrowserText(IWebBrowser2* b, HRESULT (STDMETHODCALLTYPE IWebBrowser2::*g
   return out;
 }
 
+// The procedure of a window between the view and its page window: the focus it is given goes on to the window
+// below it, so that the page window takes it and nothing else is announced as focused on the way.
+LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETFOCUS) {
+    if (HWND inner = ::GetWindow(hwnd, GW_CHILD)) {
+      ::SetFocus(inner);
+      return 0;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A window between the view and its page window. The control's page window lies two windows below its view, in
+// "Shell Embedding" and then "Shell DocObject View", each over the whole client area; readers that tell a page's
+// window by its ancestors (the view three levels up) find it so, and the pane commands that give the focus to
+// the window above the page window reach the page window through it.
+HWND MakeHostWindow(const char16_t* className, HWND parent, const CRect& r) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostWindowProc;
+  wc.lpszClassName = className;
+  if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  return CreateWindowExW(0, className, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, r.Width(), r.Height(),
+                         parent, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 struct CHtmlView::Sink {
@@ -75,7 +100,12 @@ CHtmlView::~CHtmlView() {
 
 int CHtmlView::OnCreate(LPCREATESTRUCT cs) {
   if (CView::OnCreate(cs) == -1) return -1;
-  if (FAILED(zelora::html::CreateWebBrowser(m_hWnd, &m_pBrowserApp)) || !m_pBrowserApp) return -1;
+  CRect r;
+  GetClientRect(r);
+  m_hEmbedding = MakeHostWindow(u"Shell Embedding", m_hWnd, r);
+  m_hDocObject = m_hEmbedding ? MakeHostWindow(u"Shell DocObject View", m_hEmbedding, r) : nullptr;
+  if (!m_hDocObject) return -1;
+  if (FAILED(zelora::html::CreateWebBrowser(m_hDocObject, &m_pBrowserApp)) || !m_pBrowserApp) return -1;
   m_hPage = zelora::html::GetPageWindow(m_pBrowserApp);
   m_sink = new Sink;
   m_sink->sink = zelora::com::Make<zelora::com::DispatchSink>(
@@ -92,8 +122,6 @@ int CHtmlView::OnCreate(LPCREATESTRUCT cs) {
     return OnConfirmOpen(Narrow(url), Narrow(fileName)) != FALSE;
   };
   zelora::html::SetBrowserUi(m_pBrowserApp, std::move(ui));
-  CRect r;
-  GetClientRect(r);
   if (m_hPage) ::MoveWindow(m_hPage, 0, 0, r.Width(), r.Height(), FALSE);
   m_drawing = new zelora::mfc::HtmlViewDrawing(m_hWnd, m_pBrowserApp);
   return 0;
@@ -122,7 +150,8 @@ void CHtmlView::OnDestroy() {
 }
 
 void CHtmlView::OnSize(UINT, int cx, int cy) {
-  if (m_hPage && ::IsWindow(m_hPage)) ::MoveWindow(m_hPage, 0, 0, cx, cy, TRUE);
+  for (HWND w : {m_hEmbedding, m_hDocObject, m_hPage})
+    if (w && ::IsWindow(w)) ::MoveWindow(w, 0, 0, cx, cy, TRUE);
   if (m_drawing) m_drawing->Resize(cx, cy);
 }
 
