@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "DialogDriver.h"
+#include "testsupport/DialogDriver.h"
 #include "browser/shell/OptionsDialog.h"
 #include "speech_services/ResourceStrings.h"
 #include "speech_services/Settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
+#include "testsupport/DialogDriver.h"
 #include "browser/shell/AnimationDialog.h"
 #include "browser/shell/ElementListDialog.h"
 #include "browser/shell/ListSelectDialog.h"

@@ -8,7 +8,7 @@
 #include "browser/reader/LineCursor.h"
 #include "speech_services/LineListHold.h"
 #include "speech_services/Settings.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 
 namespace {
 

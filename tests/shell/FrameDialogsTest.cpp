@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameHost.h"
-#include "LocalServer.h"
+#include "testsupport/LocalServer.h"
 #include "browser/shell/GraphicsView.h"
 #include "browser/shell/HistoryList.h"
 #include "browser/shell/HistoryView.h"

@@ -28,7 +28,7 @@
 #include "speech_services/LineListHold.h"
 #include "speech_services/Settings.h"
 #include "speech_services/SpeechManager.h"
-#include "QuietPorts.h"
+#include "testsupport/QuietPorts.h"
 
 namespace {
 

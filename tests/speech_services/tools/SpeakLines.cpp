@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakePackets.h"
+#include "testsupport/FakePackets.h"
 #include "speech_services/LineList.h"
 #include "speech_services/Settings.h"
 #include "speech_services/SpeechManager.h"
