@@ -18,7 +18,7 @@
 #include "BenchPages.h"
 #include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
-#include "dax/com/testing/FakeCollector.h"
+#include "testsupport/FakeCollector.h"
 #include "dax/document/PlayIterator.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/ZelTreeWalker.h"

@@ -23,7 +23,7 @@
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
-#include "../tests/reader/tools/QuietPorts.h"
+#include "testsupport/QuietPorts.h"
 
 namespace {
 

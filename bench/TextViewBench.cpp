@@ -27,7 +27,7 @@
 #include "speech_services/speech/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
 #include "win/user.h"
-#include "../tests/reader/tools/QuietPorts.h"
+#include "testsupport/QuietPorts.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>

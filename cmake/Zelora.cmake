@@ -226,10 +226,12 @@ endfunction()
 # they use. The tests carry the label "programs": the checkers' round of scripts/test leaves them out (they pass
 # in the first round, and under the checkers each part's own tests cover what they run), so a sanitizer tree
 # leaves their programs out of its default build (build one by name to run it there). Call it in the folder that
-# adds the tests.
+# adds the tests (a folder of helper programs only names its PROGRAMS).
 function(zelora_program_runs)
   cmake_parse_arguments(R "" "" "TESTS;PROGRAMS" ${ARGN})
-  set_property(TEST ${R_TESTS} APPEND PROPERTY LABELS programs)
+  if(R_TESTS)
+    set_property(TEST ${R_TESTS} APPEND PROPERTY LABELS programs)
+  endif()
   if(ZELORA_SANITIZE OR ZELORA_FUZZ)
     set_target_properties(${R_PROGRAMS} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()

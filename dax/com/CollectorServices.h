@@ -1,6 +1,6 @@
 // ICollectorServices: what the page element model and the document model ask of the browser core (CCollector).
 // The core implements it; until the core exists the models are built and tested against a test double
-// (dax/com/testing/FakeCollector.h). Every call runs on the thread that owns the browser objects.
+// (tests/support/include/testsupport/FakeCollector.h). Every call runs on the thread that owns the browser objects.
 //
 // Events: the Fire... calls raise the events of DDaxBrowserEvents on behalf of the models (DISPIDs in
 // DAX_EVENT_DISPID): PacketsReady with the cookie, collection and flags unchanged (flags: 2 first collection

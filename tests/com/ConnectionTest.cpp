@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TestInterfaces.h"
+#include "testsupport/TestInterfaces.h"
 #include "com/connection.h"
 
 using namespace zelora::com;

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "TestInterfaces.h"
+#include "testsupport/TestInterfaces.h"
 #include "com/typeinfo.h"
 
 using namespace zelora::com;

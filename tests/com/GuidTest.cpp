@@ -3,7 +3,7 @@
 
 #include <unordered_set>
 
-#include "TestInterfaces.h"
+#include "testsupport/TestInterfaces.h"
 
 using namespace zelora::com;
 

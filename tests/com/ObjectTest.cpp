@@ -1,7 +1,7 @@
 // Object helpers and smart wrappers: identity, reference counts, interface chains, creation, aggregation.
 #include <gtest/gtest.h>
 
-#include "TestInterfaces.h"
+#include "testsupport/TestInterfaces.h"
 
 using namespace zelora::com;
 using zelora::test::Counted;

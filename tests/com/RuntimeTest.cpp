@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "TestInterfaces.h"
+#include "testsupport/TestInterfaces.h"
 #include "testsupport/Support.h"
 #include "com/runtime.h"
 #include "win/registry.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "TestInterfaces.h"
+#include "testsupport/TestInterfaces.h"
 
 using namespace zelora::com;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "BrowserTestSupport.h"
-#include "LocalServer.h"
+#include "testsupport/BrowserTestSupport.h"
+#include "testsupport/LocalServer.h"
 #include "ServerSupport.h"
 #include "com/connection.h"
 #include "com/runtime.h"

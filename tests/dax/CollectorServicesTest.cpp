@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "StubBrowser.h"
+#include "testsupport/StubBrowser.h"
 #include "com/runtime.h"
-#include "dax/com/testing/FakeCollector.h"
+#include "testsupport/FakeCollector.h"
 #include "html/page.h"
 
 using namespace zelora::com;

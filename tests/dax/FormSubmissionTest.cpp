@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "BrowserTestSupport.h"
-#include "LocalServer.h"
+#include "testsupport/BrowserTestSupport.h"
+#include "testsupport/LocalServer.h"
 #include "ModelTestSupport.h"
 #include "dax/document/FormSubmission.h"
 #include "dax/model/DomException.h"

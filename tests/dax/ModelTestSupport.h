@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dax/com/testing/FakeCollector.h"
+#include "testsupport/FakeCollector.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxSettings.h"
 #include "dax/model/NodeProxy.h"

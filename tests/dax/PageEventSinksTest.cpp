@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "BrowserTestSupport.h"
+#include "testsupport/BrowserTestSupport.h"
 #include "dax/com/CoDaxBrowser.h"
 #include "dax/com/Collector.h"
 #include "dax/com/HTMLWindowEvents.h"

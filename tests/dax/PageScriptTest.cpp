@@ -54,10 +54,6 @@ class LoadedPage : public ::testing::Test {
     zelora::html::GetScriptRecords(browser, &r);
     return r;
   }
-  static void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-  }
 
   CFakeCollector core;
   CDaxSettings settings;
@@ -101,7 +97,7 @@ TEST_F(LoadedPage, MetaRefreshReachesItsTargetAsWritten) {
   CZelDom* dom = Model(doc);
   EXPECT_EQ(dom->GetMetaRefreshPeriod(), 1);
   gNow += 1000;
-  Pump();
+  zelora::test::DispatchPending();
   zelora::win::user::SetClockForTesting(nullptr);
   models.clear();
   EXPECT_TRUE(zelora::html::WaitForBrowser(browser, 30000));

@@ -15,12 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "DialogDriver.h"
+#include "testsupport/DialogDriver.h"
 #include "browser/shell/system/DefaultBrowser.h"
 #include "browser/shell/system/DefaultBrowserDialog.h"
 #include "browser/shell/system/DefaultBrowserOffer.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "testsupport/Support.h"
 
 using dialogs::Click;
 using dialogs::Driven;
@@ -30,12 +31,7 @@ using zelora::mfc::PushScriptedAnswer;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zelora::test::ReadAll;
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

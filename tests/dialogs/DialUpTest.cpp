@@ -39,6 +39,7 @@
 #include "win/registry.h"
 #include "win/text.h"
 #include "win/user.h"
+#include "testsupport/QtApp.h"
 
 namespace {
 
@@ -148,27 +149,8 @@ ZELORA_CHILD(fakenm) {
 
 // ---- The browser's side -------------------------------------------------------------------------------------
 
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "dialuptest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-// Pumps Qt's events and the windows' messages until the condition holds or 15 s have gone.
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 15000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);  // the windows' own queue
-    usleep(5000);
-  }
-  return true;
-}
+using zelora::test::PumpUntil;
+using zelora::test::StartQt;
 
 // What the announcer says and shows, one line a call.
 using Heard = zelora::test::RecordedLines;

@@ -30,7 +30,7 @@
 #include "win/module.h"
 #include "win/registry.h"
 
-#include "DialogDriver.h"  // last: its Qt headers follow the component's
+#include "testsupport/DialogDriver.h"  // last: its Qt headers follow the component's
 
 namespace {
 

@@ -3,8 +3,8 @@
 // definition) and the engine list (deleting renumbers the keys, refusals, make default, restore, a failed write
 // reported), each driven as a user would with the answers of its boxes scripted.
 // The component's type headers come before Qt's, whose "slots" keyword they would meet otherwise.
-#include "../com/TestInterfaces.h"
-#include "../dax/StubBrowser.h"
+#include "testsupport/TestInterfaces.h"
+#include "testsupport/StubBrowser.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,10 +21,11 @@
 
 #include <gtest/gtest.h>
 
-#include "BrowserTestSupport.h"
-#include "LocalServer.h"
+#include "testsupport/BrowserTestSupport.h"
+#include "testsupport/FakeFormSubmission.h"
+#include "testsupport/LocalServer.h"
 #include "browser/shell/search/ReadSearchEngine.h"
-#include "dax/com/testing/FakeCollector.h"
+#include "testsupport/FakeCollector.h"
 #include "dax/document/FormSubmission.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DaxSettings.h"
@@ -43,7 +44,7 @@
 #include "win/registry.h"
 #include "win/text.h"
 #include "win/user.h"
-#include "DialogDriver.h"  // last: its Qt headers come after the component's
+#include "testsupport/DialogDriver.h"  // last: its Qt headers come after the component's
 
 namespace {
 
@@ -119,27 +120,10 @@ std::string Definition(const std::string& title, const std::string& action, cons
          further;
 }
 
-// The form at the reading position as the component captures it.
-class CapturedForm : public zelora::com::Implements<zelora::test::NoDispatch<IDaxFormSubmission>> {
- public:
-  std::u16string title, definition;
-  STDMETHODIMP get_StringRepresentation(BSTR* v) override {
-    *v = SysAllocStringLen(definition.data(), static_cast<UINT>(definition.size()));
-    return S_OK;
-  }
-  STDMETHODIMP put_StringRepresentation(BSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP get_Title(BSTR* v) override {
-    *v = SysAllocStringLen(title.data(), static_cast<UINT>(title.size()));
-    return S_OK;
-  }
-  STDMETHODIMP get_Adaptee(IUnknown**) override { return E_NOTIMPL; }
-  STDMETHODIMP put_Adaptee(IUnknown*) override { return E_NOTIMPL; }
-};
-
 // The component: gives the captured form, or fails as on a page without one.
 class FormBrowser : public StubBrowserOf<zelora::test::NoDispatch<IDaxBrowser>> {
  public:
-  zelora::com::ComPtr<CapturedForm> form;
+  zelora::com::ComPtr<zelora::test::FakeFormSubmission> form;
   STDMETHODIMP ConfigureFormSubmission(IDispatch** out) override {
     if (!form) return E_FAIL;
     return form->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(out));
@@ -473,7 +457,7 @@ TEST_F(SearchEngines, StoringTheFormAddsOrReplacesAnEngineAndRefusesMarkupOfOthe
     StoreEngines(2, "E1");
     gBoxes = Boxes();
     zelora::com::ComPtr<FormBrowser> browser = zelora::com::Make<FormBrowser>();
-    browser->form = zelora::com::Make<CapturedForm>();
+    browser->form = zelora::com::Make<zelora::test::FakeFormSubmission>();
     browser->form->title = zelora::win::Utf8ToWide(c.title);
     const std::string definition = Definition(c.title, "https://h.test/s", c.further);
     browser->form->definition = zelora::win::Utf8ToWide(definition);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
+#include "testsupport/DialogDriver.h"
 #include "browser/shell/dialogs/AnimationDialog.h"
 #include "browser/shell/dialogs/ElementListDialog.h"
 #include "browser/shell/dialogs/ListSelectDialog.h"

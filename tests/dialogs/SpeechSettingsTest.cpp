@@ -20,7 +20,7 @@
 #include "testsupport/Support.h"
 #include "win/module.h"
 
-#include "DialogDriver.h"  // last: its Qt headers follow the component's
+#include "testsupport/DialogDriver.h"  // last: its Qt headers follow the component's
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
+#include "testsupport/DialogDriver.h"
 #include "browser/shell/dialogs/ToolbarDialog.h"
 #include "mfc/Bars.h"
 #include "speech_services/settings/ResourceStrings.h"

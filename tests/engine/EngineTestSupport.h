@@ -16,19 +16,13 @@
 
 namespace zelora::engine::test {
 
+using zelora::test::ReadAll;
+
 // A fresh dataset folder whose "synthInfo" holds stanza SYNTH with the given item lines.
 inline std::string MakeDataset(const std::string& items, const std::string& hint = "voice") {
   std::string dir = zelora::test::TempDir(hint);
   std::ofstream(dir + "/synthInfo") << "SYNTH\n" << items;
   return dir;
-}
-
-// The whole of a file ("" when it cannot be read).
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The bytes of a one-file image: total, version 31.0, name, configuration, offsets, image size, version, image.

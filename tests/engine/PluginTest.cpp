@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../tts/Speech.h"
+#include "testsupport/Speech.h"
 #include "EngineTestSupport.h"
 #include "SprScanner.h"
 #include "VandrelInst.h"

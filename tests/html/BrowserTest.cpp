@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "BrowserTestSupport.h"
+#include "testsupport/BrowserTestSupport.h"
 #include "win/registry.h"
 
 using namespace zelora::test::html;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "BrowserTestSupport.h"
+#include "testsupport/BrowserTestSupport.h"
 #include "win/clipboard.h"
 #include "win/memory.h"
 #include "win/station.h"

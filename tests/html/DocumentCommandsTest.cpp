@@ -11,24 +11,20 @@
 #include <sstream>
 #include <thread>
 
-#include "BrowserTestSupport.h"
-#include "LocalServer.h"
+#include "testsupport/BrowserTestSupport.h"
+#include "testsupport/LocalServer.h"
 #include "win/registry.h"
 #include "win/station.h"
 #include "win/text.h"
+#include "testsupport/Support.h"
 
 using namespace zelora::test::html;
 
 namespace {
 
-std::u16string Wide(const std::string& s) { return zelora::win::Utf8ToWide(s); }
+using zelora::test::ReadAll;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::u16string Wide(const std::string& s) { return zelora::win::Utf8ToWide(s); }
 
 unsigned ModeOf(const std::string& path) {
   struct stat st {};

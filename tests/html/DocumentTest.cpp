@@ -1,6 +1,6 @@
 // Documents: their elements, title, address and location, focus, windows, the page host, and frames
 // attached to their FRAME and IFRAME elements.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 using namespace zelora::test::html;
 using zelora::html::AttachFrame;

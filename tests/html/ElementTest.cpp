@@ -1,6 +1,6 @@
 // Elements: typed attributes, null alt and title, source indexes and collections, markup in and out,
 // insertion, and the common element members.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 using namespace zelora::test::html;
 

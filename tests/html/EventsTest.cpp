@@ -2,7 +2,7 @@
 // elements and the document, window.event while sinks run, returnValue cancelling default actions,
 // fireEvent and createEventObject, focus, blur and setActive, window load, unload and resize, the page
 // window's keys and mouse, and the page's script.
-#include "BrowserTestSupport.h"
+#include "testsupport/BrowserTestSupport.h"
 #include "win/keys.h"
 
 using namespace zelora::test::html;

@@ -1,6 +1,6 @@
 // Form controls: the INPUT type rule, values and check states, lists and their selection, buttons, text
 // areas, labels and forms.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 using namespace zelora::test::html;
 

@@ -1,5 +1,5 @@
 // The page's line model: boxes, sizes, scrolling, hit tests and text ranges at points.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // forms submitted with each encoding, redirects, cookies, and loads that fail or never end.
 #include <cstdlib>
 
-#include "BrowserTestSupport.h"
-#include "LocalServer.h"
+#include "testsupport/BrowserTestSupport.h"
+#include "testsupport/LocalServer.h"
 #include "win/text.h"
 
 using namespace zelora::test::html;

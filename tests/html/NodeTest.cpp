@@ -1,6 +1,6 @@
 // Nodes: names, types and links, identity of node objects, the old DOM's text rules, and the structure
 // changes of IHTMLDOMNode.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 using namespace zelora::test::html;
 

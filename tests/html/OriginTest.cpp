@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "BrowserTestSupport.h"
-#include "LocalServer.h"
+#include "testsupport/BrowserTestSupport.h"
+#include "testsupport/LocalServer.h"
 #include "win/text.h"
 
 using namespace zelora::test::html;

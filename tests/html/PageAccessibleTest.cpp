@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BrowserTestSupport.h"
+#include "testsupport/BrowserTestSupport.h"
 #include "msaa/accessible.h"
 #include "testsupport/Support.h"
 

@@ -1,6 +1,6 @@
 // Parsing: the encoding of a page's bytes, and pages that must not break the parser (empty, binary,
 // truncated, nested far too deep, with far too many attributes).
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 #include <random>
 

@@ -2,7 +2,7 @@
 // scripts, window.onerror, timers, location, and the limits that end a runaway or hostile script.
 #include <chrono>
 
-#include "BrowserTestSupport.h"
+#include "testsupport/BrowserTestSupport.h"
 #include "win/user.h"
 
 using namespace zelora::test::html;
@@ -35,10 +35,6 @@ class ScriptTest : public ::testing::Test {
     return r.empty() ? ScriptRecord{} : r.back();
   }
   size_t Count() { return Records().size(); }
-  static void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-  }
 
   ComPtr<IWebBrowser2> b;
   ComPtr<IHTMLDocument2> doc;
@@ -117,10 +113,10 @@ TEST_F(ScriptTest, TimersAndLocationNavigateOnTheTestClock) {
   EXPECT_GT(id, 0);
   EXPECT_EQ(window->clearInterval(0), S_OK);
   gNow += 4990;
-  Pump();
+  zelora::test::DispatchPending();
   EXPECT_EQ(Location(b.Get()), FileUrl("script.html"));
   gNow += 10;
-  Pump();
+  zelora::test::DispatchPending();
   zelora::win::user::SetClockForTesting(nullptr);
   EXPECT_TRUE(Wait(b.Get()));
   EXPECT_EQ(Location(b.Get()), FileUrl("second.html"));
@@ -193,7 +189,7 @@ TEST_F(ScriptTest, AnIntervalThatNeverEndsIsEndedEachTime) {
   ASSERT_EQ(Exec(u"setInterval(function () { for (;;) {} }, 10)"), S_OK);
   gNow += 10;
   auto start = std::chrono::steady_clock::now();
-  Pump();
+  zelora::test::DispatchPending();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
   zelora::win::user::SetClockForTesting(nullptr);
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
@@ -251,7 +247,7 @@ TEST_F(ScriptTest, APageThatKeepsTheWindowBusyLosesItsTimers) {
     ASSERT_EQ(Exec(u"var light = 0; setInterval(function () { ++light; }, 100);"), S_OK);
     for (int i = 0; i < 20; ++i) {
       gNow += 100;
-      Pump();
+      zelora::test::DispatchPending();
     }
     zelora::win::user::SetClockForTesting(nullptr);
     ASSERT_EQ(Exec(u"alert(ticks + ' ' + light)"), S_OK);
@@ -293,7 +289,7 @@ TEST_F(ScriptTest, WhatScriptMakesCountsAgainstThePagesMemory) {
     EXPECT_EQ(Exec(c.script), c.timer ? S_OK : E_FAIL);
     for (int i = 0; c.timer && i < 30; ++i) {
       gNow += 10;
-      Pump();
+      zelora::test::DispatchPending();
     }
     zelora::win::user::SetClockForTesting(nullptr);
     EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);

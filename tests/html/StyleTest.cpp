@@ -1,6 +1,6 @@
 // Style: the cascade that currentStyle reports (user-agent display, STYLE elements, linked sheets through
 // the loader, selectors, specificity, importance, inheritance of visibility) and the inline style object.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
 // The per-tag interfaces: links and addresses, images, lists, tables, META, EMBED, OBJECT and frames.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 using namespace zelora::test::html;
 

@@ -1,5 +1,5 @@
 // Text ranges over the page's rendered text, and the document's selection.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 
 namespace {
 

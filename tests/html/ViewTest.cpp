@@ -1,6 +1,6 @@
 // What a view that draws a page reads of its document: the description (blocks, runs, styles, objects) that
 // keeps the rendered text's places, its limit, the observer's news and a view's own geometry.
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 #include "html/view.h"
 
 namespace {

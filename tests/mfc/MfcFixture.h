@@ -13,16 +13,12 @@
 #include "mfc/App.h"
 #include "res/resources.h"
 #include "win/module.h"
+#include "testsupport/QtApp.h"
 
 namespace fixture {
 
-inline QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "mfctest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);  // lives until the process ends
-  return *app;
-}
+using zelora::test::Pump;
+using zelora::test::StartQt;
 
 inline HINSTANCE Resources() {
   static HINSTANCE h = reinterpret_cast<HINSTANCE>(LoadLibraryA(ZELORA_TEST_BUNDLES "/mfctestres.dll"));
@@ -193,15 +189,6 @@ inline int RunHookSetter(const char* setter, const char* className) {
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
   return 0;
-}
-
-// Handles what the layer's queue holds now (as the Qt loop's pump would) and Qt's own events.
-inline void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    int code = 0;
-    zelora::win::user::ProcessPendingMessages(1000, &code);
-  }
 }
 
 }  // namespace fixture

@@ -18,8 +18,8 @@
 
 #include "AccDump.h"
 #include "MsaaSupport.h"
-#include "StandIn.h"
-#include "WinUserSupport.h"
+#include "testsupport/StandIn.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/controls.h"
 #include "win/keys.h"

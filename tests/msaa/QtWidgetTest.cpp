@@ -9,6 +9,7 @@
 
 #include "MsaaSupport.h"
 #include "msaaqt/widget.h"
+#include "testsupport/QtApp.h"
 
 using namespace msaatest;
 
@@ -17,10 +18,7 @@ namespace {
 class QtWidgets : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "msaa_QtWidget";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    zelora::test::StartQt();
   }
   void SetUp() override {
     WNDCLASSW wc{};

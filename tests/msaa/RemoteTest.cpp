@@ -8,7 +8,7 @@
 
 #include "AccDump.h"
 #include "MsaaSupport.h"
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 
 using namespace msaatest;

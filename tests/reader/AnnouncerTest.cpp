@@ -6,7 +6,7 @@
 #include "browser/reader/Announcer.h"
 #include "browser/reader/MidiPlayer.h"
 #include "browser/reader/PageSummary.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "browser/reader/Announcer.h"
 #include "browser/reader/Favorites.h"
 #include "browser/reader/LineCursor.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "speech_services/lines/NodePosition.h"
 #include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"

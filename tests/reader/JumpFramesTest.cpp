@@ -3,7 +3,7 @@
 // enters.
 #include <string>
 
-#include "RealPageTest.h"
+#include "testsupport/RealPageTest.h"
 #include "browser/reader/PageSummary.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "browser/reader/LineCursor.h"
 #include "speech_services/settings/Settings.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "win/text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "browser/reader/LineCursor.h"
 #include "speech_services/lines/LineListHold.h"
 #include "speech_services/settings/Settings.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // after a drag over text collects the selection into the text view.
 #include <string>
 
-#include "RealPageTest.h"
+#include "testsupport/RealPageTest.h"
 #include "html/events.h"
 #include "win/controls.h"
 #include "win/keys.h"

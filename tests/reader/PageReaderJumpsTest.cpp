@@ -10,7 +10,7 @@
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "speech_services/lines/LineList.h"
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/DaxBrowserEventSink.h"
 #include "browser/reader/LineCursor.h"

@@ -11,7 +11,7 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
 #include "win/keys.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 
 namespace {
 

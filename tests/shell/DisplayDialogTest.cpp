@@ -15,19 +15,14 @@
 #include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/module.h"
+#include "testsupport/QtApp.h"
 
 using zelora::mfc::PushScriptedAnswer;
 using zelora::mfc::PushScriptedText;
 
 namespace {
 
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "shelltest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+using zelora::test::StartQt;
 
 // Records the help texts instead of showing them.
 class RecordingDisplayDlg : public CDisplayDlg {

@@ -28,7 +28,7 @@ std::string Text(CMenu* menu, int position) {
 class FavoritesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zelora::test::StartLayoutQt();
+    zelora::test::StartQt();
     folder = zelora::test::TempDir("favorites");
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(640, 480));

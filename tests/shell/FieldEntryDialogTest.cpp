@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../speech_services/FakePackets.h"
+#include "testsupport/FakePackets.h"
 #include "browser/shell/dialogs/FieldEntryDlg.h"
 #include "mfc/App.h"
 #include "mfc/Controls.h"
@@ -24,7 +24,7 @@
 #include "testsupport/Support.h"
 #include "win/module.h"
 
-#include "DialogDriver.h"
+#include "testsupport/DialogDriver.h"
 
 namespace {
 

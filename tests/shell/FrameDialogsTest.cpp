@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameHost.h"
-#include "LocalServer.h"
+#include "testsupport/LocalServer.h"
 #include "browser/shell/frame/GraphicsView.h"
 #include "browser/shell/history/HistoryList.h"
 #include "browser/shell/history/HistoryView.h"

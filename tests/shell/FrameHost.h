@@ -31,6 +31,7 @@
 #include "testsupport/Support.h"
 #include "win/module.h"
 #include "win/user.h"
+#include "testsupport/QtApp.h"
 
 namespace zelora::test {
 
@@ -38,10 +39,7 @@ class FrameHost {
  public:
   // `arguments` become the application's command line after the program path.
   explicit FrameHost(const std::vector<std::string>& arguments = {}) {
-    static int argc = 1;
-    static char name[] = "shelltest";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    StartQt();
     wav_ = TempDir("audio") + "/speech.wav";
     setenv("ZELORA_AUDIO_FILE", wav_.c_str(), 1);
     KeepDefaultBrowserOfferAway();

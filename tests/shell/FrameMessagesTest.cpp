@@ -28,7 +28,7 @@ using zelora::test::Res;
 class FrameMessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zelora::test::StartLayoutQt();
+    zelora::test::StartQt();
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(640, 480));
   }

@@ -19,7 +19,7 @@ constexpr int kBars = 100;  // no rebar in the test frame
 class GeometryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zelora::test::StartLayoutQt();
+    zelora::test::StartQt();
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(800, 600));
     CSettings& s = frame->S();

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
@@ -27,43 +27,20 @@
 #include "testsupport/Support.h"
 #include "win/files.h"
 #include "win/user.h"
+#include "testsupport/QtApp.h"
 #include "zelora/messages.h"
 
 #include <QApplication>  // after the platform headers: Qt's keywords are macros
 
 namespace {
 
+using zelora::test::Pump;
+using zelora::test::PumpUntil;
+using zelora::test::StartQt;
+
 using zelora::com::ComPtr;
 
 std::string S(UINT id) { return LoadResString(id); }
-
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "shelltest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::processEvents();
-    int code = 0;
-    zelora::win::user::ProcessPendingMessages(1000, &code);
-  }
-}
-
-// Pumps until `done` holds (generous: a loaded machine); false when it never did.
-template <class F>
-bool PumpUntil(F done, int timeoutMs = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 using Heard = zelora::test::RecordedLines;  // the texts an announcer channel was given, in order
 

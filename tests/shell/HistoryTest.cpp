@@ -26,20 +26,15 @@
 #include "win/display.h"
 #include "win/files.h"
 #include "win/keys.h"
+#include "testsupport/QtApp.h"
 
 namespace {
+
+using zelora::test::StartQt;
 
 constexpr time_t kNow = 1765800000;  // a fixed calendar clock
 
 std::string S(int id) { return LoadResString(static_cast<UINT>(id)); }
-
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "shelltest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // What the announcer's speak channel was given: "say <text>", with "stop" before a flush.
 class SpokenLines : public ILineListOutput {

@@ -17,16 +17,9 @@
 #include "speech_services/lines/LineListOutput.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "testsupport/QtApp.h"
 
 namespace zelora::test {
-
-inline QApplication& StartLayoutQt() {
-  static int argc = 1;
-  static char name[] = "shelltest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 inline std::string Res(UINT id) { return LoadResString(id); }
 

@@ -15,7 +15,7 @@ using zelora::test::Res;
 class PanesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zelora::test::StartLayoutQt();
+    zelora::test::StartQt();
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(800, 700));
     CSettings& s = frame->S();

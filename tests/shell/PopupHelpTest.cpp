@@ -17,7 +17,7 @@
 #include "win/module.h"
 #include "win/user.h"
 
-#include "DialogDriver.h"  // the dialog tests' helpers; last: its Qt headers follow the component's
+#include "testsupport/DialogDriver.h"  // the dialog tests' helpers; last: its Qt headers follow the component's
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "win/module.h"
 #include "win/user.h"
 
-#include "DialogDriver.h"
+#include "testsupport/DialogDriver.h"
 
 namespace {
 

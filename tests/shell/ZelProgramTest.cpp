@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "FrameHost.h"
-#include "FreshHome.h"
-#include "LocalServer.h"
-#include "PrivateDisplay.h"
-#include "StandIn.h"
+#include "testsupport/FreshHome.h"
+#include "testsupport/LocalServer.h"
+#include "testsupport/PrivateDisplay.h"
+#include "testsupport/StandIn.h"
 #include "XKeyboard.h"
 #include "browser/shell/history/HistoryList.h"
 #include "testsupport/Support.h"
@@ -36,6 +36,8 @@
 
 namespace zelora::test {
 namespace {
+
+using zelora::test::ReadAll;
 
 // Starts a program with these arguments and environment changes ("NAME=" removes NAME); its standard error
 // goes to `errors`, and its standard output to `output` when one is named.
@@ -86,13 +88,6 @@ int Finish(pid_t pid, int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct FrameSearch {

@@ -16,21 +16,12 @@
 
 namespace {
 
+using zelora::test::ReadAll;
+
 std::string Folder() {
   static const std::string folder = zelora::test::StationDir() + "/dictdata/";
   mkdir(folder.c_str(), 0700);
   return folder;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string out;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char b[4096];
-    size_t n;
-    while ((n = fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
-    fclose(f);
-  }
-  return out;
 }
 
 void WriteAll(const std::string& path, const std::string& content) {

@@ -13,7 +13,7 @@
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"
 #include "testsupport/FakeVekpch.h"
-#include "FakePackets.h"
+#include "testsupport/FakePackets.h"
 #include "win/language.h"
 
 namespace {

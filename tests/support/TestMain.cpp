@@ -1,9 +1,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 
 #include "testsupport/Support.h"
 #include "win/station.h"
+#include "win/user.h"
 
 namespace zelora::test {
 
@@ -41,13 +44,27 @@ std::string StationDir() { return gStation; }
 std::string Fixture(const std::string& name) { return std::string(ZELORA_FIXTURES_DIR) + "/" + name; }
 std::string ProgramDir() { return ZELORA_BUILD_PROGRAM_DIR; }
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) { return WaitFor(done, std::chrono::seconds(seconds)); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void DispatchPending() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
 }
 
 std::string TempDir(const std::string& hint) {

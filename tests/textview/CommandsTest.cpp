@@ -19,43 +19,24 @@
 #include "speech_services/settings/Settings.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
+#include "testsupport/FakeFormSubmission.h"
+#include "testsupport/QtApp.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>
 
 namespace {
 
+using zelora::test::StartQt;
+
 using zelora::com::ComPtr;
 using zelora::test::Calls;
+using zelora::test::FakeFormSubmission;
 using zelora::test::ClassAttributes;
 using zelora::test::RecordingFrame;
 using zelora::test::RecordingGraphicsView;
 using zelora::test::RecordingOutput;
-
-QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "commands";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-class FakeForm : public zelora::com::Implements<zelora::test::NoDispatch<IDaxFormSubmission>> {
- public:
-  std::u16string title, definition;
-  STDMETHODIMP get_StringRepresentation(BSTR* v) override {
-    *v = SysAllocStringLen(definition.data(), static_cast<UINT>(definition.size()));
-    return S_OK;
-  }
-  STDMETHODIMP put_StringRepresentation(BSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP get_Title(BSTR* v) override {
-    *v = SysAllocStringLen(title.data(), static_cast<UINT>(title.size()));
-    return S_OK;
-  }
-  STDMETHODIMP get_Adaptee(IUnknown**) override { return E_NOTIMPL; }
-  STDMETHODIMP put_Adaptee(IUnknown*) override { return E_NOTIMPL; }
-};
 
 // The component as the commands use it: records the mark, collections, jumps, selections and events; a request
 // may fail with a component error raised to the reader first.
@@ -63,7 +44,7 @@ class CommandsBrowser : public zelora::test::FakeBrowser {
  public:
   CPageReader* reader = nullptr;
   int requestError = 0;  // raised and failed with, when not 0
-  ComPtr<FakeForm> form;
+  ComPtr<FakeFormSubmission> form;
 
   HRESULT Request(const std::string& what) {
     calls.push_back(what);
@@ -285,7 +266,7 @@ constexpr const char* kEngines = "Software\\Orv\\Zelora 3.04\\Engines";
 TEST_F(Commands, StoringTheFormAsksFirstAndReusesTheEntryOfItsName) {
   RegDeleteTreeA(HKEY_CURRENT_USER, kEngines);  // without the engines the settings' installer wrote
   EXPECT_EQ(view->StoreFormAsSearchEngine(true), 0);  // no form on the page
-  browser->form = zelora::com::Make<FakeForm>();
+  browser->form = zelora::com::Make<FakeFormSubmission>();
   browser->form->title = u"Harbour\tsearch";
   browser->form->definition = u"Harbour search\nhttp://h.example/s\nget\nenc\n<b>\n</b>\n";
   frame.confirmAnswer = false;

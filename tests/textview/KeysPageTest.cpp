@@ -4,12 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "RealPageTest.h"
+#include "testsupport/RealPageTest.h"
 #include "browser/reader/TextView.h"
 #include "html/events.h"
 #include "mfc/App.h"
 #include "win/keys.h"
 #include "win/user.h"
+#include "testsupport/QtApp.h"
 
 #include <QApplication>  // after the platform headers, whose names Qt's keywords would take
 
@@ -20,11 +21,7 @@ using zelora::test::RecordingOutput;
 class KeysPage : public RealPageTest {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "textviewkeyspage";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    zelora::test::StartQt();
     ASSERT_NO_FATAL_FAILURE(RealPageTest::SetUp());
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 260,
                               nullptr, nullptr));

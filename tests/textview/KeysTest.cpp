@@ -13,7 +13,7 @@
 #include <regex>
 #include <string>
 
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
@@ -25,10 +25,14 @@
 #include "win/menus.h"
 #include "win/registry.h"
 #include "win/user.h"
+#include "testsupport/QtApp.h"
 
 #include <QApplication>  // after the platform headers, whose names Qt's keywords would take
 
 namespace {
+
+using zelora::test::Pump;
+using zelora::test::StartQt;
 
 using zelora::com::ComPtr;
 using zelora::test::Calls;
@@ -111,22 +115,6 @@ class KeyView : public CTextView {
   void PlayErrorSound() override { log->push_back("error"); }
 };
 
-QApplication& Qt() {
-  static int argc = 1;
-  static char name[] = "textviewkeys";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    int code = 0;
-    zelora::win::user::ProcessPendingMessages(1000, &code);
-  }
-}
-
 // Modifier bits of a typed key.
 constexpr int kCtrl = 1, kShift = 2;
 
@@ -153,7 +141,7 @@ LPARAM KeyData(UINT vk, From from, bool up) {
 class Keys : public ::testing::Test {
  protected:
   void SetUp() override {
-    Qt();
+    StartQt();
     zelora::win::user::SetClockForTesting(TestClock);
     browser_->settings = &settings_;
     browser_->frames[0].title = u"Page";

@@ -18,7 +18,8 @@
 #include "speech_services/settings/Settings.h"
 #include "win/display.h"
 #include "win/keys.h"
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
+#include "testsupport/QtApp.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>
@@ -30,23 +31,9 @@
 namespace {
 
 using zelora::test::Calls;
+using zelora::test::Pump;
 using zelora::test::RecordingOutput;
-
-QApplication& Qt() {
-  static int argc = 1;
-  static char name[] = "statusview";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void Pump() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::processEvents();
-    int code = 0;
-    zelora::win::user::ProcessPendingMessages(1000, &code);
-  }
-}
+using zelora::test::StartQt;
 
 class BlankView : public CView {
   DECLARE_DYNCREATE(BlankView)
@@ -106,7 +93,7 @@ class StopCountingCursor : public CLineCursor {
 class StatusPane : public ::testing::Test {
  protected:
   void SetUp() override {
-    Qt();
+    StartQt();
     settings_ = new CSettings;
     frame_ = new PaneTestFrame;
     frame_->parts.settings = settings_;

@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "browser/reader/TextView.h"
 #include "speech_services/lines/LineList.h"
 #include "speech_services/lines/LineRecord.h"
 #include "speech_services/settings/Settings.h"
+#include "testsupport/QtApp.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>
@@ -19,14 +20,6 @@
 namespace zelora::test {
 
 using zelora::com::Make;
-
-inline void StartQtForTextView() {
-  static int argc = 1;
-  static char name[] = "textviewtest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);  // lives until the process ends
-  (void)app;
-}
 
 // The lines of a test page: each with its own packet, attributes and node unless told to share one.
 class ViewLines {
@@ -67,7 +60,7 @@ class ViewLines {
 class TextViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartQtForTextView();
+    StartQt();
     frame.parts.settings = &settings;
     settings.SetBool(CTextView::kBoolHighlighting, 1);
     settings.SetBool(CTextView::kBoolSystemColours, 0);

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "Speech.h"
+#include "testsupport/Speech.h"
 #include "media/Clock.h"
 #include "testsupport/Support.h"
 #include "tts/Engine.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "Speech.h"
+#include "testsupport/Speech.h"
 #include "testsupport/Support.h"
 #include "tts/runtime.h"
 #include "tts/utility.h"

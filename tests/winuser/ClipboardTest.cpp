@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/clipboard.h"
 #include "win/memory.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/hooks.h"
 #include "win/keys.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
 #include "win/keys.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "win/imm.h"
 
 namespace {

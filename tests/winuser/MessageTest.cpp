@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "win/handles.h"
 #include "win/hooks.h"
 #include "win/keys.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/station.h"
 #include "win/user.h"

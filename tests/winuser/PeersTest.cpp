@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/module.h"
 #include "win/peers.h"

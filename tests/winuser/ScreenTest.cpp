@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
 #include "win/hooks.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "testsupport/Support.h"
 #include "win/station.h"
 #include "win/user.h"

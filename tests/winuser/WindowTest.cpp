@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WinUserSupport.h"
+#include "testsupport/WinUserSupport.h"
 #include "win/hooks.h"
 #include "win/user.h"
 

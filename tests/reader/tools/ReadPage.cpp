@@ -28,7 +28,7 @@
 #include "speech_services/lines/LineListHold.h"
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"
-#include "QuietPorts.h"
+#include "testsupport/QuietPorts.h"
 
 namespace {
 

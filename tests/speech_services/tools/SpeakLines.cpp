@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakePackets.h"
+#include "testsupport/FakePackets.h"
 #include "speech_services/lines/LineList.h"
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"

@@ -33,7 +33,7 @@
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"
 #include "win/keys.h"
-#include "QuietPorts.h"
+#include "testsupport/QuietPorts.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>

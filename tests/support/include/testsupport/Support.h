@@ -6,6 +6,7 @@
 // same registry, named objects and windows.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -22,8 +23,15 @@ std::string ProgramDir();
 // A fresh empty folder inside the station, for files a test writes.
 std::string TempDir(const std::string& hint = "tmp");
 
-// Asks `done` every 50 ms until it answers true (true) or `seconds` have passed (false).
+// Asks `done` every 10 ms until it answers true (true) or `timeout` (or `seconds`) has passed (false).
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 bool WaitFor(const std::function<bool()>& done, int seconds);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
+// Hands every message waiting in the calling thread's queue of the window layer to its window.
+void DispatchPending();
 
 using ChildMain = int (*)(const std::vector<std::string>& args);
 bool RegisterChild(const char* name, ChildMain main);

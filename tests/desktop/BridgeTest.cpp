@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "StandIn.h"
+#include "testsupport/StandIn.h"
 #include "TovRuns.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
@@ -26,9 +26,10 @@ namespace {
 
 using tovtest::Program;
 using tovtest::Loudest;
-using tovtest::ReadFile;
 using tovtest::TextBox;
-using tovtest::WaitFor;
+using zelora::test::ReadAll;
+using zelora::test::WaitFor;
+using namespace std::chrono_literals;
 
 std::string FindProgram(const char* name) {
   const char* path = std::getenv("PATH");
@@ -43,7 +44,7 @@ int BridgesFor(pid_t application) {
   int count = 0;
   DIR* proc = opendir("/proc");
   while (dirent* e = proc ? readdir(proc) : nullptr) {
-    const std::string line = ReadFile(std::string("/proc/") + e->d_name + "/cmdline");
+    const std::string line = ReadAll(std::string("/proc/") + e->d_name + "/cmdline");
     if (line.find("zelatspi") != std::string::npos &&
         line.find(std::string("--pid") + '\0' + std::to_string(application)) != std::string::npos)
       ++count;
@@ -92,14 +93,14 @@ void ReadInSession() {
   HWND browser = CreateWindowExW(0, u"Afx:400000:0", u"Start - ZEL", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                  nullptr, nullptr);
   StandIn tov({zelora::test::ProgramDir() + "/tov/tov"});
-  ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, u"Varnook") != nullptr; }, 20000));
+  ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, u"Varnook") != nullptr; }, 20000ms));
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   StandIn plain({Program("plainqt")});
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::string shown;
-  EXPECT_TRUE(WaitFor([&] { return (shown = TextBox()).find("Send") != std::string::npos; }, 30000)) << shown;
+  EXPECT_TRUE(WaitFor([&] { return (shown = TextBox()).find("Send") != std::string::npos; }, 30000ms)) << shown;
   EXPECT_EQ(BridgesFor(plain.pid()), 1);
-  EXPECT_TRUE(WaitFor([&] { return Loudest(dir + "/heard") > 1000; }, 20000)) << "nothing heard";
+  EXPECT_TRUE(WaitFor([&] { return Loudest(dir + "/heard") > 1000; }, 20000ms)) << "nothing heard";
   StandIn stop({zelora::test::ProgramDir() + "/tov/tov", "stop"});
   EXPECT_EQ(stop.Wait(20000), 0);
   EXPECT_EQ(tov.Wait(20000), 0);

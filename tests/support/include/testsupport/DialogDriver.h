@@ -19,20 +19,12 @@
 #include "testsupport/Support.h"
 #include "win/module.h"
 #include "win/user.h"
+#include "testsupport/QtApp.h"
 
 namespace dialogs {
 
-inline QApplication& StartQt() {
-  static int argc = 1;
-  static char name[] = "dialogstest";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-inline void Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using zelora::test::Pump;
+using zelora::test::StartQt;
 
 inline void LoadBrowserTexts() {
   static HMODULE res = LoadLibraryA("zelres.dll");

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "SharedSection.h"
-#include "StandIn.h"
+#include "testsupport/StandIn.h"
 #include "TovRuns.h"
 #include "testsupport/Support.h"
 #include "win/registry.h"
@@ -24,9 +24,10 @@ namespace {
 
 using tovtest::Program;
 using tovtest::Loudest;
-using tovtest::ReadFile;
 using tovtest::TextBox;
-using tovtest::WaitFor;
+using zelora::test::ReadAll;
+using zelora::test::WaitFor;
+using namespace std::chrono_literals;
 
 std::string Tov() { return zelora::test::ProgramDir() + "/tov/tov"; }
 
@@ -130,9 +131,9 @@ TEST_F(TovProgramTest, RunStartsTheBrowserAndADeadReaderFreesTheSlot) {
 
   EXPECT_EQ(RunTov({"run", bin + "/other", "ZEL.EXE"}), 0);
   EXPECT_EQ(RunTov({"run", zel, "a;$(b)", "two words"}), 0);
-  ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir + "/zel.cwd").empty(); }));
-  EXPECT_EQ(ReadFile(dir + "/zel.args"), "a;$(b)\ntwo words\n");
-  EXPECT_EQ(ReadFile(dir + "/zel.cwd"), bin + "\n");
+  ASSERT_TRUE(WaitFor([&] { return !ReadAll(dir + "/zel.cwd").empty(); }));
+  EXPECT_EQ(ReadAll(dir + "/zel.args"), "a;$(b)\ntwo words\n");
+  EXPECT_EQ(ReadAll(dir + "/zel.cwd"), bin + "\n");
   EXPECT_EQ(kill(first->pid(), 0), 0) << "a run without stop leaves the first instance";
 
   // A reader that died leaves its window in the slot; the next one takes the slot all the same.
@@ -157,18 +158,18 @@ TEST_F(TovProgramTest, AFocusChangeIsShownAndHeard) {
   HWND frame = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA(nullptr, "Test Settings")) != nullptr; }));
   std::string shown;
-  ASSERT_TRUE(WaitFor([&] { return (shown = TextBox()).find("User name:") != std::string::npos; }, 30000))
+  ASSERT_TRUE(WaitFor([&] { return (shown = TextBox()).find("User name:") != std::string::npos; }, 30000ms))
       << shown << " foreground " << GetForegroundWindow() << " settings " << frame;
   StandIn tab({Program("zelkeys"), "Tab"});
   EXPECT_EQ(tab.Wait(10000), 0);
-  ASSERT_TRUE(WaitFor([&] { return (shown = TextBox()).find("Password:") != std::string::npos; }, 30000))
+  ASSERT_TRUE(WaitFor([&] { return (shown = TextBox()).find("Password:") != std::string::npos; }, 30000ms))
       << shown;
   EXPECT_EQ(shown.find("Fixture-Secret-7"), std::string::npos);
-  EXPECT_TRUE(WaitFor([&] { return Loudest(audio) > 1000; }, 30000)) << "nothing heard";
+  EXPECT_TRUE(WaitFor([&] { return Loudest(audio) > 1000; }, 30000ms)) << "nothing heard";
   EXPECT_EQ(RunTov({"stop"}), 0);
   EXPECT_EQ(first->Wait(15000), 0);
   first.reset();
-  EXPECT_EQ(ReadFile(dir + "/first.out").find("Fixture-Secret-7"), std::string::npos);
+  EXPECT_EQ(ReadAll(dir + "/first.out").find("Fixture-Secret-7"), std::string::npos);
 }
 
 }  // namespace

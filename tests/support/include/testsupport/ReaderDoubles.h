@@ -18,8 +18,8 @@
 #include "dax/com/OrvDaxLib.h"
 #include "speech_services/lines/LineList.h"
 #include "speech_services/lines/LineListOutput.h"
-#include "../dax/StubBrowser.h"
-#include "../speech_services/FakePackets.h"
+#include "testsupport/StubBrowser.h"
+#include "testsupport/FakePackets.h"
 
 namespace zelora::test {
 

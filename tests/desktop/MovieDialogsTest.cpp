@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "SharedSection.h"
-#include "StandIn.h"
+#include "testsupport/StandIn.h"
 #include "TovRuns.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
@@ -29,7 +29,8 @@ namespace {
 
 using tovtest::Program;
 using tovtest::TextBox;
-using tovtest::WaitFor;
+using zelora::test::WaitFor;
+using namespace std::chrono_literals;
 
 // The line of the exchange text that holds `name`, or -1.
 int LineOf(const char* exchange, const std::string& name) {
@@ -114,7 +115,7 @@ TEST(TovMovieDialogs, LinksListAndPasswordEditAnswerTheMovie) {
   ASSERT_EQ(client->accSelect(SELFLAG_TAKEFOCUS, zelora::com::ComVariant(CHILDID_SELF)), S_OK);
   ASSERT_EQ(NameOf(client.Get(), 6), u"Play");
   std::string shown;
-  ASSERT_TRUE(WaitFor([&] { return (shown = TextBox()).find("Welcome to the movie") != std::string::npos; }, 30000))
+  ASSERT_TRUE(WaitFor([&] { return (shown = TextBox()).find("Welcome to the movie") != std::string::npos; }, 30000ms))
       << shown;
 
   // Ctrl+L: the links list; Activate on the button's line presses it.

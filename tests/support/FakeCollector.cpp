@@ -1,4 +1,4 @@
-#include "dax/com/testing/FakeCollector.h"
+#include "testsupport/FakeCollector.h"
 
 #include <utility>
 

@@ -22,7 +22,7 @@
 #include "ResourceUtils.h"
 #include "SharedSection.h"
 #include "Speech.h"
-#include "StandIn.h"
+#include "testsupport/StandIn.h"
 #include "TovException.h"
 #include "ZELRegistry.h"
 #include "com/ptr.h"
@@ -36,6 +36,8 @@
 #include "win/text.h"
 
 using zelora::desktop::StandIn;
+using zelora::test::WaitFor;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -55,15 +57,6 @@ std::string Role(long role) {
 std::string String(unsigned id) { return Field(CResourceUtils::LoadString(id)); }
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // Children of this test program. Each plays one hooked process with the executable path it is given.
 
@@ -90,7 +83,7 @@ ZELORA_CHILD(speak) {
     code = 3;
   }
   // Detaching sets bInterrupt for the next text: wait until the reading program has taken this one.
-  if (code == 0) WaitFor([] { return CSharedSection::The().Record()->szText[0] == '\0'; }, 10000);
+  if (code == 0) WaitFor([] { return CSharedSection::The().Record()->szText[0] == '\0'; }, 10000ms);
   DetachProcess(false);
   return code;
 }
@@ -352,7 +345,7 @@ TEST_F(HookTest, TheHooksBringTheLibraryIntoApplications) {
   const int slot = slotOf(editor.pid());
   ASSERT_GT(slot, 0);
   EXPECT_TRUE(WaitFor([&] { return record.bStartedSlot[slot] == 0; }));
-  EXPECT_FALSE(WaitFor([&] { return record.bStartedSlot[slot] != 0; }, 200));
+  EXPECT_FALSE(WaitFor([&] { return record.bStartedSlot[slot] != 0; }, 200ms));
   RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\ExcludedApps");
 }
 
@@ -504,7 +497,7 @@ TEST_F(HookTest, TheEditorsFieldIsReadAsItIsTypedInto) {
   auto press = [&](const char* key, std::size_t count) {
     from = Lines("text ").size();
     Keys(key);
-    EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000)) << key;
+    EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000ms)) << key;
   };
   HWND field = FindWindowExW(frame, nullptr, u"Edit", nullptr);
   press("Ctrl+A", 1);     // an empty field to type into: "selected Hello"
@@ -555,7 +548,7 @@ TEST_F(HookTest, TheReadingModeReadsTestSettingsObjectByObject) {
   auto request = [&](int code) {
     const std::size_t before = Lines("text ").size();
     to << "request " << target << " " << code << " 0" << std::endl;
-    EXPECT_TRUE(WaitFor([&] { return Lines("text ").size() > before; }, 10000)) << code;
+    EXPECT_TRUE(WaitFor([&] { return Lines("text ").size() > before; }, 10000ms)) << code;
     const auto texts = Lines("text ");
     return texts.empty() ? std::string() : texts.back();
   };
@@ -650,7 +643,7 @@ TEST_F(HookTest, TabAndReadingKeysInTestSettings) {
       EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
       return std::string();
     }
-    EXPECT_TRUE(WaitFor([&] { return Lines("text ").size() >= before + texts; }, 10000)) << key;
+    EXPECT_TRUE(WaitFor([&] { return Lines("text ").size() >= before + texts; }, 10000ms)) << key;
     const std::vector<std::string> lines = Lines("text ");
     return lines.size() > before ? spoken(lines[before]) : std::string();
   };
@@ -728,7 +721,7 @@ TEST_F(HookTest, TheEditorsMessageBoxIsReadUpToItsFocusedButton) {
     const std::vector<std::string> lines = Lines("text ");
     return lines.size() > before ? lines.back() : std::string();
   };
-  EXPECT_TRUE(WaitFor([&] { return last().find(read) != std::string::npos; }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return last().find(read) != std::string::npos; }, 10000ms))
       << testing::PrintToString(Lines("text "));
   DWORD_PTR answer = 0;  // the editor has dealt with the key and its events
   EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
@@ -751,7 +744,7 @@ TEST_F(HookTest, ARichEditsParagraphBreakIsReadAsOneCarriageReturn) {
       for (const std::string& text : Texts(from))
         if (text.find(part) != std::string::npos) return true;
       return false;
-    }, 10000);
+    }, 10000ms);
   };
   std::size_t from = Lines("text ").size();
   Keys("F3");
@@ -761,7 +754,7 @@ TEST_F(HookTest, ARichEditsParagraphBreakIsReadAsOneCarriageReturn) {
   WaitFor([&] { return std::chrono::steady_clock::now() - focused > std::chrono::milliseconds(600); });
   from = Lines("text ").size();
   Keys("Ctrl+A");
-  EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= 2; }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= 2; }, 10000ms));
   EXPECT_EQ(Texts(from), (std::vector<std::string>{"28 1 " + String(1), "28 0 one\\rtwo"}));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(editor_->Wait(30000), 0);
@@ -1029,7 +1022,7 @@ TEST_F(HookTest, ThePdfViewerIsReadPageByPage) {
         }
       }
       return false;
-    }, 10000)) << part << "\n" << testing::PrintToString(Texts(from));
+    }, 10000ms)) << part << "\n" << testing::PrintToString(Texts(from));
     return at;
   };
   // Presses a key and waits for a text from then on that holds `part`.
@@ -1091,7 +1084,7 @@ TEST_F(HookTest, JapaneseTypedThroughTheInputMethodIsSaidAsItIsComposed) {
   auto press = [&](const char* key, std::size_t count) {
     from = Lines("text ").size();
     Keys(key);
-    EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000)) << key;
+    EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000ms)) << key;
   };
   std::vector<std::string> said;
   for (const char* key : {"A", "O", "I", "Space"}) {
@@ -1109,7 +1102,7 @@ TEST_F(HookTest, JapaneseTypedThroughTheInputMethodIsSaidAsItIsComposed) {
     return WaitFor([&] {
       const std::vector<std::string> texts = Texts(from);
       return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }, 10000);
+    }, 10000ms);
   };
   press("F7", 1);
   EXPECT_TRUE(sayingFrom("28 0 " + String(27))) << testing::PrintToString(Texts(from));
@@ -1131,7 +1124,7 @@ TEST_F(HookTest, AChineseCandidateListIsSaidOnlyWithSeveralCandidates) {
     for (const char* key : keys) {
       const std::size_t from = Lines("text ").size();
       Keys(key);
-      EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000)) << key;
+      EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000ms)) << key;
       for (const std::string& t : Texts(from)) said.push_back(t);
     }
     return said;
@@ -1146,7 +1139,7 @@ TEST_F(HookTest, AChineseCandidateListIsSaidOnlyWithSeveralCandidates) {
   const std::size_t from = Lines("text ").size();
   Keys("0xBB");
   Keys("A");
-  EXPECT_TRUE(WaitFor([&] { return !Texts(from).empty(); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return !Texts(from).empty(); }, 10000ms));
   EXPECT_EQ(Texts(from), (std::vector<std::string>{"26 0 woa"}));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(program->Wait(30000), 0);

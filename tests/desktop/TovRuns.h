@@ -1,5 +1,5 @@
 // Helpers of the tests that run the reading program and the stand-ins as processes of their own: the test
-// programs' paths, waiting on a condition, and tov's text box as another process reads it (tests/tov/tovtext).
+// programs' paths, waiting on a condition, and tov's text box as another process reads it (tests/desktop/TovText.cpp).
 #pragma once
 
 #include <algorithm>
@@ -12,35 +12,18 @@
 #include <string>
 #include <thread>
 
-#include "StandIn.h"
+#include "testsupport/StandIn.h"
 #include "testsupport/Support.h"
 
 namespace tovtest {
 
 inline std::string Program(const char* name) { return std::string(ZELORA_TEST_PROGRAMS) + "/" + name; }
 
-// Polls `done` until it holds (true) or `timeoutMs` have passed (false).
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The loudest sample of the WAV files the audio sink wrote under `base` (base.wav, base-2.wav ...).
 inline int Loudest(const std::string& base) {
   int loudest = 0;
   for (int i = 1; i < 10; ++i) {
-    const std::string data = ReadFile(i == 1 ? base + ".wav" : base + "-" + std::to_string(i) + ".wav");
+    const std::string data = zelora::test::ReadAll(i == 1 ? base + ".wav" : base + "-" + std::to_string(i) + ".wav");
     for (std::size_t at = 44; at + 1 < data.size(); at += 2) {
       const int sample = static_cast<std::int16_t>(static_cast<unsigned char>(data[at]) |
                                                    (static_cast<unsigned char>(data[at + 1]) << 8));
@@ -55,7 +38,7 @@ inline std::string TextBox() {
   const std::string out = zelora::test::TempDir("tovtext") + "/out";
   zelora::desktop::StandIn reader({Program("tovtext")}, out);
   if (reader.Wait(10000) != 0) return "<none>";
-  return ReadFile(out);
+  return zelora::test::ReadAll(out);
 }
 
 }  // namespace tovtest

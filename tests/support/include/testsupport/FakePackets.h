@@ -5,7 +5,7 @@
 
 #include "com/object.h"
 #include "dax/com/OrvDaxLib.h"
-#include "../com/TestInterfaces.h"
+#include "testsupport/TestInterfaces.h"
 
 namespace zelora::test {
 

@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "testsupport/LocalServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

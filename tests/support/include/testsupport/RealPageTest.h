@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ReaderDoubles.h"
+#include "testsupport/ReaderDoubles.h"
 #include "browser/reader/Announcer.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"

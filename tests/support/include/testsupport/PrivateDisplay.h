@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "StandIn.h"
+#include "testsupport/StandIn.h"
 #include "testsupport/Support.h"
 
 namespace zelora::desktop {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "HtmlTestSupport.h"
+#include "testsupport/HtmlTestSupport.h"
 #include "com/connection.h"
 #include "html/browser.h"
 

@@ -18,8 +18,11 @@
 #include "win/module.h"
 #include "win/user.h"
 #include "zelora/messages.h"
+#include "testsupport/QtApp.h"
 
 namespace {
+
+using zelora::test::Pump;
 
 std::string J(const std::string& utf8) {
   std::u16string wide(utf8.size() + 1, u'\0');
@@ -47,23 +50,12 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    int code = 0;
-    zelora::win::user::ProcessPendingMessages(1000, &code);
-  }
-}
-
 LPARAM Answer(int code, int data) { return static_cast<LPARAM>((code << 16) | data); }
 
 class ExchangeDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "tovtest";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
+    zelora::test::StartQt();
     const std::string bundle = zelora::test::ProgramDir() + "/tov/tovres.dll";
     AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(LoadLibraryA(bundle.c_str())));
     WNDCLASSA wc{};
