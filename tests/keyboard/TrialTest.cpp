@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "FreshHome.h"
-#include "LocalServer.h"
-#include "PrivateDisplay.h"
-#include "StandIn.h"
+#include "testsupport/FreshHome.h"
+#include "testsupport/LocalServer.h"
+#include "testsupport/PrivateDisplay.h"
+#include "testsupport/StandIn.h"
 #include "XKeyboard.h"
 #include "testsupport/Support.h"
 
@@ -30,6 +30,7 @@ using zelora::desktop::PrivateDisplay;
 using zelora::desktop::StandIn;
 using zelora::desktop::XKeyboard;
 using zelora::test::FindProgram;
+using zelora::test::ReadAll;
 using zelora::test::WaitFor;
 using zelora::test::html::LocalServer;
 
@@ -129,13 +130,6 @@ std::string Words(const std::string& text) {
     }
   }
   return words;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // What was heard: the lines of the transcript whose utterance was spoken to its end or talked without marks

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Speech.h"
+#include "testsupport/Speech.h"
 #include "testsupport/Support.h"
 #include "tts/Synthesizer.h"
 #include "tts/runtime.h"
@@ -21,13 +21,6 @@
 extern char** environ;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -68,7 +61,7 @@ SayRun Say(const std::string& home, const std::string& words) {
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.rc = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  const std::string said = ReadText(out);
+  const std::string said = zelora::test::ReadAll(out);
   run.firstLine = said.substr(0, said.find('\n'));
   run.samples = zelora::test::ReadWav(wav).samples;
   return run;
@@ -78,7 +71,7 @@ SayRun Say(const std::string& home, const std::string& words) {
 
 TEST(EspeakStart, EspeakNgStartsWithoutTheSoundServerClient) {
   ASSERT_NE(zelora::tts::BuiltInSynthesizer(), nullptr);
-  const std::string maps = ReadText("/proc/self/maps");
+  const std::string maps = zelora::test::ReadAll("/proc/self/maps");
   EXPECT_NE(maps.find("libespeak-ng"), std::string::npos);
   EXPECT_NE(maps.find("libzelsilentaudio"), std::string::npos);
   for (const char* absent : {"libpcaudio", "libpulse", "libsndfile", "libX11"}) {
@@ -92,7 +85,7 @@ TEST(EspeakStart, TheVoiceTableIsWrittenOnceAndADamagedOneIsChosenAgain) {
   const SayRun first = Say(home, "Hello there.");
   ASSERT_EQ(first.rc, 0);
   ASSERT_FALSE(first.samples.empty());
-  const std::string written = ReadText(table);
+  const std::string written = zelora::test::ReadAll(table);
   const std::string english = "\n" + std::to_string(TSI_LANG_ENGLISH_US) + " ";
   const size_t at = written.find(english);
   ASSERT_NE(at, std::string::npos) << written;
@@ -120,6 +113,6 @@ TEST(EspeakStart, TheVoiceTableIsWrittenOnceAndADamagedOneIsChosenAgain) {
     EXPECT_EQ(again.rc, 0);
     EXPECT_EQ(again.firstLine, first.firstLine);
     EXPECT_EQ(again.samples, first.samples);
-    EXPECT_EQ(ReadText(table), written);
+    EXPECT_EQ(zelora::test::ReadAll(table), written);
   }
 }
