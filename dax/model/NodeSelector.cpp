@@ -494,7 +494,9 @@ struct OwnVisibility {
   bool displayNone = false;
 };
 
-OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck) {
+// Once an element below decided the visibility, an element's own visibility no longer counts: `decided` skips
+// asking for it (an inherited property, resolved through every element above).
+OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck, bool decided) {
   static const CDaxString kMedia(u"media");
   OwnVisibility own;
   CDaxString media;
@@ -507,7 +509,8 @@ OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck) {
   if (FAILED(node->QueryInterface(e2.Out())) || FAILED(e2->get_currentStyle(style.Out())) || !style) return own;
   own.styled = true;
   ComBstr visibility;
-  if (SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() && visibility.View() != u"inherit") {
+  if (!decided && SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() &&
+      visibility.View() != u"inherit") {
     own.decides = true;
     own.hiddenByVisibility = visibility.View() == u"hidden";
   }
@@ -534,7 +537,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
       }
       asked.emplace_back(node.Get(), decided);
     }
-    const OwnVisibility own = OwnVisibilityOf(node, mediaCheck);
+    const OwnVisibility own = OwnVisibilityOf(node, mediaCheck, decided);
     if (own.screen) break;
     if (!own.styled) continue;
     if ((!decided && own.hiddenByVisibility) || own.displayNone) {
