@@ -337,11 +337,27 @@ bool CNodeSelector::IsDisabled() const { return ElementDisabled(node_); }
 
 bool CNodeSelector::IsInsideDisabled(long tag) const {
   if (!IsAncestorTag(tag)) return false;
+  // The answer from an element up is the same for every position below it: a walk keeps it per element.
+  CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
+  std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for
+  bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {
-    if (ElementDisabled(parent)) return true;
-    if (TagOfNode(parent) == tag) return false;
+    if (cache) {
+      const int known = cache->InsideDisabled(parent, tag);
+      if (known >= 0) {
+        disabled = known == 1;
+        break;
+      }
+      asked.push_back(parent);
+    }
+    if (ElementDisabled(parent)) {
+      disabled = true;
+      break;
+    }
+    if (TagOfNode(parent) == tag) break;
   }
-  return false;
+  for (const ComPtr<IHTMLDOMNode>& node : asked) cache->SetInsideDisabled(node, tag, disabled);
+  return disabled;
 }
 
 bool CNodeSelector::AncestorAllowsChildren(long tag) const {
