@@ -141,14 +141,19 @@ void StyleEngine::Refresh() {
     }
   }
   selectsOtherAttrs_ = false;
+  selectsSiblings_ = false;
   ancestorsNeeded_.assign(sheets_.size(), {});
   namesPath_.clear();
   for (uint32_t si = 0; si < sheets_.size(); ++si) {
     const auto& rules = sheets_[si]->css.rules;
     for (uint32_t ri = 0; ri < rules.size(); ++ri) {
-      for (const Compound& c : rules[ri].selector.compounds)
+      for (const Compound& c : rules[ri].selector.compounds) {
         for (const AttrSelector& a : c.attrs)
           if (Names::FindAttr(a.name) < 0) selectsOtherAttrs_ = true;
+        if (c.firstChild) selectsSiblings_ = true;
+      }
+      for (char combinator : rules[ri].selector.combinators)
+        if (combinator == '+' || combinator == '~') selectsSiblings_ = true;
       // A compound reached by a descendant or child combinator stands for an ancestor of the subject.
       const Selector& sel = rules[ri].selector;
       std::vector<uint64_t> needed;
@@ -303,10 +308,14 @@ bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   Refresh();
   // Attributes the layer does not know (expandos) change styles only when a selector names one.
-  const uint64_t version = selectsOtherAttrs_ ? tree_->Version() : tree_->StyleVersion();
+  // The two versions only move on, so their sum moves on whenever either does.
+  const uint64_t version = tree_->StyleVersion() + (selectsOtherAttrs_ ? tree_->OtherAttrVersion() : 0);
   if (cacheVersion_ != version) {
     ForgetStyles();
     cacheVersion_ = version;
+    leafInsertsSeen_ = tree_->LeafInsertCount();
+  } else if (leafInsertsSeen_ != tree_->LeafInsertCount()) {
+    ForgetAroundLeafInserts();
   }
   if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
   ElementStyle& st = cache_[e];
@@ -370,6 +379,31 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
     }
   }
   return st;
+}
+
+void StyleEngine::ForgetSubtree(NodeId root) {
+  for (NodeId n = root; n != kNoNode; n = tree_->Next(n, root)) {
+    if (n < cache_.size()) cache_[n].version = 0;
+    for (InheritedValues& values : inheritedValues_)
+      if (n < values.byElement.size()) values.byElement[n] = &kUnknownValue;
+  }
+}
+
+void StyleEngine::ForgetAroundLeafInserts() {
+  const std::vector<NodeId>& inserts = tree_->LeafInserts();
+  const uint64_t unseen = tree_->LeafInsertCount() - leafInsertsSeen_;
+  leafInsertsSeen_ = tree_->LeafInsertCount();
+  if (unseen > inserts.size()) {  // more than the tree keeps
+    ForgetStyles();
+    return;
+  }
+  for (size_t i = inserts.size() - unseen; i < inserts.size(); ++i) {
+    const NodeId leaf = inserts[i];
+    // Its own style is new (it may have been styled elsewhere before it was taken out).
+    ForgetSubtree(leaf);
+    if (!selectsSiblings_ || (*tree_)[leaf].parent == kNoNode) continue;
+    for (NodeId after = (*tree_)[leaf].next; after != kNoNode; after = (*tree_)[after].next) ForgetSubtree(after);
+  }
 }
 
 void StyleEngine::ForgetStyles() {

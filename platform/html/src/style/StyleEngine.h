@@ -78,6 +78,9 @@ class StyleEngine {
   // Forgets every cached style (the sheets or the document changed).
   void ForgetStyles();
   const ElementStyle& StyleOf(NodeId element);
+  // Forgets the styles that the nodes put in since last asked can change (see Tree::LeafInserts).
+  void ForgetAroundLeafInserts();
+  void ForgetSubtree(NodeId root);
   // The cascaded value (see Cascaded), or null; valid until the styles are next forgotten.
   const std::u16string* CascadedValue(NodeId element, std::u16string_view property);
   InheritedValues& InheritedValuesOf(std::u16string_view property);
@@ -113,6 +116,8 @@ class StyleEngine {
   std::vector<InheritedValues> inheritedValues_;  // by property asked, a few
   std::vector<NodeId> walked_;                    // CascadedValue's own, kept for its capacity
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
+  bool selectsSiblings_ = false;    // a selector of the sheets looks at an element's earlier siblings
+  uint64_t leafInsertsSeen_ = 0;    // the tree's LeafInsertCount when its inserts were last taken into account
 };
 
 }  // namespace zelora::html
