@@ -67,6 +67,9 @@ long CCollectRangeIterator::NextChunk(IDispatch** collection) {
   *collection = nullptr;
   if (start_.GetTagEnum() != DAX_BODY && !start_.IsAncestorTag(DAX_BODY)) return kDone;
   CZelTreeWalker walker(start_);
+  // Until the collection below, only the breaker changes the page: its walks share what they learn of it.
+  std::optional<CLongRunBreaker::Stretch> breaking;
+  if (breaker_) breaking.emplace(breaker_.get());
   // Every move on first lets the breaker make the page final beyond the next position.
   auto moveNext = [&](CZelTreeWalker& reader) {
     if (breaker_) breaker_->KeepAhead(reader);
@@ -92,6 +95,7 @@ long CCollectRangeIterator::NextChunk(IDispatch** collection) {
     moveNext(after);
     breaker_->KeepAhead(after);
   }
+  breaking.reset();
   ComPtr<IDispatch> chunk;
   chunk.Attach(dom_->CollectRange(start_, walker, DAXCTX_DEFAULT, -1));
   // A walk stops at its packet limit: the rest of the chunk is collected from the position after the last

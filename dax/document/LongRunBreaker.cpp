@@ -50,13 +50,18 @@ void CLongRunBreaker::Step() {
     }
     if (walker_.GetTagEnum() != DAX_ORVZELBR) {
       walker_.MovePrev();
+      // What the stretch learned of the page so far may not hold once it changes.
+      const bool reading = reading_.has_value();
+      reading_.reset();
       InsertBreakBefore(dom_, walker_);
+      if (reading) reading_.emplace(dom_);
     }
   }
   done_ = !walker_.MoveNext() || AtBodyEnd();
 }
 
 void CLongRunBreaker::Advance(long positions) {
+  Stretch stretch(this);
   for (long taken = 0; !done_ && (positions < 0 || taken < positions); ++taken) Step();
 }
 
@@ -64,5 +69,6 @@ void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
   if (done_) return;
   CZelTreeWalker next(reader);
   const bool hasNext = next.MoveNext();
+  Stretch stretch(this);
   while (!done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next)))) Step();
 }

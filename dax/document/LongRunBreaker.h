@@ -8,6 +8,9 @@
 // just before the position the breaker stands on, so the page is final up to the position before it.
 #pragma once
 
+#include <optional>
+
+#include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 
 class CZelDom;
@@ -25,6 +28,25 @@ class CLongRunBreaker {
   // `reader` then meets the page as the whole walk leaves it.
   void KeepAhead(const CZelTreeWalker& reader);
 
+  // While a stretch lives, the breaker's walks read the page through one walk cache (their positions share
+  // their ancestors), made afresh after each break it inserts. Nothing else may change the page meanwhile,
+  // nor read it through a walk cache of its own. A stretch inside another is the outer one's.
+  class Stretch {
+   public:
+    explicit Stretch(CLongRunBreaker* breaker) : breaker_(breaker), owns_(breaker && !breaker->reading_) {
+      if (owns_) breaker_->reading_.emplace(breaker_->dom_);
+    }
+    ~Stretch() {
+      if (owns_) breaker_->reading_.reset();
+    }
+    Stretch(const Stretch&) = delete;
+    Stretch& operator=(const Stretch&) = delete;
+
+   private:
+    CLongRunBreaker* breaker_;
+    bool owns_;
+  };
+
  private:
   // Takes one position of the walk.
   void Step();
@@ -33,6 +55,7 @@ class CLongRunBreaker {
   CZelDom* dom_;
   CZelTreeWalker walker_;
   IHTMLDOMNode* body_;  // the BODY's node, which the walker's start position holds
+  std::optional<CWalkCache::Scope> reading_;
   long count_ = 0;
   bool done_ = false;
 };

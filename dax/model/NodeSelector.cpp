@@ -337,11 +337,27 @@ bool CNodeSelector::IsDisabled() const { return ElementDisabled(node_); }
 
 bool CNodeSelector::IsInsideDisabled(long tag) const {
   if (!IsAncestorTag(tag)) return false;
+  // The answer from an element up is the same for every position below it: a walk keeps it per element.
+  CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
+  std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for
+  bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {
-    if (ElementDisabled(parent)) return true;
-    if (TagOfNode(parent) == tag) return false;
+    if (cache) {
+      const int known = cache->InsideDisabled(parent, tag);
+      if (known >= 0) {
+        disabled = known == 1;
+        break;
+      }
+      asked.push_back(parent);
+    }
+    if (ElementDisabled(parent)) {
+      disabled = true;
+      break;
+    }
+    if (TagOfNode(parent) == tag) break;
   }
-  return false;
+  for (const ComPtr<IHTMLDOMNode>& node : asked) cache->SetInsideDisabled(node, tag, disabled);
+  return disabled;
 }
 
 bool CNodeSelector::AncestorAllowsChildren(long tag) const {
@@ -494,7 +510,9 @@ struct OwnVisibility {
   bool displayNone = false;
 };
 
-OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck) {
+// Once an element below decided the visibility, an element's own visibility no longer counts: `decided` skips
+// asking for it (an inherited property, resolved through every element above).
+OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck, bool decided) {
   static const CDaxString kMedia(u"media");
   OwnVisibility own;
   CDaxString media;
@@ -507,7 +525,8 @@ OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck) {
   if (FAILED(node->QueryInterface(e2.Out())) || FAILED(e2->get_currentStyle(style.Out())) || !style) return own;
   own.styled = true;
   ComBstr visibility;
-  if (SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() && visibility.View() != u"inherit") {
+  if (!decided && SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() &&
+      visibility.View() != u"inherit") {
     own.decides = true;
     own.hiddenByVisibility = visibility.View() == u"hidden";
   }
@@ -534,7 +553,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
       }
       asked.emplace_back(node.Get(), decided);
     }
-    const OwnVisibility own = OwnVisibilityOf(node, mediaCheck);
+    const OwnVisibility own = OwnVisibilityOf(node, mediaCheck, decided);
     if (own.screen) break;
     if (!own.styled) continue;
     if ((!decided && own.hiddenByVisibility) || own.displayNone) {

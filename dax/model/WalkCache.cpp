@@ -47,3 +47,14 @@ int CWalkCache::Visibility(IHTMLDOMNode* node, bool mediaCheck, bool decided) co
 void CWalkCache::SetVisibility(IHTMLDOMNode* node, bool mediaCheck, bool decided, bool visible) {
   At(node).visible[(mediaCheck ? 2 : 0) + (decided ? 1 : 0)] = visible ? 1 : 0;
 }
+
+int CWalkCache::InsideDisabled(IHTMLDOMNode* node, long tag) const {
+  const Entry* entry = Find(node);
+  return entry && entry->disabledUpTo == tag ? entry->insideDisabled : -1;
+}
+
+void CWalkCache::SetInsideDisabled(IHTMLDOMNode* node, long tag, bool disabled) {
+  Entry& entry = At(node);
+  entry.disabledUpTo = tag;
+  entry.insideDisabled = disabled ? 1 : 0;
+}

@@ -42,6 +42,11 @@ class CWalkCache {
   int Visibility(IHTMLDOMNode* node, bool mediaCheck, bool decided) const;
   void SetVisibility(IHTMLDOMNode* node, bool mediaCheck, bool decided, bool visible);
 
+  // Whether an element from this one up to the nearest one with the tag (or the root) is disabled: -1 when not
+  // known yet for that tag, else 0 or 1.
+  int InsideDisabled(IHTMLDOMNode* node, long tag) const;
+  void SetInsideDisabled(IHTMLDOMNode* node, long tag, bool disabled);
+
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -52,6 +57,8 @@ class CWalkCache {
     long handlers = -1;
     long fiveLevels = -1;
     signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
+    long disabledUpTo = -1;                      // the tag insideDisabled answers for
+    signed char insideDisabled = -1;
   };
   Entry& At(IHTMLDOMNode* node);
   const Entry* Find(IHTMLDOMNode* node) const;

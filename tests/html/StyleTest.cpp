@@ -219,6 +219,75 @@ TEST(StyleAncestors, RulesThroughAncestorsAndSiblings) {
   EXPECT_EQ(display(u"d1"), u"block");
 }
 
+// An element put in without children changes its own style and, through selectors on earlier siblings, those
+// of the elements after it and below them, whichever were styled before; the page then styles as the same
+// page parsed afresh. Every element is styled first (the new one too, while it stands outside the page).
+TEST(StyleAncestors, ElementsPutInWithoutChildren) {
+  const std::string sheet =
+      "<style>h2 + p { display: none } h3 ~ p em { visibility: hidden } li:first-child { display: inline }"
+      " b + i + u { display: block } div.v { visibility: hidden } p > * { display: block }</style>";
+  const struct {
+    const char* before;
+    const char* after;  // the same page written with the new element (id "new") in place
+    const char16_t* parent;
+    const char16_t* ref;  // null: at the end
+    const char16_t* tag;
+    std::vector<const char16_t*> ids;
+  } cases[] = {
+      {"<div id=d><h2 id=a>h</h2><p id=b>x</p><p id=c>y</p></div>",
+       "<div id=d><h2 id=a>h</h2><span id=new></span><p id=b>x</p><p id=c>y</p></div>", u"d", u"b", u"span",
+       {u"a", u"b", u"c", u"new"}},
+      {"<div id=d><p id=p1><em id=e1>x</em></p><p id=p2><em id=e2>y</em></p></div>",
+       "<div id=d><h3 id=new></h3><p id=p1><em id=e1>x</em></p><p id=p2><em id=e2>y</em></p></div>", u"d", u"p1",
+       u"h3", {u"p1", u"e1", u"e2", u"new"}},
+      {"<ul id=l><li id=l1>a</li><li id=l2>b</li></ul>", "<ul id=l><s id=new></s><li id=l1>a</li><li id=l2>b</li></ul>",
+       u"l", u"l1", u"s", {u"l1", u"l2", u"new"}},
+      {"<div id=d><b id=b1>1</b><i id=i1>2</i><u id=u1>3</u></div>",
+       "<div id=d><b id=b1>1</b><q id=new></q><i id=i1>2</i><u id=u1>3</u></div>", u"d", u"i1", u"q",
+       {u"b1", u"i1", u"u1", u"new"}},
+      {"<div id=d class=v><span id=s1>a</span></div>", "<div id=d class=v><span id=s1>a</span><span id=new></span></div>",
+       u"d", nullptr, u"span", {u"s1", u"new"}},
+      {"<p id=d><a id=a1>a</a></p>", "<p id=d><zelbr id=new></zelbr><a id=a1>a</a></p>", u"d", u"a1", u"zelbr",
+       {u"a1", u"new"}},
+  };
+  auto style = [](IHTMLElement* e) {
+    ComPtr<IHTMLCurrentStyle> cs;
+    EXPECT_EQ(As<IHTMLElement2>(e)->get_currentStyle(cs.Out()), S_OK);
+    return Get(cs.Get(), &IHTMLCurrentStyle::get_display) + u"/" + Get(cs.Get(), &IHTMLCurrentStyle::get_visibility);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    ComPtr<IHTMLDocument2> doc = Parse(sheet + c.before);
+    ComPtr<IHTMLElement> made;
+    ASSERT_EQ(doc->createElement(ComBstr(c.tag), made.Out()), S_OK);
+    made->put_id(ComBstr(u"new"));
+    style(made.Get());
+    for (const char16_t* id : c.ids)
+      if (std::u16string_view(id) != u"new") style(ById(doc, id).Get());
+    ComPtr<IHTMLDOMNode> inserted;
+    ComVariant ref;
+    if (c.ref) ref = ComVariant(static_cast<IDispatch*>(Node(ById(doc, c.ref).Get()).Get()));
+    ASSERT_EQ(Node(ById(doc, c.parent).Get())->insertBefore(Node(made.Get()).Get(), ref, inserted.Out()), S_OK);
+
+    ComPtr<IHTMLDocument2> fresh = Parse(sheet + c.after);
+    for (const char16_t* id : c.ids) EXPECT_EQ(style(ById(doc, id).Get()), style(ById(fresh, id).Get())) << Utf8(id);
+  }
+
+  // More elements put in at once than the page keeps track of, as a script may.
+  ComPtr<IHTMLDocument2> doc = Parse(sheet + "<div id=d><h2>h</h2><p id=b>x</p></div>");
+  EXPECT_EQ(style(ById(doc, u"b").Get()), u"none/visible");
+  ComPtr<IHTMLDOMNode> parent = Node(ById(doc, u"d").Get());
+  for (int i = 0; i < 100; ++i) {
+    ComPtr<IHTMLElement> made;
+    ComPtr<IHTMLDOMNode> inserted;
+    ASSERT_EQ(doc->createElement(ComBstr(u"span"), made.Out()), S_OK);
+    ASSERT_EQ(parent->insertBefore(Node(made.Get()).Get(), ComVariant(static_cast<IDispatch*>(Node(ById(doc, u"b").Get()).Get())),
+                                   inserted.Out()),
+              S_OK);
+  }
+  EXPECT_EQ(style(ById(doc, u"b").Get()), u"block/visible");
+}
+
 TEST(StyleSheetParsing, HostileSheetsDoNotHang) {
   std::string css = "<style>";
   for (int i = 0; i < 30; ++i) css += "div ";

@@ -143,7 +143,7 @@ void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
       p.first = child;
     r.prev = child;
   }
-  Changed(Change::kStructure);
+  Changed(Change::kStructure, true, kNoNode, true, c.first == kNoNode ? child : kNoNode);
 }
 
 void Tree::Detach(NodeId child) {

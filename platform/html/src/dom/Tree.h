@@ -187,8 +187,17 @@ class Tree {
   // Moves on with every change that can change the page's rendered text: all but writes of attributes
   // the layer does not know (expandos).
   uint64_t RenderVersion() const { return renderVersion_; }
-  // Moves on with every change that can change an element's style: all but writes of unknown attributes.
+  // Moves on with every change that can change an element's style: all but writes of unknown attributes
+  // (OtherAttrVersion) and nodes put in without children (LeafInserts).
   uint64_t StyleVersion() const { return styleVersion_; }
+  // Moves on with every write of an attribute the layer does not know.
+  uint64_t OtherAttrVersion() const { return otherAttrVersion_; }
+  // Nodes put into the tree without children: such a node is no element's ancestor, so it has a style of its
+  // own and changes no other element's but, through selectors on siblings, those of the elements after it
+  // under the same parent and of their descendants. LeafInsertCount counts them all; LeafInserts holds the
+  // last few, in order, since the style version last moved on.
+  uint64_t LeafInsertCount() const { return leafInsertCount_; }
+  const std::vector<NodeId>& LeafInserts() const { return leafInserts_; }
   void Touch() { Changed(Change::kContent); }
   void SetObserver(TreeObserver* observer) { observer_ = observer; }
   // The document's elements in document order (cached until the structure changes).
@@ -247,11 +256,22 @@ class Tree {
   // can change the rendered text.
   enum class Change { kContent, kStructure };
   // `styled` when it can change an element's style (all but writes of attributes the layer does not know).
-  void Changed(Change change, bool render = true, NodeId element = kNoNode, bool styled = true) {
+  // `leaf`: a node put in without children (see LeafInserts).
+  void Changed(Change change, bool render = true, NodeId element = kNoNode, bool styled = true,
+               NodeId leaf = kNoNode) {
     ++version_;
     if (change == Change::kStructure) ++structureVersion_;
     if (render) ++renderVersion_;
-    if (styled || render) ++styleVersion_;
+    if (leaf != kNoNode) {
+      if (leafInserts_.size() == kLeafInsertsKept) leafInserts_.clear();
+      leafInserts_.push_back(leaf);
+      ++leafInsertCount_;
+    } else if (styled || render) {
+      ++styleVersion_;
+      leafInserts_.clear();
+    } else {
+      ++otherAttrVersion_;
+    }
     if (observer_) observer_->TreeChanged(element, change == Change::kStructure, render);
   }
 
@@ -268,6 +288,10 @@ class Tree {
   uint64_t version_ = 1;
   uint64_t renderVersion_ = 1;
   uint64_t styleVersion_ = 1;
+  static constexpr size_t kLeafInsertsKept = 64;
+  uint64_t leafInsertCount_ = 0;
+  uint64_t otherAttrVersion_ = 1;
+  std::vector<NodeId> leafInserts_;
   TreeObserver* observer_ = nullptr;
   uint64_t allVersion_ = 0;
   std::vector<NodeId> all_;

@@ -10,7 +10,10 @@ namespace {
 
 enum { kMatch, kFailHere, kFailAll };
 
-constexpr size_t kMatchBudget = 200000;  // selector steps per element: hostile selectors give up, not hang
+constexpr size_t kMatchBudget = 200000;
+
+// An inherited value not worked out yet (see InheritedValues).
+const std::u16string kUnknownValue;  // selector steps per element: hostile selectors give up, not hang
 
 bool IsStyleSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
@@ -121,8 +124,7 @@ void StyleEngine::Refresh() {
   byClass_.clear();
   byTag_.clear();
   universal_.clear();
-  cache_.clear();
-  winners_.clear();
+  ForgetStyles();
   for (const Source& s : sources) {
     if (s.link) {
       std::u16string_view href = tree_->AttrView(s.element, kAttrHref);
@@ -139,14 +141,19 @@ void StyleEngine::Refresh() {
     }
   }
   selectsOtherAttrs_ = false;
+  selectsSiblings_ = false;
   ancestorsNeeded_.assign(sheets_.size(), {});
   namesPath_.clear();
   for (uint32_t si = 0; si < sheets_.size(); ++si) {
     const auto& rules = sheets_[si]->css.rules;
     for (uint32_t ri = 0; ri < rules.size(); ++ri) {
-      for (const Compound& c : rules[ri].selector.compounds)
+      for (const Compound& c : rules[ri].selector.compounds) {
         for (const AttrSelector& a : c.attrs)
           if (Names::FindAttr(a.name) < 0) selectsOtherAttrs_ = true;
+        if (c.firstChild) selectsSiblings_ = true;
+      }
+      for (char combinator : rules[ri].selector.combinators)
+        if (combinator == '+' || combinator == '~') selectsSiblings_ = true;
       // A compound reached by a descendant or child combinator stands for an ancestor of the subject.
       const Selector& sel = rules[ri].selector;
       std::vector<uint64_t> needed;
@@ -301,11 +308,14 @@ bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   Refresh();
   // Attributes the layer does not know (expandos) change styles only when a selector names one.
-  const uint64_t version = selectsOtherAttrs_ ? tree_->Version() : tree_->StyleVersion();
+  // The two versions only move on, so their sum moves on whenever either does.
+  const uint64_t version = tree_->StyleVersion() + (selectsOtherAttrs_ ? tree_->OtherAttrVersion() : 0);
   if (cacheVersion_ != version) {
-    cache_.clear();
-    winners_.clear();
+    ForgetStyles();
     cacheVersion_ = version;
+    leafInsertsSeen_ = tree_->LeafInsertCount();
+  } else if (leafInsertsSeen_ != tree_->LeafInsertCount()) {
+    ForgetAroundLeafInserts();
   }
   if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
   ElementStyle& st = cache_[e];
@@ -371,21 +381,89 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   return st;
 }
 
-std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16string_view property) {
-  int inherited = -1;  // not yet asked
+void StyleEngine::ForgetSubtree(NodeId root) {
+  for (NodeId n = root; n != kNoNode; n = tree_->Next(n, root)) {
+    if (n < cache_.size()) cache_[n].version = 0;
+    for (InheritedValues& values : inheritedValues_)
+      if (n < values.byElement.size()) values.byElement[n] = &kUnknownValue;
+  }
+}
+
+void StyleEngine::ForgetAroundLeafInserts() {
+  const std::vector<NodeId>& inserts = tree_->LeafInserts();
+  const uint64_t unseen = tree_->LeafInsertCount() - leafInsertsSeen_;
+  leafInsertsSeen_ = tree_->LeafInsertCount();
+  if (unseen > inserts.size()) {  // more than the tree keeps
+    ForgetStyles();
+    return;
+  }
+  for (size_t i = inserts.size() - unseen; i < inserts.size(); ++i) {
+    const NodeId leaf = inserts[i];
+    // Its own style is new (it may have been styled elsewhere before it was taken out).
+    ForgetSubtree(leaf);
+    if (!selectsSiblings_ || (*tree_)[leaf].parent == kNoNode) continue;
+    for (NodeId after = (*tree_)[leaf].next; after != kNoNode; after = (*tree_)[after].next) ForgetSubtree(after);
+  }
+}
+
+void StyleEngine::ForgetStyles() {
+  cache_.clear();
+  winners_.clear();
+  ++generation_;
+}
+
+StyleEngine::InheritedValues& StyleEngine::InheritedValuesOf(std::u16string_view property) {
+  for (InheritedValues& values : inheritedValues_)
+    if (values.property == property) return values;
+  InheritedValues& made = inheritedValues_.emplace_back();
+  made.property = std::u16string(property);
+  made.inherited = Css::IsInherited(property);
+  return made;
+}
+
+const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_view property) {
+  // Asked before the walk: it settles the cache's version, which the inherited values follow.
+  const ElementStyle* st = &StyleOf(element);
+  InheritedValues* known = &InheritedValuesOf(property);
+  if (!known->inherited) {
+    known = nullptr;
+  } else if (known->generation != generation_) {
+    known->generation = generation_;
+    known->byElement.assign(tree_->NodeCount(), &kUnknownValue);
+  }
+  walked_.clear();
+  const std::u16string* value = nullptr;
   for (NodeId e = element; e != kNoNode;) {
-    const ElementStyle& st = StyleOf(e);
+    if (known) {
+      if (e >= known->byElement.size()) known->byElement.resize(tree_->NodeCount(), &kUnknownValue);
+      if (known->byElement[e] != &kUnknownValue) {
+        value = known->byElement[e];
+        break;
+      }
+      walked_.push_back(e);
+    }
+    if (e != element) st = &StyleOf(e);
     const Winner* w = nullptr;
-    for (uint32_t i = st.first; i < st.first + st.count; ++i)
+    for (uint32_t i = st->first; i < st->first + st->count; ++i)
       if (*winners_[i].property == property) w = &winners_[i];
-    if (w && *w->value == u"initial") return std::nullopt;
-    if (w && *w->value != u"inherit") return *w->value;
-    if (!w && inherited < 0) inherited = Css::IsInherited(property) ? 1 : 0;
-    if (!w && !inherited) return std::nullopt;
+    if (w && *w->value == u"initial") break;
+    if (w && *w->value != u"inherit") {
+      value = w->value;
+      break;
+    }
+    if (!w && !known) break;  // not inherited: nothing sets it
     NodeId p = (*tree_)[e].parent;
     e = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
   }
-  return std::nullopt;
+  if (known)
+    for (NodeId e : walked_) known->byElement[e] = value;
+  return value;
+}
+
+std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16string_view property) {
+  const std::u16string* value = CascadedValue(element, property);
+  if (!value) return std::nullopt;
+  return *value;
 }
 
 std::u16string StyleEngine::Value(NodeId e, std::u16string_view property) {

@@ -64,8 +64,26 @@ class StyleEngine {
     bool Has(uint64_t hash) const { return (bits[(hash >> 6) & 3] >> (hash & 63)) & 1; }
   };
 
+  // The values an inherited property cascades to, by element, for the cached styles of one generation: an
+  // element without a declaration of its own takes its parent's, so each is worked out once, not once for
+  // every element below it.
+  struct InheritedValues {
+    std::u16string property;
+    bool inherited = false;
+    uint64_t generation = 0;
+    std::vector<const std::u16string*> byElement;  // kUnknownValue until worked out; null when nothing sets it
+  };
+
   void Refresh();
+  // Forgets every cached style (the sheets or the document changed).
+  void ForgetStyles();
   const ElementStyle& StyleOf(NodeId element);
+  // Forgets the styles that the nodes put in since last asked can change (see Tree::LeafInserts).
+  void ForgetAroundLeafInserts();
+  void ForgetSubtree(NodeId root);
+  // The cascaded value (see Cascaded), or null; valid until the styles are next forgotten.
+  const std::u16string* CascadedValue(NodeId element, std::u16string_view property);
+  InheritedValues& InheritedValuesOf(std::u16string_view property);
   const AncestorNames& AncestorsOf(NodeId element, uint64_t version);
   void AddNames(NodeId element, AncestorNames* names) const;
   bool Matches(const Selector& sel, NodeId element, size_t* budget) const;
@@ -94,7 +112,12 @@ class StyleEngine {
   std::vector<NodeId> chain_;
   uint64_t namesVersion_ = 0;
   uint64_t cacheVersion_ = 0;
+  uint64_t generation_ = 1;                      // moves on each time the cached styles are forgotten
+  std::vector<InheritedValues> inheritedValues_;  // by property asked, a few
+  std::vector<NodeId> walked_;                    // CascadedValue's own, kept for its capacity
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
+  bool selectsSiblings_ = false;    // a selector of the sheets looks at an element's earlier siblings
+  uint64_t leafInsertsSeen_ = 0;    // the tree's LeafInsertCount when its inserts were last taken into account
 };
 
 }  // namespace zelora::html
