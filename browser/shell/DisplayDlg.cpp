@@ -11,16 +11,33 @@ namespace {
 
 // Where a group's settings live: BOOL, INT and STRING numbers (-1: the group has none).
 struct DisplayGroupSettings {
-  int normalBool, followsBool, faceString, sizeInt, colourInt, effectsBool, beforeString, afterString;
+  BoolSetting normalBool, followsBool;
+  StringSetting faceString;
+  IntSetting sizeInt, colourInt;
+  BoolSetting effectsBool;
+  StringSetting beforeString, afterString;
 };
+// The normal text has no like-normal or size-follows flag; only the link classes have texts before and after.
 constexpr DisplayGroupSettings kDisplayGroups[CDisplayDlg::kGroups] = {
-    {-1, -1, 11, 46, 47, 34, -1, -1},  // normal text
-    {38, 39, 12, 53, 54, 40, -1, -1},  // search results
-    {44, 45, 13, 57, 58, 46, 14, 15},  // visited links
-    {50, 51, 16, 61, 62, 52, 17, 18},  // links
-    {56, 57, 19, 65, 66, 58, 20, 21},  // list items
-    {62, 63, 22, 69, 70, 64, 23, 24},  // headings
-    {68, 69, 25, 73, 74, 70, -1, -1},  // meta text
+    {kNoBoolSetting, kNoBoolSetting, StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed,
+     BoolSetting::kNormalBold, kNoStringSetting, kNoStringSetting},
+    {BoolSetting::kSearchResultLikeNormal, BoolSetting::kSearchResultSizeFollows, StringSetting::kSearchResultFont,
+     IntSetting::kSearchResultSize, IntSetting::kSearchResultRed, BoolSetting::kSearchResultBold, kNoStringSetting,
+     kNoStringSetting},
+    {BoolSetting::kVisitedLinkLikeNormal, BoolSetting::kVisitedLinkSizeFollows, StringSetting::kVisitedLinkFont,
+     IntSetting::kVisitedLinkSize, IntSetting::kVisitedLinkRed, BoolSetting::kVisitedLinkBold,
+     StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter},
+    {BoolSetting::kLinkLikeNormal, BoolSetting::kLinkSizeFollows, StringSetting::kLinkFont, IntSetting::kLinkSize,
+     IntSetting::kLinkRed, BoolSetting::kLinkBold, StringSetting::kLinkTextBefore, StringSetting::kLinkTextAfter},
+    {BoolSetting::kListItemLikeNormal, BoolSetting::kListItemSizeFollows, StringSetting::kListItemFont,
+     IntSetting::kListItemSize, IntSetting::kListItemRed, BoolSetting::kListItemBold,
+     StringSetting::kListItemTextBefore, StringSetting::kListItemTextAfter},
+    {BoolSetting::kHeadingLikeNormal, BoolSetting::kHeadingSizeFollows, StringSetting::kHeadingFont,
+     IntSetting::kHeadingSize, IntSetting::kHeadingRed, BoolSetting::kHeadingBold, StringSetting::kHeadingTextBefore,
+     StringSetting::kHeadingTextAfter},
+    {BoolSetting::kMetaTextLikeNormal, BoolSetting::kMetaTextSizeFollows, StringSetting::kMetaTextFont,
+     IntSetting::kMetaTextSize, IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold, kNoStringSetting,
+     kNoStringSetting},
 };
 constexpr DWORD kDisplayEffects[4] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT};
 constexpr DWORD kDisplayFormatMask =
@@ -48,7 +65,7 @@ BEGIN_MESSAGE_MAP(CDisplayDlg, CDialog)
 END_MESSAGE_MAP()
 
 CDisplayDlg::CDisplayDlg(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {
-  m_system = m_settings->GetBool(33);
+  m_system = m_settings->GetBool(BoolSetting::kSystemColours);
   LoadGroup(0);
 }
 
@@ -81,7 +98,8 @@ void CDisplayDlg::LoadGroup(int group) {
     m_before.Empty();
     m_after.Empty();
   }
-  m_background = RGB(m_settings->GetInt(50), m_settings->GetInt(51), m_settings->GetInt(52));
+  m_background = RGB(m_settings->GetInt(IntSetting::kBackgroundRed), m_settings->GetInt(IntSetting::kBackgroundGreen),
+                     m_settings->GetInt(IntSetting::kBackgroundBlue));
 }
 
 void CDisplayDlg::StoreGroup(int group, bool fromFont) {
@@ -123,7 +141,7 @@ void CDisplayDlg::StoreGroup(int group, bool fromFont) {
 
 void CDisplayDlg::UpdatePreview() {
   if (!m_preview.GetSafeHwnd()) return;
-  m_preview.SetBackgroundColor(m_settings->GetBool(33), m_background);
+  m_preview.SetBackgroundColor(m_settings->GetBool(BoolSetting::kSystemColours), m_background);
   CHARFORMAT2 cf = m_cf;
   m_preview.SetDefaultCharFormat(cf);
   m_preview.SetWindowText((m_before.Str() + "AaBbYyZz" + m_after.Str()).c_str());
@@ -231,7 +249,7 @@ void CDisplayDlg::OnFollowsClicked() {
 
 void CDisplayDlg::RestoreDisplayDefaults() {
   m_settings->ResetDisplayDefaults();
-  m_system = m_settings->GetBool(33);
+  m_system = m_settings->GetBool(BoolSetting::kSystemColours);
   LoadGroup(m_group);
   UpdateData(FALSE);
   UpdateControls();
@@ -239,7 +257,7 @@ void CDisplayDlg::RestoreDisplayDefaults() {
 
 void CDisplayDlg::OnSystemClicked() {
   m_system = IsDlgButtonChecked(285) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(33, m_system);
+  m_settings->SetBool(BoolSetting::kSystemColours, m_system);
   if (m_system) {
     RestoreDisplayDefaults();
   } else {
@@ -266,9 +284,9 @@ void CDisplayDlg::OnBackgroundClicked() {
   CColorDialog dialog(m_background, CC_RGBINIT | CC_FULLOPEN, this);
   if (dialog.DoModal() != IDOK) return;
   const COLORREF colour = dialog.GetColor();
-  m_settings->SetInt(50, GetRValue(colour));
-  m_settings->SetInt(51, GetGValue(colour));
-  m_settings->SetInt(52, GetBValue(colour));
+  m_settings->SetInt(IntSetting::kBackgroundRed, GetRValue(colour));
+  m_settings->SetInt(IntSetting::kBackgroundGreen, GetGValue(colour));
+  m_settings->SetInt(IntSetting::kBackgroundBlue, GetBValue(colour));
   m_background = colour;
   UpdatePreview();
 }

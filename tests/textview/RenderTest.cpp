@@ -29,7 +29,10 @@ void DistinctClasses(CSettings& s) {
     for (int e = 0; e < 4; ++e) s.SetBool(c.bold + e, (n >> e & 1) != (e == 3 && n == 0));
     ++n;
   }
-  for (int asNormal : {38, 44, 50, 56, 62, 68}) s.SetBool(asNormal, 0);
+  for (BoolSetting asNormal :
+       {BoolSetting::kSearchResultLikeNormal, BoolSetting::kVisitedLinkLikeNormal, BoolSetting::kLinkLikeNormal,
+        BoolSetting::kListItemLikeNormal, BoolSetting::kHeadingLikeNormal, BoolSetting::kMetaTextLikeNormal})
+    s.SetBool(asNormal, 0);
 }
 
 void ExpectFormat(const CHARFORMAT2& got, const CHARFORMAT2& want, const std::string& what) {
@@ -42,7 +45,7 @@ void ExpectFormat(const CHARFORMAT2& got, const CHARFORMAT2& want, const std::st
 
 TEST_F(TextViewTest, EveryDisplayClassReadsBackAsItsLinesFormat) {
   DistinctClasses(settings);
-  settings.SetBool(50, 1);  // links drawn as normal text
+  settings.SetBool(BoolSetting::kLinkLikeNormal, 1);  // links drawn as normal text
   struct Case {
     const char16_t* text;
     LONG search, visited, link, listItem, header, meta;
@@ -77,8 +80,9 @@ TEST_F(TextViewTest, EveryDisplayClassReadsBackAsItsLinesFormat) {
   }
 
   // A settings change applied to what is shown: links are a class again, the background is INT 50-52.
-  settings.SetBool(50, 0);
-  settings.SetInt(50, 0x12), settings.SetInt(51, 0x34), settings.SetInt(52, 0x56);
+  settings.SetBool(BoolSetting::kLinkLikeNormal, 0);
+  settings.SetInt(IntSetting::kBackgroundRed, 0x12), settings.SetInt(IntSetting::kBackgroundGreen, 0x34),
+      settings.SetInt(IntSetting::kBackgroundBlue, 0x56);
   view->ApplyColors();
   CHARFORMAT2 link{};
   ClassCharFormat(&settings, DisplayClass::kLink, &link);
@@ -88,7 +92,7 @@ TEST_F(TextViewTest, EveryDisplayClassReadsBackAsItsLinesFormat) {
 
 TEST_F(TextViewTest, SystemColoursGiveEveryLineTheSystemFormatAndBackground) {
   DistinctClasses(settings);
-  settings.SetBool(CTextView::kBoolSystemColours, 1);
+  settings.SetBool(BoolSetting::kSystemColours, 1);
   ViewLines page;
   page.Add(u"Heading")->header = 1;
   page.Add(u"link")->link = 1;
@@ -161,7 +165,7 @@ TEST_F(TextViewTest, UnknownLanguageShowsTheNoticeInItsLinesFormat) {
   page.Add(u"Link text", nullptr, 127)->link = 1;
   view->SetLines(&page.list);
   EXPECT_EQ(ControlText(), "HelloLink text");  // the notice is off
-  settings.SetBool(CTextView::kBoolUnknownLanguageNotice, 1);
+  settings.SetBool(BoolSetting::kSkipUnspeakableLines, 1);
   view->SetLines(&page.list);
   const std::string notice = "[ " + LoadResString(CTextView::kStrUnknownLanguage) + " ]";
   ASSERT_GT(notice.size(), 4u);
@@ -170,11 +174,11 @@ TEST_F(TextViewTest, UnknownLanguageShowsTheNoticeInItsLinesFormat) {
   ClassCharFormat(&settings, DisplayClass::kLink, &link);
   ExpectFormat(FormatAt(5), link, "notice");
   // A language override that every line takes.
-  settings.SetInt(CTextView::kIntLanguageOverride, 127);
+  settings.SetInt(IntSetting::kCurrentLanguage, 127);
   view->SetLines(&page.list);
   EXPECT_EQ(ControlText(), notice + notice);
   // A language the speech engine has no voice for (the recording library offers English, French, German).
-  settings.SetInt(CTextView::kIntLanguageOverride, 0);
+  settings.SetInt(IntSetting::kCurrentLanguage, 0);
   Vek().Reset();
   CSpeechManager speech(&settings, nullptr);
   frame.parts.speechManager = &speech;
@@ -246,22 +250,22 @@ namespace zelora::test {
 namespace {
 
 TEST_F(TextViewTest, PaneHeightIsRecordedOnceAfterLayoutAndFocusIsAnnounced) {
-  settings.SetBool(CTextView::kBoolTextViewShown, 1);
-  settings.SetInt(CTextView::kIntTextPaneHeight, 100);
+  settings.SetBool(BoolSetting::kTextPaneShown, 1);
+  settings.SetInt(IntSetting::kTextHeight, 100);
   ReaderPaneSizing& sizing = frame.sizing;
   const LPARAM size = MAKELPARAM(600, 250);
   view->SendMessage(WM_SIZE, 0, size);  // layout pending: nothing recorded
-  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 100);
+  EXPECT_EQ(settings.GetInt(IntSetting::kTextHeight), 100);
   sizing.layoutPending = false;
   sizing.text.sizeRecorded = true;
   view->SendMessage(WM_SIZE, 0, size);
-  EXPECT_EQ(settings.GetInt(CTextView::kIntPreviousTextPaneHeight), 100);
-  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  EXPECT_EQ(settings.GetInt(IntSetting::kPreviousTextHeight), 100);
+  EXPECT_EQ(settings.GetInt(IntSetting::kTextHeight), 250);
   EXPECT_TRUE(sizing.text.usePrevious);
   EXPECT_FALSE(sizing.text.sizeRecorded);
   EXPECT_EQ(sizing.text.recording, 2);
   view->SendMessage(WM_SIZE, 0, MAKELPARAM(600, 300));  // recorded already
-  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  EXPECT_EQ(settings.GetInt(IntSetting::kTextHeight), 250);
   // While the user sizes the frame every message keeps the state at 2; otherwise it falls back to 0 only
   // from a state other than 2.
   sizing.text.recording = 1;

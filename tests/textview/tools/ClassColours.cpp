@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kBoolSystemColours = 33;  // every class in the system's format and colours
-
 // The text view's rows in read-keys' frame of 640 x 480: the page pane takes the first 120, the status pane
 // starts at 420 (splitter bars between).
 constexpr int kTextViewTop = 120, kTextViewBottom = 420;
@@ -53,7 +51,7 @@ bool IsColour(QRgb pixel, COLORREF colour) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "set") == 0) {
     CSettings settings;
-    settings.SetBool(kBoolSystemColours, 0);
+    settings.SetBool(BoolSetting::kSystemColours, 0);
     for (const ShownClass& c : gShownClasses) {
       if (c.asNormal >= 0) settings.SetBool(c.asNormal, 0);
       for (int i = 0; i < 3; ++i) settings.SetInt(c.red + i, c.colour[i]);
