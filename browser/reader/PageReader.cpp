@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser/reader/Announcer.h"
+#include "browser/reader/ClassTextSettings.h"
 #include "browser/reader/DaxBrowserEventSink.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/MidiPlayer.h"
@@ -116,31 +117,24 @@ void CPageReader::ApplySettings(CSettings* settings) {
   browser_->put_IntSetting(INSTALL_LANGUAGE, settings->GetInt(IntSetting::kInstallLanguage));
   browser_->put_IntSetting(CURRENT_LANGUAGE, settings->GetInt(IntSetting::kCurrentLanguage));
   browser_->put_IntSetting(OBJECT_ACTIVATION_STYLE, 1);
-  static constexpr struct {
-    DAX_STRING_SETTING key;
-    StringSetting index;
-  } kStrings[] = {
-      {LINK_TEXT_BEFORE, StringSetting::kLinkTextBefore},
-      {LINK_TEXT_AFTER, StringSetting::kLinkTextAfter},
-      {VLINK_TEXT_BEFORE, StringSetting::kVisitedLinkTextBefore},
-      {VLINK_TEXT_AFTER, StringSetting::kVisitedLinkTextAfter},
-      {HEADING_TEXT_BEFORE, StringSetting::kHeadingTextBefore},
-      {HEADING_TEXT_AFTER, StringSetting::kHeadingTextAfter},
-      {LIST_TEXT_BEFORE, StringSetting::kListItemTextBefore},
-      {LIST_TEXT_AFTER, StringSetting::kListItemTextAfter},
+  static constexpr ComponentTextSetting kOtherTexts[] = {
       {WORD_DELIMITER_CHARS, StringSetting::kWordDelimiters},
       {PDF_CONVERT_STRING, StringSetting::kPdfConvertForm},
       {IEXPLORE_PATH, StringSetting::kPlatformBrowserPath},
   };
-  for (const auto& s : kStrings) {
-    BSTR value = SettingBstr(settings->GetString(s.index));
-    if (!value) {
-      lastError_ = DAXERR_Internal_Fail;  // out of memory
-      errorAnnounced_ = false;
-      return;
-    }
+  const auto put = [&](const ComponentTextSetting& s) {
+    BSTR value = SettingBstr(settings->GetString(s.id));
+    if (!value) return false;
     browser_->put_StringSetting(s.key, value);
     SysFreeString(value);
+    return true;
+  };
+  bool stored = true;
+  for (const ComponentTextSetting& s : kClassTextSettings) stored = stored && put(s);
+  for (const ComponentTextSetting& s : kOtherTexts) stored = stored && put(s);
+  if (!stored) {
+    lastError_ = DAXERR_Internal_Fail;  // out of memory
+    errorAnnounced_ = false;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "browser/reader/Announcer.h"
+#include "browser/reader/ClassTextSettings.h"
 #include "browser/reader/PageReader.h"
 #include "browser/reader/PageSummary.h"
 #include "com/ptr.h"
@@ -255,20 +256,9 @@ void CMainFrame::ApplyDefaultModeChange(int previousDefaultMode) {
 void CMainFrame::ApplySettingsDialog(int previousDefaultMode, int previousEventAnnouncement) {
   ApplyDefaultModeChange(previousDefaultMode);
   if (!m_pBrowser) return;
-  static const struct {
-    DAX_STRING_SETTING key;
-    StringSetting index;
-  } kTexts[] = {
-      {LINK_TEXT_BEFORE, StringSetting::kLinkTextBefore},
-      {LINK_TEXT_AFTER, StringSetting::kLinkTextAfter},
-      {VLINK_TEXT_BEFORE, StringSetting::kVisitedLinkTextBefore},
-      {VLINK_TEXT_AFTER, StringSetting::kVisitedLinkTextAfter},
-      {HEADING_TEXT_BEFORE, StringSetting::kHeadingTextBefore},
-      {HEADING_TEXT_AFTER, StringSetting::kHeadingTextAfter},
-      {LIST_TEXT_BEFORE, StringSetting::kListItemTextBefore},
-      {LIST_TEXT_AFTER, StringSetting::kListItemTextAfter},
-  };
-  for (const auto& t : kTexts) PutStringSetting(m_pBrowser, t.key, m_pSettings->GetString(t.index));
+  for (const ComponentTextSetting& t : kClassTextSettings) {
+    PutStringSetting(m_pBrowser, t.key, m_pSettings->GetString(t.id));
+  }
   const int events = m_pSettings->GetInt(IntSetting::kEventAnnouncement);
   if (events != previousEventAnnouncement) {
     if (m_pPageReader) m_pPageReader->ClearPacketLists();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/reader/Announcer.h"
+#include "browser/reader/ClassTextSettings.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
 #include "browser/reader/PageSummary.h"
@@ -200,22 +201,9 @@ void CMainFrame::OnDisplayDialog() {
   if (m_pTextView) m_pTextView->ApplyColors();
   if (CStatusView* status = GetStatusView()) status->ShowText();
   if (m_pBrowser) {
-    static const struct {
-      DAX_STRING_SETTING setting;
-      StringSetting index;
-    } kTexts[] = {
-        {LINK_TEXT_BEFORE, StringSetting::kLinkTextBefore},
-        {LINK_TEXT_AFTER, StringSetting::kLinkTextAfter},
-        {VLINK_TEXT_BEFORE, StringSetting::kVisitedLinkTextBefore},
-        {VLINK_TEXT_AFTER, StringSetting::kVisitedLinkTextAfter},
-        {HEADING_TEXT_BEFORE, StringSetting::kHeadingTextBefore},
-        {HEADING_TEXT_AFTER, StringSetting::kHeadingTextAfter},
-        {LIST_TEXT_BEFORE, StringSetting::kListItemTextBefore},
-        {LIST_TEXT_AFTER, StringSetting::kListItemTextAfter},
-    };
-    for (const auto& t : kTexts) {
-      ComBstr text(zelora::win::AnsiToWide(m_pSettings->GetString(t.index)));
-      m_pBrowser->put_StringSetting(t.setting, text.Get());
+    for (const ComponentTextSetting& t : kClassTextSettings) {
+      ComBstr text(zelora::win::AnsiToWide(m_pSettings->GetString(t.id)));
+      m_pBrowser->put_StringSetting(t.key, text.Get());
     }
   }
   if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
