@@ -45,14 +45,34 @@ std::string WindowText(HWND h) {
   return buf;
 }
 
-// Where each group keeps its face, size, first colour value and first effect, and its texts (-1: none).
+// Where each group keeps its face, size, first colour value and first effect, and its texts.
 struct GroupAt {
-  int normal, follows, face, size, colour, effects, before, after;
+  BoolSetting normal, follows;
+  StringSetting face;
+  IntSetting size, colour;
+  BoolSetting effects;
+  StringSetting before, after;
 };
 constexpr GroupAt kAt[CDisplayDlg::kGroups] = {
-    {-1, -1, 11, 46, 47, 34, -1, -1}, {38, 39, 12, 53, 54, 40, -1, -1}, {44, 45, 13, 57, 58, 46, 14, 15},
-    {50, 51, 16, 61, 62, 52, 17, 18}, {56, 57, 19, 65, 66, 58, 20, 21}, {62, 63, 22, 69, 70, 64, 23, 24},
-    {68, 69, 25, 73, 74, 70, -1, -1}};
+    {kNoBoolSetting, kNoBoolSetting, StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed,
+     BoolSetting::kNormalBold, kNoStringSetting, kNoStringSetting},
+    {BoolSetting::kSearchResultLikeNormal, BoolSetting::kSearchResultSizeFollows, StringSetting::kSearchResultFont,
+     IntSetting::kSearchResultSize, IntSetting::kSearchResultRed, BoolSetting::kSearchResultBold, kNoStringSetting,
+     kNoStringSetting},
+    {BoolSetting::kVisitedLinkLikeNormal, BoolSetting::kVisitedLinkSizeFollows, StringSetting::kVisitedLinkFont,
+     IntSetting::kVisitedLinkSize, IntSetting::kVisitedLinkRed, BoolSetting::kVisitedLinkBold,
+     StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter},
+    {BoolSetting::kLinkLikeNormal, BoolSetting::kLinkSizeFollows, StringSetting::kLinkFont, IntSetting::kLinkSize,
+     IntSetting::kLinkRed, BoolSetting::kLinkBold, StringSetting::kLinkTextBefore, StringSetting::kLinkTextAfter},
+    {BoolSetting::kListItemLikeNormal, BoolSetting::kListItemSizeFollows, StringSetting::kListItemFont,
+     IntSetting::kListItemSize, IntSetting::kListItemRed, BoolSetting::kListItemBold,
+     StringSetting::kListItemTextBefore, StringSetting::kListItemTextAfter},
+    {BoolSetting::kHeadingLikeNormal, BoolSetting::kHeadingSizeFollows, StringSetting::kHeadingFont,
+     IntSetting::kHeadingSize, IntSetting::kHeadingRed, BoolSetting::kHeadingBold, StringSetting::kHeadingTextBefore,
+     StringSetting::kHeadingTextAfter},
+    {BoolSetting::kMetaTextLikeNormal, BoolSetting::kMetaTextSizeFollows, StringSetting::kMetaTextFont,
+     IntSetting::kMetaTextSize, IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold, kNoStringSetting,
+     kNoStringSetting}};
 
 class DisplayDialogTest : public ::testing::Test {
  protected:
@@ -74,7 +94,7 @@ class DisplayDialogTest : public ::testing::Test {
       settings_.SetInt(at.size, 10 + g);
       for (int k = 0; k < 3; ++k) settings_.SetInt(at.colour + k, g * (k + 1));
       for (int k = 0; k < 4; ++k) settings_.SetBool(at.effects + k, k == g % 4);
-      if (at.before >= 0) {
+      if (at.before != kNoStringSetting) {
         settings_.SetString(at.before, "before" + std::to_string(g) + " ");
         settings_.SetString(at.after, " after" + std::to_string(g));
       }

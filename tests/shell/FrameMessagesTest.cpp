@@ -101,7 +101,7 @@ TEST_F(FrameMessagesTest, F1WithCtrlAndShiftHeldDoesNothing) {
 
 TEST_F(FrameMessagesTest, TheDesktopsColoursAndFontBecomeTheDisplaySettingsWhenAsked) {
   CSettings& s = frame->S();
-  for (int i = 47; i <= 76; ++i) s.SetInt(i, 7);
+  for (int i = Number(IntSetting::kNormalRed); i <= Number(IntSetting::kMetaTextBlue); ++i) s.SetInt(i, 7);
   s.SetString(StringSetting::kNormalFont, "Nothing");
   s.SetBool(BoolSetting::kSystemColours, 0);
   frame->SendMessage(WM_SYSCOLORCHANGE);

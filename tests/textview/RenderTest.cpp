@@ -17,13 +17,23 @@ namespace {
 // Gives every display class its own face, size, colour and effects.
 void DistinctClasses(CSettings& s) {
   struct Class {
-    int face, size, red, bold;
+    StringSetting face;
+    IntSetting size, red;
+    BoolSetting bold;
   };
-  const Class classes[] = {{12, 53, 54, 40}, {13, 57, 58, 46}, {16, 61, 62, 52}, {19, 65, 66, 58},
-                           {22, 69, 70, 64}, {25, 73, 74, 70}, {11, 46, 47, 34}};
+  const Class classes[] = {
+      {StringSetting::kSearchResultFont, IntSetting::kSearchResultSize, IntSetting::kSearchResultRed,
+       BoolSetting::kSearchResultBold},
+      {StringSetting::kVisitedLinkFont, IntSetting::kVisitedLinkSize, IntSetting::kVisitedLinkRed,
+       BoolSetting::kVisitedLinkBold},
+      {StringSetting::kLinkFont, IntSetting::kLinkSize, IntSetting::kLinkRed, BoolSetting::kLinkBold},
+      {StringSetting::kListItemFont, IntSetting::kListItemSize, IntSetting::kListItemRed, BoolSetting::kListItemBold},
+      {StringSetting::kHeadingFont, IntSetting::kHeadingSize, IntSetting::kHeadingRed, BoolSetting::kHeadingBold},
+      {StringSetting::kMetaTextFont, IntSetting::kMetaTextSize, IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold},
+      {StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed, BoolSetting::kNormalBold}};
   int n = 0;
   for (const Class& c : classes) {
-    s.SetString(c.face, "Face" + std::to_string(c.face));
+    s.SetString(c.face, "Face" + std::to_string(Number(c.face)));
     s.SetInt(c.size, 10 + n);
     s.SetInt(c.red, 10 * n + 1), s.SetInt(c.red + 1, 20 * n + 2), s.SetInt(c.red + 2, 30 * n + 3);
     for (int e = 0; e < 4; ++e) s.SetBool(c.bold + e, (n >> e & 1) != (e == 3 && n == 0));
