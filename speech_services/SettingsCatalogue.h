@@ -377,6 +377,37 @@ constexpr bool Consecutive(const int (&numbers)[N]) {
 }
 static_assert(Consecutive(kBoolNumbers) && Consecutive(kIntNumbers) && Consecutive(kStringNumbers));
 
+struct DisplayClassSettings {
+  BoolSetting likeNormal, sizeFollows;
+  StringSetting font;
+  IntSetting size, red;  // green and blue follow red
+  BoolSetting bold;      // italic, underline and strike-out follow
+  StringSetting textBefore, textAfter;
+};
+// The display settings of each class, normal text first: the normal text has no like-normal or size-follows
+// flag; only the link, list-item and heading classes have texts before and after.
+inline constexpr DisplayClassSettings kDisplayClasses[] = {
+    {kNoBoolSetting, kNoBoolSetting, StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed,
+     BoolSetting::kNormalBold, kNoStringSetting, kNoStringSetting},
+    {BoolSetting::kSearchResultLikeNormal, BoolSetting::kSearchResultSizeFollows, StringSetting::kSearchResultFont,
+     IntSetting::kSearchResultSize, IntSetting::kSearchResultRed, BoolSetting::kSearchResultBold, kNoStringSetting,
+     kNoStringSetting},
+    {BoolSetting::kVisitedLinkLikeNormal, BoolSetting::kVisitedLinkSizeFollows, StringSetting::kVisitedLinkFont,
+     IntSetting::kVisitedLinkSize, IntSetting::kVisitedLinkRed, BoolSetting::kVisitedLinkBold,
+     StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter},
+    {BoolSetting::kLinkLikeNormal, BoolSetting::kLinkSizeFollows, StringSetting::kLinkFont, IntSetting::kLinkSize,
+     IntSetting::kLinkRed, BoolSetting::kLinkBold, StringSetting::kLinkTextBefore, StringSetting::kLinkTextAfter},
+    {BoolSetting::kListItemLikeNormal, BoolSetting::kListItemSizeFollows, StringSetting::kListItemFont,
+     IntSetting::kListItemSize, IntSetting::kListItemRed, BoolSetting::kListItemBold,
+     StringSetting::kListItemTextBefore, StringSetting::kListItemTextAfter},
+    {BoolSetting::kHeadingLikeNormal, BoolSetting::kHeadingSizeFollows, StringSetting::kHeadingFont,
+     IntSetting::kHeadingSize, IntSetting::kHeadingRed, BoolSetting::kHeadingBold, StringSetting::kHeadingTextBefore,
+     StringSetting::kHeadingTextAfter},
+    {BoolSetting::kMetaTextLikeNormal, BoolSetting::kMetaTextSizeFollows, StringSetting::kMetaTextFont,
+     IntSetting::kMetaTextSize, IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold, kNoStringSetting,
+     kNoStringSetting},
+};
+
 // The display classes after normal text, in order: search result, visited link, link, list item, heading, meta
 // text. Each class's size is followed by its red, green and blue.
 inline constexpr StringSetting kClassFonts[] = {StringSetting::kSearchResultFont, StringSetting::kVisitedLinkFont,

@@ -9,32 +9,11 @@
 
 namespace {
 
-// Settings of each display class: as-normal BOOL, face STRING, size INT, red INT (green and blue follow),
-// and the BOOL of bold (italic, underline and strike-out follow).
-struct ClassSettings {
-  BoolSetting asNormal;
-  StringSetting face;
-  IntSetting size;
-  IntSetting red;
-  BoolSetting bold;  // italic, underline and strike-out follow
-};
-
-constexpr ClassSettings kClassSettings[] = {
-    {BoolSetting::kSearchResultLikeNormal, StringSetting::kSearchResultFont, IntSetting::kSearchResultSize,
-     IntSetting::kSearchResultRed, BoolSetting::kSearchResultBold},
-    {BoolSetting::kVisitedLinkLikeNormal, StringSetting::kVisitedLinkFont, IntSetting::kVisitedLinkSize,
-     IntSetting::kVisitedLinkRed, BoolSetting::kVisitedLinkBold},
-    {BoolSetting::kLinkLikeNormal, StringSetting::kLinkFont, IntSetting::kLinkSize, IntSetting::kLinkRed,
-     BoolSetting::kLinkBold},
-    {BoolSetting::kListItemLikeNormal, StringSetting::kListItemFont, IntSetting::kListItemSize,
-     IntSetting::kListItemRed, BoolSetting::kListItemBold},
-    {BoolSetting::kHeadingLikeNormal, StringSetting::kHeadingFont, IntSetting::kHeadingSize, IntSetting::kHeadingRed,
-     BoolSetting::kHeadingBold},
-    {BoolSetting::kMetaTextLikeNormal, StringSetting::kMetaTextFont, IntSetting::kMetaTextSize,
-     IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold},
-    {kNoBoolSetting, StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed,
-     BoolSetting::kNormalBold},
-};
+// The settings of a class: the catalogue lists normal text first, the display classes list it last.
+const zelora::settings::DisplayClassSettings& ClassSettingsOf(DisplayClass displayClass) {
+  const int index = displayClass == DisplayClass::kNormalText ? 0 : static_cast<int>(displayClass) + 1;
+  return zelora::settings::kDisplayClasses[index];
+}
 
 void PutFace(CHARFORMAT2* cf, const std::string& face) {
   std::memset(cf->szFaceName, 0, sizeof cf->szFaceName);
@@ -73,11 +52,11 @@ bool SystemCharFormat(CHARFORMAT2* cf) {
 }
 
 void ClassCharFormat(CSettings* settings, DisplayClass displayClass, CHARFORMAT2* cf) {
-  const ClassSettings& s = kClassSettings[static_cast<int>(displayClass)];
+  const zelora::settings::DisplayClassSettings& s = ClassSettingsOf(displayClass);
   std::memset(cf, 0, sizeof *cf);
   cf->cbSize = sizeof *cf;
   cf->dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
-  PutFace(cf, settings->GetString(s.face));
+  PutFace(cf, settings->GetString(s.font));
   cf->yHeight = settings->GetInt(s.size) * 20;
   const auto byte = [&](IntSetting id) { return static_cast<COLORREF>(settings->GetInt(id) & 0xFF); };
   cf->crTextColor = byte(s.red) | byte(s.red + 1) << 8 | byte(s.red + 2) << 16;
@@ -88,6 +67,6 @@ void ClassCharFormat(CSettings* settings, DisplayClass displayClass, CHARFORMAT2
 }
 
 bool ClassShownAsNormal(CSettings* settings, DisplayClass displayClass) {
-  const BoolSetting id = kClassSettings[static_cast<int>(displayClass)].asNormal;
+  const BoolSetting id = ClassSettingsOf(displayClass).likeNormal;
   return id != kNoBoolSetting && settings->GetBool(id) != 0;
 }

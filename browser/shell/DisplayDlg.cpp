@@ -9,36 +9,11 @@
 
 namespace {
 
-// Where a group's settings live: BOOL, INT and STRING numbers (-1: the group has none).
-struct DisplayGroupSettings {
-  BoolSetting normalBool, followsBool;
-  StringSetting faceString;
-  IntSetting sizeInt, colourInt;
-  BoolSetting effectsBool;
-  StringSetting beforeString, afterString;
-};
-// The normal text has no like-normal or size-follows flag; only the link classes have texts before and after.
-constexpr DisplayGroupSettings kDisplayGroups[CDisplayDlg::kGroups] = {
-    {kNoBoolSetting, kNoBoolSetting, StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed,
-     BoolSetting::kNormalBold, kNoStringSetting, kNoStringSetting},
-    {BoolSetting::kSearchResultLikeNormal, BoolSetting::kSearchResultSizeFollows, StringSetting::kSearchResultFont,
-     IntSetting::kSearchResultSize, IntSetting::kSearchResultRed, BoolSetting::kSearchResultBold, kNoStringSetting,
-     kNoStringSetting},
-    {BoolSetting::kVisitedLinkLikeNormal, BoolSetting::kVisitedLinkSizeFollows, StringSetting::kVisitedLinkFont,
-     IntSetting::kVisitedLinkSize, IntSetting::kVisitedLinkRed, BoolSetting::kVisitedLinkBold,
-     StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter},
-    {BoolSetting::kLinkLikeNormal, BoolSetting::kLinkSizeFollows, StringSetting::kLinkFont, IntSetting::kLinkSize,
-     IntSetting::kLinkRed, BoolSetting::kLinkBold, StringSetting::kLinkTextBefore, StringSetting::kLinkTextAfter},
-    {BoolSetting::kListItemLikeNormal, BoolSetting::kListItemSizeFollows, StringSetting::kListItemFont,
-     IntSetting::kListItemSize, IntSetting::kListItemRed, BoolSetting::kListItemBold,
-     StringSetting::kListItemTextBefore, StringSetting::kListItemTextAfter},
-    {BoolSetting::kHeadingLikeNormal, BoolSetting::kHeadingSizeFollows, StringSetting::kHeadingFont,
-     IntSetting::kHeadingSize, IntSetting::kHeadingRed, BoolSetting::kHeadingBold, StringSetting::kHeadingTextBefore,
-     StringSetting::kHeadingTextAfter},
-    {BoolSetting::kMetaTextLikeNormal, BoolSetting::kMetaTextSizeFollows, StringSetting::kMetaTextFont,
-     IntSetting::kMetaTextSize, IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold, kNoStringSetting,
-     kNoStringSetting},
-};
+// The groups of the dialog are the display classes, normal text first.
+using DisplayGroupSettings = zelora::settings::DisplayClassSettings;
+constexpr const auto& kDisplayGroups = zelora::settings::kDisplayClasses;
+static_assert(static_cast<int>(std::size(zelora::settings::kDisplayClasses)) == CDisplayDlg::kGroups);
+
 constexpr DWORD kDisplayEffects[4] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT};
 constexpr DWORD kDisplayFormatMask =
     CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
@@ -76,24 +51,24 @@ void CDisplayDlg::LoadGroup(int group) {
     m_normal = 1;
     m_follows = 0;
   } else {
-    m_normal = m_settings->GetBool(own.normalBool);
-    m_follows = m_settings->GetBool(own.followsBool);
+    m_normal = m_settings->GetBool(own.likeNormal);
+    m_follows = m_settings->GetBool(own.sizeFollows);
   }
   const DisplayGroupSettings& shown = m_normal ? kDisplayGroups[0] : own;
   m_cf = CHARFORMAT2{};
   m_cf.cbSize = sizeof m_cf;
   m_cf.dwMask = kDisplayFormatMask;
-  const std::string face = m_settings->GetString(shown.faceString);
+  const std::string face = m_settings->GetString(shown.font);
   strncpy(m_cf.szFaceName, face.c_str(), sizeof m_cf.szFaceName - 1);
-  m_cf.yHeight = m_settings->GetInt(shown.sizeInt) * 20;
-  m_cf.crTextColor = RGB(m_settings->GetInt(shown.colourInt), m_settings->GetInt(shown.colourInt + 1),
-                         m_settings->GetInt(shown.colourInt + 2));
+  m_cf.yHeight = m_settings->GetInt(shown.size) * 20;
+  m_cf.crTextColor =
+      RGB(m_settings->GetInt(shown.red), m_settings->GetInt(shown.red + 1), m_settings->GetInt(shown.red + 2));
   for (int k = 0; k < 4; ++k) {
-    if (m_settings->GetBool(shown.effectsBool + k)) m_cf.dwEffects |= kDisplayEffects[k];
+    if (m_settings->GetBool(shown.bold + k)) m_cf.dwEffects |= kDisplayEffects[k];
   }
   if (!m_normal && HasTexts(group)) {
-    m_before = m_settings->GetString(own.beforeString);
-    m_after = m_settings->GetString(own.afterString);
+    m_before = m_settings->GetString(own.textBefore);
+    m_after = m_settings->GetString(own.textAfter);
   } else {
     m_before.Empty();
     m_after.Empty();
@@ -105,35 +80,35 @@ void CDisplayDlg::LoadGroup(int group) {
 void CDisplayDlg::StoreGroup(int group, bool fromFont) {
   if (group < 0 || group >= kGroups) return;
   const DisplayGroupSettings& own = kDisplayGroups[group];
-  const int oldSize = m_settings->GetInt(own.sizeInt);
+  const int oldSize = m_settings->GetInt(own.size);
   const int newSize = m_cf.yHeight / 20;
   auto write = [&](const DisplayGroupSettings& g, bool texts) {
-    m_settings->SetString(g.faceString, m_cf.szFaceName);
-    m_settings->SetInt(g.sizeInt, newSize);
-    for (int k = 0; k < 4; ++k) m_settings->SetBool(g.effectsBool + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
-    m_settings->SetInt(g.colourInt, GetRValue(m_cf.crTextColor));
-    m_settings->SetInt(g.colourInt + 1, GetGValue(m_cf.crTextColor));
-    m_settings->SetInt(g.colourInt + 2, GetBValue(m_cf.crTextColor));
+    m_settings->SetString(g.font, m_cf.szFaceName);
+    m_settings->SetInt(g.size, newSize);
+    for (int k = 0; k < 4; ++k) m_settings->SetBool(g.bold + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
+    m_settings->SetInt(g.red, GetRValue(m_cf.crTextColor));
+    m_settings->SetInt(g.red + 1, GetGValue(m_cf.crTextColor));
+    m_settings->SetInt(g.red + 2, GetBValue(m_cf.crTextColor));
     if (texts) {
-      m_settings->SetString(g.beforeString, m_before.Str());
-      m_settings->SetString(g.afterString, m_after.Str());
+      m_settings->SetString(g.textBefore, m_before.Str());
+      m_settings->SetString(g.textAfter, m_after.Str());
     }
   };
   if (group == 0) {
     write(own, false);
     for (int g = 1; g < kGroups; ++g) {
-      if (m_settings->GetBool(kDisplayGroups[g].normalBool)) write(kDisplayGroups[g], HasTexts(g));
+      if (m_settings->GetBool(kDisplayGroups[g].likeNormal)) write(kDisplayGroups[g], HasTexts(g));
     }
   } else {
-    m_settings->SetBool(own.normalBool, m_normal);
+    m_settings->SetBool(own.likeNormal, m_normal);
     write(own, HasTexts(group));
   }
   if (fromFont) {
     const int change = newSize - oldSize;
     for (int g = 1; g < kGroups; ++g) {
       const DisplayGroupSettings& other = kDisplayGroups[g];
-      if (m_settings->GetBool(other.followsBool)) {
-        m_settings->SetInt(other.sizeInt, m_settings->GetInt(other.sizeInt) + change);
+      if (m_settings->GetBool(other.sizeFollows)) {
+        m_settings->SetInt(other.size, m_settings->GetInt(other.size) + change);
       }
     }
   }
@@ -231,7 +206,7 @@ void CDisplayDlg::OnNormalClicked() {
     return;
   }
   m_normal = IsDlgButtonChecked(279) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(kDisplayGroups[m_group].normalBool, m_normal);
+  m_settings->SetBool(kDisplayGroups[m_group].likeNormal, m_normal);
   LoadGroup(m_group);
   UpdateData(FALSE);
   UpdateControls();
@@ -244,7 +219,7 @@ void CDisplayDlg::OnFollowsClicked() {
     return;
   }
   m_follows = IsDlgButtonChecked(281) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(kDisplayGroups[m_group].followsBool, m_follows);
+  m_settings->SetBool(kDisplayGroups[m_group].sizeFollows, m_follows);
 }
 
 void CDisplayDlg::RestoreDisplayDefaults() {
