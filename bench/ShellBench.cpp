@@ -200,14 +200,14 @@ void KeyToAudio(benchmark::State& state) {
   int readOnLoad = 0;
   {
     CSettings settings;  // installs the defaults when nothing ran in the station yet
-    readOnLoad = settings.GetBool(79);
-    settings.SetBool(79, 0);
+    readOnLoad = settings.GetBool(BoolSetting::kReadOnLoad);
+    settings.SetBool(BoolSetting::kReadOnLoad, 0);
     settings.Save();
   }
   MeasureKeyOnIdleFrame(state, speakMode, trace);
   unsetenv("ZELORA_SOUND_TRACE");
   CSettings settings;
-  settings.SetBool(79, readOnLoad);
+  settings.SetBool(BoolSetting::kReadOnLoad, readOnLoad);
   settings.Save();
 }
 BENCHMARK(KeyToAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

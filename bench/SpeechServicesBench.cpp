@@ -83,7 +83,7 @@ void BM_PrepareText1000Words(benchmark::State& state) { Preparation(1000).Run(st
 
 void BM_SettingsRead(benchmark::State& state) {
   CSettings settings;
-  for (auto _ : state) benchmark::DoNotOptimize(settings.GetInt(7));
+  for (auto _ : state) benchmark::DoNotOptimize(settings.GetInt(IntSetting::kPageVoiceRate));
 }
 
 void BM_ReloadAfterAnotherSave(benchmark::State& state) {
@@ -92,10 +92,10 @@ void BM_ReloadAfterAnotherSave(benchmark::State& state) {
   int rate = 100;
   for (auto _ : state) {
     state.PauseTiming();
-    writer.SetInt(7, ++rate % 400 + 70);
+    writer.SetInt(IntSetting::kPageVoiceRate, ++rate % 400 + 70);
     writer.Save();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(reader.GetInt(7));
+    benchmark::DoNotOptimize(reader.GetInt(IntSetting::kPageVoiceRate));
   }
 }
 

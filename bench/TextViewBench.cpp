@@ -85,8 +85,8 @@ struct Page {
       if (FAILED(dax->IsWorkInProgress(&busy)) || !busy) break;
     }
     if (collected.lines.GetCount() == 0) return false;
-    settings.SetBool(CTextView::kBoolHighlighting, 1);
-    settings.SetInt(CTextView::kIntReadingMode, 0);
+    settings.SetBool(BoolSetting::kHighlighting, 1);
+    settings.SetInt(IntSetting::kReadingMode, 0);
     frame.settings = &settings;
     host.CreateEx(0, AfxRegisterWndClass(0), "Text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 620, nullptr,
                   nullptr);
@@ -189,7 +189,7 @@ struct Keyed {
 
   bool Load() {
     if (!zelora::bench::MakeControlAndComponent(file, control, dax)) return false;
-    settings.SetInt(CTextView::kIntReadingMode, 0);
+    settings.SetInt(IntSetting::kReadingMode, 0);
     host.CreateEx(0, AfxRegisterWndClass(0), "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 620, nullptr,
                   nullptr);
     view = new CTextView;

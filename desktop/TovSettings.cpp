@@ -53,6 +53,18 @@ std::string ReadStringSetting(const char* name, const std::string& defaultValue)
   return ansi;
 }
 
+int ReadIntSetting(IntSetting id, int defaultValue) {
+  return ReadIntSetting(std::to_string(Number(id)).c_str(), defaultValue);
+}
+
+bool ReadBoolSetting(BoolSetting id, bool defaultValue) {
+  return ReadBoolSetting(std::to_string(Number(id)).c_str(), defaultValue);
+}
+
+std::string ReadStringSetting(StringSetting id, const std::string& defaultValue) {
+  return ReadStringSetting(std::to_string(Number(id)).c_str(), defaultValue);
+}
+
 bool IsExcludedApplication(const std::string& title) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\ExcludedApps", 0, KEY_ENUMERATE_SUB_KEYS,

@@ -90,7 +90,7 @@ LANGID CTovSpeech::LanguageForCode(const std::string& code) {
 }
 
 LANGID CTovSpeech::ChooseLanguage() const {
-  const int install = ReadIntSetting("77", 0);
+  const int install = ReadIntSetting(IntSetting::kInstallLanguage, 0);
   if (install != 0) return static_cast<LANGID>(install);
   char code[1025] = {};
   const std::string path = programFolder_ + "Messages.TBL";
@@ -100,7 +100,7 @@ LANGID CTovSpeech::ChooseLanguage() const {
 
 int CTovSpeech::StartEngine() {
   const LANGID language = ChooseLanguage();
-  std::string delimiters = ReadStringSetting("0", " ");
+  std::string delimiters = ReadStringSetting(StringSetting::kWordDelimiters, " ");
   if (delimiters.size() > kMaxDelimiters) delimiters.resize(kMaxDelimiters);
   int id = -1;
   if (engine_ && vekInit(&id) == VEK_OK && id > 0) {
@@ -145,10 +145,12 @@ void CTovSpeech::Speak(const std::string& text, bool interrupt) {
   const int tovLanguage = ReadIntSetting("tov_lang", -1);
   const int language = tovLanguage > 0 ? tovLanguage : current_.language;
   buffer_.Reset();
-  const int style = ReadIntSetting("11", 0);
-  wanted_.Merge(ReadIntSetting("10", 0) + 1, ReadIntSetting("8", 65535) + ReadIntSetting("13", 0),
-                 ReadIntSetting("7", 180) + ReadIntSetting("12", 0), language, style == 1 ? 1 : 0,
-                 style == 2 ? 1 : 0, ReadIntSetting("21", 0));
+  const int style = ReadIntSetting(IntSetting::kMessageVoiceStyle, 0);
+  wanted_.Merge(
+      ReadIntSetting(IntSetting::kMessageVoice, 0) + 1,
+      ReadIntSetting(IntSetting::kPageVoiceVolume, 65535) + ReadIntSetting(IntSetting::kMessageVoiceVolumeStep, 0),
+      ReadIntSetting(IntSetting::kPageVoiceRate, 180) + ReadIntSetting(IntSetting::kMessageVoiceRateOffset, 0),
+      language, style == 1 ? 1 : 0, style == 2 ? 1 : 0, ReadIntSetting(IntSetting::kSearchResultVoiceVolumeStep, 0));
   ApplyVoice(language, &buffer_);
   buffer_.AppendIndex(kMarkStart, kMarkStart << 16);
   TovSharedRecord* record = CTovHookLink::The().Record();
@@ -169,7 +171,7 @@ void CTovSpeech::ApplyVoice(int language, CSpeechBuffer* buffer) {
   current_.rate = -1;
   if (wanted_.style1 == 0) current_.style1 = 0;
   if (wanted_.style2 == 0) current_.style2 = 0;
-  if (!SelectLanguage(language, buffer) && !SelectLanguage(ReadIntSetting("77", 0), buffer))
+  if (!SelectLanguage(language, buffer) && !SelectLanguage(ReadIntSetting(IntSetting::kInstallLanguage, 0), buffer))
     buffer->AppendCommand(VOICE_CMD_LANGUAGE, 1);
   buffer->AppendCommand(VOICE_CMD_VOLUME, wanted_.GetScaledVolume());
   buffer->AppendCommand(VOICE_CMD_SPEED, wanted_.GetScaledRate());
@@ -266,7 +268,7 @@ void CTovSpeech::SendWord(CSpeechBuffer* buffer, int language, const std::string
     buffer->AppendText(reading.c_str());
     return;
   }
-  if (ReadBoolSetting("23", /*defaultValue=*/false) && UpperChanges(word)) {
+  if (ReadBoolSetting(BoolSetting::kSplitWordsAtCapitals, /*defaultValue=*/false) && UpperChanges(word)) {
     buffer->AppendText(SplitMixedCase(word).c_str());
     return;
   }

@@ -149,7 +149,7 @@ CFavorites::CFavorites(CSettings* settings, CAnnouncer* announcer, IDaxBrowser* 
     : settings_(settings), announcer_(announcer), browser_(browser), cursor_(cursor), frame_(frame),
       graphicsView_(graphicsView) {}
 
-std::string CFavorites::ExportFile() const { return settings_->GetString(32) + kExportName; }
+std::string CFavorites::ExportFile() const { return settings_->GetString(StringSetting::kProgramFolder) + kExportName; }
 
 std::string CFavorites::FavoritesFolder() {
   char raw[MAX_PATH] = "";

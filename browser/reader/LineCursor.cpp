@@ -109,7 +109,7 @@ void CLineCursor::SetTextView(IReaderTextView* view) {
   wideSeparators_.clear();
   CSettings* settings = view ? view->GetSettings() : nullptr;
   if (!settings) return;
-  std::u16string wide = zelora::win::AnsiToWide(settings->GetString(0));
+  std::u16string wide = zelora::win::AnsiToWide(settings->GetString(StringSetting::kWordDelimiters));
   if (wide.size() > kWideSeparatorLimit) wide.resize(kWideSeparatorLimit);
   wideSeparators_ = wide;
 }
@@ -292,7 +292,7 @@ bool CLineCursor::Move(DAXNAVDIRECTION direction, DAXUNIT unit) {
   if (!CharEnd(s)) return false;
 
   CSettings* settings = view_ ? view_->GetSettings() : nullptr;
-  separators_ = settings ? settings->GetString(0) : std::string();
+  separators_ = settings ? settings->GetString(StringSetting::kWordDelimiters) : std::string();
 
   bool ok = false;
   if (unit == DAXUNIT_CHARACTER) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser/reader/Announcer.h"
+#include "browser/reader/ClassTextSettings.h"
 #include "browser/reader/DaxBrowserEventSink.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/MidiPlayer.h"
@@ -66,7 +67,7 @@ CPageReader::CPageReader(IReaderFrame* frame, IReaderGraphicsView* graphicsView,
       pageSummary_(std::make_unique<CPageSummary>()),
       cuePlayer_(std::make_unique<CMidiPlayer>()) {
   if (browser_) browser_->AddRef();
-  if (settings_) cuePlayer_->Open(settings_->GetString(kStringProgramFolder) + "wait.mid");
+  if (settings_) cuePlayer_->Open(settings_->GetString(StringSetting::kProgramFolder) + "wait.mid");
   repeatWindow_ = 100;
   ApplySettings(settings_);
   if (browser_) sink_ = new CDaxBrowserEventSink(this, browser_);
@@ -108,39 +109,40 @@ void CPageReader::ApplySettings(CSettings* settings) {
   if (!browser_ || !settings) return;
   browser_->put_BoolSetting(BLUR_ACTIVE_ELEMENTS, 0);
   browser_->put_BoolSetting(TRACK_ACTIVE_ELEMENT, 1);
-  browser_->put_BoolSetting(READ_ROW_HEADERS, settings->GetBool(kBoolReadRowHeaders) == 1);
-  browser_->put_BoolSetting(READ_COLUMN_HEADERS, settings->GetBool(kBoolReadColumnHeaders) == 1);
-  browser_->put_BoolSetting(BROWSER_SUPPRESS_JSERRORS, settings->GetBool(kBoolSuppressScriptErrors) == 1);
-  browser_->put_IntSetting(TABLE_ROWS_THRESHOLD, settings->GetInt(4));
-  browser_->put_IntSetting(TABLE_COLUMNS_THRESHOLD, settings->GetInt(5));
-  browser_->put_IntSetting(BLOCK_NAV_THRESHOLD, settings->GetInt(2));
-  browser_->put_IntSetting(INSTALL_LANGUAGE, settings->GetInt(77));
-  browser_->put_IntSetting(CURRENT_LANGUAGE, settings->GetInt(117));
+  browser_->put_BoolSetting(READ_ROW_HEADERS, settings->GetBool(BoolSetting::kReadRowHeaders) == 1);
+  browser_->put_BoolSetting(READ_COLUMN_HEADERS, settings->GetBool(BoolSetting::kReadColumnHeaders) == 1);
+  browser_->put_BoolSetting(BROWSER_SUPPRESS_JSERRORS, settings->GetBool(BoolSetting::kSuppressScriptErrors) == 1);
+  browser_->put_IntSetting(TABLE_ROWS_THRESHOLD, settings->GetInt(IntSetting::kTableRowsThreshold));
+  browser_->put_IntSetting(TABLE_COLUMNS_THRESHOLD, settings->GetInt(IntSetting::kTableColumnsThreshold));
+  browser_->put_IntSetting(BLOCK_NAV_THRESHOLD, settings->GetInt(IntSetting::kBlockNavThreshold));
+  browser_->put_IntSetting(INSTALL_LANGUAGE, settings->GetInt(IntSetting::kInstallLanguage));
+  browser_->put_IntSetting(CURRENT_LANGUAGE, settings->GetInt(IntSetting::kCurrentLanguage));
   browser_->put_IntSetting(OBJECT_ACTIVATION_STYLE, 1);
-  static constexpr struct {
-    DAX_STRING_SETTING key;
-    int index;
-  } kStrings[] = {
-      {LINK_TEXT_BEFORE, 17},    {LINK_TEXT_AFTER, 18},      {VLINK_TEXT_BEFORE, 14},   {VLINK_TEXT_AFTER, 15},
-      {HEADING_TEXT_BEFORE, 23}, {HEADING_TEXT_AFTER, 24},   {LIST_TEXT_BEFORE, 20},    {LIST_TEXT_AFTER, 21},
-      {WORD_DELIMITER_CHARS, 0}, {PDF_CONVERT_STRING, 26},   {IEXPLORE_PATH, 29},
+  static constexpr ComponentTextSetting kOtherTexts[] = {
+      {WORD_DELIMITER_CHARS, StringSetting::kWordDelimiters},
+      {PDF_CONVERT_STRING, StringSetting::kPdfConvertForm},
+      {IEXPLORE_PATH, StringSetting::kPlatformBrowserPath},
   };
-  for (const auto& s : kStrings) {
-    BSTR value = SettingBstr(settings->GetString(s.index));
-    if (!value) {
-      lastError_ = DAXERR_Internal_Fail;  // out of memory
-      errorAnnounced_ = false;
-      return;
-    }
+  const auto put = [&](const ComponentTextSetting& s) {
+    BSTR value = SettingBstr(settings->GetString(s.id));
+    if (!value) return false;
     browser_->put_StringSetting(s.key, value);
     SysFreeString(value);
+    return true;
+  };
+  bool stored = true;
+  for (const ComponentTextSetting& s : kClassTextSettings) stored = stored && put(s);
+  for (const ComponentTextSetting& s : kOtherTexts) stored = stored && put(s);
+  if (!stored) {
+    lastError_ = DAXERR_Internal_Fail;  // out of memory
+    errorAnnounced_ = false;
   }
 }
 
 // ---- Errors ----
 
 void CPageReader::OnFireError(int error) {
-  const bool frames = settings_ && settings_->GetBool(kBoolFramesAsOnePage);
+  const bool frames = settings_ && settings_->GetBool(BoolSetting::kFramesAsOnePage);
   if (textView_ && textView_->IsReadingContinuously())
     flags_ |= kPlaying;
   else
@@ -216,7 +218,7 @@ int CPageReader::CollectAllForSelectAll() {
 }
 
 void CPageReader::ChooseCollectFrame() {
-  if (settings_ && settings_->GetBool(kBoolFramesAsOnePage)) {
+  if (settings_ && settings_->GetBool(BoolSetting::kFramesAsOnePage)) {
     collectFrame_ = -2;
     if (browser_) browser_->put_CurrentFrame(0);
   } else {
@@ -443,7 +445,7 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
 }
 
 void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
-  const bool frames = settings_ && settings_->GetBool(kBoolFramesAsOnePage);
+  const bool frames = settings_ && settings_->GetBool(BoolSetting::kFramesAsOnePage);
   if (lines && lines->GetCount() > 0) {
     ComPtr<IDispatch> node;
     for (int i = 0; i < lines->GetCount() && !node; ++i) {
@@ -530,10 +532,10 @@ bool CPageReader::OnMouseUp(IHTMLEventObj*) { return true; }
 
 void CPageReader::LeaveObjectMode() {
   HWND object = frame_->LeaveObjectMode();
-  if (settings_) settings_->SetBool(kBoolObjectMode, 0);
+  if (settings_) settings_->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
   if (HWND reader = FindWindowA(nullptr, "Varnook"))
     PostMessageA(reader, RegisterWindowMessageW(zelora::messages::kExitObject), reinterpret_cast<WPARAM>(object), 0);
-  frame_->SetReadingMode(settings_ && settings_->GetInt(kIntObjectReadingMode) == 1 ? 1 : 0);
+  frame_->SetReadingMode(settings_ && settings_->GetInt(IntSetting::kDefaultReadingMode) == 1 ? 1 : 0);
 }
 
 bool CPageReader::OnMouseClick(IHTMLEventObj* event) {
@@ -555,7 +557,7 @@ bool CPageReader::OnMouseClick(IHTMLEventObj* event) {
     if (selected) {
       browser_->MovePorToSelection();
       if (MoveCursorToPOR(node.Out(), &offset)) {
-        ClearSelectionList(settings_ && settings_->GetBool(kBoolSpeakSelection) == 1);
+        ClearSelectionList(settings_ && settings_->GetBool(BoolSetting::kSpeakMouseSelection) == 1);
         if (textView_) textView_->Clear();
         browser_->CollectSelectionAsync(kCookieMouseSelection);
         return false;
@@ -563,7 +565,7 @@ bool CPageReader::OnMouseClick(IHTMLEventObj* event) {
     }
   }
   if (!MoveCursorToPOR(node.Out(), &offset)) return false;
-  if (settings_ && settings_->GetBool(kBoolClickReads)) {
+  if (settings_ && settings_->GetBool(BoolSetting::kClicksActOnPage)) {
     bool readItem = true;
     if (node) {
       LONG activateable = 0;
@@ -667,7 +669,7 @@ void CPageReader::OnSpeakEmbedded(int window) {
 void CPageReader::OnRunRequest(int milliseconds) {
   if (graphicsView_) graphicsView_->SetRunTimer(static_cast<UINT>(std::max(milliseconds, 0)));
   if (waitCue_ == 1 && !cuePlayer_->IsPlaying() && settings_) {
-    cuePlayer_->Open(settings_->GetString(kStringProgramFolder) + "Tic-toc.mid");
+    cuePlayer_->Open(settings_->GetString(StringSetting::kProgramFolder) + "Tic-toc.mid");
     cuePlayer_->Play();
   }
 }

@@ -83,17 +83,6 @@ class CPageReader {
   static constexpr int kMinScriptWidth = 320;
   static constexpr int kMinScriptHeight = 240;
 
-  // Settings the reader reads.
-  static constexpr int kBoolFramesAsOnePage = 9;
-  static constexpr int kBoolReadRowHeaders = 15;
-  static constexpr int kBoolReadColumnHeaders = 16;
-  static constexpr int kBoolClickReads = 77;
-  static constexpr int kBoolSpeakSelection = 78;
-  static constexpr int kBoolSuppressScriptErrors = 85;
-  static constexpr int kBoolObjectMode = 88;
-  static constexpr int kIntObjectReadingMode = 3;
-  static constexpr int kStringProgramFolder = 32;
-
   // Keeps the seven pointers (the browser with a reference), opens the wait cue, pushes the settings into the
   // component and advises its event sink.
   CPageReader(IReaderFrame* frame, IReaderGraphicsView* graphicsView, IReaderTextView* textView,

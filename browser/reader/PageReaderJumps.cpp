@@ -50,12 +50,6 @@ constexpr UINT kStrNothingToActivate = 1078;
 constexpr UINT kStrEndOfPage = 1081;
 constexpr UINT kStrCannotRead = 1488;
 
-// Settings.
-constexpr int kBoolFramesAsOnePage = 9;
-constexpr int kBoolMatchCase = 93;
-constexpr int kIntReadingMode = 114;
-constexpr int kStringSearchText = 33;
-
 // The event mask of a key event fired on the page's element.
 constexpr LONG kKeyEventMask = 449;
 
@@ -151,7 +145,8 @@ void CPageReader::SyncPosition() {
   const CNodePosition position = cursor_->GetPosition();
   ComPtr<IDispatch> node = ComPtr<IDispatch>::Adopt(position.GetNode());
   if (!node) return;
-  if (settings_->GetBool(kBoolFramesAsOnePage) && textView_->IsReadingContinuously() && pageSummary_->Frames > 1) {
+  if (settings_->GetBool(BoolSetting::kFramesAsOnePage) && textView_->IsReadingContinuously() &&
+      pageSummary_->Frames > 1) {
     // Reading on over frames: the frame that holds the node is found by trying each from the first.
     browser_->put_CurrentFrame(0);
     for (int tries = 0; FAILED(browser_->SetPOR(node, 0)) && tries < pageSummary_->Frames; ++tries) {
@@ -187,10 +182,10 @@ void CPageReader::ResetRepeat() {
 // ---- Jumps ----
 
 int CPageReader::Jump(DAXNAVDIRECTION direction, DAXUNIT unit) {
-  const int mode = settings_->GetInt(kIntReadingMode);
+  const int mode = settings_->GetInt(IntSetting::kReadingMode);
   jumpUnit_ = unit;
   flags_ &= ~kJumpBits;
-  if (settings_->GetBool(kBoolFramesAsOnePage) && (direction == DAXNAV_FIRST || direction == DAXNAV_LAST) &&
+  if (settings_->GetBool(BoolSetting::kFramesAsOnePage) && (direction == DAXNAV_FIRST || direction == DAXNAV_LAST) &&
       (mode == 0 || (mode >= 4 && mode <= 7) || unit == DAXUNIT_ITEM)) {
     if (ComPtr<IDispatch> summary = QuickSummary(browser_)) {
       flags_ |= direction == DAXNAV_FIRST ? kFirstOverFrames : kLastOverFrames;
@@ -381,7 +376,7 @@ int CPageReader::EditFormField(IDaxNode* node, bool withCtrl) {
   if (SUCCEEDED(node->IsRenderable(&renderable)) && renderable) {
     // The control is read again in its new state.
     cursor_->ReleaseDocument();
-    return Jump(DAXNAV_CURRENT, UnitForReadingMode(settings_->GetInt(kIntReadingMode)));
+    return Jump(DAXNAV_CURRENT, UnitForReadingMode(settings_->GetInt(IntSetting::kReadingMode)));
   }
   // The page changed under the node: the position goes to the node's former place.
   SpeakError(DAXERR_DOMMutated);
@@ -412,7 +407,7 @@ int CPageReader::OnOptionChanged(IDaxNode* node, DAXUNIT unit) {
 }
 
 bool CPageReader::ActivateAccessKey(WCHAR character) {
-  const bool overFrames = settings_->GetBool(kBoolFramesAsOnePage) != 0;
+  const bool overFrames = settings_->GetBool(BoolSetting::kFramesAsOnePage) != 0;
   const LONG start = overFrames ? CurrentFrame(browser_) : 0;
   bool found = false;
   for (;;) {
@@ -477,7 +472,7 @@ int CPageReader::SpeakPageSummary() {
   *pageSummary_ = CPageSummary(quick.Get());
 
   CPageSummary counts;
-  if (settings_->GetBool(kBoolFramesAsOnePage) && pageSummary_->Frames > 1) {
+  if (settings_->GetBool(BoolSetting::kFramesAsOnePage) && pageSummary_->Frames > 1) {
     const LONG remembered = CurrentFrame(browser_);
     for (int i = 0; i < pageSummary_->Frames && code == 0; ++i) {
       ComPtr<IDispatch> summary;
@@ -579,8 +574,8 @@ int CPageReader::CrossFrame(int error) {
     frame_->ActivateGraphicsView();
     flags_ |= kSearchCrossed;
     browser_->ResetPOR(forward ? DAXNAV_FIRST : DAXNAV_LAST);
-    Search(CString(settings_->GetString(kStringSearchText)), searchDirection_,
-           settings_->GetBool(kBoolMatchCase) == 1, true);
+    Search(CString(settings_->GetString(StringSetting::kSearchText)), searchDirection_,
+           settings_->GetBool(BoolSetting::kSearchMatchCase) == 1, true);
     return 0;
   }
 

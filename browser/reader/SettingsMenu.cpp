@@ -33,12 +33,28 @@ constexpr const char* kChinese = "Orv TTS Chinese";
 // The element classes of the speech group: their flag (follows the page voice), group label and help, voice
 // INT (style, rate change and volume change follow it), text-before STRING and its value label, sound STRING.
 struct ClassRow {
-  int flag, label, help, voice, textBefore, textLabel, sound;
+  BoolSetting flag;
+  int label, help;
+  IntSetting voice;
+  StringSetting textBefore;
+  int textLabel;
+  StringSetting sound;
 };
 constexpr ClassRow kClasses[] = {
-    {26, 1182, 1468, 18, -1, 0, 4},    {27, 1183, 1469, 22, 14, 1430, 5}, {28, 1184, 1470, 26, 17, 1431, 6},
-    {29, 1185, 1471, 30, 20, 1432, 7}, {30, 1186, 1472, 34, 23, 1433, 8}, {31, 1187, 1473, 38, -1, 0, 9},
-    {25, 1188, 1474, 14, -1, 0, -1},   {24, 1189, 1475, 10, -1, 0, -1},
+    {BoolSetting::kSearchResultVoiceLikePage, 1182, 1468, IntSetting::kSearchResultVoice, kNoStringSetting, 0,
+     StringSetting::kSearchResultCue},
+    {BoolSetting::kVisitedLinkVoiceLikePage, 1183, 1469, IntSetting::kVisitedLinkVoice,
+     StringSetting::kVisitedLinkTextBefore, 1430, StringSetting::kVisitedLinkCue},
+    {BoolSetting::kLinkVoiceLikePage, 1184, 1470, IntSetting::kLinkVoice, StringSetting::kLinkTextBefore, 1431,
+     StringSetting::kLinkCue},
+    {BoolSetting::kListItemVoiceLikePage, 1185, 1471, IntSetting::kListItemVoice, StringSetting::kListItemTextBefore,
+     1432, StringSetting::kListItemCue},
+    {BoolSetting::kHeadingVoiceLikePage, 1186, 1472, IntSetting::kHeadingVoice, StringSetting::kHeadingTextBefore, 1433,
+     StringSetting::kHeadingCue},
+    {BoolSetting::kMetaTextVoiceLikePage, 1187, 1473, IntSetting::kMetaTextVoice, kNoStringSetting, 0,
+     StringSetting::kMetaTextCue},
+    {BoolSetting::kStatusVoiceLikePage, 1188, 1474, IntSetting::kStatusVoice, kNoStringSetting, 0, kNoStringSetting},
+    {BoolSetting::kMessageVoiceLikePage, 1189, 1475, IntSetting::kMessageVoice, kNoStringSetting, 0, kNoStringSetting},
 };
 
 }  // namespace
@@ -120,23 +136,23 @@ void CSettingsMenu::Build() {
 
 void CSettingsMenu::BuildSpeech(Node* g) {
   Node* page = g->Add(1181, 1467, kPlain, -1);
-  AddVoiceLeaves(page->Add(1405, 1451, kPlain, 9));
-  AddRateLeaves(page->Add(1408, 1454, kPlain, 7));
-  AddPageVolumeLeaves(page->Add(1409, 1455, kPlain, 8));
+  AddVoiceLeaves(page->Add(1405, 1451, kPlain, Number(IntSetting::kPageVoice)));
+  AddRateLeaves(page->Add(1408, 1454, kPlain, Number(IntSetting::kPageVoiceRate)));
+  AddPageVolumeLeaves(page->Add(1409, 1455, kPlain, Number(IntSetting::kPageVoiceVolume)));
   page->current = page->first;
   for (const ClassRow& c : kClasses) {
     Node* group = g->Add(c.label, c.help, kPlain, -1);
     AddBool(group, 1410, 1456, c.flag);
     SetClassFlag(group, settings_->GetBool(c.flag) != 0);
   }
-  AddBool(g, 1419, 1462, 20);
-  AddBool(g, 1420, 1463, 19);
-  AddBool(g, 481, 510, 22);
-  AddBool(g, 1259, 510, 18);
-  Node* digits = g->Add(455, 456, kPlain, 6);
+  AddBool(g, 1419, 1462, BoolSetting::kEchoWords);
+  AddBool(g, 1420, 1463, BoolSetting::kEchoCharacters);
+  AddBool(g, 481, 510, BoolSetting::kSpeechOn);
+  AddBool(g, 1259, 510, BoolSetting::kAnnounceTaskSwitch);
+  Node* digits = g->Add(455, 456, kPlain, Number(IntSetting::kTaskSwitchLevel));
   AddIntLeaves(digits, {{kOn, 2}, {kOff, 0}});
-  AddBool(g, 832, 833, 21);
-  events_ = g->Add(199, 519, kPlain, 42);
+  AddBool(g, 832, 833, BoolSetting::kVoiceFlag);
+  events_ = g->Add(199, 519, kPlain, Number(IntSetting::kEventAnnouncement));
   events_->Add(1218, 0, kIntLeaf, 0);
   events_->Add(1262, 0, kIntLeaf, 1);
   events_->Add(1261, 0, kIntLeaf, 2);
@@ -150,40 +166,41 @@ void CSettingsMenu::BuildSpeech(Node* g) {
 }
 
 void CSettingsMenu::BuildReading(Node* g) {
-  const int language = settings_->GetInt(77);
-  if (language != 1041 && language != 1042) AddBool(g, 1389, 1438, 4);
-  AddBool(g, 503, 1532, 9);
-  AddBool(g, 1388, 1437, 5);
-  AddIntLeaves(g->Add(504, 1533, kPlain, 100), {{196, 0}, {195, 1}, {197, 2}});
-  AddBool(g, 507, 1539, 13);
-  AddBool(g, 1395, 1442, 3);
-  AddBool(g, 505, 1534, 11);
-  AddBool(g, 506, 1535, 12);
-  AddBool(g, 1407, 1453, 17);
-  AddIntLeaves(g->Add(1544, 1545, kPlain, 97), {{1546, 0}, {1547, 1}, {1548, 2}, {1549, 3}});
-  Node* days = g->Add(1397, 1445, kPlain, 1);
+  const int language = settings_->GetInt(IntSetting::kInstallLanguage);
+  if (language != 1041 && language != 1042) AddBool(g, 1389, 1438, BoolSetting::kConvertPdfToHtml);
+  AddBool(g, 503, 1532, BoolSetting::kFramesAsOnePage);
+  AddBool(g, 1388, 1437, BoolSetting::kHighlighting);
+  AddIntLeaves(g->Add(504, 1533, kPlain, Number(IntSetting::kNewWindows)), {{196, 0}, {195, 1}, {197, 2}});
+  AddBool(g, 507, 1539, BoolSetting::kExpandAbbreviations);
+  AddBool(g, 1395, 1442, BoolSetting::kOfferDefaultBrowser);
+  AddBool(g, 505, 1534, BoolSetting::kSkipUnspeakableLines);
+  AddBool(g, 506, 1535, BoolSetting::kAnnounceTableSummary);
+  AddBool(g, 1407, 1453, BoolSetting::kAnnounceAccessKeys);
+  AddIntLeaves(g->Add(1544, 1545, kPlain, Number(IntSetting::kAnnounceRubyText)),
+               {{1546, 0}, {1547, 1}, {1548, 2}, {1549, 3}});
+  Node* days = g->Add(1397, 1445, kPlain, Number(IntSetting::kHistoryEntries));
   for (int v = 0; v <= 99; ++v) days->Add(kNumberLabel, 0, kIntLeaf, v);
   SelectCurrent(days);
   AddConfirmation(g, 1398, 1446);
-  AddBool(g, 502, 1477, 8);
-  Node* delay = g->Add(508, 1537, kPlain, 96);
+  AddBool(g, 502, 1477, BoolSetting::kAutoMetaRefresh);
+  Node* delay = g->Add(508, 1537, kPlain, Number(IntSetting::kMetaRefreshSeconds));
   for (int v = 2; v <= 1800; ++v) delay->Add(kNumberLabel, 0, kIntLeaf, v);
   SelectCurrent(delay);
-  AddBool(g, 1387, 1435, 6);
-  AddBool(g, 1396, 1443, 7);
-  Node* cells = g->Add(1390, 1439, kPlain, 14);
+  AddBool(g, 1387, 1435, BoolSetting::kAltNullAnnouncement);
+  AddBool(g, 1396, 1443, BoolSetting::kAltEmptyAnnouncement);
+  Node* cells = g->Add(1390, 1439, kPlain, Number(BoolSetting::kCellInfoAfter));
   cells->Add(1392, 0, kBoolLeaf, 1);
   cells->Add(1391, 0, kBoolLeaf, 0);
   SelectCurrent(cells);
-  AddBool(g, 1393, 1440, 16);
-  AddBool(g, 1394, 1441, 15);
-  AddIntLeaves(g->Add(1399, 1447, kPlain, 3), {{1400, 0}, {1401, 1}});
+  AddBool(g, 1393, 1440, BoolSetting::kReadColumnHeaders);
+  AddBool(g, 1394, 1441, BoolSetting::kReadRowHeaders);
+  AddIntLeaves(g->Add(1399, 1447, kPlain, Number(IntSetting::kDefaultReadingMode)), {{1400, 0}, {1401, 1}});
   AddConfirmation(g, 1402, 1448);
   g->current = g->first;
 }
 
-CSettingsMenu::Node* CSettingsMenu::AddBool(Node* parent, int label, int help, int setting) {
-  Node* n = parent->Add(label, help, kPlain, setting);
+CSettingsMenu::Node* CSettingsMenu::AddBool(Node* parent, int label, int help, BoolSetting setting) {
+  Node* n = parent->Add(label, help, kPlain, Number(setting));
   n->Add(kOn, 0, kBoolLeaf, 1);
   n->Add(kOff, 0, kBoolLeaf, 0);
   SelectCurrent(n);
@@ -267,12 +284,15 @@ void CSettingsMenu::BuildClassSubtree(Node* group) {
   const int i = ClassOf(group);
   if (i < 0) return;
   const ClassRow* c = &kClasses[i];
-  AddVoiceLeaves(group->Add(1405, 1451, kPlain, c->voice));
-  AddRateChangeLeaves(group->Add(1411, 1457, kPlain, c->voice + 2));
-  if (EngineIs(kVoiceware)) AddVolumeChangeLeaves(group->Add(1412, 1458, kPlain, c->voice + 3));
-  if (!EngineIs(kChinese)) AddStyleLeaves(group->Add(1413, 1459, kPlain, c->voice + 1));
-  if (c->textBefore >= 0) AddTextLeaves(group->Add(1417, 1460, kPlain, c->textBefore), c->textLabel);
-  if (c->sound >= 0) AddTextLeaves(group->Add(1418, 1461, kPlain, c->sound), 1420 + c->sound);
+  AddVoiceLeaves(group->Add(1405, 1451, kPlain, Number(c->voice)));
+  AddRateChangeLeaves(group->Add(1411, 1457, kPlain, Number(c->voice + 2)));
+  if (EngineIs(kVoiceware)) AddVolumeChangeLeaves(group->Add(1412, 1458, kPlain, Number(c->voice + 3)));
+  if (!EngineIs(kChinese)) AddStyleLeaves(group->Add(1413, 1459, kPlain, Number(c->voice + 1)));
+  if (c->textBefore != kNoStringSetting)
+    AddTextLeaves(group->Add(1417, 1460, kPlain, Number(c->textBefore)), c->textLabel);
+  if (c->sound != kNoStringSetting) {
+    AddTextLeaves(group->Add(1418, 1461, kPlain, Number(c->sound)), 1420 + Number(c->sound));
+  }
 }
 
 // The class follows the page voice (on: its own settings are cleared and only the flag stays under it) or has
@@ -285,12 +305,12 @@ void CSettingsMenu::SetClassFlag(Node* group, bool on) {
   while (flag->next != flag) delete flag->next;
   group->current = flag;
   if (on) {
-    settings_->SetInt(c->voice, settings_->GetInt(9));
+    settings_->SetInt(c->voice, settings_->GetInt(IntSetting::kPageVoice));
     settings_->SetInt(c->voice + 1, 0);
     settings_->SetInt(c->voice + 2, 0);
     settings_->SetInt(c->voice + 3, 0);
-    if (c->textBefore >= 0) settings_->SetString(c->textBefore, "");
-    if (c->sound >= 0) settings_->SetString(c->sound, "");
+    if (c->textBefore != kNoStringSetting) settings_->SetString(c->textBefore, "");
+    if (c->sound != kNoStringSetting) settings_->SetString(c->sound, "");
   } else {
     BuildClassSubtree(group);
     group->current = flag;
@@ -304,7 +324,7 @@ void CSettingsMenu::SetClassVoices(int voice) {
 }
 
 int CSettingsMenu::ListCueFiles(std::vector<CString>* names) {
-  std::string folder = settings_->GetString(32);
+  std::string folder = settings_->GetString(StringSetting::kProgramFolder);
   if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
@@ -338,9 +358,9 @@ void CSettingsMenu::SelectCurrent(Node* setting) {
         break;
       case kIntLeaf:
         if (setting->label == 455) {
-          match = n->value == (settings_->GetInt(6) == 2 ? 2 : 0);
-        } else if (setting == events_ && settings_->GetInt(42) > 2) {
-          CString wanted(settings_->GetString(10));
+          match = n->value == (settings_->GetInt(IntSetting::kTaskSwitchLevel) == 2 ? 2 : 0);
+        } else if (setting == events_ && settings_->GetInt(IntSetting::kEventAnnouncement) > 2) {
+          CString wanted(settings_->GetString(StringSetting::kActivateableCue));
           wanted.MakeLower();
           match = n->label == kTextLabel && n->text == wanted;
         } else if (setting->label == 1409 && setting->value == 8 && EngineIs(kVoiceware)) {
@@ -480,10 +500,10 @@ void CSettingsMenu::Apply(Node* setting, Node* leaf) {
       if (setting->label == 1402 && setting->parent == speech_) {
         settings_->ResetSpeechDefaults();
         Refresh(speech_);
-        SetClassVoices(settings_->GetInt(9));
+        SetClassVoices(settings_->GetInt(IntSetting::kPageVoice));
       } else if (setting->label == 1402 && setting->parent == reading_) {
         settings_->ResetReadingDefaults();
-        settings_->SetInt(3, 0);
+        settings_->SetInt(IntSetting::kDefaultReadingMode, 0);
         Refresh(reading_);
       } else if (setting->label == 1398 && history_) {
         history_->ClearHistory();
@@ -497,20 +517,21 @@ void CSettingsMenu::Apply(Node* setting, Node* leaf) {
 
 void CSettingsMenu::CloseMenu() {
   if (browser_) {
-    browser_->put_DisplayNoAlt(settings_->GetBool(6));
-    browser_->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, settings_->GetBool(6));
-    browser_->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, settings_->GetBool(7));
-    browser_->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, settings_->GetBool(12));
-    browser_->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, settings_->GetBool(13));
-    browser_->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, settings_->GetInt(97));
-    browser_->put_BoolSetting(CONVERT_PDF_TO_HTML, settings_->GetBool(4));
-    browser_->put_Highlighting(settings_->GetBool(5));
-    browser_->put_BoolSetting(CELL_INFO_AFTER, settings_->GetBool(14));
-    browser_->put_BoolSetting(READ_ROW_HEADERS, settings_->GetBool(15));
-    browser_->put_BoolSetting(READ_COLUMN_HEADERS, settings_->GetBool(16));
-    browser_->put_IntSetting(EVENT_ANNOUNCEMENT, settings_->GetInt(42));
+    browser_->put_DisplayNoAlt(settings_->GetBool(BoolSetting::kAltNullAnnouncement));
+    browser_->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, settings_->GetBool(BoolSetting::kAltNullAnnouncement));
+    browser_->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, settings_->GetBool(BoolSetting::kAltEmptyAnnouncement));
+    browser_->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, settings_->GetBool(BoolSetting::kAnnounceTableSummary));
+    browser_->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, settings_->GetBool(BoolSetting::kExpandAbbreviations));
+    browser_->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, settings_->GetInt(IntSetting::kAnnounceRubyText));
+    browser_->put_BoolSetting(CONVERT_PDF_TO_HTML, settings_->GetBool(BoolSetting::kConvertPdfToHtml));
+    browser_->put_Highlighting(settings_->GetBool(BoolSetting::kHighlighting));
+    browser_->put_BoolSetting(CELL_INFO_AFTER, settings_->GetBool(BoolSetting::kCellInfoAfter));
+    browser_->put_BoolSetting(READ_ROW_HEADERS, settings_->GetBool(BoolSetting::kReadRowHeaders));
+    browser_->put_BoolSetting(READ_COLUMN_HEADERS, settings_->GetBool(BoolSetting::kReadColumnHeaders));
+    browser_->put_IntSetting(EVENT_ANNOUNCEMENT, settings_->GetInt(IntSetting::kEventAnnouncement));
   }
-  if (events_->current && events_->current->value > 1) settings_->SetString(10, events_->current->text.Str());
+  if (events_->current && events_->current->value > 1)
+    settings_->SetString(StringSetting::kActivateableCue, events_->current->text.Str());
   settings_->Save();
 }
 
@@ -540,4 +561,4 @@ void CSettingsMenu::Say(const CString& text) {
 
 void CSettingsMenu::SayString(int id) { Say(CString(LoadResString(static_cast<UINT>(id)))); }
 
-bool CSettingsMenu::EngineIs(const char* name) { return settings_->GetString(1) == name; }
+bool CSettingsMenu::EngineIs(const char* name) { return settings_->GetString(StringSetting::kEngineName) == name; }

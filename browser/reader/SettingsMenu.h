@@ -16,6 +16,7 @@
 #include "browser/reader/ReaderPorts.h"
 #include "dax/com/OrvDaxLib.h"
 #include "mfc/String.h"
+#include "speech_services/settings/SettingsCatalogue.h"
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
@@ -52,7 +53,7 @@ class CSettingsMenu {
   void BuildClassGroup(Node* group, bool apply);
   void BuildClassSubtree(Node* group);
   void SetClassFlag(Node* group, bool on);
-  Node* AddBool(Node* parent, int label, int help, int setting);
+  Node* AddBool(Node* parent, int label, int help, BoolSetting setting);
   Node* AddConfirmation(Node* parent, int label, int help);
   void AddIntLeaves(Node* setting, const std::vector<std::pair<int, int>>& leaves);
   void AddRateLeaves(Node* setting);

@@ -9,25 +9,11 @@
 
 namespace {
 
-// Settings of each display class: as-normal BOOL, face STRING, size INT, red INT (green and blue follow),
-// and the BOOL of bold (italic, underline and strike-out follow).
-struct ClassSettings {
-  int asNormal;
-  int face;
-  int size;
-  int red;
-  int bold;
-};
-
-constexpr ClassSettings kClassSettings[] = {
-    {38, 12, 53, 54, 40},  // search result
-    {44, 13, 57, 58, 46},  // visited link
-    {50, 16, 61, 62, 52},  // link
-    {56, 19, 65, 66, 58},  // list item
-    {62, 22, 69, 70, 64},  // heading
-    {68, 25, 73, 74, 70},  // meta text
-    {-1, 11, 46, 47, 34},  // normal text
-};
+// The settings of a class: the catalogue lists normal text first, the display classes list it last.
+const zelora::settings::DisplayClassSettings& ClassSettingsOf(DisplayClass displayClass) {
+  const int index = displayClass == DisplayClass::kNormalText ? 0 : static_cast<int>(displayClass) + 1;
+  return zelora::settings::kDisplayClasses[index];
+}
 
 void PutFace(CHARFORMAT2* cf, const std::string& face) {
   std::memset(cf->szFaceName, 0, sizeof cf->szFaceName);
@@ -66,13 +52,13 @@ bool SystemCharFormat(CHARFORMAT2* cf) {
 }
 
 void ClassCharFormat(CSettings* settings, DisplayClass displayClass, CHARFORMAT2* cf) {
-  const ClassSettings& s = kClassSettings[static_cast<int>(displayClass)];
+  const zelora::settings::DisplayClassSettings& s = ClassSettingsOf(displayClass);
   std::memset(cf, 0, sizeof *cf);
   cf->cbSize = sizeof *cf;
   cf->dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
-  PutFace(cf, settings->GetString(s.face));
+  PutFace(cf, settings->GetString(s.font));
   cf->yHeight = settings->GetInt(s.size) * 20;
-  const auto byte = [&](int index) { return static_cast<COLORREF>(settings->GetInt(index) & 0xFF); };
+  const auto byte = [&](IntSetting id) { return static_cast<COLORREF>(settings->GetInt(id) & 0xFF); };
   cf->crTextColor = byte(s.red) | byte(s.red + 1) << 8 | byte(s.red + 2) << 16;
   if (settings->GetBool(s.bold)) cf->dwEffects |= CFE_BOLD;
   if (settings->GetBool(s.bold + 1)) cf->dwEffects |= CFE_ITALIC;
@@ -81,6 +67,6 @@ void ClassCharFormat(CSettings* settings, DisplayClass displayClass, CHARFORMAT2
 }
 
 bool ClassShownAsNormal(CSettings* settings, DisplayClass displayClass) {
-  const int index = kClassSettings[static_cast<int>(displayClass)].asNormal;
-  return index >= 0 && settings->GetBool(index) != 0;
+  const BoolSetting id = ClassSettingsOf(displayClass).likeNormal;
+  return id != kNoBoolSetting && settings->GetBool(id) != 0;
 }

@@ -38,7 +38,6 @@ END_MESSAGE_MAP()
 namespace {
 
 // The settings a render reads, read once for the whole list.
-constexpr int kTextViewStampIndex = 116;
 constexpr int kLanguageNone = 0;
 constexpr int kLanguageNeutral = 127;
 // The attributes that choose a display class, in class order.
@@ -264,11 +263,11 @@ int CTextView::ExpansionBefore(const CNodePosition& position, int* width) const 
 void CTextView::ReadRenderSettings() {
   snapshot_ = RenderSettings();
   if (!settings_) return;
-  snapshot_.stamp = static_cast<DWORD>(settings_->GetInt(kTextViewStampIndex));
-  snapshot_.systemColours = settings_->GetBool(kBoolSystemColours) != 0;
-  snapshot_.unknownNotice = settings_->GetBool(kBoolUnknownLanguageNotice) != 0;
-  snapshot_.languageOverride = settings_->GetInt(kIntLanguageOverride);
-  snapshot_.readingMode = settings_->GetInt(kIntReadingMode);
+  snapshot_.stamp = static_cast<DWORD>(settings_->GetInt(IntSetting::kChangeStamp));
+  snapshot_.systemColours = settings_->GetBool(BoolSetting::kSystemColours) != 0;
+  snapshot_.unknownNotice = settings_->GetBool(BoolSetting::kSkipUnspeakableLines) != 0;
+  snapshot_.languageOverride = settings_->GetInt(IntSetting::kCurrentLanguage);
+  snapshot_.readingMode = settings_->GetInt(IntSetting::kReadingMode);
   for (int i = 0; i < kClassCount; ++i)
     snapshot_.asNormal[i] = ClassShownAsNormal(settings_, static_cast<DisplayClass>(i));
   snapshot_.hasSystemFormat = snapshot_.systemColours && SystemCharFormat(&snapshot_.systemFormat);
@@ -323,9 +322,9 @@ void CTextView::ApplyColors() {
   if (snapshot_.systemColours) {
     edit.SetBackgroundColor(TRUE, 0);
   } else {
-    const auto byte = [&](int index) { return static_cast<COLORREF>(settings_->GetInt(index) & 0xFF); };
-    edit.SetBackgroundColor(FALSE, byte(kIntBackgroundRed) | byte(kIntBackgroundRed + 1) << 8 |
-                                       byte(kIntBackgroundRed + 2) << 16);
+    const auto byte = [&](IntSetting id) { return static_cast<COLORREF>(settings_->GetInt(id) & 0xFF); };
+    edit.SetBackgroundColor(FALSE, byte(IntSetting::kBackgroundRed) | byte(IntSetting::kBackgroundRed + 1) << 8 |
+                                       byte(IntSetting::kBackgroundRed + 2) << 16);
   }
   bool allNormal = true;
   for (bool b : snapshot_.asNormal) allNormal = allNormal && b;
@@ -607,7 +606,7 @@ bool CTextView::FindCurrentNode(IUnknown* identity) {
 void CTextView::SetPosition(CNodePosition position) {
   int width = 0;
   const int extra = ExpansionBefore(position, &width);
-  if (!settings_ || !settings_->GetBool(kBoolHighlighting) || !m_hWnd) return;
+  if (!settings_ || !settings_->GetBool(BoolSetting::kHighlighting) || !m_hWnd) return;
   int offset = position.GetOffset();
   if (extra > 0) offset += extra;
   IDispatch* node = position.GetNode();
@@ -620,7 +619,7 @@ void CTextView::SetPosition(CNodePosition position) {
   if (pb > length) return;
   const int p = currentNodeStart_ + ControlChars(currentByteStart_, pb);
   CRichEditCtrl& edit = GetRichEditCtrl();
-  const int mode = settings_->GetInt(kIntReadingMode);
+  const int mode = settings_->GetInt(IntSetting::kReadingMode);
   // The character at p as shown: its display text (a special character) or its own one or two bytes.
   const int first = pb < length ? pb + std::max(CharBytes(pb), width) : pb;
   int endByte;
@@ -633,7 +632,7 @@ void CTextView::SetPosition(CNodePosition position) {
   } else if (mode3Width_[1]) {
     endByte = first < length ? first + CharBytes(first) : first;
   } else {
-    const std::string delimiters = settings_->GetString(kStringWordDelimiters);
+    const std::string delimiters = settings_->GetString(StringSetting::kWordDelimiters);
     int q = first;
     while (q < length && !IsDelimiter(q, delimiters)) q += CharBytes(q);
     while (q < length && IsDelimiter(q, delimiters)) q += CharBytes(q);
@@ -659,11 +658,11 @@ void CTextView::OnSize(UINT, int, int cy) {
   TakeParts();
   ReaderPaneSizing* sizing = frame_ ? frame_->GetPaneSizing() : nullptr;
   if (!sizing || sizing->layoutPending || !settings_) return;
-  if (settings_->GetBool(kBoolTextViewShown)) {
+  if (settings_->GetBool(BoolSetting::kTextPaneShown)) {
     ReaderPaneFlags& text = sizing->text;
     if (text.recording != 2 && cy != 0 && !(text.usePrevious && text.sizeRecorded)) {
-      settings_->SetInt(kIntPreviousTextPaneHeight, settings_->GetInt(kIntTextPaneHeight));
-      settings_->SetInt(kIntTextPaneHeight, cy);
+      settings_->SetInt(IntSetting::kPreviousTextHeight, settings_->GetInt(IntSetting::kTextHeight));
+      settings_->SetInt(IntSetting::kTextHeight, cy);
       text.usePrevious = true;
       text.recording = 2;
     }

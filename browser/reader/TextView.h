@@ -54,18 +54,6 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
 
  public:
   // ---- The view, its rendering and the reading position (TextView.cpp) ----
-
-  // Settings the view reads.
-  static constexpr int kBoolHighlighting = 5;
-  static constexpr int kBoolUnknownLanguageNotice = 11;
-  static constexpr int kBoolTextViewShown = 32;
-  static constexpr int kBoolSystemColours = 33;
-  static constexpr int kIntBackgroundRed = 50;  // green 51, blue 52
-  static constexpr int kIntTextPaneHeight = 87;  // the previous height in 86
-  static constexpr int kIntPreviousTextPaneHeight = 86;
-  static constexpr int kIntReadingMode = 114;
-  static constexpr int kIntLanguageOverride = 117;
-  static constexpr int kStringWordDelimiters = 0;
   // The notice shown in place of a line whose language has no voice: "[ " + this string + " ]".
   static constexpr UINT kStrUnknownLanguage = 525;
   // Print margins, twips.

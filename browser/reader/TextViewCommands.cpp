@@ -294,7 +294,7 @@ CommandsLineWords CommandsCaretLineWords(CRichEditCtrl& edit, const CString& sho
   words.start = lines.Start(line);
   if (words.start < 0) return words;
   const int length = edit.LineLength(words.start);
-  const std::string delimiters = settings ? settings->GetString(CTextView::kStringWordDelimiters) : std::string(" ");
+  const std::string delimiters = settings ? settings->GetString(StringSetting::kWordDelimiters) : std::string(" ");
   const std::string& s = shown.Str();
   size_t at = CommandsByteOfPosition(shown, words.start);
   for (int i = 0; i < length && at < s.size(); ++i) {
@@ -419,7 +419,7 @@ void CTextView::OnKeyF1(bool testPage) {
   }
   if (!graphicsView_ || !settings_) return;
   const std::string address =
-      settings_->GetString(CPageReader::kStringProgramFolder) + (testPage ? "zel4test.html" : "zel4hlp.html") + anchor;
+      settings_->GetString(StringSetting::kProgramFolder) + (testPage ? "zel4test.html" : "zel4hlp.html") + anchor;
   graphicsView_->Navigate(CString(address));
 }
 
@@ -565,7 +565,7 @@ void CTextView::OnLButtonUp(UINT, CPoint) {
     firstClickDone_ = 1;
   }
   if (frame_ && frame_->IsObjectMode()) frame_->LeaveObjectMode();
-  if (settings_) settings_->SetBool(CPageReader::kBoolObjectMode, 0);
+  if (settings_) settings_->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
   long s = 0, e = 0;
   GetRichEditCtrl().GetSel(s, e);
   if (s < 0 || e < 0) return;
@@ -584,12 +584,12 @@ void CTextView::OnLButtonUp(UINT, CPoint) {
     if (browser_)
       browser_->put_Selection(from.Get(), static_cast<LONG>(s) - LineStart(first), to.Get(),
                               static_cast<LONG>(e) - LineStart(last));
-    if (settings_ && settings_->GetBool(CPageReader::kBoolSpeakSelection) && frame_)
+    if (settings_ && settings_->GetBool(BoolSetting::kSpeakMouseSelection) && frame_)
       frame_->PostFrameMessage(WM_COMMAND, CPageReader::kCmdSpeakSelection, 0);
     return;
   }
   // A click reads the whole item that holds it, or activates the element it is on.
-  if (!settings_ || !settings_->GetBool(CPageReader::kBoolClickReads)) {
+  if (!settings_ || !settings_->GetBool(BoolSetting::kClicksActOnPage)) {
     PlayErrorSound();
     return;
   }

@@ -44,16 +44,6 @@ using zelora::reader::MainColumn;
 namespace {
 
 // Settings the keys read and write.
-constexpr int kKeysBoolKeypad = 1;
-constexpr int kKeysBoolReadNewFrame = 79;
-constexpr int kKeysBoolObjectMode = 88;
-constexpr int kKeysBoolDescribeCharacter = 91;
-constexpr int kKeysBoolSpaceReading = 97;
-constexpr int kKeysIntObjectMode = 3;
-constexpr int kKeysIntLanguage = 78;
-constexpr int kKeysIntReadingMode = 114;
-constexpr int kKeysIntVoiceLanguage = 117;
-constexpr int kKeysStringFolder = 32;
 constexpr int kKeysJapanese = 1041;
 constexpr int kKeysModeTable = 8;
 constexpr int kKeysModeMenu = 9;
@@ -133,7 +123,7 @@ CString KeyResText(UINT id) { return CString(LoadResString(id)); }
 
 void CTextView::PlayErrorSound() {
   if (!settings_) return;
-  const std::string path = settings_->GetString(kKeysStringFolder) + "zelerror.wav";
+  const std::string path = settings_->GetString(StringSetting::kProgramFolder) + "zelerror.wav";
   PlaySoundA(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
 }
 
@@ -156,17 +146,17 @@ void CTextView::KeyJump(int direction, int unit, bool describe) {
     pageReader_->Jump(static_cast<DAXNAVDIRECTION>(direction), static_cast<DAXUNIT>(unit));
     return;
   }
-  const int before = settings_->GetBool(kKeysBoolDescribeCharacter);
-  settings_->SetBool(kKeysBoolDescribeCharacter, 1);
+  const int before = settings_->GetBool(BoolSetting::kSpeakCharacterName);
+  settings_->SetBool(BoolSetting::kSpeakCharacterName, 1);
   pageReader_->Jump(static_cast<DAXNAVDIRECTION>(direction), static_cast<DAXUNIT>(unit));
-  settings_->SetBool(kKeysBoolDescribeCharacter, before);
+  settings_->SetBool(BoolSetting::kSpeakCharacterName, before);
 }
 
 void CTextView::KeyJumpInMode(int mode, int direction, int unit, bool describe) {
-  const int saved = settings_->GetInt(kKeysIntReadingMode);
-  settings_->SetInt(kKeysIntReadingMode, mode);
+  const int saved = settings_->GetInt(IntSetting::kReadingMode);
+  settings_->SetInt(IntSetting::kReadingMode, mode);
   KeyJump(direction, unit, describe);
-  settings_->SetInt(kKeysIntReadingMode, saved);
+  settings_->SetInt(IntSetting::kReadingMode, saved);
   settings_->Save();
 }
 
@@ -244,7 +234,7 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (frame_)
     if (ReaderPaneSizing* sizing = frame_->GetPaneSizing()) sizing->layoutPending = false;
   if (key != VK_SPACE && key != VK_NUMPAD0 && key != VK_INSERT) {
-    settings_->SetBool(kKeysBoolSpaceReading, 0);
+    settings_->SetBool(BoolSetting::kSpaceReading, 0);
     spaceReading_ = 0;
   }
   if (key != VK_RETURN) closeArmed_ = 0;
@@ -254,7 +244,7 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     if (settingsMenu_->OnKey(key) == 0) {
       delete settingsMenu_;
       settingsMenu_ = nullptr;
-      settings_->SetInt(kKeysIntReadingMode, savedReadingMode_);
+      settings_->SetInt(IntSetting::kReadingMode, savedReadingMode_);
       settings_->Save();
     }
     return;
@@ -270,8 +260,8 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   }
   if (altDown_) return;
 
-  const bool keypadOn = settings_->GetBool(kKeysBoolKeypad) != 0;
-  const int mode = settings_->GetInt(kKeysIntReadingMode);
+  const bool keypadOn = settings_->GetBool(BoolSetting::kKeypadReading) != 0;
+  const int mode = settings_->GetInt(IntSetting::kReadingMode);
 
   // Letter commands.
   bool letterDone = false;
@@ -380,8 +370,8 @@ void CTextView::LeaveObjectModeByKey() {
     PostMessageA(reader, RegisterWindowMessageW(zelora::messages::kExitObject), reinterpret_cast<WPARAM>(object), 0);
   frame_->ActivateTextView();
   if (m_hWnd) SetFocus();
-  settings_->SetBool(kKeysBoolObjectMode, 0);
-  frame_->SetReadingMode(settings_->GetInt(kKeysIntObjectMode) == 1 ? 1 : 0);
+  settings_->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
+  frame_->SetReadingMode(settings_->GetInt(IntSetting::kDefaultReadingMode) == 1 ? 1 : 0);
   KeyJump(DAXNAV_CURRENT, DAXUNIT_ITEM, /*describe=*/false);
 }
 
@@ -396,7 +386,7 @@ void CTextView::ReadKey(UINT repeat, int mode) {
   if (wasSpeaking_) {
     if (spaceReading_) {
       cursor_->Stop();
-      settings_->SetBool(kKeysBoolSpaceReading, 1);
+      settings_->SetBool(BoolSetting::kSpaceReading, 1);
     }
     ReadFrom(PLAY_FROM_NEXTITEM);
   } else {
@@ -412,7 +402,7 @@ void CTextView::ReadWhileHeld(int mode) {
   if (spaceReading_) return;
   spaceReading_ = 1;
   readingStarted_ = 1;
-  settings_->SetBool(kKeysBoolSpaceReading, 1);
+  settings_->SetBool(BoolSetting::kSpaceReading, 1);
   ReadFrom(PLAY_FROM_POR);
 }
 
@@ -452,7 +442,7 @@ void CTextView::NextFrameKey(int direction) {
                              " " + title.Str();
     announcer_->SpeakAndShow(CString(text), false);
   }
-  if (settings_->GetBool(kKeysBoolReadNewFrame)) {
+  if (settings_->GetBool(BoolSetting::kReadOnLoad)) {
     browser_->ResetPOR(DAXNAV_FIRST);
     pageReader_->PlayFrom(PLAY_FROM_POR, true);
     readingStarted_ = 1;
@@ -510,7 +500,7 @@ void CTextView::ShowEventMenu() {
 // ---- The keypad ----
 
 void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
-  const int mode = settings_->GetInt(kKeysIntReadingMode);
+  const int mode = settings_->GetInt(IntSetting::kReadingMode);
   const bool digit = static_cast<int>(key) <= 9;
 
   if (key == KeypadKey::kSubtract) {
@@ -652,7 +642,7 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
       if (addWasPressed) FrameCommand(kKeysCmdOpenLocation);
       break;
     case KeyAct::kVoiceLanguage: {
-      const int language = settings_->GetInt(kKeysIntVoiceLanguage);
+      const int language = settings_->GetInt(IntSetting::kCurrentLanguage);
       for (const KeyVoiceText& v : kKeysVoiceTexts)
         if (v.language == language) SayKeyString(v.text);
       break;
@@ -681,7 +671,7 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
       }
       break;
     case KeyAct::kLeaveTable:
-      if (frame_) frame_->SetReadingMode(settings_->GetInt(kKeysIntObjectMode) == 1 ? 1 : 0);
+      if (frame_) frame_->SetReadingMode(settings_->GetInt(IntSetting::kDefaultReadingMode) == 1 ? 1 : 0);
       SayKeyString(kKeysSayTableModeOff);
       break;
     case KeyAct::kTableModeOn:
@@ -691,13 +681,13 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
     case KeyAct::kSettingsMenu:
       savedReadingMode_ = mode;
       settingsMenu_ = new CSettingsMenu(settings_, announcer_, browser_, history_);
-      settings_->SetInt(kKeysIntReadingMode, kKeysModeMenu);
+      settings_->SetInt(IntSetting::kReadingMode, kKeysModeMenu);
       settings_->Save();
       break;
     case KeyAct::kNavigateHelp:
       if (graphicsView_)
         graphicsView_->Navigate(
-            CString(settings_->GetString(kKeysStringFolder) + (c.a ? "keyshort.html" : "zel4hlp.html")));
+            CString(settings_->GetString(StringSetting::kProgramFolder) + (c.a ? "keyshort.html" : "zel4hlp.html")));
       break;
     default: RunKeyCommand(c, repeat, mode); break;
   }
@@ -714,7 +704,7 @@ void CTextView::Keypad8FirstPress() {
     KeyJumpInMode(2, DAXNAV_CURRENT, DAXUNIT_WORD, false);
   } else {
     bool describe = true;
-    if (settings_->GetInt(kKeysIntLanguage) == kKeysJapanese) {
+    if (settings_->GetInt(IntSetting::kSpeechLanguage) == kKeysJapanese) {
       describe = descriptionAlternation_ != 0;
       descriptionAlternation_ = describe ? 0 : 1;
     }
@@ -853,7 +843,7 @@ void CTextView::OnKeyUp(UINT key, UINT, UINT) {
     Default();
     return;
   }
-  const bool tableMode = settings_->GetInt(kKeysIntReadingMode) == kKeysModeTable;
+  const bool tableMode = settings_->GetInt(IntSetting::kReadingMode) == kKeysModeTable;
   bool toControl = true;
   switch (key) {
     case VK_RETURN:
@@ -879,8 +869,8 @@ void CTextView::OnKeyUp(UINT key, UINT, UINT) {
     case VK_NUMPAD0:
       toControl = false;
       repeatGuard_ = 0;
-      if (settings_->GetBool(kKeysBoolSpaceReading)) {
-        settings_->SetBool(kKeysBoolSpaceReading, 0);
+      if (settings_->GetBool(BoolSetting::kSpaceReading)) {
+        settings_->SetBool(BoolSetting::kSpaceReading, 0);
         cursor_->Stop();
         ReadFrom(PLAY_FROM_POR);
       }
@@ -890,7 +880,7 @@ void CTextView::OnKeyUp(UINT key, UINT, UINT) {
     case VK_ADD: addHeld_ = 0; break;
     case VK_NUMLOCK:
       toControl = false;
-      if (settings_->GetBool(kKeysBoolKeypad))
+      if (settings_->GetBool(BoolSetting::kKeypadReading))
         NumLockUp();
       else
         numLockHeld_ = 0;
@@ -926,7 +916,7 @@ void CTextView::ResetKeyState() {
   repeatGuard_ = spaceReading_ = 0;
   secondPress1_ = secondPress5_ = secondPress6_ = 0;
   tableRoaming_ = 0;
-  if (settings_ && pageReader_ && settings_->GetInt(kKeysIntReadingMode) == kKeysModeTable)
+  if (settings_ && pageReader_ && settings_->GetInt(IntSetting::kReadingMode) == kKeysModeTable)
     pageReader_->SetTableRoam(false);
 }
 

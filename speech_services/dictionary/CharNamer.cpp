@@ -119,7 +119,7 @@ CCharNamer::CCharNamer(CSettings* settings) : settings_(settings) {
     if (t.loaded) return;
     t.loaded = true;
   }
-  std::string folder = settings_->GetString(32) + "tov/";
+  std::string folder = settings_->GetString(StringSetting::kProgramFolder) + "tov/";
   LoadTable(folder + "symbol.tbl");
   LoadTable(folder + "tankan.tbl");
 }
@@ -160,7 +160,7 @@ std::string CCharNamer::JapaneseSuffix(unsigned int code) {
 }
 
 std::string CCharNamer::GetCharName(unsigned int code) {
-  int language = settings_->GetInt(77);
+  int language = settings_->GetInt(IntSetting::kInstallLanguage);
   std::string text;
   if (language == 0x404 || language == 0x412 || language == 0x804) {
     if (code > 0xFF) return Find(Shared().name, code, &text) ? text : CharText(code);
@@ -175,7 +175,7 @@ std::string CCharNamer::GetCharName(unsigned int code) {
 }
 
 std::string CCharNamer::GetCharNameLang(unsigned int code) {
-  int language = settings_->GetInt(77);
+  int language = settings_->GetInt(IntSetting::kInstallLanguage);
   std::string text;
   if (language == 0x404 || language == 0x804) {
     if (code > 0xFF) return Find(Shared().description, code, &text) ? text : CharText(code);

@@ -112,34 +112,36 @@ bool IsLanguage(LANGID id, int primary) { return (id & 0x3FF) == primary; }
 
 constexpr int kChinese = 0x04, kJapanese = 0x11, kKorean = 0x12, kThai = 0x1E;
 
-// The flags after installation, BOOL 0 to 88; BOOL 0, 1 and 2 depend on the old values and are set apart.
-constexpr int kBoolDefaults[CSettings::kSavedBools] = {
-    1, 0, 1, 1, 0, 1, 0, 0, 0, 0,  // 0-9
-    1, 0, 1, 0, 0, 1, 1, 1, 1, 1,  // 10-19
-    0, 0, 1, 1, 1, 0, 0, 0, 0, 1,  // 20-29
-    0, 1, 1, 1, 0, 0, 0, 0, 0, 1,  // 30-39
-    1, 0, 0, 0, 0, 1, 0, 1, 1, 0,  // 40-49
-    0, 1, 0, 0, 1, 0, 1, 1, 0, 0,  // 50-59
-    0, 0, 0, 1, 0, 0, 0, 0, 1, 1,  // 60-69
-    0, 0, 0, 0, 1, 0, 0, 1, 1, 1,  // 70-79
-    1, 1, 1, 1, 1, 1, 0, 0, 0,     // 80-88
+using zelora::settings::kBoolDefaults;
+using zelora::settings::kClassFonts;
+using zelora::settings::kClassSizes;
+using zelora::settings::kIntDefaults;
+using zelora::settings::kStringDefaults;
+
+// The display classes after normal text: their texts before and after, their voice-like-the-page flag and
+// their drawn-like-normal-text flag, in class order.
+struct ClassTexts {
+  StringSetting before;
+  StringSetting after;
+  BoolSetting voiceLikePage;
+  BoolSetting likeNormal;
+};
+constexpr ClassTexts kClassTexts[] = {
+    {StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter,
+     BoolSetting::kVisitedLinkVoiceLikePage, BoolSetting::kVisitedLinkLikeNormal},
+    {StringSetting::kLinkTextBefore, StringSetting::kLinkTextAfter, BoolSetting::kLinkVoiceLikePage,
+     BoolSetting::kLinkLikeNormal},
+    {StringSetting::kListItemTextBefore, StringSetting::kListItemTextAfter, BoolSetting::kListItemVoiceLikePage,
+     BoolSetting::kListItemLikeNormal},
+    {StringSetting::kHeadingTextBefore, StringSetting::kHeadingTextAfter, BoolSetting::kHeadingVoiceLikePage,
+     BoolSetting::kHeadingLikeNormal},
 };
 
-const char* const kFileTypeGroups =
-    "/*MM*/ AIF AIFF ASF ASX AU AVI DIF IVF LSX M1V M3U "
-    " MAC MID MIDI MMM MOV MP1 MP2 MP2V MP3 MP3U MPA MPE "
-    " MPEG MPG MPGA MPV MPV2 PCT PIC PICT PLS PNTG PSD "
-    " QDAT QPX QT ATI QTIF QTP QTS QTX RA RAM RF RJS RM RMM "
-    " RMP RMX RNX RP RSML RSNML RT RV SDP SMI SMIL SSM "
-    " WAV WAX WM WMA WMD WMP WMS WMV WMX WMZ WSF WVX XPL "
-    "/*ZIP*/ ARC ARJ B64 BHX CAB EXE GZ HQX LZH MIM TAR TGZ UUE XXE Z ZIP "
-    "/*Braille*/ BRF BRL ";
-
-// The conversion form of STRING 26 (a form definition: title, address, method, encoding, markup before the
-// terms, markup after them). It ships without a service address: the user supplies one.
-const char* const kPdfConvertForm =
-    "Conversion by Simple Form\n\npost\napplication/x-www-form-urlencoded\n<INPUT type='text' value='\n"
-    "' name='url'>\n";
+// The texts before and after of the display classes.
+constexpr StringSetting kClassTextsBeforeAfter[] = {
+    StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter, StringSetting::kLinkTextBefore,
+    StringSetting::kLinkTextAfter,         StringSetting::kListItemTextBefore,   StringSetting::kListItemTextAfter,
+    StringSetting::kHeadingTextBefore,     StringSetting::kHeadingTextAfter};
 
 const char* const kApps[] = {"notepad",  "WINHLP32", "mplayer2", "winamp", "realplay", "Rundll32",
                              "ie5setup", "Quellor",  "RNAAPP",   "MPREXE", "UTILW",    "WMPLAYER",
@@ -202,7 +204,8 @@ DWORD CSettings::StoredStamp() {
       return 0;
     }
     DWORD type = 0, value = 0, size = sizeof value;
-    LONG r = RegQueryValueExA(stampKey_, "116", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    LONG r =
+        RegQueryValueExA(stampKey_, Name(kStampIndex).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     if (r == ERROR_SUCCESS) return (type == REG_DWORD && size == sizeof value) ? value : 0;
     if (r == ERROR_FILE_NOT_FOUND) return 0;
     RegCloseKey(stampKey_);
@@ -294,11 +297,10 @@ void CSettings::LoadAll() {
 
 LONG CSettings::Save() {
   // A class with a before or after text is neither spoken like the page nor shown like normal text.
-  static const int kClassTexts[][4] = {{14, 15, 27, 44}, {17, 18, 28, 50}, {20, 21, 29, 56}, {23, 24, 30, 62}};
-  for (const auto& c : kClassTexts) {
-    if (!strings_[c[0]].empty() || !strings_[c[1]].empty()) {
-      if (bools_[c[2]]) SetBool(c[2], 0);
-      if (bools_[c[3]]) SetBool(c[3], 0);
+  for (const ClassTexts& c : kClassTexts) {
+    if (!strings_[Number(c.before)].empty() || !strings_[Number(c.after)].empty()) {
+      if (bools_[Number(c.voiceLikePage)]) SetBool(c.voiceLikePage, 0);
+      if (bools_[Number(c.likeNormal)]) SetBool(c.likeNormal, 0);
     }
   }
   LONG first = ERROR_SUCCESS;
@@ -326,36 +328,37 @@ LONG CSettings::Save() {
 }
 
 void CSettings::PerStartValues() {
-  for (int k = 90; k <= 95; ++k) bools_[k] = 0;
-  bools_[96] = 1;
-  bools_[97] = 0;
-  ints_[118] = 1;
-  ints_[117] = ints_[78];
-  strings_[32] = programFolder_;
-  strings_[33].clear();
-  strings_[34].clear();
+  for (BoolSetting id :
+       {BoolSetting::kPunctuationByName, BoolSetting::kSpeakCharacterName, BoolSetting::kSearchSelection,
+        BoolSetting::kSearchMatchCase, BoolSetting::kSearchCarriedOption, BoolSetting::kLastSearchWeb,
+        BoolSetting::kFrameActive, BoolSetting::kSpaceReading}) {
+    bools_[Number(id)] = kBoolDefaults[Number(id)];
+  }
+  ints_[Number(IntSetting::kSearchDirection)] = kIntDefaults[Number(IntSetting::kSearchDirection)];
+  ints_[Number(IntSetting::kCurrentLanguage)] = ints_[Number(IntSetting::kSpeechLanguage)];
+  strings_[Number(StringSetting::kProgramFolder)] = programFolder_;
+  strings_[Number(StringSetting::kSearchText)].clear();
+  strings_[Number(StringSetting::kSearchEngineDefinition)].clear();
 }
 
 void CSettings::SetVoiceDefaults(LANGID language) {
-  int v[42] = {};
-  v[7] = 180;
-  v[8] = 65535;
-  v[14] = 6;
-  v[18] = 2;
-  v[22] = 1;
-  v[23] = 1;
-  v[26] = 1;
-  v[36] = -30;
+  using enum IntSetting;
+  int v[kIntCount];
+  std::copy(std::begin(kIntDefaults), std::end(kIntDefaults), v);
+  auto set = [&v](IntSetting id, int value) { v[Number(id)] = value; };
   if (IsLanguage(language, kChinese)) {
-    v[14] = 1, v[16] = -30, v[18] = 0, v[20] = -30;
+    set(kStatusVoice, 1), set(kStatusVoiceRateOffset, -30), set(kSearchResultVoice, 0);
+    set(kSearchResultVoiceRateOffset, -30);
   } else if (IsLanguage(language, kJapanese)) {
-    v[14] = 1, v[16] = 30, v[18] = 0, v[20] = -30, v[24] = 30;
+    set(kStatusVoice, 1), set(kStatusVoiceRateOffset, 30), set(kSearchResultVoice, 0);
+    set(kSearchResultVoiceRateOffset, -30), set(kVisitedLinkVoiceRateOffset, 30);
   } else if (IsLanguage(language, kKorean)) {
-    v[14] = 1, v[18] = 0, v[19] = 1;
+    set(kStatusVoice, 1), set(kSearchResultVoice, 0), set(kSearchResultVoiceStyle, 1);
   } else if (IsLanguage(language, kThai)) {
-    v[7] = 300, v[9] = 1, v[10] = 1, v[14] = 1, v[18] = 0, v[19] = 1, v[22] = 0, v[26] = 0;
+    set(kPageVoiceRate, 300), set(kPageVoice, 1), set(kMessageVoice, 1), set(kStatusVoice, 1);
+    set(kSearchResultVoice, 0), set(kSearchResultVoiceStyle, 1), set(kVisitedLinkVoice, 0), set(kLinkVoice, 0);
   }
-  for (int k = 7; k <= 41; ++k) SetInt(k, v[k]);
+  for (int k = Number(kPageVoiceRate); k <= Number(kMetaTextVoiceVolumeStep); ++k) SetInt(k, v[k]);
 }
 
 void CSettings::SetDisplayDefaults(const SettingsDisplayMetrics& m) {
@@ -365,16 +368,17 @@ void CSettings::SetDisplayDefaults(const SettingsDisplayMetrics& m) {
   auto red = [](COLORREF c) { return static_cast<int>(c & 0xFF); };
   auto green = [](COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); };
   auto blue = [](COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); };
-  auto colour = [&](int first, COLORREF c) {
+  auto colour = [&](IntSetting first, COLORREF c) {
     SetInt(first, red(c));
     SetInt(first + 1, green(c));
     SetInt(first + 2, blue(c));
   };
-  SetInt(46, size);
-  colour(47, m.textColour);
-  colour(50, m.windowColour);
-  for (int first : {53, 57, 61, 65, 69, 73}) {
-    SetInt(first, first == 69 ? size + 4 : size);
+  SetInt(IntSetting::kNormalSize, size);
+  colour(IntSetting::kNormalRed, m.textColour);
+  colour(IntSetting::kBackgroundRed, m.windowColour);
+  // Each class's size is followed by its red, green and blue.
+  for (IntSetting first : kClassSizes) {
+    SetInt(first, first == IntSetting::kHeadingSize ? size + 4 : size);
     colour(first + 1, m.textColour);
   }
 }
@@ -416,42 +420,52 @@ void CSettings::SetLanguageTexts(LANGID language, bool reset) {
 
 void CSettings::ResetSpeechDefaults() {
   static const int kSpeechFlags[] = {1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1};
-  for (int k = 0; k < 14; ++k) SetBool(18 + k, kSpeechFlags[k]);
-  SetInt(6, 2);
-  SetInt(42, 1);
-  SetInt(43, 4);
-  LANGID language = static_cast<LANGID>(ints_[77]);
+  for (int k = 0; k < 14; ++k) SetBool(BoolSetting::kAnnounceTaskSwitch + k, kSpeechFlags[k]);
+  SetInt(IntSetting::kTaskSwitchLevel, kIntDefaults[Number(IntSetting::kTaskSwitchLevel)]);
+  SetInt(IntSetting::kEventAnnouncement, kIntDefaults[Number(IntSetting::kEventAnnouncement)]);
+  SetInt(IntSetting::kRepeatedCharacterRun, kIntDefaults[Number(IntSetting::kRepeatedCharacterRun)]);
+  LANGID language = static_cast<LANGID>(ints_[Number(IntSetting::kInstallLanguage)]);
   SetVoiceDefaults(language);
   SetLanguageTexts(language, true);
-  SetString(3, "\\<");
-  for (int k : {4, 5, 6, 7, 9, 10, 14, 15, 17, 18, 20, 21, 23, 24}) SetString(k, "");
-  SetString(8, "Triple-2.mid");
+  SetString(StringSetting::kSpokenByName, "\\<");
+  for (StringSetting id : {StringSetting::kSearchResultCue, StringSetting::kVisitedLinkCue, StringSetting::kLinkCue,
+                           StringSetting::kListItemCue, StringSetting::kMetaTextCue, StringSetting::kActivateableCue}) {
+    SetString(id, "");
+  }
+  for (StringSetting id : kClassTextsBeforeAfter) SetString(id, "");
+  SetString(StringSetting::kHeadingCue, kStringDefaults[Number(StringSetting::kHeadingCue)]);
   if (IsLanguage(language, kJapanese)) {
-    SetString(4, "Funk-2.mid");
-    SetString(5, "Funk-1.mid");
+    SetString(StringSetting::kSearchResultCue, "Funk-2.mid");
+    SetString(StringSetting::kVisitedLinkCue, "Funk-1.mid");
   }
 }
 
 void CSettings::ResetReadingDefaults() {
-  static const int kReading[] = {1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1};  // BOOL 3 to 17
-  for (int k = 0; k < 15; ++k) SetBool(3 + k, kReading[k]);
-  SetInt(1, 25);
-  SetInt(96, 2);
-  SetInt(97, 0);
-  SetInt(100, 0);
+  // From the default-browser offer to the access keys; the cell information then comes after the cell.
+  for (int k = Number(BoolSetting::kOfferDefaultBrowser); k <= Number(BoolSetting::kAnnounceAccessKeys); ++k) {
+    SetBool(k, kBoolDefaults[k]);
+  }
+  SetBool(BoolSetting::kCellInfoAfter, 1);
+  for (IntSetting id : {IntSetting::kHistoryEntries, IntSetting::kMetaRefreshSeconds, IntSetting::kAnnounceRubyText,
+                        IntSetting::kNewWindows}) {
+    SetInt(id, kIntDefaults[Number(id)]);
+  }
 }
 
 void CSettings::ResetKeypadOptions() {
-  SetBool(1, 0);
-  SetInt(3, 0);
+  SetBool(BoolSetting::kKeypadReading, 0);
+  SetInt(IntSetting::kDefaultReadingMode, 0);
 }
 
 void CSettings::ResetDisplayDefaults() {
   SettingsDisplayMetrics m = DisplayMetrics();
-  for (int k = 33; k <= 73; ++k) SetBool(k, kBoolDefaults[k]);
+  for (int k = Number(BoolSetting::kSystemColours); k <= Number(BoolSetting::kMetaTextStrikeout); ++k) {
+    SetBool(k, kBoolDefaults[k]);
+  }
   SetDisplayDefaults(m);
-  for (int k : {11, 12, 13, 16, 19, 22, 25}) SetString(k, m.faceName);
-  for (int k : {14, 15, 17, 18, 20, 21, 23, 24}) SetString(k, "");
+  SetString(StringSetting::kNormalFont, m.faceName);
+  for (StringSetting id : kClassFonts) SetString(id, m.faceName);
+  for (StringSetting id : kClassTextsBeforeAfter) SetString(id, "");
 }
 
 // Writes the defaults: all of them into emptied keys (full), or only those that are missing (an update).
@@ -462,9 +476,9 @@ void CSettings::Install(bool full) {
   {
     RegKey b(user, Path("Settings\\BOOL"), false);
     RegKey i(user, Path("Settings\\INT"), false);
-    i.ReadDword("6", &oldTaskSwitch);
-    b.ReadDword("101", &oldKeypad);
-    i.ReadDword("98", &layout);
+    i.ReadDword(Name(Number(IntSetting::kTaskSwitchLevel)), &oldTaskSwitch);
+    b.ReadDword("101", &oldKeypad);  // the keypad option of older builds
+    i.ReadDword(Name(Number(IntSetting::kInstallLayout)), &layout);
   }
   if (layout < 0 || layout > 2) layout = 2;
 
@@ -481,54 +495,36 @@ void CSettings::Install(bool full) {
 
   // The defaults go through the arrays, then out to the registry.
   for (int k = 0; k < kSavedBools; ++k) bools_[k] = kBoolDefaults[k];
-  bools_[0] = bools_[2] = layout == 1 ? 0 : 1;
-  bools_[1] = oldKeypad != 0;
-  static const int kInts[] = {100, 25, 10, 0, 2, 2};
-  for (int k = 0; k < 6; ++k) ints_[k] = kInts[k];
-  ints_[6] = (oldTaskSwitch == 1 || oldTaskSwitch == 2) ? oldTaskSwitch : 2;
-  ints_[42] = 1;
-  ints_[43] = 4;
-  ints_[96] = 2;
-  ints_[97] = 0;
-  ints_[100] = 0;
+  bools_[Number(BoolSetting::kHistoryPaneShown)] = bools_[Number(BoolSetting::kStatusPaneShown)] = layout == 1 ? 0 : 1;
+  bools_[Number(BoolSetting::kKeypadReading)] = oldKeypad != 0;
+  for (int k = 0; k < kSavedInts; ++k) ints_[k] = kIntDefaults[k];
+  ints_[Number(IntSetting::kTaskSwitchLevel)] = (oldTaskSwitch == 1 || oldTaskSwitch == 2) ? oldTaskSwitch : 2;
   SetVoiceDefaults(language);
   SetDisplayDefaults(m);
-  ints_[77] = ints_[78] = language;
-  ints_[79] = 100;
-  ints_[80] = ints_[81] = 1;
-  for (int k = 82; k <= 95; ++k) ints_[k] = 0;
-  ints_[99] = 972;
-  ints_[101] = layout == 1 ? 1 : 0;
-  ints_[102] = 1;
-  for (int k = 103; k <= 113; ++k) ints_[k] = k - 103;
-  ints_[114] = 0;
-  ints_[98] = layout;
-  for (int k = 0; k < kSavedStrings; ++k) strings_[k].clear();
+  ints_[Number(IntSetting::kInstallLanguage)] = ints_[Number(IntSetting::kSpeechLanguage)] = language;
+  ints_[Number(IntSetting::kLargeToolbarImages)] = layout == 1 ? 1 : 0;
+  ints_[Number(IntSetting::kInstallLayout)] = layout;
+  for (int k = 0; k < kSavedStrings; ++k) strings_[k] = kStringDefaults[k];
   SetLanguageTexts(language, false);
-  strings_[3] = "`\\";
-  strings_[8] = "Triple-2.mid";
-  strings_[11] = m.faceName;
-  for (int k : {12, 13, 16, 19, 22, 25}) strings_[k] = classFont_;
-  strings_[26] = kPdfConvertForm;
-  strings_[27] = "JAVASCRIPT MAILTO TELNET";
-  strings_[28] = kFileTypeGroups;
+  strings_[Number(StringSetting::kNormalFont)] = m.faceName;
+  for (StringSetting id : kClassFonts) strings_[Number(id)] = classFont_;
   RegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", false)
-      .ReadString("", &strings_[29], 256);
-  strings_[30] = "1.0";
+      .ReadString("", &strings_[Number(StringSetting::kPlatformBrowserPath)], 256);
 
   {
     RegKey b(user, Path("Settings\\BOOL"), true);
     RegKey i(user, Path("Settings\\INT"), true);
     RegKey s(user, Path("Settings\\STRING"), true);
+    // The meta text's size-follows flag is left absent: it reads 1.
     for (int k = 0; k < kSavedBools; ++k) {
-      if (k != 69 && (full || !b.Has(Name(k)))) b.WriteDword(Name(k), bools_[k]);
+      if (k != Number(BoolSetting::kMetaTextSizeFollows) && (full || !b.Has(Name(k)))) b.WriteDword(Name(k), bools_[k]);
     }
     for (int k = 0; k < kSavedInts; ++k) {
-      if ((k == 44 || k == 45)) continue;
+      if (k == Number(IntSetting::kUnused44) || k == Number(IntSetting::kUnused45)) continue;
       if (full || !i.Has(Name(k))) i.WriteDword(Name(k), ints_[k]);
     }
     for (int k = 0; k < kSavedStrings; ++k) {
-      if (k == 0 && IsLanguage(language, kChinese)) continue;
+      if (k == Number(StringSetting::kWordDelimiters) && IsLanguage(language, kChinese)) continue;
       if (full || !s.Has(Name(k))) s.WriteString(Name(k), strings_[k]);
     }
     if (full) i.WriteDword(Name(kStampIndex), 0);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "speech_services/settings/SettingsCatalogue.h"
 #include "win/language.h"
 #include "win/types.h"
 #include "zelora/export.h"
@@ -44,13 +45,13 @@ struct SettingsDisplayMetrics {
 
 class CSettings {
  public:
-  static constexpr int kBoolCount = 98;
-  static constexpr int kIntCount = 119;
-  static constexpr int kStringCount = 35;
+  static constexpr int kBoolCount = zelora::settings::kBoolCount;
+  static constexpr int kIntCount = zelora::settings::kIntCount;
+  static constexpr int kStringCount = zelora::settings::kStringCount;
   static constexpr int kSavedBools = 89;    // BOOL 0 to 88
   static constexpr int kSavedInts = 115;    // INT 0 to 114
   static constexpr int kSavedStrings = 31;  // STRING 0 to 30
-  static constexpr int kStampIndex = 116;
+  static constexpr int kStampIndex = Number(IntSetting::kChangeStamp);
   static constexpr const char* kDefaultProfileKey = "Software\\Orv\\Zelora 3.04";
 
   explicit CSettings(const char* profileKey = kDefaultProfileKey);
@@ -61,12 +62,19 @@ class CSettings {
   CSettings(const CSettings&) = delete;
   CSettings& operator=(const CSettings&) = delete;
 
+  // By number, for code that walks a block of settings; everything else names the setting.
   int GetBool(int index);
   int GetInt(int index);
   std::string GetString(int index);
   void SetBool(int index, int value);
   void SetInt(int index, int value);
   void SetString(int index, const std::string& text);
+  int GetBool(BoolSetting id) { return GetBool(Number(id)); }
+  int GetInt(IntSetting id) { return GetInt(Number(id)); }
+  std::string GetString(StringSetting id) { return GetString(Number(id)); }
+  void SetBool(BoolSetting id, int value) { SetBool(Number(id), value); }
+  void SetInt(IntSetting id, int value) { SetInt(Number(id), value); }
+  void SetString(StringSetting id, const std::string& text) { SetString(Number(id), text); }
 
   // Writes what this store changed and raises the stamp; ERROR_SUCCESS or the first failure.
   LONG Save();

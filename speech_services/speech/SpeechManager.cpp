@@ -54,7 +54,7 @@ CSpeechManager::CSpeechManager(CSettings* settings, ILineListOutput* cursor, Spe
     services_.notice = [](const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Zelora", MB_OK); };
   }
   if (!services_.cues) services_.cues = CreateCuePlayer();
-  folder_ = settings_->GetString(32);
+  folder_ = settings_->GetString(StringSetting::kProgramFolder);
 
   namer_ = std::make_unique<CCharNamer>(settings_);
   engine_ = std::make_unique<CVekEngine>();
@@ -115,7 +115,7 @@ void CSpeechManager::ClearPositions() {
 }
 
 void CSpeechManager::Stop() {
-  if (settings_->GetBool(22) && id_ && vekSpeaking(id_)) {
+  if (settings_->GetBool(BoolSetting::kSpeechOn) && id_ && vekSpeaking(id_)) {
     vekStop(id_);
     lastStop_ = services_.tick();
   }
@@ -134,7 +134,7 @@ int CSpeechManager::IsSpeaking() { return id_ && vekSpeaking(id_) ? 1 : 0; }
 
 int CSpeechManager::SetRate(int rate) {
   if (rate < 70 || rate > 500) return 0;
-  settings_->SetInt(7, rate);
+  settings_->SetInt(IntSetting::kPageVoiceRate, rate);
   return 1;
 }
 
@@ -144,10 +144,10 @@ void CSpeechManager::Speak(CLineList* lines) {
     DWORD since = now >= lastStop_ ? now - lastStop_ : lastStop_ - now;
     if (since < kThrottleInterval) return;
   }
-  if (!settings_->GetBool(22) || !settings_->GetBool(96) || !id_) return;
+  if (!settings_->GetBool(BoolSetting::kSpeechOn) || !settings_->GetBool(BoolSetting::kFrameActive) || !id_) return;
   CSpeechBuffer* buffer = pool_.GetBuffer();
   if (!buffer) return;
-  int installLanguage = settings_->GetInt(77);
+  int installLanguage = settings_->GetInt(IntSetting::kInstallLanguage);
   CTextPreparation::Options options = preparation_->ReadOptions();
   int userLanguage = GetUserDefaultLangID();
   int endItem = 0;
@@ -161,7 +161,7 @@ void CSpeechManager::Speak(CLineList* lines) {
     if (line->start < 0 || static_cast<size_t>(line->start) > whole.size()) continue;
     std::string_view text = std::string_view(whole).substr(static_cast<size_t>(line->start),
                                                            static_cast<size_t>(line->length));
-    int language = settings_->GetInt(117);
+    int language = settings_->GetInt(IntSetting::kCurrentLanguage);
     if (!language) language = line->language;
     if (!language) language = userLanguage;
     auto* page = line->kind == LINE_PAGE ? dynamic_cast<CPacketLine*>(line) : nullptr;
@@ -173,7 +173,7 @@ void CSpeechManager::Speak(CLineList* lines) {
         positions_.Push(new CSpeechPosition(node, page->renderableStart, page->renderableEnd, line->start));
       }
       if (node) node->Release();
-      if (settings_->GetBool(11) &&
+      if (settings_->GetBool(BoolSetting::kSkipUnspeakableLines) &&
           (language == 0 || language == 127 || !engine_->VoiceForLanguage(static_cast<LANGID>(language)))) {
         voices_->SelectVoice(userLanguage, 2, nullptr);
         voices_->ApplyVoice(userLanguage, buffer, !first);
@@ -199,8 +199,8 @@ void CSpeechManager::Speak(CLineList* lines) {
         attributes->get_ActivateableEvents(&v);
         a.activateableEvents = static_cast<int>(v);
       }
-      int mode = settings_->GetInt(114);
-      if (a.activateableEvents > 0 && settings_->GetInt(42) > 2 &&
+      int mode = settings_->GetInt(IntSetting::kReadingMode);
+      if (a.activateableEvents > 0 && settings_->GetInt(IntSetting::kEventAnnouncement) > 2 &&
           (mode < 1 || mode > 3 || line->start == 0)) {
         buffer->AppendIndex(12, Mark(12, line->start));
       }
@@ -241,8 +241,9 @@ void CSpeechManager::PlayCue(const std::string& name) {
 
 void CSpeechManager::OnMarker(int mark) {
   int kind = (mark >> 16) & 0xFFFF, item = mark & 0xFFFF;
-  if (kind >= 4 && kind <= 9 && item == 0) PlayCue(settings_->GetString(kind));
-  if (kind == 12) PlayCue(settings_->GetString(10));
+  // Lines of kinds 4 to 9 (search result to meta text) have a cue each, in the same order.
+  if (kind >= 4 && kind <= 9 && item == 0) PlayCue(settings_->GetString(StringSetting::kSearchResultCue + (kind - 4)));
+  if (kind == 12) PlayCue(settings_->GetString(StringSetting::kActivateableCue));
   if (!cursor_) return;
   if (kind >= 4 && kind <= 10) {
     std::lock_guard<std::mutex> guard(lock_);
@@ -261,11 +262,12 @@ int CSpeechManager::SpeakText(const char* text, int language, int voice, int sty
   CSpeechBuffer* buffer = pool_.GetBuffer();
   if (!buffer) return 0;
   Stop();
-  if (language == -1) language = settings_->GetInt(77);
-  if (voice == -1) voice = settings_->GetInt(9);
-  if (rate == -1) rate = settings_->GetInt(7);
-  if (volume == -1) volume = settings_->GetInt(8);
-  voices_->Wanted().Merge(voice + 1, volume, rate, settings_->GetInt(77), style == 1 ? 1 : 0, style == 2 ? 1 : 0, -1);
+  if (language == -1) language = settings_->GetInt(IntSetting::kInstallLanguage);
+  if (voice == -1) voice = settings_->GetInt(IntSetting::kPageVoice);
+  if (rate == -1) rate = settings_->GetInt(IntSetting::kPageVoiceRate);
+  if (volume == -1) volume = settings_->GetInt(IntSetting::kPageVoiceVolume);
+  voices_->Wanted().Merge(voice + 1, volume, rate, settings_->GetInt(IntSetting::kInstallLanguage), style == 1 ? 1 : 0,
+                          style == 2 ? 1 : 0, -1);
   voices_->ApplyVoice(language, buffer, false);
   buffer->AppendText(text);
   if (cue) buffer->AppendIndex(12, Mark(12, 0));

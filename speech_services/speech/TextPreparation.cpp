@@ -110,15 +110,15 @@ std::string CTextPreparation::Converted(unsigned code) {
 
 CTextPreparation::Options CTextPreparation::ReadOptions() const {
   Options o;
-  o.delimiters = settings_->GetString(0);
-  o.blanks = settings_->GetString(2);
-  o.named = settings_->GetString(3);
-  o.threshold = settings_->GetInt(43);
-  o.mode = settings_->GetInt(114);
-  o.installLanguage = settings_->GetInt(77);
-  o.punctuationByName = settings_->GetBool(90) != 0;
-  o.describe = settings_->GetBool(91) != 0;
-  o.splitMixedCase = settings_->GetBool(23) != 0;
+  o.delimiters = settings_->GetString(StringSetting::kWordDelimiters);
+  o.blanks = settings_->GetString(StringSetting::kBlankCharacters);
+  o.named = settings_->GetString(StringSetting::kSpokenByName);
+  o.threshold = settings_->GetInt(IntSetting::kRepeatedCharacterRun);
+  o.mode = settings_->GetInt(IntSetting::kReadingMode);
+  o.installLanguage = settings_->GetInt(IntSetting::kInstallLanguage);
+  o.punctuationByName = settings_->GetBool(BoolSetting::kPunctuationByName) != 0;
+  o.describe = settings_->GetBool(BoolSetting::kSpeakCharacterName) != 0;
+  o.splitMixedCase = settings_->GetBool(BoolSetting::kSplitWordsAtCapitals) != 0;
   return o;
 }
 
@@ -311,7 +311,7 @@ void CTextPreparation::SinglePath(State& s) {
 }
 
 bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, const std::string& word) {
-  return ApplyDictionary(buffer, language, word, settings_->GetBool(23) != 0);
+  return ApplyDictionary(buffer, language, word, settings_->GetBool(BoolSetting::kSplitWordsAtCapitals) != 0);
 }
 
 bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, const std::string& word,

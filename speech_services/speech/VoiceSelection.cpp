@@ -1,27 +1,46 @@
 #include "speech_services/speech/VoiceSelection.h"
 
+#include <optional>
+
 #include "speech_services/settings/Settings.h"
 
 void CVoiceSelection::SelectVoice(int language, int kind, const LineAttributes* attributes) {
-  int volume = settings_->GetInt(8);
-  int rate = settings_->GetInt(7);
-  wanted_.flag = settings_->GetBool(21);
-  int group = -1;
+  int volume = settings_->GetInt(IntSetting::kPageVoiceVolume);
+  int rate = settings_->GetInt(IntSetting::kPageVoiceRate);
+  wanted_.flag = settings_->GetBool(BoolSetting::kVoiceFlag);
+  // The voice group of the line: voice number, style, rate offset and volume step.
+  std::optional<IntSetting> group;
   if (kind == 1) {
     if (!attributes || attributes->object == last_.object) return;
     const LineAttributes& a = *attributes;
-    group = a.searchResult ? 18 : a.visitedLink ? 22 : a.link ? 26 : a.listItem ? 30 : a.header ? 34 : a.metaText ? 38 : -1;
+    if (a.searchResult) {
+      group = IntSetting::kSearchResultVoice;
+    } else if (a.visitedLink) {
+      group = IntSetting::kVisitedLinkVoice;
+    } else if (a.link) {
+      group = IntSetting::kLinkVoice;
+    } else if (a.listItem) {
+      group = IntSetting::kListItemVoice;
+    } else if (a.header) {
+      group = IntSetting::kHeadingVoice;
+    } else if (a.metaText) {
+      group = IntSetting::kMetaTextVoice;
+    }
     last_ = a;
   } else {
-    group = (kind == 2 || kind == 3) ? 14 : (kind == 4 || kind == 5) ? 10 : -1;
+    if (kind == 2 || kind == 3) {
+      group = IntSetting::kStatusVoice;
+    } else if (kind == 4 || kind == 5) {
+      group = IntSetting::kMessageVoice;
+    }
     last_.object = nullptr;
   }
-  int voice = settings_->GetInt(9), style = 0;
-  if (group >= 0) {
-    voice = settings_->GetInt(group);
-    style = settings_->GetInt(group + 1);
-    rate += settings_->GetInt(group + 2);
-    volume += settings_->GetInt(group + 3);
+  int voice = settings_->GetInt(IntSetting::kPageVoice), style = 0;
+  if (group) {
+    voice = settings_->GetInt(*group);
+    style = settings_->GetInt(*group + 1);
+    rate += settings_->GetInt(*group + 2);
+    volume += settings_->GetInt(*group + 3);
   }
   wanted_.Merge(voice + 1, volume, rate, language, style == 1 ? 1 : 0, style == 2 ? 1 : 0, -1);
 }
@@ -43,7 +62,7 @@ bool CVoiceSelection::ApplyVoice(int language, CSpeechBuffer* buffer, bool incre
     if (wanted_.style2 == 0) applied_.style2 = 0;
   }
   if (!incremental || wanted_.language != applied_.language) {
-    if (!SwitchLanguage(language, buffer) && !SwitchLanguage(settings_->GetInt(77), buffer)) {
+    if (!SwitchLanguage(language, buffer) && !SwitchLanguage(settings_->GetInt(IntSetting::kInstallLanguage), buffer)) {
       buffer->AppendCommand(VOICE_CMD_LANGUAGE, 1);
     }
   }

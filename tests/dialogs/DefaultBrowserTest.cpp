@@ -119,7 +119,7 @@ TEST_F(DefaultBrowser, ExecWordQuotesOnlyWhenNeededAndEscapesWhatTheQuotesDoNot)
 TEST_F(DefaultBrowser, YesMakesItTheDefaultAndAddressesArriveAsTheOnlyArgument) {
   ASSERT_EQ(CDefaultBrowser::Check(), DefaultBrowserState::kNo);
   CSettings settings;
-  settings.SetBool(3, 1);
+  settings.SetBool(BoolSetting::kOfferDefaultBrowser, 1);
   std::string help;
   long shot = 0;
   Driven<CDefaultBrowserDialog> dlg(
@@ -136,7 +136,7 @@ TEST_F(DefaultBrowser, YesMakesItTheDefaultAndAddressesArriveAsTheOnlyArgument) 
   EXPECT_EQ(help, LoadResString(462));
   EXPECT_GT(shot, 0);
   EXPECT_EQ(CDefaultBrowser::Check(), DefaultBrowserState::kYes);
-  EXPECT_EQ(CSettings().GetBool(3), 0);
+  EXPECT_EQ(CSettings().GetBool(BoolSetting::kOfferDefaultBrowser), 0);
   // Another program's entry and the unrelated associations stay.
   EXPECT_EQ(ReadAll(root_ + "/data/applications/other-browser.desktop"), kOtherEntry);
   const std::string list = ReadAll(root_ + "/config/mimeapps.list");
@@ -163,7 +163,7 @@ TEST_F(DefaultBrowser, YesMakesItTheDefaultAndAddressesArriveAsTheOnlyArgument) 
 
 TEST_F(DefaultBrowser, AFailedChangeIsReportedAndTheDialogStaysOpen) {
   CSettings settings;
-  settings.SetBool(3, 1);
+  settings.SetBool(BoolSetting::kOfferDefaultBrowser, 1);
   setenv("BROWSER", "/opt/other/browser", 1);  // decides instead of the desktop's default
   int resultAfterYes = 0;
   bool boxAnswered = false;
@@ -181,15 +181,15 @@ TEST_F(DefaultBrowser, AFailedChangeIsReportedAndTheDialogStaysOpen) {
   unsetenv("BROWSER");
   EXPECT_EQ(resultAfterYes, -1);
   EXPECT_TRUE(boxAnswered);
-  EXPECT_EQ(CSettings().GetBool(3), 1);  // the question was stored all the same
+  EXPECT_EQ(CSettings().GetBool(BoolSetting::kOfferDefaultBrowser), 1);  // the question was stored all the same
 
   // No: the question is stored, nothing of the desktop changes.
-  settings.SetBool(3, 1);
+  settings.SetBool(BoolSetting::kOfferDefaultBrowser, 1);
   Driven<CDefaultBrowserDialog> no([&](CDefaultBrowserDialog&, HWND d) { Click(d, 299); }, IDCANCEL, &settings,
                                    nullptr);
   no.m_program = plain_;
   EXPECT_EQ(no.DoModal(), IDCANCEL);
-  EXPECT_EQ(CSettings().GetBool(3), 0);
+  EXPECT_EQ(CSettings().GetBool(BoolSetting::kOfferDefaultBrowser), 0);
   EXPECT_EQ(access((root_ + "/data/applications/zelora-zel.desktop").c_str(), F_OK), -1);
   EXPECT_EQ(ReadAll(root_ + "/config/mimeapps.list"), kMimeApps);
 }
@@ -214,7 +214,7 @@ TEST_F(DefaultBrowser, TheStartOfferWaitsOnTimersForTheReaderAndTheFirstReading)
                                 nullptr);
   ASSERT_NE(reader, nullptr);
   CSettings settings;
-  settings.SetBool(3, 1);
+  settings.SetBool(BoolSetting::kOfferDefaultBrowser, 1);
   int earlyShown = 0, lateShown = 0, defaultShown = 0, offShown = 0;
   auto no = [] { return DefaultBrowserState::kNo; };
   CDefaultBrowserOffer early(&settings, [&] { ++earlyShown; }, no);  // reading ends before the waits
@@ -239,7 +239,7 @@ TEST_F(DefaultBrowser, TheStartOfferWaitsOnTimersForTheReaderAndTheFirstReading)
   EXPECT_EQ(defaultShown, 0);
   EXPECT_TRUE(already.Offered());
 
-  settings.SetBool(3, 0);  // the question is off: nothing waits
+  settings.SetBool(BoolSetting::kOfferDefaultBrowser, 0);  // the question is off: nothing waits
   CDefaultBrowserOffer off(&settings, [&] { ++offShown; }, no);
   off.Begin();
   off.ReadingDone();

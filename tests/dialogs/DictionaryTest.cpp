@@ -103,7 +103,7 @@ class DictionaryTest : public ::testing::Test {
     StartQt();
     ASSERT_NO_FATAL_FAILURE(dialogs::LoadBrowserTexts());
     folder_ = zelora::test::TempDir("data") + "/";
-    settings_.SetString(32, folder_);
+    settings_.SetString(StringSetting::kProgramFolder, folder_);
     CUserDictionary probe(kLanguage, folder_);
     path_ = probe.Path();
     WriteFile("alpha,AL fa\r\nbeta,BAY ta\r\n");

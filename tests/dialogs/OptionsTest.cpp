@@ -23,18 +23,23 @@ using zelora::mfc::PushScriptedAnswer;
 namespace {
 
 // Check box -> BOOL of the dialog.
-constexpr std::pair<int, int> kChecks[] = {{284, 6},  {368, 7},  {339, 8},  {337, 9},  {333, 11}, {335, 12},
-                                           {331, 13}, {350, 15}, {349, 16}, {341, 17}, {402, 4},  {300, 3}};
+constexpr std::pair<int, BoolSetting> kChecks[] = {
+    {284, BoolSetting::kAltNullAnnouncement},  {368, BoolSetting::kAltEmptyAnnouncement},
+    {339, BoolSetting::kAutoMetaRefresh},      {337, BoolSetting::kFramesAsOnePage},
+    {333, BoolSetting::kSkipUnspeakableLines}, {335, BoolSetting::kAnnounceTableSummary},
+    {331, BoolSetting::kExpandAbbreviations},  {350, BoolSetting::kReadRowHeaders},
+    {349, BoolSetting::kReadColumnHeaders},    {341, BoolSetting::kAnnounceAccessKeys},
+    {402, BoolSetting::kConvertPdfToHtml},     {300, BoolSetting::kOfferDefaultBrowser}};
 
 // Every reading option at a value other than its default.
 void SetUnusual(CSettings& s) {
-  for (auto [control, index] : kChecks) s.SetBool(index, index % 2);
-  s.SetBool(10, 0);
-  s.SetBool(14, 1);
-  s.SetInt(1, 40);
-  s.SetInt(96, 30);
-  s.SetInt(97, 2);
-  s.SetInt(100, 1);
+  for (auto [control, index] : kChecks) s.SetBool(index, Number(index) % 2);
+  s.SetBool(BoolSetting::kUnused10, 0);
+  s.SetBool(BoolSetting::kCellInfoAfter, 1);
+  s.SetInt(IntSetting::kHistoryEntries, 40);
+  s.SetInt(IntSetting::kMetaRefreshSeconds, 30);
+  s.SetInt(IntSetting::kAnnounceRubyText, 2);
+  s.SetInt(IntSetting::kNewWindows, 1);
 }
 
 struct Snapshot {
@@ -44,7 +49,9 @@ struct Snapshot {
 Snapshot Take(CSettings& s) {
   Snapshot shot;
   for (int b = 3; b <= 17; ++b) shot.bools.push_back(s.GetBool(b));
-  for (int i : {1, 96, 97, 100}) shot.ints.push_back(s.GetInt(i));
+  for (IntSetting i : {IntSetting::kHistoryEntries, IntSetting::kMetaRefreshSeconds, IntSetting::kAnnounceRubyText,
+                       IntSetting::kNewWindows})
+    shot.ints.push_back(s.GetInt(i));
   return shot;
 }
 
@@ -65,9 +72,9 @@ TEST_F(Options, OpeningShowsTheSettingsAndEnablesByThem) {
   for (const auto& c : cases) {
     CSettings settings;
     SetUnusual(settings);
-    settings.SetBool(8, c.refresh);
-    settings.SetInt(117, c.forcedLanguage);
-    settings.SetInt(77, c.language);
+    settings.SetBool(BoolSetting::kAutoMetaRefresh, c.refresh);
+    settings.SetInt(IntSetting::kCurrentLanguage, c.forcedLanguage);
+    settings.SetInt(IntSetting::kInstallLanguage, c.language);
     bool time = false, unknown = false, pdf = false, checksRight = true, refreshFollows = false;
     std::string refreshText, days, row, help;
     int ruby = -1;
@@ -121,7 +128,7 @@ TEST_F(Options, RefreshTimeIsCheckedOnlyWhileTheRefreshIsOn) {
     {
       CSettings stored;
       SetUnusual(stored);
-      stored.SetBool(8, c.refresh);
+      stored.SetBool(BoolSetting::kAutoMetaRefresh, c.refresh);
       stored.Save();
     }
     CSettings settings;
@@ -140,7 +147,7 @@ TEST_F(Options, RefreshTimeIsCheckedOnlyWhileTheRefreshIsOn) {
     dlg.DoModal();
     EXPECT_EQ(resultAfterOk, c.closes ? IDOK : -1) << c.refresh << " " << c.typed;
     CSettings after;
-    EXPECT_EQ(after.GetInt(96), c.stored) << c.refresh << " " << c.typed;
+    EXPECT_EQ(after.GetInt(IntSetting::kMetaRefreshSeconds), c.stored) << c.refresh << " " << c.typed;
   }
 }
 
@@ -152,8 +159,8 @@ TEST_F(Options, OkStoresEveryControlAndCancelAfterRestoreLeavesTheStoredOptions)
   }
   // OK after turning every check over (the start question aside: it has its own offer), choosing other rows.
   CSettings settings;
-  settings.SetInt(117, 0);  // every check enabled
-  settings.SetInt(77, 1033);
+  settings.SetInt(IntSetting::kCurrentLanguage, 0);  // every check enabled
+  settings.SetInt(IntSetting::kInstallLanguage, 1033);
   const Snapshot opened = Take(settings);
   Driven<COptionsDialog> flip(
       [&](COptionsDialog&, HWND d) {
@@ -172,15 +179,16 @@ TEST_F(Options, OkStoresEveryControlAndCancelAfterRestoreLeavesTheStoredOptions)
   {
     CSettings after;
     for (auto [control, index] : kChecks) {
-      const int expected = control == 300 ? opened.bools[static_cast<size_t>(index - 3)] : 1 - index % 2;
+      const int expected =
+          control == 300 ? opened.bools[static_cast<size_t>(Number(index) - 3)] : 1 - Number(index) % 2;
       EXPECT_EQ(after.GetBool(index), expected) << control;
     }
-    EXPECT_EQ(after.GetBool(10), 0);  // carried through
-    EXPECT_EQ(after.GetBool(14), 0);
-    EXPECT_EQ(after.GetInt(1), 7);
-    EXPECT_EQ(after.GetInt(97), 3);
-    EXPECT_EQ(after.GetInt(100), 2);
-    EXPECT_EQ(after.GetInt(96), 45);  // BOOL 8 was 0 and is now on
+    EXPECT_EQ(after.GetBool(BoolSetting::kUnused10), 0);  // carried through
+    EXPECT_EQ(after.GetBool(BoolSetting::kCellInfoAfter), 0);
+    EXPECT_EQ(after.GetInt(IntSetting::kHistoryEntries), 7);
+    EXPECT_EQ(after.GetInt(IntSetting::kAnnounceRubyText), 3);
+    EXPECT_EQ(after.GetInt(IntSetting::kNewWindows), 2);
+    EXPECT_EQ(after.GetInt(IntSetting::kMetaRefreshSeconds), 45);  // BOOL 8 was 0 and is now on
   }
 
   // The two radio groups stay apart.
@@ -191,8 +199,8 @@ TEST_F(Options, OkStoresEveryControlAndCancelAfterRestoreLeavesTheStoredOptions)
       },
       IDOK, &settings, nullptr);
   EXPECT_EQ(radios.DoModal(), IDOK);
-  EXPECT_EQ(settings.GetBool(14), 1);
-  EXPECT_EQ(settings.GetInt(97), 1);
+  EXPECT_EQ(settings.GetBool(BoolSetting::kCellInfoAfter), 1);
+  EXPECT_EQ(settings.GetInt(IntSetting::kAnnounceRubyText), 1);
 
   // Restore, then Cancel: all as stored before.
   CSettings again;
@@ -223,7 +231,7 @@ TEST_F(Options, TurningTheStartQuestionOnOffersTheDialogOnlyWhenNotTheDefault) {
                {1, DefaultBrowserState::kNo, -1, false}};  // turned off: nothing asked
   for (const auto& c : cases) {
     CSettings settings;
-    settings.SetBool(3, c.ask);
+    settings.SetBool(BoolSetting::kOfferDefaultBrowser, c.ask);
     int offers = 0, boolAtOffer = -1;
     bool shown = !c.shownAfter;
     Driven<COptionsDialog> dlg(
@@ -235,8 +243,8 @@ TEST_F(Options, TurningTheStartQuestionOnOffersTheDialogOnlyWhenNotTheDefault) {
     dlg.m_check = [&] { return c.state; };
     dlg.m_offer = [&] {
       ++offers;
-      boolAtOffer = settings.GetBool(3);
-      settings.SetBool(3, c.leftByOffer);
+      boolAtOffer = settings.GetBool(BoolSetting::kOfferDefaultBrowser);
+      settings.SetBool(BoolSetting::kOfferDefaultBrowser, c.leftByOffer);
     };
     dlg.DoModal();
     EXPECT_EQ(offers, c.leftByOffer >= 0 ? 1 : 0) << c.ask << " " << static_cast<int>(c.state);

@@ -243,8 +243,8 @@ TEST_F(SearchEngines, ReadSearchEngineRefusesAStoredScript) {
 TEST_F(SearchEngines, SearchDialogListsTheDefaultOnceAndFollowsWhereToSearch) {
   StoreEngines(3, "E2");
   CSettings settings;
-  settings.SetBool(CSearchDlg::kBoolWebSearch, 1);
-  settings.SetString(CSearchDlg::kStringTerms, "");
+  settings.SetBool(BoolSetting::kLastSearchWeb, 1);
+  settings.SetString(StringSetting::kSearchText, "");
   std::vector<std::string> rows, where;
   bool searchAtOpen = true, searchTyped = false, caseAtOpen = true, engineAtOpen = false, caseOnPage = false,
        engineOnPage = true;
@@ -277,7 +277,7 @@ TEST_F(SearchEngines, SearchDialogListsTheDefaultOnceAndFollowsWhereToSearch) {
   EXPECT_TRUE(searchTyped);
   EXPECT_TRUE(caseOnPage);
   EXPECT_FALSE(engineOnPage);
-  EXPECT_EQ(settings.GetBool(CSearchDlg::kBoolWebSearch), 1);  // Cancel changes nothing
+  EXPECT_EQ(settings.GetBool(BoolSetting::kLastSearchWeb), 1);  // Cancel changes nothing
 }
 
 TEST_F(SearchEngines, SearchDialogSetsThePageSearchOrMakesTheWebEngineTheDefault) {
@@ -288,9 +288,9 @@ TEST_F(SearchEngines, SearchDialogSetsThePageSearchOrMakesTheWebEngineTheDefault
   for (const auto& c : cases) {
     StoreEngines(3, "E2");
     CSettings settings;
-    settings.SetBool(CSearchDlg::kBoolWebSearch, c.where);
-    settings.SetString(CSearchDlg::kStringTerms, "O'Brien <b>&");
-    settings.SetString(CSearchDlg::kStringDefinition, "");
+    settings.SetBool(BoolSetting::kLastSearchWeb, c.where);
+    settings.SetString(StringSetting::kSearchText, "O'Brien <b>&");
+    settings.SetString(StringSetting::kSearchEngineDefinition, "");
     Driven<CSearchDlg> dlg(
         [&](CSearchDlg&, HWND d) {
           Choose(d, 310, c.engine);
@@ -300,19 +300,19 @@ TEST_F(SearchEngines, SearchDialogSetsThePageSearchOrMakesTheWebEngineTheDefault
         },
         0, settings);
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(settings.GetString(CSearchDlg::kStringTerms), "O'Brien <b>&");
-    EXPECT_EQ(settings.GetBool(CSearchDlg::kBoolWebSearch), c.where);
+    EXPECT_EQ(settings.GetString(StringSetting::kSearchText), "O'Brien <b>&");
+    EXPECT_EQ(settings.GetBool(BoolSetting::kLastSearchWeb), c.where);
     EXPECT_EQ(RegText("Default", nullptr), c.defaultAfter);
     if (c.where == 1) {
       const std::string chosen = std::string("E") + (c.engine == 2 ? "3" : "2");
-      EXPECT_EQ(settings.GetString(CSearchDlg::kStringDefinition), RegText("Default", "String"));
-      EXPECT_EQ(ReadSearchEngine(), settings.GetString(CSearchDlg::kStringDefinition));  // the next "?" search
+      EXPECT_EQ(settings.GetString(StringSetting::kSearchEngineDefinition), RegText("Default", "String"));
+      EXPECT_EQ(ReadSearchEngine(), settings.GetString(StringSetting::kSearchEngineDefinition));  // the next "?" search
       EXPECT_NE(ReadSearchEngine().find(c.engine == 2 ? "https://e3.test/s" : "https://e2.test/s"), std::string::npos)
           << chosen;
     } else {
-      EXPECT_EQ(settings.GetBool(CSearchDlg::kBoolMatchCase), c.matchCase);
-      EXPECT_EQ(settings.GetInt(CSearchDlg::kIntDirection), c.down);
-      EXPECT_EQ(settings.GetString(CSearchDlg::kStringDefinition), "");
+      EXPECT_EQ(settings.GetBool(BoolSetting::kSearchMatchCase), c.matchCase);
+      EXPECT_EQ(settings.GetInt(IntSetting::kSearchDirection), c.down);
+      EXPECT_EQ(settings.GetString(StringSetting::kSearchEngineDefinition), "");
     }
   }
 }
@@ -321,8 +321,8 @@ TEST_F(SearchEngines, SearchDialogRefusesAnEngineHoldingAScript) {
   StoreEngines(2, "E1");
   ASSERT_TRUE(CSearchEngineRegistry::WriteEntry("2", "Bad", Definition("Bad", "https://b.test/", "<SCRIPT></SCRIPT>")));
   CSettings settings;
-  settings.SetBool(CSearchDlg::kBoolWebSearch, 1);
-  settings.SetString(CSearchDlg::kStringTerms, "t");
+  settings.SetBool(BoolSetting::kLastSearchWeb, 1);
+  settings.SetString(StringSetting::kSearchText, "t");
   int resultAfterRefusal = 0;
   Driven<CSearchDlg> dlg(
       [&](CSearchDlg& self, HWND d) {
@@ -491,8 +491,8 @@ TEST_F(SearchEngines, AWebSearchReachesTheServerByteForByte) {
       "1", "Local",
       Definition("Local", std::string(echo.begin(), echo.end()), "<INPUT type='hidden' name='h' value='1'>")));
   CSettings settings;
-  settings.SetBool(CSearchDlg::kBoolWebSearch, 1);
-  settings.SetString(CSearchDlg::kStringTerms, "");
+  settings.SetBool(BoolSetting::kLastSearchWeb, 1);
+  settings.SetString(StringSetting::kSearchText, "");
   Driven<CSearchDlg> dlg(
       [&](CSearchDlg&, HWND d) {
         SetWindowTextA(GetDlgItem(d, 304), "O'Brien <b>&");
@@ -503,7 +503,7 @@ TEST_F(SearchEngines, AWebSearchReachesTheServerByteForByte) {
       0, settings);
   ASSERT_EQ(dlg.DoModal(), IDOK);
   const std::string definition = ReadSearchEngine();  // the next "?" search uses the same engine
-  ASSERT_EQ(definition, settings.GetString(CSearchDlg::kStringDefinition));
+  ASSERT_EQ(definition, settings.GetString(StringSetting::kSearchEngineDefinition));
 
   zelora::com::ComPtr<IWebBrowser2> browser = zelora::test::html::NewBrowser();
   ASSERT_TRUE(zelora::test::html::Go(browser.Get(), server.Url("/status/200")));
@@ -515,7 +515,7 @@ TEST_F(SearchEngines, AWebSearchReachesTheServerByteForByte) {
     CZelDom dom(record, 0, &core, &daxSettings);
     CFormSubmission form;
     form.SetStringRepresentation(CDaxString(zelora::win::Utf8ToWide(definition)));
-    dom.RunFormSubmission(form, CDaxString(zelora::win::Utf8ToWide(settings.GetString(CSearchDlg::kStringTerms))));
+    dom.RunFormSubmission(form, CDaxString(zelora::win::Utf8ToWide(settings.GetString(StringSetting::kSearchText))));
   }
   ASSERT_TRUE(zelora::test::html::Wait(browser.Get()));
   const auto got = server.RequestsFor("/echo");

@@ -53,8 +53,8 @@ TEST_F(SmallChoices, KeypadOptionStoresOnOkAndCancelDropsEvenARestore) {
   for (const auto& c : cases) {
     {
       CSettings stored;
-      stored.SetBool(1, c.keypad);
-      stored.SetInt(3, c.layout);
+      stored.SetBool(BoolSetting::kKeypadReading, c.keypad);
+      stored.SetInt(IntSetting::kDefaultReadingMode, c.layout);
       stored.Save();
     }
     CSettings settings;
@@ -85,9 +85,11 @@ TEST_F(SmallChoices, KeypadOptionStoresOnOkAndCancelDropsEvenARestore) {
     EXPECT_EQ(help, LoadResString(492));
     EXPECT_GT(shot, 0);
     CSettings after;
-    EXPECT_EQ(after.GetBool(1), c.storedKeypad) << c.keypad << " " << c.layout << " " << c.restore;
-    EXPECT_EQ(after.GetInt(3), c.storedLayout) << c.keypad << " " << c.layout << " " << c.restore;
-    EXPECT_EQ(settings.GetBool(1), c.storedKeypad);  // the dialog's own store agrees
+    EXPECT_EQ(after.GetBool(BoolSetting::kKeypadReading), c.storedKeypad)
+        << c.keypad << " " << c.layout << " " << c.restore;
+    EXPECT_EQ(after.GetInt(IntSetting::kDefaultReadingMode), c.storedLayout)
+        << c.keypad << " " << c.layout << " " << c.restore;
+    EXPECT_EQ(settings.GetBool(BoolSetting::kKeypadReading), c.storedKeypad);  // the dialog's own store agrees
   }
 }
 
@@ -253,8 +255,10 @@ TEST_F(SmallChoices, AnimationValueFollowsTheChoiceOnlyWhenItChanged) {
       RegCloseKey(option);
     }
     CSettings settings;
-    for (int b : {77, 78, 5, 79}) settings.SetBool(b, 0);
-    settings.SetBool(80, c.animationAtOpening);
+    for (BoolSetting b : {BoolSetting::kClicksActOnPage, BoolSetting::kSpeakMouseSelection, BoolSetting::kHighlighting,
+                          BoolSetting::kReadOnLoad})
+      settings.SetBool(b, 0);
+    settings.SetBool(BoolSetting::kPlayAnimations, c.animationAtOpening);
     g_broadcast.clear();
     bool allOnAfterRestore = false;
     std::string help;
@@ -281,9 +285,12 @@ TEST_F(SmallChoices, AnimationValueFollowsTheChoiceOnlyWhenItChanged) {
     EXPECT_GT(shot, 0);
     if (c.restore) {
       EXPECT_TRUE(allOnAfterRestore);
-      for (int b : {77, 78, 5, 79, 80}) EXPECT_EQ(settings.GetBool(b), 1) << b;
+      for (BoolSetting b : {BoolSetting::kClicksActOnPage, BoolSetting::kSpeakMouseSelection,
+                            BoolSetting::kHighlighting, BoolSetting::kReadOnLoad, BoolSetting::kPlayAnimations})
+        EXPECT_EQ(settings.GetBool(b), 1) << Number(b);
     } else if (c.answer == IDOK) {
-      EXPECT_EQ(settings.GetBool(80), c.toggle ? 1 - c.animationAtOpening : c.animationAtOpening);
+      EXPECT_EQ(settings.GetBool(BoolSetting::kPlayAnimations),
+                c.toggle ? 1 - c.animationAtOpening : c.animationAtOpening);
     }
   }
   DestroyWindow(listener);

@@ -70,9 +70,9 @@ class SpeechSettingsTest : public ::testing::Test {
     folder_ = zelora::test::TempDir("sounds") + "/";
     for (const char* name : {"Bell-1.mid", "Funk-2.mid", "not a sound.wav"}) std::ofstream(folder_ + name) << "x";
     settings_.ResetSpeechDefaults();
-    settings_.SetBool(22, 1);
+    settings_.SetBool(BoolSetting::kSpeechOn, 1);
     ASSERT_EQ(settings_.Save(), ERROR_SUCCESS);
-    settings_.SetString(32, folder_);
+    settings_.SetString(StringSetting::kProgramFolder, folder_);
   }
   void TearDown() override {
     if (dlg_ && dlg_->m_hWnd) dlg_->DestroyWindow();
@@ -121,19 +121,19 @@ TEST_F(SpeechSettingsTest, PageRateAndVolumeEntriesAndWhatOkWrites) {
   } shown[] = {{180, 65535, 52, 0}, {185, 32768, 52, 1}, {700, 16385, 0, 1}, {70, 8192, 63, 3},
                {50, 2049, 63, 4},   {900, 2048, 0, 5},   {-40, 129, 63, 8}, {360, 128, 34, 9}};
   for (const auto& c : shown) {
-    settings_.SetInt(7, c.rate);
-    settings_.SetInt(8, c.volume);
+    settings_.SetInt(IntSetting::kPageVoiceRate, c.rate);
+    settings_.SetInt(IntSetting::kPageVoiceVolume, c.volume);
     Open();
     EXPECT_EQ(Index(243), c.rateIndex) << c.rate;
     EXPECT_EQ(Index(244), c.volumeIndex) << c.volume;
     // OK without choosing another entry keeps both values as they were.
     Ok();
-    EXPECT_EQ(settings_.GetInt(7), c.rate);
-    EXPECT_EQ(settings_.GetInt(8), c.volume);
+    EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoiceRate), c.rate);
+    EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoiceVolume), c.volume);
     dlg_->DestroyWindow();
   }
-  settings_.SetInt(7, 185);
-  settings_.SetInt(8, 1000);
+  settings_.SetInt(IntSetting::kPageVoiceRate, 185);
+  settings_.SetInt(IntSetting::kPageVoiceVolume, 1000);
   const struct {
     int rateIndex, volumeIndex, rate, volume;
   } chosen[] = {{52, 0, 180, 65535}, {0, 9, 700, 127}, {63, 3, 70, 8191}};
@@ -145,10 +145,10 @@ TEST_F(SpeechSettingsTest, PageRateAndVolumeEntriesAndWhatOkWrites) {
     Choose(244, c.volumeIndex);
     Ok();
     CSettings stored;
-    EXPECT_EQ(stored.GetInt(7), c.rate) << c.rateIndex;
-    EXPECT_EQ(stored.GetInt(8), c.volume) << c.volumeIndex;
-    settings_.SetInt(7, 185);
-    settings_.SetInt(8, 1000);
+    EXPECT_EQ(stored.GetInt(IntSetting::kPageVoiceRate), c.rate) << c.rateIndex;
+    EXPECT_EQ(stored.GetInt(IntSetting::kPageVoiceVolume), c.volume) << c.volumeIndex;
+    settings_.SetInt(IntSetting::kPageVoiceRate, 185);
+    settings_.SetInt(IntSetting::kPageVoiceVolume, 1000);
     dlg_->DestroyWindow();
   }
 }
@@ -159,49 +159,49 @@ TEST_F(SpeechSettingsTest, SpeechOffAsksAndOkHandsTheModeToTheHookLibrary) {
     bool off;
   } cases[] = {{IDNO, false}, {IDCANCEL, false}, {IDYES, true}};
   for (const auto& c : cases) {
-    settings_.SetBool(22, 1);
-    settings_.SetInt(3, 0);
-    settings_.SetInt(114, 0);
+    settings_.SetBool(BoolSetting::kSpeechOn, 1);
+    settings_.SetInt(IntSetting::kDefaultReadingMode, 0);
+    settings_.SetInt(IntSetting::kReadingMode, 0);
     ASSERT_EQ(settings_.Save(), ERROR_SUCCESS);
     Open();
     PushScriptedAnswer(c.answer);
     Click(256);
     EXPECT_FALSE(zelora::mfc::HasScriptedAnswer());
     EXPECT_EQ(Checked(256), !c.off) << c.answer;
-    EXPECT_EQ(settings_.GetBool(22), c.off ? 0 : 1) << c.answer;
+    EXPECT_EQ(settings_.GetBool(BoolSetting::kSpeechOn), c.off ? 0 : 1) << c.answer;
     EXPECT_EQ(On(247), !c.off) << c.answer;
     EXPECT_EQ(On(338), !c.off) << c.answer;
     EXPECT_TRUE(On(347));
     EXPECT_TRUE(On(256));
     Ok();
     CSettings stored;
-    EXPECT_EQ(stored.GetBool(22), c.off ? 0 : 1) << c.answer;
-    EXPECT_EQ(stored.GetInt(3), c.off ? 1 : 0) << c.answer;
-    EXPECT_EQ(stored.GetInt(114), c.off ? 1 : 0) << c.answer;
+    EXPECT_EQ(stored.GetBool(BoolSetting::kSpeechOn), c.off ? 0 : 1) << c.answer;
+    EXPECT_EQ(stored.GetInt(IntSetting::kDefaultReadingMode), c.off ? 1 : 0) << c.answer;
+    EXPECT_EQ(stored.GetInt(IntSetting::kReadingMode), c.off ? 1 : 0) << c.answer;
     dlg_->DestroyWindow();
   }
   // Speech stays off: OK does not set the mode again; switching it on asks nothing.
-  settings_.SetInt(3, 0);
-  settings_.SetInt(114, 0);
+  settings_.SetInt(IntSetting::kDefaultReadingMode, 0);
+  settings_.SetInt(IntSetting::kReadingMode, 0);
   settings_.Save();
   Open();
   EXPECT_FALSE(Checked(256));
   EXPECT_FALSE(On(247));
   Ok();
-  EXPECT_EQ(settings_.GetInt(3), 0);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kDefaultReadingMode), 0);
   dlg_->DestroyWindow();
   Open();
   Click(256);
-  EXPECT_EQ(settings_.GetBool(22), 1);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kSpeechOn), 1);
   EXPECT_TRUE(On(247));
 }
 
 TEST_F(SpeechSettingsTest, ChecksWrittenAtOnceAndCancelRestoresTheSavedSettings) {
-  settings_.SetBool(18, 0);
-  settings_.SetInt(6, 2);
-  settings_.SetBool(19, 0);
-  settings_.SetBool(20, 0);
-  settings_.SetBool(21, 0);
+  settings_.SetBool(BoolSetting::kAnnounceTaskSwitch, 0);
+  settings_.SetInt(IntSetting::kTaskSwitchLevel, 2);
+  settings_.SetBool(BoolSetting::kEchoCharacters, 0);
+  settings_.SetBool(BoolSetting::kEchoWords, 0);
+  settings_.SetBool(BoolSetting::kVoiceFlag, 0);
   settings_.Save();
   for (bool ok : {false, true}) {
     Open();
@@ -212,19 +212,19 @@ TEST_F(SpeechSettingsTest, ChecksWrittenAtOnceAndCancelRestoresTheSavedSettings)
     Click(263);
     Click(338);
     Click(340);
-    EXPECT_EQ(settings_.GetBool(18), 1);
-    EXPECT_EQ(settings_.GetInt(6), 0);
-    EXPECT_EQ(settings_.GetBool(21), 1);
-    EXPECT_EQ(settings_.GetBool(19), 0);  // the echo checks wait for OK
-    EXPECT_EQ(settings_.GetBool(20), 0);
+    EXPECT_EQ(settings_.GetBool(BoolSetting::kAnnounceTaskSwitch), 1);
+    EXPECT_EQ(settings_.GetInt(IntSetting::kTaskSwitchLevel), 0);
+    EXPECT_EQ(settings_.GetBool(BoolSetting::kVoiceFlag), 1);
+    EXPECT_EQ(settings_.GetBool(BoolSetting::kEchoCharacters), 0);  // the echo checks wait for OK
+    EXPECT_EQ(settings_.GetBool(BoolSetting::kEchoWords), 0);
     dlg_->SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
     CSettings stored;
     for (CSettings* s : {&settings_, &stored}) {
-      EXPECT_EQ(s->GetBool(18), ok ? 1 : 0) << ok;
-      EXPECT_EQ(s->GetInt(6), ok ? 0 : 2) << ok;
-      EXPECT_EQ(s->GetBool(21), ok ? 1 : 0) << ok;
-      EXPECT_EQ(s->GetBool(19), ok ? 1 : 0) << ok;
-      EXPECT_EQ(s->GetBool(20), ok ? 1 : 0) << ok;
+      EXPECT_EQ(s->GetBool(BoolSetting::kAnnounceTaskSwitch), ok ? 1 : 0) << ok;
+      EXPECT_EQ(s->GetInt(IntSetting::kTaskSwitchLevel), ok ? 0 : 2) << ok;
+      EXPECT_EQ(s->GetBool(BoolSetting::kVoiceFlag), ok ? 1 : 0) << ok;
+      EXPECT_EQ(s->GetBool(BoolSetting::kEchoCharacters), ok ? 1 : 0) << ok;
+      EXPECT_EQ(s->GetBool(BoolSetting::kEchoWords), ok ? 1 : 0) << ok;
     }
     dlg_->DestroyWindow();
   }
@@ -242,8 +242,8 @@ TEST_F(SpeechSettingsTest, AnnouncementBySoundFile) {
   Choose(259, funk);
   Ok();
   CSettings stored;
-  EXPECT_EQ(stored.GetInt(42), funk);
-  EXPECT_EQ(stored.GetString(10), "Funk-2.mid");
+  EXPECT_EQ(stored.GetInt(IntSetting::kEventAnnouncement), funk);
+  EXPECT_EQ(stored.GetString(StringSetting::kActivateableCue), "Funk-2.mid");
   dlg.DestroyWindow();
 
   // Reopened, the sound is found by its name; a style clears the name.
@@ -251,32 +251,32 @@ TEST_F(SpeechSettingsTest, AnnouncementBySoundFile) {
   EXPECT_EQ(Index(259), funk);
   Choose(259, 2);
   Ok();
-  EXPECT_EQ(settings_.GetInt(42), 2);
-  EXPECT_EQ(settings_.GetString(10), "");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kEventAnnouncement), 2);
+  EXPECT_EQ(settings_.GetString(StringSetting::kActivateableCue), "");
   dlg_->DestroyWindow();
 
   // An entry past the list selects nothing, and OK keeps what was stored.
-  settings_.SetInt(42, 9);
-  settings_.SetString(10, "Gone.mid");
+  settings_.SetInt(IntSetting::kEventAnnouncement, 9);
+  settings_.SetString(StringSetting::kActivateableCue, "Gone.mid");
   Open();
   EXPECT_EQ(Index(259), -1);
   Ok();
-  EXPECT_EQ(settings_.GetInt(42), 9);
-  EXPECT_EQ(settings_.GetString(10), "Gone.mid");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kEventAnnouncement), 9);
+  EXPECT_EQ(settings_.GetString(StringSetting::kActivateableCue), "Gone.mid");
 }
 
 TEST_F(SpeechSettingsTest, ClassesLoadStoreAndEnableTheirControls) {
   // The link class with a voice of its own; list items like the page.
-  settings_.SetBool(28, 0);
-  settings_.SetInt(26, 3);
-  settings_.SetInt(27, 2);
-  settings_.SetInt(28, -50);
-  settings_.SetInt(29, 2);
-  settings_.SetString(6, "Bell-1.mid");
-  settings_.SetString(17, "[");
-  settings_.SetString(18, "]");
-  settings_.SetBool(29, 1);
-  settings_.SetInt(9, 5);
+  settings_.SetBool(BoolSetting::kLinkVoiceLikePage, 0);
+  settings_.SetInt(IntSetting::kLinkVoice, 3);
+  settings_.SetInt(IntSetting::kLinkVoiceStyle, 2);
+  settings_.SetInt(IntSetting::kLinkVoiceRateOffset, -50);
+  settings_.SetInt(IntSetting::kLinkVoiceVolumeStep, 2);
+  settings_.SetString(StringSetting::kLinkCue, "Bell-1.mid");
+  settings_.SetString(StringSetting::kLinkTextBefore, "[");
+  settings_.SetString(StringSetting::kLinkTextAfter, "]");
+  settings_.SetBool(BoolSetting::kListItemVoiceLikePage, 1);
+  settings_.SetInt(IntSetting::kPageVoice, 5);
   RecordingSettingsDlg& dlg = Open();
   const struct {
     int cls;
@@ -316,30 +316,30 @@ TEST_F(SpeechSettingsTest, ClassesLoadStoreAndEnableTheirControls) {
   SetDlgItemTextA(dlg.m_hWnd, 255, " end");
   Choose(289, 0);
   Choose(247, 5);
-  EXPECT_EQ(settings_.GetInt(26), 6);
-  EXPECT_EQ(settings_.GetInt(28), 200);
-  EXPECT_EQ(settings_.GetInt(29), -4);
-  EXPECT_EQ(settings_.GetString(18), " end");
-  EXPECT_EQ(settings_.GetString(6), "");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkVoice), 6);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkVoiceRateOffset), 200);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkVoiceVolumeStep), -4);
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkTextAfter), " end");
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkCue), "");
 
   // Marking the heading like the page and storing the page copies the page voice into it, offsets 0.
-  settings_.SetString(23, "heading:");
-  settings_.SetInt(36, 70);
+  settings_.SetString(StringSetting::kHeadingTextBefore, "heading:");
+  settings_.SetInt(IntSetting::kHeadingVoiceRateOffset, 70);
   Click(280);
-  EXPECT_EQ(settings_.GetBool(30), 1);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kHeadingVoiceLikePage), 1);
   EXPECT_EQ(Index(249), 5);
   Choose(247, 0);
   Choose(249, 1);
   Choose(247, 2);  // the page is stored on leaving it
-  EXPECT_EQ(settings_.GetInt(9), 1);
-  for (int first : {30, 34}) {  // list item and heading
-    EXPECT_EQ(settings_.GetInt(first), 1) << first;
-    EXPECT_EQ(settings_.GetInt(first + 1), 0) << first;
-    EXPECT_EQ(settings_.GetInt(first + 2), 0) << first;
-    EXPECT_EQ(settings_.GetInt(first + 3), 0) << first;
+  EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoice), 1);
+  for (IntSetting first : {IntSetting::kListItemVoice, IntSetting::kHeadingVoice}) {
+    EXPECT_EQ(settings_.GetInt(first), 1) << Number(first);
+    EXPECT_EQ(settings_.GetInt(first + 1), 0) << Number(first);
+    EXPECT_EQ(settings_.GetInt(first + 2), 0) << Number(first);
+    EXPECT_EQ(settings_.GetInt(first + 3), 0) << Number(first);
   }
-  EXPECT_EQ(settings_.GetString(23), "");
-  EXPECT_EQ(settings_.GetInt(26), 6);  // links keep their own voice
+  EXPECT_EQ(settings_.GetString(StringSetting::kHeadingTextBefore), "");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkVoice), 6);  // links keep their own voice
   // The page's like-page check cannot be cleared.
   Choose(247, 0);
   Click(280);
@@ -347,11 +347,11 @@ TEST_F(SpeechSettingsTest, ClassesLoadStoreAndEnableTheirControls) {
 }
 
 TEST_F(SpeechSettingsTest, PreviewSpeaksTheSampleAtTheEnginesRate) {
-  settings_.SetInt(77, 0x407);
-  settings_.SetBool(28, 0);
-  settings_.SetString(17, "before ");
-  settings_.SetString(18, " after");
-  settings_.SetString(6, "Bell-1.mid");
+  settings_.SetInt(IntSetting::kInstallLanguage, 0x407);
+  settings_.SetBool(BoolSetting::kLinkVoiceLikePage, 0);
+  settings_.SetString(StringSetting::kLinkTextBefore, "before ");
+  settings_.SetString(StringSetting::kLinkTextAfter, " after");
+  settings_.SetString(StringSetting::kLinkCue, "Bell-1.mid");
   RecordingSettingsDlg& dlg = Open();
   const std::string sample = FormatResText(LoadResString(834), {LoadResString(1184)});
   const std::string word = LoadResString(1258);
@@ -397,8 +397,8 @@ TEST_F(SpeechSettingsTest, PreviewSpeaksTheSampleAtTheEnginesRate) {
 }
 
 TEST_F(SpeechSettingsTest, DefaultsAskFirst) {
-  settings_.SetInt(42, 2);
-  settings_.SetInt(7, 300);
+  settings_.SetInt(IntSetting::kEventAnnouncement, 2);
+  settings_.SetInt(IntSetting::kPageVoiceRate, 300);
   RecordingSettingsDlg& dlg = Open();
   Choose(247, 3);
   Choose(249, 7);
@@ -410,11 +410,11 @@ TEST_F(SpeechSettingsTest, DefaultsAskFirst) {
   }
   PushScriptedAnswer(IDYES);
   Click(254);
-  EXPECT_EQ(settings_.GetInt(42), 1);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kEventAnnouncement), 1);
   EXPECT_EQ(Index(259), 1);
-  EXPECT_EQ(Index(243), 70 - settings_.GetInt(7) / 10);
+  EXPECT_EQ(Index(243), 70 - settings_.GetInt(IntSetting::kPageVoiceRate) / 10);
   EXPECT_EQ(dlg.m_class, 3);
-  EXPECT_EQ(Index(249), settings_.GetInt(26));
+  EXPECT_EQ(Index(249), settings_.GetInt(IntSetting::kLinkVoice));
 }
 
 TEST_F(SpeechSettingsTest, DictionaryButtonAsksForTheLanguageUnlessChineseOrKorean) {
@@ -426,7 +426,7 @@ TEST_F(SpeechSettingsTest, DictionaryButtonAsksForTheLanguageUnlessChineseOrKore
   } cases[] = {{0x404, true, 0, 0x404}, {0x412, true, 0, 0x412}, {0x804, true, 0, 0x804},
                {0x407, true, 1, 0x40C}, {0x409, false, 1, -1}};
   for (const auto& c : cases) {
-    settings_.SetInt(77, c.install);
+    settings_.SetInt(IntSetting::kInstallLanguage, c.install);
     RecordingSettingsDlg& dlg = Open();
     dlg.choose = c.choose;
     Click(293);
@@ -462,8 +462,8 @@ namespace {
 
 // The frame's entry point runs the dialog modally and tells what changed.
 TEST_F(SpeechSettingsTest, EntryPointRunsTheDialogModally) {
-  settings_.SetInt(42, 2);
-  settings_.SetInt(3, 0);
+  settings_.SetInt(IntSetting::kEventAnnouncement, 2);
+  settings_.SetInt(IntSetting::kDefaultReadingMode, 0);
   settings_.Save();
   for (int answer : {IDCANCEL, IDOK}) {
     PushScriptedAnswer(answer);
@@ -473,7 +473,7 @@ TEST_F(SpeechSettingsTest, EntryPointRunsTheDialogModally) {
     EXPECT_FALSE(outcome.readingModeChanged);
     EXPECT_FALSE(outcome.announcementChanged);
   }
-  EXPECT_EQ(settings_.GetInt(42), 2);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kEventAnnouncement), 2);
 }
 
 }  // namespace

@@ -21,12 +21,13 @@ namespace {
 
 std::vector<int> Places(CSettings& s) {
   std::vector<int> places;
-  for (int k = 0; k < CToolbarDialog::kButtons; ++k) places.push_back(s.GetInt(103 + k));
+  for (int k = 0; k < CToolbarDialog::kButtons; ++k) places.push_back(s.GetInt(IntSetting::kToolbarButton0 + k));
   return places;
 }
 
 void SetPlaces(CSettings& s, const std::vector<int>& places) {
-  for (int k = 0; k < CToolbarDialog::kButtons; ++k) s.SetInt(103 + k, places[static_cast<size_t>(k)]);
+  for (int k = 0; k < CToolbarDialog::kButtons; ++k)
+    s.SetInt(IntSetting::kToolbarButton0 + k, places[static_cast<size_t>(k)]);
 }
 
 // The k of each row of list `id`.
@@ -120,8 +121,8 @@ TEST_F(Toolbar, EditsKeepThePlacesWithoutGaps) {
   for (const auto& c : cases) {
     CSettings settings;
     SetPlaces(settings, c.places);
-    settings.SetInt(101, 1);
-    settings.SetInt(102, 0);
+    settings.SetInt(IntSetting::kLargeToolbarImages, 1);
+    settings.SetInt(IntSetting::kToolbarLabels, 0);
     std::vector<int> toolbarRows;
     int selected = -2;
     Driven<CToolbarDialog> dlg(
@@ -139,8 +140,8 @@ TEST_F(Toolbar, EditsKeepThePlacesWithoutGaps) {
     EXPECT_EQ(toolbarRows, c.toolbarRows) << c.what;
     EXPECT_EQ(selected, c.selectedToolbarRow) << c.what;
     if (c.steps.back().button == 100) {
-      EXPECT_EQ(settings.GetInt(101), 0);
-      EXPECT_EQ(settings.GetInt(102), 1);
+      EXPECT_EQ(settings.GetInt(IntSetting::kLargeToolbarImages), 0);
+      EXPECT_EQ(settings.GetInt(IntSetting::kToolbarLabels), 1);
     }
   }
 }
@@ -203,8 +204,8 @@ TEST_F(Toolbar, CancelPutsBackTheToolbarImageSizeAndLabels) {
     {
       CSettings stored;
       SetPlaces(stored, {3, -1, 0, 1, 2, 4, 5, 6, 7, 8, 9});
-      stored.SetInt(101, c.size);
-      stored.SetInt(102, c.labels);
+      stored.SetInt(IntSetting::kLargeToolbarImages, c.size);
+      stored.SetInt(IntSetting::kToolbarLabels, c.labels);
       stored.Save();
     }
     CSettings settings;
@@ -235,13 +236,13 @@ TEST_F(Toolbar, CancelPutsBackTheToolbarImageSizeAndLabels) {
     if (c.answer == IDOK) {
       EXPECT_NE(after, before);
       EXPECT_EQ(Places(stored), Places(settings));  // saved
-      EXPECT_EQ(stored.GetInt(101), c.size != 0 ? 0 : 1);
-      EXPECT_EQ(stored.GetInt(102), c.labels == 1 ? 0 : 1);
+      EXPECT_EQ(stored.GetInt(IntSetting::kLargeToolbarImages), c.size != 0 ? 0 : 1);
+      EXPECT_EQ(stored.GetInt(IntSetting::kToolbarLabels), c.labels == 1 ? 0 : 1);
     } else {
       EXPECT_EQ(after, before) << c.answer;
       EXPECT_EQ(Places(settings), (std::vector<int>{3, -1, 0, 1, 2, 4, 5, 6, 7, 8, 9}));
-      EXPECT_EQ(settings.GetInt(101), c.storedSize);
-      EXPECT_EQ(settings.GetInt(102), c.storedLabels);
+      EXPECT_EQ(settings.GetInt(IntSetting::kLargeToolbarImages), c.storedSize);
+      EXPECT_EQ(settings.GetInt(IntSetting::kToolbarLabels), c.storedLabels);
     }
   }
   bar.DestroyWindow();

@@ -61,7 +61,7 @@ class Favorites : public ::testing::Test {
     const char value[] = "%ZELORA_TEST_FAVORITES%";
     RegSetValueExA(key, "Favorites", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value), sizeof value);
     RegCloseKey(key);
-    settings_.SetString(32, programDir_ + "/");
+    settings_.SetString(StringSetting::kProgramFolder, programDir_ + "/");
     announcer_.AddShowOutput(&shown_);
     browser_->summary = static_cast<IDispatch*>(summary_.Get());
   }

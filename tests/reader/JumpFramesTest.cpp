@@ -14,8 +14,8 @@ class JumpFramesTest : public RealPageTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(RealPageTest::SetUp());
-    settings.SetBool(9, 1);
-    settings.SetInt(114, 0);
+    settings.SetBool(BoolSetting::kFramesAsOnePage, 1);
+    settings.SetInt(IntSetting::kReadingMode, 0);
     cursor.AddObserver(&lines);
     announcer.AddShowOutput(&shown);
     announcer.AddStatusOutput(&status);

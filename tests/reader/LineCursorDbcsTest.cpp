@@ -28,7 +28,7 @@ class LineCursorDbcsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(kAcpChosen);
     ASSERT_EQ(GetACP(), 932u);
-    settings_.SetString(0, " ");
+    settings_.SetString(StringSetting::kWordDelimiters, " ");
     view_.settings = &settings_;
     cursor_.SetTextView(&view_);
     cursor_.AddObserver(&out_);

@@ -22,7 +22,7 @@ using zelora::test::RecordingTextView;
 class LineCursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.SetString(0, " ");
+    settings_.SetString(StringSetting::kWordDelimiters, " ");
     view_.settings = &settings_;
     view_.browser = browser_.Get();
     cursor_.SetTextView(&view_);
@@ -232,7 +232,7 @@ TEST_F(LineCursorTest, CharacterAndWordMoves) {
 
 // A character the text could not hold is a separator when its own code is one: here the em dash of STRING 0.
 TEST_F(LineCursorTest, ChainCharactersAreSeparatorsByTheirOwnCode) {
-  settings_.SetString(0, " \x97");
+  settings_.SetString(StringSetting::kWordDelimiters, " \x97");
   cursor_.SetTextView(&view_);
   cursor_.SetLines(lines_.Make({u"a\u2014b"}));
   ASSERT_TRUE(cursor_.Move(DAXNAV_CURRENT, DAXUNIT_WORD));

@@ -93,7 +93,7 @@ TEST_F(PageKeysTest, KeysAPagesScriptRaisesPostNothing) {
 }
 
 TEST_F(PageKeysTest, AClickAfterADragCollectsTheSelectionIntoTheTextView) {
-  settings.SetBool(78, 1);  // speak the selection
+  settings.SetBool(BoolSetting::kSpeakMouseSelection, 1);  // speak the selection
   const LPARAM from = PointIn(u"para");
   const LPARAM to = MAKELPARAM(LOWORD(from) + 60, HIWORD(from));
   SendMessageW(page, WM_LBUTTONDOWN, 1, from);

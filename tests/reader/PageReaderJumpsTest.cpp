@@ -42,8 +42,8 @@ class Jumps : public ::testing::Test {
     TearDown();
     browser_ = zelora::com::Make<FrameBrowser>(frames);
     for (size_t i = 0; i < frames; ++i) browser_->frames[i].title = u"Frame" + std::u16string(1, u'0' + static_cast<char16_t>(i));
-    settings_.SetBool(9, framesAsOnePage ? 1 : 0);
-    settings_.SetInt(114, 0);
+    settings_.SetBool(BoolSetting::kFramesAsOnePage, framesAsOnePage ? 1 : 0);
+    settings_.SetInt(IntSetting::kReadingMode, 0);
     text_.browser = browser_.Get();
     status_.calls.clear();
     shown_.calls.clear();
@@ -217,7 +217,7 @@ TEST_F(Jumps, FirstAndLastJumpsOverFramesFindTheUnitInAnotherFrame) {
   Open(3, true);
   browser_->frames[2].units[DAXUNIT_LINK] = {u"late link", u"later link"};
   browser_->frames[0].units[DAXUNIT_HEADING] = {u"early heading"};
-  settings_.SetInt(114, 4);
+  settings_.SetInt(IntSetting::kReadingMode, 4);
   EXPECT_EQ(reader_->Jump(DAXNAV_FIRST, DAXUNIT_LINK), 0);
   EXPECT_EQ(browser_->current, 2);
   EXPECT_EQ(Lines(), "set 1:late link|");
@@ -266,7 +266,7 @@ TEST_F(Jumps, AccessKeysAreLookedForInEveryFrameOnce) {
   EXPECT_NE(std::find(browser_->calls.begin(), browser_->calls.end(), "access key k in 2"), browser_->calls.end());
   // A key no frame has: the walk stops at the last frame instead of going round.
   EXPECT_FALSE(reader_->ActivateAccessKey(u'x'));
-  settings_.SetBool(9, 0);
+  settings_.SetBool(BoolSetting::kFramesAsOnePage, 0);
   browser_->current = 0;
   EXPECT_FALSE(reader_->ActivateAccessKey(u'k'));
   EXPECT_EQ(browser_->current, 0);

@@ -227,22 +227,27 @@ class PageReaderTest : public ::testing::Test {
 };
 
 TEST_F(PageReaderTest, ConstructionPushesTheSettingsAndAdvisesTheSink) {
-  settings.SetBool(15, 1);
-  settings.SetBool(16, 0);
-  settings.SetBool(85, 1);
-  settings.SetInt(4, 7);
-  settings.SetInt(5, 3);
-  settings.SetInt(2, 40);
-  settings.SetInt(77, 0x409);
-  settings.SetInt(117, 0x40C);
-  settings.SetString(17, "link");
-  settings.SetString(0, " .,");
+  settings.SetBool(BoolSetting::kReadRowHeaders, 1);
+  settings.SetBool(BoolSetting::kReadColumnHeaders, 0);
+  settings.SetBool(BoolSetting::kSuppressScriptErrors, 1);
+  settings.SetInt(IntSetting::kTableRowsThreshold, 7);
+  settings.SetInt(IntSetting::kTableColumnsThreshold, 3);
+  settings.SetInt(IntSetting::kBlockNavThreshold, 40);
+  settings.SetInt(IntSetting::kInstallLanguage, 0x409);
+  settings.SetInt(IntSetting::kCurrentLanguage, 0x40C);
+  settings.SetString(StringSetting::kLinkTextBefore, "link");
+  settings.SetString(StringSetting::kWordDelimiters, " .,");
   Reader();
   EXPECT_EQ(browser->source->events.SinkCount(), 1u);
   Calls expected{"bool 5=0", "bool 6=1", "bool 2=1", "bool 3=0", "bool 4=1", "int 1=7", "int 2=3", "int 3=40",
                  "int 4=1033", "int 5=1036", "int 7=1"};
-  const std::pair<int, int> strings[] = {{5, 17}, {6, 18}, {7, 14}, {8, 15}, {3, 23}, {4, 24},
-                                         {9, 20}, {10, 21}, {1, 0},  {2, 26}, {11, 29}};
+  const std::pair<int, StringSetting> strings[] = {
+      {5, StringSetting::kLinkTextBefore},        {6, StringSetting::kLinkTextAfter},
+      {7, StringSetting::kVisitedLinkTextBefore}, {8, StringSetting::kVisitedLinkTextAfter},
+      {3, StringSetting::kHeadingTextBefore},     {4, StringSetting::kHeadingTextAfter},
+      {9, StringSetting::kListItemTextBefore},    {10, StringSetting::kListItemTextAfter},
+      {1, StringSetting::kWordDelimiters},        {2, StringSetting::kPdfConvertForm},
+      {11, StringSetting::kPlatformBrowserPath}};
   for (auto [key, index] : strings)
     expected.push_back("string " + std::to_string(key) + "=" + settings.GetString(index));
   EXPECT_EQ(browser->calls, expected);
@@ -345,7 +350,7 @@ TEST_F(PageReaderTest, AMarkCollectionLosesOnlyAVisibleLastCharacter) {
 }
 
 TEST_F(PageReaderTest, PrintOverAFramesetCollectsEveryFrameAndPrintsOnce) {
-  settings.SetBool(9, 1);
+  settings.SetBool(BoolSetting::kFramesAsOnePage, 1);
   browser->frameCount = 3;
   browser->currentFrame = 1;
   Reader();

@@ -71,13 +71,13 @@ TEST_F(SettingsMenuTest, WalksSiblingsAndValuesInCircles) {
   EXPECT_EQ(Key(VK_NUMPAD6), S(1389) + " " + S(1118));  // entered: the first child with its value
   EXPECT_EQ(Key(VK_DIVIDE), S(1438));
   GoTo(504);
-  settings_.SetInt(100, 2);
+  settings_.SetInt(IntSetting::kNewWindows, 2);
   EXPECT_EQ(Key(VK_NUMPAD5), S(504) + " " + S(196));  // the shown value is the one chosen when built
   EXPECT_EQ(Key(VK_NUMPAD6), S(195));
-  EXPECT_EQ(settings_.GetInt(100), 1);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kNewWindows), 1);
   EXPECT_EQ(Key(VK_NUMPAD6), S(197));
   EXPECT_EQ(Key(VK_NUMPAD6), S(196));  // past the last value: the first
-  EXPECT_EQ(settings_.GetInt(100), 0);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kNewWindows), 0);
   EXPECT_EQ(Key(VK_NUMPAD4), S(197));
   EXPECT_EQ(Key('Q'), S(1164));
   EXPECT_EQ(Key(VK_MULTIPLY), S(1386));
@@ -88,8 +88,8 @@ TEST_F(SettingsMenuTest, WalksSiblingsAndValuesInCircles) {
 }
 
 TEST_F(SettingsMenuTest, AStoredValueNoLeafHoldsShowsTheFirst) {
-  settings_.SetInt(7, 333);  // not a rate of the list
-  settings_.SetInt(96, 5000);
+  settings_.SetInt(IntSetting::kPageVoiceRate, 333);  // not a rate of the list
+  settings_.SetInt(IntSetting::kMetaRefreshSeconds, 5000);
   Open();
   Enter(1403);
   Enter(1181);
@@ -103,26 +103,26 @@ TEST_F(SettingsMenuTest, AStoredValueNoLeafHoldsShowsTheFirst) {
 }
 
 TEST_F(SettingsMenuTest, PageVoiceReachesOnlyTheClassesThatFollowIt) {
-  settings_.SetBool(28, 1);  // links follow the page voice
-  settings_.SetBool(29, 0);  // list items have their own
-  settings_.SetInt(30, 5);
-  settings_.SetInt(9, 0);
+  settings_.SetBool(BoolSetting::kLinkVoiceLikePage, 1);      // links follow the page voice
+  settings_.SetBool(BoolSetting::kListItemVoiceLikePage, 0);  // list items have their own
+  settings_.SetInt(IntSetting::kListItemVoice, 5);
+  settings_.SetInt(IntSetting::kPageVoice, 0);
   Open();
   Enter(1403);
   Enter(1181);
   EXPECT_EQ(Key(VK_NUMPAD5), S(1405) + " " + S(1249));
   EXPECT_EQ(Key(VK_NUMPAD6), S(1252));
-  EXPECT_EQ(settings_.GetInt(9), 1);
-  EXPECT_EQ(settings_.GetInt(26), 1);
-  EXPECT_EQ(settings_.GetInt(30), 5);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoice), 1);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkVoice), 1);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kListItemVoice), 5);
 }
 
 TEST_F(SettingsMenuTest, ClassFlagShowsOrHidesTheClassSettings) {
-  settings_.SetBool(28, 0);
-  settings_.SetInt(26, 3);
-  settings_.SetString(17, "link");
-  settings_.SetString(6, "Bell-1.mid");
-  settings_.SetInt(9, 4);
+  settings_.SetBool(BoolSetting::kLinkVoiceLikePage, 0);
+  settings_.SetInt(IntSetting::kLinkVoice, 3);
+  settings_.SetString(StringSetting::kLinkTextBefore, "link");
+  settings_.SetString(StringSetting::kLinkCue, "Bell-1.mid");
+  settings_.SetInt(IntSetting::kPageVoice, 4);
   Open();
   Enter(1403);
   Enter(1184);
@@ -134,10 +134,10 @@ TEST_F(SettingsMenuTest, ClassFlagShowsOrHidesTheClassSettings) {
   EXPECT_EQ(Key(VK_NUMPAD2), S(1418) + " " + S(1426));
   EXPECT_EQ(Key(VK_NUMPAD2), S(1410) + " " + S(1118));
   EXPECT_EQ(Key(VK_NUMPAD6), S(1117));  // follow the page voice
-  EXPECT_EQ(settings_.GetBool(28), 1);
-  EXPECT_EQ(settings_.GetInt(26), 4);
-  EXPECT_EQ(settings_.GetString(17), "");
-  EXPECT_EQ(settings_.GetString(6), "");
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kLinkVoiceLikePage), 1);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkVoice), 4);
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkTextBefore), "");
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkCue), "");
   EXPECT_EQ(Key(VK_NUMPAD2), S(1410) + " " + S(1117));  // nothing else under the class
   EXPECT_EQ(Key(VK_NUMPAD6), S(1118));
   EXPECT_EQ(Key(VK_NUMPAD2), S(1405) + " " + S(1251));
@@ -146,37 +146,37 @@ TEST_F(SettingsMenuTest, ClassFlagShowsOrHidesTheClassSettings) {
 }
 
 TEST_F(SettingsMenuTest, KavoderRatesWrap) {
-  settings_.SetString(1, "Kavoder");
-  settings_.SetInt(7, 260);
-  settings_.SetBool(28, 0);
-  settings_.SetInt(28, 100);  // the links' rate change
+  settings_.SetString(StringSetting::kEngineName, "Kavoder");
+  settings_.SetInt(IntSetting::kPageVoiceRate, 260);
+  settings_.SetBool(BoolSetting::kLinkVoiceLikePage, 0);
+  settings_.SetInt(IntSetting::kLinkVoiceRateOffset, 100);  // the links' rate change
   Open();
   Enter(1403);
   Enter(1181);
   GoTo(1408);
   EXPECT_EQ(Key(VK_NUMPAD5), S(1408) + " " + S(1376));
   EXPECT_EQ(Key(VK_NUMPAD6), S(1385));
-  EXPECT_EQ(settings_.GetInt(7), 80);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoiceRate), 80);
   Key(VK_MULTIPLY);
   Enter(1184);
   GoTo(1411);
   EXPECT_EQ(Key(VK_NUMPAD5), S(1411) + " " + S(1213));
   EXPECT_EQ(Key(VK_NUMPAD6), S(1234));
-  EXPECT_EQ(settings_.GetInt(28), -100);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkVoiceRateOffset), -100);
 }
 
 TEST_F(SettingsMenuTest, DigitsNodeShowsAndWritesIntSix) {
-  settings_.SetInt(6, 2);
-  settings_.SetBool(6, 1);
+  settings_.SetInt(IntSetting::kTaskSwitchLevel, 2);
+  settings_.SetBool(BoolSetting::kAltNullAnnouncement, 1);
   Open();
   Enter(1403);
   GoTo(455);
   EXPECT_EQ(Key(VK_NUMPAD5), S(455) + " " + S(1117));
   Key(VK_NUMPAD6);
-  EXPECT_EQ(settings_.GetInt(6), 0);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kTaskSwitchLevel), 0);
   Key(VK_NUMPAD6);
-  EXPECT_EQ(settings_.GetInt(6), 2);
-  EXPECT_EQ(settings_.GetBool(6), 1);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kTaskSwitchLevel), 2);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kAltNullAnnouncement), 1);
 }
 
 TEST_F(SettingsMenuTest, EnterTwiceCancelsAndMultiplySaves) {
@@ -185,7 +185,7 @@ TEST_F(SettingsMenuTest, EnterTwiceCancelsAndMultiplySaves) {
   Enter(1181);
   GoTo(1408);
   Key(VK_NUMPAD6);
-  EXPECT_EQ(settings_.GetInt(7), 190);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoiceRate), 190);
   Key(VK_RETURN);
   EXPECT_EQ(result_, 1);
   Key(VK_NUMPAD5);  // any other key disarms
@@ -193,7 +193,7 @@ TEST_F(SettingsMenuTest, EnterTwiceCancelsAndMultiplySaves) {
   EXPECT_EQ(result_, 1);
   EXPECT_EQ(Key(VK_RETURN), S(1480));
   EXPECT_EQ(result_, 0);
-  EXPECT_EQ(settings_.GetInt(7), 180);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoiceRate), 180);
 
   Open();
   Enter(1403);
@@ -205,21 +205,21 @@ TEST_F(SettingsMenuTest, EnterTwiceCancelsAndMultiplySaves) {
   EXPECT_TRUE(browser_->calls.empty());
   EXPECT_EQ(Key(VK_MULTIPLY), S(1479));
   EXPECT_EQ(result_, 0);
-  EXPECT_EQ(CSettings().GetInt(7), 170);
-  EXPECT_EQ(browser_->calls.front(), "noalt " + std::to_string(settings_.GetBool(6)));
-  EXPECT_EQ(browser_->calls.back(), "int 10=" + std::to_string(settings_.GetInt(42)));
+  EXPECT_EQ(CSettings().GetInt(IntSetting::kPageVoiceRate), 170);
+  EXPECT_EQ(browser_->calls.front(), "noalt " + std::to_string(settings_.GetBool(BoolSetting::kAltNullAnnouncement)));
+  EXPECT_EQ(browser_->calls.back(), "int 10=" + std::to_string(settings_.GetInt(IntSetting::kEventAnnouncement)));
   EXPECT_EQ(browser_->calls.size(), 12u);
 }
 
 TEST_F(SettingsMenuTest, ConfirmationsResetOrClearThenReturnToNo) {
-  settings_.SetInt(7, 300);
-  settings_.SetInt(3, 1);
+  settings_.SetInt(IntSetting::kPageVoiceRate, 300);
+  settings_.SetInt(IntSetting::kDefaultReadingMode, 1);
   Open();
   Enter(1403);
   GoTo(1402);
   EXPECT_EQ(Key(VK_NUMPAD5), S(1402) + " " + S(1118));
   EXPECT_EQ(Key(VK_NUMPAD6), S(1117));
-  EXPECT_EQ(settings_.GetInt(7), 180);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoiceRate), 180);
   EXPECT_EQ(Key(VK_NUMPAD5), S(1402) + " " + S(1118));  // back to "no"
   Key(VK_MULTIPLY);
   Enter(1386);
@@ -229,16 +229,16 @@ TEST_F(SettingsMenuTest, ConfirmationsResetOrClearThenReturnToNo) {
   EXPECT_EQ(Key(VK_NUMPAD5), S(1398) + " " + S(1118));
   GoTo(1402);
   Key(VK_NUMPAD6);
-  EXPECT_EQ(settings_.GetInt(3), 0);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kDefaultReadingMode), 0);
 }
 
 TEST_F(SettingsMenuTest, CueFilesOfTheProgramFolder) {
   char folder[] = "/tmp/zelora-cuesXXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   for (const char* name : {"Ding.MID", "notes.txt", "b.mid"}) std::ofstream(std::string(folder) + "/" + name) << "x";
-  settings_.SetString(32, std::string(folder) + "/");
-  settings_.SetInt(42, 4);
-  settings_.SetString(10, "B.MID");
+  settings_.SetString(StringSetting::kProgramFolder, std::string(folder) + "/");
+  settings_.SetInt(IntSetting::kEventAnnouncement, 4);
+  settings_.SetString(StringSetting::kActivateableCue, "B.MID");
   Open();
   std::vector<CString> names;
   EXPECT_EQ(menu_->ListCueFiles(&names), 2);
@@ -247,7 +247,7 @@ TEST_F(SettingsMenuTest, CueFilesOfTheProgramFolder) {
   Enter(1403);
   GoTo(199);
   EXPECT_EQ(Key(VK_NUMPAD5), S(199) + " b.mid");
-  settings_.SetString(32, std::string(folder) + "/missing/");
+  settings_.SetString(StringSetting::kProgramFolder, std::string(folder) + "/missing/");
   names.clear();
   EXPECT_EQ(menu_->ListCueFiles(&names), -1);
   std::string cleanup = std::string("rm -rf ") + folder;

@@ -88,7 +88,7 @@ TEST(DefaultBrowserOffer, OpensOnlyAfterTheFirstReadingAndOnlyWhenTheDesktopSays
     check.Answer(c.answer);
     {
       CSettings settings;
-      settings.SetBool(3, c.ask);
+      settings.SetBool(BoolSetting::kOfferDefaultBrowser, c.ask);
       settings.Save();
     }
     OfferDialogs().clear();

@@ -40,14 +40,34 @@ std::string WindowText(HWND h) {
   return buf;
 }
 
-// Where each group keeps its face, size, first colour value and first effect, and its texts (-1: none).
+// Where each group keeps its face, size, first colour value and first effect, and its texts.
 struct GroupAt {
-  int normal, follows, face, size, colour, effects, before, after;
+  BoolSetting normal, follows;
+  StringSetting face;
+  IntSetting size, colour;
+  BoolSetting effects;
+  StringSetting before, after;
 };
 constexpr GroupAt kAt[CDisplayDlg::kGroups] = {
-    {-1, -1, 11, 46, 47, 34, -1, -1}, {38, 39, 12, 53, 54, 40, -1, -1}, {44, 45, 13, 57, 58, 46, 14, 15},
-    {50, 51, 16, 61, 62, 52, 17, 18}, {56, 57, 19, 65, 66, 58, 20, 21}, {62, 63, 22, 69, 70, 64, 23, 24},
-    {68, 69, 25, 73, 74, 70, -1, -1}};
+    {kNoBoolSetting, kNoBoolSetting, StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed,
+     BoolSetting::kNormalBold, kNoStringSetting, kNoStringSetting},
+    {BoolSetting::kSearchResultLikeNormal, BoolSetting::kSearchResultSizeFollows, StringSetting::kSearchResultFont,
+     IntSetting::kSearchResultSize, IntSetting::kSearchResultRed, BoolSetting::kSearchResultBold, kNoStringSetting,
+     kNoStringSetting},
+    {BoolSetting::kVisitedLinkLikeNormal, BoolSetting::kVisitedLinkSizeFollows, StringSetting::kVisitedLinkFont,
+     IntSetting::kVisitedLinkSize, IntSetting::kVisitedLinkRed, BoolSetting::kVisitedLinkBold,
+     StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter},
+    {BoolSetting::kLinkLikeNormal, BoolSetting::kLinkSizeFollows, StringSetting::kLinkFont, IntSetting::kLinkSize,
+     IntSetting::kLinkRed, BoolSetting::kLinkBold, StringSetting::kLinkTextBefore, StringSetting::kLinkTextAfter},
+    {BoolSetting::kListItemLikeNormal, BoolSetting::kListItemSizeFollows, StringSetting::kListItemFont,
+     IntSetting::kListItemSize, IntSetting::kListItemRed, BoolSetting::kListItemBold,
+     StringSetting::kListItemTextBefore, StringSetting::kListItemTextAfter},
+    {BoolSetting::kHeadingLikeNormal, BoolSetting::kHeadingSizeFollows, StringSetting::kHeadingFont,
+     IntSetting::kHeadingSize, IntSetting::kHeadingRed, BoolSetting::kHeadingBold, StringSetting::kHeadingTextBefore,
+     StringSetting::kHeadingTextAfter},
+    {BoolSetting::kMetaTextLikeNormal, BoolSetting::kMetaTextSizeFollows, StringSetting::kMetaTextFont,
+     IntSetting::kMetaTextSize, IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold, kNoStringSetting,
+     kNoStringSetting}};
 
 class DisplayDialogTest : public ::testing::Test {
  protected:
@@ -69,12 +89,12 @@ class DisplayDialogTest : public ::testing::Test {
       settings_.SetInt(at.size, 10 + g);
       for (int k = 0; k < 3; ++k) settings_.SetInt(at.colour + k, g * (k + 1));
       for (int k = 0; k < 4; ++k) settings_.SetBool(at.effects + k, k == g % 4);
-      if (at.before >= 0) {
+      if (at.before != kNoStringSetting) {
         settings_.SetString(at.before, "before" + std::to_string(g) + " ");
         settings_.SetString(at.after, " after" + std::to_string(g));
       }
     }
-    settings_.SetBool(33, 0);
+    settings_.SetBool(BoolSetting::kSystemColours, 0);
     ASSERT_EQ(settings_.Save(), ERROR_SUCCESS);
   }
   void TearDown() override {
@@ -143,9 +163,9 @@ TEST_F(DisplayDialogTest, EachGroupShowsItsOwnLookOrNormalTextsAndGetsItsControl
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(269, EN_KILLFOCUS), reinterpret_cast<LPARAM>(Item(269)));
   EXPECT_EQ(WindowText(Item(271)), "[link] AaBbYyZz after3");
   Choose(1);
-  EXPECT_EQ(settings_.GetString(17), "[link] ");
-  EXPECT_EQ(settings_.GetString(16), "Face3");
-  EXPECT_EQ(settings_.GetInt(61), 13);
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkTextBefore), "[link] ");
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkFont), "Face3");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkSize), 13);
 }
 
 TEST_F(DisplayDialogTest, NormalTextKeepsItsChecksAndDrawnAsNormalFollowsTheCheck) {
@@ -157,102 +177,102 @@ TEST_F(DisplayDialogTest, NormalTextKeepsItsChecksAndDrawnAsNormalFollowsTheChec
 
   Choose(2);
   Click(279);  // visited links drawn as normal: the normal look, no texts, no font button
-  EXPECT_EQ(settings_.GetBool(44), 1);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kVisitedLinkLikeNormal), 1);
   EXPECT_EQ(Shown(), "Face0 10 0,0,0 1 [AaBbYyZz]");
   EXPECT_FALSE(IsWindowEnabled(Item(260)));
   EXPECT_FALSE(IsWindowEnabled(Item(269)));
   Click(279);
-  EXPECT_EQ(settings_.GetBool(44), 0);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kVisitedLinkLikeNormal), 0);
   EXPECT_EQ(Shown(), "Face2 12 2,4,6 4 [before2 AaBbYyZz after2]");
   EXPECT_TRUE(IsWindowEnabled(Item(260)));
   Click(281);
-  EXPECT_EQ(settings_.GetBool(45), 1);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kVisitedLinkSizeFollows), 1);
   EXPECT_EQ(dlg.m_follows, 1);
 }
 
 TEST_F(DisplayDialogTest, FontChangesStoreTheGroupAndMoveTheSizesThatFollow) {
-  settings_.SetBool(51, 1);  // link sizes follow
-  settings_.SetBool(50, 1);  // links drawn as normal take what normal text gets
+  settings_.SetBool(BoolSetting::kLinkSizeFollows, 1);  // link sizes follow
+  settings_.SetBool(BoolSetting::kLinkLikeNormal, 1);   // links drawn as normal take what normal text gets
   Open();
   Choose(5);
   PushScriptedText("DejaVu Serif;17;bold;italic;#102030");
   Click(260);
-  EXPECT_EQ(settings_.GetString(22), "DejaVu Serif");
-  EXPECT_EQ(settings_.GetInt(69), 17);
-  EXPECT_EQ(settings_.GetInt(70), 0x10);
-  EXPECT_EQ(settings_.GetInt(72), 0x30);
-  EXPECT_EQ(settings_.GetBool(64), 1);
-  EXPECT_EQ(settings_.GetBool(65), 1);
-  EXPECT_EQ(settings_.GetBool(66), 0);
+  EXPECT_EQ(settings_.GetString(StringSetting::kHeadingFont), "DejaVu Serif");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kHeadingSize), 17);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kHeadingRed), 0x10);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kHeadingBlue), 0x30);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kHeadingBold), 1);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kHeadingItalic), 1);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kHeadingUnderline), 0);
   // Leaving normal text gave the links (drawn as normal) its size 10; heading 15 -> 17: links follow by 2.
-  EXPECT_EQ(settings_.GetInt(61), 10 + 2);
-  EXPECT_EQ(settings_.GetInt(57), 12);      // visited links do not follow
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkSize), 10 + 2);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kVisitedLinkSize), 12);  // visited links do not follow
   EXPECT_EQ(WindowText(Item(271)), "before5 AaBbYyZz after5");
 
   // A group whose size follows keeps its size in the font dialog; a cancelled font dialog changes nothing.
   Choose(6);
-  settings_.SetBool(69, 1);
+  settings_.SetBool(BoolSetting::kMetaTextSizeFollows, 1);
   Choose(0);
   Choose(6);
   PushScriptedText("DejaVu Sans;30");
   Click(260);
-  EXPECT_EQ(settings_.GetInt(73), 16);
-  EXPECT_EQ(settings_.GetString(25), "DejaVu Sans");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kMetaTextSize), 16);
+  EXPECT_EQ(settings_.GetString(StringSetting::kMetaTextFont), "DejaVu Sans");
   PushScriptedAnswer(IDCANCEL);
   Click(260);
-  EXPECT_EQ(settings_.GetInt(73), 16);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kMetaTextSize), 16);
 
   // Normal text passes its look to the groups drawn as normal, whose texts become empty.
   Choose(0);
   PushScriptedText("DejaVu Sans Mono;11;underline;#000080");
   Click(260);
-  EXPECT_EQ(settings_.GetString(11), "DejaVu Sans Mono");
-  EXPECT_EQ(settings_.GetString(16), "DejaVu Sans Mono");
-  EXPECT_EQ(settings_.GetInt(64), 0x80);
-  EXPECT_EQ(settings_.GetString(17), "");
-  EXPECT_EQ(settings_.GetString(13), "Face2");  // visited links keep their own
-  EXPECT_EQ(settings_.GetInt(73), 16 + 1);      // meta text follows normal text 10 -> 11
+  EXPECT_EQ(settings_.GetString(StringSetting::kNormalFont), "DejaVu Sans Mono");
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkFont), "DejaVu Sans Mono");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kLinkBlue), 0x80);
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkTextBefore), "");
+  EXPECT_EQ(settings_.GetString(StringSetting::kVisitedLinkFont), "Face2");  // visited links keep their own
+  EXPECT_EQ(settings_.GetInt(IntSetting::kMetaTextSize), 16 + 1);            // meta text follows normal text 10 -> 11
 }
 
 TEST_F(DisplayDialogTest, BackgroundSystemColoursAndDefaults) {
   RecordingDisplayDlg& dlg = Open();
   PushScriptedText("#204060");
   Click(262);
-  EXPECT_EQ(settings_.GetInt(50), 0x20);
-  EXPECT_EQ(settings_.GetInt(51), 0x40);
-  EXPECT_EQ(settings_.GetInt(52), 0x60);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundRed), 0x20);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundGreen), 0x40);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundBlue), 0x60);
   EXPECT_EQ(dlg.m_background, RGB(0x20, 0x40, 0x60));
   PushScriptedAnswer(IDCANCEL);
   Click(262);
-  EXPECT_EQ(settings_.GetInt(50), 0x20);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundRed), 0x20);
 
   // The defaults button asks first: No and Cancel keep everything.
   for (int answer : {IDNO, IDCANCEL}) {
     PushScriptedAnswer(answer);
     Click(258);
-    EXPECT_EQ(settings_.GetString(11), "Face0") << answer;
+    EXPECT_EQ(settings_.GetString(StringSetting::kNormalFont), "Face0") << answer;
   }
   PushScriptedAnswer(IDYES);
   Click(258);
-  EXPECT_EQ(settings_.GetString(11), "Sans");
-  EXPECT_EQ(settings_.GetInt(46), 12);
-  EXPECT_EQ(settings_.GetString(17), "");
+  EXPECT_EQ(settings_.GetString(StringSetting::kNormalFont), "Sans");
+  EXPECT_EQ(settings_.GetInt(IntSetting::kNormalSize), 12);
+  EXPECT_EQ(settings_.GetString(StringSetting::kLinkTextBefore), "");
   EXPECT_EQ(dlg.m_system, 1);
   EXPECT_TRUE(Checked(285));
 
   // System colours off, a change, then on again: every display setting back to its default, controls off.
   Click(285);
-  EXPECT_EQ(settings_.GetBool(33), 0);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kSystemColours), 0);
   EXPECT_TRUE(IsWindowEnabled(Item(260)));
   EXPECT_TRUE(IsWindowEnabled(Item(262)));
-  settings_.SetInt(53, 30);
-  settings_.SetBool(51, 0);
-  settings_.SetString(12, "Elsewhere");
+  settings_.SetInt(IntSetting::kSearchResultSize, 30);
+  settings_.SetBool(BoolSetting::kLinkSizeFollows, 0);
+  settings_.SetString(StringSetting::kSearchResultFont, "Elsewhere");
   Click(285);
-  EXPECT_EQ(settings_.GetBool(33), 1);
-  EXPECT_EQ(settings_.GetInt(53), 12);
-  EXPECT_EQ(settings_.GetBool(51), 1);
-  EXPECT_EQ(settings_.GetString(12), "Sans");
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kSystemColours), 1);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kSearchResultSize), 12);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kLinkSizeFollows), 1);
+  EXPECT_EQ(settings_.GetString(StringSetting::kSearchResultFont), "Sans");
   for (int id : {260, 262, 279, 281}) EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
 }
 
@@ -287,10 +307,10 @@ TEST_F(DisplayDialogTest, OkSavesAndCancelRestoresTheStoredSettings) {
     dlg.SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
     CSettings stored;  // what another store reads from the registry
     for (CSettings* s : {&settings_, &stored}) {
-      EXPECT_EQ(s->GetString(16), ok ? "DejaVu Serif" : "Face3") << ok;
-      EXPECT_EQ(s->GetInt(61), ok ? 20 : 13) << ok;
-      EXPECT_EQ(s->GetString(18), ok ? " end of link" : " after3") << ok;
-      EXPECT_EQ(s->GetInt(50), ok ? 0x10 : 0xFF) << ok;
+      EXPECT_EQ(s->GetString(StringSetting::kLinkFont), ok ? "DejaVu Serif" : "Face3") << ok;
+      EXPECT_EQ(s->GetInt(IntSetting::kLinkSize), ok ? 20 : 13) << ok;
+      EXPECT_EQ(s->GetString(StringSetting::kLinkTextAfter), ok ? " end of link" : " after3") << ok;
+      EXPECT_EQ(s->GetInt(IntSetting::kBackgroundRed), ok ? 0x10 : 0xFF) << ok;
     }
     dlg.DestroyWindow();
   }

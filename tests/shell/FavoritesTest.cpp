@@ -32,7 +32,7 @@ class FavoritesTest : public ::testing::Test {
     folder = zelora::test::TempDir("favorites");
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(640, 480));
-    frame->S().SetBool(83, 1);
+    frame->S().SetBool(BoolSetting::kMenuBarShown, 1);
     std::snprintf(frame->m_szFavoritesFolder, sizeof frame->m_szFavoritesFolder, "%s", folder.c_str());
     menu = frame->m_menu.GetSubMenu(5);
   }
@@ -109,7 +109,7 @@ TEST_F(FavoritesTest, TheMenuIsRebuiltOnlyWhenTheFolderChanged) {
   EXPECT_EQ(Text(menu, 3), "one");
   EXPECT_EQ(Text(menu, 4), "two");
 
-  frame->S().SetBool(83, 0);  // no menu bar: nothing is built
+  frame->S().SetBool(BoolSetting::kMenuBarShown, 0);  // no menu bar: nothing is built
   menu->AppendMenu(MF_STRING, 9999, "marker");
   usleep(20000);
   Shortcut(folder + "/three.url", "http://three.example/");

@@ -114,7 +114,7 @@ TEST_F(FrameDialogsTest, EachCommandOpensItsDialog) {
       ASSERT_TRUE(host_->PumpUntil([&] { return Loaded(file); }));
       host_->Pump(300);
     }
-    const int mode = frame_->GetSettings()->GetInt(3);
+    const int mode = frame_->GetSettings()->GetInt(IntSetting::kDefaultReadingMode);
     PushScriptedAnswer(IDCANCEL);
     frame_->SendMessage(WM_COMMAND, c.command);
     // The element lists open once the reader has gathered the page's entries.
@@ -122,7 +122,7 @@ TEST_F(FrameDialogsTest, EachCommandOpensItsDialog) {
     int left = 0;
     while (TakeScriptedAnswer(&left)) {
     }
-    EXPECT_EQ(frame_->GetSettings()->GetInt(3), mode);
+    EXPECT_EQ(frame_->GetSettings()->GetInt(IntSetting::kDefaultReadingMode), mode);
     host_->Pump(50);
   }
 }

@@ -63,7 +63,7 @@ TEST_F(FrameMessagesTest, AnEmbeddedObjectTakesOverOnceAndOnlyWithALiveWindow) {
 
 TEST_F(FrameMessagesTest, F1OnTheAddressBoxAndThePanesOpensTheirHelpAndOnAMenuSaysItsHelp) {
   CSettings& s = frame->S();
-  const std::string help = s.GetString(32) + "zel4hlp.html";
+  const std::string help = s.GetString(StringSetting::kProgramFolder) + "zel4hlp.html";
   HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, ID_ZEL_ADDRESS_BOX, nullptr, 0, {}};
   frame->OnHelpInfo(&info);
   info.iCtrlId = 1001;  // another window, while the address is being edited
@@ -101,32 +101,39 @@ TEST_F(FrameMessagesTest, F1WithCtrlAndShiftHeldDoesNothing) {
 
 TEST_F(FrameMessagesTest, TheDesktopsColoursAndFontBecomeTheDisplaySettingsWhenAsked) {
   CSettings& s = frame->S();
-  for (int i = 47; i <= 76; ++i) s.SetInt(i, 7);
-  s.SetString(11, "Nothing");
-  s.SetBool(33, 0);
+  for (int i = Number(IntSetting::kNormalRed); i <= Number(IntSetting::kMetaTextBlue); ++i) s.SetInt(i, 7);
+  s.SetString(StringSetting::kNormalFont, "Nothing");
+  s.SetBool(BoolSetting::kSystemColours, 0);
   frame->SendMessage(WM_SYSCOLORCHANGE);
-  EXPECT_EQ(s.GetInt(50), 7);
-  EXPECT_EQ(s.GetString(11), "Nothing");
+  EXPECT_EQ(s.GetInt(IntSetting::kBackgroundRed), 7);
+  EXPECT_EQ(s.GetString(StringSetting::kNormalFont), "Nothing");
 
-  s.SetBool(33, 1);
+  s.SetBool(BoolSetting::kSystemColours, 1);
   // A new palette of the application reaches the frame as the system's colour change.
   QPalette palette = QApplication::palette();
   palette.setColor(QPalette::Base, QColor(10, 20, 30));
   palette.setColor(QPalette::Text, QColor(200, 210, 220));
   QApplication::setPalette(palette);
-  EXPECT_EQ(s.GetInt(50), 10);
-  EXPECT_EQ(s.GetInt(51), 20);
-  EXPECT_EQ(s.GetInt(52), 30);
-  for (int red : {47, 54, 58, 62, 66, 70, 74}) {
-    EXPECT_EQ(s.GetInt(red), 200) << red;
-    EXPECT_EQ(s.GetInt(red + 2), 220) << red;
+  EXPECT_EQ(s.GetInt(IntSetting::kBackgroundRed), 10);
+  EXPECT_EQ(s.GetInt(IntSetting::kBackgroundGreen), 20);
+  EXPECT_EQ(s.GetInt(IntSetting::kBackgroundBlue), 30);
+  for (IntSetting red :
+       {IntSetting::kNormalRed, IntSetting::kSearchResultRed, IntSetting::kVisitedLinkRed, IntSetting::kLinkRed,
+        IntSetting::kListItemRed, IntSetting::kHeadingRed, IntSetting::kMetaTextRed}) {
+    EXPECT_EQ(s.GetInt(red), 200) << Number(red);
+    EXPECT_EQ(s.GetInt(red + 2), 220) << Number(red);
   }
   LOGFONTA font{};
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0));
   const int size = std::max(8, static_cast<int>(std::lround(std::abs(font.lfHeight) * 72.0 / GetDeviceCaps(nullptr, LOGPIXELSY))));
-  for (int face : {11, 12, 13, 16, 19, 22, 25}) EXPECT_EQ(s.GetString(face), font.lfFaceName) << face;
-  for (int i : {46, 53, 57, 61, 65, 73}) EXPECT_EQ(s.GetInt(i), size) << i;
-  EXPECT_EQ(s.GetInt(69), size + 4);
+  for (StringSetting face : {StringSetting::kNormalFont, StringSetting::kSearchResultFont,
+                             StringSetting::kVisitedLinkFont, StringSetting::kLinkFont, StringSetting::kListItemFont,
+                             StringSetting::kHeadingFont, StringSetting::kMetaTextFont})
+    EXPECT_EQ(s.GetString(face), font.lfFaceName) << Number(face);
+  for (IntSetting i : {IntSetting::kNormalSize, IntSetting::kSearchResultSize, IntSetting::kVisitedLinkSize,
+                       IntSetting::kLinkSize, IntSetting::kListItemSize, IntSetting::kMetaTextSize})
+    EXPECT_EQ(s.GetInt(i), size) << Number(i);
+  EXPECT_EQ(s.GetInt(IntSetting::kHeadingSize), size + 4);
 }
 
 TEST_F(FrameMessagesTest, DialUpStatesAreSpokenAndShown) {

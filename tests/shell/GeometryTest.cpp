@@ -23,10 +23,12 @@ class GeometryTest : public ::testing::Test {
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(800, 600));
     CSettings& s = frame->S();
-    for (int b : {0, 2, 32, 74}) s.SetBool(b, 1);
-    s.SetBool(75, 0);
-    s.SetInt(77, 1033);
-    s.SetInt(98, 0);
+    for (BoolSetting b : {BoolSetting::kHistoryPaneShown, BoolSetting::kStatusPaneShown, BoolSetting::kTextPaneShown,
+                          BoolSetting::kGraphicsPaneShown})
+      s.SetBool(b, 1);
+    s.SetBool(BoolSetting::kWasMaximised, 0);
+    s.SetInt(IntSetting::kInstallLanguage, 1033);
+    s.SetInt(IntSetting::kInstallLayout, 0);
   }
   void TearDown() override { frame->DestroyWindow(); }
 
@@ -34,8 +36,8 @@ class GeometryTest : public ::testing::Test {
   void PassAtCurrentSize() {
     CRect client;
     frame->GetClientRect(client);
-    frame->S().SetInt(92, 0);
-    frame->S().SetInt(93, 0);
+    frame->S().SetInt(IntSetting::kLayoutHeight, 0);
+    frame->S().SetInt(IntSetting::kLayoutWidth, 0);
     frame->SendMessage(WM_SIZE, 0, MAKELONG(client.Width(), client.Height()));
   }
   CLayoutFrame* frame = nullptr;
@@ -49,23 +51,25 @@ TEST_F(GeometryTest, PanesShownForTheFirstTimeTakeTheirDefaultShares) {
   for (const Case& c : {Case{0, 0.4, 0.6}, Case{1, 0.7, 0.3}}) {
     SCOPED_TRACE(c.installLayout);
     CSettings& s = frame->S();
-    for (int i : {82, 87, 88, 90}) s.SetInt(i, 0);
-    s.SetInt(98, c.installLayout);
+    for (IntSetting i :
+         {IntSetting::kHistoryWidth, IntSetting::kTextHeight, IntSetting::kGraphicsHeight, IntSetting::kStatusHeight})
+      s.SetInt(i, 0);
+    s.SetInt(IntSetting::kInstallLayout, c.installLayout);
     PassAtCurrentSize();
     CRect client;
     frame->GetClientRect(client);
     const int H = client.Height(), W = client.Width();
     const int status = static_cast<int>((H - kBars) * 0.078);
     const int usable = H - status - kBars + 4;
-    EXPECT_EQ(s.GetInt(90), status);
+    EXPECT_EQ(s.GetInt(IntSetting::kStatusHeight), status);
     EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 1), status);
-    EXPECT_EQ(s.GetInt(82), static_cast<int>(W * 0.263));
+    EXPECT_EQ(s.GetInt(IntSetting::kHistoryWidth), static_cast<int>(W * 0.263));
     EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), static_cast<int>(W * 0.263));
-    EXPECT_EQ(s.GetInt(88), static_cast<int>(usable * c.graphicsShare - 2));
-    EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), s.GetInt(88));
-    EXPECT_EQ(s.GetInt(87), static_cast<int>(usable * c.textShare - 2));
-    EXPECT_EQ(s.GetInt(92), H);
-    EXPECT_EQ(s.GetInt(93), W);
+    EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), static_cast<int>(usable * c.graphicsShare - 2));
+    EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), s.GetInt(IntSetting::kGraphicsHeight));
+    EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), static_cast<int>(usable * c.textShare - 2));
+    EXPECT_EQ(s.GetInt(IntSetting::kLayoutHeight), H);
+    EXPECT_EQ(s.GetInt(IntSetting::kLayoutWidth), W);
     EXPECT_FALSE(frame->m_sizing.layoutPending);
   }
 }
@@ -79,71 +83,71 @@ TEST_F(GeometryTest, EnlargingScalesThePanesAndCapsTheStatusPane) {
     SCOPED_TRACE(c.status);
     CSettings& s = frame->S();
     frame->CWnd::MoveWindow(0, 0, 800, 600, TRUE);
-    s.SetInt(82, 200);
-    s.SetInt(88, 150);
-    s.SetInt(87, 200);
-    s.SetInt(90, c.status);
-    s.SetInt(92, 600);
-    s.SetInt(93, 800);
+    s.SetInt(IntSetting::kHistoryWidth, 200);
+    s.SetInt(IntSetting::kGraphicsHeight, 150);
+    s.SetInt(IntSetting::kTextHeight, 200);
+    s.SetInt(IntSetting::kStatusHeight, c.status);
+    s.SetInt(IntSetting::kLayoutHeight, 600);
+    s.SetInt(IntSetting::kLayoutWidth, 800);
     frame->CWnd::MoveWindow(0, 0, 880, 900, TRUE);  // the layer sends the resize
     const auto scaleH = [](int v) { return static_cast<int>(static_cast<double>(v) / (600 - kBars) * 300 + 0.5 + v); };
-    EXPECT_EQ(s.GetInt(88), scaleH(150));
-    EXPECT_EQ(s.GetInt(87), scaleH(200));
-    EXPECT_EQ(s.GetInt(82), static_cast<int>(200.0 / 800 * 80 + 0.5 + 200));
-    EXPECT_EQ(s.GetInt(90), c.expectedStatus < 0 ? scaleH(c.status) : c.expectedStatus);
-    EXPECT_EQ(s.GetInt(80), 880);
-    EXPECT_EQ(s.GetInt(81), 900);
-    EXPECT_EQ(s.GetInt(94), 0);
+    EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), scaleH(150));
+    EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), scaleH(200));
+    EXPECT_EQ(s.GetInt(IntSetting::kHistoryWidth), static_cast<int>(200.0 / 800 * 80 + 0.5 + 200));
+    EXPECT_EQ(s.GetInt(IntSetting::kStatusHeight), c.expectedStatus < 0 ? scaleH(c.status) : c.expectedStatus);
+    EXPECT_EQ(s.GetInt(IntSetting::kWindowWidth), 880);
+    EXPECT_EQ(s.GetInt(IntSetting::kWindowHeight), 900);
+    EXPECT_EQ(s.GetInt(IntSetting::kLastSizeType), 0);
   }
 }
 
 TEST_F(GeometryTest, TheStatusPaneKeepsTheHeightItRecordsThroughRepeatedPasses) {
   // After each pass the status pane records its own height, as its view does when it is sized.
   CSettings& s = frame->S();
-  s.SetInt(90, 40);
+  s.SetInt(IntSetting::kStatusHeight, 40);
   for (int pass = 0; pass < 4; ++pass) {
     SCOPED_TRACE(pass);
     PassAtCurrentSize();
-    s.SetInt(90, frame->Row(frame->m_pStatusSplitter, 1));
-    EXPECT_EQ(s.GetInt(90), 40);
+    s.SetInt(IntSetting::kStatusHeight, frame->Row(frame->m_pStatusSplitter, 1));
+    EXPECT_EQ(s.GetInt(IntSetting::kStatusHeight), 40);
   }
 }
 
 TEST_F(GeometryTest, AStoredSizeWithNothingToDivideByLeavesTheSizesUnscaled) {
   CSettings& s = frame->S();
-  s.SetInt(88, 150);
-  s.SetInt(92, 60);  // less than the bars
-  s.SetInt(93, 800);
+  s.SetInt(IntSetting::kGraphicsHeight, 150);
+  s.SetInt(IntSetting::kLayoutHeight, 60);  // less than the bars
+  s.SetInt(IntSetting::kLayoutWidth, 800);
   frame->CWnd::MoveWindow(0, 0, 800, 700, TRUE);
-  EXPECT_EQ(s.GetInt(88), 150);
+  EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), 150);
 }
 
 TEST_F(GeometryTest, MinimisedOrJapaneseWindowsKeepTheirStoredSize) {
   CSettings& s = frame->S();
   PassAtCurrentSize();
-  s.SetInt(80, 111);
-  s.SetInt(92, 123);
+  s.SetInt(IntSetting::kWindowWidth, 111);
+  s.SetInt(IntSetting::kLayoutHeight, 123);
   const int graphics = frame->Row(frame->m_pTextGraphicsSplitter, 0);
   frame->SendMessage(WM_SIZE, 1, MAKELONG(0, 0));
-  EXPECT_EQ(s.GetInt(80), 111);
-  EXPECT_EQ(s.GetInt(92), 123);
+  EXPECT_EQ(s.GetInt(IntSetting::kWindowWidth), 111);
+  EXPECT_EQ(s.GetInt(IntSetting::kLayoutHeight), 123);
   EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), graphics);
 
-  s.SetInt(77, 1041);
+  s.SetInt(IntSetting::kInstallLanguage, 1041);
   frame->CWnd::MoveWindow(0, 0, 700, 500, TRUE);
-  EXPECT_EQ(s.GetInt(80), 111);
-  EXPECT_EQ(s.GetInt(92), 500);  // the panes were laid out all the same
+  EXPECT_EQ(s.GetInt(IntSetting::kWindowWidth), 111);
+  EXPECT_EQ(s.GetInt(IntSetting::kLayoutHeight), 500);  // the panes were laid out all the same
 }
 
 TEST_F(GeometryTest, AWindowQuitMaximisedOpensMaximisedAtActivation) {
   CSettings& s = frame->S();
-  s.SetBool(75, 1);
-  s.SetInt(92, 400);
+  s.SetBool(BoolSetting::kWasMaximised, 1);
+  s.SetInt(IntSetting::kLayoutHeight, 400);
   frame->m_nMaximiseState = 3;
   PassAtCurrentSize();
   EXPECT_TRUE(frame->m_bMaximiseAtActivation);
   EXPECT_EQ(frame->m_nMaximiseState, 1);
-  EXPECT_EQ(s.GetBool(75), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 0);
   CRect before;
   frame->CWnd::GetWindowRect(before);
   frame->ActivateFrame();  // shown maximised: the maximised pass follows at once
@@ -155,15 +159,15 @@ TEST_F(GeometryTest, AWindowQuitMaximisedOpensMaximisedAtActivation) {
   frame->CWnd::GetWindowRect(window);
   frame->GetClientRect(client);
   EXPECT_EQ(window, CRect(work));
-  EXPECT_EQ(s.GetBool(75), 1);
-  EXPECT_EQ(s.GetInt(89), client.Height());
-  EXPECT_EQ(s.GetInt(94), 2);
+  EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 1);
+  EXPECT_EQ(s.GetInt(IntSetting::kMaximisedHeight), client.Height());
+  EXPECT_EQ(s.GetInt(IntSetting::kLastSizeType), 2);
   EXPECT_EQ(frame->m_nMaximiseState, 4);
   EXPECT_TRUE(frame->m_sizing.maximised);
   frame->ShowWindow(SW_RESTORE);
   frame->CWnd::GetWindowRect(window);
   EXPECT_EQ(window, before);
-  EXPECT_EQ(s.GetBool(75), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 0);
   EXPECT_TRUE(frame->m_sizing.restoredAfterMaximised);
 }
 
@@ -175,12 +179,12 @@ TEST_F(GeometryTest, AMaximiseByTheWindowManagerIsRememberedToo) {
   widget->setWindowState(Qt::WindowMaximized);
   QCoreApplication::processEvents();
   EXPECT_TRUE(IsZoomed(frame->m_hWnd));
-  EXPECT_EQ(s.GetBool(75), 1);
+  EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 1);
   EXPECT_EQ(frame->m_sizing.lastSizeType, 2);
   widget->setWindowState(Qt::WindowNoState);
   QCoreApplication::processEvents();
   EXPECT_FALSE(IsZoomed(frame->m_hWnd));
-  EXPECT_EQ(s.GetBool(75), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 0);
 }
 
 TEST_F(GeometryTest, TheFirstSizeComesFromTheSettings) {
@@ -199,10 +203,10 @@ TEST_F(GeometryTest, TheFirstSizeComesFromTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width * 10 + c.lastType);
     CSettings& s = frame->S();
-    s.SetInt(80, c.width);
-    s.SetInt(81, c.height);
-    s.SetInt(94, c.lastType);
-    s.SetInt(77, c.language);
+    s.SetInt(IntSetting::kWindowWidth, c.width);
+    s.SetInt(IntSetting::kWindowHeight, c.height);
+    s.SetInt(IntSetting::kLastSizeType, c.lastType);
+    s.SetInt(IntSetting::kInstallLanguage, c.language);
     CREATESTRUCT cs{};
     cs.x = 7, cs.y = 9, cs.cx = 300, cs.cy = 200;
     ASSERT_TRUE(frame->PreCreateWindow(cs));
@@ -222,10 +226,10 @@ TEST_F(GeometryTest, APageAskingForMoreWidthShrinksTheHistoryToSeventyPercentAnd
                           static_cast<int>(work.right - work.left) - 200, static_cast<int>(work.bottom - work.top) - 100,
                           TRUE);
   CSettings& s = frame->S();
-  s.SetInt(82, 200);
-  s.SetInt(88, 200);
-  s.SetInt(87, 150);
-  s.SetInt(90, 40);
+  s.SetInt(IntSetting::kHistoryWidth, 200);
+  s.SetInt(IntSetting::kGraphicsHeight, 200);
+  s.SetInt(IntSetting::kTextHeight, 150);
+  s.SetInt(IntSetting::kStatusHeight, 40);
   PassAtCurrentSize();
   ASSERT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 200);
   const int other = frame->Column(frame->m_pHistorySplitter, 1);
@@ -250,7 +254,7 @@ TEST_F(GeometryTest, APageAskingForMoreWidthShrinksTheHistoryToSeventyPercentAnd
   EXPECT_LE(after.right, work.right);
   EXPECT_LE(after.bottom, work.bottom);
 
-  s.SetBool(74, 0);
+  s.SetBool(BoolSetting::kGraphicsPaneShown, 0);
   EXPECT_EQ(frame->ResizePanesTo(400, 300), 0);
 }
 

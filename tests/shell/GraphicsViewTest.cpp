@@ -87,9 +87,9 @@ class GraphicsViewTest : public ::testing::Test {
 
   void SetUp() override {
     settings = std::make_unique<CSettings>();
-    settings->SetBool(79, 0);  // no reading on load: the tests look at the update itself
-    settings->SetInt(100, 0);
-    settings->SetString(30, "1.0");
+    settings->SetBool(BoolSetting::kReadOnLoad, 0);  // no reading on load: the tests look at the update itself
+    settings->SetInt(IntSetting::kNewWindows, 0);
+    settings->SetString(StringSetting::kCustomZoom, "1.0");
     announcer.AddSpeakOutput(&spoken);
     announcer.AddShowOutput(&shown);
     announcer.AddStatusOutput(&status);
@@ -164,17 +164,17 @@ class GraphicsViewTest : public ::testing::Test {
 };
 
 TEST_F(GraphicsViewTest, TheRunTimerDrivesTheComponentToTheNewDocument) {
-  settings->SetInt(3, 1);
-  settings->SetInt(114, 5);
-  settings->SetBool(88, 1);
+  settings->SetInt(IntSetting::kDefaultReadingMode, 1);
+  settings->SetInt(IntSetting::kReadingMode, 5);
+  settings->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 1);
   const std::string url = FixtureUrl("reader/ShortPage.html");
   ASSERT_TRUE(Load(url));
   EXPECT_TRUE(spoken.Has(FormatResText(S(1106), {url})));
   EXPECT_TRUE(shown.Has("Small page"));  // the title, once the component has the document
   EXPECT_LE(view->GetNavigationsInFlight(), 0);  // a page may bring more than one new document
   EXPECT_TRUE(view->GetScriptFlag());
-  EXPECT_EQ(settings->GetInt(114), 1);  // the default reading mode again
-  EXPECT_EQ(settings->GetBool(88), 0);
+  EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 1);  // the default reading mode again
+  EXPECT_EQ(settings->GetBool(BoolSetting::kEmbeddedObjectHasKeys), 0);
   CString caption;
   frame->GetWindowText(caption);
   EXPECT_EQ(caption.Str(), "Small page - " + S(1043));
@@ -198,7 +198,7 @@ TEST_F(GraphicsViewTest, ZoomOfTheDocument) {
     const char* zoom;
   } cases[] = {{"1.5", "1.5"}, {"2", "2"}, {"0", "1"}, {"-3", "1"}, {"large", "1"}};
   for (const auto& c : cases) {
-    settings->SetString(30, c.setting);
+    settings->SetString(StringSetting::kCustomZoom, c.setting);
     view->UpdatePageAtCurrentLocation();
     EXPECT_EQ(BodyZoom(), c.zoom) << c.setting;
   }
@@ -219,7 +219,7 @@ TEST_F(GraphicsViewTest, NewWindowPolicy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    settings->SetInt(100, c.policy);
+    settings->SetInt(IntSetting::kNewWindows, c.policy);
     view->Stop();
     if (c.lastAddress) {
       CByteArray none;
@@ -380,12 +380,12 @@ TEST_F(GraphicsViewTest, PaneSizeRecorded) {
     sizing.graphics = ReaderPaneFlags{};
     sizing.graphics.sizeRecorded = c.sizeRecorded;
     sizing.graphics.usePrevious = c.usePrevious;
-    settings->SetBool(74, c.graphicsShown ? 1 : 0);
-    settings->SetInt(88, 111);
-    settings->SetInt(85, 0);
+    settings->SetBool(BoolSetting::kGraphicsPaneShown, c.graphicsShown ? 1 : 0);
+    settings->SetInt(IntSetting::kGraphicsHeight, 111);
+    settings->SetInt(IntSetting::kPreviousGraphicsHeight, 0);
     view->SendMessage(WM_SIZE, 0, MAKELPARAM(400, c.cy));  // restored
-    EXPECT_EQ(settings->GetInt(88), c.recorded ? c.cy : 111);
-    EXPECT_EQ(settings->GetInt(85), c.recorded ? 111 : 0);
+    EXPECT_EQ(settings->GetInt(IntSetting::kGraphicsHeight), c.recorded ? c.cy : 111);
+    EXPECT_EQ(settings->GetInt(IntSetting::kPreviousGraphicsHeight), c.recorded ? 111 : 0);
     EXPECT_EQ(sizing.graphics.recording, c.recorded ? 2 : 0);
     if (c.recorded) {
       EXPECT_TRUE(sizing.graphics.usePrevious);

@@ -208,7 +208,7 @@ TEST_F(HistoryTest, VisitsAreSavedAtOnceAsFourCleanLinesAndComeBackAtTheNextStar
 }
 
 TEST_F(HistoryTest, LoadingDropsOldEntriesAndSkipsBadOnesWithoutLosingThem) {
-  const int days = settings_.GetInt(1);
+  const int days = settings_.GetInt(IntSetting::kHistoryEntries);
   ASSERT_EQ(days, 25);
   const std::string bad = Entry("Counted nothing", kNow, "http://zero/", "x");  // skipped, and kept
   WriteAll(path_, Entry("Fresh", kNow - 3600, "http://fresh/", "3") +
@@ -446,8 +446,8 @@ TEST_F(HistoryTest, MouseFocusAndWhereAmI) {
 
 TEST_F(HistoryTest, RecordsThePaneWidthOnlyOutsideLayoutAndUserSizing) {
   Open();
-  settings_.SetBool(0, 1);
-  settings_.SetInt(82, 97);
+  settings_.SetBool(BoolSetting::kHistoryPaneShown, 1);
+  settings_.SetInt(IntSetting::kHistoryWidth, 97);
   struct Case {
     bool pending, sizingOrMaximised;
     int state;
@@ -464,14 +464,14 @@ TEST_F(HistoryTest, RecordsThePaneWidthOnlyOutsideLayoutAndUserSizing) {
       {false, false, 1, false, false, 0, 97, 0, 0},      // no width
   };
   for (const Case& c : cases) {
-    settings_.SetInt(82, 97);
-    settings_.SetInt(83, 0);
+    settings_.SetInt(IntSetting::kHistoryWidth, 97);
+    settings_.SetInt(IntSetting::kPreviousHistoryWidth, 0);
     frame_->layoutPending = c.pending;
     frame_->sizingOrMaximised = c.sizingOrMaximised;
     frame_->sizing = CHistoryPaneSizing{c.state, c.usePrevious, c.recorded};
     ::SendMessageA(view_->m_hWnd, WM_SIZE, 0, MAKELPARAM(c.cx, 300));
-    EXPECT_EQ(settings_.GetInt(82), c.int82) << c.cx << " " << c.state;
-    EXPECT_EQ(settings_.GetInt(83), c.int83) << c.cx << " " << c.state;
+    EXPECT_EQ(settings_.GetInt(IntSetting::kHistoryWidth), c.int82) << c.cx << " " << c.state;
+    EXPECT_EQ(settings_.GetInt(IntSetting::kPreviousHistoryWidth), c.int83) << c.cx << " " << c.state;
     EXPECT_EQ(frame_->sizing.recordingState, c.stateAfter) << c.cx << " " << c.state;
     if (!c.pending) {
       EXPECT_FALSE(frame_->sizing.usePreviousSize) << c.cx << " " << c.state;

@@ -101,7 +101,7 @@ class NavigationCommands : public zelora::test::FrameCommandTest {
 // Enter in the address box: "/" searches the page, "?" the web, anything else is navigated to as typed.
 TEST_F(NavigationCommands, AddressBoxEnter) {
   Load("plain.html");
-  settings->SetBool(4, 0);
+  settings->SetBool(BoolSetting::kConvertPdfToHtml, 0);
   // No search engine is stored: a web search has nothing to go to (the search itself is tested with the dialogs).
   RegDeleteTreeA(HKEY_CURRENT_USER, CSearchEngineRegistry::kKey);
   const struct {
@@ -116,7 +116,7 @@ TEST_F(NavigationCommands, AddressBoxEnter) {
       {"?weather today", "before", false, 1},  // no engine: the error sound, the terms stay where they were
   };
   for (const auto& c : kCases) {
-    settings->SetString(33, "before");
+    settings->SetString(StringSetting::kSearchText, "before");
     Clear();
     int stale = 0;
     while (zelora::mfc::TakeScriptedAnswer(&stale)) {
@@ -127,7 +127,7 @@ TEST_F(NavigationCommands, AddressBoxEnter) {
     if (c.dialog) {
       EXPECT_TRUE(host_->PumpUntil([] { return !zelora::mfc::HasScriptedAnswer(); })) << c.typed << ": no dialog";
     }
-    EXPECT_EQ(settings->GetString(33), c.terms) << c.typed;
+    EXPECT_EQ(settings->GetString(StringSetting::kSearchText), c.terms) << c.typed;
     EXPECT_EQ(ErrorSounds(), c.errors) << c.typed;
     EXPECT_FALSE(frame->m_bAddressEditing);
   }
@@ -193,8 +193,8 @@ TEST_F(NavigationCommands, SelectAllByPane) {
 // The selection is spoken whole below three times INT 79 characters, in part from there on; without a
 // selection the command is refused, mark or no mark.
 TEST_F(NavigationCommands, SpeakSelection) {
-  settings->SetInt(79, 4);
-  settings->SetString(0, " ");
+  settings->SetInt(IntSetting::kSelectionSummaryUnit, 4);
+  settings->SetString(StringSetting::kWordDelimiters, " ");
   const struct {
     const char* text;
     int length;
@@ -245,13 +245,13 @@ TEST_F(NavigationCommands, FindAgain) {
   Load("plain.html");
   for (UINT command : {929u, 930u, 931u}) {
     // No terms yet: the search dialog opens (and takes a scripted Cancel).
-    settings->SetString(33, "");
+    settings->SetString(StringSetting::kSearchText, "");
     Clear();
     zelora::mfc::PushScriptedAnswer(IDCANCEL);
     frame->SendMessage(WM_COMMAND, command);
     EXPECT_TRUE(host_->PumpUntil([] { return !zelora::mfc::HasScriptedAnswer(); })) << command << ": no dialog";
     EXPECT_EQ(ErrorSounds(), 0) << command;
-    settings->SetString(33, "text");
+    settings->SetString(StringSetting::kSearchText, "text");
     frame->m_bObjectMode = true;
     Clear();
     frame->SendMessage(WM_COMMAND, command);
@@ -264,15 +264,15 @@ TEST_F(NavigationCommands, FindAgain) {
 TEST_F(NavigationCommands, PageSummaryOverFrames) {
   Load("frames.html", 2);
   CPageSummary summary;
-  settings->SetBool(9, 0);
+  settings->SetBool(BoolSetting::kFramesAsOnePage, 0);
   frame->GetPageSummary(&summary);
   EXPECT_EQ(summary.Links, 1);  // the current frame's own
   EXPECT_EQ(summary.Headers, 1);
   for (LONG current : {0L, 1L}) {
     ASSERT_EQ(browser->put_CurrentFrame(current), S_OK);
-    settings->SetBool(9, 1);
+    settings->SetBool(BoolSetting::kFramesAsOnePage, 1);
     frame->GetPageSummary(&summary);
-    settings->SetBool(9, 0);
+    settings->SetBool(BoolSetting::kFramesAsOnePage, 0);
     EXPECT_EQ(summary.Links, 2);
     EXPECT_EQ(summary.Tables, 2);
     LONG after = -1;

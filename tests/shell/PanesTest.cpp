@@ -19,9 +19,11 @@ class PanesTest : public ::testing::Test {
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(800, 700));
     CSettings& s = frame->S();
-    for (int b : {0, 2, 32, 74, 81}) s.SetBool(b, 1);
-    s.SetInt(82, 200);
-    s.SetInt(90, 40);
+    for (BoolSetting b : {BoolSetting::kHistoryPaneShown, BoolSetting::kStatusPaneShown, BoolSetting::kTextPaneShown,
+                          BoolSetting::kGraphicsPaneShown, BoolSetting::kAddressBarShown})
+      s.SetBool(b, 1);
+    s.SetInt(IntSetting::kHistoryWidth, 200);
+    s.SetInt(IntSetting::kStatusHeight, 40);
     frame->m_bAddressEditing = false;
     frame->m_bPaneForcedOn = false;
   }
@@ -36,20 +38,20 @@ class PanesTest : public ::testing::Test {
 
 TEST_F(PanesTest, HidingTheTextViewWithTheGraphicsPaneHiddenForcesItOnAndTheTextComesBackAtItsOwnHeight) {
   CSettings& s = frame->S();
-  s.SetBool(74, 0);
-  s.SetInt(86, 120);
-  s.SetInt(87, 300);
-  s.SetInt(88, 100);
+  s.SetBool(BoolSetting::kGraphicsPaneShown, 0);
+  s.SetInt(IntSetting::kPreviousTextHeight, 120);
+  s.SetInt(IntSetting::kTextHeight, 300);
+  s.SetInt(IntSetting::kGraphicsHeight, 100);
   frame->m_nUsableHeight = 500;
   frame->OnToggleTextView();
-  EXPECT_EQ(s.GetBool(32), 0);
-  EXPECT_EQ(s.GetBool(74), 1);
+  EXPECT_EQ(s.GetBool(BoolSetting::kTextPaneShown), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kGraphicsPaneShown), 1);
   EXPECT_TRUE(frame->Checked(970));
   EXPECT_FALSE(frame->Checked(852));
   EXPECT_TRUE(frame->m_bPaneForcedOn);
 
   frame->OnToggleTextView();
-  EXPECT_EQ(s.GetBool(32), 1);
+  EXPECT_EQ(s.GetBool(BoolSetting::kTextPaneShown), 1);
   EXPECT_TRUE(frame->Checked(852));
   EXPECT_FALSE(frame->m_bPaneForcedOn);
   EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), 500 - 120);  // the height taken after a forced show
@@ -67,51 +69,51 @@ TEST_F(PanesTest, ShowingAPaneBesideAGraphicsPaneOfNearlyTheWholeHeightSplitsThe
     CSettings& s = frame->S();
     const int usable = Height() - 100 - 40;
     const int graphics = c.graphics ? c.graphics : usable - 20;  // 0: within 50 of the whole height
-    s.SetBool(c.toggle == 852 ? 32 : 74, 0);
-    s.SetInt(88, graphics);
-    s.SetInt(87, 200);
+    s.SetBool(c.toggle == 852 ? BoolSetting::kTextPaneShown : BoolSetting::kGraphicsPaneShown, 0);
+    s.SetInt(IntSetting::kGraphicsHeight, graphics);
+    s.SetInt(IntSetting::kTextHeight, 200);
     frame->m_nUsableHeight = usable;
     frame->m_bPaneForcedOn = false;
     if (c.toggle == 852) frame->OnToggleTextView();
     else frame->OnToggleGraphicsPane();
-    ASSERT_EQ(s.GetBool(32) && s.GetBool(74), 1);
+    ASSERT_EQ(s.GetBool(BoolSetting::kTextPaneShown) && s.GetBool(BoolSetting::kGraphicsPaneShown), 1);
     if (c.halves) {
-      EXPECT_EQ(s.GetInt(88), (usable + 1) / 2);
-      EXPECT_EQ(s.GetInt(87), usable - (usable + 1) / 2);
+      EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), (usable + 1) / 2);
+      EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), usable - (usable + 1) / 2);
       EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), (usable + 1) / 2);
     } else {
-      EXPECT_EQ(s.GetInt(88), graphics);
-      EXPECT_EQ(s.GetInt(87), 200);
+      EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), graphics);
+      EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), 200);
     }
   }
 }
 
 TEST_F(PanesTest, HidingAndShowingTheHistoryAndStatusPanes) {
   CSettings& s = frame->S();
-  s.SetInt(88, 200);
-  s.SetInt(87, 200);
+  s.SetInt(IntSetting::kGraphicsHeight, 200);
+  s.SetInt(IntSetting::kTextHeight, 200);
   frame->OnToggleHistoryPane();
-  EXPECT_EQ(s.GetBool(0), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kHistoryPaneShown), 0);
   EXPECT_FALSE(frame->Checked(853));
   EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 0);
   frame->OnToggleHistoryPane();
-  EXPECT_EQ(s.GetBool(0), 1);
+  EXPECT_EQ(s.GetBool(BoolSetting::kHistoryPaneShown), 1);
   EXPECT_TRUE(frame->Checked(853));
   EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 200);
 
   frame->OnToggleStatusPane();
-  EXPECT_EQ(s.GetBool(2), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kStatusPaneShown), 0);
   EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 1), 0);
   // Shown again with a status height that leaves too little: the area is divided anew.
-  s.SetInt(90, 3);
+  s.SetInt(IntSetting::kStatusHeight, 3);
   frame->OnToggleStatusPane();
   const int usable = Height() - 100;
   const int status = static_cast<int>(std::lround(usable * 0.2));
-  EXPECT_EQ(s.GetBool(2), 1);
+  EXPECT_EQ(s.GetBool(BoolSetting::kStatusPaneShown), 1);
   EXPECT_TRUE(frame->m_bStatusRedivided);
-  EXPECT_EQ(s.GetInt(90), status);
-  EXPECT_EQ(s.GetInt(88), (usable - status + 1) / 2);
-  EXPECT_EQ(s.GetInt(87), (usable - status + 1) / 2);
+  EXPECT_EQ(s.GetInt(IntSetting::kStatusHeight), status);
+  EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), (usable - status + 1) / 2);
+  EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), (usable - status + 1) / 2);
   EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 0), usable - status);
 }
 
@@ -120,31 +122,45 @@ TEST_F(PanesTest, TheRingChoosesTheNextShownPane) {
   struct Case {
     int from;
     bool backward;
-    std::vector<int> hidden;  // settings turned off
+    std::vector<BoolSetting> hidden;  // settings turned off
     int target;
   };
   const Case cases[] = {
       {kAddress, false, {}, kHistory},
-      {kAddress, false, {0, 2, 74}, kText},
-      {kAddress, true, {32}, kGraphics},
-      {kHistory, false, {2}, kGraphics},
-      {kHistory, true, {81}, kText},
-      {kStatus, false, {74}, kText},
-      {kStatus, true, {0}, kAddress},
+      {kAddress,
+       false,
+       {BoolSetting::kHistoryPaneShown, BoolSetting::kStatusPaneShown, BoolSetting::kGraphicsPaneShown},
+       kText},
+      {kAddress, true, {BoolSetting::kTextPaneShown}, kGraphics},
+      {kHistory, false, {BoolSetting::kStatusPaneShown}, kGraphics},
+      {kHistory, true, {BoolSetting::kAddressBarShown}, kText},
+      {kStatus, false, {BoolSetting::kGraphicsPaneShown}, kText},
+      {kStatus, true, {BoolSetting::kHistoryPaneShown}, kAddress},
       {kGraphics, false, {}, kText},
-      {kGraphics, false, {32, 81}, kHistory},  // and with the history hidden too, history all the same
-      {kGraphics, true, {2, 0}, kAddress},
-      {kText, false, {81}, kHistory},
-      {kText, false, {81, 0}, kStatus},
-      {kText, true, {74, 81, 0}, kStatus},
-      {kNone, false, {0, 2, 74}, kText},
+      {kGraphics,
+       false,
+       {BoolSetting::kTextPaneShown, BoolSetting::kAddressBarShown},
+       kHistory},  // and with the history hidden too, history all the same
+      {kGraphics, true, {BoolSetting::kStatusPaneShown, BoolSetting::kHistoryPaneShown}, kAddress},
+      {kText, false, {BoolSetting::kAddressBarShown}, kHistory},
+      {kText, false, {BoolSetting::kAddressBarShown, BoolSetting::kHistoryPaneShown}, kStatus},
+      {kText,
+       true,
+       {BoolSetting::kGraphicsPaneShown, BoolSetting::kAddressBarShown, BoolSetting::kHistoryPaneShown},
+       kStatus},
+      {kNone,
+       false,
+       {BoolSetting::kHistoryPaneShown, BoolSetting::kStatusPaneShown, BoolSetting::kGraphicsPaneShown},
+       kText},
       {kNone, true, {}, kText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from * 10 + c.backward);
     CSettings& s = frame->S();
-    for (int b : {0, 2, 32, 74, 81}) s.SetBool(b, 1);
-    for (int b : c.hidden) s.SetBool(b, 0);
+    for (BoolSetting b : {BoolSetting::kHistoryPaneShown, BoolSetting::kStatusPaneShown, BoolSetting::kTextPaneShown,
+                          BoolSetting::kGraphicsPaneShown, BoolSetting::kAddressBarShown})
+      s.SetBool(b, 1);
+    for (BoolSetting b : c.hidden) s.SetBool(b, 0);
     EXPECT_EQ(frame->ChoosePanePlace(c.from, c.backward), c.target);
   }
 }
@@ -152,8 +168,8 @@ TEST_F(PanesTest, TheRingChoosesTheNextShownPane) {
 TEST_F(PanesTest, SwitchingToAHiddenPaneOnlySoundsTheError) {
   CSettings& s = frame->S();
   frame->m_bAddressEditing = true;
-  s.SetBool(32, 0);  // from the address band backward: the text view, then the graphics pane
-  s.SetBool(74, 0);
+  s.SetBool(BoolSetting::kTextPaneShown, 0);  // from the address band backward: the text view, then the graphics pane
+  s.SetBool(BoolSetting::kGraphicsPaneShown, 0);
   frame->SwitchPanePrevious();
   EXPECT_TRUE(frame->m_bAddressEditing);  // nothing moved
   EXPECT_FALSE(frame->m_bPaneSwitchReverse);

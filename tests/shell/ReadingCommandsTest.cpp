@@ -22,12 +22,12 @@ class ReadingCommands : public zelora::test::FrameCommandTest {
   void SetUp() override {
     FrameCommandTest::SetUp();
     if (HasFailure()) return;
-    settings->SetInt(114, 0);
+    settings->SetInt(IntSetting::kReadingMode, 0);
     frame->m_nReadingModeIndex = -1;
     frame->m_bObjectMode = false;
     frame->m_bQuietModeChange = false;
-    settings->SetBool(87, 0);
-    settings->SetBool(88, 0);
+    settings->SetBool(BoolSetting::kEmbeddedObjectSeen, 0);
+    settings->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
   }
 
   static void HoldShift(bool down) {
@@ -71,10 +71,10 @@ TEST_F(ReadingCommands, ModesFollowWhatThePageHas) {
       Load(c.page);
       loaded = c.page;
     }
-    settings->SetInt(114, 0);
+    settings->SetInt(IntSetting::kReadingMode, 0);
     Clear();
     frame->SendMessage(WM_COMMAND, c.command);
-    EXPECT_EQ(settings->GetInt(114), c.mode) << c.page << " " << c.command;
+    EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), c.mode) << c.page << " " << c.command;
     if (c.spoken) {
       EXPECT_EQ(Speak().Last(), Text(c.spoken)) << c.command;
       if (CMenu* modes = frame->GetFrameMenu().m_hMenu ? frame->GetFrameMenu().GetSubMenu(2) : nullptr) {
@@ -86,19 +86,19 @@ TEST_F(ReadingCommands, ModesFollowWhatThePageHas) {
   }
   // An embedded object that has taken over lets the link mode through on a page without links.
   Load("plain.html");
-  settings->SetBool(87, 1);
-  settings->SetBool(88, 1);
+  settings->SetBool(BoolSetting::kEmbeddedObjectSeen, 1);
+  settings->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 1);
   frame->SendMessage(WM_COMMAND, 855);
-  EXPECT_EQ(settings->GetInt(114), 4);
+  EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 4);
 }
 
 TEST_F(ReadingCommands, SettingsMenuOpenRefusesEveryMode) {
   Load("parts.html");
   for (UINT command = 855; command <= 863; ++command) {
-    settings->SetInt(114, 9);
+    settings->SetInt(IntSetting::kReadingMode, 9);
     Clear();
     frame->SendMessage(WM_COMMAND, command);
-    EXPECT_EQ(settings->GetInt(114), 9) << command;
+    EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 9) << command;
     EXPECT_EQ(Show().Texts(), std::vector<std::string>{Text(1485)}) << command;
   }
 }
@@ -108,7 +108,7 @@ TEST_F(ReadingCommands, QuietModeChange) {
   Load("plain.html");
   frame->m_bQuietModeChange = true;
   frame->SetReadingMode(1);
-  EXPECT_EQ(settings->GetInt(114), 1);
+  EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 1);
   EXPECT_TRUE(Speak().Texts().empty());
   EXPECT_FALSE(frame->m_bQuietModeChange);
   frame->SetReadingMode(0);
@@ -118,21 +118,21 @@ TEST_F(ReadingCommands, QuietModeChange) {
 // The cycle: from mode 8 to 0, with Shift from 0 to 8; a refused mode keeps its place in the cycle.
 TEST_F(ReadingCommands, NextReadingModeWraps) {
   Load("plain.html");
-  settings->SetInt(114, 8);
+  settings->SetInt(IntSetting::kReadingMode, 8);
   frame->SendMessage(WM_COMMAND, 1056);
   EXPECT_EQ(frame->m_nReadingModeIndex, 0);
-  EXPECT_EQ(settings->GetInt(114), 0);
+  EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 0);
   HoldShift(true);
   frame->SendMessage(WM_COMMAND, 1056);
   HoldShift(false);
   EXPECT_EQ(frame->m_nReadingModeIndex, 8);
   EXPECT_EQ(Show().Last(), Text(1079));  // no table here: mode 8 refused
-  EXPECT_EQ(settings->GetInt(114), 0);
+  EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 0);
   frame->SendMessage(WM_COMMAND, 1056);  // on from the refused place
   EXPECT_EQ(frame->m_nReadingModeIndex, 0);
   frame->SendMessage(WM_COMMAND, 1056);
   EXPECT_EQ(frame->m_nReadingModeIndex, 1);
-  EXPECT_EQ(settings->GetInt(114), 1);
+  EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 1);
   Clear();
   frame->SendMessage(WM_COMMAND, 1041);
   EXPECT_EQ(Speak().Last(), Text(1094));
@@ -150,41 +150,41 @@ TEST_F(ReadingCommands, VoiceLanguagesTheEngineHas) {
       {909, 0, 0},       {910, 0, 0},       {911, 0, 0}, {892, 0, 1102},
   };
   for (const auto& c : kCases) {
-    settings->SetInt(117, 7);
+    settings->SetInt(IntSetting::kCurrentLanguage, 7);
     Clear();
     frame->SendMessage(WM_COMMAND, c.command);
     LONG component = -1;
     browser->get_IntSetting(CURRENT_LANGUAGE, &component);
     if (c.spoken) {
-      EXPECT_EQ(settings->GetInt(117), c.language) << c.command;
+      EXPECT_EQ(settings->GetInt(IntSetting::kCurrentLanguage), c.language) << c.command;
       EXPECT_EQ(component, c.language) << c.command;
       EXPECT_EQ(Speak().Last(), Text(c.spoken)) << c.command;
       EXPECT_EQ(ErrorSounds(), 0) << c.command;
     } else {
-      EXPECT_EQ(settings->GetInt(117), 7) << c.command;
+      EXPECT_EQ(settings->GetInt(IntSetting::kCurrentLanguage), 7) << c.command;
       EXPECT_TRUE(Speak().Texts().empty()) << c.command;
       EXPECT_EQ(ErrorSounds(), 1) << c.command;
     }
   }
   // The default language: refused alike, else stored and made current.
-  settings->SetInt(78, 0);
+  settings->SetInt(IntSetting::kSpeechLanguage, 0);
   frame->SendMessage(WM_COMMAND, 961);  // Finnish
-  EXPECT_EQ(settings->GetInt(78), 0);
+  EXPECT_EQ(settings->GetInt(IntSetting::kSpeechLanguage), 0);
   frame->SendMessage(WM_COMMAND, 954);  // English (United States)
-  EXPECT_EQ(settings->GetInt(78), 1033);
-  EXPECT_EQ(settings->GetInt(117), 1033);
+  EXPECT_EQ(settings->GetInt(IntSetting::kSpeechLanguage), 1033);
+  EXPECT_EQ(settings->GetInt(IntSetting::kCurrentLanguage), 1033);
   frame->SendMessage(WM_COMMAND, 953);
-  EXPECT_EQ(settings->GetInt(78), 0);
-  EXPECT_EQ(settings->GetInt(117), 0);
+  EXPECT_EQ(settings->GetInt(IntSetting::kSpeechLanguage), 0);
+  EXPECT_EQ(settings->GetInt(IntSetting::kCurrentLanguage), 0);
 }
 
 TEST_F(ReadingCommands, PunctuationByName) {
-  settings->SetBool(90, 0);
+  settings->SetBool(BoolSetting::kPunctuationByName, 0);
   frame->SendMessage(WM_COMMAND, 896);
-  EXPECT_EQ(settings->GetBool(90), 1);
+  EXPECT_EQ(settings->GetBool(BoolSetting::kPunctuationByName), 1);
   EXPECT_EQ(Speak().Last(), Text(1104));
   frame->SendMessage(WM_COMMAND, 896);
-  EXPECT_EQ(settings->GetBool(90), 0);
+  EXPECT_EQ(settings->GetBool(BoolSetting::kPunctuationByName), 0);
   EXPECT_EQ(Speak().Last(), Text(1103));
 }
 
@@ -203,26 +203,26 @@ TEST_F(ReadingCommands, SpeechRate) {
       {"Other", 495, 920, 495, Text(922)},             // beyond the engine's range
       {"Other", 75, 921, 75, Text(923)},
   };
-  const std::string engine = settings->GetString(1);
+  const std::string engine = settings->GetString(StringSetting::kEngineName);
   for (const auto& c : kCases) {
-    settings->SetString(1, c.engine);
-    settings->SetInt(7, c.rate);
+    settings->SetString(StringSetting::kEngineName, c.engine);
+    settings->SetInt(IntSetting::kPageVoiceRate, c.rate);
     frame->SendMessage(WM_COMMAND, c.command);
-    EXPECT_EQ(settings->GetInt(7), c.after) << c.engine << " " << c.rate;
+    EXPECT_EQ(settings->GetInt(IntSetting::kPageVoiceRate), c.after) << c.engine << " " << c.rate;
     EXPECT_EQ(Speak().Last(), c.spoken) << c.engine << " " << c.rate;
   }
-  settings->SetString(1, engine);
+  settings->SetString(StringSetting::kEngineName, engine);
 }
 
 // What OK of the settings and options dialogs pushes into the component.
 TEST_F(ReadingCommands, DialogFollowUps) {
   Load("plain.html");
-  settings->SetString(17, "[link]");
-  settings->SetString(24, "[end of heading]");
-  settings->SetInt(3, 1);
-  settings->SetInt(42, 2);
+  settings->SetString(StringSetting::kLinkTextBefore, "[link]");
+  settings->SetString(StringSetting::kHeadingTextAfter, "[end of heading]");
+  settings->SetInt(IntSetting::kDefaultReadingMode, 1);
+  settings->SetInt(IntSetting::kEventAnnouncement, 2);
   frame->ApplySettingsDialog(0, 1);
-  EXPECT_EQ(settings->GetInt(114), 1);  // the default mode changed: mode 1's command ran
+  EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 1);  // the default mode changed: mode 1's command ran
   BSTR text = nullptr;
   ASSERT_EQ(browser->get_StringSetting(LINK_TEXT_BEFORE, &text), S_OK);
   EXPECT_EQ(CString(text), CString("[link]"));
@@ -233,7 +233,7 @@ TEST_F(ReadingCommands, DialogFollowUps) {
   LONG value = -1;
   browser->get_IntSetting(EVENT_ANNOUNCEMENT, &value);
   EXPECT_EQ(value, 2);
-  settings->SetInt(3, 0);
+  settings->SetInt(IntSetting::kDefaultReadingMode, 0);
 
   const struct {
     int metaOn;
@@ -243,9 +243,9 @@ TEST_F(ReadingCommands, DialogFollowUps) {
     LONG cell;
   } kOptions[] = {{1, 30, 1, 30, 1}, {0, 30, 0, 0, 0}};  // the refresh only while BOOL 8 is on
   for (const auto& o : kOptions) {
-    settings->SetBool(8, o.metaOn);
-    settings->SetInt(96, o.metaSeconds);
-    settings->SetBool(14, o.cellAfter);
+    settings->SetBool(BoolSetting::kAutoMetaRefresh, o.metaOn);
+    settings->SetInt(IntSetting::kMetaRefreshSeconds, o.metaSeconds);
+    settings->SetBool(BoolSetting::kCellInfoAfter, o.cellAfter);
     frame->ApplyOptionsDialog();
     LONG meta = -1, cell = -1;
     browser->get_IntSetting(AUTO_META_REFRESH_VAL, &meta);
@@ -280,12 +280,13 @@ TEST_F(ReadingCommands, ZoomSteps) {
       {"7", 974, "2.0", false},
   };
   for (const auto& c : kCases) {
-    settings->SetString(30, c.stored);
-    settings->SetInt(99, 1);
+    settings->SetString(StringSetting::kCustomZoom, c.stored);
+    settings->SetInt(IntSetting::kZoomCommand, 1);
     Clear();
     frame->SendMessage(WM_COMMAND, c.command);
-    EXPECT_EQ(settings->GetString(30), c.after) << c.stored << " " << c.command;
-    EXPECT_EQ(settings->GetInt(99), c.refused ? 1 : static_cast<int>(c.command)) << c.stored << " " << c.command;
+    EXPECT_EQ(settings->GetString(StringSetting::kCustomZoom), c.after) << c.stored << " " << c.command;
+    EXPECT_EQ(settings->GetInt(IntSetting::kZoomCommand), c.refused ? 1 : static_cast<int>(c.command))
+        << c.stored << " " << c.command;
     EXPECT_EQ(ErrorSounds(), c.refused ? 1 : 0) << c.stored << " " << c.command;
   }
   frame->SendMessage(WM_COMMAND, 973);

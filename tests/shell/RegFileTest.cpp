@@ -193,18 +193,18 @@ TEST_F(RegFileTest, ReadsTheFormsOtherEditorsWrite) {
 // A settings store made before the import reads the imported values at its next get: the stamp went up.
 TEST_F(RegFileTest, ImportMakesEveryStoreReload) {
   CSettings store;
-  store.SetInt(77, 1033);
+  store.SetInt(IntSetting::kInstallLanguage, 1033);
   ASSERT_EQ(store.Save(), ERROR_SUCCESS);
-  ASSERT_EQ(store.GetInt(77), 1033);
+  ASSERT_EQ(store.GetInt(IntSetting::kInstallLanguage), 1033);
   const std::string file = dir_ + "/language.reg";
   WriteFile(file,
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_CURRENT_USER\\Software\\Orv\\Zelora 3.04\\Settings\\INT]\r\n\"77\"=dword:00000411\r\n"
             "\"116\"=dword:00000000\r\n");
   ASSERT_EQ(CRegFile::Import(file), CRegFile::Result::kDone);
-  EXPECT_EQ(store.GetInt(77), 1041);
+  EXPECT_EQ(store.GetInt(IntSetting::kInstallLanguage), 1041);
   CSettings later;
-  EXPECT_EQ(later.GetInt(77), 1041);
+  EXPECT_EQ(later.GetInt(IntSetting::kInstallLanguage), 1041);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(StartUp, TheFirstWindowHasItsBarsSplittersAndFourPanes) {
   EXPECT_EQ(frame->GetTextView(), frame->GetTextGraphicsSplitter()->GetPane(1, 0));
   // The first page's update leaves the text view active where it is shown, else the graphics view.
   ASSERT_TRUE(host.PumpUntil([&] { return frame->GetPagesShown() > 0; }));
-  EXPECT_EQ(frame->GetActiveView(), frame->GetSettings()->GetBool(CMainFrame::kBoolTextViewShown)
+  EXPECT_EQ(frame->GetActiveView(), frame->GetSettings()->GetBool(BoolSetting::kTextPaneShown)
                                         ? static_cast<CView*>(frame->GetTextView())
                                         : static_cast<CView*>(frame->GetGraphicsView()));
 
@@ -79,13 +79,13 @@ TEST(StartUp, TheFirstWindowHasItsBarsSplittersAndFourPanes) {
 
   // The menu: menu 136 on the window while BOOL 83 is on; the Go menu lost 984 and 982.
   ASSERT_TRUE(frame->GetFrameMenu().GetSafeHmenu());
-  EXPECT_EQ(::GetMenu(frame->m_hWnd) != nullptr, frame->GetSettings()->GetBool(CMainFrame::kBoolMenuBar) != 0);
+  EXPECT_EQ(::GetMenu(frame->m_hWnd) != nullptr, frame->GetSettings()->GetBool(BoolSetting::kMenuBarShown) != 0);
   EXPECT_EQ(frame->GetFrameMenu().GetMenuState(984, MF_BYCOMMAND), static_cast<UINT>(-1));
   EXPECT_EQ(frame->GetFrameMenu().GetMenuState(982, MF_BYCOMMAND), static_cast<UINT>(-1));
   CMenu* view = frame->GetFrameMenu().GetSubMenu(3);
   ASSERT_TRUE(view);
   EXPECT_EQ((view->GetMenuState(59392, MF_BYCOMMAND) & MF_CHECKED) != 0,
-            frame->GetSettings()->GetBool(CMainFrame::kBoolToolbar) != 0);
+            frame->GetSettings()->GetBool(BoolSetting::kToolbarShown) != 0);
 }
 
 // The toolbar order: INT 103 + i is the wanted place of the button of default place i, -1 hidden.
@@ -108,7 +108,7 @@ TEST(StartUp, TheToolbarTakesItsOrderAndHiddenButtonsFromTheSettings) {
   CToolBarCtrl& bar = frame->GetToolBar().GetToolBarCtrl();
   for (const auto& c : cases) {
     for (int i = 0; i < CMainFrame::kToolbarButtons; ++i)
-      frame->GetSettings()->SetInt(CMainFrame::kIntFirstButtonPlace + i, c.wanted[static_cast<size_t>(i)]);
+      frame->GetSettings()->SetInt(IntSetting::kToolbarButton0 + i, c.wanted[static_cast<size_t>(i)]);
     frame->SetUpToolbar();
     ASSERT_EQ(bar.GetButtonCount(), CMainFrame::kToolbarButtons);  // buttons are made on the first set-up only
     std::vector<UINT> order;

@@ -84,15 +84,17 @@ TEST_F(ToolCommandsTest, ToolbarAndMenuBarNeverBothGo) {
       {1, 1, 991, 1, 0},   {1, 0, 845, 1, 1},   {0, 1, 993, 0, 1},    // the toolbar hidden: the menu bar stays
   };
   for (const auto& c : cases) {
-    Settings().SetBool(82, c.toolbar);
-    Settings().SetBool(83, c.menuBar);
+    Settings().SetBool(BoolSetting::kToolbarShown, c.toolbar);
+    Settings().SetBool(BoolSetting::kMenuBarShown, c.menuBar);
     if (c.command == 59392) {
       frame_->OnToolbar();
     } else {
       frame_->OnMenuBar();
     }
-    EXPECT_EQ(Settings().GetBool(82), c.toolbarAfter) << c.command << " " << c.toolbar << c.menuBar;
-    EXPECT_EQ(Settings().GetBool(83), c.menuBarAfter) << c.command << " " << c.toolbar << c.menuBar;
+    EXPECT_EQ(Settings().GetBool(BoolSetting::kToolbarShown), c.toolbarAfter)
+        << c.command << " " << c.toolbar << c.menuBar;
+    EXPECT_EQ(Settings().GetBool(BoolSetting::kMenuBarShown), c.menuBarAfter)
+        << c.command << " " << c.toolbar << c.menuBar;
     EXPECT_EQ(Stored(u"BOOL", u"82"), static_cast<DWORD>(c.toolbarAfter));
     EXPECT_EQ(Stored(u"BOOL", u"83"), static_cast<DWORD>(c.menuBarAfter));
   }
@@ -106,26 +108,29 @@ TEST_F(ToolCommandsTest, TextSizesAndBarToggles) {
     int size, heading;
   } sizes[] = {{837, 24, 28}, {838, 20, 24}, {839, 16, 20}, {840, 12, 16}, {841, 8, 12}};
   for (const auto& s : sizes) {
-    Settings().SetBool(33, 1);
+    Settings().SetBool(BoolSetting::kSystemColours, 1);
     frame_->OnTextSize(s.command);
-    for (int index : {46, 53, 57, 61, 65, 73}) EXPECT_EQ(Settings().GetInt(index), s.size) << s.command << " " << index;
-    EXPECT_EQ(Settings().GetInt(69), s.heading) << s.command;
+    for (IntSetting index : {IntSetting::kNormalSize, IntSetting::kSearchResultSize, IntSetting::kVisitedLinkSize,
+                             IntSetting::kLinkSize, IntSetting::kListItemSize, IntSetting::kMetaTextSize})
+      EXPECT_EQ(Settings().GetInt(index), s.size) << s.command << " " << Number(index);
+    EXPECT_EQ(Settings().GetInt(IntSetting::kHeadingSize), s.heading) << s.command;
     EXPECT_EQ(Stored(u"INT", u"46"), static_cast<DWORD>(s.size)) << "saved";
-    EXPECT_EQ(Settings().GetBool(33), 0);
+    EXPECT_EQ(Settings().GetBool(BoolSetting::kSystemColours), 0);
     for (const auto& other : sizes) EXPECT_EQ(Checked(other.command), other.command == s.command) << s.command;
   }
   frame_->OnSystemColors();
-  EXPECT_EQ(Settings().GetBool(33), 1);
+  EXPECT_EQ(Settings().GetBool(BoolSetting::kSystemColours), 1);
   EXPECT_TRUE(Checked(1038));
 
   for (int round = 0; round < 2; ++round) {
-    const int band = Settings().GetBool(81), bar = Settings().GetBool(84);
+    const int band = Settings().GetBool(BoolSetting::kAddressBarShown),
+              bar = Settings().GetBool(BoolSetting::kStatusBarShown);
     frame_->OnAddressBand();
     frame_->OnStatusBar();
-    EXPECT_EQ(Settings().GetBool(81), !band);
+    EXPECT_EQ(Settings().GetBool(BoolSetting::kAddressBarShown), !band);
     EXPECT_EQ(Checked(988), !band);
     EXPECT_EQ(Stored(u"BOOL", u"81"), static_cast<DWORD>(!band));
-    EXPECT_EQ(Settings().GetBool(84), !bar);
+    EXPECT_EQ(Settings().GetBool(BoolSetting::kStatusBarShown), !bar);
     EXPECT_EQ(Checked(990), !bar);
     EXPECT_EQ(Stored(u"BOOL", u"84"), static_cast<DWORD>(!bar));
   }
@@ -182,7 +187,7 @@ TEST_F(ToolCommandsTest, ExportImportAndAnOutsideKeyRefused) {
   using zelora::mfc::PushScriptedText;
   const std::string dir = zelora::test::TempDir("tools");
   const std::string file = dir + "/my settings.reg";
-  Settings().SetInt(77, 1033);
+  Settings().SetInt(IntSetting::kInstallLanguage, 1033);
   Settings().Save();
   PushScriptedText(file);
   frame_->OnExportSettings();
@@ -193,7 +198,7 @@ TEST_F(ToolCommandsTest, ExportImportAndAnOutsideKeyRefused) {
   PushScriptedText(file);
   frame_->OnImportSettings();
   EXPECT_EQ(Stored(u"INT", u"77"), 1033u);
-  EXPECT_EQ(Settings().GetInt(77), 1033) << "the frame's store reloads";
+  EXPECT_EQ(Settings().GetInt(IntSetting::kInstallLanguage), 1033) << "the frame's store reloads";
 
   const std::string outside = dir + "/outside.reg";
   std::ofstream(outside) << "Windows Registry Editor Version 5.00\r\n\r\n"

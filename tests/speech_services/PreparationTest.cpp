@@ -76,7 +76,7 @@ TEST_F(PreparationTest, WordsBlanksAndRuns) {
   EXPECT_EQ(Prepare("", 0), (Lines{"null"}));
   EXPECT_EQ(Prepare("say `v8 now", 0),
             (Lines{"M0", "T:say", "T: ", "M4", "C2=1", "T:grave accent", "C2=5", "T:v8", "T: ", "M8", "T:now"}));
-  settings_.SetBool(90, 1);
+  settings_.SetBool(BoolSetting::kPunctuationByName, 1);
   EXPECT_EQ(Prepare("Wait...", -1), (Lines{"T:Wait", "C2=1", "T:period", "C2=5", "C2=1", "T:period", "C2=5",
                                            "C2=1", "T:period", "C2=5"}));
 }
@@ -88,7 +88,7 @@ TEST_F(PreparationTest, ChainCharacters) {
   EXPECT_EQ(Prepare("ten ?", 0, &euro), (Lines{"M0", "T:ten", "T: ", "M4", "T:euro "}));
   CharChain percent{{0x2030, 1}, {0x2122, 3}};
   EXPECT_EQ(Prepare("5?x?", 0, &percent), (Lines{"M0", "T:5%x\x99"}));
-  settings_.SetBool(90, 1);
+  settings_.SetBool(BoolSetting::kPunctuationByName, 1);
   EXPECT_EQ(Prepare("a?b", 0, &dash), (Lines{"M0", "T:a dash ", "T:b"}));
   // Entries before the offset are skipped; the single-character path reads the entity.
   EXPECT_EQ(Prepare("?", 7, &dash), (Lines{"M7", "C2=1", "T:question mark", "C2=5"}));
@@ -100,9 +100,9 @@ TEST_F(PreparationTest, SingleCharacters) {
   EXPECT_EQ(Prepare("x", -1), (Lines{"T:x"}));
   EXPECT_EQ(Prepare("`", 5), (Lines{"M5", "C2=1", "T:grave accent", "C2=5"}));
   EXPECT_EQ(Prepare(" ", -1), (Lines{"C2=1", "T:blank", "C2=5", "T: "}));
-  settings_.SetInt(114, 3);
+  settings_.SetInt(IntSetting::kReadingMode, 3);
   EXPECT_EQ(Prepare("x", -1), (Lines{"C2=1", "T:x", "C2=5"}));
-  settings_.SetBool(91, 1);
+  settings_.SetBool(BoolSetting::kSpeakCharacterName, 1);
   EXPECT_EQ(Prepare("x", -1), (Lines{"C2=1", "T:x-ray", "C2=5"}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(PreparationTest, DictionaryAndMixedCase) {
   SpeechRecord r;
   for (bool more = buffer.First(&r); more; more = buffer.Next(&r)) texts.push_back(r.text);
   EXPECT_EQ(texts, (Lines{"zeh lora", "Web Page", "A B Cdef", "HTML", "x.Net"}));
-  settings_.SetBool(23, 0);
+  settings_.SetBool(BoolSetting::kSplitWordsAtCapitals, 0);
   buffer.Reset();
   prep.ApplyDictionary(&buffer, 0x40C, "WebPage");
   buffer.First(&r);

@@ -39,19 +39,19 @@ TEST_F(SettingsTest, FirstStartInstallsEveryDefault) {
   ASSERT_EQ(zelora::win::RegistryReadString(kSettings, u"Version", &version), ERROR_SUCCESS);
   EXPECT_EQ(version, u"3.0420041114");
   EXPECT_EQ(ReadDword(u"\\BOOL", u"69"), 0xDEADu);  // never written
-  EXPECT_EQ(s.GetBool(69), 1);
-  EXPECT_EQ(s.GetBool(14), 0);
-  EXPECT_EQ(s.GetInt(7), 180);
-  EXPECT_EQ(s.GetInt(77), 0x409);
-  EXPECT_EQ(s.GetInt(117), 0x409);
-  EXPECT_EQ(s.GetInt(99), 972);
-  EXPECT_EQ(s.GetInt(113), 10);
-  EXPECT_EQ(s.GetString(3), "`\\");
-  EXPECT_EQ(s.GetString(8), "Triple-2.mid");
-  EXPECT_EQ(s.GetString(12), "Sans");  // resource string 1167
-  EXPECT_EQ(s.GetString(30), "1.0");
-  EXPECT_EQ(s.GetString(26).find("http"), std::string::npos);
-  std::string folder = s.GetString(32);
+  EXPECT_EQ(s.GetBool(BoolSetting::kMetaTextSizeFollows), 1);
+  EXPECT_EQ(s.GetBool(BoolSetting::kCellInfoAfter), 0);
+  EXPECT_EQ(s.GetInt(IntSetting::kPageVoiceRate), 180);
+  EXPECT_EQ(s.GetInt(IntSetting::kInstallLanguage), 0x409);
+  EXPECT_EQ(s.GetInt(IntSetting::kCurrentLanguage), 0x409);
+  EXPECT_EQ(s.GetInt(IntSetting::kZoomCommand), 972);
+  EXPECT_EQ(s.GetInt(IntSetting::kToolbarButton10), 10);
+  EXPECT_EQ(s.GetString(StringSetting::kSpokenByName), "`\\");
+  EXPECT_EQ(s.GetString(StringSetting::kHeadingCue), "Triple-2.mid");
+  EXPECT_EQ(s.GetString(StringSetting::kSearchResultFont), "Sans");  // resource string 1167
+  EXPECT_EQ(s.GetString(StringSetting::kCustomZoom), "1.0");
+  EXPECT_EQ(s.GetString(StringSetting::kPdfConvertForm).find("http"), std::string::npos);
+  std::string folder = s.GetString(StringSetting::kProgramFolder);
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
   std::u16string start, apps;
@@ -59,7 +59,7 @@ TEST_F(SettingsTest, FirstStartInstallsEveryDefault) {
   EXPECT_EQ(zelora::win::WideToUtf8(start), folder + "zel4intro.html");
   zelora::win::RegistryReadString(u"HKCU\\Software\\Orv\\Zelora 3.04\\Apps", u"", &apps);
   EXPECT_EQ(apps, u"16");
-  EXPECT_EQ(s.GetInt(116), 0);
+  EXPECT_EQ(s.GetInt(IntSetting::kChangeStamp), 0);
 }
 
 TEST_F(SettingsTest, OldValuesSeedTheInstallation) {
@@ -78,13 +78,13 @@ TEST_F(SettingsTest, OldValuesSeedTheInstallation) {
     WriteDword(u"\\BOOL", u"101", c.keypad);
     WriteDword(u"\\BOOL", u"22", 0);
     CSettings s;
-    EXPECT_EQ(s.GetBool(0), c.bool0) << c.layout;
-    EXPECT_EQ(s.GetBool(2), c.bool0) << c.layout;
-    EXPECT_EQ(s.GetInt(101), c.int101) << c.layout;
-    EXPECT_EQ(s.GetInt(98), c.int98) << c.layout;
-    EXPECT_EQ(s.GetInt(6), c.int6) << c.layout;
-    EXPECT_EQ(s.GetBool(1), c.bool1) << c.layout;
-    EXPECT_EQ(s.GetBool(22), 1) << "without a Version everything is rewritten";
+    EXPECT_EQ(s.GetBool(BoolSetting::kHistoryPaneShown), c.bool0) << c.layout;
+    EXPECT_EQ(s.GetBool(BoolSetting::kStatusPaneShown), c.bool0) << c.layout;
+    EXPECT_EQ(s.GetInt(IntSetting::kLargeToolbarImages), c.int101) << c.layout;
+    EXPECT_EQ(s.GetInt(IntSetting::kInstallLayout), c.int98) << c.layout;
+    EXPECT_EQ(s.GetInt(IntSetting::kTaskSwitchLevel), c.int6) << c.layout;
+    EXPECT_EQ(s.GetBool(BoolSetting::kKeypadReading), c.bool1) << c.layout;
+    EXPECT_EQ(s.GetBool(BoolSetting::kSpeechOn), 1) << "without a Version everything is rewritten";
   }
 }
 
@@ -120,8 +120,8 @@ TEST_F(SettingsTest, AnotherProgramsSetUpInstallsTheFirstStartKeepingStoredValue
     // The browser's first start then finds this build's settings and changes nothing.
     WriteDword(u"\\INT", u"7", 222);
     CSettings browser;
-    EXPECT_EQ(browser.GetInt(7), 222) << c.what;
-    EXPECT_EQ(browser.GetString(32), zelora::test::ProgramDir() + "/") << c.what;
+    EXPECT_EQ(browser.GetInt(IntSetting::kPageVoiceRate), 222) << c.what;
+    EXPECT_EQ(browser.GetString(StringSetting::kProgramFolder), zelora::test::ProgramDir() + "/") << c.what;
   }
 }
 
@@ -136,15 +136,15 @@ TEST_F(SettingsTest, AnUpdateOnlyAddsMissingDefaults) {
   RegDeleteValueW(key, u"7");
   RegCloseKey(key);
   CSettings s;
-  EXPECT_EQ(s.GetBool(22), 0);
-  EXPECT_EQ(s.GetInt(7), 180);
-  EXPECT_EQ(s.GetInt(116), 9);
+  EXPECT_EQ(s.GetBool(BoolSetting::kSpeechOn), 0);
+  EXPECT_EQ(s.GetInt(IntSetting::kPageVoiceRate), 180);
+  EXPECT_EQ(s.GetInt(IntSetting::kChangeStamp), 9);
 }
 
 TEST_F(SettingsTest, IndicesValuesAndTypesAreChecked) {
   CSettings s;
-  s.SetBool(5, 5);
-  EXPECT_EQ(s.GetBool(5), 1);
+  s.SetBool(BoolSetting::kHighlighting, 5);
+  EXPECT_EQ(s.GetBool(BoolSetting::kHighlighting), 1);
   for (int bad : {-1, 98, 1000}) {
     s.SetBool(bad, 1);
     EXPECT_EQ(s.GetBool(bad), 0);
@@ -156,30 +156,30 @@ TEST_F(SettingsTest, IndicesValuesAndTypesAreChecked) {
   zelora::win::RegistryWriteString(std::u16string(kSettings) + u"\\INT", u"7", u"fast");
   zelora::win::RegistryWriteDword(std::u16string(kSettings) + u"\\STRING", u"8", 3);
   s.LoadAll();
-  EXPECT_EQ(s.GetInt(7), 0);
-  EXPECT_EQ(s.GetString(8), "");
+  EXPECT_EQ(s.GetInt(IntSetting::kPageVoiceRate), 0);
+  EXPECT_EQ(s.GetString(StringSetting::kHeadingCue), "");
 }
 
 TEST_F(SettingsTest, StoresFollowEachOthersSaves) {
   CSettings a;
   CSettings b;
-  a.SetInt(7, 250);
-  b.SetInt(8, 1234);  // unsaved change of b
+  a.SetInt(IntSetting::kPageVoiceRate, 250);
+  b.SetInt(IntSetting::kPageVoiceVolume, 1234);  // unsaved change of b
   WriteDword(u"\\BOOL", u"88", 1);  // the hook library writes directly
   ASSERT_EQ(a.Save(), ERROR_SUCCESS);
-  EXPECT_EQ(a.GetInt(116), 1);
-  EXPECT_EQ(b.GetInt(7), 250);
-  EXPECT_EQ(b.GetInt(8), 1234) << "a reload keeps unsaved changes";
+  EXPECT_EQ(a.GetInt(IntSetting::kChangeStamp), 1);
+  EXPECT_EQ(b.GetInt(IntSetting::kPageVoiceRate), 250);
+  EXPECT_EQ(b.GetInt(IntSetting::kPageVoiceVolume), 1234) << "a reload keeps unsaved changes";
   EXPECT_EQ(ReadDword(u"\\BOOL", u"88"), 1u) << "a save writes only what the store changed";
   ASSERT_EQ(b.Save(), ERROR_SUCCESS);
-  EXPECT_EQ(b.GetInt(116), 2);
+  EXPECT_EQ(b.GetInt(IntSetting::kChangeStamp), 2);
   {
     CSettings c;
-    c.SetInt(1, 40);
+    c.SetInt(IntSetting::kHistoryEntries, 40);
   }  // destroyed unsaved: nothing written
   EXPECT_EQ(ReadDword(u"\\INT", u"116"), 2u);
-  EXPECT_EQ(a.GetInt(8), 1234);
-  EXPECT_EQ(a.GetInt(1), 25);
+  EXPECT_EQ(a.GetInt(IntSetting::kPageVoiceVolume), 1234);
+  EXPECT_EQ(a.GetInt(IntSetting::kHistoryEntries), 25);
   // A store whose cached stamp is behind still raises the stored one.
   WriteDword(u"\\INT", u"116", 10);
   ASSERT_EQ(a.Save(), ERROR_SUCCESS);
@@ -189,41 +189,41 @@ TEST_F(SettingsTest, StoresFollowEachOthersSaves) {
 // Cancelling a dialog or the spoken menu: Reload drops the unsaved changes, and a later save writes none.
 TEST_F(SettingsTest, ReloadDropsUnsavedChanges) {
   CSettings s;
-  s.SetInt(7, 250);
-  s.SetString(17, "link");
+  s.SetInt(IntSetting::kPageVoiceRate, 250);
+  s.SetString(StringSetting::kLinkTextBefore, "link");
   s.Reload();
-  EXPECT_EQ(s.GetInt(7), 180);
-  EXPECT_EQ(s.GetString(17), "");
-  s.SetInt(1, 40);
+  EXPECT_EQ(s.GetInt(IntSetting::kPageVoiceRate), 180);
+  EXPECT_EQ(s.GetString(StringSetting::kLinkTextBefore), "");
+  s.SetInt(IntSetting::kHistoryEntries, 40);
   ASSERT_EQ(s.Save(), ERROR_SUCCESS);
   CSettings other;
-  EXPECT_EQ(other.GetInt(7), 180);
-  EXPECT_EQ(other.GetInt(1), 40);
+  EXPECT_EQ(other.GetInt(IntSetting::kPageVoiceRate), 180);
+  EXPECT_EQ(other.GetInt(IntSetting::kHistoryEntries), 40);
 }
 
 ZELORA_CHILD(SaveRate) {
   CSettings s;
-  s.SetInt(7, std::atoi(args.at(0).c_str()));
+  s.SetInt(IntSetting::kPageVoiceRate, std::atoi(args.at(0).c_str()));
   return s.Save() == ERROR_SUCCESS ? 0 : 1;
 }
 
 TEST_F(SettingsTest, AnotherProcessSaveIsSeen) {
   CSettings s;
   ASSERT_EQ(zelora::test::WaitChild(zelora::test::SpawnChild("SaveRate", {"310"})), 0);
-  EXPECT_EQ(s.GetInt(7), 310);
-  EXPECT_EQ(s.GetInt(116), 1);
+  EXPECT_EQ(s.GetInt(IntSetting::kPageVoiceRate), 310);
+  EXPECT_EQ(s.GetInt(IntSetting::kChangeStamp), 1);
 }
 
 TEST_F(SettingsTest, ClassTextsClearLikePageFlagsOnSave) {
   CSettings s;
-  s.SetBool(28, 1);
-  s.SetBool(50, 1);
-  s.SetBool(29, 1);
-  s.SetString(17, "link");
+  s.SetBool(BoolSetting::kLinkVoiceLikePage, 1);
+  s.SetBool(BoolSetting::kLinkLikeNormal, 1);
+  s.SetBool(BoolSetting::kListItemVoiceLikePage, 1);
+  s.SetString(StringSetting::kLinkTextBefore, "link");
   s.Save();
-  EXPECT_EQ(s.GetBool(28), 0);
-  EXPECT_EQ(s.GetBool(50), 0);
-  EXPECT_EQ(s.GetBool(29), 1);
+  EXPECT_EQ(s.GetBool(BoolSetting::kLinkVoiceLikePage), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kLinkLikeNormal), 0);
+  EXPECT_EQ(s.GetBool(BoolSetting::kListItemVoiceLikePage), 1);
   EXPECT_EQ(ReadDword(u"\\BOOL", u"28"), 0u);
 }
 
@@ -235,12 +235,18 @@ TEST_F(SettingsTest, InstallLanguageAndVoiceDefaults) {
   CSettings s;
   struct Case {
     LANGID language;
-    int index, value;
-  } cases[] = {{0x41E, 7, 300}, {0x41E, 26, 0}, {0x411, 24, 30}, {0x804, 16, -30},
-               {0x412, 19, 1},  {0x409, 36, -30}, {0x409, 14, 6}};
+    IntSetting index;
+    int value;
+  } cases[] = {{0x41E, IntSetting::kPageVoiceRate, 300},
+               {0x41E, IntSetting::kLinkVoice, 0},
+               {0x411, IntSetting::kVisitedLinkVoiceRateOffset, 30},
+               {0x804, IntSetting::kStatusVoiceRateOffset, -30},
+               {0x412, IntSetting::kSearchResultVoiceStyle, 1},
+               {0x409, IntSetting::kHeadingVoiceRateOffset, -30},
+               {0x409, IntSetting::kStatusVoice, 6}};
   for (const Case& c : cases) {
     s.SetVoiceDefaults(c.language);
-    EXPECT_EQ(s.GetInt(c.index), c.value) << std::hex << c.language << " INT " << std::dec << c.index;
+    EXPECT_EQ(s.GetInt(c.index), c.value) << std::hex << c.language << " INT " << std::dec << Number(c.index);
   }
 }
 
@@ -255,23 +261,23 @@ TEST_F(SettingsTest, ResetsAndDisplayDefaults) {
   });
   CSettings s;
   CSettings::SetDisplayMetricsSource(nullptr);
-  EXPECT_EQ(s.GetInt(46), 15);
-  EXPECT_EQ(s.GetInt(69), 19);
-  EXPECT_EQ(s.GetInt(47), 0x33);
-  EXPECT_EQ(s.GetInt(49), 0x11);
-  EXPECT_EQ(s.GetString(11), "Serif");
+  EXPECT_EQ(s.GetInt(IntSetting::kNormalSize), 15);
+  EXPECT_EQ(s.GetInt(IntSetting::kHeadingSize), 19);
+  EXPECT_EQ(s.GetInt(IntSetting::kNormalRed), 0x33);
+  EXPECT_EQ(s.GetInt(IntSetting::kNormalBlue), 0x11);
+  EXPECT_EQ(s.GetString(StringSetting::kNormalFont), "Serif");
   s.ResetReadingDefaults();
-  EXPECT_EQ(s.GetBool(14), 1);
-  s.SetInt(77, 0x411);
+  EXPECT_EQ(s.GetBool(BoolSetting::kCellInfoAfter), 1);
+  s.SetInt(IntSetting::kInstallLanguage, 0x411);
   s.ResetSpeechDefaults();
-  EXPECT_EQ(s.GetString(3), "\\<");
-  EXPECT_EQ(s.GetString(4), "Funk-2.mid");
-  EXPECT_EQ(s.GetInt(14), 1);
+  EXPECT_EQ(s.GetString(StringSetting::kSpokenByName), "\\<");
+  EXPECT_EQ(s.GetString(StringSetting::kSearchResultCue), "Funk-2.mid");
+  EXPECT_EQ(s.GetInt(IntSetting::kStatusVoice), 1);
   // With no source of its own the store asks the system: here the layer's fixed 9-point icon-title font.
   s.ResetDisplayDefaults();
-  EXPECT_EQ(s.GetInt(46), 9);
-  EXPECT_EQ(s.GetString(11), "Sans Serif");
-  EXPECT_EQ(s.GetString(12), "Sans Serif");
+  EXPECT_EQ(s.GetInt(IntSetting::kNormalSize), 9);
+  EXPECT_EQ(s.GetString(StringSetting::kNormalFont), "Sans Serif");
+  EXPECT_EQ(s.GetString(StringSetting::kSearchResultFont), "Sans Serif");
 }
 
 TEST(ResourceStringsTest, NumberedTexts) {
@@ -306,3 +312,55 @@ TEST(FindCharIndexTest, DoubleByteSetsIn932) {
 }
 
 }  // namespace
+
+// The hook library and the desktop reader read these values by their stored numbers: a value set by its name
+// must land under that number.
+TEST_F(SettingsTest, SharedSettingsKeepTheirStoredNumbers) {
+  CSettings s;
+  const struct {
+    BoolSetting id;
+    const char16_t* stored;
+  } flags[] = {{BoolSetting::kKeypadReading, u"1"},         {BoolSetting::kAnnounceTaskSwitch, u"18"},
+               {BoolSetting::kEchoCharacters, u"19"},       {BoolSetting::kEchoWords, u"20"},
+               {BoolSetting::kSplitWordsAtCapitals, u"23"}, {BoolSetting::kEmbeddedObjectHasKeys, u"88"}};
+  const struct {
+    IntSetting id;
+    const char16_t* stored;
+  } numbers[] = {{IntSetting::kDefaultReadingMode, u"3"},
+                 {IntSetting::kTaskSwitchLevel, u"6"},
+                 {IntSetting::kPageVoiceRate, u"7"},
+                 {IntSetting::kPageVoiceVolume, u"8"},
+                 {IntSetting::kMessageVoice, u"10"},
+                 {IntSetting::kMessageVoiceStyle, u"11"},
+                 {IntSetting::kMessageVoiceRateOffset, u"12"},
+                 {IntSetting::kMessageVoiceVolumeStep, u"13"},
+                 {IntSetting::kSearchResultVoiceVolumeStep, u"21"},
+                 {IntSetting::kInstallLanguage, u"77"},
+                 {IntSetting::kReadingMode, u"114"}};
+  const struct {
+    StringSetting id;
+    const char16_t* stored;
+  } texts[] = {{StringSetting::kWordDelimiters, u"0"}, {StringSetting::kEngineName, u"1"}};
+  for (const auto& f : flags) {
+    s.SetBool(f.id, 0);
+    ASSERT_EQ(s.Save(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDword(u"\\BOOL", f.stored), 0u) << "BOOL " << zelora::win::WideToUtf8(f.stored);
+    s.SetBool(f.id, 1);
+    ASSERT_EQ(s.Save(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDword(u"\\BOOL", f.stored), 1u) << "BOOL " << zelora::win::WideToUtf8(f.stored);
+  }
+  DWORD value = 4000;
+  for (const auto& n : numbers) {
+    s.SetInt(n.id, static_cast<int>(++value));
+    ASSERT_EQ(s.Save(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDword(u"\\INT", n.stored), value) << "INT " << zelora::win::WideToUtf8(n.stored);
+  }
+  for (const auto& t : texts) {
+    const std::string text = "text " + zelora::win::WideToUtf8(t.stored);
+    s.SetString(t.id, text);
+    ASSERT_EQ(s.Save(), ERROR_SUCCESS);
+    std::u16string stored;
+    zelora::win::RegistryReadString(std::u16string(kSettings) + u"\\STRING", t.stored, &stored);
+    EXPECT_EQ(zelora::win::WideToUtf8(stored), text);
+  }
+}

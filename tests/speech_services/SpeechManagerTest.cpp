@@ -116,7 +116,7 @@ TEST_F(SpeechManagerTest, StartAndClose) {
     EXPECT_EQ(cues_, (Calls{"open open.mid", "play"}));
     EXPECT_EQ(m->SetRate(69), 0);
     EXPECT_EQ(m->SetRate(500), 1);
-    EXPECT_EQ(settings_.GetInt(7), 500);
+    EXPECT_EQ(settings_.GetInt(IntSetting::kPageVoiceRate), 500);
     cues_.clear();
   }
   EXPECT_EQ(cues_, (Calls{"open close.mid", "play", "close"}));
@@ -161,8 +161,8 @@ TEST_F(SpeechManagerTest, UtterancesAndEndMarks) {
 TEST_F(SpeechManagerTest, MarksMovePositionsAndPlayCues) {
   auto m = Make();
   cues_.clear();
-  settings_.SetString(6, "link.mid");
-  settings_.SetString(10, "missing.mid");
+  settings_.SetString(StringSetting::kLinkCue, "link.mid");
+  settings_.SetString(StringSetting::kActivateableCue, "missing.mid");
   ComPtr<Attributes> link = zelora::com::Make<Attributes>();
   link->link = 1;
   CLineList list;
@@ -230,7 +230,7 @@ TEST_F(SpeechManagerTest, ThrottleFollowsTheClock) {
   m->Speak(&list);
   EXPECT_TRUE(Has(Vek().Take(), "talk"));
   m->SetThrottle(false);
-  settings_.SetBool(96, 0);
+  settings_.SetBool(BoolSetting::kFrameActive, 0);
   m->Speak(&list);
   EXPECT_TRUE(Vek().Take().empty());
 }
@@ -258,8 +258,8 @@ TEST_F(SpeechManagerTest, ListenerCallsAreHandledOnTheUiThread) {
 TEST_F(SpeechManagerTest, UnspeakableLanguageAndSpeakText) {
   auto m = Make();
   Vek().Take();
-  settings_.SetBool(11, 1);
-  settings_.SetInt(117, 0);  // follow the page's language
+  settings_.SetBool(BoolSetting::kSkipUnspeakableLines, 1);
+  settings_.SetInt(IntSetting::kCurrentLanguage, 0);  // follow the page's language
   ComPtr<Attributes> plain = zelora::com::Make<Attributes>();
   CLineList list;
   list.Add(PageLine(u"Guten Tag", plain.Get(), 0x407));

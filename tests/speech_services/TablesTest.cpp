@@ -102,13 +102,13 @@ TEST_F(CharNamerTest, TableLinesForChineseNames) {
             "/* comment */\r\n\r\n  \xA4\x40,reading,x,first name,description,extra  \r\n"
             "\xA4\x40,,,second name\n,,comma reading\nabc,too,long,name\n");
   CCharNamer::LoadTable(dir + "t.tbl");
-  settings_.SetInt(77, 0x404);
+  settings_.SetInt(IntSetting::kInstallLanguage, 0x404);
   CCharNamer namer(&settings_);
   EXPECT_EQ(namer.GetCharName(0xA440), "second name");
   EXPECT_EQ(namer.GetCharNameLang(0xA440), "description");
   EXPECT_EQ(namer.GetCharName(0xA441), "\xA4\x41");
   EXPECT_EQ(namer.GetCharName(65), "capital A");
-  settings_.SetInt(77, 0x412);
+  settings_.SetInt(IntSetting::kInstallLanguage, 0x412);
   EXPECT_EQ(namer.GetCharNameLang(0xA441), "\xA4\x41");
   EXPECT_EQ(namer.GetCharNameLang(0xA440), "description");
 }
@@ -126,9 +126,9 @@ ZELORA_CHILD(JapaneseNames) {
   fclose(f);
   CCharNamer::LoadTable(dir + "symbol.tbl");
   CSettings settings;
-  settings.SetInt(77, 0x411);
+  settings.SetInt(IntSetting::kInstallLanguage, 0x411);
   // The program folder's own tables (western ones) stay out: only the fixture's names count here.
-  settings.SetString(32, dir);
+  settings.SetString(StringSetting::kProgramFolder, dir);
   CCharNamer namer(&settings);
   int failures = 0;
   auto check = [&failures](const std::string& got, const std::string& want) {

@@ -82,14 +82,14 @@ TEST_F(VoiceSelectionTest, PageLinesByAttributes) {
   LineAttributes link;
   link.object = &link;
   link.link = true;
-  settings_.SetInt(29, 10);  // link group volume step
+  settings_.SetInt(IntSetting::kLinkVoiceVolumeStep, 10);  // link group volume step
   voices_.SelectVoice(0x40C, 1, &link);
   EXPECT_EQ(voices_.Wanted().voice, 2);
   EXPECT_EQ(voices_.Wanted().volume, 65545);
   voices_.ApplyVoice(0x40C, &buffer_, false);
   buffer_.Reset();
   // The same attributes object keeps the voice; a voice change sends volume and rate again.
-  settings_.SetInt(26, 4);
+  settings_.SetInt(IntSetting::kLinkVoice, 4);
   voices_.SelectVoice(0x40C, 1, &link);
   EXPECT_EQ(voices_.Wanted().voice, 2);
   LineAttributes plain;
@@ -102,7 +102,7 @@ TEST_F(VoiceSelectionTest, PageLinesByAttributes) {
   voices_.SelectVoice(0x407, 4, nullptr);
   voices_.ApplyVoice(0x407, &buffer_, false);
   EXPECT_EQ(Commands(buffer_)[1], "2=1");
-  settings_.SetInt(77, 0x40C);
+  settings_.SetInt(IntSetting::kInstallLanguage, 0x40C);
   buffer_.Reset();
   voices_.SelectVoice(0x413, 5, nullptr);
   voices_.ApplyVoice(0x413, &buffer_, false);

@@ -87,8 +87,8 @@ class Commands : public ::testing::Test {
  protected:
   void SetUp() override {
     StartQt();
-    settings.SetString(CPageReader::kStringProgramFolder, "/zel/");
-    settings.SetInt(CTextView::kIntReadingMode, 1);
+    settings.SetString(StringSetting::kProgramFolder, "/zel/");
+    settings.SetInt(IntSetting::kReadingMode, 1);
     browser = zelora::com::Make<CommandsBrowser>();
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 300,
                               nullptr, nullptr));
@@ -179,7 +179,7 @@ TEST_F(Commands, ReadRangeReadsTheCharactersOfTheRangeOverItsLines) {
 
 TEST_F(Commands, CaretModeLinesAndWordsReadTheControlsLines) {
   Show(kThreeItems);
-  settings.SetString(CTextView::kStringWordDelimiters, " ");
+  settings.SetString(StringSetting::kWordDelimiters, " ");
   CRichEditCtrl& edit = view->GetRichEditCtrl();
   edit.SetSel(2, 2);
   view->NextLine();
@@ -399,7 +399,7 @@ TEST_F(Commands, AClickReadsItsWholeItemOrActivatesItsLink) {
     SCOPED_TRACE(c.at);
     Show(lines);
     ASSERT_EQ(view->GetShownText(), "Alpha beta\ngammadelta");
-    settings.SetBool(CPageReader::kBoolClickReads, c.clickReads);
+    settings.SetBool(BoolSetting::kClicksActOnPage, c.clickReads);
     view->GetRichEditCtrl().SetSel(c.at, c.at);
     view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     view->GetRichEditCtrl().SetSel(c.at, c.at);
@@ -421,7 +421,7 @@ TEST_F(Commands, AClickReadsItsWholeItemOrActivatesItsLink) {
 
 TEST_F(Commands, AMouseSelectionSelectsTheSameRangeOfThePage) {
   Show(kThreeItems);
-  settings.SetBool(CPageReader::kBoolSpeakSelection, 1);
+  settings.SetBool(BoolSetting::kSpeakMouseSelection, 1);
   view->GetRichEditCtrl().SetSel(6, 16);
   frame.calls.clear();
   view->SendMessage(WM_LBUTTONUP, 0, 0);

@@ -17,7 +17,7 @@ const bool kAcpChosen = [] {
 TEST_F(TextViewTest, DoubleByteCharactersTakeOnePositionEach) {
   ASSERT_TRUE(kAcpChosen);
   ASSERT_EQ(GetACP(), 932u);
-  settings.SetString(CTextView::kStringWordDelimiters, " \n");
+  settings.SetString(StringSetting::kWordDelimiters, " \n");
   ViewLines page;
   page.Add(u"A \u65E5\u672C end", nullptr, 0x0411);
   page.Add(u"next")->item = 1;
@@ -36,13 +36,13 @@ TEST_F(TextViewTest, DoubleByteCharactersTakeOnePositionEach) {
       {0, 1, 0, 9, 13},  // the next line's node
   };
   for (const auto& c : cases) {
-    settings.SetInt(CTextView::kIntReadingMode, c.mode);
+    settings.SetInt(IntSetting::kReadingMode, c.mode);
     view->SetPosition(CNodePosition(page.NodeOf(c.line), c.offset, 0, 0));
     EXPECT_EQ(Selection().cpMin, c.start) << c.offset;
     EXPECT_EQ(Selection().cpMax, c.end) << c.offset;
   }
   // Reading mode 3 with a one-character line: the one character at the position, both of its bytes.
-  settings.SetInt(CTextView::kIntReadingMode, 3);
+  settings.SetInt(IntSetting::kReadingMode, 3);
   page.Add(u"x");
   view->SetLines(&page.list);
   view->SetPosition(CNodePosition(page.NodeOf(0), 2, 0, 0));

@@ -39,8 +39,8 @@ class KeysPage : public RealPageTest {
     ASSERT_TRUE(zelora::html::WaitForBrowser(control.Get(), 10000));
     page = zelora::html::GetPageWindow(control.Get());
     ASSERT_TRUE(page);
-    settings.SetBool(1, 1);
-    settings.SetInt(114, 0);
+    settings.SetBool(BoolSetting::kKeypadReading, 1);
+    settings.SetInt(IntSetting::kReadingMode, 0);
   }
   void TearDown() override {
     cursor.SetTextView(nullptr);

@@ -58,7 +58,7 @@ class KeyBrowser : public FrameBrowser {
   KeyBrowser() : FrameBrowser(1) {}
   STDMETHODIMP RenderJump(DAXNAVDIRECTION d, DAXUNIT u, IDispatch** out) override {
     const HRESULT hr = FrameBrowser::RenderJump(d, u, out);
-    if (settings && settings->GetBool(91)) calls.back() += " described";
+    if (settings && settings->GetBool(BoolSetting::kSpeakCharacterName)) calls.back() += " described";
     return hr;
   }
   STDMETHODIMP RenderATRJump(DAXNAVATRDIRECTION m, IDispatch** out) override {
@@ -146,7 +146,7 @@ class Keys : public ::testing::Test {
     browser_->settings = &settings_;
     browser_->frames[0].title = u"Page";
     for (int u = 0; u < 10; ++u) browser_->frames[0].units[u] = {u"a", u"b", u"c", u"d", u"e"};
-    settings_.SetString(32, zelora::test::ProgramDir() + "/");
+    settings_.SetString(StringSetting::kProgramFolder, zelora::test::ProgramDir() + "/");
     announcer_.AddSpeakOutput(&said_);
     announcer_.AddStatusOutput(&status_);
     announcer_.AddShowOutput(&shown_);
@@ -180,10 +180,10 @@ class Keys : public ::testing::Test {
 
   // A fresh start for one case: reading mode, keypad commands, no lines, every position in the middle.
   void Fresh(int mode, bool keypad) {
-    settings_.SetInt(114, mode);
-    settings_.SetInt(3, 0);
-    settings_.SetInt(117, 0);
-    settings_.SetBool(1, keypad ? 1 : 0);
+    settings_.SetInt(IntSetting::kReadingMode, mode);
+    settings_.SetInt(IntSetting::kDefaultReadingMode, 0);
+    settings_.SetInt(IntSetting::kCurrentLanguage, 0);
+    settings_.SetBool(BoolSetting::kKeypadReading, keypad ? 1 : 0);
     view_->ResetKeyState();
     cursor_.ReleaseDocument();
     for (int u = 0; u < 10; ++u) browser_->frames[0].pos[u] = 2;
@@ -494,7 +494,7 @@ TEST_F(Keys, PrefixesAndSecondPressesLastTheirPeriodOnTheLayerClock) {
   cursor_.ReleaseDocument();  // the character is the component's to find, not the cursor's
   Pad(VK_NUMPAD8);
   EXPECT_EQ(Did(), "jump 4 8 described");
-  EXPECT_EQ(settings_.GetInt(114), 0);  // the mode taken for the jump is given back
+  EXPECT_EQ(settings_.GetInt(IntSetting::kReadingMode), 0);  // the mode taken for the jump is given back
   // Enter's prefix lasts 400 ms.
   Pad(VK_RETURN);
   Advance(450);
@@ -601,12 +601,12 @@ TEST_F(Keys, EnterShowsTheEventMenuAndTheChoiceGoesToTheFrame) {
 TEST_F(Keys, TheSettingsMenuTakesTheKeysUntilItCloses) {
   Fresh(2, true);
   Pad(VK_MULTIPLY);
-  EXPECT_EQ(settings_.GetInt(114), 9);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kReadingMode), 9);
   Clear();
   Pad(VK_NUMPAD2);  // a key of the menu, not a jump
   EXPECT_EQ(browser_->calls.size(), 0u);
   Pad(VK_MULTIPLY);  // leaves the menu from its top level
-  EXPECT_EQ(settings_.GetInt(114), 2);
+  EXPECT_EQ(settings_.GetInt(IntSetting::kReadingMode), 2);
   Clear();
   Pad(VK_NUMPAD6);
   EXPECT_EQ(Did(), "jump 5 3");
@@ -645,10 +645,10 @@ TEST_F(Keys, ObjectModeTakesOnlyCtrlTabWhichComesBackToTheText) {
   Type(VK_RIGHT);
   Pad(VK_NUMPAD5);
   EXPECT_EQ(Did(), "");
-  settings_.SetBool(88, 1);
+  settings_.SetBool(BoolSetting::kEmbeddedObjectHasKeys, 1);
   Type(VK_TAB, kCtrl);
   EXPECT_EQ(Did(), "jump 4 3; leave object mode; activate text; reading mode 0");
-  EXPECT_EQ(settings_.GetBool(88), 0);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kEmbeddedObjectHasKeys), 0);
 }
 
 TEST_F(Keys, FrameKeysNameTheFrameAndReadItWhenAsked) {
@@ -656,10 +656,10 @@ TEST_F(Keys, FrameKeysNameTheFrameAndReadItWhenAsked) {
   browser_->frames[1].title = u"  Menu  ";
   for (int u = 0; u < 10; ++u) browser_->frames[1].units[u] = {u"m"};
   Fresh(0, true);
-  settings_.SetBool(79, 0);
+  settings_.SetBool(BoolSetting::kReadOnLoad, 0);
   Type(VK_TAB, kCtrl);
   EXPECT_EQ(Did(), "next frame 1; show Frame 2 of 3. Menu");
-  settings_.SetBool(79, 1);
+  settings_.SetBool(BoolSetting::kReadOnLoad, 1);
   Type(VK_TAB, kCtrl | kShift);
   EXPECT_EQ(Did(), "next frame 0; reset first; play 1; show Frame 1 of 3. Page");
   Pad(VK_DECIMAL);
@@ -676,7 +676,7 @@ TEST_F(Keys, SpaceReadsOnceWhileRepeatingAndShiftSpaceReadsWhileHeld) {
   EXPECT_EQ(Did(), "play 1");
   Type(VK_SPACE, kShift);
   EXPECT_EQ(Did(), "play 1; play 1");  // the release reads again from the position reached
-  EXPECT_EQ(settings_.GetBool(97), 0);
+  EXPECT_EQ(settings_.GetBool(BoolSetting::kSpaceReading), 0);
 }
 
 TEST_F(Keys, AKeyCapturedForAPageEventIsTheEventsAndTheNextKeyIsDropped) {

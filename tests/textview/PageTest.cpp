@@ -61,9 +61,11 @@ class PageTest : public TextViewTest {
 };
 
 TEST_F(PageTest, HeadingLinkAndTextShowInTheirClasses) {
-  settings.SetString(22, "HeadingFace"), settings.SetInt(69, 20), settings.SetBool(62, 0);
-  settings.SetString(16, "LinkFace"), settings.SetInt(61, 13), settings.SetBool(50, 0);
-  settings.SetString(11, "TextFace"), settings.SetInt(46, 11);
+  settings.SetString(StringSetting::kHeadingFont, "HeadingFace"), settings.SetInt(IntSetting::kHeadingSize, 20),
+      settings.SetBool(BoolSetting::kHeadingLikeNormal, 0);
+  settings.SetString(StringSetting::kLinkFont, "LinkFace"), settings.SetInt(IntSetting::kLinkSize, 13),
+      settings.SetBool(BoolSetting::kLinkLikeNormal, 0);
+  settings.SetString(StringSetting::kNormalFont, "TextFace"), settings.SetInt(IntSetting::kNormalSize, 11);
   ASSERT_EQ(reader->CollectAllForSelectAll(), 0);
   RunAll();
   const std::string text = view->GetShownText().Str();
@@ -102,7 +104,7 @@ TEST_F(PageTest, InlineCodeStaysInItsLineAndHiddenHeadingLinksAreNotRead) {
 // across a blank, and from the heading's end into the next paragraph (shown on its own line). Each selection
 // starts where the caret was left by the one before.
 TEST_F(PageTest, CaretShiftRightCollectsExactlyTheCharactersPassedOver) {
-  settings.SetInt(CTextView::kIntReadingMode, 1);
+  settings.SetInt(IntSetting::kReadingMode, 1);
   frame.parts = ReaderParts{&settings, dax.Get(), reader.get(), &cursor, &announcer, nullptr, &graphics, nullptr};
   ::SetFocus(view->m_hWnd);
   const auto key = [&](UINT message, UINT vk, bool extended) {

@@ -11,7 +11,7 @@ class PositionTest : public TextViewTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TextViewTest::SetUp());
-    settings.SetString(CTextView::kStringWordDelimiters, "\t\n ,.");
+    settings.SetString(StringSetting::kWordDelimiters, "\t\n ,.");
   }
   // Shows the page: "Sunny and warm, today." then the item "Go home" and, when asked, a line of the given
   // text (a short line sets a width flag in reading mode 3).
@@ -51,7 +51,7 @@ TEST_F(PositionTest, EachReadingModeSelectsItsUnitWithTheCaretAtThePosition) {
       {0, u"x", 0, 6, "6-10 'and '"},               // short lines count only in mode 3
   };
   for (const auto& c : cases) {
-    settings.SetInt(CTextView::kIntReadingMode, c.mode);
+    settings.SetInt(IntSetting::kReadingMode, c.mode);
     Show(c.extra);
     Move(c.line, c.offset);
     EXPECT_EQ(Selected(), c.want) << "mode " << c.mode << " offset " << c.offset;
@@ -64,7 +64,7 @@ TEST_F(PositionTest, HighlightingOffMovesNothing) {
   Show();
   Move(0, 6);
   ASSERT_EQ(Selected(), "6-10 'and '");
-  settings.SetBool(CTextView::kBoolHighlighting, 0);
+  settings.SetBool(BoolSetting::kHighlighting, 0);
   Move(1, 3);
   EXPECT_EQ(Selected(), "6-10 'and '");
 }

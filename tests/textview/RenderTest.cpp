@@ -17,19 +17,32 @@ namespace {
 // Gives every display class its own face, size, colour and effects.
 void DistinctClasses(CSettings& s) {
   struct Class {
-    int face, size, red, bold;
+    StringSetting face;
+    IntSetting size, red;
+    BoolSetting bold;
   };
-  const Class classes[] = {{12, 53, 54, 40}, {13, 57, 58, 46}, {16, 61, 62, 52}, {19, 65, 66, 58},
-                           {22, 69, 70, 64}, {25, 73, 74, 70}, {11, 46, 47, 34}};
+  const Class classes[] = {
+      {StringSetting::kSearchResultFont, IntSetting::kSearchResultSize, IntSetting::kSearchResultRed,
+       BoolSetting::kSearchResultBold},
+      {StringSetting::kVisitedLinkFont, IntSetting::kVisitedLinkSize, IntSetting::kVisitedLinkRed,
+       BoolSetting::kVisitedLinkBold},
+      {StringSetting::kLinkFont, IntSetting::kLinkSize, IntSetting::kLinkRed, BoolSetting::kLinkBold},
+      {StringSetting::kListItemFont, IntSetting::kListItemSize, IntSetting::kListItemRed, BoolSetting::kListItemBold},
+      {StringSetting::kHeadingFont, IntSetting::kHeadingSize, IntSetting::kHeadingRed, BoolSetting::kHeadingBold},
+      {StringSetting::kMetaTextFont, IntSetting::kMetaTextSize, IntSetting::kMetaTextRed, BoolSetting::kMetaTextBold},
+      {StringSetting::kNormalFont, IntSetting::kNormalSize, IntSetting::kNormalRed, BoolSetting::kNormalBold}};
   int n = 0;
   for (const Class& c : classes) {
-    s.SetString(c.face, "Face" + std::to_string(c.face));
+    s.SetString(c.face, "Face" + std::to_string(Number(c.face)));
     s.SetInt(c.size, 10 + n);
     s.SetInt(c.red, 10 * n + 1), s.SetInt(c.red + 1, 20 * n + 2), s.SetInt(c.red + 2, 30 * n + 3);
     for (int e = 0; e < 4; ++e) s.SetBool(c.bold + e, (n >> e & 1) != (e == 3 && n == 0));
     ++n;
   }
-  for (int asNormal : {38, 44, 50, 56, 62, 68}) s.SetBool(asNormal, 0);
+  for (BoolSetting asNormal :
+       {BoolSetting::kSearchResultLikeNormal, BoolSetting::kVisitedLinkLikeNormal, BoolSetting::kLinkLikeNormal,
+        BoolSetting::kListItemLikeNormal, BoolSetting::kHeadingLikeNormal, BoolSetting::kMetaTextLikeNormal})
+    s.SetBool(asNormal, 0);
 }
 
 void ExpectFormat(const CHARFORMAT2& got, const CHARFORMAT2& want, const std::string& what) {
@@ -42,7 +55,7 @@ void ExpectFormat(const CHARFORMAT2& got, const CHARFORMAT2& want, const std::st
 
 TEST_F(TextViewTest, EveryDisplayClassReadsBackAsItsLinesFormat) {
   DistinctClasses(settings);
-  settings.SetBool(50, 1);  // links drawn as normal text
+  settings.SetBool(BoolSetting::kLinkLikeNormal, 1);  // links drawn as normal text
   struct Case {
     const char16_t* text;
     LONG search, visited, link, listItem, header, meta;
@@ -77,8 +90,9 @@ TEST_F(TextViewTest, EveryDisplayClassReadsBackAsItsLinesFormat) {
   }
 
   // A settings change applied to what is shown: links are a class again, the background is INT 50-52.
-  settings.SetBool(50, 0);
-  settings.SetInt(50, 0x12), settings.SetInt(51, 0x34), settings.SetInt(52, 0x56);
+  settings.SetBool(BoolSetting::kLinkLikeNormal, 0);
+  settings.SetInt(IntSetting::kBackgroundRed, 0x12), settings.SetInt(IntSetting::kBackgroundGreen, 0x34),
+      settings.SetInt(IntSetting::kBackgroundBlue, 0x56);
   view->ApplyColors();
   CHARFORMAT2 link{};
   ClassCharFormat(&settings, DisplayClass::kLink, &link);
@@ -88,7 +102,7 @@ TEST_F(TextViewTest, EveryDisplayClassReadsBackAsItsLinesFormat) {
 
 TEST_F(TextViewTest, SystemColoursGiveEveryLineTheSystemFormatAndBackground) {
   DistinctClasses(settings);
-  settings.SetBool(CTextView::kBoolSystemColours, 1);
+  settings.SetBool(BoolSetting::kSystemColours, 1);
   ViewLines page;
   page.Add(u"Heading")->header = 1;
   page.Add(u"link")->link = 1;
@@ -161,7 +175,7 @@ TEST_F(TextViewTest, UnknownLanguageShowsTheNoticeInItsLinesFormat) {
   page.Add(u"Link text", nullptr, 127)->link = 1;
   view->SetLines(&page.list);
   EXPECT_EQ(ControlText(), "HelloLink text");  // the notice is off
-  settings.SetBool(CTextView::kBoolUnknownLanguageNotice, 1);
+  settings.SetBool(BoolSetting::kSkipUnspeakableLines, 1);
   view->SetLines(&page.list);
   const std::string notice = "[ " + LoadResString(CTextView::kStrUnknownLanguage) + " ]";
   ASSERT_GT(notice.size(), 4u);
@@ -170,11 +184,11 @@ TEST_F(TextViewTest, UnknownLanguageShowsTheNoticeInItsLinesFormat) {
   ClassCharFormat(&settings, DisplayClass::kLink, &link);
   ExpectFormat(FormatAt(5), link, "notice");
   // A language override that every line takes.
-  settings.SetInt(CTextView::kIntLanguageOverride, 127);
+  settings.SetInt(IntSetting::kCurrentLanguage, 127);
   view->SetLines(&page.list);
   EXPECT_EQ(ControlText(), notice + notice);
   // A language the speech engine has no voice for (the recording library offers English, French, German).
-  settings.SetInt(CTextView::kIntLanguageOverride, 0);
+  settings.SetInt(IntSetting::kCurrentLanguage, 0);
   Vek().Reset();
   CSpeechManager speech(&settings, nullptr);
   frame.parts.speechManager = &speech;
@@ -246,22 +260,22 @@ namespace zelora::test {
 namespace {
 
 TEST_F(TextViewTest, PaneHeightIsRecordedOnceAfterLayoutAndFocusIsAnnounced) {
-  settings.SetBool(CTextView::kBoolTextViewShown, 1);
-  settings.SetInt(CTextView::kIntTextPaneHeight, 100);
+  settings.SetBool(BoolSetting::kTextPaneShown, 1);
+  settings.SetInt(IntSetting::kTextHeight, 100);
   ReaderPaneSizing& sizing = frame.sizing;
   const LPARAM size = MAKELPARAM(600, 250);
   view->SendMessage(WM_SIZE, 0, size);  // layout pending: nothing recorded
-  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 100);
+  EXPECT_EQ(settings.GetInt(IntSetting::kTextHeight), 100);
   sizing.layoutPending = false;
   sizing.text.sizeRecorded = true;
   view->SendMessage(WM_SIZE, 0, size);
-  EXPECT_EQ(settings.GetInt(CTextView::kIntPreviousTextPaneHeight), 100);
-  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  EXPECT_EQ(settings.GetInt(IntSetting::kPreviousTextHeight), 100);
+  EXPECT_EQ(settings.GetInt(IntSetting::kTextHeight), 250);
   EXPECT_TRUE(sizing.text.usePrevious);
   EXPECT_FALSE(sizing.text.sizeRecorded);
   EXPECT_EQ(sizing.text.recording, 2);
   view->SendMessage(WM_SIZE, 0, MAKELPARAM(600, 300));  // recorded already
-  EXPECT_EQ(settings.GetInt(CTextView::kIntTextPaneHeight), 250);
+  EXPECT_EQ(settings.GetInt(IntSetting::kTextHeight), 250);
   // While the user sizes the frame every message keeps the state at 2; otherwise it falls back to 0 only
   // from a state other than 2.
   sizing.text.recording = 1;

@@ -169,12 +169,15 @@ TEST_F(StatusPane, FirstUpdateMakesItReadOnlyTitledAndDrawnInTheNormalTextClass)
   EXPECT_EQ(text, LoadResString(1055).c_str());
   EXPECT_FALSE(LoadResString(1055).empty());
 
-  settings_->SetBool(33, 0);
-  settings_->SetString(11, "DejaVu Serif");
-  settings_->SetInt(46, 14);
-  settings_->SetInt(47, 10), settings_->SetInt(48, 20), settings_->SetInt(49, 30);
-  settings_->SetBool(34, 1), settings_->SetBool(35, 0), settings_->SetBool(36, 1), settings_->SetBool(37, 0);
-  settings_->SetInt(50, 250), settings_->SetInt(51, 240), settings_->SetInt(52, 200);
+  settings_->SetBool(BoolSetting::kSystemColours, 0);
+  settings_->SetString(StringSetting::kNormalFont, "DejaVu Serif");
+  settings_->SetInt(IntSetting::kNormalSize, 14);
+  settings_->SetInt(IntSetting::kNormalRed, 10), settings_->SetInt(IntSetting::kNormalGreen, 20),
+      settings_->SetInt(IntSetting::kNormalBlue, 30);
+  settings_->SetBool(BoolSetting::kNormalBold, 1), settings_->SetBool(BoolSetting::kNormalItalic, 0),
+      settings_->SetBool(BoolSetting::kNormalUnderline, 1), settings_->SetBool(BoolSetting::kNormalStrikeout, 0);
+  settings_->SetInt(IntSetting::kBackgroundRed, 250), settings_->SetInt(IntSetting::kBackgroundGreen, 240),
+      settings_->SetInt(IntSetting::kBackgroundBlue, 200);
   view_->ShowText();
   CHARFORMAT2 cf = DefaultFormat();
   EXPECT_STREQ(cf.szFaceName, "DejaVu Serif");
@@ -185,8 +188,9 @@ TEST_F(StatusPane, FirstUpdateMakesItReadOnlyTitledAndDrawnInTheNormalTextClass)
 }
 
 TEST_F(StatusPane, SystemColoursFollowTheSystemFontAndColours) {
-  settings_->SetBool(33, 1);
-  settings_->SetInt(50, 1), settings_->SetInt(51, 2), settings_->SetInt(52, 3);
+  settings_->SetBool(BoolSetting::kSystemColours, 1);
+  settings_->SetInt(IntSetting::kBackgroundRed, 1), settings_->SetInt(IntSetting::kBackgroundGreen, 2),
+      settings_->SetInt(IntSetting::kBackgroundBlue, 3);
   view_->ShowText();
   CHARFORMAT2 system{};
   system.cbSize = sizeof system;
@@ -220,23 +224,24 @@ TEST_F(StatusPane, ResizesRecordTheStatusHeightAsTheFrameAllows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    settings_->SetBool(2, c.shown);
-    settings_->SetInt(90, 50), settings_->SetInt(84, 7), settings_->SetInt(91, 0), settings_->SetInt(95, 0);
+    settings_->SetBool(BoolSetting::kStatusPaneShown, c.shown);
+    settings_->SetInt(IntSetting::kStatusHeight, 50), settings_->SetInt(IntSetting::kPreviousStatusHeight, 7),
+        settings_->SetInt(IntSetting::kStatusHeightCopy, 0), settings_->SetInt(IntSetting::kStatusViewSizeType, 0);
     frame_->sizing = ReaderPaneSizing{};
     frame_->sizing.layoutPending = c.layoutPending;
     frame_->sizing.status = ReaderPaneFlags{c.recording, c.usePrevious, c.sizeRecorded};
     frame_->sizing.lastSizeType = 2;
     view_->SendMessage(WM_SIZE, 0, MAKELPARAM(400, c.cy));
-    EXPECT_EQ(settings_->GetInt(90), c.int90);
-    EXPECT_EQ(settings_->GetInt(84), c.int84);
+    EXPECT_EQ(settings_->GetInt(IntSetting::kStatusHeight), c.int90);
+    EXPECT_EQ(settings_->GetInt(IntSetting::kPreviousStatusHeight), c.int84);
     EXPECT_EQ(frame_->sizing.status.recording, c.recordingAfter);
     EXPECT_EQ(frame_->sizing.status.usePrevious, c.usePreviousAfter);
     EXPECT_EQ(frame_->sizing.statusCancelling, c.cancel);
-    EXPECT_EQ(settings_->GetInt(91), c.layoutPending ? 0 : 50);
+    EXPECT_EQ(settings_->GetInt(IntSetting::kStatusHeightCopy), c.layoutPending ? 0 : 50);
     if (!c.layoutPending) {
       EXPECT_FALSE(frame_->sizing.status.sizeRecorded && c.shown);
     }
-    EXPECT_EQ(settings_->GetInt(95), c.shown && !c.layoutPending ? 2 : 0);
+    EXPECT_EQ(settings_->GetInt(IntSetting::kStatusViewSizeType), c.shown && !c.layoutPending ? 2 : 0);
   }
 }
 

@@ -62,11 +62,11 @@ class TextViewTest : public ::testing::Test {
   void SetUp() override {
     StartQt();
     frame.parts.settings = &settings;
-    settings.SetBool(CTextView::kBoolHighlighting, 1);
-    settings.SetBool(CTextView::kBoolSystemColours, 0);
-    settings.SetBool(CTextView::kBoolUnknownLanguageNotice, 0);
-    settings.SetInt(CTextView::kIntLanguageOverride, 0);
-    settings.SetInt(CTextView::kIntReadingMode, 0);
+    settings.SetBool(BoolSetting::kHighlighting, 1);
+    settings.SetBool(BoolSetting::kSystemColours, 0);
+    settings.SetBool(BoolSetting::kSkipUnspeakableLines, 0);
+    settings.SetInt(IntSetting::kCurrentLanguage, 0);
+    settings.SetInt(IntSetting::kReadingMode, 0);
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 620, 420,
                               nullptr, nullptr));
     view = new CTextView;  // deletes itself with its window

@@ -37,11 +37,11 @@ BEGIN_MESSAGE_MAP(CAnimationDialog, CDialog)
 END_MESSAGE_MAP()
 
 CAnimationDialog::CAnimationDialog(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {
-  m_click = m_settings->GetBool(77);
-  m_selection = m_settings->GetBool(78);
-  m_highlight = m_settings->GetBool(5);
-  m_readOnLoad = m_settings->GetBool(79);
-  m_animation = m_settings->GetBool(80);
+  m_click = m_settings->GetBool(BoolSetting::kClicksActOnPage);
+  m_selection = m_settings->GetBool(BoolSetting::kSpeakMouseSelection);
+  m_highlight = m_settings->GetBool(BoolSetting::kHighlighting);
+  m_readOnLoad = m_settings->GetBool(BoolSetting::kReadOnLoad);
+  m_animation = m_settings->GetBool(BoolSetting::kPlayAnimations);
   m_animationAtOpening = m_animation;
 }
 
@@ -57,7 +57,10 @@ void CAnimationDialog::DoDataExchange(CDataExchange* dx) {
 void CAnimationDialog::OnRestore() {
   if (AfxMessageBox(LoadResString(205).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   m_click = m_selection = m_highlight = m_readOnLoad = m_animation = 1;
-  for (int index : {77, 78, 5, 79, 80}) m_settings->SetBool(index, 1);
+  for (BoolSetting id : {BoolSetting::kClicksActOnPage, BoolSetting::kSpeakMouseSelection, BoolSetting::kHighlighting,
+                         BoolSetting::kReadOnLoad, BoolSetting::kPlayAnimations}) {
+    m_settings->SetBool(id, 1);
+  }
   UpdateData(FALSE);
 }
 
@@ -83,11 +86,11 @@ void CAnimationDialog::WriteAnimationValue(bool play) {
 
 void CAnimationDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
-  m_settings->SetBool(77, m_click);
-  m_settings->SetBool(78, m_selection);
-  m_settings->SetBool(5, m_highlight);
-  m_settings->SetBool(79, m_readOnLoad);
-  m_settings->SetBool(80, m_animation);
+  m_settings->SetBool(BoolSetting::kClicksActOnPage, m_click);
+  m_settings->SetBool(BoolSetting::kSpeakMouseSelection, m_selection);
+  m_settings->SetBool(BoolSetting::kHighlighting, m_highlight);
+  m_settings->SetBool(BoolSetting::kReadOnLoad, m_readOnLoad);
+  m_settings->SetBool(BoolSetting::kPlayAnimations, m_animation);
   if (m_animation != m_animationAtOpening) WriteAnimationValue(m_animation != 0);
   EndDialog(IDOK);
 }

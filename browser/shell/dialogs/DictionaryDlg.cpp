@@ -86,7 +86,7 @@ CDictionaryDlg::CDictionaryDlg(LANGID language, const std::string& userName, CSe
     ownSettings_ = std::make_unique<CSettings>();
     settings_ = ownSettings_.get();
   }
-  dictionary_ = std::make_unique<EditedDictionary>(language_, settings_->GetString(32));
+  dictionary_ = std::make_unique<EditedDictionary>(language_, settings_->GetString(StringSetting::kProgramFolder));
   dictionary_->Load();
 }
 

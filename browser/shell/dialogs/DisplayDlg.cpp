@@ -9,19 +9,11 @@
 
 namespace {
 
-// Where a group's settings live: BOOL, INT and STRING numbers (-1: the group has none).
-struct DisplayGroupSettings {
-  int normalBool, followsBool, faceString, sizeInt, colourInt, effectsBool, beforeString, afterString;
-};
-constexpr DisplayGroupSettings kDisplayGroups[CDisplayDlg::kGroups] = {
-    {-1, -1, 11, 46, 47, 34, -1, -1},  // normal text
-    {38, 39, 12, 53, 54, 40, -1, -1},  // search results
-    {44, 45, 13, 57, 58, 46, 14, 15},  // visited links
-    {50, 51, 16, 61, 62, 52, 17, 18},  // links
-    {56, 57, 19, 65, 66, 58, 20, 21},  // list items
-    {62, 63, 22, 69, 70, 64, 23, 24},  // headings
-    {68, 69, 25, 73, 74, 70, -1, -1},  // meta text
-};
+// The groups of the dialog are the display classes, normal text first.
+using DisplayGroupSettings = zelora::settings::DisplayClassSettings;
+constexpr const auto& kDisplayGroups = zelora::settings::kDisplayClasses;
+static_assert(static_cast<int>(std::size(zelora::settings::kDisplayClasses)) == CDisplayDlg::kGroups);
+
 constexpr DWORD kDisplayEffects[4] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT};
 constexpr DWORD kDisplayFormatMask =
     CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
@@ -48,7 +40,7 @@ BEGIN_MESSAGE_MAP(CDisplayDlg, CDialog)
 END_MESSAGE_MAP()
 
 CDisplayDlg::CDisplayDlg(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {
-  m_system = m_settings->GetBool(33);
+  m_system = m_settings->GetBool(BoolSetting::kSystemColours);
   LoadGroup(0);
 }
 
@@ -59,63 +51,64 @@ void CDisplayDlg::LoadGroup(int group) {
     m_normal = 1;
     m_follows = 0;
   } else {
-    m_normal = m_settings->GetBool(own.normalBool);
-    m_follows = m_settings->GetBool(own.followsBool);
+    m_normal = m_settings->GetBool(own.likeNormal);
+    m_follows = m_settings->GetBool(own.sizeFollows);
   }
   const DisplayGroupSettings& shown = m_normal ? kDisplayGroups[0] : own;
   m_cf = CHARFORMAT2{};
   m_cf.cbSize = sizeof m_cf;
   m_cf.dwMask = kDisplayFormatMask;
-  const std::string face = m_settings->GetString(shown.faceString);
+  const std::string face = m_settings->GetString(shown.font);
   strncpy(m_cf.szFaceName, face.c_str(), sizeof m_cf.szFaceName - 1);
-  m_cf.yHeight = m_settings->GetInt(shown.sizeInt) * 20;
-  m_cf.crTextColor = RGB(m_settings->GetInt(shown.colourInt), m_settings->GetInt(shown.colourInt + 1),
-                         m_settings->GetInt(shown.colourInt + 2));
+  m_cf.yHeight = m_settings->GetInt(shown.size) * 20;
+  m_cf.crTextColor =
+      RGB(m_settings->GetInt(shown.red), m_settings->GetInt(shown.red + 1), m_settings->GetInt(shown.red + 2));
   for (int k = 0; k < 4; ++k) {
-    if (m_settings->GetBool(shown.effectsBool + k)) m_cf.dwEffects |= kDisplayEffects[k];
+    if (m_settings->GetBool(shown.bold + k)) m_cf.dwEffects |= kDisplayEffects[k];
   }
   if (!m_normal && HasTexts(group)) {
-    m_before = m_settings->GetString(own.beforeString);
-    m_after = m_settings->GetString(own.afterString);
+    m_before = m_settings->GetString(own.textBefore);
+    m_after = m_settings->GetString(own.textAfter);
   } else {
     m_before.Empty();
     m_after.Empty();
   }
-  m_background = RGB(m_settings->GetInt(50), m_settings->GetInt(51), m_settings->GetInt(52));
+  m_background = RGB(m_settings->GetInt(IntSetting::kBackgroundRed), m_settings->GetInt(IntSetting::kBackgroundGreen),
+                     m_settings->GetInt(IntSetting::kBackgroundBlue));
 }
 
 void CDisplayDlg::StoreGroup(int group, bool fromFont) {
   if (group < 0 || group >= kGroups) return;
   const DisplayGroupSettings& own = kDisplayGroups[group];
-  const int oldSize = m_settings->GetInt(own.sizeInt);
+  const int oldSize = m_settings->GetInt(own.size);
   const int newSize = m_cf.yHeight / 20;
   auto write = [&](const DisplayGroupSettings& g, bool texts) {
-    m_settings->SetString(g.faceString, m_cf.szFaceName);
-    m_settings->SetInt(g.sizeInt, newSize);
-    for (int k = 0; k < 4; ++k) m_settings->SetBool(g.effectsBool + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
-    m_settings->SetInt(g.colourInt, GetRValue(m_cf.crTextColor));
-    m_settings->SetInt(g.colourInt + 1, GetGValue(m_cf.crTextColor));
-    m_settings->SetInt(g.colourInt + 2, GetBValue(m_cf.crTextColor));
+    m_settings->SetString(g.font, m_cf.szFaceName);
+    m_settings->SetInt(g.size, newSize);
+    for (int k = 0; k < 4; ++k) m_settings->SetBool(g.bold + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
+    m_settings->SetInt(g.red, GetRValue(m_cf.crTextColor));
+    m_settings->SetInt(g.red + 1, GetGValue(m_cf.crTextColor));
+    m_settings->SetInt(g.red + 2, GetBValue(m_cf.crTextColor));
     if (texts) {
-      m_settings->SetString(g.beforeString, m_before.Str());
-      m_settings->SetString(g.afterString, m_after.Str());
+      m_settings->SetString(g.textBefore, m_before.Str());
+      m_settings->SetString(g.textAfter, m_after.Str());
     }
   };
   if (group == 0) {
     write(own, false);
     for (int g = 1; g < kGroups; ++g) {
-      if (m_settings->GetBool(kDisplayGroups[g].normalBool)) write(kDisplayGroups[g], HasTexts(g));
+      if (m_settings->GetBool(kDisplayGroups[g].likeNormal)) write(kDisplayGroups[g], HasTexts(g));
     }
   } else {
-    m_settings->SetBool(own.normalBool, m_normal);
+    m_settings->SetBool(own.likeNormal, m_normal);
     write(own, HasTexts(group));
   }
   if (fromFont) {
     const int change = newSize - oldSize;
     for (int g = 1; g < kGroups; ++g) {
       const DisplayGroupSettings& other = kDisplayGroups[g];
-      if (m_settings->GetBool(other.followsBool)) {
-        m_settings->SetInt(other.sizeInt, m_settings->GetInt(other.sizeInt) + change);
+      if (m_settings->GetBool(other.sizeFollows)) {
+        m_settings->SetInt(other.size, m_settings->GetInt(other.size) + change);
       }
     }
   }
@@ -123,7 +116,7 @@ void CDisplayDlg::StoreGroup(int group, bool fromFont) {
 
 void CDisplayDlg::UpdatePreview() {
   if (!m_preview.GetSafeHwnd()) return;
-  m_preview.SetBackgroundColor(m_settings->GetBool(33), m_background);
+  m_preview.SetBackgroundColor(m_settings->GetBool(BoolSetting::kSystemColours), m_background);
   CHARFORMAT2 cf = m_cf;
   m_preview.SetDefaultCharFormat(cf);
   m_preview.SetWindowText((m_before.Str() + "AaBbYyZz" + m_after.Str()).c_str());
@@ -213,7 +206,7 @@ void CDisplayDlg::OnNormalClicked() {
     return;
   }
   m_normal = IsDlgButtonChecked(279) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(kDisplayGroups[m_group].normalBool, m_normal);
+  m_settings->SetBool(kDisplayGroups[m_group].likeNormal, m_normal);
   LoadGroup(m_group);
   UpdateData(FALSE);
   UpdateControls();
@@ -226,12 +219,12 @@ void CDisplayDlg::OnFollowsClicked() {
     return;
   }
   m_follows = IsDlgButtonChecked(281) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(kDisplayGroups[m_group].followsBool, m_follows);
+  m_settings->SetBool(kDisplayGroups[m_group].sizeFollows, m_follows);
 }
 
 void CDisplayDlg::RestoreDisplayDefaults() {
   m_settings->ResetDisplayDefaults();
-  m_system = m_settings->GetBool(33);
+  m_system = m_settings->GetBool(BoolSetting::kSystemColours);
   LoadGroup(m_group);
   UpdateData(FALSE);
   UpdateControls();
@@ -239,7 +232,7 @@ void CDisplayDlg::RestoreDisplayDefaults() {
 
 void CDisplayDlg::OnSystemClicked() {
   m_system = IsDlgButtonChecked(285) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(33, m_system);
+  m_settings->SetBool(BoolSetting::kSystemColours, m_system);
   if (m_system) {
     RestoreDisplayDefaults();
   } else {
@@ -266,9 +259,9 @@ void CDisplayDlg::OnBackgroundClicked() {
   CColorDialog dialog(m_background, CC_RGBINIT | CC_FULLOPEN, this);
   if (dialog.DoModal() != IDOK) return;
   const COLORREF colour = dialog.GetColor();
-  m_settings->SetInt(50, GetRValue(colour));
-  m_settings->SetInt(51, GetGValue(colour));
-  m_settings->SetInt(52, GetBValue(colour));
+  m_settings->SetInt(IntSetting::kBackgroundRed, GetRValue(colour));
+  m_settings->SetInt(IntSetting::kBackgroundGreen, GetGValue(colour));
+  m_settings->SetInt(IntSetting::kBackgroundBlue, GetBValue(colour));
   m_background = colour;
   UpdatePreview();
 }

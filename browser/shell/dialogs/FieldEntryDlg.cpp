@@ -131,7 +131,7 @@ void CFieldEntryDlg::OnOK() {
 
 void CFieldEntryDlg::OnTextLimit() {
   if (!settings_) return;
-  std::string sound = settings_->GetString(32);
+  std::string sound = settings_->GetString(StringSetting::kProgramFolder);
   if (!sound.empty() && sound.back() != '\\' && sound.back() != '/') sound += '\\';
   sound += "zelerror.wav";
   PlaySound(sound.c_str(), nullptr, SND_ASYNC | SND_FILENAME);

@@ -50,24 +50,24 @@ COptionsDialog::COptionsDialog(CSettings* settings, CWnd* parent, CHistoryView* 
 
 void COptionsDialog::LoadFromSettings() {
   CSettings& s = *m_settings;
-  m_altMissing = s.GetBool(6);
-  m_altEmpty = s.GetBool(7);
-  m_refresh = s.GetBool(8);
-  m_frames = s.GetBool(9);
-  m_bool10 = s.GetBool(10);
-  m_unknownLanguage = s.GetBool(11);
-  m_summary = s.GetBool(12);
-  m_abbreviations = s.GetBool(13);
-  m_cellAfter = s.GetBool(14) == 1 ? 1 : 0;
-  m_rowHeaders = s.GetBool(15);
-  m_columnHeaders = s.GetBool(16);
-  m_accessKeys = s.GetBool(17);
-  m_pdf = s.GetBool(4);
-  m_ask = s.GetBool(3);
-  m_days = s.GetInt(1);
-  m_refreshTime = s.GetInt(96);
-  m_ruby = s.GetInt(97);
-  m_newWindows = s.GetInt(100);
+  m_altMissing = s.GetBool(BoolSetting::kAltNullAnnouncement);
+  m_altEmpty = s.GetBool(BoolSetting::kAltEmptyAnnouncement);
+  m_refresh = s.GetBool(BoolSetting::kAutoMetaRefresh);
+  m_frames = s.GetBool(BoolSetting::kFramesAsOnePage);
+  m_bool10 = s.GetBool(BoolSetting::kUnused10);
+  m_unknownLanguage = s.GetBool(BoolSetting::kSkipUnspeakableLines);
+  m_summary = s.GetBool(BoolSetting::kAnnounceTableSummary);
+  m_abbreviations = s.GetBool(BoolSetting::kExpandAbbreviations);
+  m_cellAfter = s.GetBool(BoolSetting::kCellInfoAfter) == 1 ? 1 : 0;
+  m_rowHeaders = s.GetBool(BoolSetting::kReadRowHeaders);
+  m_columnHeaders = s.GetBool(BoolSetting::kReadColumnHeaders);
+  m_accessKeys = s.GetBool(BoolSetting::kAnnounceAccessKeys);
+  m_pdf = s.GetBool(BoolSetting::kConvertPdfToHtml);
+  m_ask = s.GetBool(BoolSetting::kOfferDefaultBrowser);
+  m_days = s.GetInt(IntSetting::kHistoryEntries);
+  m_refreshTime = s.GetInt(IntSetting::kMetaRefreshSeconds);
+  m_ruby = s.GetInt(IntSetting::kAnnounceRubyText);
+  m_newWindows = s.GetInt(IntSetting::kNewWindows);
 }
 
 void COptionsDialog::DoDataExchange(CDataExchange* dx) {
@@ -106,8 +106,8 @@ void COptionsDialog::UpdateControls() {
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
   };
   enable(375, IsDlgButtonChecked(339) == BST_CHECKED);
-  enable(333, m_settings->GetInt(117) == 0);
-  const int language = m_settings->GetInt(77);
+  enable(333, m_settings->GetInt(IntSetting::kCurrentLanguage) == 0);
+  const int language = m_settings->GetInt(IntSetting::kInstallLanguage);
   enable(402, language != 1028 && language != 1041 && language != 2052);
 }
 
@@ -121,9 +121,9 @@ void COptionsDialog::OnRefreshClicked() { UpdateControls(); }
 void COptionsDialog::OnAskClicked() {
   if (IsDlgButtonChecked(300) != BST_CHECKED) return;  // turned off: the box alone says so
   if (!m_check || m_check() != DefaultBrowserState::kNo) return;
-  m_settings->SetBool(3, 1);
+  m_settings->SetBool(BoolSetting::kOfferDefaultBrowser, 1);
   if (m_offer) m_offer();
-  CheckDlgButton(300, m_settings->GetBool(3) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(300, m_settings->GetBool(BoolSetting::kOfferDefaultBrowser) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void COptionsDialog::OnRestore() {
@@ -151,24 +151,24 @@ void COptionsDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
   if (refresh) m_refreshTime = seconds;
   CSettings& s = *m_settings;
-  s.SetInt(96, m_refreshTime);
-  s.SetBool(6, m_altMissing);
-  s.SetBool(7, m_altEmpty);
-  s.SetBool(8, m_refresh);
-  s.SetBool(9, m_frames);
-  s.SetBool(10, m_bool10);
-  s.SetBool(13, m_abbreviations);
-  s.SetBool(11, m_unknownLanguage);
-  s.SetBool(12, m_summary);
-  s.SetBool(17, m_accessKeys);
-  s.SetBool(15, m_rowHeaders);
-  s.SetBool(16, m_columnHeaders);
-  s.SetBool(4, m_pdf);
-  s.SetBool(3, m_ask);
-  s.SetInt(1, m_days);
-  if (m_ruby >= 0) s.SetInt(97, m_ruby);  // no radio chosen: the stored value stays
-  if (m_newWindows >= 0) s.SetInt(100, m_newWindows);
-  s.SetBool(14, m_cellAfter == 1 ? 1 : 0);
+  s.SetInt(IntSetting::kMetaRefreshSeconds, m_refreshTime);
+  s.SetBool(BoolSetting::kAltNullAnnouncement, m_altMissing);
+  s.SetBool(BoolSetting::kAltEmptyAnnouncement, m_altEmpty);
+  s.SetBool(BoolSetting::kAutoMetaRefresh, m_refresh);
+  s.SetBool(BoolSetting::kFramesAsOnePage, m_frames);
+  s.SetBool(BoolSetting::kUnused10, m_bool10);
+  s.SetBool(BoolSetting::kExpandAbbreviations, m_abbreviations);
+  s.SetBool(BoolSetting::kSkipUnspeakableLines, m_unknownLanguage);
+  s.SetBool(BoolSetting::kAnnounceTableSummary, m_summary);
+  s.SetBool(BoolSetting::kAnnounceAccessKeys, m_accessKeys);
+  s.SetBool(BoolSetting::kReadRowHeaders, m_rowHeaders);
+  s.SetBool(BoolSetting::kReadColumnHeaders, m_columnHeaders);
+  s.SetBool(BoolSetting::kConvertPdfToHtml, m_pdf);
+  s.SetBool(BoolSetting::kOfferDefaultBrowser, m_ask);
+  s.SetInt(IntSetting::kHistoryEntries, m_days);
+  if (m_ruby >= 0) s.SetInt(IntSetting::kAnnounceRubyText, m_ruby);  // no radio chosen: the stored value stays
+  if (m_newWindows >= 0) s.SetInt(IntSetting::kNewWindows, m_newWindows);
+  s.SetBool(BoolSetting::kCellInfoAfter, m_cellAfter == 1 ? 1 : 0);
   s.Save();
   EndDialog(IDOK);
 }

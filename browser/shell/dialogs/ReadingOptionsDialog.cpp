@@ -23,8 +23,8 @@ CReadingOptionsDialog::CReadingOptionsDialog(CSettings* settings, CWnd* parent)
 }
 
 void CReadingOptionsDialog::LoadFromSettings() {
-  m_keypad = m_settings->GetBool(1);
-  m_layout = m_settings->GetInt(3) != 0 ? 1 : 0;
+  m_keypad = m_settings->GetBool(BoolSetting::kKeypadReading);
+  m_layout = m_settings->GetInt(IntSetting::kDefaultReadingMode) != 0 ? 1 : 0;
 }
 
 void CReadingOptionsDialog::DoDataExchange(CDataExchange* dx) {
@@ -42,8 +42,8 @@ void CReadingOptionsDialog::OnRestore() {
 
 void CReadingOptionsDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
-  m_settings->SetBool(1, m_keypad);
-  m_settings->SetInt(3, m_layout != 0 ? 1 : 0);
+  m_settings->SetBool(BoolSetting::kKeypadReading, m_keypad);
+  m_settings->SetInt(IntSetting::kDefaultReadingMode, m_layout != 0 ? 1 : 0);
   m_settings->Save();
   EndDialog(IDOK);
 }

@@ -18,18 +18,28 @@ namespace {
 
 // Where a class keeps its settings (-1: it has none of that kind).
 struct SpeechClassSettings {
-  int likeBool, firstInt, soundString, beforeString, afterString;
+  BoolSetting likeBool;
+  IntSetting firstInt;
+  StringSetting soundString, beforeString, afterString;
 };
 constexpr SpeechClassSettings kSpeechClasses[CSettingsDlg::kClasses] = {
-    {-1, 9, -1, -1, -1},  // page: INT 9 only
-    {26, 18, 4, -1, -1},  // search result
-    {27, 22, 5, 14, 15},  // visited link
-    {28, 26, 6, 17, 18},  // link
-    {29, 30, 7, 20, 21},  // list item
-    {30, 34, 8, 23, 24},  // heading
-    {31, 38, 9, -1, -1},  // meta text
-    {25, 14, -1, -1, -1}, // status
-    {24, 10, -1, -1, -1}, // messages
+    // The page has its voice number only.
+    {kNoBoolSetting, IntSetting::kPageVoice, kNoStringSetting, kNoStringSetting, kNoStringSetting},
+    {BoolSetting::kSearchResultVoiceLikePage, IntSetting::kSearchResultVoice, StringSetting::kSearchResultCue,
+     kNoStringSetting, kNoStringSetting},
+    {BoolSetting::kVisitedLinkVoiceLikePage, IntSetting::kVisitedLinkVoice, StringSetting::kVisitedLinkCue,
+     StringSetting::kVisitedLinkTextBefore, StringSetting::kVisitedLinkTextAfter},
+    {BoolSetting::kLinkVoiceLikePage, IntSetting::kLinkVoice, StringSetting::kLinkCue, StringSetting::kLinkTextBefore,
+     StringSetting::kLinkTextAfter},
+    {BoolSetting::kListItemVoiceLikePage, IntSetting::kListItemVoice, StringSetting::kListItemCue,
+     StringSetting::kListItemTextBefore, StringSetting::kListItemTextAfter},
+    {BoolSetting::kHeadingVoiceLikePage, IntSetting::kHeadingVoice, StringSetting::kHeadingCue,
+     StringSetting::kHeadingTextBefore, StringSetting::kHeadingTextAfter},
+    {BoolSetting::kMetaTextVoiceLikePage, IntSetting::kMetaTextVoice, StringSetting::kMetaTextCue, kNoStringSetting,
+     kNoStringSetting},
+    {BoolSetting::kStatusVoiceLikePage, IntSetting::kStatusVoice, kNoStringSetting, kNoStringSetting, kNoStringSetting},
+    {BoolSetting::kMessageVoiceLikePage, IntSetting::kMessageVoice, kNoStringSetting, kNoStringSetting,
+     kNoStringSetting},
 };
 
 constexpr UINT kVoiceNames[] = {1249, 1252, 1254, 1250, 1251, 1253, 1256, 1255};
@@ -117,17 +127,17 @@ void CSettingsDlg::CloseMedia() {
 }
 
 void CSettingsDlg::TakeInitialValues() {
-  m_speechOn = settings_->GetBool(22);
-  m_taskSwitch = settings_->GetInt(6) == 2 ? 1 : 0;
-  m_focusSwitch = settings_->GetBool(18);
-  m_voiceSwitch = settings_->GetBool(21);
-  m_echoChars = settings_->GetBool(19);
-  m_echoWords = settings_->GetBool(20);
-  m_rate = std::clamp(70 - settings_->GetInt(7) / 10, 0, kRates - 1);
-  m_volume = VolumeIndexOf(settings_->GetInt(8));
+  m_speechOn = settings_->GetBool(BoolSetting::kSpeechOn);
+  m_taskSwitch = settings_->GetInt(IntSetting::kTaskSwitchLevel) == 2 ? 1 : 0;
+  m_focusSwitch = settings_->GetBool(BoolSetting::kAnnounceTaskSwitch);
+  m_voiceSwitch = settings_->GetBool(BoolSetting::kVoiceFlag);
+  m_echoChars = settings_->GetBool(BoolSetting::kEchoCharacters);
+  m_echoWords = settings_->GetBool(BoolSetting::kEchoWords);
+  m_rate = std::clamp(70 - settings_->GetInt(IntSetting::kPageVoiceRate) / 10, 0, kRates - 1);
+  m_volume = VolumeIndexOf(settings_->GetInt(IntSetting::kPageVoiceVolume));
   rateMoved_ = false;
   volumeMoved_ = false;
-  m_announcement = settings_->GetInt(42);
+  m_announcement = settings_->GetInt(IntSetting::kEventAnnouncement);
 }
 
 std::string CSettingsDlg::ComboText(int id, int index) {
@@ -161,13 +171,13 @@ void CSettingsDlg::LoadClass(int cls) {
     m_before.Empty();
     m_after.Empty();
     m_sound = 0;
-    m_voice = std::clamp(settings_->GetInt(9), 0, kVoices - 1);
+    m_voice = std::clamp(settings_->GetInt(IntSetting::kPageVoice), 0, kVoices - 1);
     m_style = 0;
     return;
   }
-  m_sound = own.soundString >= 0 ? SoundEntry(settings_->GetString(own.soundString)) : 0;
-  m_before = own.beforeString >= 0 ? settings_->GetString(own.beforeString).c_str() : "";
-  m_after = own.afterString >= 0 ? settings_->GetString(own.afterString).c_str() : "";
+  m_sound = own.soundString != kNoStringSetting ? SoundEntry(settings_->GetString(own.soundString)) : 0;
+  m_before = own.beforeString != kNoStringSetting ? settings_->GetString(own.beforeString).c_str() : "";
+  m_after = own.afterString != kNoStringSetting ? settings_->GetString(own.afterString).c_str() : "";
   m_voice = std::clamp(settings_->GetInt(own.firstInt), 0, kVoices - 1);
   m_style = std::clamp(settings_->GetInt(own.firstInt + 1), 0, 2);
   if (const int offset = settings_->GetInt(own.firstInt + 2)) m_rateOffset = std::clamp(20 - offset / 10, 0, kRateOffsets - 1);
@@ -178,16 +188,17 @@ void CSettingsDlg::StoreClass(int cls) {
   if (cls < 0 || cls >= kClasses) return;
   auto write = [this](int k) {
     const SpeechClassSettings& c = kSpeechClasses[k];
-    if (c.soundString >= 0) settings_->SetString(c.soundString, m_sound > 0 ? ComboText(289, m_sound) : std::string());
-    if (c.beforeString >= 0) settings_->SetString(c.beforeString, m_before.Str());
-    if (c.afterString >= 0) settings_->SetString(c.afterString, m_after.Str());
+    if (c.soundString != kNoStringSetting)
+      settings_->SetString(c.soundString, m_sound > 0 ? ComboText(289, m_sound) : std::string());
+    if (c.beforeString != kNoStringSetting) settings_->SetString(c.beforeString, m_before.Str());
+    if (c.afterString != kNoStringSetting) settings_->SetString(c.afterString, m_after.Str());
     settings_->SetInt(c.firstInt, m_voice);
     settings_->SetInt(c.firstInt + 1, m_style);
     settings_->SetInt(c.firstInt + 2, 200 - 10 * m_rateOffset);
     settings_->SetInt(c.firstInt + 3, 4 - m_volumeStep);
   };
   if (cls == 0) {
-    settings_->SetInt(9, m_voice);
+    settings_->SetInt(IntSetting::kPageVoice, m_voice);
     for (int k = 1; k < kClasses; ++k) {
       if (settings_->GetBool(kSpeechClasses[k].likeBool)) write(k);
     }
@@ -221,7 +232,7 @@ void CSettingsDlg::DoDataExchange(CDataExchange* dx) {
 bool CSettingsDlg::ListSounds(int id) {
   CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(id));
   if (!combo) return false;
-  const std::string folder = settings_->GetString(32);
+  const std::string folder = settings_->GetString(StringSetting::kProgramFolder);
   char previous[MAX_PATH] = {};
   const DWORD kept = GetCurrentDirectoryA(sizeof previous, previous);
   int result = CB_ERRSPACE;
@@ -264,7 +275,7 @@ BOOL CSettingsDlg::OnInitDialog() {
   }
   ListSounds(259);
   if (m_announcement >= kAnnouncementStyles) {
-    const std::string named = settings_->GetString(10);
+    const std::string named = settings_->GetString(StringSetting::kActivateableCue);
     const int count = static_cast<int>(SendDlgItemMessage(259, CB_GETCOUNT, 0, 0));
     for (int k = kAnnouncementStyles; k < count && !named.empty(); ++k) {
       if (ComboText(259, k) == named) {
@@ -319,7 +330,7 @@ void CSettingsDlg::OnReset() {
   if (AfxMessageBox(LoadResString(1068).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   settings_->ResetSpeechDefaults();
   TakeInitialValues();
-  settings_->SetInt(42, 1);
+  settings_->SetInt(IntSetting::kEventAnnouncement, 1);
   m_announcement = 1;
   LoadClass(m_class);
   UpdateData(FALSE);
@@ -337,16 +348,22 @@ void CSettingsDlg::OnSpeechOn() {
   }
   StoreClass(m_class);
   LoadClass(m_class);
-  settings_->SetBool(22, m_speechOn);
+  settings_->SetBool(BoolSetting::kSpeechOn, m_speechOn);
   UpdateData(FALSE);
   UpdateControls();
 }
 
-void CSettingsDlg::OnFocusSwitch() { settings_->SetBool(18, IsDlgButtonChecked(296) == BST_CHECKED ? 1 : 0); }
+void CSettingsDlg::OnFocusSwitch() {
+  settings_->SetBool(BoolSetting::kAnnounceTaskSwitch, IsDlgButtonChecked(296) == BST_CHECKED ? 1 : 0);
+}
 
-void CSettingsDlg::OnTaskSwitch() { settings_->SetInt(6, IsDlgButtonChecked(294) == BST_CHECKED ? 2 : 0); }
+void CSettingsDlg::OnTaskSwitch() {
+  settings_->SetInt(IntSetting::kTaskSwitchLevel, IsDlgButtonChecked(294) == BST_CHECKED ? 2 : 0);
+}
 
-void CSettingsDlg::OnVoiceSwitch() { settings_->SetBool(21, IsDlgButtonChecked(263) == BST_CHECKED ? 1 : 0); }
+void CSettingsDlg::OnVoiceSwitch() {
+  settings_->SetBool(BoolSetting::kVoiceFlag, IsDlgButtonChecked(263) == BST_CHECKED ? 1 : 0);
+}
 
 void CSettingsDlg::OnClassChange() {
   const int previous = m_class;
@@ -382,7 +399,7 @@ void CSettingsDlg::RunDictionaryDialog(LANGID language, const std::string& userN
 }
 
 void CSettingsDlg::OnDictionary() {
-  LANGID language = static_cast<LANGID>(settings_->GetInt(77));
+  LANGID language = static_cast<LANGID>(settings_->GetInt(IntSetting::kInstallLanguage));
   const int primary = language & 0x3FF;
   if (primary != 0x04 && primary != 0x12 && !ChooseDictionaryLanguage(&language)) return;
   char user[128] = {};
@@ -406,7 +423,7 @@ void CSettingsDlg::PlaySoundFile(const std::string& path) {
 
 void CSettingsDlg::OnPreview() {
   UpdateData(TRUE);
-  const std::string folder = settings_->GetString(32);
+  const std::string folder = settings_->GetString(StringSetting::kProgramFolder);
   std::string text = m_before.Str() + FormatResText(LoadResString(834), {ComboText(247, m_class)}) + m_after.Str();
   if (m_announcement == 1) {
     text += " " + LoadResString(1258);
@@ -424,25 +441,26 @@ void CSettingsDlg::OnPreview() {
   } else {
     volume = std::max(volume >> (m_volumeStep - 4), 127L);
   }
-  Speak(text, settings_->GetInt(77), m_voice, m_style, rate, static_cast<int>(volume),
+  Speak(text, settings_->GetInt(IntSetting::kInstallLanguage), m_voice, m_style, rate, static_cast<int>(volume),
         m_announcement >= kAnnouncementStyles);
 }
 
 void CSettingsDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   if (!m_speechOn && SavedSpeechOn()) {
-    settings_->SetInt(3, 1);
-    settings_->SetInt(114, 1);
+    settings_->SetInt(IntSetting::kDefaultReadingMode, 1);
+    settings_->SetInt(IntSetting::kReadingMode, 1);
   }
-  if (rateMoved_ && m_rate >= 0) settings_->SetInt(7, 700 - 10 * m_rate);
-  if (volumeMoved_ && m_volume >= 0) settings_->SetInt(8, 65535 >> m_volume);
-  settings_->SetBool(19, m_echoChars);
-  settings_->SetBool(20, m_echoWords);
-  settings_->SetBool(21, m_voiceSwitch);
+  if (rateMoved_ && m_rate >= 0) settings_->SetInt(IntSetting::kPageVoiceRate, 700 - 10 * m_rate);
+  if (volumeMoved_ && m_volume >= 0) settings_->SetInt(IntSetting::kPageVoiceVolume, 65535 >> m_volume);
+  settings_->SetBool(BoolSetting::kEchoCharacters, m_echoChars);
+  settings_->SetBool(BoolSetting::kEchoWords, m_echoWords);
+  settings_->SetBool(BoolSetting::kVoiceFlag, m_voiceSwitch);
   StoreClass(m_class);
   if (m_announcement >= 0) {
-    settings_->SetInt(42, m_announcement);
-    settings_->SetString(10, m_announcement >= kAnnouncementStyles ? ComboText(259, m_announcement) : std::string());
+    settings_->SetInt(IntSetting::kEventAnnouncement, m_announcement);
+    settings_->SetString(StringSetting::kActivateableCue,
+                         m_announcement >= kAnnouncementStyles ? ComboText(259, m_announcement) : std::string());
   }
   settings_->Save();
   EndDialog(IDOK);
@@ -458,13 +476,13 @@ BOOL CSettingsDlg::OnHelpInfo(HELPINFO* info) { return ShowPopupHelp(this, info,
 SettingsDialogOutcome RunSettingsDialog(CSettings* settings, CSpeechManager* speech, CWnd* parent) {
   SettingsDialogOutcome outcome;
   if (!settings) return outcome;
-  const int mode = settings->GetInt(3);
-  const int announcement = settings->GetInt(42);
+  const int mode = settings->GetInt(IntSetting::kDefaultReadingMode);
+  const int announcement = settings->GetInt(IntSetting::kEventAnnouncement);
   CSettingsDlg dialog(settings, speech, parent);
   outcome.ok = dialog.DoModal() == IDOK;
   if (outcome.ok) {
-    outcome.readingModeChanged = settings->GetInt(3) != mode;
-    outcome.announcementChanged = settings->GetInt(42) != announcement;
+    outcome.readingModeChanged = settings->GetInt(IntSetting::kDefaultReadingMode) != mode;
+    outcome.announcementChanged = settings->GetInt(IntSetting::kEventAnnouncement) != announcement;
   }
   return outcome;
 }

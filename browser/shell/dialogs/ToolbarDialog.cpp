@@ -34,7 +34,7 @@ std::vector<int> CToolbarDialog::ShownButtons(CSettings& settings) {
   std::vector<int> shown;
   for (int place = 0; place < kButtons; ++place) {
     for (int k = 0; k < kButtons; ++k) {
-      if (settings.GetInt(103 + k) == place) shown.push_back(k);
+      if (settings.GetInt(IntSetting::kToolbarButton0 + k) == place) shown.push_back(k);
     }
   }
   return shown;
@@ -43,20 +43,20 @@ std::vector<int> CToolbarDialog::ShownButtons(CSettings& settings) {
 std::vector<int> CToolbarDialog::AvailableButtons(CSettings& settings) {
   std::vector<int> available;
   for (int k = 0; k < kButtons; ++k) {
-    if (settings.GetInt(103 + k) < 0) available.push_back(k);
+    if (settings.GetInt(IntSetting::kToolbarButton0 + k) < 0) available.push_back(k);
   }
   return available;
 }
 
-int CToolbarDialog::Place(int k) { return m_settings->GetInt(103 + k); }
+int CToolbarDialog::Place(int k) { return m_settings->GetInt(IntSetting::kToolbarButton0 + k); }
 
-void CToolbarDialog::SetPlace(int k, int place) { m_settings->SetInt(103 + k, place); }
+void CToolbarDialog::SetPlace(int k, int place) { m_settings->SetInt(IntSetting::kToolbarButton0 + k, place); }
 
 BOOL CToolbarDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   for (int k = 0; k < kButtons; ++k) m_openingPlaces[k] = Place(k);
-  m_openingSize = m_settings->GetInt(101);
-  m_openingLabels = m_settings->GetInt(102);
+  m_openingSize = m_settings->GetInt(IntSetting::kLargeToolbarImages);
+  m_openingLabels = m_settings->GetInt(IntSetting::kToolbarLabels);
   if (CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384))) {
     sizes->AddString(LoadResString(188).c_str());
     sizes->AddString(LoadResString(189).c_str());
@@ -75,8 +75,9 @@ BOOL CToolbarDialog::OnInitDialog() {
 }
 
 void CToolbarDialog::ShowChoices() {
-  if (CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384))) sizes->SetCurSel(m_settings->GetInt(101) != 0 ? 1 : 0);
-  CheckDlgButton(394, m_settings->GetInt(102) == 1 ? BST_CHECKED : BST_UNCHECKED);
+  if (CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384)))
+    sizes->SetCurSel(m_settings->GetInt(IntSetting::kLargeToolbarImages) != 0 ? 1 : 0);
+  CheckDlgButton(394, m_settings->GetInt(IntSetting::kToolbarLabels) == 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CToolbarDialog::FillList(CListCtrl& list, const std::vector<int>& buttons) {
@@ -177,8 +178,8 @@ void CToolbarDialog::OnMoveDown() { Swap(+1); }
 
 void CToolbarDialog::OnReset() {
   for (int k = 0; k < kButtons; ++k) SetPlace(k, k);
-  m_settings->SetInt(101, 0);
-  m_settings->SetInt(102, 1);
+  m_settings->SetInt(IntSetting::kLargeToolbarImages, 0);
+  m_settings->SetInt(IntSetting::kToolbarLabels, 1);
   m_changed = true;
   FillLists();
   UpdateButtons();
@@ -187,12 +188,12 @@ void CToolbarDialog::OnReset() {
 
 void CToolbarDialog::OnImageSize() {
   CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384));
-  m_settings->SetInt(101, sizes && sizes->GetCurSel() == 1 ? 1 : 0);
+  m_settings->SetInt(IntSetting::kLargeToolbarImages, sizes && sizes->GetCurSel() == 1 ? 1 : 0);
   m_changed = true;
 }
 
 void CToolbarDialog::OnLabels() {
-  m_settings->SetInt(102, IsDlgButtonChecked(394) == BST_CHECKED ? 1 : 0);
+  m_settings->SetInt(IntSetting::kToolbarLabels, IsDlgButtonChecked(394) == BST_CHECKED ? 1 : 0);
   m_changed = true;
 }
 
@@ -204,8 +205,8 @@ void CToolbarDialog::OnOK() {
 void CToolbarDialog::OnCancel() {
   if (m_changed) {
     for (int k = 0; k < kButtons; ++k) SetPlace(k, m_openingPlaces[k]);
-    m_settings->SetInt(101, m_openingSize != 0 ? 1 : 0);
-    m_settings->SetInt(102, m_openingLabels == 1 ? 1 : 0);
+    m_settings->SetInt(IntSetting::kLargeToolbarImages, m_openingSize != 0 ? 1 : 0);
+    m_settings->SetInt(IntSetting::kToolbarLabels, m_openingLabels == 1 ? 1 : 0);
   }
   EndDialog(IDCANCEL);
 }

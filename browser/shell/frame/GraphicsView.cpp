@@ -218,7 +218,7 @@ void CGraphicsView::OnInitialUpdate() {
   CHtmlView::OnInitialUpdate();
   TakeParts();
   ApplyUserTextStyle();
-  if (m_pSettings) m_cuePlayer.Open(m_pSettings->GetString(32) + "load.mid");
+  if (m_pSettings) m_cuePlayer.Open(m_pSettings->GetString(StringSetting::kProgramFolder) + "load.mid");
 
   const CWinApp* app = AfxGetApp();
   CString address;
@@ -246,11 +246,13 @@ void CGraphicsView::TakeParts() {
 
 void CGraphicsView::ApplyUserTextStyle() {
   if (!m_pSettings) return;
-  const auto colour = [&](int first) {
+  const auto colour = [&](IntSetting first) {
     return RGB(m_pSettings->GetInt(first) & 0xFF, m_pSettings->GetInt(first + 1) & 0xFF,
                m_pSettings->GetInt(first + 2) & 0xFF);
   };
-  SetUserTextStyle(m_pSettings->GetString(11).c_str(), m_pSettings->GetInt(46), colour(47), colour(50));
+  SetUserTextStyle(m_pSettings->GetString(StringSetting::kNormalFont).c_str(),
+                   m_pSettings->GetInt(IntSetting::kNormalSize), colour(IntSetting::kNormalRed),
+                   colour(IntSetting::kBackgroundRed));
 }
 
 CGraphicsView::StartPage CGraphicsView::StartAddress(const CString& commandLine, CString* address) {
@@ -324,20 +326,20 @@ void CGraphicsView::UpdatePageState(const CString& address) {
   }
 
   if (m_pSettings) {
-    m_pSettings->SetBool(88, 0);
+    m_pSettings->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
     // Reading mode back to the default.
-    m_pSettings->SetInt(114, m_pSettings->GetInt(3));
+    m_pSettings->SetInt(IntSetting::kReadingMode, m_pSettings->GetInt(IntSetting::kDefaultReadingMode));
     if (CMenu* modes = frame ? frame->GetFrameMenu().GetSubMenu(2) : nullptr) {
-      const UINT checked = m_pSettings->GetInt(114) == 1 ? 859 : 856;
+      const UINT checked = m_pSettings->GetInt(IntSetting::kReadingMode) == 1 ? 859 : 856;
       for (UINT item : kPageReadingModeItems)
         modes->CheckMenuItem(item, MF_BYCOMMAND | (item == checked ? MF_CHECKED : MF_UNCHECKED));
     }
     // The forced speech language follows the default one.
-    int forced = m_pSettings->GetInt(117);
-    const int standard = m_pSettings->GetInt(78);
+    int forced = m_pSettings->GetInt(IntSetting::kCurrentLanguage);
+    const int standard = m_pSettings->GetInt(IntSetting::kSpeechLanguage);
     if (forced != 0 && frame && !frame->HasLanguage(forced)) forced = 0;
     if (forced != standard) {
-      m_pSettings->SetInt(117, standard);
+      m_pSettings->SetInt(IntSetting::kCurrentLanguage, standard);
       if (CMenu* languages = frame ? frame->GetFrameMenu().GetSubMenu(6) : nullptr) {
         for (const PageLanguageItem& l : kPageLanguageItems)
           languages->CheckMenuItem(l.item, MF_BYCOMMAND | (l.language == standard ? MF_CHECKED : MF_UNCHECKED));
@@ -350,7 +352,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
   // The reading pane ends active: the text view while it is shown.
   CTextView* text = frame ? frame->GetTextView() : nullptr;
   if (auto* host = dynamic_cast<CFrameWnd*>(GetParentFrame())) {
-    if (m_pSettings && m_pSettings->GetBool(32)) {
+    if (m_pSettings && m_pSettings->GetBool(BoolSetting::kTextPaneShown)) {
       host->SetActiveView(this);
       if (text) host->SetActiveView(text);
     } else {
@@ -389,7 +391,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     m_pAnnouncer->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);
   }
 
-  if (m_pSettings && m_pSettings->GetBool(79)) {
+  if (m_pSettings && m_pSettings->GetBool(BoolSetting::kReadOnLoad)) {
     if (m_pPageReader) m_pPageReader->PlayFrom(PLAY_FROM_CURSOR, false);
     if (text) text->SetReadingStarted(true);
   } else if (text) {
@@ -409,7 +411,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
 
 void CGraphicsView::ApplyZoom(int frames) {
   if (!m_pSettings || !m_pBrowser) return;
-  double factor = std::atof(m_pSettings->GetString(30).c_str());
+  double factor = std::atof(m_pSettings->GetString(StringSetting::kCustomZoom).c_str());
   if (!(factor > 0)) factor = 1.0;
   const auto zoom = static_cast<float>(factor);
   if (frames <= 1) {
@@ -424,7 +426,8 @@ void CGraphicsView::ApplyZoom(int frames) {
     if (known && remembered != frames - 1) m_pBrowser->put_CurrentFrame(remembered);
   }
   if (CMenu* zoomMenu = m_pFrame ? m_pFrame->GetFrameMenu().GetSubMenu(3) : nullptr)
-    zoomMenu->CheckMenuRadioItem(972, 980, static_cast<UINT>(m_pSettings->GetInt(99)), MF_BYCOMMAND);
+    zoomMenu->CheckMenuRadioItem(972, 980, static_cast<UINT>(m_pSettings->GetInt(IntSetting::kZoomCommand)),
+                                 MF_BYCOMMAND);
 }
 
 // ---- New windows ----
@@ -432,7 +435,7 @@ void CGraphicsView::ApplyZoom(int frames) {
 void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
   if (m_pLineCursor) m_pLineCursor->Stop();
   *cancel = FALSE;
-  const int policy = m_pSettings ? m_pSettings->GetInt(100) : 0;
+  const int policy = m_pSettings ? m_pSettings->GetInt(IntSetting::kNewWindows) : 0;
   if (policy == 1 || (policy == 2 && !m_bScriptFlag)) {
     *cancel = TRUE;
     if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(GraphicsViewText(509), true);
@@ -533,9 +536,10 @@ void CGraphicsView::OnSize(UINT type, int cx, int cy) {
   ReaderPaneSizing* sizing = m_pPort->GetPaneSizing();
   if (sizing->layoutPending || !m_pSettings) return;
   ReaderPaneFlags& pane = sizing->graphics;
-  if (m_pSettings->GetBool(74) && pane.recording != 2 && cy != 0 && !(pane.sizeRecorded && pane.usePrevious)) {
-    m_pSettings->SetInt(85, m_pSettings->GetInt(88));
-    m_pSettings->SetInt(88, cy);
+  if (m_pSettings->GetBool(BoolSetting::kGraphicsPaneShown) && pane.recording != 2 && cy != 0 &&
+      !(pane.sizeRecorded && pane.usePrevious)) {
+    m_pSettings->SetInt(IntSetting::kPreviousGraphicsHeight, m_pSettings->GetInt(IntSetting::kGraphicsHeight));
+    m_pSettings->SetInt(IntSetting::kGraphicsHeight, cy);
     pane.usePrevious = true;
     pane.recording = 2;
   }

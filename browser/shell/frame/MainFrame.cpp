@@ -133,7 +133,7 @@ CMainFrame* CMainFrame::GetHiddenFirstFrame() { return g_mainFrameHidden; }
 // The desktop reading program.
 
 CString CMainFrame::ProgramFolder() const {
-  return m_pSettings ? CString(m_pSettings->GetString(kStringProgramFolder)) : CString();
+  return m_pSettings ? CString(m_pSettings->GetString(StringSetting::kProgramFolder)) : CString();
 }
 
 HWND CMainFrame::FindDesktopProgram() const {
@@ -191,7 +191,8 @@ void CMainFrame::PostClosingToDesktopProgram() {
 BOOL CMainFrame::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext* context) {
   if (!CFrameWnd::LoadFrame(id, style, parent, context)) return FALSE;
   // The menu bar is the frame's own copy of menu 136, and only while BOOL 83 is on.
-  ::SetMenu(m_hWnd, m_pSettings->GetBool(kBoolMenuBar) && m_menu.GetSafeHmenu() ? m_menu.GetSafeHmenu() : nullptr);
+  ::SetMenu(m_hWnd, m_pSettings->GetBool(BoolSetting::kMenuBarShown) && m_menu.GetSafeHmenu() ? m_menu.GetSafeHmenu()
+                                                                                              : nullptr);
   return TRUE;
 }
 
@@ -226,8 +227,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   m_wndAnimate.Open(1);
 
   ShowBands(TRUE, TRUE);
-  const BOOL toolbar = m_pSettings->GetBool(kBoolToolbar) ? TRUE : FALSE;
-  const BOOL address = m_pSettings->GetBool(kBoolAddressBand) ? TRUE : FALSE;
+  const BOOL toolbar = m_pSettings->GetBool(BoolSetting::kToolbarShown) ? TRUE : FALSE;
+  const BOOL address = m_pSettings->GetBool(BoolSetting::kAddressBarShown) ? TRUE : FALSE;
   if (!toolbar || !address) ShowBands(toolbar, address);
   m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_FIXED);
 
@@ -235,7 +236,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_ZEL_STATUS_BAR) ||
       !m_wndStatusBar.SetIndicators(kIndicators, 4))
     return -1;
-  if (!m_pSettings->GetBool(kBoolStatusBar)) m_wndStatusBar.ShowWindow(SW_HIDE);
+  if (!m_pSettings->GetBool(BoolSetting::kStatusBarShown)) m_wndStatusBar.ShowWindow(SW_HIDE);
 
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
@@ -255,8 +256,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
 void CMainFrame::SetUpToolbar() {
   CToolBarCtrl& bar = m_wndToolBar.GetToolBarCtrl();
-  const bool large = m_pSettings->GetInt(kIntLargeImages) != 0;
-  const bool labels = m_pSettings->GetInt(kIntLabels) == 1;
+  const bool large = m_pSettings->GetInt(IntSetting::kLargeToolbarImages) != 0;
+  const bool labels = m_pSettings->GetInt(IntSetting::kToolbarLabels) == 1;
   m_toolbarImages.DeleteImageList();
   m_toolbarHotImages.DeleteImageList();
   const int imageWidth = large ? 28 : 21;
@@ -305,7 +306,7 @@ void CMainFrame::SetUpToolbar() {
   int hidden = 0;
   int wanted[kToolbarButtons];
   for (int i = 0; i < kToolbarButtons; ++i) {
-    wanted[i] = m_pSettings->GetInt(kIntFirstButtonPlace + i);
+    wanted[i] = m_pSettings->GetInt(IntSetting::kToolbarButton0 + i);
     if (wanted[i] == -1) ++hidden;
   }
   for (int j = 0; j < kToolbarButtons; ++j) {
@@ -433,14 +434,15 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   TakeStoredSizes(client);
 
   m_menu.LoadMenu(kIdFrameResource);
-  ::SetMenu(m_hWnd, m_pSettings->GetBool(kBoolMenuBar) ? m_menu.GetSafeHmenu() : nullptr);
+  ::SetMenu(m_hWnd, m_pSettings->GetBool(BoolSetting::kMenuBarShown) ? m_menu.GetSafeHmenu() : nullptr);
   if (CMenu* view = m_menu.GetSubMenu(3)) {
     const struct {
       UINT command;
-      int setting;
-    } kChecks[] = {{988, kBoolAddressBand}, {59392, kBoolToolbar},       {991, kBoolMenuBar},
-                   {990, kBoolStatusBar},   {852, kBoolTextViewShown},   {970, kBoolGraphicsShown},
-                   {897, kBoolStatusShown}, {853, kBoolHistoryShown}};
+      BoolSetting setting;
+    } kChecks[] = {{988, BoolSetting::kAddressBarShown}, {59392, BoolSetting::kToolbarShown},
+                   {991, BoolSetting::kMenuBarShown},    {990, BoolSetting::kStatusBarShown},
+                   {852, BoolSetting::kTextPaneShown},   {970, BoolSetting::kGraphicsPaneShown},
+                   {897, BoolSetting::kStatusPaneShown}, {853, BoolSetting::kHistoryPaneShown}};
     for (const auto& c : kChecks)
       view->CheckMenuItem(c.command, MF_BYCOMMAND | (m_pSettings->GetBool(c.setting) ? MF_CHECKED : MF_UNCHECKED));
   }
@@ -478,10 +480,11 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
       int size;
       UINT command;
     } kSizes[] = {{8, 841}, {12, 840}, {16, 839}, {20, 838}, {24, 837}};
-    const int size = m_pSettings->GetInt(kIntTextSize);
+    const int size = m_pSettings->GetInt(IntSetting::kNormalSize);
     for (const auto& s : kSizes)
       view->CheckMenuItem(s.command, MF_BYCOMMAND | (s.size == size ? MF_CHECKED : MF_UNCHECKED));
-    view->CheckMenuItem(1038, MF_BYCOMMAND | (m_pSettings->GetBool(kBoolSystemColours) ? MF_CHECKED : MF_UNCHECKED));
+    view->CheckMenuItem(1038,
+                        MF_BYCOMMAND | (m_pSettings->GetBool(BoolSetting::kSystemColours) ? MF_CHECKED : MF_UNCHECKED));
     view->CheckMenuItem(1040, MF_BYCOMMAND | MF_UNCHECKED);
   }
   SystemParametersInfoA(SPI_SETBEEP, FALSE, nullptr, 0);
@@ -497,19 +500,20 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
 void CMainFrame::PushSettingsIntoComponent() {
   if (!m_pBrowser) return;
   CSettings& s = *m_pSettings;
-  const auto flag = [&](int index) { return static_cast<LONG>(s.GetBool(index) ? 1 : 0); };
-  m_pBrowser->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(6));
-  m_pBrowser->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(7));
-  m_pBrowser->put_IntSetting(AUTO_META_REFRESH_VAL, s.GetBool(8) ? s.GetInt(96) : 0);
-  m_pBrowser->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(12));
-  m_pBrowser->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(13));
-  m_pBrowser->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s.GetInt(97));
-  m_pBrowser->put_BoolSetting(READ_ROW_HEADERS, flag(15));
-  m_pBrowser->put_BoolSetting(READ_COLUMN_HEADERS, flag(16));
-  m_pBrowser->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(4));
-  m_pBrowser->put_Highlighting(flag(5));
-  m_pBrowser->put_IntSetting(EVENT_ANNOUNCEMENT, s.GetInt(42));
-  m_pBrowser->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(17));
+  const auto flag = [&](BoolSetting id) { return static_cast<LONG>(s.GetBool(id) ? 1 : 0); };
+  m_pBrowser->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(BoolSetting::kAltNullAnnouncement));
+  m_pBrowser->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(BoolSetting::kAltEmptyAnnouncement));
+  m_pBrowser->put_IntSetting(AUTO_META_REFRESH_VAL,
+                             s.GetBool(BoolSetting::kAutoMetaRefresh) ? s.GetInt(IntSetting::kMetaRefreshSeconds) : 0);
+  m_pBrowser->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(BoolSetting::kAnnounceTableSummary));
+  m_pBrowser->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(BoolSetting::kExpandAbbreviations));
+  m_pBrowser->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s.GetInt(IntSetting::kAnnounceRubyText));
+  m_pBrowser->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
+  m_pBrowser->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
+  m_pBrowser->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
+  m_pBrowser->put_Highlighting(flag(BoolSetting::kHighlighting));
+  m_pBrowser->put_IntSetting(EVENT_ANNOUNCEMENT, s.GetInt(IntSetting::kEventAnnouncement));
+  m_pBrowser->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(BoolSetting::kAnnounceAccessKeys));
 }
 
 void CMainFrame::SetUpSpeechMenu() {
@@ -517,18 +521,18 @@ void CMainFrame::SetUpSpeechMenu() {
   const auto hasVoice = [&](int language) {
     return engine && engine->VoiceForLanguage(static_cast<LANGID>(language)) > 0;
   };
-  const int fallback = m_pSettings->GetInt(kIntDefaultLanguage);
+  const int fallback = m_pSettings->GetInt(IntSetting::kSpeechLanguage);
   if (fallback != 0 && !hasVoice(fallback)) {
-    const int install = m_pSettings->GetInt(kIntInstallLanguage);
-    m_pSettings->SetInt(kIntDefaultLanguage, install);
-    m_pSettings->SetInt(kIntForcedLanguage, install);
+    const int install = m_pSettings->GetInt(IntSetting::kInstallLanguage);
+    m_pSettings->SetInt(IntSetting::kSpeechLanguage, install);
+    m_pSettings->SetInt(IntSetting::kCurrentLanguage, install);
     if (m_pBrowser) m_pBrowser->put_IntSetting(CURRENT_LANGUAGE, install);
   }
   CMenu* speech = m_menu.GetSubMenu(6);
   if (!speech) return;
   if (!engine || engine->GetVoiceCount() <= 1) speech->EnableMenuItem(13, MF_BYPOSITION | MF_GRAYED);
-  const int forced = m_pSettings->GetInt(kIntForcedLanguage);
-  const int deflt = m_pSettings->GetInt(kIntDefaultLanguage);
+  const int forced = m_pSettings->GetInt(IntSetting::kCurrentLanguage);
+  const int deflt = m_pSettings->GetInt(IntSetting::kSpeechLanguage);
   speech->CheckMenuItem(892, MF_BYCOMMAND | (forced == 0 ? MF_CHECKED : MF_UNCHECKED));
   speech->CheckMenuItem(953, MF_BYCOMMAND | (deflt == 0 ? MF_CHECKED : MF_UNCHECKED));
   for (const MainFrameLanguageItem& item : kMainFrameLanguages) {

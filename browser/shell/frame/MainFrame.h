@@ -87,24 +87,6 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   static constexpr UINT_PTR kTimerVarnook = 1;
   static constexpr UINT_PTR kTimerFirstReading = 2;
   static constexpr UINT_PTR kTimerDefaultBrowserDialog = 3;
-  // Settings the frame reads.
-  static constexpr int kBoolHistoryShown = 0;
-  static constexpr int kBoolStatusShown = 2;
-  static constexpr int kBoolTextViewShown = 32;
-  static constexpr int kBoolSystemColours = 33;
-  static constexpr int kBoolGraphicsShown = 74;
-  static constexpr int kBoolAddressBand = 81;
-  static constexpr int kBoolToolbar = 82;
-  static constexpr int kBoolMenuBar = 83;
-  static constexpr int kBoolStatusBar = 84;
-  static constexpr int kIntLargeImages = 101;
-  static constexpr int kIntLabels = 102;
-  static constexpr int kIntFirstButtonPlace = 103;
-  static constexpr int kIntDefaultLanguage = 78;
-  static constexpr int kIntInstallLanguage = 77;
-  static constexpr int kIntForcedLanguage = 117;
-  static constexpr int kIntTextSize = 46;
-  static constexpr int kStringProgramFolder = 32;
 
   CMainFrame();
   ~CMainFrame() override;

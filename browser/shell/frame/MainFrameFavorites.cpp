@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kFavBoolMenuBar = 83;
 constexpr int kFavMenuIndex = 5;  // the Favorites submenu of the frame's menu
 constexpr int kFavFixedItems = 3;  // fixed items at the top of the Favorites menu
 constexpr int kFavMaxDepth = 8;    // sub-folders deeper than this are not shown
@@ -43,7 +42,7 @@ bool FavEndsWithBackslash(const std::string& folder) {
 }  // namespace
 
 void CMainFrame::RebuildFavoritesMenu() {
-  if (!m_pSettings || !m_pSettings->GetBool(kFavBoolMenuBar)) return;
+  if (!m_pSettings || !m_pSettings->GetBool(BoolSetting::kMenuBarShown)) return;
   const CString folder(m_szFavoritesFolder);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!folder.IsEmpty() && GetFileAttributesExA(folder, GetFileExInfoStandard, &data) &&

@@ -14,29 +14,6 @@
 namespace {
 
 // Settings of the layout.
-constexpr int kGeoBoolHistoryShown = 0;
-constexpr int kGeoBoolStatusShown = 2;
-constexpr int kGeoBoolTextShown = 32;
-constexpr int kGeoBoolGraphicsShown = 74;
-constexpr int kGeoBoolWasMaximised = 75;
-constexpr int kGeoBoolStatusTakenOver = 76;
-constexpr int kGeoBoolStatusBar = 84;
-constexpr int kGeoIntLanguage = 77;
-constexpr int kGeoIntWindowWidth = 80;  // height 81; 1: no size stored
-constexpr int kGeoIntWindowHeight = 81;
-constexpr int kGeoIntHistoryWidth = 82;
-constexpr int kGeoIntPreviousHistoryWidth = 83;
-constexpr int kGeoIntPreviousStatusHeight = 84;
-constexpr int kGeoIntPreviousGraphicsHeight = 85;
-constexpr int kGeoIntPreviousTextHeight = 86;
-constexpr int kGeoIntTextHeight = 87;
-constexpr int kGeoIntGraphicsHeight = 88;
-constexpr int kGeoIntMaximisedHeight = 89;
-constexpr int kGeoIntStatusHeight = 90;
-constexpr int kGeoIntStoredHeight = 92;
-constexpr int kGeoIntStoredWidth = 93;
-constexpr int kGeoIntLastSizeType = 94;
-constexpr int kGeoIntInstallLayout = 98;
 constexpr int kGeoJapanese = 1041;
 // WM_SIZE types.
 constexpr UINT kGeoRestored = 0;
@@ -57,10 +34,10 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   m_nMaximiseState = 3;
   if (m_pSettings) {
     CSettings& s = *m_pSettings;
-    if (s.GetInt(kGeoIntWindowWidth) != 1 && s.GetInt(kGeoIntLastSizeType) != 2) {
-      cs.cx = s.GetInt(kGeoIntWindowWidth);
-      cs.cy = s.GetInt(kGeoIntWindowHeight);
-    } else if (s.GetInt(kGeoIntLanguage) == kGeoJapanese) {
+    if (s.GetInt(IntSetting::kWindowWidth) != 1 && s.GetInt(IntSetting::kLastSizeType) != 2) {
+      cs.cx = s.GetInt(IntSetting::kWindowWidth);
+      cs.cy = s.GetInt(IntSetting::kWindowHeight);
+    } else if (s.GetInt(IntSetting::kInstallLanguage) == kGeoJapanese) {
       cs.x = cs.y = 0;
       cs.cx = GetSystemMetrics(SM_CXMAXIMIZED) - 2 * GetSystemMetrics(SM_CXSIZEFRAME);
       cs.cy = GetSystemMetrics(SM_CYMAXIMIZED) - 2 * GetSystemMetrics(SM_CYSIZEFRAME);
@@ -90,8 +67,8 @@ void CMainFrame::OnMove(int, int) {
 }
 
 void CMainFrame::TakeStoredSizes(const CRect& client) {
-  m_nStoredHeight = m_pSettings ? m_pSettings->GetInt(kGeoIntStoredHeight) : 0;
-  m_nStoredWidth = m_pSettings ? m_pSettings->GetInt(kGeoIntStoredWidth) : 0;
+  m_nStoredHeight = m_pSettings ? m_pSettings->GetInt(IntSetting::kLayoutHeight) : 0;
+  m_nStoredWidth = m_pSettings ? m_pSettings->GetInt(IntSetting::kLayoutWidth) : 0;
   if (m_nStoredHeight != 0 && m_nStoredWidth != 0) {
     m_nCurrentHeight = client.Height();
   } else {
@@ -105,7 +82,7 @@ int CMainFrame::GetBarsHeight() {
   if (!m_wndReBar.m_hWnd) return 100;
   int bars = static_cast<int>(m_wndReBar.GetReBarCtrl().GetBarHeight());
   if (!m_pSettings) return bars;
-  if (m_pSettings->GetBool(kGeoBoolStatusBar)) {
+  if (m_pSettings->GetBool(BoolSetting::kStatusBarShown)) {
     CRect r;
     if (m_wndStatusBar.m_hWnd) {
       m_wndStatusBar.GetWindowRect(r);
@@ -138,22 +115,22 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
   if (!m_pSettings) return;
   CSettings& s = *m_pSettings;
 
-  if (s.GetBool(kGeoBoolWasMaximised) && m_nMaximiseState == 3) {
+  if (s.GetBool(BoolSetting::kWasMaximised) && m_nMaximiseState == 3) {
     m_bMaximiseAtActivation = true;
     m_nMaximiseState = 1;
-    s.SetBool(kGeoBoolWasMaximised, 0);
-    s.SetInt(kGeoIntStoredHeight, 0);
-    s.SetInt(kGeoIntStoredWidth, 0);
+    s.SetBool(BoolSetting::kWasMaximised, 0);
+    s.SetInt(IntSetting::kLayoutHeight, 0);
+    s.SetInt(IntSetting::kLayoutWidth, 0);
   } else if (m_nMaximiseState == 1 && type != kGeoMaximised) {
     // Passes made while the window is still being built (its bars and menu arriving) come before the
     // activation that maximises it: the pending maximise stays.
   } else {
     if (type == kGeoMaximised) {
-      s.SetBool(kGeoBoolWasMaximised, 1);
-      s.SetInt(kGeoIntMaximisedHeight, H);
+      s.SetBool(BoolSetting::kWasMaximised, 1);
+      s.SetInt(IntSetting::kMaximisedHeight, H);
     } else {
       m_bMaximiseAtActivation = false;
-      s.SetBool(kGeoBoolWasMaximised, 0);
+      s.SetBool(BoolSetting::kWasMaximised, 0);
     }
     m_nMaximiseState = 4;
   }
@@ -176,14 +153,14 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
 
   // Status pane.
   int usable;
-  if (s.GetBool(kGeoBoolStatusShown)) {
-    int status = s.GetInt(kGeoIntStatusHeight);
-    if (m_sizing.status.usePrevious && !m_sizing.statusCancelling) status = s.GetInt(kGeoIntPreviousStatusHeight);
+  if (s.GetBool(BoolSetting::kStatusPaneShown)) {
+    int status = s.GetInt(IntSetting::kStatusHeight);
+    if (m_sizing.status.usePrevious && !m_sizing.statusCancelling) status = s.GetInt(IntSetting::kPreviousStatusHeight);
     if (status == 0) status = static_cast<int>((cy - B) * 0.078);
     m_sizing.status.sizeRecorded = true;
     int scaled = ScaleByHeight(status, B);
     if (status < scaled) scaled = status > 45 ? status : std::min(scaled, 45);
-    s.SetInt(kGeoIntStatusHeight, scaled);
+    s.SetInt(IntSetting::kStatusHeight, scaled);
     usable = H - scaled - B + 4;
     // The status pane gets exactly the height just stored, which is what it records when it is sized: the
     // row above it takes the rest of the splitter, so repeated passes leave the status pane where it was.
@@ -191,7 +168,7 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
     m_pStatusSplitter->GetClientRect(area);
     const int above = area.Height() > 0 ? area.Height() - scaled - RowBarHeight(*m_pStatusSplitter) : usable;
     SetPaneRow(m_pStatusSplitter, 0, above);
-    s.SetBool(kGeoBoolStatusTakenOver, 0);
+    s.SetBool(BoolSetting::kStatusPaneLaidOut, 0);
   } else {
     usable = H - B + 4;
     SetPaneRow(m_pStatusSplitter, 0, H);
@@ -201,59 +178,60 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
 
   // History pane.
   int rest;
-  if (s.GetBool(kGeoBoolHistoryShown)) {
-    int width = s.GetInt(m_sizing.history.usePrevious ? kGeoIntPreviousHistoryWidth : kGeoIntHistoryWidth);
+  if (s.GetBool(BoolSetting::kHistoryPaneShown)) {
+    int width = s.GetInt(m_sizing.history.usePrevious ? IntSetting::kPreviousHistoryWidth : IntSetting::kHistoryWidth);
     if (width == 0) width = static_cast<int>(cx * 0.263);
     m_sizing.history.sizeRecorded = true;
-    s.SetInt(kGeoIntHistoryWidth, ScaleByWidth(width));
+    s.SetInt(IntSetting::kHistoryWidth, ScaleByWidth(width));
     SetPaneRow(m_pHistorySplitter, 0, usable);
-    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(kGeoIntHistoryWidth));
-    rest = W - s.GetInt(kGeoIntHistoryWidth) - 4;
+    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
+    rest = W - s.GetInt(IntSetting::kHistoryWidth) - 4;
   } else {
     SetPaneColumn(m_pHistorySplitter, 0, 0);
     rest = W;
   }
 
   // Graphics pane.
-  const bool bigGraphics = s.GetInt(kGeoIntInstallLayout) == 1;
-  if (s.GetBool(kGeoBoolGraphicsShown)) {
-    int graphics = s.GetInt(m_sizing.graphics.usePrevious ? kGeoIntPreviousGraphicsHeight : kGeoIntGraphicsHeight);
+  const bool bigGraphics = s.GetInt(IntSetting::kInstallLayout) == 1;
+  if (s.GetBool(BoolSetting::kGraphicsPaneShown)) {
+    int graphics =
+        s.GetInt(m_sizing.graphics.usePrevious ? IntSetting::kPreviousGraphicsHeight : IntSetting::kGraphicsHeight);
     if (graphics == 0) graphics = static_cast<int>(usable * (bigGraphics ? 0.7 : 0.4) - 2);
     m_sizing.graphics.sizeRecorded = true;
-    s.SetInt(kGeoIntGraphicsHeight, ScaleByHeight(graphics, B));
-    SetPaneRow(m_pTextGraphicsSplitter, 0, s.GetInt(kGeoIntGraphicsHeight));
+    s.SetInt(IntSetting::kGraphicsHeight, ScaleByHeight(graphics, B));
+    SetPaneRow(m_pTextGraphicsSplitter, 0, s.GetInt(IntSetting::kGraphicsHeight));
   } else {
     SetPaneRow(m_pTextGraphicsSplitter, 0, 0);
   }
 
   // Text view.
-  if (s.GetBool(kGeoBoolTextShown)) {
-    int text = s.GetInt(m_sizing.text.usePrevious ? kGeoIntPreviousTextHeight : kGeoIntTextHeight);
+  if (s.GetBool(BoolSetting::kTextPaneShown)) {
+    int text = s.GetInt(m_sizing.text.usePrevious ? IntSetting::kPreviousTextHeight : IntSetting::kTextHeight);
     if (text == 0) text = static_cast<int>(usable * (bigGraphics ? 0.3 : 0.6) - 2);
     m_sizing.text.sizeRecorded = true;
-    s.SetInt(kGeoIntTextHeight, ScaleByHeight(text, B));
-    const int stored = s.GetInt(kGeoIntTextHeight);
+    s.SetInt(IntSetting::kTextHeight, ScaleByHeight(text, B));
+    const int stored = s.GetInt(IntSetting::kTextHeight);
     if (stored < 50 && m_sizing.restoredAfterMaximised)
-      SetPaneRow(m_pTextGraphicsSplitter, 0, s.GetInt(kGeoIntGraphicsHeight) - stored - 50);
+      SetPaneRow(m_pTextGraphicsSplitter, 0, s.GetInt(IntSetting::kGraphicsHeight) - stored - 50);
     SetPaneRow(m_pTextGraphicsSplitter, 1, stored);
   } else {
     SetPaneRow(m_pTextGraphicsSplitter, 0, H);
   }
   SetPaneColumn(m_pTextGraphicsSplitter, 0, rest);
 
-  s.SetInt(kGeoIntStoredHeight, m_nCurrentHeight);
-  s.SetInt(kGeoIntStoredWidth, m_nCurrentWidth);
+  s.SetInt(IntSetting::kLayoutHeight, m_nCurrentHeight);
+  s.SetInt(IntSetting::kLayoutWidth, m_nCurrentWidth);
   m_pTextGraphicsSplitter->RecalcLayout();
   m_pHistorySplitter->RecalcLayout();
   m_pStatusSplitter->RecalcLayout();
   m_sizing.layoutPending = false;
 
-  if (s.GetInt(kGeoIntLanguage) != kGeoJapanese) {
+  if (s.GetInt(IntSetting::kInstallLanguage) != kGeoJapanese) {
     CRect window;
     CWnd::GetWindowRect(window);
-    s.SetInt(kGeoIntWindowWidth, window.Width());
-    s.SetInt(kGeoIntWindowHeight, window.Height());
-    s.SetInt(kGeoIntLastSizeType, static_cast<int>(type));
+    s.SetInt(IntSetting::kWindowWidth, window.Width());
+    s.SetInt(IntSetting::kWindowHeight, window.Height());
+    s.SetInt(IntSetting::kLastSizeType, static_cast<int>(type));
     s.Save();
   }
 }
@@ -271,7 +249,7 @@ void CMainFrame::ResizePanes(int cx, int cy) {
 }
 
 int CMainFrame::ResizePanesTo(int cx, int cy) {
-  if (!m_pSettings || !m_pSettings->GetBool(kGeoBoolGraphicsShown)) return 0;
+  if (!m_pSettings || !m_pSettings->GetBool(BoolSetting::kGraphicsPaneShown)) return 0;
   if (!m_pStatusSplitter || !m_pHistorySplitter || !m_pTextGraphicsSplitter) return 0;
   CSettings& s = *m_pSettings;
   CRect window;
@@ -287,7 +265,7 @@ int CMainFrame::ResizePanesTo(int cx, int cy) {
 
   // Width: the history pane gives up space, or the window grows.
   int newHistory = history, growX = 0;
-  if (s.GetBool(kGeoBoolHistoryShown)) {
+  if (s.GetBool(BoolSetting::kHistoryPaneShown)) {
     const int a = history + other - cx + 2;
     if (a > 0) {
       const double keep = 0.7 * history;
@@ -310,12 +288,12 @@ int CMainFrame::ResizePanesTo(int cx, int cy) {
   int growY = 0;
   int f = cy - graphics - 2;
   if (f > 0) {
-    if (s.GetBool(kGeoBoolStatusShown) && status > 50) {
+    if (s.GetBool(BoolSetting::kStatusPaneShown) && status > 50) {
       const int give = std::min(f, static_cast<int>(0.3 * status));
       status -= give;
       f -= give;
     }
-    if (s.GetBool(kGeoBoolTextShown) && text > 100 && f > 0) {
+    if (s.GetBool(BoolSetting::kTextPaneShown) && text > 100 && f > 0) {
       const int give = std::min(f, static_cast<int>(0.3 * text));
       text -= give;
       f -= give;

@@ -33,20 +33,6 @@
 
 namespace {
 
-constexpr int kHandBoolSystemColours = 33;
-constexpr int kHandBoolFrameActive = 96;
-constexpr int kHandIntObjectReadingMode = 3;
-constexpr int kHandIntFontSize = 46;
-constexpr int kHandIntTextRed = 47;        // green 48, blue 49
-constexpr int kHandIntBackgroundRed = 50;  // green 51, blue 52
-constexpr int kHandIntHeadingSize = 69;
-constexpr int kHandStringProgramFolder = 32;
-constexpr int kHandStringFace = 11;
-// The display classes' faces, sizes and text colours the system's font and colours replace.
-constexpr int kHandClassFaces[] = {11, 12, 13, 16, 19, 22, 25};
-constexpr int kHandClassSizes[] = {46, 53, 57, 61, 65, 73};
-constexpr int kHandClassTextColours[] = {54, 58, 62, 66, 70, 74};  // red; green and blue follow
-
 constexpr UINT kHandCmdReadingMode0 = 856;
 constexpr UINT kHandCmdReadingMode1 = 859;
 constexpr UINT kHandCmdSaveAs = 934;
@@ -95,11 +81,9 @@ constexpr const char* kHandMailPages[] = {"https://mail.google.com/", "https://o
 
 CString HandText(UINT id) { return CString(LoadResString(id).c_str()); }
 
-COLORREF HandColour(CSettings& s, int red) {
-  return RGB(s.GetInt(red), s.GetInt(red + 1), s.GetInt(red + 2));
-}
+COLORREF HandColour(CSettings& s, IntSetting red) { return RGB(s.GetInt(red), s.GetInt(red + 1), s.GetInt(red + 2)); }
 
-void HandSetColour(CSettings& s, int red, COLORREF colour) {
+void HandSetColour(CSettings& s, IntSetting red, COLORREF colour) {
   s.SetInt(red, GetRValue(colour));
   s.SetInt(red + 1, GetGValue(colour));
   s.SetInt(red + 2, GetBValue(colour));
@@ -143,7 +127,7 @@ void CMainFrame::EnterEmbeddedObjectMode(HWND object) {
   m_bObjectMode = true;
   m_hObjectWnd = object;
   m_bQuietModeChange = true;
-  const bool mode1 = m_pSettings && m_pSettings->GetInt(kHandIntObjectReadingMode) == 1;
+  const bool mode1 = m_pSettings && m_pSettings->GetInt(IntSetting::kDefaultReadingMode) == 1;
   OnReadingMode(mode1 ? kHandCmdReadingMode1 : kHandCmdReadingMode0);
 }
 
@@ -161,7 +145,7 @@ HWND CMainFrame::LeaveObjectMode() {
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CFrameWnd::OnActivate(state, other, minimized);
   const bool active = state != WA_INACTIVE;
-  if (m_pSettings) m_pSettings->SetBool(kHandBoolFrameActive, active ? 1 : 0);
+  if (m_pSettings) m_pSettings->SetBool(BoolSetting::kFrameActive, active ? 1 : 0);
   if (active) {
     if (m_pSettings) {
       // Another browser process saved the settings since this frame last looked: the views take the colours.
@@ -230,7 +214,7 @@ BOOL CMainFrame::OnHelpInfo(HELPINFO* info) {
   }
   if (anchor.IsEmpty() && info->iContextType != HELPINFO_MENUITEM && m_bAddressEditing) anchor = "#addressbar";
   if (!anchor.IsEmpty() && m_pSettings) {
-    CString address(m_pSettings->GetString(kHandStringProgramFolder).c_str());
+    CString address(m_pSettings->GetString(StringSetting::kProgramFolder).c_str());
     address += "zel4hlp.html";
     address += anchor;
     Navigate(address);
@@ -242,14 +226,15 @@ BOOL CMainFrame::OnHelpInfo(HELPINFO* info) {
 
 void CMainFrame::OnSysColorChange() {
   CFrameWnd::OnSysColorChange();
-  if (!m_pSettings || !m_pSettings->GetBool(kHandBoolSystemColours)) return;
+  if (!m_pSettings || !m_pSettings->GetBool(BoolSetting::kSystemColours)) return;
   CSettings& s = *m_pSettings;
   bool changed = false;
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), window = GetSysColor(COLOR_WINDOW);
-  if (HandColour(s, kHandIntTextRed) != text || HandColour(s, kHandIntBackgroundRed) != window) {
-    HandSetColour(s, kHandIntBackgroundRed, window);
-    HandSetColour(s, kHandIntTextRed, text);
-    for (int red : kHandClassTextColours) HandSetColour(s, red, text);
+  if (HandColour(s, IntSetting::kNormalRed) != text || HandColour(s, IntSetting::kBackgroundRed) != window) {
+    HandSetColour(s, IntSetting::kBackgroundRed, window);
+    HandSetColour(s, IntSetting::kNormalRed, text);
+    // The display classes' text colours follow their sizes.
+    for (IntSetting size : zelora::settings::kClassSizes) HandSetColour(s, size + 1, text);
     changed = true;
   }
   LOGFONTA font{};
@@ -258,10 +243,12 @@ void CMainFrame::OnSysColorChange() {
     int size = dpi > 0 ? static_cast<int>(std::lround(std::abs(static_cast<double>(font.lfHeight)) * 72.0 / dpi)) : 0;
     size = std::max(size, 8);
     const std::string face(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
-    if (face != s.GetString(kHandStringFace) || size != s.GetInt(kHandIntFontSize)) {
-      for (int index : kHandClassFaces) s.SetString(index, face);
-      for (int index : kHandClassSizes) s.SetInt(index, size);
-      s.SetInt(kHandIntHeadingSize, size + 4);
+    if (face != s.GetString(StringSetting::kNormalFont) || size != s.GetInt(IntSetting::kNormalSize)) {
+      s.SetString(StringSetting::kNormalFont, face);
+      for (StringSetting font : zelora::settings::kClassFonts) s.SetString(font, face);
+      s.SetInt(IntSetting::kNormalSize, size);
+      for (IntSetting classSize : zelora::settings::kClassSizes) s.SetInt(classSize, size);
+      s.SetInt(IntSetting::kHeadingSize, size + 4);
       changed = true;
     }
   }

@@ -29,18 +29,6 @@
 
 namespace {
 
-// Settings of these commands.
-constexpr int kNavBoolConvertPdf = 4;
-constexpr int kNavBoolFramesAsOnePage = 9;
-constexpr int kNavBoolTextViewShown = 32;
-constexpr int kNavBoolMatchCase = 93;
-constexpr int kNavBoolWebSearch = 95;
-constexpr int kNavIntSummaryUnit = 79;
-constexpr int kNavIntSearchForward = 118;
-constexpr int kNavStringDelimiters = 0;
-constexpr int kNavStringSearchTerms = 33;
-constexpr int kNavStringEngine = 34;
-
 // Texts.
 constexpr UINT kNavStrMarkSet = 918;
 constexpr UINT kNavStrSelectionEnded = 1047;
@@ -214,7 +202,7 @@ void CMainFrame::GetPageSummary(CPageSummary* summary) {
   zelora::com::ComPtr<IDispatch> quick;
   int frames = 0;
   if (SUCCEEDED(m_pBrowser->get_QuickSummary(quick.Out())) && quick) frames = CPageSummary(quick.Get()).Frames;
-  if (m_pSettings->GetBool(kNavBoolFramesAsOnePage) && frames >= 2) {
+  if (m_pSettings->GetBool(BoolSetting::kFramesAsOnePage) && frames >= 2) {
     LONG saved = 0;
     m_pBrowser->get_CurrentFrame(&saved);
     LONG last = saved;
@@ -233,7 +221,7 @@ void CMainFrame::ChooseReadingPane() {
   // Both become active in turn; the text view ends active while it is shown, else the graphics view.
   CView* first = GetTextView();
   CView* last = GetGraphicsView();
-  if (m_pSettings->GetBool(kNavBoolTextViewShown)) std::swap(first, last);
+  if (m_pSettings->GetBool(BoolSetting::kTextPaneShown)) std::swap(first, last);
   if (first) SetActiveView(first);
   if (last) SetActiveView(last);
   m_bAddressEditing = false;
@@ -261,9 +249,9 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
         OnFind();
         return;
       }
-      m_pSettings->SetString(kNavStringSearchTerms, term.Str());
+      m_pSettings->SetString(StringSetting::kSearchText, term.Str());
       if (m_pPageReader) {
-        m_pPageReader->Search(term, DAXNAV_NEXT, m_pSettings->GetBool(kNavBoolMatchCase) != 0, false);
+        m_pPageReader->Search(term, DAXNAV_NEXT, m_pSettings->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
       }
       return;
     }
@@ -281,7 +269,7 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
     return;
   }
   if (choosePane) ChooseReadingPane();
-  if (m_pSettings->GetBool(kNavBoolConvertPdf)) {
+  if (m_pSettings->GetBool(BoolSetting::kConvertPdfToHtml)) {
     const CString pdf = PdfConversionAddress(typed);
     if (!pdf.IsEmpty()) {
       RunPdfConversion(pdf);
@@ -351,15 +339,15 @@ void CMainFrame::OnFind() {
   }
   if (m_bAddressEditing || IsListPaneActive()) ChooseReadingPane();
   if (RunSearchDialog() != IDCANCEL) {
-    if (m_pSettings->GetBool(kNavBoolWebSearch) == 1) {
-      RunEngineSearch(CString(m_pSettings->GetString(kNavStringEngine)),
-                      CString(m_pSettings->GetString(kNavStringSearchTerms)));
+    if (m_pSettings->GetBool(BoolSetting::kLastSearchWeb) == 1) {
+      RunEngineSearch(CString(m_pSettings->GetString(StringSetting::kSearchEngineDefinition)),
+                      CString(m_pSettings->GetString(StringSetting::kSearchText)));
     } else {
       if (m_pLineCursor) m_pLineCursor->Stop();
       if (m_pPageReader) {
-        const int direction = m_pSettings->GetInt(kNavIntSearchForward) != 0 ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
-        m_pPageReader->Search(CString(m_pSettings->GetString(kNavStringSearchTerms)), direction,
-                              m_pSettings->GetBool(kNavBoolMatchCase) == 1, true);
+        const int direction = m_pSettings->GetInt(IntSetting::kSearchDirection) != 0 ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
+        m_pPageReader->Search(CString(m_pSettings->GetString(StringSetting::kSearchText)), direction,
+                              m_pSettings->GetBool(BoolSetting::kSearchMatchCase) == 1, true);
       }
     }
   }
@@ -373,13 +361,14 @@ void CMainFrame::FindAgain(UINT command, int direction) {
     PlayErrorSound();
     return;
   }
-  const CString terms(m_pSettings->GetString(kNavStringSearchTerms));
+  const CString terms(m_pSettings->GetString(StringSetting::kSearchText));
   if (terms.IsEmpty()) {
     OnFind();
     return;
   }
   if (m_bAddressEditing || IsListPaneActive()) ChooseReadingPane();
-  if (m_pPageReader) m_pPageReader->Search(terms, direction, m_pSettings->GetBool(kNavBoolMatchCase) != 0, false);
+  if (m_pPageReader)
+    m_pPageReader->Search(terms, direction, m_pSettings->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
 }
 
 void CMainFrame::OnFindNext() { FindAgain(929, DAXNAV_NEXT); }
@@ -548,9 +537,10 @@ void CMainFrame::OnSpeakSelection() {
     ResetKeyState();
     return;
   }
-  const int unit = m_pSettings->GetInt(kNavIntSummaryUnit);
+  const int unit = m_pSettings->GetInt(IntSetting::kSelectionSummaryUnit);
   std::string head, tail;
-  const int count = SplitSelection(selected.Str(), unit, m_pSettings->GetString(kNavStringDelimiters), &head, &tail);
+  const int count =
+      SplitSelection(selected.Str(), unit, m_pSettings->GetString(StringSetting::kWordDelimiters), &head, &tail);
   if (m_pAnnouncer) {
     if (count < 3 * unit) {
       m_pAnnouncer->Speak(LoadResString(kNavStrSelectionWhole), true);

@@ -21,17 +21,6 @@
 
 namespace {
 
-constexpr int kPaneBoolHistory = 0;
-constexpr int kPaneBoolStatus = 2;
-constexpr int kPaneBoolText = 32;
-constexpr int kPaneBoolGraphics = 74;
-constexpr int kPaneBoolAddressBand = 81;
-constexpr int kPaneIntHistoryWidth = 82;
-constexpr int kPaneIntGraphicsBefore = 85;
-constexpr int kPaneIntTextForced = 86;
-constexpr int kPaneIntText = 87;
-constexpr int kPaneIntGraphics = 88;
-constexpr int kPaneIntStatus = 90;
 // What the toggles leave for the bars.
 constexpr int kPaneBars = 100;
 // View menu items of the toggles.
@@ -49,13 +38,18 @@ constexpr UINT kPaneStrStatus = 1055;
 // The places of the ring, and the setting that shows each.
 enum class PanePlace { kNone = 0, kAddress = 1, kHistory = 2, kStatus = 3, kGraphics = 4, kText = 5 };
 
-int PaneSettingOf(PanePlace place) {
+BoolSetting PaneSettingOf(PanePlace place) {
   switch (place) {
-    case PanePlace::kAddress: return kPaneBoolAddressBand;
-    case PanePlace::kHistory: return kPaneBoolHistory;
-    case PanePlace::kStatus: return kPaneBoolStatus;
-    case PanePlace::kGraphics: return kPaneBoolGraphics;
-    default: return kPaneBoolText;
+    case PanePlace::kAddress:
+      return BoolSetting::kAddressBarShown;
+    case PanePlace::kHistory:
+      return BoolSetting::kHistoryPaneShown;
+    case PanePlace::kStatus:
+      return BoolSetting::kStatusPaneShown;
+    case PanePlace::kGraphics:
+      return BoolSetting::kGraphicsPaneShown;
+    default:
+      return BoolSetting::kTextPaneShown;
   }
 }
 
@@ -98,7 +92,8 @@ void CMainFrame::CheckViewItem(UINT id, bool checked) {
 
 void CMainFrame::SetHistoryColumnForToggle() {
   CSettings& s = *m_pSettings;
-  if (s.GetBool(kPaneBoolHistory)) SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(kPaneIntHistoryWidth));
+  if (s.GetBool(BoolSetting::kHistoryPaneShown))
+    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
   else SetPaneColumn(m_pHistorySplitter, 0, 0);
 }
 
@@ -121,31 +116,33 @@ void CMainFrame::OnToggleTextView() {
   if (!CanTogglePanes()) return;
   CSettings& s = *m_pSettings;
   const int H = PaneClientHeight();
-  SetPaneRow(m_pStatusSplitter, 0, s.GetBool(kPaneBoolStatus) ? H - s.GetInt(kPaneIntStatus) - kPaneBars : H);
+  SetPaneRow(m_pStatusSplitter, 0,
+             s.GetBool(BoolSetting::kStatusPaneShown) ? H - s.GetInt(IntSetting::kStatusHeight) - kPaneBars : H);
   SetHistoryColumnForToggle();
-  if (s.GetBool(kPaneBoolText)) {
-    if (!s.GetBool(kPaneBoolGraphics)) {
-      s.SetBool(kPaneBoolGraphics, 1);
+  if (s.GetBool(BoolSetting::kTextPaneShown)) {
+    if (!s.GetBool(BoolSetting::kGraphicsPaneShown)) {
+      s.SetBool(BoolSetting::kGraphicsPaneShown, 1);
       CheckViewItem(kPaneCmdGraphics, true);
       m_bPaneForcedOn = true;
     }
     CheckViewItem(kPaneCmdText, false);
-    s.SetBool(kPaneBoolText, 0);
+    s.SetBool(BoolSetting::kTextPaneShown, 0);
     SetPaneRow(m_pTextGraphicsSplitter, 0, H);
     ActivatePanes(static_cast<CView*>(m_pTextView), static_cast<CView*>(GetGraphicsView()));
   } else {
     CheckViewItem(kPaneCmdText, true);
-    s.SetBool(kPaneBoolText, 1);
-    int text = s.GetInt(kPaneIntText);
+    s.SetBool(BoolSetting::kTextPaneShown, 1);
+    int text = s.GetInt(IntSetting::kTextHeight);
     if (m_bPaneForcedOn) {
-      text = s.GetInt(kPaneIntTextForced);
+      text = s.GetInt(IntSetting::kPreviousTextHeight);
       m_bPaneForcedOn = false;
     }
     SetPaneRow(m_pTextGraphicsSplitter, 0, m_nUsableHeight - text);
   }
-  if (s.GetBool(kPaneBoolGraphics) && s.GetBool(kPaneBoolText)) {
-    const int usable = H - kPaneBars - (s.GetBool(kPaneBoolStatus) ? s.GetInt(kPaneIntStatus) : 0);
-    if (std::abs(usable - s.GetInt(kPaneIntGraphics)) < 50) BalancePanes(usable);
+  if (s.GetBool(BoolSetting::kGraphicsPaneShown) && s.GetBool(BoolSetting::kTextPaneShown)) {
+    const int usable =
+        H - kPaneBars - (s.GetBool(BoolSetting::kStatusPaneShown) ? s.GetInt(IntSetting::kStatusHeight) : 0);
+    if (std::abs(usable - s.GetInt(IntSetting::kGraphicsHeight)) < 50) BalancePanes(usable);
   }
   FinishToggle();
 }
@@ -157,8 +154,8 @@ void CMainFrame::BalancePanes(int usable) {
   m_nBalanceText = usable - graphics;
   SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
   SetPaneRow(m_pTextGraphicsSplitter, 1, usable - graphics);
-  m_pSettings->SetInt(kPaneIntGraphics, graphics);
-  m_pSettings->SetInt(kPaneIntText, usable - graphics);
+  m_pSettings->SetInt(IntSetting::kGraphicsHeight, graphics);
+  m_pSettings->SetInt(IntSetting::kTextHeight, usable - graphics);
 }
 
 void CMainFrame::OnToggleGraphicsPane() {
@@ -167,40 +164,42 @@ void CMainFrame::OnToggleGraphicsPane() {
   CSettings& s = *m_pSettings;
   const int H = PaneClientHeight();
   SetHistoryColumnForToggle();
-  int graphics = s.GetInt(kPaneIntGraphics);
-  if (s.GetBool(kPaneBoolGraphics)) {
-    if (!s.GetBool(kPaneBoolText)) {
-      s.SetBool(kPaneBoolText, 1);
+  int graphics = s.GetInt(IntSetting::kGraphicsHeight);
+  if (s.GetBool(BoolSetting::kGraphicsPaneShown)) {
+    if (!s.GetBool(BoolSetting::kTextPaneShown)) {
+      s.SetBool(BoolSetting::kTextPaneShown, 1);
       CheckViewItem(kPaneCmdText, true);
       m_bPaneForcedOn = true;
     }
     CheckViewItem(kPaneCmdGraphics, false);
-    s.SetBool(kPaneBoolGraphics, 0);
+    s.SetBool(BoolSetting::kGraphicsPaneShown, 0);
     SetPaneRow(m_pTextGraphicsSplitter, 1, H);
     SetPaneRow(m_pTextGraphicsSplitter, 0, 0);
     ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(m_pTextView));
   } else {
     CheckViewItem(kPaneCmdGraphics, true);
-    s.SetBool(kPaneBoolGraphics, 1);
-    int text = s.GetInt(kPaneIntText);
+    s.SetBool(BoolSetting::kGraphicsPaneShown, 1);
+    int text = s.GetInt(IntSetting::kTextHeight);
     if (m_bPaneForcedOn) {
-      graphics = s.GetInt(kPaneIntGraphicsBefore);
-      text = s.GetInt(kPaneIntTextForced);
+      graphics = s.GetInt(IntSetting::kPreviousGraphicsHeight);
+      text = s.GetInt(IntSetting::kPreviousTextHeight);
       m_bPaneForcedOn = false;
     }
     SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
     SetPaneRow(m_pTextGraphicsSplitter, 1, text);
   }
-  SetPaneRow(m_pStatusSplitter, 0, s.GetBool(kPaneBoolStatus) ? H - kPaneBars - s.GetInt(kPaneIntStatus) : H);
-  if (s.GetBool(kPaneBoolGraphics) && s.GetBool(kPaneBoolText)) {
-    const int usable = H - kPaneBars - (s.GetBool(kPaneBoolStatus) ? s.GetInt(kPaneIntStatus) : 0);
+  SetPaneRow(m_pStatusSplitter, 0,
+             s.GetBool(BoolSetting::kStatusPaneShown) ? H - kPaneBars - s.GetInt(IntSetting::kStatusHeight) : H);
+  if (s.GetBool(BoolSetting::kGraphicsPaneShown) && s.GetBool(BoolSetting::kTextPaneShown)) {
+    const int usable =
+        H - kPaneBars - (s.GetBool(BoolSetting::kStatusPaneShown) ? s.GetInt(IntSetting::kStatusHeight) : 0);
     if (usable - graphics < 50 || graphics < 5) BalancePanes(usable);
   }
   FinishToggle();
 }
 
 void CMainFrame::ActivateOtherPanes() {
-  if (m_pSettings->GetBool(kPaneBoolText))
+  if (m_pSettings->GetBool(BoolSetting::kTextPaneShown))
     ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(m_pTextView));
   else
     ActivatePanes(static_cast<CView*>(m_pTextView), static_cast<CView*>(GetGraphicsView()));
@@ -211,21 +210,23 @@ void CMainFrame::OnToggleHistoryPane() {
   if (!CanTogglePanes()) return;
   CSettings& s = *m_pSettings;
   const int H = PaneClientHeight();
-  if (s.GetBool(kPaneBoolHistory)) {
+  if (s.GetBool(BoolSetting::kHistoryPaneShown)) {
     CheckViewItem(kPaneCmdHistory, false);
-    s.SetBool(kPaneBoolHistory, 0);
+    s.SetBool(BoolSetting::kHistoryPaneShown, 0);
     SetPaneColumn(m_pHistorySplitter, 0, 0, 0);
     ActivateOtherPanes();
   } else {
     CheckViewItem(kPaneCmdHistory, true);
-    s.SetBool(kPaneBoolHistory, 1);
-    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(kPaneIntHistoryWidth));
+    s.SetBool(BoolSetting::kHistoryPaneShown, 1);
+    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
   }
-  int graphics = s.GetBool(kPaneBoolGraphics) ? s.GetInt(kPaneIntGraphics) : 0;
-  const int text = s.GetBool(kPaneBoolText) ? s.GetInt(kPaneIntText) : 0;
-  SetPaneRow(m_pStatusSplitter, 0, s.GetBool(kPaneBoolStatus) ? H - kPaneBars - s.GetInt(kPaneIntStatus) : H);
-  if (!s.GetBool(kPaneBoolText) && !s.GetBool(kPaneBoolStatus) && s.GetBool(kPaneBoolGraphics))
-    graphics = s.GetInt(kPaneIntGraphics) + 50;
+  int graphics = s.GetBool(BoolSetting::kGraphicsPaneShown) ? s.GetInt(IntSetting::kGraphicsHeight) : 0;
+  const int text = s.GetBool(BoolSetting::kTextPaneShown) ? s.GetInt(IntSetting::kTextHeight) : 0;
+  SetPaneRow(m_pStatusSplitter, 0,
+             s.GetBool(BoolSetting::kStatusPaneShown) ? H - kPaneBars - s.GetInt(IntSetting::kStatusHeight) : H);
+  if (!s.GetBool(BoolSetting::kTextPaneShown) && !s.GetBool(BoolSetting::kStatusPaneShown) &&
+      s.GetBool(BoolSetting::kGraphicsPaneShown))
+    graphics = s.GetInt(IntSetting::kGraphicsHeight) + 50;
   SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
   SetPaneRow(m_pTextGraphicsSplitter, 1, text);
   FinishToggle();
@@ -239,45 +240,48 @@ void CMainFrame::OnToggleStatusPane() {
   const int usable = H - kPaneBars;
   m_nBalanceUsable = usable;
   int status = 0;
-  if (s.GetBool(kPaneBoolStatus)) {
+  if (s.GetBool(BoolSetting::kStatusPaneShown)) {
     CheckViewItem(kPaneCmdStatus, false);
-    s.SetBool(kPaneBoolStatus, 0);
+    s.SetBool(BoolSetting::kStatusPaneShown, 0);
     SetPaneRow(m_pStatusSplitter, 0, H);
     ActivateOtherPanes();
   } else {
     CheckViewItem(kPaneCmdStatus, true);
-    s.SetBool(kPaneBoolStatus, 1);
-    status = s.GetInt(kPaneIntStatus);
+    s.SetBool(BoolSetting::kStatusPaneShown, 1);
+    status = s.GetInt(IntSetting::kStatusHeight);
     m_nBalanceStatus = status;
     SetPaneRow(m_pStatusSplitter, 0, usable - status, 0);
   }
-  if (s.GetBool(kPaneBoolHistory)) SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(kPaneIntHistoryWidth));
+  if (s.GetBool(BoolSetting::kHistoryPaneShown))
+    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
   else SetPaneColumn(m_pHistorySplitter, 0, 0, 0);
-  m_nBalanceGraphics = s.GetInt(kPaneIntGraphics);
-  m_nBalanceText = s.GetInt(kPaneIntText);
-  if (s.GetBool(kPaneBoolGraphics)) SetPaneRow(m_pTextGraphicsSplitter, 0, m_nBalanceGraphics);
+  m_nBalanceGraphics = s.GetInt(IntSetting::kGraphicsHeight);
+  m_nBalanceText = s.GetInt(IntSetting::kTextHeight);
+  if (s.GetBool(BoolSetting::kGraphicsPaneShown))
+    SetPaneRow(m_pTextGraphicsSplitter, 0, m_nBalanceGraphics);
   else SetPaneRow(m_pTextGraphicsSplitter, 0, 0, 0);
-  if (s.GetBool(kPaneBoolText)) SetPaneRow(m_pTextGraphicsSplitter, 1, m_nBalanceText);
+  if (s.GetBool(BoolSetting::kTextPaneShown))
+    SetPaneRow(m_pTextGraphicsSplitter, 1, m_nBalanceText);
   else SetPaneRow(m_pTextGraphicsSplitter, 0, H);
   m_bStatusRedivided = false;
-  if (s.GetBool(kPaneBoolGraphics) && s.GetBool(kPaneBoolText) && s.GetBool(kPaneBoolStatus) &&
-      (usable - m_nBalanceGraphics - status < 30 || status <= 4)) {
+  if (s.GetBool(BoolSetting::kGraphicsPaneShown) && s.GetBool(BoolSetting::kTextPaneShown) &&
+      s.GetBool(BoolSetting::kStatusPaneShown) && (usable - m_nBalanceGraphics - status < 30 || status <= 4)) {
     status = static_cast<int>(std::lround(usable * 0.2));
     m_nBalanceStatus = status;
     m_nBalanceGraphics = m_nBalanceText = (usable - status + 1) / 2;
     SetPaneRow(m_pStatusSplitter, 0, usable - status, 0);
     SetPaneRow(m_pTextGraphicsSplitter, 0, m_nBalanceGraphics);
     SetPaneRow(m_pTextGraphicsSplitter, 1, m_nBalanceText);
-    s.SetInt(kPaneIntGraphics, m_nBalanceGraphics);
-    s.SetInt(kPaneIntText, m_nBalanceText);
-    s.SetInt(kPaneIntStatus, status);
+    s.SetInt(IntSetting::kGraphicsHeight, m_nBalanceGraphics);
+    s.SetInt(IntSetting::kTextHeight, m_nBalanceText);
+    s.SetInt(IntSetting::kStatusHeight, status);
     m_bStatusRedivided = true;
   }
   m_pTextGraphicsSplitter->RecalcLayout();
   m_pHistorySplitter->RecalcLayout();
   m_pStatusSplitter->RecalcLayout();
   // The views record their new sizes as they are laid out; the re-divided text height is the one to keep.
-  if (m_bStatusRedivided) s.SetInt(kPaneIntText, m_nBalanceText);
+  if (m_bStatusRedivided) s.SetInt(IntSetting::kTextHeight, m_nBalanceText);
   if (m_pTextView) m_pTextView->ApplyColors();
   if (CStatusView* view = GetStatusView()) view->ShowText();
   s.Save();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "browser/reader/Announcer.h"
+#include "browser/reader/ClassTextSettings.h"
 #include "browser/reader/PageReader.h"
 #include "browser/reader/PageSummary.h"
 #include "com/ptr.h"
@@ -22,33 +23,6 @@
 #include "win/process.h"
 
 namespace {
-
-// Settings of these commands.
-constexpr int kReadBoolConvertPdf = 4;
-constexpr int kReadBoolHighlighting = 5;
-constexpr int kReadBoolAltNull = 6;
-constexpr int kReadBoolAltEmpty = 7;
-constexpr int kReadBoolMetaRefresh = 8;
-constexpr int kReadBoolTableSummary = 12;
-constexpr int kReadBoolAbbreviations = 13;
-constexpr int kReadBoolCellInfoAfter = 14;
-constexpr int kReadBoolRowHeaders = 15;
-constexpr int kReadBoolColumnHeaders = 16;
-constexpr int kReadBoolAccessKeys = 17;
-constexpr int kReadBoolObjectSeen = 87;
-constexpr int kReadBoolObjectMode = 88;
-constexpr int kReadBoolPunctuation = 90;
-constexpr int kReadIntDefaultMode = 3;
-constexpr int kReadIntRate = 7;
-constexpr int kReadIntEventAnnouncement = 42;
-constexpr int kReadIntDefaultLanguage = 78;
-constexpr int kReadIntMetaRefresh = 96;
-constexpr int kReadIntRubyText = 97;
-constexpr int kReadIntZoomCommand = 99;
-constexpr int kReadIntReadingMode = 114;
-constexpr int kReadIntCurrentLanguage = 117;
-constexpr int kReadStringEngineName = 1;
-constexpr int kReadStringZoom = 30;
 
 // The reading mode of the spoken settings menu (it refuses every mode command).
 constexpr int kReadMenuMode = 9;
@@ -110,7 +84,7 @@ int LanguageId(const VoiceLanguageRow& row) { return row.primary | row.sublangua
 
 // The zoom factor of STRING 30; a text that is no number above 0 counts as 1.
 double StoredZoom(CSettings* settings) {
-  const std::string text = settings->GetString(kReadStringZoom);
+  const std::string text = settings->GetString(StringSetting::kCustomZoom);
   const double z = std::strtod(text.c_str(), nullptr);
   return z > 0 ? z : 1.0;
 }
@@ -174,15 +148,17 @@ CString CMainFrame::TableModeText() {
 void CMainFrame::OnTableReadingMode() {
   const int failed = m_pPageReader ? m_pPageReader->SetTableReadingMode(true) : -1;
   if (failed == 0 && !m_bObjectMode) {
-    if (m_pBrowser) m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, m_pSettings->GetBool(kReadBoolCellInfoAfter) == 1);
+    if (m_pBrowser)
+      m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, m_pSettings->GetBool(BoolSetting::kCellInfoAfter) == 1);
     if (CMenu* modes = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadModeMenu) : nullptr) {
       modes->CheckMenuRadioItem(855, 863, kReadingModes[8].command, MF_BYCOMMAND);
     }
-    m_pSettings->SetInt(kReadIntReadingMode, 8);
+    m_pSettings->SetInt(IntSetting::kReadingMode, 8);
     m_pSettings->Save();
     m_nReadingModeIndex = 8;
     m_pAnnouncer->SpeakAndShow(TableModeText(), true);
-  } else if (m_pSettings->GetInt(kReadIntReadingMode) != 8 || m_pSettings->GetBool(kReadBoolObjectMode)) {
+  } else if (m_pSettings->GetInt(IntSetting::kReadingMode) != 8 ||
+             m_pSettings->GetBool(BoolSetting::kEmbeddedObjectHasKeys)) {
     m_pAnnouncer->SpeakAndShow(LoadResString(kReadStrTableOff), true);
   } else {
     m_pAnnouncer->SpeakAndShow(TableModeText(), true);
@@ -193,7 +169,7 @@ void CMainFrame::OnTableReadingMode() {
 void CMainFrame::OnReadingMode(UINT id) {
   const int mode = ModeOfCommand(id);
   if (mode < 0 || !m_pSettings || !m_pAnnouncer) return;
-  if (m_pSettings->GetInt(kReadIntReadingMode) == kReadMenuMode) {
+  if (m_pSettings->GetInt(IntSetting::kReadingMode) == kReadMenuMode) {
     m_pAnnouncer->SpeakAndShow(LoadResString(kReadStrMenuOpen), true);
     return;
   }
@@ -206,7 +182,8 @@ void CMainFrame::OnReadingMode(UINT id) {
   if (mode >= 4) {
     CPageSummary summary;
     GetPageSummary(&summary);
-    const bool object = m_pSettings->GetBool(kReadBoolObjectMode) && m_pSettings->GetBool(kReadBoolObjectSeen);
+    const bool object = m_pSettings->GetBool(BoolSetting::kEmbeddedObjectHasKeys) &&
+                        m_pSettings->GetBool(BoolSetting::kEmbeddedObjectSeen);
     bool allowed = false;
     switch (mode) {
       case 4: allowed = summary.Controls || summary.Links || object; break;
@@ -228,7 +205,7 @@ void CMainFrame::OnReadingMode(UINT id) {
     }
   }
   MarkReadingMode(id);
-  m_pSettings->SetInt(kReadIntReadingMode, mode);
+  m_pSettings->SetInt(IntSetting::kReadingMode, mode);
   m_pSettings->Save();
   m_nReadingModeIndex = mode;
   if (mode <= 1 && m_bQuietModeChange) {
@@ -242,7 +219,7 @@ void CMainFrame::OnReadingMode(UINT id) {
 void CMainFrame::SetReadingMode(int mode) { OnReadingMode(mode == 1 ? 859 : 856); }
 
 void CMainFrame::OnSpeakReadingMode() {
-  const int mode = m_pSettings->GetInt(kReadIntReadingMode);
+  const int mode = m_pSettings->GetInt(IntSetting::kReadingMode);
   const CString text = mode >= 0 && mode < kReadingModeCount ? CString(LoadResString(kReadingModes[mode].confirmation))
                                                              : CString();
   SetStatusText(text);
@@ -251,7 +228,7 @@ void CMainFrame::OnSpeakReadingMode() {
 }
 
 void CMainFrame::OnNextReadingMode() {
-  if (m_nReadingModeIndex == -1) m_nReadingModeIndex = m_pSettings->GetInt(kReadIntReadingMode);
+  if (m_nReadingModeIndex == -1) m_nReadingModeIndex = m_pSettings->GetInt(IntSetting::kReadingMode);
   if (GetKeyState(VK_SHIFT) < 0) {
     if (--m_nReadingModeIndex < 0) m_nReadingModeIndex = kReadingModeCount - 1;
   } else {
@@ -272,22 +249,17 @@ bool CMainFrame::IsReadingIdle() {
 // ---- Dialogs ----
 
 void CMainFrame::ApplyDefaultModeChange(int previousDefaultMode) {
-  const int mode = m_pSettings->GetInt(kReadIntDefaultMode);
+  const int mode = m_pSettings->GetInt(IntSetting::kDefaultReadingMode);
   if (mode != previousDefaultMode) OnReadingMode(mode == 1 ? 859 : 856);
 }
 
 void CMainFrame::ApplySettingsDialog(int previousDefaultMode, int previousEventAnnouncement) {
   ApplyDefaultModeChange(previousDefaultMode);
   if (!m_pBrowser) return;
-  static const struct {
-    DAX_STRING_SETTING key;
-    int index;
-  } kTexts[] = {
-      {LINK_TEXT_BEFORE, 17},    {LINK_TEXT_AFTER, 18},    {VLINK_TEXT_BEFORE, 14}, {VLINK_TEXT_AFTER, 15},
-      {HEADING_TEXT_BEFORE, 23}, {HEADING_TEXT_AFTER, 24}, {LIST_TEXT_BEFORE, 20},  {LIST_TEXT_AFTER, 21},
-  };
-  for (const auto& t : kTexts) PutStringSetting(m_pBrowser, t.key, m_pSettings->GetString(t.index));
-  const int events = m_pSettings->GetInt(kReadIntEventAnnouncement);
+  for (const ComponentTextSetting& t : kClassTextSettings) {
+    PutStringSetting(m_pBrowser, t.key, m_pSettings->GetString(t.id));
+  }
+  const int events = m_pSettings->GetInt(IntSetting::kEventAnnouncement);
   if (events != previousEventAnnouncement) {
     if (m_pPageReader) m_pPageReader->ClearPacketLists();
     m_pBrowser->put_IntSetting(EVENT_ANNOUNCEMENT, events);
@@ -297,25 +269,27 @@ void CMainFrame::ApplySettingsDialog(int previousDefaultMode, int previousEventA
 void CMainFrame::ApplyOptionsDialog() {
   if (!m_pBrowser) return;
   CSettings* s = m_pSettings;
-  auto flag = [s](int index) -> LONG { return s->GetBool(index) ? 1 : 0; };
-  m_pBrowser->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(kReadBoolAltNull));
-  m_pBrowser->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(kReadBoolAltEmpty));
-  m_pBrowser->put_IntSetting(AUTO_META_REFRESH_VAL, s->GetBool(kReadBoolMetaRefresh) ? s->GetInt(kReadIntMetaRefresh) : 0);
-  m_pBrowser->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(kReadBoolTableSummary));
-  m_pBrowser->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(kReadBoolAbbreviations));
-  m_pBrowser->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s->GetInt(kReadIntRubyText));
-  m_pBrowser->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(kReadBoolConvertPdf));
-  m_pBrowser->put_Highlighting(flag(kReadBoolHighlighting));
-  m_pBrowser->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(kReadBoolAccessKeys));
-  m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, s->GetBool(kReadBoolCellInfoAfter) == 1);
-  m_pBrowser->put_BoolSetting(READ_ROW_HEADERS, flag(kReadBoolRowHeaders));
-  m_pBrowser->put_BoolSetting(READ_COLUMN_HEADERS, flag(kReadBoolColumnHeaders));
+  auto flag = [s](BoolSetting id) -> LONG { return s->GetBool(id) ? 1 : 0; };
+  m_pBrowser->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(BoolSetting::kAltNullAnnouncement));
+  m_pBrowser->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(BoolSetting::kAltEmptyAnnouncement));
+  m_pBrowser->put_IntSetting(AUTO_META_REFRESH_VAL, s->GetBool(BoolSetting::kAutoMetaRefresh)
+                                                        ? s->GetInt(IntSetting::kMetaRefreshSeconds)
+                                                        : 0);
+  m_pBrowser->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(BoolSetting::kAnnounceTableSummary));
+  m_pBrowser->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(BoolSetting::kExpandAbbreviations));
+  m_pBrowser->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s->GetInt(IntSetting::kAnnounceRubyText));
+  m_pBrowser->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
+  m_pBrowser->put_Highlighting(flag(BoolSetting::kHighlighting));
+  m_pBrowser->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(BoolSetting::kAnnounceAccessKeys));
+  m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, s->GetBool(BoolSetting::kCellInfoAfter) == 1);
+  m_pBrowser->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
+  m_pBrowser->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
 }
 
 void CMainFrame::OnSettingsDialog() {
   SetStatusTextId(869);
-  const int mode = m_pSettings->GetInt(kReadIntDefaultMode);
-  const int events = m_pSettings->GetInt(kReadIntEventAnnouncement);
+  const int mode = m_pSettings->GetInt(IntSetting::kDefaultReadingMode);
+  const int events = m_pSettings->GetInt(IntSetting::kEventAnnouncement);
   if (RunSettingsDialog() == IDOK) ApplySettingsDialog(mode, events);
 }
 
@@ -326,7 +300,7 @@ void CMainFrame::OnOptionsDialog() {
 
 void CMainFrame::OnReadingOptionsDialog() {
   SetStatusTextId(872);
-  const int mode = m_pSettings->GetInt(kReadIntDefaultMode);
+  const int mode = m_pSettings->GetInt(IntSetting::kDefaultReadingMode);
   if (RunReadingOptionsDialog() == IDOK) ApplyDefaultModeChange(mode);
 }
 
@@ -339,7 +313,7 @@ void CMainFrame::OnSearchEngines() {
 
 void CMainFrame::SetForcedLanguage(int primary, int sublanguage) {
   const int language = primary | sublanguage << 10;
-  m_pSettings->SetInt(kReadIntCurrentLanguage, language);
+  m_pSettings->SetInt(IntSetting::kCurrentLanguage, language);
   if (m_pBrowser) m_pBrowser->put_IntSetting(CURRENT_LANGUAGE, language);
 }
 
@@ -401,7 +375,7 @@ void CMainFrame::OnDefaultVoiceLanguage(UINT id) {
   if (CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr) {
     voices->CheckMenuRadioItem(kReadDefaultVoiceAuto, kReadDefaultVoiceAuto + 8, id, MF_BYCOMMAND);
   }
-  m_pSettings->SetInt(kReadIntDefaultLanguage, index < 0 ? 0 : LanguageId(kVoiceLanguages[index]));
+  m_pSettings->SetInt(IntSetting::kSpeechLanguage, index < 0 ? 0 : LanguageId(kVoiceLanguages[index]));
   m_pSettings->Save();
   if (index < 0) {
     OnVoiceLanguageAuto();
@@ -414,8 +388,8 @@ void CMainFrame::OnDefaultVoiceLanguage(UINT id) {
 
 void CMainFrame::OnTogglePunctuation() {
   SetStatusTextId(896);
-  const bool on = !m_pSettings->GetBool(kReadBoolPunctuation);
-  m_pSettings->SetBool(kReadBoolPunctuation, on ? 1 : 0);
+  const bool on = !m_pSettings->GetBool(BoolSetting::kPunctuationByName);
+  m_pSettings->SetBool(BoolSetting::kPunctuationByName, on ? 1 : 0);
   if (CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr) {
     voices->CheckMenuItem(896, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
   }
@@ -425,12 +399,12 @@ void CMainFrame::OnTogglePunctuation() {
 
 void CMainFrame::ChangeRate(UINT id, bool faster) {
   SetStatusTextId(id);
-  const bool levels = m_pSettings->GetString(kReadStringEngineName) == "Kavoder";
+  const bool levels = m_pSettings->GetString(StringSetting::kEngineName) == "Kavoder";
   const int step = levels ? 20 : 10;
-  const int rate = m_pSettings->GetInt(kReadIntRate) + (faster ? step : -step);
+  const int rate = m_pSettings->GetInt(IntSetting::kPageVoiceRate) + (faster ? step : -step);
   std::string text;
   if (m_pSpeechManager && m_pSpeechManager->SetRate(rate)) {
-    m_pSettings->SetInt(kReadIntRate, rate);
+    m_pSettings->SetInt(IntSetting::kPageVoiceRate, rate);
     m_pSettings->Save();
     text = FormatResText(LoadResString(kReadStrRate), {std::to_string(levels ? (rate - 80) / 20 + 1 : rate)});
   } else {
@@ -488,8 +462,8 @@ void CMainFrame::OnZoom(UINT id) {
     std::snprintf(text, sizeof text, "%f", z);
     stored = text;
   }
-  m_pSettings->SetInt(kReadIntZoomCommand, static_cast<int>(id));
-  m_pSettings->SetString(kReadStringZoom, stored.Str());
+  m_pSettings->SetInt(IntSetting::kZoomCommand, static_cast<int>(id));
+  m_pSettings->SetString(StringSetting::kCustomZoom, stored.Str());
   m_pSettings->Save();
   ApplyZoom(static_cast<float>(z));
 }
@@ -519,6 +493,6 @@ void CMainFrame::ApplyZoom(float factor) {
     }
   }
   if (CMenu* zoom = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadZoomMenu) : nullptr) {
-    zoom->CheckMenuRadioItem(972, 980, static_cast<UINT>(m_pSettings->GetInt(kReadIntZoomCommand)), MF_BYCOMMAND);
+    zoom->CheckMenuRadioItem(972, 980, static_cast<UINT>(m_pSettings->GetInt(IntSetting::kZoomCommand)), MF_BYCOMMAND);
   }
 }

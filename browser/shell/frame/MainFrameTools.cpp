@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/reader/Announcer.h"
+#include "browser/reader/ClassTextSettings.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
 #include "browser/reader/PageSummary.h"
@@ -33,18 +34,6 @@ using zelora::com::ComPtr;
 namespace {
 
 // Settings these commands read and write.
-constexpr int kToolsBoolHighlighting = 5;
-constexpr int kToolsBoolFramesAsOnePage = 9;
-constexpr int kToolsBoolSystemColours = 33;
-constexpr int kToolsBoolAddressBand = 81;
-constexpr int kToolsBoolToolbar = 82;
-constexpr int kToolsBoolMenuBar = 83;
-constexpr int kToolsBoolStatusBar = 84;
-constexpr int kToolsIntLanguage = 77;
-constexpr int kToolsIntReadingMode = 114;
-constexpr int kToolsIntNormalSize = 46;
-constexpr int kToolsIntHeadingSize = 69;
-constexpr int kToolsStringProgramFolder = 32;
 constexpr int kToolsJapanese = 1041;
 constexpr int kToolsViewMenu = 3;
 
@@ -89,7 +78,6 @@ struct ToolsTextSize {
 constexpr ToolsTextSize kToolsTextSizes[] = {
     {837, 4, 24, 28}, {838, 3, 20, 24}, {839, 2, 16, 20}, {840, 1, 12, 16}, {841, 0, 8, 12},
 };
-constexpr int kToolsClassSizes[] = {46, 53, 57, 61, 65, 73};
 
 // Names of the reading modes 0 to 9 (INT 114).
 constexpr UINT kToolsModeNames[] = {1095, 1094, 1101, 1093, 1097, 1161, 1096, 1100, 1098, 1485};
@@ -160,9 +148,10 @@ void CMainFrame::OnTextSize(UINT id) {
     zoom.lVal = chosen->zoom;
     view->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &zoom, nullptr);
   }
-  for (int index : kToolsClassSizes) m_pSettings->SetInt(index, chosen->size);
-  m_pSettings->SetInt(kToolsIntHeadingSize, chosen->headingSize);
-  m_pSettings->SetBool(kToolsBoolSystemColours, 0);
+  m_pSettings->SetInt(IntSetting::kNormalSize, chosen->size);
+  for (IntSetting size : zelora::settings::kClassSizes) m_pSettings->SetInt(size, chosen->size);
+  m_pSettings->SetInt(IntSetting::kHeadingSize, chosen->headingSize);
+  m_pSettings->SetBool(BoolSetting::kSystemColours, 0);
   CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr;
   if (view) view->CheckMenuItem(1038, MF_BYCOMMAND | MF_UNCHECKED);
   m_pSettings->Save();
@@ -176,8 +165,8 @@ void CMainFrame::OnTextSize(UINT id) {
 
 void CMainFrame::OnSystemColors() {
   if (!m_pSettings) return;
-  const int on = m_pSettings->GetBool(kToolsBoolSystemColours) ? 0 : 1;
-  m_pSettings->SetBool(kToolsBoolSystemColours, on);
+  const int on = m_pSettings->GetBool(BoolSetting::kSystemColours) ? 0 : 1;
+  m_pSettings->SetBool(BoolSetting::kSystemColours, on);
   m_pSettings->Save();
   if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
     view->CheckMenuItem(1038, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
@@ -212,37 +201,31 @@ void CMainFrame::OnDisplayDialog() {
   if (m_pTextView) m_pTextView->ApplyColors();
   if (CStatusView* status = GetStatusView()) status->ShowText();
   if (m_pBrowser) {
-    static const struct {
-      DAX_STRING_SETTING setting;
-      int index;
-    } kTexts[] = {
-        {LINK_TEXT_BEFORE, 17},    {LINK_TEXT_AFTER, 18},    {VLINK_TEXT_BEFORE, 14}, {VLINK_TEXT_AFTER, 15},
-        {HEADING_TEXT_BEFORE, 23}, {HEADING_TEXT_AFTER, 24}, {LIST_TEXT_BEFORE, 20},  {LIST_TEXT_AFTER, 21},
-    };
-    for (const auto& t : kTexts) {
-      ComBstr text(zelora::win::AnsiToWide(m_pSettings->GetString(t.index)));
-      m_pBrowser->put_StringSetting(t.setting, text.Get());
+    for (const ComponentTextSetting& t : kClassTextSettings) {
+      ComBstr text(zelora::win::AnsiToWide(m_pSettings->GetString(t.id)));
+      m_pBrowser->put_StringSetting(t.key, text.Get());
     }
   }
   if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
-    view->CheckMenuItem(1038, MF_BYCOMMAND | (m_pSettings->GetBool(kToolsBoolSystemColours) ? MF_CHECKED : MF_UNCHECKED));
+    view->CheckMenuItem(1038,
+                        MF_BYCOMMAND | (m_pSettings->GetBool(BoolSetting::kSystemColours) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CMainFrame::OnAnimationDialog() {
   if (!m_pSettings) return;
-  const int before = m_pSettings->GetBool(kToolsBoolHighlighting);
+  const int before = m_pSettings->GetBool(BoolSetting::kHighlighting);
   if (RunAnimationDialog() != IDOK) return;
   m_pSettings->Save();
-  const int now = m_pSettings->GetBool(kToolsBoolHighlighting);
+  const int now = m_pSettings->GetBool(BoolSetting::kHighlighting);
   if (now != before && m_pBrowser) m_pBrowser->put_Highlighting(now);
 }
 
 void CMainFrame::OnCustomizeToolbar() {
   RunToolbarDialog();
   if (!m_pSettings) return;
-  ShowBands(FALSE, m_pSettings->GetBool(kToolsBoolAddressBand));
+  ShowBands(FALSE, m_pSettings->GetBool(BoolSetting::kAddressBarShown));
   SetUpToolbar();
-  ShowBands(m_pSettings->GetBool(kToolsBoolToolbar), m_pSettings->GetBool(kToolsBoolAddressBand));
+  ShowBands(m_pSettings->GetBool(BoolSetting::kToolbarShown), m_pSettings->GetBool(BoolSetting::kAddressBarShown));
 }
 
 void CMainFrame::OnInternetOptions() {
@@ -283,8 +266,8 @@ void CMainFrame::OnExportSettings() {
 
 void CMainFrame::OnHelpPage(UINT id) {
   CString address;
-  const std::string folder = m_pSettings ? m_pSettings->GetString(kToolsStringProgramFolder) : std::string();
-  const bool japanese = m_pSettings && m_pSettings->GetInt(kToolsIntLanguage) == kToolsJapanese;
+  const std::string folder = m_pSettings ? m_pSettings->GetString(StringSetting::kProgramFolder) : std::string();
+  const bool japanese = m_pSettings && m_pSettings->GetInt(IntSetting::kInstallLanguage) == kToolsJapanese;
   switch (id) {
     case 895:
     case 57666: address = CString(folder + "zel4hlp.html"); break;
@@ -357,7 +340,7 @@ void CMainFrame::OnElementInfo() {
 
 void CMainFrame::OnAnnouncePaneAndMode() {
   AnnounceActivePane();
-  const int mode = m_pSettings ? m_pSettings->GetInt(kToolsIntReadingMode) : -1;
+  const int mode = m_pSettings ? m_pSettings->GetInt(IntSetting::kReadingMode) : -1;
   if (mode >= 0 && mode < static_cast<int>(std::size(kToolsModeNames)) && m_pAnnouncer)
     m_pAnnouncer->Speak(ToolsText(kToolsModeNames[mode]), false);
   ResetKeyState();
@@ -486,7 +469,7 @@ void CMainFrame::ShowElementList(int mode) {
     IDispatch* node = elements[static_cast<size_t>(chosen)].node.Get();
     bool placed = false;
     bool ended = !node;
-    if (node && m_pSettings && m_pSettings->GetBool(kToolsBoolFramesAsOnePage)) {
+    if (node && m_pSettings && m_pSettings->GetBool(BoolSetting::kFramesAsOnePage)) {
       // Each frame in turn from the first, until one takes the node or the frames come round to the first.
       m_pBrowser->put_CurrentFrame(0);
       placed = SUCCEEDED(m_pBrowser->SetPOR(node, 0));
@@ -591,33 +574,33 @@ LRESULT CMainFrame::OnCollectionReady(WPARAM, LPARAM) {
 
 void CMainFrame::OnAddressBand() {
   if (!m_pSettings) return;
-  const int shown = m_pSettings->GetBool(kToolsBoolAddressBand) ? 0 : 1;
-  m_pSettings->SetBool(kToolsBoolAddressBand, shown);
+  const int shown = m_pSettings->GetBool(BoolSetting::kAddressBarShown) ? 0 : 1;
+  m_pSettings->SetBool(BoolSetting::kAddressBarShown, shown);
   if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
     view->CheckMenuItem(988, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
-  ShowBands(m_pSettings->GetBool(kToolsBoolToolbar), shown);
+  ShowBands(m_pSettings->GetBool(BoolSetting::kToolbarShown), shown);
   m_pSettings->Save();
 }
 
 void CMainFrame::OnToolbar() {
   if (!m_pSettings) return;
   CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr;
-  if (!m_pSettings->GetBool(kToolsBoolToolbar)) {
-    m_pSettings->SetBool(kToolsBoolToolbar, 1);
+  if (!m_pSettings->GetBool(BoolSetting::kToolbarShown)) {
+    m_pSettings->SetBool(BoolSetting::kToolbarShown, 1);
     if (view) view->CheckMenuItem(59392, MF_BYCOMMAND | MF_CHECKED);
-  } else if (m_pSettings->GetBool(kToolsBoolMenuBar)) {
+  } else if (m_pSettings->GetBool(BoolSetting::kMenuBarShown)) {
     // The toolbar goes only while the menu bar stays: one of the two is always there.
-    m_pSettings->SetBool(kToolsBoolToolbar, 0);
+    m_pSettings->SetBool(BoolSetting::kToolbarShown, 0);
     if (view) view->CheckMenuItem(59392, MF_BYCOMMAND | MF_UNCHECKED);
   }
-  ShowBands(m_pSettings->GetBool(kToolsBoolToolbar), m_pSettings->GetBool(kToolsBoolAddressBand));
+  ShowBands(m_pSettings->GetBool(BoolSetting::kToolbarShown), m_pSettings->GetBool(BoolSetting::kAddressBarShown));
   m_pSettings->Save();
 }
 
 void CMainFrame::OnStatusBar() {
   if (!m_pSettings) return;
-  const int shown = m_pSettings->GetBool(kToolsBoolStatusBar) ? 0 : 1;
-  m_pSettings->SetBool(kToolsBoolStatusBar, shown);
+  const int shown = m_pSettings->GetBool(BoolSetting::kStatusBarShown) ? 0 : 1;
+  m_pSettings->SetBool(BoolSetting::kStatusBarShown, shown);
   if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
     view->CheckMenuItem(990, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
   if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.ShowWindow(shown ? SW_SHOW : SW_HIDE);
@@ -634,14 +617,14 @@ void CMainFrame::OnStatusBar() {
 
 void CMainFrame::OnMenuBar() {
   if (!m_pSettings) return;
-  if (!m_pSettings->GetBool(kToolsBoolMenuBar)) {
-    m_pSettings->SetBool(kToolsBoolMenuBar, 1);
+  if (!m_pSettings->GetBool(BoolSetting::kMenuBarShown)) {
+    m_pSettings->SetBool(BoolSetting::kMenuBarShown, 1);
     SetMenu(&m_menu);
     if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
       view->CheckMenuItem(991, MF_BYCOMMAND | MF_CHECKED);
     RebuildFavoritesMenu();
-  } else if (m_pSettings->GetBool(kToolsBoolToolbar)) {
-    m_pSettings->SetBool(kToolsBoolMenuBar, 0);
+  } else if (m_pSettings->GetBool(BoolSetting::kToolbarShown)) {
+    m_pSettings->SetBool(BoolSetting::kMenuBarShown, 0);
     SetMenu(nullptr);
   } else {
     // The toolbar is hidden: the menu bar stays, as nothing else would be left to reach the commands.
@@ -694,7 +677,7 @@ void CMainFrame::OnToolbarDropDown(NMHDR* header, LRESULT* result) {
   if (button == 847) {
     if (!sizes.LoadMenu(143)) return;
     popup = sizes.GetSubMenu(0);
-    const int size = m_pSettings ? m_pSettings->GetInt(kToolsIntNormalSize) : 0;
+    const int size = m_pSettings ? m_pSettings->GetInt(IntSetting::kNormalSize) : 0;
     for (const ToolsTextSize& s : kToolsTextSizes)
       if (popup && s.size == size) popup->CheckMenuItem(s.command, MF_BYCOMMAND | MF_CHECKED);
   } else if (button == 846) {

@@ -52,13 +52,13 @@ void CStatusView::ShowText() {
   if (!settings || !m_hWnd) return;
   CRichEditCtrl& edit = GetRichEditCtrl();
   CHARFORMAT2 format{};
-  if (settings->GetBool(kBoolSystemColours) && SystemCharFormat(&format)) {
+  if (settings->GetBool(BoolSetting::kSystemColours) && SystemCharFormat(&format)) {
     edit.SetBackgroundColor(TRUE, 0);
   } else {
     ClassCharFormat(settings, DisplayClass::kNormalText, &format);
-    edit.SetBackgroundColor(FALSE, RGB(settings->GetInt(kIntBackgroundRed) & 0xFF,
-                                       settings->GetInt(kIntBackgroundRed + 1) & 0xFF,
-                                       settings->GetInt(kIntBackgroundRed + 2) & 0xFF));
+    edit.SetBackgroundColor(FALSE, RGB(settings->GetInt(IntSetting::kBackgroundRed) & 0xFF,
+                                       settings->GetInt(IntSetting::kBackgroundRed + 1) & 0xFF,
+                                       settings->GetInt(IntSetting::kBackgroundRed + 2) & 0xFF));
   }
   m_format = format;
   edit.SetDefaultCharFormat(m_format);
@@ -97,22 +97,22 @@ void CStatusView::OnSize(UINT, int, int cy) {
   CSettings* settings = Settings();
   ReaderPaneSizing* sizing = frame ? frame->GetPaneSizing() : nullptr;
   if (!sizing || !settings || sizing->layoutPending) return;
-  const int old = settings->GetInt(kIntStatusHeight);
-  settings->SetInt(kIntOldStatusHeight, old);
-  if (settings->GetBool(kBoolStatusShown)) {
+  const int old = settings->GetInt(IntSetting::kStatusHeight);
+  settings->SetInt(IntSetting::kStatusHeightCopy, old);
+  if (settings->GetBool(BoolSetting::kStatusPaneShown)) {
     ReaderPaneFlags& status = sizing->status;
     if (status.recording != 2) {
       if (cy == 0) {
         sizing->statusCancelling = true;
       } else if (!(status.sizeRecorded && status.usePrevious)) {
-        settings->SetInt(kIntPreviousStatusHeight, old);
-        settings->SetInt(kIntStatusHeight, cy);
+        settings->SetInt(IntSetting::kPreviousStatusHeight, old);
+        settings->SetInt(IntSetting::kStatusHeight, cy);
         status.usePrevious = true;
         status.recording = 2;
       }
     }
     status.sizeRecorded = false;
-    settings->SetInt(kIntLastSizeType, sizing->lastSizeType);
+    settings->SetInt(IntSetting::kStatusViewSizeType, sizing->lastSizeType);
   }
   settings->Save();
 }

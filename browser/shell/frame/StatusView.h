@@ -16,14 +16,6 @@ class IReaderFrame;
 class CStatusView : public CRichEditView, public ILineListOutput {
   DECLARE_DYNCREATE(CStatusView)
  public:
-  // Settings the view reads and writes.
-  static constexpr int kBoolStatusShown = 2;
-  static constexpr int kBoolSystemColours = 33;
-  static constexpr int kIntBackgroundRed = 50;  // green 51, blue 52
-  static constexpr int kIntPreviousStatusHeight = 84;
-  static constexpr int kIntStatusHeight = 90;
-  static constexpr int kIntOldStatusHeight = 91;
-  static constexpr int kIntLastSizeType = 95;
   // The window text after the first update.
   static constexpr UINT kStrStatusTitle = 1055;
 

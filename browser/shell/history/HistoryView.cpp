@@ -115,7 +115,7 @@ CString CHistoryView::VisitTimeText(time_t time) {
   st.wSecond = static_cast<WORD>(local.tm_sec);
   char date[128] = {};
   char clock[64] = {};
-  if (settings_ && settings_->GetInt(77) == 1042) {
+  if (settings_ && settings_->GetInt(IntSetting::kInstallLanguage) == 1042) {
     GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, "yy'-'MM'-'dd", date, sizeof date);
   } else {
     GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &st, nullptr, date, sizeof date);
@@ -181,7 +181,7 @@ void CHistoryView::LoadHistory() {
   list_.Clear();
   CListCtrl& list = GetListCtrl();
   list.DeleteAllItems();
-  const int days = settings_ ? settings_->GetInt(1) : 25;
+  const int days = settings_ ? settings_->GetInt(IntSetting::kHistoryEntries) : 25;
   list_.Load(days, now_());
   for (int i = 0; i < list_.Count(); ++i) {
     InsertRow(i, list_.At(i));
@@ -397,10 +397,10 @@ void CHistoryView::OnSize(UINT type, int cx, int cy) {
   CHistoryViewEx::OnSize(type, cx, cy);
   if (!frame_ || !settings_) return;
   CHistoryPaneSizing* sizing = frame_->GetHistorySizing();
-  if (sizing && !frame_->IsLayoutPending() && settings_->GetBool(0)) {
+  if (sizing && !frame_->IsLayoutPending() && settings_->GetBool(BoolSetting::kHistoryPaneShown)) {
     if (sizing->recordingState != 2 && cx != 0 && !(sizing->usePreviousSize && sizing->sizeRecorded)) {
-      settings_->SetInt(83, settings_->GetInt(82));
-      settings_->SetInt(82, cx);
+      settings_->SetInt(IntSetting::kPreviousHistoryWidth, settings_->GetInt(IntSetting::kHistoryWidth));
+      settings_->SetInt(IntSetting::kHistoryWidth, cx);
       sizing->sizeRecorded = true;
       sizing->recordingState = 2;
     }

@@ -22,7 +22,6 @@ constexpr int kEngineCombo = 310;
 constexpr int kEngineLabel = 317;
 constexpr UINT kStrThisPage = 1196;
 constexpr UINT kStrTheWeb = 1197;
-constexpr int kSearchProgramFolder = 32;
 const CPopupHelpEntry kSearchHelp[] = {{IDCANCEL, 517},        {kSearchButton, 516}, {kTermsEdit, 511},
                                        {kMatchCaseCheck, 518}, {kUpRadio, 512},      {kDownRadio, 513},
                                        {kWhereCombo, 514},     {kEngineCombo, 515}};
@@ -49,10 +48,10 @@ CSearchDlg::CSearchDlg(CSettings& settings, CWnd* parent, CSpeechManager* speech
 BOOL CSearchDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SendDlgItemMessage(kTermsEdit, EM_LIMITTEXT, 200, 0);
-  SetDlgItemText(kTermsEdit, settings_.GetString(kStringTerms).c_str());
-  CheckDlgButton(kMatchCaseCheck, settings_.GetBool(kBoolMatchCase) ? BST_CHECKED : BST_UNCHECKED);
-  CheckRadioButton(kUpRadio, kDownRadio, settings_.GetInt(kIntDirection) ? kDownRadio : kUpRadio);
-  const bool web = settings_.GetBool(kBoolWebSearch) != 0;
+  SetDlgItemText(kTermsEdit, settings_.GetString(StringSetting::kSearchText).c_str());
+  CheckDlgButton(kMatchCaseCheck, settings_.GetBool(BoolSetting::kSearchMatchCase) ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(kUpRadio, kDownRadio, settings_.GetInt(IntSetting::kSearchDirection) ? kDownRadio : kUpRadio);
+  const bool web = settings_.GetBool(BoolSetting::kLastSearchWeb) != 0;
   EnableForWhere(web);
   OnTermsChange();
 
@@ -101,16 +100,16 @@ void CSearchDlg::OnSearch() {
   const std::string terms = Terms();
   if (terms.empty()) {
     if (speech_) speech_->StopReading();
-    const std::string sound = settings_.GetString(kSearchProgramFolder) + "zelerror.wav";
+    const std::string sound = settings_.GetString(StringSetting::kProgramFolder) + "zelerror.wav";
     PlaySoundA(sound.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
     return;
   }
   if (SendDlgItemMessage(kWhereCombo, CB_GETCURSEL, 0, 0) != 1) {
-    settings_.SetBool(kBoolWebSearch, 0);
-    settings_.SetBool(kBoolSelection, 0);
-    settings_.SetBool(kBoolMatchCase, IsDlgButtonChecked(kMatchCaseCheck) == BST_CHECKED ? 1 : 0);
-    settings_.SetInt(kIntDirection, IsDlgButtonChecked(kDownRadio) == BST_CHECKED ? 1 : 0);
-    settings_.SetString(kStringTerms, terms);
+    settings_.SetBool(BoolSetting::kLastSearchWeb, 0);
+    settings_.SetBool(BoolSetting::kSearchSelection, 0);
+    settings_.SetBool(BoolSetting::kSearchMatchCase, IsDlgButtonChecked(kMatchCaseCheck) == BST_CHECKED ? 1 : 0);
+    settings_.SetInt(IntSetting::kSearchDirection, IsDlgButtonChecked(kDownRadio) == BST_CHECKED ? 1 : 0);
+    settings_.SetString(StringSetting::kSearchText, terms);
     EndDialog(IDOK);
     return;
   }
@@ -123,10 +122,10 @@ void CSearchDlg::OnSearch() {
     CSearchEngineRegistry::ReportUnusable(m_hWnd, name);  // nothing changes; the dialog stays open
     return;
   }
-  settings_.SetString(kStringTerms, terms);
-  settings_.SetBool(kBoolWebSearch, 1);
+  settings_.SetString(StringSetting::kSearchText, terms);
+  settings_.SetBool(BoolSetting::kLastSearchWeb, 1);
   CSearchEngineRegistry::WriteEntry("Default", name, definition);
-  settings_.SetString(kStringDefinition, definition);
+  settings_.SetString(StringSetting::kSearchEngineDefinition, definition);
   EndDialog(IDOK);
 }
 

@@ -17,12 +17,6 @@ class CSpeechManager;
 class CSearchDlg : public CDialog {
  public:
   enum { IDD = 174 };
-  static constexpr int kBoolSelection = 92;
-  static constexpr int kBoolMatchCase = 93;
-  static constexpr int kBoolWebSearch = 95;
-  static constexpr int kIntDirection = 118;
-  static constexpr int kStringTerms = 33;
-  static constexpr int kStringDefinition = 34;
 
   // `speech` (may be null) stops reading when a search without terms is refused.
   CSearchDlg(CSettings& settings, CWnd* parent = nullptr, CSpeechManager* speech = nullptr);

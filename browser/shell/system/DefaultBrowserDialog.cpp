@@ -17,7 +17,7 @@ END_MESSAGE_MAP()
 
 CDefaultBrowserDialog::CDefaultBrowserDialog(CSettings* settings, CWnd* parent)
     : CDialog(IDD, parent), m_settings(settings), m_program(CDefaultBrowser::ProgramPath()) {
-  m_ask = m_settings->GetBool(3);
+  m_ask = m_settings->GetBool(BoolSetting::kOfferDefaultBrowser);
 }
 
 void CDefaultBrowserDialog::DoDataExchange(CDataExchange* dx) {
@@ -27,7 +27,7 @@ void CDefaultBrowserDialog::DoDataExchange(CDataExchange* dx) {
 
 void CDefaultBrowserDialog::StoreAsk() {
   UpdateData(TRUE);
-  m_settings->SetBool(3, m_ask);
+  m_settings->SetBool(BoolSetting::kOfferDefaultBrowser, m_ask);
   m_settings->Save();
 }
 

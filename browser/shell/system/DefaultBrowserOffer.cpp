@@ -41,7 +41,7 @@ void CALLBACK CDefaultBrowserOffer::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
 void CDefaultBrowserOffer::Begin() {
   if (begun_) return;
   begun_ = true;
-  if (!settings_ || settings_->GetBool(3) != 1) return;
+  if (!settings_ || settings_->GetBool(BoolSetting::kOfferDefaultBrowser) != 1) return;
   looks_ = 0;
   settling_ = ::FindWindowA(nullptr, "Varnook") != nullptr;
   StartTimer(settling_ ? kSettleMs : kLookMs);
@@ -69,6 +69,6 @@ void CDefaultBrowserOffer::ReadingDone() {
 void CDefaultBrowserOffer::OfferWhenDue() {
   if (offered_ || !waitsOver_ || !readingDone_) return;
   offered_ = true;  // once, whatever the check says
-  if (settings_->GetBool(3) != 1) return;
+  if (settings_->GetBool(BoolSetting::kOfferDefaultBrowser) != 1) return;
   if (check_ && check_() == DefaultBrowserState::kNo && show_) show_();
 }

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     CSettings settings;
     // The sounds (the cues of headings and links, the wait cue) are looked for in the program folder, which for the
     // browser is the folder it runs from; this program runs from elsewhere.
-    settings.SetString(32, std::string(getenv("ZELORA_PROGRAM_DIR")) + "/");
+    settings.SetString(StringSetting::kProgramFolder, std::string(getenv("ZELORA_PROGRAM_DIR")) + "/");
     zelora::reader_tools::QuietFrame frame;
     zelora::reader_tools::QuietGraphicsView view;
     zelora::reader_tools::QuietTextView textView;

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   }
 
   CSettings settings;
-  settings.SetInt(117, 0);  // follow each line's language
+  settings.SetInt(IntSetting::kCurrentLanguage, 0);  // follow each line's language
   SpeechManagerServices services;
   services.cues = std::make_unique<PrintingCues>();
   CSpeechManager manager(&settings, nullptr, std::move(services));

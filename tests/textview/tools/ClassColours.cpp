@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kBoolSystemColours = 33;  // every class in the system's format and colours
-
 // The text view's rows in read-keys' frame of 640 x 480: the page pane takes the first 120, the status pane
 // starts at 420 (splitter bars between).
 constexpr int kTextViewTop = 120, kTextViewBottom = 420;
@@ -29,15 +27,15 @@ constexpr int kTextViewTop = 120, kTextViewBottom = 420;
 struct ShownClass {
   const char* name;
   DisplayClass displayClass;
-  int asNormal;  // BOOL: drawn as normal text
-  int red;       // INT of the red part; green and blue follow
+  BoolSetting asNormal;  // drawn as normal text
+  IntSetting red;        // green and blue follow
   int colour[3];
 };
 
 ShownClass gShownClasses[] = {
-    {"heading", DisplayClass::kHeading, 62, 70, {200, 0, 0}},
-    {"link", DisplayClass::kLink, 50, 62, {0, 0, 220}},
-    {"text", DisplayClass::kNormalText, -1, 47, {0, 150, 0}},
+    {"heading", DisplayClass::kHeading, BoolSetting::kHeadingLikeNormal, IntSetting::kHeadingRed, {200, 0, 0}},
+    {"link", DisplayClass::kLink, BoolSetting::kLinkLikeNormal, IntSetting::kLinkRed, {0, 0, 220}},
+    {"text", DisplayClass::kNormalText, kNoBoolSetting, IntSetting::kNormalRed, {0, 150, 0}},
 };
 
 // Whether a pixel is (nearly) the colour: the glyphs' inner pixels are the colour itself, their edges are
@@ -53,9 +51,9 @@ bool IsColour(QRgb pixel, COLORREF colour) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "set") == 0) {
     CSettings settings;
-    settings.SetBool(kBoolSystemColours, 0);
+    settings.SetBool(BoolSetting::kSystemColours, 0);
     for (const ShownClass& c : gShownClasses) {
-      if (c.asNormal >= 0) settings.SetBool(c.asNormal, 0);
+      if (c.asNormal != kNoBoolSetting) settings.SetBool(c.asNormal, 0);
       for (int i = 0; i < 3; ++i) settings.SetInt(c.red + i, c.colour[i]);
     }
     return settings.Save() == 0 ? 0 : 1;

@@ -94,7 +94,7 @@ class KeysFrame : public CFrameWnd, public IReaderFrame {
   bool IsObjectMode() override { return false; }
   HWND LeaveObjectMode() override { return nullptr; }
   void EnterObjectMode(HWND) override {}
-  void SetReadingMode(int mode) override { parts.settings->SetInt(CTextView::kIntReadingMode, mode); }
+  void SetReadingMode(int mode) override { parts.settings->SetInt(IntSetting::kReadingMode, mode); }
   void GetWindowRect(RECT* r) override { CWnd::GetWindowRect(r); }
   void MoveWindow(int, int) override {}
   void GetWorkArea(RECT* r) override { *r = RECT{0, 0, 1024, 768}; }
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     }
 
     CSettings settings;
-    settings.SetString(CPageReader::kStringProgramFolder, std::string(getenv("ZELORA_PROGRAM_DIR")) + "/");
+    settings.SetString(StringSetting::kProgramFolder, std::string(getenv("ZELORA_PROGRAM_DIR")) + "/");
     zelora::reader_tools::QuietGraphicsView view;
     CLineCursor cursor;
     CAnnouncer announcer;
