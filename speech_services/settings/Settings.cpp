@@ -390,31 +390,31 @@ void CSettings::SetLanguageTexts(LANGID language, bool reset) {
       "\x81\x41\x81\x42\x81\x43\x81\x44\x81\x6A\x81\x6C\x81\x6E\x81\x70\x81\x72\x81\x74\x81\x76\x81\x78"
       "\x81\x7A\x81\x66\x81\x68\x81\x46\x81\x47\x81\x49";
   if (IsLanguage(language, kJapanese)) {
-    SetString(0, kJapaneseDelimiters);
+    SetString(StringSetting::kWordDelimiters, kJapaneseDelimiters);
   } else if (IsLanguage(language, kKorean)) {
-    SetString(0, "\x09\x0D\x0B\x0C\x0A\x20\x20");
+    SetString(StringSetting::kWordDelimiters, "\x09\x0D\x0B\x0C\x0A\x20\x20");
   } else if (IsLanguage(language, kThai)) {
-    SetString(0, "\x09\x0D\x0B\x0C\x0A\x20\xA0\xE6");
+    SetString(StringSetting::kWordDelimiters, "\x09\x0D\x0B\x0C\x0A\x20\xA0\xE6");
   } else if (!IsLanguage(language, kChinese)) {
-    SetString(0, "\x09\x0D\x0B\x0C\x0A\x20\xA0");
+    SetString(StringSetting::kWordDelimiters, "\x09\x0D\x0B\x0C\x0A\x20\xA0");
   } else if (!reset) {
-    SetString(0, "");
+    SetString(StringSetting::kWordDelimiters, "");
   }
   if (IsLanguage(language, kKorean)) {
-    SetString(1, "Orv TTS Korean");
+    SetString(StringSetting::kEngineName, "Orv TTS Korean");
   } else if (IsLanguage(language, kThai)) {
-    SetString(1, "Orv TTS Thai");
+    SetString(StringSetting::kEngineName, "Orv TTS Thai");
   } else {
-    SetString(1, "Orv Marlune Text-to-Speech");
+    SetString(StringSetting::kEngineName, "Orv Marlune Text-to-Speech");
   }
   if (IsLanguage(language, kChinese) || IsLanguage(language, kJapanese)) {
-    SetString(2, "\x09\x0D\x0B\x0C\x0A\x20\xA0\x81\x40");
+    SetString(StringSetting::kBlankCharacters, "\x09\x0D\x0B\x0C\x0A\x20\xA0\x81\x40");
   } else if (IsLanguage(language, kKorean)) {
-    SetString(2, "\x09\x0D\x0B\x0C\x0A\x20\x20\xA8\xCF\xA2\xE6");
+    SetString(StringSetting::kBlankCharacters, "\x09\x0D\x0B\x0C\x0A\x20\x20\xA8\xCF\xA2\xE6");
   } else if (IsLanguage(language, kThai)) {
-    SetString(2, "\x09\x0D\x0B\x0C\x0A\x20\xA0");
+    SetString(StringSetting::kBlankCharacters, "\x09\x0D\x0B\x0C\x0A\x20\xA0");
   } else {
-    SetString(2, "\x09\x0D\x0B\x0C\x0A\x20\xA0\xAB\xBB");
+    SetString(StringSetting::kBlankCharacters, "\x09\x0D\x0B\x0C\x0A\x20\xA0\xAB\xBB");
   }
 }
 
