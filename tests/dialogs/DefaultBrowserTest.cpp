@@ -131,7 +131,7 @@ TEST_F(DefaultBrowser, YesMakesItTheDefaultAndAddressesArriveAsTheOnlyArgument) 
         if (self.GetModalResult() == -1) self.EndDialog(IDABORT);  // failed: the box went, the dialog stayed
       },
       0, &settings, nullptr);
-  dlg.m_program = plain_;
+  dlg.program_ = plain_;
   ASSERT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(help, LoadResString(462));
   EXPECT_GT(shot, 0);
@@ -176,7 +176,7 @@ TEST_F(DefaultBrowser, AFailedChangeIsReportedAndTheDialogStaysOpen) {
         boxAnswered = !zelora::mfc::TakeScriptedAnswer(&left);
       },
       IDCANCEL, &settings, nullptr);
-  dlg.m_program = plain_;
+  dlg.program_ = plain_;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   unsetenv("BROWSER");
   EXPECT_EQ(resultAfterYes, -1);
@@ -187,7 +187,7 @@ TEST_F(DefaultBrowser, AFailedChangeIsReportedAndTheDialogStaysOpen) {
   settings.SetBool(BoolSetting::kOfferDefaultBrowser, 1);
   Driven<CDefaultBrowserDialog> no([&](CDefaultBrowserDialog&, HWND d) { Click(d, 299); }, IDCANCEL, &settings,
                                    nullptr);
-  no.m_program = plain_;
+  no.program_ = plain_;
   EXPECT_EQ(no.DoModal(), IDCANCEL);
   EXPECT_EQ(CSettings().GetBool(BoolSetting::kOfferDefaultBrowser), 0);
   EXPECT_EQ(access((root_ + "/data/applications/zelora-zel.desktop").c_str(), F_OK), -1);

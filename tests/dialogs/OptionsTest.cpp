@@ -174,7 +174,7 @@ TEST_F(Options, OkStoresEveryControlAndCancelAfterRestoreLeavesTheStoredOptions)
         SetWindowTextA(GetDlgItem(d, 375), "45");
       },
       IDOK, &settings, nullptr);
-  flip.m_check = [] { return DefaultBrowserState::kYes; };
+  flip.check_ = [] { return DefaultBrowserState::kYes; };
   EXPECT_EQ(flip.DoModal(), IDOK);
   {
     CSettings after;
@@ -240,8 +240,8 @@ TEST_F(Options, TurningTheStartQuestionOnOffersTheDialogOnlyWhenNotTheDefault) {
           shown = Checked(d, 300);
         },
         IDCANCEL, &settings, nullptr);
-    dlg.m_check = [&] { return c.state; };
-    dlg.m_offer = [&] {
+    dlg.check_ = [&] { return c.state; };
+    dlg.offer_ = [&] {
       ++offers;
       boolAtOffer = settings.GetBool(BoolSetting::kOfferDefaultBrowser);
       settings.SetBool(BoolSetting::kOfferDefaultBrowser, c.leftByOffer);

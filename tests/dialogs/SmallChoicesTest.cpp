@@ -167,13 +167,13 @@ TEST_F(SmallChoices, ElementListGivesTheChosenRowAndIsCancelledWithoutOne) {
           if (c.select != -2) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(c.select), 0);
         },
         c.button, nullptr, c.mode);
-    dlg.m_entries = entries;
-    dlg.m_selection = c.initial;
+    dlg.entries_ = entries;
+    dlg.selection_ = c.initial;
     EXPECT_EQ(dlg.DoModal(), c.result) << c.mode << " " << c.select << " " << c.button;
     if (c.result == IDOK) {
       EXPECT_EQ(dlg.m_chosen, c.chosen);
     }
-    EXPECT_EQ(dlg.m_activate, c.activate);
+    EXPECT_EQ(dlg.activate_, c.activate);
     EXPECT_EQ(selectedAtShow, c.initial);
     EXPECT_TRUE(listFocused);
     EXPECT_TRUE(hiddenList);

@@ -301,7 +301,7 @@ TEST_F(SpeechSettingsTest, ClassesLoadStoreAndEnableTheirControls) {
     for (int id : {257, 289}) EXPECT_EQ(On(id), c.soundOn) << c.cls << " " << id;
     if (c.voice >= 0) {
       EXPECT_EQ(Index(249), c.voice) << c.cls;
-      EXPECT_EQ(dlg.m_style, c.style) << c.cls;
+      EXPECT_EQ(dlg.style_, c.style) << c.cls;
       EXPECT_EQ(Index(251), c.rateOffset) << c.cls;
       EXPECT_EQ(Index(253), c.volumeStep) << c.cls;
       EXPECT_EQ(Entry(289, Index(289)), *c.sound ? c.sound : LoadResString(1243)) << c.cls;
@@ -343,7 +343,7 @@ TEST_F(SpeechSettingsTest, ClassesLoadStoreAndEnableTheirControls) {
   // The page's like-page check cannot be cleared.
   Choose(247, 0);
   Click(280);
-  EXPECT_EQ(dlg.m_likePage, 1);
+  EXPECT_EQ(dlg.likePage_, 1);
 }
 
 TEST_F(SpeechSettingsTest, PreviewSpeaksTheSampleAtTheEnginesRate) {
@@ -413,7 +413,7 @@ TEST_F(SpeechSettingsTest, DefaultsAskFirst) {
   EXPECT_EQ(settings_.GetInt(IntSetting::kEventAnnouncement), 1);
   EXPECT_EQ(Index(259), 1);
   EXPECT_EQ(Index(243), 70 - settings_.GetInt(IntSetting::kPageVoiceRate) / 10);
-  EXPECT_EQ(dlg.m_class, 3);
+  EXPECT_EQ(dlg.class_, 3);
   EXPECT_EQ(Index(249), settings_.GetInt(IntSetting::kLinkVoice));
 }
 

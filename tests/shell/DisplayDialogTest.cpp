@@ -187,7 +187,7 @@ TEST_F(DisplayDialogTest, NormalTextKeepsItsChecksAndDrawnAsNormalFollowsTheChec
   EXPECT_TRUE(IsWindowEnabled(Item(260)));
   Click(281);
   EXPECT_EQ(settings_.GetBool(BoolSetting::kVisitedLinkSizeFollows), 1);
-  EXPECT_EQ(dlg.m_follows, 1);
+  EXPECT_EQ(dlg.follows_, 1);
 }
 
 TEST_F(DisplayDialogTest, FontChangesStoreTheGroupAndMoveTheSizesThatFollow) {
@@ -241,7 +241,7 @@ TEST_F(DisplayDialogTest, BackgroundSystemColoursAndDefaults) {
   EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundRed), 0x20);
   EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundGreen), 0x40);
   EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundBlue), 0x60);
-  EXPECT_EQ(dlg.m_background, RGB(0x20, 0x40, 0x60));
+  EXPECT_EQ(dlg.background_, RGB(0x20, 0x40, 0x60));
   PushScriptedAnswer(IDCANCEL);
   Click(262);
   EXPECT_EQ(settings_.GetInt(IntSetting::kBackgroundRed), 0x20);
@@ -257,7 +257,7 @@ TEST_F(DisplayDialogTest, BackgroundSystemColoursAndDefaults) {
   EXPECT_EQ(settings_.GetString(StringSetting::kNormalFont), "Sans");
   EXPECT_EQ(settings_.GetInt(IntSetting::kNormalSize), 12);
   EXPECT_EQ(settings_.GetString(StringSetting::kLinkTextBefore), "");
-  EXPECT_EQ(dlg.m_system, 1);
+  EXPECT_EQ(dlg.system_, 1);
   EXPECT_TRUE(Checked(285));
 
   // System colours off, a change, then on again: every display setting back to its default, controls off.

@@ -33,8 +33,8 @@ class FavoritesTest : public ::testing::Test {
     frame = new CLayoutFrame();
     ASSERT_TRUE(frame->Make(640, 480));
     frame->S().SetBool(BoolSetting::kMenuBarShown, 1);
-    std::snprintf(frame->m_szFavoritesFolder, sizeof frame->m_szFavoritesFolder, "%s", folder.c_str());
-    menu = frame->m_menu.GetSubMenu(5);
+    std::snprintf(frame->favoritesFolder_, sizeof frame->favoritesFolder_, "%s", folder.c_str());
+    menu = frame->menu_.GetSubMenu(5);
   }
   void TearDown() override { frame->DestroyWindow(); }
   std::string folder;

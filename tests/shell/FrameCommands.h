@@ -60,7 +60,7 @@ class FrameCommandTest : public ::testing::Test {
     ASSERT_TRUE(host_ && host_->Ready());
     frame = host_->Frame();
     settings = frame->GetSettings();
-    browser = frame->m_pBrowser;
+    browser = frame->browser_;
     if (!attached_) {
       attached_ = true;
       frame->GetAnnouncer()->AddSpeakOutput(&Speak());

@@ -45,18 +45,18 @@ TEST_F(FrameMessagesTest, AnEmbeddedObjectTakesOverOnceAndOnlyWithALiveWindow) {
   gone.DestroyWindow();
 
   frame->OnEmbeddedObjectActivated(reinterpret_cast<WPARAM>(dead), 0);
-  EXPECT_FALSE(frame->m_bObjectMode);
+  EXPECT_FALSE(frame->objectMode_);
   frame->OnEmbeddedObjectActivated(0, 0);
-  EXPECT_FALSE(frame->m_bObjectMode);
+  EXPECT_FALSE(frame->objectMode_);
 
   frame->OnEmbeddedObjectActivated(reinterpret_cast<WPARAM>(first.m_hWnd), 0);
-  EXPECT_TRUE(frame->m_bObjectMode);
-  EXPECT_EQ(frame->m_hObjectWnd, first.m_hWnd);
+  EXPECT_TRUE(frame->objectMode_);
+  EXPECT_EQ(frame->objectWnd_, first.m_hWnd);
   frame->OnEmbeddedObjectActivated(reinterpret_cast<WPARAM>(second.m_hWnd), 0);
-  EXPECT_EQ(frame->m_hObjectWnd, first.m_hWnd);  // already taken over: nothing changes
+  EXPECT_EQ(frame->objectWnd_, first.m_hWnd);  // already taken over: nothing changes
 
   EXPECT_EQ(frame->LeaveObjectMode(), first.m_hWnd);
-  EXPECT_FALSE(frame->m_bObjectMode);
+  EXPECT_FALSE(frame->objectMode_);
   first.DestroyWindow();
   second.DestroyWindow();
 }
@@ -67,14 +67,14 @@ TEST_F(FrameMessagesTest, F1OnTheAddressBoxAndThePanesOpensTheirHelpAndOnAMenuSa
   HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, ID_ZEL_ADDRESS_BOX, nullptr, 0, {}};
   frame->OnHelpInfo(&info);
   info.iCtrlId = 1001;  // another window, while the address is being edited
-  frame->m_bAddressEditing = true;
+  frame->addressEditing_ = true;
   frame->OnHelpInfo(&info);
-  frame->m_bAddressEditing = false;
+  frame->addressEditing_ = false;
   frame->OnHelpInfo(&info);  // nothing
   EXPECT_EQ(frame->navigated, (std::vector<std::string>{help + "#addressbar", help + "#addressbar"}));
 
   // A menu item: its own text by id, else the text of its menu's title.
-  CMenu* view = frame->m_menu.GetSubMenu(3);
+  CMenu* view = frame->menu_.GetSubMenu(3);
   HELPINFO item{sizeof(HELPINFO), HELPINFO_MENUITEM, 1055, reinterpret_cast<HANDLE>(view->GetSafeHmenu()), 0, {}};
   frame->OnHelpInfo(&item);
   EXPECT_EQ(frame->status, Res(1055));
@@ -84,7 +84,7 @@ TEST_F(FrameMessagesTest, F1OnTheAddressBoxAndThePanesOpensTheirHelpAndOnAMenuSa
   HELPINFO title{sizeof(HELPINFO), HELPINFO_MENUITEM, 0, reinterpret_cast<HANDLE>(bar.GetSafeHmenu()), 0, {}};
   frame->OnHelpInfo(&title);
   EXPECT_EQ(frame->status, Res(866));
-  EXPECT_FALSE(frame->m_bHelpRequest);
+  EXPECT_FALSE(frame->helpRequest_);
 }
 
 TEST_F(FrameMessagesTest, F1WithCtrlAndShiftHeldDoesNothing) {

@@ -62,15 +62,15 @@ TEST_F(GeometryTest, PanesShownForTheFirstTimeTakeTheirDefaultShares) {
     const int status = static_cast<int>((H - kBars) * 0.078);
     const int usable = H - status - kBars + 4;
     EXPECT_EQ(s.GetInt(IntSetting::kStatusHeight), status);
-    EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 1), status);
+    EXPECT_EQ(frame->Row(frame->statusSplitter_, 1), status);
     EXPECT_EQ(s.GetInt(IntSetting::kHistoryWidth), static_cast<int>(W * 0.263));
-    EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), static_cast<int>(W * 0.263));
+    EXPECT_EQ(frame->Column(frame->historySplitter_, 0), static_cast<int>(W * 0.263));
     EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), static_cast<int>(usable * c.graphicsShare - 2));
-    EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), s.GetInt(IntSetting::kGraphicsHeight));
+    EXPECT_EQ(frame->Row(frame->textGraphicsSplitter_, 0), s.GetInt(IntSetting::kGraphicsHeight));
     EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), static_cast<int>(usable * c.textShare - 2));
     EXPECT_EQ(s.GetInt(IntSetting::kLayoutHeight), H);
     EXPECT_EQ(s.GetInt(IntSetting::kLayoutWidth), W);
-    EXPECT_FALSE(frame->m_sizing.layoutPending);
+    EXPECT_FALSE(frame->sizing_.layoutPending);
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(GeometryTest, TheStatusPaneKeepsTheHeightItRecordsThroughRepeatedPasses) 
   for (int pass = 0; pass < 4; ++pass) {
     SCOPED_TRACE(pass);
     PassAtCurrentSize();
-    s.SetInt(IntSetting::kStatusHeight, frame->Row(frame->m_pStatusSplitter, 1));
+    s.SetInt(IntSetting::kStatusHeight, frame->Row(frame->statusSplitter_, 1));
     EXPECT_EQ(s.GetInt(IntSetting::kStatusHeight), 40);
   }
 }
@@ -127,11 +127,11 @@ TEST_F(GeometryTest, MinimisedOrJapaneseWindowsKeepTheirStoredSize) {
   PassAtCurrentSize();
   s.SetInt(IntSetting::kWindowWidth, 111);
   s.SetInt(IntSetting::kLayoutHeight, 123);
-  const int graphics = frame->Row(frame->m_pTextGraphicsSplitter, 0);
+  const int graphics = frame->Row(frame->textGraphicsSplitter_, 0);
   frame->SendMessage(WM_SIZE, 1, MAKELONG(0, 0));
   EXPECT_EQ(s.GetInt(IntSetting::kWindowWidth), 111);
   EXPECT_EQ(s.GetInt(IntSetting::kLayoutHeight), 123);
-  EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), graphics);
+  EXPECT_EQ(frame->Row(frame->textGraphicsSplitter_, 0), graphics);
 
   s.SetInt(IntSetting::kInstallLanguage, 1041);
   frame->CWnd::MoveWindow(0, 0, 700, 500, TRUE);
@@ -143,15 +143,15 @@ TEST_F(GeometryTest, AWindowQuitMaximisedOpensMaximisedAtActivation) {
   CSettings& s = frame->S();
   s.SetBool(BoolSetting::kWasMaximised, 1);
   s.SetInt(IntSetting::kLayoutHeight, 400);
-  frame->m_nMaximiseState = 3;
+  frame->maximiseState_ = 3;
   PassAtCurrentSize();
-  EXPECT_TRUE(frame->m_bMaximiseAtActivation);
-  EXPECT_EQ(frame->m_nMaximiseState, 1);
+  EXPECT_TRUE(frame->maximiseAtActivation_);
+  EXPECT_EQ(frame->maximiseState_, 1);
   EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 0);
   CRect before;
   frame->CWnd::GetWindowRect(before);
   frame->ActivateFrame();  // shown maximised: the maximised pass follows at once
-  EXPECT_FALSE(frame->m_bMaximiseAtActivation);
+  EXPECT_FALSE(frame->maximiseAtActivation_);
   EXPECT_TRUE(IsZoomed(frame->m_hWnd));
   RECT work{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -162,13 +162,13 @@ TEST_F(GeometryTest, AWindowQuitMaximisedOpensMaximisedAtActivation) {
   EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 1);
   EXPECT_EQ(s.GetInt(IntSetting::kMaximisedHeight), client.Height());
   EXPECT_EQ(s.GetInt(IntSetting::kLastSizeType), 2);
-  EXPECT_EQ(frame->m_nMaximiseState, 4);
-  EXPECT_TRUE(frame->m_sizing.maximised);
+  EXPECT_EQ(frame->maximiseState_, 4);
+  EXPECT_TRUE(frame->sizing_.maximised);
   frame->ShowWindow(SW_RESTORE);
   frame->CWnd::GetWindowRect(window);
   EXPECT_EQ(window, before);
   EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 0);
-  EXPECT_TRUE(frame->m_sizing.restoredAfterMaximised);
+  EXPECT_TRUE(frame->sizing_.restoredAfterMaximised);
 }
 
 TEST_F(GeometryTest, AMaximiseByTheWindowManagerIsRememberedToo) {
@@ -180,7 +180,7 @@ TEST_F(GeometryTest, AMaximiseByTheWindowManagerIsRememberedToo) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(IsZoomed(frame->m_hWnd));
   EXPECT_EQ(s.GetBool(BoolSetting::kWasMaximised), 1);
-  EXPECT_EQ(frame->m_sizing.lastSizeType, 2);
+  EXPECT_EQ(frame->sizing_.lastSizeType, 2);
   widget->setWindowState(Qt::WindowNoState);
   QCoreApplication::processEvents();
   EXPECT_FALSE(IsZoomed(frame->m_hWnd));
@@ -231,9 +231,9 @@ TEST_F(GeometryTest, APageAskingForMoreWidthShrinksTheHistoryToSeventyPercentAnd
   s.SetInt(IntSetting::kTextHeight, 150);
   s.SetInt(IntSetting::kStatusHeight, 40);
   PassAtCurrentSize();
-  ASSERT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 200);
-  const int other = frame->Column(frame->m_pHistorySplitter, 1);
-  const int graphics = frame->Row(frame->m_pTextGraphicsSplitter, 0);
+  ASSERT_EQ(frame->Column(frame->historySplitter_, 0), 200);
+  const int other = frame->Column(frame->historySplitter_, 1);
+  const int graphics = frame->Row(frame->textGraphicsSplitter_, 0);
   CRect before;
   frame->CWnd::GetWindowRect(before);
   const int cx = other + 100;            // A = 200 + other - cx + 2 = 102, at most 70 % of 200
@@ -242,7 +242,7 @@ TEST_F(GeometryTest, APageAskingForMoreWidthShrinksTheHistoryToSeventyPercentAnd
   frame->CWnd::GetWindowRect(after);
   EXPECT_EQ(after.Width() - before.Width(), 140 - 102);
   EXPECT_EQ(after.Height(), before.Height());
-  EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 140);
+  EXPECT_EQ(frame->Column(frame->historySplitter_, 0), 140);
 
   // A page asking for far more than the desktop has: the window stays inside the work area.
   frame->ResizePanesTo(5000, 5000);

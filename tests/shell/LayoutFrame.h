@@ -53,25 +53,25 @@ IMPLEMENT_DYNCREATE(CPaneStub, CView)
 class CLayoutFrame : public CMainFrame {
  public:
   CLayoutFrame() {
-    if (!m_pSettings) {
-      m_pSettings = new CSettings();
+    if (!pSettings_) {
+      pSettings_ = new CSettings();
       ownSettings_ = true;
     }
-    if (!m_pAnnouncer) {
-      m_pAnnouncer = new CAnnouncer();
+    if (!announcer_) {
+      announcer_ = new CAnnouncer();
       ownAnnouncer_ = true;
     }
-    m_pAnnouncer->AddSpeakOutput(&heard);
-    m_pAnnouncer->AddShowOutput(&shown);
+    announcer_->AddSpeakOutput(&heard);
+    announcer_->AddShowOutput(&shown);
   }
   ~CLayoutFrame() override {
     if (ownAnnouncer_) {
-      delete m_pAnnouncer;
-      m_pAnnouncer = nullptr;
+      delete announcer_;
+      announcer_ = nullptr;
     }
     if (ownSettings_) {
-      delete m_pSettings;
-      m_pSettings = nullptr;
+      delete pSettings_;
+      pSettings_ = nullptr;
     }
   }
 
@@ -83,23 +83,23 @@ class CLayoutFrame : public CMainFrame {
   }
 
   BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
-    m_pStatusSplitter = new CMainSplitter;
-    m_pHistorySplitter = new CMainSplitter;
-    m_pTextGraphicsSplitter = new CMainSplitter;
-    if (!m_pStatusSplitter->CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
-    if (!m_pHistorySplitter->CreateStatic(m_pStatusSplitter, 1, 2, WS_CHILD | WS_VISIBLE,
-                                          static_cast<UINT>(m_pStatusSplitter->IdFromRowCol(0, 0))))
+    statusSplitter_ = new CMainSplitter;
+    historySplitter_ = new CMainSplitter;
+    textGraphicsSplitter_ = new CMainSplitter;
+    if (!statusSplitter_->CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
+    if (!historySplitter_->CreateStatic(statusSplitter_, 1, 2, WS_CHILD | WS_VISIBLE,
+                                          static_cast<UINT>(statusSplitter_->IdFromRowCol(0, 0))))
       return FALSE;
-    if (!m_pTextGraphicsSplitter->CreateStatic(m_pHistorySplitter, 2, 1, WS_CHILD | WS_VISIBLE,
-                                               static_cast<UINT>(m_pHistorySplitter->IdFromRowCol(0, 1))))
+    if (!textGraphicsSplitter_->CreateStatic(historySplitter_, 2, 1, WS_CHILD | WS_VISIBLE,
+                                               static_cast<UINT>(historySplitter_->IdFromRowCol(0, 1))))
       return FALSE;
     const CRuntimeClass* stub = RUNTIME_CLASS(CPaneStub);
-    m_pStatusSplitter->CreateView(1, 0, stub, CSize(756, 47), context);
-    m_pHistorySplitter->CreateView(0, 0, stub, CSize(97, 344), context);
-    m_pTextGraphicsSplitter->CreateView(0, 0, stub, CSize(654, 87), context);
-    m_pTextGraphicsSplitter->CreateView(1, 0, stub, CSize(654, 257), context);
+    statusSplitter_->CreateView(1, 0, stub, CSize(756, 47), context);
+    historySplitter_->CreateView(0, 0, stub, CSize(97, 344), context);
+    textGraphicsSplitter_->CreateView(0, 0, stub, CSize(654, 87), context);
+    textGraphicsSplitter_->CreateView(1, 0, stub, CSize(654, 257), context);
     // The menu: five pop-ups before the Favorites menu; the View menu (3) holds the pane toggles.
-    m_menu.CreateMenu();
+    menu_.CreateMenu();
     for (int i = 0; i < 6; ++i) {
       CMenu popup;
       popup.CreatePopupMenu();
@@ -107,9 +107,9 @@ class CLayoutFrame : public CMainFrame {
         for (UINT id : {852u, 970u, 853u, 897u}) popup.AppendMenu(MF_STRING, id, "pane");
       if (i == 5)
         for (UINT id : {935u, 936u, 0u}) popup.AppendMenu(id ? MF_STRING : MF_SEPARATOR, id, "fixed");
-      m_menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), i == 3 ? "&View" : "menu");
+      menu_.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), i == 3 ? "&View" : "menu");
     }
-    m_bPanesCreated = true;
+    panesCreated_ = true;
     return TRUE;
   }
 
@@ -117,7 +117,7 @@ class CLayoutFrame : public CMainFrame {
   void SetStatusText(const CString& text) override { status = static_cast<const char*>(text); }
 
   bool Checked(UINT id) {
-    return (m_menu.GetSubMenu(3)->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    return (menu_.GetSubMenu(3)->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0;
   }
   int Row(CSplitterWnd* splitter, int row) {
     int current = 0, min = 0;
@@ -129,7 +129,7 @@ class CLayoutFrame : public CMainFrame {
     splitter->GetColumnInfo(col, current, min);
     return current;
   }
-  CSettings& S() { return *m_pSettings; }
+  CSettings& S() { return *pSettings_; }
 
   HeardLines heard, shown;
   std::vector<std::string> navigated;

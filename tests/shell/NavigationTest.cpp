@@ -77,8 +77,8 @@ class NavigationCommands : public zelora::test::FrameCommandTest {
   void SetUp() override {
     FrameCommandTest::SetUp();
     if (HasFailure()) return;
-    frame->m_bObjectMode = false;
-    frame->m_bAddressEditing = false;
+    frame->objectMode_ = false;
+    frame->addressEditing_ = false;
   }
 
   void Type(const char* text) {
@@ -129,7 +129,7 @@ TEST_F(NavigationCommands, AddressBoxEnter) {
     }
     EXPECT_EQ(settings->GetString(StringSetting::kSearchText), c.terms) << c.typed;
     EXPECT_EQ(ErrorSounds(), c.errors) << c.typed;
-    EXPECT_FALSE(frame->m_bAddressEditing);
+    EXPECT_FALSE(frame->addressEditing_);
   }
   // A page's address with a trailing blank: navigated to.
   const std::string parts = zelora::test::FrameHost::PageUrl("shell/commands/parts.html");
@@ -163,14 +163,14 @@ TEST_F(NavigationCommands, EditCommandsByPane) {
     EXPECT_EQ(Speak().Last(), c.spoken ? Text(c.spoken) : std::string()) << c.command;
   }
   // While the address is edited the box itself cuts, copies and pastes, silently.
-  frame->m_bAddressEditing = true;
+  frame->addressEditing_ = true;
   for (UINT command : {902u, 899u, 900u}) {
     Clear();
     frame->SendMessage(WM_COMMAND, command);
     EXPECT_EQ(ErrorSounds(), 0) << command;
     EXPECT_TRUE(Speak().Texts().empty()) << command;
   }
-  frame->m_bAddressEditing = false;
+  frame->addressEditing_ = false;
 }
 
 TEST_F(NavigationCommands, SelectAllByPane) {
@@ -183,7 +183,7 @@ TEST_F(NavigationCommands, SelectAllByPane) {
   frame->SendMessage(WM_COMMAND, 932);
   EXPECT_EQ(ErrorSounds(), 0);
   EXPECT_EQ(Speak().Last(), Text(1105));
-  frame->m_bObjectMode = true;
+  frame->objectMode_ = true;
   Clear();
   frame->SendMessage(WM_COMMAND, 932);
   EXPECT_EQ(ErrorSounds(), 1);
@@ -206,7 +206,7 @@ TEST_F(NavigationCommands, SpeakSelection) {
   };
   for (const auto& c : kCases) {
     Select(c.text, c.length);
-    frame->m_bMarkSet = true;
+    frame->markSet_ = true;
     Clear();
     frame->SendMessage(WM_COMMAND, 933);
     EXPECT_EQ(Speak().Texts(), c.spoken) << c.text;
@@ -214,7 +214,7 @@ TEST_F(NavigationCommands, SpeakSelection) {
   }
   // A selection without a mark is spoken too.
   Select("abc", -1);
-  frame->m_bMarkSet = false;
+  frame->markSet_ = false;
   Clear();
   frame->SendMessage(WM_COMMAND, 933);
   EXPECT_EQ(Speak().Texts(), (std::vector<std::string>{Text(1142), "abc"}));
@@ -222,21 +222,21 @@ TEST_F(NavigationCommands, SpeakSelection) {
 
 TEST_F(NavigationCommands, ReadingMark) {
   Load("plain.html");
-  frame->m_bMarkSet = false;
+  frame->markSet_ = false;
   frame->SendMessage(WM_COMMAND, 917);  // no mark yet
   EXPECT_EQ(ErrorSounds(), 1);
   Clear();
   frame->SendMessage(WM_COMMAND, 916);
-  EXPECT_TRUE(frame->m_bMarkSet);
+  EXPECT_TRUE(frame->markSet_);
   EXPECT_EQ(Show().Last(), Text(918));
   // A new document forgets the mark.
   frame->SetAddressText("file:///elsewhere.html");
-  EXPECT_FALSE(frame->m_bMarkSet);
+  EXPECT_FALSE(frame->markSet_);
   EXPECT_EQ(std::string(frame->GetAddressText().GetString()), "file:///elsewhere.html");
-  frame->m_bObjectMode = true;
+  frame->objectMode_ = true;
   Clear();
   frame->SendMessage(WM_COMMAND, 916);
-  EXPECT_FALSE(frame->m_bMarkSet);
+  EXPECT_FALSE(frame->markSet_);
   EXPECT_EQ(ErrorSounds(), 1);
 }
 
@@ -252,11 +252,11 @@ TEST_F(NavigationCommands, FindAgain) {
     EXPECT_TRUE(host_->PumpUntil([] { return !zelora::mfc::HasScriptedAnswer(); })) << command << ": no dialog";
     EXPECT_EQ(ErrorSounds(), 0) << command;
     settings->SetString(StringSetting::kSearchText, "text");
-    frame->m_bObjectMode = true;
+    frame->objectMode_ = true;
     Clear();
     frame->SendMessage(WM_COMMAND, command);
     EXPECT_EQ(ErrorSounds(), 1) << command;
-    frame->m_bObjectMode = false;
+    frame->objectMode_ = false;
   }
 }
 

@@ -24,8 +24,8 @@ class PanesTest : public ::testing::Test {
       s.SetBool(b, 1);
     s.SetInt(IntSetting::kHistoryWidth, 200);
     s.SetInt(IntSetting::kStatusHeight, 40);
-    frame->m_bAddressEditing = false;
-    frame->m_bPaneForcedOn = false;
+    frame->addressEditing_ = false;
+    frame->paneForcedOn_ = false;
   }
   void TearDown() override { frame->DestroyWindow(); }
   int Height() {
@@ -42,19 +42,19 @@ TEST_F(PanesTest, HidingTheTextViewWithTheGraphicsPaneHiddenForcesItOnAndTheText
   s.SetInt(IntSetting::kPreviousTextHeight, 120);
   s.SetInt(IntSetting::kTextHeight, 300);
   s.SetInt(IntSetting::kGraphicsHeight, 100);
-  frame->m_nUsableHeight = 500;
+  frame->usableHeight_ = 500;
   frame->OnToggleTextView();
   EXPECT_EQ(s.GetBool(BoolSetting::kTextPaneShown), 0);
   EXPECT_EQ(s.GetBool(BoolSetting::kGraphicsPaneShown), 1);
   EXPECT_TRUE(frame->Checked(970));
   EXPECT_FALSE(frame->Checked(852));
-  EXPECT_TRUE(frame->m_bPaneForcedOn);
+  EXPECT_TRUE(frame->paneForcedOn_);
 
   frame->OnToggleTextView();
   EXPECT_EQ(s.GetBool(BoolSetting::kTextPaneShown), 1);
   EXPECT_TRUE(frame->Checked(852));
-  EXPECT_FALSE(frame->m_bPaneForcedOn);
-  EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), 500 - 120);  // the height taken after a forced show
+  EXPECT_FALSE(frame->paneForcedOn_);
+  EXPECT_EQ(frame->Row(frame->textGraphicsSplitter_, 0), 500 - 120);  // the height taken after a forced show
 }
 
 TEST_F(PanesTest, ShowingAPaneBesideAGraphicsPaneOfNearlyTheWholeHeightSplitsTheAreaInHalves) {
@@ -72,15 +72,15 @@ TEST_F(PanesTest, ShowingAPaneBesideAGraphicsPaneOfNearlyTheWholeHeightSplitsThe
     s.SetBool(c.toggle == 852 ? BoolSetting::kTextPaneShown : BoolSetting::kGraphicsPaneShown, 0);
     s.SetInt(IntSetting::kGraphicsHeight, graphics);
     s.SetInt(IntSetting::kTextHeight, 200);
-    frame->m_nUsableHeight = usable;
-    frame->m_bPaneForcedOn = false;
+    frame->usableHeight_ = usable;
+    frame->paneForcedOn_ = false;
     if (c.toggle == 852) frame->OnToggleTextView();
     else frame->OnToggleGraphicsPane();
     ASSERT_EQ(s.GetBool(BoolSetting::kTextPaneShown) && s.GetBool(BoolSetting::kGraphicsPaneShown), 1);
     if (c.halves) {
       EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), (usable + 1) / 2);
       EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), usable - (usable + 1) / 2);
-      EXPECT_EQ(frame->Row(frame->m_pTextGraphicsSplitter, 0), (usable + 1) / 2);
+      EXPECT_EQ(frame->Row(frame->textGraphicsSplitter_, 0), (usable + 1) / 2);
     } else {
       EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), graphics);
       EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), 200);
@@ -95,26 +95,26 @@ TEST_F(PanesTest, HidingAndShowingTheHistoryAndStatusPanes) {
   frame->OnToggleHistoryPane();
   EXPECT_EQ(s.GetBool(BoolSetting::kHistoryPaneShown), 0);
   EXPECT_FALSE(frame->Checked(853));
-  EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 0);
+  EXPECT_EQ(frame->Column(frame->historySplitter_, 0), 0);
   frame->OnToggleHistoryPane();
   EXPECT_EQ(s.GetBool(BoolSetting::kHistoryPaneShown), 1);
   EXPECT_TRUE(frame->Checked(853));
-  EXPECT_EQ(frame->Column(frame->m_pHistorySplitter, 0), 200);
+  EXPECT_EQ(frame->Column(frame->historySplitter_, 0), 200);
 
   frame->OnToggleStatusPane();
   EXPECT_EQ(s.GetBool(BoolSetting::kStatusPaneShown), 0);
-  EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 1), 0);
+  EXPECT_EQ(frame->Row(frame->statusSplitter_, 1), 0);
   // Shown again with a status height that leaves too little: the area is divided anew.
   s.SetInt(IntSetting::kStatusHeight, 3);
   frame->OnToggleStatusPane();
   const int usable = Height() - 100;
   const int status = static_cast<int>(std::lround(usable * 0.2));
   EXPECT_EQ(s.GetBool(BoolSetting::kStatusPaneShown), 1);
-  EXPECT_TRUE(frame->m_bStatusRedivided);
+  EXPECT_TRUE(frame->statusRedivided_);
   EXPECT_EQ(s.GetInt(IntSetting::kStatusHeight), status);
   EXPECT_EQ(s.GetInt(IntSetting::kGraphicsHeight), (usable - status + 1) / 2);
   EXPECT_EQ(s.GetInt(IntSetting::kTextHeight), (usable - status + 1) / 2);
-  EXPECT_EQ(frame->Row(frame->m_pStatusSplitter, 0), usable - status);
+  EXPECT_EQ(frame->Row(frame->statusSplitter_, 0), usable - status);
 }
 
 TEST_F(PanesTest, TheRingChoosesTheNextShownPane) {
@@ -167,23 +167,23 @@ TEST_F(PanesTest, TheRingChoosesTheNextShownPane) {
 
 TEST_F(PanesTest, SwitchingToAHiddenPaneOnlySoundsTheError) {
   CSettings& s = frame->S();
-  frame->m_bAddressEditing = true;
+  frame->addressEditing_ = true;
   s.SetBool(BoolSetting::kTextPaneShown, 0);  // from the address band backward: the text view, then the graphics pane
   s.SetBool(BoolSetting::kGraphicsPaneShown, 0);
   frame->SwitchPanePrevious();
-  EXPECT_TRUE(frame->m_bAddressEditing);  // nothing moved
-  EXPECT_FALSE(frame->m_bPaneSwitchReverse);
+  EXPECT_TRUE(frame->addressEditing_);  // nothing moved
+  EXPECT_FALSE(frame->paneSwitchReverse_);
 }
 
 TEST_F(PanesTest, TheAnnouncementNamesTheAddressBandAndMarksNoPane) {
-  frame->m_pHistorySplitter->SetFocusPane(0, 0);
-  frame->m_bAddressEditing = true;
+  frame->historySplitter_->SetFocusPane(0, 0);
+  frame->addressEditing_ = true;
   frame->AnnounceActivePane();
   EXPECT_EQ(frame->status, Res(233));
   if (!Res(233).empty()) {
     EXPECT_TRUE(frame->heard.Heard(Res(233)));
   }
-  EXPECT_EQ(frame->m_pHistorySplitter->GetFocusRow(), -1);
+  EXPECT_EQ(frame->historySplitter_->GetFocusRow(), -1);
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ class ReadingCommands : public zelora::test::FrameCommandTest {
     FrameCommandTest::SetUp();
     if (HasFailure()) return;
     settings->SetInt(IntSetting::kReadingMode, 0);
-    frame->m_nReadingModeIndex = -1;
-    frame->m_bObjectMode = false;
-    frame->m_bQuietModeChange = false;
+    frame->readingModeIndex_ = -1;
+    frame->objectMode_ = false;
+    frame->quietModeChange_ = false;
     settings->SetBool(BoolSetting::kEmbeddedObjectSeen, 0);
     settings->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
   }
@@ -106,11 +106,11 @@ TEST_F(ReadingCommands, SettingsMenuOpenRefusesEveryMode) {
 // The quiet flag of an embedded object silences one change to mode 0 or 1, and only that one.
 TEST_F(ReadingCommands, QuietModeChange) {
   Load("plain.html");
-  frame->m_bQuietModeChange = true;
+  frame->quietModeChange_ = true;
   frame->SetReadingMode(1);
   EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 1);
   EXPECT_TRUE(Speak().Texts().empty());
-  EXPECT_FALSE(frame->m_bQuietModeChange);
+  EXPECT_FALSE(frame->quietModeChange_);
   frame->SetReadingMode(0);
   EXPECT_EQ(Speak().Last(), Text(1095));
 }
@@ -120,18 +120,18 @@ TEST_F(ReadingCommands, NextReadingModeWraps) {
   Load("plain.html");
   settings->SetInt(IntSetting::kReadingMode, 8);
   frame->SendMessage(WM_COMMAND, 1056);
-  EXPECT_EQ(frame->m_nReadingModeIndex, 0);
+  EXPECT_EQ(frame->readingModeIndex_, 0);
   EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 0);
   HoldShift(true);
   frame->SendMessage(WM_COMMAND, 1056);
   HoldShift(false);
-  EXPECT_EQ(frame->m_nReadingModeIndex, 8);
+  EXPECT_EQ(frame->readingModeIndex_, 8);
   EXPECT_EQ(Show().Last(), Text(1079));  // no table here: mode 8 refused
   EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 0);
   frame->SendMessage(WM_COMMAND, 1056);  // on from the refused place
-  EXPECT_EQ(frame->m_nReadingModeIndex, 0);
+  EXPECT_EQ(frame->readingModeIndex_, 0);
   frame->SendMessage(WM_COMMAND, 1056);
-  EXPECT_EQ(frame->m_nReadingModeIndex, 1);
+  EXPECT_EQ(frame->readingModeIndex_, 1);
   EXPECT_EQ(settings->GetInt(IntSetting::kReadingMode), 1);
   Clear();
   frame->SendMessage(WM_COMMAND, 1041);

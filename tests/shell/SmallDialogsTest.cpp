@@ -71,7 +71,7 @@ TEST_F(SmallDialogs, OpenLocationCannotBeConfirmedWhileTheAddressIsEmpty) {
   EXPECT_TRUE(okTyped);
   EXPECT_FALSE(okCleared);
   EXPECT_EQ(resultAfterEnter, -1);  // not ended
-  EXPECT_EQ(dlg.m_address, "http://127.0.0.1/x?a=1&b=2");
+  EXPECT_EQ(dlg.address_, "http://127.0.0.1/x?a=1&b=2");
 }
 
 TEST_F(SmallDialogs, OpenLocationBrowseTakesTheChosenFileAndActivatesOk) {
@@ -88,7 +88,7 @@ TEST_F(SmallDialogs, OpenLocationBrowseTakesTheChosenFileAndActivatesOk) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_TRUE(okEnabled);
   EXPECT_TRUE(okFocused);
-  EXPECT_EQ(dlg.m_address, "/tmp/pages/start page.html");
+  EXPECT_EQ(dlg.address_, "/tmp/pages/start page.html");
 }
 
 TEST_F(SmallDialogs, FrameListGivesTheChosenRowAndCancelKeepsTheInitialOne) {
@@ -106,11 +106,11 @@ TEST_F(SmallDialogs, FrameListGivesTheChosenRowAndCancelKeepsTheInitialOne) {
           if (c.choose >= 0) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(c.choose), 0);
         },
         c.answer, nullptr);
-    dlg.m_entries = {"top", "navigation", "content"};
-    dlg.m_selection = c.initial;
+    dlg.entries_ = {"top", "navigation", "content"};
+    dlg.selection_ = c.initial;
     EXPECT_EQ(dlg.DoModal(), c.answer);
     EXPECT_EQ(rows, 3);
-    EXPECT_EQ(dlg.m_selection, c.result) << c.initial << " " << c.choose << " " << c.answer;
+    EXPECT_EQ(dlg.selection_, c.result) << c.initial << " " << c.choose << " " << c.answer;
   }
 }
 
@@ -127,7 +127,7 @@ TEST_F(SmallDialogs, SaveAsChoiceStartsOnThePageAndTellsWhichWasChecked) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(pageAtOpen, static_cast<UINT>(BST_CHECKED));
     EXPECT_EQ(textAtOpen, static_cast<UINT>(BST_UNCHECKED));
-    EXPECT_EQ(dlg.m_choice, pickText ? 0 : 1);
+    EXPECT_EQ(dlg.choice_, pickText ? 0 : 1);
   }
 }
 
@@ -141,11 +141,11 @@ TEST_F(SmallDialogs, TextEntryTakesBothTextsWithinTheirLimitsAndMasksThePassword
         Type(GetDlgItem(d, 366), "pw");
       },
       IDOK, nullptr);
-  dlg.m_first = "ann";
+  dlg.first_ = "ann";
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_NE(style & ES_PASSWORD, 0);
-  EXPECT_EQ(dlg.m_first, "ann" + std::string(47, 'u'));
-  EXPECT_EQ(dlg.m_second, "pw");
+  EXPECT_EQ(dlg.first_, "ann" + std::string(47, 'u'));
+  EXPECT_EQ(dlg.second_, "pw");
 }
 
 }  // namespace

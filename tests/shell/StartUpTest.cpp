@@ -201,7 +201,7 @@ TEST(StartUp, TheAboutBoxShowsTheStoredBuild) {
     else
       RegDeleteValueA(key, "Version");
     CAboutDialog about;
-    EXPECT_EQ(about.m_strText.Str(), c.shown);
+    EXPECT_EQ(about.text_.Str(), c.shown);
     EXPECT_EQ(about.m_nIDTemplate, 104u);
   }
   RegCloseKey(key);

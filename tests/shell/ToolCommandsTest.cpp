@@ -62,7 +62,7 @@ class ToolCommandsTest : public ::testing::Test {
     heard_.said.clear();
   }
   CSettings& Settings() { return *frame_->GetSettings(); }
-  bool Checked(UINT id) { return frame_->m_menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED; }
+  bool Checked(UINT id) { return frame_->menu_.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED; }
 
   static zelora::test::FrameHost* host_;
   static HeardLines heard_;
@@ -171,11 +171,11 @@ TEST_F(ToolCommandsTest, AccessKeyWithNoLetterOrDigitHeld) {
 TEST_F(ToolCommandsTest, AddressEditingFlag) {
   LRESULT result = 1;
   frame_->OnAddressBeginEdit(nullptr, &result);
-  EXPECT_TRUE(frame_->m_bAddressEditing);
+  EXPECT_TRUE(frame_->addressEditing_);
   EXPECT_EQ(result, 0);
   result = 1;
   frame_->OnAddressEndEdit(nullptr, &result);
-  EXPECT_FALSE(frame_->m_bAddressEditing);
+  EXPECT_FALSE(frame_->addressEditing_);
   EXPECT_EQ(result, 0);
 }
 
@@ -228,7 +228,7 @@ TEST_F(ToolCommandsTest, FrameList) {
   using zelora::mfc::TakeScriptedAnswer;
   auto frames = [&] {
     zelora::com::ComPtr<IDispatch> summary;
-    if (!frame_->m_pBrowser || FAILED(frame_->m_pBrowser->get_QuickSummary(summary.Out()))) return -1;
+    if (!frame_->browser_ || FAILED(frame_->browser_->get_QuickSummary(summary.Out()))) return -1;
     return CPageSummary(summary.Get()).Frames;
   };
   auto loaded = [&](const char* page) {
@@ -249,12 +249,12 @@ TEST_F(ToolCommandsTest, FrameList) {
   ASSERT_TRUE(host_->PumpUntil([&] { return loaded("frames3.html") && frames() == 3; }));
   host_->Pump(200);
   heard_.said.clear();
-  frame_->m_pBrowser->put_CurrentFrame(2);
+  frame_->browser_->put_CurrentFrame(2);
   PushScriptedAnswer(IDOK);
   frame_->OnFrameList();
   EXPECT_FALSE(HasScriptedAnswer()) << "the frame list was shown";
   LONG current = -1;
-  frame_->m_pBrowser->get_CurrentFrame(&current);
+  frame_->browser_->get_CurrentFrame(&current);
   EXPECT_EQ(current, 2);
   // The page state is brought up to date as after a new document: the chosen frame is announced (with the
   // panes the views' activation names); the one-frame answer is not.

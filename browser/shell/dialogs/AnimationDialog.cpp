@@ -36,30 +36,30 @@ BEGIN_MESSAGE_MAP(CAnimationDialog, CDialog)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CAnimationDialog::CAnimationDialog(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {
-  m_click = m_settings->GetBool(BoolSetting::kClicksActOnPage);
-  m_selection = m_settings->GetBool(BoolSetting::kSpeakMouseSelection);
-  m_highlight = m_settings->GetBool(BoolSetting::kHighlighting);
-  m_readOnLoad = m_settings->GetBool(BoolSetting::kReadOnLoad);
-  m_animation = m_settings->GetBool(BoolSetting::kPlayAnimations);
-  m_animationAtOpening = m_animation;
+CAnimationDialog::CAnimationDialog(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), settings_(settings) {
+  click_ = settings_->GetBool(BoolSetting::kClicksActOnPage);
+  selection_ = settings_->GetBool(BoolSetting::kSpeakMouseSelection);
+  highlight_ = settings_->GetBool(BoolSetting::kHighlighting);
+  readOnLoad_ = settings_->GetBool(BoolSetting::kReadOnLoad);
+  animation_ = settings_->GetBool(BoolSetting::kPlayAnimations);
+  animationAtOpening_ = animation_;
 }
 
 void CAnimationDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Check(dx, 396, m_click);
-  DDX_Check(dx, 398, m_selection);
-  DDX_Check(dx, 400, m_highlight);
-  DDX_Check(dx, 403, m_readOnLoad);
-  DDX_Check(dx, 404, m_animation);
+  DDX_Check(dx, 396, click_);
+  DDX_Check(dx, 398, selection_);
+  DDX_Check(dx, 400, highlight_);
+  DDX_Check(dx, 403, readOnLoad_);
+  DDX_Check(dx, 404, animation_);
 }
 
 void CAnimationDialog::OnRestore() {
   if (AfxMessageBox(LoadResString(205).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
-  m_click = m_selection = m_highlight = m_readOnLoad = m_animation = 1;
+  click_ = selection_ = highlight_ = readOnLoad_ = animation_ = 1;
   for (BoolSetting id : {BoolSetting::kClicksActOnPage, BoolSetting::kSpeakMouseSelection, BoolSetting::kHighlighting,
                          BoolSetting::kReadOnLoad, BoolSetting::kPlayAnimations}) {
-    m_settings->SetBool(id, 1);
+    settings_->SetBool(id, 1);
   }
   UpdateData(FALSE);
 }
@@ -86,12 +86,12 @@ void CAnimationDialog::WriteAnimationValue(bool play) {
 
 void CAnimationDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
-  m_settings->SetBool(BoolSetting::kClicksActOnPage, m_click);
-  m_settings->SetBool(BoolSetting::kSpeakMouseSelection, m_selection);
-  m_settings->SetBool(BoolSetting::kHighlighting, m_highlight);
-  m_settings->SetBool(BoolSetting::kReadOnLoad, m_readOnLoad);
-  m_settings->SetBool(BoolSetting::kPlayAnimations, m_animation);
-  if (m_animation != m_animationAtOpening) WriteAnimationValue(m_animation != 0);
+  settings_->SetBool(BoolSetting::kClicksActOnPage, click_);
+  settings_->SetBool(BoolSetting::kSpeakMouseSelection, selection_);
+  settings_->SetBool(BoolSetting::kHighlighting, highlight_);
+  settings_->SetBool(BoolSetting::kReadOnLoad, readOnLoad_);
+  settings_->SetBool(BoolSetting::kPlayAnimations, animation_);
+  if (animation_ != animationAtOpening_) WriteAnimationValue(animation_ != 0);
   EndDialog(IDOK);
 }
 

@@ -17,13 +17,13 @@ class CAnimationDialog : public CDialog {
   enum { IDD = 218 };
   CAnimationDialog(CSettings* settings, CWnd* parent = nullptr);
 
-  CSettings* m_settings;
-  int m_click = 0;      // 396, BOOL 77
-  int m_selection = 0;  // 398, BOOL 78
-  int m_highlight = 0;  // 400, BOOL 5
-  int m_readOnLoad = 0; // 403, BOOL 79
-  int m_animation = 0;  // 404, BOOL 80
-  int m_animationAtOpening = 0;
+  CSettings* settings_;
+  int click_ = 0;      // 396, BOOL 77
+  int selection_ = 0;  // 398, BOOL 78
+  int highlight_ = 0;  // 400, BOOL 5
+  int readOnLoad_ = 0; // 403, BOOL 79
+  int animation_ = 0;  // 404, BOOL 80
+  int animationAtOpening_ = 0;
 
   // The key whose animation value OK writes, and the text broadcast with the change.
   static constexpr const char* kBrowserKey = "Software\\Microsoft\\Internet Explorer\\Main";

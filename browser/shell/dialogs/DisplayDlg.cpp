@@ -39,8 +39,8 @@ BEGIN_MESSAGE_MAP(CDisplayDlg, CDialog)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CDisplayDlg::CDisplayDlg(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {
-  m_system = m_settings->GetBool(BoolSetting::kSystemColours);
+CDisplayDlg::CDisplayDlg(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), settings_(settings) {
+  system_ = settings_->GetBool(BoolSetting::kSystemColours);
   LoadGroup(0);
 }
 
@@ -48,88 +48,88 @@ void CDisplayDlg::LoadGroup(int group) {
   if (group < 0 || group >= kGroups) return;
   const DisplayGroupSettings& own = kDisplayGroups[group];
   if (group == 0) {
-    m_normal = 1;
-    m_follows = 0;
+    normal_ = 1;
+    follows_ = 0;
   } else {
-    m_normal = m_settings->GetBool(own.likeNormal);
-    m_follows = m_settings->GetBool(own.sizeFollows);
+    normal_ = settings_->GetBool(own.likeNormal);
+    follows_ = settings_->GetBool(own.sizeFollows);
   }
-  const DisplayGroupSettings& shown = m_normal ? kDisplayGroups[0] : own;
+  const DisplayGroupSettings& shown = normal_ ? kDisplayGroups[0] : own;
   m_cf = CHARFORMAT2{};
   m_cf.cbSize = sizeof m_cf;
   m_cf.dwMask = kDisplayFormatMask;
-  const std::string face = m_settings->GetString(shown.font);
+  const std::string face = settings_->GetString(shown.font);
   strncpy(m_cf.szFaceName, face.c_str(), sizeof m_cf.szFaceName - 1);
-  m_cf.yHeight = m_settings->GetInt(shown.size) * 20;
+  m_cf.yHeight = settings_->GetInt(shown.size) * 20;
   m_cf.crTextColor =
-      RGB(m_settings->GetInt(shown.red), m_settings->GetInt(shown.red + 1), m_settings->GetInt(shown.red + 2));
+      RGB(settings_->GetInt(shown.red), settings_->GetInt(shown.red + 1), settings_->GetInt(shown.red + 2));
   for (int k = 0; k < 4; ++k) {
-    if (m_settings->GetBool(shown.bold + k)) m_cf.dwEffects |= kDisplayEffects[k];
+    if (settings_->GetBool(shown.bold + k)) m_cf.dwEffects |= kDisplayEffects[k];
   }
-  if (!m_normal && HasTexts(group)) {
-    m_before = m_settings->GetString(own.textBefore);
-    m_after = m_settings->GetString(own.textAfter);
+  if (!normal_ && HasTexts(group)) {
+    before_ = settings_->GetString(own.textBefore);
+    after_ = settings_->GetString(own.textAfter);
   } else {
-    m_before.Empty();
-    m_after.Empty();
+    before_.Empty();
+    after_.Empty();
   }
-  m_background = RGB(m_settings->GetInt(IntSetting::kBackgroundRed), m_settings->GetInt(IntSetting::kBackgroundGreen),
-                     m_settings->GetInt(IntSetting::kBackgroundBlue));
+  background_ = RGB(settings_->GetInt(IntSetting::kBackgroundRed), settings_->GetInt(IntSetting::kBackgroundGreen),
+                     settings_->GetInt(IntSetting::kBackgroundBlue));
 }
 
 void CDisplayDlg::StoreGroup(int group, bool fromFont) {
   if (group < 0 || group >= kGroups) return;
   const DisplayGroupSettings& own = kDisplayGroups[group];
-  const int oldSize = m_settings->GetInt(own.size);
+  const int oldSize = settings_->GetInt(own.size);
   const int newSize = m_cf.yHeight / 20;
   auto write = [&](const DisplayGroupSettings& g, bool texts) {
-    m_settings->SetString(g.font, m_cf.szFaceName);
-    m_settings->SetInt(g.size, newSize);
-    for (int k = 0; k < 4; ++k) m_settings->SetBool(g.bold + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
-    m_settings->SetInt(g.red, GetRValue(m_cf.crTextColor));
-    m_settings->SetInt(g.red + 1, GetGValue(m_cf.crTextColor));
-    m_settings->SetInt(g.red + 2, GetBValue(m_cf.crTextColor));
+    settings_->SetString(g.font, m_cf.szFaceName);
+    settings_->SetInt(g.size, newSize);
+    for (int k = 0; k < 4; ++k) settings_->SetBool(g.bold + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
+    settings_->SetInt(g.red, GetRValue(m_cf.crTextColor));
+    settings_->SetInt(g.red + 1, GetGValue(m_cf.crTextColor));
+    settings_->SetInt(g.red + 2, GetBValue(m_cf.crTextColor));
     if (texts) {
-      m_settings->SetString(g.textBefore, m_before.Str());
-      m_settings->SetString(g.textAfter, m_after.Str());
+      settings_->SetString(g.textBefore, before_.Str());
+      settings_->SetString(g.textAfter, after_.Str());
     }
   };
   if (group == 0) {
     write(own, false);
     for (int g = 1; g < kGroups; ++g) {
-      if (m_settings->GetBool(kDisplayGroups[g].likeNormal)) write(kDisplayGroups[g], HasTexts(g));
+      if (settings_->GetBool(kDisplayGroups[g].likeNormal)) write(kDisplayGroups[g], HasTexts(g));
     }
   } else {
-    m_settings->SetBool(own.likeNormal, m_normal);
+    settings_->SetBool(own.likeNormal, normal_);
     write(own, HasTexts(group));
   }
   if (fromFont) {
     const int change = newSize - oldSize;
     for (int g = 1; g < kGroups; ++g) {
       const DisplayGroupSettings& other = kDisplayGroups[g];
-      if (m_settings->GetBool(other.sizeFollows)) {
-        m_settings->SetInt(other.size, m_settings->GetInt(other.size) + change);
+      if (settings_->GetBool(other.sizeFollows)) {
+        settings_->SetInt(other.size, settings_->GetInt(other.size) + change);
       }
     }
   }
 }
 
 void CDisplayDlg::UpdatePreview() {
-  if (!m_preview.GetSafeHwnd()) return;
-  m_preview.SetBackgroundColor(m_settings->GetBool(BoolSetting::kSystemColours), m_background);
+  if (!preview_.GetSafeHwnd()) return;
+  preview_.SetBackgroundColor(settings_->GetBool(BoolSetting::kSystemColours), background_);
   CHARFORMAT2 cf = m_cf;
-  m_preview.SetDefaultCharFormat(cf);
-  m_preview.SetWindowText((m_before.Str() + "AaBbYyZz" + m_after.Str()).c_str());
+  preview_.SetDefaultCharFormat(cf);
+  preview_.SetWindowText((before_.Str() + "AaBbYyZz" + after_.Str()).c_str());
 }
 
 void CDisplayDlg::DoDataExchange(CDataExchange* dx) {
-  DDX_CBIndex(dx, 265, m_group);
-  DDX_Text(dx, 270, m_after);
-  DDX_Text(dx, 269, m_before);
-  DDX_Control(dx, 271, m_preview);
-  DDX_Check(dx, 279, m_normal);
-  DDX_Check(dx, 281, m_follows);
-  DDX_Check(dx, 285, m_system);
+  DDX_CBIndex(dx, 265, group_);
+  DDX_Text(dx, 270, after_);
+  DDX_Text(dx, 269, before_);
+  DDX_Control(dx, 271, preview_);
+  DDX_Check(dx, 279, normal_);
+  DDX_Check(dx, 281, follows_);
+  DDX_Check(dx, 285, system_);
   if (!dx->m_bSaveAndValidate) UpdatePreview();
 }
 
@@ -144,13 +144,13 @@ BOOL CDisplayDlg::OnInitDialog() {
 
 void CDisplayDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  StoreGroup(m_group, false);
-  m_settings->Save();
+  StoreGroup(group_, false);
+  settings_->Save();
   EndDialog(IDOK);
 }
 
 void CDisplayDlg::OnCancel() {
-  m_settings->Reload();
+  settings_->Reload();
   EndDialog(IDCANCEL);
 }
 
@@ -159,81 +159,81 @@ void CDisplayDlg::Enable(int id, bool on) {
 }
 
 void CDisplayDlg::UpdateControls() {
-  const bool own = m_group != 0;
+  const bool own = group_ != 0;
   for (int id : {279, 281}) {
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(own ? SW_SHOW : SW_HIDE);
   }
-  const bool texts = !m_system && HasTexts(m_group) && !m_normal;
+  const bool texts = !system_ && HasTexts(group_) && !normal_;
   for (int id : {267, 268, 269, 270}) Enable(id, texts);
-  if (m_system) {
+  if (system_) {
     for (int id : {262, 279, 281, 260}) Enable(id, false);
     return;
   }
   Enable(262, true);
   Enable(279, true);
-  Enable(281, !(own && m_normal));
-  Enable(260, !(own && m_normal));
+  Enable(281, !(own && normal_));
+  Enable(260, !(own && normal_));
 }
 
 void CDisplayDlg::OnShowWindow(BOOL show, UINT status) {
   CDialog::OnShowWindow(show, status);
   if (!show) return;
   UpdateControls();
-  if (!m_system) {
+  if (!system_) {
     for (int id : {271, 272}) {
       if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_SHOW);
     }
   }
-  if (CWnd* first = GetDlgItem(m_system ? 285 : 265)) GotoDlgCtrl(first);
+  if (CWnd* first = GetDlgItem(system_ ? 285 : 265)) GotoDlgCtrl(first);
 }
 
 void CDisplayDlg::OnGroupChange() {
-  const int previous = m_group;
+  const int previous = group_;
   UpdateData(TRUE);
-  const int next = m_group;
-  m_group = previous;
+  const int next = group_;
+  group_ = previous;
   StoreGroup(previous, false);
-  m_group = next;
-  LoadGroup(m_group);
+  group_ = next;
+  LoadGroup(group_);
   UpdateData(FALSE);
   UpdateControls();
 }
 
 void CDisplayDlg::OnNormalClicked() {
-  if (m_group == 0) {
+  if (group_ == 0) {
     CheckDlgButton(279, BST_CHECKED);
-    m_normal = 1;
+    normal_ = 1;
     return;
   }
-  m_normal = IsDlgButtonChecked(279) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(kDisplayGroups[m_group].likeNormal, m_normal);
-  LoadGroup(m_group);
+  normal_ = IsDlgButtonChecked(279) == BST_CHECKED ? 1 : 0;
+  settings_->SetBool(kDisplayGroups[group_].likeNormal, normal_);
+  LoadGroup(group_);
   UpdateData(FALSE);
   UpdateControls();
 }
 
 void CDisplayDlg::OnFollowsClicked() {
-  if (m_group == 0) {
+  if (group_ == 0) {
     CheckDlgButton(281, BST_UNCHECKED);
-    m_follows = 0;
+    follows_ = 0;
     return;
   }
-  m_follows = IsDlgButtonChecked(281) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(kDisplayGroups[m_group].sizeFollows, m_follows);
+  follows_ = IsDlgButtonChecked(281) == BST_CHECKED ? 1 : 0;
+  settings_->SetBool(kDisplayGroups[group_].sizeFollows, follows_);
 }
 
 void CDisplayDlg::RestoreDisplayDefaults() {
-  m_settings->ResetDisplayDefaults();
-  m_system = m_settings->GetBool(BoolSetting::kSystemColours);
-  LoadGroup(m_group);
+  settings_->ResetDisplayDefaults();
+  system_ = settings_->GetBool(BoolSetting::kSystemColours);
+  LoadGroup(group_);
   UpdateData(FALSE);
   UpdateControls();
 }
 
 void CDisplayDlg::OnSystemClicked() {
-  m_system = IsDlgButtonChecked(285) == BST_CHECKED ? 1 : 0;
-  m_settings->SetBool(BoolSetting::kSystemColours, m_system);
-  if (m_system) {
+  system_ = IsDlgButtonChecked(285) == BST_CHECKED ? 1 : 0;
+  settings_->SetBool(BoolSetting::kSystemColours, system_);
+  if (system_) {
     RestoreDisplayDefaults();
   } else {
     UpdateControls();
@@ -243,7 +243,7 @@ void CDisplayDlg::OnSystemClicked() {
 
 void CDisplayDlg::OnFontClicked() {
   CFontDialog dialog(m_cf, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
-  if (m_follows) {
+  if (follows_) {
     dialog.m_cf.Flags |= CF_LIMITSIZE;
     dialog.m_cf.nSizeMin = dialog.m_cf.nSizeMax = m_cf.yHeight / 20;
   }
@@ -251,18 +251,18 @@ void CDisplayDlg::OnFontClicked() {
   dialog.GetCharFormat(m_cf);
   m_cf.cbSize = sizeof m_cf;
   m_cf.dwMask = kDisplayFormatMask;
-  StoreGroup(m_group, true);
+  StoreGroup(group_, true);
   UpdatePreview();
 }
 
 void CDisplayDlg::OnBackgroundClicked() {
-  CColorDialog dialog(m_background, CC_RGBINIT | CC_FULLOPEN, this);
+  CColorDialog dialog(background_, CC_RGBINIT | CC_FULLOPEN, this);
   if (dialog.DoModal() != IDOK) return;
   const COLORREF colour = dialog.GetColor();
-  m_settings->SetInt(IntSetting::kBackgroundRed, GetRValue(colour));
-  m_settings->SetInt(IntSetting::kBackgroundGreen, GetGValue(colour));
-  m_settings->SetInt(IntSetting::kBackgroundBlue, GetBValue(colour));
-  m_background = colour;
+  settings_->SetInt(IntSetting::kBackgroundRed, GetRValue(colour));
+  settings_->SetInt(IntSetting::kBackgroundGreen, GetGValue(colour));
+  settings_->SetInt(IntSetting::kBackgroundBlue, GetBValue(colour));
+  background_ = colour;
   UpdatePreview();
 }
 

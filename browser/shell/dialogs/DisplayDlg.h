@@ -27,16 +27,16 @@ class CDisplayDlg : public CDialog {
   CDisplayDlg(CSettings* settings, CWnd* parent = nullptr);
 
   // The dialog state, in the order of its data exchange.
-  int m_group = 0;
-  CString m_after;
-  CString m_before;
-  CRichEditCtrl m_preview;
-  int m_normal = 1;
-  int m_follows = 0;
-  int m_system = 0;
-  CSettings* m_settings;
+  int group_ = 0;
+  CString after_;
+  CString before_;
+  CRichEditCtrl preview_;
+  int normal_ = 1;
+  int follows_ = 0;
+  int system_ = 0;
+  CSettings* settings_;
   CHARFORMAT2 m_cf{};
-  COLORREF m_background = 0;
+  COLORREF background_ = 0;
 
   // Shows group `group` in the dialog state from the settings.
   void LoadGroup(int group);

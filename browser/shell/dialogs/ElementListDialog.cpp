@@ -19,19 +19,19 @@ END_MESSAGE_MAP()
 BOOL CElementListDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   if (CWnd* hidden = GetDlgItem(364)) hidden->ShowWindow(SW_HIDE);
-  if (m_mode == kAccessKeys) {
+  if (mode_ == kAccessKeys) {
     SetWindowText(LoadResString(176).c_str());
     if (CWnd* label = GetDlgItem(354)) label->SetWindowText(LoadResString(411).c_str());
   }
   if (CListBox* list = static_cast<CListBox*>(GetDlgItem(382))) {
     list->SetHorizontalExtent(1024);
-    for (const CString& entry : m_entries) {
+    for (const CString& entry : entries_) {
       const std::string& text = entry.Str();
       const size_t start = text.find_first_not_of(' ');
       list->AddString(start == std::string::npos ? "" : text.c_str() + start);
     }
   }
-  m_activate = false;
+  activate_ = false;
   return TRUE;
 }
 
@@ -39,8 +39,8 @@ void CElementListDialog::OnShowWindow(BOOL show, UINT status) {
   CDialog::OnShowWindow(show, status);
   if (!show) return;
   if (CListBox* list = static_cast<CListBox*>(GetDlgItem(382))) {
-    list->SetCaretIndex(m_selection);
-    list->SetCurSel(m_selection);
+    list->SetCaretIndex(selection_);
+    list->SetCurSel(selection_);
     list->SetFocus();
   }
 }
@@ -53,7 +53,7 @@ void CElementListDialog::Choose(bool activate) {
     EndDialog(IDCANCEL);
     return;
   }
-  m_activate = activate;
+  activate_ = activate;
   EndDialog(IDOK);
 }
 
@@ -66,9 +66,9 @@ BOOL CElementListDialog::OnHelpInfo(HELPINFO* info) { return ShowPopupHelp(this,
 int RunElementListDialog(CWnd* parent, int mode, const std::vector<CString>& entries, int selection,
                          bool* activate) {
   CElementListDialog dialog(parent, mode);
-  dialog.m_entries = entries;
-  dialog.m_selection = selection;
+  dialog.entries_ = entries;
+  dialog.selection_ = selection;
   const bool chosen = dialog.DoModal() == IDOK;
-  if (activate) *activate = chosen && dialog.m_activate;
+  if (activate) *activate = chosen && dialog.activate_;
   return chosen ? dialog.m_chosen : -1;
 }

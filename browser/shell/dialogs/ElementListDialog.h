@@ -16,13 +16,13 @@ class CElementListDialog : public CDialog {
  public:
   enum { IDD = 204 };
   enum { kLinks = 0, kAccessKeys = 1 };
-  CElementListDialog(CWnd* parent, int mode) : CDialog(IDD, parent), m_mode(mode) {}
+  CElementListDialog(CWnd* parent, int mode) : CDialog(IDD, parent), mode_(mode) {}
 
-  std::vector<CString> m_entries;  // filled by the caller
-  int m_mode;
-  int m_selection = -1;  // the row selected when the dialog shows (set by the caller)
+  std::vector<CString> entries_;  // filled by the caller
+  int mode_;
+  int selection_ = -1;  // the row selected when the dialog shows (set by the caller)
   int m_chosen = -1;     // the row chosen on OK or activate
-  bool m_activate = false;
+  bool activate_ = false;
 
  protected:
   BOOL OnInitDialog() override;

@@ -77,21 +77,21 @@ CFieldEntryDlg::CFieldEntryDlg(IDaxNode* node, CSettings* settings, CWnd* parent
     : CDialog(IDD, parent), node_(node), settings_(settings) {
   if (node_) {
     node_->AddRef();
-    m_singleLine = NodeText(node_, false);
-    m_multiLine = m_singleLine;
+    singleLine_ = NodeText(node_, false);
+    multiLine_ = singleLine_;
   }
 }
 
 CFieldEntryDlg::~CFieldEntryDlg() {
-  Wipe(m_singleLine);
-  Wipe(m_multiLine);
+  Wipe(singleLine_);
+  Wipe(multiLine_);
   if (node_) node_->Release();
 }
 
 void CFieldEntryDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Text(dx, kSingleLineEdit, m_singleLine);
-  DDX_Text(dx, kMultiLineEdit, m_multiLine);
+  DDX_Text(dx, kSingleLineEdit, singleLine_);
+  DDX_Text(dx, kMultiLineEdit, multiLine_);
 }
 
 BOOL CFieldEntryDlg::OnInitDialog() {
@@ -119,7 +119,7 @@ BOOL CFieldEntryDlg::OnInitDialog() {
 void CFieldEntryDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   if (node_) {
-    BSTR text = (class_ == ELTCLASS_TEXTAREA ? m_multiLine : m_singleLine).AllocSysString();
+    BSTR text = (class_ == ELTCLASS_TEXTAREA ? multiLine_ : singleLine_).AllocSysString();
     node_->put_Text(text);
     if (text) {
       std::memset(text, 0, SysStringLen(text) * sizeof(*text));

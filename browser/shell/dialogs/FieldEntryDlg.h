@@ -21,8 +21,8 @@ class CFieldEntryDlg : public CDialog {
   CFieldEntryDlg(const CFieldEntryDlg&) = delete;
   CFieldEntryDlg& operator=(const CFieldEntryDlg&) = delete;
 
-  CString m_singleLine;  // edit 295
-  CString m_multiLine;   // edit 297
+  CString singleLine_;  // edit 295
+  CString multiLine_;   // edit 297
 
   BOOL OnInitDialog() override;
   void OnOK() override;

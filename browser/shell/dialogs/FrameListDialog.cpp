@@ -16,17 +16,17 @@ BOOL CFrameListDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   HWND list = ::GetDlgItem(m_hWnd, kFrameList);
   ::SendMessageA(list, LB_SETHORIZONTALEXTENT, 2048, 0);
-  for (const CString& entry : m_entries) ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(entry)));
+  for (const CString& entry : entries_) ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(entry)));
   return TRUE;
 }
 
 void CFrameListDialog::OnListFocus() {
-  ::SendMessageA(::GetDlgItem(m_hWnd, kFrameList), LB_SETCURSEL, static_cast<WPARAM>(m_selection), 0);
+  ::SendMessageA(::GetDlgItem(m_hWnd, kFrameList), LB_SETCURSEL, static_cast<WPARAM>(selection_), 0);
 }
 
 void CFrameListDialog::OnOK() {
   const LRESULT row = ::SendMessageA(::GetDlgItem(m_hWnd, kFrameList), LB_GETCURSEL, 0, 0);
-  m_selection = row < 0 ? -1 : static_cast<int>(row);
+  selection_ = row < 0 ? -1 : static_cast<int>(row);
   EndDialog(IDOK);
 }
 

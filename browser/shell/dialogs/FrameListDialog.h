@@ -14,8 +14,8 @@ class CFrameListDialog : public CDialog {
  public:
   enum { IDD = 163 };
   explicit CFrameListDialog(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
-  std::vector<CString> m_entries;
-  int m_selection = -1;  // in: the initial row; out: the chosen row
+  std::vector<CString> entries_;
+  int selection_ = -1;  // in: the initial row; out: the chosen row
 
   BOOL OnInitDialog() override;
   void OnOK() override;

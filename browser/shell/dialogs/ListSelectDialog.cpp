@@ -34,7 +34,7 @@ BOOL CListSelectDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(301))) {
     for (UINT id = 1125; id <= 1132; ++id) list->AddString(LoadResString(id).c_str());
-    list->SetCurSel(EntryOf(m_language ? *m_language : 0));
+    list->SetCurSel(EntryOf(language_ ? *language_ : 0));
   }
   return TRUE;
 }
@@ -42,7 +42,7 @@ BOOL CListSelectDialog::OnInitDialog() {
 void CListSelectDialog::OnOK() {
   if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(301))) {
     const LANGID chosen = LanguageOf(list->GetCurSel());
-    if (chosen != 0 && m_language) *m_language = chosen;
+    if (chosen != 0 && language_) *language_ = chosen;
   }
   EndDialog(IDOK);
 }

@@ -12,9 +12,9 @@ ZELORA_API_BEGIN
 class CListSelectDialog : public CDialog {
  public:
   enum { IDD = 171 };
-  CListSelectDialog(LANGID* language, CWnd* parent = nullptr) : CDialog(IDD, parent), m_language(language) {}
+  CListSelectDialog(LANGID* language, CWnd* parent = nullptr) : CDialog(IDD, parent), language_(language) {}
 
-  LANGID* m_language;
+  LANGID* language_;
 
   // The entry of `language` in the list (0 for any language not in it), and the language of entry `index`
   // (0 when there is no such entry).

@@ -21,7 +21,7 @@ END_MESSAGE_MAP()
 
 void COpenLocationDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Text(dx, kAddressEdit, m_address);
+  DDX_Text(dx, kAddressEdit, address_);
 }
 
 BOOL COpenLocationDialog::OnInitDialog() {
@@ -44,10 +44,10 @@ void COpenLocationDialog::OnBrowse() {
   const std::string filter = LoadResString(405);
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, filter.empty() ? nullptr : filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
-  m_address = dialog.GetPathName();
-  ::SetWindowTextA(::GetDlgItem(m_hWnd, kAddressEdit), m_address);
+  address_ = dialog.GetPathName();
+  ::SetWindowTextA(::GetDlgItem(m_hWnd, kAddressEdit), address_);
   OnAddressChange();
-  if (!m_address.IsEmpty()) {
+  if (!address_.IsEmpty()) {
     SetDefID(IDOK);
     GotoDlgCtrl(GetDlgItem(IDOK));
   }

@@ -1,5 +1,5 @@
 // Open a location (template 177): an address typed, or a file chosen with Browse. OK is enabled only while
-// the address is not empty; on OK the caller reads m_address.
+// the address is not empty; on OK the caller reads address_.
 #pragma once
 
 #include "mfc/Dialog.h"
@@ -11,9 +11,9 @@ ZELORA_API_BEGIN
 class COpenLocationDialog : public CDialog {
  public:
   enum { IDD = 177 };
-  COpenLocationDialog(CWnd* frame, CWnd* parent = nullptr) : CDialog(IDD, parent), m_frame(frame) {}
-  CString m_address;  // edit 313
-  CWnd* m_frame;
+  COpenLocationDialog(CWnd* frame, CWnd* parent = nullptr) : CDialog(IDD, parent), frame_(frame) {}
+  CString address_;  // edit 313
+  CWnd* frame_;
 
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;

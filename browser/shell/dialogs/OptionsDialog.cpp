@@ -40,56 +40,56 @@ BEGIN_MESSAGE_MAP(COptionsDialog, CDialog)
 END_MESSAGE_MAP()
 
 COptionsDialog::COptionsDialog(CSettings* settings, CWnd* parent, CHistoryView* history)
-    : CDialog(IDD, parent), m_settings(settings), m_history(history) {
-  m_offer = [this] {
-    CDefaultBrowserDialog dialog(m_settings, this);
+    : CDialog(IDD, parent), settings_(settings), history_(history) {
+  offer_ = [this] {
+    CDefaultBrowserDialog dialog(settings_, this);
     dialog.DoModal();
   };
   LoadFromSettings();
 }
 
 void COptionsDialog::LoadFromSettings() {
-  CSettings& s = *m_settings;
-  m_altMissing = s.GetBool(BoolSetting::kAltNullAnnouncement);
-  m_altEmpty = s.GetBool(BoolSetting::kAltEmptyAnnouncement);
-  m_refresh = s.GetBool(BoolSetting::kAutoMetaRefresh);
-  m_frames = s.GetBool(BoolSetting::kFramesAsOnePage);
-  m_bool10 = s.GetBool(BoolSetting::kUnused10);
-  m_unknownLanguage = s.GetBool(BoolSetting::kSkipUnspeakableLines);
-  m_summary = s.GetBool(BoolSetting::kAnnounceTableSummary);
-  m_abbreviations = s.GetBool(BoolSetting::kExpandAbbreviations);
-  m_cellAfter = s.GetBool(BoolSetting::kCellInfoAfter) == 1 ? 1 : 0;
-  m_rowHeaders = s.GetBool(BoolSetting::kReadRowHeaders);
-  m_columnHeaders = s.GetBool(BoolSetting::kReadColumnHeaders);
-  m_accessKeys = s.GetBool(BoolSetting::kAnnounceAccessKeys);
+  CSettings& s = *settings_;
+  altMissing_ = s.GetBool(BoolSetting::kAltNullAnnouncement);
+  altEmpty_ = s.GetBool(BoolSetting::kAltEmptyAnnouncement);
+  refresh_ = s.GetBool(BoolSetting::kAutoMetaRefresh);
+  frames_ = s.GetBool(BoolSetting::kFramesAsOnePage);
+  bool10_ = s.GetBool(BoolSetting::kUnused10);
+  unknownLanguage_ = s.GetBool(BoolSetting::kSkipUnspeakableLines);
+  summary_ = s.GetBool(BoolSetting::kAnnounceTableSummary);
+  abbreviations_ = s.GetBool(BoolSetting::kExpandAbbreviations);
+  cellAfter_ = s.GetBool(BoolSetting::kCellInfoAfter) == 1 ? 1 : 0;
+  rowHeaders_ = s.GetBool(BoolSetting::kReadRowHeaders);
+  columnHeaders_ = s.GetBool(BoolSetting::kReadColumnHeaders);
+  accessKeys_ = s.GetBool(BoolSetting::kAnnounceAccessKeys);
   m_pdf = s.GetBool(BoolSetting::kConvertPdfToHtml);
-  m_ask = s.GetBool(BoolSetting::kOfferDefaultBrowser);
-  m_days = s.GetInt(IntSetting::kHistoryEntries);
-  m_refreshTime = s.GetInt(IntSetting::kMetaRefreshSeconds);
-  m_ruby = s.GetInt(IntSetting::kAnnounceRubyText);
-  m_newWindows = s.GetInt(IntSetting::kNewWindows);
+  ask_ = s.GetBool(BoolSetting::kOfferDefaultBrowser);
+  days_ = s.GetInt(IntSetting::kHistoryEntries);
+  refreshTime_ = s.GetInt(IntSetting::kMetaRefreshSeconds);
+  ruby_ = s.GetInt(IntSetting::kAnnounceRubyText);
+  newWindows_ = s.GetInt(IntSetting::kNewWindows);
 }
 
 void COptionsDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Check(dx, 284, m_altMissing);
-  DDX_Check(dx, 368, m_altEmpty);
-  DDX_Check(dx, 339, m_refresh);
-  DDX_Check(dx, 337, m_frames);
-  DDX_Check(dx, 333, m_unknownLanguage);
-  DDX_Check(dx, 335, m_summary);
-  DDX_Check(dx, 331, m_abbreviations);
-  DDX_Check(dx, 350, m_rowHeaders);
-  DDX_Check(dx, 349, m_columnHeaders);
-  DDX_Check(dx, 341, m_accessKeys);
+  DDX_Check(dx, 284, altMissing_);
+  DDX_Check(dx, 368, altEmpty_);
+  DDX_Check(dx, 339, refresh_);
+  DDX_Check(dx, 337, frames_);
+  DDX_Check(dx, 333, unknownLanguage_);
+  DDX_Check(dx, 335, summary_);
+  DDX_Check(dx, 331, abbreviations_);
+  DDX_Check(dx, 350, rowHeaders_);
+  DDX_Check(dx, 349, columnHeaders_);
+  DDX_Check(dx, 341, accessKeys_);
   DDX_Check(dx, 402, m_pdf);
-  DDX_Check(dx, 300, m_ask);
-  DDX_Radio(dx, 315, m_cellAfter);
-  DDX_Text(dx, 286, m_days);
-  DDV_MinMaxInt(dx, m_days, 0, 100);
-  DDX_Radio(dx, 369, m_ruby);
-  DDX_CBIndex(dx, 378, m_newWindows);
-  if (!dx->m_bSaveAndValidate) SetDlgItemText(375, std::to_string(m_refreshTime).c_str());
+  DDX_Check(dx, 300, ask_);
+  DDX_Radio(dx, 315, cellAfter_);
+  DDX_Text(dx, 286, days_);
+  DDV_MinMaxInt(dx, days_, 0, 100);
+  DDX_Radio(dx, 369, ruby_);
+  DDX_CBIndex(dx, 378, newWindows_);
+  if (!dx->m_bSaveAndValidate) SetDlgItemText(375, std::to_string(refreshTime_).c_str());
 }
 
 BOOL COptionsDialog::OnInitDialog() {
@@ -106,8 +106,8 @@ void COptionsDialog::UpdateControls() {
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
   };
   enable(375, IsDlgButtonChecked(339) == BST_CHECKED);
-  enable(333, m_settings->GetInt(IntSetting::kCurrentLanguage) == 0);
-  const int language = m_settings->GetInt(IntSetting::kInstallLanguage);
+  enable(333, settings_->GetInt(IntSetting::kCurrentLanguage) == 0);
+  const int language = settings_->GetInt(IntSetting::kInstallLanguage);
   enable(402, language != 1028 && language != 1041 && language != 2052);
 }
 
@@ -120,26 +120,26 @@ void COptionsDialog::OnRefreshClicked() { UpdateControls(); }
 
 void COptionsDialog::OnAskClicked() {
   if (IsDlgButtonChecked(300) != BST_CHECKED) return;  // turned off: the box alone says so
-  if (!m_check || m_check() != DefaultBrowserState::kNo) return;
-  m_settings->SetBool(BoolSetting::kOfferDefaultBrowser, 1);
-  if (m_offer) m_offer();
-  CheckDlgButton(300, m_settings->GetBool(BoolSetting::kOfferDefaultBrowser) ? BST_CHECKED : BST_UNCHECKED);
+  if (!check_ || check_() != DefaultBrowserState::kNo) return;
+  settings_->SetBool(BoolSetting::kOfferDefaultBrowser, 1);
+  if (offer_) offer_();
+  CheckDlgButton(300, settings_->GetBool(BoolSetting::kOfferDefaultBrowser) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void COptionsDialog::OnRestore() {
   if (AfxMessageBox(LoadResString(1146).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
-  m_settings->ResetReadingDefaults();
+  settings_->ResetReadingDefaults();
   LoadFromSettings();
   ShowValues();
 }
 
 void COptionsDialog::OnClearHistory() {
-  if (m_history) m_history->ClearHistory(true);
+  if (history_) history_->ClearHistory(true);
 }
 
 void COptionsDialog::OnOK() {
   const bool refresh = IsDlgButtonChecked(339) == BST_CHECKED;
-  int seconds = m_refreshTime;
+  int seconds = refreshTime_;
   if (refresh) {
     CString typed;
     GetDlgItemText(375, typed);
@@ -149,32 +149,32 @@ void COptionsDialog::OnOK() {
     }
   }
   if (!UpdateData(TRUE)) return;
-  if (refresh) m_refreshTime = seconds;
-  CSettings& s = *m_settings;
-  s.SetInt(IntSetting::kMetaRefreshSeconds, m_refreshTime);
-  s.SetBool(BoolSetting::kAltNullAnnouncement, m_altMissing);
-  s.SetBool(BoolSetting::kAltEmptyAnnouncement, m_altEmpty);
-  s.SetBool(BoolSetting::kAutoMetaRefresh, m_refresh);
-  s.SetBool(BoolSetting::kFramesAsOnePage, m_frames);
-  s.SetBool(BoolSetting::kUnused10, m_bool10);
-  s.SetBool(BoolSetting::kExpandAbbreviations, m_abbreviations);
-  s.SetBool(BoolSetting::kSkipUnspeakableLines, m_unknownLanguage);
-  s.SetBool(BoolSetting::kAnnounceTableSummary, m_summary);
-  s.SetBool(BoolSetting::kAnnounceAccessKeys, m_accessKeys);
-  s.SetBool(BoolSetting::kReadRowHeaders, m_rowHeaders);
-  s.SetBool(BoolSetting::kReadColumnHeaders, m_columnHeaders);
+  if (refresh) refreshTime_ = seconds;
+  CSettings& s = *settings_;
+  s.SetInt(IntSetting::kMetaRefreshSeconds, refreshTime_);
+  s.SetBool(BoolSetting::kAltNullAnnouncement, altMissing_);
+  s.SetBool(BoolSetting::kAltEmptyAnnouncement, altEmpty_);
+  s.SetBool(BoolSetting::kAutoMetaRefresh, refresh_);
+  s.SetBool(BoolSetting::kFramesAsOnePage, frames_);
+  s.SetBool(BoolSetting::kUnused10, bool10_);
+  s.SetBool(BoolSetting::kExpandAbbreviations, abbreviations_);
+  s.SetBool(BoolSetting::kSkipUnspeakableLines, unknownLanguage_);
+  s.SetBool(BoolSetting::kAnnounceTableSummary, summary_);
+  s.SetBool(BoolSetting::kAnnounceAccessKeys, accessKeys_);
+  s.SetBool(BoolSetting::kReadRowHeaders, rowHeaders_);
+  s.SetBool(BoolSetting::kReadColumnHeaders, columnHeaders_);
   s.SetBool(BoolSetting::kConvertPdfToHtml, m_pdf);
-  s.SetBool(BoolSetting::kOfferDefaultBrowser, m_ask);
-  s.SetInt(IntSetting::kHistoryEntries, m_days);
-  if (m_ruby >= 0) s.SetInt(IntSetting::kAnnounceRubyText, m_ruby);  // no radio chosen: the stored value stays
-  if (m_newWindows >= 0) s.SetInt(IntSetting::kNewWindows, m_newWindows);
-  s.SetBool(BoolSetting::kCellInfoAfter, m_cellAfter == 1 ? 1 : 0);
+  s.SetBool(BoolSetting::kOfferDefaultBrowser, ask_);
+  s.SetInt(IntSetting::kHistoryEntries, days_);
+  if (ruby_ >= 0) s.SetInt(IntSetting::kAnnounceRubyText, ruby_);  // no radio chosen: the stored value stays
+  if (newWindows_ >= 0) s.SetInt(IntSetting::kNewWindows, newWindows_);
+  s.SetBool(BoolSetting::kCellInfoAfter, cellAfter_ == 1 ? 1 : 0);
   s.Save();
   EndDialog(IDOK);
 }
 
 void COptionsDialog::OnCancel() {
-  m_settings->Reload();
+  settings_->Reload();
   EndDialog(IDCANCEL);
 }
 

@@ -23,22 +23,22 @@ class COptionsDialog : public CDialog {
   enum { IDD = 161 };
   COptionsDialog(CSettings* settings, CWnd* parent = nullptr, CHistoryView* history = nullptr);
 
-  CSettings* m_settings;
-  CHistoryView* m_history;  // cleared by 288; none: the button does nothing
+  CSettings* settings_;
+  CHistoryView* history_;  // cleared by 288; none: the button does nothing
   // Whether the browser is the default (the desktop's check unless a test gives its own), and how the
   // default-browser dialog is run (answers nothing; it leaves BOOL 3 as the user chose).
-  std::function<DefaultBrowserState()> m_check = &CDefaultBrowser::Check;
-  std::function<void()> m_offer;
+  std::function<DefaultBrowserState()> check_ = &CDefaultBrowser::Check;
+  std::function<void()> offer_;
 
   // The values of the controls, as the settings give them.
-  int m_altMissing = 0, m_altEmpty = 0, m_refresh = 0, m_frames = 0, m_unknownLanguage = 0, m_summary = 0;
-  int m_abbreviations = 0, m_rowHeaders = 0, m_columnHeaders = 0, m_accessKeys = 0, m_pdf = 0, m_ask = 0;
-  int m_cellAfter = 0;  // radio index of 315 and 316
-  int m_days = 0;
-  int m_refreshTime = 0;
-  int m_ruby = 0;        // radio index of 369 to 372
-  int m_newWindows = 0;  // row of 378
-  int m_bool10 = 0;
+  int altMissing_ = 0, altEmpty_ = 0, refresh_ = 0, frames_ = 0, unknownLanguage_ = 0, summary_ = 0;
+  int abbreviations_ = 0, rowHeaders_ = 0, columnHeaders_ = 0, accessKeys_ = 0, m_pdf = 0, ask_ = 0;
+  int cellAfter_ = 0;  // radio index of 315 and 316
+  int days_ = 0;
+  int refreshTime_ = 0;
+  int ruby_ = 0;        // radio index of 369 to 372
+  int newWindows_ = 0;  // row of 378
+  int bool10_ = 0;
 
  protected:
   BOOL OnInitDialog() override;

@@ -18,38 +18,38 @@ BEGIN_MESSAGE_MAP(CReadingOptionsDialog, CDialog)
 END_MESSAGE_MAP()
 
 CReadingOptionsDialog::CReadingOptionsDialog(CSettings* settings, CWnd* parent)
-    : CDialog(IDD, parent), m_settings(settings) {
+    : CDialog(IDD, parent), settings_(settings) {
   LoadFromSettings();
 }
 
 void CReadingOptionsDialog::LoadFromSettings() {
-  m_keypad = m_settings->GetBool(BoolSetting::kKeypadReading);
-  m_layout = m_settings->GetInt(IntSetting::kDefaultReadingMode) != 0 ? 1 : 0;
+  keypad_ = settings_->GetBool(BoolSetting::kKeypadReading);
+  layout_ = settings_->GetInt(IntSetting::kDefaultReadingMode) != 0 ? 1 : 0;
 }
 
 void CReadingOptionsDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Check(dx, 348, m_keypad);
-  DDX_Radio(dx, 326, m_layout);
+  DDX_Check(dx, 348, keypad_);
+  DDX_Radio(dx, 326, layout_);
 }
 
 void CReadingOptionsDialog::OnRestore() {
   if (AfxMessageBox(LoadResString(1143).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
-  m_settings->ResetKeypadOptions();
+  settings_->ResetKeypadOptions();
   LoadFromSettings();
   UpdateData(FALSE);
 }
 
 void CReadingOptionsDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
-  m_settings->SetBool(BoolSetting::kKeypadReading, m_keypad);
-  m_settings->SetInt(IntSetting::kDefaultReadingMode, m_layout != 0 ? 1 : 0);
-  m_settings->Save();
+  settings_->SetBool(BoolSetting::kKeypadReading, keypad_);
+  settings_->SetInt(IntSetting::kDefaultReadingMode, layout_ != 0 ? 1 : 0);
+  settings_->Save();
   EndDialog(IDOK);
 }
 
 void CReadingOptionsDialog::OnCancel() {
-  m_settings->Reload();
+  settings_->Reload();
   EndDialog(IDCANCEL);
 }
 

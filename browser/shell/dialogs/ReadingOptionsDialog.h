@@ -16,9 +16,9 @@ class CReadingOptionsDialog : public CDialog {
   enum { IDD = 202 };
   CReadingOptionsDialog(CSettings* settings, CWnd* parent = nullptr);
 
-  CSettings* m_settings;
-  int m_keypad = 0;  // check 348
-  int m_layout = 0;  // radio index of 326 and 327
+  CSettings* settings_;
+  int keypad_ = 0;  // check 348
+  int layout_ = 0;  // radio index of 326 and 327
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

@@ -20,7 +20,7 @@ BOOL CSaveAsDlg::OnInitDialog() {
 }
 
 void CSaveAsDlg::OnOK() {
-  m_choice = IsDlgButtonChecked(kSaveTextRadio) == BST_CHECKED ? 0 : 1;
+  choice_ = IsDlgButtonChecked(kSaveTextRadio) == BST_CHECKED ? 0 : 1;
   EndDialog(IDOK);
 }
 

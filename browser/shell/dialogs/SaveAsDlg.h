@@ -11,7 +11,7 @@ class CSaveAsDlg : public CDialog {
  public:
   enum { IDD = 121 };
   explicit CSaveAsDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
-  int m_choice = 1;  // 0: the page's text; 1: the browser control's own save
+  int choice_ = 1;  // 0: the page's text; 1: the browser control's own save
 
   BOOL OnInitDialog() override;
   void OnOK() override;

@@ -113,7 +113,7 @@ END_MESSAGE_MAP()
 CSettingsDlg::CSettingsDlg(CSettings* settings, CSpeechManager* speech, CWnd* parent)
     : CDialog(IDD, parent), settings_(settings), speech_(speech) {
   TakeInitialValues();
-  m_class = 0;
+  class_ = 0;
   LoadClass(0);
   media_ = MCIWndCreate(nullptr, nullptr, MCIWNDF_NOMENU | MCIWNDF_NOPLAYBAR | MCIWNDF_NOERRORDLG | MCIWNDF_NOOPEN,
                         "Sequencer");
@@ -127,17 +127,17 @@ void CSettingsDlg::CloseMedia() {
 }
 
 void CSettingsDlg::TakeInitialValues() {
-  m_speechOn = settings_->GetBool(BoolSetting::kSpeechOn);
-  m_taskSwitch = settings_->GetInt(IntSetting::kTaskSwitchLevel) == 2 ? 1 : 0;
-  m_focusSwitch = settings_->GetBool(BoolSetting::kAnnounceTaskSwitch);
-  m_voiceSwitch = settings_->GetBool(BoolSetting::kVoiceFlag);
-  m_echoChars = settings_->GetBool(BoolSetting::kEchoCharacters);
-  m_echoWords = settings_->GetBool(BoolSetting::kEchoWords);
-  m_rate = std::clamp(70 - settings_->GetInt(IntSetting::kPageVoiceRate) / 10, 0, kRates - 1);
-  m_volume = VolumeIndexOf(settings_->GetInt(IntSetting::kPageVoiceVolume));
+  speechOn_ = settings_->GetBool(BoolSetting::kSpeechOn);
+  taskSwitch_ = settings_->GetInt(IntSetting::kTaskSwitchLevel) == 2 ? 1 : 0;
+  focusSwitch_ = settings_->GetBool(BoolSetting::kAnnounceTaskSwitch);
+  voiceSwitch_ = settings_->GetBool(BoolSetting::kVoiceFlag);
+  echoChars_ = settings_->GetBool(BoolSetting::kEchoCharacters);
+  echoWords_ = settings_->GetBool(BoolSetting::kEchoWords);
+  rate_ = std::clamp(70 - settings_->GetInt(IntSetting::kPageVoiceRate) / 10, 0, kRates - 1);
+  volume_ = VolumeIndexOf(settings_->GetInt(IntSetting::kPageVoiceVolume));
   rateMoved_ = false;
   volumeMoved_ = false;
-  m_announcement = settings_->GetInt(IntSetting::kEventAnnouncement);
+  announcement_ = settings_->GetInt(IntSetting::kEventAnnouncement);
 }
 
 std::string CSettingsDlg::ComboText(int id, int index) {
@@ -164,24 +164,24 @@ int CSettingsDlg::SoundEntry(const std::string& name) {
 void CSettingsDlg::LoadClass(int cls) {
   if (cls < 0 || cls >= kClasses) return;
   const SpeechClassSettings& own = kSpeechClasses[cls];
-  m_rateOffset = 20;
-  m_volumeStep = 4;
-  m_likePage = cls == 0 ? 1 : settings_->GetBool(own.likeBool);
-  if (m_likePage) {
-    m_before.Empty();
-    m_after.Empty();
-    m_sound = 0;
-    m_voice = std::clamp(settings_->GetInt(IntSetting::kPageVoice), 0, kVoices - 1);
-    m_style = 0;
+  rateOffset_ = 20;
+  volumeStep_ = 4;
+  likePage_ = cls == 0 ? 1 : settings_->GetBool(own.likeBool);
+  if (likePage_) {
+    before_.Empty();
+    after_.Empty();
+    sound_ = 0;
+    voice_ = std::clamp(settings_->GetInt(IntSetting::kPageVoice), 0, kVoices - 1);
+    style_ = 0;
     return;
   }
-  m_sound = own.soundString != kNoStringSetting ? SoundEntry(settings_->GetString(own.soundString)) : 0;
-  m_before = own.beforeString != kNoStringSetting ? settings_->GetString(own.beforeString).c_str() : "";
-  m_after = own.afterString != kNoStringSetting ? settings_->GetString(own.afterString).c_str() : "";
-  m_voice = std::clamp(settings_->GetInt(own.firstInt), 0, kVoices - 1);
-  m_style = std::clamp(settings_->GetInt(own.firstInt + 1), 0, 2);
-  if (const int offset = settings_->GetInt(own.firstInt + 2)) m_rateOffset = std::clamp(20 - offset / 10, 0, kRateOffsets - 1);
-  if (const int step = settings_->GetInt(own.firstInt + 3)) m_volumeStep = std::clamp(4 - step, 0, kVolumeSteps - 1);
+  sound_ = own.soundString != kNoStringSetting ? SoundEntry(settings_->GetString(own.soundString)) : 0;
+  before_ = own.beforeString != kNoStringSetting ? settings_->GetString(own.beforeString).c_str() : "";
+  after_ = own.afterString != kNoStringSetting ? settings_->GetString(own.afterString).c_str() : "";
+  voice_ = std::clamp(settings_->GetInt(own.firstInt), 0, kVoices - 1);
+  style_ = std::clamp(settings_->GetInt(own.firstInt + 1), 0, 2);
+  if (const int offset = settings_->GetInt(own.firstInt + 2)) rateOffset_ = std::clamp(20 - offset / 10, 0, kRateOffsets - 1);
+  if (const int step = settings_->GetInt(own.firstInt + 3)) volumeStep_ = std::clamp(4 - step, 0, kVolumeSteps - 1);
 }
 
 void CSettingsDlg::StoreClass(int cls) {
@@ -189,44 +189,44 @@ void CSettingsDlg::StoreClass(int cls) {
   auto write = [this](int k) {
     const SpeechClassSettings& c = kSpeechClasses[k];
     if (c.soundString != kNoStringSetting)
-      settings_->SetString(c.soundString, m_sound > 0 ? ComboText(289, m_sound) : std::string());
-    if (c.beforeString != kNoStringSetting) settings_->SetString(c.beforeString, m_before.Str());
-    if (c.afterString != kNoStringSetting) settings_->SetString(c.afterString, m_after.Str());
-    settings_->SetInt(c.firstInt, m_voice);
-    settings_->SetInt(c.firstInt + 1, m_style);
-    settings_->SetInt(c.firstInt + 2, 200 - 10 * m_rateOffset);
-    settings_->SetInt(c.firstInt + 3, 4 - m_volumeStep);
+      settings_->SetString(c.soundString, sound_ > 0 ? ComboText(289, sound_) : std::string());
+    if (c.beforeString != kNoStringSetting) settings_->SetString(c.beforeString, before_.Str());
+    if (c.afterString != kNoStringSetting) settings_->SetString(c.afterString, after_.Str());
+    settings_->SetInt(c.firstInt, voice_);
+    settings_->SetInt(c.firstInt + 1, style_);
+    settings_->SetInt(c.firstInt + 2, 200 - 10 * rateOffset_);
+    settings_->SetInt(c.firstInt + 3, 4 - volumeStep_);
   };
   if (cls == 0) {
-    settings_->SetInt(IntSetting::kPageVoice, m_voice);
+    settings_->SetInt(IntSetting::kPageVoice, voice_);
     for (int k = 1; k < kClasses; ++k) {
       if (settings_->GetBool(kSpeechClasses[k].likeBool)) write(k);
     }
     return;
   }
-  settings_->SetBool(kSpeechClasses[cls].likeBool, m_likePage);
+  settings_->SetBool(kSpeechClasses[cls].likeBool, likePage_);
   write(cls);
 }
 
 void CSettingsDlg::DoDataExchange(CDataExchange* dx) {
-  DDX_Check(dx, 256, m_speechOn);
-  DDX_Check(dx, 294, m_taskSwitch);
-  DDX_Check(dx, 296, m_focusSwitch);
-  DDX_Check(dx, 263, m_voiceSwitch);
-  DDX_Check(dx, 338, m_echoChars);
-  DDX_Check(dx, 340, m_echoWords);
-  DDX_CBIndex(dx, 243, m_rate);
-  DDX_CBIndex(dx, 244, m_volume);
-  DDX_CBIndex(dx, 247, m_class);
-  DDX_Check(dx, 280, m_likePage);
-  DDX_CBIndex(dx, 249, m_voice);
-  DDX_Radio(dx, 344, m_style);
-  DDX_CBIndex(dx, 251, m_rateOffset);
-  DDX_CBIndex(dx, 253, m_volumeStep);
-  DDX_CBIndex(dx, 289, m_sound);
-  DDX_CBIndex(dx, 259, m_announcement);
-  DDX_Text(dx, 242, m_before);
-  DDX_Text(dx, 255, m_after);
+  DDX_Check(dx, 256, speechOn_);
+  DDX_Check(dx, 294, taskSwitch_);
+  DDX_Check(dx, 296, focusSwitch_);
+  DDX_Check(dx, 263, voiceSwitch_);
+  DDX_Check(dx, 338, echoChars_);
+  DDX_Check(dx, 340, echoWords_);
+  DDX_CBIndex(dx, 243, rate_);
+  DDX_CBIndex(dx, 244, volume_);
+  DDX_CBIndex(dx, 247, class_);
+  DDX_Check(dx, 280, likePage_);
+  DDX_CBIndex(dx, 249, voice_);
+  DDX_Radio(dx, 344, style_);
+  DDX_CBIndex(dx, 251, rateOffset_);
+  DDX_CBIndex(dx, 253, volumeStep_);
+  DDX_CBIndex(dx, 289, sound_);
+  DDX_CBIndex(dx, 259, announcement_);
+  DDX_Text(dx, 242, before_);
+  DDX_Text(dx, 255, after_);
 }
 
 bool CSettingsDlg::ListSounds(int id) {
@@ -274,18 +274,18 @@ BOOL CSettingsDlg::OnInitDialog() {
     }
   }
   ListSounds(259);
-  if (m_announcement >= kAnnouncementStyles) {
+  if (announcement_ >= kAnnouncementStyles) {
     const std::string named = settings_->GetString(StringSetting::kActivateableCue);
     const int count = static_cast<int>(SendDlgItemMessage(259, CB_GETCOUNT, 0, 0));
     for (int k = kAnnouncementStyles; k < count && !named.empty(); ++k) {
       if (ComboText(259, k) == named) {
-        m_announcement = k;
+        announcement_ = k;
         break;
       }
     }
   }
   fill(289, {1243});
-  m_sound = 0;
+  sound_ = 0;
   CDialog::OnInitDialog();
   return TRUE;
 }
@@ -295,16 +295,16 @@ void CSettingsDlg::Enable(int id, bool on) {
 }
 
 void CSettingsDlg::UpdateControls() {
-  const bool on = m_speechOn != 0;
+  const bool on = speechOn_ != 0;
   for (int id : kSpeechDependentControls) Enable(id, on);
-  if (CWnd* like = GetDlgItem(280)) like->ShowWindow(m_class == 0 ? SW_HIDE : SW_SHOW);
-  const bool page = m_class == 0;
-  const bool own = on && !page && !m_likePage;
-  Enable(248, on && (page || !m_likePage));
-  Enable(249, on && (page || !m_likePage));
+  if (CWnd* like = GetDlgItem(280)) like->ShowWindow(class_ == 0 ? SW_HIDE : SW_SHOW);
+  const bool page = class_ == 0;
+  const bool own = on && !page && !likePage_;
+  Enable(248, on && (page || !likePage_));
+  Enable(249, on && (page || !likePage_));
   for (int id : kVoiceDetailControls) Enable(id, own);
-  for (int id : kTextControls) Enable(id, on && !page && ClassHasTexts(m_class));
-  for (int id : kSoundControls) Enable(id, on && !page && ClassHasSound(m_class));
+  for (int id : kTextControls) Enable(id, on && !page && ClassHasTexts(class_));
+  for (int id : kSoundControls) Enable(id, on && !page && ClassHasSound(class_));
 }
 
 void CSettingsDlg::OnShowWindow(BOOL show, UINT status) {
@@ -314,11 +314,11 @@ void CSettingsDlg::OnShowWindow(BOOL show, UINT status) {
     soundsListed_ = true;
     ListSounds(289);
     SendDlgItemMessage(289, CB_SETCURSEL, 0, 0);
-    m_sound = 0;
+    sound_ = 0;
   }
   if (CWnd* focus = GetDlgItem(296)) focus->ShowWindow(SW_SHOW);
   UpdateControls();
-  if (CWnd* first = GetDlgItem(m_speechOn ? 247 : 256)) GotoDlgCtrl(first);
+  if (CWnd* first = GetDlgItem(speechOn_ ? 247 : 256)) GotoDlgCtrl(first);
 }
 
 void CSettingsDlg::OnDestroy() {
@@ -331,8 +331,8 @@ void CSettingsDlg::OnReset() {
   settings_->ResetSpeechDefaults();
   TakeInitialValues();
   settings_->SetInt(IntSetting::kEventAnnouncement, 1);
-  m_announcement = 1;
-  LoadClass(m_class);
+  announcement_ = 1;
+  LoadClass(class_);
   UpdateData(FALSE);
   UpdateControls();
   OnSpeechOn();
@@ -340,15 +340,15 @@ void CSettingsDlg::OnReset() {
 
 void CSettingsDlg::OnSpeechOn() {
   UpdateData(TRUE);
-  if (!m_speechOn &&
+  if (!speechOn_ &&
       AfxMessageBox(LoadResString(1067).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) {
-    m_speechOn = 1;
+    speechOn_ = 1;
     CheckDlgButton(256, BST_CHECKED);
     return;
   }
-  StoreClass(m_class);
-  LoadClass(m_class);
-  settings_->SetBool(BoolSetting::kSpeechOn, m_speechOn);
+  StoreClass(class_);
+  LoadClass(class_);
+  settings_->SetBool(BoolSetting::kSpeechOn, speechOn_);
   UpdateData(FALSE);
   UpdateControls();
 }
@@ -366,9 +366,9 @@ void CSettingsDlg::OnVoiceSwitch() {
 }
 
 void CSettingsDlg::OnClassChange() {
-  const int previous = m_class;
+  const int previous = class_;
   UpdateData(TRUE);
-  const int next = m_class;
+  const int next = class_;
   StoreClass(previous);
   LoadClass(next);
   UpdateData(FALSE);
@@ -376,14 +376,14 @@ void CSettingsDlg::OnClassChange() {
 }
 
 void CSettingsDlg::OnLikePage() {
-  if (m_class == 0) {
+  if (class_ == 0) {
     CheckDlgButton(280, BST_CHECKED);
-    m_likePage = 1;
+    likePage_ = 1;
     return;
   }
-  m_likePage = IsDlgButtonChecked(280) == BST_CHECKED ? 1 : 0;
-  settings_->SetBool(kSpeechClasses[m_class].likeBool, m_likePage);
-  LoadClass(m_class);
+  likePage_ = IsDlgButtonChecked(280) == BST_CHECKED ? 1 : 0;
+  settings_->SetBool(kSpeechClasses[class_].likeBool, likePage_);
+  LoadClass(class_);
   UpdateData(FALSE);
   UpdateControls();
 }
@@ -424,43 +424,43 @@ void CSettingsDlg::PlaySoundFile(const std::string& path) {
 void CSettingsDlg::OnPreview() {
   UpdateData(TRUE);
   const std::string folder = settings_->GetString(StringSetting::kProgramFolder);
-  std::string text = m_before.Str() + FormatResText(LoadResString(834), {ComboText(247, m_class)}) + m_after.Str();
-  if (m_announcement == 1) {
+  std::string text = before_.Str() + FormatResText(LoadResString(834), {ComboText(247, class_)}) + after_.Str();
+  if (announcement_ == 1) {
     text += " " + LoadResString(1258);
-  } else if (m_announcement == 2) {
+  } else if (announcement_ == 2) {
     text = LoadResString(1258) + " " + text;
-  } else if (m_announcement >= kAnnouncementStyles) {
-    PlaySoundFile(folder + ComboText(259, m_announcement));
+  } else if (announcement_ >= kAnnouncementStyles) {
+    PlaySoundFile(folder + ComboText(259, announcement_));
   }
-  if (m_sound > 0) PlaySoundFile(folder + ComboText(289, m_sound));
+  if (sound_ > 0) PlaySoundFile(folder + ComboText(289, sound_));
   const CVoiceParams range;
-  const int rate = std::clamp((90 - m_rate - m_rateOffset) * 10, range.rateMin, range.rateMax);
-  long volume = 65535L >> m_volume;
-  if (m_volumeStep < 5) {
-    volume = std::min(volume << (4 - m_volumeStep), 65535L);
+  const int rate = std::clamp((90 - rate_ - rateOffset_) * 10, range.rateMin, range.rateMax);
+  long volume = 65535L >> volume_;
+  if (volumeStep_ < 5) {
+    volume = std::min(volume << (4 - volumeStep_), 65535L);
   } else {
-    volume = std::max(volume >> (m_volumeStep - 4), 127L);
+    volume = std::max(volume >> (volumeStep_ - 4), 127L);
   }
-  Speak(text, settings_->GetInt(IntSetting::kInstallLanguage), m_voice, m_style, rate, static_cast<int>(volume),
-        m_announcement >= kAnnouncementStyles);
+  Speak(text, settings_->GetInt(IntSetting::kInstallLanguage), voice_, style_, rate, static_cast<int>(volume),
+        announcement_ >= kAnnouncementStyles);
 }
 
 void CSettingsDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  if (!m_speechOn && SavedSpeechOn()) {
+  if (!speechOn_ && SavedSpeechOn()) {
     settings_->SetInt(IntSetting::kDefaultReadingMode, 1);
     settings_->SetInt(IntSetting::kReadingMode, 1);
   }
-  if (rateMoved_ && m_rate >= 0) settings_->SetInt(IntSetting::kPageVoiceRate, 700 - 10 * m_rate);
-  if (volumeMoved_ && m_volume >= 0) settings_->SetInt(IntSetting::kPageVoiceVolume, 65535 >> m_volume);
-  settings_->SetBool(BoolSetting::kEchoCharacters, m_echoChars);
-  settings_->SetBool(BoolSetting::kEchoWords, m_echoWords);
-  settings_->SetBool(BoolSetting::kVoiceFlag, m_voiceSwitch);
-  StoreClass(m_class);
-  if (m_announcement >= 0) {
-    settings_->SetInt(IntSetting::kEventAnnouncement, m_announcement);
+  if (rateMoved_ && rate_ >= 0) settings_->SetInt(IntSetting::kPageVoiceRate, 700 - 10 * rate_);
+  if (volumeMoved_ && volume_ >= 0) settings_->SetInt(IntSetting::kPageVoiceVolume, 65535 >> volume_);
+  settings_->SetBool(BoolSetting::kEchoCharacters, echoChars_);
+  settings_->SetBool(BoolSetting::kEchoWords, echoWords_);
+  settings_->SetBool(BoolSetting::kVoiceFlag, voiceSwitch_);
+  StoreClass(class_);
+  if (announcement_ >= 0) {
+    settings_->SetInt(IntSetting::kEventAnnouncement, announcement_);
     settings_->SetString(StringSetting::kActivateableCue,
-                         m_announcement >= kAnnouncementStyles ? ComboText(259, m_announcement) : std::string());
+                         announcement_ >= kAnnouncementStyles ? ComboText(259, announcement_) : std::string());
   }
   settings_->Save();
   EndDialog(IDOK);

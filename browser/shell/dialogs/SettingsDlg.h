@@ -44,24 +44,24 @@ class CSettingsDlg : public CDialog {
   CSettingsDlg& operator=(const CSettingsDlg&) = delete;
 
   // The dialog state, by control.
-  int m_speechOn = 1;     // 256
-  int m_taskSwitch = 0;   // 294
-  int m_focusSwitch = 0;  // 296
-  int m_voiceSwitch = 0;  // 263
-  int m_echoChars = 0;    // 338
-  int m_echoWords = 0;    // 340
-  int m_rate = 0;         // 243: 700 - 10 * index words per minute
-  int m_volume = 0;       // 244: 65535 >> index
-  int m_class = 0;        // 247
-  int m_likePage = 1;     // 280
-  int m_voice = 0;        // 249
-  int m_style = 0;        // 344-346
-  int m_rateOffset = 20;  // 251: 200 - 10 * index
-  int m_volumeStep = 4;   // 253: 4 - index
-  int m_sound = 0;        // 289: 0 none, else a sound file
-  int m_announcement = 1; // 259: three styles, then sound files
-  CString m_before;       // 242
-  CString m_after;        // 255
+  int speechOn_ = 1;     // 256
+  int taskSwitch_ = 0;   // 294
+  int focusSwitch_ = 0;  // 296
+  int voiceSwitch_ = 0;  // 263
+  int echoChars_ = 0;    // 338
+  int echoWords_ = 0;    // 340
+  int rate_ = 0;         // 243: 700 - 10 * index words per minute
+  int volume_ = 0;       // 244: 65535 >> index
+  int class_ = 0;        // 247
+  int likePage_ = 1;     // 280
+  int voice_ = 0;        // 249
+  int style_ = 0;        // 344-346
+  int rateOffset_ = 20;  // 251: 200 - 10 * index
+  int volumeStep_ = 4;   // 253: 4 - index
+  int sound_ = 0;        // 289: 0 none, else a sound file
+  int announcement_ = 1; // 259: three styles, then sound files
+  CString before_;       // 242
+  CString after_;        // 255
 
   // Shows class `cls` in the dialog state from the settings.
   void LoadClass(int cls);

@@ -3,10 +3,10 @@
 #include <cstring>
 
 CTextEntryDialog::~CTextEntryDialog() {
-  const int length = m_second.GetLength();
+  const int length = second_.GetLength();
   if (length > 0) {
-    std::memset(m_second.GetBuffer(length), 0, static_cast<size_t>(length));
-    m_second.ReleaseBuffer(0);
+    std::memset(second_.GetBuffer(length), 0, static_cast<size_t>(length));
+    second_.ReleaseBuffer(0);
   }
 }
 
@@ -19,6 +19,6 @@ BOOL CTextEntryDialog::OnInitDialog() {
 
 void CTextEntryDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Text(dx, 365, m_first);
-  DDX_Text(dx, 366, m_second);
+  DDX_Text(dx, 365, first_);
+  DDX_Text(dx, 366, second_);
 }

@@ -13,8 +13,8 @@ class CTextEntryDialog : public CDialog {
   enum { IDD = 212 };
   explicit CTextEntryDialog(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
   ~CTextEntryDialog() override;
-  CString m_first;   // the user name
-  CString m_second;  // the password; overwritten when the dialog goes
+  CString first_;   // the user name
+  CString second_;  // the password; overwritten when the dialog goes
 
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;

@@ -28,7 +28,7 @@ BEGIN_MESSAGE_MAP(CToolbarDialog, CDialog)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CToolbarDialog::CToolbarDialog(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), m_settings(settings) {}
+CToolbarDialog::CToolbarDialog(CSettings* settings, CWnd* parent) : CDialog(IDD, parent), settings_(settings) {}
 
 std::vector<int> CToolbarDialog::ShownButtons(CSettings& settings) {
   std::vector<int> shown;
@@ -48,26 +48,26 @@ std::vector<int> CToolbarDialog::AvailableButtons(CSettings& settings) {
   return available;
 }
 
-int CToolbarDialog::Place(int k) { return m_settings->GetInt(IntSetting::kToolbarButton0 + k); }
+int CToolbarDialog::Place(int k) { return settings_->GetInt(IntSetting::kToolbarButton0 + k); }
 
-void CToolbarDialog::SetPlace(int k, int place) { m_settings->SetInt(IntSetting::kToolbarButton0 + k, place); }
+void CToolbarDialog::SetPlace(int k, int place) { settings_->SetInt(IntSetting::kToolbarButton0 + k, place); }
 
 BOOL CToolbarDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  for (int k = 0; k < kButtons; ++k) m_openingPlaces[k] = Place(k);
-  m_openingSize = m_settings->GetInt(IntSetting::kLargeToolbarImages);
-  m_openingLabels = m_settings->GetInt(IntSetting::kToolbarLabels);
+  for (int k = 0; k < kButtons; ++k) openingPlaces_[k] = Place(k);
+  openingSize_ = settings_->GetInt(IntSetting::kLargeToolbarImages);
+  openingLabels_ = settings_->GetInt(IntSetting::kToolbarLabels);
   if (CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384))) {
     sizes->AddString(LoadResString(188).c_str());
     sizes->AddString(LoadResString(189).c_str());
   }
   ShowChoices();
-  m_available.SubclassDlgItem(379, this);
-  m_toolbar.SubclassDlgItem(377, this);
-  m_images.Create(220, kToolbarImageWidth, 0, RGB(255, 0, 255));
-  for (CListCtrl* list : {&m_available, &m_toolbar}) {
+  available_.SubclassDlgItem(379, this);
+  toolbar_.SubclassDlgItem(377, this);
+  images_.Create(220, kToolbarImageWidth, 0, RGB(255, 0, 255));
+  for (CListCtrl* list : {&available_, &toolbar_}) {
     list->InsertColumn(0, "", LVCFMT_LEFT, 200);
-    list->SetImageList(&m_images, LVSIL_SMALL);
+    list->SetImageList(&images_, LVSIL_SMALL);
   }
   FillLists();
   UpdateButtons();
@@ -76,8 +76,8 @@ BOOL CToolbarDialog::OnInitDialog() {
 
 void CToolbarDialog::ShowChoices() {
   if (CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384)))
-    sizes->SetCurSel(m_settings->GetInt(IntSetting::kLargeToolbarImages) != 0 ? 1 : 0);
-  CheckDlgButton(394, m_settings->GetInt(IntSetting::kToolbarLabels) == 1 ? BST_CHECKED : BST_UNCHECKED);
+    sizes->SetCurSel(settings_->GetInt(IntSetting::kLargeToolbarImages) != 0 ? 1 : 0);
+  CheckDlgButton(394, settings_->GetInt(IntSetting::kToolbarLabels) == 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CToolbarDialog::FillList(CListCtrl& list, const std::vector<int>& buttons) {
@@ -90,8 +90,8 @@ void CToolbarDialog::FillList(CListCtrl& list, const std::vector<int>& buttons) 
 }
 
 void CToolbarDialog::FillLists() {
-  FillList(m_available, AvailableButtons(*m_settings));
-  FillList(m_toolbar, ShownButtons(*m_settings));
+  FillList(available_, AvailableButtons(*settings_));
+  FillList(toolbar_, ShownButtons(*settings_));
 }
 
 void CToolbarDialog::Enable(int id, bool on) {
@@ -99,8 +99,8 @@ void CToolbarDialog::Enable(int id, bool on) {
 }
 
 void CToolbarDialog::UpdateButtons() {
-  const int shown = m_toolbar.GetItemCount();
-  Enable(385, m_available.GetItemCount() > 0);
+  const int shown = toolbar_.GetItemCount();
+  Enable(385, available_.GetItemCount() > 0);
   Enable(387, shown > 0);
   Enable(391, shown > 1);
   Enable(392, shown > 1);
@@ -123,53 +123,53 @@ void CToolbarDialog::SelectButton(CListCtrl& list, int k, bool focus) {
 }
 
 void CToolbarDialog::OnAdd() {
-  const int added = SelectedButton(m_available);
+  const int added = SelectedButton(available_);
   if (added < 0 || added >= kButtons) return;
-  const int beforeRow = m_toolbar.GetNextItem(-1, LVNI_SELECTED);
+  const int beforeRow = toolbar_.GetNextItem(-1, LVNI_SELECTED);
   if (beforeRow > 0) {
-    const int place = Place(static_cast<int>(m_toolbar.GetItemData(beforeRow)));
+    const int place = Place(static_cast<int>(toolbar_.GetItemData(beforeRow)));
     for (int k = 0; k < kButtons; ++k) {
       if (Place(k) >= place) SetPlace(k, Place(k) + 1);
     }
     SetPlace(added, place);
   } else {
-    SetPlace(added, m_toolbar.GetItemCount());
+    SetPlace(added, toolbar_.GetItemCount());
   }
-  m_changed = true;
+  changed_ = true;
   FillLists();
-  SelectButton(m_toolbar, added, true);
+  SelectButton(toolbar_, added, true);
   UpdateButtons();
 }
 
 void CToolbarDialog::OnRemove() {
-  const int removed = SelectedButton(m_toolbar);
+  const int removed = SelectedButton(toolbar_);
   if (removed < 0 || removed >= kButtons) return;
   const int old = Place(removed);
   SetPlace(removed, -1);
   for (int k = 0; k < kButtons; ++k) {
     if (Place(k) > old) SetPlace(k, Place(k) - 1);
   }
-  m_changed = true;
+  changed_ = true;
   FillLists();
-  SelectButton(m_available, removed, false);
+  SelectButton(available_, removed, false);
   UpdateButtons();
 }
 
 // Moves the selected toolbar button one place back (offset -1) or on (+1), changing places with its
 // neighbour.
 void CToolbarDialog::Swap(int offset) {
-  const int moved = SelectedButton(m_toolbar);
+  const int moved = SelectedButton(toolbar_);
   if (moved < 0 || moved >= kButtons) return;
   const int place = Place(moved);
   const int target = place + offset;
-  if (target < 0 || target > m_toolbar.GetItemCount() - 1) return;
+  if (target < 0 || target > toolbar_.GetItemCount() - 1) return;
   for (int k = 0; k < kButtons; ++k) {
     if (k != moved && Place(k) == target) SetPlace(k, place);
   }
   SetPlace(moved, target);
-  m_changed = true;
-  FillList(m_toolbar, ShownButtons(*m_settings));
-  SelectButton(m_toolbar, moved, false);
+  changed_ = true;
+  FillList(toolbar_, ShownButtons(*settings_));
+  SelectButton(toolbar_, moved, false);
 }
 
 void CToolbarDialog::OnMoveUp() { Swap(-1); }
@@ -178,9 +178,9 @@ void CToolbarDialog::OnMoveDown() { Swap(+1); }
 
 void CToolbarDialog::OnReset() {
   for (int k = 0; k < kButtons; ++k) SetPlace(k, k);
-  m_settings->SetInt(IntSetting::kLargeToolbarImages, 0);
-  m_settings->SetInt(IntSetting::kToolbarLabels, 1);
-  m_changed = true;
+  settings_->SetInt(IntSetting::kLargeToolbarImages, 0);
+  settings_->SetInt(IntSetting::kToolbarLabels, 1);
+  changed_ = true;
   FillLists();
   UpdateButtons();
   ShowChoices();
@@ -188,25 +188,25 @@ void CToolbarDialog::OnReset() {
 
 void CToolbarDialog::OnImageSize() {
   CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384));
-  m_settings->SetInt(IntSetting::kLargeToolbarImages, sizes && sizes->GetCurSel() == 1 ? 1 : 0);
-  m_changed = true;
+  settings_->SetInt(IntSetting::kLargeToolbarImages, sizes && sizes->GetCurSel() == 1 ? 1 : 0);
+  changed_ = true;
 }
 
 void CToolbarDialog::OnLabels() {
-  m_settings->SetInt(IntSetting::kToolbarLabels, IsDlgButtonChecked(394) == BST_CHECKED ? 1 : 0);
-  m_changed = true;
+  settings_->SetInt(IntSetting::kToolbarLabels, IsDlgButtonChecked(394) == BST_CHECKED ? 1 : 0);
+  changed_ = true;
 }
 
 void CToolbarDialog::OnOK() {
-  if (m_changed) m_settings->Save();
+  if (changed_) settings_->Save();
   EndDialog(IDOK);
 }
 
 void CToolbarDialog::OnCancel() {
-  if (m_changed) {
-    for (int k = 0; k < kButtons; ++k) SetPlace(k, m_openingPlaces[k]);
-    m_settings->SetInt(IntSetting::kLargeToolbarImages, m_openingSize != 0 ? 1 : 0);
-    m_settings->SetInt(IntSetting::kToolbarLabels, m_openingLabels == 1 ? 1 : 0);
+  if (changed_) {
+    for (int k = 0; k < kButtons; ++k) SetPlace(k, openingPlaces_[k]);
+    settings_->SetInt(IntSetting::kLargeToolbarImages, openingSize_ != 0 ? 1 : 0);
+    settings_->SetInt(IntSetting::kToolbarLabels, openingLabels_ == 1 ? 1 : 0);
   }
   EndDialog(IDCANCEL);
 }

@@ -33,8 +33,8 @@ class CToolbarDialog : public CDialog {
   // The buttons not on the toolbar, in increasing k.
   static std::vector<int> AvailableButtons(CSettings& settings);
 
-  CSettings* m_settings;
-  bool m_changed = false;
+  CSettings* settings_;
+  bool changed_ = false;
 
  protected:
   BOOL OnInitDialog() override;
@@ -63,12 +63,12 @@ class CToolbarDialog : public CDialog {
   void Enable(int id, bool on);
   void Swap(int offset);
 
-  CListCtrl m_available;
-  CListCtrl m_toolbar;
-  CImageList m_images;
-  int m_openingPlaces[kButtons] = {};
-  int m_openingSize = 0;
-  int m_openingLabels = 0;
+  CListCtrl available_;
+  CListCtrl toolbar_;
+  CImageList images_;
+  int openingPlaces_[kButtons] = {};
+  int openingSize_ = 0;
+  int openingLabels_ = 0;
 };
 
 // Runs the toolbar customisation over `settings` (the frame's command 996); true after OK. Either way the

@@ -111,20 +111,20 @@ UINT ScrollViewMessage() {
 
 }  // namespace
 
-CGraphicsView::CGraphicsView() { m_nInstance = ++g_liveGraphicsViews; }
+CGraphicsView::CGraphicsView() { instance_ = ++g_liveGraphicsViews; }
 
 CGraphicsView::~CGraphicsView() {
   --g_liveGraphicsViews;
-  if (m_pBrowser) m_pBrowser->Release();
-  m_pBrowser = nullptr;
+  if (browser_) browser_->Release();
+  browser_ = nullptr;
 }
 
 // ---- Navigation ----
 
 void CGraphicsView::Navigate(const char* address, DWORD flags, const char* targetFrame, const char* headers,
                              const void* post, DWORD postLength) {
-  m_nNavigationsInFlight = 0;
-  m_bScriptFlag = true;
+  navigationsInFlight_ = 0;
+  scriptFlag_ = true;
   Navigate2(address, flags, targetFrame, headers, post, postLength);
 }
 
@@ -132,26 +132,26 @@ void CGraphicsView::Navigate(const CString& address) { Navigate(static_cast<cons
 
 void CGraphicsView::Stop() {
   CHtmlView::Stop();
-  m_nNavigationsInFlight = 0;
-  m_bScriptFlag = true;
+  navigationsInFlight_ = 0;
+  scriptFlag_ = true;
 }
 
 void CGraphicsView::ScheduleRun(UINT milliseconds) {
   if (!m_hWnd) return;
-  m_nRunTimer = SetTimer(kRunTimerId, milliseconds, nullptr);  // replaces a pending one
+  runTimer_ = SetTimer(kRunTimerId, milliseconds, nullptr);  // replaces a pending one
 }
 
 void CGraphicsView::GoBack() {
-  if (!m_pBrowser || m_pBrowser->Back() != S_OK) m_cuePlayer.Play();
+  if (!browser_ || browser_->Back() != S_OK) cuePlayer_.Play();
 }
 
 void CGraphicsView::GoForward() {
-  if (!m_pBrowser || m_pBrowser->Forward() != S_OK) m_cuePlayer.Play();
+  if (!browser_ || browser_->Forward() != S_OK) cuePlayer_.Play();
 }
 
 void CGraphicsView::Refresh() {
-  if (m_pLineCursor) m_pLineCursor->Stop();
-  if (m_pBrowser) m_pBrowser->Refresh();
+  if (lineCursor_) lineCursor_->Stop();
+  if (browser_) browser_->Refresh();
 }
 
 HRESULT CGraphicsView::ExecDocumentCommand(DWORD command) {
@@ -190,15 +190,15 @@ BOOL CGraphicsView::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kRunTimerId) {
-    if (m_nRunTimer) KillTimer(m_nRunTimer);
-    m_nRunTimer = 0;
-    if (!m_pPageReader) TakeParts();
-    if (m_pPageReader) m_pPageReader->Run();
+    if (runTimer_) KillTimer(runTimer_);
+    runTimer_ = 0;
+    if (!pageReader_) TakeParts();
+    if (pageReader_) pageReader_->Run();
   } else if (message == WM_ZEL_NEW_DOCUMENT) {
     // Only this process's own posts carry a string of this process's heap.
     if (!::InSendMessage() && GetRetrievedMessageSenderProcessId() == GetCurrentProcessId() && wParam) {
       std::unique_ptr<CString> address(reinterpret_cast<CString*>(wParam));
-      if (m_pBrowser) UpdatePageState(CString(*address));
+      if (browser_) UpdatePageState(CString(*address));
     }
     return 0;
   } else if (message == ScrollViewMessage()) {
@@ -206,8 +206,8 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   } else if (message == WM_SETTINGCHANGE) {
     ApplyUserTextStyle();
   }
-  if (m_pPort) {
-    ReaderPaneSizing* sizing = m_pPort->GetPaneSizing();
+  if (port_) {
+    ReaderPaneSizing* sizing = port_->GetPaneSizing();
     sizing->graphics.recording =
         sizing->userSizing || sizing->maximised || sizing->restoredAfterMaximised ? 2 : 0;
   }
@@ -218,7 +218,7 @@ void CGraphicsView::OnInitialUpdate() {
   CHtmlView::OnInitialUpdate();
   TakeParts();
   ApplyUserTextStyle();
-  if (m_pSettings) m_cuePlayer.Open(m_pSettings->GetString(StringSetting::kProgramFolder) + "load.mid");
+  if (pSettings_) cuePlayer_.Open(pSettings_->GetString(StringSetting::kProgramFolder) + "load.mid");
 
   const CWinApp* app = AfxGetApp();
   CString address;
@@ -230,28 +230,28 @@ void CGraphicsView::OnInitialUpdate() {
 
 void CGraphicsView::TakeParts() {
   CWnd* parent = GetParentFrame();
-  m_pFrame = dynamic_cast<CMainFrame*>(parent);
-  m_pPort = dynamic_cast<IReaderFrame*>(parent);
-  if (!m_pPort) return;
-  const ReaderParts parts = m_pPort->GetReaderParts();
-  if (!m_pSettings) m_pSettings = parts.settings;
-  if (!m_pAnnouncer) m_pAnnouncer = parts.announcer;
-  if (!m_pLineCursor) m_pLineCursor = parts.cursor;
-  if (!m_pPageReader) m_pPageReader = parts.pageReader;
-  if (!m_pBrowser && parts.browser) {
-    m_pBrowser = parts.browser;
-    m_pBrowser->AddRef();  // the view's own reference, released at its end
+  pFrame_ = dynamic_cast<CMainFrame*>(parent);
+  port_ = dynamic_cast<IReaderFrame*>(parent);
+  if (!port_) return;
+  const ReaderParts parts = port_->GetReaderParts();
+  if (!pSettings_) pSettings_ = parts.settings;
+  if (!announcer_) announcer_ = parts.announcer;
+  if (!lineCursor_) lineCursor_ = parts.cursor;
+  if (!pageReader_) pageReader_ = parts.pageReader;
+  if (!browser_ && parts.browser) {
+    browser_ = parts.browser;
+    browser_->AddRef();  // the view's own reference, released at its end
   }
 }
 
 void CGraphicsView::ApplyUserTextStyle() {
-  if (!m_pSettings) return;
+  if (!pSettings_) return;
   const auto colour = [&](IntSetting first) {
-    return RGB(m_pSettings->GetInt(first) & 0xFF, m_pSettings->GetInt(first + 1) & 0xFF,
-               m_pSettings->GetInt(first + 2) & 0xFF);
+    return RGB(pSettings_->GetInt(first) & 0xFF, pSettings_->GetInt(first + 1) & 0xFF,
+               pSettings_->GetInt(first + 2) & 0xFF);
   };
-  SetUserTextStyle(m_pSettings->GetString(StringSetting::kNormalFont).c_str(),
-                   m_pSettings->GetInt(IntSetting::kNormalSize), colour(IntSetting::kNormalRed),
+  SetUserTextStyle(pSettings_->GetString(StringSetting::kNormalFont).c_str(),
+                   pSettings_->GetInt(IntSetting::kNormalSize), colour(IntSetting::kNormalRed),
                    colour(IntSetting::kBackgroundRed));
 }
 
@@ -296,50 +296,50 @@ CGraphicsView::StartPage CGraphicsView::StartAddress(const CString& commandLine,
 
 void CGraphicsView::OnBeforeNavigate2(const char* url, DWORD /*flags*/, const char* /*targetFrame*/,
                                       CByteArray& /*postData*/, const char* /*headers*/, BOOL* cancel) {
-  if (m_nInstance > 1 && m_nPageUpdates == 0) {
+  if (instance_ > 1 && pageUpdates_ == 0) {
     // The first navigation of a view in a later window makes way for the page the window was opened for.
     *cancel = TRUE;
-    ++m_nPageUpdates;
+    ++pageUpdates_;
     Navigate2("about:blank", navNoHistory);
     return;
   }
   CString lower(url ? url : "");
   lower.MakeLower();
-  m_bScriptFlag = lower.Left(11) == "javascript:";
-  ++m_nNavigationsInFlight;
+  scriptFlag_ = lower.Left(11) == "javascript:";
+  ++navigationsInFlight_;
   CFileTypeGuard::The().OnNavigate(CString(url ? url : ""));
-  if (m_pLineCursor) m_pLineCursor->Stop();
-  if (m_pFrame) m_pFrame->StartBusyAnimation();
-  if (m_pAnnouncer) m_pAnnouncer->Speak(CString(FormatResText(LoadResString(1106), {url ? url : ""})), true);
+  if (lineCursor_) lineCursor_->Stop();
+  if (pFrame_) pFrame_->StartBusyAnimation();
+  if (announcer_) announcer_->Speak(CString(FormatResText(LoadResString(1106), {url ? url : ""})), true);
 }
 
 // ---- The per-document update ----
 
 void CGraphicsView::UpdatePageState(const CString& address) {
   CFileTypeGuard::The().OnNavigationComplete(address);
-  if (--m_nNavigationsInFlight <= 0) m_bScriptFlag = true;
-  if (!m_pPort) TakeParts();
-  CMainFrame* frame = m_pFrame;  // the main frame's own members (null in a plain frame)
+  if (--navigationsInFlight_ <= 0) scriptFlag_ = true;
+  if (!port_) TakeParts();
+  CMainFrame* frame = pFrame_;  // the main frame's own members (null in a plain frame)
   if (frame) {
     frame->SetAddressText(address);
-    frame->m_bObjectMode = false;
+    frame->objectMode_ = false;
   }
 
-  if (m_pSettings) {
-    m_pSettings->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
+  if (pSettings_) {
+    pSettings_->SetBool(BoolSetting::kEmbeddedObjectHasKeys, 0);
     // Reading mode back to the default.
-    m_pSettings->SetInt(IntSetting::kReadingMode, m_pSettings->GetInt(IntSetting::kDefaultReadingMode));
+    pSettings_->SetInt(IntSetting::kReadingMode, pSettings_->GetInt(IntSetting::kDefaultReadingMode));
     if (CMenu* modes = frame ? frame->GetFrameMenu().GetSubMenu(2) : nullptr) {
-      const UINT checked = m_pSettings->GetInt(IntSetting::kReadingMode) == 1 ? 859 : 856;
+      const UINT checked = pSettings_->GetInt(IntSetting::kReadingMode) == 1 ? 859 : 856;
       for (UINT item : kPageReadingModeItems)
         modes->CheckMenuItem(item, MF_BYCOMMAND | (item == checked ? MF_CHECKED : MF_UNCHECKED));
     }
     // The forced speech language follows the default one.
-    int forced = m_pSettings->GetInt(IntSetting::kCurrentLanguage);
-    const int standard = m_pSettings->GetInt(IntSetting::kSpeechLanguage);
+    int forced = pSettings_->GetInt(IntSetting::kCurrentLanguage);
+    const int standard = pSettings_->GetInt(IntSetting::kSpeechLanguage);
     if (forced != 0 && frame && !frame->HasLanguage(forced)) forced = 0;
     if (forced != standard) {
-      m_pSettings->SetInt(IntSetting::kCurrentLanguage, standard);
+      pSettings_->SetInt(IntSetting::kCurrentLanguage, standard);
       if (CMenu* languages = frame ? frame->GetFrameMenu().GetSubMenu(6) : nullptr) {
         for (const PageLanguageItem& l : kPageLanguageItems)
           languages->CheckMenuItem(l.item, MF_BYCOMMAND | (l.language == standard ? MF_CHECKED : MF_UNCHECKED));
@@ -347,12 +347,12 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     }
   }
 
-  if (m_pPageReader) m_pPageReader->SetTableReadingMode(false);
+  if (pageReader_) pageReader_->SetTableReadingMode(false);
 
   // The reading pane ends active: the text view while it is shown.
   CTextView* text = frame ? frame->GetTextView() : nullptr;
   if (auto* host = dynamic_cast<CFrameWnd*>(GetParentFrame())) {
-    if (m_pSettings && m_pSettings->GetBool(BoolSetting::kTextPaneShown)) {
+    if (pSettings_ && pSettings_->GetBool(BoolSetting::kTextPaneShown)) {
       host->SetActiveView(this);
       if (text) host->SetActiveView(text);
     } else {
@@ -361,15 +361,15 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     }
   }
 
-  if (m_pLineCursor) {
-    m_pLineCursor->Stop();
-    m_pLineCursor->MoveTo(CNodePosition(), CLineCursor::kNoNotify | CLineCursor::kNoCheck);
+  if (lineCursor_) {
+    lineCursor_->Stop();
+    lineCursor_->MoveTo(CNodePosition(), CLineCursor::kNoNotify | CLineCursor::kNoCheck);
   }
 
   CPageSummary summary;
-  if (m_pBrowser) {
+  if (browser_) {
     zelora::com::ComPtr<IDispatch> quick;
-    if (SUCCEEDED(m_pBrowser->get_QuickSummary(quick.Out())) && quick) summary = CPageSummary(quick.Get());
+    if (SUCCEEDED(browser_->get_QuickSummary(quick.Out())) && quick) summary = CPageSummary(quick.Get());
     ApplyZoom(summary.Frames);
   }
 
@@ -377,68 +377,68 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     if (CHistoryView* history = frame->GetHistoryView()) history->Add(summary.Title, address);
   }
 
-  if (m_nTitleChanged && m_pAnnouncer && m_strLastTitle == summary.Title)
-    m_pAnnouncer->SpeakAndShow(summary.Title, false);
-  m_nTitleChanged = 0;
+  if (titleChanged_ && announcer_ && lastTitle_ == summary.Title)
+    announcer_->SpeakAndShow(summary.Title, false);
+  titleChanged_ = 0;
 
-  if (summary.Frames > 1 && m_pAnnouncer && m_pBrowser) {
+  if (summary.Frames > 1 && announcer_ && browser_) {
     LONG current = 0;
-    m_pBrowser->get_CurrentFrame(&current);
-    m_pAnnouncer->SpeakAndShow(
+    browser_->get_CurrentFrame(&current);
+    announcer_->SpeakAndShow(
         CString(FormatResText(LoadResString(1107), {std::to_string(current + 1), std::to_string(summary.Frames)})),
         false);
-    CString title = TrimmedTitle(CurrentDocumentTitle(m_pBrowser));
-    m_pAnnouncer->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);
+    CString title = TrimmedTitle(CurrentDocumentTitle(browser_));
+    announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);
   }
 
-  if (m_pSettings && m_pSettings->GetBool(BoolSetting::kReadOnLoad)) {
-    if (m_pPageReader) m_pPageReader->PlayFrom(PLAY_FROM_CURSOR, false);
+  if (pSettings_ && pSettings_->GetBool(BoolSetting::kReadOnLoad)) {
+    if (pageReader_) pageReader_->PlayFrom(PLAY_FROM_CURSOR, false);
     if (text) text->SetReadingStarted(true);
   } else if (text) {
     text->Clear();
   }
 
-  if (m_nInstance > 1 && m_nPageUpdates <= 1 && m_hWnd) {
+  if (instance_ > 1 && pageUpdates_ <= 1 && m_hWnd) {
     // Corrects the first layout of a later window.
     CRect r;
     CWnd::GetWindowRect(r);
     MoveWindow(0, 0, r.Width() + 2, r.Height() + 3, TRUE);
     if (CMainSplitter* splitter = frame ? frame->GetTextGraphicsSplitter() : nullptr) splitter->RecalcLayout();
   }
-  ++m_nPageUpdates;
+  ++pageUpdates_;
   if (frame) frame->OnPageShown();
 }
 
 void CGraphicsView::ApplyZoom(int frames) {
-  if (!m_pSettings || !m_pBrowser) return;
-  double factor = std::atof(m_pSettings->GetString(StringSetting::kCustomZoom).c_str());
+  if (!pSettings_ || !browser_) return;
+  double factor = std::atof(pSettings_->GetString(StringSetting::kCustomZoom).c_str());
   if (!(factor > 0)) factor = 1.0;
   const auto zoom = static_cast<float>(factor);
   if (frames <= 1) {
-    ZoomCurrentDocument(m_pBrowser, zoom);
+    ZoomCurrentDocument(browser_, zoom);
   } else {
     LONG remembered = 0;
-    const bool known = SUCCEEDED(m_pBrowser->get_CurrentFrame(&remembered));
+    const bool known = SUCCEEDED(browser_->get_CurrentFrame(&remembered));
     for (LONG i = 0; i < frames; ++i) {
-      if (FAILED(m_pBrowser->put_CurrentFrame(i))) continue;
-      ZoomCurrentDocument(m_pBrowser, zoom);
+      if (FAILED(browser_->put_CurrentFrame(i))) continue;
+      ZoomCurrentDocument(browser_, zoom);
     }
-    if (known && remembered != frames - 1) m_pBrowser->put_CurrentFrame(remembered);
+    if (known && remembered != frames - 1) browser_->put_CurrentFrame(remembered);
   }
-  if (CMenu* zoomMenu = m_pFrame ? m_pFrame->GetFrameMenu().GetSubMenu(3) : nullptr)
-    zoomMenu->CheckMenuRadioItem(972, 980, static_cast<UINT>(m_pSettings->GetInt(IntSetting::kZoomCommand)),
+  if (CMenu* zoomMenu = pFrame_ ? pFrame_->GetFrameMenu().GetSubMenu(3) : nullptr)
+    zoomMenu->CheckMenuRadioItem(972, 980, static_cast<UINT>(pSettings_->GetInt(IntSetting::kZoomCommand)),
                                  MF_BYCOMMAND);
 }
 
 // ---- New windows ----
 
 void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
-  if (m_pLineCursor) m_pLineCursor->Stop();
+  if (lineCursor_) lineCursor_->Stop();
   *cancel = FALSE;
-  const int policy = m_pSettings ? m_pSettings->GetInt(IntSetting::kNewWindows) : 0;
-  if (policy == 1 || (policy == 2 && !m_bScriptFlag)) {
+  const int policy = pSettings_ ? pSettings_->GetInt(IntSetting::kNewWindows) : 0;
+  if (policy == 1 || (policy == 2 && !scriptFlag_)) {
     *cancel = TRUE;
-    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(GraphicsViewText(509), true);
+    if (announcer_) announcer_->SpeakAndShow(GraphicsViewText(509), true);
     return;
   }
   CWinApp* app = AfxGetApp();
@@ -451,7 +451,7 @@ void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
   }
   LPDISPATCH application = view ? view->GetApplication() : nullptr;
   if (!application) {
-    if (m_pAnnouncer) m_pAnnouncer->SpeakStatus(GraphicsViewText(1160), true);
+    if (announcer_) announcer_->SpeakStatus(GraphicsViewText(1160), true);
     *cancel = TRUE;
     return;
   }
@@ -464,28 +464,28 @@ void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
 void CGraphicsView::OnTitleChange(const char* title) {
   const CString text(title ? title : "");
   if (CDocument* document = GetDocument()) document->SetTitle("");
-  if (text != m_strLastTitle) {
-    m_nTitleChanged = 1;
-    m_strLastTitle = text;
+  if (text != lastTitle_) {
+    titleChanged_ = 1;
+    lastTitle_ = text;
   }
   if (CWnd* host = GetParentFrame()) host->SetWindowText(text + " - " + GraphicsViewText(1043));
 }
 
 void CGraphicsView::OnStatusTextChange(const char* text) {
   CHtmlView::OnStatusTextChange(text);
-  if (m_nDownloading) m_cuePlayer.Play();
+  if (downloading_) cuePlayer_.Play();
 }
 
-void CGraphicsView::OnDownloadBegin() { m_nDownloading = 1; }
+void CGraphicsView::OnDownloadBegin() { downloading_ = 1; }
 
-void CGraphicsView::OnDownloadComplete() { m_nDownloading = 0; }
+void CGraphicsView::OnDownloadComplete() { downloading_ = 0; }
 
 // ---- The highlight of the position being read ----
 
 void CGraphicsView::SetPosition(CNodePosition position) {
   zelora::com::ComPtr<IDispatch> node;
   node.Attach(position.GetNode());
-  CLineList* lines = m_pLineCursor ? m_pLineCursor->GetLines() : nullptr;
+  CLineList* lines = lineCursor_ ? lineCursor_->GetLines() : nullptr;
   if (!node || !lines) return;
   const int index = lines->FindPacket(node.Get(), 0);
   CLineRecord* line = index >= 0 ? lines->GetAt(index) : nullptr;
@@ -525,25 +525,25 @@ void CGraphicsView::OnKillFocus(CWnd* /*now*/) { Default(); }
 
 void CGraphicsView::OnSetFocus(CWnd* old) {
   CHtmlView::OnSetFocus(old);
-  if (m_pPort) m_pPort->AnnounceActivePane();
+  if (port_) port_->AnnounceActivePane();
 }
 
 void CGraphicsView::OnSize(UINT type, int cx, int cy) {
   CHtmlView::OnSize(type, cx, cy);
   TakeParts();
-  if (!m_pPort) return;
-  if (m_pPageReader) m_pPageReader->SetPaneSize(cx, cy);
-  ReaderPaneSizing* sizing = m_pPort->GetPaneSizing();
-  if (sizing->layoutPending || !m_pSettings) return;
+  if (!port_) return;
+  if (pageReader_) pageReader_->SetPaneSize(cx, cy);
+  ReaderPaneSizing* sizing = port_->GetPaneSizing();
+  if (sizing->layoutPending || !pSettings_) return;
   ReaderPaneFlags& pane = sizing->graphics;
-  if (m_pSettings->GetBool(BoolSetting::kGraphicsPaneShown) && pane.recording != 2 && cy != 0 &&
+  if (pSettings_->GetBool(BoolSetting::kGraphicsPaneShown) && pane.recording != 2 && cy != 0 &&
       !(pane.sizeRecorded && pane.usePrevious)) {
-    m_pSettings->SetInt(IntSetting::kPreviousGraphicsHeight, m_pSettings->GetInt(IntSetting::kGraphicsHeight));
-    m_pSettings->SetInt(IntSetting::kGraphicsHeight, cy);
+    pSettings_->SetInt(IntSetting::kPreviousGraphicsHeight, pSettings_->GetInt(IntSetting::kGraphicsHeight));
+    pSettings_->SetInt(IntSetting::kGraphicsHeight, cy);
     pane.usePrevious = true;
     pane.recording = 2;
   }
-  m_pSettings->Save();
+  pSettings_->Save();
 }
 
 void CGraphicsView::OnDestroy() {
@@ -553,7 +553,7 @@ void CGraphicsView::OnDestroy() {
     if (GetRetrievedMessageSenderProcessId() == GetCurrentProcessId())
       delete reinterpret_cast<CString*>(msg.wParam);
   }
-  if (m_nRunTimer) KillTimer(m_nRunTimer);
-  m_nRunTimer = 0;
+  if (runTimer_) KillTimer(runTimer_);
+  runTimer_ = 0;
   CHtmlView::OnDestroy();
 }

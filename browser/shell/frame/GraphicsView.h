@@ -50,7 +50,7 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   void UpdatePageState(const CString& address);
 
   // The view as an output of the reading cursor: lines and stop do nothing; the position is highlighted.
-  ILineListOutput* GetLineOutput() { return &m_lineOutput; }
+  ILineListOutput* GetLineOutput() { return &lineOutput_; }
   void SetPosition(CNodePosition position);
 
   // IReaderGraphicsView.
@@ -71,10 +71,10 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   static StartPage StartAddress(const CString& commandLine, CString* address);
 
   // The view's state, for the frame and tests.
-  int GetInstanceNumber() const { return m_nInstance; }
-  int GetPageUpdates() const { return m_nPageUpdates; }
-  bool GetScriptFlag() const { return m_bScriptFlag; }
-  int GetNavigationsInFlight() const { return m_nNavigationsInFlight; }
+  int GetInstanceNumber() const { return instance_; }
+  int GetPageUpdates() const { return pageUpdates_; }
+  bool GetScriptFlag() const { return scriptFlag_; }
+  int GetNavigationsInFlight() const { return navigationsInFlight_; }
 
   // CHtmlView.
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -111,23 +111,23 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
    private:
     CGraphicsView* view_;
   };
-  LineOutput m_lineOutput{this};
+  LineOutput lineOutput_{this};
 
  protected:
-  int m_nDownloading = 0;
-  CMainFrame* m_pFrame = nullptr;
-  UINT_PTR m_nRunTimer = 0;
-  CSettings* m_pSettings = nullptr;
-  CAnnouncer* m_pAnnouncer = nullptr;
-  CLineCursor* m_pLineCursor = nullptr;
-  IDaxBrowser* m_pBrowser = nullptr;
-  int m_nTitleChanged = 1;
-  CString m_strLastTitle;
-  CMidiPlayer m_cuePlayer;
-  bool m_bScriptFlag = true;
-  int m_nNavigationsInFlight = 0;
-  int m_nInstance = 0;
-  int m_nPageUpdates = 0;
+  int downloading_ = 0;
+  CMainFrame* pFrame_ = nullptr;
+  UINT_PTR runTimer_ = 0;
+  CSettings* pSettings_ = nullptr;
+  CAnnouncer* announcer_ = nullptr;
+  CLineCursor* lineCursor_ = nullptr;
+  IDaxBrowser* browser_ = nullptr;
+  int titleChanged_ = 1;
+  CString lastTitle_;
+  CMidiPlayer cuePlayer_;
+  bool scriptFlag_ = true;
+  int navigationsInFlight_ = 0;
+  int instance_ = 0;
+  int pageUpdates_ = 0;
 
  private:
   // Takes the frame and the parts it lends (the frame as the reader's port; the main frame's own members
@@ -136,8 +136,8 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   // The normal-text display class (STRING 11 face, INT 46 size, INT 47-49 colour, INT 50-52 background) as the
   // style the page is drawn with where the user's "Always Use My ..." choices are on.
   void ApplyUserTextStyle();
-  IReaderFrame* m_pPort = nullptr;
-  CPageReader* m_pPageReader = nullptr;
+  IReaderFrame* port_ = nullptr;
+  CPageReader* pageReader_ = nullptr;
 };
 
 #ifdef __clang__

@@ -80,27 +80,27 @@ std::string MainFrameRealPath(const std::string& path) {
 // Construction and destruction.
 
 CMainFrame::CMainFrame() {
-  m_nFrameNumber = ++g_mainFrameCount;
-  m_bAddressEditing = m_bMarkSet = m_bQuietModeChange = false;
-  m_sizing.layoutPending = true;
-  m_pPageReader = nullptr;
-  m_nReadingModeIndex = -1;
+  frameNumber_ = ++g_mainFrameCount;
+  addressEditing_ = markSet_ = quietModeChange_ = false;
+  sizing_.layoutPending = true;
+  pageReader_ = nullptr;
+  readingModeIndex_ = -1;
   m_bAutoMenuEnable = FALSE;
 
-  m_pSettings = new CSettings();
+  pSettings_ = new CSettings();
   if (g_mainFrameCount < 2) StartDesktopProgram();
 
-  m_pLineCursor = new CLineCursor();
-  m_pAnnouncer = new CAnnouncer();
+  lineCursor_ = new CLineCursor();
+  announcer_ = new CAnnouncer();
   CreateDialUpHelper();
-  m_pSpeechManager = new CSpeechManager(m_pSettings, m_pLineCursor);
+  speechManager_ = new CSpeechManager(pSettings_, lineCursor_);
 
-  m_pLineCursor->AddObserver(m_pSpeechManager);
-  m_pAnnouncer->AddSpeakOutput(m_pSpeechManager);
-  m_pAnnouncer->AddStatusOutput(m_pSpeechManager);
-  m_pAnnouncer->AddShowOutput(m_pSpeechManager);
+  lineCursor_->AddObserver(speechManager_);
+  announcer_->AddSpeakOutput(speechManager_);
+  announcer_->AddStatusOutput(speechManager_);
+  announcer_->AddShowOutput(speechManager_);
 
-  if (m_nFrameNumber > 1) m_pAnnouncer->SpeakAndShow(MainFrameText(1159), true);
+  if (frameNumber_ > 1) announcer_->SpeakAndShow(MainFrameText(1159), true);
 }
 
 CMainFrame::~CMainFrame() {
@@ -108,22 +108,22 @@ CMainFrame::~CMainFrame() {
   if (g_mainFrameHidden == this) g_mainFrameHidden = nullptr;
   // Those who hold the announcer, the speech output manager or the settings go first: the reading controller
   // (it also lets go of the component's events), the dial-up helper and the reading cursor.
-  delete m_pDefaultBrowserOffer;  // its timers end with it
-  m_pDefaultBrowserOffer = nullptr;
-  delete m_pPageReader;
-  m_pPageReader = nullptr;
+  delete defaultBrowserOffer_;  // its timers end with it
+  defaultBrowserOffer_ = nullptr;
+  delete pageReader_;
+  pageReader_ = nullptr;
   DeleteDialUpHelper();
-  delete m_pLineCursor;
-  m_pLineCursor = nullptr;
-  if (m_pBrowser) m_pBrowser->Release();
-  m_pBrowser = nullptr;
-  delete m_pSpeechManager;
-  m_pSpeechManager = nullptr;
-  delete m_pSettings;
-  m_pSettings = nullptr;
-  delete m_pAnnouncer;
-  m_pAnnouncer = nullptr;
-  if (m_menu.GetSafeHmenu()) m_menu.DestroyMenu();
+  delete lineCursor_;
+  lineCursor_ = nullptr;
+  if (browser_) browser_->Release();
+  browser_ = nullptr;
+  delete speechManager_;
+  speechManager_ = nullptr;
+  delete pSettings_;
+  pSettings_ = nullptr;
+  delete announcer_;
+  announcer_ = nullptr;
+  if (menu_.GetSafeHmenu()) menu_.DestroyMenu();
 }
 
 int CMainFrame::GetFrameCount() { return g_mainFrameCount; }
@@ -133,7 +133,7 @@ CMainFrame* CMainFrame::GetHiddenFirstFrame() { return g_mainFrameHidden; }
 // The desktop reading program.
 
 CString CMainFrame::ProgramFolder() const {
-  return m_pSettings ? CString(m_pSettings->GetString(StringSetting::kProgramFolder)) : CString();
+  return pSettings_ ? CString(pSettings_->GetString(StringSetting::kProgramFolder)) : CString();
 }
 
 HWND CMainFrame::FindDesktopProgram() const {
@@ -158,7 +158,7 @@ void CMainFrame::StartDesktopProgram() {
   CloseHandle(info.hProcess);
   CloseHandle(info.hThread);
   // The polls for its window run on a timer once this window exists, so the first page is not held up.
-  m_nVarnookPolls = kMainFrameVarnookPolls;
+  varnookPolls_ = kMainFrameVarnookPolls;
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
@@ -174,11 +174,11 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   if (id != kTimerVarnook) return;
   if (HWND tov = FindDesktopProgram()) {
     ::PostMessageA(tov, s_msgStartedTov, 0, 0);
-    m_nVarnookPolls = 0;
-  } else if (m_nVarnookPolls > 0) {
-    --m_nVarnookPolls;
+    varnookPolls_ = 0;
+  } else if (varnookPolls_ > 0) {
+    --varnookPolls_;
   }
-  if (m_nVarnookPolls <= 0) KillTimer(kTimerVarnook);
+  if (varnookPolls_ <= 0) KillTimer(kTimerVarnook);
 }
 
 void CMainFrame::PostClosingToDesktopProgram() {
@@ -191,7 +191,7 @@ void CMainFrame::PostClosingToDesktopProgram() {
 BOOL CMainFrame::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext* context) {
   if (!CFrameWnd::LoadFrame(id, style, parent, context)) return FALSE;
   // The menu bar is the frame's own copy of menu 136, and only while BOOL 83 is on.
-  ::SetMenu(m_hWnd, m_pSettings->GetBool(BoolSetting::kMenuBarShown) && m_menu.GetSafeHmenu() ? m_menu.GetSafeHmenu()
+  ::SetMenu(m_hWnd, pSettings_->GetBool(BoolSetting::kMenuBarShown) && menu_.GetSafeHmenu() ? menu_.GetSafeHmenu()
                                                                                               : nullptr);
   return TRUE;
 }
@@ -203,40 +203,40 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   }
   // First frame only: the default-browser offer, which waits on timers and opens its dialog from the frame's
   // own timer, never holding up the first page; there is no version check of the browser control (it is ours).
-  if (GetFrameCount() < 2 && !m_pDefaultBrowserOffer) {
-    m_pDefaultBrowserOffer = new CDefaultBrowserOffer(m_pSettings, [this] {
+  if (GetFrameCount() < 2 && !defaultBrowserOffer_) {
+    defaultBrowserOffer_ = new CDefaultBrowserOffer(pSettings_, [this] {
       if (m_hWnd) SetTimer(kTimerDefaultBrowserDialog, 0);
     });
   }
-  m_bPanesCreated = false;
-  m_bObjectMode = false;
+  panesCreated_ = false;
+  objectMode_ = false;
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
 
-  if (!m_wndReBar.Create(this, RBS_BANDBORDERS,
+  if (!wndReBar_.Create(this, RBS_BANDBORDERS,
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP, ID_ZEL_REBAR))
     return -1;
-  if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0),
+  if (!wndToolBar_.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0),
                              ID_ZEL_TOOLBAR))
     return -1;
-  m_wndToolTips.Create(&m_wndToolBar);
+  wndToolTips_.Create(&wndToolBar_);
   SetUpToolbar();
-  if (!m_wndAddress.Create(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 120), this,
+  if (!wndAddress_.Create(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 120), this,
                            ID_ZEL_ADDRESS_BOX))
     return -1;
-  m_wndAnimate.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, ID_ZEL_ANIMATION);
-  m_wndAnimate.Open(1);
+  wndAnimate_.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, ID_ZEL_ANIMATION);
+  wndAnimate_.Open(1);
 
   ShowBands(TRUE, TRUE);
-  const BOOL toolbar = m_pSettings->GetBool(BoolSetting::kToolbarShown) ? TRUE : FALSE;
-  const BOOL address = m_pSettings->GetBool(BoolSetting::kAddressBarShown) ? TRUE : FALSE;
+  const BOOL toolbar = pSettings_->GetBool(BoolSetting::kToolbarShown) ? TRUE : FALSE;
+  const BOOL address = pSettings_->GetBool(BoolSetting::kAddressBarShown) ? TRUE : FALSE;
   if (!toolbar || !address) ShowBands(toolbar, address);
-  m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_FIXED);
+  wndToolBar_.SetBarStyle(wndToolBar_.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_FIXED);
 
   static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_ZEL_STATUS_BAR) ||
-      !m_wndStatusBar.SetIndicators(kIndicators, 4))
+  if (!wndStatusBar_.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, ID_ZEL_STATUS_BAR) ||
+      !wndStatusBar_.SetIndicators(kIndicators, 4))
     return -1;
-  if (!m_pSettings->GetBool(BoolSetting::kStatusBarShown)) m_wndStatusBar.ShowWindow(SW_HIDE);
+  if (!pSettings_->GetBool(BoolSetting::kStatusBarShown)) wndStatusBar_.ShowWindow(SW_HIDE);
 
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
@@ -245,27 +245,27 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     DWORD size = sizeof value - 1, type = 0;
     if (RegQueryValueExA(key, "Favorites", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ))
-      ExpandEnvironmentStringsA(value, m_szFavoritesFolder, sizeof m_szFavoritesFolder);
+      ExpandEnvironmentStringsA(value, favoritesFolder_, sizeof favoritesFolder_);
     RegCloseKey(key);
     RebuildFavoritesMenu();
   }
-  if (m_nVarnookPolls > 0) SetTimer(kTimerVarnook, kMainFrameVarnookMs);
+  if (varnookPolls_ > 0) SetTimer(kTimerVarnook, kMainFrameVarnookMs);
   RecalcLayout(TRUE);
   return 0;
 }
 
 void CMainFrame::SetUpToolbar() {
-  CToolBarCtrl& bar = m_wndToolBar.GetToolBarCtrl();
-  const bool large = m_pSettings->GetInt(IntSetting::kLargeToolbarImages) != 0;
-  const bool labels = m_pSettings->GetInt(IntSetting::kToolbarLabels) == 1;
-  m_toolbarImages.DeleteImageList();
-  m_toolbarHotImages.DeleteImageList();
+  CToolBarCtrl& bar = wndToolBar_.GetToolBarCtrl();
+  const bool large = pSettings_->GetInt(IntSetting::kLargeToolbarImages) != 0;
+  const bool labels = pSettings_->GetInt(IntSetting::kToolbarLabels) == 1;
+  toolbarImages_.DeleteImageList();
+  toolbarHotImages_.DeleteImageList();
   const int imageWidth = large ? 28 : 21;
   const int imageHeight = large ? 24 : 19;
-  m_toolbarImages.Create(large ? 216 : 219, imageWidth, 0, RGB(255, 0, 255));
-  m_toolbarHotImages.Create(large ? 217 : 220, imageWidth, 0, RGB(255, 0, 255));
-  bar.SetImageList(&m_toolbarImages);
-  bar.SetHotImageList(&m_toolbarHotImages);
+  toolbarImages_.Create(large ? 216 : 219, imageWidth, 0, RGB(255, 0, 255));
+  toolbarHotImages_.Create(large ? 217 : 220, imageWidth, 0, RGB(255, 0, 255));
+  bar.SetImageList(&toolbarImages_);
+  bar.SetHotImageList(&toolbarHotImages_);
   if (labels) {
     bar.SetButtonWidth(50, 150);
   } else {
@@ -274,7 +274,7 @@ void CMainFrame::SetUpToolbar() {
   }
   bar.SetExtendedStyle(bar.GetExtendedStyle() | TBSTYLE_EX_DRAWDDARROWS);
 
-  if (m_nToolbarSetUps == 0) {
+  if (toolbarSetUps_ == 0) {
     bar.SetStyle(bar.GetStyle() | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT);
     TBBUTTON buttons[kToolbarButtons] = {};
     for (int i = 0; i < kToolbarButtons; ++i) {
@@ -288,7 +288,7 @@ void CMainFrame::SetUpToolbar() {
   for (int i = 0; i < kToolbarButtons; ++i) {
     const int index = bar.CommandToIndex(kMainFrameToolbar[i].command);
     const CString label = labels ? MainFrameText(kMainFrameToolbar[i].label) : CString();
-    if (index >= 0) m_wndToolBar.SetButtonText(index, label);
+    if (index >= 0) wndToolBar_.SetButtonText(index, label);
   }
   bar.SetMaxTextRows(labels ? 1 : 0);
   bar.SetBitmapSize(CSize(imageWidth, imageHeight));
@@ -306,7 +306,7 @@ void CMainFrame::SetUpToolbar() {
   int hidden = 0;
   int wanted[kToolbarButtons];
   for (int i = 0; i < kToolbarButtons; ++i) {
-    wanted[i] = m_pSettings->GetInt(IntSetting::kToolbarButton0 + i);
+    wanted[i] = pSettings_->GetInt(IntSetting::kToolbarButton0 + i);
     if (wanted[i] == -1) ++hidden;
   }
   for (int j = 0; j < kToolbarButtons; ++j) {
@@ -321,13 +321,13 @@ void CMainFrame::SetUpToolbar() {
     TBBUTTON button{};
     if (bar.GetButton(k, &button)) bar.HideButton(static_cast<UINT>(button.idCommand), TRUE);
   }
-  if (m_wndToolTips.m_hWnd) {
-    while (m_wndToolTips.GetToolCount() > 0) {
+  if (wndToolTips_.m_hWnd) {
+    while (wndToolTips_.GetToolCount() > 0) {
       bool removed = false;
       for (int i = 0; i < kToolbarButtons && !removed; ++i) {
-        const int before = m_wndToolTips.GetToolCount();
-        m_wndToolTips.DelTool(&m_wndToolBar, kMainFrameToolbar[i].command);
-        removed = m_wndToolTips.GetToolCount() < before;
+        const int before = wndToolTips_.GetToolCount();
+        wndToolTips_.DelTool(&wndToolBar_, kMainFrameToolbar[i].command);
+        removed = wndToolTips_.GetToolCount() < before;
       }
       if (!removed) break;
     }
@@ -336,25 +336,25 @@ void CMainFrame::SetUpToolbar() {
       if (!bar.GetButton(k, &button)) continue;
       CRect rect;
       bar.GetItemRect(k, rect);
-      m_wndToolTips.AddTool(&m_wndToolBar, static_cast<UINT>(button.idCommand), rect,
+      wndToolTips_.AddTool(&wndToolBar_, static_cast<UINT>(button.idCommand), rect,
                             static_cast<UINT_PTR>(button.idCommand));
     }
-    bar.SetToolTips(&m_wndToolTips);
+    bar.SetToolTips(&wndToolTips_);
   }
-  ++m_nToolbarSetUps;
+  ++toolbarSetUps_;
 }
 
 void CMainFrame::ShowBands(BOOL toolbarShown, BOOL addressShown) {
-  CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
+  CReBarCtrl& rebar = wndReBar_.GetReBarCtrl();
   while (rebar.GetBandCount() > 0)
     if (!rebar.DeleteBand(0)) break;
   CRect button(0, 0, 24, 22);
-  m_wndToolBar.GetToolBarCtrl().GetItemRect(0, button);
+  wndToolBar_.GetToolBarCtrl().GetItemRect(0, button);
   if (toolbarShown) {
     REBARBANDINFO band{};
     band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_IDEALSIZE;
     band.fStyle = RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP;
-    band.hwndChild = m_wndToolBar.m_hWnd;
+    band.hwndChild = wndToolBar_.m_hWnd;
     band.cxMinChild = static_cast<UINT>(button.Width());
     band.cyMinChild = static_cast<UINT>(button.Height());
     band.cx = band.cxIdeal = static_cast<UINT>(9 * button.Width());
@@ -362,26 +362,26 @@ void CMainFrame::ShowBands(BOOL toolbarShown, BOOL addressShown) {
     REBARBANDINFO busy{};
     busy.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE;
     busy.fStyle = RBBS_FIXEDSIZE;
-    busy.hwndChild = m_wndAnimate.m_hWnd;
+    busy.hwndChild = wndAnimate_.m_hWnd;
     busy.cxMinChild = busy.cyMinChild = 10;
     rebar.InsertBand(static_cast<UINT>(-1), &busy);
   }
-  m_wndToolBar.ShowWindow(toolbarShown ? SW_SHOW : SW_HIDE);
-  m_wndAnimate.ShowWindow(toolbarShown ? SW_SHOW : SW_HIDE);
+  wndToolBar_.ShowWindow(toolbarShown ? SW_SHOW : SW_HIDE);
+  wndAnimate_.ShowWindow(toolbarShown ? SW_SHOW : SW_HIDE);
   if (addressShown) {
     const CString label = MainFrameText(233);
     REBARBANDINFO band{};
     band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_TEXT | RBBIM_IDEALSIZE;
     band.fStyle = RBBS_BREAK;
     band.lpText = const_cast<LPSTR>(label.GetString());
-    band.hwndChild = m_wndAddress.m_hWnd;
+    band.hwndChild = wndAddress_.m_hWnd;
     CRect edit(0, 0, 200, 20);
-    if (CEdit* box = m_wndAddress.GetEditCtrl()) box->GetWindowRect(edit);
+    if (CEdit* box = wndAddress_.GetEditCtrl()) box->GetWindowRect(edit);
     band.cyMinChild = static_cast<UINT>(edit.Height() + 10);
     band.cxIdeal = 200;
     rebar.InsertBand(static_cast<UINT>(-1), &band);
   }
-  m_wndAddress.ShowWindow(addressShown ? SW_SHOW : SW_HIDE);
+  wndAddress_.ShowWindow(addressShown ? SW_SHOW : SW_HIDE);
   if (!toolbarShown && !addressShown) {
     // A new layout of the frame: moved to its own rectangle (a maximised one by way of minimised).
     CRect rect;
@@ -408,34 +408,34 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
     splitter = nullptr;
     return false;
   };
-  if (!make(m_pStatusSplitter, this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) ||
-      !make(m_pHistorySplitter, m_pStatusSplitter, 1, 2, WS_CHILD | WS_VISIBLE | WS_BORDER,
-            static_cast<UINT>(m_pStatusSplitter->IdFromRowCol(0, 0))) ||
-      !make(m_pTextGraphicsSplitter, m_pHistorySplitter, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
-            static_cast<UINT>(m_pHistorySplitter->IdFromRowCol(0, 1))))
+  if (!make(statusSplitter_, this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) ||
+      !make(historySplitter_, statusSplitter_, 1, 2, WS_CHILD | WS_VISIBLE | WS_BORDER,
+            static_cast<UINT>(statusSplitter_->IdFromRowCol(0, 0))) ||
+      !make(textGraphicsSplitter_, historySplitter_, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
+            static_cast<UINT>(historySplitter_->IdFromRowCol(0, 1))))
     return FALSE;
   // The hook library knows the panes by these texts.
-  m_pStatusSplitter->SetWindowText("Status and Other Views");
-  m_pHistorySplitter->SetWindowText("History and Other Views");
-  m_pTextGraphicsSplitter->SetWindowText("Text and Graphics Views");
+  statusSplitter_->SetWindowText("Status and Other Views");
+  historySplitter_->SetWindowText("History and Other Views");
+  textGraphicsSplitter_->SetWindowText("Text and Graphics Views");
 
-  if (!m_pStatusSplitter->CreateView(1, 0, RUNTIME_CLASS(CStatusView), CSize(756, 47), context) ||
-      !m_pHistorySplitter->CreateView(0, 0, RUNTIME_CLASS(CHistoryView), CSize(97, 344), context) ||
-      !m_pTextGraphicsSplitter->CreateView(0, 0, RUNTIME_CLASS(CGraphicsView), CSize(654, 87), context) ||
-      !m_pTextGraphicsSplitter->CreateView(1, 0, RUNTIME_CLASS(CTextView), CSize(654, 257), context))
+  if (!statusSplitter_->CreateView(1, 0, RUNTIME_CLASS(CStatusView), CSize(756, 47), context) ||
+      !historySplitter_->CreateView(0, 0, RUNTIME_CLASS(CHistoryView), CSize(97, 344), context) ||
+      !textGraphicsSplitter_->CreateView(0, 0, RUNTIME_CLASS(CGraphicsView), CSize(654, 87), context) ||
+      !textGraphicsSplitter_->CreateView(1, 0, RUNTIME_CLASS(CTextView), CSize(654, 257), context))
     return FALSE;
-  m_pTextView = dynamic_cast<CTextView*>(m_pTextGraphicsSplitter->GetPane(1, 0));
+  textView_ = dynamic_cast<CTextView*>(textGraphicsSplitter_->GetPane(1, 0));
   CGraphicsView* graphics = GetGraphicsView();
   CStatusView* status = GetStatusView();
-  if (!m_pTextView || !graphics || !status) return FALSE;
+  if (!textView_ || !graphics || !status) return FALSE;
 
   CRect client;
   GetClientRect(client);
   TakeStoredSizes(client);
 
-  m_menu.LoadMenu(kIdFrameResource);
-  ::SetMenu(m_hWnd, m_pSettings->GetBool(BoolSetting::kMenuBarShown) ? m_menu.GetSafeHmenu() : nullptr);
-  if (CMenu* view = m_menu.GetSubMenu(3)) {
+  menu_.LoadMenu(kIdFrameResource);
+  ::SetMenu(m_hWnd, pSettings_->GetBool(BoolSetting::kMenuBarShown) ? menu_.GetSafeHmenu() : nullptr);
+  if (CMenu* view = menu_.GetSubMenu(3)) {
     const struct {
       UINT command;
       BoolSetting setting;
@@ -444,51 +444,51 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
                    {852, BoolSetting::kTextPaneShown},   {970, BoolSetting::kGraphicsPaneShown},
                    {897, BoolSetting::kStatusPaneShown}, {853, BoolSetting::kHistoryPaneShown}};
     for (const auto& c : kChecks)
-      view->CheckMenuItem(c.command, MF_BYCOMMAND | (m_pSettings->GetBool(c.setting) ? MF_CHECKED : MF_UNCHECKED));
+      view->CheckMenuItem(c.command, MF_BYCOMMAND | (pSettings_->GetBool(c.setting) ? MF_CHECKED : MF_UNCHECKED));
   }
 
-  SetActiveView(m_pTextView, FALSE);
+  SetActiveView(textView_, FALSE);
   SetActiveView(graphics, FALSE);
-  m_pTextGraphicsSplitter->SetFocusPane(0, 0);
-  m_pStatusSplitter->ShowWindow(SW_SHOW);
-  m_pStatusSplitter->UpdateWindow();
-  m_bPanesCreated = true;
+  textGraphicsSplitter_->SetFocusPane(0, 0);
+  statusSplitter_->ShowWindow(SW_SHOW);
+  statusSplitter_->UpdateWindow();
+  panesCreated_ = true;
 
   CoInitialize(nullptr);
   if (FAILED(CoCreateInstance(CLSID_CoDaxBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IDaxBrowser,
-                              reinterpret_cast<void**>(&m_pBrowser))) ||
-      !m_pBrowser) {
-    m_pBrowser = nullptr;
+                              reinterpret_cast<void**>(&browser_))) ||
+      !browser_) {
+    browser_ = nullptr;
     ::MessageBoxA(m_hWnd, MainFrameText(156), MainFrameText(1725), MB_OK | MB_ICONERROR);
     return FALSE;
   }
-  m_pBrowser->put_WebBrowser(graphics->m_pBrowserApp);
-  m_pPageReader =
-      new CPageReader(this, graphics, m_pTextView, m_pAnnouncer, m_pSettings, m_pLineCursor, m_pBrowser);
+  browser_->put_WebBrowser(graphics->m_pBrowserApp);
+  pageReader_ =
+      new CPageReader(this, graphics, textView_, announcer_, pSettings_, lineCursor_, browser_);
 
-  m_pLineCursor->SetTextView(m_pTextView);
-  m_pLineCursor->AddObserver(m_pTextView);
-  m_pLineCursor->AddObserver(graphics->GetLineOutput());
-  m_pAnnouncer->AddStatusOutput(status);
-  m_pAnnouncer->AddShowOutput(status);
+  lineCursor_->SetTextView(textView_);
+  lineCursor_->AddObserver(textView_);
+  lineCursor_->AddObserver(graphics->GetLineOutput());
+  announcer_->AddStatusOutput(status);
+  announcer_->AddShowOutput(status);
 
   PushSettingsIntoComponent();
   SetUpSpeechMenu();
 
-  if (CMenu* view = m_menu.GetSubMenu(3)) {
+  if (CMenu* view = menu_.GetSubMenu(3)) {
     static constexpr struct {
       int size;
       UINT command;
     } kSizes[] = {{8, 841}, {12, 840}, {16, 839}, {20, 838}, {24, 837}};
-    const int size = m_pSettings->GetInt(IntSetting::kNormalSize);
+    const int size = pSettings_->GetInt(IntSetting::kNormalSize);
     for (const auto& s : kSizes)
       view->CheckMenuItem(s.command, MF_BYCOMMAND | (s.size == size ? MF_CHECKED : MF_UNCHECKED));
     view->CheckMenuItem(1038,
-                        MF_BYCOMMAND | (m_pSettings->GetBool(BoolSetting::kSystemColours) ? MF_CHECKED : MF_UNCHECKED));
+                        MF_BYCOMMAND | (pSettings_->GetBool(BoolSetting::kSystemColours) ? MF_CHECKED : MF_UNCHECKED));
     view->CheckMenuItem(1040, MF_BYCOMMAND | MF_UNCHECKED);
   }
   SystemParametersInfoA(SPI_SETBEEP, FALSE, nullptr, 0);
-  if (CMenu* mail = m_menu.GetSubMenu(4)) {
+  if (CMenu* mail = menu_.GetSubMenu(4)) {
     mail->RemoveMenu(984, MF_BYCOMMAND);
     mail->RemoveMenu(982, MF_BYCOMMAND);
   }
@@ -498,41 +498,41 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
 }
 
 void CMainFrame::PushSettingsIntoComponent() {
-  if (!m_pBrowser) return;
-  CSettings& s = *m_pSettings;
+  if (!browser_) return;
+  CSettings& s = *pSettings_;
   const auto flag = [&](BoolSetting id) { return static_cast<LONG>(s.GetBool(id) ? 1 : 0); };
-  m_pBrowser->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(BoolSetting::kAltNullAnnouncement));
-  m_pBrowser->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(BoolSetting::kAltEmptyAnnouncement));
-  m_pBrowser->put_IntSetting(AUTO_META_REFRESH_VAL,
+  browser_->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(BoolSetting::kAltNullAnnouncement));
+  browser_->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(BoolSetting::kAltEmptyAnnouncement));
+  browser_->put_IntSetting(AUTO_META_REFRESH_VAL,
                              s.GetBool(BoolSetting::kAutoMetaRefresh) ? s.GetInt(IntSetting::kMetaRefreshSeconds) : 0);
-  m_pBrowser->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(BoolSetting::kAnnounceTableSummary));
-  m_pBrowser->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(BoolSetting::kExpandAbbreviations));
-  m_pBrowser->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s.GetInt(IntSetting::kAnnounceRubyText));
-  m_pBrowser->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
-  m_pBrowser->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
-  m_pBrowser->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
-  m_pBrowser->put_Highlighting(flag(BoolSetting::kHighlighting));
-  m_pBrowser->put_IntSetting(EVENT_ANNOUNCEMENT, s.GetInt(IntSetting::kEventAnnouncement));
-  m_pBrowser->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(BoolSetting::kAnnounceAccessKeys));
+  browser_->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(BoolSetting::kAnnounceTableSummary));
+  browser_->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(BoolSetting::kExpandAbbreviations));
+  browser_->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s.GetInt(IntSetting::kAnnounceRubyText));
+  browser_->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
+  browser_->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
+  browser_->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
+  browser_->put_Highlighting(flag(BoolSetting::kHighlighting));
+  browser_->put_IntSetting(EVENT_ANNOUNCEMENT, s.GetInt(IntSetting::kEventAnnouncement));
+  browser_->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(BoolSetting::kAnnounceAccessKeys));
 }
 
 void CMainFrame::SetUpSpeechMenu() {
-  CSpeechEngine* engine = m_pSpeechManager ? m_pSpeechManager->Engine() : nullptr;
+  CSpeechEngine* engine = speechManager_ ? speechManager_->Engine() : nullptr;
   const auto hasVoice = [&](int language) {
     return engine && engine->VoiceForLanguage(static_cast<LANGID>(language)) > 0;
   };
-  const int fallback = m_pSettings->GetInt(IntSetting::kSpeechLanguage);
+  const int fallback = pSettings_->GetInt(IntSetting::kSpeechLanguage);
   if (fallback != 0 && !hasVoice(fallback)) {
-    const int install = m_pSettings->GetInt(IntSetting::kInstallLanguage);
-    m_pSettings->SetInt(IntSetting::kSpeechLanguage, install);
-    m_pSettings->SetInt(IntSetting::kCurrentLanguage, install);
-    if (m_pBrowser) m_pBrowser->put_IntSetting(CURRENT_LANGUAGE, install);
+    const int install = pSettings_->GetInt(IntSetting::kInstallLanguage);
+    pSettings_->SetInt(IntSetting::kSpeechLanguage, install);
+    pSettings_->SetInt(IntSetting::kCurrentLanguage, install);
+    if (browser_) browser_->put_IntSetting(CURRENT_LANGUAGE, install);
   }
-  CMenu* speech = m_menu.GetSubMenu(6);
+  CMenu* speech = menu_.GetSubMenu(6);
   if (!speech) return;
   if (!engine || engine->GetVoiceCount() <= 1) speech->EnableMenuItem(13, MF_BYPOSITION | MF_GRAYED);
-  const int forced = m_pSettings->GetInt(IntSetting::kCurrentLanguage);
-  const int deflt = m_pSettings->GetInt(IntSetting::kSpeechLanguage);
+  const int forced = pSettings_->GetInt(IntSetting::kCurrentLanguage);
+  const int deflt = pSettings_->GetInt(IntSetting::kSpeechLanguage);
   speech->CheckMenuItem(892, MF_BYCOMMAND | (forced == 0 ? MF_CHECKED : MF_UNCHECKED));
   speech->CheckMenuItem(953, MF_BYCOMMAND | (deflt == 0 ? MF_CHECKED : MF_UNCHECKED));
   for (const MainFrameLanguageItem& item : kMainFrameLanguages) {
@@ -550,7 +550,7 @@ void CMainFrame::SetUpSpeechMenu() {
 // Closing.
 
 void CMainFrame::OnClose() {
-  if (g_mainFrameCount > 1 && m_nFrameNumber == 1) {
+  if (g_mainFrameCount > 1 && frameNumber_ == 1) {
     // The first window is the application's main window: it only hides while others are open.
     ShowWindow(SW_HIDE);
     if (CGraphicsView* graphics = GetGraphicsView()) graphics->Navigate("about:blank", navNoHistory);
@@ -560,7 +560,7 @@ void CMainFrame::OnClose() {
     mciSendStringA("play MidiClose from 0 wait", nullptr, 0, nullptr);
     mciSendStringA("close MidiClose", nullptr, 0, nullptr);
     Sleep(1800);
-    if (m_pSpeechManager) m_pSpeechManager->SetClosingSoundPlayed(true);
+    if (speechManager_) speechManager_->SetClosingSoundPlayed(true);
     return;
   }
   CMainFrame* hidden = g_mainFrameHidden;
@@ -583,15 +583,15 @@ void CMainFrame::OnDestroy() {
   KillTimer(kTimerVarnook);
   KillTimer(kTimerFirstReading);
   KillTimer(kTimerDefaultBrowserDialog);
-  delete m_pDefaultBrowserOffer;
-  m_pDefaultBrowserOffer = nullptr;
+  delete defaultBrowserOffer_;
+  defaultBrowserOffer_ = nullptr;
   // The panes' views are deleted with their windows, after this message; the reading cursor, which outlives
   // them until the destructor, must not reach them from then on (a notification of the closing address box
   // may still stop it).
-  if (m_pLineCursor) {
-    m_pLineCursor->RemoveObserver(m_pTextView);
-    if (CGraphicsView* graphics = GetGraphicsView()) m_pLineCursor->RemoveObserver(graphics->GetLineOutput());
-    m_pLineCursor->SetTextView(nullptr);
+  if (lineCursor_) {
+    lineCursor_->RemoveObserver(textView_);
+    if (CGraphicsView* graphics = GetGraphicsView()) lineCursor_->RemoveObserver(graphics->GetLineOutput());
+    lineCursor_->SetTextView(nullptr);
   }
   CFrameWnd::OnDestroy();
 }
@@ -600,36 +600,36 @@ void CMainFrame::OnDestroy() {
 // Accessors and the helpers of the command files.
 
 IDaxBrowser* CMainFrame::GetBrowser() {
-  if (m_pBrowser) m_pBrowser->AddRef();
-  return m_pBrowser;
+  if (browser_) browser_->AddRef();
+  return browser_;
 }
 CGraphicsView* CMainFrame::GetGraphicsView() const {
-  return m_pTextGraphicsSplitter ? dynamic_cast<CGraphicsView*>(m_pTextGraphicsSplitter->GetPane(0, 0)) : nullptr;
+  return textGraphicsSplitter_ ? dynamic_cast<CGraphicsView*>(textGraphicsSplitter_->GetPane(0, 0)) : nullptr;
 }
 CHistoryView* CMainFrame::GetHistoryView() const {
-  return m_pHistorySplitter ? dynamic_cast<CHistoryView*>(m_pHistorySplitter->GetPane(0, 0)) : nullptr;
+  return historySplitter_ ? dynamic_cast<CHistoryView*>(historySplitter_->GetPane(0, 0)) : nullptr;
 }
 CStatusView* CMainFrame::GetStatusView() const {
-  return m_pStatusSplitter ? dynamic_cast<CStatusView*>(m_pStatusSplitter->GetPane(1, 0)) : nullptr;
+  return statusSplitter_ ? dynamic_cast<CStatusView*>(statusSplitter_->GetPane(1, 0)) : nullptr;
 }
 
 void CMainFrame::SetStatusTextId(UINT id) { SetStatusText(MainFrameText(id)); }
 
 void CMainFrame::PlayErrorSound() {
-  ++m_nErrorSounds;
+  ++errorSounds_;
   const CString sound = ProgramFolder() + "zelerror.wav";
   PlaySoundA(sound, nullptr, SND_ASYNC | SND_FILENAME);
 }
 
 void CMainFrame::OnPageShown() {
-  ++m_nPagesShown;
+  ++pagesShown_;
   if (!getenv("ZELORA_SCREENSHOT_DIR")) return;
   // The component reports one load more than once (the document complete, then the page's own accessible
   // object): the same page keeps one picture, the latest.
   const CString address = GetAddressText();
-  if (m_nPictures == 0 || address != m_strLastPictured) ++m_nPictures;
-  m_strLastPictured = address;
-  const std::string name = "zel-" + std::to_string(m_nFrameNumber) + "-" + std::to_string(m_nPictures);
+  if (pictures_ == 0 || address != lastPictured_) ++pictures_;
+  lastPictured_ = address;
+  const std::string name = "zel-" + std::to_string(frameNumber_) + "-" + std::to_string(pictures_);
   zelora::mfc::Screenshot(this, name.c_str());
 }
 
@@ -640,7 +640,7 @@ LRESULT CMainFrame::OnSettingChange(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainFrame::ResetKeyState() {
-  if (m_pTextView) m_pTextView->ResetKeyState();
+  if (textView_) textView_->ResetKeyState();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -660,12 +660,12 @@ void CMainFrame::GetWorkArea(RECT* rect) {
 }
 
 void CMainFrame::RecalcLayout() {
-  if (m_pStatusSplitter && m_pStatusSplitter->m_hWnd) m_pStatusSplitter->RecalcLayout();
+  if (statusSplitter_ && statusSplitter_->m_hWnd) statusSplitter_->RecalcLayout();
 }
 void CMainFrame::RecalcLayout(BOOL notify) { CFrameWnd::RecalcLayout(notify); }
 
 void CMainFrame::ActivateTextView() {
-  if (m_pTextView) SetActiveView(m_pTextView);
+  if (textView_) SetActiveView(textView_);
 }
 void CMainFrame::ActivateGraphicsView() {
   if (CGraphicsView* graphics = GetGraphicsView()) SetActiveView(graphics);
@@ -682,12 +682,12 @@ bool CMainFrame::Confirm(const CString& text) {
 
 ReaderParts CMainFrame::GetReaderParts() {
   ReaderParts parts;
-  parts.settings = m_pSettings;
-  parts.browser = m_pBrowser;
-  parts.pageReader = m_pPageReader;
-  parts.cursor = m_pLineCursor;
-  parts.announcer = m_pAnnouncer;
-  parts.speechManager = m_pSpeechManager;
+  parts.settings = pSettings_;
+  parts.browser = browser_;
+  parts.pageReader = pageReader_;
+  parts.cursor = lineCursor_;
+  parts.announcer = announcer_;
+  parts.speechManager = speechManager_;
   parts.graphicsView = GetGraphicsView();
   parts.history = GetHistoryView();
   return parts;
@@ -708,7 +708,7 @@ bool CMainFrame::IsHistoryActive() {
 }
 
 void CMainFrame::StopReading() {
-  if (m_pLineCursor) m_pLineCursor->Stop();
+  if (lineCursor_) lineCursor_->Stop();
 }
 
 void CMainFrame::Navigate(const CString& address) {
@@ -718,7 +718,7 @@ void CMainFrame::Navigate(const CString& address) {
 int CMainFrame::Ask(const CString& text, UINT type) { return ::MessageBoxA(m_hWnd, text, MainFrameText(1043), type); }
 
 bool CMainFrame::IsSizingOrMaximised() {
-  return m_sizing.userSizing || m_sizing.maximised || m_sizing.restoredAfterMaximised;
+  return sizing_.userSizing || sizing_.maximised || sizing_.restoredAfterMaximised;
 }
 
 // The history pane's fields are the history entry of the frame's pane sizing (the same three fields).
@@ -726,4 +726,4 @@ static_assert(sizeof(CHistoryPaneSizing) == sizeof(ReaderPaneFlags));
 static_assert(offsetof(CHistoryPaneSizing, recordingState) == offsetof(ReaderPaneFlags, recording));
 static_assert(offsetof(CHistoryPaneSizing, usePreviousSize) == offsetof(ReaderPaneFlags, usePrevious));
 static_assert(offsetof(CHistoryPaneSizing, sizeRecorded) == offsetof(ReaderPaneFlags, sizeRecorded));
-CHistoryPaneSizing* CMainFrame::GetHistorySizing() { return reinterpret_cast<CHistoryPaneSizing*>(&m_sizing.history); }
+CHistoryPaneSizing* CMainFrame::GetHistorySizing() { return reinterpret_cast<CHistoryPaneSizing*>(&sizing_.history); }

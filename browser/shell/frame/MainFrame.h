@@ -123,27 +123,27 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void PostClosingToDesktopProgram();
 
   // Accessors (the parts live as long as the frame; GetBrowser adds a reference for the caller).
-  CSettings* GetSettings() override { return m_pSettings; }
+  CSettings* GetSettings() override { return pSettings_; }
   IDaxBrowser* GetBrowser();
-  CAnnouncer* GetAnnouncer() override { return m_pAnnouncer; }
-  CLineCursor* GetLineCursor() const { return m_pLineCursor; }
-  CSpeechManager* GetSpeechManager() const { return m_pSpeechManager; }
-  CPageReader* GetPageReader() const { return m_pPageReader; }
+  CAnnouncer* GetAnnouncer() override { return announcer_; }
+  CLineCursor* GetLineCursor() const { return lineCursor_; }
+  CSpeechManager* GetSpeechManager() const { return speechManager_; }
+  CPageReader* GetPageReader() const { return pageReader_; }
   CGraphicsView* GetGraphicsView() const;
-  CTextView* GetTextView() const { return m_pTextView; }
+  CTextView* GetTextView() const { return textView_; }
   CHistoryView* GetHistoryView() const;
   CStatusView* GetStatusView() const;
-  CMainSplitter* GetStatusSplitter() const { return m_pStatusSplitter; }
-  CMainSplitter* GetHistorySplitter() const { return m_pHistorySplitter; }
-  CMainSplitter* GetTextGraphicsSplitter() const { return m_pTextGraphicsSplitter; }
-  CToolBar& GetToolBar() { return m_wndToolBar; }
-  CReBar& GetReBar() { return m_wndReBar; }
-  CComboBoxEx& GetAddressBox() { return m_wndAddress; }
-  CAnimateCtrl& GetAnimation() { return m_wndAnimate; }
-  CStatusBar& GetStatusBar() { return m_wndStatusBar; }
-  CMenu& GetFrameMenu() { return m_menu; }
-  int GetFrameNumber() const { return m_nFrameNumber; }
-  bool ArePanesCreated() const { return m_bPanesCreated; }
+  CMainSplitter* GetStatusSplitter() const { return statusSplitter_; }
+  CMainSplitter* GetHistorySplitter() const { return historySplitter_; }
+  CMainSplitter* GetTextGraphicsSplitter() const { return textGraphicsSplitter_; }
+  CToolBar& GetToolBar() { return wndToolBar_; }
+  CReBar& GetReBar() { return wndReBar_; }
+  CComboBoxEx& GetAddressBox() { return wndAddress_; }
+  CAnimateCtrl& GetAnimation() { return wndAnimate_; }
+  CStatusBar& GetStatusBar() { return wndStatusBar_; }
+  CMenu& GetFrameMenu() { return menu_; }
+  int GetFrameNumber() const { return frameNumber_; }
+  bool ArePanesCreated() const { return panesCreated_; }
 
   // Helpers every command file uses: the status bar's text (resource string `id`), the error sound
   // (STRING 32 + "zelerror.wav", asynchronous), and the text view's key-state reset.
@@ -151,13 +151,13 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void PlayErrorSound();
   void ResetKeyState();
   // How many times the error sound was played (tests).
-  int GetErrorSoundCount() const { return m_nErrorSounds; }
+  int GetErrorSoundCount() const { return errorSounds_; }
   // After each update of the page (the graphics view calls it): with ZELORA_SCREENSHOT_DIR set, the window's
   // picture goes there as "zel-<frame number>-<page>.png"; a page updated again at the same address replaces
   // its picture.
   void OnPageShown();
   // The page updates so far.
-  int GetPagesShown() const { return m_nPagesShown; }
+  int GetPagesShown() const { return pagesShown_; }
   // A change of the system's settings reaches the views too (the page is drawn with the user's colours).
   LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
 
@@ -176,7 +176,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   bool Confirm(const CString& text) override;
   ReaderParts GetReaderParts() override;
   LRESULT SendFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  ReaderPaneSizing* GetPaneSizing() override { return &m_sizing; }
+  ReaderPaneSizing* GetPaneSizing() override { return &sizing_; }
 
   // IHistoryFrame.
   void SetStatusText(const CString& text) override;
@@ -184,7 +184,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void StopReading() override;
   void Navigate(const CString& address) override;
   int Ask(const CString& text, UINT type) override;
-  bool IsLayoutPending() override { return m_sizing.layoutPending; }
+  bool IsLayoutPending() override { return sizing_.layoutPending; }
   bool IsSizingOrMaximised() override;
   CHistoryPaneSizing* GetHistorySizing() override;
 
@@ -206,7 +206,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // WM_LOAD_URL: takes the address a second instance stored, deletes "temp" and navigates to it.
   LRESULT OnLoadUrl(WPARAM wParam, LPARAM lParam);
   // The address the last hand-off brought (tests).
-  const CString& GetLastHandOff() const { return m_strLastHandOff; }
+  const CString& GetLastHandOff() const { return lastHandOff_; }
   // Whether the process that sent the message being handled runs this program (this process does), and
   // whether `window` is a live window of that process.
   static bool SenderRunsThisProgram();
@@ -234,7 +234,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // the offer is told; the dialog it asks for opens from the frame's own timer, once that timer comes round.
   void BeginDefaultBrowserOffer();
   void WatchFirstReading();
-  CDefaultBrowserOffer* GetDefaultBrowserOffer() const { return m_pDefaultBrowserOffer; }
+  CDefaultBrowserOffer* GetDefaultBrowserOffer() const { return defaultBrowserOffer_; }
   // The definition of the chosen search engine (for "?"); false when there is none.
   bool ReadSearchEngine(CString* definition);
   // The dial-up helper (given the announcer), its state and its two actions.
@@ -366,7 +366,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   BOOL OnHelpInfo(HELPINFO* info);
   void OnSysColorChange();
   void EnterEmbeddedObjectMode(HWND object);
-  bool IsObjectMode() override { return m_bObjectMode; }
+  bool IsObjectMode() override { return objectMode_; }
   HWND LeaveObjectMode() override;
   void EnterObjectMode(HWND object) override;
   // 1 "access.cpl", 2 "desk.cpl", 3 "main.cpl": 0 started, -1 failed, -2 another number.
@@ -390,7 +390,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // Fires a script event of `mask` at the reading cursor's node (nothing for a mask below 1).
   void FirePageEvent(LONG mask);
   // The stamp of the settings that the views' colours were last taken with (-1 before the first activation).
-  long long m_settingsStampSeen = -1;
+  long long settingsStampSeen_ = -1;
 
   // ======================================================================================================
   // MainFrameFavorites.cpp: the Favorites menu.
@@ -408,7 +408,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // A file name from a page title: / \ : * ? " < > | and control characters become '_', and leading dots too.
   static CString FavoriteFileName(const CString& title);
   // The last-write time of the favourites folder that the menu was last built from (0: none yet).
-  ULONGLONG m_favoritesFolderTime = 0;
+  ULONGLONG favoritesFolderTime_ = 0;
 
   // ======================================================================================================
   // MainFrameGeometry.cpp: window geometry and pane sizes.
@@ -513,64 +513,64 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // ======================================================================================================
 
   // Favourite addresses, by command id - 3584 (indices 0-2 hold none).
-  CStringArray m_favoriteAddresses;
+  CStringArray favoriteAddresses_;
   // Texts collected by message 0x70D.
-  CStringArray m_collectedTexts;
+  CStringArray collectedTexts_;
 
   // Layout state (MainFrameGeometry.cpp, MainFramePanes.cpp).
-  ReaderPaneSizing m_sizing;           // recording states, per-pane flags, sizing flags, last size type, layout pending
-  int m_nStoredHeight = 0;             // INT 92 / INT 93: client size at the last layout pass
-  int m_nStoredWidth = 0;
-  int m_nCurrentHeight = 0;            // client size of the pass under way
-  int m_nCurrentWidth = 0;
-  int m_nBalanceUsable = 0;            // balancing rule: usable height, graphics, text and status heights
-  int m_nBalanceGraphics = 0;
-  int m_nBalanceText = 0;
-  int m_nBalanceStatus = 0;
-  int m_nUsableHeight = 0;             // history and text-and-graphics area
-  int m_nMaximiseState = 3;            // 3 created, 1 maximise pending, 2 maximised at activation, 4 sized
-  int m_nRememberedSizeType = 0;       // 2 after a maximised pass
-  bool m_bPaneForcedOn = false;
-  bool m_bMaximiseAtActivation = false;
-  bool m_bPaneSwitchReverse = false;   // set by 898 for one switch
-  bool m_bStatusRedivided = false;     // the status toggle's re-division changed the heights
+  ReaderPaneSizing sizing_;           // recording states, per-pane flags, sizing flags, last size type, layout pending
+  int storedHeight_ = 0;             // INT 92 / INT 93: client size at the last layout pass
+  int storedWidth_ = 0;
+  int currentHeight_ = 0;            // client size of the pass under way
+  int currentWidth_ = 0;
+  int balanceUsable_ = 0;            // balancing rule: usable height, graphics, text and status heights
+  int balanceGraphics_ = 0;
+  int balanceText_ = 0;
+  int balanceStatus_ = 0;
+  int usableHeight_ = 0;             // history and text-and-graphics area
+  int maximiseState_ = 3;            // 3 created, 1 maximise pending, 2 maximised at activation, 4 sized
+  int rememberedSizeType_ = 0;       // 2 after a maximised pass
+  bool paneForcedOn_ = false;
+  bool maximiseAtActivation_ = false;
+  bool paneSwitchReverse_ = false;   // set by 898 for one switch
+  bool statusRedivided_ = false;     // the status toggle's re-division changed the heights
 
-  HWND m_hObjectWnd = nullptr;         // window of the embedded object that has taken over
-  bool m_bQuietModeChange = false;     // the next change to reading mode 0 or 1 is not announced
-  bool m_bPanesCreated = false;
-  bool m_bObjectMode = false;
+  HWND objectWnd_ = nullptr;         // window of the embedded object that has taken over
+  bool quietModeChange_ = false;     // the next change to reading mode 0 or 1 is not announced
+  bool panesCreated_ = false;
+  bool objectMode_ = false;
 
   // Bars.
-  CStatusBar m_wndStatusBar;
-  CMainSplitter* m_pStatusSplitter = nullptr;          // the splitters delete themselves with their windows
-  CMainSplitter* m_pHistorySplitter = nullptr;
-  CMainSplitter* m_pTextGraphicsSplitter = nullptr;
-  CToolBar m_wndToolBar;
-  CToolTipCtrl m_wndToolTips;
-  CReBar m_wndReBar;
-  CComboBoxEx m_wndAddress;
-  CAnimateCtrl m_wndAnimate;
-  CMenu m_menu;                        // menu 136; attached only while BOOL 83 is on
-  CImageList m_toolbarImages;          // the toolbar's normal and hot images
-  CImageList m_toolbarHotImages;
+  CStatusBar wndStatusBar_;
+  CMainSplitter* statusSplitter_ = nullptr;          // the splitters delete themselves with their windows
+  CMainSplitter* historySplitter_ = nullptr;
+  CMainSplitter* textGraphicsSplitter_ = nullptr;
+  CToolBar wndToolBar_;
+  CToolTipCtrl wndToolTips_;
+  CReBar wndReBar_;
+  CComboBoxEx wndAddress_;
+  CAnimateCtrl wndAnimate_;
+  CMenu menu_;                        // menu 136; attached only while BOOL 83 is on
+  CImageList toolbarImages_;          // the toolbar's normal and hot images
+  CImageList toolbarHotImages_;
 
-  bool m_bAddressEditing = false;
-  bool m_bMarkSet = false;
-  IDaxBrowser* m_pBrowser = nullptr;   // one reference
-  CTextView* m_pTextView = nullptr;    // not owned
-  CPageReader* m_pPageReader = nullptr;
-  CLineCursor* m_pLineCursor = nullptr;
-  CAnnouncer* m_pAnnouncer = nullptr;
-  CSettings* m_pSettings = nullptr;
-  CSpeechManager* m_pSpeechManager = nullptr;
-  char m_szFavoritesFolder[260] = {};
-  bool m_bHelpRequest = false;
-  CDialUpHelper* m_pDialUpHelper = nullptr;
-  CDefaultBrowserOffer* m_pDefaultBrowserOffer = nullptr;
-  bool m_bOfferBegun = false;
-  int m_nFrameNumber = 0;
-  int m_nToolbarSetUps = 0;
-  int m_nReadingModeIndex = -1;
+  bool addressEditing_ = false;
+  bool markSet_ = false;
+  IDaxBrowser* browser_ = nullptr;   // one reference
+  CTextView* textView_ = nullptr;    // not owned
+  CPageReader* pageReader_ = nullptr;
+  CLineCursor* lineCursor_ = nullptr;
+  CAnnouncer* announcer_ = nullptr;
+  CSettings* pSettings_ = nullptr;
+  CSpeechManager* speechManager_ = nullptr;
+  char favoritesFolder_[260] = {};
+  bool helpRequest_ = false;
+  CDialUpHelper* dialUpHelper_ = nullptr;
+  CDefaultBrowserOffer* defaultBrowserOffer_ = nullptr;
+  bool offerBegun_ = false;
+  int frameNumber_ = 0;
+  int toolbarSetUps_ = 0;
+  int readingModeIndex_ = -1;
 
  protected:
   // The frame's timers: the desktop program's polls for its window, the watch over the first reading and the
@@ -579,12 +579,12 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
-  int m_nVarnookPolls = 0;
-  int m_nErrorSounds = 0;
-  int m_nPagesShown = 0;
-  int m_nPictures = 0;
-  CString m_strLastPictured;  // the address of the page the last picture shows
-  CString m_strLastHandOff;
+  int varnookPolls_ = 0;
+  int errorSounds_ = 0;
+  int pagesShown_ = 0;
+  int pictures_ = 0;
+  CString lastPictured_;  // the address of the page the last picture shows
+  CString lastHandOff_;
 };
 
 #ifdef __clang__

@@ -29,61 +29,61 @@ constexpr UINT kDialogsReadingWatchMs = 250;
 }  // namespace
 
 INT_PTR CMainFrame::RunSettingsDialog() {
-  if (!m_pSettings) return IDCANCEL;
-  return DialogAnswer(::RunSettingsDialog(m_pSettings, m_pSpeechManager, this).ok);
+  if (!pSettings_) return IDCANCEL;
+  return DialogAnswer(::RunSettingsDialog(pSettings_, speechManager_, this).ok);
 }
 
 INT_PTR CMainFrame::RunOptionsDialog() {
-  if (!m_pSettings) return IDCANCEL;
-  return DialogAnswer(::RunOptionsDialog(*m_pSettings, this, GetHistoryView()));
+  if (!pSettings_) return IDCANCEL;
+  return DialogAnswer(::RunOptionsDialog(*pSettings_, this, GetHistoryView()));
 }
 
 INT_PTR CMainFrame::RunReadingOptionsDialog() {
-  if (!m_pSettings) return IDCANCEL;
-  return DialogAnswer(::RunReadingOptionsDialog(*m_pSettings, this));
+  if (!pSettings_) return IDCANCEL;
+  return DialogAnswer(::RunReadingOptionsDialog(*pSettings_, this));
 }
 
 INT_PTR CMainFrame::RunSearchEnginesDialog() {
-  return DialogAnswer(::RunSearchEnginesDialog(m_pBrowser, m_pPageReader, this));
+  return DialogAnswer(::RunSearchEnginesDialog(browser_, pageReader_, this));
 }
 
 INT_PTR CMainFrame::RunSearchDialog() {
-  if (!m_pSettings) return IDCANCEL;
-  return DialogAnswer(::RunSearchDialog(*m_pSettings, this, m_pSpeechManager));
+  if (!pSettings_) return IDCANCEL;
+  return DialogAnswer(::RunSearchDialog(*pSettings_, this, speechManager_));
 }
 
 INT_PTR CMainFrame::RunToolbarDialog() {
-  if (!m_pSettings) return IDCANCEL;
-  return DialogAnswer(::RunToolbarDialog(*m_pSettings, this));
+  if (!pSettings_) return IDCANCEL;
+  return DialogAnswer(::RunToolbarDialog(*pSettings_, this));
 }
 
 INT_PTR CMainFrame::RunAnimationDialog() {
-  if (!m_pSettings) return IDCANCEL;
-  return DialogAnswer(::RunAnimationDialog(*m_pSettings, this));
+  if (!pSettings_) return IDCANCEL;
+  return DialogAnswer(::RunAnimationDialog(*pSettings_, this));
 }
 
 INT_PTR CMainFrame::RunDefaultBrowserDialog() {
-  if (!m_pSettings) return IDCANCEL;
-  return DialogAnswer(::RunDefaultBrowserDialog(*m_pSettings, this));
+  if (!pSettings_) return IDCANCEL;
+  return DialogAnswer(::RunDefaultBrowserDialog(*pSettings_, this));
 }
 
 void CMainFrame::BeginDefaultBrowserOffer() {
-  if (!m_pDefaultBrowserOffer || m_bOfferBegun || !m_hWnd) return;
-  m_bOfferBegun = true;
-  m_pDefaultBrowserOffer->Begin();
+  if (!defaultBrowserOffer_ || offerBegun_ || !m_hWnd) return;
+  offerBegun_ = true;
+  defaultBrowserOffer_->Begin();
   // With BOOL 3 off nothing waits, and there is nothing to tell the offer.
-  if (m_pDefaultBrowserOffer->Waiting()) SetTimer(kTimerFirstReading, kDialogsReadingWatchMs);
+  if (defaultBrowserOffer_->Waiting()) SetTimer(kTimerFirstReading, kDialogsReadingWatchMs);
 }
 
 void CMainFrame::WatchFirstReading() {
-  if (!m_pDefaultBrowserOffer || m_pDefaultBrowserOffer->Offered()) {
+  if (!defaultBrowserOffer_ || defaultBrowserOffer_->Offered()) {
     KillTimer(kTimerFirstReading);
     return;
   }
   // The first page has been shown (its reading, when there is one, started before) and nothing reads now.
-  if (m_nPagesShown == 0 || !IsReadingIdle()) return;
+  if (pagesShown_ == 0 || !IsReadingIdle()) return;
   KillTimer(kTimerFirstReading);
-  m_pDefaultBrowserOffer->ReadingDone();
+  defaultBrowserOffer_->ReadingDone();
 }
 
 INT_PTR CMainFrame::RunElementListDialog(int mode, const CStringArray& entries, int selection, int* chosen,
@@ -106,21 +106,21 @@ bool CMainFrame::ReadSearchEngine(CString* definition) {
 }
 
 void CMainFrame::CreateDialUpHelper() {
-  if (!m_pDialUpHelper) m_pDialUpHelper = new CDialUpHelper(m_pAnnouncer);
+  if (!dialUpHelper_) dialUpHelper_ = new CDialUpHelper(announcer_);
 }
 
 void CMainFrame::DeleteDialUpHelper() {
-  delete m_pDialUpHelper;
-  m_pDialUpHelper = nullptr;
+  delete dialUpHelper_;
+  dialUpHelper_ = nullptr;
 }
 
-bool CMainFrame::IsDialUpConnected() { return m_pDialUpHelper && m_pDialUpHelper->IsConnected(); }
+bool CMainFrame::IsDialUpConnected() { return dialUpHelper_ && dialUpHelper_->IsConnected(); }
 
 // Also called on a disconnection or failure event: a connection already ended is not hung up (nor announced) again.
 void CMainFrame::DialUpHangUp() {
-  if (IsDialUpConnected()) m_pDialUpHelper->HangUp();
+  if (IsDialUpConnected()) dialUpHelper_->HangUp();
 }
 
 void CMainFrame::DialUpDial() {
-  if (m_pDialUpHelper) m_pDialUpHelper->Dial(m_hWnd);
+  if (dialUpHelper_) dialUpHelper_->Dial(m_hWnd);
 }

@@ -42,25 +42,25 @@ bool FavEndsWithBackslash(const std::string& folder) {
 }  // namespace
 
 void CMainFrame::RebuildFavoritesMenu() {
-  if (!m_pSettings || !m_pSettings->GetBool(BoolSetting::kMenuBarShown)) return;
-  const CString folder(m_szFavoritesFolder);
+  if (!pSettings_ || !pSettings_->GetBool(BoolSetting::kMenuBarShown)) return;
+  const CString folder(favoritesFolder_);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!folder.IsEmpty() && GetFileAttributesExA(folder, GetFileExInfoStandard, &data) &&
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     const ULONGLONG time =
         (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    if (time == m_favoritesFolderTime) return;
-    m_favoritesFolderTime = time;
+    if (time == favoritesFolderTime_) return;
+    favoritesFolderTime_ = time;
   } else {
-    m_favoritesFolderTime = 0;
+    favoritesFolderTime_ = 0;
   }
-  if (!m_menu.GetSafeHmenu()) return;
-  CMenu* favorites = m_menu.GetSubMenu(kFavMenuIndex);
+  if (!menu_.GetSafeHmenu()) return;
+  CMenu* favorites = menu_.GetSubMenu(kFavMenuIndex);
   if (!favorites) return;
   while (favorites->GetMenuItemCount() > static_cast<UINT>(kFavFixedItems))
     if (!favorites->DeleteMenu(kFavFixedItems, MF_BYPOSITION)) break;
-  m_favoriteAddresses.SetSize(kFavFixedItems);
-  for (int i = 0; i < kFavFixedItems; ++i) m_favoriteAddresses.SetAt(i, "");
+  favoriteAddresses_.SetSize(kFavFixedItems);
+  for (int i = 0; i < kFavFixedItems; ++i) favoriteAddresses_.SetAt(i, "");
   if (!folder.IsEmpty()) BuildFavoritesLevel(folder, kFavFixedItems, favorites, 0, kFavFixedItems);
   DrawMenuBar();
 }
@@ -76,7 +76,7 @@ int CMainFrame::BuildFavoritesLevel(const CString& folder, int firstIndex, CMenu
   const int maxIndex = static_cast<int>(kLastFavoriteId - kFirstFavoriteId);
   if (firstIndex > maxIndex) return firstIndex;
   // The addresses of this folder take the indices from firstIndex on.
-  if (m_favoriteAddresses.GetSize() != firstIndex) m_favoriteAddresses.SetSize(firstIndex);
+  if (favoriteAddresses_.GetSize() != firstIndex) favoriteAddresses_.SetSize(firstIndex);
 
   // First pass: the shortcuts, sorted by title ignoring case (a title after the equal ones).
   std::vector<CString> titles;
@@ -97,7 +97,7 @@ int CMainFrame::BuildFavoritesLevel(const CString& folder, int firstIndex, CMenu
                                        [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
       const int position = static_cast<int>(at - titles.begin());
       titles.insert(at, title);
-      m_favoriteAddresses.InsertAt(firstIndex + position, CString(address.data()));
+      favoriteAddresses_.InsertAt(firstIndex + position, CString(address.data()));
     } while (FindNextFileA(h, &find));
     FindClose(h);
   }
@@ -141,8 +141,8 @@ int CMainFrame::BuildFavoritesLevel(const CString& folder, int firstIndex, CMenu
 void CMainFrame::OnFavorite(UINT id) {
   if (id < kFirstFavoriteId) return;
   const INT_PTR index = static_cast<INT_PTR>(id - kFirstFavoriteId);
-  if (index >= m_favoriteAddresses.GetSize()) return;
-  const CString address = m_favoriteAddresses.GetAt(index);
+  if (index >= favoriteAddresses_.GetSize()) return;
+  const CString address = favoriteAddresses_.GetAt(index);
   if (address.IsEmpty()) return;
   Navigate(address);
 }
@@ -166,7 +166,7 @@ CString CMainFrame::FavoriteFileName(const CString& title) {
 
 void CMainFrame::OnAddFavorite() {
   CGraphicsView* view = GetGraphicsView();
-  const CString folder(m_szFavoritesFolder);
+  const CString folder(favoritesFolder_);
   if (!view || folder.IsEmpty()) return;
   const CString address = view->GetLocationURL();
   if (address.IsEmpty()) return;
@@ -182,7 +182,7 @@ void CMainFrame::OnAddFavorite() {
 }
 
 void CMainFrame::OnOrganizeFavorites() {
-  const CString folder(m_szFavoritesFolder);
+  const CString folder(favoritesFolder_);
   const DWORD attributes = folder.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     ShellExecuteA(m_hWnd, "open", folder, nullptr, nullptr, SW_SHOWNORMAL);

@@ -31,9 +31,9 @@ int RowBarHeight(const CSplitterWnd& splitter) {
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   cs.lpszClass = AfxRegisterWndClass(0);
-  m_nMaximiseState = 3;
-  if (m_pSettings) {
-    CSettings& s = *m_pSettings;
+  maximiseState_ = 3;
+  if (pSettings_) {
+    CSettings& s = *pSettings_;
     if (s.GetInt(IntSetting::kWindowWidth) != 1 && s.GetInt(IntSetting::kLastSizeType) != 2) {
       cs.cx = s.GetInt(IntSetting::kWindowWidth);
       cs.cy = s.GetInt(IntSetting::kWindowHeight);
@@ -47,9 +47,9 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CMainFrame::ActivateFrame(int cmdShow) {
-  if (m_bMaximiseAtActivation && m_nMaximiseState == 1) {
-    m_bMaximiseAtActivation = false;
-    m_nMaximiseState = 2;
+  if (maximiseAtActivation_ && maximiseState_ == 1) {
+    maximiseAtActivation_ = false;
+    maximiseState_ = 2;
     cmdShow = SW_SHOWMAXIMIZED;
   }
   CFrameWnd::ActivateFrame(cmdShow);
@@ -57,7 +57,7 @@ void CMainFrame::ActivateFrame(int cmdShow) {
 }
 
 void CMainFrame::OnSizing(UINT, LPRECT) {
-  m_sizing.userSizing = true;
+  sizing_.userSizing = true;
   Default();
 }
 
@@ -67,25 +67,25 @@ void CMainFrame::OnMove(int, int) {
 }
 
 void CMainFrame::TakeStoredSizes(const CRect& client) {
-  m_nStoredHeight = m_pSettings ? m_pSettings->GetInt(IntSetting::kLayoutHeight) : 0;
-  m_nStoredWidth = m_pSettings ? m_pSettings->GetInt(IntSetting::kLayoutWidth) : 0;
-  if (m_nStoredHeight != 0 && m_nStoredWidth != 0) {
-    m_nCurrentHeight = client.Height();
+  storedHeight_ = pSettings_ ? pSettings_->GetInt(IntSetting::kLayoutHeight) : 0;
+  storedWidth_ = pSettings_ ? pSettings_->GetInt(IntSetting::kLayoutWidth) : 0;
+  if (storedHeight_ != 0 && storedWidth_ != 0) {
+    currentHeight_ = client.Height();
   } else {
-    m_nStoredHeight = m_nCurrentHeight = client.Height();
-    m_nStoredWidth = client.Width();
+    storedHeight_ = currentHeight_ = client.Height();
+    storedWidth_ = client.Width();
   }
-  m_nCurrentWidth = client.Width();
+  currentWidth_ = client.Width();
 }
 
 int CMainFrame::GetBarsHeight() {
-  if (!m_wndReBar.m_hWnd) return 100;
-  int bars = static_cast<int>(m_wndReBar.GetReBarCtrl().GetBarHeight());
-  if (!m_pSettings) return bars;
-  if (m_pSettings->GetBool(BoolSetting::kStatusBarShown)) {
+  if (!wndReBar_.m_hWnd) return 100;
+  int bars = static_cast<int>(wndReBar_.GetReBarCtrl().GetBarHeight());
+  if (!pSettings_) return bars;
+  if (pSettings_->GetBool(BoolSetting::kStatusBarShown)) {
     CRect r;
-    if (m_wndStatusBar.m_hWnd) {
-      m_wndStatusBar.GetWindowRect(r);
+    if (wndStatusBar_.m_hWnd) {
+      wndStatusBar_.GetWindowRect(r);
       bars += r.Height();
     }
   }
@@ -95,33 +95,33 @@ int CMainFrame::GetBarsHeight() {
 }
 
 int CMainFrame::ScaleByHeight(int value, int bars) const {
-  const int divisor = m_nStoredHeight - bars;
+  const int divisor = storedHeight_ - bars;
   if (divisor <= 0) return value;
-  return static_cast<int>(static_cast<double>(value) / divisor * (m_nCurrentHeight - m_nStoredHeight) + 0.5 + value);
+  return static_cast<int>(static_cast<double>(value) / divisor * (currentHeight_ - storedHeight_) + 0.5 + value);
 }
 
 int CMainFrame::ScaleByWidth(int value) const {
-  if (m_nStoredWidth <= 0) return value;
-  return static_cast<int>(static_cast<double>(value) / m_nStoredWidth * (m_nCurrentWidth - m_nStoredWidth) + 0.5 + value);
+  if (storedWidth_ <= 0) return value;
+  return static_cast<int>(static_cast<double>(value) / storedWidth_ * (currentWidth_ - storedWidth_) + 0.5 + value);
 }
 
 void CMainFrame::OnSize(UINT type, int cx, int cy) {
   CFrameWnd::OnSize(type, cx, cy);
-  m_sizing.lastSizeType = static_cast<int>(type);
+  sizing_.lastSizeType = static_cast<int>(type);
   CRect client;
   GetClientRect(client);
   const int H = client.Height(), W = client.Width();
   const int B = GetBarsHeight();
-  if (!m_pSettings) return;
-  CSettings& s = *m_pSettings;
+  if (!pSettings_) return;
+  CSettings& s = *pSettings_;
 
-  if (s.GetBool(BoolSetting::kWasMaximised) && m_nMaximiseState == 3) {
-    m_bMaximiseAtActivation = true;
-    m_nMaximiseState = 1;
+  if (s.GetBool(BoolSetting::kWasMaximised) && maximiseState_ == 3) {
+    maximiseAtActivation_ = true;
+    maximiseState_ = 1;
     s.SetBool(BoolSetting::kWasMaximised, 0);
     s.SetInt(IntSetting::kLayoutHeight, 0);
     s.SetInt(IntSetting::kLayoutWidth, 0);
-  } else if (m_nMaximiseState == 1 && type != kGeoMaximised) {
+  } else if (maximiseState_ == 1 && type != kGeoMaximised) {
     // Passes made while the window is still being built (its bars and menu arriving) come before the
     // activation that maximises it: the pending maximise stays.
   } else {
@@ -129,35 +129,35 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
       s.SetBool(BoolSetting::kWasMaximised, 1);
       s.SetInt(IntSetting::kMaximisedHeight, H);
     } else {
-      m_bMaximiseAtActivation = false;
+      maximiseAtActivation_ = false;
       s.SetBool(BoolSetting::kWasMaximised, 0);
     }
-    m_nMaximiseState = 4;
+    maximiseState_ = 4;
   }
 
-  if (!m_bPanesCreated || !m_pStatusSplitter || !m_pHistorySplitter || !m_pTextGraphicsSplitter) return;
+  if (!panesCreated_ || !statusSplitter_ || !historySplitter_ || !textGraphicsSplitter_) return;
   if (type != kGeoRestored && type != kGeoMaximised) return;
 
   TakeStoredSizes(client);
-  m_sizing.status.recording = m_sizing.history.recording = m_sizing.graphics.recording =
-      m_sizing.text.recording = 1;
-  m_sizing.userSizing = false;
+  sizing_.status.recording = sizing_.history.recording = sizing_.graphics.recording =
+      sizing_.text.recording = 1;
+  sizing_.userSizing = false;
   if (type == kGeoMaximised) {
-    m_sizing.maximised = true;
-    m_sizing.restoredAfterMaximised = false;
-    m_nRememberedSizeType = 2;
+    sizing_.maximised = true;
+    sizing_.restoredAfterMaximised = false;
+    rememberedSizeType_ = 2;
   } else {
-    m_sizing.maximised = false;
-    m_sizing.restoredAfterMaximised = m_nRememberedSizeType == 2;
+    sizing_.maximised = false;
+    sizing_.restoredAfterMaximised = rememberedSizeType_ == 2;
   }
 
   // Status pane.
   int usable;
   if (s.GetBool(BoolSetting::kStatusPaneShown)) {
     int status = s.GetInt(IntSetting::kStatusHeight);
-    if (m_sizing.status.usePrevious && !m_sizing.statusCancelling) status = s.GetInt(IntSetting::kPreviousStatusHeight);
+    if (sizing_.status.usePrevious && !sizing_.statusCancelling) status = s.GetInt(IntSetting::kPreviousStatusHeight);
     if (status == 0) status = static_cast<int>((cy - B) * 0.078);
-    m_sizing.status.sizeRecorded = true;
+    sizing_.status.sizeRecorded = true;
     int scaled = ScaleByHeight(status, B);
     if (status < scaled) scaled = status > 45 ? status : std::min(scaled, 45);
     s.SetInt(IntSetting::kStatusHeight, scaled);
@@ -165,29 +165,29 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
     // The status pane gets exactly the height just stored, which is what it records when it is sized: the
     // row above it takes the rest of the splitter, so repeated passes leave the status pane where it was.
     CRect area;
-    m_pStatusSplitter->GetClientRect(area);
-    const int above = area.Height() > 0 ? area.Height() - scaled - RowBarHeight(*m_pStatusSplitter) : usable;
-    SetPaneRow(m_pStatusSplitter, 0, above);
+    statusSplitter_->GetClientRect(area);
+    const int above = area.Height() > 0 ? area.Height() - scaled - RowBarHeight(*statusSplitter_) : usable;
+    SetPaneRow(statusSplitter_, 0, above);
     s.SetBool(BoolSetting::kStatusPaneLaidOut, 0);
   } else {
     usable = H - B + 4;
-    SetPaneRow(m_pStatusSplitter, 0, H);
+    SetPaneRow(statusSplitter_, 0, H);
   }
-  m_nUsableHeight = usable;
-  SetPaneColumn(m_pStatusSplitter, 0, W);
+  usableHeight_ = usable;
+  SetPaneColumn(statusSplitter_, 0, W);
 
   // History pane.
   int rest;
   if (s.GetBool(BoolSetting::kHistoryPaneShown)) {
-    int width = s.GetInt(m_sizing.history.usePrevious ? IntSetting::kPreviousHistoryWidth : IntSetting::kHistoryWidth);
+    int width = s.GetInt(sizing_.history.usePrevious ? IntSetting::kPreviousHistoryWidth : IntSetting::kHistoryWidth);
     if (width == 0) width = static_cast<int>(cx * 0.263);
-    m_sizing.history.sizeRecorded = true;
+    sizing_.history.sizeRecorded = true;
     s.SetInt(IntSetting::kHistoryWidth, ScaleByWidth(width));
-    SetPaneRow(m_pHistorySplitter, 0, usable);
-    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
+    SetPaneRow(historySplitter_, 0, usable);
+    SetPaneColumn(historySplitter_, 0, s.GetInt(IntSetting::kHistoryWidth));
     rest = W - s.GetInt(IntSetting::kHistoryWidth) - 4;
   } else {
-    SetPaneColumn(m_pHistorySplitter, 0, 0);
+    SetPaneColumn(historySplitter_, 0, 0);
     rest = W;
   }
 
@@ -195,36 +195,36 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
   const bool bigGraphics = s.GetInt(IntSetting::kInstallLayout) == 1;
   if (s.GetBool(BoolSetting::kGraphicsPaneShown)) {
     int graphics =
-        s.GetInt(m_sizing.graphics.usePrevious ? IntSetting::kPreviousGraphicsHeight : IntSetting::kGraphicsHeight);
+        s.GetInt(sizing_.graphics.usePrevious ? IntSetting::kPreviousGraphicsHeight : IntSetting::kGraphicsHeight);
     if (graphics == 0) graphics = static_cast<int>(usable * (bigGraphics ? 0.7 : 0.4) - 2);
-    m_sizing.graphics.sizeRecorded = true;
+    sizing_.graphics.sizeRecorded = true;
     s.SetInt(IntSetting::kGraphicsHeight, ScaleByHeight(graphics, B));
-    SetPaneRow(m_pTextGraphicsSplitter, 0, s.GetInt(IntSetting::kGraphicsHeight));
+    SetPaneRow(textGraphicsSplitter_, 0, s.GetInt(IntSetting::kGraphicsHeight));
   } else {
-    SetPaneRow(m_pTextGraphicsSplitter, 0, 0);
+    SetPaneRow(textGraphicsSplitter_, 0, 0);
   }
 
   // Text view.
   if (s.GetBool(BoolSetting::kTextPaneShown)) {
-    int text = s.GetInt(m_sizing.text.usePrevious ? IntSetting::kPreviousTextHeight : IntSetting::kTextHeight);
+    int text = s.GetInt(sizing_.text.usePrevious ? IntSetting::kPreviousTextHeight : IntSetting::kTextHeight);
     if (text == 0) text = static_cast<int>(usable * (bigGraphics ? 0.3 : 0.6) - 2);
-    m_sizing.text.sizeRecorded = true;
+    sizing_.text.sizeRecorded = true;
     s.SetInt(IntSetting::kTextHeight, ScaleByHeight(text, B));
     const int stored = s.GetInt(IntSetting::kTextHeight);
-    if (stored < 50 && m_sizing.restoredAfterMaximised)
-      SetPaneRow(m_pTextGraphicsSplitter, 0, s.GetInt(IntSetting::kGraphicsHeight) - stored - 50);
-    SetPaneRow(m_pTextGraphicsSplitter, 1, stored);
+    if (stored < 50 && sizing_.restoredAfterMaximised)
+      SetPaneRow(textGraphicsSplitter_, 0, s.GetInt(IntSetting::kGraphicsHeight) - stored - 50);
+    SetPaneRow(textGraphicsSplitter_, 1, stored);
   } else {
-    SetPaneRow(m_pTextGraphicsSplitter, 0, H);
+    SetPaneRow(textGraphicsSplitter_, 0, H);
   }
-  SetPaneColumn(m_pTextGraphicsSplitter, 0, rest);
+  SetPaneColumn(textGraphicsSplitter_, 0, rest);
 
-  s.SetInt(IntSetting::kLayoutHeight, m_nCurrentHeight);
-  s.SetInt(IntSetting::kLayoutWidth, m_nCurrentWidth);
-  m_pTextGraphicsSplitter->RecalcLayout();
-  m_pHistorySplitter->RecalcLayout();
-  m_pStatusSplitter->RecalcLayout();
-  m_sizing.layoutPending = false;
+  s.SetInt(IntSetting::kLayoutHeight, currentHeight_);
+  s.SetInt(IntSetting::kLayoutWidth, currentWidth_);
+  textGraphicsSplitter_->RecalcLayout();
+  historySplitter_->RecalcLayout();
+  statusSplitter_->RecalcLayout();
+  sizing_.layoutPending = false;
 
   if (s.GetInt(IntSetting::kInstallLanguage) != kGeoJapanese) {
     CRect window;
@@ -249,18 +249,18 @@ void CMainFrame::ResizePanes(int cx, int cy) {
 }
 
 int CMainFrame::ResizePanesTo(int cx, int cy) {
-  if (!m_pSettings || !m_pSettings->GetBool(BoolSetting::kGraphicsPaneShown)) return 0;
-  if (!m_pStatusSplitter || !m_pHistorySplitter || !m_pTextGraphicsSplitter) return 0;
-  CSettings& s = *m_pSettings;
+  if (!pSettings_ || !pSettings_->GetBool(BoolSetting::kGraphicsPaneShown)) return 0;
+  if (!statusSplitter_ || !historySplitter_ || !textGraphicsSplitter_) return 0;
+  CSettings& s = *pSettings_;
   CRect window;
   CWnd::GetWindowRect(window);
   int history = 0, other = 0, status = 0, graphics = 0, text = 0;
   int historyMin = 0, otherMin = 0, statusMin = 0, graphicsMin = 0, textMin = 0;
-  m_pHistorySplitter->GetColumnInfo(0, history, historyMin);
-  m_pHistorySplitter->GetColumnInfo(1, other, otherMin);
-  m_pStatusSplitter->GetRowInfo(1, status, statusMin);
-  m_pTextGraphicsSplitter->GetRowInfo(0, graphics, graphicsMin);
-  m_pTextGraphicsSplitter->GetRowInfo(1, text, textMin);
+  historySplitter_->GetColumnInfo(0, history, historyMin);
+  historySplitter_->GetColumnInfo(1, other, otherMin);
+  statusSplitter_->GetRowInfo(1, status, statusMin);
+  textGraphicsSplitter_->GetRowInfo(0, graphics, graphicsMin);
+  textGraphicsSplitter_->GetRowInfo(1, text, textMin);
   const int oldStatus = status;
 
   // Width: the history pane gives up space, or the window grows.
@@ -322,16 +322,16 @@ int CMainFrame::ResizePanesTo(int cx, int cy) {
   // gives up goes to the first row.
   if (status != oldStatus) {
     int upper = 0, upperMin = 0;
-    m_pStatusSplitter->GetRowInfo(0, upper, upperMin);
-    m_pStatusSplitter->SetRowInfo(0, upper + oldStatus - status, upperMin);
+    statusSplitter_->GetRowInfo(0, upper, upperMin);
+    statusSplitter_->SetRowInfo(0, upper + oldStatus - status, upperMin);
   }
-  m_pHistorySplitter->SetColumnInfo(0, std::max(newHistory, 0), historyMin);
-  m_pHistorySplitter->SetColumnInfo(1, std::max(cx - 2, 0), otherMin);
-  m_pStatusSplitter->SetRowInfo(1, std::max(status, 0), statusMin);
-  m_pTextGraphicsSplitter->SetRowInfo(1, std::max(text, 0), textMin);
-  m_pTextGraphicsSplitter->SetRowInfo(0, std::max(cy - 2, 0), graphicsMin);
-  m_pTextGraphicsSplitter->RecalcLayout();
-  m_pHistorySplitter->RecalcLayout();
-  m_pStatusSplitter->RecalcLayout();
+  historySplitter_->SetColumnInfo(0, std::max(newHistory, 0), historyMin);
+  historySplitter_->SetColumnInfo(1, std::max(cx - 2, 0), otherMin);
+  statusSplitter_->SetRowInfo(1, std::max(status, 0), statusMin);
+  textGraphicsSplitter_->SetRowInfo(1, std::max(text, 0), textMin);
+  textGraphicsSplitter_->SetRowInfo(0, std::max(cy - 2, 0), graphicsMin);
+  textGraphicsSplitter_->RecalcLayout();
+  historySplitter_->RecalcLayout();
+  statusSplitter_->RecalcLayout();
   return 1;
 }

@@ -100,13 +100,13 @@ bool CMainFrame::IsFromThisProcess() { return !zelora::win::user::MessageFromOth
 // ---- Speech ----
 
 LRESULT CMainFrame::OnStopSpeaking(WPARAM, LPARAM) {
-  if (m_pSpeechManager) m_pSpeechManager->StopReading();
+  if (speechManager_) speechManager_->StopReading();
   return 0;
 }
 
 LRESULT CMainFrame::OnSpeechMarker(WPARAM, LPARAM lParam) {
   // Marks come from this process's speech listener only.
-  if (m_pSpeechManager && IsFromThisProcess()) m_pSpeechManager->OnMarker(static_cast<int>(lParam));
+  if (speechManager_ && IsFromThisProcess()) speechManager_->OnMarker(static_cast<int>(lParam));
   return 0;
 }
 
@@ -119,24 +119,24 @@ LRESULT CMainFrame::OnEmbeddedObjectActivated(WPARAM wParam, LPARAM) {
   if (!object || !::IsWindow(object) || !GetWindowThreadProcessId(object, &owner)) return 0;
   const DWORD sender = CurrentMessageSender();
   if (sender == 0 || owner != sender) return 0;
-  if (!m_bObjectMode) EnterEmbeddedObjectMode(object);
+  if (!objectMode_) EnterEmbeddedObjectMode(object);
   return 0;
 }
 
 void CMainFrame::EnterEmbeddedObjectMode(HWND object) {
-  m_bObjectMode = true;
-  m_hObjectWnd = object;
-  m_bQuietModeChange = true;
-  const bool mode1 = m_pSettings && m_pSettings->GetInt(IntSetting::kDefaultReadingMode) == 1;
+  objectMode_ = true;
+  objectWnd_ = object;
+  quietModeChange_ = true;
+  const bool mode1 = pSettings_ && pSettings_->GetInt(IntSetting::kDefaultReadingMode) == 1;
   OnReadingMode(mode1 ? kHandCmdReadingMode1 : kHandCmdReadingMode0);
 }
 
 void CMainFrame::EnterObjectMode(HWND object) { EnterEmbeddedObjectMode(object); }
 
 HWND CMainFrame::LeaveObjectMode() {
-  const HWND object = m_hObjectWnd;
-  m_bObjectMode = false;
-  m_hObjectWnd = nullptr;
+  const HWND object = objectWnd_;
+  objectMode_ = false;
+  objectWnd_ = nullptr;
   return object;
 }
 
@@ -145,30 +145,30 @@ HWND CMainFrame::LeaveObjectMode() {
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CFrameWnd::OnActivate(state, other, minimized);
   const bool active = state != WA_INACTIVE;
-  if (m_pSettings) m_pSettings->SetBool(BoolSetting::kFrameActive, active ? 1 : 0);
+  if (pSettings_) pSettings_->SetBool(BoolSetting::kFrameActive, active ? 1 : 0);
   if (active) {
-    if (m_pSettings) {
+    if (pSettings_) {
       // Another browser process saved the settings since this frame last looked: the views take the colours.
-      const long long stamp = static_cast<long long>(static_cast<DWORD>(m_pSettings->GetInt(CSettings::kStampIndex)));
-      if (m_settingsStampSeen < 0) {
-        m_settingsStampSeen = stamp;
-      } else if (stamp > m_settingsStampSeen) {
-        m_settingsStampSeen = stamp;
-        if (m_pTextView) m_pTextView->ApplyColors();
+      const long long stamp = static_cast<long long>(static_cast<DWORD>(pSettings_->GetInt(CSettings::kStampIndex)));
+      if (settingsStampSeen_ < 0) {
+        settingsStampSeen_ = stamp;
+      } else if (stamp > settingsStampSeen_) {
+        settingsStampSeen_ = stamp;
+        if (textView_) textView_->ApplyColors();
         if (CStatusView* status = GetStatusView()) status->ShowText();
       }
     }
-    if (!m_sizing.layoutPending) OnAnnouncePaneAndMode();
-  } else if (m_pLineCursor) {
-    m_pLineCursor->Stop();
+    if (!sizing_.layoutPending) OnAnnouncePaneAndMode();
+  } else if (lineCursor_) {
+    lineCursor_->Stop();
   }
   RebuildFavoritesMenu();
 }
 
 void CMainFrame::OnInitMenu(CMenu* menu) {
   CFrameWnd::OnInitMenu(menu);
-  if (m_pTextView && m_pTextView->IsEventMenuOpen()) return;
-  if (m_pLineCursor) m_pLineCursor->Stop();
+  if (textView_ && textView_->IsEventMenuOpen()) return;
+  if (lineCursor_) lineCursor_->Stop();
 }
 
 void CMainFrame::OnExitMenuLoop(BOOL trackPopup) {
@@ -200,9 +200,9 @@ BOOL CMainFrame::OnHelpInfo(HELPINFO* info) {
           if (title == entry.title) help = HandText(entry.text);
       }
       if (!help.IsEmpty()) SetStatusText(help);
-      m_bHelpRequest = true;
+      helpRequest_ = true;
       OnElementInfo();
-      m_bHelpRequest = false;
+      helpRequest_ = false;
     }
   } else if (info->iContextType == HELPINFO_WINDOW) {
     const HWND window = reinterpret_cast<HWND>(info->hItemHandle);
@@ -212,9 +212,9 @@ BOOL CMainFrame::OnHelpInfo(HELPINFO* info) {
     else if (status && window && window == status->m_hWnd) anchor = "#statusview";
     else if (history && window && window == history->m_hWnd) anchor = "#histview";
   }
-  if (anchor.IsEmpty() && info->iContextType != HELPINFO_MENUITEM && m_bAddressEditing) anchor = "#addressbar";
-  if (!anchor.IsEmpty() && m_pSettings) {
-    CString address(m_pSettings->GetString(StringSetting::kProgramFolder).c_str());
+  if (anchor.IsEmpty() && info->iContextType != HELPINFO_MENUITEM && addressEditing_) anchor = "#addressbar";
+  if (!anchor.IsEmpty() && pSettings_) {
+    CString address(pSettings_->GetString(StringSetting::kProgramFolder).c_str());
     address += "zel4hlp.html";
     address += anchor;
     Navigate(address);
@@ -226,8 +226,8 @@ BOOL CMainFrame::OnHelpInfo(HELPINFO* info) {
 
 void CMainFrame::OnSysColorChange() {
   CFrameWnd::OnSysColorChange();
-  if (!m_pSettings || !m_pSettings->GetBool(BoolSetting::kSystemColours)) return;
-  CSettings& s = *m_pSettings;
+  if (!pSettings_ || !pSettings_->GetBool(BoolSetting::kSystemColours)) return;
+  CSettings& s = *pSettings_;
   bool changed = false;
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), window = GetSysColor(COLOR_WINDOW);
   if (HandColour(s, IntSetting::kNormalRed) != text || HandColour(s, IntSetting::kBackgroundRed) != window) {
@@ -254,7 +254,7 @@ void CMainFrame::OnSysColorChange() {
   }
   if (!changed) return;
   s.Save();
-  if (m_pTextView) m_pTextView->ApplyColors();
+  if (textView_) textView_->ApplyColors();
   if (CStatusView* status = GetStatusView()) status->ShowText();
 }
 
@@ -262,34 +262,34 @@ void CMainFrame::OnSysColorChange() {
 
 void CMainFrame::OnSaveAs() {
   SetStatusTextId(kHandCmdSaveAs);
-  if (m_bObjectMode) {
+  if (objectMode_) {
     PlayErrorSound();
     ResetKeyState();
     return;
   }
   CSaveAsDlg dialog(this);
   if (dialog.DoModal() != IDOK) return;
-  if (dialog.m_choice == 1) {
+  if (dialog.choice_ == 1) {
     if (ExecCommand("SaveAs") != 0) PlayErrorSound();
     return;
   }
-  if (m_pTextView) m_pTextView->Clear();
-  if (!m_pPageReader) return;
-  const int error = m_pPageReader->CollectAllForSave();
+  if (textView_) textView_->Clear();
+  if (!pageReader_) return;
+  const int error = pageReader_->CollectAllForSave();
   CString say;
   if (error == kHandErrNoDocument) say = HandText(kHandStrNoDocument);
   else if (error == kHandErrEmptyRange)
     say = FormatResText(LoadResString(kHandStrEmptyRange), {LoadResString(kHandStrEmptyRangeWhat)}).c_str();
-  if (!say.IsEmpty() && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(say, true);
+  if (!say.IsEmpty() && announcer_) announcer_->SpeakAndShow(say, true);
 }
 
 // ---- Context menu of the current element ----
 
 int CMainFrame::ContextMenuKind() {
-  if (!m_pBrowser) return 0;
+  if (!browser_) return 0;
   zelora::com::ComPtr<IDispatch> por;
   LONG offset = 0;
-  if (FAILED(m_pBrowser->GetPOR(por.Out(), &offset)) || !por) return 0;
+  if (FAILED(browser_->GetPOR(por.Out(), &offset)) || !por) return 0;
   zelora::com::ComPtr<IDaxNode> node = por.As<IDaxNode>();
   zelora::com::ComPtr<IDispatch> attributesDispatch;
   if (!node || FAILED(node->GetAttributes(attributesDispatch.Out())) || !attributesDispatch) return 0;
@@ -310,12 +310,12 @@ void CMainFrame::OnContextMenu() {
   const int kind = ContextMenuKind();
   CPoint point;
   bool havePoint = false;
-  if (m_pBrowser) {
+  if (browser_) {
     zelora::com::ComPtr<IDispatch> nodeDispatch;
-    if (FAILED(m_pBrowser->GetActivateableNode(nodeDispatch.Out())) || !nodeDispatch) {
+    if (FAILED(browser_->GetActivateableNode(nodeDispatch.Out())) || !nodeDispatch) {
       LONG offset = 0;
       nodeDispatch.Reset();
-      m_pBrowser->GetPOR(nodeDispatch.Out(), &offset);
+      browser_->GetPOR(nodeDispatch.Out(), &offset);
     }
     zelora::com::ComPtr<IDaxNode> node = nodeDispatch.As<IDaxNode>();
     zelora::com::ComPtr<IDispatch> selectorDispatch;
@@ -407,18 +407,18 @@ void CMainFrame::OnPageEvent(UINT id) {
   if (which < 0) return;
   const HandPageEvent& event = kHandPageEvents[which];
   if (which == kHandKeyPressEvent) {
-    if (m_pBrowser) m_pBrowser->put_ActivateableJSEvents(kHandKeyPressMask);
-    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(HandText(event.say), true);
-    if (m_pPageReader) m_pPageReader->SetPendingKeyEvent(true);
+    if (browser_) browser_->put_ActivateableJSEvents(kHandKeyPressMask);
+    if (announcer_) announcer_->SpeakAndShow(HandText(event.say), true);
+    if (pageReader_) pageReader_->SetPendingKeyEvent(true);
     return;
   }
-  if (event.say && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(HandText(event.say), true);
+  if (event.say && announcer_) announcer_->SpeakAndShow(HandText(event.say), true);
   FirePageEvent(event.mask);
 }
 
 void CMainFrame::FirePageEvent(LONG mask) {
-  if (mask < 1 || !m_pLineCursor) return;
-  zelora::com::ComPtr<IDispatch> current = zelora::com::ComPtr<IDispatch>::Adopt(m_pLineCursor->GetPosition().GetNode());
+  if (mask < 1 || !lineCursor_) return;
+  zelora::com::ComPtr<IDispatch> current = zelora::com::ComPtr<IDispatch>::Adopt(lineCursor_->GetPosition().GetNode());
   zelora::com::ComPtr<IDaxNode> node = current.As<IDaxNode>();
   if (!node) return;
   zelora::com::ComPtr<IDispatch> eventObject;
@@ -456,7 +456,7 @@ LRESULT CMainFrame::OnDialEvent(WPARAM wParam, LPARAM lParam) {
       default: break;
     }
   }
-  if (!text.IsEmpty() && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(text, true);
+  if (!text.IsEmpty() && announcer_) announcer_->SpeakAndShow(text, true);
   return 0;
 }
 
@@ -476,6 +476,6 @@ int CMainFrame::RunControlPanelApplet(int applet) {
     CloseHandle(process.hProcess);
     return 0;
   }
-  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(HandText(kHandStrAppletFailed), true);
+  if (announcer_) announcer_->SpeakAndShow(HandText(kHandStrAppletFailed), true);
   return -1;
 }

@@ -250,7 +250,7 @@ LRESULT CMainFrame::OnLoadUrl(WPARAM, LPARAM) {
     RegCloseKey(key);
   }
   RegDeleteKeyA(HKEY_CURRENT_USER, kTempKey);
-  m_strLastHandOff = address;
+  lastHandOff_ = address;
   if (CGraphicsView* graphics = GetGraphicsView()) graphics->Navigate(address);
   return 0;
 }

@@ -105,28 +105,28 @@ bool NavEndsWithPdf(std::string_view text) {
 
 CString CMainFrame::GetAddressText() {
   CString text;
-  if (m_wndAddress.m_hWnd) m_wndAddress.GetWindowText(text);
+  if (wndAddress_.m_hWnd) wndAddress_.GetWindowText(text);
   return text;
 }
 
 void CMainFrame::SetAddressText(const CString& address) {
-  if (!m_wndAddress.m_hWnd) return;
-  m_wndAddress.SetWindowText(address);
-  if (m_wndAnimate.m_hWnd) {
-    m_wndAnimate.Stop();
-    m_wndAnimate.Seek(0);
+  if (!wndAddress_.m_hWnd) return;
+  wndAddress_.SetWindowText(address);
+  if (wndAnimate_.m_hWnd) {
+    wndAnimate_.Stop();
+    wndAnimate_.Seek(0);
   }
-  m_bMarkSet = false;
+  markSet_ = false;
   std::string text = address.Str();
   COMBOBOXEXITEM item{};
   item.mask = CBEIF_TEXT;
   item.iItem = -1;
   item.pszText = text.data();
-  m_wndAddress.InsertItem(&item);
+  wndAddress_.InsertItem(&item);
 }
 
 void CMainFrame::StartBusyAnimation() {
-  if (m_wndAnimate.m_hWnd) m_wndAnimate.Play(0, 0xFFFF, static_cast<UINT>(-1));
+  if (wndAnimate_.m_hWnd) wndAnimate_.Play(0, 0xFFFF, static_cast<UINT>(-1));
 }
 
 void CMainFrame::RunEngineSearch(CString definition, CString terms) {
@@ -134,14 +134,14 @@ void CMainFrame::RunEngineSearch(CString definition, CString terms) {
   bool done = false;
   {
     zelora::com::ComPtr<IDaxFormSubmission> form;
-    if (m_pBrowser && SUCCEEDED(CoCreateInstance(CLSID_CoDaxFormSubmission, nullptr, CLSCTX_INPROC_SERVER,
+    if (browser_ && SUCCEEDED(CoCreateInstance(CLSID_CoDaxFormSubmission, nullptr, CLSCTX_INPROC_SERVER,
                                                  IID_IDaxFormSubmission, form.OutVoid())) && form) {
       BSTR text = definition.AllocSysString();
       const bool defined = text && SUCCEEDED(form->put_StringRepresentation(text));
       SysFreeString(text);
       if (defined) {
         BSTR submitted = terms.AllocSysString();
-        done = submitted && SUCCEEDED(m_pBrowser->RunFormSubmission(form.Get(), submitted));
+        done = submitted && SUCCEEDED(browser_->RunFormSubmission(form.Get(), submitted));
         SysFreeString(submitted);
       }
     }
@@ -153,18 +153,18 @@ void CMainFrame::RunEngineSearch(CString definition, CString terms) {
 
 void CMainFrame::RunPdfConversion(const CString& address) {
   bool done = false;
-  if (m_pBrowser) {
+  if (browser_) {
     BSTR text = address.AllocSysString();
-    done = text && SUCCEEDED(m_pBrowser->RunPdfSubmission(text));
+    done = text && SUCCEEDED(browser_->RunPdfSubmission(text));
     SysFreeString(text);
   }
   if (!done) PlayErrorSound();
 }
 
 int CMainFrame::ExecCommand(const char* name) {
-  if (!m_pBrowser) return -1;
+  if (!browser_) return -1;
   zelora::com::ComPtr<IDispatch> documentDispatch;
-  if (FAILED(m_pBrowser->get_DaxDocument(documentDispatch.Out())) || !documentDispatch) return -1;
+  if (FAILED(browser_->get_DaxDocument(documentDispatch.Out())) || !documentDispatch) return -1;
   zelora::com::ComPtr<IDaxDocument> document = documentDispatch.As<IDaxDocument>();
   if (!document) return -1;
   zelora::com::ComPtr<IDispatch> htmlDispatch;
@@ -198,33 +198,33 @@ CPageSummary NavCurrentDocumentSummary(IDaxBrowser* browser) {
 void CMainFrame::GetPageSummary(CPageSummary* summary) {
   if (!summary) return;
   *summary = CPageSummary();
-  if (!m_pBrowser) return;
+  if (!browser_) return;
   zelora::com::ComPtr<IDispatch> quick;
   int frames = 0;
-  if (SUCCEEDED(m_pBrowser->get_QuickSummary(quick.Out())) && quick) frames = CPageSummary(quick.Get()).Frames;
-  if (m_pSettings->GetBool(BoolSetting::kFramesAsOnePage) && frames >= 2) {
+  if (SUCCEEDED(browser_->get_QuickSummary(quick.Out())) && quick) frames = CPageSummary(quick.Get()).Frames;
+  if (pSettings_->GetBool(BoolSetting::kFramesAsOnePage) && frames >= 2) {
     LONG saved = 0;
-    m_pBrowser->get_CurrentFrame(&saved);
+    browser_->get_CurrentFrame(&saved);
     LONG last = saved;
     for (LONG i = 0; i < frames; ++i) {
-      if (FAILED(m_pBrowser->put_CurrentFrame(i))) break;
+      if (FAILED(browser_->put_CurrentFrame(i))) break;
       last = i;
-      summary->Add(NavCurrentDocumentSummary(m_pBrowser));
+      summary->Add(NavCurrentDocumentSummary(browser_));
     }
-    if (last != saved) m_pBrowser->put_CurrentFrame(saved);
+    if (last != saved) browser_->put_CurrentFrame(saved);
     return;
   }
-  *summary = NavCurrentDocumentSummary(m_pBrowser);
+  *summary = NavCurrentDocumentSummary(browser_);
 }
 
 void CMainFrame::ChooseReadingPane() {
   // Both become active in turn; the text view ends active while it is shown, else the graphics view.
   CView* first = GetTextView();
   CView* last = GetGraphicsView();
-  if (m_pSettings->GetBool(BoolSetting::kTextPaneShown)) std::swap(first, last);
+  if (pSettings_->GetBool(BoolSetting::kTextPaneShown)) std::swap(first, last);
   if (first) SetActiveView(first);
   if (last) SetActiveView(last);
-  m_bAddressEditing = false;
+  addressEditing_ = false;
 }
 
 // ---- The address box ----
@@ -249,9 +249,9 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
         OnFind();
         return;
       }
-      m_pSettings->SetString(StringSetting::kSearchText, term.Str());
-      if (m_pPageReader) {
-        m_pPageReader->Search(term, DAXNAV_NEXT, m_pSettings->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
+      pSettings_->SetString(StringSetting::kSearchText, term.Str());
+      if (pageReader_) {
+        pageReader_->Search(term, DAXNAV_NEXT, pSettings_->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
       }
       return;
     }
@@ -269,7 +269,7 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
     return;
   }
   if (choosePane) ChooseReadingPane();
-  if (m_pSettings->GetBool(BoolSetting::kConvertPdfToHtml)) {
+  if (pSettings_->GetBool(BoolSetting::kConvertPdfToHtml)) {
     const CString pdf = PdfConversionAddress(typed);
     if (!pdf.IsEmpty()) {
       RunPdfConversion(pdf);
@@ -281,27 +281,27 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
 
 void CMainFrame::OnOK() {
   CString typed;
-  if (CEdit* edit = m_wndAddress.m_hWnd ? m_wndAddress.GetEditCtrl() : nullptr) edit->GetWindowText(typed);
+  if (CEdit* edit = wndAddress_.m_hWnd ? wndAddress_.GetEditCtrl() : nullptr) edit->GetWindowText(typed);
   HandleAddressText(typed, true);
   ResetKeyState();
 }
 
 void CMainFrame::OnFileOpen() {
   COpenLocationDialog dialog(this, GetGraphicsView());
-  if (dialog.DoModal() == IDOK) HandleAddressText(dialog.m_address, false);
+  if (dialog.DoModal() == IDOK) HandleAddressText(dialog.address_, false);
   ResetKeyState();
 }
 
 // ---- Navigation ----
 
 void CMainFrame::OnBack() {
-  if (m_pPageReader) m_pPageReader->SyncPosition();
+  if (pageReader_) pageReader_->SyncPosition();
   ResetKeyState();
   if (CGraphicsView* view = GetGraphicsView()) view->GoBack();
 }
 
 void CMainFrame::OnForward() {
-  if (m_pPageReader) m_pPageReader->SyncPosition();
+  if (pageReader_) pageReader_->SyncPosition();
   ResetKeyState();
   if (CGraphicsView* view = GetGraphicsView()) view->GoForward();
 }
@@ -332,22 +332,22 @@ bool CMainFrame::IsListPaneActive() {
 
 void CMainFrame::OnFind() {
   SetStatusTextId(912);
-  if (m_bObjectMode) {
+  if (objectMode_) {
     PlayErrorSound();
     ResetKeyState();
     return;
   }
-  if (m_bAddressEditing || IsListPaneActive()) ChooseReadingPane();
+  if (addressEditing_ || IsListPaneActive()) ChooseReadingPane();
   if (RunSearchDialog() != IDCANCEL) {
-    if (m_pSettings->GetBool(BoolSetting::kLastSearchWeb) == 1) {
-      RunEngineSearch(CString(m_pSettings->GetString(StringSetting::kSearchEngineDefinition)),
-                      CString(m_pSettings->GetString(StringSetting::kSearchText)));
+    if (pSettings_->GetBool(BoolSetting::kLastSearchWeb) == 1) {
+      RunEngineSearch(CString(pSettings_->GetString(StringSetting::kSearchEngineDefinition)),
+                      CString(pSettings_->GetString(StringSetting::kSearchText)));
     } else {
-      if (m_pLineCursor) m_pLineCursor->Stop();
-      if (m_pPageReader) {
-        const int direction = m_pSettings->GetInt(IntSetting::kSearchDirection) != 0 ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
-        m_pPageReader->Search(CString(m_pSettings->GetString(StringSetting::kSearchText)), direction,
-                              m_pSettings->GetBool(BoolSetting::kSearchMatchCase) == 1, true);
+      if (lineCursor_) lineCursor_->Stop();
+      if (pageReader_) {
+        const int direction = pSettings_->GetInt(IntSetting::kSearchDirection) != 0 ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
+        pageReader_->Search(CString(pSettings_->GetString(StringSetting::kSearchText)), direction,
+                              pSettings_->GetBool(BoolSetting::kSearchMatchCase) == 1, true);
       }
     }
   }
@@ -357,18 +357,18 @@ void CMainFrame::OnFind() {
 void CMainFrame::FindAgain(UINT command, int direction) {
   SetStatusTextId(command);
   ResetKeyState();
-  if (m_bObjectMode) {
+  if (objectMode_) {
     PlayErrorSound();
     return;
   }
-  const CString terms(m_pSettings->GetString(StringSetting::kSearchText));
+  const CString terms(pSettings_->GetString(StringSetting::kSearchText));
   if (terms.IsEmpty()) {
     OnFind();
     return;
   }
-  if (m_bAddressEditing || IsListPaneActive()) ChooseReadingPane();
-  if (m_pPageReader)
-    m_pPageReader->Search(terms, direction, m_pSettings->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
+  if (addressEditing_ || IsListPaneActive()) ChooseReadingPane();
+  if (pageReader_)
+    pageReader_->Search(terms, direction, pSettings_->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
 }
 
 void CMainFrame::OnFindNext() { FindAgain(929, DAXNAV_NEXT); }
@@ -379,12 +379,12 @@ void CMainFrame::OnFindPrevious() { FindAgain(931, DAXNAV_PREVIOUS); }
 
 void CMainFrame::SayStatus(const CString& text) {
   SetStatusText(text);
-  if (m_pAnnouncer) m_pAnnouncer->Speak(text, true);
+  if (announcer_) announcer_->Speak(text, true);
 }
 
 void CMainFrame::EditCommand(UINT message, UINT textId) {
   const CString text(LoadResString(textId));
-  CEdit* edit = m_bAddressEditing && m_wndAddress.m_hWnd ? m_wndAddress.GetEditCtrl() : nullptr;
+  CEdit* edit = addressEditing_ && wndAddress_.m_hWnd ? wndAddress_.GetEditCtrl() : nullptr;
   CView* active = GetActiveView();
   const bool history = active && active == static_cast<CView*>(GetHistoryView());
   const bool status = active && active == static_cast<CView*>(GetStatusView());
@@ -421,19 +421,19 @@ void CMainFrame::AnswerCollectError(int error) {
   } else {
     return;
   }
-  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(text, true);
+  if (announcer_) announcer_->SpeakAndShow(text, true);
 }
 
 void CMainFrame::OnSelectAll() {
   SetStatusTextId(kNavStrSelectAllStatus);
   ResetKeyState();
-  if (m_bObjectMode) {
+  if (objectMode_) {
     PlayErrorSound();
     return;
   }
   const CString all(LoadResString(kNavStrAllSelected));
-  if (m_bAddressEditing) {
-    if (CEdit* edit = m_wndAddress.m_hWnd ? m_wndAddress.GetEditCtrl() : nullptr) {
+  if (addressEditing_) {
+    if (CEdit* edit = wndAddress_.m_hWnd ? wndAddress_.GetEditCtrl() : nullptr) {
       edit->SetSel(0, -1);
       edit->SendMessage(EM_SCROLLCARET);
     }
@@ -454,9 +454,9 @@ void CMainFrame::OnSelectAll() {
       PlayErrorSound();
     }
   } else if (active == static_cast<CView*>(GetTextView())) {
-    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
+    if (announcer_) announcer_->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
     GetTextView()->Clear();
-    if (m_pPageReader) AnswerCollectError(m_pPageReader->CollectAllForSelectAll());
+    if (pageReader_) AnswerCollectError(pageReader_->CollectAllForSelectAll());
   }
 }
 
@@ -464,35 +464,35 @@ void CMainFrame::OnSelectAll() {
 
 void CMainFrame::OnSetMark() {
   SetStatusTextId(916);
-  if (m_bObjectMode || !m_pBrowser) {
+  if (objectMode_ || !browser_) {
     PlayErrorSound();
     ResetKeyState();
     return;
   }
-  if (m_pPageReader) m_pPageReader->SyncPosition();
-  const HRESULT hr = m_pBrowser->SetMark();
+  if (pageReader_) pageReader_->SyncPosition();
+  const HRESULT hr = browser_->SetMark();
   ResetKeyState();
   // A page that took no mark is not told it has one.
   if (FAILED(hr)) {
     PlayErrorSound();
     return;
   }
-  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(LoadResString(kNavStrMarkSet), true);
-  m_bMarkSet = true;
+  if (announcer_) announcer_->SpeakAndShow(LoadResString(kNavStrMarkSet), true);
+  markSet_ = true;
 }
 
 void CMainFrame::OnReadFromMark() {
-  if (!m_bMarkSet || m_bObjectMode) {
+  if (!markSet_ || objectMode_) {
     PlayErrorSound();
     ResetKeyState();
     return;
   }
   SetStatusTextId(917);
-  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
+  if (announcer_) announcer_->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
   if (CTextView* view = GetTextView()) view->Clear();
-  if (m_pPageReader) {
-    m_pPageReader->SyncPosition();
-    AnswerCollectError(m_pPageReader->CollectMark());
+  if (pageReader_) {
+    pageReader_->SyncPosition();
+    AnswerCollectError(pageReader_->CollectMark());
   }
   ResetKeyState();
 }
@@ -532,22 +532,22 @@ void CMainFrame::OnSpeakSelection() {
   CTextView* view = GetTextView();
   const CString selected = view ? view->GetRichEditCtrl().GetSelText() : CString();
   // What is spoken is the text view's selection, whether or not a mark was set.
-  if (selected.IsEmpty() || m_bObjectMode) {
+  if (selected.IsEmpty() || objectMode_) {
     PlayErrorSound();
     ResetKeyState();
     return;
   }
-  const int unit = m_pSettings->GetInt(IntSetting::kSelectionSummaryUnit);
+  const int unit = pSettings_->GetInt(IntSetting::kSelectionSummaryUnit);
   std::string head, tail;
   const int count =
-      SplitSelection(selected.Str(), unit, m_pSettings->GetString(StringSetting::kWordDelimiters), &head, &tail);
-  if (m_pAnnouncer) {
+      SplitSelection(selected.Str(), unit, pSettings_->GetString(StringSetting::kWordDelimiters), &head, &tail);
+  if (announcer_) {
     if (count < 3 * unit) {
-      m_pAnnouncer->Speak(LoadResString(kNavStrSelectionWhole), true);
-      m_pAnnouncer->Speak(selected, false);
+      announcer_->Speak(LoadResString(kNavStrSelectionWhole), true);
+      announcer_->Speak(selected, false);
     } else {
-      m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionHead), {std::to_string(count), head}), true);
-      m_pAnnouncer->Speak(FormatResText(LoadResString(kNavStrSelectionTail), {tail}), false);
+      announcer_->Speak(FormatResText(LoadResString(kNavStrSelectionHead), {std::to_string(count), head}), true);
+      announcer_->Speak(FormatResText(LoadResString(kNavStrSelectionTail), {tail}), false);
     }
   }
   ResetKeyState();
@@ -557,6 +557,6 @@ void CMainFrame::OnSpeakSelection() {
 
 void CMainFrame::OnImpliedSubmission() {
   SetStatusTextId(994);
-  if (!m_pBrowser || FAILED(m_pBrowser->RunImpliedSubmission())) PlayErrorSound();
+  if (!browser_ || FAILED(browser_->RunImpliedSubmission())) PlayErrorSound();
   ResetKeyState();
 }

@@ -85,59 +85,59 @@ int CMainFrame::PaneClientHeight() {
 }
 
 void CMainFrame::CheckViewItem(UINT id, bool checked) {
-  if (!m_menu.GetSafeHmenu()) return;
-  CMenu* view = m_menu.GetSubMenu(3);
-  (view ? view : &m_menu)->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  if (!menu_.GetSafeHmenu()) return;
+  CMenu* view = menu_.GetSubMenu(3);
+  (view ? view : &menu_)->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CMainFrame::SetHistoryColumnForToggle() {
-  CSettings& s = *m_pSettings;
+  CSettings& s = *pSettings_;
   if (s.GetBool(BoolSetting::kHistoryPaneShown))
-    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
-  else SetPaneColumn(m_pHistorySplitter, 0, 0);
+    SetPaneColumn(historySplitter_, 0, s.GetInt(IntSetting::kHistoryWidth));
+  else SetPaneColumn(historySplitter_, 0, 0);
 }
 
 void CMainFrame::FinishToggle() {
-  if (m_pTextGraphicsSplitter) m_pTextGraphicsSplitter->RecalcLayout();
-  if (m_pHistorySplitter) m_pHistorySplitter->RecalcLayout();
-  if (m_pStatusSplitter) m_pStatusSplitter->RecalcLayout();
-  if (m_pTextView) m_pTextView->ApplyColors();
+  if (textGraphicsSplitter_) textGraphicsSplitter_->RecalcLayout();
+  if (historySplitter_) historySplitter_->RecalcLayout();
+  if (statusSplitter_) statusSplitter_->RecalcLayout();
+  if (textView_) textView_->ApplyColors();
   if (CStatusView* status = GetStatusView()) status->ShowText();
-  m_pSettings->Save();
+  pSettings_->Save();
   ResetKeyState();
 }
 
 bool CMainFrame::CanTogglePanes() {
-  return m_pSettings && m_pStatusSplitter && m_pHistorySplitter && m_pTextGraphicsSplitter;
+  return pSettings_ && statusSplitter_ && historySplitter_ && textGraphicsSplitter_;
 }
 
 void CMainFrame::OnToggleTextView() {
   SetStatusTextId(kPaneCmdText);
   if (!CanTogglePanes()) return;
-  CSettings& s = *m_pSettings;
+  CSettings& s = *pSettings_;
   const int H = PaneClientHeight();
-  SetPaneRow(m_pStatusSplitter, 0,
+  SetPaneRow(statusSplitter_, 0,
              s.GetBool(BoolSetting::kStatusPaneShown) ? H - s.GetInt(IntSetting::kStatusHeight) - kPaneBars : H);
   SetHistoryColumnForToggle();
   if (s.GetBool(BoolSetting::kTextPaneShown)) {
     if (!s.GetBool(BoolSetting::kGraphicsPaneShown)) {
       s.SetBool(BoolSetting::kGraphicsPaneShown, 1);
       CheckViewItem(kPaneCmdGraphics, true);
-      m_bPaneForcedOn = true;
+      paneForcedOn_ = true;
     }
     CheckViewItem(kPaneCmdText, false);
     s.SetBool(BoolSetting::kTextPaneShown, 0);
-    SetPaneRow(m_pTextGraphicsSplitter, 0, H);
-    ActivatePanes(static_cast<CView*>(m_pTextView), static_cast<CView*>(GetGraphicsView()));
+    SetPaneRow(textGraphicsSplitter_, 0, H);
+    ActivatePanes(static_cast<CView*>(textView_), static_cast<CView*>(GetGraphicsView()));
   } else {
     CheckViewItem(kPaneCmdText, true);
     s.SetBool(BoolSetting::kTextPaneShown, 1);
     int text = s.GetInt(IntSetting::kTextHeight);
-    if (m_bPaneForcedOn) {
+    if (paneForcedOn_) {
       text = s.GetInt(IntSetting::kPreviousTextHeight);
-      m_bPaneForcedOn = false;
+      paneForcedOn_ = false;
     }
-    SetPaneRow(m_pTextGraphicsSplitter, 0, m_nUsableHeight - text);
+    SetPaneRow(textGraphicsSplitter_, 0, usableHeight_ - text);
   }
   if (s.GetBool(BoolSetting::kGraphicsPaneShown) && s.GetBool(BoolSetting::kTextPaneShown)) {
     const int usable =
@@ -149,19 +149,19 @@ void CMainFrame::OnToggleTextView() {
 
 void CMainFrame::BalancePanes(int usable) {
   const int graphics = (usable + 1) / 2;
-  m_nBalanceUsable = usable;
-  m_nBalanceGraphics = graphics;
-  m_nBalanceText = usable - graphics;
-  SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
-  SetPaneRow(m_pTextGraphicsSplitter, 1, usable - graphics);
-  m_pSettings->SetInt(IntSetting::kGraphicsHeight, graphics);
-  m_pSettings->SetInt(IntSetting::kTextHeight, usable - graphics);
+  balanceUsable_ = usable;
+  balanceGraphics_ = graphics;
+  balanceText_ = usable - graphics;
+  SetPaneRow(textGraphicsSplitter_, 0, graphics);
+  SetPaneRow(textGraphicsSplitter_, 1, usable - graphics);
+  pSettings_->SetInt(IntSetting::kGraphicsHeight, graphics);
+  pSettings_->SetInt(IntSetting::kTextHeight, usable - graphics);
 }
 
 void CMainFrame::OnToggleGraphicsPane() {
   SetStatusTextId(kPaneCmdGraphics);
   if (!CanTogglePanes()) return;
-  CSettings& s = *m_pSettings;
+  CSettings& s = *pSettings_;
   const int H = PaneClientHeight();
   SetHistoryColumnForToggle();
   int graphics = s.GetInt(IntSetting::kGraphicsHeight);
@@ -169,26 +169,26 @@ void CMainFrame::OnToggleGraphicsPane() {
     if (!s.GetBool(BoolSetting::kTextPaneShown)) {
       s.SetBool(BoolSetting::kTextPaneShown, 1);
       CheckViewItem(kPaneCmdText, true);
-      m_bPaneForcedOn = true;
+      paneForcedOn_ = true;
     }
     CheckViewItem(kPaneCmdGraphics, false);
     s.SetBool(BoolSetting::kGraphicsPaneShown, 0);
-    SetPaneRow(m_pTextGraphicsSplitter, 1, H);
-    SetPaneRow(m_pTextGraphicsSplitter, 0, 0);
-    ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(m_pTextView));
+    SetPaneRow(textGraphicsSplitter_, 1, H);
+    SetPaneRow(textGraphicsSplitter_, 0, 0);
+    ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(textView_));
   } else {
     CheckViewItem(kPaneCmdGraphics, true);
     s.SetBool(BoolSetting::kGraphicsPaneShown, 1);
     int text = s.GetInt(IntSetting::kTextHeight);
-    if (m_bPaneForcedOn) {
+    if (paneForcedOn_) {
       graphics = s.GetInt(IntSetting::kPreviousGraphicsHeight);
       text = s.GetInt(IntSetting::kPreviousTextHeight);
-      m_bPaneForcedOn = false;
+      paneForcedOn_ = false;
     }
-    SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
-    SetPaneRow(m_pTextGraphicsSplitter, 1, text);
+    SetPaneRow(textGraphicsSplitter_, 0, graphics);
+    SetPaneRow(textGraphicsSplitter_, 1, text);
   }
-  SetPaneRow(m_pStatusSplitter, 0,
+  SetPaneRow(statusSplitter_, 0,
              s.GetBool(BoolSetting::kStatusPaneShown) ? H - kPaneBars - s.GetInt(IntSetting::kStatusHeight) : H);
   if (s.GetBool(BoolSetting::kGraphicsPaneShown) && s.GetBool(BoolSetting::kTextPaneShown)) {
     const int usable =
@@ -199,90 +199,90 @@ void CMainFrame::OnToggleGraphicsPane() {
 }
 
 void CMainFrame::ActivateOtherPanes() {
-  if (m_pSettings->GetBool(BoolSetting::kTextPaneShown))
-    ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(m_pTextView));
+  if (pSettings_->GetBool(BoolSetting::kTextPaneShown))
+    ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(textView_));
   else
-    ActivatePanes(static_cast<CView*>(m_pTextView), static_cast<CView*>(GetGraphicsView()));
+    ActivatePanes(static_cast<CView*>(textView_), static_cast<CView*>(GetGraphicsView()));
 }
 
 void CMainFrame::OnToggleHistoryPane() {
   SetStatusTextId(kPaneCmdHistory);
   if (!CanTogglePanes()) return;
-  CSettings& s = *m_pSettings;
+  CSettings& s = *pSettings_;
   const int H = PaneClientHeight();
   if (s.GetBool(BoolSetting::kHistoryPaneShown)) {
     CheckViewItem(kPaneCmdHistory, false);
     s.SetBool(BoolSetting::kHistoryPaneShown, 0);
-    SetPaneColumn(m_pHistorySplitter, 0, 0, 0);
+    SetPaneColumn(historySplitter_, 0, 0, 0);
     ActivateOtherPanes();
   } else {
     CheckViewItem(kPaneCmdHistory, true);
     s.SetBool(BoolSetting::kHistoryPaneShown, 1);
-    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
+    SetPaneColumn(historySplitter_, 0, s.GetInt(IntSetting::kHistoryWidth));
   }
   int graphics = s.GetBool(BoolSetting::kGraphicsPaneShown) ? s.GetInt(IntSetting::kGraphicsHeight) : 0;
   const int text = s.GetBool(BoolSetting::kTextPaneShown) ? s.GetInt(IntSetting::kTextHeight) : 0;
-  SetPaneRow(m_pStatusSplitter, 0,
+  SetPaneRow(statusSplitter_, 0,
              s.GetBool(BoolSetting::kStatusPaneShown) ? H - kPaneBars - s.GetInt(IntSetting::kStatusHeight) : H);
   if (!s.GetBool(BoolSetting::kTextPaneShown) && !s.GetBool(BoolSetting::kStatusPaneShown) &&
       s.GetBool(BoolSetting::kGraphicsPaneShown))
     graphics = s.GetInt(IntSetting::kGraphicsHeight) + 50;
-  SetPaneRow(m_pTextGraphicsSplitter, 0, graphics);
-  SetPaneRow(m_pTextGraphicsSplitter, 1, text);
+  SetPaneRow(textGraphicsSplitter_, 0, graphics);
+  SetPaneRow(textGraphicsSplitter_, 1, text);
   FinishToggle();
 }
 
 void CMainFrame::OnToggleStatusPane() {
   SetStatusTextId(kPaneCmdStatus);
   if (!CanTogglePanes()) return;
-  CSettings& s = *m_pSettings;
+  CSettings& s = *pSettings_;
   const int H = PaneClientHeight();
   const int usable = H - kPaneBars;
-  m_nBalanceUsable = usable;
+  balanceUsable_ = usable;
   int status = 0;
   if (s.GetBool(BoolSetting::kStatusPaneShown)) {
     CheckViewItem(kPaneCmdStatus, false);
     s.SetBool(BoolSetting::kStatusPaneShown, 0);
-    SetPaneRow(m_pStatusSplitter, 0, H);
+    SetPaneRow(statusSplitter_, 0, H);
     ActivateOtherPanes();
   } else {
     CheckViewItem(kPaneCmdStatus, true);
     s.SetBool(BoolSetting::kStatusPaneShown, 1);
     status = s.GetInt(IntSetting::kStatusHeight);
-    m_nBalanceStatus = status;
-    SetPaneRow(m_pStatusSplitter, 0, usable - status, 0);
+    balanceStatus_ = status;
+    SetPaneRow(statusSplitter_, 0, usable - status, 0);
   }
   if (s.GetBool(BoolSetting::kHistoryPaneShown))
-    SetPaneColumn(m_pHistorySplitter, 0, s.GetInt(IntSetting::kHistoryWidth));
-  else SetPaneColumn(m_pHistorySplitter, 0, 0, 0);
-  m_nBalanceGraphics = s.GetInt(IntSetting::kGraphicsHeight);
-  m_nBalanceText = s.GetInt(IntSetting::kTextHeight);
+    SetPaneColumn(historySplitter_, 0, s.GetInt(IntSetting::kHistoryWidth));
+  else SetPaneColumn(historySplitter_, 0, 0, 0);
+  balanceGraphics_ = s.GetInt(IntSetting::kGraphicsHeight);
+  balanceText_ = s.GetInt(IntSetting::kTextHeight);
   if (s.GetBool(BoolSetting::kGraphicsPaneShown))
-    SetPaneRow(m_pTextGraphicsSplitter, 0, m_nBalanceGraphics);
-  else SetPaneRow(m_pTextGraphicsSplitter, 0, 0, 0);
+    SetPaneRow(textGraphicsSplitter_, 0, balanceGraphics_);
+  else SetPaneRow(textGraphicsSplitter_, 0, 0, 0);
   if (s.GetBool(BoolSetting::kTextPaneShown))
-    SetPaneRow(m_pTextGraphicsSplitter, 1, m_nBalanceText);
-  else SetPaneRow(m_pTextGraphicsSplitter, 0, H);
-  m_bStatusRedivided = false;
+    SetPaneRow(textGraphicsSplitter_, 1, balanceText_);
+  else SetPaneRow(textGraphicsSplitter_, 0, H);
+  statusRedivided_ = false;
   if (s.GetBool(BoolSetting::kGraphicsPaneShown) && s.GetBool(BoolSetting::kTextPaneShown) &&
-      s.GetBool(BoolSetting::kStatusPaneShown) && (usable - m_nBalanceGraphics - status < 30 || status <= 4)) {
+      s.GetBool(BoolSetting::kStatusPaneShown) && (usable - balanceGraphics_ - status < 30 || status <= 4)) {
     status = static_cast<int>(std::lround(usable * 0.2));
-    m_nBalanceStatus = status;
-    m_nBalanceGraphics = m_nBalanceText = (usable - status + 1) / 2;
-    SetPaneRow(m_pStatusSplitter, 0, usable - status, 0);
-    SetPaneRow(m_pTextGraphicsSplitter, 0, m_nBalanceGraphics);
-    SetPaneRow(m_pTextGraphicsSplitter, 1, m_nBalanceText);
-    s.SetInt(IntSetting::kGraphicsHeight, m_nBalanceGraphics);
-    s.SetInt(IntSetting::kTextHeight, m_nBalanceText);
+    balanceStatus_ = status;
+    balanceGraphics_ = balanceText_ = (usable - status + 1) / 2;
+    SetPaneRow(statusSplitter_, 0, usable - status, 0);
+    SetPaneRow(textGraphicsSplitter_, 0, balanceGraphics_);
+    SetPaneRow(textGraphicsSplitter_, 1, balanceText_);
+    s.SetInt(IntSetting::kGraphicsHeight, balanceGraphics_);
+    s.SetInt(IntSetting::kTextHeight, balanceText_);
     s.SetInt(IntSetting::kStatusHeight, status);
-    m_bStatusRedivided = true;
+    statusRedivided_ = true;
   }
-  m_pTextGraphicsSplitter->RecalcLayout();
-  m_pHistorySplitter->RecalcLayout();
-  m_pStatusSplitter->RecalcLayout();
+  textGraphicsSplitter_->RecalcLayout();
+  historySplitter_->RecalcLayout();
+  statusSplitter_->RecalcLayout();
   // The views record their new sizes as they are laid out; the re-divided text height is the one to keep.
-  if (m_bStatusRedivided) s.SetInt(IntSetting::kTextHeight, m_nBalanceText);
-  if (m_pTextView) m_pTextView->ApplyColors();
+  if (statusRedivided_) s.SetInt(IntSetting::kTextHeight, balanceText_);
+  if (textView_) textView_->ApplyColors();
   if (CStatusView* view = GetStatusView()) view->ShowText();
   s.Save();
   ResetKeyState();
@@ -296,13 +296,13 @@ void CMainFrame::ActivatePanes(CView* first, CView* second) {
 // ---- The pane ring ----
 
 int CMainFrame::CurrentPanePlace() {
-  if (m_bAddressEditing) return static_cast<int>(PanePlace::kAddress);
+  if (addressEditing_) return static_cast<int>(PanePlace::kAddress);
   CView* active = GetActiveView();
   if (!active) return static_cast<int>(PanePlace::kNone);
   if (active == static_cast<CView*>(GetHistoryView())) return static_cast<int>(PanePlace::kHistory);
   if (active == static_cast<CView*>(GetStatusView())) return static_cast<int>(PanePlace::kStatus);
   if (active == static_cast<CView*>(GetGraphicsView())) return static_cast<int>(PanePlace::kGraphics);
-  if (active == static_cast<CView*>(m_pTextView)) return static_cast<int>(PanePlace::kText);
+  if (active == static_cast<CView*>(textView_)) return static_cast<int>(PanePlace::kText);
   return static_cast<int>(PanePlace::kNone);
 }
 
@@ -311,21 +311,21 @@ int CMainFrame::ChoosePanePlace(int from, bool backward) {
   const PanePlace* places = backward ? row.backward : row.forward;
   const int count = backward ? row.backwardCount : row.forwardCount;
   for (int i = 0; i + 1 < count; ++i)
-    if (m_pSettings->GetBool(PaneSettingOf(places[i]))) return static_cast<int>(places[i]);
+    if (pSettings_->GetBool(PaneSettingOf(places[i]))) return static_cast<int>(places[i]);
   return static_cast<int>(places[count - 1]);
 }
 
 void CMainFrame::SwitchPanePrevious() {
-  m_bPaneSwitchReverse = true;
+  paneSwitchReverse_ = true;
   SwitchPane();
 }
 
 void CMainFrame::SwitchPane() {
-  if (!m_pSettings) return;
-  const bool backward = m_bPaneSwitchReverse;
+  if (!pSettings_) return;
+  const bool backward = paneSwitchReverse_;
   const auto target = static_cast<PanePlace>(ChoosePanePlace(CurrentPanePlace(), backward));
-  m_bPaneSwitchReverse = false;
-  if (!m_pSettings->GetBool(PaneSettingOf(target))) {
+  paneSwitchReverse_ = false;
+  if (!pSettings_->GetBool(PaneSettingOf(target))) {
     PlayErrorSound();
     ResetKeyState();
     return;
@@ -333,14 +333,14 @@ void CMainFrame::SwitchPane() {
   auto* history = static_cast<CView*>(GetHistoryView());
   auto* status = static_cast<CView*>(GetStatusView());
   auto* graphics = static_cast<CView*>(GetGraphicsView());
-  auto* text = static_cast<CView*>(m_pTextView);
+  auto* text = static_cast<CView*>(textView_);
   if (target == PanePlace::kAddress) {
-    if (m_wndAddress.m_hWnd) m_wndAddress.SetFocus();
-    m_bAddressEditing = true;
+    if (wndAddress_.m_hWnd) wndAddress_.SetFocus();
+    addressEditing_ = true;
     // The address band has no view whose focus handler would name it: the ring names it itself.
     AnnounceActivePane();
   } else {
-    m_bAddressEditing = false;
+    addressEditing_ = false;
     switch (target) {
       case PanePlace::kHistory: ActivatePanes(status, history); break;
       case PanePlace::kStatus: ActivatePanes(graphics, status); break;
@@ -356,8 +356,8 @@ void CMainFrame::OnNextPane() { SwitchPane(); }
 void CMainFrame::OnPreviousPane() { SwitchPanePrevious(); }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && m_bAddressEditing && m_wndAddress.m_hWnd &&
-      (msg->hwnd == m_wndAddress.m_hWnd || ::IsChild(m_wndAddress.m_hWnd, msg->hwnd)) &&
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && addressEditing_ && wndAddress_.m_hWnd &&
+      (msg->hwnd == wndAddress_.m_hWnd || ::IsChild(wndAddress_.m_hWnd, msg->hwnd)) &&
       !(::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_MENU) & 0x8000)) {
     if (::GetKeyState(VK_SHIFT) & 0x8000)
       SwitchPanePrevious();
@@ -386,9 +386,9 @@ HWND CMainFrame::PageFocusWindow() {
 }
 
 void CMainFrame::AnnounceActivePane() {
-  if (m_pLineCursor) m_pLineCursor->Stop();
+  if (lineCursor_) lineCursor_->Stop();
   for (int i = 0; i < 10; ++i) Sleep(10);
-  for (CMainSplitter* splitter : {m_pStatusSplitter, m_pHistorySplitter, m_pTextGraphicsSplitter})
+  for (CMainSplitter* splitter : {statusSplitter_, historySplitter_, textGraphicsSplitter_})
     if (splitter) splitter->ClearFocusPane();
 
   UINT name = 0;
@@ -397,29 +397,29 @@ void CMainFrame::AnnounceActivePane() {
     case PanePlace::kAddress: name = kPaneStrAddress; break;
     case PanePlace::kHistory:
       name = kPaneStrHistory;
-      if (m_pHistorySplitter) m_pHistorySplitter->SetFocusPane(0, 0);
+      if (historySplitter_) historySplitter_->SetFocusPane(0, 0);
       break;
     case PanePlace::kStatus:
       name = kPaneStrStatus;
-      if (m_pStatusSplitter) m_pStatusSplitter->SetFocusPane(1, 0);
+      if (statusSplitter_) statusSplitter_->SetFocusPane(1, 0);
       break;
     case PanePlace::kGraphics:
       name = kPaneStrGraphics;
-      if (m_pTextGraphicsSplitter) m_pTextGraphicsSplitter->SetFocusPane(0, 0);
+      if (textGraphicsSplitter_) textGraphicsSplitter_->SetFocusPane(0, 0);
       if (HWND page = PageFocusWindow()) ::SetFocus(page);
       break;
     case PanePlace::kText:
       name = kPaneStrText;
-      if (m_pTextGraphicsSplitter) m_pTextGraphicsSplitter->SetFocusPane(1, 0);
+      if (textGraphicsSplitter_) textGraphicsSplitter_->SetFocusPane(1, 0);
       break;
     default: break;
   }
   const CString text = name ? CString(LoadResString(name).c_str()) : CString();
   SetStatusText(text);
-  for (CMainSplitter* splitter : {m_pStatusSplitter, m_pHistorySplitter, m_pTextGraphicsSplitter})
+  for (CMainSplitter* splitter : {statusSplitter_, historySplitter_, textGraphicsSplitter_})
     if (splitter && splitter->m_hWnd) splitter->InvalidateBars();
-  if (m_pAnnouncer && !text.IsEmpty()) m_pAnnouncer->Speak(text, false);
-  if ((place == PanePlace::kGraphics || place == PanePlace::kText) && m_bObjectMode && m_hObjectWnd &&
-      ::IsWindow(m_hObjectWnd))
-    ::SetFocus(m_hObjectWnd);
+  if (announcer_ && !text.IsEmpty()) announcer_->Speak(text, false);
+  if ((place == PanePlace::kGraphics || place == PanePlace::kText) && objectMode_ && objectWnd_ &&
+      ::IsWindow(objectWnd_))
+    ::SetFocus(objectWnd_);
 }

@@ -127,7 +127,7 @@ void PutStringSetting(IDaxBrowser* browser, DAX_STRING_SETTING key, const std::s
 // ---- Reading modes ----
 
 void CMainFrame::MarkReadingMode(UINT command) {
-  CMenu* modes = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadModeMenu) : nullptr;
+  CMenu* modes = menu_.m_hMenu ? menu_.GetSubMenu(kReadModeMenu) : nullptr;
   if (!modes) return;
   for (const ReadingModeRow& row : kReadingModes) {
     modes->CheckMenuItem(row.command, MF_BYCOMMAND | (row.command == command ? MF_CHECKED : MF_UNCHECKED));
@@ -137,7 +137,7 @@ void CMainFrame::MarkReadingMode(UINT command) {
 CString CMainFrame::TableModeText() {
   std::string text = LoadResString(kReadingModes[8].confirmation);
   LONG rows = 0, columns = 0, row = 0, column = 0;
-  if (m_pBrowser && SUCCEEDED(m_pBrowser->get_TableSummary(&rows, &columns, &row, &column))) {
+  if (browser_ && SUCCEEDED(browser_->get_TableSummary(&rows, &columns, &row, &column))) {
     text += " " + FormatResText(LoadResString(kReadStrTableSummary),
                                 {std::to_string(rows), std::to_string(columns), std::to_string(row),
                                  std::to_string(column)});
@@ -146,31 +146,31 @@ CString CMainFrame::TableModeText() {
 }
 
 void CMainFrame::OnTableReadingMode() {
-  const int failed = m_pPageReader ? m_pPageReader->SetTableReadingMode(true) : -1;
-  if (failed == 0 && !m_bObjectMode) {
-    if (m_pBrowser)
-      m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, m_pSettings->GetBool(BoolSetting::kCellInfoAfter) == 1);
-    if (CMenu* modes = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadModeMenu) : nullptr) {
+  const int failed = pageReader_ ? pageReader_->SetTableReadingMode(true) : -1;
+  if (failed == 0 && !objectMode_) {
+    if (browser_)
+      browser_->put_BoolSetting(CELL_INFO_AFTER, pSettings_->GetBool(BoolSetting::kCellInfoAfter) == 1);
+    if (CMenu* modes = menu_.m_hMenu ? menu_.GetSubMenu(kReadModeMenu) : nullptr) {
       modes->CheckMenuRadioItem(855, 863, kReadingModes[8].command, MF_BYCOMMAND);
     }
-    m_pSettings->SetInt(IntSetting::kReadingMode, 8);
-    m_pSettings->Save();
-    m_nReadingModeIndex = 8;
-    m_pAnnouncer->SpeakAndShow(TableModeText(), true);
-  } else if (m_pSettings->GetInt(IntSetting::kReadingMode) != 8 ||
-             m_pSettings->GetBool(BoolSetting::kEmbeddedObjectHasKeys)) {
-    m_pAnnouncer->SpeakAndShow(LoadResString(kReadStrTableOff), true);
+    pSettings_->SetInt(IntSetting::kReadingMode, 8);
+    pSettings_->Save();
+    readingModeIndex_ = 8;
+    announcer_->SpeakAndShow(TableModeText(), true);
+  } else if (pSettings_->GetInt(IntSetting::kReadingMode) != 8 ||
+             pSettings_->GetBool(BoolSetting::kEmbeddedObjectHasKeys)) {
+    announcer_->SpeakAndShow(LoadResString(kReadStrTableOff), true);
   } else {
-    m_pAnnouncer->SpeakAndShow(TableModeText(), true);
+    announcer_->SpeakAndShow(TableModeText(), true);
   }
   ResetKeyState();
 }
 
 void CMainFrame::OnReadingMode(UINT id) {
   const int mode = ModeOfCommand(id);
-  if (mode < 0 || !m_pSettings || !m_pAnnouncer) return;
-  if (m_pSettings->GetInt(IntSetting::kReadingMode) == kReadMenuMode) {
-    m_pAnnouncer->SpeakAndShow(LoadResString(kReadStrMenuOpen), true);
+  if (mode < 0 || !pSettings_ || !announcer_) return;
+  if (pSettings_->GetInt(IntSetting::kReadingMode) == kReadMenuMode) {
+    announcer_->SpeakAndShow(LoadResString(kReadStrMenuOpen), true);
     return;
   }
   SetStatusTextId(id);
@@ -182,36 +182,36 @@ void CMainFrame::OnReadingMode(UINT id) {
   if (mode >= 4) {
     CPageSummary summary;
     GetPageSummary(&summary);
-    const bool object = m_pSettings->GetBool(BoolSetting::kEmbeddedObjectHasKeys) &&
-                        m_pSettings->GetBool(BoolSetting::kEmbeddedObjectSeen);
+    const bool object = pSettings_->GetBool(BoolSetting::kEmbeddedObjectHasKeys) &&
+                        pSettings_->GetBool(BoolSetting::kEmbeddedObjectSeen);
     bool allowed = false;
     switch (mode) {
       case 4: allowed = summary.Controls || summary.Links || object; break;
       case 5: allowed = summary.Controls || summary.Forms || object; break;
-      case 6: allowed = summary.Headers && !m_bObjectMode; break;
-      default: allowed = summary.Tables && !m_bObjectMode; break;
+      case 6: allowed = summary.Headers && !objectMode_; break;
+      default: allowed = summary.Tables && !objectMode_; break;
     }
     if (!allowed) {
-      m_pAnnouncer->SpeakAndShow(FormatResText(LoadResString(kReadStrIsEmpty), {LoadResString(row.missing)}), true);
+      announcer_->SpeakAndShow(FormatResText(LoadResString(kReadStrIsEmpty), {LoadResString(row.missing)}), true);
       ResetKeyState();
       return;
     }
   }
-  if (m_pPageReader) m_pPageReader->SetTableReadingMode(false);
-  if (mode == 5 && m_pBrowser && m_pPageReader) {
+  if (pageReader_) pageReader_->SetTableReadingMode(false);
+  if (mode == 5 && browser_ && pageReader_) {
     VARIANT_BOOL presented = VARIANT_FALSE;
-    if (SUCCEEDED(m_pBrowser->IsTabIndexPresented(&presented)) && presented != VARIANT_FALSE) {
-      m_pPageReader->Jump(DAXNAV_FIRST, DAXUNIT_FORMCONTROL);
+    if (SUCCEEDED(browser_->IsTabIndexPresented(&presented)) && presented != VARIANT_FALSE) {
+      pageReader_->Jump(DAXNAV_FIRST, DAXUNIT_FORMCONTROL);
     }
   }
   MarkReadingMode(id);
-  m_pSettings->SetInt(IntSetting::kReadingMode, mode);
-  m_pSettings->Save();
-  m_nReadingModeIndex = mode;
-  if (mode <= 1 && m_bQuietModeChange) {
-    m_bQuietModeChange = false;
+  pSettings_->SetInt(IntSetting::kReadingMode, mode);
+  pSettings_->Save();
+  readingModeIndex_ = mode;
+  if (mode <= 1 && quietModeChange_) {
+    quietModeChange_ = false;
   } else {
-    m_pAnnouncer->Speak(LoadResString(row.confirmation), true);
+    announcer_->Speak(LoadResString(row.confirmation), true);
   }
   ResetKeyState();
 }
@@ -219,77 +219,77 @@ void CMainFrame::OnReadingMode(UINT id) {
 void CMainFrame::SetReadingMode(int mode) { OnReadingMode(mode == 1 ? 859 : 856); }
 
 void CMainFrame::OnSpeakReadingMode() {
-  const int mode = m_pSettings->GetInt(IntSetting::kReadingMode);
+  const int mode = pSettings_->GetInt(IntSetting::kReadingMode);
   const CString text = mode >= 0 && mode < kReadingModeCount ? CString(LoadResString(kReadingModes[mode].confirmation))
                                                              : CString();
   SetStatusText(text);
-  m_pAnnouncer->Speak(text, true);
+  announcer_->Speak(text, true);
   ResetKeyState();
 }
 
 void CMainFrame::OnNextReadingMode() {
-  if (m_nReadingModeIndex == -1) m_nReadingModeIndex = m_pSettings->GetInt(IntSetting::kReadingMode);
+  if (readingModeIndex_ == -1) readingModeIndex_ = pSettings_->GetInt(IntSetting::kReadingMode);
   if (GetKeyState(VK_SHIFT) < 0) {
-    if (--m_nReadingModeIndex < 0) m_nReadingModeIndex = kReadingModeCount - 1;
+    if (--readingModeIndex_ < 0) readingModeIndex_ = kReadingModeCount - 1;
   } else {
-    if (++m_nReadingModeIndex >= kReadingModeCount) m_nReadingModeIndex = 0;
+    if (++readingModeIndex_ >= kReadingModeCount) readingModeIndex_ = 0;
   }
-  OnReadingMode(kReadingModes[m_nReadingModeIndex].command);
+  OnReadingMode(kReadingModes[readingModeIndex_].command);
 }
 
 // ---- Whether anything reads ----
 
 bool CMainFrame::IsReadingIdle() {
   VARIANT_BOOL busy = VARIANT_FALSE;
-  if (m_pBrowser && FAILED(m_pBrowser->IsWorkInProgress(&busy))) busy = VARIANT_FALSE;
+  if (browser_ && FAILED(browser_->IsWorkInProgress(&busy))) busy = VARIANT_FALSE;
   if (busy != VARIANT_FALSE) return false;
-  return !(m_pSpeechManager && m_pSpeechManager->IsSpeaking());
+  return !(speechManager_ && speechManager_->IsSpeaking());
 }
 
 // ---- Dialogs ----
 
 void CMainFrame::ApplyDefaultModeChange(int previousDefaultMode) {
-  const int mode = m_pSettings->GetInt(IntSetting::kDefaultReadingMode);
+  const int mode = pSettings_->GetInt(IntSetting::kDefaultReadingMode);
   if (mode != previousDefaultMode) OnReadingMode(mode == 1 ? 859 : 856);
 }
 
 void CMainFrame::ApplySettingsDialog(int previousDefaultMode, int previousEventAnnouncement) {
   ApplyDefaultModeChange(previousDefaultMode);
-  if (!m_pBrowser) return;
+  if (!browser_) return;
   for (const ComponentTextSetting& t : kClassTextSettings) {
-    PutStringSetting(m_pBrowser, t.key, m_pSettings->GetString(t.id));
+    PutStringSetting(browser_, t.key, pSettings_->GetString(t.id));
   }
-  const int events = m_pSettings->GetInt(IntSetting::kEventAnnouncement);
+  const int events = pSettings_->GetInt(IntSetting::kEventAnnouncement);
   if (events != previousEventAnnouncement) {
-    if (m_pPageReader) m_pPageReader->ClearPacketLists();
-    m_pBrowser->put_IntSetting(EVENT_ANNOUNCEMENT, events);
+    if (pageReader_) pageReader_->ClearPacketLists();
+    browser_->put_IntSetting(EVENT_ANNOUNCEMENT, events);
   }
 }
 
 void CMainFrame::ApplyOptionsDialog() {
-  if (!m_pBrowser) return;
-  CSettings* s = m_pSettings;
+  if (!browser_) return;
+  CSettings* s = pSettings_;
   auto flag = [s](BoolSetting id) -> LONG { return s->GetBool(id) ? 1 : 0; };
-  m_pBrowser->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(BoolSetting::kAltNullAnnouncement));
-  m_pBrowser->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(BoolSetting::kAltEmptyAnnouncement));
-  m_pBrowser->put_IntSetting(AUTO_META_REFRESH_VAL, s->GetBool(BoolSetting::kAutoMetaRefresh)
+  browser_->put_BoolSetting(ALT_NULL_ANNOUNCEMENT, flag(BoolSetting::kAltNullAnnouncement));
+  browser_->put_BoolSetting(ALT_EMPTY_ANNOUNCEMENT, flag(BoolSetting::kAltEmptyAnnouncement));
+  browser_->put_IntSetting(AUTO_META_REFRESH_VAL, s->GetBool(BoolSetting::kAutoMetaRefresh)
                                                         ? s->GetInt(IntSetting::kMetaRefreshSeconds)
                                                         : 0);
-  m_pBrowser->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(BoolSetting::kAnnounceTableSummary));
-  m_pBrowser->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(BoolSetting::kExpandAbbreviations));
-  m_pBrowser->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s->GetInt(IntSetting::kAnnounceRubyText));
-  m_pBrowser->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
-  m_pBrowser->put_Highlighting(flag(BoolSetting::kHighlighting));
-  m_pBrowser->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(BoolSetting::kAnnounceAccessKeys));
-  m_pBrowser->put_BoolSetting(CELL_INFO_AFTER, s->GetBool(BoolSetting::kCellInfoAfter) == 1);
-  m_pBrowser->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
-  m_pBrowser->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
+  browser_->put_BoolSetting(ANNOUNCE_TABLE_SUMMARY, flag(BoolSetting::kAnnounceTableSummary));
+  browser_->put_BoolSetting(TXT_VIEW_ABBREV_EXPAND, flag(BoolSetting::kExpandAbbreviations));
+  browser_->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s->GetInt(IntSetting::kAnnounceRubyText));
+  browser_->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
+  browser_->put_Highlighting(flag(BoolSetting::kHighlighting));
+  browser_->put_BoolSetting(ACCESSKEY_ANNOUNCEMENT, flag(BoolSetting::kAnnounceAccessKeys));
+  browser_->put_BoolSetting(CELL_INFO_AFTER, s->GetBool(BoolSetting::kCellInfoAfter) == 1);
+  browser_->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
+  browser_->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
 }
 
 void CMainFrame::OnSettingsDialog() {
   SetStatusTextId(869);
-  const int mode = m_pSettings->GetInt(IntSetting::kDefaultReadingMode);
-  const int events = m_pSettings->GetInt(IntSetting::kEventAnnouncement);
+  const int mode = pSettings_->GetInt(IntSetting::kDefaultReadingMode);
+  const int events = pSettings_->GetInt(IntSetting::kEventAnnouncement);
   if (RunSettingsDialog() == IDOK) ApplySettingsDialog(mode, events);
 }
 
@@ -300,7 +300,7 @@ void CMainFrame::OnOptionsDialog() {
 
 void CMainFrame::OnReadingOptionsDialog() {
   SetStatusTextId(872);
-  const int mode = m_pSettings->GetInt(IntSetting::kDefaultReadingMode);
+  const int mode = pSettings_->GetInt(IntSetting::kDefaultReadingMode);
   if (RunReadingOptionsDialog() == IDOK) ApplyDefaultModeChange(mode);
 }
 
@@ -313,17 +313,17 @@ void CMainFrame::OnSearchEngines() {
 
 void CMainFrame::SetForcedLanguage(int primary, int sublanguage) {
   const int language = primary | sublanguage << 10;
-  m_pSettings->SetInt(IntSetting::kCurrentLanguage, language);
-  if (m_pBrowser) m_pBrowser->put_IntSetting(CURRENT_LANGUAGE, language);
+  pSettings_->SetInt(IntSetting::kCurrentLanguage, language);
+  if (browser_) browser_->put_IntSetting(CURRENT_LANGUAGE, language);
 }
 
 bool CMainFrame::HasLanguage(int language) {
-  CSpeechEngine* engine = m_pSpeechManager ? m_pSpeechManager->Engine() : nullptr;
+  CSpeechEngine* engine = speechManager_ ? speechManager_->Engine() : nullptr;
   return engine && engine->VoiceForLanguage(static_cast<LANGID>(language)) != 0;
 }
 
 void CMainFrame::MarkVoiceLanguage(UINT command) {
-  CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr;
+  CMenu* voices = menu_.m_hMenu ? menu_.GetSubMenu(kReadVoiceMenu) : nullptr;
   if (!voices) return;
   voices->CheckMenuItem(kReadVoiceAuto, MF_BYCOMMAND | (command == kReadVoiceAuto ? MF_CHECKED : MF_UNCHECKED));
   for (const VoiceLanguageRow& row : kVoiceLanguages) {
@@ -336,7 +336,7 @@ void CMainFrame::OnVoiceLanguageAuto() {
   MarkVoiceLanguage(kReadVoiceAuto);
   SetForcedLanguage(0, 0);
   ResetKeyState();
-  m_pAnnouncer->Speak(LoadResString(kReadStrVoiceFromText), true);
+  announcer_->Speak(LoadResString(kReadStrVoiceFromText), true);
 }
 
 void CMainFrame::OnVoiceLanguage(UINT id) {
@@ -350,7 +350,7 @@ void CMainFrame::OnVoiceLanguage(UINT id) {
     MarkVoiceLanguage(id);
     SetForcedLanguage(row.primary, row.sublanguage);
     ResetKeyState();
-    m_pAnnouncer->Speak(LoadResString(row.confirmation), true);
+    announcer_->Speak(LoadResString(row.confirmation), true);
     return;
   }
 }
@@ -372,11 +372,11 @@ void CMainFrame::OnDefaultVoiceLanguage(UINT id) {
     return;
   }
   SetStatusTextId(id);
-  if (CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr) {
+  if (CMenu* voices = menu_.m_hMenu ? menu_.GetSubMenu(kReadVoiceMenu) : nullptr) {
     voices->CheckMenuRadioItem(kReadDefaultVoiceAuto, kReadDefaultVoiceAuto + 8, id, MF_BYCOMMAND);
   }
-  m_pSettings->SetInt(IntSetting::kSpeechLanguage, index < 0 ? 0 : LanguageId(kVoiceLanguages[index]));
-  m_pSettings->Save();
+  pSettings_->SetInt(IntSetting::kSpeechLanguage, index < 0 ? 0 : LanguageId(kVoiceLanguages[index]));
+  pSettings_->Save();
   if (index < 0) {
     OnVoiceLanguageAuto();
   } else {
@@ -388,29 +388,29 @@ void CMainFrame::OnDefaultVoiceLanguage(UINT id) {
 
 void CMainFrame::OnTogglePunctuation() {
   SetStatusTextId(896);
-  const bool on = !m_pSettings->GetBool(BoolSetting::kPunctuationByName);
-  m_pSettings->SetBool(BoolSetting::kPunctuationByName, on ? 1 : 0);
-  if (CMenu* voices = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadVoiceMenu) : nullptr) {
+  const bool on = !pSettings_->GetBool(BoolSetting::kPunctuationByName);
+  pSettings_->SetBool(BoolSetting::kPunctuationByName, on ? 1 : 0);
+  if (CMenu* voices = menu_.m_hMenu ? menu_.GetSubMenu(kReadVoiceMenu) : nullptr) {
     voices->CheckMenuItem(896, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
   }
   ResetKeyState();
-  m_pAnnouncer->Speak(LoadResString(on ? kReadStrPunctuationOn : kReadStrPunctuationOff), true);
+  announcer_->Speak(LoadResString(on ? kReadStrPunctuationOn : kReadStrPunctuationOff), true);
 }
 
 void CMainFrame::ChangeRate(UINT id, bool faster) {
   SetStatusTextId(id);
-  const bool levels = m_pSettings->GetString(StringSetting::kEngineName) == "Kavoder";
+  const bool levels = pSettings_->GetString(StringSetting::kEngineName) == "Kavoder";
   const int step = levels ? 20 : 10;
-  const int rate = m_pSettings->GetInt(IntSetting::kPageVoiceRate) + (faster ? step : -step);
+  const int rate = pSettings_->GetInt(IntSetting::kPageVoiceRate) + (faster ? step : -step);
   std::string text;
-  if (m_pSpeechManager && m_pSpeechManager->SetRate(rate)) {
-    m_pSettings->SetInt(IntSetting::kPageVoiceRate, rate);
-    m_pSettings->Save();
+  if (speechManager_ && speechManager_->SetRate(rate)) {
+    pSettings_->SetInt(IntSetting::kPageVoiceRate, rate);
+    pSettings_->Save();
     text = FormatResText(LoadResString(kReadStrRate), {std::to_string(levels ? (rate - 80) / 20 + 1 : rate)});
   } else {
     text = LoadResString(faster ? kReadStrFaster : kReadStrSlower);
   }
-  m_pAnnouncer->Speak(text, true);
+  announcer_->Speak(text, true);
   ResetKeyState();
 }
 
@@ -448,8 +448,8 @@ void CMainFrame::OnZoom(UINT id) {
     case 972: z = 1.0, stored = "1.0"; break;
     case 973: z = 1.5, stored = "1.5"; break;
     case 974: z = 2.0, stored = "2.0"; break;
-    case 975: z = StoredZoom(m_pSettings) + 1; break;
-    case 980: z = StoredZoom(m_pSettings) - 1; break;
+    case 975: z = StoredZoom(pSettings_) + 1; break;
+    case 980: z = StoredZoom(pSettings_) - 1; break;
     default: return;
   }
   if (id == 975 || id == 980) {
@@ -462,37 +462,37 @@ void CMainFrame::OnZoom(UINT id) {
     std::snprintf(text, sizeof text, "%f", z);
     stored = text;
   }
-  m_pSettings->SetInt(IntSetting::kZoomCommand, static_cast<int>(id));
-  m_pSettings->SetString(StringSetting::kCustomZoom, stored.Str());
-  m_pSettings->Save();
+  pSettings_->SetInt(IntSetting::kZoomCommand, static_cast<int>(id));
+  pSettings_->SetString(StringSetting::kCustomZoom, stored.Str());
+  pSettings_->Save();
   ApplyZoom(static_cast<float>(z));
 }
 
 void CMainFrame::ApplyZoom(float factor) {
-  if (m_pBrowser) {
+  if (browser_) {
     const CString value = ZoomText(factor);
     int frames = 1;
     zelora::com::ComPtr<IDispatch> quick;
-    if (SUCCEEDED(m_pBrowser->get_QuickSummary(quick.Out())) && quick) {
+    if (SUCCEEDED(browser_->get_QuickSummary(quick.Out())) && quick) {
       zelora::com::ComPtr<IDaxDocumentSummary> summary = quick.As<IDaxDocumentSummary>();
       LONG count = 0;
       if (summary && SUCCEEDED(summary->get_Frames(&count))) frames = static_cast<int>(count);
     }
     if (frames < 2) {
-      ZoomCurrentDocument(m_pBrowser, value);
+      ZoomCurrentDocument(browser_, value);
     } else {
       LONG saved = 0;
-      m_pBrowser->get_CurrentFrame(&saved);
+      browser_->get_CurrentFrame(&saved);
       LONG current = saved;
       for (LONG i = 0; i < frames; ++i) {
-        if (FAILED(m_pBrowser->put_CurrentFrame(i))) continue;
+        if (FAILED(browser_->put_CurrentFrame(i))) continue;
         current = i;
-        ZoomCurrentDocument(m_pBrowser, value);
+        ZoomCurrentDocument(browser_, value);
       }
-      if (current != saved) m_pBrowser->put_CurrentFrame(saved);
+      if (current != saved) browser_->put_CurrentFrame(saved);
     }
   }
-  if (CMenu* zoom = m_menu.m_hMenu ? m_menu.GetSubMenu(kReadZoomMenu) : nullptr) {
-    zoom->CheckMenuRadioItem(972, 980, static_cast<UINT>(m_pSettings->GetInt(IntSetting::kZoomCommand)), MF_BYCOMMAND);
+  if (CMenu* zoom = menu_.m_hMenu ? menu_.GetSubMenu(kReadZoomMenu) : nullptr) {
+    zoom->CheckMenuRadioItem(972, 980, static_cast<UINT>(pSettings_->GetInt(IntSetting::kZoomCommand)), MF_BYCOMMAND);
   }
 }

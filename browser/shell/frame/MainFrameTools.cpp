@@ -120,18 +120,18 @@ void CMainFrame::OnDropDownButton() {}
 void CMainFrame::OnStop() {
   CGraphicsView* view = GetGraphicsView();
   const bool loading = view && view->GetBusy();
-  if (m_pLineCursor) m_pLineCursor->Stop();
+  if (lineCursor_) lineCursor_->Stop();
   if (view) view->Stop();
-  if (m_wndAnimate.GetSafeHwnd()) {
-    m_wndAnimate.Stop();
-    m_wndAnimate.Seek(0);
+  if (wndAnimate_.GetSafeHwnd()) {
+    wndAnimate_.Stop();
+    wndAnimate_.Seek(0);
   }
-  if (loading && m_pAnnouncer) m_pAnnouncer->Speak(ToolsText(kToolsStrStopped), true);
+  if (loading && announcer_) announcer_->Speak(ToolsText(kToolsStrStopped), true);
   ResetKeyState();
 }
 
 void CMainFrame::OnRefresh() {
-  if (m_bAddressEditing) OnNextPane();
+  if (addressEditing_) OnNextPane();
   if (CGraphicsView* view = GetGraphicsView()) view->Refresh();
   ResetKeyState();
 }
@@ -140,7 +140,7 @@ void CMainFrame::OnTextSize(UINT id) {
   const ToolsTextSize* chosen = nullptr;
   for (const ToolsTextSize& s : kToolsTextSizes)
     if (s.command == id) chosen = &s;
-  if (!chosen || !m_pSettings) return;
+  if (!chosen || !pSettings_) return;
   if (CGraphicsView* view = GetGraphicsView()) {
     VARIANT zoom;
     VariantInit(&zoom);
@@ -148,14 +148,14 @@ void CMainFrame::OnTextSize(UINT id) {
     zoom.lVal = chosen->zoom;
     view->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &zoom, nullptr);
   }
-  m_pSettings->SetInt(IntSetting::kNormalSize, chosen->size);
-  for (IntSetting size : zelora::settings::kClassSizes) m_pSettings->SetInt(size, chosen->size);
-  m_pSettings->SetInt(IntSetting::kHeadingSize, chosen->headingSize);
-  m_pSettings->SetBool(BoolSetting::kSystemColours, 0);
-  CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr;
+  pSettings_->SetInt(IntSetting::kNormalSize, chosen->size);
+  for (IntSetting size : zelora::settings::kClassSizes) pSettings_->SetInt(size, chosen->size);
+  pSettings_->SetInt(IntSetting::kHeadingSize, chosen->headingSize);
+  pSettings_->SetBool(BoolSetting::kSystemColours, 0);
+  CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr;
   if (view) view->CheckMenuItem(1038, MF_BYCOMMAND | MF_UNCHECKED);
-  m_pSettings->Save();
-  if (m_pTextView) m_pTextView->ApplyColors();
+  pSettings_->Save();
+  if (textView_) textView_->ApplyColors();
   if (CStatusView* status = GetStatusView()) status->ShowText();
   if (view)
     for (const ToolsTextSize& s : kToolsTextSizes)
@@ -164,18 +164,18 @@ void CMainFrame::OnTextSize(UINT id) {
 }
 
 void CMainFrame::OnSystemColors() {
-  if (!m_pSettings) return;
-  const int on = m_pSettings->GetBool(BoolSetting::kSystemColours) ? 0 : 1;
-  m_pSettings->SetBool(BoolSetting::kSystemColours, on);
-  m_pSettings->Save();
-  if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
+  if (!pSettings_) return;
+  const int on = pSettings_->GetBool(BoolSetting::kSystemColours) ? 0 : 1;
+  pSettings_->SetBool(BoolSetting::kSystemColours, on);
+  pSettings_->Save();
+  if (CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr)
     view->CheckMenuItem(1038, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-  if (m_pTextView) m_pTextView->ApplyColors();
+  if (textView_) textView_->ApplyColors();
   if (CStatusView* status = GetStatusView()) status->ShowText();
 }
 
 void CMainFrame::OnBrowserColors() {
-  CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr;
+  CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr;
   const bool checked = view && (view->GetMenuState(1040, MF_BYCOMMAND) & MF_CHECKED);
   const DWORD value = checked ? 0 : 1;
   bool anyOn = false;
@@ -196,36 +196,36 @@ void CMainFrame::OnBrowserColors() {
 
 void CMainFrame::OnDisplayDialog() {
   SetStatusTextId(891);
-  CDisplayDlg dialog(m_pSettings, this);
-  if (dialog.DoModal() != IDOK || !m_pSettings) return;
-  if (m_pTextView) m_pTextView->ApplyColors();
+  CDisplayDlg dialog(pSettings_, this);
+  if (dialog.DoModal() != IDOK || !pSettings_) return;
+  if (textView_) textView_->ApplyColors();
   if (CStatusView* status = GetStatusView()) status->ShowText();
-  if (m_pBrowser) {
+  if (browser_) {
     for (const ComponentTextSetting& t : kClassTextSettings) {
-      ComBstr text(zelora::win::AnsiToWide(m_pSettings->GetString(t.id)));
-      m_pBrowser->put_StringSetting(t.key, text.Get());
+      ComBstr text(zelora::win::AnsiToWide(pSettings_->GetString(t.id)));
+      browser_->put_StringSetting(t.key, text.Get());
     }
   }
-  if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
+  if (CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr)
     view->CheckMenuItem(1038,
-                        MF_BYCOMMAND | (m_pSettings->GetBool(BoolSetting::kSystemColours) ? MF_CHECKED : MF_UNCHECKED));
+                        MF_BYCOMMAND | (pSettings_->GetBool(BoolSetting::kSystemColours) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CMainFrame::OnAnimationDialog() {
-  if (!m_pSettings) return;
-  const int before = m_pSettings->GetBool(BoolSetting::kHighlighting);
+  if (!pSettings_) return;
+  const int before = pSettings_->GetBool(BoolSetting::kHighlighting);
   if (RunAnimationDialog() != IDOK) return;
-  m_pSettings->Save();
-  const int now = m_pSettings->GetBool(BoolSetting::kHighlighting);
-  if (now != before && m_pBrowser) m_pBrowser->put_Highlighting(now);
+  pSettings_->Save();
+  const int now = pSettings_->GetBool(BoolSetting::kHighlighting);
+  if (now != before && browser_) browser_->put_Highlighting(now);
 }
 
 void CMainFrame::OnCustomizeToolbar() {
   RunToolbarDialog();
-  if (!m_pSettings) return;
-  ShowBands(FALSE, m_pSettings->GetBool(BoolSetting::kAddressBarShown));
+  if (!pSettings_) return;
+  ShowBands(FALSE, pSettings_->GetBool(BoolSetting::kAddressBarShown));
   SetUpToolbar();
-  ShowBands(m_pSettings->GetBool(BoolSetting::kToolbarShown), m_pSettings->GetBool(BoolSetting::kAddressBarShown));
+  ShowBands(pSettings_->GetBool(BoolSetting::kToolbarShown), pSettings_->GetBool(BoolSetting::kAddressBarShown));
 }
 
 void CMainFrame::OnInternetOptions() {
@@ -266,8 +266,8 @@ void CMainFrame::OnExportSettings() {
 
 void CMainFrame::OnHelpPage(UINT id) {
   CString address;
-  const std::string folder = m_pSettings ? m_pSettings->GetString(StringSetting::kProgramFolder) : std::string();
-  const bool japanese = m_pSettings && m_pSettings->GetInt(IntSetting::kInstallLanguage) == kToolsJapanese;
+  const std::string folder = pSettings_ ? pSettings_->GetString(StringSetting::kProgramFolder) : std::string();
+  const bool japanese = pSettings_ && pSettings_->GetInt(IntSetting::kInstallLanguage) == kToolsJapanese;
   switch (id) {
     case 895:
     case 57666: address = CString(folder + "zel4hlp.html"); break;
@@ -288,13 +288,13 @@ void CMainFrame::OnHelpPage(UINT id) {
 
 void CMainFrame::OnPageSummary() {
   SetStatusTextId(883);
-  if (m_pPageReader) m_pPageReader->SpeakPageSummary();
+  if (pageReader_) pageReader_->SpeakPageSummary();
   ResetKeyState();
 }
 
 void CMainFrame::OnWhereAmI() {
   SetStatusTextId(884);
-  if (m_pPageReader) m_pPageReader->SpeakWhereAmI();
+  if (pageReader_) pageReader_->SpeakWhereAmI();
   ResetKeyState();
 }
 
@@ -305,9 +305,9 @@ void CMainFrame::OnElementInfo() {
   const bool statusActive = active && dynamic_cast<CStatusView*>(active) != nullptr;
   CGraphicsView* graphics = GetGraphicsView();
   const bool busy = graphics && graphics->GetBusy();
-  if (!historyActive && !statusActive && !m_bHelpRequest && !busy && !m_bAddressEditing && m_pLineCursor) {
+  if (!historyActive && !statusActive && !helpRequest_ && !busy && !addressEditing_ && lineCursor_) {
     ComPtr<IDispatch> node;
-    node.Attach(m_pLineCursor->GetPosition().GetNode());
+    node.Attach(lineCursor_->GetPosition().GetNode());
     if (node) {
       CString text;
       ComPtr<IDaxNode> daxNode = node.As<IDaxNode>();
@@ -321,16 +321,16 @@ void CMainFrame::OnElementInfo() {
         }
       }
       ComBstr title;
-      if (m_pBrowser && SUCCEEDED(m_pBrowser->CoveringTitle(node.Get(), title.Out())) && title.Length() > 0) {
+      if (browser_ && SUCCEEDED(browser_->CoveringTitle(node.Get(), title.Out())) && title.Length() > 0) {
         if (!text.IsEmpty()) text += " ";
         text += CString(title.Get());
       }
       SetStatusText(text);
     }
   }
-  CString shown = m_wndStatusBar.GetSafeHwnd() ? m_wndStatusBar.GetPaneText(0) : CString();
+  CString shown = wndStatusBar_.GetSafeHwnd() ? wndStatusBar_.GetPaneText(0) : CString();
   if (shown.IsEmpty()) shown = ToolsText(kToolsStrNothingHere);
-  if (m_pAnnouncer) m_pAnnouncer->Speak(shown, true);
+  if (announcer_) announcer_->Speak(shown, true);
   if (historyActive) {
     history->ResetModifierKeys();
   } else {
@@ -340,9 +340,9 @@ void CMainFrame::OnElementInfo() {
 
 void CMainFrame::OnAnnouncePaneAndMode() {
   AnnounceActivePane();
-  const int mode = m_pSettings ? m_pSettings->GetInt(IntSetting::kReadingMode) : -1;
-  if (mode >= 0 && mode < static_cast<int>(std::size(kToolsModeNames)) && m_pAnnouncer)
-    m_pAnnouncer->Speak(ToolsText(kToolsModeNames[mode]), false);
+  const int mode = pSettings_ ? pSettings_->GetInt(IntSetting::kReadingMode) : -1;
+  if (mode >= 0 && mode < static_cast<int>(std::size(kToolsModeNames)) && announcer_)
+    announcer_->Speak(ToolsText(kToolsModeNames[mode]), false);
   ResetKeyState();
 }
 
@@ -350,30 +350,30 @@ void CMainFrame::OnAnnouncePaneAndMode() {
 
 void CMainFrame::OnLinkList() {
   SetStatusTextId(kToolsStrLinkList);
-  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(ToolsText(kToolsStrLinkList), true);
+  if (announcer_) announcer_->SpeakAndShow(ToolsText(kToolsStrLinkList), true);
   CPageSummary summary;
   GetPageSummary(&summary);
   bool started = false;
-  if ((summary.Links > 0 || summary.Controls > 0) && m_pPageReader) {
-    m_pPageReader->Jump(DAXNAV_CURRENT, DAXUNIT_ITEM);
-    started = m_pPageReader->ListLinks() == 0;
+  if ((summary.Links > 0 || summary.Controls > 0) && pageReader_) {
+    pageReader_->Jump(DAXNAV_CURRENT, DAXUNIT_ITEM);
+    started = pageReader_->ListLinks() == 0;
   }
-  if (!started && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(ToolsNothingOf(kToolsStrLinksName), true);
+  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(kToolsStrLinksName), true);
   ResetKeyState();
 }
 
 void CMainFrame::OnAccessKeyList() {
-  if (m_bObjectMode) {
+  if (objectMode_) {
     PlayErrorSound();
     ResetKeyState();
     return;
   }
   SetStatusTextId(kToolsStrAccessKeyList);
-  if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(ToolsText(kToolsStrAccessKeyList), true);
+  if (announcer_) announcer_->SpeakAndShow(ToolsText(kToolsStrAccessKeyList), true);
   ComBstr keys;
-  const bool started = m_pBrowser && m_pPageReader && SUCCEEDED(m_pBrowser->get_AccesskeysList(keys.Out())) &&
-                       keys.Length() > 0 && m_pPageReader->ListAccessKeys() == 0;
-  if (!started && m_pAnnouncer) m_pAnnouncer->SpeakAndShow(ToolsNothingOf(kToolsStrNoAccessKeys), true);
+  const bool started = browser_ && pageReader_ && SUCCEEDED(browser_->get_AccesskeysList(keys.Out())) &&
+                       keys.Length() > 0 && pageReader_->ListAccessKeys() == 0;
+  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(kToolsStrNoAccessKeys), true);
   ResetKeyState();
 }
 
@@ -384,8 +384,8 @@ void CMainFrame::OnAccessKey(UINT) {
     const bool letterOrDigit = (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z');
     if (letterOrDigit && (::GetKeyState(vk) & 0x8000)) key = static_cast<WCHAR>(vk);
   }
-  if (!key || !m_pPageReader || !m_pPageReader->ActivateAccessKey(key))
-    if (m_pAnnouncer) m_pAnnouncer->SpeakAndShow(ToolsText(kToolsStrNoAccessKey), true);
+  if (!key || !pageReader_ || !pageReader_->ActivateAccessKey(key))
+    if (announcer_) announcer_->SpeakAndShow(ToolsText(kToolsStrNoAccessKey), true);
 }
 
 LRESULT CMainFrame::OnLinksReady(WPARAM, LPARAM) {
@@ -399,16 +399,16 @@ LRESULT CMainFrame::OnAccessKeysReady(WPARAM, LPARAM) {
 }
 
 void CMainFrame::ShowElementList(int mode) {
-  if (!m_pPageReader || !m_pLineCursor || !m_pLineCursor->GetLines()) return;
-  const std::vector<CLineList*>& batches = mode == 0 ? m_pPageReader->GetLinkList() : m_pPageReader->GetAccessKeyList();
+  if (!pageReader_ || !lineCursor_ || !lineCursor_->GetLines()) return;
+  const std::vector<CLineList*>& batches = mode == 0 ? pageReader_->GetLinkList() : pageReader_->GetAccessKeyList();
   if (batches.empty()) {
-    if (m_pAnnouncer)
-      m_pAnnouncer->SpeakAndShow(ToolsNothingOf(mode == 0 ? kToolsStrLinksName : kToolsStrAccessKeysName), true);
+    if (announcer_)
+      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? kToolsStrLinksName : kToolsStrAccessKeysName), true);
     ResetKeyState();
     return;
   }
   ComPtr<IDispatch> current;
-  current.Attach(m_pLineCursor->GetPosition().GetNode());
+  current.Attach(lineCursor_->GetPosition().GetNode());
 
   std::vector<ToolsElement> elements;
   for (CLineList* batch : batches) {
@@ -434,8 +434,8 @@ void CMainFrame::ShowElementList(int mode) {
     if (!element.text.IsEmpty()) elements.push_back(std::move(element));
   }
   if (elements.empty()) {
-    if (m_pAnnouncer)
-      m_pAnnouncer->SpeakAndShow(ToolsNothingOf(mode == 0 ? kToolsStrLinksName : kToolsStrAccessKeysName), true);
+    if (announcer_)
+      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? kToolsStrLinksName : kToolsStrAccessKeysName), true);
     ResetKeyState();
     return;
   }
@@ -465,35 +465,35 @@ void CMainFrame::ShowElementList(int mode) {
   int chosen = -1;
   bool activate = false;
   if (RunElementListDialog(mode, texts, selection, &chosen, &activate) == IDOK && chosen >= 0 &&
-      chosen < static_cast<int>(elements.size()) && m_pBrowser) {
+      chosen < static_cast<int>(elements.size()) && browser_) {
     IDispatch* node = elements[static_cast<size_t>(chosen)].node.Get();
     bool placed = false;
     bool ended = !node;
-    if (node && m_pSettings && m_pSettings->GetBool(BoolSetting::kFramesAsOnePage)) {
+    if (node && pSettings_ && pSettings_->GetBool(BoolSetting::kFramesAsOnePage)) {
       // Each frame in turn from the first, until one takes the node or the frames come round to the first.
-      m_pBrowser->put_CurrentFrame(0);
-      placed = SUCCEEDED(m_pBrowser->SetPOR(node, 0));
+      browser_->put_CurrentFrame(0);
+      placed = SUCCEEDED(browser_->SetPOR(node, 0));
       while (!placed) {
-        if (FAILED(m_pBrowser->NextFrame(DAXNAV_NEXT))) {
+        if (FAILED(browser_->NextFrame(DAXNAV_NEXT))) {
           ended = true;
           break;
         }
         LONG frame = 0;
-        if (FAILED(m_pBrowser->get_CurrentFrame(&frame)) || frame == 0) break;
-        placed = SUCCEEDED(m_pBrowser->SetPOR(node, 0));
+        if (FAILED(browser_->get_CurrentFrame(&frame)) || frame == 0) break;
+        placed = SUCCEEDED(browser_->SetPOR(node, 0));
       }
     } else if (node) {
-      placed = SUCCEEDED(m_pBrowser->SetPOR(node, 0));
+      placed = SUCCEEDED(browser_->SetPOR(node, 0));
     }
     if (!placed && !ended) {
       // No frame takes the node: nothing is activated.
       PlayErrorSound();
     } else if (placed) {
-      m_pLineCursor->ResetPositions();
-      const bool jumped = m_pPageReader->Jump(DAXNAV_CURRENT, DAXUNIT_LINK) == 0;
-      if (activate && jumped && m_pTextView && m_pTextView->GetSafeHwnd()) {
-        m_pTextView->SendMessage(WM_KEYDOWN, VK_RETURN, 0x001C0001);
-        m_pTextView->SendMessage(WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
+      lineCursor_->ResetPositions();
+      const bool jumped = pageReader_->Jump(DAXNAV_CURRENT, DAXUNIT_LINK) == 0;
+      if (activate && jumped && textView_ && textView_->GetSafeHwnd()) {
+        textView_->SendMessage(WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        textView_->SendMessage(WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
       }
     }
   }
@@ -502,36 +502,36 @@ void CMainFrame::ShowElementList(int mode) {
 }
 
 void CMainFrame::OnFrameList() {
-  if (m_bObjectMode) {
+  if (objectMode_) {
     PlayErrorSound();
     ResetKeyState();
     return;
   }
   SetStatusTextId(867);
-  if (!m_pBrowser) {
+  if (!browser_) {
     ResetKeyState();
     return;
   }
   ComPtr<IDispatch> quick;
-  if (FAILED(m_pBrowser->get_QuickSummary(quick.Out()))) quick.Reset();
+  if (FAILED(browser_->get_QuickSummary(quick.Out()))) quick.Reset();
   const CPageSummary summary(quick.Get());
   if (summary.Frames <= 1) {
     // A page without frames, or with one.
-    if (m_pAnnouncer) m_pAnnouncer->SpeakStatus(ToolsText(kToolsStrNoFrames), true);
+    if (announcer_) announcer_->SpeakStatus(ToolsText(kToolsStrNoFrames), true);
     ResetKeyState();
     return;
   }
   LONG current = 0;
-  if (FAILED(m_pBrowser->get_CurrentFrame(&current))) current = 0;
+  if (FAILED(browser_->get_CurrentFrame(&current))) current = 0;
   CFrameListDialog dialog(this);
   for (int i = 0; i < summary.Frames; ++i) {
     LONG remembered = 0;
-    m_pBrowser->get_CurrentFrame(&remembered);
-    m_pBrowser->put_CurrentFrame(i);
+    browser_->get_CurrentFrame(&remembered);
+    browser_->put_CurrentFrame(i);
     CString title;
     int parent = -1;
     ComPtr<IDispatch> document;
-    if (SUCCEEDED(m_pBrowser->get_DaxDocument(document.Out())) && document) {
+    if (SUCCEEDED(browser_->get_DaxDocument(document.Out())) && document) {
       if (ComPtr<IDaxDocument> doc = document.As<IDaxDocument>()) {
         ComPtr<IDispatch> frameSummary;
         if (SUCCEEDED(doc->get_DocumentSummary(frameSummary.Out())) && frameSummary) {
@@ -541,28 +541,28 @@ void CMainFrame::OnFrameList() {
         }
       }
     }
-    m_pBrowser->put_CurrentFrame(remembered);
+    browser_->put_CurrentFrame(remembered);
     title.Trim();
     if (title.IsEmpty()) title = ToolsText(kToolsStrUntitled);
     const std::string number = std::to_string(i + 1);
-    dialog.m_entries.push_back(parent == -1 ? ToolsFormat(kToolsStrFrameEntry, {number, title.Str()})
+    dialog.entries_.push_back(parent == -1 ? ToolsFormat(kToolsStrFrameEntry, {number, title.Str()})
                                             : ToolsFormat(kToolsStrChildFrameEntry,
                                                           {number, std::to_string(parent + 1), title.Str()}));
   }
-  dialog.m_selection = static_cast<int>(current);
+  dialog.selection_ = static_cast<int>(current);
   dialog.DoModal();
-  if (dialog.m_selection >= 0) m_pBrowser->put_CurrentFrame(dialog.m_selection);
+  if (dialog.selection_ >= 0) browser_->put_CurrentFrame(dialog.selection_);
   if (CGraphicsView* view = GetGraphicsView()) view->UpdatePageState(view->GetLocationURL());
   ResetKeyState();
 }
 
 LRESULT CMainFrame::OnCollectionReady(WPARAM, LPARAM) {
-  if (m_pPageReader) {
-    for (CLineList* batch : m_pPageReader->GetLinkList()) {
+  if (pageReader_) {
+    for (CLineList* batch : pageReader_->GetLinkList()) {
       if (!batch) continue;
       for (int i = 0; i < batch->GetCount(); ++i) {
         CLineRecord* record = batch->GetAt(i);
-        if (record && record->length != 0 && !record->GetText().empty()) m_collectedTexts.Add(CString(record->GetText()));
+        if (record && record->length != 0 && !record->GetText().empty()) collectedTexts_.Add(CString(record->GetText()));
       }
     }
   }
@@ -573,37 +573,37 @@ LRESULT CMainFrame::OnCollectionReady(WPARAM, LPARAM) {
 // ---- Bars -------------------------------------------------------------------------------------------------
 
 void CMainFrame::OnAddressBand() {
-  if (!m_pSettings) return;
-  const int shown = m_pSettings->GetBool(BoolSetting::kAddressBarShown) ? 0 : 1;
-  m_pSettings->SetBool(BoolSetting::kAddressBarShown, shown);
-  if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
+  if (!pSettings_) return;
+  const int shown = pSettings_->GetBool(BoolSetting::kAddressBarShown) ? 0 : 1;
+  pSettings_->SetBool(BoolSetting::kAddressBarShown, shown);
+  if (CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr)
     view->CheckMenuItem(988, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
-  ShowBands(m_pSettings->GetBool(BoolSetting::kToolbarShown), shown);
-  m_pSettings->Save();
+  ShowBands(pSettings_->GetBool(BoolSetting::kToolbarShown), shown);
+  pSettings_->Save();
 }
 
 void CMainFrame::OnToolbar() {
-  if (!m_pSettings) return;
-  CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr;
-  if (!m_pSettings->GetBool(BoolSetting::kToolbarShown)) {
-    m_pSettings->SetBool(BoolSetting::kToolbarShown, 1);
+  if (!pSettings_) return;
+  CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr;
+  if (!pSettings_->GetBool(BoolSetting::kToolbarShown)) {
+    pSettings_->SetBool(BoolSetting::kToolbarShown, 1);
     if (view) view->CheckMenuItem(59392, MF_BYCOMMAND | MF_CHECKED);
-  } else if (m_pSettings->GetBool(BoolSetting::kMenuBarShown)) {
+  } else if (pSettings_->GetBool(BoolSetting::kMenuBarShown)) {
     // The toolbar goes only while the menu bar stays: one of the two is always there.
-    m_pSettings->SetBool(BoolSetting::kToolbarShown, 0);
+    pSettings_->SetBool(BoolSetting::kToolbarShown, 0);
     if (view) view->CheckMenuItem(59392, MF_BYCOMMAND | MF_UNCHECKED);
   }
-  ShowBands(m_pSettings->GetBool(BoolSetting::kToolbarShown), m_pSettings->GetBool(BoolSetting::kAddressBarShown));
-  m_pSettings->Save();
+  ShowBands(pSettings_->GetBool(BoolSetting::kToolbarShown), pSettings_->GetBool(BoolSetting::kAddressBarShown));
+  pSettings_->Save();
 }
 
 void CMainFrame::OnStatusBar() {
-  if (!m_pSettings) return;
-  const int shown = m_pSettings->GetBool(BoolSetting::kStatusBarShown) ? 0 : 1;
-  m_pSettings->SetBool(BoolSetting::kStatusBarShown, shown);
-  if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
+  if (!pSettings_) return;
+  const int shown = pSettings_->GetBool(BoolSetting::kStatusBarShown) ? 0 : 1;
+  pSettings_->SetBool(BoolSetting::kStatusBarShown, shown);
+  if (CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr)
     view->CheckMenuItem(990, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
-  if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+  if (wndStatusBar_.GetSafeHwnd()) wndStatusBar_.ShowWindow(shown ? SW_SHOW : SW_HIDE);
   // A size change of one pixel forces a new layout; a maximised frame is restored for it and maximised again.
   const bool maximised = ::IsZoomed(m_hWnd) != FALSE;
   if (maximised) ShowWindow(SW_MINIMIZE);
@@ -612,25 +612,25 @@ void CMainFrame::OnStatusBar() {
   SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height() + (shown ? 1 : -1),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (maximised) ShowWindow(SW_MAXIMIZE);
-  m_pSettings->Save();
+  pSettings_->Save();
 }
 
 void CMainFrame::OnMenuBar() {
-  if (!m_pSettings) return;
-  if (!m_pSettings->GetBool(BoolSetting::kMenuBarShown)) {
-    m_pSettings->SetBool(BoolSetting::kMenuBarShown, 1);
-    SetMenu(&m_menu);
-    if (CMenu* view = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(kToolsViewMenu) : nullptr)
+  if (!pSettings_) return;
+  if (!pSettings_->GetBool(BoolSetting::kMenuBarShown)) {
+    pSettings_->SetBool(BoolSetting::kMenuBarShown, 1);
+    SetMenu(&menu_);
+    if (CMenu* view = menu_.GetSafeHmenu() ? menu_.GetSubMenu(kToolsViewMenu) : nullptr)
       view->CheckMenuItem(991, MF_BYCOMMAND | MF_CHECKED);
     RebuildFavoritesMenu();
-  } else if (m_pSettings->GetBool(BoolSetting::kToolbarShown)) {
-    m_pSettings->SetBool(BoolSetting::kMenuBarShown, 0);
+  } else if (pSettings_->GetBool(BoolSetting::kToolbarShown)) {
+    pSettings_->SetBool(BoolSetting::kMenuBarShown, 0);
     SetMenu(nullptr);
   } else {
     // The toolbar is hidden: the menu bar stays, as nothing else would be left to reach the commands.
     PlayErrorSound();
   }
-  m_pSettings->Save();
+  pSettings_->Save();
 }
 
 // ---- Address box and toolbar notifications ----------------------------------------------------------------
@@ -639,14 +639,14 @@ void CMainFrame::OnAddressBeginEdit(NMHDR*, LRESULT* result) {
   if (result) *result = 0;
   if (!ToolsPanesAlive(m_hWnd)) return;
   SetStatusTextId(kToolsStrAddressPrompt);
-  m_bAddressEditing = true;
-  if (m_pLineCursor) m_pLineCursor->Stop();
+  addressEditing_ = true;
+  if (lineCursor_) lineCursor_->Stop();
   ResetKeyState();
   if (result) *result = 0;
 }
 
 void CMainFrame::OnAddressEndEdit(NMHDR*, LRESULT* result) {
-  m_bAddressEditing = false;
+  addressEditing_ = false;
   if (!ToolsPanesAlive(m_hWnd)) {
     if (result) *result = 0;
     return;
@@ -666,24 +666,24 @@ void CMainFrame::OnAddressSelChange() {
 
 void CMainFrame::OnToolbarDropDown(NMHDR* header, LRESULT* result) {
   if (result) *result = 0;
-  if (!header || !m_wndToolBar.GetSafeHwnd()) return;
+  if (!header || !wndToolBar_.GetSafeHwnd()) return;
   const int button = reinterpret_cast<NMTOOLBAR*>(header)->iItem;
   CRect rect;
-  m_wndToolBar.GetToolBarCtrl().GetRect(static_cast<UINT>(button), &rect);
+  wndToolBar_.GetToolBarCtrl().GetRect(static_cast<UINT>(button), &rect);
   CPoint corner(rect.left, rect.bottom);
-  m_wndToolBar.ClientToScreen(&corner);
+  wndToolBar_.ClientToScreen(&corner);
   CMenu sizes;
   CMenu* popup = nullptr;
   if (button == 847) {
     if (!sizes.LoadMenu(143)) return;
     popup = sizes.GetSubMenu(0);
-    const int size = m_pSettings ? m_pSettings->GetInt(IntSetting::kNormalSize) : 0;
+    const int size = pSettings_ ? pSettings_->GetInt(IntSetting::kNormalSize) : 0;
     for (const ToolsTextSize& s : kToolsTextSizes)
       if (popup && s.size == size) popup->CheckMenuItem(s.command, MF_BYCOMMAND | MF_CHECKED);
   } else if (button == 846) {
-    popup = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(5) : nullptr;
+    popup = menu_.GetSafeHmenu() ? menu_.GetSubMenu(5) : nullptr;
   } else if (button == 108) {
-    CMenu* outer = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(4) : nullptr;
+    CMenu* outer = menu_.GetSafeHmenu() ? menu_.GetSubMenu(4) : nullptr;
     popup = outer ? outer->GetSubMenu(4) : nullptr;
   }
   if (popup) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, corner.x, corner.y, this);

@@ -11,11 +11,11 @@ CMainSplitter::CMainSplitter() {
 }
 
 BOOL CMainSplitter::SetFocusPane(int row, int col) {
-  m_focusRow = row, m_focusCol = col;
+  focusRow_ = row, focusCol_ = col;
   return TRUE;
 }
 
-void CMainSplitter::ClearFocusPane() { m_focusRow = m_focusCol = -1; }
+void CMainSplitter::ClearFocusPane() { focusRow_ = focusCol_ = -1; }
 
 void CMainSplitter::InvalidateBars() {
   CRect client;
@@ -32,9 +32,9 @@ void CMainSplitter::OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) 
         pane->recording = 1, pane->usePrevious = false, pane->sizeRecorded = false;
       sizing->statusCancelling = sizing->userSizing = sizing->maximised = sizing->restoredAfterMaximised = false;
     }
-  if (type == splitBar || m_focusRow < 0 || m_focusCol < 0) return;
+  if (type == splitBar || focusRow_ < 0 || focusCol_ < 0) return;
   const bool atOrigin = rect.left == 0 && rect.top == 0;
-  const bool mark = (m_focusRow == 0 && m_focusCol == 0) ? atOrigin : !(rect.left <= 0 && rect.top <= 0);
+  const bool mark = (focusRow_ == 0 && focusCol_ == 0) ? atOrigin : !(rect.left <= 0 && rect.top <= 0);
   if (!mark) return;
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
   dc->FrameRect(rect, highlight);

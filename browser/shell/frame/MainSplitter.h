@@ -18,11 +18,11 @@ class CMainSplitter : public CSplitterWnd {
   void InvalidateBars();
   void OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) override;
 
-  int GetFocusRow() const { return m_focusRow; }
-  int GetFocusCol() const { return m_focusCol; }
+  int GetFocusRow() const { return focusRow_; }
+  int GetFocusCol() const { return focusCol_; }
 
  private:
-  int m_focusRow = -1, m_focusCol = -1;
+  int focusRow_ = -1, focusCol_ = -1;
 };
 
 ZELORA_API_END

@@ -21,30 +21,30 @@ BEGIN_MESSAGE_MAP(CStatusView, CRichEditView)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CStatusView::CStatusView() { m_format.cbSize = sizeof(m_format); }
+CStatusView::CStatusView() { format_.cbSize = sizeof(format_); }
 
 CStatusView::~CStatusView() = default;
 
 IReaderFrame* CStatusView::Frame() const { return dynamic_cast<IReaderFrame*>(GetParentFrame()); }
 
 CSettings* CStatusView::Settings() {
-  if (!m_pSettings)
-    if (IReaderFrame* frame = Frame()) m_pSettings = frame->GetReaderParts().settings;
-  return m_pSettings;
+  if (!pSettings_)
+    if (IReaderFrame* frame = Frame()) pSettings_ = frame->GetReaderParts().settings;
+  return pSettings_;
 }
 
 void CStatusView::SetLines(CLineList* lines) {
   if (!lines || lines->GetCount() == 0) return;
   CString text;
   for (int i = 0; i < lines->GetCount(); ++i) text += lines->GetAt(i)->GetText().c_str();
-  m_strShown = text;
-  if (m_hWnd) SetWindowText(m_strShown);
+  shown_ = text;
+  if (m_hWnd) SetWindowText(shown_);
 }
 
 void CStatusView::AppendLines(CLineList* lines) {
   if (!lines) return;
-  for (int i = 0; i < lines->GetCount(); ++i) m_strShown += lines->GetAt(i)->GetText().c_str();
-  if (m_hWnd) SetWindowText(m_strShown);
+  for (int i = 0; i < lines->GetCount(); ++i) shown_ += lines->GetAt(i)->GetText().c_str();
+  if (m_hWnd) SetWindowText(shown_);
 }
 
 void CStatusView::ShowText() {
@@ -60,8 +60,8 @@ void CStatusView::ShowText() {
                                        settings->GetInt(IntSetting::kBackgroundRed + 1) & 0xFF,
                                        settings->GetInt(IntSetting::kBackgroundRed + 2) & 0xFF));
   }
-  m_format = format;
-  edit.SetDefaultCharFormat(m_format);
+  format_ = format;
+  edit.SetDefaultCharFormat(format_);
 }
 
 void CStatusView::OnInitialUpdate() {
@@ -86,7 +86,7 @@ void CStatusView::OnSetFocus(CWnd* old) {
   IReaderFrame* frame = Frame();
   if (!frame) return;
   frame->AnnounceActivePane();
-  if (CAnnouncer* announcer = frame->GetReaderParts().announcer) announcer->Speak(m_strShown, false);
+  if (CAnnouncer* announcer = frame->GetReaderParts().announcer) announcer->Speak(shown_, false);
 }
 
 void CStatusView::OnKillFocus(CWnd*) { Default(); }

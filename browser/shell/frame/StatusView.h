@@ -32,9 +32,9 @@ class CStatusView : public CRichEditView, public ILineListOutput {
 
   void OnInitialUpdate() override;
   // Settings to use before the first update (the frame's otherwise).
-  void SetSettings(CSettings* settings) { m_pSettings = settings; }
-  const CString& GetShownText() const { return m_strShown; }
-  const CHARFORMAT2& GetAppliedFormat() const { return m_format; }
+  void SetSettings(CSettings* settings) { pSettings_ = settings; }
+  const CString& GetShownText() const { return shown_; }
+  const CHARFORMAT2& GetAppliedFormat() const { return format_; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -48,9 +48,9 @@ class CStatusView : public CRichEditView, public ILineListOutput {
   IReaderFrame* Frame() const;
   CSettings* Settings();
 
-  CString m_strShown;
-  CSettings* m_pSettings = nullptr;
-  CHARFORMAT2 m_format{};
+  CString shown_;
+  CSettings* pSettings_ = nullptr;
+  CHARFORMAT2 format_{};
 };
 
 ZELORA_API_END

@@ -106,7 +106,7 @@ BOOL CZelApp::InitInstance() {
     CString text;
     text.Format(format, store.c_str());
     std::fprintf(stderr, "zel: %s\n", text.GetString());
-    m_outcome = Outcome::kStoreDamaged;
+    outcome_ = Outcome::kStoreDamaged;
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
     return FALSE;
   }
@@ -118,7 +118,7 @@ BOOL CZelApp::InitInstance() {
       DWORD_PTR result = 0;
       const DWORD limit = zelora::win::user::kCrossProcessSendLimitMs;
       if (WriteHandOff(address) && SendMessageTimeoutA(running, WM_LOAD_URL, 0, 0, SMTO_NORMAL, limit, &result)) {
-        m_outcome = Outcome::kHandedOff;
+        outcome_ = Outcome::kHandedOff;
         return FALSE;
       }
       RegDeleteKeyA(HKEY_CURRENT_USER, kTempKey);  // nobody took it: this process opens the address itself
@@ -140,7 +140,7 @@ BOOL CZelApp::InitInstance() {
 
   AddDocTemplate(new CSingleDocTemplate(CMainFrame::kIdFrameResource, RUNTIME_CLASS(CZelDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CGraphicsView)));
-  m_outcome = Outcome::kFirstInstance;
+  outcome_ = Outcome::kFirstInstance;
   OnFileNew();
   return TRUE;
 }
@@ -162,10 +162,10 @@ CAboutDialog::CAboutDialog() : CDialog(kIdd) {
       version[0] = '\0';
     RegCloseKey(key);
   }
-  m_strText = CString("Build  ") + version;
+  text_ = CString("Build  ") + version;
 }
 
 void CAboutDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Text(dx, kIdText, m_strText);
+  DDX_Text(dx, kIdText, text_);
 }

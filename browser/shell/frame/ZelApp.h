@@ -32,7 +32,7 @@ class CZelApp : public CWinApp {
 
   // What start-up decided (tests read it).
   enum class Outcome { kNone, kHandedOff, kFirstInstance, kStoreDamaged };
-  Outcome LastOutcome() const { return m_outcome; }
+  Outcome LastOutcome() const { return outcome_; }
 
   // The parts of the hand-off. The address a command line hands over: with L its length and P the position
   // of "/nl" (searched after the program path, which is `programLength` characters), its last L - P - 4
@@ -51,7 +51,7 @@ class CZelApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 
  private:
-  Outcome m_outcome = Outcome::kNone;
+  Outcome outcome_ = Outcome::kNone;
 };
 
 // The About box (dialog 104): "Build  " and the stored version.
@@ -60,7 +60,7 @@ class CAboutDialog : public CDialog {
   static constexpr UINT kIdd = 104;
   static constexpr UINT kIdText = 342;
   CAboutDialog();
-  CString m_strText;
+  CString text_;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

@@ -2,10 +2,10 @@
 
 IMPLEMENT_DYNCREATE(CZelDoc, CDocument)
 
-CZelDoc::CZelDoc() { (void)m_reserved; }
+CZelDoc::CZelDoc() { (void)reserved_; }
 
 CZelDoc::~CZelDoc() {
-  if (m_pUnknown) m_pUnknown->Release();
+  if (unknown_) unknown_->Release();
 }
 
 BOOL CZelDoc::OnNewDocument() { return CDocument::OnNewDocument(); }

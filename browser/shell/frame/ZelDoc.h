@@ -20,8 +20,8 @@ class CZelDoc : public CDocument {
   virtual void Serialize() {}
 
  private:
-  DWORD m_reserved[4] = {0, 0, 0, 0};
-  IUnknown* m_pUnknown = nullptr;  // released at destruction when set
+  DWORD reserved_[4] = {0, 0, 0, 0};
+  IUnknown* unknown_ = nullptr;  // released at destruction when set
 };
 
 ZELORA_API_END

@@ -11,9 +11,9 @@ BEGIN_MESSAGE_MAP(CHistoryViewEx, CListView)
 END_MESSAGE_MAP()
 
 CHistoryViewEx::CHistoryViewEx()
-    : m_textColor(GetSysColor(COLOR_WINDOWTEXT)),
-      m_textBackColor(GetSysColor(COLOR_WINDOW)),
-      m_backColor(GetSysColor(COLOR_WINDOW)) {}
+    : textColor_(GetSysColor(COLOR_WINDOWTEXT)),
+      textBackColor_(GetSysColor(COLOR_WINDOW)),
+      backColor_(GetSysColor(COLOR_WINDOW)) {}
 
 CHistoryViewEx::~CHistoryViewEx() = default;
 
@@ -24,9 +24,9 @@ BOOL CHistoryViewEx::PreCreateWindow(CREATESTRUCT& cs) {
 
 LRESULT CHistoryViewEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case LVM_SETTEXTCOLOR: m_textColor = static_cast<COLORREF>(lParam); break;
-    case LVM_SETTEXTBKCOLOR: m_textBackColor = static_cast<COLORREF>(lParam); break;
-    case LVM_SETBKCOLOR: m_backColor = static_cast<COLORREF>(lParam); break;
+    case LVM_SETTEXTCOLOR: textColor_ = static_cast<COLORREF>(lParam); break;
+    case LVM_SETTEXTBKCOLOR: textBackColor_ = static_cast<COLORREF>(lParam); break;
+    case LVM_SETBKCOLOR: backColor_ = static_cast<COLORREF>(lParam); break;
     default: break;
   }
   return CListView::WindowProc(message, wParam, lParam);
@@ -53,11 +53,11 @@ void CHistoryViewEx::DrawItem(LPDRAWITEMSTRUCT item) {
   const bool focus = ::GetFocus() == m_hWnd;
   const bool always = (GetStyle() & LVS_SHOWSELALWAYS) != 0;
   const bool highlight = ((state & LVIS_SELECTED) && (focus || always)) || (state & LVIS_DROPHILITED);
-  const COLORREF text = highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : m_textColor;
-  const COLORREF back = highlight ? GetSysColor(COLOR_HIGHLIGHT) : m_textBackColor;
+  const COLORREF text = highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor_;
+  const COLORREF back = highlight ? GetSysColor(COLOR_HIGHLIGHT) : textBackColor_;
 
   CRect row(item->rcItem);
-  if (m_clientWidthSelection && row.right < m_clientWidth) row.right = m_clientWidth;
+  if (clientWidthSelection_ && row.right < clientWidth_) row.right = clientWidth_;
   dc->FillSolidRect(row, back);
   dc->SetTextColor(text);
   dc->SetBkColor(back);
@@ -70,7 +70,7 @@ void CHistoryViewEx::DrawItem(LPDRAWITEMSTRUCT item) {
   info.stateMask = LVIS_STATEIMAGEMASK;
   list.GetItem(&info);
   if (HIMAGELIST images = list.GetImageList(LVSIL_SMALL); images && info.iImage >= 0) {
-    ImageList_Draw(images, info.iImage, item->hDC, x + m_stateImageOffset, row.top, ILD_TRANSPARENT);
+    ImageList_Draw(images, info.iImage, item->hDC, x + stateImageOffset_, row.top, ILD_TRANSPARENT);
   }
 
   // The columns: the first cut to its width less the state-image offset and 2 pixels each side, the others
@@ -80,9 +80,9 @@ void CHistoryViewEx::DrawItem(LPDRAWITEMSTRUCT item) {
   for (int c = 0; list.GetColumn(c, &column); ++c) {
     const CString cell = list.GetItemText(index, c);
     const int margin = c == 0 ? 2 : 6;
-    const int width = column.cx - (c == 0 ? m_stateImageOffset : 0);
+    const int width = column.cx - (c == 0 ? stateImageOffset_ : 0);
     const CString shown = MakeShortString(dc, cell, width, 2 * margin);
-    int left = x + margin + (c == 0 ? m_stateImageOffset : 0);
+    int left = x + margin + (c == 0 ? stateImageOffset_ : 0);
     const int extent = dc->GetTextExtent(shown).cx;
     if (c > 0 && (column.fmt & LVCFMT_RIGHT)) {
       left = x + column.cx - margin - extent;
@@ -96,7 +96,7 @@ void CHistoryViewEx::DrawItem(LPDRAWITEMSTRUCT item) {
 }
 
 void CHistoryViewEx::OnSize(UINT type, int cx, int cy) {
-  m_clientWidth = cx;
+  clientWidth_ = cx;
   CListView::OnSize(type, cx, cy);
 }
 

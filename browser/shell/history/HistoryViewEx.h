@@ -21,13 +21,13 @@ class CHistoryViewEx : public CListView {
   // `text` as it fits into `columnWidth` pixels less `offset`: cut at its end with "..." appended when wider.
   static CString MakeShortString(CDC* dc, const CString& text, int columnWidth, int offset);
 
-  bool m_fullRowSelection = true;
-  bool m_clientWidthSelection = true;
-  int m_clientWidth = 0;
-  int m_stateImageOffset = 0;  // the platform's lists draw no state images left of the small image
-  COLORREF m_textColor;
-  COLORREF m_textBackColor;
-  COLORREF m_backColor;
+  bool fullRowSelection_ = true;
+  bool clientWidthSelection_ = true;
+  int clientWidth_ = 0;
+  int stateImageOffset_ = 0;  // the platform's lists draw no state images left of the small image
+  COLORREF textColor_;
+  COLORREF textBackColor_;
+  COLORREF backColor_;
 
  protected:
   void OnSize(UINT type, int cx, int cy);

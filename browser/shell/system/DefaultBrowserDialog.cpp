@@ -16,25 +16,25 @@ BEGIN_MESSAGE_MAP(CDefaultBrowserDialog, CDialog)
 END_MESSAGE_MAP()
 
 CDefaultBrowserDialog::CDefaultBrowserDialog(CSettings* settings, CWnd* parent)
-    : CDialog(IDD, parent), m_settings(settings), m_program(CDefaultBrowser::ProgramPath()) {
-  m_ask = m_settings->GetBool(BoolSetting::kOfferDefaultBrowser);
+    : CDialog(IDD, parent), settings_(settings), program_(CDefaultBrowser::ProgramPath()) {
+  ask_ = settings_->GetBool(BoolSetting::kOfferDefaultBrowser);
 }
 
 void CDefaultBrowserDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  DDX_Check(dx, 299, m_ask);
+  DDX_Check(dx, 299, ask_);
 }
 
 void CDefaultBrowserDialog::StoreAsk() {
   UpdateData(TRUE);
-  m_settings->SetBool(BoolSetting::kOfferDefaultBrowser, m_ask);
-  m_settings->Save();
+  settings_->SetBool(BoolSetting::kOfferDefaultBrowser, ask_);
+  settings_->Save();
 }
 
 void CDefaultBrowserDialog::OnOK() {
   StoreAsk();
   std::string why;
-  if (!CDefaultBrowser::MakeDefault(m_program, &why)) {
+  if (!CDefaultBrowser::MakeDefault(program_, &why)) {
     std::string text = LoadResString(1742);
     const size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, why);

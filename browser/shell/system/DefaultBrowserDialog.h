@@ -17,9 +17,9 @@ class CDefaultBrowserDialog : public CDialog {
   enum { IDD = 168 };
   CDefaultBrowserDialog(CSettings* settings, CWnd* parent = nullptr);
 
-  CSettings* m_settings;
-  int m_ask = 0;          // check 299
-  std::string m_program;  // what the entry starts: this program, unless the caller says otherwise
+  CSettings* settings_;
+  int ask_ = 0;          // check 299
+  std::string program_;  // what the entry starts: this program, unless the caller says otherwise
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
