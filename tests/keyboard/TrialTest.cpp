@@ -76,8 +76,11 @@ const std::vector<Row>& Rows() {
       {"the links list shows, and Enter in it takes the reading to the link", "ctrl+l window:Links_List Return",
        {"second page link"}},
       {"Find", "ctrl+Home ctrl+f window:Search type:Gamma Return", {"Gamma heading"}},
+      // Ctrl+Shift+D opens the menu of the element read (here the page's own); its items are named as the user
+      // moves, and Escape closes it.
+      {"the element menu is spoken item by item", "ctrl+shift+d Down Down", {"Forward"}},
       {"a form: capitals, a radio group, a select and a text area",
-       "ctrl+o window:Open type:$/fixtures/trial/form.html Return window:Order_form_-_ZEL ctrl+Home Tab Return "
+       "Escape ctrl+o window:Open type:$/fixtures/trial/form.html Return window:Order_form_-_ZEL ctrl+Home Tab Return "
        "window:Form_Field type:Alice Return window:Order_form_-_ZEL Tab Tab Return "
        "Tab Return Right Right Right Return "
        "Tab Return window:Form_Field type:Two_words Tab Return window:Order_form_-_ZEL Tab Return",
