@@ -309,7 +309,13 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
   auto p = std::make_unique<o2s_process>();
   const size_t count = static_cast<size_t>(1.1 * std::max(0, sentence.decidedSamples));
   try {
-    p->samples.assign(count, 0);
+    // The last sentence's buffer is taken as it is; what it still holds is zeroed just ahead of use.
+    const bool fresh = sampleStore_.empty();
+    p->samples = std::move(sampleStore_);
+    sampleStore_.clear();
+    if (p->samples.size() < count) p->samples.resize(count, 0);
+    p->length = static_cast<long>(count);
+    p->cleared = fresh ? p->length : 0;
     p->window.assign(static_cast<size_t>(2 * wave.pslaTimeSamples + 1), 0.0f);
     p->marks.resize(sentence.leaves.size());
     p->sandwiched.assign(sentence.leaves.size(), 0);
@@ -477,12 +483,13 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
   const double ratio = o->steps > 0 && leaf.energy > 0 ? leaf.energy / o->steps : 1.0;
   const double g = ((synthesisMode & 0x100) ? wave.volume : std::sqrt(ratio) * wave.volume) * outputGain_;
   const long nRec = static_cast<long>(w->size());
-  const long nBuf = static_cast<long>(p.samples.size());
+  const long nBuf = p.length;
   const bool fdOn = (synthesisMode2 & (0x8 | 0x10000)) != 0 && fd_;
   if (base.synMethodButt == 1) {
     const long x = time2samp(static_cast<float>(base.xfadMsec * 0.0005));
     const long from = static_cast<long>(o->start) - x, to = static_cast<long>(o->end) + x;
     const long span = to - from;
+    ClearSamples(p, p.buttPos - x + span);
     for (long k = 0; k < span; ++k) {
       const long src = from + k, dst = p.buttPos - x + k;
       if (src < 0 || src >= nRec || dst < 0 || dst >= nBuf) continue;
@@ -537,6 +544,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
       for (int k = n - 1; k >= 1; --k) seg[static_cast<size_t>(k)] -= static_cast<float>(wave.preEmph * seg[static_cast<size_t>(k - 1)]);
     }
     const long at = static_cast<long>(std::floor(ep.synTime));
+    ClearSamples(p, at + L + 1);
     for (long k = -L; k <= L; ++k) {
       const long dst = at + k;
       if (dst < 0 || dst >= nBuf) continue;
@@ -547,9 +555,17 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
   return 0;
 }
 
+void CVandrelInst::ClearSamples(o2s_process& p, long end) {
+  end = std::min(end, p.length);
+  if (end <= p.cleared) return;
+  std::fill(p.samples.begin() + p.cleared, p.samples.begin() + end, int16_t{0});
+  p.cleared = end;
+}
+
 int CVandrelInst::StreamFinal(o2s_process& p) {
-  const long end = std::clamp(p.finalPos, p.streamed, static_cast<long>(p.samples.size()));
+  const long end = std::clamp(p.finalPos, p.streamed, p.length);
   if (end <= p.streamed) return 0;
+  ClearSamples(p, end);
   if (postFilter_ && (synthesisMode2 & 0x20000)) post_filter(end, p.streamed, p.samples.data());
   if (stream_speech(end, &p.streamed, p.samples.data(), audioCallback.fn, audioCallback.user) != 0) {
     VLOG_ERROR(kProcess, "Problem calling signal processing streaming function stream_speech()");
@@ -575,8 +591,11 @@ int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int las
       return 1;
     }
   }
-  if (p.samples.size() < static_cast<size_t>(std::max(0, sentence->decidedSamples))) {
-    p.samples.resize(static_cast<size_t>(sentence->decidedSamples), 0);
+  if (p.length < sentence->decidedSamples) {
+    if (p.samples.size() < static_cast<size_t>(sentence->decidedSamples)) {
+      p.samples.resize(static_cast<size_t>(sentence->decidedSamples), 0);
+    }
+    p.length = sentence->decidedSamples;
   }
   if (synthesisMode2 & 0x80000) {
     const long reach = base.sandwichThickness;
@@ -627,7 +646,7 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
       }
     }
   }
-  const long total = std::clamp(static_cast<long>(sentence->decidedSamples), 0L, static_cast<long>(p->samples.size()));
+  const long total = std::clamp(static_cast<long>(sentence->decidedSamples), 0L, p->length);
   p->finalPos = total;
   if (p->streamed > total) p->streamed = total;
   if (StreamFinal(*p) != 0) return 1;
@@ -636,6 +655,7 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
   auto result = std::make_unique<wav_info>();
   result->name = outputDir + "/" + outputStem + ".NIST";
   result->sampleRate = sampleRate;
+  ClearSamples(*p, total);
   p->samples.resize(static_cast<size_t>(total));
   result->samples = std::move(p->samples);
   if (base.outputMode & 0x40000000) {
@@ -653,6 +673,10 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
     }
   }
   return 0;
+}
+
+void CVandrelInst::ReuseSamples(std::unique_ptr<wav_info> spoken) {
+  if (spoken && spoken->samples.capacity() > sampleStore_.capacity()) sampleStore_ = std::move(spoken->samples);
 }
 
 }  // namespace zelora::engine

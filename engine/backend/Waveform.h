@@ -41,7 +41,9 @@ struct syn_mark {
 
 // One sentence's waveform generation.
 struct o2s_process {
-  std::vector<int16_t> samples;
+  std::vector<int16_t> samples;  // reused between sentences: only the first `cleared` are known to be zero
+  long length = 0;               // samples of the sentence; the buffer may hold more
+  long cleared = 0;
   long leafStart = 0;      // samples
   double synTime = 0;      // samples
   long streamed = 0;       // samples already handed on

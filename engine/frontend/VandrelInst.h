@@ -403,6 +403,9 @@ class CVandrelInst {
   std::unique_ptr<o2s_process> occs2speech_reset(const syn_sentence& sentence);
   int occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p);
   int occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2s_process> p);
+  // Takes back the samples of a spoken sentence its caller has no more use for, so that the next sentence
+  // is made in the same memory.
+  void ReuseSamples(std::unique_ptr<wav_info> spoken);
   int load_marks_file(int stem, const std::string& path);
   // The pitch marks of every occurrence, into the image being built (each occurrence's record names its
   // marks), and back from an image read: 0 done, 1 the image keeps none, 2 failure or damage (logged).
@@ -850,6 +853,9 @@ class CVandrelInst {
   int AddEpochs(syn_sentence* sentence, int i, o2s_process& p);
   int OverlapAdd(syn_sentence* sentence, int i, o2s_process& p);
   int StreamFinal(o2s_process& p);
+  // Zeroes the sentence's samples up to end, where nothing was added since the buffer was taken.
+  static void ClearSamples(o2s_process& p, long end);
+  std::vector<int16_t> sampleStore_;  // the output buffer kept between sentences
   bool WriteLabelFile(const std::string& folder, const char* extension, std::string text);
 };
 

@@ -92,12 +92,12 @@ int VandrelWrap::command(const char* text) {
   const size_t n = strlen(text);
   if (text[0] == '*') {
     std::vector<char> buffer(text, text + n + 1);
-    inst->synthesise(buffer.data(), buffer.size());
+    inst->ReuseSamples(inst->synthesise(buffer.data(), buffer.size()));
   } else {
     // NUL, the text, NUL NUL: the runtime's phrase buffer.
     std::vector<char> buffer(n + 3, '\0');
     memcpy(buffer.data() + 1, text, n);
-    inst->synthesise(buffer.data(), buffer.size());
+    inst->ReuseSamples(inst->synthesise(buffer.data(), buffer.size()));
   }
   return inst->LastFailed() ? 1 : 0;
 }

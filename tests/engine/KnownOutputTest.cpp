@@ -115,6 +115,8 @@ TEST(KnownOutput, TheBuiltVoiceSpeaksKnownRecordsAsItAlwaysHas) {
       {"hello.spr", 17155, 0x60cd4758e2af42b0ull, 0xe548dc1bede6f52cull},
       {"question.spr", 101893, 0xf1cad742edfab577ull, 0x8c3273fa306cbcf8ull},
       {"long.spr", 631688, 0x09000e63eb9aae9eull, 0xd18a4e5a778121daull},
+      // A short record after a long one is made in the long one's buffer: nothing of it may be heard.
+      {"hello.spr", 17155, 0x60cd4758e2af42b0ull, 0xe548dc1bede6f52cull},
   };
   for (const Start& start : Starts(voice, true)) {
     VandrelWrap w;

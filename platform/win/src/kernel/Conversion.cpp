@@ -214,6 +214,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int cchWid
 namespace zelora::win {
 
 std::u16string AnsiToWide(std::string_view text, UINT codePage) {
+  // Every ANSI page the layer takes keeps ASCII as it is, so plain ASCII (nearly every name and path) needs
+  // no page table: building one costs milliseconds on a program's first call.
+  if (codePage == CP_ACP || codePage == CP_THREAD_ACP) {
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    if (ascii) return std::u16string(text.begin(), text.end());
+  }
   UINT cp = detail::ResolveCodePage(codePage);
   if (cp == CP_UTF8) return Utf8ToWide(text);
   const CodePageTable* t = detail::TableFor(cp);

@@ -55,12 +55,6 @@ REGSAM GrantedAccess(REGSAM desired) {
 
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-bool IsAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 bool IsAscii(std::u16string_view s) {
   for (char16_t c : s)
     if (c >= 0x80) return false;
@@ -69,10 +63,7 @@ bool IsAscii(std::u16string_view s) {
 
 // Text of the process code page to UTF-16 and back. Every code page the layer supports keeps ASCII as it is,
 // so plain ASCII (nearly every name) skips the converter.
-std::u16string Widen(std::string_view s) {
-  if (IsAscii(s)) return std::u16string(s.begin(), s.end());
-  return AnsiToWide(s, CP_ACP);
-}
+std::u16string Widen(std::string_view s) { return AnsiToWide(s, CP_ACP); }
 
 std::string Narrow(std::u16string_view s) {
   if (IsAscii(s)) return std::string(s.begin(), s.end());
