@@ -10,6 +10,7 @@
 #include "win/language.h"
 #include "win/time.h"
 #include "zelora/messages.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void CSpeechManager::Speak(CLineList* lines) {
         first = false;
         buffer->AppendIndex(10, Mark(10, line->start));
         buffer->AppendIndex(1, Mark(1, line->start));
-        buffer->AppendText(LoadResString(525).c_str());
+        buffer->AppendText(LoadResString(StringId::kLanguageCannotBeSpoken).c_str());
         continue;
       }
       LineAttributes a;

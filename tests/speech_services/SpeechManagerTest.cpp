@@ -15,6 +15,7 @@
 #include "testsupport/FakeVekpch.h"
 #include "testsupport/FakePackets.h"
 #include "win/language.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(SpeechManagerTest, UnspeakableLanguageAndSpeakText) {
   list.Add(PageLine(u"Guten Tag", plain.Get(), 0x407));
   m->Speak(&list);
   Calls calls = Vek().Take();
-  EXPECT_TRUE(Has(calls, "text " + LoadResString(525)));
+  EXPECT_TRUE(Has(calls, "text " + LoadResString(StringId::kLanguageCannotBeSpoken)));
   EXPECT_TRUE(Has(calls, "index 655360"));
   EXPECT_FALSE(Has(calls, "text Guten"));
   EXPECT_EQ(m->SpeakText(nullptr, -1, -1, -1, -1, -1, false), 0);

@@ -26,6 +26,7 @@
 #include "win/process.h"
 #include "win/text.h"
 #include "zelora/messages.h"
+#include "zelres/StringIds.h"
 
 IMPLEMENT_DYNCREATE(CGraphicsView, CHtmlView)
 
@@ -385,7 +386,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     LONG current = 0;
     m_pBrowser->get_CurrentFrame(&current);
     m_pAnnouncer->SpeakAndShow(
-        CString(FormatResText(LoadResString(1107), {std::to_string(current + 1), std::to_string(summary.Frames)})),
+        CString(FormatResText(LoadResString(StringId::kFrameOf), {std::to_string(current + 1), std::to_string(summary.Frames)})),
         false);
     CString title = TrimmedTitle(CurrentDocumentTitle(m_pBrowser));
     m_pAnnouncer->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);
