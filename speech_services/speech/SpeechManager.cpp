@@ -83,7 +83,7 @@ CSpeechManager::CSpeechManager(CSettings* settings, ILineListOutput* cursor, Spe
     vekSetParameter(id_, VEK_PARAM_INLINE_COMMANDS, 1);
   } else {
     services_.sleep(500);
-    services_.notice(LoadResString(946));
+    services_.notice(LoadResString(StringId::kNoSpeechOutput));
   }
 
   if (services_.cues->Open(folder_ + "open.mid")) {

@@ -184,7 +184,7 @@ TEST_F(SmallChoices, ElementListGivesTheChosenRowAndIsCancelledWithoutOne) {
     EXPECT_GT(shot, 0);
     if (c.mode == 1) {
       EXPECT_EQ(title, LoadResString(StringId::kAccessKeysListTitle));
-      EXPECT_EQ(label, LoadResString(411));
+      EXPECT_EQ(label, LoadResString(StringId::kAccessKeysLabel));
     } else {
       EXPECT_NE(title, LoadResString(StringId::kAccessKeysListTitle));
     }

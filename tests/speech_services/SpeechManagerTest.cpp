@@ -128,7 +128,7 @@ TEST_F(SpeechManagerTest, StartAndClose) {
   Vek().initResult = VEK_E_NO_RUNTIME;
   auto silent = Make();
   ASSERT_EQ(notices_.size(), 1u);
-  EXPECT_EQ(notices_[0], LoadResString(946));
+  EXPECT_EQ(notices_[0], LoadResString(StringId::kNoSpeechOutput));
   EXPECT_EQ(silent->SpeakText("hi", -1, -1, -1, -1, -1, false), 0);
   CLineList list;
   silent->Speak(&list);

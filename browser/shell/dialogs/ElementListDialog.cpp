@@ -22,7 +22,7 @@ BOOL CElementListDialog::OnInitDialog() {
   if (CWnd* hidden = GetDlgItem(364)) hidden->ShowWindow(SW_HIDE);
   if (m_mode == kAccessKeys) {
     SetWindowText(LoadResString(StringId::kAccessKeysListTitle).c_str());
-    if (CWnd* label = GetDlgItem(354)) label->SetWindowText(LoadResString(411).c_str());
+    if (CWnd* label = GetDlgItem(354)) label->SetWindowText(LoadResString(StringId::kAccessKeysLabel).c_str());
   }
   if (CListBox* list = static_cast<CListBox*>(GetDlgItem(382))) {
     list->SetHorizontalExtent(1024);

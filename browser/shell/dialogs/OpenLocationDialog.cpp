@@ -42,7 +42,7 @@ void COpenLocationDialog::OnAddressChange() {
 }
 
 void COpenLocationDialog::OnBrowse() {
-  const std::string filter = LoadResString(405);
+  const std::string filter = LoadResString(StringId::kOpenFileFilter);
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, filter.empty() ? nullptr : filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
   m_address = dialog.GetPathName();

@@ -13,6 +13,7 @@
 #include "speech_services/speech/VoiceParams.h"
 #include "win/files.h"
 #include "win/registry.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ void CSettingsDlg::OnDestroy() {
 }
 
 void CSettingsDlg::OnReset() {
-  if (AfxMessageBox(LoadResString(1068).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(LoadResString(StringId::kAskRestoreSpeechSettings).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   settings_->ResetSpeechDefaults();
   TakeInitialValues();
   settings_->SetInt(IntSetting::kEventAnnouncement, 1);
@@ -341,7 +342,7 @@ void CSettingsDlg::OnReset() {
 void CSettingsDlg::OnSpeechOn() {
   UpdateData(TRUE);
   if (!m_speechOn &&
-      AfxMessageBox(LoadResString(1067).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) {
+      AfxMessageBox(LoadResString(StringId::kAskSpeechOff).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) {
     m_speechOn = 1;
     CheckDlgButton(256, BST_CHECKED);
     return;
@@ -424,11 +425,11 @@ void CSettingsDlg::PlaySoundFile(const std::string& path) {
 void CSettingsDlg::OnPreview() {
   UpdateData(TRUE);
   const std::string folder = settings_->GetString(StringSetting::kProgramFolder);
-  std::string text = m_before.Str() + FormatResText(LoadResString(834), {ComboText(247, m_class)}) + m_after.Str();
+  std::string text = m_before.Str() + FormatResText(LoadResString(StringId::kVoiceSample), {ComboText(247, m_class)}) + m_after.Str();
   if (m_announcement == 1) {
-    text += " " + LoadResString(1258);
+    text += " " + LoadResString(StringId::kClickable);
   } else if (m_announcement == 2) {
-    text = LoadResString(1258) + " " + text;
+    text = LoadResString(StringId::kClickable) + " " + text;
   } else if (m_announcement >= kAnnouncementStyles) {
     PlaySoundFile(folder + ComboText(259, m_announcement));
   }

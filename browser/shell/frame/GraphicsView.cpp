@@ -311,7 +311,7 @@ void CGraphicsView::OnBeforeNavigate2(const char* url, DWORD /*flags*/, const ch
   CFileTypeGuard::The().OnNavigate(CString(url ? url : ""));
   if (m_pLineCursor) m_pLineCursor->Stop();
   if (m_pFrame) m_pFrame->StartBusyAnimation();
-  if (m_pAnnouncer) m_pAnnouncer->Speak(CString(FormatResText(LoadResString(1106), {url ? url : ""})), true);
+  if (m_pAnnouncer) m_pAnnouncer->Speak(CString(FormatResText(LoadResString(StringId::kLoadingPage), {url ? url : ""})), true);
 }
 
 // ---- The per-document update ----

@@ -36,7 +36,7 @@ void CDefaultBrowserDialog::OnOK() {
   StoreAsk();
   std::string why;
   if (!CDefaultBrowser::MakeDefault(m_program, &why)) {
-    std::string text = LoadResString(1742);
+    std::string text = LoadResString(StringId::kNotMadeDefaultBrowser);
     const size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, why);
     else text += "\n" + why;
