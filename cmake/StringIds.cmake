@@ -1,6 +1,6 @@
 # Writes a header of named string ids from a bundle's strings.txt: every line "<id><TAB><name><TAB><text>"
-# gives the constant StringId::k<name> = <id>. Lines without a name give no constant. A name given twice, or
-# one name for two ids, stops the build.
+# gives the constant StringId::k<name> = <id>. Lines without a name give no constant. A name given twice stops
+# the build (an id given twice, the bundle loader refuses).
 #
 #   cmake -DSTRINGS=<strings.txt> -DHEADER=<header> -DROOT=<source folder> -P StringIds.cmake
 cmake_minimum_required(VERSION 3.25)
