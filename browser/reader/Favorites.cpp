@@ -15,6 +15,7 @@
 #include "win/language.h"
 #include "win/registry.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -231,7 +232,7 @@ void CFavorites::ExportFavorites() {
   const std::string path = ExportFile();
   FILE* file = zelora::win::OpenFile(path.c_str(), "w");
   if (!file) return;
-  const std::string title = Escape(LoadResString(kStrExportTitle));
+  const std::string title = Escape(LoadResString(StringId::kFavoritesTitle));
   fprintf(file, "<TITLE>%s</TITLE>\n<H1>%s</H1>", title.c_str(), title.c_str());
   fputs("<DL>\n", file);
   ExportFavoritesFolder(file, folder);
@@ -246,7 +247,7 @@ void CFavorites::Say(const CString& text) { announcer_->SpeakAndShow(text, true)
 void CFavorites::AddFavorite(const CString& address) {
   const std::string folder = FavoritesFolder();
   if (folder.empty()) {
-    Say(CString(LoadResString(kStrNotSaved)));
+    Say(CString(LoadResString(StringId::kFavoriteNotSaved)));
     return;
   }
   ComPtr<IDispatch> summary;
@@ -254,20 +255,20 @@ void CFavorites::AddFavorite(const CString& address) {
   CString title = CPageSummary(summary.Get()).Title;
   title.Trim();
   std::string name = MakeFileName(title.Str());
-  if (name.empty()) name = MakeFileName(LoadResString(kStrUntitled));
+  if (name.empty()) name = MakeFileName(LoadResString(StringId::kUntitled));
   const std::string path = WithSeparator(folder) + name + ".url";
   std::string message;
   if (name.empty()) {
-    message = LoadResString(kStrNotSaved);
+    message = LoadResString(StringId::kFavoriteNotSaved);
   } else if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    message = FormatResText(LoadResString(kStrExists), {name});
+    message = FormatResText(LoadResString(StringId::kFavoriteExists), {name});
   } else if (WritePrivateProfileStringA("DEFAULT", "BASEURL", address, path.c_str()) &&
              WritePrivateProfileStringA("InternetShortcut", "URL", address, path.c_str())) {
-    message = FormatResText(LoadResString(kStrAdded), {name});
+    message = FormatResText(LoadResString(StringId::kFavoriteAdded), {name});
   } else {
     // Half a shortcut would be listed without its address: nothing stays of it.
     DeleteFileA(path.c_str());
-    message = LoadResString(kStrNotSaved);
+    message = LoadResString(StringId::kFavoriteNotSaved);
   }
   Say(CString(message));
   frame_->RebuildFavoritesMenu();
@@ -295,26 +296,26 @@ void CFavorites::DeleteFavorite() {
   FindByName(root, name, found);
   if (found.empty()) return;
   if (found.size() > 1) {
-    Say(CString(FormatResText(LoadResString(kStrConflict), {name})));
+    Say(CString(FormatResText(LoadResString(StringId::kFavoriteTwice), {name})));
     return;
   }
   const std::string& path = found[0].first;
   const Entry& entry = found[0].second;
   bool deleted = false;
-  UINT message = kStrDeletedFavorite;
+  UINT message = StringId::kFavoriteDeleted;
   if (!IsFolder(entry)) {
     // A shortcut, or a link (to a file or a folder), which goes as a link.
-    message = EndsWithNoCase(entry.name, ".url") ? kStrDeletedFavorite : kStrDeletedFolder;
+    message = EndsWithNoCase(entry.name, ".url") ? StringId::kFavoriteDeleted : StringId::kFavoriteFolderDeleted;
     deleted = DeleteFileA(path.c_str()) != FALSE;
   } else {
-    message = kStrDeletedFolder;
+    message = StringId::kFavoriteFolderDeleted;
     if (!ListFolder(path).empty() &&
-        !frame_->Confirm(CString(FormatResText(LoadResString(kStrConfirmFolder), {path}))))
+        !frame_->Confirm(CString(FormatResText(LoadResString(StringId::kAskDeleteFolder), {path}))))
       return;
     deleted = RemoveFolderTree(path, root);
   }
   if (!deleted) {
-    Say(CString(FormatResText(LoadResString(kStrNotDeleted), {path})));
+    Say(CString(FormatResText(LoadResString(StringId::kFavoriteNotDeleted), {path})));
     return;
   }
   Say(CString(FormatResText(LoadResString(message), {path})));

@@ -37,18 +37,6 @@ class IReaderGraphicsView;
 
 class CFavorites {
  public:
-  // Resource strings.
-  static constexpr UINT kStrDeletedFavorite = 118;
-  static constexpr UINT kStrDeletedFolder = 119;
-  static constexpr UINT kStrAdded = 120;
-  static constexpr UINT kStrExists = 122;
-  static constexpr UINT kStrNotSaved = 123;
-  static constexpr UINT kStrExportTitle = 230;
-  static constexpr UINT kStrUntitled = 1070;
-  static constexpr UINT kStrConflict = 1820;
-  static constexpr UINT kStrConfirmFolder = 1821;
-  static constexpr UINT kStrNotDeleted = 1822;
-
   // None of the pointers is owned; the browser is used without a reference of its own.
   CFavorites(CSettings* settings, CAnnouncer* announcer, IDaxBrowser* browser, CLineCursor* cursor,
              IReaderFrame* frame, IReaderGraphicsView* graphicsView);

@@ -21,6 +21,7 @@
 #include "win/registry.h"
 #include "win/text.h"
 #include "zelora/messages.h"
+#include "zelres/StringIds.h"
 
 using zelora::com::ComPtr;
 
@@ -38,15 +39,6 @@ constexpr ErrorStringEntry kErrorStringTable[] = {
     {DAXERR_DocCreateFail, 1139}, {DAXERR_NoDocument, 1141},     {DAXERR_DOMMutated, 1155},
     {DAXERR_NoMark, 877},         {DAXERR_InATRMode, 1177},
 };
-constexpr UINT kSayEmptyPage = 1487;
-constexpr UINT kSayEmptyFrameset = 1531;
-constexpr UINT kSayEndOfPage = 1081;
-constexpr UINT kSaySelectionShown = 919;
-constexpr UINT kSayAllSelected = 1105;
-constexpr UINT kSayCollectionStopped = 193;
-constexpr UINT kSayFrameArrival = 1069;
-constexpr UINT kSayNotFoundHere = 1168;
-constexpr UINT kSayNotFound = 1169;
 
 CString EventText(UINT id) { return CString(LoadResString(id)); }
 
@@ -153,7 +145,7 @@ void CPageReader::OnFireError(int error) {
     errorAnnounced_ = false;
     if (flags_ & kPlaying) {
       flags_ &= ~kPlayBits;
-      SpeakString(kSayEndOfPage);
+      SpeakString(StringId::kEndOfPage);
     }
     return;
   }
@@ -170,7 +162,7 @@ void CPageReader::SpeakError(int error) {
   if (error == DAXERR_EmptyPage) {
     LONG documents = 0;
     if (browser_) browser_->get_NumberOfDocuments(&documents);
-    id = documents < 2 ? kSayEmptyPage : kSayEmptyFrameset;
+    id = documents < 2 ? StringId::kPageEmpty : StringId::kFramesEmpty;
   } else {
     for (const ErrorStringEntry& e : kErrorStringTable)
       if (e.error == error) id = e.id;
@@ -405,17 +397,17 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
     case kCookieMark:
     case kCookieMouseSelection:
       if (textView_) textView_->SelectAll();
-      if (announcer_) announcer_->SpeakAndShow(EventText(kSaySelectionShown), false);
+      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kSelectedText), false);
       if (speakSelection_ && frame_) frame_->PostFrameMessage(WM_COMMAND, kCmdSpeakSelection, 0);
       break;
     case kCookieSelectAll:
       if (textView_) textView_->SelectAll();
-      if (announcer_) announcer_->SpeakAndShow(EventText(kSayAllSelected), false);
+      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kAllTextSelected), false);
       break;
     case kCookiePrint:
     case kCookieSave:
       if (flags & kBatchAbandoned) {
-        if (announcer_) announcer_->SpeakAndShow(EventText(kSayCollectionStopped), true);
+        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), true);
         break;
       }
       if (ContinueCollection(cookie)) break;
@@ -428,7 +420,7 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
       break;
     case kCookieLinks:
       if (flags & kBatchAbandoned) {
-        if (announcer_) announcer_->SpeakAndShow(EventText(kSayCollectionStopped), true);
+        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), true);
         break;
       }
       if (ContinueCollection(cookie)) break;
@@ -466,7 +458,7 @@ void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
         CPageSummary page(summary.Get());
         if (announcer_)
           announcer_->SpeakAndShow(
-              CString(FormatResText(LoadResString(kSayFrameArrival), {std::to_string(frame + 1), page.Title.Str()})),
+              CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {std::to_string(frame + 1), page.Title.Str()})),
               false);
       }
     }
@@ -482,7 +474,7 @@ void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
   lines.reset();
   flags_ &= ~kSearchBits;
   if (frames && searchFrame_ >= 0 && browser_) browser_->put_CurrentFrame(searchFrame_);
-  const UINT id = searchDirection_ == DAXNAV_CURRENT ? kSayNotFoundHere : kSayNotFound;
+  const UINT id = searchDirection_ == DAXNAV_CURRENT ? StringId::kNotFoundFromHere : StringId::kNotFound;
   if (announcer_) announcer_->SpeakStatus(CString(FormatResText(LoadResString(id), {searchText_.Str()})), true);
 }
 

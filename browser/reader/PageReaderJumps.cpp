@@ -29,26 +29,12 @@
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"
 #include "win/time.h"
+#include "zelres/StringIds.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 
 namespace {
-
-// Resource strings of these operations.
-constexpr UINT kStrReadOnlyField = 175;
-constexpr UINT kStrSummary = 1059;
-constexpr UINT kStrSummaryTitle = 1060;
-constexpr UINT kStrSummaryFrames = 1061;
-constexpr UINT kStrSummaryLinks = 1062;
-constexpr UINT kStrSummaryItems = 1063;
-constexpr UINT kStrSummaryForms = 1064;
-constexpr UINT kStrSummaryTables = 1065;
-constexpr UINT kStrLeavingFrame = 1066;
-constexpr UINT kStrEnteringFrame = 1069;
-constexpr UINT kStrNothingToActivate = 1078;
-constexpr UINT kStrEndOfPage = 1081;
-constexpr UINT kStrCannotRead = 1488;
 
 // The event mask of a key event fired on the page's element.
 constexpr LONG kKeyEventMask = 449;
@@ -69,8 +55,6 @@ constexpr UnitMessages kUnitMessages[] = {
 };
 // Columns 2 to 7 (no current link, table, heading, form control; end and top of page) of a single page.
 constexpr UINT kSharedMessages[] = {1078, 1079, 1080, 1157, 1081, 1082};
-constexpr UINT kFramesetEndOfPage = 1086;
-constexpr UINT kFramesetTopOfPage = 1087;
 constexpr UINT kFramesetOffset = 24;
 
 bool IsFiveUnit(int unit) {
@@ -117,8 +101,8 @@ UINT NavigationErrorString(int unit, int error, bool frameset) {
     if (m.unit == unit) row = &m;
   if (!row) return 0;
   if (error == 1) return row->noCurrent;
-  if (frameset && error == DAXERR_NAV_EndOfPage) return kFramesetEndOfPage;
-  if (frameset && error == DAXERR_NAV_TopOfPage) return kFramesetTopOfPage;
+  if (frameset && error == DAXERR_NAV_EndOfPage) return StringId::kEndOfFrameOf;
+  if (frameset && error == DAXERR_NAV_TopOfPage) return StringId::kTopOfFrameOf;
   if (error <= 7) return kSharedMessages[error - 2];
   return row->noNext + static_cast<UINT>(error - 8) * 6 + (frameset ? kFramesetOffset : 0);
 }
@@ -294,7 +278,7 @@ void CPageReader::SpeakNavigationError(int error, int unit) {
   const UINT id = NavigationErrorString(unit, error, frameset);
   CString text;
   if (id == 0) {
-    text.FormatMessage(LoadResString(kStrCannotRead).c_str());
+    text.FormatMessage(LoadResString(StringId::kCannotBeDoneHere).c_str());
   } else if (frameset) {
     text.FormatMessage(LoadResString(id).c_str(), Number(frame + 1), Number(frames));
   } else {
@@ -330,7 +314,7 @@ int CPageReader::ActivateCurrent(DAXKEY_COMBO keys) {
   lastError_ = 0;
   if (FAILED(browser_->ActivateLink(keys))) {
     if (lastError_ == DAXERR_NAV_NoCurrent) {
-      SpeakString(kStrNothingToActivate);
+      SpeakString(StringId::kNothingToActivate);
       return 1;
     }
     if (lastError_ != 0) {
@@ -357,11 +341,11 @@ int CPageReader::EditFormField(IDaxNode* node, bool withCtrl) {
   if (FAILED(node->IsActivateable(DAXKEY_NONE, &activateable))) activateable = 0;
   if (cls == ELTCLASS_INPUT_Text || cls == ELTCLASS_INPUT_Password || cls == ELTCLASS_TEXTAREA) {
     if (!activateable) {
-      SpeakString(kStrNothingToActivate);
+      SpeakString(StringId::kNothingToActivate);
     } else {
       LONG readOnly = 0;
       if (SUCCEEDED(node->IsReadOnly(&readOnly)) && readOnly)
-        SpeakString(kStrReadOnlyField);
+        SpeakString(StringId::kFieldReadOnly);
       else
         frame_->RunFieldEntryDialog(node, settings_);
     }
@@ -492,7 +476,7 @@ int CPageReader::SpeakPageSummary() {
     return code;
   }
 
-  std::string text = LoadResString(kStrSummary);
+  std::string text = LoadResString(StringId::kPageSummary);
   auto add = [&text](const std::string& part) {
     if (part.empty()) return;
     if (!text.empty()) text += ' ';
@@ -500,12 +484,12 @@ int CPageReader::SpeakPageSummary() {
   };
   CString title = pageSummary_->Title;
   title.Trim();
-  if (!title.IsEmpty()) add(FormatResText(LoadResString(kStrSummaryTitle), {title.Str()}));
-  if (pageSummary_->Frames > 1) add(FormatResText(LoadResString(kStrSummaryFrames), {Number(pageSummary_->Frames)}));
-  const std::pair<int, UINT> counters[] = {{counts.Links, kStrSummaryLinks},
-                                           {counts.Items, kStrSummaryItems},
-                                           {counts.Forms, kStrSummaryForms},
-                                           {counts.Tables, kStrSummaryTables}};
+  if (!title.IsEmpty()) add(FormatResText(LoadResString(StringId::kSummaryTitle), {title.Str()}));
+  if (pageSummary_->Frames > 1) add(FormatResText(LoadResString(StringId::kSummaryFrames), {Number(pageSummary_->Frames)}));
+  const std::pair<int, UINT> counters[] = {{counts.Links, StringId::kSummaryLinks},
+                                           {counts.Items, StringId::kSummaryItems},
+                                           {counts.Forms, StringId::kSummaryForms},
+                                           {counts.Tables, StringId::kSummaryTables}};
   for (const auto& [count, id] : counters)
     if (count != 0) add(FormatResText(LoadResString(id), {Number(count)}));
   announcer_->SpeakAndShow(CString(text), true);
@@ -537,14 +521,14 @@ int CPageReader::CrossFrame(int error) {
   const bool searching = (flags_ & kSearching) != 0;
   const bool fiveUnit = IsFiveUnit(jumpUnit_);
   auto departure = [&](LONG frame) {
-    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(kStrLeavingFrame), {Number(frame + 1)})), false);
+    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})), false);
   };
   auto arrival = [&](LONG frame) {
     ComPtr<IDispatch> summary = QuickSummary(browser_);
     if (!summary) return;
     const CPageSummary s(summary.Get());
     announcer_->SpeakAndShow(
-        CString(FormatResText(LoadResString(kStrEnteringFrame), {Number(frame + 1), s.Title.Str()})), false);
+        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})), false);
   };
 
   // A single page: nothing to cross to.
@@ -556,7 +540,7 @@ int CPageReader::CrossFrame(int error) {
     if (error == DAXERR_NAV_EndOfPage) {
       lastError_ = DAXERR_NAV_EndOfPage;
       errorAnnounced_ = false;
-      announcer_->SpeakStatus(CString(LoadResString(kStrEndOfPage)), false);
+      announcer_->SpeakStatus(CString(LoadResString(StringId::kEndOfPage)), false);
     }
     return 1;
   }

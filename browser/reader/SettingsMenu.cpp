@@ -8,6 +8,7 @@
 #include "speech_services/settings/Settings.h"
 #include "win/files.h"
 #include "win/keys.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ enum : int {
   kConfirmLeaf = 6,
 };
 
-constexpr int kOn = 1117;
-constexpr int kOff = 1118;
 constexpr int kNumberLabel = -2;  // spoken as the value
 constexpr int kTextLabel = 0;     // spoken as the node's own text
 constexpr const char* kVoiceware = "VOICEWARE Speech Synthesis Engine";
@@ -150,7 +149,7 @@ void CSettingsMenu::BuildSpeech(Node* g) {
   AddBool(g, 481, 510, BoolSetting::kSpeechOn);
   AddBool(g, 1259, 510, BoolSetting::kAnnounceTaskSwitch);
   Node* digits = g->Add(455, 456, kPlain, Number(IntSetting::kTaskSwitchLevel));
-  AddIntLeaves(digits, {{kOn, 2}, {kOff, 0}});
+  AddIntLeaves(digits, {{StringId::kOn, 2}, {StringId::kOff, 0}});
   AddBool(g, 832, 833, BoolSetting::kVoiceFlag);
   events_ = g->Add(199, 519, kPlain, Number(IntSetting::kEventAnnouncement));
   events_->Add(1218, 0, kIntLeaf, 0);
@@ -201,16 +200,16 @@ void CSettingsMenu::BuildReading(Node* g) {
 
 CSettingsMenu::Node* CSettingsMenu::AddBool(Node* parent, int label, int help, BoolSetting setting) {
   Node* n = parent->Add(label, help, kPlain, Number(setting));
-  n->Add(kOn, 0, kBoolLeaf, 1);
-  n->Add(kOff, 0, kBoolLeaf, 0);
+  n->Add(StringId::kOn, 0, kBoolLeaf, 1);
+  n->Add(StringId::kOff, 0, kBoolLeaf, 0);
   SelectCurrent(n);
   return n;
 }
 
 CSettingsMenu::Node* CSettingsMenu::AddConfirmation(Node* parent, int label, int help) {
   Node* n = parent->Add(label, help, kPlain, -1);
-  n->Add(kOn, 0, kConfirmLeaf, 1);
-  n->Add(kOff, 0, kConfirmLeaf, 0);
+  n->Add(StringId::kOn, 0, kConfirmLeaf, 1);
+  n->Add(StringId::kOff, 0, kConfirmLeaf, 0);
   SelectCurrent(n);
   return n;
 }

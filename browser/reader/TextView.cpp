@@ -16,6 +16,7 @@
 #include "win/display.h"
 #include "win/language.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 IMPLEMENT_DYNCREATE(CTextView, CRichEditView)
 
@@ -415,7 +416,7 @@ void CTextView::RenderLine(CLineRecord* record, RenderKind kind, bool first, lon
   int language = snapshot_.languageOverride;
   if (!language) language = record->language;
   if (!language) language = GetUserDefaultLangID();
-  if (IsUnknownLanguage(language)) text = "[ " + LoadResString(kStrUnknownLanguage) + " ]";
+  if (IsUnknownLanguage(language)) text = "[ " + LoadResString(StringId::kLanguageCannotBeSpoken) + " ]";
   std::string prefix;
   if (SaysItem(attributes) &&
       (kind == RenderKind::kAppend || (kind == RenderKind::kSetLines && !first) ||

@@ -54,8 +54,6 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
 
  public:
   // ---- The view, its rendering and the reading position (TextView.cpp) ----
-  // The notice shown in place of a line whose language has no voice: "[ " + this string + " ]".
-  static constexpr UINT kStrUnknownLanguage = 525;
   // Print margins, twips.
   static constexpr int kPrintMargin = 720;
 

@@ -38,22 +38,12 @@
 #include "win/keys.h"
 #include "win/registry.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 using zelora::com::ComPtr;
 
 namespace {
 
-// Texts.
-constexpr UINT kCmdStrSelecting = 916;
-constexpr UINT kCmdStrSelected = 917;
-constexpr UINT kCmdStrSelectionEnded = 1047;
-constexpr UINT kCmdStrEmptyRange = 1085;     // "%s is empty."
-constexpr UINT kCmdStrTheSelection = 1074;
-constexpr UINT kCmdStrNoPage = 1141;
-constexpr UINT kCmdStrUntitled = 1070;
-constexpr UINT kCmdStrStoreEngine = 1823;    // "%s" the engine's name
-constexpr UINT kCmdStrReplaceEngine = 1824;
-constexpr UINT kCmdStrNotSaved = 1825;       // "%s" the file
 // The component's results that the collections speak.
 constexpr int kCmdErrNoDocument = DAXERR_NoDocument;
 constexpr int kCmdErrEmptyRange = DAXERR_EmptyRange;
@@ -196,7 +186,7 @@ DWORD CALLBACK CommandsWriteBlock(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG
 
 void CTextView::BeginSelection() {
   TakeParts();
-  const std::string caption = LoadResString(kCmdStrSelecting);
+  const std::string caption = LoadResString(StringId::kSelectingTitle);
   if (frame_) frame_->SendFrameMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
   if (pageReader_) pageReader_->SyncPosition();
   if (browser_) browser_->SetMark();
@@ -206,18 +196,18 @@ void CTextView::BeginSelection() {
 void CTextView::EndSelection() {
   TakeParts();
   selectionActive_ = 0;
-  const std::string caption = LoadResString(kCmdStrSelected);
+  const std::string caption = LoadResString(StringId::kSelectionTitle);
   if (frame_) frame_->SendFrameMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
-  if (announcer_) announcer_->SpeakAndShow(CString(LoadResString(kCmdStrSelectionEnded)), true);
+  if (announcer_) announcer_->SpeakAndShow(CString(LoadResString(StringId::kSelectionEnded)), true);
   Clear();
   if (!pageReader_) return;
   pageReader_->SyncPosition();
   const int result = pageReader_->CollectMark();
   if (!announcer_) return;
   if (result == kCmdErrNoDocument)
-    announcer_->SpeakAndShow(CString(LoadResString(kCmdStrNoPage)), false);
+    announcer_->SpeakAndShow(CString(LoadResString(StringId::kNoPage)), false);
   else if (result == kCmdErrEmptyRange)
-    announcer_->SpeakAndShow(CString(CommandsFormat(kCmdStrEmptyRange, LoadResString(kCmdStrTheSelection))), false);
+    announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kIsEmpty, LoadResString(StringId::kTheSelection))), false);
 }
 
 // ---- Caret-mode lines ----
@@ -441,7 +431,7 @@ int CTextView::StoreFormAsSearchEngine(bool makeDefault) {
       CommandsCleanText(zelora::win::WideToAnsi(zelora::com::BstrView(rawDefinition)), kCmdEngineStringMax, true);
   if (rawTitle) SysFreeString(rawTitle);
   if (rawDefinition) SysFreeString(rawDefinition);
-  if (!frame_ || !frame_->Confirm(CString(CommandsFormat(kCmdStrStoreEngine, name)))) return 0;
+  if (!frame_ || !frame_->Confirm(CString(CommandsFormat(StringId::kAskStoreEngine, name)))) return 0;
 
   HKEY engines = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, kCmdEnginesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &engines, nullptr) !=
@@ -468,7 +458,7 @@ int CTextView::StoreFormAsSearchEngine(bool makeDefault) {
     DWORD type = 0;
     if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(stored), &size) == ERROR_SUCCESS &&
         name == stored) {
-      if (!frame_->Confirm(CString(CommandsFormat(kCmdStrReplaceEngine, name)))) {
+      if (!frame_->Confirm(CString(CommandsFormat(StringId::kAskReplaceEngine, name)))) {
         RegCloseKey(key);
         RegCloseKey(engines);
         return 0;
@@ -501,9 +491,9 @@ void CTextView::CollectForPrint() {
   const int result = pageReader_->CollectAllForPrint();
   if (!announcer_) return;
   if (result == kCmdErrNoDocument)
-    announcer_->SpeakAndShow(CString(LoadResString(kCmdStrNoPage)), false);
+    announcer_->SpeakAndShow(CString(LoadResString(StringId::kNoPage)), false);
   else if (result == kCmdErrEmptyRange)
-    announcer_->SpeakAndShow(CString(CommandsFormat(kCmdStrEmptyRange, LoadResString(kCmdStrTheSelection))), false);
+    announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kIsEmpty, LoadResString(StringId::kTheSelection))), false);
 }
 
 void CTextView::Print() { OnFilePrint(); }
@@ -521,7 +511,7 @@ void CTextView::OnFileSaveAs() {
   CString title = CPageSummary(summary.Get()).Title;
   title.Trim();
   std::string name = CFavorites::MakeFileName(title.Str());
-  if (name.empty()) name = CFavorites::MakeFileName(LoadResString(kCmdStrUntitled));
+  if (name.empty()) name = CFavorites::MakeFileName(LoadResString(StringId::kUntitled));
   char documents[MAX_PATH] = {};
   SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents);
 
@@ -551,7 +541,7 @@ void CTextView::OnFileSaveAs() {
     saved = saved && rename(temp.c_str(), path.c_str()) == 0;
     if (!saved) unlink(temp.c_str());
   }
-  if (!saved && announcer_) announcer_->SpeakAndShow(CString(CommandsFormat(kCmdStrNotSaved, path)), true);
+  if (!saved && announcer_) announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kFileNotSaved, path)), true);
 }
 
 // ---- The mouse ----

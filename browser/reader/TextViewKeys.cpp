@@ -33,6 +33,7 @@
 #include "win/time.h"
 #include "win/user.h"
 #include "zelora/messages.h"
+#include "zelres/StringIds.h"
 
 using zelora::reader::HistoryStep;
 using zelora::reader::KeyAct;
@@ -65,25 +66,6 @@ constexpr UINT kKeysCmdRefresh = 836;
 constexpr UINT kKeysCmdBack = 842;
 constexpr UINT kKeysCmdElementInfo = 894;
 constexpr UINT kKeysCmdOpenLocation = 57601;
-
-// Resource strings.
-constexpr UINT kKeysSayMenuTitle = 236;
-constexpr UINT kKeysSayNoEvents = 235;
-constexpr UINT kKeysSayUntitled = 1070;
-constexpr UINT kKeysSayOneFrame = 1071;
-constexpr UINT kKeysSayWordModeOff = 1093;
-constexpr UINT kKeysSayWordModeOn = 1101;
-constexpr UINT kKeysSayFrameOf = 1107;
-constexpr UINT kKeysSayNoHistory = 1110;
-constexpr UINT kKeysSayHistoryEnd = 1111;
-constexpr UINT kKeysSayHistoryStart = 1112;
-constexpr UINT kKeysSayFormStored = 1153;
-constexpr UINT kKeysSayFormNotStored = 1148;
-constexpr UINT kKeysSayTableModeOff = 1162;
-constexpr UINT kKeysSayNotInTable = 1164;
-constexpr UINT kKeysSayNoUndo = 1172;
-constexpr UINT kKeysSayCloseArmed = 1481;
-constexpr UINT kKeysSayLetterFirst = 1727;
 
 // The event menu: mask bits, text and registered command of each item, in menu order.
 struct KeyEventMenuItem {
@@ -267,7 +249,7 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   bool letterDone = false;
   if (!keypadOn && mode != kKeysModeTable && key >= '0' && key <= 'Z') {
     for (int i = 0; i < 10; ++i) {
-      const std::string letter = LoadResString(kKeysSayLetterFirst + i);
+      const std::string letter = LoadResString(StringId::kFirstLetterName + i);
       if (letter.size() != 1 || std::toupper(static_cast<unsigned char>(letter[0])) != static_cast<int>(key)) continue;
       if (!ctrlDown_) {
         readingStarted_ = 0;
@@ -415,9 +397,9 @@ void CTextView::UndoJumpKey() {
   }
   const int error = pageReader_->LastError();
   if (error == DAXERR_InATRMode)
-    announcer_->SpeakAndShow(KeyResText(kKeysSayNotInTable), true);
+    announcer_->SpeakAndShow(KeyResText(StringId::kNotAvailableHere), true);
   else if (error == DAXERR_EmptyJumpHistory)
-    announcer_->SpeakAndShow(KeyResText(kKeysSayNoUndo), true);
+    announcer_->SpeakAndShow(KeyResText(StringId::kNoJumpToUndo), true);
 }
 
 void CTextView::NextFrameKey(int direction) {
@@ -436,8 +418,8 @@ void CTextView::NextFrameKey(int direction) {
     browser_->get_CurrentFrame(&frame);
     CString title = page.Title;
     title.Trim();
-    if (title.IsEmpty()) title = KeyResText(kKeysSayUntitled);
-    const std::string text = FormatResText(LoadResString(kKeysSayFrameOf),
+    if (title.IsEmpty()) title = KeyResText(StringId::kUntitled);
+    const std::string text = FormatResText(LoadResString(StringId::kFrameOf),
                                            {std::to_string(frame + 1), std::to_string(page.Frames)}) +
                              " " + title.Str();
     announcer_->SpeakAndShow(CString(text), false);
@@ -480,7 +462,7 @@ void CTextView::ShowEventMenu() {
     }
   }
   if (items > 0) {
-    announcer_->SpeakAndShow(KeyResText(kKeysSayMenuTitle), true);
+    announcer_->SpeakAndShow(KeyResText(StringId::kEventsMenuTitle), true);
     keepSpeaking_ = 1;
     RECT frame{};
     if (frame_) frame_->GetWindowRect(&frame);
@@ -492,7 +474,7 @@ void CTextView::ShowEventMenu() {
     eventMenuOpen_ = 0;
     if (chosen) FrameCommand(chosen);
   } else if (SUCCEEDED(hr) || shiftDown_) {
-    announcer_->SpeakStatus(KeyResText(kKeysSayNoEvents), true);
+    announcer_->SpeakStatus(KeyResText(StringId::kNoEvents), true);
   }
   readingStarted_ = 0;
 }
@@ -622,7 +604,7 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
     case KeyAct::kNextFrameKeypad: {
       LONG documents = 0;
       if (FAILED(browser_->get_NumberOfDocuments(&documents)) || documents <= 1) {
-        announcer_->SpeakStatus(KeyResText(kKeysSayOneFrame), true);
+        announcer_->SpeakStatus(KeyResText(StringId::kPageHasNoFrames), true);
       } else if (SUCCEEDED(browser_->NextFrame(DAXNAV_NEXT)) && graphicsView_) {
         graphicsView_->UpdatePageAtCurrentLocation();
       }
@@ -632,10 +614,10 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
       if (StoreFormAsSearchEngine(true)) {
         zelora::com::ComPtr<IDispatch> summary;
         if (FAILED(browser_->get_QuickSummary(summary.Out()))) summary.Reset();
-        announcer_->Speak(CString(FormatResText(LoadResString(kKeysSayFormStored), {CPageSummary(summary.Get()).Title.Str()})),
+        announcer_->Speak(CString(FormatResText(LoadResString(StringId::kEngineStored), {CPageSummary(summary.Get()).Title.Str()})),
                           true);
       } else {
-        announcer_->SpeakStatus(KeyResText(kKeysSayFormNotStored), true);
+        announcer_->SpeakStatus(KeyResText(StringId::kFormNotStoredAsEngine), true);
       }
       break;
     case KeyAct::kOpenLocation:
@@ -666,13 +648,13 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
         closeArmed_ = 0;
         if (frame_) frame_->PostFrameMessage(WM_CLOSE, 0, 0);
       } else {
-        SayKeyString(kKeysSayCloseArmed);
+        SayKeyString(StringId::kPressEnterToClose);
         closeArmed_ = 1;
       }
       break;
     case KeyAct::kLeaveTable:
       if (frame_) frame_->SetReadingMode(settings_->GetInt(IntSetting::kDefaultReadingMode) == 1 ? 1 : 0);
-      SayKeyString(kKeysSayTableModeOff);
+      SayKeyString(StringId::kTableModeOff);
       break;
     case KeyAct::kTableModeOn:
       FrameCommand(kKeysCmdTableReading);
@@ -696,7 +678,7 @@ void CTextView::KeypadKeyDown(KeypadKey key, UINT repeat) {
 
 void CTextView::ToggleWordMode() {
   wordMode_ = wordMode_ ? 0 : 1;
-  SayKeyString(wordMode_ ? kKeysSayWordModeOn : kKeysSayWordModeOff);
+  SayKeyString(wordMode_ ? StringId::kWordMode : StringId::kCharacterMode);
 }
 
 void CTextView::Keypad8FirstPress() {
@@ -716,29 +698,29 @@ void CTextView::Keypad8FirstPress() {
 
 void CTextView::HistoryKey(HistoryStep step) {
   if (!history_) {
-    SayKeyString(kKeysSayNoHistory);
+    SayKeyString(StringId::kHistoryEmpty);
     return;
   }
   bool moved = true;
-  UINT failure = kKeysSayNoHistory;
+  UINT failure = StringId::kHistoryEmpty;
   switch (step) {
     case HistoryStep::kSpeakSelected: break;
     case HistoryStep::kLast: moved = history_->SelectLast(); break;
     case HistoryStep::kFirst: moved = history_->SelectFirst(); break;
     case HistoryStep::kPrevious:
       moved = history_->SelectPrevious();
-      if (!history_->GetSelectedText().IsEmpty()) failure = kKeysSayHistoryStart;
+      if (!history_->GetSelectedText().IsEmpty()) failure = StringId::kTopOfHistory;
       break;
     case HistoryStep::kNext:
       moved = history_->SelectNext();
-      if (!history_->GetSelectedText().IsEmpty()) failure = kKeysSayHistoryEnd;
+      if (!history_->GetSelectedText().IsEmpty()) failure = StringId::kBottomOfHistory;
       break;
   }
   const CString text = history_->GetSelectedText();
   if (moved && !text.IsEmpty())
     announcer_->Speak(text, true);
   else
-    SayKeyString(moved ? kKeysSayNoHistory : failure);
+    SayKeyString(moved ? StringId::kHistoryEmpty : failure);
 }
 
 void CTextView::ElementInfoKey() {
@@ -754,7 +736,7 @@ void CTextView::ElementInfoKey() {
 
 void CTextView::FavoritesKey(int mode) {
   if (mode == kKeysModeTable) {
-    SayKeyString(kKeysSayNotInTable);
+    SayKeyString(StringId::kNotAvailableHere);
     return;
   }
   if (decimalPressed_ || decimalHeld_) {
@@ -768,7 +750,7 @@ void CTextView::FavoritesKey(int mode) {
   } else if (numLockHeld_) {
     const CString text = history_ ? history_->GetSelectedText() : CString();
     if (!text.IsEmpty()) announcer_->Speak(text, true);
-    if (!history_ || !history_->DeleteSelected()) SayKeyString(kKeysSayNoHistory);
+    if (!history_ || !history_->DeleteSelected()) SayKeyString(StringId::kHistoryEmpty);
     historyChord_ = 0;
   } else {
     enterPressed_ = 0;
@@ -801,7 +783,7 @@ void CTextView::NumLockDown() {
     } else if (enterPressed_ || enterHeld_) {
       enterPressed_ = 0;
       KillKeyTimer(kKeysTimerEnter);
-      SayKeyString(kKeysSayNotInTable);
+      SayKeyString(StringId::kNotAvailableHere);
       historyChord_ = 0;
     }
   }
@@ -830,7 +812,7 @@ void CTextView::NumLockUp() {
     if (!address.IsEmpty() && graphicsView_)
       graphicsView_->Navigate(address);
     else
-      SayKeyString(kKeysSayNoHistory);
+      SayKeyString(StringId::kHistoryEmpty);
   }
   numLockHeld_ = 0;
 }
@@ -1016,8 +998,7 @@ constexpr KeypadCell K(KeyCommand table, KeyCommand other) { return KeypadCell{t
 constexpr KeyCommand Say(int id) { return Cmd(KeyAct::kSpeak, id); }
 constexpr KeyCommand Frame(int id) { return Cmd(KeyAct::kCommand, id); }
 constexpr KeyCommand History(HistoryStep step) { return Cmd(KeyAct::kHistory, static_cast<int>(step)); }
-constexpr int kKeysSayNotHere = 1164;
-constexpr KeyCommand kNotHere = Say(kKeysSayNotHere);
+constexpr KeyCommand kNotHere = Say(StringId::kNotAvailableHere);
 
 struct KeypadRow {
   KeypadKey key;

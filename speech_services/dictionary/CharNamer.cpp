@@ -9,6 +9,7 @@
 #include "speech_services/settings/Settings.h"
 #include "win/files.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -128,13 +129,13 @@ CCharNamer::~CCharNamer() = default;
 
 std::string CCharNamer::WesternName(unsigned int code) {
   switch (code) {
-    case 8: return LoadResString(533);
-    case 10: return LoadResString(534);
-    case 13: return LoadResString(535);
+    case 8: return LoadResString(StringId::kBackspace);
+    case 10: return LoadResString(StringId::kLineFeed);
+    case 13: return LoadResString(StringId::kCarriageReturn);
     default: break;
   }
   if ((code >= 32 && code <= 126) || code == 128 || (code >= 160 && code <= 255)) return LoadResString(code + 504);
-  return FormatResText(LoadResString(531), {std::to_string(code)});
+  return FormatResText(LoadResString(StringId::kCharacterNumber), {std::to_string(code)});
 }
 
 std::string CCharNamer::LetterName(unsigned int code) {
@@ -191,5 +192,5 @@ std::string CCharNamer::GetCharNameLang(unsigned int code) {
 }
 
 std::string CCharNamer::FormatRepeated(unsigned int code, int count) {
-  return FormatResText(LoadResString(530), {std::to_string(count), GetCharName(code)});
+  return FormatResText(LoadResString(StringId::kCountOfCharacter), {std::to_string(count), GetCharName(code)});
 }

@@ -12,6 +12,7 @@
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/station.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ CSettings::CSettings(const char* profileKey, bool keepStored)
       bools_(kBoolCount, 0),
       ints_(kIntCount, 0),
       strings_(kStringCount) {
-  classFont_ = LoadResString(1167);
+  classFont_ = LoadResString(StringId::kClassFont);
   programFolder_ = zelora::station::ProgramDir();
   if (programFolder_.empty() || programFolder_.back() != '/') programFolder_ += '/';
 
@@ -486,7 +487,7 @@ void CSettings::Install(bool full) {
     RegKey ie(user, "Software\\Microsoft\\Internet Explorer\\Main", true);
     if (ie && !(keepStored_ && ie.Has("Start Page"))) ie.WriteString("Start Page", programFolder_ + "zel4intro.html");
   }
-  LANGID language = InstallLanguage(LoadResString(1133));
+  LANGID language = InstallLanguage(LoadResString(StringId::kInstallLanguage));
   if (full) {
     for (const char* sub : {"Settings\\BOOL", "Settings\\INT", "Settings\\STRING"}) {
       RegDeleteTreeA(user, Path(sub).c_str());

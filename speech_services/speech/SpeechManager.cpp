@@ -10,6 +10,7 @@
 #include "win/language.h"
 #include "win/time.h"
 #include "zelora/messages.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ CSpeechManager::CSpeechManager(CSettings* settings, ILineListOutput* cursor, Spe
     vekSetParameter(id_, VEK_PARAM_INLINE_COMMANDS, 1);
   } else {
     services_.sleep(500);
-    services_.notice(LoadResString(946));
+    services_.notice(LoadResString(StringId::kNoSpeechOutput));
   }
 
   if (services_.cues->Open(folder_ + "open.mid")) {
@@ -180,7 +181,7 @@ void CSpeechManager::Speak(CLineList* lines) {
         first = false;
         buffer->AppendIndex(10, Mark(10, line->start));
         buffer->AppendIndex(1, Mark(1, line->start));
-        buffer->AppendText(LoadResString(525).c_str());
+        buffer->AppendText(LoadResString(StringId::kLanguageCannotBeSpoken).c_str());
         continue;
       }
       LineAttributes a;

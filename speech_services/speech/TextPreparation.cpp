@@ -10,6 +10,7 @@
 #include "speech_services/dictionary/WordMap.h"
 #include "win/language.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void CTextPreparation::WordPath(State& s) {
       }
       if (last && IsAllBlank(s.text)) {
         Switch(s, s.o->installLanguage);
-        s.buffer->AppendText(LoadResString(532).c_str());
+        s.buffer->AppendText(LoadResString(StringId::kBlank).c_str());
         Switch(s, s.language);
         s.buffer->AppendText(" ");
       }
@@ -299,7 +300,7 @@ void CTextPreparation::SinglePath(State& s) {
       }
     } else {
       Switch(s, s.o->installLanguage);
-      s.buffer->AppendText(LoadResString(532).c_str());
+      s.buffer->AppendText(LoadResString(StringId::kBlank).c_str());
       Switch(s, s.language);
       s.buffer->AppendText(" ");
     }

@@ -45,6 +45,7 @@
 #include "win/text.h"
 #include "win/user.h"
 #include "testsupport/DialogDriver.h"  // last: its Qt headers come after the component's
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -236,8 +237,8 @@ TEST_F(SearchEngines, ReadSearchEngineRefusesAStoredScript) {
                                                 Definition("Imported", "https://i.test/", "<SCRIPT>steal()</SCRIPT>")));
   EXPECT_EQ(ReadSearchEngine(), "");
   ASSERT_EQ(gBoxes.texts.size(), 1u);
-  EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(1962), {"Imported"}));
-  EXPECT_EQ(gBoxes.captions[0], LoadResString(1725));
+  EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(StringId::kEngineRefused), {"Imported"}));
+  EXPECT_EQ(gBoxes.captions[0], LoadResString(StringId::kProgramName));
 }
 
 TEST_F(SearchEngines, SearchDialogListsTheDefaultOnceAndFollowsWhereToSearch) {
@@ -269,7 +270,7 @@ TEST_F(SearchEngines, SearchDialogListsTheDefaultOnceAndFollowsWhereToSearch) {
       IDCANCEL, settings);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(rows, (std::vector<std::string>{"E2", "E1", "E3"}));
-  EXPECT_EQ(where, (std::vector<std::string>{LoadResString(1196), LoadResString(1197)}));
+  EXPECT_EQ(where, (std::vector<std::string>{LoadResString(StringId::kSearchThisPage), LoadResString(StringId::kSearchTheWeb)}));
   EXPECT_FALSE(searchAtOpen);
   EXPECT_FALSE(caseAtOpen);
   EXPECT_TRUE(engineAtOpen);
@@ -334,7 +335,7 @@ TEST_F(SearchEngines, SearchDialogRefusesAnEngineHoldingAScript) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(resultAfterRefusal, -1);
   ASSERT_EQ(gBoxes.texts.size(), 1u);
-  EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(1962), {"Bad"}));
+  EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(StringId::kEngineRefused), {"Bad"}));
   EXPECT_EQ(RegText("Default", nullptr), "E1");
 }
 
@@ -354,9 +355,9 @@ TEST_F(SearchEngines, DeletingAnEngineRenumbersTheKeysOnOk) {
       IDOK, nullptr, nullptr);
   EXPECT_EQ(dlg.DoModal(), IDOK);
   ASSERT_EQ(rows.size(), 13u);
-  EXPECT_EQ(shown, FormatResText(LoadResString(1154), {"E1"}));
+  EXPECT_EQ(shown, FormatResText(LoadResString(StringId::kDefaultEngineIs), {"E1"}));
   ASSERT_EQ(gBoxes.texts.size(), 1u);
-  EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(1149), {"E3"}));
+  EXPECT_EQ(gBoxes.texts[0], FormatResText(LoadResString(StringId::kAskDeleteEngine), {"E3"}));
   for (int n = 1; n <= 12; ++n) EXPECT_EQ(RegText(std::to_string(n), nullptr), "E" + std::to_string(n < 3 ? n : n + 1));
   EXPECT_EQ(RegText("13", nullptr), "(no key)");
   EXPECT_EQ(RegText("", nullptr), "12");
@@ -406,7 +407,7 @@ TEST_F(SearchEngines, EngineListRefusesAndConfirmsAsTheUserAnswers) {
     EXPECT_EQ(gBoxes.texts[0], c.boxArgument.empty() ? format : FormatResText(format, {c.boxArgument})) << c.name;
     EXPECT_EQ(rowsAfter, c.rowsAfter) << c.name;
     EXPECT_EQ(RegText("Default", nullptr), c.defaultAfter) << c.name;
-    EXPECT_EQ(shown, FormatResText(LoadResString(1154), {c.defaultAfter})) << c.name;
+    EXPECT_EQ(shown, FormatResText(LoadResString(StringId::kDefaultEngineIs), {c.defaultAfter})) << c.name;
     const bool changed = !c.answers.empty() && c.answers.front() == IDYES;
     EXPECT_EQ(deleteEnabled, !changed) << c.name;
     if (c.button == 321) {
@@ -436,8 +437,8 @@ TEST_F(SearchEngines, AFailedWriteIsReportedAndTheEngineListStaysOpen) {
   zelora::win::SetRegistryBusyTimeout(10000);
   EXPECT_EQ(resultWhileLocked, -1);
   ASSERT_EQ(gBoxes.texts.size(), 1u);
-  EXPECT_EQ(gBoxes.texts[0], LoadResString(1963));
-  EXPECT_EQ(gBoxes.captions[0], LoadResString(1725));
+  EXPECT_EQ(gBoxes.texts[0], LoadResString(StringId::kEnginesNotSaved));
+  EXPECT_EQ(gBoxes.captions[0], LoadResString(StringId::kProgramName));
   EXPECT_EQ(RegText("", nullptr), "2");  // the second OK wrote them
 }
 

@@ -13,6 +13,7 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
 #include "win/registry.h"
+#include "zelres/StringIds.h"
 
 using dialogs::Checked;
 using dialogs::Click;
@@ -182,10 +183,10 @@ TEST_F(SmallChoices, ElementListGivesTheChosenRowAndIsCancelledWithoutOne) {
     EXPECT_EQ(help, LoadResString(407));
     EXPECT_GT(shot, 0);
     if (c.mode == 1) {
-      EXPECT_EQ(title, LoadResString(176));
-      EXPECT_EQ(label, LoadResString(411));
+      EXPECT_EQ(title, LoadResString(StringId::kAccessKeysListTitle));
+      EXPECT_EQ(label, LoadResString(StringId::kAccessKeysLabel));
     } else {
-      EXPECT_NE(title, LoadResString(176));
+      EXPECT_NE(title, LoadResString(StringId::kAccessKeysListTitle));
     }
   }
   // The frame's entry point: cancelled without a selection, also through activate.

@@ -21,6 +21,7 @@
 #include "win/module.h"
 
 #include "testsupport/DialogDriver.h"  // last: its Qt headers follow the component's
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -353,8 +354,8 @@ TEST_F(SpeechSettingsTest, PreviewSpeaksTheSampleAtTheEnginesRate) {
   settings_.SetString(StringSetting::kLinkTextAfter, " after");
   settings_.SetString(StringSetting::kLinkCue, "Bell-1.mid");
   RecordingSettingsDlg& dlg = Open();
-  const std::string sample = FormatResText(LoadResString(834), {LoadResString(1184)});
-  const std::string word = LoadResString(1258);
+  const std::string sample = FormatResText(LoadResString(StringId::kVoiceSample), {LoadResString(1184)});
+  const std::string word = LoadResString(StringId::kClickable);
   const struct {
     int rate, offset, step, volume;
     const char* announcement;  // "0", "1", "2" or a sound file

@@ -11,6 +11,7 @@
 #include "testsupport/Support.h"
 #include "win/station.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -44,6 +45,9 @@ TEST_F(Resources, WideStringsByNumber) {
   EXPECT_EQ(LoadW(module_, 3), u"Grüße, Zelora");
   EXPECT_EQ(LoadW(module_, 100), u"Привет");
   EXPECT_EQ(LoadW(module_, 65535), u"last id");
+  // A name column is not text; a second field that is no name is text, with its tab.
+  EXPECT_EQ(LoadW(module_, 104), u"Good day");
+  EXPECT_EQ(LoadW(module_, 105), u"two words\tthen a tab");
   // A missing number gives 0 and an empty buffer; so does an empty text.
   EXPECT_EQ(LoadW(module_, 4), u"");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
@@ -149,6 +153,21 @@ TEST(ResourcesByName, BareNameLoadsFromTheProgramFolderAndGoesWithItsLastReferen
 
   setenv("ZELORA_PROGRAM_DIR", saved.c_str(), 1);
   zelora::station::ResetForTesting();
+}
+
+TEST(ResourcesNamed, TheBrowsersNamedTextsReadWithoutTheirNames) {
+  HMODULE m = LoadLibraryA(ZELORA_BUILD_PROGRAM_DIR "/zelres.dll");
+  ASSERT_TRUE(m) << zelora::res::LastBundleError();
+  const struct {
+    UINT id;
+    const char16_t* text;
+  } cases[] = {
+      {StringId::kFavoriteDeleted, u"Favorite deleted: %s"},
+      {StringId::kFrameNumberAndTitle, u"Frame %d: %s"},
+      {StringId::kOn, u"on"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadW(m, c.id), c.text) << c.id;
+  FreeLibrary(m);
 }
 
 TEST(ResourcesExecutable, AttachedBundleServesTheNullHandle) {

@@ -21,6 +21,7 @@
 #include "win/user.h"
 
 #include "testsupport/DialogDriver.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(SmallDialogs, OpenLocationCannotBeConfirmedWhileTheAddressIsEmpty) {
       IDOK, nullptr);
   self = &dlg;
   EXPECT_EQ(dlg.DoModal(), IDOK);
-  EXPECT_EQ(prompt, LoadResString(1051));
+  EXPECT_EQ(prompt, LoadResString(StringId::kAddressPrompt));
   EXPECT_FALSE(okAtOpen);
   EXPECT_TRUE(okTyped);
   EXPECT_FALSE(okCleared);

@@ -22,6 +22,7 @@
 #include "testsupport/Support.h"
 #include "win/keys.h"
 #include "win/registry.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(ToolCommandsTest, BrowserOverridesToggleTogether) {
 
 // Without a letter or digit held (a key outside them held, or none) the command says that no element has the key.
 TEST_F(ToolCommandsTest, AccessKeyWithNoLetterOrDigitHeld) {
-  const std::string noKey = LoadResString(966);
+  const std::string noKey = LoadResString(StringId::kNoElementWithAccessKey);
   ASSERT_FALSE(noKey.empty());
   for (BYTE held : {BYTE(0), BYTE(0x2E) /* Delete */, BYTE(0x5B) /* left Windows key */}) {
     BYTE state[256] = {};
@@ -243,7 +244,7 @@ TEST_F(ToolCommandsTest, FrameList) {
   frame_->OnFrameList();
   int answer = 0;
   EXPECT_TRUE(TakeScriptedAnswer(&answer)) << "no dialog";
-  EXPECT_EQ(heard_.said, std::vector<std::string>{LoadResString(1071)});
+  EXPECT_EQ(heard_.said, std::vector<std::string>{LoadResString(StringId::kPageHasNoFrames)});
 
   host_->Navigate(zelora::test::FrameHost::PageUrl("reader/frames3.html"));
   ASSERT_TRUE(host_->PumpUntil([&] { return loaded("frames3.html") && frames() == 3; }));
@@ -259,8 +260,8 @@ TEST_F(ToolCommandsTest, FrameList) {
   // The page state is brought up to date as after a new document: the chosen frame is announced (with the
   // panes the views' activation names); the one-frame answer is not.
   const std::set<std::string> said(heard_.said.begin(), heard_.said.end());
-  EXPECT_EQ(said.count(FormatResText(LoadResString(1107), {"3", "3"})), 1u);
-  EXPECT_EQ(said.count(LoadResString(1071)), 0u);
+  EXPECT_EQ(said.count(FormatResText(LoadResString(StringId::kFrameOf), {"3", "3"})), 1u);
+  EXPECT_EQ(said.count(LoadResString(StringId::kPageHasNoFrames)), 0u);
 }
 
 }  // namespace

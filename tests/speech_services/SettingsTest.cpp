@@ -11,6 +11,7 @@
 #include "win/language.h"
 #include "win/registry.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -283,8 +284,8 @@ TEST_F(SettingsTest, ResetsAndDisplayDefaults) {
 TEST(ResourceStringsTest, NumberedTexts) {
   EXPECT_EQ(LoadResString(569), "capital A");
   EXPECT_EQ(LoadResString(761), "capital alpha");
-  EXPECT_EQ(LoadResString(531), "character %d");
-  EXPECT_EQ(LoadResString(1133), "");
+  EXPECT_EQ(LoadResString(StringId::kCharacterNumber), "character %d");
+  EXPECT_EQ(LoadResString(StringId::kInstallLanguage), "");
   EXPECT_EQ(LoadResString(64000), "");
 }
 

@@ -15,6 +15,7 @@
 #include "testsupport/FakeVekpch.h"
 #include "testsupport/FakePackets.h"
 #include "win/language.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(SpeechManagerTest, StartAndClose) {
   Vek().initResult = VEK_E_NO_RUNTIME;
   auto silent = Make();
   ASSERT_EQ(notices_.size(), 1u);
-  EXPECT_EQ(notices_[0], LoadResString(946));
+  EXPECT_EQ(notices_[0], LoadResString(StringId::kNoSpeechOutput));
   EXPECT_EQ(silent->SpeakText("hi", -1, -1, -1, -1, -1, false), 0);
   CLineList list;
   silent->Speak(&list);
@@ -265,7 +266,7 @@ TEST_F(SpeechManagerTest, UnspeakableLanguageAndSpeakText) {
   list.Add(PageLine(u"Guten Tag", plain.Get(), 0x407));
   m->Speak(&list);
   Calls calls = Vek().Take();
-  EXPECT_TRUE(Has(calls, "text " + LoadResString(525)));
+  EXPECT_TRUE(Has(calls, "text " + LoadResString(StringId::kLanguageCannotBeSpoken)));
   EXPECT_TRUE(Has(calls, "index 655360"));
   EXPECT_FALSE(Has(calls, "text Guten"));
   EXPECT_EQ(m->SpeakText(nullptr, -1, -1, -1, -1, -1, false), 0);

@@ -22,6 +22,7 @@
 #include "testsupport/ReaderDoubles.h"
 #include "testsupport/FakeFormSubmission.h"
 #include "testsupport/QtApp.h"
+#include "zelres/StringIds.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>
@@ -272,7 +273,7 @@ TEST_F(Commands, StoringTheFormAsksFirstAndReusesTheEntryOfItsName) {
   frame.confirmAnswer = false;
   EXPECT_EQ(view->StoreFormAsSearchEngine(true), 0);  // declined: nothing written
   EXPECT_EQ(RegText((std::string(kEngines) + "\\1").c_str(), nullptr), "(no key)");
-  EXPECT_EQ(frame.calls.back(), "confirm " + FormatResText(LoadResString(1823), {"Harboursearch"}));  // no tab
+  EXPECT_EQ(frame.calls.back(), "confirm " + FormatResText(LoadResString(StringId::kAskStoreEngine), {"Harboursearch"}));  // no tab
 
   frame.confirmAnswer = true;
   EXPECT_EQ(view->StoreFormAsSearchEngine(true), 1);
@@ -352,7 +353,7 @@ TEST_F(Commands, PrintCollectsThePageAndPrintsTheViewToPdf) {
   Show(kThreeItems);
   browser->requestError = 24;
   view->CollectForPrint();
-  EXPECT_EQ(shown.calls.back(), "set 2:" + FormatResText(LoadResString(1085), {LoadResString(1074)}) + "|");
+  EXPECT_EQ(shown.calls.back(), "set 2:" + FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(StringId::kTheSelection)}) + "|");
   const std::string pdf = zelora::test::TempDir("print") + "/page.pdf";
   zelora::mfc::PushScriptedText(pdf);
   view->Print();
@@ -369,12 +370,12 @@ TEST_F(Commands, SelectionMarksThenCollectsFromTheMark) {
   view->EndSelection();
   EXPECT_EQ(view->GetShownText(), "");
   EXPECT_EQ(browser->calls.back(), "collect mark 2");
-  EXPECT_EQ(shown.calls.back(), "set 2:" + LoadResString(1047) + "|");
+  EXPECT_EQ(shown.calls.back(), "set 2:" + LoadResString(StringId::kSelectionEnded) + "|");
   for (int error : {17, 24}) {
     browser->requestError = error;
     view->EndSelection();
-    EXPECT_EQ(shown.calls.back(), "set 2:" + (error == 17 ? LoadResString(1141)
-                                                         : FormatResText(LoadResString(1085), {LoadResString(1074)})) +
+    EXPECT_EQ(shown.calls.back(), "set 2:" + (error == 17 ? LoadResString(StringId::kNoPage)
+                                                         : FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(StringId::kTheSelection)})) +
                                       "|");
   }
 }

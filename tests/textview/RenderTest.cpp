@@ -10,6 +10,7 @@
 #include "testsupport/FakeVekpch.h"
 #include "testsupport/Support.h"
 #include "win/display.h"
+#include "zelres/StringIds.h"
 
 namespace zelora::test {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(TextViewTest, UnknownLanguageShowsTheNoticeInItsLinesFormat) {
   EXPECT_EQ(ControlText(), "HelloLink text");  // the notice is off
   settings.SetBool(BoolSetting::kSkipUnspeakableLines, 1);
   view->SetLines(&page.list);
-  const std::string notice = "[ " + LoadResString(CTextView::kStrUnknownLanguage) + " ]";
+  const std::string notice = "[ " + LoadResString(StringId::kLanguageCannotBeSpoken) + " ]";
   ASSERT_GT(notice.size(), 4u);
   EXPECT_EQ(ControlText(), "Hello" + notice);
   CHARFORMAT2 link{};

@@ -20,6 +20,7 @@
 #include "win/keys.h"
 #include "testsupport/ReaderDoubles.h"
 #include "testsupport/QtApp.h"
+#include "zelres/StringIds.h"
 
 // After the component's headers: Qt's keywords are macros.
 #include <QApplication>
@@ -166,8 +167,8 @@ TEST_F(StatusPane, FirstUpdateMakesItReadOnlyTitledAndDrawnInTheNormalTextClass)
   EXPECT_TRUE(view_->GetStyle() & ES_READONLY);
   CString text;
   view_->GetWindowText(text);
-  EXPECT_EQ(text, LoadResString(1055).c_str());
-  EXPECT_FALSE(LoadResString(1055).empty());
+  EXPECT_EQ(text, LoadResString(StringId::kStatusPane).c_str());
+  EXPECT_FALSE(LoadResString(StringId::kStatusPane).empty());
 
   settings_->SetBool(BoolSetting::kSystemColours, 0);
   settings_->SetString(StringSetting::kNormalFont, "DejaVu Serif");

@@ -10,6 +10,7 @@
 #include "speech_services/settings/Settings.h"
 #include "win/registry.h"
 #include "win/user.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void CAnimationDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 void CAnimationDialog::OnRestore() {
-  if (AfxMessageBox(LoadResString(205).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(LoadResString(StringId::kAskRestoreMouseOptions).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   click_ = selection_ = highlight_ = readOnLoad_ = animation_ = 1;
   for (BoolSetting id : {BoolSetting::kClicksActOnPage, BoolSetting::kSpeakMouseSelection, BoolSetting::kHighlighting,
                          BoolSetting::kReadOnLoad, BoolSetting::kPlayAnimations}) {

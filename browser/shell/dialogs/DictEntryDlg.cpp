@@ -6,13 +6,12 @@
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/speech/SpeechManager.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
 constexpr int kEntryWordEdit = 388;
 constexpr int kEntryReadingEdit = 390;
-constexpr UINT kEntryStrBadWord = 154;
-constexpr UINT kEntryStrBoxCaption = 1725;
 
 }  // namespace
 
@@ -50,7 +49,7 @@ void CDictEntryDlg::OnOK() {
   word.TrimLeft(" ");
   word.TrimRight(" ");
   if (word.Find(' ') >= 0 || word.Find(',') >= 0) {
-    MessageBox(LoadResString(kEntryStrBadWord).c_str(), LoadResString(kEntryStrBoxCaption).c_str(),
+    MessageBox(LoadResString(StringId::kWordHasBlanks).c_str(), LoadResString(StringId::kProgramName).c_str(),
                MB_OK | MB_ICONWARNING);
     return;
   }

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "win/display.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ constexpr DictionaryLanguageTexts kDictionaryLanguages[] = {
     {0x0C, 1559, 1607, -7, -6},         {0x10, 1575, 1623, 7, 6},     {0x11, 1760, 1768, 115, 82},
     {0x16, 1591, 1639, 14, 12},         {0x1E, 1790, 1798, 145, 112},
 };
-constexpr UINT kOtherListGroup = 1744;
-constexpr UINT kOtherEntryGroup = 1752;
 
 // Caption group order after the caption itself.
 constexpr int kListCaptionControls[] = {385, 386, 389, 393, 101, 103, 8, 0};
@@ -49,8 +48,8 @@ const DictionaryLanguageTexts* TextsOf(LANGID language) {
 
 UINT DictionaryCaptionGroup(DictionaryDialogKind kind, LANGID language) {
   const DictionaryLanguageTexts* texts = TextsOf(language);
-  if (kind == DictionaryDialogKind::kList) return texts ? texts->listGroup : kOtherListGroup;
-  return texts ? texts->entryGroup : kOtherEntryGroup;
+  if (kind == DictionaryDialogKind::kList) return texts ? texts->listGroup : StringId::kDictionaryListGroup;
+  return texts ? texts->entryGroup : StringId::kDictionaryEntryGroup;
 }
 
 const int* DictionaryCaptionControls(DictionaryDialogKind kind) {

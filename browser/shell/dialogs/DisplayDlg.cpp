@@ -6,6 +6,7 @@
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ void CDisplayDlg::OnBackgroundClicked() {
 }
 
 void CDisplayDlg::OnDefaultsClicked() {
-  if (AfxMessageBox(LoadResString(1058).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES) {
+  if (AfxMessageBox(LoadResString(StringId::kAskRestoreDisplaySettings).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES) {
     RestoreDisplayDefaults();
   }
   UpdatePreview();

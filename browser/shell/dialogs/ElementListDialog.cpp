@@ -3,6 +3,7 @@
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "mfc/Controls.h"
 #include "speech_services/settings/ResourceStrings.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ BOOL CElementListDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   if (CWnd* hidden = GetDlgItem(364)) hidden->ShowWindow(SW_HIDE);
   if (mode_ == kAccessKeys) {
-    SetWindowText(LoadResString(176).c_str());
-    if (CWnd* label = GetDlgItem(354)) label->SetWindowText(LoadResString(411).c_str());
+    SetWindowText(LoadResString(StringId::kAccessKeysListTitle).c_str());
+    if (CWnd* label = GetDlgItem(354)) label->SetWindowText(LoadResString(StringId::kAccessKeysLabel).c_str());
   }
   if (CListBox* list = static_cast<CListBox*>(GetDlgItem(382))) {
     list->SetHorizontalExtent(1024);

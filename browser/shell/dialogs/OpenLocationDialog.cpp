@@ -5,6 +5,7 @@
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "mfc/CommonDialogs.h"
 #include "speech_services/settings/ResourceStrings.h"
+#include "zelres/StringIds.h"
 
 namespace {
 constexpr int kBrowseButton = 311;
@@ -26,7 +27,7 @@ void COpenLocationDialog::DoDataExchange(CDataExchange* dx) {
 
 BOOL COpenLocationDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetDlgItemText(kPromptStatic, LoadResString(1051).c_str());
+  SetDlgItemText(kPromptStatic, LoadResString(StringId::kAddressPrompt).c_str());
   ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
   return TRUE;
 }
@@ -41,7 +42,7 @@ void COpenLocationDialog::OnAddressChange() {
 }
 
 void COpenLocationDialog::OnBrowse() {
-  const std::string filter = LoadResString(405);
+  const std::string filter = LoadResString(StringId::kOpenFileFilter);
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, filter.empty() ? nullptr : filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
   address_ = dialog.GetPathName();

@@ -10,6 +10,7 @@
 #include "mfc/Controls.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void COptionsDialog::OnAskClicked() {
 }
 
 void COptionsDialog::OnRestore() {
-  if (AfxMessageBox(LoadResString(1146).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(LoadResString(StringId::kAskRestoreReadingOptions).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   settings_->ResetReadingDefaults();
   LoadFromSettings();
   ShowValues();
@@ -144,7 +145,7 @@ void COptionsDialog::OnOK() {
     CString typed;
     GetDlgItemText(375, typed);
     if (!RefreshTimeOf(typed, &seconds)) {
-      MessageBox(LoadResString(1550).c_str(), "", MB_OK);
+      MessageBox(LoadResString(StringId::kBadRefreshTime).c_str(), "", MB_OK);
       return;
     }
   }

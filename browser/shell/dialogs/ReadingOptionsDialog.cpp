@@ -4,6 +4,7 @@
 #include "mfc/App.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void CReadingOptionsDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 void CReadingOptionsDialog::OnRestore() {
-  if (AfxMessageBox(LoadResString(1143).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(LoadResString(StringId::kAskRestoreKeypadOptions).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   settings_->ResetKeypadOptions();
   LoadFromSettings();
   UpdateData(FALSE);

@@ -13,6 +13,7 @@
 #include "speech_services/speech/VoiceParams.h"
 #include "win/files.h"
 #include "win/registry.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ void CSettingsDlg::OnDestroy() {
 }
 
 void CSettingsDlg::OnReset() {
-  if (AfxMessageBox(LoadResString(1068).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(LoadResString(StringId::kAskRestoreSpeechSettings).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   settings_->ResetSpeechDefaults();
   TakeInitialValues();
   settings_->SetInt(IntSetting::kEventAnnouncement, 1);
@@ -341,7 +342,7 @@ void CSettingsDlg::OnReset() {
 void CSettingsDlg::OnSpeechOn() {
   UpdateData(TRUE);
   if (!speechOn_ &&
-      AfxMessageBox(LoadResString(1067).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) {
+      AfxMessageBox(LoadResString(StringId::kAskSpeechOff).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) {
     speechOn_ = 1;
     CheckDlgButton(256, BST_CHECKED);
     return;
@@ -424,11 +425,11 @@ void CSettingsDlg::PlaySoundFile(const std::string& path) {
 void CSettingsDlg::OnPreview() {
   UpdateData(TRUE);
   const std::string folder = settings_->GetString(StringSetting::kProgramFolder);
-  std::string text = before_.Str() + FormatResText(LoadResString(834), {ComboText(247, class_)}) + after_.Str();
+  std::string text = before_.Str() + FormatResText(LoadResString(StringId::kVoiceSample), {ComboText(247, class_)}) + after_.Str();
   if (announcement_ == 1) {
-    text += " " + LoadResString(1258);
+    text += " " + LoadResString(StringId::kClickable);
   } else if (announcement_ == 2) {
-    text = LoadResString(1258) + " " + text;
+    text = LoadResString(StringId::kClickable) + " " + text;
   } else if (announcement_ >= kAnnouncementStyles) {
     PlaySoundFile(folder + ComboText(259, announcement_));
   }

@@ -3,6 +3,7 @@
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "zelres/StringIds.h"
 
 const UINT CToolbarDialog::kCommands[kButtons] = {842, 843, 835, 836, 844, 912, 846, 57607, 847, 845, 108};
 const UINT CToolbarDialog::kNames[kButtons] = {224, 225, 226, 227, 228, 229, 230, 231, 232, 173, 234};
@@ -58,8 +59,8 @@ BOOL CToolbarDialog::OnInitDialog() {
   openingSize_ = settings_->GetInt(IntSetting::kLargeToolbarImages);
   openingLabels_ = settings_->GetInt(IntSetting::kToolbarLabels);
   if (CComboBox* sizes = static_cast<CComboBox*>(GetDlgItem(384))) {
-    sizes->AddString(LoadResString(188).c_str());
-    sizes->AddString(LoadResString(189).c_str());
+    sizes->AddString(LoadResString(StringId::kSmallImages).c_str());
+    sizes->AddString(LoadResString(StringId::kLargeImages).c_str());
   }
   ShowChoices();
   available_.SubclassDlgItem(379, this);

@@ -26,6 +26,7 @@
 #include "win/process.h"
 #include "win/text.h"
 #include "zelora/messages.h"
+#include "zelres/StringIds.h"
 
 IMPLEMENT_DYNCREATE(CGraphicsView, CHtmlView)
 
@@ -310,7 +311,7 @@ void CGraphicsView::OnBeforeNavigate2(const char* url, DWORD /*flags*/, const ch
   CFileTypeGuard::The().OnNavigate(CString(url ? url : ""));
   if (lineCursor_) lineCursor_->Stop();
   if (pFrame_) pFrame_->StartBusyAnimation();
-  if (announcer_) announcer_->Speak(CString(FormatResText(LoadResString(1106), {url ? url : ""})), true);
+  if (announcer_) announcer_->Speak(CString(FormatResText(LoadResString(StringId::kLoadingPage), {url ? url : ""})), true);
 }
 
 // ---- The per-document update ----
@@ -385,7 +386,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     LONG current = 0;
     browser_->get_CurrentFrame(&current);
     announcer_->SpeakAndShow(
-        CString(FormatResText(LoadResString(1107), {std::to_string(current + 1), std::to_string(summary.Frames)})),
+        CString(FormatResText(LoadResString(StringId::kFrameOf), {std::to_string(current + 1), std::to_string(summary.Frames)})),
         false);
     CString title = TrimmedTitle(CurrentDocumentTitle(browser_));
     announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);

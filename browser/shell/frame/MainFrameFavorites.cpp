@@ -13,13 +13,13 @@
 #include "win/files.h"
 #include "win/process.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
 constexpr int kFavMenuIndex = 5;  // the Favorites submenu of the frame's menu
 constexpr int kFavFixedItems = 3;  // fixed items at the top of the Favorites menu
 constexpr int kFavMaxDepth = 8;    // sub-folders deeper than this are not shown
-constexpr UINT kFavStrUntitled = 1070;
 constexpr size_t kFavMaxAddress = 2048;
 
 bool FavEndsWithUrl(const std::string& name) {
@@ -172,7 +172,7 @@ void CMainFrame::OnAddFavorite() {
   if (address.IsEmpty()) return;
   CString title = view->GetLocationName();
   title.Trim();
-  if (title.IsEmpty()) title = LoadResString(kFavStrUntitled).c_str();
+  if (title.IsEmpty()) title = LoadResString(StringId::kUntitled).c_str();
   std::string path = static_cast<const char*>(folder);
   if (!FavEndsWithBackslash(path)) path += '\\';
   path += static_cast<const char*>(FavoriteFileName(title));

@@ -30,23 +30,13 @@
 #include "win/module.h"
 #include "win/peers.h"
 #include "win/process.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
 constexpr UINT kHandCmdReadingMode0 = 856;
 constexpr UINT kHandCmdReadingMode1 = 859;
 constexpr UINT kHandCmdSaveAs = 934;
-constexpr UINT kHandStrSourceView = 880;
-constexpr UINT kHandStrConnected = 112;
-constexpr UINT kHandStrDisconnected = 114;
-constexpr UINT kHandStrAuthenticating = 115;
-constexpr UINT kHandStrAuthenticated = 116;
-constexpr UINT kHandStrDialUp = 950;
-constexpr UINT kHandStrHangUp = 951;
-constexpr UINT kHandStrNoDocument = 1141;
-constexpr UINT kHandStrEmptyRange = 1085;
-constexpr UINT kHandStrEmptyRangeWhat = 1074;
-constexpr UINT kHandStrAppletFailed = 1536;
 constexpr int kHandErrNoDocument = 17;
 constexpr int kHandErrEmptyRange = 24;
 // The context menus of the control's own menu bundle, by kind.
@@ -277,9 +267,9 @@ void CMainFrame::OnSaveAs() {
   if (!pageReader_) return;
   const int error = pageReader_->CollectAllForSave();
   CString say;
-  if (error == kHandErrNoDocument) say = HandText(kHandStrNoDocument);
+  if (error == kHandErrNoDocument) say = HandText(StringId::kNoPage);
   else if (error == kHandErrEmptyRange)
-    say = FormatResText(LoadResString(kHandStrEmptyRange), {LoadResString(kHandStrEmptyRangeWhat)}).c_str();
+    say = FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(StringId::kTheSelection)}).c_str();
   if (!say.IsEmpty() && announcer_) announcer_->SpeakAndShow(say, true);
 }
 
@@ -379,7 +369,7 @@ HWND CMainFrame::PageWindow() {
 // ---- Source view and mail ----
 
 void CMainFrame::OnViewSource() {
-  SetStatusTextId(kHandStrSourceView);
+  SetStatusTextId(StringId::kPageSourcePrompt);
   if (CGraphicsView* view = GetGraphicsView()) view->ExecDocumentCommand(2);
   ResetKeyState();
 }
@@ -434,7 +424,7 @@ void CMainFrame::OnDialUp() {
 }
 
 void CMainFrame::OnUpdateDialUp(CCmdUI* ui) {
-  if (ui) ui->SetText(HandText(IsDialUpConnected() ? kHandStrHangUp : kHandStrDialUp));
+  if (ui) ui->SetText(HandText(IsDialUpConnected() ? StringId::kHangUpMenuItem : StringId::kDialUpMenuItem));
 }
 
 LRESULT CMainFrame::OnDialEvent(WPARAM wParam, LPARAM lParam) {
@@ -446,11 +436,11 @@ LRESULT CMainFrame::OnDialEvent(WPARAM wParam, LPARAM lParam) {
     DialUpHangUp();
   } else {
     switch (wParam) {
-      case 5: text = HandText(kHandStrAuthenticating); break;
-      case 14: text = HandText(kHandStrAuthenticated); break;
-      case 8192: text = HandText(kHandStrConnected); break;
+      case 5: text = HandText(StringId::kConnecting); break;
+      case 14: text = HandText(StringId::kAuthenticated); break;
+      case 8192: text = HandText(StringId::kConnected); break;
       case 8193:
-        text = HandText(kHandStrDisconnected);
+        text = HandText(StringId::kDisconnected);
         DialUpHangUp();
         break;
       default: break;
@@ -476,6 +466,6 @@ int CMainFrame::RunControlPanelApplet(int applet) {
     CloseHandle(process.hProcess);
     return 0;
   }
-  if (announcer_) announcer_->SpeakAndShow(HandText(kHandStrAppletFailed), true);
+  if (announcer_) announcer_->SpeakAndShow(HandText(StringId::kSettingsPanelNotStarted), true);
   return -1;
 }

@@ -26,22 +26,11 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
 // Texts.
-constexpr UINT kNavStrMarkSet = 918;
-constexpr UINT kNavStrSelectionEnded = 1047;
-constexpr UINT kNavStrSelection = 1074;
-constexpr UINT kNavStrIsEmpty = 1085;
-constexpr UINT kNavStrAllSelected = 1105;
-constexpr UINT kNavStrCopied = 1119;
-constexpr UINT kNavStrPasted = 1120;
-constexpr UINT kNavStrCut = 1121;
-constexpr UINT kNavStrNoPage = 1141;
-constexpr UINT kNavStrSelectionWhole = 1142;
-constexpr UINT kNavStrSelectionHead = 1175;
-constexpr UINT kNavStrSelectionTail = 1176;
 constexpr UINT kNavStrSelectAllStatus = 57642;
 
 // The characters of a multibyte text: one byte each, or a lead and a trail byte of the process code page.
@@ -407,17 +396,17 @@ void CMainFrame::EditCommand(UINT message, UINT textId) {
   ResetKeyState();
 }
 
-void CMainFrame::OnCut() { EditCommand(WM_CUT, kNavStrCut); }
-void CMainFrame::OnCopy() { EditCommand(WM_COPY, kNavStrCopied); }
-void CMainFrame::OnPaste() { EditCommand(WM_PASTE, kNavStrPasted); }
+void CMainFrame::OnCut() { EditCommand(WM_CUT, StringId::kCut); }
+void CMainFrame::OnCopy() { EditCommand(WM_COPY, StringId::kCopied); }
+void CMainFrame::OnPaste() { EditCommand(WM_PASTE, StringId::kPasted); }
 
 // The answers to a collecting request the component refused for want of a page or of text.
 void CMainFrame::AnswerCollectError(int error) {
   CString text;
   if (error == DAXERR_NoDocument) {
-    text = LoadResString(kNavStrNoPage);
+    text = LoadResString(StringId::kNoPage);
   } else if (error == DAXERR_EmptyRange) {
-    text = FormatResText(LoadResString(kNavStrIsEmpty), {LoadResString(kNavStrSelection)});
+    text = FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(StringId::kTheSelection)});
   } else {
     return;
   }
@@ -431,7 +420,7 @@ void CMainFrame::OnSelectAll() {
     PlayErrorSound();
     return;
   }
-  const CString all(LoadResString(kNavStrAllSelected));
+  const CString all(LoadResString(StringId::kAllTextSelected));
   if (addressEditing_) {
     if (CEdit* edit = wndAddress_.m_hWnd ? wndAddress_.GetEditCtrl() : nullptr) {
       edit->SetSel(0, -1);
@@ -454,7 +443,7 @@ void CMainFrame::OnSelectAll() {
       PlayErrorSound();
     }
   } else if (active == static_cast<CView*>(GetTextView())) {
-    if (announcer_) announcer_->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
+    if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kSelectionEnded), true);
     GetTextView()->Clear();
     if (pageReader_) AnswerCollectError(pageReader_->CollectAllForSelectAll());
   }
@@ -477,7 +466,7 @@ void CMainFrame::OnSetMark() {
     PlayErrorSound();
     return;
   }
-  if (announcer_) announcer_->SpeakAndShow(LoadResString(kNavStrMarkSet), true);
+  if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kMarkSet), true);
   markSet_ = true;
 }
 
@@ -488,7 +477,7 @@ void CMainFrame::OnReadFromMark() {
     return;
   }
   SetStatusTextId(917);
-  if (announcer_) announcer_->SpeakAndShow(LoadResString(kNavStrSelectionEnded), true);
+  if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kSelectionEnded), true);
   if (CTextView* view = GetTextView()) view->Clear();
   if (pageReader_) {
     pageReader_->SyncPosition();
@@ -543,11 +532,11 @@ void CMainFrame::OnSpeakSelection() {
       SplitSelection(selected.Str(), unit, pSettings_->GetString(StringSetting::kWordDelimiters), &head, &tail);
   if (announcer_) {
     if (count < 3 * unit) {
-      announcer_->Speak(LoadResString(kNavStrSelectionWhole), true);
+      announcer_->Speak(LoadResString(StringId::kSelectedTextLabel), true);
       announcer_->Speak(selected, false);
     } else {
-      announcer_->Speak(FormatResText(LoadResString(kNavStrSelectionHead), {std::to_string(count), head}), true);
-      announcer_->Speak(FormatResText(LoadResString(kNavStrSelectionTail), {tail}), false);
+      announcer_->Speak(FormatResText(LoadResString(StringId::kSelectionBegins), {std::to_string(count), head}), true);
+      announcer_->Speak(FormatResText(LoadResString(StringId::kSelectionEnds), {tail}), false);
     }
   }
   ResetKeyState();

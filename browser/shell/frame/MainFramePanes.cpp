@@ -18,6 +18,7 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
 #include "win/time.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ constexpr UINT kPaneCmdText = 852;
 constexpr UINT kPaneCmdHistory = 853;
 constexpr UINT kPaneCmdStatus = 897;
 constexpr UINT kPaneCmdGraphics = 970;
-// Names of the panes.
-constexpr UINT kPaneStrAddress = 233;
-constexpr UINT kPaneStrText = 1052;
-constexpr UINT kPaneStrGraphics = 1053;
-constexpr UINT kPaneStrHistory = 1054;
-constexpr UINT kPaneStrStatus = 1055;
 
 // The places of the ring, and the setting that shows each.
 enum class PanePlace { kNone = 0, kAddress = 1, kHistory = 2, kStatus = 3, kGraphics = 4, kText = 5 };
@@ -394,22 +389,22 @@ void CMainFrame::AnnounceActivePane() {
   UINT name = 0;
   const auto place = static_cast<PanePlace>(CurrentPanePlace());
   switch (place) {
-    case PanePlace::kAddress: name = kPaneStrAddress; break;
+    case PanePlace::kAddress: name = StringId::kAddressPane; break;
     case PanePlace::kHistory:
-      name = kPaneStrHistory;
+      name = StringId::kHistoryPane;
       if (historySplitter_) historySplitter_->SetFocusPane(0, 0);
       break;
     case PanePlace::kStatus:
-      name = kPaneStrStatus;
+      name = StringId::kStatusPane;
       if (statusSplitter_) statusSplitter_->SetFocusPane(1, 0);
       break;
     case PanePlace::kGraphics:
-      name = kPaneStrGraphics;
+      name = StringId::kGraphicsPane;
       if (textGraphicsSplitter_) textGraphicsSplitter_->SetFocusPane(0, 0);
       if (HWND page = PageFocusWindow()) ::SetFocus(page);
       break;
     case PanePlace::kText:
-      name = kPaneStrText;
+      name = StringId::kTextPane;
       if (textGraphicsSplitter_) textGraphicsSplitter_->SetFocusPane(1, 0);
       break;
     default: break;

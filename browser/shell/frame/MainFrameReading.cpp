@@ -21,26 +21,12 @@
 #include "win/display.h"
 #include "win/keys.h"
 #include "win/process.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
 // The reading mode of the spoken settings menu (it refuses every mode command).
 constexpr int kReadMenuMode = 9;
-
-// Texts.
-constexpr UINT kReadStrTableOff = 1079;
-constexpr UINT kReadStrIsEmpty = 1085;
-constexpr UINT kReadStrVoiceFromText = 1102;
-constexpr UINT kReadStrPunctuationOff = 1103;
-constexpr UINT kReadStrPunctuationOn = 1104;
-constexpr UINT kReadStrTableSummary = 1171;
-constexpr UINT kReadStrMenuOpen = 1485;
-constexpr UINT kReadStrFaster = 922;
-constexpr UINT kReadStrSlower = 923;
-constexpr UINT kReadStrRate = 924;
-constexpr UINT kReadStrNoVolumeControl = 987;
-constexpr UINT kReadStrNoMagnifier = 989;
-constexpr UINT kReadStrCaption = 1725;
 
 // Menu positions.
 constexpr int kReadModeMenu = 2;
@@ -138,7 +124,7 @@ CString CMainFrame::TableModeText() {
   std::string text = LoadResString(kReadingModes[8].confirmation);
   LONG rows = 0, columns = 0, row = 0, column = 0;
   if (browser_ && SUCCEEDED(browser_->get_TableSummary(&rows, &columns, &row, &column))) {
-    text += " " + FormatResText(LoadResString(kReadStrTableSummary),
+    text += " " + FormatResText(LoadResString(StringId::kTablePosition),
                                 {std::to_string(rows), std::to_string(columns), std::to_string(row),
                                  std::to_string(column)});
   }
@@ -159,7 +145,7 @@ void CMainFrame::OnTableReadingMode() {
     announcer_->SpeakAndShow(TableModeText(), true);
   } else if (pSettings_->GetInt(IntSetting::kReadingMode) != 8 ||
              pSettings_->GetBool(BoolSetting::kEmbeddedObjectHasKeys)) {
-    announcer_->SpeakAndShow(LoadResString(kReadStrTableOff), true);
+    announcer_->SpeakAndShow(LoadResString(StringId::kNoTableHere), true);
   } else {
     announcer_->SpeakAndShow(TableModeText(), true);
   }
@@ -170,7 +156,7 @@ void CMainFrame::OnReadingMode(UINT id) {
   const int mode = ModeOfCommand(id);
   if (mode < 0 || !pSettings_ || !announcer_) return;
   if (pSettings_->GetInt(IntSetting::kReadingMode) == kReadMenuMode) {
-    announcer_->SpeakAndShow(LoadResString(kReadStrMenuOpen), true);
+    announcer_->SpeakAndShow(LoadResString(StringId::kCloseSettingsMenuFirst), true);
     return;
   }
   SetStatusTextId(id);
@@ -192,7 +178,7 @@ void CMainFrame::OnReadingMode(UINT id) {
       default: allowed = summary.Tables && !objectMode_; break;
     }
     if (!allowed) {
-      announcer_->SpeakAndShow(FormatResText(LoadResString(kReadStrIsEmpty), {LoadResString(row.missing)}), true);
+      announcer_->SpeakAndShow(FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(row.missing)}), true);
       ResetKeyState();
       return;
     }
@@ -336,7 +322,7 @@ void CMainFrame::OnVoiceLanguageAuto() {
   MarkVoiceLanguage(kReadVoiceAuto);
   SetForcedLanguage(0, 0);
   ResetKeyState();
-  announcer_->Speak(LoadResString(kReadStrVoiceFromText), true);
+  announcer_->Speak(LoadResString(StringId::kVoiceLanguageFromText), true);
 }
 
 void CMainFrame::OnVoiceLanguage(UINT id) {
@@ -394,7 +380,7 @@ void CMainFrame::OnTogglePunctuation() {
     voices->CheckMenuItem(896, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
   }
   ResetKeyState();
-  announcer_->Speak(LoadResString(on ? kReadStrPunctuationOn : kReadStrPunctuationOff), true);
+  announcer_->Speak(LoadResString(on ? StringId::kPunctuationByNameOn : StringId::kPunctuationByNameOff), true);
 }
 
 void CMainFrame::ChangeRate(UINT id, bool faster) {
@@ -406,9 +392,9 @@ void CMainFrame::ChangeRate(UINT id, bool faster) {
   if (speechManager_ && speechManager_->SetRate(rate)) {
     pSettings_->SetInt(IntSetting::kPageVoiceRate, rate);
     pSettings_->Save();
-    text = FormatResText(LoadResString(kReadStrRate), {std::to_string(levels ? (rate - 80) / 20 + 1 : rate)});
+    text = FormatResText(LoadResString(StringId::kSpeechRate), {std::to_string(levels ? (rate - 80) / 20 + 1 : rate)});
   } else {
-    text = LoadResString(faster ? kReadStrFaster : kReadStrSlower);
+    text = LoadResString(faster ? StringId::kVoiceCannotGoFaster : StringId::kVoiceCannotGoSlower);
   }
   announcer_->Speak(text, true);
   ResetKeyState();
@@ -427,7 +413,7 @@ bool CMainFrame::StartDesktopTool(const char* commandLine, UINT failure) {
   PROCESS_INFORMATION process{};
   std::string line = commandLine;
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    const std::string caption = LoadResString(kReadStrCaption);
+    const std::string caption = LoadResString(StringId::kProgramName);
     MessageBox(LoadResString(failure).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
     return false;
   }
@@ -436,8 +422,8 @@ bool CMainFrame::StartDesktopTool(const char* commandLine, UINT failure) {
   return true;
 }
 
-void CMainFrame::OnVolumeControl() { StartDesktopTool("gnome-control-center sound", kReadStrNoVolumeControl); }
-void CMainFrame::OnMagnifier() { StartDesktopTool("kmag", kReadStrNoMagnifier); }
+void CMainFrame::OnVolumeControl() { StartDesktopTool("gnome-control-center sound", StringId::kVolumeControlNotStarted); }
+void CMainFrame::OnMagnifier() { StartDesktopTool("kmag", StringId::kMagnifierNotStarted); }
 
 // ---- Zoom ----
 

@@ -27,6 +27,7 @@
 #include "win/keys.h"
 #include "win/registry.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -36,26 +37,6 @@ namespace {
 // Settings these commands read and write.
 constexpr int kToolsJapanese = 1041;
 constexpr int kToolsViewMenu = 3;
-
-// Resource strings.
-constexpr UINT kToolsStrNoAccessKeys = 176;
-constexpr UINT kToolsStrExportFailed = 201;
-constexpr UINT kToolsStrImportFailed = 203;
-constexpr UINT kToolsStrNews = 221;
-constexpr UINT kToolsStrProductPage = 222;
-constexpr UINT kToolsStrNothingHere = 532;
-constexpr UINT kToolsStrNoAccessKey = 966;
-constexpr UINT kToolsStrAccessKeyList = 1045;
-constexpr UINT kToolsStrLinkList = 1046;
-constexpr UINT kToolsStrAccessKeysName = 1049;
-constexpr UINT kToolsStrAddressPrompt = 1051;
-constexpr UINT kToolsStrFrameEntry = 1069;
-constexpr UINT kToolsStrUntitled = 1070;
-constexpr UINT kToolsStrNoFrames = 1071;
-constexpr UINT kToolsStrLinksName = 1075;
-constexpr UINT kToolsStrEmpty = 1085;
-constexpr UINT kToolsStrStopped = 1091;
-constexpr UINT kToolsStrChildFrameEntry = 1170;
 
 // The pages of the maker and of the users' mailing list (commands 878 and 890).
 constexpr const char* kToolsSupportPage = "https://www.orv.example/zelora/support/";
@@ -89,7 +70,7 @@ CString ToolsFormat(UINT id, std::initializer_list<std::string> arguments) {
 }
 
 // "<format 1085>" with the name of what is missing.
-CString ToolsNothingOf(UINT what) { return ToolsFormat(kToolsStrEmpty, {LoadResString(what)}); }
+CString ToolsNothingOf(UINT what) { return ToolsFormat(StringId::kIsEmpty, {LoadResString(what)}); }
 
 // Whether the frame's panes still exist. While the window is destroyed its address box may still notify, after
 // the views (which the reading cursor and the key-state reset reach) are gone.
@@ -126,7 +107,7 @@ void CMainFrame::OnStop() {
     wndAnimate_.Stop();
     wndAnimate_.Seek(0);
   }
-  if (loading && announcer_) announcer_->Speak(ToolsText(kToolsStrStopped), true);
+  if (loading && announcer_) announcer_->Speak(ToolsText(StringId::kStopped), true);
   ResetKeyState();
 }
 
@@ -252,14 +233,14 @@ void CMainFrame::OnImportSettings() {
   CFileDialog dialog(TRUE, "reg", "zel.reg", OFN_HIDEREADONLY, "reg|*.reg||", this);
   if (dialog.DoModal() != IDOK) return;
   const std::string path = zelora::win::AnsiToUtf8(dialog.GetPathName().Str());
-  if (CRegFile::Import(path) != CRegFile::Result::kDone) AfxMessageBox(kToolsStrImportFailed);
+  if (CRegFile::Import(path) != CRegFile::Result::kDone) AfxMessageBox(StringId::kSettingsNotImported);
 }
 
 void CMainFrame::OnExportSettings() {
   CFileDialog dialog(FALSE, "reg", "zel.reg", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "reg|*.reg||", this);
   if (dialog.DoModal() != IDOK) return;
   const std::string path = zelora::win::AnsiToUtf8(dialog.GetPathName().Str());
-  if (CRegFile::Export(path) != CRegFile::Result::kDone) AfxMessageBox(kToolsStrExportFailed);
+  if (CRegFile::Export(path) != CRegFile::Result::kDone) AfxMessageBox(StringId::kSettingsNotExported);
 }
 
 // ---- Help and information pages ---------------------------------------------------------------------------
@@ -273,8 +254,8 @@ void CMainFrame::OnHelpPage(UINT id) {
     case 57666: address = CString(folder + "zel4hlp.html"); break;
     case 995: address = CString(folder + "zel4test.html"); break;
     case 874: address = CString(folder + "keyshort.html"); break;
-    case 881: address = ToolsText(kToolsStrNews); break;
-    case 879: address = ToolsText(kToolsStrProductPage); break;
+    case 881: address = ToolsText(StringId::kNewsAddress); break;
+    case 879: address = ToolsText(StringId::kProductPageAddress); break;
     case 878: address = japanese ? kToolsSupportPage : kToolsListAddress; break;
     case 890: address = japanese ? kToolsAccessibilityPage : kToolsListSubscribe; break;
     default: break;
@@ -329,7 +310,7 @@ void CMainFrame::OnElementInfo() {
     }
   }
   CString shown = wndStatusBar_.GetSafeHwnd() ? wndStatusBar_.GetPaneText(0) : CString();
-  if (shown.IsEmpty()) shown = ToolsText(kToolsStrNothingHere);
+  if (shown.IsEmpty()) shown = ToolsText(StringId::kBlank);
   if (announcer_) announcer_->Speak(shown, true);
   if (historyActive) {
     history->ResetModifierKeys();
@@ -349,8 +330,8 @@ void CMainFrame::OnAnnouncePaneAndMode() {
 // ---- Link, access-key and frame lists ---------------------------------------------------------------------
 
 void CMainFrame::OnLinkList() {
-  SetStatusTextId(kToolsStrLinkList);
-  if (announcer_) announcer_->SpeakAndShow(ToolsText(kToolsStrLinkList), true);
+  SetStatusTextId(StringId::kLinkList);
+  if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kLinkList), true);
   CPageSummary summary;
   GetPageSummary(&summary);
   bool started = false;
@@ -358,7 +339,7 @@ void CMainFrame::OnLinkList() {
     pageReader_->Jump(DAXNAV_CURRENT, DAXUNIT_ITEM);
     started = pageReader_->ListLinks() == 0;
   }
-  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(kToolsStrLinksName), true);
+  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(StringId::kLinkListName), true);
   ResetKeyState();
 }
 
@@ -368,12 +349,12 @@ void CMainFrame::OnAccessKeyList() {
     ResetKeyState();
     return;
   }
-  SetStatusTextId(kToolsStrAccessKeyList);
-  if (announcer_) announcer_->SpeakAndShow(ToolsText(kToolsStrAccessKeyList), true);
+  SetStatusTextId(StringId::kAccessKeyList);
+  if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kAccessKeyList), true);
   ComBstr keys;
   const bool started = browser_ && pageReader_ && SUCCEEDED(browser_->get_AccesskeysList(keys.Out())) &&
                        keys.Length() > 0 && pageReader_->ListAccessKeys() == 0;
-  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(kToolsStrNoAccessKeys), true);
+  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(StringId::kAccessKeysListTitle), true);
   ResetKeyState();
 }
 
@@ -385,7 +366,7 @@ void CMainFrame::OnAccessKey(UINT) {
     if (letterOrDigit && (::GetKeyState(vk) & 0x8000)) key = static_cast<WCHAR>(vk);
   }
   if (!key || !pageReader_ || !pageReader_->ActivateAccessKey(key))
-    if (announcer_) announcer_->SpeakAndShow(ToolsText(kToolsStrNoAccessKey), true);
+    if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kNoElementWithAccessKey), true);
 }
 
 LRESULT CMainFrame::OnLinksReady(WPARAM, LPARAM) {
@@ -403,7 +384,7 @@ void CMainFrame::ShowElementList(int mode) {
   const std::vector<CLineList*>& batches = mode == 0 ? pageReader_->GetLinkList() : pageReader_->GetAccessKeyList();
   if (batches.empty()) {
     if (announcer_)
-      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? kToolsStrLinksName : kToolsStrAccessKeysName), true);
+      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? StringId::kLinkListName : StringId::kAccessKeyListName), true);
     ResetKeyState();
     return;
   }
@@ -435,7 +416,7 @@ void CMainFrame::ShowElementList(int mode) {
   }
   if (elements.empty()) {
     if (announcer_)
-      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? kToolsStrLinksName : kToolsStrAccessKeysName), true);
+      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? StringId::kLinkListName : StringId::kAccessKeyListName), true);
     ResetKeyState();
     return;
   }
@@ -517,7 +498,7 @@ void CMainFrame::OnFrameList() {
   const CPageSummary summary(quick.Get());
   if (summary.Frames <= 1) {
     // A page without frames, or with one.
-    if (announcer_) announcer_->SpeakStatus(ToolsText(kToolsStrNoFrames), true);
+    if (announcer_) announcer_->SpeakStatus(ToolsText(StringId::kPageHasNoFrames), true);
     ResetKeyState();
     return;
   }
@@ -543,10 +524,10 @@ void CMainFrame::OnFrameList() {
     }
     browser_->put_CurrentFrame(remembered);
     title.Trim();
-    if (title.IsEmpty()) title = ToolsText(kToolsStrUntitled);
+    if (title.IsEmpty()) title = ToolsText(StringId::kUntitled);
     const std::string number = std::to_string(i + 1);
-    dialog.entries_.push_back(parent == -1 ? ToolsFormat(kToolsStrFrameEntry, {number, title.Str()})
-                                            : ToolsFormat(kToolsStrChildFrameEntry,
+    dialog.entries_.push_back(parent == -1 ? ToolsFormat(StringId::kFrameNumberAndTitle, {number, title.Str()})
+                                            : ToolsFormat(StringId::kChildFrameNumberAndTitle,
                                                           {number, std::to_string(parent + 1), title.Str()}));
   }
   dialog.selection_ = static_cast<int>(current);
@@ -638,7 +619,7 @@ void CMainFrame::OnMenuBar() {
 void CMainFrame::OnAddressBeginEdit(NMHDR*, LRESULT* result) {
   if (result) *result = 0;
   if (!ToolsPanesAlive(m_hWnd)) return;
-  SetStatusTextId(kToolsStrAddressPrompt);
+  SetStatusTextId(StringId::kAddressPrompt);
   addressEditing_ = true;
   if (lineCursor_) lineCursor_->Stop();
   ResetKeyState();

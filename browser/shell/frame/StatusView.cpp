@@ -11,6 +11,7 @@
 #include "speech_services/settings/Settings.h"
 #include "win/display.h"
 #include "win/keys.h"
+#include "zelres/StringIds.h"
 
 IMPLEMENT_DYNCREATE(CStatusView, CRichEditView)
 
@@ -69,7 +70,7 @@ void CStatusView::OnInitialUpdate() {
   Settings();
   GetRichEditCtrl().SetReadOnly(TRUE);
   ShowText();
-  SetWindowText(LoadResString(kStrStatusTitle).c_str());
+  SetWindowText(LoadResString(StringId::kStatusPane).c_str());
 }
 
 void CStatusView::OnKeyDown(UINT key, UINT, UINT) {

@@ -16,9 +16,6 @@ class IReaderFrame;
 class CStatusView : public CRichEditView, public ILineListOutput {
   DECLARE_DYNCREATE(CStatusView)
  public:
-  // The window text after the first update.
-  static constexpr UINT kStrStatusTitle = 1055;
-
   CStatusView();
   ~CStatusView() override;
 

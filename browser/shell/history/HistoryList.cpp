@@ -14,6 +14,7 @@
 #include "win/files.h"
 #include "win/process.h"
 #include "win/station.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int VisitCount(const std::string& line) {
 }  // namespace
 
 std::string CHistoryList::UserFile() {
-  const std::string name = LoadResString(1109);
+  const std::string name = LoadResString(StringId::kHistoryFileName);
   if (name.empty()) return "";
   char user[257] = {};
   DWORD size = sizeof user;

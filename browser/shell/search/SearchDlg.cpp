@@ -10,6 +10,7 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
 #include "speech_services/speech/SpeechManager.h"
+#include "zelres/StringIds.h"
 
 namespace {
 constexpr int kSearchButton = 303;
@@ -20,8 +21,6 @@ constexpr int kDownRadio = 308;
 constexpr int kWhereCombo = 309;
 constexpr int kEngineCombo = 310;
 constexpr int kEngineLabel = 317;
-constexpr UINT kStrThisPage = 1196;
-constexpr UINT kStrTheWeb = 1197;
 const CPopupHelpEntry kSearchHelp[] = {{IDCANCEL, 517},        {kSearchButton, 516}, {kTermsEdit, 511},
                                        {kMatchCaseCheck, 518}, {kUpRadio, 512},      {kDownRadio, 513},
                                        {kWhereCombo, 514},     {kEngineCombo, 515}};
@@ -70,7 +69,7 @@ BOOL CSearchDlg::OnInitDialog() {
   ::SendMessageA(engines, CB_SETCURSEL, 0, 0);
 
   HWND where = ::GetDlgItem(m_hWnd, kWhereCombo);
-  const std::string thisPage = LoadResString(kStrThisPage), theWeb = LoadResString(kStrTheWeb);
+  const std::string thisPage = LoadResString(StringId::kSearchThisPage), theWeb = LoadResString(StringId::kSearchTheWeb);
   ::SendMessageA(where, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(thisPage.c_str()));
   ::SendMessageA(where, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(theWeb.c_str()));
   ::SendMessageA(where, CB_SETCURSEL, web ? 1 : 0, 0);

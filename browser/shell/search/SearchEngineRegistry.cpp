@@ -6,11 +6,9 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "win/display.h"
 #include "win/registry.h"
+#include "zelres/StringIds.h"
 
 namespace {
-
-constexpr UINT kStrEngineRefused = 1962;
-constexpr UINT kEngineBoxCaption = 1725;
 
 std::string ReadEngineText(HKEY key, const char* name, size_t limit) {
   DWORD type = 0, size = 0;
@@ -80,6 +78,6 @@ bool CSearchEngineRegistry::DeleteFrom(int first) {
 }
 
 void CSearchEngineRegistry::ReportUnusable(HWND owner, const std::string& name) {
-  const std::string text = FormatResText(LoadResString(kStrEngineRefused), {name});
-  MessageBoxA(owner, text.c_str(), LoadResString(kEngineBoxCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+  const std::string text = FormatResText(LoadResString(StringId::kEngineRefused), {name});
+  MessageBoxA(owner, text.c_str(), LoadResString(StringId::kProgramName).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }

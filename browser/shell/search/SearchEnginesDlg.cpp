@@ -12,6 +12,7 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/SearchEngineList.h"
 #include "win/text.h"
+#include "zelres/StringIds.h"
 
 namespace {
 constexpr int kEngineList = 318;
@@ -20,16 +21,6 @@ constexpr int kRestoreButton = 321;
 constexpr int kStoreFormButton = 322;
 constexpr int kDeleteButton = 323;
 constexpr int kDefaultText = 355;
-constexpr UINT kStrAskMakeDefault = 1147;
-constexpr UINT kStrNoForm = 1148;
-constexpr UINT kStrAskDelete = 1149;
-constexpr UINT kStrDefaultNotDeleted = 1150;
-constexpr UINT kStrLastNotDeleted = 1151;
-constexpr UINT kStrAskRestore = 1152;
-constexpr UINT kStrFormStored = 1153;
-constexpr UINT kStrDefaultIs = 1154;
-constexpr UINT kStrEnginesNotSaved = 1963;
-constexpr UINT kStrEnginesCaption = 1725;
 const CPopupHelpEntry kEnginesHelp[] = {
     {IDOK, 501},           {IDCANCEL, 521},         {kEngineList, 499},  {kMakeDefaultButton, 522},
     {kRestoreButton, 500}, {kStoreFormButton, 523}, {kDeleteButton, 524}};
@@ -92,7 +83,7 @@ std::string CSearchEnginesDlg::SelectedName() {
 }
 
 void CSearchEnginesDlg::ShowDefault() {
-  SetDlgItemText(kDefaultText, FormatResText(LoadResString(kStrDefaultIs), {defaultName_}).c_str());
+  SetDlgItemText(kDefaultText, FormatResText(LoadResString(StringId::kDefaultEngineIs), {defaultName_}).c_str());
 }
 
 void CSearchEnginesDlg::EnableRowCommands(bool enable) {
@@ -105,7 +96,7 @@ void CSearchEnginesDlg::OnMakeDefault() {
   const std::string name = SelectedName();
   const auto found = Find(name);
   if (found == engines_.end()) return;
-  const std::string question = FormatResText(LoadResString(kStrAskMakeDefault), {name});
+  const std::string question = FormatResText(LoadResString(StringId::kAskMakeDefaultEngine), {name});
   if (MessageBox(question.c_str(), nullptr, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   if (!CSearchEngineDefinition::IsUsable(found->second)) {
     CSearchEngineRegistry::ReportUnusable(m_hWnd, name);
@@ -121,15 +112,15 @@ void CSearchEnginesDlg::OnMakeDefault() {
 void CSearchEnginesDlg::OnDelete() {
   HWND list = ::GetDlgItem(m_hWnd, kEngineList);
   if (::SendMessageA(list, CB_GETCOUNT, 0, 0) < 2) {
-    MessageBox(LoadResString(kStrLastNotDeleted).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(LoadResString(StringId::kLastEngineNotDeleted).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const std::string name = SelectedName();
   if (name == defaultName_) {
-    MessageBox(LoadResString(kStrDefaultNotDeleted).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(LoadResString(StringId::kDefaultEngineNotDeleted).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  const std::string question = FormatResText(LoadResString(kStrAskDelete), {name});
+  const std::string question = FormatResText(LoadResString(StringId::kAskDeleteEngine), {name});
   if (MessageBox(question.c_str(), nullptr, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   const LRESULT row = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
   if (row != CB_ERR) ::SendMessageA(list, CB_DELETESTRING, static_cast<WPARAM>(row), 0);
@@ -141,7 +132,7 @@ void CSearchEnginesDlg::OnDelete() {
 }
 
 void CSearchEnginesDlg::OnRestore() {
-  if (MessageBox(LoadResString(kStrAskRestore).c_str(), nullptr, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
+  if (MessageBox(LoadResString(StringId::kAskRestoreEngines).c_str(), nullptr, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
   HWND list = ::GetDlgItem(m_hWnd, kEngineList);
   ::SendMessageA(list, CB_RESETCONTENT, 0, 0);
   engines_ = CSearchEngineList::The().Entries();
@@ -172,7 +163,7 @@ void CSearchEnginesDlg::OnStoreForm() {
     }
   }
   if (!captured) {
-    MessageBox(LoadResString(kStrNoForm).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(LoadResString(StringId::kFormNotStoredAsEngine).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (name.size() > CSearchEngineDefinition::kMaxNameBytes) name.resize(CSearchEngineDefinition::kMaxNameBytes);
@@ -187,7 +178,7 @@ void CSearchEnginesDlg::OnStoreForm() {
     engines_.emplace_back(name, definition);
     ::SendDlgItemMessageA(m_hWnd, kEngineList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   }
-  MessageBox(FormatResText(LoadResString(kStrFormStored), {name}).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+  MessageBox(FormatResText(LoadResString(StringId::kEngineStored), {name}).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
 }
 
 void CSearchEnginesDlg::OnOK() {
@@ -201,7 +192,7 @@ void CSearchEnginesDlg::OnOK() {
   written = CSearchEngineRegistry::DeleteFrom(n + 1) && written;
   written = CSearchEngineRegistry::WriteEntry("Default", defaultName_, defaultDefinition_) && written;
   if (!written) {
-    ::MessageBoxA(m_hWnd, LoadResString(kStrEnginesNotSaved).c_str(), LoadResString(kStrEnginesCaption).c_str(),
+    ::MessageBoxA(m_hWnd, LoadResString(StringId::kEnginesNotSaved).c_str(), LoadResString(StringId::kProgramName).c_str(),
                   MB_OK | MB_ICONEXCLAMATION);
     return;  // the dialog stays open
   }

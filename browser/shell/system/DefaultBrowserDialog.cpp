@@ -4,6 +4,7 @@
 #include "browser/shell/dialogs/PopupHelp.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ void CDefaultBrowserDialog::OnOK() {
   StoreAsk();
   std::string why;
   if (!CDefaultBrowser::MakeDefault(program_, &why)) {
-    std::string text = LoadResString(1742);
+    std::string text = LoadResString(StringId::kNotMadeDefaultBrowser);
     const size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, why);
     else text += "\n" + why;
-    MessageBox(text.c_str(), LoadResString(1725).c_str(), MB_OK | MB_ICONERROR);
+    MessageBox(text.c_str(), LoadResString(StringId::kProgramName).c_str(), MB_OK | MB_ICONERROR);
     return;
   }
   EndDialog(IDOK);

@@ -20,20 +20,10 @@
 #include "win/display.h"
 #include "win/registry.h"
 #include "win/user.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
-constexpr UINT kDialStrNoEntry = 110;
-constexpr UINT kDialStrDialling = 111;
-constexpr UINT kDialStrConnected = 112;
-constexpr UINT kDialStrHangingUp = 113;
-constexpr UINT kDialStrDisconnected = 114;
-constexpr UINT kDialStrConnecting = 115;
-constexpr UINT kDialStrAuthenticated = 116;
-constexpr UINT kDialStrNoService = 117;
-constexpr UINT kDialStrReasonFirst = 1970;  // 1970 + NetworkManager's reason, 0 to 14
-constexpr UINT kDialStrRefused = 1985;
-constexpr UINT kDialStrDialCaption = 1725;
 constexpr unsigned kReasonLast = 14;
 
 constexpr unsigned kNmActivating = 1;
@@ -136,23 +126,24 @@ UINT CDialUpHelper::DialEventMessage() {
 }
 
 std::string CDialUpHelper::GetErrorText(LPARAM error) {
-  if (error == kErrorRefused) return LoadResString(kDialStrRefused);
+  if (error == kErrorRefused) return LoadResString(StringId::kConnectionRefused);
+  // The texts of NetworkManager's reasons 0 to 14 follow one another from the first.
   if (error >= 0 && error <= static_cast<LPARAM>(kReasonLast))
-    return LoadResString(kDialStrReasonFirst + static_cast<UINT>(error));
-  return LoadResString(kDialStrReasonFirst);
+    return LoadResString(StringId::kConnectionFailed + static_cast<UINT>(error));
+  return LoadResString(StringId::kConnectionFailed);
 }
 
 std::string CDialUpHelper::EventText(WPARAM state, LPARAM error) {
   if (error != 0) return GetErrorText(error);
   switch (state) {
     case kStateConnecting:
-      return LoadResString(kDialStrConnecting);
+      return LoadResString(StringId::kConnecting);
     case kStateAuthenticated:
-      return LoadResString(kDialStrAuthenticated);
+      return LoadResString(StringId::kAuthenticated);
     case kStateConnected:
-      return LoadResString(kDialStrConnected);
+      return LoadResString(StringId::kConnected);
     case kStateDisconnected:
-      return LoadResString(kDialStrDisconnected);
+      return LoadResString(StringId::kDisconnected);
     default:
       return {};
   }
@@ -160,7 +151,7 @@ std::string CDialUpHelper::EventText(WPARAM state, LPARAM error) {
 
 void CDialUpHelper::Dial(HWND window) {
   if (!HaveNetworkManager()) {
-    MessageBoxA(window, LoadResString(kDialStrNoService).c_str(), LoadResString(kDialStrDialCaption).c_str(),
+    MessageBoxA(window, LoadResString(StringId::kNoDialUpNetworking).c_str(), LoadResString(StringId::kProgramName).c_str(),
                 MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -178,11 +169,11 @@ void CDialUpHelper::Dial(HWND window) {
   if (!chosen) {
     std::string names;
     for (const DialConnection& c : connections) names += (names.empty() ? "" : "\n") + c.id;
-    const std::string text = FormatResText(LoadResString(kDialStrNoEntry), {names});
-    MessageBoxA(window, text.c_str(), LoadResString(kDialStrDialCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    const std::string text = FormatResText(LoadResString(StringId::kNoDialUpConnection), {names});
+    MessageBoxA(window, text.c_str(), LoadResString(StringId::kProgramName).c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  DialSayAndShow(announcer_, kDialStrDialling);
+  DialSayAndShow(announcer_, StringId::kDialling);
   if (!active_.empty()) Deactivate();  // a new dial replaces the connection this helper started before
   window_ = window;
   lastState_ = 0;
@@ -243,14 +234,14 @@ void CDialUpHelper::Deactivate() {
 }
 
 void CDialUpHelper::HangUp() {
-  DialSayAndShow(announcer_, kDialStrHangingUp);
+  DialSayAndShow(announcer_, StringId::kHangingUp);
   if (active_.empty() || !HaveNetworkManager()) return;
   const std::string active = active_;
   Forget();  // its own ending is told here, not as an event
   const QDBusMessage reply =
       CallNm(QString::fromLatin1(kNmPath), "org.freedesktop.NetworkManager", "DeactivateConnection",
              {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(active)))});
-  if (reply.type() == QDBusMessage::ReplyMessage) DialSayAndShow(announcer_, kDialStrDisconnected);
+  if (reply.type() == QDBusMessage::ReplyMessage) DialSayAndShow(announcer_, StringId::kDisconnected);
 }
 
 bool CDialUpHelper::IsConnected() {

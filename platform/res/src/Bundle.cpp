@@ -96,6 +96,12 @@ void ParseManifest(const std::string& path, std::map<std::string, std::string>* 
   }
 }
 
+// A name in a string table's name column: a letter, then letters and digits.
+bool IsStringName(const std::string& name) {
+  return !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+         std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 void ParseStrings(const std::string& path, std::map<UINT, std::u16string>* out) {
   std::string text;
   if (!ReadFile(path, &text)) throw BundleError{path + ": cannot be read"};
@@ -118,8 +124,12 @@ void ParseStrings(const std::string& path, std::map<UINT, std::u16string>* out) 
       throw BundleError{where + ": \"" + id + "\" is not a string id"};
     unsigned long value = std::stoul(id);
     if (value > 0xFFFF) throw BundleError{where + ": id " + id + " is above 65535"};
+    size_t start = tab + 1;
+    // The optional name column, "<id><TAB><name><TAB><text>": code names the string by it; it is not text.
+    const size_t nameEnd = line.find('\t', start);
+    if (nameEnd != std::string::npos && IsStringName(line.substr(start, nameEnd - start))) start = nameEnd + 1;
     std::string raw;
-    for (size_t i = tab + 1; i < line.size(); ++i) {
+    for (size_t i = start; i < line.size(); ++i) {
       if (line[i] != '\\') {
         raw.push_back(line[i]);
         continue;

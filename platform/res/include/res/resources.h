@@ -9,9 +9,12 @@
 //   bundle.txt    the manifest: lines "key=value" and '#' comments. folder=<sub-folder> tells the build into
 //                 which sub-folder of the program folder the bundle goes (by default the program folder).
 //   strings.txt   the string table, UTF-8: one string per line, "<id><TAB><text>", id 0 to 65535, each id
-//                 once; blank lines and lines beginning with '#' are skipped. In the text, the escapes \n, \r,
-//                 \t and \\ (backslash twice) stand for a line break, a carriage return, a tab and a backslash,
-//                 so a text can hold line breaks; any other backslash is an error. A byte-order mark at the
+//                 once, or "<id><TAB><name><TAB><text>" where code names the string (a letter, then letters
+//                 and digits; the build makes StringId::k<name> of it, and the name is never part of the
+//                 text, so a text whose first word is followed by a tab writes that tab \t); blank lines
+//                 and lines beginning with '#' are skipped. In the text, the escapes \n, \r, \t and
+//                 \\ (backslash twice) stand for a line break, a carriage return, a tab and a backslash, so
+//                 a text can hold line breaks; any other backslash is an error. A byte-order mark at the
 //                 start is allowed.
 //   <type>/<name>[.<extension>]   any other resource: the folder names its type ("bitmap", "menu", "dialog",
 //                 "accelerator", "icon", "cursor", "rcdata", "html", "version", or a name of one's own, such as
