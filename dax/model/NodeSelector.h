@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "com/com.h"
+#include "com/ptr.h"
 #include "dax/com/OrvDaxLib.h"
 #include "dax/model/AncestorStack.h"
 #include "dax/model/DaxString.h"
@@ -142,6 +143,7 @@ class CNodeSelector : public IUnknown {
   mutable long tag_ = -1;          // the node's TAG_ENUM once asked, -1 before
 
  private:
+  static zelora::com::ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node);
   bool IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const;
   // An element's event-handler mask (through the walk's cache when there is one).
   long HandlersOf(IHTMLDOMNode* node) const;
