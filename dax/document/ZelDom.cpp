@@ -6,6 +6,7 @@
 #include "dax/document/LanguageGuesser.h"
 #include "dax/document/TextHighlighter.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TagQuestions.h"
 #include "dax/model/ZelTableJumper.h"
 #include "dax/model/ZelTreeJumper.h"
 
@@ -195,7 +196,7 @@ void CZelDom::SetPOR(const CNodeSelector& position) {
   porOffset_ = 0;
   if (porProxy_.IsPlaced() && collector_ && collector_->IsHighlighting()) {
     const long tag = porProxy_.GetTagEnum();
-    if (tag != DAX_FORM && (tag == DAX_IMG || tag == DAX_MAP || CNodeSelector::IsFormElementTagEnum(tag)))
+    if (tag != DAX_FORM && (tag == DAX_IMG || tag == DAX_MAP || IsFormElementTagEnum(tag)))
       porProxy_.HighlightElement(true);
   }
 }

@@ -4,6 +4,7 @@
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TagQuestions.h"
 #include "dax/model/nodes/NodeOPTION.h"
 #include "dax/model/NodeOrdinal.h"
 #include "dax/model/ZelTableJumper.h"
@@ -135,7 +136,7 @@ IDispatch* CZelDom::JumpHeading(long direction, long unit) {
   const long tag = heading.GetTagEnum();
   const bool listEnd = heading.IsAtEnd() && (tag == DAX_DL || tag == DAX_OL || tag == DAX_UL);
   bool readItem = !HasRenderable(heading, DAXCTX_DEFAULT) && !(listEnd && context == DAXCTX_JUMPB);
-  if (CNodeSelector::IsHeadingTagEnum(tag) && settings_ && settings_->GetString(HEADING_TEXT_BEFORE).GetLength() > 0)
+  if (IsHeadingTagEnum(tag) && settings_ && settings_->GetString(HEADING_TEXT_BEFORE).GetLength() > 0)
     readItem = true;
   ComPtr<IDispatch> own, item;
   if (HasRenderable(heading, context)) own.Attach(RenderAllPhrases(heading, context));

@@ -7,6 +7,7 @@
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TagQuestions.h"
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 
@@ -40,7 +41,7 @@ IDispatch* CZelDom::MakePacket(const CNodeSelector& position, DAXCTX context, lo
   auto* proxy = new CNodeProxy(position);
   // Only the kinds that the selector may take as renderable by their visibility alone can disagree with
   // their node object.
-  const int renderClass = CNodeSelector::RenderClassOf(position.GetTagEnum());
+  const int renderClass = RenderClassOf(position.GetTagEnum());
   if (onlyRendered && (renderClass == 1 || renderClass == 2) && !proxy->IsRenderable()) {
     // The position's kind renders no text of its own yet: it gives no packet rather than failing the request.
     delete proxy;
@@ -63,7 +64,7 @@ IDispatch* CZelDom::PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase) {
 }
 
 IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX context) {
-  if (CNodeSelector::AskedOfNodeObject(position.GetTagEnum())) {
+  if (AskedOfNodeObject(position.GetTagEnum())) {
     // The selector's test is the node object's own: one node object answers both.
     auto* proxy = new CNodeProxy(position);
     if (!position.IsRenderableBy(*proxy)) {

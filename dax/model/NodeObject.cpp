@@ -6,6 +6,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/ElementAttributes.h"
+#include "dax/model/TagQuestions.h"
 #include "dax/model/nodes/NodeABBR.h"
 #include "dax/model/nodes/NodeANCHOR.h"
 #include "dax/model/nodes/NodeDD.h"
@@ -288,7 +289,7 @@ CDaxString CNodeObject::HandlersSuffix() {
 
 void CNodeObject::ApplyTag(CNodeAttributes& record, long tag) {
   if (tag == DAX_TEXTAREA) record.Set(CNodeAttributes::kMetaText, false);
-  if (CNodeSelector::IsHeadingTagEnum(tag)) record.Set(CNodeAttributes::kHeader, true);
+  if (IsHeadingTagEnum(tag)) record.Set(CNodeAttributes::kHeader, true);
   if (tag == DAX_DD || tag == DAX_DT || tag == DAX_LI) record.Set(CNodeAttributes::kListItem, true);
   if (record.eltClass == 0 && tag >= 0 && tag < DAX_TAG_COUNT) record.eltClass = ElementClassOf(tag);
 }
@@ -298,11 +299,11 @@ void CNodeObject::ComputeAttributes() {
   const long tag = selector_->GetTagEnum();
   ApplyTag(record, tag);
   record.Set(CNodeAttributes::kMetaText, !(tag == DAX_TEXT || tag == DAX_IMG || tag == DAX_LI || tag == DAX_AREA));
-  bool interactive = CNodeSelector::IsInteractiveTagEnum(tag) && !selector_->IsAtEnd();
+  bool interactive = IsInteractiveTagEnum(tag) && !selector_->IsAtEnd();
   const CAncestorStack& ancestors = selector_->GetAncestors();
   for (long i = ancestors.Size() - 1; i >= 0; --i) {
     ApplyTag(record, ancestors[i].tag);
-    if (CNodeSelector::IsInteractiveTagEnum(ancestors[i].tag)) interactive = true;
+    if (IsInteractiveTagEnum(ancestors[i].tag)) interactive = true;
   }
   const long outermost = ancestors.Empty() ? DAX_UNKNOWN : ancestors[0].tag;
   if (!disabled_ && interactive && !selector_->IsInsideDisabled(outermost)) {
@@ -311,7 +312,7 @@ void CNodeObject::ComputeAttributes() {
     {
       for (;;) {
         const long walkerTag = walker.GetTagEnum();
-        if (CNodeSelector::IsInteractiveTagEnum(walkerTag) && !walker.IsAtEnd()) {
+        if (IsInteractiveTagEnum(walkerTag) && !walker.IsAtEnd()) {
           record.Set(CNodeAttributes::kLink, true);
           ComBstr href;
           if (walkerTag == DAX_A) {

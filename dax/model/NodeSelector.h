@@ -7,14 +7,15 @@
 // starts at 0; only a selector made with new may be handed to the COM layer (the face holds a reference on it
 // until its own final release, and the last Release deletes the selector).
 //
-// The per-tag questions (block boundary, heading, structure boundary, form element, interactive element,
-// render class) come from fixed tables indexed by TAG_ENUM. Attribute, style and highlight operations are at
+// The questions on the tag alone (heading, form element, interactive element, render class) are free
+// functions in TagQuestions.h. Attribute, style and highlight operations are at
 // the end of the class. Used only on the thread that owns the browser objects.
 #pragma once
 
 #include <cstdint>
 
 #include "com/com.h"
+#include "com/ptr.h"
 #include "dax/com/OrvDaxLib.h"
 #include "dax/model/AncestorStack.h"
 #include "dax/model/DaxString.h"
@@ -93,9 +94,8 @@ class CNodeSelector : public IUnknown {
 
   // ---- Reading questions ----
   bool IsRenderable(int flag = 1);
-  // For the kinds whose renderability is their node object's own answer (render class 3 and links): that
-  // answer from `proxy`, a node object at this position, kept as IsRenderable keeps it.
-  static bool AskedOfNodeObject(long tag) { return tag == DAX_A || RenderClassOf(tag) == 3; }
+  // For the kinds whose renderability is their node object's own answer (AskedOfNodeObject): that answer
+  // from `proxy`, a node object at this position, kept as IsRenderable keeps it.
   bool IsRenderableBy(CNodeProxy& proxy) const;
   bool IsVisible() const { return VisibilityTest(true); }
   bool IsBlockBoundary() const;
@@ -112,13 +112,6 @@ class CNodeSelector : public IUnknown {
   bool VisibilityTest(bool mediaCheck) const;
   // The visibility test of the node alone (a text node's parent element), without its ancestors or frame.
   bool IsOwnNodeVisible() const;
-
-  // The per-tag tables (tag outside 0..102 answers false or 0).
-  static bool IsInteractiveTagEnum(long tag);
-  // The form-element table: BUTTON, FORM, INPUT, OPTION, SELECT, TEXTAREA and MAP.
-  static bool IsFormElementTagEnum(long tag);
-  static bool IsHeadingTagEnum(long tag);
-  static int RenderClassOf(long tag);
 
   // ---- Attributes, style and highlight ----
   bool GetAttributeString(const CDaxString& name, CDaxString& value) const;
@@ -150,6 +143,7 @@ class CNodeSelector : public IUnknown {
   mutable long tag_ = -1;          // the node's TAG_ENUM once asked, -1 before
 
  private:
+  static zelora::com::ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node);
   bool IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const;
   // An element's event-handler mask (through the walk's cache when there is one).
   long HandlersOf(IHTMLDOMNode* node) const;

@@ -3,6 +3,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/NodeProxy.h"
+#include "dax/model/TagQuestions.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "Hook.h"
 
-#include <cstdio>
 #include <new>
 
 #include "DllInstance.h"
@@ -12,6 +11,7 @@
 #include "win/peers.h"
 #include "win/process.h"
 #include "win/user.h"
+#include "zelora/log.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool ReadingActive() {
 
 void ReportInstallFailure(const char* what) {
   static std::atomic<bool> reported{false};
-  if (!reported.exchange(true)) std::fprintf(stderr, "tovhook: the %s hook cannot be set; no hooks are set\n", what);
+  if (!reported.exchange(true)) zelora::log::Writef("tovhook: the %s hook cannot be set; no hooks are set", what);
 }
 
 void RemoveHooks() {
@@ -180,8 +180,8 @@ void CHook::Fault(const char* what) {
   int slot = CDllInstance::The().GetSlot();
   if (TovSharedRecord* record = CSharedSection::The().Record(); record && slot >= 1 && slot < TovSharedRecord::kSlots)
     __atomic_store_n(&record->bStartedSlot[slot], std::uint8_t{0}, __ATOMIC_RELAXED);
-  std::fprintf(stderr, "tovhook: %s; the hooks stay silent in this process (%u)\n", what ? what : "a fault",
-               static_cast<unsigned>(GetCurrentProcessId()));
+  zelora::log::Writef("tovhook: %s; the hooks stay silent in this process (%u)", what ? what : "a fault",
+                      static_cast<unsigned>(GetCurrentProcessId()));
 }
 
 bool CHook::IsFilteredMessage(UINT message) {

@@ -1,5 +1,7 @@
 #include "Logger.h"
 
+#include "zelora/log.h"
+
 CLogger& CLogger::The() {
   static CLogger logger;
   return logger;
@@ -16,4 +18,4 @@ void CLogger::SetMask(int category, std::uint32_t mask) {
   if (category >= 0 && category < kCategories) masks_[static_cast<std::size_t>(category)].store(mask);
 }
 
-void CLogger::Output(const CWideString&) {}
+void CLogger::Output(const CWideString& text) { zelora::log::Write(text.ToUtf8()); }

@@ -1,5 +1,6 @@
-// CLogger: diagnostic lines filtered by category and level. Every mask is 0 and the output routine writes
-// nothing, so logging has no observable effect; callers keep their lines for whoever turns a mask on.
+// CLogger: diagnostic lines filtered by category and level. A line whose level is on in its category's mask
+// goes to the libraries' diagnostics (zelora/log.h). Every mask starts at 0, so by default nothing is written;
+// callers keep their lines for whoever turns a mask on.
 #pragma once
 
 #include <array>

@@ -1,6 +1,8 @@
 // "SysListView32" in report mode over QTreeWidget: columns, items with sub-item texts, images, item data and
 // states, hit tests and rectangles, ensure-visible, no header, and owner drawing of whole rows (WM_DRAWITEM to
 // the parent with a device context over the row's painter). Client coordinates include the header.
+#include <optional>
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QTreeWidget>
@@ -99,9 +101,17 @@ class ListViewControl : public Control {
   }
 
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    for (auto handler : {&ListViewControl::ColumnMessage, &ListViewControl::ItemMessage, &ListViewControl::StateMessage,
+                         &ListViewControl::ViewMessage, &ListViewControl::LookMessage, &ListViewControl::FocusMessage})
+      if (std::optional<LRESULT> result = (this->*handler)(msg, wParam, lParam)) return *result;
+    return Control::Proc(msg, wParam, lParam);
+  }
+
+ private:
+  // The column messages: adding and removing columns, their widths, formats and header texts.
+  std::optional<LRESULT> ColumnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     const int count = tree_->topLevelItemCount();
     const int index = static_cast<int>(wParam);
-    auto valid = [&](int i) { return i >= 0 && i < count; };
     switch (msg) {
       case LVM_INSERTCOLUMNA: {
         auto* c = reinterpret_cast<const LVCOLUMNA*>(lParam);
@@ -157,6 +167,17 @@ class ListViewControl : public Control {
         Raise(EVENT_OBJECT_CREATE, at + 1);
         return at;
       }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // The item messages: the count, inserting, setting, reading and deleting items and their texts.
+  std::optional<LRESULT> ItemMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = tree_->topLevelItemCount();
+    const int index = static_cast<int>(wParam);
+    auto valid = [&](int i) { return i >= 0 && i < count; };
+    switch (msg) {
       case LVM_SETITEMA:
       case LVM_SETITEMW: {
         auto* it = reinterpret_cast<const LVITEMA*>(lParam);
@@ -213,6 +234,17 @@ class ListViewControl : public Control {
         Raise(EVENT_OBJECT_REORDER);
         return TRUE;
       }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // The state and selection messages: item states, the next item with a state, the selection count and mark.
+  std::optional<LRESULT> StateMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = tree_->topLevelItemCount();
+    const int index = static_cast<int>(wParam);
+    auto valid = [&](int i) { return i >= 0 && i < count; };
+    switch (msg) {
       case LVM_SETITEMSTATE: {
         auto* it = reinterpret_cast<const LVITEMA*>(lParam);
         if (!it) return FALSE;
@@ -245,6 +277,17 @@ class ListViewControl : public Control {
           tree_->setCurrentItem(tree_->topLevelItem(static_cast<int>(lParam)), 0, QItemSelectionModel::NoUpdate);
         return old;
       }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // The view messages: scrolling an item into view, the top item, the items per page, hit tests and item rectangles.
+  std::optional<LRESULT> ViewMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = tree_->topLevelItemCount();
+    const int index = static_cast<int>(wParam);
+    auto valid = [&](int i) { return i >= 0 && i < count; };
+    switch (msg) {
       case LVM_ENSUREVISIBLE:
         if (!valid(index)) return FALSE;
         tree_->scrollToItem(tree_->topLevelItem(index));
@@ -274,6 +317,15 @@ class ListViewControl : public Control {
         *r = RECT{q.left(), q.top() + header, q.right() + 1, q.bottom() + 1 + header};
         return TRUE;
       }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // The look of the list: image lists, colours and the extended styles.
+  std::optional<LRESULT> LookMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = tree_->topLevelItemCount();
+    switch (msg) {
       case LVM_SETIMAGELIST: {
         HIMAGELIST old = images_[wParam == LVSIL_NORMAL ? 0 : 1];
         images_[wParam == LVSIL_NORMAL ? 0 : 1] = reinterpret_cast<HIMAGELIST>(lParam);
@@ -313,6 +365,14 @@ class ListViewControl : public Control {
         }
         return Control::Proc(msg, wParam, lParam);
       }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // Keys and focus, told to the parent as the list's notifications.
+  std::optional<LRESULT> FocusMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
       case WM_SETFOCUS: {
         Control::Proc(msg, wParam, lParam);
         NMHDR hdr{};
@@ -327,11 +387,10 @@ class ListViewControl : public Control {
         return 0;
       }
       default:
-        return Control::Proc(msg, wParam, lParam);
+        return std::nullopt;
     }
   }
 
- private:
   Qt::Alignment Alignment(int column) const {
     const int f = static_cast<size_t>(column) < formats_.size() ? formats_[static_cast<size_t>(column)] : LVCFMT_LEFT;
     return (f == LVCFMT_RIGHT ? Qt::AlignRight : f == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;

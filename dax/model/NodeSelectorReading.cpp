@@ -1,0 +1,322 @@
+// The selector's reading questions that need the page: renderability (kept on the element), visibility,
+// block and structure boundaries, event handlers and activation, and inserting an element at the position.
+#include "dax/model/NodeSelector.h"
+
+#include <vector>
+
+#include "dax/document/ZelDom.h"
+#include "dax/model/DomException.h"
+#include "dax/model/ElementAttributes.h"
+#include "dax/model/NodeProxy.h"
+#include "dax/model/TagQuestions.h"
+#include "dax/model/WalkCache.h"
+#include "dax/model/ZelTreeWalker.h"
+#include "html/elements.h"
+
+using zelora::com::ComBstr;
+using zelora::com::ComPtr;
+using zelora::com::ComVariant;
+
+namespace {
+
+// Whether a property of the current style has the value; *known says whether it could be read.
+bool StyleIs(IHTMLCurrentStyle* style, HRESULT (STDMETHODCALLTYPE IHTMLCurrentStyle::*get)(BSTR*),
+             std::u16string_view value, bool* known = nullptr) {
+  ComBstr text;
+  if (FAILED((style->*get)(text.Out())) || !text.Get()) {
+    if (known) *known = false;
+    return false;
+  }
+  if (known) *known = true;
+  return text.View() == value;
+}
+
+// The expando in which an element keeps its answer.
+const CDaxString& RenderableAttr() {
+  static const CDaxString name(u"OrvZelRenderable");
+  return name;
+}
+
+// One cached answer per element: not for text, nor for a link, whose start and end differ.
+bool IsRenderableCacheable(long tag) { return tag != DAX_TEXT && tag != DAX_A; }
+
+}  // namespace
+
+bool CNodeSelector::IsRenderable(int flag) {
+  const long tag = GetTagEnum();
+  int renderClass = RenderClassOf(tag);
+  if (renderClass == 0) return false;
+  if (renderClass == 1) return IsVisible();
+  if (renderClass == 2) {
+    // A link position is renderable exactly when its node renders text (the anchor node decides).
+    if (tag != DAX_A) return atEnd_ ? false : IsVisible();
+  }
+  long cached = 0;
+  if (flag == 0 && IsRenderableCacheable(tag) && GetAttributeLong(RenderableAttr(), cached)) return cached == 1;
+  CNodeProxy proxy(*this);
+  return IsRenderableBy(proxy);
+}
+
+bool CNodeSelector::IsRenderableBy(CNodeProxy& proxy) const {
+  const bool renderable = proxy.IsRenderable();
+  if (IsRenderableCacheable(GetTagEnum())) SetAttributeBool(RenderableAttr(), renderable);
+  return renderable;
+}
+
+namespace {
+
+// What one element's own style says to the visibility test.
+struct OwnVisibility {
+  bool screen = false;       // its "media" style asks for the screen medium
+  bool styled = false;       // its computed style could be read
+  bool decides = false;      // its visibility is set (not "inherit")
+  bool hiddenByVisibility = false;
+  bool displayNone = false;
+};
+
+// Once an element below decided the visibility, an element's own visibility no longer counts: `decided` skips
+// asking for it (an inherited property, resolved through every element above).
+OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck, bool decided) {
+  static const CDaxString kMedia(u"media");
+  OwnVisibility own;
+  CDaxString media;
+  if (mediaCheck && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
+    own.screen = true;
+    return own;
+  }
+  ComPtr<IHTMLElement2> e2;
+  ComPtr<IHTMLCurrentStyle> style;
+  if (FAILED(node->QueryInterface(e2.Out())) || FAILED(e2->get_currentStyle(style.Out())) || !style) return own;
+  own.styled = true;
+  ComBstr visibility;
+  if (!decided && SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() &&
+      visibility.View() != u"inherit") {
+    own.decides = true;
+    own.hiddenByVisibility = visibility.View() == u"hidden";
+  }
+  own.displayNone = StyleIs(style, &IHTMLCurrentStyle::get_display, u"none");
+  return own;
+}
+
+}  // namespace
+
+bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const {
+  // The nearest element whose visibility is set decides it; "display: none" anywhere hides; an element whose
+  // style asks for the screen medium shows everything below it. The answer from an element up depends only
+  // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
+  CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
+  std::vector<std::pair<IHTMLDOMNode*, bool>> asked;  // (element, decided below) answered by this call
+  bool decided = false;
+  bool visible = true;
+  for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {
+    if (cache) {
+      const int known = cache->Visibility(node, mediaCheck, decided);
+      if (known >= 0) {
+        visible = known == 1;
+        break;
+      }
+      asked.emplace_back(node.Get(), decided);
+    }
+    const OwnVisibility own = OwnVisibilityOf(node, mediaCheck, decided);
+    if (own.screen) break;
+    if (!own.styled) continue;
+    if ((!decided && own.hiddenByVisibility) || own.displayNone) {
+      visible = false;
+      break;
+    }
+    decided = decided || own.decides;
+  }
+  for (const auto& [node, below] : asked) cache->SetVisibility(node, mediaCheck, below, visible);
+  return visible;
+}
+
+bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
+  static const CDaxString kMedia(u"media");
+  bool bodyScreen = false;
+  if (mediaCheck && document_) {
+    CWalkCache* cache = document_->GetWalkCache();
+    if (cache && cache->BodyScreen() >= 0) {
+      bodyScreen = cache->BodyScreen() == 1;
+    } else {
+      CDaxString media(u"all");
+      document_->BodyPosition().GetStyleAttribute(kMedia, media);
+      bodyScreen = media == u"screen";
+      if (cache) cache->SetBodyScreen(bodyScreen);
+    }
+  }
+  if (!bodyScreen && node_) {
+    ComPtr<IHTMLDOMNode> start(node_);
+    if (IsTextNode(start)) start = ParentOf(start);
+    if (start && !IsNodeVisible(start, mediaCheck, true)) return false;
+  }
+  if (document_ && document_->GetParentDocument() && document_->GetFrameElement()) {
+    ComPtr<IHTMLDOMNode> frameNode;
+    if (SUCCEEDED(document_->GetFrameElement()->QueryInterface(frameNode.Out()))) {
+      CNodeSelector frame(document_->GetParentDom(), frameNode);
+      return frame.VisibilityTest(true);
+    }
+  }
+  return true;
+}
+
+bool CNodeSelector::IsOwnNodeVisible() const {
+  if (!node_) return true;
+  ComPtr<IHTMLDOMNode> start(node_);
+  if (IsTextNode(start)) start = ParentOf(start);
+  return !start || IsNodeVisible(start, true, false);
+}
+
+bool CNodeSelector::IsBlockBoundary() const {
+  const long tag = GetTagEnum();
+  if (tag == DAX_TEXT) return IsInsidePreformatted();
+  switch (tag) {
+    // CODE is not among them: inline code is part of the sentence around it (documentation pages put every
+    // name in it), so it neither starts an item nor breaks the line it stands in.
+    case DAX_ADDRESS: case DAX_APPLET: case DAX_AREA: case DAX_BLOCKQUOTE: case DAX_BODY: case DAX_BR:
+    case DAX_CAPTION: case DAX_CENTER: case DAX_DIV: case DAX_DL: case DAX_EMBED: case DAX_FORM:
+    case DAX_FRAME: case DAX_FRAMESET: case DAX_HR: case DAX_ISINDEX: case DAX_LABEL: case DAX_LEGEND:
+    case DAX_MAP: case DAX_NOFRAMES: case DAX_NOSCRIPT: case DAX_OBJECT: case DAX_OL: case DAX_P: case DAX_PRE:
+    case DAX_SAMP: case DAX_SELECT: case DAX_TD: case DAX_TEXTAREA: case DAX_TH: case DAX_UL: case DAX_XMP:
+    case DAX_ORVZELBR:
+      return true;
+    case DAX_BUTTON: case DAX_DD: case DAX_DT: case DAX_FIELDSET: case DAX_H1: case DAX_H2: case DAX_H3:
+    case DAX_H4: case DAX_H5: case DAX_H6: case DAX_IFRAME: case DAX_LI: case DAX_OPTION:
+      return !atEnd_;
+    case DAX_INPUT: {
+      if (atEnd_) return false;
+      ComPtr<IHTMLInputElement> input;
+      ComBstr type;
+      if (FAILED(node_->QueryInterface(input.Out())) || FAILED(input->get_type(type.Out()))) DAX_THROW_HERE();
+      const auto t = type.View();
+      return t == u"button" || t == u"reset" || t == u"submit" || t == u"text" || t == u"image";
+    }
+    default:
+      return false;
+  }
+}
+
+bool CNodeSelector::IsFormElement() const {
+  if (atEnd_) return false;
+  switch (GetTagEnum()) {
+    case DAX_BUTTON: case DAX_FORM: case DAX_INPUT: case DAX_OPTION: case DAX_SELECT: case DAX_TEXTAREA:
+      return IsActivateableNode();
+    case DAX_MAP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CNodeSelector::IsInteractiveTag() const {
+  if (atEnd_) return false;
+  switch (GetTagEnum()) {
+    case DAX_A: case DAX_BUTTON: case DAX_EMBED: case DAX_FORM: case DAX_IMG: case DAX_INPUT: case DAX_OBJECT:
+    case DAX_OPTION: case DAX_SELECT: case DAX_TEXTAREA:
+      return IsActivateableNode();
+    case DAX_TEXT: {
+      long mask = 0;
+      return CollectEventMask(mask);
+    }
+    case DAX_APPLET: case DAX_AREA: case DAX_ISINDEX:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CNodeSelector::IsHeading() const { return !atEnd_ && IsHeadingTagEnum(GetTagEnum()); }
+
+bool CNodeSelector::IsStructureBoundary() const {
+  switch (GetTagEnum()) {
+    case DAX_TABLE:
+      return atEnd_;
+    case DAX_TR:
+      return !atEnd_;
+    case DAX_BODY: case DAX_DL: case DAX_FIELDSET: case DAX_FORM: case DAX_LABEL: case DAX_MAP: case DAX_OL:
+    case DAX_SELECT: case DAX_UL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CNodeSelector::IsActivateableNode() const {
+  CNodeProxy proxy(*this);
+  return proxy.IsActivateable(DAXKEY_NONE) == 1;
+}
+
+long CNodeSelector::HandlersOf(IHTMLDOMNode* node) const {
+  CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
+  if (cache) {
+    const long known = cache->HandlerMask(node);
+    if (known >= 0) return known;
+  }
+  const long mask = DaxEvent::HandlersOf(node);
+  if (cache) cache->SetHandlerMask(node, mask);
+  return mask;
+}
+
+bool CNodeSelector::CollectEventMask(long& mask) const {
+  long gathered = 0;
+  const bool text = IsTextNode(node_);
+  if (!text) gathered = HandlersOf(node_);
+  if (text || gathered == 0) {
+    // The five levels above the node; a walk keeps their sum per parent, which the parent's other children
+    // share.
+    ComPtr<IHTMLDOMNode> parent = ParentOf(node_);
+    CWalkCache* cache = document_ && parent ? document_->GetWalkCache() : nullptr;
+    long above = cache ? cache->FiveLevelMask(parent) : -1;
+    if (above < 0) {
+      above = 0;
+      ComPtr<IHTMLDOMNode> level(parent);
+      for (int count = 0; count < 5 && level; ++count, level = ParentOf(level)) above |= HandlersOf(level);
+      if (cache) cache->SetFiveLevelMask(parent, above);
+    }
+    gathered |= above;
+  }
+  mask |= gathered;
+  return mask != 0;
+}
+
+bool CNodeSelector::HoldsWithoutTabIndex(bool (CNodeSelector::*predicate)() const, long levels) const {
+  if (!(this->*predicate)()) return false;
+  CZelTreeWalker walker(*this);
+  for (long i = 0; i < levels; ++i) {
+    if (walker.GetTabIndex() != 0) return false;
+    walker.MoveParent(false);
+  }
+  return true;
+}
+
+bool CNodeSelector::InvokeByName(const CDaxString& member) const {
+  if (!node_) DAX_THROW_HERE();
+  LPOLESTR names[] = {const_cast<LPOLESTR>(member.CStr())};
+  DISPID id = 0;
+  if (FAILED(node_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) DAX_THROW_HERE();
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  return SUCCEEDED(node_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+}
+
+bool CNodeSelector::InsertElement(long tag) const {
+  if (!document_ || !node_) return false;
+  ComPtr<IHTMLElement> created;
+  ComPtr<IHTMLDOMNode> newNode;
+  if (FAILED(document_->GetHTMLDocument()->createElement(ComBstr(TagNameOf(tag)), created.Out())) || !created ||
+      FAILED(created->QueryInterface(newNode.Out())))
+    return false;
+  ComPtr<IHTMLDOMNode> parent, before, inserted;
+  VARIANT_BOOL children = VARIANT_FALSE;
+  if (!atEnd_ && SUCCEEDED(node_->hasChildNodes(&children)) && children == VARIANT_TRUE) {
+    parent = node_;
+    node_->get_firstChild(before.Out());
+  } else {
+    parent = ParentOf(node_);
+    node_->get_nextSibling(before.Out());
+  }
+  if (!parent) return false;
+  ComVariant ref;
+  if (before) ref = ComVariant(static_cast<IDispatch*>(before.Get()));
+  if (FAILED(parent->insertBefore(newNode, ref, inserted.Out())) || !inserted) return false;
+  document_->ElementInserted(inserted);
+  return true;
+}
