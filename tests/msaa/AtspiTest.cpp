@@ -270,7 +270,9 @@ void SlotInSession() {
         },
         20000))
         << "the mirror holds no slot";
-    EXPECT_EQ(std::string(record.szModuleSlot[slot], strnlen(record.szModuleSlot[slot], 16)), title);
+    // A slot is claimed first and named after: wait for its name.
+  const auto slotName = [&] { return std::string(record.szModuleSlot[slot], strnlen(record.szModuleSlot[slot], 16)); };
+  EXPECT_TRUE(PumpUntil([&] { return slotName() == title; }, 10000)) << slotName();
     const std::uint8_t started = excluded ? 0 : 1;
     EXPECT_TRUE(PumpUntil([&] { return record.bStartedSlot[slot] == started; }, 10000));
     EXPECT_FALSE(PumpUntil([&] { return record.bStartedSlot[slot] != started; }, 200));
