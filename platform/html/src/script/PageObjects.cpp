@@ -148,8 +148,9 @@ int RefuseGrowth(duk_context* c) {
   return duk_error(c, DUK_ERR_RANGE_ERROR, "the page's documents used all the memory they may");
 }
 
-// The engine reports errors by a long jump, which would skip the destructors of the C++ objects of the
-// function: the methods below let go of every object before they raise one.
+// The engine's errors unwind the host's functions as C++ exceptions, so the objects they hold are let go of
+// wherever one is raised (a limit met where a string is made, memory refused); the methods below still let
+// go of every object before they raise one themselves.
 int TreeChange(duk_context* c, HRESULT (*change)(IHTMLDOMNode* node, duk_context* c, IHTMLDOMNode** out)) {
   bool failed = true;
   Document* d = nullptr;
