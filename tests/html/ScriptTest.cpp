@@ -305,4 +305,31 @@ TEST_F(ScriptTest, WhatScriptMakesCountsAgainstThePagesMemory) {
   }
 }
 
+// A script stopped at its deadline while it works with the page's objects (any string the engine makes may be
+// the point where it stops) lets go of them: when the page goes, its document goes with it.
+TEST_F(ScriptTest, AScriptEndedAtItsDeadlineLetsGoOfThePage) {
+  zelora::html::BrowserOptions options = TestOptions();
+  options.scriptEntryMs = 1;
+  const char16_t* scripts[] = {
+      u"for (;;) document.body;",
+      u"var b = document.body; for (;;) b.cloneNode(false);",
+      u"for (;;) try { document.getElementById('out').innerText; } catch (e) {}",
+  };
+  for (const char16_t* script : scripts) {
+    SCOPED_TRACE(Narrow(script));
+    // Each ends at a string made at a different point of its loop: several runs meet the host's own calls.
+    for (int run = 0; run < 8; ++run) {
+      Open(options);
+      ComPtr<IHTMLDocument2> page = doc;
+      EXPECT_EQ(Exec(script), E_FAIL);
+      EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
+      doc = nullptr;
+      window = nullptr;
+      ASSERT_TRUE(Go(b.Get(), FileUrl("second.html")));
+      page->AddRef();
+      EXPECT_EQ(page->Release(), 1u) << "run " << run;  // only this test holds the old page
+    }
+  }
+}
+
 }  // namespace

@@ -3,14 +3,17 @@
 # (the script host gives the functions they call), the regular-expression step limit lowered to 10^7, the
 # time checked inside builtins too: where a string is made and as a regular expression steps (the
 # bytecode's time check never runs while one builtin works through a large input), and a call for the host
-# to have the next instruction check the limits. Run with -DSRC=<folder of the package's sources>
+# to have the next instruction check the limits. The engine throws its errors as C++ exceptions, not by a long
+# jump: an error raised inside the host's functions (a limit met where a string is made, memory refused) then
+# lets go of the page objects they hold on the way out. Run with -DSRC=<folder of the package's sources>
 # -DOUT=<folder of the copy>.
 file(READ ${SRC}/duk_config.h config)
 foreach(pair
     "#undef DUK_USE_INTERRUPT_COUNTER|#define DUK_USE_INTERRUPT_COUNTER"
     "#undef DUK_USE_EXEC_TIMEOUT_CHECK|#define DUK_USE_EXEC_TIMEOUT_CHECK(udata) zelora_duk_timeout_check(udata)"
     "#undef DUK_USE_NATIVE_STACK_CHECK|#define DUK_USE_NATIVE_STACK_CHECK() zelora_duk_stack_check()"
-    "#undef DUK_USE_FATAL_HANDLER|#define DUK_USE_FATAL_HANDLER(udata, msg) zelora_duk_fatal((udata), (msg))")
+    "#undef DUK_USE_FATAL_HANDLER|#define DUK_USE_FATAL_HANDLER(udata, msg) zelora_duk_fatal((udata), (msg))"
+    "#undef DUK_USE_CPP_EXCEPTIONS|#define DUK_USE_CPP_EXCEPTIONS")
   string(REPLACE "|" ";" parts "${pair}")
   list(GET parts 0 from)
   list(GET parts 1 to)

@@ -148,8 +148,9 @@ int RefuseGrowth(duk_context* c) {
   return duk_error(c, DUK_ERR_RANGE_ERROR, "the page's documents used all the memory they may");
 }
 
-// The engine reports errors by a long jump, which would skip the destructors of the C++ objects of the
-// function: the methods below let go of every object before they raise one.
+// The engine's errors unwind the host's functions as C++ exceptions, so the objects they hold are let go of
+// wherever one is raised (a limit met where a string is made, memory refused); the methods below still let
+// go of every object before they raise one themselves.
 int TreeChange(duk_context* c, HRESULT (*change)(IHTMLDOMNode* node, duk_context* c, IHTMLDOMNode** out)) {
   bool failed = true;
   Document* d = nullptr;
@@ -638,8 +639,7 @@ void ScriptHost::Impl::PushWrapper(duk_context* c, IUnknown* object, Document* d
     duk_push_null(c);
     return;
   }
-  // Raw pointers only from here on: an engine call may raise an error, which skips destructors. The caller
-  // keeps object alive.
+  // The caller keeps object alive.
   IUnknown* identityRaw = nullptr;
   if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identityRaw))) || !identityRaw) {
     duk_push_null(c);
@@ -693,16 +693,18 @@ void ScriptHost::Impl::PushWrapper(duk_context* c, IUnknown* object, Document* d
   }
   duk_pop(c);
   // target with the page object, then the proxy over it
+  // The target takes its reference only once it holds the pointer and its finalizer, which gives it back:
+  // the engine may raise an error at any call before that.
   duk_push_object(c);
-  identity->AddRef();
-  duk_push_pointer(c, identity.Get());
-  duk_put_prop_string(c, -2, kPtr);
   duk_push_pointer(c, document);
   duk_put_prop_string(c, -2, kDoc);
   duk_push_int(c, static_cast<int>(KindOf(identity.Get())));
   duk_put_prop_string(c, -2, DUK_HIDDEN_SYMBOL("k"));
   duk_push_c_function(c, Finalize, 1);
   duk_set_finalizer(c, -2);
+  duk_push_pointer(c, identity.Get());
+  duk_put_prop_string(c, -2, kPtr);
+  identity->AddRef();
   duk_get_prop_string(c, -3, "handler");  // stash.handler
   duk_push_proxy(c, 0);
   duk_dup_top(c);
