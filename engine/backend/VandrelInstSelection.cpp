@@ -8,6 +8,7 @@
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
+#include "zelora/log.h"
 
 namespace zelora::engine {
 
@@ -392,7 +393,7 @@ int CVandrelInst::leaves2occs_command(const char* text) {
       line("Base Pitch = ", num(basePitch * std::pow(2.0, base.f0Cents / 1200)) + " (f0_cents = " + num(base.f0Cents) + ")");
     }
     fflush(stdout);
-    fprintf(stderr, "              SMOD = 0x%lx\n            SMOD_1 = 0x%lx\n            SMOD_2 = 0x%lx\n             SMOD2 = 0x%lx\n\n",
+    zelora::log::Writef("              SMOD = 0x%lx\n            SMOD_1 = 0x%lx\n            SMOD_2 = 0x%lx\n             SMOD2 = 0x%lx\n\n",
             static_cast<unsigned long>(synthesisMode), static_cast<unsigned long>(synthesisMode1),
             static_cast<unsigned long>(synthesisMode2Prosody), static_cast<unsigned long>(synthesisMode2));
     return 0;

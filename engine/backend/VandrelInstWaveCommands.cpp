@@ -8,6 +8,7 @@
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
+#include "zelora/log.h"
 
 namespace zelora::engine {
 
@@ -148,7 +149,7 @@ int CVandrelInst::occs2speech_command(const char* text) {
       printf("%21s%g (f0_cents = %g)\n", "Base Pitch = ", basePitch * std::pow(2.0, base.f0Cents / 1200), base.f0Cents);
     }
     fflush(stdout);
-    fprintf(stderr, "              SMOD = 0x%lx\n            SMOD_1 = 0x%lx\n            SMOD_2 = 0x%lx\n             SMOD2 = 0x%lx\n\n",
+    zelora::log::Writef("              SMOD = 0x%lx\n            SMOD_1 = 0x%lx\n            SMOD_2 = 0x%lx\n             SMOD2 = 0x%lx\n\n",
             static_cast<unsigned long>(synthesisMode), static_cast<unsigned long>(synthesisMode1),
             static_cast<unsigned long>(synthesisMode2Prosody), static_cast<unsigned long>(synthesisMode2));
     return 0;

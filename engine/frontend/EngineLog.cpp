@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tts/utility.h"
+#include "zelora/log.h"
 
 namespace zelora::engine {
 
@@ -53,7 +54,7 @@ const char* format(const char* fmt, ...) {
   if (n < 0) return nullptr;
   if (static_cast<size_t>(n) + 1 >= kMaxResult) {
     // Too long for one result: the caller gets the text cut to fit, never a null format.
-    fprintf(stderr, "format(): too much output for `%.60s'\n", out);
+    zelora::log::Writef("format(): too much output for `%.60s'\n", out);
     ringPos += kMaxResult;
     return out;
   }

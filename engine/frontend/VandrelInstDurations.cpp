@@ -7,6 +7,7 @@
 #include "MedianFile.h"
 #include "VandrelInst.h"
 #include "VoiceTextReader.h"
+#include "zelora/log.h"
 
 namespace zelora::engine {
 
@@ -164,7 +165,7 @@ int CVandrelInst::comp_leaf_durs_init() {
         int v = 0, c = 0;
         if (sscanf(line.c_str(), "%1023s %d %d", name, &v, &c) != 3) continue;
         if (numTags_ >= kPosSlots) {
-          fprintf(stderr, "Number of items in %s exceeds pre-defined limit of %d. Rest ignored.\n", mapFile->c_str(),
+          zelora::log::Writef("Number of items in %s exceeds pre-defined limit of %d. Rest ignored.\n", mapFile->c_str(),
                   kPosSlots);
           break;
         }

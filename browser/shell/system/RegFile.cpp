@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "win/text.h"
+#include "zelora/log.h"
 
 using zelora::win::RegistryBatchWrite;
 
@@ -401,7 +402,7 @@ CRegFile::Result CRegFile::Import(const std::string& path) {
   std::vector<RegistryBatchWrite> writes;
   std::string error;
   if (!Parse(bytes, &writes, &error)) {
-    fprintf(stderr, "zel: settings file refused: %s\n", error.c_str());
+    zelora::log::Writef("zel: settings file refused: %s\n", error.c_str());
     return Result::kRefused;
   }
   // The change stamp is the stores' own counter: the file's is left out, and the stored one goes up by one, above
