@@ -341,7 +341,7 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   void NextFrameKeypadKey();
   void StoreFormKey();
   void VoiceLanguageKey();
-  // Enter after NumLock+Enter closes the frame.
+  // NumLock+Enter twice closes the frame; the first time says how.
   void CloseArmKey();
   void OpenSettingsMenu(int mode);
   void ToggleWordMode();
