@@ -92,7 +92,7 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   virtual void RenderDocument(CLineList* lines);
   // Empties the view (also IReaderTextView::Clear).
   void Clear() override;
-  virtual void ResetKeyState();  // TextViewKeys.cpp
+  virtual void ResetKeyState();  // TextViewKeyUp.cpp
 
   // The display text of a page line: its text with each special character replaced by its display text.
   // `start` (in/out) moves by the display length minus one for each special character before it; `length`
@@ -256,7 +256,8 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   BYTE firstClickDone_ = 0;
 
  public:
-  // ---- Keyboard commands (TextViewKeys.cpp) ----
+  // ---- Keyboard commands (TextViewKeys.cpp; the main keyboard's commands in TextViewMainKeys.cpp, the keypad's
+  // in TextViewKeypad.cpp and TextViewNumLock.cpp, key-up and timers in TextViewKeyUp.cpp) ----
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
   void OnTimer(UINT_PTR id);
@@ -322,6 +323,27 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   void ActivateKey(bool withCtrl);
   void ShowEventMenu();
   void KeypadKeyDown(zelora::reader::KeypadKey key, UINT repeat);
+  // The steps of a keypad key: Enter, Add and 2 together activate as with Ctrl (true when taken); the column of
+  // the prefix or modifier down; the key's command, roaming only while Enter is held; the prefix used up; the
+  // second-press and reading-started state the key ends; the command carried out.
+  bool ActivateByKeypadChord(zelora::reader::KeypadKey key);
+  zelora::reader::KeypadColumn KeypadPrefixColumn() const;
+  zelora::reader::KeyCommand KeypadCommandOf(zelora::reader::KeypadKey key, zelora::reader::KeypadColumn column,
+                                             int mode) const;
+  void UseKeypadPrefix(zelora::reader::KeypadColumn column);
+  void ForgetKeypadPresses(zelora::reader::KeypadKey key, const zelora::reader::KeyCommand& command);
+  void RunKeypadCommand(const zelora::reader::KeyCommand& command, UINT repeat, int mode, bool addWasPressed);
+  // Second presses within the key timer's period: 8 toggles word mode, 5 says where the reader is, 2 activates.
+  void Keypad8Key();
+  void Keypad5Key();
+  void Keypad2Key(bool firstOnly);
+  CString KeyPageTitle();
+  void NextFrameKeypadKey();
+  void StoreFormKey();
+  void VoiceLanguageKey();
+  // NumLock+Enter twice closes the frame; the first time says how.
+  void CloseArmKey();
+  void OpenSettingsMenu(int mode);
   void ToggleWordMode();
   void Keypad8FirstPress();
   void HistoryKey(zelora::reader::HistoryStep step);
