@@ -327,8 +327,9 @@ TEST_F(HookTest, TheHooksBringTheLibraryIntoApplications) {
     StandIn editor({Program("zeleditor")});
     const int slot = slotOf(editor.pid());
     ASSERT_GT(slot, 0);
+    // The slot is claimed first and named after; the started flag is set last by the attach.
+    EXPECT_TRUE(WaitFor([&] { return record.bStartedSlot[slot] == 1; }));
     EXPECT_STREQ(record.szModuleSlot[slot], "zeleditor");
-    EXPECT_TRUE(WaitFor([&] { return record.bStartedSlot[slot] == 1; }));  // set last by the attach
     HWND frame = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (frame = FindWindowA("Notepad", "notes.txt - Editor")) != nullptr; }));
     PostMessageW(frame, WM_CLOSE, 0, 0);
