@@ -63,8 +63,11 @@ void WriteSlotTitle(TovSharedRecord& record, int slot, const CWideString& title)
   std::memcpy(field, ansi.data(), ansi.size());
 }
 
+// The slot is emptied before it is given back, so that the next process to claim it is not taken as started
+// before its own attach has finished.
 void ReleaseSlot(TovSharedRecord& record, int slot) {
   std::memset(record.szModuleSlot[slot], 0, TovSharedRecord::kModuleBytes);
+  __atomic_store_n(&record.bStartedSlot[slot], std::uint8_t{0}, __ATOMIC_RELAXED);
   std::uint32_t self = GetCurrentProcessId();
   __atomic_compare_exchange_n(&record.pidSlot[slot], &self, 0u, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
 }
