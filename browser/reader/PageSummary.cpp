@@ -38,3 +38,11 @@ void CPageSummary::Add(const CPageSummary& other) {
   Tables += other.Tables;
   Headers += other.Headers;
 }
+
+CPageSummary CPageSummary::OfCurrentDocument(IDaxBrowser* browser) {
+  zelora::com::ComPtr<IDispatch> document, summary;
+  if (!browser || FAILED(browser->get_DaxDocument(document.Out())) || !document) return CPageSummary();
+  zelora::com::ComPtr<IDaxDocument> dax = document.As<IDaxDocument>();
+  if (!dax || FAILED(dax->get_QuickSummary(summary.Out())) || !summary) return CPageSummary();
+  return CPageSummary(summary.Get());
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "com/com.h"
+#include "dax/com/OrvDaxLib.h"
 #include "mfc/String.h"
 #include "zelora/export.h"
 
@@ -14,6 +15,10 @@ class CPageSummary {
   // Read from the component's summary (an IDaxDocumentSummary); a null or foreign object gives the empty one.
   explicit CPageSummary(IDispatch* summary);
   virtual ~CPageSummary() = default;
+
+  // The summary of the component's current document: the frame being read on a frameset page (its title is
+  // the frame's own), the page itself otherwise. The empty summary when there is none.
+  static CPageSummary OfCurrentDocument(IDaxBrowser* browser);
 
   // Adds the other summary's counts; the title and the parent frame stay.
   void Add(const CPageSummary& other);

@@ -107,7 +107,8 @@ void CTextView::NextFrameKey(int direction) {
   if (page.Frames > 1) {
     LONG frame = 0;
     browser_->get_CurrentFrame(&frame);
-    CString title = page.Title;
+    // The frame reached is named by its own document's title, not the frameset page's.
+    CString title = CPageSummary::OfCurrentDocument(browser_).Title;
     title.Trim();
     if (title.IsEmpty()) title = KeyResText(StringId::kUntitled);
     const std::string text = FormatResText(LoadResString(StringId::kFrameOf),

@@ -153,6 +153,7 @@ void CSpeechManager::Speak(CLineList* lines) {
   int userLanguage = GetUserDefaultLangID();
   int endItem = 0;
   bool first = true;
+  bool endedBlank = true;  // the text of the utterance so far ends with a blank, or there is none yet
   int count = lines ? lines->GetCount() : 0;
   for (int i = 0; i < count; ++i) {
     CLineRecord* line = lines->GetAt(i);
@@ -162,6 +163,13 @@ void CSpeechManager::Speak(CLineList* lines) {
     if (line->start < 0 || static_cast<size_t>(line->start) > whole.size()) continue;
     std::string_view text = std::string_view(whole).substr(static_cast<size_t>(line->start),
                                                            static_cast<size_t>(line->length));
+    // Preparation drops the blanks a line starts with, and lines follow one another in the utterance with
+    // nothing between them. The last word before and the first of this line are parted by a blank where the
+    // page has one ("Use <code>hot water</code> to brew." comes as three lines) and where this line begins an
+    // item of its own (list items, table cells); "<b>Plant</b>ing" stays one word.
+    const bool parted = !text.empty() && text.front() == ' ';
+    const bool partBefore = !endedBlank;
+    if (!text.empty()) endedBlank = text.back() == ' ';
     int language = settings_->GetInt(IntSetting::kCurrentLanguage);
     if (!language) language = line->language;
     if (!language) language = userLanguage;
@@ -181,10 +189,13 @@ void CSpeechManager::Speak(CLineList* lines) {
         first = false;
         buffer->AppendIndex(10, Mark(10, line->start));
         buffer->AppendIndex(1, Mark(1, line->start));
+        if (partBefore) buffer->AppendChar(" ");
         buffer->AppendText(LoadResString(StringId::kLanguageCannotBeSpoken).c_str());
+        endedBlank = false;
         continue;
       }
       LineAttributes a;
+      bool startsItem = false;
       zelora::com::ComPtr<IDaxPacketAttributes> attributes;
       attributes.Attach(page->GetAttributes());
       if (attributes) {
@@ -196,10 +207,12 @@ void CSpeechManager::Speak(CLineList* lines) {
         a.metaText = SUCCEEDED(attributes->get_MetaText(&v)) && v;
         a.listItem = SUCCEEDED(attributes->get_ListItem(&v)) && v;
         a.header = SUCCEEDED(attributes->get_Header(&v)) && v;
+        startsItem = SUCCEEDED(attributes->get_Item(&v)) && v;
         v = 0;
         attributes->get_ActivateableEvents(&v);
         a.activateableEvents = static_cast<int>(v);
       }
+      if (partBefore && (parted || startsItem)) buffer->AppendChar(" ");
       int mode = settings_->GetInt(IntSetting::kReadingMode);
       if (a.activateableEvents > 0 && settings_->GetInt(IntSetting::kEventAnnouncement) > 2 &&
           (mode < 1 || mode > 3 || line->start == 0)) {
@@ -214,6 +227,7 @@ void CSpeechManager::Speak(CLineList* lines) {
       first = false;
       preparation_->PrepareText(options, language, text, buffer, line->start, &page->Chain());
     } else {
+      if (partBefore) buffer->AppendChar(" ");
       language = installLanguage;
       voices_->SelectVoice(language, line->kind, nullptr);
       voices_->ApplyVoice(language, buffer, !first);

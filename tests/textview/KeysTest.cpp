@@ -651,8 +651,10 @@ TEST_F(Keys, ObjectModeTakesOnlyCtrlTabWhichComesBackToTheText) {
   EXPECT_EQ(settings_.GetBool(BoolSetting::kEmbeddedObjectHasKeys), 0);
 }
 
+// Each frame is named by its own title, never by the frameset page's.
 TEST_F(Keys, FrameKeysNameTheFrameAndReadItWhenAsked) {
   browser_->frames.resize(3);
+  browser_->pageTitle = u"Frameset page";
   browser_->frames[1].title = u"  Menu  ";
   for (int u = 0; u < 10; ++u) browser_->frames[1].units[u] = {u"m"};
   Fresh(0, true);

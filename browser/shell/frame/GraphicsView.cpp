@@ -62,15 +62,6 @@ CString TrimmedTitle(const CString& text) {
   return CString(s.substr(first, last - first + 1));
 }
 
-// The title of the component's current document, or empty.
-CString CurrentDocumentTitle(IDaxBrowser* browser) {
-  zelora::com::ComPtr<IDispatch> document, summary;
-  if (FAILED(browser->get_DaxDocument(document.Out())) || !document) return CString();
-  zelora::com::ComPtr<IDaxDocument> dax = document.As<IDaxDocument>();
-  if (!dax || FAILED(dax->get_QuickSummary(summary.Out())) || !summary) return CString();
-  return CPageSummary(summary.Get()).Title;
-}
-
 // Gives the component's current document the zoom as its BODY's style attribute.
 void ZoomCurrentDocument(IDaxBrowser* browser, float factor) {
   zelora::com::ComPtr<IDispatch> document;
@@ -388,7 +379,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     announcer_->SpeakAndShow(
         CString(FormatResText(LoadResString(StringId::kFrameOf), {std::to_string(current + 1), std::to_string(summary.Frames)})),
         false);
-    CString title = TrimmedTitle(CurrentDocumentTitle(browser_));
+    CString title = TrimmedTitle(CPageSummary::OfCurrentDocument(browser_).Title);
     announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);
   }
 

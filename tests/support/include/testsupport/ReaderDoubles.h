@@ -408,10 +408,11 @@ class PacketCollection : public Implements<NoDispatch<IDaxPacketCollection>> {
   STDMETHODIMP get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
 };
 
-// A document of the component that gives a summary.
+// A document of the component that gives a summary, and a quick summary with its title.
 class FakeDocument : public Implements<NoDispatch<IDaxDocument>> {
  public:
   ComPtr<FakeSummary> summary;
+  std::u16string title;
   STDMETHODIMP get_Adaptee(IUnknown**) override { return E_NOTIMPL; }
   STDMETHODIMP put_Adaptee(IUnknown*) override { return E_NOTIMPL; }
   STDMETHODIMP get_DocumentSummary(IDispatch** out) override {
@@ -419,7 +420,11 @@ class FakeDocument : public Implements<NoDispatch<IDaxDocument>> {
     if (*out) (*out)->AddRef();
     return S_OK;
   }
-  STDMETHODIMP get_QuickSummary(IDispatch**) override { return E_NOTIMPL; }
+  STDMETHODIMP get_QuickSummary(IDispatch** out) override {
+    ComPtr<FakeSummary> s = zelora::com::Make<FakeSummary>();
+    s->title = title;
+    return ComPtr<IDispatch>(s.Get()).CopyTo(out);
+  }
   STDMETHODIMP get_HTMLDocument2(IDispatch**) override { return E_NOTIMPL; }
   STDMETHODIMP get_BodyStyleAttribute(BSTR, BSTR*) override { return E_NOTIMPL; }
   STDMETHODIMP put_BodyStyleAttribute(BSTR, BSTR) override { return E_NOTIMPL; }
@@ -442,6 +447,8 @@ class FrameBrowser : public FakeBrowser {
   std::function<void(int)> raiseError;  // the reader's OnFireError
   int failNext = 0;  // the next call that can fail fails with this error
   bool noSummary = false;
+  // The title of the browser's summary, the page's own; empty: the current frame's.
+  std::u16string pageTitle;
 
   explicit FrameBrowser(size_t count = 1) : frames(count) {}
 
@@ -516,12 +523,13 @@ class FrameBrowser : public FakeBrowser {
     if (noSummary) return E_FAIL;
     ComPtr<FakeSummary> s = zelora::com::Make<FakeSummary>();
     s->frames = static_cast<LONG>(frames.size());
-    s->title = frames[static_cast<size_t>(current)].title;
+    s->title = pageTitle.empty() ? frames[static_cast<size_t>(current)].title : pageTitle;
     return ComPtr<IDispatch>(s.Get()).CopyTo(out);
   }
   STDMETHODIMP get_DaxDocument(IDispatch** out) override {
     ComPtr<FakeDocument> doc = zelora::com::Make<FakeDocument>();
     doc->summary = frames[static_cast<size_t>(current)].summary;
+    doc->title = frames[static_cast<size_t>(current)].title;
     return ComPtr<IDispatch>(doc.Get()).CopyTo(out);
   }
   STDMETHODIMP get_AccesskeysList(BSTR* out) override {
