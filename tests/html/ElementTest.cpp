@@ -143,6 +143,30 @@ TEST_F(ElementTest, CollectionsByIndexNameAndTag) {
   EXPECT_EQ(Get(ById(doc, u"m").Get(), &IHTMLElement::get_tagName), u"MAP");
 }
 
+// The document's elements of a tag are kept between asks: a change of the page's structure must show in new
+// and in live collections alike, in document order.
+TEST(ElementCollectionTest, TagCollectionsFollowStructureChangesInDocumentOrder) {
+  ComPtr<IHTMLDocument2> doc = Parse("<p id=a>1</p><div id=d><p id=b>2</p></div>");
+  auto ids = [](IHTMLElementCollection* c) {
+    std::u16string out;
+    for (LONG i = 0; i < Length(c); ++i) out += Get(Item(c, i).Get(), &IHTMLElement::get_id) + u" ";
+    return out;
+  };
+  ComPtr<IHTMLElementCollection> live = ByTag(doc, u"P");
+  EXPECT_EQ(ids(live), u"a b ");
+  EXPECT_EQ(Length(ByTag(doc, u"DIV")), 1);
+  ASSERT_EQ(ById(doc, u"b")->insertAdjacentHTML(ComBstr(u"beforeBegin"), ComBstr(u"<p id=c>3</p>")), S_OK);
+  ASSERT_EQ(ById(doc, u"a")->insertAdjacentHTML(ComBstr(u"beforeBegin"), ComBstr(u"<div><p id=e>0</p></div>")), S_OK);
+  EXPECT_EQ(ids(ByTag(doc, u"p")), u"e a c b ");
+  EXPECT_EQ(ids(live), u"e a c b ");
+  EXPECT_EQ(Length(ByTag(doc, u"DIV")), 2);
+  ComPtr<IHTMLDOMNode> removed;
+  ASSERT_EQ(Node(ById(doc, u"d"))->removeNode(VARIANT_TRUE, removed.Out()), S_OK);
+  EXPECT_EQ(ids(ByTag(doc, u"P")), u"e a ");
+  EXPECT_EQ(ids(live), u"e a ");
+  EXPECT_EQ(Length(ByTag(doc, u"DIV")), 1);
+}
+
 TEST_F(ElementTest, MarkupOutAsTheOldDomWroteIt) {
   ComPtr<IHTMLElement> map = ById(doc, u"m");
   EXPECT_EQ(Get(map.Get(), &IHTMLElement::get_outerHTML),

@@ -1,4 +1,7 @@
 // Text ranges over the page's rendered text, and the document's selection.
+#include <algorithm>
+#include <string>
+
 #include "testsupport/HtmlTestSupport.h"
 
 namespace {
@@ -74,6 +77,47 @@ TEST(TextRangeTest, CharacterMovesCountCrLfAndObjectsAsOneUnitAndClamp) {
   EXPECT_EQ(MoveStart(r, 0), 0);
   LONG actual = 0;
   EXPECT_EQ(r->moveStart(ComBstr(u"word"), 1, &actual), E_NOTIMPL);
+}
+
+// A long page's text is built only as far as a range from its start is moved and read: what such a range gives
+// (its text and the units it moved) must be what it gives once the whole text is built, for every length and
+// whatever piece (text, break, object, the unit after a TEXTAREA, hidden content) the move ends in or next to.
+TEST(TextRangeTest, TheStartOfALongPageReadsAsInTheWholeText) {
+  std::string html;
+  for (int i = 0; i < 40; ++i)
+    html += "<p>para " + std::to_string(i) + " with <b>bold</b> text</p>a<br>b<img>c<textarea>t\nu</textarea>d" +
+            "<span style='display:none'>gone</span><pre>x\ny</pre><div><div>" + std::string(i % 7, 'z') +
+            "</div></div>";
+  ComPtr<IHTMLDocument2> whole = Parse(html);
+  const std::u16string all = Text(BodyRange(whole));
+  const LONG units = static_cast<LONG>(all.size() - std::count(all.begin(), all.end(), u'\n'));
+  ASSERT_GT(units, 1500);  // several steps of the build
+  for (LONG n = 0; n <= units + 3; n += (n > 40 && n < units - 40) ? 37 : 1) {
+    ComPtr<IHTMLTxtRange> reference = BodyRange(whole);
+    ASSERT_EQ(reference->collapse(VARIANT_TRUE), S_OK);
+    const LONG expectedMoved = MoveEnd(reference, n);
+    ComPtr<IHTMLDocument2> doc = Parse(html);  // nothing of its text built yet
+    ComPtr<IHTMLTxtRange> r = BodyRange(doc);
+    ASSERT_EQ(r->collapse(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(MoveEnd(r, n), expectedMoved) << n;
+    EXPECT_EQ(Text(r), Text(reference)) << n;
+    // A second move on from there, and a move of the start, read as well.
+    EXPECT_EQ(MoveEnd(r, 5), MoveEnd(reference, 5)) << n;
+    EXPECT_EQ(MoveStart(r, 3), MoveStart(reference, 3)) << n;
+    EXPECT_EQ(Text(r), Text(reference)) << n;
+  }
+  // A change of the page after a part was read gives the changed text.
+  ComPtr<IHTMLDocument2> doc = Parse(html);
+  ComPtr<IHTMLTxtRange> r = BodyRange(doc);
+  r->collapse(VARIANT_TRUE);
+  MoveEnd(r, 6);
+  EXPECT_EQ(Text(r), u"para 0");
+  Item(ByTag(doc, u"P"), 0)->put_innerText(ComBstr(u"changed"));
+  ComPtr<IHTMLTxtRange> again = BodyRange(doc);
+  again->collapse(VARIANT_TRUE);
+  MoveEnd(again, 10);
+  EXPECT_EQ(Text(again), u"changed\r\na\r\n");
+  EXPECT_EQ(Get(Body(doc).Get(), &IHTMLElement::get_innerText).substr(0, 7), u"changed");
 }
 
 // The place of a text node's range as the component builds it: from after its previous sibling (or its

@@ -122,13 +122,14 @@ NodeId Document::Body() {
   return kNoNode;
 }
 
-const RenderedText& Document::BodyText() {
+const RenderedText& Document::BodyTextTo(uint32_t length) {
   NodeId body = Body();
   if (bodyTextVersion_ != tree_.RenderVersion() || bodyTextRoot_ != body) {
-    bodyText_.Build(this, body, true);
-    bodyTextVersion_ = tree_.RenderVersion();
+    bodyText_.Start(this, body, true);
     bodyTextRoot_ = body;
   }
+  bodyText_.Reach(length);
+  bodyTextVersion_ = tree_.RenderVersion();
   return bodyText_;
 }
 

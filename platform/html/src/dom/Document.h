@@ -100,7 +100,10 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
 
   NodeId Body();  // BODY or FRAMESET, kNoNode when none
   // The rendered text of the BODY, built when first asked for after a change of the page.
-  const RenderedText& BodyText();
+  const RenderedText& BodyText() { return BodyTextTo(RenderedText::kWhole); }
+  // The same text built at least until it is longer than `length` (see RenderedText::Reach): what reads only
+  // the start of a long page builds no more of it.
+  const RenderedText& BodyTextTo(uint32_t length);
   // The page's geometry (the line model until the view gives its own).
   PageLayout& layout();
   void SetLayout(std::shared_ptr<PageLayout> layout) { layout_ = std::move(layout); }

@@ -30,6 +30,11 @@ void ElementCollection::Collect(Document* doc, const Query& q, std::vector<NodeI
   NodeId root = q.root;
   switch (q.kind) {
     case Kind::kDocument:
+      if (q.tag >= 0 && !q.name) {
+        const std::vector<NodeId>& tagged = t.ElementsWithTag(static_cast<uint16_t>(q.tag));
+        out->assign(tagged.begin(), tagged.end());
+        break;
+      }
       for (NodeId e : t.AllElements()) push(e);
       break;
     case Kind::kDescendants:

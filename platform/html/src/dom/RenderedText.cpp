@@ -38,12 +38,16 @@ bool IsObject(const Tree& t, NodeId e) {
 
 class RenderedText::Builder {
  public:
-  Builder(RenderedText* out, Document* document) : out_(out), doc_(document), t_(document->tree()) {}
-
-  void Run(NodeId root) {
+  Builder(RenderedText* out, Document* document, NodeId root)
+      : out_(out), doc_(document), t_(document->tree()), root_(root), next_(t_[root].first) {
     out_->SpanRef(root).start = 0;
-    NodeId n = t_[root].first;
-    while (n != kNoNode) {
+  }
+
+  // Walks on until the text is longer than `length`; true once the walk has reached the container's end.
+  bool Run(uint32_t length) {
+    const NodeId root = root_;
+    NodeId n = next_;
+    while (n != kNoNode && Pos() <= length) {
       bool descend = false;
       if (t_[n].kind == NodeKind::kText && t_[n].size != 0) {
         Flush();
@@ -83,14 +87,16 @@ class RenderedText::Builder {
         n = t_[n].parent;
         if (n != root) Leave(n);
       }
-      if (n == root) break;
-      n = t_[n].next;
+      n = n == root ? kNoNode : t_[n].next;
     }
+    next_ = n;
+    if (n != kNoNode) return false;
     // No break at the end; elements still waiting for text start and end there.
     for (NodeId p : pending_)
       if (p != kNoNode) Here(p);
     for (NodeId a : awaiting_) Here(a);
     out_->SpanRef(root).end = Pos();
+    return true;
   }
 
   static std::u16string ControlValue(Document* document, NodeId element) {
@@ -163,11 +169,22 @@ class RenderedText::Builder {
   RenderedText* out_;
   Document* doc_;
   Tree& t_;
+  NodeId root_;
+  NodeId next_;                   // the next node the walk visits
   std::vector<NodeId> pending_;   // breaks asked for: a BR, or kNoNode for a block boundary
   std::vector<NodeId> awaiting_;  // elements entered with no text since
 };
 
+RenderedText::RenderedText() = default;
+RenderedText::~RenderedText() = default;
+
 void RenderedText::Build(Document* document, NodeId root, bool dense) {
+  Start(document, root, dense);
+  Reach(kWhole);
+}
+
+void RenderedText::Start(Document* document, NodeId root, bool dense) {
+  builder_.reset();
   tree_ = &document->tree();
   root_ = root;
   value_ = false;
@@ -178,15 +195,27 @@ void RenderedText::Build(Document* document, NodeId root, bool dense) {
   sparseSpans_.clear();
   denseSpans_.clear();
   if (dense) denseSpans_.assign(tree_->NodeCount(), NodeSpan{});
-  if (root == kNoNode) return;
-  Builder(this, document).Run(root);
+  if (root != kNoNode) builder_ = std::make_unique<Builder>(this, document, root);
+}
+
+void RenderedText::Reach(uint32_t length) {
+  if (!builder_ || !builder_->Run(length)) return;
+  builder_.reset();
   // The text is kept until the page changes: it holds no room for growth.
   raw_.shrink_to_fit();
   segments_.shrink_to_fit();
   objects_.shrink_to_fit();
 }
 
+bool RenderedText::Settled(TextPoint point) const {
+  if (!builder_) return true;
+  if (point.node == root_) return point.offset == 0;
+  // A node other than an element gets its span once, when the walk meets it.
+  return Span(point.node) != nullptr && !tree_->IsElement(point.node);
+}
+
 void RenderedText::BuildValue(NodeId control, std::u16string value) {
+  builder_.reset();
   root_ = control;
   value_ = true;
   raw_ = std::move(value);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,9 +35,23 @@ struct RangeEnds {
 
 class RenderedText {
  public:
+  RenderedText();
+  ~RenderedText();
+
   // The text of root's content (root is the BODY or a BUTTON). dense keeps spans in a table over all nodes of
   // the document (fast for the document's own text); otherwise in a map of the container's nodes.
   void Build(Document* document, NodeId root, bool dense);
+  // The same text, built only as far as Reach asks: the text, its pieces and the spans of the nodes met so far
+  // are those of the whole text, while Length stops where the walk stopped. Nothing may change the page in
+  // between (the owner starts again when it does).
+  void Start(Document* document, NodeId root, bool dense);
+  // Builds on until the text is longer than `length` or whole (kWhole: to its end).
+  static constexpr uint32_t kWhole = 0xFFFFFFFFu;
+  void Reach(uint32_t length);
+  bool Whole() const { return builder_ == nullptr; }
+  // Whether a point's place in the text built so far is the one it has in the whole text: the container's
+  // start, and places in the nodes met so far that are no element (an element's span can still grow).
+  bool Settled(TextPoint point) const;
   // The text of a control container: its value.
   void BuildValue(NodeId control, std::u16string value);
   // The value of an INPUT or TEXTAREA.
@@ -107,6 +122,7 @@ class RenderedText {
   bool dense_ = false;
   std::vector<NodeSpan> denseSpans_;
   std::unordered_map<NodeId, NodeSpan> sparseSpans_;
+  std::unique_ptr<Builder> builder_;  // the walk that builds on, until the text is whole
 };
 
 }  // namespace zelora::html

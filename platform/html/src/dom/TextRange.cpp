@@ -1,5 +1,8 @@
 #include "TextRange.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "NodeObject.h"
 #include "OpaqueDispatch.h"
 #include "Out.h"
@@ -9,6 +12,9 @@ namespace zelora::html {
 namespace {
 
 ZELORA_DEFINE_GUID(IID_ZeloraTextRangeImpl, "5B0E7C43-3E0D-4C8A-A7E1-2D7A3C6E9F10");
+
+// How much further a text range builds the BODY's text when a move runs past the part built so far.
+constexpr uint64_t kReadAhead = 512;
 
 bool IsValueControl(const Tree& t, NodeId n) {
   return t.Valid(n) && t.IsElement(n) && (t.Tag(n) == kTagINPUT || t.Tag(n) == kTagTEXTAREA);
@@ -37,7 +43,7 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
 
   HRESULT STDMETHODCALLTYPE get_text(BSTR* p) override {
     uint32_t s, e;
-    const RenderedText& rt = Resolve(&s, &e);
+    const RenderedText& rt = Resolve(&s, &e, Extent::kSoFar);
     return OutBstr(rt.Text(s, e), p);
   }
 
@@ -51,8 +57,6 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
   HRESULT STDMETHODCALLTYPE duplicate(IHTMLTxtRange** out) override { return MakeTextRange(doc_, ends_, out); }
 
   HRESULT STDMETHODCALLTYPE collapse(VARIANT_BOOL start) override {
-    uint32_t s, e;
-    Resolve(&s, &e);
     if (start == VARIANT_FALSE)
       ends_.start = ends_.end;
     else
@@ -74,9 +78,10 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
   HRESULT STDMETHODCALLTYPE moveToElementText(IHTMLElement* element) override {
     NodeId n = doc_->NodeOf(element);
     if (n == kNoNode) return E_INVALIDARG;
-    uint32_t s, e;
-    const RenderedText& rt = Resolve(&s, &e);
-    if (!rt.Covers(n)) return E_INVALIDARG;
+    if (n != ends_.container) {
+      uint32_t s, e;
+      if (!Resolve(&s, &e).Covers(n)) return E_INVALIDARG;
+    }
     ends_.start = TextPoint{n, 0};
     ends_.end = TextPoint{n, TextPoint::kEnd};
     return S_OK;
@@ -152,12 +157,17 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
     return other;
   }
 
+  // How much of the BODY's text a question needs: all of it, or only as far as the ends lie when their
+  // places there are settled (the start of a long page is read without building the rest).
+  enum class Extent { kWhole, kSoFar };
+
   // The container's text now, with the ends' places (the end never before the start).
-  const RenderedText& Resolve(uint32_t* s, uint32_t* e) {
+  const RenderedText& Resolve(uint32_t* s, uint32_t* e, Extent extent = Extent::kWhole) {
     const RenderedText* rt;
     Tree& t = doc_->tree();
     if (ends_.container == doc_->Body()) {
-      rt = &doc_->BodyText();
+      rt = &doc_->BodyTextTo(0);
+      if (extent == Extent::kWhole || !rt->Settled(ends_.start) || !rt->Settled(ends_.end)) rt = &doc_->BodyText();
     } else if (IsValueControl(t, ends_.container)) {
       local_.BuildValue(ends_.container, RenderedText::ValueOf(doc_, ends_.container));
       rt = &local_;
@@ -198,10 +208,18 @@ class TextRange final : public com::Implements<IHTMLTxtRange> {
     if (actual) *actual = 0;
     if (!EqualsNoCase(In(unit), u"character")) return E_NOTIMPL;
     uint32_t s, e;
-    const RenderedText& rt = Resolve(&s, &e);
+    const RenderedText* rt = &Resolve(&s, &e, Extent::kSoFar);
+    const uint32_t from = start ? s : e;
     long moved = 0;
-    uint32_t to = rt.Step(start ? s : e, count, &moved);
-    TextPoint p = rt.PointAt(to);
+    uint32_t to = rt->Step(from, count, &moved);
+    // On a text built only in part, the move counts as on the whole text when it ends short of the part's last
+    // two code units: a CR LF pair was never cut, and the piece after the place, which names it, is there.
+    while (!rt->Whole() && static_cast<uint64_t>(to) + 2 >= rt->Length()) {
+      const uint64_t reach = static_cast<uint64_t>(rt->Length()) + std::max<long>(count - moved, 0) + kReadAhead;
+      rt = &doc_->BodyTextTo(static_cast<uint32_t>(std::min<uint64_t>(reach, RenderedText::kWhole)));
+      to = rt->Step(from, count, &moved);
+    }
+    TextPoint p = rt->PointAt(to);
     if (start) {
       ends_.start = p;
       if (to > e) ends_.end = p;

@@ -378,6 +378,19 @@ const std::vector<NodeId>& Tree::AllElements() {
   return all_;
 }
 
+const std::vector<NodeId>& Tree::ElementsWithTag(uint16_t tag) {
+  const std::vector<NodeId>& all = AllElements();
+  if (byTagVersion_ != structureVersion_) {
+    byTag_.clear();
+    byTagVersion_ = structureVersion_;
+  }
+  auto [it, added] = byTag_.try_emplace(tag);
+  if (added)
+    for (NodeId e : all)
+      if (nodes_[e].name == tag) it->second.push_back(e);
+  return it->second;
+}
+
 int32_t Tree::SourceIndex(NodeId element) {
   AllElements();
   return element < sourceIndex_.size() ? sourceIndex_[element] : -1;

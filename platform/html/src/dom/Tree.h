@@ -202,6 +202,9 @@ class Tree {
   void SetObserver(TreeObserver* observer) { observer_ = observer; }
   // The document's elements in document order (cached until the structure changes).
   const std::vector<NodeId>& AllElements();
+  // The document's elements with a tag, in document order (kept, like AllElements, until the structure changes:
+  // a page's preparation asks for the same few tags many times).
+  const std::vector<NodeId>& ElementsWithTag(uint16_t tag);
   // The element's index in AllElements, -1 when it is not in the document.
   int32_t SourceIndex(NodeId element);
 
@@ -296,6 +299,8 @@ class Tree {
   uint64_t allVersion_ = 0;
   std::vector<NodeId> all_;
   std::vector<int32_t> sourceIndex_;
+  uint64_t byTagVersion_ = 0;
+  std::unordered_map<uint16_t, std::vector<NodeId>> byTag_;  // the tags asked for since the structure changed
 };
 
 // ASCII lower case of a name.
