@@ -5,9 +5,12 @@
 //
 // The page must not change while a cache is in use: a scope (CWalkCache::Scope) makes one for the document
 // model for the length of a request that only reads, and the selector's questions use it while it lives.
-// Entries hold a reference on their node, so an address is never reused for another node meanwhile.
+// Entries hold a reference on their node, so an address is never reused for another node meanwhile. When the
+// scope ends the model keeps the cache with the page's change generation, and the next scope takes it over
+// if the page has not changed since (the batches of one collection, with the host's turns between them).
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "com/com.h"
@@ -60,6 +63,7 @@ class CWalkCache {
     long disabledUpTo = -1;                      // the tag insideDisabled answers for
     signed char insideDisabled = -1;
   };
+  static uint64_t ChangeGenerationOf(CZelDom* document);
   Entry& At(IHTMLDOMNode* node);
   const Entry* Find(IHTMLDOMNode* node) const;
 
