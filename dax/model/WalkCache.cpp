@@ -77,3 +77,17 @@ void CWalkCache::SetInsideDisabled(IHTMLDOMNode* node, long tag, bool disabled) 
   entry.disabledUpTo = tag;
   entry.insideDisabled = disabled ? 1 : 0;
 }
+
+bool CWalkCache::LinkHref(IHTMLDOMNode* node, CDaxString* href, bool* present) const {
+  const Entry* entry = Find(node);
+  if (!entry || entry->hrefPresent < 0) return false;
+  *present = entry->hrefPresent == 1;
+  *href = entry->href;
+  return true;
+}
+
+void CWalkCache::SetLinkHref(IHTMLDOMNode* node, const CDaxString& href, bool present) {
+  Entry& entry = At(node);
+  entry.hrefPresent = present ? 1 : 0;
+  entry.href = href;
+}
