@@ -146,6 +146,12 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   EXPECT_EQ(alone, walked);
 }
 
+void PutInlineStyle(IHTMLElement* element, const char16_t* name, const char16_t* value) {
+  ComPtr<IHTMLStyle> style;
+  ASSERT_EQ(element->get_style(style.Out()), S_OK);
+  ASSERT_EQ(style->setAttribute(ComBstr(name), ComVariant(value), 0), S_OK);
+}
+
 // What a walk learns of the elements is kept for the next walk of the same page, the batches of one
 // collection: a change between two walks (the page's script, the host) must be heard by the second.
 TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
@@ -158,22 +164,12 @@ TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
     const char* after;
   } cases[] = {
       {"display set", "<body><div id=x><p>a</p></div><p>b</p></body>",
-       [](IHTMLElement* x) {
-         ComPtr<IHTMLStyle> style;
-         x->get_style(style.Out());
-         style->setAttribute(ComBstr(u"display"), ComVariant(u"none"), 0);
-       },
-       "a b ", "b "},
+       [](IHTMLElement* x) { PutInlineStyle(x, u"display", u"none"); }, "a b ", "b "},
       {"visibility attribute", "<body><div id=x style='visibility:hidden'><p>a</p></div><p>b</p></body>",
        [](IHTMLElement* x) { x->removeAttribute(ComBstr(u"style"), 0, nullptr); }, "b ", "a b "},
       // An expando of the inline style, which no style sheet sees, decides the medium.
       {"screen medium", "<body><div id=x style='display:none'><p>a</p></div><p>b</p></body>",
-       [](IHTMLElement* x) {
-         ComPtr<IHTMLStyle> style;
-         x->get_style(style.Out());
-         style->setAttribute(ComBstr(u"media"), ComVariant(u"screen"), 0);
-       },
-       "b ", "a b "},
+       [](IHTMLElement* x) { PutInlineStyle(x, u"media", u"screen"); }, "b ", "a b "},
       {"handler put in", "<body><div id=x><p>a</p></div><p>b</p></body>",
        [](IHTMLElement* x) { x->setAttribute(ComBstr(u"onclick"), ComVariant(u"go()"), 0); }, "a b ", "a! b "},
   };
