@@ -7,6 +7,7 @@
 #include "dax/document/TextHighlighter.h"
 #include "dax/model/DomException.h"
 #include "dax/model/TagQuestions.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/ZelTableJumper.h"
 #include "dax/model/ZelTreeJumper.h"
 
@@ -103,6 +104,7 @@ void CZelDom::PlaceInitialPOR() {
 CZelDom::~CZelDom() {
   liveness_.Expire();
   selectChangeCallback_.reset();
+  keptWalkCache_.reset();
   delete tableJumper_;
   tableJumper_ = nullptr;
   ClearMetaRefresh();

@@ -86,6 +86,11 @@ class CZelDom : public IUnknown {
   // The cache of the request under way that only reads the page, null outside one (see CWalkCache).
   CWalkCache* GetWalkCache() const { return walkCache_; }
   void SetWalkCache(CWalkCache* cache) { walkCache_ = cache; }
+  // The cache of the last such request, kept with the page's change generation at its end: the next request
+  // takes it over while the page has not changed since, so a long page's walks, one batch after another, ask
+  // each element once (see CWalkCache::Scope).
+  std::unique_ptr<CWalkCache>& KeptWalkCache() { return keptWalkCache_; }
+  uint64_t& KeptWalkGeneration() { return keptWalkGeneration_; }
 
   // ---- Point of regard ----
   CNodeSelector GetPOR() const;
@@ -322,6 +327,8 @@ class CZelDom : public IUnknown {
   LONG metaRefreshTimer_ = 0;
   long metaRefreshPeriod_ = 0;
   CWalkCache* walkCache_ = nullptr;
+  std::unique_ptr<CWalkCache> keptWalkCache_;
+  uint64_t keptWalkGeneration_ = 0;
   std::unique_ptr<CZelDomEventCallback, CZelDomEventCallbackRelease> selectChangeCallback_;
 
  protected:

@@ -20,6 +20,7 @@
 #include "dax/model/NodeProxy.h"
 #include "dax/model/nodes/NodeRUBY.h"
 #include "dax/model/TextNode.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 // Tables and embedded objects.
 #include "dax/model/nodes/NodeAPPLET.h"
@@ -86,6 +87,26 @@ ComPtr<IHTMLDOMNode> EventTarget(IHTMLDOMNode* node) {
     node->get_parentNode(target.Out());
   }
   return target;
+}
+
+// The resolved address of a link or an image map area (false when the element gives none); a walk keeps it,
+// as every position inside the link asks for it.
+bool LinkHrefOf(CZelDom* dom, IHTMLDOMNode* node, long tag, CDaxString* out) {
+  CWalkCache* cache = dom ? dom->GetWalkCache() : nullptr;
+  bool present = false;
+  if (cache && cache->LinkHref(node, out, &present)) return present;
+  ComBstr href;
+  if (tag == DAX_A) {
+    ComPtr<IHTMLAnchorElement> anchor;
+    if (FAILED(node->QueryInterface(anchor.Out())) || FAILED(anchor->get_href(href.Out()))) DAX_THROW_HERE();
+  } else if (tag == DAX_AREA) {
+    ComPtr<IHTMLAreaElement> area;
+    if (FAILED(node->QueryInterface(area.Out())) || FAILED(area->get_href(href.Out()))) DAX_THROW_HERE();
+  }
+  present = href.Get() != nullptr;
+  *out = present ? CDaxString(href.View()) : CDaxString();
+  if (cache) cache->SetLinkHref(node, *out, present);
+  return present;
 }
 
 uint8_t ElementClassOf(long tag) {
@@ -314,17 +335,8 @@ void CNodeObject::ComputeAttributes() {
         const long walkerTag = walker.GetTagEnum();
         if (IsInteractiveTagEnum(walkerTag) && !walker.IsAtEnd()) {
           record.Set(CNodeAttributes::kLink, true);
-          ComBstr href;
-          if (walkerTag == DAX_A) {
-            ComPtr<IHTMLAnchorElement> anchor;
-            if (FAILED(walker.GetNode()->QueryInterface(anchor.Out())) || FAILED(anchor->get_href(href.Out())))
-              DAX_THROW_HERE();
-          } else if (walkerTag == DAX_AREA) {
-            ComPtr<IHTMLAreaElement> area;
-            if (FAILED(walker.GetNode()->QueryInterface(area.Out())) || FAILED(area->get_href(href.Out())))
-              DAX_THROW_HERE();
-          }
-          if (href.Get()) record.linkHref = CDaxString(href.View());
+          CDaxString href;
+          if (LinkHrefOf(GetDom(), walker.GetNode(), walkerTag, &href)) record.linkHref = std::move(href);
           break;
         }
         bool moved = false;

@@ -1,17 +1,36 @@
 #include "dax/model/WalkCache.h"
 
+#include <memory>
+
 #include "dax/document/ZelDom.h"
+#include "html/view.h"
+
+namespace {
+// A kept cache larger than this starts again empty, so that a long page's node objects are not all kept alive.
+constexpr size_t kKeptWalkEntries = 4096;
+}  // namespace
 
 CWalkCache::Scope::Scope(CZelDom* document) : document_(document) {
   if (!document_ || document_->GetWalkCache()) return;
-  made_ = new CWalkCache;
+  std::unique_ptr<CWalkCache> kept = std::move(document_->KeptWalkCache());
+  if (!kept || document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->entries_.size() > kKeptWalkEntries)
+    kept = std::make_unique<CWalkCache>();
+  made_ = kept.release();
   document_->SetWalkCache(made_);
 }
 
 CWalkCache::Scope::~Scope() {
   if (!made_) return;
   document_->SetWalkCache(nullptr);
-  delete made_;
+  // Kept for the next request, which takes it only if nothing changed the page in between. The model's own
+  // writes during this one (its expandos) leave what the cache holds true.
+  document_->KeptWalkCache().reset(made_);
+  document_->KeptWalkGeneration() = ChangeGenerationOf(document_);
+}
+
+uint64_t CWalkCache::ChangeGenerationOf(CZelDom* document) {
+  IHTMLDocument2* page = document ? document->GetHTMLDocument() : nullptr;
+  return page ? zelora::html::ChangeGeneration(page) : 0;
 }
 
 CWalkCache::Entry& CWalkCache::At(IHTMLDOMNode* node) {
@@ -57,4 +76,18 @@ void CWalkCache::SetInsideDisabled(IHTMLDOMNode* node, long tag, bool disabled) 
   Entry& entry = At(node);
   entry.disabledUpTo = tag;
   entry.insideDisabled = disabled ? 1 : 0;
+}
+
+bool CWalkCache::LinkHref(IHTMLDOMNode* node, CDaxString* href, bool* present) const {
+  const Entry* entry = Find(node);
+  if (!entry || entry->hrefPresent < 0) return false;
+  *present = entry->hrefPresent == 1;
+  *href = entry->href;
+  return true;
+}
+
+void CWalkCache::SetLinkHref(IHTMLDOMNode* node, const CDaxString& href, bool present) {
+  Entry& entry = At(node);
+  entry.hrefPresent = present ? 1 : 0;
+  entry.href = href;
 }

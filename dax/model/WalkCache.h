@@ -1,16 +1,20 @@
 // CWalkCache: what one request that only reads the page (a packet walk) learns about elements, kept for the
-// rest of that request: each element's event-handler mask and the answers of the visibility test from an
-// element up. Many positions of a walk share their ancestors, so each element's attributes and styles are
+// rest of that request: each element's event-handler mask, the answers of the visibility test from an
+// element up and a link's resolved address. Many positions of a walk share their ancestors, so each element's attributes and styles are
 // read once per request instead of once per position below it.
 //
 // The page must not change while a cache is in use: a scope (CWalkCache::Scope) makes one for the document
 // model for the length of a request that only reads, and the selector's questions use it while it lives.
-// Entries hold a reference on their node, so an address is never reused for another node meanwhile.
+// Entries hold a reference on their node, so an address is never reused for another node meanwhile. When the
+// scope ends the model keeps the cache with the page's change generation, and the next scope takes it over
+// if the page has not changed since (the batches of one collection, with the host's turns between them).
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "com/com.h"
+#include "dax/model/DaxString.h"
 #include "html/dom.h"
 
 class CZelDom;
@@ -47,6 +51,11 @@ class CWalkCache {
   int InsideDisabled(IHTMLDOMNode* node, long tag) const;
   void SetInsideDisabled(IHTMLDOMNode* node, long tag, bool disabled);
 
+  // A link's or an image map area's address, resolved against the page: false when not known yet; *present
+  // says whether the element gave one.
+  bool LinkHref(IHTMLDOMNode* node, CDaxString* href, bool* present) const;
+  void SetLinkHref(IHTMLDOMNode* node, const CDaxString& href, bool present);
+
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -59,7 +68,10 @@ class CWalkCache {
     signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
     long disabledUpTo = -1;                      // the tag insideDisabled answers for
     signed char insideDisabled = -1;
+    signed char hrefPresent = -1;                // -1 while the address is not known
+    CDaxString href;
   };
+  static uint64_t ChangeGenerationOf(CZelDom* document);
   Entry& At(IHTMLDOMNode* node);
   const Entry* Find(IHTMLDOMNode* node) const;
 

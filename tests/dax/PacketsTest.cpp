@@ -146,6 +146,51 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   EXPECT_EQ(alone, walked);
 }
 
+void PutInlineStyle(IHTMLElement* element, const char16_t* name, const char16_t* value) {
+  ComPtr<IHTMLStyle> style;
+  ASSERT_EQ(element->get_style(style.Out()), S_OK);
+  ASSERT_EQ(style->setAttribute(ComBstr(name), ComVariant(value), 0), S_OK);
+}
+
+// What a walk learns of the elements is kept for the next walk of the same page, the batches of one
+// collection: a change between two walks (the page's script, the host) must be heard by the second.
+TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
+  using Change = void (*)(IHTMLElement*);
+  const struct {
+    const char* name;
+    const char* html;
+    Change change;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"display set", "<body><div id=x><p>a</p></div><p>b</p></body>",
+       [](IHTMLElement* x) { PutInlineStyle(x, u"display", u"none"); }, "a b ", "b "},
+      {"visibility attribute", "<body><div id=x style='visibility:hidden'><p>a</p></div><p>b</p></body>",
+       [](IHTMLElement* x) { x->removeAttribute(ComBstr(u"style"), 0, nullptr); }, "b ", "a b "},
+      // An expando of the inline style, which no style sheet sees, decides the medium.
+      {"screen medium", "<body><div id=x style='display:none'><p>a</p></div><p>b</p></body>",
+       [](IHTMLElement* x) { PutInlineStyle(x, u"media", u"screen"); }, "b ", "a b "},
+      {"handler put in", "<body><div id=x><p>a</p></div><p>b</p></body>",
+       [](IHTMLElement* x) { x->setAttribute(ComBstr(u"onclick"), ComVariant(u"go()"), 0); }, "a b ", "a! b "},
+  };
+  for (const auto& c : cases) {
+    Page page(c.html);
+    CNodeSelector body = page.dom->GetBodyNode();
+    CNodeSelector bodyEnd = body;
+    bodyEnd.SetAtEnd(true);
+    auto walk = [&] {
+      std::string walked;
+      for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
+        walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
+      return walked;
+    };
+    EXPECT_EQ(walk(), c.before) << c.name;
+    EXPECT_EQ(walk(), c.before) << c.name << ", again";
+    c.change(page.Element(u"x").Get());
+    EXPECT_EQ(walk(), c.after) << c.name << ", changed";
+  }
+}
+
 TEST(PacketBuilding, LongItemIsCutWithOneBreakElement) {
   std::string html = "<body><p id=p>";
   for (int i = 0; i < 60; ++i) html += "<b>w" + std::to_string(i) + "</b> ";

@@ -90,6 +90,9 @@ struct PageDrawing {
 HRESULT DescribePage(IHTMLDocument2* document, size_t maxUnits, PageDrawing* drawing);
 // The document's render generation: moves on with every change that can change the drawing.
 uint64_t RenderGeneration(IHTMLDocument2* document);
+// The document's change generation: moves on with every change of its tree, of what its nodes hold (expandos
+// too) and of its styles, so a reader may keep what it learned of the page while the generation stays.
+uint64_t ChangeGeneration(IHTMLDocument2* document);
 
 // The key of an element of the document, and the element of a key (null when there is none).
 ElementKey KeyOf(IHTMLDocument2* document, IHTMLElement* element);

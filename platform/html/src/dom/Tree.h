@@ -199,6 +199,9 @@ class Tree {
   uint64_t LeafInsertCount() const { return leafInsertCount_; }
   const std::vector<NodeId>& LeafInserts() const { return leafInserts_; }
   void Touch() { Changed(Change::kContent); }
+  // A value kept for an element outside its attributes (an expando of its inline style) was written: it can
+  // change neither the rendered text nor a style, but it is a change of what the element holds.
+  void ExpandoWritten(NodeId element) { Changed(Change::kContent, /*render=*/false, element, /*styled=*/false); }
   void SetObserver(TreeObserver* observer) { observer_ = observer; }
   // The document's elements in document order (cached until the structure changes).
   const std::vector<NodeId>& AllElements();

@@ -47,6 +47,7 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
     StyleDeclarations& d = Decls();
     std::u16string key = Css::OtherKey(In(name));
     std::u16string text = VariantText(value);
+    doc_->tree().ExpandoWritten(element_);
     for (Declaration& x : d.other) {
       if (x.property == key) {
         x.value = text;
@@ -81,6 +82,7 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
       for (size_t i = 0; i < d.other.size(); ++i) {
         if (d.other[i].property == key) {
           d.other.erase(d.other.begin() + static_cast<std::ptrdiff_t>(i));
+          doc_->tree().ExpandoWritten(element_);
           removed = true;
           break;
         }
