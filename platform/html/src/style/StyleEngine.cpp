@@ -372,7 +372,7 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
     return a.order > b.order;
   });
   for (const Matched& m : matched) {
-    const auto begin = winners_.begin() + st.first;
+    const Winner* begin = winners_.data() + st.first;
     if (std::none_of(begin, begin + st.count, [&](const Winner& w) { return *w.property == m.decl->property; })) {
       winners_.push_back({&m.decl->property, &m.decl->value});
       ++st.count;
