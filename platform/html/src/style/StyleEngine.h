@@ -39,9 +39,9 @@ class StyleEngine {
  private:
   struct Sheet;
   // The declaration that wins a property for an element: in the sheets, or in the element's own style.
+  // (Its value is in lower case.)
   struct Winner {
-    const std::u16string* property;
-    const std::u16string* value;  // lower case
+    const Declaration* decl;
   };
   struct ElementStyle {
     uint64_t version = 0;
