@@ -15,7 +15,7 @@ namespace {
 
 // A page with what the parser allocates in every form: elements with and without attributes, text short and
 // long (past the arena's small blocks), comments, white space between blocks, preformatted text, a script,
-// and elements whose children lists grow large.
+// elements the parser reopens, and elements whose children lists grow large.
 std::string LargePage() {
   std::string page = "<!DOCTYPE html><html lang=en><head><title>Index</title><script>var a = 1 < 2;</script>"
                      "<style>p { color: red }</style></head><body>\n";
@@ -25,6 +25,9 @@ std::string LargePage() {
             "\">number " + n + "</a> <b>bold</b> &amp; text<br></p>\n";
     if (i % 50 == 0) page += "<pre>  kept\n  as written " + n + "</pre><!-- note " + n + " -->";
     if (i % 100 == 0) page += "<p>" + std::string(700 + i % 7, 'x') + "</p>";
+    // Misnested formatting: the parser copies the elements it has to reopen, with their attributes, and
+    // leaves nodes out of its tree (each keeps the chunk it sits in).
+    if (i % 1000 == 0) page += "<b class=k>bold<p>para</b>after</p><a href=x>one<div>two</a>three</div>";
     page += "</div>\n";
   }
   page += "<ul>";
@@ -89,7 +92,8 @@ TEST(GumboArenaTest, ParserTreeIsGivenBackAsTheDocumentIsBuilt) {
 
   ExpectSameTree(whole, built);
   EXPECT_GT(parsed, page.size());
-  // What is left is the document node, the parts outside the root element, and the chunks they sit in.
+  // What is left is the document node, the parts outside the root element, the nodes the parser left out of
+  // its tree, and the chunks they sit in.
   EXPECT_LT(given.arena.Bytes(), parsed / 10) << "of " << parsed << " bytes after the parse";
 }
 

@@ -10,10 +10,10 @@ namespace zelora::html {
 
 namespace {
 
-// Chunks are mapped on their own, so that one given back leaves the process at once rather than staying
-// with the C library's heap.
-char* MapChunk(size_t size) {
-  // The parser fills a chunk at once: its pages are made in one go rather than fault by fault.
+// Regions are mapped on their own, so that a chunk given back leaves the process rather than staying with the
+// C library's heap.
+char* MapRegion(size_t size) {
+  // The parser fills a region at once: its pages are made in one go rather than fault by fault.
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 }
@@ -23,8 +23,7 @@ char* MapChunk(size_t size) {
 GumboArena::GumboArena() = default;
 
 GumboArena::~GumboArena() {
-  for (size_t i = 0; i < chunks_.size(); ++i)
-    if (chunks_[i]) munmap(chunks_[i], sizes_[i]);
+  for (const auto& [region, size] : regions_) munmap(region, size);
   for (Large* l = large_; l;) {
     Large* next = l->next;
     std::free(l);
@@ -67,24 +66,33 @@ void* GumboArena::AllocateSmall(size_t cls) {
     return b;
   }
   size_t need = sizeof(uint64_t) + cls * kGrain;
-  if (static_cast<size_t>(limit_ - cursor_) < need) {
-    if (parsed_) return nullptr;
-    const size_t size = sizes_.empty() ? kFirstChunk : std::min(kLargestChunk, 2 * sizes_.back());
-    char* chunk = MapChunk(size);
-    if (!chunk) return nullptr;
-    chunks_.push_back(chunk);
-    sizes_.push_back(size);
-    live_.push_back(0);
-    cursor_ = chunk;
-    limit_ = chunk + size;
-    Count(static_cast<ptrdiff_t>(size));
-  }
+  if (static_cast<size_t>(limit_ - cursor_) < need && !NewChunk()) return nullptr;
   const uint64_t mark = cls | (uint64_t{chunks_.size() - 1} << kChunkShift);
   std::memcpy(cursor_, &mark, sizeof mark);
   void* b = cursor_ + sizeof(uint64_t);
   cursor_ += need;
   ++live_.back();
   return b;
+}
+
+bool GumboArena::NewChunk() {
+  if (parsed_) return false;
+  if (regionCursor_ == regionLimit_) {
+    const size_t size = regions_.empty() ? kFirstRegion : std::min(kLargestRegion, 2 * regions_.back().second);
+    char* region = MapRegion(size);
+    if (!region) return false;
+    regions_.emplace_back(region, size);
+    regionCursor_ = region;
+    regionLimit_ = region + size;
+  }
+  char* chunk = regionCursor_;
+  regionCursor_ += kChunk;
+  chunks_.push_back(chunk);
+  live_.push_back(0);
+  cursor_ = chunk;
+  limit_ = chunk + kChunk;
+  Count(static_cast<ptrdiff_t>(kChunk));
+  return true;
 }
 
 void* GumboArena::AllocateLarge(size_t size) {
@@ -112,9 +120,22 @@ void GumboArena::FreeLarge(Large* l) {
 }
 
 void GumboArena::FreeChunk(size_t index) {
-  munmap(chunks_[index], sizes_[index]);
+  pending_.push_back(chunks_[index]);
   chunks_[index] = nullptr;
-  Count(-static_cast<ptrdiff_t>(sizes_[index]));
+  Count(-static_cast<ptrdiff_t>(kChunk));
+  if (pending_.size() >= kBatch) ReturnPending();
+}
+
+void GumboArena::ReturnPending() {
+  // Neighbouring chunks go back in one call.
+  std::sort(pending_.begin(), pending_.end());
+  for (size_t i = 0; i < pending_.size();) {
+    size_t j = i + 1;
+    while (j < pending_.size() && pending_[j] == pending_[j - 1] + kChunk) ++j;
+    madvise(pending_[i], (j - i) * kChunk, MADV_DONTNEED);
+    i = j;
+  }
+  pending_.clear();
 }
 
 void GumboArena::EndParse() {
@@ -130,6 +151,7 @@ void GumboArena::EndParse() {
     else
       chunksByAddress_.emplace_back(chunks_[i], static_cast<uint32_t>(i));
   }
+  ReturnPending();
   std::sort(chunksByAddress_.begin(), chunksByAddress_.end());
   for (Large* l = large_; l; l = l->next) largeByAddress_.emplace_back(l, false);
   std::sort(largeByAddress_.begin(), largeByAddress_.end());
@@ -143,9 +165,17 @@ void GumboArena::Release(const void* block) {
                             [](const char* p, const std::pair<const char*, uint32_t>& e) { return p < e.first; });
   if (c != chunksByAddress_.begin()) {
     --c;
-    if (b < c->first + sizes_[c->second]) {
+    if (b < c->first + kChunk) {
       const uint32_t index = c->second;
-      if (chunks_[index] && live_[index] > 0 && --live_[index] == 0) FreeChunk(index);
+      if (!chunks_[index]) return;
+      // Each block is counted off once, even when two parts of the parser's tree should share it.
+      char* markAt = chunks_[index] + (b - c->first) - sizeof(uint64_t);
+      uint64_t mark;
+      std::memcpy(&mark, markAt, sizeof mark);
+      if (mark & kGivenBack) return;
+      mark |= kGivenBack;
+      std::memcpy(markAt, &mark, sizeof mark);
+      if (live_[index] > 0 && --live_[index] == 0) FreeChunk(index);
       return;
     }
   }

@@ -28,8 +28,8 @@ class GumboArena {
 
   // The parser is done: nothing more is allocated, and chunks that hold no live block go back at once.
   void EndParse();
-  // After EndParse: the block (one the parser allocated, else it is left alone) is no longer read. Giving a
-  // block back twice, or reading it afterwards, is an error of the caller.
+  // After EndParse: the block (one the parser allocated, else it is left alone) is no longer read. A block
+  // given back again is left alone; reading one once it is given back is an error of the caller.
   void Release(const void* block);
 
   size_t Bytes() const { return bytes_; }
@@ -39,12 +39,17 @@ class GumboArena {
   static constexpr size_t kGrain = 8;
   static constexpr size_t kSmallMax = 512;
   static constexpr size_t kClasses = kSmallMax / kGrain + 1;
-  // Chunks grow from the first to the largest size: a small page takes little, and a large one is given back
-  // in few pieces (each return of memory to the system costs the process a flush of its address caches).
-  static constexpr size_t kFirstChunk = 64 * 1024;
-  static constexpr size_t kLargestChunk = 1024 * 1024;
+  // Blocks are carved from chunks, and a chunk is the unit given back. Chunks are cut from regions mapped
+  // from the system, which grow from the first to the largest size: a small page takes little, and a large one
+  // is mapped in few pieces. Chunks given back return to the system in batches of neighbours, since each
+  // return costs the process a flush of its address caches.
+  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kFirstRegion = 64 * 1024;
+  static constexpr size_t kLargestRegion = 1024 * 1024;
+  static constexpr size_t kBatch = 16;  // chunks given back at once
   static constexpr uint64_t kLargeMark = ~uint64_t{0};
   static constexpr unsigned kChunkShift = 16;  // a small block's mark: its class, and its chunk above this bit
+  static constexpr uint64_t kGivenBack = uint64_t{1} << 15;  // and whether Release has had it
 
   struct Large {
     Large* prev;
@@ -56,15 +61,20 @@ class GumboArena {
   void* AllocateSmall(size_t cls);
   void* AllocateLarge(size_t size);
   void FreeLarge(Large* l);
+  bool NewChunk();
   void FreeChunk(size_t index);
+  void ReturnPending();
   void Count(ptrdiff_t delta) {
     bytes_ = static_cast<size_t>(static_cast<ptrdiff_t>(bytes_) + delta);
     if (bytes_ > peak_) peak_ = bytes_;
   }
 
+  std::vector<std::pair<char*, size_t>> regions_;
+  char* regionCursor_ = nullptr;
+  char* regionLimit_ = nullptr;
   std::vector<char*> chunks_;    // in the order they were made; null once given back
-  std::vector<size_t> sizes_;    // by chunk
   std::vector<uint32_t> live_;   // blocks in use, by chunk
+  std::vector<char*> pending_;   // chunks given back whose pages the system has not had yet
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   void* free_[kClasses] = {};
