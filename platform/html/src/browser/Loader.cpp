@@ -62,6 +62,10 @@ LoadResult FetchFile(const LoadRequest& request, const BrowserOptions& options, 
     r.status = INET_E_RESOURCE_NOT_FOUND;
     return r;
   }
+  // The whole file in one block of its size (a file that grows while it is read grows the block).
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && static_cast<uint64_t>(size.QuadPart) <= options.maxBytes)
+    r.body.reserve(static_cast<size_t>(size.QuadPart));
   char buffer[65536];
   for (;;) {
     if (cancel.load(std::memory_order_relaxed)) break;

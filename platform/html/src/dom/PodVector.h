@@ -43,6 +43,7 @@ class PodVector {
     size_ += n;
     return p;
   }
+  void clear() { size_ = 0; }
   void truncate(size_t n) {
     if (n < size_) size_ = n;
   }

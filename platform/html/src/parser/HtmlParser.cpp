@@ -49,7 +49,8 @@ void HtmlParser::ParseDocument(std::string_view bytes, std::string_view transpor
   GumboArena arena;
   GumboOptions options = OptionsFor(&arena);
   GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
-  if (output) TreeBuilder::BuildDocument(output, markup.size(), tree);
+  arena.EndParse();
+  if (output) TreeBuilder::BuildDocument(output, markup.size(), tree, &arena);
   if (tProbe) tProbe(tProbeContext);
   tree->Trim();
   // The arena frees the parser's tree; gumbo_destroy_output is not needed.

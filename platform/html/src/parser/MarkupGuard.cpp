@@ -213,14 +213,21 @@ class Pass {
     return n_;
   }
 
+  // The changed markup is about as long as the markup: room for all of it at the first change, so that a
+  // large page is not copied again and again while its copy grows.
+  void Emit(size_t to) {
+    if (!modified_) out_->reserve(n_ + 64);
+    out_->append(s_ + emitted_, to - emitted_);
+  }
+
   void Cut(size_t from, size_t to) {
-    out_->append(s_ + emitted_, from - emitted_);
+    Emit(from);
     emitted_ = to;
     modified_ = true;
   }
 
   void Insert(size_t at, std::string_view text) {
-    out_->append(s_ + emitted_, at - emitted_);
+    Emit(at);
     out_->append(text);
     emitted_ = at;
     modified_ = true;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Decoder.h"
+#include "GumboArena.h"
 
 namespace zelora::html {
 
@@ -27,6 +28,7 @@ bool WhitespaceOnly(const GumboNode* n) {
 }
 
 struct Frame {
+  const GumboNode* node;  // the element whose children these are (null for a fragment's root)
   const GumboVector* children;
   unsigned index;
   NodeId attachTo;  // kNoNode: top level of a fragment
@@ -41,7 +43,27 @@ struct Frame {
 
 class Builder {
  public:
-  explicit Builder(Tree* tree) : tree_(tree) {}
+  explicit Builder(Tree* tree, GumboArena* arena = nullptr) : tree_(tree), arena_(arena) {}
+
+  // The parser's node is read for the last time: it goes back to the parse's arena (when there is one to give
+  // it to), with what it holds.
+  void Release(const GumboNode* n) {
+    if (!arena_) return;
+    if (IsElementNode(n)) {
+      const GumboVector& attrs = n->v.element.attributes;
+      for (unsigned k = 0; k < attrs.length; ++k) {
+        const auto* a = static_cast<const GumboAttribute*>(attrs.data[k]);
+        arena_->Release(a->name);
+        arena_->Release(a->value);
+        arena_->Release(a);
+      }
+      arena_->Release(attrs.data);
+      arena_->Release(n->v.element.children.data);
+    } else if (IsTextNode(n) || n->type == GUMBO_NODE_COMMENT) {
+      arena_->Release(n->v.text.text);
+    }
+    arena_->Release(n);
+  }
 
   // A first guess at the sizes, from the size of the markup; the stores grow in place when it is short.
   void Reserve(size_t markupBytes) { tree_->Reserve(markupBytes / 48 + 64, markupBytes / 128 + 16, markupBytes / 4 + 64); }
@@ -211,6 +233,7 @@ class Builder {
     const TagInfo* info = tag < Names::TagCount() ? &Names::Tag(tag) : nullptr;
     bool boundary = info && info->whitespaceBoundary;
     Frame f{};
+    f.node = element;
     f.children = &element->v.element.children;
     f.index = 0;
     f.depth = parent.depth + 1;
@@ -227,7 +250,9 @@ class Builder {
     while (!stack_.empty()) {
       Frame& f = stack_.back();
       if (f.index >= f.children->length) {
+        const GumboNode* done = f.node;
         stack_.pop_back();
+        if (done) Release(done);
         continue;
       }
       unsigned i = f.index;
@@ -238,11 +263,13 @@ class Builder {
         f.index = j + 1;
         NodeId t = MakeText(f, i, j);
         if (t != kNoNode) Attach(f, t);
+        for (unsigned k = i; k <= j; ++k) Release(static_cast<const GumboNode*>(f.children->data[k]));
       } else if (n->type == GUMBO_NODE_COMMENT) {
         f.index = i + 1;
         uint32_t at = static_cast<uint32_t>(tree_->PoolBuffer().size());
         size_t length = Convert(n->v.text.text, Mode::kRaw);
         Attach(f, tree_->NewTextAt(at, static_cast<uint32_t>(length), NodeKind::kComment));
+        Release(n);
       } else if (IsElementNode(n)) {
         f.index = i + 1;
         uint16_t tag = TagOf(n);
@@ -255,6 +282,7 @@ class Builder {
           stack_[stack_.size() - 2].leftState = boundary;
         } else {
           f.leftState = boundary;
+          Release(n);
         }
       } else {
         f.index = i + 1;
@@ -285,6 +313,7 @@ class Builder {
     NodeId root = MakeElement(html, tag);
     tree_->SetRoot(root);
     Frame f{};
+    f.node = html;
     f.children = &html->v.element.children;
     f.attachTo = root;
     f.depth = 0;
@@ -309,6 +338,7 @@ class Builder {
 
  private:
   Tree* tree_;
+  GumboArena* arena_;
   std::u16string text_;
   std::unordered_map<std::string, uint32_t> attrIds_;
   std::vector<Frame> stack_;
@@ -336,8 +366,8 @@ void AppendCollapsed(std::string_view utf8, std::u16string* out, bool* lastWasSp
   }
 }
 
-void TreeBuilder::BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree) {
-  Builder b(tree);
+void TreeBuilder::BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree, GumboArena* arena) {
+  Builder b(tree, arena);
   b.BuildDocument(output, markupBytes);
 }
 

@@ -3,7 +3,8 @@
 // keeps its white space with CR LF line breaks, raw text (SCRIPT, STYLE) is kept as written; adjacent text
 // pieces become one node. Elements deeper than kMaxDepth levels are kept but take no children: what they
 // held follows them as siblings. Comments are kept; the doctype and anything outside the root element are
-// not. The walk is iterative, so no depth of tree exhausts the stack.
+// not. The walk is iterative, so no depth of tree exhausts the stack. Given the parse's arena, the walk gives
+// each of the parser's nodes back to it once the node is read, so the parser's tree shrinks as ours grows.
 #pragma once
 
 #include <gumbo.h>
@@ -14,13 +15,16 @@
 
 namespace zelora::html {
 
+class GumboArena;
+
 class TreeBuilder {
  public:
   static constexpr uint32_t kMaxDepth = 512;
 
   // Fills an empty tree from a parsed document; the tree's root is its HTML element. markupBytes (the size of
-  // the markup) guides the first size of the stores.
-  static void BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree);
+  // the markup) guides the first size of the stores. With an arena (the parse's, after its EndParse), the
+  // parser's nodes are given back to it as they are read.
+  static void BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree, GumboArena* arena);
 
   // Makes detached nodes from the children of a parsed fragment's root and returns them in order. The
   // boundaries say whether the place they go has a block boundary before and after it; preformatted whether

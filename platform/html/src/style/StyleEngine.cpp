@@ -372,9 +372,9 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
     return a.order > b.order;
   });
   for (const Matched& m : matched) {
-    const auto begin = winners_.begin() + st.first;
-    if (std::none_of(begin, begin + st.count, [&](const Winner& w) { return *w.property == m.decl->property; })) {
-      winners_.push_back({&m.decl->property, &m.decl->value});
+    const Winner* begin = winners_.data() + st.first;
+    if (std::none_of(begin, begin + st.count, [&](const Winner& w) { return w.decl->property == m.decl->property; })) {
+      winners_.push_back({m.decl});
       ++st.count;
     }
   }
@@ -445,10 +445,10 @@ const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_
     if (e != element) st = &StyleOf(e);
     const Winner* w = nullptr;
     for (uint32_t i = st->first; i < st->first + st->count; ++i)
-      if (*winners_[i].property == property) w = &winners_[i];
-    if (w && *w->value == u"initial") break;
-    if (w && *w->value != u"inherit") {
-      value = w->value;
+      if (winners_[i].decl->property == property) w = &winners_[i];
+    if (w && w->decl->value == u"initial") break;
+    if (w && w->decl->value != u"inherit") {
+      value = &w->decl->value;
       break;
     }
     if (!w && !known) break;  // not inherited: nothing sets it

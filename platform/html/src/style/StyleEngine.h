@@ -39,9 +39,9 @@ class StyleEngine {
  private:
   struct Sheet;
   // The declaration that wins a property for an element: in the sheets, or in the element's own style.
+  // (Its value is in lower case.)
   struct Winner {
-    const std::u16string* property;
-    const std::u16string* value;  // lower case
+    const Declaration* decl;
   };
   struct ElementStyle {
     uint64_t version = 0;
@@ -102,7 +102,7 @@ class StyleEngine {
   RuleIndex byId_, byClass_, byTag_;
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
   std::vector<ElementStyle> cache_;                        // by node id
-  std::vector<Winner> winners_;                            // the cached elements' winners, each element's together
+  PodVector<Winner> winners_;                              // the cached elements' winners, each element's together
   std::vector<std::pair<uint32_t, uint32_t>> candidates_;  // StyleOf's own, kept for their capacity
   std::vector<Matched> matched_;
   std::vector<std::vector<std::vector<uint64_t>>> ancestorsNeeded_;  // by sheet and rule: name hashes
