@@ -34,10 +34,12 @@ struct ErrorStringEntry {
   UINT id;
 };
 constexpr ErrorStringEntry kErrorStringTable[] = {
-    {DAXERR_Internal_Fail, 1488}, {DAXERR_ATR_EdgeRight, 1136},  {DAXERR_ATR_EdgeLeft, 1137},
-    {DAXERR_ATR_EdgeTop, 1134},   {DAXERR_ATR_EdgeBottom, 1135}, {DAXERR_HTMLIDNotFound, 1140},
-    {DAXERR_DocCreateFail, 1139}, {DAXERR_NoDocument, 1141},     {DAXERR_DOMMutated, 1155},
-    {DAXERR_NoMark, 877},         {DAXERR_InATRMode, 1177},
+    {DAXERR_Internal_Fail, StringId::kCannotBeDoneHere}, {DAXERR_ATR_EdgeRight, StringId::kTableRightEdge},
+    {DAXERR_ATR_EdgeLeft, StringId::kTableLeftEdge},     {DAXERR_ATR_EdgeTop, StringId::kTableTopEdge},
+    {DAXERR_ATR_EdgeBottom, StringId::kTableBottomEdge}, {DAXERR_HTMLIDNotFound, StringId::kElementNotFound},
+    {DAXERR_DocCreateFail, StringId::kPageNotRead},      {DAXERR_NoDocument, StringId::kNoPage},
+    {DAXERR_DOMMutated, StringId::kPageChanged},         {DAXERR_NoMark, StringId::kNoMarkSet},
+    {DAXERR_InATRMode, StringId::kNotWhileReadingTable},
 };
 
 CString EventText(UINT id) { return CString(LoadResString(id)); }

@@ -50,11 +50,16 @@ struct UnitMessages {
   UINT noNext;
 };
 constexpr UnitMessages kUnitMessages[] = {
-    {DAXUNIT_BLOCK, 1508, 1490}, {DAXUNIT_HEADING, 1509, 1491},     {DAXUNIT_ITEM, 1511, 1493},
-    {DAXUNIT_LINK, 1507, 1489},  {DAXUNIT_TABLE, 1510, 1492},       {DAXUNIT_FORMCONTROL, 1512, 1494},
+    {DAXUNIT_BLOCK, StringId::kNoCurrentBlock, StringId::kNoNextBlock},
+    {DAXUNIT_HEADING, StringId::kNoCurrentHeading, StringId::kNoNextHeading},
+    {DAXUNIT_ITEM, StringId::kNoCurrentItem, StringId::kNoNextItem},
+    {DAXUNIT_LINK, StringId::kNoCurrentLink, StringId::kNoNextLink},
+    {DAXUNIT_TABLE, StringId::kNoCurrentTable, StringId::kNoNextTable},
+    {DAXUNIT_FORMCONTROL, StringId::kNoCurrentFormControl, StringId::kNoNextFormControl},
 };
 // Columns 2 to 7 (no current link, table, heading, form control; end and top of page) of a single page.
-constexpr UINT kSharedMessages[] = {1078, 1079, 1080, 1157, 1081, 1082};
+constexpr UINT kSharedMessages[] = {StringId::kNothingToActivate, StringId::kNoTableHere, StringId::kNoHeadingHere,
+                                    StringId::kNoFormControlHere, StringId::kEndOfPage,   StringId::kTopOfPage};
 constexpr UINT kFramesetOffset = 24;
 
 bool IsFiveUnit(int unit) {
