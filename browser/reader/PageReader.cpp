@@ -399,17 +399,17 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
     case kCookieMark:
     case kCookieMouseSelection:
       if (textView_) textView_->SelectAll();
-      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kSelectedText), false);
+      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kSelectedText), /*flush=*/false);
       if (speakSelection_ && frame_) frame_->PostFrameMessage(WM_COMMAND, kCmdSpeakSelection, 0);
       break;
     case kCookieSelectAll:
       if (textView_) textView_->SelectAll();
-      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kAllTextSelected), false);
+      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kAllTextSelected), /*flush=*/false);
       break;
     case kCookiePrint:
     case kCookieSave:
       if (flags & kBatchAbandoned) {
-        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), true);
+        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), /*flush=*/true);
         break;
       }
       if (ContinueCollection(cookie)) break;
@@ -422,7 +422,7 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
       break;
     case kCookieLinks:
       if (flags & kBatchAbandoned) {
-        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), true);
+        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), /*flush=*/true);
         break;
       }
       if (ContinueCollection(cookie)) break;
@@ -459,9 +459,9 @@ void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
       if (SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary) {
         CPageSummary page(summary.Get());
         if (announcer_)
-          announcer_->SpeakAndShow(
-              CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {std::to_string(frame + 1), page.Title.Str()})),
-              false);
+          announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle),
+                                                         {std::to_string(frame + 1), page.Title.Str()})),
+                                   /*flush=*/false);
       }
     }
     searchFrame_ = static_cast<int>(frame);

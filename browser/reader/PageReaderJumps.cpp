@@ -440,7 +440,7 @@ int CPageReader::SpeakWhereAmI() {
     SpeakError(code);
     return code;
   }
-  if (text.Get()) announcer_->SpeakAndShow(CString(text.Get()), true);
+  if (text.Get()) announcer_->SpeakAndShow(CString(text.Get()), /*flush=*/true);
   return 0;
 }
 
@@ -497,7 +497,7 @@ int CPageReader::SpeakPageSummary() {
                                            {counts.Tables, StringId::kSummaryTables}};
   for (const auto& [count, id] : counters)
     if (count != 0) add(FormatResText(LoadResString(id), {Number(count)}));
-  announcer_->SpeakAndShow(CString(text), true);
+  announcer_->SpeakAndShow(CString(text), /*flush=*/true);
   return 0;
 }
 
@@ -526,14 +526,16 @@ int CPageReader::CrossFrame(int error) {
   const bool searching = (flags_ & kSearching) != 0;
   const bool fiveUnit = IsFiveUnit(jumpUnit_);
   auto departure = [&](LONG frame) {
-    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})), false);
+    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})),
+                             /*flush=*/false);
   };
   auto arrival = [&](LONG frame) {
     ComPtr<IDispatch> summary = QuickSummary(browser_);
     if (!summary) return;
     const CPageSummary s(summary.Get());
     announcer_->SpeakAndShow(
-        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})), false);
+        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})),
+        /*flush=*/false);
   };
 
   // A single page: nothing to cross to.
@@ -620,7 +622,7 @@ int CPageReader::CrossFrame(int error) {
   current = CurrentFrame(browser_);
   if (playing) {
     arrival(current);
-    PlayFrom(PLAY_FROM_POR, true);
+    PlayFrom(PLAY_FROM_POR, /*noSync=*/true);
     return 1;
   }
   if (jumpUnit_ == DAXUNIT_BLOCK) target = target == DAXNAV_FIRST ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
