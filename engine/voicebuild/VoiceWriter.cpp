@@ -85,7 +85,7 @@ bool CVoiceWriter::Fail(const std::string& why) {
   return false;
 }
 
-bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voice,
+bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voice,
                          const std::vector<SourceDiphone>& source) {
   for (const char* sub : {"", "/wav", "/occ", "/marks"}) {
     const std::string dir = folder + sub;

@@ -167,7 +167,7 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
   CDiphoneGroup g;
   ASSERT_TRUE(g.OpenBytes(collection(17, 8, ""))) << g.error();
   Diphone d;
-  ASSERT_TRUE(g.read(g.index()[0], &d)) << g.error();
+  ASSERT_TRUE(g.Read(g.index()[0], &d)) << g.error();
   EXPECT_EQ(d.boundaryFrame, 2);
   ASSERT_EQ(d.residual.size(), 8u);
   const std::vector<float> s = Resynthesise(d);
@@ -186,7 +186,7 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
            {"EST_File index\n", "no end"}}) {
     CDiphoneGroup bad;
     Diphone out;
-    EXPECT_FALSE(bad.OpenBytes(bytes) && bad.read(bad.index()[0], &out)) << why;
+    EXPECT_FALSE(bad.OpenBytes(bytes) && bad.Read(bad.index()[0], &out)) << why;
     EXPECT_NE(bad.error().find(why), std::string::npos) << bad.error();
   }
 }
