@@ -90,11 +90,11 @@ struct BenchVoice {
     if (!mkdtemp(dir.data())) return;
     inst.phoneVocabulary = std::make_unique<Vocabulary>();
     inst.fenemeVocabulary = std::make_unique<Vocabulary>();
-    for (const char* p : {"-1", "|", "D$", "X"}) inst.phoneVocabulary->add(p);
+    for (const char* p : {"-1", "|", "D$", "X"}) inst.phoneVocabulary->Add(p);
     std::string map = "#\n", phones = "-1 | D$ X\n";
     for (const std::string& n : names) {
       if (n == "$") continue;
-      inst.phoneVocabulary->add(n);
+      inst.phoneVocabulary->Add(n);
       map += n + " " + n + " " + n + " " + n + "\n";
       phones += n + "\n";
     }
@@ -108,7 +108,7 @@ struct BenchVoice {
     tree.SetQuestions(std::move(q));
     for (int p = 0; p < g.numPhones; ++p) {
       for (int s = 1; s <= 2; ++s) {
-        const int f = inst.fenemeVocabulary->add(std::to_string(p) + "_" + std::to_string(s));
+        const int f = inst.fenemeVocabulary->Add(std::to_string(p) + "_" + std::to_string(s));
         g.arcs[static_cast<size_t>(p)].push_back(f);
         tree.AddTree(f, {DcsTree::Node{}});
       }

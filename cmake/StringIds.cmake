@@ -1,9 +1,13 @@
 # Writes a header of named string ids from a bundle's strings.txt: every line "<id><TAB><name><TAB><text>"
-# gives the constant StringId::k<name> = <id>. Lines without a name give no constant. A name given twice stops
-# the build (an id given twice, the bundle loader refuses).
+# gives the constant <struct>::k<name> = <id> (StringId unless STRUCT names another). Lines without a name give
+# no constant. A name given twice stops the build (an id given twice, the bundle loader refuses).
 #
-#   cmake -DSTRINGS=<strings.txt> -DHEADER=<header> -DROOT=<source folder> -P StringIds.cmake
+#   cmake -DSTRINGS=<strings.txt> -DHEADER=<header> -DROOT=<source folder> [-DSTRUCT=<struct>] -P StringIds.cmake
 cmake_minimum_required(VERSION 3.25)
+
+if(NOT STRUCT)
+  set(STRUCT StringId)
+endif()
 
 file(READ "${STRINGS}" content)
 # Only the id and name columns are matched, so the texts (with their semicolons and brackets) never become list
@@ -29,7 +33,7 @@ file(WRITE "${HEADER}.new"
   "// Change a name there, never here.\n"
   "#pragma once\n"
   "\n"
-  "struct StringId {\n"
+  "struct ${STRUCT} {\n"
   "${body}"
   "};\n")
 file(COPY_FILE "${HEADER}.new" "${HEADER}" ONLY_IF_DIFFERENT)

@@ -7,6 +7,7 @@
 #include "TovExchange.h"
 #include "TovFiles.h"
 #include "TovResources.h"
+#include "tovres/StringIds.h"
 #include "win/language.h"
 #include "win/text.h"
 #include "zelora/verify.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxTableKeyBytes = 19;
 constexpr WORD kPrimaryKorean = 0x12;
-constexpr UINT kStringDescriptionAndReading = 55;
-constexpr UINT kStringTwoReadings = 56;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -176,7 +175,7 @@ std::string CReadingTables::DescribeChar(const std::string& text, bool readingsO
   if (f[1].empty()) {
     reading = f[2];
   } else if (combineReadings && !f[2].empty() && f[2] != f[1]) {
-    reading = Format(kStringTwoReadings, f[1], f[2]);
+    reading = Format(TovStringId::kTwoReadings, f[1], f[2]);
   } else {
     reading = f[1];
   }
@@ -195,7 +194,7 @@ std::string CReadingTables::DescribeChar(const std::string& text, bool readingsO
 
   if (description.empty()) return reading;
   if (reading.empty()) return description;
-  return Format(kStringDescriptionAndReading, description, reading);
+  return Format(TovStringId::kDescriptionAndReading, description, reading);
 }
 
 std::string CReadingTables::SpellWithClassNames(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "TovSpeech.h"
 #include "TovTextOps.h"
 #include "speech_services/settings/Settings.h"
+#include "tovres/StringIds.h"
 #include "win/module.h"
 #include "win/process.h"
 #include "win/text.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kDiskCheckRounds = 60;
 constexpr DWORD kDiskCheckPauseMs = 1000;
-constexpr UINT kSecondTitle = 168;
-constexpr UINT kNoSessionBus = 181;
 
 struct InstanceSearch {
   HWND except = nullptr;
@@ -58,7 +57,7 @@ void WaitForDiskCheck() {
 HWND FindOtherInstance(HWND except) {
   InstanceSearch search;
   search.except = except;
-  search.second = CTovResources::The().LoadText(kSecondTitle);
+  search.second = CTovResources::The().LoadText(TovStringId::kReaderTitle);
   EnumWindows(FindOtherInstanceProc, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -130,7 +129,8 @@ BOOL CTovApp::InitInstance() {
     browserFolder = browserFolder.substr(0, browserFolder.find_last_of('/') + 1);
     dialog.SetHookCallbacks(
         [&] {
-          if (!bridges.Start(browserFolder + "zelatspi")) dialog.SetText(CTovResources::The().LoadText(kNoSessionBus));
+          if (!bridges.Start(browserFolder + "zelatspi"))
+            dialog.SetText(CTovResources::The().LoadText(TovStringId::kNoSessionBus));
           keys.Start([&bridges](pid_t application) { return bridges.TakesKeysOf(application); },
                      [] {
                        const TovSharedRecord* record = CTovHookLink::The().Record();

@@ -6,6 +6,7 @@
 #include "TovHookLink.h"
 #include "TovResources.h"
 #include "TovTextOps.h"
+#include "tovres/StringIds.h"
 #include "win/sync.h"
 #include "win/text.h"
 #include "win/time.h"
@@ -13,12 +14,6 @@
 #include "zelora/messages.h"
 
 namespace {
-
-constexpr UINT kStringNoAction = 13;
-constexpr UINT kStringNotHere = 83;
-constexpr UINT kStringModeOn = 84;
-constexpr UINT kStringModeOff = 85;
-constexpr UINT kStringNoCommand = 98;
 
 // The bytes of a text up to `limit`, never ending inside a double-byte character.
 std::size_t WholeCharsWithin(const char* text, std::size_t length, std::size_t limit) {
@@ -152,7 +147,9 @@ void CTovDispatcher::SpeakHookText() {
   lastText_ = shown;
   if (!actions_.speak) return;
   if (code == TEXT_WITH_MODE)
-    actions_.speak(CTovResources::The().LoadText(record->bMode ? kStringModeOn : kStringModeOff), /*interrupt=*/true);
+    actions_.speak(
+        CTovResources::The().LoadText(record->bMode ? TovStringId::kReadingModeOn : TovStringId::kReadingModeOff),
+        /*interrupt=*/true);
   else
     actions_.speak(shown, interrupt);
 }
@@ -171,9 +168,9 @@ void CTovDispatcher::RunCommand(int command, int arg) {
       Review(command);
       return;
     case AC_REPEAT: speak(lastText_); return;
-    case 23: speak(CTovResources::The().LoadText(kStringNoCommand)); return;
+    case 23: speak(CTovResources::The().LoadText(TovStringId::kNoCommand)); return;
     case 30:
-    case 31: speak(CTovResources::The().LoadText(kStringNotHere)); return;
+    case 31: speak(CTovResources::The().LoadText(TovStringId::kKeypadKeyNotHere)); return;
     case AC_LINKS_LIST:
       if (record && actions_.linksList) actions_.linksList(CSharedSection::ToWindow(record->hwndObject), arg);
       return;
@@ -185,7 +182,7 @@ void CTovDispatcher::RunCommand(int command, int arg) {
     case AC_TEXT_HANDOVER:
       if (record) PostRequest(CSharedSection::ToWindow(record->hwndObject), RQ_TEXT_RETURNED, 0);
       return;
-    default: speak(CTovResources::The().LoadText(kStringNoAction)); return;
+    default: speak(CTovResources::The().LoadText(TovStringId::kUnknown)); return;
   }
 }
 
@@ -201,7 +198,7 @@ void CTovDispatcher::CheckModeTimeout() {
   if (now < record->tickMode) now += std::uint64_t{1} << 32;
   if (now - record->tickMode > kModeTimeoutMs) {
     record->bMode = 0;
-    if (actions_.speak) actions_.speak(CTovResources::The().LoadText(kStringModeOff), /*interrupt=*/true);
+    if (actions_.speak) actions_.speak(CTovResources::The().LoadText(TovStringId::kReadingModeOff), /*interrupt=*/true);
   }
 }
 

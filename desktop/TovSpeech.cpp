@@ -6,6 +6,7 @@
 #include "TovHookLink.h"
 #include "TovResources.h"
 #include "TovSettings.h"
+#include "tovres/StringIds.h"
 #include "win/display.h"
 #include "win/files.h"
 #include "win/sync.h"
@@ -117,7 +118,7 @@ int CTovSpeech::StartEngine() {
     delimiters_ = delimiters;
     return 1;
   }
-  const std::string text = CTovResources::The().LoadText(99);
+  const std::string text = CTovResources::The().LoadText(TovStringId::kSpeechCannotStart);
   if (errorBox_) errorBox_(text);
   else MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
   return 0;

@@ -62,8 +62,8 @@ void Voice(CVandrelInst& inst, const std::string& items) {
   const char* const phones[] = {"-1", "|", "D$", "X", "a", "b"};
   inst.phoneVocabulary = std::make_unique<Vocabulary>();
   inst.fenemeVocabulary = std::make_unique<Vocabulary>();
-  for (const char* p : phones) inst.phoneVocabulary->add(p);
-  for (const char* p : phones) inst.fenemeVocabulary->add(std::string(p) + "1");
+  for (const char* p : phones) inst.phoneVocabulary->Add(p);
+  for (const char* p : phones) inst.fenemeVocabulary->Add(std::string(p) + "1");
   inst.SetDatasetText("SYNTH\n  language = 0x10000\n  dur_factor = 0\n  integer_f0_value = 100\n  phn_context_size = 2\n" +
                       items);
 }
@@ -79,7 +79,7 @@ std::string TreeItems(const char* name, const std::string& tree, const std::stri
 
 void WalkAll(const DcsTree& t, CVandrelInst& inst) {
   PhoneContext w;
-  w.reset(3);
+  w.Reset(3);
   for (int i = -3; i <= 3; ++i) w.at(i) = static_cast<int16_t>(i + 3);
   for (int tree : t.order()) t.traverseRTD(tree, w, &inst);
   t.leafCount();
@@ -90,8 +90,8 @@ void WalkAll(const DcsTree& t, CVandrelInst& inst) {
 // An instance with a voice database of 5 leaves and 2 stems at 22050 Hz.
 void Prepare(CVandrelInst& inst) {
   inst.sampleRate = 22050;
-  inst.voiceArena.open(inst);
-  inst.occInfo.init(inst.voiceArena, 2, "fuzz/occurrence_info");
+  inst.voiceArena.Open(inst);
+  inst.occInfo.Init(inst.voiceArena, 2, "fuzz/occurrence_info");
   inst.InitLeafArray(5);
 }
 
@@ -155,13 +155,13 @@ void SpliceDictionary(int which, const uint8_t* data, size_t size) {
   CVandrelInst inst;
   Prepare(inst);
   inst.phoneVocabulary = std::make_unique<Vocabulary>();
-  for (const char* p : {"-1", "|", "D$", "X", "a", "b"}) inst.phoneVocabulary->add(p);
+  for (const char* p : {"-1", "|", "D$", "X", "a", "b"}) inst.phoneVocabulary->Add(p);
   inst.phonegraph.numPhones = 6;
   inst.phonegraph.numStates = {0, 0, 0, 0, 1, 1};
   inst.leafEntries = inst.leafs.getEntries();
   for (int k = 0; k < 5; ++k) {
-    inst.leafs.entry(k)->phone = static_cast<int16_t>(4 + k % 2);
-    inst.leafs.entry(k)->state = 1;
+    inst.leafs.Entry(k)->phone = static_cast<int16_t>(4 + k % 2);
+    inst.leafs.Entry(k)->state = 1;
   }
   const std::string dir = zelora::station::DataDir() + "/console";
   mkdir(zelora::station::DataDir().c_str(), 0700);
@@ -367,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!group.OpenBytes(std::string(reinterpret_cast<const char*>(data), size))) break;
       for (size_t i = 0; i < group.index().size() && i < 4; ++i) {
         zelora::engine::voicebuild::Diphone d;
-        if (group.read(group.index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
+        if (group.Read(group.index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
       }
       break;
     }
@@ -422,8 +422,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       inst.stems = {"s", "t"};
       inst.wave.preload = kind == 33 ? 1 : 2;
       uint32_t at = 0;
-      if (size < 16 || inst.voiceArena.block(size, 1, nullptr, &at) != 0) break;
-      memcpy(inst.voiceArena.at<uint8_t>(at, size), data, size);
+      if (size < 16 || inst.voiceArena.Block(size, 1, nullptr, &at) != 0) break;
+      memcpy(inst.voiceArena.At<uint8_t>(at, size), data, size);
       inst.RecordingsFromArena(1, 2, at, at + 16, false);
       break;
     }

@@ -87,10 +87,10 @@ int VekRuntime::Start(std::unique_ptr<RuntimeBinding> binding, const VekLimits& 
   std::shared_ptr<VekRuntime> self(new VekRuntime(std::move(binding), limits));
   self->mapping_ = std::make_unique<SpeakerMapping>();
   self->ownProcess_ = GetCurrentProcessId();
-  self->engineStop_ = NewEvent(false, false);
-  self->monitorStop_ = NewEvent(false, false);
-  self->engineReady_ = NewEvent(false, false);
-  self->listenerIdle_ = NewEvent(true, true);
+  self->engineStop_ = NewEvent(/*manualReset=*/false, /*initialState=*/false);
+  self->monitorStop_ = NewEvent(/*manualReset=*/false, /*initialState=*/false);
+  self->engineReady_ = NewEvent(/*manualReset=*/false, /*initialState=*/false);
+  self->listenerIdle_ = NewEvent(/*manualReset=*/true, /*initialState=*/true);
   if (!self->engineStop_ || !self->monitorStop_ || !self->engineReady_ || !self->listenerIdle_) {
     return VEK_E_NO_ENGINE;
   }

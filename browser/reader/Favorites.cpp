@@ -242,7 +242,7 @@ void CFavorites::ExportFavorites() {
   graphicsView_->Navigate(CString(path));
 }
 
-void CFavorites::Say(const CString& text) { announcer_->SpeakAndShow(text, true); }
+void CFavorites::Say(const CString& text) { announcer_->SpeakAndShow(text, /*flush=*/true); }
 
 void CFavorites::AddFavorite(const CString& address) {
   const std::string folder = FavoritesFolder();

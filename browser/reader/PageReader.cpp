@@ -34,10 +34,12 @@ struct ErrorStringEntry {
   UINT id;
 };
 constexpr ErrorStringEntry kErrorStringTable[] = {
-    {DAXERR_Internal_Fail, 1488}, {DAXERR_ATR_EdgeRight, 1136},  {DAXERR_ATR_EdgeLeft, 1137},
-    {DAXERR_ATR_EdgeTop, 1134},   {DAXERR_ATR_EdgeBottom, 1135}, {DAXERR_HTMLIDNotFound, 1140},
-    {DAXERR_DocCreateFail, 1139}, {DAXERR_NoDocument, 1141},     {DAXERR_DOMMutated, 1155},
-    {DAXERR_NoMark, 877},         {DAXERR_InATRMode, 1177},
+    {DAXERR_Internal_Fail, StringId::kCannotBeDoneHere}, {DAXERR_ATR_EdgeRight, StringId::kTableRightEdge},
+    {DAXERR_ATR_EdgeLeft, StringId::kTableLeftEdge},     {DAXERR_ATR_EdgeTop, StringId::kTableTopEdge},
+    {DAXERR_ATR_EdgeBottom, StringId::kTableBottomEdge}, {DAXERR_HTMLIDNotFound, StringId::kElementNotFound},
+    {DAXERR_DocCreateFail, StringId::kPageNotRead},      {DAXERR_NoDocument, StringId::kNoPage},
+    {DAXERR_DOMMutated, StringId::kPageChanged},         {DAXERR_NoMark, StringId::kNoMarkSet},
+    {DAXERR_InATRMode, StringId::kNotWhileReadingTable},
 };
 
 CString EventText(UINT id) { return CString(LoadResString(id)); }
@@ -397,17 +399,17 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
     case kCookieMark:
     case kCookieMouseSelection:
       if (textView_) textView_->SelectAll();
-      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kSelectedText), false);
+      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kSelectedText), /*flush=*/false);
       if (speakSelection_ && frame_) frame_->PostFrameMessage(WM_COMMAND, kCmdSpeakSelection, 0);
       break;
     case kCookieSelectAll:
       if (textView_) textView_->SelectAll();
-      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kAllTextSelected), false);
+      if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kAllTextSelected), /*flush=*/false);
       break;
     case kCookiePrint:
     case kCookieSave:
       if (flags & kBatchAbandoned) {
-        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), true);
+        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), /*flush=*/true);
         break;
       }
       if (ContinueCollection(cookie)) break;
@@ -420,7 +422,7 @@ void CPageReader::OnPacketsReady(int cookie, CLineList* lines, int flags) {
       break;
     case kCookieLinks:
       if (flags & kBatchAbandoned) {
-        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), true);
+        if (announcer_) announcer_->SpeakAndShow(EventText(StringId::kCollectionStopped), /*flush=*/true);
         break;
       }
       if (ContinueCollection(cookie)) break;
@@ -457,9 +459,9 @@ void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
       if (SUCCEEDED(browser_->get_QuickSummary(summary.Out())) && summary) {
         CPageSummary page(summary.Get());
         if (announcer_)
-          announcer_->SpeakAndShow(
-              CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {std::to_string(frame + 1), page.Title.Str()})),
-              false);
+          announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle),
+                                                         {std::to_string(frame + 1), page.Title.Str()})),
+                                   /*flush=*/false);
       }
     }
     searchFrame_ = static_cast<int>(frame);

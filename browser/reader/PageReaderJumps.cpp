@@ -50,11 +50,16 @@ struct UnitMessages {
   UINT noNext;
 };
 constexpr UnitMessages kUnitMessages[] = {
-    {DAXUNIT_BLOCK, 1508, 1490}, {DAXUNIT_HEADING, 1509, 1491},     {DAXUNIT_ITEM, 1511, 1493},
-    {DAXUNIT_LINK, 1507, 1489},  {DAXUNIT_TABLE, 1510, 1492},       {DAXUNIT_FORMCONTROL, 1512, 1494},
+    {DAXUNIT_BLOCK, StringId::kNoCurrentBlock, StringId::kNoNextBlock},
+    {DAXUNIT_HEADING, StringId::kNoCurrentHeading, StringId::kNoNextHeading},
+    {DAXUNIT_ITEM, StringId::kNoCurrentItem, StringId::kNoNextItem},
+    {DAXUNIT_LINK, StringId::kNoCurrentLink, StringId::kNoNextLink},
+    {DAXUNIT_TABLE, StringId::kNoCurrentTable, StringId::kNoNextTable},
+    {DAXUNIT_FORMCONTROL, StringId::kNoCurrentFormControl, StringId::kNoNextFormControl},
 };
 // Columns 2 to 7 (no current link, table, heading, form control; end and top of page) of a single page.
-constexpr UINT kSharedMessages[] = {1078, 1079, 1080, 1157, 1081, 1082};
+constexpr UINT kSharedMessages[] = {StringId::kNothingToActivate, StringId::kNoTableHere, StringId::kNoHeadingHere,
+                                    StringId::kNoFormControlHere, StringId::kEndOfPage,   StringId::kTopOfPage};
 constexpr UINT kFramesetOffset = 24;
 
 bool IsFiveUnit(int unit) {
@@ -435,7 +440,7 @@ int CPageReader::SpeakWhereAmI() {
     SpeakError(code);
     return code;
   }
-  if (text.Get()) announcer_->SpeakAndShow(CString(text.Get()), true);
+  if (text.Get()) announcer_->SpeakAndShow(CString(text.Get()), /*flush=*/true);
   return 0;
 }
 
@@ -492,7 +497,7 @@ int CPageReader::SpeakPageSummary() {
                                            {counts.Tables, StringId::kSummaryTables}};
   for (const auto& [count, id] : counters)
     if (count != 0) add(FormatResText(LoadResString(id), {Number(count)}));
-  announcer_->SpeakAndShow(CString(text), true);
+  announcer_->SpeakAndShow(CString(text), /*flush=*/true);
   return 0;
 }
 
@@ -521,14 +526,16 @@ int CPageReader::CrossFrame(int error) {
   const bool searching = (flags_ & kSearching) != 0;
   const bool fiveUnit = IsFiveUnit(jumpUnit_);
   auto departure = [&](LONG frame) {
-    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})), false);
+    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kLeavingFrame), {Number(frame + 1)})),
+                             /*flush=*/false);
   };
   auto arrival = [&](LONG frame) {
     ComPtr<IDispatch> summary = QuickSummary(browser_);
     if (!summary) return;
     const CPageSummary s(summary.Get());
     announcer_->SpeakAndShow(
-        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})), false);
+        CString(FormatResText(LoadResString(StringId::kFrameNumberAndTitle), {Number(frame + 1), s.Title.Str()})),
+        /*flush=*/false);
   };
 
   // A single page: nothing to cross to.
@@ -615,7 +622,7 @@ int CPageReader::CrossFrame(int error) {
   current = CurrentFrame(browser_);
   if (playing) {
     arrival(current);
-    PlayFrom(PLAY_FROM_POR, true);
+    PlayFrom(PLAY_FROM_POR, /*noSync=*/true);
     return 1;
   }
   if (jumpUnit_ == DAXUNIT_BLOCK) target = target == DAXNAV_FIRST ? DAXNAV_NEXT : DAXNAV_PREVIOUS;

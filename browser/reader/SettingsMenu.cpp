@@ -555,7 +555,7 @@ CString CSettingsMenu::NodeText(const Node* node) {
 int CSettingsMenu::CurrentLabel() const { return current_->label; }
 
 void CSettingsMenu::Say(const CString& text) {
-  if (announcer_) announcer_->Speak(text, true);
+  if (announcer_) announcer_->Speak(text, /*flush=*/true);
 }
 
 void CSettingsMenu::SayString(int id) { Say(CString(LoadResString(static_cast<UINT>(id)))); }

@@ -198,16 +198,17 @@ void CTextView::EndSelection() {
   selectionActive_ = 0;
   const std::string caption = LoadResString(StringId::kSelectionTitle);
   if (frame_) frame_->SendFrameMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
-  if (announcer_) announcer_->SpeakAndShow(CString(LoadResString(StringId::kSelectionEnded)), true);
+  if (announcer_) announcer_->SpeakAndShow(CString(LoadResString(StringId::kSelectionEnded)), /*flush=*/true);
   Clear();
   if (!pageReader_) return;
   pageReader_->SyncPosition();
   const int result = pageReader_->CollectMark();
   if (!announcer_) return;
   if (result == kCmdErrNoDocument)
-    announcer_->SpeakAndShow(CString(LoadResString(StringId::kNoPage)), false);
+    announcer_->SpeakAndShow(CString(LoadResString(StringId::kNoPage)), /*flush=*/false);
   else if (result == kCmdErrEmptyRange)
-    announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kIsEmpty, LoadResString(StringId::kTheSelection))), false);
+    announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kIsEmpty, LoadResString(StringId::kTheSelection))),
+                             /*flush=*/false);
 }
 
 // ---- Caret-mode lines ----
@@ -491,9 +492,10 @@ void CTextView::CollectForPrint() {
   const int result = pageReader_->CollectAllForPrint();
   if (!announcer_) return;
   if (result == kCmdErrNoDocument)
-    announcer_->SpeakAndShow(CString(LoadResString(StringId::kNoPage)), false);
+    announcer_->SpeakAndShow(CString(LoadResString(StringId::kNoPage)), /*flush=*/false);
   else if (result == kCmdErrEmptyRange)
-    announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kIsEmpty, LoadResString(StringId::kTheSelection))), false);
+    announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kIsEmpty, LoadResString(StringId::kTheSelection))),
+                             /*flush=*/false);
 }
 
 void CTextView::Print() { OnFilePrint(); }
@@ -541,7 +543,8 @@ void CTextView::OnFileSaveAs() {
     saved = saved && rename(temp.c_str(), path.c_str()) == 0;
     if (!saved) unlink(temp.c_str());
   }
-  if (!saved && announcer_) announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kFileNotSaved, path)), true);
+  if (!saved && announcer_)
+    announcer_->SpeakAndShow(CString(CommandsFormat(StringId::kFileNotSaved, path)), /*flush=*/true);
 }
 
 // ---- The mouse ----

@@ -118,7 +118,7 @@ void CTextView::RunKeypadCommand(const KeyCommand& c, UINT repeat, int mode, boo
     case KeyAct::kCommand: FrameCommand(static_cast<UINT>(c.a)); break;
     case KeyAct::kJumpWordEdge: KeyJump(c.a, wordMode_ ? DAXUNIT_WORD : DAXUNIT_CHARACTER, /*describe=*/false); break;
     case KeyAct::kStepWord:
-      KeyJumpInMode(wordMode_ ? 2 : 3, c.a, wordMode_ ? DAXUNIT_WORD : DAXUNIT_CHARACTER, false);
+      KeyJumpInMode(wordMode_ ? 2 : 3, c.a, wordMode_ ? DAXUNIT_WORD : DAXUNIT_CHARACTER, /*describe=*/false);
       break;
     case KeyAct::kKeypad8: Keypad8Key(); break;
     case KeyAct::kKeypad8First: Keypad8FirstPress(); break;
@@ -133,7 +133,7 @@ void CTextView::RunKeypadCommand(const KeyCommand& c, UINT repeat, int mode, boo
       break;
     case KeyAct::kSummary: pageReader_->SpeakPageSummary(); break;
     case KeyAct::kWhereAmI: pageReader_->SpeakWhereAmI(); break;
-    case KeyAct::kPageTitle: announcer_->Speak(KeyPageTitle(), true); break;
+    case KeyAct::kPageTitle: announcer_->Speak(KeyPageTitle(), /*flush=*/true); break;
     case KeyAct::kHistory: HistoryKey(static_cast<HistoryStep>(c.a)); break;
     case KeyAct::kNextFrameKeypad: NextFrameKeypadKey(); break;
     case KeyAct::kStoreForm: StoreFormKey(); break;
@@ -224,7 +224,8 @@ void CTextView::NextFrameKeypadKey() {
 
 void CTextView::StoreFormKey() {
   if (StoreFormAsSearchEngine(true)) {
-    announcer_->Speak(CString(FormatResText(LoadResString(StringId::kEngineStored), {KeyPageTitle().Str()})), true);
+    announcer_->Speak(CString(FormatResText(LoadResString(StringId::kEngineStored), {KeyPageTitle().Str()})),
+                      /*flush=*/true);
   } else {
     announcer_->SpeakStatus(KeyResText(StringId::kFormNotStoredAsEngine), true);
   }
@@ -261,7 +262,7 @@ void CTextView::ToggleWordMode() {
 
 void CTextView::Keypad8FirstPress() {
   if (wordMode_) {
-    KeyJumpInMode(2, DAXNAV_CURRENT, DAXUNIT_WORD, false);
+    KeyJumpInMode(2, DAXNAV_CURRENT, DAXUNIT_WORD, /*describe=*/false);
   } else {
     bool describe = true;
     if (settings_->GetInt(IntSetting::kSpeechLanguage) == kKeysJapanese) {
@@ -296,7 +297,7 @@ void CTextView::HistoryKey(HistoryStep step) {
   }
   const CString text = history_->GetSelectedText();
   if (moved && !text.IsEmpty())
-    announcer_->Speak(text, true);
+    announcer_->Speak(text, /*flush=*/true);
   else
     SayKeyString(moved ? StringId::kHistoryEmpty : failure);
 }
@@ -309,7 +310,7 @@ void CTextView::ElementInfoKey() {
   char time[64] = {0};
   GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &now, nullptr, date, sizeof date);
   GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, time, sizeof time);
-  announcer_->Speak(CString(std::string(date) + " " + time), false);
+  announcer_->Speak(CString(std::string(date) + " " + time), /*flush=*/false);
 }
 
 void CTextView::FavoritesKey(int mode) {
@@ -327,7 +328,7 @@ void CTextView::FavoritesKey(int mode) {
     CFavorites(settings_, announcer_, browser_, cursor_, frame_, graphicsView_).AddOrDeleteFavorite();
   } else if (numLockHeld_) {
     const CString text = history_ ? history_->GetSelectedText() : CString();
-    if (!text.IsEmpty()) announcer_->Speak(text, true);
+    if (!text.IsEmpty()) announcer_->Speak(text, /*flush=*/true);
     if (!history_ || !history_->DeleteSelected()) SayKeyString(StringId::kHistoryEmpty);
     historyChord_ = 0;
   } else {

@@ -41,7 +41,7 @@ void CTextView::PlayErrorSound() {
 }
 
 void CTextView::SayKeyString(UINT id) {
-  if (announcer_) announcer_->Speak(KeyResText(id), true);
+  if (announcer_) announcer_->Speak(KeyResText(id), /*flush=*/true);
 }
 
 void CTextView::FrameCommand(UINT id) {
@@ -98,7 +98,7 @@ void CTextView::KeyRoamCurrent() {
 }
 
 void CTextView::ReadFrom(int from) {
-  if (pageReader_) pageReader_->PlayFrom(from, false);
+  if (pageReader_) pageReader_->PlayFrom(from, /*noSync=*/false);
 }
 
 void CTextView::KillKeyTimer(UINT_PTR id) {

@@ -88,9 +88,9 @@ void CTextView::UndoJumpKey() {
   }
   const int error = pageReader_->LastError();
   if (error == DAXERR_InATRMode)
-    announcer_->SpeakAndShow(KeyResText(StringId::kNotAvailableHere), true);
+    announcer_->SpeakAndShow(KeyResText(StringId::kNotAvailableHere), /*flush=*/true);
   else if (error == DAXERR_EmptyJumpHistory)
-    announcer_->SpeakAndShow(KeyResText(StringId::kNoJumpToUndo), true);
+    announcer_->SpeakAndShow(KeyResText(StringId::kNoJumpToUndo), /*flush=*/true);
 }
 
 void CTextView::NextFrameKey(int direction) {
@@ -114,11 +114,11 @@ void CTextView::NextFrameKey(int direction) {
     const std::string text = FormatResText(LoadResString(StringId::kFrameOf),
                                            {std::to_string(frame + 1), std::to_string(page.Frames)}) +
                              " " + title.Str();
-    announcer_->SpeakAndShow(CString(text), false);
+    announcer_->SpeakAndShow(CString(text), /*flush=*/false);
   }
   if (settings_->GetBool(BoolSetting::kReadOnLoad)) {
     browser_->ResetPOR(DAXNAV_FIRST);
-    pageReader_->PlayFrom(PLAY_FROM_POR, true);
+    pageReader_->PlayFrom(PLAY_FROM_POR, /*noSync=*/true);
     readingStarted_ = 1;
   }
 }
@@ -154,7 +154,7 @@ void CTextView::ShowEventMenu() {
     }
   }
   if (items > 0) {
-    announcer_->SpeakAndShow(KeyResText(StringId::kEventsMenuTitle), true);
+    announcer_->SpeakAndShow(KeyResText(StringId::kEventsMenuTitle), /*flush=*/true);
     keepSpeaking_ = 1;
     RECT frame{};
     if (frame_) frame_->GetWindowRect(&frame);

@@ -57,14 +57,14 @@ void CHTMLDocEvents::HandleEvent(DISPID id, VARIANT* result) {
     case DISPID_HTMLDOCUMENTEVENTS_ONMOUSEUP:
       if (passing) return;
       BlurFormControl(event);
-      core_->OnPageMouseButton(event, dom_, false);
+      core_->OnPageMouseButton(event, dom_, /*down=*/false);
       core_->FireMouseUp(event);
       return;
     case DISPID_HTMLDOCUMENTEVENTS_ONMOUSEDOWN:
       if (passing) return;
       core_->RouteMouseEvent(event, frameIndex_);
       if (!Live()) return;
-      core_->OnPageMouseButton(event, dom_, true);
+      core_->OnPageMouseButton(event, dom_, /*down=*/true);
       core_->FireMouseDown(event);
       return;
     case DISPID_HTMLDOCUMENTEVENTS_ONKEYDOWN:
@@ -78,7 +78,7 @@ void CHTMLDocEvents::HandleEvent(DISPID id, VARIANT* result) {
       SetReturnValue(event, MayClick(event));
       return;
     case DISPID_HTMLDOCUMENTEVENTS_ONDBLCLICK:
-      if (!passing) SetReturnValue(event, false);
+      if (!passing) SetReturnValue(event, /*allow=*/false);
       return;
     default:
       return;
@@ -105,7 +105,7 @@ bool CHTMLDocEvents::MayClick(IHTMLEventObj* event) {
     // Left to the host, as for any other element.
   }
   // The host decides; without a host sink the click goes on, unless a handler of the page cancelled it.
-  SetReturnValue(event, true);
+  SetReturnValue(event, /*allow=*/true);
   core_->FireMouseClick(event);
   return ReturnsTrue(event);
 }

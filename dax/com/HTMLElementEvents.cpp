@@ -24,7 +24,7 @@ void CHTMLElementEvents::HandleEvent(DISPID id, VARIANT*) {
     OnActivate(event);
   else if (guard_)  // the BODY's focus that OnActivate gives itself leaves the reading position where it is
     core_->OnPageEventAtFrame(event, dom_->GetFrameIndex());
-  SetReturnValue(event, true);
+  SetReturnValue(event, /*allow=*/true);
 }
 
 void CHTMLElementEvents::OnActivate(IHTMLEventObj* event) {

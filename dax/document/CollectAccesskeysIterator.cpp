@@ -47,7 +47,7 @@ IDispatch* CCollectAccesskeysIterator::Walk() {
   CDaxString text;
   text += key_;
   text += CDaxString(u" ");
-  if (tag == DAX_BUTTON) text += CNodeINPUT::ControlCaption(position_, true);
+  if (tag == DAX_BUTTON) text += CNodeINPUT::ControlCaption(position_, /*first=*/true);
   if (!special) text += proxy.RenderPhrase(DAXCTX_LINK, 0);
   if (tag == DAX_A) {
     CZelTreeWalker start(position_);

@@ -34,7 +34,7 @@ CoDaxPacketCollection* CZelDom::NewCollection() {
 }
 
 IDispatch* CZelDom::MakePacket(const CNodeSelector& position, DAXCTX context, long phrase) {
-  return MakePacket(position, context, phrase, false);
+  return MakePacket(position, context, phrase, /*onlyRendered=*/false);
 }
 
 IDispatch* CZelDom::MakePacket(const CNodeSelector& position, DAXCTX context, long phrase, bool onlyRendered) {
@@ -74,7 +74,7 @@ IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX conte
     return PacketFor(proxy, context, 0);
   }
   if (!position.IsRenderable(1)) return nullptr;
-  return MakePacket(position, context, 0, true);
+  return MakePacket(position, context, 0, /*onlyRendered=*/true);
 }
 
 IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems) {

@@ -309,9 +309,9 @@ CDaxString CNodeObject::HandlersSuffix() {
 // ---- Attributes -------------------------------------------------------------------------------------------
 
 void CNodeObject::ApplyTag(CNodeAttributes& record, long tag) {
-  if (tag == DAX_TEXTAREA) record.Set(CNodeAttributes::kMetaText, false);
-  if (IsHeadingTagEnum(tag)) record.Set(CNodeAttributes::kHeader, true);
-  if (tag == DAX_DD || tag == DAX_DT || tag == DAX_LI) record.Set(CNodeAttributes::kListItem, true);
+  if (tag == DAX_TEXTAREA) record.Set(CNodeAttributes::kMetaText, /*on=*/false);
+  if (IsHeadingTagEnum(tag)) record.Set(CNodeAttributes::kHeader, /*on=*/true);
+  if (tag == DAX_DD || tag == DAX_DT || tag == DAX_LI) record.Set(CNodeAttributes::kListItem, /*on=*/true);
   if (record.eltClass == 0 && tag >= 0 && tag < DAX_TAG_COUNT) record.eltClass = ElementClassOf(tag);
 }
 
@@ -334,7 +334,7 @@ void CNodeObject::ComputeAttributes() {
       for (;;) {
         const long walkerTag = walker.GetTagEnum();
         if (IsInteractiveTagEnum(walkerTag) && !walker.IsAtEnd()) {
-          record.Set(CNodeAttributes::kLink, true);
+          record.Set(CNodeAttributes::kLink, /*on=*/true);
           CDaxString href;
           if (LinkHrefOf(GetDom(), walker.GetNode(), walkerTag, &href)) record.linkHref = std::move(href);
           break;
@@ -351,7 +351,7 @@ void CNodeObject::ComputeAttributes() {
     CZelDom* dom = GetDom();
     if (record.linkHref.GetLength() > 0 && dom && dom->GetCollector() &&
         dom->GetCollector()->IsVisitedUrl(record.linkHref))
-      record.Set(CNodeAttributes::kVisitedLink, true);
+      record.Set(CNodeAttributes::kVisitedLink, /*on=*/true);
   }
   // The handler mask, once gathered for this node object, is kept.
   const bool eventsKnown = !eventsDirty_;

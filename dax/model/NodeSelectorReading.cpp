@@ -147,7 +147,7 @@ bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
   if (!bodyScreen && node_) {
     ComPtr<IHTMLDOMNode> start(node_);
     if (IsTextNode(start)) start = ParentOf(start);
-    if (start && !IsNodeVisible(start, mediaCheck, true)) return false;
+    if (start && !IsNodeVisible(start, mediaCheck, /*ancestors=*/true)) return false;
   }
   if (document_ && document_->GetParentDocument() && document_->GetFrameElement()) {
     ComPtr<IHTMLDOMNode> frameNode;
@@ -163,7 +163,7 @@ bool CNodeSelector::IsOwnNodeVisible() const {
   if (!node_) return true;
   ComPtr<IHTMLDOMNode> start(node_);
   if (IsTextNode(start)) start = ParentOf(start);
-  return !start || IsNodeVisible(start, true, false);
+  return !start || IsNodeVisible(start, /*mediaCheck=*/true, /*ancestors=*/false);
 }
 
 bool CNodeSelector::IsBlockBoundary() const {

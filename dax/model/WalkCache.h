@@ -1,13 +1,18 @@
 // CWalkCache: what one request that only reads the page (a packet walk) learns about elements, kept for the
 // rest of that request: each element's event-handler mask, the answers of the visibility test from an
-// element up and a link's resolved address. Many positions of a walk share their ancestors, so each element's attributes and styles are
-// read once per request instead of once per position below it.
+// element up and a link's resolved address. Many positions of a walk share their ancestors, so each element's
+// attributes and styles are read once per request instead of once per position below it.
 //
-// The page must not change while a cache is in use: a scope (CWalkCache::Scope) makes one for the document
-// model for the length of a request that only reads, and the selector's questions use it while it lives.
+// A scope (CWalkCache::Scope) makes one for the document model for the length of a request that only reads,
+// and the selector's questions use it while it lives. What the cache answers from must not change meanwhile:
+// the page's structure, its styles and the attributes the page itself knows (event handlers, disabled). The
+// walk itself does write the document as it reads (the component's expandos: the answers it keeps on elements,
+// a list's open state), so the document's change counters move on during a walk and cannot check this; the
+// walk writes none of the attributes the answers come from.
 // Entries hold a reference on their node, so an address is never reused for another node meanwhile. When the
-// scope ends the model keeps the cache with the page's change generation, and the next scope takes it over
-// if the page has not changed since (the batches of one collection, with the host's turns between them).
+// scope ends the model keeps the cache with the page's change generation of that moment, and the next scope
+// takes it over only if the page has not changed since (the batches of one collection, with the host's turns
+// between them).
 #pragma once
 
 #include <cstdint>

@@ -172,8 +172,8 @@ CDaxString CZelTableJumper::HeadersByScope(Visited& visited, bool rows) {
   return text;
 }
 
-CDaxString CZelTableJumper::RowHeadersByScope(Visited& visited) { return HeadersByScope(visited, true); }
-CDaxString CZelTableJumper::ColumnHeadersByScope(Visited& visited) { return HeadersByScope(visited, false); }
+CDaxString CZelTableJumper::RowHeadersByScope(Visited& visited) { return HeadersByScope(visited, /*rows=*/true); }
+CDaxString CZelTableJumper::ColumnHeadersByScope(Visited& visited) { return HeadersByScope(visited, /*rows=*/false); }
 
 CDaxString CZelTableJumper::HeadersByTH(Visited& visited, bool rows) {
   CDaxString text;
@@ -199,8 +199,8 @@ CDaxString CZelTableJumper::HeadersByTH(Visited& visited, bool rows) {
   return text;
 }
 
-CDaxString CZelTableJumper::RowHeadersByTH(Visited& visited) { return HeadersByTH(visited, true); }
-CDaxString CZelTableJumper::ColumnHeadersByTH(Visited& visited) { return HeadersByTH(visited, false); }
+CDaxString CZelTableJumper::RowHeadersByTH(Visited& visited) { return HeadersByTH(visited, /*rows=*/true); }
+CDaxString CZelTableJumper::ColumnHeadersByTH(Visited& visited) { return HeadersByTH(visited, /*rows=*/false); }
 
 CDaxString CZelTableJumper::GetCellHeaders(long part, long columnThreshold, long rowThreshold) {
   if (rowCount_ <= 0 || columnCount_ <= 0 || !At(currentRow_, currentColumn_).real) return CDaxString();

@@ -25,14 +25,14 @@ struct bin_seq_binary {
   int16_t bitsRead = -1;
   int16_t byteIndex = -1;
   uint8_t mask = 1;
-  void reset(const uint8_t* data, int bits) {
+  void Reset(const uint8_t* data, int bits) {
     bytes = data;
     numBits = static_cast<int16_t>(bits);
     numBytes = static_cast<uint16_t>(bits > 0 ? (bits - 1) / 8 + 1 : 0);
     bitsRead = -1, byteIndex = -1, mask = 1;
   }
   // 0 or 1, or -1 once every bit is read.
-  int next() {
+  int Next() {
     if (bitsRead + 1 >= numBits) return -1;
     ++bitsRead;
     if (mask == 1) mask = 0x80, ++byteIndex;

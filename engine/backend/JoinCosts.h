@@ -27,7 +27,7 @@ struct VectorList {
   int32_t dimension = 0;
   std::vector<int8_t> coef;  // count x dimension
 
-  const int8_t* vector(long n) const {
+  const int8_t* Vector(long n) const {
     return n >= 0 && n < count ? coef.data() + static_cast<size_t>(n) * static_cast<size_t>(dimension) : nullptr;
   }
 };

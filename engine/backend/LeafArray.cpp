@@ -4,11 +4,11 @@
 
 namespace zelora::engine {
 
-int CLeafArray::init(CVoiceArena& arena, int count, const char* blockName) {
+int CLeafArray::Init(CVoiceArena& arena, int count, const char* blockName) {
   arena_ = &arena;
   count_ = 0;
   if (count <= 0) return 2;
-  const int r = arena.block(static_cast<size_t>(count), sizeof(LeafEntry), blockName, &block_);
+  const int r = arena.Block(static_cast<size_t>(count), sizeof(LeafEntry), blockName, &block_);
   if (r == 2) return 2;
   first_ = block_;
   count_ = count;
@@ -20,28 +20,28 @@ int CLeafArray::MakeWritable() {
   if (writable()) return 0;
   uint32_t copy = 0;
   if (arena_->RuntimeBlock(static_cast<size_t>(count_), sizeof(LeafEntry), &copy) != 0) return 2;
-  LeafEntry* to = arena_->at<LeafEntry>(copy, static_cast<uint64_t>(count_));
-  const LeafEntry* from = entry(-1);
+  LeafEntry* to = arena_->At<LeafEntry>(copy, static_cast<uint64_t>(count_));
+  const LeafEntry* from = Entry(-1);
   if (!to || !from) return 2;
   memcpy(to, from, static_cast<size_t>(count_) * sizeof(LeafEntry));
   block_ = copy;
   return 0;
 }
 
-LeafEntry* CLeafArray::entry(int k) const {
+LeafEntry* CLeafArray::Entry(int k) const {
   if (!arena_ || k < -1 || k >= count_ - 1) return nullptr;
-  return arena_->at<LeafEntry>(block_ + static_cast<uint32_t>(k + 1) * sizeof(LeafEntry));
+  return arena_->At<LeafEntry>(block_ + static_cast<uint32_t>(k + 1) * sizeof(LeafEntry));
 }
 
 LeafEntry CLeafArray::get(int k) const {
   LeafEntry e;
   memset(&e, 0, sizeof e);
-  if (const LeafEntry* p = entry(k)) e = *p;
+  if (const LeafEntry* p = Entry(k)) e = *p;
   return e;
 }
 
 void CLeafArray::SetName(int k, const char* name) {
-  LeafEntry* e = entry(k);
+  LeafEntry* e = Entry(k);
   if (!e || !writable()) return;
   memset(e->name, 0, sizeof e->name);
   strncpy(e->name, name ? name : "", sizeof e->name - 1);

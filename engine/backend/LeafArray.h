@@ -17,16 +17,16 @@ namespace zelora::engine {
 class CLeafArray {
  public:
   // 0 a fresh zeroed block, 1 the block of an image read back (its contents valid), 2 failure.
-  int init(CVoiceArena& arena, int count, const char* blockName);
+  int Init(CVoiceArena& arena, int count, const char* blockName);
   int count() const { return count_; }  // N + 1
   // Entry k (-1..N-1), or null.
-  LeafEntry* entry(int k) const;
+  LeafEntry* Entry(int k) const;
   // A copy of entry k (all zero when there is none).
   LeafEntry get(int k) const;
   // Stores a name, cut to 12 characters.
   void SetName(int k, const char* name);
   // The entries that synthesis reads, entry -1 first.
-  const LeafEntry* getEntries() const { return entry(-1); }
+  const LeafEntry* getEntries() const { return Entry(-1); }
   // Whether the entries may be written; MakeWritable() copies an image's entries to writable memory. 0, or 2.
   bool writable() const { return arena_ && arena_->writable(block_); }
   int MakeWritable();
@@ -39,9 +39,9 @@ class CLeafArray {
   LeafEntry* ByRef(uint32_t ref) const {
     if (ref >= first_ && ref < first_ + static_cast<uint64_t>(count_) * sizeof(LeafEntry) &&
         (ref - first_) % sizeof(LeafEntry) == 0) {
-      return entry(static_cast<int>((ref - first_) / sizeof(LeafEntry)) - 1);
+      return Entry(static_cast<int>((ref - first_) / sizeof(LeafEntry)) - 1);
     }
-    return arena_ ? arena_->at<LeafEntry>(ref) : nullptr;
+    return arena_ ? arena_->At<LeafEntry>(ref) : nullptr;
   }
 
  private:

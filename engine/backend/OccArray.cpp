@@ -5,28 +5,28 @@
 
 namespace zelora::engine {
 
-int COccArray::init(CVoiceArena& arena, int count, const char* blockName) {
+int COccArray::Init(CVoiceArena& arena, int count, const char* blockName) {
   arena_ = &arena;
   base_ = 0;
   local_.clear();
   if (count <= 0) return 0;
-  const int r = arena.block(static_cast<size_t>(count), sizeof(uint32_t), blockName, &block_);
+  const int r = arena.Block(static_cast<size_t>(count), sizeof(uint32_t), blockName, &block_);
   if (r == 2) return 2;
   base_ = count;
   return r;
 }
 
-uint32_t* COccArray::slot(int stem) {
+uint32_t* COccArray::Slot(int stem) {
   if (stem >= 1 && stem <= base_) {
-    return arena_->ReadOnly() ? nullptr : arena_->at<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
+    return arena_->ReadOnly() ? nullptr : arena_->At<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
   }
   if (stem > base_ && stem <= total()) return &local_[static_cast<size_t>(stem - base_ - 1)];
   return nullptr;
 }
 
-uint32_t COccArray::item(int stem) const {
+uint32_t COccArray::Item(int stem) const {
   if (stem >= 1 && stem <= base_) {
-    const uint32_t* s = arena_->at<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
+    const uint32_t* s = arena_->At<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
     return s ? *s : 0;
   }
   if (stem > base_ && stem <= total()) return local_[static_cast<size_t>(stem - base_ - 1)];
@@ -53,8 +53,8 @@ int COccArray::resizeOccInfoArray(int total) {
 void COccArray::CutLinks() {
   if (arena_->ReadOnly()) return;
   for (int s = 1; s <= total(); ++s) {
-    for (Occurrence* o = arena_->at<Occurrence>(item(s)); o;) {
-      Occurrence* next = arena_->at<Occurrence>(o->nextInFile);
+    for (Occurrence* o = arena_->At<Occurrence>(Item(s)); o;) {
+      Occurrence* next = arena_->At<Occurrence>(o->nextInFile);
       if (next && next->occIndex != o->occIndex + 1) {
         o->nextInFile = 0;
         break;

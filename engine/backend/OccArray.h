@@ -12,12 +12,12 @@ namespace zelora::engine {
 class COccArray {
  public:
   // 0 fresh (zeroed), 1 from an image read back, 2 failure.
-  int init(CVoiceArena& arena, int count, const char* blockName);
+  int Init(CVoiceArena& arena, int count, const char* blockName);
   int BaseCount() const { return base_; }
   int total() const { return base_ + static_cast<int>(local_.size()); }
   // The slot of a stem (null for none, and for the read-only slots of an image).
-  uint32_t* slot(int stem);
-  uint32_t item(int stem) const;
+  uint32_t* Slot(int stem);
+  uint32_t Item(int stem) const;
   // 0, or 1 when memory runs out (logged). A total equal to the base count frees the local part.
   int resizeOccInfoArray(int total);
   // Cuts each file list where the next occurrence's number is not the current one's plus one.

@@ -16,7 +16,7 @@ constexpr size_t kMaxStemName = 255;
 
 // The next line holding ':', or false at the end.
 bool NextWithColon(VoiceTextReader& in, std::string& line) {
-  while (in.next(line)) {
+  while (in.Next(line)) {
     if (line.find(':') != std::string::npos) return true;
   }
   return false;
@@ -114,7 +114,7 @@ int CVandrelInst::ReadBaseSettings() {
 int CVandrelInst::LoadPhonegraphs(const std::string& path, int fenemes, const std::vector<std::string>& names) {
   const char* method = "CVandrelInst::LoadPhonegraphs";
   VoiceTextReader in(kVoiceLineMax);
-  if (!in.open(path, &voiceFiles_)) {
+  if (!in.Open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening phonegraphs file %s", path.c_str());
     return 1;
   }
@@ -145,7 +145,7 @@ int CVandrelInst::LoadPhonegraphs(const std::string& path, int fenemes, const st
     arcs.clear();
     for (int s = 0; s < states; ++s) {
       int n[6];
-      if (!in.next(line)) {
+      if (!in.Next(line)) {
         VLOG_ERROR(method, "Problem reading in (stdioWrapper.cfgets) phonegraphs file");
         return 1;
       }
@@ -164,8 +164,8 @@ int CVandrelInst::LoadPhonegraphs(const std::string& path, int fenemes, const st
       arcs.push_back(n[3]);
     }
     g.numStates[static_cast<size_t>(phone)] = states > 0 ? states : 0;
-    in.next(line);
-    in.next(line);
+    in.Next(line);
+    in.Next(line);
   }
   int last = -1;
   for (const std::vector<int>& a : g.arcs) {
@@ -192,13 +192,13 @@ int CVandrelInst::LoadPhonegraphs(const std::string& path, int fenemes, const st
 int CVandrelInst::LoadStems(const std::string& path) {
   const char* method = "CVandrelInst::LoadStems";
   VoiceTextReader in(kVoiceLineMax);
-  if (!in.open(path, &voiceFiles_)) {
+  if (!in.Open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening stem file %s", path.c_str());
     return 1;
   }
   std::vector<std::string> names;
   std::string l;
-  while (in.next(l)) {
+  while (in.Next(l)) {
     if (names.size() >= static_cast<size_t>(kMaxStems)) {
       VLOG_ERROR(method, "Sorry, not allowed more than 65534 waveform cells");
       return 1;
@@ -259,20 +259,20 @@ int CVandrelInst::base_synth_init() {
   synthTree = std::make_unique<DcsTree>("synth", this, 0);
   if (synthTree->status() == 0) return fail("DCSTree init failed for 'synth'");
   // The stems, and the voice arena they are counted in.
-  if (!voiceArena.open(*this)) return fail("Problem opening the voice database");
+  if (!voiceArena.Open(*this)) return fail("Problem opening the voice database");
   if (verbosity & 0x1) cout_ << "Loading waveform_stems_fn file " << base.waveformStemsFn.c_str() << coutEnd;
   if (LoadStems(base.waveformStemsFn) != 0) return 1;
   uint32_t countBlock = 0;
-  const int cr = voiceArena.block(1, sizeof(int32_t), (datasetDir_ + "/num_stems").c_str(), &countBlock);
+  const int cr = voiceArena.Block(1, sizeof(int32_t), (datasetDir_ + "/num_stems").c_str(), &countBlock);
   if (cr == 2) return fail("Problem allocating stem pointer array");
-  int32_t* storedCount = voiceArena.at<int32_t>(countBlock);
+  int32_t* storedCount = voiceArena.At<int32_t>(countBlock);
   if (cr == 0) {
     *storedCount = static_cast<int32_t>(stems.size());
   } else if (*storedCount != static_cast<int32_t>(stems.size())) {
     return fail("The voice image was built for another stem list than %s", base.waveformStemsFn.c_str());
   }
   // The occurrence table.
-  if (occInfo.init(voiceArena, static_cast<int>(stems.size()), (datasetDir_ + "/occurrence_info").c_str()) == 2) {
+  if (occInfo.Init(voiceArena, static_cast<int>(stems.size()), (datasetDir_ + "/occurrence_info").c_str()) == 2) {
     return fail("Problem allocating occurrence_info array");
   }
   // The leaf array, one entry per leaf of the synthesis tree.
@@ -281,10 +281,10 @@ int CVandrelInst::base_synth_init() {
   const int made = InitLeafArray(n);
   if (made == 2) return 1;
   uint32_t largestBlock = 0;
-  if (voiceArena.block(1, sizeof(int32_t), (datasetDir_ + ".largest_core_vec").c_str(), &largestBlock) == 2) {
+  if (voiceArena.Block(1, sizeof(int32_t), (datasetDir_ + ".largest_core_vec").c_str(), &largestBlock) == 2) {
     return fail("synth: Problem accessing pcorevec global memory from CMM.");
   }
-  int32_t* largest = voiceArena.at<int32_t>(largestBlock);
+  int32_t* largest = voiceArena.At<int32_t>(largestBlock);
   if (made == 0) {
     // The leaf names.
     for (int k = 0; k < n; ++k) {
@@ -313,7 +313,7 @@ int CVandrelInst::base_synth_init() {
   // Each leaf's state, phone and median rules.
   if (made == 0) {
     for (int k = 0; k < n; ++k) {
-      LeafEntry* e = leafs.entry(k);
+      LeafEntry* e = leafs.Entry(k);
       const int feneme = synthTree->findRankLeaf(k, this);
       const char* fname = spelling_of(2, feneme);
       const size_t len = fname ? strlen(fname) : 0;
@@ -323,7 +323,7 @@ int CVandrelInst::base_synth_init() {
                                           : -1);
       ApplyMedianRules(e);
     }
-    for (int k = -1; k < n; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
+    for (int k = -1; k < n; ++k) leafs.Entry(k)->usableCount = leafs.Entry(k)->occurrenceCount;
   }
   // An image rewritten with a voice extension holds the extension's stems after the voice's.
   if (made == 1 && ExtensionFromImage() != 0) return 1;

@@ -196,7 +196,7 @@ int CVandrelInst::WriteVectorList(const std::string& path) {
   put32(vectors.count);
   for (int32_t n = 0; n < vectors.count; ++n) {
     put32(vectors.dimension);
-    if (vectors.dimension > 0) fwrite(vectors.vector(n), 1, static_cast<size_t>(vectors.dimension), f);
+    if (vectors.dimension > 0) fwrite(vectors.Vector(n), 1, static_cast<size_t>(vectors.dimension), f);
   }
   const bool ok = fflush(f) == 0 && !ferror(f);
   fclose(f);
@@ -268,13 +268,13 @@ int CVandrelInst::DatasetInfo() {
     return 0;
   }
   VoiceTextReader reader(kMaxInputLine);
-  if (!ConsoleFileAllowed(*name, win::PathUse::kRead) || !reader.open(*name)) {
+  if (!ConsoleFileAllowed(*name, win::PathUse::kRead) || !reader.Open(*name)) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening dataset_info file %s", name->c_str());
     return 1;
   }
   cout_ << "synth : Dataset information : " << coutEnd;
   std::string line;
-  while (reader.next(line)) cout_ << line.c_str() << coutEnd;
+  while (reader.Next(line)) cout_ << line.c_str() << coutEnd;
   return 0;
 }
 
@@ -323,13 +323,13 @@ int CVandrelInst::InputFile(const std::string& path) {
     return 1;
   }
   VoiceTextReader reader(kMaxInputLine);
-  if (!ConsoleFileAllowed(path, win::PathUse::kRead) || !reader.open(path)) {
+  if (!ConsoleFileAllowed(path, win::PathUse::kRead) || !reader.Open(path)) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening input file %s", path.c_str());
     return 1;
   }
   inInputFile_ = true;
   std::string line;
-  while (reader.next(line)) {
+  while (reader.Next(line)) {
     // Each line is one input as the host would send it, its terminator included.
     synthesise(line.c_str(), line.size() + 1);
   }

@@ -25,7 +25,7 @@ constexpr double kImpossible = 1000000.0;
 // A plain binary file of the voice and its size.
 StdioFile OpenSized(CVoiceFiles& files, const std::string& path, long* size) {
   size_t n = 0;
-  StdioFile f(files.open(path, /*binary=*/true, &n, static_cast<size_t>(LONG_MAX)));
+  StdioFile f(files.Open(path, /*binary=*/true, &n, static_cast<size_t>(LONG_MAX)));
   *size = f ? static_cast<long>(n) : -1;
   return f;
 }
@@ -61,20 +61,20 @@ double Ratio(double q) { return std::max(q, 1.0 / q) - 1.0; }
 
 }  // namespace
 
-bool CVandrelInst::contiguous(const Occurrence& prev, const Occurrence& cur) const {
+bool CVandrelInst::Contiguous(const Occurrence& prev, const Occurrence& cur) const {
   return prev.nextInFile != 0 && occ(prev.nextInFile) == &cur;
 }
 
 double CVandrelInst::SpectralJoinCost(const Occurrence& prev, const Occurrence& cur, int wordStart) {
-  if (!(synthesisMode & 0x1) || contiguous(prev, cur)) return 0.0;
+  if (!(synthesisMode & 0x1) || Contiguous(prev, cur)) return 0.0;
   const LeafEntry* p = LeafAt(prev.leaf);
   const LeafEntry* c = LeafAt(cur.leaf);
   if (!p || !c || p->index == -1 || c->index == -1) return 0.0;
   double value = 6.0;
   const int context = c->phone == p->phone && c->state != 1 ? -static_cast<int>(p->state) : c->phone;
   const int32_t cls = joinStats ? joinStats->ClassOf(p->phone, wordStart ? 1 : 0, context) : -1;
-  const int8_t* a = vectors.vector(prev.lastVector);
-  const int8_t* b = vectors.vector(cur.firstVector);
+  const int8_t* a = vectors.Vector(prev.lastVector);
+  const int8_t* b = vectors.Vector(cur.firstVector);
   if (cls >= 0 && a && b && joinStats->dimension == vectors.dimension) {
     const size_t base = static_cast<size_t>(cls) * static_cast<size_t>(vectors.dimension);
     double d = 0;
@@ -90,7 +90,7 @@ double CVandrelInst::SpectralJoinCost(const Occurrence& prev, const Occurrence& 
 }
 
 double CVandrelInst::PitchTransitionCost(const Occurrence& prev, const Occurrence& cur, bool pauseLeaf) {
-  if (!(synthesisMode2 & 0x4000) || pauseLeaf || contiguous(prev, cur)) return 0.0;
+  if (!(synthesisMode2 & 0x4000) || pauseLeaf || Contiguous(prev, cur)) return 0.0;
   // Record fields are copied out: they are packed, and may not be bound to references.
   const double a = prev.endPitch, b = cur.endPitch;
   const double lo = std::min(a, b), hi = std::max(a, b);

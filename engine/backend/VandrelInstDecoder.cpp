@@ -24,7 +24,7 @@ int HuffDecode(int* value, const HuffTree& t, bin_seq_binary& b) {
   if (t.nodes.empty()) return 1;
   int n = static_cast<int>(t.nodes.size()) - 1;
   while (t.nodes[static_cast<size_t>(n)].child0 >= 0) {
-    const int bit = b.next();
+    const int bit = b.Next();
     if (bit < 0) return 1;
     n = bit ? t.nodes[static_cast<size_t>(n)].child1 : t.nodes[static_cast<size_t>(n)].child0;
   }
@@ -35,7 +35,7 @@ int HuffDecode(int* value, const HuffTree& t, bin_seq_binary& b) {
   }
   int v = 0;
   for (int i = 0; i < 16; ++i) {
-    const int bit = b.next();
+    const int bit = b.Next();
     if (bit < 0) return 1;
     v = (v << 1) | bit;
   }
@@ -47,14 +47,14 @@ int HuffDecode(int* value, const HuffTree& t, bin_seq_binary& b) {
 std::unique_ptr<HuffTree> CVandrelInst::load_huf_tree(const std::string& path) {
   const char* method = "CVandrelInst::load_huf_tree";
   VoiceTextReader in(1023);
-  if (!in.open(path, &voiceFiles_)) {
+  if (!in.Open(path, &voiceFiles_)) {
     VLOG_ERROR(method, "Problem opening input file %s", path.c_str());
     return nullptr;
   }
   std::string line;
   long count = 0, escape = 0;
-  if (!in.next(line) || sscanf(line.c_str(), "%ld", &count) != 1 || count < 1 || count > kMaxTreeNodes ||
-      !in.next(line) || sscanf(line.c_str(), "%ld", &escape) != 1) {
+  if (!in.Next(line) || sscanf(line.c_str(), "%ld", &count) != 1 || count < 1 || count > kMaxTreeNodes ||
+      !in.Next(line) || sscanf(line.c_str(), "%ld", &escape) != 1) {
     VLOG_ERROR(method, "Problem reading the header of huffman tree %s", path.c_str());
     return nullptr;
   }
@@ -64,7 +64,7 @@ std::unique_ptr<HuffTree> CVandrelInst::load_huf_tree(const std::string& path) {
   for (HuffTree::Node& node : t->nodes) {
     short symbol = 0, unused = 0;
     long u2 = 0, c0 = 0, c1 = 0;
-    if (!in.next(line) || sscanf(line.c_str(), "%hd %hd %ld %ld %ld", &symbol, &unused, &u2, &c0, &c1) != 5 ||
+    if (!in.Next(line) || sscanf(line.c_str(), "%hd %hd %ld %ld %ld", &symbol, &unused, &u2, &c0, &c1) != 5 ||
         c0 < -1 || c0 >= count || c1 < -1 || c1 >= count || (c0 < 0) != (c1 < 0)) {
       VLOG_ERROR(method, "Problem reading a node of huffman tree %s", path.c_str());
       return nullptr;
@@ -155,7 +155,7 @@ int CVandrelInst::ReadFrame(bin_seq_binary& b, const HuffTree* trees[3], const d
   if (HuffDecode(&f->quant, *trees[1], b) != 0) return fail("Problem huff decoding quant");
   int first = 0;
   for (int i = 0; i < 16; ++i) {
-    const int bit = b.next();
+    const int bit = b.Next();
     if (bit < 0) return fail("Problem reading from binary sequence");
     first |= bit << i;
   }
@@ -228,7 +228,7 @@ int CVandrelInst::decompress_frame(const C_wav::Frame& frame, decom& d, const Hu
     return 1;
   }
   bin_seq_binary b;
-  b.reset(frame.data.data(), frame.bits);
+  b.Reset(frame.data.data(), frame.bits);
   DecodedFrame f;
   if (ReadFrame(b, trees, d, &f) != 0) return 1;
   std::vector<double> y;

@@ -99,12 +99,12 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
   const std::string listPath = inFolder(*list);
   VLOG_TRACE(kCoreCommandLog, "Loading ext_waveform_stems_fn file %s", listPath.c_str());
   VoiceTextReader in(kVoiceLineMax);
-  if (!allowed(listPath) || !in.open(listPath)) {
+  if (!allowed(listPath) || !in.Open(listPath)) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening stem file %s", listPath.c_str());
     return 1;
   }
   std::vector<std::string> names;
-  for (std::string line; in.next(line);) {
+  for (std::string line; in.Next(line);) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     const size_t slash = line.rfind('/');
     std::string name = slash == std::string::npos ? line : line.substr(slash + 1);
@@ -181,7 +181,7 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
   }
   // Each leaf's statistics over all its occurrences, the voice's and the extension's.
   for (int k = 0; k < numLeaves; ++k) {
-    LeafEntry* e = leafs.entry(k);
+    LeafEntry* e = leafs.Entry(k);
     const uint32_t* table = OccTable(*e);
     double sum = 0, squares = 0, steps = 0;
     int n = 0;
@@ -200,7 +200,7 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
     }
     ApplyMedianRules(e);
   }
-  for (int k = -1; k < numLeaves; ++k) leafs.entry(k)->usableCount = leafs.entry(k)->occurrenceCount;
+  for (int k = -1; k < numLeaves; ++k) leafs.Entry(k)->usableCount = leafs.Entry(k)->occurrenceCount;
   // The splice dictionary is made again from the extension's splice list (its recorded phrases), when the
   // voice splices or has made its dictionary already.
   extensionDir_ = dir;

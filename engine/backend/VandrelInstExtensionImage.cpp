@@ -55,16 +55,16 @@ int CVandrelInst::attachExtVoice2Base() {
       VLOG_ERROR(kAttach, "Problem allocating the extension's tables");
       return 1;
     }
-    ExtensionCount* count = voiceArena.at<ExtensionCount>(made.count);
+    ExtensionCount* count = voiceArena.At<ExtensionCount>(made.count);
     count->stems = extensionStems_;
     count->bytes = static_cast<uint32_t>(names.size());
-    memcpy(voiceArena.at<char>(made.names, names.size()), names.data(), names.size());
-    uint32_t* occs = voiceArena.at<uint32_t>(made.occInfo, static_cast<uint64_t>(extensionStems_));
-    for (int i = 0; i < extensionStems_; ++i) occs[i] = occInfo.item(first + i);
+    memcpy(voiceArena.At<char>(made.names, names.size()), names.data(), names.size());
+    uint32_t* occs = voiceArena.At<uint32_t>(made.occInfo, static_cast<uint64_t>(extensionStems_));
+    for (int i = 0; i < extensionStems_; ++i) occs[i] = occInfo.Item(first + i);
     b = made;
   }
   VLOG_TRACE(kAttach, "Copying the base data into extended dataset's starting point");
-  std::string image = voiceArena.joined();
+  std::string image = voiceArena.Joined();
   const size_t leafBytes = static_cast<size_t>(leafs.count()) * sizeof(LeafEntry);
   if (image.empty() || leafs.FirstOffset() == 0 || leafs.FirstOffset() + leafBytes > image.size()) {
     VLOG_ERROR(kAttach, "Problem joining the extension to the voice image");
@@ -120,22 +120,22 @@ int CVandrelInst::ExtensionFromImage() {
   const std::string occName = datasetDir_ + "/occurrence_info_ext";
   uint32_t countAt = 0, namesAt = 0, occAt = 0;
   if (!gmem_->hasBlockOffset(countName.c_str()) ||
-      voiceArena.block(1, sizeof(ExtensionCount), countName.c_str(), &countAt) != 1 || countAt % 4 != 0) {
+      voiceArena.Block(1, sizeof(ExtensionCount), countName.c_str(), &countAt) != 1 || countAt % 4 != 0) {
     return damaged("stem count");
   }
-  const ExtensionCount count = *voiceArena.at<ExtensionCount>(countAt);
+  const ExtensionCount count = *voiceArena.At<ExtensionCount>(countAt);
   const size_t base = stems.size();
   if (count.stems <= 0 || static_cast<size_t>(count.stems) > static_cast<size_t>(kMaxStems) - base ||
       count.bytes == 0 || count.bytes > static_cast<uint32_t>(count.stems) * 256u) {
     return damaged("stem count");
   }
   if (!gmem_->hasBlockOffset(namesName.c_str()) || !gmem_->hasBlockOffset(occName.c_str()) ||
-      voiceArena.block(count.bytes, 1, namesName.c_str(), &namesAt) != 1 ||
-      voiceArena.block(static_cast<size_t>(count.stems), sizeof(uint32_t), occName.c_str(), &occAt) != 1 ||
+      voiceArena.Block(count.bytes, 1, namesName.c_str(), &namesAt) != 1 ||
+      voiceArena.Block(static_cast<size_t>(count.stems), sizeof(uint32_t), occName.c_str(), &occAt) != 1 ||
       occAt % 4 != 0) {
     return damaged("tables");
   }
-  const char* text = voiceArena.at<char>(namesAt, count.bytes);
+  const char* text = voiceArena.At<char>(namesAt, count.bytes);
   std::vector<std::string> names;
   for (size_t from = 0; from < count.bytes;) {
     const char* end = static_cast<const char*>(memchr(text + from, '\n', count.bytes - from));
@@ -145,7 +145,7 @@ int CVandrelInst::ExtensionFromImage() {
     from = static_cast<size_t>(end - text) + 1;
   }
   if (names.size() != static_cast<size_t>(count.stems)) return damaged("stem names");
-  const uint32_t* firsts = voiceArena.at<uint32_t>(occAt, static_cast<uint64_t>(count.stems));
+  const uint32_t* firsts = voiceArena.At<uint32_t>(occAt, static_cast<uint64_t>(count.stems));
   for (int i = 0; i < count.stems; ++i) {
     const Occurrence* o = firsts[i] ? occ(firsts[i]) : nullptr;
     if (firsts[i] && (!o || o->stem != base + 1 + static_cast<size_t>(i))) return damaged("occurrences");
@@ -162,7 +162,7 @@ int CVandrelInst::ExtensionFromImage() {
   if (!IsPlainStem(extensionFiles_.wavExt)) return damaged("ExtWavFileExt");
   stems.insert(stems.end(), names.begin(), names.end());
   if (occInfo.resizeOccInfoArray(static_cast<int>(stems.size())) != 0) return 1;
-  for (int i = 0; i < count.stems; ++i) *occInfo.slot(static_cast<int>(base) + 1 + i) = firsts[i];
+  for (int i = 0; i < count.stems; ++i) *occInfo.Slot(static_cast<int>(base) + 1 + i) = firsts[i];
   extensionFirst_ = static_cast<int>(base) + 1;
   extensionStems_ = count.stems;
   extensionDir_ = DatasetReader()->getItem("ExtDatasetDir").value_or("");
@@ -205,7 +205,7 @@ int CVandrelInst::SwitchExtensionStem(const std::string& stem, bool on) {
     if (static_cast<size_t>(s) <= stemOccs_.size()) {
       for (uint32_t o : stemOccs_[static_cast<size_t>(s - 1)]) first = std::min(first, o), last = std::max(last, o);
     }
-    for (const Occurrence* o = occ(occInfo.item(s)); o; o = occ(o->nextInFile)) {
+    for (const Occurrence* o = occ(occInfo.Item(s)); o; o = occ(o->nextInFile)) {
       const uint32_t at = voiceArena.OffsetOf(o);
       first = std::min(first, at), last = std::max(last, at);
     }

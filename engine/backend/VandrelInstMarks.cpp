@@ -63,14 +63,14 @@ int CVandrelInst::UsableOccs(const LeafEntry& e) const {
 
 int CVandrelInst::load_marks_file(int stem, const std::string& path) {
   VoiceTextReader in(1024);
-  if (!in.open(path)) {
+  if (!in.Open(path)) {
     VLOG_ERROR(kMarksLoad, "Problem opening mark file %s", path.c_str());
     return 1;
   }
   std::string line;
   bool header = true;
   std::vector<FileMark> marks;
-  while (in.next(line)) {
+  while (in.Next(line)) {
     if (header) {
       header = line.empty() || line[0] != '#';
       continue;
@@ -191,23 +191,23 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
 int CVandrelInst::MarksToArena() {
   if (voiceArena.mode() != CVoiceArena::Mode::kBuild) return 1;
   uint32_t head = 0;
-  if (voiceArena.block(1, sizeof(MarkStoreHead), (datasetDir_ + "/mark_store").c_str(), &head) != 0) return 2;
+  if (voiceArena.Block(1, sizeof(MarkStoreHead), (datasetDir_ + "/mark_store").c_str(), &head) != 0) return 2;
   uint32_t kept = 0;
   for (const auto& [off, m] : marks_) {
     Occurrence* o = occ(off);
     uint32_t block = 0;
-    if (!o || voiceArena.block(1, sizeof(StoredMarksHead) + m.marks.size() * sizeof(StoredMark), nullptr, &block) != 0) {
+    if (!o || voiceArena.Block(1, sizeof(StoredMarksHead) + m.marks.size() * sizeof(StoredMark), nullptr, &block) != 0) {
       VLOG_ERROR("CVandrelInst::occs2speech_init", "Problem keeping the pitch marks in the voice image");
       return 2;
     }
-    StoredMarksHead* h = voiceArena.at<StoredMarksHead>(block);
+    StoredMarksHead* h = voiceArena.At<StoredMarksHead>(block);
     *h = StoredMarksHead{static_cast<uint32_t>(m.marks.size()), m.numU, m.numV, m.uFraction};
-    StoredMark* stored = voiceArena.at<StoredMark>(block + sizeof(StoredMarksHead), m.marks.size());
+    StoredMark* stored = voiceArena.At<StoredMark>(block + sizeof(StoredMarksHead), m.marks.size());
     for (size_t k = 0; k < m.marks.size(); ++k) stored[k] = StoredMark{m.marks[k].offset, m.marks[k].type, m.marks[k].period};
     o->markInfo = block;
     ++kept;
   }
-  *voiceArena.at<MarkStoreHead>(head) = MarkStoreHead{kMarkStoreMark, kept};
+  *voiceArena.At<MarkStoreHead>(head) = MarkStoreHead{kMarkStoreMark, kept};
   return 0;
 }
 
@@ -215,8 +215,8 @@ int CVandrelInst::MarksFromArena() {
   const std::string name = datasetDir_ + "/mark_store";
   if (voiceArena.mode() != CVoiceArena::Mode::kImage || !GlobalMem().hasBlockOffset(name.c_str())) return 1;
   uint32_t head = 0;
-  const MarkStoreHead* h = voiceArena.block(1, sizeof(MarkStoreHead), name.c_str(), &head) == 1 && head % 4 == 0
-                               ? voiceArena.at<MarkStoreHead>(head)
+  const MarkStoreHead* h = voiceArena.Block(1, sizeof(MarkStoreHead), name.c_str(), &head) == 1 && head % 4 == 0
+                               ? voiceArena.At<MarkStoreHead>(head)
                                : nullptr;
   std::unordered_map<uint32_t, OccMarks> found;
   found.reserve(h ? h->occurrences : 0);
@@ -224,10 +224,10 @@ int CVandrelInst::MarksFromArena() {
   ForEachOccurrence([&](int, uint32_t off) {
     const Occurrence* o = occ(off);
     if (!o || o->markInfo == 0) return false;
-    const StoredMarksHead* mh = o->markInfo % 4 == 0 ? voiceArena.at<StoredMarksHead>(o->markInfo) : nullptr;
+    const StoredMarksHead* mh = o->markInfo % 4 == 0 ? voiceArena.At<StoredMarksHead>(o->markInfo) : nullptr;
     const StoredMark* stored =
         mh && mh->count <= static_cast<uint32_t>(kMaxMarksPerSpan) && mh->count > 0
-            ? voiceArena.at<StoredMark>(o->markInfo + static_cast<uint32_t>(sizeof(StoredMarksHead)), mh->count)
+            ? voiceArena.At<StoredMark>(o->markInfo + static_cast<uint32_t>(sizeof(StoredMarksHead)), mh->count)
             : nullptr;
     if (!stored) {
       bad = "a record";

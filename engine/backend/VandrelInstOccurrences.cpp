@@ -25,7 +25,7 @@ namespace {
 // Positions the reader after the "#" line; false when the file ends before one.
 bool SkipHeader(VoiceTextReader& in) {
   std::string line;
-  while (in.next(line)) {
+  while (in.Next(line)) {
     if (!line.empty() && line[0] == '#') return true;
   }
   return false;
@@ -37,21 +37,21 @@ int CVandrelInst::InitLeafArray(int n) {
   const char* method = "CVandrelInst::base_synth_init";
   numLeaves = n;
   const std::string block = datasetDir_ + ".leaf_info";
-  const int r = leafs.init(voiceArena, n + 1, block.c_str());
+  const int r = leafs.Init(voiceArena, n + 1, block.c_str());
   if (r == 2) {
     VLOG_ERROR(method, "Problem allocating vandrel_leafs array");
     return 2;
   }
   if (r == 1) return 1;
-  LeafEntry* silence = leafs.entry(-1);
+  LeafEntry* silence = leafs.Entry(-1);
   leafs.SetName(-1, "silence");
   silence->phone = -1;
   silence->state = 1;
   silence->index = -1;
   silence->occurrenceCount = 1;
   uint32_t occOffset = 0, tableOffset = 0;
-  if (voiceArena.block(1, sizeof(Occurrence), nullptr, &occOffset) != 0 ||
-      voiceArena.block(1, sizeof(uint32_t), nullptr, &tableOffset) != 0) {
+  if (voiceArena.Block(1, sizeof(Occurrence), nullptr, &occOffset) != 0 ||
+      voiceArena.Block(1, sizeof(uint32_t), nullptr, &tableOffset) != 0) {
     VLOG_ERROR(method, "Problem allocating the silence occurrence");
     return 2;
   }
@@ -64,9 +64,9 @@ int CVandrelInst::InitLeafArray(int n) {
   o->numUMarks = o->numVMarks = -1;
   o->uFraction = -1.0f;
   silence->firstOccurrence = occOffset;
-  *voiceArena.at<uint32_t>(tableOffset) = occOffset;
+  *voiceArena.At<uint32_t>(tableOffset) = occOffset;
   silence->occurrenceTable = tableOffset;
-  for (int k = 0; k < n; ++k) leafs.entry(k)->index = k;
+  for (int k = 0; k < n; ++k) leafs.Entry(k)->index = k;
   try {
     leafAccums_.assign(static_cast<size_t>(n), std::array<double, 3>{});
   } catch (const std::bad_alloc&) {
@@ -77,7 +77,7 @@ int CVandrelInst::InitLeafArray(int n) {
 }
 
 const uint32_t* CVandrelInst::OccTable(const LeafEntry& e) const {
-  return e.occurrenceCount > 0 ? voiceArena.at<uint32_t>(e.occurrenceTable, static_cast<uint64_t>(e.occurrenceCount))
+  return e.occurrenceCount > 0 ? voiceArena.At<uint32_t>(e.occurrenceTable, static_cast<uint64_t>(e.occurrenceCount))
                                : nullptr;
 }
 
@@ -85,7 +85,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   const char* method = "CVandrelInst::load_occ_file";
   const char* p = path.c_str();
   VoiceTextReader in(kVoiceLineMax);
-  if (!in.open(path)) {
+  if (!in.Open(path)) {
     VLOG_ERROR(method, "Problem opening occurrence file %s", p);
     return 1;
   }
@@ -95,13 +95,13 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   }
   std::string line;
   size_t count = 0;
-  while (in.next(line)) ++count;
-  in.rewind();
+  while (in.Next(line)) ++count;
+  in.Rewind();
   if (in.failed() || !SkipHeader(in)) {
     VLOG_ERROR(method, "Problem reading file %s", p);
     return 1;
   }
-  uint32_t* slot = occInfo.slot(stem);
+  uint32_t* slot = occInfo.Slot(stem);
   if (!slot) {
     VLOG_ERROR(method, "Stem %d of occurrence file %s lies outside the stem list", stem, p);
     return 1;
@@ -111,16 +111,16 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   uint32_t block = 0;
   // Occurrences of the voice's own files belong to the voice; those added at run time (an extension, splice
   // files) to run-time memory.
-  const int got = kind == 0 && !buildingExtension ? voiceArena.block(count, sizeof(Occurrence), nullptr, &block)
+  const int got = kind == 0 && !buildingExtension ? voiceArena.Block(count, sizeof(Occurrence), nullptr, &block)
                                                   : voiceArena.RuntimeBlock(count, sizeof(Occurrence), &block);
   if (got != 0) {
     VLOG_ERROR(method, "synth: Problem accessing pOccInfoLinkArray from CMM.");
     return 1;
   }
-  Occurrence* records = voiceArena.at<Occurrence>(block, count);
+  Occurrence* records = voiceArena.At<Occurrence>(block, count);
   Occurrence* last = nullptr;
   for (size_t i = 0; i < count; ++i) {
-    if (!in.next(line)) break;
+    if (!in.Next(line)) break;
     float endTime = 0, startTime = 0, steps = 0, startPitch = 0, endPitch = 0;
     char name[kVoiceLineMax + 1], word[kVoiceLineMax + 1], w1[kVoiceLineMax + 1], w2[kVoiceLineMax + 1], w3[kVoiceLineMax + 1];
     int index = 0, firstVec = 0, lastVec = 0;
@@ -159,7 +159,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
       continue;
     }
     const int k = static_cast<int>(leafNo);
-    LeafEntry* leaf = leafs.entry(k);
+    LeafEntry* leaf = leafs.Entry(k);
     leafs.SetName(k, name);
     if (leaf->occurrenceCount >= kMaxLeafOccs) {
       VLOG_ERROR(method, "Leaf %s has reached the maximum number of occs allowed in one leaf", leaf->name);
@@ -224,7 +224,7 @@ int CVandrelInst::sort_base_leaf_occs(const std::string& path) {
   std::vector<float> values;
   std::vector<std::pair<double, Occurrence*>> keyed;
   for (int k = 0; k < numLeaves; ++k) {
-    LeafEntry* leaf = leafs.entry(k);
+    LeafEntry* leaf = leafs.Entry(k);
     int16_t c = 0;
     if (fread(&c, 2, 1, raw) != 1) {
       VLOG_ERROR(method, "Error reading usage stats file");
@@ -267,7 +267,7 @@ int CVandrelInst::set_base_leaf_occs() { return RebuildLeafTables(nullptr); }
 int CVandrelInst::RebuildLeafTables(const std::vector<char>* which) {
   for (int k = 0; k < numLeaves; ++k) {
     if (which && (static_cast<size_t>(k) >= which->size() || !(*which)[static_cast<size_t>(k)])) continue;
-    LeafEntry* leaf = leafs.entry(k);
+    LeafEntry* leaf = leafs.Entry(k);
     leaf->occurrenceTable = 0;
     const int n = leaf->occurrenceCount;
     if (n <= 0) {
@@ -276,9 +276,9 @@ int CVandrelInst::RebuildLeafTables(const std::vector<char>* which) {
     }
     uint32_t block = 0;
     const int got = which ? voiceArena.RuntimeBlock(static_cast<size_t>(n), sizeof(uint32_t), &block)
-                          : voiceArena.block(static_cast<size_t>(n), sizeof(uint32_t), nullptr, &block);
+                          : voiceArena.Block(static_cast<size_t>(n), sizeof(uint32_t), nullptr, &block);
     if (got != 0) return 1;
-    uint32_t* table = voiceArena.at<uint32_t>(block, static_cast<uint64_t>(n));
+    uint32_t* table = voiceArena.At<uint32_t>(block, static_cast<uint64_t>(n));
     // The list's head goes last: occurrences added at the head leave the positions of the others as they were
     // (so the records of a read-only image need no change).
     int pos = n - 1;
@@ -294,7 +294,7 @@ int CVandrelInst::RebuildLeafTables(const std::vector<char>* which) {
 
 void CVandrelInst::ComputeLeafStats() {
   for (int k = 0; k < numLeaves; ++k) {
-    LeafEntry* leaf = leafs.entry(k);
+    LeafEntry* leaf = leafs.Entry(k);
     const int n = leaf->occurrenceCount;
     const std::array<double, 3> a =
         static_cast<size_t>(k) < leafAccums_.size() ? leafAccums_[static_cast<size_t>(k)] : std::array<double, 3>{};

@@ -30,7 +30,7 @@ std::unique_ptr<PostFilter> CVandrelInst::post_filter_init() {
     VLOG_ERROR(kPostFilterInit, "post_filter not specified in DDINF");
     return nullptr;
   }
-  FILE* f = voiceFiles_.open(*name, /*binary=*/false);
+  FILE* f = voiceFiles_.Open(*name, /*binary=*/false);
   if (!f) {
     VLOG_ERROR(kPostFilterInit, "Problem opening post_filter file %s", name->c_str());
     return nullptr;

@@ -53,7 +53,7 @@ int CVandrelInst::leaves2occs_init() {
     if (verbosity & 0x20) {
       for (int v = 0; v < std::min(100, static_cast<int>(vectors.count)); ++v) {
         cout_ << "Vector " << v;
-        for (int k = 0; k < vectors.dimension; ++k) cout_ << "  " << static_cast<int>(vectors.vector(v)[k]);
+        for (int k = 0; k < vectors.dimension; ++k) cout_ << "  " << static_cast<int>(vectors.Vector(v)[k]);
         cout_ << coutEnd;
       }
     }
@@ -248,7 +248,7 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
                   << " to " << LeafName(leaf.leafId).c_str() << " occurrence " << static_cast<int>(&node - col.nodes.data())
                   << " spectral trans cost : " << SpectralJoinCost(po, cur, leaf.wordStart)
                   << "  pitch trans cost : " << PitchTransitionCost(po, cur, pause)
-                  << (contiguous(po, cur) ? "  CONTIGUOUS" : "") << coutEnd;
+                  << (Contiguous(po, cur) ? "  CONTIGUOUS" : "") << coutEnd;
           }
           if (score < best) best = score, back = static_cast<int>(j);
         }

@@ -188,7 +188,7 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
 int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mode) {
   // Occurrences at the heads of their leaves' lists, the tables of those leaves, the marks.
   std::vector<uint32_t> heads(static_cast<size_t>(numLeaves));
-  for (int k = 0; k < numLeaves; ++k) heads[static_cast<size_t>(k)] = leafs.entry(k)->firstOccurrence;
+  for (int k = 0; k < numLeaves; ++k) heads[static_cast<size_t>(k)] = leafs.Entry(k)->firstOccurrence;
   vectorNumberBase = vectors.count;
   const std::string occPath = stem + ".occ";
   if (load_occ_file(s, occPath, mode == SpliceMode::kTemporary ? kTemporary : kOff) != 0) {
@@ -197,7 +197,7 @@ int CVandrelInst::SpliceLoadFiles(int s, const std::string& stem, SpliceMode mod
   }
   std::vector<char> changed(static_cast<size_t>(numLeaves), 0);
   for (int k = 0; k < numLeaves; ++k) {
-    changed[static_cast<size_t>(k)] = leafs.entry(k)->firstOccurrence != heads[static_cast<size_t>(k)];
+    changed[static_cast<size_t>(k)] = leafs.Entry(k)->firstOccurrence != heads[static_cast<size_t>(k)];
   }
   if (RebuildLeafTables(&changed) != 0) {
     VLOG_ERROR(kSpliceLoad, "Problem setting up base leaf occurrence arrays");
@@ -264,13 +264,13 @@ std::string CVandrelInst::StemWavePath(int stem) const {
 }
 
 void CVandrelInst::SetStemOrigin(int s, int8_t origin) {
-  for (Occurrence* o = occ(occInfo.item(s)); o; o = occ(o->nextInFile)) o->origin = origin;
+  for (Occurrence* o = occ(occInfo.Item(s)); o; o = occ(o->nextInFile)) o->origin = origin;
 }
 
 std::vector<CVandrelInst::LeafState> CVandrelInst::SaveLeaves() {
   std::vector<LeafState> out(static_cast<size_t>(numLeaves));
   for (int k = 0; k < numLeaves; ++k) {
-    const LeafEntry* e = leafs.entry(k);
+    const LeafEntry* e = leafs.Entry(k);
     out[static_cast<size_t>(k)] = LeafState{e->firstOccurrence, e->occurrenceCount, e->occurrenceTable};
   }
   return out;
@@ -279,7 +279,7 @@ std::vector<CVandrelInst::LeafState> CVandrelInst::SaveLeaves() {
 void CVandrelInst::DropStemsFrom(int first, uint64_t mark, int32_t vectorCount, const std::vector<LeafState>& leaves) {
   // Their occurrences headed the leaves' lists: the lists, counts and tables are back as they were before.
   for (int k = 0; k < numLeaves && static_cast<size_t>(k) < leaves.size(); ++k) {
-    LeafEntry* e = leafs.entry(k);
+    LeafEntry* e = leafs.Entry(k);
     const LeafState& was = leaves[static_cast<size_t>(k)];
     e->firstOccurrence = was.head;
     e->occurrenceCount = was.count;
@@ -287,7 +287,7 @@ void CVandrelInst::DropStemsFrom(int first, uint64_t mark, int32_t vectorCount, 
   }
   const int total = static_cast<int>(stems.size());
   for (int s = first; s <= total; ++s) {
-    for (const Occurrence* o = occ(occInfo.item(s)); o; o = occ(o->nextInFile)) DropMarks(voiceArena.OffsetOf(o));
+    for (const Occurrence* o = occ(occInfo.Item(s)); o; o = occ(o->nextInFile)) DropMarks(voiceArena.OffsetOf(o));
   }
   const size_t keep = static_cast<size_t>(std::max(first - 1, 0));
   stems.resize(std::min(stems.size(), keep));
@@ -301,7 +301,7 @@ void CVandrelInst::DropStemsFrom(int first, uint64_t mark, int32_t vectorCount, 
     vectors.count = vectorCount;
     vectors.coef.resize(static_cast<size_t>(vectorCount) * static_cast<size_t>(vectors.dimension));
   }
-  voiceArena.release(mark);
+  voiceArena.Release(mark);
 }
 
 int CVandrelInst::splice_free() {
@@ -334,7 +334,7 @@ int CVandrelInst::switch_perm_file(const std::string& stem, bool on) {
     VLOG_ERROR(kSwitch, "Sorry, that splice file has not been loaded");
     return 1;
   }
-  const Occurrence* first = occ(occInfo.item(s));
+  const Occurrence* first = occ(occInfo.Item(s));
   if (first && first->origin != kOn && first->origin != kOff) {
     VLOG_ERROR(kSwitch, "Sorry, that file was not loaded using * pphr/iphr");
     return 1;

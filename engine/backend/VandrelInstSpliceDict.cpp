@@ -127,13 +127,13 @@ int CVandrelInst::splice_dict_init() {
   pitchFilter_.assign(1, 1.0);
   if (const std::optional<std::string> filter = GetSynthInfoFile("pitch_filter")) {
     VoiceTextReader in(kVoiceLineMax);
-    if (!VoiceFileAllowed(*filter, win::PathUse::kRead) || !in.open(*filter)) {
+    if (!VoiceFileAllowed(*filter, win::PathUse::kRead) || !in.Open(*filter)) {
       VLOG_ERROR(kSpliceDictInit, "Problem opening coef file %s", filter->c_str());
       return 1;
     }
     std::vector<double> coefs;
     std::string line;
-    while (in.next(line)) {
+    while (in.Next(line)) {
       std::vector<std::string> t;
       SplitTokens(line, t);
       char* end = nullptr;
@@ -147,12 +147,12 @@ int CVandrelInst::splice_dict_init() {
   // The splice list. An attached extension's list and its "./" splice files lie in the extension's folder.
   const std::string listPath = extensionDir_.empty() ? *list : ExtensionFile(*list);
   VoiceTextReader in(kVoiceLineMax);
-  if (!VoiceFileAllowed(listPath, win::PathUse::kRead) || !in.open(listPath)) {
+  if (!VoiceFileAllowed(listPath, win::PathUse::kRead) || !in.Open(listPath)) {
     VLOG_ERROR(kSpliceDictInit, "Problem opening stem file %s", listPath.c_str());
     return 1;
   }
   std::string line;
-  while (in.next(line)) {
+  while (in.Next(line)) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.size() < 2) continue;
     const char kind = line[0];
@@ -194,13 +194,13 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
   const std::string path = stem + ".occ";
   const char* p = path.c_str();
   VoiceTextReader in(kVoiceLineMax);
-  if (!VoiceFileAllowed(path, win::PathUse::kRead) || !in.open(path)) {
+  if (!VoiceFileAllowed(path, win::PathUse::kRead) || !in.Open(path)) {
     VLOG_ERROR(kAddOcc, "Problem opening occurrence file %s", p);
     return 1;
   }
   std::string line;
   bool header = true;
-  while (header && in.next(line)) header = line.empty() || line[0] != '#';
+  while (header && in.Next(line)) header = line.empty() || line[0] != '#';
   if (header) {
     VLOG_ERROR(kAddOcc, "Problem reading file %s", p);
     return 1;
@@ -253,7 +253,7 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
     word = SpliceWord{};
     return true;
   };
-  while (in.next(line)) {
+  while (in.Next(line)) {
     float endTime = 0, startTime = 0, energy = 0, startPitch = 0, pitch = 0;
     char name[kVoiceLineMax + 1], w[kVoiceLineMax + 1], w1[kVoiceLineMax + 1], w2[kVoiceLineMax + 1], lexeme[kVoiceLineMax + 1];
     int index = 0, firstVec = 0, lastVec = 0;
@@ -386,12 +386,12 @@ int CVandrelInst::load_dummy_dict() {
   const std::optional<std::string> file = GetSynthInfoFile("splice_dict");
   if (!file) return 0;
   VoiceTextReader in(kVoiceLineMax);
-  if (!VoiceFileAllowed(*file, win::PathUse::kRead) || !in.open(*file)) {
+  if (!VoiceFileAllowed(*file, win::PathUse::kRead) || !in.Open(*file)) {
     VLOG_ERROR(kDummy, "Problem opening dummy dictionary %s", file->c_str());
     return 1;
   }
   std::string line;
-  while (in.next(line)) {
+  while (in.Next(line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     if (!add_dummy_word(line)) {
       VLOG_ERROR(kDummy, "Problem calling add_dummy_word with %s", line.c_str());

@@ -176,14 +176,14 @@ int CVandrelInst::SpliceTableFromImage() {
     // The table written with the extension into the voice's image: its head and body in one block.
     const std::string name = datasetDir_ + "/ext_splice_dict";
     uint32_t at = 0;
-    if (!gmem_->hasBlockOffset(name.c_str()) || voiceArena.block(kHead, 1, name.c_str(), &at) != 1) return 1;
-    const uint8_t* h = voiceArena.at<uint8_t>(at, kHead);
+    if (!gmem_->hasBlockOffset(name.c_str()) || voiceArena.Block(kHead, 1, name.c_str(), &at) != 1) return 1;
+    const uint8_t* h = voiceArena.At<uint8_t>(at, kHead);
     uint32_t layout = 0, mask = 0, length = 0;
     memcpy(&layout, h + 4, 4);
     memcpy(&mask, h + 8, 4);
     memcpy(&length, h + 12, 4);
     if (memcmp(h, kMark, 4) != 0 || layout != kLayout || mask != spliceMask_) return 1;
-    const uint8_t* body = length ? voiceArena.at<uint8_t>(at + static_cast<uint32_t>(kHead), length) : nullptr;
+    const uint8_t* body = length ? voiceArena.At<uint8_t>(at + static_cast<uint32_t>(kHead), length) : nullptr;
     if (!body) {
       VLOG_ERROR(kImage, "The splice dictionary of the image is damaged (length)");
       return 1;
@@ -230,7 +230,7 @@ int CVandrelInst::spliceTableToOffsets() {
     }
     uint32_t at = 0;
     if (body.size() > UINT32_MAX - kHead || voiceArena.RuntimeBlock(kHead + body.size(), 1, &at) != 0) return 1;
-    uint8_t* h = voiceArena.at<uint8_t>(at, kHead + body.size());
+    uint8_t* h = voiceArena.At<uint8_t>(at, kHead + body.size());
     const uint32_t mask = spliceMask_, length = static_cast<uint32_t>(body.size());
     memcpy(h, kMark, 4);
     memcpy(h + 4, &kLayout, 4);

@@ -65,7 +65,7 @@ int CVandrelInst::RecordingsToArena(int first, int last, bool runtime, bool exte
   // Run-time blocks (a voice extension) are unnamed; the caller records where they went.
   auto take = [&](size_t count, size_t size, const char* name, uint32_t* offset) {
     if (runtime) return voiceArena.RuntimeBlock(count, size, offset) == 0;
-    return voiceArena.block(count, size, name, offset) == 0;
+    return voiceArena.Block(count, size, name, offset) == 0;
   };
   uint32_t head = 0, slots = 0;
   if (!take(1, sizeof(WaveStoreHead), WaveBlockName("wav_store", extension).c_str(), &head) ||
@@ -87,12 +87,12 @@ int CVandrelInst::RecordingsToArena(int first, int last, bool runtime, bool exte
         const C_wav::Frame& fr = c->frames[k];
         uint32_t data = 0;
         if (fr.data.size() != FrameBytes(fr.bits) || !take(fr.data.size(), 1, nullptr, &data)) return 1;
-        memcpy(voiceArena.at<uint8_t>(data, fr.data.size()), fr.data.data(), fr.data.size());
-        CwavFrame* rec = voiceArena.at<CwavFrame>(frames + static_cast<uint32_t>(k * sizeof(CwavFrame)));
+        memcpy(voiceArena.At<uint8_t>(data, fr.data.size()), fr.data.data(), fr.data.size());
+        CwavFrame* rec = voiceArena.At<CwavFrame>(frames + static_cast<uint32_t>(k * sizeof(CwavFrame)));
         rec->bits = fr.bits;
         rec->data = data;
       }
-      CwavSlot* slot = voiceArena.at<CwavSlot>(slots + static_cast<uint32_t>(i * sizeof(CwavSlot)));
+      CwavSlot* slot = voiceArena.At<CwavSlot>(slots + static_cast<uint32_t>(i * sizeof(CwavSlot)));
       slot->frames = frames;
       slot->count = static_cast<uint32_t>(c->frames.size());
     } else {
@@ -104,15 +104,15 @@ int CVandrelInst::RecordingsToArena(int first, int last, bool runtime, bool exte
         return 1;
       }
       if (!w->samples.empty()) {
-        memcpy(voiceArena.at<int16_t>(samples, w->samples.size()), w->samples.data(), w->samples.size() * sizeof(int16_t));
+        memcpy(voiceArena.At<int16_t>(samples, w->samples.size()), w->samples.data(), w->samples.size() * sizeof(int16_t));
       }
-      WaveSlot* slot = voiceArena.at<WaveSlot>(slots + static_cast<uint32_t>(i * sizeof(WaveSlot)));
+      WaveSlot* slot = voiceArena.At<WaveSlot>(slots + static_cast<uint32_t>(i * sizeof(WaveSlot)));
       slot->samples = samples;
       slot->count = static_cast<uint32_t>(w->samples.size());
       slot->rate = w->sampleRate;
     }
   }
-  WaveStoreHead* h = voiceArena.at<WaveStoreHead>(head);
+  WaveStoreHead* h = voiceArena.At<WaveStoreHead>(head);
   h->mark = kWaveMark;
   h->layout = kWaveLayout;
   h->preload = static_cast<int32_t>(wave.preload);
@@ -128,7 +128,7 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
   const size_t n = static_cast<size_t>(last - first + 1);
   // Records are read where they lie: a reference off their alignment is damage too.
   if (head % 4 != 0 || slots % 4 != 0) return 1;
-  const WaveStoreHead* h = voiceArena.at<WaveStoreHead>(head);
+  const WaveStoreHead* h = voiceArena.At<WaveStoreHead>(head);
   if (!h || h->mark != kWaveMark || h->layout != kWaveLayout) return 1;  // an image without recordings
   auto damaged = [&](const char* what, size_t stem) {
     VLOG_ERROR(kWaveImage, "The recordings of the image are damaged (%s, stem %d); they are read from the files", what,
@@ -148,28 +148,28 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
     const size_t stem = static_cast<size_t>(first) + i;
     if (compressed) {
       const std::string path = wave.cwavDir + "/" + stems[stem - 1] + "." + wave.cwavExt;
-      const CwavSlot* slot = voiceArena.at<CwavSlot>(slots + static_cast<uint32_t>(i * sizeof(CwavSlot)));
+      const CwavSlot* slot = voiceArena.At<CwavSlot>(slots + static_cast<uint32_t>(i * sizeof(CwavSlot)));
       if (!slot) return damaged("frame table", stem);
       const CwavFrame* frames =
-          slot->count && slot->frames % 4 == 0 ? voiceArena.at<CwavFrame>(slot->frames, slot->count) : nullptr;
+          slot->count && slot->frames % 4 == 0 ? voiceArena.At<CwavFrame>(slot->frames, slot->count) : nullptr;
       if (slot->count && !frames) return damaged("frames", stem);
       auto c = std::make_unique<C_wav>();
       c->name = path;
       c->frames.resize(slot->count);
       for (uint32_t k = 0; k < slot->count; ++k) {
         const size_t bytes = FrameBytes(frames[k].bits);
-        const uint8_t* data = voiceArena.at<uint8_t>(frames[k].data, bytes);
+        const uint8_t* data = voiceArena.At<uint8_t>(frames[k].data, bytes);
         if (!data) return damaged("frame bytes", stem);
         c->frames[k].bits = frames[k].bits;
         c->frames[k].data.assign(data, data + bytes);
       }
       packed[i] = std::move(c);
     } else {
-      const WaveSlot* slot = voiceArena.at<WaveSlot>(slots + static_cast<uint32_t>(i * sizeof(WaveSlot)));
+      const WaveSlot* slot = voiceArena.At<WaveSlot>(slots + static_cast<uint32_t>(i * sizeof(WaveSlot)));
       if (!slot) return damaged("waveform table", stem);
       if (slot->rate != sampleRate) return damaged("sample rate", stem);
       const int16_t* samples =
-          slot->count && slot->samples % 2 == 0 ? voiceArena.at<int16_t>(slot->samples, slot->count) : nullptr;
+          slot->count && slot->samples % 2 == 0 ? voiceArena.At<int16_t>(slot->samples, slot->count) : nullptr;
       if (slot->count && !samples) return damaged("samples", stem);
       plain[i] = std::span<const int16_t>(samples, slot->count);
     }
@@ -197,8 +197,8 @@ int CVandrelInst::RecordingsFromImage(int first, int last, bool extension) {
   if (!g.hasBlockOffset(headName.c_str()) || !g.hasBlockOffset(slotName.c_str())) return 1;
   const size_t n = static_cast<size_t>(last - first + 1);
   uint32_t head = 0, slots = 0;
-  if (voiceArena.block(1, sizeof(WaveStoreHead), headName.c_str(), &head) != 1 ||
-      voiceArena.block(n, compressed ? sizeof(CwavSlot) : sizeof(WaveSlot), slotName.c_str(), &slots) != 1) {
+  if (voiceArena.Block(1, sizeof(WaveStoreHead), headName.c_str(), &head) != 1 ||
+      voiceArena.Block(n, compressed ? sizeof(CwavSlot) : sizeof(WaveSlot), slotName.c_str(), &slots) != 1) {
     VLOG_ERROR(kWaveImage, "The recordings of the image are damaged (tables); they are read from the files");
     return 1;
   }

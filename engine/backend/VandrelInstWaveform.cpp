@@ -18,7 +18,7 @@ constexpr const char* kProcess = "CVandrelInst::occs2speech_process";
 constexpr long kMaxHalfWindow = 1 << 16;
 }  // namespace
 
-std::optional<std::span<const int16_t>> CVandrelInst::recording(int stem) {
+std::optional<std::span<const int16_t>> CVandrelInst::Recording(int stem) {
   const std::string* name = StemName(stem);
   if (!name) return std::nullopt;
   if (static_cast<size_t>(stem) <= imageRecordings_.size() && imageRecordings_[static_cast<size_t>(stem - 1)]) {
@@ -190,7 +190,7 @@ int CVandrelInst::occs2speech_init() {
       std::vector<uint32_t> clipped;
       for (const auto& [off, m] : marks_) {
         const Occurrence* o = occ(off);
-        const std::optional<std::span<const int16_t>> w = o ? recording(o->stem) : std::nullopt;
+        const std::optional<std::span<const int16_t>> w = o ? Recording(o->stem) : std::nullopt;
         if (!w) continue;
         for (long k = std::max(0, o->start); k < o->end && k < static_cast<long>(w->size()); ++k) {
           const int16_t v = (*w)[static_cast<size_t>(k)];
@@ -207,7 +207,7 @@ int CVandrelInst::occs2speech_init() {
     }
   }
   if (std::optional<std::string> bad = GetSynthInfoFile("list_of_bad_occ_indices")) {
-    FILE* f = voiceFiles_.open(*bad, /*binary=*/false);
+    FILE* f = voiceFiles_.Open(*bad, /*binary=*/false);
     if (!f) return fail("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
     int index = 0;
     while (fscanf(f, "%d", &index) == 1) {
@@ -235,7 +235,7 @@ void CVandrelInst::DumpLeafArray(bool withMarks) {
   cout_ << coutEnd << "Writing out contents of vandrel_leafs[] memory structure" << coutEnd << coutEnd;
   auto vectorLine = [&](long n) {
     if (!(verbosity & 0x80)) return;
-    const int8_t* v = vectors.vector(n);
+    const int8_t* v = vectors.Vector(n);
     for (int32_t k = 0; v && k < vectors.dimension; ++k) cout_ << static_cast<int>(v[k]) << "  ";
     cout_ << coutEnd;
   };
@@ -471,7 +471,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
   const std::vector<syn_mark>& list = p.marks[static_cast<size_t>(i)];
   if (list.empty()) return 0;
   const Occurrence* o = occ(leaf.occ);
-  const std::optional<std::span<const int16_t>> w = recording(o->stem);
+  const std::optional<std::span<const int16_t>> w = Recording(o->stem);
   if (!w) {
     if (wave.preload == 1) {
       VLOG_ERROR(kProcess, "preload is 1, and yet waveforms[%d] is NULL", static_cast<int>(o->stem));
@@ -603,7 +603,7 @@ int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int las
     auto joined = [&](int a, int b) {
       const Occurrence* x = occ(leaves[static_cast<size_t>(a)].occ);
       const Occurrence* y = occ(leaves[static_cast<size_t>(b)].occ);
-      return x && y && contiguous(*x, *y);
+      return x && y && Contiguous(*x, *y);
     };
     for (int i = first; i <= last; ++i) {
       bool all = true;

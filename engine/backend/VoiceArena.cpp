@@ -20,7 +20,7 @@ CVoiceArena::~CVoiceArena() {
   if (ov_) munmap(ov_, kOverlayReservation);
 }
 
-bool CVoiceArena::open(CVandrelInst& owner) {
+bool CVoiceArena::Open(CVandrelInst& owner) {
   owner_ = &owner;
   CGlobalMem& g = owner.GlobalMem();
   if (mapped_) munmap(base_, kOwnReservation);
@@ -37,7 +37,7 @@ bool CVoiceArena::open(CVandrelInst& owner) {
     mode_ = Mode::kBuild;
     base_ = const_cast<uint8_t*>(g.base());
     uint32_t header = 0;
-    if (block(1, kHeader, nullptr, &header) == 2 || header != 0) {
+    if (Block(1, kHeader, nullptr, &header) == 2 || header != 0) {
       VLOG_ERROR("CVoiceArena::open", "The voice database must be the first data of an image");
       return false;
     }
@@ -75,7 +75,7 @@ bool CVoiceArena::open(CVandrelInst& owner) {
   return true;
 }
 
-int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* offset) {
+int CVoiceArena::Block(size_t count, size_t size, const char* name, uint32_t* offset) {
   *offset = 0;
   if (count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
   const size_t bytes = (count * size + kAlign - 1) & ~(kAlign - 1);
@@ -109,7 +109,7 @@ int CVoiceArena::block(size_t count, size_t size, const char* name, uint32_t* of
 
 int CVoiceArena::RuntimeBlock(size_t count, size_t size, uint32_t* offset) {
   *offset = 0;
-  if (mode_ == Mode::kOwn) return block(count, size, nullptr, offset);
+  if (mode_ == Mode::kOwn) return Block(count, size, nullptr, offset);
   if (mode_ != Mode::kImage) return 2;
   if (count == 0 || size == 0 || count > (SIZE_MAX / 4) / size) return 2;
   const size_t bytes = (count * size + kAlign - 1) & ~(kAlign - 1);
@@ -139,7 +139,7 @@ int CVoiceArena::RuntimeBlock(size_t count, size_t size, uint32_t* offset) {
   return 0;
 }
 
-std::string CVoiceArena::joined() const {
+std::string CVoiceArena::Joined() const {
   if (mode_ != Mode::kImage || !ov_) return std::string();
   std::string out;
   try {
@@ -152,7 +152,7 @@ std::string CVoiceArena::joined() const {
   return out;
 }
 
-void CVoiceArena::release(uint64_t position) {
+void CVoiceArena::Release(uint64_t position) {
   uint8_t* from = nullptr;
   uint64_t* usedp = nullptr;
   if (ov_) {

@@ -32,7 +32,7 @@ class CVoiceArena {
   CVoiceArena& operator=(const CVoiceArena&) = delete;
 
   // Chooses the arena from the instance's voice memory: an image being built, an image read back, else its own.
-  bool open(CVandrelInst& owner);
+  bool Open(CVandrelInst& owner);
   Mode mode() const { return mode_; }
   bool ReadOnly() const { return mode_ == Mode::kImage; }
   // Whether the record at `offset` may be written (the image read back never is; its overlay is).
@@ -40,18 +40,18 @@ class CVoiceArena {
 
   // A zeroed block of count x size bytes (named blocks can be found again in an image): 0 fresh, 1 from the
   // image read back, 2 failure.
-  int block(size_t count, size_t size, const char* name, uint32_t* offset);
+  int Block(size_t count, size_t size, const char* name, uint32_t* offset);
 
   // A zeroed block of writable memory for records added at run time (the overlay of an image read back, else
   // the arena itself): 0, or 2 when the arena is being built into an image or memory runs out.
   int RuntimeBlock(size_t count, size_t size, uint32_t* offset);
   // The position to return to with release(); release() frees and zeroes every run-time block handed out since.
   uint64_t mark() const { return ov_ ? ovUsed_ : used_; }
-  void release(uint64_t position);
+  void Release(uint64_t position);
 
   // The record of `count` elements of T at `offset`, or null (0, or reaching past what the arena holds).
   template <class T>
-  T* at(uint32_t offset, uint64_t count = 1) const {
+  T* At(uint32_t offset, uint64_t count = 1) const {
     if (offset == 0) return nullptr;
     if (offset < used_) return count > (used_ - offset) / sizeof(T) ? nullptr : reinterpret_cast<T*>(base_ + offset);
     if (!ov_ || offset < ovStart_ || offset - ovStart_ >= ovUsed_ || count > (ovUsed_ - (offset - ovStart_)) / sizeof(T)) {
@@ -68,7 +68,7 @@ class CVoiceArena {
   uint64_t used() const { return used_; }
   // The image read back with its overlay after it, as one block whose offsets are the arena's (zeros between
   // them): what a rewritten image holds. Empty without an overlay, or when it cannot be had.
-  std::string joined() const;
+  std::string Joined() const;
 
  private:
   struct Free {

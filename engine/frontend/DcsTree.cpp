@@ -55,7 +55,7 @@ bool DcsTree::Fail(const std::string& why) {
   return false;
 }
 
-const DcsTree::Tree* DcsTree::tree(int number) const {
+const DcsTree::Tree* DcsTree::TreeAt(int number) const {
   return number >= 0 && number < kSlots ? trees_[static_cast<size_t>(number)].get() : nullptr;
 }
 
@@ -123,7 +123,7 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
   const std::optional<std::string> file = item(".TreeName", /*file=*/true);
   if (!file) return Fail("ERROR: can not open the data file"), 0;
   size_t left = 0;
-  FILE* f = inst->VoiceFiles().open(*file, /*binary=*/true, &left);
+  FILE* f = inst->VoiceFiles().Open(*file, /*binary=*/true, &left);
   if (!f) return Fail("ERROR: can not open the data file"), 0;
   struct Closer {
     FILE* f;

@@ -73,7 +73,7 @@ class DcsTree {
   void SetQuestions(std::unique_ptr<PRTreeQuestions> questions) { questions_ = std::move(questions); }
   bool AddTree(int number, const std::vector<Node>& nodes, uint32_t trailer = 0);
 
-  const Tree* tree(int number) const;
+  const Tree* TreeAt(int number) const;
   const PRTreeQuestions* questions() const { return questions_.get(); }
   int HighestLeaf(int number) const;
   const std::vector<int>& order() const { return order_; }

@@ -21,7 +21,7 @@ template <class T>
 MedianResult ReadMedianFile(CVoiceFiles& files, const std::string& path, int expected, std::vector<T>* out) {
   static_assert(sizeof(T) == 4, "medians are 32-bit values");
   size_t size = 0;
-  FILE* f = files.open(path, /*binary=*/true, &size);
+  FILE* f = files.Open(path, /*binary=*/true, &size);
   if (!f) return MedianResult::kCannotOpen;
   uint8_t head[4];
   MedianResult r = MedianResult::kOk;

@@ -60,7 +60,7 @@ void PRTreeQuestions::Fail(const std::string& why) {
 
 bool PRTreeQuestions::Load(const std::string& questionFile, CVandrelInst* inst) {
   VoiceTextReader reader(kMaxLine);
-  if (!reader.open(questionFile, inst ? &inst->VoiceFiles() : nullptr)) {
+  if (!reader.Open(questionFile, inst ? &inst->VoiceFiles() : nullptr)) {
     cout_ << "ERROR opening question file " << questionFile.c_str() << coutEnd;
     Fail("The question file " + questionFile + " cannot be read");
     return false;
@@ -72,7 +72,7 @@ bool PRTreeQuestions::Load(const std::string& questionFile, CVandrelInst* inst) 
   std::string line;
   std::string last;
   size_t collectedTokens = 0;
-  while (reader.next(line)) {
+  while (reader.Next(line)) {
     SplitTokens(line, tokens);
     for (const std::string& t : tokens) {
       last = t;

@@ -16,7 +16,7 @@ struct PhoneContext {
   int16_t symbols[kRoom];
 
   PhoneContext() { std::fill(symbols, symbols + kRoom, static_cast<int16_t>(-1)); }
-  void reset(int halfWidth) {
+  void Reset(int halfWidth) {
     centre = halfWidth;
     std::fill(symbols, symbols + kRoom, static_cast<int16_t>(-1));
   }

@@ -246,7 +246,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
     return 1;
   }
   // The table files the image keeps come before the folder's; an image being built keeps those it reads.
-  if (gmem_->isImageLoaded() && !voiceFiles_.attach(*gmem_, datasetDir_)) return 1;
+  if (gmem_->isImageLoaded() && !voiceFiles_.Attach(*gmem_, datasetDir_)) return 1;
   voiceFiles_.KeepOpened(gmem_->building());
   // The base synthesiser and the voice database.
   if (base_synth_init() != 0) return fail("Problem in base initialisation");

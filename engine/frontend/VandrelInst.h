@@ -340,11 +340,11 @@ class CVandrelInst {
   void ComputeLeafStats();
   // The voice arena and its records (null for an offset that names none).
   CVoiceArena voiceArena;
-  Occurrence* occ(uint32_t offset) const { return voiceArena.at<Occurrence>(offset); }
+  Occurrence* occ(uint32_t offset) const { return voiceArena.At<Occurrence>(offset); }
   // (An occurrence names its leaf by the entry's first offset, which the leaf array maps to the entry in use.)
   LeafEntry* LeafAt(uint32_t offset) const {
     LeafEntry* e = leafs.ByRef(offset);
-    return e ? e : voiceArena.at<LeafEntry>(offset);
+    return e ? e : voiceArena.At<LeafEntry>(offset);
   }
   // The occurrence table of a leaf entry (null for none).
   const uint32_t* OccTable(const LeafEntry& e) const;
@@ -363,7 +363,7 @@ class CVandrelInst {
   double duration_target_cost(const Occurrence& o, double& requested, double targetPitch, const char* leafName,
                               bool print, bool adjust);
   float find_largest_root(float a, float b, float c, const char* name);
-  bool contiguous(const Occurrence& prev, const Occurrence& cur) const;
+  bool Contiguous(const Occurrence& prev, const Occurrence& cur) const;
   int load_vector_list(const std::string& path, bool extension);
   std::unique_ptr<JoinStats> load_join_stats();
   int read_join_stats(const std::string& path, int* classes, int* dimension, std::vector<float>* values, bool invert);
@@ -446,7 +446,7 @@ class CVandrelInst {
   int UsableOccs(const LeafEntry& e) const;
   // The recording of stem n (from 1), or null.
   // The samples of stem n's recording (in the voice's image, in memory, or read or decoded now), or nothing.
-  std::optional<std::span<const int16_t>> recording(int stem);
+  std::optional<std::span<const int16_t>> Recording(int stem);
   // The Hann window entry for sample k of a window of half-length L.
   float HannWindow(long k, long L) const { return han_[static_cast<size_t>(250 + 250 * k / L)]; }
   struct WaveSettings {

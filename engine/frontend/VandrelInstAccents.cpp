@@ -29,14 +29,14 @@ int CVandrelInst::comp_f0_contour_nb_init() {
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*pdfs, &voiceFiles_)) {
+  if (!reader.Open(*pdfs, &voiceFiles_)) {
     VLOG_ERROR(kAccentsInit, "cannot open pdfs file %s", pdfs->c_str());
     return 1;
   }
   bestPitch_.clear();
   deltaPitch_.clear();
   std::string line;
-  while (static_cast<int>(bestPitch_.size()) < pitchLeaves_ && reader.next(line)) {
+  while (static_cast<int>(bestPitch_.size()) < pitchLeaves_ && reader.Next(line)) {
     float best = 0, delta = 0;
     if (sscanf(line.c_str(), "%f %f", &best, &delta) != 2) break;
     bestPitch_.push_back(best);
@@ -55,15 +55,15 @@ int CVandrelInst::comp_f0_contour_nb_init() {
   };
   if (!vowels) return failVowels("%s", "\"vowel_list_file\" is not defined in the DDINF");
   VoiceTextReader vr(18);
-  if (!vr.open(*vowels, &voiceFiles_)) return failVowels("cannot open vowel file %s", vowels->c_str());
+  if (!vr.Open(*vowels, &voiceFiles_)) return failVowels("cannot open vowel file %s", vowels->c_str());
   char* end = nullptr;
-  if (!vr.next(line)) return failVowels("%s", "error reading vowel file");
+  if (!vr.Next(line)) return failVowels("%s", "error reading vowel file");
   const long count = strtol(line.c_str(), &end, 10);
   if (end == line.c_str() || count < 0 || count > 65535) return failVowels("%s", "error reading vowel file");
   accentVowels_.clear();
   for (long i = 0; i < count; ++i) {
     std::vector<std::string> f;
-    if (!vr.next(line)) return failVowels("%s", "error reading vowel file");
+    if (!vr.Next(line)) return failVowels("%s", "error reading vowel file");
     SplitTokens(line, f);
     const int id = f.empty() ? -1 : reverse_spelling_of(1, f[0].c_str());
     if (id < 0) return failVowels("%s", "Invalid Vowel in the vowel file");
@@ -167,7 +167,7 @@ int CVandrelInst::comp_f0_contour_nb(syn_sentence* sentence) {
       const int s = k + g - 2;
       for (int v = 0; v < 5; ++v) f[static_cast<size_t>(5 * g + v)] = s >= 0 && s < syllables ? values[static_cast<size_t>(s)][static_cast<size_t>(v)] : 0;
     }
-    window.reset(13);
+    window.Reset(13);
     for (int i = 0; i < 13; ++i) window.at(i - 13) = static_cast<int16_t>(std::min(f[static_cast<size_t>(i)], 32767));
     for (int i = 13; i < 25; ++i) window.at(i - 12) = static_cast<int16_t>(std::min(f[static_cast<size_t>(i)], 32767));
     window.at(0) = 0;

@@ -116,12 +116,12 @@ int CVandrelInst::comp_leaf_durs_init() {
   posMap_.assign(kPosSlots, std::string());
   if (const std::optional<std::string> posFile = GetSynthInfoFile("pos_list_file")) {
     VoiceTextReader reader(1023);
-    if (!reader.open(*posFile, &voiceFiles_)) {
+    if (!reader.Open(*posFile, &voiceFiles_)) {
       VLOG_ERROR(kDurationsInit, "Cannot open Part-Of-Speech file %s", posFile->c_str());
     } else {
       std::string line;
       int lines = 0;
-      while (reader.next(line)) {
+      while (reader.Next(line)) {
         std::vector<std::string> f;
         SplitTokens(line, f);
         if (f.empty()) continue;
@@ -156,11 +156,11 @@ int CVandrelInst::comp_leaf_durs_init() {
     VoiceTextReader reader(1023);
     if (!mapFile) {
       VLOG_ERROR(kDurationsInit, "Pnsp, voice, and broadclass list file (\"aux_dur_list_file\") not specified");
-    } else if (!reader.open(*mapFile, &voiceFiles_)) {
+    } else if (!reader.Open(*mapFile, &voiceFiles_)) {
       VLOG_ERROR(kDurationsInit, "Cannot open Voicing map file %s", mapFile->c_str());
     } else {
       std::string line;
-      while (reader.next(line)) {
+      while (reader.Next(line)) {
         char name[1024];
         int v = 0, c = 0;
         if (sscanf(line.c_str(), "%1023s %d %d", name, &v, &c) != 3) continue;
@@ -192,14 +192,14 @@ int CVandrelInst::comp_leaf_durs_init() {
       auxScale_ = getSynthInfoDouble("duration_linear_scale_factor", 1.0);
       const std::optional<std::string> leafFile = GetSynthInfoFile("aux_leaf_durations");
       VoiceTextReader leaves(1023);
-      if (!leafFile || !leaves.open(*leafFile, &voiceFiles_)) {
+      if (!leafFile || !leaves.Open(*leafFile, &voiceFiles_)) {
         VLOG_ERROR(kDurationsInit, "cannot open aux leaf durs file %s", leafFile ? leafFile->c_str() : "(none)");
       } else {
         auxDur_.clear();
         auxSpread_.clear();
         auxNormaliser_ = 0;
         std::string line;
-        while (static_cast<int>(auxDur_.size()) < auxLeaves_ && leaves.next(line)) {
+        while (static_cast<int>(auxDur_.size()) < auxLeaves_ && leaves.Next(line)) {
           float d = 0, s = 0;
           if (sscanf(line.c_str(), "%f %f", &d, &s) != 2) continue;
           if (s < 0.0001f) {
@@ -287,7 +287,7 @@ std::vector<std::array<int, 25>> CVandrelInst::AuxFeatures(const syn_sentence& s
 
 int CVandrelInst::AuxStep(syn_sentence* sentence, syn_phone& phone, const std::array<int, 25>& row) {
   PhoneContext window;
-  window.reset(12);
+  window.Reset(12);
   for (int i = 0; i < 25; ++i) window.at(i - 12) = static_cast<int16_t>(std::min(row[static_cast<size_t>(i)], 32767));
   const int tree = auxDurTree_->order().empty() ? -1 : auxDurTree_->order().front();
   const int a = auxDurTree_->traverseRTD(tree, window, this);

@@ -28,7 +28,7 @@ int CVandrelInst::syllablePositionSymbol(int code) {
 }
 
 void CVandrelInst::build_phone_context(const syn_sentence& sentence, PhoneContext& window, int w, int a) {
-  window.reset(w);
+  window.Reset(w);
   const std::vector<syn_phone>& ph = sentence.phones;
   const int n = static_cast<int>(ph.size());
   const int none = reverse_spelling_of(1, "-1");
@@ -89,14 +89,14 @@ int CVandrelInst::load_vowel_list() {
   }
   const int count = number_of(1);
   VoiceTextReader reader(1023);
-  if (!reader.open(*file, &voiceFiles_)) {
+  if (!reader.Open(*file, &voiceFiles_)) {
     VLOG_ERROR(kMethod, "Problem opening vowel_list file %s", file->c_str());
     return 1;
   }
   std::vector<uint8_t> list;
   std::string line;
   std::vector<std::string> tokens;
-  while (static_cast<int>(list.size()) < count && reader.next(line)) {
+  while (static_cast<int>(list.size()) < count && reader.Next(line)) {
     SplitTokens(line, tokens);
     for (const std::string& t : tokens) {
       if (static_cast<int>(list.size()) < count) list.push_back(strtol(t.c_str(), nullptr, 10) == 1 ? 1 : 0);
@@ -274,7 +274,7 @@ int CVandrelInst::load_leaves_command(const char* text, int* startStage) {
 int CVandrelInst::load_leaves(syn_sentence* sentence) {
   constexpr const char* kMethod = "CVandrelInst::load_leaves";
   VoiceTextReader reader(1023);
-  if (!ConsoleFileAllowed(leavesFile_, win::PathUse::kRead) || !reader.open(leavesFile_)) {
+  if (!ConsoleFileAllowed(leavesFile_, win::PathUse::kRead) || !reader.Open(leavesFile_)) {
     VLOG_ERROR(kMethod, "Problem opening input file %s", leavesFile_.c_str());
     return 1;
   }
@@ -284,7 +284,7 @@ int CVandrelInst::load_leaves(syn_sentence* sentence) {
   };
   std::vector<Row> rows;
   std::string line;
-  while (reader.next(line)) {
+  while (reader.Next(line)) {
     Row r{};
     if (sscanf(line.c_str(), "%ld %f %f", &r.id, &r.seconds, &r.energy) == 3) rows.push_back(r);
   }

@@ -53,20 +53,20 @@ int CVandrelInst::map_dru2orv_init() {
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*file, &voiceFiles_)) {
+  if (!reader.Open(*file, &voiceFiles_)) {
     VLOG_ERROR(kPhoneMapInit, "Problem opening map file %s", file->c_str());
     return 1;
   }
   std::string line;
   bool header = true;
-  while (header && reader.next(line)) header = line.empty() || line[0] != '#';
+  while (header && reader.Next(line)) header = line.empty() || line[0] != '#';
   if (header) {
     if (reader.failed()) VLOG_ERROR(kPhoneMapInit, "%s", reader.error().c_str());
     VLOG_ERROR(kPhoneMapInit, "Problem reading file %s", file->c_str());
     return 1;
   }
   std::vector<std::string> f;
-  while (reader.next(line)) {
+  while (reader.Next(line)) {
     SplitTokens(line, f);
     if (f.size() < 4) continue;
     if (phoneMapLanguage_ == -10) phoneMapLanguage_ = getSynthInfoInt("language", -10);

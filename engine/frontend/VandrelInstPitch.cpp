@@ -111,12 +111,12 @@ int CVandrelInst::comp_f0_contour(syn_sentence* sentence) {
     }
     if (verbosity & 0x1) cout_ << "smod  &   2 set : Loading pit_trk " << pitchTrackFile_.c_str() << coutEnd;
     VoiceTextReader reader(1024);
-    if (!ConsoleFileAllowed(pitchTrackFile_, win::PathUse::kRead) || !reader.open(pitchTrackFile_)) {
+    if (!ConsoleFileAllowed(pitchTrackFile_, win::PathUse::kRead) || !reader.Open(pitchTrackFile_)) {
       VLOG_ERROR(kContour, "Problem opening pitch_track_fn %s", pitchTrackFile_.c_str());
       return 1;
     }
     std::string line;
-    while (reader.next(line)) {
+    while (reader.Next(line)) {
       float time = 0, pitch = 0;
       if (sscanf(line.c_str(), "%f %f", &time, &pitch) == 2) out.push_back(Point(*this, time, pitch));
     }
@@ -186,14 +186,14 @@ int CVandrelInst::load_pitch_deltas() {
     return 1;
   }
   VoiceTextReader reader(1023);
-  if (!reader.open(*file, &voiceFiles_)) {
+  if (!reader.Open(*file, &voiceFiles_)) {
     VLOG_ERROR(kMethod, "Problem opening input file %s", file->c_str());
     return 1;
   }
   const int count = std::max(0, number_of(2));
   std::vector<float> deltas;
   std::string line;
-  while (static_cast<int>(deltas.size()) < count && reader.next(line)) {
+  while (static_cast<int>(deltas.size()) < count && reader.Next(line)) {
     char name[1024];
     float ratio = 0;
     if (sscanf(line.c_str(), "%1023s %f", name, &ratio) == 2) deltas.push_back(ratio);

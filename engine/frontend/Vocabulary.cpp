@@ -23,14 +23,14 @@ bool Vocabulary::init(const char* file, CVandrelInst* inst) {
   loaded_ = false;
   cout_ << "Initing from " << (file ? file : "") << coutEnd;
   VoiceTextReader reader(kMaxLine);
-  if (!file || !reader.open(file, inst ? &inst->VoiceFiles() : nullptr)) {
+  if (!file || !reader.Open(file, inst ? &inst->VoiceFiles() : nullptr)) {
     VLOG_ERROR(kMethod, "Failed to open file %s.", file ? file : "(null)");
     return false;
   }
   std::string line;
   std::vector<std::string> tokens;
   std::vector<std::string> read;
-  while (reader.next(line)) {
+  while (reader.Next(line)) {
     SplitTokens(line, tokens);
     for (std::string& t : tokens) {
       if (read.size() >= kMaxSymbols) {
@@ -49,7 +49,7 @@ bool Vocabulary::init(const char* file, CVandrelInst* inst) {
   return true;
 }
 
-int Vocabulary::add(const std::string& symbol) {
+int Vocabulary::Add(const std::string& symbol) {
   if (symbols_.size() >= kMaxSymbols) return -1;
   symbols_.push_back(symbol);
   loaded_ = true;

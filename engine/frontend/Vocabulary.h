@@ -31,7 +31,7 @@ class Vocabulary {
   // Reads the symbol file; false when it cannot be read or is refused (logged).
   bool init(const char* file, CVandrelInst* inst = nullptr);
   // Appends a symbol (for voices built in memory); its number.
-  int add(const std::string& symbol);
+  int Add(const std::string& symbol);
 
   // The number of the first symbol equal to `text`, or -1.
   int reverse_spelling_of(const char* text) const;

@@ -37,7 +37,7 @@ std::string CVoiceFiles::Relative(const std::string& path) const {
   return path.substr(prefix.size());
 }
 
-FILE* CVoiceFiles::open(const std::string& path, bool binary, size_t* size, size_t limit) {
+FILE* CVoiceFiles::Open(const std::string& path, bool binary, size_t* size, size_t limit) {
   const std::string name = Relative(path);
   if (auto it = name.empty() ? files_.end() : files_.find(name); it != files_.end()) {
     const std::span<const uint8_t> bytes = it->second;
@@ -61,7 +61,7 @@ FILE* CVoiceFiles::open(const std::string& path, bool binary, size_t* size, size
   return f;
 }
 
-bool CVoiceFiles::attach(CGlobalMem& image, const std::string& dataset) {
+bool CVoiceFiles::Attach(CGlobalMem& image, const std::string& dataset) {
   files_.clear();
   void* head = nullptr;
   if (!image.hasBlockOffset((dataset + "/voice_files").c_str())) return true;  // an image without tables

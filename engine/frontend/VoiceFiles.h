@@ -29,12 +29,12 @@ class CVoiceFiles {
 
   // Opens a table file of the voice for reading (binary mode or text): the image's copy when it keeps one,
   // else the file itself. `size` gets its size. Null when there is neither, or the file is larger than `limit`.
-  FILE* open(const std::string& path, bool binary, size_t* size = nullptr, size_t limit = SIZE_MAX);
+  FILE* Open(const std::string& path, bool binary, size_t* size = nullptr, size_t limit = SIZE_MAX);
   // Whether the image keeps a copy of the file at `path`.
   bool kept(const std::string& path) const { return files_.count(Relative(path)) != 0; }
 
   // Takes the files the voice's image keeps; false (logged) when the image holds a table that is damaged.
-  bool attach(CGlobalMem& image, const std::string& dataset);
+  bool Attach(CGlobalMem& image, const std::string& dataset);
   // Writes the kept files into the image being built. False (logged) on failure.
   bool WriteTo(CGlobalMem& image, const std::string& dataset) const;
 

@@ -13,12 +13,12 @@ namespace zelora::engine {
 namespace {
 }
 
-bool VoiceTextReader::open(const std::string& path, CVoiceFiles* files) {
-  close();
+bool VoiceTextReader::Open(const std::string& path, CVoiceFiles* files) {
+  Close();
   error_.clear();
   path_ = path;
   if (files) {
-    file_ = files->open(path, /*binary=*/false, nullptr, kMaxFileBytes);
+    file_ = files->Open(path, /*binary=*/false, nullptr, kMaxFileBytes);
     return file_ != nullptr;
   }
   struct stat st{};
@@ -30,7 +30,7 @@ bool VoiceTextReader::open(const std::string& path, CVoiceFiles* files) {
   return file_ != nullptr;
 }
 
-bool VoiceTextReader::next(std::string& line) {
+bool VoiceTextReader::Next(std::string& line) {
   line.clear();
   if (!file_ || !error_.empty()) return false;
   std::string buffer(maxLine_ + 3, '\0');
@@ -48,11 +48,11 @@ bool VoiceTextReader::next(std::string& line) {
   return true;
 }
 
-void VoiceTextReader::rewind() {
+void VoiceTextReader::Rewind() {
   if (file_) tts::CipherFile(kVoiceCipherScheme).Rewind(file_);
 }
 
-void VoiceTextReader::close() {
+void VoiceTextReader::Close() {
   if (file_) tts::CipherFile(kVoiceCipherScheme).Close(file_);
   file_ = nullptr;
 }

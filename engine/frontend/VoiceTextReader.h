@@ -22,20 +22,20 @@ class VoiceTextReader {
 
   // `maxLine` counts the characters of a line without its line end.
   explicit VoiceTextReader(size_t maxLine) : maxLine_(maxLine) {}
-  ~VoiceTextReader() { close(); }
+  ~VoiceTextReader() { Close(); }
   VoiceTextReader(const VoiceTextReader&) = delete;
   VoiceTextReader& operator=(const VoiceTextReader&) = delete;
 
   // False when the file cannot be opened or is not a regular file of at most 64 MiB. With the voice's files, a
   // table file comes from the voice's image when it keeps one.
-  bool open(const std::string& path, CVoiceFiles* files = nullptr);
+  bool Open(const std::string& path, CVoiceFiles* files = nullptr);
   // The next line, without its line end; false at the end of the file or on a refused line (then failed()).
-  bool next(std::string& line);
+  bool Next(std::string& line);
   bool failed() const { return !error_.empty(); }
   // Why the file was refused ("" when it was not).
   const std::string& error() const { return error_; }
-  void rewind();
-  void close();
+  void Rewind();
+  void Close();
 
  private:
   size_t maxLine_;

@@ -33,7 +33,7 @@ bool CDiphoneGroup::Fail(const std::string& why) {
   return false;
 }
 
-bool CDiphoneGroup::open(const std::string& path) {
+bool CDiphoneGroup::Open(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail("cannot open " + path);
   in.seekg(0, std::ios::end);
@@ -125,7 +125,7 @@ bool CDiphoneGroup::ReadResidual(uint64_t at, Diphone* out) {
   return true;
 }
 
-bool CDiphoneGroup::read(const DiphoneIndexEntry& entry, Diphone* out) {
+bool CDiphoneGroup::Read(const DiphoneIndexEntry& entry, Diphone* out) {
   *out = Diphone{};
   out->name = entry.name;
   out->boundaryFrame = entry.boundaryFrame;
@@ -188,7 +188,7 @@ std::string BasePhone(const std::string& name) {
 
 bool ReadDiphoneSource(const std::string& path, int rate, std::vector<SourceDiphone>* out, std::string* error) {
   CDiphoneGroup group;
-  if (!group.open(path)) {
+  if (!group.Open(path)) {
     *error = group.error();
     return false;
   }
@@ -197,7 +197,7 @@ bool ReadDiphoneSource(const std::string& path, int rate, std::vector<SourceDiph
   float peak = 1;
   for (const DiphoneIndexEntry& e : group.index()) {
     Diphone d;
-    if (!group.read(e, &d)) {
+    if (!group.Read(e, &d)) {
       *error = group.error();
       return false;
     }

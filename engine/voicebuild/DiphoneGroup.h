@@ -41,11 +41,11 @@ class CDiphoneGroup {
   static constexpr int kOrder = 16;
 
   // Reads the index; false with error() when the file is not such a collection.
-  bool open(const std::string& path);
+  bool Open(const std::string& path);
   bool OpenBytes(std::string bytes);
   const std::vector<DiphoneIndexEntry>& index() const { return index_; }
   // Reads one diphone; false with error().
-  bool read(const DiphoneIndexEntry& entry, Diphone* out);
+  bool Read(const DiphoneIndexEntry& entry, Diphone* out);
   const std::string& error() const { return error_; }
 
  private:

@@ -79,7 +79,7 @@ int Build(const std::string& source, const std::string& copyright, const std::st
   fs::remove_all(work, ec);
   fs::create_directories(fs::path(work).parent_path(), ec);
   CVoiceWriter writer;
-  if (!writer.write(work, voice, diphones) || !BuildVoiceImage(work, &error)) {
+  if (!writer.Write(work, voice, diphones) || !BuildVoiceImage(work, &error)) {
     fprintf(stderr, "vandvoice: %s\n", writer.error().empty() ? error.c_str() : writer.error().c_str());
     return 1;
   }

@@ -14,7 +14,7 @@ namespace {
 
 // One leaf with its occurrences, as a comparable text.
 std::string LeafText(CVandrelInst& inst, int k) {
-  const LeafEntry* e = inst.leafs.entry(k);
+  const LeafEntry* e = inst.leafs.Entry(k);
   std::ostringstream s;
   s << k << ' ' << e->name << ' ' << e->phone << ' ' << int{e->state} << ' ' << e->index << ' ' << e->meanDuration
     << ' ' << e->durationDeviation << ' ' << e->meanSteps << ' ' << e->occurrenceCount << ' ' << e->usableCount;
@@ -150,7 +150,7 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
     const std::string a = LeafText(files, k), b = LeafText(image, k);
     if (a != b) return fail("leaf " + std::to_string(k) + " differs:\n  files: " + a + "\n  image: " + b);
     if (k < 0) continue;
-    const LeafEntry* e = files.leafs.entry(k);
+    const LeafEntry* e = files.leafs.Entry(k);
     if (e->occurrenceCount <= 0) return fail(std::string("leaf ") + e->name + " has no occurrence");
     const double ms = 1000.0 * e->meanDuration / files.sampleRate;
     if (ms < 10 || ms > 400) return fail(std::string("leaf ") + e->name + " has a mean duration of " + std::to_string(ms) + " ms");

@@ -85,7 +85,7 @@ bool CVoiceWriter::Fail(const std::string& why) {
   return false;
 }
 
-bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voice,
+bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voice,
                          const std::vector<SourceDiphone>& source) {
   for (const char* sub : {"", "/wav", "/occ", "/marks"}) {
     const std::string dir = folder + sub;
@@ -217,7 +217,7 @@ bool CVoiceWriter::write(const std::string& folder, const VoiceDescription& voic
     graphs += "end\nend\n";
   }
   auto vocab = std::make_unique<Vocabulary>();
-  for (const std::string& p : phones) vocab->add(p);
+  for (const std::string& p : phones) vocab->Add(p);
   auto q = std::make_unique<PRTreeQuestions>(std::move(vocab));
   // A sentence's edge ("D$") counts as a pause when the trees ask about a neighbour.
   const int pauseQuestion = phoneOf("pau");

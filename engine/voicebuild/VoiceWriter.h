@@ -39,7 +39,7 @@ struct VoiceDescription {
 class CVoiceWriter {
  public:
   // Writes the voice into `folder` (created). False with error() on failure.
-  bool write(const std::string& folder, const VoiceDescription& voice, const std::vector<SourceDiphone>& source);
+  bool Write(const std::string& folder, const VoiceDescription& voice, const std::vector<SourceDiphone>& source);
   const std::string& error() const { return error_; }
   // What was written (for the builder's report).
   size_t stems() const { return stems_; }

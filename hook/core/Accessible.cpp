@@ -8,6 +8,7 @@
 #include "ComError.h"
 #include "ResourceUtils.h"
 #include "TovException.h"
+#include "tovres/StringIds.h"
 #include "win/display.h"
 #include "win/user.h"
 
@@ -23,8 +24,6 @@ constexpr LONG kStaticBitmap = 0x0E;
 
 // Placeholder names some applications give objects they have not named.
 constexpr const char16_t* kPlaceholderNames[] = {u"AAAAA", u"ZZZZZ"};
-constexpr UINT kUnnamedString = 13;
-constexpr UINT kEmptyString = 54;
 
 CWideString FromView(std::u16string_view text) { return CWideString(std::u16string(text)); }
 
@@ -194,15 +193,15 @@ CAccessible CAccessible::GetSelection() const {
 CWideString CAccessible::GetSpokenName() const {
   CWideString name = GetName();
   for (const char16_t* placeholder : kPlaceholderNames) {
-    if (name == placeholder) return CResourceUtils::LoadString(kUnnamedString);
+    if (name == placeholder) return CResourceUtils::LoadString(TovStringId::kUnknown);
   }
-  if (name.IsEmpty() || BeginsWithLineFeed(name)) return CResourceUtils::LoadString(kEmptyString);
+  if (name.IsEmpty() || BeginsWithLineFeed(name)) return CResourceUtils::LoadString(TovStringId::kBlank);
   return name;
 }
 
 CWideString CAccessible::GetSpokenValue() const {
   CWideString value = GetValue();
-  if (value.IsEmpty() || BeginsWithLineFeed(value)) return CResourceUtils::LoadString(kEmptyString);
+  if (value.IsEmpty() || BeginsWithLineFeed(value)) return CResourceUtils::LoadString(TovStringId::kBlank);
   return value;
 }
 

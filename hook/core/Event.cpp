@@ -12,11 +12,9 @@
 #include "ResourceUtils.h"
 #include "Speech.h"
 #include "ZELRegistry.h"
+#include "tovres/StringIds.h"
 
 namespace {
-
-constexpr unsigned kIncludedString = 90;
-constexpr unsigned kExcludedString = 91;
 
 }  // namespace
 
@@ -49,11 +47,11 @@ void CEvent::ToggleExcludedApp() {
   if (CZELRegistry::IsExcludedApp(title)) {
     if (CZELRegistry::RemoveExcludedApp(title)) {
       CHook::The().SetExcluded(false);
-      said = kIncludedString;
+      said = TovStringId::kReadAgain;
     }
   } else if (CZELRegistry::AddExcludedApp(title)) {
     CHook::The().SetExcluded(true);
-    said = kExcludedString;
+    said = TovStringId::kNoLongerRead;
   }
   if (!said) {
     // The list could not be changed: the flag stays as it was, and the user hears that it failed.

@@ -19,6 +19,7 @@
 #include "Speech.h"
 #include "TovException.h"
 #include "ZELRegistry.h"
+#include "tovres/StringIds.h"
 #include "win/keys.h"
 #include "win/process.h"
 #include "win/time.h"
@@ -38,9 +39,6 @@ constexpr UINT kVkCapsLock = VK_CAPITAL;
 constexpr UINT kVkEnter = VK_RETURN;
 
 constexpr DWORD kCtrlKeyCode = kCtrlBit | VK_CONTROL;  // the Ctrl key as it is judged: already down
-constexpr unsigned kLevelString = 60;
-constexpr unsigned kCapsOnString = 33;
-constexpr unsigned kCapsOffString = 34;
 
 bool ModeSet() {
   TovSharedRecord* record = CSharedSection::The().Record();
@@ -270,7 +268,7 @@ void CKeyEvent::ProcessKey() {
       if (binding.code != code) continue;
       if (binding.command == HookCommand::kLevelUp || binding.command == HookCommand::kLevelDown) {
         int level = ChangeLevel(binding.command == HookCommand::kLevelUp ? 1 : -1);
-        CWideString text = CResourceUtils::FormatString(kLevelString, CWideString(std::to_string(level).c_str()),
+        CWideString text = CResourceUtils::FormatString(TovStringId::kLevel, CWideString(std::to_string(level).c_str()),
                                                         CWideString(), CWideString());
         instance.GetSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
       } else {
@@ -286,7 +284,8 @@ void CKeyEvent::ProcessKey() {
       instance.GetSpeech().Stop();
     } else if (vk_ == kVkCapsLock) {
       bool on = (GetKeyState(kVkCapsLock) & 1) != 0;
-      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? kCapsOnString : kCapsOffString), TEXT_AS_IS,
+      instance.GetSpeech().Speak(CResourceUtils::LoadString(on ? TovStringId::kCapsLockOn : TovStringId::kCapsLockOff),
+                                 TEXT_AS_IS,
                                  /*interrupt=*/true,
                                  /*notify=*/false, nullptr);
     }

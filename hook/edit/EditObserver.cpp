@@ -9,16 +9,13 @@
 #include "SharedSection.h"
 #include "WinWalker.h"
 #include "ZELRegistry.h"
+#include "tovres/StringIds.h"
 #include "win/controls.h"
 #include "win/keys.h"
 #include "win/time.h"
 #include "win/user.h"
 
 namespace {
-
-// Resource strings said before the key acts.
-constexpr unsigned kSaySelected = 1, kSayTextStart = 40, kSayKeypadOff = 83, kSayTextEnd = 87, kSayNoCommand = 98,
-                   kSayDeleted = 115, kSayEmptyLine = 180;
 
 constexpr DWORD kExtendedKey = 0x01000000;
 constexpr DWORD kEchoQuietMs = 500;     // after the focus, and after Up or Down in a spin box
@@ -225,7 +222,7 @@ void CEditObserver::BackwardEdgeCheck(HookCommand code) {
   if (code == HookCommand::kPreviousCharacter && rich && length == 1) return;
   const bool oneBreak = rich && length == 1 && IsLineBreak(text[0]);
   if (caret == 0 || oneBreak) {
-    SpeakString(kSayTextStart);
+    SpeakString(TovStringId::kTop);
     lastCommand_ = HookCommand::kNone;
     if (oneBreak && caret > 0) reader_.MoveSelection(-1);
     return;
@@ -238,7 +235,8 @@ void CEditObserver::BackwardEdgeCheck(HookCommand code) {
     reader_.SetText(text.Left(length - 1));
     reader_.MoveSelection(-1);
     CDllInstance::The().GetSpeech().Speak(
-        CResourceUtils::LoadString(kSayDeleted) + u" " + CResourceUtils::LoadString(kSayEmptyLine), TEXT_AS_IS,
+        CResourceUtils::LoadString(TovStringId::kDeleted) + u" " + CResourceUtils::LoadString(TovStringId::kNewLine),
+        TEXT_AS_IS,
         /*interrupt=*/true,
         /*notify=*/false, nullptr);
   }
@@ -251,7 +249,7 @@ void CEditObserver::ForwardEdgeCheck(HookCommand code) {
     return;
   }
   if (reader_.GetCaret() >= reader_.GetText().GetLength() - 1) {
-    SpeakString(kSayTextEnd);
+    SpeakString(TovStringId::kEndOfText);
     lastCommand_ = HookCommand::kNone;
   }
 }
@@ -267,7 +265,7 @@ void CEditObserver::LeftwardSelectionCheck(HookCommand, bool directionChanged) {
   const int length = reader_.GetSelectionLength();
   if (directionChanged && caret > 0 && IsLineBreak(reader_.At(caret - 1)) &&
       (length >= 2 || (length == 1 && caret == reader_.GetSelectionStart()))) {
-    SpeakString(kSayTextEnd);
+    SpeakString(TovStringId::kEndOfText);
     lastCommand_ = HookCommand::kNone;
     boundarySaid_ = true;
   }
@@ -281,7 +279,7 @@ void CEditObserver::RightwardSelectionCheck(bool directionChanged) {
   const bool edge = directionChanged ? (length >= 2 || (length == 1 && caret == reader_.GetSelectionEnd()))
                                      : (!afterBreak && reader_.GetSelectionStart() == reader_.GetPreviousStart());
   if (edge) {
-    SpeakString(kSayTextEnd);
+    SpeakString(TovStringId::kEndOfText);
     lastCommand_ = HookCommand::kNone;
     boundarySaid_ = true;
   }
@@ -300,7 +298,7 @@ void CEditObserver::OnEnter(const CAccessible& object) {
   reader_.RememberText();
   reader_.SetText(text + u"\r");
   reader_.MoveSelection(1);
-  SpeakString(kSayEmptyLine);
+  SpeakString(TovStringId::kNewLine);
 }
 
 void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM data) {
@@ -332,13 +330,13 @@ bool CEditObserver::IsIdleHere(const Request& request) {
     case HookCommand::kPageUp:
     case HookCommand::kPageDown:
       if (!request.extended && request.keypad) {
-        SpeakString(kSayKeypadOff);
+        SpeakString(TovStringId::kKeypadKeyNotHere);
         return true;
       }
       return false;
     case HookCommand::kKeypadOther:
       if (request.keypad) {
-        SpeakString(kSayKeypadOff);
+        SpeakString(TovStringId::kKeypadKeyNotHere);
         return true;
       }
       return false;
@@ -427,7 +425,7 @@ void CEditObserver::Serve(const CAccessible& object, const Request& request) {
       if (request.passOn) {
         PassToParent(object, code, request.data);
       } else if (request.rich && request.start >= request.length) {
-        SpeakString(kSayTextEnd);
+        SpeakString(TovStringId::kEndOfText);
         lastCommand_ = HookCommand::kNone;
       }
       break;
@@ -460,7 +458,7 @@ void CEditObserver::Serve(const CAccessible& object, const Request& request) {
       AtTextEdge(object, request);
       break;
     case HookCommand::kKeypadSlash:
-      SpeakString(kSayNoCommand);
+      SpeakString(TovStringId::kNoCommand);
       break;
     case HookCommand::kEnter:
       OnEnter(object);
@@ -490,7 +488,7 @@ void CEditObserver::MoveLeft(const CAccessible& object, const Request& request) 
   }
   if (request.rich && code != HookCommand::kPreviousCharacter && request.length == 0 &&
       reader_.GetSelectionLength() == 0) {
-    SpeakString(kSayTextStart);
+    SpeakString(TovStringId::kTop);
     lastCommand_ = HookCommand::kNone;
     return;
   }
@@ -559,7 +557,7 @@ void CEditObserver::AtTextEdge(const CAccessible& object, const Request& request
       break;
     case HookCommand::kParagraphUp:
       said = request.rich && start == 0;
-      if (said) SpeakString(kSayTextStart);
+      if (said) SpeakString(TovStringId::kTop);
       break;
     default:
       break;
@@ -600,7 +598,7 @@ void CEditObserver::SelectAll(const Request& request) {
   const int length = request.length;
   if (reader_.GetCaret() < length && !(request.start == 0 && reader_.GetSelectionEnd() == length)) return;
   reader_.SetSelecting(true);
-  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kSaySelected) + u" " + reader_.GetText(),
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(TovStringId::kSelected) + u" " + reader_.GetText(),
                                         TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
 

@@ -10,16 +10,13 @@
 #include "ResourceUtils.h"
 #include "TovException.h"
 #include "ZELRegistry.h"
+#include "tovres/StringIds.h"
 #include "win/clipboard.h"
 #include "win/controls.h"
 #include "win/memory.h"
 #include "win/user.h"
 
 namespace {
-
-// Resource strings of the reader.
-constexpr unsigned kSelected = 1, kUnselected = 2, kCopied = 5, kCut = 6, kPasted = 7, kBlankLine = 54,
-                   kEndOfText = 87, kDeleted = 115, kEmptyField = 133;
 
 constexpr unsigned kSpaceKey = 0x20;
 
@@ -166,7 +163,7 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   const int length = text_.GetLength();
   if (caret_ > length && !(rich_ && length == 0 && code == HookCommand::kSelectNextCharacter)) return;
   if (length == 0 && code != HookCommand::kBackspace) {
-    SpeakStringId(kEmptyField, /*interrupt=*/true);
+    SpeakStringId(TovStringId::kEmpty, /*interrupt=*/true);
     return;
   }
   if (code == HookCommand::kTextStart || code == HookCommand::kTextEnd) {
@@ -178,7 +175,7 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   if (start_ != end_) {
     if (!selecting_) {
       selecting_ = true;
-      SpeakStringId(kSelected, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakStringId(TovStringId::kSelected, /*interrupt=*/true, /*notify=*/true, hwnd);
       SpeakSelectionChange(code, /*interrupt=*/false, /*notify=*/false, nullptr);
     } else {
       SpeakSelectionChange(code, /*interrupt=*/true, /*notify=*/false, nullptr);
@@ -187,9 +184,9 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
   }
   if (selecting_) {
     if (SpeakSelectionChange(code, /*interrupt=*/true, /*notify=*/true, hwnd)) {
-      SpeakStringId(kUnselected, /*interrupt=*/false);
+      SpeakStringId(TovStringId::kNotSelected, /*interrupt=*/false);
     } else {
-      SpeakStringId(kUnselected, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakStringId(TovStringId::kNotSelected, /*interrupt=*/true, /*notify=*/true, hwnd);
       SpeakCharacter(code, /*interrupt=*/false, /*describe=*/false);
     }
     selecting_ = false;
@@ -201,7 +198,8 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
       return;
     case HookCommand::kPreviousWord:
     case HookCommand::kNextWord:
-      if (caret_ >= length || IsLineBreak(At(caret_))) SpeakStringId(kEndOfText, /*interrupt=*/true);
+      if (caret_ >= length || IsLineBreak(At(caret_)))
+        SpeakStringId(TovStringId::kEndOfText, /*interrupt=*/true);
       else SpeakWordAtCaret();
       return;
     case HookCommand::kHome:
@@ -222,11 +220,13 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
       SpeakLine(object);
       return;
     case HookCommand::kPreviousCharacter:
-      if (At(caret_) == u'\r') SpeakStringId(kEndOfText, /*interrupt=*/true);
+      if (At(caret_) == u'\r')
+        SpeakStringId(TovStringId::kEndOfText, /*interrupt=*/true);
       else SpeakCharacter(HookCommand::kPreviousCharacter, /*interrupt=*/true, /*describe=*/false);
       return;
     case HookCommand::kNextCharacter:
-      if (caret_ >= length || At(caret_) == u'\r') SpeakStringId(kEndOfText, /*interrupt=*/true);
+      if (caret_ >= length || At(caret_) == u'\r')
+        SpeakStringId(TovStringId::kEndOfText, /*interrupt=*/true);
       else SpeakCharacter(HookCommand::kNextCharacter, /*interrupt=*/true, /*describe=*/false);
       return;
     case HookCommand::kDelete:
@@ -252,7 +252,7 @@ void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe
   int at = caret_;
   if (length > 0 && caret_ > 0 && !(text_ == previous_) && code != HookCommand::kDelete) at = caret_ - 1;  // just typed
   if (at >= length || IsLineBreak(At(at))) {
-    SpeakStringId(kEndOfText, interrupt);
+    SpeakStringId(TovStringId::kEndOfText, interrupt);
     return;
   }
   SpeakText(CWideString(At(at)), event, interrupt);
@@ -263,7 +263,7 @@ void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
   int i = 0;
   while (i < common && text_[i] == previous_[i]) ++i;
   if (i >= previous_.GetLength()) return;  // nothing was removed
-  SpeakStringId(kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
+  SpeakStringId(TovStringId::kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
   SpeakText(CWideString(previous_[i]), TEXT_SINGLE_CHAR, /*interrupt=*/false);
 }
 
@@ -294,7 +294,8 @@ void CEditReader::SpeakLine(const CAccessible& object) {
   if (caret_ < 0 || caret_ > text_.GetLength()) return;
   const LineBounds bounds = GetLineBounds(text_, caret_);
   const CWideString line = Piece(bounds.start, bounds.length);
-  if (line.IsEmpty() || IsLineBreak(line[0])) SpeakStringId(kBlankLine, /*interrupt=*/true);
+  if (line.IsEmpty() || IsLineBreak(line[0]))
+    SpeakStringId(TovStringId::kBlank, /*interrupt=*/true);
   else SpeakText(line, TEXT_AS_IS, /*interrupt=*/true);
 }
 
@@ -326,7 +327,7 @@ void CEditReader::SpeakWordBefore(int offset) {
 bool CEditReader::SpeakSelectionChange(HookCommand code, bool interrupt, bool notify, HWND window) {
   auto say = [&](CWideString piece, int event) {
     if (!piece.IsEmpty() && IsLineBreak(piece[0])) {
-      piece = CResourceUtils::LoadString(kEndOfText);
+      piece = CResourceUtils::LoadString(TovStringId::kEndOfText);
       event = TEXT_AS_IS;
     }
     SpeakText(piece, event, interrupt, notify, window);
@@ -419,7 +420,7 @@ void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
         PlayErrorSound();
         break;
       }
-      SpeakStringId(kCut, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakStringId(TovStringId::kCut, /*interrupt=*/true, /*notify=*/true, hwnd);
       SpeakPiece(Piece(start_, length), /*interrupt=*/false, /*notify=*/false, nullptr);
       skip_ = (!rich_ && length == text_.GetLength()) ? 2 : 1;
       selecting_ = false;
@@ -434,15 +435,15 @@ void CEditReader::OnClipboard(const CAccessible& object, UINT message) {
       // A plain edit copies as part of cutting: that copy is not announced again.
       if (rich_ || lastClipboard_ != WM_CUT) {
         if (length <= 0) {
-          SpeakStringId(kCopied, /*interrupt=*/true);
+          SpeakStringId(TovStringId::kCopy, /*interrupt=*/true);
         } else {
-          SpeakStringId(kCopied, /*interrupt=*/true, /*notify=*/true, hwnd);
+          SpeakStringId(TovStringId::kCopy, /*interrupt=*/true, /*notify=*/true, hwnd);
           SpeakPiece(Piece(start_, length), /*interrupt=*/false, /*notify=*/false, nullptr);
         }
       }
       break;
     case WM_PASTE: {
-      SpeakStringId(kPasted, /*interrupt=*/true, /*notify=*/true, hwnd);
+      SpeakStringId(TovStringId::kPaste, /*interrupt=*/true, /*notify=*/true, hwnd);
       CWideString pasted = ReadClipboardText();
       if (!pasted.IsEmpty()) {
         if (password) pasted = Stars(pasted.GetLength());

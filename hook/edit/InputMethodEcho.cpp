@@ -5,16 +5,13 @@
 
 #include "DllInstance.h"
 #include "ResourceUtils.h"
+#include "tovres/StringIds.h"
 #include "win/imm.h"
 #include "win/language.h"
 #include "win/user.h"
 
 namespace {
 
-// Resource strings: the input method opened and closed, a composition ended without a result, conversion to
-// alphanumeric, native and katakana, roman input on and off, full and half shape, end of the input.
-constexpr unsigned kOpened = 23, kClosed = 24, kNoResult = 25, kAlphanumeric = 26, kKatakana = 27, kNative = 28,
-                   kRomanOn = 29, kRomanOff = 30, kFullShape = 31, kHalfShape = 32, kEndOfInput = 87;
 constexpr int kLongestMode = 256;
 constexpr int kLongestComposition = 255;
 constexpr LONG kChineseBufferBytes = 512;
@@ -132,10 +129,10 @@ void CInputMethodEcho::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (!context.Get()) return;
         const bool open = ImmGetOpenStatus(context.Get()) != FALSE;
         if (!open && announced_) {
-          SayString(kClosed);
+          SayString(TovStringId::kInputMethodOff);
           announced_ = false;
         } else if (open && !announced_) {
-          SayString(kOpened);
+          SayString(TovStringId::kInputMethodOn);
           announced_ = true;
         }
       }
@@ -144,10 +141,11 @@ void CInputMethodEcho::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       if (!wParam || language != kChinese) return;
       if (PRIMARYLANGID(LOWORD(static_cast<DWORD_PTR>(lParam))) == kChinese) {
         if (!announced_)
-          Say(CResourceUtils::LoadString(kOpened), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/true, hwnd);
+          Say(CResourceUtils::LoadString(TovStringId::kInputMethodOn), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/true,
+              hwnd);
         announced_ = true;
       } else {
-        SayString(kClosed);
+        SayString(TovStringId::kInputMethodOff);
         announced_ = false;
       }
       return;
@@ -171,11 +169,15 @@ void CInputMethodEcho::AnnounceConversionMode(HWND hwnd) {
     if (!text.IsEmpty()) text += u"\r\n";
     text += CResourceUtils::LoadString(id);
   };
-  if (language != kKorean && (changed & IME_CMODE_FULLSHAPE)) add(mode & IME_CMODE_FULLSHAPE ? kFullShape : kHalfShape);
+  if (language != kKorean && (changed & IME_CMODE_FULLSHAPE))
+    add(mode & IME_CMODE_FULLSHAPE ? TovStringId::kFullWidth : TovStringId::kHalfWidth);
   if (changed & (IME_CMODE_NATIVE | IME_CMODE_KATAKANA)) {
-    add(mode & IME_CMODE_KATAKANA ? kKatakana : mode & IME_CMODE_NATIVE ? kNative : kAlphanumeric);
+    add(mode & IME_CMODE_KATAKANA ? TovStringId::kKatakana
+        : mode & IME_CMODE_NATIVE ? TovStringId::kNativeCharacters
+                                  : TovStringId::kAlphanumeric);
   }
-  if (language == kJapanese && (changed & IME_CMODE_ROMAN)) add(mode & IME_CMODE_ROMAN ? kRomanOn : kRomanOff);
+  if (language == kJapanese && (changed & IME_CMODE_ROMAN))
+    add(mode & IME_CMODE_ROMAN ? TovStringId::kRomanInputOn : TovStringId::kRomanInputOff);
   if (text.GetLength() > kLongestMode) text = text.Left(kLongestMode);
   Say(text, TEXT_AS_IS, /*interrupt=*/false);
   conversionMode_ = mode;
@@ -187,7 +189,7 @@ void CInputMethodEcho::EchoComposition(HWND hwnd, LPARAM flags, CEditReader& rea
   if (flags & GCS_RESULTSTR) ClearParts();
   if (!(flags & GCS_COMPSTR)) {
     if (!(flags & GCS_RESULTSTR)) {
-      SayString(kNoResult);
+      SayString(TovStringId::kCompositionCancelled);
     } else {
       Say(CWideString(context.String(GCS_RESULTSTR, kLongestComposition)), TEXT_AS_IS);
       reader.SetInputMethodResult(true);  // the change notification that follows refreshes the text
@@ -232,7 +234,8 @@ void CInputMethodEcho::EchoComposition(HWND hwnd, LPARAM flags, CEditReader& rea
   if (parts == parts_) {  // only the cursor moved
     const LONG p = cursor - starts[ATTR_INPUT];
     if (!input.empty() && p >= 0 && p <= length) {
-      if (p == length) SayString(kEndOfInput);
+      if (p == length)
+        SayString(TovStringId::kEndOfText);
       else Say(CWideString(input[static_cast<std::size_t>(p)]), TEXT_CHAR_BY_CHAR);
     }
     return;

@@ -8,15 +8,13 @@
 #include "Speech.h"
 #include "TovException.h"
 #include "ZELRegistry.h"
+#include "tovres/StringIds.h"
 #include "win/keys.h"
 #include "win/hooks.h"
 #include "win/user.h"
 #include "zelora/messages.h"
 
 namespace {
-
-// Resource strings.
-constexpr unsigned kPlayerSayMovie = 162, kPlayerSayTypingRefused = 173;
 
 // Data and key data marked with bit 28 are the library's own.
 constexpr LPARAM kPlayerOwnBit = 0x10000000;
@@ -108,7 +106,7 @@ void CFlashObserver::OnMovieFocus() {
   }
   reader_.PointMouse();
   reader_.FocusCurrent();
-  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(kPlayerSayMovie), TEXT_AS_IS, /*interrupt=*/true,
+  CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(TovStringId::kMovie), TEXT_AS_IS, /*interrupt=*/true,
                                         /*notify=*/true, GetWindow());
   awaitingNotice_ = true;
   chainActive_ = true;
@@ -382,7 +380,7 @@ bool CFlashObserver::KeyToText(int keyCommand, UINT virtualKey, DWORD keyData) {
     for (int i = 0; i < count && i < 10; ++i) {
       const wint_t c = static_cast<wint_t>(characters[i]);
       if (!std::iswprint(c) && !std::iswspace(c)) continue;
-      if (virtualKey != VK_SPACE) CDllInstance::The().GetSpeech().SpeakString(kPlayerSayTypingRefused);
+      if (virtualKey != VK_SPACE) CDllInstance::The().GetSpeech().SpeakString(TovStringId::kPressEnterToEdit);
       return false;
     }
   }

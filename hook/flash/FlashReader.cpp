@@ -9,6 +9,7 @@
 #include "TovException.h"
 #include "ZELRegistry.h"
 #include "com/ptr.h"
+#include "tovres/StringIds.h"
 #include "win/display.h"
 #include "win/keys.h"
 #include "win/process.h"
@@ -17,11 +18,6 @@
 #include "zelora/messages.h"
 
 namespace {
-
-// Resource strings.
-constexpr unsigned kMovieSaySelected = 1, kMovieSayNotSelected = 2, kMovieSayFirst = 40, kMovieSayLast = 41,
-                   kMovieSayNoDescription = 54, kMovieSayItems = 163, kMovieSayListOpen = 164,
-                   kMovieSayListClosed = 165, kMovieSayNoSelection = 166, kMovieSayLastItem = 167;
 
 // Review codes of the reader base: words 5 to 7, characters 8 to 10 (previous, next, current).
 
@@ -174,9 +170,9 @@ CWideString CFlashReader::ComposeObjectText(const CAccessible& object) {
   MovieAppend(text, object.GetRoleText());
   const long count = object.GetChildCount();
   CWideString items;
-  items.Format(CResourceUtils::LoadString(kMovieSayItems).c_str(), count);
+  items.Format(CResourceUtils::LoadString(TovStringId::kItems).c_str(), count);
   MovieAppend(text, items);
-  MovieAppend(text, CResourceUtils::LoadString(MayEnterChildren(object) ? kMovieSayListOpen : kMovieSayListClosed));
+  MovieAppend(text, CResourceUtils::LoadString(MayEnterChildren(object) ? TovStringId::kOpen : TovStringId::kClosed));
   if (count > 0) {
     CWideString selected;
     const bool combo = role == ROLE_SYSTEM_COMBOBOX;
@@ -186,7 +182,7 @@ CWideString CFlashReader::ComposeObjectText(const CAccessible& object) {
       if (!combo && (child.GetState() & STATE_SYSTEM_SELECTED)) selected = child.GetName();
       return selected.IsEmpty();
     });
-    if (selected.IsEmpty()) selected = CResourceUtils::LoadString(kMovieSayNoSelection);
+    if (selected.IsEmpty()) selected = CResourceUtils::LoadString(TovStringId::kNothingSelected);
     text += u" - ";
     text += selected;
   }
@@ -205,8 +201,9 @@ CWideString CFlashReader::ComposeListItemText(const CAccessible& item) {
     selected = (item.GetState() & STATE_SYSTEM_SELECTED) != 0;
   }
   MovieAppend(text, item.GetDescription());
-  MovieAppend(text, CResourceUtils::LoadString(selected ? kMovieSaySelected : kMovieSayNotSelected));
-  if (ItemIndex(item) == list.GetChildCount() - 1) MovieAppend(text, CResourceUtils::LoadString(kMovieSayLastItem));
+  MovieAppend(text, CResourceUtils::LoadString(selected ? TovStringId::kSelected : TovStringId::kNotSelected));
+  if (ItemIndex(item) == list.GetChildCount() - 1)
+    MovieAppend(text, CResourceUtils::LoadString(TovStringId::kLastItem));
   return text;
 }
 
@@ -235,7 +232,7 @@ void CFlashReader::MoveAndRead(const CAccessible& object, Direction direction, b
     found = direction == kStay || walker.FindReadable(direction == kPrevious ? NAVDIR_PREVIOUS : NAVDIR_NEXT);
   }
   if (!found) {
-    if (direction != kStay) SpeakString(direction == kPrevious ? kMovieSayFirst : kMovieSayLast);
+    if (direction != kStay) SpeakString(direction == kPrevious ? TovStringId::kTop : TovStringId::kBottom);
     return;
   }
   MakeCurrent(walker);
@@ -275,7 +272,7 @@ void CFlashReader::MoveToKind(const CAccessible& object, Direction direction, Ki
     }
   }
   if (!found) {
-    SpeakString(direction == kPrevious ? kMovieSayFirst : kMovieSayLast);
+    SpeakString(direction == kPrevious ? TovStringId::kTop : TovStringId::kBottom);
   } else {
     MakeCurrent(walker);
     PointMouse();
@@ -439,7 +436,7 @@ void CFlashReader::Activate(const CAccessible& object) {
   if (MovieIsList(role)) {
     listOpen_ = current_.IsSameObject(openList_) ? !listOpen_ : true;
     openList_ = current_;
-    SpeakString(listOpen_ ? kMovieSayListOpen : kMovieSayListClosed);
+    SpeakString(listOpen_ ? TovStringId::kOpen : TovStringId::kClosed);
   } else if (role == ROLE_SYSTEM_LISTITEM) {
     const int distance = ItemIndex(current_) - SelectedIndex(ListOf(current_));
     if (distance == 0) {
@@ -544,7 +541,7 @@ bool CFlashReader::ReadChainStep(const CAccessible& object, bool stay) {
     MakeCurrent(walker);
     SpeakText(ComposeObjectText(current_), /*notify=*/true);
   } else {
-    SpeakString(kMovieSayLast);
+    SpeakString(TovStringId::kBottom);
   }
   PointMouse();
   FocusCurrent();
@@ -567,7 +564,7 @@ bool CFlashReader::IsCurrentItemSelected() {
 void CFlashReader::SpeakObjectDescription(const CAccessible& object) {
   CWideString description = object.IsValid() ? object.GetDescription() : CWideString();
   if (description.IsEmpty()) {
-    SpeakString(kMovieSayNoDescription);
+    SpeakString(TovStringId::kBlank);
   } else {
     SpeakText(description);
   }

@@ -11,6 +11,7 @@
 #include "ResourceUtils.h"
 #include "Speech.h"
 #include "TovException.h"
+#include "tovres/StringIds.h"
 #include "win/time.h"
 
 namespace {
@@ -184,8 +185,8 @@ bool CPdfEditReader::OnCaretMoved(const CAccessible& caretObject, HookCommand la
       break;
     case HookCommand::kBackspace:
       // The deleted character follows the word "deleted", once the reading program has said it.
-      EditSpeech().Speak(CResourceUtils::LoadString(115), TEXT_AS_IS, /*interrupt=*/true, /*notify=*/true,
-                         NotifyWindow());
+      EditSpeech().Speak(CResourceUtils::LoadString(TovStringId::kDeleted), TEXT_AS_IS, /*interrupt=*/true,
+                         /*notify=*/true, NotifyWindow());
       if (!gRemembered.IsEmpty())
         EditSpeech().Speak(gRemembered, TEXT_SINGLE_CHAR, /*interrupt=*/false, /*notify=*/false, nullptr);
       break;

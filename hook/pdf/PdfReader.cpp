@@ -13,6 +13,7 @@
 #include "Speech.h"
 #include "TovException.h"
 #include "com/ptr.h"
+#include "tovres/StringIds.h"
 #include "win/time.h"
 #include "win/hooks.h"
 #include "win/user.h"
@@ -319,7 +320,7 @@ int CPdfReader::ToggleMode(const CAccessible& object) {
     saved_.MoveMouseTo(0, 0);
   }
   if (on) {
-    Speak(CResourceUtils::LoadString(84) + kPdfSeparator + GetViewAnnouncement(object));
+    Speak(CResourceUtils::LoadString(TovStringId::kReadingModeOn) + kPdfSeparator + GetViewAnnouncement(object));
   } else {
     SpeakString(85);
   }

@@ -11,6 +11,7 @@
 #include "ResourceUtils.h"
 #include "TovException.h"
 #include "WinWalker.h"
+#include "tovres/StringIds.h"
 #include "win/time.h"
 #include "win/hooks.h"
 #include "win/user.h"
@@ -126,7 +127,7 @@ CWideString CReader::GetTaskbarPrefix(const CAccessible& object) {
     }
   }
   CWideString prefix;
-  if (onTaskbar && !gProcess.inTaskbar) prefix = CResourceUtils::LoadString(177) + u" ";
+  if (onTaskbar && !gProcess.inTaskbar) prefix = CResourceUtils::LoadString(TovStringId::kTaskBar) + u" ";
   gProcess.inTaskbar = onTaskbar;
   return prefix;
 }

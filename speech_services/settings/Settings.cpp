@@ -427,7 +427,7 @@ void CSettings::ResetSpeechDefaults() {
   SetInt(IntSetting::kRepeatedCharacterRun, kIntDefaults[Number(IntSetting::kRepeatedCharacterRun)]);
   LANGID language = static_cast<LANGID>(ints_[Number(IntSetting::kInstallLanguage)]);
   SetVoiceDefaults(language);
-  SetLanguageTexts(language, true);
+  SetLanguageTexts(language, /*reset=*/true);
   SetString(StringSetting::kSpokenByName, "\\<");
   for (StringSetting id : {StringSetting::kSearchResultCue, StringSetting::kVisitedLinkCue, StringSetting::kLinkCue,
                            StringSetting::kListItemCue, StringSetting::kMetaTextCue, StringSetting::kActivateableCue}) {
@@ -506,7 +506,7 @@ void CSettings::Install(bool full) {
   ints_[Number(IntSetting::kLargeToolbarImages)] = layout == 1 ? 1 : 0;
   ints_[Number(IntSetting::kInstallLayout)] = layout;
   for (int k = 0; k < kSavedStrings; ++k) strings_[k] = kStringDefaults[k];
-  SetLanguageTexts(language, false);
+  SetLanguageTexts(language, /*reset=*/false);
   strings_[Number(StringSetting::kNormalFont)] = m.faceName;
   for (StringSetting id : kClassFonts) strings_[Number(id)] = classFont_;
   RegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", false)

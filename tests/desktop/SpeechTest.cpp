@@ -118,7 +118,7 @@ TEST_F(TovSpeechTest, StartSpeakAndClose) {
   EXPECT_EQ(start.back(), "voice 9=0") << "the probe of the languages ends on the current one";
 
   hook.record->dwUtteranceId = 42;
-  speech->Speak("hi there", true);
+  speech->Speak("hi there", /*interrupt=*/true);
   std::vector<std::string> calls = Vek().Take();
   // Stopped first (interrupting), then the voice, the start mark, the words with their marks, the end mark.
   ASSERT_FALSE(calls.empty());
@@ -135,7 +135,7 @@ TEST_F(TovSpeechTest, StartSpeakAndClose) {
   EXPECT_EQ(hook.record->dwSpeechState & 3u, 1u) << "stopped: idle";
 
   // Without interrupting and of the same utterance, the marks go on.
-  speech->Speak("x", false);
+  speech->Speak("x", /*interrupt=*/false);
   calls = Vek().Take();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "stop"), 0);
   EXPECT_NE(std::find(calls.begin(), calls.end(), "index 65545"), calls.end());
@@ -144,7 +144,7 @@ TEST_F(TovSpeechTest, StartSpeakAndClose) {
   calls = Vek().Take();
   EXPECT_EQ(calls, (std::vector<std::string>{"stop", "listener removed", "close"}));
   EXPECT_EQ(speech->Id(), -1);
-  speech->Speak("silent", true);
+  speech->Speak("silent", /*interrupt=*/true);
   EXPECT_TRUE(Vek().Take().empty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(TovSpeechTest, AnEngineThatCannotStart) {
   tovtest::SetDword("BOOL", "100", 1);
   EXPECT_EQ(speech->StartEngine(), 1);
   EXPECT_EQ(speech->Id(), -1);
-  speech->Speak("nothing", true);
+  speech->Speak("nothing", /*interrupt=*/true);
   speech->Stop();
   EXPECT_TRUE(Vek().Take().empty());
   EXPECT_EQ(errors.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(TovSpeechTest, MarkerListenerReportsIntoTheSharedRecord) {
   ASSERT_EQ(speech->StartEngine(), 1);
   ASSERT_NE(Vek().listener, nullptr);
   hook.record->dwUtteranceId = 7;
-  speech->Speak("one", true);
+  speech->Speak("one", /*interrupt=*/true);
   HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, u"TovFinishedSpeakingEvent");
 
   Vek().listener->markerReached(0x30000);

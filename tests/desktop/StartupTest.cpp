@@ -6,6 +6,7 @@
 #include "TovCommandLine.h"
 #include "TovDlg.h"
 #include "TovTestSupport.h"
+#include "tovres/StringIds.h"
 #include "win/time.h"
 
 namespace {
@@ -110,9 +111,9 @@ TEST(TovStartupTest, NumberedTextsFillOnlyTheirPlaces) {
   };
   for (const Case& c : cases) EXPECT_EQ(CTovResources::Fill(c.pattern, args, 2), c.filled) << c.pattern;
   tovtest::LoadTexts();
-  EXPECT_EQ(CTovResources::The().FormatText(56, "A", "B"), "A or B");
+  EXPECT_EQ(CTovResources::The().FormatText(TovStringId::kTwoReadings, "A", "B"), "A or B");
   EXPECT_EQ(CTovResources::The().LoadText(60000), "");
-  EXPECT_EQ(CTovResources::The().LoadText(168), "Varnook Reader");
+  EXPECT_EQ(CTovResources::The().LoadText(TovStringId::kReaderTitle), "Varnook Reader");
 }
 
 }  // namespace

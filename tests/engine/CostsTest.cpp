@@ -13,13 +13,13 @@ namespace {
 template <class T>
 T& Record(CVandrelInst& inst) {
   uint32_t at = 0;
-  EXPECT_EQ(inst.voiceArena.block(1, sizeof(T), nullptr, &at), 0);
-  return *inst.voiceArena.at<T>(at);
+  EXPECT_EQ(inst.voiceArena.Block(1, sizeof(T), nullptr, &at), 0);
+  return *inst.voiceArena.At<T>(at);
 }
 
 struct Fixture {
   CVandrelInst inst;
-  bool open = inst.voiceArena.open(inst);
+  bool open = inst.voiceArena.Open(inst);
   LeafEntry& leafA = Record<LeafEntry>(inst);
   LeafEntry& leafB = Record<LeafEntry>(inst);
   Occurrence& prev = Record<Occurrence>(inst);

@@ -373,7 +373,7 @@ TEST_F(FrontEndVoice, AccentModel) {
   // A pitch tree of one question on the syllable stress feature (slot -3), best pitches 200 and 300.
   DcsTree pt;
   auto v = std::make_unique<Vocabulary>();
-  for (int i = 0; i < 300; ++i) v->add(std::to_string(i - 1));
+  for (int i = 0; i < 300; ++i) v->Add(std::to_string(i - 1));
   auto q = std::make_unique<PRTreeQuestions>(std::move(v));
   q->AddQuestion({3});  // stress 2, stored + 1
   pt.SetQuestions(std::move(q));

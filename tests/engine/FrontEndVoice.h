@@ -29,9 +29,9 @@ class FrontEndVoice : public ::testing::Test {
     dir_ = zelora::test::TempDir("fevoice");
     inst_.phoneVocabulary = std::make_unique<Vocabulary>();
     inst_.fenemeVocabulary = std::make_unique<Vocabulary>();
-    for (const char* p : kVoicePhones) inst_.phoneVocabulary->add(p);
+    for (const char* p : kVoicePhones) inst_.phoneVocabulary->Add(p);
     for (const char* extra : {"STR0", "STR1", "STR2", "SYF1", "SYF2", "SYFM", "SYLO", "SYLL", "SYI1", "SYI2", "SYIM"}) {
-      inst_.phoneVocabulary->add(extra);
+      inst_.phoneVocabulary->Add(extra);
     }
     const int phones = static_cast<int>(std::size(kVoicePhones));
     PhoneGraph& g = inst_.phonegraph;
@@ -42,7 +42,7 @@ class FrontEndVoice : public ::testing::Test {
       const int states = p < 4 ? 1 : 2;
       g.numStates[static_cast<size_t>(p)] = states;
       for (int s = 1; s <= states; ++s) {
-        const int f = inst_.fenemeVocabulary->add(std::string(kVoicePhones[p]) + std::to_string(s));
+        const int f = inst_.fenemeVocabulary->Add(std::string(kVoicePhones[p]) + std::to_string(s));
         g.arcs[static_cast<size_t>(p)].push_back(f);
         g.fen2phn.push_back(p);
       }
@@ -102,7 +102,7 @@ class FrontEndVoice : public ::testing::Test {
   }
   std::unique_ptr<Vocabulary> CopyPhones() {
     auto v = std::make_unique<Vocabulary>();
-    for (const char* p : kVoicePhones) v->add(p);
+    for (const char* p : kVoicePhones) v->Add(p);
     return v;
   }
   static std::string Join(const char* const (&items)[13]) {

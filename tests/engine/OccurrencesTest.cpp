@@ -25,8 +25,8 @@ struct Voice {
 
   explicit Voice(int leaves, int stems = 2) {
     inst.sampleRate = 10000;
-    EXPECT_TRUE(inst.voiceArena.open(inst));
-    EXPECT_EQ(inst.occInfo.init(inst.voiceArena, stems, "v/occurrence_info"), 0);
+    EXPECT_TRUE(inst.voiceArena.Open(inst));
+    EXPECT_EQ(inst.occInfo.Init(inst.voiceArena, stems, "v/occurrence_info"), 0);
     EXPECT_EQ(inst.InitLeafArray(leaves), 0);
   }
   std::string File(const std::string& name, const std::string& body) {
@@ -36,7 +36,7 @@ struct Voice {
   }
   std::vector<int> TableIndexes(int leaf) {
     std::vector<int> out;
-    const LeafEntry* e = inst.leafs.entry(leaf);
+    const LeafEntry* e = inst.leafs.Entry(leaf);
     const uint32_t* t = inst.OccTable(*e);
     for (int i = 0; t && i < e->occurrenceCount; ++i) {
       const Occurrence* o = inst.occ(t[i]);
@@ -64,18 +64,18 @@ TEST(Occurrences, LoadListsTablesAndStatistics) {
   // The skipped (-1 vector), silence and empty-span lines are not occurrences.
   EXPECT_EQ(v.TableIndexes(0), (std::vector<int>{0, 2}));
   EXPECT_EQ(v.TableIndexes(1), (std::vector<int>{5}));
-  const LeafEntry* a = v.inst.leafs.entry(0);
+  const LeafEntry* a = v.inst.leafs.Entry(0);
   EXPECT_STREQ(a->name, "aa1(0)");
   EXPECT_EQ(+a->meanDuration, 1500);
   EXPECT_EQ(+a->durationDeviation, 500);
   EXPECT_FLOAT_EQ(a->meanSteps, 20);
-  const LeafEntry* empty = v.inst.leafs.entry(2);
+  const LeafEntry* empty = v.inst.leafs.Entry(2);
   EXPECT_EQ(+empty->occurrenceCount, 0);
   EXPECT_EQ(+empty->meanDuration, 0);
   EXPECT_EQ(+empty->durationDeviation, 0);
   EXPECT_EQ(v.inst.largestVector, 9);
   // The file's list runs in line order; occurrence 0 then 2 are not neighbours, 2 then 5 are.
-  const Occurrence* first = v.inst.occ(v.inst.occInfo.item(1));
+  const Occurrence* first = v.inst.occ(v.inst.occInfo.Item(1));
   ASSERT_TRUE(first);
   EXPECT_EQ(+first->occIndex, 0);
   EXPECT_EQ(+first->start, 0);
@@ -83,7 +83,7 @@ TEST(Occurrences, LoadListsTablesAndStatistics) {
   EXPECT_EQ(+v.inst.occ(first->nextInFile)->occIndex, 2);
   EXPECT_EQ(+v.inst.occ(v.inst.occ(first->nextInFile)->nextInFile)->occIndex, 5);
   // The silence leaf holds its one occurrence.
-  const LeafEntry* silence = v.inst.leafs.entry(-1);
+  const LeafEntry* silence = v.inst.leafs.Entry(-1);
   EXPECT_STREQ(silence->name, "silence");
   EXPECT_EQ(+v.inst.occ(v.inst.OccTable(*silence)[0])->stem, kSilenceStem);
 
@@ -94,7 +94,7 @@ TEST(Occurrences, LoadListsTablesAndStatistics) {
   }
   // A name of 13 characters is kept cut to 12.
   ASSERT_EQ(v.inst.load_occ_file(2, v.File("long", Line(0, 0.1, "abcdefghij(2)", 0, 0, 0)), 0), 0);
-  EXPECT_STREQ(v.inst.leafs.entry(2)->name, "abcdefghij(2");
+  EXPECT_STREQ(v.inst.leafs.Entry(2)->name, "abcdefghij(2");
   EXPECT_EQ(v.inst.load_occ_file(3, v.File("s3", ""), 0), 1);  // no such stem
 }
 
@@ -108,9 +108,9 @@ TEST(Occurrences, LeafLimitAndUsageOrder) {
     const std::string text = log.Text();
     EXPECT_NE(text.find("Leaf b1(0) has reached the maximum number of occs allowed in one leaf"), std::string::npos);
   }
-  EXPECT_EQ(+v.inst.leafs.entry(0)->occurrenceCount, 32767);
+  EXPECT_EQ(+v.inst.leafs.Entry(0)->occurrenceCount, 32767);
   v.inst.ComputeLeafStats();
-  EXPECT_NEAR(+v.inst.leafs.entry(0)->meanDuration, 50, 1);
+  EXPECT_NEAR(+v.inst.leafs.Entry(0)->meanDuration, 50, 1);
 
   Voice u(2);
   ASSERT_EQ(u.inst.load_occ_file(1, u.File("s", Line(0, 0.1, "c1(1)", 0, 0, 0) + Line(0.1, 0.2, "c1(1)", 1, 1, 1) +
@@ -146,9 +146,9 @@ TEST(Occurrences, LocalPartResized) {
   Voice v(1, 3);
   EXPECT_EQ(v.inst.occInfo.resizeOccInfoArray(5), 0);
   EXPECT_EQ(v.inst.occInfo.total(), 5);
-  *v.inst.occInfo.slot(5) = 42;
+  *v.inst.occInfo.Slot(5) = 42;
   EXPECT_EQ(v.inst.occInfo.resizeOccInfoArray(3), 0);
-  EXPECT_EQ(v.inst.occInfo.slot(5), nullptr);
+  EXPECT_EQ(v.inst.occInfo.Slot(5), nullptr);
   EXPECT_EQ(v.inst.occInfo.resizeOccInfoArray(5), 0);
-  EXPECT_EQ(v.inst.occInfo.item(5), 0u);
+  EXPECT_EQ(v.inst.occInfo.Item(5), 0u);
 }

@@ -18,7 +18,7 @@ class PhoneMap : public ::testing::Test {
     dir_ = zelora::test::TempDir("map");
     inst_.phoneVocabulary = std::make_unique<Vocabulary>();
     for (const char* p : {"-1", "|", "D$", "h", "@0", "@1", "@2", "l", "oU1", "oU2", "X"}) {
-      inst_.phoneVocabulary->add(p);
+      inst_.phoneVocabulary->Add(p);
     }
   }
   void Configure(const std::string& map, const char* language = "0x10000") {

@@ -71,7 +71,7 @@ Inventory Take(CVandrelInst& inst) {
 // The occurrences of stem s, and whether all have `origin`.
 std::vector<const Occurrence*> OccsOf(CVandrelInst& inst, int s) {
   std::vector<const Occurrence*> out;
-  for (const Occurrence* o = inst.occ(inst.occInfo.item(s)); o; o = inst.occ(o->nextInFile)) out.push_back(o);
+  for (const Occurrence* o = inst.occ(inst.occInfo.Item(s)); o; o = inst.occ(o->nextInFile)) out.push_back(o);
   return out;
 }
 bool AllOrigin(CVandrelInst& inst, int s, int origin) {
@@ -106,7 +106,7 @@ std::vector<int16_t> Speak(CVandrelInst& inst, std::set<int>* chosen = nullptr, 
 
 uint64_t Checksum(const CVoiceArena& arena) {
   uint64_t h = 1469598103934665603ull;
-  const uint8_t* p = arena.at<uint8_t>(8, arena.used() - 8);
+  const uint8_t* p = arena.At<uint8_t>(8, arena.used() - 8);
   for (uint64_t i = 0; p && i < arena.used() - 8; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
@@ -178,15 +178,15 @@ void ExerciseSplicing(CVandrelInst& inst) {
   ASSERT_EQ(cmd("iphr " + c), 0);
   const int sb = base + 1, sc = base + 2;
   EXPECT_TRUE(AllOrigin(inst, sb, -1));
-  EXPECT_TRUE(inst.recording(sb).has_value());
-  EXPECT_FALSE(inst.recording(sc).has_value());
+  EXPECT_TRUE(inst.Recording(sb).has_value());
+  EXPECT_FALSE(inst.Recording(sc).has_value());
   ASSERT_EQ(cmd("swon " + c), 0);
   EXPECT_TRUE(AllOrigin(inst, sc, 2));
-  EXPECT_TRUE(inst.recording(sc).has_value());
+  EXPECT_TRUE(inst.Recording(sc).has_value());
   EXPECT_EQ(Speak(inst).size(), spoken.size());
   ASSERT_EQ(cmd("swof " + c), 0);
   EXPECT_TRUE(AllOrigin(inst, sc, -1));
-  EXPECT_FALSE(inst.recording(sc).has_value());
+  EXPECT_FALSE(inst.Recording(sc).has_value());
   // A temporary set after the permanent ones is freed alone.
   const Inventory permanent = Take(inst);
   ASSERT_EQ(cmd("lphr " + a), 0);
@@ -305,9 +305,9 @@ void ExerciseExtension(CVandrelInst& inst) {
     EXPECT_GE(+o->firstVector, before.vectors);
     EXPECT_NE(inst.MarksOf(inst.voiceArena.OffsetOf(o)), nullptr);
   }
-  EXPECT_TRUE(inst.recording(base + 2).has_value());
+  EXPECT_TRUE(inst.Recording(base + 2).has_value());
   EXPECT_EQ(Speak(inst).size(), spoken);
-  EXPECT_TRUE(inst.recording(base + 2).has_value());  // kept across sentences
+  EXPECT_TRUE(inst.Recording(base + 2).has_value());  // kept across sentences
   {
     LogCapture log(1);
     EXPECT_EQ(inst.core_command(cmd.c_str()), 1);
@@ -426,10 +426,10 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
     EXPECT_EQ(again.splice_command("swon e2"), 0);  // already covered
     EXPECT_EQ(said(&on), spoken);
     EXPECT_EQ(on, chosen);
-    const Occurrence* e2 = again.occ(again.occInfo.item(base + 2));
+    const Occurrence* e2 = again.occ(again.occInfo.Item(base + 2));
     ASSERT_NE(e2, nullptr);
     EXPECT_TRUE(again.isSwitchedOn(again.voiceArena.OffsetOf(e2)));
-    EXPECT_FALSE(again.isSwitchedOn(again.occInfo.item(1)));
+    EXPECT_FALSE(again.isSwitchedOn(again.occInfo.Item(1)));
     EXPECT_EQ(again.splice_command("swof e1"), 0);
     EXPECT_FALSE(again.isSwitchedOn(again.voiceArena.OffsetOf(e2)));
     EXPECT_EQ(said(nullptr), plain);

@@ -59,7 +59,7 @@ const SpliceVoice& Voice() {
     d.runtimeMap["$"] = "D$";
     out.dir = zelora::test::TempDir("splicevoice") + "/voice";
     voicebuild::CVoiceWriter w;
-    EXPECT_TRUE(w.write(out.dir, d, source)) << w.error();
+    EXPECT_TRUE(w.Write(out.dir, d, source)) << w.error();
     CVandrelInst plain;
     EXPECT_EQ(plain.tts_init(out.dir.c_str(), nullptr), 0);
     syn_sentence s;

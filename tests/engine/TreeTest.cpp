@@ -119,10 +119,10 @@ TEST(Vocabularies, NumberTheirSymbolsInFileOrder) {
 TEST(Vocabularies, InstanceLookUpsByType) {
   CVandrelInst inst;
   inst.phoneVocabulary = std::make_unique<Vocabulary>();
-  inst.phoneVocabulary->add("p");
+  inst.phoneVocabulary->Add("p");
   inst.fenemeVocabulary = std::make_unique<Vocabulary>();
-  inst.fenemeVocabulary->add("f0");
-  inst.fenemeVocabulary->add("f1");
+  inst.fenemeVocabulary->Add("f0");
+  inst.fenemeVocabulary->Add("f1");
   EXPECT_EQ(inst.reverse_spelling_of(2, "f1"), 1);
   EXPECT_STREQ(inst.spelling_of(1, 0), "p");
   EXPECT_EQ(inst.number_of(2), 2);
@@ -158,7 +158,7 @@ TEST_F(Trees, WrittenSetReadsBackAndWalksTheSame) {
   EXPECT_EQ(read->findRankLeaf(3), 7);
   EXPECT_EQ(read->findRankLeaf(1), 2);
   EXPECT_EQ(read->findRankLeaf(5), -1);
-  EXPECT_EQ(read->tree(7)->trailer, 77u);
+  EXPECT_EQ(read->TreeAt(7)->trailer, 77u);
 
   struct Case {
     int tree, before, centre, after, leaf;
@@ -168,7 +168,7 @@ TEST_F(Trees, WrittenSetReadsBackAndWalksTheSame) {
   };
   for (const Case& c : cases) {
     PhoneContext w;
-    w.reset(2);
+    w.Reset(2);
     w.at(-1) = static_cast<int16_t>(c.before);
     w.at(0) = static_cast<int16_t>(c.centre);
     w.at(1) = static_cast<int16_t>(c.after);
@@ -193,7 +193,7 @@ TEST_F(Trees, WalkGuards) {
   ASSERT_TRUE(set.AddTree(9, {Ask(-3, 0, 1, 2), Leaf(), Leaf()}));
   ASSERT_TRUE(set.AddTree(10, {Link(1), Link(0)}));
   PhoneContext w;
-  w.reset(2);
+  w.Reset(2);
   w.at(-2) = 2;  // array index 0
   {
     LogCapture log(1);

@@ -38,7 +38,7 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   const int aa = inst.reverse_spelling_of(1, "aa"), s = inst.reverse_spelling_of(1, "s");
   const int bar = inst.reverse_spelling_of(1, "|"), aa1 = inst.reverse_spelling_of(2, "aa1");
   PhoneContext window;
-  window.reset(2);
+  window.Reset(2);
   window.at(0) = static_cast<int16_t>(aa);
   window.at(-1) = static_cast<int16_t>(s);
   const int afterS = inst.synthTree->traverseRTD(aa1, window, &inst);
@@ -48,8 +48,8 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   window.at(-2) = static_cast<int16_t>(aa);
   const int fallback = inst.synthTree->traverseRTD(aa1, window, &inst);
   EXPECT_NE(fallback, afterS);
-  const LeafEntry* ctx = inst.leafs.entry(afterS);
-  const LeafEntry* def = inst.leafs.entry(fallback);
+  const LeafEntry* ctx = inst.leafs.Entry(afterS);
+  const LeafEntry* def = inst.leafs.Entry(fallback);
   ASSERT_EQ(+ctx->occurrenceCount, 1);
   EXPECT_EQ(+def->occurrenceCount, 2);  // both recordings of aa's first half
   EXPECT_EQ(+ctx->phone, aa);
@@ -63,9 +63,9 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   EXPECT_NEAR(o->steps, 8000.0 * 8000 / 220, 8000.0 * 8000 / 220 * 0.05);
   EXPECT_NEAR(+ctx->meanDuration, 2200, 1);  // from the times of the occurrence file
   // The first half of the same recording comes just before it and joins it without cost.
-  const Occurrence* first = inst.occ(inst.occInfo.item(o->stem));
+  const Occurrence* first = inst.occ(inst.occInfo.Item(o->stem));
   ASSERT_TRUE(first);
-  EXPECT_TRUE(inst.contiguous(*first, *o));
+  EXPECT_TRUE(inst.Contiguous(*first, *o));
   // The runtime's phones map to the voice's.
   EXPECT_EQ(inst.map_dru2orv("A:", 1), aa);
 
@@ -167,7 +167,7 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
   CDiphoneGroup g;
   ASSERT_TRUE(g.OpenBytes(collection(17, 8, ""))) << g.error();
   Diphone d;
-  ASSERT_TRUE(g.read(g.index()[0], &d)) << g.error();
+  ASSERT_TRUE(g.Read(g.index()[0], &d)) << g.error();
   EXPECT_EQ(d.boundaryFrame, 2);
   ASSERT_EQ(d.residual.size(), 8u);
   const std::vector<float> s = Resynthesise(d);
@@ -186,7 +186,7 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
            {"EST_File index\n", "no end"}}) {
     CDiphoneGroup bad;
     Diphone out;
-    EXPECT_FALSE(bad.OpenBytes(bytes) && bad.read(bad.index()[0], &out)) << why;
+    EXPECT_FALSE(bad.OpenBytes(bytes) && bad.Read(bad.index()[0], &out)) << why;
     EXPECT_NE(bad.error().find(why), std::string::npos) << bad.error();
   }
 }

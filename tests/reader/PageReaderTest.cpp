@@ -330,7 +330,7 @@ TEST_F(PageReaderTest, EachCookiesBatchesGoWhereTheirRequestSends) {
 }
 
 TEST_F(PageReaderTest, PlayBatchesReplaceOrAppendTheCursorsLines) {
-  Reader().PlayFrom(PLAY_FROM_CURSOR, true);
+  Reader().PlayFrom(PLAY_FROM_CURSOR, /*noSync=*/true);
   EXPECT_EQ(browser->calls.back(), "play 1 3");
   ClearCalls();
   Packets(1, Collection({u"first"}).Get(), 2);

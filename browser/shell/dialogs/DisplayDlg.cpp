@@ -145,7 +145,7 @@ BOOL CDisplayDlg::OnInitDialog() {
 
 void CDisplayDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  StoreGroup(group_, false);
+  StoreGroup(group_, /*fromFont=*/false);
   settings_->Save();
   EndDialog(IDOK);
 }
@@ -167,11 +167,11 @@ void CDisplayDlg::UpdateControls() {
   const bool texts = !system_ && HasTexts(group_) && !normal_;
   for (int id : {267, 268, 269, 270}) Enable(id, texts);
   if (system_) {
-    for (int id : {262, 279, 281, 260}) Enable(id, false);
+    for (int id : {262, 279, 281, 260}) Enable(id, /*on=*/false);
     return;
   }
-  Enable(262, true);
-  Enable(279, true);
+  Enable(262, /*on=*/true);
+  Enable(279, /*on=*/true);
   Enable(281, !(own && normal_));
   Enable(260, !(own && normal_));
 }
@@ -193,7 +193,7 @@ void CDisplayDlg::OnGroupChange() {
   UpdateData(TRUE);
   const int next = group_;
   group_ = previous;
-  StoreGroup(previous, false);
+  StoreGroup(previous, /*fromFont=*/false);
   group_ = next;
   LoadGroup(group_);
   UpdateData(FALSE);
@@ -252,7 +252,7 @@ void CDisplayDlg::OnFontClicked() {
   dialog.GetCharFormat(m_cf);
   m_cf.cbSize = sizeof m_cf;
   m_cf.dwMask = kDisplayFormatMask;
-  StoreGroup(group_, true);
+  StoreGroup(group_, /*fromFont=*/true);
   UpdatePreview();
 }
 

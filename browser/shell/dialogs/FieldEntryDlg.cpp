@@ -77,7 +77,7 @@ CFieldEntryDlg::CFieldEntryDlg(IDaxNode* node, CSettings* settings, CWnd* parent
     : CDialog(IDD, parent), node_(node), settings_(settings) {
   if (node_) {
     node_->AddRef();
-    singleLine_ = NodeText(node_, false);
+    singleLine_ = NodeText(node_, /*label=*/false);
     multiLine_ = singleLine_;
   }
 }
@@ -112,7 +112,7 @@ BOOL CFieldEntryDlg::OnInitDialog() {
     if (class_ != ELTCLASS_INPUT_Text && single) single->SendMessage(EM_SETPASSWORDCHAR, 42, 0);
   }
   if (limit > 0 && shown) shown->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
-  if (node_) SetDlgItemText(kLabelStatic, NodeText(node_, true));
+  if (node_) SetDlgItemText(kLabelStatic, NodeText(node_, /*label=*/true));
   return TRUE;
 }
 

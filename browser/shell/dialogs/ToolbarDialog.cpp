@@ -138,7 +138,7 @@ void CToolbarDialog::OnAdd() {
   }
   changed_ = true;
   FillLists();
-  SelectButton(toolbar_, added, true);
+  SelectButton(toolbar_, added, /*focus=*/true);
   UpdateButtons();
 }
 
@@ -152,7 +152,7 @@ void CToolbarDialog::OnRemove() {
   }
   changed_ = true;
   FillLists();
-  SelectButton(available_, removed, false);
+  SelectButton(available_, removed, /*focus=*/false);
   UpdateButtons();
 }
 
@@ -170,7 +170,7 @@ void CToolbarDialog::Swap(int offset) {
   SetPlace(moved, target);
   changed_ = true;
   FillList(toolbar_, ShownButtons(*settings_));
-  SelectButton(toolbar_, moved, false);
+  SelectButton(toolbar_, moved, /*focus=*/false);
 }
 
 void CToolbarDialog::OnMoveUp() { Swap(-1); }

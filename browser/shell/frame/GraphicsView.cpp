@@ -302,7 +302,8 @@ void CGraphicsView::OnBeforeNavigate2(const char* url, DWORD /*flags*/, const ch
   CFileTypeGuard::The().OnNavigate(CString(url ? url : ""));
   if (lineCursor_) lineCursor_->Stop();
   if (pFrame_) pFrame_->StartBusyAnimation();
-  if (announcer_) announcer_->Speak(CString(FormatResText(LoadResString(StringId::kLoadingPage), {url ? url : ""})), true);
+  if (announcer_)
+    announcer_->Speak(CString(FormatResText(LoadResString(StringId::kLoadingPage), {url ? url : ""})), /*flush=*/true);
 }
 
 // ---- The per-document update ----
@@ -370,21 +371,21 @@ void CGraphicsView::UpdatePageState(const CString& address) {
   }
 
   if (titleChanged_ && announcer_ && lastTitle_ == summary.Title)
-    announcer_->SpeakAndShow(summary.Title, false);
+    announcer_->SpeakAndShow(summary.Title, /*flush=*/false);
   titleChanged_ = 0;
 
   if (summary.Frames > 1 && announcer_ && browser_) {
     LONG current = 0;
     browser_->get_CurrentFrame(&current);
-    announcer_->SpeakAndShow(
-        CString(FormatResText(LoadResString(StringId::kFrameOf), {std::to_string(current + 1), std::to_string(summary.Frames)})),
-        false);
+    announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameOf),
+                                                   {std::to_string(current + 1), std::to_string(summary.Frames)})),
+                             /*flush=*/false);
     CString title = TrimmedTitle(CPageSummary::OfCurrentDocument(browser_).Title);
-    announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, false);
+    announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, /*flush=*/false);
   }
 
   if (pSettings_ && pSettings_->GetBool(BoolSetting::kReadOnLoad)) {
-    if (pageReader_) pageReader_->PlayFrom(PLAY_FROM_CURSOR, false);
+    if (pageReader_) pageReader_->PlayFrom(PLAY_FROM_CURSOR, /*noSync=*/false);
     if (text) text->SetReadingStarted(true);
   } else if (text) {
     text->Clear();
@@ -430,7 +431,7 @@ void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
   const int policy = pSettings_ ? pSettings_->GetInt(IntSetting::kNewWindows) : 0;
   if (policy == 1 || (policy == 2 && !scriptFlag_)) {
     *cancel = TRUE;
-    if (announcer_) announcer_->SpeakAndShow(GraphicsViewText(509), true);
+    if (announcer_) announcer_->SpeakAndShow(GraphicsViewText(509), /*flush=*/true);
     return;
   }
   CWinApp* app = AfxGetApp();

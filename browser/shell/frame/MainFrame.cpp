@@ -100,7 +100,7 @@ CMainFrame::CMainFrame() {
   announcer_->AddStatusOutput(speechManager_);
   announcer_->AddShowOutput(speechManager_);
 
-  if (frameNumber_ > 1) announcer_->SpeakAndShow(MainFrameText(1159), true);
+  if (frameNumber_ > 1) announcer_->SpeakAndShow(MainFrameText(1159), /*flush=*/true);
 }
 
 CMainFrame::~CMainFrame() {

@@ -270,7 +270,7 @@ void CMainFrame::OnSaveAs() {
   if (error == kHandErrNoDocument) say = HandText(StringId::kNoPage);
   else if (error == kHandErrEmptyRange)
     say = FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(StringId::kTheSelection)}).c_str();
-  if (!say.IsEmpty() && announcer_) announcer_->SpeakAndShow(say, true);
+  if (!say.IsEmpty() && announcer_) announcer_->SpeakAndShow(say, /*flush=*/true);
 }
 
 // ---- Context menu of the current element ----
@@ -398,11 +398,11 @@ void CMainFrame::OnPageEvent(UINT id) {
   const HandPageEvent& event = kHandPageEvents[which];
   if (which == kHandKeyPressEvent) {
     if (browser_) browser_->put_ActivateableJSEvents(kHandKeyPressMask);
-    if (announcer_) announcer_->SpeakAndShow(HandText(event.say), true);
+    if (announcer_) announcer_->SpeakAndShow(HandText(event.say), /*flush=*/true);
     if (pageReader_) pageReader_->SetPendingKeyEvent(true);
     return;
   }
-  if (event.say && announcer_) announcer_->SpeakAndShow(HandText(event.say), true);
+  if (event.say && announcer_) announcer_->SpeakAndShow(HandText(event.say), /*flush=*/true);
   FirePageEvent(event.mask);
 }
 
@@ -446,7 +446,7 @@ LRESULT CMainFrame::OnDialEvent(WPARAM wParam, LPARAM lParam) {
       default: break;
     }
   }
-  if (!text.IsEmpty() && announcer_) announcer_->SpeakAndShow(text, true);
+  if (!text.IsEmpty() && announcer_) announcer_->SpeakAndShow(text, /*flush=*/true);
   return 0;
 }
 
@@ -466,6 +466,6 @@ int CMainFrame::RunControlPanelApplet(int applet) {
     CloseHandle(process.hProcess);
     return 0;
   }
-  if (announcer_) announcer_->SpeakAndShow(HandText(StringId::kSettingsPanelNotStarted), true);
+  if (announcer_) announcer_->SpeakAndShow(HandText(StringId::kSettingsPanelNotStarted), /*flush=*/true);
   return -1;
 }

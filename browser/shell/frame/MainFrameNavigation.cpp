@@ -271,13 +271,13 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
 void CMainFrame::OnOK() {
   CString typed;
   if (CEdit* edit = wndAddress_.m_hWnd ? wndAddress_.GetEditCtrl() : nullptr) edit->GetWindowText(typed);
-  HandleAddressText(typed, true);
+  HandleAddressText(typed, /*choosePane=*/true);
   ResetKeyState();
 }
 
 void CMainFrame::OnFileOpen() {
   COpenLocationDialog dialog(this, GetGraphicsView());
-  if (dialog.DoModal() == IDOK) HandleAddressText(dialog.address_, false);
+  if (dialog.DoModal() == IDOK) HandleAddressText(dialog.address_, /*choosePane=*/false);
   ResetKeyState();
 }
 
@@ -368,7 +368,7 @@ void CMainFrame::OnFindPrevious() { FindAgain(931, DAXNAV_PREVIOUS); }
 
 void CMainFrame::SayStatus(const CString& text) {
   SetStatusText(text);
-  if (announcer_) announcer_->Speak(text, true);
+  if (announcer_) announcer_->Speak(text, /*flush=*/true);
 }
 
 void CMainFrame::EditCommand(UINT message, UINT textId) {
@@ -410,7 +410,7 @@ void CMainFrame::AnswerCollectError(int error) {
   } else {
     return;
   }
-  if (announcer_) announcer_->SpeakAndShow(text, true);
+  if (announcer_) announcer_->SpeakAndShow(text, /*flush=*/true);
 }
 
 void CMainFrame::OnSelectAll() {
@@ -443,7 +443,7 @@ void CMainFrame::OnSelectAll() {
       PlayErrorSound();
     }
   } else if (active == static_cast<CView*>(GetTextView())) {
-    if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kSelectionEnded), true);
+    if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kSelectionEnded), /*flush=*/true);
     GetTextView()->Clear();
     if (pageReader_) AnswerCollectError(pageReader_->CollectAllForSelectAll());
   }
@@ -466,7 +466,7 @@ void CMainFrame::OnSetMark() {
     PlayErrorSound();
     return;
   }
-  if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kMarkSet), true);
+  if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kMarkSet), /*flush=*/true);
   markSet_ = true;
 }
 
@@ -477,7 +477,7 @@ void CMainFrame::OnReadFromMark() {
     return;
   }
   SetStatusTextId(917);
-  if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kSelectionEnded), true);
+  if (announcer_) announcer_->SpeakAndShow(LoadResString(StringId::kSelectionEnded), /*flush=*/true);
   if (CTextView* view = GetTextView()) view->Clear();
   if (pageReader_) {
     pageReader_->SyncPosition();
@@ -532,11 +532,12 @@ void CMainFrame::OnSpeakSelection() {
       SplitSelection(selected.Str(), unit, pSettings_->GetString(StringSetting::kWordDelimiters), &head, &tail);
   if (announcer_) {
     if (count < 3 * unit) {
-      announcer_->Speak(LoadResString(StringId::kSelectedTextLabel), true);
-      announcer_->Speak(selected, false);
+      announcer_->Speak(LoadResString(StringId::kSelectedTextLabel), /*flush=*/true);
+      announcer_->Speak(selected, /*flush=*/false);
     } else {
-      announcer_->Speak(FormatResText(LoadResString(StringId::kSelectionBegins), {std::to_string(count), head}), true);
-      announcer_->Speak(FormatResText(LoadResString(StringId::kSelectionEnds), {tail}), false);
+      announcer_->Speak(FormatResText(LoadResString(StringId::kSelectionBegins), {std::to_string(count), head}),
+                        /*flush=*/true);
+      announcer_->Speak(FormatResText(LoadResString(StringId::kSelectionEnds), {tail}), /*flush=*/false);
     }
   }
   ResetKeyState();

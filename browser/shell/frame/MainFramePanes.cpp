@@ -117,15 +117,15 @@ void CMainFrame::OnToggleTextView() {
   if (s.GetBool(BoolSetting::kTextPaneShown)) {
     if (!s.GetBool(BoolSetting::kGraphicsPaneShown)) {
       s.SetBool(BoolSetting::kGraphicsPaneShown, 1);
-      CheckViewItem(kPaneCmdGraphics, true);
+      CheckViewItem(kPaneCmdGraphics, /*checked=*/true);
       paneForcedOn_ = true;
     }
-    CheckViewItem(kPaneCmdText, false);
+    CheckViewItem(kPaneCmdText, /*checked=*/false);
     s.SetBool(BoolSetting::kTextPaneShown, 0);
     SetPaneRow(textGraphicsSplitter_, 0, H);
     ActivatePanes(static_cast<CView*>(textView_), static_cast<CView*>(GetGraphicsView()));
   } else {
-    CheckViewItem(kPaneCmdText, true);
+    CheckViewItem(kPaneCmdText, /*checked=*/true);
     s.SetBool(BoolSetting::kTextPaneShown, 1);
     int text = s.GetInt(IntSetting::kTextHeight);
     if (paneForcedOn_) {
@@ -163,16 +163,16 @@ void CMainFrame::OnToggleGraphicsPane() {
   if (s.GetBool(BoolSetting::kGraphicsPaneShown)) {
     if (!s.GetBool(BoolSetting::kTextPaneShown)) {
       s.SetBool(BoolSetting::kTextPaneShown, 1);
-      CheckViewItem(kPaneCmdText, true);
+      CheckViewItem(kPaneCmdText, /*checked=*/true);
       paneForcedOn_ = true;
     }
-    CheckViewItem(kPaneCmdGraphics, false);
+    CheckViewItem(kPaneCmdGraphics, /*checked=*/false);
     s.SetBool(BoolSetting::kGraphicsPaneShown, 0);
     SetPaneRow(textGraphicsSplitter_, 1, H);
     SetPaneRow(textGraphicsSplitter_, 0, 0);
     ActivatePanes(static_cast<CView*>(GetGraphicsView()), static_cast<CView*>(textView_));
   } else {
-    CheckViewItem(kPaneCmdGraphics, true);
+    CheckViewItem(kPaneCmdGraphics, /*checked=*/true);
     s.SetBool(BoolSetting::kGraphicsPaneShown, 1);
     int text = s.GetInt(IntSetting::kTextHeight);
     if (paneForcedOn_) {
@@ -206,12 +206,12 @@ void CMainFrame::OnToggleHistoryPane() {
   CSettings& s = *pSettings_;
   const int H = PaneClientHeight();
   if (s.GetBool(BoolSetting::kHistoryPaneShown)) {
-    CheckViewItem(kPaneCmdHistory, false);
+    CheckViewItem(kPaneCmdHistory, /*checked=*/false);
     s.SetBool(BoolSetting::kHistoryPaneShown, 0);
     SetPaneColumn(historySplitter_, 0, 0, 0);
     ActivateOtherPanes();
   } else {
-    CheckViewItem(kPaneCmdHistory, true);
+    CheckViewItem(kPaneCmdHistory, /*checked=*/true);
     s.SetBool(BoolSetting::kHistoryPaneShown, 1);
     SetPaneColumn(historySplitter_, 0, s.GetInt(IntSetting::kHistoryWidth));
   }
@@ -236,12 +236,12 @@ void CMainFrame::OnToggleStatusPane() {
   balanceUsable_ = usable;
   int status = 0;
   if (s.GetBool(BoolSetting::kStatusPaneShown)) {
-    CheckViewItem(kPaneCmdStatus, false);
+    CheckViewItem(kPaneCmdStatus, /*checked=*/false);
     s.SetBool(BoolSetting::kStatusPaneShown, 0);
     SetPaneRow(statusSplitter_, 0, H);
     ActivateOtherPanes();
   } else {
-    CheckViewItem(kPaneCmdStatus, true);
+    CheckViewItem(kPaneCmdStatus, /*checked=*/true);
     s.SetBool(BoolSetting::kStatusPaneShown, 1);
     status = s.GetInt(IntSetting::kStatusHeight);
     balanceStatus_ = status;
@@ -413,7 +413,7 @@ void CMainFrame::AnnounceActivePane() {
   SetStatusText(text);
   for (CMainSplitter* splitter : {statusSplitter_, historySplitter_, textGraphicsSplitter_})
     if (splitter && splitter->m_hWnd) splitter->InvalidateBars();
-  if (announcer_ && !text.IsEmpty()) announcer_->Speak(text, false);
+  if (announcer_ && !text.IsEmpty()) announcer_->Speak(text, /*flush=*/false);
   if ((place == PanePlace::kGraphics || place == PanePlace::kText) && objectMode_ && objectWnd_ &&
       ::IsWindow(objectWnd_))
     ::SetFocus(objectWnd_);

@@ -142,12 +142,12 @@ void CMainFrame::OnTableReadingMode() {
     pSettings_->SetInt(IntSetting::kReadingMode, 8);
     pSettings_->Save();
     readingModeIndex_ = 8;
-    announcer_->SpeakAndShow(TableModeText(), true);
+    announcer_->SpeakAndShow(TableModeText(), /*flush=*/true);
   } else if (pSettings_->GetInt(IntSetting::kReadingMode) != 8 ||
              pSettings_->GetBool(BoolSetting::kEmbeddedObjectHasKeys)) {
-    announcer_->SpeakAndShow(LoadResString(StringId::kNoTableHere), true);
+    announcer_->SpeakAndShow(LoadResString(StringId::kNoTableHere), /*flush=*/true);
   } else {
-    announcer_->SpeakAndShow(TableModeText(), true);
+    announcer_->SpeakAndShow(TableModeText(), /*flush=*/true);
   }
   ResetKeyState();
 }
@@ -156,7 +156,7 @@ void CMainFrame::OnReadingMode(UINT id) {
   const int mode = ModeOfCommand(id);
   if (mode < 0 || !pSettings_ || !announcer_) return;
   if (pSettings_->GetInt(IntSetting::kReadingMode) == kReadMenuMode) {
-    announcer_->SpeakAndShow(LoadResString(StringId::kCloseSettingsMenuFirst), true);
+    announcer_->SpeakAndShow(LoadResString(StringId::kCloseSettingsMenuFirst), /*flush=*/true);
     return;
   }
   SetStatusTextId(id);
@@ -178,7 +178,8 @@ void CMainFrame::OnReadingMode(UINT id) {
       default: allowed = summary.Tables && !objectMode_; break;
     }
     if (!allowed) {
-      announcer_->SpeakAndShow(FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(row.missing)}), true);
+      announcer_->SpeakAndShow(FormatResText(LoadResString(StringId::kIsEmpty), {LoadResString(row.missing)}),
+                               /*flush=*/true);
       ResetKeyState();
       return;
     }
@@ -197,7 +198,7 @@ void CMainFrame::OnReadingMode(UINT id) {
   if (mode <= 1 && quietModeChange_) {
     quietModeChange_ = false;
   } else {
-    announcer_->Speak(LoadResString(row.confirmation), true);
+    announcer_->Speak(LoadResString(row.confirmation), /*flush=*/true);
   }
   ResetKeyState();
 }
@@ -209,7 +210,7 @@ void CMainFrame::OnSpeakReadingMode() {
   const CString text = mode >= 0 && mode < kReadingModeCount ? CString(LoadResString(kReadingModes[mode].confirmation))
                                                              : CString();
   SetStatusText(text);
-  announcer_->Speak(text, true);
+  announcer_->Speak(text, /*flush=*/true);
   ResetKeyState();
 }
 
@@ -322,7 +323,7 @@ void CMainFrame::OnVoiceLanguageAuto() {
   MarkVoiceLanguage(kReadVoiceAuto);
   SetForcedLanguage(0, 0);
   ResetKeyState();
-  announcer_->Speak(LoadResString(StringId::kVoiceLanguageFromText), true);
+  announcer_->Speak(LoadResString(StringId::kVoiceLanguageFromText), /*flush=*/true);
 }
 
 void CMainFrame::OnVoiceLanguage(UINT id) {
@@ -336,7 +337,7 @@ void CMainFrame::OnVoiceLanguage(UINT id) {
     MarkVoiceLanguage(id);
     SetForcedLanguage(row.primary, row.sublanguage);
     ResetKeyState();
-    announcer_->Speak(LoadResString(row.confirmation), true);
+    announcer_->Speak(LoadResString(row.confirmation), /*flush=*/true);
     return;
   }
 }
@@ -380,7 +381,8 @@ void CMainFrame::OnTogglePunctuation() {
     voices->CheckMenuItem(896, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
   }
   ResetKeyState();
-  announcer_->Speak(LoadResString(on ? StringId::kPunctuationByNameOn : StringId::kPunctuationByNameOff), true);
+  announcer_->Speak(LoadResString(on ? StringId::kPunctuationByNameOn : StringId::kPunctuationByNameOff),
+                    /*flush=*/true);
 }
 
 void CMainFrame::ChangeRate(UINT id, bool faster) {
@@ -396,12 +398,12 @@ void CMainFrame::ChangeRate(UINT id, bool faster) {
   } else {
     text = LoadResString(faster ? StringId::kVoiceCannotGoFaster : StringId::kVoiceCannotGoSlower);
   }
-  announcer_->Speak(text, true);
+  announcer_->Speak(text, /*flush=*/true);
   ResetKeyState();
 }
 
-void CMainFrame::OnFaster() { ChangeRate(920, true); }
-void CMainFrame::OnSlower() { ChangeRate(921, false); }
+void CMainFrame::OnFaster() { ChangeRate(920, /*faster=*/true); }
+void CMainFrame::OnSlower() { ChangeRate(921, /*faster=*/false); }
 
 // ---- The desktop's volume control and magnifier ----
 

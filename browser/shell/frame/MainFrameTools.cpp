@@ -107,7 +107,7 @@ void CMainFrame::OnStop() {
     wndAnimate_.Stop();
     wndAnimate_.Seek(0);
   }
-  if (loading && announcer_) announcer_->Speak(ToolsText(StringId::kStopped), true);
+  if (loading && announcer_) announcer_->Speak(ToolsText(StringId::kStopped), /*flush=*/true);
   ResetKeyState();
 }
 
@@ -311,7 +311,7 @@ void CMainFrame::OnElementInfo() {
   }
   CString shown = wndStatusBar_.GetSafeHwnd() ? wndStatusBar_.GetPaneText(0) : CString();
   if (shown.IsEmpty()) shown = ToolsText(StringId::kBlank);
-  if (announcer_) announcer_->Speak(shown, true);
+  if (announcer_) announcer_->Speak(shown, /*flush=*/true);
   if (historyActive) {
     history->ResetModifierKeys();
   } else {
@@ -323,7 +323,7 @@ void CMainFrame::OnAnnouncePaneAndMode() {
   AnnounceActivePane();
   const int mode = pSettings_ ? pSettings_->GetInt(IntSetting::kReadingMode) : -1;
   if (mode >= 0 && mode < static_cast<int>(std::size(kToolsModeNames)) && announcer_)
-    announcer_->Speak(ToolsText(kToolsModeNames[mode]), false);
+    announcer_->Speak(ToolsText(kToolsModeNames[mode]), /*flush=*/false);
   ResetKeyState();
 }
 
@@ -331,7 +331,7 @@ void CMainFrame::OnAnnouncePaneAndMode() {
 
 void CMainFrame::OnLinkList() {
   SetStatusTextId(StringId::kLinkList);
-  if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kLinkList), true);
+  if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kLinkList), /*flush=*/true);
   CPageSummary summary;
   GetPageSummary(&summary);
   bool started = false;
@@ -339,7 +339,7 @@ void CMainFrame::OnLinkList() {
     pageReader_->Jump(DAXNAV_CURRENT, DAXUNIT_ITEM);
     started = pageReader_->ListLinks() == 0;
   }
-  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(StringId::kLinkListName), true);
+  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(StringId::kLinkListName), /*flush=*/true);
   ResetKeyState();
 }
 
@@ -350,11 +350,11 @@ void CMainFrame::OnAccessKeyList() {
     return;
   }
   SetStatusTextId(StringId::kAccessKeyList);
-  if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kAccessKeyList), true);
+  if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kAccessKeyList), /*flush=*/true);
   ComBstr keys;
   const bool started = browser_ && pageReader_ && SUCCEEDED(browser_->get_AccesskeysList(keys.Out())) &&
                        keys.Length() > 0 && pageReader_->ListAccessKeys() == 0;
-  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(StringId::kAccessKeysListTitle), true);
+  if (!started && announcer_) announcer_->SpeakAndShow(ToolsNothingOf(StringId::kAccessKeysListTitle), /*flush=*/true);
   ResetKeyState();
 }
 
@@ -366,7 +366,7 @@ void CMainFrame::OnAccessKey(UINT) {
     if (letterOrDigit && (::GetKeyState(vk) & 0x8000)) key = static_cast<WCHAR>(vk);
   }
   if (!key || !pageReader_ || !pageReader_->ActivateAccessKey(key))
-    if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kNoElementWithAccessKey), true);
+    if (announcer_) announcer_->SpeakAndShow(ToolsText(StringId::kNoElementWithAccessKey), /*flush=*/true);
 }
 
 LRESULT CMainFrame::OnLinksReady(WPARAM, LPARAM) {
@@ -384,7 +384,8 @@ void CMainFrame::ShowElementList(int mode) {
   const std::vector<CLineList*>& batches = mode == 0 ? pageReader_->GetLinkList() : pageReader_->GetAccessKeyList();
   if (batches.empty()) {
     if (announcer_)
-      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? StringId::kLinkListName : StringId::kAccessKeyListName), true);
+      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? StringId::kLinkListName : StringId::kAccessKeyListName),
+                               /*flush=*/true);
     ResetKeyState();
     return;
   }
@@ -416,7 +417,8 @@ void CMainFrame::ShowElementList(int mode) {
   }
   if (elements.empty()) {
     if (announcer_)
-      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? StringId::kLinkListName : StringId::kAccessKeyListName), true);
+      announcer_->SpeakAndShow(ToolsNothingOf(mode == 0 ? StringId::kLinkListName : StringId::kAccessKeyListName),
+                               /*flush=*/true);
     ResetKeyState();
     return;
   }

@@ -87,7 +87,7 @@ void CStatusView::OnSetFocus(CWnd* old) {
   IReaderFrame* frame = Frame();
   if (!frame) return;
   frame->AnnounceActivePane();
-  if (CAnnouncer* announcer = frame->GetReaderParts().announcer) announcer->Speak(shown_, false);
+  if (CAnnouncer* announcer = frame->GetReaderParts().announcer) announcer->Speak(shown_, /*flush=*/false);
 }
 
 void CStatusView::OnKillFocus(CWnd*) { Default(); }

@@ -385,7 +385,7 @@ void CHistoryView::OnSetFocus(CWnd* old) {
   CHistoryViewEx::OnSetFocus(old);
   if (frame_) frame_->AnnounceActivePane();
   const int sel = Selected();
-  Speak(sel >= 0 && sel < list_.Count() ? list_.At(sel).title : HistoryString(1110), false);
+  Speak(sel >= 0 && sel < list_.Count() ? list_.At(sel).title : HistoryString(1110), /*flush=*/false);
 }
 
 void CHistoryView::OnWhereAmI() {

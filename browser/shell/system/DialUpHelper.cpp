@@ -109,7 +109,7 @@ bool IsDialUpType(const std::string& type) {
 }
 
 void DialSayAndShow(CAnnouncer* announcer, UINT id) {
-  if (announcer) announcer->SpeakAndShow(CString(LoadResString(id).c_str()), true);
+  if (announcer) announcer->SpeakAndShow(CString(LoadResString(id).c_str()), /*flush=*/true);
 }
 
 }  // namespace

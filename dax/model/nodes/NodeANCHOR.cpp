@@ -44,10 +44,10 @@ CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
 CNodeAttributes CNodeANCHOR::GetAttributes() {
   CNodeAttributes record = CNodeObject::GetAttributes();
   if (IsActivateable(DAXKEY_NONE) == 0) {
-    record.Set(CNodeAttributes::kVisitedLink, false);
-    record.Set(CNodeAttributes::kLink, false);
-    record.Set(CNodeAttributes::kListItem, false);
-    record.Set(CNodeAttributes::kHeader, false);
+    record.Set(CNodeAttributes::kVisitedLink, /*on=*/false);
+    record.Set(CNodeAttributes::kLink, /*on=*/false);
+    record.Set(CNodeAttributes::kListItem, /*on=*/false);
+    record.Set(CNodeAttributes::kHeader, /*on=*/false);
   }
   return record;
 }

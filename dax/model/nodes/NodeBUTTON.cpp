@@ -64,7 +64,8 @@ bool CNodeBUTTON::IsRenderable() {
 CDaxString CNodeBUTTON::RenderPhrase(DAXCTX context, long phrase) {
   if (phrase != 0) DAX_THROW_HERE();
   const KindRow& row = kKinds[kind_];
-  const CDaxString caption = context == DAXCTX_LINK ? CNodeINPUT::ControlCaption(*selector_, true) : CDaxString();
+  const CDaxString caption =
+      context == DAXCTX_LINK ? CNodeINPUT::ControlCaption(*selector_, /*first=*/true) : CDaxString();
   CDaxString text;
   if (selector_->IsAtEnd()) {
     if (IsStructured()) {

@@ -10,8 +10,8 @@ CDaxString CNodeDD::ListTextOf(const CNodeSelector& position) {
 }
 
 CNodeAttributes CNodeDD::MarkerAttributes(CNodeAttributes record) {
-  record.Set(CNodeAttributes::kListItem, false);
-  record.Set(CNodeAttributes::kMetaText, true);
+  record.Set(CNodeAttributes::kListItem, /*on=*/false);
+  record.Set(CNodeAttributes::kMetaText, /*on=*/true);
   return record;
 }
 

@@ -21,7 +21,7 @@ CNodeAttributes CNodeHeading::GetPhraseAttributes(DAXCTX context, long phrase) {
 
 CNodeAttributes CNodeHeading::GetAttributes() {
   CNodeAttributes record = CNodeObject::GetAttributes();
-  record.Set(CNodeAttributes::kHeader, false);
+  record.Set(CNodeAttributes::kHeader, /*on=*/false);
   return record;
 }
 

@@ -48,7 +48,7 @@ bool CNodeIMG::Setting(long setting) const {
 
 CNodeAttributes CNodeIMG::GetAttributes() {
   CNodeAttributes record = CNodeObject::GetAttributes();
-  if (record.activateableEvents != 0) record.Set(CNodeAttributes::kLink, true);
+  if (record.activateableEvents != 0) record.Set(CNodeAttributes::kLink, /*on=*/true);
   return record;
 }
 

@@ -314,7 +314,7 @@ CDaxString CNodeINPUT::WhereAmIPart(long terse, long first) {
   ComPtr<IHTMLFormElement> form;
   if (FAILED(input_->get_form(form.Out()))) form = nullptr;
   CDaxString text = FormWhereAmI(*this, *selector_, form, terse, row.whereTerse, row.whereVerbose);
-  if (first) AppendCaptionLine(text, *this, ControlCaption(*selector_, false));
+  if (first) AppendCaptionLine(text, *this, ControlCaption(*selector_, /*first=*/false));
   AppendKeyLines(text, *this, accessKey_);
   return text;
 }

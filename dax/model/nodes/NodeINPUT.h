@@ -35,7 +35,7 @@ class CNodeINPUT : public CNodeObject {
   bool IsReadOnly() override { return readOnly_; }
   CDaxString GetText() override;
   void PutText(CDaxString text) override;
-  CDaxString GetLabel() override { return ControlCaption(*selector_, true); }
+  CDaxString GetLabel() override { return ControlCaption(*selector_, /*first=*/true); }
   CDaxString WhereAmIPart(long terse, long first) override;
 
   long GetType() const { return type_; }

@@ -302,25 +302,25 @@ CDaxString CNodeINPUT::GuessTextFieldLabel(const CNodeSelector& control) {
   {  // Before, in the same block.
     CZelTreeWalker p(control);
     p.SetAtEnd(false);
-    Skip(p, false, Stop::kBlock);
-    label = TextNextTo(p, false);
+    Skip(p, /*forward=*/false, Stop::kBlock);
+    label = TextNextTo(p, /*forward=*/false);
     if (label.HasText()) return label;
   }
   {  // After, when the text ends the block.
     CZelTreeWalker p(control);
     p.SetAtEnd(true);
-    Skip(p, true, Stop::kBlock);
-    label = TextNextTo(p, true);
-    WalkOn(p, true);
+    Skip(p, /*forward=*/true, Stop::kBlock);
+    label = TextNextTo(p, /*forward=*/true);
+    WalkOn(p, /*forward=*/true);
     if (!p.IsBlockBoundary()) label = CDaxString();
     if (label.HasText()) return label;
   }
   {  // Before, within the row, unless another control stands before the text.
     CZelTreeWalker p(control);
-    Skip(p, false, Stop::kRow);
-    label = TextNextTo(p, false);
+    Skip(p, /*forward=*/false, Stop::kRow);
+    label = TextNextTo(p, /*forward=*/false);
     if (!p.IsBlockBoundary()) {
-      WalkOn(p, false);
+      WalkOn(p, /*forward=*/false);
       if (IsControl(p.GetTagEnum())) label = CDaxString();
     }
     if (label.HasText()) return label;
@@ -340,10 +340,10 @@ CDaxString CNodeINPUT::GuessTextFieldLabel(const CNodeSelector& control) {
     if (CellAbove(control, above)) {
       CZelTreeWalker p(above);
       p.SetAtEnd(false);
-      Skip(p, true, Stop::kBlock);
+      Skip(p, /*forward=*/true, Stop::kBlock);
       if (!p.IsBlockBoundary() && p.IsRenderable(0)) label = TextAfter(p);
-      WalkOn(p, true);
-      if (IsControl(p.GetTagEnum()) || !FirstInCell(control, true)) label = CDaxString();
+      WalkOn(p, /*forward=*/true);
+      if (IsControl(p.GetTagEnum()) || !FirstInCell(control, /*untilControl=*/true)) label = CDaxString();
       if (label.HasText()) return label;
     }
   }
@@ -355,17 +355,17 @@ CDaxString CNodeINPUT::GuessCheckLabel(const CNodeSelector& control) {
   {  // After.
     CZelTreeWalker p(control);
     p.SetAtEnd(true);
-    Skip(p, true, Stop::kBlock);
-    label = TextNextTo(p, true);
+    Skip(p, /*forward=*/true, Stop::kBlock);
+    label = TextNextTo(p, /*forward=*/true);
     if (TextIsNotBlank(label)) return label;
   }
   {  // Before, when the text starts the block.
     CZelTreeWalker p(control);
     p.SetAtEnd(false);
-    Skip(p, false, Stop::kBlock);
-    label = TextNextTo(p, false);
+    Skip(p, /*forward=*/false, Stop::kBlock);
+    label = TextNextTo(p, /*forward=*/false);
     if (!p.IsBlockBoundary()) {
-      WalkOn(p, false);
+      WalkOn(p, /*forward=*/false);
       if (!p.IsBlockBoundary()) label = CDaxString();
     }
     if (TextIsNotBlank(label)) return label;
@@ -389,8 +389,8 @@ CDaxString CNodeINPUT::GuessCheckLabel(const CNodeSelector& control) {
       while (moved && (!p.IsRenderable(0) || p.GetTagEnum() == DAX_FORM)) moved = p.MoveNext();
       label = CDaxString();
       if (moved && p.IsRenderable(0) && p.GetTagEnum() != DAX_FORM) label = TextAfter(p);
-      WalkOn(p, true);
-      if (IsControl(p.GetTagEnum()) || !FirstInCell(control, false)) label = CDaxString();
+      WalkOn(p, /*forward=*/true);
+      if (IsControl(p.GetTagEnum()) || !FirstInCell(control, /*untilControl=*/false)) label = CDaxString();
       if (TextIsNotBlank(label)) return label;
     }
   }

@@ -25,7 +25,7 @@ CNodeLABEL::CNodeLABEL(CNodeSelector* selector) : CNodeObject(selector) {
 }
 
 CDaxString CNodeLABEL::LabelText(const CNodeSelector& position) {
-  return CNodeINPUT::Trimmed(CNodeINPUT::ControlCaption(position, false));
+  return CNodeINPUT::Trimmed(CNodeINPUT::ControlCaption(position, /*first=*/false));
 }
 
 bool CNodeLABEL::IsRenderable() {

@@ -89,7 +89,7 @@ CDaxString CNodeOPTION::Render() {
     return Message(Selected() ? DaxMessage::OPTION_SELECTED : DaxMessage::OPTION_NOT_SELECTED);
   CDaxString text = IsDisabled() ? Message(DaxMessage::DISABLED_RENDER) : CDaxString();
   const long start = text.GetLength();
-  text += OptionCaption(*selector_, true);
+  text += OptionCaption(*selector_, /*firstOnly=*/true);
   text.renderStart = RenderBound(start);
   text.renderEnd = RenderBound(text.GetLength());
   return text;
@@ -133,7 +133,7 @@ CDaxString CNodeOPTION::WhereAmIPart(long terse, long first) {
   text.FormatMessage(Message(terse ? DaxMessage::WAIOPTION : DaxMessage::WAIOPTION_V).CStr(), number, total);
   if (first) {
     const CDaxString caption =
-        CNodeINPUT::ControlCaption(selectPosition, false) + OptionCaption(*selector_, false);
+        CNodeINPUT::ControlCaption(selectPosition, /*first=*/false) + OptionCaption(*selector_, /*firstOnly=*/false);
     if (caption.GetLength() > 0) CNodeINPUT::AppendCaptionLine(text, *this, caption);
   }
   if (HasEventHandlers()) {

@@ -19,7 +19,7 @@ class CNodeOPTION : public CNodeObject {
   CDaxString RenderPhrase(DAXCTX context, long phrase) override;
   CDaxString Render() override;
   bool IsAllowShowChildren() override { return label_.GetLength() == 0; }
-  CDaxString GetLabel() override { return OptionCaption(*selector_, true); }
+  CDaxString GetLabel() override { return OptionCaption(*selector_, /*firstOnly=*/true); }
   CDaxString WhereAmIPart(long terse, long first) override;
 
   // The element's `selected`; throws CDomException (file and line) when it cannot be read.

@@ -63,7 +63,7 @@ CNodeAttributes CNodeSELECT::GetPhraseAttributes(DAXCTX, long phrase) {
   return record;
 }
 
-CDaxString CNodeSELECT::GetLabel() { return CNodeINPUT::ControlCaption(*selector_, true); }
+CDaxString CNodeSELECT::GetLabel() { return CNodeINPUT::ControlCaption(*selector_, /*first=*/true); }
 
 CDaxString CNodeSELECT::Render() {
   if (selector_->IsAtEnd()) return Message(DaxMessage::SELECT_END);
@@ -131,7 +131,7 @@ CDaxString CNodeSELECT::WhereAmIPart(long terse, long first) {
   const long message = kMessages[index];
   CDaxString text = Message(message);
   if (message == DaxMessage::WAISELECT_START || message == DaxMessage::WAISELECT_M_START) {
-    const CDaxString caption = CNodeINPUT::ControlCaption(*selector_, false);
+    const CDaxString caption = CNodeINPUT::ControlCaption(*selector_, /*first=*/false);
     if (caption.HasText()) CNodeINPUT::AppendCaptionLine(text, *this, caption);
   }
   if (HasEventHandlers()) {

@@ -32,7 +32,7 @@ CNodeAttributes CNodeTEXTAREA::GetAttributes() {
   return record;
 }
 
-CDaxString CNodeTEXTAREA::GetLabel() { return CNodeINPUT::ControlCaption(*selector_, true); }
+CDaxString CNodeTEXTAREA::GetLabel() { return CNodeINPUT::ControlCaption(*selector_, /*first=*/true); }
 
 CDaxString CNodeTEXTAREA::RenderPhrase(DAXCTX context, long phrase) {
   if (phrase != 0) DAX_THROW_HERE();

@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
       }
     };
     for (SayPrinter* printer : {&spoken, &status, &shown}) printer->Hold();
-    reader.PlayFrom(PLAY_FROM_CURSOR, false);
+    reader.PlayFrom(PLAY_FROM_CURSOR, /*noSync=*/false);
     settle(true);
     for (SayPrinter* printer : {&spoken, &status, &shown}) printer->Release();
     textView.reading = false;
