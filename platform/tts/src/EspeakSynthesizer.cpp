@@ -96,7 +96,14 @@ class EspeakSynthesizer : public Synthesizer {
     version_ = std::string("espeak-ng ") + (version ? version : "");
     es_->espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
     FindVoices(data ? data : "");
-    return !languages_.empty();
+    if (languages_.empty()) return false;
+    // The voice a new engine speaks with is selected now, while the runtime's other start-up work runs beside
+    // this thread: selecting a voice whose file name has capitals (en-US) makes espeak-ng read every voice
+    // file it has, which would otherwise fall on the first words.
+    SpeechSettings first;
+    if (!voices_.count(first.language)) first.language = languages_.front();
+    Apply(first);
+    return true;
   }
 
   uint32_t SampleRate() const override { return rate_; }
