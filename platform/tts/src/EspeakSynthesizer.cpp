@@ -96,14 +96,15 @@ class EspeakSynthesizer : public Synthesizer {
     version_ = std::string("espeak-ng ") + (version ? version : "");
     es_->espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
     FindVoices(data ? data : "");
-    if (languages_.empty()) return false;
-    // The voice a new engine speaks with is selected now, while the runtime's other start-up work runs beside
-    // this thread: selecting a voice whose file name has capitals (en-US) makes espeak-ng read every voice
-    // file it has, which would otherwise fall on the first words.
+    return !languages_.empty();
+  }
+
+  // Selects the voice a new engine speaks with, as the first stretch would.
+  void SelectFirstVoice() {
+    std::lock_guard<std::mutex> lock(mu_);
     SpeechSettings first;
     if (!voices_.count(first.language)) first.language = languages_.front();
     Apply(first);
-    return true;
   }
 
   uint32_t SampleRate() const override { return rate_; }
@@ -556,6 +557,10 @@ EspeakSynthesizer* EspeakSynthesizer::instance_ = nullptr;
 bool AnalyseSpeech(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out) {
   auto* synth = static_cast<EspeakSynthesizer*>(BuiltInSynthesizer());
   return synth && out && synth->Analyse(settings, pieces, out);
+}
+
+void SelectFirstBuiltInVoice() {
+  if (auto* synth = static_cast<EspeakSynthesizer*>(BuiltInSynthesizer())) synth->SelectFirstVoice();
 }
 
 Synthesizer* BuiltInSynthesizer() {
