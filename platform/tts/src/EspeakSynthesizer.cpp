@@ -99,6 +99,14 @@ class EspeakSynthesizer : public Synthesizer {
     return !languages_.empty();
   }
 
+  // Selects the voice a new engine speaks with, as the first stretch would.
+  void SelectFirstVoice() {
+    std::lock_guard<std::mutex> lock(mu_);
+    SpeechSettings first;
+    if (!voices_.count(first.language)) first.language = languages_.front();
+    Apply(first);
+  }
+
   uint32_t SampleRate() const override { return rate_; }
   std::vector<uint32_t> Languages() const override { return languages_; }
   std::string Version() const override { return version_; }
@@ -549,6 +557,10 @@ EspeakSynthesizer* EspeakSynthesizer::instance_ = nullptr;
 bool AnalyseSpeech(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out) {
   auto* synth = static_cast<EspeakSynthesizer*>(BuiltInSynthesizer());
   return synth && out && synth->Analyse(settings, pieces, out);
+}
+
+void SelectFirstBuiltInVoice() {
+  if (auto* synth = static_cast<EspeakSynthesizer*>(BuiltInSynthesizer())) synth->SelectFirstVoice();
 }
 
 Synthesizer* BuiltInSynthesizer() {

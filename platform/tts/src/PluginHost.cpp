@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "tts/SprWriter.h"
@@ -543,8 +544,17 @@ std::vector<FoundVoice> LoadPlugins(RuntimeSynthesizer* host) {
 RuntimeSynthesizer* Host() {
   static RuntimeSynthesizer* host = [] {
     // espeak-ng reads its data and lists its voices while the plug-ins load and open their voices: the two
-    // share nothing, and together they are most of the runtime's start.
-    std::future<Synthesizer*> builtIn = std::async(std::launch::async, &BuiltInSynthesizer);
+    // share nothing, and together they are most of the runtime's start. Once espeak-ng has started, its thread
+    // selects the voice a new engine speaks with while the runtime goes on; the first stretch waits for that
+    // only when it comes sooner. The thread is left to end by itself, since the synthesiser lives as long as
+    // the process.
+    std::promise<Synthesizer*> started;
+    std::future<Synthesizer*> builtIn = started.get_future();
+    std::thread([started = std::move(started)]() mutable {
+      Synthesizer* synth = BuiltInSynthesizer();
+      started.set_value(synth);
+      if (synth) SelectFirstBuiltInVoice();
+    }).detach();
     auto* h = new RuntimeSynthesizer(nullptr);
     std::vector<FoundVoice> found = LoadPlugins(h);
     // The voices start while the first stretch is analysed; the host lives as long as the process, and so

@@ -72,6 +72,9 @@ class Synthesizer {
 // The built-in espeak-ng synthesiser, started on first use; null when espeak-ng cannot start (its data
 // missing). Lives as long as the process.
 Synthesizer* BuiltInSynthesizer();
+// Selects on the built-in synthesiser the voice a new engine speaks with, so that the first stretch finds it
+// selected: selecting a voice whose file name has capitals (en-US) makes espeak-ng read every voice file it has.
+void SelectFirstBuiltInVoice();
 
 }  // namespace zelora::tts
 
