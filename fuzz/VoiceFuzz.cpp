@@ -34,11 +34,13 @@ using namespace zelora::engine;
 
 namespace {
 
-// A folder of this process for the voice files under test.
+// A folder of this process for the voice files under test, in $TMPDIR (else /tmp): whoever runs the fuzzer
+// names a folder of the run's own there and removes it afterwards.
 const std::string& Folder() {
   static const std::string dir = [] {
-    char name[] = "/tmp/voicefuzz.XXXXXX";
-    const char* made = mkdtemp(name);
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base ? base : "/tmp") + "/voicefuzz.XXXXXX";
+    const char* made = mkdtemp(name.data());
     return std::string(made ? made : "/tmp");
   }();
   return dir;

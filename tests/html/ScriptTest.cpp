@@ -274,6 +274,9 @@ TEST_F(ScriptTest, APageThatKeepsTheWindowBusyLosesItsTimers) {
 TEST_F(ScriptTest, WhatScriptMakesCountsAgainstThePagesMemory) {
   zelora::html::BrowserOptions options = TestOptions();
   options.maxPageDomBytes = 2u << 20;
+  // The memory budget must be what ends these scripts, also on a loaded machine where half a second of script
+  // time runs out first.
+  options.scriptEntryMs = 60000;
   const struct {
     const char16_t* script;
     bool timer;  // the script sets a timer that grows the page; else it grows the page in one go

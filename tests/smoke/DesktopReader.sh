@@ -20,17 +20,13 @@ if [ "${1:-}" != "--inside" ]; then
   for tool in xvfb-run dbus-run-session; do
     command -v "$tool" >/dev/null || { echo "desktop reader: $tool is not installed"; exit 77; }
   done
-  tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
-  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/zelora-ccache}
-  export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
-  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$tmp/elsewhere"
-  unset ZELORA_STATION ZELORA_PROGRAM_DIR QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY ZELORA_AUDIO_DEVICE ZELORA_AUDIO_FAST
-  export ZELORA_AUDIO_FILE=$tmp/speech.wav
-  # The browser offers no modal dialog to become the default browser.
-  export BROWSER=true
+  . tests/smoke/FreshHome.sh
+  mkdir -p "$tmp/elsewhere"
   status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$tmp" || status=$?
+  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$tmp" &
+  runner=$!
+  wait "$runner" || status=$?
+  runner=""
   exit "$status"
 fi
 

@@ -44,6 +44,15 @@ int WaitChild(pid_t pid, int timeoutMs) {
   }
 }
 
+void ForgetStation(const std::string& station) {
+  std::string tool = ZELORA_FORGET_STATION, folder = station;
+  char* argv[] = {tool.data(), folder.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ) != 0) return;
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");

@@ -81,6 +81,7 @@ TEST(EspeakStart, EspeakNgStartsWithoutTheSoundServerClient) {
 
 TEST(EspeakStart, TheVoiceTableIsWrittenOnceAndADamagedOneIsChosenAgain) {
   const std::string home = zelora::test::TempDir("home");
+  const zelora::test::StationForgottenAtEnd station{home + "/.config/zelora"};
   const std::string table = home + "/.local/share/zelora/espeak-voices";
   const SayRun first = Say(home, "Hello there.");
   ASSERT_EQ(first.rc, 0);

@@ -141,6 +141,7 @@ TEST(StationTrust, VolatileFolderIsCheckedAtEveryUse) {
 
 TEST(StationTrust, PrivateStationBelowSharedStickyFolderIsAccepted) {
   const std::string st = test::TempDir("trust") + "/station";
+  const test::StationForgottenAtEnd forget{st};
   EXPECT_EXIT(UseStation(st, "volatile"), testing::ExitedWithCode(0), "accepted");
 }
 
@@ -176,8 +177,10 @@ TEST(StationTrust, StationMayBeReachedThroughOurLinkButItsFilesMayNotBeLinks) {
   const std::string real = above + "/real", link = above + "/link";
   ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  const test::StationForgottenAtEnd forget{real};
   EXPECT_EXIT(UseStation(link, "station"), testing::ExitedWithCode(0), "accepted " + real);
   ASSERT_EQ(symlink((above + "/elsewhere.db").c_str(), (real + "/registry.db").c_str()), 0);
   EXPECT_EXIT(UseStation(link, "station"), testing::ExitedWithCode(station::kRefusedExitCode),
               "refusing the station: " + real + "/registry.db: it is a symbolic link");
+  EXPECT_EQ(unlink((real + "/registry.db").c_str()), 0);  // the station is accepted again when it is forgotten
 }

@@ -6,8 +6,9 @@
 set -euo pipefail
 readpage=$1 program=$2 page=$3
 
-station=$(mktemp -d "${TMPDIR:-/tmp}/zelora-test-XXXXXX")
-trap 'rm -rf "$station"' EXIT
+. "$(dirname "$0")/../../support/ScratchFolder.sh" "$(dirname "$readpage")"
+station=$tmp
+scratch_stations+=("$station")
 export ZELORA_STATION=$station ZELORA_PROGRAM_DIR=$program QT_QPA_PLATFORM=offscreen ZELORA_AUDIO_DEVICE=none
 "$program/tts/tsisetup" >/dev/null
 "$program/regsvr" /s "$program/OrvDax.so"

@@ -7,8 +7,9 @@
 set -euo pipefail
 readkeys=$1 program=$2 page=$3 colours=$4
 
-station=$(mktemp -d "${TMPDIR:-/tmp}/zelora-test-XXXXXX")
-trap 'rm -rf "$station"' EXIT
+. "$(dirname "$0")/../../support/ScratchFolder.sh" "$(dirname "$readkeys")"
+station=$tmp
+scratch_stations+=("$station")
 export ZELORA_STATION=$station ZELORA_PROGRAM_DIR=$program QT_QPA_PLATFORM=offscreen ZELORA_AUDIO_DEVICE=none
 export ZELORA_SCREENSHOT_DIR=$station/shots
 "$program/tts/tsisetup" >/dev/null

@@ -64,6 +64,23 @@ class ScriptEngine {
   const std::u16string& EndReason() const { return endReason_; }
   int LimitHits() const { return hits_; }
 
+  // An entry from the host for the length of a scope: Leave runs however the scope ends (an early return, an
+  // exception from the host's own code). Tests false when the engine refused the entry.
+  class Entry {
+   public:
+    explicit Entry(ScriptEngine& engine) : engine_(engine), entered_(engine.Enter()) {}
+    ~Entry() {
+      if (entered_) engine_.Leave();
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    explicit operator bool() const { return entered_; }
+
+   private:
+    ScriptEngine& engine_;
+    bool entered_;
+  };
+
   // Marks where the host hands control to the page's script (a protected call); the checks inside builtins
   // stop only script, never the host's own calls into the engine.
   class ScriptCall {

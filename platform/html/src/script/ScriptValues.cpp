@@ -129,7 +129,8 @@ HRESULT ScriptFunction::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
   auto host = host_.lock();
   if (!host) return E_FAIL;
   ScriptHost::Impl& impl = host->impl();
-  if (!host->Engine().Enter()) return E_FAIL;
+  ScriptEngine::Entry entry(host->Engine());
+  if (!entry) return E_FAIL;
   duk_context* c = impl.Global(doc_);
   bool ok = false;
   if (c && impl.PushFunction(c, id_)) {
@@ -144,7 +145,6 @@ HRESULT ScriptFunction::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
     }
     duk_pop(c);
   }
-  host->Engine().Leave();
   return ok ? S_OK : E_FAIL;
 }
 

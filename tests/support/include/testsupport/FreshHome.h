@@ -1,8 +1,10 @@
 // A fresh home for one run of our programs as a person starts them on a desktop of the test's own (the C++ side
-// of tests/smoke/FreshHome.sh): new HOME and XDG folders under `folder`, the test's environment less every
-// variable of ours, of the toolkit, of the desktop session and of the test harness, with the private display, the
-// speech recorded to "speech.wav" in `folder` (its transcript "speech.txt" beside it) and $BROWSER set, so that
-// the browser offers no modal dialog to become the default one.
+// of tests/smoke/FreshHome.sh): new HOME and XDG folders under `folder` (the session's runtime folder too, as a
+// desktop session has one), the test's environment less every variable of ours, of the toolkit, of the desktop
+// session and of the test harness, with the private display, the speech recorded to "speech.wav" in `folder`
+// (its transcript "speech.txt" beside it) and $BROWSER set, so that the browser offers no modal dialog to become
+// the default one. The home's station leaves nothing behind with it: declare the home before the programs that
+// use it, so that they have ended when it goes.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +20,8 @@ namespace zelora::desktop {
 class FreshHome {
  public:
   // `display`: the number of the X display (":" and it is DISPLAY).
-  FreshHome(std::string folder, const std::string& display) : folder_(std::move(folder)) {
+  FreshHome(std::string folder, const std::string& display)
+      : folder_(std::move(folder)), station_{folder_ + "/config/zelora"} {
     for (char** e = environ; *e; ++e) {
       const std::string entry(*e);
       const std::string name = entry.substr(0, entry.find('='));
@@ -28,15 +31,21 @@ class FreshHome {
         continue;
       env_.push_back(entry);
     }
-    for (const char* sub : {"home", "config", "data", "cache"}) std::filesystem::create_directories(folder_ + "/" + sub);
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+      std::filesystem::create_directories(folder_ + "/" + sub);
+    std::filesystem::permissions(folder_ + "/runtime", std::filesystem::perms::owner_all);
     env_.push_back("HOME=" + Home());
     env_.push_back("XDG_CONFIG_HOME=" + folder_ + "/config");
     env_.push_back("XDG_DATA_HOME=" + folder_ + "/data");
     env_.push_back("XDG_CACHE_HOME=" + folder_ + "/cache");
+    env_.push_back("XDG_RUNTIME_DIR=" + folder_ + "/runtime");
     env_.push_back("DISPLAY=:" + display);
     env_.push_back("ZELORA_AUDIO_FILE=" + folder_ + "/speech.wav");
     env_.push_back("BROWSER=true");
   }
+
+  FreshHome(const FreshHome&) = delete;
+  FreshHome& operator=(const FreshHome&) = delete;
 
   std::string Home() const { return folder_ + "/home"; }
   // What the programs said, one line an utterance ("heard: ", "cut: " or "said: " and the text).
@@ -52,6 +61,7 @@ class FreshHome {
 
  private:
   std::string folder_;
+  zelora::test::StationForgottenAtEnd station_;
   std::vector<std::string> env_;
 };
 

@@ -22,6 +22,14 @@ std::string Fixture(const std::string& name);
 std::string ProgramDir();
 // A fresh empty folder inside the station, for files a test writes.
 std::string TempDir(const std::string& hint = "tmp");
+// Removes the volatile folder of another station that the test made (with forget_station): it lies outside the
+// station's folder and would outlive it. Call it once no program uses that station any more.
+void ForgetStation(const std::string& station);
+// Forgets a station when the scope ends, however it ends (a failed ASSERT returns early).
+struct StationForgottenAtEnd {
+  std::string station;
+  ~StationForgottenAtEnd() { ForgetStation(station); }
+};
 
 // Asks `done` every 10 ms until it answers true (true) or `timeout` (or `seconds`) has passed (false).
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
