@@ -167,11 +167,15 @@ void GumboArena::Release(const void* block) {
     --c;
     if (b < c->first + kChunk) {
       const uint32_t index = c->second;
+      if (b < c->first + sizeof(uint64_t)) return;  // a block starts after its mark
       if (!chunks_[index]) return;
       // Each block is counted off once, even when two parts of the parser's tree should share it.
       char* markAt = chunks_[index] + (b - c->first) - sizeof(uint64_t);
       uint64_t mark;
       std::memcpy(&mark, markAt, sizeof mark);
+      // The start of a block the arena handed out carries a mark naming this chunk and a size class; a pointer
+      // whose mark does not is none of its blocks.
+      if ((mark >> kChunkShift) != index || (mark & (kGivenBack - 1)) >= kClasses) return;
       if (mark & kGivenBack) return;
       mark |= kGivenBack;
       std::memcpy(markAt, &mark, sizeof mark);
