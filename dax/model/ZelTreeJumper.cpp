@@ -17,6 +17,16 @@ bool HasLinkFlag(const CNodeSelector& position) {
   return proxy.GetAttributes().Has(CNodeAttributes::kLink);
 }
 
+// The length of the page's own text at a position: none for a link's text, and none for the words the component
+// says about an element ("end of list box", "end of form 1"), which are no text of the page.
+long PageTextLength(CNodeSelector& position) {
+  if (!position.IsRenderable()) return 0;
+  CNodeProxy proxy(position);
+  const CNodeAttributes attributes = proxy.GetAttributes();
+  if (attributes.Has(CNodeAttributes::kLink) || attributes.Has(CNodeAttributes::kMetaText)) return 0;
+  return proxy.Render().GetLength();
+}
+
 bool IsActivatableAt(const CNodeSelector& position) {
   CNodeProxy proxy(position);
   return proxy.IsActivateable(DAXKEY_NONE) == 1;
@@ -579,9 +589,7 @@ void CZelTreeJumper::JumpNextBlock(long threshold) {
       while (!IsSelectOrLinkEnd())
         if (!MoveNext()) Require(false, DAXERR_NAV_NoNext, saved);
     }
-    long remainder = threshold;
-    if (IsRenderable() && !HasLinkFlag(*this)) remainder = threshold - RenderedLength(*this);
-    if (remainder <= 0) break;
+    if (PageTextLength(*this) >= threshold) break;
     if (!MoveNext()) Require(false, DAXERR_NAV_NoNext, saved);
   }
   CZelTreeJumper before(*this);

@@ -85,6 +85,12 @@ const std::vector<Row>& Rows() {
        "Tab Return Right Right Right Return "
        "Tab Return window:Form_Field type:Two_words Tab Return window:Order_form_-_ZEL Tab Return",
        {"Echo"}, "name=Alice&size=large&colour=blue&notes=Two_words"},
+      // B moves by blocks of text between links and controls: from a list box on to the text after its form, and
+      // past the last of them it says so.
+      {"B from a list box goes on to the text after the form",
+       "ctrl+o window:Open type:$/fixtures/trial/blocks.html Return window:Blocks_-_ZEL ctrl+Home f b",
+       {"The text after the form is long enough"}},
+      {"B after the last block says there is none", "b", {"There is no next block"}},
       {"a frameset's first frame is read as it loads", "ctrl+o window:Open type:$/fixtures/trial/frames.html Return",
        {"Frame 1 of 2", "Words of the left frame"}},
       {"Ctrl+Tab reads the second frame, named by its own title", "ctrl+Tab",
