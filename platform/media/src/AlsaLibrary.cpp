@@ -14,15 +14,12 @@ constexpr const char* kAlsaSoname = "libasound.so.2";
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 const AlsaLibrary* LoadAlsa() {
-  SharedLibrary library(kAlsaSoname);
-  auto* lib = new AlsaLibrary;
-#define ZELORA_ALSA_RESOLVE(name) library.Resolve(lib->name, #name);
-  ZELORA_ALSA_CALLS(ZELORA_ALSA_RESOLVE)
+  auto* lib = SharedLibrary::LoadTable<AlsaLibrary>(kAlsaSoname, [](SharedLibrary& library, AlsaLibrary& table) {
+#define ZELORA_ALSA_RESOLVE(name) library.Resolve(table.name, #name);
+    ZELORA_ALSA_CALLS(ZELORA_ALSA_RESOLVE)
 #undef ZELORA_ALSA_RESOLVE
-  if (!library.Complete()) {
-    delete lib;
-    return nullptr;
-  }
+  });
+  if (!lib) return nullptr;
   lib->snd_lib_error_set_handler(QuietAlsaErrors);
   return lib;
 }
