@@ -76,6 +76,10 @@ wait_for 300 reader_runs || fail "scripts/run --tov did not start the reader"
 # The speech runtime's own programs, in tts/, find the engine the set-up registered.
 (cd "$tmp/elsewhere" && exec "$prog/tts/tsisay" hello) >"$tmp/say.txt" 2>&1 || fail "tsisay could not speak"
 grep -q '^plug-in vandesk31' "$tmp/say.txt" || fail "tsisay did not find the engine's voice"
+# Speaking into the recording loads no sound-device library: it is loaded for a sound device only.
+(cd "$tmp/elsewhere" && LD_DEBUG=files exec "$prog/tts/tsisay" hello) >"$tmp/say-libs.txt" 2>&1 ||
+  fail "tsisay could not speak"
+! grep -q 'file=libasound' "$tmp/say-libs.txt" || fail "tsisay loaded the sound-device library to speak into a file"
 "$tests/plainqt" >/dev/null 2>&1 &
 plain=$!
 pids+=("$plain")

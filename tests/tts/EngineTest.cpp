@@ -111,8 +111,11 @@ TEST_F(EngineTest, SpeaksASentenceIntoTheRecording) {
   EXPECT_LT(w.Seconds(), 6.0);
   EXPECT_GT(w.Rms(), 500);
   EXPECT_GT(w.VoicedSeconds(), 1.0);
-  // Speaking loads no MIDI synthesiser: the media layer loads it for the first MIDI device only.
-  EXPECT_EQ(dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_NOLOAD), nullptr);
+  // Speaking into a file loads neither the MIDI synthesiser nor the sound-device library: the media layer
+  // loads them for the first MIDI device and the first sound device only.
+  for (const char* soname : {"libfluidsynth.so.3", "libasound.so.2"}) {
+    EXPECT_EQ(dlopen(soname, RTLD_NOW | RTLD_NOLOAD), nullptr) << soname;
+  }
 }
 
 // Marks between texts come back once each, in order, at rising audio positions inside the recording, the

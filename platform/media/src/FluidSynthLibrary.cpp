@@ -12,15 +12,12 @@ constexpr const char* kFluidSynthSoname = "libfluidsynth.so.3";
 void QuietFluidLog(int, const char*, void*) {}
 
 const FluidSynthLibrary* LoadFluidSynth() {
-  SharedLibrary library(kFluidSynthSoname);
-  auto* lib = new FluidSynthLibrary;
-#define ZELORA_FLUID_RESOLVE(name) library.Resolve(lib->name, #name);
-  ZELORA_FLUID_CALLS(ZELORA_FLUID_RESOLVE)
+  auto* lib = SharedLibrary::LoadTable<FluidSynthLibrary>(kFluidSynthSoname, [](SharedLibrary& library, auto& table) {
+#define ZELORA_FLUID_RESOLVE(name) library.Resolve(table.name, #name);
+    ZELORA_FLUID_CALLS(ZELORA_FLUID_RESOLVE)
 #undef ZELORA_FLUID_RESOLVE
-  if (!library.Complete()) {
-    delete lib;
-    return nullptr;
-  }
+  });
+  if (!lib) return nullptr;
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
     lib->fluid_set_log_function(level, QuietFluidLog, nullptr);
   }

@@ -30,15 +30,11 @@ const EspeakLibrary* LoadEspeak() {
   if (!silent.empty()) {
     SharedLibrary audio(silent.c_str());
   }
-  SharedLibrary library(kEspeakSoname);
-  auto* lib = new EspeakLibrary;
-#define ZELORA_ESPEAK_RESOLVE(name) library.Resolve(lib->name, #name);
-  ZELORA_ESPEAK_CALLS(ZELORA_ESPEAK_RESOLVE)
+  auto* lib = SharedLibrary::LoadTable<EspeakLibrary>(kEspeakSoname, [](SharedLibrary& library, auto& table) {
+#define ZELORA_ESPEAK_RESOLVE(name) library.Resolve(table.name, #name);
+    ZELORA_ESPEAK_CALLS(ZELORA_ESPEAK_RESOLVE)
 #undef ZELORA_ESPEAK_RESOLVE
-  if (!library.Complete()) {
-    delete lib;
-    return nullptr;
-  }
+  });
   return lib;
 }
 

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <memory>
+
 namespace zelora {
 
 class SharedLibrary {
@@ -20,6 +22,16 @@ class SharedLibrary {
 
   // The library was loaded and every call looked up so far was found.
   bool Complete() const { return handle_ && complete_; }
+
+  // A new table of the library's calls, filled by resolve(library, table); null when the library cannot be
+  // loaded or one of the calls is missing. The table is the caller's to keep for the process's life.
+  template <class Table, class Resolver>
+  static Table* LoadTable(const char* soname, Resolver resolve) {
+    SharedLibrary library(soname);
+    auto table = std::make_unique<Table>();
+    resolve(library, *table);
+    return library.Complete() ? table.release() : nullptr;
+  }
 
  private:
   void* handle_;
