@@ -182,6 +182,7 @@ TEST(ZelProgram, ADamagedSettingsStoreIsNamedAndLeftAsItIs) {
   for (const auto& store : stores) {
     SCOPED_TRACE(store.what);
     const std::string home = TempDir("home");
+    const zelora::test::StationForgottenAtEnd forget{home + "/config/zelora"};
     const std::string file = home + "/config/zelora/registry.db";
     std::filesystem::create_directories(home + "/config/zelora");
     std::filesystem::create_directories(home + "/data");
