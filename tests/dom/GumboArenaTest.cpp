@@ -1,6 +1,7 @@
-// The parse's arena gives the parser's tree back while the document's own tree is built from it: what the
-// document holds is the same as when the parser's tree stays whole to the end, the arena keeps almost nothing
-// once the build is over, and a block the arena never handed out is left alone.
+// The parse's arena gives the parser's tree back while the document's own tree is built from it, after the
+// parse and while it runs: what the document holds is the same as when the parser's tree stays whole to the
+// end, the arena keeps almost nothing once the build is over, the parser's whole tree never exists when the
+// tree is built as the parse goes, and a block the arena never handed out is left alone.
 #include <gumbo.h>
 #include <gtest/gtest.h>
 
@@ -63,14 +64,40 @@ void ExpectSameTree(const Tree& a, const Tree& b) {
   }
 }
 
+// The document in document order, one line a node: its depth, then the element's tag and attributes or the
+// text's kind and text (what ExpectSameTree compares, for trees whose nodes were made in another order).
+std::u16string Listing(const Tree& t) {
+  std::u16string out;
+  for (NodeId x = t.Root(); x != kNoNode; x = t.Next(x, t.Root())) {
+    size_t depth = 0;
+    for (NodeId p = t[x].parent; p != kNoNode; p = t[p].parent) ++depth;
+    for (char d : std::to_string(depth)) out.push_back(static_cast<char16_t>(d));
+    if (t[x].kind != NodeKind::kElement) {
+      out.append(t[x].kind == NodeKind::kText ? u" #text " : u" #comment ").append(t.Text(x)).append(u"\n");
+      continue;
+    }
+    out.append(u" ").append(t.TagName(t[x].name));
+    t.ForEachAttr(x, [&](std::u16string_view name, const AttrValue& v) {
+      out.append(u" ").append(name).append(u"=").append(v.text);
+    });
+    out.append(u"\n");
+  }
+  return out;
+}
+
+GumboOptions OptionsFor(GumboArena* arena) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.allocator = &GumboArena::Allocate;
+  options.deallocator = &GumboArena::Deallocate;
+  options.userdata = arena;
+  return options;
+}
+
 struct Parse {
   GumboArena arena;
-  GumboOptions options = kGumboDefaultOptions;
+  GumboOptions options = OptionsFor(&arena);
   GumboOutput* output = nullptr;
   explicit Parse(const std::string& markup) {
-    options.allocator = &GumboArena::Allocate;
-    options.deallocator = &GumboArena::Deallocate;
-    options.userdata = &arena;
     output = gumbo_parse_with_options(&options, markup.data(), markup.size());
   }
 };
@@ -106,9 +133,10 @@ TEST(GumboArenaTest, BlocksItNeverHandedOutAreLeftAlone) {
   const void* foreign[] = {nullptr, kStatic, own, local};
 
   const size_t before = parse.arena.Bytes();
-  for (const void* block : foreign) parse.arena.Release(block);  // before the parse is over: nothing happens
+  for (const void* block : foreign) parse.arena.Release(block);
   const GumboNode* body = static_cast<const GumboNode*>(
       static_cast<const GumboNode*>(parse.output->root)->v.element.children.data[1]);
+  // Before the parse is over, a block given back only serves the parser again: the arena keeps its chunks.
   parse.arena.Release(body);
   EXPECT_EQ(parse.arena.Bytes(), before);
 
@@ -117,6 +145,72 @@ TEST(GumboArenaTest, BlocksItNeverHandedOutAreLeftAlone) {
   for (const void* block : foreign) parse.arena.Release(block);
   EXPECT_EQ(parse.arena.Bytes(), parsed);
   std::free(own);
+}
+
+// Pages whose parse takes the arena through many chunks, so that the tree is built in many steps while the
+// parser runs, each with what can go wrong when closed blocks are taken early: formatting elements the parser
+// copies again from blocks it has closed, blocks moved deeper by misnested formatting (past the depth where
+// elements keep their children), content put before a table, a head opened again, and a body the parser throws
+// away for a frameset.
+std::string RepeatedPage(const std::string& head, const std::string& unit, int times, const std::string& tail) {
+  std::string page = head;
+  for (int i = 0; i < times; ++i) page += unit;
+  return page + tail;
+}
+
+TEST(GumboArenaTest, TheTreeBuiltWhileTheParserRunsIsTheWholeParsesTree) {
+  std::string deep;
+  for (int i = 0; i < 507; ++i) deep += "<div>";
+  const struct {
+    const char* name;
+    std::string page;
+  } cases[] = {
+      {"every kind of node", LargePage()},
+      {"formatting copied from closed blocks",
+       RepeatedPage("<body>", "<div><b class=k>bold<i>x</div><p>after <a href=#a>one<div>two</a>three</div></p>\n",
+                    1500, "<p>end</p>")},
+      {"blocks moved by misnested formatting",
+       RepeatedPage("<body><b><div>", "<p class=v>text <em>x</em></p> \n", 2000, "</b>after</div><p>end</p>")},
+      {"blocks moved past the depth limit",
+       RepeatedPage("<body>" + deep + "<b><div>", "<p>text</p><ul><li>one</ul>", 1500, "</b>after</div>")},
+      {"content put before a table",
+       RepeatedPage("<body><table>", "<tr><td>cell</td></tr><div>put before <p>the table</div>\n", 1500,
+                    "</table><p>end</p>")},
+      {"head opened again",
+       RepeatedPage("<head></head><title>t</title><body>", "<h2>x</h2><pre>\n a\n  b</pre>", 2000, "")},
+      {"body given up for a frameset",
+       RepeatedPage("<html><body>", "<div class=x><p id=y></p><!-- c --></div>", 3000,
+                    "<frameset><frame src=a></frameset>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parse whole(c.page);
+    ASSERT_NE(whole.output, nullptr);
+    Tree expected;
+    TreeBuilder::BuildDocument(whole.output, c.page.size(), &expected, /*arena=*/nullptr);
+
+    GumboArena arena;
+    Tree built;
+    ASSERT_TRUE(TreeBuilder::ParseDocument(OptionsFor(&arena), c.page, &built, &arena));
+    EXPECT_EQ(Listing(built), Listing(expected));
+  }
+}
+
+TEST(GumboArenaTest, TheParsersWholeTreeNeverExists) {
+  // A long table: the rows the parser has closed are built and given back while it parses the next.
+  const std::string page = RepeatedPage(
+      "<!DOCTYPE html><html><body><table><tbody>",
+      "<tr><td>1</td><td>Item number 1</td><td class=v>42</td><td><a href=item1.html>details</a></td></tr>\n",
+      10000, "</tbody></table></body></html>");
+  Parse whole(page);
+  ASSERT_NE(whole.output, nullptr);
+  const size_t parsed = whole.arena.Bytes();
+
+  GumboArena arena;
+  Tree built;
+  ASSERT_TRUE(TreeBuilder::ParseDocument(OptionsFor(&arena), page, &built, &arena));
+  // What stays is the rows' own nodes (the parser may still move them) and the white space between them.
+  EXPECT_LT(arena.PeakBytes(), parsed / 4) << "of " << parsed << " bytes for the whole parse";
 }
 
 }  // namespace

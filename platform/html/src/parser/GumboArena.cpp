@@ -18,57 +18,106 @@ char* MapRegion(size_t size) {
   return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 }
 
+uint64_t ReadMark(const char* at) {
+  uint64_t mark;
+  std::memcpy(&mark, at, sizeof mark);
+  return mark;
+}
+
+void WriteMark(char* at, uint64_t mark) { std::memcpy(at, &mark, sizeof mark); }
+
 }  // namespace
 
 GumboArena::GumboArena() = default;
 
 GumboArena::~GumboArena() {
-  for (const auto& [region, size] : regions_) munmap(region, size);
-  for (Large* l = large_; l;) {
-    Large* next = l->next;
-    std::free(l);
-    l = next;
-  }
+  for (const Region& r : regions_) munmap(const_cast<char*>(r.start), r.size);
+  for (const void* block : large_) std::free(static_cast<Large*>(const_cast<void*>(block)) - 1);
 }
 
 void* GumboArena::Allocate(void* arena, size_t size) {
   auto* self = static_cast<GumboArena*>(arena);
   if (size == 0) size = 1;
-  if (size <= kSmallMax) return self->AllocateSmall((size + kGrain - 1) / kGrain);
-  return self->AllocateLarge(size);
+  void* block = size <= kSmallMax ? self->AllocateSmall((size + kGrain - 1) / kGrain) : self->AllocateLarge(size);
+  if (!self->first_) {
+    self->first_ = block;
+    self->firstSize_ = size;
+  }
+  return block;
 }
 
 void GumboArena::Deallocate(void* arena, void* block) {
   if (!block) return;
   auto* self = static_cast<GumboArena*>(arena);
-  uint64_t mark;
-  std::memcpy(&mark, static_cast<char*>(block) - sizeof(uint64_t), sizeof mark);
-  if (mark == kLargeMark) {
-    self->FreeLarge(reinterpret_cast<Large*>(static_cast<char*>(block) - sizeof(Large)));
+  if (char* markAt = self->MarkOf(block)) {
+    const uint64_t mark = ReadMark(markAt);
+    if (mark & kGivenBack) return;  // already free: never listed twice
+    // Small blocks go back to their free list (the chunk memory stays with the arena).
+    --self->live_[mark >> kChunkShift];
+    self->PushFree(block, markAt, mark);
     return;
   }
-  // Small blocks go back to their free list (the chunk memory stays with the arena).
-  const size_t cls = mark & ((uint64_t{1} << kChunkShift) - 1);
-  --self->live_[mark >> kChunkShift];
-  void* head = self->free_[cls];
+  self->FreeLarge(block);
+}
+
+char* GumboArena::MarkOf(const void* block) const {
+  const char* b = static_cast<const char*>(block);
+  // The region that starts last at or before the block, when the block lies inside it.
+  auto r = std::upper_bound(regions_.begin(), regions_.end(), b,
+                            [](const char* p, const Region& e) { return p < e.start; });
+  if (r == regions_.begin()) return nullptr;
+  --r;
+  if (b >= r->start + r->size) return nullptr;
+  const size_t offset = static_cast<size_t>(b - r->start);
+  const size_t index = r->firstChunk + offset / kChunk;
+  if (index >= chunks_.size() || !chunks_[index]) return nullptr;
+  if (offset % kChunk < sizeof(uint64_t)) return nullptr;  // a block starts after its mark
+  char* markAt = chunks_[index] + offset % kChunk - sizeof(uint64_t);
+  // The start of a block the arena handed out carries a mark naming this chunk and a size class; a pointer
+  // whose mark does not is none of its blocks.
+  const uint64_t mark = ReadMark(markAt);
+  if ((mark >> kChunkShift) != index || (mark & kClassMask) >= kClasses ||
+      (mark & ((uint64_t{1} << kChunkShift) - 1) & ~(kClassMask | kGivenBack)))
+    return nullptr;
+  return markAt;
+}
+
+void GumboArena::PushFree(void* block, char* markAt, uint64_t mark) {
+  WriteMark(markAt, mark | kGivenBack);
+  const size_t cls = mark & kClassMask;
+  void* head = free_[cls];
   std::memcpy(block, &head, sizeof head);
-  self->free_[cls] = block;
+  free_[cls] = block;
+}
+
+void* GumboArena::PopFree(size_t cls) {
+  void* b = free_[cls];
+  if (!b) return nullptr;
+  void* next;
+  std::memcpy(&next, b, sizeof next);
+  free_[cls] = next;
+  char* markAt = static_cast<char*>(b) - sizeof(uint64_t);
+  const uint64_t mark = ReadMark(markAt) & ~kGivenBack;
+  WriteMark(markAt, mark);
+  ++live_[mark >> kChunkShift];
+  return b;
 }
 
 void* GumboArena::AllocateSmall(size_t cls) {
-  if (void* b = free_[cls]) {
-    void* next;
-    std::memcpy(&next, b, sizeof next);
-    free_[cls] = next;
-    uint64_t mark;
-    std::memcpy(&mark, static_cast<char*>(b) - sizeof(uint64_t), sizeof mark);
-    ++live_[mark >> kChunkShift];
-    return b;
-  }
+  if (void* b = PopFree(cls)) return b;
   size_t need = sizeof(uint64_t) + cls * kGrain;
-  if (static_cast<size_t>(limit_ - cursor_) < need && !NewChunk()) return nullptr;
+  if (static_cast<size_t>(limit_ - cursor_) < need) {
+    // Before the arena grows, whoever reads the parser's tree may give back what it is done with.
+    if (hook_ && !inHook_ && !parsed_) {
+      inHook_ = true;
+      hook_(hookContext_);
+      inHook_ = false;
+      if (void* b = PopFree(cls)) return b;
+    }
+    if (!NewChunk()) return nullptr;
+  }
   const uint64_t mark = cls | (uint64_t{chunks_.size() - 1} << kChunkShift);
-  std::memcpy(cursor_, &mark, sizeof mark);
+  WriteMark(cursor_, mark);
   void* b = cursor_ + sizeof(uint64_t);
   cursor_ += need;
   ++live_.back();
@@ -78,10 +127,14 @@ void* GumboArena::AllocateSmall(size_t cls) {
 bool GumboArena::NewChunk() {
   if (parsed_) return false;
   if (regionCursor_ == regionLimit_) {
-    const size_t size = regions_.empty() ? kFirstRegion : std::min(kLargestRegion, 2 * regions_.back().second);
+    const size_t size = regions_.empty() ? kFirstRegion : std::min(kLargestRegion, 2 * lastRegionSize_);
     char* region = MapRegion(size);
     if (!region) return false;
-    regions_.emplace_back(region, size);
+    const Region r{region, size, chunks_.size()};
+    regions_.insert(std::upper_bound(regions_.begin(), regions_.end(), r,
+                                     [](const Region& a, const Region& b) { return a.start < b.start; }),
+                    r);
+    lastRegionSize_ = size;
     regionCursor_ = region;
     regionLimit_ = region + size;
   }
@@ -99,22 +152,17 @@ void* GumboArena::AllocateLarge(size_t size) {
   if (size > (size_t{1} << 40) || parsed_) return nullptr;
   auto* l = static_cast<Large*>(std::malloc(sizeof(Large) + size));
   if (!l) return nullptr;
-  l->prev = nullptr;
-  l->next = large_;
   l->size = size;
-  l->mark = kLargeMark;
-  if (large_) large_->prev = l;
-  large_ = l;
+  large_.insert(l + 1);
   Count(static_cast<ptrdiff_t>(sizeof(Large) + size));
   return l + 1;
 }
 
-void GumboArena::FreeLarge(Large* l) {
-  if (l->prev)
-    l->prev->next = l->next;
-  else
-    large_ = l->next;
-  if (l->next) l->next->prev = l->prev;
+void GumboArena::FreeLarge(void* block) {
+  auto it = large_.find(block);
+  if (it == large_.end()) return;  // none of the arena's blocks, or given back already
+  large_.erase(it);
+  Large* l = static_cast<Large*>(block) - 1;
   Count(-static_cast<ptrdiff_t>(l->size + sizeof(Large)));
   std::free(l);
 }
@@ -144,55 +192,29 @@ void GumboArena::EndParse() {
   // The free lists point into the chunks; nothing is allocated any more, so they go.
   std::fill(std::begin(free_), std::end(free_), nullptr);
   cursor_ = limit_ = nullptr;
-  chunksByAddress_.reserve(chunks_.size());
-  for (size_t i = 0; i < chunks_.size(); ++i) {
-    if (live_[i] == 0)
-      FreeChunk(i);
-    else
-      chunksByAddress_.emplace_back(chunks_[i], static_cast<uint32_t>(i));
-  }
+  for (size_t i = 0; i < chunks_.size(); ++i)
+    if (live_[i] == 0) FreeChunk(i);
   ReturnPending();
-  std::sort(chunksByAddress_.begin(), chunksByAddress_.end());
-  for (Large* l = large_; l; l = l->next) largeByAddress_.emplace_back(l, false);
-  std::sort(largeByAddress_.begin(), largeByAddress_.end());
 }
 
 void GumboArena::Release(const void* block) {
-  if (!block || !parsed_) return;
-  const char* b = static_cast<const char*>(block);
-  // A small block: in the last chunk that starts at or before it, when it lies inside that chunk.
-  auto c = std::upper_bound(chunksByAddress_.begin(), chunksByAddress_.end(), b,
-                            [](const char* p, const std::pair<const char*, uint32_t>& e) { return p < e.first; });
-  if (c != chunksByAddress_.begin()) {
-    --c;
-    if (b < c->first + kChunk) {
-      const uint32_t index = c->second;
-      if (b < c->first + sizeof(uint64_t)) return;  // a block starts after its mark
-      if (!chunks_[index]) return;
-      // Each block is counted off once, even when two parts of the parser's tree should share it.
-      char* markAt = chunks_[index] + (b - c->first) - sizeof(uint64_t);
-      uint64_t mark;
-      std::memcpy(&mark, markAt, sizeof mark);
-      // The start of a block the arena handed out carries a mark naming this chunk and a size class; a pointer
-      // whose mark does not is none of its blocks.
-      if ((mark >> kChunkShift) != index || (mark & (kGivenBack - 1)) >= kClasses) return;
-      if (mark & kGivenBack) return;
-      mark |= kGivenBack;
-      std::memcpy(markAt, &mark, sizeof mark);
-      if (live_[index] > 0 && --live_[index] == 0) FreeChunk(index);
+  if (!block) return;
+  if (char* markAt = MarkOf(block)) {
+    // Each block is counted off once, even when two parts of the parser's tree should share it.
+    const uint64_t mark = ReadMark(markAt);
+    if (mark & kGivenBack) return;
+    const size_t index = mark >> kChunkShift;
+    if (!parsed_) {
+      --live_[index];
+      PushFree(const_cast<void*>(block), markAt, mark);
       return;
     }
+    WriteMark(markAt, mark | kGivenBack);
+    if (live_[index] > 0 && --live_[index] == 0) FreeChunk(index);
+    return;
   }
-  // A large block: it starts right after its record.
-  const char* record = b - sizeof(Large);
-  auto l = std::lower_bound(largeByAddress_.begin(), largeByAddress_.end(), record,
-                            [](const std::pair<Large*, bool>& e, const char* p) {
-                              return reinterpret_cast<const char*>(e.first) < p;
-                            });
-  if (l != largeByAddress_.end() && reinterpret_cast<const char*>(l->first) == record && !l->second) {
-    l->second = true;
-    FreeLarge(l->first);
-  }
+  // A large block goes back to the C library at once.
+  FreeLarge(const_cast<void*>(block));
 }
 
 }  // namespace zelora::html

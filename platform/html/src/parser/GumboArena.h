@@ -3,14 +3,17 @@
 // never walked to be freed (so no depth of tree can exhaust the stack), and parsing is not slowed down by
 // the general-purpose allocator.
 //
-// Once the parse is over, whoever reads the parser's tree can give its blocks back one by one as it is done
-// with them (Release): a chunk whose blocks are all given back goes back to the system at once, so that a
-// tree built from the parser's tree grows while the parser's tree shrinks, and the two are never both whole.
+// Whoever reads the parser's tree can give its blocks back one by one as it is done with them (Release).
+// While the parser runs, a block given back serves the parser's next allocations of its size; the arena
+// calls its growth hook each time it is about to take more memory, so that a reader that builds its own
+// tree from the finished parts of the parser's can give them back first. Once the parse is over, a chunk
+// whose blocks are all given back goes back to the system at once. Either way the parser's tree shrinks as
+// the reader's grows, and the two are never both whole.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 namespace zelora::html {
@@ -26,10 +29,21 @@ class GumboArena {
   static void* Allocate(void* arena, size_t size);
   static void Deallocate(void* arena, void* block);
 
+  // Called, while the parser runs, when the arena is about to take a new chunk (never from inside itself).
+  using GrowthHook = void (*)(void* context);
+  void SetGrowthHook(GrowthHook hook, void* context) {
+    hook_ = hook;
+    hookContext_ = context;
+  }
+  // The first block the parser asked for, and its size (null before the parse starts).
+  const void* FirstBlock() const { return first_; }
+  size_t FirstBlockSize() const { return firstSize_; }
+
   // The parser is done: nothing more is allocated, and chunks that hold no live block go back at once.
   void EndParse();
-  // After EndParse: the block (one the parser allocated, else it is left alone) is no longer read. A block
-  // given back again is left alone; reading one once it is given back is an error of the caller.
+  bool Parsed() const { return parsed_; }
+  // The block (one the parser allocated, else it is left alone) is no longer read. A block given back again
+  // is left alone; reading one once it is given back is an error of the caller.
   void Release(const void* block);
 
   size_t Bytes() const { return bytes_; }
@@ -47,41 +61,53 @@ class GumboArena {
   static constexpr size_t kFirstRegion = 64 * 1024;
   static constexpr size_t kLargestRegion = 1024 * 1024;
   static constexpr size_t kBatch = 16;  // chunks given back at once
-  static constexpr uint64_t kLargeMark = ~uint64_t{0};
-  static constexpr unsigned kChunkShift = 16;  // a small block's mark: its class, and its chunk above this bit
-  static constexpr uint64_t kGivenBack = uint64_t{1} << 15;  // and whether Release has had it
+  // A small block's mark, just before it: its size class in the low byte, whether it is free, and its chunk
+  // above kChunkShift.
+  static constexpr uint64_t kClassMask = 0xFF;
+  static constexpr uint64_t kGivenBack = uint64_t{1} << 15;
+  static constexpr unsigned kChunkShift = 16;
 
   struct Large {
-    Large* prev;
-    Large* next;
     size_t size;
-    uint64_t mark;  // just before the block, as a small block's mark
+    uint64_t pad;  // keeps the block 16-byte aligned
+  };
+  struct Region {
+    const char* start;
+    size_t size;
+    size_t firstChunk;  // the index of its first chunk
   };
 
   void* AllocateSmall(size_t cls);
+  void* PopFree(size_t cls);
+  void PushFree(void* block, char* markAt, uint64_t mark);
   void* AllocateLarge(size_t size);
-  void FreeLarge(Large* l);
+  void FreeLarge(void* block);
   bool NewChunk();
   void FreeChunk(size_t index);
   void ReturnPending();
+  // Where the mark of a small block the arena handed out lies; null for any other pointer.
+  char* MarkOf(const void* block) const;
   void Count(ptrdiff_t delta) {
     bytes_ = static_cast<size_t>(static_cast<ptrdiff_t>(bytes_) + delta);
     if (bytes_ > peak_) peak_ = bytes_;
   }
 
-  std::vector<std::pair<char*, size_t>> regions_;
+  std::vector<Region> regions_;  // by address
   char* regionCursor_ = nullptr;
   char* regionLimit_ = nullptr;
+  size_t lastRegionSize_ = 0;
   std::vector<char*> chunks_;    // in the order they were made; null once given back
   std::vector<uint32_t> live_;   // blocks in use, by chunk
   std::vector<char*> pending_;   // chunks given back whose pages the system has not had yet
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   void* free_[kClasses] = {};
-  Large* large_ = nullptr;
-  // After EndParse: the chunks and the large blocks by address, to tell the parser's blocks from others.
-  std::vector<std::pair<const char*, uint32_t>> chunksByAddress_;
-  std::vector<std::pair<Large*, bool>> largeByAddress_;  // and whether given back
+  std::unordered_set<const void*> large_;  // the large blocks in use
+  GrowthHook hook_ = nullptr;
+  void* hookContext_ = nullptr;
+  bool inHook_ = false;
+  const void* first_ = nullptr;
+  size_t firstSize_ = 0;
   bool parsed_ = false;
   size_t bytes_ = 0;
   size_t peak_ = 0;

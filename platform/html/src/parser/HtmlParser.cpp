@@ -47,14 +47,12 @@ void HtmlParser::ParseDocument(std::string_view bytes, std::string_view transpor
   // The parser takes at most 4 GB, and the node store counts text with 32 bits: a longer page is cut.
   if (markup.size() > kMaxMarkup) markup = markup.substr(0, kMaxMarkup);
   GumboArena arena;
-  GumboOptions options = OptionsFor(&arena);
-  GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
-  arena.EndParse();
-  if (output) TreeBuilder::BuildDocument(output, markup.size(), tree, &arena);
+  const GumboOptions options = OptionsFor(&arena);
+  const bool built = TreeBuilder::ParseDocument(options, markup, tree, &arena);
   if (tProbe) tProbe(tProbeContext);
   tree->Trim();
   // The arena frees the parser's tree; gumbo_destroy_output is not needed.
-  if (!output) {
+  if (!built) {
     NodeId root = tree->NewElement(kTagHTML);
     tree->Append(root, tree->NewElement(kTagHEAD));
     tree->Append(root, tree->NewElement(kTagBODY));

@@ -1,6 +1,8 @@
 #include "TreeBuilder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -49,6 +51,7 @@ class Builder {
   // it to), with what it holds.
   void Release(const GumboNode* n) {
     if (!arena_) return;
+    if (!arena_->Parsed() && StillNamedByParser(n)) return;
     if (IsElementNode(n)) {
       const GumboVector& attrs = n->v.element.attributes;
       for (unsigned k = 0; k < attrs.length; ++k) {
@@ -272,6 +275,14 @@ class Builder {
         Release(n);
       } else if (IsElementNode(n)) {
         f.index = i + 1;
+        if (const Taken* t = TakenFrom(n)) {
+          Attach(f, t->id);
+          const uint32_t depth = f.depth + 1;
+          if (depth != t->depth && depth + t->height >= TreeBuilder::kMaxDepth) LimitDepth(t->id, depth);
+          f.leftState = true;  // only block boundaries are taken early
+          Release(n);
+          continue;
+        }
         uint16_t tag = TagOf(n);
         NodeId id = MakeElement(n, tag);
         Attach(f, id);
@@ -291,7 +302,7 @@ class Builder {
   }
 
   void BuildDocument(const GumboOutput* output, size_t markupBytes) {
-    Reserve(markupBytes);
+    if (markupBytes) Reserve(markupBytes);
     const GumboNode* html = nullptr;
     const GumboVector& top = output->document->v.document.children;
     for (unsigned k = 0; k < top.length; ++k) {
@@ -323,6 +334,217 @@ class Builder {
     Run();
   }
 
+  // ---- Building while the parser runs ----
+  //
+  // The parser's tree grows at its open elements (those it has not closed yet) and nowhere else: an element it
+  // has closed gets no more children, what lies inside it never changes again, and the parser reads none of
+  // it afterwards but the few nodes its own lists and pointers still name (StillNamedByParser). So, each time
+  // the parse's arena is about to grow, the children that the open elements have closed since are taken: when
+  // one is a block boundary (what the text rules make of its content depends then on nothing outside it but
+  // its depth and the preformatted elements around it), its element and all it holds are built into the tree,
+  // detached, and all but its own node go back to the arena at once, for the parser's next nodes. Its own node
+  // stays in the parser's tree, emptied, where the parser may still move it; once the parse is over, the walk
+  // of what is left puts each taken element in place of its node.
+
+  static void OnArenaGrowth(void* self) { static_cast<Builder*>(self)->TakeClosedBlocks(); }
+
+  // Whether the parser may still read the node while it runs: a formatting element it may copy again (one
+  // that its own end tag has not closed can still be on its list of active formatting elements), or a form
+  // (its form element pointer may still name it).
+  static bool StillNamedByParser(const GumboNode* n) {
+    if (!IsElementNode(n) || n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+    switch (n->v.element.tag) {
+      case GUMBO_TAG_FORM:
+        return true;
+      case GUMBO_TAG_A: case GUMBO_TAG_B: case GUMBO_TAG_BIG: case GUMBO_TAG_CODE: case GUMBO_TAG_EM:
+      case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_NOBR: case GUMBO_TAG_S: case GUMBO_TAG_SMALL:
+      case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_TT: case GUMBO_TAG_U:
+        return !Closed(n) || (n->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG);
+      default:
+        return false;
+    }
+  }
+
+  // The parser records where an element ends when it closes it.
+  static bool Closed(const GumboNode* n) { return n->v.element.end_pos.line != 0; }
+
+  // An element of the parser's tree whose subtree is built already.
+  struct Taken {
+    NodeId id;
+    uint32_t depth;   // the depth it was built at
+    uint32_t height;  // how many levels of elements lie below it
+  };
+
+  // A taken element's node keeps an empty child list whose data names its record; the parser's own empty
+  // lists have room for a child or no data.
+  static const Taken* TakenFrom(const GumboNode* n) {
+    const GumboVector& children = n->v.element.children;
+    return children.capacity == 0 && children.data ? reinterpret_cast<const Taken*>(children.data) : nullptr;
+  }
+
+  // Whether a closed child can be taken: an element with children that is a block boundary and none of those
+  // the parser may open again or add to (the root, HEAD, BODY), at a depth where it and all its elements keep
+  // their children (so that what is built does not depend on the depth, which the parser may still change).
+  bool Takeable(const GumboNode* n, uint32_t depth, uint32_t* height) {
+    if (n->type != GUMBO_NODE_ELEMENT || !n->v.element.children.length || !Closed(n) ||
+        depth >= TreeBuilder::kMaxDepth)
+      return false;
+    if (n->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+        (n->v.element.tag == GUMBO_TAG_HTML || n->v.element.tag == GUMBO_TAG_HEAD ||
+         n->v.element.tag == GUMBO_TAG_BODY))
+      return false;
+    if (StillNamedByParser(n) || !BoundaryOf(n)) return false;
+    *height = HeightOf(n, TreeBuilder::kMaxDepth - depth);
+    return depth + *height < TreeBuilder::kMaxDepth;
+  }
+
+  // How many levels below an element the deepest of its elements that have children lies, counting what was
+  // taken below it already; the walk stops once it reaches `limit`.
+  uint32_t HeightOf(const GumboNode* root, uint32_t limit) {
+    uint32_t height = 0;
+    heightWalk_.clear();
+    heightWalk_.emplace_back(root, 0);
+    while (!heightWalk_.empty() && height < limit) {
+      const auto [e, h] = heightWalk_.back();
+      heightWalk_.pop_back();
+      if (const Taken* t = e != root ? TakenFrom(e) : nullptr) {
+        height = std::max(height, h + t->height);
+        continue;
+      }
+      const GumboVector& children = e->v.element.children;
+      if (!children.length) continue;
+      height = std::max(height, h);
+      for (unsigned k = 0; k < children.length; ++k) {
+        const auto* c = static_cast<const GumboNode*>(children.data[k]);
+        if (IsElementNode(c)) heightWalk_.emplace_back(c, h + 1);
+      }
+    }
+    return height;
+  }
+
+  uint16_t PreformattedOf(const GumboNode* n) {
+    const uint16_t tag = TagOf(n);
+    return tag < Names::TagCount() && Names::Tag(tag).preformatted ? 1 : 0;
+  }
+
+  // Walks the open elements from the root and takes the closed blocks among their children. Children already
+  // looked at, up to the first one still open, are not looked at again while the list keeps them in place.
+  void TakeClosedBlocks() {
+    const void* first = arena_->FirstBlock();
+    if (!first || arena_->FirstBlockSize() != sizeof(GumboOutput)) return;  // not the parser's output record
+    const GumboNode* html = static_cast<const GumboOutput*>(first)->root;
+    if (!html || !IsElementNode(html)) return;
+    struct Open {
+      const GumboNode* node;
+      uint32_t depth;
+      uint16_t pre;
+    };
+    std::vector<Open> open{{html, 0, 0}};
+    while (!open.empty()) {
+      const Open o = open.back();
+      open.pop_back();
+      const GumboVector& children = o.node->v.element.children;
+      // Only open elements are walked again; a closed one is looked at once, from its parent's list.
+      Seen scratch;
+      Seen& seen = Closed(o.node) && o.node != html ? scratch : seen_[o.node];
+      unsigned k = seen.count <= children.length && seen.count && children.data[seen.count - 1] == seen.last
+                       ? seen.count
+                       : 0;
+      bool settled = true;
+      for (; k < children.length; ++k) {
+        const auto* c = static_cast<const GumboNode*>(children.data[k]);
+        bool done = true;
+        if (IsElementNode(c) && !TakenFrom(c)) {
+          const uint16_t pre = static_cast<uint16_t>(o.pre + PreformattedOf(c));
+          uint32_t height = 0;
+          if (Takeable(c, o.depth + 1, &height)) {
+            Take(c, o.depth + 1, height, pre);
+          } else if (c->v.element.children.length) {
+            // Open, or closed but not a block (its closed blocks are taken all the same).
+            open.push_back({c, o.depth + 1, pre});
+            done = Closed(c);
+          }
+        }
+        if (settled && done) {
+          seen.count = k + 1;
+          seen.last = c;
+        } else {
+          settled = false;
+        }
+      }
+    }
+  }
+
+  void Take(const GumboNode* n, uint32_t depth, uint32_t height, uint16_t pre) {
+    const uint16_t tag = TagOf(n);
+    const NodeId id = MakeElement(n, tag);
+    if (n->v.element.children.length) {
+      const TagInfo* info = tag < Names::TagCount() ? &Names::Tag(tag) : nullptr;
+      Frame f{};
+      f.node = nullptr;  // the node itself stays with the parser
+      f.children = &n->v.element.children;
+      f.attachTo = id;
+      f.depth = depth;
+      f.endBoundary = true;
+      f.leftState = true;
+      f.pre = pre;
+      f.raw = info && info->rawText;
+      stack_.push_back(f);
+      Run();
+    }
+    Taken& record = taken_.emplace_back(Taken{id, depth, height});
+    // The node's attributes and child list go back; the node stays, empty, where the parser may move it.
+    auto* node = const_cast<GumboNode*>(n);
+    GumboVector& attrs = node->v.element.attributes;
+    for (unsigned k = 0; k < attrs.length; ++k) {
+      const auto* a = static_cast<const GumboAttribute*>(attrs.data[k]);
+      arena_->Release(a->name);
+      arena_->Release(a->value);
+      arena_->Release(a);
+    }
+    arena_->Release(attrs.data);
+    arena_->Release(node->v.element.children.data);
+    attrs = GumboVector{nullptr, 0, 0};
+    node->v.element.children = GumboVector{reinterpret_cast<void**>(&record), 0, 0};
+  }
+
+  // An element taken at another depth than it ends up at: past kMaxDepth levels, an element's children follow
+  // it instead, as the walk would have placed them.
+  void LimitDepth(NodeId root, uint32_t depth) {
+    std::vector<std::pair<NodeId, uint32_t>> todo{{root, depth}};
+    while (!todo.empty()) {
+      const auto [e, d] = todo.back();
+      todo.pop_back();
+      if (!tree_->IsElement(e)) continue;
+      if (d < TreeBuilder::kMaxDepth) {
+        for (NodeId c = (*tree_)[e].first; c != kNoNode; c = (*tree_)[c].next) todo.emplace_back(c, d + 1);
+        continue;
+      }
+      const NodeId parent = (*tree_)[e].parent;
+      const NodeId after = (*tree_)[e].next;
+      for (NodeId c = (*tree_)[e].first; c != kNoNode;) {
+        const NodeId next = (*tree_)[c].next;
+        tree_->Detach(c);
+        tree_->InsertBefore(parent, c, after);
+        todo.emplace_back(c, d + 1);
+        c = next;
+      }
+    }
+  }
+
+  // Parses the markup, building the tree as the parse goes; false when the parser gave nothing.
+  bool ParseDocument(const GumboOptions& options, std::string_view markup) {
+    Reserve(markup.size());
+    arena_->SetGrowthHook(&Builder::OnArenaGrowth, this);
+    GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+    arena_->SetGrowthHook(nullptr, nullptr);
+    seen_.clear();
+    arena_->EndParse();
+    if (!output) return false;
+    BuildDocument(output, 0);
+    return true;
+  }
+
   std::vector<NodeId> BuildFragment(const GumboNode* root, bool left, bool right, bool pre) {
     Frame f{};
     f.children = &root->v.element.children;
@@ -344,6 +566,14 @@ class Builder {
   std::vector<Frame> stack_;
   std::vector<NodeId> topLevel_;
   bool lastWasSpace_ = false;
+  // While the parser runs: how far each open element's children have been looked at (how many, and the last).
+  struct Seen {
+    unsigned count = 0;
+    const void* last = nullptr;
+  };
+  std::unordered_map<const GumboNode*, Seen> seen_;
+  std::deque<Taken> taken_;
+  std::vector<std::pair<const GumboNode*, uint32_t>> heightWalk_;
 };
 
 }  // namespace
@@ -369,6 +599,12 @@ void AppendCollapsed(std::string_view utf8, std::u16string* out, bool* lastWasSp
 void TreeBuilder::BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree, GumboArena* arena) {
   Builder b(tree, arena);
   b.BuildDocument(output, markupBytes);
+}
+
+bool TreeBuilder::ParseDocument(const GumboOptions& options, std::string_view markup, Tree* tree,
+                                GumboArena* arena) {
+  Builder b(tree, arena);
+  return b.ParseDocument(options, markup);
 }
 
 std::vector<NodeId> TreeBuilder::BuildFragment(const GumboNode* root, Tree* tree, bool leftBoundary,

@@ -9,6 +9,7 @@
 
 #include <gumbo.h>
 
+#include <string_view>
 #include <vector>
 
 #include "Tree.h"
@@ -25,6 +26,12 @@ class TreeBuilder {
   // the markup) guides the first size of the stores. With an arena (the parse's, after its EndParse), the
   // parser's nodes are given back to it as they are read.
   static void BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree, GumboArena* arena);
+
+  // Parses a document with the parser (whose options allocate from the arena) and fills an empty tree from it
+  // as the parse goes: the blocks the parser has closed are built while it runs and their nodes given back to
+  // the arena for its next ones, so that the parser's whole tree never exists; the rest is built once the parse
+  // is over. The tree is the same as BuildDocument's. False when the parser gave nothing (the tree is empty).
+  static bool ParseDocument(const GumboOptions& options, std::string_view markup, Tree* tree, GumboArena* arena);
 
   // Makes detached nodes from the children of a parsed fragment's root and returns them in order. The
   // boundaries say whether the place they go has a block boundary before and after it; preformatted whether
