@@ -53,19 +53,23 @@ class Builder {
     if (!arena_) return;
     if (!arena_->Parsed() && StillNamedByParser(n)) return;
     if (IsElementNode(n)) {
-      const GumboVector& attrs = n->v.element.attributes;
-      for (unsigned k = 0; k < attrs.length; ++k) {
-        const auto* a = static_cast<const GumboAttribute*>(attrs.data[k]);
-        arena_->Release(a->name);
-        arena_->Release(a->value);
-        arena_->Release(a);
-      }
-      arena_->Release(attrs.data);
+      ReleaseAttributes(n);
       arena_->Release(n->v.element.children.data);
     } else if (IsTextNode(n) || n->type == GUMBO_NODE_COMMENT) {
       arena_->Release(n->v.text.text);
     }
     arena_->Release(n);
+  }
+
+  void ReleaseAttributes(const GumboNode* element) {
+    const GumboVector& attrs = element->v.element.attributes;
+    for (unsigned k = 0; k < attrs.length; ++k) {
+      const auto* a = static_cast<const GumboAttribute*>(attrs.data[k]);
+      arena_->Release(a->name);
+      arena_->Release(a->value);
+      arena_->Release(a);
+    }
+    arena_->Release(attrs.data);
   }
 
   // A first guess at the sizes, from the size of the markup; the stores grow in place when it is short.
@@ -495,16 +499,9 @@ class Builder {
     Taken& record = taken_.emplace_back(Taken{id, depth, height});
     // The node's attributes and child list go back; the node stays, empty, where the parser may move it.
     auto* node = const_cast<GumboNode*>(n);
-    GumboVector& attrs = node->v.element.attributes;
-    for (unsigned k = 0; k < attrs.length; ++k) {
-      const auto* a = static_cast<const GumboAttribute*>(attrs.data[k]);
-      arena_->Release(a->name);
-      arena_->Release(a->value);
-      arena_->Release(a);
-    }
-    arena_->Release(attrs.data);
+    ReleaseAttributes(node);
     arena_->Release(node->v.element.children.data);
-    attrs = GumboVector{nullptr, 0, 0};
+    node->v.element.attributes = GumboVector{nullptr, 0, 0};
     node->v.element.children = GumboVector{reinterpret_cast<void**>(&record), 0, 0};
   }
 
