@@ -10,9 +10,13 @@
 
 #include "GumboArena.h"
 #include "TreeBuilder.h"
+#include "testsupport/ParsedTreeListing.h"
 
 namespace zelora::html {
 namespace {
+
+using zelora::test::html::Listing;
+using zelora::test::html::OptionsFor;
 
 // A page with what the parser allocates in every form: elements with and without attributes, text short and
 // long (past the arena's small blocks), comments, white space between blocks, preformatted text, a script,
@@ -62,35 +66,6 @@ void ExpectSameTree(const Tree& a, const Tree& b) {
     });
     ASSERT_EQ(attrsA, attrsB) << id;
   }
-}
-
-// The document in document order, one line a node: its depth, then the element's tag and attributes or the
-// text's kind and text (what ExpectSameTree compares, for trees whose nodes were made in another order).
-std::u16string Listing(const Tree& t) {
-  std::u16string out;
-  for (NodeId x = t.Root(); x != kNoNode; x = t.Next(x, t.Root())) {
-    size_t depth = 0;
-    for (NodeId p = t[x].parent; p != kNoNode; p = t[p].parent) ++depth;
-    for (char d : std::to_string(depth)) out.push_back(static_cast<char16_t>(d));
-    if (t[x].kind != NodeKind::kElement) {
-      out.append(t[x].kind == NodeKind::kText ? u" #text " : u" #comment ").append(t.Text(x)).append(u"\n");
-      continue;
-    }
-    out.append(u" ").append(t.TagName(t[x].name));
-    t.ForEachAttr(x, [&](std::u16string_view name, const AttrValue& v) {
-      out.append(u" ").append(name).append(u"=").append(v.text);
-    });
-    out.append(u"\n");
-  }
-  return out;
-}
-
-GumboOptions OptionsFor(GumboArena* arena) {
-  GumboOptions options = kGumboDefaultOptions;
-  options.allocator = &GumboArena::Allocate;
-  options.deallocator = &GumboArena::Deallocate;
-  options.userdata = arena;
-  return options;
 }
 
 struct Parse {
