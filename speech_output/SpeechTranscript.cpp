@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "win/text.h"
+
 namespace zelora::vek {
 
 namespace {
@@ -25,7 +27,7 @@ std::string TranscriptPathOf(const char* audio) {
 SpeechTranscript::SpeechTranscript() : path_(TranscriptPathOf(getenv("ZELORA_AUDIO_FILE"))) {}
 
 void SpeechTranscript::Text(const char* text) {
-  if (IsActive() && text) pending_.text += text;
+  if (IsActive() && text) pending_.text += zelora::win::WideToUtf8(zelora::win::AnsiToWide(text, codePage_));
 }
 
 void SpeechTranscript::Index(int32_t mark) {

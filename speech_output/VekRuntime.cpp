@@ -5,6 +5,7 @@
 #include "speech_output/CriticalLock.h"
 #include "speech_output/LanguageTable.h"
 #include "win/process.h"
+#include "win/text.h"
 #include "win/time.h"
 
 namespace zelora::vek {
@@ -446,6 +447,7 @@ int VekRuntime::SetVoice(int id, int level, unsigned int value) {
   ReadVoice(client);
   ResendSpeedAndVolume(client);
   binding_->SetParam(engine, kParamTextCodePage, value == kJapanese ? 2 : 1);
+  transcript_.SetCodePage(value == kJapanese ? 932 : CP_ACP);
   return VEK_OK;
 }
 

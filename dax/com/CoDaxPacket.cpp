@@ -21,13 +21,26 @@ IDispatch* CoDaxPacket::Create(IDispatch* node, const CDaxString& text, long lan
   return static_cast<IDaxPacket*>(made.Detach());
 }
 
-void CoDaxPacket::MarkItem(IDispatch* packet) {
+namespace {
+
+ComPtr<IDaxPacketAttributes> PacketAttributesOf(IDispatch* packet) {
   ComPtr<IDaxPacket> p;
   ComPtr<IDispatch> attributes;
   ComPtr<IDaxPacketAttributes> a;
   if (!packet || FAILED(packet->QueryInterface(p.Out())) || FAILED(p->get_Attributes(attributes.Out())) ||
-      !attributes || FAILED(attributes->QueryInterface(a.Out())) || FAILED(a->put_Item(1)))
+      !attributes || FAILED(attributes->QueryInterface(a.Out())) || !a)
     DAX_THROW_HERE();
+  return a;
+}
+
+}  // namespace
+
+void CoDaxPacket::MarkItem(IDispatch* packet) {
+  if (FAILED(PacketAttributesOf(packet)->put_Item(1))) DAX_THROW_HERE();
+}
+
+void CoDaxPacket::MarkBlankBefore(IDispatch* packet) {
+  if (FAILED(PacketAttributesOf(packet)->put_BlankBefore(1))) DAX_THROW_HERE();
 }
 
 CNodeProxy* CoDaxPacket::NodeProxy() const {

@@ -18,6 +18,9 @@ class CoDaxPacket : public zelora::com::Implements<zelora::com::Dispatch<IDaxPac
   // Marks the packet as the first of an item (its attributes' Item); throws CDomException (file and line)
   // when that fails.
   static void MarkItem(IDispatch* packet);
+  // Marks the packet as following blank page text that has no packet of its own (its attributes'
+  // BlankBefore); throws as MarkItem.
+  static void MarkBlankBefore(IDispatch* packet);
 
   STDMETHODIMP get_Lang(LONG* v) override;
   STDMETHODIMP put_Lang(LONG v) override;

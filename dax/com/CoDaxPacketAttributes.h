@@ -1,6 +1,8 @@
 // CoDaxPacketAttributes: what a packet says about its node: the element class, the seven flags (visited link,
 // link, list item, meta text, header, item, search result), the inline event handlers and the address of the
-// enclosing link. A new object has every field 0 and no address; FromRecord copies a node's attribute record.
+// enclosing link, and whether blank page text that gives no packet of its own (the blank between two inline
+// elements) stands between the packet and the one before it in its item. A new object has every field 0 and no
+// address; FromRecord copies a node's attribute record.
 #pragma once
 
 #include "com/object.h"
@@ -36,6 +38,8 @@ class CoDaxPacketAttributes
   STDMETHODIMP put_LinkHref(BSTR v) override;
   STDMETHODIMP get_ActivateableEvents(LONG* v) override { return Get(activateableEvents_, v); }
   STDMETHODIMP put_ActivateableEvents(LONG v) override { return Put(activateableEvents_, v); }
+  STDMETHODIMP get_BlankBefore(LONG* v) override { return Get(blankBefore_, v); }
+  STDMETHODIMP put_BlankBefore(LONG v) override { return Put(blankBefore_, v); }
 
  private:
   CDaxModuleLock moduleLock_;
@@ -52,4 +56,5 @@ class CoDaxPacketAttributes
   LONG visitedLink_ = 0;
   zelora::com::ComBstr linkHref_;
   LONG activateableEvents_ = 0;
+  LONG blankBefore_ = 0;
 };

@@ -533,6 +533,8 @@ struct IDaxPacketAttributes : public IDispatch {
   STDMETHOD(put_LinkHref)(BSTR newVal) = 0;
   STDMETHOD(get_ActivateableEvents)(LONG* pVal) = 0;
   STDMETHOD(put_ActivateableEvents)(LONG newVal) = 0;
+  STDMETHOD(get_BlankBefore)(LONG* pVal) = 0;
+  STDMETHOD(put_BlankBefore)(LONG newVal) = 0;
 };
 ZELORA_INTERFACE_ID(IDaxPacketAttributes, IDispatch, IID_IDaxPacketAttributes);
 

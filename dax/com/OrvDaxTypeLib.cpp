@@ -67,6 +67,7 @@ Library OrvDaxTypeLibTables() {
       Fn(9, "IsEqual", &IPA::IsEqual, {"[in] rhs", "[out,retval] result"}),
       Rw<IPA>(10, "LinkHref", &IPA::get_LinkHref, &IPA::put_LinkHref),
       Rw<IPA>(11, "ActivateableEvents", &IPA::get_ActivateableEvents, &IPA::put_ActivateableEvents),
+      Rw<IPA>(12, "BlankBefore", &IPA::get_BlankBefore, &IPA::put_BlankBefore),
   }));
   lib.Add(Enum<ELTCLASS>("ELTCLASS", {
       {"ELTCLASS_DEFAULT", 0}, {"ELTCLASS_AREA", 1}, {"ELTCLASS_EmbededObject", 2}, {"ELTCLASS_BUTTON", 3},

@@ -8,6 +8,7 @@
 #include "dax/com/CollectorServices.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TextNode.h"
 #include "dax/model/nodes/NodeOPTION.h"
 #include "dax/model/ZelTableJumper.h"
 #include "dax/model/ZelTreeJumper.h"
@@ -170,6 +171,7 @@ IDispatch* CPlayIterator::RenderBatch(CNodeSelector& position, Mode mode, long l
   const bool cellInfoAfter = settings && settings->GetBool(CELL_INFO_AFTER);
   long gathered = 0;
   bool newItem = true;
+  bool blankBefore = false;  // blank page text without a packet of its own was passed inside the item
   bool stoppedAtLimit = false;
   const CNodeSelector batchStart(cursor);
   for (;;) {
@@ -236,8 +238,13 @@ IDispatch* CPlayIterator::RenderBatch(CNodeSelector& position, Mode mode, long l
       if (newItem) {
         CoDaxPacket::MarkItem(packet);
         newItem = false;
+      } else if (blankBefore) {
+        CoDaxPacket::MarkBlankBefore(packet);
       }
+      blankBefore = false;
       if (FAILED(collection->Add(packet))) DAX_THROW_HERE();
+    } else if (!newItem && CTextNode::IsShownBlank(cursor)) {
+      blankBefore = true;
     }
     if (!cursor.MoveNext()) break;
   }

@@ -8,6 +8,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/TagQuestions.h"
+#include "dax/model/TextNode.h"
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 
@@ -86,19 +87,28 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
   CZelTreeWalker walker(start);
   long packets = 0, items = 0;
   bool newItem = true;
+  // Blank page text without a packet of its own was passed inside the item since the last packet (the first
+  // packet of an item is parted from the one before it all the same).
+  bool blankBefore = false;
   auto add = [&](IDispatch* made) {
     ComPtr<IDispatch> packet;
     packet.Attach(made);
-    if (!packet) return;
+    if (!packet) {
+      if (!newItem && CTextNode::IsShownBlank(walker)) blankBefore = true;
+      return;
+    }
     if (newItem) {
       ++items;
       CoDaxPacket::MarkItem(packet);
       newItem = false;
+    } else if (blankBefore) {
+      CoDaxPacket::MarkBlankBefore(packet);
     }
+    blankBefore = false;
     if (FAILED(collection->Add(packet))) DAX_THROW_HERE();
     ++packets;
   };
-  if (IDispatch* first = MakePacketIfRenderable(walker, context)) add(first);
+  add(MakePacketIfRenderable(walker, context));
   while (!walker.IsEqual(end) && packets < kMaxPackets) {
     if (!walker.MoveNext()) break;
     if (walker.IsBlockBoundary()) newItem = true;
@@ -107,7 +117,7 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
       if (walker.IsRenderable(1)) break;
       continue;
     }
-    if (IDispatch* made = MakePacketIfRenderable(walker, context)) add(made);
+    add(MakePacketIfRenderable(walker, context));
   }
   reading.reset();
   if (packets == kMaxPackets && items == 1) {

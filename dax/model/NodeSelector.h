@@ -98,6 +98,8 @@ class CNodeSelector : public IUnknown {
   // from `proxy`, a node object at this position, kept as IsRenderable keeps it.
   bool IsRenderableBy(CNodeProxy& proxy) const;
   bool IsVisible() const { return VisibilityTest(true); }
+  // A block boundary: the start of an element that begins an item, the end of one that ends it, or the start of
+  // a line of preformatted text.
   bool IsBlockBoundary() const;
   bool IsFormElement() const;
   bool IsInteractiveTag() const;
@@ -130,6 +132,8 @@ class CNodeSelector : public IUnknown {
  protected:
   // Rebuilds the stacks (for the walker's parent move, which keeps them in step itself otherwise).
   CAncestorStack& MutableAncestors() { return ancestors_; }
+  // For a text position inside PRE or XMP: whether it begins a line of the block.
+  bool StartsPreformattedLine() const;
   // The effective language of the current node when it becomes an ancestor.
   long OwnLanguageFor(long parentLanguage) const;
 

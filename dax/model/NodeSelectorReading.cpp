@@ -9,6 +9,7 @@
 #include "dax/model/ElementAttributes.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/TagQuestions.h"
+#include "dax/model/TextNode.h"
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
@@ -166,9 +167,28 @@ bool CNodeSelector::IsOwnNodeVisible() const {
   return !start || IsNodeVisible(start, /*mediaCheck=*/true, /*ancestors=*/false);
 }
 
+bool CNodeSelector::StartsPreformattedLine() const {
+  if (offset_ > 0) return true;  // the line after a line break inside the text
+  // The text's own start: a line of its own when the text before it in the block ends one (or there is none),
+  // so that code whose highlighter wraps every token in an element is read a line at a time.
+  CZelTreeWalker before(*this);
+  before.SetOffset(-1);
+  while (before.MovePrev()) {
+    const long tag = before.GetTagEnum();
+    if ((tag == DAX_PRE || tag == DAX_XMP) && !before.IsAtEnd()) return true;
+    if (tag == DAX_BR) return true;
+    if (tag != DAX_TEXT) continue;
+    const CDaxString text = CTextNode::ReadNodeText(before.GetNode());
+    if (text.View().empty()) continue;
+    const char16_t last = text.View().back();
+    return last == u'\r' || last == u'\n';
+  }
+  return true;
+}
+
 bool CNodeSelector::IsBlockBoundary() const {
   const long tag = GetTagEnum();
-  if (tag == DAX_TEXT) return IsInsidePreformatted();
+  if (tag == DAX_TEXT) return IsInsidePreformatted() && StartsPreformattedLine();
   switch (tag) {
     // CODE is not among them: inline code is part of the sentence around it (documentation pages put every
     // name in it), so it neither starts an item nor breaks the line it stands in.

@@ -58,6 +58,14 @@ CDaxString CTextNode::ReadNodeText(IHTMLDOMNode* node) {
 
 // ---- CTextNode --------------------------------------------------------------------------------------------
 
+bool CTextNode::IsShownBlank(const CNodeSelector& position) {
+  if (position.GetTagEnum() != DAX_TEXT || position.IsAtEnd()) return false;
+  const CDaxString text = ReadNodeText(position.GetNode());
+  if (text.View().empty() || text.View().find_first_not_of(u" \t\n\r\u00A0") != std::u16string_view::npos)
+    return false;
+  return position.IsVisible();
+}
+
 CTextNode::CTextNode(CNodeSelector* selector) : CNodeObject(selector) {
   std::u16string text(ReadNodeText(node_).View());
   for (auto& c : text)

@@ -33,6 +33,9 @@ class CTextNode : public CNodeObject {
 
   // The whole text of a text node; throws CDomException (file and line) for any other node.
   static CDaxString ReadNodeText(IHTMLDOMNode* node);
+  // Whether the position is a shown text node of blanks alone (blanks, tabs, line breaks, no-break spaces):
+  // it gives no packet, yet it parts the words on either side of it ("<b>red</b> <i>fox</i>").
+  static bool IsShownBlank(const CNodeSelector& position);
 
  private:
   // The nearest OPTION above the node, as a walker position; false when there is none.

@@ -592,11 +592,9 @@ void CZelTreeJumper::JumpNextBlock(long threshold) {
     if (PageTextLength(*this) >= threshold) break;
     if (!MoveNext()) Require(false, DAXERR_NAV_NoNext, saved);
   }
+  // The cursor stands on the long text; with no interactive element before it the block is the page's start.
   CZelTreeJumper before(*this);
-  if (before.FindPrevNested(&CZelTreeJumper::IsInteractiveTag))
-    MovePrev();
-  else
-    MoveToDocumentStart();
+  if (!before.FindPrevNested(&CZelTreeJumper::IsInteractiveTag)) MoveToDocumentStart();
   try {
     ForwardToRenderable();
   } catch (const CDomException& e) {

@@ -165,8 +165,9 @@ void CSpeechManager::Speak(CLineList* lines) {
                                                            static_cast<size_t>(line->length));
     // Preparation drops the blanks a line starts with, and lines follow one another in the utterance with
     // nothing between them. The last word before and the first of this line are parted by a blank where the
-    // page has one ("Use <code>hot water</code> to brew." comes as three lines) and where this line begins an
-    // item of its own (list items, table cells); "<b>Plant</b>ing" stays one word.
+    // page has one ("Use <code>hot water</code> to brew." comes as three lines; in "<b>red</b> <i>fox</i>"
+    // the blank between has no line of its own and the packet of "fox" says it follows one) and where this
+    // line begins an item of its own (list items, table cells); "<b>Plant</b>ing" stays one word.
     const bool parted = !text.empty() && text.front() == ' ';
     const bool partBefore = !endedBlank;
     if (!text.empty()) endedBlank = text.back() == ' ';
@@ -195,7 +196,7 @@ void CSpeechManager::Speak(CLineList* lines) {
         continue;
       }
       LineAttributes a;
-      bool startsItem = false;
+      bool startsItem = false, blankBefore = false;
       zelora::com::ComPtr<IDaxPacketAttributes> attributes;
       attributes.Attach(page->GetAttributes());
       if (attributes) {
@@ -208,11 +209,12 @@ void CSpeechManager::Speak(CLineList* lines) {
         a.listItem = SUCCEEDED(attributes->get_ListItem(&v)) && v;
         a.header = SUCCEEDED(attributes->get_Header(&v)) && v;
         startsItem = SUCCEEDED(attributes->get_Item(&v)) && v;
+        blankBefore = SUCCEEDED(attributes->get_BlankBefore(&v)) && v;
         v = 0;
         attributes->get_ActivateableEvents(&v);
         a.activateableEvents = static_cast<int>(v);
       }
-      if (partBefore && (parted || startsItem)) buffer->AppendChar(" ");
+      if (partBefore && (parted || startsItem || blankBefore)) buffer->AppendChar(" ");
       int mode = settings_->GetInt(IntSetting::kReadingMode);
       if (a.activateableEvents > 0 && settings_->GetInt(IntSetting::kEventAnnouncement) > 2 &&
           (mode < 1 || mode > 3 || line->start == 0)) {

@@ -313,6 +313,7 @@ TEST(FacesThroughDispatch, EveryMemberAnswersByName) {
       {attributes, u"IsEqual", M, {ComVariant(attributes.Get())}},
       {attributes, u"LinkHref", G, {}}, {attributes, u"LinkHref", P, {ComVariant(u"http://x/")}},
       {attributes, u"ActivateableEvents", G, {}}, {attributes, u"ActivateableEvents", P, {ComVariant(LONG{0})}},
+      {attributes, u"BlankBefore", G, {}}, {attributes, u"BlankBefore", P, {ComVariant(LONG{0})}},
       // IDaxPacketCollection
       {collection, u"Add", M, {ComVariant(packet.Get())}},
       {collection, u"Count", G, {}},

@@ -52,6 +52,17 @@ TEST(Jumper, TenItemsStopQuietlyAtTheLastAndBlocksNeedLinks) {
   EXPECT_TRUE(block.IsEqual(text.Child(u"p")));
 }
 
+// The next block is the long text itself, not the position just before it: from a list box, B lands on the text
+// after its form, not on the end of the form ("end of form 1").
+TEST(Jumper, NextBlockLandsOnItsLongText) {
+  Page page(
+      "<body><form><select id=s><option>a</option></select></form>This text after the form is long enough"
+      "<p><a href=y>next</a></p></body>");
+  CZelTreeJumper jumper(page.At(u"s"));
+  jumper.JumpNextBlock(10);
+  EXPECT_EQ(TextAt(jumper), "This text after the form is long enough");
+}
+
 TEST(Jumper, FirstLinkStaysOnALinkWithoutATabOrder) {
   Page page("<body><a id=a href=x>one</a> <a id=b href=y>two</a></body>");
   CZelTreeJumper jumper(page.At(u"b"));

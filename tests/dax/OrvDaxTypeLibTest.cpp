@@ -79,7 +79,7 @@ const std::vector<InterfaceCase>& Interfaces() {
       {"IDaxPacketAttributes", &IID_IDaxPacketAttributes,
        {{1, "VisitedLink", "rw"}, {2, "Link", "rw"}, {3, "ListItem", "rw"}, {4, "MetaText", "rw"}, {5, "Header", "rw"},
         {6, "Item", "rw"}, {7, "SearchResult", "rw"}, {8, "ELTCLASS", "rw"}, {9, "IsEqual", "m"},
-        {10, "LinkHref", "rw"}, {11, "ActivateableEvents", "rw"}}},
+        {10, "LinkHref", "rw"}, {11, "ActivateableEvents", "rw"}, {12, "BlankBefore", "rw"}}},
       {"IDaxPacketCollection", &IID_IDaxPacketCollection,
        {{1, "Item", "m"}, {2, "Count", "r"}, {3, "Add", "m"}, {4, "Remove", "m"}, {5, "FindNode", "m"},
         {6, "Join", "m"}, {7, "RemoveAll", "m"}, {8, "GetPacket", "m"}, {-4, "_NewEnum", "r"}}},

@@ -22,6 +22,7 @@ inline ComPtr<IDispatch> Adopt(IDispatch* p) {
 struct PacketRecord {
   std::string text;
   long start = 0, length = 0, item = 0, lang = 0, eltClass = 0, flags = 0;
+  long blankBefore = 0;  // the packet follows blank page text that gave no packet
   long boundStart = 0, boundEnd = 0;
   CNodeSelector position;
   // The part of the text that is read.
@@ -69,6 +70,9 @@ inline std::vector<PacketRecord> Records(IDispatch* collection) {
         if (on) r.flags |= bit;
       }
       r.item = (r.flags & 0x20) ? 1 : 0;
+      LONG blank = 0;
+      attributes->get_BlankBefore(&blank);
+      r.blankBefore = blank;
     }
     if (CNodeProxy* proxy = static_cast<CoDaxPacket*>(packet.Get())->NodeProxy()) r.position = *proxy;
     out.push_back(r);

@@ -1,5 +1,6 @@
 // Continuous reading: batch sizes and pacing from the play rate, the flags of the deliveries, the end of the
-// page, where reading begins, and a SELECT read as its selected option.
+// page, where reading begins, a SELECT read as its selected option, and the words between inline elements and
+// the lines of code.
 #include "PacketListing.h"
 #include "dax/document/PlayIterator.h"
 
@@ -133,6 +134,45 @@ TEST(PlaySelect, ReadAsItsSelectedOption) {
   EXPECT_EQ(all.find("Red"), std::string::npos) << all;
   EXPECT_EQ(all.find("Blue"), std::string::npos) << all;
   EXPECT_NE(all.find("After"), std::string::npos) << all;
+}
+
+// Words between inline elements and lines of code. A text node of blanks alone gives no packet; the packet after
+// it says that it follows one, so that "<b>def</b> <i>foo</i>" is not spoken "deffoo", and packet texts stay as
+// they are. Each line of preformatted text is an item, also where a highlighter wraps every token of the line
+// in an element. Both hold in continuous reading and in every walk over a range. Packets are listed as their
+// texts, "|" apart, with "/" before one that begins an item and "+" before one that follows a blank.
+TEST(PlayWords, BlanksBetweenElementsAndLinesOfCode) {
+  struct Case {
+    const char* body;
+    const char* packets;
+  } cases[] = {
+      {"<p id=top><b>def</b> <i>foo</i></p>", "/def|+foo"},
+      {"<p id=top><b>Plant</b>ing and <b>sow</b>ing</p>", "/Plant|ing and |sow|ing"},
+      {"<p id=top>one<b>two</b>&nbsp;<i>three</i>\n  <u>four</u>\t<s>five</s></p>", "/one|two|+three|+four|+five"},
+      {"<p id=top><b>a</b><span style='display:none'> </span><i>b</i></p>", "/a|b"},
+      {"<pre id=top><span>x</span> <span>=</span> <span>f</span>(<span>1</span>)\n"
+       "    <span>print</span>(<span>x</span>)\n<span>done</span></pre>",
+       "/x|+=|+f|(|1|)|/print|(|x|)|/done"},
+      {"<pre id=top>plain line one\n<b>bold</b> line two</pre>", "/plain line one|/bold| line two"},
+  };
+  auto listed = [](const std::vector<PacketRecord>& records) {
+    std::string out;
+    for (const PacketRecord& r : records) {
+      if (!out.empty()) out += "|";
+      out += std::string(r.item ? "/" : "") + (r.blankBefore ? "+" : "") + r.text;
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Page page(std::string("<body>") + c.body + "</body>");
+    EXPECT_EQ(listed(AllPackets(*page.dom)), c.packets);
+    page.dom->SetPOR(page.At(u"top"));
+    std::vector<PacketRecord> played;
+    for (const Delivery& d : Play(page, PLAY_FROM_CURSOR))
+      played.insert(played.end(), d.packets.begin(), d.packets.end());
+    EXPECT_EQ(listed(played), c.packets);
+  }
 }
 
 }  // namespace

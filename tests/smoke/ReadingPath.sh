@@ -3,7 +3,9 @@
 # address, from another folder, in a fresh home, with default settings and no variable of ours but the audio file
 # (whose transcript beside it tells what was said). Checked: the page's title is heard to its end (not cut by a
 # second building of the page), the page is read, Enter on its link reads the page reached with its words whole
-# (a blank after inline code, list items apart), and after SIGTERM the history counts one visit of each page.
+# (a blank after inline code, list items apart, the blank between two inline elements, a highlighted code block
+# a line at a time), the transcript holds what was said as UTF-8, and after SIGTERM the history counts one
+# visit of each page.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tests/smoke/FreshHome.sh
@@ -27,7 +29,7 @@ runner=$!
 
 fail() { echo "reading path: $*"; echo "--- said:"; cat "$said" 2>/dev/null; echo "--- run:"; tail -20 "$tmp/run.txt"; exit 1; }
 for _ in $(seq 1 240); do
-  grep -q "^heard: .*Barge" "$said" 2>/dev/null && break
+  grep -Eq "^heard: .*tide ?\)" "$said" 2>/dev/null && break
   kill -0 "$runner" 2>/dev/null || break
   sleep 0.5
 done
@@ -37,6 +39,10 @@ grep -q "^heard: .*Tide table" "$said" || fail "the first page was not read"
 grep -q "^heard: .*Tides this week" "$said" || fail "the title of the page reached by the link was not heard"
 grep -q "^heard: .*High water.*Boats leave at noon" "$said" || fail "the page reached by the link was not read"
 grep -q "^heard: .*Boats leave at noon sharp\. Ferry Barge" "$said" || fail "words of the page were run together"
+grep -q "^heard: .*Cast nets early\." "$said" || fail "the blank between two inline elements was not said"
+grep -q "^heard: .*tide = high" "$said" && grep -q "^heard: .*wait(tide)" "$said" ||
+  fail "the code block was not read a line at a time"
+grep -q "^heard: .*Tides this week — café" "$said" || fail "the transcript does not hold the title as UTF-8"
 [ "$(grep -c "Harbour news" "$said")" -eq 1 ] || fail "the first page's title was said more than once"
 
 # SIGTERM ends the browser (it writes its history); each page was visited once.

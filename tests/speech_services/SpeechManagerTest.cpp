@@ -159,6 +159,38 @@ TEST_F(SpeechManagerTest, UtterancesAndEndMarks) {
   EXPECT_EQ(calls, expected);
 }
 
+// Lines follow one another in an utterance as the page has them: one word where the page runs two elements
+// together ("<b>Plant</b>ing"), two where the second line starts with a blank, begins an item, or follows blank
+// page text that has no line of its own ("<b>Plant</b> <i>ing</i>").
+TEST_F(SpeechManagerTest, LinesArePartedWhereThePageIsParted) {
+  struct Case {
+    const char* name;
+    std::u16string second;
+    LONG item, blank;
+    const char* said;
+  } cases[] = {
+      {"runs on", u"ing", 0, 0, "Planting"},
+      {"starts with a blank", u" ing", 0, 0, "Plant ing"},
+      {"begins an item", u"ing", 1, 0, "Plant ing"},
+      {"follows blank page text", u"ing", 0, 1, "Plant ing"},
+  };
+  auto m = Make();
+  for (const Case& c : cases) {
+    ComPtr<Attributes> first = zelora::com::Make<Attributes>(), second = zelora::com::Make<Attributes>();
+    second->item = c.item;
+    second->blank = c.blank;
+    CLineList list;
+    list.Add(PageLine(u"Plant", first.Get()));
+    list.Add(PageLine(c.second, second.Get()));
+    Vek().Take();
+    m->Speak(&list);
+    std::string said;  // the texts sent, without the voice commands
+    for (const std::string& call : Vek().Take())
+      if (call.rfind("text ", 0) == 0 && call.size() > 5 && call[5] != '`') said += call.substr(5);
+    EXPECT_EQ(said, c.said) << c.name;
+  }
+}
+
 TEST_F(SpeechManagerTest, MarksMovePositionsAndPlayCues) {
   auto m = Make();
   cues_.clear();

@@ -398,6 +398,60 @@ TEST_F(EngineTest, TwoEnginesWorkIndependently) {
   EXPECT_GT(wb.VoicedSeconds(), 2 * wa.VoicedSeconds());  // much slower
 }
 
+// A mark between two texts that run on without a blank ("<b>Plant</b>ing" on a page) keeps the word whole: the
+// recording is as long as the one of the text without the mark, and the mark comes back once, at the end of
+// the word. A
+// mark beside a blank stays between the words.
+TEST_F(EngineTest, AMarkInsideAWordKeepsItWhole) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> parts;  // texts with a mark between each two
+    const char* whole;               // the same text without the marks
+  } cases[] = {
+      {"word", {"Plant", "ing grows."}, "Planting grows."},
+      {"twice", {"Plant", "ing", "s grow."}, "Plantings grow."},
+      {"end", {"The kelp", "s."}, "The kelps."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Wav plain = SpeakAlone(std::string(c.name) + "-plain", c.whole);
+    Listener l;
+    auto e = Make(c.name, &l);
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      if (i > 0) {
+        ASSERT_TRUE(e->InsertIndex(static_cast<int32_t>(i)));
+      }
+      ASSERT_TRUE(e->AddText(c.parts[i]));
+    }
+    ASSERT_TRUE(e->Synthesize());
+    ASSERT_TRUE(e->Synchronize(60000));
+    e.reset();
+    const Wav marked = ReadWav(Path(c.name));
+    // The mark at the word's end moves the audio after it by a few samples at most; a word broken in two
+    // is longer by a pause and a second stress (tenths of a second).
+    EXPECT_NEAR(marked.Seconds(), plain.Seconds(), 0.005);
+    EXPECT_NEAR(marked.VoicedSeconds(), plain.VoicedSeconds(), 0.015);
+    std::vector<int32_t> expected;
+    for (size_t i = 1; i < c.parts.size(); ++i) expected.push_back(static_cast<int32_t>(i));
+    EXPECT_EQ(l.log.Marks(), expected);
+  }
+  // Beside a blank the mark stays where it was sent: it comes back before the second word is spoken.
+  Listener l;
+  auto e = Make("blank", &l);
+  ASSERT_TRUE(e->AddText("Plant "));
+  ASSERT_TRUE(e->InsertIndex(1));
+  ASSERT_TRUE(e->AddText("kelp."));
+  ASSERT_TRUE(e->Synthesize());
+  ASSERT_TRUE(e->Synchronize(60000));
+  const uint64_t total = e->WrittenFrames();
+  e.reset();
+  ASSERT_EQ(l.log.Marks(), std::vector<int32_t>{1});
+  const Wav blank = ReadWav(Path("blank"));
+  const double at = static_cast<double>(l.log.Positions()[0]) / blank.rate;
+  EXPECT_LT(l.log.Positions()[0], total * 3 / 4);
+  EXPECT_GT(blank.Rms(at, blank.Seconds()), 300);  // "kelp" is heard after the mark
+}
+
 // Inline commands are never spoken: an unknown command, a lone backquote, known commands, and any command
 // with inline commands switched off leave the speech as it is without them; a pause adds silence only.
 TEST_F(EngineTest, InlineCommandsAreNeverSpoken) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "MarkPlacement.h"
 #include "tts/InlineCommands.h"
 #include "tts/PluginHost.h"
 #include "tts/Voice.h"
@@ -293,6 +294,7 @@ struct Engine::Impl {
       queuedBytes -= std::min(queuedBytes, it.Bytes());
       started.pop_front();
     }
+    MoveMarksOutOfWords(st.pieces);
     return st;
   }
 

@@ -26,7 +26,7 @@ class Node : public Implements<NoDispatch<IDispatch>> {};
 
 class Attributes : public Implements<NoDispatch<IDaxPacketAttributes>> {
  public:
-  LONG visited = 0, link = 0, listItem = 0, meta = 0, header = 0, item = 0, search = 0, events = 0;
+  LONG visited = 0, link = 0, listItem = 0, meta = 0, header = 0, item = 0, search = 0, events = 0, blank = 0;
   ZELORA_TEST_LONG_PROPERTY(VisitedLink, visited)
   ZELORA_TEST_LONG_PROPERTY(Link, link)
   ZELORA_TEST_LONG_PROPERTY(ListItem, listItem)
@@ -35,6 +35,7 @@ class Attributes : public Implements<NoDispatch<IDaxPacketAttributes>> {
   ZELORA_TEST_LONG_PROPERTY(Item, item)
   ZELORA_TEST_LONG_PROPERTY(SearchResult, search)
   ZELORA_TEST_LONG_PROPERTY(ActivateableEvents, events)
+  ZELORA_TEST_LONG_PROPERTY(BlankBefore, blank)
   HRESULT STDMETHODCALLTYPE get_ELTCLASS(ELTCLASS*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_ELTCLASS(ELTCLASS) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE IsEqual(IDispatch*, LONG*) override { return E_NOTIMPL; }
