@@ -25,9 +25,15 @@ CDaxString AnchorAttribute(const CNodeSelector& selector, const char16_t* name) 
 CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
   // Both positions of a link speak by what the element is: at its end position the element itself is no
   // longer among the interactive positions, so its flags are taken at its start.
-  CNodeSelector start(*selector_);
-  start.SetAtEnd(false);
-  const CNodeAttributes flags = CNodeObject(&start).GetAttributes();
+  // At the start the element's own record serves (and is kept for the packet made from this object).
+  CNodeAttributes flags;
+  if (!selector_->IsAtEnd()) {
+    flags = CNodeObject::GetAttributes();
+  } else {
+    CNodeSelector start(*selector_);
+    start.SetAtEnd(false);
+    flags = CNodeObject(&start).GetAttributes();
+  }
   const bool visited = flags.Has(CNodeAttributes::kVisitedLink);
   isLink_ = visited || flags.Has(CNodeAttributes::kLink);
   const bool atEnd = selector_->IsAtEnd();
