@@ -4,6 +4,7 @@
 
 #include "dax/document/ZelDom.h"
 #include "html/elements.h"
+#include "html/page.h"
 #include "dax/model/DaxCollection.h"
 #include "dax/model/ElementAttributes.h"
 #include "dax/model/DomException.h"
@@ -47,7 +48,16 @@ void CZelDom::BuildAccesskeyIndex(bool onLoad) {
       ComPtr<IHTMLDOMNode> node;
       node.Attach(items.GetItemNode());
       if (!node) continue;
-      // Most elements have neither attribute: only those that do are placed in the page.
+      // Most elements have neither attribute: one look over an element's attributes passes them by, and only
+      // those that have one are read and placed in the page.
+      ComPtr<IHTMLElement> asElement;
+      bool hasKey = false, hasTabIndex = false;
+      if (SUCCEEDED(node->QueryInterface(asElement.Out())) && asElement)
+        zelora::html::ForEachAttribute(asElement, [&](const zelora::html::AttributeView& attribute) {
+          hasKey = hasKey || IsAttributeNamed(attribute.name, u"accesskey");
+          hasTabIndex = hasTabIndex || (onLoad && IsAttributeNamed(attribute.name, u"tabindex"));
+        });
+      if (!hasKey && !hasTabIndex) continue;
       CDaxString key;
       long tabIndex = 0;
       const bool keyed = GetNodeAttributeString(node, kAccesskey, key);

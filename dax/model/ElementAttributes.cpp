@@ -1,5 +1,7 @@
 #include "dax/model/ElementAttributes.h"
 
+#include <algorithm>
+
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
@@ -68,6 +70,12 @@ const BorderProperty& PropertyOf(int index) {
 }
 
 }  // namespace
+
+bool IsAttributeNamed(std::u16string_view written, std::u16string_view lower) {
+  return std::equal(written.begin(), written.end(), lower.begin(), lower.end(), [](char16_t a, char16_t b) {
+    return (a >= u'A' && a <= u'Z' ? static_cast<char16_t>(a + 32) : a) == b;
+  });
+}
 
 bool GetElementAttributeString(IHTMLElement* element, const CDaxString& name, CDaxString& value) {
   ComVariant v;

@@ -7,6 +7,9 @@
 #include "dax/model/DaxString.h"
 #include "html/dom.h"
 
+// Whether an attribute's name as the element lists it (html::ForEachAttribute) names the attribute `lower`
+// (given in lower case): getAttribute matches names without regard to ASCII case.
+bool IsAttributeNamed(std::u16string_view written, std::u16string_view lower);
 // A text attribute (a non-null BSTR) of the node's element.
 bool GetNodeAttributeString(IHTMLDOMNode* node, const CDaxString& name, CDaxString& value);
 // A number attribute (VT_I2 sign-extended, VT_I4, VT_INT) of the node's element.

@@ -29,6 +29,7 @@
 #include "dax/model/nodes/NodeTABLE.h"
 #include "dax/model/nodes/NodeTR.h"
 #include "html/events.h"
+#include "html/page.h"
 // Form controls.
 #include "dax/model/nodes/NodeBUTTON.h"
 #include "dax/model/nodes/NodeFIELDSET.h"
@@ -60,18 +61,19 @@ const char16_t* NameOf(int bit) {
 long HandlersOf(IHTMLDOMNode* node) {
   ComPtr<IHTMLElement> element;
   if (!node || FAILED(node->QueryInterface(element.Out())) || !element) return 0;
-  static const std::array<ComBstr, kCount> names = [] {
-    std::array<ComBstr, kCount> made;
-    for (int bit = 0; bit < kCount; ++bit) made[static_cast<size_t>(bit)] = ComBstr(NameOf(bit));
-    return made;
-  }();
+  // One pass over the element's attributes.
   long mask = 0;
-  for (int bit = 0; bit < kCount; ++bit) {
-    ComVariant value;
-    if (SUCCEEDED(element->getAttribute(names[static_cast<size_t>(bit)].Get(), 0, value.Out())) &&
-        value.vt != VT_NULL && value.vt != VT_EMPTY)
-      mask |= 1L << bit;
-  }
+  zelora::html::ForEachAttribute(element, [&](const zelora::html::AttributeView& attribute) {
+    const std::u16string_view name = attribute.name;
+    if (name.size() < 6 || (name[0] != u'o' && name[0] != u'O')) return;
+    if (attribute.typed && (attribute.typed->vt == VT_NULL || attribute.typed->vt == VT_EMPTY)) return;
+    for (int bit = 0; bit < kCount; ++bit) {
+      if (IsAttributeNamed(name, NameOf(bit))) {
+        mask |= 1L << bit;
+        return;
+      }
+    }
+  });
   return mask;
 }
 

@@ -60,6 +60,68 @@ TEST_F(ElementTest, AttributesKeepTheirTypes) {
   EXPECT_EQ(Get(main.Get(), &IHTMLElement::get_className), u"box wide");
 }
 
+// The one-pass listing gives every attribute, in order, as getAttribute reads it: from the markup as parsed
+// and after writes (typed values, removals), and answers E_INVALIDARG for no element.
+TEST_F(ElementTest, AttributesListedInOnePassAsTheyRead) {
+  ComPtr<IHTMLElement> link = ById(doc, u"link");
+  auto listed = [&](IHTMLElement* e) {
+    std::vector<std::pair<std::u16string, ComVariant>> all;
+    EXPECT_EQ(zelora::html::ForEachAttribute(e, [&](const zelora::html::AttributeView& a) {
+                ComVariant value;
+                if (a.typed)
+                  VariantCopy(&value, a.typed);
+                else
+                  value = ComVariant(a.text);
+                all.emplace_back(std::u16string(a.name), std::move(value));
+              }),
+              S_OK);
+    return all;
+  };
+  auto names = [](const auto& all) {
+    std::vector<std::u16string> out;
+    for (const auto& [name, value] : all) out.push_back(name);
+    return out;
+  };
+  auto readsAsListed = [&](IHTMLElement* e, const auto& all) {
+    for (const auto& [name, value] : all) {
+      if (name == u"tabindex") continue;  // read as the tabIndex property
+      ComVariant read = Attr(e, name.c_str());
+      ASSERT_EQ(read.vt, value.vt) << Utf8(name);
+      if (read.vt == VT_BSTR) {
+        EXPECT_EQ(Str(read.bstrVal), Str(value.bstrVal)) << Utf8(name);
+      } else if (read.vt == VT_INT) {
+        EXPECT_EQ(read.intVal, value.intVal) << Utf8(name);
+      }
+    }
+  };
+  const auto parsed = listed(link);
+  EXPECT_EQ(names(parsed), (std::vector<std::u16string>{u"id", u"href", u"target", u"onclick", u"tabindex",
+                                                         u"accesskey"}));
+  readsAsListed(link, parsed);
+  // Names the markup did not have go after its attributes, which stay as they were.
+  ComVariant number;
+  number.vt = VT_INT;
+  number.intVal = 1;
+  link->setAttribute(ComBstr(u"OrvZelRenderable"), number, 0);
+  link->setAttribute(ComBstr(u"highlight"), ComVariant(true), 0);
+  link->removeAttribute(ComBstr(u"Highlight"), 0, nullptr);
+  const auto added = listed(link);
+  EXPECT_EQ(names(added), (std::vector<std::u16string>{u"id", u"href", u"target", u"onclick", u"tabindex",
+                                                        u"accesskey", u"OrvZelRenderable"}));
+  readsAsListed(link, added);
+  // Changing the markup's keeps the order.
+  link->removeAttribute(ComBstr(u"TARGET"), 0, nullptr);
+  link->setAttribute(ComBstr(u"href"), ComVariant(u"other.htm"), 0);
+  const auto written = listed(link);
+  EXPECT_EQ(names(written), (std::vector<std::u16string>{u"id", u"href", u"onclick", u"tabindex", u"accesskey",
+                                                          u"OrvZelRenderable"}));
+  readsAsListed(link, written);
+  EXPECT_EQ(Str(written[1].second.bstrVal), u"other.htm");
+  EXPECT_EQ(written.back().second.vt, VT_INT);
+  EXPECT_EQ(zelora::html::ForEachAttribute(nullptr, [](const zelora::html::AttributeView&) { ADD_FAILURE(); }),
+            E_INVALIDARG);
+}
+
 TEST_F(ElementTest, AltAndTitleReadNullWhenAbsent) {
   ComBstr b;
   ASSERT_EQ(As<IHTMLImgElement>(ById(doc, u"noalt").Get())->get_alt(b.Out()), S_OK);

@@ -6,7 +6,9 @@
 
 #include "dax/document/ZelDom.h"
 #include "html/elements.h"
+#include "html/page.h"
 #include "dax/model/DomException.h"
+#include "dax/model/ElementAttributes.h"
 #include "dax/model/NodeOrdinal.h"
 #include "dax/model/ZelTreeWalker.h"
 
@@ -14,20 +16,18 @@ using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
-namespace {
-CDaxString AnchorAttribute(const CNodeSelector& selector, const char16_t* name) {
-  CDaxString value;
-  if (!selector.GetAttributeString(CDaxString(name), value)) return CDaxString();
-  return value;
-}
-}  // namespace
-
 CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
   // Both positions of a link speak by what the element is: at its end position the element itself is no
   // longer among the interactive positions, so its flags are taken at its start.
-  CNodeSelector start(*selector_);
-  start.SetAtEnd(false);
-  const CNodeAttributes flags = CNodeObject(&start).GetAttributes();
+  // At the start the element's own record serves (and is kept for the packet made from this object).
+  CNodeAttributes flags;
+  if (!selector_->IsAtEnd()) {
+    flags = CNodeObject::GetAttributes();
+  } else {
+    CNodeSelector start(*selector_);
+    start.SetAtEnd(false);
+    flags = CNodeObject(&start).GetAttributes();
+  }
   const bool visited = flags.Has(CNodeAttributes::kVisitedLink);
   isLink_ = visited || flags.Has(CNodeAttributes::kLink);
   const bool atEnd = selector_->IsAtEnd();
@@ -36,9 +36,19 @@ CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
                                  : (atEnd ? LINK_TEXT_AFTER : LINK_TEXT_BEFORE);
     linkText_ = dom->GetSettings()->GetString(setting);
   }
-  title_ = AnchorAttribute(*selector_, u"title");
-  href_ = AnchorAttribute(*selector_, u"href");
-  accessKey_ = AnchorAttribute(*selector_, u"accesskey");
+  // The link's title, address and access key as the markup (or a page's script) gave them, in one look over
+  // its attributes: a text attribute counts, a typed expando of the same name does not.
+  ComPtr<IHTMLElement> element;
+  if (node_ && SUCCEEDED(node_->QueryInterface(element.Out())) && element)
+    zelora::html::ForEachAttribute(element, [&](const zelora::html::AttributeView& attribute) {
+      if (attribute.typed) return;
+      if (IsAttributeNamed(attribute.name, u"title"))
+        title_ = CDaxString(attribute.text);
+      else if (IsAttributeNamed(attribute.name, u"href"))
+        href_ = CDaxString(attribute.text);
+      else if (IsAttributeNamed(attribute.name, u"accesskey"))
+        accessKey_ = CDaxString(attribute.text);
+    });
 }
 
 CNodeAttributes CNodeANCHOR::GetAttributes() {

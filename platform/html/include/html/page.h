@@ -123,6 +123,18 @@ struct SelectionRecord {
 };
 HRESULT GetSelectionRecord(IHTMLDocument2* document, SelectionRecord* record);
 
+// An element's attributes in one pass, in their order: each one's name as written, and its value as
+// getAttribute(name, 0) reads it (but for "tabIndex", read as its property): text, from the markup or written
+// as text, in `text` with `typed` null, or the typed value setAttribute wrote in `typed`. What visit is given
+// is valid during the call only, and visit must not change the page. E_INVALIDARG for an object that is not
+// an element of a page.
+struct AttributeView {
+  std::u16string_view name;
+  std::u16string_view text;
+  const VARIANT* typed = nullptr;
+};
+HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const AttributeView& attribute)>& visit);
+
 // For benchmarks: a function called on this thread at the point of each parse where its memory use is
 // highest (the parser's tree and the new nodes both alive); null to stop.
 void SetParsePeakProbe(void (*probe)(void* context), void* context);

@@ -90,6 +90,19 @@ HRESULT CreateDocumentFromText(std::u16string_view html, std::u16string_view url
   return Finish(d, document);
 }
 
+HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const AttributeView& attribute)>& visit) {
+  NodeObject* o = element ? NodeObject::From(element) : nullptr;
+  if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
+  o->document()->tree().ForEachAttr(o->id(), [&](std::u16string_view name, const AttrValue& value) {
+    AttributeView view;
+    view.name = name;
+    view.text = value.text;
+    view.typed = value.variant;
+    visit(view);
+  });
+  return S_OK;
+}
+
 void SetParsePeakProbe(void (*probe)(void* context), void* context) { HtmlParser::SetPeakProbe(probe, context); }
 
 HRESULT SetPageHost(IHTMLDocument2* document, std::shared_ptr<PageHost> host) {

@@ -294,20 +294,40 @@ void Tree::MakeDynamic(NodeId element) {
   Node& n = nodes_[element];
   if (n.flags & kNodeDynamicAttrs) return;
   ElementState& s = State(element);
-  s.attrs.reserve(n.size + 1);
+  std::vector<DynAttr> all;
+  all.reserve(n.size + s.attrs.size() + 1);
   for (uint32_t i = 0; i < n.size; ++i) {
     const MarkupAttr& a = attrs_[n.data + i];
     DynAttr d;
     d.name = a.name;
     d.written = std::u16string(AttrName(a.name));
     d.value = com::ComVariant(Pool(a.offset, a.length));
-    s.attrs.push_back(std::move(d));
+    all.push_back(std::move(d));
   }
-  n.flags |= kNodeDynamicAttrs;
+  for (DynAttr& added : s.attrs) all.push_back(std::move(added));
+  s.attrs = std::move(all);
+  n.flags = static_cast<uint8_t>((n.flags & ~kNodeAddedAttrs) | kNodeDynamicAttrs);
+}
+
+bool Tree::InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const {
+  const Node& n = nodes_[element];
+  for (uint32_t i = 0; i < n.size; ++i) {
+    const MarkupAttr& a = attrs_[n.data + i];
+    if (exact ? AttrName(a.name) == written : a.name == name) return true;
+  }
+  return false;
 }
 
 void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value, bool render) {
-  MakeDynamic(element);
+  if (!(nodes_[element].flags & kNodeDynamicAttrs)) {
+    // A markup attribute changes in the copy of them all; a new one goes after them.
+    if (InMarkup(element, name, written, /*exact=*/false)) {
+      MakeDynamic(element);
+    } else {
+      State(element);
+      nodes_[element].flags |= kNodeAddedAttrs;
+    }
+  }
   auto& attrs = states_.at(element)->attrs;
   for (DynAttr& a : attrs) {
     if (a.name == name) {
@@ -332,7 +352,8 @@ void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) 
 bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written, bool exact, bool render) {
   if (nodes_[element].kind != NodeKind::kElement) return false;
   if (exact ? !AttrExact(element, written) : !Attr(element, name)) return false;
-  MakeDynamic(element);
+  // One of the markup's goes from the copy of them all; an added one from those added.
+  if (!(nodes_[element].flags & kNodeDynamicAttrs) && InMarkup(element, name, written, exact)) MakeDynamic(element);
   auto& attrs = states_.at(element)->attrs;
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? attrs[i].written == written : attrs[i].name == name) {

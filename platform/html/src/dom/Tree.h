@@ -43,6 +43,9 @@ struct Node {
 
 inline constexpr uint8_t kNodeDynamicAttrs = 1;  // the element's attributes are in its state
 inline constexpr uint8_t kNodeHasState = 2;
+// The element's markup attributes stand as parsed, and attributes the markup did not have, written since,
+// follow them in its state (writing only new names, such as expandos, copies nothing of the markup's).
+inline constexpr uint8_t kNodeAddedAttrs = 4;
 
 struct MarkupAttr {
   uint32_t name;  // attribute id (lower-case name)
@@ -226,6 +229,9 @@ class Tree {
     } else {
       for (uint32_t i = 0; i < n.size; ++i)
         if (visit(attrs_[n.data + i])) return true;
+      if (n.flags & kNodeAddedAttrs)
+        for (const DynAttr& a : states_.at(element)->attrs)
+          if (visit(a)) return true;
     }
     return false;
   }
@@ -257,7 +263,10 @@ class Tree {
     return found;
   }
 
+  // Moves the element's attributes into its state (the markup's, then those added after them).
   void MakeDynamic(NodeId element);
+  // Whether one of the element's markup attributes has the id (or, with exact, the name as written).
+  bool InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const;
   // What a change touched: the tree's structure (which nodes, where) or only what nodes hold; `render` when it
   // can change the rendered text.
   enum class Change { kContent, kStructure };

@@ -62,13 +62,14 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
     VariantInit(value);
     std::u16string css = Css::PropertyName(In(name));
     if (!css.empty()) return Read([&](const StyleDeclarations& d) { return OutVariantText(d.Get(css), value); });
+    // Any other name is an expando of the style object, which only a write through it keeps (the style
+    // attribute's text holds CSS properties alone): nothing to parse for it.
     std::u16string key = Css::OtherKey(In(name));
-    return Read([&](const StyleDeclarations& d) {
-      for (const Declaration& x : d.other)
+    if (ElementState* s = doc_->tree().FindState(element_); s && s->inlineStyle)
+      for (const Declaration& x : s->inlineStyle->other)
         if (x.property == key) return OutVariantText(x.value, value);
-      value->vt = VT_NULL;
-      return S_OK;
-    });
+    value->vt = VT_NULL;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE removeAttribute(BSTR name, LONG, VARIANT_BOOL* success) override {
     bool removed = false;
