@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,6 +136,41 @@ TEST(PcmStream, FileInUseByAnotherProcessIsLeftAlone) {
   EXPECT_EQ(mine->Target(), dir + "/shared-2.wav");
   std::ofstream(dir + "/release") << "1";
   EXPECT_EQ(zelora::test::WaitChild(child), 0);
+}
+
+// A child writes args[1] frames to args[0] in blocks of seven, as a synthesiser hands them over, says so in
+// "<args[0]>.ready" and then waits to be killed, asking the stream nothing.
+ZELORA_CHILD(WriteTinyBlocks) {
+  auto stream = PcmStream::Open(PcmFormat{22050, 1, 16}, FileOptions(args[0], true));
+  if (!stream) return 1;
+  const auto ramp = Ramp(std::stoul(args[1]));
+  for (size_t at = 0; at < ramp.size(); at += 7) {
+    stream->Write(ramp.data() + at, std::min<size_t>(7, ramp.size() - at) * 2);
+  }
+  std::ofstream(args[0] + ".ready") << "1";
+  std::this_thread::sleep_for(std::chrono::seconds(60));
+  return 2;
+}
+
+// A recording made of many tiny blocks is written out in pieces, soon enough for another program watching the
+// file, and a program killed meanwhile leaves a whole WAV file: its header's sizes match what the file holds.
+TEST(PcmStream, RecordingOfTinyBlocksReachesTheFileAndSurvivesAKill) {
+  const std::string path = zelora::test::TempDir() + "/tiny.wav";
+  const size_t frames = 21000;
+  pid_t child = zelora::test::SpawnChild("WriteTinyBlocks", {path, std::to_string(frames)});
+  ASSERT_TRUE(Eventually([&] { return std::ifstream(path + ".ready").good(); }));
+  EXPECT_TRUE(Eventually([&] {
+    const auto b = ReadFile(path);
+    return b.size() == 44 + 2 * frames && Le32(b, 40) == 2 * frames;
+  }));
+  kill(child, SIGKILL);
+  EXPECT_EQ(zelora::test::WaitChild(child), 128 + SIGKILL);
+  const auto bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), 44 + 2 * frames);
+  EXPECT_EQ(Le32(bytes, 4), 36 + 2 * frames);
+  EXPECT_EQ(Le32(bytes, 40), 2 * frames);
+  const auto ramp = Ramp(frames);
+  EXPECT_EQ(memcmp(bytes.data() + 44, ramp.data(), 2 * frames), 0);
 }
 
 // Two streams open at once never share a file: the second writes "<name>-2.wav"; once both are closed the

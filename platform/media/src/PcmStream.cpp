@@ -169,6 +169,7 @@ void PcmStream::Pause() {
   if (paused_) return;
   paused_ = true;
   sink_->SetPaused(true);
+  sink_->Flush();
   kick_ = true;
   wake_.notify_all();
 }
@@ -206,26 +207,33 @@ uint64_t PcmStream::WrittenFrames() const {
   return written_;
 }
 
+// Whoever learns how far the stream has come may look at what it wrote: the sink passes on what it holds
+// back first.
 uint64_t PcmStream::DeliveredFrames() const {
   std::lock_guard<std::mutex> lock(mu_);
+  sink_->Flush();
   return delivered_;
 }
 
 uint64_t PcmStream::PlayedFrames() const {
   std::lock_guard<std::mutex> lock(mu_);
+  sink_->Flush();
   return PlayedLocked();
 }
 
 bool PcmStream::Busy() const {
   std::lock_guard<std::mutex> lock(mu_);
+  sink_->Flush();
   return PlayedLocked() < written_;
 }
 
 bool PcmStream::Drain(int timeoutMs) {
   std::unique_lock<std::mutex> lock(mu_);
   const uint64_t target = written_;
-  return drained_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [&] { return PlayedLocked() >= std::min(target, written_) || closing_; });
+  const bool drained = drained_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                         [&] { return PlayedLocked() >= std::min(target, written_) || closing_; });
+  sink_->Flush();
+  return drained;
 }
 
 uint64_t PcmStream::PlayedLocked() const {
@@ -291,6 +299,7 @@ void PcmStream::Run() {
     const uint64_t played = PlayedLocked();
 
     if (!cues_.empty() && cues_.front().position <= played) {
+      sink_->Flush();
       std::vector<uint64_t> due;
       while (!cues_.empty() && cues_.front().position <= played) {
         due.push_back(cues_.front().cookie);

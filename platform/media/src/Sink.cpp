@@ -4,4 +4,6 @@ namespace zelora::media {
 
 Sink::~Sink() = default;
 
+void Sink::Flush() {}
+
 }  // namespace zelora::media

@@ -30,9 +30,12 @@ class Sink {
   // Discards the pending frames: silent when it returns.
   virtual void Drop() = 0;
   virtual void SetPaused(bool paused) = 0;
-  // Microseconds after which Room or Pending will have changed by themselves; -1 when they only change
-  // through Write and Drop.
+  // Microseconds after which Room or Pending will have changed by themselves, or the sink wants to be asked
+  // again (to write out what it holds back); -1 when nothing changes but through Write and Drop.
   virtual int64_t NextChangeMicros() = 0;
+  // Passes on at once what the sink holds back of what it took (a file sink's file then holds all of it). The
+  // stream calls it whenever it tells anyone how far it has come.
+  virtual void Flush();
 };
 
 // A pacing model for sinks without a device: a buffer of 100 ms that the clock empties in real time. With a

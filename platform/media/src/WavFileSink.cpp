@@ -5,7 +5,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "Sink.h"
+#include "media/Clock.h"
 
 namespace zelora::media {
 
@@ -45,13 +48,18 @@ bool WriteAll(int fd, const uint8_t* data, size_t bytes) {
   return true;
 }
 
-// A canonical 44-byte RIFF/WAVE header for PCM.
+// A synthesiser hands over a few samples at a time: they are gathered and written out in larger pieces, at the
+// latest once they are this old (by the stream's clock) or this many.
+constexpr int64_t kHoldMicros = 50000;
+constexpr size_t kHoldBytes = 64 * 1024;
+
+// A canonical 44-byte RIFF/WAVE header for PCM, with the sizes of what has been written out.
 class WavFileSink : public Sink {
  public:
   WavFileSink(int fd, std::string path, const PcmFormat& format, Clock* clock, bool fast)
-      : fd_(fd), path_(std::move(path)), format_(format), pacer_(clock, format.sampleRate, fast) {}
+      : fd_(fd), path_(std::move(path)), format_(format), clock_(clock), pacer_(clock, format.sampleRate, fast) {}
   ~WavFileSink() override {
-    UpdateSizes();
+    Flush();
     close(fd_);  // releases the lock
   }
 
@@ -82,30 +90,56 @@ class WavFileSink : public Sink {
     size_t bytes = frames * format_.BlockAlign();
     // A WAV file holds at most 4 GiB of data; beyond that (or on a write error) the audio is paced and
     // thrown away so that the stream keeps time, and the file stays valid.
-    if (!failed_ && dataBytes_ + bytes <= 0xFFFFFFFFull - 36) {
-      if (WriteAll(fd_, data, bytes)) {
-        dataBytes_ += bytes;
-        UpdateSizes();
-      } else {
-        failed_ = true;
-      }
+    if (!failed_ && dataBytes_ + held_.size() + bytes <= 0xFFFFFFFFull - 36) {
+      if (held_.empty()) heldSince_ = clock_->NowMicros();
+      held_.insert(held_.end(), data, data + bytes);
+      if (held_.size() >= kHoldBytes) Flush();
     }
     pacer_.Took(frames);
     return frames;
   }
   size_t Pending() override { return pacer_.Pending(); }
-  // The file keeps what was heard: the frames dropped before they were played are cut off again.
+  // The file keeps what was heard: the frames dropped before they were played are cut off again, from what is
+  // held back first, then from the file.
   void Drop() override {
     uint64_t unheard = static_cast<uint64_t>(pacer_.Pending()) * format_.BlockAlign();
     pacer_.Drop();
-    if (failed_ || unheard == 0) return;
-    unheard = std::min(unheard, dataBytes_);
-    dataBytes_ -= unheard;
-    if (ftruncate(fd_, static_cast<off_t>(44 + dataBytes_)) != 0 || lseek(fd_, 0, SEEK_END) < 0) failed_ = true;
-    UpdateSizes();
+    if (failed_) return;
+    const size_t fromHeld = static_cast<size_t>(std::min<uint64_t>(unheard, held_.size()));
+    held_.resize(held_.size() - fromHeld);
+    unheard = std::min(unheard - fromHeld, dataBytes_);
+    if (unheard > 0) {
+      dataBytes_ -= unheard;
+      if (ftruncate(fd_, static_cast<off_t>(44 + dataBytes_)) != 0 || lseek(fd_, 0, SEEK_END) < 0) failed_ = true;
+      UpdateSizes();
+    }
+    Flush();
   }
   void SetPaused(bool paused) override { pacer_.SetPaused(paused); }
-  int64_t NextChangeMicros() override { return pacer_.NextChangeMicros(); }
+  int64_t NextChangeMicros() override {
+    const int64_t paced = pacer_.NextChangeMicros();
+    if (held_.empty()) return paced;
+    const int64_t left = heldSince_ + kHoldMicros - clock_->NowMicros();
+    if (left <= 0) {
+      Flush();
+      return paced;
+    }
+    return paced < 0 ? left : std::min(paced, left);
+  }
+  // Writes out what is held back and the header's sizes with it, so that the file is a whole WAV file of
+  // everything written out whenever it is read, and after the program is killed.
+  void Flush() override {
+    if (held_.empty()) return;
+    if (!failed_) {
+      if (WriteAll(fd_, held_.data(), held_.size())) {
+        dataBytes_ += held_.size();
+        UpdateSizes();
+      } else {
+        failed_ = true;
+      }
+    }
+    held_.clear();
+  }
 
  private:
   void UpdateSizes() {
@@ -119,8 +153,11 @@ class WavFileSink : public Sink {
   int fd_;
   std::string path_;
   PcmFormat format_;
+  Clock* clock_;
   Pacer pacer_;
-  uint64_t dataBytes_ = 0;
+  uint64_t dataBytes_ = 0;        // audio bytes in the file
+  std::vector<uint8_t> held_;     // audio taken but not yet written out
+  int64_t heldSince_ = 0;         // when the oldest of it was taken
   bool failed_ = false;
 };
 

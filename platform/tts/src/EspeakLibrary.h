@@ -11,7 +11,8 @@ namespace zelora::tts {
 struct EspeakLibrary {
 #define ZELORA_ESPEAK_CALLS(X)                                                                    \
   X(espeak_Initialize) X(espeak_Info) X(espeak_SetSynthCallback) X(espeak_Synth)                 \
-  X(espeak_SetVoiceByName) X(espeak_SetParameter) X(espeak_TextToPhonemes) X(espeak_ListVoices)
+  X(espeak_SetVoiceByName) X(espeak_SetVoiceByFile) X(espeak_SetParameter)                       \
+  X(espeak_TextToPhonemes) X(espeak_ListVoices)
 #define ZELORA_ESPEAK_MEMBER(name) decltype(&::name) name = nullptr;
   ZELORA_ESPEAK_CALLS(ZELORA_ESPEAK_MEMBER)
 #undef ZELORA_ESPEAK_MEMBER

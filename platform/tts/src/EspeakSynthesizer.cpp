@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "EspeakLibrary.h"
 #include "EspeakVoiceTable.h"
@@ -94,8 +97,9 @@ class EspeakSynthesizer : public Synthesizer {
     const char* data = nullptr;
     const char* version = es_->espeak_Info(&data);
     version_ = std::string("espeak-ng ") + (version ? version : "");
+    dataFolder_ = data ? data : "";
     es_->espeak_SetSynthCallback(&EspeakSynthesizer::Callback);
-    FindVoices(data ? data : "");
+    FindVoices(dataFolder_);
     return !languages_.empty();
   }
 
@@ -209,8 +213,7 @@ class EspeakSynthesizer : public Synthesizer {
     const char* variant = Variant(settings.voice);
     if (*variant) name = name + "+" + variant;
     if (name != appliedVoice_) {
-      if (es_->espeak_SetVoiceByName(name.c_str()) != EE_OK &&
-          es_->espeak_SetVoiceByName(voice->second.c_str()) != EE_OK) {
+      if (!SetVoice(voice->second, variant) && !SetVoice(voice->second, "")) {
         appliedVoice_.clear();
         return false;
       }
@@ -224,6 +227,32 @@ class EspeakSynthesizer : public Synthesizer {
     es_->espeak_SetParameter(espeakWORDGAP, v[TSI_VOICE_WORD_GAP], 0);
     es_->espeak_SetParameter(espeakPUNCTUATION, settings.punctuation ? espeakPUNCT_ALL : espeakPUNCT_NONE, 0);
     return true;
+  }
+
+  // Selects voice `id` ("gmw/en-US") with a variant ("m1", or none). espeak-ng lower-cases the name it is
+  // given before it looks for that voice's file, so a voice whose file name has capitals is found only after
+  // espeak-ng has read every voice file it has (some two hundred). The voice's file is opened here instead, in
+  // the folders espeak-ng looks in and in the same order, and handed over by a name that lower-casing leaves
+  // as it is: the voice and its variant are read from the same files, so it speaks exactly the same. By name
+  // as before when the file cannot be handed over.
+  bool SetVoice(const std::string& id, const std::string& variant) {
+    for (const char* folder : {"/voices/", "/lang/"}) {
+      const int fd = open((dataFolder_ + folder + id).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st{};
+      if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        close(fd);
+        continue;
+      }
+      std::string opened = "/proc/self/fd/" + std::to_string(fd);
+      if (!variant.empty()) opened += "+" + variant;
+      const bool set = es_->espeak_SetVoiceByFile(opened.c_str()) == EE_OK;
+      close(fd);
+      if (set) return true;
+      break;
+    }
+    const std::string named = variant.empty() ? id : id + "+" + variant;
+    return es_->espeak_SetVoiceByName(named.c_str()) == EE_OK;
   }
 
   static bool IsVowel(const std::string& name) {
@@ -544,6 +573,7 @@ class EspeakSynthesizer : public Synthesizer {
   const EspeakLibrary* es_ = nullptr;
   uint32_t rate_ = 0;
   std::string version_;
+  std::string dataFolder_;  // espeak-ng's data folder, without a trailing '/'
   std::map<uint32_t, std::string> voices_;
   std::vector<uint32_t> languages_;
   std::string appliedVoice_;

@@ -38,6 +38,9 @@ constexpr uint32_t kRate = 22050;
 // its recorded level, as loud as espeak-ng.
 constexpr double kGainPerVolume = 1.25 / 75;
 constexpr int kMaxCategories = 100;
+// A voice's engine hands over a few samples at a time; they go on in blocks of up to this many (sooner before a
+// mark and at the end of a stretch), which spares the audio stream a wake-up for every few samples.
+constexpr size_t kBlockSamples = 1024;
 
 void Log(const std::string& text) { zelora::log::Write("tts: " + text); }
 
@@ -102,8 +105,15 @@ struct Call {
   size_t markCount = 0;
   size_t nextMark = 0;
   bool aborted = false;
-  std::vector<int16_t> block;
+  std::vector<int16_t> block;  // samples not yet passed on
 };
+
+// Passes on the samples gathered; false once the stretch was stopped.
+bool PassOn(Call& c) {
+  if (!c.aborted && !c.block.empty() && !c.out->Audio(c.block.data(), c.block.size())) c.aborted = true;
+  c.block.clear();
+  return !c.aborted;
+}
 
 // The voice parameters the active instance of a module last heard (-1: not yet).
 struct SentParameters {
@@ -172,9 +182,10 @@ int OnAudio(int count, const int32_t* samples, uint32_t user) {
   Call* c = m ? m->call : nullptr;
   if (!c || c->aborted) return 1;
   if (count <= 0 || !samples) return 0;
-  c->block.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) c->block[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i], -32768, 32767));
-  if (!c->out->Audio(c->block.data(), c->block.size())) c->aborted = true;
+  for (int i = 0; i < count; ++i) {
+    c->block.push_back(static_cast<int16_t>(std::clamp<int32_t>(samples[i], -32768, 32767)));
+  }
+  if (c->block.size() >= kBlockSamples) PassOn(*c);
   return c->aborted ? 1 : 0;
 }
 
@@ -182,7 +193,8 @@ void OnIndex(int value, uint32_t user) {
   Module* m = ModuleOf(user);
   Call* c = m ? m->call : nullptr;
   if (!c || c->aborted || value <= 0) return;
-  // Value k + 1 stands for mark k: every mark up to it has been reached.
+  // Value k + 1 stands for mark k: every mark up to it has been reached, after the samples before it.
+  if (!PassOn(*c)) return;
   const size_t k = static_cast<size_t>(value - 1);
   while (c->nextMark <= k && c->nextMark < c->markCount) {
     if (!c->out->Mark(c->nextMark++)) {
@@ -323,7 +335,9 @@ class PluginSynthesizer : public Synthesizer {
     SendParameters(m, settings.voice);
     o->ops->setParameter(o, TSI_PLUGIN_GAIN, settings.voice[TSI_VOICE_VOLUME] * kGainPerVolume);
     m.call = &call;
+    call.block.reserve(2 * kBlockSamples);
     const int rc = o->ops->command(o, spr.c_str());
+    PassOn(call);
     m.call = nullptr;
     return rc == 0 && !call.aborted;
   }

@@ -7,8 +7,11 @@
 // - else the null sink, which throws the audio away but keeps real time, so that everything timed by the
 //   audio (index marks, "speaking", completion of wave buffers) behaves as with a device;
 // - a WAV file when ZELORA_AUDIO_FILE names one (tests, recordings). The file is created 0600 and
-//   truncated when the stream opens; its header is brought up to date after every write, so the file is a
-//   valid WAV file at any moment, and it holds what was heard (Reset cuts off what was dropped unheard).
+//   truncated when the stream opens. The audio is written out in pieces: at the latest 50 ms (of the stream's
+//   clock) after it reached the sink, and at once whenever the stream tells how far it has come (positions,
+//   Busy, Drain, a cue's handler), pauses, is reset or closes. Its header is brought up to date with every
+//   piece, so the file is a valid WAV file at any moment, even after the program was killed, and it holds
+//   what was heard (Reset cuts off what was dropped unheard).
 //   An open stream holds a lock on its file; when another stream, of this or another process, writes that
 //   file, the next one writes "<name>-2.wav", then "-3" and so on (the first free name), so that concurrent
 //   streams never mix their audio.
