@@ -154,13 +154,20 @@ void MirrorInSession() {
   ASSERT_TRUE(remember);
   gFocusEvents = 0;
   remember->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
-  ASSERT_TRUE(PumpUntil([] { return gFocusEvents > 0; }, 10000));
-  ComPtr<IAccessible> focused;
-  ComVariant child;
-  ASSERT_EQ(AccessibleObjectFromEvent(gFocusWindow, static_cast<DWORD>(gFocusObject), static_cast<DWORD>(gFocusChild),
-                                      focused.Out(), &child),
-            S_OK);
-  EXPECT_EQ(Name(focused, child.lVal), u"Remember");
+  // The last focus event names the check box (the mirror's window takes the focus first when it comes from
+  // the field that had it at the start).
+  auto lastFocusName = [] {
+    ComPtr<IAccessible> focused;
+    ComVariant child;
+    if (gFocusEvents == 0 ||
+        AccessibleObjectFromEvent(gFocusWindow, static_cast<DWORD>(gFocusObject), static_cast<DWORD>(gFocusChild),
+                                  focused.Out(), &child) != S_OK) {
+      return std::u16string();
+    }
+    return std::u16string(Name(focused, child.lVal));
+  };
+  EXPECT_TRUE(PumpUntil([&] { return lastFocusName() == u"Remember"; }, 10000)) << "last focus: "
+                                                                                << zelora::win::WideToUtf8(lastFocusName());
   // The hook library in the bridge got the same focus in context, and the bridge names the program it mirrors.
   std::vector<std::string> inContext;
   ASSERT_TRUE(PumpUntil(
