@@ -154,13 +154,20 @@ void MirrorInSession() {
   ASSERT_TRUE(remember);
   gFocusEvents = 0;
   remember->accSelect(SELFLAG_TAKEFOCUS, ComVariant(static_cast<LONG>(CHILDID_SELF)));
-  ASSERT_TRUE(PumpUntil([] { return gFocusEvents > 0; }, 10000));
-  ComPtr<IAccessible> focused;
-  ComVariant child;
-  ASSERT_EQ(AccessibleObjectFromEvent(gFocusWindow, static_cast<DWORD>(gFocusObject), static_cast<DWORD>(gFocusChild),
-                                      focused.Out(), &child),
-            S_OK);
-  EXPECT_EQ(Name(focused, child.lVal), u"Remember");
+  // The last focus event names the check box (the mirror's window takes the focus first when it comes from
+  // the field that had it at the start).
+  auto lastFocusName = [] {
+    ComPtr<IAccessible> focused;
+    ComVariant child;
+    if (gFocusEvents == 0 ||
+        AccessibleObjectFromEvent(gFocusWindow, static_cast<DWORD>(gFocusObject), static_cast<DWORD>(gFocusChild),
+                                  focused.Out(), &child) != S_OK) {
+      return std::u16string();
+    }
+    return std::u16string(Name(focused, child.lVal));
+  };
+  EXPECT_TRUE(PumpUntil([&] { return lastFocusName() == u"Remember"; }, 10000)) << "last focus: "
+                                                                                << zelora::win::WideToUtf8(lastFocusName());
   // The hook library in the bridge got the same focus in context, and the bridge names the program it mirrors.
   std::vector<std::string> inContext;
   ASSERT_TRUE(PumpUntil(
@@ -189,19 +196,35 @@ void MirrorInSession() {
     if (kids) XFree(kids);
     XSync(display, False);
   }
-  const KeyCode a = XKeysymToKeycode(display, XK_a);
-  XTestFakeKeyEvent(display, a, True, 0);
-  XTestFakeKeyEvent(display, a, False, 0);
-  XFlush(display);
-  std::vector<std::string> keys;
-  EXPECT_TRUE(PumpUntil(
-      [&] {
-        keys = StationLines("keys", bridge);
-        return std::find(keys.begin(), keys.end(), "key 65 up") != keys.end();
-      },
-      10000))
-      << testing::PrintToString(keys);
-  EXPECT_NE(std::find(keys.begin(), keys.end(), "key 65 down"), keys.end());
+  // The hooks are told of the keys as the platform's keyboard tells them: a modifier without its side, and
+  // the navigation keys beside the keypad as extended keys.
+  const struct {
+    KeySym sym;
+    const char* down;
+    const char* up;
+  } kKeys[] = {
+      {XK_a, "key 65 down", "key 65 up"},
+      {XK_Control_L, "key 17 down", "key 17 up"},
+      {XK_Control_R, "key 17 down extended", "key 17 up extended"},
+      {XK_Right, "key 39 down extended", "key 39 up extended"},
+      {XK_Insert, "key 45 down extended", "key 45 up extended"},
+  };
+  for (const auto& key : kKeys) {
+    const KeyCode code = XKeysymToKeycode(display, key.sym);
+    ASSERT_NE(code, 0) << key.down;
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XFlush(display);
+    std::vector<std::string> keys;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          keys = StationLines("keys", bridge);
+          return std::find(keys.begin(), keys.end(), key.up) != keys.end();
+        },
+        10000))
+        << testing::PrintToString(keys);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key.down), keys.end()) << testing::PrintToString(keys);
+  }
   XCloseDisplay(display);
 
   // A focused text is an "Edit" child; a password's text stays where it is, its length does not.

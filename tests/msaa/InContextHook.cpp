@@ -6,7 +6,8 @@
 // - the input-method messages an edit window receives are read from its input context: each composition
 //   ("comp <text> <attribute digits> <cursor>"), result ("result <text>") and candidate list ("candidates
 //   <selected> <first>,<second>,…") adds a line to "ime-<pid>.txt" in the station;
-// - each key the keyboard hook sees adds "key <virtual key> down|up" to "keys-<pid>.txt".
+// - each key the keyboard hook sees adds "key <virtual key> down|up" to "keys-<pid>.txt", with " extended"
+//   after it for an extended key.
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,7 +138,8 @@ LRESULT CALLBACK QueueProc(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && gSetter != getpid()) {
-    Append(StationFile("keys"), "key " + std::to_string(wParam) + ((lParam & (1LL << 31)) ? " up" : " down"));
+    Append(StationFile("keys"), "key " + std::to_string(wParam) + ((lParam & (1LL << 31)) ? " up" : " down") +
+                                    ((lParam & (1LL << 24)) ? " extended" : ""));
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -4,10 +4,11 @@
 #   1. `scripts/run --tov` starts the reader alone; a Qt program's focus moves are shown and heard; the speech
 #      runtime's own programs find the synthesis engine.
 #   2. In that program's field, typed keys arrive; Ctrl+F12 turns reading mode on, and then nothing typed
-#      reaches the field until Ctrl+F12 turns it off; a reader ended with SIGKILL leaves no grab behind.
+#      reaches the field until Ctrl+F12 turns it off; the letter typed and the character and word the caret
+#      comes to are said; a reader ended with SIGKILL leaves no grab behind.
 #   3. The reader started from the application menu's entry reads a program that was running before it; a
-#      browser that did not start it closes and the reader stays; ZEL_STOP_SPEAKING silences it; the tray
-#      icon's menu ends it.
+#      browser that did not start it closes and the reader stays; ZEL_STOP_SPEAKING and the Ctrl key
+#      silence it; the tray icon's menu ends it.
 #   4. The browser started as scripts/run starts it starts the reader, and the reader ends with it.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
@@ -66,6 +67,13 @@ reader_gone() { ! reader_runs; }
 wav_of() { recording_of "$1" "$tmp"; }
 heard() { [ "$(loud_samples "$1")" -ge "$2" ]; }
 field_is() { [ "$(tail -n 1 "$tmp/field.txt" 2>/dev/null)" = "text: $1" ]; }
+# The speech's transcript (beside the recording): its length in lines, and whether a text was said after line $1,
+# the voice's commands before it left aside.
+said_lines() { wc -l <"$tmp/speech.txt" 2>/dev/null || echo 0; }
+said_since() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
+    grep -qxF "$2"
+}
 size_of() { stat -c %s "$1"; }
 
 # 1. The reader alone, as `scripts/run --tov` starts it from another folder, reads a Qt program at once.
@@ -104,8 +112,15 @@ wait_for 5 keyboard_taken || fail "reading mode did not take the keyboard"
 "$tests/xkeys" type z z Right
 "$tests/xkeys" type ctrl+F12
 wait_for 10 "$tests/xkeys" free keyboard || fail "the keyboard stayed taken after reading mode was turned off"
+heard_from=$(said_lines)
 "$tests/xkeys" type b
 wait_for 10 field_is "ab" || fail "keys typed in reading mode reached the Qt field, or later ones did not"
+# In the field of a program started after the reader: the letter typed, then what the caret comes to.
+for row in "|b" "Left|b" "ctrl+Left|ab" "End|ab"; do
+  key=${row%%|*} text=${row#*|}
+  if [ -n "$key" ]; then heard_from=$(said_lines); "$tests/xkeys" type "$key"; fi
+  wait_for 10 said_since "$heard_from" "$text" || fail "'${key:-b typed}' in the Qt field did not say '$text'"
+done
 kill -9 "$reader"
 wait "$reader" 2>/dev/null || true
 "$tests/xkeys" free >"$tmp/grabs.txt" || fail "the killed reader left a grab behind"
@@ -148,7 +163,8 @@ sleep 2
 reader_runs || fail "the reader started from the menu ended with a browser it did not start"
 wav=$(wav_of "$reader") || fail "the reader records no speech"
 "$tests/xkeys" focus "Plain Qt field" || fail "the Qt program's window is gone"
-# The button's long text is read; Ctrl+F3 says it again: once whole, once stopped by ZEL_STOP_SPEAKING.
+# The button's long text is read; Ctrl+F3 says it again: once whole, then stopped by ZEL_STOP_SPEAKING and by
+# the Ctrl key alone.
 "$tests/xkeys" type Tab
 wait_for 10 box_holds "first post" || fail "the button was not read"
 grows() { [ "$(size_of "$wav")" -gt "$1" ]; }
@@ -162,12 +178,14 @@ start=$(settled_size)
 "$tests/xkeys" type ctrl+F3
 wait_for 10 grows "$start" || fail "Ctrl+F3 said nothing"
 whole=$(( $(settled_size) - start ))
-start=$(settled_size)
-"$tests/xkeys" type ctrl+F3
-wait_for 10 grows "$start" || fail "Ctrl+F3 said nothing the second time"
-"$tests/tovpost" ZEL_STOP_SPEAKING || fail "ZEL_STOP_SPEAKING could not be posted"
-cut=$(( $(settled_size) - start ))
-[ $((cut * 2)) -lt "$whole" ] || fail "the reader went on speaking after ZEL_STOP_SPEAKING ($cut of $whole bytes)"
+for stop in "tovpost ZEL_STOP_SPEAKING" "xkeys type Control_L"; do
+  start=$(settled_size)
+  "$tests/xkeys" type ctrl+F3
+  wait_for 10 grows "$start" || fail "Ctrl+F3 said nothing again"
+  "$tests"/$stop || fail "$stop failed"
+  cut=$(( $(settled_size) - start ))
+  [ $((cut * 2)) -lt "$whole" ] || fail "the reader went on speaking after $stop ($cut of $whole bytes)"
+done
 "$tests/tovpost" tray 517 || fail "the tray icon's notification could not be posted"
 sleep 1
 "$tests/xkeys" type x

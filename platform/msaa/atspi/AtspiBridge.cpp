@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "AtspiCaret.h"
 #include "AtspiObject.h"
 #include "AtspiRoles.h"
 #include "msaa/objectbase.h"
@@ -19,6 +20,7 @@ constexpr char16_t kDialogClass[] = u"#32770";
 constexpr char16_t kEditClass[] = u"Edit";
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
+constexpr int kMaxFocusSearch = 4096;
 
 AtspiBridge* gBridge = nullptr;
 
@@ -49,6 +51,30 @@ AtspiAccessible* TopOf(AtspiAccessible* object, AtspiAccessible* application) {
     at = up;
   }
   g_object_unref(at);
+  return nullptr;
+}
+
+bool HasState(AtspiAccessible* object, AtspiStateType state) {
+  AtspiStateSet* set = atspi_accessible_get_state_set(object);
+  const bool has = set && atspi_state_set_contains(set, state);
+  if (set) g_object_unref(set);
+  return has;
+}
+
+// The focused object at or below `object` (a new reference), or null: depth first, at most kMaxDepth levels
+// and `*budget` objects deep, not into the items of an object that manages its descendants (a list, a table).
+AtspiAccessible* FocusedBelow(AtspiAccessible* object, int depth, int* budget) {
+  if (depth > kMaxDepth || --*budget < 0) return nullptr;
+  if (HasState(object, ATSPI_STATE_FOCUSED)) return static_cast<AtspiAccessible*>(g_object_ref(object));
+  if (HasState(object, ATSPI_STATE_MANAGES_DESCENDANTS)) return nullptr;
+  const gint n = atspi_accessible_get_child_count(object, nullptr);
+  for (gint i = 0; i < n && *budget >= 0; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
+    if (!child) continue;
+    AtspiAccessible* found = FocusedBelow(child, depth + 1, budget);
+    g_object_unref(child);
+    if (found) return found;
+  }
   return nullptr;
 }
 
@@ -94,6 +120,17 @@ void AtspiBridge::Start() {
   listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
   atspi_event_listener_register(listener_, "object:", nullptr);
   atspi_event_listener_register(listener_, "window:", nullptr);
+  // The application's focus as it stands: a program that had put its focus in a field before the bridge began
+  // tells of it again only when the focus moves, and until then its field would stay unread.
+  for (auto& [top, m] : mirrors_) {
+    if (!HasState(top, ATSPI_STATE_ACTIVE)) continue;
+    int budget = kMaxFocusSearch;
+    if (AtspiAccessible* focused = FocusedBelow(top, 0, &budget)) {
+      Focus(m, focused);
+      g_object_unref(focused);
+    }
+    break;
+  }
 }
 
 void AtspiBridge::AddTop(AtspiAccessible* top) {
@@ -284,6 +321,10 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     com::ComPtr<IAccessible> text;
     text.Attach(ObjectFor(hwnd, m->text));
     return text ? LresultFromObject(IID_IAccessible, wParam, text.Get()) : 0;
+  }
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CARET && edit && m->text) {
+    com::ComPtr<IAccessible> caret = static_cast<IAccessible*>(com::Make<AtspiCaret>(hwnd, m->text).Get());
+    return caret ? LresultFromObject(IID_IAccessible, wParam, caret.Get()) : 0;
   }
   if (!edit || !m->text) return DefWindowProcW(hwnd, msg, wParam, lParam);
   const bool password = RoleOf(m->text) == ATSPI_ROLE_PASSWORD_TEXT;

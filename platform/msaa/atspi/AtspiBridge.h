@@ -1,7 +1,7 @@
 // The bridge of one AT-SPI application: each of its top-level windows becomes a window of the layer
 // ("#32770" for dialogs) with the top-level's title and extents, whose client object is the AT-SPI object;
 // the focused text becomes an "Edit" child answering WM_GETTEXT, EM_GETSEL and EM_GETPASSWORDCHAR from the
-// Text interface; AT-SPI events become the layer's WinEvents.
+// Text interface, with a caret object (AtspiCaret.h); AT-SPI events become the layer's WinEvents.
 #pragma once
 
 #include <atspi/atspi.h>

@@ -1,6 +1,8 @@
 // The X11 key source of the bridge.
 #include "X11KeySource.h"
 
+#include <algorithm>
+
 #include "win/keys.h"
 #include "win/user.h"
 
@@ -85,24 +87,54 @@ bool X11KeySource::FocusInApplication() {
 }
 
 void X11KeySource::Key(unsigned keycode, bool up) {
-  const unsigned vk = VirtualKeyOf(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0));
-  if (!vk) return;
-  const bool repeat = !up && down_.count(vk);
-  if (up) down_.erase(vk);
-  else down_.insert(vk);
+  const HookKey key = HookKeyOf(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0));
+  if (!key.vk) return;
+  const bool repeat = !up && down_.count(keycode);
+  if (up) down_.erase(keycode);
+  else down_[keycode] = key.vk;
+  auto held = [this](unsigned vk) {
+    return std::any_of(down_.begin(), down_.end(), [vk](const auto& entry) { return entry.second == vk; });
+  };
   // Evdev key codes are the X key codes less 8, which are the keyboard's scan codes for the main keys.
   const unsigned scan = keycode >= 8 ? (keycode - 8) & 0xFF : 0;
-  const bool ctrl = down_.count(VK_LCONTROL) || down_.count(VK_RCONTROL);
-  const bool altKey = vk == VK_LMENU || vk == VK_RMENU;
-  const bool alt = (down_.count(VK_LMENU) || down_.count(VK_RMENU)) && !ctrl;
-  const UINT message = (alt || vk == VK_F10 || (altKey && !ctrl))
+  const bool ctrl = held(VK_CONTROL);
+  const bool altKey = key.vk == VK_MENU;
+  const bool alt = held(VK_MENU) && !ctrl;
+  const UINT message = (alt || key.vk == VK_F10 || (altKey && !ctrl))
                            ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN)
                            : (up ? WM_KEYUP : WM_KEYDOWN);
   LPARAM data = 1 | (static_cast<LPARAM>(scan) << 16);
+  if (key.extended) data |= static_cast<LPARAM>(KF_EXTENDED) << 16;
   if (alt) data |= static_cast<LPARAM>(KF_ALTDOWN) << 16;
   if (repeat || up) data |= static_cast<LPARAM>(KF_REPEAT) << 16;
   if (up) data |= static_cast<LPARAM>(KF_UP) << 16;
-  zelora::win::user::QueueKeyInput(message, vk, data);
+  zelora::win::user::QueueKeyInput(message, key.vk, data);
+}
+
+X11KeySource::HookKey X11KeySource::HookKeyOf(unsigned long keysym) {
+  switch (keysym) {
+    case XK_Shift_L:
+    case XK_Shift_R: return {VK_SHIFT, false};
+    case XK_Control_L: return {VK_CONTROL, false};
+    case XK_Control_R: return {VK_CONTROL, true};
+    case XK_Alt_L: return {VK_MENU, false};
+    case XK_Alt_R:
+    case XK_ISO_Level3_Shift: return {VK_MENU, true};
+    // The navigation keys beside the keypad and the keypad's Enter; the keypad's own keys send other symbols.
+    case XK_Insert:
+    case XK_Delete:
+    case XK_Home:
+    case XK_End:
+    case XK_Prior:
+    case XK_Next:
+    case XK_Left:
+    case XK_Right:
+    case XK_Up:
+    case XK_Down:
+    case XK_KP_Enter:
+    case XK_Menu: return {VirtualKeyOf(keysym), true};
+    default: return {VirtualKeyOf(keysym), false};
+  }
 }
 
 unsigned X11KeySource::VirtualKeyOf(unsigned long keysym) {

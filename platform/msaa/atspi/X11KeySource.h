@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-#include <set>
+#include <map>
 
 typedef struct _XDisplay Display;
 
@@ -29,6 +29,14 @@ class X11KeySource {
 
   // The platform's virtual key of an X key symbol (0 for none).
   static unsigned VirtualKeyOf(unsigned long keysym);
+  // The key as the keyboard hooks are told of it: Shift, Ctrl and Alt without their side (the right Ctrl and
+  // Alt as extended keys), and the extended flag of the keys a PC keyboard sends as extended (the navigation
+  // keys beside the keypad, the keypad's Enter, the menu key).
+  struct HookKey {
+    unsigned vk = 0;
+    bool extended = false;
+  };
+  static HookKey HookKeyOf(unsigned long keysym);
 
  private:
   bool FocusInApplication();
@@ -38,7 +46,7 @@ class X11KeySource {
   Display* display_ = nullptr;
   int opcode_ = 0;
   unsigned long pidAtom_ = 0;
-  std::set<unsigned> down_;  // virtual keys held down
+  std::map<unsigned, unsigned> down_;  // X key codes held down, with the virtual keys they were told as
 };
 
 }  // namespace zelora::msaa::atspi
