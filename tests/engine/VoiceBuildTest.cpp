@@ -1,7 +1,10 @@
 // The voice builder on a synthetic source (pulse trains of known period, noise, exact epochs): the written
 // voice loads from its files and from its image alike, its trees pick the recorded context; the collection
-// reader resynthesises and refuses damaged collections; base initialisation's limits.
+// reader resynthesises and refuses damaged collections; base initialisation's limits; the builder's check, run
+// as the build runs it, leaves nothing behind in /dev/shm.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +17,9 @@
 #include "VandrelInst.h"
 #include "VoiceCheck.h"
 #include "VoiceWriter.h"
+#include "testsupport/FreshHome.h"
+#include "testsupport/StandIn.h"
+#include "win/station.h"
 
 using namespace zelora::engine;
 using namespace zelora::engine::voicebuild;
@@ -143,6 +149,31 @@ TEST(VoiceBuild, FileItemsNameOnlyFilesOfTheVoicesFolder) {
     EXPECT_EQ(text.find("FNSP not specified in DDINF") != std::string::npos, !c.starts) << c.value << text;
     EXPECT_EQ(text.find("The file item FNSP = " + c.value + " is refused") != std::string::npos, c.refused) << text;
   }
+}
+
+// The build checks the voice it made with vandvoice, in the account of whoever builds: a run that makes no
+// named object leaves that account's station no folder in /dev/shm.
+TEST(VoiceBuild, TheBuildersCheckLeavesNothingInDevShm) {
+  const std::string dir = WriteVoice({"aa", "pau", "s"}, {"aa"}, {{"pau", "aa"}, {"aa", "s"}, {"s", "aa"}, {"aa", "pau"}});
+  std::string error;
+  ASSERT_TRUE(BuildVoiceImage(dir, &error)) << error;
+  const std::string folder = zelora::test::TempDir("builder");
+  const zelora::desktop::FreshHome account(folder, "0");
+  // The synthetic voice lacks most phones of the check's English sentences: the check ends refusing it.
+  zelora::desktop::StandIn check(account.Command({zelora::test::ProgramDir() + "/../tools/vandvoice", "--verify", dir}),
+                                 folder + "/report.txt");
+  const int code = check.Wait(120000);
+  ASSERT_TRUE(code == 0 || code == 1) << code;
+  EXPECT_EXIT(
+      {
+        setenv("ZELORA_STATION", (folder + "/config/zelora").c_str(), 1);
+        zelora::station::ResetForTesting();
+        const std::string shm = "/dev/shm/zelora-" + std::to_string(getuid()) + "-" + zelora::station::Digest();
+        struct stat st;
+        fprintf(stderr, "%s %s\n", shm.c_str(), stat(shm.c_str(), &st) == 0 ? "made" : "none");
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), " none");
 }
 
 TEST(VoiceBuild, CollectionReadAndRefused) {
