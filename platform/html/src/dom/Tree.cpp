@@ -111,7 +111,7 @@ void Tree::SetText(NodeId id, std::u16string_view text) {
   if (Text(id) == text) return;
   n.data = AddToPool(text);
   n.size = static_cast<uint32_t>(text.size());
-  Changed(Change::kContent);
+  Changed(Change::kContent, /*render=*/true, kNoNode, /*styled=*/true, kNoNode, /*seen=*/InDocument(id));
 }
 
 // ---- Structure ----
@@ -328,10 +328,11 @@ void Tree::AttrChanged(NodeId element, uint32_t name, bool render, const VARIANT
   const bool known = name < Names::AttrCount();
   const bool handler = Names::IsEventHandler(AttrName(name));
   // A handler object is a reader's own hook; a handler the page writes, even one the layer has no name of its
-  // own for, changes what a reader finds on the element.
+  // own for, changes what a reader finds on the element, when the element is in the page.
   const bool hook = handler && value && value->vt == VT_DISPATCH;
-  if (!known && handler && !hook) ++readerVersion_;
-  Changed(Change::kContent, render && known, element, known, kNoNode, /*seen=*/!hook);
+  const bool seen = (known || handler) && !hook && InDocument(element);
+  if (!known && seen) ++readerVersion_;
+  Changed(Change::kContent, render && known, element, known, kNoNode, seen);
 }
 
 void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) {

@@ -194,7 +194,8 @@ class Tree {
   uint64_t OtherAttrVersion() const { return otherAttrVersion_; }
   // Moves on with every change a reader of the page can see: all but writes of the attributes the layer does
   // not know, in which readers such as the web-access component keep their own answers, and of event handlers
-  // set as objects, which such a reader hooks on the elements it reads (the component's on a list box). An
+  // set as objects, which such a reader hooks on the elements it reads (the component's on a list box), and of
+  // the attributes and text of nodes outside the document (an address resolved on an element of its own). An
   // unknown attribute that names an event handler (on...) counts, and so does an expando of an inline style:
   // readers ask for both.
   uint64_t ReaderVersion() const { return readerVersion_; }
