@@ -100,7 +100,7 @@ struct BenchVoice {
     }
     map += "$ D$ D$ D$\n";
     PhoneGraph& g = inst.phonegraph;
-    g.numPhones = inst.phoneVocabulary->count();
+    g.numPhones = inst.phoneVocabulary->Count();
     g.numStates.assign(static_cast<size_t>(g.numPhones), 2);
     g.arcs.assign(static_cast<size_t>(g.numPhones), {});
     DcsTree tree;

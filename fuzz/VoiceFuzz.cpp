@@ -82,8 +82,8 @@ std::string TreeItems(const char* name, const std::string& tree, const std::stri
 void WalkAll(const DcsTree& t, CVandrelInst& inst) {
   PhoneContext w;
   w.Reset(3);
-  for (int i = -3; i <= 3; ++i) w.at(i) = static_cast<int16_t>(i + 3);
-  for (int tree : t.order()) t.traverseRTD(tree, w, &inst);
+  for (int i = -3; i <= 3; ++i) w.At(i) = static_cast<int16_t>(i + 3);
+  for (int tree : t.Order()) t.traverseRTD(tree, w, &inst);
   t.leafCount();
   t.findRankLeaf(2);
   t.writeTree2File((Folder() + "/out.tree").c_str());
@@ -252,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 6: {  // a vocabulary
       Vocabulary v(WriteFile("v.txt", data, size).c_str(), nullptr, 0);
       v.reverse_spelling_of("a");
-      v.spelling_of(v.count() - 1);
+      v.spelling_of(v.Count() - 1);
       break;
     }
     case 7: {  // the phone map, and a phrase through it
@@ -367,9 +367,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 21: {  // the voice builder's diphone collection
       zelora::engine::voicebuild::CDiphoneGroup group;
       if (!group.OpenBytes(std::string(reinterpret_cast<const char*>(data), size))) break;
-      for (size_t i = 0; i < group.index().size() && i < 4; ++i) {
+      for (size_t i = 0; i < group.Index().size() && i < 4; ++i) {
         zelora::engine::voicebuild::Diphone d;
-        if (group.Read(group.index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
+        if (group.Read(group.Index()[i], &d) && d.residual.size() < 100000) zelora::engine::voicebuild::Resynthesise(d);
       }
       break;
     }

@@ -3,6 +3,7 @@
 //
 // Decisions:
 // - The event menu's choice goes to this view's own frame, which may not be the thread's main window.
+#include <iterator>
 #include <string>
 
 #include "browser/reader/Announcer.h"
@@ -20,18 +21,19 @@
 
 namespace {
 
-// The event menu: mask bits, text and registered command of each item, in menu order.
+// The event menu: mask bits and text of each item, in the menu's order, which is that of the page-event
+// commands.
 struct KeyEventMenuItem {
   LONG mask;
   UINT text;
-  const char* command;
 };
 constexpr KeyEventMenuItem kKeysEventMenuItems[] = {
-    {0x0C | 0x10, 159, "ID_MENU_JSEVENT_MOUSECLICK"}, {0x20, 160, "ID_MENU_JSEVENT_MOUSEDBCLICK"},
-    {0x400, 162, "ID_MENU_JSEVENT_MOUSEOVER"},        {0x200, 164, "ID_MENU_JSEVENT_MOUSEMOVE"},
-    {0x800, 165, "ID_MENU_JSEVENT_MOUSEOUT"},         {0x01 | 0x02, 169, "ID_MENU_JSEVENT_FOCUSBLUR"},
-    {0x100 | 0x40 | 0x80, 167, "ID_MENU_JSEVENT_KEYPRESS"},
+    {0x0C | 0x10, StringId::kEventMouseClick}, {0x20, StringId::kEventDoubleClick},
+    {0x400, StringId::kEventMouseOver},       {0x200, StringId::kEventMouseMove},
+    {0x800, StringId::kEventMouseOut},        {0x01 | 0x02, StringId::kEventFocusBlur},
+    {0x100 | 0x40 | 0x80, StringId::kEventKeyPress},
 };
+static_assert(std::size(kKeysEventMenuItems) == std::size(zelora::messages::kPageEventCommands));
 constexpr LONG kKeysEventsActivateable = 1052;
 constexpr LONG kKeysEventsMouseBits = 0x1C;
 
@@ -147,9 +149,11 @@ void CTextView::ShowEventMenu() {
     if (mask & kKeysEventsMouseBits) browser_->put_ActivateableJSEvents(kKeysEventsActivateable);
     if (!contextMenu_.GetSafeHmenu()) contextMenu_.CreatePopupMenu();
     while (contextMenu_.GetMenuItemCount() > 0) contextMenu_.DeleteMenu(0, MF_BYPOSITION);
-    for (const KeyEventMenuItem& item : kKeysEventMenuItems) {
+    for (size_t i = 0; i < std::size(kKeysEventMenuItems); ++i) {
+      const KeyEventMenuItem& item = kKeysEventMenuItems[i];
       if (!(mask & item.mask)) continue;
-      contextMenu_.AppendMenu(MF_STRING, RegisterWindowMessageA(item.command), LoadResString(item.text).c_str());
+      const UINT command = RegisterWindowMessageW(zelora::messages::kPageEventCommands[i]);
+      contextMenu_.AppendMenu(MF_STRING, command, LoadResString(item.text).c_str());
       ++items;
     }
   }

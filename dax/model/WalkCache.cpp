@@ -4,6 +4,7 @@
 
 #include "dax/document/ZelDom.h"
 #include "html/view.h"
+#include "zelora/verify.h"
 
 namespace {
 // A kept cache larger than this starts again empty, so that a long page's node objects are not all kept alive.
@@ -11,16 +12,23 @@ constexpr size_t kKeptWalkEntries = 4096;
 }  // namespace
 
 CWalkCache::Scope::Scope(CZelDom* document) : document_(document) {
-  if (!document_ || document_->GetWalkCache()) return;
+  if (!document_) return;
+  if (const CWalkCache* outer = document_->GetWalkCache()) {
+    ZELORA_VERIFY(outer->readerGeneration_ == ReaderGenerationOf(document_));
+    return;
+  }
   std::unique_ptr<CWalkCache> kept = std::move(document_->KeptWalkCache());
   if (!kept || document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->entries_.size() > kKeptWalkEntries)
     kept = std::make_unique<CWalkCache>();
   made_ = kept.release();
+  made_->readerGeneration_ = ReaderGenerationOf(document_);
   document_->SetWalkCache(made_);
 }
 
 CWalkCache::Scope::~Scope() {
   if (!made_) return;
+  // Nothing changed the page while the cache was in use: else what it answered may not have held.
+  ZELORA_VERIFY(made_->readerGeneration_ == ReaderGenerationOf(document_));
   document_->SetWalkCache(nullptr);
   // Kept for the next request, which takes it only if nothing changed the page in between. The model's own
   // writes during this one (its expandos) leave what the cache holds true.
@@ -31,6 +39,11 @@ CWalkCache::Scope::~Scope() {
 uint64_t CWalkCache::ChangeGenerationOf(CZelDom* document) {
   IHTMLDocument2* page = document ? document->GetHTMLDocument() : nullptr;
   return page ? zelora::html::ChangeGeneration(page) : 0;
+}
+
+uint64_t CWalkCache::ReaderGenerationOf(CZelDom* document) {
+  IHTMLDocument2* page = document ? document->GetHTMLDocument() : nullptr;
+  return page ? zelora::html::ReaderGeneration(page) : 0;
 }
 
 CWalkCache::Entry& CWalkCache::At(IHTMLDOMNode* node) {

@@ -5,10 +5,11 @@
 //
 // A scope (CWalkCache::Scope) makes one for the document model for the length of a request that only reads,
 // and the selector's questions use it while it lives. What the cache answers from must not change meanwhile:
-// the page's structure, its styles and the attributes the page itself knows (event handlers, disabled). The
-// walk itself does write the document as it reads (the component's expandos: the answers it keeps on elements,
-// a list's open state), so the document's change counters move on during a walk and cannot check this; the
-// walk writes none of the attributes the answers come from.
+// the page's structure, its text, its styles and the attributes the page itself knows (event handlers,
+// disabled). The walk itself does write the document as it reads (the component's expandos: the answers it
+// keeps on elements, a list's open state; and its own change handler on a list box), which moves the
+// document's change generation on but not its reader generation; the scope checks that the reader generation
+// stays from its start to its end, and a change of the page while a cache is in use stops the process.
 // Entries hold a reference on their node, so an address is never reused for another node meanwhile. When the
 // scope ends the model keeps the cache with the page's change generation of that moment, and the next scope
 // takes it over only if the page has not changed since (the batches of one collection, with the host's turns
@@ -77,9 +78,11 @@ class CWalkCache {
     CDaxString href;
   };
   static uint64_t ChangeGenerationOf(CZelDom* document);
+  static uint64_t ReaderGenerationOf(CZelDom* document);
   Entry& At(IHTMLDOMNode* node);
   const Entry* Find(IHTMLDOMNode* node) const;
 
   std::unordered_map<IHTMLDOMNode*, Entry> entries_;
   int bodyScreen_ = -1;
+  uint64_t readerGeneration_ = 0;  // the page's reader generation when the scope in use took the cache
 };

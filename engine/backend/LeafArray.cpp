@@ -17,7 +17,7 @@ int CLeafArray::Init(CVoiceArena& arena, int count, const char* blockName) {
 
 int CLeafArray::MakeWritable() {
   if (!arena_ || count_ <= 0) return 2;
-  if (writable()) return 0;
+  if (Writable()) return 0;
   uint32_t copy = 0;
   if (arena_->RuntimeBlock(static_cast<size_t>(count_), sizeof(LeafEntry), &copy) != 0) return 2;
   LeafEntry* to = arena_->At<LeafEntry>(copy, static_cast<uint64_t>(count_));
@@ -42,7 +42,7 @@ LeafEntry CLeafArray::get(int k) const {
 
 void CLeafArray::SetName(int k, const char* name) {
   LeafEntry* e = Entry(k);
-  if (!e || !writable()) return;
+  if (!e || !Writable()) return;
   memset(e->name, 0, sizeof e->name);
   strncpy(e->name, name ? name : "", sizeof e->name - 1);
 }

@@ -18,7 +18,7 @@ class CLeafArray {
  public:
   // 0 a fresh zeroed block, 1 the block of an image read back (its contents valid), 2 failure.
   int Init(CVoiceArena& arena, int count, const char* blockName);
-  int count() const { return count_; }  // N + 1
+  int Count() const { return count_; }  // N + 1
   // Entry k (-1..N-1), or null.
   LeafEntry* Entry(int k) const;
   // A copy of entry k (all zero when there is none).
@@ -28,7 +28,7 @@ class CLeafArray {
   // The entries that synthesis reads, entry -1 first.
   const LeafEntry* getEntries() const { return Entry(-1); }
   // Whether the entries may be written; MakeWritable() copies an image's entries to writable memory. 0, or 2.
-  bool writable() const { return arena_ && arena_->writable(block_); }
+  bool Writable() const { return arena_ && arena_->Writable(block_); }
   int MakeWritable();
   // Where the entries were made or found (the block that names them in an image).
   uint32_t FirstOffset() const { return first_; }

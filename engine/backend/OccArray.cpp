@@ -20,7 +20,7 @@ uint32_t* COccArray::Slot(int stem) {
   if (stem >= 1 && stem <= base_) {
     return arena_->ReadOnly() ? nullptr : arena_->At<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
   }
-  if (stem > base_ && stem <= total()) return &local_[static_cast<size_t>(stem - base_ - 1)];
+  if (stem > base_ && stem <= Total()) return &local_[static_cast<size_t>(stem - base_ - 1)];
   return nullptr;
 }
 
@@ -29,7 +29,7 @@ uint32_t COccArray::Item(int stem) const {
     const uint32_t* s = arena_->At<uint32_t>(block_ + static_cast<uint32_t>(stem - 1) * 4);
     return s ? *s : 0;
   }
-  if (stem > base_ && stem <= total()) return local_[static_cast<size_t>(stem - base_ - 1)];
+  if (stem > base_ && stem <= Total()) return local_[static_cast<size_t>(stem - base_ - 1)];
   return 0;
 }
 
@@ -52,7 +52,7 @@ int COccArray::resizeOccInfoArray(int total) {
 
 void COccArray::CutLinks() {
   if (arena_->ReadOnly()) return;
-  for (int s = 1; s <= total(); ++s) {
+  for (int s = 1; s <= Total(); ++s) {
     for (Occurrence* o = arena_->At<Occurrence>(Item(s)); o;) {
       Occurrence* next = arena_->At<Occurrence>(o->nextInFile);
       if (next && next->occIndex != o->occIndex + 1) {

@@ -14,7 +14,7 @@ class COccArray {
   // 0 fresh (zeroed), 1 from an image read back, 2 failure.
   int Init(CVoiceArena& arena, int count, const char* blockName);
   int BaseCount() const { return base_; }
-  int total() const { return base_ + static_cast<int>(local_.size()); }
+  int Total() const { return base_ + static_cast<int>(local_.size()); }
   // The slot of a stem (null for none, and for the read-only slots of an image).
   uint32_t* Slot(int stem);
   uint32_t Item(int stem) const;

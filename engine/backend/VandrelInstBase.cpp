@@ -211,7 +211,7 @@ int CVandrelInst::LoadStems(const std::string& path) {
     }
     names.push_back(std::move(name));
   }
-  if (in.failed()) {
+  if (in.Failed()) {
     VLOG_ERROR(method, " Problem reading in waveform_stems_fn");
     return 1;
   }
@@ -257,7 +257,7 @@ int CVandrelInst::base_synth_init() {
   synthTree = DcsTree::create(this, (datasetDir_ + "/synth_tree").c_str(), &fromImage);
   if (!synthTree) return fail("DCSTree new failed for 'synth'");
   synthTree = std::make_unique<DcsTree>("synth", this, 0);
-  if (synthTree->status() == 0) return fail("DCSTree init failed for 'synth'");
+  if (synthTree->Status() == 0) return fail("DCSTree init failed for 'synth'");
   // The stems, and the voice arena they are counted in.
   if (!voiceArena.Open(*this)) return fail("Problem opening the voice database");
   if (verbosity & 0x1) cout_ << "Loading waveform_stems_fn file " << base.waveformStemsFn.c_str() << coutEnd;

@@ -209,7 +209,7 @@ int CVandrelInst::WriteSynthInfo(const std::string& path) {
   if (!reader->HasText()) return 0;  // no configuration text in memory
   FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "w") : nullptr;
   if (!f) return 0;
-  fwrite(reader->text().data(), 1, reader->text().size(), f);
+  fwrite(reader->Text().data(), 1, reader->Text().size(), f);
   const bool ok = fflush(f) == 0 && !ferror(f);
   fclose(f);
   if (!ok) VLOG_ERROR(kCoreCommandLog, "Problem writing output file %s", path.c_str());
@@ -293,7 +293,7 @@ int CVandrelInst::PitchDeltas(const std::string& path) {
     const int f = synthTree->findRankLeaf(leaf, this);
     if (!table || f < 0 || f >= fenemes) continue;
     for (int i = 0; i < e->occurrenceCount; ++i) {
-      const Occurrence* o = occ(table[i]);
+      const Occurrence* o = OccurrenceAt(table[i]);
       // Occurrences without a pitch at either end say nothing about the delta.
       if (!o || !(o->startPitch > 0) || !(o->endPitch > 0)) continue;
       sum[static_cast<size_t>(f)] += std::log(static_cast<double>(o->endPitch) / o->startPitch);

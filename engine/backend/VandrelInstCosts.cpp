@@ -62,7 +62,7 @@ double Ratio(double q) { return std::max(q, 1.0 / q) - 1.0; }
 }  // namespace
 
 bool CVandrelInst::Contiguous(const Occurrence& prev, const Occurrence& cur) const {
-  return prev.nextInFile != 0 && occ(prev.nextInFile) == &cur;
+  return prev.nextInFile != 0 && OccurrenceAt(prev.nextInFile) == &cur;
 }
 
 double CVandrelInst::SpectralJoinCost(const Occurrence& prev, const Occurrence& cur, int wordStart) {

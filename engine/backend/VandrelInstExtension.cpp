@@ -24,7 +24,7 @@ void CVandrelInst::ApplyMedianRules(LeafEntry* e) {
   std::vector<float> steps;
   std::vector<int32_t> durations;
   for (int j = 0; table && j < e->occurrenceCount; ++j) {
-    const Occurrence* o = occ(table[j]);
+    const Occurrence* o = OccurrenceAt(table[j]);
     if (!o) continue;
     steps.push_back(+o->steps);
     durations.push_back(o->end - o->start);
@@ -114,8 +114,8 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
     }
     names.push_back(std::move(name));
   }
-  if (in.failed() || stems.size() + names.size() > static_cast<size_t>(kMaxStems)) {
-    VLOG_ERROR(kCoreCommandLog, in.failed() ? " Problem reading in waveform_stems_fn" : "Sorry, not allowed more than 65534 waveform cells");
+  if (in.Failed() || stems.size() + names.size() > static_cast<size_t>(kMaxStems)) {
+    VLOG_ERROR(kCoreCommandLog, in.Failed() ? " Problem reading in waveform_stems_fn" : "Sorry, not allowed more than 65534 waveform cells");
     return 1;
   }
   if (names.empty()) return 0;
@@ -126,7 +126,7 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
     return 1;
   }
   leafEntries = leafs.getEntries();
-  const uint64_t mark = voiceArena.mark();
+  const uint64_t mark = voiceArena.Mark();
   const std::vector<LeafState> leavesBefore = SaveLeaves();
   const int32_t vectorsBefore = vectors.count;
   const long largestBefore = largestVector;
@@ -186,7 +186,7 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
     double sum = 0, squares = 0, steps = 0;
     int n = 0;
     for (int j = 0; table && j < e->occurrenceCount; ++j) {
-      const Occurrence* o = occ(table[j]);
+      const Occurrence* o = OccurrenceAt(table[j]);
       if (!o) continue;
       const double d = o->end - o->start;
       sum += d, squares += d * d, steps += o->steps, ++n;

@@ -33,11 +33,11 @@ struct ExtensionCount {
 }  // namespace
 
 int CVandrelInst::attachExtVoice2Base() {
-  if (extensionStems_ <= 0 || voiceArena.mode() != CVoiceArena::Mode::kImage) {
+  if (extensionStems_ <= 0 || voiceArena.CurrentMode() != CVoiceArena::Mode::kImage) {
     VLOG_TRACE(kAttach, "No extension on a voice read from its image: no image to rewrite");
     return 0;
   }
-  if (gmem_->building() || phraseSplicing) return 0;
+  if (gmem_->Building() || phraseSplicing) return 0;
   if (baseConfigText_.empty() || gmem_->LoadedOffsets().empty()) {
     VLOG_ERROR(kRewrite, "The voice was not read from a one-file image; it is not rewritten");
     return 1;
@@ -65,7 +65,7 @@ int CVandrelInst::attachExtVoice2Base() {
   }
   VLOG_TRACE(kAttach, "Copying the base data into extended dataset's starting point");
   std::string image = voiceArena.Joined();
-  const size_t leafBytes = static_cast<size_t>(leafs.count()) * sizeof(LeafEntry);
+  const size_t leafBytes = static_cast<size_t>(leafs.Count()) * sizeof(LeafEntry);
   if (image.empty() || leafs.FirstOffset() == 0 || leafs.FirstOffset() + leafBytes > image.size()) {
     VLOG_ERROR(kAttach, "Problem joining the extension to the voice image");
     return 1;
@@ -111,7 +111,7 @@ int CVandrelInst::rewriteOFFLImage() {
 }
 
 int CVandrelInst::ExtensionFromImage() {
-  if (voiceArena.mode() != CVoiceArena::Mode::kImage || getSynthInfoInt("ExtReadOnlyMemorySize", -1) == -1) return 0;
+  if (voiceArena.CurrentMode() != CVoiceArena::Mode::kImage || getSynthInfoInt("ExtReadOnlyMemorySize", -1) == -1) return 0;
   auto damaged = [](const char* what) {
     VLOG_ERROR(kExtLoad, "The voice extension of the image is damaged (%s)", what);
     return 1;
@@ -147,7 +147,7 @@ int CVandrelInst::ExtensionFromImage() {
   if (names.size() != static_cast<size_t>(count.stems)) return damaged("stem names");
   const uint32_t* firsts = voiceArena.At<uint32_t>(occAt, static_cast<uint64_t>(count.stems));
   for (int i = 0; i < count.stems; ++i) {
-    const Occurrence* o = firsts[i] ? occ(firsts[i]) : nullptr;
+    const Occurrence* o = firsts[i] ? OccurrenceAt(firsts[i]) : nullptr;
     if (firsts[i] && (!o || o->stem != base + 1 + static_cast<size_t>(i))) return damaged("occurrences");
   }
   // The extension's files: named by full paths, read only from the voice's or the console folder.
@@ -205,7 +205,7 @@ int CVandrelInst::SwitchExtensionStem(const std::string& stem, bool on) {
     if (static_cast<size_t>(s) <= stemOccs_.size()) {
       for (uint32_t o : stemOccs_[static_cast<size_t>(s - 1)]) first = std::min(first, o), last = std::max(last, o);
     }
-    for (const Occurrence* o = occ(occInfo.Item(s)); o; o = occ(o->nextInFile)) {
+    for (const Occurrence* o = OccurrenceAt(occInfo.Item(s)); o; o = OccurrenceAt(o->nextInFile)) {
       const uint32_t at = voiceArena.OffsetOf(o);
       first = std::min(first, at), last = std::max(last, at);
     }

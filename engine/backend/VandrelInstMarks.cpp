@@ -89,7 +89,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
     }
     marks.push_back(m);
   }
-  if (in.failed()) {
+  if (in.Failed()) {
     VLOG_ERROR(kMarksLoad, "Problem reading file %s", path.c_str());
     return 1;
   }
@@ -106,12 +106,12 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
   if (stemOccs_.size() != stems.size()) {
     stemOccs_.assign(stems.size(), {});
     ForEachOccurrence([&](int, uint32_t off) {
-      const Occurrence* o = occ(off);
+      const Occurrence* o = OccurrenceAt(off);
       if (o && o->stem >= 1 && o->stem <= stems.size()) stemOccs_[o->stem - 1u].push_back(off);
       return false;
     });
     for (std::vector<uint32_t>& v : stemOccs_) {
-      std::sort(v.begin(), v.end(), [this](uint32_t a, uint32_t b) { return occ(a)->occIndex < occ(b)->occIndex; });
+      std::sort(v.begin(), v.end(), [this](uint32_t a, uint32_t b) { return OccurrenceAt(a)->occIndex < OccurrenceAt(b)->occIndex; });
     }
   }
   if (stem < 1 || static_cast<size_t>(stem) > stemOccs_.size()) return 0;
@@ -120,7 +120,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
   const std::string* name = StemName(stem);
   for (uint32_t off : occs) {
     marks_.erase(off);
-    Occurrence* o = occ(off);
+    Occurrence* o = OccurrenceAt(off);
     const long start = o->start, end = o->end;
     auto warn = [&](const char* why) {
       VLOG_WARN(kMarksLoad, "no pitch marks in file %s for leaf %s at time %f to time %f (%s)", name ? name->c_str() : "?",
@@ -189,12 +189,12 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
 }
 
 int CVandrelInst::MarksToArena() {
-  if (voiceArena.mode() != CVoiceArena::Mode::kBuild) return 1;
+  if (voiceArena.CurrentMode() != CVoiceArena::Mode::kBuild) return 1;
   uint32_t head = 0;
   if (voiceArena.Block(1, sizeof(MarkStoreHead), (datasetDir_ + "/mark_store").c_str(), &head) != 0) return 2;
   uint32_t kept = 0;
   for (const auto& [off, m] : marks_) {
-    Occurrence* o = occ(off);
+    Occurrence* o = OccurrenceAt(off);
     uint32_t block = 0;
     if (!o || voiceArena.Block(1, sizeof(StoredMarksHead) + m.marks.size() * sizeof(StoredMark), nullptr, &block) != 0) {
       VLOG_ERROR("CVandrelInst::occs2speech_init", "Problem keeping the pitch marks in the voice image");
@@ -213,7 +213,7 @@ int CVandrelInst::MarksToArena() {
 
 int CVandrelInst::MarksFromArena() {
   const std::string name = datasetDir_ + "/mark_store";
-  if (voiceArena.mode() != CVoiceArena::Mode::kImage || !GlobalMem().hasBlockOffset(name.c_str())) return 1;
+  if (voiceArena.CurrentMode() != CVoiceArena::Mode::kImage || !GlobalMem().hasBlockOffset(name.c_str())) return 1;
   uint32_t head = 0;
   const MarkStoreHead* h = voiceArena.Block(1, sizeof(MarkStoreHead), name.c_str(), &head) == 1 && head % 4 == 0
                                ? voiceArena.At<MarkStoreHead>(head)
@@ -222,7 +222,7 @@ int CVandrelInst::MarksFromArena() {
   found.reserve(h ? h->occurrences : 0);
   const char* bad = h && h->mark == kMarkStoreMark ? nullptr : "its head";
   ForEachOccurrence([&](int, uint32_t off) {
-    const Occurrence* o = occ(off);
+    const Occurrence* o = OccurrenceAt(off);
     if (!o || o->markInfo == 0) return false;
     const StoredMarksHead* mh = o->markInfo % 4 == 0 ? voiceArena.At<StoredMarksHead>(o->markInfo) : nullptr;
     const StoredMark* stored =
@@ -259,7 +259,7 @@ int CVandrelInst::MarksFromArena() {
 void CVandrelInst::remove_bad_occ(int occIndex) {
   bool found = false;
   ForEachOccurrence([&](int leaf, uint32_t off) {
-    const Occurrence* o = occ(off);
+    const Occurrence* o = OccurrenceAt(off);
     if (!o || o->occIndex != occIndex) return false;
     found = true;
     if (UsableOccs(*LeafEntryOf(leaf)) >= 2) {
@@ -277,7 +277,7 @@ void CVandrelInst::remove_bad_occ(int occIndex) {
 int CVandrelInst::WriteLastOccIndex(const std::string& path) {
   int last = -1;
   ForEachOccurrence([&](int, uint32_t off) {
-    if (const Occurrence* o = occ(off)) last = std::max(last, static_cast<int>(o->occIndex));
+    if (const Occurrence* o = OccurrenceAt(off)) last = std::max(last, static_cast<int>(o->occIndex));
     return false;
   });
   if (!ConsoleOutputAllowed(path)) return 1;

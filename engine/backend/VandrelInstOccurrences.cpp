@@ -55,7 +55,7 @@ int CVandrelInst::InitLeafArray(int n) {
     VLOG_ERROR(method, "Problem allocating the silence occurrence");
     return 2;
   }
-  Occurrence* o = occ(occOffset);
+  Occurrence* o = OccurrenceAt(occOffset);
   o->leaf = leafs.RefOf(-1);
   o->occId = 0;
   o->stem = kSilenceStem;
@@ -97,7 +97,7 @@ int CVandrelInst::load_occ_file(int stem, const std::string& path, int kind) {
   size_t count = 0;
   while (in.Next(line)) ++count;
   in.Rewind();
-  if (in.failed() || !SkipHeader(in)) {
+  if (in.Failed() || !SkipHeader(in)) {
     VLOG_ERROR(method, "Problem reading file %s", p);
     return 1;
   }
@@ -248,8 +248,8 @@ int CVandrelInst::sort_base_leaf_occs(const std::string& path) {
       return 1;
     }
     keyed.clear();
-    Occurrence* o = occ(leaf->firstOccurrence);
-    for (int j = 0; j < c && o; ++j, o = occ(o->nextInLeaf)) {
+    Occurrence* o = OccurrenceAt(leaf->firstOccurrence);
+    for (int j = 0; j < c && o; ++j, o = OccurrenceAt(o->nextInLeaf)) {
       keyed.emplace_back(values[static_cast<size_t>(j)] + j * std::sqrt(2.0) * 0.0001, o);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
@@ -282,10 +282,10 @@ int CVandrelInst::RebuildLeafTables(const std::vector<char>* which) {
     // The list's head goes last: occurrences added at the head leave the positions of the others as they were
     // (so the records of a read-only image need no change).
     int pos = n - 1;
-    for (Occurrence* o = occ(leaf->firstOccurrence); o && pos >= 0; o = occ(o->nextInLeaf), --pos) {
+    for (Occurrence* o = OccurrenceAt(leaf->firstOccurrence); o && pos >= 0; o = OccurrenceAt(o->nextInLeaf), --pos) {
       const uint32_t self = voiceArena.OffsetOf(o);
       table[pos] = self;
-      if (o->occId != pos && voiceArena.writable(self)) o->occId = static_cast<int16_t>(pos);
+      if (o->occId != pos && voiceArena.Writable(self)) o->occId = static_cast<int16_t>(pos);
     }
     leaf->occurrenceTable = block;
   }

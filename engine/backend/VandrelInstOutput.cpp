@@ -98,7 +98,7 @@ int CVandrelInst::speech2output(syn_sentence* sentence) {
     int splices = 0;
     for (size_t k = 0; k < leaves.size(); ++k) {
       const syn_leaf& l = leaves[k];
-      const Occurrence* o = occ(l.occ);
+      const Occurrence* o = OccurrenceAt(l.occ);
       if (!o) continue;
       const LeafEntry* e = LeafAt(o->leaf);
       const bool silence = !e || e->index == -1;

@@ -68,7 +68,7 @@ int CVandrelInst::leaves2occs_init() {
 
 void CVandrelInst::PrintCostBreakdown(const syn_sentence& sentence, int i) {
   const syn_leaf& leaf = sentence.leaves[static_cast<size_t>(i)];
-  const Occurrence* o = occ(leaf.occ);
+  const Occurrence* o = OccurrenceAt(leaf.occ);
   if (!o) return;
   if (i == 0) {
     cout_ << coutEnd << "verb  & 0x200 set : Displaying cost breakdown for the selected occs:" << coutEnd << coutEnd;
@@ -87,7 +87,7 @@ void CVandrelInst::PrintCostBreakdown(const syn_sentence& sentence, int i) {
   snprintf(text, sizeof text, "%12s   %11s    %3d        ", LeafName(leaf.leafId).c_str(),
            actual ? std::string(actual->name, strnlen(actual->name, sizeof actual->name)).c_str() : "?", position);
   cout_ << text;
-  const Occurrence* prev = i > 0 ? occ(sentence.leaves[static_cast<size_t>(i - 1)].occ) : nullptr;
+  const Occurrence* prev = i > 0 ? OccurrenceAt(sentence.leaves[static_cast<size_t>(i - 1)].occ) : nullptr;
   if (!prev) {
     cout_ << "0.00           0.00        ";
   } else {
@@ -108,7 +108,7 @@ void CVandrelInst::PrintCostBreakdown(const syn_sentence& sentence, int i) {
 
 int CVandrelInst::do_stuff(syn_sentence* sentence, int i) {
   syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
-  const Occurrence* o = occ(leaf.occ);
+  const Occurrence* o = OccurrenceAt(leaf.occ);
   if (!o) return 1;
   const bool pause = leaf.leafId == -1;
   const std::string name = LeafName(leaf.leafId);
@@ -217,13 +217,13 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
     }
     // Candidates.
     if (pause) {
-      if (!silenceTable || !occ(silenceTable[0])) return fail("The voice has no silence occurrence");
+      if (!silenceTable || !OccurrenceAt(silenceTable[0])) return fail("The voice has no silence occurrence");
       col.nodes.push_back(vit_elem{silenceTable[0], 0.0, -1, 0});
     } else {
       const LeafEntry* e = LeafEntryOf(leaf.leafId);
       const uint32_t* table = e ? OccTable(*e) : nullptr;
       for (int k = 0; table && k < e->occurrenceCount; ++k) {
-        const Occurrence* o = occ(table[k]);
+        const Occurrence* o = OccurrenceAt(table[k]);
         if (o && o->origin >= 0 && ExtensionAllows(*o, table[k])) col.nodes.push_back(vit_elem{table[k], 0.0, -1, 0});
       }
       if (col.nodes.empty()) {
@@ -235,12 +235,12 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
     if (i > 0) {
       const std::vector<vit_elem>& prev = columns[static_cast<size_t>(i - 1)].nodes;
       for (vit_elem& node : col.nodes) {
-        const Occurrence& cur = *occ(node.occ);
+        const Occurrence& cur = *OccurrenceAt(node.occ);
         double best = 1000000000.0;
         int back = -1;
         for (size_t j = 0; j < prev.size(); ++j) {
           if (!prev[j].active) continue;
-          const Occurrence& po = *occ(prev[j].occ);
+          const Occurrence& po = *OccurrenceAt(prev[j].occ);
           const double score = prev[j].cost + SpectralJoinCost(po, cur, leaf.wordStart) +
                                PitchTransitionCost(po, cur, pause);
           if (verbosity & 0x10) {
@@ -265,7 +265,7 @@ int CVandrelInst::leaves2occs(syn_sentence* sentence) {
     long active = 0;
     const std::string name = LeafName(leaf.leafId);
     for (vit_elem& node : col.nodes) {
-      const Occurrence& o = *occ(node.occ);
+      const Occurrence& o = *OccurrenceAt(node.occ);
       if (node.cost > best + 2 * beamwidth || (active > cap && o.origin <= 0)) {
         node.active = 0;
         continue;

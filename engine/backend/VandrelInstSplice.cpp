@@ -136,7 +136,7 @@ int CVandrelInst::splice_load(const std::string& stem, SpliceMode mode) {
     return 1;
   }
   leafEntries = leafs.getEntries();
-  const uint64_t mark = voiceArena.mark();
+  const uint64_t mark = voiceArena.Mark();
   const int32_t vectorsBefore = vectors.count;
   std::vector<LeafState> leavesBefore;
   try {
@@ -264,7 +264,7 @@ std::string CVandrelInst::StemWavePath(int stem) const {
 }
 
 void CVandrelInst::SetStemOrigin(int s, int8_t origin) {
-  for (Occurrence* o = occ(occInfo.Item(s)); o; o = occ(o->nextInFile)) o->origin = origin;
+  for (Occurrence* o = OccurrenceAt(occInfo.Item(s)); o; o = OccurrenceAt(o->nextInFile)) o->origin = origin;
 }
 
 std::vector<CVandrelInst::LeafState> CVandrelInst::SaveLeaves() {
@@ -287,7 +287,7 @@ void CVandrelInst::DropStemsFrom(int first, uint64_t mark, int32_t vectorCount, 
   }
   const int total = static_cast<int>(stems.size());
   for (int s = first; s <= total; ++s) {
-    for (const Occurrence* o = occ(occInfo.Item(s)); o; o = occ(o->nextInFile)) DropMarks(voiceArena.OffsetOf(o));
+    for (const Occurrence* o = OccurrenceAt(occInfo.Item(s)); o; o = OccurrenceAt(o->nextInFile)) DropMarks(voiceArena.OffsetOf(o));
   }
   const size_t keep = static_cast<size_t>(std::max(first - 1, 0));
   stems.resize(std::min(stems.size(), keep));
@@ -334,7 +334,7 @@ int CVandrelInst::switch_perm_file(const std::string& stem, bool on) {
     VLOG_ERROR(kSwitch, "Sorry, that splice file has not been loaded");
     return 1;
   }
-  const Occurrence* first = occ(occInfo.Item(s));
+  const Occurrence* first = OccurrenceAt(occInfo.Item(s));
   if (first && first->origin != kOn && first->origin != kOff) {
     VLOG_ERROR(kSwitch, "Sorry, that file was not loaded using * pphr/iphr");
     return 1;

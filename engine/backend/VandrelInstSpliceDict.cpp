@@ -140,7 +140,7 @@ int CVandrelInst::splice_dict_init() {
       const double v = t.size() == 1 ? strtod(t[0].c_str(), &end) : 0.0;
       if (t.size() == 1 && end && *end == '\0' && std::isfinite(v)) coefs.push_back(v);
     }
-    if (in.failed()) return fail(in.error().c_str());
+    if (in.Failed()) return fail(in.Error().c_str());
     if (coefs.size() % 2 == 0) return fail("Please make the filter contain an odd number of elements");
     pitchFilter_ = std::move(coefs);
   }
@@ -182,7 +182,7 @@ int CVandrelInst::splice_dict_init() {
       return 1;
     }
   }
-  if (in.failed()) return fail(in.error().c_str());
+  if (in.Failed()) return fail(in.Error().c_str());
   // The dummy dictionary, and the table kept for the image.
   if (load_dummy_dict() != 0) return fail("Problem calling load_dummy_dict()");
   if (spliceTableToOffsets() != 0) return fail("Problem keeping the splice dictionary in the image");
@@ -302,8 +302,8 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
     ++phoneStates;
     lastState = state;
   }
-  if (in.failed()) {
-    VLOG_ERROR(kAddOcc, "%s", in.error().c_str());
+  if (in.Failed()) {
+    VLOG_ERROR(kAddOcc, "%s", in.Error().c_str());
     return 1;
   }
   if (!closeWord()) return 1;
@@ -398,8 +398,8 @@ int CVandrelInst::load_dummy_dict() {
       return 1;
     }
   }
-  if (in.failed()) {
-    VLOG_ERROR(kDummy, "%s", in.error().c_str());
+  if (in.Failed()) {
+    VLOG_ERROR(kDummy, "%s", in.Error().c_str());
     return 1;
   }
   return 0;

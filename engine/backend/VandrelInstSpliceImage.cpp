@@ -24,15 +24,15 @@ constexpr size_t kHead = 16;
 
 class Writer {
  public:
-  void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void u32(uint32_t v) { Raw(&v, 4); }
-  void f32(float v) { Raw(&v, 4); }
-  void f64(double v) { Raw(&v, 8); }
-  void str(const std::string& s) {
-    u32(static_cast<uint32_t>(s.size()));
+  void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void U32(uint32_t v) { Raw(&v, 4); }
+  void F32(float v) { Raw(&v, 4); }
+  void F64(double v) { Raw(&v, 8); }
+  void Str(const std::string& s) {
+    U32(static_cast<uint32_t>(s.size()));
     out_ += s;
   }
-  const std::string& bytes() const { return out_; }
+  const std::string& Bytes() const { return out_; }
 
  private:
   void Raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
@@ -42,20 +42,20 @@ class Writer {
 class Reader {
  public:
   Reader(const uint8_t* p, size_t n) : p_(p), left_(n) {}
-  bool u8(uint8_t* v) { return Raw(v, 1); }
-  bool u32(uint32_t* v) { return Raw(v, 4); }
-  bool f32(float* v) { return Raw(v, 4) && std::isfinite(*v); }
-  bool f64(double* v) { return Raw(v, 8) && std::isfinite(*v); }
-  bool str(std::string* s) {
+  bool U8(uint8_t* v) { return Raw(v, 1); }
+  bool U32(uint32_t* v) { return Raw(v, 4); }
+  bool F32(float* v) { return Raw(v, 4) && std::isfinite(*v); }
+  bool F64(double* v) { return Raw(v, 8) && std::isfinite(*v); }
+  bool Str(std::string* s) {
     uint32_t n = 0;
-    if (!u32(&n) || n > left_) return false;
+    if (!U32(&n) || n > left_) return false;
     s->assign(reinterpret_cast<const char*>(p_), n);
     p_ += n, left_ -= n;
     return true;
   }
   // A count of items of at least `least` bytes each that the bytes left can hold.
-  bool count(uint32_t* n, size_t least) { return u32(n) && *n <= left_ / least; }
-  bool done() const { return left_ == 0; }
+  bool Count(uint32_t* n, size_t least) { return U32(n) && *n <= left_ / least; }
+  bool Done() const { return left_ == 0; }
 
  private:
   bool Raw(void* v, size_t n) {
@@ -73,32 +73,32 @@ class Reader {
 std::string CVandrelInst::SpliceTableBytes() const {
   const std::string prefix = datasetDir_ + "/";
   Writer w;
-  w.u32(static_cast<uint32_t>(pitchFilter_.size()));
-  for (double c : pitchFilter_) w.f64(c);
-  w.u32(static_cast<uint32_t>(splicePerm_.entries.size()));
+  w.U32(static_cast<uint32_t>(pitchFilter_.size()));
+  for (double c : pitchFilter_) w.F64(c);
+  w.U32(static_cast<uint32_t>(splicePerm_.entries.size()));
   for (const SpliceEntry& e : splicePerm_.entries) {
-    w.str(e.key);
-    w.u8(static_cast<uint8_t>(e.residence));
-    w.u32(static_cast<uint32_t>(e.words.size()));
+    w.Str(e.key);
+    w.U8(static_cast<uint8_t>(e.residence));
+    w.U32(static_cast<uint32_t>(e.words.size()));
     for (const SpliceWord& word : e.words) {
-      w.str(word.lexeme);
-      w.u8(static_cast<uint8_t>(word.kind));
+      w.Str(word.lexeme);
+      w.U8(static_cast<uint8_t>(word.kind));
       // A splice file of the voice's folder is kept relative to it, so that the image can move with the voice.
-      w.str(!datasetDir_.empty() && word.stem.compare(0, prefix.size(), prefix) == 0
+      w.Str(!datasetDir_.empty() && word.stem.compare(0, prefix.size(), prefix) == 0
                 ? "./" + word.stem.substr(prefix.size())
                 : word.stem);
-      w.u32(static_cast<uint32_t>(word.phones.size()));
-      for (const syn_phone& ph : word.phones) w.u32(static_cast<uint16_t>(ph.phone));
-      w.u32(static_cast<uint32_t>(word.states.size()));
+      w.U32(static_cast<uint32_t>(word.phones.size()));
+      for (const syn_phone& ph : word.phones) w.U32(static_cast<uint16_t>(ph.phone));
+      w.U32(static_cast<uint32_t>(word.states.size()));
       for (const SpliceState& s : word.states) {
-        w.f32(s.duration);
-        w.f32(s.energy);
-        w.f32(s.pitch);
+        w.F32(s.duration);
+        w.F32(s.energy);
+        w.F32(s.pitch);
       }
-      w.f32(word.silence);
+      w.F32(word.silence);
     }
   }
-  return w.bytes();
+  return w.Bytes();
 }
 
 int CVandrelInst::ReadSpliceTable(const uint8_t* body, size_t size) {
@@ -114,39 +114,39 @@ int CVandrelInst::ReadSpliceTable(const uint8_t* body, size_t size) {
     return 1;
   };
   uint32_t n = 0;
-  if (!r.count(&n, 8) || n % 2 == 0) return bad("pitch filter");
+  if (!r.Count(&n, 8) || n % 2 == 0) return bad("pitch filter");
   filter.resize(n);
   for (double& c : filter) {
-    if (!r.f64(&c)) return bad("pitch filter");
+    if (!r.F64(&c)) return bad("pitch filter");
   }
   uint32_t entries = 0;
-  if (!r.count(&entries, 9)) return bad("entries");
+  if (!r.Count(&entries, 9)) return bad("entries");
   for (uint32_t i = 0; i < entries; ++i) {
     SpliceEntry e;
     uint8_t residence = 0;
     uint32_t words = 0;
-    if (!r.str(&e.key) || !r.u8(&residence) || !r.count(&words, 21)) return bad("entry");
+    if (!r.Str(&e.key) || !r.U8(&residence) || !r.Count(&words, 21)) return bad("entry");
     if (residence != 'p' && residence != 'd') return bad("residence");
     for (uint32_t k = 0; k < words; ++k) {
       SpliceWord w;
       uint8_t kind = 0;
       uint32_t phones = 0, states = 0;
-      if (!r.str(&w.lexeme) || !r.u8(&kind) || !r.str(&w.stem) || !r.count(&phones, 4)) return bad("word");
+      if (!r.Str(&w.lexeme) || !r.U8(&kind) || !r.Str(&w.stem) || !r.Count(&phones, 4)) return bad("word");
       if (kind != 'p' && kind != 'i' && kind != 't' && kind != 'd') return bad("word kind");
       w.kind = static_cast<char>(kind);
       for (uint32_t p = 0; p < phones; ++p) {
         uint32_t id = 0;
-        if (!r.u32(&id) || id >= phonegraph.numStates.size()) return bad("phone");
+        if (!r.U32(&id) || id >= phonegraph.numStates.size()) return bad("phone");
         syn_phone row;
         row.phone = static_cast<int16_t>(id);
         w.phones.push_back(row);
       }
-      if (!r.count(&states, 12)) return bad("states");
+      if (!r.Count(&states, 12)) return bad("states");
       w.states.resize(states);
       for (SpliceState& s : w.states) {
-        if (!r.f32(&s.duration) || !r.f32(&s.energy) || !r.f32(&s.pitch)) return bad("state");
+        if (!r.F32(&s.duration) || !r.F32(&s.energy) || !r.F32(&s.pitch)) return bad("state");
       }
-      if (!r.f32(&w.silence)) return bad("silence");
+      if (!r.F32(&w.silence)) return bad("silence");
       if (w.stem.compare(0, 2, "./") == 0) {
         const std::optional<std::string> full = init_prefix(w.stem.c_str());
         if (!full) return bad("splice file");
@@ -159,7 +159,7 @@ int CVandrelInst::ReadSpliceTable(const uint8_t* body, size_t size) {
     if (findSpliceEntry(e.key)) return bad("key twice");
     AddSpliceEntry(splicePerm_, std::move(e), /*atHead=*/true);
   }
-  if (!r.done()) return bad("trailing bytes");
+  if (!r.Done()) return bad("trailing bytes");
   if (!findSpliceEntry(spliceDict_.silence + " ")) return bad("no silence entry");
   pitchFilter_ = std::move(filter);
   return 0;
@@ -220,7 +220,7 @@ int CVandrelInst::spliceTableToOffsets() {
   if (selectDataBase() == SpliceBase::kExtension) {
     // Kept in run-time memory, which the rewritten image takes with the extension.
     extensionSpliceDict_ = 0;
-    if (voiceArena.mode() != CVoiceArena::Mode::kImage) return 0;
+    if (voiceArena.CurrentMode() != CVoiceArena::Mode::kImage) return 0;
     std::string body;
     try {
       body = SpliceTableBytes();

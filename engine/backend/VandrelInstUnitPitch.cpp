@@ -71,7 +71,7 @@ int CVandrelInst::do_more_stuff(syn_sentence* sentence, int a) {
     // The runtime's pitch base transposes the units' contour too.
     if (pitchBase_ != defaultPitchBase_ && pitchBase_ > 0 && defaultPitchBase_ > 0) scale *= pitchBase_ / defaultPitchBase_;
     const long D = std::max(0L, b.f0Delay - 1);
-    auto occOf = [&](int k) { return k >= 0 && k < n ? occ(leaves[static_cast<size_t>(k)].occ) : nullptr; };
+    auto occOf = [&](int k) { return k >= 0 && k < n ? OccurrenceAt(leaves[static_cast<size_t>(k)].occ) : nullptr; };
     // The boundary pitch after leaf j (forward rule: pitches must be above 0).
     auto boundary = [&](int j, double none) {
       double sum = 0;

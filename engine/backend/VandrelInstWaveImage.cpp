@@ -188,7 +188,7 @@ int CVandrelInst::RecordingsFromArena(int first, int last, uint32_t head, uint32
 }
 
 int CVandrelInst::RecordingsFromImage(int first, int last, bool extension) {
-  if (voiceArena.mode() != CVoiceArena::Mode::kImage) return 1;
+  if (voiceArena.CurrentMode() != CVoiceArena::Mode::kImage) return 1;
   if (!extension && wave.preload != 1 && wave.preload != 2 && wave.preload != 3) return 1;
   const bool compressed = wave.preload == 2 && !extension;
   const std::string headName = WaveBlockName("wav_store", extension);

@@ -164,7 +164,7 @@ int CVandrelInst::occs2speech_init() {
     }
   }
   // An image being built keeps them.
-  if (voiceArena.mode() == CVoiceArena::Mode::kBuild && lastStem > 0 && RecordingsToArena(1, lastStem, /*runtime=*/false, /*extension=*/false) != 0) {
+  if (voiceArena.CurrentMode() == CVoiceArena::Mode::kBuild && lastStem > 0 && RecordingsToArena(1, lastStem, /*runtime=*/false, /*extension=*/false) != 0) {
     return fail("Problem storing the recordings in the voice image");
   }
 
@@ -189,7 +189,7 @@ int CVandrelInst::occs2speech_init() {
       cout_ << "smod2 & 0x100000 set : performing clip checking of waveforms" << coutEnd;
       std::vector<uint32_t> clipped;
       for (const auto& [off, m] : marks_) {
-        const Occurrence* o = occ(off);
+        const Occurrence* o = OccurrenceAt(off);
         const std::optional<std::span<const int16_t>> w = o ? Recording(o->stem) : std::nullopt;
         if (!w) continue;
         for (long k = std::max(0, o->start); k < o->end && k < static_cast<long>(w->size()); ++k) {
@@ -201,7 +201,7 @@ int CVandrelInst::occs2speech_init() {
         }
       }
       for (uint32_t off : clipped) {
-        cout_ << "occ index " << occ(off)->occIndex << " clipped and now costs a million." << coutEnd;
+        cout_ << "occ index " << OccurrenceAt(off)->occIndex << " clipped and now costs a million." << coutEnd;
         DropMarks(off);
       }
     }
@@ -212,7 +212,7 @@ int CVandrelInst::occs2speech_init() {
     int index = 0;
     while (fscanf(f, "%d", &index) == 1) {
       ForEachOccurrence([&](int leaf, uint32_t off) {
-        const Occurrence* o = occ(off);
+        const Occurrence* o = OccurrenceAt(off);
         if (!o || o->occIndex != index) return false;
         if (UsableOccs(*LeafEntryOf(leaf)) < 2) {
           VLOG_WARN(kWaveformInit, "WARNING: attempt to remove last occ %d from leaf %s\n", index, LeafName(leaf).c_str());
@@ -252,7 +252,7 @@ void CVandrelInst::DumpLeafArray(bool withMarks) {
     cout_ << "number of occurrences : " << static_cast<int>(e->occurrenceCount) << coutEnd << coutEnd;
     const uint32_t* table = OccTable(*e);
     for (int k = 0; table && k < e->occurrenceCount; ++k) {
-      const Occurrence* o = occ(table[k]);
+      const Occurrence* o = OccurrenceAt(table[k]);
       if (!o) continue;
       cout_ << "  leaf name " << name.c_str() << coutEnd;
       cout_ << "  occurrence " << static_cast<int>(o->occId) << coutEnd;
@@ -329,7 +329,7 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
 // The synthesis marks of leaf i: its start, its transitions and its end.
 int CVandrelInst::LayOutLeaf(syn_sentence* sentence, int i, o2s_process& p) {
   const syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
-  const Occurrence* o = occ(leaf.occ);
+  const Occurrence* o = OccurrenceAt(leaf.occ);
   const LeafEntry* e = o ? LeafAt(o->leaf) : nullptr;
   if (leaf.leafId == -1 || (e && e->index == -1)) {
     p.leafStart += leaf.duration;
@@ -384,7 +384,7 @@ int CVandrelInst::AddEpochs(syn_sentence* sentence, int i, o2s_process& p) {
     VLOG_WARN(kProcess, "synthesis leaf %s has zero synthesis duration", LeafName(leaf.leafId).c_str());
     return 0;
   }
-  const Occurrence* o = occ(leaf.occ);
+  const Occurrence* o = OccurrenceAt(leaf.occ);
   const OccMarks& om = *MarksOf(leaf.occ);
   const std::span<const PitchMark> am = om.marks;
   const double s = static_cast<double>(leaf.duration) / (static_cast<double>(o->end) - o->start);
@@ -470,7 +470,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
   const syn_leaf& leaf = sentence->leaves[static_cast<size_t>(i)];
   const std::vector<syn_mark>& list = p.marks[static_cast<size_t>(i)];
   if (list.empty()) return 0;
-  const Occurrence* o = occ(leaf.occ);
+  const Occurrence* o = OccurrenceAt(leaf.occ);
   const std::optional<std::span<const int16_t>> w = Recording(o->stem);
   if (!w) {
     if (wave.preload == 1) {
@@ -586,7 +586,7 @@ int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int las
       VLOG_ERROR(kProcess, "There are unspecified durations in the leaf level of the sentence structure");
       return 1;
     }
-    if (!occ(leaves[static_cast<size_t>(i)].occ)) {
+    if (!OccurrenceAt(leaves[static_cast<size_t>(i)].occ)) {
       VLOG_ERROR(kProcess, "There are unspecified occurrences in the leaf level of the sentence structure");
       return 1;
     }
@@ -601,15 +601,15 @@ int CVandrelInst::occs2speech_process(syn_sentence* sentence, int first, int las
     const long reach = base.sandwichThickness;
     const int n = static_cast<int>(leaves.size());
     auto joined = [&](int a, int b) {
-      const Occurrence* x = occ(leaves[static_cast<size_t>(a)].occ);
-      const Occurrence* y = occ(leaves[static_cast<size_t>(b)].occ);
+      const Occurrence* x = OccurrenceAt(leaves[static_cast<size_t>(a)].occ);
+      const Occurrence* y = OccurrenceAt(leaves[static_cast<size_t>(b)].occ);
       return x && y && Contiguous(*x, *y);
     };
     for (int i = first; i <= last; ++i) {
       bool all = true;
       for (int j = i; all && j > std::max(0L, i - reach) && leaves[static_cast<size_t>(j - 1)].leafId != -1; --j) all = joined(j - 1, j);
       for (int j = i; all && j < std::min<long>(n - 1, i + reach) && leaves[static_cast<size_t>(j + 1)].leafId != -1; ++j) {
-        all = occ(leaves[static_cast<size_t>(j + 1)].occ) && joined(j, j + 1);
+        all = OccurrenceAt(leaves[static_cast<size_t>(j + 1)].occ) && joined(j, j + 1);
       }
       p.sandwiched[static_cast<size_t>(i)] = all ? 1 : 0;
       if (verbosity & 0x2) {
@@ -639,7 +639,7 @@ int CVandrelInst::occs2speech_cleanup(syn_sentence* sentence, std::unique_ptr<o2
     cout_ << "act_leaf_id occ_id mark_type syn_time occ_time occ_mark next_type syn_period" << coutEnd;
     for (size_t i = 0; i < p->marks.size(); ++i) {
       for (const syn_mark& m : p->marks[i]) {
-        const Occurrence* o = occ(sentence->leaves[i].occ);
+        const Occurrence* o = OccurrenceAt(sentence->leaves[i].occ);
         cout_ << sentence->leaves[i].leafId << " " << (o ? o->occId : -1) << " " << static_cast<int>(m.type) << " "
               << m.synTime << " " << m.occTime << " " << m.occMark << " " << static_cast<int>(m.regionType) << " "
               << m.synPeriod << coutEnd;

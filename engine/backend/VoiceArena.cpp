@@ -33,9 +33,9 @@ bool CVoiceArena::Open(CVandrelInst& owner) {
   imageBase_ = nullptr;
   base_ = nullptr;
   used_ = 0;
-  if (g.building() && g.base()) {
+  if (g.Building() && g.Base()) {
     mode_ = Mode::kBuild;
-    base_ = const_cast<uint8_t*>(g.base());
+    base_ = const_cast<uint8_t*>(g.Base());
     uint32_t header = 0;
     if (Block(1, kHeader, nullptr, &header) == 2 || header != 0) {
       VLOG_ERROR("CVoiceArena::open", "The voice database must be the first data of an image");
@@ -43,9 +43,9 @@ bool CVoiceArena::Open(CVandrelInst& owner) {
     }
     return true;
   }
-  if (g.isImageLoaded() && g.base() && g.ReadOnlySize() > 0) {
+  if (g.isImageLoaded() && g.Base() && g.ReadOnlySize() > 0) {
     mode_ = Mode::kImage;
-    imageBase_ = g.base();
+    imageBase_ = g.Base();
     base_ = const_cast<uint8_t*>(imageBase_);
     used_ = static_cast<uint64_t>(g.ReadOnlySize());
     // An image placed off an 8-byte boundary in its file (not one this engine wrote) is used from a copy, so

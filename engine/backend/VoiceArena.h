@@ -33,10 +33,10 @@ class CVoiceArena {
 
   // Chooses the arena from the instance's voice memory: an image being built, an image read back, else its own.
   bool Open(CVandrelInst& owner);
-  Mode mode() const { return mode_; }
+  Mode CurrentMode() const { return mode_; }
   bool ReadOnly() const { return mode_ == Mode::kImage; }
   // Whether the record at `offset` may be written (the image read back never is; its overlay is).
-  bool writable(uint32_t offset) const { return offset != 0 && (mode_ != Mode::kImage || (ov_ && offset >= ovStart_)); }
+  bool Writable(uint32_t offset) const { return offset != 0 && (mode_ != Mode::kImage || (ov_ && offset >= ovStart_)); }
 
   // A zeroed block of count x size bytes (named blocks can be found again in an image): 0 fresh, 1 from the
   // image read back, 2 failure.
@@ -46,7 +46,7 @@ class CVoiceArena {
   // the arena itself): 0, or 2 when the arena is being built into an image or memory runs out.
   int RuntimeBlock(size_t count, size_t size, uint32_t* offset);
   // The position to return to with release(); release() frees and zeroes every run-time block handed out since.
-  uint64_t mark() const { return ov_ ? ovUsed_ : used_; }
+  uint64_t Mark() const { return ov_ ? ovUsed_ : used_; }
   void Release(uint64_t position);
 
   // The record of `count` elements of T at `offset`, or null (0, or reaching past what the arena holds).
@@ -65,7 +65,7 @@ class CVoiceArena {
     if (ov_ && b >= ov_ && b < ov_ + kOverlayReservation) return static_cast<uint32_t>(ovStart_ + (b - ov_));
     return static_cast<uint32_t>(b - base_);
   }
-  uint64_t used() const { return used_; }
+  uint64_t Used() const { return used_; }
   // The image read back with its overlay after it, as one block whose offsets are the arena's (zeros between
   // them): what a rewritten image holds. Empty without an overlay, or when it cannot be had.
   std::string Joined() const;

@@ -132,7 +132,7 @@ int DcsTree::init(const char* header, CVandrelInst* inst) {
   if (!type || *type != "Rank") return Fail("Only support Rank tree type"), 0;
   cout_ << "Rank tree initialization" << coutEnd;
   questions_ = std::make_unique<PRTreeQuestions>(header, inst);
-  if (!questions_->loaded()) return Fail("The question set of '" + name + "' cannot be read"), 0;
+  if (!questions_->Loaded()) return Fail("The question set of '" + name + "' cannot be read"), 0;
 
   std::vector<uint8_t> bytes;
   for (;;) {

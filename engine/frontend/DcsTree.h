@@ -54,10 +54,10 @@ class DcsTree {
   DcsTree(const DcsTree&) = delete;
   DcsTree& operator=(const DcsTree&) = delete;
 
-  // 1 when loaded, 0 on failure (the reason in error()).
+  // 1 when loaded, 0 on failure (the reason in Error()).
   int init(const char* header, CVandrelInst* inst);
-  int status() const { return status_; }
-  const std::string& error() const { return error_; }
+  int Status() const { return status_; }
+  const std::string& Error() const { return error_; }
 
   // The leaf number for tree `tree` and the window; -1 for a tree number without a tree (or above 999); a
   // negative tree number answers itself.
@@ -74,9 +74,9 @@ class DcsTree {
   bool AddTree(int number, const std::vector<Node>& nodes, uint32_t trailer = 0);
 
   const Tree* TreeAt(int number) const;
-  const PRTreeQuestions* questions() const { return questions_.get(); }
+  const PRTreeQuestions* Questions() const { return questions_.get(); }
   int HighestLeaf(int number) const;
-  const std::vector<int>& order() const { return order_; }
+  const std::vector<int>& Order() const { return order_; }
   int TreeCount() const { return static_cast<int>(order_.size()); }
 
  private:

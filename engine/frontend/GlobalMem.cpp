@@ -394,7 +394,7 @@ int CGlobalMem::writeImages(const char*) {
     }
     spliceBuild_ = false;
   }
-  std::string text = config->text();
+  std::string text = config->Text();
   if (text.empty() || text.back() != '\n') text.push_back('\n');
 
   std::string head;

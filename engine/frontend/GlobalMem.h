@@ -97,14 +97,14 @@ class CGlobalMem {
   // Maps "PSReadOnlyMemoryImage" of the folder as the splice memory; 0, or 2 when missing or of another size.
   int getPSReadOnlyMemory(const char* dataset);
 
-  bool building() const { return building_; }
+  bool Building() const { return building_; }
   bool FastLoad() const { return fastLoad_; }
   void SetFastLoad(bool on) { fastLoad_ = on; }
   void SetReadOnlySize(long size) { readOnlySize_ = size; }
   long ReadOnlySize() const { return readOnlySize_; }
-  const uint8_t* base() const { return base_; }
+  const uint8_t* Base() const { return base_; }
   size_t BuildTotal() const { return buildTotal_; }
-  float version() const { return version_; }
+  float Version() const { return version_; }
 
  private:
   void ReleaseArena();

@@ -13,7 +13,7 @@ constexpr const char* kNoFile = "!NO_FILE_SPECIFIED!";
 
 PRTreeQuestions::PRTreeQuestions(std::unique_ptr<Vocabulary> phones) : phones_(std::move(phones)) {
   if (!phones_) phones_ = std::make_unique<Vocabulary>();
-  phoneCount_ = phones_->count();
+  phoneCount_ = phones_->Count();
   unknownPhone_ = phones_->reverse_spelling_of("-1");
   wordBoundary_ = phones_->reverse_spelling_of("|");
   loaded_ = true;
@@ -38,7 +38,7 @@ PRTreeQuestions::PRTreeQuestions(const char* header, CVandrelInst* inst) {
     Fail("The phone list " + phoneFile + " of the question set " + name + " cannot be read");
     return;
   }
-  phoneCount_ = phones_->count();
+  phoneCount_ = phones_->Count();
   cout_ << "Number of phones = " << phoneCount_ << coutEnd;
   for (int i = 0; i < phoneCount_; ++i) cout_ << i << "  #" << phones_->spelling_of(i) << "#" << coutEnd;
   unknownPhone_ = phones_->reverse_spelling_of("-1");
@@ -101,8 +101,8 @@ bool PRTreeQuestions::Load(const std::string& questionFile, CVandrelInst* inst) 
       collected.push_back(static_cast<int16_t>(n));
     }
   }
-  if (reader.failed()) {
-    Fail(reader.error());
+  if (reader.Failed()) {
+    Fail(reader.Error());
     return false;
   }
   if (questions.empty()) {

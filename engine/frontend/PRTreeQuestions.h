@@ -46,16 +46,16 @@ class PRTreeQuestions {
   // Writes "Question <q> : " and the phone names of the question to the set's debug stream.
   virtual void printQuestion(int q, CVandrelInst* inst);
 
-  bool loaded() const { return loaded_; }
+  bool Loaded() const { return loaded_; }
   // Why the set was not loaded ("" when it was).
-  const std::string& error() const { return error_; }
+  const std::string& Error() const { return error_; }
   int QuestionCount() const { return static_cast<int>(questions_.size()); }
   int PhoneCount() const { return phoneCount_; }
   int PredictorCount() const { return phoneCount_; }
   int UnknownPhone() const { return unknownPhone_; }
   int WordBoundary() const { return wordBoundary_; }
-  const std::vector<int16_t>& question(int q) const { return questions_[static_cast<size_t>(q)]; }
-  const Vocabulary& phones() const { return *phones_; }
+  const std::vector<int16_t>& Question(int q) const { return questions_[static_cast<size_t>(q)]; }
+  const Vocabulary& Phones() const { return *phones_; }
 
  private:
   bool Load(const std::string& questionFile, CVandrelInst* inst);

@@ -36,7 +36,7 @@ class Param {
   bool init(const char* buffer, size_t length);
 
   bool HasText() const { return loaded_; }
-  const std::string& text() const { return text_; }
+  const std::string& Text() const { return text_; }
 
   // 1 when the stanza was found (it becomes the current one), else 0. A null name moves to the stanza after
   // the current one.
@@ -46,7 +46,7 @@ class Param {
   // Appends a line end and `text`, then selects the current stanza again by its name.
   void appendText(const char* text);
 
-  COUT& debug() { return cout_; }
+  COUT& Debug() { return cout_; }
 
  private:
   size_t LineEnd(size_t pos) const;

@@ -20,8 +20,8 @@ struct PhoneContext {
     centre = halfWidth;
     std::fill(symbols, symbols + kRoom, static_cast<int16_t>(-1));
   }
-  int16_t& at(int position) { return symbols[centre + position]; }
-  int16_t at(int position) const { return symbols[centre + position]; }
+  int16_t& At(int position) { return symbols[centre + position]; }
+  int16_t At(int position) const { return symbols[centre + position]; }
 };
 
 }  // namespace zelora::engine

@@ -154,7 +154,7 @@ int CVandrelInst::setCMMTimers() {
 
 int CVandrelInst::allocVoiceData(size_t count, size_t size, const char* name, void** out, int plain) {
   if (!out) return 2;
-  if (gmem_->FastLoad() && gmem_->base() && plain != 1) {
+  if (gmem_->FastLoad() && gmem_->Base() && plain != 1) {
     int r = gmem_->getNamedBlock(count, size, name, out);
     return r == 2 ? 2 : r;
   }
@@ -247,7 +247,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   }
   // The table files the image keeps come before the folder's; an image being built keeps those it reads.
   if (gmem_->isImageLoaded() && !voiceFiles_.Attach(*gmem_, datasetDir_)) return 1;
-  voiceFiles_.KeepOpened(gmem_->building());
+  voiceFiles_.KeepOpened(gmem_->Building());
   // The base synthesiser and the voice database.
   if (base_synth_init() != 0) return fail("Problem in base initialisation");
   // The leaf entries: synthesis reads the leaf entries in place (their references are offsets in every form of the arena).
@@ -267,7 +267,7 @@ int CVandrelInst::tts_init(const char* dataset, const void* image) {
   // Ready.
   cout_ << "" << coutEnd << "ready to synthesise: " << coutEnd << coutEnd;
   // The image build: it records what the voice's data files make of it; the instance that built it does not speak.
-  if (gmem_->building()) {
+  if (gmem_->Building()) {
     imageBuilt_ = true;
     voiceFiles_.KeepOpened(false);
     if (!voiceFiles_.WriteTo(*gmem_, datasetDir_)) return 1;

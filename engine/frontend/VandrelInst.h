@@ -196,7 +196,7 @@ class CVandrelInst {
   long formantPhones = 1;
   long verbosity = 0;
 
-  COUT& debug() { return cout_; }
+  COUT& Debug() { return cout_; }
 
   // ---- vocabularies, the synthesis tree and the voice (base initialisation fills these) ----
   std::unique_ptr<Vocabulary> phoneVocabulary;   // type 1
@@ -340,7 +340,7 @@ class CVandrelInst {
   void ComputeLeafStats();
   // The voice arena and its records (null for an offset that names none).
   CVoiceArena voiceArena;
-  Occurrence* occ(uint32_t offset) const { return voiceArena.At<Occurrence>(offset); }
+  Occurrence* OccurrenceAt(uint32_t offset) const { return voiceArena.At<Occurrence>(offset); }
   // (An occurrence names its leaf by the entry's first offset, which the leaf array maps to the entry in use.)
   LeafEntry* LeafAt(uint32_t offset) const {
     LeafEntry* e = leafs.ByRef(offset);
@@ -568,7 +568,7 @@ class CVandrelInst {
   void FlushStream(TsiPluginAudioFn fn, uint32_t user);
   long SamplesStreamed() const { return samplesSent_; }
   // Whether the audio callback asked to stop the utterance in progress.
-  bool stopped() const { return stopped_; }
+  bool Stopped() const { return stopped_; }
 
  private:
   struct PhoneMapEntry {

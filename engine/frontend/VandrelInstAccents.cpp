@@ -17,7 +17,7 @@ constexpr const char* kModel = "CVandrelInst::comp_f0_contour_nb";
 
 int CVandrelInst::comp_f0_contour_nb_init() {
   pitchTree_ = std::make_unique<DcsTree>("pitch_tree", this, 0);
-  if (pitchTree_->status() == 0) {
+  if (pitchTree_->Status() == 0) {
     VLOG_ERROR(kAccentsInit, "DCSTree init failed for 'pitch_tree'");
     pitchTree_.reset();
     return 1;
@@ -159,7 +159,7 @@ int CVandrelInst::comp_f0_contour_nb(syn_sentence* sentence) {
   const double b = referencePitch_;
   std::vector<std::array<double, 2>> targets;
   PhoneContext window;
-  const int tree = pitchTree_->order().empty() ? -1 : pitchTree_->order().front();
+  const int tree = pitchTree_->Order().empty() ? -1 : pitchTree_->Order().front();
   const int syllables = static_cast<int>(values.size());
   for (int k = 0; k < syllables; ++k) {
     std::array<int, 25> f{};
@@ -168,10 +168,10 @@ int CVandrelInst::comp_f0_contour_nb(syn_sentence* sentence) {
       for (int v = 0; v < 5; ++v) f[static_cast<size_t>(5 * g + v)] = s >= 0 && s < syllables ? values[static_cast<size_t>(s)][static_cast<size_t>(v)] : 0;
     }
     window.Reset(13);
-    for (int i = 0; i < 13; ++i) window.at(i - 13) = static_cast<int16_t>(std::min(f[static_cast<size_t>(i)], 32767));
-    for (int i = 13; i < 25; ++i) window.at(i - 12) = static_cast<int16_t>(std::min(f[static_cast<size_t>(i)], 32767));
-    window.at(0) = 0;
-    window.at(13) = 0;
+    for (int i = 0; i < 13; ++i) window.At(i - 13) = static_cast<int16_t>(std::min(f[static_cast<size_t>(i)], 32767));
+    for (int i = 13; i < 25; ++i) window.At(i - 12) = static_cast<int16_t>(std::min(f[static_cast<size_t>(i)], 32767));
+    window.At(0) = 0;
+    window.At(13) = 0;
     const int leaf = pitchTree_->traverseRTD(tree, window, this);
     if (verbosity & 0x1000) cout_ << "pitch leaf id: " << leaf << coutEnd;
     if (leaf < 0 || leaf >= pitchLeaves_) {

@@ -49,7 +49,7 @@ int CVandrelInst::LoadTreeMedians(const char* name, const char* kind, const char
                                   std::unique_ptr<DcsTree>& tree, int& leaves, std::vector<T>& medians, long& context) {
   const char* method = format("CVandrelInst::comp_leaf_%ss_init", name);
   tree = std::make_unique<DcsTree>(name, this, 0);
-  if (tree->status() == 0) {
+  if (tree->Status() == 0) {
     VLOG_ERROR(method, "DCSTree init failed for '%s'", name);
     tree.reset();
     return 1;
@@ -139,7 +139,7 @@ int CVandrelInst::comp_leaf_durs_init() {
         }
         posMap_[static_cast<size_t>(slot)] = f[0];
       }
-      if (reader.failed()) VLOG_ERROR(kDurationsInit, "%s", reader.error().c_str());
+      if (reader.Failed()) VLOG_ERROR(kDurationsInit, "%s", reader.Error().c_str());
     }
   } else {
     cout_ << "WARNING: Part-Of-Speech file parameter \"pos_list_file\" not specified in synthInfo. Using US-English "
@@ -179,12 +179,12 @@ int CVandrelInst::comp_leaf_durs_init() {
         broadclassMap_[static_cast<size_t>(numTags_)] = c;
         ++numTags_;
       }
-      if (reader.failed()) VLOG_ERROR(kDurationsInit, "%s", reader.error().c_str());
+      if (reader.Failed()) VLOG_ERROR(kDurationsInit, "%s", reader.Error().c_str());
     }
     // The aux duration tree with its leaf durations and spreads.
     auxReady_ = false;
     auxDurTree_ = std::make_unique<DcsTree>("aux_dur_tree", this, 0);
-    if (auxDurTree_->status() == 0) {
+    if (auxDurTree_->Status() == 0) {
       VLOG_ERROR(kDurationsInit, "DCSTree init failed for 'aux_dur_tree'");
       auxDurTree_.reset();
     } else {
@@ -288,8 +288,8 @@ std::vector<std::array<int, 25>> CVandrelInst::AuxFeatures(const syn_sentence& s
 int CVandrelInst::AuxStep(syn_sentence* sentence, syn_phone& phone, const std::array<int, 25>& row) {
   PhoneContext window;
   window.Reset(12);
-  for (int i = 0; i < 25; ++i) window.at(i - 12) = static_cast<int16_t>(std::min(row[static_cast<size_t>(i)], 32767));
-  const int tree = auxDurTree_->order().empty() ? -1 : auxDurTree_->order().front();
+  for (int i = 0; i < 25; ++i) window.At(i - 12) = static_cast<int16_t>(std::min(row[static_cast<size_t>(i)], 32767));
+  const int tree = auxDurTree_->Order().empty() ? -1 : auxDurTree_->Order().front();
   const int a = auxDurTree_->traverseRTD(tree, window, this);
   if (a < 0 || a >= auxLeaves_ || static_cast<size_t>(a) >= auxDur_.size()) {
     VLOG_ERROR(kDurs, "aux_dur_leaf_id %d is out of the acceptable range", a);

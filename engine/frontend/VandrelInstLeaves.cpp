@@ -36,7 +36,7 @@ void CVandrelInst::build_phone_context(const syn_sentence& sentence, PhoneContex
   const bool wordBoundaries = (synthesisMode & 0x1000) != 0;
   const bool stress = (synthesisMode2 & 0x20) != 0, position = (synthesisMode2 & 0x10) != 0;
   auto put = [&](int pos, int symbol) {
-    if (pos >= -w && pos <= w) window.at(pos) = static_cast<int16_t>(symbol);
+    if (pos >= -w && pos <= w) window.At(pos) = static_cast<int16_t>(symbol);
   };
   auto isBar = [&](int i) { return i >= 0 && i < n && ph[static_cast<size_t>(i)].phone == bar; };
   int pos = 1;
@@ -244,7 +244,7 @@ int CVandrelInst::phones2leaves(syn_sentence* sentence, int mode) {
       if (verbosity & 0x2) {
         cout_ << "phone context : ";
         for (int k = -static_cast<int>(w); k <= w; ++k) {
-          const char* name = spelling_of(1, window.at(k));
+          const char* name = spelling_of(1, window.At(k));
           if (k == 0) cout_ << "*" << (name ? name : "?") << "* ";
           else cout_ << (name ? name : "?") << " ";
         }
@@ -288,8 +288,8 @@ int CVandrelInst::load_leaves(syn_sentence* sentence) {
     Row r{};
     if (sscanf(line.c_str(), "%ld %f %f", &r.id, &r.seconds, &r.energy) == 3) rows.push_back(r);
   }
-  if (reader.failed()) {
-    VLOG_ERROR(kMethod, "%s", reader.error().c_str());
+  if (reader.Failed()) {
+    VLOG_ERROR(kMethod, "%s", reader.Error().c_str());
     return 1;
   }
   sentence->leaves.assign(rows.size(), syn_leaf{});

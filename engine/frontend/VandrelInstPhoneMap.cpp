@@ -61,7 +61,7 @@ int CVandrelInst::map_dru2orv_init() {
   bool header = true;
   while (header && reader.Next(line)) header = line.empty() || line[0] != '#';
   if (header) {
-    if (reader.failed()) VLOG_ERROR(kPhoneMapInit, "%s", reader.error().c_str());
+    if (reader.Failed()) VLOG_ERROR(kPhoneMapInit, "%s", reader.Error().c_str());
     VLOG_ERROR(kPhoneMapInit, "Problem reading file %s", file->c_str());
     return 1;
   }
@@ -90,8 +90,8 @@ int CVandrelInst::map_dru2orv_init() {
     std::vector<PhoneMapEntry>& bucket = phoneMap_[static_cast<size_t>(Bucket(e.name, phoneMapLanguage_))];
     bucket.insert(bucket.begin(), e);
   }
-  if (reader.failed()) {
-    VLOG_ERROR(kPhoneMapInit, "%s", reader.error().c_str());
+  if (reader.Failed()) {
+    VLOG_ERROR(kPhoneMapInit, "%s", reader.Error().c_str());
     phoneMap_.assign(kPhoneMapBuckets, {});
     return 1;
   }

@@ -120,8 +120,8 @@ int CVandrelInst::comp_f0_contour(syn_sentence* sentence) {
       float time = 0, pitch = 0;
       if (sscanf(line.c_str(), "%f %f", &time, &pitch) == 2) out.push_back(Point(*this, time, pitch));
     }
-    if (reader.failed()) {
-      VLOG_ERROR(kContour, "%s", reader.error().c_str());
+    if (reader.Failed()) {
+      VLOG_ERROR(kContour, "%s", reader.Error().c_str());
       return 1;
     }
   } else if (synthesisMode & 0x10) {
@@ -198,7 +198,7 @@ int CVandrelInst::load_pitch_deltas() {
     float ratio = 0;
     if (sscanf(line.c_str(), "%1023s %f", name, &ratio) == 2) deltas.push_back(ratio);
   }
-  if (reader.failed() || static_cast<int>(deltas.size()) < count) {
+  if (reader.Failed() || static_cast<int>(deltas.size()) < count) {
     VLOG_ERROR(kMethod, "The pitch deltas file %s does not hold a ratio for each of the %d fenemes", file->c_str(),
                count);
     return 1;

@@ -33,7 +33,7 @@ int CVandrelInst::number_of(int type) {
     return -1;
   }
   const Vocabulary* v = Of(type, phoneVocabulary, fenemeVocabulary);
-  return v ? v->count() : 0;
+  return v ? v->Count() : 0;
 }
 
 }  // namespace zelora::engine

@@ -14,7 +14,7 @@ VandrelWrap* Self(TsiPlugin* p) { return static_cast<VandrelWrap*>(p); }
 
 template <class F>
 void Store(TsiPlugin* self, CVandrelInst::Callback<F> CVandrelInst::*slot, F fn, uint32_t user) {
-  if (CVandrelInst* inst = Self(self)->active()) inst->*slot = CVandrelInst::Callback<F>{fn, user};
+  if (CVandrelInst* inst = Self(self)->Active()) inst->*slot = CVandrelInst::Callback<F>{fn, user};
 }
 }  // namespace
 
@@ -87,7 +87,7 @@ int VandrelWrap::setActiveInstance(const char* dataset, int first, const void* i
 }
 
 int VandrelWrap::command(const char* text) {
-  CVandrelInst* inst = active();
+  CVandrelInst* inst = Active();
   if (!text || !*text || !inst) return 0;
   const size_t n = strlen(text);
   if (text[0] == '*') {
@@ -103,17 +103,17 @@ int VandrelWrap::command(const char* text) {
 }
 
 int VandrelWrap::setParameter(int id, double value) {
-  CVandrelInst* inst = active();
+  CVandrelInst* inst = Active();
   return inst ? inst->setParameter(id, value) : 0;
 }
 
 int VandrelWrap::SetParameterText(int id, const char* text) {
-  CVandrelInst* inst = active();
+  CVandrelInst* inst = Active();
   return inst ? inst->SetParameterText(id, text) : 0;
 }
 
 double VandrelWrap::getParameter(int id) {
-  CVandrelInst* inst = active();
+  CVandrelInst* inst = Active();
   return inst ? inst->getParameter(id) : 0.0;
 }
 

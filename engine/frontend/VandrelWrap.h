@@ -36,10 +36,10 @@ class VandrelWrap : public TsiPlugin {
   int setDatasetLanguage(const void* image, int* language, int* sampleRate);
 
   // The active instance, or null.
-  CVandrelInst* active() const { return active_ && active_->instance ? active_->instance.get() : nullptr; }
+  CVandrelInst* Active() const { return active_ && active_->instance ? active_->instance.get() : nullptr; }
   int RefCount() const { return refs_; }
   // Instances made so far (for tests).
-  int created() const { return created_; }
+  int Created() const { return created_; }
 
   static const TsiPluginOps kOps;
 

@@ -40,8 +40,8 @@ bool Vocabulary::init(const char* file, CVandrelInst* inst) {
       read.push_back(std::move(t));
     }
   }
-  if (reader.failed()) {
-    VLOG_ERROR(kMethod, "%s", reader.error().c_str());
+  if (reader.Failed()) {
+    VLOG_ERROR(kMethod, "%s", reader.Error().c_str());
     return false;
   }
   symbols_ = std::move(read);

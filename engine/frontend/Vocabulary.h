@@ -37,8 +37,8 @@ class Vocabulary {
   int reverse_spelling_of(const char* text) const;
   // The text of symbol `number`, or null.
   const char* spelling_of(int number) const;
-  int count() const { return static_cast<int>(symbols_.size()); }
-  bool loaded() const { return loaded_; }
+  int Count() const { return static_cast<int>(symbols_.size()); }
+  bool Loaded() const { return loaded_; }
 
  private:
   COUT cout_;

@@ -31,7 +31,7 @@ class CVoiceFiles {
   // else the file itself. `size` gets its size. Null when there is neither, or the file is larger than `limit`.
   FILE* Open(const std::string& path, bool binary, size_t* size = nullptr, size_t limit = SIZE_MAX);
   // Whether the image keeps a copy of the file at `path`.
-  bool kept(const std::string& path) const { return files_.count(Relative(path)) != 0; }
+  bool Kept(const std::string& path) const { return files_.count(Relative(path)) != 0; }
 
   // Takes the files the voice's image keeps; false (logged) when the image holds a table that is damaged.
   bool Attach(CGlobalMem& image, const std::string& dataset);

@@ -29,11 +29,11 @@ class VoiceTextReader {
   // False when the file cannot be opened or is not a regular file of at most 64 MiB. With the voice's files, a
   // table file comes from the voice's image when it keeps one.
   bool Open(const std::string& path, CVoiceFiles* files = nullptr);
-  // The next line, without its line end; false at the end of the file or on a refused line (then failed()).
+  // The next line, without its line end; false at the end of the file or on a refused line (then Failed()).
   bool Next(std::string& line);
-  bool failed() const { return !error_.empty(); }
+  bool Failed() const { return !error_.empty(); }
   // Why the file was refused ("" when it was not).
-  const std::string& error() const { return error_; }
+  const std::string& Error() const { return error_; }
   void Rewind();
   void Close();
 

@@ -189,16 +189,16 @@ std::string BasePhone(const std::string& name) {
 bool ReadDiphoneSource(const std::string& path, int rate, std::vector<SourceDiphone>* out, std::string* error) {
   CDiphoneGroup group;
   if (!group.Open(path)) {
-    *error = group.error();
+    *error = group.Error();
     return false;
   }
   std::vector<std::vector<float>> speech;
   std::vector<Diphone> diphones;
   float peak = 1;
-  for (const DiphoneIndexEntry& e : group.index()) {
+  for (const DiphoneIndexEntry& e : group.Index()) {
     Diphone d;
     if (!group.Read(e, &d)) {
-      *error = group.error();
+      *error = group.Error();
       return false;
     }
     std::vector<float> s = Resynthesise(d);

@@ -40,13 +40,13 @@ class CDiphoneGroup {
   static constexpr int kRate = 16000;
   static constexpr int kOrder = 16;
 
-  // Reads the index; false with error() when the file is not such a collection.
+  // Reads the index; false with Error() when the file is not such a collection.
   bool Open(const std::string& path);
   bool OpenBytes(std::string bytes);
-  const std::vector<DiphoneIndexEntry>& index() const { return index_; }
-  // Reads one diphone; false with error().
+  const std::vector<DiphoneIndexEntry>& Index() const { return index_; }
+  // Reads one diphone; false with Error().
   bool Read(const DiphoneIndexEntry& entry, Diphone* out);
-  const std::string& error() const { return error_; }
+  const std::string& Error() const { return error_; }
 
  private:
   bool Fail(const std::string& why);

@@ -80,7 +80,7 @@ int Build(const std::string& source, const std::string& copyright, const std::st
   fs::create_directories(fs::path(work).parent_path(), ec);
   CVoiceWriter writer;
   if (!writer.Write(work, voice, diphones) || !BuildVoiceImage(work, &error)) {
-    fprintf(stderr, "vandvoice: %s\n", writer.error().empty() ? error.c_str() : writer.error().c_str());
+    fprintf(stderr, "vandvoice: %s\n", writer.Error().empty() ? error.c_str() : writer.Error().c_str());
     return 1;
   }
   fs::remove_all(out, ec);
@@ -89,8 +89,8 @@ int Build(const std::string& source, const std::string& copyright, const std::st
     fprintf(stderr, "vandvoice: cannot put the voice in place at %s: %s\n", out.c_str(), ec.message().c_str());
     return 1;
   }
-  printf("vandvoice: %s: %zu stems, %zu leaves, %zu occurrences\n", out.c_str(), writer.stems(), writer.leaves(),
-         writer.occurrences());
+  printf("vandvoice: %s: %zu stems, %zu leaves, %zu occurrences\n", out.c_str(), writer.Stems(), writer.Leaves(),
+         writer.Occurrences());
   return 0;
 }
 

@@ -20,9 +20,9 @@ std::string LeafText(CVandrelInst& inst, int k) {
     << ' ' << e->durationDeviation << ' ' << e->meanSteps << ' ' << e->occurrenceCount << ' ' << e->usableCount;
   const uint32_t* table = inst.OccTable(*e);
   for (int j = 0; table && j < e->occurrenceCount; ++j) {
-    const Occurrence* o = inst.occ(table[j]);
+    const Occurrence* o = inst.OccurrenceAt(table[j]);
     if (!o) return s.str() + " (an occurrence outside the voice)";
-    const Occurrence* next = inst.occ(o->nextInFile);
+    const Occurrence* next = inst.OccurrenceAt(o->nextInFile);
     s << " [" << o->occId << ' ' << o->stem << ' ' << o->occIndex << ' ' << o->start << ' ' << o->end << ' '
       << o->firstVector << ' ' << o->lastVector << ' ' << o->steps << ' ' << o->startPitch << ' ' << o->endPitch
       << ' ' << (next ? next->occIndex : -1) << ']';
@@ -133,7 +133,7 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
   files.tts_init(folder.c_str(), nullptr);
   if (!files.baseInitialised) return fail("the voice does not load from its data files");
   image.tts_init(folder.c_str(), nullptr);
-  if (!image.baseInitialised || image.voiceArena.mode() != CVoiceArena::Mode::kImage) {
+  if (!image.baseInitialised || image.voiceArena.CurrentMode() != CVoiceArena::Mode::kImage) {
     return fail("the voice does not load from its image");
   }
   if (files.stems != image.stems || files.numLeaves != image.numLeaves || files.largestVector != image.largestVector) {
@@ -156,7 +156,7 @@ bool CheckVoice(const std::string& folder, std::string* report, bool sentences) 
     if (ms < 10 || ms > 400) return fail(std::string("leaf ") + e->name + " has a mean duration of " + std::to_string(ms) + " ms");
     const uint32_t* table = files.OccTable(*e);
     for (int j = 0; j < e->occurrenceCount; ++j) {
-      const Occurrence* o = files.occ(table[j]);
+      const Occurrence* o = files.OccurrenceAt(table[j]);
       if (o->stem < 1 || o->stem >= lengths.size() || o->start < 0 || o->end > lengths[o->stem]) {
         return fail(std::string("an occurrence of leaf ") + e->name + " lies outside its recording");
       }

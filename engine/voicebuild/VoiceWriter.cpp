@@ -78,50 +78,55 @@ std::string Format(const char* fmt, double a, double b) {
   return buf;
 }
 
-}  // namespace
 
-bool CVoiceWriter::Fail(const std::string& why) {
-  error_ = why;
-  return false;
-}
-
-bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voice,
-                         const std::vector<SourceDiphone>& source) {
-  for (const char* sub : {"", "/wav", "/occ", "/marks"}) {
-    const std::string dir = folder + sub;
-    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return Fail("cannot create " + dir);
+// What the steps of writing a voice share: its phones and fenemes, and what the recordings give.
+struct VoicePlan {
+  explicit VoicePlan(const VoiceDescription& v)
+      : voice(v), phones(std::begin(kSpecialPhones), std::end(kSpecialPhones)) {
+    phones.insert(phones.end(), voice.phones.begin(), voice.phones.end());
+    for (const std::string& p : voice.phones) fenemes.push_back(p + "1"), fenemes.push_back(p + "2");
   }
-  // Phones and fenemes.
-  std::vector<std::string> phones(std::begin(kSpecialPhones), std::end(kSpecialPhones));
-  phones.insert(phones.end(), voice.phones.begin(), voice.phones.end());
-  auto phoneOf = [&phones](const std::string& name) {
+  // A phone of the voice by name: its vocabulary number, -1 for none (or a special symbol).
+  int PhoneOf(const std::string& name) const {
     auto it = std::find(phones.begin(), phones.end(), name);
     return it == phones.end() || it - phones.begin() < 4 ? -1 : static_cast<int>(it - phones.begin());
-  };
-  const int numPhones = static_cast<int>(phones.size());
-  auto feneme = [](int phone, int state) { return 2 * (phone - 4) + state - 1; };
-  std::vector<std::string> fenemes;
-  for (const std::string& p : voice.phones) fenemes.push_back(p + "1"), fenemes.push_back(p + "2");
-  auto voiced = [&voice](const std::string& p) {
+  }
+  int NumPhones() const { return static_cast<int>(phones.size()); }
+  static int Feneme(int phone, int state) { return 2 * (phone - 4) + state - 1; }
+  bool Voiced(const std::string& p) const {
     return std::find(voice.voicedPhones.begin(), voice.voicedPhones.end(), p) != voice.voicedPhones.end();
-  };
+  }
 
-  // Recordings, marks and halves.
+  const VoiceDescription& voice;
+  std::vector<std::string> phones;   // the special symbols, then the voice's phones
+  std::vector<std::string> fenemes;  // states 1 and 2 of each of the voice's phones
+  // From the recordings.
+  size_t stems = 0;
+  std::string stemList;
   std::vector<Half> halves;
   std::vector<std::vector<int8_t>> vectors;
-  std::string stemList;
   double pitchSum = 0;
   long pitchCount = 0;
-  stems_ = 0;
+  // The leaves: per feneme one per recorded context, then its default leaf.
+  std::vector<std::set<int>> contexts;
+  std::vector<std::map<int, int>> contextLeaf;
+  std::vector<int> defaultLeaf;
+  int leaves = 0;
+};
+
+// Recordings, marks and halves: each diphone of the voice's phones becomes a stem with its recording and
+// its pitch marks, and gives its two halves. An error's text, empty when all was written.
+std::string WriteRecordings(const std::string& folder, const std::vector<SourceDiphone>& source, VoicePlan& plan) {
+  const VoiceDescription& voice = plan.voice;
   for (const SourceDiphone& d : source) {
-    const int left = phoneOf(d.left), right = phoneOf(d.right);
+    const int left = plan.PhoneOf(d.left), right = plan.PhoneOf(d.right);
     if (left < 0 || right < 0 || d.boundary == 0 || d.boundary >= d.samples.size()) continue;
-    const int stem = static_cast<int>(++stems_);
-    stemList += d.name + "\n";
+    const int stem = static_cast<int>(++plan.stems);
+    plan.stemList += d.name + "\n";
     wav_info w;
     w.sampleRate = voice.rate;
     w.samples = d.samples;
-    if (!WriteNistFile(folder + "/wav/" + d.name + ".nist", w)) return Fail("cannot write the recording " + d.name);
+    if (!WriteNistFile(folder + "/wav/" + d.name + ".nist", w)) return "cannot write the recording " + d.name;
     // Marks: the epochs, voiced within a voiced phone; the period is the distance to the next epoch.
     const double boundaryTime = static_cast<double>(d.boundary) / voice.rate;
     std::string marks = "pitch marks of " + d.name + "\n#\n";
@@ -129,11 +134,11 @@ bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voic
     for (size_t i = 0; i < d.epochs.size(); ++i) {
       const double t = d.epochs[i];
       const double period = i + 1 < d.epochs.size() ? d.epochs[i + 1] - t : i > 0 ? t - d.epochs[i - 1] : 0.01;
-      const bool v = voiced(t < boundaryTime ? d.left : d.right);
+      const bool v = plan.Voiced(t < boundaryTime ? d.left : d.right);
       marks += Format(v ? "%.6f 121 V ; %.6f\n" : "%.6f 121 U ; %.6f\n", t, period);
       if (v && period > 0) voicedMarks.emplace_back(t, period);
     }
-    if (!Put(folder + "/marks/" + d.name + ".marks", marks)) return Fail("cannot write the marks of " + d.name);
+    if (!Put(folder + "/marks/" + d.name + ".marks", marks)) return "cannot write the marks of " + d.name;
     const size_t spans[2][2] = {{0, d.boundary}, {d.boundary, d.samples.size()}};
     for (int k = 0; k < 2; ++k) {
       Half h;
@@ -151,82 +156,103 @@ bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voic
         if (t < t0 || t >= t1) continue;
         if (h.startPitch == 0) h.startPitch = 1.0 / period;
         h.endPitch = 1.0 / period;
-        pitchSum += 1.0 / period;
-        ++pitchCount;
+        plan.pitchSum += 1.0 / period;
+        ++plan.pitchCount;
       }
-      h.firstVector = static_cast<int>(vectors.size());
-      vectors.push_back(BandVector(d.samples, h.start, voice.rate));
-      h.lastVector = static_cast<int>(vectors.size());
-      vectors.push_back(BandVector(d.samples, h.end > kWindow ? h.end - kWindow : 0, voice.rate));
-      halves.push_back(h);
+      h.firstVector = static_cast<int>(plan.vectors.size());
+      plan.vectors.push_back(BandVector(d.samples, h.start, voice.rate));
+      h.lastVector = static_cast<int>(plan.vectors.size());
+      plan.vectors.push_back(BandVector(d.samples, h.end > kWindow ? h.end - kWindow : 0, voice.rate));
+      plan.halves.push_back(h);
     }
   }
-  if (stems_ == 0) return Fail("the source holds no diphone of the voice's phones");
+  return "";
+}
 
-  // Leaves: per feneme one leaf per recorded context, then its default leaf.
-  std::vector<std::set<int>> contexts(fenemes.size());
-  for (const Half& h : halves) contexts[static_cast<size_t>(feneme(h.phone, h.state))].insert(h.context);
-  std::vector<std::map<int, int>> contextLeaf(fenemes.size());
-  std::vector<int> defaultLeaf(fenemes.size());
+// Leaves: per feneme one leaf per recorded context, then its default leaf.
+void NumberLeaves(VoicePlan& plan) {
+  plan.contexts.assign(plan.fenemes.size(), {});
+  for (const Half& h : plan.halves)
+    plan.contexts[static_cast<size_t>(VoicePlan::Feneme(h.phone, h.state))].insert(h.context);
+  plan.contextLeaf.assign(plan.fenemes.size(), {});
+  plan.defaultLeaf.assign(plan.fenemes.size(), 0);
   int leaf = 0;
-  for (size_t f = 0; f < fenemes.size(); ++f) {
-    for (int c : contexts[f]) contextLeaf[f][c] = leaf++;
-    defaultLeaf[f] = leaf++;
+  for (size_t f = 0; f < plan.fenemes.size(); ++f) {
+    for (int c : plan.contexts[f]) plan.contextLeaf[f][c] = leaf++;
+    plan.defaultLeaf[f] = leaf++;
   }
-  leaves_ = static_cast<size_t>(leaf);
+  plan.leaves = leaf;
+}
 
-  // Occurrence files: per half its context leaf and its default leaf; the two halves of a recording follow
-  // each other under one leaf kind, so that they join without cost.
-  occurrences_ = 0;
+// Occurrence files: per half its context leaf and its default leaf; the two halves of a recording follow
+// each other under one leaf kind, so that they join without cost. An error's text, empty when all was written.
+std::string WriteOccurrences(const std::string& folder, VoicePlan& plan, size_t* occurrences) {
+  *occurrences = 0;
   // Per stem its lines: the context lines of both halves (numbers 0, 1), then the default lines (3, 4).
-  std::vector<std::vector<std::string>> occLines(stems_ + 1, std::vector<std::string>(4));
-  for (const Half& h : halves) {
+  std::vector<std::vector<std::string>> occLines(plan.stems + 1, std::vector<std::string>(4));
+  for (const Half& h : plan.halves) {
     const int second = h.state == 1 ? 1 : 0;
-    const size_t f = static_cast<size_t>(feneme(h.phone, h.state));
-    const int ids[2] = {contextLeaf[f][h.context], defaultLeaf[f]};
+    const size_t f = static_cast<size_t>(VoicePlan::Feneme(h.phone, h.state));
+    const int ids[2] = {plan.contextLeaf[f][h.context], plan.defaultLeaf[f]};
     for (int kind = 0; kind < 2; ++kind) {
       char line[256];
       snprintf(line, sizeof line, "%.6f 121 %.6f ; %s(%d) ; %d ; x ; %d ; %d ; %.3f ; %.3f ; %.3f ; x ; x ; x\n",
-               static_cast<double>(h.end) / voice.rate, static_cast<double>(h.start) / voice.rate,
-               fenemes[f].c_str(), ids[kind], kind * 3 + second, h.firstVector, h.lastVector, h.steps, h.startPitch,
-               h.endPitch);
+               static_cast<double>(h.end) / plan.voice.rate, static_cast<double>(h.start) / plan.voice.rate,
+               plan.fenemes[f].c_str(), ids[kind], kind * 3 + second, h.firstVector, h.lastVector, h.steps,
+               h.startPitch, h.endPitch);
       occLines[static_cast<size_t>(h.stem)][static_cast<size_t>(kind * 2 + second)] = line;
-      ++occurrences_;
+      ++*occurrences;
     }
   }
   size_t stem = 0;
+  const std::string& stemList = plan.stemList;
   for (size_t p = 0, q; (q = stemList.find('\n', p)) != std::string::npos; p = q + 1) {
     const std::string name = stemList.substr(p, q - p);
     const std::vector<std::string>& l = occLines[++stem];
     const std::string text = "occurrences of " + name + "\n#\n" + l[0] + l[1] + l[2] + l[3];
-    if (!Put(folder + "/occ/" + name + ".occ", text)) return Fail("cannot write the occurrences of " + name);
+    if (!Put(folder + "/occ/" + name + ".occ", text)) return "cannot write the occurrences of " + name;
   }
+  return "";
+}
 
-  // Symbols, phonegraphs, questions and trees.
-  std::string pnsp, fnsp, questions, graphs = std::to_string(numPhones) + ":\n";
-  for (const std::string& p : phones) pnsp += p + "\n", questions += p + (p == "pau" ? " D$" : "") + " ;\n";
-  for (const std::string& f : fenemes) fnsp += f + "\n";
+// The symbol files, the phonegraphs and the questions.
+struct SymbolTexts {
+  std::string pnsp, fnsp, questions, graphs;
+};
+SymbolTexts SymbolTextsOf(const VoicePlan& plan) {
+  SymbolTexts s;
+  const int numPhones = plan.NumPhones();
+  s.graphs = std::to_string(numPhones) + ":\n";
+  for (const std::string& p : plan.phones) s.pnsp += p + "\n", s.questions += p + (p == "pau" ? " D$" : "") + " ;\n";
+  for (const std::string& f : plan.fenemes) s.fnsp += f + "\n";
   for (int p = 0; p < numPhones; ++p) {
     const int states = p < 4 ? 0 : 2;
-    graphs += std::to_string(p) + " = " + std::to_string(states + 1) + ":\n";
+    s.graphs += std::to_string(p) + " = " + std::to_string(states + 1) + ":\n";
     for (int st = 0; st < states; ++st) {
-      const int arc = feneme(p, st + 1);
-      graphs += std::to_string(st) + " = " + std::to_string(st + 1) + ", 0:; 2: (" + std::to_string(st + 1) + ",  " +
-                std::to_string(arc) + ") (" + std::to_string(st + 1) + ",  " + std::to_string(arc) + ");\n";
+      const int arc = VoicePlan::Feneme(p, st + 1);
+      s.graphs += std::to_string(st) + " = " + std::to_string(st + 1) + ", 0:; 2: (" + std::to_string(st + 1) + ",  " +
+                  std::to_string(arc) + ") (" + std::to_string(st + 1) + ",  " + std::to_string(arc) + ");\n";
     }
-    graphs += "end\nend\n";
+    s.graphs += "end\nend\n";
   }
+  return s;
+}
+
+// The rank trees: per feneme a question on its recorded contexts, first beside it, then past a word boundary.
+// An error's text, empty when they were written.
+std::string WriteTrees(const std::string& folder, const VoicePlan& plan) {
+  const int numPhones = plan.NumPhones();
   auto vocab = std::make_unique<Vocabulary>();
-  for (const std::string& p : phones) vocab->Add(p);
+  for (const std::string& p : plan.phones) vocab->Add(p);
   auto q = std::make_unique<PRTreeQuestions>(std::move(vocab));
   // A sentence's edge ("D$") counts as a pause when the trees ask about a neighbour.
-  const int pauseQuestion = phoneOf("pau");
+  const int pauseQuestion = plan.PhoneOf("pau");
   for (int p = 0; p < numPhones; ++p) q->AddQuestion(p == pauseQuestion ? std::vector<int>{p, 2} : std::vector<int>{p});
   DcsTree trees;
   trees.SetQuestions(std::move(q));
   const int boundary = 1;  // "|"
-  for (size_t f = 0; f < fenemes.size(); ++f) {
-    const int n = static_cast<int>(contexts[f].size());
+  for (size_t f = 0; f < plan.fenemes.size(); ++f) {
+    const int n = static_cast<int>(plan.contexts[f].size());
     const int offset = f % 2 == 0 ? -1 : 1;  // state 1 asks before, state 2 after
     std::vector<DcsTree::Node> nodes;
     if (n > 0) {
@@ -240,7 +266,7 @@ bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voic
       nodes.push_back(question(offset, boundary, 1 + n, 1));
       for (int pass = 0; pass < 2; ++pass) {
         int i = 0;
-        for (int c : contexts[f]) {
+        for (int c : plan.contexts[f]) {
           nodes.push_back(question(offset * (pass + 1), c, leafBase + i, i + 1 < n ? 1 + pass * n + i + 1 : fallback));
           ++i;
         }
@@ -249,33 +275,40 @@ bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voic
     } else {
       nodes.push_back(DcsTree::Node{});
     }
-    if (!trees.AddTree(static_cast<int>(f), nodes)) return Fail("the tree of " + fenemes[f] + " is refused");
+    if (!trees.AddTree(static_cast<int>(f), nodes)) return "the tree of " + plan.fenemes[f] + " is refused";
   }
-  if (trees.leafCount() != leaf) return Fail("the trees number their leaves differently");
-  if (trees.writeTree2File((folder + "/synth.tree").c_str()) != 0) return Fail("cannot write the trees");
+  if (trees.leafCount() != plan.leaves) return "the trees number their leaves differently";
+  if (trees.writeTree2File((folder + "/synth.tree").c_str()) != 0) return "cannot write the trees";
+  return "";
+}
 
-  // Vectors and join statistics: one class per phone, from the vectors met where its two states meet.
-  std::string vec;
-  Append32(vec, static_cast<int32_t>(vectors.size()));
-  for (const std::vector<int8_t>& v : vectors) {
-    Append32(vec, kBands);
-    vec.append(reinterpret_cast<const char*>(v.data()), v.size());
+// The vector list and the join statistics: one class per phone, from the vectors met where its two states
+// meet.
+struct JoinTexts {
+  std::string vectors, matrix, means, stdevs;
+};
+JoinTexts JoinTextsOf(const VoicePlan& plan) {
+  JoinTexts j;
+  const int numPhones = plan.NumPhones();
+  Append32(j.vectors, static_cast<int32_t>(plan.vectors.size()));
+  for (const std::vector<int8_t>& v : plan.vectors) {
+    Append32(j.vectors, kBands);
+    j.vectors.append(reinterpret_cast<const char*>(v.data()), v.size());
   }
-  std::string matrix, means, stdevs;
-  Append32(matrix, numPhones);
-  Append32(matrix, 1);
+  Append32(j.matrix, numPhones);
+  Append32(j.matrix, 1);
   for (int p = 0; p < numPhones; ++p) {
-    for (int i = 0; i < 2 * (1 + numPhones); ++i) Append32(matrix, p);
+    for (int i = 0; i < 2 * (1 + numPhones); ++i) Append32(j.matrix, p);
   }
-  Append32(means, numPhones), Append32(means, kBands);
-  Append32(stdevs, numPhones), Append32(stdevs, kBands);
+  Append32(j.means, numPhones), Append32(j.means, kBands);
+  Append32(j.stdevs, numPhones), Append32(j.stdevs, kBands);
   for (int p = 0; p < numPhones; ++p) {
     double sum[2][kBands] = {}, sq[2][kBands] = {};
     int count[2] = {0, 0};
-    for (const Half& h : halves) {
+    for (const Half& h : plan.halves) {
       if (h.phone != p) continue;
       const int side = h.state == 1 ? 0 : 1;
-      const std::vector<int8_t>& v = vectors[static_cast<size_t>(side == 0 ? h.lastVector : h.firstVector)];
+      const std::vector<int8_t>& v = plan.vectors[static_cast<size_t>(side == 0 ? h.lastVector : h.firstVector)];
       ++count[side];
       for (int k = 0; k < kBands; ++k) sum[side][k] += v[static_cast<size_t>(k)], sq[side][k] += v[static_cast<size_t>(k)] * v[static_cast<size_t>(k)];
     }
@@ -288,18 +321,26 @@ bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voic
         var += std::max(0.0, sq[side][k] / count[side] - m * m);
       }
       if (count[0] == 0 || count[1] == 0) mean = 0, var = 100;
-      AppendFloat(means, static_cast<float>(mean));
-      AppendFloat(stdevs, static_cast<float>(std::max(1.0, std::sqrt(var))));
+      AppendFloat(j.means, static_cast<float>(mean));
+      AppendFloat(j.stdevs, static_cast<float>(std::max(1.0, std::sqrt(var))));
     }
   }
+  return j;
+}
 
-  // The runtime's phones.
+// The runtime's phones, each with the voice's phone it is said as.
+std::string RuntimePhoneMap(const VoicePlan& plan) {
   std::string map = "runtime phone, then the voice's phone for stress 0, 1 and 2\n#\n";
-  for (const auto& [from, to] : voice.runtimeMap) {
-    if (phoneOf(to) >= 0 || to == "D$") map += from + " " + to + " " + to + " " + to + "\n";
+  for (const auto& [from, to] : plan.voice.runtimeMap) {
+    if (plan.PhoneOf(to) >= 0 || to == "D$") map += from + " " + to + " " + to + " " + to + "\n";
   }
+  return map;
+}
 
-  const long meanPitch = pitchCount ? std::lround(pitchSum / pitchCount) : 100;
+// The voice's configuration, its pitch the mean of its voiced marks.
+std::string SynthInfo(const VoicePlan& plan) {
+  const VoiceDescription& voice = plan.voice;
+  const long meanPitch = plan.pitchCount ? std::lround(plan.pitchSum / plan.pitchCount) : 100;
   char config[2048];
   snprintf(config, sizeof config,
            "SYNTH\n"
@@ -314,14 +355,44 @@ bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voic
            "  integer_f0_value = %ld\n  MaxChunkForFastLoadBuild = 64\n  dur_factor = 0\n  phn_context_size = 2\n"
            "  tsispeed = 50\n  tsipitchbase = 50\n",
            voice.name.c_str(), voice.language, voice.rate, meanPitch);
+  return config;
+}
+
+}  // namespace
+
+bool CVoiceWriter::Fail(const std::string& why) {
+  error_ = why;
+  return false;
+}
+
+bool CVoiceWriter::Write(const std::string& folder, const VoiceDescription& voice,
+                         const std::vector<SourceDiphone>& source) {
+  for (const char* sub : {"", "/wav", "/occ", "/marks"}) {
+    const std::string dir = folder + sub;
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return Fail("cannot create " + dir);
+  }
+  VoicePlan plan(voice);
+  stems_ = leaves_ = occurrences_ = 0;
+  std::string why = WriteRecordings(folder, source, plan);
+  stems_ = plan.stems;
+  if (!why.empty()) return Fail(why);
+  if (stems_ == 0) return Fail("the source holds no diphone of the voice's phones");
+  NumberLeaves(plan);
+  leaves_ = static_cast<size_t>(plan.leaves);
+  if (!(why = WriteOccurrences(folder, plan, &occurrences_)).empty()) return Fail(why);
+  if (!(why = WriteTrees(folder, plan)).empty()) return Fail(why);
+  const SymbolTexts symbols = SymbolTextsOf(plan);
+  const JoinTexts join = JoinTextsOf(plan);
+  const std::string map = RuntimePhoneMap(plan);
   const std::pair<const char*, const std::string*> files[] = {
-      {"stems", &stemList}, {"pnsp", &pnsp}, {"fnsp", &fnsp}, {"phonegraphs", &graphs}, {"questions", &questions},
-      {"vectors", &vec}, {"join_matrix", &matrix}, {"join_means", &means}, {"join_stdevs", &stdevs},
-      {"phonemap", &map}, {"COPYING", &voice.copying}, {"NOTICE", &voice.notice}};
+      {"stems", &plan.stemList},    {"pnsp", &symbols.pnsp},      {"fnsp", &symbols.fnsp},
+      {"phonegraphs", &symbols.graphs}, {"questions", &symbols.questions}, {"vectors", &join.vectors},
+      {"join_matrix", &join.matrix}, {"join_means", &join.means}, {"join_stdevs", &join.stdevs},
+      {"phonemap", &map},           {"COPYING", &voice.copying},  {"NOTICE", &voice.notice}};
   for (const auto& [name, text] : files) {
     if (!Put(folder + "/" + name, *text)) return Fail(std::string("cannot write ") + name);
   }
-  if (!Put(folder + "/synthInfo", config)) return Fail("cannot write synthInfo");
+  if (!Put(folder + "/synthInfo", SynthInfo(plan))) return Fail("cannot write synthInfo");
   return true;
 }
 

@@ -38,13 +38,13 @@ struct VoiceDescription {
 
 class CVoiceWriter {
  public:
-  // Writes the voice into `folder` (created). False with error() on failure.
+  // Writes the voice into `folder` (created). False with Error() on failure.
   bool Write(const std::string& folder, const VoiceDescription& voice, const std::vector<SourceDiphone>& source);
-  const std::string& error() const { return error_; }
+  const std::string& Error() const { return error_; }
   // What was written (for the builder's report).
-  size_t stems() const { return stems_; }
-  size_t leaves() const { return leaves_; }
-  size_t occurrences() const { return occurrences_; }
+  size_t Stems() const { return stems_; }
+  size_t Leaves() const { return leaves_; }
+  size_t Occurrences() const { return occurrences_; }
 
  private:
   bool Fail(const std::string& why);

@@ -6,6 +6,7 @@
 
 #include "PacketListing.h"
 #include "dax/com/CoDaxPacketAttributes.h"
+#include "dax/model/WalkCache.h"
 
 namespace zelora::test::dax {
 namespace {
@@ -188,6 +189,56 @@ TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
     EXPECT_EQ(walk(), c.before) << c.name << ", again";
     c.change(page.Element(u"x").Get());
     EXPECT_EQ(walk(), c.after) << c.name << ", changed";
+  }
+}
+
+// While a walk reads the page through its cache, the page may change only by the answers the walk keeps on
+// its elements: any other change stops the process before an answer that no longer holds is used.
+TEST(PacketBuildingDeathTest, APageChangedWhileAWalkReadsItStopsTheProcess) {
+  using Change = void (*)(IHTMLElement*);
+  const struct {
+    const char* name;
+    Change change;
+    bool stops;
+  } cases[] = {
+      {"inline style", [](IHTMLElement* x) { PutInlineStyle(x, u"display", u"none"); }, true},
+      {"attribute the page knows", [](IHTMLElement* x) { x->removeAttribute(ComBstr(u"style"), 0, nullptr); }, true},
+      {"text",
+       [](IHTMLElement* x) {
+         ComPtr<IHTMLDOMNode> text;
+         ASSERT_EQ(As<IHTMLDOMNode>(x)->get_firstChild(text.Out()), S_OK);
+         ASSERT_EQ(As<IHTMLDOMTextNode>(text.Get())->put_data(ComBstr(u"b")), S_OK);
+       },
+       true},
+      {"element put in", [](IHTMLElement* x) { x->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(u"<b>c</b>")); },
+       true},
+      // Neither is an attribute the layer knows, yet the walk reads both.
+      {"inline style's expando", [](IHTMLElement* x) { PutInlineStyle(x, u"media", u"screen"); }, true},
+      {"handler", [](IHTMLElement* x) { x->setAttribute(ComBstr(u"onmouseover"), ComVariant(u"go()"), 0); }, true},
+      {"the walk's own answer", [](IHTMLElement* x) { x->setAttribute(ComBstr(u"OrvZelNumber"), ComVariant(u"3"), 0); },
+       false},
+      {"the walk's own handler object",
+       [](IHTMLElement* x) {
+         ComVariant hook;
+         hook.vt = VT_DISPATCH;
+         hook.pdispVal = x;
+         x->AddRef();
+         x->setAttribute(ComBstr(u"onchange"), hook, 0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto changeWhileReading = [&c] {
+      Page page("<body><p id=x style='color:red'>a</p></body>");
+      CWalkCache::Scope reading(page.dom.get());
+      c.change(page.Element(u"x").Get());
+    };
+    if (c.stops) {
+      EXPECT_DEATH(changeWhileReading(), "WalkCache\\.cpp:[0-9]+: check failed");
+    } else {
+      changeWhileReading();
+    }
   }
 }
 

@@ -172,7 +172,7 @@ TEST_F(SmallChoices, ElementListGivesTheChosenRowAndIsCancelledWithoutOne) {
     dlg.selection_ = c.initial;
     EXPECT_EQ(dlg.DoModal(), c.result) << c.mode << " " << c.select << " " << c.button;
     if (c.result == IDOK) {
-      EXPECT_EQ(dlg.m_chosen, c.chosen);
+      EXPECT_EQ(dlg.chosen_, c.chosen);
     }
     EXPECT_EQ(dlg.activate_, c.activate);
     EXPECT_EQ(selectedAtShow, c.initial);

@@ -192,13 +192,13 @@ TEST_F(FrontEndVoice, SyllablePositionsAndContext) {
   s.phones = {{4, -1, 0}, {5, -1, 1}};
   PhoneContext w;
   inst_.build_phone_context(s, w, 2, 0);
-  EXPECT_EQ(std::vector<int>({w.at(-2), w.at(-1), w.at(0), w.at(1), w.at(2)}), (std::vector<int>{0, 1, 4, 5, 0}));
+  EXPECT_EQ(std::vector<int>({w.At(-2), w.At(-1), w.At(0), w.At(1), w.At(2)}), (std::vector<int>{0, 1, 4, 5, 0}));
   // Lexical stress and syllable positions: +1 holds the stress, -1 the syllable position.
   inst_.synthesisMode2 = 0x30;
   inst_.build_phone_context(s, w, 2, 1);
-  EXPECT_STREQ(inst_.spelling_of(1, w.at(1)), "STR1");
-  EXPECT_STREQ(inst_.spelling_of(1, w.at(-1)), "SYI1");  // the syllable byte -1 (255)
-  EXPECT_EQ(w.at(-2), 4);
+  EXPECT_STREQ(inst_.spelling_of(1, w.At(1)), "STR1");
+  EXPECT_STREQ(inst_.spelling_of(1, w.At(-1)), "SYI1");  // the syllable byte -1 (255)
+  EXPECT_EQ(w.At(-2), 4);
 }
 
 TEST_F(FrontEndVoice, Durations) {
@@ -304,7 +304,7 @@ TEST_F(FrontEndVoice, Energies) {
   en.SetQuestions(std::move(q));
   DcsTree::Node leaf, ask;
   ask.type = 2, ask.offset = 1, ask.no = 1, ask.yes = 2;
-  for (int f = 0; f < inst_.fenemeVocabulary->count(); ++f) {
+  for (int f = 0; f < inst_.fenemeVocabulary->Count(); ++f) {
     ASSERT_TRUE(f == 2 ? en.AddTree(f, {ask, leaf, leaf}) : en.AddTree(f, {leaf}));
   }
   ASSERT_EQ(en.writeTree2File(Path("en.tree").c_str()), 0);

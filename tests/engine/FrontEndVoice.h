@@ -35,7 +35,7 @@ class FrontEndVoice : public ::testing::Test {
     }
     const int phones = static_cast<int>(std::size(kVoicePhones));
     PhoneGraph& g = inst_.phonegraph;
-    g.numPhones = inst_.phoneVocabulary->count();
+    g.numPhones = inst_.phoneVocabulary->Count();
     g.numStates.assign(static_cast<size_t>(g.numPhones), 0);
     g.arcs.assign(static_cast<size_t>(g.numPhones), {});
     for (int p = 2; p < phones; ++p) {
@@ -52,7 +52,7 @@ class FrontEndVoice : public ::testing::Test {
     auto q = std::make_unique<PRTreeQuestions>(CopyPhones());
     q->AddQuestion({4});
     built.SetQuestions(std::move(q));
-    const int fenemes = inst_.fenemeVocabulary->count();
+    const int fenemes = inst_.fenemeVocabulary->Count();
     for (int f = 0; f < fenemes; ++f) {
       DcsTree::Node leaf;
       if (f == 4) {
@@ -70,7 +70,7 @@ class FrontEndVoice : public ::testing::Test {
                  "s s s s\nt t t t\nx X X X\n$ D$ D$ D$\n");
     Configure("");
     inst_.synthTree = std::make_unique<DcsTree>("synth", &inst_, 0);
-    ASSERT_EQ(inst_.synthTree->status(), 1) << inst_.synthTree->error();
+    ASSERT_EQ(inst_.synthTree->Status(), 1) << inst_.synthTree->Error();
     inst_.numLeaves = inst_.synthTree->leafCount();
     leaves_.assign(static_cast<size_t>(inst_.numLeaves) + 1, LeafEntry{});
     strcpy(leaves_[0].name, "silence");

@@ -144,7 +144,7 @@ TEST(KnownOutput, TheSyntheticVoiceSpeaksALongPhraseAsItAlwaysHas) {
   d.runtimeMap["$"] = "D$";
   const std::string voice = zelora::test::TempDir("known") + "/voice";
   voicebuild::CVoiceWriter writer;
-  ASSERT_TRUE(writer.Write(voice, d, source)) << writer.error();
+  ASSERT_TRUE(writer.Write(voice, d, source)) << writer.Error();
   // From its files, then from the image the voice builder makes of it.
   for (bool image : {false, true}) {
     std::string error;

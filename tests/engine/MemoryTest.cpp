@@ -61,7 +61,7 @@ TEST(Image, BuiltThenMappedBack) {
     builder.RequestImageBuild(out);
     EXPECT_EQ(builder.tts_init(dir.c_str(), nullptr), 1);  // stops at the stages still to come
     CGlobalMem& g = builder.GlobalMem();
-    ASSERT_TRUE(g.building());
+    ASSERT_TRUE(g.Building());
     void* a = nullptr;
     void* b = nullptr;
     ASSERT_EQ(g.getNamedBlock(3, 2, (dir + "/synth_tree").c_str(), &a), 0);
@@ -146,8 +146,8 @@ TEST(Image, SizeMismatchLeavesZeroedMemory) {
   EXPECT_EQ(inst.tts_init(dir.c_str(), nullptr), 1);
   zelora::engine::SetTraceSwitch(0);
   EXPECT_FALSE(inst.GlobalMem().isImageLoaded());
-  ASSERT_NE(inst.GlobalMem().base(), nullptr);
-  EXPECT_EQ(inst.GlobalMem().base()[0], 0);
+  ASSERT_NE(inst.GlobalMem().Base(), nullptr);
+  EXPECT_EQ(inst.GlobalMem().Base()[0], 0);
   EXPECT_NE(log.Text().find("ReadOnlyMemorySize = 32 and readonlyimage = 16 file are different."), std::string::npos);
 }
 

@@ -39,7 +39,7 @@ struct Voice {
     const LeafEntry* e = inst.leafs.Entry(leaf);
     const uint32_t* t = inst.OccTable(*e);
     for (int i = 0; t && i < e->occurrenceCount; ++i) {
-      const Occurrence* o = inst.occ(t[i]);
+      const Occurrence* o = inst.OccurrenceAt(t[i]);
       EXPECT_EQ(+o->occId, i);
       out.push_back(+o->occIndex);
     }
@@ -75,17 +75,17 @@ TEST(Occurrences, LoadListsTablesAndStatistics) {
   EXPECT_EQ(+empty->durationDeviation, 0);
   EXPECT_EQ(v.inst.largestVector, 9);
   // The file's list runs in line order; occurrence 0 then 2 are not neighbours, 2 then 5 are.
-  const Occurrence* first = v.inst.occ(v.inst.occInfo.Item(1));
+  const Occurrence* first = v.inst.OccurrenceAt(v.inst.occInfo.Item(1));
   ASSERT_TRUE(first);
   EXPECT_EQ(+first->occIndex, 0);
   EXPECT_EQ(+first->start, 0);
   EXPECT_EQ(+first->end, 1000);
-  EXPECT_EQ(+v.inst.occ(first->nextInFile)->occIndex, 2);
-  EXPECT_EQ(+v.inst.occ(v.inst.occ(first->nextInFile)->nextInFile)->occIndex, 5);
+  EXPECT_EQ(+v.inst.OccurrenceAt(first->nextInFile)->occIndex, 2);
+  EXPECT_EQ(+v.inst.OccurrenceAt(v.inst.OccurrenceAt(first->nextInFile)->nextInFile)->occIndex, 5);
   // The silence leaf holds its one occurrence.
   const LeafEntry* silence = v.inst.leafs.Entry(-1);
   EXPECT_STREQ(silence->name, "silence");
-  EXPECT_EQ(+v.inst.occ(v.inst.OccTable(*silence)[0])->stem, kSilenceStem);
+  EXPECT_EQ(+v.inst.OccurrenceAt(v.inst.OccTable(*silence)[0])->stem, kSilenceStem);
 
   // A leaf outside the tree fails the file, as does a name without its number.
   for (const char* bad : {"aa1(3)", "aa1(-2)", "aa1", "aa1(x)"}) {
@@ -145,7 +145,7 @@ TEST(Occurrences, LeafLimitAndUsageOrder) {
 TEST(Occurrences, LocalPartResized) {
   Voice v(1, 3);
   EXPECT_EQ(v.inst.occInfo.resizeOccInfoArray(5), 0);
-  EXPECT_EQ(v.inst.occInfo.total(), 5);
+  EXPECT_EQ(v.inst.occInfo.Total(), 5);
   *v.inst.occInfo.Slot(5) = 42;
   EXPECT_EQ(v.inst.occInfo.resizeOccInfoArray(3), 0);
   EXPECT_EQ(v.inst.occInfo.Slot(5), nullptr);

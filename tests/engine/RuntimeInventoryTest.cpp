@@ -71,7 +71,7 @@ Inventory Take(CVandrelInst& inst) {
 // The occurrences of stem s, and whether all have `origin`.
 std::vector<const Occurrence*> OccsOf(CVandrelInst& inst, int s) {
   std::vector<const Occurrence*> out;
-  for (const Occurrence* o = inst.occ(inst.occInfo.Item(s)); o; o = inst.occ(o->nextInFile)) out.push_back(o);
+  for (const Occurrence* o = inst.OccurrenceAt(inst.occInfo.Item(s)); o; o = inst.OccurrenceAt(o->nextInFile)) out.push_back(o);
   return out;
 }
 bool AllOrigin(CVandrelInst& inst, int s, int origin) {
@@ -99,21 +99,21 @@ std::vector<int16_t> Speak(CVandrelInst& inst, std::set<int>* chosen = nullptr, 
   s->leaves.push_back(Leaf(-1, 1000));
   EXPECT_EQ(inst.leaves2occs(s.get()), expected);
   for (const syn_leaf& l : s->leaves) {
-    if (chosen && l.leafId >= 0 && inst.occ(l.occ)) chosen->insert(inst.occ(l.occ)->stem);
+    if (chosen && l.leafId >= 0 && inst.OccurrenceAt(l.occ)) chosen->insert(inst.OccurrenceAt(l.occ)->stem);
   }
   return s->result ? s->result->samples : std::vector<int16_t>{};
 }
 
 uint64_t Checksum(const CVoiceArena& arena) {
   uint64_t h = 1469598103934665603ull;
-  const uint8_t* p = arena.At<uint8_t>(8, arena.used() - 8);
-  for (uint64_t i = 0; p && i < arena.used() - 8; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  const uint8_t* p = arena.At<uint8_t>(8, arena.Used() - 8);
+  for (uint64_t i = 0; p && i < arena.Used() - 8; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
 
 void ExerciseSplicing(CVandrelInst& inst) {
   inst.SetConsoleMode(true);
-  const bool image = inst.voiceArena.mode() == CVoiceArena::Mode::kImage;
+  const bool image = inst.voiceArena.CurrentMode() == CVoiceArena::Mode::kImage;
   const uint64_t imageSum = image ? Checksum(inst.voiceArena) : 0;
   const std::string a = MakeSet(inst, 1, "a"), b = MakeSet(inst, 2, "b"), c = MakeSet(inst, 1, "c");
   const Inventory before = Take(inst);
@@ -135,7 +135,7 @@ void ExerciseSplicing(CVandrelInst& inst) {
     ASSERT_GE(added, 0);
     if (added == 0) continue;
     ++grown;
-    EXPECT_EQ(+inst.occ(loaded.heads[i])->stem, base + 1);
+    EXPECT_EQ(+inst.OccurrenceAt(loaded.heads[i])->stem, base + 1);
     EXPECT_EQ(loaded.tables[i].back(), loaded.heads[i]);
     EXPECT_TRUE(std::equal(before.tables[i].begin(), before.tables[i].end(), loaded.tables[i].begin())) << k;
   }
@@ -162,10 +162,10 @@ void ExerciseSplicing(CVandrelInst& inst) {
   EXPECT_TRUE(Take(inst) == before);
   EXPECT_EQ(Speak(inst), spoken);
   // Loading and freeing again takes no more memory than the first time.
-  const uint64_t mark = inst.voiceArena.mark();
+  const uint64_t mark = inst.voiceArena.Mark();
   ASSERT_EQ(cmd("lphr " + a), 0);
   ASSERT_EQ(cmd("free"), 0);
-  EXPECT_EQ(inst.voiceArena.mark(), mark);
+  EXPECT_EQ(inst.voiceArena.Mark(), mark);
   {
     LogCapture log(1);
     EXPECT_EQ(cmd("free"), 0);
@@ -261,7 +261,7 @@ std::string MakeExtension(CVandrelInst& inst) {
 
 void ExerciseExtension(CVandrelInst& inst) {
   inst.SetConsoleMode(true);
-  const bool image = inst.voiceArena.mode() == CVoiceArena::Mode::kImage;
+  const bool image = inst.voiceArena.CurrentMode() == CVoiceArena::Mode::kImage;
   const uint64_t imageSum = image ? Checksum(inst.voiceArena) : 0;
   const std::string dir = MakeExtension(inst);
   const Inventory before = Take(inst);
@@ -293,7 +293,7 @@ void ExerciseExtension(CVandrelInst& inst) {
     if (e->occurrenceCount == 0) continue;
     int32_t lo = INT32_MAX, hi = 0;
     for (int j = 0; j < e->occurrenceCount; ++j) {
-      const Occurrence* o = inst.occ(inst.OccTable(*e)[j]);
+      const Occurrence* o = inst.OccurrenceAt(inst.OccTable(*e)[j]);
       lo = std::min(lo, o->end - o->start), hi = std::max(hi, o->end - o->start);
     }
     EXPECT_GE(e->meanDuration, lo - 1);
@@ -330,7 +330,7 @@ TEST(Splice, LoadSwitchAndFreeFromFilesAndFromTheImage) {
   {
     CVandrelInst inst;
     ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
-    ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kOwn);
+    ASSERT_EQ(inst.voiceArena.CurrentMode(), CVoiceArena::Mode::kOwn);
     ExerciseSplicing(inst);
   }
   {
@@ -343,7 +343,7 @@ TEST(Splice, LoadSwitchAndFreeFromFilesAndFromTheImage) {
   for (int round = 0; round < 2; ++round) {
     CVandrelInst inst;
     ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
-    ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
+    ASSERT_EQ(inst.voiceArena.CurrentMode(), CVoiceArena::Mode::kImage);
     if (round == 0) {
       ExerciseSplicing(inst);
     } else {
@@ -382,7 +382,7 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
   ASSERT_TRUE(zelora::engine::voicebuild::BuildVoiceImage(VoiceDir(), &error)) << error;
   CVandrelInst inst;
   ASSERT_EQ(inst.tts_init(VoiceDir().c_str(), nullptr), 0);
-  ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
+  ASSERT_EQ(inst.voiceArena.CurrentMode(), CVoiceArena::Mode::kImage);
   inst.SetConsoleMode(true);
   const std::string ext = MakeExtension(inst);
   const std::string offl = zelora::station::DataDir() + "/console/OFFLImage";
@@ -426,7 +426,7 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
     EXPECT_EQ(again.splice_command("swon e2"), 0);  // already covered
     EXPECT_EQ(said(&on), spoken);
     EXPECT_EQ(on, chosen);
-    const Occurrence* e2 = again.occ(again.occInfo.Item(base + 2));
+    const Occurrence* e2 = again.OccurrenceAt(again.occInfo.Item(base + 2));
     ASSERT_NE(e2, nullptr);
     EXPECT_TRUE(again.isSwitchedOn(again.voiceArena.OffsetOf(e2)));
     EXPECT_FALSE(again.isSwitchedOn(again.occInfo.Item(1)));
@@ -439,9 +439,9 @@ TEST(Extension, WrittenIntoTheImageAndLoadedFromIt) {
     for (int k = 0; k < again.numLeaves; ++k) {
       const LeafEntry* e = again.LeafEntryOf(k);
       const uint32_t* table = again.OccTable(*e);
-      if (!std::any_of(table, table + e->occurrenceCount, [&](uint32_t o) { return again.occ(o)->stem > base; })) continue;
+      if (!std::any_of(table, table + e->occurrenceCount, [&](uint32_t o) { return again.OccurrenceAt(o)->stem > base; })) continue;
       for (int j = 0; j < e->occurrenceCount; ++j) {
-        if (again.occ(table[j])->stem <= base) again.DropMarks(table[j]);
+        if (again.OccurrenceAt(table[j])->stem <= base) again.DropMarks(table[j]);
       }
     }
     LogCapture log(1);

@@ -59,7 +59,7 @@ const SpliceVoice& Voice() {
     d.runtimeMap["$"] = "D$";
     out.dir = zelora::test::TempDir("splicevoice") + "/voice";
     voicebuild::CVoiceWriter w;
-    EXPECT_TRUE(w.Write(out.dir, d, source)) << w.error();
+    EXPECT_TRUE(w.Write(out.dir, d, source)) << w.Error();
     CVandrelInst plain;
     EXPECT_EQ(plain.tts_init(out.dir.c_str(), nullptr), 0);
     syn_sentence s;
@@ -187,7 +187,7 @@ TEST_F(SpliceDict, SentenceRebuiltFromTheRecordingAndSpokenFromIt) {
   ASSERT_EQ(inst.leaves2occs(s.get()), 0);
   for (const syn_leaf& l : s->leaves) {
     if (l.leafId != -1) {
-      EXPECT_EQ(+inst.occ(l.occ)->stem, static_cast<int>(stems + 1));
+      EXPECT_EQ(+inst.OccurrenceAt(l.occ)->stem, static_cast<int>(stems + 1));
     }
   }
   ASSERT_TRUE(s->result);
@@ -429,7 +429,7 @@ TEST(SpliceDictImage, ExtensionsDictionaryKeptInTheRewrittenImage) {
   {
     CVandrelInst inst;
     ASSERT_EQ(inst.tts_init(dir.c_str(), nullptr), 0);
-    ASSERT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
+    ASSERT_EQ(inst.voiceArena.CurrentMode(), CVoiceArena::Mode::kImage);
     ASSERT_EQ(inst.splice_dict_init(), 0);
     inst.SetConsoleMode(true);
     ASSERT_EQ(inst.core_command(("createcustomvoice " + ext).c_str()), 0);

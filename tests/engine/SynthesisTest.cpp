@@ -172,12 +172,12 @@ TEST_F(Synthesis, SelectionEdgeCases) {
   {
     // Every occurrence of a leaf switched off (negative origin): "no occs".
     std::vector<int8_t> origins;
-    for (int k = 0; k < e->occurrenceCount; ++k) origins.push_back(inst.occ(table[k])->origin), inst.occ(table[k])->origin = -1;
+    for (int k = 0; k < e->occurrenceCount; ++k) origins.push_back(inst.OccurrenceAt(table[k])->origin), inst.OccurrenceAt(table[k])->origin = -1;
     LogCapture log(1);
     auto s = Sentence(inst);
     EXPECT_EQ(inst.leaves2occs(s.get()), 1);
     EXPECT_NE(log.Text().find("Attempt to synthesise feneme " + inst.LeafName(aa[0]) + " which has no occs"), std::string::npos);
-    for (int k = 0; k < e->occurrenceCount; ++k) inst.occ(table[k])->origin = origins[static_cast<size_t>(k)];
+    for (int k = 0; k < e->occurrenceCount; ++k) inst.OccurrenceAt(table[k])->origin = origins[static_cast<size_t>(k)];
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(Synthesis, ImageAndFilesGiveIdenticalSamples) {
   ASSERT_TRUE(zelora::engine::voicebuild::BuildVoiceImage(VoiceDir(), &error)) << error;
   CVandrelInst fromImage;
   ASSERT_EQ(fromImage.tts_init(VoiceDir().c_str(), nullptr), 0);
-  EXPECT_EQ(fromImage.voiceArena.mode(), CVoiceArena::Mode::kImage);
+  EXPECT_EQ(fromImage.voiceArena.CurrentMode(), CVoiceArena::Mode::kImage);
   auto again = Sentence(fromImage);
   ASSERT_EQ(fromImage.leaves2occs(again.get()), 0);
   EXPECT_EQ(again->result->samples, s->result->samples);
@@ -519,7 +519,7 @@ TEST_F(Synthesis, UnitPitchAndTheCommandTable) {
 TEST_F(Synthesis, UntrustedMarkFiles) {
   const std::vector<int> aa = LeavesOf(inst, "aa");
   const uint32_t off = inst.OccTable(*inst.LeafEntryOf(aa[0]))[0];
-  const Occurrence* o = inst.occ(off);
+  const Occurrence* o = inst.OccurrenceAt(off);
   const double a = o->start / double(kRate), d = (o->end - o->start) / double(kRate);
   auto line = [&](double at, char type, double value) {
     char b[96];

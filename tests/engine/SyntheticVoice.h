@@ -55,7 +55,7 @@ inline std::string WriteVoice(const std::vector<std::string>& phones, const std:
   for (const auto& [a, b] : pairs) source.push_back(Synthetic(a, b, voiced));
   const std::string dir = zelora::test::TempDir("built") + "/voice";
   voicebuild::CVoiceWriter w;
-  EXPECT_TRUE(w.Write(dir, Description(phones, voiced), source)) << w.error();
+  EXPECT_TRUE(w.Write(dir, Description(phones, voiced), source)) << w.Error();
   return dir;
 }
 

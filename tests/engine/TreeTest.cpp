@@ -97,7 +97,7 @@ TEST(Vocabularies, NumberTheirSymbolsInFileOrder) {
   const std::string dir = zelora::test::TempDir("vocab");
   std::ofstream(dir + "/v") << "aa bb\r\n\tcc\n";
   Vocabulary v(((dir + "/v").c_str()), nullptr, 0);
-  ASSERT_TRUE(v.loaded());
+  ASSERT_TRUE(v.Loaded());
   EXPECT_EQ(v.reverse_spelling_of("aa"), 0);
   EXPECT_EQ(v.reverse_spelling_of("cc"), 2);
   EXPECT_EQ(v.reverse_spelling_of("dd"), -1);
@@ -110,8 +110,8 @@ TEST(Vocabularies, NumberTheirSymbolsInFileOrder) {
   for (const std::string& name : {dir + "/missing", dir + "/long"}) {
     LogCapture log(1);
     Vocabulary bad(name.c_str(), nullptr, 0);
-    EXPECT_FALSE(bad.loaded()) << name;
-    EXPECT_EQ(bad.count(), 0);
+    EXPECT_FALSE(bad.Loaded()) << name;
+    EXPECT_EQ(bad.Count(), 0);
     EXPECT_NE(log.Text(), "") << name;
   }
 }
@@ -134,14 +134,14 @@ TEST(Vocabularies, InstanceLookUpsByType) {
 TEST_F(Trees, QuestionFileWithoutClosingSemicolonKeepsEarlierQuestions) {
   Write("q.txt", "a ; b c zz ; b");
   PRTreeQuestions q("synth", &inst_);
-  ASSERT_TRUE(q.loaded());
+  ASSERT_TRUE(q.Loaded());
   ASSERT_EQ(q.QuestionCount(), 2);
   EXPECT_EQ(q.UnknownPhone(), 0);
   EXPECT_EQ(q.WordBoundary(), 1);
   EXPECT_TRUE(q.ask(0, 2));
   EXPECT_FALSE(q.ask(0, 3));
   EXPECT_TRUE(q.ask(1, 4));
-  EXPECT_EQ(q.question(1).size(), 2u);  // the unknown "zz" adds no member
+  EXPECT_EQ(q.Question(1).size(), 2u);  // the unknown "zz" adds no member
   // A phone or question the set lacks answers no.
   EXPECT_FALSE(q.ask(1, -1));
   EXPECT_FALSE(q.ask(1, 5));
@@ -153,7 +153,7 @@ TEST_F(Trees, WrittenSetReadsBackAndWalksTheSame) {
   Add(built, 2, 7);
   ASSERT_EQ(built.writeTree2File(Path("synth.tree").c_str()), 0);
   std::unique_ptr<DcsTree> read = Load();
-  ASSERT_EQ(read->status(), 1) << read->error();
+  ASSERT_EQ(read->Status(), 1) << read->Error();
   EXPECT_EQ(read->leafCount(), 5);
   EXPECT_EQ(read->findRankLeaf(3), 7);
   EXPECT_EQ(read->findRankLeaf(1), 2);
@@ -169,9 +169,9 @@ TEST_F(Trees, WrittenSetReadsBackAndWalksTheSame) {
   for (const Case& c : cases) {
     PhoneContext w;
     w.Reset(2);
-    w.at(-1) = static_cast<int16_t>(c.before);
-    w.at(0) = static_cast<int16_t>(c.centre);
-    w.at(1) = static_cast<int16_t>(c.after);
+    w.At(-1) = static_cast<int16_t>(c.before);
+    w.At(0) = static_cast<int16_t>(c.centre);
+    w.At(1) = static_cast<int16_t>(c.after);
     EXPECT_EQ(read->traverseRTD(c.tree, w, &inst_), c.leaf) << c.tree << " " << c.before << c.after;
     EXPECT_EQ(built.traverseRTD(c.tree, w, &inst_), c.leaf) << c.tree << " " << c.before << c.after;
   }
@@ -194,7 +194,7 @@ TEST_F(Trees, WalkGuards) {
   ASSERT_TRUE(set.AddTree(10, {Link(1), Link(0)}));
   PhoneContext w;
   w.Reset(2);
-  w.at(-2) = 2;  // array index 0
+  w.At(-2) = 2;  // array index 0
   {
     LogCapture log(1);
     EXPECT_EQ(set.traverseRTD(9, w, &inst_), 6);  // position 0 asked: a, yes
@@ -227,22 +227,22 @@ TEST_F(Trees, MalformedSetsAreRefused) {
   for (const Case& c : cases) {
     Write("synth.tree", c.bytes);
     std::unique_ptr<DcsTree> t = Load();
-    EXPECT_EQ(t->status(), 0) << c.message;
-    EXPECT_NE(t->error().find(c.message), std::string::npos) << t->error();
+    EXPECT_EQ(t->Status(), 0) << c.message;
+    EXPECT_NE(t->Error().find(c.message), std::string::npos) << t->Error();
   }
   // A dropped record (-1) and an empty tree load.
   Write("synth.tree", Record(-1, {leaf, leaf}) + Record(3, {}) + Record(4, {ask, leaf, leaf}));
   std::unique_ptr<DcsTree> t = Load();
-  ASSERT_EQ(t->status(), 1) << t->error();
+  ASSERT_EQ(t->Status(), 1) << t->Error();
   EXPECT_EQ(t->leafCount(), 2);
   EXPECT_EQ(t->TreeCount(), 2);
 
   // The set itself: another tree type, no question file, no tree file.
   Configure("Binary");
-  EXPECT_NE(Load()->error().find("Only support Rank tree type"), std::string::npos);
+  EXPECT_NE(Load()->Error().find("Only support Rank tree type"), std::string::npos);
   Configure("Rank");
   std::remove(Path("q.txt").c_str());
-  EXPECT_NE(Load()->error().find("question set of 'synth' cannot be read"), std::string::npos);
+  EXPECT_NE(Load()->Error().find("question set of 'synth' cannot be read"), std::string::npos);
   std::remove(Path("synth.tree").c_str());
-  EXPECT_NE(Load()->error().find("can not open the data file"), std::string::npos);
+  EXPECT_NE(Load()->Error().find("can not open the data file"), std::string::npos);
 }

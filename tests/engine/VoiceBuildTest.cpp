@@ -1,7 +1,10 @@
 // The voice builder on a synthetic source (pulse trains of known period, noise, exact epochs): the written
 // voice loads from its files and from its image alike, its trees pick the recorded context; the collection
-// reader resynthesises and refuses damaged collections; base initialisation's limits.
+// reader resynthesises and refuses damaged collections; base initialisation's limits; the builder's check, run
+// as the build runs it, leaves nothing behind in /dev/shm.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +17,9 @@
 #include "VandrelInst.h"
 #include "VoiceCheck.h"
 #include "VoiceWriter.h"
+#include "testsupport/FreshHome.h"
+#include "testsupport/StandIn.h"
+#include "win/station.h"
 
 using namespace zelora::engine;
 using namespace zelora::engine::voicebuild;
@@ -33,19 +39,19 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   CVandrelInst inst;
   inst.tts_init(dir.c_str(), nullptr);
   ASSERT_TRUE(inst.baseInitialised);
-  EXPECT_EQ(inst.voiceArena.mode(), CVoiceArena::Mode::kImage);
+  EXPECT_EQ(inst.voiceArena.CurrentMode(), CVoiceArena::Mode::kImage);
   // aa's state 1 asks the phone before it, also past a word boundary; an unrecorded one takes the default.
   const int aa = inst.reverse_spelling_of(1, "aa"), s = inst.reverse_spelling_of(1, "s");
   const int bar = inst.reverse_spelling_of(1, "|"), aa1 = inst.reverse_spelling_of(2, "aa1");
   PhoneContext window;
   window.Reset(2);
-  window.at(0) = static_cast<int16_t>(aa);
-  window.at(-1) = static_cast<int16_t>(s);
+  window.At(0) = static_cast<int16_t>(aa);
+  window.At(-1) = static_cast<int16_t>(s);
   const int afterS = inst.synthTree->traverseRTD(aa1, window, &inst);
-  window.at(-1) = static_cast<int16_t>(bar);
-  window.at(-2) = static_cast<int16_t>(s);
+  window.At(-1) = static_cast<int16_t>(bar);
+  window.At(-2) = static_cast<int16_t>(s);
   EXPECT_EQ(inst.synthTree->traverseRTD(aa1, window, &inst), afterS);
-  window.at(-2) = static_cast<int16_t>(aa);
+  window.At(-2) = static_cast<int16_t>(aa);
   const int fallback = inst.synthTree->traverseRTD(aa1, window, &inst);
   EXPECT_NE(fallback, afterS);
   const LeafEntry* ctx = inst.leafs.Entry(afterS);
@@ -55,7 +61,7 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   EXPECT_EQ(+ctx->phone, aa);
   EXPECT_EQ(+ctx->state, 1);
   // The span is the second half of recording "s-aa", with the pulse train's pitch and energy.
-  const Occurrence* o = inst.occ(inst.OccTable(*ctx)[0]);
+  const Occurrence* o = inst.OccurrenceAt(inst.OccTable(*ctx)[0]);
   EXPECT_EQ(*inst.StemName(o->stem), "s-aa");
   EXPECT_EQ(+o->start, 2200);
   EXPECT_EQ(+o->end, 4400);
@@ -63,7 +69,7 @@ TEST(VoiceBuild, WrittenVoiceLoadsFromFilesAndImageAlike) {
   EXPECT_NEAR(o->steps, 8000.0 * 8000 / 220, 8000.0 * 8000 / 220 * 0.05);
   EXPECT_NEAR(+ctx->meanDuration, 2200, 1);  // from the times of the occurrence file
   // The first half of the same recording comes just before it and joins it without cost.
-  const Occurrence* first = inst.occ(inst.occInfo.Item(o->stem));
+  const Occurrence* first = inst.OccurrenceAt(inst.occInfo.Item(o->stem));
   ASSERT_TRUE(first);
   EXPECT_TRUE(inst.Contiguous(*first, *o));
   // The runtime's phones map to the voice's.
@@ -145,6 +151,31 @@ TEST(VoiceBuild, FileItemsNameOnlyFilesOfTheVoicesFolder) {
   }
 }
 
+// The build checks the voice it made with vandvoice, in the account of whoever builds: a run that makes no
+// named object leaves that account's station no folder in /dev/shm.
+TEST(VoiceBuild, TheBuildersCheckLeavesNothingInDevShm) {
+  const std::string dir = WriteVoice({"aa", "pau", "s"}, {"aa"}, {{"pau", "aa"}, {"aa", "s"}, {"s", "aa"}, {"aa", "pau"}});
+  std::string error;
+  ASSERT_TRUE(BuildVoiceImage(dir, &error)) << error;
+  const std::string folder = zelora::test::TempDir("builder");
+  const zelora::desktop::FreshHome account(folder, "0");
+  // The synthetic voice lacks most phones of the check's English sentences: the check ends refusing it.
+  zelora::desktop::StandIn check(account.Command({zelora::test::ProgramDir() + "/../tools/vandvoice", "--verify", dir}),
+                                 folder + "/report.txt");
+  const int code = check.Wait(120000);
+  ASSERT_TRUE(code == 0 || code == 1) << code;
+  EXPECT_EXIT(
+      {
+        setenv("ZELORA_STATION", (folder + "/config/zelora").c_str(), 1);
+        zelora::station::ResetForTesting();
+        const std::string shm = "/dev/shm/zelora-" + std::to_string(getuid()) + "-" + zelora::station::Digest();
+        struct stat st;
+        fprintf(stderr, "%s %s\n", shm.c_str(), stat(shm.c_str(), &st) == 0 ? "made" : "none");
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), " none");
+}
+
 TEST(VoiceBuild, CollectionReadAndRefused) {
   // One diphone "a-b": 4 frames, the first two with a1 = 0.5, then no filter; a residual of 8 mu-law bytes.
   auto collection = [](int channels, uint32_t residualBytes, const std::string& indexLine) {
@@ -165,9 +196,9 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
     return "EST_File index\nDataType ascii\nNumEntries 1\nEST_Header_End\n" + line + "\n" + track + snd;
   };
   CDiphoneGroup g;
-  ASSERT_TRUE(g.OpenBytes(collection(17, 8, ""))) << g.error();
+  ASSERT_TRUE(g.OpenBytes(collection(17, 8, ""))) << g.Error();
   Diphone d;
-  ASSERT_TRUE(g.Read(g.index()[0], &d)) << g.error();
+  ASSERT_TRUE(g.Read(g.Index()[0], &d)) << g.Error();
   EXPECT_EQ(d.boundaryFrame, 2);
   ASSERT_EQ(d.residual.size(), 8u);
   const std::vector<float> s = Resynthesise(d);
@@ -186,7 +217,7 @@ TEST(VoiceBuild, CollectionReadAndRefused) {
            {"EST_File index\n", "no end"}}) {
     CDiphoneGroup bad;
     Diphone out;
-    EXPECT_FALSE(bad.OpenBytes(bytes) && bad.Read(bad.index()[0], &out)) << why;
-    EXPECT_NE(bad.error().find(why), std::string::npos) << bad.error();
+    EXPECT_FALSE(bad.OpenBytes(bytes) && bad.Read(bad.Index()[0], &out)) << why;
+    EXPECT_NE(bad.Error().find(why), std::string::npos) << bad.Error();
   }
 }

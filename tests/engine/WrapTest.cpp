@@ -50,18 +50,18 @@ TEST(Wrap, InstancesAreReusedOrReplacedAndCallbacksReachTheActiveOne) {
   LogCapture log(1);
   // Every voice stops at the base initialisation for now: a failed record is kept and not retried.
   EXPECT_EQ(w->setActiveInstance(a.c_str(), 1, nullptr, 2), 1);
-  ASSERT_NE(w->active(), nullptr);
-  EXPECT_EQ(w->active()->wordIndexCallback.fn, nullptr);
+  ASSERT_NE(w->Active(), nullptr);
+  EXPECT_EQ(w->Active()->wordIndexCallback.fn, nullptr);
   w->ops->setWordIndexCallback(w, &OnIndex, 3);
-  EXPECT_EQ(w->active()->wordIndexCallback.fn, &OnIndex);
-  EXPECT_EQ(w->active()->wordIndexCallback.user, 3u);
+  EXPECT_EQ(w->Active()->wordIndexCallback.fn, &OnIndex);
+  EXPECT_EQ(w->Active()->wordIndexCallback.user, 3u);
   EXPECT_EQ(w->setActiveInstance(a.c_str(), 1, nullptr, 2), 1);
-  EXPECT_EQ(w->created(), 1);
+  EXPECT_EQ(w->Created(), 1);
   EXPECT_EQ(w->setActiveInstance(b.c_str(), 1, nullptr, 2), 1);
-  EXPECT_EQ(w->created(), 2);
-  EXPECT_EQ(w->active()->wordIndexCallback.fn, nullptr);  // a new instance
+  EXPECT_EQ(w->Created(), 2);
+  EXPECT_EQ(w->Active()->wordIndexCallback.fn, nullptr);  // a new instance
   EXPECT_EQ(w->setActiveInstance(a.c_str(), 1, nullptr, 2), 1);
-  EXPECT_EQ(w->created(), 3);
+  EXPECT_EQ(w->Created(), 3);
   EXPECT_EQ(w->setActiveInstance(nullptr, 0, nullptr, 0), 1);
   w->ops->setParameter(w, 12, 0.5);
   EXPECT_EQ(w->ops->getParameter(w, 12), 0.5);
@@ -92,9 +92,9 @@ TEST(Wrap, InitialisationFailuresSayWhy) {
     VandrelWrap w;
     LogCapture log(1);
     EXPECT_EQ(w.setActiveInstance(nullptr, 0, img.data(), 0), 1);
-    ASSERT_NE(w.active(), nullptr);
-    EXPECT_EQ(w.active()->DisplayName(), "v");
-    EXPECT_TRUE(w.active()->DatasetDirectory().empty());
+    ASSERT_NE(w.Active(), nullptr);
+    EXPECT_EQ(w.Active()->DisplayName(), "v");
+    EXPECT_TRUE(w.Active()->DatasetDirectory().empty());
     EXPECT_NE(log.Text().find("Failed to read ReadOnlyMemory stuff from OFFLImage file."), std::string::npos);
   }
   // A damaged one-file image.

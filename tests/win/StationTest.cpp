@@ -23,6 +23,25 @@ TEST(Station, FoldersFollowTheNamedStation) {
   EXPECT_EQ(station::Digest().size(), 16u);
 }
 
+// The volatile folder is made when a named object first needs it: a process that only resolves its station's
+// folders (the build's step that reads the voice it made) leaves nothing in /dev/shm.
+TEST(Station, VolatileFolderIsMadeAtItsFirstUse) {
+  const std::string st = test::TempDir("volatile") + "/station";
+  const test::StationForgottenAtEnd forget{st};
+  EXPECT_EXIT(
+      {
+        setenv("ZELORA_STATION", st.c_str(), 1);
+        station::ResetForTesting();
+        const std::string shm = "/dev/shm/zelora-" + std::to_string(getuid()) + "-" + station::Digest();
+        struct stat s;
+        const bool before = stat(shm.c_str(), &s) == 0;
+        const bool made = station::VolatileDir() == shm && stat(shm.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+        fprintf(stderr, "before %d, made %d\n", before, made);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "before 0, made 1");
+}
+
 TEST(Station, VolatileNamesAreSafeAndDistinct) {
   EXPECT_EQ(station::VolatileName("mutex", "TOVHookMutex"), "mutex-TOVHookMutex");
   EXPECT_EQ(station::VolatileName("map", "Local\\a/b c"), "map-Local_5ca_2fb_20c");

@@ -48,9 +48,9 @@ void CElementListDialog::OnShowWindow(BOOL show, UINT status) {
 
 void CElementListDialog::Choose(bool activate) {
   CListBox* list = static_cast<CListBox*>(GetDlgItem(382));
-  m_chosen = list ? list->GetCurSel() : -1;
-  if (m_chosen < 0) {
-    m_chosen = -1;
+  chosen_ = list ? list->GetCurSel() : -1;
+  if (chosen_ < 0) {
+    chosen_ = -1;
     EndDialog(IDCANCEL);
     return;
   }
@@ -71,5 +71,5 @@ int RunElementListDialog(CWnd* parent, int mode, const std::vector<CString>& ent
   dialog.selection_ = selection;
   const bool chosen = dialog.DoModal() == IDOK;
   if (activate) *activate = chosen && dialog.activate_;
-  return chosen ? dialog.m_chosen : -1;
+  return chosen ? dialog.chosen_ : -1;
 }

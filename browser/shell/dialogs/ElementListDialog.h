@@ -21,7 +21,7 @@ class CElementListDialog : public CDialog {
   std::vector<CString> entries_;  // filled by the caller
   int mode_;
   int selection_ = -1;  // the row selected when the dialog shows (set by the caller)
-  int m_chosen = -1;     // the row chosen on OK or activate
+  int chosen_ = -1;     // the row chosen on OK or activate
   bool activate_ = false;
 
  protected:

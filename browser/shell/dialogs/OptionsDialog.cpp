@@ -63,7 +63,7 @@ void COptionsDialog::LoadFromSettings() {
   rowHeaders_ = s.GetBool(BoolSetting::kReadRowHeaders);
   columnHeaders_ = s.GetBool(BoolSetting::kReadColumnHeaders);
   accessKeys_ = s.GetBool(BoolSetting::kAnnounceAccessKeys);
-  m_pdf = s.GetBool(BoolSetting::kConvertPdfToHtml);
+  pdf_ = s.GetBool(BoolSetting::kConvertPdfToHtml);
   ask_ = s.GetBool(BoolSetting::kOfferDefaultBrowser);
   days_ = s.GetInt(IntSetting::kHistoryEntries);
   refreshTime_ = s.GetInt(IntSetting::kMetaRefreshSeconds);
@@ -83,7 +83,7 @@ void COptionsDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, 350, rowHeaders_);
   DDX_Check(dx, 349, columnHeaders_);
   DDX_Check(dx, 341, accessKeys_);
-  DDX_Check(dx, 402, m_pdf);
+  DDX_Check(dx, 402, pdf_);
   DDX_Check(dx, 300, ask_);
   DDX_Radio(dx, 315, cellAfter_);
   DDX_Text(dx, 286, days_);
@@ -164,7 +164,7 @@ void COptionsDialog::OnOK() {
   s.SetBool(BoolSetting::kAnnounceAccessKeys, accessKeys_);
   s.SetBool(BoolSetting::kReadRowHeaders, rowHeaders_);
   s.SetBool(BoolSetting::kReadColumnHeaders, columnHeaders_);
-  s.SetBool(BoolSetting::kConvertPdfToHtml, m_pdf);
+  s.SetBool(BoolSetting::kConvertPdfToHtml, pdf_);
   s.SetBool(BoolSetting::kOfferDefaultBrowser, ask_);
   s.SetInt(IntSetting::kHistoryEntries, days_);
   if (ruby_ >= 0) s.SetInt(IntSetting::kAnnounceRubyText, ruby_);  // no radio chosen: the stored value stays

@@ -32,7 +32,7 @@ class COptionsDialog : public CDialog {
 
   // The values of the controls, as the settings give them.
   int altMissing_ = 0, altEmpty_ = 0, refresh_ = 0, frames_ = 0, unknownLanguage_ = 0, summary_ = 0;
-  int abbreviations_ = 0, rowHeaders_ = 0, columnHeaders_ = 0, accessKeys_ = 0, m_pdf = 0, ask_ = 0;
+  int abbreviations_ = 0, rowHeaders_ = 0, columnHeaders_ = 0, accessKeys_ = 0, pdf_ = 0, ask_ = 0;
   int cellAfter_ = 0;  // radio index of 315 and 316
   int days_ = 0;
   int refreshTime_ = 0;

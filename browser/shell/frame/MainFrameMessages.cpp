@@ -30,12 +30,6 @@ namespace {
      return (allowed) ? frame->fn(a.wParam, a.lParam) : 0;                                               \
    }},
 
-constexpr const char* kMainFramePageEvents[7] = {
-    "ID_MENU_JSEVENT_MOUSECLICK", "ID_MENU_JSEVENT_MOUSEDBCLICK", "ID_MENU_JSEVENT_MOUSEOVER",
-    "ID_MENU_JSEVENT_MOUSEMOVE",  "ID_MENU_JSEVENT_MOUSEOUT",     "ID_MENU_JSEVENT_FOCUSBLUR",
-    "ID_MENU_JSEVENT_KEYPRESS",
-};
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
@@ -175,9 +169,9 @@ void CMainFrame::RegisterMessages() {
   s_msgEmbeddedObject = RegisterWindowMessageW(zelora::messages::kEmbeddedObjectActivated);
   s_msgStartedTov = RegisterWindowMessageW(zelora::messages::kStartedTov);
   s_msgClosing = RegisterWindowMessageW(zelora::messages::kClosing);
-  s_msgRasDialEvent = RegisterWindowMessageA("RasDialEvent");
+  s_msgRasDialEvent = RegisterWindowMessageW(zelora::messages::kRasDialEvent);
   s_msgSpeechMarker = RegisterWindowMessageW(zelora::messages::kSpeechMarker);
-  for (int i = 0; i < 7; ++i) s_pageEventIds[i] = RegisterWindowMessageA(kMainFramePageEvents[i]) & 0xFFFF;
+  for (int i = 0; i < 7; ++i) s_pageEventIds[i] = RegisterWindowMessageW(zelora::messages::kPageEventCommands[i]) & 0xFFFF;
 
   // The entries that could not be fixed when the program was built: the page-event commands, then the
   // private messages. An id that an earlier entry takes stays with that entry.

@@ -20,6 +20,7 @@
 #include "win/display.h"
 #include "win/registry.h"
 #include "win/user.h"
+#include "zelora/messages.h"
 #include "zelres/StringIds.h"
 
 namespace {
@@ -121,7 +122,7 @@ CDialUpHelper::~CDialUpHelper() {
 }
 
 UINT CDialUpHelper::DialEventMessage() {
-  static const UINT message = RegisterWindowMessageA("RasDialEvent");
+  static const UINT message = RegisterWindowMessageW(zelora::messages::kRasDialEvent);
   return message;
 }
 

@@ -23,5 +23,14 @@ inline constexpr char16_t kScrollView[] = u"nWmScrollView";
 inline constexpr char16_t kEmbeddedObjectActivated[] = u"nWmEmbeddedObjectActivated";
 // Speech services: a speech marker was reached.
 inline constexpr char16_t kSpeechMarker[] = u"SPCH_MARKER";
+// Dial-up to the window that dialled: the connection's progress.
+inline constexpr char16_t kRasDialEvent[] = u"RasDialEvent";
+// The browser's text view to its frame: the commands of the page-event menu (click, double click, mouse
+// over, move and out, focus and blur, key press), in the menu's order.
+inline constexpr const char16_t* kPageEventCommands[7] = {
+    u"ID_MENU_JSEVENT_MOUSECLICK", u"ID_MENU_JSEVENT_MOUSEDBCLICK", u"ID_MENU_JSEVENT_MOUSEOVER",
+    u"ID_MENU_JSEVENT_MOUSEMOVE",  u"ID_MENU_JSEVENT_MOUSEOUT",     u"ID_MENU_JSEVENT_FOCUSBLUR",
+    u"ID_MENU_JSEVENT_KEYPRESS",
+};
 
 }  // namespace zelora::messages

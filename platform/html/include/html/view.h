@@ -93,6 +93,12 @@ uint64_t RenderGeneration(IHTMLDocument2* document);
 // The document's change generation: moves on with every change of its tree, of what its nodes hold (expandos
 // too) and of its styles, so a reader may keep what it learned of the page while the generation stays.
 uint64_t ChangeGeneration(IHTMLDocument2* document);
+// The document's reader generation: moves on with every change of its tree, its text, its styles (an inline
+// style's expandos too) and of the attributes a reader asks for (those the layer knows, event handlers), but
+// not with writes of the other attributes nor with event handlers set as objects: a reader that keeps its own
+// answers in such attributes and hooks its own handlers can check by it that nothing else changed the page
+// while it read it.
+uint64_t ReaderGeneration(IHTMLDocument2* document);
 
 // The key of an element of the document, and the element of a key (null when there is none).
 ElementKey KeyOf(IHTMLDocument2* document, IHTMLElement* element);

@@ -84,6 +84,10 @@ class Names {
   static int FindAttr(std::u16string_view lowerName);
   // Attributes of HTML (stored as text when written with another type).
   static bool IsHtmlAttribute(uint16_t id);
+  // Whether an attribute name (lower case) names an event handler: "on" and more.
+  static bool IsEventHandler(std::u16string_view lowerName) {
+    return lowerName.size() > 2 && lowerName.substr(0, 2) == u"on";
+  }
 
   // The display keyword of a Display value ("block" ...).
   static std::u16string_view DisplayName(Display d);

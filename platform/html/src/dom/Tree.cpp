@@ -111,7 +111,7 @@ void Tree::SetText(NodeId id, std::u16string_view text) {
   if (Text(id) == text) return;
   n.data = AddToPool(text);
   n.size = static_cast<uint32_t>(text.size());
-  Changed(Change::kContent);
+  Changed(Change::kContent, /*render=*/true, kNoNode, /*styled=*/true, kNoNode, /*seen=*/InDocument(id));
 }
 
 // ---- Structure ----
@@ -332,7 +332,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;
-      Changed(Change::kContent, render && name < Names::AttrCount(), element, name < Names::AttrCount());
+      AttrChanged(element, name, render, &value);
       return;
     }
   }
@@ -341,7 +341,18 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   d.written = std::u16string(written);
   d.value = value;
   attrs.push_back(std::move(d));
-  Changed(Change::kContent, render && name < Names::AttrCount(), element, name < Names::AttrCount());
+  AttrChanged(element, name, render, &value);
+}
+
+void Tree::AttrChanged(NodeId element, uint32_t name, bool render, const VARIANT* value) {
+  const bool known = name < Names::AttrCount();
+  const bool handler = Names::IsEventHandler(AttrName(name));
+  // A handler object is a reader's own hook; a handler the page writes, even one the layer has no name of its
+  // own for, changes what a reader finds on the element, when the element is in the page.
+  const bool hook = handler && value && value->vt == VT_DISPATCH;
+  const bool seen = (known || handler) && !hook && InDocument(element);
+  if (!known && seen) ++readerVersion_;
+  Changed(Change::kContent, render && known, element, known, kNoNode, seen);
 }
 
 void Tree::SetAttrText(NodeId element, uint32_t name, std::u16string_view text) {
@@ -358,7 +369,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? attrs[i].written == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
-      Changed(Change::kContent, render && name < Names::AttrCount(), element, name < Names::AttrCount());
+      AttrChanged(element, name, render, nullptr);
       return true;
     }
   }

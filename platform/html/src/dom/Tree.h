@@ -195,6 +195,13 @@ class Tree {
   uint64_t StyleVersion() const { return styleVersion_; }
   // Moves on with every write of an attribute the layer does not know.
   uint64_t OtherAttrVersion() const { return otherAttrVersion_; }
+  // Moves on with every change a reader of the page can see: all but writes of the attributes the layer does
+  // not know, in which readers such as the web-access component keep their own answers, and of event handlers
+  // set as objects, which such a reader hooks on the elements it reads (the component's on a list box), and of
+  // the attributes and text of nodes outside the document (an address resolved on an element of its own). An
+  // unknown attribute that names an event handler (on...) counts, and so does an expando of an inline style:
+  // readers ask for both.
+  uint64_t ReaderVersion() const { return readerVersion_; }
   // Nodes put into the tree without children: such a node is no element's ancestor, so it has a style of its
   // own and changes no other element's but, through selectors on siblings, those of the elements after it
   // under the same parent and of their descendants. LeafInsertCount counts them all; LeafInserts holds the
@@ -204,7 +211,10 @@ class Tree {
   void Touch() { Changed(Change::kContent); }
   // A value kept for an element outside its attributes (an expando of its inline style) was written: it can
   // change neither the rendered text nor a style, but it is a change of what the element holds.
-  void ExpandoWritten(NodeId element) { Changed(Change::kContent, /*render=*/false, element, /*styled=*/false); }
+  void ExpandoWritten(NodeId element) {
+    ++readerVersion_;
+    Changed(Change::kContent, /*render=*/false, element, /*styled=*/false);
+  }
   void SetObserver(TreeObserver* observer) { observer_ = observer; }
   // The document's elements in document order (cached until the structure changes).
   const std::vector<NodeId>& AllElements();
@@ -267,14 +277,18 @@ class Tree {
   void MakeDynamic(NodeId element);
   // Whether one of the element's markup attributes has the id (or, with exact, the name as written).
   bool InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const;
+  // An attribute of an element was written (to `value`) or removed (null); render false as for SetAttr.
+  void AttrChanged(NodeId element, uint32_t name, bool render, const VARIANT* value);
   // What a change touched: the tree's structure (which nodes, where) or only what nodes hold; `render` when it
   // can change the rendered text.
   enum class Change { kContent, kStructure };
   // `styled` when it can change an element's style (all but writes of attributes the layer does not know).
-  // `leaf`: a node put in without children (see LeafInserts).
+  // `leaf`: a node put in without children (see LeafInserts). `seen` false: a change no reader sees (see
+  // ReaderVersion).
   void Changed(Change change, bool render = true, NodeId element = kNoNode, bool styled = true,
-               NodeId leaf = kNoNode) {
+               NodeId leaf = kNoNode, bool seen = true) {
     ++version_;
+    if (seen && (render || styled || leaf != kNoNode)) ++readerVersion_;
     if (change == Change::kStructure) ++structureVersion_;
     if (render) ++renderVersion_;
     if (leaf != kNoNode) {
@@ -306,6 +320,7 @@ class Tree {
   static constexpr size_t kLeafInsertsKept = 64;
   uint64_t leafInsertCount_ = 0;
   uint64_t otherAttrVersion_ = 1;
+  uint64_t readerVersion_ = 1;
   std::vector<NodeId> leafInserts_;
   TreeObserver* observer_ = nullptr;
   uint64_t allVersion_ = 0;

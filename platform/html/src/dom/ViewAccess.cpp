@@ -29,6 +29,11 @@ uint64_t ChangeGeneration(IHTMLDocument2* document) {
   return d ? d->tree().Version() : 0;
 }
 
+uint64_t ReaderGeneration(IHTMLDocument2* document) {
+  Document* d = Document::From(document);
+  return d ? d->tree().ReaderVersion() : 0;
+}
+
 ElementKey KeyOf(IHTMLDocument2* document, IHTMLElement* element) {
   Document* d = Document::From(document);
   if (!d || !element) return kNoElement;

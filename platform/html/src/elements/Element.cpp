@@ -37,8 +37,6 @@ bool AdjacentPosition(Tree& t, NodeId element, std::u16string_view where, NodeId
   return true;
 }
 
-bool IsEventHandlerName(std::u16string_view lower) { return lower.size() > 2 && lower.substr(0, 2) == u"on"; }
-
 }  // namespace
 
 NodeObject* MakeElement(Document* document, NodeId id) { return new (std::nothrow) Element(document, id); }
@@ -69,7 +67,7 @@ HRESULT Element::setAttribute(BSTR strAttributeName, VARIANT AttributeValue, LON
   if (FAILED(VariantCopyInd(&value, &AttributeValue))) return E_INVALIDARG;
   uint32_t attr = static_cast<uint32_t>(id);
   bool htmlAttr = attr < Names::AttrCount() && Names::IsHtmlAttribute(static_cast<uint16_t>(attr));
-  bool handler = IsEventHandlerName(t.AttrName(attr));
+  bool handler = Names::IsEventHandler(t.AttrName(attr));
   if (value.vt != VT_BSTR && (htmlAttr || handler) && !(handler && value.vt == VT_DISPATCH)) {
     // HTML attributes keep text; an event handler may also hold an object.
     com::ComVariant text(VariantText(value));

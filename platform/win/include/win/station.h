@@ -7,7 +7,8 @@
 //   on first use.
 // - Volatile folder: /dev/shm/zelora-<uid>-<digest> (falls back to the station's "run" sub-folder when
 //   /dev/shm is unusable). It holds the backing files of named kernel objects; the digest is taken of the
-//   station path, so two stations never meet.
+//   station path, so two stations never meet. It is made when a process first asks for it (VolatileDir), not
+//   before: a process that makes no named object leaves none behind.
 // - Data folder: where files that the system writes "beside its programs" really go. $ZELORA_STATION/data
 //   when a station is named explicitly (tests, separate installations), else $XDG_DATA_HOME/zelora, else
 //   ~/.local/share/zelora.

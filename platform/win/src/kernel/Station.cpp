@@ -114,9 +114,13 @@ Folders& Folders::The() {
   snprintf(digest, sizeof digest, "%016llx",
            static_cast<unsigned long long>(Fnv1a(f.station + "\n" + std::to_string(getuid()))));
   f.digest = digest;
+  // The volatile folder is chosen here and made at its first use (VolatileDir), so that a process that makes
+  // no named object (a build step, a tool that only reads the station's folders) leaves none in /dev/shm.
   std::string shm = "/dev/shm/zelora-" + std::to_string(getuid()) + "-" + f.digest;
-  f.volatileDir = UntrustedReason("/dev/shm", Trust::kFolder, true, true).empty() && EnsureDir(shm) &&
-                          IsPrivateDir(shm)
+  struct stat st;
+  const bool unmade = lstat(shm.c_str(), &st) != 0 && errno == ENOENT;
+  f.volatileDir = UntrustedReason("/dev/shm", Trust::kFolder, true, true).empty() &&
+                          ((unmade && access("/dev/shm", W_OK | X_OK) == 0) || IsPrivateDir(shm))
                       ? shm
                       : f.station + "/run";
   const char* prog = getenv("ZELORA_PROGRAM_DIR");
