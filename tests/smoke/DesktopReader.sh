@@ -118,7 +118,8 @@ wait_for 10 field_is "ab" || fail "keys typed in reading mode reached the Qt fie
 # In the field of a program started after the reader: the letter typed, then what the caret comes to.
 for row in "|b" "Left|b" "ctrl+Left|ab" "End|ab"; do
   key=${row%%|*} text=${row#*|}
-  if [ -n "$key" ]; then heard_from=$(said_lines); "$tests/xkeys" type "$key"; fi
+  # Half a second between keys: a caret key pressed as soon as the typed letter is said is not read yet.
+  if [ -n "$key" ]; then sleep 0.5; heard_from=$(said_lines); "$tests/xkeys" type "$key"; fi
   wait_for 10 said_since "$heard_from" "$text" || fail "'${key:-b typed}' in the Qt field did not say '$text'"
 done
 kill -9 "$reader"
