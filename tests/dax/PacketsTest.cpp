@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "PacketListing.h"
+#include "com/connection.h"
 #include "dax/com/CoDaxPacketAttributes.h"
 #include "dax/model/WalkCache.h"
 
@@ -219,10 +220,13 @@ TEST(PacketBuildingDeathTest, APageChangedWhileAWalkReadsItStopsTheProcess) {
        false},
       {"the walk's own handler object",
        [](IHTMLElement* x) {
+         // A handler object of its own, not the element: an element holding itself would never be freed.
+         auto handler = zelora::com::Make<zelora::com::DispatchSink>(
+             IID_IDispatch, [](DISPID, DISPPARAMS*, VARIANT*) { return S_OK; });
          ComVariant hook;
          hook.vt = VT_DISPATCH;
-         hook.pdispVal = x;
-         x->AddRef();
+         hook.pdispVal = handler.Get();
+         handler->AddRef();
          x->setAttribute(ComBstr(u"onchange"), hook, 0);
        },
        false},
