@@ -182,6 +182,29 @@ TEST(CodePage, BufferConventions) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+TEST(CodePage, AsciiConvertsAsThePageTableDoes) {
+  // Plain ASCII skips the page table both ways; it must come out as the table would have made it, and text with
+  // one character beyond ASCII still goes through the table.
+  std::string bytes;
+  std::u16string wide;
+  for (int c = 1; c < 0x80; ++c) bytes.push_back(static_cast<char>(c)), wide.push_back(static_cast<char16_t>(c));
+  const struct {
+    std::string ansi;
+    std::u16string text;
+  } cases[] = {
+      {bytes, wide},
+      {"C:\\tts\\voices\\en-us-1 ~", u"C:\\tts\\voices\\en-us-1 ~"},
+      {"\x83\x5c", u"ソ"},
+      {"a\xb1", u"aｱ"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WideToAnsi(c.text), ToBytes(932, c.text));
+    EXPECT_EQ(WideToAnsi(c.text), c.ansi);
+    EXPECT_EQ(AnsiToWide(c.ansi), ToWide(932, c.ansi));
+    EXPECT_EQ(AnsiToWide(c.ansi), c.text);
+  }
+}
+
 TEST(CodePage, Utf8) {
   const std::u16string text = u"a\u00E9\u4E2D\U0001F600";
   EXPECT_EQ(ToBytes(CP_UTF8, text), "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80");

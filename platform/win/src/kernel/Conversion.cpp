@@ -234,6 +234,12 @@ std::u16string AnsiToWide(std::string_view text, UINT codePage) {
 }
 
 std::string WideToAnsi(std::u16string_view text, UINT codePage) {
+  // Plain ASCII comes out as it went in, whatever the page (as in AnsiToWide).
+  if (codePage == CP_ACP || codePage == CP_THREAD_ACP) {
+    bool ascii = true;
+    for (char16_t c : text) ascii = ascii && c < 0x80;
+    if (ascii) return std::string(text.begin(), text.end());
+  }
   UINT cp = detail::ResolveCodePage(codePage);
   if (cp == CP_UTF8) return WideToUtf8(text);
   const CodePageTable* t = detail::TableFor(cp);
