@@ -203,6 +203,9 @@ TEST(CodePage, AsciiConvertsAsThePageTableDoes) {
     EXPECT_EQ(AnsiToWide(c.ansi), ToWide(932, c.ansi));
     EXPECT_EQ(AnsiToWide(c.ansi), c.text);
   }
+  // Latin-1 is beyond ASCII: the Japanese page has no "é".
+  EXPECT_EQ(WideToAnsi(u"caf\u00e9"), ToBytes(932, u"caf\u00e9"));
+  EXPECT_EQ(WideToAnsi(u"caf\u00e9"), "caf?");
 }
 
 TEST(CodePage, Utf8) {
