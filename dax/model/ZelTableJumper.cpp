@@ -2,6 +2,7 @@
 #include "dax/model/ZelTableJumper.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "com/object.h"
 #include "dax/model/DomException.h"
@@ -85,6 +86,10 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell)
       DAX_THROW_HERE();
     rowNodes[static_cast<size_t>(r)] = AddCell(rowNode);
     const LONG count = LengthOf(cellItems);
+    // Room for the row's own cells at once (spans may still lengthen it).
+    std::vector<Slot>& slots = grid_[static_cast<size_t>(r)];
+    if (count > 0 && static_cast<long>(slots.size()) + count <= kMaxSlots / std::max(rowCount_, 1L))
+      slots.reserve(slots.size() + static_cast<size_t>(count));
     for (LONG c = 0; c < count; ++c) {
       ComPtr<IHTMLDOMNode> cell = ItemOf<IHTMLDOMNode>(cellItems, c);
       PlaceCell(r, cell, pending, startingCell);
@@ -101,21 +106,29 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell)
       slot.rowOffset = slot.colOffset = 1;
     }
   }
+  IndexCells();
 }
 
 long CZelTableJumper::AddCell(IHTMLDOMNode* node) {
   Cell cell;
   cell.node = node;
-  cell.identity = IdentityOf(node);
+  cell.identity = IdentityOf(node).Get();
   const long index = static_cast<long>(cells_.size());
-  cellByIdentity_.emplace(cell.identity.Get(), index);
   cells_.push_back(std::move(cell));
   return index;
 }
 
+void CZelTableJumper::IndexCells() {
+  cellByIdentity_.clear();
+  cellByIdentity_.reserve(cells_.size());
+  for (size_t i = 0; i < cells_.size(); ++i) cellByIdentity_.emplace_back(cells_[i].identity, static_cast<int32_t>(i));
+  std::sort(cellByIdentity_.begin(), cellByIdentity_.end());
+}
+
 long CZelTableJumper::FindCell(IUnknown* identity) const {
-  const auto found = cellByIdentity_.find(identity);
-  return found == cellByIdentity_.end() ? -1 : found->second;
+  const auto found = std::lower_bound(cellByIdentity_.begin(), cellByIdentity_.end(),
+                                      std::make_pair(identity, std::numeric_limits<int32_t>::min()));
+  return found == cellByIdentity_.end() || found->first != identity ? -1 : found->second;
 }
 
 void CZelTableJumper::Lengthen(long row, long length) {
@@ -163,8 +176,8 @@ void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool
   const long last = start + count - 1;
   const long lastRow = std::min<long>(r + rowSpan - 1, rowCount_ - 1);
   const long index = AddCell(cellNode);
-  cells_[static_cast<size_t>(index)].top = r;
-  cells_[static_cast<size_t>(index)].left = start;
+  cells_[static_cast<size_t>(index)].top = static_cast<int32_t>(r);
+  cells_[static_cast<size_t>(index)].left = static_cast<int32_t>(start);
   cells_[static_cast<size_t>(index)].th = th;
   for (long row = r; row <= lastRow; ++row) {
     if (static_cast<long>(grid_[static_cast<size_t>(row)].size()) < last + 1) {
@@ -179,7 +192,7 @@ void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool
       slot.colOffset = static_cast<int32_t>(c - start + 1);
     }
   }
-  if (startingCell && cells_[static_cast<size_t>(index)].identity.Get() == startingCell) {
+  if (startingCell && cells_[static_cast<size_t>(index)].identity == startingCell) {
     currentRow_ = r;
     currentColumn_ = start;
   }
@@ -345,6 +358,7 @@ void CZelTableJumper::PlaceAt(const CNodeSelector& position) {
 void CZelTableJumper::BuildReadingOrder() {
   orderOfCell_.assign(cells_.size(), -1);
   readingOrder_.clear();
+  readingOrder_.reserve(cells_.size());
   for (long r = 0; r < rowCount_; ++r)
     for (long c = 0; c < columnCount_; ++c) {
       const Slot& slot = At(r, c);
@@ -356,11 +370,11 @@ void CZelTableJumper::BuildReadingOrder() {
 }
 
 bool CZelTableJumper::AtCellStart(long cell) const {
-  return !atEnd_ && node_ && IdentityOf(node_).Get() == cells_[static_cast<size_t>(cell)].identity.Get();
+  return !atEnd_ && node_ && IdentityOf(node_).Get() == cells_[static_cast<size_t>(cell)].identity;
 }
 
 bool CZelTableJumper::AtCellEnd(long cell) const {
-  if (!node_ || IdentityOf(node_).Get() != cells_[static_cast<size_t>(cell)].identity.Get()) return false;
+  if (!node_ || IdentityOf(node_).Get() != cells_[static_cast<size_t>(cell)].identity) return false;
   return atEnd_ || !HasChildren();
 }
 

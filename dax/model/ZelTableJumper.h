@@ -13,7 +13,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "com/ptr.h"
@@ -118,11 +119,13 @@ class CZelTableJumper : public CZelTreeWalker {
     int32_t colOffset = 1;
     bool real = false;
   };
+  // A grid of a long table holds one of these for every row and cell, so it is kept small: the identity is
+  // the node's own, alive while `node` holds its reference.
   struct Cell {
     zelora::com::ComPtr<IHTMLDOMNode> node;
-    zelora::com::ComPtr<IUnknown> identity;
-    long top = -1;
-    long left = -1;
+    IUnknown* identity = nullptr;
+    int32_t top = -1;
+    int32_t left = -1;
     bool th = false;
   };
   class Visited;
@@ -138,6 +141,8 @@ class CZelTableJumper : public CZelTreeWalker {
   void PlaceCell(long row, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell);
   void Lengthen(long row, long length);
   long AddCell(IHTMLDOMNode* node);
+  // Sorts the cells by identity for FindCell, once every cell is in.
+  void IndexCells();
   long FindCell(IUnknown* identity) const;
   // A single step that fails with its edge code before moving; the selector is not placed.
   void StepSlot(long dRow, long dColumn);
@@ -172,8 +177,10 @@ class CZelTableJumper : public CZelTreeWalker {
   void CellExtent(long cell, long& top, long& left, long& bottom, long& right) const;
 
   std::vector<std::vector<Slot>> grid_;
-  std::vector<Cell> cells_;
-  std::unordered_map<IUnknown*, long> cellByIdentity_;  // the first cell entry of each DOM node
+  // Cells grow in blocks rather than by doubling one array, so a long table's grid never holds twice its cells.
+  std::deque<Cell> cells_;
+  // (identity, cell index) sorted once the grid is built: the first cell entry of each DOM node comes first.
+  std::vector<std::pair<IUnknown*, int32_t>> cellByIdentity_;
   std::vector<long> readingOrder_;  // cell indices, row by row, left to right
   std::vector<long> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
   long rowCount_ = -1;

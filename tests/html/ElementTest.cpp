@@ -60,6 +60,39 @@ TEST_F(ElementTest, AttributesKeepTheirTypes) {
   EXPECT_EQ(Get(main.Get(), &IHTMLElement::get_className), u"box wide");
 }
 
+// The spelling an attribute was written with belongs to the element it was written on: other elements that
+// carry the same name in other spellings keep theirs, for case-sensitive reads, removals and the listing.
+TEST_F(ElementTest, EachElementKeepsTheSpellingItsAttributeWasWrittenWith) {
+  ComPtr<IHTMLElement> link = ById(doc, u"link");
+  ComPtr<IHTMLElement> main = ById(doc, u"main");
+  ASSERT_EQ(link->setAttribute(ComBstr(u"OrvZelMark"), ComVariant(static_cast<LONG>(1)), 0), S_OK);
+  ASSERT_EQ(main->setAttribute(ComBstr(u"orvzelmark"), ComVariant(static_cast<LONG>(2)), 0), S_OK);
+  struct Case {
+    IHTMLElement* element;
+    const char16_t* spelling;
+    VARTYPE exact;  // a case-sensitive read
+  } cases[] = {{link.Get(), u"OrvZelMark", VT_I4}, {link.Get(), u"orvzelmark", VT_NULL},
+               {main.Get(), u"orvzelmark", VT_I4}, {main.Get(), u"OrvZelMark", VT_NULL}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Attr(c.element, c.spelling, 1).vt, c.exact) << Utf8(c.spelling);
+    EXPECT_EQ(Attr(c.element, c.spelling).vt, VT_I4) << Utf8(c.spelling);
+  }
+  std::vector<std::u16string> mainNames;
+  zelora::html::ForEachAttribute(main.Get(), [&](const zelora::html::AttributeView& a) {
+    mainNames.emplace_back(a.name);
+  });
+  ASSERT_FALSE(mainNames.empty());
+  EXPECT_EQ(mainNames.back(), u"orvzelmark");
+  // A case-sensitive removal takes only the spelling written on that element.
+  VARIANT_BOOL removed = VARIANT_TRUE;
+  link->removeAttribute(ComBstr(u"orvzelmark"), 1, &removed);
+  EXPECT_EQ(removed, VARIANT_FALSE);
+  link->removeAttribute(ComBstr(u"OrvZelMark"), 1, &removed);
+  EXPECT_EQ(removed, VARIANT_TRUE);
+  EXPECT_EQ(Attr(link, u"orvzelmark").vt, VT_NULL);
+  EXPECT_EQ(Attr(main, u"OrvZelMark").vt, VT_I4);
+}
+
 // The one-pass listing gives every attribute, in order, as getAttribute reads it: from the markup as parsed
 // and after writes (typed values, removals), and answers E_INVALIDARG for no element.
 TEST_F(ElementTest, AttributesListedInOnePassAsTheyRead) {

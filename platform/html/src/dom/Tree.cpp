@@ -300,13 +300,23 @@ void Tree::MakeDynamic(NodeId element) {
     const MarkupAttr& a = attrs_[n.data + i];
     DynAttr d;
     d.name = a.name;
-    d.written = std::u16string(AttrName(a.name));
+    d.written = WrittenId(AttrName(a.name));
     d.value = com::ComVariant(Pool(a.offset, a.length));
     all.push_back(std::move(d));
   }
   for (DynAttr& added : s.attrs) all.push_back(std::move(added));
   s.attrs = std::move(all);
   n.flags = static_cast<uint8_t>((n.flags & ~kNodeAddedAttrs) | kNodeDynamicAttrs);
+}
+
+uint32_t Tree::WrittenId(std::u16string_view written) {
+  std::u16string key(written);
+  auto it = writtenIds_.find(key);
+  if (it != writtenIds_.end()) return it->second;
+  const uint32_t id = static_cast<uint32_t>(writtenNames_.size());
+  writtenNames_.push_back(key);
+  writtenIds_.emplace(std::move(key), id);
+  return id;
 }
 
 bool Tree::InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const {
@@ -338,7 +348,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
   }
   DynAttr d;
   d.name = name;
-  d.written = std::u16string(written);
+  d.written = WrittenId(written);
   d.value = value;
   attrs.push_back(std::move(d));
   AttrChanged(element, name, render, &value);
@@ -367,7 +377,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   if (!(nodes_[element].flags & kNodeDynamicAttrs) && InMarkup(element, name, written, exact)) MakeDynamic(element);
   auto& attrs = states_.at(element)->attrs;
   for (size_t i = 0; i < attrs.size(); ++i) {
-    if (exact ? attrs[i].written == written : attrs[i].name == name) {
+    if (exact ? WrittenName(attrs[i]) == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
       AttrChanged(element, name, render, nullptr);
       return true;

@@ -56,7 +56,7 @@ struct MarkupAttr {
 // An attribute after the element's attributes were first written.
 struct DynAttr {
   uint32_t name;          // id of the lower-case name
-  std::u16string written; // the name as written (for case-sensitive lookups and markup)
+  uint32_t written;       // id of the name as written (for case-sensitive lookups and markup): see WrittenId
   com::ComVariant value;  // VT_BSTR for text
 };
 
@@ -245,7 +245,7 @@ class Tree {
     }
     return false;
   }
-  std::u16string_view WrittenName(const DynAttr& a) const { return a.written; }
+  std::u16string_view WrittenName(const DynAttr& a) const { return writtenNames_[a.written]; }
   std::u16string_view WrittenName(const MarkupAttr& a) const { return AttrName(a.name); }
   static AttrValue ValueOf(const DynAttr& a) {
     AttrValue v;
@@ -275,6 +275,8 @@ class Tree {
 
   // Moves the element's attributes into its state (the markup's, then those added after them).
   void MakeDynamic(NodeId element);
+  // The id of a spelling of an attribute name in writtenNames_, added when new.
+  uint32_t WrittenId(std::u16string_view written);
   // Whether one of the element's markup attributes has the id (or, with exact, the name as written).
   bool InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const;
   // An attribute of an element was written (to `value`) or removed (null); render false as for SetAttr.
@@ -312,6 +314,10 @@ class Tree {
   std::unordered_map<std::u16string, uint16_t> localTagIds_;
   std::vector<std::u16string> localAttrs_;
   NameMap<uint32_t> localAttrIds_;
+  // The spellings attributes were written with, each kept once however many elements carry it (a reader
+  // that keeps an answer on every element of a long page writes one name thousands of times).
+  std::vector<std::u16string> writtenNames_;
+  std::unordered_map<std::u16string, uint32_t> writtenIds_;
   std::unordered_map<NodeId, std::unique_ptr<ElementState>> states_;
   uint64_t structureVersion_ = 1;
   uint64_t version_ = 1;
