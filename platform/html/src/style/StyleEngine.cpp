@@ -401,11 +401,14 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
   uint32_t bestLevel = 0, bestSpecificity = 0;
   uint64_t bestOrder = 0;
   size_t budget = kMatchBudget;
-  const AncestorNames& above = AncestorsOf(e, version);
+  const AncestorNames* above = nullptr;  // the names above, once a candidate needs an ancestor
   for (auto [si, ri] : candidates) {
     const Rule& r = sheets_[si]->css.rules[ri];
     const std::vector<uint64_t>& needed = ancestorsNeeded_[si][ri];
-    if (!std::all_of(needed.begin(), needed.end(), [&](uint64_t h) { return above.Has(h); })) continue;
+    if (!needed.empty()) {
+      if (!above) above = &AncestorsOf(e, version);
+      if (!std::all_of(needed.begin(), needed.end(), [&](uint64_t h) { return above->Has(h); })) continue;
+    }
     if (!Matches(r.selector, e, &budget)) continue;
     for (uint32_t k = 0; k < r.declarationCount; ++k) {
       const Declaration& d = sheets_[si]->css.declarations[r.firstDeclaration + k];
