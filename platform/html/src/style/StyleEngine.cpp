@@ -370,9 +370,12 @@ StyleEngine::PropertyWinners& StyleEngine::PropertyWinnersOf(std::u16string_view
 }
 
 const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property, uint64_t version) {
-  const ElementState* state = tree_->FindState(e);
-  const bool ownStyle = (state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle);
-  if ((e < cache_.size() && cache_[e].version == version) || ownStyle) {
+  // Display and visibility are asked of every element above a position (readers, rendered text); other
+  // properties are asked together of the elements drawn, which one pass over all the rules serves better.
+  const bool alone = property == u"display" || property == u"visibility";
+  const ElementState* state = alone ? tree_->FindState(e) : nullptr;
+  const bool ownStyle = alone && ((state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle));
+  if (!alone || ownStyle || (e < cache_.size() && cache_[e].version == version)) {
     const ElementStyle& st = StyleOf(e);
     for (uint32_t i = st.first; i < st.first + st.count; ++i)
       if (winners_[i].decl->property == property) return winners_[i].decl;

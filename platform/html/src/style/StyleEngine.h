@@ -92,8 +92,9 @@ class StyleEngine {
   // Refreshes the sheets and forgets what the document's changes since last asked can have changed; the
   // version the cached styles now stand for.
   uint64_t Settle();
-  // The declaration of the property that wins for the element (null when none does), from its whole style
-  // when that is worked out or the element has a style of its own, else from the property's rules alone.
+  // The declaration of the property that wins for the element (null when none does): for display and
+  // visibility from the property's rules alone unless the element's whole style is worked out or it has a style
+  // of its own; for the other properties from its whole style.
   const Declaration* WinnerOf(NodeId element, std::u16string_view property, uint64_t version);
   PropertyWinners& PropertyWinnersOf(std::u16string_view property);
   // Forgets every cached style (the sheets or the document changed).
