@@ -384,21 +384,8 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
   PropertyWinners& winners = PropertyWinnersOf(property);
   if (e >= winners.byElement.size()) winners.byElement.resize(tree_->NodeCount(), &kUnknownDeclaration);
   if (winners.byElement[e] != &kUnknownDeclaration) return winners.byElement[e];
-  std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
-  candidates.clear();
-  auto take = [&](const RuleIndex& index, std::u16string_view key) {
-    if (index.empty()) return;
-    auto it = index.find(key);
-    if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-  };
-  std::u16string_view id = tree_->AttrView(e, kAttrId);
-  if (!id.empty()) take(winners.byId, id);
-  if (!winners.byClass.empty())
-    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { take(winners.byClass, cls); });
-  take(winners.byTag, tree_->TagName(tree_->Tag(e)));
-  candidates.insert(candidates.end(), winners.universal.begin(), winners.universal.end());
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  const std::vector<std::pair<uint32_t, uint32_t>>& candidates =
+      GatherCandidates(e, winners.byId, winners.byClass, winners.byTag, winners.universal);
   // The same order as the whole cascade's: importance, then specificity, then the place in the sheets.
   const Declaration* best = nullptr;
   uint32_t bestLevel = 0, bestSpecificity = 0;
@@ -430,6 +417,27 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
   return best;
 }
 
+const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
+    NodeId e, const RuleIndex& byId, const RuleIndex& byClass, const RuleIndex& byTag,
+    const std::vector<std::pair<uint32_t, uint32_t>>& universal) {
+  std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
+  candidates.clear();
+  auto take = [&](const RuleIndex& index, std::u16string_view key) {
+    if (index.empty()) return;
+    auto it = index.find(key);
+    if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  };
+  std::u16string_view id = tree_->AttrView(e, kAttrId);
+  if (!id.empty()) take(byId, id);
+  if (!byClass.empty())
+    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { take(byClass, cls); });
+  take(byTag, tree_->TagName(tree_->Tag(e)));
+  candidates.insert(candidates.end(), universal.begin(), universal.end());
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  return candidates;
+}
+
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   const uint64_t version = Settle();
   if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
@@ -441,21 +449,7 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   st.inlineDecls.reset();
 
   // Candidate rules by the subject's id, classes and tag, and the universal ones.
-  std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
-  candidates.clear();
-  auto take = [&](const RuleIndex& index, std::u16string_view key) {
-    if (index.empty()) return;
-    auto it = index.find(key);
-    if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-  };
-  std::u16string_view id = tree_->AttrView(e, kAttrId);
-  if (!id.empty()) take(byId_, id);
-  if (!byClass_.empty())
-    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { take(byClass_, cls); });
-  take(byTag_, tree_->TagName(tree_->Tag(e)));
-  candidates.insert(candidates.end(), universal_.begin(), universal_.end());
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  const std::vector<std::pair<uint32_t, uint32_t>>& candidates = GatherCandidates(e, byId_, byClass_, byTag_, universal_);
 
   std::vector<Matched>& matched = matched_;
   matched.clear();

@@ -97,6 +97,11 @@ class StyleEngine {
   // of its own; for the other properties from its whole style.
   const Declaration* WinnerOf(NodeId element, std::u16string_view property, uint64_t version);
   PropertyWinners& PropertyWinnersOf(std::u16string_view property);
+  // The rules that can apply to an element, by its id, classes and tag, and the universal ones, in the sheets'
+  // order (held in candidates_ until next gathered).
+  const std::vector<std::pair<uint32_t, uint32_t>>& GatherCandidates(
+      NodeId e, const RuleIndex& byId, const RuleIndex& byClass, const RuleIndex& byTag,
+      const std::vector<std::pair<uint32_t, uint32_t>>& universal);
   // Forgets every cached style (the sheets or the document changed).
   void ForgetStyles();
   const ElementStyle& StyleOf(NodeId element);
