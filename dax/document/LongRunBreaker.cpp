@@ -2,6 +2,7 @@
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "html/view.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -57,7 +58,14 @@ void CLongRunBreaker::Step() {
       if (reading) reading_.emplace(dom_);
     }
   }
+  from_ = walker_;
   done_ = !walker_.MoveNext() || AtBodyEnd();
+  fromGeneration_ = PageGeneration();
+}
+
+uint64_t CLongRunBreaker::PageGeneration() const {
+  IHTMLDocument2* page = dom_->GetHTMLDocument();
+  return page ? zelora::html::ReaderGeneration(page) : 0;
 }
 
 void CLongRunBreaker::Advance(long positions) {
@@ -67,6 +75,13 @@ void CLongRunBreaker::Advance(long positions) {
 
 void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
   if (done_) return;
+  if (fromGeneration_ != 0 && fromGeneration_ == PageGeneration()) {
+    // The page is as the last step left it, so the breaker stands just after the reader exactly when the
+    // position it came from is the reader's: no need to walk a copy of the reader on to compare.
+    Stretch stretch(this);
+    while (!done_ && (walker_.IsEqual(reader) || from_.IsEqual(reader))) Step();
+    return;
+  }
   CZelTreeWalker next(reader);
   const bool hasNext = next.MoveNext();
   Stretch stretch(this);

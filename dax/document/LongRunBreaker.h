@@ -8,6 +8,7 @@
 // just before the position the breaker stands on, so the page is final up to the position before it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "dax/model/WalkCache.h"
@@ -51,6 +52,8 @@ class CLongRunBreaker {
   // Takes one position of the walk.
   void Step();
   bool AtBodyEnd() const { return walker_.IsAtEnd() && walker_.GetNode() == body_; }
+  // The page's reader generation: it moves on with every change of the page's tree and text.
+  uint64_t PageGeneration() const;
 
   CZelDom* dom_;
   CZelTreeWalker walker_;
@@ -58,4 +61,7 @@ class CLongRunBreaker {
   std::optional<CWalkCache::Scope> reading_;
   long count_ = 0;
   bool done_ = false;
+  // The position the last step came from, and the page's generation after it (0 before the first step).
+  CZelTreeWalker from_;
+  uint64_t fromGeneration_ = 0;
 };

@@ -22,6 +22,7 @@ CWalkCache::Scope::Scope(CZelDom* document) : document_(document) {
     kept = std::make_unique<CWalkCache>();
   made_ = kept.release();
   made_->readerGeneration_ = ReaderGenerationOf(document_);
+  ++made_->request_;
   document_->SetWalkCache(made_);
 }
 
@@ -103,4 +104,15 @@ void CWalkCache::SetLinkHref(IHTMLDOMNode* node, const CDaxString& href, bool pr
   Entry& entry = At(node);
   entry.hrefPresent = present ? 1 : 0;
   entry.href = href;
+}
+
+int CWalkCache::LinkFlags(IHTMLDOMNode* node) const {
+  const Entry* entry = Find(node);
+  return entry && entry->linkFlagsRequest == request_ ? entry->linkFlags : -1;
+}
+
+void CWalkCache::SetLinkFlags(IHTMLDOMNode* node, int flags) {
+  Entry& entry = At(node);
+  entry.linkFlags = static_cast<signed char>(flags);
+  entry.linkFlagsRequest = request_;
 }

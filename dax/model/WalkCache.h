@@ -62,6 +62,11 @@ class CWalkCache {
   bool LinkHref(IHTMLDOMNode* node, CDaxString* href, bool* present) const;
   void SetLinkHref(IHTMLDOMNode* node, const CDaxString& href, bool present);
 
+  // Whether a link's start position is a link and a visited one (bit 0, bit 1), as this request worked it out:
+  // -1 when not known in this request (the list of visited addresses may change between requests).
+  int LinkFlags(IHTMLDOMNode* node) const;
+  void SetLinkFlags(IHTMLDOMNode* node, int flags);
+
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -75,6 +80,8 @@ class CWalkCache {
     long disabledUpTo = -1;                      // the tag insideDisabled answers for
     signed char insideDisabled = -1;
     signed char hrefPresent = -1;                // -1 while the address is not known
+    signed char linkFlags = -1;                  // -1 while not known in linkFlagsRequest
+    uint32_t linkFlagsRequest = 0;
     CDaxString href;
   };
   static uint64_t ChangeGenerationOf(CZelDom* document);
@@ -85,4 +92,5 @@ class CWalkCache {
   std::unordered_map<IHTMLDOMNode*, Entry> entries_;
   int bodyScreen_ = -1;
   uint64_t readerGeneration_ = 0;  // the page's reader generation when the scope in use took the cache
+  uint32_t request_ = 0;           // moves on each time a scope takes the cache
 };

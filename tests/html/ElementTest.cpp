@@ -1,5 +1,7 @@
 // Elements: typed attributes, null alt and title, source indexes and collections, markup in and out,
 // insertion, and the common element members.
+#include <functional>
+
 #include "testsupport/HtmlTestSupport.h"
 
 using namespace zelora::test::html;
@@ -196,6 +198,76 @@ TEST_F(ElementTest, SourceIndexIsTheIndexOfAll) {
   doc->createElement(ComBstr(u"div"), fresh.Out());
   fresh->get_sourceIndex(&after);
   EXPECT_EQ(after, -1);
+}
+
+// Childless elements put in one after another, with the indexes asked for between them (as a page reader
+// inserting its own elements does), leave every element's index its place in document order.
+TEST_F(ElementTest, SourceIndexesFollowChildlessInserts) {
+  // The document's elements in document order, walked through the DOM itself.
+  std::function<void(IHTMLDOMNode*, std::vector<ComPtr<IHTMLElement>>*)> walk =
+      [&](IHTMLDOMNode* n, std::vector<ComPtr<IHTMLElement>>* out) {
+        if (ComPtr<IHTMLElement> e = As<IHTMLElement>(n)) out->push_back(e);
+        ComPtr<IHTMLDOMNode> child;
+        n->get_firstChild(child.Out());
+        while (child) {
+          walk(child.Get(), out);
+          ComPtr<IHTMLDOMNode> next;
+          child->get_nextSibling(next.Out());
+          child = next;
+        }
+      };
+  ComPtr<IHTMLElement> root;
+  ASSERT_EQ(As<IHTMLDocument3>(doc)->get_documentElement(root.Out()), S_OK);
+  auto expectIndexesInOrder = [&](const char* place) {
+    std::vector<ComPtr<IHTMLElement>> order;
+    walk(Node(root).Get(), &order);
+    ComPtr<IHTMLElementCollection> all;
+    ASSERT_EQ(doc->get_all(all.Out()), S_OK);
+    ASSERT_EQ(Length(all), static_cast<LONG>(order.size())) << place;
+    for (size_t i = 0; i < order.size(); ++i) {
+      LONG index = -2;
+      order[i]->get_sourceIndex(&index);
+      ASSERT_EQ(index, static_cast<LONG>(i)) << place;
+      ASSERT_EQ(Item(all, static_cast<LONG>(i)).Get(), order[i].Get()) << place;
+    }
+  };
+  expectIndexesInOrder("before any insert");
+  ComPtr<IHTMLElement> detached;
+  doc->createElement(ComBstr(u"div"), detached.Out());
+  struct Place {
+    const char* name;
+    const char16_t* parent;  // by id; null: the detached DIV
+    const char16_t* before;  // by id; null: at the end
+    bool text;               // a text node rather than an element
+  } places[] = {
+      {"first in a parent", u"main", u"noalt", false},
+      {"between siblings", u"main", u"plain", false},
+      {"after a subtree, at the end", u"main", nullptr, false},
+      {"after a text, inside the last child", u"plain", nullptr, false},
+      {"a text node", u"main", u"link", true},
+      {"inside an element out of the document", nullptr, nullptr, false},
+      {"at the end of an element holding an element and a text", u"obj", nullptr, false},
+  };
+  for (const Place& p : places) {
+    ComPtr<IHTMLDOMNode> parent = p.parent ? Node(ById(doc, p.parent)) : Node(detached);
+    ComPtr<IHTMLDOMNode> made, out;
+    if (p.text) {
+      ComPtr<IHTMLDOMNode> text;
+      ASSERT_EQ(Node(ById(doc, u"plain"))->get_firstChild(text.Out()), S_OK);
+      ASSERT_EQ(text->cloneNode(VARIANT_FALSE, made.Out()), S_OK);
+    } else {
+      ComPtr<IHTMLElement> e;
+      ASSERT_EQ(doc->createElement(ComBstr(u"orvzelbr"), e.Out()), S_OK);
+      made = Node(e);
+    }
+    ComVariant before;
+    if (p.before) before = ComVariant(static_cast<IUnknown*>(Node(ById(doc, p.before)).Get()));
+    ASSERT_EQ(parent->insertBefore(made, before, out.Out()), S_OK) << p.name;
+    expectIndexesInOrder(p.name);
+  }
+  LONG index = 0;
+  As<IHTMLElement>(detached)->get_sourceIndex(&index);
+  EXPECT_EQ(index, -1);
 }
 
 TEST_F(ElementTest, CollectionsByIndexNameAndTag) {

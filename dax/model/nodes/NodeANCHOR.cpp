@@ -10,6 +10,7 @@
 #include "dax/model/DomException.h"
 #include "dax/model/ElementAttributes.h"
 #include "dax/model/NodeOrdinal.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 
 using zelora::com::ComBstr;
@@ -20,16 +21,23 @@ CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
   // Both positions of a link speak by what the element is: at its end position the element itself is no
   // longer among the interactive positions, so its flags are taken at its start.
   // At the start the element's own record serves (and is kept for the packet made from this object).
-  CNodeAttributes flags;
-  if (!selector_->IsAtEnd()) {
-    flags = CNodeObject::GetAttributes();
-  } else {
-    CNodeSelector start(*selector_);
-    start.SetAtEnd(false);
-    flags = CNodeObject(&start).GetAttributes();
+  // A walk that met the start keeps what it found there for the end.
+  CWalkCache* cache = GetDom() ? GetDom()->GetWalkCache() : nullptr;
+  int known = cache && node_ ? cache->LinkFlags(node_) : -1;
+  if (known < 0 || !selector_->IsAtEnd()) {
+    CNodeAttributes flags;
+    if (!selector_->IsAtEnd()) {
+      flags = CNodeObject::GetAttributes();
+    } else {
+      CNodeSelector start(*selector_);
+      start.SetAtEnd(false);
+      flags = CNodeObject(&start).GetAttributes();
+    }
+    known = (flags.Has(CNodeAttributes::kLink) ? 1 : 0) | (flags.Has(CNodeAttributes::kVisitedLink) ? 2 : 0);
+    if (cache && node_) cache->SetLinkFlags(node_, known);
   }
-  const bool visited = flags.Has(CNodeAttributes::kVisitedLink);
-  isLink_ = visited || flags.Has(CNodeAttributes::kLink);
+  const bool visited = (known & 2) != 0;
+  isLink_ = visited || (known & 1) != 0;
   const bool atEnd = selector_->IsAtEnd();
   if (CZelDom* dom = GetDom(); dom && dom->GetSettings()) {
     const long setting = visited ? (atEnd ? VLINK_TEXT_AFTER : VLINK_TEXT_BEFORE)

@@ -143,7 +143,33 @@ void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
       p.first = child;
     r.prev = child;
   }
-  Changed(Change::kStructure, true, kNoNode, true, c.first == kNoNode ? child : kNoNode);
+  const bool leaf = c.first == kNoNode;
+  // A childless node needs no new walk of the document for the element list: it goes in beside the element
+  // before it (a page reader inserting its own elements one at a time asks for indexes after each).
+  const bool listed = leaf && allVersion_ == structureVersion_;
+  if (listed) ListInsertedLeaf(child);
+  Changed(Change::kStructure, true, kNoNode, true, leaf ? child : kNoNode);
+  if (listed && allVersion_ + 1 == structureVersion_) allVersion_ = structureVersion_;
+}
+
+void Tree::ListInsertedLeaf(NodeId leaf) {
+  if (nodes_[leaf].kind != NodeKind::kElement || !InDocument(leaf)) return;
+  // The element before it in document order: the last node inside the previous sibling, else the parent,
+  // stepping back over text and comments.
+  NodeId before = leaf;
+  do {
+    const Node& n = nodes_[before];
+    if (n.prev != kNoNode) {
+      before = n.prev;
+      while (nodes_[before].last != kNoNode) before = nodes_[before].last;
+    } else {
+      before = n.parent;
+    }
+  } while (before != kNoNode && nodes_[before].kind != NodeKind::kElement);
+  const size_t at = before == kNoNode ? 0 : static_cast<size_t>(sourceIndex_[before]) + 1;
+  if (sourceIndex_.size() < nodes_.size()) sourceIndex_.resize(nodes_.size(), -1);
+  all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(at), leaf);
+  for (size_t i = at; i < all_.size(); ++i) sourceIndex_[all_[i]] = static_cast<int32_t>(i);
 }
 
 void Tree::Detach(NodeId child) {

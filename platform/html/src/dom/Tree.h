@@ -273,6 +273,8 @@ class Tree {
     return found;
   }
 
+  // Puts a childless node just inserted into the element list, which was current before it went in.
+  void ListInsertedLeaf(NodeId leaf);
   // Moves the element's attributes into its state (the markup's, then those added after them).
   void MakeDynamic(NodeId element);
   // The id of a spelling of an attribute name in writtenNames_, added when new.

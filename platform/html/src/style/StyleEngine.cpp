@@ -1,6 +1,7 @@
 #include "StyleEngine.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "Url.h"
 
@@ -13,7 +14,9 @@ enum { kMatch, kFailHere, kFailAll };
 constexpr size_t kMatchBudget = 200000;
 
 // An inherited value not worked out yet (see InheritedValues).
-const std::u16string kUnknownValue;  // selector steps per element: hostile selectors give up, not hang
+const std::u16string kUnknownValue;
+// A winning declaration not worked out yet (see PropertyWinners).
+const Declaration kUnknownDeclaration;  // selector steps per element: hostile selectors give up, not hang
 
 bool IsStyleSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
@@ -140,6 +143,7 @@ void StyleEngine::Refresh() {
       AddSheet(text, std::u16string(), 0);
     }
   }
+  ++sheetsBuilt_;
   selectsOtherAttrs_ = false;
   selectsSiblings_ = false;
   ancestorsNeeded_.assign(sheets_.size(), {});
@@ -305,7 +309,7 @@ bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
   return MatchFrom(sel, 0, e, budget) == kMatch;
 }
 
-const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
+uint64_t StyleEngine::Settle() {
   Refresh();
   // Attributes the layer does not know (expandos) change styles only when a selector names one.
   // The two versions only move on, so their sum moves on whenever either does.
@@ -317,6 +321,125 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   } else if (leafInsertsSeen_ != tree_->LeafInsertCount()) {
     ForgetAroundLeafInserts();
   }
+  return version;
+}
+
+StyleEngine::PropertyWinners& StyleEngine::PropertyWinnersOf(std::u16string_view property) {
+  PropertyWinners* found = nullptr;
+  for (PropertyWinners& winners : propertyWinners_)
+    if (winners.property == property) found = &winners;
+  if (!found) {
+    found = &propertyWinners_.emplace_back();
+    found->property = std::u16string(property);
+  }
+  if (found->sheets != sheetsBuilt_) {
+    found->sheets = sheetsBuilt_;
+    found->byId.clear();
+    found->byClass.clear();
+    found->byTag.clear();
+    found->universal.clear();
+    found->generation = 0;
+    for (uint32_t si = 0; si < sheets_.size(); ++si) {
+      const StyleSheet& css = sheets_[si]->css;
+      for (uint32_t ri = 0; ri < css.rules.size(); ++ri) {
+        const Rule& r = css.rules[ri];
+        const Compound& subject = r.selector.compounds[0];
+        if (subject.never) continue;
+        bool declares = false;
+        for (uint32_t k = 0; k < r.declarationCount && !declares; ++k)
+          declares = css.declarations[r.firstDeclaration + k].property == property;
+        if (!declares) continue;
+        // Indexed as the whole sheets are, so that an element's candidates are the same rules in the same order.
+        std::pair<uint32_t, uint32_t> ref{si, ri};
+        if (!subject.id.empty())
+          found->byId[subject.id].push_back(ref);
+        else if (!subject.classes.empty())
+          found->byClass[subject.classes[0]].push_back(ref);
+        else if (!subject.tag.empty())
+          found->byTag[subject.tag].push_back(ref);
+        else
+          found->universal.push_back(ref);
+      }
+    }
+  }
+  if (found->generation != generation_) {
+    found->generation = generation_;
+    found->byElement.assign(tree_->NodeCount(), &kUnknownDeclaration);
+  }
+  return *found;
+}
+
+const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property, uint64_t version) {
+  // Display and visibility are asked of every element above a position (readers, rendered text); other
+  // properties are asked together of the elements drawn, which one pass over all the rules serves better.
+  const bool alone = property == u"display" || property == u"visibility";
+  const ElementState* state = alone ? tree_->FindState(e) : nullptr;
+  const bool ownStyle = alone && ((state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle));
+  if (!alone || ownStyle || (e < cache_.size() && cache_[e].version == version)) {
+    const ElementStyle& st = StyleOf(e);
+    for (uint32_t i = st.first; i < st.first + st.count; ++i)
+      if (winners_[i].decl->property == property) return winners_[i].decl;
+    return nullptr;
+  }
+  PropertyWinners& winners = PropertyWinnersOf(property);
+  if (e >= winners.byElement.size()) winners.byElement.resize(tree_->NodeCount(), &kUnknownDeclaration);
+  if (winners.byElement[e] != &kUnknownDeclaration) return winners.byElement[e];
+  const std::vector<std::pair<uint32_t, uint32_t>>& candidates =
+      GatherCandidates(e, winners.byId, winners.byClass, winners.byTag, winners.universal);
+  // The same order as the whole cascade's: importance, then specificity, then the place in the sheets.
+  const Declaration* best = nullptr;
+  uint32_t bestLevel = 0, bestSpecificity = 0;
+  uint64_t bestOrder = 0;
+  size_t budget = kMatchBudget;
+  const AncestorNames* above = nullptr;  // the names above, once a candidate needs an ancestor
+  for (auto [si, ri] : candidates) {
+    const Rule& r = sheets_[si]->css.rules[ri];
+    const std::vector<uint64_t>& needed = ancestorsNeeded_[si][ri];
+    if (!needed.empty()) {
+      if (!above) above = &AncestorsOf(e, version);
+      if (!std::all_of(needed.begin(), needed.end(), [&](uint64_t h) { return above->Has(h); })) continue;
+    }
+    if (!Matches(r.selector, e, &budget)) continue;
+    for (uint32_t k = 0; k < r.declarationCount; ++k) {
+      const Declaration& d = sheets_[si]->css.declarations[r.firstDeclaration + k];
+      if (d.property != property) continue;
+      const uint32_t level = d.important ? 3u : 1u;
+      const uint64_t order = (uint64_t{si} << 40) | (uint64_t{ri} << 16) | k;
+      if (best && std::tie(level, r.selector.specificity, order) < std::tie(bestLevel, bestSpecificity, bestOrder))
+        continue;
+      best = &d;
+      bestLevel = level;
+      bestSpecificity = r.selector.specificity;
+      bestOrder = order;
+    }
+  }
+  winners.byElement[e] = best;
+  return best;
+}
+
+const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
+    NodeId e, const RuleIndex& byId, const RuleIndex& byClass, const RuleIndex& byTag,
+    const std::vector<std::pair<uint32_t, uint32_t>>& universal) {
+  std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
+  candidates.clear();
+  auto take = [&](const RuleIndex& index, std::u16string_view key) {
+    if (index.empty()) return;
+    auto it = index.find(key);
+    if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  };
+  std::u16string_view id = tree_->AttrView(e, kAttrId);
+  if (!id.empty()) take(byId, id);
+  if (!byClass.empty())
+    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { take(byClass, cls); });
+  take(byTag, tree_->TagName(tree_->Tag(e)));
+  candidates.insert(candidates.end(), universal.begin(), universal.end());
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  return candidates;
+}
+
+const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
+  const uint64_t version = Settle();
   if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
   ElementStyle& st = cache_[e];
   if (st.version == version) return st;
@@ -326,21 +449,7 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   st.inlineDecls.reset();
 
   // Candidate rules by the subject's id, classes and tag, and the universal ones.
-  std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
-  candidates.clear();
-  auto take = [&](const RuleIndex& index, std::u16string_view key) {
-    if (index.empty()) return;
-    auto it = index.find(key);
-    if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-  };
-  std::u16string_view id = tree_->AttrView(e, kAttrId);
-  if (!id.empty()) take(byId_, id);
-  if (!byClass_.empty())
-    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { take(byClass_, cls); });
-  take(byTag_, tree_->TagName(tree_->Tag(e)));
-  candidates.insert(candidates.end(), universal_.begin(), universal_.end());
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  const std::vector<std::pair<uint32_t, uint32_t>>& candidates = GatherCandidates(e, byId_, byClass_, byTag_, universal_);
 
   std::vector<Matched>& matched = matched_;
   matched.clear();
@@ -386,6 +495,8 @@ void StyleEngine::ForgetSubtree(NodeId root) {
     if (n < cache_.size()) cache_[n].version = 0;
     for (InheritedValues& values : inheritedValues_)
       if (n < values.byElement.size()) values.byElement[n] = &kUnknownValue;
+    for (PropertyWinners& winners : propertyWinners_)
+      if (n < winners.byElement.size()) winners.byElement[n] = &kUnknownDeclaration;
   }
 }
 
@@ -423,7 +534,7 @@ StyleEngine::InheritedValues& StyleEngine::InheritedValuesOf(std::u16string_view
 
 const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_view property) {
   // Asked before the walk: it settles the cache's version, which the inherited values follow.
-  const ElementStyle* st = &StyleOf(element);
+  const uint64_t version = Settle();
   InheritedValues* known = &InheritedValuesOf(property);
   if (!known->inherited) {
     known = nullptr;
@@ -442,13 +553,10 @@ const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_
       }
       walked_.push_back(e);
     }
-    if (e != element) st = &StyleOf(e);
-    const Winner* w = nullptr;
-    for (uint32_t i = st->first; i < st->first + st->count; ++i)
-      if (winners_[i].decl->property == property) w = &winners_[i];
-    if (w && w->decl->value == u"initial") break;
-    if (w && w->decl->value != u"inherit") {
-      value = &w->decl->value;
+    const Declaration* w = WinnerOf(e, property, version);
+    if (w && w->value == u"initial") break;
+    if (w && w->value != u"inherit") {
+      value = &w->value;
       break;
     }
     if (!w && !known) break;  // not inherited: nothing sets it

@@ -37,6 +37,7 @@ class StyleEngine {
   static void InlineDeclarations(const Tree& tree, NodeId element, std::vector<Declaration>* out);
 
  private:
+  using RuleIndex = NameMap<std::vector<std::pair<uint32_t, uint32_t>>>;
   struct Sheet;
   // The declaration that wins a property for an element: in the sheets, or in the element's own style.
   // (Its value is in lower case.)
@@ -74,7 +75,33 @@ class StyleEngine {
     std::vector<const std::u16string*> byElement;  // kUnknownValue until worked out; null when nothing sets it
   };
 
+  // The rules with a declaration of one property, indexed as the whole sheets are, and the declaration of the
+  // property that wins for each element of one generation: a question about one property of an element whose
+  // whole style is not worked out yet (the visibility or display of each element above a position) matches
+  // only these rules, not every rule of the sheets.
+  struct PropertyWinners {
+    std::u16string property;
+    uint64_t sheets = 0;  // sheetsBuilt_ when the index below was made
+    RuleIndex byId, byClass, byTag;
+    std::vector<std::pair<uint32_t, uint32_t>> universal;
+    uint64_t generation = 0;
+    std::vector<const Declaration*> byElement;  // &kUnknownDeclaration until worked out; null when none wins
+  };
+
   void Refresh();
+  // Refreshes the sheets and forgets what the document's changes since last asked can have changed; the
+  // version the cached styles now stand for.
+  uint64_t Settle();
+  // The declaration of the property that wins for the element (null when none does): for display and
+  // visibility from the property's rules alone unless the element's whole style is worked out or it has a style
+  // of its own; for the other properties from its whole style.
+  const Declaration* WinnerOf(NodeId element, std::u16string_view property, uint64_t version);
+  PropertyWinners& PropertyWinnersOf(std::u16string_view property);
+  // The rules that can apply to an element, by its id, classes and tag, and the universal ones, in the sheets'
+  // order (held in candidates_ until next gathered).
+  const std::vector<std::pair<uint32_t, uint32_t>>& GatherCandidates(
+      NodeId e, const RuleIndex& byId, const RuleIndex& byClass, const RuleIndex& byTag,
+      const std::vector<std::pair<uint32_t, uint32_t>>& universal);
   // Forgets every cached style (the sheets or the document changed).
   void ForgetStyles();
   const ElementStyle& StyleOf(NodeId element);
@@ -98,7 +125,6 @@ class StyleEngine {
   std::u16string sheetsSignature_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::unordered_map<std::u16string, std::optional<std::u16string>> loaded_;  // by address
-  using RuleIndex = NameMap<std::vector<std::pair<uint32_t, uint32_t>>>;
   RuleIndex byId_, byClass_, byTag_;
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
   std::vector<ElementStyle> cache_;                        // by node id
@@ -114,6 +140,8 @@ class StyleEngine {
   uint64_t cacheVersion_ = 0;
   uint64_t generation_ = 1;                      // moves on each time the cached styles are forgotten
   std::vector<InheritedValues> inheritedValues_;  // by property asked, a few
+  std::vector<PropertyWinners> propertyWinners_;  // by property asked, a few
+  uint64_t sheetsBuilt_ = 0;                      // moves on each time the sheets are read again
   std::vector<NodeId> walked_;                    // CascadedValue's own, kept for its capacity
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
   bool selectsSiblings_ = false;    // a selector of the sheets looks at an element's earlier siblings
