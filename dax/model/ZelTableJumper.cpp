@@ -36,9 +36,11 @@ LONG LengthOf(IHTMLElementCollection* items) {
   return length;
 }
 
-bool HasAttribute(IHTMLDOMNode* node, const WCHAR* name) {
-  CDaxString value;
-  return GetNodeAttributeString(node, CDaxString(name), value);
+// Whether the element carries the attribute (a text value); the name is made once by the caller, as it is
+// asked of every cell of a table.
+bool HasAttribute(IHTMLElement* element, BSTR name) {
+  ComVariant value;
+  return element && SUCCEEDED(element->getAttribute(name, 0, value.Out())) && value.vt == VT_BSTR && value.bstrVal;
 }
 
 }  // namespace
@@ -76,19 +78,35 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell)
   grid_.assign(static_cast<size_t>(rowCount_), {});
   std::vector<bool> pending(static_cast<size_t>(rowCount_), false);
   std::vector<long> rowNodes(static_cast<size_t>(rowCount_), -1);
+  // The rows and their cells are counted first, so that the cell list and its index are made once at their
+  // full size (a large table has tens of thousands of cells).
+  struct Row {
+    ComPtr<IHTMLDOMNode> node;
+    ComPtr<IHTMLElementCollection> cells;
+    LONG count = 0;
+  };
+  std::vector<Row> tableRows(static_cast<size_t>(rowCount_));
+  size_t entries = tableRows.size();
   for (LONG r = 0; r < rowCount_; ++r) {
-    ComPtr<IHTMLTableRow> row = ItemOf<IHTMLTableRow>(rows, r);
-    ComPtr<IHTMLDOMNode> rowNode;
-    ComPtr<IHTMLElementCollection> cellItems;
-    if (FAILED(row->QueryInterface(rowNode.Out())) || !rowNode || FAILED(row->get_cells(cellItems.Out())) ||
-        !cellItems)
+    Row& row = tableRows[static_cast<size_t>(r)];
+    ComPtr<IHTMLTableRow> tableRow = ItemOf<IHTMLTableRow>(rows, r);
+    if (FAILED(tableRow->QueryInterface(row.node.Out())) || !row.node ||
+        FAILED(tableRow->get_cells(row.cells.Out())) || !row.cells)
       DAX_THROW_HERE();
-    rowNodes[static_cast<size_t>(r)] = AddCell(rowNode);
-    const LONG count = LengthOf(cellItems);
-    for (LONG c = 0; c < count; ++c) {
-      ComPtr<IHTMLDOMNode> cell = ItemOf<IHTMLDOMNode>(cellItems, c);
-      PlaceCell(r, cell, pending, startingCell);
+    row.count = LengthOf(row.cells);
+    entries += static_cast<size_t>(row.count);
+  }
+  cells_.reserve(entries);
+  cellByIdentity_.reserve(entries);
+  const CellNames names{zelora::com::ComBstr(u"scope"), zelora::com::ComBstr(u"headers")};
+  for (LONG r = 0; r < rowCount_; ++r) {
+    Row& row = tableRows[static_cast<size_t>(r)];
+    rowNodes[static_cast<size_t>(r)] = AddCell(row.node);
+    for (LONG c = 0; c < row.count; ++c) {
+      ComPtr<IHTMLDOMNode> cell = ItemOf<IHTMLDOMNode>(row.cells, c);
+      PlaceCell(r, cell, pending, startingCell, names);
     }
+    row = Row();
     columnCount_ = std::max(columnCount_, static_cast<long>(grid_[static_cast<size_t>(r)].size()));
   }
   // Every row gets the full width; the slots no cell covers stand for the row itself.
@@ -126,12 +144,14 @@ void CZelTableJumper::Lengthen(long row, long length) {
   slots.resize(static_cast<size_t>(length));
 }
 
-void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell) {
-  if (headerKind_ < 3 && (HasAttribute(cellNode, u"scope") || HasAttribute(cellNode, u"headers"))) headerKind_ = 3;
+void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell,
+                                const CellNames& names) {
   ComPtr<IHTMLElement> element;
+  if (FAILED(cellNode->QueryInterface(element.Out()))) element = nullptr;
+  if (headerKind_ < 3 && (HasAttribute(element.Get(), names.scope.Get()) || HasAttribute(element.Get(), names.headers.Get())))
+    headerKind_ = 3;
   zelora::com::ComBstr tagName;
-  const bool th = SUCCEEDED(cellNode->QueryInterface(element.Out())) && element &&
-                  SUCCEEDED(element->get_tagName(tagName.Out())) &&
+  const bool th = element && SUCCEEDED(element->get_tagName(tagName.Out())) &&
                   CNodeSelector::TagEnumOfName(tagName.View()) == DAX_TH;
   if (headerKind_ < 2 && th) headerKind_ = 2;
   ComPtr<IHTMLTableCell> cell;
