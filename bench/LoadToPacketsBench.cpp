@@ -9,6 +9,9 @@
 //                                     rss_before_kb peak_kb packets characters first_digest all_digest" (times
 //                                     from Navigate2; the digests stand for what the first batch and the whole
 //                                     page say, so a faster build can be checked to say the same)
+//   LoadToPacketsBench --first <page.html>
+//                                     stops at the first play batch and prints "new_documents_ms first_batch_ms
+//                                     first_digest": the road to the first words alone, for a profiler
 //   LoadToPacketsBench --pages <dir>  writes the benchmarks' generated pages into <dir>
 #include <time.h>
 
@@ -74,6 +77,7 @@ struct Road {
   Clock::time_point navigated, newDocuments, firstBatch, allPackets;
   bool haveNewDocuments = false, haveFirstBatch = false, done = false;
   bool runDue = false;
+  bool firstOnly = false;  // stop at the first play batch
   Clock::time_point runAt;
   long packets = 0, characters = 0;
   uint64_t firstDigest = kDigestStart, allDigest = kDigestStart;
@@ -125,7 +129,10 @@ struct Road {
           firstBatch = Clock::now();
           haveFirstBatch = true;
           Count(p->rgvarg[1].vt == VT_DISPATCH ? p->rgvarg[1].pdispVal : nullptr, &firstDigest, false);
-          dax->CollectAllAsync(kCookieAll);
+          if (firstOnly)
+            done = true;
+          else
+            dax->CollectAllAsync(kCookieAll);
         } else if (cookie == kCookieAll) {
           Count(p->rgvarg[1].vt == VT_DISPATCH ? p->rgvarg[1].pdispVal : nullptr, &allDigest, true);
           if (flags & 1) {
@@ -149,9 +156,10 @@ double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-int Measure(const std::filesystem::path& page) {
+int Measure(const std::filesystem::path& page, bool firstOnly) {
   CoInitialize(nullptr);
   Road road;
+  road.firstOnly = firstOnly;
   if (FAILED(zelora::com::Create(CLSID_CoDaxBrowser, &road.dax)) || !road.dax) {
     std::fprintf(stderr, "the component is not registered in this station\n");
     return 2;
@@ -184,7 +192,11 @@ int Measure(const std::filesystem::path& page) {
     std::fprintf(stderr, "%s: the page was not read to its end (error %d)\n", path.c_str(), static_cast<int>(road.error));
     return 1;
   }
-  std::printf("%.1f %.1f %.1f %ld %ld %ld %ld %016llx %016llx\n", Ms(road.navigated, road.newDocuments),
+  if (firstOnly)
+    std::printf("%.1f %.1f %016llx\n", Ms(road.navigated, road.newDocuments), Ms(road.navigated, road.firstBatch),
+                static_cast<unsigned long long>(road.firstDigest));
+  else
+    std::printf("%.1f %.1f %.1f %ld %ld %ld %ld %016llx %016llx\n", Ms(road.navigated, road.newDocuments),
               Ms(road.navigated, road.firstBatch), Ms(road.navigated, road.allPackets), rssBefore, StatusKb("VmHWM"),
               road.packets, road.characters, static_cast<unsigned long long>(road.firstDigest),
               static_cast<unsigned long long>(road.allDigest));
@@ -199,9 +211,10 @@ int Measure(const std::filesystem::path& page) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--pages") == 0) return WritePages(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--first") == 0) return Measure(argv[2], /*firstOnly=*/true);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <page.html> | --pages <dir>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <page.html> | --first <page.html> | --pages <dir>\n", argv[0]);
     return 2;
   }
-  return Measure(argv[1]);
+  return Measure(argv[1], /*firstOnly=*/false);
 }

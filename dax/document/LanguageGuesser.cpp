@@ -105,8 +105,7 @@ long CLanguageGuesser::CountOf(const CDaxString& word) const {
   return wordCounts_.Lookup(word, value) && value ? *static_cast<long*>(value) : 0;
 }
 
-bool CLanguageGuesser::CountWords(const CDaxString& text) {
-  const long budget = std::min<long>(text.GetLength(), kBudget);
+bool CLanguageGuesser::CountWords(const CDaxString& text, long budget) {
   std::u16string marks;
   for (const CDaxString& m : markChars_) marks.append(m.View());
   const std::u16string_view all = text.View();
@@ -160,15 +159,15 @@ long CLanguageGuesser::Guess(const CDaxString& text) {
     guessLanguage_ = 0;
     return 0;
   }
-  CountWords(text);
+  CountWords(text, std::min<long>(text.GetLength(), kBudget));
   return Choose();
 }
 
 bool CLanguageGuesser::GuessFromStart(const CDaxString& start) {
   if (disabled_) return true;
-  // Shorter than the budget, the start would count up to a budget of its own length.
-  if (start.GetLength() < kBudget) return false;
-  if (!CountWords(start)) {
+  // The whole text is at least as long as its beginning, so its budget is kBudget or a length the words read
+  // here have not reached: where the counting stops inside the beginning, it stops there in the whole text too.
+  if (!CountWords(start, kBudget)) {
     Clear();
     return false;
   }

@@ -33,8 +33,8 @@ class CLanguageGuesser {
   long Guess(const CDaxString& text);
   // Guesses as Guess would from a longer text of which `start` is the beginning, when the counting stops
   // inside that beginning (a word cut off at its end counts only where it stops the counting, as the whole
-  // word would). False, with nothing counted, when the beginning runs out first: the caller then guesses from
-  // the whole text.
+  // word would): at the budget, or at the count limit in a beginning of any length. False, with nothing
+  // counted, when the beginning runs out first: the caller then guesses from a longer one or the whole text.
   bool GuessFromStart(const CDaxString& start);
   // The language id for a packet of the position: the install language while disabled; else the host's
   // current language when not 0; else the position's own lang; else the guess (may be 0).
@@ -55,9 +55,9 @@ class CLanguageGuesser {
 
  private:
   void Clear();
-  // Counts the words of the text; true when the counting stopped at the budget or the count limit, false when
-  // the text ran out.
-  bool CountWords(const CDaxString& text);
+  // Counts the words of the text until `budget` characters of words are read; true when the counting stopped
+  // at the budget or the count limit, false when the text ran out.
+  bool CountWords(const CDaxString& text, long budget);
   // Chooses the guess from the words counted so far and answers it.
   long Choose();
   long Score(size_t code);

@@ -17,7 +17,10 @@ using zelora::com::ComVariant;
 
 namespace {
 
-// The range units of page text read for the language guess before the whole text is (a CR LF pair is one unit).
+// The range units of page text read for the language guess, first and at most before the whole text is (a CR
+// LF pair is one unit): the guess is mostly decided by the count of short words within the first few thousand
+// characters, and each longer beginning is four times the one before.
+constexpr long kFirstGuessReach = CLanguageGuesser::kBudget / 4;
 constexpr long kGuessReach = 4 * CLanguageGuesser::kBudget;
 
 }  // namespace
@@ -56,14 +59,22 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
   }
   highlighter_ = std::make_unique<CTextHighlighter>(this);
   languageGuesser_ = std::make_unique<CLanguageGuesser>(settings_);
-  // The guess needs only the first part of the page text; the whole body's text is read only when that part
-  // runs out before the guesser has counted enough.
-  bool whole = false;
-  const CDaxString start = highlighter_->GetBodyTextStart(kGuessReach, &whole);
-  if (whole)
-    languageGuesser_->Guess(start);
-  else if (!languageGuesser_->GuessFromStart(start))
-    languageGuesser_->Guess(highlighter_->GetBodyText());
+  // The guess needs only the first part of the page text, whose rendering is kept for the reading that
+  // follows; the whole body's text is read only when the longest part runs out before the guesser has counted
+  // enough.
+  for (long reach = kFirstGuessReach;; reach *= 4) {
+    bool whole = false;
+    const CDaxString start = highlighter_->GetBodyTextStart(reach, &whole);
+    if (whole) {
+      languageGuesser_->Guess(start);
+      break;
+    }
+    if (languageGuesser_->GuessFromStart(start)) break;
+    if (reach >= kGuessReach) {
+      languageGuesser_->Guess(highlighter_->GetBodyText());
+      break;
+    }
+  }
   if (collector_) documentEvents_.reset(collector_->ConnectDocumentEvents(this, frameIndex_));
 
   ComPtr<CoDaxDocument> face;

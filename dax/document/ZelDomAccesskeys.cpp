@@ -42,22 +42,23 @@ void CZelDom::BuildAccesskeyIndex(bool onLoad) {
   if (onLoad) ClearTabIndexList();
   accesskeyIndex_.SetFlags(1);
   std::vector<std::pair<long, std::unique_ptr<CNodeOrdinal>>> tabOrder;
+  // Most elements have neither attribute: one look over the page's attributes passes them by, and only those
+  // that have one are read and placed in the page, tag by tag in the order above and in page order within a tag.
+  std::vector<std::pair<ComPtr<IHTMLDOMNode>, CDaxString>> marked;
+  zelora::html::ForEachElementWithAttribute(
+      document3_.Get(),
+      [&](const zelora::html::AttributeView& attribute) {
+        return IsAttributeNamed(attribute.name, u"accesskey") || (onLoad && IsAttributeNamed(attribute.name, u"tabindex"));
+      },
+      [&](IHTMLElement* element) {
+        ComPtr<IHTMLDOMNode> node;
+        ComBstr tagName;
+        if (SUCCEEDED(element->QueryInterface(node.Out())) && node && SUCCEEDED(element->get_tagName(tagName.Out())))
+          marked.emplace_back(node, CDaxString(tagName.View()));
+      });
   for (size_t t = 0; t < tagCount; ++t) {
-    CDaxCollection items(document3_, CDaxString(kTags[t]));
-    for (long i = 0; i < items.GetLength(); ++i, items.MoveNext()) {
-      ComPtr<IHTMLDOMNode> node;
-      node.Attach(items.GetItemNode());
-      if (!node) continue;
-      // Most elements have neither attribute: one look over an element's attributes passes them by, and only
-      // those that have one are read and placed in the page.
-      ComPtr<IHTMLElement> asElement;
-      bool hasKey = false, hasTabIndex = false;
-      if (SUCCEEDED(node->QueryInterface(asElement.Out())) && asElement)
-        zelora::html::ForEachAttribute(asElement, [&](const zelora::html::AttributeView& attribute) {
-          hasKey = hasKey || IsAttributeNamed(attribute.name, u"accesskey");
-          hasTabIndex = hasTabIndex || (onLoad && IsAttributeNamed(attribute.name, u"tabindex"));
-        });
-      if (!hasKey && !hasTabIndex) continue;
+    for (const auto& [node, tagName] : marked) {
+      if (tagName.View() != kTags[t]) continue;
       CDaxString key;
       long tabIndex = 0;
       const bool keyed = GetNodeAttributeString(node, kAccesskey, key);

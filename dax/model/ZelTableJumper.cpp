@@ -37,9 +37,11 @@ LONG LengthOf(IHTMLElementCollection* items) {
   return length;
 }
 
-bool HasAttribute(IHTMLDOMNode* node, const WCHAR* name) {
-  CDaxString value;
-  return GetNodeAttributeString(node, CDaxString(name), value);
+// Whether the element carries the attribute (a text value); the name is made once by the caller, as it is
+// asked of every cell of a table.
+bool HasAttribute(IHTMLElement* element, BSTR name) {
+  ComVariant value;
+  return element && SUCCEEDED(element->getAttribute(name, 0, value.Out())) && value.vt == VT_BSTR && value.bstrVal;
 }
 
 }  // namespace
@@ -77,6 +79,7 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell)
   grid_.assign(static_cast<size_t>(rowCount_), {});
   std::vector<bool> pending(static_cast<size_t>(rowCount_), false);
   std::vector<long> rowNodes(static_cast<size_t>(rowCount_), -1);
+  const CellNames names{zelora::com::ComBstr(u"scope"), zelora::com::ComBstr(u"headers")};
   for (LONG r = 0; r < rowCount_; ++r) {
     ComPtr<IHTMLTableRow> row = ItemOf<IHTMLTableRow>(rows, r);
     ComPtr<IHTMLDOMNode> rowNode;
@@ -92,7 +95,7 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell)
       slots.reserve(slots.size() + static_cast<size_t>(count));
     for (LONG c = 0; c < count; ++c) {
       ComPtr<IHTMLDOMNode> cell = ItemOf<IHTMLDOMNode>(cellItems, c);
-      PlaceCell(r, cell, pending, startingCell);
+      PlaceCell(r, cell, pending, startingCell, names);
     }
     columnCount_ = std::max(columnCount_, static_cast<long>(grid_[static_cast<size_t>(r)].size()));
   }
@@ -139,12 +142,14 @@ void CZelTableJumper::Lengthen(long row, long length) {
   slots.resize(static_cast<size_t>(length));
 }
 
-void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell) {
-  if (headerKind_ < 3 && (HasAttribute(cellNode, u"scope") || HasAttribute(cellNode, u"headers"))) headerKind_ = 3;
+void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell,
+                                const CellNames& names) {
   ComPtr<IHTMLElement> element;
+  if (FAILED(cellNode->QueryInterface(element.Out()))) element = nullptr;
+  if (headerKind_ < 3 && (HasAttribute(element.Get(), names.scope.Get()) || HasAttribute(element.Get(), names.headers.Get())))
+    headerKind_ = 3;
   zelora::com::ComBstr tagName;
-  const bool th = SUCCEEDED(cellNode->QueryInterface(element.Out())) && element &&
-                  SUCCEEDED(element->get_tagName(tagName.Out())) &&
+  const bool th = element && SUCCEEDED(element->get_tagName(tagName.Out())) &&
                   CNodeSelector::TagEnumOfName(tagName.View()) == DAX_TH;
   if (headerKind_ < 2 && th) headerKind_ = 2;
   ComPtr<IHTMLTableCell> cell;

@@ -129,6 +129,11 @@ class CZelTableJumper : public CZelTreeWalker {
     bool th = false;
   };
   class Visited;
+  // The attribute names asked of every cell while the grid is built.
+  struct CellNames {
+    zelora::com::ComBstr scope;
+    zelora::com::ComBstr headers;
+  };
 
   Slot& At(long row, long column) { return grid_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
   const Slot& At(long row, long column) const {
@@ -138,7 +143,8 @@ class CZelTableJumper : public CZelTreeWalker {
   long CurrentCell() const { return CellAt(currentRow_, currentColumn_); }
   long CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const;
   void BuildGrid(IHTMLDOMNode* table, IUnknown* startingCell);
-  void PlaceCell(long row, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell);
+  void PlaceCell(long row, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell,
+                 const CellNames& names);
   void Lengthen(long row, long length);
   long AddCell(IHTMLDOMNode* node);
   // Sorts the cells by identity for FindCell, once every cell is in.

@@ -74,7 +74,11 @@ TEST(LanguageGuesserTest, GuessFromTheStartOfALongText) {
       {budgeted, 18206, true},
       // ... but cut shorter it would be counted as a short word: the beginning runs out first.
       {budgeted, 18205, false},
-      {Repeat(u"und ", 5000), 14000, false},  // shorter than the budget
+      // Shorter than the budget, a beginning decides when the count limit is reached inside it...
+      {Repeat(u"und ", 5000), 14000, true},
+      {Repeat(u"of ", 400) + Repeat(u"der ", 5000), 1000, true},
+      // ... and declines when it runs out first.
+      {budgeted, 4000, false},
       {Repeat(u"abcdefghijkl              ", 1200), 20000, false},  // the letters read stay below the budget
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // Elements: typed attributes, null alt and title, source indexes and collections, markup in and out,
 // insertion, and the common element members.
+#include <algorithm>
 #include <functional>
 
 #include "testsupport/HtmlTestSupport.h"
@@ -154,6 +155,33 @@ TEST_F(ElementTest, AttributesListedInOnePassAsTheyRead) {
   EXPECT_EQ(Str(written[1].second.bstrVal), u"other.htm");
   EXPECT_EQ(written.back().second.vt, VT_INT);
   EXPECT_EQ(zelora::html::ForEachAttribute(nullptr, [](const zelora::html::AttributeView&) { ADD_FAILURE(); }),
+            E_INVALIDARG);
+}
+
+// The elements that carry an attribute are found in page order, with what script wrote and without what it
+// removed, each once however many of its attributes answer; E_INVALIDARG for no document.
+TEST_F(ElementTest, ElementsFoundByTheirAttributes) {
+  auto found = [&](std::initializer_list<std::u16string_view> wanted) {
+    std::vector<std::u16string> ids;
+    EXPECT_EQ(zelora::html::ForEachElementWithAttribute(
+                  doc.Get(),
+                  [&](const zelora::html::AttributeView& a) {
+                    return std::find(wanted.begin(), wanted.end(), a.name) != wanted.end();
+                  },
+                  [&](IHTMLElement* e) { ids.push_back(Get(e, &IHTMLElement::get_id)); }),
+              S_OK);
+    return ids;
+  };
+  EXPECT_EQ(found({u"accesskey"}), std::vector<std::u16string>{u"link"});
+  EXPECT_EQ(found({u"accesskey", u"tabindex", u"onclick"}), std::vector<std::u16string>{u"link"});
+  EXPECT_EQ(found({u"usemap", u"disabled"}), (std::vector<std::u16string>{u"emptyalt", u"off"}));
+  EXPECT_TRUE(found({u"nothing"}).empty());
+  ById(doc, u"plain")->setAttribute(ComBstr(u"accesskey"), ComVariant(u"p"), 0);
+  ById(doc, u"main")->setAttribute(ComBstr(u"accesskey"), ComVariant(static_cast<LONG>(7)), 0);
+  ById(doc, u"link")->removeAttribute(ComBstr(u"accesskey"), 0, nullptr);
+  EXPECT_EQ(found({u"accesskey"}), (std::vector<std::u16string>{u"main", u"plain"}));
+  EXPECT_EQ(zelora::html::ForEachElementWithAttribute(
+                nullptr, [](const zelora::html::AttributeView&) { return true; }, [](IHTMLElement*) { ADD_FAILURE(); }),
             E_INVALIDARG);
 }
 

@@ -134,6 +134,12 @@ struct AttributeView {
   const VARIANT* typed = nullptr;
 };
 HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const AttributeView& attribute)>& visit);
+// The elements of a document, in document order, of which `wanted` holds for at least one attribute (read as
+// ForEachAttribute reads them), each handed to `take` once every element has been looked at; no object is made
+// for the others, so the few elements of a large page that carry an attribute are found quickly. E_INVALIDARG
+// for an object that is not a document of a page.
+HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
+                                    const std::function<void(IHTMLElement* element)>& take);
 
 // For benchmarks: a function called on this thread at the point of each parse where its memory use is
 // highest (the parser's tree and the new nodes both alive); null to stop.

@@ -90,16 +90,43 @@ HRESULT CreateDocumentFromText(std::u16string_view html, std::u16string_view url
   return Finish(d, document);
 }
 
+namespace {
+
+AttributeView AttributeViewOf(std::u16string_view name, const AttrValue& value) {
+  AttributeView view;
+  view.name = name;
+  view.text = value.text;
+  view.typed = value.variant;
+  return view;
+}
+
+}  // namespace
+
 HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const AttributeView& attribute)>& visit) {
   NodeObject* o = element ? NodeObject::From(element) : nullptr;
   if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
-  o->document()->tree().ForEachAttr(o->id(), [&](std::u16string_view name, const AttrValue& value) {
-    AttributeView view;
-    view.name = name;
-    view.text = value.text;
-    view.typed = value.variant;
-    visit(view);
-  });
+  o->document()->tree().ForEachAttr(
+      o->id(), [&](std::u16string_view name, const AttrValue& value) { visit(AttributeViewOf(name, value)); });
+  return S_OK;
+}
+
+HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
+                                    const std::function<void(IHTMLElement* element)>& take) {
+  Document* d = document ? Document::From(document) : nullptr;
+  if (!d) return E_INVALIDARG;
+  Tree& tree = d->tree();
+  std::vector<NodeId> found;
+  for (NodeId e : tree.AllElements()) {
+    bool want = false;
+    tree.ForEachAttr(e, [&](std::u16string_view name, const AttrValue& value) {
+      if (!want) want = wanted(AttributeViewOf(name, value));
+    });
+    if (want) found.push_back(e);
+  }
+  for (NodeId e : found) {
+    com::ComPtr<IHTMLElement> element;
+    if (SUCCEEDED(d->Out(e, element.Out())) && element) take(element.Get());
+  }
   return S_OK;
 }
 
