@@ -4,12 +4,15 @@
 #   1. `scripts/run --tov` starts the reader alone; a Qt program's focus moves are shown and heard; the speech
 #      runtime's own programs find the synthesis engine.
 #   2. In that program's field, typed keys arrive; Ctrl+F12 turns reading mode on, and then nothing typed
-#      reaches the field until Ctrl+F12 turns it off; the letter typed and the character and word the caret
-#      comes to are said; a reader ended with SIGKILL leaves no grab behind.
-#   3. The reader started from the application menu's entry reads a program that was running before it; a
-#      browser that did not start it closes and the reader stays; ZEL_STOP_SPEAKING and the Ctrl key
-#      silence it; the tray icon's menu ends it.
+#      reaches the field until Ctrl+F12 turns it off, which is heard whole; the letter typed and the character
+#      and word the caret comes to, keys pressed right after each other, are said; a reader ended with SIGKILL
+#      leaves no grab behind.
+#   3. The reader started from the application menu's entry, in a session without a runtime folder, reads a
+#      program that was running before it; a browser that did not start it closes and the reader stays, and
+#      neither wrote outside the home for the missing folder; ZEL_STOP_SPEAKING and the Ctrl key silence it;
+#      the tray icon's menu ends it.
 #   4. The browser started as scripts/run starts it starts the reader, and the reader ends with it.
+#   5. Ctrl+Alt+X typed in the Qt program ends the reader.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -74,6 +77,11 @@ said_since() {
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
     grep -qxF "$2"
 }
+# Whether a text after line $1 was heard to its end.
+heard_since() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | sed -E 's/ +$//' |
+    grep -qxF "$2"
+}
 size_of() { stat -c %s "$1"; }
 
 # 1. The reader alone, as `scripts/run --tov` starts it from another folder, reads a Qt program at once.
@@ -110,16 +118,18 @@ wait_for 10 box_holds "reading mode on" || fail "Ctrl+F12 did not turn reading m
 keyboard_taken() { ! "$tests/xkeys" free keyboard; }
 wait_for 5 keyboard_taken || fail "reading mode did not take the keyboard"
 "$tests/xkeys" type z z Right
+heard_from=$(said_lines)
 "$tests/xkeys" type ctrl+F12
 wait_for 10 "$tests/xkeys" free keyboard || fail "the keyboard stayed taken after reading mode was turned off"
+# Said whole: the focus the keyboard's release gives back where it was is no new focus to read.
+wait_for 10 heard_since "$heard_from" "reading mode off" || fail "'reading mode off' was not heard whole"
 heard_from=$(said_lines)
 "$tests/xkeys" type b
 wait_for 10 field_is "ab" || fail "keys typed in reading mode reached the Qt field, or later ones did not"
 # In the field of a program started after the reader: the letter typed, then what the caret comes to.
 for row in "|b" "Left|b" "ctrl+Left|ab" "End|ab"; do
   key=${row%%|*} text=${row#*|}
-  # Half a second between keys: a caret key pressed as soon as the typed letter is said is not read yet.
-  if [ -n "$key" ]; then sleep 0.5; heard_from=$(said_lines); "$tests/xkeys" type "$key"; fi
+  if [ -n "$key" ]; then heard_from=$(said_lines); "$tests/xkeys" type "$key"; fi
   wait_for 10 said_since "$heard_from" "$text" || fail "'${key:-b typed}' in the Qt field did not say '$text'"
 done
 kill -9 "$reader"
@@ -145,7 +155,8 @@ wait_for 30 "$tests/xkeys" focus "Plain Qt field" || fail "the third Qt program 
 "$tests/xkeys" type Tab
 entry=$(sed -n 's/^Exec=//p' "$XDG_DATA_HOME/applications/zelora-tov.desktop")
 [ "$entry" = "$prog/tov/tov" ] || fail "the menu entry starts '$entry'"
-(cd "$tmp/elsewhere" && exec "$entry") >"$tmp/menu.txt" 2>&1 &
+# A session without a runtime folder (a login through su, say): the programs make a private one in the home.
+(cd "$tmp/elsewhere" && exec env -u XDG_RUNTIME_DIR "$entry") >"$tmp/menu.txt" 2>&1 &
 reader=$!
 pids+=("$reader")
 wait_for 30 reader_runs || fail "the reader did not start from its menu entry"
@@ -154,12 +165,15 @@ sleep 3
 wait_for 30 box_holds "Name edit" || fail "the first focused edit of a program running before the reader was not read"
 "$tests/xkeys" type d
 wait_for 10 field_is "d" || fail "a typed key did not reach the Qt field"
-(cd "$tmp/elsewhere" && exec "$prog/zel") >"$tmp/zel.txt" 2>&1 &
+(cd "$tmp/elsewhere" && exec env -u XDG_RUNTIME_DIR "$prog/zel") >"$tmp/zel.txt" 2>&1 &
 zel=$!
 pids+=("$zel")
 sleep 8
 kill -TERM "$zel"
 wait "$zel" 2>/dev/null || true
+[ "$(stat -c %a "$XDG_CACHE_HOME/zelora/runtime" 2>/dev/null)" = 700 ] ||
+  fail "the programs made no private runtime folder in the home"
+! grep -h XDG_RUNTIME_DIR "$tmp/menu.txt" "$tmp/zel.txt" || fail "a program warned of the missing runtime folder"
 sleep 2
 reader_runs || fail "the reader started from the menu ended with a browser it did not start"
 wav=$(wav_of "$reader") || fail "the reader records no speech"
@@ -206,5 +220,21 @@ wait_for 30 reads_a_control || fail "the reader the browser started does not rea
 kill -TERM "$zel"
 wait "$zel" || fail "the browser did not end in order"
 wait_for 20 reader_gone || fail "the reader the browser started did not end with it"
+
+# 5. Ctrl+Alt+X, typed while a Qt program has the focus, ends the reader.
 kill "$still" 2>/dev/null || true
-echo "desktop reader: read a Qt program from scripts/run --tov, the menu and the browser; kept reading mode's keys; left no grab"
+(cd "$tmp/elsewhere" && exec "$top/scripts/run" --tov) >"$tmp/run2.txt" 2>&1 &
+reader=$!
+pids+=("$reader")
+wait_for 60 reader_runs || fail "scripts/run --tov did not start the reader again"
+"$tests/plainqt" --still >"$tmp/field.txt" 2>&1 &
+still=$!
+pids+=("$still")
+wait_for 30 box_holds "Plain Qt field" || fail "the window of the last Qt program was not read"
+"$tests/xkeys" focus "Plain Qt field" || fail "the last Qt program has no window"
+"$tests/xkeys" type ctrl+alt+x
+wait_for 20 reader_gone || fail "Ctrl+Alt+X in the Qt program did not end the reader"
+wait "$reader" || fail "the reader ended by Ctrl+Alt+X failed"
+kill "$still" 2>/dev/null || true
+echo "desktop reader: read a Qt program from scripts/run --tov, the menu and the browser; kept reading mode's keys;" \
+  "left no grab; ended by Ctrl+Alt+X"

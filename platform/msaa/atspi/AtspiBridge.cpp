@@ -281,9 +281,20 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     if (Mirror* m = MirrorOf(e.source)) SetForegroundWindow(m->hwnd);
     return;
   }
+  if (type == "window:deactivate") {
+    if (Mirror* m = MirrorOf(e.source); m && m->top == e.source) m->deactivatedAt = focusWindow_ ? focusWindow_() : 0;
+    return;
+  }
   if (type == "object:state-changed:focused") {
     if (e.detail1) {
-      if (Mirror* m = MirrorOf(e.source)) Focus(*m, e.source);
+      if (Mirror* m = MirrorOf(e.source)) {
+        // The focus given back where it was, the display's input focus never having moved (a grab of the
+        // keyboard has ended), has not moved either.
+        const bool unmoved = m->deactivatedAt != 0 && m->focus == e.source && focusWindow_ &&
+                             focusWindow_() == m->deactivatedAt;
+        m->deactivatedAt = 0;
+        if (!unmoved) Focus(*m, e.source);
+      }
     }
     return;
   }

@@ -7,6 +7,7 @@
 #include <atspi/atspi.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <sys/types.h>
 
@@ -36,6 +37,10 @@ class AtspiBridge {
   IAccessible* FocusObject(HWND hwnd);
   // Whether the application still has a window mirrored.
   bool HasWindows() const { return !mirrors_.empty(); }
+  // Tells which window of the display has the input focus (0 when unknown). A top-level deactivated while
+  // that window stays the same (another client grabbing the keyboard, as the desktop reader's reading mode
+  // does) has not lost its focus: when it comes back to the object that had it, no focus event is raised.
+  void SetFocusWindowProbe(std::function<unsigned long()> focusWindow) { focusWindow_ = std::move(focusWindow); }
 
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -47,6 +52,7 @@ class AtspiBridge {
     HWND edit = nullptr;
     AtspiAccessible* text = nullptr;  // the focused text the edit stands for, referenced
     AtspiAccessible* focus = nullptr;  // referenced
+    unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
   };
 
   static void OnEvent(AtspiEvent* event, void* self);
@@ -67,6 +73,7 @@ class AtspiBridge {
   std::map<AtspiAccessible*, LONG> eventIds_;
   std::deque<LONG> eventOrder_;
   LONG nextEventChild_ = kFirstEventChild;
+  std::function<unsigned long()> focusWindow_;
 };
 
 }  // namespace zelora::msaa::atspi

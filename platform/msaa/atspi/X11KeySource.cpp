@@ -60,10 +60,16 @@ void X11KeySource::Dispatch() {
   }
 }
 
-bool X11KeySource::FocusInApplication() {
+unsigned long X11KeySource::FocusWindow() {
+  if (!display_) return 0;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(display_, &focus, &revert);
+  return focus > PointerRoot ? focus : 0;
+}
+
+bool X11KeySource::FocusInApplication() {
+  Window focus = FocusWindow();
   for (int depth = 0; focus > PointerRoot && depth < 32; ++depth) {
     Atom type = 0;
     int format = 0;

@@ -26,6 +26,8 @@ class X11KeySource {
   int Fd() const;
   // Handles the events that have arrived.
   void Dispatch();
+  // The window that has the display's input focus (0 when there is none or no display).
+  unsigned long FocusWindow();
 
   // The platform's virtual key of an X key symbol (0 for none).
   static unsigned VirtualKeyOf(unsigned long keysym);

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
       &state);
   zelora::msaa::atspi::X11KeySource keys(pid);
   if (keys.Open()) {
+    bridge->SetFocusWindowProbe([&keys] { return keys.FocusWindow(); });
     g_unix_fd_add(
         keys.Fd(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {

@@ -8,6 +8,7 @@
 #include "win/module.h"
 #include "win/process.h"
 #include "win/text.h"
+#include "win/userfolders.h"
 #include "winqt/QtMessagePump.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -146,6 +147,7 @@ void CWinApp::OnFileNew() {
 }
 
 int AfxWinMain(int argc, char** argv) {
+  zelora::userfolders::PrepareRuntime();  // before the toolkit looks for the session's runtime folder
   QApplication qt(argc, argv);
   zelora::mfc::InstallDesktopClipboard();
   CWinApp* app = AfxGetApp();

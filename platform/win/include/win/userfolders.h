@@ -18,6 +18,14 @@ std::string Home();
 std::string Config();
 // $XDG_DATA_HOME, else ~/.local/share.
 std::string Data();
+// $XDG_CACHE_HOME, else ~/.cache.
+std::string Cache();
+// The session's runtime folder, for a program about to start the toolkit: $XDG_RUNTIME_DIR when it holds an
+// absolute path. A session without one (a login through su, a plain console) gets a private folder of the
+// user's own instead, zelora/runtime in Cache(), made with mode 0700 and named in XDG_RUNTIME_DIR for this
+// process and the programs it starts; the toolkit would otherwise make one in the shared temporary folder and
+// warn. Empty, with the variable left alone, when that folder cannot be made ours.
+std::string PrepareRuntime();
 
 }  // namespace zelora::userfolders
 

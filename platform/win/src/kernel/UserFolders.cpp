@@ -1,6 +1,8 @@
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "win/userfolders.h"
@@ -20,6 +22,14 @@ std::string BaseFolder(const char* variable, const char* below) {
   return (home == "/" ? std::string() : home) + "/" + below;
 }
 
+// Makes `path` and the folders above it that are missing; the last one with `mode`.
+bool MakeFolders(const std::string& path, mode_t mode) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
 }  // namespace
 
 std::string Home() {
@@ -35,5 +45,21 @@ std::string Home() {
 std::string Config() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
 
 std::string Data() { return BaseFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string Cache() { return BaseFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::string PrepareRuntime() {
+  if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value && value[0] == '/') {
+    return WithoutTrailingSlash(value);
+  }
+  const std::string folder = Cache() + "/zelora/runtime";
+  if (!MakeFolders(folder, 0700)) return std::string();
+  // Only a real folder of ours, closed to everyone else, serves as the session's runtime folder.
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return std::string();
+  if ((st.st_mode & 07777) != 0700 && chmod(folder.c_str(), 0700) != 0) return std::string();
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  return folder;
+}
 
 }  // namespace zelora::userfolders
