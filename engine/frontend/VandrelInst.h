@@ -378,6 +378,11 @@ class CVandrelInst {
 
   // ---- waveform generation ----
   int occs2speech_init();
+  // Its steps: the waveform settings, the pitch marks, the recordings, the occurrences the voice lists as bad.
+  int ReadWaveSettings();
+  int LoadPitchMarks();
+  int LoadRecordings();
+  int DropListedBadOccurrences();
   int occs2speech_command(const char* text);
   std::unique_ptr<o2s_process> occs2speech_reset(const syn_sentence& sentence);
   int occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p);
