@@ -710,6 +710,7 @@ class CVandrelInst {
   // Whether an occurrence may be a candidate of unit selection (not an extension's switched off).
   bool ExtensionAllows(const Occurrence& o, uint32_t offset) const;
   int SwitchExtensionStem(const std::string& stem, bool on);
+  bool RemakeSpliceDict();  // with the extension's phrases; false (logged) when it keeps the one it had
   // The extension of a voice loaded from a rewritten image: its stems and their first occurrences. 0, or 1
   // (logged) when the image's extension tables are damaged.
   int ExtensionFromImage();
