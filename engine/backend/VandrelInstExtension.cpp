@@ -18,6 +18,51 @@
 
 namespace zelora::engine {
 
+namespace {
+
+// The stems an extension's stem list names (each line's file name, without its folder), after the voice's
+// `voiceStems`. 0, or 1 (logged) for a line that is no plain file name, a failed read or too many stems.
+int ReadExtensionStems(VoiceTextReader& in, size_t voiceStems, std::vector<std::string>* names) {
+  for (std::string line; in.Next(line);) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const size_t slash = line.rfind('/');
+    std::string name = slash == std::string::npos ? line : line.substr(slash + 1);
+    if (!IsPlainStem(name)) {
+      VLOG_ERROR(CVandrelInst::kCoreCommandLog, " Problem reading in waveform_stems_fn");
+      return 1;
+    }
+    names->push_back(std::move(name));
+  }
+  if (in.Failed() || voiceStems + names->size() > static_cast<size_t>(kMaxStems)) {
+    VLOG_ERROR(CVandrelInst::kCoreCommandLog,
+               in.Failed() ? " Problem reading in waveform_stems_fn" : "Sorry, not allowed more than 65534 waveform cells");
+    return 1;
+  }
+  return 0;
+}
+
+// A leaf's mean duration, its deviation and its mean steps over all its occurrences (none: left as they are).
+void LeafStatsOverOccurrences(const CVandrelInst& inst, LeafEntry* e) {
+  const uint32_t* table = inst.OccTable(*e);
+  double sum = 0, squares = 0, steps = 0;
+  int n = 0;
+  for (int j = 0; table && j < e->occurrenceCount; ++j) {
+    const Occurrence* o = inst.OccurrenceAt(table[j]);
+    if (!o) continue;
+    const double d = o->end - o->start;
+    sum += d, squares += d * d, steps += o->steps, ++n;
+  }
+  if (n > 0) {
+    const double mean = sum / n;
+    const double variance = squares / n - mean * mean;
+    e->meanDuration = static_cast<int32_t>(mean);
+    e->durationDeviation = static_cast<int32_t>(variance > 0 ? std::sqrt(variance) : 0);
+    e->meanSteps = static_cast<float>(steps / n);
+  }
+}
+
+}  // namespace
+
 void CVandrelInst::ApplyMedianRules(LeafEntry* e) {
   if (!(synthesisMode & 0x600) || e->occurrenceCount <= 0) return;
   const uint32_t* table = OccTable(*e);
@@ -45,6 +90,21 @@ std::string CVandrelInst::ExtensionFile(const std::string& name) const {
 bool CVandrelInst::KeepsExtension(size_t index) const {
   return index >= static_cast<size_t>(extensionFirst_ - 1) &&
          index < static_cast<size_t>(extensionFirst_ - 1 + extensionStems_);
+}
+
+bool CVandrelInst::RemakeSpliceDict() {
+  // What to put back when the extension's list cannot be read.
+  const SpliceTable perm = splicePerm_, inst = spliceInst_;
+  const SpliceDictSettings settings = spliceDict_;
+  const std::vector<double> filter = pitchFilter_;
+  const uint32_t mask = spliceMask_;
+  const bool ready = spliceDictReady_;
+  if (splice_dict_init() == 0) return true;
+  VLOG_ERROR(kCoreCommandLog, "Problem initialising splicing hash tables");
+  extensionDir_.clear();
+  splicePerm_ = perm, spliceInst_ = inst, spliceDict_ = settings, pitchFilter_ = filter;
+  spliceMask_ = mask, spliceDictReady_ = ready;
+  return false;
 }
 
 int CVandrelInst::CreateCustomVoice(const std::string& dir) {
@@ -104,20 +164,7 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
     return 1;
   }
   std::vector<std::string> names;
-  for (std::string line; in.Next(line);) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    const size_t slash = line.rfind('/');
-    std::string name = slash == std::string::npos ? line : line.substr(slash + 1);
-    if (!IsPlainStem(name)) {
-      VLOG_ERROR(kCoreCommandLog, " Problem reading in waveform_stems_fn");
-      return 1;
-    }
-    names.push_back(std::move(name));
-  }
-  if (in.Failed() || stems.size() + names.size() > static_cast<size_t>(kMaxStems)) {
-    VLOG_ERROR(kCoreCommandLog, in.Failed() ? " Problem reading in waveform_stems_fn" : "Sorry, not allowed more than 65534 waveform cells");
-    return 1;
-  }
+  if (ReadExtensionStems(in, stems.size(), &names) != 0) return 1;
   if (names.empty()) return 0;
 
   // The extension's stems after the voice's; what to go back to if it fails.
@@ -182,43 +229,14 @@ int CVandrelInst::CreateCustomVoice(const std::string& dir) {
   // Each leaf's statistics over all its occurrences, the voice's and the extension's.
   for (int k = 0; k < numLeaves; ++k) {
     LeafEntry* e = leafs.Entry(k);
-    const uint32_t* table = OccTable(*e);
-    double sum = 0, squares = 0, steps = 0;
-    int n = 0;
-    for (int j = 0; table && j < e->occurrenceCount; ++j) {
-      const Occurrence* o = OccurrenceAt(table[j]);
-      if (!o) continue;
-      const double d = o->end - o->start;
-      sum += d, squares += d * d, steps += o->steps, ++n;
-    }
-    if (n > 0) {
-      const double mean = sum / n;
-      const double variance = squares / n - mean * mean;
-      e->meanDuration = static_cast<int32_t>(mean);
-      e->durationDeviation = static_cast<int32_t>(variance > 0 ? std::sqrt(variance) : 0);
-      e->meanSteps = static_cast<float>(steps / n);
-    }
+    LeafStatsOverOccurrences(*this, e);
     ApplyMedianRules(e);
   }
   for (int k = -1; k < numLeaves; ++k) leafs.Entry(k)->usableCount = leafs.Entry(k)->occurrenceCount;
   // The splice dictionary is made again from the extension's splice list (its recorded phrases), when the
   // voice splices or has made its dictionary already.
   extensionDir_ = dir;
-  if (phraseSplicing || SpliceDictReady()) {
-    // What to put back when the extension's list cannot be read.
-    const SpliceTable perm = splicePerm_, inst = spliceInst_;
-    const SpliceDictSettings settings = spliceDict_;
-    const std::vector<double> filter = pitchFilter_;
-    const uint32_t mask = spliceMask_;
-    const bool ready = spliceDictReady_;
-    if (splice_dict_init() != 0) {
-      VLOG_ERROR(kCoreCommandLog, "Problem initialising splicing hash tables");
-      extensionDir_.clear();
-      splicePerm_ = perm, spliceInst_ = inst, spliceDict_ = settings, pitchFilter_ = filter;
-      spliceMask_ = mask, spliceDictReady_ = ready;
-      return undo();
-    }
-  }
+  if ((phraseSplicing || SpliceDictReady()) && !RemakeSpliceDict()) return undo();
   // Attached. Splice files loaded later come after the extension.
   extensionFirst_ = first;
   extensionStems_ = static_cast<int>(names.size());

@@ -25,9 +25,9 @@ constexpr const char* kDummy = "CVandrelInst::load_dummy_dict";
 constexpr long kMaxHashPower = 24;
 
 // The key's words: each followed by one blank.
-std::string KeyOf(const std::vector<CVandrelInst::SpliceWord>& words) {
+std::string KeyOf(const std::vector<SpliceWord>& words) {
   std::string key;
-  for (const CVandrelInst::SpliceWord& w : words) key += w.lexeme + " ";
+  for (const SpliceWord& w : words) key += w.lexeme + " ";
   return key;
 }
 }  // namespace
@@ -61,7 +61,7 @@ int32_t CVandrelInst::AddSpliceEntry(SpliceTable& table, SpliceEntry entry, bool
   return id;
 }
 
-const CVandrelInst::SpliceEntry* CVandrelInst::findSpliceEntry(const std::string& key) const {
+const SpliceEntry* CVandrelInst::findSpliceEntry(const std::string& key) const {
   for (const SpliceTable* t : {&splicePerm_, &spliceInst_}) {
     if (t->heads.empty()) continue;
     for (int32_t at = t->heads[SpliceHash(key)]; at >= 0; at = t->entries[static_cast<size_t>(at)].next) {
@@ -344,7 +344,7 @@ int CVandrelInst::add_occ_file(char kind, const std::string& stem) {
   return 0;
 }
 
-const CVandrelInst::SpliceEntry* CVandrelInst::add_dummy_word(const std::string& line) {
+const SpliceEntry* CVandrelInst::add_dummy_word(const std::string& line) {
   std::vector<std::string> tokens;
   std::string cur;
   for (char c : line) {

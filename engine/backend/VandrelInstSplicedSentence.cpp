@@ -150,7 +150,7 @@ int CVandrelInst::SpliceDictFailed(const char* message) {
 
 // The greedy cover: from each word the longest run of words the dictionary holds. A match ending in a silence
 // leaves that silence to start the next one; a word no entry starts is skipped.
-std::vector<CVandrelInst::SpliceMatch> CVandrelInst::CoverWithRecordedPhrases(const std::vector<SpliceWord>& words) {
+std::vector<SpliceMatch> CVandrelInst::CoverWithRecordedPhrases(const std::vector<SpliceWord>& words) {
   std::vector<SpliceMatch> matches;
   bool shared = false;
   for (size_t i = 0; i < words.size();) {
@@ -214,7 +214,7 @@ bool CVandrelInst::TooLittleSpliced(const std::vector<SpliceMatch>& matches) con
 
 // The sentence's phones become those of the matches, each word followed by a boundary; its leaves are decided
 // again from them.
-std::vector<CVandrelInst::SplicePlacement> CVandrelInst::PlaceMatchedPhones(syn_sentence* sentence,
+std::vector<SplicePlacement> CVandrelInst::PlaceMatchedPhones(syn_sentence* sentence,
                                                                            const std::vector<SpliceMatch>& matches) {
   const int bar = reverse_spelling_of(1, "|");
   std::vector<SplicePlacement> placed;

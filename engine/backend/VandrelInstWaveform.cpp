@@ -16,6 +16,12 @@ namespace {
 constexpr const char* kWaveformInit = "CVandrelInst::occs2speech_init";
 constexpr const char* kProcess = "CVandrelInst::occs2speech_process";
 constexpr long kMaxHalfWindow = 1 << 16;
+
+// Logs why the waveform generation could not be set up (`message` a format with at most one text, `arg`); 1.
+int WaveformInitFailed(const char* message, const char* arg = "") {
+  VLOG_ERROR(kWaveformInit, message, arg);
+  return 1;
+}
 }  // namespace
 
 std::optional<std::span<const int16_t>> CVandrelInst::Recording(int stem) {
@@ -47,135 +53,17 @@ std::optional<std::span<const int16_t>> CVandrelInst::Recording(int stem) {
 }
 
 int CVandrelInst::occs2speech_init() {
-  auto fail = [](const char* message, const char* arg = "") {
-    VLOG_ERROR(kWaveformInit, message, arg);
-    return 1;
-  };
-  if (!baseInitialised) return fail("base_synth initialisation has not been successfully completed");
-  // Folders and files of the voice are file items; extensions are plain texts.
-  auto text = [&](const char* key, std::string* out) {
-    const bool extension = strstr(key, "_ext") != nullptr;
-    std::optional<std::string> v = extension ? getSynthInfoString(key, nullptr) : GetSynthInfoFile(key);
-    if (!v) return false;
-    *out = *v;
-    return true;
-  };
-  if (!text("wav_file_dir", &wave.wavDir)) return fail("%s not specified in DDINF", "wav_file_dir");
-  if (!text("wav_file_ext", &wave.wavExt)) return fail("%s not specified in DDINF", "wav_file_ext");
-  wave.preload = getSynthInfoInt("preload", -10);
-  if (wave.preload == -10) return fail("%s not specified in DDINF", "preload");
-  if (wave.preload < 0 || wave.preload > 3) return fail("preload must be 0, 1, 2 or 3");
-  if (wave.preload >= 2) {
-    if (!text("Cwav_file_dir", &wave.cwavDir)) return fail("%s not specified in DDINF", "Cwav_file_dir");
-    if (!text("Cwav_file_ext", &wave.cwavExt)) return fail("%s not specified in DDINF", "Cwav_file_ext");
-    const long frame = getSynthInfoInt("frm_shift_samples", -10), S = getSynthInfoInt("S", -10);
-    const long order = getSynthInfoInt("max_LP_order", -10);
-    const double quantise = getSynthInfoDouble("quantise", -10);
-    if (frame == -10) return fail("%s not specified in DDINF", "frm_shift_samples");
-    if (S == -10) return fail("%s not specified in DDINF", "S");
-    if (order == -10) return fail("%s not specified in DDINF", "max_LP_order");
-    if (quantise < -10 || quantise == -10) return fail("%s not specified in DDINF", "quantise");
-    const char* keys[3] = {"tree1_fn", "tree2_fn", "tree3_fn"};
-    for (int t = 0; t < 3; ++t) {
-      std::string path;
-      if (!text(keys[t], &path)) return fail("%s not specified in DDINF", keys[t]);
-      trees_[t] = load_huf_tree(path);
-      if (!trees_[t]) return fail("problem loading huffman tree %s", path.c_str());
-    }
-    decoder_ = decompress_init(static_cast<int>(frame), static_cast<int>(order), quantise, static_cast<int>(S));
-    if (!decoder_) return fail("problem in decompress_init(), aborting");
-  }
-  if (!text("mark_file_dir", &wave.markDir)) return fail("%s not specified in DDINF", "mark_file_dir");
-  wave.pslaTimeSamples = getSynthInfoInt("psla_time_samples", -10);
-  if (wave.pslaTimeSamples == -10) return fail("%s not specified in DDINF", "psla_time_samples");
-  if (wave.pslaTimeSamples < 1 || wave.pslaTimeSamples > kMaxHalfWindow) {
-    return fail("psla_time_samples must lie between 1 and 65536");
-  }
-  wave.volume = getSynthInfoDouble("volume", -10);
-  if (wave.volume < -10 || wave.volume == -10) return fail("%s not specified in DDINF", "volume");
-  wave.preEmph = getSynthInfoDouble("pre_emph", 0.0);
-  wave.optionalSilence = getSynthInfoDouble("optional_silence_seconds", 0.0);
-  wave.vibratoAmplitude = getSynthInfoDouble("vibrato_amplitude", 0.0);
-  wave.vibratoFrequency = getSynthInfoDouble("vibrato_frequency", 6.0);
-
-  // Pitch marks: from the voice's image when it keeps them (an extension attached later has its own in its
-  // folder), else from the marks files.
-  marks_.clear();
-  stemOccs_.clear();
-  const bool marksKept = MarksFromArena() == 0;
-  if (verbosity & 0x1) cout_ << (marksKept ? "Marks taken from the voice image" : "Loading marks files...") << coutEnd;
-  for (int s = 1; s <= static_cast<int>(stems.size()); ++s) {
-    // A voice extension kept in the image has its marks in its own folder.
-    const bool extension = extensionStems_ > 0 && s >= extensionFirst_;
-    if (marksKept && !extension) continue;
-    const std::string path = (extension ? extensionFiles_.markDir : wave.markDir) + "/" + stems[static_cast<size_t>(s - 1)] + ".marks";
-    if (verbosity & 0x2) cout_ << "loading " << path.c_str() << coutEnd;
-    if ((extension && !VoiceFileAllowed(path, win::PathUse::kRead)) || load_marks_file(s, path) != 0) {
-      return fail("Problem loading marks file %s", path.c_str());
-    }
-  }
-  if (!marksKept && MarksToArena() == 2) return fail("Problem keeping the pitch marks in the voice image");
-  if (verbosity & 0x8) DumpLeafArray(/*marks=*/true);
-
-  // Recordings: from the voice's image when it keeps them, else from the files.
-  recordings_.clear();
-  recordings_.resize(stems.size());
-  imageRecordings_.clear();
-  cwavs_.clear();
-  if (wave.preload == 2) cwavs_.resize(stems.size());
-  // (The stems of a voice extension kept in the image come after the voice's, with recordings of their own.)
-  const int lastStem = extensionStems_ > 0 ? extensionFirst_ - 1 : static_cast<int>(stems.size());
-  const bool fromImage = lastStem > 0 && RecordingsFromImage(1, lastStem, /*extension=*/false) == 0;
-  if (fromImage) {
-    if (verbosity & 0x1) cout_ << "Recordings taken from the voice image" << coutEnd;
-  } else if (wave.preload == 3) {
-    // Every compressed recording is decoded at set-up and kept decoded; the compressed data are not kept.
-    const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
-    long total = 0;
-    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
-      const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
-      if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
-      recordings_[s] = preload_Cwaveform(path, 1, *decoder_, trees, &total);
-      if (!recordings_[s]) return fail("Problem reading in speechfile %s", path.c_str());
-    }
-  }
-  if (wave.preload == 2 && !fromImage) {
-    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
-      const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
-      if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
-      cwavs_[s] = read_Cwaveform(path, 1);
-      if (!cwavs_[s]) return fail("Problem reading in speechfile %s", path.c_str());
-    }
-  }
-  if (wave.preload == 1 && !fromImage) {
-    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
-      const std::string path = wave.wavDir + "/" + stems[s] + "." + wave.wavExt;
-      if (verbosity & 0x2) cout_ << "loading waveform file " << path.c_str() << " ..." << coutEnd;
-      recordings_[s] = read_speech_file(path, 1);
-      if (!recordings_[s]) return fail("Problem reading in speechfile %s", path.c_str());
-    }
-  }
-  // The extension's recordings (plain): from the image, else from its own folder.
-  if (extensionStems_ > 0 && RecordingsFromImage(extensionFirst_, extensionFirst_ + extensionStems_ - 1, /*extension=*/true) != 0) {
-    for (int s = extensionFirst_; s < extensionFirst_ + extensionStems_; ++s) {
-      const std::string path = extensionFiles_.wavDir + "/" + stems[static_cast<size_t>(s - 1)] + "." + extensionFiles_.wavExt;
-      if (VoiceFileAllowed(path, win::PathUse::kRead)) recordings_[static_cast<size_t>(s - 1)] = read_speech_file(path, 1);
-      if (!recordings_[static_cast<size_t>(s - 1)]) return fail("Problem reading in speechfile %s", path.c_str());
-    }
-  }
-  // An image being built keeps them.
-  if (voiceArena.CurrentMode() == CVoiceArena::Mode::kBuild && lastStem > 0 && RecordingsToArena(1, lastStem, /*runtime=*/false, /*extension=*/false) != 0) {
-    return fail("Problem storing the recordings in the voice image");
-  }
+  if (!baseInitialised) return WaveformInitFailed("base_synth initialisation has not been successfully completed");
+  if (ReadWaveSettings() != 0 || LoadPitchMarks() != 0 || LoadRecordings() != 0) return 1;
 
   han_.resize(501);
   for (int i = -250; i <= 250; ++i) han_[static_cast<size_t>(i + 250)] = static_cast<float>(0.5 * (1 + std::cos(i * 0.0125663706144)));
   if ((synthesisMode2 & (0x8 | 0x10000)) && FD_sigproc_init(static_cast<int>(2 * wave.pslaTimeSamples + 1)) != 0) {
-    return fail("Problem calling FD_sigproc_init()");
+    return WaveformInitFailed("Problem calling FD_sigproc_init()");
   }
   if (synthesisMode2 & 0x20000) {
     postFilter_ = post_filter_init();
-    if (!postFilter_) return fail("Problem calling post_filter_init()");
+    if (!postFilter_) return WaveformInitFailed("Problem calling post_filter_init()");
   }
   wave.pitchModLow = getSynthInfoDouble("pitch_mod_factor_low", 5.0);
   wave.pitchModHigh = getSynthInfoDouble("pitch_mod_factor_high", 0.0);
@@ -206,9 +94,140 @@ int CVandrelInst::occs2speech_init() {
       }
     }
   }
+  if (DropListedBadOccurrences() != 0) return 1;
+  occs2speechReady = true;
+  return 0;
+}
+
+int CVandrelInst::ReadWaveSettings() {
+  // Folders and files of the voice are file items; extensions are plain texts.
+  auto text = [&](const char* key, std::string* out) {
+    const bool extension = strstr(key, "_ext") != nullptr;
+    std::optional<std::string> v = extension ? getSynthInfoString(key, nullptr) : GetSynthInfoFile(key);
+    if (!v) return false;
+    *out = *v;
+    return true;
+  };
+  if (!text("wav_file_dir", &wave.wavDir)) return WaveformInitFailed("%s not specified in DDINF", "wav_file_dir");
+  if (!text("wav_file_ext", &wave.wavExt)) return WaveformInitFailed("%s not specified in DDINF", "wav_file_ext");
+  wave.preload = getSynthInfoInt("preload", -10);
+  if (wave.preload == -10) return WaveformInitFailed("%s not specified in DDINF", "preload");
+  if (wave.preload < 0 || wave.preload > 3) return WaveformInitFailed("preload must be 0, 1, 2 or 3");
+  if (wave.preload >= 2) {
+    if (!text("Cwav_file_dir", &wave.cwavDir)) return WaveformInitFailed("%s not specified in DDINF", "Cwav_file_dir");
+    if (!text("Cwav_file_ext", &wave.cwavExt)) return WaveformInitFailed("%s not specified in DDINF", "Cwav_file_ext");
+    const long frame = getSynthInfoInt("frm_shift_samples", -10), S = getSynthInfoInt("S", -10);
+    const long order = getSynthInfoInt("max_LP_order", -10);
+    const double quantise = getSynthInfoDouble("quantise", -10);
+    if (frame == -10) return WaveformInitFailed("%s not specified in DDINF", "frm_shift_samples");
+    if (S == -10) return WaveformInitFailed("%s not specified in DDINF", "S");
+    if (order == -10) return WaveformInitFailed("%s not specified in DDINF", "max_LP_order");
+    if (quantise < -10 || quantise == -10) return WaveformInitFailed("%s not specified in DDINF", "quantise");
+    const char* keys[3] = {"tree1_fn", "tree2_fn", "tree3_fn"};
+    for (int t = 0; t < 3; ++t) {
+      std::string path;
+      if (!text(keys[t], &path)) return WaveformInitFailed("%s not specified in DDINF", keys[t]);
+      trees_[t] = load_huf_tree(path);
+      if (!trees_[t]) return WaveformInitFailed("problem loading huffman tree %s", path.c_str());
+    }
+    decoder_ = decompress_init(static_cast<int>(frame), static_cast<int>(order), quantise, static_cast<int>(S));
+    if (!decoder_) return WaveformInitFailed("problem in decompress_init(), aborting");
+  }
+  if (!text("mark_file_dir", &wave.markDir)) return WaveformInitFailed("%s not specified in DDINF", "mark_file_dir");
+  wave.pslaTimeSamples = getSynthInfoInt("psla_time_samples", -10);
+  if (wave.pslaTimeSamples == -10) return WaveformInitFailed("%s not specified in DDINF", "psla_time_samples");
+  if (wave.pslaTimeSamples < 1 || wave.pslaTimeSamples > kMaxHalfWindow) {
+    return WaveformInitFailed("psla_time_samples must lie between 1 and 65536");
+  }
+  wave.volume = getSynthInfoDouble("volume", -10);
+  if (wave.volume < -10 || wave.volume == -10) return WaveformInitFailed("%s not specified in DDINF", "volume");
+  wave.preEmph = getSynthInfoDouble("pre_emph", 0.0);
+  wave.optionalSilence = getSynthInfoDouble("optional_silence_seconds", 0.0);
+  wave.vibratoAmplitude = getSynthInfoDouble("vibrato_amplitude", 0.0);
+  wave.vibratoFrequency = getSynthInfoDouble("vibrato_frequency", 6.0);
+  return 0;
+}
+
+int CVandrelInst::LoadPitchMarks() {
+  // Pitch marks: from the voice's image when it keeps them (an extension attached later has its own in its
+  // folder), else from the marks files.
+  marks_.clear();
+  stemOccs_.clear();
+  const bool marksKept = MarksFromArena() == 0;
+  if (verbosity & 0x1) cout_ << (marksKept ? "Marks taken from the voice image" : "Loading marks files...") << coutEnd;
+  for (int s = 1; s <= static_cast<int>(stems.size()); ++s) {
+    // A voice extension kept in the image has its marks in its own folder.
+    const bool extension = extensionStems_ > 0 && s >= extensionFirst_;
+    if (marksKept && !extension) continue;
+    const std::string path = (extension ? extensionFiles_.markDir : wave.markDir) + "/" + stems[static_cast<size_t>(s - 1)] + ".marks";
+    if (verbosity & 0x2) cout_ << "loading " << path.c_str() << coutEnd;
+    if ((extension && !VoiceFileAllowed(path, win::PathUse::kRead)) || load_marks_file(s, path) != 0) {
+      return WaveformInitFailed("Problem loading marks file %s", path.c_str());
+    }
+  }
+  if (!marksKept && MarksToArena() == 2) return WaveformInitFailed("Problem keeping the pitch marks in the voice image");
+  if (verbosity & 0x8) DumpLeafArray(/*marks=*/true);
+  return 0;
+}
+
+int CVandrelInst::LoadRecordings() {
+  // Recordings: from the voice's image when it keeps them, else from the files.
+  recordings_.clear();
+  recordings_.resize(stems.size());
+  imageRecordings_.clear();
+  cwavs_.clear();
+  if (wave.preload == 2) cwavs_.resize(stems.size());
+  // (The stems of a voice extension kept in the image come after the voice's, with recordings of their own.)
+  const int lastStem = extensionStems_ > 0 ? extensionFirst_ - 1 : static_cast<int>(stems.size());
+  const bool fromImage = lastStem > 0 && RecordingsFromImage(1, lastStem, /*extension=*/false) == 0;
+  if (fromImage) {
+    if (verbosity & 0x1) cout_ << "Recordings taken from the voice image" << coutEnd;
+  } else if (wave.preload == 3) {
+    // Every compressed recording is decoded at set-up and kept decoded; the compressed data are not kept.
+    const HuffTree* trees[3] = {trees_[0].get(), trees_[1].get(), trees_[2].get()};
+    long total = 0;
+    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
+      const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
+      if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
+      recordings_[s] = preload_Cwaveform(path, 1, *decoder_, trees, &total);
+      if (!recordings_[s]) return WaveformInitFailed("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+  if (wave.preload == 2 && !fromImage) {
+    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
+      const std::string path = wave.cwavDir + "/" + stems[s] + "." + wave.cwavExt;
+      if (verbosity & 0x2) cout_ << "loading Cwaveform file " << path.c_str() << coutEnd;
+      cwavs_[s] = read_Cwaveform(path, 1);
+      if (!cwavs_[s]) return WaveformInitFailed("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+  if (wave.preload == 1 && !fromImage) {
+    for (size_t s = 0; s < static_cast<size_t>(lastStem); ++s) {
+      const std::string path = wave.wavDir + "/" + stems[s] + "." + wave.wavExt;
+      if (verbosity & 0x2) cout_ << "loading waveform file " << path.c_str() << " ..." << coutEnd;
+      recordings_[s] = read_speech_file(path, 1);
+      if (!recordings_[s]) return WaveformInitFailed("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+  // The extension's recordings (plain): from the image, else from its own folder.
+  if (extensionStems_ > 0 && RecordingsFromImage(extensionFirst_, extensionFirst_ + extensionStems_ - 1, /*extension=*/true) != 0) {
+    for (int s = extensionFirst_; s < extensionFirst_ + extensionStems_; ++s) {
+      const std::string path = extensionFiles_.wavDir + "/" + stems[static_cast<size_t>(s - 1)] + "." + extensionFiles_.wavExt;
+      if (VoiceFileAllowed(path, win::PathUse::kRead)) recordings_[static_cast<size_t>(s - 1)] = read_speech_file(path, 1);
+      if (!recordings_[static_cast<size_t>(s - 1)]) return WaveformInitFailed("Problem reading in speechfile %s", path.c_str());
+    }
+  }
+  // An image being built keeps them.
+  if (voiceArena.CurrentMode() == CVoiceArena::Mode::kBuild && lastStem > 0 && RecordingsToArena(1, lastStem, /*runtime=*/false, /*extension=*/false) != 0) {
+    return WaveformInitFailed("Problem storing the recordings in the voice image");
+  }
+  return 0;
+}
+
+int CVandrelInst::DropListedBadOccurrences() {
   if (std::optional<std::string> bad = GetSynthInfoFile("list_of_bad_occ_indices")) {
     FILE* f = voiceFiles_.Open(*bad, /*binary=*/false);
-    if (!f) return fail("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
+    if (!f) return WaveformInitFailed("Problem opening specified list_of_bad_occ_indices file, %s", bad->c_str());
     int index = 0;
     while (fscanf(f, "%d", &index) == 1) {
       ForEachOccurrence([&](int leaf, uint32_t off) {
@@ -226,7 +245,6 @@ int CVandrelInst::occs2speech_init() {
     }
     fclose(f);
   }
-  occs2speechReady = true;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zelora::engine {
@@ -78,6 +79,17 @@ struct FdState {
   std::vector<float> data;    // 2n, interleaved
   std::vector<float> mag, cosp, sinp;
   std::vector<float> pulse, pulseData, pulseMag, env;
+};
+
+// A voice's waveform settings: where its recordings and marks lie, how they are loaded, and the output's
+// volume, pre-emphasis, silence, vibrato and pitch modification.
+struct WaveSettings {
+  std::string wavDir, wavExt, markDir, cwavDir, cwavExt;
+  long preload = 1;
+  long pslaTimeSamples = 0;
+  double volume = 1.0, preEmph = 0, optionalSilence = 0, vibratoAmplitude = 0, vibratoFrequency = 6.0;
+  double pitchModLow = 5.0, pitchModHigh = 0.0;
+  long integerF0 = 100;
 };
 
 // The fixed recursive filter run over the output before it is streamed.

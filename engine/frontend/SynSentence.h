@@ -3,6 +3,7 @@
 // instance's pool), so each is freed on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,6 +111,30 @@ struct syn_sentence {
   std::unique_ptr<syn_pitch> pitch;
   std::unique_ptr<wav_info> result;
   int32_t decidedSamples = 0;
+};
+
+// A phoneme record of the index data.
+struct PhonemeIndex {
+  uint32_t code = 0;
+  int durationMs = 0;
+  int samples = 0;
+  long endPosition = 0;
+};
+
+// A word record of the index data.
+struct WordIndex {
+  int value = 0;
+  int kind = 0;  // 1 character index, else word index
+  int userMarks = 0;
+  int durationMs = 0;
+  int samples = 0;
+  long endPosition = 0;
+};
+
+// Where a walk through the runtime's pitch targets stands: the target it reached and the end of the one before.
+struct RuntimePitchCursor {
+  size_t target = 0;
+  double end = 0;
 };
 
 }  // namespace zelora::engine

@@ -32,6 +32,7 @@
 #include "Param.h"
 #include "PhoneContext.h"
 #include "SpeechFiles.h"
+#include "SpliceRecords.h"
 #include "SynSentence.h"
 #include "Vocabulary.h"
 #include "VoiceFiles.h"
@@ -47,23 +48,6 @@ class CVandrelInst {
   struct Callback {
     F fn = nullptr;
     uint32_t user = 0;
-  };
-
-  // A phoneme record of the index data.
-  struct PhonemeIndex {
-    uint32_t code = 0;
-    int durationMs = 0;
-    int samples = 0;
-    long endPosition = 0;
-  };
-  // A word record of the index data.
-  struct WordIndex {
-    int value = 0;
-    int kind = 0;  // 1 character index, else word index
-    int userMarks = 0;
-    int durationMs = 0;
-    int samples = 0;
-    long endPosition = 0;
   };
 
   CVandrelInst();
@@ -387,11 +371,6 @@ class CVandrelInst {
   // The runtime's pitch at each leaf's end, for the whole sentence: it depends on the phrase record and the
   // sentence's phones only, so it is worked out once a sentence.
   int AssignRuntimePitch(syn_sentence* sentence);
-  // Where a walk through the runtime's pitch targets stands: the target it reached and the end of the one before.
-  struct RuntimePitchCursor {
-    size_t target = 0;
-    double end = 0;
-  };
   // The runtime's pitch at a time (samples), or a value not above 0 when there is none. With a cursor, calls
   // for times that never decrease walk the targets once in all.
   double RuntimePitchAt(const syn_sentence& sentence, long samples, RuntimePitchCursor* cursor = nullptr);
@@ -399,6 +378,11 @@ class CVandrelInst {
 
   // ---- waveform generation ----
   int occs2speech_init();
+  // Its steps: the waveform settings, the pitch marks, the recordings, the occurrences the voice lists as bad.
+  int ReadWaveSettings();
+  int LoadPitchMarks();
+  int LoadRecordings();
+  int DropListedBadOccurrences();
   int occs2speech_command(const char* text);
   std::unique_ptr<o2s_process> occs2speech_reset(const syn_sentence& sentence);
   int occs2speech_process(syn_sentence* sentence, int first, int last, o2s_process& p);
@@ -449,14 +433,7 @@ class CVandrelInst {
   std::optional<std::span<const int16_t>> Recording(int stem);
   // The Hann window entry for sample k of a window of half-length L.
   float HannWindow(long k, long L) const { return han_[static_cast<size_t>(250 + 250 * k / L)]; }
-  struct WaveSettings {
-    std::string wavDir, wavExt, markDir, cwavDir, cwavExt;
-    long preload = 1;
-    long pslaTimeSamples = 0;
-    double volume = 1.0, preEmph = 0, optionalSilence = 0, vibratoAmplitude = 0, vibratoFrequency = 6.0;
-    double pitchModLow = 5.0, pitchModHigh = 0.0;
-    long integerF0 = 100;
-  } wave;
+  WaveSettings wave;
   bool occs2speechReady = false;
   // The recordings kept in the voice's image (the waveform-description array, or the compressed-waveform array
   // for preload 2): stems first..last stored into the arena (an image being built; `runtime`: run-time memory,
@@ -504,25 +481,6 @@ class CVandrelInst {
   bool SpliceFilesInUse() const { return spliceInUse_; }
 
   // ---- the splice dictionary: sentences covered by recorded phrases ----
-  struct SpliceState {
-    float duration = 0;  // seconds
-    float energy = 0;
-    float pitch = 0;     // Hz
-  };
-  struct SpliceWord {
-    std::string lexeme;
-    char kind = 'e';    // 'p', 'i', 't': a splice file of that residence; 'd' a dummy word; 'e' the sentence's own
-    std::string stem;   // the splice file's stem path, "dummy_dict" or "dru"
-    std::vector<syn_phone> phones;
-    std::vector<SpliceState> states;  // one per leaf of the phones (a pause: one)
-    float silence = -1;               // a recorded silence's duration in seconds (-1: none)
-  };
-  struct SpliceEntry {
-    std::string key;  // the words, each followed by a blank
-    std::vector<SpliceWord> words;
-    char residence = 'p';  // 'p' the dictionary, 'e' the current sentence, 'd' a dummy word
-    int32_t next = -1;     // the next entry of its chain
-  };
   int splice_dict_init();
   bool SpliceDictReady() const { return spliceDictReady_; }
   // The permanent table and the pitch filter into the splice image being built (nothing without a build). 0, or 1.
@@ -752,6 +710,7 @@ class CVandrelInst {
   // Whether an occurrence may be a candidate of unit selection (not an extension's switched off).
   bool ExtensionAllows(const Occurrence& o, uint32_t offset) const;
   int SwitchExtensionStem(const std::string& stem, bool on);
+  bool RemakeSpliceDict();  // with the extension's phrases; false (logged) when it keeps the one it had
   // The extension of a voice loaded from a rewritten image: its stems and their first occurrences. 0, or 1
   // (logged) when the image's extension tables are damaged.
   int ExtensionFromImage();
@@ -764,18 +723,8 @@ class CVandrelInst {
   bool KeepsRecording(size_t index) const;
   // The plain waveform file of a stem.
   std::string StemWavePath(int stem) const;
-  // The splice dictionary: its settings, tables (heads of 2^n chains and the entries) and the pitch filter.
-  struct SpliceTable {
-    std::vector<int32_t> heads;
-    std::vector<SpliceEntry> entries;
-  };
-  struct SpliceDictSettings {
-    long minProsPhones = 6;
-    std::string silence, terminal;
-    double unspecifiedSilence = 0.1, pauseSeconds = 0.06, bailPercent = 0;
-    long bailMode = 0, bailMode2 = 0, integerF0 = 100;
-    std::optional<std::string> oovFile;
-  } spliceDict_;
+  // The splice dictionary: its settings, tables and the pitch filter.
+  SpliceDictSettings spliceDict_;
   SpliceTable splicePerm_, spliceInst_;
   uint32_t spliceMask_ = 0;
   bool spliceDictReady_ = false;
@@ -796,19 +745,7 @@ class CVandrelInst {
   std::unique_ptr<wav_info> SynthesiseBailedOut();
   // After the splice dictionary: word index lengths from the spliced leaves.
   void SplicedWordLengths(const syn_sentence& sentence);
-  // The steps of splicing a sentence. A match: a dictionary entry covering sentence words from `first` on (its
-  // first word shared with the match before when that one ended in a silence), and its phones with boundaries.
-  struct SpliceMatch {
-    const SpliceEntry* entry;
-    size_t first;
-    bool sharedStart;
-    int phones;
-  };
-  // Where a matched word's phones went in the sentence's table (`lastPhone` one past).
-  struct SplicePlacement {
-    size_t match, word;
-    size_t firstPhone, lastPhone;
-  };
+  // The steps of splicing a sentence.
   int SpliceDictFailed(const char* message);
   std::vector<SpliceMatch> CoverWithRecordedPhrases(const std::vector<SpliceWord>& words);
   void NoteUnknownWord(const std::string& unknown);
@@ -858,14 +795,5 @@ class CVandrelInst {
   std::vector<int16_t> sampleStore_;  // the output buffer kept between sentences
   bool WriteLabelFile(const std::string& folder, const char* extension, std::string text);
 };
-
-// Whether a file item's name stays inside its folder (relative, no ".." component).
-bool IsInsideName(const char* name);
-
-// Whether a stem is a plain file name (no folder part, no "." or "..", at most 255 characters).
-bool IsPlainStem(const std::string& name);
-
-// The phone code of a name: its first four characters packed first-lowest.
-uint32_t PhoneCode(const std::string& name);
 
 }  // namespace zelora::engine

@@ -6,6 +6,7 @@
 // vocabulary then has no symbols and is not loaded.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,5 +46,8 @@ class Vocabulary {
   std::vector<std::string> symbols_;
   bool loaded_ = false;
 };
+
+// The phone code of a name: its first four characters packed first-lowest.
+uint32_t PhoneCode(const std::string& name);
 
 }  // namespace zelora::engine

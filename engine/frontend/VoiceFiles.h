@@ -48,4 +48,10 @@ class CVoiceFiles {
   std::map<std::string, std::string> keptBytes_;           // files kept for the image being built
 };
 
+// Whether a file item's name stays inside its folder (relative, no ".." component).
+bool IsInsideName(const char* name);
+
+// Whether a stem is a plain file name (no folder part, no "." or "..", at most 255 characters).
+bool IsPlainStem(const std::string& name);
+
 }  // namespace zelora::engine

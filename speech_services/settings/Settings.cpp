@@ -43,12 +43,16 @@ SettingsDisplayMetrics DisplayMetrics() {
 
 std::string Name(int index) { return std::to_string(index); }
 
+// Whether a key is opened as it stands (read only) or created when missing (read and write).
+enum class RegKeyAccess { kOpen, kCreate };
+
 // An open registry key, closed with the object.
 class RegKey {
  public:
-  RegKey(HKEY root, const std::string& path, bool create) {
-    LONG r = create ? RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
-                    : RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key_);
+  RegKey(HKEY root, const std::string& path, RegKeyAccess access) {
+    LONG r = access == RegKeyAccess::kCreate
+                 ? RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
+                 : RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key_);
     if (r != ERROR_SUCCESS) {
       key_ = nullptr;
       status_ = r;
@@ -169,7 +173,7 @@ LANGID CSettings::InstallLanguage(const std::string& code) {
   return 0x409;
 }
 
-CSettings::CSettings(const char* profileKey) : CSettings(profileKey, false) {}
+CSettings::CSettings(const char* profileKey) : CSettings(profileKey, /*keepStored=*/false) {}
 
 CSettings::CSettings(const char* profileKey, bool keepStored)
     : profile_(profileKey ? profileKey : kDefaultProfileKey),
@@ -182,13 +186,13 @@ CSettings::CSettings(const char* profileKey, bool keepStored)
   if (programFolder_.empty() || programFolder_.back() != '/') programFolder_ += '/';
 
   std::string version = kVersionAbsent;
-  bool hasVersion = RegKey(HKEY_CURRENT_USER, Path("Settings"), false).ReadString("Version", &version);
+  bool hasVersion = RegKey(HKEY_CURRENT_USER, Path("Settings"), RegKeyAccess::kOpen).ReadString("Version", &version);
   if (version != GetBuildVersion()) Install(!hasVersion && !keepStored);
   LoadAll();
   PerStartValues();
 }
 
-void CSettings::InstallMissingDefaults(const char* profileKey) { CSettings settings(profileKey, true); }
+void CSettings::InstallMissingDefaults(const char* profileKey) { CSettings settings(profileKey, /*keepStored=*/true); }
 
 CSettings::~CSettings() {
   if (stampKey_) RegCloseKey(stampKey_);
@@ -246,7 +250,7 @@ void CSettings::SetBool(int index, int value) {
 
 void CSettings::SetInt(int index, int value) {
   if (index == kStampIndex) {
-    RegKey(HKEY_CURRENT_USER, Path("Settings\\INT"), true).WriteDword(Name(kStampIndex), value);
+    RegKey(HKEY_CURRENT_USER, Path("Settings\\INT"), RegKeyAccess::kCreate).WriteDword(Name(kStampIndex), value);
     return;
   }
   if (index < 0 || index >= kIntCount) return;
@@ -268,9 +272,9 @@ void CSettings::Reload() {
 }
 
 void CSettings::ReadStored() {
-  RegKey b(HKEY_CURRENT_USER, Path("Settings\\BOOL"), false);
-  RegKey i(HKEY_CURRENT_USER, Path("Settings\\INT"), false);
-  RegKey s(HKEY_CURRENT_USER, Path("Settings\\STRING"), false);
+  RegKey b(HKEY_CURRENT_USER, Path("Settings\\BOOL"), RegKeyAccess::kOpen);
+  RegKey i(HKEY_CURRENT_USER, Path("Settings\\INT"), RegKeyAccess::kOpen);
+  RegKey s(HKEY_CURRENT_USER, Path("Settings\\STRING"), RegKeyAccess::kOpen);
   for (int k = 0; k < kSavedBools; ++k) {
     if (boolChanged_.test(k)) continue;
     int v = 1;
@@ -310,15 +314,15 @@ LONG CSettings::Save() {
     return r == ERROR_SUCCESS;
   };
   {
-    RegKey b(HKEY_CURRENT_USER, Path("Settings\\BOOL"), true);
+    RegKey b(HKEY_CURRENT_USER, Path("Settings\\BOOL"), RegKeyAccess::kCreate);
     for (int k = 0; k < kSavedBools; ++k) {
       if (boolChanged_.test(k) && note(b.WriteDword(Name(k), bools_[k]))) boolChanged_.reset(k);
     }
-    RegKey i(HKEY_CURRENT_USER, Path("Settings\\INT"), true);
+    RegKey i(HKEY_CURRENT_USER, Path("Settings\\INT"), RegKeyAccess::kCreate);
     for (int k = 0; k < kSavedInts; ++k) {
       if (intChanged_.test(k) && note(i.WriteDword(Name(k), ints_[k]))) intChanged_.reset(k);
     }
-    RegKey s(HKEY_CURRENT_USER, Path("Settings\\STRING"), true);
+    RegKey s(HKEY_CURRENT_USER, Path("Settings\\STRING"), RegKeyAccess::kCreate);
     for (int k = 0; k < kSavedStrings; ++k) {
       if (stringChanged_.test(k) && note(s.WriteString(Name(k), strings_[k]))) stringChanged_.reset(k);
     }
@@ -475,8 +479,8 @@ void CSettings::Install(bool full) {
   SettingsDisplayMetrics m = DisplayMetrics();
   int oldTaskSwitch = 2, oldKeypad = 0, layout = 2;
   {
-    RegKey b(user, Path("Settings\\BOOL"), false);
-    RegKey i(user, Path("Settings\\INT"), false);
+    RegKey b(user, Path("Settings\\BOOL"), RegKeyAccess::kOpen);
+    RegKey i(user, Path("Settings\\INT"), RegKeyAccess::kOpen);
     i.ReadDword(Name(Number(IntSetting::kTaskSwitchLevel)), &oldTaskSwitch);
     b.ReadDword("101", &oldKeypad);  // the keypad option of older builds
     i.ReadDword(Name(Number(IntSetting::kInstallLayout)), &layout);
@@ -484,7 +488,7 @@ void CSettings::Install(bool full) {
   if (layout < 0 || layout > 2) layout = 2;
 
   {
-    RegKey ie(user, "Software\\Microsoft\\Internet Explorer\\Main", true);
+    RegKey ie(user, "Software\\Microsoft\\Internet Explorer\\Main", RegKeyAccess::kCreate);
     if (ie && !(keepStored_ && ie.Has("Start Page"))) ie.WriteString("Start Page", programFolder_ + "zel4intro.html");
   }
   LANGID language = InstallLanguage(LoadResString(StringId::kInstallLanguage));
@@ -509,13 +513,14 @@ void CSettings::Install(bool full) {
   SetLanguageTexts(language, /*reset=*/false);
   strings_[Number(StringSetting::kNormalFont)] = m.faceName;
   for (StringSetting id : kClassFonts) strings_[Number(id)] = classFont_;
-  RegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", false)
+  RegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
+         RegKeyAccess::kOpen)
       .ReadString("", &strings_[Number(StringSetting::kPlatformBrowserPath)], 256);
 
   {
-    RegKey b(user, Path("Settings\\BOOL"), true);
-    RegKey i(user, Path("Settings\\INT"), true);
-    RegKey s(user, Path("Settings\\STRING"), true);
+    RegKey b(user, Path("Settings\\BOOL"), RegKeyAccess::kCreate);
+    RegKey i(user, Path("Settings\\INT"), RegKeyAccess::kCreate);
+    RegKey s(user, Path("Settings\\STRING"), RegKeyAccess::kCreate);
     // The meta text's size-follows flag is left absent: it reads 1.
     for (int k = 0; k < kSavedBools; ++k) {
       if (k != Number(BoolSetting::kMetaTextSizeFollows) && (full || !b.Has(Name(k)))) b.WriteDword(Name(k), bools_[k]);
@@ -529,21 +534,21 @@ void CSettings::Install(bool full) {
       if (full || !s.Has(Name(k))) s.WriteString(Name(k), strings_[k]);
     }
     if (full) i.WriteDword(Name(kStampIndex), 0);
-    RegKey(user, Path("Settings"), true).WriteString("Version", GetBuildVersion());
+    RegKey(user, Path("Settings"), RegKeyAccess::kCreate).WriteString("Version", GetBuildVersion());
   }
 
-  if (full || !RegKey(user, Path("Apps"), false)) {
+  if (full || !RegKey(user, Path("Apps"), RegKeyAccess::kOpen)) {
     std::string version;
-    RegKey(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion", false)
+    RegKey(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion", RegKeyAccess::kOpen)
         .ReadString("CurrentVersion", &version);
     int count = version == "5.0" ? 15 : 16;
-    RegKey apps(user, Path("Apps"), true);
+    RegKey apps(user, Path("Apps"), RegKeyAccess::kCreate);
     apps.WriteString("", std::to_string(count));
     for (int k = 1; k <= count; ++k) {
-      RegKey(user, Path("Apps") + "\\" + Name(k), true).WriteString("", kApps[k - 1]);
+      RegKey(user, Path("Apps") + "\\" + Name(k), RegKeyAccess::kCreate).WriteString("", kApps[k - 1]);
     }
   }
-  if (full || !RegKey(user, Path("Engines\\Default"), false))
+  if (full || !RegKey(user, Path("Engines\\Default"), RegKeyAccess::kOpen))
     CSearchEngineList::The().WriteDefaults(user, Path("Engines"));
   boolChanged_.reset();
   intChanged_.reset();

@@ -145,7 +145,7 @@ class SpliceDict : public ::testing::Test {
 
 TEST_F(SpliceDict, SentenceRebuiltFromTheRecordingAndSpokenFromIt) {
   ASSERT_TRUE(inst.SpliceDictReady());
-  const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+  const SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
   ASSERT_NE(e, nullptr);
   ASSERT_EQ(e->words.size(), 4u);
   EXPECT_EQ(e->words[1].states.size(), 4u);
@@ -155,7 +155,7 @@ TEST_F(SpliceDict, SentenceRebuiltFromTheRecordingAndSpokenFromIt) {
 
   const size_t stems = inst.stems.size();
   auto s = Load(false);
-  std::vector<const CVandrelInst::SpliceEntry*> used;
+  std::vector<const SpliceEntry*> used;
   std::unique_ptr<wav_info> bail;
   ASSERT_EQ(inst.splice_dict(s.get(), &used, &bail), 0);
   ASSERT_EQ(s->leaves.size(), 10u);
@@ -219,7 +219,7 @@ TEST_F(SpliceDict, UncoveredSentenceBailsOutWithItsModesPutBack) {
   EXPECT_EQ(inst.TemporarySplices(), 0);
   // The same with the dictionary called alone: the ordinary result comes back.
   auto s = Load(true);
-  std::vector<const CVandrelInst::SpliceEntry*> used;
+  std::vector<const SpliceEntry*> used;
   std::unique_ptr<wav_info> bail;
   EXPECT_EQ(inst.splice_dict(s.get(), &used, &bail), 1);
   EXPECT_TRUE(bail);
@@ -245,7 +245,7 @@ TEST_F(SpliceDict, WithoutPhonesTheRuntimePausesGiveTheSilences) {
     auto s = inst.syn_sentence_alloc();
     ASSERT_EQ(inst.load_phones_from_Dru(s.get(), b.data(), b.size()), 0) << c.spr;
     s->phones.clear();
-    std::vector<CVandrelInst::SpliceWord> words;
+    std::vector<SpliceWord> words;
     ASSERT_EQ(inst.add_syn_words(*s, &words), 0);
     std::vector<std::string> lexemes;
     for (const auto& w : words) lexemes.push_back(w.lexeme);
@@ -279,7 +279,7 @@ TEST(SpliceDictImage, KeptInTheVoiceImageAndTakenFromIt) {
     ASSERT_EQ(inst.tts_init(dir.c_str(), nullptr), 0);
     EXPECT_EQ(log.Text(), "");
   }
-  const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+  const SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->words[1].stem, dir + "/spl/ph1");  // the splice file of the voice's own folder
   EXPECT_EQ(e->words[1].states.size(), 4u);
@@ -396,14 +396,14 @@ TEST_F(SpliceDict, ExtensionsSpliceListMakesTheDictionaryAgain) {
     EXPECT_EQ(inst.core_command(cmd.c_str()), 1);
     EXPECT_NE(log.Text().find("Problem interpreting splice list line"), std::string::npos) << log.Text();
     EXPECT_EQ(inst.ExtensionStems(), 0);
-    const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+    const SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->words[1].stem, Voice().dir + "/spl/ph1");
   }
   std::ofstream(ext + "/list") << "p./occ/e1\n";
   ASSERT_EQ(inst.core_command(cmd.c_str()), 0);
   EXPECT_EQ(inst.ExtensionStems(), 1);
-  const CVandrelInst::SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
+  const SpliceEntry* e = inst.findSpliceEntry("SIL sa as SIL ");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->words[1].stem, ext + "/occ/e1");
   EXPECT_EQ(e->words[1].kind, 'p');
@@ -446,7 +446,7 @@ TEST(SpliceDictImage, ExtensionsDictionaryKeptInTheRewrittenImage) {
     ASSERT_EQ(extended.splice_dict_init(), 0);
     EXPECT_EQ(log.Text(), "");
   }
-  const CVandrelInst::SpliceEntry* e = extended.findSpliceEntry("SIL sa as SIL ");
+  const SpliceEntry* e = extended.findSpliceEntry("SIL sa as SIL ");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->words[1].stem, ext + "/occ/e1");
   EXPECT_NE(extended.findSpliceEntry("zz "), nullptr);

@@ -1,12 +1,12 @@
 // The application object: the whole command line, the registry profile under the company and the title
 // from the resource module, and Run without a main window.
-#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
 #include "mfc/App.h"
 #include "mfc/Image.h"
+#include "testsupport/QtApp.h"
 #include "win/module.h"
 #include "win/registry.h"
 
@@ -37,10 +37,7 @@ TEST(App, CommandLineAndRegistryProfile) {
 }
 
 TEST(App, BitmapsAndIconsFromTheBundle) {
-  int argc = 1;
-  char name[] = "apptest";
-  char* argv[] = {name, nullptr};
-  QApplication qt(argc, argv);
+  zelora::test::StartQt();
   AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(LoadLibraryA(ZELORA_TEST_BUNDLES "/mfctestres.dll")));
   CWinApp app;
   HICON icon = app.LoadIcon(136);  // a PNG

@@ -116,7 +116,7 @@ class DisplayDialogTest : public ::testing::Test {
   }
   // The group's look as the dialog shows it: "<face> <points> <r>,<g>,<b> <effects> [<preview>]".
   std::string Shown() {
-    const CHARFORMAT2& cf = dlg_->m_cf;
+    const CHARFORMAT2& cf = dlg_->charFormat_;
     return std::string(cf.szFaceName) + " " + std::to_string(cf.yHeight / 20) + " " +
            std::to_string(GetRValue(cf.crTextColor)) + "," + std::to_string(GetGValue(cf.crTextColor)) + "," +
            std::to_string(GetBValue(cf.crTextColor)) + " " + std::to_string(cf.dwEffects & 0xF) + " [" +

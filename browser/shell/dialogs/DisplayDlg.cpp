@@ -56,16 +56,16 @@ void CDisplayDlg::LoadGroup(int group) {
     follows_ = settings_->GetBool(own.sizeFollows);
   }
   const DisplayGroupSettings& shown = normal_ ? kDisplayGroups[0] : own;
-  m_cf = CHARFORMAT2{};
-  m_cf.cbSize = sizeof m_cf;
-  m_cf.dwMask = kDisplayFormatMask;
+  charFormat_ = CHARFORMAT2{};
+  charFormat_.cbSize = sizeof charFormat_;
+  charFormat_.dwMask = kDisplayFormatMask;
   const std::string face = settings_->GetString(shown.font);
-  strncpy(m_cf.szFaceName, face.c_str(), sizeof m_cf.szFaceName - 1);
-  m_cf.yHeight = settings_->GetInt(shown.size) * 20;
-  m_cf.crTextColor =
+  strncpy(charFormat_.szFaceName, face.c_str(), sizeof charFormat_.szFaceName - 1);
+  charFormat_.yHeight = settings_->GetInt(shown.size) * 20;
+  charFormat_.crTextColor =
       RGB(settings_->GetInt(shown.red), settings_->GetInt(shown.red + 1), settings_->GetInt(shown.red + 2));
   for (int k = 0; k < 4; ++k) {
-    if (settings_->GetBool(shown.bold + k)) m_cf.dwEffects |= kDisplayEffects[k];
+    if (settings_->GetBool(shown.bold + k)) charFormat_.dwEffects |= kDisplayEffects[k];
   }
   if (!normal_ && HasTexts(group)) {
     before_ = settings_->GetString(own.textBefore);
@@ -82,14 +82,14 @@ void CDisplayDlg::StoreGroup(int group, bool fromFont) {
   if (group < 0 || group >= kGroups) return;
   const DisplayGroupSettings& own = kDisplayGroups[group];
   const int oldSize = settings_->GetInt(own.size);
-  const int newSize = m_cf.yHeight / 20;
+  const int newSize = charFormat_.yHeight / 20;
   auto write = [&](const DisplayGroupSettings& g, bool texts) {
-    settings_->SetString(g.font, m_cf.szFaceName);
+    settings_->SetString(g.font, charFormat_.szFaceName);
     settings_->SetInt(g.size, newSize);
-    for (int k = 0; k < 4; ++k) settings_->SetBool(g.bold + k, (m_cf.dwEffects & kDisplayEffects[k]) ? 1 : 0);
-    settings_->SetInt(g.red, GetRValue(m_cf.crTextColor));
-    settings_->SetInt(g.red + 1, GetGValue(m_cf.crTextColor));
-    settings_->SetInt(g.red + 2, GetBValue(m_cf.crTextColor));
+    for (int k = 0; k < 4; ++k) settings_->SetBool(g.bold + k, (charFormat_.dwEffects & kDisplayEffects[k]) ? 1 : 0);
+    settings_->SetInt(g.red, GetRValue(charFormat_.crTextColor));
+    settings_->SetInt(g.red + 1, GetGValue(charFormat_.crTextColor));
+    settings_->SetInt(g.red + 2, GetBValue(charFormat_.crTextColor));
     if (texts) {
       settings_->SetString(g.textBefore, before_.Str());
       settings_->SetString(g.textAfter, after_.Str());
@@ -118,7 +118,7 @@ void CDisplayDlg::StoreGroup(int group, bool fromFont) {
 void CDisplayDlg::UpdatePreview() {
   if (!preview_.GetSafeHwnd()) return;
   preview_.SetBackgroundColor(settings_->GetBool(BoolSetting::kSystemColours), background_);
-  CHARFORMAT2 cf = m_cf;
+  CHARFORMAT2 cf = charFormat_;
   preview_.SetDefaultCharFormat(cf);
   preview_.SetWindowText((before_.Str() + "AaBbYyZz" + after_.Str()).c_str());
 }
@@ -243,15 +243,15 @@ void CDisplayDlg::OnSystemClicked() {
 }
 
 void CDisplayDlg::OnFontClicked() {
-  CFontDialog dialog(m_cf, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+  CFontDialog dialog(charFormat_, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
   if (follows_) {
     dialog.m_cf.Flags |= CF_LIMITSIZE;
-    dialog.m_cf.nSizeMin = dialog.m_cf.nSizeMax = m_cf.yHeight / 20;
+    dialog.m_cf.nSizeMin = dialog.m_cf.nSizeMax = charFormat_.yHeight / 20;
   }
   if (dialog.DoModal() != IDOK) return;
-  dialog.GetCharFormat(m_cf);
-  m_cf.cbSize = sizeof m_cf;
-  m_cf.dwMask = kDisplayFormatMask;
+  dialog.GetCharFormat(charFormat_);
+  charFormat_.cbSize = sizeof charFormat_;
+  charFormat_.dwMask = kDisplayFormatMask;
   StoreGroup(group_, /*fromFont=*/true);
   UpdatePreview();
 }

@@ -35,7 +35,7 @@ class CDisplayDlg : public CDialog {
   int follows_ = 0;
   int system_ = 0;
   CSettings* settings_;
-  CHARFORMAT2 m_cf{};
+  CHARFORMAT2 charFormat_{};
   COLORREF background_ = 0;
 
   // Shows group `group` in the dialog state from the settings.
