@@ -133,6 +133,7 @@ HWND CMainFrame::LeaveObjectMode() {
 // ---- Activation and menus ----
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  const int announced = paneAnnouncements_;
   CFrameWnd::OnActivate(state, other, minimized);
   const bool active = state != WA_INACTIVE;
   if (pSettings_) pSettings_->SetBool(BoolSetting::kFrameActive, active ? 1 : 0);
@@ -148,7 +149,15 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
         if (CStatusView* status = GetStatusView()) status->ShowText();
       }
     }
-    if (!sizing_.layoutPending) OnAnnouncePaneAndMode();
+    // The base handling gives the focus back to the active view, whose focus handler has named the pane
+    // already: naming it again would cut the first.
+    if (!sizing_.layoutPending) {
+      if (paneAnnouncements_ == announced) {
+        OnAnnouncePaneAndMode();
+      } else {
+        AnnounceReadingMode();
+      }
+    }
   } else if (lineCursor_) {
     lineCursor_->Stop();
   }

@@ -381,6 +381,7 @@ HWND CMainFrame::PageFocusWindow() {
 }
 
 void CMainFrame::AnnounceActivePane() {
+  ++paneAnnouncements_;
   if (lineCursor_) lineCursor_->Stop();
   for (int i = 0; i < 10; ++i) Sleep(10);
   for (CMainSplitter* splitter : {statusSplitter_, historySplitter_, textGraphicsSplitter_})
