@@ -440,7 +440,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void SwitchPane();
   void SwitchPanePrevious();
   void AnnounceActivePane() override;
-  int paneAnnouncements_ = 0;  // how often the active pane was named, so that one activation names it once
+  bool paneNamedAfterActivation_ = false;  // set while an activation's base handling moves the focus
   void OnToggleTextView();             // 852
   void OnToggleGraphicsPane();         // 970
   void OnToggleHistoryPane();          // 853
@@ -486,7 +486,6 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnDisplayDialog();              // 891
   void OnElementInfo();                // 894
   void OnAnnouncePaneAndMode();        // 901
-  void AnnounceReadingMode();
   void OnAddressBand();                // 988
   void OnStatusBar();                  // 990
   void OnCustomizeToolbar();           // 996

@@ -133,8 +133,11 @@ HWND CMainFrame::LeaveObjectMode() {
 // ---- Activation and menus ----
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-  const int announced = paneAnnouncements_;
+  // The base handling gives the focus back to the active view, whose focus handler would name the pane before
+  // the announcement below names it again.
+  paneNamedAfterActivation_ = state != WA_INACTIVE && !sizing_.layoutPending;
   CFrameWnd::OnActivate(state, other, minimized);
+  paneNamedAfterActivation_ = false;
   const bool active = state != WA_INACTIVE;
   if (pSettings_) pSettings_->SetBool(BoolSetting::kFrameActive, active ? 1 : 0);
   if (active) {
@@ -149,15 +152,7 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
         if (CStatusView* status = GetStatusView()) status->ShowText();
       }
     }
-    // The base handling gives the focus back to the active view, whose focus handler has named the pane
-    // already: naming it again would cut the first.
-    if (!sizing_.layoutPending) {
-      if (paneAnnouncements_ == announced) {
-        OnAnnouncePaneAndMode();
-      } else {
-        AnnounceReadingMode();
-      }
-    }
+    if (!sizing_.layoutPending) OnAnnouncePaneAndMode();
   } else if (lineCursor_) {
     lineCursor_->Stop();
   }

@@ -321,10 +321,6 @@ void CMainFrame::OnElementInfo() {
 
 void CMainFrame::OnAnnouncePaneAndMode() {
   AnnounceActivePane();
-  AnnounceReadingMode();
-}
-
-void CMainFrame::AnnounceReadingMode() {
   const int mode = pSettings_ ? pSettings_->GetInt(IntSetting::kReadingMode) : -1;
   if (mode >= 0 && mode < static_cast<int>(std::size(kToolsModeNames)) && announcer_)
     announcer_->Speak(ToolsText(kToolsModeNames[mode]), /*flush=*/false);
