@@ -86,6 +86,15 @@ bool SaysItem(IDaxPacketAttributes* attributes) {
   return attributes && SUCCEEDED(attributes->get_Item(&item)) && item;
 }
 
+// The page has a blank between this packet and the one before it that has no packet of its own ("<b>red</b>
+// <i>fox</i>").
+bool FollowsBlank(IDaxPacketAttributes* attributes) {
+  LONG blank = 0;
+  return attributes && SUCCEEDED(attributes->get_BlankBefore(&blank)) && blank;
+}
+
+bool IsShownBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
 }  // namespace
 
 CTextView::CTextView() = default;
@@ -422,6 +431,9 @@ void CTextView::RenderLine(CLineRecord* record, RenderKind kind, bool first, lon
       (kind == RenderKind::kAppend || (kind == RenderKind::kSetLines && !first) ||
        (kind == RenderKind::kDocument && !shownText_.IsEmpty())))
     prefix = "\n";
+  else if (FollowsBlank(attributes) && !shownText_.IsEmpty() && !IsShownBlank(shownText_.Str().back()) &&
+           (text.empty() || !IsShownBlank(text.front())))
+    prefix = " ";
   const int lineByteStart = shownText_.GetLength() + static_cast<int>(prefix.size());
   const int lineStart = controlLength_ + static_cast<int>(prefix.size());
   IUnknown* identity = Identity(node);

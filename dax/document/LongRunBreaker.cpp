@@ -41,7 +41,11 @@ CLongRunBreaker::CLongRunBreaker(CZelDom* dom) : dom_(dom), walker_(dom->GetBody
 }
 
 void CLongRunBreaker::Step() {
-  if (walker_.IsBlockBoundary() && !walker_.IsRenderable()) {
+  if (walker_.IsInsidePreformatted()) {
+    // Preformatted text is parted by its own lines, and a break would cut a line of code whose highlighter
+    // wraps every token in an element: no run is counted there.
+    count_ = 0;
+  } else if (walker_.IsBlockBoundary() && !walker_.IsRenderable()) {
     count_ = 0;
   } else if (++count_ == kLongRun) {
     count_ = 0;

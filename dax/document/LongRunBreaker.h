@@ -1,7 +1,8 @@
 // CLongRunBreaker: breaks every run of more than 48 positions of a document's BODY without a block boundary
 // with the component's line-break element (DAX_ORVZELBR), so that the packets collected from the page stay
 // short. A block boundary that is not renderable starts the count afresh; a run already followed by a break
-// element gains no other, so a page is broken up once however often it is collected.
+// element gains no other, so a page is broken up once however often it is collected. Nothing inside PRE or
+// XMP is broken: their text is read a line at a time already, and each line stays whole.
 //
 // The walk can go in stretches: a collection breaks the page's beginning at once and the rest just ahead of
 // the positions it reads (KeepAhead), so the first packets need not wait for the whole body. A break goes in

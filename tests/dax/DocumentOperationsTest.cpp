@@ -322,7 +322,14 @@ TEST_F(DocumentOperationsTest, CollectAllBreaksOnlyLongInlineRunsAndOnlyOnce) {
   std::u16string paragraphs = u"<body>";
   for (int i = 0; i < 60; ++i) paragraphs += u"<p>short</p>";
   paragraphs += u"</body>";
-  Open({run.c_str(), paragraphs.c_str()});
+  // Highlighted code (every token an element) ahead of the same run: a line of code is never broken.
+  std::u16string code = u"<body><pre>";
+  for (int line = 0; line < 3; ++line) {
+    for (int i = 0; i < 40; ++i) code += u"<span>t</span> ";
+    code += u"\n";
+  }
+  code += u"</pre>" + run.substr(6);
+  Open({run.c_str(), paragraphs.c_str(), code.c_str()});
   ASSERT_EQ(browser_->CollectAllAsync(1), S_OK);
   const long breaks = Count(0, u"ORVZELBR");
   EXPECT_GE(breaks, 2);
@@ -350,6 +357,11 @@ TEST_F(DocumentOperationsTest, CollectAllBreaksOnlyLongInlineRunsAndOnlyOnce) {
   ASSERT_EQ(browser_->put_CurrentFrame(1), S_OK);
   ASSERT_EQ(browser_->CollectAllAsync(3), S_OK);
   EXPECT_EQ(Count(1, u"ORVZELBR"), 0);
+  browser_->Run();
+
+  ASSERT_EQ(browser_->put_CurrentFrame(2), S_OK);
+  ASSERT_EQ(browser_->CollectAllAsync(4), S_OK);
+  EXPECT_EQ(Count(2, u"ORVZELBR"), breaks);  // the run's breaks, none in the code
 }
 
 // A page longer than what CollectAllAsync breaks up at once: the rest is broken up as the collection reaches

@@ -2,7 +2,7 @@
 # A person reads a page and follows its link, as the README starts the browser: scripts/run with the page's
 # address, from another folder, in a fresh home, with default settings and no variable of ours but the audio file
 # (whose transcript beside it tells what was said). Checked: the page's title is heard to its end (not cut by a
-# second building of the page), the page is read, Enter on its link reads the page reached with its words whole
+# second building of the page) and its pane named once, the page is read, Enter on its link reads the page reached with its words whole
 # (a blank after inline code, list items apart, the blank between two inline elements, a highlighted code block
 # a line at a time), the transcript holds what was said as UTF-8, and after SIGTERM the history counts one
 # visit of each page.
@@ -44,6 +44,7 @@ grep -q "^heard: .*tide = high" "$said" && grep -q "^heard: .*wait(tide)" "$said
   fail "the code block was not read a line at a time"
 grep -q "^heard: .*Tides this week — café" "$said" || fail "the transcript does not hold the title as UTF-8"
 [ "$(grep -c "Harbour news" "$said")" -eq 1 ] || fail "the first page's title was said more than once"
+[ "$(sed '/Harbour news/q' "$said" | grep -cE '[^[:alpha:]]Graphics$')" -eq 1 ] || fail "the page's pane was named more than once as it opened"
 
 # SIGTERM ends the browser (it writes its history); each page was visited once.
 # The browser of this run: build/zelora/zel with this run's data folder (others may run on the machine).

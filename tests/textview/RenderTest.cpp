@@ -225,12 +225,16 @@ TEST_F(TextViewTest, NodesLineEndsItemBreaksAndCollectedRanges) {
   }
   EXPECT_EQ(Selection().cpMin, 0);  // the first line with text, from its start
 
-  // Appended lines: an item gets its break even first; a collected range shows only its part of each line.
+  // Appended lines: an item gets its break even first; a collected range shows only its part of each line. A
+  // packet that follows a blank of the page ("<b>Third</b> <i>and</i>") shows it, once.
   ViewLines more;
   more.Add(u"Third")->item = 1;
+  more.Add(u"and")->blank = 1;
+  more.Add(u" so")->blank = 1;
   view->AppendLines(&more.list);
-  EXPECT_EQ(ControlText(), "First itemmore of it\nSecond\nThird");
-  EXPECT_EQ(view->GetLineEnds().back(), 33);
+  EXPECT_EQ(ControlText(), "First itemmore of it\nSecond\nThird and so");
+  EXPECT_EQ(view->GetLineEnds(), (std::vector<int>{10, 14, 20, 27, 33, 37, 40}));
+  EXPECT_EQ(view->GetNodeStart(4), 34);
   view->Clear();
   EXPECT_EQ(ControlText(), "");
   EXPECT_EQ(view->GetNodeCount(), 0);
@@ -239,8 +243,9 @@ TEST_F(TextViewTest, NodesLineEndsItemBreaksAndCollectedRanges) {
   range.Add(u"Not this but that")->item = 1;
   range.list.GetAt(0)->start = 9, range.list.GetAt(0)->length = 8;
   range.Add(u"Then this")->item = 1;
+  range.Add(u"too")->blank = 1;
   view->RenderDocument(&range.list);
-  EXPECT_EQ(ControlText(), "but that\nThen this");
+  EXPECT_EQ(ControlText(), "but that\nThen this too");
   EXPECT_TRUE(view->IsReadingContinuously());
   EXPECT_TRUE(view->GetLineEnds().empty());
 

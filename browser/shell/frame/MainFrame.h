@@ -440,6 +440,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void SwitchPane();
   void SwitchPanePrevious();
   void AnnounceActivePane() override;
+  bool paneNamedAfterActivation_ = false;  // set while an activation's base handling moves the focus
   void OnToggleTextView();             // 852
   void OnToggleGraphicsPane();         // 970
   void OnToggleHistoryPane();          // 853

@@ -133,7 +133,11 @@ HWND CMainFrame::LeaveObjectMode() {
 // ---- Activation and menus ----
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  // The base handling gives the focus back to the active view, whose focus handler would name the pane before
+  // the announcement below names it again.
+  paneNamedAfterActivation_ = state != WA_INACTIVE && !sizing_.layoutPending;
   CFrameWnd::OnActivate(state, other, minimized);
+  paneNamedAfterActivation_ = false;
   const bool active = state != WA_INACTIVE;
   if (pSettings_) pSettings_->SetBool(BoolSetting::kFrameActive, active ? 1 : 0);
   if (active) {

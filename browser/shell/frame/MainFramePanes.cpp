@@ -381,6 +381,8 @@ HWND CMainFrame::PageFocusWindow() {
 }
 
 void CMainFrame::AnnounceActivePane() {
+  // The activation names the pane itself once the focus is back (OnActivate): naming it here too would be cut.
+  if (paneNamedAfterActivation_) return;
   if (lineCursor_) lineCursor_->Stop();
   for (int i = 0; i < 10; ++i) Sleep(10);
   for (CMainSplitter* splitter : {statusSplitter_, historySplitter_, textGraphicsSplitter_})
