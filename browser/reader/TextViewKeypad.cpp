@@ -65,7 +65,7 @@ bool CTextView::ActivateByKeypadChord(KeypadKey key) {
   KillKeyTimer(kKeysTimerAdd);
   descriptionAlternation_ = 0;
   readingStarted_ = 0;
-  ActivateKey(true);
+  ActivateKey(/*withCtrl=*/true);
   return true;
 }
 
@@ -199,7 +199,7 @@ void CTextView::Keypad2Key(bool firstOnly) {
   if (!firstOnly && secondPress1_) {
     secondPress1_ = 0;
     KillKeyTimer(kKeysTimerSecond2);
-    ActivateKey(false);
+    ActivateKey(/*withCtrl=*/false);
     return;
   }
   KeyJump(DAXNAV_CURRENT, DAXUNIT_LINK, /*describe=*/false);
@@ -216,18 +216,18 @@ CString CTextView::KeyPageTitle() {
 void CTextView::NextFrameKeypadKey() {
   LONG documents = 0;
   if (FAILED(browser_->get_NumberOfDocuments(&documents)) || documents <= 1) {
-    announcer_->SpeakStatus(KeyResText(StringId::kPageHasNoFrames), true);
+    announcer_->SpeakStatus(KeyResText(StringId::kPageHasNoFrames), /*flush=*/true);
   } else if (SUCCEEDED(browser_->NextFrame(DAXNAV_NEXT)) && graphicsView_) {
     graphicsView_->UpdatePageAtCurrentLocation();
   }
 }
 
 void CTextView::StoreFormKey() {
-  if (StoreFormAsSearchEngine(true)) {
+  if (StoreFormAsSearchEngine(/*makeDefault=*/true)) {
     announcer_->Speak(CString(FormatResText(LoadResString(StringId::kEngineStored), {KeyPageTitle().Str()})),
                       /*flush=*/true);
   } else {
-    announcer_->SpeakStatus(KeyResText(StringId::kFormNotStoredAsEngine), true);
+    announcer_->SpeakStatus(KeyResText(StringId::kFormNotStoredAsEngine), /*flush=*/true);
   }
 }
 

@@ -135,7 +135,7 @@ void COptionsDialog::OnRestore() {
 }
 
 void COptionsDialog::OnClearHistory() {
-  if (history_) history_->ClearHistory(true);
+  if (history_) history_->ClearHistory(/*ask=*/true);
 }
 
 void COptionsDialog::OnOK() {

@@ -340,7 +340,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     }
   }
 
-  if (pageReader_) pageReader_->SetTableReadingMode(false);
+  if (pageReader_) pageReader_->SetTableReadingMode(/*on=*/false);
 
   // The reading pane ends active: the text view while it is shown.
   CTextView* text = frame ? frame->GetTextView() : nullptr;
@@ -386,7 +386,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
 
   if (pSettings_ && pSettings_->GetBool(BoolSetting::kReadOnLoad)) {
     if (pageReader_) pageReader_->PlayFrom(PLAY_FROM_CURSOR, /*noSync=*/false);
-    if (text) text->SetReadingStarted(true);
+    if (text) text->SetReadingStarted(/*started=*/true);
   } else if (text) {
     text->Clear();
   }
@@ -444,7 +444,7 @@ void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
   }
   LPDISPATCH application = view ? view->GetApplication() : nullptr;
   if (!application) {
-    if (announcer_) announcer_->SpeakStatus(GraphicsViewText(1160), true);
+    if (announcer_) announcer_->SpeakStatus(GraphicsViewText(1160), /*flush=*/true);
     *cancel = TRUE;
     return;
   }

@@ -560,7 +560,7 @@ void CMainFrame::OnClose() {
     mciSendStringA("play MidiClose from 0 wait", nullptr, 0, nullptr);
     mciSendStringA("close MidiClose", nullptr, 0, nullptr);
     Sleep(1800);
-    if (speechManager_) speechManager_->SetClosingSoundPlayed(true);
+    if (speechManager_) speechManager_->SetClosingSoundPlayed(/*played=*/true);
     return;
   }
   CMainFrame* hidden = g_mainFrameHidden;

@@ -500,7 +500,7 @@ void CMainFrame::OnFrameList() {
   const CPageSummary summary(quick.Get());
   if (summary.Frames <= 1) {
     // A page without frames, or with one.
-    if (announcer_) announcer_->SpeakStatus(ToolsText(StringId::kPageHasNoFrames), true);
+    if (announcer_) announcer_->SpeakStatus(ToolsText(StringId::kPageHasNoFrames), /*flush=*/true);
     ResetKeyState();
     return;
   }
