@@ -16,13 +16,12 @@
 #include "browser/reader/TextViewKeyConstants.h"
 #include "com/com.h"
 #include "speech_services/settings/Settings.h"
+#include "win/language.h"
 #include "win/time.h"
 #include "win/user.h"
 #include "zelres/StringIds.h"
 
 namespace {
-
-constexpr int kKeysJapanese = 1041;
 
 // Frame commands.
 constexpr UINT kKeysCmdTableReading = 862;
@@ -34,8 +33,17 @@ struct KeyVoiceText {
   int language;
   UINT text;
 };
-constexpr KeyVoiceText kKeysVoiceTexts[] = {{0, 1102},    {1033, 1125}, {2057, 1126}, {1034, 1127}, {1036, 1128},
-                                                     {1031, 1129}, {1040, 1130}, {1046, 1131}, {1035, 1132}};
+constexpr KeyVoiceText kKeysVoiceTexts[] = {
+    {0, 1102},
+    {zelora::win::kLangEnglishUs, 1125},
+    {zelora::win::kLangEnglishUk, 1126},
+    {zelora::win::kLangSpanish, 1127},
+    {zelora::win::kLangFrench, 1128},
+    {zelora::win::kLangGerman, 1129},
+    {zelora::win::kLangItalian, 1130},
+    {zelora::win::kLangPortugueseBrazil, 1131},
+    {zelora::win::kLangFinnish, 1132},
+};
 
 }  // namespace
 
@@ -265,7 +273,7 @@ void CTextView::Keypad8FirstPress() {
     KeyJumpInMode(2, DAXNAV_CURRENT, DAXUNIT_WORD, /*describe=*/false);
   } else {
     bool describe = true;
-    if (settings_->GetInt(IntSetting::kSpeechLanguage) == kKeysJapanese) {
+    if (settings_->GetInt(IntSetting::kSpeechLanguage) == zelora::win::kLangJapanese) {
       describe = descriptionAlternation_ != 0;
       descriptionAlternation_ = describe ? 0 : 1;
     }
