@@ -9,6 +9,7 @@
 #include "tovres/StringIds.h"
 #include "win/display.h"
 #include "win/files.h"
+#include "win/language.h"
 #include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
@@ -87,7 +88,7 @@ LANGID CTovSpeech::LanguageForCode(const std::string& code) {
                 {"uk", 0x0809}};
   for (const auto& entry : kCodes)
     if (code == entry.code) return entry.language;
-  return 0x0409;
+  return zelora::win::kLangEnglishUs;
 }
 
 LANGID CTovSpeech::ChooseLanguage() const {

@@ -170,12 +170,12 @@ void CPageReader::SpeakError(int error) {
       if (e.error == error) id = e.id;
   }
   if (id == 0) return;
-  if (announcer_) announcer_->SpeakStatus(EventText(id), false);
+  if (announcer_) announcer_->SpeakStatus(EventText(id), /*flush=*/false);
   if (error == lastError_) errorAnnounced_ = true;
 }
 
 void CPageReader::SpeakString(UINT id) {
-  if (announcer_) announcer_->SpeakStatus(EventText(id), false);
+  if (announcer_) announcer_->SpeakStatus(EventText(id), /*flush=*/false);
 }
 
 int CPageReader::RequestFailed() {
@@ -477,7 +477,8 @@ void CPageReader::TakeSearchResult(std::unique_ptr<CLineList> lines) {
   flags_ &= ~kSearchBits;
   if (frames && searchFrame_ >= 0 && browser_) browser_->put_CurrentFrame(searchFrame_);
   const UINT id = searchDirection_ == DAXNAV_CURRENT ? StringId::kNotFoundFromHere : StringId::kNotFound;
-  if (announcer_) announcer_->SpeakStatus(CString(FormatResText(LoadResString(id), {searchText_.Str()})), true);
+  if (announcer_)
+    announcer_->SpeakStatus(CString(FormatResText(LoadResString(id), {searchText_.Str()})), /*flush=*/true);
 }
 
 // ---- Page keys and mouse ----

@@ -188,7 +188,7 @@ int CPageReader::Jump(DAXNAVDIRECTION direction, DAXUNIT unit) {
   lastJumpDirection_ = direction;
   lastJumpUnit_ = unit;
   const DWORD now = GetTickCount();
-  if (repeat_ && now - lastJumpTime_ < repeatWindow_ && speechManager_) speechManager_->SetThrottle(true);
+  if (repeat_ && now - lastJumpTime_ < repeatWindow_ && speechManager_) speechManager_->SetThrottle(/*on=*/true);
   lastJumpTime_ = now;
 
   if (cursor_->Move(direction, unit)) {
@@ -290,7 +290,7 @@ void CPageReader::SpeakNavigationError(int error, int unit) {
     text.FormatMessage(LoadResString(id).c_str());
   }
   if (error == lastError_) errorAnnounced_ = true;
-  announcer_->SpeakStatus(text, true);
+  announcer_->SpeakStatus(text, /*flush=*/true);
 }
 
 // ---- Table reading ----
@@ -411,7 +411,7 @@ bool CPageReader::ActivateAccessKey(WCHAR character) {
     if (CurrentFrame(browser_) == start || found) return false;
   }
   IDaxNode* node = nullptr;
-  if (MoveCursorToPOR(&node, nullptr)) EditFormField(node, false);
+  if (MoveCursorToPOR(&node, nullptr)) EditFormField(node, /*withCtrl=*/false);
   if (node) node->Release();
   return true;
 }
@@ -547,7 +547,7 @@ int CPageReader::CrossFrame(int error) {
     if (error == DAXERR_NAV_EndOfPage) {
       lastError_ = DAXERR_NAV_EndOfPage;
       errorAnnounced_ = false;
-      announcer_->SpeakStatus(CString(LoadResString(StringId::kEndOfPage)), false);
+      announcer_->SpeakStatus(CString(LoadResString(StringId::kEndOfPage)), /*flush=*/false);
     }
     return 1;
   }
@@ -566,7 +566,7 @@ int CPageReader::CrossFrame(int error) {
     flags_ |= kSearchCrossed;
     browser_->ResetPOR(forward ? DAXNAV_FIRST : DAXNAV_LAST);
     Search(CString(settings_->GetString(StringSetting::kSearchText)), searchDirection_,
-           settings_->GetBool(BoolSetting::kSearchMatchCase) == 1, true);
+           settings_->GetBool(BoolSetting::kSearchMatchCase) == 1, /*firstSearch=*/true);
     return 0;
   }
 

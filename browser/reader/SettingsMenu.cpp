@@ -8,6 +8,7 @@
 #include "speech_services/settings/Settings.h"
 #include "win/files.h"
 #include "win/keys.h"
+#include "win/language.h"
 #include "zelres/StringIds.h"
 
 namespace {
@@ -166,7 +167,7 @@ void CSettingsMenu::BuildSpeech(Node* g) {
 
 void CSettingsMenu::BuildReading(Node* g) {
   const int language = settings_->GetInt(IntSetting::kInstallLanguage);
-  if (language != 1041 && language != 1042) AddBool(g, 1389, 1438, BoolSetting::kConvertPdfToHtml);
+  if (language != zelora::win::kLangJapanese && language != zelora::win::kLangKorean) AddBool(g, 1389, 1438, BoolSetting::kConvertPdfToHtml);
   AddBool(g, 503, 1532, BoolSetting::kFramesAsOnePage);
   AddBool(g, 1388, 1437, BoolSetting::kHighlighting);
   AddIntLeaves(g->Add(504, 1533, kPlain, Number(IntSetting::kNewWindows)), {{196, 0}, {195, 1}, {197, 2}});

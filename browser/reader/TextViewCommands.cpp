@@ -427,9 +427,11 @@ int CTextView::StoreFormAsSearchEngine(bool makeDefault) {
   form->get_Title(&rawTitle);
   form->get_StringRepresentation(&rawDefinition);
   const std::string name =
-      CommandsCleanText(zelora::win::WideToAnsi(zelora::com::BstrView(rawTitle)), kCmdEngineNameMax, false);
+      CommandsCleanText(zelora::win::WideToAnsi(zelora::com::BstrView(rawTitle)), kCmdEngineNameMax,
+                        /*keepLineFeeds=*/false);
   const std::string definition =
-      CommandsCleanText(zelora::win::WideToAnsi(zelora::com::BstrView(rawDefinition)), kCmdEngineStringMax, true);
+      CommandsCleanText(zelora::win::WideToAnsi(zelora::com::BstrView(rawDefinition)), kCmdEngineStringMax,
+                        /*keepLineFeeds=*/true);
   if (rawTitle) SysFreeString(rawTitle);
   if (rawDefinition) SysFreeString(rawDefinition);
   if (!frame_ || !frame_->Confirm(CString(CommandsFormat(StringId::kAskStoreEngine, name)))) return 0;
@@ -593,17 +595,17 @@ void CTextView::OnLButtonUp(UINT, CPoint) {
   }
   int first = 0;
   for (int i = clicked; i >= 0; --i)
-    if (CommandsLineSays(list->GetAt(i), false)) {
+    if (CommandsLineSays(list->GetAt(i), /*link=*/false)) {
       first = i;
       break;
     }
   int last = count - 1;
   for (int i = clicked + 1; i < count; ++i)
-    if (CommandsLineSays(list->GetAt(i), false)) {
+    if (CommandsLineSays(list->GetAt(i), /*link=*/false)) {
       last = i - 1;
       break;
     }
-  if (CommandsLineSays(list->GetAt(clicked), true)) {
+  if (CommandsLineSays(list->GetAt(clicked), /*link=*/true)) {
     ComPtr<IDispatch> node = CommandsLineNode(list->GetAt(clicked));
     if (!node) {
       PlayErrorSound();

@@ -23,7 +23,7 @@ void CTextView::OnKeyUp(UINT key, UINT, UINT) {
     case VK_RETURN:
       enterHeld_ = 0;
       tableRoaming_ = 0;
-      if (tableMode) pageReader_->SetTableRoam(false);
+      if (tableMode) pageReader_->SetTableRoam(/*on=*/false);
       break;
     case VK_SHIFT:
       shiftDown_ = 0;
@@ -35,7 +35,7 @@ void CTextView::OnKeyUp(UINT key, UINT, UINT) {
     case VK_CONTROL:
       ctrlDown_ = 0;
       tableRoaming_ = 0;
-      if (tableMode) pageReader_->SetTableRoam(false);
+      if (tableMode) pageReader_->SetTableRoam(/*on=*/false);
       break;
     case VK_MENU: altDown_ = 0; break;
     case VK_SPACE:
@@ -63,7 +63,7 @@ void CTextView::OnKeyUp(UINT key, UINT, UINT) {
   }
   if (toControl && IsActiveView()) Default();
   if (speechManager_ && speechManager_->IsThrottled()) {
-    speechManager_->SetThrottle(false);
+    speechManager_->SetThrottle(/*on=*/false);
     pageReader_->ResetRepeat();
     cursor_->NotifyObservers();
   }
@@ -91,6 +91,6 @@ void CTextView::ResetKeyState() {
   secondPress1_ = secondPress5_ = secondPress6_ = 0;
   tableRoaming_ = 0;
   if (settings_ && pageReader_ && settings_->GetInt(IntSetting::kReadingMode) == kKeysModeTable)
-    pageReader_->SetTableRoam(false);
+    pageReader_->SetTableRoam(/*on=*/false);
 }
 

@@ -16,13 +16,12 @@
 #include "browser/reader/TextViewKeyConstants.h"
 #include "com/com.h"
 #include "speech_services/settings/Settings.h"
+#include "win/language.h"
 #include "win/time.h"
 #include "win/user.h"
 #include "zelres/StringIds.h"
 
 namespace {
-
-constexpr int kKeysJapanese = 1041;
 
 // Frame commands.
 constexpr UINT kKeysCmdTableReading = 862;
@@ -34,8 +33,17 @@ struct KeyVoiceText {
   int language;
   UINT text;
 };
-constexpr KeyVoiceText kKeysVoiceTexts[] = {{0, 1102},    {1033, 1125}, {2057, 1126}, {1034, 1127}, {1036, 1128},
-                                                     {1031, 1129}, {1040, 1130}, {1046, 1131}, {1035, 1132}};
+constexpr KeyVoiceText kKeysVoiceTexts[] = {
+    {0, 1102},
+    {zelora::win::kLangEnglishUs, 1125},
+    {zelora::win::kLangEnglishUk, 1126},
+    {zelora::win::kLangSpanish, 1127},
+    {zelora::win::kLangFrench, 1128},
+    {zelora::win::kLangGerman, 1129},
+    {zelora::win::kLangItalian, 1130},
+    {zelora::win::kLangPortugueseBrazil, 1131},
+    {zelora::win::kLangFinnish, 1132},
+};
 
 }  // namespace
 
@@ -65,7 +73,7 @@ bool CTextView::ActivateByKeypadChord(KeypadKey key) {
   KillKeyTimer(kKeysTimerAdd);
   descriptionAlternation_ = 0;
   readingStarted_ = 0;
-  ActivateKey(true);
+  ActivateKey(/*withCtrl=*/true);
   return true;
 }
 
@@ -199,7 +207,7 @@ void CTextView::Keypad2Key(bool firstOnly) {
   if (!firstOnly && secondPress1_) {
     secondPress1_ = 0;
     KillKeyTimer(kKeysTimerSecond2);
-    ActivateKey(false);
+    ActivateKey(/*withCtrl=*/false);
     return;
   }
   KeyJump(DAXNAV_CURRENT, DAXUNIT_LINK, /*describe=*/false);
@@ -216,18 +224,18 @@ CString CTextView::KeyPageTitle() {
 void CTextView::NextFrameKeypadKey() {
   LONG documents = 0;
   if (FAILED(browser_->get_NumberOfDocuments(&documents)) || documents <= 1) {
-    announcer_->SpeakStatus(KeyResText(StringId::kPageHasNoFrames), true);
+    announcer_->SpeakStatus(KeyResText(StringId::kPageHasNoFrames), /*flush=*/true);
   } else if (SUCCEEDED(browser_->NextFrame(DAXNAV_NEXT)) && graphicsView_) {
     graphicsView_->UpdatePageAtCurrentLocation();
   }
 }
 
 void CTextView::StoreFormKey() {
-  if (StoreFormAsSearchEngine(true)) {
+  if (StoreFormAsSearchEngine(/*makeDefault=*/true)) {
     announcer_->Speak(CString(FormatResText(LoadResString(StringId::kEngineStored), {KeyPageTitle().Str()})),
                       /*flush=*/true);
   } else {
-    announcer_->SpeakStatus(KeyResText(StringId::kFormNotStoredAsEngine), true);
+    announcer_->SpeakStatus(KeyResText(StringId::kFormNotStoredAsEngine), /*flush=*/true);
   }
 }
 
@@ -265,7 +273,7 @@ void CTextView::Keypad8FirstPress() {
     KeyJumpInMode(2, DAXNAV_CURRENT, DAXUNIT_WORD, /*describe=*/false);
   } else {
     bool describe = true;
-    if (settings_->GetInt(IntSetting::kSpeechLanguage) == kKeysJapanese) {
+    if (settings_->GetInt(IntSetting::kSpeechLanguage) == zelora::win::kLangJapanese) {
       describe = descriptionAlternation_ != 0;
       descriptionAlternation_ = describe ? 0 : 1;
     }

@@ -80,7 +80,7 @@ void CTextView::KeyTableMove(int move) {
 void CTextView::KeyRoam(int edge, int move) {
   if (!pageReader_) return;
   if (!tableRoaming_) {
-    pageReader_->SetTableRoam(true);
+    pageReader_->SetTableRoam(/*on=*/true);
     tableRoaming_ = 1;
     KeyTableMove(edge);
   } else {
@@ -91,7 +91,7 @@ void CTextView::KeyRoam(int edge, int move) {
 void CTextView::KeyRoamCurrent() {
   if (!pageReader_) return;
   if (!tableRoaming_) {
-    pageReader_->SetTableRoam(true);
+    pageReader_->SetTableRoam(/*on=*/true);
     tableRoaming_ = 1;
   }
   KeyTableMove(DAXNAV_ATR_CURRENT);
@@ -131,7 +131,7 @@ void CTextView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 
   // The page waits for a key for one of its events: the key is the event's.
   if (pageReader_->IsPendingKeyEvent() && key != 0) {
-    pageReader_->SetPendingKeyEvent(false);
+    pageReader_->SetPendingKeyEvent(/*pending=*/false);
     cursor_->Stop();
     pageReader_->SetEventKeyCode(static_cast<LONG>(key));
     lastKey_ = -1;

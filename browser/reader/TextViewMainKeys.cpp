@@ -170,7 +170,7 @@ void CTextView::ShowEventMenu() {
     eventMenuOpen_ = 0;
     if (chosen) FrameCommand(chosen);
   } else if (SUCCEEDED(hr) || shiftDown_) {
-    announcer_->SpeakStatus(KeyResText(StringId::kNoEvents), true);
+    announcer_->SpeakStatus(KeyResText(StringId::kNoEvents), /*flush=*/true);
   }
   readingStarted_ = 0;
 }

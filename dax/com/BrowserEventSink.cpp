@@ -151,7 +151,7 @@ void CBrowserEventSink::QueueDocumentComplete() {
 void CBrowserEventSink::CompleteDocument() {
   trackedBody_ = nullptr;
   pageComplete_ = true;
-  NewDocument(CDaxString(), true);
+  NewDocument(CDaxString(), /*raise=*/true);
 }
 
 bool CBrowserEventSink::GetServerWindow(HWND* window) {
@@ -179,7 +179,7 @@ void CBrowserEventSink::OnWinEvent(DWORD event, IAccessible* accessible, const V
   if (event == EVENT_OBJECT_DESTROY)
     OnObjectDestroyed(accessible);
   else if (event == EVENT_OBJECT_CREATE && !pageComplete_)
-    OnPageAccessible(accessible, false);
+    OnPageAccessible(accessible, /*completed=*/false);
 }
 
 void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
@@ -197,8 +197,8 @@ void CBrowserEventSink::OnDocumentComplete(IDispatch* browser) {
       FAILED(body->QueryInterface(IID_IServiceProvider, services.OutVoid())) || !services ||
       FAILED(services->QueryService(IID_IAccessible, IID_IAccessible, accessible.OutVoid())) || !accessible)
     return;
-  OnPageAccessible(accessible.Get(), true);
-  if (core_) core_->ApplyMetaRefresh(true);
+  OnPageAccessible(accessible.Get(), /*completed=*/true);
+  if (core_) core_->ApplyMetaRefresh(/*afterLoad=*/true);
 }
 
 void CBrowserEventSink::OnWindowClosing() {
@@ -271,7 +271,7 @@ void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed
   // The sinks of the page shown before are replaced, so that no window is heard twice.
   DropWindowSinks();
   AttachWindowSinks(browser_.Get(), 0);
-  NewDocument(CDaxString(), true);
+  NewDocument(CDaxString(), /*raise=*/true);
 }
 
 bool CBrowserEventSink::PageHasFrames() const {

@@ -573,7 +573,7 @@ STDMETHODIMP CoDaxBrowser::put_IntSetting(DAX_INT_SETTING key, LONG value) {
   if (!InRange(key, TABLE_ROWS_THRESHOLD, EVENT_ANNOUNCEMENT)) return E_INVALIDARG;
   if (!settings_) return E_FAIL;
   settings_->PutInt(key, value);
-  if (key == AUTO_META_REFRESH_VAL && core_) core_->ApplyMetaRefresh(false);
+  if (key == AUTO_META_REFRESH_VAL && core_) core_->ApplyMetaRefresh(/*afterLoad=*/false);
   return S_OK;
 }
 

@@ -104,7 +104,7 @@ long CCollector::CollectAllAsync(long cookie) {
         auto breaker = std::make_unique<CLongRunBreaker>(dom);
         breaker->Advance(kBreakAtOnce);
         CNodeSelector end = dom->GetBodyNode();
-        end.SetAtEnd(true);
+        end.SetAtEnd(/*atEnd=*/true);
         return new CCollectRangeIterator(dom, c, core, dom->GetBodyNode(), 0, end, -1, std::move(breaker));
       },
       cookie);

@@ -43,7 +43,7 @@ namespace {
 // The element at the POR: a text node's parent.
 CZelTreeWalker EventMaskElement(CZelDom* dom) {
   CZelTreeWalker element(dom->GetPOR());
-  if (CNodeSelector::IsTextNode(element.GetNode()) && !element.MoveParent(false)) DAX_THROW_HERE();
+  if (CNodeSelector::IsTextNode(element.GetNode()) && !element.MoveParent(/*atEnd=*/false)) DAX_THROW_HERE();
   return element;
 }
 

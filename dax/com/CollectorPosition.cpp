@@ -82,8 +82,8 @@ long CCollector::ResetPOR(long direction) {
         q.MoveNext();
       } else if (direction == DAXNAV_LAST) {
         CZelTreeWalker last(dom->GetBodyNode());
-        while (last.MoveLastChild(false))
-          while (CNodeSelector::IsTextNode(last.GetNode()) && last.MovePrevSibling(false)) {
+        while (last.MoveLastChild(/*atEnd=*/false))
+          while (CNodeSelector::IsTextNode(last.GetNode()) && last.MovePrevSibling(/*atEnd=*/false)) {
           }
         q = CZelTreeJumper(last);
       }
@@ -167,7 +167,7 @@ long CCollector::CoveringTitle(IDispatch* node, CDaxString& title) {
           title = value;
           return 0L;
         }
-      } while (walker.MoveParent(false));
+      } while (walker.MoveParent(/*atEnd=*/false));
       return 0L;
     }
     long covering = 0;
@@ -179,8 +179,8 @@ long CCollector::CoveringTitle(IDispatch* node, CDaxString& title) {
       covering = DAX_ABBR;
     if (!covering) return 0L;
     while (walker.GetTagEnum() != covering)
-      if (!walker.MoveParent(false)) return 0L;
-    walker.SetAtEnd(false);
+      if (!walker.MoveParent(/*atEnd=*/false)) return 0L;
+    walker.SetAtEnd(/*atEnd=*/false);
     CNodeProxy element(walker);
     title = element.Render();
     return 0L;

@@ -51,9 +51,9 @@ IDispatch* CCollectAccesskeysIterator::Walk() {
   if (!special) text += proxy.RenderPhrase(DAXCTX_LINK, 0);
   if (tag == DAX_A) {
     CZelTreeWalker start(position_);
-    start.SetAtEnd(false);
+    start.SetAtEnd(/*atEnd=*/false);
     CZelTreeWalker end(start);
-    if (start.HasChildren()) end.SetAtEnd(true);
+    if (start.HasChildren()) end.SetAtEnd(/*atEnd=*/true);
     text += dom_->RenderTextRange(start, end);
     text += proxy.RenderPhrase(DAXCTX_LINK, 0);
   } else if (tag == DAX_LABEL || tag == DAX_LEGEND) {

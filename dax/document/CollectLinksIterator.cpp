@@ -44,8 +44,8 @@ IDispatch* CCollectLinksIterator::CollectNextLink() {
     jumper.JumpNextLink();
   position_ = jumper;
   CZelTreeWalker end(jumper.FindAncestor(&CNodeSelector::IsInteractiveTag));
-  end.SetAtEnd(false);
-  if (end.HasChildren()) end.SetAtEnd(true);
+  end.SetAtEnd(/*atEnd=*/false);
+  if (end.HasChildren()) end.SetAtEnd(/*atEnd=*/true);
   const long tag = position_.GetTagEnum();
   if (tag == DAX_SELECT || tag == DAX_FORM) end = CZelTreeWalker(position_);
   return dom_->CollectRange(position_, end, DAXCTX_LINK, -1);

@@ -263,7 +263,7 @@ void CFormSubmission::BuildFromEntry(const CNodeSelector& position) {
   CNodeSelector formPosition(dom, As<IHTMLDOMNode>(form.Get()));
   formPosition.BuildAncestorStack();
   CNodeSelector entry(position);
-  entry.SetAtEnd(false);
+  entry.SetAtEnd(/*atEnd=*/false);
 
   std::u16string others;
   for (const char16_t* tagName : {u"INPUT", u"SELECT", u"TEXTAREA"}) {

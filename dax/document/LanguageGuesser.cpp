@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dax/model/NodeSelector.h"
+#include "win/language.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ constexpr CodeText kMarkChars[] = {
     {u"", u""},
 };
 
-constexpr long kLanguageIds[] = {1033, 2057, 1034, 1036, 1031, 1040, 1035, 1046};
+constexpr long kLanguageIds[] = {zelora::win::kLangEnglishUs, zelora::win::kLangEnglishUk, zelora::win::kLangSpanish,
+                                 zelora::win::kLangFrench,    zelora::win::kLangGerman,    zelora::win::kLangItalian,
+                                 zelora::win::kLangFinnish,   zelora::win::kLangPortugueseBrazil};
 
 // Word delimiters of the count: CR, LF, tab, space and punctuation.
 constexpr WCHAR kWordDelimiters[] = u"\r\n\t ,.[](){}<>:;|!?&/\\\"\u00B7";
@@ -64,7 +67,10 @@ std::u16string LowerAscii(std::u16string_view word) {
 
 CLanguageGuesser::CLanguageGuesser(CDaxSettings* settings) : settings_(settings) {
   const long install = settings_ ? static_cast<USHORT>(settings_->GetInt(INSTALL_LANGUAGE)) : 0;
-  disabled_ = (install == 1028 || install == 1041 || install == 1042 || install == 2052) ? 1 : 0;
+  disabled_ = (install == zelora::win::kLangChineseTraditional || install == zelora::win::kLangJapanese ||
+               install == zelora::win::kLangKorean || install == zelora::win::kLangChineseSimplified)
+                  ? 1
+                  : 0;
   if (disabled_) return;
   CDaxString code;
   for (const WCHAR* p = kCodes; *p;) {

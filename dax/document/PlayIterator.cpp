@@ -45,7 +45,7 @@ CDaxString CPlayIterator::CellHeaders(const CNodeSelector& cursor, long columnTh
     tableJumper_.reset();
     return CDaxString();
   }
-  return tableJumper_->GetHeaderText(DAXNAV_ATR_CURRENT, false, columnThreshold, rowThreshold);
+  return tableJumper_->GetHeaderText(DAXNAV_ATR_CURRENT, /*newCell=*/false, columnThreshold, rowThreshold);
 }
 
 long CPlayIterator::LimitFor(long rate) {
@@ -190,8 +190,8 @@ IDispatch* CPlayIterator::RenderBatch(CNodeSelector& position, Mode mode, long l
         const bool pass =
             tag == DAX_TEXT || (tag == DAX_OPTION && !cursor.IsAtEnd() && !CNodeOPTION::IsSelected(cursor));
         if (!pass) break;
-        if (!cursor.MoveNextSibling(false)) {
-          cursor.MoveParent(true);
+        if (!cursor.MoveNextSibling(/*atEnd=*/false)) {
+          cursor.MoveParent(/*atEnd=*/true);
           break;
         }
       }

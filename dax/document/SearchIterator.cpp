@@ -236,13 +236,13 @@ IDispatch* CSearchIterator::MatchPackets(const CNodeSelector& start, long startO
       const long length = text.GetLength();
       if (isStart) {
         inMatch = true;
-        if (startOffset > 0) add(walker, text.Left(startOffset), false, -1);
+        if (startOffset > 0) add(walker, text.Left(startOffset), /*result=*/false, -1);
         const long n = single ? endOffset - startOffset + 1 : length - startOffset;
-        add(walker, text.Mid(startOffset, n), true, startOffset);
+        add(walker, text.Mid(startOffset, n), /*result=*/true, startOffset);
       }
       if (isEnd) {
-        if (!single) add(walker, text.Left(endOffset + 1), true, -1);
-        if (length > endOffset + 1) add(walker, text.Right(length - endOffset - 1), false, endOffset + 1);
+        if (!single) add(walker, text.Left(endOffset + 1), /*result=*/true, -1);
+        if (length > endOffset + 1) add(walker, text.Right(length - endOffset - 1), /*result=*/false, endOffset + 1);
         inMatch = false;
       }
       if (!isStart && !isEnd) add(walker, text, inMatch, -1);

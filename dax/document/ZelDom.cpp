@@ -171,7 +171,7 @@ namespace {
 // The enclosing SELECT of a position that is one or lies inside one.
 CZelTreeWalker UpToSelect(const CNodeSelector& position) {
   CZelTreeWalker walker(position);
-  while (walker.GetTagEnum() != DAX_SELECT && walker.MoveParent(false)) {
+  while (walker.GetTagEnum() != DAX_SELECT && walker.MoveParent(/*atEnd=*/false)) {
   }
   return walker;
 }
@@ -198,7 +198,7 @@ void CZelDom::SetPOR(const CNodeSelector& position) {
       if (!same) {
         CNodeProxy list(a);
         if (list.IsAllowShowChildren()) {
-          list.EnableShowChildren(false);
+          list.EnableShowChildren(/*show=*/false);
           if (collector_) collector_->FireSelectChange();
         }
       }
@@ -210,7 +210,7 @@ void CZelDom::SetPOR(const CNodeSelector& position) {
   if (porProxy_.IsPlaced() && collector_ && collector_->IsHighlighting()) {
     const long tag = porProxy_.GetTagEnum();
     if (tag != DAX_FORM && (tag == DAX_IMG || tag == DAX_MAP || IsFormElementTagEnum(tag)))
-      porProxy_.HighlightElement(true);
+      porProxy_.HighlightElement(/*on=*/true);
   }
 }
 

@@ -15,10 +15,10 @@ using zelora::com::ComPtr;
 
 bool CZelDom::FindFormControlInside(CNodeSelector& position) {
   CZelTreeWalker walker(position);
-  walker.SetAtEnd(false);
+  walker.SetAtEnd(/*atEnd=*/false);
   CNodeSelector end(walker);
-  end.SetAtEnd(true);
-  if (!walker.MoveFirstChild(false)) return false;
+  end.SetAtEnd(/*atEnd=*/true);
+  if (!walker.MoveFirstChild(/*atEnd=*/false)) return false;
   do {
     if (walker.IsEqual(end)) return false;
     if (walker.IsFormElement()) {
@@ -29,9 +29,9 @@ bool CZelDom::FindFormControlInside(CNodeSelector& position) {
   return false;
 }
 
-void CZelDom::IndexAccesskeys() { BuildAccesskeyIndex(false); }
+void CZelDom::IndexAccesskeys() { BuildAccesskeyIndex(/*onLoad=*/false); }
 
-void CZelDom::AssociateLabels() { BuildAccesskeyIndex(true); }
+void CZelDom::AssociateLabels() { BuildAccesskeyIndex(/*onLoad=*/true); }
 
 void CZelDom::BuildAccesskeyIndex(bool onLoad) {
   static const char16_t* const kTags[] = {u"A",     u"AREA",   u"BUTTON", u"INPUT", u"TEXTAREA",
@@ -88,13 +88,13 @@ void CZelDom::BuildAccesskeyIndex(bool onLoad) {
           }
         } else if (tag == DAX_LEGEND && onLoad && element.IsAncestorTag(DAX_FIELDSET)) {
           CZelTreeWalker fieldset(element);
-          while (fieldset.MoveParent(false) && fieldset.GetTagEnum() != DAX_FIELDSET) {
+          while (fieldset.MoveParent(/*atEnd=*/false) && fieldset.GetTagEnum() != DAX_FIELDSET) {
           }
           target = fieldset;
           skip = !FindFormControlInside(target);
         }
         if (!skip) {
-          if (target.GetTagEnum() == DAX_BUTTON) target.SetAtEnd(true);
+          if (target.GetTagEnum() == DAX_BUTTON) target.SetAtEnd(/*atEnd=*/true);
           accesskeyIndex_.Insert(CDaxString(upper), std::make_unique<CNodeOrdinal>(target));
         }
       }

@@ -68,7 +68,7 @@ void CZelDom::PositionFromEvent(IHTMLEventObj* event, CNodeSelector& position, l
         !SameObject(parent, source))
       return;
     CZelTreeWalker inside(element);
-    if (!inside.MoveFirstChild(false)) return;
+    if (!inside.MoveFirstChild(/*atEnd=*/false)) return;
     CNodeSelector found(inside);
     long at = offset;
     LocateRangeEnd(range, found, at);
@@ -110,7 +110,7 @@ void CZelDom::RecordMouseUp(IHTMLEventObj* event) {
     return;
   CZelTreeWalker inside(CNodeSelector(this, parentNode));
   inside.BuildAncestorStack();
-  if (!inside.MoveFirstChild(false)) return;
+  if (!inside.MoveFirstChild(/*atEnd=*/false)) return;
   ComPtr<IHTMLTxtRange> end;
   if (FAILED(selection->duplicate(end.Out())) || !end) return;
   CNodeSelector found(inside);
@@ -174,8 +174,8 @@ bool CZelDom::RunImpliedSubmission() {
   if (!por.IsAncestorTag(DAX_FORM)) return false;
   CZelTreeWalker form(por);
   while (form.GetTagEnum() != DAX_FORM)
-    if (!form.MoveParent(false)) return false;
-  form.SetAtEnd(false);
+    if (!form.MoveParent(/*atEnd=*/false)) return false;
+  form.SetAtEnd(/*atEnd=*/false);
   CNodeProxy proxy(form);
   if (!proxy.IsActivateable(DAXKEY_NONE)) return false;
   proxy.Activate(DAXKEY_NONE);

@@ -181,7 +181,7 @@ IDispatch* CZelDom::JumpFormControl(long direction) {
   CNodeSelector landed;
   JumpByTable(DAXUNIT_FORMCONTROL, direction, landed);
   CZelTreeWalker control(landed);
-  control.SetAtEnd(false);
+  control.SetAtEnd(/*atEnd=*/false);
   switch (control.GetTagEnum()) {
     case DAX_FORM: return CollectRange(control, control, DAXCTX_DEFAULT, -1);
     case DAX_SELECT: return CollectRange(control, control, DAXCTX_LINK, -1);
@@ -193,11 +193,11 @@ IDispatch* CZelDom::JumpStructure(long direction) {
   CNodeSelector landed;
   JumpByTable(DAXUNIT_STRUCTURE, direction, landed);
   CZelTreeWalker start(landed);
-  start.SetAtEnd(false);
+  start.SetAtEnd(/*atEnd=*/false);
   CNodeSelector end = EndOf(start);
   if (start.GetTagEnum() == DAX_SELECT && start.HasChildren()) {
     CZelTreeWalker walker(start);
-    walker.MoveFirstChild(false);
+    walker.MoveFirstChild(/*atEnd=*/false);
     do {
       if (walker.GetTagEnum() == DAX_OPTION && walker.IsAtEnd()) {
         end = walker;
@@ -277,14 +277,14 @@ void CZelDom::JumpSelectOption(long direction) {
     if (jumper.GetTagEnum() == DAX_SELECT) throw CDomException(next ? DAXERR_NAV_NoNext : DAXERR_NAV_NoPrev);
   } else {
     if (tag == DAX_TEXT && jumper.IsAncestorTag(DAX_OPTION)) {
-      while (jumper.GetTagEnum() != DAX_OPTION && jumper.MoveParent(true)) {
+      while (jumper.GetTagEnum() != DAX_OPTION && jumper.MoveParent(/*atEnd=*/true)) {
       }
     }
     if (jumper.GetTagEnum() == DAX_OPTION) {
       if (next) {
-        if (!jumper.MoveNextSibling(false)) jumper.MoveParent(true);
+        if (!jumper.MoveNextSibling(/*atEnd=*/false)) jumper.MoveParent(/*atEnd=*/true);
       } else {
-        if (!jumper.MovePrevSibling(false)) jumper.MoveParent(false);
+        if (!jumper.MovePrevSibling(/*atEnd=*/false)) jumper.MoveParent(/*atEnd=*/false);
       }
     }
   }
@@ -301,7 +301,7 @@ void CZelDom::JumpSelectOption(long direction) {
                         (tag == DAX_OPTION && (jumper.IsAtEnd() || !CNodeOPTION::IsSelected(jumper)));
       if (!pass) break;
       if (!jumper.MoveNext()) {
-        jumper.MoveParent(true);
+        jumper.MoveParent(/*atEnd=*/true);
         break;
       }
     }
@@ -316,8 +316,8 @@ void CZelDom::JumpSelectOption(long direction) {
     tag = jumper.GetTagEnum();
     const bool pass = tag == DAX_TEXT || (tag == DAX_OPTION && !CNodeOPTION::IsSelected(jumper));
     if (!pass) break;
-    if (!jumper.MovePrevSibling(false)) {
-      jumper.MoveParent(false);
+    if (!jumper.MovePrevSibling(/*atEnd=*/false)) {
+      jumper.MoveParent(/*atEnd=*/false);
       SetPOR(jumper);
       return;
     }

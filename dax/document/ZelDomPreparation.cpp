@@ -107,7 +107,8 @@ void CZelDom::PreparePage() {
   if (frameLongdesc_.HasText() && bodyPosition_.SetAttribute(CDaxString(u"frame_longdesc"), frameLongdesc_))
     Guarded([&] {
       InsertDescriptionLink(bodyPosition_.GetNode(), CDaxString(u"frame_longdesc"),
-                            settings_->GetMessage(DaxMessage::FRAME_LONGDESC), CDaxString(u"afterBegin"), false);
+                            settings_->GetMessage(DaxMessage::FRAME_LONGDESC), CDaxString(u"afterBegin"),
+                            /*imageRule=*/false);
     });
 
   // The collections are live: walk a snapshot so that inserted links and maps are not walked again.
@@ -133,13 +134,13 @@ void CZelDom::PreparePage() {
     });
     Guarded([&] {
       InsertDescriptionLink(image, CDaxString(u"longdesc"), settings_->GetMessage(DaxMessage::ImageLongdesc),
-                            CDaxString(u"afterEnd"), true);
+                            CDaxString(u"afterEnd"), /*imageRule=*/true);
     });
   }
   for (const ComPtr<IHTMLDOMNode>& quote : snapshot(u"BLOCKQUOTE"))
     Guarded([&] {
       InsertDescriptionLink(quote, CDaxString(u"cite"), settings_->GetMessage(DaxMessage::CITE_RENDER),
-                            CDaxString(u"afterEnd"), false);
+                            CDaxString(u"afterEnd"), /*imageRule=*/false);
     });
 
   for (const ComPtr<IHTMLDOMNode>& meta : snapshot(u"META")) {
@@ -180,7 +181,7 @@ void CZelDom::InsertDescriptionLink(IHTMLDOMNode* element, const CDaxString& att
     if (FAILED(link.GetElement(target.Out())) || !target) DAX_THROW_HERE();
   }
   // A link inserted after the element is looked for after the element's end.
-  if (place == u"afterEnd" && cursor.HasChildren()) cursor.SetAtEnd(true);
+  if (place == u"afterEnd" && cursor.HasChildren()) cursor.SetAtEnd(/*atEnd=*/true);
   bool present = false;
   try {
     if (cursor.MoveNext()) {
@@ -226,7 +227,7 @@ IHTMLDOMNode* CZelDom::FindUsemapMap(IHTMLDOMNode* image) {
 void CZelDom::RelocateMap(ComPtr<IHTMLDOMNode>& map, IHTMLDOMNode* image) {
   const CNodeSelector mapPosition(this, map);
   CZelTreeWalker up(CNodeSelector(this, image));
-  while (up.MoveParent(false))
+  while (up.MoveParent(/*atEnd=*/false))
     if (up.IsEqual(mapPosition)) return;
   ComPtr<IHTMLElement> mapElement, imageElement;
   if (FAILED(map->QueryInterface(mapElement.Out())) || !mapElement ||
@@ -368,7 +369,7 @@ CQuickSummary CZelDom::InjectScript() {
   const long tag = walker.GetTagEnum();
   if (tag != DAX_FRAMESET && tag != DAX_BODY) DAX_THROW_HERE();
   CZelTreeWalker root(walker);
-  while (root.MoveParent(false)) {
+  while (root.MoveParent(/*atEnd=*/false)) {
   }
   ComPtr<IHTMLElement> rootElement;
   if (collector_ && SUCCEEDED(root.GetElement(rootElement.Out())) && rootElement)

@@ -45,7 +45,7 @@ void CZelDom::ScrollIntoView(const CNodeSelector& position, float fraction) {
   if (position.GetOffset() != -1) return;
   CZelTreeWalker target(position);
   if (target.GetTagEnum() == DAX_OPTION && target.IsAncestorTag(DAX_SELECT)) {
-    while (target.GetTagEnum() != DAX_SELECT && target.MoveParent(false)) {
+    while (target.GetTagEnum() != DAX_SELECT && target.MoveParent(/*atEnd=*/false)) {
     }
   }
   // The viewport height: the smaller of the BODY's and the HTML element's, the larger when one is below 1.
@@ -195,13 +195,13 @@ void LocateRangeEnd(IHTMLTxtRange* range, CNodeSelector& position, long& offset)
         if (SUCCEEDED(walker.GetElement(element.Out())) && element && SUCCEEDED(r->moveToElementText(element)) &&
             SUCCEEDED(r->compareEndPoints(ComBstr(u"EndToEnd"), range, &endOrder)) && endOrder > 0) {
           if (SUCCEEDED(r->compareEndPoints(ComBstr(u"StartToEnd"), range, &startOrder)) && startOrder >= 0) {
-            while (walker.GetTagEnum() != DAX_TEXT && walker.MovePrevSibling(false)) {
+            while (walker.GetTagEnum() != DAX_TEXT && walker.MovePrevSibling(/*atEnd=*/false)) {
             }
           }
           break;
         }
       }
-      if (!walker.MoveNextSibling(false)) break;
+      if (!walker.MoveNextSibling(/*atEnd=*/false)) break;
     }
     if (walker.GetTagEnum() == DAX_TEXT) {
       CNodeSelector found(walker);
@@ -209,7 +209,7 @@ void LocateRangeEnd(IHTMLTxtRange* range, CNodeSelector& position, long& offset)
       position = found;
     } else if (walker.HasChildren()) {
       CNodeSelector elementEnd(walker);
-      elementEnd.SetAtEnd(true);
+      elementEnd.SetAtEnd(/*atEnd=*/true);
       while (walker.MoveNext() && !walker.IsEqual(elementEnd)) {
         if (walker.GetTagEnum() == DAX_TEXT) {
           CNodeSelector found(walker);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "res/resources.h"
+#include "win/language.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/text.h"
@@ -66,8 +67,8 @@ CDaxSettings::CDaxSettings() {
   PutInt(TABLE_ROWS_THRESHOLD, 3);
   PutInt(TABLE_COLUMNS_THRESHOLD, 3);
   PutInt(BLOCK_NAV_THRESHOLD, 10);
-  PutInt(INSTALL_LANGUAGE, 1033);
-  PutInt(CURRENT_LANGUAGE, 1033);
+  PutInt(INSTALL_LANGUAGE, zelora::win::kLangEnglishUs);
+  PutInt(CURRENT_LANGUAGE, zelora::win::kLangEnglishUs);
   PutInt(OBJECT_ACTIVATION_STYLE, 1);
   PutInt(PLAY_RATE, 2700);
   PutString(WORD_DELIMITER_CHARS, CDaxString(u"\t\r\n "));

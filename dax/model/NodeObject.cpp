@@ -331,7 +331,7 @@ void CNodeObject::ComputeAttributes() {
   const long outermost = ancestors.Empty() ? DAX_UNKNOWN : ancestors[0].tag;
   if (!disabled_ && interactive && !selector_->IsInsideDisabled(outermost)) {
     CZelTreeWalker walker(*selector_);
-    walker.SetAtEnd(false);
+    walker.SetAtEnd(/*atEnd=*/false);
     {
       for (;;) {
         const long walkerTag = walker.GetTagEnum();
@@ -343,7 +343,7 @@ void CNodeObject::ComputeAttributes() {
         }
         bool moved = false;
         try {
-          moved = walker.MoveParent(false);
+          moved = walker.MoveParent(/*atEnd=*/false);
         } catch (const CDomException&) {
           moved = false;
         }
@@ -447,7 +447,7 @@ std::unique_ptr<INodeObject> CNodeObject::GetActivateableNode() {
       auto proxy = std::make_unique<CNodeProxy>(walker);
       if (proxy->IsActivateable(DAXKEY_NONE) != 0) return proxy;
     }
-  } while (walker.MoveParent(false));
+  } while (walker.MoveParent(/*atEnd=*/false));
   return nullptr;
 }
 
@@ -458,7 +458,7 @@ std::unique_ptr<INodeObject> CNodeObject::GetActivateableAncestor() {
       auto proxy = std::make_unique<CNodeProxy>(walker);
       if (proxy->IsActivateable(DAXKEY_NONE) != 0) return proxy;
     }
-  } while (walker.MoveParent(false));
+  } while (walker.MoveParent(/*atEnd=*/false));
   return nullptr;
 }
 
@@ -466,7 +466,7 @@ void CNodeObject::Activate(DAXKEY_COMBO keys) {
   const long tag = selector_->GetTagEnum();
   if (tag == DAX_TEXT || (tag == DAX_IMG && !HasEventHandlers())) {
     CZelTreeWalker walker(*selector_);
-    while (walker.MoveParent(false)) {
+    while (walker.MoveParent(/*atEnd=*/false)) {
       CNodeProxy proxy(walker);
       if (proxy.IsActivateable(keys) != 0) {
         proxy.Activate(keys);
@@ -577,9 +577,9 @@ CDaxString CNodeObject::WhereAmI(long terse) {
     if (tag >= 0 && tag < DAX_TAG_COUNT) allowed[static_cast<size_t>(tag)] = on;
   };
   auto isAllowed = [&allowed](long tag) { return tag >= 0 && tag < DAX_TAG_COUNT && allowed[static_cast<size_t>(tag)]; };
-  allow(selector_->GetTagEnum(), true);
+  allow(selector_->GetTagEnum(), /*on=*/true);
   const CAncestorStack& ancestors = selector_->GetAncestors();
-  for (long i = 0; i < ancestors.Size(); ++i) allow(ancestors[i].tag, true);
+  for (long i = 0; i < ancestors.Size(); ++i) allow(ancestors[i].tag, /*on=*/true);
 
   CZelTreeWalker walker(*selector_);
   CDaxString result;
@@ -596,12 +596,12 @@ CDaxString CNodeObject::WhereAmI(long terse) {
       if ((tag == DAX_A || tag == DAX_AREA || tag == DAX_BUTTON || tag == DAX_INPUT || tag == DAX_OPTION ||
            tag == DAX_TEXTAREA) &&
           piece.GetLength() > 0) {
-        allow(DAX_A, false);
-        allow(DAX_AREA, false);
+        allow(DAX_A, /*on=*/false);
+        allow(DAX_AREA, /*on=*/false);
       }
       if (tag == DAX_DL || tag == DAX_FORM || tag == DAX_MAP || tag == DAX_OL || tag == DAX_SELECT ||
           tag == DAX_TABLE || tag == DAX_UL)
-        allow(DAX_AREA, false);
+        allow(DAX_AREA, /*on=*/false);
       if (!isAllowed(DAX_FORM) && (tag == DAX_SELECT || tag == DAX_TEXTAREA || tag == DAX_INPUT || tag == DAX_BUTTON))
         formPending = true, pendingControl = walker;
       if (tag == DAX_FORM) done = true;
@@ -623,16 +623,16 @@ CDaxString CNodeObject::WhereAmI(long terse) {
         formPending = false;
       }
     }
-    if (!walker.MoveParent(false) || (tag != DAX_TEXT && walker.GetTagEnum() == DAX_LABEL)) done = true;
+    if (!walker.MoveParent(/*atEnd=*/false) || (tag != DAX_TEXT && walker.GetTagEnum() == DAX_LABEL)) done = true;
   }
   // The form of a control outside its FORM joins the description with the form's node class.
   CDaxString heading = CNodeHeading::PrecedingHeading(*selector_, terse, first);
   heading.TrimLeft(u" \t\r\n");
   heading.TrimRight(u" \t\r\n");
   if (heading.GetLength() > 0) result += heading + u"\n";
-  if (result.GetLength() == 0) return WhereAmIElement(false);
+  if (result.GetLength() == 0) return WhereAmIElement(/*brief=*/false);
   CDaxString joined(result.View());
-  joined += WhereAmIElement(true);
+  joined += WhereAmIElement(/*brief=*/true);
   joined.renderStart = 0;
   joined.renderEnd = 0;
   return joined;

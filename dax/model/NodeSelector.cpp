@@ -345,7 +345,7 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
 bool CNodeSelector::AncestorAllowsChildren(long tag) const {
   if (!IsAncestorTag(tag)) return true;
   CZelTreeWalker walker(*this);
-  while (walker.MoveParent(false)) {
+  while (walker.MoveParent(/*atEnd=*/false)) {
     if (walker.GetTagEnum() != tag) continue;
     CNodeProxy proxy(walker);
     return tag == DAX_LABEL || proxy.IsRenderable() ? proxy.IsAllowShowChildren() : false;
@@ -365,11 +365,11 @@ bool CNodeSelector::GetAccessKey(CDaxString& key, long tag) const {
   if (tag == DAX_HTML || !IsAncestorTag(tag)) return false;
   CZelTreeWalker ancestor(*this);
   do {
-    if (!ancestor.MoveParent(false)) return false;
+    if (!ancestor.MoveParent(/*atEnd=*/false)) return false;
   } while (ancestor.GetTagEnum() != tag);
   if (!ancestor.GetAttributeString(kAccessKey, key) || !key.HasText()) return false;
   CZelTreeWalker walker(ancestor);
-  if (!walker.MoveLastChild(false)) return false;
+  if (!walker.MoveLastChild(/*atEnd=*/false)) return false;
   while (!IsTextNode(walker.GetNode())) {
     if (!walker.MovePrev() || walker.IsEqual(ancestor)) return false;
   }

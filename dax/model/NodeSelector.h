@@ -97,7 +97,7 @@ class CNodeSelector : public IUnknown {
   // For the kinds whose renderability is their node object's own answer (AskedOfNodeObject): that answer
   // from `proxy`, a node object at this position, kept as IsRenderable keeps it.
   bool IsRenderableBy(CNodeProxy& proxy) const;
-  bool IsVisible() const { return VisibilityTest(true); }
+  bool IsVisible() const { return VisibilityTest(/*mediaCheck=*/true); }
   // A block boundary: the start of an element that begins an item, the end of one that ends it, or the start of
   // a line of preformatted text.
   bool IsBlockBoundary() const;

@@ -102,18 +102,18 @@ void CNodeSelector::HighlightElement(bool on) const {
 
 void CNodeSelector::UnhighlightElement(const CNodeSelector& highlighted) const {
   if (!IsEqual(highlighted) && !IsAncestorTag(highlighted.GetTagEnum())) {
-    highlighted.HighlightElement(false);
+    highlighted.HighlightElement(/*on=*/false);
     return;
   }
   CZelTreeWalker walker(*this);
   do {
     if (walker.IsEqual(highlighted)) return;
-  } while (walker.MoveParent(false));
-  highlighted.HighlightElement(false);
+  } while (walker.MoveParent(/*atEnd=*/false));
+  highlighted.HighlightElement(/*on=*/false);
 }
 
 void CNodeSelector::RemoveHighlight() const {
-  if (IsHighlighted()) HighlightElement(false);
+  if (IsHighlighted()) HighlightElement(/*on=*/false);
 }
 
 bool CNodeSelector::IsHighlighted() const {

@@ -154,7 +154,7 @@ bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
     ComPtr<IHTMLDOMNode> frameNode;
     if (SUCCEEDED(document_->GetFrameElement()->QueryInterface(frameNode.Out()))) {
       CNodeSelector frame(document_->GetParentDom(), frameNode);
-      return frame.VisibilityTest(true);
+      return frame.VisibilityTest(/*mediaCheck=*/true);
     }
   }
   return true;
@@ -303,7 +303,7 @@ bool CNodeSelector::HoldsWithoutTabIndex(bool (CNodeSelector::*predicate)() cons
   CZelTreeWalker walker(*this);
   for (long i = 0; i < levels; ++i) {
     if (walker.GetTabIndex() != 0) return false;
-    walker.MoveParent(false);
+    walker.MoveParent(/*atEnd=*/false);
   }
   return true;
 }

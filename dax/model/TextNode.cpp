@@ -78,7 +78,7 @@ CTextNode::~CTextNode() = default;
 bool CTextNode::FindOption(CNodeSelector& option) const {
   if (!selector_->IsAncestorTag(DAX_OPTION)) return false;
   CZelTreeWalker walker(*selector_);
-  while (walker.MoveParent(false))
+  while (walker.MoveParent(/*atEnd=*/false))
     if (walker.GetTagEnum() == DAX_OPTION) {
       option = walker;
       return true;
@@ -155,12 +155,12 @@ CNodeAttributes CTextNode::GetAttributes() {
   bool link = record.Has(CNodeAttributes::kLink);
   if (link && selector_->IsAncestorTag(DAX_A)) {
     CZelTreeWalker walker(*selector_);
-    while (walker.MoveParent(false))
+    while (walker.MoveParent(/*atEnd=*/false))
       if (walker.GetTagEnum() == DAX_A) break;
     CDaxString href;
     link = walker.GetAttributeString(CDaxString(u"href"), href) && HasWords(href);
   }
-  const bool final = IsDisabled() ? false : (link || AnnounceEvents(true));
+  const bool final = IsDisabled() ? false : (link || AnnounceEvents(/*force=*/true));
   record.Set(CNodeAttributes::kLink, final);
   return record;
 }

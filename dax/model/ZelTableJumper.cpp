@@ -56,7 +56,7 @@ CZelTableJumper::CZelTableJumper(const CNodeSelector& position) : CZelTreeWalker
     const long tag = up.GetTagEnum();
     if (tag == DAX_TABLE) break;
     if ((tag == DAX_TD || tag == DAX_TH) && !startingCell) startingCell = IdentityOf(up.GetNode());
-    if (!up.MoveParent(false)) throw CDomException(DAXERR_NAV_NoCurrentTable);
+    if (!up.MoveParent(/*atEnd=*/false)) throw CDomException(DAXERR_NAV_NoCurrentTable);
   }
   SetNode(up.GetNode());
   atEnd_ = false;
@@ -334,7 +334,7 @@ bool CZelTableJumper::FindCellPosition(const CNodeSelector& position, long& row,
         return true;
       }
     }
-    if (!up.MoveParent(false)) return false;
+    if (!up.MoveParent(/*atEnd=*/false)) return false;
   }
 }
 
@@ -533,7 +533,7 @@ void CZelTableJumper::PrevInTableFrom(Predicate predicate) {
     if (!walk) break;
     if (atEnd_) {
       CNodeSelector start(*this);
-      start.SetAtEnd(false);
+      start.SetAtEnd(/*atEnd=*/false);
       if ((start.*predicate)()) ++n;
     } else if (!HasChildren() && (this->*predicate)()) {
       ++n;

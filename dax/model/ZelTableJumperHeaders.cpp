@@ -147,7 +147,7 @@ CDaxString CZelTableJumper::HeadersAttributeText(Visited& visited, int filter) {
       default: break;
     }
     if (!take) continue;
-    AppendHeader(text, HeaderCellText(header, true), true);
+    AppendHeader(text, HeaderCellText(header, /*spoken=*/true), /*append=*/true);
     if (inGrid) MarkVisited(visited, CellAt(row, column));
   }
   return text;
@@ -166,7 +166,7 @@ CDaxString CZelTableJumper::HeadersByScope(Visited& visited, bool rows) {
     CDaxString scope;
     if (!GetNodeAttributeString(found.node, CDaxString(u"scope"), scope) || !(scope == wanted)) continue;
     if (visited.Is(cell)) continue;
-    AppendHeader(text, HeaderCellText(CellPosition(cell), true), false);
+    AppendHeader(text, HeaderCellText(CellPosition(cell), /*spoken=*/true), /*append=*/false);
     MarkVisited(visited, cell);
   }
   return text;
@@ -189,10 +189,10 @@ CDaxString CZelTableJumper::HeadersByTH(Visited& visited, bool rows) {
     seen = true;
     if (visited.Is(cell)) continue;
     MarkVisited(visited, cell);
-    AppendHeader(text, HeaderCellText(CellPosition(cell), false), false);
+    AppendHeader(text, HeaderCellText(CellPosition(cell), /*spoken=*/false), /*append=*/false);
     const CDaxString own = HeadersAttributeText(visited, 0);
     if (!IsBlankHeader(own)) {
-      AppendHeader(text, own, false);
+      AppendHeader(text, own, /*append=*/false);
       break;
     }
   }
@@ -227,10 +227,10 @@ CDaxString CZelTableJumper::GetCellHeaders(long part, long columnThreshold, long
       for (long r = top; r <= bottom; ++r) {
         currentRow_ = r;
         currentColumn_ = left;
-        AppendHeader(text, (this->*rowFinder)(visited), true);
+        AppendHeader(text, (this->*rowFinder)(visited), /*append=*/true);
       }
     } else if (part == 4) {
-      AppendHeader(text, (this->*rowFinder)(visited), true);
+      AppendHeader(text, (this->*rowFinder)(visited), /*append=*/true);
     }
   }
   currentRow_ = here;
@@ -240,10 +240,10 @@ CDaxString CZelTableJumper::GetCellHeaders(long part, long columnThreshold, long
       for (long c = left; c <= right; ++c) {
         currentRow_ = top;
         currentColumn_ = c;
-        AppendHeader(text, (this->*columnFinder)(visited), true);
+        AppendHeader(text, (this->*columnFinder)(visited), /*append=*/true);
       }
     } else if (part == 5) {
-      AppendHeader(text, (this->*columnFinder)(visited), true);
+      AppendHeader(text, (this->*columnFinder)(visited), /*append=*/true);
     }
   }
   return text;

@@ -185,7 +185,7 @@ bool CZelTreeJumper::EnterRenderable() {
   atEnd_ = false;
   if (!HasChildren()) return false;
   CNodeSelector elementEnd(*this);
-  elementEnd.SetAtEnd(true);
+  elementEnd.SetAtEnd(/*atEnd=*/true);
   while (MoveNext()) {
     if (IsEqual(elementEnd)) return false;
     if (IsRenderable()) return true;
@@ -211,9 +211,9 @@ bool CZelTreeJumper::IsClosedSelect() const {
 void CZelTreeJumper::SkipClosedList(bool forward) {
   if (!IsClosedSelect()) return;
   if (!atEnd_ && forward) {
-    if (MoveLastChild(false) && HasChildren()) atEnd_ = true;
+    if (MoveLastChild(/*atEnd=*/false) && HasChildren()) atEnd_ = true;
   } else if (atEnd_ && !forward) {
-    MoveFirstChild(false);
+    MoveFirstChild(/*atEnd=*/false);
   }
 }
 
@@ -221,7 +221,7 @@ void CZelTreeJumper::SkipClosedList(bool forward) {
 
 bool CZelTreeJumper::FindNext(Predicate predicate, Boundary boundary) {
   const CNodeSelector saved(*this);
-  SkipClosedList(true);
+  SkipClosedList(/*forward=*/true);
   if (!MoveNext()) {
     Restore(saved);
     return false;
@@ -277,7 +277,7 @@ bool CZelTreeJumper::FindEnclosing(Predicate predicate) {
         return false;
       }
     }
-    if (!MoveParent(false)) {
+    if (!MoveParent(/*atEnd=*/false)) {
       Restore(saved);
       return false;
     }
@@ -323,7 +323,7 @@ bool CZelTreeJumper::FindPrevNested(Predicate predicate) {
   const CNodeSelector saved(*this);
   long n = 0, foundLevel = 0;
   bool found = false, entered = false, done = false;
-  SkipClosedList(false);
+  SkipClosedList(/*forward=*/false);
   bool stepped = true;
   while (stepped) {
     if ((entered || n != 0) && (!found || foundLevel < n) && IsRenderable()) {
@@ -336,7 +336,7 @@ bool CZelTreeJumper::FindPrevNested(Predicate predicate) {
       --n;
       if (done) break;
     }
-    if (GetTagEnum() == DAX_SELECT) SkipClosedList(false);
+    if (GetTagEnum() == DAX_SELECT) SkipClosedList(/*forward=*/false);
     stepped = MovePrev();
     if (stepped) {
       if (atEnd_) {
@@ -391,7 +391,7 @@ CNodeSelector CZelTreeJumper::FindAncestor(Predicate predicate) const {
   probe.atEnd_ = false;
   for (;;) {
     if (probe.Holds(predicate)) return CNodeSelector(probe);
-    if (!probe.MoveParent(false)) throw CDomException(DAXERR_NAV_NoCurrent);
+    if (!probe.MoveParent(/*atEnd=*/false)) throw CDomException(DAXERR_NAV_NoCurrent);
   }
 }
 
@@ -442,7 +442,7 @@ bool CZelTreeJumper::FindControlAbove(Predicate predicate, CNodeSelector& found)
       found = probe;
       return true;
     }
-    if (!probe.MoveParent(false)) return false;
+    if (!probe.MoveParent(/*atEnd=*/false)) return false;
   }
 }
 
@@ -457,22 +457,22 @@ void CZelTreeJumper::NextInTabSequence(Predicate predicate) {
         Restore(next);
         return;
       }
-      MoveParent(true);
+      MoveParent(/*atEnd=*/true);
     }
   }
   if (GetTagEnum() == DAX_SELECT && HasChildren()) {
     if (!atEnd_ && !IsClosedSelect()) {
       CNodeSelector selectEnd(*this);
-      selectEnd.SetAtEnd(true);
+      selectEnd.SetAtEnd(/*atEnd=*/true);
       for (;;) {
-        if (!MoveNext()) Require(false, DAXERR_NAV_NoNext, saved);
+        if (!MoveNext()) Require(/*moved=*/false, DAXERR_NAV_NoNext, saved);
         if (GetTagEnum() == DAX_OPTION && !atEnd_) return;
         if (IsEqual(selectEnd)) return;
       }
     }
     if (atEnd_) {
       CNodeProxy list(*this);
-      list.EnableShowChildren(false);
+      list.EnableShowChildren(/*show=*/false);
       atEnd_ = false;
     }
   }
@@ -502,27 +502,27 @@ void CZelTreeJumper::PrevInTabSequence(Predicate predicate) {
   if (GetTagEnum() == DAX_SELECT && atEnd_ && HasChildren()) {
     const bool open = !IsClosedSelect();
     CNodeSelector selectStart(*this);
-    selectStart.SetAtEnd(false);
+    selectStart.SetAtEnd(/*atEnd=*/false);
     for (;;) {
-      if (!MovePrev()) Require(false, DAXERR_NAV_NoPrev, saved);
+      if (!MovePrev()) Require(/*moved=*/false, DAXERR_NAV_NoPrev, saved);
       if (IsEqual(selectStart)) return;
       if (open && !atEnd_ && GetTagEnum() == DAX_OPTION) return;
     }
   }
   if (GetTagEnum() == DAX_OPTION || (GetTagEnum() == DAX_TEXT && IsAncestorTag(DAX_OPTION))) {
     CZelTreeJumper option(*this);
-    while (option.GetTagEnum() != DAX_OPTION && option.MoveParent(false)) {
+    while (option.GetTagEnum() != DAX_OPTION && option.MoveParent(/*atEnd=*/false)) {
     }
     option.atEnd_ = false;
     if (option.FindPrevNested(predicate)) {
       if (option.GetTagEnum() == DAX_SELECT) {
         CNodeProxy list(option);
-        list.EnableShowChildren(false);
+        list.EnableShowChildren(/*show=*/false);
         Restore(option);
         return;
       }
       if (option.GetTagEnum() == DAX_TEXT && option.IsAncestorTag(DAX_OPTION)) {
-        while (option.GetTagEnum() != DAX_OPTION && option.MoveParent(false)) {
+        while (option.GetTagEnum() != DAX_OPTION && option.MoveParent(/*atEnd=*/false)) {
         }
       }
       if (option.GetTagEnum() == DAX_OPTION) {
@@ -544,7 +544,7 @@ void CZelTreeJumper::PrevInTabSequence(Predicate predicate) {
   }
   if (FindPrevNested(UntabbedOf(predicate))) return;
   if (MoveInTabOrder(predicate, DAXNAV_LAST)) return;
-  Require(false, DAXERR_NAV_NoPrev, saved);
+  Require(/*moved=*/false, DAXERR_NAV_NoPrev, saved);
 }
 
 // ---- Blocks ----------------------------------------------------------------------------------------------------
@@ -587,10 +587,10 @@ void CZelTreeJumper::JumpNextBlock(long threshold) {
   for (;;) {
     if (!atEnd_ && (GetTagEnum() == DAX_SELECT || GetTagEnum() == DAX_A)) {
       while (!IsSelectOrLinkEnd())
-        if (!MoveNext()) Require(false, DAXERR_NAV_NoNext, saved);
+        if (!MoveNext()) Require(/*moved=*/false, DAXERR_NAV_NoNext, saved);
     }
     if (PageTextLength(*this) >= threshold) break;
-    if (!MoveNext()) Require(false, DAXERR_NAV_NoNext, saved);
+    if (!MoveNext()) Require(/*moved=*/false, DAXERR_NAV_NoNext, saved);
   }
   // The cursor stands on the long text; with no interactive element before it the block is the page's start.
   CZelTreeJumper before(*this);
@@ -599,7 +599,7 @@ void CZelTreeJumper::JumpNextBlock(long threshold) {
     ForwardToRenderable();
   } catch (const CDomException& e) {
     if (e.GetKind() != CDomException::kCode) throw;
-    Require(false, DAXERR_NAV_NoNext, saved);
+    Require(/*moved=*/false, DAXERR_NAV_NoNext, saved);
   }
 }
 
@@ -613,10 +613,10 @@ void CZelTreeJumper::JumpPrevBlock(long threshold) {
   MovePrev();
   bool longRun = false;
   if (GetTagEnum() == DAX_SELECT || GetTagEnum() == DAX_OPTION || IsAncestorTag(DAX_SELECT)) {
-    while (GetTagEnum() != DAX_SELECT && MoveParent(false)) {
+    while (GetTagEnum() != DAX_SELECT && MoveParent(/*atEnd=*/false)) {
     }
     atEnd_ = false;
-    if (MoveFirstChild(false)) {
+    if (MoveFirstChild(/*atEnd=*/false)) {
       while (GetTagEnum() != DAX_OPTION || atEnd_) {
         if (!MoveNext() || (GetTagEnum() == DAX_SELECT && atEnd_)) break;
       }
@@ -640,7 +640,7 @@ void CZelTreeJumper::JumpPrevBlock(long threshold) {
     Require(FindNext(&CZelTreeJumper::IsInteractiveTag, kStartsOnly), DAXERR_NAV_NoPrev, saved);
     return;
   }
-  if (remainder > 0) Require(false, DAXERR_NAV_NoPrev, saved);
+  if (remainder > 0) Require(/*moved=*/false, DAXERR_NAV_NoPrev, saved);
   if (IsActivatableAt(*this)) {
     if (GetTagEnum() != DAX_SELECT) MoveNext();
   } else {
@@ -656,6 +656,6 @@ void CZelTreeJumper::JumpPrevBlock(long threshold) {
     ForwardToRenderable();
   } catch (const CDomException& e) {
     if (e.GetKind() != CDomException::kCode) throw;
-    Require(false, DAXERR_NAV_NoPrev, saved);
+    Require(/*moved=*/false, DAXERR_NAV_NoPrev, saved);
   }
 }

@@ -25,8 +25,8 @@ void CZelTreeWalker::MoveToRoot(bool atEnd) {
   BuildAncestorStack();
 }
 
-void CZelTreeWalker::MoveToDocumentStart() { MoveToRoot(false); }
-void CZelTreeWalker::MoveToDocumentEnd() { MoveToRoot(true); }
+void CZelTreeWalker::MoveToDocumentStart() { MoveToRoot(/*atEnd=*/false); }
+void CZelTreeWalker::MoveToDocumentEnd() { MoveToRoot(/*atEnd=*/true); }
 
 bool CZelTreeWalker::HasChildren() const {
   ComPtr<IHTMLDOMNode> child;
@@ -121,9 +121,9 @@ bool CZelTreeWalker::MoveNext() {
       }
       offset_ = -1;
     }
-    bool moved = (!atEnd_ && HasChildren()) ? MoveFirstChild(false) : false;
-    if (!moved) moved = MoveNextSibling(false);
-    if (!moved) moved = MoveParent(true);
+    bool moved = (!atEnd_ && HasChildren()) ? MoveFirstChild(/*atEnd=*/false) : false;
+    if (!moved) moved = MoveNextSibling(/*atEnd=*/false);
+    if (!moved) moved = MoveParent(/*atEnd=*/true);
     if (!moved) {
       CNodeSelector::operator=(saved);
       return false;
@@ -145,13 +145,13 @@ bool CZelTreeWalker::MovePrev() {
     if (offset_ == -1) {
       bool moved = false;
       if (atEnd_ && HasChildren()) {
-        moved = MoveLastChild(false);
+        moved = MoveLastChild(/*atEnd=*/false);
         if (moved && HasChildren()) atEnd_ = true;
-      } else if (MovePrevSibling(false)) {
+      } else if (MovePrevSibling(/*atEnd=*/false)) {
         moved = true;
         if (HasChildren()) atEnd_ = true;
       } else {
-        moved = MoveParent(false);
+        moved = MoveParent(/*atEnd=*/false);
       }
       if (!moved) {
         CNodeSelector::operator=(saved);

@@ -27,7 +27,7 @@ ComPtr<IHTMLTxtRange> ElementRange(const CNodeSelector& at) {
 ComPtr<IHTMLTxtRange> ButtonRange(const CNodeSelector& position) {
   CZelTreeWalker walker(position);
   while (walker.GetTagEnum() != DAX_BUTTON)
-    if (!walker.MoveParent(false)) DAX_THROW_HERE();
+    if (!walker.MoveParent(/*atEnd=*/false)) DAX_THROW_HERE();
   return ElementRange<IHTMLButtonElement>(walker);
 }
 
@@ -78,11 +78,11 @@ void CZelTxtRange::Select(const CNodeSelector& position) {
   CZelTreeWalker walker(position);
   bool skipOne = false;
   const char16_t* mode = u"StartToEnd";
-  if (walker.MovePrevSibling(false)) {
+  if (walker.MovePrevSibling(/*atEnd=*/false)) {
     skipOne = walker.GetTagEnum() == DAX_TEXTAREA;
   } else {
     mode = u"StartToStart";
-    if (!walker.MoveParent(false)) return;
+    if (!walker.MoveParent(/*atEnd=*/false)) return;
   }
   if (!MoveToNodeText(t, walker)) return;
   if (FAILED(range_->setEndPoint(ComBstr(mode), t))) DAX_THROW_HERE();
@@ -91,9 +91,9 @@ void CZelTxtRange::Select(const CNodeSelector& position) {
 
   walker = CZelTreeWalker(position);
   mode = u"EndToStart";
-  if (!walker.MoveNextSibling(false)) {
+  if (!walker.MoveNextSibling(/*atEnd=*/false)) {
     mode = u"EndToEnd";
-    if (!walker.MoveParent(false)) DAX_THROW_HERE();
+    if (!walker.MoveParent(/*atEnd=*/false)) DAX_THROW_HERE();
   }
   if (!MoveToNodeText(t, walker) || FAILED(range_->setEndPoint(ComBstr(mode), t))) DAX_THROW_HERE();
 }

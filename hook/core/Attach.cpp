@@ -118,7 +118,7 @@ bool AttachProcess(HINSTANCE module, const CWideString* executable) {
     const bool excluded = CZELRegistry::IsExcludedApp(instance.GetModuleTitle());
     CHook::The().SetExcluded(excluded);
     CZELRegistry::LoadCache();
-    CHook::The().SetStarted(true);
+    CHook::The().SetStarted(/*started=*/true);
     __atomic_store_n(&record.bStartedSlot[slot], static_cast<std::uint8_t>(excluded ? 0 : 1), __ATOMIC_RELAXED);
     return true;
   } catch (...) {
@@ -139,7 +139,7 @@ bool AttachProcess(HINSTANCE module, const CWideString* executable) {
 void DetachProcess(bool processExit) {
   CDllInstance& instance = CDllInstance::The();
   CHook& hook = CHook::The();
-  hook.SetStarted(false);
+  hook.SetStarted(/*started=*/false);
   if (!processExit) hook.Stop();
   TovHookSection* section = CSharedSection::The().Get();
   if (section && instance.IsBrowserProcess()) {

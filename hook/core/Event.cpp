@@ -46,11 +46,11 @@ void CEvent::ToggleExcludedApp() {
   unsigned said = 0;
   if (CZELRegistry::IsExcludedApp(title)) {
     if (CZELRegistry::RemoveExcludedApp(title)) {
-      CHook::The().SetExcluded(false);
+      CHook::The().SetExcluded(/*excluded=*/false);
       said = TovStringId::kReadAgain;
     }
   } else if (CZELRegistry::AddExcludedApp(title)) {
-    CHook::The().SetExcluded(true);
+    CHook::The().SetExcluded(/*excluded=*/true);
     said = TovStringId::kNoLongerRead;
   }
   if (!said) {

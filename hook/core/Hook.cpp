@@ -167,7 +167,7 @@ void CHook::ProcessEventQueue(std::unique_ptr<CEvent> event) {
 }
 
 void CHook::Stop() {
-  SetStarted(false);
+  SetStarted(/*started=*/false);
   try {
     if (QueueLength() == 0) RemoveAllObservers();
   } catch (...) {
@@ -175,7 +175,7 @@ void CHook::Stop() {
 }
 
 void CHook::Fault(const char* what) {
-  SetStarted(false);
+  SetStarted(/*started=*/false);
   if (faulted_.exchange(true)) return;
   int slot = CDllInstance::The().GetSlot();
   if (TovSharedRecord* record = CSharedSection::The().Record(); record && slot >= 1 && slot < TovSharedRecord::kSlots)

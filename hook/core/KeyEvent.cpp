@@ -272,7 +272,7 @@ void CKeyEvent::ProcessKey() {
                                                         CWideString(), CWideString());
         instance.GetSpeech().Speak(text, TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
       } else {
-        HandleRequest(hwnd_, ToCode(binding.command), static_cast<LPARAM>(flags_), true);
+        HandleRequest(hwnd_, ToCode(binding.command), static_cast<LPARAM>(flags_), /*fromKey=*/true);
       }
     }
   }
@@ -280,7 +280,7 @@ void CKeyEvent::ProcessKey() {
   if (freshPress) {
     bool keypadEnter = vk_ == kVkEnter && (flags_ & kKeyExtended) && CZELRegistry::GetBool1();
     if (vk_ == kVkCtrl || keypadEnter) {
-      HandleRequest(hwnd_, ToCode(HookCommand::kStop), 0, true);
+      HandleRequest(hwnd_, ToCode(HookCommand::kStop), 0, /*fromKey=*/true);
       instance.GetSpeech().Stop();
     } else if (vk_ == kVkCapsLock) {
       bool on = (GetKeyState(kVkCapsLock) & 1) != 0;

@@ -32,5 +32,5 @@ void CMessageEvent::Route() {
   auto word = static_cast<DWORD>(static_cast<DWORD_PTR>(wParam_));
   if ((word >> 16) != kRequestMark) return;
   auto data = static_cast<DWORD>(lParam_);
-  HandleRequest(hwnd_, static_cast<int>(data >> 16), static_cast<LPARAM>(data), false);
+  HandleRequest(hwnd_, static_cast<int>(data >> 16), static_cast<LPARAM>(data), /*fromKey=*/false);
 }

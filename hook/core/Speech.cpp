@@ -99,8 +99,8 @@ void CSpeech::Speak(const CWideString& text, int eventCode, bool interrupt, bool
     return;
   }
   pending_.Empty();
-  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, notify, true, notifyWindow,
-             GetCurrentProcessId());
+  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, notify,
+             /*setNotifyWindow=*/true, notifyWindow, GetCurrentProcessId());
 }
 
 void CSpeech::SpeakNow(const CWideString& text, int eventCode, bool interrupt, HWND notifyWindow) {
@@ -108,8 +108,8 @@ void CSpeech::SpeakNow(const CWideString& text, int eventCode, bool interrupt, H
   if (text.IsEmpty() || !mutex) return;
   if (!CSharedSection::The().LiveReader()) return;
   CMutexHold hold(mutex, 159);
-  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, true, true, notifyWindow,
-             GetCurrentProcessId());
+  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, /*notify=*/true,
+             /*setNotifyWindow=*/true, notifyWindow, GetCurrentProcessId());
 }
 
 void CSpeech::FlushPending() {
@@ -123,8 +123,8 @@ void CSpeech::FlushPending() {
   CMutexHold hold(mutex, 129);
   std::lock_guard<std::mutex> pending(pendingLock_);
   if (pending_.IsEmpty()) return;
-  WriteBlock(ToBlockText(pending_, TovSharedRecord::kTextBytes - 1), pendingEventCode_, false, pendingNotify_,
-             false, nullptr, pendingWriter_);
+  WriteBlock(ToBlockText(pending_, TovSharedRecord::kTextBytes - 1), pendingEventCode_, /*interrupt=*/false, pendingNotify_,
+             /*setNotifyWindow=*/false, nullptr, pendingWriter_);
   pending_.Empty();
 }
 

@@ -165,7 +165,7 @@ void CEditObserver::OnCaretShown(const CAccessible& object) {
   }
   if (!settled_ && !IsUserEditing() && CheckLoadedText(object)) {
     reader_.RefreshSelection(object);
-    if (reader_.GetSelectionLength() != 0) reader_.SetSelecting(true);
+    if (reader_.GetSelectionLength() != 0) reader_.SetSelecting(/*selecting=*/true);
   }
   if (reader_.IsRichEdit() && lastCommand_ == HookCommand::kDelete) OnValueChange(ClientObject());
 }
@@ -597,7 +597,7 @@ void CEditObserver::SayPart(const CAccessible& object, HookCommand code) {
 void CEditObserver::SelectAll(const Request& request) {
   const int length = request.length;
   if (reader_.GetCaret() < length && !(request.start == 0 && reader_.GetSelectionEnd() == length)) return;
-  reader_.SetSelecting(true);
+  reader_.SetSelecting(/*selecting=*/true);
   CDllInstance::The().GetSpeech().Speak(CResourceUtils::LoadString(TovStringId::kSelected) + u" " + reader_.GetText(),
                                         TEXT_AS_IS, /*interrupt=*/true, /*notify=*/false, nullptr);
 }
@@ -610,7 +610,7 @@ void CEditObserver::OnMessage(const CAccessible& object, UINT message, WPARAM wP
       }
       return;
     case WM_KEYUP:
-      reader_.SetInputMethodResult(false);
+      reader_.SetInputMethodResult(/*set=*/false);
       return;
     case WM_TIMER:
       // Only the library's own page timer: the application's timers are not ours to kill.

@@ -192,7 +192,7 @@ void CInputMethodEcho::EchoComposition(HWND hwnd, LPARAM flags, CEditReader& rea
       SayString(TovStringId::kCompositionCancelled);
     } else {
       Say(CWideString(context.String(GCS_RESULTSTR, kLongestComposition)), TEXT_AS_IS);
-      reader.SetInputMethodResult(true);  // the change notification that follows refreshes the text
+      reader.SetInputMethodResult(/*set=*/true);  // the change notification that follows refreshes the text
     }
     return;
   }

@@ -73,8 +73,8 @@ void CFlashObserver::OnEvent(const CAccessible& object, DWORD event) {
       break;
     case EVENT_OBJECT_SELECTION:
       if ((reader_.AreUpKeysPending() || reader_.AreDownKeysPending()) && reader_.IsCurrentItemSelected()) {
-        reader_.SetUpKeysPending(false);
-        reader_.SetDownKeysPending(false);
+        reader_.SetUpKeysPending(/*pending=*/false);
+        reader_.SetDownKeysPending(/*pending=*/false);
         reader_.MoveAndRead(reader_.GetCurrent(), CFlashReader::kStay, /*noScroll=*/false);
       }
       break;
@@ -231,7 +231,7 @@ void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
                       HookCommand::kNextCharacter, HookCommand::kDown, HookCommand::kEnter, HookCommand::kLinkActivate,
                       HookCommand::kParagraphUp, HookCommand::kSelectParagraphUp, HookCommand::kSelectParagraphDown,
                       HookCommand::kMovieLinksList, HookCommand::kLinkMoveTo, HookCommand::kCancel})) {
-    reader_.SetListOpen(false);
+    reader_.SetListOpen(/*open=*/false);
   }
   const CAccessible current = reader_.GetCurrent();
   switch (code) {
@@ -290,11 +290,11 @@ void CFlashObserver::HandleCode(HookCommand code, LPARAM data) {
       break;
     case HookCommand::kHome:
     case HookCommand::kSelectHome:
-      FirstOrLastByMode(CZELRegistry::GetInt114(), false);
+      FirstOrLastByMode(CZELRegistry::GetInt114(), /*last=*/false);
       break;
     case HookCommand::kEnd:
     case HookCommand::kSelectEnd:
-      FirstOrLastByMode(CZELRegistry::GetInt114(), true);
+      FirstOrLastByMode(CZELRegistry::GetInt114(), /*last=*/true);
       break;
     case HookCommand::kTextStart:
     case HookCommand::kSelectTextStart:

@@ -397,13 +397,13 @@ CWideString CFlashReader::CurrentValueOrStars() const {
   return current_.GetValue();
 }
 
-void CFlashReader::ReadFirstWord() { Speak(MovieWordOf(CurrentValueOrStars(), false)); }
+void CFlashReader::ReadFirstWord() { Speak(MovieWordOf(CurrentValueOrStars(), /*last=*/false)); }
 
-void CFlashReader::ReadLastWord() { Speak(MovieWordOf(CurrentValueOrStars(), true)); }
+void CFlashReader::ReadLastWord() { Speak(MovieWordOf(CurrentValueOrStars(), /*last=*/true)); }
 
-void CFlashReader::ReadFirstCharacter() { Speak(MovieCharacterOf(CurrentValueOrStars(), false), TEXT_SINGLE_CHAR); }
+void CFlashReader::ReadFirstCharacter() { Speak(MovieCharacterOf(CurrentValueOrStars(), /*last=*/false), TEXT_SINGLE_CHAR); }
 
-void CFlashReader::ReadLastCharacter() { Speak(MovieCharacterOf(CurrentValueOrStars(), true), TEXT_SINGLE_CHAR); }
+void CFlashReader::ReadLastCharacter() { Speak(MovieCharacterOf(CurrentValueOrStars(), /*last=*/true), TEXT_SINGLE_CHAR); }
 
 // ---- Activation ---------------------------------------------------------------------------------------------
 
@@ -412,9 +412,9 @@ void CFlashReader::PostArrowKeys(int count, bool down) {
   const LPARAM data = 1 | ((down ? kMovieScanDown : kMovieScanUp) << 16);
   const LPARAM upData = data | static_cast<LPARAM>(0xC0000000u);
   if (down) {
-    SetDownKeysPending(true);
+    SetDownKeysPending(/*pending=*/true);
   } else {
-    SetUpKeysPending(true);
+    SetUpKeysPending(/*pending=*/true);
   }
   for (int i = 0; i < count; ++i) {
     PostMessageW(player_, WM_KEYDOWN, key, data);

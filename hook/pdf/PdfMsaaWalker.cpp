@@ -139,9 +139,9 @@ bool CPdfMsaaWalker::MoveIntoChildren(bool last) {
   return true;
 }
 
-bool CPdfMsaaWalker::MoveFirstChild() { return MoveIntoChildren(false); }
+bool CPdfMsaaWalker::MoveFirstChild() { return MoveIntoChildren(/*last=*/false); }
 
-bool CPdfMsaaWalker::MoveLastChild() { return MoveIntoChildren(true); }
+bool CPdfMsaaWalker::MoveLastChild() { return MoveIntoChildren(/*last=*/true); }
 
 bool CPdfMsaaWalker::MoveNextSibling() {
   if (IsAtRoot()) return false;

@@ -334,7 +334,7 @@ void CPdfReader::Read(const CAccessible&, HookCommand code, bool) {
   if (UsesPdfWalker()) {
     walker = std::make_unique<CPdfMsaaWalker>(current_, root_);
   } else {
-    walker = std::make_unique<CMsaaWalker>(current_, root_, true);
+    walker = std::make_unique<CMsaaWalker>(current_, root_, /*listItems=*/true);
   }
   bool found = code == HookCommand::kCurrentObject;
   if (code == HookCommand::kPreviousObject) found = walker->FindReadable(NAVDIR_PREVIOUS);

@@ -174,7 +174,7 @@ int CReader::ToggleMode(const CAccessible& object) {
       POINT corner = TopLeftOf(client);
       SetCursorPos(corner.x, corner.y);
     } catch (...) {
-      SetReadingMode(record, false);
+      SetReadingMode(record, /*on=*/false);
       throw;
     }
   } else if (!saved_.IsEmpty()) {

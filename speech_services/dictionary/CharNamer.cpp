@@ -167,7 +167,7 @@ std::string CCharNamer::GetCharName(unsigned int code) {
     if (code > 0xFF) return Find(Shared().name, code, &text) ? text : CharText(code);
     return WesternName(code);
   }
-  if (language == 0x411) {
+  if (language == zelora::win::kLangJapanese) {
     if (code < 33) return WesternName(code);
     if (Find(Shared().name, code, &text)) return text + JapaneseSuffix(code);
     return CharText(code);
@@ -180,7 +180,7 @@ std::string CCharNamer::GetCharNameLang(unsigned int code) {
   std::string text;
   if (language == 0x404 || language == 0x804) {
     if (code > 0xFF) return Find(Shared().description, code, &text) ? text : CharText(code);
-  } else if (language == 0x411) {
+  } else if (language == zelora::win::kLangJapanese) {
     if (code >= 33) {
       if (Find(Shared().description, code, &text)) return text + JapaneseSuffix(code);
       return CharText(code);

@@ -170,7 +170,7 @@ LANGID CSettings::InstallLanguage(const std::string& code) {
   for (const auto& c : kCodes) {
     if (code == c.code) return c.id;
   }
-  return 0x409;
+  return zelora::win::kLangEnglishUs;
 }
 
 CSettings::CSettings(const char* profileKey) : CSettings(profileKey, /*keepStored=*/false) {}

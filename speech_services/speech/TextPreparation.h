@@ -9,6 +9,7 @@
 
 #include "speech_services/lines/CharChain.h"
 #include "speech_services/speech/SpeechBuffer.h"
+#include "win/language.h"
 #include "win/types.h"
 #include "zelora/export.h"
 
@@ -33,7 +34,7 @@ class CTextPreparation {
   // The settings text preparation reads, taken once for an utterance.
   struct Options {
     std::string delimiters, blanks, named;  // STRING 0, 2, 3
-    int threshold = 4, mode = 0, installLanguage = 0x409;  // INT 43, 114, 77
+    int threshold = 4, mode = 0, installLanguage = zelora::win::kLangEnglishUs;  // INT 43, 114, 77
     bool punctuationByName = false, describe = false, splitMixedCase = true;  // BOOL 90, 91, 23
   };
   Options ReadOptions() const;

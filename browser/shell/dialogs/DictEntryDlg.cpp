@@ -59,7 +59,7 @@ void CDictEntryDlg::OnOK() {
 }
 
 void CDictEntryDlg::Speak(const std::string& text) {
-  if (speech_) speech_->SpeakText(text.c_str(), language_, -1, 0, -1, -1, false);
+  if (speech_) speech_->SpeakText(text.c_str(), language_, -1, 0, -1, -1, /*cue=*/false);
 }
 
 void CDictEntryDlg::OnSpeakWord() {

@@ -129,7 +129,7 @@ void CDictionaryDlg::FillList() {
     if (at >= 0) list_.SetItemData(at, static_cast<DWORD_PTR>(words_.size()));
     words_.push_back(word);
   }
-  EnableItemButtons(false);
+  EnableItemButtons(/*on=*/false);
 }
 
 void CDictionaryDlg::EnableItemButtons(bool on) {
@@ -147,7 +147,7 @@ void CDictionaryDlg::SelectWord(const std::string& word) {
   const int at = list_.FindString(-1, word.c_str());
   if (at < 0) return;
   list_.SetCurSel(at);
-  EnableItemButtons(true);
+  EnableItemButtons(/*on=*/true);
   FocusList();
 }
 
@@ -164,7 +164,7 @@ INT_PTR CDictionaryDlg::RunEntryDialog(CString* word, CString* reading) {
 }
 
 void CDictionaryDlg::Speak(const std::string& text) {
-  if (speech_) speech_->SpeakText(text.c_str(), language_, -1, 0, -1, -1, false);
+  if (speech_) speech_->SpeakText(text.c_str(), language_, -1, 0, -1, -1, /*cue=*/false);
 }
 
 void CDictionaryDlg::OnAdd() {
@@ -209,7 +209,7 @@ void CDictionaryDlg::OnSpeakReading() {
   if (!reading.empty()) Speak(reading);
 }
 
-void CDictionaryDlg::OnSelectionChange() { EnableItemButtons(true); }
+void CDictionaryDlg::OnSelectionChange() { EnableItemButtons(/*on=*/true); }
 
 void CDictionaryDlg::OnDoubleClick() {
   POINT where{};

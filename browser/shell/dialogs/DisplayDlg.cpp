@@ -96,7 +96,7 @@ void CDisplayDlg::StoreGroup(int group, bool fromFont) {
     }
   };
   if (group == 0) {
-    write(own, false);
+    write(own, /*texts=*/false);
     for (int g = 1; g < kGroups; ++g) {
       if (settings_->GetBool(kDisplayGroups[g].likeNormal)) write(kDisplayGroups[g], HasTexts(g));
     }

@@ -58,9 +58,9 @@ void CElementListDialog::Choose(bool activate) {
   EndDialog(IDOK);
 }
 
-void CElementListDialog::OnOK() { Choose(false); }
+void CElementListDialog::OnOK() { Choose(/*activate=*/false); }
 
-void CElementListDialog::OnActivate() { Choose(true); }
+void CElementListDialog::OnActivate() { Choose(/*activate=*/true); }
 
 BOOL CElementListDialog::OnHelpInfo(HELPINFO* info) { return ShowPopupHelp(this, info, kElementListHelp); }
 

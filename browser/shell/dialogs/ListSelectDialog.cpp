@@ -9,7 +9,10 @@
 namespace {
 
 // The list's languages, entry by entry (texts: resource strings 1125 onwards).
-constexpr LANGID kListLanguages[] = {1033, 2057, 1034, 1036, 1031, 1040, 1046, 1035};
+constexpr LANGID kListLanguages[] = {zelora::win::kLangEnglishUs, zelora::win::kLangEnglishUk,
+                                     zelora::win::kLangSpanish,   zelora::win::kLangFrench,
+                                     zelora::win::kLangGerman,    zelora::win::kLangItalian,
+                                     zelora::win::kLangPortugueseBrazil, zelora::win::kLangFinnish};
 constexpr CPopupHelpEntry kListSelectHelp[] = {{1, 477}, {2, 478}, {301, 476}};
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "mfc/Controls.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
+#include "win/language.h"
 #include "zelres/StringIds.h"
 
 namespace {
@@ -109,7 +110,8 @@ void COptionsDialog::UpdateControls() {
   enable(375, IsDlgButtonChecked(339) == BST_CHECKED);
   enable(333, settings_->GetInt(IntSetting::kCurrentLanguage) == 0);
   const int language = settings_->GetInt(IntSetting::kInstallLanguage);
-  enable(402, language != 1028 && language != 1041 && language != 2052);
+  enable(402, language != zelora::win::kLangChineseTraditional && language != zelora::win::kLangJapanese &&
+              language != zelora::win::kLangChineseSimplified);
 }
 
 void COptionsDialog::ShowValues() {
@@ -135,7 +137,7 @@ void COptionsDialog::OnRestore() {
 }
 
 void COptionsDialog::OnClearHistory() {
-  if (history_) history_->ClearHistory(true);
+  if (history_) history_->ClearHistory(/*ask=*/true);
 }
 
 void COptionsDialog::OnOK() {

@@ -22,6 +22,7 @@
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
 #include "win/files.h"
+#include "win/language.h"
 #include "win/peers.h"
 #include "win/process.h"
 #include "win/text.h"
@@ -49,8 +50,17 @@ struct PageLanguageItem {
   int language;
   UINT item;
 };
-constexpr PageLanguageItem kPageLanguageItems[] = {{0, 892},    {1033, 904}, {2057, 905}, {1034, 906}, {1036, 907},
-                                           {1031, 908}, {1040, 909}, {1046, 910}, {1035, 911}};
+constexpr PageLanguageItem kPageLanguageItems[] = {
+    {0, 892},
+    {zelora::win::kLangEnglishUs, 904},
+    {zelora::win::kLangEnglishUk, 905},
+    {zelora::win::kLangSpanish, 906},
+    {zelora::win::kLangFrench, 907},
+    {zelora::win::kLangGerman, 908},
+    {zelora::win::kLangItalian, 909},
+    {zelora::win::kLangPortugueseBrazil, 910},
+    {zelora::win::kLangFinnish, 911},
+};
 
 CString GraphicsViewText(UINT id) { return CString(LoadResString(id)); }
 
@@ -340,7 +350,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     }
   }
 
-  if (pageReader_) pageReader_->SetTableReadingMode(false);
+  if (pageReader_) pageReader_->SetTableReadingMode(/*on=*/false);
 
   // The reading pane ends active: the text view while it is shown.
   CTextView* text = frame ? frame->GetTextView() : nullptr;
@@ -386,7 +396,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
 
   if (pSettings_ && pSettings_->GetBool(BoolSetting::kReadOnLoad)) {
     if (pageReader_) pageReader_->PlayFrom(PLAY_FROM_CURSOR, /*noSync=*/false);
-    if (text) text->SetReadingStarted(true);
+    if (text) text->SetReadingStarted(/*started=*/true);
   } else if (text) {
     text->Clear();
   }
@@ -444,7 +454,7 @@ void CGraphicsView::OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) {
   }
   LPDISPATCH application = view ? view->GetApplication() : nullptr;
   if (!application) {
-    if (announcer_) announcer_->SpeakStatus(GraphicsViewText(1160), true);
+    if (announcer_) announcer_->SpeakStatus(GraphicsViewText(1160), /*flush=*/true);
     *cancel = TRUE;
     return;
   }

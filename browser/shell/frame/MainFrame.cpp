@@ -27,6 +27,7 @@
 #include "speech_services/speech/SpeechEngine.h"
 #include "speech_services/speech/SpeechManager.h"
 #include "win/display.h"
+#include "win/language.h"
 #include "win/peers.h"
 #include "win/process.h"
 #include "win/files.h"
@@ -63,8 +64,14 @@ struct MainFrameLanguageItem {
   LANGID language;
 };
 constexpr MainFrameLanguageItem kMainFrameLanguages[] = {
-    {904, 954, 1033}, {905, 955, 2057}, {906, 956, 1034}, {907, 957, 1036},
-    {908, 958, 1031}, {909, 959, 1040}, {910, 960, 1046}, {911, 961, 1035},
+    {904, 954, zelora::win::kLangEnglishUs},
+    {905, 955, zelora::win::kLangEnglishUk},
+    {906, 956, zelora::win::kLangSpanish},
+    {907, 957, zelora::win::kLangFrench},
+    {908, 958, zelora::win::kLangGerman},
+    {909, 959, zelora::win::kLangItalian},
+    {910, 960, zelora::win::kLangPortugueseBrazil},
+    {911, 961, zelora::win::kLangFinnish},
 };
 
 CString MainFrameText(UINT id) { return CString(LoadResString(id)); }
@@ -560,7 +567,7 @@ void CMainFrame::OnClose() {
     mciSendStringA("play MidiClose from 0 wait", nullptr, 0, nullptr);
     mciSendStringA("close MidiClose", nullptr, 0, nullptr);
     Sleep(1800);
-    if (speechManager_) speechManager_->SetClosingSoundPlayed(true);
+    if (speechManager_) speechManager_->SetClosingSoundPlayed(/*played=*/true);
     return;
   }
   CMainFrame* hidden = g_mainFrameHidden;

@@ -10,11 +10,10 @@
 #include "browser/shell/frame/MainSplitter.h"
 #include "speech_services/settings/Settings.h"
 #include "win/display.h"
+#include "win/language.h"
 
 namespace {
 
-// Settings of the layout.
-constexpr int kGeoJapanese = 1041;
 // WM_SIZE types.
 constexpr UINT kGeoRestored = 0;
 constexpr UINT kGeoMaximised = 2;
@@ -37,7 +36,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (s.GetInt(IntSetting::kWindowWidth) != 1 && s.GetInt(IntSetting::kLastSizeType) != 2) {
       cs.cx = s.GetInt(IntSetting::kWindowWidth);
       cs.cy = s.GetInt(IntSetting::kWindowHeight);
-    } else if (s.GetInt(IntSetting::kInstallLanguage) == kGeoJapanese) {
+    } else if (s.GetInt(IntSetting::kInstallLanguage) == zelora::win::kLangJapanese) {
       cs.x = cs.y = 0;
       cs.cx = GetSystemMetrics(SM_CXMAXIMIZED) - 2 * GetSystemMetrics(SM_CXSIZEFRAME);
       cs.cy = GetSystemMetrics(SM_CYMAXIMIZED) - 2 * GetSystemMetrics(SM_CYSIZEFRAME);
@@ -226,7 +225,7 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
   statusSplitter_->RecalcLayout();
   sizing_.layoutPending = false;
 
-  if (s.GetInt(IntSetting::kInstallLanguage) != kGeoJapanese) {
+  if (s.GetInt(IntSetting::kInstallLanguage) != zelora::win::kLangJapanese) {
     CRect window;
     CWnd::GetWindowRect(window);
     s.SetInt(IntSetting::kWindowWidth, window.Width());

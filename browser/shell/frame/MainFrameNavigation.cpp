@@ -240,7 +240,8 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
       }
       pSettings_->SetString(StringSetting::kSearchText, term.Str());
       if (pageReader_) {
-        pageReader_->Search(term, DAXNAV_NEXT, pSettings_->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
+        pageReader_->Search(term, DAXNAV_NEXT, pSettings_->GetBool(BoolSetting::kSearchMatchCase) != 0,
+                            /*firstSearch=*/false);
       }
       return;
     }
@@ -336,7 +337,7 @@ void CMainFrame::OnFind() {
       if (pageReader_) {
         const int direction = pSettings_->GetInt(IntSetting::kSearchDirection) != 0 ? DAXNAV_NEXT : DAXNAV_PREVIOUS;
         pageReader_->Search(CString(pSettings_->GetString(StringSetting::kSearchText)), direction,
-                              pSettings_->GetBool(BoolSetting::kSearchMatchCase) == 1, true);
+                              pSettings_->GetBool(BoolSetting::kSearchMatchCase) == 1, /*firstSearch=*/true);
       }
     }
   }
@@ -357,7 +358,8 @@ void CMainFrame::FindAgain(UINT command, int direction) {
   }
   if (addressEditing_ || IsListPaneActive()) ChooseReadingPane();
   if (pageReader_)
-    pageReader_->Search(terms, direction, pSettings_->GetBool(BoolSetting::kSearchMatchCase) != 0, false);
+    pageReader_->Search(terms, direction, pSettings_->GetBool(BoolSetting::kSearchMatchCase) != 0,
+                        /*firstSearch=*/false);
 }
 
 void CMainFrame::OnFindNext() { FindAgain(929, DAXNAV_NEXT); }

@@ -132,7 +132,7 @@ CString CMainFrame::TableModeText() {
 }
 
 void CMainFrame::OnTableReadingMode() {
-  const int failed = pageReader_ ? pageReader_->SetTableReadingMode(true) : -1;
+  const int failed = pageReader_ ? pageReader_->SetTableReadingMode(/*on=*/true) : -1;
   if (failed == 0 && !objectMode_) {
     if (browser_)
       browser_->put_BoolSetting(CELL_INFO_AFTER, pSettings_->GetBool(BoolSetting::kCellInfoAfter) == 1);
@@ -184,7 +184,7 @@ void CMainFrame::OnReadingMode(UINT id) {
       return;
     }
   }
-  if (pageReader_) pageReader_->SetTableReadingMode(false);
+  if (pageReader_) pageReader_->SetTableReadingMode(/*on=*/false);
   if (mode == 5 && browser_ && pageReader_) {
     VARIANT_BOOL presented = VARIANT_FALSE;
     if (SUCCEEDED(browser_->IsTabIndexPresented(&presented)) && presented != VARIANT_FALSE) {

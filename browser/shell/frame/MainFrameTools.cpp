@@ -20,6 +20,7 @@
 #include "com/ptr.h"
 #include "html/browser.h"
 #include "mfc/CommonDialogs.h"
+#include "win/language.h"
 #include "speech_services/lines/LineList.h"
 #include "speech_services/lines/LineRecord.h"
 #include "speech_services/settings/ResourceStrings.h"
@@ -35,7 +36,6 @@ using zelora::com::ComPtr;
 namespace {
 
 // Settings these commands read and write.
-constexpr int kToolsJapanese = 1041;
 constexpr int kToolsViewMenu = 3;
 
 // The pages of the maker and of the users' mailing list (commands 878 and 890).
@@ -248,7 +248,7 @@ void CMainFrame::OnExportSettings() {
 void CMainFrame::OnHelpPage(UINT id) {
   CString address;
   const std::string folder = pSettings_ ? pSettings_->GetString(StringSetting::kProgramFolder) : std::string();
-  const bool japanese = pSettings_ && pSettings_->GetInt(IntSetting::kInstallLanguage) == kToolsJapanese;
+  const bool japanese = pSettings_ && pSettings_->GetInt(IntSetting::kInstallLanguage) == zelora::win::kLangJapanese;
   switch (id) {
     case 895:
     case 57666: address = CString(folder + "zel4hlp.html"); break;
@@ -500,7 +500,7 @@ void CMainFrame::OnFrameList() {
   const CPageSummary summary(quick.Get());
   if (summary.Frames <= 1) {
     // A page without frames, or with one.
-    if (announcer_) announcer_->SpeakStatus(ToolsText(StringId::kPageHasNoFrames), true);
+    if (announcer_) announcer_->SpeakStatus(ToolsText(StringId::kPageHasNoFrames), /*flush=*/true);
     ResetKeyState();
     return;
   }

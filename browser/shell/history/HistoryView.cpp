@@ -7,6 +7,7 @@
 #include "speech_services/settings/Settings.h"
 #include "win/display.h"
 #include "win/keys.h"
+#include "win/language.h"
 #include "win/time.h"
 
 namespace {
@@ -115,7 +116,7 @@ CString CHistoryView::VisitTimeText(time_t time) {
   st.wSecond = static_cast<WORD>(local.tm_sec);
   char date[128] = {};
   char clock[64] = {};
-  if (settings_ && settings_->GetInt(IntSetting::kInstallLanguage) == 1042) {
+  if (settings_ && settings_->GetInt(IntSetting::kInstallLanguage) == zelora::win::kLangKorean) {
     GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, "yy'-'MM'-'dd", date, sizeof date);
   } else {
     GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &st, nullptr, date, sizeof date);

@@ -43,7 +43,7 @@ class CHistoryView : public CHistoryViewEx, public IReaderHistory {
   void Add(const CString& title, const CString& address);
   // Clears the list; with `ask`, only when the user answers Yes to resource string 1116.
   void ClearHistory(bool ask);
-  void ClearHistory() override { ClearHistory(false); }
+  void ClearHistory() override { ClearHistory(/*ask=*/false); }
   int GetVisitCount(const CString& address) const;
   bool RemoveEntry(const CString& address);
   void ResetModifierKeys() { ctrl_ = shift_ = alt_ = false; }

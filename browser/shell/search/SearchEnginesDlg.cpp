@@ -90,7 +90,7 @@ void CSearchEnginesDlg::EnableRowCommands(bool enable) {
   for (int id : {kDeleteButton, kMakeDefaultButton}) ::EnableWindow(::GetDlgItem(m_hWnd, id), enable);
 }
 
-void CSearchEnginesDlg::OnListChange() { EnableRowCommands(true); }
+void CSearchEnginesDlg::OnListChange() { EnableRowCommands(/*enable=*/true); }
 
 void CSearchEnginesDlg::OnMakeDefault() {
   const std::string name = SelectedName();
@@ -105,7 +105,7 @@ void CSearchEnginesDlg::OnMakeDefault() {
   defaultName_ = name;
   defaultDefinition_ = found->second;
   ShowDefault();
-  EnableRowCommands(false);
+  EnableRowCommands(/*enable=*/false);
   NextDlgCtrl();
 }
 
@@ -127,7 +127,7 @@ void CSearchEnginesDlg::OnDelete() {
   ::SendMessageA(list, CB_SETCURSEL, 0, 0);
   const auto found = Find(name);
   if (found != engines_.end()) engines_.erase(found);
-  EnableRowCommands(false);
+  EnableRowCommands(/*enable=*/false);
   NextDlgCtrl();
 }
 
@@ -141,7 +141,7 @@ void CSearchEnginesDlg::OnRestore() {
   defaultName_ = CSearchEngineList::kDefaultName;
   defaultDefinition_ = CSearchEngineList::The().Find(defaultName_);
   ShowDefault();
-  EnableRowCommands(false);
+  EnableRowCommands(/*enable=*/false);
 }
 
 void CSearchEnginesDlg::OnStoreForm() {

@@ -106,7 +106,7 @@ bool RegParseData(std::u16string_view s, DWORD* type, std::string* data, std::st
     std::u16string text;
     if (!RegParseQuoted(&s, &text) || !RegTrim(s).empty()) return *error = "a string value is not closed", false;
     *type = REG_SZ;
-    *data = RegUnitsToBytes(text, true);
+    *data = RegUnitsToBytes(text, /*terminate=*/true);
     return true;
   }
   if (s == u"-") return *error = "a value deletion", false;
@@ -274,7 +274,7 @@ bool RegRenderKey(const std::u16string& subKey, bool top, std::u16string* out) {
   }
   RegCloseKey(key);
   for (const std::u16string& child : children)
-    if (!RegRenderKey(subKey + u"\\" + child, false, out)) return false;
+    if (!RegRenderKey(subKey + u"\\" + child, /*top=*/false, out)) return false;
   return true;
 }
 
@@ -283,8 +283,8 @@ bool RegRenderKey(const std::u16string& subKey, bool top, std::u16string* out) {
 bool CRegFile::Render(std::string* bytes) {
   std::u16string text = kRegHeader5;
   text.append(u"\r\n\r\n");
-  if (!RegRenderKey(kProductKey, true, &text)) return false;
-  *bytes = "\xFF\xFE" + RegUnitsToBytes(text, false);
+  if (!RegRenderKey(kProductKey, /*top=*/true, &text)) return false;
+  *bytes = "\xFF\xFE" + RegUnitsToBytes(text, /*terminate=*/false);
   return true;
 }
 

@@ -30,7 +30,7 @@ CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
       flags = CNodeObject::GetAttributes();
     } else {
       CNodeSelector start(*selector_);
-      start.SetAtEnd(false);
+      start.SetAtEnd(/*atEnd=*/false);
       flags = CNodeObject(&start).GetAttributes();
     }
     known = (flags.Has(CNodeAttributes::kLink) ? 1 : 0) | (flags.Has(CNodeAttributes::kVisitedLink) ? 2 : 0);
@@ -86,10 +86,10 @@ bool CNodeANCHOR::IsRenderable() {
 
 bool CNodeANCHOR::HasRenderableContent() const {
   CZelTreeWalker walker(*selector_);
-  walker.SetAtEnd(false);
+  walker.SetAtEnd(/*atEnd=*/false);
   if (!walker.HasChildren()) return false;
   CNodeSelector end(walker);
-  end.SetAtEnd(true);
+  end.SetAtEnd(/*atEnd=*/true);
   while (walker.MoveNext() && !walker.IsEqual(end))
     if (walker.IsRenderable(1)) return true;
   return false;
@@ -192,7 +192,7 @@ void CNodeANCHOR::LinkPosition(const CNodeSelector& selector, long& position, lo
     ComPtr<IHTMLElementCollection> items;
     LONG length = 0;
     LONG next = 0;
-    CNodeOrdinal head{true};
+    CNodeOrdinal head{/*last=*/true};
     bool exhausted = false;
   };
   std::array<Source, kTags.size()> sources;
@@ -209,7 +209,7 @@ void CNodeANCHOR::LinkPosition(const CNodeSelector& selector, long& position, lo
           FAILED(item->QueryInterface(node.Out())) || !node)
         DAX_THROW_HERE();
       cursor.SetNode(node);
-      cursor.SetAtEnd(false);
+      cursor.SetAtEnd(/*atEnd=*/false);
       if (!cursor.IsInteractiveTag()) {
         --count;
         continue;
@@ -219,7 +219,7 @@ void CNodeANCHOR::LinkPosition(const CNodeSelector& selector, long& position, lo
       return true;
     }
     s.exhausted = true;
-    s.head = CNodeOrdinal(true);
+    s.head = CNodeOrdinal(/*last=*/true);
     return false;
   };
   for (size_t i = 0; i < kTags.size(); ++i) {

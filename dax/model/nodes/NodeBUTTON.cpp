@@ -44,9 +44,9 @@ long CNodeBUTTON::GetRenderableCount(DAXCTX context) {
 
 bool CNodeBUTTON::IsStructured() const {
   CNodeSelector start(*selector_);
-  start.SetAtEnd(false);
+  start.SetAtEnd(/*atEnd=*/false);
   CZelTreeWalker walker(*selector_);
-  walker.SetAtEnd(true);
+  walker.SetAtEnd(/*atEnd=*/true);
   bool passedBoundary = false;
   while (walker.MovePrev() && !walker.IsEqual(start)) {
     if (passedBoundary && walker.IsRenderable(1)) return true;

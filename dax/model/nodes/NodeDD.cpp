@@ -23,9 +23,9 @@ bool CNodeDD::IsRenderable() { return selector_->IsVisible() && listText_.GetLen
 
 CDaxString CNodeDD::WhereAmIPart(long terse, long) {
   CZelTreeWalker list(*selector_);
-  list.SetAtEnd(false);
+  list.SetAtEnd(/*atEnd=*/false);
   bool found = false;
-  while (list.MoveParent(false))
+  while (list.MoveParent(/*atEnd=*/false))
     if (list.GetTagEnum() == DAX_DL) {
       found = true;
       break;

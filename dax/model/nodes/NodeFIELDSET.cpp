@@ -6,11 +6,11 @@
 
 CDaxString CNodeFIELDSET::GetLabel() {
   CZelTreeWalker child(*selector_);
-  child.SetAtEnd(false);
-  if (!child.MoveFirstChild(false)) return CDaxString();
+  child.SetAtEnd(/*atEnd=*/false);
+  if (!child.MoveFirstChild(/*atEnd=*/false)) return CDaxString();
   while (child.GetTagEnum() != DAX_LEGEND)
-    if (!child.MoveNextSibling(false)) return CDaxString();
+    if (!child.MoveNextSibling(/*atEnd=*/false)) return CDaxString();
   CNodeSelector end(child);
-  end.SetAtEnd(true);
+  end.SetAtEnd(/*atEnd=*/true);
   return CNodeINPUT::Trimmed(GetDom()->RenderText(child, end));
 }

@@ -65,7 +65,7 @@ CNodeFORM::CNodeFORM(CNodeSelector* selector) : CNodeObject(selector) {
 
 bool CNodeFORM::HasSubmitButton(const CNodeSelector& form) {
   CNodeSelector start(form);
-  start.SetAtEnd(false);
+  start.SetAtEnd(/*atEnd=*/false);
   return HasSubmitOfTag<IHTMLButtonElement>(start, u"BUTTON") || HasSubmitOfTag<IHTMLInputElement>(start, u"INPUT");
 }
 
@@ -82,7 +82,7 @@ CNodeSelector CNodeFORM::GetFormOf(const CNodeSelector& control) {
   ComPtr<IHTMLDOMNode> node;
   if (FAILED(form->QueryInterface(node.Out())) || !node) DAX_THROW_HERE();
   CNodeSelector out(control);
-  out.SetAtEnd(false);
+  out.SetAtEnd(/*atEnd=*/false);
   out.SetOffset(-1);
   out.SetNode(node);
   out.BuildAncestorStack();
@@ -93,7 +93,7 @@ bool CNodeFORM::ContainsControl(const CNodeSelector& form, const CNodeSelector& 
   try {
     CNodeSelector owner = GetFormOf(control);
     CNodeSelector start(form);
-    start.SetAtEnd(false);
+    start.SetAtEnd(/*atEnd=*/false);
     return owner.IsEqual(start);
   } catch (const CDomException&) {
     return false;
@@ -104,7 +104,7 @@ void CNodeFORM::ControlPosition(const CNodeSelector& form, const CNodeSelector& 
                                 long& count) {
   CZelDom* dom = form.GetDocument();
   CNodeSelector target(control);
-  target.SetAtEnd(false);
+  target.SetAtEnd(/*atEnd=*/false);
   // The form's controls of the four tags, each with its place in the document.
   std::vector<std::pair<CNodeOrdinal, bool>> controls;  // ordinal, is the control asked about
   for (const char16_t* tagName : {u"BUTTON", u"INPUT", u"SELECT", u"TEXTAREA"}) {

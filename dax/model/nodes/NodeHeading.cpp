@@ -47,7 +47,7 @@ CDaxString CNodeHeading::PrecedingHeading(const CNodeSelector& selector, long, l
   CZelDom* dom = selector.GetDocument();
   if (!dom) DAX_THROW_HERE();
   const CNodeOrdinal limit(selector);
-  CNodeOrdinal best(false);
+  CNodeOrdinal best(/*last=*/false);
   CNodeSelector bestPosition;
   for (const char16_t* tag : kTags) {
     CDaxCollection items(dom->GetHTMLDocument3(), CDaxString(tag));
@@ -66,7 +66,7 @@ CDaxString CNodeHeading::PrecedingHeading(const CNodeSelector& selector, long, l
   }
   if (best.IsSentinel()) return CDaxString();
   CNodeSelector end(bestPosition);
-  end.SetAtEnd(true);
+  end.SetAtEnd(/*atEnd=*/true);
   CDaxString level;
   level.Format(u"%d", bestPosition.GetTagEnum() - 35);
   const CDaxString text = dom->RenderText(bestPosition, end);

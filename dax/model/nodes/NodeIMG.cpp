@@ -25,7 +25,7 @@ CNodeIMG::CNodeIMG(CNodeSelector* selector) : CNodeObject(selector) {
   if (!alt_.HasText()) title_ = TitleOf(node_);
   if (GetAttributes().Has(CNodeAttributes::kLink) && selector_->IsAncestorTag(DAX_A)) {
     CZelTreeWalker walker(*selector_);
-    while (walker.MoveParent(false))
+    while (walker.MoveParent(/*atEnd=*/false))
       if (walker.GetTagEnum() == DAX_A) {
         if (!walker.GetAttributeString(CDaxString(u"href"), linkHref_)) linkHref_ = CDaxString();
         break;

@@ -136,7 +136,7 @@ CDaxString CNodeINPUT::FormWhereAmI(const CNodeObject& node, const CNodeSelector
   ComPtr<IHTMLDOMNode> formNode;
   if (FAILED(form->QueryInterface(formNode.Out())) || !formNode) DAX_THROW_HERE();
   CNodeSelector formPosition(control);
-  formPosition.SetAtEnd(false);
+  formPosition.SetAtEnd(/*atEnd=*/false);
   formPosition.SetOffset(-1);
   formPosition.SetNode(formNode);
   formPosition.BuildAncestorStack();

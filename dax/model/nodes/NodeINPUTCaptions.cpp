@@ -56,10 +56,10 @@ CDaxString TextNextTo(CZelTreeWalker& p, bool forward) {
 bool CellAbove(const CNodeSelector& control, CNodeSelector& above) {
   CZelTreeWalker cell(control);
   while (cell.GetTagEnum() != DAX_TD && cell.GetTagEnum() != DAX_TH)
-    if (!cell.MoveParent(false)) return false;
+    if (!cell.MoveParent(/*atEnd=*/false)) return false;
   CZelTreeWalker table(cell);
   while (table.GetTagEnum() != DAX_TABLE)
-    if (!table.MoveParent(false)) return false;
+    if (!table.MoveParent(/*atEnd=*/false)) return false;
   ComPtr<IHTMLTable> tableElement;
   ComPtr<IHTMLElementCollection> rows;
   LONG rowCount = 0;
@@ -131,7 +131,7 @@ bool CellAbove(const CNodeSelector& control, CNodeSelector& above) {
 // Whether the control is the first thing in its own cell: one step back lands on a TD or a TH.
 bool FirstInCell(const CNodeSelector& control, bool untilControl) {
   CZelTreeWalker back(control);
-  back.SetAtEnd(false);
+  back.SetAtEnd(/*atEnd=*/false);
   if (!untilControl) return back.MovePrev() && (back.GetTagEnum() == DAX_TD || back.GetTagEnum() == DAX_TH);
   while (back.MovePrev()) {
     const long tag = back.GetTagEnum();
@@ -154,15 +154,15 @@ CDaxString CNodeINPUT::FindControlLabel(const CNodeSelector& position, long tag,
   if (!position.IsAncestorTag(tag)) return CDaxString();
   CZelTreeWalker container(position);
   while (container.GetTagEnum() != tag)
-    if (!container.MoveParent(false)) return CDaxString();
+    if (!container.MoveParent(/*atEnd=*/false)) return CDaxString();
   CNodeSelector end(container);
-  end.SetAtEnd(true);
+  end.SetAtEnd(/*atEnd=*/true);
   CNodeSelector control(position);
-  control.SetAtEnd(false);
+  control.SetAtEnd(/*atEnd=*/false);
   bool ok = !first;
   if (first) {
     CZelTreeWalker walker(end);
-    if (walker.MoveFirstChild(false)) {
+    if (walker.MoveFirstChild(/*atEnd=*/false)) {
       do {
         if (walker.IsFormElement()) {
           ok = walker.IsEqual(control);
@@ -215,18 +215,18 @@ CDaxString CNodeINPUT::FindLabelElement(const CNodeSelector& position) {
   if (position.IsAncestorTag(DAX_LABEL)) {
     CZelTreeWalker label(position);
     while (label.GetTagEnum() != DAX_LABEL || label.IsEqual(position))
-      if (!label.MoveParent(false)) return result;
+      if (!label.MoveParent(/*atEnd=*/false)) return result;
     CNodeSelector start(label);
-    start.SetAtEnd(false);
+    start.SetAtEnd(/*atEnd=*/false);
     CNodeSelector end(label);
-    end.SetAtEnd(true);
+    end.SetAtEnd(/*atEnd=*/true);
     CZelTreeWalker before(position);
-    before.SetAtEnd(false);
+    before.SetAtEnd(/*atEnd=*/false);
     before.MovePrev();
     const CDaxString text1 = Trimmed(dom->RenderTextRange(start, before));
     if (text1.HasText()) result = text1;
     CZelTreeWalker after(position);
-    after.SetAtEnd(true);
+    after.SetAtEnd(/*atEnd=*/true);
     after.MoveNext();
     const CDaxString text2 = Trimmed(dom->RenderTextRange(after, end));
     if (text2.HasText()) AppendJoined(result, text2);
@@ -249,7 +249,7 @@ CDaxString CNodeINPUT::FindLabelElement(const CNodeSelector& position) {
       start.BuildAncestorStack();
       if (!start.HasChildren()) continue;
       CNodeSelector end(start);
-      end.SetAtEnd(true);
+      end.SetAtEnd(/*atEnd=*/true);
       const CDaxString text = Trimmed(dom->RenderText(start, end));
       if (text.HasText()) AppendJoined(result, text);
     }
@@ -257,9 +257,9 @@ CDaxString CNodeINPUT::FindLabelElement(const CNodeSelector& position) {
   }
   if (position.GetTagEnum() == DAX_LABEL && CZelTreeWalker(position).HasChildren()) {
     CNodeSelector start(position);
-    start.SetAtEnd(false);
+    start.SetAtEnd(/*atEnd=*/false);
     CNodeSelector end(position);
-    end.SetAtEnd(true);
+    end.SetAtEnd(/*atEnd=*/true);
     const CDaxString text = Trimmed(dom->RenderTextRange(start, end));
     if (text.HasText()) result = text;
   }
@@ -301,14 +301,14 @@ CDaxString CNodeINPUT::GuessTextFieldLabel(const CNodeSelector& control) {
   CDaxString label;
   {  // Before, in the same block.
     CZelTreeWalker p(control);
-    p.SetAtEnd(false);
+    p.SetAtEnd(/*atEnd=*/false);
     Skip(p, /*forward=*/false, Stop::kBlock);
     label = TextNextTo(p, /*forward=*/false);
     if (label.HasText()) return label;
   }
   {  // After, when the text ends the block.
     CZelTreeWalker p(control);
-    p.SetAtEnd(true);
+    p.SetAtEnd(/*atEnd=*/true);
     Skip(p, /*forward=*/true, Stop::kBlock);
     label = TextNextTo(p, /*forward=*/true);
     WalkOn(p, /*forward=*/true);
@@ -339,7 +339,7 @@ CDaxString CNodeINPUT::GuessTextFieldLabel(const CNodeSelector& control) {
     CNodeSelector above;
     if (CellAbove(control, above)) {
       CZelTreeWalker p(above);
-      p.SetAtEnd(false);
+      p.SetAtEnd(/*atEnd=*/false);
       Skip(p, /*forward=*/true, Stop::kBlock);
       if (!p.IsBlockBoundary() && p.IsRenderable(0)) label = TextAfter(p);
       WalkOn(p, /*forward=*/true);
@@ -354,14 +354,14 @@ CDaxString CNodeINPUT::GuessCheckLabel(const CNodeSelector& control) {
   CDaxString label;
   {  // After.
     CZelTreeWalker p(control);
-    p.SetAtEnd(true);
+    p.SetAtEnd(/*atEnd=*/true);
     Skip(p, /*forward=*/true, Stop::kBlock);
     label = TextNextTo(p, /*forward=*/true);
     if (TextIsNotBlank(label)) return label;
   }
   {  // Before, when the text starts the block.
     CZelTreeWalker p(control);
-    p.SetAtEnd(false);
+    p.SetAtEnd(/*atEnd=*/false);
     Skip(p, /*forward=*/false, Stop::kBlock);
     label = TextNextTo(p, /*forward=*/false);
     if (!p.IsBlockBoundary()) {
@@ -384,7 +384,7 @@ CDaxString CNodeINPUT::GuessCheckLabel(const CNodeSelector& control) {
     CNodeSelector above;
     if (CellAbove(control, above)) {
       CZelTreeWalker p(above);
-      p.SetAtEnd(false);
+      p.SetAtEnd(/*atEnd=*/false);
       bool moved = p.MoveNext();
       while (moved && (!p.IsRenderable(0) || p.GetTagEnum() == DAX_FORM)) moved = p.MoveNext();
       label = CDaxString();

@@ -14,8 +14,8 @@ namespace {
 // The nearest enclosing OL or UL of a position (a walker at its start); false when there is none.
 bool NearestList(const CNodeSelector& item, CZelTreeWalker& list) {
   list = CZelTreeWalker(item);
-  list.SetAtEnd(false);
-  while (list.MoveParent(false)) {
+  list.SetAtEnd(/*atEnd=*/false);
+  while (list.MoveParent(/*atEnd=*/false)) {
     const long tag = list.GetTagEnum();
     if (tag == DAX_OL || tag == DAX_UL) return true;
   }

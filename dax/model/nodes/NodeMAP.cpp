@@ -97,7 +97,7 @@ CNodeAREA::CNodeAREA(CNodeSelector* selector) : CNodeObject(selector) {
 
 bool CNodeAREA::FindMap(CZelTreeWalker& map) const {
   map = CZelTreeWalker(*selector_);
-  while (map.MoveParent(false))
+  while (map.MoveParent(/*atEnd=*/false))
     if (map.GetTagEnum() == DAX_MAP) return true;
   return false;
 }

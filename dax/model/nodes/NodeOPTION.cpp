@@ -17,7 +17,7 @@ namespace {
 bool UpToSelectNode(const CNodeSelector& position, CZelTreeWalker& select) {
   select = CZelTreeWalker(position);
   while (select.GetTagEnum() != DAX_SELECT)
-    if (!select.MoveParent(false)) return false;
+    if (!select.MoveParent(/*atEnd=*/false)) return false;
   return true;
 }
 }  // namespace

@@ -10,16 +10,16 @@ CDaxString CNodeRUBY::Render() {
   if (!dom) return CDaxString();
   std::u16string base, ruby;
   CZelTreeWalker walker(*selector_);
-  walker.SetAtEnd(false);
+  walker.SetAtEnd(/*atEnd=*/false);
   CNodeSelector end(walker);
-  if (walker.HasChildren()) end.SetAtEnd(true);
+  if (walker.HasChildren()) end.SetAtEnd(/*atEnd=*/true);
   while (!walker.IsEqual(end) && walker.MoveNext()) {
     const long tag = walker.GetTagEnum();
     const bool isBase = tag == DAX_TEXT || tag == DAX_RB || tag == DAX_RBC;
     const bool isRuby = tag == DAX_RT || tag == DAX_RTC;
     if (!isBase && !isRuby && tag != DAX_RP) continue;
     CNodeSelector nodeEnd(walker);
-    if (tag != DAX_TEXT && walker.HasChildren()) nodeEnd.SetAtEnd(true);
+    if (tag != DAX_TEXT && walker.HasChildren()) nodeEnd.SetAtEnd(/*atEnd=*/true);
     CDaxString text = dom->RenderTextRange(walker, nodeEnd);
     static_cast<CNodeSelector&>(walker) = nodeEnd;
     if (tag == DAX_RP || !HasWords(text)) continue;

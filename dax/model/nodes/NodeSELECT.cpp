@@ -110,12 +110,12 @@ CDaxString CNodeSELECT::SelectedOptionsText() {
     if (FAILED(select->item(ComVariant(static_cast<LONG>(i)), ComVariant(static_cast<LONG>(i)), item.Out())) ||
         !item || FAILED(item->QueryInterface(optionNode.Out())) || !optionNode)
       DAX_THROW_HERE();
-    CZelTreeWalker option(CNodeSelector(dom, optionNode, true));
+    CZelTreeWalker option(CNodeSelector(dom, optionNode, /*atEnd=*/true));
     option.BuildAncestorStack();
     if (!CNodeOPTION::IsSelected(option)) continue;
     const bool children = option.HasChildren();
     CNodeSelector start(option);
-    start.SetAtEnd(false);
+    start.SetAtEnd(/*atEnd=*/false);
     CNodeSelector end(option);
     end.SetAtEnd(children);
     text += CDaxString(u" ");

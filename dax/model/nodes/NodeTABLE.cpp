@@ -37,7 +37,7 @@ bool CNodeTABLE::Encloses(const CNodeSelector& position) const {
     if (up.GetNode() && SUCCEEDED(up.GetNode()->QueryInterface(IID_IUnknown, other.OutVoid())) &&
         other.Get() == self.Get())
       return true;
-  } while (up.MoveParent(false));
+  } while (up.MoveParent(/*atEnd=*/false));
   return false;
 }
 

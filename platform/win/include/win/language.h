@@ -45,6 +45,20 @@ unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current)
 unsigned char* _mbschr(const unsigned char* text, unsigned int c);
 
 namespace zelora::win {
+// The languages the programs name in code: those of an installation, of speech and of a page.
+inline constexpr LANGID kLangEnglishUs = 0x0409;           // 1033
+inline constexpr LANGID kLangEnglishUk = 0x0809;           // 2057
+inline constexpr LANGID kLangSpanish = 0x040A;             // 1034
+inline constexpr LANGID kLangFrench = 0x040C;              // 1036
+inline constexpr LANGID kLangGerman = 0x0407;              // 1031
+inline constexpr LANGID kLangItalian = 0x0410;             // 1040
+inline constexpr LANGID kLangPortugueseBrazil = 0x0416;    // 1046
+inline constexpr LANGID kLangFinnish = 0x040B;             // 1035
+inline constexpr LANGID kLangJapanese = 0x0411;            // 1041
+inline constexpr LANGID kLangKorean = 0x0412;              // 1042
+inline constexpr LANGID kLangChineseTraditional = 0x0404;  // 1028
+inline constexpr LANGID kLangChineseSimplified = 0x0804;   // 2052
+
 // The LANGID of a locale name ("fr_CA.UTF-8"); 0x409 for C, POSIX and languages without an entry.
 LANGID LangIdForLocale(const char* locale);
 }  // namespace zelora::win
