@@ -6,6 +6,7 @@
 #include "TovHookLink.h"
 #include "TovResources.h"
 #include "TovSettings.h"
+#include "speech_services/settings/Settings.h"
 #include "tovres/StringIds.h"
 #include "win/display.h"
 #include "win/files.h"
@@ -78,18 +79,8 @@ void CTovMarkerListener::markerReached(int mark) { owner_->OnMark(mark); }
 
 void CTovSpeech::SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
 
-LANGID CTovSpeech::LanguageForCode(const std::string& code) {
-  static constexpr struct {
-    const char* code;
-    LANGID language;
-  } kCodes[] = {{"es", 0x040A}, {"me", 0x080A}, {"fr", 0x040C}, {"fc", 0x0C0C}, {"de", 0x0407}, {"it", 0x0410},
-                {"pt", 0x0416}, {"nl", 0x0413}, {"no", 0x0414}, {"se", 0x041D}, {"fi", 0x040B}, {"dk", 0x0406},
-                {"jp", 0x0411}, {"ct", 0x0804}, {"cm", 0x0404}, {"ch", 0x0C04}, {"kr", 0x0412}, {"th", 0x041E},
-                {"uk", 0x0809}};
-  for (const auto& entry : kCodes)
-    if (code == entry.code) return entry.language;
-  return zelora::win::kLangEnglishUs;
-}
+// The browser's settings map the installation's two-letter codes; the reader speaks the same languages.
+LANGID CTovSpeech::LanguageForCode(const std::string& code) { return CSettings::InstallLanguage(code); }
 
 LANGID CTovSpeech::ChooseLanguage() const {
   const int install = ReadIntSetting(IntSetting::kInstallLanguage, 0);

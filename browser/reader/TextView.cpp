@@ -326,7 +326,7 @@ void CTextView::ApplyColors() {
   formatCached_ = false;
   ReadRenderSettings();
   CRichEditCtrl& edit = GetRichEditCtrl();
-  LockUpdates(true);
+  LockUpdates(/*lock=*/true);
   CHARRANGE kept{};
   edit.GetSel(kept);
   if (snapshot_.systemColours) {
@@ -356,7 +356,7 @@ void CTextView::ApplyColors() {
     }
   }
   edit.SetSel(kept);
-  LockUpdates(false);
+  LockUpdates(/*lock=*/false);
   Invalidate();
   UpdateWindow();
 }
@@ -505,7 +505,7 @@ void CTextView::SetLines(CLineList* lines) {
   hasLines_ = 1;
   currentList_.Set(lines);
   EmptyEntries();
-  if (m_hWnd) LockUpdates(true);  // the old text leaves and the new arrives in one update
+  if (m_hWnd) LockUpdates(/*lock=*/true);  // the old text leaves and the new arrives in one update
   EmptyControl();
   mode3Width_[0] = mode3Width_[1] = mode3Width_[2] = 0;
   firstRender_ = 1;
@@ -514,7 +514,7 @@ void CTextView::SetLines(CLineList* lines) {
   long initial = -1;
   RenderLines(lines, RenderKind::kSetLines, &initial);
   GetRichEditCtrl().SetSel(std::max(initial, 0L), std::max(initial, 0L));
-  LockUpdates(false);
+  LockUpdates(/*lock=*/false);
   Invalidate();
   UpdateWindow();
 }
@@ -524,7 +524,7 @@ void CTextView::AppendBatch(CLineList* lines, RenderKind kind) {
   ReadRenderSettings();
   CRichEditCtrl& edit = GetRichEditCtrl();
   if (firstRender_)
-    LockUpdates(true);
+    LockUpdates(/*lock=*/true);
   else
     SendMessage(WM_SETREDRAW, FALSE, 0);
   CHARRANGE kept{};
@@ -533,13 +533,13 @@ void CTextView::AppendBatch(CLineList* lines, RenderKind kind) {
   RenderLines(lines, kind, &initial);
   bool locked = firstRender_ != 0;
   if (edit.GetFirstVisibleLine() > 0 && firstRender_) {
-    LockUpdates(false);
+    LockUpdates(/*lock=*/false);
     locked = false;
     firstRender_ = 0;
   }
   edit.SetSel(kept);
   if (locked) {
-    LockUpdates(false);
+    LockUpdates(/*lock=*/false);
     Invalidate();
     UpdateWindow();
   } else {

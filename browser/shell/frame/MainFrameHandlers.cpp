@@ -403,7 +403,7 @@ void CMainFrame::OnPageEvent(UINT id) {
   if (which == kHandKeyPressEvent) {
     if (browser_) browser_->put_ActivateableJSEvents(kHandKeyPressMask);
     if (announcer_) announcer_->SpeakAndShow(HandText(event.say), /*flush=*/true);
-    if (pageReader_) pageReader_->SetPendingKeyEvent(true);
+    if (pageReader_) pageReader_->SetPendingKeyEvent(/*pending=*/true);
     return;
   }
   if (event.say && announcer_) announcer_->SpeakAndShow(HandText(event.say), /*flush=*/true);
