@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
+#include "win/station.h"
 #include "win/userfolders.h"
 
 namespace zelora::userfolders {
@@ -20,14 +20,6 @@ std::string BaseFolder(const char* variable, const char* below) {
   if (const char* value = std::getenv(variable); value && value[0] == '/') return WithoutTrailingSlash(value);
   const std::string home = Home();
   return (home == "/" ? std::string() : home) + "/" + below;
-}
-
-// Makes `path` and the folders above it that are missing; the last one with `mode`.
-bool MakeFolders(const std::string& path, mode_t mode) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
 }
 
 }  // namespace
@@ -53,7 +45,7 @@ std::string PrepareRuntime() {
     return WithoutTrailingSlash(value);
   }
   const std::string folder = Cache() + "/zelora/runtime";
-  if (!MakeFolders(folder, 0700)) return std::string();
+  if (!zelora::station::EnsureDir(folder)) return std::string();
   // Only a real folder of ours, closed to everyone else, serves as the session's runtime folder.
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return std::string();
