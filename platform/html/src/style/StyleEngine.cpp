@@ -11,12 +11,12 @@ namespace {
 
 enum { kMatch, kFailHere, kFailAll };
 
-constexpr size_t kMatchBudget = 200000;
+constexpr size_t kMatchBudget = 200000;  // selector steps per element: hostile selectors give up, not hang
 
 // An inherited value not worked out yet (see InheritedValues).
 const std::u16string kUnknownValue;
 // A winning declaration not worked out yet (see PropertyWinners).
-const Declaration kUnknownDeclaration;  // selector steps per element: hostile selectors give up, not hang
+const Declaration kUnknownDeclaration;
 
 bool IsStyleSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
