@@ -133,6 +133,44 @@ TEST(ParseTest, AMillionAttributes) {
   EXPECT_TRUE(ById(doc, u"y"));
 }
 
+// Text goes from the parser's UTF-8 into the document a run of ASCII at a time: characters beyond ASCII at
+// any place in a run (before, on and after an eight-byte boundary, first and last), and white space runs
+// that cross such a boundary, come out alike in running text, preformatted text, raw text and attributes.
+TEST(ParseTest, TextKeepsItsCharactersWhereverTheyFall) {
+  struct Case {
+    const char* name;
+    std::string markup;     // the element with id x
+    std::u16string text;    // its only child's text, or (for an attribute) the title
+    bool attribute;
+  } cases[] = {
+      {"running text", "<p id=x>abcdefg\xC3\xA9hij   klmnopq\t\r\n\n s \xF0\x9F\x98\x80 end</p>",
+       u"abcdefg\u00E9hij klmnopq s \U0001F600 end", false},
+      {"running text, blanks across a boundary", "<p id=x>a         \xE4\xB8\xAD \n  bcdefghij       k</p>",
+       u"a \u4E2D bcdefghij k", false},
+      {"running text, first and last", "<p id=x>\xC3\xA9" "abcdefgh\xF0\x9F\x98\x80</p>",
+       u"\u00E9abcdefgh\U0001F600", false},
+      {"preformatted", "<pre id=x>abcdefgh\nijklmn\xC3\xA9\n  op\xE4\xB8\xAD\n</pre>",
+       u"abcdefgh\r\nijklmn\u00E9\r\n  op\u4E2D\r\n", false},
+      {"raw text", "<script id=x>var s = \"abcdefgh\xC3\xA9\";  \n   x</script>",
+       u"var s = \"abcdefgh\u00E9\";  \n   x", false},
+      {"attribute", "<p id=x title=\"abcdefg\xC3\xA9 \xE4\xB8\xAD  h\tijklmnop\xF0\x9F\x98\x80\">.</p>",
+       u"abcdefg\u00E9 \u4E2D  h\tijklmnop\U0001F600", true},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IHTMLDocument2> doc = Parse("<body>" + c.markup + "</body>", u"http://example.com/", "utf-8");
+    ComPtr<IHTMLElement> x = ById(doc, u"x");
+    ASSERT_TRUE(x) << c.name;
+    if (c.attribute) {
+      ComVariant v;
+      x->getAttribute(ComBstr(u"title"), 0, &v);
+      ASSERT_EQ(v.vt, VT_BSTR) << c.name;
+      EXPECT_EQ(Str(v.bstrVal), c.text) << c.name;
+    } else {
+      EXPECT_EQ(Children(Node(x.Get())), std::vector<std::u16string>{u"#text:" + c.text}) << c.name;
+    }
+  }
+}
+
 TEST(ParseTest, FragmentsFollowTheirPlace) {
   ComPtr<IHTMLDocument2> doc = Parse("<table id=t><tr id=r><td>a</td></tr></table><pre id=pre>x</pre>");
   // Cells parsed in a row's context, preformatted text keeps its line breaks.

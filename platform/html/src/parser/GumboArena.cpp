@@ -11,12 +11,28 @@ namespace zelora::html {
 namespace {
 
 // Regions are mapped on their own, so that a chunk given back leaves the process rather than staying with the
-// C library's heap.
-char* MapRegion(size_t size) {
+// C library's heap. A region starts on a multiple of `align`: a little more address space than it needs is
+// reserved, and what lies outside the aligned region is given back.
+char* MapRegion(size_t size, size_t align) {
+  void* reserved = mmap(nullptr, size + align, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (reserved == MAP_FAILED) return nullptr;
+  char* const start = static_cast<char*>(reserved);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+  char* const region = start + ((align - at % align) % align);
   // The parser fills a region at once: its pages are made in one go rather than fault by fault.
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+  void* p = mmap(region, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_POPULATE, -1,
+                 0);
+  if (p == MAP_FAILED) {
+    munmap(start, size + align);
+    return nullptr;
+  }
+  if (region > start) munmap(start, static_cast<size_t>(region - start));
+  char* const end = start + size + align;
+  if (region + size < end) munmap(region + size, static_cast<size_t>(end - (region + size)));
+  return region;
 }
+
+size_t SlotHash(uintptr_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32); }
 
 uint64_t ReadMark(const char* at) {
   uint64_t mark;
@@ -37,13 +53,13 @@ GumboArena::~GumboArena() {
 
 void* GumboArena::Allocate(void* arena, size_t size) {
   auto* self = static_cast<GumboArena*>(arena);
-  if (size == 0) size = 1;
-  void* block = size <= kSmallMax ? self->AllocateSmall((size + kGrain - 1) / kGrain) : self->AllocateLarge(size);
-  if (!self->first_) {
-    self->first_ = block;
-    self->firstSize_ = size;
+  if (size <= kSmallMax) {
+    // Most blocks come from a free list; the first block of all comes from a new chunk.
+    const size_t cls = size ? (size + kGrain - 1) / kGrain : 1;
+    if (void* b = self->PopFree(cls)) return b;
+    return self->AllocateSmall(cls, size);
   }
-  return block;
+  return self->AllocateLarge(size);
 }
 
 void GumboArena::Deallocate(void* arena, void* block) {
@@ -60,19 +76,41 @@ void GumboArena::Deallocate(void* arena, void* block) {
   self->FreeLarge(block);
 }
 
-char* GumboArena::MarkOf(const void* block) const {
-  const char* b = static_cast<const char*>(block);
-  // The region that starts last at or before the block, when the block lies inside it.
-  auto r = std::upper_bound(regions_.begin(), regions_.end(), b,
-                            [](const char* p, const Region& e) { return p < e.start; });
-  if (r == regions_.begin()) return nullptr;
-  --r;
-  if (b >= r->start + r->size) return nullptr;
-  const size_t offset = static_cast<size_t>(b - r->start);
-  const size_t index = r->firstChunk + offset / kChunk;
-  if (index >= chunks_.size() || !chunks_[index]) return nullptr;
-  if (offset % kChunk < sizeof(uint64_t)) return nullptr;  // a block starts after its mark
-  char* markAt = chunks_[index] + offset % kChunk - sizeof(uint64_t);
+size_t GumboArena::ChunkAt(uintptr_t key) {
+  // Blocks given back one after another mostly lie in the same chunk.
+  if (key == lastChunk_.key) return lastChunk_.index;
+  if (chunkSlots_.empty()) return kNoChunk;
+  const size_t mask = chunkSlots_.size() - 1;
+  for (size_t i = SlotHash(key) & mask;; i = (i + 1) & mask) {
+    const ChunkSlot& slot = chunkSlots_[i];
+    if (slot.key == key) {
+      lastChunk_ = slot;
+      return slot.index;
+    }
+    if (slot.key == 0) return kNoChunk;
+  }
+}
+
+void GumboArena::AddChunkKey(uintptr_t key, size_t index) {
+  if (2 * (chunks_.size() + 1) > chunkSlots_.size()) {
+    std::vector<ChunkSlot> old(std::max<size_t>(64, 4 * chunkSlots_.size()), ChunkSlot{0, 0});
+    old.swap(chunkSlots_);
+    for (const ChunkSlot& slot : old)
+      if (slot.key) AddChunkKey(slot.key, slot.index);
+  }
+  const size_t mask = chunkSlots_.size() - 1;
+  size_t i = SlotHash(key) & mask;
+  while (chunkSlots_[i].key) i = (i + 1) & mask;
+  chunkSlots_[i] = ChunkSlot{key, index};
+}
+
+char* GumboArena::MarkOf(const void* block) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+  const size_t index = ChunkAt(address >> kChunkBits);
+  if (index == kNoChunk || !chunks_[index]) return nullptr;
+  const size_t offset = address & (kChunk - 1);
+  if (offset < sizeof(uint64_t)) return nullptr;  // a block starts after its mark
+  char* markAt = chunks_[index] + offset - sizeof(uint64_t);
   // The start of a block the arena handed out carries a mark naming this chunk and a size class; a pointer
   // whose mark does not is none of its blocks.
   const uint64_t mark = ReadMark(markAt);
@@ -103,8 +141,7 @@ void* GumboArena::PopFree(size_t cls) {
   return b;
 }
 
-void* GumboArena::AllocateSmall(size_t cls) {
-  if (void* b = PopFree(cls)) return b;
+void* GumboArena::AllocateSmall(size_t cls, size_t size) {
   size_t need = sizeof(uint64_t) + cls * kGrain;
   if (static_cast<size_t>(limit_ - cursor_) < need) {
     // Before the arena grows, whoever reads the parser's tree may give back what it is done with.
@@ -121,6 +158,10 @@ void* GumboArena::AllocateSmall(size_t cls) {
   void* b = cursor_ + sizeof(uint64_t);
   cursor_ += need;
   ++live_.back();
+  if (!first_) {
+    first_ = b;
+    firstSize_ = size;
+  }
   return b;
 }
 
@@ -128,18 +169,16 @@ bool GumboArena::NewChunk() {
   if (parsed_) return false;
   if (regionCursor_ == regionLimit_) {
     const size_t size = regions_.empty() ? kFirstRegion : std::min(kLargestRegion, 2 * lastRegionSize_);
-    char* region = MapRegion(size);
+    char* region = MapRegion(size, kChunk);
     if (!region) return false;
-    const Region r{region, size, chunks_.size()};
-    regions_.insert(std::upper_bound(regions_.begin(), regions_.end(), r,
-                                     [](const Region& a, const Region& b) { return a.start < b.start; }),
-                    r);
+    regions_.push_back(Region{region, size});
     lastRegionSize_ = size;
     regionCursor_ = region;
     regionLimit_ = region + size;
   }
   char* chunk = regionCursor_;
   regionCursor_ += kChunk;
+  AddChunkKey(reinterpret_cast<uintptr_t>(chunk) >> kChunkBits, chunks_.size());
   chunks_.push_back(chunk);
   live_.push_back(0);
   cursor_ = chunk;
@@ -155,6 +194,10 @@ void* GumboArena::AllocateLarge(size_t size) {
   l->size = size;
   large_.insert(l + 1);
   Count(static_cast<ptrdiff_t>(sizeof(Large) + size));
+  if (!first_) {
+    first_ = l + 1;
+    firstSize_ = size;
+  }
   return l + 1;
 }
 

@@ -57,7 +57,8 @@ class GumboArena {
   // from the system, which grow from the first to the largest size: a small page takes little, and a large one
   // is mapped in few pieces. Chunks given back return to the system in batches of neighbours, since each
   // return costs the process a flush of its address caches.
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr unsigned kChunkBits = 16;
+  static constexpr size_t kChunk = size_t{1} << kChunkBits;
   static constexpr size_t kFirstRegion = 64 * 1024;
   static constexpr size_t kLargestRegion = 1024 * 1024;
   static constexpr size_t kBatch = 16;  // chunks given back at once
@@ -74,10 +75,9 @@ class GumboArena {
   struct Region {
     const char* start;
     size_t size;
-    size_t firstChunk;  // the index of its first chunk
   };
 
-  void* AllocateSmall(size_t cls);
+  void* AllocateSmall(size_t cls, size_t size);  // from the current chunk, else a new one
   void* PopFree(size_t cls);
   void PushFree(void* block, char* markAt, uint64_t mark);
   void* AllocateLarge(size_t size);
@@ -86,13 +86,24 @@ class GumboArena {
   void FreeChunk(size_t index);
   void ReturnPending();
   // Where the mark of a small block the arena handed out lies; null for any other pointer.
-  char* MarkOf(const void* block) const;
+  char* MarkOf(const void* block);
+  // The index of the chunk that starts at the address `key` << kChunkBits, or kNoChunk.
+  static constexpr size_t kNoChunk = ~size_t{0};
+  size_t ChunkAt(uintptr_t key);
+  void AddChunkKey(uintptr_t key, size_t index);
   void Count(ptrdiff_t delta) {
     bytes_ = static_cast<size_t>(static_cast<ptrdiff_t>(bytes_) + delta);
     if (bytes_ > peak_) peak_ = bytes_;
   }
 
-  std::vector<Region> regions_;  // by address
+  std::vector<Region> regions_;  // in the order they were mapped
+  // The chunks by address (open addressing, a power of two of slots, at most half full; key 0 is a free slot).
+  struct ChunkSlot {
+    uintptr_t key;
+    size_t index;
+  };
+  std::vector<ChunkSlot> chunkSlots_;
+  ChunkSlot lastChunk_{0, kNoChunk};  // the chunk found last
   char* regionCursor_ = nullptr;
   char* regionLimit_ = nullptr;
   size_t lastRegionSize_ = 0;

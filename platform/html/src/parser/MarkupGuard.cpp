@@ -1,5 +1,6 @@
 #include "MarkupGuard.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -123,7 +124,21 @@ const FlagTable& Flags() {
   return table;
 }
 
-bool IsMarkupSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+// What ends a name or a value inside a tag, by character: the pass reads tags a character at a time.
+enum : uint8_t { kClassSpace = 1, kClassSlash = 2, kClassEnd = 4, kClassEquals = 8 };
+
+constexpr std::array<uint8_t, 256> MakeMarkupClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (unsigned char c : {' ', '\t', '\n', '\f', '\r'}) classes[c] = kClassSpace;
+  classes['/'] = kClassSlash;
+  classes['>'] = kClassEnd;
+  classes['='] = kClassEquals;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kMarkupClasses = MakeMarkupClasses();
+
+uint8_t MarkupClassOf(char c) { return kMarkupClasses[static_cast<unsigned char>(c)]; }
+bool IsMarkupSpace(char c) { return MarkupClassOf(c) & kClassSpace; }
 bool IsMarkupAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 class Pass {
@@ -237,9 +252,10 @@ class Pass {
   size_t Tag(size_t i, bool end) {
     size_t nameAt = i + (end ? 2 : 1);
     size_t p = nameAt;
-    while (p < n_ && !IsMarkupSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') ++p;
+    uint32_t h = Hash("");
+    for (; p < n_ && !(MarkupClassOf(s_[p]) & (kClassSpace | kClassSlash | kClassEnd)); ++p)
+      h = (h ^ static_cast<unsigned char>(Lower(s_[p]))) * 16777619u;
     size_t nameLength = p - nameAt;
-    uint32_t h = HashOf(s_ + nameAt, nameLength);
     // White space alone between this tag and the one before, when either is a block boundary's and no
     // preformatted element is open, makes no node in the DOM: the parser need not see it.
     uint16_t flags = flags_.Get(h);
@@ -266,7 +282,7 @@ class Pass {
       if (s_[p] == '>') break;
       size_t attrAt = p;
       ++p;  // the first character belongs to the name, even '='
-      while (p < n_ && !IsMarkupSpace(s_[p]) && s_[p] != '/' && s_[p] != '>' && s_[p] != '=') ++p;
+      while (p < n_ && !(MarkupClassOf(s_[p]) & (kClassSpace | kClassSlash | kClassEnd | kClassEquals))) ++p;
       size_t q = p;
       while (q < n_ && IsMarkupSpace(s_[q])) ++q;
       if (q < n_ && s_[q] == '=') {
@@ -280,7 +296,7 @@ class Pass {
           }
           p = static_cast<size_t>(static_cast<const char*>(e) - s_) + 1;
         } else {
-          while (q < n_ && !IsMarkupSpace(s_[q]) && s_[q] != '>') ++q;
+          while (q < n_ && !(MarkupClassOf(s_[q]) & (kClassSpace | kClassEnd))) ++q;
           p = q;
         }
       }

@@ -1,6 +1,7 @@
 #include "TreeBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -20,6 +21,18 @@ bool IsTextNode(const GumboNode* n) {
 }
 bool IsElementNode(const GumboNode* n) {
   return n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE;
+}
+
+// The number of ASCII bytes s starts with, of its n; eight at a time.
+size_t AsciiRun(const unsigned char* s, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s + i, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
 }
 
 bool WhitespaceOnly(const GumboNode* n) {
@@ -164,23 +177,38 @@ class Builder {
     char16_t* out = pool.extend(mode == Mode::kPre ? 2 * n : n);
     char16_t* o = out;
     const auto* b = reinterpret_cast<const unsigned char*>(s);
+    bool lastWasSpace = lastWasSpace_;
     size_t i = 0;
     while (i < n) {
-      unsigned char c = b[i];
-      if (c < 0x80) {
-        if (mode == Mode::kCollapse && IsWs(c)) {
-          if (!lastWasSpace_) *o++ = u' ';
-          lastWasSpace_ = true;
-        } else if (mode == Mode::kPre && c == '\n') {
-          *o++ = u'\r';
-          *o++ = u'\n';
-        } else {
-          *o++ = c;
-          lastWasSpace_ = false;
+      // Runs of ASCII: copied as they stand when the text is kept as written, else a character at a time.
+      const size_t ascii = i + AsciiRun(b + i, n - i);
+      if (mode == Mode::kRaw) {
+        if (ascii > i) lastWasSpace = false;
+        for (; i < ascii; ++i) *o++ = b[i];
+      } else if (mode == Mode::kPre) {
+        for (; i < ascii; ++i) {
+          if (b[i] == '\n') {
+            *o++ = u'\r';
+            *o++ = u'\n';
+          } else {
+            *o++ = b[i];
+            lastWasSpace = false;
+          }
         }
-        ++i;
-        continue;
+      } else {
+        for (; i < ascii; ++i) {
+          const unsigned char c = b[i];
+          if (IsWs(c)) {
+            if (!lastWasSpace) *o++ = u' ';
+            lastWasSpace = true;
+          } else {
+            *o++ = c;
+            lastWasSpace = false;
+          }
+        }
       }
+      if (i >= n) break;
+      const unsigned char c = b[i];
       uint32_t cp;
       if (c >= 0xF0 && i + 3 < n) {
         cp = ((c & 0x07u) << 18) | ((b[i + 1] & 0x3Fu) << 12) | ((b[i + 2] & 0x3Fu) << 6) | (b[i + 3] & 0x3Fu);
@@ -202,8 +230,9 @@ class Builder {
       } else {
         *o++ = static_cast<char16_t>(cp);
       }
-      lastWasSpace_ = false;
+      lastWasSpace = false;
     }
+    lastWasSpace_ = lastWasSpace;
     size_t written = static_cast<size_t>(o - out);
     pool.truncate(start + written);
     return written;
