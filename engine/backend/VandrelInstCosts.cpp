@@ -266,6 +266,8 @@ int CVandrelInst::load_vector_list(const std::string& path, bool extension) {
     return 1;
   }
   VectorList list = extension ? vectors : VectorList{};
+  // The coefficients take at most what is left of the file: room for them all is made once.
+  list.coef.reserve(list.coef.size() + static_cast<size_t>(std::max(0L, Remaining(f.get(), size))));
   for (int32_t i = 0; i < count; ++i) {
     int32_t dim = 0;
     if (!Read32(f.get(), &dim) || dim < 0 || dim > Remaining(f.get(), size)) {

@@ -17,6 +17,7 @@ namespace zelora::engine {
 
 namespace {
 constexpr const char* kMarksLoad = "CVandrelInst::load_marks_file";
+constexpr const char* kMarksTaken = "CVandrelInst::occs2speech_init";
 constexpr uint32_t kMarkStoreMark = 0x534B524D;  // "MRKS"
 
 // The image's records: a head naming the store, and per occurrence its marks' head and its marks.
@@ -45,13 +46,47 @@ struct FileMark {
 };
 }  // namespace
 
-const OccMarks* CVandrelInst::MarksOf(uint32_t occOffset) const {
+std::optional<OccMarks> CVandrelInst::MarksOf(uint32_t occOffset) const {
   auto it = marks_.find(occOffset);
-  return it == marks_.end() ? nullptr : &it->second;
+  if (it != marks_.end()) return it->second.own.empty() ? std::nullopt : std::optional<OccMarks>(it->second.info);
+  return imageMarks_ ? ImageMarksOf(occOffset) : std::nullopt;
+}
+
+std::optional<OccMarks> CVandrelInst::ImageMarksOf(uint32_t occOffset) const {
+  const Occurrence* o = OccurrenceAt(occOffset);
+  if (!o || o->markInfo == 0) return std::nullopt;
+  // The image is outside input: the record lies inside it, and its marks lie inside their span in time
+  // order, U and V marks with a period. A damaged record leaves the occurrence without marks.
+  auto damaged = [&](const char* what) {
+    if (!imageMarksDamaged_) VLOG_ERROR(kMarksTaken, "The pitch marks of the voice image are damaged (%s)", what);
+    imageMarksDamaged_ = true;
+    return std::nullopt;
+  };
+  const StoredMarksHead* mh = o->markInfo % 4 == 0 ? voiceArena.At<StoredMarksHead>(o->markInfo) : nullptr;
+  const StoredMark* stored =
+      mh && mh->count > 0 && mh->count <= static_cast<uint32_t>(kMaxMarksPerSpan)
+          ? voiceArena.At<StoredMark>(o->markInfo + static_cast<uint32_t>(sizeof(StoredMarksHead)), mh->count)
+          : nullptr;
+  if (!stored) return damaged("a record");
+  const float span = static_cast<float>(o->end - o->start);
+  for (uint32_t k = 0; k < mh->count; ++k) {
+    const StoredMark& m = stored[k];
+    if (m.type > PitchMark::kT || !(m.offset >= 0 && m.offset < span) || (k > 0 && m.offset < stored[k - 1].offset) ||
+        (m.type != PitchMark::kT && !(m.period > 0))) {
+      return damaged("a mark");
+    }
+  }
+  return OccMarks{std::span<const PitchMark>(reinterpret_cast<const PitchMark*>(stored), mh->count), mh->numU, mh->numV,
+                  mh->uFraction};
 }
 
 void CVandrelInst::DropMarks(uint32_t occOffset) {
-  marks_.erase(occOffset);
+  // Marks the image keeps for the occurrence are hidden by an entry without marks.
+  if (imageMarks_ && ImageMarksOf(occOffset)) {
+    marks_[occOffset] = ReadMarks{};
+  } else {
+    marks_.erase(occOffset);
+  }
 }
 
 int CVandrelInst::UsableOccs(const LeafEntry& e) const {
@@ -119,7 +154,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
 
   const std::string* name = StemName(stem);
   for (uint32_t off : occs) {
-    marks_.erase(off);
+    DropMarks(off);
     Occurrence* o = OccurrenceAt(off);
     const long start = o->start, end = o->end;
     auto warn = [&](const char* why) {
@@ -140,7 +175,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
       VLOG_ERROR(kMarksLoad, "num_pitch_marks has got too large");
       return 1;
     }
-    OccMarks om;
+    ReadMarks om;
     om.own.reserve(j - i);
     double unvoiced = 0, voiced = 0, regionStart = 0;
     const char* bad = nullptr;
@@ -166,7 +201,7 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
           bad = "a U or V mark without a period above 0";
           break;
         }
-        ++(pm.type == PitchMark::kU ? om.numU : om.numV);
+        ++(pm.type == PitchMark::kU ? om.info.numU : om.info.numV);
       }
       om.own.push_back(pm);
     }
@@ -176,13 +211,13 @@ int CVandrelInst::load_marks_file(int stem, const std::string& path) {
       continue;
     }
     (om.own.back().type == PitchMark::kU ? unvoiced : voiced) += static_cast<double>(end - start) - regionStart;
-    om.uFraction = unvoiced + voiced > 0 ? static_cast<float>(unvoiced / (unvoiced + voiced)) : 0.0f;
+    om.info.uFraction = unvoiced + voiced > 0 ? static_cast<float>(unvoiced / (unvoiced + voiced)) : 0.0f;
     if (!voiceArena.ReadOnly()) {
-      o->numUMarks = om.numU;
-      o->numVMarks = om.numV;
-      o->uFraction = om.uFraction;
+      o->numUMarks = om.info.numU;
+      o->numVMarks = om.info.numV;
+      o->uFraction = om.info.uFraction;
     }
-    om.marks = om.own;
+    om.info.marks = om.own;
     marks_[off] = std::move(om);
   }
   return 0;
@@ -193,7 +228,9 @@ int CVandrelInst::MarksToArena() {
   uint32_t head = 0;
   if (voiceArena.Block(1, sizeof(MarkStoreHead), (datasetDir_ + "/mark_store").c_str(), &head) != 0) return 2;
   uint32_t kept = 0;
-  for (const auto& [off, m] : marks_) {
+  for (const auto& [off, read] : marks_) {
+    if (read.own.empty()) continue;
+    const OccMarks& m = read.info;
     Occurrence* o = OccurrenceAt(off);
     uint32_t block = 0;
     if (!o || voiceArena.Block(1, sizeof(StoredMarksHead) + m.marks.size() * sizeof(StoredMark), nullptr, &block) != 0) {
@@ -218,41 +255,14 @@ int CVandrelInst::MarksFromArena() {
   const MarkStoreHead* h = voiceArena.Block(1, sizeof(MarkStoreHead), name.c_str(), &head) == 1 && head % 4 == 0
                                ? voiceArena.At<MarkStoreHead>(head)
                                : nullptr;
-  std::unordered_map<uint32_t, OccMarks> found;
-  found.reserve(h ? h->occurrences : 0);
-  const char* bad = h && h->mark == kMarkStoreMark ? nullptr : "its head";
-  ForEachOccurrence([&](int, uint32_t off) {
-    const Occurrence* o = OccurrenceAt(off);
-    if (!o || o->markInfo == 0) return false;
-    const StoredMarksHead* mh = o->markInfo % 4 == 0 ? voiceArena.At<StoredMarksHead>(o->markInfo) : nullptr;
-    const StoredMark* stored =
-        mh && mh->count <= static_cast<uint32_t>(kMaxMarksPerSpan) && mh->count > 0
-            ? voiceArena.At<StoredMark>(o->markInfo + static_cast<uint32_t>(sizeof(StoredMarksHead)), mh->count)
-            : nullptr;
-    if (!stored) {
-      bad = "a record";
-      return true;
-    }
-    const float span = static_cast<float>(o->end - o->start);
-    for (uint32_t k = 0; k < mh->count; ++k) {
-      const StoredMark& s = stored[k];
-      // Marks lie inside their span in time order; U and V marks have a period.
-      if (s.type > PitchMark::kT || !(s.offset >= 0 && s.offset < span) || (k > 0 && s.offset < stored[k - 1].offset) ||
-          (s.type != PitchMark::kT && !(s.period > 0))) {
-        bad = "a mark";
-        return true;
-      }
-    }
-    OccMarks& m = found[off];
-    m.numU = mh->numU, m.numV = mh->numV, m.uFraction = mh->uFraction;
-    m.marks = std::span<const PitchMark>(reinterpret_cast<const PitchMark*>(stored), mh->count);
-    return false;
-  });
-  if (bad) {
-    VLOG_ERROR("CVandrelInst::occs2speech_init", "The pitch marks of the voice image are damaged (%s)", bad);
+  if (!h || h->mark != kMarkStoreMark) {
+    VLOG_ERROR(kMarksTaken, "The pitch marks of the voice image are damaged (%s)", "its head");
     return 2;
   }
-  marks_ = std::move(found);
+  // Each occurrence's marks are read where they lie, and checked when they are looked up.
+  marks_.clear();
+  imageMarks_ = true;
+  imageMarksDamaged_ = false;
   return 0;
 }
 

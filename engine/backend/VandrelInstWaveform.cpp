@@ -76,10 +76,10 @@ int CVandrelInst::occs2speech_init() {
     } else {
       cout_ << "smod2 & 0x100000 set : performing clip checking of waveforms" << coutEnd;
       std::vector<uint32_t> clipped;
-      for (const auto& [off, m] : marks_) {
+      ForEachOccurrence([&](int, uint32_t off) {
         const Occurrence* o = OccurrenceAt(off);
-        const std::optional<std::span<const int16_t>> w = o ? Recording(o->stem) : std::nullopt;
-        if (!w) continue;
+        const std::optional<std::span<const int16_t>> w = o && MarksOf(off) ? Recording(o->stem) : std::nullopt;
+        if (!w) return false;
         for (long k = std::max(0, o->start); k < o->end && k < static_cast<long>(w->size()); ++k) {
           const int16_t v = (*w)[static_cast<size_t>(k)];
           if (v == 32767 || v == -32768) {
@@ -87,7 +87,8 @@ int CVandrelInst::occs2speech_init() {
             break;
           }
         }
-      }
+        return false;
+      });
       for (uint32_t off : clipped) {
         cout_ << "occ index " << OccurrenceAt(off)->occIndex << " clipped and now costs a million." << coutEnd;
         DropMarks(off);
@@ -152,6 +153,7 @@ int CVandrelInst::LoadPitchMarks() {
   // Pitch marks: from the voice's image when it keeps them (an extension attached later has its own in its
   // folder), else from the marks files.
   marks_.clear();
+  imageMarks_ = false;
   stemOccs_.clear();
   const bool marksKept = MarksFromArena() == 0;
   if (verbosity & 0x1) cout_ << (marksKept ? "Marks taken from the voice image" : "Loading marks files...") << coutEnd;
@@ -295,7 +297,7 @@ void CVandrelInst::DumpLeafArray(bool withMarks) {
       cout_ << "  occ num_V_marks : " << static_cast<int>(o->numVMarks) << coutEnd;
       cout_ << "  occ U_fraction : " << o->uFraction << coutEnd;
       if (!withMarks) continue;
-      const OccMarks* m = MarksOf(table[k]);
+      const std::optional<OccMarks> m = MarksOf(table[k]);
       if (!m) {
         cout_ << "  This occurrence has no valid synthesis info (no pitch-marks)" << coutEnd;
         continue;
@@ -353,7 +355,7 @@ int CVandrelInst::LayOutLeaf(syn_sentence* sentence, int i, o2s_process& p) {
     p.leafStart += leaf.duration;
     return 0;
   }
-  const OccMarks* om = MarksOf(leaf.occ);
+  const std::optional<OccMarks> om = MarksOf(leaf.occ);
   if (!om) {
     VLOG_ERROR(kProcess, "Attempt to use occurrence in synthesis for which no valid synthesis information (ie. pitch-marks) exists");
     return 1;
@@ -403,7 +405,7 @@ int CVandrelInst::AddEpochs(syn_sentence* sentence, int i, o2s_process& p) {
     return 0;
   }
   const Occurrence* o = OccurrenceAt(leaf.occ);
-  const OccMarks& om = *MarksOf(leaf.occ);
+  const OccMarks om = *MarksOf(leaf.occ);
   const std::span<const PitchMark> am = om.marks;
   const double s = static_cast<double>(leaf.duration) / (static_cast<double>(o->end) - o->start);
   const double leafStart = list.front().synTime;

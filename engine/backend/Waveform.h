@@ -19,13 +19,19 @@ struct PitchMark {
   float period = 0;
 };
 
-// The synthesis information of one occurrence: its marks, where they lie (read from a marks file they are
-// its own; kept in a voice image they are used in the image).
+// The synthesis information of one occurrence: its marks (never empty) where they lie, in a voice image or
+// in marks read from a file.
 struct OccMarks {
   std::span<const PitchMark> marks;
   int16_t numU = 0;
   int16_t numV = 0;
   float uFraction = 0;
+};
+
+// Synthesis information read from a marks file: the marks are its own. With no marks, the occurrence has
+// none (whatever a voice image keeps for it).
+struct ReadMarks {
+  OccMarks info;
   std::vector<PitchMark> own;
 };
 

@@ -422,8 +422,8 @@ class CVandrelInst {
   // The console command "rewriteOFFLImage".
   int rewriteOFFLImage();
   int ExtensionStems() const { return extensionStems_; }
-  // The synthesis information of an occurrence (null: none, it cannot be synthesised).
-  const OccMarks* MarksOf(uint32_t occOffset) const;
+  // The synthesis information of an occurrence (none: it cannot be synthesised).
+  std::optional<OccMarks> MarksOf(uint32_t occOffset) const;
   // Drops an occurrence's synthesis information.
   void DropMarks(uint32_t occOffset);
   // The usable occurrences (with synthesis information) of a leaf.
@@ -658,7 +658,12 @@ class CVandrelInst {
   int referencePitch_ = 115;
 
   // Unit selection and waveform generation.
-  std::unordered_map<uint32_t, OccMarks> marks_;  // by occurrence offset
+  // Marks read from files, by occurrence offset; they stand before those the voice image keeps (read where
+  // they lie, checked on each lookup).
+  std::unordered_map<uint32_t, ReadMarks> marks_;
+  bool imageMarks_ = false;
+  mutable bool imageMarksDamaged_ = false;  // reported once
+  std::optional<OccMarks> ImageMarksOf(uint32_t occOffset) const;
   std::vector<std::vector<uint32_t>> stemOccs_;   // per stem, its occurrences in file order
   std::vector<std::unique_ptr<wav_info>> recordings_;  // by stem - 1
   // Recordings the voice's image keeps, used where they lie (by stem - 1).

@@ -142,7 +142,7 @@ void ExerciseSplicing(CVandrelInst& inst) {
   EXPECT_GT(grown, 0);
   for (const Occurrence* o : OccsOf(inst, base + 1)) {
     EXPECT_GE(+o->firstVector, before.vectors);  // the set's own vectors, after the voice's
-    EXPECT_NE(inst.MarksOf(inst.voiceArena.OffsetOf(o)), nullptr);
+    EXPECT_TRUE(inst.MarksOf(inst.voiceArena.OffsetOf(o)).has_value());
   }
   EXPECT_EQ(Speak(inst).size(), spoken.size());
 
@@ -303,7 +303,7 @@ void ExerciseExtension(CVandrelInst& inst) {
   EXPECT_TRUE(AllOrigin(inst, base + 1, 0));
   for (const Occurrence* o : OccsOf(inst, base + 2)) {
     EXPECT_GE(+o->firstVector, before.vectors);
-    EXPECT_NE(inst.MarksOf(inst.voiceArena.OffsetOf(o)), nullptr);
+    EXPECT_TRUE(inst.MarksOf(inst.voiceArena.OffsetOf(o)).has_value());
   }
   EXPECT_TRUE(inst.Recording(base + 2).has_value());
   EXPECT_EQ(Speak(inst).size(), spoken);

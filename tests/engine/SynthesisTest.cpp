@@ -154,6 +154,62 @@ TEST_F(Synthesis, ImageAndFilesGiveIdenticalSamples) {
   std::ofstream(offlPath, std::ios::binary | std::ios::trunc) << original;
 }
 
+TEST_F(Synthesis, DamagedMarksInTheImageAreRefused) {
+  // The marks an image keeps are read where they lie: a damaged record is reported and leaves its occurrence
+  // without marks (never read outside the image); the voice still loads, the other occurrences keep theirs, and
+  // a sentence that needs the damaged one fails as for any occurrence without marks.
+  std::string error;
+  ASSERT_TRUE(zelora::engine::voicebuild::BuildVoiceImage(VoiceDir(), &error)) << error;
+  const std::string offlPath = VoiceDir() + "/OFFLImage";
+  const std::string original = zelora::engine::test::ReadAll(offlPath);
+  OfflHeader h;
+  ASSERT_TRUE(ParseOfflImage(reinterpret_cast<const uint8_t*>(original.data()), original.size(), &h));
+  const size_t image = static_cast<size_t>(h.image - reinterpret_cast<const uint8_t*>(original.data()));
+  uint32_t occ = 0, other = 0, markInfo = 0;
+  {
+    CVandrelInst sound;
+    ASSERT_EQ(sound.tts_init(VoiceDir().c_str(), nullptr), 0);
+    const std::vector<int> aa = LeavesOf(sound, "aa");
+    ASSERT_GE(aa.size(), 2u);
+    occ = sound.OccTable(*sound.LeafEntryOf(aa[0]))[0], other = sound.OccTable(*sound.LeafEntryOf(aa[1]))[0];
+    markInfo = sound.OccurrenceAt(occ)->markInfo;
+    ASSERT_TRUE(sound.MarksOf(occ).has_value());
+    ASSERT_NE(markInfo, 0u);
+  }
+  struct Case {
+    const char* what;
+    size_t at;  // from the image's start
+    uint32_t value;
+    const char* report;
+  } cases[] = {
+      {"record outside the image", occ + offsetof(Occurrence, markInfo), 0xFFFFFF00u, "(a record)"},
+      {"misaligned record", occ + offsetof(Occurrence, markInfo), markInfo + 2, "(a record)"},
+      {"too many marks", markInfo, 0xFFFFFFFFu, "(a record)"},
+      {"marks past the image", markInfo, 65533u, "(a record)"},
+      {"mark beyond its span", markInfo + 12, 0x4E6E6B28u /* 1e9f */, "(a mark)"},
+      {"unknown mark type", markInfo + 16, 7u, "(a mark)"},
+      {"no period", markInfo + 20, 0u, "(a mark)"},
+  };
+  for (const Case& c : cases) {
+    std::string damaged = original;
+    memcpy(damaged.data() + image + c.at, &c.value, 4);
+    std::ofstream(offlPath, std::ios::binary | std::ios::trunc) << damaged;
+    LogCapture log(1);
+    CVandrelInst inst2;
+    ASSERT_EQ(inst2.tts_init(VoiceDir().c_str(), nullptr), 0) << c.what;
+    EXPECT_EQ(inst2.voiceArena.CurrentMode(), CVoiceArena::Mode::kImage) << c.what;
+    EXPECT_FALSE(inst2.MarksOf(occ).has_value()) << c.what;
+    EXPECT_TRUE(inst2.MarksOf(other).has_value()) << c.what;
+    auto sentence = Sentence(inst2);
+    EXPECT_EQ(inst2.leaves2occs(sentence.get()), 1) << c.what;
+    const std::string text = log.Text();
+    EXPECT_NE(text.find(std::string("The pitch marks of the voice image are damaged ") + c.report), std::string::npos)
+        << c.what << ": " << text;
+    EXPECT_NE(text.find("valid synthesis information) for at least one of the leaves"), std::string::npos) << c.what;
+  }
+  std::ofstream(offlPath, std::ios::binary | std::ios::trunc) << original;
+}
+
 TEST_F(Synthesis, AStopFromTheAudioCallbackEndsTheUtteranceAtOnce) {
   // Sixty words without a pause: a phrase record whose audio comes in many pieces.
   std::string spr = "{. 1$ ", points;
@@ -362,12 +418,12 @@ TEST_F(Synthesis, UntrustedMarkFiles) {
   for (const Case& c : cases) {
     std::ofstream(path) << "marks\n#\n" << c.marks;
     EXPECT_EQ(inst.load_marks_file(o->stem, path), c.result) << c.what;
-    const OccMarks* m = inst.MarksOf(off);
+    const std::optional<OccMarks> m = inst.MarksOf(off);
     if (c.result != 0) continue;
     if (c.voiced < 0) {
-      EXPECT_EQ(m, nullptr) << c.what;
+      EXPECT_FALSE(m.has_value()) << c.what;
     } else {
-      ASSERT_NE(m, nullptr) << c.what;
+      ASSERT_TRUE(m.has_value()) << c.what;
       EXPECT_EQ(m->numV, c.voiced) << c.what;
       for (const PitchMark& pm : m->marks) EXPECT_TRUE(pm.offset >= 0 && pm.offset < o->end - o->start) << c.what;
     }
