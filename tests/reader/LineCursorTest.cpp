@@ -19,8 +19,17 @@ using zelora::test::PageLines;
 using zelora::test::RecordingOutput;
 using zelora::test::RecordingTextView;
 
+struct MoveCase;
+
 class LineCursorTest : public ::testing::Test {
  protected:
+  // Puts the position at the case's line and offset of the lines shown and makes its move; false when the case
+  // expects the move refused, which is checked to have changed nothing.
+  bool MoveAsCase(const MoveCase& c, const PageLines& lines);
+  // The one line the move narrowed the lines to, as "<index>:<visible text>"; the position is checked to be its
+  // start on that line's node.
+  std::string Piece(const PageLines& lines);
+
   void SetUp() override {
     settings_.SetString(StringSetting::kWordDelimiters, " ");
     view_.settings = &settings_;
@@ -200,33 +209,45 @@ const MoveCase kMoves[] = {
     {0, 0, DAXNAV_NEXT, DAXUNIT_LINK, nullptr},
 };
 
+bool LineCursorTest::MoveAsCase(const MoveCase& c, const PageLines& lines) {
+  cursor_.SetPosition(CNodePosition(lines.nodes[static_cast<size_t>(c.line)].Get(), c.offset, 0, 0));
+  first_.calls.clear();
+  const bool moved = cursor_.Move(c.direction, c.unit);
+  if (!c.shown) {
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(first_.calls.empty());
+    EXPECT_EQ(cursor_.GetPosition().GetOffset(), c.offset);
+    return false;
+  }
+  EXPECT_TRUE(moved);
+  return moved;
+}
+
+std::string LineCursorTest::Piece(const PageLines& lines) {
+  const CLineList* list = cursor_.GetLines();
+  std::string piece;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    if (list->GetAt(i)->length == 0) continue;
+    EXPECT_TRUE(piece.empty()) << "a second piece on line " << i;
+    piece = std::to_string(i) + ":" + zelora::test::Visible(list->GetAt(i));
+    EXPECT_EQ(CurrentNode(), lines.nodes[static_cast<size_t>(i)].Get());
+    EXPECT_EQ(cursor_.GetPosition().GetOffset(), list->GetAt(i)->start);
+  }
+  return piece;
+}
+
 TEST_F(LineCursorTest, CharacterAndWordMoves) {
   for (const MoveCase& c : kMoves) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << " offset " << c.offset << " direction " << c.direction
                                     << " unit " << c.unit);
     PageLines lines;
     cursor_.SetLines(lines.Make({u"ab cd", u"", u" xy z"}));
-    cursor_.SetPosition(CNodePosition(lines.nodes[static_cast<size_t>(c.line)].Get(), c.offset, 0, 0));
-    first_.calls.clear();
-    const bool moved = cursor_.Move(c.direction, c.unit);
-    if (!c.shown) {
-      EXPECT_FALSE(moved);
-      EXPECT_TRUE(first_.calls.empty());
-      EXPECT_EQ(cursor_.GetPosition().GetOffset(), c.offset);
+    if (!MoveAsCase(c, lines)) {
       EXPECT_EQ(cursor_.GetLines()->GetAt(0)->length, 5);  // lines untouched
       continue;
     }
-    ASSERT_TRUE(moved);
     EXPECT_EQ(first_.calls, (Calls{std::string("set ") + c.shown}));
-    // The position is the start of the piece, on its line's node.
-    const CLineList* list = cursor_.GetLines();
-    for (int i = 0; i < list->GetCount(); ++i) {
-      if (list->GetAt(i)->length == 0) continue;
-      IDispatch* n = cursor_.GetPosition().GetNode();
-      EXPECT_EQ(n, lines.nodes[static_cast<size_t>(i)].Get());
-      if (n) n->Release();
-      EXPECT_EQ(cursor_.GetPosition().GetOffset(), list->GetAt(i)->start);
-    }
+    Piece(lines);
   }
 }
 
@@ -268,28 +289,9 @@ TEST_F(LineCursorTest, CharacterMovesStopOnTheBlankBetweenTwoLines) {
     cursor_.SetLines(lines.Make({u"nets", u"early", u"Plant", u"ing", u"Ferry", u"", u"x", u" y", u"z ", u"w"}));
     for (int marked : {0, 1, 4, 6, 7, 9}) lines.attributes[static_cast<size_t>(marked)]->blank = 1;
     lines.attributes[4]->item = 1;
-    cursor_.SetPosition(CNodePosition(lines.nodes[static_cast<size_t>(c.line)].Get(), c.offset, 0, 0));
-    first_.calls.clear();
-    const bool moved = cursor_.Move(c.direction, c.unit);
-    if (!c.shown) {
-      EXPECT_FALSE(moved);
-      EXPECT_TRUE(first_.calls.empty());
-      EXPECT_EQ(cursor_.GetPosition().GetOffset(), c.offset);
-      continue;
-    }
-    ASSERT_TRUE(moved);
-    // One line holds the piece; the position is its start on that line's node, and the outputs were set the list.
-    const CLineList* list = cursor_.GetLines();
-    std::string piece;
-    for (int i = 0; i < list->GetCount(); ++i) {
-      if (list->GetAt(i)->length == 0) continue;
-      EXPECT_TRUE(piece.empty()) << "a second piece on line " << i;
-      piece = std::to_string(i) + ":" + zelora::test::Visible(list->GetAt(i));
-      EXPECT_EQ(CurrentNode(), lines.nodes[static_cast<size_t>(i)].Get());
-      EXPECT_EQ(cursor_.GetPosition().GetOffset(), list->GetAt(i)->start);
-    }
-    EXPECT_EQ(piece, c.shown);
-    EXPECT_EQ(first_.calls, (Calls{"set " + RecordingOutput::Describe(list)}));
+    if (!MoveAsCase(c, lines)) continue;
+    EXPECT_EQ(Piece(lines), c.shown);
+    EXPECT_EQ(first_.calls, (Calls{"set " + RecordingOutput::Describe(cursor_.GetLines())}));
   }
 }
 
