@@ -197,7 +197,7 @@ TEST_F(SpeechManagerTest, TheBlankBeforeALineIsSaidAsABlankInALine) {
   auto m = Make();
   ComPtr<Attributes> plain = zelora::com::Make<Attributes>(), marked = zelora::com::Make<Attributes>();
   marked->blank = 1;
-  auto texts = [this] {  // the texts and commands sent, without the marks
+  auto texts = [] {  // the texts and commands sent, without the marks
     std::string sent;
     for (const std::string& call : Vek().Take())
       if (call.rfind("text ", 0) == 0) sent += call.substr(5) + "|";
