@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "com/ptr.h"
 #include "speech_services/settings/Settings.h"
 #include "win/language.h"
 #include "win/text.h"
@@ -29,11 +30,13 @@ CNodePosition LinePosition(const CLineRecord* record, int offset) {
 
 }  // namespace
 
-// A place in the lines: line q, byte offset p of the current character's first byte, end its last byte.
+// A place in the lines: line q, byte offset p of the current character's first byte, end its last byte (both
+// CNodePosition::kBlankBefore on the blank before line q). Only steps with blanks set stop on such a blank.
 struct CLineCursor::Step {
   int q = 0;
   int p = 0;
   int end = 0;
+  bool blanks = false;
 };
 
 // The observers may be gone by now: one that held the list let go of it when it was removed or went itself.
@@ -151,6 +154,18 @@ int CLineCursor::TextLength(int line) const {
   return r ? static_cast<int>(r->GetText().size()) : 0;
 }
 
+bool CLineCursor::HasBlankBefore(int line) const {
+  auto* r = dynamic_cast<const CPacketLine*>(list_->GetAt(line));
+  if (!r || r->GetText().empty() || CPacketLine::IsBlank(r->GetText().front()) || !r->FollowsBlank()) return false;
+  zelora::com::ComPtr<IDaxPacketAttributes> attributes;
+  attributes.Attach(r->GetAttributes());
+  LONG item = 0;
+  if (attributes && SUCCEEDED(attributes->get_Item(&item)) && item) return false;  // it begins a line of its own
+  int q = line - 1;
+  while (q >= 0 && TextLength(q) == 0) --q;
+  return q >= 0 && !CPacketLine::IsBlank(list_->GetAt(q)->GetText().back());
+}
+
 // From the first character the line's text could not hold on, the text holds one byte per character.
 bool CLineCursor::InChain(int line, int p) const {
   auto* r = dynamic_cast<const CPacketLine*>(list_->GetAt(line));
@@ -187,6 +202,10 @@ bool CLineCursor::IsSeparator(int line, int p) const {
 bool CLineCursor::IsLastChar(const Step& s) const { return s.p + CharSize(s.q, s.p) >= TextLength(s.q); }
 
 bool CLineCursor::CharEnd(Step& s) const {
+  if (s.p == CNodePosition::kBlankBefore) {
+    s.end = s.p;
+    return HasBlankBefore(s.q);
+  }
   const int size = CharSize(s.q, s.p);
   if (size == 0) return false;
   s.end = s.p + size - 1;
@@ -195,14 +214,14 @@ bool CLineCursor::CharEnd(Step& s) const {
 
 bool CLineCursor::NextChar(Step& s) const {
   Step n = s;
-  n.p += CharSize(n.q, n.p);
+  n.p = n.p == CNodePosition::kBlankBefore ? 0 : n.p + CharSize(n.q, n.p);
   if (n.p >= TextLength(n.q)) {
     int q = n.q + 1;
     const int count = list_->GetCount();
     while (q < count && TextLength(q) == 0) ++q;
     if (q >= count) return false;
     n.q = q;
-    n.p = 0;
+    n.p = n.blanks && HasBlankBefore(q) ? CNodePosition::kBlankBefore : 0;
   }
   if (!CharEnd(n)) return false;
   s = n;
@@ -211,6 +230,11 @@ bool CLineCursor::NextChar(Step& s) const {
 
 bool CLineCursor::PrevChar(Step& s) const {
   Step n = s;
+  if (n.p == 0 && n.blanks && HasBlankBefore(n.q)) {
+    n.p = n.end = CNodePosition::kBlankBefore;
+    s = n;
+    return true;
+  }
   if (n.p <= 0) {
     int q = n.q - 1;
     while (q >= 0 && TextLength(q) == 0) --q;
@@ -293,6 +317,15 @@ bool CLineCursor::Move(DAXNAVDIRECTION direction, DAXUNIT unit) {
 
   CSettings* settings = view_ ? view_->GetSettings() : nullptr;
   separators_ = settings ? settings->GetString(StringSetting::kWordDelimiters) : std::string();
+
+  // Every move but the next and previous character takes the blank before a line as the end of the line before
+  // it; a blank ends the word before it, and a word move from one goes back to that word.
+  const bool onBlank = s.p == CNodePosition::kBlankBefore;
+  if (onBlank && !(unit == DAXUNIT_CHARACTER && direction != DAXNAV_FIRST && direction != DAXNAV_LAST)) {
+    PrevChar(s);
+    if (direction == DAXNAV_PREVIOUS) direction = DAXNAV_CURRENT;
+  }
+  s.blanks = unit == DAXUNIT_CHARACTER && (direction == DAXNAV_NEXT || direction == DAXNAV_PREVIOUS);
 
   bool ok = false;
   if (unit == DAXUNIT_CHARACTER) {

@@ -8,6 +8,13 @@
 // - Under a double-byte code page (932, 936, 949, 950) a byte of a line's character chain (a character the
 //   text could not hold, written as one byte) is one character in every step, even when that byte value is
 //   a lead byte of the code page.
+// - The blank a page has between two lines without a line of its own (a packet marked BlankBefore, as in
+//   "<b>red</b> <i>fox</i>") is a place of its own for moves by character: at offset CNodePosition::kBlankBefore
+//   of the line after it, narrowed to start kBlankBefore and length 1, and said as a blank is. It is there only
+//   where the text view shows that blank: not before the list's first line with text, not before a line that
+//   begins an item, and not where the text before or the line itself already has a blank at that place. Moves by
+//   word and the other character moves take it as the end of the line before it, as a blank inside a line ends
+//   the word before it.
 // - ReleaseDocument deletes the list, forgets it and tells the text view, which must not show it any more.
 // - The cursor owns its list and every list given to it: before one goes (replaced, appended or released) every
 //   observer is told (ReleaseLines), and an observer removed is told about the current one. The cursor's own
@@ -75,6 +82,7 @@ class CLineCursor : public ILineListOutput {
   int CharSize(int line, int p) const;
   bool InChain(int line, int p) const;
   int TextLength(int line) const;
+  bool HasBlankBefore(int line) const;
   bool CharEnd(Step& s) const;
   bool NextChar(Step& s) const;
   bool PrevChar(Step& s) const;

@@ -254,7 +254,7 @@ int CPageReader::Search(const CString& text, int direction, bool matchCase, bool
     CNodePosition position = cursor_->GetPosition();
     ComPtr<IDispatch> node;
     node.Attach(position.GetNode());
-    if (node) browser_->SetPOR(node.Get(), position.GetOffset());
+    if (node) browser_->SetPOR(node.Get(), position.GetOffsetInText());
   }
   searchText_ = text;
   searchDirection_ = direction;

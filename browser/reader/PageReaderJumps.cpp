@@ -143,7 +143,7 @@ void CPageReader::SyncPosition() {
     }
     return;
   }
-  browser_->SetPOR(node, position.GetOffset());
+  browser_->SetPOR(node, position.GetOffsetInText());
 }
 
 bool CPageReader::MoveCursorToPOR(IDaxNode** node, LONG* offset) {

@@ -86,15 +86,6 @@ bool SaysItem(IDaxPacketAttributes* attributes) {
   return attributes && SUCCEEDED(attributes->get_Item(&item)) && item;
 }
 
-// The page has a blank between this packet and the one before it that has no packet of its own ("<b>red</b>
-// <i>fox</i>").
-bool FollowsBlank(IDaxPacketAttributes* attributes) {
-  LONG blank = 0;
-  return attributes && SUCCEEDED(attributes->get_BlankBefore(&blank)) && blank;
-}
-
-bool IsShownBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
 }  // namespace
 
 CTextView::CTextView() = default;
@@ -256,7 +247,7 @@ int CTextView::ExpansionBefore(const CNodePosition& position, int* width) const 
   IDispatch* node = position.GetNode();
   const uintptr_t key = reinterpret_cast<uintptr_t>(Identity(node));
   if (node) node->Release();
-  const uint32_t offset = static_cast<uint32_t>(std::max(position.GetOffset(), 0));
+  const uint32_t offset = static_cast<uint32_t>(position.GetOffsetInText());
   int extra = 0;
   for (auto [i, end] = expansion_.equal_range(key); i != end; ++i) {
     const uint32_t at = i->second.position, shown = i->second.length;
@@ -431,8 +422,8 @@ void CTextView::RenderLine(CLineRecord* record, RenderKind kind, bool first, lon
       (kind == RenderKind::kAppend || (kind == RenderKind::kSetLines && !first) ||
        (kind == RenderKind::kDocument && !shownText_.IsEmpty())))
     prefix = "\n";
-  else if (FollowsBlank(attributes) && !shownText_.IsEmpty() && !IsShownBlank(shownText_.Str().back()) &&
-           (text.empty() || !IsShownBlank(text.front())))
+  else if (line && line->FollowsBlank() && !shownText_.IsEmpty() && !CPacketLine::IsBlank(shownText_.Str().back()) &&
+           (text.empty() || !CPacketLine::IsBlank(text.front())))
     prefix = " ";
   const int lineByteStart = shownText_.GetLength() + static_cast<int>(prefix.size());
   const int lineStart = controlLength_ + static_cast<int>(prefix.size());
@@ -627,10 +618,15 @@ void CTextView::SetPosition(CNodePosition position) {
   if (node) node->Release();
   if (!identity || !FindCurrentNode(identity)) return;
   const int length = shownText_.GetLength();
-  if (!hasLines_ || currentNodeStart_ < 0 || currentNodeStart_ > controlLength_ || offset < 0) return;
+  if (!hasLines_ || currentNodeStart_ < 0 || currentNodeStart_ > controlLength_) return;
+  // The blank before a line is the one shown in front of it.
+  const bool onBlank = offset == CNodePosition::kBlankBefore && currentByteStart_ > 0 && currentNodeStart_ > 0 &&
+                       CPacketLine::IsBlank(shownText_.Str()[static_cast<size_t>(currentByteStart_ - 1)]);
+  if (offset < 0 && !onBlank) return;
+  if (onBlank) width = 0;
   const int pb = currentByteStart_ + offset;
   if (pb > length) return;
-  const int p = currentNodeStart_ + ControlChars(currentByteStart_, pb);
+  const int p = onBlank ? currentNodeStart_ - 1 : currentNodeStart_ + ControlChars(currentByteStart_, pb);
   CRichEditCtrl& edit = GetRichEditCtrl();
   const int mode = settings_->GetInt(IntSetting::kReadingMode);
   // The character at p as shown: its display text (a special character) or its own one or two bytes.

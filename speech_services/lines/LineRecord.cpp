@@ -60,3 +60,12 @@ IDaxPacketAttributes* CPacketLine::GetAttributes() const {
   attributes->Release();
   return typed;
 }
+
+bool CPacketLine::FollowsBlank() const {
+  IDaxPacketAttributes* attributes = GetAttributes();
+  if (!attributes) return false;
+  LONG blank = 0;
+  const bool follows = SUCCEEDED(attributes->get_BlankBefore(&blank)) && blank;
+  attributes->Release();
+  return follows;
+}

@@ -46,6 +46,11 @@ class CPacketLine : public CLineRecord {
   // The packet's attributes, with a reference for the caller (null when it has none).
   IDaxPacketAttributes* GetAttributes() const;
   const CharChain& Chain() const { return chain_; }
+  // The page has a blank between this line and the one before it that no line holds ("<b>red</b> <i>fox</i>":
+  // the packet's BlankBefore).
+  bool FollowsBlank() const;
+  // A character of a line's text that shows as a blank: a blank, a tab or a line break.
+  static bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
   // The renderable bounds, kept as 16-bit values.
   uint16_t renderableStart = 0;

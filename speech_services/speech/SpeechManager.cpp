@@ -160,9 +160,13 @@ void CSpeechManager::Speak(CLineList* lines) {
     endItem = line->start + line->length;
     if (line->length <= 0) continue;
     const std::string& whole = line->GetText();
-    if (line->start < 0 || static_cast<size_t>(line->start) > whole.size()) continue;
-    std::string_view text = std::string_view(whole).substr(static_cast<size_t>(line->start),
-                                                           static_cast<size_t>(line->length));
+    // A piece narrowed to the blank before a page line (a move by character stopped there) is said as a blank
+    // in the line's text is.
+    const bool onBlank = line->start == CNodePosition::kBlankBefore && line->kind == LINE_PAGE;
+    if (!onBlank && (line->start < 0 || static_cast<size_t>(line->start) > whole.size())) continue;
+    std::string_view text = onBlank ? std::string_view(" ")
+                                        : std::string_view(whole).substr(static_cast<size_t>(line->start),
+                                                                         static_cast<size_t>(line->length));
     // Preparation drops the blanks a line starts with, and lines follow one another in the utterance with
     // nothing between them. The last word before and the first of this line are parted by a blank where the
     // page has one ("Use <code>hot water</code> to brew." comes as three lines; in "<b>red</b> <i>fox</i>"
@@ -227,7 +231,7 @@ void CSpeechManager::Speak(CLineList* lines) {
       if (attributes) lastAttributes_ = attributes;  // keeps the identity the selection compares with
       voices_->ApplyVoice(language, buffer, !first);
       first = false;
-      preparation_->PrepareText(options, language, text, buffer, line->start, &page->Chain());
+      preparation_->PrepareText(options, language, text, buffer, line->start, onBlank ? nullptr : &page->Chain());
     } else {
       if (partBefore) buffer->AppendChar(" ");
       language = installLanguage;

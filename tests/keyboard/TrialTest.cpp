@@ -91,6 +91,19 @@ const std::vector<Row>& Rows() {
        "ctrl+o window:Open type:$/fixtures/trial/blocks.html Return window:Blocks_-_ZEL ctrl+Home f b",
        {"The text after the form is long enough"}},
       {"B after the last block says there is none", "b", {"There is no next block"}},
+      // Moving by character over "<b>nets</b> <i>early</i>": the blank between the two elements, which no line of
+      // the page holds, is reached both ways and named as a blank in a line is ("space" in character mode); a word
+      // move from it goes on to the next word.
+      {"a paragraph of two inline elements is read",
+       "ctrl+o window:Open type:$/fixtures/trial/inlinewords.html Return window:Inline_words_-_ZEL",
+       {"nets early", "End of page"}},
+      {"Ctrl+R three times is character mode (a page opens in the default mode)", "ctrl+r ctrl+r ctrl+r",
+       {"Character mode"}},
+      {"Ctrl+Home then Ctrl+Right reach the second element", "ctrl+Home ctrl+Right", {"early"}},
+      {"Left from the second element reaches the blank between", "Left", {"space"}},
+      {"Left from the blank reaches the first element", "Left", {"s"}},
+      {"Right from the first element reaches the blank between", "Right", {"space"}},
+      {"Ctrl+Right from the blank reads the next word", "ctrl+Right", {"early"}},
       {"a frameset's first frame is read as it loads", "ctrl+o window:Open type:$/fixtures/trial/frames.html Return",
        {"Frame 1 of 2", "Words of the left frame"}},
       {"Ctrl+Tab reads the second frame, named by its own title", "ctrl+Tab",

@@ -19,8 +19,17 @@ using zelora::test::PageLines;
 using zelora::test::RecordingOutput;
 using zelora::test::RecordingTextView;
 
+struct MoveCase;
+
 class LineCursorTest : public ::testing::Test {
  protected:
+  // Puts the position at the case's line and offset of the lines shown and makes its move; false when the case
+  // expects the move refused, which is checked to have changed nothing.
+  bool MoveAsCase(const MoveCase& c, const PageLines& lines);
+  // The one line the move narrowed the lines to, as "<index>:<visible text>"; the position is checked to be its
+  // start on that line's node.
+  std::string Piece(const PageLines& lines);
+
   void SetUp() override {
     settings_.SetString(StringSetting::kWordDelimiters, " ");
     view_.settings = &settings_;
@@ -200,33 +209,89 @@ const MoveCase kMoves[] = {
     {0, 0, DAXNAV_NEXT, DAXUNIT_LINK, nullptr},
 };
 
+bool LineCursorTest::MoveAsCase(const MoveCase& c, const PageLines& lines) {
+  cursor_.SetPosition(CNodePosition(lines.nodes[static_cast<size_t>(c.line)].Get(), c.offset, 0, 0));
+  first_.calls.clear();
+  const bool moved = cursor_.Move(c.direction, c.unit);
+  if (!c.shown) {
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(first_.calls.empty());
+    EXPECT_EQ(cursor_.GetPosition().GetOffset(), c.offset);
+    return false;
+  }
+  EXPECT_TRUE(moved);
+  return moved;
+}
+
+std::string LineCursorTest::Piece(const PageLines& lines) {
+  const CLineList* list = cursor_.GetLines();
+  std::string piece;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    if (list->GetAt(i)->length == 0) continue;
+    EXPECT_TRUE(piece.empty()) << "a second piece on line " << i;
+    piece = std::to_string(i) + ":" + zelora::test::Visible(list->GetAt(i));
+    EXPECT_EQ(CurrentNode(), lines.nodes[static_cast<size_t>(i)].Get());
+    EXPECT_EQ(cursor_.GetPosition().GetOffset(), list->GetAt(i)->start);
+  }
+  return piece;
+}
+
 TEST_F(LineCursorTest, CharacterAndWordMoves) {
   for (const MoveCase& c : kMoves) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << " offset " << c.offset << " direction " << c.direction
                                     << " unit " << c.unit);
     PageLines lines;
     cursor_.SetLines(lines.Make({u"ab cd", u"", u" xy z"}));
-    cursor_.SetPosition(CNodePosition(lines.nodes[static_cast<size_t>(c.line)].Get(), c.offset, 0, 0));
-    first_.calls.clear();
-    const bool moved = cursor_.Move(c.direction, c.unit);
-    if (!c.shown) {
-      EXPECT_FALSE(moved);
-      EXPECT_TRUE(first_.calls.empty());
-      EXPECT_EQ(cursor_.GetPosition().GetOffset(), c.offset);
+    if (!MoveAsCase(c, lines)) {
       EXPECT_EQ(cursor_.GetLines()->GetAt(0)->length, 5);  // lines untouched
       continue;
     }
-    ASSERT_TRUE(moved);
     EXPECT_EQ(first_.calls, (Calls{std::string("set ") + c.shown}));
-    // The position is the start of the piece, on its line's node.
-    const CLineList* list = cursor_.GetLines();
-    for (int i = 0; i < list->GetCount(); ++i) {
-      if (list->GetAt(i)->length == 0) continue;
-      IDispatch* n = cursor_.GetPosition().GetNode();
-      EXPECT_EQ(n, lines.nodes[static_cast<size_t>(i)].Get());
-      if (n) n->Release();
-      EXPECT_EQ(cursor_.GetPosition().GetOffset(), list->GetAt(i)->start);
-    }
+    Piece(lines);
+  }
+}
+
+// The blank a page has between two inline elements without a line of its own ("<b>nets</b> <i>early</i>": the
+// packet of "early" is marked BlankBefore) is a stop for a character move, but only where the text view shows it.
+// Lines: 0 "nets" (marked, but the list's first), 1 "early" (marked), 2 "Plant", 3 "ing" (runs on), 4 "Ferry"
+// (marked, begins an item), 5 "", 6 "x" (marked), 7 " y" (marked, starts with a blank), 8 "z ", 9 "w" (marked,
+// after a blank).
+const MoveCase kBlankMoves[] = {
+    {0, 3, DAXNAV_NEXT, DAXUNIT_CHARACTER, "1:+"},
+    {1, -1, DAXNAV_NEXT, DAXUNIT_CHARACTER, "1:e"},
+    {1, 0, DAXNAV_PREVIOUS, DAXUNIT_CHARACTER, "1:+"},
+    {1, -1, DAXNAV_PREVIOUS, DAXUNIT_CHARACTER, "0:s"},
+    {1, -1, DAXNAV_CURRENT, DAXUNIT_CHARACTER, "1:+"},
+    {1, -1, DAXNAV_FIRST, DAXUNIT_CHARACTER, "0:n"},  // the blank ends the word before it
+    {1, -1, DAXNAV_LAST, DAXUNIT_CHARACTER, "0:s"},
+    {1, -1, DAXNAV_NEXT, DAXUNIT_WORD, "1:early"},
+    {1, -1, DAXNAV_PREVIOUS, DAXUNIT_WORD, "0:nets"},
+    {1, -1, DAXNAV_CURRENT, DAXUNIT_WORD, "0:nets"},
+    {0, 3, DAXNAV_NEXT, DAXUNIT_WORD, "1:early"},  // word moves pass it as before
+    {1, 0, DAXNAV_PREVIOUS, DAXUNIT_WORD, "0:nets"},
+    {2, 4, DAXNAV_NEXT, DAXUNIT_CHARACTER, "3:i"},  // no blank between the lines
+    {3, 2, DAXNAV_NEXT, DAXUNIT_CHARACTER, "4:F"},  // an item begins a line of its own
+    {4, 4, DAXNAV_NEXT, DAXUNIT_CHARACTER, "6:+"},  // over the empty line
+    {6, 0, DAXNAV_PREVIOUS, DAXUNIT_CHARACTER, "6:+"},
+    {6, -1, DAXNAV_PREVIOUS, DAXUNIT_CHARACTER, "4:y"},
+    {6, 0, DAXNAV_NEXT, DAXUNIT_CHARACTER, "7: "},  // the line's own blank is the one
+    {8, 1, DAXNAV_NEXT, DAXUNIT_CHARACTER, "9:w"},  // the blank ending the line before is the one
+    {0, 0, DAXNAV_PREVIOUS, DAXUNIT_CHARACTER, nullptr},  // nothing before the first line
+    {0, -1, DAXNAV_CURRENT, DAXUNIT_CHARACTER, nullptr},
+    {3, -1, DAXNAV_CURRENT, DAXUNIT_CHARACTER, nullptr},  // a line with no blank before it
+};
+
+TEST_F(LineCursorTest, CharacterMovesStopOnTheBlankBetweenTwoLines) {
+  for (const MoveCase& c : kBlankMoves) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << " offset " << c.offset << " direction " << c.direction
+                                    << " unit " << c.unit);
+    PageLines lines;
+    cursor_.SetLines(lines.Make({u"nets", u"early", u"Plant", u"ing", u"Ferry", u"", u"x", u" y", u"z ", u"w"}));
+    for (int marked : {0, 1, 4, 6, 7, 9}) lines.attributes[static_cast<size_t>(marked)]->blank = 1;
+    lines.attributes[4]->item = 1;
+    if (!MoveAsCase(c, lines)) continue;
+    EXPECT_EQ(Piece(lines), c.shown);
+    EXPECT_EQ(first_.calls, (Calls{"set " + RecordingOutput::Describe(cursor_.GetLines())}));
   }
 }
 

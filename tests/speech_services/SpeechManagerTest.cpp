@@ -191,6 +191,44 @@ TEST_F(SpeechManagerTest, LinesArePartedWhereThePageIsParted) {
   }
 }
 
+// A move by character narrows the lines to the blank between two lines that has no line of its own (start -1,
+// length 1 on the line after it): it is said as the blank between the words of one line is, in every reading mode.
+TEST_F(SpeechManagerTest, TheBlankBeforeALineIsSaidAsABlankInALine) {
+  auto m = Make();
+  ComPtr<Attributes> plain = zelora::com::Make<Attributes>(), marked = zelora::com::Make<Attributes>();
+  marked->blank = 1;
+  auto texts = [] {  // the texts and commands sent, without the marks
+    std::string sent;
+    for (const std::string& call : Vek().Take())
+      if (call.rfind("text ", 0) == 0) sent += call.substr(5) + "|";
+    return sent;
+  };
+  const struct {
+    int mode;
+    const char* said;
+  } modes[] = {{0, "|blank|"}, {1, "|space|"}, {3, "|space|"}};  // character modes name the character
+  for (const auto& [mode, said] : modes) {
+    settings_.SetInt(IntSetting::kReadingMode, mode);
+    CLineList inLine;
+    inLine.Add(PageLine(u"nets early", plain.Get()));
+    inLine.GetAt(0)->start = 4;
+    inLine.GetAt(0)->length = 1;
+    Vek().Take();
+    m->Speak(&inLine);
+    const std::string expected = texts();
+
+    CLineList between;
+    between.Add(PageLine(u"nets", plain.Get()));
+    between.Add(PageLine(u"early", marked.Get()));
+    between.GetAt(0)->length = 0;
+    between.GetAt(1)->start = CNodePosition::kBlankBefore;
+    between.GetAt(1)->length = 1;
+    m->Speak(&between);
+    EXPECT_EQ(texts(), expected) << "reading mode " << mode;
+    EXPECT_NE(expected.find(said), std::string::npos) << expected;
+  }
+}
+
 TEST_F(SpeechManagerTest, MarksMovePositionsAndPlayCues) {
   auto m = Make();
   cues_.clear();

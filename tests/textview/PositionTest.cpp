@@ -104,5 +104,29 @@ TEST_F(PositionTest, TheNodeSearchResumesWrapsAndIgnoresNodesNotShown) {
   EXPECT_EQ(SelectedText(), "beta");
 }
 
+// The blank between two inline elements that no line holds ("<b>nets</b> <i>early</i>") is shown in front of the
+// second line; a move by character that stops on it (offset -1 of that line, the line narrowed to start -1) puts
+// the caret there, both when the narrowed list is shown and when the position follows; a line with no blank
+// shown before it has no such place.
+TEST_F(PositionTest, TheBlankBeforeALineIsTheOneShownInFrontOfIt) {
+  settings.SetInt(IntSetting::kReadingMode, 1);
+  ViewLines lines;
+  lines.Add(u"nets");
+  lines.Add(u"early")->blank = 1;
+  lines.Add(u"ing");
+  for (int i : {0, 2}) lines.list.GetAt(i)->length = 0;
+  lines.list.GetAt(1)->start = CNodePosition::kBlankBefore;
+  lines.list.GetAt(1)->length = 1;
+  view->SetLines(&lines.list);
+  ASSERT_EQ(view->GetNodeStart(1), 5);  // "nets early" + "ing"
+  EXPECT_EQ(Selected(), "4-4 ''");
+  Edit().SetSel(0, 0);
+  view->SetPosition(CNodePosition(lines.NodeOf(1), CNodePosition::kBlankBefore, 0, 0));
+  EXPECT_EQ(Caret(), 4);
+  Edit().SetSel(0, 0);
+  view->SetPosition(CNodePosition(lines.NodeOf(2), CNodePosition::kBlankBefore, 0, 0));
+  EXPECT_EQ(Caret(), 0);
+}
+
 }  // namespace
 }  // namespace zelora::test

@@ -494,7 +494,7 @@ void CGraphicsView::SetPosition(CNodePosition position) {
   CLineRecord* line = index >= 0 ? lines->GetAt(index) : nullptr;
   if (!line) return;
   const std::string& text = line->GetText();
-  const size_t bytes = std::min(text.size(), static_cast<size_t>(std::max(position.GetOffset(), 0)));
+  const size_t bytes = std::min(text.size(), static_cast<size_t>(position.GetOffsetInText()));
   int characters = 0;
   for (size_t i = 0; i < bytes; ++characters)
     i += IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < bytes ? 2 : 1;

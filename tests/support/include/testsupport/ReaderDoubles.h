@@ -110,8 +110,10 @@ class FakeSummary : public Implements<NoDispatch<IDaxDocumentSummary>> {
   STDMETHODIMP MakeSummary(IDispatch*) override { return E_NOTIMPL; }
 };
 
-// The visible part of a line: its text from start over length (clamped to the text).
+// The visible part of a line: its text from start over length (clamped to the text); "+" when a move by character
+// narrowed it to the blank before it.
 inline std::string Visible(const CLineRecord* r) {
+  if (r->start == CNodePosition::kBlankBefore && r->length == 1) return "+";
   const std::string& t = r->GetText();
   if (r->start < 0 || r->length <= 0 || static_cast<size_t>(r->start) >= t.size()) return "";
   return t.substr(static_cast<size_t>(r->start), static_cast<size_t>(r->length));
