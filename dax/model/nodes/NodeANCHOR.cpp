@@ -85,12 +85,13 @@ long CNodeANCHOR::IsActivateable(DAXKEY_COMBO) {
 }
 
 bool CNodeANCHOR::IsRenderable() {
-  if (!selector_->IsVisible()) return false;
   // A link with no announcement for this side (visited or not), no access key to say and no title says
-  // nothing whatever it is: what it is need not be worked out (its address resolved, its handlers gathered).
+  // nothing, whatever it is and however it is shown: neither need be worked out (its address resolved, its
+  // handlers gathered, its styles read).
   if (!title_.HasText() && !(accessKey_.HasText() && !selector_->IsAtEnd()) && !LinkText(false).HasText() &&
       !LinkText(true).HasText())
     return false;
+  if (!selector_->IsVisible()) return false;
   LearnLinkFlags();
   if (!isLink_) return false;
   bool speaks = linkText_.HasText() || (accessKey_.HasText() && !selector_->IsAtEnd());
