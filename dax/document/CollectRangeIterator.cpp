@@ -97,7 +97,9 @@ long CCollectRangeIterator::NextChunk(IDispatch** collection) {
   }
   breaking.reset();
   ComPtr<IDispatch> chunk;
-  chunk.Attach(dom_->CollectRange(start_, walker, DAXCTX_DEFAULT, -1));
+  // The breaker has just walked the chunk with the page as it stands: where it found nothing to render, the
+  // walk need not ask again.
+  chunk.Attach(dom_->CollectRange(start_, walker, DAXCTX_DEFAULT, -1, breaker_.get()));
   // A walk stops at its packet limit: the rest of the chunk is collected from the position after the last
   // packet, so nothing of the range is left out.
   CoDaxPacketCollection* all = CoDaxPacketCollection::From(chunk);

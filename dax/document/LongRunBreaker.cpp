@@ -2,6 +2,7 @@
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TagQuestions.h"
 #include "html/view.h"
 
 using zelora::com::ComBstr;
@@ -47,6 +48,9 @@ void CLongRunBreaker::Step() {
     count_ = 0;
   } else if (walker_.IsBlockBoundary() && !walker_.IsRenderable()) {
     count_ = 0;
+    if (!walker_.IsAtEnd() && walker_.GetOffset() == -1 && AskedOfNodeObject(walker_.GetTagEnum()) &&
+        nothingToRender_.insert(walker_.GetNode()).second)
+      kept_.emplace_back(walker_.GetNode());
   } else if (++count_ == kLongRun) {
     count_ = 0;
     if (!walker_.MoveNext()) {
@@ -58,6 +62,7 @@ void CLongRunBreaker::Step() {
       // What the stretch learned of the page so far may not hold once it changes.
       const bool reading = reading_.has_value();
       reading_.reset();
+      ForgetFound();
       InsertBreakBefore(dom_, walker_);
       if (reading) reading_.emplace(dom_);
     }
@@ -65,6 +70,10 @@ void CLongRunBreaker::Step() {
   from_ = walker_;
   done_ = !walker_.MoveNext() || AtBodyEnd();
   fromGeneration_ = PageGeneration();
+}
+
+bool CLongRunBreaker::FoundNothingToRender(const CNodeSelector& position) const {
+  return !position.IsAtEnd() && position.GetOffset() == -1 && nothingToRender_.count(position.GetNode()) != 0;
 }
 
 uint64_t CLongRunBreaker::PageGeneration() const {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
@@ -30,13 +32,23 @@ class CLongRunBreaker {
   // `reader` then meets the page as the whole walk leaves it.
   void KeepAhead(const CZelTreeWalker& reader);
 
+  // Whether the breaker, in its last stretch, found the start of this element a block boundary with nothing to
+  // render, asked of the element's node object (an LI, a heading, a link ...): a walk that reads the same
+  // positions just after the stretch, with the page as the stretch left it, need not ask again. What it found
+  // is forgotten when it inserts a break and when a new stretch begins (the host may have changed the
+  // settings in between).
+  bool FoundNothingToRender(const CNodeSelector& position) const;
+
   // While a stretch lives, the breaker's walks read the page through one walk cache (their positions share
   // their ancestors), made afresh after each break it inserts. Nothing else may change the page meanwhile,
   // nor read it through a walk cache of its own. A stretch inside another is the outer one's.
   class Stretch {
    public:
     explicit Stretch(CLongRunBreaker* breaker) : breaker_(breaker), owns_(breaker && !breaker->reading_) {
-      if (owns_) breaker_->reading_.emplace(breaker_->dom_);
+      if (owns_) {
+        breaker_->ForgetFound();
+        breaker_->reading_.emplace(breaker_->dom_);
+      }
     }
     ~Stretch() {
       if (owns_) breaker_->reading_.reset();
@@ -55,6 +67,10 @@ class CLongRunBreaker {
   bool AtBodyEnd() const { return walker_.IsAtEnd() && walker_.GetNode() == body_; }
   // The page's reader generation: it moves on with every change of the page's tree and text.
   uint64_t PageGeneration() const;
+  void ForgetFound() {
+    nothingToRender_.clear();
+    kept_.clear();
+  }
 
   CZelDom* dom_;
   CZelTreeWalker walker_;
@@ -65,4 +81,7 @@ class CLongRunBreaker {
   // The position the last step came from, and the page's generation after it (0 before the first step).
   CZelTreeWalker from_;
   uint64_t fromGeneration_ = 0;
+  // The element starts found with nothing to render (see FoundNothingToRender), and a reference on each.
+  std::unordered_set<IHTMLDOMNode*> nothingToRender_;
+  std::vector<zelora::com::ComPtr<IHTMLDOMNode>> kept_;
 };

@@ -23,6 +23,7 @@
 
 class INodeObject;
 class CLanguageGuesser;
+class CLongRunBreaker;
 class CTextHighlighter;
 class CZelTableJumper;
 class CTableSummary;
@@ -139,8 +140,10 @@ class CZelDom : public IUnknown {
 
   // ---- Packets ----
   // The packets of the renderable positions from start to end (at most 50, and at most maxItems items unless
-  // it is -1); a new collection, one reference for the caller.
-  IDispatch* CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems);
+  // it is -1); a new collection, one reference for the caller. A line breaker that has just walked the range
+  // (`passed`) tells the walk where it found nothing to render.
+  IDispatch* CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems,
+                          const CLongRunBreaker* passed = nullptr);
   IDispatch* RenderCurrentItem();
   IDispatch* MakeTextPacket(const CNodeSelector& position, const CDaxString& text);
   bool HasRenderable(const CNodeSelector& position, DAXCTX context);

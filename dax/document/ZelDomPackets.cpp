@@ -5,6 +5,7 @@
 
 #include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
+#include "dax/document/LongRunBreaker.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/TagQuestions.h"
@@ -78,7 +79,8 @@ IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX conte
   return MakePacket(position, context, 0, /*onlyRendered=*/true);
 }
 
-IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems) {
+IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems,
+                                 const CLongRunBreaker* passed) {
   // The walk only reads the page until its end, so what it learns of each element serves every position
   // below it.
   std::optional<CWalkCache::Scope> reading(std::in_place, this);
@@ -108,7 +110,11 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
     if (FAILED(collection->Add(packet))) DAX_THROW_HERE();
     ++packets;
   };
-  add(MakePacketIfRenderable(walker, context));
+  auto packetHere = [&]() -> IDispatch* {
+    if (passed && passed->FoundNothingToRender(walker)) return nullptr;
+    return MakePacketIfRenderable(walker, context);
+  };
+  add(packetHere());
   while (!walker.IsEqual(end) && packets < kMaxPackets) {
     if (!walker.MoveNext()) break;
     if (walker.IsBlockBoundary()) newItem = true;
@@ -117,7 +123,7 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
       if (walker.IsRenderable(1)) break;
       continue;
     }
-    add(MakePacketIfRenderable(walker, context));
+    add(packetHere());
   }
   reading.reset();
   if (packets == kMaxPackets && items == 1) {

@@ -11,6 +11,7 @@
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
+#include "html/page.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -59,6 +60,9 @@ bool ElementDisabled(IHTMLDOMNode* node) {
 }
 
 long TagOfNode(IHTMLDOMNode* node) {
+  // A node of our pages names itself without a string made for it.
+  std::u16string_view own;
+  if (node && SUCCEEDED(zelora::html::NodeNameView(node, &own))) return CNodeSelector::TagEnumOfName(own);
   if (CNodeSelector::IsTextNode(node)) return DAX_TEXT;
   ComBstr name;
   if (!node || FAILED(node->get_nodeName(name.Out()))) DAX_THROW_HERE();

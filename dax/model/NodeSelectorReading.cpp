@@ -60,7 +60,11 @@ bool CNodeSelector::IsRenderable(int flag) {
 
 bool CNodeSelector::IsRenderableBy(CNodeProxy& proxy) const {
   const bool renderable = proxy.IsRenderable();
-  if (IsRenderableCacheable(GetTagEnum())) SetAttributeBool(RenderableAttr(), renderable);
+  if (!IsRenderableCacheable(GetTagEnum())) return renderable;
+  // A walk that saw the element take this answer already leaves it as it is.
+  CWalkCache* cache = document_ && node_ ? document_->GetWalkCache() : nullptr;
+  if (cache && cache->KeptRenderable(node_) == (renderable ? 1 : 0)) return renderable;
+  if (SetAttributeBool(RenderableAttr(), renderable) && cache) cache->SetKeptRenderable(node_, renderable);
   return renderable;
 }
 

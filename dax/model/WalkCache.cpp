@@ -116,3 +116,12 @@ void CWalkCache::SetLinkFlags(IHTMLDOMNode* node, int flags) {
   entry.linkFlags = static_cast<signed char>(flags);
   entry.linkFlagsRequest = request_;
 }
+
+int CWalkCache::KeptRenderable(IHTMLDOMNode* node) const {
+  const Entry* entry = Find(node);
+  return entry ? entry->keptRenderable : -1;
+}
+
+void CWalkCache::SetKeptRenderable(IHTMLDOMNode* node, bool renderable) {
+  At(node).keptRenderable = renderable ? 1 : 0;
+}

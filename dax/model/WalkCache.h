@@ -67,6 +67,11 @@ class CWalkCache {
   int LinkFlags(IHTMLDOMNode* node) const;
   void SetLinkFlags(IHTMLDOMNode* node, int flags);
 
+  // The renderability answer an element keeps in its expando, as this cache saw it written: -1 when not known,
+  // else 0 or 1. Only the model writes that expando, and any other change of the page drops a kept cache.
+  int KeptRenderable(IHTMLDOMNode* node) const;
+  void SetKeptRenderable(IHTMLDOMNode* node, bool renderable);
+
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -81,6 +86,7 @@ class CWalkCache {
     signed char insideDisabled = -1;
     signed char hrefPresent = -1;                // -1 while the address is not known
     signed char linkFlags = -1;                  // -1 while not known in linkFlagsRequest
+    signed char keptRenderable = -1;
     uint32_t linkFlagsRequest = 0;
     CDaxString href;
   };

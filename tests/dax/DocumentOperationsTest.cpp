@@ -3,6 +3,7 @@
 // line breaks of CollectAllAsync, the event masks, the tab order, and form submission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -424,6 +425,51 @@ TEST_F(DocumentOperationsTest, CollectAllBreaksTheRestOfALongPageAsItCollects) {
   EXPECT_EQ(collect(), expected);
   EXPECT_EQ(Count(0, u"ORVZELBR"), all);
   EXPECT_EQ(bodyHtml(0), bodyHtml(1));
+  connection.Disconnect();
+}
+
+// The line breaker walks ahead of the collection and tells it where it found nothing to render. What it found
+// before the host's turn between two batches does not outlive a setting the host changed in that turn.
+TEST_F(DocumentOperationsTest, CollectAllReadsASettingChangedBetweenItsBatches) {
+  std::u16string page = u"<body><ul>";
+  for (int i = 0; i < 40; ++i) page += u"<li>item</li>";
+  page += u"</ul></body>";
+  Open({page.c_str()});
+  CDaxSettings* settings = Dom(0)->GetSettings();
+  ASSERT_TRUE(settings);
+  settings->PutString(LIST_TEXT_BEFORE, CDaxString(u""));
+  std::vector<std::vector<std::string>> batches;
+  bool last = false;
+  auto packets = Make<DispatchSink>(DIID_DDaxBrowserEvents, [&](DISPID id, DISPPARAMS* p, VARIANT*) {
+    if (id != DAXEVENT_PacketsReady) return S_OK;
+    batches.emplace_back();
+    for (UINT i = 0; i < p->cArgs; ++i) {
+      if (p->rgvarg[i].vt == VT_I4 && (p->rgvarg[i].lVal & 1) && i == 0) last = true;
+      if (p->rgvarg[i].vt != VT_DISPATCH) continue;
+      CoDaxPacketCollection* chunk = CoDaxPacketCollection::From(p->rgvarg[i].pdispVal);
+      for (long k = 0; chunk && k < chunk->Size(); ++k)
+        batches.back().push_back(chunk->PacketAt(k)->TextValue().ToUtf8());
+    }
+    // The host's turn after the first batch: items are announced from now on.
+    if (batches.size() == 1) settings->PutString(LIST_TEXT_BEFORE, CDaxString(u"bullet"));
+    return S_OK;
+  });
+  Connection connection;
+  ASSERT_EQ(connection.Connect(browser_->Identity(), DIID_DDaxBrowserEvents, packets->Identity()), S_OK);
+  ASSERT_EQ(browser_->CollectAllAsync(1), S_OK);
+  for (int slice = 0; slice < 1000 && !last; ++slice) browser_->Run();
+  ASSERT_TRUE(last);
+  ASSERT_GT(batches.size(), 2u);
+  EXPECT_EQ(std::count(batches[0].begin(), batches[0].end(), "bullet"), 0);
+  long items = 0;
+  for (size_t b = 1; b < batches.size(); ++b) {
+    for (size_t k = 0; k < batches[b].size(); ++k) {
+      if (batches[b][k] != "item") continue;
+      ++items;
+      EXPECT_TRUE(k > 0 && batches[b][k - 1] == "bullet") << "batch " << b << ", packet " << k;
+    }
+  }
+  EXPECT_GT(items, 20);
   connection.Disconnect();
 }
 

@@ -29,6 +29,8 @@ struct LinkCase {
   bool visited;
   Spoken start;                 // "" when the start is not renderable
   Spoken end;
+  const char16_t* visitedBefore = u"visited";  // VLINK_TEXT_BEFORE
+  const char16_t* visitedAfter = u"vend";      // VLINK_TEXT_AFTER
 };
 
 TEST(AnchorNodeTest, LinkTextsByCase) {
@@ -50,6 +52,17 @@ TEST(AnchorNodeTest, LinkTextsByCase) {
       // With default settings a link with content is spoken by its content alone, not its title first.
       {"title of a link with content", "<a id=a href=x title=Go>Home</a>", u"", u"", 0, false, {"", 0, 0},
        {"", 0, 0}},
+      // No announcement for either kind of link: what speaks is the title or the access key alone.
+      {"no announcements", "<a id=a href=x.htm>Home</a>", u"", u"", 0, false, {"", 0, 0}, {"", 0, 0}, u"", u""},
+      {"no announcements, empty link with a title", "<a id=a href=x title=Go></a>", u"", u"", 0, false,
+       {"Go", 0, 0}, {"", 0, 0}, u"", u""},
+      {"no announcements, title and key", "<a id=a href=x title=Go accesskey=g>G</a>", u"", u"", 0, false,
+       {"Go<155:g>", 0, 7}, {"", 0, 0}, u"", u""},
+      // Only the visited link's announcements: the visited link speaks them, the other one says nothing.
+      {"only visited announced, visited", "<a id=a href=x.htm>Home</a>", u"", u"", 0, true, {"visited", 0, 0},
+       {"vend", 0, 0}},
+      {"only visited announced, not visited", "<a id=a href=x.htm>Home</a>", u"", u"", 0, false, {"", 0, 0},
+       {"", 0, 0}},
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,8 +70,8 @@ TEST(AnchorNodeTest, LinkTextsByCase) {
     page.settings.PutBool(ACCESSKEY_ANNOUNCEMENT, 1);
     page.settings.PutString(LINK_TEXT_BEFORE, CDaxString(c.before));
     page.settings.PutString(LINK_TEXT_AFTER, CDaxString(c.after));
-    page.settings.PutString(VLINK_TEXT_BEFORE, CDaxString(u"visited"));
-    page.settings.PutString(VLINK_TEXT_AFTER, CDaxString(u"vend"));
+    page.settings.PutString(VLINK_TEXT_BEFORE, CDaxString(c.visitedBefore));
+    page.settings.PutString(VLINK_TEXT_AFTER, CDaxString(c.visitedAfter));
     page.settings.PutInt(EVENT_ANNOUNCEMENT, c.events);
     if (c.visited) page.core.visitedUrls.insert(u"http://example.com/x.htm");
     for (bool atEnd : {false, true}) {

@@ -18,6 +18,24 @@ using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
 CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
+  // The link's title, address and access key as the markup (or a page's script) gave them, in one look over
+  // its attributes: a text attribute counts, a typed expando of the same name does not.
+  ComPtr<IHTMLElement> element;
+  if (node_ && SUCCEEDED(node_->QueryInterface(element.Out())) && element)
+    zelora::html::ForEachAttribute(element, [&](const zelora::html::AttributeView& attribute) {
+      if (attribute.typed) return;
+      if (IsAttributeNamed(attribute.name, u"title"))
+        title_ = CDaxString(attribute.text);
+      else if (IsAttributeNamed(attribute.name, u"href"))
+        href_ = CDaxString(attribute.text);
+      else if (IsAttributeNamed(attribute.name, u"accesskey"))
+        accessKey_ = CDaxString(attribute.text);
+    });
+}
+
+void CNodeANCHOR::LearnLinkFlags() {
+  if (flagsKnown_) return;
+  flagsKnown_ = true;
   // Both positions of a link speak by what the element is: at its end position the element itself is no
   // longer among the interactive positions, so its flags are taken at its start.
   // At the start the element's own record serves (and is kept for the packet made from this object).
@@ -38,25 +56,16 @@ CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
   }
   const bool visited = (known & 2) != 0;
   isLink_ = visited || (known & 1) != 0;
+  linkText_ = LinkText(visited);
+}
+
+CDaxString CNodeANCHOR::LinkText(bool visited) const {
+  CZelDom* dom = GetDom();
+  if (!dom || !dom->GetSettings()) return CDaxString();
   const bool atEnd = selector_->IsAtEnd();
-  if (CZelDom* dom = GetDom(); dom && dom->GetSettings()) {
-    const long setting = visited ? (atEnd ? VLINK_TEXT_AFTER : VLINK_TEXT_BEFORE)
-                                 : (atEnd ? LINK_TEXT_AFTER : LINK_TEXT_BEFORE);
-    linkText_ = dom->GetSettings()->GetString(setting);
-  }
-  // The link's title, address and access key as the markup (or a page's script) gave them, in one look over
-  // its attributes: a text attribute counts, a typed expando of the same name does not.
-  ComPtr<IHTMLElement> element;
-  if (node_ && SUCCEEDED(node_->QueryInterface(element.Out())) && element)
-    zelora::html::ForEachAttribute(element, [&](const zelora::html::AttributeView& attribute) {
-      if (attribute.typed) return;
-      if (IsAttributeNamed(attribute.name, u"title"))
-        title_ = CDaxString(attribute.text);
-      else if (IsAttributeNamed(attribute.name, u"href"))
-        href_ = CDaxString(attribute.text);
-      else if (IsAttributeNamed(attribute.name, u"accesskey"))
-        accessKey_ = CDaxString(attribute.text);
-    });
+  const long setting = visited ? (atEnd ? VLINK_TEXT_AFTER : VLINK_TEXT_BEFORE)
+                               : (atEnd ? LINK_TEXT_AFTER : LINK_TEXT_BEFORE);
+  return dom->GetSettings()->GetString(setting);
 }
 
 CNodeAttributes CNodeANCHOR::GetAttributes() {
@@ -76,7 +85,15 @@ long CNodeANCHOR::IsActivateable(DAXKEY_COMBO) {
 }
 
 bool CNodeANCHOR::IsRenderable() {
-  if (!selector_->IsVisible() || !isLink_) return false;
+  // A link with no announcement for this side (visited or not), no access key to say and no title says
+  // nothing, whatever it is and however it is shown: neither need be worked out (its address resolved, its
+  // handlers gathered, its styles read).
+  if (!title_.HasText() && !(accessKey_.HasText() && !selector_->IsAtEnd()) && !LinkText(false).HasText() &&
+      !LinkText(true).HasText())
+    return false;
+  if (!selector_->IsVisible()) return false;
+  LearnLinkFlags();
+  if (!isLink_) return false;
   bool speaks = linkText_.HasText() || (accessKey_.HasText() && !selector_->IsAtEnd());
   // A title speaks only for a link whose content says nothing (none, blanks, an image without text): a link
   // with content is spoken by its content.
@@ -116,6 +133,7 @@ CDaxString CNodeANCHOR::AccesskeyWhereAmI(CNodeObject& node, const CDaxString& k
 }
 
 CDaxString CNodeANCHOR::Render() {
+  LearnLinkFlags();
   if (selector_->IsAtEnd()) return linkText_;
   CDaxString link(linkText_);
   if (title_.HasText()) {

@@ -34,9 +34,15 @@ class CNodeANCHOR : public CNodeObject {
  private:
   // Whether anything between the link's start and end is spoken.
   bool HasRenderableContent() const;
+  // Whether the element is a link and a visited one, and the announcement that follows from it, worked out
+  // when first needed.
+  void LearnLinkFlags();
+  // The settings' announcement of this side of a visited or unvisited link.
+  CDaxString LinkText(bool visited) const;
   CDaxString linkText_;
   CDaxString title_;
   CDaxString href_;
   CDaxString accessKey_;
   bool isLink_ = false;  // the element is a link (visited or not)
+  bool flagsKnown_ = false;
 };

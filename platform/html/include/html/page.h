@@ -141,6 +141,10 @@ HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const A
 HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
                                     const std::function<void(IHTMLElement* element)>& take);
 
+// A node's name as nodeName gives it, without making a string for it: valid until the page changes. E_INVALIDARG
+// for an object that is not a node of a page.
+HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name);
+
 // For benchmarks: a function called on this thread at the point of each parse where its memory use is
 // highest (the parser's tree and the new nodes both alive); null to stop.
 void SetParsePeakProbe(void (*probe)(void* context), void* context);

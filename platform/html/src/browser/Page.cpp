@@ -110,6 +110,14 @@ HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const A
   return S_OK;
 }
 
+HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name) {
+  if (!name) return E_POINTER;
+  NodeObject* o = node ? NodeObject::From(node) : nullptr;
+  if (!o) return E_INVALIDARG;
+  *name = o->Name();
+  return S_OK;
+}
+
 HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
                                     const std::function<void(IHTMLElement* element)>& take) {
   Document* d = document ? Document::From(document) : nullptr;

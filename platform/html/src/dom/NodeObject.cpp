@@ -249,14 +249,16 @@ HRESULT NodeObject::removeNode(VARIANT_BOOL fDeep, IHTMLDOMNode** removed) {
   return removed ? doc_->Out(id_, removed) : S_OK;
 }
 
-HRESULT NodeObject::get_nodeName(BSTR* p) {
+std::u16string_view NodeObject::Name() const {
   const Tree& t = tree();
   switch (t[id_].kind) {
-    case NodeKind::kText: return OutBstr(u"#text", p);
-    case NodeKind::kComment: return OutBstr(u"#comment", p);
-    default: return OutBstr(t.TagName(t.Tag(id_)), p);
+    case NodeKind::kText: return u"#text";
+    case NodeKind::kComment: return u"#comment";
+    default: return t.TagName(t.Tag(id_));
   }
 }
+
+HRESULT NodeObject::get_nodeName(BSTR* p) { return OutBstr(Name(), p); }
 
 HRESULT NodeObject::put_nodeValue(VARIANT v) {
   if (tree().IsElement(id_)) return S_OK;

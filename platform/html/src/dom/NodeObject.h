@@ -64,6 +64,9 @@ class NodeObject : public IHTMLDOMNode {
 
   Document* document() const { return doc_; }
   NodeId id() const { return id_; }
+  // The node's name as nodeName gives it: "#text", "#comment", an element's tag name (valid until the page
+  // changes).
+  std::u16string_view Name() const;
   Tree& tree() const { return doc_->tree(); }
   IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
 
