@@ -110,6 +110,22 @@ HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const A
   return S_OK;
 }
 
+HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
+  if (!showing) return E_POINTER;
+  *showing = {};
+  NodeObject* o = element ? NodeObject::From(element) : nullptr;
+  if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
+  StyleEngine& styles = o->document()->styles();
+  showing->displayNone = styles.DisplayIsNone(o->id());
+  showing->visibilityHidden = styles.VisibilityIsHidden(o->id());
+  return S_OK;
+}
+
+bool HasStyleExpandos(IUnknown* document) {
+  Document* d = document ? Document::From(document) : nullptr;
+  return d && d->tree().StyleExpandosWritten();
+}
+
 HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
                                     const std::function<void(IHTMLElement* element)>& take) {
   Document* d = document ? Document::From(document) : nullptr;
