@@ -1,5 +1,6 @@
 #include "Url.h"
 
+#include <cstring>
 #include <vector>
 
 namespace zelora::html {
@@ -227,7 +228,9 @@ std::u16string Url::Join(const Parts& p) {
 std::u16string Url::Resolve(std::u16string_view baseIn, std::u16string_view refIn) {
   // A page resolves all its links against the same base: it is kept from the last call.
   thread_local ParsedBase last;
-  if (last.text != baseIn || last.text.empty()) last.Take(baseIn);
+  if (last.text.empty() || last.text.size() != baseIn.size() ||
+      std::memcmp(last.text.data(), baseIn.data(), baseIn.size() * sizeof(char16_t)) != 0)
+    last.Take(baseIn);
   std::u16string common;
   if (ResolveCommon(last, refIn, &common)) return common;
   Parts ref = Split(refIn);

@@ -422,6 +422,8 @@ const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
     const std::vector<std::pair<uint32_t, uint32_t>>& universal) {
   std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
   candidates.clear();
+  // No rule sets the property (no page sets visibility, few display): nothing of the element to look at.
+  if (byId.empty() && byClass.empty() && byTag.empty() && universal.empty()) return candidates;
   auto take = [&](const RuleIndex& index, std::u16string_view key) {
     if (index.empty()) return;
     auto it = index.find(key);
