@@ -89,8 +89,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
   CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
   std::vector<std::pair<IHTMLDOMNode*, bool>> asked;  // (element, decided below) answered by this call
-  IHTMLDocument2* page = document_ ? document_->GetHTMLDocument() : nullptr;
-  const bool readMedia = mediaCheck && (!page || zelora::html::HasStyleExpandos(page));
+  const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
   bool decided = false;
   bool visible = true;
   for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {

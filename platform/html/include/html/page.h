@@ -150,8 +150,9 @@ struct ElementShowing {
 };
 HRESULT ShowingOf(IUnknown* element, ElementShowing* showing);
 // Whether a value was ever written into an element's inline style under a name that is no style property (an
-// expando of the style object) in this document: until one is, reading any such name gives nothing.
-bool HasStyleExpandos(IUnknown* document);
+// expando of the style object) in the document, or in the document of the node, given: until one is, reading
+// any such name gives nothing. True for an object that is neither, whose reads cannot be foretold.
+bool HasStyleExpandos(IUnknown* documentOrNode);
 
 // For benchmarks: a function called on this thread at the point of each parse where its memory use is
 // highest (the parser's tree and the new nodes both alive); null to stop.

@@ -121,9 +121,12 @@ HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
   return S_OK;
 }
 
-bool HasStyleExpandos(IUnknown* document) {
-  Document* d = document ? Document::From(document) : nullptr;
-  return d && d->tree().StyleExpandosWritten();
+bool HasStyleExpandos(IUnknown* documentOrNode) {
+  if (!documentOrNode) return true;
+  Document* d = Document::From(documentOrNode);
+  if (!d)
+    if (NodeObject* o = NodeObject::From(documentOrNode)) d = o->document();
+  return !d || d->tree().StyleExpandosWritten();
 }
 
 HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
