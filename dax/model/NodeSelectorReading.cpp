@@ -13,24 +13,13 @@
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
+#include "html/page.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
 
 namespace {
-
-// Whether a property of the current style has the value; *known says whether it could be read.
-bool StyleIs(IHTMLCurrentStyle* style, HRESULT (STDMETHODCALLTYPE IHTMLCurrentStyle::*get)(BSTR*),
-             std::u16string_view value, bool* known = nullptr) {
-  ComBstr text;
-  if (FAILED((style->*get)(text.Out())) || !text.Get()) {
-    if (known) *known = false;
-    return false;
-  }
-  if (known) *known = true;
-  return text.View() == value;
-}
 
 // The expando in which an element keeps its answer.
 const CDaxString& RenderableAttr() {
@@ -74,32 +63,25 @@ namespace {
 struct OwnVisibility {
   bool screen = false;       // its "media" style asks for the screen medium
   bool styled = false;       // its computed style could be read
-  bool decides = false;      // its visibility is set (not "inherit")
   bool hiddenByVisibility = false;
   bool displayNone = false;
 };
 
-// Once an element below decided the visibility, an element's own visibility no longer counts: `decided` skips
-// asking for it (an inherited property, resolved through every element above).
-OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool mediaCheck, bool decided) {
+// The "media" of an element's inline style is an expando only a write through the style object sets, so it is
+// read only when the document says one was ever written (readMedia).
+OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool readMedia) {
   static const CDaxString kMedia(u"media");
   OwnVisibility own;
   CDaxString media;
-  if (mediaCheck && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
+  if (readMedia && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
     own.screen = true;
     return own;
   }
-  ComPtr<IHTMLElement2> e2;
-  ComPtr<IHTMLCurrentStyle> style;
-  if (FAILED(node->QueryInterface(e2.Out())) || FAILED(e2->get_currentStyle(style.Out())) || !style) return own;
+  zelora::html::ElementShowing showing;
+  if (FAILED(zelora::html::ShowingOf(node, &showing))) return own;
   own.styled = true;
-  ComBstr visibility;
-  if (!decided && SUCCEEDED(style->get_visibility(visibility.Out())) && visibility.Get() &&
-      visibility.View() != u"inherit") {
-    own.decides = true;
-    own.hiddenByVisibility = visibility.View() == u"hidden";
-  }
-  own.displayNone = StyleIs(style, &IHTMLCurrentStyle::get_display, u"none");
+  own.hiddenByVisibility = showing.visibilityHidden;
+  own.displayNone = showing.displayNone;
   return own;
 }
 
@@ -111,6 +93,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
   CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
   std::vector<std::pair<IHTMLDOMNode*, bool>> asked;  // (element, decided below) answered by this call
+  const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
   bool decided = false;
   bool visible = true;
   for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {
@@ -122,14 +105,15 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
       }
       asked.emplace_back(node.Get(), decided);
     }
-    const OwnVisibility own = OwnVisibilityOf(node, mediaCheck, decided);
+    const OwnVisibility own = OwnVisibilityOf(node, readMedia);
     if (own.screen) break;
     if (!own.styled) continue;
     if ((!decided && own.hiddenByVisibility) || own.displayNone) {
       visible = false;
       break;
     }
-    decided = decided || own.decides;
+    // Visibility is inherited, so every styled element has one: the nearest styled element decides it.
+    decided = true;
   }
   for (const auto& [node, below] : asked) cache->SetVisibility(node, mediaCheck, below, visible);
   return visible;

@@ -172,6 +172,15 @@ TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
       // An expando of the inline style, which no style sheet sees, decides the medium.
       {"screen medium", "<body><div id=x style='display:none'><p>a</p></div><p>b</p></body>",
        [](IHTMLElement* x) { PutInlineStyle(x, u"media", u"screen"); }, "b ", "a b "},
+      {"class a rule hides", "<style>.h{display:none}</style><body><div id=x><p>a</p></div><p>b</p></body>",
+       [](IHTMLElement* x) { x->put_className(ComBstr(u"h")); }, "a b ", "b "},
+      // Visibility is inherited: an element below that sets its own is shown inside a hidden one.
+      {"class hides all but one",
+       "<style>.v{visibility:hidden}</style><body><div id=x><p>a</p><p style='visibility:visible'>c</p></div>"
+       "<p>b</p></body>",
+       [](IHTMLElement* x) { x->put_className(ComBstr(u"v")); }, "a c b ", "c b "},
+      {"hidden attribute", "<body><div id=x><p>a</p></div><p>b</p></body>",
+       [](IHTMLElement* x) { x->setAttribute(ComBstr(u"hidden"), ComVariant(u""), 0); }, "a b ", "b "},
       {"handler put in", "<body><div id=x><p>a</p></div><p>b</p></body>",
        [](IHTMLElement* x) { x->setAttribute(ComBstr(u"onclick"), ComVariant(u"go()"), 0); }, "a b ", "a! b "},
   };

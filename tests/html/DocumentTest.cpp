@@ -52,6 +52,76 @@ TEST(DocumentTest, ElementsTitleAndAddress) {
   EXPECT_EQ(href(), u"http://example.com/other/x.htm");
 }
 
+// A link's address against the bases pages have: relative paths and dot segments, fragments and queries alone,
+// addresses of another host or scheme, blanks and tabs, escapes and letters beyond ASCII, and a base that is
+// not hierarchical. Each reference is written into the same link, so each answer follows the last write.
+TEST(DocumentTest, LinkAddressesAgainstTheirBase) {
+  struct Case {
+    const char16_t* ref;
+    const char16_t* address;
+  };
+  const struct {
+    const char16_t* base;
+    std::vector<Case> cases;
+  } bases[] = {
+      {u"http://example.com/dir/sub/page.html?q=1#top",
+       {{u"x.html", u"http://example.com/dir/sub/x.html"},
+        {u"../x.html", u"http://example.com/dir/x.html"},
+        {u"../../../../x", u"http://example.com/x"},
+        {u"./x", u"http://example.com/dir/sub/x"},
+        {u".", u"http://example.com/dir/sub/"},
+        {u"..", u"http://example.com/dir/"},
+        {u"a/./b/../c", u"http://example.com/dir/sub/a/c"},
+        {u"dir/", u"http://example.com/dir/sub/dir/"},
+        {u"a//b/", u"http://example.com/dir/sub/a//b/"},
+        {u"", u"http://example.com/dir/sub/page.html?q=1"},
+        {u"#f", u"http://example.com/dir/sub/page.html?q=1#f"},
+        {u"#", u"http://example.com/dir/sub/page.html?q=1#"},
+        {u"?q2", u"http://example.com/dir/sub/page.html?q2"},
+        {u"?q2#f", u"http://example.com/dir/sub/page.html?q2#f"},
+        {u"x.html?a=1#f#g", u"http://example.com/dir/sub/x.html?a=1#f#g"},
+        {u"x.html#a?b", u"http://example.com/dir/sub/x.html#a?b"},
+        {u"//host/p", u"http://host/p"},
+        {u"//host", u"http://host/"},
+        {u"/abs/./p/../q", u"http://example.com/abs/q"},
+        {u"HTTP://Other.com/A/../B", u"http://Other.com/B"},
+        {u"http:rel.html", u"http://example.com/dir/sub/rel.html"},
+        {u"mailto:a@b", u"mailto:a@b"},
+        {u"a:b", u"a:b"},
+        {u"x%20y.html#%C3%A9", u"http://example.com/dir/sub/x%20y.html#%C3%A9"},
+        {u"r\u00e9sum\u00e9.html#\u00fc", u"http://example.com/dir/sub/r\u00e9sum\u00e9.html#\u00fc"},
+        {u"  x.html ", u"http://example.com/dir/sub/x.html"},
+        {u"x\t.ht\nml", u"http://example.com/dir/sub/x.html"},
+        {u"a\\b.html", u"http://example.com/dir/sub/a\\b.html"},
+        {u"a:b/c", u"a:b/c"},
+        {u"x/y:z", u"http://example.com/dir/sub/x/y:z"}}},
+      {u"http://example.com",
+       {{u"x.html", u"http://example.com/x.html"},
+        {u"#f", u"http://example.com/#f"},
+        {u"", u"http://example.com/"},
+        {u"../x", u"http://example.com/x"}}},
+      {u"https://user@Example.com:8080/a/b",
+       {{u"c", u"https://user@Example.com:8080/a/c"},
+        {u"//h2:1/x", u"https://h2:1/x"},
+        {u"?", u"https://user@Example.com:8080/a/b?"}}},
+      {u"file:///usr/share/doc/html/library/os.html",
+       {{u"../index.html", u"file:///usr/share/doc/html/index.html"},
+        {u"#os.getcwd", u"file:///usr/share/doc/html/library/os.html#os.getcwd"},
+        {u"stdtypes.html#str", u"file:///usr/share/doc/html/library/stdtypes.html#str"}}},
+      {u"about:blank",
+       {{u"#f", u"about:blank#f"}, {u"", u"about:blank"}, {u"x.html", u"x.html"}, {u"?q", u"?q"}}},
+  };
+  for (const auto& b : bases) {
+    ComPtr<IHTMLDocument2> doc = Parse("<html><body><a id=l href='x'>x</a></body></html>", b.base);
+    ComPtr<IHTMLElement> link = ById(doc, u"l");
+    for (const Case& c : b.cases) {
+      SCOPED_TRACE(Utf8(std::u16string(b.base) + u" + " + c.ref));
+      link->setAttribute(ComBstr(u"href"), ComVariant(c.ref), 0);
+      EXPECT_EQ(Get(As<IHTMLAnchorElement>(link).Get(), &IHTMLAnchorElement::get_href), c.address);
+    }
+  }
+}
+
 TEST(DocumentTest, FramesetBodyActiveElementAndCreation) {
   ComPtr<IHTMLDocument2> doc = Load("frameset.html");
   ComPtr<IHTMLElement> body;

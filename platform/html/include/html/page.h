@@ -145,6 +145,19 @@ HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool
 // for an object that is not a node of a page.
 HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name);
 
+// What an element's current style says of its showing, as its currentStyle reads "display" and "visibility",
+// in one call that makes no object: readers ask it of every element above each position they read.
+// E_INVALIDARG for an object that is not an element of a page.
+struct ElementShowing {
+  bool displayNone = false;       // display reads "none"
+  bool visibilityHidden = false;  // visibility reads "hidden"
+};
+HRESULT ShowingOf(IUnknown* element, ElementShowing* showing);
+// Whether a value was ever written into an element's inline style under a name that is no style property (an
+// expando of the style object) in the document, or in the document of the node, given: until one is, reading
+// any such name gives nothing. True for an object that is neither, whose reads cannot be foretold.
+bool HasStyleExpandos(IUnknown* documentOrNode);
+
 // For benchmarks: a function called on this thread at the point of each parse where its memory use is
 // highest (the parser's tree and the new nodes both alive); null to stop.
 void SetParsePeakProbe(void (*probe)(void* context), void* context);

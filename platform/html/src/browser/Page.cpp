@@ -118,6 +118,25 @@ HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name) {
   return S_OK;
 }
 
+HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
+  if (!showing) return E_POINTER;
+  *showing = {};
+  NodeObject* o = element ? NodeObject::From(element) : nullptr;
+  if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
+  StyleEngine& styles = o->document()->styles();
+  showing->displayNone = styles.DisplayIsNone(o->id());
+  showing->visibilityHidden = styles.VisibilityIsHidden(o->id());
+  return S_OK;
+}
+
+bool HasStyleExpandos(IUnknown* documentOrNode) {
+  if (!documentOrNode) return true;
+  Document* d = Document::From(documentOrNode);
+  if (!d)
+    if (NodeObject* o = NodeObject::From(documentOrNode)) d = o->document();
+  return !d || d->tree().StyleExpandosWritten();
+}
+
 HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
                                     const std::function<void(IHTMLElement* element)>& take) {
   Document* d = document ? Document::From(document) : nullptr;

@@ -1,5 +1,6 @@
 #include "Url.h"
 
+#include <cstring>
 #include <vector>
 
 namespace zelora::html {
@@ -56,6 +57,93 @@ std::u16string RemoveDotSegments(std::u16string_view path) {
   }
   if (trailingSlash && (r.empty() || r.back() != u'/')) r.push_back(u'/');
   return r;
+}
+
+// Whether a path has a "." or ".." segment (else removing the dot segments leaves it as it is).
+bool HasDotSegment(std::u16string_view path) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != u'.' || (i > 0 && path[i - 1] != u'/')) continue;
+    size_t end = i + 1;
+    if (end < path.size() && path[end] == u'.') ++end;
+    if (end == path.size() || path[end] == u'/') return true;
+  }
+  return false;
+}
+
+// A base split once, with what the common references resolve against: a page resolves all its links against
+// the same one.
+struct ParsedBase {
+  std::u16string text;  // as given
+  Url::Parts parts;
+  bool hierarchical = false;
+  std::u16string origin;     // "scheme:", and "//authority" when it has one
+  std::u16string directory;  // what a relative path is put after: the base's path up to its last '/'
+  std::u16string self;       // the base without its fragment, which a fragment or an empty reference gives
+
+  void Take(std::u16string_view base) {
+    text.assign(base);
+    parts = Url::Split(base);
+    hierarchical = !parts.scheme.empty() && (parts.hasAuthority || (!parts.path.empty() && parts.path[0] == u'/'));
+    origin = parts.scheme + u":";
+    if (parts.hasAuthority) origin += u"//" + parts.authority;
+    if (parts.hasAuthority && parts.path.empty()) {
+      directory.assign(1, u'/');
+    } else {
+      const size_t slash = parts.path.rfind(u'/');
+      directory = slash == std::u16string::npos ? std::u16string() : parts.path.substr(0, slash + 1);
+    }
+    self = origin + (parts.hasAuthority && parts.path.empty() ? u"/" : parts.path);
+    if (parts.hasQuery) self += u"?" + parts.query;
+  }
+};
+
+// The common references against a hierarchical base, answered without splitting them: a path relative to the
+// base's folder or to its host's root, a query or a fragment alone, or nothing; clean of blanks and '\', with no
+// scheme and no authority. False for any other, which the whole resolution answers.
+bool ResolveCommon(const ParsedBase& base, std::u16string_view ref, std::u16string* out) {
+  if (!base.hierarchical) return false;
+  size_t pathEnd = ref.size();
+  for (size_t i = 0; i < ref.size(); ++i) {
+    const char16_t c = ref[i];
+    if (c <= 0x20 || c == u'\\') return false;
+    if (pathEnd == ref.size() && (c == u'?' || c == u'#')) pathEnd = i;
+  }
+  if (!ref.empty() && IsAlpha(ref[0])) {  // a scheme?
+    size_t j = 1;
+    while (j < ref.size() && IsSchemeChar(ref[j])) ++j;
+    if (j < ref.size() && ref[j] == u':') return false;
+  }
+  if (pathEnd == 0) {  // nothing, a query or a fragment: the base's path
+    if (ref.empty() || ref[0] == u'#') {
+      out->reserve(base.self.size() + ref.size());
+      out->assign(base.self).append(ref);
+    } else {
+      const std::u16string& path = base.parts.path;
+      const bool root = base.parts.hasAuthority && path.empty();
+      out->reserve(base.origin.size() + path.size() + 1 + ref.size());
+      out->assign(base.origin);
+      if (root)
+        out->push_back(u'/');
+      else
+        out->append(path);
+      out->append(ref);
+    }
+    return true;
+  }
+  const std::u16string_view refPath = ref.substr(0, pathEnd);
+  if (refPath.size() >= 2 && refPath[0] == u'/' && refPath[1] == u'/') return false;  // an authority
+  std::u16string path;
+  if (refPath[0] == u'/') {
+    path.assign(refPath);
+  } else {
+    path.reserve(base.directory.size() + refPath.size());
+    path.assign(base.directory).append(refPath);
+  }
+  if (HasDotSegment(path)) path = RemoveDotSegments(path);
+  if (base.parts.hasAuthority && path.empty()) path.assign(1, u'/');
+  out->reserve(base.origin.size() + path.size() + ref.size() - pathEnd);
+  out->assign(base.origin).append(path).append(ref.substr(pathEnd));
+  return true;
 }
 
 }  // namespace
@@ -138,15 +226,15 @@ std::u16string Url::Join(const Parts& p) {
 }
 
 std::u16string Url::Resolve(std::u16string_view baseIn, std::u16string_view refIn) {
+  // A page resolves all its links against the same base: it is kept from the last call.
+  thread_local ParsedBase last;
+  if (last.text.empty() || last.text.size() != baseIn.size() ||
+      std::memcmp(last.text.data(), baseIn.data(), baseIn.size() * sizeof(char16_t)) != 0)
+    last.Take(baseIn);
+  std::u16string common;
+  if (ResolveCommon(last, refIn, &common)) return common;
   Parts ref = Split(refIn);
-  // A page resolves all its links against the same base: its parts are kept from the last call.
-  thread_local std::u16string lastBase;
-  thread_local Parts lastBaseParts;
-  if (lastBase != baseIn || lastBase.empty()) {
-    lastBaseParts = Split(baseIn);
-    lastBase.assign(baseIn);
-  }
-  const Parts& base = lastBaseParts;
+  const Parts& base = last.parts;
   Parts t;
   if (!ref.scheme.empty() && !(ref.scheme == base.scheme && IsSpecial(ref.scheme) && !ref.hasAuthority &&
                                (ref.path.empty() || ref.path[0] != u'/') && base.hasAuthority)) {

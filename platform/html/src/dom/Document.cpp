@@ -197,7 +197,7 @@ NodeId Document::FormOwnerOf(NodeId control) {
   return tree_.Ancestor(control, kTagFORM);
 }
 
-std::u16string Document::BaseAddress() {
+const std::u16string& Document::BaseAddress() {
   // Writes of attributes the layer does not know leave the BASE elements' addresses as they were.
   if (baseVersion_ == tree_.RenderVersion()) return base_;
   base_ = url_;

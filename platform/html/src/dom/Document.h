@@ -95,7 +95,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
     baseVersion_ = 0;  // the base follows the address
   }
   // The base address: the first BASE element's href resolved against the address, else the address.
-  std::u16string BaseAddress();
+  const std::u16string& BaseAddress();
   std::u16string Resolve(std::u16string_view ref);
 
   NodeId Body();  // BODY or FRAMESET, kNoNode when none

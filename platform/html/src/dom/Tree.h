@@ -213,8 +213,11 @@ class Tree {
   // change neither the rendered text nor a style, but it is a change of what the element holds.
   void ExpandoWritten(NodeId element) {
     ++readerVersion_;
+    styleExpandos_ = true;
     Changed(Change::kContent, /*render=*/false, element, /*styled=*/false);
   }
+  // Whether an inline style's expando was ever written in this document: until one is, none can be read.
+  bool StyleExpandosWritten() const { return styleExpandos_; }
   void SetObserver(TreeObserver* observer) { observer_ = observer; }
   // The document's elements in document order (cached until the structure changes).
   const std::vector<NodeId>& AllElements();
@@ -329,6 +332,7 @@ class Tree {
   uint64_t leafInsertCount_ = 0;
   uint64_t otherAttrVersion_ = 1;
   uint64_t readerVersion_ = 1;
+  bool styleExpandos_ = false;
   std::vector<NodeId> leafInserts_;
   TreeObserver* observer_ = nullptr;
   uint64_t allVersion_ = 0;

@@ -422,6 +422,8 @@ const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
     const std::vector<std::pair<uint32_t, uint32_t>>& universal) {
   std::vector<std::pair<uint32_t, uint32_t>>& candidates = candidates_;
   candidates.clear();
+  // No rule sets the property (no page sets visibility, few display): nothing of the element to look at.
+  if (byId.empty() && byClass.empty() && byTag.empty() && universal.empty()) return candidates;
   auto take = [&](const RuleIndex& index, std::u16string_view key) {
     if (index.empty()) return;
     auto it = index.find(key);
@@ -574,13 +576,27 @@ std::optional<std::u16string> StyleEngine::Cascaded(NodeId element, std::u16stri
   return *value;
 }
 
+Display StyleEngine::DefaultDisplay(NodeId e) const {
+  if (tree_->HasAttr(e, kAttrHidden)) return Display::kNone;
+  uint16_t tag = tree_->Tag(e);
+  return tag < Names::TagCount() ? Names::Tag(tag).display : Display::kInline;
+}
+
+bool StyleEngine::DisplayIsNone(NodeId e) {
+  const std::u16string* v = CascadedValue(e, u"display");
+  return v ? *v == u"none" : DefaultDisplay(e) == Display::kNone;
+}
+
+bool StyleEngine::VisibilityIsHidden(NodeId e) {
+  const std::u16string* v = CascadedValue(e, u"visibility");
+  return v && *v == u"hidden";
+}
+
 std::u16string StyleEngine::Value(NodeId e, std::u16string_view property) {
   if (property == u"display") {
     auto v = Cascaded(e, property);
     if (v) return *v;
-    if (tree_->HasAttr(e, kAttrHidden)) return u"none";
-    uint16_t tag = tree_->Tag(e);
-    return std::u16string(Names::DisplayName(tag < Names::TagCount() ? Names::Tag(tag).display : Display::kInline));
+    return std::u16string(Names::DisplayName(DefaultDisplay(e)));
   }
   auto v = Cascaded(e, property);
   bool isColor = property.size() > 7 && property.substr(0, 7) == u"border-" &&

@@ -31,6 +31,10 @@ class StyleEngine {
   std::optional<std::u16string> Cascaded(NodeId element, std::u16string_view property);
   // With the layer's defaults (display, visibility, color, background-color, the border properties).
   std::u16string Value(NodeId element, std::u16string_view property);
+  // Whether Value(element, "display") reads "none" and Value(element, "visibility") "hidden", without copying
+  // a value: readers ask it of every element above each position.
+  bool DisplayIsNone(NodeId element);
+  bool VisibilityIsHidden(NodeId element);
   // Loads the linked sheets of the document now (the page's load does this once).
   void LoadSheets();
   // The declarations of the element's style attribute as the cascade sees them.
@@ -111,6 +115,8 @@ class StyleEngine {
   // The cascaded value (see Cascaded), or null; valid until the styles are next forgotten.
   const std::u16string* CascadedValue(NodeId element, std::u16string_view property);
   InheritedValues& InheritedValuesOf(std::u16string_view property);
+  // The display an element has when no declaration sets it: "none" when it is hidden, else its tag's.
+  Display DefaultDisplay(NodeId element) const;
   const AncestorNames& AncestorsOf(NodeId element, uint64_t version);
   void AddNames(NodeId element, AncestorNames* names) const;
   bool Matches(const Selector& sel, NodeId element, size_t* budget) const;
