@@ -76,7 +76,7 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell)
     DAX_THROW_HERE();
   rowCount_ = LengthOf(rows);
   columnCount_ = 0;
-  grid_.assign(static_cast<size_t>(rowCount_), {});
+  rows_.assign(static_cast<size_t>(rowCount_), {});
   std::vector<bool> pending(static_cast<size_t>(rowCount_), false);
   std::vector<long> rowNodes(static_cast<size_t>(rowCount_), -1);
   const CellNames names{zelora::com::ComBstr(u"scope"), zelora::com::ComBstr(u"headers")};
@@ -87,45 +87,56 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell)
     if (FAILED(row->QueryInterface(rowNode.Out())) || !rowNode || FAILED(row->get_cells(cellItems.Out())) ||
         !cellItems)
       DAX_THROW_HERE();
-    rowNodes[static_cast<size_t>(r)] = AddCell(rowNode);
+    rowNodes[static_cast<size_t>(r)] = static_cast<long>(cells_.size());
+    AddCell(rowNode);
     const LONG count = LengthOf(cellItems);
     // Room for the row's own cells at once (spans may still lengthen it).
-    std::vector<Slot>& slots = grid_[static_cast<size_t>(r)];
+    std::vector<int32_t>& slots = rows_[static_cast<size_t>(r)];
     if (count > 0 && static_cast<long>(slots.size()) + count <= kMaxSlots / std::max(rowCount_, 1L))
       slots.reserve(slots.size() + static_cast<size_t>(count));
     for (LONG c = 0; c < count; ++c) {
       ComPtr<IHTMLDOMNode> cell = ItemOf<IHTMLDOMNode>(cellItems, c);
       PlaceCell(r, cell, pending, startingCell, names);
     }
-    columnCount_ = std::max(columnCount_, static_cast<long>(grid_[static_cast<size_t>(r)].size()));
+    columnCount_ = std::max(columnCount_, static_cast<long>(rows_[static_cast<size_t>(r)].size()));
   }
-  // Every row gets the full width; the slots no cell covers stand for the row itself.
+  // Every row gets the full width, in one array; the slots no cell covers stand for the row itself.
+  grid_.assign(static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_), -1);
   for (long r = 0; r < rowCount_; ++r) {
-    Lengthen(r, columnCount_);
-    for (Slot& slot : grid_[static_cast<size_t>(r)]) {
-      if (slot.cell >= 0) continue;
-      slot.cell = rowNodes[static_cast<size_t>(r)];
-      slot.real = false;
-      slot.rowOffset = slot.colOffset = 1;
+    std::vector<int32_t> row = std::move(rows_[static_cast<size_t>(r)]);
+    int32_t* slots = grid_.data() + static_cast<size_t>(r) * static_cast<size_t>(columnCount_);
+    for (long c = 0; c < columnCount_; ++c) {
+      const int32_t cell = c < static_cast<long>(row.size()) ? row[static_cast<size_t>(c)] : -1;
+      slots[c] = cell >= 0 ? cell : static_cast<int32_t>(rowNodes[static_cast<size_t>(r)]);
     }
   }
+  std::vector<std::vector<int32_t>>().swap(rows_);
   IndexCells();
 }
 
-long CZelTableJumper::AddCell(IHTMLDOMNode* node) {
+IUnknown* CZelTableJumper::AddCell(IHTMLDOMNode* node) {
   Cell cell;
   cell.node = node;
-  cell.identity = IdentityOf(node).Get();
-  const long index = static_cast<long>(cells_.size());
   cells_.push_back(std::move(cell));
-  return index;
+  return IdentityOf(node).Get();
 }
 
 void CZelTableJumper::IndexCells() {
   cellByIdentity_.clear();
   cellByIdentity_.reserve(cells_.size());
-  for (size_t i = 0; i < cells_.size(); ++i) cellByIdentity_.emplace_back(cells_[i].identity, static_cast<int32_t>(i));
+  for (size_t i = 0; i < cells_.size(); ++i)
+    cellByIdentity_.emplace_back(IdentityOf(cells_[i].node).Get(), static_cast<int32_t>(i));
   std::sort(cellByIdentity_.begin(), cellByIdentity_.end());
+}
+
+long CZelTableJumper::RowOffset(long row, long column) const {
+  const Cell& cell = cells_[static_cast<size_t>(CellAt(row, column))];
+  return cell.top >= 0 ? row - cell.top + 1 : 1;
+}
+
+long CZelTableJumper::ColumnOffset(long row, long column) const {
+  const Cell& cell = cells_[static_cast<size_t>(CellAt(row, column))];
+  return cell.top >= 0 ? column - cell.left + 1 : 1;
 }
 
 long CZelTableJumper::FindCell(IUnknown* identity) const {
@@ -135,11 +146,11 @@ long CZelTableJumper::FindCell(IUnknown* identity) const {
 }
 
 void CZelTableJumper::Lengthen(long row, long length) {
-  std::vector<Slot>& slots = grid_[static_cast<size_t>(row)];
+  std::vector<int32_t>& slots = rows_[static_cast<size_t>(row)];
   if (static_cast<long>(slots.size()) >= length) return;
   // The grid is rows by the longest row: refuse a table whose grid would outgrow the bound.
   if (length > kMaxSlots / std::max(rowCount_, 1L)) throw CDomException(DAXERR_NAV_NoCurrentTable);
-  slots.resize(static_cast<size_t>(length));
+  slots.resize(static_cast<size_t>(length), -1);
 }
 
 void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell,
@@ -160,44 +171,41 @@ void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool
   colSpan = std::max<LONG>(colSpan, 1);
   rowSpan = std::max<LONG>(rowSpan, 1);
 
-  std::vector<Slot>& slots = grid_[static_cast<size_t>(r)];
+  std::vector<int32_t>& slots = rows_[static_cast<size_t>(r)];
   const long length = static_cast<long>(slots.size());
   long start = length;
   long count = colSpan;
   if (pending[static_cast<size_t>(r)]) {
     long firstEmpty = -1;
     for (long c = 0; c < length && firstEmpty < 0; ++c)
-      if (slots[static_cast<size_t>(c)].cell < 0) firstEmpty = c;
+      if (slots[static_cast<size_t>(c)] < 0) firstEmpty = c;
     if (firstEmpty < 0) {
       pending[static_cast<size_t>(r)] = false;
     } else {
       start = firstEmpty;
       count = 0;
       for (long c = start; count < colSpan; ++c, ++count)
-        if (c < length && slots[static_cast<size_t>(c)].cell >= 0) break;
+        if (c < length && slots[static_cast<size_t>(c)] >= 0) break;
       if (start + count >= length) pending[static_cast<size_t>(r)] = false;
     }
   }
   const long last = start + count - 1;
   const long lastRow = std::min<long>(r + rowSpan - 1, rowCount_ - 1);
-  const long index = AddCell(cellNode);
-  cells_[static_cast<size_t>(index)].top = static_cast<int32_t>(r);
-  cells_[static_cast<size_t>(index)].left = static_cast<int32_t>(start);
-  cells_[static_cast<size_t>(index)].th = th;
+  const long index = static_cast<long>(cells_.size());
+  IUnknown* identity = AddCell(cellNode);
+  Cell& placed = cells_[static_cast<size_t>(index)];
+  placed.top = static_cast<int32_t>(r);
+  placed.left = static_cast<int32_t>(start);
+  placed.th = th ? 1 : 0;
   for (long row = r; row <= lastRow; ++row) {
-    if (static_cast<long>(grid_[static_cast<size_t>(row)].size()) < last + 1) {
+    std::vector<int32_t>& cells = rows_[static_cast<size_t>(row)];
+    if (static_cast<long>(cells.size()) < last + 1) {
       Lengthen(row, last + 1);
       if (row != r) pending[static_cast<size_t>(row)] = true;
     }
-    for (long c = start; c <= last; ++c) {
-      Slot& slot = At(row, c);
-      slot.cell = static_cast<int32_t>(index);
-      slot.real = true;
-      slot.rowOffset = static_cast<int32_t>(row - r + 1);
-      slot.colOffset = static_cast<int32_t>(c - start + 1);
-    }
+    std::fill(cells.begin() + start, cells.begin() + last + 1, static_cast<int32_t>(index));
   }
-  if (startingCell && cells_[static_cast<size_t>(index)].identity == startingCell) {
+  if (startingCell && identity == startingCell) {
     currentRow_ = r;
     currentColumn_ = start;
   }
@@ -230,10 +238,10 @@ long CZelTableJumper::DirectionAxis(long direction) {
 
 void CZelTableJumper::MoveTo(long row, long column) {
   if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) DAX_THROW_HERE();
-  const Slot& slot = At(row, column);
-  SetNode(cells_[static_cast<size_t>(slot.cell)].node);
+  const Cell& cell = cells_[static_cast<size_t>(CellAt(row, column))];
+  SetNode(cell.node);
   BuildAncestorStack();
-  atEnd_ = !slot.real;
+  atEnd_ = cell.top < 0;
   offset_ = -1;
   currentRow_ = row;
   currentColumn_ = column;
@@ -294,7 +302,7 @@ void CZelTableJumper::GoLast() { MoveTo(rowCount_ - 1, columnCount_ - 1); }
 // ---- Spans, roaming, cells of positions --------------------------------------------------------------------
 
 long CZelTableJumper::CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const {
-  if (!At(currentRow_, currentColumn_).real) return 1;
+  if (!IsRealCell(currentRow_, currentColumn_)) return 1;
   ComPtr<IHTMLTableCell> cell;
   LONG span = 1;
   if (FAILED(cells_[static_cast<size_t>(CurrentCell())].node->QueryInterface(cell.Out())) || !cell ||
@@ -366,20 +374,21 @@ void CZelTableJumper::BuildReadingOrder() {
   readingOrder_.reserve(cells_.size());
   for (long r = 0; r < rowCount_; ++r)
     for (long c = 0; c < columnCount_; ++c) {
-      const Slot& slot = At(r, c);
-      if (!slot.real || slot.rowOffset != 1 || slot.colOffset != 1) continue;
-      if (orderOfCell_[static_cast<size_t>(slot.cell)] >= 0) continue;
-      orderOfCell_[static_cast<size_t>(slot.cell)] = static_cast<long>(readingOrder_.size());
-      readingOrder_.push_back(slot.cell);
+      const long index = CellAt(r, c);
+      const Cell& cell = cells_[static_cast<size_t>(index)];
+      if (cell.top != r || cell.left != c) continue;  // a filler slot, or not the cell's top-left slot
+      if (orderOfCell_[static_cast<size_t>(index)] >= 0) continue;
+      orderOfCell_[static_cast<size_t>(index)] = static_cast<int32_t>(readingOrder_.size());
+      readingOrder_.push_back(static_cast<int32_t>(index));
     }
 }
 
 bool CZelTableJumper::AtCellStart(long cell) const {
-  return !atEnd_ && node_ && IdentityOf(node_).Get() == cells_[static_cast<size_t>(cell)].identity;
+  return !atEnd_ && node_ && IdentityOf(node_).Get() == IdentityOf(cells_[static_cast<size_t>(cell)].node).Get();
 }
 
 bool CZelTableJumper::AtCellEnd(long cell) const {
-  if (!node_ || IdentityOf(node_).Get() != cells_[static_cast<size_t>(cell)].identity) return false;
+  if (!node_ || IdentityOf(node_).Get() != IdentityOf(cells_[static_cast<size_t>(cell)].node).Get()) return false;
   return atEnd_ || !HasChildren();
 }
 
@@ -409,7 +418,7 @@ long CZelTableJumper::StartingOrder() {
     if (order >= 0) return order;
   }
   if (rowCount_ <= 0 || columnCount_ <= 0) DAX_THROW_HERE();
-  if (At(currentRow_, currentColumn_).real) {
+  if (IsRealCell(currentRow_, currentColumn_)) {
     const long order = orderOfCell_[static_cast<size_t>(CurrentCell())];
     PlaceAtCellStart(order);
     return order;

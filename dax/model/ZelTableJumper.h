@@ -93,9 +93,9 @@ class CZelTableJumper : public CZelTreeWalker {
   long CurrentColumn() const { return currentColumn_; }
   long HeaderKind() const { return headerKind_; }
   // Whether a slot is covered by a table cell (false for a filler slot), and its 1-based place inside it.
-  bool IsRealCell(long row, long column) const { return At(row, column).real; }
-  long RowOffset(long row, long column) const { return At(row, column).rowOffset; }
-  long ColumnOffset(long row, long column) const { return At(row, column).colOffset; }
+  bool IsRealCell(long row, long column) const { return cells_[static_cast<size_t>(CellAt(row, column))].top >= 0; }
+  long RowOffset(long row, long column) const;
+  long ColumnOffset(long row, long column) const;
 
   // ---- Header search ----
   // The headers to speak after a move: newCell is set when the move reached another cell than the one it
@@ -113,20 +113,15 @@ class CZelTableJumper : public CZelTreeWalker {
   static CDaxString HeaderId(std::u16string_view id);
 
  private:
-  struct Slot {
-    int32_t cell = -1;  // index into cells_, -1 while empty
-    int32_t rowOffset = 1;
-    int32_t colOffset = 1;
-    bool real = false;
-  };
-  // A grid of a long table holds one of these for every row and cell, so it is kept small: the identity is
-  // the node's own, alive while `node` holds its reference.
+  // A grid of a long table holds one of these for every row and cell, so it is kept small. A row's own entry
+  // (the TR that stands in its filler slots) has no top-left slot: top and left are -1. A slot's place inside
+  // its cell follows from the cell's top-left slot, so the grid keeps no more than the cell of each slot.
   struct Cell {
     zelora::com::ComPtr<IHTMLDOMNode> node;
-    IUnknown* identity = nullptr;
     int32_t top = -1;
-    int32_t left = -1;
-    bool th = false;
+    int32_t left : 31;
+    uint32_t th : 1;
+    Cell() : left(-1), th(0) {}
   };
   class Visited;
   // The attribute names asked of every cell while the grid is built.
@@ -135,18 +130,18 @@ class CZelTableJumper : public CZelTreeWalker {
     zelora::com::ComBstr headers;
   };
 
-  Slot& At(long row, long column) { return grid_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
-  const Slot& At(long row, long column) const {
-    return grid_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  // The cell index of a slot; the grid is rows by columns in one array once built.
+  long CellAt(long row, long column) const {
+    return grid_[static_cast<size_t>(row) * static_cast<size_t>(columnCount_) + static_cast<size_t>(column)];
   }
-  long CellAt(long row, long column) const { return At(row, column).cell; }
   long CurrentCell() const { return CellAt(currentRow_, currentColumn_); }
   long CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const;
   void BuildGrid(IHTMLDOMNode* table, IUnknown* startingCell);
   void PlaceCell(long row, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell,
                  const CellNames& names);
   void Lengthen(long row, long length);
-  long AddCell(IHTMLDOMNode* node);
+  // Adds a grid cell (or a row's own entry); the identity of its node.
+  IUnknown* AddCell(IHTMLDOMNode* node);
   // Sorts the cells by identity for FindCell, once every cell is in.
   void IndexCells();
   long FindCell(IUnknown* identity) const;
@@ -182,13 +177,16 @@ class CZelTableJumper : public CZelTreeWalker {
   // The rows and columns a grid cell covers (its top-left slot and its extent on the grid).
   void CellExtent(long cell, long& top, long& left, long& bottom, long& right) const;
 
-  std::vector<std::vector<Slot>> grid_;
+  std::vector<int32_t> grid_;
+  // The rows while the grid is built, each as long as its cells reach; made into grid_ at full width.
+  std::vector<std::vector<int32_t>> rows_;
   // Cells grow in blocks rather than by doubling one array, so a long table's grid never holds twice its cells.
   std::deque<Cell> cells_;
   // (identity, cell index) sorted once the grid is built: the first cell entry of each DOM node comes first.
+  // An identity is the node's own, alive while its cell's `node` holds a reference.
   std::vector<std::pair<IUnknown*, int32_t>> cellByIdentity_;
-  std::vector<long> readingOrder_;  // cell indices, row by row, left to right
-  std::vector<long> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
+  std::vector<int32_t> readingOrder_;  // cell indices, row by row, left to right
+  std::vector<int32_t> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
   long rowCount_ = -1;
   long columnCount_ = -1;
   long savedRow_ = -1;

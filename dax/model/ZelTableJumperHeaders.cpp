@@ -161,7 +161,7 @@ CDaxString CZelTableJumper::HeadersByScope(Visited& visited, bool rows) {
   const CDaxString wanted(rows ? u"row" : u"col");
   while (SpanStepBack(!rows)) {
     const long cell = CurrentCell();
-    if (!At(currentRow_, currentColumn_).real) continue;
+    if (!IsRealCell(currentRow_, currentColumn_)) continue;
     const Cell& found = cells_[static_cast<size_t>(cell)];
     CDaxString scope;
     if (!GetNodeAttributeString(found.node, CDaxString(u"scope"), scope) || !(scope == wanted)) continue;
@@ -181,7 +181,7 @@ CDaxString CZelTableJumper::HeadersByTH(Visited& visited, bool rows) {
   bool seen = false;
   while (SpanStepBack(!rows)) {
     const long cell = CurrentCell();
-    const bool th = At(currentRow_, currentColumn_).real && cells_[static_cast<size_t>(cell)].th;
+    const bool th = IsRealCell(currentRow_, currentColumn_) && cells_[static_cast<size_t>(cell)].th;
     if (!th) {
       if (seen) break;
       continue;
@@ -203,7 +203,7 @@ CDaxString CZelTableJumper::RowHeadersByTH(Visited& visited) { return HeadersByT
 CDaxString CZelTableJumper::ColumnHeadersByTH(Visited& visited) { return HeadersByTH(visited, /*rows=*/false); }
 
 CDaxString CZelTableJumper::GetCellHeaders(long part, long columnThreshold, long rowThreshold) {
-  if (rowCount_ <= 0 || columnCount_ <= 0 || !At(currentRow_, currentColumn_).real) return CDaxString();
+  if (rowCount_ <= 0 || columnCount_ <= 0 || !IsRealCell(currentRow_, currentColumn_)) return CDaxString();
   Visited visited;
   SlotGuard guard(currentRow_, currentColumn_);
   const long cell = CurrentCell();
