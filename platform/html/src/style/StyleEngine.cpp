@@ -13,11 +13,6 @@ enum { kMatch, kFailHere, kFailAll };
 
 constexpr size_t kMatchBudget = 200000;  // selector steps per element: hostile selectors give up, not hang
 
-// An inherited value not worked out yet (see InheritedValues).
-const std::u16string kUnknownValue;
-// A winning declaration not worked out yet (see PropertyWinners).
-const Declaration kUnknownDeclaration;
-
 bool IsStyleSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 bool HasToken(std::u16string_view list, std::u16string_view token, bool noCase = false) {
@@ -364,7 +359,7 @@ StyleEngine::PropertyWinners& StyleEngine::PropertyWinnersOf(std::u16string_view
   }
   if (found->generation != generation_) {
     found->generation = generation_;
-    found->byElement.assign(tree_->NodeCount(), &kUnknownDeclaration);
+    found->byElement.Reset(tree_->NodeCount());
   }
   return *found;
 }
@@ -382,8 +377,8 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
     return nullptr;
   }
   PropertyWinners& winners = PropertyWinnersOf(property);
-  if (e >= winners.byElement.size()) winners.byElement.resize(tree_->NodeCount(), &kUnknownDeclaration);
-  if (winners.byElement[e] != &kUnknownDeclaration) return winners.byElement[e];
+  if (e >= winners.byElement.size()) winners.byElement.Grow(tree_->NodeCount());
+  if (winners.byElement.Known(e)) return winners.byElement.Get(e);
   const std::vector<std::pair<uint32_t, uint32_t>>& candidates =
       GatherCandidates(e, winners.byId, winners.byClass, winners.byTag, winners.universal);
   // The same order as the whole cascade's: importance, then specificity, then the place in the sheets.
@@ -413,7 +408,7 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
       bestOrder = order;
     }
   }
-  winners.byElement[e] = best;
+  winners.byElement.Set(e, best);
   return best;
 }
 
@@ -494,9 +489,9 @@ void StyleEngine::ForgetSubtree(NodeId root) {
   for (NodeId n = root; n != kNoNode; n = tree_->Next(n, root)) {
     if (n < cache_.size()) cache_[n].version = 0;
     for (InheritedValues& values : inheritedValues_)
-      if (n < values.byElement.size()) values.byElement[n] = &kUnknownValue;
+      if (n < values.byElement.size()) values.byElement.Forget(n);
     for (PropertyWinners& winners : propertyWinners_)
-      if (n < winners.byElement.size()) winners.byElement[n] = &kUnknownDeclaration;
+      if (n < winners.byElement.size()) winners.byElement.Forget(n);
   }
 }
 
@@ -540,15 +535,15 @@ const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_
     known = nullptr;
   } else if (known->generation != generation_) {
     known->generation = generation_;
-    known->byElement.assign(tree_->NodeCount(), &kUnknownValue);
+    known->byElement.Reset(tree_->NodeCount());
   }
   walked_.clear();
   const std::u16string* value = nullptr;
   for (NodeId e = element; e != kNoNode;) {
     if (known) {
-      if (e >= known->byElement.size()) known->byElement.resize(tree_->NodeCount(), &kUnknownValue);
-      if (known->byElement[e] != &kUnknownValue) {
-        value = known->byElement[e];
+      if (e >= known->byElement.size()) known->byElement.Grow(tree_->NodeCount());
+      if (known->byElement.Known(e)) {
+        value = known->byElement.Get(e);
         break;
       }
       walked_.push_back(e);
@@ -564,7 +559,7 @@ const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_
     e = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
   }
   if (known)
-    for (NodeId e : walked_) known->byElement[e] = value;
+    for (NodeId e : walked_) known->byElement.Set(e, value);
   return value;
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "NodeAnswers.h"
 #include "StyleSheet.h"
 #include "Tree.h"
 
@@ -72,7 +73,7 @@ class StyleEngine {
     std::u16string property;
     bool inherited = false;
     uint64_t generation = 0;
-    std::vector<const std::u16string*> byElement;  // kUnknownValue until worked out; null when nothing sets it
+    NodeAnswers<std::u16string> byElement;  // unknown until worked out; null when nothing sets it
   };
 
   // The rules with a declaration of one property, indexed as the whole sheets are, and the declaration of the
@@ -85,7 +86,7 @@ class StyleEngine {
     RuleIndex byId, byClass, byTag;
     std::vector<std::pair<uint32_t, uint32_t>> universal;
     uint64_t generation = 0;
-    std::vector<const Declaration*> byElement;  // &kUnknownDeclaration until worked out; null when none wins
+    NodeAnswers<Declaration> byElement;  // unknown until worked out; null when none wins
   };
 
   void Refresh();
