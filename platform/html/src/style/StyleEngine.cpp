@@ -441,7 +441,7 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   st.version = version;
   st.first = static_cast<uint32_t>(winners_.size());
   st.count = 0;
-  st.inlineDecls.reset();
+  if (!inlineDecls_.empty()) inlineDecls_.erase(e);
 
   // Candidate rules by the subject's id, classes and tag, and the universal ones.
   const std::vector<std::pair<uint32_t, uint32_t>>& candidates = GatherCandidates(e, byId_, byClass_, byTag_, universal_);
@@ -465,8 +465,8 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   InlineDeclarations(*tree_, e, &inlineDecls);
   if (!inlineDecls.empty()) {
     for (Declaration& d : inlineDecls) d.value = LowerValue(d.value);
-    st.inlineDecls = std::make_unique<std::vector<Declaration>>(std::move(inlineDecls));
-    const std::vector<Declaration>& own = *st.inlineDecls;
+    std::vector<Declaration>& own = inlineDecls_[e];
+    own = std::move(inlineDecls);
     for (size_t k = 0; k < own.size(); ++k) matched.push_back({own[k].important ? 4u : 2u, 0, k, &own[k]});
   }
   // No two declarations share a place in this order, so the first of each property from the end wins.
@@ -514,6 +514,7 @@ void StyleEngine::ForgetAroundLeafInserts() {
 
 void StyleEngine::ForgetStyles() {
   cache_.clear();
+  inlineDecls_.clear();
   winners_.clear();
   ++generation_;
 }

@@ -47,8 +47,7 @@ class StyleEngine {
   };
   struct ElementStyle {
     uint64_t version = 0;
-    uint32_t first = 0, count = 0;                            // its winners in winners_
-    std::unique_ptr<std::vector<Declaration>> inlineDecls;  // its style attribute's, when it has one
+    uint32_t first = 0, count = 0;  // its winners in winners_
   };
   // A declaration that applies to an element, with its place in the cascade.
   struct Matched {
@@ -129,6 +128,9 @@ class StyleEngine {
   RuleIndex byId_, byClass_, byTag_;
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
   std::vector<ElementStyle> cache_;                        // by node id
+  // The declarations of the style attributes of the cached elements that have one (few), by element: the
+  // winners point into them.
+  std::unordered_map<NodeId, std::vector<Declaration>> inlineDecls_;
   PodVector<Winner> winners_;                              // the cached elements' winners, each element's together
   std::vector<std::pair<uint32_t, uint32_t>> candidates_;  // StyleOf's own, kept for their capacity
   std::vector<Matched> matched_;
