@@ -11,6 +11,7 @@ namespace zelora::html {
 
 ElementState::ElementState() = default;
 ElementState::~ElementState() = default;
+ElementState::ElementState(ElementState&&) noexcept = default;
 
 std::u16string LowerAscii(std::u16string_view s) {
   std::u16string r(s);
@@ -364,7 +365,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
       nodes_[element].flags |= kNodeAddedAttrs;
     }
   }
-  auto& attrs = states_.at(element)->attrs;
+  auto& attrs = states_.at(element).attrs;
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;
@@ -401,7 +402,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   if (exact ? !AttrExact(element, written) : !Attr(element, name)) return false;
   // One of the markup's goes from the copy of them all; an added one from those added.
   if (!(nodes_[element].flags & kNodeDynamicAttrs) && InMarkup(element, name, written, exact)) MakeDynamic(element);
-  auto& attrs = states_.at(element)->attrs;
+  auto& attrs = states_.at(element).attrs;
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? WrittenName(attrs[i]) == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
@@ -415,18 +416,14 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
 // ---- State ----
 
 ElementState& Tree::State(NodeId element) {
-  auto& p = states_[element];
-  if (!p) {
-    p = std::make_unique<ElementState>();
-    nodes_[element].flags |= kNodeHasState;
-  }
-  return *p;
+  nodes_[element].flags |= kNodeHasState;
+  return states_[element];
 }
 
 ElementState* Tree::FindState(NodeId element) const {
   if (!(nodes_[element].flags & kNodeHasState)) return nullptr;
   auto it = states_.find(element);
-  return it == states_.end() ? nullptr : it->second.get();
+  return it == states_.end() ? nullptr : const_cast<ElementState*>(&it->second);
 }
 
 // ---- Caches ----
