@@ -168,7 +168,13 @@ void Tree::ListInsertedLeaf(NodeId leaf) {
     }
   } while (before != kNoNode && nodes_[before].kind != NodeKind::kElement);
   const size_t at = before == kNoNode ? 0 : static_cast<size_t>(sourceIndex_[before]) + 1;
-  if (sourceIndex_.size() < nodes_.size()) sourceIndex_.resize(nodes_.size(), -1);
+  // Both lists grow by a little at a time: a page that adds an element now and then to a long document
+  // would otherwise double them.
+  if (sourceIndex_.size() < nodes_.size()) {
+    if (sourceIndex_.capacity() < nodes_.size()) sourceIndex_.reserve(nodes_.size() + nodes_.size() / 8);
+    sourceIndex_.resize(nodes_.size(), -1);
+  }
+  if (all_.size() == all_.capacity()) all_.reserve(all_.size() + all_.size() / 8 + 16);
   all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(at), leaf);
   for (size_t i = at; i < all_.size(); ++i) sourceIndex_[all_[i]] = static_cast<int32_t>(i);
 }

@@ -25,9 +25,11 @@ class NodeAnswers {
     last_ = nullptr;
     lastPlace_ = kNull;
   }
-  // Room for `nodes` nodes, those added unknown.
+  // Room for `nodes` nodes, those added unknown; the room grows by a little at a time, as nodes come one by one.
   void Grow(size_t nodes) {
-    if (nodes > places_.size()) places_.resize(nodes, kUnknown);
+    if (nodes <= places_.size()) return;
+    if (places_.capacity() < nodes) places_.reserve(nodes + nodes / 8);
+    places_.resize(nodes, kUnknown);
   }
   size_t size() const { return places_.size(); }
   bool Known(NodeId n) const { return places_[n] != kUnknown; }

@@ -435,7 +435,11 @@ const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
 
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   const uint64_t version = Settle();
-  if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
+  if (e >= cache_.size()) {
+    const size_t nodes = std::max<size_t>(tree_->NodeCount(), size_t{e} + 1);
+    if (cache_.capacity() < nodes && !cache_.empty()) cache_.reserve(nodes + nodes / 8);  // nodes come one by one
+    cache_.resize(nodes);
+  }
   ElementStyle& st = cache_[e];
   if (st.version == version) return st;
   st.version = version;
