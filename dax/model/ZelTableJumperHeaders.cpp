@@ -66,7 +66,7 @@ void CZelTableJumper::AppendHeader(CDaxString& text, const CDaxString& piece, bo
 }
 
 CNodeSelector CZelTableJumper::CellPosition(long cell) const {
-  return CNodeSelector(document_, cells_[static_cast<size_t>(cell)].node);
+  return CNodeSelector(document_, CellNode(cell));
 }
 
 void CZelTableJumper::CellExtent(long cell, long& top, long& left, long& bottom, long& right) const {
@@ -113,7 +113,7 @@ CDaxString CZelTableJumper::HeaderCellText(const CNodeSelector& cell, bool spoke
 CDaxString CZelTableJumper::HeadersAttributeText(Visited& visited, int filter) {
   const long cell = CurrentCell();
   CDaxString list;
-  if (!GetNodeAttributeString(cells_[static_cast<size_t>(cell)].node, CDaxString(u"headers"), list))
+  if (!GetNodeAttributeString(CellNode(cell), CDaxString(u"headers"), list))
     return CDaxString();
   long top = currentRow_, left = currentColumn_, bottom = currentRow_, right = currentColumn_;
   if (cells_[static_cast<size_t>(cell)].top >= 0) CellExtent(cell, top, left, bottom, right);
@@ -162,9 +162,8 @@ CDaxString CZelTableJumper::HeadersByScope(Visited& visited, bool rows) {
   while (SpanStepBack(!rows)) {
     const long cell = CurrentCell();
     if (!IsRealCell(currentRow_, currentColumn_)) continue;
-    const Cell& found = cells_[static_cast<size_t>(cell)];
     CDaxString scope;
-    if (!GetNodeAttributeString(found.node, CDaxString(u"scope"), scope) || !(scope == wanted)) continue;
+    if (!GetNodeAttributeString(CellNode(cell), CDaxString(u"scope"), scope) || !(scope == wanted)) continue;
     if (visited.Is(cell)) continue;
     AppendHeader(text, HeaderCellText(CellPosition(cell), /*spoken=*/true), /*append=*/false);
     MarkVisited(visited, cell);
