@@ -370,7 +370,8 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
   const bool alone = property == u"display" || property == u"visibility";
   const ElementState* state = alone ? tree_->FindState(e) : nullptr;
   const bool ownStyle = alone && ((state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle));
-  if (!alone || ownStyle || (e < cache_.size() && cache_[e].version == version)) {
+  const ElementStyle* cached = cache_.Find(e);
+  if (!alone || ownStyle || (cached && cached->version == version)) {
     const ElementStyle& st = StyleOf(e);
     for (uint32_t i = st.first; i < st.first + st.count; ++i)
       if (winners_[i].decl->property == property) return winners_[i].decl;
@@ -435,12 +436,7 @@ const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
 
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   const uint64_t version = Settle();
-  if (e >= cache_.size()) {
-    const size_t nodes = std::max<size_t>(tree_->NodeCount(), size_t{e} + 1);
-    if (cache_.capacity() < nodes && !cache_.empty()) cache_.reserve(nodes + nodes / 8);  // nodes come one by one
-    cache_.resize(nodes);
-  }
-  ElementStyle& st = cache_[e];
+  ElementStyle& st = cache_.At(e);
   if (st.version == version) return st;
   st.version = version;
   st.first = static_cast<uint32_t>(winners_.size());
@@ -491,7 +487,7 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
 
 void StyleEngine::ForgetSubtree(NodeId root) {
   for (NodeId n = root; n != kNoNode; n = tree_->Next(n, root)) {
-    if (n < cache_.size()) cache_[n].version = 0;
+    if (ElementStyle* st = cache_.Find(n)) st->version = 0;
     for (InheritedValues& values : inheritedValues_)
       if (n < values.byElement.size()) values.byElement.Forget(n);
     for (PropertyWinners& winners : propertyWinners_)
@@ -517,7 +513,7 @@ void StyleEngine::ForgetAroundLeafInserts() {
 }
 
 void StyleEngine::ForgetStyles() {
-  cache_.clear();
+  cache_.Clear();
   inlineDecls_.clear();
   winners_.clear();
   ++generation_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NodeAnswers.h"
+#include "PagedNodeArray.h"
 #include "StyleSheet.h"
 #include "Tree.h"
 
@@ -127,7 +128,7 @@ class StyleEngine {
   std::unordered_map<std::u16string, std::optional<std::u16string>> loaded_;  // by address
   RuleIndex byId_, byClass_, byTag_;
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
-  std::vector<ElementStyle> cache_;                        // by node id
+  PagedNodeArray<ElementStyle> cache_;                     // by node id, for the elements asked about
   // The declarations of the style attributes of the cached elements that have one (few), by element: the
   // winners point into them.
   std::unordered_map<NodeId, std::vector<Declaration>> inlineDecls_;
