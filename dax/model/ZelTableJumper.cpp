@@ -2,12 +2,14 @@
 #include "dax/model/ZelTableJumper.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 #include "com/object.h"
 #include "dax/model/DomException.h"
 #include "dax/model/ElementAttributes.h"
 #include "html/elements.h"
+#include "html/page.h"
 
 using zelora::com::ComPtr;
 using zelora::com::ComVariant;
@@ -37,169 +39,195 @@ LONG LengthOf(IHTMLElementCollection* items) {
   return length;
 }
 
-// Whether the element carries the attribute (a text value); the name is made once by the caller, as it is
-// asked of every cell of a table.
-bool HasAttribute(IHTMLElement* element, BSTR name) {
-  ComVariant value;
-  return element && SUCCEEDED(element->getAttribute(name, 0, value.Out())) && value.vt == VT_BSTR && value.bstrVal;
-}
-
 }  // namespace
 
 // ---- Construction -----------------------------------------------------------------------------------------
 
 CZelTableJumper::CZelTableJumper(const CNodeSelector& position) : CZelTreeWalker(position) {
   const bool insideRow = position.IsInsideTR();
-  ComPtr<IUnknown> startingCell;
+  ComPtr<IHTMLDOMNode> startingCell;
   CZelTreeWalker up(position);
   for (;;) {
     const long tag = up.GetTagEnum();
     if (tag == DAX_TABLE) break;
-    if ((tag == DAX_TD || tag == DAX_TH) && !startingCell) startingCell = IdentityOf(up.GetNode());
+    if ((tag == DAX_TD || tag == DAX_TH) && !startingCell) startingCell = up.GetNode();
     if (!up.MoveParent(/*atEnd=*/false)) throw CDomException(DAXERR_NAV_NoCurrentTable);
   }
   SetNode(up.GetNode());
   atEnd_ = false;
   offset_ = -1;
   ancestors_ = up.GetAncestors();
-  BuildGrid(up.GetNode(), startingCell);
+  BuildGrid(up.GetNode());
+  // The slot of the cell the position is in.
+  const long starting = startingCell ? FindCellOf(startingCell.Get()) : -1;
+  if (starting >= 0 && cells_[static_cast<size_t>(starting)].top >= 0) {
+    currentRow_ = cells_[static_cast<size_t>(starting)].top;
+    currentColumn_ = cells_[static_cast<size_t>(starting)].left;
+  }
   BuildReadingOrder();
   if (!insideRow) MoveTo(0, 0);
 }
 
 CZelTableJumper::~CZelTableJumper() = default;
 
-void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode, IUnknown* startingCell) {
+void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode) {
   ComPtr<IHTMLTable> table;
   ComPtr<IHTMLElementCollection> rows;
   if (FAILED(tableNode->QueryInterface(table.Out())) || !table || FAILED(table->get_rows(rows.Out())) || !rows)
     DAX_THROW_HERE();
   rowCount_ = LengthOf(rows);
   columnCount_ = 0;
-  grid_.assign(static_cast<size_t>(rowCount_), {});
+  rows_.assign(static_cast<size_t>(rowCount_), {});
+  rowStart_.assign(static_cast<size_t>(rowCount_), -1);
   std::vector<bool> pending(static_cast<size_t>(rowCount_), false);
-  std::vector<long> rowNodes(static_cast<size_t>(rowCount_), -1);
-  const CellNames names{zelora::com::ComBstr(u"scope"), zelora::com::ComBstr(u"headers")};
-  for (LONG r = 0; r < rowCount_; ++r) {
-    ComPtr<IHTMLTableRow> row = ItemOf<IHTMLTableRow>(rows, r);
-    ComPtr<IHTMLDOMNode> rowNode;
-    ComPtr<IHTMLElementCollection> cellItems;
-    if (FAILED(row->QueryInterface(rowNode.Out())) || !rowNode || FAILED(row->get_cells(cellItems.Out())) ||
-        !cellItems)
-      DAX_THROW_HERE();
-    rowNodes[static_cast<size_t>(r)] = AddCell(rowNode);
-    const LONG count = LengthOf(cellItems);
-    // Room for the row's own cells at once (spans may still lengthen it).
-    std::vector<Slot>& slots = grid_[static_cast<size_t>(r)];
-    if (count > 0 && static_cast<long>(slots.size()) + count <= kMaxSlots / std::max(rowCount_, 1L))
-      slots.reserve(slots.size() + static_cast<size_t>(count));
-    for (LONG c = 0; c < count; ++c) {
-      ComPtr<IHTMLDOMNode> cell = ItemOf<IHTMLDOMNode>(cellItems, c);
-      PlaceCell(r, cell, pending, startingCell, names);
+  // Each row's own entry, followed by those of its cells. A row's node is taken at once (it stands in the
+  // row's filler slots and finds the cells of positions); a cell's only when reading needs it.
+  long nextRow = 0;
+  auto addRowsTo = [&](long last) {
+    for (; nextRow <= last; ++nextRow) {
+      ComPtr<IHTMLDOMNode> rowNode = ItemOf<IHTMLDOMNode>(rows, nextRow);
+      rowStart_[static_cast<size_t>(nextRow)] = static_cast<int32_t>(cells_.size());
+      Cell entry;
+      entry.node = std::move(rowNode);
+      cells_.push_back(std::move(entry));
     }
-    columnCount_ = std::max(columnCount_, static_cast<long>(grid_[static_cast<size_t>(r)].size()));
-  }
-  // Every row gets the full width; the slots no cell covers stand for the row itself.
+  };
+  std::exception_ptr failure;
+  const HRESULT hr = zelora::html::ForEachTableCell(tableNode, [&](const zelora::html::TableCellFacts& cell) {
+    try {
+      if (cell.row >= rowCount_) return false;
+      addRowsTo(cell.row);
+      PlaceCell(cell, pending);
+      return true;
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
+  if (FAILED(hr)) DAX_THROW_HERE();
+  addRowsTo(rowCount_ - 1);
+  for (const std::vector<int32_t>& row : rows_) columnCount_ = std::max(columnCount_, static_cast<long>(row.size()));
+  // Every row gets the full width, in one array; the slots no cell covers stand for the row itself.
+  grid_.assign(static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_), -1);
   for (long r = 0; r < rowCount_; ++r) {
-    Lengthen(r, columnCount_);
-    for (Slot& slot : grid_[static_cast<size_t>(r)]) {
-      if (slot.cell >= 0) continue;
-      slot.cell = rowNodes[static_cast<size_t>(r)];
-      slot.real = false;
-      slot.rowOffset = slot.colOffset = 1;
+    std::vector<int32_t> row = std::move(rows_[static_cast<size_t>(r)]);
+    int32_t* slots = grid_.data() + static_cast<size_t>(r) * static_cast<size_t>(columnCount_);
+    for (long c = 0; c < columnCount_; ++c) {
+      const int32_t cell = c < static_cast<long>(row.size()) ? row[static_cast<size_t>(c)] : -1;
+      slots[c] = cell >= 0 ? cell : rowStart_[static_cast<size_t>(r)];
     }
   }
-  IndexCells();
+  std::vector<std::vector<int32_t>>().swap(rows_);
+  IndexRows();
 }
 
-long CZelTableJumper::AddCell(IHTMLDOMNode* node) {
-  Cell cell;
-  cell.node = node;
-  cell.identity = IdentityOf(node).Get();
-  const long index = static_cast<long>(cells_.size());
-  cells_.push_back(std::move(cell));
-  return index;
+void CZelTableJumper::IndexRows() {
+  rowByIdentity_.clear();
+  rowByIdentity_.reserve(static_cast<size_t>(rowCount_));
+  for (long r = 0; r < rowCount_; ++r)
+    rowByIdentity_.emplace_back(IdentityOf(cells_[static_cast<size_t>(rowStart_[static_cast<size_t>(r)])].node).Get(),
+                                static_cast<int32_t>(r));
+  std::sort(rowByIdentity_.begin(), rowByIdentity_.end());
 }
 
-void CZelTableJumper::IndexCells() {
-  cellByIdentity_.clear();
-  cellByIdentity_.reserve(cells_.size());
-  for (size_t i = 0; i < cells_.size(); ++i) cellByIdentity_.emplace_back(cells_[i].identity, static_cast<int32_t>(i));
-  std::sort(cellByIdentity_.begin(), cellByIdentity_.end());
-}
-
-long CZelTableJumper::FindCell(IUnknown* identity) const {
-  const auto found = std::lower_bound(cellByIdentity_.begin(), cellByIdentity_.end(),
+long CZelTableJumper::FindCellOf(IHTMLDOMNode* node) const {
+  ComPtr<IHTMLDOMNode> parent;
+  if (!node || FAILED(node->get_parentNode(parent.Out())) || !parent) return -1;
+  IUnknown* identity = IdentityOf(parent).Get();
+  const auto found = std::lower_bound(rowByIdentity_.begin(), rowByIdentity_.end(),
                                       std::make_pair(identity, std::numeric_limits<int32_t>::min()));
-  return found == cellByIdentity_.end() || found->first != identity ? -1 : found->second;
+  if (found == rowByIdentity_.end() || found->first != identity) return -1;
+  const long row = found->second;
+  ComPtr<IHTMLTableCell> tableCell;
+  LONG index = -1;
+  if (FAILED(node->QueryInterface(tableCell.Out())) || !tableCell || FAILED(tableCell->get_cellIndex(&index)) ||
+      index < 0)
+    return -1;
+  const size_t entry = static_cast<size_t>(rowStart_[static_cast<size_t>(row)]) + 1 + static_cast<size_t>(index);
+  const size_t end = row + 1 < rowCount_ ? static_cast<size_t>(rowStart_[static_cast<size_t>(row) + 1]) : cells_.size();
+  if (entry >= end) return -1;
+  const Cell& cell = cells_[entry];
+  if (!cell.node)
+    cell.node = node;
+  else if (IdentityOf(cell.node).Get() != IdentityOf(node).Get())
+    return -1;
+  return static_cast<long>(entry);
+}
+
+IHTMLDOMNode* CZelTableJumper::CellNode(long index) const {
+  const Cell& cell = cells_[static_cast<size_t>(index)];
+  if (!cell.node) {
+    // A cell's entry follows its row's (the row of its top-left slot) in the order of the row's cells.
+    const long start = rowStart_[static_cast<size_t>(cell.top)];
+    ComPtr<IHTMLTableRow> row;
+    ComPtr<IHTMLElementCollection> items;
+    if (FAILED(cells_[static_cast<size_t>(start)].node->QueryInterface(row.Out())) || !row ||
+        FAILED(row->get_cells(items.Out())) || !items)
+      DAX_THROW_HERE();
+    cell.node = ItemOf<IHTMLDOMNode>(items, static_cast<LONG>(index - start - 1));
+  }
+  return cell.node.Get();
+}
+
+long CZelTableJumper::RowOffset(long row, long column) const {
+  const Cell& cell = cells_[static_cast<size_t>(CellAt(row, column))];
+  return cell.top >= 0 ? row - cell.top + 1 : 1;
+}
+
+long CZelTableJumper::ColumnOffset(long row, long column) const {
+  const Cell& cell = cells_[static_cast<size_t>(CellAt(row, column))];
+  return cell.top >= 0 ? column - cell.left + 1 : 1;
 }
 
 void CZelTableJumper::Lengthen(long row, long length) {
-  std::vector<Slot>& slots = grid_[static_cast<size_t>(row)];
+  std::vector<int32_t>& slots = rows_[static_cast<size_t>(row)];
   if (static_cast<long>(slots.size()) >= length) return;
   // The grid is rows by the longest row: refuse a table whose grid would outgrow the bound.
   if (length > kMaxSlots / std::max(rowCount_, 1L)) throw CDomException(DAXERR_NAV_NoCurrentTable);
-  slots.resize(static_cast<size_t>(length));
+  slots.resize(static_cast<size_t>(length), -1);
 }
 
-void CZelTableJumper::PlaceCell(long r, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell,
-                                const CellNames& names) {
-  ComPtr<IHTMLElement> element;
-  if (FAILED(cellNode->QueryInterface(element.Out()))) element = nullptr;
-  if (headerKind_ < 3 && (HasAttribute(element.Get(), names.scope.Get()) || HasAttribute(element.Get(), names.headers.Get())))
-    headerKind_ = 3;
-  zelora::com::ComBstr tagName;
-  const bool th = element && SUCCEEDED(element->get_tagName(tagName.Out())) &&
-                  CNodeSelector::TagEnumOfName(tagName.View()) == DAX_TH;
-  if (headerKind_ < 2 && th) headerKind_ = 2;
-  ComPtr<IHTMLTableCell> cell;
-  LONG colSpan = 1, rowSpan = 1;
-  if (FAILED(cellNode->QueryInterface(cell.Out())) || !cell || FAILED(cell->get_colSpan(&colSpan)) ||
-      FAILED(cell->get_rowSpan(&rowSpan)))
-    DAX_THROW_HERE();
-  colSpan = std::max<LONG>(colSpan, 1);
-  rowSpan = std::max<LONG>(rowSpan, 1);
+void CZelTableJumper::PlaceCell(const zelora::html::TableCellFacts& facts, std::vector<bool>& pending) {
+  const long r = facts.row;
+  if (headerKind_ < 3 && facts.labelled) headerKind_ = 3;
+  if (headerKind_ < 2 && facts.th) headerKind_ = 2;
+  const long colSpan = std::max<long>(facts.colSpan, 1);
+  const long rowSpan = std::max<long>(facts.rowSpan, 1);
 
-  std::vector<Slot>& slots = grid_[static_cast<size_t>(r)];
+  std::vector<int32_t>& slots = rows_[static_cast<size_t>(r)];
   const long length = static_cast<long>(slots.size());
   long start = length;
   long count = colSpan;
   if (pending[static_cast<size_t>(r)]) {
     long firstEmpty = -1;
     for (long c = 0; c < length && firstEmpty < 0; ++c)
-      if (slots[static_cast<size_t>(c)].cell < 0) firstEmpty = c;
+      if (slots[static_cast<size_t>(c)] < 0) firstEmpty = c;
     if (firstEmpty < 0) {
       pending[static_cast<size_t>(r)] = false;
     } else {
       start = firstEmpty;
       count = 0;
       for (long c = start; count < colSpan; ++c, ++count)
-        if (c < length && slots[static_cast<size_t>(c)].cell >= 0) break;
+        if (c < length && slots[static_cast<size_t>(c)] >= 0) break;
       if (start + count >= length) pending[static_cast<size_t>(r)] = false;
     }
   }
   const long last = start + count - 1;
   const long lastRow = std::min<long>(r + rowSpan - 1, rowCount_ - 1);
-  const long index = AddCell(cellNode);
-  cells_[static_cast<size_t>(index)].top = static_cast<int32_t>(r);
-  cells_[static_cast<size_t>(index)].left = static_cast<int32_t>(start);
-  cells_[static_cast<size_t>(index)].th = th;
+  const long index = static_cast<long>(cells_.size());
+  Cell placed;
+  placed.top = static_cast<int32_t>(r);
+  placed.left = static_cast<int32_t>(start);
+  placed.th = facts.th ? 1 : 0;
+  cells_.push_back(std::move(placed));
   for (long row = r; row <= lastRow; ++row) {
-    if (static_cast<long>(grid_[static_cast<size_t>(row)].size()) < last + 1) {
+    std::vector<int32_t>& cells = rows_[static_cast<size_t>(row)];
+    if (static_cast<long>(cells.size()) < last + 1) {
       Lengthen(row, last + 1);
       if (row != r) pending[static_cast<size_t>(row)] = true;
     }
-    for (long c = start; c <= last; ++c) {
-      Slot& slot = At(row, c);
-      slot.cell = static_cast<int32_t>(index);
-      slot.real = true;
-      slot.rowOffset = static_cast<int32_t>(row - r + 1);
-      slot.colOffset = static_cast<int32_t>(c - start + 1);
-    }
-  }
-  if (startingCell && cells_[static_cast<size_t>(index)].identity == startingCell) {
-    currentRow_ = r;
-    currentColumn_ = start;
+    std::fill(cells.begin() + start, cells.begin() + last + 1, static_cast<int32_t>(index));
   }
 }
 
@@ -230,10 +258,10 @@ long CZelTableJumper::DirectionAxis(long direction) {
 
 void CZelTableJumper::MoveTo(long row, long column) {
   if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) DAX_THROW_HERE();
-  const Slot& slot = At(row, column);
-  SetNode(cells_[static_cast<size_t>(slot.cell)].node);
+  const Cell& cell = cells_[static_cast<size_t>(CellAt(row, column))];
+  SetNode(CellNode(CellAt(row, column)));
   BuildAncestorStack();
-  atEnd_ = !slot.real;
+  atEnd_ = cell.top < 0;
   offset_ = -1;
   currentRow_ = row;
   currentColumn_ = column;
@@ -294,10 +322,10 @@ void CZelTableJumper::GoLast() { MoveTo(rowCount_ - 1, columnCount_ - 1); }
 // ---- Spans, roaming, cells of positions --------------------------------------------------------------------
 
 long CZelTableJumper::CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const {
-  if (!At(currentRow_, currentColumn_).real) return 1;
+  if (!IsRealCell(currentRow_, currentColumn_)) return 1;
   ComPtr<IHTMLTableCell> cell;
   LONG span = 1;
-  if (FAILED(cells_[static_cast<size_t>(CurrentCell())].node->QueryInterface(cell.Out())) || !cell ||
+  if (FAILED(CellNode(CurrentCell())->QueryInterface(cell.Out())) || !cell ||
       FAILED(((*cell).*get)(&span)))
     DAX_THROW_HERE();
   return span;
@@ -326,8 +354,7 @@ bool CZelTableJumper::FindCellPosition(const CNodeSelector& position, long& row,
   for (;;) {
     const long tag = up.GetTagEnum();
     if (tag == DAX_TD || tag == DAX_TH) {
-      const ComPtr<IUnknown> identity = IdentityOf(up.GetNode());
-      const long cell = FindCell(identity);
+      const long cell = FindCellOf(up.GetNode());
       if (cell >= 0 && cells_[static_cast<size_t>(cell)].top >= 0) {
         row = cells_[static_cast<size_t>(cell)].top;
         column = cells_[static_cast<size_t>(cell)].left;
@@ -366,20 +393,21 @@ void CZelTableJumper::BuildReadingOrder() {
   readingOrder_.reserve(cells_.size());
   for (long r = 0; r < rowCount_; ++r)
     for (long c = 0; c < columnCount_; ++c) {
-      const Slot& slot = At(r, c);
-      if (!slot.real || slot.rowOffset != 1 || slot.colOffset != 1) continue;
-      if (orderOfCell_[static_cast<size_t>(slot.cell)] >= 0) continue;
-      orderOfCell_[static_cast<size_t>(slot.cell)] = static_cast<long>(readingOrder_.size());
-      readingOrder_.push_back(slot.cell);
+      const long index = CellAt(r, c);
+      const Cell& cell = cells_[static_cast<size_t>(index)];
+      if (cell.top != r || cell.left != c) continue;  // a filler slot, or not the cell's top-left slot
+      if (orderOfCell_[static_cast<size_t>(index)] >= 0) continue;
+      orderOfCell_[static_cast<size_t>(index)] = static_cast<int32_t>(readingOrder_.size());
+      readingOrder_.push_back(static_cast<int32_t>(index));
     }
 }
 
 bool CZelTableJumper::AtCellStart(long cell) const {
-  return !atEnd_ && node_ && IdentityOf(node_).Get() == cells_[static_cast<size_t>(cell)].identity;
+  return !atEnd_ && node_ && IdentityOf(node_).Get() == IdentityOf(CellNode(cell)).Get();
 }
 
 bool CZelTableJumper::AtCellEnd(long cell) const {
-  if (!node_ || IdentityOf(node_).Get() != cells_[static_cast<size_t>(cell)].identity) return false;
+  if (!node_ || IdentityOf(node_).Get() != IdentityOf(CellNode(cell)).Get()) return false;
   return atEnd_ || !HasChildren();
 }
 
@@ -409,7 +437,7 @@ long CZelTableJumper::StartingOrder() {
     if (order >= 0) return order;
   }
   if (rowCount_ <= 0 || columnCount_ <= 0) DAX_THROW_HERE();
-  if (At(currentRow_, currentColumn_).real) {
+  if (IsRealCell(currentRow_, currentColumn_)) {
     const long order = orderOfCell_[static_cast<size_t>(CurrentCell())];
     PlaceAtCellStart(order);
     return order;

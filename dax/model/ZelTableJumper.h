@@ -4,7 +4,8 @@
 // a current slot and moves over the grid by the seventeen table moves. After every move its own position
 // stands on the element of the current slot: a cell's start, or the end of the TR for a filler slot.
 //
-// The grid is built once and never follows later changes of the page. A table whose grid would need more than
+// The grid is built once, from what the page tells of each cell (no object is made for a cell until reading
+// needs it), and never follows later changes of the page. A table whose grid would need more than
 // kMaxSlots slots (cells may span a thousand columns each) is refused with DAXERR_NAV_NoCurrentTable, as a
 // position outside every table is.
 //
@@ -20,6 +21,7 @@
 #include "com/ptr.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
+#include "html/page.h"
 
 class CZelTableJumper : public CZelTreeWalker {
  public:
@@ -93,9 +95,9 @@ class CZelTableJumper : public CZelTreeWalker {
   long CurrentColumn() const { return currentColumn_; }
   long HeaderKind() const { return headerKind_; }
   // Whether a slot is covered by a table cell (false for a filler slot), and its 1-based place inside it.
-  bool IsRealCell(long row, long column) const { return At(row, column).real; }
-  long RowOffset(long row, long column) const { return At(row, column).rowOffset; }
-  long ColumnOffset(long row, long column) const { return At(row, column).colOffset; }
+  bool IsRealCell(long row, long column) const { return cells_[static_cast<size_t>(CellAt(row, column))].top >= 0; }
+  long RowOffset(long row, long column) const;
+  long ColumnOffset(long row, long column) const;
 
   // ---- Header search ----
   // The headers to speak after a move: newCell is set when the move reached another cell than the one it
@@ -113,43 +115,35 @@ class CZelTableJumper : public CZelTreeWalker {
   static CDaxString HeaderId(std::u16string_view id);
 
  private:
-  struct Slot {
-    int32_t cell = -1;  // index into cells_, -1 while empty
-    int32_t rowOffset = 1;
-    int32_t colOffset = 1;
-    bool real = false;
-  };
-  // A grid of a long table holds one of these for every row and cell, so it is kept small: the identity is
-  // the node's own, alive while `node` holds its reference.
+  // A grid of a long table holds one of these for every row and cell, so it is kept small. A row's own entry
+  // (the TR that stands in its filler slots) has no top-left slot: top and left are -1. A slot's place inside
+  // its cell follows from the cell's top-left slot, so the grid keeps no more than the cell of each slot.
   struct Cell {
-    zelora::com::ComPtr<IHTMLDOMNode> node;
-    IUnknown* identity = nullptr;
+    mutable zelora::com::ComPtr<IHTMLDOMNode> node;  // a row's from the start; a cell's once it is needed
     int32_t top = -1;
-    int32_t left = -1;
-    bool th = false;
+    int32_t left : 31;
+    uint32_t th : 1;
+    Cell() : left(-1), th(0) {}
   };
   class Visited;
-  // The attribute names asked of every cell while the grid is built.
-  struct CellNames {
-    zelora::com::ComBstr scope;
-    zelora::com::ComBstr headers;
-  };
 
-  Slot& At(long row, long column) { return grid_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
-  const Slot& At(long row, long column) const {
-    return grid_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  // The cell index of a slot; the grid is rows by columns in one array once built.
+  long CellAt(long row, long column) const {
+    return grid_[static_cast<size_t>(row) * static_cast<size_t>(columnCount_) + static_cast<size_t>(column)];
   }
-  long CellAt(long row, long column) const { return At(row, column).cell; }
   long CurrentCell() const { return CellAt(currentRow_, currentColumn_); }
   long CellSpan(HRESULT (STDMETHODCALLTYPE IHTMLTableCell::*get)(LONG*)) const;
-  void BuildGrid(IHTMLDOMNode* table, IUnknown* startingCell);
-  void PlaceCell(long row, IHTMLDOMNode* cellNode, std::vector<bool>& pending, IUnknown* startingCell,
-                 const CellNames& names);
+  // Lays the table out from what the page tells of its cells, without an object for each of them.
+  void BuildGrid(IHTMLDOMNode* table);
+  void PlaceCell(const zelora::html::TableCellFacts& cell, std::vector<bool>& pending);
   void Lengthen(long row, long length);
-  long AddCell(IHTMLDOMNode* node);
-  // Sorts the cells by identity for FindCell, once every cell is in.
-  void IndexCells();
-  long FindCell(IUnknown* identity) const;
+  // Sorts the rows by identity for FindCellOf, once every row is in.
+  void IndexRows();
+  // The entry of the TD or TH node among the grid's cells (found by its row and its place in the row), -1
+  // when it is no cell of this grid.
+  long FindCellOf(IHTMLDOMNode* node) const;
+  // The node of a cell entry, taken from its row when first asked for.
+  IHTMLDOMNode* CellNode(long cell) const;
   // A single step that fails with its edge code before moving; the selector is not placed.
   void StepSlot(long dRow, long dColumn);
   void SpanMove(long dRow, long dColumn);
@@ -182,13 +176,17 @@ class CZelTableJumper : public CZelTreeWalker {
   // The rows and columns a grid cell covers (its top-left slot and its extent on the grid).
   void CellExtent(long cell, long& top, long& left, long& bottom, long& right) const;
 
-  std::vector<std::vector<Slot>> grid_;
+  std::vector<int32_t> grid_;
+  // The rows while the grid is built, each as long as its cells reach; made into grid_ at full width.
+  std::vector<std::vector<int32_t>> rows_;
   // Cells grow in blocks rather than by doubling one array, so a long table's grid never holds twice its cells.
   std::deque<Cell> cells_;
-  // (identity, cell index) sorted once the grid is built: the first cell entry of each DOM node comes first.
-  std::vector<std::pair<IUnknown*, int32_t>> cellByIdentity_;
-  std::vector<long> readingOrder_;  // cell indices, row by row, left to right
-  std::vector<long> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
+  std::vector<int32_t> rowStart_;  // by row: the index of its own entry in cells_, its cells' entries after it
+  // (identity, row) sorted once the grid is built; an identity is the row node's own, alive while its entry
+  // holds a reference.
+  std::vector<std::pair<IUnknown*, int32_t>> rowByIdentity_;
+  std::vector<int32_t> readingOrder_;  // cell indices, row by row, left to right
+  std::vector<int32_t> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
   long rowCount_ = -1;
   long columnCount_ = -1;
   long savedRow_ = -1;

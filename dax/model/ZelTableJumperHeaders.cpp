@@ -66,7 +66,7 @@ void CZelTableJumper::AppendHeader(CDaxString& text, const CDaxString& piece, bo
 }
 
 CNodeSelector CZelTableJumper::CellPosition(long cell) const {
-  return CNodeSelector(document_, cells_[static_cast<size_t>(cell)].node);
+  return CNodeSelector(document_, CellNode(cell));
 }
 
 void CZelTableJumper::CellExtent(long cell, long& top, long& left, long& bottom, long& right) const {
@@ -113,7 +113,7 @@ CDaxString CZelTableJumper::HeaderCellText(const CNodeSelector& cell, bool spoke
 CDaxString CZelTableJumper::HeadersAttributeText(Visited& visited, int filter) {
   const long cell = CurrentCell();
   CDaxString list;
-  if (!GetNodeAttributeString(cells_[static_cast<size_t>(cell)].node, CDaxString(u"headers"), list))
+  if (!GetNodeAttributeString(CellNode(cell), CDaxString(u"headers"), list))
     return CDaxString();
   long top = currentRow_, left = currentColumn_, bottom = currentRow_, right = currentColumn_;
   if (cells_[static_cast<size_t>(cell)].top >= 0) CellExtent(cell, top, left, bottom, right);
@@ -161,10 +161,9 @@ CDaxString CZelTableJumper::HeadersByScope(Visited& visited, bool rows) {
   const CDaxString wanted(rows ? u"row" : u"col");
   while (SpanStepBack(!rows)) {
     const long cell = CurrentCell();
-    if (!At(currentRow_, currentColumn_).real) continue;
-    const Cell& found = cells_[static_cast<size_t>(cell)];
+    if (!IsRealCell(currentRow_, currentColumn_)) continue;
     CDaxString scope;
-    if (!GetNodeAttributeString(found.node, CDaxString(u"scope"), scope) || !(scope == wanted)) continue;
+    if (!GetNodeAttributeString(CellNode(cell), CDaxString(u"scope"), scope) || !(scope == wanted)) continue;
     if (visited.Is(cell)) continue;
     AppendHeader(text, HeaderCellText(CellPosition(cell), /*spoken=*/true), /*append=*/false);
     MarkVisited(visited, cell);
@@ -181,7 +180,7 @@ CDaxString CZelTableJumper::HeadersByTH(Visited& visited, bool rows) {
   bool seen = false;
   while (SpanStepBack(!rows)) {
     const long cell = CurrentCell();
-    const bool th = At(currentRow_, currentColumn_).real && cells_[static_cast<size_t>(cell)].th;
+    const bool th = IsRealCell(currentRow_, currentColumn_) && cells_[static_cast<size_t>(cell)].th;
     if (!th) {
       if (seen) break;
       continue;
@@ -203,7 +202,7 @@ CDaxString CZelTableJumper::RowHeadersByTH(Visited& visited) { return HeadersByT
 CDaxString CZelTableJumper::ColumnHeadersByTH(Visited& visited) { return HeadersByTH(visited, /*rows=*/false); }
 
 CDaxString CZelTableJumper::GetCellHeaders(long part, long columnThreshold, long rowThreshold) {
-  if (rowCount_ <= 0 || columnCount_ <= 0 || !At(currentRow_, currentColumn_).real) return CDaxString();
+  if (rowCount_ <= 0 || columnCount_ <= 0 || !IsRealCell(currentRow_, currentColumn_)) return CDaxString();
   Visited visited;
   SlotGuard guard(currentRow_, currentColumn_);
   const long cell = CurrentCell();

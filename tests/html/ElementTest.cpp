@@ -1,5 +1,5 @@
-// Elements: typed attributes, null alt and title, source indexes and collections, markup in and out,
-// insertion, and the common element members.
+// Elements: typed attributes, null alt and title, source indexes and collections, a table's cells, markup in
+// and out, insertion, and the common element members.
 #include <algorithm>
 #include <functional>
 
@@ -182,6 +182,68 @@ TEST_F(ElementTest, ElementsFoundByTheirAttributes) {
   EXPECT_EQ(found({u"accesskey"}), (std::vector<std::u16string>{u"main", u"plain"}));
   EXPECT_EQ(zelora::html::ForEachElementWithAttribute(
                 nullptr, [](const zelora::html::AttributeView&) { return true; }, [](IHTMLElement*) { ADD_FAILURE(); }),
+            E_INVALIDARG);
+}
+
+// A table's cells are handed over as its rows and cells collections list them (head, bodies and foot rows in
+// page order, no row of a table inside a cell), each with what its own object reads: spans clamped as
+// IHTMLTableCell clamps them, TH, and a scope or headers attribute that reads as text (also one script wrote).
+TEST(TableCellsTest, CellsHandedOverAsTheirObjectsReadThem) {
+  ComPtr<IHTMLDocument2> doc = Parse(
+      "<table id=t><thead><tr><th scope=col>A<th colspan=0>B</thead>"
+      "<tr><td rowspan=70000 colspan=2000>1<td headers=h>2<td id=typed>3</tr>"
+      "<tfoot><tr><td rowspan=x><table><tr><td>inner</table></tfoot></table>");
+  ById(doc, u"typed")->setAttribute(ComBstr(u"scope"), ComVariant(static_cast<LONG>(3)), 0);
+  ComPtr<IHTMLTable> table = As<IHTMLTable>(ById(doc, u"t").Get());
+  ASSERT_TRUE(table);
+  // What the objects read, cell by cell.
+  std::vector<std::vector<LONG>> expected;
+  ComPtr<IHTMLElementCollection> rows;
+  ASSERT_EQ(table->get_rows(rows.Out()), S_OK);
+  LONG rowCount = 0;
+  rows->get_length(&rowCount);
+  for (LONG r = 0; r < rowCount; ++r) {
+    ComPtr<IDispatch> item;
+    rows->item(ComVariant(r), ComVariant(), item.Out());
+    ComPtr<IHTMLElementCollection> cells;
+    As<IHTMLTableRow>(item.Get())->get_cells(cells.Out());
+    LONG cellCount = 0;
+    cells->get_length(&cellCount);
+    for (LONG c = 0; c < cellCount; ++c) {
+      ComPtr<IDispatch> cellItem;
+      cells->item(ComVariant(c), ComVariant(), cellItem.Out());
+      ComPtr<IHTMLTableCell> cell = As<IHTMLTableCell>(cellItem.Get());
+      ComPtr<IHTMLElement> element = As<IHTMLElement>(cellItem.Get());
+      LONG rowSpan = 0, colSpan = 0;
+      cell->get_rowSpan(&rowSpan);
+      cell->get_colSpan(&colSpan);
+      bool labelled = false;
+      for (const char16_t* name : {u"scope", u"headers"}) {
+        ComVariant v;
+        element->getAttribute(ComBstr(name), 0, v.Out());
+        labelled = labelled || (v.vt == VT_BSTR && v.bstrVal);
+      }
+      expected.push_back({r, c, rowSpan, colSpan, Get(element.Get(), &IHTMLElement::get_tagName) == u"TH", labelled});
+    }
+  }
+  std::vector<std::vector<LONG>> handed;
+  EXPECT_EQ(zelora::html::ForEachTableCell(table.Get(), [&](const zelora::html::TableCellFacts& cell) {
+              handed.push_back({cell.row, cell.cell, cell.rowSpan, cell.colSpan, cell.th, cell.labelled});
+              return true;
+            }),
+            S_OK);
+  EXPECT_EQ(handed, expected);
+  EXPECT_EQ(handed, (std::vector<std::vector<LONG>>{{0, 0, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 0},
+                                                    {1, 0, 65534, 1000, 0, 0}, {1, 1, 1, 1, 0, 1},
+                                                    {1, 2, 1, 1, 0, 1}, {2, 0, 1, 1, 0, 0}}));
+  // Stopped by its visitor; refused for what is no table.
+  size_t seen = 0;
+  EXPECT_EQ(zelora::html::ForEachTableCell(table.Get(), [&](const zelora::html::TableCellFacts&) { return ++seen < 2; }),
+            S_OK);
+  EXPECT_EQ(seen, 2u);
+  EXPECT_EQ(zelora::html::ForEachTableCell(Body(doc).Get(), [](const zelora::html::TableCellFacts&) { return true; }),
+            E_INVALIDARG);
+  EXPECT_EQ(zelora::html::ForEachTableCell(nullptr, [](const zelora::html::TableCellFacts&) { return true; }),
             E_INVALIDARG);
 }
 

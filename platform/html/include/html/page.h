@@ -158,6 +158,21 @@ HRESULT ShowingOf(IUnknown* element, ElementShowing* showing);
 // any such name gives nothing. True for an object that is neither, whose reads cannot be foretold.
 bool HasStyleExpandos(IUnknown* documentOrNode);
 
+// One cell of a table, as ForEachTableCell hands it over.
+struct TableCellFacts {
+  LONG row = 0;          // the index of its row in the table's rows collection
+  LONG cell = 0;         // its index in that row's cells collection
+  LONG rowSpan = 1;      // its spans as IHTMLTableCell reads them
+  LONG colSpan = 1;
+  bool th = false;        // a TH
+  bool labelled = false;  // it has a "scope" or a "headers" attribute that getAttribute(name, 0) reads as text
+};
+// The cells of a table's rows, row by row in the order of its rows collection and in each row in the order of
+// its cells collection, handed to `visit` until it returns false; no object is made for any of them, so a long
+// table is laid out without an object for each of its cells. visit must not change the page. E_INVALIDARG for
+// an object that is not a TABLE of a page.
+HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCellFacts& cell)>& visit);
+
 // For benchmarks: a function called on this thread at the point of each parse where its memory use is
 // highest (the parser's tree and the new nodes both alive); null to stop.
 void SetParsePeakProbe(void (*probe)(void* context), void* context);

@@ -1,5 +1,7 @@
 // The functions of html/page.h and the page host's defaults.
 #include "Document.h"
+#include "ElementClasses.h"
+#include "ElementCollection.h"
 #include "HtmlParser.h"
 #include "NodeObject.h"
 #include "html/page.h"
@@ -153,6 +155,32 @@ HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool
   for (NodeId e : found) {
     com::ComPtr<IHTMLElement> element;
     if (SUCCEEDED(d->Out(e, element.Out())) && element) take(element.Get());
+  }
+  return S_OK;
+}
+
+HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCellFacts& cell)>& visit) {
+  NodeObject* o = table ? NodeObject::From(table) : nullptr;
+  if (!o) return E_INVALIDARG;
+  Tree& tree = o->document()->tree();
+  if (!tree.IsElement(o->id()) || tree.Tag(o->id()) != kTagTABLE) return E_INVALIDARG;
+  // The rows and cells as the rows and cells collections list them.
+  std::vector<NodeId> rows, cells;
+  ElementCollection::Collect(o->document(), ElementCollection::Kind::kRows, o->id(), &rows);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    ElementCollection::Collect(o->document(), ElementCollection::Kind::kCells, rows[r], &cells);
+    for (size_t c = 0; c < cells.size(); ++c) {
+      const NodeId e = cells[c];
+      TableCellFacts facts;
+      facts.row = static_cast<LONG>(r);
+      facts.cell = static_cast<LONG>(c);
+      facts.rowSpan = TableCellSpan(tree, e, /*rows=*/true);
+      facts.colSpan = TableCellSpan(tree, e, /*rows=*/false);
+      facts.th = tree.Tag(e) == kTagTH;
+      const auto scope = tree.Attr(e, kAttrScope), headers = tree.Attr(e, kAttrHeaders);
+      facts.labelled = (scope && !scope->variant) || (headers && !headers->variant);
+      if (!visit(facts)) return S_OK;
+    }
   }
   return S_OK;
 }

@@ -212,7 +212,7 @@ HRESULT NodeObject::cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) {
     if (ElementState* st = t.FindState(src)) {
       if (st->value || st->checked >= 0 || st->selected >= 0) {
         ElementState& d = t.State(e);
-        d.value = st->value;
+        d.value = st->value ? std::make_unique<std::u16string>(*st->value) : nullptr;
         d.checked = st->checked;
         d.selected = st->selected;
       }

@@ -11,6 +11,7 @@ namespace zelora::html {
 
 ElementState::ElementState() = default;
 ElementState::~ElementState() = default;
+ElementState::ElementState(ElementState&&) noexcept = default;
 
 std::u16string LowerAscii(std::u16string_view s) {
   std::u16string r(s);
@@ -167,7 +168,13 @@ void Tree::ListInsertedLeaf(NodeId leaf) {
     }
   } while (before != kNoNode && nodes_[before].kind != NodeKind::kElement);
   const size_t at = before == kNoNode ? 0 : static_cast<size_t>(sourceIndex_[before]) + 1;
-  if (sourceIndex_.size() < nodes_.size()) sourceIndex_.resize(nodes_.size(), -1);
+  // Both lists grow by a little at a time: a page that adds an element now and then to a long document
+  // would otherwise double them.
+  if (sourceIndex_.size() < nodes_.size()) {
+    if (sourceIndex_.capacity() < nodes_.size()) sourceIndex_.reserve(nodes_.size() + nodes_.size() / 8);
+    sourceIndex_.resize(nodes_.size(), -1);
+  }
+  if (all_.size() == all_.capacity()) all_.reserve(all_.size() + all_.size() / 8 + 16);
   all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(at), leaf);
   for (size_t i = at; i < all_.size(); ++i) sourceIndex_[all_[i]] = static_cast<int32_t>(i);
 }
@@ -364,7 +371,7 @@ void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, c
       nodes_[element].flags |= kNodeAddedAttrs;
     }
   }
-  auto& attrs = states_.at(element)->attrs;
+  auto& attrs = states_.at(element).attrs;
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;
@@ -401,7 +408,7 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
   if (exact ? !AttrExact(element, written) : !Attr(element, name)) return false;
   // One of the markup's goes from the copy of them all; an added one from those added.
   if (!(nodes_[element].flags & kNodeDynamicAttrs) && InMarkup(element, name, written, exact)) MakeDynamic(element);
-  auto& attrs = states_.at(element)->attrs;
+  auto& attrs = states_.at(element).attrs;
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (exact ? WrittenName(attrs[i]) == written : attrs[i].name == name) {
       attrs.erase(attrs.begin() + static_cast<std::ptrdiff_t>(i));
@@ -415,18 +422,14 @@ bool Tree::RemoveAttr(NodeId element, uint32_t name, std::u16string_view written
 // ---- State ----
 
 ElementState& Tree::State(NodeId element) {
-  auto& p = states_[element];
-  if (!p) {
-    p = std::make_unique<ElementState>();
-    nodes_[element].flags |= kNodeHasState;
-  }
-  return *p;
+  nodes_[element].flags |= kNodeHasState;
+  return states_[element];
 }
 
 ElementState* Tree::FindState(NodeId element) const {
   if (!(nodes_[element].flags & kNodeHasState)) return nullptr;
   auto it = states_.find(element);
-  return it == states_.end() ? nullptr : it->second.get();
+  return it == states_.end() ? nullptr : const_cast<ElementState*>(&it->second);
 }
 
 // ---- Caches ----

@@ -70,16 +70,19 @@ class TreeObserver {
   virtual void TreeChanged(NodeId element, bool structure, bool render) = 0;
 };
 
+// Kept small: a reader that writes an answer on every element of a long page gives each one a state, so
+// what only a few elements have (a form control's value) is held apart.
 struct ElementState {
   ElementState();
   ~ElementState();
+  ElementState(ElementState&&) noexcept;
   std::vector<DynAttr> attrs;
   std::unique_ptr<StyleDeclarations> inlineStyle;  // parsed style attribute, once the style object is used
-  std::optional<std::u16string> value;             // INPUT, TEXTAREA: the value once written
-  int8_t checked = -1;                             // INPUT: the check state once written
-  int8_t selected = -1;                            // OPTION: the selection once written
+  std::unique_ptr<std::u16string> value;           // INPUT, TEXTAREA: the value once written
   com::ComPtr<IHTMLDocument2> frameDocument;       // FRAME, IFRAME: the attached document
   com::ComPtr<IUnknown> frameBrowser;              // and the frame's browser object
+  int8_t checked = -1;                             // INPUT: the check state once written
+  int8_t selected = -1;                            // OPTION: the selection once written
 };
 
 // An attribute value as it is read: text (from markup or written as text) or a typed VARIANT.
@@ -237,13 +240,13 @@ class Tree {
   bool VisitAttrs(NodeId element, Visit&& visit) const {
     const Node& n = nodes_[element];
     if (n.flags & kNodeDynamicAttrs) {
-      for (const DynAttr& a : states_.at(element)->attrs)
+      for (const DynAttr& a : states_.at(element).attrs)
         if (visit(a)) return true;
     } else {
       for (uint32_t i = 0; i < n.size; ++i)
         if (visit(attrs_[n.data + i])) return true;
       if (n.flags & kNodeAddedAttrs)
-        for (const DynAttr& a : states_.at(element)->attrs)
+        for (const DynAttr& a : states_.at(element).attrs)
           if (visit(a)) return true;
     }
     return false;
@@ -323,7 +326,7 @@ class Tree {
   // that keeps an answer on every element of a long page writes one name thousands of times).
   std::vector<std::u16string> writtenNames_;
   std::unordered_map<std::u16string, uint32_t> writtenIds_;
-  std::unordered_map<NodeId, std::unique_ptr<ElementState>> states_;
+  std::unordered_map<NodeId, ElementState> states_;  // a state stays where it is made while the tree lives
   uint64_t structureVersion_ = 1;
   uint64_t version_ = 1;
   uint64_t renderVersion_ = 1;

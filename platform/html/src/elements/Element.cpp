@@ -153,8 +153,10 @@ HRESULT Element::PutFlag(uint32_t attr, VARIANT_BOOL v) {
   return S_OK;
 }
 
-LONG Element::LongAttr(uint32_t attr, LONG absent) const {
-  auto v = Attr(attr);
+LONG Element::LongAttr(uint32_t attr, LONG absent) const { return LongAttrOf(tree(), id_, attr, absent); }
+
+LONG LongAttrOf(const Tree& tree, NodeId element, uint32_t attr, LONG absent) {
+  auto v = tree.AttrText(element, attr);
   if (!v) return absent;
   auto n = ParseInteger(*v);
   if (!n || *n > 0x7FFFFFFF || *n < -0x7FFFFFFF) return absent;

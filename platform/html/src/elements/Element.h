@@ -105,6 +105,9 @@ class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, pu
   HRESULT MakeTextRange(IHTMLTxtRange** range);
 };
 
+// An attribute's number as Element::LongAttr reads it, `absent` when it is missing or no number.
+LONG LongAttrOf(const Tree& tree, NodeId element, uint32_t attr, LONG absent);
+
 // The base of the tag classes (ElementClasses.h): an element with its tag's own interfaces `Own...`, which
 // QueryInterface answers beside the element interfaces.
 template <class... Own>

@@ -28,6 +28,8 @@ NodeObject* MakeLIElement(Document* document, NodeId id);
 NodeObject* MakeTableElement(Document* document, NodeId id);
 NodeObject* MakeTableRowElement(Document* document, NodeId id);
 NodeObject* MakeTableCellElement(Document* document, NodeId id);
+// A TD's or TH's row span (rows true) or column span as IHTMLTableCell reads it, without its object.
+LONG TableCellSpan(const Tree& tree, NodeId cell, bool rows);
 NodeObject* MakeCaptionElement(Document* document, NodeId id);
 NodeObject* MakeMetaElement(Document* document, NodeId id);
 NodeObject* MakeBaseElement(Document* document, NodeId id);

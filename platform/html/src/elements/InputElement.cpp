@@ -15,7 +15,7 @@ class InputElement final : public TagElement<IHTMLInputElement> {
   HRESULT STDMETHODCALLTYPE put_type(BSTR v) override { return PutText(kAttrType, v); }
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return OutBstr(FormState::InputType(tree(), id_), p); }
   HRESULT STDMETHODCALLTYPE put_value(BSTR v) override {
-    tree().State(id_).value = std::u16string(In(v));
+    tree().State(id_).value = std::make_unique<std::u16string>(In(v));
     tree().Touch();
     return S_OK;
   }

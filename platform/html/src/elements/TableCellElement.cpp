@@ -12,9 +12,9 @@ class TableCellElement final : public TagElement<IHTMLTableCell> {
   using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_rowSpan(LONG v) override { return PutLong(kAttrRowspan, v); }
-  HRESULT STDMETHODCALLTYPE get_rowSpan(LONG* p) override { return OutLong(Span(kAttrRowspan, 65534), p); }
+  HRESULT STDMETHODCALLTYPE get_rowSpan(LONG* p) override { return OutLong(TableCellSpan(tree(), id_, /*rows=*/true), p); }
   HRESULT STDMETHODCALLTYPE put_colSpan(LONG v) override { return PutLong(kAttrColspan, v); }
-  HRESULT STDMETHODCALLTYPE get_colSpan(LONG* p) override { return OutLong(Span(kAttrColspan, 1000), p); }
+  HRESULT STDMETHODCALLTYPE get_colSpan(LONG* p) override { return OutLong(TableCellSpan(tree(), id_, /*rows=*/false), p); }
   HRESULT STDMETHODCALLTYPE get_cellIndex(LONG* p) override { return OutLong(SiblingIndex(IsCell), p); }
   HRESULT STDMETHODCALLTYPE put_headers(BSTR v) override { return PutText(kAttrHeaders, v); }
   HRESULT STDMETHODCALLTYPE get_headers(BSTR* p) override { return GetText(kAttrHeaders, p); }
@@ -25,13 +25,15 @@ class TableCellElement final : public TagElement<IHTMLTableCell> {
 
  private:
   static bool IsCell(const Tree& t, NodeId c) { return t.IsElement(c) && (t.Tag(c) == kTagTD || t.Tag(c) == kTagTH); }
-  LONG Span(uint32_t attr, LONG most) const {
-    LONG v = LongAttr(attr, 1);
-    return v < 1 ? 1 : (v > most ? most : v);
-  }
 };
 
 }  // namespace
+
+LONG TableCellSpan(const Tree& tree, NodeId cell, bool rows) {
+  const LONG most = rows ? 65534 : 1000;
+  const LONG v = LongAttrOf(tree, cell, rows ? kAttrRowspan : kAttrColspan, 1);
+  return v < 1 ? 1 : (v > most ? most : v);
+}
 
 NodeObject* MakeTableCellElement(Document* document, NodeId id) {
   return new (std::nothrow) TableCellElement(document, id);

@@ -30,7 +30,7 @@ class TextAreaElement final : public TagElement<IHTMLTextAreaElement> {
 
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return OutBstr(u"textarea", p); }
   HRESULT STDMETHODCALLTYPE put_value(BSTR v) override {
-    tree().State(id_).value = CrLf(In(v));
+    tree().State(id_).value = std::make_unique<std::u16string>(CrLf(In(v)));
     tree().Touch();
     return S_OK;
   }

@@ -13,11 +13,6 @@ enum { kMatch, kFailHere, kFailAll };
 
 constexpr size_t kMatchBudget = 200000;  // selector steps per element: hostile selectors give up, not hang
 
-// An inherited value not worked out yet (see InheritedValues).
-const std::u16string kUnknownValue;
-// A winning declaration not worked out yet (see PropertyWinners).
-const Declaration kUnknownDeclaration;
-
 bool IsStyleSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 bool HasToken(std::u16string_view list, std::u16string_view token, bool noCase = false) {
@@ -364,7 +359,7 @@ StyleEngine::PropertyWinners& StyleEngine::PropertyWinnersOf(std::u16string_view
   }
   if (found->generation != generation_) {
     found->generation = generation_;
-    found->byElement.assign(tree_->NodeCount(), &kUnknownDeclaration);
+    found->byElement.Reset(tree_->NodeCount());
   }
   return *found;
 }
@@ -375,15 +370,16 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
   const bool alone = property == u"display" || property == u"visibility";
   const ElementState* state = alone ? tree_->FindState(e) : nullptr;
   const bool ownStyle = alone && ((state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle));
-  if (!alone || ownStyle || (e < cache_.size() && cache_[e].version == version)) {
+  const ElementStyle* cached = cache_.Find(e);
+  if (!alone || ownStyle || (cached && cached->version == version)) {
     const ElementStyle& st = StyleOf(e);
     for (uint32_t i = st.first; i < st.first + st.count; ++i)
       if (winners_[i].decl->property == property) return winners_[i].decl;
     return nullptr;
   }
   PropertyWinners& winners = PropertyWinnersOf(property);
-  if (e >= winners.byElement.size()) winners.byElement.resize(tree_->NodeCount(), &kUnknownDeclaration);
-  if (winners.byElement[e] != &kUnknownDeclaration) return winners.byElement[e];
+  if (e >= winners.byElement.size()) winners.byElement.Grow(tree_->NodeCount());
+  if (winners.byElement.Known(e)) return winners.byElement.Get(e);
   const std::vector<std::pair<uint32_t, uint32_t>>& candidates =
       GatherCandidates(e, winners.byId, winners.byClass, winners.byTag, winners.universal);
   // The same order as the whole cascade's: importance, then specificity, then the place in the sheets.
@@ -413,7 +409,7 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
       bestOrder = order;
     }
   }
-  winners.byElement[e] = best;
+  winners.byElement.Set(e, best);
   return best;
 }
 
@@ -442,13 +438,12 @@ const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
 
 const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   const uint64_t version = Settle();
-  if (e >= cache_.size()) cache_.resize(std::max<size_t>(tree_->NodeCount(), size_t{e} + 1));
-  ElementStyle& st = cache_[e];
+  ElementStyle& st = cache_.At(e);
   if (st.version == version) return st;
   st.version = version;
   st.first = static_cast<uint32_t>(winners_.size());
   st.count = 0;
-  st.inlineDecls.reset();
+  if (!inlineDecls_.empty()) inlineDecls_.erase(e);
 
   // Candidate rules by the subject's id, classes and tag, and the universal ones.
   const std::vector<std::pair<uint32_t, uint32_t>>& candidates = GatherCandidates(e, byId_, byClass_, byTag_, universal_);
@@ -472,8 +467,8 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
   InlineDeclarations(*tree_, e, &inlineDecls);
   if (!inlineDecls.empty()) {
     for (Declaration& d : inlineDecls) d.value = LowerValue(d.value);
-    st.inlineDecls = std::make_unique<std::vector<Declaration>>(std::move(inlineDecls));
-    const std::vector<Declaration>& own = *st.inlineDecls;
+    std::vector<Declaration>& own = inlineDecls_[e];
+    own = std::move(inlineDecls);
     for (size_t k = 0; k < own.size(); ++k) matched.push_back({own[k].important ? 4u : 2u, 0, k, &own[k]});
   }
   // No two declarations share a place in this order, so the first of each property from the end wins.
@@ -494,11 +489,11 @@ const StyleEngine::ElementStyle& StyleEngine::StyleOf(NodeId e) {
 
 void StyleEngine::ForgetSubtree(NodeId root) {
   for (NodeId n = root; n != kNoNode; n = tree_->Next(n, root)) {
-    if (n < cache_.size()) cache_[n].version = 0;
+    if (ElementStyle* st = cache_.Find(n)) st->version = 0;
     for (InheritedValues& values : inheritedValues_)
-      if (n < values.byElement.size()) values.byElement[n] = &kUnknownValue;
+      if (n < values.byElement.size()) values.byElement.Forget(n);
     for (PropertyWinners& winners : propertyWinners_)
-      if (n < winners.byElement.size()) winners.byElement[n] = &kUnknownDeclaration;
+      if (n < winners.byElement.size()) winners.byElement.Forget(n);
   }
 }
 
@@ -520,7 +515,8 @@ void StyleEngine::ForgetAroundLeafInserts() {
 }
 
 void StyleEngine::ForgetStyles() {
-  cache_.clear();
+  cache_.Clear();
+  inlineDecls_.clear();
   winners_.clear();
   ++generation_;
 }
@@ -542,15 +538,15 @@ const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_
     known = nullptr;
   } else if (known->generation != generation_) {
     known->generation = generation_;
-    known->byElement.assign(tree_->NodeCount(), &kUnknownValue);
+    known->byElement.Reset(tree_->NodeCount());
   }
   walked_.clear();
   const std::u16string* value = nullptr;
   for (NodeId e = element; e != kNoNode;) {
     if (known) {
-      if (e >= known->byElement.size()) known->byElement.resize(tree_->NodeCount(), &kUnknownValue);
-      if (known->byElement[e] != &kUnknownValue) {
-        value = known->byElement[e];
+      if (e >= known->byElement.size()) known->byElement.Grow(tree_->NodeCount());
+      if (known->byElement.Known(e)) {
+        value = known->byElement.Get(e);
         break;
       }
       walked_.push_back(e);
@@ -566,7 +562,7 @@ const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_
     e = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
   }
   if (known)
-    for (NodeId e : walked_) known->byElement[e] = value;
+    for (NodeId e : walked_) known->byElement.Set(e, value);
   return value;
 }
 

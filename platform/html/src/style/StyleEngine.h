@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "NodeAnswers.h"
+#include "PagedNodeArray.h"
 #include "StyleSheet.h"
 #include "Tree.h"
 
@@ -50,8 +52,7 @@ class StyleEngine {
   };
   struct ElementStyle {
     uint64_t version = 0;
-    uint32_t first = 0, count = 0;                            // its winners in winners_
-    std::unique_ptr<std::vector<Declaration>> inlineDecls;  // its style attribute's, when it has one
+    uint32_t first = 0, count = 0;  // its winners in winners_
   };
   // A declaration that applies to an element, with its place in the cascade.
   struct Matched {
@@ -76,7 +77,7 @@ class StyleEngine {
     std::u16string property;
     bool inherited = false;
     uint64_t generation = 0;
-    std::vector<const std::u16string*> byElement;  // kUnknownValue until worked out; null when nothing sets it
+    NodeAnswers<std::u16string> byElement;  // unknown until worked out; null when nothing sets it
   };
 
   // The rules with a declaration of one property, indexed as the whole sheets are, and the declaration of the
@@ -89,7 +90,7 @@ class StyleEngine {
     RuleIndex byId, byClass, byTag;
     std::vector<std::pair<uint32_t, uint32_t>> universal;
     uint64_t generation = 0;
-    std::vector<const Declaration*> byElement;  // &kUnknownDeclaration until worked out; null when none wins
+    NodeAnswers<Declaration> byElement;  // unknown until worked out; null when none wins
   };
 
   void Refresh();
@@ -133,7 +134,10 @@ class StyleEngine {
   std::unordered_map<std::u16string, std::optional<std::u16string>> loaded_;  // by address
   RuleIndex byId_, byClass_, byTag_;
   std::vector<std::pair<uint32_t, uint32_t>> universal_;  // (sheet, rule)
-  std::vector<ElementStyle> cache_;                        // by node id
+  PagedNodeArray<ElementStyle> cache_;                     // by node id, for the elements asked about
+  // The declarations of the style attributes of the cached elements that have one (few), by element: the
+  // winners point into them.
+  std::unordered_map<NodeId, std::vector<Declaration>> inlineDecls_;
   PodVector<Winner> winners_;                              // the cached elements' winners, each element's together
   std::vector<std::pair<uint32_t, uint32_t>> candidates_;  // StyleOf's own, kept for their capacity
   std::vector<Matched> matched_;
