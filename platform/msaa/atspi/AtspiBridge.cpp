@@ -286,16 +286,21 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "object:state-changed:focused") {
-    if (e.detail1) {
-      if (Mirror* m = MirrorOf(e.source)) {
-        // The focus given back where it was, the display's input focus never having moved (a grab of the
-        // keyboard has ended), has not moved either.
-        const bool unmoved = m->deactivatedAt != 0 && m->focus == e.source && focusWindow_ &&
-                             focusWindow_() == m->deactivatedAt;
-        m->deactivatedAt = 0;
-        if (!unmoved) Focus(*m, e.source);
-      }
+    Mirror* m = MirrorOf(e.source);
+    if (!m) return;
+    if (!e.detail1) {
+      if (m->focus == e.source) m->focusHeld = false;
+      return;
     }
+    // The focus given back where it was, the display's input focus never having moved (a grab of the
+    // keyboard has begun or ended), has not moved either; nor has a focus told again to the object that
+    // never lost it (GTK tells it twice when its window comes back).
+    const bool unmoved =
+        m->focus == e.source &&
+        (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt));
+    m->deactivatedAt = 0;
+    m->focusHeld = true;
+    if (!unmoved) Focus(*m, e.source);
     return;
   }
   if (type.rfind("object:state-changed:", 0) == 0) {
