@@ -121,9 +121,11 @@ void AtspiBridge::Start() {
   atspi_event_listener_register(listener_, "object:", nullptr);
   atspi_event_listener_register(listener_, "window:", nullptr);
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
-  // tells of it again only when the focus moves, and until then its field would stay unread.
+  // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
+  // is the one in front, as its activation, told before the bridge listened, would have made it.
   for (auto& [top, m] : mirrors_) {
     if (!HasState(top, ATSPI_STATE_ACTIVE)) continue;
+    SetForegroundWindow(m.hwnd);
     int budget = kMaxFocusSearch;
     if (AtspiAccessible* focused = FocusedBelow(top, 0, &budget)) {
       Focus(m, focused);
