@@ -193,12 +193,7 @@ TEST_F(TovSpeechTest, MarkerListenerReportsIntoTheSharedRecord) {
 // notice is withdrawn, and the next text this program says of its own (Ctrl+F3's repeat) brings the window no
 // late notice, which would let out the text it held back. A newer text not yet taken keeps the notice it asks for.
 TEST_F(TovSpeechTest, ACutTextOwesNoNotice) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"TovNoticeTarget";
-  RegisterClassW(&wc);
-  HWND target = CreateWindowExW(0, u"TovNoticeTarget", u"target", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND target = tovtest::MakeWindow(u"TovNoticeTarget", u"target");
   ASSERT_NE(target, nullptr);
   hook.HoldSlot();
   const UINT request = RegisterWindowMessageW(zelora::messages::kRequest);
