@@ -111,7 +111,7 @@ void CTovDispatcher::SpeakHookText() {
   HANDLE mutex = link.Mutex();
   if (!record || !mutex || record->szText[0] == '\0') return;
   // As long as the hook side waits, and no longer: a held mutex drops the report. An abandoned mutex is ours.
-  const DWORD wait = WaitForSingleObject(mutex, kMutexWaitMs);
+  const DWORD wait = WaitForSingleObject(mutex, CTovHookLink::kMutexWaitMs);
   if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return;
   const int code = record->nEventCode;
   record->nEventCode = 0;

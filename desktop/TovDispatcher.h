@@ -22,7 +22,6 @@ class CTovTextBox {
 
 class CTovDispatcher {
  public:
-  static constexpr DWORD kMutexWaitMs = 1000;
   static constexpr std::size_t kMaxTextBytes = 65535;
   static constexpr std::uint64_t kModeTimeoutMs = 30000;
 

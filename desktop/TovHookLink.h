@@ -13,6 +13,9 @@ class CTovHookLink {
  public:
   using InstallFn = std::function<BOOL(HWND, UINT, UINT, UINT)>;
 
+  // How long the reading program waits for the hook's mutex, as long as the hook side waits for it.
+  static constexpr DWORD kMutexWaitMs = 1000;
+
   static CTovHookLink& The();
 
   // Loads tov/tovhook from the program folder; false when it or one of its exports is missing.

@@ -77,6 +77,8 @@ CTovSpeech& CTovSpeech::The() {
 
 void CTovMarkerListener::markerReached(int mark) { owner_->OnMark(mark); }
 
+void CTovMarkerListener::speechPreempted() { owner_->OnPreempted(); }
+
 void CTovSpeech::SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
 
 // The browser's settings map the installation's two-letter codes; the reader speaks the same languages.
@@ -292,4 +294,20 @@ void CTovSpeech::OnMark(int mark) {
                      static_cast<LPARAM>(kRequestDoneSpeaking << 16));
     }
   }
+}
+
+// Another program took the voice: the text that was cut never reaches its end mark. Its done-speaking notice is
+// withdrawn with it, or the window waiting for it would be told at the end of whatever this program says next,
+// and would only then bring out the text it holds back, long after it meant anything.
+void CTovSpeech::OnPreempted() {
+  TovSharedRecord* record = CTovHookLink::The().Record();
+  if (!record) return;
+  record->dwSpeechState = (record->dwSpeechState & ~kSpeakingBit) | kIdleBit;
+  HANDLE mutex = CTovHookLink::The().Mutex();
+  if (!mutex) return;
+  const DWORD wait = WaitForSingleObject(mutex, CTovHookLink::kMutexWaitMs);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return;
+  // A text written since and not yet taken asks for a notice of its own.
+  if (record->szText[0] == '\0') record->bNotifyWhenDone = 0;
+  ReleaseMutex(mutex);
 }

@@ -23,7 +23,7 @@ class CTovMarkerListener : public IMarkerListener {
   explicit CTovMarkerListener(CTovSpeech* owner) : owner_(owner) {}
   virtual ~CTovMarkerListener() = default;
   void markerReached(int mark) override;
-  void speechPreempted() override {}
+  void speechPreempted() override;
 
  private:
   CTovSpeech* owner_;
@@ -69,6 +69,7 @@ class CTovSpeech {
  private:
   friend class CTovMarkerListener;
   void OnMark(int mark);
+  void OnPreempted();
   bool IsDelimiter(const std::string& character) const;
   CUserDictionary* Dictionary(int language);
 

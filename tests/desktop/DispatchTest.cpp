@@ -182,12 +182,7 @@ TEST_F(TovDispatchTest, ReportCommands) {
 }
 
 TEST_F(TovDispatchTest, RequestsGoOnlyToLiveWindowsOfHookedProcesses) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"TovRequestTarget";
-  RegisterClassW(&wc);
-  HWND target = CreateWindowExW(0, u"TovRequestTarget", u"target", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND target = tovtest::MakeWindow(u"TovRequestTarget", u"target");
   ASSERT_NE(target, nullptr);
   const UINT request = RegisterWindowMessageW(zelora::messages::kRequest);
   hook.record->hwndObject = CSharedSection::FromWindow(target);

@@ -7,6 +7,8 @@
 #include "TovSpeech.h"
 #include "TovTestSupport.h"
 #include "win/sync.h"
+#include "win/user.h"
+#include "zelora/messages.h"
 
 using zelora::test::Vek;
 
@@ -185,6 +187,40 @@ TEST_F(TovSpeechTest, MarkerListenerReportsIntoTheSharedRecord) {
   EXPECT_EQ(hook.record->dwSpeechState & 3u, 1u) << "idle";
   EXPECT_EQ(WaitForSingleObject(finished, 0), WAIT_OBJECT_0);
   CloseHandle(finished);
+}
+
+// Another program that starts talking cuts the text whose end a window waits for: that end never comes, so the
+// notice is withdrawn, and the next text this program says of its own (Ctrl+F3's repeat) brings the window no
+// late notice, which would let out the text it held back. A newer text not yet taken keeps the notice it asks for.
+TEST_F(TovSpeechTest, ACutTextOwesNoNotice) {
+  HWND target = tovtest::MakeWindow(u"TovNoticeTarget", u"target");
+  ASSERT_NE(target, nullptr);
+  hook.HoldSlot();
+  const UINT request = RegisterWindowMessageW(zelora::messages::kRequest);
+  auto notices = [&] {
+    int n = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, target, request, request, PM_REMOVE)) n += msg.lParam == (57 << 16);
+    return n;
+  };
+  ASSERT_EQ(speech->StartEngine(), 1);
+  struct Case {
+    const char* waiting;  // a newer text in the block, not yet taken
+    int notices;          // at the end of the next text
+  } cases[] = {{"", 0}, {"newer", 1}};
+  for (const Case& c : cases) {
+    hook.record->bNotifyWhenDone = 1;
+    hook.record->hwndNotify = CSharedSection::FromWindow(target);
+    speech->Speak("Deleted", /*interrupt=*/true);
+    Vek().listener->markerReached(0x30000);
+    hook.Put(c.waiting, 28);
+    Vek().listener->speechPreempted();
+    EXPECT_EQ(hook.record->dwSpeechState & 3u, 1u) << "idle once cut: " << c.waiting;
+    speech->Speak("the repeated text", /*interrupt=*/true);
+    Vek().listener->markerReached(0xB0000);
+    EXPECT_EQ(notices(), c.notices) << c.waiting;
+  }
+  DestroyWindow(target);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "win/registry.h"
 #include "win/sync.h"
 #include "win/text.h"
+#include "win/user.h"
 
 namespace tovtest {
 
@@ -74,6 +75,15 @@ struct FakeHook {
   // Gives this process a hook slot (so requests may go to its windows).
   void HoldSlot() { record->pidSlot[5] = GetCurrentProcessId(); }
 };
+
+// A plain top-level window of this process, of its own class, that requests and notices can be posted to.
+inline HWND MakeWindow(const char16_t* windowClass, const char16_t* title) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = windowClass;
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, windowClass, title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
 
 // The numbered texts of the built tovres.
 inline void LoadTexts() { CTovResources::The().Load(zelora::test::ProgramDir() + "/tov/"); }

@@ -221,8 +221,15 @@ kill -TERM "$zel"
 wait "$zel" || fail "the browser did not end in order"
 wait_for 20 reader_gone || fail "the reader the browser started did not end with it"
 
-# 5. Ctrl+Alt+X, typed while a Qt program has the focus, ends the reader.
+# 5. Ctrl+Alt+X, typed while a Qt program has the focus, ends the reader. Before it, under a window manager, a GTK
+# editor tells its focus again when reading mode takes and gives back the keyboard: the focus has not moved, and
+# "reading mode on" and "reading mode off" are heard whole, each once, with nothing after them.
 kill "$still" 2>/dev/null || true
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps installs it)"
+command -v mousepad >/dev/null || fail "mousepad is not installed (scripts/deps installs it)"
+openbox >"$tmp/openbox.txt" 2>&1 &
+wm=$!
+pids+=("$wm")
 (cd "$tmp/elsewhere" && exec "$top/scripts/run" --tov) >"$tmp/run2.txt" 2>&1 &
 reader=$!
 pids+=("$reader")
@@ -231,7 +238,24 @@ wait_for 60 reader_runs || fail "scripts/run --tov did not start the reader agai
 still=$!
 pids+=("$still")
 wait_for 30 box_holds "Plain Qt field" || fail "the window of the last Qt program was not read"
+mousepad >"$tmp/mousepad.txt" 2>&1 &
+editor=$!
+pids+=("$editor")
+wait_for 30 box_holds "Untitled 1 - Mousepad" || fail "the GTK editor's window was not read"
+wav=$(wav_of "$reader") || fail "the reader records no speech"
+for row in "ctrl+F12|reading mode on" "ctrl+F12|reading mode off"; do
+  settled_size >/dev/null
+  heard_from=$(said_lines)
+  "$tests/xkeys" type "${row%%|*}"
+  wait_for 10 heard_since "$heard_from" "${row#*|}" || fail "'${row#*|}' was not heard whole in the GTK editor"
+  sleep 2
+  tail -n 1 "$tmp/speech.txt" | grep -q "^heard: .*${row#*|} *\$" ||
+    fail "the GTK editor's focus was read again after '${row#*|}'"
+done
+kill "$editor"
+wait "$editor" 2>/dev/null || true
 "$tests/xkeys" focus "Plain Qt field" || fail "the last Qt program has no window"
+wait_for 20 box_holds "Plain Qt field" || fail "the last Qt program was not read again"
 "$tests/xkeys" type ctrl+alt+x
 wait_for 20 reader_gone || fail "Ctrl+Alt+X in the Qt program did not end the reader"
 wait "$reader" || fail "the reader ended by Ctrl+Alt+X failed"

@@ -121,9 +121,11 @@ void AtspiBridge::Start() {
   atspi_event_listener_register(listener_, "object:", nullptr);
   atspi_event_listener_register(listener_, "window:", nullptr);
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
-  // tells of it again only when the focus moves, and until then its field would stay unread.
+  // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
+  // is the one in front, as its activation, told before the bridge listened, would have made it.
   for (auto& [top, m] : mirrors_) {
     if (!HasState(top, ATSPI_STATE_ACTIVE)) continue;
+    SetForegroundWindow(m.hwnd);
     int budget = kMaxFocusSearch;
     if (AtspiAccessible* focused = FocusedBelow(top, 0, &budget)) {
       Focus(m, focused);
@@ -286,16 +288,21 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "object:state-changed:focused") {
-    if (e.detail1) {
-      if (Mirror* m = MirrorOf(e.source)) {
-        // The focus given back where it was, the display's input focus never having moved (a grab of the
-        // keyboard has ended), has not moved either.
-        const bool unmoved = m->deactivatedAt != 0 && m->focus == e.source && focusWindow_ &&
-                             focusWindow_() == m->deactivatedAt;
-        m->deactivatedAt = 0;
-        if (!unmoved) Focus(*m, e.source);
-      }
+    Mirror* m = MirrorOf(e.source);
+    if (!m) return;
+    if (!e.detail1) {
+      if (m->focus == e.source) m->focusHeld = false;
+      return;
     }
+    // The focus given back where it was, the display's input focus never having moved (a grab of the
+    // keyboard has begun or ended), has not moved either; nor has a focus told again to the object that
+    // never lost it (GTK tells it twice when its window comes back).
+    const bool unmoved =
+        m->focus == e.source &&
+        (m->focusHeld || (m->deactivatedAt != 0 && focusWindow_ && focusWindow_() == m->deactivatedAt));
+    m->deactivatedAt = 0;
+    m->focusHeld = true;
+    if (!unmoved) Focus(*m, e.source);
     return;
   }
   if (type.rfind("object:state-changed:", 0) == 0) {

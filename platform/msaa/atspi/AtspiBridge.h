@@ -53,6 +53,7 @@ class AtspiBridge {
     AtspiAccessible* text = nullptr;  // the focused text the edit stands for, referenced
     AtspiAccessible* focus = nullptr;  // referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
+    bool focusHeld = false;            // `focus` has not lost the focus since it was told it
   };
 
   static void OnEvent(AtspiEvent* event, void* self);
