@@ -330,15 +330,25 @@ void CNodeObject::ComputeAttributes() {
   }
   const long outermost = ancestors.Empty() ? DAX_UNKNOWN : ancestors[0].tag;
   if (!disabled_ && interactive && !selector_->IsInsideDisabled(outermost)) {
-    CZelTreeWalker walker(*selector_);
-    walker.SetAtEnd(/*atEnd=*/false);
-    {
+    // The nearest interactive element at or above the position is the link the record speaks of.
+    auto takeLink = [&](IHTMLDOMNode* node, long linkTag) {
+      record.Set(CNodeAttributes::kLink, /*on=*/true);
+      CDaxString href;
+      if (LinkHrefOf(GetDom(), node, linkTag, &href)) record.linkHref = std::move(href);
+    };
+    long linkTag = tag;
+    ComPtr<IHTMLDOMNode> link;
+    if (IsInteractiveTagEnum(tag)) {
+      takeLink(selector_->GetNode(), tag);
+    } else if ((link = selector_->AncestorByStack(IsInteractiveTagEnum, &linkTag))) {
+      takeLink(link.Get(), linkTag);
+    } else {
+      CZelTreeWalker walker(*selector_);
+      walker.SetAtEnd(/*atEnd=*/false);
       for (;;) {
         const long walkerTag = walker.GetTagEnum();
-        if (IsInteractiveTagEnum(walkerTag) && !walker.IsAtEnd()) {
-          record.Set(CNodeAttributes::kLink, /*on=*/true);
-          CDaxString href;
-          if (LinkHrefOf(GetDom(), walker.GetNode(), walkerTag, &href)) record.linkHref = std::move(href);
+        if (IsInteractiveTagEnum(walkerTag)) {
+          takeLink(walker.GetNode(), walkerTag);
           break;
         }
         bool moved = false;

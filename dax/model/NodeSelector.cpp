@@ -7,6 +7,7 @@
 #include "dax/com/CoDaxNodeSelector.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/ElementAttributes.h"
 #include "dax/model/StringPtrMap.h"
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
@@ -363,10 +364,26 @@ bool CNodeSelector::IsInsideAbbr() const {
   return IsAncestorTag(DAX_ABBR);
 }
 
+ComPtr<IHTMLDOMNode> CNodeSelector::AncestorInStack(long found, long* tag) const {
+  if (found < 0 || found >= ancestors_.Size() || !node_) return nullptr;
+  ComPtr<IHTMLDOMNode> node(node_);
+  for (long level = ancestors_.Size() - 1; level >= found; --level) {
+    node = ParentOf(node);
+    if (!node) return nullptr;
+  }
+  if (TagOfNode(node) != ancestors_[found].tag) return nullptr;
+  *tag = ancestors_[found].tag;
+  return node;
+}
+
 bool CNodeSelector::GetAccessKey(CDaxString& key, long tag) const {
   static const CDaxString kAccessKey(u"accesskey");
   if (!IsTextNode(node_)) return GetAttributeString(kAccessKey, key);
   if (tag == DAX_HTML || !IsAncestorTag(tag)) return false;
+  // Most elements have no access key: the element's own attribute answers without a walk.
+  long foundTag = tag;
+  if (ComPtr<IHTMLDOMNode> found = AncestorByStack([tag](long t) { return t == tag; }, &foundTag))
+    if (!GetNodeAttributeString(found.Get(), kAccessKey, key) || !key.HasText()) return false;
   CZelTreeWalker ancestor(*this);
   do {
     if (!ancestor.MoveParent(/*atEnd=*/false)) return false;

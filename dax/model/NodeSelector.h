@@ -91,6 +91,15 @@ class CNodeSelector : public IUnknown {
   bool AncestorAllowsChildren(long tag) const;
   bool IsInsideAbbr() const;
   bool GetAccessKey(CDaxString& key, long tag) const;
+  // The nearest element above the position whose tag `wanted` accepts, and that tag, found by the ancestor
+  // stack: only that element's own tag is read, not the tag of each element on the way. Null when the stack
+  // holds none or the page no longer matches the stack (the caller then walks up itself).
+  template <class Wanted>
+  zelora::com::ComPtr<IHTMLDOMNode> AncestorByStack(Wanted wanted, long* tag) const {
+    long found = ancestors_.Size() - 1;  // the stack runs from the root down to the parent
+    while (found >= 0 && !wanted(static_cast<long>(ancestors_[found].tag))) --found;
+    return AncestorInStack(found, tag);
+  }
 
   // ---- Reading questions ----
   bool IsRenderable(int flag = 1);
@@ -148,6 +157,8 @@ class CNodeSelector : public IUnknown {
 
  private:
   static zelora::com::ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node);
+  // The ancestor the stack holds at the index (root 0), when the page still has that tag there.
+  zelora::com::ComPtr<IHTMLDOMNode> AncestorInStack(long index, long* tag) const;
   bool IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool ancestors) const;
   // An element's event-handler mask (through the walk's cache when there is one).
   long HandlersOf(IHTMLDOMNode* node) const;

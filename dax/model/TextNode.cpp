@@ -5,6 +5,7 @@
 #include "dax/document/TextHighlighter.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/ElementAttributes.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "dax/model/ZelTxtRange.h"
@@ -154,11 +155,19 @@ CNodeAttributes CTextNode::GetAttributes() {
   CNodeAttributes record = CNodeObject::GetAttributes();
   bool link = record.Has(CNodeAttributes::kLink);
   if (link && selector_->IsAncestorTag(DAX_A)) {
-    CZelTreeWalker walker(*selector_);
-    while (walker.MoveParent(/*atEnd=*/false))
-      if (walker.GetTagEnum() == DAX_A) break;
+    // Inside a link, only a link that names an address counts.
+    static const CDaxString kHref(u"href");
     CDaxString href;
-    link = walker.GetAttributeString(CDaxString(u"href"), href) && HasWords(href);
+    long anchorTag = DAX_A;
+    ComPtr<IHTMLDOMNode> anchor = selector_->AncestorByStack([](long tag) { return tag == DAX_A; }, &anchorTag);
+    if (anchor) {
+      link = GetNodeAttributeString(anchor.Get(), kHref, href) && HasWords(href);
+    } else {
+      CZelTreeWalker walker(*selector_);
+      while (walker.MoveParent(/*atEnd=*/false))
+        if (walker.GetTagEnum() == DAX_A) break;
+      link = walker.GetAttributeString(kHref, href) && HasWords(href);
+    }
   }
   const bool final = IsDisabled() ? false : (link || AnnounceEvents(/*force=*/true));
   record.Set(CNodeAttributes::kLink, final);

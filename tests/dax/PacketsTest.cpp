@@ -148,6 +148,41 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   EXPECT_EQ(alone, walked);
 }
 
+// A text's link is the nearest interactive element above it, and inside a link only one that names an
+// address makes the text a link; a position taken before the page moved its text reads the page as it is now.
+TEST(PacketBuilding, TextTakesTheNearestLinkAboveIt) {
+  const struct {
+    const char* html;
+    bool link;
+    const char* href;  // the end of the packet's address; null when it has none
+  } cases[] = {
+      {"<p><a href='a.html'><b><i id=t>x</i></b></a></p>", true, "/a.html"},
+      {"<p><a href=' '><span id=t>x</span></a></p>", false, "/page.html"},
+      {"<p><a><span id=t>x</span></a></p>", false, nullptr},
+      {"<p><a href='a.html'><button id=t>x</button></a></p>", true, nullptr},
+      {"<p><span id=t>x</span></p>", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    Page page(std::string("<body>") + c.html + "</body>");
+    CNodeProxy proxy(page.Child(u"t"));
+    const CNodeAttributes record = proxy.GetAttributes();
+    EXPECT_EQ(record.Has(CNodeAttributes::kLink), c.link) << c.html;
+    const std::string href = U8(record.linkHref);
+    if (c.href)
+      EXPECT_TRUE(href.ends_with(c.href)) << c.html << ": " << href;
+    else
+      EXPECT_TRUE(href.empty()) << c.html << ": " << href;
+  }
+  // The text leaves the link after its position was taken.
+  Page page("<body><p><a href='a.html'><span id=t>x</span></a></p><p id=plain></p></body>");
+  const CNodeSelector text = page.Child(u"t");
+  ComPtr<IHTMLDOMNode> moved;
+  ASSERT_EQ(page.Node(u"plain")->appendChild(text.GetNode(), moved.Out()), S_OK);
+  CNodeProxy proxy(text);
+  EXPECT_FALSE(proxy.GetAttributes().Has(CNodeAttributes::kLink));
+  EXPECT_EQ(U8(proxy.GetAttributes().linkHref), "");
+}
+
 void PutInlineStyle(IHTMLElement* element, const char16_t* name, const char16_t* value) {
   ComPtr<IHTMLStyle> style;
   ASSERT_EQ(element->get_style(style.Out()), S_OK);

@@ -420,19 +420,30 @@ const std::vector<std::pair<uint32_t, uint32_t>>& StyleEngine::GatherCandidates(
   candidates.clear();
   // No rule sets the property (no page sets visibility, few display): nothing of the element to look at.
   if (byId.empty() && byClass.empty() && byTag.empty() && universal.empty()) return candidates;
-  auto take = [&](const RuleIndex& index, std::u16string_view key) {
+  // Each list is in the sheets' order already, so one list alone needs no sorting.
+  int lists = 0;
+  auto take = [&](const std::vector<std::pair<uint32_t, uint32_t>>& rules) {
+    if (rules.empty()) return;
+    candidates.insert(candidates.end(), rules.begin(), rules.end());
+    ++lists;
+  };
+  auto takeKey = [&](const RuleIndex& index, std::u16string_view key) {
     if (index.empty()) return;
     auto it = index.find(key);
-    if (it != index.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+    if (it != index.end()) take(it->second);
   };
-  std::u16string_view id = tree_->AttrView(e, kAttrId);
-  if (!id.empty()) take(byId, id);
+  if (!byId.empty()) {
+    std::u16string_view id = tree_->AttrView(e, kAttrId);
+    if (!id.empty()) takeKey(byId, id);
+  }
   if (!byClass.empty())
-    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { take(byClass, cls); });
-  take(byTag, tree_->TagName(tree_->Tag(e)));
-  candidates.insert(candidates.end(), universal.begin(), universal.end());
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { takeKey(byClass, cls); });
+  if (!byTag.empty()) takeKey(byTag, tree_->TagName(tree_->Tag(e)));
+  take(universal);
+  if (lists > 1) {
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  }
   return candidates;
 }
 
