@@ -1,6 +1,10 @@
 // The node store's preconditions are checked in every build: a caller that breaks one stops the process at
-// the check, which names its file and line, before the tree's links are damaged.
+// the check, which names its file and line, before the tree's links are damaged. Its child lists read the same
+// forwards and backwards through every insertion and removal.
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "Tree.h"
@@ -65,6 +69,101 @@ TEST(TreeDeathTest, KeptPreconditionsLeaveTheTreeLinked) {
   EXPECT_EQ(t.Next(a, a), b);
   EXPECT_EQ(t.Next(b, a), c);
   EXPECT_EQ(t.Next(c, a), kNoNode);
+}
+
+// Every way of putting children in and taking them out, checked after each step against a plain list of the
+// parent's children, read forwards (first, next) and backwards (LastChild, PrevSibling): the last child is
+// kept through the first child's link, so the ends are where a fault would show.
+TEST(TreeTest, ChildListsStayLinkedBothWays) {
+  struct Step {
+    char op;   // 'a' append, 'i' insert before the child at `at`, 'd' detach the child at `at`
+    size_t at;
+  };
+  const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+      {"append to empty, then detach the only child", {{'a', 0}, {'d', 0}}},
+      {"insert before the first child", {{'a', 0}, {'i', 0}, {'i', 0}}},
+      {"insert before the last child", {{'a', 0}, {'a', 0}, {'i', 1}}},
+      {"detach a middle, the last and the first child",
+       {{'a', 0}, {'a', 0}, {'a', 0}, {'a', 0}, {'d', 1}, {'d', 2}, {'d', 0}}},
+      {"append after detaching the last", {{'a', 0}, {'a', 0}, {'d', 1}, {'a', 0}, {'i', 0}}},
+      {"empty a list, then fill it again", {{'a', 0}, {'a', 0}, {'d', 1}, {'d', 0}, {'a', 0}, {'i', 0}}},
+  };
+  auto check = [](const Tree& t, NodeId parent, const std::vector<NodeId>& model, const std::string& where) {
+    std::vector<NodeId> forward, backward;
+    for (NodeId c = t[parent].first; c != kNoNode; c = t[c].next) forward.push_back(c);
+    for (NodeId c = t.LastChild(parent); c != kNoNode; c = t.PrevSibling(c)) backward.push_back(c);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, model) << where;
+    EXPECT_EQ(backward, model) << where;
+    for (NodeId c : model) EXPECT_EQ(t[c].parent, parent) << where;
+  };
+  for (const auto& [name, steps] : cases) {
+    Tree t;
+    const NodeId parent = t.NewElement(kTagDIV);
+    std::vector<NodeId> model, detached;
+    for (size_t k = 0; k < steps.size(); ++k) {
+      const Step& s = steps[k];
+      if (s.op == 'd') {
+        t.Detach(model[s.at]);
+        detached.push_back(model[s.at]);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(s.at));
+      } else {
+        const NodeId child = t.NewElement(kTagSPAN);
+        if (s.op == 'a') {
+          t.Append(parent, child);
+          model.push_back(child);
+        } else {
+          t.InsertBefore(parent, child, model[s.at]);
+          model.insert(model.begin() + static_cast<std::ptrdiff_t>(s.at), child);
+        }
+      }
+      check(t, parent, model, std::string(name) + ", step " + std::to_string(k));
+    }
+    for (NodeId d : detached) {
+      EXPECT_EQ(t.PrevSibling(d), kNoNode) << name;
+      EXPECT_EQ(t[d].next, kNoNode) << name;
+    }
+  }
+
+  // A long run of random steps, moving children between two parents, and the element list kept in step.
+  std::mt19937 random(52);
+  Tree t;
+  const NodeId root = t.NewElement(kTagDIV);
+  t.SetRoot(root);
+  const NodeId parents[2] = {t.NewElement(kTagDIV), t.NewElement(kTagDIV)};
+  t.Append(root, parents[0]);
+  t.Append(root, parents[1]);
+  std::vector<NodeId> model[2], loose;
+  for (int k = 0; k < 400; ++k) {
+    const size_t side = random() % 2;
+    std::vector<NodeId>& kids = model[side];
+    const unsigned op = random() % 3;
+    if (op == 0 && !kids.empty()) {
+      const size_t at = random() % kids.size();
+      t.Detach(kids[at]);
+      loose.push_back(kids[at]);
+      kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      NodeId child;
+      if (!loose.empty() && random() % 2) {
+        child = loose.back();
+        loose.pop_back();
+      } else {
+        child = t.NewElement(kTagSPAN);
+      }
+      const size_t at = kids.empty() ? 0 : random() % (kids.size() + 1);
+      t.InsertBefore(parents[side], child, at < kids.size() ? kids[at] : kNoNode);
+      kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), child);
+    }
+    if (k % 7 == 0) t.AllElements();  // so that leaves go into the kept list one at a time
+    check(t, parents[side], kids, "random step " + std::to_string(k));
+  }
+  std::vector<NodeId> order{root, parents[0]};
+  order.insert(order.end(), model[0].begin(), model[0].end());
+  order.push_back(parents[1]);
+  order.insert(order.end(), model[1].begin(), model[1].end());
+  EXPECT_EQ(t.AllElements(), order);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(t.SourceIndex(order[i]), static_cast<int32_t>(i));
 }
 
 }  // namespace

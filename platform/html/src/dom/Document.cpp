@@ -261,7 +261,7 @@ std::vector<NodeId> Document::ParseFragment(std::u16string_view markup, NodeId p
     uint16_t tag = tree_.Tag(n);
     return tag < Names::TagCount() && Names::Tag(tag).whitespaceBoundary;
   };
-  NodeId before = ref != kNoNode ? tree_[ref].prev : tree_[parent].last;
+  NodeId before = ref != kNoNode ? tree_.PrevSibling(ref) : tree_.LastChild(parent);
   bool left = before != kNoNode ? boundary(before) : boundary(parent);
   bool right = ref != kNoNode ? boundary(ref) : boundary(parent);
   bool pre = false;

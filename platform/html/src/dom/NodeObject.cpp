@@ -277,8 +277,8 @@ HRESULT NodeObject::get_nodeValue(VARIANT* p) {
 }
 
 HRESULT NodeObject::get_firstChild(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].first, p); }
-HRESULT NodeObject::get_lastChild(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].last, p); }
-HRESULT NodeObject::get_previousSibling(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].prev, p); }
+HRESULT NodeObject::get_lastChild(IHTMLDOMNode** p) { return doc_->Out(tree().LastChild(id_), p); }
+HRESULT NodeObject::get_previousSibling(IHTMLDOMNode** p) { return doc_->Out(tree().PrevSibling(id_), p); }
 HRESULT NodeObject::get_nextSibling(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].next, p); }
 
 }  // namespace zelora::html

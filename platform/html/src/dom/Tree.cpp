@@ -126,23 +126,23 @@ void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
   Node& p = nodes_[parent];
   Node& c = nodes_[child];
   c.parent = parent;
-  if (ref == kNoNode) {
-    c.prev = p.last;
-    c.next = kNoNode;
-    if (p.last != kNoNode)
-      nodes_[p.last].next = child;
-    else
-      p.first = child;
-    p.last = child;
+  c.next = ref;
+  if (p.first == kNoNode) {
+    p.first = child;
+    c.prevOrLast = child;
+  } else if (ref == kNoNode) {
+    Node& first = nodes_[p.first];
+    c.prevOrLast = first.prevOrLast;
+    nodes_[first.prevOrLast].next = child;
+    first.prevOrLast = child;
   } else {
     Node& r = nodes_[ref];
-    c.next = ref;
-    c.prev = r.prev;
-    if (r.prev != kNoNode)
-      nodes_[r.prev].next = child;
-    else
+    c.prevOrLast = r.prevOrLast;  // the previous sibling, or for a new first child the last one
+    if (p.first == ref)
       p.first = child;
-    r.prev = child;
+    else
+      nodes_[r.prevOrLast].next = child;
+    r.prevOrLast = child;
   }
   const bool leaf = c.first == kNoNode;
   // A childless node needs no new walk of the document for the element list: it goes in beside the element
@@ -159,12 +159,12 @@ void Tree::ListInsertedLeaf(NodeId leaf) {
   // stepping back over text and comments.
   NodeId before = leaf;
   do {
-    const Node& n = nodes_[before];
-    if (n.prev != kNoNode) {
-      before = n.prev;
-      while (nodes_[before].last != kNoNode) before = nodes_[before].last;
+    const NodeId prev = PrevSibling(before);
+    if (prev != kNoNode) {
+      before = prev;
+      while (nodes_[before].first != kNoNode) before = LastChild(before);
     } else {
-      before = n.parent;
+      before = nodes_[before].parent;
     }
   } while (before != kNoNode && nodes_[before].kind != NodeKind::kElement);
   const size_t at = before == kNoNode ? 0 : static_cast<size_t>(sourceIndex_[before]) + 1;
@@ -184,15 +184,14 @@ void Tree::Detach(NodeId child) {
   Node& c = nodes_[child];
   if (c.parent == kNoNode) return;
   Node& p = nodes_[c.parent];
-  if (c.prev != kNoNode)
-    nodes_[c.prev].next = c.next;
-  else
+  if (p.first == child) {
     p.first = c.next;
-  if (c.next != kNoNode)
-    nodes_[c.next].prev = c.prev;
-  else
-    p.last = c.prev;
-  c.parent = c.prev = c.next = kNoNode;
+    if (c.next != kNoNode) nodes_[c.next].prevOrLast = c.prevOrLast;  // the last child
+  } else {
+    nodes_[c.prevOrLast].next = c.next;
+    nodes_[c.next != kNoNode ? c.next : p.first].prevOrLast = c.prevOrLast;
+  }
+  c.parent = c.prevOrLast = c.next = kNoNode;
   Changed(Change::kStructure);
 }
 

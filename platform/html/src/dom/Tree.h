@@ -28,18 +28,21 @@ inline constexpr NodeId kNoNode = 0xFFFFFFFFu;
 
 enum class NodeKind : uint8_t { kElement = 1, kText = 3, kComment = 8 };
 
+// A node's links. The last child has no link of its own: the first child's prevOrLast names it, so a parent
+// finds its last child in one step and the record stays at 28 bytes (a page holds a record per node). Read
+// the siblings and children through Tree (PrevSibling, LastChild), which tell the two meanings apart.
 struct Node {
   NodeId parent = kNoNode;
   NodeId first = kNoNode;
-  NodeId last = kNoNode;
   NodeId next = kNoNode;
-  NodeId prev = kNoNode;
+  NodeId prevOrLast = kNoNode;  // the previous sibling; the first child: its parent's last child
   uint16_t name = 0;  // element: tag id
   NodeKind kind = NodeKind::kElement;
   uint8_t flags = 0;
   uint32_t data = 0;  // text, comment: pool offset; element: index of the first markup attribute
   uint32_t size = 0;  // text, comment: length; element: number of markup attributes
 };
+static_assert(sizeof(Node) == 28);
 
 inline constexpr uint8_t kNodeDynamicAttrs = 1;  // the element's attributes are in its state
 inline constexpr uint8_t kNodeHasState = 2;
@@ -109,6 +112,16 @@ class Tree {
   uint16_t Tag(NodeId id) const { return nodes_[id].name; }
   // The tag of an element, or kTagListed-style "no tag" (0xFFFF) for text and comments.
   uint16_t TagOf(NodeId id) const { return IsElement(id) ? nodes_[id].name : 0xFFFF; }
+
+  // The sibling before id, or kNoNode for a first child and a detached node.
+  NodeId PrevSibling(NodeId id) const {
+    const Node& n = nodes_[id];
+    return n.prevOrLast != kNoNode && nodes_[n.parent].first != id ? n.prevOrLast : kNoNode;
+  }
+  NodeId LastChild(NodeId id) const {
+    const NodeId first = nodes_[id].first;
+    return first != kNoNode ? nodes_[first].prevOrLast : kNoNode;
+  }
 
   NodeId Root() const { return root_; }
   void SetRoot(NodeId id) { root_ = id; }

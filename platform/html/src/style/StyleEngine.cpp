@@ -249,7 +249,7 @@ bool StyleEngine::CompoundMatches(const Compound& c, NodeId e) const {
     }
   }
   if (c.firstChild) {
-    for (NodeId p = (*tree_)[e].prev; p != kNoNode; p = (*tree_)[p].prev)
+    for (NodeId p = tree_->PrevSibling(e); p != kNoNode; p = tree_->PrevSibling(p))
       if (tree_->IsElement(p)) return false;
   }
   if (c.link) {
@@ -269,7 +269,7 @@ int StyleEngine::MatchFrom(const Selector& sel, size_t part, NodeId e, size_t* b
     return p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
   };
   auto prevElement = [&](NodeId x) -> NodeId {
-    for (NodeId p = (*tree_)[x].prev; p != kNoNode; p = (*tree_)[p].prev)
+    for (NodeId p = tree_->PrevSibling(x); p != kNoNode; p = tree_->PrevSibling(p))
       if (tree_->IsElement(p)) return p;
     return kNoNode;
   };
