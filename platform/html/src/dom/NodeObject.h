@@ -40,6 +40,12 @@ class NodeObject : public IHTMLDOMNode {
   // Our node object behind any interface of one, or null (no reference is taken).
   static NodeObject* From(IUnknown* p);
 
+  // Node objects are made in their document's object store (null when memory is out), which ends them with
+  // the document; none is deleted alone.
+  static void* operator new(size_t size, Document* document) noexcept { return document->ObjectRoom(size); }
+  static void operator delete(void*, Document*) noexcept {}
+  static void operator delete(void*) noexcept {}
+
   ZELORA_HTML_NODE_UNKNOWN
 
   // ---- IHTMLDOMNode ----

@@ -44,6 +44,6 @@ class TextNode final : public NodeObject, public IHTMLDOMTextNode {
 
 }  // namespace
 
-NodeObject* MakeTextNode(Document* document, NodeId id) { return new (std::nothrow) TextNode(document, id); }
+NodeObject* MakeTextNode(Document* document, NodeId id) { return new (document) TextNode(document, id); }
 
 }  // namespace zelora::html

@@ -18,6 +18,6 @@ class BodyElement final : public TagElement<IHTMLBodyElement> {
 
 }  // namespace
 
-NodeObject* MakeBodyElement(Document* document, NodeId id) { return new (std::nothrow) BodyElement(document, id); }
+NodeObject* MakeBodyElement(Document* document, NodeId id) { return new (document) BodyElement(document, id); }
 
 }  // namespace zelora::html

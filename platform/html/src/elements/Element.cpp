@@ -39,7 +39,7 @@ bool AdjacentPosition(Tree& t, NodeId element, std::u16string_view where, NodeId
 
 }  // namespace
 
-NodeObject* MakeElement(Document* document, NodeId id) { return new (std::nothrow) Element(document, id); }
+NodeObject* MakeElement(Document* document, NodeId id) { return new (document) Element(document, id); }
 
 void* Element::FindInterface(REFIID iid) {
   if (iid == IID_IDispatch || iid == IID_IHTMLElement) return static_cast<IHTMLElement*>(this);

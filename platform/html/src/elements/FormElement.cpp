@@ -46,6 +46,6 @@ class FormElement final : public TagElement<IHTMLFormElement> {
 
 }  // namespace
 
-NodeObject* MakeFormElement(Document* document, NodeId id) { return new (std::nothrow) FormElement(document, id); }
+NodeObject* MakeFormElement(Document* document, NodeId id) { return new (document) FormElement(document, id); }
 
 }  // namespace zelora::html

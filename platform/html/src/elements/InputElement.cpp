@@ -60,6 +60,6 @@ class InputElement final : public TagElement<IHTMLInputElement> {
 
 }  // namespace
 
-NodeObject* MakeInputElement(Document* document, NodeId id) { return new (std::nothrow) InputElement(document, id); }
+NodeObject* MakeInputElement(Document* document, NodeId id) { return new (document) InputElement(document, id); }
 
 }  // namespace zelora::html

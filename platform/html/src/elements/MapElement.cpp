@@ -20,6 +20,6 @@ class MapElement final : public TagElement<IHTMLMapElement> {
 
 }  // namespace
 
-NodeObject* MakeMapElement(Document* document, NodeId id) { return new (std::nothrow) MapElement(document, id); }
+NodeObject* MakeMapElement(Document* document, NodeId id) { return new (document) MapElement(document, id); }
 
 }  // namespace zelora::html

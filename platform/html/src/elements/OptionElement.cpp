@@ -58,6 +58,6 @@ class OptionElement final : public TagElement<IHTMLOptionElement> {
 
 }  // namespace
 
-NodeObject* MakeOptionElement(Document* document, NodeId id) { return new (std::nothrow) OptionElement(document, id); }
+NodeObject* MakeOptionElement(Document* document, NodeId id) { return new (document) OptionElement(document, id); }
 
 }  // namespace zelora::html

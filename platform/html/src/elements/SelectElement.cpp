@@ -60,6 +60,6 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
 
 }  // namespace
 
-NodeObject* MakeSelectElement(Document* document, NodeId id) { return new (std::nothrow) SelectElement(document, id); }
+NodeObject* MakeSelectElement(Document* document, NodeId id) { return new (document) SelectElement(document, id); }
 
 }  // namespace zelora::html

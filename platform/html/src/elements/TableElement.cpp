@@ -31,6 +31,6 @@ class TableElement final : public TagElement<IHTMLTable> {
 
 }  // namespace
 
-NodeObject* MakeTableElement(Document* document, NodeId id) { return new (std::nothrow) TableElement(document, id); }
+NodeObject* MakeTableElement(Document* document, NodeId id) { return new (document) TableElement(document, id); }
 
 }  // namespace zelora::html

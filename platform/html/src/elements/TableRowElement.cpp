@@ -34,7 +34,7 @@ class TableRowElement final : public TagElement<IHTMLTableRow> {
 }  // namespace
 
 NodeObject* MakeTableRowElement(Document* document, NodeId id) {
-  return new (std::nothrow) TableRowElement(document, id);
+  return new (document) TableRowElement(document, id);
 }
 
 }  // namespace zelora::html
