@@ -13,7 +13,7 @@
 
 namespace zelora::html {
 
-Document::Document() : window_(this), location_(this) {}
+Document::Document() : objects_(this), window_(this), location_(this) {}
 
 Document::~Document() {
   SetObserver(nullptr);  // a dying page tells no one of its last changes
