@@ -121,6 +121,41 @@ TEST_F(NodeTest, OneObjectPerNodeForItsLife) {
   EXPECT_EQ(Children(again).size(), 3u);
 }
 
+// Objects made in turns for two long pages, enough of them to fill many of a document's blocks: each object
+// stays the one object of its node and answers for its own document and its own node.
+TEST(NodeObjects, ManyObjectsOfTwoPagesKeepTheirNodeAndDocument) {
+  std::string markup = "<table>";
+  for (int i = 0; i < 1500; ++i) markup += "<tr><td><a href=#>x</a> y<td><input><td>z";
+  markup += "</table>";
+  ComPtr<IHTMLDocument2> docs[2] = {Parse(markup), Parse(markup)};
+  ComPtr<IHTMLElementCollection> all[2] = {nullptr, nullptr};
+  for (int d = 0; d < 2; ++d) ASSERT_TRUE(SUCCEEDED(docs[d]->get_all(all[d].Out())));
+  const LONG count = Length(all[0]);
+  ASSERT_GT(count, 9000);
+  for (LONG i = 0; i < count; ++i) {
+    for (int d = 0; d < 2; ++d) {
+      ComPtr<IHTMLElement> e = Item(all[d], i);
+      ASSERT_TRUE(e) << i;
+      ComPtr<IDispatch> owner;
+      e->get_document(owner.Out());
+      ASSERT_TRUE(owner.IsSameObject(docs[d].Get())) << "element " << i << " of page " << d;
+      LONG index = -1;
+      e->get_sourceIndex(&index);
+      ASSERT_EQ(index, i);
+      ComPtr<IHTMLDOMNode> node = Node(e.Get()), first, parent;
+      node->get_firstChild(first.Out());
+      if (!first) continue;
+      first->get_parentNode(parent.Out());
+      ASSERT_EQ(parent.Get(), node.Get()) << "element " << i << " of page " << d;
+    }
+  }
+  // Every object asked for again is the one made first.
+  for (LONG i = 0; i < count; i += 97) EXPECT_TRUE(Item(all[1], i).IsSameObject(Item(all[1], i).Get())) << i;
+  // A node of one page is not a node of the other.
+  ComPtr<IHTMLDOMNode> body0 = Node(Body(docs[0]).Get()), foreign = Node(Item(all[1], count - 1).Get()), added;
+  EXPECT_EQ(body0->appendChild(foreign.Get(), added.Out()), E_INVALIDARG);
+}
+
 TEST_F(NodeTest, StructureChanges) {
   ComPtr<IHTMLDOMNode> list = N(u"list"), first, second;
   list->get_firstChild(first.Out());

@@ -13,12 +13,11 @@
 
 namespace zelora::html {
 
-Document::Document() : window_(this), location_(this) {}
+Document::Document() : objects_(this), window_(this), location_(this) {}
 
 Document::~Document() {
   SetObserver(nullptr);  // a dying page tells no one of its last changes
   DetachAllFrames();
-  for (NodeObject* o : objects_) delete o;
 }
 
 Document* Document::From(IUnknown* p) { return com::ImplementationOf<Document>(p, IID_ZeloraDocumentImpl); }
@@ -103,9 +102,8 @@ ULONG Document::Release() {
 
 NodeObject* Document::Object(NodeId id) {
   if (id >= tree_.NodeCount()) return nullptr;
-  if (objects_.size() < tree_.NodeCount()) objects_.resize(tree_.NodeCount() + tree_.NodeCount() / 8 + 16, nullptr);
-  NodeObject*& o = objects_[id];
-  if (!o) o = MakeNodeObject(this, id);
+  NodeObject* o = objects_.Find(id);
+  if (!o && (o = MakeNodeObject(this, id))) objects_.Keep(id, o, tree_.NodeCount());
   return o;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Location.h"
+#include "NodeObjectStore.h"
 #include "PageLayout.h"
 #include "RenderedText.h"
 #include "OpaqueDispatch.h"
@@ -83,6 +84,8 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
 
   // The node object of a node, made on first use (no reference is taken).
   NodeObject* Object(NodeId id);
+  // Room for a node object being made (see NodeObject's operator new).
+  void* ObjectRoom(size_t size) { return objects_.Allocate(size); }
   // A node's interface with a reference; S_OK and null for kNoNode.
   template <class I>
   HRESULT Out(NodeId id, I** out);
@@ -191,7 +194,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   Tree tree_;
   std::unique_ptr<StyleEngine> styles_;
   StyleSheetLoader loader_;
-  std::vector<NodeObject*> objects_;
+  NodeObjectStore objects_;
   Window window_;
   Location location_;
   std::shared_ptr<PageHost> host_;

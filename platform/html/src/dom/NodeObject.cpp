@@ -70,7 +70,7 @@ HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
   if (!p) {
     HRESULT hr = QueryOther(iid, ppv);
     if (hr == E_NOINTERFACE && tree().IsElement(id_))
-      if (PageHost* h = doc_->host()) hr = h->QueryPageObject(Identity(), iid, ppv);
+      if (PageHost* h = document()->host()) hr = h->QueryPageObject(Identity(), iid, ppv);
     return hr;
   }
   NodeAddRef();
@@ -125,26 +125,26 @@ HRESULT NodeObject::NodeInvoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
 
 HRESULT NodeObject::get_nodeType(LONG* p) { return OutLong(static_cast<LONG>(tree()[id_].kind), p); }
 
-HRESULT NodeObject::get_parentNode(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].parent, p); }
+HRESULT NodeObject::get_parentNode(IHTMLDOMNode** p) { return document()->Out(tree()[id_].parent, p); }
 
 HRESULT NodeObject::hasChildNodes(VARIANT_BOOL* p) { return OutBool(tree()[id_].first != kNoNode, p); }
 
 HRESULT NodeObject::get_childNodes(IDispatch** p) {
   if (!p) return E_POINTER;
   *p = nullptr;
-  return ChildNodes::Create(doc_, id_, IID_IDispatch, reinterpret_cast<void**>(p));
+  return ChildNodes::Create(document(), id_, IID_IDispatch, reinterpret_cast<void**>(p));
 }
 
 HRESULT NodeObject::InsertChecked(IHTMLDOMNode* newChild, NodeId ref, IHTMLDOMNode** node) {
   if (node) *node = nullptr;
   Tree& t = tree();
-  NodeId child = doc_->NodeOf(newChild);
+  NodeId child = document()->NodeOf(newChild);
   if (child == kNoNode || !t.IsElement(id_)) return E_INVALIDARG;
   if (t.Contains(child, id_)) return E_INVALIDARG;  // would become its own ancestor
   if (child == t.Root()) return E_INVALIDARG;
   if (ref == child) ref = t[child].next;
-  doc_->Insert(id_, child, ref);
-  if (node) return doc_->Out(child, node);
+  document()->Insert(id_, child, ref);
+  if (node) return document()->Out(child, node);
   return S_OK;
 }
 
@@ -154,7 +154,7 @@ HRESULT NodeObject::insertBefore(IHTMLDOMNode* newChild, VARIANT refChild, IHTML
   if (r->vt == (VT_BYREF | VT_VARIANT) && r->pvarVal) r = r->pvarVal;
   if (r->vt == VT_DISPATCH || r->vt == VT_UNKNOWN) {
     if (r->punkVal) {
-      ref = doc_->NodeOf(r->punkVal);
+      ref = document()->NodeOf(r->punkVal);
       if (ref == kNoNode || tree()[ref].parent != id_) return E_INVALIDARG;
     }
   } else if (r->vt != VT_EMPTY && r->vt != VT_NULL && r->vt != VT_ERROR) {
@@ -169,23 +169,23 @@ HRESULT NodeObject::appendChild(IHTMLDOMNode* newChild, IHTMLDOMNode** node) {
 
 HRESULT NodeObject::removeChild(IHTMLDOMNode* oldChild, IHTMLDOMNode** node) {
   if (node) *node = nullptr;
-  NodeId child = doc_->NodeOf(oldChild);
+  NodeId child = document()->NodeOf(oldChild);
   if (child == kNoNode || tree()[child].parent != id_) return E_INVALIDARG;
   tree().Detach(child);
-  return node ? doc_->Out(child, node) : S_OK;
+  return node ? document()->Out(child, node) : S_OK;
 }
 
 HRESULT NodeObject::replaceChild(IHTMLDOMNode* newChild, IHTMLDOMNode* oldChild, IHTMLDOMNode** node) {
   if (node) *node = nullptr;
   Tree& t = tree();
-  NodeId old = doc_->NodeOf(oldChild);
-  NodeId fresh = doc_->NodeOf(newChild);
+  NodeId old = document()->NodeOf(oldChild);
+  NodeId fresh = document()->NodeOf(newChild);
   if (old == kNoNode || fresh == kNoNode || t[old].parent != id_) return E_INVALIDARG;
-  if (old == fresh) return node ? doc_->Out(old, node) : S_OK;
+  if (old == fresh) return node ? document()->Out(old, node) : S_OK;
   if (t.Contains(fresh, id_) || fresh == t.Root()) return E_INVALIDARG;
-  doc_->Insert(id_, fresh, old);
+  document()->Insert(id_, fresh, old);
   t.Detach(old);
-  return node ? doc_->Out(old, node) : S_OK;
+  return node ? document()->Out(old, node) : S_OK;
 }
 
 HRESULT NodeObject::cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) {
@@ -232,7 +232,7 @@ HRESULT NodeObject::cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) {
       }
     }
   }
-  return doc_->Out(top, clonedNode);
+  return document()->Out(top, clonedNode);
 }
 
 HRESULT NodeObject::removeNode(VARIANT_BOOL fDeep, IHTMLDOMNode** removed) {
@@ -242,11 +242,11 @@ HRESULT NodeObject::removeNode(VARIANT_BOOL fDeep, IHTMLDOMNode** removed) {
   if (parent != kNoNode) {
     if (fDeep != VARIANT_TRUE) {
       // The children stay where the node was.
-      while (t[id_].first != kNoNode) doc_->Insert(parent, t[id_].first, id_);
+      while (t[id_].first != kNoNode) document()->Insert(parent, t[id_].first, id_);
     }
     t.Detach(id_);
   }
-  return removed ? doc_->Out(id_, removed) : S_OK;
+  return removed ? document()->Out(id_, removed) : S_OK;
 }
 
 std::u16string_view NodeObject::Name() const {
@@ -276,9 +276,9 @@ HRESULT NodeObject::get_nodeValue(VARIANT* p) {
   return OutVariantText(tree().Text(id_), p);
 }
 
-HRESULT NodeObject::get_firstChild(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].first, p); }
-HRESULT NodeObject::get_lastChild(IHTMLDOMNode** p) { return doc_->Out(tree().LastChild(id_), p); }
-HRESULT NodeObject::get_previousSibling(IHTMLDOMNode** p) { return doc_->Out(tree().PrevSibling(id_), p); }
-HRESULT NodeObject::get_nextSibling(IHTMLDOMNode** p) { return doc_->Out(tree()[id_].next, p); }
+HRESULT NodeObject::get_firstChild(IHTMLDOMNode** p) { return document()->Out(tree()[id_].first, p); }
+HRESULT NodeObject::get_lastChild(IHTMLDOMNode** p) { return document()->Out(tree().LastChild(id_), p); }
+HRESULT NodeObject::get_previousSibling(IHTMLDOMNode** p) { return document()->Out(tree().PrevSibling(id_), p); }
+HRESULT NodeObject::get_nextSibling(IHTMLDOMNode** p) { return document()->Out(tree()[id_].next, p); }
 
 }  // namespace zelora::html

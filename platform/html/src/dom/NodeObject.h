@@ -32,13 +32,19 @@ ZELORA_DEFINE_GUID(IID_ZeloraNodeImpl, "FD4B033F-A2DA-4759-9B37-C21C6942E246");
 
 class NodeObject : public IHTMLDOMNode {
  public:
-  NodeObject(Document* document, NodeId id) : doc_(document), id_(id) {}
+  explicit NodeObject(NodeId id) : id_(id) {}
   virtual ~NodeObject() = default;
   NodeObject(const NodeObject&) = delete;
   NodeObject& operator=(const NodeObject&) = delete;
 
   // Our node object behind any interface of one, or null (no reference is taken).
   static NodeObject* From(IUnknown* p);
+
+  // Node objects are made in their document's object store (null when memory is out), which ends them with
+  // the document; none is deleted alone.
+  static void* operator new(size_t size, Document* document) noexcept { return document->ObjectRoom(size); }
+  static void operator delete(void*, Document*) noexcept {}
+  static void operator delete(void*) noexcept {}
 
   ZELORA_HTML_NODE_UNKNOWN
 
@@ -62,18 +68,18 @@ class NodeObject : public IHTMLDOMNode {
   HRESULT STDMETHODCALLTYPE get_previousSibling(IHTMLDOMNode** p) override;
   HRESULT STDMETHODCALLTYPE get_nextSibling(IHTMLDOMNode** p) override;
 
-  Document* document() const { return doc_; }
+  Document* document() const { return NodeObjectStore::OwnerOf(this, unitsIntoBlock_); }
   NodeId id() const { return id_; }
   // The node's name as nodeName gives it: "#text", "#comment", an element's tag name (valid until the page
   // changes).
   std::u16string_view Name() const;
-  Tree& tree() const { return doc_->tree(); }
+  Tree& tree() const { return document()->tree(); }
   IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
 
  protected:
   HRESULT NodeQueryInterface(REFIID iid, void** ppv);
-  ULONG NodeAddRef() { return doc_->AddRef(); }
-  ULONG NodeRelease() { return doc_->Release(); }
+  ULONG NodeAddRef() { return document()->AddRef(); }
+  ULONG NodeRelease() { return document()->Release(); }
   HRESULT NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids);
   HRESULT NodeInvoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*);
 
@@ -90,8 +96,11 @@ class NodeObject : public IHTMLDOMNode {
   // Checks and carries out an insertion of newChild into this node before ref (kNoNode: at the end).
   HRESULT InsertChecked(IHTMLDOMNode* newChild, NodeId ref, IHTMLDOMNode** node);
 
-  Document* doc_;
   NodeId id_;
+
+ private:
+  friend class NodeObjectStore;
+  uint16_t unitsIntoBlock_ = 0;  // where the object lies in its store's block (set when the store keeps it)
 };
 
 template <class I>

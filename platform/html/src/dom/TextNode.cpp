@@ -9,7 +9,7 @@ namespace {
 
 class TextNode final : public NodeObject, public IHTMLDOMTextNode {
  public:
-  TextNode(Document* document, NodeId id) : NodeObject(document, id) {}
+  explicit TextNode(NodeId id) : NodeObject(id) {}
 
   ZELORA_HTML_NODE_UNKNOWN
 
@@ -30,8 +30,8 @@ class TextNode final : public NodeObject, public IHTMLDOMTextNode {
     if (offset < 0 || static_cast<size_t>(offset) > text.size()) return E_INVALIDARG;
     NodeId rest = t.NewText(std::u16string_view(text).substr(static_cast<size_t>(offset)), t[id_].kind);
     t.SetText(id_, std::u16string_view(text).substr(0, static_cast<size_t>(offset)));
-    if (t[id_].parent != kNoNode) doc_->Insert(t[id_].parent, rest, t[id_].next);
-    return doc_->Out(rest, pRetNode);
+    if (t[id_].parent != kNoNode) document()->Insert(t[id_].parent, rest, t[id_].next);
+    return document()->Out(rest, pRetNode);
   }
 
  protected:
@@ -44,6 +44,6 @@ class TextNode final : public NodeObject, public IHTMLDOMTextNode {
 
 }  // namespace
 
-NodeObject* MakeTextNode(Document* document, NodeId id) { return new (std::nothrow) TextNode(document, id); }
+NodeObject* MakeTextNode(Document* document, NodeId id) { return new (document) TextNode(id); }
 
 }  // namespace zelora::html

@@ -16,6 +16,6 @@ class AnchorElement final : public HyperlinkElement<IHTMLAnchorElement> {
 
 }  // namespace
 
-NodeObject* MakeAnchorElement(Document* document, NodeId id) { return new (std::nothrow) AnchorElement(document, id); }
+NodeObject* MakeAnchorElement(Document* document, NodeId id) { return new (document) AnchorElement(id); }
 
 }  // namespace zelora::html

@@ -16,6 +16,6 @@ class AreaElement final : public HyperlinkElement<IHTMLAreaElement> {
 
 }  // namespace
 
-NodeObject* MakeAreaElement(Document* document, NodeId id) { return new (std::nothrow) AreaElement(document, id); }
+NodeObject* MakeAreaElement(Document* document, NodeId id) { return new (document) AreaElement(id); }
 
 }  // namespace zelora::html

@@ -18,6 +18,6 @@ class BaseElement final : public TagElement<IHTMLBaseElement> {
 
 }  // namespace
 
-NodeObject* MakeBaseElement(Document* document, NodeId id) { return new (std::nothrow) BaseElement(document, id); }
+NodeObject* MakeBaseElement(Document* document, NodeId id) { return new (document) BaseElement(id); }
 
 }  // namespace zelora::html

@@ -12,12 +12,12 @@ class BodyElement final : public TagElement<IHTMLBodyElement> {
   using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange** range) override {
-    return html::MakeTextRange(doc_, id_, range);
+    return html::MakeTextRange(document(), id_, range);
   }
 };
 
 }  // namespace
 
-NodeObject* MakeBodyElement(Document* document, NodeId id) { return new (std::nothrow) BodyElement(document, id); }
+NodeObject* MakeBodyElement(Document* document, NodeId id) { return new (document) BodyElement(id); }
 
 }  // namespace zelora::html

@@ -29,6 +29,6 @@ class ButtonElement final : public TagElement<IHTMLButtonElement> {
 
 }  // namespace
 
-NodeObject* MakeButtonElement(Document* document, NodeId id) { return new (std::nothrow) ButtonElement(document, id); }
+NodeObject* MakeButtonElement(Document* document, NodeId id) { return new (document) ButtonElement(id); }
 
 }  // namespace zelora::html

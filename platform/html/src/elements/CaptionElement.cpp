@@ -13,6 +13,6 @@ class CaptionElement final : public TagElement<IHTMLTableCaption> {
 
 }  // namespace
 
-NodeObject* MakeCaptionElement(Document* document, NodeId id) { return new (std::nothrow) CaptionElement(document, id); }
+NodeObject* MakeCaptionElement(Document* document, NodeId id) { return new (document) CaptionElement(id); }
 
 }  // namespace zelora::html

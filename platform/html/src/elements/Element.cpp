@@ -39,7 +39,7 @@ bool AdjacentPosition(Tree& t, NodeId element, std::u16string_view where, NodeId
 
 }  // namespace
 
-NodeObject* MakeElement(Document* document, NodeId id) { return new (std::nothrow) Element(document, id); }
+NodeObject* MakeElement(Document* document, NodeId id) { return new (document) Element(id); }
 
 void* Element::FindInterface(REFIID iid) {
   if (iid == IID_IDispatch || iid == IID_IHTMLElement) return static_cast<IHTMLElement*>(this);
@@ -139,7 +139,7 @@ HRESULT Element::PutText(uint32_t attr, BSTR v) {
 HRESULT Element::GetAddress(uint32_t attr, BSTR* p) const {
   auto v = Attr(attr);
   if (!v) return OutBstr(u"", p);
-  return OutBstr(doc_->Resolve(*v), p);
+  return OutBstr(document()->Resolve(*v), p);
 }
 
 HRESULT Element::GetFlag(uint32_t attr, VARIANT_BOOL* p) const { return OutBool(tree().HasAttr(id_, attr), p); }
@@ -176,7 +176,7 @@ HRESULT Element::PutHandler(const char16_t* name, VARIANT v) { return setAttribu
 HRESULT Element::GetHandler(const char16_t* name, VARIANT* p) {
   HRESULT hr = getAttribute(com::ComBstr(name), 0, p);
   // Handler text of the markup reads as its function object when the page has script.
-  PageHost* h = doc_->host();
+  PageHost* h = document()->host();
   if (SUCCEEDED(hr) && p && p->vt == VT_BSTR && SysStringLen(p->bstrVal) && h) {
     com::ComPtr<IDispatch> f;
     if (SUCCEEDED(h->CompileHandler(this, name, com::BstrView(p->bstrVal), f.Out())) && f) {
@@ -200,13 +200,13 @@ LONG Element::SiblingIndex(bool (*counted)(const Tree& tree, NodeId child)) cons
   return -1;
 }
 
-NodeId Element::FormOwner() const { return doc_->FormOwnerOf(id_); }
+NodeId Element::FormOwner() const { return document()->FormOwnerOf(id_); }
 
-HRESULT Element::OutForm(IHTMLFormElement** p) const { return doc_->Out(FormOwner(), p); }
+HRESULT Element::OutForm(IHTMLFormElement** p) const { return document()->Out(FormOwner(), p); }
 
 std::u16string Element::DescendantText() const { return Serializer::TextContent(tree(), id_); }
 
-HRESULT Element::MakeTextRange(IHTMLTxtRange** range) { return html::MakeTextRange(doc_, id_, range); }
+HRESULT Element::MakeTextRange(IHTMLTxtRange** range) { return html::MakeTextRange(document(), id_, range); }
 
 // ---- IHTMLElement ----
 
@@ -218,10 +218,10 @@ HRESULT Element::get_tagName(BSTR* p) { return OutBstr(tree().TagName(tree().Tag
 
 HRESULT Element::get_parentElement(IHTMLElement** p) {
   NodeId parent = tree()[id_].parent;
-  return doc_->Out(parent != kNoNode && tree().IsElement(parent) ? parent : kNoNode, p);
+  return document()->Out(parent != kNoNode && tree().IsElement(parent) ? parent : kNoNode, p);
 }
 
-HRESULT Element::get_style(IHTMLStyle** p) { return MakeInlineStyle(doc_, id_, p); }
+HRESULT Element::get_style(IHTMLStyle** p) { return MakeInlineStyle(document(), id_, p); }
 HRESULT Element::put_title(BSTR v) { return PutText(kAttrTitle, v); }
 HRESULT Element::get_title(BSTR* p) { return GetNullableText(kAttrTitle, p); }
 HRESULT Element::put_lang(BSTR v) { return PutText(kAttrLang, v); }
@@ -234,15 +234,15 @@ HRESULT Element::scrollIntoView(VARIANT varargStart) {
   if (v->vt == VT_BOOL) top = v->boolVal != VARIANT_FALSE;
   else if (v->vt == VT_I4 || v->vt == VT_INT) top = v->lVal != 0;
   else if (v->vt == VT_I2) top = v->iVal != 0;
-  doc_->RecordScroll(id_, top);
-  PageLayout& layout = doc_->layout();
+  document()->RecordScroll(id_, top);
+  PageLayout& layout = document()->layout();
   LayoutRect box;
   if (layout.Box(id_, &box)) {
     LONG width = 0, height = 0;
     layout.Viewport(&width, &height);
     layout.ScrollTo(0, top ? box.top : box.bottom - height);
   }
-  if (PageHost* h = doc_->host()) h->ScrollIntoView(this, top);
+  if (PageHost* h = document()->host()) h->ScrollIntoView(this, top);
   return S_OK;
 }
 
@@ -267,7 +267,7 @@ class Rect final : public com::Implements<IHTMLRect> {
 
 LayoutRect Element::LayoutBox() const {
   LayoutRect box;
-  doc_->layout().Box(id_, &box);
+  document()->layout().Box(id_, &box);
   return box;
 }
 
@@ -284,8 +284,8 @@ HRESULT Element::get_offsetHeight(LONG* p) {
 
 HRESULT Element::get_clientWidth(LONG* p) {
   LONG w = 0, h = 0;
-  if (id_ == doc_->Body() || (tree().Tag(id_) == kTagHTML && id_ == tree().Root())) {
-    doc_->layout().Viewport(&w, &h);
+  if (id_ == document()->Body() || (tree().Tag(id_) == kTagHTML && id_ == tree().Root())) {
+    document()->layout().Viewport(&w, &h);
     return OutLong(w, p);
   }
   return get_offsetWidth(p);
@@ -293,8 +293,8 @@ HRESULT Element::get_clientWidth(LONG* p) {
 
 HRESULT Element::get_clientHeight(LONG* p) {
   LONG w = 0, h = 0;
-  if (id_ == doc_->Body() || (tree().Tag(id_) == kTagHTML && id_ == tree().Root())) {
-    doc_->layout().Viewport(&w, &h);
+  if (id_ == document()->Body() || (tree().Tag(id_) == kTagHTML && id_ == tree().Root())) {
+    document()->layout().Viewport(&w, &h);
     return OutLong(h, p);
   }
   return get_offsetHeight(p);
@@ -304,13 +304,13 @@ HRESULT Element::getBoundingClientRect(IHTMLRect** pRect) {
   if (!pRect) return E_POINTER;
   LayoutRect b = LayoutBox();
   LONG sx = 0, sy = 0;
-  doc_->layout().ScrollPosition(&sx, &sy);
+  document()->layout().ScrollPosition(&sx, &sy);
   b.left -= sx, b.right -= sx, b.top -= sy, b.bottom -= sy;
   return com::CreateInstanceOf<Rect>(nullptr, IID_IHTMLRect, reinterpret_cast<void**>(pRect), b);
 }
 
 HRESULT Element::contains(IHTMLElement* pChild, VARIANT_BOOL* pfResult) {
-  NodeId child = doc_->NodeOf(pChild);
+  NodeId child = document()->NodeOf(pChild);
   return OutBool(child != kNoNode && tree().Contains(id_, child), pfResult);
 }
 
@@ -318,16 +318,16 @@ HRESULT Element::get_sourceIndex(LONG* p) { return OutLong(tree().SourceIndex(id
 
 HRESULT Element::get_document(IDispatch** p) {
   if (!p) return E_POINTER;
-  *p = static_cast<IHTMLDocument2*>(doc_);
-  doc_->AddRef();
+  *p = static_cast<IHTMLDocument2*>(document());
+  document()->AddRef();
   return S_OK;
 }
 
 HRESULT Element::put_innerHTML(BSTR v) {
   Tree& t = tree();
-  std::vector<NodeId> nodes = doc_->ParseFragment(In(v), id_, kNoNode);
+  std::vector<NodeId> nodes = document()->ParseFragment(In(v), id_, kNoNode);
   while (t[id_].first != kNoNode) t.Detach(t[id_].first);
-  for (NodeId n : nodes) doc_->Insert(id_, n, kNoNode);
+  for (NodeId n : nodes) document()->Insert(id_, n, kNoNode);
   return S_OK;
 }
 
@@ -336,14 +336,14 @@ HRESULT Element::get_innerHTML(BSTR* p) { return OutBstr(Serializer::Inner(tree(
 HRESULT Element::put_innerText(BSTR v) {
   Tree& t = tree();
   while (t[id_].first != kNoNode) t.Detach(t[id_].first);
-  if (SysStringLen(v)) doc_->Insert(id_, t.NewText(In(v)), kNoNode);
+  if (SysStringLen(v)) document()->Insert(id_, t.NewText(In(v)), kNoNode);
   return S_OK;
 }
 
 HRESULT Element::get_innerText(BSTR* p) {
   // The element's part of the page's rendered text; elements that are not part of it (outside the BODY,
   // hidden, or inside a control) give the text of their content.
-  const RenderedText& rt = doc_->BodyText();
+  const RenderedText& rt = document()->BodyText();
   uint32_t start = 0, end = 0;
   if (rt.SpanOf(id_, &start, &end) && end > start && !rt.InsideObject(id_)) return OutBstr(rt.Text(start, end), p);
   return OutBstr(Serializer::InnerText(tree(), id_), p);
@@ -353,8 +353,8 @@ HRESULT Element::put_outerHTML(BSTR v) {
   Tree& t = tree();
   NodeId parent = t[id_].parent;
   if (parent == kNoNode) return E_FAIL;
-  std::vector<NodeId> nodes = doc_->ParseFragment(In(v), parent, id_);
-  for (NodeId n : nodes) doc_->Insert(parent, n, id_);
+  std::vector<NodeId> nodes = document()->ParseFragment(In(v), parent, id_);
+  for (NodeId n : nodes) document()->Insert(parent, n, id_);
   t.Detach(id_);
   return S_OK;
 }
@@ -366,27 +366,27 @@ HRESULT Element::insertAdjacentHTML(BSTR where, BSTR html) {
   NodeId parent, ref;
   if (!AdjacentPosition(t, id_, In(where), &parent, &ref)) return E_INVALIDARG;
   if (parent == kNoNode) return E_FAIL;
-  std::vector<NodeId> nodes = doc_->ParseFragment(In(html), parent, ref);
-  for (NodeId n : nodes) doc_->Insert(parent, n, ref);
+  std::vector<NodeId> nodes = document()->ParseFragment(In(html), parent, ref);
+  for (NodeId n : nodes) document()->Insert(parent, n, ref);
   return S_OK;
 }
 
 HRESULT Element::click() {
-  if (PageHost* h = doc_->host()) return h->Click(this);
+  if (PageHost* h = document()->host()) return h->Click(this);
   return S_OK;
 }
 
 HRESULT Element::get_children(IDispatch** p) {
-  return ElementCollection::Create(doc_, ElementCollection::Kind::kChildren, id_, p);
+  return ElementCollection::Create(document(), ElementCollection::Kind::kChildren, id_, p);
 }
 
 HRESULT Element::get_all(IDispatch** p) {
-  return ElementCollection::Create(doc_, ElementCollection::Kind::kDescendants, id_, p);
+  return ElementCollection::Create(document(), ElementCollection::Kind::kDescendants, id_, p);
 }
 
 // ---- IHTMLElement2 ----
 
-HRESULT Element::get_currentStyle(IHTMLCurrentStyle** p) { return MakeCurrentStyle(doc_, id_, p); }
+HRESULT Element::get_currentStyle(IHTMLCurrentStyle** p) { return MakeCurrentStyle(document(), id_, p); }
 
 HRESULT Element::put_tabIndex(short v) { return PutLong(kAttrTabindex, v); }
 
@@ -398,29 +398,29 @@ HRESULT Element::get_tabIndex(short* p) {
 }
 
 HRESULT Element::focus() {
-  doc_->SetActiveElement(id_);
-  if (PageHost* h = doc_->host()) h->Focus(this);
+  document()->SetActiveElement(id_);
+  if (PageHost* h = document()->host()) h->Focus(this);
   return S_OK;
 }
 
 HRESULT Element::blur() {
-  if (doc_->ActiveElement() == id_) doc_->SetActiveElement(kNoNode);
-  if (PageHost* h = doc_->host()) h->Blur(this);
+  if (document()->ActiveElement() == id_) document()->SetActiveElement(kNoNode);
+  if (PageHost* h = document()->host()) h->Blur(this);
   return S_OK;
 }
 
 HRESULT Element::insertAdjacentElement(BSTR where, IHTMLElement* insertedElement, IHTMLElement** inserted) {
   if (inserted) *inserted = nullptr;
   Tree& t = tree();
-  NodeId node = doc_->NodeOf(insertedElement);
+  NodeId node = document()->NodeOf(insertedElement);
   if (node == kNoNode || node == t.Root()) return E_INVALIDARG;
   NodeId parent, ref;
   if (!AdjacentPosition(t, id_, In(where), &parent, &ref)) return E_INVALIDARG;
   if (parent == kNoNode) return E_FAIL;
   if (t.Contains(node, parent)) return E_INVALIDARG;
   if (ref == node) ref = t[node].next;
-  doc_->Insert(parent, node, ref);
-  return inserted ? doc_->Out(node, inserted) : S_OK;
+  document()->Insert(parent, node, ref);
+  return inserted ? document()->Out(node, inserted) : S_OK;
 }
 
 HRESULT Element::getElementsByTagName(BSTR v, IHTMLElementCollection** pelColl) {
@@ -428,7 +428,7 @@ HRESULT Element::getElementsByTagName(BSTR v, IHTMLElementCollection** pelColl) 
   q.kind = ElementCollection::Kind::kDescendants;
   q.root = id_;
   q.tag = TagFilterFor(tree(), In(v));
-  return ElementCollection::Create(doc_, q, pelColl);
+  return ElementCollection::Create(document(), q, pelColl);
 }
 
 // ---- IHTMLElement3 ----
@@ -437,15 +437,15 @@ HRESULT Element::put_disabled(VARIANT_BOOL v) { return PutFlag(kAttrDisabled, v)
 HRESULT Element::get_disabled(VARIANT_BOOL* p) { return GetFlag(kAttrDisabled, p); }
 
 HRESULT Element::fireEvent(BSTR bstrEventName, VARIANT* pvarEventObject, VARIANT_BOOL* pfCancelled) {
-  if (PageHost* h = doc_->host())
+  if (PageHost* h = document()->host())
     return h->FireEvent(static_cast<IHTMLElement*>(this), bstrEventName, pvarEventObject, pfCancelled);
   if (pfCancelled) *pfCancelled = VARIANT_FALSE;
   return S_OK;
 }
 
 HRESULT Element::setActive() {
-  doc_->SetActiveElement(id_);
-  if (PageHost* h = doc_->host()) h->Activate(this);
+  document()->SetActiveElement(id_);
+  if (PageHost* h = document()->host()) h->Activate(this);
   return S_OK;
 }
 
@@ -485,7 +485,7 @@ HRESULT Element::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT
                              result, nullptr, nullptr);
     }
     if (!v->variant) {
-      if (PageHost* h = doc_->host()) return h->InvokeHandler(this, name, v->text);
+      if (PageHost* h = document()->host()) return h->InvokeHandler(this, name, v->text);
       return S_OK;
     }
     return DISP_E_TYPEMISMATCH;

@@ -12,7 +12,7 @@ namespace zelora::html {
 
 class Element : public NodeObject, public IHTMLElement, public IHTMLElement2, public IHTMLElement3 {
  public:
-  Element(Document* document, NodeId id) : NodeObject(document, id) {}
+  explicit Element(NodeId id) : NodeObject(id) {}
 
   ZELORA_HTML_NODE_UNKNOWN
 

@@ -20,6 +20,6 @@ class EmbedElement final : public TagElement<IHTMLEmbedElement> {
 
 }  // namespace
 
-NodeObject* MakeEmbedElement(Document* document, NodeId id) { return new (std::nothrow) EmbedElement(document, id); }
+NodeObject* MakeEmbedElement(Document* document, NodeId id) { return new (document) EmbedElement(id); }
 
 }  // namespace zelora::html

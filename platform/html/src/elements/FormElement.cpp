@@ -31,21 +31,21 @@ class FormElement final : public TagElement<IHTMLFormElement> {
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
   HRESULT STDMETHODCALLTYPE get_elements(IDispatch** p) override {
-    return ElementCollection::Create(doc_, ElementCollection::Kind::kFormControls, id_, p);
+    return ElementCollection::Create(document(), ElementCollection::Kind::kFormControls, id_, p);
   }
   HRESULT STDMETHODCALLTYPE get_length(LONG* p) override {
     std::vector<NodeId> items;
-    ElementCollection::Collect(doc_, ElementCollection::Kind::kFormControls, id_, &items);
+    ElementCollection::Collect(document(), ElementCollection::Kind::kFormControls, id_, &items);
     return OutLong(static_cast<LONG>(items.size()), p);
   }
   HRESULT STDMETHODCALLTYPE submit() override {
-    if (PageHost* h = doc_->host()) return h->Submit(this);
+    if (PageHost* h = document()->host()) return h->Submit(this);
     return S_OK;
   }
 };
 
 }  // namespace
 
-NodeObject* MakeFormElement(Document* document, NodeId id) { return new (std::nothrow) FormElement(document, id); }
+NodeObject* MakeFormElement(Document* document, NodeId id) { return new (document) FormElement(id); }
 
 }  // namespace zelora::html

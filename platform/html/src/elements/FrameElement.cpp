@@ -37,6 +37,6 @@ class FrameElement final : public TagElement<IHTMLFrameBase, IHTMLFrameBase2> {
 
 }  // namespace
 
-NodeObject* MakeFrameElement(Document* document, NodeId id) { return new (std::nothrow) FrameElement(document, id); }
+NodeObject* MakeFrameElement(Document* document, NodeId id) { return new (document) FrameElement(id); }
 
 }  // namespace zelora::html

@@ -19,7 +19,7 @@ class HyperlinkElement : public TagElement<I> {
   HRESULT STDMETHODCALLTYPE get_target(BSTR* p) override { return this->GetText(kAttrTarget, p); }
   HRESULT STDMETHODCALLTYPE get_hash(BSTR* p) override {
     auto href = this->Attr(kAttrHref);
-    return OutBstr(href ? Url::Hash(this->doc_->Resolve(*href)) : std::u16string(), p);
+    return OutBstr(href ? Url::Hash(this->document()->Resolve(*href)) : std::u16string(), p);
   }
 };
 

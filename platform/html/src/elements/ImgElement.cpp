@@ -24,6 +24,6 @@ class ImgElement final : public TagElement<IHTMLImgElement> {
 
 }  // namespace
 
-NodeObject* MakeImgElement(Document* document, NodeId id) { return new (std::nothrow) ImgElement(document, id); }
+NodeObject* MakeImgElement(Document* document, NodeId id) { return new (document) ImgElement(id); }
 
 }  // namespace zelora::html

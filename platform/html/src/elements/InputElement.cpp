@@ -45,10 +45,10 @@ class InputElement final : public TagElement<IHTMLInputElement> {
   HRESULT STDMETHODCALLTYPE put_readOnly(VARIANT_BOOL v) override { return PutFlag(kAttrReadonly, v); }
   HRESULT STDMETHODCALLTYPE get_readOnly(VARIANT_BOOL* p) override { return GetFlag(kAttrReadonly, p); }
   HRESULT STDMETHODCALLTYPE put_checked(VARIANT_BOOL v) override {
-    FormState::Check(doc_, id_, v != VARIANT_FALSE);
+    FormState::Check(document(), id_, v != VARIANT_FALSE);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_checked(VARIANT_BOOL* p) override { return OutBool(FormState::Checked(doc_, id_), p); }
+  HRESULT STDMETHODCALLTYPE get_checked(VARIANT_BOOL* p) override { return OutBool(FormState::Checked(document(), id_), p); }
   HRESULT STDMETHODCALLTYPE put_alt(BSTR v) override { return PutText(kAttrAlt, v); }
   HRESULT STDMETHODCALLTYPE get_alt(BSTR* p) override { return GetNullableText(kAttrAlt, p); }
   HRESULT STDMETHODCALLTYPE put_src(BSTR v) override { return PutText(kAttrSrc, v); }
@@ -60,6 +60,6 @@ class InputElement final : public TagElement<IHTMLInputElement> {
 
 }  // namespace
 
-NodeObject* MakeInputElement(Document* document, NodeId id) { return new (std::nothrow) InputElement(document, id); }
+NodeObject* MakeInputElement(Document* document, NodeId id) { return new (document) InputElement(id); }
 
 }  // namespace zelora::html

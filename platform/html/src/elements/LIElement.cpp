@@ -19,6 +19,6 @@ class LIElement final : public TagElement<IHTMLLIElement> {
 
 }  // namespace
 
-NodeObject* MakeLIElement(Document* document, NodeId id) { return new (std::nothrow) LIElement(document, id); }
+NodeObject* MakeLIElement(Document* document, NodeId id) { return new (document) LIElement(id); }
 
 }  // namespace zelora::html

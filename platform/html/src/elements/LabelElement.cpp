@@ -16,6 +16,6 @@ class LabelElement final : public TagElement<IHTMLLabelElement> {
 
 }  // namespace
 
-NodeObject* MakeLabelElement(Document* document, NodeId id) { return new (std::nothrow) LabelElement(document, id); }
+NodeObject* MakeLabelElement(Document* document, NodeId id) { return new (document) LabelElement(id); }
 
 }  // namespace zelora::html

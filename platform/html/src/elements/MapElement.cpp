@@ -12,7 +12,7 @@ class MapElement final : public TagElement<IHTMLMapElement> {
   using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_areas(IHTMLAreasCollection** p) override {
-    return ElementCollection::Create(doc_, ElementCollection::Kind::kAreas, id_, p);
+    return ElementCollection::Create(document(), ElementCollection::Kind::kAreas, id_, p);
   }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }
   HRESULT STDMETHODCALLTYPE get_name(BSTR* p) override { return GetText(kAttrName, p); }
@@ -20,6 +20,6 @@ class MapElement final : public TagElement<IHTMLMapElement> {
 
 }  // namespace
 
-NodeObject* MakeMapElement(Document* document, NodeId id) { return new (std::nothrow) MapElement(document, id); }
+NodeObject* MakeMapElement(Document* document, NodeId id) { return new (document) MapElement(id); }
 
 }  // namespace zelora::html

@@ -20,6 +20,6 @@ class MetaElement final : public TagElement<IHTMLMetaElement> {
 
 }  // namespace
 
-NodeObject* MakeMetaElement(Document* document, NodeId id) { return new (std::nothrow) MetaElement(document, id); }
+NodeObject* MakeMetaElement(Document* document, NodeId id) { return new (document) MetaElement(id); }
 
 }  // namespace zelora::html

@@ -19,6 +19,6 @@ class OListElement final : public TagElement<IHTMLOListElement> {
 
 }  // namespace
 
-NodeObject* MakeOListElement(Document* document, NodeId id) { return new (std::nothrow) OListElement(document, id); }
+NodeObject* MakeOListElement(Document* document, NodeId id) { return new (document) OListElement(id); }
 
 }  // namespace zelora::html

@@ -20,6 +20,6 @@ class ObjectElement final : public TagElement<IHTMLObjectElement> {
 
 }  // namespace
 
-NodeObject* MakeObjectElement(Document* document, NodeId id) { return new (std::nothrow) ObjectElement(document, id); }
+NodeObject* MakeObjectElement(Document* document, NodeId id) { return new (document) ObjectElement(id); }
 
 }  // namespace zelora::html

@@ -29,11 +29,11 @@ class OptionElement final : public TagElement<IHTMLOptionElement> {
   using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE put_selected(VARIANT_BOOL v) override {
-    FormState::SelectOption(doc_, id_, v != VARIANT_FALSE);
+    FormState::SelectOption(document(), id_, v != VARIANT_FALSE);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_selected(VARIANT_BOOL* p) override {
-    return OutBool(FormState::OptionSelected(doc_, id_), p);
+    return OutBool(FormState::OptionSelected(document(), id_), p);
   }
   HRESULT STDMETHODCALLTYPE put_value(BSTR v) override { return PutText(kAttrValue, v); }
   HRESULT STDMETHODCALLTYPE get_value(BSTR* p) override {
@@ -58,6 +58,6 @@ class OptionElement final : public TagElement<IHTMLOptionElement> {
 
 }  // namespace
 
-NodeObject* MakeOptionElement(Document* document, NodeId id) { return new (std::nothrow) OptionElement(document, id); }
+NodeObject* MakeOptionElement(Document* document, NodeId id) { return new (document) OptionElement(id); }
 
 }  // namespace zelora::html

@@ -31,11 +31,11 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
     std::vector<NodeId> options;
     FormState::Options(tree(), id_, &options);
     for (size_t i = 0; i < options.size(); ++i)
-      if (FormState::OptionSelected(doc_, options[i])) return OutLong(static_cast<LONG>(i), p);
+      if (FormState::OptionSelected(document(), options[i])) return OutLong(static_cast<LONG>(i), p);
     return OutLong(-1, p);
   }
   HRESULT STDMETHODCALLTYPE get_options(IDispatch** p) override {
-    return ElementCollection::Create(doc_, ElementCollection::Kind::kOptions, id_, p);
+    return ElementCollection::Create(document(), ElementCollection::Kind::kOptions, id_, p);
   }
   HRESULT STDMETHODCALLTYPE item(VARIANT name, VARIANT index, IDispatch** pdisp) override {
     if (!pdisp) return E_POINTER;
@@ -60,6 +60,6 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
 
 }  // namespace
 
-NodeObject* MakeSelectElement(Document* document, NodeId id) { return new (std::nothrow) SelectElement(document, id); }
+NodeObject* MakeSelectElement(Document* document, NodeId id) { return new (document) SelectElement(id); }
 
 }  // namespace zelora::html

@@ -36,7 +36,7 @@ LONG TableCellSpan(const Tree& tree, NodeId cell, bool rows) {
 }
 
 NodeObject* MakeTableCellElement(Document* document, NodeId id) {
-  return new (std::nothrow) TableCellElement(document, id);
+  return new (document) TableCellElement(id);
 }
 
 }  // namespace zelora::html

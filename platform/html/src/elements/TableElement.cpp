@@ -18,19 +18,19 @@ class TableElement final : public TagElement<IHTMLTable> {
     return Collection(ElementCollection::Kind::kBodies, p);
   }
   HRESULT STDMETHODCALLTYPE get_caption(IHTMLTableCaption** p) override {
-    return doc_->Out(tree().FirstChildElement(id_, kTagCAPTION), p);
+    return document()->Out(tree().FirstChildElement(id_, kTagCAPTION), p);
   }
   HRESULT STDMETHODCALLTYPE put_summary(BSTR v) override { return PutText(kAttrSummary, v); }
   HRESULT STDMETHODCALLTYPE get_summary(BSTR* p) override { return GetText(kAttrSummary, p); }
 
  private:
   HRESULT Collection(ElementCollection::Kind kind, IHTMLElementCollection** p) {
-    return ElementCollection::Create(doc_, kind, id_, p);
+    return ElementCollection::Create(document(), kind, id_, p);
   }
 };
 
 }  // namespace
 
-NodeObject* MakeTableElement(Document* document, NodeId id) { return new (std::nothrow) TableElement(document, id); }
+NodeObject* MakeTableElement(Document* document, NodeId id) { return new (document) TableElement(id); }
 
 }  // namespace zelora::html

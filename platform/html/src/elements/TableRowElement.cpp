@@ -13,7 +13,7 @@ class TableRowElement final : public TagElement<IHTMLTableRow> {
   using TagElement::TagElement;
 
   HRESULT STDMETHODCALLTYPE get_cells(IHTMLElementCollection** p) override {
-    return ElementCollection::Create(doc_, ElementCollection::Kind::kCells, id_, p);
+    return ElementCollection::Create(document(), ElementCollection::Kind::kCells, id_, p);
   }
   HRESULT STDMETHODCALLTYPE get_rowIndex(LONG* p) override {
     Tree& t = tree();
@@ -21,7 +21,7 @@ class TableRowElement final : public TagElement<IHTMLTableRow> {
     if (table != kNoNode && t.IsElement(table) && t.Tag(table) != kTagTABLE) table = t[table].parent;
     if (table == kNoNode || !t.IsElement(table) || t.Tag(table) != kTagTABLE) return OutLong(-1, p);
     std::vector<NodeId> rows;
-    ElementCollection::Collect(doc_, ElementCollection::Kind::kRows, table, &rows);
+    ElementCollection::Collect(document(), ElementCollection::Kind::kRows, table, &rows);
     for (size_t i = 0; i < rows.size(); ++i)
       if (rows[i] == id_) return OutLong(static_cast<LONG>(i), p);
     return OutLong(-1, p);
@@ -34,7 +34,7 @@ class TableRowElement final : public TagElement<IHTMLTableRow> {
 }  // namespace
 
 NodeObject* MakeTableRowElement(Document* document, NodeId id) {
-  return new (std::nothrow) TableRowElement(document, id);
+  return new (document) TableRowElement(id);
 }
 
 }  // namespace zelora::html

@@ -52,7 +52,7 @@ class TextAreaElement final : public TagElement<IHTMLTextAreaElement> {
 }  // namespace
 
 NodeObject* MakeTextAreaElement(Document* document, NodeId id) {
-  return new (std::nothrow) TextAreaElement(document, id);
+  return new (document) TextAreaElement(id);
 }
 
 }  // namespace zelora::html
