@@ -121,14 +121,15 @@ bool CZelTreeWalker::MoveNext() {
       }
       offset_ = -1;
     }
-    bool moved = (!atEnd_ && HasChildren()) ? MoveFirstChild(/*atEnd=*/false) : false;
+    // MoveFirstChild fails exactly when there is no child.
+    bool moved = !atEnd_ && MoveFirstChild(/*atEnd=*/false);
     if (!moved) moved = MoveNextSibling(/*atEnd=*/false);
     if (!moved) moved = MoveParent(/*atEnd=*/true);
     if (!moved) {
       CNodeSelector::operator=(saved);
       return false;
     }
-    if (IsTextNode(node_) && IsInsidePreformatted()) offset_ = 0;
+    if (IsInsidePreformatted() && IsTextNode(node_)) offset_ = 0;
     if (offset_ != -1 && !IsInsidePreformatted()) DAX_THROW_HERE();
     return true;
   } catch (...) {
