@@ -1,7 +1,7 @@
 #include "dax/model/NodeSelector.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 #include <vector>
 
 #include "dax/com/CoDaxNodeSelector.h"
@@ -60,10 +60,13 @@ bool ElementDisabled(IHTMLDOMNode* node) {
   return SUCCEEDED(e3->get_disabled(&disabled)) && disabled == VARIANT_TRUE;
 }
 
-long TagOfNode(IHTMLDOMNode* node) {
+// `ofPage`, when given, says whether the node is a node of one of our pages.
+long TagOfNode(IHTMLDOMNode* node, bool* ofPage = nullptr) {
   // A node of our pages names itself without a string made for it.
   std::u16string_view own;
-  if (node && SUCCEEDED(zelora::html::NodeNameView(node, &own))) return CNodeSelector::TagEnumOfName(own);
+  const bool page = node && SUCCEEDED(zelora::html::NodeNameView(node, &own));
+  if (ofPage) *ofPage = page;
+  if (page) return CNodeSelector::TagEnumOfName(own);
   if (CNodeSelector::IsTextNode(node)) return DAX_TEXT;
   ComBstr name;
   if (!node || FAILED(node->get_nodeName(name.Out()))) DAX_THROW_HERE();
@@ -106,7 +109,8 @@ CNodeSelector::CNodeSelector(const CNodeSelector& other)
       node_(other.node_),
       atEnd_(other.atEnd_),
       offset_(other.offset_),
-      tag_(other.tag_) {
+      tag_(other.tag_),
+      ofPage_(other.ofPage_) {
   if (node_) node_->AddRef();
 }
 
@@ -114,6 +118,7 @@ CNodeSelector& CNodeSelector::operator=(const CNodeSelector& other) {
   if (this == &other) return *this;
   SetNode(other.node_);
   tag_ = other.tag_;
+  ofPage_ = other.ofPage_;
   ancestors_ = other.ancestors_;
   document_ = other.document_;
   atEnd_ = other.atEnd_;
@@ -214,7 +219,11 @@ CDaxString CNodeSelector::GetTagName() const {
 
 long CNodeSelector::GetTagEnum() const {
   // A node's name never changes, so its tag is asked once per node.
-  if (tag_ < 0) tag_ = TagOfNode(node_);
+  if (tag_ < 0) {
+    bool page = false;
+    tag_ = TagOfNode(node_, &page);
+    ofPage_ = page;
+  }
   return tag_;
 }
 
@@ -224,19 +233,27 @@ bool CNodeSelector::IsTextNode(IHTMLDOMNode* node) {
 }
 
 long CNodeSelector::TagEnumOfName(std::u16string_view name) {
-  if (name == u"#text") return DAX_TEXT;
-  // The tag map's entries by name, for lookups that make no string.
-  static const std::unordered_map<std::u16string_view, long> byName = [] {
-    std::unordered_map<std::u16string_view, long> m;
+  // Asked several times for every position a walk passes, so the tag map's entries are looked up without a
+  // string hash: by the name's first character, then its length, then its characters.
+  struct Entry {
+    std::u16string_view name;
+    long tag;
+  };
+  static const std::array<std::vector<Entry>, 128> byFirst = [] {
+    std::array<std::vector<Entry>, 128> table;
     const CStringPtrMap& map = TagMap();
     for (long tag = 1; tag < DAX_TAG_COUNT; ++tag) {
       void* value = nullptr;
-      if (map.Lookup(CDaxString(kTagNames[tag]), value)) m[kTagNames[tag]] = *static_cast<long*>(value);
+      const std::u16string_view tagName(kTagNames[tag]);
+      if (map.Lookup(CDaxString(kTagNames[tag]), value) && tagName.front() < 128)
+        table[tagName.front()].push_back({tagName, *static_cast<long*>(value)});
     }
-    return m;
+    return table;
   }();
-  auto it = byName.find(name);
-  return it == byName.end() ? static_cast<long>(DAX_UNKNOWN) : it->second;
+  if (name.empty() || name.front() >= 128) return DAX_UNKNOWN;
+  for (const Entry& entry : byFirst[name.front()])
+    if (entry.name == name) return entry.tag;
+  return DAX_UNKNOWN;
 }
 
 const char16_t* CNodeSelector::TagNameOf(long tag) {
@@ -266,8 +283,15 @@ long CNodeSelector::GetLanguageId(const CDaxString& code) {
 }
 
 long CNodeSelector::OwnLanguageFor(long parentLanguage) const {
-  CDaxString code = GetLangAttribute();
-  return code.GetLength() > 0 ? GetLanguageId(code) : parentLanguage;
+  // Every walk over the page enters the same elements: a walk's cache keeps what each one's attribute says.
+  CWalkCache* cache = document_ && node_ ? document_->GetWalkCache() : nullptr;
+  long own = cache ? cache->OwnLanguage(node_) : CWalkCache::kLanguageNotKnown;
+  if (own == CWalkCache::kLanguageNotKnown) {
+    const CDaxString code = GetLangAttribute();
+    own = code.GetLength() > 0 ? GetLanguageId(code) : CWalkCache::kNoOwnLanguage;
+    if (cache) cache->SetOwnLanguage(node_, own);
+  }
+  return own == CWalkCache::kNoOwnLanguage ? parentLanguage : own;
 }
 
 long CNodeSelector::GetLanguage() const {
@@ -303,8 +327,11 @@ bool CNodeSelector::IsEqual(const CNodeSelector& other) const {
   if (document_ != other.document_ || atEnd_ != other.atEnd_ || offset_ != other.offset_) return false;
   if (node_ == other.node_) return true;
   if (!node_ || !other.node_) return false;
-  if (SameDispatch(node_, other.node_)) return true;
   const long tag = GetTagEnum();
+  // A page has one object per node, so two of its nodes are the same only as the same pointer (and a walk
+  // compares its positions often).
+  if (ofPage_ && other.GetTagEnum() >= 0 && other.ofPage_) return false;
+  if (SameDispatch(node_, other.node_)) return true;
   if (tag == DAX_TEXT || tag != other.GetTagEnum()) return false;
   ComPtr<IHTMLElement> a, b;
   LONG ia = 0, ib = 0;

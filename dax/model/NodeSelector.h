@@ -154,6 +154,7 @@ class CNodeSelector : public IUnknown {
   ULONG refCount_ = 0;
   IDispatch* dispatch_ = nullptr;  // the face, not referenced: the face holds this selector instead
   mutable long tag_ = -1;          // the node's TAG_ENUM once asked, -1 before
+  mutable bool ofPage_ = false;    // with tag_: whether the node is a node of one of our pages
 
  private:
   static zelora::com::ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node);

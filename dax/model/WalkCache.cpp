@@ -125,3 +125,12 @@ int CWalkCache::KeptRenderable(IHTMLDOMNode* node) const {
 void CWalkCache::SetKeptRenderable(IHTMLDOMNode* node, bool renderable) {
   At(node).keptRenderable = renderable ? 1 : 0;
 }
+
+long CWalkCache::OwnLanguage(IHTMLDOMNode* node) const {
+  const Entry* entry = Find(node);
+  return entry ? entry->ownLanguage : kLanguageNotKnown;
+}
+
+void CWalkCache::SetOwnLanguage(IHTMLDOMNode* node, long language) {
+  At(node).ownLanguage = static_cast<int32_t>(language);
+}

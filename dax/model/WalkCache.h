@@ -72,6 +72,13 @@ class CWalkCache {
   int KeptRenderable(IHTMLDOMNode* node) const;
   void SetKeptRenderable(IHTMLDOMNode* node, bool renderable);
 
+  // The language an element's own "lang" attribute gives: kLanguageNotKnown when not known yet,
+  // kNoOwnLanguage when it has none (or an empty one).
+  static constexpr long kLanguageNotKnown = -2;
+  static constexpr long kNoOwnLanguage = -1;
+  long OwnLanguage(IHTMLDOMNode* node) const;
+  void SetOwnLanguage(IHTMLDOMNode* node, long language);
+
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -87,6 +94,7 @@ class CWalkCache {
     signed char hrefPresent = -1;                // -1 while the address is not known
     signed char linkFlags = -1;                  // -1 while not known in linkFlagsRequest
     signed char keptRenderable = -1;
+    int32_t ownLanguage = kLanguageNotKnown;
     uint32_t linkFlagsRequest = 0;
     CDaxString href;
   };

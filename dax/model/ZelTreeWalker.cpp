@@ -43,7 +43,16 @@ bool CZelTreeWalker::MoveParent(bool atEnd) {
   SetNode(parent);
   offset_ = -1;
   atEnd_ = atEnd;
-  if (!IsDocumentRoot() && !ancestors_.Empty() && ancestors_.Back().tag == GetTagEnum()) {
+  bool stackHolds = false;
+  try {
+    stackHolds = !IsDocumentRoot() && !ancestors_.Empty() && ancestors_.Back().tag == GetTagEnum();
+  } catch (...) {
+    SetNode(child);
+    atEnd_ = childAtEnd;
+    offset_ = childOffset;
+    throw;
+  }
+  if (stackHolds) {
     ancestors_.PopBack();
     return true;
   }
@@ -108,7 +117,9 @@ bool CZelTreeWalker::ReadText(CDaxString& text) const {
 
 bool CZelTreeWalker::MoveNext() {
   if (!node_) return false;
-  const CNodeSelector saved(*this);
+  // Every move below either succeeds or leaves the position as it was, also when it throws: only the offset
+  // needs putting back (a walk moves on for every position it reads, so it keeps no copy of itself).
+  const long savedOffset = offset_;
   try {
     if (offset_ != -1) {
       CDaxString text;
@@ -121,18 +132,18 @@ bool CZelTreeWalker::MoveNext() {
       }
       offset_ = -1;
     }
-    bool moved = (!atEnd_ && HasChildren()) ? MoveFirstChild(/*atEnd=*/false) : false;
+    // MoveFirstChild fails exactly when there is no child.
+    bool moved = !atEnd_ && MoveFirstChild(/*atEnd=*/false);
     if (!moved) moved = MoveNextSibling(/*atEnd=*/false);
     if (!moved) moved = MoveParent(/*atEnd=*/true);
     if (!moved) {
-      CNodeSelector::operator=(saved);
+      offset_ = savedOffset;
       return false;
     }
-    if (IsTextNode(node_) && IsInsidePreformatted()) offset_ = 0;
-    if (offset_ != -1 && !IsInsidePreformatted()) DAX_THROW_HERE();
+    if (IsInsidePreformatted() && IsTextNode(node_)) offset_ = 0;
     return true;
   } catch (...) {
-    CNodeSelector::operator=(saved);
+    offset_ = savedOffset;
     throw;
   }
 }

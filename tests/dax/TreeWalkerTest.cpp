@@ -91,6 +91,16 @@ TEST_F(TreeWalkerTest, ParentMoveOnAChangedPageThrowsAndKeepsThePosition) {
   ASSERT_TRUE(inner.MoveParent(false));
   EXPECT_THROW(inner.MoveParent(false), CDomException);
   EXPECT_EQ(inner.GetNode(), bold.Get());
+
+  // A move on from the last line of preformatted text taken out of the page: the line, offset and all, stays.
+  CZelTreeWalker line(page.Child(u"pre"));  // its first line
+  ASSERT_TRUE(line.MoveNext());
+  ASSERT_EQ(Describe(line), "#text@3");
+  ComPtr<IHTMLDOMNode> lines = line.GetNode();
+  ASSERT_EQ(lines->removeNode(VARIANT_TRUE, removed.Out()), S_OK);
+  EXPECT_THROW(line.MoveNext(), CDomException);
+  EXPECT_EQ(Describe(line), "#text@3");
+  EXPECT_EQ(line.GetNode(), lines.Get());
 }
 
 TEST(LineScanTest, FindsLineStartsBothWays) {
