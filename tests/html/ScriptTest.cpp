@@ -215,11 +215,16 @@ TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
     EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   }
-  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts.
-  Open();
-  ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 2097152) m += m;"), S_OK);
+  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts. One
+  // assignment of 4 Mi characters builds half a million elements, which outlasts a tenth of a second on the
+  // fastest machine; the characters are made in entries of their own.
+  zelora::html::BrowserOptions brief = TestOptions();
+  brief.scriptEntryMs = 100;
+  Open(brief);
+  ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 65536) m += m;"), S_OK);
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(Exec(u"m += m"), S_OK) << Narrow(Last().code);
   const size_t before = Count();
-  EXPECT_EQ(Exec(u"document.body.innerHTML = m; document.body.innerHTML = m;"), E_FAIL);
+  EXPECT_EQ(Exec(u"document.body.innerHTML = m"), E_FAIL);
   ASSERT_EQ(Count(), before + 1);
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   EXPECT_EQ(Last().code, u"execution timeout");
