@@ -189,7 +189,15 @@ AtspiAccessible* AtspiBridge::EventObject(LONG id) {
 }
 
 IAccessible* AtspiBridge::ObjectFor(HWND hwnd, AtspiAccessible* object) {
+  if (Mirror* m = MirrorOf(object)) {
+    if (object == m->top) return com::ComPtr<IAccessible>(m->client).Detach();
+    hwnd = object == m->text && m->edit ? m->edit : m->hwnd;
+  }
   auto it = objects_.find(object);
+  if (it != objects_.end() && static_cast<AtspiObject*>(it->second.Get())->SourceWindow() != hwnd) {
+    objects_.erase(it);  // made for the window the object was in before the focus moved
+    it = objects_.end();
+  }
   if (it == objects_.end()) {
     com::ComPtr<IAccessible> made = static_cast<IAccessible*>(com::Make<AtspiObject>(hwnd, object, this, false).Get());
     if (!made) return nullptr;
