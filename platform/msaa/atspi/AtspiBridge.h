@@ -60,6 +60,7 @@ class AtspiBridge {
 
   static void OnEvent(AtspiEvent* event, void* self);
   void Handle(const AtspiEvent& event);
+  bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
   Mirror* MirrorOfWindow(HWND hwnd);
   void AddTop(AtspiAccessible* top);
