@@ -220,9 +220,14 @@ AtspiAccessible* AtspiBridge::EventObject(LONG id) {
 }
 
 IAccessible* AtspiBridge::ObjectFor(HWND hwnd, AtspiAccessible* object) {
-  if (Mirror* m = MirrorOf(object)) {
-    if (object == m->top) return com::ComPtr<IAccessible>(m->client).Detach();
-    hwnd = object == m->text && m->edit ? m->edit : m->hwnd;
+  // Told from the mirrors alone, with no call into the program: a walk asks for an object at every step.
+  for (auto& [top, m] : mirrors_) {
+    if (object == top) return com::ComPtr<IAccessible>(m.client).Detach();
+    if (object == m.text && m.edit) {
+      hwnd = m.edit;
+      break;
+    }
+    if (hwnd == m.edit) hwnd = m.hwnd;  // another object of the edit's top-level
   }
   auto it = objects_.find(object);
   if (it != objects_.end() && static_cast<AtspiObject*>(it->second.Get())->SourceWindow() != hwnd) {
