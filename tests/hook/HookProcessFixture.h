@@ -159,6 +159,8 @@ class HookTest : public ::testing::Test {
     }
     return out;
   }
+  // How many text reports brisel has read, a text logged or one already taken by an earlier read.
+  std::size_t Reads() { return Lines("text ").size() + Lines("taken").size(); }
   std::vector<std::string> Lines(const std::string& prefix) {
     std::ifstream in(log_);
     std::vector<std::string> out;

@@ -49,20 +49,25 @@ TEST_F(HookTest, AChineseCandidateListIsSaidOnlyWithSeveralCandidates) {
   std::unique_ptr<StandIn> program;
   HWND frame = StartInputMethod(program, "zh", "936");
   ASSERT_NE(frame, nullptr) << testing::PrintToString(Texts(0));
-  // Presses the keys one by one, each time waiting until `count` texts came; answers the texts said for them.
-  auto type = [&](std::initializer_list<const char*> keys, std::size_t count) {
+  // Presses the keys one by one, each time waiting until `reports` text reports were read; answers the texts
+  // said for them. Two quick reports may be read as one text (the later one overwrites the block) and an
+  // emptied read, so a key is done when its reports are, not at its first text.
+  auto type = [&](std::initializer_list<const char*> keys, std::size_t reports) {
     std::vector<std::string> said;
     for (const char* key : keys) {
       const std::size_t from = Lines("text ").size();
+      const std::size_t fromReads = Reads();
       Keys(key);
-      EXPECT_TRUE(WaitFor([&] { return Texts(from).size() >= count; }, 10000ms)) << key;
+      EXPECT_TRUE(WaitFor([&] { return Reads() - fromReads >= reports; }, 10000ms)) << key;
       for (const std::string& t : Texts(from)) said.push_back(t);
     }
     return said;
   };
   EXPECT_EQ(type({"N", "I"}, 1), (std::vector<std::string>{"26 0 n", "26 0 ni"}));
-  // Space shows the first candidate (the list's notice and the composition say it alike).
-  for (const std::string& t : type({"Space"}, 1)) EXPECT_EQ(t, "26 0 你");
+  // Space shows the first candidate: the list's notice and the composition say it alike.
+  const std::vector<std::string> first = type({"Space"}, 2);
+  EXPECT_FALSE(first.empty());
+  for (const std::string& t : first) EXPECT_EQ(t, "26 0 你");
   EXPECT_EQ(type({"0xBB"}, 1), (std::vector<std::string>{"26 0 尼"}));  // "=": the list alone
   type({"Escape"}, 0);  // drops the composition: nothing to say
   EXPECT_EQ(type({"W", "O", "Space"}, 1), (std::vector<std::string>{"26 0 w", "26 0 wo", "26 0 我"}));

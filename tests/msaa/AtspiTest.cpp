@@ -27,6 +27,7 @@
 #include "AccDump.h"
 #include "DllInstance.h"
 #include "MsaaSupport.h"
+#include "MsaaWalker.h"
 #include "testsupport/PrivateDisplay.h"
 #include "ResourceUtils.h"
 #include "SharedSection.h"
@@ -248,6 +249,22 @@ void MirrorInSession() {
     EXPECT_EQ(SendMessageW(gFocusWindow, EM_GETPASSWORDCHAR, 0, 0), password ? u'*' : 0);
   }
   UnhookWinEvent(hook);
+
+  // Reading object by object from the focused field (the password's edit): the walk crosses to the program's
+  // neighbouring objects, and back up through the window's client object to the window itself.
+  CDllInstance::The().SetLibraryFolder(CWideString(zelora::win::Utf8ToWide(zelora::test::ProgramDir() + "/tov")));
+  for (const auto& [direction, expected] :
+       {std::pair{NAVDIR_PREVIOUS, std::vector<std::string>{"User"}},
+        std::pair{NAVDIR_NEXT, std::vector<std::string>{"Nickname:", "Nickname:", "Remember", "OK"}}}) {
+    CMsaaWalker walker(CAccessible(gFocusWindow, OBJID_CLIENT), /*listItems=*/false);
+    ASSERT_EQ(walker.GetName(), CWideString(u"Password"));
+    std::vector<std::string> met;
+    while (met.size() < 8 && walker.FindReadable(direction)) met.push_back(walker.GetName().ToUtf8());
+    EXPECT_EQ(met, expected);
+    if (direction == NAVDIR_PREVIOUS) {
+      EXPECT_TRUE(walker.IsAtRoot());
+    }
+  }
 
   kill(program, SIGTERM);
   programChild.Wait(10000);

@@ -12,7 +12,9 @@
 #      neither wrote outside the home for the missing folder; ZEL_STOP_SPEAKING and the Ctrl key silence it;
 #      the tray icon's menu ends it.
 #   4. The browser started as scripts/run starts it starts the reader, and the reader ends with it.
-#   5. Ctrl+Alt+X typed in the Qt program ends the reader.
+#   5. In a GTK editor under a window manager: reading mode moves on from the start of the text to the objects
+#      before it; a dialog is read with its title, a new window and the one Alt+Tab comes back to with their
+#      focused field. Ctrl+Alt+X typed in the Qt program ends the reader.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -82,6 +84,11 @@ heard_since() {
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | sed -E 's/ +$//' |
     grep -qxF "$2"
 }
+# Whether a text heard to its end after line $1 holds $2; whether anything was said after line $1.
+heard_within() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | grep -qF "$2"
+}
+said_more() { [ "$(said_lines)" -gt "$1" ]; }
 size_of() { stat -c %s "$1"; }
 
 # 1. The reader alone, as `scripts/run --tov` starts it from another folder, reads a Qt program at once.
@@ -251,6 +258,28 @@ for row in "ctrl+F12|reading mode on" "ctrl+F12|reading mode off"; do
   sleep 2
   tail -n 1 "$tmp/speech.txt" | grep -q "^heard: .*${row#*|} *\$" ||
     fail "the GTK editor's focus was read again after '${row#*|}'"
+done
+# Reading mode in the editor's text starts at its first character: Left and Ctrl+Left go on to the object before it
+# in the window, and say its last character and word, not the top of the window.
+"$tests/xkeys" type ctrl+F12
+wait_for 10 box_holds "reading mode on" || fail "Ctrl+F12 did not turn reading mode on in the GTK editor"
+for key in Left ctrl+Left; do
+  settled_size >/dev/null
+  heard_from=$(said_lines)
+  "$tests/xkeys" type "$key"
+  wait_for 10 said_more "$heard_from" || fail "'$key' in reading mode said nothing in the GTK editor"
+  ! said_since "$heard_from" "top" || fail "'$key' in reading mode said 'top' at the start of the GTK editor's text"
+done
+"$tests/xkeys" type ctrl+F12
+wait_for 10 "$tests/xkeys" free keyboard || fail "reading mode stayed on in the GTK editor"
+# A dialog that opens is read with its title; a new window, and the window Alt+Tab comes back to, with the field
+# that has the focus, at once although the program told of the thousands of objects of the new window.
+# (Openbox ends its Alt+Tab when it sees Alt go up on its own.)
+for row in "ctrl+o|Open File" "Escape|Untitled 1 - Mousepad edit blank" "ctrl+shift+n|Untitled 2 - Mousepad edit blank" \
+  "alt+Tab Alt_L|Untitled 1 - Mousepad edit blank"; do
+  heard_from=$(said_lines)
+  "$tests/xkeys" type ${row%%|*}
+  wait_for 10 heard_within "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the GTK editor did not say '${row#*|}'"
 done
 kill "$editor"
 wait "$editor" 2>/dev/null || true

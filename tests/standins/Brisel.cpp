@@ -4,6 +4,7 @@
 // report to its log (line breaks escaped as \n, \r and \\):
 //   ready <hwnd>                                   the hooks are set
 //   text <code> <interrupt> <notify> <pid> <text>  a text handed over
+//   taken                                          a text report whose text a later one had already taken
 //   command <n> <arg>                              a report command (stop for AC_STOP and TOV_STOP)
 //   exchange <text>                                after commands 64, 66, 67, 72: the exchange text
 //   setting <name> <value>                         at exit, for each --get
@@ -156,7 +157,10 @@ void TakeText() {
   const int notify = gShared->bNotifyWhenDone;
   const unsigned pid = gShared->dwUtteranceId;
   ReleaseMutex(*gMutex);
-  if (text.empty()) return;
+  if (text.empty()) {
+    Line("taken");
+    return;
+  }
   Line("text " + std::to_string(code) + " " + std::to_string(interrupt) + " " + std::to_string(notify) + " " +
        std::to_string(pid) + " " + Escaped(text));
   if (gSpeak && gVoice > 0) {

@@ -22,6 +22,28 @@ constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxFocusSearch = 4096;
 
+// The events the mirror tells of, and no others: a program building a window tells of thousands of objects made,
+// reparented and dropped, and each event heard costs calls into the program, so that a window or focus told
+// after them would be heard only seconds later. Programs do not even send the events nobody listens to.
+constexpr const char* kEventTypes[] = {
+    "window:create",
+    "window:destroy",
+    "window:activate",
+    "window:deactivate",
+    "object:state-changed:focused",
+    "object:state-changed:checked",
+    "object:state-changed:indeterminate",
+    "object:state-changed:pressed",
+    "object:state-changed:expanded",
+    "object:state-changed:selected",
+    "object:property-change:accessible-name",
+    "object:property-change:accessible-value",
+    "object:value-changed",
+    "object:text-changed",
+    "object:text-caret-moved",
+    "object:selection-changed",
+};
+
 AtspiBridge* gBridge = nullptr;
 
 LRESULT CALLBACK MirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -98,8 +120,7 @@ AtspiBridge::AtspiBridge(AtspiAccessible* application)
 
 AtspiBridge::~AtspiBridge() {
   if (listener_) {
-    atspi_event_listener_deregister(listener_, "object:", nullptr);
-    atspi_event_listener_deregister(listener_, "window:", nullptr);
+    for (const char* type : kEventTypes) atspi_event_listener_deregister(listener_, type, nullptr);
     g_object_unref(listener_);
   }
   while (!mirrors_.empty()) RemoveTop(mirrors_.begin()->first);
@@ -118,8 +139,7 @@ void AtspiBridge::Start() {
     }
   }
   listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
-  atspi_event_listener_register(listener_, "object:", nullptr);
-  atspi_event_listener_register(listener_, "window:", nullptr);
+  for (const char* type : kEventTypes) atspi_event_listener_register(listener_, type, nullptr);
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
   // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
   // is the one in front, as its activation, told before the bridge listened, would have made it.
@@ -183,13 +203,37 @@ AtspiBridge::Mirror* AtspiBridge::MirrorOfWindow(HWND hwnd) {
   return nullptr;
 }
 
+bool AtspiBridge::IsOurs(AtspiAccessible* object) {
+  // Every program's events reach the listener: the program is told by its bus name, with no call into it.
+  const AtspiApplication* from = object->parent.app;
+  const AtspiApplication* mine = application_->parent.app;
+  if (from && mine && from->bus_name && mine->bus_name) return std::strcmp(from->bus_name, mine->bus_name) == 0;
+  AtspiAccessible* app = atspi_accessible_get_application(object, nullptr);
+  const bool ours = app == application_;
+  if (app) g_object_unref(app);
+  return ours;
+}
+
 AtspiAccessible* AtspiBridge::EventObject(LONG id) {
   auto it = eventObjects_.find(id);
   return it == eventObjects_.end() ? nullptr : static_cast<AtspiAccessible*>(g_object_ref(it->second));
 }
 
 IAccessible* AtspiBridge::ObjectFor(HWND hwnd, AtspiAccessible* object) {
+  // Told from the mirrors alone, with no call into the program: a walk asks for an object at every step.
+  for (auto& [top, m] : mirrors_) {
+    if (object == top) return com::ComPtr<IAccessible>(m.client).Detach();
+    if (object == m.text && m.edit) {
+      hwnd = m.edit;
+      break;
+    }
+    if (hwnd == m.edit) hwnd = m.hwnd;  // another object of the edit's top-level
+  }
   auto it = objects_.find(object);
+  if (it != objects_.end() && static_cast<AtspiObject*>(it->second.Get())->SourceWindow() != hwnd) {
+    objects_.erase(it);  // made for the window the object was in before the focus moved
+    it = objects_.end();
+  }
   if (it == objects_.end()) {
     com::ComPtr<IAccessible> made = static_cast<IAccessible*>(com::Make<AtspiObject>(hwnd, object, this, false).Get());
     if (!made) return nullptr;
@@ -266,10 +310,7 @@ void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
 }
 
 void AtspiBridge::Handle(const AtspiEvent& e) {
-  AtspiAccessible* app = atspi_accessible_get_application(e.source, nullptr);
-  const bool ours = app == application_;
-  if (app) g_object_unref(app);
-  if (!ours || !e.type) return;
+  if (!IsOurs(e.source) || !e.type) return;
   const std::string type = e.type;
   if (type == "window:create") {
     AddTop(e.source);

@@ -31,7 +31,9 @@ class AtspiBridge {
 
   // The object an event child id names (a new reference), or null.
   AtspiAccessible* EventObject(LONG id);
-  // The IAccessible of an AT-SPI object shown in `hwnd` (a new reference), one per object.
+  // The IAccessible of an AT-SPI object shown in `hwnd` (a new reference), one per object. A mirrored
+  // top-level is its window's client object, and the focused text lives in the edit window, whatever `hwnd`
+  // says, so that a walk up or across the tree meets the objects the windows give.
   IAccessible* ObjectFor(HWND hwnd, AtspiAccessible* object);
   // The object that has the focus in the top-level mirrored by `hwnd` (a new reference), or null.
   IAccessible* FocusObject(HWND hwnd);
@@ -58,6 +60,7 @@ class AtspiBridge {
 
   static void OnEvent(AtspiEvent* event, void* self);
   void Handle(const AtspiEvent& event);
+  bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
   Mirror* MirrorOfWindow(HWND hwnd);
   void AddTop(AtspiAccessible* top);

@@ -249,6 +249,7 @@ HRESULT AtspiObject::accNavigate(long dir, VARIANT start, VARIANT* out) {
   VariantInit(out);
   LONG id;
   if (!ReadChild(start, &id) || id < 0 || id >= AtspiBridge::kFirstEventChild) return E_INVALIDARG;
+  if (id == CHILDID_SELF && (dir == NAVDIR_NEXT || dir == NAVDIR_PREVIOUS)) return NavigateToSibling(dir, out);
   const gint count = atspi_accessible_get_child_count(object_, nullptr);
   const LONG to = NavigateAmongChildren(dir, id, count);
   if (!to) return S_FALSE;
@@ -261,6 +262,25 @@ HRESULT AtspiObject::accNavigate(long dir, VARIANT start, VARIANT* out) {
   if (FAILED(get_accChild(com::ComVariant(to), kid.Out())) || !kid) return S_FALSE;
   out->vt = VT_DISPATCH;
   out->pdispVal = kid.Detach();
+  return S_OK;
+}
+
+HRESULT AtspiObject::NavigateToSibling(long dir, VARIANT* out) {
+  if (top_) return S_FALSE;  // a top-level's client has no siblings in its application's tree
+  AtspiAccessible* parent = atspi_accessible_get_parent(object_, nullptr);
+  if (!parent) return S_FALSE;
+  const gint at = atspi_accessible_get_index_in_parent(object_, nullptr);
+  const gint to = at + (dir == NAVDIR_NEXT ? 1 : -1);
+  AtspiAccessible* sibling = at >= 0 && to >= 0 && to < atspi_accessible_get_child_count(parent, nullptr)
+                                 ? atspi_accessible_get_child_at_index(parent, to, nullptr)
+                                 : nullptr;
+  g_object_unref(parent);
+  if (!sibling) return S_FALSE;
+  IAccessible* acc = bridge_->ObjectFor(hwnd_, sibling);
+  g_object_unref(sibling);
+  if (!acc) return S_FALSE;
+  out->vt = VT_DISPATCH;
+  out->pdispVal = acc;
   return S_OK;
 }
 

@@ -42,6 +42,8 @@ class AtspiObject : public AccessibleBase {
   // The AT-SPI object a child id names (a new reference), or null.
   AtspiAccessible* Resolve(LONG child);
   bool Items();
+  // The next or previous object of the same parent, as a full object.
+  HRESULT NavigateToSibling(long dir, VARIANT* out);
 
   AtspiAccessible* object_;
   AtspiBridge* bridge_;
