@@ -406,6 +406,7 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
 
 std::shared_ptr<const PackedBytes> BrowserCore::KeepSource(std::shared_ptr<const LoadResult> page) {
   auto source = std::make_shared<PackedBytes>(std::move(page));
+  if (source->size() < PackedBytes::kSmallest) return source;
   std::erase_if(packing_, [](const std::future<void>& f) {
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   });

@@ -16,8 +16,8 @@ void PackedBytes::Pack() {
     std::lock_guard<std::mutex> lock(mutex_);
     page = page_;
   }
-  // Small bodies cost less than packing them would save; zlib counts in 32 bits.
-  if (!page || size_ < 4096 || size_ > UINT_MAX / 2) return;
+  // zlib counts in 32 bits.
+  if (!page || size_ < kSmallest || size_ > UINT_MAX / 2) return;
   std::string packed;
   try {
     packed.resize(compressBound(static_cast<uLong>(size_)));

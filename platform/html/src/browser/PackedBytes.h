@@ -20,6 +20,9 @@ class PackedBytes {
   PackedBytes(const PackedBytes&) = delete;
   PackedBytes& operator=(const PackedBytes&) = delete;
 
+  // Bodies shorter than this cost less than packing them would save, and are kept as received.
+  static constexpr size_t kSmallest = 4096;
+
   // Packs the body; the page is let go of once its body is packed. Safe while Read runs on another thread.
   void Pack();
   // The body as received; false only when memory is out.
