@@ -17,10 +17,10 @@ TEST(NodeAnswersTest, AnswersReadBackWhateverHowManyValues) {
     NodeAnswers<int> answers;
     answers.Reset(8);
     answers.Set(0, nullptr);
-    // One node per value, every other node left unknown, the node array grown as it goes.
+    // One node per value, the node after each left unknown, the node array grown as it goes.
     for (size_t i = 0; i < count; ++i) {
       const NodeId n = static_cast<NodeId>(2 * i + 2);
-      if (n >= answers.size()) answers.Grow(n + 1);
+      if (n + 1 >= answers.size()) answers.Grow(n + 2);
       answers.Set(n, &values[i]);
       // The first value keeps its place when set again after the table has grown.
       answers.Set(1, &values[0]);
