@@ -125,45 +125,50 @@ TEST(TreeTest, ChildListsStayLinkedBothWays) {
     }
   }
 
-  // A long run of random steps, moving children between two parents, and the element list kept in step.
-  std::mt19937 random(52);
-  Tree t;
-  const NodeId root = t.NewElement(kTagDIV);
-  t.SetRoot(root);
-  const NodeId parents[2] = {t.NewElement(kTagDIV), t.NewElement(kTagDIV)};
-  t.Append(root, parents[0]);
-  t.Append(root, parents[1]);
-  std::vector<NodeId> model[2], loose;
-  for (int k = 0; k < 400; ++k) {
-    const size_t side = random() % 2;
-    std::vector<NodeId>& kids = model[side];
-    const unsigned op = random() % 3;
-    if (op == 0 && !kids.empty()) {
-      const size_t at = random() % kids.size();
-      t.Detach(kids[at]);
-      loose.push_back(kids[at]);
-      kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
-    } else {
-      NodeId child;
-      if (!loose.empty() && random() % 2) {
-        child = loose.back();
-        loose.pop_back();
+  // A long run of random steps, moving children between two parents, and the element list kept in step, with
+  // and without the elements' places (sourceIndex) asked for along the way.
+  for (const bool placesAsked : {false, true}) {
+    SCOPED_TRACE(placesAsked ? "places asked along the way" : "places asked at the end");
+    std::mt19937 random(52);
+    Tree t;
+    const NodeId root = t.NewElement(kTagDIV);
+    t.SetRoot(root);
+    const NodeId parents[2] = {t.NewElement(kTagDIV), t.NewElement(kTagDIV)};
+    t.Append(root, parents[0]);
+    t.Append(root, parents[1]);
+    std::vector<NodeId> model[2], loose;
+    for (int k = 0; k < 400; ++k) {
+      const size_t side = random() % 2;
+      std::vector<NodeId>& kids = model[side];
+      const unsigned op = random() % 3;
+      if (op == 0 && !kids.empty()) {
+        const size_t at = random() % kids.size();
+        t.Detach(kids[at]);
+        loose.push_back(kids[at]);
+        kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
       } else {
-        child = t.NewElement(kTagSPAN);
+        NodeId child;
+        if (!loose.empty() && random() % 2) {
+          child = loose.back();
+          loose.pop_back();
+        } else {
+          child = t.NewElement(kTagSPAN);
+        }
+        const size_t at = kids.empty() ? 0 : random() % (kids.size() + 1);
+        t.InsertBefore(parents[side], child, at < kids.size() ? kids[at] : kNoNode);
+        kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), child);
       }
-      const size_t at = kids.empty() ? 0 : random() % (kids.size() + 1);
-      t.InsertBefore(parents[side], child, at < kids.size() ? kids[at] : kNoNode);
-      kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), child);
+      if (k % 7 == 0) t.AllElements();  // so that leaves go into the kept list one at a time
+      if (placesAsked && k % 5 == 0) t.SourceIndex(root);
+      check(t, parents[side], kids, "random step " + std::to_string(k));
     }
-    if (k % 7 == 0) t.AllElements();  // so that leaves go into the kept list one at a time
-    check(t, parents[side], kids, "random step " + std::to_string(k));
+    std::vector<NodeId> order{root, parents[0]};
+    order.insert(order.end(), model[0].begin(), model[0].end());
+    order.push_back(parents[1]);
+    order.insert(order.end(), model[1].begin(), model[1].end());
+    EXPECT_EQ(t.AllElements(), order);
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(t.SourceIndex(order[i]), static_cast<int32_t>(i));
   }
-  std::vector<NodeId> order{root, parents[0]};
-  order.insert(order.end(), model[0].begin(), model[0].end());
-  order.push_back(parents[1]);
-  order.insert(order.end(), model[1].begin(), model[1].end());
-  EXPECT_EQ(t.AllElements(), order);
-  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(t.SourceIndex(order[i]), static_cast<int32_t>(i));
 }
 
 }  // namespace

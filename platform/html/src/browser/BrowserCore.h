@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -130,6 +131,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   static bool ShownInPlace(const LoadResult& page);
   void HandOut(const std::shared_ptr<Navigation>& nav, const LoadResult& page);
   void Show(const std::shared_ptr<Navigation>& nav, com::ComPtr<IHTMLDocument2> doc);
+  // The source of a page being shown, packed aside (see PackedBytes).
+  std::shared_ptr<const PackedBytes> KeepSource(std::shared_ptr<const LoadResult> page);
   void LoadFrames(const std::shared_ptr<Frame>& frame, const std::shared_ptr<Round>& round);
   void UpdateHistory(const Navigation& nav, const Frame& frame);
 
@@ -179,6 +182,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
 
   std::shared_ptr<PageBudget> pageBudget_;     // bytes loaded for the page shown (or being loaded) at the top
   std::shared_ptr<PageBudget> pageDomBudget_;  // and the memory of its parsed documents
+  std::vector<std::future<void>> packing_;     // sources being packed (each waited for when it goes)
   std::unique_ptr<Loader> loader_;  // last: its workers stop before the inbox goes
 };
 

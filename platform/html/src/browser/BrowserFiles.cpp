@@ -138,22 +138,24 @@ void BrowserCore::HandOut(const std::shared_ptr<Navigation>& nav, const LoadResu
 
 HRESULT BrowserCore::SaveSource(const Frame& frame, std::u16string path, bool mayAsk, bool* done) {
   *done = false;
-  if (!frame.page) return E_FAIL;
+  if (!frame.source) return E_FAIL;
   if (path.empty()) {
     if (!mayAsk || !ui.chooseSaveFile) return E_FAIL;
     std::u16string name = DownloadName(frame.url);
     if (name.find(u'.') == std::u16string::npos) name += u".html";
     if (!ui.chooseSaveFile(name, &path) || path.empty()) return S_OK;  // cancelled: nothing done, no failure
   }
-  if (!WritePrivateFile(win::WideToUtf8(path), frame.page->body)) return E_FAIL;
+  std::string bytes;
+  if (!frame.source->Read(&bytes) || !WritePrivateFile(win::WideToUtf8(path), bytes)) return E_FAIL;
   *done = true;
   return S_OK;
 }
 
 HRESULT BrowserCore::ViewSource(const Frame& frame) {
-  if (!frame.page || !top_ || !station::EnsureDir(station::DataDir())) return E_FAIL;
+  if (!frame.source || !top_ || !station::EnsureDir(station::DataDir())) return E_FAIL;
   const std::string path = station::DataDir() + "/source.txt";
-  if (!WritePrivateFile(path, frame.page->body)) return E_FAIL;
+  std::string bytes;
+  if (!frame.source->Read(&bytes) || !WritePrivateFile(path, bytes)) return E_FAIL;
   NavigateArgs args;
   args.url = Address::FileUrlOfPath(path);
   return Navigate(top_, std::move(args));

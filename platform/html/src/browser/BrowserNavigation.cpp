@@ -2,6 +2,8 @@
 #include "BrowserCore.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 
 #include "Address.h"
 #include "Document.h"
@@ -402,6 +404,20 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
   Show(nav, std::move(doc));
 }
 
+std::shared_ptr<const PackedBytes> BrowserCore::KeepSource(std::shared_ptr<const LoadResult> page) {
+  auto source = std::make_shared<PackedBytes>(std::move(page));
+  if (source->size() < PackedBytes::kSmallest) return source;
+  std::erase_if(packing_, [](const std::future<void>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  try {
+    packing_.push_back(std::async(std::launch::async, [source] { source->Pack(); }));
+  } catch (const std::exception&) {
+    // No thread to spare: the source stays as received.
+  }
+  return source;
+}
+
 bool BrowserCore::SetUpDocument(const std::shared_ptr<Frame>& frame, ComPtr<IHTMLDocument2> doc,
                                 const std::u16string& url) {
   auto site = std::make_shared<PageSite>(weak_from_this(), frame);
@@ -437,7 +453,7 @@ void BrowserCore::Show(const std::shared_ptr<Navigation>& nav, ComPtr<IHTMLDocum
     return;
   }
   frame->scripts = nav->sheets;
-  frame->page = nav->page;
+  frame->source = KeepSource(nav->page);
   frame->navigation = nullptr;
   nav->ended = true;
   navigations_.erase(nav->id);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Loader.h"
+#include "PackedBytes.h"
 #include "PagePane.h"
 #include "html/browser.h"
 #include "html/page.h"
@@ -32,7 +33,7 @@ struct Frame {
   std::shared_ptr<PageSite> site;          // its page host
   com::ComPtr<PagePane> pane;              // the accessible pane of the document shown
   std::u16string url;                      // its address
-  std::shared_ptr<const LoadResult> page;  // what was received for the document shown (its source)
+  std::shared_ptr<const PackedBytes> source;  // what was received for the document shown
   std::vector<std::shared_ptr<Frame>> children;
   std::shared_ptr<Navigation> navigation;  // the load under way, if any
   uint64_t round = 0;                      // the round that loaded the document shown

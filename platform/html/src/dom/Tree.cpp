@@ -1,5 +1,6 @@
 #include "Tree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -150,7 +151,10 @@ void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
   const bool listed = leaf && allVersion_ == structureVersion_;
   if (listed) ListInsertedLeaf(child);
   Changed(Change::kStructure, true, kNoNode, true, leaf ? child : kNoNode);
-  if (listed && allVersion_ + 1 == structureVersion_) allVersion_ = structureVersion_;
+  if (listed && allVersion_ + 1 == structureVersion_) {
+    if (sourceIndexVersion_ == allVersion_) sourceIndexVersion_ = structureVersion_;
+    allVersion_ = structureVersion_;
+  }
 }
 
 void Tree::ListInsertedLeaf(NodeId leaf) {
@@ -167,15 +171,22 @@ void Tree::ListInsertedLeaf(NodeId leaf) {
       before = nodes_[before].parent;
     }
   } while (before != kNoNode && nodes_[before].kind != NodeKind::kElement);
-  const size_t at = before == kNoNode ? 0 : static_cast<size_t>(sourceIndex_[before]) + 1;
-  // Both lists grow by a little at a time: a page that adds an element now and then to a long document
-  // would otherwise double them.
+  // Its place is found in the index of places when one is kept, else by looking (the insertion moves every
+  // element after it anyway).
+  const bool indexed = sourceIndexVersion_ == allVersion_;
+  size_t at = 0;
+  if (before != kNoNode)
+    at = 1 + (indexed ? static_cast<size_t>(sourceIndex_[before])
+                      : static_cast<size_t>(std::find(all_.begin(), all_.end(), before) - all_.begin()));
+  // The lists grow by a little at a time: a page that adds an element now and then to a long document would
+  // otherwise double them.
+  if (all_.size() == all_.capacity()) all_.reserve(all_.size() + all_.size() / 8 + 16);
+  all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(at), leaf);
+  if (!indexed) return;
   if (sourceIndex_.size() < nodes_.size()) {
     if (sourceIndex_.capacity() < nodes_.size()) sourceIndex_.reserve(nodes_.size() + nodes_.size() / 8);
     sourceIndex_.resize(nodes_.size(), -1);
   }
-  if (all_.size() == all_.capacity()) all_.reserve(all_.size() + all_.size() / 8 + 16);
-  all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(at), leaf);
   for (size_t i = at; i < all_.size(); ++i) sourceIndex_[all_[i]] = static_cast<int32_t>(i);
 }
 
@@ -436,14 +447,9 @@ ElementState* Tree::FindState(NodeId element) const {
 const std::vector<NodeId>& Tree::AllElements() {
   if (allVersion_ == structureVersion_) return all_;
   all_.clear();
-  sourceIndex_.assign(nodes_.size(), -1);
-  if (root_ != kNoNode) {
-    for (NodeId x = root_; x != kNoNode; x = Next(x, root_)) {
-      if (nodes_[x].kind != NodeKind::kElement) continue;
-      sourceIndex_[x] = static_cast<int32_t>(all_.size());
-      all_.push_back(x);
-    }
-  }
+  if (root_ != kNoNode)
+    for (NodeId x = root_; x != kNoNode; x = Next(x, root_))
+      if (nodes_[x].kind == NodeKind::kElement) all_.push_back(x);
   allVersion_ = structureVersion_;
   return all_;
 }
@@ -462,7 +468,12 @@ const std::vector<NodeId>& Tree::ElementsWithTag(uint16_t tag) {
 }
 
 int32_t Tree::SourceIndex(NodeId element) {
-  AllElements();
+  const std::vector<NodeId>& all = AllElements();
+  if (sourceIndexVersion_ != structureVersion_) {
+    sourceIndex_.assign(nodes_.size(), -1);
+    for (size_t i = 0; i < all.size(); ++i) sourceIndex_[all[i]] = static_cast<int32_t>(i);
+    sourceIndexVersion_ = structureVersion_;
+  }
   return element < sourceIndex_.size() ? sourceIndex_[element] : -1;
 }
 

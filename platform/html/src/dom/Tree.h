@@ -353,7 +353,8 @@ class Tree {
   TreeObserver* observer_ = nullptr;
   uint64_t allVersion_ = 0;
   std::vector<NodeId> all_;
-  std::vector<int32_t> sourceIndex_;
+  uint64_t sourceIndexVersion_ = 0;
+  std::vector<int32_t> sourceIndex_;  // by node, made only when asked (most pages never are)
   uint64_t byTagVersion_ = 0;
   std::unordered_map<uint16_t, std::vector<NodeId>> byTag_;  // the tags asked for since the structure changed
 };

@@ -1,7 +1,8 @@
 // An answer kept for every node of a document that points at one of a few values (the declaration that wins
-// a property, the value an element inherits): each node holds a 32-bit place in the table of the values
-// answered so far rather than a pointer, so a long page's answers take half the room. A node's answer is
-// unknown until set; a set answer may be null.
+// a property, the value an element inherits): each node holds its place in the table of the values answered
+// so far rather than a pointer. Places take one byte each while the table is short, as it is on almost every
+// page, and four once it grows past what a byte counts, so a long page's answers take an eighth of the room
+// of pointers. A node's answer is unknown until set; a set answer may be null.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,9 @@ class NodeAnswers {
   NodeAnswers() { Reset(0); }
   // Every answer unknown, for a tree of `nodes` nodes; the table of values starts again.
   void Reset(size_t nodes) {
-    places_.assign(nodes, kUnknown);
+    narrow_.assign(nodes, kUnknown);
+    wide_ = std::vector<uint32_t>();
+    isWide_ = false;
     values_.assign(1, nullptr);
     index_.clear();
     index_.emplace(nullptr, kNull);
@@ -27,21 +30,43 @@ class NodeAnswers {
   }
   // Room for `nodes` nodes, those added unknown; the room grows by a little at a time, as nodes come one by one.
   void Grow(size_t nodes) {
-    if (nodes <= places_.size()) return;
-    if (places_.capacity() < nodes) places_.reserve(nodes + nodes / 8);
-    places_.resize(nodes, kUnknown);
+    if (IsWide()) GrowTo(&wide_, nodes);
+    else GrowTo(&narrow_, nodes);
   }
-  size_t size() const { return places_.size(); }
-  bool Known(NodeId n) const { return places_[n] != kUnknown; }
+  size_t size() const { return IsWide() ? wide_.size() : narrow_.size(); }
+  bool Known(NodeId n) const { return Place(n) != kUnknown; }
   // The answer of a node whose answer is known.
-  const T* Get(NodeId n) const { return values_[places_[n] - 1]; }
-  void Set(NodeId n, const T* value) { places_[n] = PlaceOf(value); }
-  void Forget(NodeId n) { places_[n] = kUnknown; }
+  const T* Get(NodeId n) const { return values_[Place(n) - 1]; }
+  void Set(NodeId n, const T* value) {
+    const uint32_t place = PlaceOf(value);
+    if (!IsWide() && place > UINT8_MAX) Widen();
+    if (IsWide()) wide_[n] = place;
+    else narrow_[n] = static_cast<uint8_t>(place);
+  }
+  void Forget(NodeId n) {
+    if (IsWide()) wide_[n] = kUnknown;
+    else narrow_[n] = kUnknown;
+  }
 
  private:
   static constexpr uint32_t kUnknown = 0;
   static constexpr uint32_t kNull = 1;
 
+  bool IsWide() const { return isWide_; }
+  uint32_t Place(NodeId n) const { return IsWide() ? wide_[n] : narrow_[n]; }
+  template <class Width>
+  static void GrowTo(std::vector<Width>* places, size_t nodes) {
+    if (nodes <= places->size()) return;
+    if (places->capacity() < nodes) places->reserve(nodes + nodes / 8);
+    places->resize(nodes, kUnknown);
+  }
+  // The table outgrew a byte: every place moves to four bytes, for good (until the next Reset).
+  void Widen() {
+    wide_.reserve(narrow_.capacity());
+    wide_.assign(narrow_.begin(), narrow_.end());
+    narrow_ = std::vector<uint8_t>();
+    isWide_ = true;
+  }
   uint32_t PlaceOf(const T* value) {
     if (value == last_) return lastPlace_;
     auto [it, added] = index_.emplace(value, static_cast<uint32_t>(values_.size() + 1));
@@ -51,7 +76,11 @@ class NodeAnswers {
     return lastPlace_;
   }
 
-  std::vector<uint32_t> places_;      // by node: kUnknown, or 1 + the value's index in values_
+  // By node: kUnknown, or 1 + the value's index in values_; in narrow_ while every place fits a byte, else in
+  // wide_ (never both).
+  std::vector<uint8_t> narrow_;
+  std::vector<uint32_t> wide_;
+  bool isWide_ = false;
   std::vector<const T*> values_;      // the values answered, each once; values_[0] is null
   std::unordered_map<const T*, uint32_t> index_;
   const T* last_ = nullptr;  // the value set last and its place, as neighbours mostly share one
