@@ -41,18 +41,20 @@ CLongRunBreaker::CLongRunBreaker(CZelDom* dom) : dom_(dom), walker_(dom->GetBody
   done_ = !walker_.MoveNext() || AtBodyEnd();
 }
 
-void CLongRunBreaker::Step() {
+void CLongRunBreaker::Step(bool keep) {
+  // The records run in walk order without a gap.
+  if (!keep && !passed_.empty()) ForgetFound();
+  signed char boundary = -1, renderable = -1;
   if (walker_.IsInsidePreformatted()) {
     // Preformatted text is parted by its own lines, and a break would cut a line of code whose highlighter
     // wraps every token in an element: no run is counted there.
     count_ = 0;
-  } else if (walker_.IsBlockBoundary() && !walker_.IsRenderable()) {
+  } else if ((boundary = walker_.IsBlockBoundary() ? 1 : 0) == 1 &&
+             (renderable = walker_.IsRenderable() ? 1 : 0) == 0) {
     count_ = 0;
-    if (!walker_.IsAtEnd() && walker_.GetOffset() == -1 && AskedOfNodeObject(walker_.GetTagEnum()) &&
-        nothingToRender_.insert(walker_.GetNode()).second)
-      kept_.emplace_back(walker_.GetNode());
   } else if (++count_ == kLongRun) {
     count_ = 0;
+    if (keep) passed_.emplace_back(walker_, boundary, renderable);
     if (!walker_.MoveNext()) {
       done_ = true;
       return;
@@ -65,15 +67,54 @@ void CLongRunBreaker::Step() {
       ForgetFound();
       InsertBreakBefore(dom_, walker_);
       if (reading) reading_.emplace(dom_);
+      // Nor what it learned of this position before the break went in.
+      keep = false;
     }
+    // Else the walk stands on the break element that follows the run, and asked nothing of it.
+    boundary = renderable = -1;
   }
+  if (keep) passed_.emplace_back(walker_, boundary, renderable);
   from_ = walker_;
   done_ = !walker_.MoveNext() || AtBodyEnd();
-  fromGeneration_ = PageGeneration();
+}
+
+const CLongRunBreaker::Passed* CLongRunBreaker::Find(const CNodeSelector& position) const {
+  // Readers follow the walk in its order: the search starts where the last one ended.
+  const size_t count = passed_.size();
+  for (size_t k = 0, i = hint_ < count ? hint_ : 0; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
+    const CZelTreeWalker& at = passed_[i].position;
+    if (at.GetNode() == position.GetNode() && at.IsAtEnd() == position.IsAtEnd() &&
+        at.GetOffset() == position.GetOffset() && at.GetDocument() == position.GetDocument()) {
+      hint_ = i;
+      return &passed_[i];
+    }
+  }
+  return nullptr;
 }
 
 bool CLongRunBreaker::FoundNothingToRender(const CNodeSelector& position) const {
-  return !position.IsAtEnd() && position.GetOffset() == -1 && nothingToRender_.count(position.GetNode()) != 0;
+  if (position.IsAtEnd() || position.GetOffset() != -1) return false;
+  const Passed* found = Find(position);
+  return found && found->blockBoundary == 1 && found->renderable == 0 &&
+         AskedOfNodeObject(found->position.GetTagEnum());
+}
+
+bool CLongRunBreaker::IsBlockBoundary(const CNodeSelector& position) const {
+  const Passed* found = Find(position);
+  return found && found->blockBoundary >= 0 ? found->blockBoundary == 1 : position.IsBlockBoundary();
+}
+
+int CLongRunBreaker::FoundRenderable(const CNodeSelector& position) const {
+  const Passed* found = Find(position);
+  return found ? found->renderable : -1;
+}
+
+bool CLongRunBreaker::MoveAlong(CZelTreeWalker& reader) const {
+  const Passed* found = Find(reader);
+  if (!found || found + 1 == passed_.data() + passed_.size()) return false;
+  reader = found[1].position;
+  hint_ = static_cast<size_t>(found + 1 - passed_.data());
+  return true;
 }
 
 uint64_t CLongRunBreaker::PageGeneration() const {
@@ -83,20 +124,27 @@ uint64_t CLongRunBreaker::PageGeneration() const {
 
 void CLongRunBreaker::Advance(long positions) {
   Stretch stretch(this);
-  for (long taken = 0; !done_ && (positions < 0 || taken < positions); ++taken) Step();
+  long taken = 0;
+  for (; !done_ && (positions < 0 || taken < positions); ++taken) Step();
+  if (taken > 0) fromGeneration_ = PageGeneration();
 }
 
 void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
   if (done_) return;
+  // Only a step changes the page while a stretch lives: the generation after the last step of a call is the
+  // one every step of it left.
+  bool stepped = false;
   if (fromGeneration_ != 0 && fromGeneration_ == PageGeneration()) {
     // The page is as the last step left it, so the breaker stands just after the reader exactly when the
     // position it came from is the reader's: no need to walk a copy of the reader on to compare.
     Stretch stretch(this);
-    while (!done_ && (walker_.IsEqual(reader) || from_.IsEqual(reader))) Step();
-    return;
+    for (; !done_ && (walker_.IsEqual(reader) || from_.IsEqual(reader)); stepped = true) Step(/*keep=*/true);
+  } else {
+    CZelTreeWalker next(reader);
+    const bool hasNext = next.MoveNext();
+    Stretch stretch(this);
+    for (; !done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next))); stepped = true)
+      Step(/*keep=*/true);
   }
-  CZelTreeWalker next(reader);
-  const bool hasNext = next.MoveNext();
-  Stretch stretch(this);
-  while (!done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next)))) Step();
+  if (stepped) fromGeneration_ = PageGeneration();
 }

@@ -3,6 +3,7 @@
 // pages spill into the heap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,19 @@ class CAncestorStack {
     int32_t language;
     friend bool operator==(const Entry&, const Entry&) = default;
   };
+
+  CAncestorStack() = default;
+  // A walk copies its positions often: only the entries in use are copied.
+  CAncestorStack(const CAncestorStack& other) : heap_(other.heap_), size_(other.size_) {
+    if (heap_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+  }
+  CAncestorStack& operator=(const CAncestorStack& other) {
+    if (this == &other) return *this;
+    if (!heap_.empty() || !other.heap_.empty()) heap_ = other.heap_;
+    size_ = other.size_;
+    if (heap_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+    return *this;
+  }
 
   long Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
