@@ -42,6 +42,7 @@ CLongRunBreaker::CLongRunBreaker(CZelDom* dom) : dom_(dom), walker_(dom->GetBody
 }
 
 void CLongRunBreaker::Step(bool keep) {
+  midStep_ = true;
   // The records run in walk order without a gap.
   if (!keep && !passed_.empty()) ForgetFound();
   signed char boundary = -1, renderable = -1;
@@ -57,6 +58,7 @@ void CLongRunBreaker::Step(bool keep) {
     if (keep) passed_.emplace_back(walker_, boundary, renderable);
     if (!walker_.MoveNext()) {
       done_ = true;
+      midStep_ = false;
       return;
     }
     if (walker_.GetTagEnum() != DAX_ORVZELBR) {
@@ -76,6 +78,8 @@ void CLongRunBreaker::Step(bool keep) {
   if (keep) passed_.emplace_back(walker_, boundary, renderable);
   from_ = walker_;
   done_ = !walker_.MoveNext() || AtBodyEnd();
+  midStep_ = false;
+  steppedInStretch_ = true;
 }
 
 const CLongRunBreaker::Passed* CLongRunBreaker::Find(const CNodeSelector& position) const {
@@ -124,27 +128,20 @@ uint64_t CLongRunBreaker::PageGeneration() const {
 
 void CLongRunBreaker::Advance(long positions) {
   Stretch stretch(this);
-  long taken = 0;
-  for (; !done_ && (positions < 0 || taken < positions); ++taken) Step();
-  if (taken > 0) fromGeneration_ = PageGeneration();
+  for (long taken = 0; !done_ && (positions < 0 || taken < positions); ++taken) Step();
 }
 
 void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
   if (done_) return;
-  // Only a step changes the page while a stretch lives: the generation after the last step of a call is the
-  // one every step of it left.
-  bool stepped = false;
-  if (fromGeneration_ != 0 && fromGeneration_ == PageGeneration()) {
+  if (steppedInStretch_ || (fromGeneration_ != 0 && fromGeneration_ == PageGeneration())) {
     // The page is as the last step left it, so the breaker stands just after the reader exactly when the
     // position it came from is the reader's: no need to walk a copy of the reader on to compare.
     Stretch stretch(this);
-    for (; !done_ && (walker_.IsEqual(reader) || from_.IsEqual(reader)); stepped = true) Step(/*keep=*/true);
-  } else {
-    CZelTreeWalker next(reader);
-    const bool hasNext = next.MoveNext();
-    Stretch stretch(this);
-    for (; !done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next))); stepped = true)
-      Step(/*keep=*/true);
+    while (!done_ && (walker_.IsEqual(reader) || from_.IsEqual(reader))) Step(/*keep=*/true);
+    return;
   }
-  if (stepped) fromGeneration_ = PageGeneration();
+  CZelTreeWalker next(reader);
+  const bool hasNext = next.MoveNext();
+  Stretch stretch(this);
+  while (!done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next)))) Step(/*keep=*/true);
 }

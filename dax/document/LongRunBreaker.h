@@ -59,7 +59,7 @@ class CLongRunBreaker {
       }
     }
     ~Stretch() {
-      if (owns_) breaker_->reading_.reset();
+      if (owns_) breaker_->EndStretch();
     }
     Stretch(const Stretch&) = delete;
     Stretch& operator=(const Stretch&) = delete;
@@ -75,6 +75,14 @@ class CLongRunBreaker {
   bool AtBodyEnd() const { return walker_.IsAtEnd() && walker_.GetNode() == body_; }
   // The page's reader generation: it moves on with every change of the page's tree and text.
   uint64_t PageGeneration() const;
+  // Only the breaker's steps change the page while a stretch lives, so the generation after its last step is
+  // read once, when the stretch ends (none when a step did not finish).
+  void EndStretch() {
+    reading_.reset();
+    if (midStep_) fromGeneration_ = 0;
+    else if (steppedInStretch_) fromGeneration_ = PageGeneration();
+    midStep_ = steppedInStretch_ = false;
+  }
   void ForgetFound() {
     passed_.clear();
     hint_ = 0;
@@ -96,9 +104,12 @@ class CLongRunBreaker {
   std::optional<CWalkCache::Scope> reading_;
   long count_ = 0;
   bool done_ = false;
-  // The position the last step came from, and the page's generation after it (0 before the first step).
+  // The position the last step came from, and the page's generation after it (0 before the first step, and
+  // while not known).
   CZelTreeWalker from_;
   uint64_t fromGeneration_ = 0;
+  bool steppedInStretch_ = false;  // a step finished in the stretch that lives
+  bool midStep_ = false;           // a step began and has not finished
   // The positions passed in walk order since the last break or the stretch's start (each record's position is
   // the one its predecessor's MoveNext reaches), and where the last search found one.
   std::vector<Passed> passed_;
