@@ -2,7 +2,6 @@
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
-#include "dax/model/TagQuestions.h"
 #include "html/view.h"
 
 using zelora::com::ComBstr;
@@ -96,13 +95,6 @@ const CLongRunBreaker::Passed* CLongRunBreaker::Find(const CNodeSelector& positi
   return nullptr;
 }
 
-bool CLongRunBreaker::FoundNothingToRender(const CNodeSelector& position) const {
-  if (position.IsAtEnd() || position.GetOffset() != -1) return false;
-  const Passed* found = Find(position);
-  return found && found->blockBoundary == 1 && found->renderable == 0 &&
-         AskedOfNodeObject(found->position.GetTagEnum());
-}
-
 bool CLongRunBreaker::IsBlockBoundary(const CNodeSelector& position) const {
   const Passed* found = Find(position);
   return found && found->blockBoundary >= 0 ? found->blockBoundary == 1 : position.IsBlockBoundary();
@@ -137,11 +129,11 @@ void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
     // The page is as the last step left it, so the breaker stands just after the reader exactly when the
     // position it came from is the reader's: no need to walk a copy of the reader on to compare.
     Stretch stretch(this);
-    while (!done_ && (walker_.IsEqual(reader) || from_.IsEqual(reader))) Step(/*keep=*/true);
+    while (!done_ && (walker_.IsAt(reader) || from_.IsAt(reader))) Step(/*keep=*/true);
     return;
   }
   CZelTreeWalker next(reader);
   const bool hasNext = next.MoveNext();
   Stretch stretch(this);
-  while (!done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next)))) Step(/*keep=*/true);
+  while (!done_ && (walker_.IsAt(reader) || (hasNext && walker_.IsAt(next)))) Step(/*keep=*/true);
 }

@@ -36,12 +36,10 @@ class CLongRunBreaker {
   // need not ask again. What it learned is forgotten when it inserts a break and when a new stretch begins (the
   // host may have changed the settings in between).
   //
-  // Whether the start of this element was a block boundary with nothing to render, asked of the element's node
-  // object (an LI, a heading, a link ...).
-  bool FoundNothingToRender(const CNodeSelector& position) const;
   // Whether the position is a block boundary; asks the position itself when the breaker did not.
   bool IsBlockBoundary(const CNodeSelector& position) const;
-  // Whether the position renders (IsRenderable), as the breaker found it: -1 when it did not ask.
+  // Whether the position renders (IsRenderable), as the breaker found it at a block boundary: -1 when it did
+  // not ask.
   int FoundRenderable(const CNodeSelector& position) const;
   // Moves the reader on to the position the breaker passed just after the reader's (the reader's MoveNext,
   // without walking the page again): false, with the reader left as it was, when the breaker did not pass both.

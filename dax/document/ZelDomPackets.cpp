@@ -111,9 +111,9 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
     ++packets;
   };
   auto packetHere = [&]() -> IDispatch* {
-    if (!passed) return MakePacketIfRenderable(walker, context);
-    if (passed->FoundNothingToRender(walker)) return nullptr;
-    return MakePacketIfRenderable(walker, context, passed->FoundRenderable(walker) == 1);
+    const int found = passed ? passed->FoundRenderable(walker) : -1;
+    if (found == 0) return nullptr;
+    return MakePacketIfRenderable(walker, context, found == 1);
   };
   add(packetHere());
   while (!walker.IsEqual(end) && packets < kMaxPackets) {
