@@ -32,8 +32,8 @@ class CLongRunBreaker {
   void KeepAhead(const CZelTreeWalker& reader);
 
   // What the breaker learned of the positions it passed while it kept ahead of a reader in its last stretch,
-  // for a walk that reads the same positions just after the stretch, with the page as the stretch left it: it
-  // need not ask again. What it learned is forgotten when it inserts a break and when a new stretch begins (the
+  // for a walk that reads the same positions behind it or just after the stretch, with the page as the breaker
+  // left it: it need not ask again. What it learned is forgotten when it inserts a break and when a new stretch begins (the
   // host may have changed the settings in between).
   //
   // Whether the position is a block boundary; asks the position itself when the breaker did not.
