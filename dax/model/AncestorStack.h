@@ -51,10 +51,12 @@ class CAncestorStack {
     if (!heap_.empty()) heap_.pop_back();
     --size_;
   }
-  bool ContainsTag(int32_t tag) const {
+  bool ContainsTag(int32_t tag) const { return ContainsEither(tag, tag); }
+  // Whether either tag is on the stack, in one pass.
+  bool ContainsEither(int32_t tag, int32_t other) const {
     const Entry* d = Data();
     for (long i = 0; i < size_; ++i)
-      if (d[i].tag == tag) return true;
+      if (d[i].tag == tag || d[i].tag == other) return true;
     return false;
   }
   friend bool operator==(const CAncestorStack& a, const CAncestorStack& b) {
