@@ -70,15 +70,17 @@ long CCollectRangeIterator::NextChunk(IDispatch** collection) {
   // Until the collection below, only the breaker changes the page: its walks share what they learn of it.
   std::optional<CLongRunBreaker::Stretch> breaking;
   if (breaker_) breaking.emplace(breaker_.get());
-  // Every move on first lets the breaker make the page final beyond the next position.
+  // Every move on first lets the breaker make the page final beyond the next position; then the reader takes
+  // the position the breaker passed next, when it kept it.
   auto moveNext = [&](CZelTreeWalker& reader) {
-    if (breaker_) breaker_->KeepAhead(reader);
-    return reader.MoveNext();
+    if (!breaker_) return reader.MoveNext();
+    breaker_->KeepAhead(reader);
+    return breaker_->MoveAlong(reader) || reader.MoveNext();
   };
   if (walker.GetTagEnum() == DAX_BODY && !walker.IsAtEnd() && !moveNext(walker)) return kDone;
   bool reached = false;
   for (int taken = 0; !reached; ++taken) {
-    if (taken >= kFirstStretch && walker.IsBlockBoundary()) {
+    if (taken >= kFirstStretch && (breaker_ ? breaker_->IsBlockBoundary(walker) : walker.IsBlockBoundary())) {
       walker.MovePrev();
       break;
     }
@@ -97,8 +99,8 @@ long CCollectRangeIterator::NextChunk(IDispatch** collection) {
   }
   breaking.reset();
   ComPtr<IDispatch> chunk;
-  // The breaker has just walked the chunk with the page as it stands: where it found nothing to render, the
-  // walk need not ask again.
+  // The breaker has just walked the chunk with the page as it stands: the walk takes its positions and what it
+  // found there instead of asking again.
   chunk.Attach(dom_->CollectRange(start_, walker, DAXCTX_DEFAULT, -1, breaker_.get()));
   // A walk stops at its packet limit: the rest of the chunk is collected from the position after the last
   // packet, so nothing of the range is left out.

@@ -2,7 +2,6 @@
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
-#include "dax/model/TagQuestions.h"
 #include "html/view.h"
 
 using zelora::com::ComBstr;
@@ -41,20 +40,24 @@ CLongRunBreaker::CLongRunBreaker(CZelDom* dom) : dom_(dom), walker_(dom->GetBody
   done_ = !walker_.MoveNext() || AtBodyEnd();
 }
 
-void CLongRunBreaker::Step() {
+void CLongRunBreaker::Step(bool keep) {
+  midStep_ = true;
+  // The records run in walk order without a gap.
+  if (!keep && !passed_.empty()) ForgetFound();
+  signed char boundary = -1, renderable = -1;
   if (walker_.IsInsidePreformatted()) {
     // Preformatted text is parted by its own lines, and a break would cut a line of code whose highlighter
     // wraps every token in an element: no run is counted there.
     count_ = 0;
-  } else if (walker_.IsBlockBoundary() && !walker_.IsRenderable()) {
+  } else if ((boundary = walker_.IsBlockBoundary() ? 1 : 0) == 1 &&
+             (renderable = walker_.IsRenderable() ? 1 : 0) == 0) {
     count_ = 0;
-    if (!walker_.IsAtEnd() && walker_.GetOffset() == -1 && AskedOfNodeObject(walker_.GetTagEnum()) &&
-        nothingToRender_.insert(walker_.GetNode()).second)
-      kept_.emplace_back(walker_.GetNode());
   } else if (++count_ == kLongRun) {
     count_ = 0;
+    if (keep) passed_.emplace_back(walker_, boundary, renderable);
     if (!walker_.MoveNext()) {
       done_ = true;
+      midStep_ = false;
       return;
     }
     if (walker_.GetTagEnum() != DAX_ORVZELBR) {
@@ -65,15 +68,49 @@ void CLongRunBreaker::Step() {
       ForgetFound();
       InsertBreakBefore(dom_, walker_);
       if (reading) reading_.emplace(dom_);
+      // Nor what it learned of this position before the break went in.
+      keep = false;
     }
+    // Else the walk stands on the break element that follows the run, and asked nothing of it.
+    boundary = renderable = -1;
   }
+  if (keep) passed_.emplace_back(walker_, boundary, renderable);
   from_ = walker_;
   done_ = !walker_.MoveNext() || AtBodyEnd();
-  fromGeneration_ = PageGeneration();
+  midStep_ = false;
+  steppedInStretch_ = true;
 }
 
-bool CLongRunBreaker::FoundNothingToRender(const CNodeSelector& position) const {
-  return !position.IsAtEnd() && position.GetOffset() == -1 && nothingToRender_.count(position.GetNode()) != 0;
+const CLongRunBreaker::Passed* CLongRunBreaker::Find(const CNodeSelector& position) const {
+  // Readers follow the walk in its order: the search starts where the last one ended.
+  const size_t count = passed_.size();
+  for (size_t k = 0, i = hint_ < count ? hint_ : 0; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
+    const CZelTreeWalker& at = passed_[i].position;
+    if (at.GetNode() == position.GetNode() && at.IsAtEnd() == position.IsAtEnd() &&
+        at.GetOffset() == position.GetOffset() && at.GetDocument() == position.GetDocument()) {
+      hint_ = i;
+      return &passed_[i];
+    }
+  }
+  return nullptr;
+}
+
+bool CLongRunBreaker::IsBlockBoundary(const CNodeSelector& position) const {
+  const Passed* found = Find(position);
+  return found && found->blockBoundary >= 0 ? found->blockBoundary == 1 : position.IsBlockBoundary();
+}
+
+int CLongRunBreaker::FoundRenderable(const CNodeSelector& position) const {
+  const Passed* found = Find(position);
+  return found ? found->renderable : -1;
+}
+
+bool CLongRunBreaker::MoveAlong(CZelTreeWalker& reader) const {
+  const Passed* found = Find(reader);
+  if (!found || found + 1 == passed_.data() + passed_.size()) return false;
+  reader = found[1].position;
+  hint_ = static_cast<size_t>(found + 1 - passed_.data());
+  return true;
 }
 
 uint64_t CLongRunBreaker::PageGeneration() const {
@@ -88,15 +125,15 @@ void CLongRunBreaker::Advance(long positions) {
 
 void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
   if (done_) return;
-  if (fromGeneration_ != 0 && fromGeneration_ == PageGeneration()) {
+  if (steppedInStretch_ || (fromGeneration_ != 0 && fromGeneration_ == PageGeneration())) {
     // The page is as the last step left it, so the breaker stands just after the reader exactly when the
     // position it came from is the reader's: no need to walk a copy of the reader on to compare.
     Stretch stretch(this);
-    while (!done_ && (walker_.IsEqual(reader) || from_.IsEqual(reader))) Step();
+    while (!done_ && (walker_.IsAt(reader) || from_.IsAt(reader))) Step(/*keep=*/true);
     return;
   }
   CZelTreeWalker next(reader);
   const bool hasNext = next.MoveNext();
   Stretch stretch(this);
-  while (!done_ && (walker_.IsEqual(reader) || (hasNext && walker_.IsEqual(next)))) Step();
+  while (!done_ && (walker_.IsAt(reader) || (hasNext && walker_.IsAt(next)))) Step(/*keep=*/true);
 }

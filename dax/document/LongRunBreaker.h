@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "dax/model/WalkCache.h"
@@ -32,12 +31,19 @@ class CLongRunBreaker {
   // `reader` then meets the page as the whole walk leaves it.
   void KeepAhead(const CZelTreeWalker& reader);
 
-  // Whether the breaker, in its last stretch, found the start of this element a block boundary with nothing to
-  // render, asked of the element's node object (an LI, a heading, a link ...): a walk that reads the same
-  // positions just after the stretch, with the page as the stretch left it, need not ask again. What it found
-  // is forgotten when it inserts a break and when a new stretch begins (the host may have changed the
-  // settings in between).
-  bool FoundNothingToRender(const CNodeSelector& position) const;
+  // What the breaker learned of the positions it passed while it kept ahead of a reader in its last stretch,
+  // for a walk that reads the same positions behind it or just after the stretch, with the page as the breaker
+  // left it: it need not ask again. What it learned is forgotten when it inserts a break and when a new stretch begins (the
+  // host may have changed the settings in between).
+  //
+  // Whether the position is a block boundary; asks the position itself when the breaker did not.
+  bool IsBlockBoundary(const CNodeSelector& position) const;
+  // Whether the position renders (IsRenderable), as the breaker found it at a block boundary: -1 when it did
+  // not ask.
+  int FoundRenderable(const CNodeSelector& position) const;
+  // Moves the reader on to the position the breaker passed just after the reader's (the reader's MoveNext,
+  // without walking the page again): false, with the reader left as it was, when the breaker did not pass both.
+  bool MoveAlong(CZelTreeWalker& reader) const;
 
   // While a stretch lives, the breaker's walks read the page through one walk cache (their positions share
   // their ancestors), made afresh after each break it inserts. Nothing else may change the page meanwhile,
@@ -51,7 +57,7 @@ class CLongRunBreaker {
       }
     }
     ~Stretch() {
-      if (owns_) breaker_->reading_.reset();
+      if (owns_) breaker_->EndStretch();
     }
     Stretch(const Stretch&) = delete;
     Stretch& operator=(const Stretch&) = delete;
@@ -62,15 +68,33 @@ class CLongRunBreaker {
   };
 
  private:
-  // Takes one position of the walk.
-  void Step();
+  // Takes one position of the walk; keeps what it learns of it when `keep` (a reader follows).
+  void Step(bool keep = false);
   bool AtBodyEnd() const { return walker_.IsAtEnd() && walker_.GetNode() == body_; }
   // The page's reader generation: it moves on with every change of the page's tree and text.
   uint64_t PageGeneration() const;
-  void ForgetFound() {
-    nothingToRender_.clear();
-    kept_.clear();
+  // Only the breaker's steps change the page while a stretch lives, so the generation after its last step is
+  // read once, when the stretch ends (none when a step did not finish).
+  void EndStretch() {
+    reading_.reset();
+    if (midStep_) fromGeneration_ = 0;
+    else if (steppedInStretch_) fromGeneration_ = PageGeneration();
+    midStep_ = steppedInStretch_ = false;
   }
+  void ForgetFound() {
+    passed_.clear();
+    hint_ = 0;
+  }
+  // What the breaker learned of one position, as the walk stood there (its tag read).
+  struct Passed {
+    Passed(const CZelTreeWalker& at, signed char boundary, signed char rendered)
+        : position(at), blockBoundary(boundary), renderable(rendered) {}
+    CZelTreeWalker position;
+    signed char blockBoundary;  // -1 where it did not ask
+    signed char renderable;
+  };
+  // The record of the position, null when the breaker did not keep one.
+  const Passed* Find(const CNodeSelector& position) const;
 
   CZelDom* dom_;
   CZelTreeWalker walker_;
@@ -78,10 +102,14 @@ class CLongRunBreaker {
   std::optional<CWalkCache::Scope> reading_;
   long count_ = 0;
   bool done_ = false;
-  // The position the last step came from, and the page's generation after it (0 before the first step).
+  // The position the last step came from, and the page's generation after it (0 before the first step, and
+  // while not known).
   CZelTreeWalker from_;
   uint64_t fromGeneration_ = 0;
-  // The element starts found with nothing to render (see FoundNothingToRender), and a reference on each.
-  std::unordered_set<IHTMLDOMNode*> nothingToRender_;
-  std::vector<zelora::com::ComPtr<IHTMLDOMNode>> kept_;
+  bool steppedInStretch_ = false;  // a step finished in the stretch that lives
+  bool midStep_ = false;           // a step began and has not finished
+  // The positions passed in walk order since the last break or the stretch's start (each record's position is
+  // the one its predecessor's MoveNext reaches), and where the last search found one.
+  std::vector<Passed> passed_;
+  mutable size_t hint_ = 0;
 };

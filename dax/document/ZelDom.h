@@ -141,7 +141,7 @@ class CZelDom : public IUnknown {
   // ---- Packets ----
   // The packets of the renderable positions from start to end (at most 50, and at most maxItems items unless
   // it is -1); a new collection, one reference for the caller. A line breaker that has just walked the range
-  // (`passed`) tells the walk where it found nothing to render.
+  // (`passed`) gives the walk its positions and what it found there (block boundaries, renderability).
   IDispatch* CollectRange(const CNodeSelector& start, const CNodeSelector& end, DAXCTX context, long maxItems,
                           const CLongRunBreaker* passed = nullptr);
   IDispatch* RenderCurrentItem();
@@ -283,8 +283,9 @@ class CZelDom : public IUnknown {
  private:
   void PlaceInitialPOR();
   void JumpByTable(long unit, long direction, CNodeSelector& landed);
-  // The packet of a renderable position (phrase 0), null for any other.
-  IDispatch* MakePacketIfRenderable(CNodeSelector& position, DAXCTX context);
+  // The packet of a renderable position (phrase 0), null for any other; `knownRenderable` when the position was
+  // just found renderable with the page as it stands, so that it is not asked again.
+  IDispatch* MakePacketIfRenderable(CNodeSelector& position, DAXCTX context, bool knownRenderable = false);
   // The packet of a proxy made with new (the packet's node face takes it over).
   IDispatch* PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase);
   CoDaxPacketCollection* NewCollection();

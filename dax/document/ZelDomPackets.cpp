@@ -65,17 +65,17 @@ IDispatch* CZelDom::PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase) {
   return packet;
 }
 
-IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX context) {
+IDispatch* CZelDom::MakePacketIfRenderable(CNodeSelector& position, DAXCTX context, bool knownRenderable) {
   if (AskedOfNodeObject(position.GetTagEnum())) {
     // The selector's test is the node object's own: one node object answers both.
     auto* proxy = new CNodeProxy(position);
-    if (!position.IsRenderableBy(*proxy)) {
+    if (!knownRenderable && !position.IsRenderableBy(*proxy)) {
       delete proxy;
       return nullptr;
     }
     return PacketFor(proxy, context, 0);
   }
-  if (!position.IsRenderable(1)) return nullptr;
+  if (!knownRenderable && !position.IsRenderable(1)) return nullptr;
   return MakePacket(position, context, 0, /*onlyRendered=*/true);
 }
 
@@ -111,13 +111,14 @@ IDispatch* CZelDom::CollectRange(const CNodeSelector& start, const CNodeSelector
     ++packets;
   };
   auto packetHere = [&]() -> IDispatch* {
-    if (passed && passed->FoundNothingToRender(walker)) return nullptr;
-    return MakePacketIfRenderable(walker, context);
+    const int found = passed ? passed->FoundRenderable(walker) : -1;
+    if (found == 0) return nullptr;
+    return MakePacketIfRenderable(walker, context, found == 1);
   };
   add(packetHere());
   while (!walker.IsEqual(end) && packets < kMaxPackets) {
-    if (!walker.MoveNext()) break;
-    if (walker.IsBlockBoundary()) newItem = true;
+    if (!(passed && passed->MoveAlong(walker)) && !walker.MoveNext()) break;
+    if (passed ? passed->IsBlockBoundary(walker) : walker.IsBlockBoundary()) newItem = true;
     // The first position that would begin one item too many ends the walk.
     if (newItem && maxItems != -1 && items >= maxItems) {
       if (walker.IsRenderable(1)) break;

@@ -3,6 +3,7 @@
 // pages spill into the heap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,19 @@ class CAncestorStack {
     int32_t language;
     friend bool operator==(const Entry&, const Entry&) = default;
   };
+
+  CAncestorStack() = default;
+  // A walk copies its positions often: only the entries in use are copied.
+  CAncestorStack(const CAncestorStack& other) : heap_(other.heap_), size_(other.size_) {
+    if (heap_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+  }
+  CAncestorStack& operator=(const CAncestorStack& other) {
+    if (this == &other) return *this;
+    if (!heap_.empty() || !other.heap_.empty()) heap_ = other.heap_;
+    size_ = other.size_;
+    if (heap_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+    return *this;
+  }
 
   long Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
@@ -37,10 +51,12 @@ class CAncestorStack {
     if (!heap_.empty()) heap_.pop_back();
     --size_;
   }
-  bool ContainsTag(int32_t tag) const {
+  bool ContainsTag(int32_t tag) const { return ContainsEither(tag, tag); }
+  // Whether either tag is on the stack, in one pass.
+  bool ContainsEither(int32_t tag, int32_t other) const {
     const Entry* d = Data();
     for (long i = 0; i < size_; ++i)
-      if (d[i].tag == tag) return true;
+      if (d[i].tag == tag || d[i].tag == other) return true;
     return false;
   }
   friend bool operator==(const CAncestorStack& a, const CAncestorStack& b) {

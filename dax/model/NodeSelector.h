@@ -83,7 +83,7 @@ class CNodeSelector : public IUnknown {
   long GetTabIndex() const;
   bool IsEqual(const CNodeSelector& other) const;
   bool IsAncestorTag(long tag) const { return ancestors_.ContainsTag(static_cast<int32_t>(tag)); }
-  bool IsInsidePreformatted() const { return IsAncestorTag(DAX_PRE) || IsAncestorTag(DAX_XMP); }
+  bool IsInsidePreformatted() const { return ancestors_.ContainsEither(DAX_PRE, DAX_XMP); }
   bool IsInsideTR() const { return IsAncestorTag(DAX_TR); }
   bool IsSelectOrLinkEnd() const;
   bool IsDisabled() const;

@@ -140,7 +140,8 @@ bool CZelTreeWalker::MoveNext() {
       offset_ = savedOffset;
       return false;
     }
-    if (IsInsidePreformatted() && IsTextNode(node_)) offset_ = 0;
+    // The node's type is one read; the ancestor question scans the stacks.
+    if (IsTextNode(node_) && IsInsidePreformatted()) offset_ = 0;
     return true;
   } catch (...) {
     offset_ = savedOffset;

@@ -24,6 +24,14 @@ class CZelTreeWalker : public CNodeSelector {
   bool MoveNextSibling(bool atEnd);
   bool MoveNext();
   bool MovePrev();
+  // IsEqual, answered without a call where both tags are known: a page has one object per node, so two of its
+  // nodes are the same only as the same pointer.
+  bool IsAt(const CZelTreeWalker& other) const {
+    if (document_ != other.document_ || atEnd_ != other.atEnd_ || offset_ != other.offset_) return false;
+    if (node_ == other.node_) return true;
+    if (tag_ >= 0 && ofPage_ && other.tag_ >= 0 && other.ofPage_) return false;
+    return IsEqual(other);
+  }
 
  private:
   void MoveToRoot(bool atEnd);

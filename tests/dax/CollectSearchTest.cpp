@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
+#include "PacketListing.h"
 #include "dax/com/CoDaxPacket.h"
 #include "dax/com/CoDaxPacketCollection.h"
 #include "dax/document/CollectAccesskeysIterator.h"
 #include "dax/document/CollectLinksIterator.h"
 #include "dax/document/CollectRangeIterator.h"
+#include "dax/document/LongRunBreaker.h"
 #include "dax/document/SearchIterator.h"
 
 using namespace zelora::test::dax;
@@ -105,6 +107,60 @@ TEST(CollectRangeTest, OffsetsCutTheFirstAndLastPackets) {
     EXPECT_EQ(start, c.start);
     EXPECT_EQ(length, c.length);
   }
+}
+
+// A collection of the whole page that breaks its long runs as it goes takes its positions, block boundaries
+// and renderability from the breaker's walk just ahead of it: chunk by chunk, packet by packet (positions,
+// texts, attributes), it says what a plain collection of the same page says once the page is broken up whole.
+TEST(CollectRangeTest, FollowingTheLineBreakerSaysWhatAPlainWalkOfTheBrokenPageSays) {
+  std::string html = "<h1>Title</h1><h2 style='display:none'>gone</h2><ul><li>one</li><li></li>"
+                     "<li style='visibility:hidden'>hidden</li><li><b>bold</b> item</li></ul>"
+                     "<ol><li>first</li><li>second</li></ol><dl><dt>term</dt><dd>meaning</dd><dt></dt></dl>"
+                     "<p>Name <input type=text name=q> <input type=hidden name=h> <input type=submit value=Go></p>"
+                     "<pre>line one\n  line two\n\nline four</pre>";
+  for (int part = 0; part < 6; ++part) {
+    html += "<div>";
+    for (int i = 0; i < 60 + part * 11; ++i) {
+      html += (i % 7 == 3) ? "<span><i>x</i> y</span> " : (i % 13 == 5) ? "<li>inline item</li>" : "<b>w</b> ";
+      if (part % 2 == 1 && i == 30) html += "<orvzelbr></orvzelbr>";
+    }
+    html += part % 3 ? "</div><h3>after</h3>" : "<em>end</em></div><p> </p>";
+  }
+  // A break element just after the run's last position.
+  html += "<div>";
+  for (int i = 0; i < 12; ++i) html += "<b>w</b> ";
+  html += "<img alt=i><orvzelbr></orvzelbr>more</div>";
+  // The chunks, each as its packets' listing, and the page's breaks.
+  auto collect = [](Page& page, bool following) {
+    CNodeSelector end = page.dom->BodyPosition();
+    end.SetAtEnd(true);
+    std::unique_ptr<CLongRunBreaker> breaker;
+    if (following) {
+      breaker = std::make_unique<CLongRunBreaker>(page.dom.get());
+      breaker->Advance(20);  // the rest is broken up just ahead of the collection
+    } else {
+      CLongRunBreaker(page.dom.get()).Advance(-1);
+    }
+    page.core.QueueWorkItem(new CCollectRangeIterator(page.dom.get(), 5, &page.core, page.dom->BodyPosition(), 0,
+                                                      end, -1, std::move(breaker)));
+    page.core.RunQueuedWork();
+    std::vector<std::string> chunks;
+    for (const auto* e : page.core.EventsOf(DAXEVENT_PacketsReady))
+      chunks.push_back(std::to_string(e->args[1]) + "\n" + (e->collection ? Listing(Records(e->collection)) : ""));
+    ComPtr<IHTMLElement> body;
+    ComBstr inner;
+    page.doc->get_body(body.Out());
+    body->get_innerHTML(inner.Out());
+    chunks.push_back(U8(CDaxString(inner.View())));
+    return chunks;
+  };
+  Page following(html), plain(html);
+  const std::vector<std::string> expected = collect(plain, false);
+  ASSERT_GT(expected.size(), 10u);
+  EXPECT_NE(expected.back().find("ORVZELBR"), std::string::npos);
+  const std::vector<std::string> got = collect(following, true);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "chunk " << i;
 }
 
 TEST(CollectLinksTest, FiftyLinksAStepAndTheEndAlone) {

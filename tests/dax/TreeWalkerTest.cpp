@@ -48,6 +48,28 @@ TEST_F(TreeWalkerTest, WalksForwardAndBackThroughEveryPosition) {
   EXPECT_EQ(Describe(w), "<HTML");
 }
 
+// Positions a walk passed (their tags read) and the same positions made afresh (tags not read yet) compare as
+// IsEqual compares them: equal exactly at the same node, side and offset.
+TEST_F(TreeWalkerTest, PositionsCompareAtOnceAsIsEqualDoes) {
+  CZelTreeWalker w(page.At(u"p"));
+  w.MoveToDocumentStart();
+  std::vector<CZelTreeWalker> walked, fresh;
+  do {
+    w.GetTagEnum();
+    walked.push_back(w);
+    fresh.emplace_back(CNodeSelector(page.dom.get(), w.GetNode(), w.IsAtEnd(), w.GetOffset()));
+  } while (w.MoveNext());
+  for (size_t i = 0; i < walked.size(); ++i) {
+    for (size_t j = 0; j < walked.size(); ++j) {
+      for (const auto* other : {&walked[j], &fresh[j]}) {
+        EXPECT_EQ(walked[i].IsAt(*other), i == j) << i << " " << j;
+        EXPECT_EQ(fresh[i].IsAt(*other), i == j) << i << " " << j;
+        EXPECT_EQ(walked[i].IsAt(*other), walked[i].IsEqual(*other)) << i << " " << j;
+      }
+    }
+  }
+}
+
 TEST_F(TreeWalkerTest, ChildAndParentMovesKeepStacksAndLanguages) {
   CZelTreeWalker w(page.At(u"ul"));
   ASSERT_TRUE(w.MoveFirstChild(false));
