@@ -133,9 +133,12 @@ HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
 
 bool HasStyleExpandos(IUnknown* documentOrNode) {
   if (!documentOrNode) return true;
-  Document* d = Document::From(documentOrNode);
-  if (!d)
-    if (NodeObject* o = NodeObject::From(documentOrNode)) d = o->document();
+  // Readers ask it of nodes far more often than of documents.
+  Document* d = nullptr;
+  if (NodeObject* o = NodeObject::From(documentOrNode))
+    d = o->document();
+  else
+    d = Document::From(documentOrNode);
   return !d || d->tree().StyleExpandosWritten();
 }
 

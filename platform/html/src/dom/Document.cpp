@@ -73,14 +73,15 @@ void Document::LoadText(std::u16string_view html, std::u16string_view url) {
 HRESULT Document::QueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2)
+  // Our own identifier first: the page layer finds the document behind a pointer on every read.
+  if (iid == IID_ZeloraDocumentImpl)
+    *ppv = this;
+  else if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2)
     *ppv = static_cast<IHTMLDocument2*>(this);
   else if (iid == IID_IHTMLDocument3)
     *ppv = static_cast<IHTMLDocument3*>(this);
   else if (iid == IID_IHTMLDocument4)
     *ppv = static_cast<IHTMLDocument4*>(this);
-  else if (iid == IID_ZeloraDocumentImpl)
-    *ppv = this;
   else
     return host_ ? host_->QueryPageObject(Identity(), iid, ppv) : E_NOINTERFACE;
   AddRef();

@@ -60,11 +60,15 @@ NodeObject* NodeObject::From(IUnknown* p) { return com::ImplementationOf<NodeObj
 HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
+  // The most asked first: the node interface (every class answers it with the same pointer), our own
+  // identifier (NodeObject::From), then the identity.
   void* p = nullptr;
-  if (iid == IID_IUnknown)
-    p = Identity();
+  if (iid == IID_IHTMLDOMNode)
+    p = static_cast<IHTMLDOMNode*>(this);
   else if (iid == IID_ZeloraNodeImpl)
     p = this;
+  else if (iid == IID_IUnknown)
+    p = Identity();
   else
     p = FindInterface(iid);
   if (!p) {
@@ -79,7 +83,7 @@ HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
 }
 
 void* NodeObject::FindInterface(REFIID iid) {
-  if (iid == IID_IHTMLDOMNode || iid == IID_IDispatch) return static_cast<IHTMLDOMNode*>(this);
+  if (iid == IID_IDispatch) return static_cast<IHTMLDOMNode*>(this);
   return nullptr;
 }
 

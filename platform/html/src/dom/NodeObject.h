@@ -8,6 +8,8 @@
 // "click", "focus", "blur" and "scrollIntoView" call those members.
 #pragma once
 
+#include <type_traits>
+
 #include "Document.h"
 #include "OpaqueDispatch.h"
 #include "html/dom.h"
@@ -110,7 +112,15 @@ HRESULT Document::Out(NodeId id, I** out) {
   if (id == kNoNode) return S_OK;
   NodeObject* o = Object(id);
   if (!o) return E_OUTOFMEMORY;
-  return o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+  if constexpr (std::is_same_v<I, IHTMLDOMNode>) {
+    // What QueryInterface answers for the node interface, without asking: the walks of a page hand out
+    // nodes all the time. A node object's references are its document's.
+    AddRef();
+    *out = o;
+    return S_OK;
+  } else {
+    return o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+  }
 }
 
 // The node object for a node (the class that fits its kind and tag).
