@@ -226,6 +226,45 @@ TEST(NodeObjects, HandedOutWithAReferenceAndOneIdentity) {
   EXPECT_FALSE(node);
 }
 
+// A node's name comes with a number that every document gives the same name; a tag only one document knows has
+// none.
+TEST(NodeObjects, NamesNumberedAlikeInEveryDocument) {
+  const char* markup = "<div id=d>text<!--c--><a>x</a><b>y</b><orvzelfoo>z</orvzelfoo><orvzelbar></orvzelbar></div>";
+  ComPtr<IHTMLDocument2> docs[2] = {Parse(markup), Parse(std::string("<orvzelbar></orvzelbar>") + markup)};
+  std::vector<std::pair<std::u16string, uint16_t>> named[2];
+  for (int d = 0; d < 2; ++d) {
+    ComPtr<IHTMLDOMNode> node;
+    Node(ById(docs[d], u"d"))->get_firstChild(node.Out());
+    for (; node; node = [&] {
+           ComPtr<IHTMLDOMNode> next;
+           node->get_nextSibling(next.Out());
+           return next;
+         }()) {
+      std::u16string_view name;
+      uint16_t number = 0;
+      ASSERT_EQ(zelora::html::NodeNameView(node.Get(), &name, &number), S_OK);
+      EXPECT_EQ(name, NodeName(node));
+      uint16_t alone = 0;  // the number without the name
+      ASSERT_EQ(zelora::html::NodeNameView(node.Get(), nullptr, &alone), S_OK);
+      EXPECT_EQ(alone, number);
+      named[d].emplace_back(name, number);
+    }
+  }
+  EXPECT_EQ(named[0], named[1]);
+  ASSERT_EQ(named[0].size(), 6u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_LT(named[0][i].second, zelora::html::kNodeNameNumbers) << Utf8(named[0][i].first);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(named[0][i].second, named[0][j].second);
+  }
+  EXPECT_EQ(named[0][4].second, zelora::html::kNodeNameNumbers);
+  EXPECT_EQ(named[0][5].second, zelora::html::kNodeNameNumbers);
+  // What is no node of a page has no name to give.
+  std::u16string_view name;
+  uint16_t number = 0;
+  EXPECT_EQ(zelora::html::NodeNameView(nullptr, &name, &number), E_INVALIDARG);
+  EXPECT_EQ(zelora::html::NodeNameView(Node(Body(docs[0])).Get(), nullptr, nullptr), E_POINTER);
+}
+
 TEST_F(NodeTest, StructureChanges) {
   ComPtr<IHTMLDOMNode> list = N(u"list"), first, second;
   list->get_firstChild(first.Out());

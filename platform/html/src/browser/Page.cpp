@@ -112,11 +112,14 @@ HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const A
   return S_OK;
 }
 
-HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name) {
-  if (!name) return E_POINTER;
+HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name, uint16_t* number) {
+  if (!name && !number) return E_POINTER;
   NodeObject* o = node ? NodeObject::From(node) : nullptr;
   if (!o) return E_INVALIDARG;
-  *name = o->Name();
+  if (name)
+    *name = o->Name(number);
+  else
+    *number = o->NameNumber();
   return S_OK;
 }
 

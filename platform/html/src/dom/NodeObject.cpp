@@ -3,6 +3,7 @@
 #include "ChildNodes.h"
 #include "ElementClasses.h"
 #include "Out.h"
+#include "html/page.h"
 
 namespace zelora::html {
 
@@ -253,12 +254,27 @@ HRESULT NodeObject::removeNode(VARIANT_BOOL fDeep, IHTMLDOMNode** removed) {
   return removed ? document()->Out(id_, removed) : S_OK;
 }
 
-std::u16string_view NodeObject::Name() const {
+std::u16string_view NodeObject::Name(uint16_t* number) const {
   const Tree& t = tree();
+  if (number) *number = NameNumber();
   switch (t[id_].kind) {
     case NodeKind::kText: return u"#text";
     case NodeKind::kComment: return u"#comment";
     default: return t.TagName(t.Tag(id_));
+  }
+}
+
+uint16_t NodeObject::NameNumber() const {
+  // 0 for text, 1 for comments, then the tags with fixed ids.
+  static const uint16_t fixedTags = Names::TagCount();
+  const Tree& t = tree();
+  switch (t[id_].kind) {
+    case NodeKind::kText: return 0;
+    case NodeKind::kComment: return 1;
+    default: {
+      const uint16_t tag = t.Tag(id_);
+      return tag < fixedTags && tag + 2 < kNodeNameNumbers ? static_cast<uint16_t>(tag + 2) : kNodeNameNumbers;
+    }
   }
 }
 

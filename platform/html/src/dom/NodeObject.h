@@ -73,8 +73,9 @@ class NodeObject : public IHTMLDOMNode {
   Document* document() const { return NodeObjectStore::OwnerOf(this, unitsIntoBlock_); }
   NodeId id() const { return id_; }
   // The node's name as nodeName gives it: "#text", "#comment", an element's tag name (valid until the page
-  // changes).
-  std::u16string_view Name() const;
+  // changes). With `number`, also the name's number as NodeNameView gives it.
+  std::u16string_view Name(uint16_t* number = nullptr) const;
+  uint16_t NameNumber() const;
   Tree& tree() const { return document()->tree(); }
   IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
 
