@@ -88,15 +88,9 @@ HRESULT Document::QueryInterface(REFIID iid, void** ppv) {
   return S_OK;
 }
 
-ULONG Document::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-ULONG Document::Release() {
-  ULONG n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (n == 0) {
-    refs_.store(1, std::memory_order_relaxed);  // node objects touched while tearing down must not delete again
-    delete this;
-  }
-  return n;
+void Document::LastRelease() {
+  refs_.store(1, std::memory_order_relaxed);  // node objects touched while tearing down must not delete again
+  delete this;
 }
 
 // ---- Nodes ----
