@@ -369,7 +369,7 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
   if (!IsAncestorTag(tag)) return false;
   // The answer from an element up is the same for every position below it: a walk keeps it per element.
   CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
-  std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for
+  long asked = 0;  // how many elements from the parent up this call answers for
   bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {
     if (cache) {
@@ -378,7 +378,7 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
         disabled = known == 1;
         break;
       }
-      asked.push_back(parent);
+      ++asked;
     }
     if (ElementDisabled(parent)) {
       disabled = true;
@@ -386,7 +386,11 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
     }
     if (TagOfNode(parent) == tag) break;
   }
-  for (const ComPtr<IHTMLDOMNode>& node : asked) cache->SetInsideDisabled(node, tag, disabled);
+  // Walked up again rather than kept in a list: a parent costs less to ask for than a list to make.
+  for (ComPtr<IHTMLDOMNode> node = asked > 0 ? ParentOf(node_) : nullptr; node; node = ParentOf(node)) {
+    cache->SetInsideDisabled(node, tag, disabled);
+    if (--asked == 0) break;
+  }
   return disabled;
 }
 
