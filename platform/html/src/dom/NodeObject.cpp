@@ -61,13 +61,13 @@ NodeObject* NodeObject::From(IUnknown* p) { return com::ImplementationOf<NodeObj
 HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  // The most asked first: the node interface (every class answers it with the same pointer), our own
-  // identifier (NodeObject::From), then the identity.
+  // The most asked first: our own identifier (NodeObject::From, on every read of the page layer), the node
+  // interface (every class answers it with the same pointer), then the identity.
   void* p = nullptr;
-  if (iid == IID_IHTMLDOMNode)
-    p = static_cast<IHTMLDOMNode*>(this);
-  else if (iid == IID_ZeloraNodeImpl)
+  if (iid == IID_ZeloraNodeImpl)
     p = this;
+  else if (iid == IID_IHTMLDOMNode)
+    p = static_cast<IHTMLDOMNode*>(this);
   else if (iid == IID_IUnknown)
     p = Identity();
   else
