@@ -233,13 +233,11 @@ CDaxString CNodeSelector::GetTagName() const {
   return CDaxString(name.View());
 }
 
-long CNodeSelector::GetTagEnum() const {
-  // A node's name never changes, so its tag is asked once per node.
-  if (tag_ < 0) {
-    bool page = false;
-    tag_ = TagOfNode(node_, &page);
-    ofPage_ = page;
-  }
+long CNodeSelector::ReadTagEnum() const {
+  // A node's name never changes, so its tag is read once per node.
+  bool page = false;
+  tag_ = TagOfNode(node_, &page);
+  ofPage_ = page;
   return tag_;
 }
 
