@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "dax/com/CoDaxNodeSelector.h"
@@ -60,13 +61,28 @@ bool ElementDisabled(IHTMLDOMNode* node) {
   return SUCCEEDED(e3->get_disabled(&disabled)) && disabled == VARIANT_TRUE;
 }
 
+// The tag of a node of our pages: every page numbers its names alike, so the name of each number is looked up
+// once, without a string made for it.
+long TagOfPageNode(IHTMLDOMNode* node, uint16_t number) {
+  static std::atomic<int16_t> byNumber[zelora::html::kNodeNameNumbers];  // the tag + 1; 0 when not looked up
+  if (number < zelora::html::kNodeNameNumbers) {
+    const int16_t known = byNumber[number].load(std::memory_order_relaxed);
+    if (known > 0) return known - 1;
+  }
+  std::u16string_view name;
+  if (FAILED(zelora::html::NodeNameView(node, &name))) DAX_THROW_HERE();
+  const long tag = CNodeSelector::TagEnumOfName(name);
+  if (number < zelora::html::kNodeNameNumbers)
+    byNumber[number].store(static_cast<int16_t>(tag + 1), std::memory_order_relaxed);
+  return tag;
+}
+
 // `ofPage`, when given, says whether the node is a node of one of our pages.
 long TagOfNode(IHTMLDOMNode* node, bool* ofPage = nullptr) {
-  // A node of our pages names itself without a string made for it.
-  std::u16string_view own;
-  const bool page = node && SUCCEEDED(zelora::html::NodeNameView(node, &own));
+  uint16_t number = zelora::html::kNodeNameNumbers;
+  const bool page = node && SUCCEEDED(zelora::html::NodeNameView(node, nullptr, &number));
   if (ofPage) *ofPage = page;
-  if (page) return CNodeSelector::TagEnumOfName(own);
+  if (page) return TagOfPageNode(node, number);
   if (CNodeSelector::IsTextNode(node)) return DAX_TEXT;
   ComBstr name;
   if (!node || FAILED(node->get_nodeName(name.Out()))) DAX_THROW_HERE();
@@ -217,13 +233,11 @@ CDaxString CNodeSelector::GetTagName() const {
   return CDaxString(name.View());
 }
 
-long CNodeSelector::GetTagEnum() const {
-  // A node's name never changes, so its tag is asked once per node.
-  if (tag_ < 0) {
-    bool page = false;
-    tag_ = TagOfNode(node_, &page);
-    ofPage_ = page;
-  }
+long CNodeSelector::ReadTagEnum() const {
+  // A node's name never changes, so its tag is read once per node.
+  bool page = false;
+  tag_ = TagOfNode(node_, &page);
+  ofPage_ = page;
   return tag_;
 }
 
@@ -353,7 +367,7 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
   if (!IsAncestorTag(tag)) return false;
   // The answer from an element up is the same for every position below it: a walk keeps it per element.
   CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
-  std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for
+  long asked = 0;  // how many elements from the parent up this call answers for
   bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {
     if (cache) {
@@ -362,7 +376,7 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
         disabled = known == 1;
         break;
       }
-      asked.push_back(parent);
+      ++asked;
     }
     if (ElementDisabled(parent)) {
       disabled = true;
@@ -370,7 +384,11 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
     }
     if (TagOfNode(parent) == tag) break;
   }
-  for (const ComPtr<IHTMLDOMNode>& node : asked) cache->SetInsideDisabled(node, tag, disabled);
+  // Walked up again rather than kept in a list: a parent costs less to ask for than a list to make.
+  for (ComPtr<IHTMLDOMNode> node = asked > 0 ? ParentOf(node_) : nullptr; node; node = ParentOf(node)) {
+    cache->SetInsideDisabled(node, tag, disabled);
+    if (--asked == 0) break;
+  }
   return disabled;
 }
 

@@ -72,7 +72,8 @@ class CNodeSelector : public IUnknown {
 
   // ---- Tags and languages ----
   CDaxString GetTagName() const;
-  long GetTagEnum() const;
+  // Asked all the time of the same position: the tag read once is answered inline.
+  long GetTagEnum() const { return tag_ >= 0 ? tag_ : ReadTagEnum(); }
   static long TagEnumOfName(std::u16string_view name);
   // Whether the node is a #text node (nodeType 3).
   static bool IsTextNode(IHTMLDOMNode* node);
@@ -157,6 +158,7 @@ class CNodeSelector : public IUnknown {
   mutable bool ofPage_ = false;    // with tag_: whether the node is a node of one of our pages
 
  private:
+  long ReadTagEnum() const;
   static zelora::com::ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node);
   // The ancestor the stack holds at the index (root 0), when the page still has that tag there.
   zelora::com::ComPtr<IHTMLDOMNode> AncestorInStack(long index, long* tag) const;

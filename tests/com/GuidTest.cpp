@@ -65,6 +65,19 @@ TEST(Guid, StringFunctionsRejectBadText) {
   EXPECT_EQ(clsid, CLSID_NULL);
 }
 
+// Equality looks at all sixteen bytes, at run time as when compiling.
+static_assert(MakeGuid("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9") != MakeGuid("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F8"));
+TEST(Guid, EqualityComparesEveryByte) {
+  for (size_t byte = 0; byte < sizeof(GUID); ++byte) {
+    GUID other = kSample;
+    reinterpret_cast<unsigned char*>(&other)[byte] ^= 0x10;
+    EXPECT_FALSE(other == kSample) << "byte " << byte;
+    EXPECT_FALSE(IsEqualIID(kSample, other)) << "byte " << byte;
+  }
+  GUID same = kSample;
+  EXPECT_TRUE(same == kSample);
+}
+
 TEST(Guid, HashesAndOrdersDistinctIdentifiers) {
   std::unordered_set<GUID> set{IID_IUnknown, IID_IDispatch, IID_ITestA, IID_ITestB, IID_ITestB};
   EXPECT_EQ(set.size(), 4u);

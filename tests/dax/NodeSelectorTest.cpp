@@ -26,6 +26,17 @@ TEST_F(NodeSelectorTest, TagEnums) {
   } names[] = {{u"CODE", DAX_ODE}, {u"ORVZELBR", DAX_ORVZELBR}, {u"RUBY", DAX_RUBY}, {u"RP", DAX_RP},
                {u"/ABBR", DAX_ABBR_END}, {u"XMP", DAX_XMP}, {u"A", DAX_A}, {u"code", DAX_UNKNOWN}};
   for (const auto& n : names) EXPECT_EQ(CNodeSelector::TagEnumOfName(n.name), n.tag) << Page::ToUtf8(n.name);
+  // Tags the parser does not know are numbered by each page in the order it meets them: each still reads as
+  // its own name, whichever page was read first.
+  Page first("<orvzelbr id=a></orvzelbr><rbc id=b></rbc><blink id=c></blink><p id=d>t"),
+      second("<blink id=c></blink><rbc id=b></rbc><orvzelbr id=a></orvzelbr><p id=d>t");
+  for (Page* p : {&first, &second, &first}) {
+    EXPECT_EQ(p->At(u"a").GetTagEnum(), DAX_ORVZELBR);
+    EXPECT_EQ(p->At(u"b").GetTagEnum(), DAX_RBC);
+    EXPECT_EQ(p->At(u"c").GetTagEnum(), DAX_UNKNOWN);
+    EXPECT_EQ(p->At(u"d").GetTagEnum(), DAX_P);
+    EXPECT_EQ(p->Child(u"d").GetTagEnum(), DAX_TEXT);
+  }
 }
 
 TEST(LanguageIdTest, CodesGiveLanguageIds) {

@@ -1,5 +1,7 @@
 // Nodes: names, types and links, identity of node objects, the old DOM's text rules, and the structure
 // changes of IHTMLDOMNode.
+#include <algorithm>
+
 #include "testsupport/HtmlTestSupport.h"
 
 using namespace zelora::test::html;
@@ -154,6 +156,113 @@ TEST(NodeObjects, ManyObjectsOfTwoPagesKeepTheirNodeAndDocument) {
   // A node of one page is not a node of the other.
   ComPtr<IHTMLDOMNode> body0 = Node(Body(docs[0]).Get()), foreign = Node(Item(all[1], count - 1).Get()), added;
   EXPECT_EQ(body0->appendChild(foreign.Get(), added.Out()), E_INVALIDARG);
+}
+
+// Every node a walk is handed, and every interface asked of it, carries one reference of its own and leads
+// back to the node's one identity; each kind of node answers the interfaces of its kind only.
+TEST(NodeObjects, HandedOutWithAReferenceAndOneIdentity) {
+  ComPtr<IHTMLDocument2> doc = Parse(
+      "<div id=d>text<!--c--><a href=#>x</a><b>y</b><input><ul><li>z</ul><table><tr><td>w</table>"
+      "<iframe></iframe></div>");
+  ComPtr<IHTMLDOMNode> div = Node(ById(doc, u"d"));
+  const auto count = [&] {
+    div->AddRef();
+    return div->Release();  // a node's references are its document's
+  };
+  struct Case {
+    const char16_t* name;
+    std::vector<IID> answered;  // beside IUnknown, IDispatch and IHTMLDOMNode
+  } cases[] = {
+      {u"#text", {IID_IHTMLDOMTextNode}},
+      {u"#comment", {}},
+      {u"A", {IID_IHTMLElement, IID_IHTMLElement2, IID_IHTMLElement3, IID_IHTMLAnchorElement}},
+      {u"B", {IID_IHTMLElement, IID_IHTMLElement2, IID_IHTMLElement3}},
+      {u"INPUT", {IID_IHTMLElement, IID_IHTMLElement2, IID_IHTMLElement3, IID_IHTMLInputElement}},
+      {u"UL", {IID_IHTMLElement, IID_IHTMLElement2, IID_IHTMLElement3}},
+      {u"TABLE", {IID_IHTMLElement, IID_IHTMLElement2, IID_IHTMLElement3, IID_IHTMLTable}},
+      {u"IFRAME", {IID_IHTMLElement, IID_IHTMLElement2, IID_IHTMLElement3, IID_IHTMLFrameBase, IID_IHTMLFrameBase2}},
+  };
+  const IID asked[] = {IID_IUnknown,          IID_IDispatch,    IID_IHTMLDOMNode,     IID_IHTMLElement,
+                       IID_IHTMLElement2,     IID_IHTMLElement3, IID_IHTMLDOMTextNode, IID_IHTMLAnchorElement,
+                       IID_IHTMLInputElement, IID_IHTMLTable,    IID_IHTMLFrameBase,   IID_IHTMLFrameBase2,
+                       IID_IHTMLLIElement};
+  ComPtr<IHTMLDOMNode> node;
+  ULONG before = count();
+  ASSERT_EQ(div->get_firstChild(node.Out()), S_OK);
+  EXPECT_EQ(count(), before + 1);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(node) << Utf8(c.name);
+    EXPECT_EQ(NodeName(node), c.name);
+    ComPtr<IUnknown> identity = As<IUnknown>(node.Get());
+    for (const IID& iid : asked) {
+      const bool expected = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDOMNode ||
+                            std::find(c.answered.begin(), c.answered.end(), iid) != c.answered.end();
+      void* raw = nullptr;
+      before = count();
+      const HRESULT hr = node->QueryInterface(iid, &raw);
+      ASSERT_EQ(SUCCEEDED(hr), expected) << Utf8(c.name) << " " << zelora::com::GuidToString(iid);
+      if (!expected) {
+        EXPECT_EQ(raw, nullptr);
+        EXPECT_EQ(count(), before);
+        continue;
+      }
+      ComPtr<IUnknown> answer;
+      answer.Attach(static_cast<IUnknown*>(raw));
+      EXPECT_EQ(count(), before + 1) << Utf8(c.name) << " " << zelora::com::GuidToString(iid);
+      EXPECT_EQ(As<IUnknown>(answer.Get()).Get(), identity.Get()) << Utf8(c.name);
+      EXPECT_EQ(As<IHTMLDOMNode>(answer.Get()).Get(), node.Get()) << Utf8(c.name);
+    }
+    // The parent handed back is the div itself; each hand-out takes a reference.
+    ComPtr<IHTMLDOMNode> parent, next;
+    before = count();
+    ASSERT_EQ(node->get_parentNode(parent.Out()), S_OK);
+    EXPECT_EQ(parent.Get(), div.Get());
+    EXPECT_EQ(count(), before + 1);
+    before = count();
+    ASSERT_EQ(node->get_nextSibling(next.Out()), S_OK);
+    EXPECT_EQ(count(), before + (next ? 1 : 0));
+    node = next;
+  }
+  EXPECT_FALSE(node);
+}
+
+// A node's name comes with a number that every document gives the same name; a tag only one document knows has
+// none.
+TEST(NodeObjects, NamesNumberedAlikeInEveryDocument) {
+  const char* markup = "<div id=d>text<!--c--><a>x</a><b>y</b><orvzelfoo>z</orvzelfoo><orvzelbar></orvzelbar></div>";
+  ComPtr<IHTMLDocument2> docs[2] = {Parse(markup), Parse(std::string("<orvzelbar></orvzelbar>") + markup)};
+  std::vector<std::pair<std::u16string, uint16_t>> named[2];
+  for (int d = 0; d < 2; ++d) {
+    ComPtr<IHTMLDOMNode> node;
+    Node(ById(docs[d], u"d"))->get_firstChild(node.Out());
+    for (; node; node = [&] {
+           ComPtr<IHTMLDOMNode> next;
+           node->get_nextSibling(next.Out());
+           return next;
+         }()) {
+      std::u16string_view name;
+      uint16_t number = 0;
+      ASSERT_EQ(zelora::html::NodeNameView(node.Get(), &name, &number), S_OK);
+      EXPECT_EQ(name, NodeName(node));
+      uint16_t alone = 0;  // the number without the name
+      ASSERT_EQ(zelora::html::NodeNameView(node.Get(), nullptr, &alone), S_OK);
+      EXPECT_EQ(alone, number);
+      named[d].emplace_back(name, number);
+    }
+  }
+  EXPECT_EQ(named[0], named[1]);
+  ASSERT_EQ(named[0].size(), 6u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_LT(named[0][i].second, zelora::html::kNodeNameNumbers) << Utf8(named[0][i].first);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(named[0][i].second, named[0][j].second);
+  }
+  EXPECT_EQ(named[0][4].second, zelora::html::kNodeNameNumbers);
+  EXPECT_EQ(named[0][5].second, zelora::html::kNodeNameNumbers);
+  // What is no node of a page has no name to give.
+  std::u16string_view name;
+  uint16_t number = 0;
+  EXPECT_EQ(zelora::html::NodeNameView(nullptr, &name, &number), E_INVALIDARG);
+  EXPECT_EQ(zelora::html::NodeNameView(Node(Body(docs[0])).Get(), nullptr, nullptr), E_POINTER);
 }
 
 TEST_F(NodeTest, StructureChanges) {

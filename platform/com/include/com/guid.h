@@ -41,7 +41,17 @@ typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
 typedef const CATID& REFCATID;
 
+static_assert(sizeof(GUID) == 16, "a GUID is 16 bytes without padding");
+// Interface lookups compare identifiers all the time: at run time the 16 bytes are compared as two words.
 constexpr bool operator==(const GUID& a, const GUID& b) {
+  if (!std::is_constant_evaluated()) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, &a, 8);
+    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 8, 8);
+    std::memcpy(&b0, &b, 8);
+    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
   if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
   for (int i = 0; i < 8; ++i)
     if (a.Data4[i] != b.Data4[i]) return false;

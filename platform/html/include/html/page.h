@@ -141,9 +141,13 @@ HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const A
 HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool(const AttributeView& attribute)>& wanted,
                                     const std::function<void(IHTMLElement* element)>& take);
 
-// A node's name as nodeName gives it, without making a string for it: valid until the page changes. E_INVALIDARG
-// for an object that is not a node of a page.
-HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name);
+// A node's name as nodeName gives it, without making a string for it: valid until the page changes. With
+// `number`, also a number for that name that is the same in every document: below kNodeNameNumbers for "#text",
+// "#comment" and the tags every document knows, kNodeNameNumbers for a tag only this document knows. A reader
+// that turns names into values of its own can keep its answer for each number and ask for the name (which
+// may then be null) only when it has none. E_INVALIDARG for an object that is not a node of a page.
+constexpr uint16_t kNodeNameNumbers = 512;
+HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name, uint16_t* number = nullptr);
 
 // What an element's current style says of its showing, as its currentStyle reads "display" and "visibility",
 // in one call that makes no object: readers ask it of every element above each position they read.

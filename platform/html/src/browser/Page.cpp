@@ -112,11 +112,14 @@ HRESULT ForEachAttribute(IHTMLElement* element, const std::function<void(const A
   return S_OK;
 }
 
-HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name) {
-  if (!name) return E_POINTER;
+HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name, uint16_t* number) {
+  if (!name && !number) return E_POINTER;
   NodeObject* o = node ? NodeObject::From(node) : nullptr;
   if (!o) return E_INVALIDARG;
-  *name = o->Name();
+  if (name)
+    *name = o->Name(number);
+  else
+    *number = o->NameNumber();
   return S_OK;
 }
 
@@ -133,9 +136,12 @@ HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
 
 bool HasStyleExpandos(IUnknown* documentOrNode) {
   if (!documentOrNode) return true;
-  Document* d = Document::From(documentOrNode);
-  if (!d)
-    if (NodeObject* o = NodeObject::From(documentOrNode)) d = o->document();
+  // Readers ask it of nodes far more often than of documents.
+  Document* d = nullptr;
+  if (NodeObject* o = NodeObject::From(documentOrNode))
+    d = o->document();
+  else
+    d = Document::From(documentOrNode);
   return !d || d->tree().StyleExpandosWritten();
 }
 

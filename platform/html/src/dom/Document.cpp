@@ -73,29 +73,24 @@ void Document::LoadText(std::u16string_view html, std::u16string_view url) {
 HRESULT Document::QueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2)
+  // Our own identifier first: the page layer finds the document behind a pointer on every read.
+  if (iid == IID_ZeloraDocumentImpl)
+    *ppv = this;
+  else if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2)
     *ppv = static_cast<IHTMLDocument2*>(this);
   else if (iid == IID_IHTMLDocument3)
     *ppv = static_cast<IHTMLDocument3*>(this);
   else if (iid == IID_IHTMLDocument4)
     *ppv = static_cast<IHTMLDocument4*>(this);
-  else if (iid == IID_ZeloraDocumentImpl)
-    *ppv = this;
   else
     return host_ ? host_->QueryPageObject(Identity(), iid, ppv) : E_NOINTERFACE;
   AddRef();
   return S_OK;
 }
 
-ULONG Document::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-ULONG Document::Release() {
-  ULONG n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (n == 0) {
-    refs_.store(1, std::memory_order_relaxed);  // node objects touched while tearing down must not delete again
-    delete this;
-  }
-  return n;
+void Document::LastRelease() {
+  refs_.store(1, std::memory_order_relaxed);  // node objects touched while tearing down must not delete again
+  delete this;
 }
 
 // ---- Nodes ----

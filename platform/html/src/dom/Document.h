@@ -43,8 +43,13 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
 
   // ---- IUnknown, IDispatch ----
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
+  // Every node object counts its references here: kept inline for the walks that hand out nodes all the time.
+  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (n == 0) LastRelease();
+    return n;
+  }
   ZELORA_HTML_OPAQUE_DISPATCH
 
   // ---- IHTMLDocument2 ----
@@ -190,6 +195,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   void MakeStyleEngine();
   void DetachAllFrames();
 
+  void LastRelease();
   std::atomic<ULONG> refs_{0};
   Tree tree_;
   std::unique_ptr<StyleEngine> styles_;

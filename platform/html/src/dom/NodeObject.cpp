@@ -3,6 +3,7 @@
 #include "ChildNodes.h"
 #include "ElementClasses.h"
 #include "Out.h"
+#include "html/page.h"
 
 namespace zelora::html {
 
@@ -60,11 +61,15 @@ NodeObject* NodeObject::From(IUnknown* p) { return com::ImplementationOf<NodeObj
 HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
+  // The most asked first: our own identifier (NodeObject::From, on every read of the page layer), the node
+  // interface (every class answers it with the same pointer), then the identity.
   void* p = nullptr;
-  if (iid == IID_IUnknown)
-    p = Identity();
-  else if (iid == IID_ZeloraNodeImpl)
+  if (iid == IID_ZeloraNodeImpl)
     p = this;
+  else if (iid == IID_IHTMLDOMNode)
+    p = static_cast<IHTMLDOMNode*>(this);
+  else if (iid == IID_IUnknown)
+    p = Identity();
   else
     p = FindInterface(iid);
   if (!p) {
@@ -79,7 +84,7 @@ HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
 }
 
 void* NodeObject::FindInterface(REFIID iid) {
-  if (iid == IID_IHTMLDOMNode || iid == IID_IDispatch) return static_cast<IHTMLDOMNode*>(this);
+  if (iid == IID_IDispatch) return static_cast<IHTMLDOMNode*>(this);
   return nullptr;
 }
 
@@ -249,12 +254,27 @@ HRESULT NodeObject::removeNode(VARIANT_BOOL fDeep, IHTMLDOMNode** removed) {
   return removed ? document()->Out(id_, removed) : S_OK;
 }
 
-std::u16string_view NodeObject::Name() const {
+std::u16string_view NodeObject::Name(uint16_t* number) const {
   const Tree& t = tree();
+  if (number) *number = NameNumber();
   switch (t[id_].kind) {
     case NodeKind::kText: return u"#text";
     case NodeKind::kComment: return u"#comment";
     default: return t.TagName(t.Tag(id_));
+  }
+}
+
+uint16_t NodeObject::NameNumber() const {
+  // 0 for text, 1 for comments, then the tags with fixed ids.
+  static const uint16_t fixedTags = Names::TagCount();
+  const Tree& t = tree();
+  switch (t[id_].kind) {
+    case NodeKind::kText: return 0;
+    case NodeKind::kComment: return 1;
+    default: {
+      const uint16_t tag = t.Tag(id_);
+      return tag < fixedTags && tag + 2 < kNodeNameNumbers ? static_cast<uint16_t>(tag + 2) : kNodeNameNumbers;
+    }
   }
 }
 

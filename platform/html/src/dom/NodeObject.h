@@ -8,6 +8,8 @@
 // "click", "focus", "blur" and "scrollIntoView" call those members.
 #pragma once
 
+#include <type_traits>
+
 #include "Document.h"
 #include "OpaqueDispatch.h"
 #include "html/dom.h"
@@ -71,8 +73,9 @@ class NodeObject : public IHTMLDOMNode {
   Document* document() const { return NodeObjectStore::OwnerOf(this, unitsIntoBlock_); }
   NodeId id() const { return id_; }
   // The node's name as nodeName gives it: "#text", "#comment", an element's tag name (valid until the page
-  // changes).
-  std::u16string_view Name() const;
+  // changes). With `number`, also the name's number as NodeNameView gives it.
+  std::u16string_view Name(uint16_t* number = nullptr) const;
+  uint16_t NameNumber() const;
   Tree& tree() const { return document()->tree(); }
   IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
 
@@ -110,7 +113,15 @@ HRESULT Document::Out(NodeId id, I** out) {
   if (id == kNoNode) return S_OK;
   NodeObject* o = Object(id);
   if (!o) return E_OUTOFMEMORY;
-  return o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+  if constexpr (std::is_same_v<I, IHTMLDOMNode>) {
+    // What QueryInterface answers for the node interface, without asking: the walks of a page hand out
+    // nodes all the time. A node object's references are its document's.
+    AddRef();
+    *out = o;
+    return S_OK;
+  } else {
+    return o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+  }
 }
 
 // The node object for a node (the class that fits its kind and tag).

@@ -117,10 +117,11 @@ class TagElement : public Element, public Own... {
   ZELORA_HTML_NODE_UNKNOWN
 
  protected:
+  // The element interfaces, asked more often, before the tag's own.
   void* FindInterface(REFIID iid) override {
-    void* found = nullptr;
+    void* found = Element::FindInterface(iid);
     ((found = found ? found : iid == com::IidOf<Own>() ? static_cast<Own*>(this) : nullptr), ...);
-    return found ? found : Element::FindInterface(iid);
+    return found;
   }
 };
 
