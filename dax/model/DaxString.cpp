@@ -45,6 +45,13 @@ CDaxString::CDaxString(const WCHAR* text) : text_(text ? NewText(std::u16string_
 
 CDaxString::CDaxString(std::u16string_view text) : text_(NewText(text)) {}
 
+CDaxString::CDaxString(zelora::com::ComBstr&& text) noexcept : text_(text.Detach()) {
+  if (text_ && ByteCount(text_) == 0) {
+    SysFreeString(text_);
+    text_ = EmptyText();
+  }
+}
+
 // An empty text (null or shared) is shared again; only a text with characters is copied.
 CDaxString::CDaxString(const CDaxString& other)
     : renderStart(other.renderStart),
@@ -53,7 +60,7 @@ CDaxString::CDaxString(const CDaxString& other)
 
 CDaxString& CDaxString::operator=(const CDaxString& other) {
   if (this != &other) {
-    Adopt(other.GetLength() == 0 ? other.text_ : NewText(other.View()));
+    Replace(other.GetLength() == 0 ? other.text_ : NewText(other.View()));
     renderStart = other.renderStart;
     renderEnd = other.renderEnd;
   }
@@ -62,11 +69,16 @@ CDaxString& CDaxString::operator=(const CDaxString& other) {
 
 CDaxString& CDaxString::operator+=(const CDaxString& other) {
   USHORT end = static_cast<USHORT>(renderEnd + other.renderEnd);  // read before `other` may change (self-append)
-  if (other.GetLength() > 0)
-    Adopt(NewText(View(), other.View()));
-  else if (!text_)
-    text_ = EmptyText();  // appending to a null text gives an empty one, as it always has
+  Append(other.View());  // appending to a null text gives an empty one, as it always has
   renderEnd = end;
+  return *this;
+}
+
+CDaxString& CDaxString::Append(std::u16string_view text) {
+  if (!text.empty())
+    Replace(NewText(View(), text));
+  else if (!text_)
+    text_ = EmptyText();
   return *this;
 }
 
@@ -154,7 +166,7 @@ long CDaxString::Delete(long index, long count) {
   if (index >= 0 && static_cast<size_t>(index) < v.size() && count > 0) {
     size_t at = static_cast<size_t>(index);
     size_t after = at + std::min(Count(count), v.size() - at);
-    Adopt(NewText(v.substr(0, at), v.substr(after)));  // the bounds stay
+    Replace(NewText(v.substr(0, at), v.substr(after)));  // the bounds stay
   }
   return GetLength();
 }

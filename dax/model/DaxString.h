@@ -74,6 +74,8 @@ class CDaxString {
   CDaxString() noexcept : text_(EmptyText()) {}
   CDaxString(const WCHAR* text);  // null gives a null text
   explicit CDaxString(std::u16string_view text);
+  // Takes over the BSTR (a null one gives a null text), so a text a DOM call returned is not copied.
+  explicit CDaxString(zelora::com::ComBstr&& text) noexcept;
   CDaxString(const CDaxString& other);
   CDaxString(CDaxString&& other) noexcept
       : renderStart(other.renderStart), renderEnd(other.renderEnd), text_(other.text_) {
@@ -94,6 +96,8 @@ class CDaxString {
 
   // Appends the other's characters; renderEnd grows by the other's renderEnd, renderStart stays.
   CDaxString& operator+=(const CDaxString& other);
+  // Appends the characters; the bounds stay (as += of a string with bounds 0/0).
+  CDaxString& Append(std::u16string_view text);
   // Concatenations give a new string with bounds 0/0.
   friend CDaxString operator+(const CDaxString& a, const CDaxString& b);
   friend CDaxString operator+(const WCHAR* a, const CDaxString& b);
@@ -188,11 +192,11 @@ class CDaxString {
   static BSTR NewText(std::u16string_view text, std::u16string_view more = {});
   static CDaxString Joined(std::u16string_view a, std::u16string_view b);
   // Replaces the text with an owned one (or the shared empty one); the bounds stay.
-  void Adopt(BSTR text) noexcept {
+  void Replace(BSTR text) noexcept {
     Release(text_);
     text_ = text;
   }
-  void SetText(std::u16string_view text) { Adopt(NewText(text)); }
+  void SetText(std::u16string_view text) { Replace(NewText(text)); }
   BSTR text_;
 };
 

@@ -70,6 +70,8 @@ TEST(DaxStringTest, EmptyTextsOfEveryOriginAreValidBstrs) {
       {"null += empty", appendedToNull},
       {"assigned empty", assigned},
       {"from UTF-8", CDaxString::FromUtf8("")},
+      {"taken-over empty BSTR", CDaxString(zelora::com::ComBstr(u""))},
+      {"null appended nothing", CDaxString(null).Append(u"")},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,6 +139,22 @@ TEST(DaxStringTest, AppendAddsTheEndBoundAndKeepsTheStart) {
   CDaxString twice = WithBounds(u"ab", 1, 2);
   twice += twice;
   ExpectString(twice, u"abab", 1, 4);
+}
+
+TEST(DaxStringTest, AppendKeepsTheBoundsAndTakingOverABstrCopiesNothing) {
+  CDaxString s = WithBounds(u"ab", 1, 2);
+  s.Append(u"cd");
+  ExpectString(s, u"abcd", 1, 2);
+  s.Append(s.View());  // its own text
+  ExpectString(s, u"abcdabcd", 1, 2);
+
+  zelora::com::ComBstr text(std::u16string_view(u"a\0b", 3));  // an embedded null is kept
+  const BSTR raw = text.Get();
+  CDaxString taken(std::move(text));
+  EXPECT_EQ(taken.GetBSTR(), raw);
+  EXPECT_EQ(text.Get(), nullptr);
+  ExpectString(taken, std::u16string_view(u"a\0b", 3), 0, 0);
+  EXPECT_TRUE(CDaxString(zelora::com::ComBstr()).IsNull());
 }
 
 TEST(DaxStringTest, ConcatenationGivesZeroBounds) {
