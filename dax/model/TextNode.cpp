@@ -103,7 +103,7 @@ bool CTextNode::IsRenderable() {
   }
   CZelDom* dom = GetDom();
   if (dom) {
-    const CQuickSummary summary = dom->GetQuickSummary();
+    const CQuickSummary& summary = dom->GetQuickSummary();
     if (summary.values[CQuickSummary::kHasTextArea] && selector_->IsAncestorTag(DAX_TEXTAREA)) return false;
     if (summary.values[CQuickSummary::kHasRuby] && selector_->IsAncestorTag(DAX_RUBY)) return false;
     if (summary.values[CQuickSummary::kHasAbbr] && dom->GetSettings() &&
