@@ -8,6 +8,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/ElementAttributes.h"
+#include "dax/model/InlineList.h"
 #include "dax/model/StringPtrMap.h"
 #include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
@@ -353,7 +354,7 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
   if (!IsAncestorTag(tag)) return false;
   // The answer from an element up is the same for every position below it: a walk keeps it per element.
   CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
-  std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for
+  CInlineList<ComPtr<IHTMLDOMNode>, 16> asked;  // the elements this call answers for
   bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {
     if (cache) {
@@ -362,7 +363,7 @@ bool CNodeSelector::IsInsideDisabled(long tag) const {
         disabled = known == 1;
         break;
       }
-      asked.push_back(parent);
+      asked.PushBack(parent);
     }
     if (ElementDisabled(parent)) {
       disabled = true;
