@@ -46,7 +46,7 @@ CDaxString::CDaxString(const WCHAR* text) : text_(text ? NewText(std::u16string_
 CDaxString::CDaxString(std::u16string_view text) : text_(NewText(text)) {}
 
 CDaxString::CDaxString(zelora::com::ComBstr&& text) noexcept : text_(text.Detach()) {
-  if (text_ && ByteCount(text_) == 0) {
+  if (text_ && ByteCount(text_) < sizeof(WCHAR)) {  // no whole character (an odd byte length may leave one byte)
     SysFreeString(text_);
     text_ = EmptyText();
   }

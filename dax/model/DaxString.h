@@ -12,8 +12,8 @@
 //
 // The text is held as a BSTR. A string built from a null pointer holds a null text, which reads as the empty
 // string (length 0); copies are independent. Every other empty string shares one static empty BSTR, so making,
-// copying and dropping an empty string never allocates; a BSTR of length 0 is never owned (nor freed) by a
-// string, and a non-empty one always is.
+// copying and dropping an empty string never allocates; a BSTR without a character is never owned (nor freed)
+// by a string, and one with characters always is.
 //
 // Formatting. Format (printf-style: %d, %s, %%) and FormatMessage (%d, %s and the numbered %1, %2 ... and
 // %1!d!) take a typed argument list: each argument is an integer or a text (CDaxString or a wide C string),

@@ -71,6 +71,7 @@ TEST(DaxStringTest, EmptyTextsOfEveryOriginAreValidBstrs) {
       {"assigned empty", assigned},
       {"from UTF-8", CDaxString::FromUtf8("")},
       {"taken-over empty BSTR", CDaxString(zelora::com::ComBstr(u""))},
+      {"taken-over BSTR of one byte", CDaxString(zelora::com::ComBstr::Adopt(SysAllocStringByteLen("x", 1)))},
       {"null appended nothing", CDaxString(null).Append(u"")},
   };
   for (auto& c : cases) {
