@@ -110,7 +110,9 @@ BSTR CDaxString::AllocSysString() const {
   return b;
 }
 
-bool CDaxString::HasText() const { return View().find_first_not_of(BlankSetView()) != std::u16string_view::npos; }
+bool CDaxString::HasText(std::u16string_view text) {
+  return text.find_first_not_of(BlankSetView()) != std::u16string_view::npos;
+}
 
 long CDaxString::Find(WCHAR ch, long start) const {
   std::u16string_view v = View();

@@ -121,8 +121,9 @@ class CDaxString {
   [[nodiscard]] BSTR AllocSysString() const;
   static CDaxString FromUtf8(std::string_view utf8);
 
-  // True when the string holds a character outside the blank set.
-  bool HasText() const;
+  // True when the string (the text) holds a character outside the blank set.
+  bool HasText() const { return HasText(View()); }
+  static bool HasText(std::u16string_view text);
 
   // Index of the first `ch` at or after `start`; -1 when absent or when the string is empty.
   long Find(WCHAR ch, long start = 0) const;
