@@ -140,7 +140,11 @@ CDaxString CTextNode::Render() {
   const long prefix = result.GetLength();
   CDaxString spoken = WithEventAnnouncement(text_);
   const long start = prefix + spoken.renderStart;
-  result.Append(spoken.View());
+  // The result's bounds are set last, so without a prefix the spoken text itself becomes the result.
+  if (prefix == 0)
+    result = std::move(spoken);
+  else
+    result.Append(spoken.View());
   CZelDom* dom = GetDom();
   if (dom && dom->GetSettings() && dom->GetSettings()->GetBool(ACCESSKEY_ANNOUNCEMENT)) {
     CDaxString key;
