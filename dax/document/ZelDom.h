@@ -81,7 +81,7 @@ class CZelDom : public IUnknown {
   // The language of a packet made at the position.
   long LanguageFor(const CNodeSelector& position) const;
 
-  CQuickSummary GetQuickSummary() const { return quickSummary_; }
+  const CQuickSummary& GetQuickSummary() const { return quickSummary_; }
   // Script injection fills the summary.
   void SetQuickSummary(const CQuickSummary& summary) { quickSummary_ = summary; }
   // The cache of the request under way that only reads the page, null outside one (see CWalkCache).

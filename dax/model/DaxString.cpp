@@ -1,6 +1,7 @@
 #include "dax/model/DaxString.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "win/text.h"
@@ -25,78 +26,76 @@ void CDaxFormatArg::AppendTo(std::u16string& out) const {
   out.append(digits.begin(), digits.end());
 }
 
-CDaxString::CDaxString() : text_(zelora::com::ComBstr::Adopt(zelora::com::AllocBstr(u""))) {
-  if (!text_.Get()) throw std::bad_alloc();
+BSTR CDaxString::NewText(size_t length) {
+  if (length == 0) return EmptyText();
+  if (length > UINT32_MAX / sizeof(WCHAR)) throw std::bad_alloc();
+  BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+  if (!b) throw std::bad_alloc();
+  return b;
 }
 
-CDaxString::CDaxString(const WCHAR* text) {
-  if (text) SetText(text);
+BSTR CDaxString::NewText(std::u16string_view text, std::u16string_view more) {
+  BSTR b = NewText(text.size() + more.size());
+  if (!text.empty()) std::memcpy(b, text.data(), text.size() * sizeof(WCHAR));
+  if (!more.empty()) std::memcpy(b + text.size(), more.data(), more.size() * sizeof(WCHAR));
+  return b;
 }
 
-CDaxString::CDaxString(std::u16string_view text) { SetText(text); }
+CDaxString::CDaxString(const WCHAR* text) : text_(text ? NewText(std::u16string_view(text)) : nullptr) {}
 
+CDaxString::CDaxString(std::u16string_view text) : text_(NewText(text)) {}
+
+CDaxString::CDaxString(zelora::com::ComBstr&& text) noexcept : text_(text.Detach()) {
+  if (text_ && ByteCount(text_) < sizeof(WCHAR)) {  // no whole character (an odd byte length may leave one byte)
+    SysFreeString(text_);
+    text_ = EmptyText();
+  }
+}
+
+// An empty text (null or shared) is shared again; only a text with characters is copied.
 CDaxString::CDaxString(const CDaxString& other)
-    : renderStart(other.renderStart), renderEnd(other.renderEnd), text_(other.text_) {
-  if (other.text_.Get() && !text_.Get()) throw std::bad_alloc();
-}
-
-CDaxString::CDaxString(CDaxString&& other) noexcept
-    : renderStart(other.renderStart), renderEnd(other.renderEnd), text_(std::move(other.text_)) {}
-
-CDaxString::~CDaxString() = default;
+    : renderStart(other.renderStart),
+      renderEnd(other.renderEnd),
+      text_(other.GetLength() == 0 ? other.text_ : NewText(other.View())) {}
 
 CDaxString& CDaxString::operator=(const CDaxString& other) {
   if (this != &other) {
-    zelora::com::ComBstr copy(other.text_);
-    if (other.text_.Get() && !copy.Get()) throw std::bad_alloc();
-    text_ = std::move(copy);
+    Replace(other.GetLength() == 0 ? other.text_ : NewText(other.View()));
     renderStart = other.renderStart;
     renderEnd = other.renderEnd;
   }
   return *this;
-}
-
-CDaxString& CDaxString::operator=(CDaxString&& other) noexcept {
-  if (this != &other) {
-    text_ = std::move(other.text_);
-    renderStart = other.renderStart;
-    renderEnd = other.renderEnd;
-  }
-  return *this;
-}
-
-void CDaxString::SetText(std::u16string_view text) {
-  BSTR b = zelora::com::AllocBstr(text);
-  if (!b) throw std::bad_alloc();
-  text_.Attach(b);
 }
 
 CDaxString& CDaxString::operator+=(const CDaxString& other) {
-  std::u16string joined;
-  joined.reserve(View().size() + other.View().size());
-  joined.append(View()).append(other.View());
   USHORT end = static_cast<USHORT>(renderEnd + other.renderEnd);  // read before `other` may change (self-append)
-  SetText(joined);
+  Append(other.View());  // appending to a null text gives an empty one, as it always has
   renderEnd = end;
   return *this;
 }
 
-CDaxString operator+(const CDaxString& a, const CDaxString& b) {
-  std::u16string joined(a.View());
-  joined.append(b.View());
-  return CDaxString(std::u16string_view(joined));
+CDaxString& CDaxString::Append(std::u16string_view text) {
+  if (!text.empty())
+    Replace(NewText(View(), text));
+  else if (!text_)
+    text_ = EmptyText();
+  return *this;
 }
 
+CDaxString CDaxString::Joined(std::u16string_view a, std::u16string_view b) {
+  CDaxString joined;
+  joined.text_ = NewText(a, b);
+  return joined;
+}
+
+CDaxString operator+(const CDaxString& a, const CDaxString& b) { return CDaxString::Joined(a.View(), b.View()); }
+
 CDaxString operator+(const WCHAR* a, const CDaxString& b) {
-  std::u16string joined(a ? a : u"");
-  joined.append(b.View());
-  return CDaxString(std::u16string_view(joined));
+  return CDaxString::Joined(std::u16string_view(a ? a : u""), b.View());
 }
 
 CDaxString operator+(const CDaxString& a, const WCHAR* b) {
-  std::u16string joined(a.View());
-  joined.append(b ? b : u"");
-  return CDaxString(std::u16string_view(joined));
+  return CDaxString::Joined(a.View(), std::u16string_view(b ? b : u""));
 }
 
 long CDaxString::GetLength() const { return static_cast<long>(View().size()); }
@@ -106,12 +105,14 @@ std::string CDaxString::ToUtf8() const { return zelora::win::WideToUtf8(View());
 CDaxString CDaxString::FromUtf8(std::string_view utf8) { return CDaxString(std::u16string_view(zelora::win::Utf8ToWide(utf8))); }
 
 BSTR CDaxString::AllocSysString() const {
-  BSTR b = zelora::com::AllocBstr(View());
+  BSTR b = zelora::com::AllocBstr(View());  // always a new BSTR of the caller's own, even when empty
   if (!b) throw std::bad_alloc();
   return b;
 }
 
-bool CDaxString::HasText() const { return View().find_first_not_of(BlankSetView()) != std::u16string_view::npos; }
+bool CDaxString::HasText(std::u16string_view text) {
+  return text.find_first_not_of(BlankSetView()) != std::u16string_view::npos;
+}
 
 long CDaxString::Find(WCHAR ch, long start) const {
   std::u16string_view v = View();
@@ -163,15 +164,13 @@ void CDaxString::TrimLeft(const WCHAR* set) {
 }
 
 long CDaxString::Delete(long index, long count) {
-  std::u16string text(View());
-  if (index >= 0 && static_cast<size_t>(index) < text.size() && count > 0) {
-    text.erase(static_cast<size_t>(index), Count(count));
-    USHORT start = renderStart, end = renderEnd;
-    SetText(text);
-    renderStart = start;
-    renderEnd = end;
+  std::u16string_view v = View();
+  if (index >= 0 && static_cast<size_t>(index) < v.size() && count > 0) {
+    size_t at = static_cast<size_t>(index);
+    size_t after = at + std::min(Count(count), v.size() - at);
+    Replace(NewText(v.substr(0, at), v.substr(after)));  // the bounds stay
   }
-  return static_cast<long>(text.size());
+  return GetLength();
 }
 
 void CDaxString::ToInt(int& value) const {

@@ -11,7 +11,9 @@
 //   the formatting operations' results (on a fresh string) carry 0/0.
 //
 // The text is held as a BSTR. A string built from a null pointer holds a null text, which reads as the empty
-// string (length 0); copies are independent.
+// string (length 0); copies are independent. Every other empty string shares one static empty BSTR, so making,
+// copying and dropping an empty string never allocates; a BSTR without a character is never owned (nor freed)
+// by a string, and one with characters always is.
 //
 // Formatting. Format (printf-style: %d, %s, %%) and FormatMessage (%d, %s and the numbered %1, %2 ... and
 // %1!d!) take a typed argument list: each argument is an integer or a text (CDaxString or a wide C string),
@@ -24,6 +26,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -68,17 +71,33 @@ class CDaxString {
   // The most characters Format keeps.
   static constexpr long kFormatLimit = 1023;
 
-  CDaxString();
+  CDaxString() noexcept : text_(EmptyText()) {}
   CDaxString(const WCHAR* text);  // null gives a null text
   explicit CDaxString(std::u16string_view text);
+  // Takes over the BSTR (a null one gives a null text), so a text a DOM call returned is not copied.
+  explicit CDaxString(zelora::com::ComBstr&& text) noexcept;
   CDaxString(const CDaxString& other);
-  CDaxString(CDaxString&& other) noexcept;
-  virtual ~CDaxString();
+  CDaxString(CDaxString&& other) noexcept
+      : renderStart(other.renderStart), renderEnd(other.renderEnd), text_(other.text_) {
+    other.text_ = nullptr;
+  }
+  virtual ~CDaxString() { Release(text_); }
   CDaxString& operator=(const CDaxString& other);
-  CDaxString& operator=(CDaxString&& other) noexcept;
+  CDaxString& operator=(CDaxString&& other) noexcept {
+    if (this != &other) {
+      Release(text_);
+      text_ = other.text_;
+      other.text_ = nullptr;
+      renderStart = other.renderStart;
+      renderEnd = other.renderEnd;
+    }
+    return *this;
+  }
 
   // Appends the other's characters; renderEnd grows by the other's renderEnd, renderStart stays.
   CDaxString& operator+=(const CDaxString& other);
+  // Appends the characters; the bounds stay (as += of a string with bounds 0/0).
+  CDaxString& Append(std::u16string_view text);
   // Concatenations give a new string with bounds 0/0.
   friend CDaxString operator+(const CDaxString& a, const CDaxString& b);
   friend CDaxString operator+(const WCHAR* a, const CDaxString& b);
@@ -89,19 +108,22 @@ class CDaxString {
   friend bool operator==(const CDaxString& a, const WCHAR* b) { return a.View() == std::u16string_view(b ? b : u""); }
 
   long GetLength() const;
-  bool IsNull() const { return text_.Get() == nullptr; }
-  std::u16string_view View() const { return text_.View(); }
+  bool IsNull() const { return text_ == nullptr; }
+  std::u16string_view View() const {
+    return text_ ? std::u16string_view(text_, ByteCount(text_) / sizeof(WCHAR)) : std::u16string_view();
+  }
   std::u16string ToWide() const { return std::u16string(View()); }
   std::string ToUtf8() const;
   // A null-terminated view of the text ("" for a null text); valid while the string is not changed.
-  const WCHAR* CStr() const { return text_.Get() ? text_.Get() : u""; }
-  // The text as a BSTR (borrowed; may be null) and as a new BSTR for the caller.
-  BSTR GetBSTR() const { return text_.Get(); }
+  const WCHAR* CStr() const { return text_ ? text_ : u""; }
+  // The text as a BSTR (borrowed; may be null; never to be freed or changed) and as a new BSTR for the caller.
+  BSTR GetBSTR() const { return text_; }
   [[nodiscard]] BSTR AllocSysString() const;
   static CDaxString FromUtf8(std::string_view utf8);
 
-  // True when the string holds a character outside the blank set.
-  bool HasText() const;
+  // True when the string (the text) holds a character outside the blank set.
+  bool HasText() const { return HasText(View()); }
+  static bool HasText(std::u16string_view text);
 
   // Index of the first `ch` at or after `start`; -1 when absent or when the string is empty.
   long Find(WCHAR ch, long start = 0) const;
@@ -147,8 +169,36 @@ class CDaxString {
   USHORT renderEnd = 0;
 
  private:
-  void SetText(std::u16string_view text);
-  zelora::com::ComBstr text_;
+  // The shared empty text: a BSTR header of 0 bytes and a terminator, in read-only memory.
+  struct EmptyBlock {
+    uint32_t bytes;
+    WCHAR text[2];
+  };
+  static constexpr EmptyBlock kEmptyBlock{0, {0, 0}};
+  static BSTR EmptyText() noexcept { return const_cast<BSTR>(kEmptyBlock.text); }
+  // Frees a text the string owns: any non-empty one (the empty ones are null or shared).
+  static void Release(BSTR text) noexcept {
+    if (text && ByteCount(text) != 0) SysFreeString(text);
+  }
+  // The byte count a BSTR keeps just before its first character.
+  static uint32_t ByteCount(BSTR text) noexcept {
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<const char*>(text) - sizeof bytes, sizeof bytes);
+    return bytes;
+  }
+  // A new text of `length` characters (zeroed) for a string, owned by nobody yet: the shared empty text for 0;
+  // throws std::bad_alloc when memory runs out.
+  static BSTR NewText(size_t length);
+  // A new text holding `text` followed by `more`.
+  static BSTR NewText(std::u16string_view text, std::u16string_view more = {});
+  static CDaxString Joined(std::u16string_view a, std::u16string_view b);
+  // Replaces the text with an owned one (or the shared empty one); the bounds stay.
+  void Replace(BSTR text) noexcept {
+    Release(text_);
+    text_ = text;
+  }
+  void SetText(std::u16string_view text) { Replace(NewText(text)); }
+  BSTR text_;
 };
 
 inline CDaxFormatArg::CDaxFormatArg(const CDaxString& text) : kind_(Kind::kText), text_(text.View()) {}

@@ -14,8 +14,18 @@ ComPtr<IHTMLElement> ElementOf(IHTMLDOMNode* node) {
   return element;
 }
 
+// Attribute names go to the DOM as the string's own BSTR: an [in] BSTR is only read, and a null one reads as
+// empty.
 bool ReadAttribute(IHTMLElement* element, const CDaxString& name, ComVariant& value) {
-  return element && SUCCEEDED(element->getAttribute(ComBstr(name.View()), 0, value.Out()));
+  return element && SUCCEEDED(element->getAttribute(name.GetBSTR(), 0, value.Out()));
+}
+
+// The text of a VARIANT holding a BSTR, taken over without a copy (the VARIANT is left empty).
+CDaxString TakeText(ComVariant& v) {
+  CDaxString text(ComBstr::Adopt(v.bstrVal));
+  v.vt = VT_EMPTY;
+  v.bstrVal = nullptr;
+  return text;
 }
 
 bool AsLong(const VARIANT& v, long& value) {
@@ -80,7 +90,7 @@ bool IsAttributeNamed(std::u16string_view written, std::u16string_view lower) {
 bool GetElementAttributeString(IHTMLElement* element, const CDaxString& name, CDaxString& value) {
   ComVariant v;
   if (!ReadAttribute(element, name, v) || v.vt != VT_BSTR || !v.bstrVal) return false;
-  value = CDaxString(zelora::com::BstrView(v.bstrVal));
+  value = TakeText(v);
   return true;
 }
 
@@ -107,7 +117,7 @@ bool SetElementAttributeLong(IHTMLElement* element, const CDaxString& name, long
   v.vt = VT_INT;
   v.lVal = value;
   try {
-    return SUCCEEDED(element->setAttribute(ComBstr(name.View()), v, 0));
+    return SUCCEEDED(element->setAttribute(name.GetBSTR(), v, 0));
   } catch (...) {
     return false;
   }

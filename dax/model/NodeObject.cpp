@@ -106,7 +106,7 @@ bool LinkHrefOf(CZelDom* dom, IHTMLDOMNode* node, long tag, CDaxString* out) {
     if (FAILED(node->QueryInterface(area.Out())) || FAILED(area->get_href(href.Out()))) DAX_THROW_HERE();
   }
   present = href.Get() != nullptr;
-  *out = present ? CDaxString(href.View()) : CDaxString();
+  *out = present ? CDaxString(std::move(href)) : CDaxString();
   if (cache) cache->SetLinkHref(node, *out, present);
   return present;
 }
@@ -294,7 +294,7 @@ CDaxString CNodeObject::WithEventAnnouncement(const CDaxString& text) {
   const long announce = dom && dom->GetSettings() ? dom->GetSettings()->GetInt(EVENT_ANNOUNCEMENT) : 0;
   if (handlers && announce == 2) result += Message(148);
   const long start = result.GetLength();
-  result += CDaxString(text.View());
+  result.Append(text.View());
   if (handlers && announce == 1) result += Message(148);
   result.renderStart = RenderBound(start);
   result.renderEnd = RenderBound(start + text.GetLength());

@@ -7,6 +7,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/ElementAttributes.h"
+#include "dax/model/InlineList.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/TagQuestions.h"
 #include "dax/model/TextNode.h"
@@ -92,7 +93,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   // style asks for the screen medium shows everything below it. The answer from an element up depends only
   // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
   CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
-  std::vector<std::pair<IHTMLDOMNode*, bool>> asked;  // (element, decided below) answered by this call
+  CInlineList<std::pair<IHTMLDOMNode*, bool>, 16> asked;  // (element, decided below) answered by this call
   const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
   bool decided = false;
   bool visible = true;
@@ -103,7 +104,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
         visible = known == 1;
         break;
       }
-      asked.emplace_back(node.Get(), decided);
+      asked.PushBack({node.Get(), decided});
     }
     const OwnVisibility own = OwnVisibilityOf(node, readMedia);
     if (own.screen) break;

@@ -49,13 +49,19 @@ void HighlightText(CNodeSelector* selector, std::unique_ptr<CZelTxtRange>& textR
 
 }  // namespace
 
-CDaxString CTextNode::ReadNodeText(IHTMLDOMNode* node) {
+namespace {
+
+ComBstr ReadNodeBstr(IHTMLDOMNode* node) {
   ComPtr<IHTMLDOMTextNode> textNode;
   if (!node || FAILED(node->QueryInterface(textNode.Out())) || !textNode) DAX_THROW_HERE();
   ComBstr value;
   if (FAILED(textNode->toString(value.Out()))) DAX_THROW_HERE();
-  return CDaxString(value.View());
+  return value;
 }
+
+}  // namespace
+
+CDaxString CTextNode::ReadNodeText(IHTMLDOMNode* node) { return CDaxString(ReadNodeBstr(node)); }
 
 // ---- CTextNode --------------------------------------------------------------------------------------------
 
@@ -68,10 +74,10 @@ bool CTextNode::IsShownBlank(const CNodeSelector& position) {
 }
 
 CTextNode::CTextNode(CNodeSelector* selector) : CNodeObject(selector) {
-  std::u16string text(ReadNodeText(node_).View());
-  for (auto& c : text)
-    if (c == u'\u00A0') c = u' ';
-  text_ = CDaxString(text);
+  // The text the DOM handed out is this node's own: its no-break spaces become spaces where it lies.
+  ComBstr text = ReadNodeBstr(node_);
+  std::replace(text.Get(), text.Get() + text.Length(), u'\u00A0', u' ');
+  text_ = CDaxString(std::move(text));
 }
 
 CTextNode::~CTextNode() = default;
@@ -97,7 +103,7 @@ bool CTextNode::IsRenderable() {
   }
   CZelDom* dom = GetDom();
   if (dom) {
-    const CQuickSummary summary = dom->GetQuickSummary();
+    const CQuickSummary& summary = dom->GetQuickSummary();
     if (summary.values[CQuickSummary::kHasTextArea] && selector_->IsAncestorTag(DAX_TEXTAREA)) return false;
     if (summary.values[CQuickSummary::kHasRuby] && selector_->IsAncestorTag(DAX_RUBY)) return false;
     if (summary.values[CQuickSummary::kHasAbbr] && dom->GetSettings() &&
@@ -134,7 +140,11 @@ CDaxString CTextNode::Render() {
   const long prefix = result.GetLength();
   CDaxString spoken = WithEventAnnouncement(text_);
   const long start = prefix + spoken.renderStart;
-  result += CDaxString(spoken.View());
+  // The result's bounds are set last, so without a prefix the spoken text itself becomes the result.
+  if (prefix == 0)
+    result = std::move(spoken);
+  else
+    result.Append(spoken.View());
   CZelDom* dom = GetDom();
   if (dom && dom->GetSettings() && dom->GetSettings()->GetBool(ACCESSKEY_ANNOUNCEMENT)) {
     CDaxString key;

@@ -41,6 +41,71 @@ TEST(DaxStringTest, NullAndEmptyTextsReadAsEmpty) {
   ExpectString(null.Left(0), u"", 1, 2);  // a count not below the length copies with the bounds
 }
 
+// Every way of reaching an empty text gives a valid empty BSTR (non-null, length 0, terminated) that the
+// string may drop, copy and replace safely (the sanitizer build sees a bad free), and a null text stays null
+// through copies and assignment while an empty one stays non-null.
+TEST(DaxStringTest, EmptyTextsOfEveryOriginAreValidBstrs) {
+  const CDaxString word(u"ab");
+  const CDaxString null(static_cast<const WCHAR*>(nullptr));
+  CDaxString deleted(u"ab"), trimmed(u" \n"), formatted(u"x"), appendedToNull = null, assigned(u"ab");
+  deleted.Delete(0, 2);
+  trimmed.TrimRight(CDaxString::kBlankSet);
+  formatted.Format(u"%s", CDaxString());
+  appendedToNull += CDaxString();
+  assigned = CDaxString(u"");
+  struct Case {
+    const char* what;
+    CDaxString text;
+  } cases[] = {
+      {"default", CDaxString()},
+      {"empty literal", CDaxString(u"")},
+      {"empty view", CDaxString(std::u16string_view())},
+      {"left 0", word.Left(0)},
+      {"mid past end", word.Mid(5)},
+      {"deleted whole", deleted},
+      {"trimmed whole", trimmed},
+      {"formatted", formatted},
+      {"empty + empty", CDaxString() + CDaxString()},
+      {"null + empty literal", null + u""},
+      {"null += empty", appendedToNull},
+      {"assigned empty", assigned},
+      {"from UTF-8", CDaxString::FromUtf8("")},
+      {"taken-over empty BSTR", CDaxString(zelora::com::ComBstr(u""))},
+      {"taken-over BSTR of one byte", CDaxString(zelora::com::ComBstr::Adopt(SysAllocStringByteLen("x", 1)))},
+      {"null appended nothing", CDaxString(null).Append(u"")},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.text.IsNull());
+    ASSERT_NE(c.text.GetBSTR(), nullptr);
+    EXPECT_EQ(SysStringLen(c.text.GetBSTR()), 0u);
+    EXPECT_EQ(c.text.GetBSTR()[0], u'\0');
+    CDaxString copy(c.text), assignedCopy(u"cd");
+    assignedCopy = c.text;
+    EXPECT_FALSE(copy.IsNull());
+    EXPECT_FALSE(assignedCopy.IsNull());
+    BSTR own = c.text.AllocSysString();  // the caller's own, freed by the caller
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, c.text.GetBSTR());
+    SysFreeString(own);
+    c.text += word;
+    EXPECT_EQ(c.text.View(), u"ab");
+    c.text = CDaxString();
+    EXPECT_EQ(c.text.GetLength(), 0);
+  }
+  CDaxString nullCopy(null), nullAssigned(u"ab");
+  nullAssigned = null;
+  EXPECT_TRUE(nullCopy.IsNull());
+  EXPECT_TRUE(nullAssigned.IsNull());
+  // A moved-from string may be read, assigned and dropped.
+  CDaxString from(u"ab"), empty;
+  CDaxString to(std::move(from)), emptyTo(std::move(empty));
+  EXPECT_EQ(to.View(), u"ab");
+  EXPECT_EQ(from.GetLength(), 0);  // NOLINT(bugprone-use-after-move)
+  from = to;
+  EXPECT_EQ(from.View(), u"ab");
+}
+
 TEST(DaxStringTest, CopiesAreIndependentAndKeepTheBounds) {
   CDaxString a = WithBounds(u"Home", 0, 4);
   CDaxString b = a;
@@ -75,6 +140,22 @@ TEST(DaxStringTest, AppendAddsTheEndBoundAndKeepsTheStart) {
   CDaxString twice = WithBounds(u"ab", 1, 2);
   twice += twice;
   ExpectString(twice, u"abab", 1, 4);
+}
+
+TEST(DaxStringTest, AppendKeepsTheBoundsAndTakingOverABstrCopiesNothing) {
+  CDaxString s = WithBounds(u"ab", 1, 2);
+  s.Append(u"cd");
+  ExpectString(s, u"abcd", 1, 2);
+  s.Append(s.View());  // its own text
+  ExpectString(s, u"abcdabcd", 1, 2);
+
+  zelora::com::ComBstr text(std::u16string_view(u"a\0b", 3));  // an embedded null is kept
+  const BSTR raw = text.Get();
+  CDaxString taken(std::move(text));
+  EXPECT_EQ(taken.GetBSTR(), raw);
+  EXPECT_EQ(text.Get(), nullptr);
+  ExpectString(taken, std::u16string_view(u"a\0b", 3), 0, 0);
+  EXPECT_TRUE(CDaxString(zelora::com::ComBstr()).IsNull());
 }
 
 TEST(DaxStringTest, ConcatenationGivesZeroBounds) {

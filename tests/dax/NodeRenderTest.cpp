@@ -4,6 +4,7 @@
 
 #include "ModelTestSupport.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TextNode.h"
 #include "dax/model/nodes/NodeLI.h"
 
 using namespace zelora::test::dax;
@@ -16,6 +17,7 @@ TEST(TextRenderTest, TextWithItsAnnouncementsAndBounds) {
             "<p id=blanks>a <b id=space> </b> b</p>");
   page.settings.PutBool(ACCESSKEY_ANNOUNCEMENT, 0);
   EXPECT_EQ(Say(page.Child(u"nb")), (Spoken{"a b", 0, 3}));
+  EXPECT_EQ(CTextNode::ReadNodeText(page.Child(u"nb").GetNode()).View(), u"a\u00A0b");  // the page's text stays
   EXPECT_EQ(Say(page.Child(u"ev")), (Spoken{"text", 0, 4}));
   page.settings.PutInt(EVENT_ANNOUNCEMENT, 2);
   EXPECT_EQ(Say(page.Child(u"ev")), (Spoken{"<148>text", 5, 9}));

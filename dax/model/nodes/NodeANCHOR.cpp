@@ -27,7 +27,7 @@ CNodeANCHOR::CNodeANCHOR(CNodeSelector* selector) : CNodeObject(selector) {
       if (IsAttributeNamed(attribute.name, u"title"))
         title_ = CDaxString(attribute.text);
       else if (IsAttributeNamed(attribute.name, u"href"))
-        href_ = CDaxString(attribute.text);
+        hrefHasText_ = CDaxString::HasText(attribute.text);
       else if (IsAttributeNamed(attribute.name, u"accesskey"))
         accessKey_ = CDaxString(attribute.text);
     });
@@ -80,7 +80,7 @@ CNodeAttributes CNodeANCHOR::GetAttributes() {
 }
 
 long CNodeANCHOR::IsActivateable(DAXKEY_COMBO) {
-  if (href_.HasText()) return 1;
+  if (hrefHasText_) return 1;
   return HasEventHandlers() ? 1 : 0;
 }
 

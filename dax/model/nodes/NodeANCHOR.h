@@ -41,8 +41,8 @@ class CNodeANCHOR : public CNodeObject {
   CDaxString LinkText(bool visited) const;
   CDaxString linkText_;
   CDaxString title_;
-  CDaxString href_;
   CDaxString accessKey_;
-  bool isLink_ = false;  // the element is a link (visited or not)
+  bool hrefHasText_ = false;  // the markup's address has text (all the link asks of it)
+  bool isLink_ = false;       // the element is a link (visited or not)
   bool flagsKnown_ = false;
 };
