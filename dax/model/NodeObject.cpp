@@ -265,9 +265,12 @@ CNodeAttributes CNodeObject::GetPhraseAttributes(DAXCTX, long phrase) {
 CNodeAttributes CNodeObject::GetAttributes() {
   if (attributesDirty_) ComputeAttributes();
   CNodeAttributes copy(attributes_);
-  copy.linkHref = CDaxString(attributes_.linkHref.View());
-  copy.linkHref.renderStart = attributes_.linkHref.renderStart;
-  copy.linkHref.renderEnd = attributes_.linkHref.renderEnd;
+  // The record always names an address, if only an empty one.
+  if (copy.linkHref.IsNull()) {
+    copy.linkHref = CDaxString(std::u16string_view());
+    copy.linkHref.renderStart = attributes_.linkHref.renderStart;
+    copy.linkHref.renderEnd = attributes_.linkHref.renderEnd;
+  }
   return copy;
 }
 
@@ -368,7 +371,7 @@ void CNodeObject::ComputeAttributes() {
   // The handler mask, once gathered for this node object, is kept.
   const bool eventsKnown = !eventsDirty_;
   record.activateableEvents = eventsKnown ? attributes_.activateableEvents : 0;
-  attributes_ = record;
+  attributes_ = std::move(record);
   if (!eventsKnown) RefreshEventFlags();
   attributesDirty_ = false;
 }
