@@ -350,7 +350,7 @@ bool CNodeSelector::IsSelectOrLinkEnd() const {
 bool CNodeSelector::IsDisabled() const { return ElementDisabled(node_); }
 
 bool CNodeSelector::IsInsideDisabled(long tag) const {
-  if (!IsAncestorTag(tag)) return false;
+  if (!IsAncestorTag(tag) || (document_ && !document_->AnyElementDisabled())) return false;
   // The answer from an element up is the same for every position below it: a walk keeps it per element.
   CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
   std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for

@@ -49,6 +49,20 @@ TEST(TextRenderTest, LinkFlagOfText) {
   EXPECT_TRUE(link(u"on"));
 }
 
+TEST(TextRenderTest, LinkFlagFollowsADisabledElementAboveIt) {
+  // A disabled element above a link's text, put there or taken away after the page was first read.
+  Page page("<div id=box><p><a id=on href=y>on</a></p></div><p><a id=other href=z>other</a></p>");
+  auto link = [&](const char16_t* id) { return CNodeProxy(page.Child(id)).GetAttributes().Has(CNodeAttributes::kLink); };
+  EXPECT_TRUE(link(u"on"));
+  ComVariant none(std::u16string_view(u""));
+  ASSERT_EQ(page.Element(u"box")->setAttribute(ComBstr(u"DISABLED"), none, 0), S_OK);
+  EXPECT_FALSE(link(u"on"));
+  EXPECT_TRUE(link(u"other"));
+  VARIANT_BOOL removed = VARIANT_FALSE;
+  ASSERT_EQ(page.Element(u"box")->removeAttribute(ComBstr(u"disabled"), 0, &removed), S_OK);
+  EXPECT_TRUE(link(u"on"));
+}
+
 TEST(TextRenderTest, OptionTextWhilePlaying) {
   Page page("<select><option id=a>first</option><option id=b>second</option></select>");
   CNodeProxy second(page.Child(u"b"));
