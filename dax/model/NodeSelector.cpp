@@ -350,9 +350,11 @@ bool CNodeSelector::IsSelectOrLinkEnd() const {
 bool CNodeSelector::IsDisabled() const { return ElementDisabled(node_); }
 
 bool CNodeSelector::IsInsideDisabled(long tag) const {
-  if (!IsAncestorTag(tag) || (document_ && !document_->AnyElementDisabled())) return false;
+  if (!IsAncestorTag(tag)) return false;
   // The answer from an element up is the same for every position below it: a walk keeps it per element.
   CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
+  // A walk, during which the page does not change, first asks whether the page has a disabled element at all.
+  if (cache && !document_->AnyElementDisabled()) return false;
   std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for
   bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {

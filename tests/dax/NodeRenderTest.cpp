@@ -4,6 +4,7 @@
 
 #include "ModelTestSupport.h"
 #include "dax/model/DomException.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/nodes/NodeLI.h"
 
 using namespace zelora::test::dax;
@@ -52,7 +53,11 @@ TEST(TextRenderTest, LinkFlagOfText) {
 TEST(TextRenderTest, LinkFlagFollowsADisabledElementAboveIt) {
   // A disabled element above a link's text, put there or taken away after the page was first read.
   Page page("<div id=box><p><a id=on href=y>on</a></p></div><p><a id=other href=z>other</a></p>");
-  auto link = [&](const char16_t* id) { return CNodeProxy(page.Child(id)).GetAttributes().Has(CNodeAttributes::kLink); };
+  // Each answer comes from a walk of its own, as a collection's batches do.
+  auto link = [&](const char16_t* id) {
+    CWalkCache::Scope walk(page.dom.get());
+    return CNodeProxy(page.Child(id)).GetAttributes().Has(CNodeAttributes::kLink);
+  };
   EXPECT_TRUE(link(u"on"));
   ComVariant none(std::u16string_view(u""));
   ASSERT_EQ(page.Element(u"box")->setAttribute(ComBstr(u"DISABLED"), none, 0), S_OK);
