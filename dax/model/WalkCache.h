@@ -43,9 +43,11 @@ class CWalkCache {
   // An element's handler mask, -1 when not known yet.
   long HandlerMask(IHTMLDOMNode* node) const;
   void SetHandlerMask(IHTMLDOMNode* node, long mask);
-  // The handler masks of an element and the four above it together, -1 when not known yet.
-  long FiveLevelMask(IHTMLDOMNode* node) const;
-  void SetFiveLevelMask(IHTMLDOMNode* node, long mask);
+  // The handler masks of an element and the levels - 1 elements above it together (levels 1 to
+  // kHandlerLevels), -1 when not known yet.
+  static constexpr int kHandlerLevels = 5;
+  long LevelsMask(IHTMLDOMNode* node, int levels) const;
+  void SetLevelsMask(IHTMLDOMNode* node, int levels, long mask);
 
   // The visibility test's answer from this element up, with or without the media check, given whether an
   // element below already decided the visibility: -1 when not known yet, else 0 or 1.
@@ -87,7 +89,7 @@ class CWalkCache {
   struct Entry {
     zelora::com::ComPtr<IHTMLDOMNode> keep;
     long handlers = -1;
-    long fiveLevels = -1;
+    int16_t levels[kHandlerLevels] = {-1, -1, -1, -1, -1};  // by levels - 1; a handler mask has 12 bits
     signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
     long disabledUpTo = -1;                      // the tag insideDisabled answers for
     signed char insideDisabled = -1;

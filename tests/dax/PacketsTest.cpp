@@ -127,7 +127,8 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
       "<body><div style='visibility:hidden'><p>a</p><p style='visibility:visible'>b</p><span>c</span></div>"
       "<div style='display:none'><p style='visibility:visible'>d</p></div><p>e</p>"
       "<div style='visibility:hidden'><div style='visibility:visible'><p>f</p></div><p>g</p></div>"
-      "<div onclick='go()'><p>h</p><div><div><div><div><p>i</p></div></div></div></div></div><p>j</p></body>");
+      "<div onclick='go()'><p>h</p><div><div><div><div><p>i</p></div></div></div></div></div><p>j</p>"
+      "<div onclick='go()'><div><div><div><p>k</p><div><p>m</p></div></div></div></div></div></body>");
   CNodeSelector body = page.dom->GetBodyNode();
   CNodeSelector bodyEnd = body;
   bodyEnd.SetAtEnd(true);
@@ -135,8 +136,8 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
     walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
   // Hidden by an ancestor's visibility unless a nearer one shows it; display none hides all below; handlers
-  // count up to five levels above the text.
-  EXPECT_EQ(walked, "b e f h! i j ");
+  // count up to five levels above the text, for a text beside another that reaches them too.
+  EXPECT_EQ(walked, "b e f h! i j k! m ");
   std::string alone;
   CZelTreeWalker walker(body);
   while (walker.MoveNext() && !walker.IsEqual(bodyEnd)) {
