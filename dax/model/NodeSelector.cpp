@@ -347,14 +347,26 @@ bool CNodeSelector::IsSelectOrLinkEnd() const {
   return tag == DAX_SELECT || tag == DAX_A;
 }
 
-bool CNodeSelector::IsDisabled() const { return ElementDisabled(node_); }
+namespace {
+
+// Whether the page may hold a disabled element: during a walk, when the page holds still, the page's answer,
+// which the walk keeps; outside one, always.
+bool PageMayHoldDisabled(CZelDom* document) {
+  CWalkCache* cache = document ? document->GetWalkCache() : nullptr;
+  if (!cache) return true;
+  if (cache->AnyDisabled() < 0) cache->SetAnyDisabled(document->AnyElementDisabled());
+  return cache->AnyDisabled() == 1;
+}
+
+}  // namespace
+
+bool CNodeSelector::IsDisabled() const { return PageMayHoldDisabled(document_) && ElementDisabled(node_); }
 
 bool CNodeSelector::IsInsideDisabled(long tag) const {
   if (!IsAncestorTag(tag)) return false;
   // The answer from an element up is the same for every position below it: a walk keeps it per element.
   CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
-  // A walk, during which the page does not change, first asks whether the page has a disabled element at all.
-  if (cache && !document_->AnyElementDisabled()) return false;
+  if (!PageMayHoldDisabled(document_)) return false;
   std::vector<ComPtr<IHTMLDOMNode>> asked;  // the elements this call answers for
   bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {

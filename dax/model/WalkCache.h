@@ -85,6 +85,10 @@ class CWalkCache {
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
 
+  // Whether any element of the page is disabled, as the document model answered it: -1 when not asked yet.
+  int AnyDisabled() const { return anyDisabled_; }
+  void SetAnyDisabled(bool any) { anyDisabled_ = any ? 1 : 0; }
+
  private:
   struct Entry {
     zelora::com::ComPtr<IHTMLDOMNode> keep;
@@ -107,6 +111,7 @@ class CWalkCache {
 
   std::unordered_map<IHTMLDOMNode*, Entry> entries_;
   int bodyScreen_ = -1;
+  int anyDisabled_ = -1;
   uint64_t readerGeneration_ = 0;  // the page's reader generation when the scope in use took the cache
   uint32_t request_ = 0;           // moves on each time a scope takes the cache
 };
