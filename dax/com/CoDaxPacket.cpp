@@ -5,14 +5,14 @@
 
 using zelora::com::ComPtr;
 
-IDispatch* CoDaxPacket::Create(IDispatch* node, const CDaxString& text, long language) {
+IDispatch* CoDaxPacket::Create(IDispatch* node, CDaxString text, long language) {
   ComPtr<IDaxNode> face;
   if (!node || FAILED(node->QueryInterface(face.Out())) || !face) return nullptr;
   ComPtr<CoDaxPacket> made;
   if (FAILED(zelora::com::MakeObject(&made))) return nullptr;
   made->node_ = node;
-  made->text_ = text;
   made->length_ = text.GetLength();
+  made->text_ = std::move(text);
   made->start_ = 0;
   made->language_ = language;
   ComPtr<IDispatch> attributes;

@@ -14,7 +14,7 @@ class CoDaxPacket : public zelora::com::Implements<zelora::com::Dispatch<IDaxPac
  public:
   // A packet for the node (which must be an IDaxNode) with the text, its bounds and the language, and the
   // node's attributes; one reference for the caller, null on any failure.
-  static IDispatch* Create(IDispatch* node, const CDaxString& text, long language);
+  static IDispatch* Create(IDispatch* node, CDaxString text, long language);
   // Marks the packet as the first of an item (its attributes' Item); throws CDomException (file and line)
   // when that fails.
   static void MarkItem(IDispatch* packet);

@@ -92,6 +92,10 @@ class CZelDom : public IUnknown {
   // each element once (see CWalkCache::Scope).
   std::unique_ptr<CWalkCache>& KeptWalkCache() { return keptWalkCache_; }
   uint64_t& KeptWalkGeneration() { return keptWalkGeneration_; }
+  // Whether any element of the page carries a "disabled" attribute (what makes an element disabled); most
+  // pages have none, and then no position needs to look for a disabled element above it. Asked of the page
+  // once for each of its reader generations (true when the page cannot be asked).
+  bool AnyElementDisabled();
 
   // ---- Point of regard ----
   CNodeSelector GetPOR() const;
@@ -333,6 +337,8 @@ class CZelDom : public IUnknown {
   CWalkCache* walkCache_ = nullptr;
   std::unique_ptr<CWalkCache> keptWalkCache_;
   uint64_t keptWalkGeneration_ = 0;
+  int anyDisabled_ = -1;  // -1 while not known for anyDisabledGeneration_
+  uint64_t anyDisabledGeneration_ = 0;
   std::unique_ptr<CZelDomEventCallback, CZelDomEventCallbackRelease> selectChangeCallback_;
 
  protected:

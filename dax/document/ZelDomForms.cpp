@@ -6,11 +6,14 @@
 #include "dax/document/FormSubmission.h"
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/ElementAttributes.h"
 #include "dax/model/NodeOrdinal.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
 #include "html/events.h"
+#include "html/page.h"
+#include "html/view.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -180,4 +183,23 @@ bool CZelDom::RunImpliedSubmission() {
   if (!proxy.IsActivateable(DAXKEY_NONE)) return false;
   proxy.Activate(DAXKEY_NONE);
   return true;
+}
+
+bool CZelDom::AnyElementDisabled() {
+  IHTMLDocument2* page = GetHTMLDocument();
+  if (!page) return true;
+  const uint64_t generation = zelora::html::ReaderGeneration(page);
+  if (anyDisabled_ < 0 || anyDisabledGeneration_ != generation) {
+    bool any = false;
+    const HRESULT hr = zelora::html::ForEachElementWithAttribute(
+        page,
+        [&any](const zelora::html::AttributeView& attribute) {
+          if (!any && IsAttributeNamed(attribute.name, u"disabled")) any = true;
+          return false;
+        },
+        [](IHTMLElement*) {});
+    anyDisabled_ = FAILED(hr) || any ? 1 : 0;
+    anyDisabledGeneration_ = generation;
+  }
+  return anyDisabled_ == 1;
 }

@@ -14,10 +14,25 @@ ComPtr<IHTMLElement> ElementOf(IHTMLDOMNode* node) {
   return element;
 }
 
-// Attribute names go to the DOM as the string's own BSTR: an [in] BSTR is only read, and a null one reads as
-// empty.
+// An attribute's name as the page's methods take it: the string's own BSTR, which they only read, so a name
+// asked for at every position is not copied each time; a null string names the empty attribute.
+class NameArgument {
+ public:
+  explicit NameArgument(const CDaxString& name) : own_(name.GetBSTR()) {
+    if (!own_) {
+      empty_ = ComBstr(u"");
+      own_ = empty_.Get();
+    }
+  }
+  operator BSTR() const { return own_; }
+
+ private:
+  BSTR own_;
+  ComBstr empty_;
+};
+
 bool ReadAttribute(IHTMLElement* element, const CDaxString& name, ComVariant& value) {
-  return element && SUCCEEDED(element->getAttribute(name.GetBSTR(), 0, value.Out()));
+  return element && SUCCEEDED(element->getAttribute(NameArgument(name), 0, value.Out()));
 }
 
 // The text of a VARIANT holding a BSTR, taken over without a copy (the VARIANT is left empty).
@@ -108,7 +123,7 @@ bool GetNodeAttributeLong(IHTMLDOMNode* node, const CDaxString& name, long& valu
 }
 
 bool SetElementAttributeString(IHTMLElement* element, const CDaxString& name, const CDaxString& value) {
-  return element && SUCCEEDED(element->setAttribute(ComBstr(name.View()), ComVariant(value.View()), 0));
+  return element && SUCCEEDED(element->setAttribute(NameArgument(name), ComVariant(value.View()), 0));
 }
 
 bool SetElementAttributeLong(IHTMLElement* element, const CDaxString& name, long value) {
@@ -117,7 +132,7 @@ bool SetElementAttributeLong(IHTMLElement* element, const CDaxString& name, long
   v.vt = VT_INT;
   v.lVal = value;
   try {
-    return SUCCEEDED(element->setAttribute(name.GetBSTR(), v, 0));
+    return SUCCEEDED(element->setAttribute(NameArgument(name), v, 0));
   } catch (...) {
     return false;
   }
@@ -128,7 +143,7 @@ bool GetNodeStyleAttribute(IHTMLDOMNode* node, const CDaxString& name, CDaxStrin
   ComPtr<IHTMLStyle> style;
   ComVariant v;
   if (!element || FAILED(element->get_style(style.Out())) || !style ||
-      FAILED(style->getAttribute(ComBstr(name.View()), 0, v.Out())) || v.vt != VT_BSTR || !v.bstrVal)
+      FAILED(style->getAttribute(NameArgument(name), 0, v.Out())) || v.vt != VT_BSTR || !v.bstrVal)
     return false;
   value = CDaxString(zelora::com::BstrView(v.bstrVal));
   return true;
@@ -138,7 +153,7 @@ bool SetNodeStyleAttribute(IHTMLDOMNode* node, const CDaxString& name, const CDa
   ComPtr<IHTMLElement> element = ElementOf(node);
   ComPtr<IHTMLStyle> style;
   return element && SUCCEEDED(element->get_style(style.Out())) && style &&
-         SUCCEEDED(style->setAttribute(ComBstr(name.View()), ComVariant(value.View()), 0));
+         SUCCEEDED(style->setAttribute(NameArgument(name), ComVariant(value.View()), 0));
 }
 
 bool GetCurrentBorderProperty(IHTMLCurrentStyle* style, int index, CDaxString& value) {

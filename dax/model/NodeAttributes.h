@@ -21,6 +21,8 @@ class CNodeAttributes {
   CNodeAttributes() = default;
   CNodeAttributes(const CNodeAttributes&) = default;
   CNodeAttributes& operator=(const CNodeAttributes&) = default;
+  CNodeAttributes(CNodeAttributes&&) noexcept = default;
+  CNodeAttributes& operator=(CNodeAttributes&&) noexcept = default;
   virtual ~CNodeAttributes() = default;
 
   bool Has(Flag f) const { return (flags & f) != 0; }

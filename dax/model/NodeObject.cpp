@@ -265,9 +265,12 @@ CNodeAttributes CNodeObject::GetPhraseAttributes(DAXCTX, long phrase) {
 CNodeAttributes CNodeObject::GetAttributes() {
   if (attributesDirty_) ComputeAttributes();
   CNodeAttributes copy(attributes_);
-  copy.linkHref = CDaxString(attributes_.linkHref.View());
-  copy.linkHref.renderStart = attributes_.linkHref.renderStart;
-  copy.linkHref.renderEnd = attributes_.linkHref.renderEnd;
+  // The record always names an address, if only an empty one.
+  if (copy.linkHref.IsNull()) {
+    copy.linkHref = CDaxString(std::u16string_view());
+    copy.linkHref.renderStart = attributes_.linkHref.renderStart;
+    copy.linkHref.renderEnd = attributes_.linkHref.renderEnd;
+  }
   return copy;
 }
 
@@ -310,12 +313,51 @@ CDaxString CNodeObject::HandlersSuffix() {
 
 // ---- Attributes -------------------------------------------------------------------------------------------
 
-void CNodeObject::ApplyTag(CNodeAttributes& record, long tag) {
+namespace {
+
+void ApplyTagTo(CNodeAttributes& record, long tag) {
   if (tag == DAX_TEXTAREA) record.Set(CNodeAttributes::kMetaText, /*on=*/false);
   if (IsHeadingTagEnum(tag)) record.Set(CNodeAttributes::kHeader, /*on=*/true);
   if (tag == DAX_DD || tag == DAX_DT || tag == DAX_LI) record.Set(CNodeAttributes::kListItem, /*on=*/true);
   if (record.eltClass == 0 && tag >= 0 && tag < DAX_TAG_COUNT) record.eltClass = ElementClassOf(tag);
 }
+
+}  // namespace
+
+void CNodeObject::ApplyTag(CNodeAttributes& record, long tag) { ApplyTagTo(record, tag); }
+
+namespace {
+
+// What an ancestor's tag does to the record, worked out once for every tag: the flags it sets, whether it
+// clears the meta text flag, its element class and whether it is interactive.
+struct TagEffect {
+  uint8_t sets = 0;
+  bool clearsMetaText = false;
+  uint8_t eltClass = 0;
+  bool interactive = false;
+};
+
+const std::array<TagEffect, DAX_TAG_COUNT>& TagEffects() {
+  static const std::array<TagEffect, DAX_TAG_COUNT> effects = [] {
+    std::array<TagEffect, DAX_TAG_COUNT> made{};
+    for (long tag = 0; tag < DAX_TAG_COUNT; ++tag) {
+      CNodeAttributes blank;
+      CNodeAttributes marked;
+      marked.Set(CNodeAttributes::kMetaText, /*on=*/true);
+      ApplyTagTo(blank, tag);
+      ApplyTagTo(marked, tag);
+      TagEffect& effect = made[static_cast<size_t>(tag)];
+      effect.sets = blank.flags;
+      effect.clearsMetaText = !marked.Has(CNodeAttributes::kMetaText);
+      effect.eltClass = blank.eltClass;
+      effect.interactive = IsInteractiveTagEnum(tag);
+    }
+    return made;
+  }();
+  return effects;
+}
+
+}  // namespace
 
 void CNodeObject::ComputeAttributes() {
   CNodeAttributes record;
@@ -324,9 +366,19 @@ void CNodeObject::ComputeAttributes() {
   record.Set(CNodeAttributes::kMetaText, !(tag == DAX_TEXT || tag == DAX_IMG || tag == DAX_LI || tag == DAX_AREA));
   bool interactive = IsInteractiveTagEnum(tag) && !selector_->IsAtEnd();
   const CAncestorStack& ancestors = selector_->GetAncestors();
+  const auto& effects = TagEffects();
   for (long i = ancestors.Size() - 1; i >= 0; --i) {
-    ApplyTag(record, ancestors[i].tag);
-    if (IsInteractiveTagEnum(ancestors[i].tag)) interactive = true;
+    const long above = ancestors[i].tag;
+    if (above < 0 || above >= DAX_TAG_COUNT) {
+      ApplyTag(record, above);
+      if (IsInteractiveTagEnum(above)) interactive = true;
+      continue;
+    }
+    const TagEffect& effect = effects[static_cast<size_t>(above)];
+    if (effect.clearsMetaText) record.Set(CNodeAttributes::kMetaText, /*on=*/false);
+    record.flags = static_cast<uint8_t>(record.flags | effect.sets);
+    if (record.eltClass == 0) record.eltClass = effect.eltClass;
+    interactive = interactive || effect.interactive;
   }
   const long outermost = ancestors.Empty() ? DAX_UNKNOWN : ancestors[0].tag;
   if (!disabled_ && interactive && !selector_->IsInsideDisabled(outermost)) {
@@ -368,7 +420,7 @@ void CNodeObject::ComputeAttributes() {
   // The handler mask, once gathered for this node object, is kept.
   const bool eventsKnown = !eventsDirty_;
   record.activateableEvents = eventsKnown ? attributes_.activateableEvents : 0;
-  attributes_ = record;
+  attributes_ = std::move(record);
   if (!eventsKnown) RefreshEventFlags();
   attributesDirty_ = false;
 }

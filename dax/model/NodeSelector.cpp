@@ -361,12 +361,26 @@ bool CNodeSelector::IsSelectOrLinkEnd() const {
   return tag == DAX_SELECT || tag == DAX_A;
 }
 
-bool CNodeSelector::IsDisabled() const { return ElementDisabled(node_); }
+namespace {
+
+// Whether the page may hold a disabled element: during a walk, when the page holds still, the page's answer,
+// which the walk keeps; outside one, always.
+bool PageMayHoldDisabled(CZelDom* document) {
+  CWalkCache* cache = document ? document->GetWalkCache() : nullptr;
+  if (!cache) return true;
+  if (cache->AnyDisabled() < 0) cache->SetAnyDisabled(document->AnyElementDisabled());
+  return cache->AnyDisabled() == 1;
+}
+
+}  // namespace
+
+bool CNodeSelector::IsDisabled() const { return PageMayHoldDisabled(document_) && ElementDisabled(node_); }
 
 bool CNodeSelector::IsInsideDisabled(long tag) const {
   if (!IsAncestorTag(tag)) return false;
   // The answer from an element up is the same for every position below it: a walk keeps it per element.
   CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr;
+  if (!PageMayHoldDisabled(document_)) return false;
   long asked = 0;  // how many elements from the parent up this call answers for
   bool disabled = false;
   for (ComPtr<IHTMLDOMNode> parent = ParentOf(node_); parent; parent = ParentOf(parent)) {

@@ -2,6 +2,7 @@
 // block and structure boundaries, event handlers and activation, and inserting an element at the position.
 #include "dax/model/NodeSelector.h"
 
+#include <array>
 #include <vector>
 
 #include "dax/document/ZelDom.h"
@@ -270,16 +271,25 @@ bool CNodeSelector::CollectEventMask(long& mask) const {
   const bool text = IsTextNode(node_);
   if (!text) gathered = HandlersOf(node_);
   if (text || gathered == 0) {
-    // The five levels above the node; a walk keeps their sum per parent, which the parent's other children
-    // share.
+    // The five levels above the node. A walk keeps, for each element, the sums of it and of the few levels
+    // above it, so the parents of neighbouring positions share what lies above their common ancestors.
+    constexpr int kLevels = CWalkCache::kHandlerLevels;
     ComPtr<IHTMLDOMNode> parent = ParentOf(node_);
     CWalkCache* cache = document_ && parent ? document_->GetWalkCache() : nullptr;
-    long above = cache ? cache->FiveLevelMask(parent) : -1;
-    if (above < 0) {
-      above = 0;
-      ComPtr<IHTMLDOMNode> level(parent);
-      for (int count = 0; count < 5 && level; ++count, level = ParentOf(level)) above |= HandlersOf(level);
-      if (cache) cache->SetFiveLevelMask(parent, above);
+    std::array<ComPtr<IHTMLDOMNode>, kLevels> chain;  // the levels not known yet, from the parent up
+    int unknown = 0;
+    long above = 0;  // what the walk knows from the first known level up
+    for (ComPtr<IHTMLDOMNode> level(parent); unknown < kLevels && level; level = ParentOf(level)) {
+      const long known = cache ? cache->LevelsMask(level, kLevels - unknown) : -1;
+      if (known >= 0) {
+        above = known;
+        break;
+      }
+      chain[static_cast<size_t>(unknown++)] = level;
+    }
+    for (int i = unknown - 1; i >= 0; --i) {
+      above |= HandlersOf(chain[static_cast<size_t>(i)]);
+      if (cache) cache->SetLevelsMask(chain[static_cast<size_t>(i)], kLevels - i, above);
     }
     gathered |= above;
   }

@@ -65,12 +65,16 @@ long CWalkCache::HandlerMask(IHTMLDOMNode* node) const {
 
 void CWalkCache::SetHandlerMask(IHTMLDOMNode* node, long mask) { At(node).handlers = mask; }
 
-long CWalkCache::FiveLevelMask(IHTMLDOMNode* node) const {
+long CWalkCache::LevelsMask(IHTMLDOMNode* node, int levels) const {
+  if (levels < 1 || levels > kHandlerLevels) return -1;
   const Entry* entry = Find(node);
-  return entry ? entry->fiveLevels : -1;
+  return entry ? entry->levels[levels - 1] : -1;
 }
 
-void CWalkCache::SetFiveLevelMask(IHTMLDOMNode* node, long mask) { At(node).fiveLevels = mask; }
+void CWalkCache::SetLevelsMask(IHTMLDOMNode* node, int levels, long mask) {
+  if (levels < 1 || levels > kHandlerLevels || mask < 0 || mask > INT16_MAX) return;
+  At(node).levels[levels - 1] = static_cast<int16_t>(mask);
+}
 
 int CWalkCache::Visibility(IHTMLDOMNode* node, bool mediaCheck, bool decided) const {
   const Entry* entry = Find(node);

@@ -43,9 +43,11 @@ class CWalkCache {
   // An element's handler mask, -1 when not known yet.
   long HandlerMask(IHTMLDOMNode* node) const;
   void SetHandlerMask(IHTMLDOMNode* node, long mask);
-  // The handler masks of an element and the four above it together, -1 when not known yet.
-  long FiveLevelMask(IHTMLDOMNode* node) const;
-  void SetFiveLevelMask(IHTMLDOMNode* node, long mask);
+  // The handler masks of an element and the levels - 1 elements above it together (levels 1 to
+  // kHandlerLevels), -1 when not known yet.
+  static constexpr int kHandlerLevels = 5;
+  long LevelsMask(IHTMLDOMNode* node, int levels) const;
+  void SetLevelsMask(IHTMLDOMNode* node, int levels, long mask);
 
   // The visibility test's answer from this element up, with or without the media check, given whether an
   // element below already decided the visibility: -1 when not known yet, else 0 or 1.
@@ -83,11 +85,15 @@ class CWalkCache {
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
 
+  // Whether any element of the page is disabled, as the document model answered it: -1 when not asked yet.
+  int AnyDisabled() const { return anyDisabled_; }
+  void SetAnyDisabled(bool any) { anyDisabled_ = any ? 1 : 0; }
+
  private:
   struct Entry {
     zelora::com::ComPtr<IHTMLDOMNode> keep;
     long handlers = -1;
-    long fiveLevels = -1;
+    int16_t levels[kHandlerLevels] = {-1, -1, -1, -1, -1};  // by levels - 1; a handler mask has 12 bits
     signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
     long disabledUpTo = -1;                      // the tag insideDisabled answers for
     signed char insideDisabled = -1;
@@ -105,6 +111,7 @@ class CWalkCache {
 
   std::unordered_map<IHTMLDOMNode*, Entry> entries_;
   int bodyScreen_ = -1;
+  int anyDisabled_ = -1;
   uint64_t readerGeneration_ = 0;  // the page's reader generation when the scope in use took the cache
   uint32_t request_ = 0;           // moves on each time a scope takes the cache
 };

@@ -5,6 +5,7 @@
 #include "ModelTestSupport.h"
 #include "dax/model/DomException.h"
 #include "dax/model/TextNode.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/nodes/NodeLI.h"
 
 using namespace zelora::test::dax;
@@ -49,6 +50,29 @@ TEST(TextRenderTest, LinkFlagOfText) {
   EXPECT_FALSE(link(u"none"));
   EXPECT_TRUE(link(u"handled"));
   EXPECT_TRUE(link(u"on"));
+}
+
+TEST(TextRenderTest, LinkFlagFollowsDisabledElementsPutOnLater) {
+  // A disabled element at or above a link's text, put there or taken away after the page was first read.
+  Page page("<div id=box><p><a id=on href=y>on</a></p></div><p><a id=other href=z>other</a></p>");
+  // Each answer comes from a walk of its own, as a collection's batches do.
+  auto link = [&](const CNodeSelector& at) {
+    CWalkCache::Scope walk(page.dom.get());
+    return CNodeProxy(at).GetAttributes().Has(CNodeAttributes::kLink);
+  };
+  auto text = [&](const char16_t* id) { return link(page.Child(id)); };
+  auto own = [&](const char16_t* id) { return link(page.At(id)); };
+  EXPECT_TRUE(text(u"on"));
+  EXPECT_TRUE(own(u"other"));
+  ComVariant none(std::u16string_view(u""));
+  ASSERT_EQ(page.Element(u"box")->setAttribute(ComBstr(u"DISABLED"), none, 0), S_OK);
+  EXPECT_FALSE(text(u"on"));
+  EXPECT_TRUE(text(u"other"));
+  VARIANT_BOOL removed = VARIANT_FALSE;
+  ASSERT_EQ(page.Element(u"box")->removeAttribute(ComBstr(u"disabled"), 0, &removed), S_OK);
+  EXPECT_TRUE(text(u"on"));
+  ASSERT_EQ(page.Element(u"other")->setAttribute(ComBstr(u"disabled"), none, 0), S_OK);
+  EXPECT_FALSE(own(u"other"));
 }
 
 TEST(TextRenderTest, OptionTextWhilePlaying) {

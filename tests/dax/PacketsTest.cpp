@@ -128,7 +128,8 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
       "<div style='display:none'><p style='visibility:visible'>d</p></div><p>e</p>"
       "<div style='visibility:hidden'><div style='visibility:visible'><p>f</p></div><p>g</p></div>"
       "<div onclick='go()'><p>h</p><div><div><div><div><p>i</p></div></div></div></div></div><p>j</p>"
-      "<div disabled><p><a href=k.html>k</a></p><a href=l.html>l</a></div><div><a href=m.html>m</a></div></body>");
+      "<div disabled><p><a href=k.html>k</a></p><a href=l.html>l</a></div><div><a href=m.html>m</a></div>"
+      "<div onclick='go()'><div><div><div><p>n</p><div><p>o</p></div></div></div></div></div></body>");
   CNodeSelector body = page.dom->GetBodyNode();
   CNodeSelector bodyEnd = body;
   bodyEnd.SetAtEnd(true);
@@ -136,8 +137,9 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
     walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
   // Hidden by an ancestor's visibility unless a nearer one shows it; display none hides all below; handlers
-  // count up to five levels above the text; a link inside a disabled element is none.
-  EXPECT_EQ(walked, "b e f h! i j k l m! ");
+  // count up to five levels above the text, for a text beside another that reaches them too; a link inside a
+  // disabled element is none.
+  EXPECT_EQ(walked, "b e f h! i j k l m! n! o ");
   std::string alone;
   CZelTreeWalker walker(body);
   while (walker.MoveNext() && !walker.IsEqual(bodyEnd)) {
