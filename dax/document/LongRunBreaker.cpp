@@ -16,6 +16,7 @@ constexpr long kLongRun = 49;
 // The line-break element of the component, put into the page just before the position (as the last child of
 // an element whose end the position is).
 void InsertBreakBefore(CZelDom* dom, const CNodeSelector& position) {
+  const uint64_t generation = zelora::html::ReaderGeneration(dom->GetHTMLDocument());
   ComPtr<IHTMLElement> created;
   ComPtr<IHTMLDOMNode> made, inserted;
   if (FAILED(dom->GetHTMLDocument()->createElement(ComBstr(CNodeSelector::TagNameOf(DAX_ORVZELBR)), created.Out())) ||
@@ -32,6 +33,7 @@ void InsertBreakBefore(CZelDom* dom, const CNodeSelector& position) {
   }
   if (FAILED(parent->insertBefore(made, before, inserted.Out())) || !inserted) DAX_THROW_HERE();
   dom->ElementInserted(inserted);
+  dom->AttributelessElementInserted(generation);
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ class CZelDom : public IUnknown {
   // pages have none, and then no position needs to look for a disabled element above it. Asked of the page
   // once for each of its reader generations (true when the page cannot be asked).
   bool AnyElementDisabled();
+  // The page changed since `generationBefore` only by an element of our own that has no attributes (a line
+  // break the reader put in): answers about the page's attributes that held then hold still.
+  void AttributelessElementInserted(uint64_t generationBefore);
 
   // ---- Point of regard ----
   CNodeSelector GetPOR() const;

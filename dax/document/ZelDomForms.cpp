@@ -185,6 +185,12 @@ bool CZelDom::RunImpliedSubmission() {
   return true;
 }
 
+void CZelDom::AttributelessElementInserted(uint64_t generationBefore) {
+  IHTMLDocument2* page = GetHTMLDocument();
+  if (page && anyDisabled_ >= 0 && anyDisabledGeneration_ == generationBefore)
+    anyDisabledGeneration_ = zelora::html::ReaderGeneration(page);
+}
+
 bool CZelDom::AnyElementDisabled() {
   IHTMLDocument2* page = GetHTMLDocument();
   if (!page) return true;
