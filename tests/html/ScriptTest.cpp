@@ -215,8 +215,11 @@ TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
     EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   }
-  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts.
-  Open();
+  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts. Its
+  // time is a fraction of what two parses of the markup take on a fast machine (each about a fifth of a second).
+  zelora::html::BrowserOptions quick = TestOptions();
+  quick.scriptEntryMs = 100;
+  Open(quick);
   ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 2097152) m += m;"), S_OK);
   const size_t before = Count();
   EXPECT_EQ(Exec(u"document.body.innerHTML = m; document.body.innerHTML = m;"), E_FAIL);
