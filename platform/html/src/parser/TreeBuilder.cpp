@@ -67,7 +67,7 @@ class Builder {
     if (!arena_->Parsed() && StillNamedByParser(n)) return;
     if (IsElementNode(n)) {
       ReleaseAttributes(n);
-      arena_->Release(n->v.element.children.data);
+      if (!TakenFrom(n)) arena_->Release(n->v.element.children.data);  // a taken one's names its record
     } else if (IsTextNode(n) || n->type == GUMBO_NODE_COMMENT) {
       arena_->Release(n->v.text.text);
     }
