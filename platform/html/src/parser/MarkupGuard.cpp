@@ -150,6 +150,18 @@ constexpr std::array<uint8_t, 256> MakeMarkupClasses() {
 }
 constexpr std::array<uint8_t, 256> kMarkupClasses = MakeMarkupClasses();
 
+// A tag name's bytes as they are hashed (lower case, above 0xFF for NUL so that only the bytes that end a name,
+// white space, '/' and '>', are 0).
+constexpr std::array<uint16_t, 256> MakeNameBytes() {
+  std::array<uint16_t, 256> bytes{};
+  for (unsigned c = 0; c < 256; ++c)
+    bytes[c] = static_cast<uint16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  bytes[0] = 0x100;
+  for (unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '>'}) bytes[c] = 0;
+  return bytes;
+}
+constexpr std::array<uint16_t, 256> kNameBytes = MakeNameBytes();
+
 uint8_t MarkupClassOf(char c) { return kMarkupClasses[static_cast<unsigned char>(c)]; }
 bool IsMarkupSpace(char c) { return MarkupClassOf(c) & kClassSpace; }
 bool IsMarkupAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -266,8 +278,8 @@ class Pass {
     size_t nameAt = i + (end ? 2 : 1);
     size_t p = nameAt;
     uint32_t h = Hash("");
-    for (; p < n_ && !(MarkupClassOf(s_[p]) & (kClassSpace | kClassSlash | kClassEnd)); ++p)
-      h = (h ^ static_cast<unsigned char>(Lower(s_[p]))) * 16777619u;
+    for (uint16_t b; p < n_ && (b = kNameBytes[static_cast<unsigned char>(s_[p])]) != 0; ++p)
+      h = (h ^ (b & 0xFFu)) * 16777619u;
     size_t nameLength = p - nameAt;
     // White space alone between this tag and the one before, when either is a block boundary's and no
     // preformatted element is open, makes no node in the DOM: the parser need not see it.
@@ -281,7 +293,7 @@ class Pass {
     // Attributes.
     size_t count = 0, cutFrom = 0, cutTo = 0;
     bool selfClosing = false;
-    for (;;) {
+    while (p >= n_ || s_[p] != '>') {  // most tags end with their name
       while (p < n_ && (IsMarkupSpace(s_[p]) || (s_[p] == '/' && !(p + 1 < n_ && s_[p + 1] == '>')))) ++p;
       if (p >= n_) {
         stop_ = true;  // the markup ends inside the tag: the parser drops it
