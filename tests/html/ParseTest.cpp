@@ -147,6 +147,10 @@ TEST(ParseTest, TextKeepsItsCharactersWhereverTheyFall) {
        u"abcdefg\u00E9hij klmnopq s \U0001F600 end", false},
       {"running text, blanks across a boundary", "<p id=x>a         \xE4\xB8\xAD \n  bcdefghij       k</p>",
        u"a \u4E2D bcdefghij k", false},
+      {"running text, long runs", "<p id=x>  Thirty-two characters of a word  and \t\r\n\f  blanks\x01\x0B" "control"
+       " 0123456789abcdefghijklmnopqrstuvwxyz\xC3\xA9" "ABCDEFGHIJKLMNOP\xE4\xB8\xAD qrstuvwxyz             end  </p>",
+       u"Thirty-two characters of a word and blanks\uFFFD\uFFFDcontrol 0123456789abcdefghijklmnopqrstuvwxyz\u00E9"
+       u"ABCDEFGHIJKLMNOP\u4E2D qrstuvwxyz end", false},
       {"running text, first and last", "<p id=x>\xC3\xA9" "abcdefgh\xF0\x9F\x98\x80</p>",
        u"\u00E9abcdefgh\U0001F600", false},
       {"preformatted", "<pre id=x>abcdefgh\nijklmn\xC3\xA9\n  op\xE4\xB8\xAD\n</pre>",

@@ -291,6 +291,7 @@ class Builder {
           }
         }
       } else {
+        i = CollapseWords(b, i, n, &o, &lastWasSpace);
         const size_t ascii = i + AsciiRun(b + i, n - i);
         for (; i < ascii; ++i) {
           const unsigned char c = b[i];
@@ -332,6 +333,51 @@ class Builder {
     size_t written = static_cast<size_t>(o - out);
     pool.truncate(start + written);
     return written;
+  }
+
+  // Collapses the ASCII text of b from i, of its n, to *o sixteen bytes at a time, while at least sixteen are
+  // left: words are copied whole and each run of white space becomes one blank. Returns where it stopped (at a
+  // byte beyond ASCII, or where fewer than sixteen are left). Never writes past where the input has got to
+  // plus sixteen characters, which the caller's room for n characters holds.
+  static size_t CollapseWords(const unsigned char* b, size_t i, size_t n, char16_t** out, bool* lastWasSpace) {
+#if defined(__SSE2__)
+    char16_t* o = *out;
+    bool space = *lastWasSpace;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bang = _mm_set1_epi8('!');
+    while (i + 16 <= n) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      // Bytes below '!' (white space and control characters) and beyond ASCII (negative as signed bytes).
+      const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, bang)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+      const unsigned plain = special ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+      if (plain) {
+        o += plain;
+        i += plain;
+        space = false;
+        if (plain == 16) continue;
+      }
+      const unsigned char c = b[i];
+      if (c >= 0x80) break;
+      if (IsWs(c)) {
+        if (!space) *o++ = u' ';
+        space = true;
+      } else {
+        *o++ = c;
+        space = false;
+      }
+      ++i;
+    }
+    *out = o;
+    *lastWasSpace = space;
+#else
+    (void)b;
+    (void)n;
+    (void)out;
+    (void)lastWasSpace;
+#endif
+    return i;
   }
 
   // The text of children [i, j] of the frame as one node, after the text rules; kNoNode when dropped.
