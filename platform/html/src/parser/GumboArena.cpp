@@ -44,7 +44,9 @@ void WriteMark(char* at, uint64_t mark) { std::memcpy(at, &mark, sizeof mark); }
 
 }  // namespace
 
-GumboArena::GumboArena() = default;
+GumboArena::GumboArena() {
+  for (ChunkSlot& slot : recent_) slot = ChunkSlot{0, kNoChunk};  // key 0 (the first 64 KB) is no chunk
+}
 
 GumboArena::~GumboArena() {
   for (const Region& r : regions_) munmap(const_cast<char*>(r.start), r.size);
@@ -68,8 +70,8 @@ size_t GumboArena::FindChunk(uintptr_t key) {
   const size_t mask = chunkSlots_.size() - 1;
   for (size_t i = SlotHash(key) & mask;; i = (i + 1) & mask) {
     const ChunkSlot& slot = chunkSlots_[i];
-    if (slot.key == key) return slot.index;
     if (slot.key == 0) return kNoChunk;
+    if (slot.key == key) return slot.index;
   }
 }
 
