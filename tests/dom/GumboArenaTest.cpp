@@ -5,6 +5,7 @@
 #include <gumbo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -105,7 +106,8 @@ TEST(GumboArenaTest, BlocksItNeverHandedOutAreLeftAlone) {
   void* own = std::malloc(64);
   static const char kStatic[] = "static";
   const char local[16] = "local";
-  const void* foreign[] = {nullptr, kStatic, own, local};
+  const void* low = reinterpret_cast<const void*>(uintptr_t{0x1008});  // where nothing is ever mapped
+  const void* foreign[] = {nullptr, kStatic, own, local, low};
 
   const size_t before = parse.arena.Bytes();
   for (const void* block : foreign) parse.arena.Release(block);

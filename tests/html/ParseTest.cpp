@@ -134,7 +134,7 @@ TEST(ParseTest, AMillionAttributes) {
 }
 
 // Text goes from the parser's UTF-8 into the document a run of ASCII at a time: characters beyond ASCII at
-// any place in a run (before, on and after an eight-byte boundary, first and last), and white space runs
+// any place in a run (before, on and after an eight- or sixteen-byte boundary, first and last), and white space runs
 // that cross such a boundary, come out alike in running text, preformatted text, raw text and attributes.
 TEST(ParseTest, TextKeepsItsCharactersWhereverTheyFall) {
   struct Case {
@@ -147,6 +147,10 @@ TEST(ParseTest, TextKeepsItsCharactersWhereverTheyFall) {
        u"abcdefg\u00E9hij klmnopq s \U0001F600 end", false},
       {"running text, blanks across a boundary", "<p id=x>a         \xE4\xB8\xAD \n  bcdefghij       k</p>",
        u"a \u4E2D bcdefghij k", false},
+      {"running text, long runs", "<p id=x>  Thirty-two characters of a word  and \t\r\n\f  blanks\x01\x0B" "control"
+       " 0123456789abcdefghijklmnopqrstuvwxyz\xC3\xA9" "ABCDEFGHIJKLMNOP\xE4\xB8\xAD qrstuvwxyz             end  </p>",
+       u"Thirty-two characters of a word and blanks\uFFFD\uFFFDcontrol 0123456789abcdefghijklmnopqrstuvwxyz\u00E9"
+       u"ABCDEFGHIJKLMNOP\u4E2D qrstuvwxyz end", false},
       {"running text, first and last", "<p id=x>\xC3\xA9" "abcdefgh\xF0\x9F\x98\x80</p>",
        u"\u00E9abcdefgh\U0001F600", false},
       {"preformatted", "<pre id=x>abcdefgh\nijklmn\xC3\xA9\n  op\xE4\xB8\xAD\n</pre>",
@@ -155,6 +159,10 @@ TEST(ParseTest, TextKeepsItsCharactersWhereverTheyFall) {
        u"var s = \"abcdefgh\u00E9\";  \n   x", false},
       {"attribute", "<p id=x title=\"abcdefg\xC3\xA9 \xE4\xB8\xAD  h\tijklmnop\xF0\x9F\x98\x80\">.</p>",
        u"abcdefg\u00E9 \u4E2D  h\tijklmnop\U0001F600", true},
+      {"long raw text", "<script id=x>0123456789abcdefghijklmnopqrstu\xC3\xA9vwxyz0123456789ABCDEFGHIJ\xE4\xB8\xAD</script>",
+       u"0123456789abcdefghijklmnopqrstu\u00E9vwxyz0123456789ABCDEFGHIJ\u4E2D", false},
+      {"long attribute", "<p id=x title=\"\xC3\xA9http://example.com/a/b/c/d?e=f&amp;g=h\xF0\x9F\x98\x80ijklmnopqrstuvwxyz01234\">.</p>",
+       u"\u00E9http://example.com/a/b/c/d?e=f&g=h\U0001F600ijklmnopqrstuvwxyz01234", true},
   };
   for (const Case& c : cases) {
     ComPtr<IHTMLDocument2> doc = Parse("<body>" + c.markup + "</body>", u"http://example.com/", "utf-8");

@@ -44,18 +44,70 @@ void WriteMark(char* at, uint64_t mark) { std::memcpy(at, &mark, sizeof mark); }
 
 }  // namespace
 
-GumboArena::GumboArena() = default;
+GumboArena::GumboArena() {
+  for (ChunkSlot& slot : recent_) slot = ChunkSlot{0, kNoChunk};  // key 0 (the first 64 KB) is no chunk
+}
 
 GumboArena::~GumboArena() {
   for (const Region& r : regions_) munmap(const_cast<char*>(r.start), r.size);
   for (const void* block : large_) std::free(static_cast<Large*>(const_cast<void*>(block)) - 1);
 }
 
+// The parser allocates and frees a block for nearly every token it reads (its string buffers grow by copying),
+// so the paths below stay short: a free list pop or a bump of the cursor, and a push back onto a free list once
+// the block's chunk is found from its address.
+
+inline size_t GumboArena::ChunkAt(uintptr_t key) {
+  ChunkSlot& recent = recent_[key % kRecent];
+  if (recent.key == key) return recent.index;
+  const size_t index = FindChunk(key);
+  if (index != kNoChunk) recent = ChunkSlot{key, index};
+  return index;
+}
+
+size_t GumboArena::FindChunk(uintptr_t key) {
+  if (chunkSlots_.empty()) return kNoChunk;
+  const size_t mask = chunkSlots_.size() - 1;
+  for (size_t i = SlotHash(key) & mask;; i = (i + 1) & mask) {
+    const ChunkSlot& slot = chunkSlots_[i];
+    if (slot.key == 0) return kNoChunk;
+    if (slot.key == key) return slot.index;
+  }
+}
+
+void GumboArena::AddChunkKey(uintptr_t key, size_t index) {
+  if (2 * (chunks_.size() + 1) > chunkSlots_.size()) {
+    std::vector<ChunkSlot> old(std::max<size_t>(64, 4 * chunkSlots_.size()), ChunkSlot{0, 0});
+    old.swap(chunkSlots_);
+    for (const ChunkSlot& slot : old)
+      if (slot.key) AddChunkKey(slot.key, slot.index);
+  }
+  const size_t mask = chunkSlots_.size() - 1;
+  size_t i = SlotHash(key) & mask;
+  while (chunkSlots_[i].key) i = (i + 1) & mask;
+  chunkSlots_[i] = ChunkSlot{key, index};
+}
+
+inline char* GumboArena::MarkOf(const void* block) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+  const size_t offset = address & (kChunk - 1);
+  if (offset < sizeof(uint64_t)) return nullptr;  // a block starts after its mark
+  const size_t index = ChunkAt(address >> kChunkBits);
+  if (index == kNoChunk) return nullptr;
+  char* markAt = static_cast<char*>(const_cast<void*>(block)) - sizeof(uint64_t);
+  // The start of a block the arena handed out carries a mark naming this chunk and a size class; a pointer
+  // whose mark does not is none of its blocks.
+  // One comparison: the mark less its chunk is the size class alone (a mark naming another chunk leaves far more,
+  // or wraps around).
+  const uint64_t rest = (ReadMark(markAt) & ~kGivenBack) - (uint64_t{index} << kChunkShift);
+  return rest < kClasses ? markAt : nullptr;
+}
+
 void* GumboArena::Allocate(void* arena, size_t size) {
   auto* self = static_cast<GumboArena*>(arena);
   if (size <= kSmallMax) {
     // Most blocks come from a free list; the first block of all comes from a new chunk.
-    const size_t cls = size ? (size + kGrain - 1) / kGrain : 1;
+    const size_t cls = (size + kGrain - 1) / kGrain + (size == 0);
     if (void* b = self->PopFree(cls)) return b;
     return self->AllocateSmall(cls, size);
   }
@@ -76,51 +128,7 @@ void GumboArena::Deallocate(void* arena, void* block) {
   self->FreeLarge(block);
 }
 
-size_t GumboArena::ChunkAt(uintptr_t key) {
-  // Blocks given back one after another mostly lie in the same chunk.
-  if (key == lastChunk_.key) return lastChunk_.index;
-  if (chunkSlots_.empty()) return kNoChunk;
-  const size_t mask = chunkSlots_.size() - 1;
-  for (size_t i = SlotHash(key) & mask;; i = (i + 1) & mask) {
-    const ChunkSlot& slot = chunkSlots_[i];
-    if (slot.key == key) {
-      lastChunk_ = slot;
-      return slot.index;
-    }
-    if (slot.key == 0) return kNoChunk;
-  }
-}
-
-void GumboArena::AddChunkKey(uintptr_t key, size_t index) {
-  if (2 * (chunks_.size() + 1) > chunkSlots_.size()) {
-    std::vector<ChunkSlot> old(std::max<size_t>(64, 4 * chunkSlots_.size()), ChunkSlot{0, 0});
-    old.swap(chunkSlots_);
-    for (const ChunkSlot& slot : old)
-      if (slot.key) AddChunkKey(slot.key, slot.index);
-  }
-  const size_t mask = chunkSlots_.size() - 1;
-  size_t i = SlotHash(key) & mask;
-  while (chunkSlots_[i].key) i = (i + 1) & mask;
-  chunkSlots_[i] = ChunkSlot{key, index};
-}
-
-char* GumboArena::MarkOf(const void* block) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-  const size_t index = ChunkAt(address >> kChunkBits);
-  if (index == kNoChunk || !chunks_[index]) return nullptr;
-  const size_t offset = address & (kChunk - 1);
-  if (offset < sizeof(uint64_t)) return nullptr;  // a block starts after its mark
-  char* markAt = chunks_[index] + offset - sizeof(uint64_t);
-  // The start of a block the arena handed out carries a mark naming this chunk and a size class; a pointer
-  // whose mark does not is none of its blocks.
-  const uint64_t mark = ReadMark(markAt);
-  if ((mark >> kChunkShift) != index || (mark & kClassMask) >= kClasses ||
-      (mark & ((uint64_t{1} << kChunkShift) - 1) & ~(kClassMask | kGivenBack)))
-    return nullptr;
-  return markAt;
-}
-
-void GumboArena::PushFree(void* block, char* markAt, uint64_t mark) {
+inline void GumboArena::PushFree(void* block, char* markAt, uint64_t mark) {
   WriteMark(markAt, mark | kGivenBack);
   const size_t cls = mark & kClassMask;
   void* head = free_[cls];
@@ -128,7 +136,7 @@ void GumboArena::PushFree(void* block, char* markAt, uint64_t mark) {
   free_[cls] = block;
 }
 
-void* GumboArena::PopFree(size_t cls) {
+inline void* GumboArena::PopFree(size_t cls) {
   void* b = free_[cls];
   if (!b) return nullptr;
   void* next;
@@ -211,6 +219,12 @@ void GumboArena::FreeLarge(void* block) {
 }
 
 void GumboArena::FreeChunk(size_t index) {
+  // The chunk's key names no chunk any more: a pointer into it is none of the arena's blocks.
+  const uintptr_t key = reinterpret_cast<uintptr_t>(chunks_[index]) >> kChunkBits;
+  const size_t mask = chunkSlots_.size() - 1;
+  for (size_t i = SlotHash(key) & mask; chunkSlots_[i].key; i = (i + 1) & mask)
+    if (chunkSlots_[i].key == key) chunkSlots_[i].index = kNoChunk;
+  if (recent_[key % kRecent].key == key) recent_[key % kRecent].index = kNoChunk;
   pending_.push_back(chunks_[index]);
   chunks_[index] = nullptr;
   Count(-static_cast<ptrdiff_t>(kChunk));

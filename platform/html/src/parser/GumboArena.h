@@ -87,9 +87,11 @@ class GumboArena {
   void ReturnPending();
   // Where the mark of a small block the arena handed out lies; null for any other pointer.
   char* MarkOf(const void* block);
-  // The index of the chunk that starts at the address `key` << kChunkBits, or kNoChunk.
+  // The index of the chunk that starts at the address `key` << kChunkBits, or kNoChunk (also for a chunk given
+  // back).
   static constexpr size_t kNoChunk = ~size_t{0};
   size_t ChunkAt(uintptr_t key);
+  size_t FindChunk(uintptr_t key);
   void AddChunkKey(uintptr_t key, size_t index);
   void Count(ptrdiff_t delta) {
     bytes_ = static_cast<size_t>(static_cast<ptrdiff_t>(bytes_) + delta);
@@ -103,7 +105,10 @@ class GumboArena {
     size_t index;
   };
   std::vector<ChunkSlot> chunkSlots_;
-  ChunkSlot lastChunk_{0, kNoChunk};  // the chunk found last
+  // The chunks found last, by the low bits of their key: blocks given back one after another mostly lie in a
+  // few chunks, and neighbouring chunks take different places.
+  static constexpr size_t kRecent = 16;
+  ChunkSlot recent_[kRecent] = {};
   char* regionCursor_ = nullptr;
   char* regionLimit_ = nullptr;
   size_t lastRegionSize_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 namespace zelora::html {
@@ -70,6 +71,14 @@ constexpr uint32_t kScopeEnds[] = {Hash("html"), Hash("table"), Hash("td"), Hash
                                    Hash("template"), Hash("select"), Hash("svg"), Hash("math")};
 constexpr uint32_t kListEnds[] = {Hash("ul"), Hash("ol"), Hash("dl"), Hash("menu"), Hash("dir"), Hash("body")};
 
+// Start tags that close or drop open elements of their own kinds (see StartTag).
+constexpr uint32_t kClosing[] = {kLi,    kDd,    kDt,    kOption, kOptgroup, kTr,   kTd,       kTh,
+                                 kThead, kTbody, kTfoot, kSelect, kButton,   kA,    kNobr,     kForm,
+                                 Hash("h1"), Hash("h2"), Hash("h3"), Hash("h4"), Hash("h5"), Hash("h6"),
+                                 kPlaintext};
+// Elements whose open ones are counted, so that most start tags need not look for one down the stack.
+constexpr uint32_t kCounted[] = {kP, kA, kNobr, kSelect, kButton, kForm};
+
 // What the pass needs to know of a tag, found by the hash of its name.
 enum : uint16_t {
   kFBoundary = 1,
@@ -80,6 +89,8 @@ enum : uint16_t {
   kFPre = 32,
   kFScopeEnd = 64,
   kFListEnd = 128,
+  kFClosing = 256,
+  kFCounted = 512,
 };
 
 class FlagTable {
@@ -93,6 +104,8 @@ class FlagTable {
     Add(kPreformatted, kFPre);
     Add(kScopeEnds, kFScopeEnd);
     Add(kListEnds, kFListEnd);
+    Add(kClosing, kFClosing);
+    Add(kCounted, kFCounted);
   }
   uint16_t Get(uint32_t h) const {
     for (uint32_t i = Home(h); slots_[i].hash; i = (i + 1) & kMask)
@@ -136,6 +149,18 @@ constexpr std::array<uint8_t, 256> MakeMarkupClasses() {
   return classes;
 }
 constexpr std::array<uint8_t, 256> kMarkupClasses = MakeMarkupClasses();
+
+// A tag name's bytes as they are hashed (lower case, above 0xFF for NUL so that only the bytes that end a name,
+// white space, '/' and '>', are 0).
+constexpr std::array<uint16_t, 256> MakeNameBytes() {
+  std::array<uint16_t, 256> bytes{};
+  for (unsigned c = 0; c < 256; ++c)
+    bytes[c] = static_cast<uint16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  bytes[0] = 0x100;
+  for (unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '>'}) bytes[c] = 0;
+  return bytes;
+}
+constexpr std::array<uint16_t, 256> kNameBytes = MakeNameBytes();
 
 uint8_t MarkupClassOf(char c) { return kMarkupClasses[static_cast<unsigned char>(c)]; }
 bool IsMarkupSpace(char c) { return MarkupClassOf(c) & kClassSpace; }
@@ -253,8 +278,8 @@ class Pass {
     size_t nameAt = i + (end ? 2 : 1);
     size_t p = nameAt;
     uint32_t h = Hash("");
-    for (; p < n_ && !(MarkupClassOf(s_[p]) & (kClassSpace | kClassSlash | kClassEnd)); ++p)
-      h = (h ^ static_cast<unsigned char>(Lower(s_[p]))) * 16777619u;
+    for (uint16_t b; p < n_ && (b = kNameBytes[static_cast<unsigned char>(s_[p])]) != 0; ++p)
+      h = (h ^ (b & 0xFFu)) * 16777619u;
     size_t nameLength = p - nameAt;
     // White space alone between this tag and the one before, when either is a block boundary's and no
     // preformatted element is open, makes no node in the DOM: the parser need not see it.
@@ -268,7 +293,7 @@ class Pass {
     // Attributes.
     size_t count = 0, cutFrom = 0, cutTo = 0;
     bool selfClosing = false;
-    for (;;) {
+    while (p >= n_ || s_[p] != '>') {  // most tags end with their name
       while (p < n_ && (IsMarkupSpace(s_[p]) || (s_[p] == '/' && !(p + 1 < n_ && s_[p + 1] == '>')))) ++p;
       if (p >= n_) {
         stop_ = true;  // the markup ends inside the tag: the parser drops it
@@ -321,9 +346,18 @@ class Pass {
     for (size_t j = k; j < open_.size(); ++j) {
       if (open_[j].hash == kSvg || open_[j].hash == kMath) --foreign_;
       if (open_[j].flags & kFPre) --pre_;
+      if (open_[j].flags & kFCounted) --OpenCount(open_[j].hash);
     }
     open_.resize(k);
   }
+
+  // How many elements with the hash (one of kCounted) are open.
+  int& OpenCount(uint32_t h) {
+    for (size_t i = 0; i < std::size(kCounted); ++i)
+      if (kCounted[i] == h) return openCounts_[i];
+    return openCounts_[std::size(kCounted)];
+  }
+  bool AnyOpen(uint32_t h) { return OpenCount(h) > 0; }
 
   // The index of the nearest open element with the hash, searching down until one with a stop flag; -1.
   long FindOpen(uint32_t h, uint16_t stop) const {
@@ -348,12 +382,15 @@ class Pass {
       if (selfClosing) return;
     } else {
       if (flags & kFVoid) return;
-      if (h == kPlaintext) stop_ = true;
-      if (flags & kFClosesP) {
+      if ((flags & kFClosesP) && AnyOpen(kP)) {
         long k = FindOpen(kP, kFScopeEnd);
         if (k >= 0) PopTo(static_cast<size_t>(k));
       }
-      if (h == kLi) {
+      if (!(flags & kFClosing)) {
+        // Nothing else to close.
+      } else if (h == kPlaintext) {
+        stop_ = true;
+      } else if (h == kLi) {
         long k = FindOpen(kLi, kFScopeEnd | kFListEnd);
         if (k >= 0) PopTo(static_cast<size_t>(k));
       } else if (h == kDd || h == kDt) {
@@ -375,10 +412,10 @@ class Pass {
         if (!open_.empty() && (open_.back().flags & kFHeading)) open_.pop_back();
       } else if (h == kSelect || h == kButton || h == kA || h == kNobr) {
         // Nested ones close the open one.
-        long k = FindFirstOf({h}, kTable);
+        long k = AnyOpen(h) ? FindFirstOf({h}, kTable) : -1;
         if (k >= 0) PopTo(static_cast<size_t>(k));
       } else if (h == kForm) {
-        if (FindFirstOf({kForm}, 0) >= 0) return;  // a form inside a form is dropped
+        if (AnyOpen(kForm) && FindFirstOf({kForm}, 0) >= 0) return;  // a form inside a form is dropped
       }
     }
     if (stop_) return;
@@ -398,6 +435,7 @@ class Pass {
       return;
     }
     open_.push_back({h, flags});
+    if (flags & kFCounted) ++OpenCount(h);
     if (h == kSvg || h == kMath) ++foreign_;
     if (flags & kFPre) ++pre_;
   }
@@ -427,6 +465,7 @@ class Pass {
   size_t afterTag_ = kNone;  // where the last tag ended
   bool afterBoundary_ = false;
   std::vector<Open> open_;
+  int openCounts_[std::size(kCounted) + 1] = {};
 };
 
 }  // namespace

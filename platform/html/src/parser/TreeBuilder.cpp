@@ -6,6 +6,11 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Decoder.h"
 #include "GumboArena.h"
@@ -35,6 +40,91 @@ size_t AsciiRun(const unsigned char* s, size_t n) {
   return i;
 }
 
+// Copies the run of ASCII bytes s starts with, of its n, to out as UTF-16; returns its length.
+size_t WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(bytes)) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < n && s[i] < 0x80; ++i) out[i] = s[i];
+  return i;
+}
+
+// The tags of the parser's list, once: their ids and what the text rules need of them.
+class ParserTags {
+ public:
+  ParserTags() : count_(Names::TagCount()), info_(&Names::Tag(0)) {
+    for (int t = 0; t < kParserTags; ++t) ids_[t] = static_cast<int16_t>(Names::FromParserTag(t));
+  }
+  static const ParserTags& Get() {
+    static const ParserTags tags;
+    return tags;
+  }
+  // The id of a tag of the parser's list, or -1.
+  int IdOf(int parserTag) const { return parserTag >= 0 && parserTag < kParserTags ? ids_[parserTag] : -1; }
+  const TagInfo* Info(uint16_t id) const { return id < count_ ? info_ + id : nullptr; }
+
+ private:
+  static constexpr int kParserTags = GUMBO_TAG_LAST + 1;
+  uint16_t count_;
+  const TagInfo* info_;
+  int16_t ids_[kParserTags];
+};
+
+// Attribute names as the parser gives them to their ids: a page uses few names, each for many attributes.
+class AttrNameIds {
+ public:
+  static constexpr uint32_t kNone = ~uint32_t{0};
+  // The id of the NUL-terminated name, or kNone; its length and hash (for Add) either way.
+  uint32_t Find(const char* name, size_t* length, uint32_t* hash) const {
+    uint32_t h = 2166136261u;
+    size_t n = 0;
+    for (; name[n]; ++n) h = (h ^ static_cast<unsigned char>(name[n])) * 16777619u;
+    h |= 1;  // 0 marks a free slot
+    *length = n;
+    *hash = h;
+    if (slots_.empty()) return kNone;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask; slots_[i].hash; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.hash == h && slot.name.size() == n && std::memcmp(slot.name.data(), name, n) == 0) return slot.id;
+    }
+    return kNone;
+  }
+  void Add(std::string_view name, uint32_t hash, uint32_t id) {
+    if (2 * (count_ + 1) > slots_.size()) {
+      std::vector<Slot> old(std::max<size_t>(32, 2 * slots_.size()));
+      old.swap(slots_);
+      count_ = 0;
+      for (Slot& slot : old)
+        if (slot.hash) Put(std::move(slot));
+    }
+    Put(Slot{hash, id, std::string(name)});
+  }
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t id = 0;
+    std::string name;
+  };
+  void Put(Slot slot) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots_[i].hash) i = (i + 1) & mask;
+    slots_[i] = std::move(slot);
+    ++count_;
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 bool WhitespaceOnly(const GumboNode* n) {
   if (n->type == GUMBO_NODE_WHITESPACE) return true;
   for (const char* c = n->v.text.text; *c; ++c)
@@ -58,7 +148,8 @@ struct Frame {
 
 class Builder {
  public:
-  explicit Builder(Tree* tree, GumboArena* arena = nullptr) : tree_(tree), arena_(arena) {}
+  explicit Builder(Tree* tree, GumboArena* arena = nullptr)
+      : tree_(tree), arena_(arena), tags_(ParserTags::Get()) {}
 
   // The parser's node is read for the last time: it goes back to the parse's arena (when there is one to give
   // it to), with what it holds.
@@ -67,7 +158,7 @@ class Builder {
     if (!arena_->Parsed() && StillNamedByParser(n)) return;
     if (IsElementNode(n)) {
       ReleaseAttributes(n);
-      arena_->Release(n->v.element.children.data);
+      if (!TakenFrom(n)) arena_->Release(n->v.element.children.data);  // a taken one's names its record
     } else if (IsTextNode(n) || n->type == GUMBO_NODE_COMMENT) {
       arena_->Release(n->v.text.text);
     }
@@ -91,7 +182,7 @@ class Builder {
   uint16_t TagOf(const GumboNode* n) {
     const GumboElement& e = n->v.element;
     if (e.tag != GUMBO_TAG_UNKNOWN) {
-      int id = Names::FromParserTag(e.tag);
+      int id = tags_.IdOf(e.tag);
       if (id >= 0) return static_cast<uint16_t>(id);
     }
     GumboStringPiece piece = e.original_tag;
@@ -110,7 +201,10 @@ class Builder {
     return tree_->TagIdFor(u"UNKNOWN");
   }
 
-  bool Boundary(uint16_t tag) const { return tag < Names::TagCount() && Names::Tag(tag).whitespaceBoundary; }
+  bool Boundary(uint16_t tag) const {
+    const TagInfo* info = tags_.Info(tag);
+    return info && info->whitespaceBoundary;
+  }
   bool BoundaryOf(const GumboNode* n) { return Boundary(TagOf(n)); }
 
   // Whether a block boundary follows child j of the frame (the next significant sibling, else the end).
@@ -149,18 +243,17 @@ class Builder {
     const GumboVector& attrs = n->v.element.attributes;
     for (unsigned k = 0; k < attrs.length; ++k) {
       const auto* a = static_cast<const GumboAttribute*>(attrs.data[k]);
-      uint32_t name;
-      auto it = attrIds_.find(a->name);
-      if (it != attrIds_.end()) {
-        name = it->second;
-      } else {
+      size_t length;
+      uint32_t hash;
+      uint32_t name = attrIds_.Find(a->name, &length, &hash);
+      if (name == AttrNameIds::kNone) {
         text_.clear();
-        AppendUtf8AsUtf16(a->name, &text_);
+        AppendUtf8AsUtf16(std::string_view(a->name, length), &text_);
         name = tree_->AttrIdFor(text_);
-        attrIds_.emplace(a->name, name);
+        attrIds_.Add(std::string_view(a->name, length), hash, name);
       }
       uint32_t at = static_cast<uint32_t>(tree_->PoolBuffer().size());
-      size_t length = Convert(a->value, Mode::kRaw);
+      length = Convert(a->value, Mode::kRaw);
       tree_->AddMarkupAttrAt(id, name, at, static_cast<uint32_t>(length));
     }
     return id;
@@ -181,11 +274,13 @@ class Builder {
     size_t i = 0;
     while (i < n) {
       // Runs of ASCII: copied as they stand when the text is kept as written, else a character at a time.
-      const size_t ascii = i + AsciiRun(b + i, n - i);
       if (mode == Mode::kRaw) {
-        if (ascii > i) lastWasSpace = false;
-        for (; i < ascii; ++i) *o++ = b[i];
+        const size_t run = WidenAscii(b + i, n - i, o);
+        if (run) lastWasSpace = false;
+        i += run;
+        o += run;
       } else if (mode == Mode::kPre) {
+        const size_t ascii = i + AsciiRun(b + i, n - i);
         for (; i < ascii; ++i) {
           if (b[i] == '\n') {
             *o++ = u'\r';
@@ -196,6 +291,8 @@ class Builder {
           }
         }
       } else {
+        i = CollapseWords(b, i, n, &o, &lastWasSpace);
+        const size_t ascii = i + AsciiRun(b + i, n - i);
         for (; i < ascii; ++i) {
           const unsigned char c = b[i];
           if (IsWs(c)) {
@@ -238,6 +335,51 @@ class Builder {
     return written;
   }
 
+  // Collapses the ASCII text of b from i, of its n, to *o sixteen bytes at a time, while at least sixteen are
+  // left: words are copied whole and each run of white space becomes one blank. Returns where it stopped (at a
+  // byte beyond ASCII, or where fewer than sixteen are left). Never writes past where the input has got to
+  // plus sixteen characters, which the caller's room for n characters holds.
+  static size_t CollapseWords(const unsigned char* b, size_t i, size_t n, char16_t** out, bool* lastWasSpace) {
+#if defined(__SSE2__)
+    char16_t* o = *out;
+    bool space = *lastWasSpace;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bang = _mm_set1_epi8('!');
+    while (i + 16 <= n) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      // Bytes below '!' (white space and control characters) and beyond ASCII (negative as signed bytes).
+      const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, bang)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+      const unsigned plain = special ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+      if (plain) {
+        o += plain;
+        i += plain;
+        space = false;
+        if (plain == 16) continue;
+      }
+      const unsigned char c = b[i];
+      if (c >= 0x80) break;
+      if (IsWs(c)) {
+        if (!space) *o++ = u' ';
+        space = true;
+      } else {
+        *o++ = c;
+        space = false;
+      }
+      ++i;
+    }
+    *out = o;
+    *lastWasSpace = space;
+#else
+    (void)b;
+    (void)n;
+    (void)out;
+    (void)lastWasSpace;
+#endif
+    return i;
+  }
+
   // The text of children [i, j] of the frame as one node, after the text rules; kNoNode when dropped.
   NodeId MakeText(Frame& f, unsigned i, unsigned j) {
     PodVector<char16_t>& pool = tree_->PoolBuffer();
@@ -266,7 +408,7 @@ class Builder {
   }
 
   void Push(const GumboNode* element, uint16_t tag, NodeId id, Frame& parent, unsigned indexInParent) {
-    const TagInfo* info = tag < Names::TagCount() ? &Names::Tag(tag) : nullptr;
+    const TagInfo* info = tags_.Info(tag);
     bool boundary = info && info->whitespaceBoundary;
     Frame f{};
     f.node = element;
@@ -457,7 +599,8 @@ class Builder {
 
   uint16_t PreformattedOf(const GumboNode* n) {
     const uint16_t tag = TagOf(n);
-    return tag < Names::TagCount() && Names::Tag(tag).preformatted ? 1 : 0;
+    const TagInfo* info = tags_.Info(tag);
+    return info && info->preformatted ? 1 : 0;
   }
 
   // Walks the open elements from the root and takes the closed blocks among their children. Children already
@@ -512,7 +655,7 @@ class Builder {
     const uint16_t tag = TagOf(n);
     const NodeId id = MakeElement(n, tag);
     if (n->v.element.children.length) {
-      const TagInfo* info = tag < Names::TagCount() ? &Names::Tag(tag) : nullptr;
+      const TagInfo* info = tags_.Info(tag);
       Frame f{};
       f.node = nullptr;  // the node itself stays with the parser
       f.children = &n->v.element.children;
@@ -588,7 +731,8 @@ class Builder {
   Tree* tree_;
   GumboArena* arena_;
   std::u16string text_;
-  std::unordered_map<std::string, uint32_t> attrIds_;
+  const ParserTags& tags_;
+  AttrNameIds attrIds_;
   std::vector<Frame> stack_;
   std::vector<NodeId> topLevel_;
   bool lastWasSpace_ = false;
