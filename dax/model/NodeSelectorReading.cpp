@@ -72,10 +72,12 @@ struct OwnVisibility {
 OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool readMedia) {
   static const CDaxString kMedia(u"media");
   OwnVisibility own;
-  CDaxString media;
-  if (readMedia && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
-    own.screen = true;
-    return own;
+  if (readMedia) {
+    CDaxString media;
+    if (GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
+      own.screen = true;
+      return own;
+    }
   }
   zelora::html::ElementShowing showing;
   if (FAILED(zelora::html::ShowingOf(node, &showing))) return own;

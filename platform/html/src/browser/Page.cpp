@@ -125,17 +125,17 @@ HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
   *showing = {};
   NodeObject* o = element ? NodeObject::From(element) : nullptr;
   if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
-  StyleEngine& styles = o->document()->styles();
-  showing->displayNone = styles.DisplayIsNone(o->id());
-  showing->visibilityHidden = styles.VisibilityIsHidden(o->id());
+  const StyleEngine::Showing answer = o->document()->styles().ShowingOf(o->id());
+  showing->displayNone = answer.displayNone;
+  showing->visibilityHidden = answer.visibilityHidden;
   return S_OK;
 }
 
 bool HasStyleExpandos(IUnknown* documentOrNode) {
   if (!documentOrNode) return true;
-  Document* d = Document::From(documentOrNode);
-  if (!d)
-    if (NodeObject* o = NodeObject::From(documentOrNode)) d = o->document();
+  // Asked mostly of nodes: a node is tried first.
+  NodeObject* o = NodeObject::From(documentOrNode);
+  Document* d = o ? o->document() : Document::From(documentOrNode);
   return !d || d->tree().StyleExpandosWritten();
 }
 
