@@ -2,6 +2,7 @@
 // the loader, selectors, specificity, importance, inheritance of visibility) and the inline style object.
 #include "testsupport/HtmlTestSupport.h"
 
+#include <functional>
 #include <map>
 
 using namespace zelora::test::html;
@@ -178,6 +179,81 @@ TEST_F(StyleTest, ChangesOfThePageAreSeen) {
   VARIANT_BOOL removed = VARIANT_FALSE;
   late->removeAttribute(ComBstr(u"zelGone"), 0, &removed);
   EXPECT_EQ(Display(u"late"), u"block");
+}
+
+// What readers ask of every element above a position (ShowingOf: display "none", visibility "hidden") is what
+// currentStyle says of it on the same page read afresh, asked first and element by element down the page,
+// before and after the page's script changes classes, style attributes, inline styles and sheets.
+TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
+  const char* pages[] = {
+      // Rules that hide by class, id and tag, show again, inherit from a sheet or a style attribute, and
+      // elements whose own default is none (the head's, the hidden attribute) with and without a rule.
+      "<style>.x { display: none } .v { visibility: hidden } .s { visibility: visible } #i { display: block }"
+      " div.w > p { display: inherit } .blk { display: block } h3 { display: initial } .o .deep { display: none }"
+      " .c { visibility: collapse } .hv b { visibility: inherit }</style>"
+      "<p class=x id=i>a</p><p class='y x'>b</p><span class=v><b>c</b><em class=s>d</em><i class=c>e</i></span>"
+      "<div class=w style='display: none'><p>f</p></div><div class=w><p>g</p></div>"
+      "<div hidden><p>h</p></div><div hidden class=blk><p>i</p></div><h3 hidden>j</h3><h3>k</h3>"
+      "<div class=o><div><p class=deep>l</p></div></div><div style='visibility: hidden' class=hv><b>m</b>"
+      "<u style='visibility: visible'>n</u></div><ul><li class=x><a href=#>o</a></li></ul>",
+      // No sheet at all: only style attributes and defaults.
+      "<div style='visibility:hidden'><p>a<b>b</b></p></div><p style='display:none'><i>c</i></p><p hidden>d</p>"
+      "<section><span>e</span></section>",
+      // Rules any element may match.
+      "<style>* { visibility: inherit } [hidden] { display: block } :first-child { display: none }</style>"
+      "<div><p>a</p><p hidden>b</p></div><span style='visibility: hidden'><b>c</b></span>",
+  };
+  // Changes a page's script makes, applied alike to both copies of the page.
+  using Change = std::function<void(IHTMLDocument2*)>;
+  auto byTag = [](IHTMLDocument2* doc, const char16_t* tag, LONG i) { return Item(ByTag(doc, tag).Get(), i); };
+  const Change changes[] = {
+      [&](IHTMLDocument2* doc) { byTag(doc, u"p", 0)->put_className(ComBstr(u"s v")); },
+      [&](IHTMLDocument2* doc) {
+        byTag(doc, u"div", 0)->setAttribute(ComBstr(u"style"), ComVariant(u"visibility: hidden"), 0);
+      },
+      [&](IHTMLDocument2* doc) {
+        ComPtr<IHTMLStyle> style;
+        byTag(doc, u"p", 1)->get_style(style.Out());
+        style->put_display(ComBstr(u"none"));
+      },
+      [&](IHTMLDocument2* doc) {
+        Body(doc)->insertAdjacentHTML(ComBstr(u"beforeEnd"),
+                                      ComBstr(u"<style>b { display: none } p { visibility: hidden }</style>"));
+      },
+      [&](IHTMLDocument2* doc) { byTag(doc, u"div", 0)->removeAttribute(ComBstr(u"style"), 0, nullptr); },
+  };
+  auto showings = [](IHTMLDocument2* doc) {
+    std::vector<std::pair<bool, bool>> out;
+    ComPtr<IHTMLElementCollection> all = ByTag(doc, u"*");
+    for (LONG i = 0; i < Length(all.Get()); ++i) {
+      zelora::html::ElementShowing showing;
+      EXPECT_EQ(zelora::html::ShowingOf(Item(all.Get(), i).Get(), &showing), S_OK);
+      out.emplace_back(showing.displayNone, showing.visibilityHidden);
+    }
+    return out;
+  };
+  auto currentStyles = [](IHTMLDocument2* doc) {
+    std::vector<std::pair<bool, bool>> out;
+    ComPtr<IHTMLElementCollection> all = ByTag(doc, u"*");
+    for (LONG i = 0; i < Length(all.Get()); ++i) {
+      ComPtr<IHTMLCurrentStyle> cs;
+      As<IHTMLElement2>(Item(all.Get(), i).Get())->get_currentStyle(cs.Out());
+      out.emplace_back(Get(cs.Get(), &IHTMLCurrentStyle::get_display) == u"none",
+                       Get(cs.Get(), &IHTMLCurrentStyle::get_visibility) == u"hidden");
+    }
+    return out;
+  };
+  for (const char* page : pages) {
+    ComPtr<IHTMLDocument2> read = Parse(page);
+    EXPECT_EQ(showings(read.Get()), currentStyles(Parse(page).Get())) << page;
+    // The same page changed step by step, its answers asked after each step; the other copy is read afresh.
+    for (size_t n = 1; n <= std::size(changes); ++n) {
+      changes[n - 1](read.Get());
+      ComPtr<IHTMLDocument2> fresh = Parse(page);
+      for (size_t k = 0; k < n; ++k) changes[k](fresh.Get());
+      EXPECT_EQ(showings(read.Get()), currentStyles(fresh.Get())) << page << " after change " << n;
+    }
+  }
 }
 
 // Rules that name the subject's ancestors: only compounds joined by a descendant or child combinator are
