@@ -2,6 +2,7 @@
 // block and structure boundaries, event handlers and activation, and inserting an element at the position.
 #include "dax/model/NodeSelector.h"
 
+#include <iterator>
 #include <vector>
 
 #include "dax/document/ZelDom.h"
@@ -94,7 +95,11 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   // style asks for the screen medium shows everything below it. The answer from an element up depends only
   // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
   CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
-  std::vector<std::pair<IHTMLDOMNode*, bool>> asked;  // (element, decided below) answered by this call
+  // (element, decided below) answered by this call: the first few kept without an allocation, as a position has
+  // only a few elements above it that the walk has not seen yet.
+  std::pair<IHTMLDOMNode*, bool> fewAsked[16];
+  size_t fewCount = 0;
+  std::vector<std::pair<IHTMLDOMNode*, bool>> moreAsked;
   const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
   bool decided = false;
   bool visible = true;
@@ -105,7 +110,10 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
         visible = known == 1;
         break;
       }
-      asked.emplace_back(node.Get(), decided);
+      if (fewCount < std::size(fewAsked))
+        fewAsked[fewCount++] = {node.Get(), decided};
+      else
+        moreAsked.emplace_back(node.Get(), decided);
     }
     const OwnVisibility own = OwnVisibilityOf(node, readMedia);
     if (own.screen) break;
@@ -117,7 +125,8 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
     // Visibility is inherited, so every styled element has one: the nearest styled element decides it.
     decided = true;
   }
-  for (const auto& [node, below] : asked) cache->SetVisibility(node, mediaCheck, below, visible);
+  for (size_t i = 0; i < fewCount; ++i) cache->SetVisibility(fewAsked[i].first, mediaCheck, fewAsked[i].second, visible);
+  for (const auto& [node, below] : moreAsked) cache->SetVisibility(node, mediaCheck, below, visible);
   return visible;
 }
 

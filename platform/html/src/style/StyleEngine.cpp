@@ -27,8 +27,10 @@ bool HasToken(std::u16string_view list, std::u16string_view token, bool noCase =
   return false;
 }
 
+uint64_t HashStep(uint64_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
+
 uint64_t HashText(std::u16string_view s, uint64_t h = 1469598103934665603ull) {
-  for (char16_t c : s) h = (h ^ c) * 1099511628211ull;
+  for (char16_t c : s) h = HashStep(h, c);
   return h;
 }
 
@@ -92,13 +94,16 @@ void StyleEngine::KeyFilter::Take(const Compound& subject) {
   }
 }
 
+void StyleEngine::NamesFor(NodeId e) {
+  if (names_.element == e && names_.treeVersion == tree_->Version()) return;
+  names_.element = e;
+  names_.treeVersion = tree_->Version();
+  names_.idKnown = names_.classesKnown = names_.ownStyleKnown = false;
+}
+
 bool StyleEngine::MayMatch(const KeyFilter& f, NodeId e) {
   if (f.any) return true;
-  if (names_.element != e || names_.treeVersion != tree_->Version()) {
-    names_.element = e;
-    names_.treeVersion = tree_->Version();
-    names_.idKnown = names_.classesKnown = false;
-  }
+  NamesFor(e);
   if (f.tags) {
     const uint16_t tag = tree_->Tag(e);
     if (tag >= tagHashes_.size()) tagHashes_.resize(tag + 1, 0);
@@ -117,7 +122,21 @@ bool StyleEngine::MayMatch(const KeyFilter& f, NodeId e) {
   if (f.classes) {
     if (!names_.classesKnown) {
       names_.classes.clear();
-      ForEachToken(tree_->AttrView(e, kAttrClass), [&](std::u16string_view cls) { names_.classes.push_back(ClassHash(cls)); });
+      // Each class hashed as it is read (ClassHash of each token).
+      const std::u16string_view list = tree_->AttrView(e, kAttrClass);
+      uint64_t h = 0;
+      bool inToken = false;
+      for (char16_t c : list) {
+        if (c <= u' ' && IsStyleSpace(c)) {  // no space is above ' '
+          if (inToken) names_.classes.push_back(h);
+          inToken = false;
+          continue;
+        }
+        if (!inToken) h = ClassHash({});
+        inToken = true;
+        h = HashStep(h, c);
+      }
+      if (inToken) names_.classes.push_back(h);
       names_.classesKnown = true;
     }
     for (uint64_t hash : names_.classes)
@@ -126,9 +145,14 @@ bool StyleEngine::MayMatch(const KeyFilter& f, NodeId e) {
   return false;
 }
 
-bool StyleEngine::HasOwnStyle(NodeId e) const {
-  const ElementState* state = tree_->FindState(e);
-  return (state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle);
+bool StyleEngine::HasOwnStyle(NodeId e) {
+  NamesFor(e);
+  if (!names_.ownStyleKnown) {
+    const ElementState* state = tree_->FindState(e);
+    names_.ownStyle = (state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle);
+    names_.ownStyleKnown = true;
+  }
+  return names_.ownStyle;
 }
 
 void StyleEngine::AddSheet(const std::u16string& text, const std::u16string& baseUrl, int depth) {

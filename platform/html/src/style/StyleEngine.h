@@ -130,7 +130,9 @@ class StyleEngine {
   // Whether an element has a name the filter holds (or the filter takes any element).
   bool MayMatch(const KeyFilter& filter, NodeId element);
   // Whether the element has a style of its own: a style attribute, or declarations written through its style.
-  bool HasOwnStyle(NodeId element) const;
+  bool HasOwnStyle(NodeId element);
+  // Starts names_ over for the element unless they stand for it already.
+  void NamesFor(NodeId element);
   // The rules that can apply to an element, by its id, classes and tag, and the universal ones, in the sheets'
   // order (held in candidates_ until next gathered).
   const std::vector<std::pair<uint32_t, uint32_t>>& GatherCandidates(
@@ -187,7 +189,8 @@ class StyleEngine {
   struct ElementNames {
     NodeId element = kNoNode;
     uint64_t treeVersion = 0;
-    bool idKnown = false, classesKnown = false;
+    bool idKnown = false, classesKnown = false, ownStyleKnown = false;
+    bool ownStyle = false;
     uint64_t id = 0;                // 0 without an id
     std::vector<uint64_t> classes;  // kept for its capacity
   } names_;
