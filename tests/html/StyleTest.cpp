@@ -205,6 +205,20 @@ TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
   };
   // Changes a page's script makes, applied alike to both copies of the page.
   using Change = std::function<void(IHTMLDocument2*)>;
+  auto append = [](IHTMLDocument2* doc, IHTMLDOMNode* parent, const char16_t* tag,
+                   std::vector<std::pair<const char16_t*, const char16_t*>> attributes) {
+    ComPtr<IHTMLElement> made;
+    ComPtr<IHTMLDOMNode> added;
+    doc->createElement(ComBstr(tag), made.Out());
+    for (const auto& [name, value] : attributes) made->setAttribute(ComBstr(name), ComVariant(value), 0);
+    parent->appendChild(Node(made.Get()).Get(), added.Out());
+  };
+  // The linked sheet: any address gives it.
+  auto parse = [](const char* page) {
+    return Parse(page, u"http://example.com/dir/page.html", "utf-8", [](const std::u16string&) {
+      return std::optional<zelora::html::StyleSheetBytes>({"em, b { display: none }", ""});
+    });
+  };
   auto byTag = [](IHTMLDocument2* doc, const char16_t* tag, LONG i) { return Item(ByTag(doc, tag).Get(), i); };
   const Change changes[] = {
       [&](IHTMLDocument2* doc) { byTag(doc, u"p", 0)->put_className(ComBstr(u"s v")); },
@@ -221,6 +235,18 @@ TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
                                       ComBstr(u"<style>b { display: none } p { visibility: hidden }</style>"));
       },
       [&](IHTMLDocument2* doc) { byTag(doc, u"div", 0)->removeAttribute(ComBstr(u"style"), 0, nullptr); },
+      // Nodes put in one at a time: an element of the page's own, a linked sheet, an empty STYLE element, then
+      // its text.
+      [&](IHTMLDocument2* doc) { append(doc, Node(Body(doc).Get()).Get(), u"p", {}); },
+      [&](IHTMLDocument2* doc) {
+        append(doc, Node(Body(doc).Get()).Get(), u"link", {{u"rel", u"stylesheet"}, {u"href", u"hide.css"}});
+      },
+      [&](IHTMLDocument2* doc) { append(doc, Node(Body(doc).Get()).Get(), u"style", {}); },
+      [&](IHTMLDocument2* doc) {
+        ComPtr<IHTMLElementCollection> styles = ByTag(doc, u"style");
+        Item(styles.Get(), Length(styles.Get()) - 1)
+            ->put_innerText(ComBstr(u"i, u { display: none } section { visibility: hidden }"));
+      },
   };
   auto showings = [](IHTMLDocument2* doc) {
     std::vector<std::pair<bool, bool>> out;
@@ -244,12 +270,12 @@ TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
     return out;
   };
   for (const char* page : pages) {
-    ComPtr<IHTMLDocument2> read = Parse(page);
-    EXPECT_EQ(showings(read.Get()), currentStyles(Parse(page).Get())) << page;
+    ComPtr<IHTMLDocument2> read = parse(page);
+    EXPECT_EQ(showings(read.Get()), currentStyles(parse(page).Get())) << page;
     // The same page changed step by step, its answers asked after each step; the other copy is read afresh.
     for (size_t n = 1; n <= std::size(changes); ++n) {
       changes[n - 1](read.Get());
-      ComPtr<IHTMLDocument2> fresh = Parse(page);
+      ComPtr<IHTMLDocument2> fresh = parse(page);
       for (size_t k = 0; k < n; ++k) changes[k](fresh.Get());
       EXPECT_EQ(showings(read.Get()), currentStyles(fresh.Get())) << page << " after change " << n;
     }

@@ -171,9 +171,33 @@ void StyleEngine::AddSheet(const std::u16string& text, const std::u16string& bas
   sheets_.push_back(std::move(sheet));
 }
 
+bool StyleEngine::OnlyOtherLeavesPutIn() const {
+  if (sheetsSignature_.empty()) return false;  // never looked
+  // Each node put in without children moves both counts on by one; every other change of structure only the
+  // structure's.
+  const uint64_t structural = tree_->StructureVersion() - sheetsStructure_;
+  const uint64_t leaves = tree_->LeafInsertCount() - sheetsLeafInserts_;
+  const std::vector<NodeId>& inserts = tree_->LeafInserts();
+  if (structural != leaves || leaves > inserts.size()) return false;
+  for (size_t i = inserts.size() - leaves; i < inserts.size(); ++i) {
+    const NodeId leaf = inserts[i];
+    if (tree_->IsElement(leaf)) {
+      const uint16_t tag = tree_->Tag(leaf);
+      if (tag == kTagSTYLE || tag == kTagLINK) return false;
+    } else {
+      const NodeId parent = (*tree_)[leaf].parent;
+      if (parent != kNoNode && tree_->IsElement(parent) && tree_->Tag(parent) == kTagSTYLE) return false;
+    }
+  }
+  return true;
+}
+
 void StyleEngine::Refresh() {
   if (sheetsStructure_ == tree_->StructureVersion()) return;
+  const bool same = OnlyOtherLeavesPutIn();
   sheetsStructure_ = tree_->StructureVersion();
+  sheetsLeafInserts_ = tree_->LeafInsertCount();
+  if (same) return;
   // The signature of the document's style elements and links; sheets are parsed again only when it changes.
   struct Source {
     NodeId element;

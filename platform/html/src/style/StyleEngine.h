@@ -115,6 +115,9 @@ class StyleEngine {
   };
 
   void Refresh();
+  // Whether every change of the tree's structure since the sheets' sources were last looked for put in a node
+  // without children that is no STYLE or LINK element nor inside a STYLE element: such changes leave the sheets.
+  bool OnlyOtherLeavesPutIn() const;
   // Refreshes the sheets and forgets what the document's changes since last asked can have changed; the
   // version the cached styles now stand for.
   uint64_t Settle();
@@ -160,6 +163,7 @@ class StyleEngine {
   SheetLoader loader_;
   Resolver resolver_;
   uint64_t sheetsStructure_ = 0;
+  uint64_t sheetsLeafInserts_ = 0;  // the tree's LeafInsertCount when the sheets' sources were last looked for
   std::u16string sheetsSignature_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::unordered_map<std::u16string, std::optional<std::u16string>> loaded_;  // by address
