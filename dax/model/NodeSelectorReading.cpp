@@ -101,6 +101,10 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   size_t fewCount = 0;
   std::vector<std::pair<IHTMLDOMNode*, bool>> moreAsked;
   const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
+  // Without a "media" to read, every element is styled: the first one's visibility decides (it is inherited)
+  // and a display of "none" anywhere up hides; the page keeps that answer for each element.
+  bool shows = false;
+  if (ancestors && !readMedia && SUCCEEDED(zelora::html::ShowsFromHereUp(start, &shows))) return shows;
   bool decided = false;
   bool visible = true;
   for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 
 using namespace zelora::test::html;
 
@@ -248,24 +249,41 @@ TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
             ->put_innerText(ComBstr(u"i, u { display: none } section { visibility: hidden }"));
       },
   };
+  // Each element's display "none", visibility "hidden", and whether it shows from it up. The last is asked from
+  // the end of the page back, so that elements are asked both before and after those above them.
+  using Answers = std::vector<std::tuple<bool, bool, bool>>;
   auto showings = [](IHTMLDocument2* doc) {
-    std::vector<std::pair<bool, bool>> out;
     ComPtr<IHTMLElementCollection> all = ByTag(doc, u"*");
+    Answers out(static_cast<size_t>(Length(all.Get())));
     for (LONG i = 0; i < Length(all.Get()); ++i) {
       zelora::html::ElementShowing showing;
       EXPECT_EQ(zelora::html::ShowingOf(Item(all.Get(), i).Get(), &showing), S_OK);
-      out.emplace_back(showing.displayNone, showing.visibilityHidden);
+      std::get<0>(out[i]) = showing.displayNone;
+      std::get<1>(out[i]) = showing.visibilityHidden;
     }
+    for (LONG i = Length(all.Get()); i-- > 0;)
+      EXPECT_EQ(zelora::html::ShowsFromHereUp(Item(all.Get(), i).Get(), &std::get<2>(out[i])), S_OK);
     return out;
   };
   auto currentStyles = [](IHTMLDocument2* doc) {
-    std::vector<std::pair<bool, bool>> out;
+    auto current = [](IHTMLElement* e, HRESULT (STDMETHODCALLTYPE IHTMLCurrentStyle::*getter)(BSTR*)) {
+      ComPtr<IHTMLCurrentStyle> cs;
+      As<IHTMLElement2>(e)->get_currentStyle(cs.Out());
+      return Get(cs.Get(), getter);
+    };
+    Answers out;
     ComPtr<IHTMLElementCollection> all = ByTag(doc, u"*");
     for (LONG i = 0; i < Length(all.Get()); ++i) {
-      ComPtr<IHTMLCurrentStyle> cs;
-      As<IHTMLElement2>(Item(all.Get(), i).Get())->get_currentStyle(cs.Out());
-      out.emplace_back(Get(cs.Get(), &IHTMLCurrentStyle::get_display) == u"none",
-                       Get(cs.Get(), &IHTMLCurrentStyle::get_visibility) == u"hidden");
+      ComPtr<IHTMLElement> e = Item(all.Get(), i);
+      const bool hidden = current(e.Get(), &IHTMLCurrentStyle::get_visibility) == u"hidden";
+      bool noneUp = false;
+      for (ComPtr<IHTMLElement> up = e; up && !noneUp;) {
+        noneUp = current(up.Get(), &IHTMLCurrentStyle::get_display) == u"none";
+        ComPtr<IHTMLElement> parent;
+        up->get_parentElement(parent.Out());
+        up = parent;
+      }
+      out.emplace_back(current(e.Get(), &IHTMLCurrentStyle::get_display) == u"none", hidden, !hidden && !noneUp);
     }
     return out;
   };

@@ -131,6 +131,15 @@ HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
   return S_OK;
 }
 
+HRESULT ShowsFromHereUp(IUnknown* element, bool* shows) {
+  if (!shows) return E_POINTER;
+  *shows = false;
+  NodeObject* o = element ? NodeObject::From(element) : nullptr;
+  if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
+  *shows = o->document()->styles().ShowsFromHereUp(o->id());
+  return S_OK;
+}
+
 bool HasStyleExpandos(IUnknown* documentOrNode) {
   if (!documentOrNode) return true;
   // Asked mostly of nodes: a node is tried first.

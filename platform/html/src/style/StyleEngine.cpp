@@ -634,6 +634,7 @@ void StyleEngine::ForgetSubtree(NodeId root) {
       if (n < values.byElement.size()) values.byElement.Forget(n);
     for (PropertyWinners& winners : propertyWinners_)
       if (n < winners.byElement.size()) winners.byElement.Forget(n);
+    if (n < upward_.byNode.size()) upward_.byNode[n] = 0;
   }
 }
 
@@ -718,18 +719,64 @@ Display StyleEngine::DefaultDisplay(NodeId e) const {
   return tag < Names::TagCount() ? Names::Tag(tag).display : Display::kInline;
 }
 
+bool StyleEngine::DisplayIsNone(NodeId e) {
+  // Most elements can match no rule that says "none" or "inherit", and then only their default can hide them.
+  const bool defaultNone = DefaultDisplay(e) == Display::kNone;
+  if (!defaultNone && !MayMatch(ShowingWinners(true).noneOrInherit, e) && !HasOwnStyle(e)) return false;
+  const std::u16string* display = CascadedValue(e, u"display");
+  return display ? Same(*display, u"none") : defaultNone;
+}
+
 StyleEngine::Showing StyleEngine::ShowingOf(NodeId e) {
   Settle();
   Showing showing;
-  // Most elements can match no rule that says "none" or "inherit", and then only their default can hide them.
-  const bool defaultNone = DefaultDisplay(e) == Display::kNone;
-  if (defaultNone || MayMatch(ShowingWinners(true).noneOrInherit, e) || HasOwnStyle(e)) {
-    const std::u16string* display = CascadedValue(e, u"display");
-    showing.displayNone = display ? Same(*display, u"none") : defaultNone;
-  }
+  showing.displayNone = DisplayIsNone(e);
   const std::u16string* visibility = CascadedValue(e, u"visibility");
   showing.visibilityHidden = visibility && Same(*visibility, u"hidden");
   return showing;
+}
+
+namespace {
+enum : uint8_t { kNoneKnown = 1, kNone = 2, kShowsKnown = 4, kShows = 8 };
+}  // namespace
+
+bool StyleEngine::NoneFromHereUp(NodeId e) {
+  // The elements from this one up to the first whose answer is known (or the top), then their answers from the
+  // top down: below an element with display "none" every answer is yes without reading its style.
+  std::vector<NodeId>& walked = upward_.walked;
+  walked.clear();
+  bool none = false;
+  for (NodeId x = e; x != kNoNode;) {
+    const uint8_t known = upward_.byNode[x];
+    if (known & kNoneKnown) {
+      none = known & kNone;
+      break;
+    }
+    walked.push_back(x);
+    const NodeId p = (*tree_)[x].parent;
+    x = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
+  }
+  for (size_t i = walked.size(); i-- > 0;) {
+    none = none || DisplayIsNone(walked[i]);
+    upward_.byNode[walked[i]] |= kNoneKnown | (none ? kNone : 0);
+  }
+  return none;
+}
+
+bool StyleEngine::ShowsFromHereUp(NodeId e) {
+  Settle();
+  if (upward_.generation != generation_) {
+    upward_.generation = generation_;
+    upward_.byNode.assign(tree_->NodeCount(), 0);
+  } else if (upward_.byNode.size() < tree_->NodeCount()) {
+    upward_.byNode.resize(tree_->NodeCount(), 0);
+  }
+  if (!(upward_.byNode[e] & kShowsKnown)) {
+    const std::u16string* visibility = CascadedValue(e, u"visibility");
+    const bool shows = !(visibility && Same(*visibility, u"hidden")) && !NoneFromHereUp(e);
+    upward_.byNode[e] |= kShowsKnown | (shows ? kShows : 0);
+  }
+  return upward_.byNode[e] & kShows;
 }
 
 std::u16string StyleEngine::Value(NodeId e, std::u16string_view property) {

@@ -41,6 +41,9 @@ class StyleEngine {
     bool visibilityHidden = false;
   };
   Showing ShowingOf(NodeId element);
+  // Whether styles let the element show, from it up: its visibility is not "hidden" and neither it nor an
+  // element above it has display "none". Kept for each element asked and those above it.
+  bool ShowsFromHereUp(NodeId element);
   // Loads the linked sheets of the document now (the page's load does this once).
   void LoadSheets();
   // The declarations of the element's style attribute as the cascade sees them.
@@ -134,6 +137,9 @@ class StyleEngine {
   bool MayMatch(const KeyFilter& filter, NodeId element);
   // Whether the element has a style of its own: a style attribute, or declarations written through its style.
   bool HasOwnStyle(NodeId element);
+  bool DisplayIsNone(NodeId element);  // ShowingOf's displayNone
+  // Whether the element or one above it has display "none".
+  bool NoneFromHereUp(NodeId element);
   // Starts names_ over for the element unless they stand for it already.
   void NamesFor(NodeId element);
   // The rules that can apply to an element, by its id, classes and tag, and the universal ones, in the sheets'
@@ -201,6 +207,12 @@ class StyleEngine {
   uint64_t sheetsBuilt_ = 0;                      // moves on each time the sheets are read again
   std::vector<NodeId> walked_;                    // CascadedValue's own, kept for its capacity
   std::vector<uint64_t> tagHashes_;               // by tag number: the hash of its name, 0 until asked
+  // NoneFromHereUp's and ShowsFromHereUp's answers by node for the cached styles of one generation (kUpward bits).
+  struct Upward {
+    uint64_t generation = 0;
+    std::vector<uint8_t> byNode;
+    std::vector<NodeId> walked;  // NoneFromHereUp's own, kept for its capacity
+  } upward_;
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
   bool selectsSiblings_ = false;    // a selector of the sheets looks at an element's earlier siblings
   uint64_t leafInsertsSeen_ = 0;    // the tree's LeafInsertCount when its inserts were last taken into account
