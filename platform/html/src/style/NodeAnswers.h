@@ -12,13 +12,46 @@
 
 namespace zelora::html {
 
+// The nodes whose entries in an array by node were set since it was last reset, while they are few: a reset then
+// puts back only theirs rather than the whole array (a page whose styles change while it is read resets the
+// answers often, and only a few were asked each time).
+class TouchedNodes {
+ public:
+  void Note(NodeId n, size_t nodes) {
+    if (many_) return;
+    if (list_.size() < nodes / 16 + 16) {
+      list_.push_back(n);
+    } else {
+      many_ = true;
+      list_.clear();
+    }
+  }
+  // Every entry of `values` blank, `nodes` of them.
+  template <class V>
+  void Reset(std::vector<V>& values, size_t nodes, V blank) {
+    if (many_) {
+      values.assign(nodes, blank);
+    } else {
+      for (NodeId n : list_)
+        if (n < values.size()) values[n] = blank;
+      values.resize(nodes, blank);
+    }
+    list_.clear();
+    many_ = false;
+  }
+
+ private:
+  std::vector<NodeId> list_;
+  bool many_ = false;
+};
+
 template <class T>
 class NodeAnswers {
  public:
   NodeAnswers() { Reset(0); }
   // Every answer unknown, for a tree of `nodes` nodes; the table of values starts again.
   void Reset(size_t nodes) {
-    places_.assign(nodes, kUnknown);
+    touched_.Reset(places_, nodes, kUnknown);
     values_.assign(1, nullptr);
     index_.clear();
     index_.emplace(nullptr, kNull);
@@ -35,7 +68,10 @@ class NodeAnswers {
   bool Known(NodeId n) const { return places_[n] != kUnknown; }
   // The answer of a node whose answer is known.
   const T* Get(NodeId n) const { return values_[places_[n] - 1]; }
-  void Set(NodeId n, const T* value) { places_[n] = PlaceOf(value); }
+  void Set(NodeId n, const T* value) {
+    if (places_[n] == kUnknown) touched_.Note(n, places_.size());
+    places_[n] = PlaceOf(value);
+  }
   void Forget(NodeId n) { places_[n] = kUnknown; }
 
  private:
@@ -52,6 +88,7 @@ class NodeAnswers {
   }
 
   std::vector<uint32_t> places_;      // by node: kUnknown, or 1 + the value's index in values_
+  TouchedNodes touched_;
   std::vector<const T*> values_;      // the values answered, each once; values_[0] is null
   std::unordered_map<const T*, uint32_t> index_;
   const T* last_ = nullptr;  // the value set last and its place, as neighbours mostly share one

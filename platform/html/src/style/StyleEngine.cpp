@@ -758,6 +758,7 @@ bool StyleEngine::NoneFromHereUp(NodeId e) {
   }
   for (size_t i = walked.size(); i-- > 0;) {
     none = none || DisplayIsNone(walked[i]);
+    if (!upward_.byNode[walked[i]]) upward_.touched.Note(walked[i], upward_.byNode.size());
     upward_.byNode[walked[i]] |= kNoneKnown | (none ? kNone : 0);
   }
   return none;
@@ -767,13 +768,14 @@ bool StyleEngine::ShowsFromHereUp(NodeId e) {
   Settle();
   if (upward_.generation != generation_) {
     upward_.generation = generation_;
-    upward_.byNode.assign(tree_->NodeCount(), 0);
+    upward_.touched.Reset(upward_.byNode, tree_->NodeCount(), uint8_t{0});
   } else if (upward_.byNode.size() < tree_->NodeCount()) {
     upward_.byNode.resize(tree_->NodeCount(), 0);
   }
   if (!(upward_.byNode[e] & kShowsKnown)) {
     const std::u16string* visibility = CascadedValue(e, u"visibility");
     const bool shows = !(visibility && Same(*visibility, u"hidden")) && !NoneFromHereUp(e);
+    if (!upward_.byNode[e]) upward_.touched.Note(e, upward_.byNode.size());
     upward_.byNode[e] |= kShowsKnown | (shows ? kShows : 0);
   }
   return upward_.byNode[e] & kShows;

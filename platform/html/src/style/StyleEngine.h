@@ -211,6 +211,7 @@ class StyleEngine {
   struct Upward {
     uint64_t generation = 0;
     std::vector<uint8_t> byNode;
+    TouchedNodes touched;
     std::vector<NodeId> walked;  // NoneFromHereUp's own, kept for its capacity
   } upward_;
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
