@@ -215,11 +215,15 @@ TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
     EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   }
-  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts.
-  Open();
-  ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 2097152) m += m;"), S_OK);
+  // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts. One
+  // call does it all (a check between two calls would end the entry there): half a million elements take
+  // the page well over a quarter of a second, however fast it takes them in.
+  zelora::html::BrowserOptions options = TestOptions();
+  options.scriptEntryMs = 250;
+  Open(options);
+  ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 4194304) m += m;"), S_OK);
   const size_t before = Count();
-  EXPECT_EQ(Exec(u"document.body.innerHTML = m; document.body.innerHTML = m;"), E_FAIL);
+  EXPECT_EQ(Exec(u"document.body.innerHTML = m;"), E_FAIL);
   ASSERT_EQ(Count(), before + 1);
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   EXPECT_EQ(Last().code, u"execution timeout");
