@@ -19,7 +19,7 @@ class TouchedNodes {
  public:
   void Note(NodeId n, size_t nodes) {
     if (many_) return;
-    if (list_.size() < nodes / 16 + 16) {
+    if (list_.size() < nodes / 64 + 16) {  // one node in 64 at most
       list_.push_back(n);
     } else {
       many_ = true;
