@@ -74,10 +74,12 @@ struct OwnVisibility {
 OwnVisibility OwnVisibilityOf(IHTMLDOMNode* node, bool readMedia) {
   static const CDaxString kMedia(u"media");
   OwnVisibility own;
-  CDaxString media;
-  if (readMedia && GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
-    own.screen = true;
-    return own;
+  if (readMedia) {
+    CDaxString media;
+    if (GetNodeStyleAttribute(node, kMedia, media) && media == u"screen") {
+      own.screen = true;
+      return own;
+    }
   }
   zelora::html::ElementShowing showing;
   if (FAILED(zelora::html::ShowingOf(node, &showing))) return own;
@@ -96,6 +98,10 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
   CInlineList<std::pair<IHTMLDOMNode*, bool>, 16> asked;  // (element, decided below) answered by this call
   const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
+  // Without a "media" to read, every element is styled: the first one's visibility decides (it is inherited)
+  // and a display of "none" anywhere up hides; the page keeps that answer for each element.
+  bool shows = false;
+  if (ancestors && !readMedia && SUCCEEDED(zelora::html::ShowsFromHereUp(start, &shows))) return shows;
   bool decided = false;
   bool visible = true;
   for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {

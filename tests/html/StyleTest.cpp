@@ -2,7 +2,9 @@
 // the loader, selectors, specificity, importance, inheritance of visibility) and the inline style object.
 #include "testsupport/HtmlTestSupport.h"
 
+#include <functional>
 #include <map>
+#include <tuple>
 
 using namespace zelora::test::html;
 
@@ -178,6 +180,124 @@ TEST_F(StyleTest, ChangesOfThePageAreSeen) {
   VARIANT_BOOL removed = VARIANT_FALSE;
   late->removeAttribute(ComBstr(u"zelGone"), 0, &removed);
   EXPECT_EQ(Display(u"late"), u"block");
+}
+
+// What readers ask of every element above a position (ShowingOf: display "none", visibility "hidden") is what
+// currentStyle says of it on the same page read afresh, asked first and element by element down the page,
+// before and after the page's script changes classes, style attributes, inline styles and sheets.
+TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
+  const char* pages[] = {
+      // Rules that hide by class, id and tag, show again, inherit from a sheet or a style attribute, and
+      // elements whose own default is none (the head's, the hidden attribute) with and without a rule.
+      "<style>.x { display: none } .v { visibility: hidden } .s { visibility: visible } #i { display: block }"
+      " div.w > p { display: inherit } .blk { display: block } h3 { display: initial } .o .deep { display: none }"
+      " .c { visibility: collapse } .hv b { visibility: inherit }</style>"
+      "<p class=x id=i>a</p><p class='y x'>b</p><span class=v><b>c</b><em class=s>d</em><i class=c>e</i></span>"
+      "<div class=w style='display: none'><p>f</p></div><div class=w><p>g</p></div>"
+      "<div hidden><p>h</p></div><div hidden class=blk><p>i</p></div><h3 hidden>j</h3><h3>k</h3>"
+      "<div class=o><div><p class=deep>l</p></div></div><div style='visibility: hidden' class=hv><b>m</b>"
+      "<u style='visibility: visible'>n</u></div><ul><li class=x><a href=#>o</a></li></ul>",
+      // No sheet at all: only style attributes and defaults.
+      "<div style='visibility:hidden'><p>a<b>b</b></p></div><p style='display:none'><i>c</i></p><p hidden>d</p>"
+      "<section><span>e</span></section>",
+      // Rules any element may match.
+      "<style>* { visibility: inherit } [hidden] { display: block } :first-child { display: none }</style>"
+      "<div><p>a</p><p hidden>b</p></div><span style='visibility: hidden'><b>c</b></span>",
+  };
+  // Changes a page's script makes, applied alike to both copies of the page.
+  using Change = std::function<void(IHTMLDocument2*)>;
+  auto append = [](IHTMLDocument2* doc, IHTMLDOMNode* parent, const char16_t* tag,
+                   std::vector<std::pair<const char16_t*, const char16_t*>> attributes) {
+    ComPtr<IHTMLElement> made;
+    ComPtr<IHTMLDOMNode> added;
+    doc->createElement(ComBstr(tag), made.Out());
+    for (const auto& [name, value] : attributes) made->setAttribute(ComBstr(name), ComVariant(value), 0);
+    parent->appendChild(Node(made.Get()).Get(), added.Out());
+  };
+  // The linked sheet: any address gives it.
+  auto parse = [](const char* page) {
+    return Parse(page, u"http://example.com/dir/page.html", "utf-8", [](const std::u16string&) {
+      return std::optional<zelora::html::StyleSheetBytes>({"em, b { display: none }", ""});
+    });
+  };
+  auto byTag = [](IHTMLDocument2* doc, const char16_t* tag, LONG i) { return Item(ByTag(doc, tag).Get(), i); };
+  const Change changes[] = {
+      [&](IHTMLDocument2* doc) { byTag(doc, u"p", 0)->put_className(ComBstr(u"s v")); },
+      [&](IHTMLDocument2* doc) {
+        byTag(doc, u"div", 0)->setAttribute(ComBstr(u"style"), ComVariant(u"visibility: hidden"), 0);
+      },
+      [&](IHTMLDocument2* doc) {
+        ComPtr<IHTMLStyle> style;
+        byTag(doc, u"p", 1)->get_style(style.Out());
+        style->put_display(ComBstr(u"none"));
+      },
+      [&](IHTMLDocument2* doc) {
+        Body(doc)->insertAdjacentHTML(ComBstr(u"beforeEnd"),
+                                      ComBstr(u"<style>b { display: none } p { visibility: hidden }</style>"));
+      },
+      [&](IHTMLDocument2* doc) { byTag(doc, u"div", 0)->removeAttribute(ComBstr(u"style"), 0, nullptr); },
+      // Nodes put in one at a time: an element of the page's own, a linked sheet, an empty STYLE element, then
+      // its text.
+      [&](IHTMLDocument2* doc) { append(doc, Node(Body(doc).Get()).Get(), u"p", {}); },
+      [&](IHTMLDocument2* doc) {
+        append(doc, Node(Body(doc).Get()).Get(), u"link", {{u"rel", u"stylesheet"}, {u"href", u"hide.css"}});
+      },
+      [&](IHTMLDocument2* doc) { append(doc, Node(Body(doc).Get()).Get(), u"style", {}); },
+      [&](IHTMLDocument2* doc) {
+        ComPtr<IHTMLElementCollection> styles = ByTag(doc, u"style");
+        Item(styles.Get(), Length(styles.Get()) - 1)
+            ->put_innerText(ComBstr(u"i, u { display: none } section { visibility: hidden }"));
+      },
+  };
+  // Each element's display "none", visibility "hidden", and whether it shows from it up. The last is asked from
+  // the end of the page back, so that elements are asked both before and after those above them.
+  using Answers = std::vector<std::tuple<bool, bool, bool>>;
+  auto showings = [](IHTMLDocument2* doc) {
+    ComPtr<IHTMLElementCollection> all = ByTag(doc, u"*");
+    Answers out(static_cast<size_t>(Length(all.Get())));
+    for (LONG i = 0; i < Length(all.Get()); ++i) {
+      zelora::html::ElementShowing showing;
+      EXPECT_EQ(zelora::html::ShowingOf(Item(all.Get(), i).Get(), &showing), S_OK);
+      std::get<0>(out[i]) = showing.displayNone;
+      std::get<1>(out[i]) = showing.visibilityHidden;
+    }
+    for (LONG i = Length(all.Get()); i-- > 0;)
+      EXPECT_EQ(zelora::html::ShowsFromHereUp(Item(all.Get(), i).Get(), &std::get<2>(out[i])), S_OK);
+    return out;
+  };
+  auto currentStyles = [](IHTMLDocument2* doc) {
+    auto current = [](IHTMLElement* e, HRESULT (STDMETHODCALLTYPE IHTMLCurrentStyle::*getter)(BSTR*)) {
+      ComPtr<IHTMLCurrentStyle> cs;
+      As<IHTMLElement2>(e)->get_currentStyle(cs.Out());
+      return Get(cs.Get(), getter);
+    };
+    Answers out;
+    ComPtr<IHTMLElementCollection> all = ByTag(doc, u"*");
+    for (LONG i = 0; i < Length(all.Get()); ++i) {
+      ComPtr<IHTMLElement> e = Item(all.Get(), i);
+      const bool hidden = current(e.Get(), &IHTMLCurrentStyle::get_visibility) == u"hidden";
+      bool noneUp = false;
+      for (ComPtr<IHTMLElement> up = e; up && !noneUp;) {
+        noneUp = current(up.Get(), &IHTMLCurrentStyle::get_display) == u"none";
+        ComPtr<IHTMLElement> parent;
+        up->get_parentElement(parent.Out());
+        up = parent;
+      }
+      out.emplace_back(current(e.Get(), &IHTMLCurrentStyle::get_display) == u"none", hidden, !hidden && !noneUp);
+    }
+    return out;
+  };
+  for (const char* page : pages) {
+    ComPtr<IHTMLDocument2> read = parse(page);
+    EXPECT_EQ(showings(read.Get()), currentStyles(parse(page).Get())) << page;
+    // The same page changed step by step, its answers asked after each step; the other copy is read afresh.
+    for (size_t n = 1; n <= std::size(changes); ++n) {
+      changes[n - 1](read.Get());
+      ComPtr<IHTMLDocument2> fresh = parse(page);
+      for (size_t k = 0; k < n; ++k) changes[k](fresh.Get());
+      EXPECT_EQ(showings(read.Get()), currentStyles(fresh.Get())) << page << " after change " << n;
+    }
+  }
 }
 
 // Rules that name the subject's ancestors: only compounds joined by a descendant or child combinator are

@@ -157,6 +157,10 @@ struct ElementShowing {
   bool visibilityHidden = false;  // visibility reads "hidden"
 };
 HRESULT ShowingOf(IUnknown* element, ElementShowing* showing);
+// Whether an element's current style and those of the elements above it let it show: its visibility does not
+// read "hidden" and neither its display nor that of an element above it reads "none". Kept for each element
+// until the page changes. E_INVALIDARG for an object that is not an element of a page.
+HRESULT ShowsFromHereUp(IUnknown* element, bool* shows);
 // Whether a value was ever written into an element's inline style under a name that is no style property (an
 // expando of the style object) in the document, or in the document of the node, given: until one is, reading
 // any such name gives nothing. True for an object that is neither, whose reads cannot be foretold.

@@ -128,20 +128,26 @@ HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
   *showing = {};
   NodeObject* o = element ? NodeObject::From(element) : nullptr;
   if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
-  StyleEngine& styles = o->document()->styles();
-  showing->displayNone = styles.DisplayIsNone(o->id());
-  showing->visibilityHidden = styles.VisibilityIsHidden(o->id());
+  const StyleEngine::Showing answer = o->document()->styles().ShowingOf(o->id());
+  showing->displayNone = answer.displayNone;
+  showing->visibilityHidden = answer.visibilityHidden;
+  return S_OK;
+}
+
+HRESULT ShowsFromHereUp(IUnknown* element, bool* shows) {
+  if (!shows) return E_POINTER;
+  *shows = false;
+  NodeObject* o = element ? NodeObject::From(element) : nullptr;
+  if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
+  *shows = o->document()->styles().ShowsFromHereUp(o->id());
   return S_OK;
 }
 
 bool HasStyleExpandos(IUnknown* documentOrNode) {
   if (!documentOrNode) return true;
-  // Readers ask it of nodes far more often than of documents.
-  Document* d = nullptr;
-  if (NodeObject* o = NodeObject::From(documentOrNode))
-    d = o->document();
-  else
-    d = Document::From(documentOrNode);
+  // Asked mostly of nodes: a node is tried first.
+  NodeObject* o = NodeObject::From(documentOrNode);
+  Document* d = o ? o->document() : Document::From(documentOrNode);
   return !d || d->tree().StyleExpandosWritten();
 }
 

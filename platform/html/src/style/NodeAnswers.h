@@ -13,15 +13,49 @@
 
 namespace zelora::html {
 
+// The nodes whose entries in an array by node were set since it was last reset, while they are few: a reset then
+// puts back only theirs rather than the whole array (a page whose styles change while it is read resets the
+// answers often, and only a few were asked each time).
+class TouchedNodes {
+ public:
+  void Note(NodeId n, size_t nodes) {
+    if (many_) return;
+    if (list_.size() < nodes / 64 + 16) {  // one node in 64 at most
+      list_.push_back(n);
+    } else {
+      many_ = true;
+      list_.clear();
+    }
+  }
+  // Every entry of `values` blank, `nodes` of them.
+  template <class V>
+  void Reset(std::vector<V>& values, size_t nodes, V blank) {
+    if (many_) {
+      values.assign(nodes, blank);
+    } else {
+      for (NodeId n : list_)
+        if (n < values.size()) values[n] = blank;
+      values.resize(nodes, blank);
+    }
+    list_.clear();
+    many_ = false;
+  }
+
+ private:
+  std::vector<NodeId> list_;
+  bool many_ = false;
+};
+
 template <class T>
 class NodeAnswers {
  public:
   NodeAnswers() { Reset(0); }
   // Every answer unknown, for a tree of `nodes` nodes; the table of values starts again.
   void Reset(size_t nodes) {
-    narrow_.assign(nodes, kUnknown);
+    // Back to a byte a place: after a widening the byte places are empty, and every one of them is put back.
     wide_ = std::vector<uint32_t>();
     isWide_ = false;
+    touched_.Reset<uint8_t>(narrow_, nodes, kUnknown);
     values_.assign(1, nullptr);
     index_.clear();
     index_.emplace(nullptr, kNull);
@@ -38,6 +72,7 @@ class NodeAnswers {
   // The answer of a node whose answer is known.
   const T* Get(NodeId n) const { return values_[Place(n) - 1]; }
   void Set(NodeId n, const T* value) {
+    if (Place(n) == kUnknown) touched_.Note(n, size());
     const uint32_t place = PlaceOf(value);
     if (!IsWide() && place > UINT8_MAX) Widen();
     if (IsWide()) wide_[n] = place;
@@ -81,6 +116,7 @@ class NodeAnswers {
   std::vector<uint8_t> narrow_;
   std::vector<uint32_t> wide_;
   bool isWide_ = false;
+  TouchedNodes touched_;
   std::vector<const T*> values_;      // the values answered, each once; values_[0] is null
   std::unordered_map<const T*, uint32_t> index_;
   const T* last_ = nullptr;  // the value set last and its place, as neighbours mostly share one

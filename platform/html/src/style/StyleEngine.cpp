@@ -27,12 +27,19 @@ bool HasToken(std::u16string_view list, std::u16string_view token, bool noCase =
   return false;
 }
 
+uint64_t HashStep(uint64_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
+
 uint64_t HashText(std::u16string_view s, uint64_t h = 1469598103934665603ull) {
-  for (char16_t c : s) h = (h ^ c) * 1099511628211ull;
+  for (char16_t c : s) h = HashStep(h, c);
   return h;
 }
 
 std::u16string LowerValue(std::u16string_view v) { return LowerAscii(v); }
+
+// Compares the lengths first, without a call: most names asked about differ in length.
+inline bool Same(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 // The hashes an ancestor's names are known by: its tag, id and each class, kept apart by their seeds.
 uint64_t TagHash(std::u16string_view tag) { return HashText(tag, 0x5441u); }
@@ -71,6 +78,83 @@ void StyleEngine::InlineDeclarations(const Tree& tree, NodeId element, std::vect
   if (text) Css::ParseDeclarations(*text, out);
 }
 
+void StyleEngine::KeyFilter::Take(const Compound& subject) {
+  // The same name the rule is indexed by: its id, else its first class, else its tag.
+  if (!subject.id.empty()) {
+    Add(IdHash(subject.id));
+    ids = true;
+  } else if (!subject.classes.empty()) {
+    Add(ClassHash(subject.classes[0]));
+    classes = true;
+  } else if (!subject.tag.empty()) {
+    Add(TagHash(subject.tag));
+    tags = true;
+  } else {
+    any = true;
+  }
+}
+
+void StyleEngine::NamesFor(NodeId e) {
+  if (names_.element == e && names_.treeVersion == tree_->Version()) return;
+  names_.element = e;
+  names_.treeVersion = tree_->Version();
+  names_.idKnown = names_.classesKnown = names_.ownStyleKnown = false;
+}
+
+bool StyleEngine::MayMatch(const KeyFilter& f, NodeId e) {
+  if (f.any) return true;
+  NamesFor(e);
+  if (f.tags) {
+    const uint16_t tag = tree_->Tag(e);
+    if (tag >= tagHashes_.size()) tagHashes_.resize(tag + 1, 0);
+    uint64_t& hash = tagHashes_[tag];  // 0 until worked out (a name that hashes to 0 is worked out each time)
+    if (!hash) hash = TagHash(tree_->TagName(tag));
+    if (f.Has(hash)) return true;
+  }
+  if (f.ids) {
+    if (!names_.idKnown) {
+      std::u16string_view id = tree_->AttrView(e, kAttrId);
+      names_.id = id.empty() ? 0 : IdHash(id);
+      names_.idKnown = true;
+    }
+    if (names_.id && f.Has(names_.id)) return true;
+  }
+  if (f.classes) {
+    if (!names_.classesKnown) {
+      names_.classes.clear();
+      // Each class hashed as it is read (ClassHash of each token).
+      const std::u16string_view list = tree_->AttrView(e, kAttrClass);
+      uint64_t h = 0;
+      bool inToken = false;
+      for (char16_t c : list) {
+        if (c <= u' ' && IsStyleSpace(c)) {  // no space is above ' '
+          if (inToken) names_.classes.push_back(h);
+          inToken = false;
+          continue;
+        }
+        if (!inToken) h = ClassHash({});
+        inToken = true;
+        h = HashStep(h, c);
+      }
+      if (inToken) names_.classes.push_back(h);
+      names_.classesKnown = true;
+    }
+    for (uint64_t hash : names_.classes)
+      if (f.Has(hash)) return true;
+  }
+  return false;
+}
+
+bool StyleEngine::HasOwnStyle(NodeId e) {
+  NamesFor(e);
+  if (!names_.ownStyleKnown) {
+    const ElementState* state = tree_->FindState(e);
+    names_.ownStyle = (state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle);
+    names_.ownStyleKnown = true;
+  }
+  return names_.ownStyle;
+}
+
 void StyleEngine::AddSheet(const std::u16string& text, const std::u16string& baseUrl, int depth) {
   auto sheet = std::make_unique<Sheet>();
   Css::ParseSheet(text, &sheet->css);
@@ -87,9 +171,33 @@ void StyleEngine::AddSheet(const std::u16string& text, const std::u16string& bas
   sheets_.push_back(std::move(sheet));
 }
 
+bool StyleEngine::OnlyOtherLeavesPutIn() const {
+  if (sheetsSignature_.empty()) return false;  // never looked
+  // Each node put in without children moves both counts on by one; every other change of structure only the
+  // structure's.
+  const uint64_t structural = tree_->StructureVersion() - sheetsStructure_;
+  const uint64_t leaves = tree_->LeafInsertCount() - sheetsLeafInserts_;
+  const std::vector<NodeId>& inserts = tree_->LeafInserts();
+  if (structural != leaves || leaves > inserts.size()) return false;
+  for (size_t i = inserts.size() - leaves; i < inserts.size(); ++i) {
+    const NodeId leaf = inserts[i];
+    if (tree_->IsElement(leaf)) {
+      const uint16_t tag = tree_->Tag(leaf);
+      if (tag == kTagSTYLE || tag == kTagLINK) return false;
+    } else {
+      const NodeId parent = (*tree_)[leaf].parent;
+      if (parent != kNoNode && tree_->IsElement(parent) && tree_->Tag(parent) == kTagSTYLE) return false;
+    }
+  }
+  return true;
+}
+
 void StyleEngine::Refresh() {
   if (sheetsStructure_ == tree_->StructureVersion()) return;
+  const bool same = OnlyOtherLeavesPutIn();
   sheetsStructure_ = tree_->StructureVersion();
+  sheetsLeafInserts_ = tree_->LeafInsertCount();
+  if (same) return;
   // The signature of the document's style elements and links; sheets are parsed again only when it changes.
   struct Source {
     NodeId element;
@@ -322,17 +430,31 @@ uint64_t StyleEngine::Settle() {
 StyleEngine::PropertyWinners& StyleEngine::PropertyWinnersOf(std::u16string_view property) {
   PropertyWinners* found = nullptr;
   for (PropertyWinners& winners : propertyWinners_)
-    if (winners.property == property) found = &winners;
+    if (Same(winners.property, property)) found = &winners;
   if (!found) {
     found = &propertyWinners_.emplace_back();
     found->property = std::u16string(property);
   }
+  return Ready(*found);
+}
+
+StyleEngine::PropertyWinners& StyleEngine::ShowingWinners(bool display) {
+  PropertyWinners*& slot = display ? displayWinners_ : visibilityWinners_;
+  if (!slot) slot = &PropertyWinnersOf(display ? u"display" : u"visibility");
+  return Ready(*slot);
+}
+
+StyleEngine::PropertyWinners& StyleEngine::Ready(PropertyWinners& winners) {
+  PropertyWinners* found = &winners;
+  const std::u16string_view property = winners.property;
   if (found->sheets != sheetsBuilt_) {
     found->sheets = sheetsBuilt_;
     found->byId.clear();
     found->byClass.clear();
     found->byTag.clear();
     found->universal.clear();
+    found->keys = {};
+    found->noneOrInherit = {};
     found->generation = 0;
     for (uint32_t si = 0; si < sheets_.size(); ++si) {
       const StyleSheet& css = sheets_[si]->css;
@@ -340,10 +462,16 @@ StyleEngine::PropertyWinners& StyleEngine::PropertyWinnersOf(std::u16string_view
         const Rule& r = css.rules[ri];
         const Compound& subject = r.selector.compounds[0];
         if (subject.never) continue;
-        bool declares = false;
-        for (uint32_t k = 0; k < r.declarationCount && !declares; ++k)
-          declares = css.declarations[r.firstDeclaration + k].property == property;
+        bool declares = false, noneOrInherit = false;
+        for (uint32_t k = 0; k < r.declarationCount; ++k) {
+          const Declaration& d = css.declarations[r.firstDeclaration + k];
+          if (!Same(d.property, property)) continue;
+          declares = true;
+          noneOrInherit = noneOrInherit || Same(d.value, u"none") || Same(d.value, u"inherit");
+        }
         if (!declares) continue;
+        found->keys.Take(subject);
+        if (noneOrInherit) found->noneOrInherit.Take(subject);
         // Indexed as the whole sheets are, so that an element's candidates are the same rules in the same order.
         std::pair<uint32_t, uint32_t> ref{si, ri};
         if (!subject.id.empty())
@@ -367,9 +495,9 @@ StyleEngine::PropertyWinners& StyleEngine::PropertyWinnersOf(std::u16string_view
 const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property, uint64_t version) {
   // Display and visibility are asked of every element above a position (readers, rendered text); other
   // properties are asked together of the elements drawn, which one pass over all the rules serves better.
-  const bool alone = property == u"display" || property == u"visibility";
-  const ElementState* state = alone ? tree_->FindState(e) : nullptr;
-  const bool ownStyle = alone && ((state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle));
+  const bool display = Same(property, u"display");
+  const bool alone = display || Same(property, u"visibility");
+  const bool ownStyle = alone && HasOwnStyle(e);
   const ElementStyle* cached = cache_.Find(e);
   if (!alone || ownStyle || (cached && cached->version == version)) {
     const ElementStyle& st = StyleOf(e);
@@ -377,9 +505,10 @@ const Declaration* StyleEngine::WinnerOf(NodeId e, std::u16string_view property,
       if (winners_[i].decl->property == property) return winners_[i].decl;
     return nullptr;
   }
-  PropertyWinners& winners = PropertyWinnersOf(property);
+  PropertyWinners& winners = ShowingWinners(display);
   if (e >= winners.byElement.size()) winners.byElement.Grow(tree_->NodeCount());
   if (winners.byElement.Known(e)) return winners.byElement.Get(e);
+  if (!MayMatch(winners.keys, e)) return nullptr;  // no rule of the property can match it
   const std::vector<std::pair<uint32_t, uint32_t>>& candidates =
       GatherCandidates(e, winners.byId, winners.byClass, winners.byTag, winners.universal);
   // The same order as the whole cascade's: importance, then specificity, then the place in the sheets.
@@ -505,6 +634,7 @@ void StyleEngine::ForgetSubtree(NodeId root) {
       if (n < values.byElement.size()) values.byElement.Forget(n);
     for (PropertyWinners& winners : propertyWinners_)
       if (n < winners.byElement.size()) winners.byElement.Forget(n);
+    if (n < upward_.byNode.size()) upward_.byNode[n] = 0;
   }
 }
 
@@ -534,7 +664,7 @@ void StyleEngine::ForgetStyles() {
 
 StyleEngine::InheritedValues& StyleEngine::InheritedValuesOf(std::u16string_view property) {
   for (InheritedValues& values : inheritedValues_)
-    if (values.property == property) return values;
+    if (Same(values.property, property)) return values;
   InheritedValues& made = inheritedValues_.emplace_back();
   made.property = std::u16string(property);
   made.inherited = Css::IsInherited(property);
@@ -563,8 +693,8 @@ const std::u16string* StyleEngine::CascadedValue(NodeId element, std::u16string_
       walked_.push_back(e);
     }
     const Declaration* w = WinnerOf(e, property, version);
-    if (w && w->value == u"initial") break;
-    if (w && w->value != u"inherit") {
+    if (w && Same(w->value, u"initial")) break;
+    if (w && !Same(w->value, u"inherit")) {
       value = &w->value;
       break;
     }
@@ -590,13 +720,65 @@ Display StyleEngine::DefaultDisplay(NodeId e) const {
 }
 
 bool StyleEngine::DisplayIsNone(NodeId e) {
-  const std::u16string* v = CascadedValue(e, u"display");
-  return v ? *v == u"none" : DefaultDisplay(e) == Display::kNone;
+  // Most elements can match no rule that says "none" or "inherit", and then only their default can hide them.
+  const bool defaultNone = DefaultDisplay(e) == Display::kNone;
+  if (!defaultNone && !MayMatch(ShowingWinners(true).noneOrInherit, e) && !HasOwnStyle(e)) return false;
+  const std::u16string* display = CascadedValue(e, u"display");
+  return display ? Same(*display, u"none") : defaultNone;
 }
 
-bool StyleEngine::VisibilityIsHidden(NodeId e) {
-  const std::u16string* v = CascadedValue(e, u"visibility");
-  return v && *v == u"hidden";
+StyleEngine::Showing StyleEngine::ShowingOf(NodeId e) {
+  Settle();
+  Showing showing;
+  showing.displayNone = DisplayIsNone(e);
+  const std::u16string* visibility = CascadedValue(e, u"visibility");
+  showing.visibilityHidden = visibility && Same(*visibility, u"hidden");
+  return showing;
+}
+
+namespace {
+enum : uint8_t { kNoneKnown = 1, kNone = 2, kShowsKnown = 4, kShows = 8 };
+}  // namespace
+
+bool StyleEngine::NoneFromHereUp(NodeId e) {
+  // The elements from this one up to the first whose answer is known (or the top), then their answers from the
+  // top down: below an element with display "none" every answer is yes without reading its style.
+  std::vector<NodeId>& walked = upward_.walked;
+  walked.clear();
+  bool none = false;
+  for (NodeId x = e; x != kNoNode;) {
+    const uint8_t known = upward_.byNode[x];
+    if (known & kNoneKnown) {
+      none = known & kNone;
+      break;
+    }
+    walked.push_back(x);
+    const NodeId p = (*tree_)[x].parent;
+    x = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
+  }
+  for (size_t i = walked.size(); i-- > 0;) {
+    none = none || DisplayIsNone(walked[i]);
+    if (!upward_.byNode[walked[i]]) upward_.touched.Note(walked[i], upward_.byNode.size());
+    upward_.byNode[walked[i]] |= kNoneKnown | (none ? kNone : 0);
+  }
+  return none;
+}
+
+bool StyleEngine::ShowsFromHereUp(NodeId e) {
+  Settle();
+  if (upward_.generation != generation_) {
+    upward_.generation = generation_;
+    upward_.touched.Reset(upward_.byNode, tree_->NodeCount(), uint8_t{0});
+  } else if (upward_.byNode.size() < tree_->NodeCount()) {
+    upward_.byNode.resize(tree_->NodeCount(), 0);
+  }
+  if (!(upward_.byNode[e] & kShowsKnown)) {
+    const std::u16string* visibility = CascadedValue(e, u"visibility");
+    const bool shows = !(visibility && Same(*visibility, u"hidden")) && !NoneFromHereUp(e);
+    if (!upward_.byNode[e]) upward_.touched.Note(e, upward_.byNode.size());
+    upward_.byNode[e] |= kShowsKnown | (shows ? kShows : 0);
+  }
+  return upward_.byNode[e] & kShows;
 }
 
 std::u16string StyleEngine::Value(NodeId e, std::u16string_view property) {

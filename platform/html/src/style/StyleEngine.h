@@ -4,6 +4,7 @@
 // inherited properties. Results are cached per element until the document changes.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,8 +36,14 @@ class StyleEngine {
   std::u16string Value(NodeId element, std::u16string_view property);
   // Whether Value(element, "display") reads "none" and Value(element, "visibility") "hidden", without copying
   // a value: readers ask it of every element above each position.
-  bool DisplayIsNone(NodeId element);
-  bool VisibilityIsHidden(NodeId element);
+  struct Showing {
+    bool displayNone = false;
+    bool visibilityHidden = false;
+  };
+  Showing ShowingOf(NodeId element);
+  // Whether styles let the element show, from it up: its visibility is not "hidden" and neither it nor an
+  // element above it has display "none". Kept for each element asked and those above it.
+  bool ShowsFromHereUp(NodeId element);
   // Loads the linked sheets of the document now (the page's load does this once).
   void LoadSheets();
   // The declarations of the element's style attribute as the cascade sees them.
@@ -80,6 +87,19 @@ class StyleEngine {
     NodeAnswers<std::u16string> byElement;  // unknown until worked out; null when nothing sets it
   };
 
+  // The names (tags, ids and classes) that a set of rules is indexed by, as bits: an element none of whose names
+  // is among them matches none of the rules, which is told without looking the names up in the index. Rules that
+  // any element may match (indexed by no name) make every element a candidate.
+  struct KeyFilter {
+    uint64_t bits[16] = {};
+    bool any = false;    // a rule indexed by no name
+    bool ids = false, classes = false, tags = false;
+    void Add(uint64_t hash) { bits[(hash >> 6) & 15] |= uint64_t{1} << (hash & 63); }
+    bool Has(uint64_t hash) const { return (bits[(hash >> 6) & 15] >> (hash & 63)) & 1; }
+    bool Empty() const { return !any && !ids && !classes && !tags; }
+    void Take(const Compound& subject);
+  };
+
   // The rules with a declaration of one property, indexed as the whole sheets are, and the declaration of the
   // property that wins for each element of one generation: a question about one property of an element whose
   // whole style is not worked out yet (the visibility or display of each element above a position) matches
@@ -89,11 +109,18 @@ class StyleEngine {
     uint64_t sheets = 0;  // sheetsBuilt_ when the index below was made
     RuleIndex byId, byClass, byTag;
     std::vector<std::pair<uint32_t, uint32_t>> universal;
+    KeyFilter keys;  // the names the index above holds
+    // Of those, the rules whose declaration of the property reads "none" or "inherit": an element that can match
+    // none of them and whose own default is not "none" has a display other than "none", whichever rule wins.
+    KeyFilter noneOrInherit;
     uint64_t generation = 0;
     NodeAnswers<Declaration> byElement;  // unknown until worked out; null when none wins
   };
 
   void Refresh();
+  // Whether every change of the tree's structure since the sheets' sources were last looked for put in a node
+  // without children that is no STYLE or LINK element nor inside a STYLE element: such changes leave the sheets.
+  bool OnlyOtherLeavesPutIn() const;
   // Refreshes the sheets and forgets what the document's changes since last asked can have changed; the
   // version the cached styles now stand for.
   uint64_t Settle();
@@ -102,6 +129,19 @@ class StyleEngine {
   // of its own; for the other properties from its whole style.
   const Declaration* WinnerOf(NodeId element, std::u16string_view property, uint64_t version);
   PropertyWinners& PropertyWinnersOf(std::u16string_view property);
+  // Brings a property's index up to the sheets and its answers up to the cached styles' generation.
+  PropertyWinners& Ready(PropertyWinners& winners);
+  // PropertyWinnersOf display's or visibility's, without looking the property up.
+  PropertyWinners& ShowingWinners(bool display);
+  // Whether an element has a name the filter holds (or the filter takes any element).
+  bool MayMatch(const KeyFilter& filter, NodeId element);
+  // Whether the element has a style of its own: a style attribute, or declarations written through its style.
+  bool HasOwnStyle(NodeId element);
+  bool DisplayIsNone(NodeId element);  // ShowingOf's displayNone
+  // Whether the element or one above it has display "none".
+  bool NoneFromHereUp(NodeId element);
+  // Starts names_ over for the element unless they stand for it already.
+  void NamesFor(NodeId element);
   // The rules that can apply to an element, by its id, classes and tag, and the universal ones, in the sheets'
   // order (held in candidates_ until next gathered).
   const std::vector<std::pair<uint32_t, uint32_t>>& GatherCandidates(
@@ -129,6 +169,7 @@ class StyleEngine {
   SheetLoader loader_;
   Resolver resolver_;
   uint64_t sheetsStructure_ = 0;
+  uint64_t sheetsLeafInserts_ = 0;  // the tree's LeafInsertCount when the sheets' sources were last looked for
   std::u16string sheetsSignature_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::unordered_map<std::u16string, std::optional<std::u16string>> loaded_;  // by address
@@ -149,10 +190,30 @@ class StyleEngine {
   uint64_t namesVersion_ = 0;
   uint64_t cacheVersion_ = 0;
   uint64_t generation_ = 1;                      // moves on each time the cached styles are forgotten
-  std::vector<InheritedValues> inheritedValues_;  // by property asked, a few
-  std::vector<PropertyWinners> propertyWinners_;  // by property asked, a few
+  std::deque<InheritedValues> inheritedValues_;  // by property asked, a few (a deque: they stay where they are)
+  std::deque<PropertyWinners> propertyWinners_;  // by property asked, a few
+  PropertyWinners* displayWinners_ = nullptr;    // display's and visibility's, once asked
+  PropertyWinners* visibilityWinners_ = nullptr;
+  // The names of the element last looked up in a key filter, as the filters hash them, for the other filters
+  // asked about it while the tree stays as it is.
+  struct ElementNames {
+    NodeId element = kNoNode;
+    uint64_t treeVersion = 0;
+    bool idKnown = false, classesKnown = false, ownStyleKnown = false;
+    bool ownStyle = false;
+    uint64_t id = 0;                // 0 without an id
+    std::vector<uint64_t> classes;  // kept for its capacity
+  } names_;
   uint64_t sheetsBuilt_ = 0;                      // moves on each time the sheets are read again
   std::vector<NodeId> walked_;                    // CascadedValue's own, kept for its capacity
+  std::vector<uint64_t> tagHashes_;               // by tag number: the hash of its name, 0 until asked
+  // NoneFromHereUp's and ShowsFromHereUp's answers by node for the cached styles of one generation (kUpward bits).
+  struct Upward {
+    uint64_t generation = 0;
+    std::vector<uint8_t> byNode;
+    TouchedNodes touched;
+    std::vector<NodeId> walked;  // NoneFromHereUp's own, kept for its capacity
+  } upward_;
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
   bool selectsSiblings_ = false;    // a selector of the sheets looks at an element's earlier siblings
   uint64_t leafInsertsSeen_ = 0;    // the tree's LeafInsertCount when its inserts were last taken into account
