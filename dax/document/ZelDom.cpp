@@ -348,12 +348,14 @@ bool CZelDom::RestorePagePosition() {
 // ---- Access keys and the tab order -----------------------------------------------------------------------------
 
 bool CZelDom::ActivateAccesskey(const CDaxString& key) {
+  IndexAccesskeysIfDue();
   CNodeOrdinal* entry = nullptr;
   if (!accesskeyIndex_.Find(key, entry) || !entry) return false;
   return SetPORFromOrdinal(*entry);
 }
 
 bool CZelDom::GetAccesskeyPosition(const CDaxString& key, CNodeSelector& position) {
+  IndexAccesskeysIfDue();
   CNodeOrdinal* entry = nullptr;
   if (!accesskeyIndex_.Find(key, entry) || !entry) return false;
   if (!position.IsPlaced()) position = RootPosition();
@@ -361,6 +363,7 @@ bool CZelDom::GetAccesskeyPosition(const CDaxString& key, CNodeSelector& positio
 }
 
 void CZelDom::ResetAccesskeyCycle() {
+  IndexAccesskeysIfDue();
   for (char16_t c : accesskeyList_.View()) accesskeyIndex_.SetCyclePosition(CDaxString(std::u16string_view(&c, 1)), 0);
 }
 
@@ -371,7 +374,8 @@ void CZelDom::ElementInserted(IHTMLDOMNode* element) {
   } catch (const CDomException&) {
     return;
   }
-  accesskeyIndex_.ShiftIndexesFrom(index);
+  // An index still to be built is built from the page as it then stands.
+  if (!accesskeysDue_) accesskeyIndex_.ShiftIndexesFrom(index);
   for (auto& entry : tabIndexList_)
     if (entry.second->GetIndex() >= index) entry.second->ShiftIndex(1);
 }

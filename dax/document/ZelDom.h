@@ -131,8 +131,14 @@ class CZelDom : public IUnknown {
   bool ActivateAccesskey(const CDaxString& key);
   bool GetAccesskeyPosition(const CDaxString& key, CNodeSelector& position);
   void ResetAccesskeyCycle();
-  CAccesskeyIndex& GetAccesskeyIndex() { return accesskeyIndex_; }
-  CDaxString& AccesskeyList() { return accesskeyList_; }
+  CAccesskeyIndex& GetAccesskeyIndex() {
+    IndexAccesskeysIfDue();
+    return accesskeyIndex_;
+  }
+  CDaxString& AccesskeyList() {
+    IndexAccesskeysIfDue();
+    return accesskeyList_;
+  }
   // Appends an entry to the tab-order list (kept in tab order by the caller).
   void AddTabIndexEntry(long tabIndex, const CNodeSelector& position);
   void ClearTabIndexList();
@@ -297,6 +303,10 @@ class CZelDom : public IUnknown {
   IDispatch* PacketFor(CNodeProxy* proxy, DAXCTX context, long phrase);
   CoDaxPacketCollection* NewCollection();
   void BuildAccesskeyIndex(bool onLoad);
+  // The access-key index is built when first asked for, unless the window's load event builds it first (as it
+  // does on most pages before anything is read): a new page is then not looked over twice for its keys. A page
+  // whose index cannot be built has no keys.
+  void IndexAccesskeysIfDue();
   void ClearMetaRefresh();
 
   // First of the members, so that it is the last to go: the faces' token expires with the model. The interfaces
@@ -329,6 +339,7 @@ class CZelDom : public IUnknown {
   IHTMLTxtRange* highlightRange_ = nullptr;
   CAccesskeyIndex accesskeyIndex_;
   CDaxString accesskeyList_;
+  bool accesskeysDue_ = false;
   std::vector<std::pair<long, std::unique_ptr<CNodeOrdinal>>> tabIndexList_;
   size_t tabCursor_ = 0;
   std::deque<CNodeSelector> jumpHistory_;

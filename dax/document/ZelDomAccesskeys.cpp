@@ -33,7 +33,18 @@ void CZelDom::IndexAccesskeys() { BuildAccesskeyIndex(/*onLoad=*/false); }
 
 void CZelDom::AssociateLabels() { BuildAccesskeyIndex(/*onLoad=*/true); }
 
+void CZelDom::IndexAccesskeysIfDue() {
+  if (!accesskeysDue_) return;
+  try {
+    BuildAccesskeyIndex(/*onLoad=*/false);
+  } catch (const CDomException&) {
+    accesskeyIndex_.Clear();
+    accesskeyList_ = CDaxString();
+  }
+}
+
 void CZelDom::BuildAccesskeyIndex(bool onLoad) {
+  accesskeysDue_ = false;
   static const char16_t* const kTags[] = {u"A",     u"AREA",   u"BUTTON", u"INPUT", u"TEXTAREA",
                                           u"LABEL", u"LEGEND", u"OBJECT", u"SELECT"};
   static const CDaxString kAccesskey(u"accesskey"), kTabIndex(u"tabIndex");

@@ -434,5 +434,5 @@ void CZelDom::PrepareSummaryAndKeys() {
     }
     quickSummary_.title = settings_->GetMessage(DaxMessage::FRAME_NOTITLE) + u":  " + CNodeANCHOR::NameFromHref(url);
   }
-  IndexAccesskeys();
+  accesskeysDue_ = true;
 }

@@ -353,6 +353,17 @@ TEST(AccesskeyTest, TargetsListAndTabOrder) {
 }
 
 TEST(AccesskeyTest, EntriesMoveWithAnInsertedBreakAndARunWithoutKeysEmptiesTheList) {
+  // A break put in before the keys are first asked for, with and without the load event before it.
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "after the load event" : "before any key was asked for");
+    Page early("<p id=p>text</p><a id=a href=x accesskey=a>a</a><input id=k accesskey=k>");
+    if (loaded) early.dom->AssociateLabels();
+    ASSERT_TRUE(early.At(u"p").InsertElement(DAX_ORVZELBR));
+    ASSERT_TRUE(early.At(u"a").InsertElement(DAX_ORVZELBR));
+    EXPECT_EQ(KeyTarget(early, u"A"), "a");
+    EXPECT_EQ(KeyTarget(early, u"K"), "k");
+    EXPECT_EQ(U8(early.dom->AccesskeyList()), "AK");
+  }
   Page page("<p id=p>text</p><input id=k accesskey=k tabindex=1>");
   page.dom->AssociateLabels();
   ASSERT_TRUE(page.At(u"p").InsertElement(DAX_ORVZELBR));
