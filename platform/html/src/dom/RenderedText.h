@@ -67,7 +67,10 @@ class RenderedText {
   std::u16string Text() const { return Text(0, Length()); }
 
   // Whether the node lies in the container (the root included).
-  bool Covers(NodeId node) const { return Span(node) != nullptr; }
+  bool Covers(NodeId node) const {
+    NodeSpan span;
+    return Span(node, &span);
+  }
   // The span of a node; false when it is not in the container.
   bool SpanOf(NodeId node, uint32_t* start, uint32_t* end) const;
   // Whether the node is an object unit (IMG, INPUT ...) or inside one.
@@ -106,10 +109,22 @@ class RenderedText {
     uint32_t end = kUnset;
   };
   static constexpr uint32_t kUnset = 0xFFFFFFFFu;
+  // In the dense table a span's length, or one of these: no end set yet, or the end kept in longEnds_ (a span
+  // of 64K units or more, such as the body's).
+  static constexpr uint16_t kNoEnd = 0xFFFF;
+  static constexpr uint16_t kLongSpan = 0xFFFE;
 
   class Builder;
-  const NodeSpan* Span(NodeId node) const;
-  NodeSpan& SpanRef(NodeId node);
+  // The span of a node; false when it is not in the container.
+  bool Span(NodeId node, NodeSpan* span) const;
+  // A span's start is set before its end: setting the start drops the end.
+  void SetStart(NodeId node, uint32_t start);
+  void SetEnd(NodeId node, uint32_t end);
+  void SetSpan(NodeId node, uint32_t start, uint32_t end) {
+    SetStart(node, start);
+    SetEnd(node, end);
+  }
+  void ClearDense();
   TextPoint StartPoint(size_t segment) const;
   TextPoint EndPoint(size_t segment) const;
 
@@ -120,7 +135,11 @@ class RenderedText {
   std::vector<Segment> segments_;
   std::vector<uint32_t> objects_;  // places of the object units, ascending
   bool dense_ = false;
-  std::vector<NodeSpan> denseSpans_;
+  // The dense table, by node: the start, and the length when it is shorter than kLongSpan units (a page holds a
+  // span for every node, and nearly all are short).
+  std::vector<uint32_t> denseStarts_;
+  std::vector<uint16_t> denseLengths_;
+  std::unordered_map<NodeId, uint32_t> longEnds_;
   std::unordered_map<NodeId, NodeSpan> sparseSpans_;
   std::unique_ptr<Builder> builder_;  // the walk that builds on, until the text is whole
 };
