@@ -193,8 +193,10 @@ void RenderedText::Start(Document* document, NodeId root, bool dense) {
   sparseSpans_.clear();
   ClearDense();
   if (dense) {
-    denseStarts_.assign(tree_->NodeCount(), kUnset);
-    denseLengths_.assign(tree_->NodeCount(), kNoEnd);
+    const size_t nodes = tree_->NodeCount();
+    groupBases_.assign((nodes >> kGroupShift) + 1, kUnset);
+    denseStarts_.assign(nodes, kNoStart);
+    denseLengths_.assign(nodes, kNoEnd);
   }
   if (root != kNoNode) builder_ = std::make_unique<Builder>(this, document, root);
 }
@@ -240,8 +242,8 @@ bool RenderedText::Span(NodeId node, NodeSpan* span) const {
     *span = it->second;
     return true;
   }
-  if (node >= denseStarts_.size() || denseStarts_[node] == kUnset) return false;
-  span->start = denseStarts_[node];
+  if (node >= denseStarts_.size() || denseStarts_[node] == kNoStart) return false;
+  span->start = DenseStart(node);
   const uint16_t length = denseLengths_[node];
   span->end = length == kNoEnd ? kUnset : length == kLongSpan ? longEnds_.at(node) : span->start + length;
   return true;
@@ -253,8 +255,17 @@ void RenderedText::SetStart(NodeId node, uint32_t start) {
     return;
   }
   if (denseLengths_[node] == kLongSpan) longEnds_.erase(node);
-  denseStarts_[node] = start;
   denseLengths_[node] = kNoEnd;
+  uint32_t& base = groupBases_[node >> kGroupShift];
+  if (base == kUnset) base = start;
+  uint16_t& offset = denseStarts_[node];
+  if (start >= base && start - base < kFarStart) {
+    if (offset == kFarStart) farStarts_.erase(node);
+    offset = static_cast<uint16_t>(start - base);
+  } else {
+    offset = kFarStart;
+    farStarts_[node] = start;
+  }
 }
 
 void RenderedText::SetEnd(NodeId node, uint32_t end) {
@@ -262,7 +273,7 @@ void RenderedText::SetEnd(NodeId node, uint32_t end) {
     sparseSpans_[node].end = end;
     return;
   }
-  const uint32_t length = end - denseStarts_[node];
+  const uint32_t length = end - DenseStart(node);
   if (length < kLongSpan) {
     if (denseLengths_[node] == kLongSpan) longEnds_.erase(node);
     denseLengths_[node] = static_cast<uint16_t>(length);
@@ -273,8 +284,10 @@ void RenderedText::SetEnd(NodeId node, uint32_t end) {
 }
 
 void RenderedText::ClearDense() {
+  groupBases_.clear();
   denseStarts_.clear();
   denseLengths_.clear();
+  farStarts_.clear();
   longEnds_.clear();
 }
 

@@ -113,6 +113,11 @@ class RenderedText {
   // of 64K units or more, such as the body's).
   static constexpr uint16_t kNoEnd = 0xFFFF;
   static constexpr uint16_t kLongSpan = 0xFFFE;
+  // And a span's start from the first start set in its group of nodes (kGroupNodes ids in a row), or one of
+  // these: no start (the node is not in the container), or the start kept in farStarts_.
+  static constexpr uint16_t kNoStart = 0xFFFF;
+  static constexpr uint16_t kFarStart = 0xFFFE;
+  static constexpr unsigned kGroupShift = 6;
 
   class Builder;
   // The span of a node; false when it is not in the container.
@@ -125,6 +130,10 @@ class RenderedText {
     SetEnd(node, end);
   }
   void ClearDense();
+  uint32_t DenseStart(NodeId node) const {
+    const uint16_t offset = denseStarts_[node];
+    return offset == kFarStart ? farStarts_.at(node) : groupBases_[node >> kGroupShift] + offset;
+  }
   TextPoint StartPoint(size_t segment) const;
   TextPoint EndPoint(size_t segment) const;
 
@@ -135,10 +144,12 @@ class RenderedText {
   std::vector<Segment> segments_;
   std::vector<uint32_t> objects_;  // places of the object units, ascending
   bool dense_ = false;
-  // The dense table, by node: the start, and the length when it is shorter than kLongSpan units (a page holds a
-  // span for every node, and nearly all are short).
-  std::vector<uint32_t> denseStarts_;
+  // The dense table, by node: the start and the length in 16 bits each (a page holds a span for every node;
+  // nearly all are short, and a group of nodes made one after another lies close together in the text).
+  std::vector<uint32_t> groupBases_;  // by group: the first start set in it
+  std::vector<uint16_t> denseStarts_;
   std::vector<uint16_t> denseLengths_;
+  std::unordered_map<NodeId, uint32_t> farStarts_;
   std::unordered_map<NodeId, uint32_t> longEnds_;
   std::unordered_map<NodeId, NodeSpan> sparseSpans_;
   std::unique_ptr<Builder> builder_;  // the walk that builds on, until the text is whole
