@@ -153,14 +153,14 @@ class RenderedText::Builder {
 
   void Add(Kind kind, NodeId node, std::u16string_view text) {
     const uint32_t start = Pos();
-    out_->segments_.push_back(Segment{start, static_cast<uint32_t>(text.size()), node, kind});
+    out_->segments_.push_back(Segment{start, node, kind});
     out_->raw_.append(text);
     if (kind == Kind::kText) out_->SetSpan(node, start, Pos());
   }
 
   void AddObject(Kind kind, NodeId node) {
     out_->objects_.push_back(Pos());
-    out_->segments_.push_back(Segment{Pos(), 1, node, kind});
+    out_->segments_.push_back(Segment{Pos(), node, kind});
     out_->raw_.push_back(kObjectChar);
   }
 
@@ -342,7 +342,7 @@ TextPoint RenderedText::EndPoint(size_t i) const {
   const Segment& s = segments_[i];
   switch (s.kind) {
     case Kind::kText:
-    case Kind::kValue: return TextPoint{s.node, s.len};
+    case Kind::kValue: return TextPoint{s.node, SegmentEnd(i) - s.pos};
     case Kind::kObject: return TextPoint{s.node, TextPoint::kEnd};
     case Kind::kBreak:
       if (s.node != kNoNode) return TextPoint{s.node, TextPoint::kEnd};
@@ -390,8 +390,9 @@ NodeId RenderedText::NodeAt(uint32_t pos) const {
   auto it = std::upper_bound(segments_.begin(), segments_.end(), pos,
                              [](uint32_t p, const Segment& s) { return p < s.pos; });
   if (it == segments_.begin()) return root_;
-  const Segment& s = *(it - 1);
-  if (pos >= s.pos + s.len || s.node == kNoNode || s.kind == Kind::kBreak) return root_;
+  const size_t i = static_cast<size_t>(it - segments_.begin()) - 1;
+  const Segment& s = segments_[i];
+  if (pos >= SegmentEnd(i) || s.node == kNoNode || s.kind == Kind::kBreak) return root_;
   return s.node;
 }
 

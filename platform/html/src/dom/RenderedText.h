@@ -88,22 +88,25 @@ class RenderedText {
   enum class Piece : uint8_t { kText, kValue, kObject, kBreak };
   template <class F>
   void ForEachPiece(F&& f) const {
-    for (const Segment& s : segments_)
-      f(s.pos, s.len, s.node,
+    for (size_t i = 0; i < segments_.size(); ++i) {
+      const Segment& s = segments_[i];
+      f(s.pos, SegmentEnd(i) - s.pos, s.node,
         s.kind == Kind::kText ? Piece::kText
         : s.kind == Kind::kValue ? Piece::kValue
         : s.kind == Kind::kBreak ? Piece::kBreak
                                  : Piece::kObject);
+    }
   }
 
  private:
   enum class Kind : uint8_t { kText, kValue, kObject, kUnit, kBreak };
+  // The segments lie one after another over the whole text: each ends where the next starts.
   struct Segment {
     uint32_t pos;
-    uint32_t len;
     NodeId node;
     Kind kind;
   };
+  uint32_t SegmentEnd(size_t i) const { return i + 1 < segments_.size() ? segments_[i + 1].pos : Length(); }
   struct NodeSpan {
     uint32_t start = kUnset;
     uint32_t end = kUnset;
