@@ -63,7 +63,10 @@ long CWalkCache::HandlerMask(IHTMLDOMNode* node) const {
   return entry ? entry->handlers : -1;
 }
 
-void CWalkCache::SetHandlerMask(IHTMLDOMNode* node, long mask) { At(node).handlers = mask; }
+void CWalkCache::SetHandlerMask(IHTMLDOMNode* node, long mask) {
+  if (mask < INT32_MIN || mask > INT32_MAX) return;  // kept in 32 bits
+  At(node).handlers = static_cast<int32_t>(mask);
+}
 
 long CWalkCache::LevelsMask(IHTMLDOMNode* node, int levels) const {
   if (levels < 1 || levels > kHandlerLevels) return -1;
@@ -91,8 +94,9 @@ int CWalkCache::InsideDisabled(IHTMLDOMNode* node, long tag) const {
 }
 
 void CWalkCache::SetInsideDisabled(IHTMLDOMNode* node, long tag, bool disabled) {
+  if (tag < INT32_MIN || tag > INT32_MAX) return;  // kept in 32 bits
   Entry& entry = At(node);
-  entry.disabledUpTo = tag;
+  entry.disabledUpTo = static_cast<int32_t>(tag);
   entry.insideDisabled = disabled ? 1 : 0;
 }
 

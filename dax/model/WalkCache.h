@@ -90,19 +90,20 @@ class CWalkCache {
   void SetAnyDisabled(bool any) { anyDisabled_ = any ? 1 : 0; }
 
  private:
+  // Laid out without holes: a walk over a long page keeps an entry for thousands of elements.
   struct Entry {
     zelora::com::ComPtr<IHTMLDOMNode> keep;
-    long handlers = -1;
+    CDaxString href;
+    int32_t handlers = -1;
+    int32_t disabledUpTo = -1;  // the tag insideDisabled answers for
+    int32_t ownLanguage = kLanguageNotKnown;
+    uint32_t linkFlagsRequest = 0;
     int16_t levels[kHandlerLevels] = {-1, -1, -1, -1, -1};  // by levels - 1; a handler mask has 12 bits
     signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
-    long disabledUpTo = -1;                      // the tag insideDisabled answers for
     signed char insideDisabled = -1;
     signed char hrefPresent = -1;                // -1 while the address is not known
     signed char linkFlags = -1;                  // -1 while not known in linkFlagsRequest
     signed char keptRenderable = -1;
-    int32_t ownLanguage = kLanguageNotKnown;
-    uint32_t linkFlagsRequest = 0;
-    CDaxString href;
   };
   static uint64_t ChangeGenerationOf(CZelDom* document);
   static uint64_t ReaderGenerationOf(CZelDom* document);

@@ -72,6 +72,30 @@ TEST(ViewTest, TheDescriptionKeepsTheRenderedTextAndItsElementsPlaces) {
   EXPECT_TRUE(d.objects[1].field);
 }
 
+// Spans are kept short where they can be: lengths about 64K units and beyond keep their true ends, for the
+// long element and the text around it.
+TEST(ViewTest, ElementSpansKeepTheirEndsAroundAndBeyond64KUnits) {
+  for (size_t length : {65533u, 65534u, 65535u, 65536u, 70000u}) {
+    ComPtr<IHTMLDocument2> doc =
+        Parse("<p id=a>" + std::string(length, 'x') + "<b id=b>y</b></p><p id=c>z</p><p id=d><i id=e></i></p>");
+    uint32_t s = 0, e = 0;
+    ASSERT_TRUE(h::ElementSpan(doc.Get(), Key(doc.Get(), u"a"), &s, &e)) << length;
+    EXPECT_EQ(s, 0u);
+    EXPECT_EQ(e, length + 1) << length;
+    ASSERT_TRUE(h::ElementSpan(doc.Get(), Key(doc.Get(), u"b"), &s, &e)) << length;
+    EXPECT_EQ(s, length);
+    EXPECT_EQ(e, length + 1);
+    ASSERT_TRUE(h::ElementSpan(doc.Get(), Key(doc.Get(), u"c"), &s, &e)) << length;
+    EXPECT_EQ(s, length + 3);  // after the break between the paragraphs
+    EXPECT_EQ(e, length + 4);
+    for (const char16_t* empty : {u"d", u"e"}) {  // an empty paragraph and element: a place at the end
+      ASSERT_TRUE(h::ElementSpan(doc.Get(), Key(doc.Get(), empty), &s, &e)) << length;
+      EXPECT_EQ(s, length + 4);
+      EXPECT_EQ(e, length + 4);
+    }
+  }
+}
+
 TEST(ViewTest, TheDescriptionStopsAtItsLimitBetweenUnits) {
   ComPtr<IHTMLDocument2> doc = Parse("<p>abcd</p><p>efgh</p>");
   for (size_t limit : {0u, 3u, 5u, 6u, 7u}) {

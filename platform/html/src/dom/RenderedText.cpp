@@ -40,7 +40,7 @@ class RenderedText::Builder {
  public:
   Builder(RenderedText* out, Document* document, NodeId root)
       : out_(out), doc_(document), t_(document->tree()), root_(root), next_(t_[root].first) {
-    out_->SpanRef(root).start = 0;
+    out_->SetStart(root, 0);
   }
 
   // Walks on until the text is longer than `length`; true once the walk has reached the container's end.
@@ -63,15 +63,14 @@ class RenderedText::Builder {
         Flush();
         HereAll(n);
         std::u16string value = ControlValue(doc_, n);
-        NodeSpan& span = out_->SpanRef(n);
-        span.start = Pos();
+        const uint32_t start = Pos();
         if (!value.empty()) Add(Kind::kValue, n, value);
-        span.end = Pos();
+        out_->SetSpan(n, start, Pos());
         AddObject(Kind::kUnit, n);
       } else if (IsObject(t_, n)) {
         Flush();
         HereAll(n);
-        out_->SpanRef(n) = NodeSpan{Pos(), Pos() + 1};
+        out_->SetSpan(n, Pos(), Pos() + 1);
         AddObject(Kind::kObject, n);
       } else {
         if (IsBlock(t_, n)) Soft();
@@ -95,7 +94,7 @@ class RenderedText::Builder {
     for (NodeId p : pending_)
       if (p != kNoNode) Here(p);
     for (NodeId a : awaiting_) Here(a);
-    out_->SpanRef(root).end = Pos();
+    out_->SetEnd(root, Pos());
     return true;
   }
 
@@ -119,7 +118,7 @@ class RenderedText::Builder {
     return doc_->styles().Value(e, u"display") == u"none";
   }
 
-  void Here(NodeId n) { out_->SpanRef(n) = NodeSpan{Pos(), Pos()}; }
+  void Here(NodeId n) { out_->SetSpan(n, Pos(), Pos()); }
   void HereAll(NodeId n) {
     for (NodeId x = n; x != kNoNode; x = t_.Next(x, n)) Here(x);
   }
@@ -133,12 +132,12 @@ class RenderedText::Builder {
   void Flush() {
     if (!out_->raw_.empty()) {
       for (NodeId br : pending_) {
-        if (br != kNoNode) out_->SpanRef(br) = NodeSpan{Pos(), Pos() + 2};
+        if (br != kNoNode) out_->SetSpan(br, Pos(), Pos() + 2);
         Add(Kind::kBreak, br, u"\r\n");
       }
     }
     pending_.clear();
-    for (NodeId a : awaiting_) out_->SpanRef(a).start = Pos();
+    for (NodeId a : awaiting_) out_->SetStart(a, Pos());
     awaiting_.clear();
   }
 
@@ -147,22 +146,21 @@ class RenderedText::Builder {
       awaiting_.pop_back();
       Here(n);
     } else {
-      out_->SpanRef(n).end = Pos();
+      out_->SetEnd(n, Pos());
     }
     if (IsBlock(t_, n)) Soft();
   }
 
   void Add(Kind kind, NodeId node, std::u16string_view text) {
-    NodeSpan& span = out_->SpanRef(node == kNoNode ? out_->root_ : node);
-    if (kind == Kind::kText) span.start = Pos();
-    out_->segments_.push_back(Segment{Pos(), static_cast<uint32_t>(text.size()), node, kind});
+    const uint32_t start = Pos();
+    out_->segments_.push_back(Segment{start, node, kind});
     out_->raw_.append(text);
-    if (kind == Kind::kText) span.end = Pos();
+    if (kind == Kind::kText) out_->SetSpan(node, start, Pos());
   }
 
   void AddObject(Kind kind, NodeId node) {
     out_->objects_.push_back(Pos());
-    out_->segments_.push_back(Segment{Pos(), 1, node, kind});
+    out_->segments_.push_back(Segment{Pos(), node, kind});
     out_->raw_.push_back(kObjectChar);
   }
 
@@ -193,8 +191,13 @@ void RenderedText::Start(Document* document, NodeId root, bool dense) {
   objects_.clear();
   dense_ = dense;
   sparseSpans_.clear();
-  denseSpans_.clear();
-  if (dense) denseSpans_.assign(tree_->NodeCount(), NodeSpan{});
+  ClearDense();
+  if (dense) {
+    const size_t nodes = tree_->NodeCount();
+    groupBases_.assign((nodes >> kGroupShift) + 1, kUnset);
+    denseStarts_.assign(nodes, kNoStart);
+    denseLengths_.assign(nodes, kNoEnd);
+  }
   if (root != kNoNode) builder_ = std::make_unique<Builder>(this, document, root);
 }
 
@@ -211,7 +214,8 @@ bool RenderedText::Settled(TextPoint point) const {
   if (!builder_) return true;
   if (point.node == root_) return point.offset == 0;
   // A node other than an element gets its span once, when the walk meets it.
-  return Span(point.node) != nullptr && !tree_->IsElement(point.node);
+  NodeSpan span;
+  return Span(point.node, &span) && !tree_->IsElement(point.node);
 }
 
 void RenderedText::BuildValue(NodeId control, std::u16string value) {
@@ -222,7 +226,7 @@ void RenderedText::BuildValue(NodeId control, std::u16string value) {
   segments_.clear();
   objects_.clear();
   dense_ = false;
-  denseSpans_.clear();
+  ClearDense();
   sparseSpans_.clear();
   sparseSpans_[control] = NodeSpan{0, Length()};
 }
@@ -231,25 +235,67 @@ std::u16string RenderedText::ValueOf(Document* document, NodeId control) {
   return Builder::ControlValue(document, control);
 }
 
-const RenderedText::NodeSpan* RenderedText::Span(NodeId node) const {
-  if (dense_) {
-    if (node >= denseSpans_.size() || denseSpans_[node].start == kUnset) return nullptr;
-    return &denseSpans_[node];
+bool RenderedText::Span(NodeId node, NodeSpan* span) const {
+  if (!dense_) {
+    auto it = sparseSpans_.find(node);
+    if (it == sparseSpans_.end()) return false;
+    *span = it->second;
+    return true;
   }
-  auto it = sparseSpans_.find(node);
-  return it == sparseSpans_.end() ? nullptr : &it->second;
+  if (node >= denseStarts_.size() || denseStarts_[node] == kNoStart) return false;
+  span->start = DenseStart(node);
+  const uint16_t length = denseLengths_[node];
+  span->end = length == kNoEnd ? kUnset : length == kLongSpan ? longEnds_.at(node) : span->start + length;
+  return true;
 }
 
-RenderedText::NodeSpan& RenderedText::SpanRef(NodeId node) {
-  if (dense_) return denseSpans_[node];
-  return sparseSpans_[node];
+void RenderedText::SetStart(NodeId node, uint32_t start) {
+  if (!dense_) {
+    sparseSpans_[node] = NodeSpan{start, kUnset};
+    return;
+  }
+  if (denseLengths_[node] == kLongSpan) longEnds_.erase(node);
+  denseLengths_[node] = kNoEnd;
+  uint32_t& base = groupBases_[node >> kGroupShift];
+  if (base == kUnset) base = start;
+  uint16_t& offset = denseStarts_[node];
+  if (start >= base && start - base < kFarStart) {
+    if (offset == kFarStart) farStarts_.erase(node);
+    offset = static_cast<uint16_t>(start - base);
+  } else {
+    offset = kFarStart;
+    farStarts_[node] = start;
+  }
+}
+
+void RenderedText::SetEnd(NodeId node, uint32_t end) {
+  if (!dense_) {
+    sparseSpans_[node].end = end;
+    return;
+  }
+  const uint32_t length = end - DenseStart(node);
+  if (length < kLongSpan) {
+    if (denseLengths_[node] == kLongSpan) longEnds_.erase(node);
+    denseLengths_[node] = static_cast<uint16_t>(length);
+  } else {
+    denseLengths_[node] = kLongSpan;
+    longEnds_[node] = end;
+  }
+}
+
+void RenderedText::ClearDense() {
+  groupBases_.clear();
+  denseStarts_.clear();
+  denseLengths_.clear();
+  farStarts_.clear();
+  longEnds_.clear();
 }
 
 bool RenderedText::SpanOf(NodeId node, uint32_t* start, uint32_t* end) const {
-  const NodeSpan* s = Span(node);
-  if (!s) return false;
-  *start = s->start;
-  *end = s->end;
+  NodeSpan s;
+  if (!Span(node, &s)) return false;
+  *start = s.start;
+  *end = s.end;
   return true;
 }
 
@@ -276,11 +322,11 @@ bool RenderedText::InsideObject(NodeId node) const {
 
 uint32_t RenderedText::Resolve(TextPoint point) const {
   if (value_) return point.node == root_ ? std::min(point.offset, Length()) : 0;
-  const NodeSpan* s = Span(point.node);
-  if (!s) return 0;
+  NodeSpan s;
+  if (!Span(point.node, &s)) return 0;
   bool inside = !tree_->IsElement(point.node) || (tree_->Tag(point.node) == kTagTEXTAREA && point.node != root_);
-  if (inside && point.offset != TextPoint::kEnd) return s->start + std::min(point.offset, s->end - s->start);
-  return point.offset == 0 ? s->start : s->end;
+  if (inside && point.offset != TextPoint::kEnd) return s.start + std::min(point.offset, s.end - s.start);
+  return point.offset == 0 ? s.start : s.end;
 }
 
 TextPoint RenderedText::StartPoint(size_t i) const {
@@ -296,7 +342,7 @@ TextPoint RenderedText::EndPoint(size_t i) const {
   const Segment& s = segments_[i];
   switch (s.kind) {
     case Kind::kText:
-    case Kind::kValue: return TextPoint{s.node, s.len};
+    case Kind::kValue: return TextPoint{s.node, SegmentEnd(i) - s.pos};
     case Kind::kObject: return TextPoint{s.node, TextPoint::kEnd};
     case Kind::kBreak:
       if (s.node != kNoNode) return TextPoint{s.node, TextPoint::kEnd};
@@ -344,8 +390,9 @@ NodeId RenderedText::NodeAt(uint32_t pos) const {
   auto it = std::upper_bound(segments_.begin(), segments_.end(), pos,
                              [](uint32_t p, const Segment& s) { return p < s.pos; });
   if (it == segments_.begin()) return root_;
-  const Segment& s = *(it - 1);
-  if (pos >= s.pos + s.len || s.node == kNoNode || s.kind == Kind::kBreak) return root_;
+  const size_t i = static_cast<size_t>(it - segments_.begin()) - 1;
+  const Segment& s = segments_[i];
+  if (pos >= SegmentEnd(i) || s.node == kNoNode || s.kind == Kind::kBreak) return root_;
   return s.node;
 }
 

@@ -67,7 +67,10 @@ class RenderedText {
   std::u16string Text() const { return Text(0, Length()); }
 
   // Whether the node lies in the container (the root included).
-  bool Covers(NodeId node) const { return Span(node) != nullptr; }
+  bool Covers(NodeId node) const {
+    NodeSpan span;
+    return Span(node, &span);
+  }
   // The span of a node; false when it is not in the container.
   bool SpanOf(NodeId node, uint32_t* start, uint32_t* end) const;
   // Whether the node is an object unit (IMG, INPUT ...) or inside one.
@@ -85,31 +88,55 @@ class RenderedText {
   enum class Piece : uint8_t { kText, kValue, kObject, kBreak };
   template <class F>
   void ForEachPiece(F&& f) const {
-    for (const Segment& s : segments_)
-      f(s.pos, s.len, s.node,
+    for (size_t i = 0; i < segments_.size(); ++i) {
+      const Segment& s = segments_[i];
+      f(s.pos, SegmentEnd(i) - s.pos, s.node,
         s.kind == Kind::kText ? Piece::kText
         : s.kind == Kind::kValue ? Piece::kValue
         : s.kind == Kind::kBreak ? Piece::kBreak
                                  : Piece::kObject);
+    }
   }
 
  private:
   enum class Kind : uint8_t { kText, kValue, kObject, kUnit, kBreak };
+  // The segments lie one after another over the whole text: each ends where the next starts.
   struct Segment {
     uint32_t pos;
-    uint32_t len;
     NodeId node;
     Kind kind;
   };
+  uint32_t SegmentEnd(size_t i) const { return i + 1 < segments_.size() ? segments_[i + 1].pos : Length(); }
   struct NodeSpan {
     uint32_t start = kUnset;
     uint32_t end = kUnset;
   };
   static constexpr uint32_t kUnset = 0xFFFFFFFFu;
+  // In the dense table a span's length, or one of these: no end set yet, or the end kept in longEnds_ (a span
+  // of 64K units or more, such as the body's).
+  static constexpr uint16_t kNoEnd = 0xFFFF;
+  static constexpr uint16_t kLongSpan = 0xFFFE;
+  // And a span's start from the first start set in its group of nodes (kGroupNodes ids in a row), or one of
+  // these: no start (the node is not in the container), or the start kept in farStarts_.
+  static constexpr uint16_t kNoStart = 0xFFFF;
+  static constexpr uint16_t kFarStart = 0xFFFE;
+  static constexpr unsigned kGroupShift = 6;
 
   class Builder;
-  const NodeSpan* Span(NodeId node) const;
-  NodeSpan& SpanRef(NodeId node);
+  // The span of a node; false when it is not in the container.
+  bool Span(NodeId node, NodeSpan* span) const;
+  // A span's start is set before its end: setting the start drops the end.
+  void SetStart(NodeId node, uint32_t start);
+  void SetEnd(NodeId node, uint32_t end);
+  void SetSpan(NodeId node, uint32_t start, uint32_t end) {
+    SetStart(node, start);
+    SetEnd(node, end);
+  }
+  void ClearDense();
+  uint32_t DenseStart(NodeId node) const {
+    const uint16_t offset = denseStarts_[node];
+    return offset == kFarStart ? farStarts_.at(node) : groupBases_[node >> kGroupShift] + offset;
+  }
   TextPoint StartPoint(size_t segment) const;
   TextPoint EndPoint(size_t segment) const;
 
@@ -120,7 +147,13 @@ class RenderedText {
   std::vector<Segment> segments_;
   std::vector<uint32_t> objects_;  // places of the object units, ascending
   bool dense_ = false;
-  std::vector<NodeSpan> denseSpans_;
+  // The dense table, by node: the start and the length in 16 bits each (a page holds a span for every node;
+  // nearly all are short, and a group of nodes made one after another lies close together in the text).
+  std::vector<uint32_t> groupBases_;  // by group: the first start set in it
+  std::vector<uint16_t> denseStarts_;
+  std::vector<uint16_t> denseLengths_;
+  std::unordered_map<NodeId, uint32_t> farStarts_;
+  std::unordered_map<NodeId, uint32_t> longEnds_;
   std::unordered_map<NodeId, NodeSpan> sparseSpans_;
   std::unique_ptr<Builder> builder_;  // the walk that builds on, until the text is whole
 };
