@@ -90,11 +90,20 @@ long TagOfNode(IHTMLDOMNode* node, bool* ofPage = nullptr) {
 }
 
 CDaxString LangOfNode(IHTMLDOMNode* node) {
-  ComPtr<IHTMLElement> element;
-  if (!node || FAILED(node->QueryInterface(element.Out())) || !element) return CDaxString();
+  if (!node) return CDaxString();
+  // Asked of every element a walk enters, of which few carry the attribute: the page's own view of it makes
+  // no string for the others.
+  std::u16string_view view;
+  const HRESULT read = zelora::html::LangView(node, &view);
+  if (read == S_OK && view.empty()) return CDaxString();
   ComBstr lang;
-  if (FAILED(element->get_lang(lang.Out()))) DAX_THROW_HERE();
-  std::u16string text(lang.View());
+  if (read != S_OK) {
+    ComPtr<IHTMLElement> element;
+    if (FAILED(node->QueryInterface(element.Out())) || !element) return CDaxString();
+    if (FAILED(element->get_lang(lang.Out()))) DAX_THROW_HERE();
+    view = lang.View();
+  }
+  std::u16string text(view);
   for (auto& c : text)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   return CDaxString(text);

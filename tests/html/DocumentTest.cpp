@@ -52,6 +52,27 @@ TEST(DocumentTest, ElementsTitleAndAddress) {
   EXPECT_EQ(href(), u"http://example.com/other/x.htm");
 }
 
+// A page without a BASE element reads its links against its own address, wherever that moves; a BASE a script
+// puts in later, made by the parser or by createElement, is the base from then on.
+TEST(DocumentTest, BaseAddressOfAPageWithoutBase) {
+  ComPtr<IHTMLDocument2> doc = Parse("<p id=p><a id=l href='x.htm'>x</a></p>", u"http://example.com/dir/page.html");
+  auto href = [&] { return Get(As<IHTMLAnchorElement>(ById(doc, u"l").Get()).Get(), &IHTMLAnchorElement::get_href); };
+  EXPECT_EQ(href(), u"http://example.com/dir/x.htm");
+  zelora::html::SetDocumentUrl(doc, u"http://example.com/moved/page.html");
+  EXPECT_EQ(href(), u"http://example.com/moved/x.htm");
+  ById(doc, u"p")->insertAdjacentHTML(ComBstr(u"afterBegin"), ComBstr(u"<base href='/parsed/'>"));
+  EXPECT_EQ(href(), u"http://example.com/parsed/x.htm");
+
+  ComPtr<IHTMLDocument2> other = Parse("<p id=p><a id=l href='y.htm'>y</a></p>", u"http://example.com/dir/page.html");
+  ComPtr<IHTMLElement> base;
+  ASSERT_EQ(other->createElement(ComBstr(u"BASE"), base.Out()), S_OK);
+  base->setAttribute(ComBstr(u"href"), ComVariant(u"/made/"), 0);
+  ComPtr<IHTMLDOMNode> added;
+  ASSERT_EQ(Node(ById(other, u"p"))->appendChild(Node(base).Get(), added.Out()), S_OK);
+  EXPECT_EQ(Get(As<IHTMLAnchorElement>(ById(other, u"l").Get()).Get(), &IHTMLAnchorElement::get_href),
+            u"http://example.com/made/y.htm");
+}
+
 // A link's address against the bases pages have: relative paths and dot segments, fragments and queries alone,
 // addresses of another host or scheme, blanks and tabs, escapes and letters beyond ASCII, and a base that is
 // not hierarchical. Each reference is written into the same link, so each answer follows the last write.

@@ -265,6 +265,35 @@ TEST(NodeObjects, NamesNumberedAlikeInEveryDocument) {
   EXPECT_EQ(zelora::html::NodeNameView(Node(Body(docs[0])).Get(), nullptr, nullptr), E_POINTER);
 }
 
+// An element's language read as a view says what get_lang says, whether markup or a script wrote it (a number
+// written by setAttribute is kept as its text).
+TEST(NodeObjects, LangViewAgreesWithGetLang) {
+  ComPtr<IHTMLDocument2> doc = Parse("<p id=marked lang=EN-gb>a</p><p id=none>b</p><p id=blank lang=\"\">c</p>"
+                                     "<p id=put>d</p><p id=numeric>e</p>");
+  ComPtr<IHTMLElement> put = ById(doc, u"put"), numeric = ById(doc, u"numeric");
+  ASSERT_EQ(put->put_lang(ComBstr(u"fr")), S_OK);
+  ASSERT_EQ(numeric->setAttribute(ComBstr(u"LANG"), ComVariant(7), 0), S_OK);
+  const struct {
+    const char16_t* id;
+    std::u16string_view view;
+  } kCases[] = {{u"marked", u"EN-gb"}, {u"none", u""}, {u"blank", u""}, {u"put", u"fr"}, {u"numeric", u"7"}};
+  for (const auto& c : kCases) {
+    ComPtr<IHTMLElement> element = ById(doc, c.id);
+    std::u16string_view view = u"stale";
+    EXPECT_EQ(zelora::html::LangView(element.Get(), &view), S_OK) << Utf8(c.id);
+    EXPECT_EQ(view, c.view) << Utf8(c.id);
+    ComBstr lang;
+    ASSERT_EQ(element->get_lang(lang.Out()), S_OK);
+    EXPECT_EQ(lang.View(), view) << Utf8(c.id);
+  }
+  ComPtr<IHTMLDOMNode> text;
+  Node(ById(doc, u"none"))->get_firstChild(text.Out());
+  std::u16string_view view;
+  EXPECT_EQ(zelora::html::LangView(text.Get(), &view), E_INVALIDARG);
+  EXPECT_EQ(zelora::html::LangView(nullptr, &view), E_INVALIDARG);
+  EXPECT_EQ(zelora::html::LangView(Node(ById(doc, u"none")).Get(), nullptr), E_POINTER);
+}
+
 TEST_F(NodeTest, StructureChanges) {
   ComPtr<IHTMLDOMNode> list = N(u"list"), first, second;
   list->get_firstChild(first.Out());

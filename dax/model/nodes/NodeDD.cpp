@@ -19,7 +19,8 @@ CNodeDD::CNodeDD(CNodeSelector* selector) : CNodeObject(selector), listText_(Lis
 
 CNodeAttributes CNodeDD::GetAttributes() { return MarkerAttributes(CNodeObject::GetAttributes()); }
 
-bool CNodeDD::IsRenderable() { return selector_->IsVisible() && listText_.GetLength() > 0; }
+// Without an announcement for this side there is nothing to say, whether the element is shown or not.
+bool CNodeDD::IsRenderable() { return listText_.GetLength() > 0 && selector_->IsVisible(); }
 
 CDaxString CNodeDD::WhereAmIPart(long terse, long) {
   CZelTreeWalker list(*selector_);

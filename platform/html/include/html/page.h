@@ -149,6 +149,11 @@ HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool
 constexpr uint16_t kNodeNameNumbers = 512;
 HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name, uint16_t* number = nullptr);
 
+// An element's "lang" attribute as get_lang reads it, without making a string: S_OK with its text (empty when
+// the element has none), valid until the page changes; S_FALSE when a script wrote a typed value there, which
+// only get_lang turns into text. E_INVALIDARG for an object that is not an element of a page (a text node).
+HRESULT LangView(IUnknown* element, std::u16string_view* lang);
+
 // What an element's current style says of its showing, as its currentStyle reads "display" and "visibility",
 // in one call that makes no object: readers ask it of every element above each position they read.
 // E_INVALIDARG for an object that is not an element of a page.

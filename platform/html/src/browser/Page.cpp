@@ -123,6 +123,18 @@ HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name, uint16_t* nu
   return S_OK;
 }
 
+HRESULT LangView(IUnknown* element, std::u16string_view* lang) {
+  if (!lang) return E_POINTER;
+  *lang = {};
+  NodeObject* o = element ? NodeObject::From(element) : nullptr;
+  if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
+  const std::optional<AttrValue> value = o->document()->tree().Attr(o->id(), kAttrLang);
+  if (!value) return S_OK;
+  if (value->variant) return S_FALSE;
+  *lang = value->text;
+  return S_OK;
+}
+
 HRESULT ShowingOf(IUnknown* element, ElementShowing* showing) {
   if (!showing) return E_POINTER;
   *showing = {};

@@ -191,6 +191,9 @@ NodeId Document::FormOwnerOf(NodeId control) {
 }
 
 const std::u16string& Document::BaseAddress() {
+  // Most pages have no BASE element: each link's address is read against the page's own, with no look over
+  // all elements after each change.
+  if (!tree_.MadeBase()) return url_;
   // Writes of attributes the layer does not know leave the BASE elements' addresses as they were.
   if (baseVersion_ == tree_.RenderVersion()) return base_;
   base_ = url_;

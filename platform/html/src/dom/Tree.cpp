@@ -54,6 +54,7 @@ NodeId Tree::NewElement(uint16_t tag) {
   n.kind = NodeKind::kElement;
   n.name = tag;
   n.data = static_cast<uint32_t>(attrs_.size());
+  if (tag == kTagBASE) madeBase_ = true;
   nodes_.push_back(n);
   return static_cast<NodeId>(nodes_.size() - 1);
 }

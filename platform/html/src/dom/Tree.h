@@ -200,6 +200,10 @@ class Tree {
   ElementState& State(NodeId element);
   ElementState* FindState(NodeId element) const;
 
+  // Whether a BASE element was ever made in this tree (in it or not): until one is, the page's own address is
+  // its base, with no element to look for.
+  bool MadeBase() const { return madeBase_; }
+
   // ---- Versions and caches ----
   uint64_t StructureVersion() const { return structureVersion_; }
   uint64_t Version() const { return version_; }
@@ -340,6 +344,7 @@ class Tree {
   std::vector<std::u16string> writtenNames_;
   std::unordered_map<std::u16string, uint32_t> writtenIds_;
   std::unordered_map<NodeId, ElementState> states_;  // a state stays where it is made while the tree lives
+  bool madeBase_ = false;
   uint64_t structureVersion_ = 1;
   uint64_t version_ = 1;
   uint64_t renderVersion_ = 1;
