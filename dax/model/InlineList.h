@@ -1,8 +1,9 @@
-// CInlineList: a short list that one call gathers and drops (the elements a climb up the tree asked about),
-// kept in place for its first N items and spilling into the heap only past them, so the usual climb does not
-// allocate.
+// CInlineList: a short list kept in place for its first N items and spilling into the heap only past them, so
+// the usual list does not allocate: the elements a climb up the tree asked about, a position's ancestors. A copy
+// takes only the items in use.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -11,6 +12,18 @@
 template <class T, size_t N>
 class CInlineList {
  public:
+  CInlineList() = default;
+  CInlineList(const CInlineList& other) : spill_(other.spill_), size_(other.size_) {
+    if (spill_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+  }
+  CInlineList& operator=(const CInlineList& other) {
+    if (this == &other) return *this;
+    if (!spill_.empty() || !other.spill_.empty()) spill_ = other.spill_;
+    size_ = other.size_;
+    if (spill_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+    return *this;
+  }
+
   void PushBack(T item) {
     if (spill_.empty() && size_ < N) {
       inline_[size_] = std::move(item);
@@ -23,7 +36,19 @@ class CInlineList {
     }
     ++size_;
   }
+  void PopBack() {
+    if (size_ == 0) return;
+    if (!spill_.empty()) spill_.pop_back();
+    --size_;
+  }
+  void Clear() {
+    spill_.clear();
+    size_ = 0;
+  }
   size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  const T& operator[](size_t i) const { return begin()[i]; }
+  const T& Back() const { return begin()[size_ - 1]; }
   const T* begin() const { return spill_.empty() ? inline_.data() : spill_.data(); }
   const T* end() const { return begin() + size_; }
 

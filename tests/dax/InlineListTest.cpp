@@ -1,5 +1,6 @@
-// The short list a climb up the tree gathers: its items in order whether they stay in place or spill into
-// the heap, and owning items (references) kept whole through the spill.
+// The short list a climb up the tree gathers and a position's ancestors are kept in: its items in order whether
+// they stay in place or spill into the heap, owning items (references) kept whole through the spill, and copies
+// and pops that cross the spill either way.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,6 +28,51 @@ TEST(InlineListTest, KeepsItemsInOrderInPlaceAndPastTheSpill) {
     }
     EXPECT_EQ(next, count);
     for (const auto& weak : made) EXPECT_FALSE(weak.expired());  // the list holds every item
+  }
+}
+
+// A list of 0..count-1, built by pushes.
+CInlineList<int, 4> Counted(int count) {
+  CInlineList<int, 4> list;
+  for (int i = 0; i < count; ++i) list.PushBack(i);
+  return list;
+}
+
+void ExpectCounted(const CInlineList<int, 4>& list, int count) {
+  ASSERT_EQ(list.Size(), static_cast<size_t>(count));
+  EXPECT_EQ(list.Empty(), count == 0);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(list[static_cast<size_t>(i)], i);
+  if (count > 0) {
+    EXPECT_EQ(list.Back(), count - 1);
+  }
+}
+
+TEST(InlineListTest, CopiesAndPopsAcrossTheSpill) {
+  const int sizes[] = {0, 3, 4, 5, 9};
+  for (int from : sizes) {
+    for (int onto : sizes) {
+      SCOPED_TRACE(testing::Message() << from << " onto " << onto);
+      CInlineList<int, 4> copy = Counted(onto);
+      copy = Counted(from);
+      ExpectCounted(copy, from);
+      const CInlineList<int, 4> made(copy);
+      ExpectCounted(made, from);
+      // Popping down past the spill and growing again keeps the order; a pop of an empty list does nothing.
+      for (int i = 0; i <= from; ++i) copy.PopBack();
+      ExpectCounted(copy, 0);
+      for (int i = 0; i < onto; ++i) copy.PushBack(i);
+      ExpectCounted(copy, onto);
+      if (onto > 2) {
+        copy.PopBack();
+        copy.PopBack();
+        copy.PushBack(onto - 2);
+        ExpectCounted(copy, onto - 1);
+      }
+      copy.Clear();
+      ExpectCounted(copy, 0);
+      copy.PushBack(0);
+      ExpectCounted(copy, 1);
+    }
   }
 }
 
