@@ -130,9 +130,12 @@ bool CTovBridges::Start(const std::string& bridgeProgram) {
   GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!session) return false;
   session_ = session;
-  knewScreenReader_ = zelora::msaa::ReadScreenReaderFlag(session, &hadScreenReader_);
+  zelora::msaa::AccessibilityStatus had;
+  knewStatus_ = zelora::msaa::ReadAccessibilityStatus(session, &had);
+  hadIsEnabled_ = had.isEnabled;
+  hadScreenReader_ = had.screenReaderEnabled;
   // Toolkit programs show themselves on the accessibility bus once a screen reader is said to run.
-  zelora::msaa::WriteScreenReaderFlag(session, true);
+  zelora::msaa::WriteStatusFlag(session, "ScreenReaderEnabled", true);
   program_ = bridgeProgram;
   stop_ = false;
   thread_ = std::thread([this] { Watch(); });
@@ -186,7 +189,7 @@ void CTovBridges::Stop() {
   thread_.join();
   for (const auto& [application, bridge] : bridges_) EndBridge(bridge);
   bridges_.clear();
-  if (knewScreenReader_) zelora::msaa::WriteScreenReaderFlag(Bus(session_), hadScreenReader_);
+  if (knewStatus_) zelora::msaa::RestoreAccessibilityStatus(Bus(session_), {hadIsEnabled_, hadScreenReader_});
   if (a11y_) g_object_unref(Bus(a11y_));
   g_object_unref(Bus(session_));
   a11y_ = nullptr;

@@ -1,8 +1,9 @@
 // CTovBridges: the reading of applications that are not on the window layer. While the hooks are installed,
 // one zelatspi bridge runs per accessible application of the session's AT-SPI bus (started as the
 // applications appear), which mirrors it as windows the hook library reads. The bus's ScreenReaderEnabled is
-// switched on for that and put back as it was when the bridges end. Processes of the layer (those that hold a
-// hook slot or have windows in the station) are read through the hooks, never bridged.
+// switched on for that, and it and the IsEnabled it turns on are put back as they were when the bridges end.
+// Processes of the layer (those that hold a hook slot or have windows in the station) are read through the
+// hooks, never bridged.
 #pragma once
 
 #include <sys/types.h>
@@ -21,7 +22,7 @@ class CTovBridges {
   ~CTovBridges();
   // Starts watching the bus; false when there is no session bus (only the layer's windows are read then).
   bool Start(const std::string& bridgeProgram);
-  // Ends every bridge and restores ScreenReaderEnabled.
+  // Ends every bridge and restores the accessibility status.
   void Stop();
   bool Running() const { return thread_.joinable(); }
   // Whether the reader takes the keys typed into the application: it is bridged, its bridge holds a hook
@@ -40,6 +41,7 @@ class CTovBridges {
   std::map<pid_t, pid_t> bridges_;  // application -> its bridge
   void* session_ = nullptr;         // GDBusConnection of the session bus
   void* a11y_ = nullptr;            // GDBusConnection of the accessibility bus
+  bool hadIsEnabled_ = false;  // the accessibility status found at start, put back at the end
   bool hadScreenReader_ = false;
-  bool knewScreenReader_ = false;
+  bool knewStatus_ = false;
 };

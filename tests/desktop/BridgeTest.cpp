@@ -1,6 +1,7 @@
 // Applications outside the window layer, in a private X server and D-Bus session: a plain Qt program is read
-// aloud through a bridge the reading program starts; after "stop" no bridge is left and ScreenReaderEnabled is
-// as it was. Skipped when Xvfb or dbus-run-session is missing.
+// aloud through a bridge the reading program starts, on an account whose desktop settings were never written
+// (accessibility off); after "stop" no bridge is left and the bus's accessibility status is as it was. Skipped
+// when Xvfb or dbus-run-session is missing.
 #include <gtest/gtest.h>
 #include <gio/gio.h>
 #include <dirent.h>
@@ -53,11 +54,11 @@ int BridgesFor(pid_t application) {
   return count;
 }
 
-bool ScreenReaderEnabled() {
+bool StatusFlag(const char* name) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return false;
   GVariant* r = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                                            "Get", g_variant_new("(ss)", "org.a11y.Status", "ScreenReaderEnabled"),
+                                            "Get", g_variant_new("(ss)", "org.a11y.Status", name),
                                             G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   bool value = false;
   if (r) {
@@ -76,7 +77,7 @@ void ReadInSession() {
   ASSERT_EQ(setup.Wait(30000), 0);
   const std::string dir = zelora::test::TempDir("bridge");
   setenv("ZELORA_AUDIO_FILE", (dir + "/heard.wav").c_str(), 1);
-  const bool before = ScreenReaderEnabled();
+  const bool before[] = {StatusFlag("IsEnabled"), StatusFlag("ScreenReaderEnabled")};
   // Windows of other processes are read (INT 6, the task-switch level, at 2).
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orv\\Zelora 3.04\\Settings\\INT", 0, nullptr, 0,
@@ -94,6 +95,9 @@ void ReadInSession() {
                                  nullptr, nullptr);
   StandIn tov({zelora::test::ProgramDir() + "/tov/tov"});
   ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, u"Varnook") != nullptr; }, 20000ms));
+  // A Qt program looks at the bus's status once, when it starts: it is started once the reader has said a screen
+  // reader runs (on an account where accessibility was never turned on, nothing else would tell it).
+  ASSERT_TRUE(WaitFor([] { return StatusFlag("ScreenReaderEnabled"); }, 20000ms));
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   StandIn plain({Program("plainqt")});
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -105,7 +109,8 @@ void ReadInSession() {
   EXPECT_EQ(stop.Wait(20000), 0);
   EXPECT_EQ(tov.Wait(20000), 0);
   EXPECT_EQ(BridgesFor(plain.pid()), 0);
-  EXPECT_EQ(ScreenReaderEnabled(), before);
+  EXPECT_EQ(StatusFlag("IsEnabled"), before[0]);
+  EXPECT_EQ(StatusFlag("ScreenReaderEnabled"), before[1]);
   DestroyWindow(browser);
 }
 
@@ -129,7 +134,10 @@ TEST(TovBridge, PlainQtProgramIsReadAloud) {
   if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  StandIn inner({FindProgram("env"), "DISPLAY=:" + display, "ZELORA_TOV_INNER=1", session, "--", self,
+  // A home of its own: the desktop settings the session's bus keeps start unwritten, as on a new account.
+  const std::string home = zelora::test::TempDir("bridgehome");
+  StandIn inner({FindProgram("env"), "DISPLAY=:" + display, "ZELORA_TOV_INNER=1", "HOME=" + home,
+                 "XDG_CONFIG_HOME=" + home + "/.config", session, "--", self,
                  "--gtest_filter=TovBridge.PlainQtProgramIsReadAloud"});
   EXPECT_EQ(inner.Wait(120000), 0) << "the run inside the private session failed";
   kill(server.pid(), SIGTERM);

@@ -2,7 +2,8 @@
 // reads it as it reads the layer's own programs.
 //   zelatspi --pid PID
 // The application must belong to this user. While the bridge runs, the bus's ScreenReaderEnabled is on (a
-// running toolkit program turns its accessibility on when it sees it); it is put back as it was on exit.
+// toolkit program that starts turns its accessibility on when it sees it); it and the IsEnabled it turns on are
+// put back as they were on exit.
 // Every AT-SPI call fails after 2 seconds. The bridge ends when the application has gone. The bridge stands in
 // for the application's program: GetModuleFileName(NULL) in it (and in the hook library it loads) names the
 // application's executable. With an X display, keys typed into the application become key input of the bridge
@@ -86,11 +87,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  bool wasEnabled = false;
-  const bool known = bus && zelora::msaa::ReadScreenReaderFlag(bus, &wasEnabled);
-  if (bus) zelora::msaa::WriteScreenReaderFlag(bus, true);
+  zelora::msaa::AccessibilityStatus was;
+  const bool known = bus && zelora::msaa::ReadAccessibilityStatus(bus, &was);
+  if (bus) zelora::msaa::WriteStatusFlag(bus, "ScreenReaderEnabled", true);
+  // Put back only when this bridge turned it on (the reader that started it keeps it on).
   auto restore = [&] {
-    if (bus && known && !wasEnabled) zelora::msaa::WriteScreenReaderFlag(bus, false);
+    if (bus && known && !was.screenReaderEnabled) zelora::msaa::RestoreAccessibilityStatus(bus, was);
   };
   if (atspi_init() < 0) {
     restore();
