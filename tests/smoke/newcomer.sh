@@ -47,6 +47,14 @@ reader=""
 for _ in $(seq 1 60); do reader=$(running tov/tov) && break; sleep 0.5; done
 if [ -z "$reader" ]; then echo "newcomer: the browser did not start the desktop reader"; cat "$tmp/run.txt"; exit 1; fi
 session=$(tr '\0' '\n' <"/proc/$zel/environ" | grep -E '^(DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS)=')
+# A Qt program looks at the session's accessibility status only when it starts, and in a fresh home nothing but
+# the reader turns it on: the program is started once the reader has said a screen reader runs.
+for _ in $(seq 1 40); do
+  # shellcheck disable=SC2086
+  env $session gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Get org.a11y.Status ScreenReaderEnabled 2>/dev/null | grep -q true && break
+  sleep 0.5
+done
 env $session "$top/build/tests/plainqt" >"$tmp/plain.txt" 2>&1 &
 plain=$!
 shown=""
