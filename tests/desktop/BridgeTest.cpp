@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "msaa/ScreenReaderFlag.h"
 #include "testsupport/StandIn.h"
 #include "TovRuns.h"
 #include "testsupport/Support.h"
@@ -57,17 +58,8 @@ int BridgesFor(pid_t application) {
 bool StatusFlag(const char* name) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return false;
-  GVariant* r = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                                            "Get", g_variant_new("(ss)", "org.a11y.Status", name),
-                                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   bool value = false;
-  if (r) {
-    GVariant* inner = nullptr;
-    g_variant_get(r, "(v)", &inner);
-    value = inner && g_variant_get_boolean(inner);
-    if (inner) g_variant_unref(inner);
-    g_variant_unref(r);
-  }
+  zelora::msaa::ReadStatusFlag(bus, name, &value);  // stays false when the bus did not answer
   g_object_unref(bus);
   return value;
 }
