@@ -247,6 +247,43 @@ TEST(TableCellsTest, CellsHandedOverAsTheirObjectsReadThem) {
             E_INVALIDARG);
 }
 
+// A table's rows by their node numbers, in the order of the rows collection (a row put in first has the highest);
+// a number names the same object again, within its own document only.
+TEST(TableCellsTest, RowsNumberedInTheOrderOfTheRowsCollection) {
+  ComPtr<IHTMLDocument2> doc =
+      Parse("<table id=t><tbody id=body><tr><td>B<table><tr><td>inner</table><tr><td>C</table>");
+  ASSERT_EQ(ById(doc, u"body")->insertAdjacentHTML(ComBstr(u"afterBegin"), ComBstr(u"<tr><td>A</tr>")), S_OK);
+  ComPtr<IHTMLElement> table = ById(doc, u"t");
+  std::vector<uint32_t> numbers;
+  ASSERT_EQ(zelora::html::TableRowNumbers(table.Get(), &numbers), S_OK);
+  ComPtr<IHTMLElementCollection> rows;
+  ASSERT_EQ(As<IHTMLTable>(table.Get())->get_rows(rows.Out()), S_OK);
+  LONG rowCount = 0;
+  rows->get_length(&rowCount);
+  ASSERT_EQ(numbers.size(), 3u);
+  ASSERT_EQ(static_cast<LONG>(numbers.size()), rowCount);
+  for (LONG r = 0; r < rowCount; ++r) {
+    ComPtr<IDispatch> item;
+    rows->item(ComVariant(r), ComVariant(), item.Out());
+    uint32_t number = 0;
+    EXPECT_TRUE(zelora::html::PageNodeNumber(item.Get(), table.Get(), &number));
+    EXPECT_EQ(number, numbers[static_cast<size_t>(r)]);
+    ComPtr<IHTMLDOMNode> named;
+    ASSERT_EQ(zelora::html::PageNodeOfNumber(table.Get(), number, named.Out()), S_OK);
+    EXPECT_EQ(As<IUnknown>(named.Get()).Get(), As<IUnknown>(item.Get()).Get());
+  }
+  EXPECT_GT(numbers[0], numbers[2]);
+  // Another document's node has no number in this one; a number past the page's nodes names none.
+  ComPtr<IHTMLDocument2> other = Parse("<p id=t>x</p>");
+  uint32_t number = 0;
+  EXPECT_FALSE(zelora::html::PageNodeNumber(ById(other, u"t").Get(), table.Get(), &number));
+  EXPECT_FALSE(zelora::html::PageNodeNumber(nullptr, table.Get(), &number));
+  ComPtr<IHTMLDOMNode> none;
+  EXPECT_EQ(zelora::html::PageNodeOfNumber(table.Get(), 0xFFFFFFF0u, none.Out()), E_INVALIDARG);
+  EXPECT_EQ(zelora::html::TableRowNumbers(Body(doc).Get(), &numbers), E_INVALIDARG);
+  EXPECT_TRUE(numbers.empty());
+}
+
 TEST_F(ElementTest, AltAndTitleReadNullWhenAbsent) {
   ComBstr b;
   ASSERT_EQ(As<IHTMLImgElement>(ById(doc, u"noalt").Get())->get_alt(b.Out()), S_OK);

@@ -209,6 +209,35 @@ HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCe
   return S_OK;
 }
 
+HRESULT TableRowNumbers(IUnknown* table, std::vector<uint32_t>* rows) {
+  if (!rows) return E_POINTER;
+  rows->clear();
+  NodeObject* o = table ? NodeObject::From(table) : nullptr;
+  if (!o) return E_INVALIDARG;
+  Tree& tree = o->document()->tree();
+  if (!tree.IsElement(o->id()) || tree.Tag(o->id()) != kTagTABLE) return E_INVALIDARG;
+  std::vector<NodeId> found;
+  ElementCollection::Collect(o->document(), ElementCollection::Kind::kRows, o->id(), &found);
+  rows->assign(found.begin(), found.end());
+  return S_OK;
+}
+
+bool PageNodeNumber(IUnknown* node, IUnknown* page, uint32_t* number) {
+  NodeObject* o = node ? NodeObject::From(node) : nullptr;
+  NodeObject* p = page ? NodeObject::From(page) : nullptr;
+  if (!o || !p || o->document() != p->document() || !number) return false;
+  *number = o->id();
+  return true;
+}
+
+HRESULT PageNodeOfNumber(IUnknown* page, uint32_t number, IHTMLDOMNode** node) {
+  if (!node) return E_POINTER;
+  *node = nullptr;
+  NodeObject* p = page ? NodeObject::From(page) : nullptr;
+  if (!p || !p->document()->tree().Valid(number)) return E_INVALIDARG;
+  return p->document()->Out(number, node);
+}
+
 void SetParsePeakProbe(void (*probe)(void* context), void* context) { HtmlParser::SetPeakProbe(probe, context); }
 
 HRESULT SetPageHost(IHTMLDocument2* document, std::shared_ptr<PageHost> host) {
