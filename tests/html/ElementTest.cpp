@@ -187,13 +187,15 @@ TEST_F(ElementTest, ElementsFoundByTheirAttributes) {
 
 // A table's cells are handed over as its rows and cells collections list them (head, bodies and foot rows in
 // page order, no row of a table inside a cell), each with what its own object reads: spans clamped as
-// IHTMLTableCell clamps them, TH, and a scope or headers attribute that reads as text (also one script wrote).
+// IHTMLTableCell clamps them, TH, and a scope or headers attribute that reads as text (also ones a script wrote,
+// in any case).
 TEST(TableCellsTest, CellsHandedOverAsTheirObjectsReadThem) {
   ComPtr<IHTMLDocument2> doc = Parse(
       "<table id=t><thead><tr><th scope=col>A<th colspan=0>B</thead>"
       "<tr><td rowspan=70000 colspan=2000>1<td headers=h>2<td id=typed>3</tr>"
-      "<tfoot><tr><td rowspan=x><table><tr><td>inner</table></tfoot></table>");
+      "<tr><td id=written class=v>4</tr><tfoot><tr><td rowspan=x><table><tr><td>inner</table></tfoot></table>");
   ById(doc, u"typed")->setAttribute(ComBstr(u"scope"), ComVariant(static_cast<LONG>(3)), 0);
+  ById(doc, u"written")->setAttribute(ComBstr(u"ColSpan"), ComVariant(u"3"), 0);
   ComPtr<IHTMLTable> table = As<IHTMLTable>(ById(doc, u"t").Get());
   ASSERT_TRUE(table);
   // What the objects read, cell by cell.
@@ -235,7 +237,7 @@ TEST(TableCellsTest, CellsHandedOverAsTheirObjectsReadThem) {
   EXPECT_EQ(handed, expected);
   EXPECT_EQ(handed, (std::vector<std::vector<LONG>>{{0, 0, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 0},
                                                     {1, 0, 65534, 1000, 0, 0}, {1, 1, 1, 1, 0, 1},
-                                                    {1, 2, 1, 1, 0, 1}, {2, 0, 1, 1, 0, 0}}));
+                                                    {1, 2, 1, 1, 0, 1}, {2, 0, 1, 3, 0, 0}, {3, 0, 1, 1, 0, 0}}));
   // Stopped by its visitor; refused for what is no table.
   size_t seen = 0;
   EXPECT_EQ(zelora::html::ForEachTableCell(table.Get(), [&](const zelora::html::TableCellFacts&) { return ++seen < 2; }),

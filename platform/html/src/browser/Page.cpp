@@ -183,6 +183,22 @@ HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool
   return S_OK;
 }
 
+namespace {
+
+// Whether an attribute's name is one of those a cell's facts read (spans, scope, headers), in any case.
+bool ReadsAsCellFact(std::u16string_view name) {
+  static constexpr std::u16string_view kNames[] = {u"rowspan", u"colspan", u"scope", u"headers"};
+  for (std::u16string_view wanted : kNames) {
+    if (name.size() != wanted.size()) continue;
+    size_t i = 0;
+    while (i < name.size() && (name[i] | 0x20) == wanted[i]) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCellFacts& cell)>& visit) {
   NodeObject* o = table ? NodeObject::From(table) : nullptr;
   if (!o) return E_INVALIDARG;
@@ -198,11 +214,16 @@ HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCe
       TableCellFacts facts;
       facts.row = static_cast<LONG>(r);
       facts.cell = static_cast<LONG>(c);
-      facts.rowSpan = TableCellSpan(tree, e, /*rows=*/true);
-      facts.colSpan = TableCellSpan(tree, e, /*rows=*/false);
       facts.th = tree.Tag(e) == kTagTH;
-      const auto scope = tree.Attr(e, kAttrScope), headers = tree.Attr(e, kAttrHeaders);
-      facts.labelled = (scope && !scope->variant) || (headers && !headers->variant);
+      // Most cells carry none of the attributes the facts read: one look at their names rather than four.
+      bool read = false;
+      tree.ForEachAttr(e, [&](std::u16string_view name, const AttrValue&) { read = read || ReadsAsCellFact(name); });
+      if (read) {
+        facts.rowSpan = TableCellSpan(tree, e, /*rows=*/true);
+        facts.colSpan = TableCellSpan(tree, e, /*rows=*/false);
+        const auto scope = tree.Attr(e, kAttrScope), headers = tree.Attr(e, kAttrHeaders);
+        facts.labelled = (scope && !scope->variant) || (headers && !headers->variant);
+      }
       if (!visit(facts)) return S_OK;
     }
   }
