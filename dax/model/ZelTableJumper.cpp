@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 
 #include "com/object.h"
 #include "dax/model/DomException.h"
@@ -81,11 +80,27 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode) {
       cells_.emplace_back();
     }
   };
+  // A cell spans only down: the rows above the row of the cell at hand are done. Their slots move into one
+  // array, one row after the other, and their room serves the rows below.
+  std::vector<int32_t> done;
+  std::vector<size_t> doneEnd(static_cast<size_t>(rowCount_), 0);
+  long finished = 0;
+  auto finishRowsBefore = [&](long row) {
+    for (; finished < row; ++finished) {
+      std::vector<int32_t>& slots = rows_[static_cast<size_t>(finished)];
+      done.insert(done.end(), slots.begin(), slots.end());
+      doneEnd[static_cast<size_t>(finished)] = done.size();
+      if (slots.capacity() == 0) continue;
+      slots.clear();
+      spareRows_.emplace_back().swap(slots);
+    }
+  };
   std::exception_ptr failure;
   const HRESULT hr = zelora::html::ForEachTableCell(tableNode, [&](const zelora::html::TableCellFacts& cell) {
     try {
       if (cell.row >= rowCount_) return false;
       addRowsTo(cell.row);
+      finishRowsBefore(cell.row);
       PlaceCell(cell, pending);
       return true;
     } catch (...) {
@@ -96,18 +111,25 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode) {
   if (failure) std::rethrow_exception(failure);
   if (FAILED(hr)) DAX_THROW_HERE();
   addRowsTo(rowCount_ - 1);
-  for (const std::vector<int32_t>& row : rows_) columnCount_ = std::max(columnCount_, static_cast<long>(row.size()));
+  finishRowsBefore(rowCount_);
+  std::vector<std::vector<int32_t>>().swap(rows_);
+  std::vector<std::vector<int32_t>>().swap(spareRows_);
+  columnCount_ = 0;
+  for (long r = 0; r < rowCount_; ++r) {
+    const size_t begin = r > 0 ? doneEnd[static_cast<size_t>(r) - 1] : 0;
+    columnCount_ = std::max(columnCount_, static_cast<long>(doneEnd[static_cast<size_t>(r)] - begin));
+  }
   // Every row gets the full width, in one array; the slots no cell covers stand for the row itself.
   grid_.assign(static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_), -1);
   for (long r = 0; r < rowCount_; ++r) {
-    std::vector<int32_t> row = std::move(rows_[static_cast<size_t>(r)]);
+    const size_t begin = r > 0 ? doneEnd[static_cast<size_t>(r) - 1] : 0;
+    const long length = static_cast<long>(doneEnd[static_cast<size_t>(r)] - begin);
     int32_t* slots = grid_.data() + static_cast<size_t>(r) * static_cast<size_t>(columnCount_);
     for (long c = 0; c < columnCount_; ++c) {
-      const int32_t cell = c < static_cast<long>(row.size()) ? row[static_cast<size_t>(c)] : -1;
+      const int32_t cell = c < length ? done[begin + static_cast<size_t>(c)] : -1;
       slots[c] = cell >= 0 ? cell : rowStart_[static_cast<size_t>(r)];
     }
   }
-  std::vector<std::vector<int32_t>>().swap(rows_);
   IndexRows();
 }
 
@@ -115,9 +137,8 @@ void CZelTableJumper::IndexRows() {
   rowByNumber_.clear();
   rowByNumber_.reserve(static_cast<size_t>(rowCount_));
   for (long r = 0; r < rowCount_; ++r)
-    rowByNumber_.emplace_back(rowNumber_[static_cast<size_t>(r)], static_cast<int32_t>(r));
-  // Rows are mostly in the order the page made them.
-  if (!std::is_sorted(rowByNumber_.begin(), rowByNumber_.end())) std::sort(rowByNumber_.begin(), rowByNumber_.end());
+    rowByNumber_.push_back(uint64_t{rowNumber_[static_cast<size_t>(r)]} << 32 | static_cast<uint32_t>(r));
+  std::sort(rowByNumber_.begin(), rowByNumber_.end());
 }
 
 long CZelTableJumper::FindCellOf(IHTMLDOMNode* node) const {
@@ -126,10 +147,9 @@ long CZelTableJumper::FindCellOf(IHTMLDOMNode* node) const {
   if (!node || FAILED(node->get_parentNode(parent.Out())) || !parent ||
       !zelora::html::PageNodeNumber(parent.Get(), table_.Get(), &number))
     return -1;
-  const auto found = std::lower_bound(rowByNumber_.begin(), rowByNumber_.end(),
-                                      std::make_pair(number, std::numeric_limits<int32_t>::min()));
-  if (found == rowByNumber_.end() || found->first != number) return -1;
-  const long row = found->second;
+  const auto found = std::lower_bound(rowByNumber_.begin(), rowByNumber_.end(), uint64_t{number} << 32);
+  if (found == rowByNumber_.end() || (*found >> 32) != number) return -1;
+  const long row = static_cast<long>(*found & 0xFFFFFFFFu);
   ComPtr<IHTMLTableCell> tableCell;
   LONG index = -1;
   if (FAILED(node->QueryInterface(tableCell.Out())) || !tableCell || FAILED(tableCell->get_cellIndex(&index)) ||
@@ -191,6 +211,10 @@ void CZelTableJumper::Lengthen(long row, long length) {
   if (length > kMaxSlots / std::max(rowCount_, 1L)) throw CDomException(DAXERR_NAV_NoCurrentTable);
   // Rows are mostly as long as the longest so far: room for that at once rather than growing cell by cell.
   columnCount_ = std::max(columnCount_, length);
+  if (slots.empty() && slots.capacity() == 0 && !spareRows_.empty()) {
+    slots.swap(spareRows_.back());
+    spareRows_.pop_back();
+  }
   if (slots.capacity() < static_cast<size_t>(length)) slots.reserve(static_cast<size_t>(columnCount_));
   slots.resize(static_cast<size_t>(length), -1);
 }

@@ -137,7 +137,7 @@ class CZelTableJumper : public CZelTreeWalker {
   void BuildGrid(IHTMLDOMNode* table);
   void PlaceCell(const zelora::html::TableCellFacts& cell, std::vector<bool>& pending);
   void Lengthen(long row, long length);
-  // Sorts the rows by identity for FindCellOf, once every row is in.
+  // Sorts the rows by their numbers for FindCellOf, once every row is in.
   void IndexRows();
   // The entry of the TD or TH node among the grid's cells (found by its row and its place in the row), -1
   // when it is no cell of this grid.
@@ -180,12 +180,13 @@ class CZelTableJumper : public CZelTreeWalker {
   std::vector<int32_t> grid_;
   // The rows while the grid is built, each as long as its cells reach; made into grid_ at full width.
   std::vector<std::vector<int32_t>> rows_;
+  std::vector<std::vector<int32_t>> spareRows_;  // the room of rows done while the grid is built
   // Cells grow in blocks rather than by doubling one array, so a long table's grid never holds twice its cells.
   std::deque<Cell> cells_;
   std::vector<int32_t> rowStart_;  // by row: the index of its own entry in cells_, its cells' entries after it
   zelora::com::ComPtr<IHTMLDOMNode> table_;
   std::vector<uint32_t> rowNumber_;  // by row: its node's number in the page
-  std::vector<std::pair<uint32_t, int32_t>> rowByNumber_;  // (number, row) sorted once the grid is built
+  std::vector<uint64_t> rowByNumber_;  // number << 32 | row, sorted once the grid is built
   std::vector<int32_t> readingOrder_;  // cell indices, row by row, left to right
   std::vector<int32_t> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
   long rowCount_ = -1;
