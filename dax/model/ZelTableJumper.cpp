@@ -216,7 +216,7 @@ void CZelTableJumper::Lengthen(long row, long length) {
     spareRows_.pop_back();
   }
   if (slots.capacity() < static_cast<size_t>(length)) slots.reserve(static_cast<size_t>(columnCount_));
-  slots.resize(static_cast<size_t>(length), -1);
+  while (static_cast<long>(slots.size()) < length) slots.push_back(-1);  // mostly one slot: no call to grow
 }
 
 void CZelTableJumper::PlaceCell(const zelora::html::TableCellFacts& facts, std::vector<bool>& pending) {
