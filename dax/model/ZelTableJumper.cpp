@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 
 #include "com/object.h"
 #include "dax/model/DomException.h"
@@ -31,12 +30,6 @@ ComPtr<I> ItemOf(IHTMLElementCollection* items, LONG index) {
       FAILED(item->QueryInterface(result.Out())) || !result)
     DAX_THROW_HERE();
   return result;
-}
-
-LONG LengthOf(IHTMLElementCollection* items) {
-  LONG length = 0;
-  if (!items || FAILED(items->get_length(&length)) || length < 0) DAX_THROW_HERE();
-  return length;
 }
 
 }  // namespace
@@ -71,25 +64,35 @@ CZelTableJumper::CZelTableJumper(const CNodeSelector& position) : CZelTreeWalker
 CZelTableJumper::~CZelTableJumper() = default;
 
 void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode) {
-  ComPtr<IHTMLTable> table;
-  ComPtr<IHTMLElementCollection> rows;
-  if (FAILED(tableNode->QueryInterface(table.Out())) || !table || FAILED(table->get_rows(rows.Out())) || !rows)
-    DAX_THROW_HERE();
-  rowCount_ = LengthOf(rows);
+  if (FAILED(zelora::html::TableRowNumbers(tableNode, &rowNumber_))) DAX_THROW_HERE();
+  table_ = tableNode;
+  rowCount_ = static_cast<long>(rowNumber_.size());
   columnCount_ = 0;
   rows_.assign(static_cast<size_t>(rowCount_), {});
   rowStart_.assign(static_cast<size_t>(rowCount_), -1);
   std::vector<bool> pending(static_cast<size_t>(rowCount_), false);
-  // Each row's own entry, followed by those of its cells. A row's node is taken at once (it stands in the
-  // row's filler slots and finds the cells of positions); a cell's only when reading needs it.
+  // Each row's own entry, followed by those of its cells. A row is known by its node's number (which finds the
+  // cells of positions); its node, which stands in its filler slots, is taken like a cell's when reading needs it.
   long nextRow = 0;
   auto addRowsTo = [&](long last) {
     for (; nextRow <= last; ++nextRow) {
-      ComPtr<IHTMLDOMNode> rowNode = ItemOf<IHTMLDOMNode>(rows, nextRow);
       rowStart_[static_cast<size_t>(nextRow)] = static_cast<int32_t>(cells_.size());
-      Cell entry;
-      entry.node = std::move(rowNode);
-      cells_.push_back(std::move(entry));
+      cells_.emplace_back();
+    }
+  };
+  // A cell spans only down: the rows above the row of the cell at hand are done. Their slots move into one
+  // array, one row after the other, and their room serves the rows below.
+  std::vector<int32_t> done;
+  std::vector<size_t> doneEnd(static_cast<size_t>(rowCount_), 0);
+  long finished = 0;
+  auto finishRowsBefore = [&](long row) {
+    for (; finished < row; ++finished) {
+      std::vector<int32_t>& slots = rows_[static_cast<size_t>(finished)];
+      done.insert(done.end(), slots.begin(), slots.end());
+      doneEnd[static_cast<size_t>(finished)] = done.size();
+      if (slots.capacity() == 0) continue;
+      slots.clear();
+      spareRows_.emplace_back().swap(slots);
     }
   };
   std::exception_ptr failure;
@@ -97,6 +100,7 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode) {
     try {
       if (cell.row >= rowCount_) return false;
       addRowsTo(cell.row);
+      finishRowsBefore(cell.row);
       PlaceCell(cell, pending);
       return true;
     } catch (...) {
@@ -107,38 +111,45 @@ void CZelTableJumper::BuildGrid(IHTMLDOMNode* tableNode) {
   if (failure) std::rethrow_exception(failure);
   if (FAILED(hr)) DAX_THROW_HERE();
   addRowsTo(rowCount_ - 1);
-  for (const std::vector<int32_t>& row : rows_) columnCount_ = std::max(columnCount_, static_cast<long>(row.size()));
+  finishRowsBefore(rowCount_);
+  std::vector<std::vector<int32_t>>().swap(rows_);
+  std::vector<std::vector<int32_t>>().swap(spareRows_);
+  columnCount_ = 0;
+  for (long r = 0; r < rowCount_; ++r) {
+    const size_t begin = r > 0 ? doneEnd[static_cast<size_t>(r) - 1] : 0;
+    columnCount_ = std::max(columnCount_, static_cast<long>(doneEnd[static_cast<size_t>(r)] - begin));
+  }
   // Every row gets the full width, in one array; the slots no cell covers stand for the row itself.
   grid_.assign(static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_), -1);
   for (long r = 0; r < rowCount_; ++r) {
-    std::vector<int32_t> row = std::move(rows_[static_cast<size_t>(r)]);
+    const size_t begin = r > 0 ? doneEnd[static_cast<size_t>(r) - 1] : 0;
+    const long length = static_cast<long>(doneEnd[static_cast<size_t>(r)] - begin);
     int32_t* slots = grid_.data() + static_cast<size_t>(r) * static_cast<size_t>(columnCount_);
     for (long c = 0; c < columnCount_; ++c) {
-      const int32_t cell = c < static_cast<long>(row.size()) ? row[static_cast<size_t>(c)] : -1;
+      const int32_t cell = c < length ? done[begin + static_cast<size_t>(c)] : -1;
       slots[c] = cell >= 0 ? cell : rowStart_[static_cast<size_t>(r)];
     }
   }
-  std::vector<std::vector<int32_t>>().swap(rows_);
   IndexRows();
 }
 
 void CZelTableJumper::IndexRows() {
-  rowByIdentity_.clear();
-  rowByIdentity_.reserve(static_cast<size_t>(rowCount_));
+  rowByNumber_.clear();
+  rowByNumber_.reserve(static_cast<size_t>(rowCount_));
   for (long r = 0; r < rowCount_; ++r)
-    rowByIdentity_.emplace_back(IdentityOf(cells_[static_cast<size_t>(rowStart_[static_cast<size_t>(r)])].node).Get(),
-                                static_cast<int32_t>(r));
-  std::sort(rowByIdentity_.begin(), rowByIdentity_.end());
+    rowByNumber_.push_back(uint64_t{rowNumber_[static_cast<size_t>(r)]} << 32 | static_cast<uint32_t>(r));
+  std::sort(rowByNumber_.begin(), rowByNumber_.end());
 }
 
 long CZelTableJumper::FindCellOf(IHTMLDOMNode* node) const {
   ComPtr<IHTMLDOMNode> parent;
-  if (!node || FAILED(node->get_parentNode(parent.Out())) || !parent) return -1;
-  IUnknown* identity = IdentityOf(parent).Get();
-  const auto found = std::lower_bound(rowByIdentity_.begin(), rowByIdentity_.end(),
-                                      std::make_pair(identity, std::numeric_limits<int32_t>::min()));
-  if (found == rowByIdentity_.end() || found->first != identity) return -1;
-  const long row = found->second;
+  uint32_t number = 0;
+  if (!node || FAILED(node->get_parentNode(parent.Out())) || !parent ||
+      !zelora::html::PageNodeNumber(parent.Get(), table_.Get(), &number))
+    return -1;
+  const auto found = std::lower_bound(rowByNumber_.begin(), rowByNumber_.end(), uint64_t{number} << 32);
+  if (found == rowByNumber_.end() || (*found >> 32) != number) return -1;
+  const long row = static_cast<long>(*found & 0xFFFFFFFFu);
   ComPtr<IHTMLTableCell> tableCell;
   LONG index = -1;
   if (FAILED(node->QueryInterface(tableCell.Out())) || !tableCell || FAILED(tableCell->get_cellIndex(&index)) ||
@@ -155,15 +166,28 @@ long CZelTableJumper::FindCellOf(IHTMLDOMNode* node) const {
   return static_cast<long>(entry);
 }
 
+IHTMLDOMNode* CZelTableJumper::RowNode(long row) const {
+  const Cell& entry = cells_[static_cast<size_t>(rowStart_[static_cast<size_t>(row)])];
+  if (!entry.node &&
+      (FAILED(zelora::html::PageNodeOfNumber(table_.Get(), rowNumber_[static_cast<size_t>(row)], entry.node.Out())) ||
+       !entry.node))
+    DAX_THROW_HERE();
+  return entry.node.Get();
+}
+
 IHTMLDOMNode* CZelTableJumper::CellNode(long index) const {
   const Cell& cell = cells_[static_cast<size_t>(index)];
   if (!cell.node) {
+    if (cell.top < 0) {
+      // A row's own entry: the last row that starts at or before it.
+      const auto after = std::upper_bound(rowStart_.begin(), rowStart_.end(), static_cast<int32_t>(index));
+      return RowNode(static_cast<long>(after - rowStart_.begin()) - 1);
+    }
     // A cell's entry follows its row's (the row of its top-left slot) in the order of the row's cells.
     const long start = rowStart_[static_cast<size_t>(cell.top)];
     ComPtr<IHTMLTableRow> row;
     ComPtr<IHTMLElementCollection> items;
-    if (FAILED(cells_[static_cast<size_t>(start)].node->QueryInterface(row.Out())) || !row ||
-        FAILED(row->get_cells(items.Out())) || !items)
+    if (FAILED(RowNode(cell.top)->QueryInterface(row.Out())) || !row || FAILED(row->get_cells(items.Out())) || !items)
       DAX_THROW_HERE();
     cell.node = ItemOf<IHTMLDOMNode>(items, static_cast<LONG>(index - start - 1));
   }
@@ -185,7 +209,14 @@ void CZelTableJumper::Lengthen(long row, long length) {
   if (static_cast<long>(slots.size()) >= length) return;
   // The grid is rows by the longest row: refuse a table whose grid would outgrow the bound.
   if (length > kMaxSlots / std::max(rowCount_, 1L)) throw CDomException(DAXERR_NAV_NoCurrentTable);
-  slots.resize(static_cast<size_t>(length), -1);
+  // Rows are mostly as long as the longest so far: room for that at once rather than growing cell by cell.
+  columnCount_ = std::max(columnCount_, length);
+  if (slots.empty() && slots.capacity() == 0 && !spareRows_.empty()) {
+    slots.swap(spareRows_.back());
+    spareRows_.pop_back();
+  }
+  if (slots.capacity() < static_cast<size_t>(length)) slots.reserve(static_cast<size_t>(columnCount_));
+  while (static_cast<long>(slots.size()) < length) slots.push_back(-1);  // mostly one slot: no call to grow
 }
 
 void CZelTableJumper::PlaceCell(const zelora::html::TableCellFacts& facts, std::vector<bool>& pending) {

@@ -4,7 +4,7 @@
 // a current slot and moves over the grid by the seventeen table moves. After every move its own position
 // stands on the element of the current slot: a cell's start, or the end of the TR for a filler slot.
 //
-// The grid is built once, from what the page tells of each cell (no object is made for a cell until reading
+// The grid is built once, from what the page tells of each cell (no object is made for a row or cell until reading
 // needs it), and never follows later changes of the page. A table whose grid would need more than
 // kMaxSlots slots (cells may span a thousand columns each) is refused with DAXERR_NAV_NoCurrentTable, as a
 // position outside every table is.
@@ -119,7 +119,7 @@ class CZelTableJumper : public CZelTreeWalker {
   // (the TR that stands in its filler slots) has no top-left slot: top and left are -1. A slot's place inside
   // its cell follows from the cell's top-left slot, so the grid keeps no more than the cell of each slot.
   struct Cell {
-    mutable zelora::com::ComPtr<IHTMLDOMNode> node;  // a row's from the start; a cell's once it is needed
+    mutable zelora::com::ComPtr<IHTMLDOMNode> node;  // once it is needed
     int32_t top = -1;
     int32_t left : 31;
     uint32_t th : 1;
@@ -137,13 +137,14 @@ class CZelTableJumper : public CZelTreeWalker {
   void BuildGrid(IHTMLDOMNode* table);
   void PlaceCell(const zelora::html::TableCellFacts& cell, std::vector<bool>& pending);
   void Lengthen(long row, long length);
-  // Sorts the rows by identity for FindCellOf, once every row is in.
+  // Sorts the rows by their numbers for FindCellOf, once every row is in.
   void IndexRows();
   // The entry of the TD or TH node among the grid's cells (found by its row and its place in the row), -1
   // when it is no cell of this grid.
   long FindCellOf(IHTMLDOMNode* node) const;
-  // The node of a cell entry, taken from its row when first asked for.
+  // The node of a cell entry, taken from its row when first asked for (a row's own from the page).
   IHTMLDOMNode* CellNode(long cell) const;
+  IHTMLDOMNode* RowNode(long row) const;
   // A single step that fails with its edge code before moving; the selector is not placed.
   void StepSlot(long dRow, long dColumn);
   void SpanMove(long dRow, long dColumn);
@@ -179,12 +180,13 @@ class CZelTableJumper : public CZelTreeWalker {
   std::vector<int32_t> grid_;
   // The rows while the grid is built, each as long as its cells reach; made into grid_ at full width.
   std::vector<std::vector<int32_t>> rows_;
+  std::vector<std::vector<int32_t>> spareRows_;  // the room of rows done while the grid is built
   // Cells grow in blocks rather than by doubling one array, so a long table's grid never holds twice its cells.
   std::deque<Cell> cells_;
   std::vector<int32_t> rowStart_;  // by row: the index of its own entry in cells_, its cells' entries after it
-  // (identity, row) sorted once the grid is built; an identity is the row node's own, alive while its entry
-  // holds a reference.
-  std::vector<std::pair<IUnknown*, int32_t>> rowByIdentity_;
+  zelora::com::ComPtr<IHTMLDOMNode> table_;
+  std::vector<uint32_t> rowNumber_;  // by row: its node's number in the page
+  std::vector<uint64_t> rowByNumber_;  // number << 32 | row, sorted once the grid is built
   std::vector<int32_t> readingOrder_;  // cell indices, row by row, left to right
   std::vector<int32_t> orderOfCell_;   // per cell: its index in readingOrder_, -1 for fillers
   long rowCount_ = -1;

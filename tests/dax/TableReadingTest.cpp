@@ -125,6 +125,38 @@ TEST(TableGrid, ReadingStepsStayInTheCells) {
   EXPECT_EQ(CodeOf([&] { CZelTableJumper outside(page.At(u"before")); }), DAXERR_NAV_NoCurrentTable);
 }
 
+// A row put in before the others comes first in the table although the page made it last; a cell of a nested
+// table is found as the outer cell that holds it, a cell of another table as none.
+TEST(TableGrid, CellsFoundInRowsOutOfPageOrder) {
+  Page page(
+      "<table id=t><tbody id=body><tr id=b0><td id=a>A</td><td id=b>B<table><tr><td id=inner>I</td></tr></table>"
+      "</td></tr><tr id=b1><td id=c>C</td></tr></tbody></table><table><tr><td id=other>O</td></tr></table>");
+  ASSERT_EQ(As<IHTMLElement>(page.Node(u"body").Get())
+                ->insertAdjacentHTML(ComBstr(u"afterBegin"), ComBstr(u"<tr id=n><td id=na>N</td></tr>")),
+            S_OK);
+  CZelTableJumper j(page.At(u"t"));
+  ASSERT_EQ(j.RowCount(), 3);
+  ASSERT_EQ(j.ColumnCount(), 2);
+  const struct {
+    const char16_t* id;
+    long row, column;  // -1 for none
+  } cells[] = {{u"na", 0, 0}, {u"a", 1, 0}, {u"b", 1, 1}, {u"inner", 1, 1}, {u"c", 2, 0}, {u"other", -1, -1}};
+  for (const auto& cell : cells) {
+    long row = 0, column = 0;
+    EXPECT_EQ(j.FindCellPosition(page.At(cell.id), row, column), cell.row >= 0) << CDaxString(cell.id).ToUtf8();
+    EXPECT_EQ(row, cell.row) << CDaxString(cell.id).ToUtf8();
+    EXPECT_EQ(column, cell.column) << CDaxString(cell.id).ToUtf8();
+  }
+  // Each row stands in its own filler slots.
+  const std::pair<long, const char*> fillers[] = {{0, "n>"}, {2, "b1>"}};
+  for (const auto& [row, id] : fillers) {
+    j.MoveTo(row, 1);
+    EXPECT_EQ(IdAt(j), id);
+  }
+  j.MoveToCellOf(page.At(u"inner"));
+  EXPECT_EQ(IdAt(j), "b");
+}
+
 TEST(TableGrid, HostileSpansAreRefused) {
   std::string html = "<table id=t>";
   for (int r = 0; r < 1001; ++r) html += "<tr><td colspan=1000>x</td></tr>";

@@ -187,13 +187,15 @@ TEST_F(ElementTest, ElementsFoundByTheirAttributes) {
 
 // A table's cells are handed over as its rows and cells collections list them (head, bodies and foot rows in
 // page order, no row of a table inside a cell), each with what its own object reads: spans clamped as
-// IHTMLTableCell clamps them, TH, and a scope or headers attribute that reads as text (also one script wrote).
+// IHTMLTableCell clamps them, TH, and a scope or headers attribute that reads as text (also ones a script wrote,
+// in any case).
 TEST(TableCellsTest, CellsHandedOverAsTheirObjectsReadThem) {
   ComPtr<IHTMLDocument2> doc = Parse(
       "<table id=t><thead><tr><th scope=col>A<th colspan=0>B</thead>"
       "<tr><td rowspan=70000 colspan=2000>1<td headers=h>2<td id=typed>3</tr>"
-      "<tfoot><tr><td rowspan=x><table><tr><td>inner</table></tfoot></table>");
+      "<tr><td id=written class=v>4</tr><tfoot><tr><td rowspan=x><table><tr><td>inner</table></tfoot></table>");
   ById(doc, u"typed")->setAttribute(ComBstr(u"scope"), ComVariant(static_cast<LONG>(3)), 0);
+  ById(doc, u"written")->setAttribute(ComBstr(u"ColSpan"), ComVariant(u"3"), 0);
   ComPtr<IHTMLTable> table = As<IHTMLTable>(ById(doc, u"t").Get());
   ASSERT_TRUE(table);
   // What the objects read, cell by cell.
@@ -235,7 +237,7 @@ TEST(TableCellsTest, CellsHandedOverAsTheirObjectsReadThem) {
   EXPECT_EQ(handed, expected);
   EXPECT_EQ(handed, (std::vector<std::vector<LONG>>{{0, 0, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 0},
                                                     {1, 0, 65534, 1000, 0, 0}, {1, 1, 1, 1, 0, 1},
-                                                    {1, 2, 1, 1, 0, 1}, {2, 0, 1, 1, 0, 0}}));
+                                                    {1, 2, 1, 1, 0, 1}, {2, 0, 1, 3, 0, 0}, {3, 0, 1, 1, 0, 0}}));
   // Stopped by its visitor; refused for what is no table.
   size_t seen = 0;
   EXPECT_EQ(zelora::html::ForEachTableCell(table.Get(), [&](const zelora::html::TableCellFacts&) { return ++seen < 2; }),
@@ -245,6 +247,43 @@ TEST(TableCellsTest, CellsHandedOverAsTheirObjectsReadThem) {
             E_INVALIDARG);
   EXPECT_EQ(zelora::html::ForEachTableCell(nullptr, [](const zelora::html::TableCellFacts&) { return true; }),
             E_INVALIDARG);
+}
+
+// A table's rows by their node numbers, in the order of the rows collection (a row put in first has the highest);
+// a number names the same object again, within its own document only.
+TEST(TableCellsTest, RowsNumberedInTheOrderOfTheRowsCollection) {
+  ComPtr<IHTMLDocument2> doc =
+      Parse("<table id=t><tbody id=body><tr><td>B<table><tr><td>inner</table><tr><td>C</table>");
+  ASSERT_EQ(ById(doc, u"body")->insertAdjacentHTML(ComBstr(u"afterBegin"), ComBstr(u"<tr><td>A</tr>")), S_OK);
+  ComPtr<IHTMLElement> table = ById(doc, u"t");
+  std::vector<uint32_t> numbers;
+  ASSERT_EQ(zelora::html::TableRowNumbers(table.Get(), &numbers), S_OK);
+  ComPtr<IHTMLElementCollection> rows;
+  ASSERT_EQ(As<IHTMLTable>(table.Get())->get_rows(rows.Out()), S_OK);
+  LONG rowCount = 0;
+  rows->get_length(&rowCount);
+  ASSERT_EQ(numbers.size(), 3u);
+  ASSERT_EQ(static_cast<LONG>(numbers.size()), rowCount);
+  for (LONG r = 0; r < rowCount; ++r) {
+    ComPtr<IDispatch> item;
+    rows->item(ComVariant(r), ComVariant(), item.Out());
+    uint32_t number = 0;
+    EXPECT_TRUE(zelora::html::PageNodeNumber(item.Get(), table.Get(), &number));
+    EXPECT_EQ(number, numbers[static_cast<size_t>(r)]);
+    ComPtr<IHTMLDOMNode> named;
+    ASSERT_EQ(zelora::html::PageNodeOfNumber(table.Get(), number, named.Out()), S_OK);
+    EXPECT_EQ(As<IUnknown>(named.Get()).Get(), As<IUnknown>(item.Get()).Get());
+  }
+  EXPECT_GT(numbers[0], numbers[2]);
+  // Another document's node has no number in this one; a number past the page's nodes names none.
+  ComPtr<IHTMLDocument2> other = Parse("<p id=t>x</p>");
+  uint32_t number = 0;
+  EXPECT_FALSE(zelora::html::PageNodeNumber(ById(other, u"t").Get(), table.Get(), &number));
+  EXPECT_FALSE(zelora::html::PageNodeNumber(nullptr, table.Get(), &number));
+  ComPtr<IHTMLDOMNode> none;
+  EXPECT_EQ(zelora::html::PageNodeOfNumber(table.Get(), 0xFFFFFFF0u, none.Out()), E_INVALIDARG);
+  EXPECT_EQ(zelora::html::TableRowNumbers(Body(doc).Get(), &numbers), E_INVALIDARG);
+  EXPECT_TRUE(numbers.empty());
 }
 
 TEST_F(ElementTest, AltAndTitleReadNullWhenAbsent) {

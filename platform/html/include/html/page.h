@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "html/document.h"
 #include "zelora/export.h"
@@ -185,6 +186,15 @@ struct TableCellFacts {
 // table is laid out without an object for each of its cells. visit must not change the page. E_INVALIDARG for
 // an object that is not a TABLE of a page.
 HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCellFacts& cell)>& visit);
+
+// The rows of a table in the order of its rows collection, as the numbers of their page nodes (PageNodeNumber),
+// without an object for any of them. E_INVALIDARG for an object that is not a TABLE of a page.
+HRESULT TableRowNumbers(IUnknown* table, std::vector<uint32_t>* rows);
+// A page node's number in its document: a node keeps its number while the document lives and no other node of
+// the document has it. false when the object is no page node or none of the document `page` (a node) is in.
+bool PageNodeNumber(IUnknown* node, IUnknown* page, uint32_t* number);
+// The node a number names in the document `page` (a node) is in; E_INVALIDARG when it names none.
+HRESULT PageNodeOfNumber(IUnknown* page, uint32_t number, IHTMLDOMNode** node);
 
 // For benchmarks: a function called on this thread at the point of each parse where its memory use is
 // highest (the parser's tree and the new nodes both alive); null to stop.

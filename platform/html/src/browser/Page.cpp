@@ -183,6 +183,22 @@ HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool
   return S_OK;
 }
 
+namespace {
+
+// Whether an attribute's name is one of those a cell's facts read (spans, scope, headers), in any case.
+bool ReadsAsCellFact(std::u16string_view name) {
+  static constexpr std::u16string_view kNames[] = {u"rowspan", u"colspan", u"scope", u"headers"};
+  for (std::u16string_view wanted : kNames) {
+    if (name.size() != wanted.size()) continue;
+    size_t i = 0;
+    while (i < name.size() && (name[i] | 0x20) == wanted[i]) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCellFacts& cell)>& visit) {
   NodeObject* o = table ? NodeObject::From(table) : nullptr;
   if (!o) return E_INVALIDARG;
@@ -198,15 +214,49 @@ HRESULT ForEachTableCell(IUnknown* table, const std::function<bool(const TableCe
       TableCellFacts facts;
       facts.row = static_cast<LONG>(r);
       facts.cell = static_cast<LONG>(c);
-      facts.rowSpan = TableCellSpan(tree, e, /*rows=*/true);
-      facts.colSpan = TableCellSpan(tree, e, /*rows=*/false);
       facts.th = tree.Tag(e) == kTagTH;
-      const auto scope = tree.Attr(e, kAttrScope), headers = tree.Attr(e, kAttrHeaders);
-      facts.labelled = (scope && !scope->variant) || (headers && !headers->variant);
+      // Most cells carry none of the attributes the facts read: one look at their names rather than four.
+      bool read = false;
+      tree.ForEachAttr(e, [&](std::u16string_view name, const AttrValue&) { read = read || ReadsAsCellFact(name); });
+      if (read) {
+        facts.rowSpan = TableCellSpan(tree, e, /*rows=*/true);
+        facts.colSpan = TableCellSpan(tree, e, /*rows=*/false);
+        const auto scope = tree.Attr(e, kAttrScope), headers = tree.Attr(e, kAttrHeaders);
+        facts.labelled = (scope && !scope->variant) || (headers && !headers->variant);
+      }
       if (!visit(facts)) return S_OK;
     }
   }
   return S_OK;
+}
+
+HRESULT TableRowNumbers(IUnknown* table, std::vector<uint32_t>* rows) {
+  if (!rows) return E_POINTER;
+  rows->clear();
+  NodeObject* o = table ? NodeObject::From(table) : nullptr;
+  if (!o) return E_INVALIDARG;
+  Tree& tree = o->document()->tree();
+  if (!tree.IsElement(o->id()) || tree.Tag(o->id()) != kTagTABLE) return E_INVALIDARG;
+  std::vector<NodeId> found;
+  ElementCollection::Collect(o->document(), ElementCollection::Kind::kRows, o->id(), &found);
+  rows->assign(found.begin(), found.end());
+  return S_OK;
+}
+
+bool PageNodeNumber(IUnknown* node, IUnknown* page, uint32_t* number) {
+  NodeObject* o = node ? NodeObject::From(node) : nullptr;
+  NodeObject* p = page ? NodeObject::From(page) : nullptr;
+  if (!o || !p || o->document() != p->document() || !number) return false;
+  *number = o->id();
+  return true;
+}
+
+HRESULT PageNodeOfNumber(IUnknown* page, uint32_t number, IHTMLDOMNode** node) {
+  if (!node) return E_POINTER;
+  *node = nullptr;
+  NodeObject* p = page ? NodeObject::From(page) : nullptr;
+  if (!p || !p->document()->tree().Valid(number)) return E_INVALIDARG;
+  return p->document()->Out(number, node);
 }
 
 void SetParsePeakProbe(void (*probe)(void* context), void* context) { HtmlParser::SetPeakProbe(probe, context); }

@@ -18,14 +18,36 @@ namespace {
 thread_local uintptr_t tStackLimit = 0;
 thread_local ScriptEngine* tStackEngine = nullptr;
 
-uintptr_t StackLimit(size_t kept) {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-  void* low = nullptr;
+// The bounds of the calling thread's stack, asked once per thread: for the main thread the C library reads
+// them from /proc/self/maps, which costs more than a short script takes to run.
+struct StackBounds {
+  bool known = false;  // the thread's attributes could be read
+  uintptr_t low = 0;
   size_t size = 0;
-  uintptr_t limit = 0;
-  if (pthread_attr_getstack(&attr, &low, &size) == 0 && size > kept) limit = reinterpret_cast<uintptr_t>(low) + kept;
-  pthread_attr_destroy(&attr);
+};
+
+const StackBounds& ThreadStack() {
+  thread_local const StackBounds bounds = [] {
+    StackBounds found;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return found;
+    found.known = true;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &low, &size) == 0) {
+      found.low = reinterpret_cast<uintptr_t>(low);
+      found.size = size;
+    }
+    pthread_attr_destroy(&attr);
+    return found;
+  }();
+  return bounds;
+}
+
+uintptr_t StackLimit(size_t kept) {
+  const StackBounds& stack = ThreadStack();
+  if (!stack.known) return 0;
+  uintptr_t limit = stack.size > kept ? stack.low + kept : 0;
   // A stack without a known bottom (the main thread without a size limit) gets a bound below where we are.
   auto at = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   constexpr uintptr_t kAssumed = 8u * 1024 * 1024;
