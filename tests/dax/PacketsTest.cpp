@@ -129,7 +129,8 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
       "<div style='visibility:hidden'><div style='visibility:visible'><p>f</p></div><p>g</p></div>"
       "<div onclick='go()'><p>h</p><div><div><div><div><p>i</p></div></div></div></div></div><p>j</p>"
       "<div disabled><p><a href=k.html>k</a></p><a href=l.html>l</a></div><div><a href=m.html>m</a></div>"
-      "<div onclick='go()'><div><div><div><p>n</p><div><p>o</p></div></div></div></div></div></body>");
+      "<div onclick='go()'><div><div><div><p>n</p><div><p>o</p></div></div></div></div></div>"
+      "<div onclick='go()'><div><div><div><p>p<b>q</b></p></div></div></div></div><p>r<b>s</b></p></body>");
   CNodeSelector body = page.dom->GetBodyNode();
   CNodeSelector bodyEnd = body;
   bodyEnd.SetAtEnd(true);
@@ -139,7 +140,7 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   // Hidden by an ancestor's visibility unless a nearer one shows it; display none hides all below; handlers
   // count up to five levels above the text, for a text beside another that reaches them too; a link inside a
   // disabled element is none.
-  EXPECT_EQ(walked, "b e f h! i j k l m! n! o ");
+  EXPECT_EQ(walked, "b e f h! i j k l m! n! o p! q r s ");
   std::string alone;
   CZelTreeWalker walker(body);
   while (walker.MoveNext() && !walker.IsEqual(bodyEnd)) {
