@@ -54,7 +54,8 @@ class CoDaxPacketAttributes
   LONG listItem_ = 0;
   LONG link_ = 0;
   LONG visitedLink_ = 0;
-  zelora::com::ComBstr linkHref_;
+  // Null when there is no address; an empty address is kept without an allocation of its own.
+  CDaxString linkHref_{static_cast<const WCHAR*>(nullptr)};
   LONG activateableEvents_ = 0;
   LONG blankBefore_ = 0;
 };

@@ -65,6 +65,40 @@ TEST_F(PacketFaces, AttributesCompareWithoutTheAddress) {
   EXPECT_EQ(a->IsEqual(NodeFace(), &equal), E_FAIL);
 }
 
+// The host tells no address (null) from an empty one, whether the record or a put gave it.
+TEST_F(PacketFaces, AttributesKeepNoAddressApartFromAnEmptyOne) {
+  const struct {
+    const char* name;
+    const WCHAR* fromRecord;  // null: the record names none
+    bool put;                 // then put this address over it
+    const WCHAR* putValue;
+  } cases[] = {
+      {"none", nullptr, false, nullptr},
+      {"empty", u"", false, nullptr},
+      {"text", u"http://a/", false, nullptr},
+      {"put none", u"http://a/", true, nullptr},
+      {"put empty", nullptr, true, u""},
+      {"put text", nullptr, true, u"http://b/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CNodeAttributes record;
+    record.linkHref = CDaxString(c.fromRecord);
+    auto attributes = As<IDaxPacketAttributes>(Adopt(CoDaxPacketAttributes::FromRecord(record)));
+    ASSERT_TRUE(attributes);
+    const WCHAR* expected = c.fromRecord;
+    if (c.put) {
+      ComBstr value(c.putValue ? ComBstr(std::u16string_view(c.putValue)) : ComBstr());
+      EXPECT_EQ(attributes->put_LinkHref(value.Get()), S_OK);
+      expected = c.putValue;
+    }
+    ComBstr read;
+    EXPECT_EQ(attributes->get_LinkHref(read.Out()), S_OK);
+    EXPECT_EQ(read.Get() == nullptr, expected == nullptr);
+    EXPECT_EQ(read.View(), std::u16string_view(expected ? expected : u""));
+  }
+}
+
 TEST_F(PacketFaces, CollectionIndexingJoinAndFind) {
   ComPtr<CoDaxPacketCollection> a, b;
   a.Attach(CoDaxPacketCollection::CreateEmpty());
