@@ -246,8 +246,8 @@ std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
   return std::make_unique<CNodeObject>(selector);
 }
 
-bool CNodeObject::HasWords(const CDaxString& text) {
-  return text.View().find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
+bool CNodeObject::HasWords(std::u16string_view text) {
+  return text.find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
 }
 
 CDaxString CNodeObject::Message(long number) const {

@@ -196,6 +196,8 @@ TEST(PacketBuilding, TextTakesTheNearestLinkAboveIt) {
   } cases[] = {
       {"<p><a href='a.html'><b><i id=t>x</i></b></a></p>", true, "/a.html"},
       {"<p><a href=' '><span id=t>x</span></a></p>", false, "/page.html"},
+      {"<p><a href='&#160;'><span id=t>x</span></a></p>", true, "/\xa0"},  // a no-break space is a word here
+      {"<p><a HREF='a.html' href=' '><span id=t>x</span></a></p>", true, "/a.html"},
       {"<p><a><span id=t>x</span></a></p>", false, nullptr},
       {"<p><a href='a.html'><button id=t>x</button></a></p>", true, nullptr},
       {"<p><span id=t>x</span></p>", false, nullptr},
