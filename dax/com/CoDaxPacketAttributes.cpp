@@ -1,8 +1,10 @@
 #include "dax/com/CoDaxPacketAttributes.h"
 
+#include <utility>
+
 using zelora::com::ComPtr;
 
-IDispatch* CoDaxPacketAttributes::FromRecord(const CNodeAttributes& record) {
+IDispatch* CoDaxPacketAttributes::FromRecord(CNodeAttributes record) {
   ComPtr<CoDaxPacketAttributes> made;
   if (FAILED(zelora::com::MakeObject(&made))) return nullptr;
   made->eltClass_ = record.eltClass;
@@ -14,7 +16,7 @@ IDispatch* CoDaxPacketAttributes::FromRecord(const CNodeAttributes& record) {
   made->item_ = record.Has(CNodeAttributes::kItem) ? 1 : 0;
   made->searchResult_ = record.Has(CNodeAttributes::kSearchResult) ? 1 : 0;
   made->activateableEvents_ = record.activateableEvents;
-  made->linkHref_ = record.linkHref;
+  made->linkHref_ = std::move(record.linkHref);
   return static_cast<IDaxPacketAttributes*>(made.Detach());
 }
 

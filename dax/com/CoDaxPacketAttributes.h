@@ -15,7 +15,7 @@ class CoDaxPacketAttributes
     : public zelora::com::Implements<zelora::com::Dispatch<IDaxPacketAttributes, OrvDaxTypeLib>> {
  public:
   // A new attributes object filled from the record (one reference for the caller); null when it cannot be made.
-  static IDispatch* FromRecord(const CNodeAttributes& record);
+  static IDispatch* FromRecord(CNodeAttributes record);
 
   STDMETHODIMP get_VisitedLink(LONG* v) override { return Get(visitedLink_, v); }
   STDMETHODIMP put_VisitedLink(LONG v) override { return Put(visitedLink_, v); }
