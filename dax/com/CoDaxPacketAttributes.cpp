@@ -1,8 +1,10 @@
 #include "dax/com/CoDaxPacketAttributes.h"
 
+#include <utility>
+
 using zelora::com::ComPtr;
 
-IDispatch* CoDaxPacketAttributes::FromRecord(const CNodeAttributes& record) {
+IDispatch* CoDaxPacketAttributes::FromRecord(CNodeAttributes record) {
   ComPtr<CoDaxPacketAttributes> made;
   if (FAILED(zelora::com::MakeObject(&made))) return nullptr;
   made->eltClass_ = record.eltClass;
@@ -14,7 +16,7 @@ IDispatch* CoDaxPacketAttributes::FromRecord(const CNodeAttributes& record) {
   made->item_ = record.Has(CNodeAttributes::kItem) ? 1 : 0;
   made->searchResult_ = record.Has(CNodeAttributes::kSearchResult) ? 1 : 0;
   made->activateableEvents_ = record.activateableEvents;
-  if (!record.linkHref.IsNull()) made->linkHref_ = zelora::com::ComBstr(record.linkHref.View());
+  made->linkHref_ = std::move(record.linkHref);
   return static_cast<IDaxPacketAttributes*>(made.Detach());
 }
 
@@ -50,11 +52,15 @@ STDMETHODIMP CoDaxPacketAttributes::IsEqual(IDispatch* rhs, LONG* result) {
 
 STDMETHODIMP CoDaxPacketAttributes::get_LinkHref(BSTR* v) {
   if (!v) return E_POINTER;
-  *v = nullptr;
-  return linkHref_.CopyTo(v);
+  if (linkHref_.IsNull()) {
+    *v = nullptr;
+    return S_OK;
+  }
+  *v = zelora::com::AllocBstr(linkHref_.View());
+  return *v ? S_OK : E_OUTOFMEMORY;
 }
 
 STDMETHODIMP CoDaxPacketAttributes::put_LinkHref(BSTR v) {
-  linkHref_ = v ? zelora::com::ComBstr(zelora::com::BstrView(v)) : zelora::com::ComBstr();
+  linkHref_ = v ? CDaxString(zelora::com::BstrView(v)) : CDaxString(static_cast<const WCHAR*>(nullptr));
   return S_OK;
 }

@@ -15,7 +15,7 @@ class CoDaxPacketAttributes
     : public zelora::com::Implements<zelora::com::Dispatch<IDaxPacketAttributes, OrvDaxTypeLib>> {
  public:
   // A new attributes object filled from the record (one reference for the caller); null when it cannot be made.
-  static IDispatch* FromRecord(const CNodeAttributes& record);
+  static IDispatch* FromRecord(CNodeAttributes record);
 
   STDMETHODIMP get_VisitedLink(LONG* v) override { return Get(visitedLink_, v); }
   STDMETHODIMP put_VisitedLink(LONG v) override { return Put(visitedLink_, v); }
@@ -54,7 +54,8 @@ class CoDaxPacketAttributes
   LONG listItem_ = 0;
   LONG link_ = 0;
   LONG visitedLink_ = 0;
-  zelora::com::ComBstr linkHref_;
+  // Null when there is no address; an empty address is kept without an allocation of its own.
+  CDaxString linkHref_{static_cast<const WCHAR*>(nullptr)};
   LONG activateableEvents_ = 0;
   LONG blankBefore_ = 0;
 };

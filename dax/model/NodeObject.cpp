@@ -246,8 +246,8 @@ std::unique_ptr<INodeObject> CNodeObject::CreateNode(CNodeSelector* selector) {
   return std::make_unique<CNodeObject>(selector);
 }
 
-bool CNodeObject::HasWords(const CDaxString& text) {
-  return text.View().find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
+bool CNodeObject::HasWords(std::u16string_view text) {
+  return text.find_first_not_of(u" \t\n\r") != std::u16string_view::npos;
 }
 
 CDaxString CNodeObject::Message(long number) const {
@@ -329,28 +329,30 @@ void CNodeObject::ApplyTag(CNodeAttributes& record, long tag) { ApplyTagTo(recor
 namespace {
 
 // What an ancestor's tag does to the record, worked out once for every tag: the flags it sets, whether it
-// clears the meta text flag, its element class and whether it is interactive.
-struct TagEffect {
-  uint8_t sets = 0;
-  bool clearsMetaText = false;
-  uint8_t eltClass = 0;
-  bool interactive = false;
+// clears the meta text flag and whether it is interactive, packed so that the effects of all the ancestors
+// gather by or-ing them (none sets the meta text flag, so the order they are taken in does not matter), and
+// its element class, which the nearest ancestor that has one gives.
+struct TagEffects {
+  static constexpr uint16_t kClearsMetaText = 0x100;
+  static constexpr uint16_t kInteractive = 0x200;
+  std::array<uint16_t, DAX_TAG_COUNT> packed{};  // the flags set, kClearsMetaText, kInteractive
+  std::array<uint8_t, DAX_TAG_COUNT> eltClass{};
 };
 
-const std::array<TagEffect, DAX_TAG_COUNT>& TagEffects() {
-  static const std::array<TagEffect, DAX_TAG_COUNT> effects = [] {
-    std::array<TagEffect, DAX_TAG_COUNT> made{};
+const TagEffects& EffectsOfTags() {
+  static const TagEffects effects = [] {
+    TagEffects made;
     for (long tag = 0; tag < DAX_TAG_COUNT; ++tag) {
       CNodeAttributes blank;
       CNodeAttributes marked;
       marked.Set(CNodeAttributes::kMetaText, /*on=*/true);
       ApplyTagTo(blank, tag);
       ApplyTagTo(marked, tag);
-      TagEffect& effect = made[static_cast<size_t>(tag)];
-      effect.sets = blank.flags;
-      effect.clearsMetaText = !marked.Has(CNodeAttributes::kMetaText);
-      effect.eltClass = blank.eltClass;
-      effect.interactive = IsInteractiveTagEnum(tag);
+      const size_t at = static_cast<size_t>(tag);
+      const uint16_t clears = marked.Has(CNodeAttributes::kMetaText) ? 0 : TagEffects::kClearsMetaText;
+      const uint16_t interactive = IsInteractiveTagEnum(tag) ? TagEffects::kInteractive : 0;
+      made.packed[at] = static_cast<uint16_t>(blank.flags | clears | interactive);
+      made.eltClass[at] = blank.eltClass;
     }
     return made;
   }();
@@ -366,7 +368,8 @@ void CNodeObject::ComputeAttributes() {
   record.Set(CNodeAttributes::kMetaText, !(tag == DAX_TEXT || tag == DAX_IMG || tag == DAX_LI || tag == DAX_AREA));
   bool interactive = IsInteractiveTagEnum(tag) && !selector_->IsAtEnd();
   const CAncestorStack& ancestors = selector_->GetAncestors();
-  const auto& effects = TagEffects();
+  const TagEffects& effects = EffectsOfTags();
+  uint16_t gathered = 0;
   for (long i = ancestors.Size() - 1; i >= 0; --i) {
     const long above = ancestors[i].tag;
     if (above < 0 || above >= DAX_TAG_COUNT) {
@@ -374,12 +377,13 @@ void CNodeObject::ComputeAttributes() {
       if (IsInteractiveTagEnum(above)) interactive = true;
       continue;
     }
-    const TagEffect& effect = effects[static_cast<size_t>(above)];
-    if (effect.clearsMetaText) record.Set(CNodeAttributes::kMetaText, /*on=*/false);
-    record.flags = static_cast<uint8_t>(record.flags | effect.sets);
-    if (record.eltClass == 0) record.eltClass = effect.eltClass;
-    interactive = interactive || effect.interactive;
+    const size_t at = static_cast<size_t>(above);
+    gathered = static_cast<uint16_t>(gathered | effects.packed[at]);
+    if (record.eltClass == 0) record.eltClass = effects.eltClass[at];
   }
+  record.flags = static_cast<uint8_t>(record.flags | (gathered & 0xFF));
+  if (gathered & TagEffects::kClearsMetaText) record.Set(CNodeAttributes::kMetaText, /*on=*/false);
+  if (gathered & TagEffects::kInteractive) interactive = true;
   const long outermost = ancestors.Empty() ? DAX_UNKNOWN : ancestors[0].tag;
   if (!disabled_ && interactive && !selector_->IsInsideDisabled(outermost)) {
     // The nearest interactive element at or above the position is the link the record speaks of.

@@ -110,7 +110,8 @@ class CNodeObject : public INodeObject {
   // A render bound for an offset: the bounds are 16 bits, so an offset past 65535 stays at 65535.
   static USHORT RenderBound(long offset);
   // Whether the text holds a character other than blank, tab, line feed and carriage return.
-  static bool HasWords(const CDaxString& text);
+  static bool HasWords(const CDaxString& text) { return HasWords(text.View()); }
+  static bool HasWords(std::u16string_view text);
   // The message of the document's settings.
   CDaxString Message(long number) const;
   // Applies one tag to an attribute record.

@@ -10,6 +10,7 @@
 #include "dax/model/ZelTreeWalker.h"
 #include "dax/model/ZelTxtRange.h"
 #include "html/elements.h"
+#include "html/page.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -62,6 +63,25 @@ ComBstr ReadNodeBstr(IHTMLDOMNode* node) {
 }  // namespace
 
 CDaxString CTextNode::ReadNodeText(IHTMLDOMNode* node) { return CDaxString(ReadNodeBstr(node)); }
+
+namespace {
+
+// Whether a link's "href" attribute, read as text as getAttribute reads it, has words: in one look over the
+// link's attributes, without a string made for the address.
+bool HrefHasWords(IHTMLDOMNode* link) {
+  ComPtr<IHTMLElement> element;
+  if (!link || FAILED(link->QueryInterface(element.Out())) || !element) return false;
+  bool found = false;
+  bool words = false;
+  zelora::html::ForEachAttribute(element, [&](const zelora::html::AttributeView& attribute) {
+    if (found || !IsAttributeNamed(attribute.name, u"href")) return;
+    found = true;
+    words = !attribute.typed && CNodeObject::HasWords(attribute.text);
+  });
+  return words;
+}
+
+}  // namespace
 
 // ---- CTextNode --------------------------------------------------------------------------------------------
 
@@ -171,7 +191,7 @@ CNodeAttributes CTextNode::GetAttributes() {
     long anchorTag = DAX_A;
     ComPtr<IHTMLDOMNode> anchor = selector_->AncestorByStack([](long tag) { return tag == DAX_A; }, &anchorTag);
     if (anchor) {
-      link = GetNodeAttributeString(anchor.Get(), kHref, href) && HasWords(href);
+      link = HrefHasWords(anchor.Get());
     } else {
       CZelTreeWalker walker(*selector_);
       while (walker.MoveParent(/*atEnd=*/false))

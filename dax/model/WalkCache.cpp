@@ -71,7 +71,12 @@ void CWalkCache::SetHandlerMask(IHTMLDOMNode* node, long mask) {
 long CWalkCache::LevelsMask(IHTMLDOMNode* node, int levels) const {
   if (levels < 1 || levels > kHandlerLevels) return -1;
   const Entry* entry = Find(node);
-  return entry ? entry->levels[levels - 1] : -1;
+  if (!entry) return -1;
+  if (entry->levels[levels - 1] >= 0) return entry->levels[levels - 1];
+  // Fewer levels hold no handler that more levels do not: when more levels hold none, these hold none.
+  for (int more = levels; more < kHandlerLevels; ++more)
+    if (entry->levels[more] == 0) return 0;
+  return -1;
 }
 
 void CWalkCache::SetLevelsMask(IHTMLDOMNode* node, int levels, long mask) {
@@ -132,13 +137,4 @@ int CWalkCache::KeptRenderable(IHTMLDOMNode* node) const {
 
 void CWalkCache::SetKeptRenderable(IHTMLDOMNode* node, bool renderable) {
   At(node).keptRenderable = renderable ? 1 : 0;
-}
-
-long CWalkCache::OwnLanguage(IHTMLDOMNode* node) const {
-  const Entry* entry = Find(node);
-  return entry ? entry->ownLanguage : kLanguageNotKnown;
-}
-
-void CWalkCache::SetOwnLanguage(IHTMLDOMNode* node, long language) {
-  At(node).ownLanguage = static_cast<int32_t>(language);
 }

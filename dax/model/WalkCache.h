@@ -44,7 +44,7 @@ class CWalkCache {
   long HandlerMask(IHTMLDOMNode* node) const;
   void SetHandlerMask(IHTMLDOMNode* node, long mask);
   // The handler masks of an element and the levels - 1 elements above it together (levels 1 to
-  // kHandlerLevels), -1 when not known yet.
+  // kHandlerLevels), -1 when not known yet (none, when more levels from the element are known to hold none).
   static constexpr int kHandlerLevels = 5;
   long LevelsMask(IHTMLDOMNode* node, int levels) const;
   void SetLevelsMask(IHTMLDOMNode* node, int levels, long mask);
@@ -74,13 +74,6 @@ class CWalkCache {
   int KeptRenderable(IHTMLDOMNode* node) const;
   void SetKeptRenderable(IHTMLDOMNode* node, bool renderable);
 
-  // The language an element's own "lang" attribute gives: kLanguageNotKnown when not known yet,
-  // kNoOwnLanguage when it has none (or an empty one).
-  static constexpr long kLanguageNotKnown = -2;
-  static constexpr long kNoOwnLanguage = -1;
-  long OwnLanguage(IHTMLDOMNode* node) const;
-  void SetOwnLanguage(IHTMLDOMNode* node, long language);
-
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -96,7 +89,6 @@ class CWalkCache {
     CDaxString href;
     int32_t handlers = -1;
     int32_t disabledUpTo = -1;  // the tag insideDisabled answers for
-    int32_t ownLanguage = kLanguageNotKnown;
     uint32_t linkFlagsRequest = 0;
     int16_t levels[kHandlerLevels] = {-1, -1, -1, -1, -1};  // by levels - 1; a handler mask has 12 bits
     signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided

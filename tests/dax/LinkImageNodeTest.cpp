@@ -52,6 +52,11 @@ TEST(AnchorNodeTest, LinkTextsByCase) {
       // With default settings a link with content is spoken by its content alone, not its title first.
       {"title of a link with content", "<a id=a href=x title=Go>Home</a>", u"", u"", 0, false, {"", 0, 0},
        {"", 0, 0}},
+      // The end of a titled link says its closing text, whatever the link holds.
+      {"closing text of an empty titled link", "<a id=a href=x title=Go></a>", u"", u"end", 0, false,
+       {"Go", 0, 0}, {"end", 0, 0}},
+      {"closing text of a titled link with content", "<a id=a href=x title=Go>Home</a>", u"", u"end", 0, false,
+       {"", 0, 0}, {"end", 0, 0}},
       // No announcement for either kind of link: what speaks is the title or the access key alone.
       {"no announcements", "<a id=a href=x.htm>Home</a>", u"", u"", 0, false, {"", 0, 0}, {"", 0, 0}, u"", u""},
       {"no announcements, empty link with a title", "<a id=a href=x title=Go></a>", u"", u"", 0, false,

@@ -65,6 +65,40 @@ TEST_F(PacketFaces, AttributesCompareWithoutTheAddress) {
   EXPECT_EQ(a->IsEqual(NodeFace(), &equal), E_FAIL);
 }
 
+// The host tells no address (null) from an empty one, whether the record or a put gave it.
+TEST_F(PacketFaces, AttributesKeepNoAddressApartFromAnEmptyOne) {
+  const struct {
+    const char* name;
+    const WCHAR* fromRecord;  // null: the record names none
+    bool put;                 // then put this address over it
+    const WCHAR* putValue;
+  } cases[] = {
+      {"none", nullptr, false, nullptr},
+      {"empty", u"", false, nullptr},
+      {"text", u"http://a/", false, nullptr},
+      {"put none", u"http://a/", true, nullptr},
+      {"put empty", nullptr, true, u""},
+      {"put text", nullptr, true, u"http://b/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CNodeAttributes record;
+    record.linkHref = CDaxString(c.fromRecord);
+    auto attributes = As<IDaxPacketAttributes>(Adopt(CoDaxPacketAttributes::FromRecord(record)));
+    ASSERT_TRUE(attributes);
+    const WCHAR* expected = c.fromRecord;
+    if (c.put) {
+      ComBstr value(c.putValue ? ComBstr(std::u16string_view(c.putValue)) : ComBstr());
+      EXPECT_EQ(attributes->put_LinkHref(value.Get()), S_OK);
+      expected = c.putValue;
+    }
+    ComBstr read;
+    EXPECT_EQ(attributes->get_LinkHref(read.Out()), S_OK);
+    EXPECT_EQ(read.Get() == nullptr, expected == nullptr);
+    EXPECT_EQ(read.View(), std::u16string_view(expected ? expected : u""));
+  }
+}
+
 TEST_F(PacketFaces, CollectionIndexingJoinAndFind) {
   ComPtr<CoDaxPacketCollection> a, b;
   a.Attach(CoDaxPacketCollection::CreateEmpty());
@@ -129,7 +163,8 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
       "<div style='visibility:hidden'><div style='visibility:visible'><p>f</p></div><p>g</p></div>"
       "<div onclick='go()'><p>h</p><div><div><div><div><p>i</p></div></div></div></div></div><p>j</p>"
       "<div disabled><p><a href=k.html>k</a></p><a href=l.html>l</a></div><div><a href=m.html>m</a></div>"
-      "<div onclick='go()'><div><div><div><p>n</p><div><p>o</p></div></div></div></div></div></body>");
+      "<div onclick='go()'><div><div><div><p>n</p><div><p>o</p></div></div></div></div></div>"
+      "<div onclick='go()'><div><div><div><p>p<b>q</b></p></div></div></div></div><p>r<b>s</b></p></body>");
   CNodeSelector body = page.dom->GetBodyNode();
   CNodeSelector bodyEnd = body;
   bodyEnd.SetAtEnd(true);
@@ -139,7 +174,7 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
   // Hidden by an ancestor's visibility unless a nearer one shows it; display none hides all below; handlers
   // count up to five levels above the text, for a text beside another that reaches them too; a link inside a
   // disabled element is none.
-  EXPECT_EQ(walked, "b e f h! i j k l m! n! o ");
+  EXPECT_EQ(walked, "b e f h! i j k l m! n! o p! q r s ");
   std::string alone;
   CZelTreeWalker walker(body);
   while (walker.MoveNext() && !walker.IsEqual(bodyEnd)) {
@@ -161,6 +196,8 @@ TEST(PacketBuilding, TextTakesTheNearestLinkAboveIt) {
   } cases[] = {
       {"<p><a href='a.html'><b><i id=t>x</i></b></a></p>", true, "/a.html"},
       {"<p><a href=' '><span id=t>x</span></a></p>", false, "/page.html"},
+      {"<p><a href='&#160;'><span id=t>x</span></a></p>", true, "/\xa0"},  // a no-break space is a word here
+      {"<p><a HREF='a.html' href=' '><span id=t>x</span></a></p>", true, "/a.html"},
       {"<p><a><span id=t>x</span></a></p>", false, nullptr},
       {"<p><a href='a.html'><button id=t>x</button></a></p>", true, nullptr},
       {"<p><span id=t>x</span></p>", false, nullptr},

@@ -129,6 +129,8 @@ TEST(DocumentTest, LinkAddressesAgainstTheirBase) {
        {{u"../index.html", u"file:///usr/share/doc/html/index.html"},
         {u"#os.getcwd", u"file:///usr/share/doc/html/library/os.html#os.getcwd"},
         {u"stdtypes.html#str", u"file:///usr/share/doc/html/library/stdtypes.html#str"}}},
+      {u"http://example.com/a/./b/../c/page.html",
+       {{u"x", u"http://example.com/a/c/x"}, {u"/x/./y", u"http://example.com/x/y"}, {u"/x", u"http://example.com/x"}}},
       {u"about:blank",
        {{u"#f", u"about:blank#f"}, {u"", u"about:blank"}, {u"x.html", u"x.html"}, {u"?q", u"?q"}}},
   };

@@ -96,8 +96,9 @@ bool CNodeANCHOR::IsRenderable() {
   if (!isLink_) return false;
   bool speaks = linkText_.HasText() || (accessKey_.HasText() && !selector_->IsAtEnd());
   // A title speaks only for a link whose content says nothing (none, blanks, an image without text): a link
-  // with content is spoken by its content.
-  if (!speaks && title_.HasText()) speaks = !HasRenderableContent();
+  // with content is spoken by its content. The end of a link says its closing text alone, so its content
+  // need not be looked at there.
+  if (!speaks && title_.HasText() && !selector_->IsAtEnd()) speaks = !HasRenderableContent();
   return speaks && Render().HasText();
 }
 

@@ -79,6 +79,7 @@ struct ParsedBase {
   std::u16string origin;     // "scheme:", and "//authority" when it has one
   std::u16string directory;  // what a relative path is put after: the base's path up to its last '/'
   std::u16string self;       // the base without its fragment, which a fragment or an empty reference gives
+  bool directoryDots = false;  // the directory has a "." or ".." segment
 
   void Take(std::u16string_view base) {
     text.assign(base);
@@ -92,6 +93,7 @@ struct ParsedBase {
       const size_t slash = parts.path.rfind(u'/');
       directory = slash == std::u16string::npos ? std::u16string() : parts.path.substr(0, slash + 1);
     }
+    directoryDots = HasDotSegment(directory);
     self = origin + (parts.hasAuthority && parts.path.empty() ? u"/" : parts.path);
     if (parts.hasQuery) self += u"?" + parts.query;
   }
@@ -132,14 +134,25 @@ bool ResolveCommon(const ParsedBase& base, std::u16string_view ref, std::u16stri
   }
   const std::u16string_view refPath = ref.substr(0, pathEnd);
   if (refPath.size() >= 2 && refPath[0] == u'/' && refPath[1] == u'/') return false;  // an authority
+  // The directory ends with '/' (or is empty), so a dot segment of the two together is one of either.
+  const bool rooted = refPath[0] == u'/';
+  if (!HasDotSegment(refPath) && (rooted || !base.directoryDots)) {
+    // Nothing to remove: the address is the reference after the base's origin and, for a relative path, its
+    // directory.
+    out->reserve(base.origin.size() + (rooted ? 0 : base.directory.size()) + ref.size());
+    out->assign(base.origin);
+    if (!rooted) out->append(base.directory);
+    out->append(ref);
+    return true;
+  }
   std::u16string path;
-  if (refPath[0] == u'/') {
+  if (rooted) {
     path.assign(refPath);
   } else {
     path.reserve(base.directory.size() + refPath.size());
     path.assign(base.directory).append(refPath);
   }
-  if (HasDotSegment(path)) path = RemoveDotSegments(path);
+  path = RemoveDotSegments(path);
   if (base.parts.hasAuthority && path.empty()) path.assign(1, u'/');
   out->reserve(base.origin.size() + path.size() + ref.size() - pathEnd);
   out->assign(base.origin).append(path).append(ref.substr(pathEnd));
