@@ -148,8 +148,10 @@ struct Frame {
 
 class Builder {
  public:
-  explicit Builder(Tree* tree, GumboArena* arena = nullptr)
-      : tree_(tree), arena_(arena), tags_(ParserTags::Get()) {}
+  // document: a new document's tree is built, which nothing reads or watches until the build is over; else a
+  // fragment's nodes for a live tree.
+  Builder(Tree* tree, GumboArena* arena, bool document)
+      : tree_(tree), arena_(arena), tags_(ParserTags::Get()), document_(document) {}
 
   // The parser's node is read for the last time: it goes back to the parse's arena (when there is one to give
   // it to), with what it holds.
@@ -234,6 +236,8 @@ class Builder {
   void Attach(Frame& f, NodeId id) {
     if (f.attachTo == kNoNode)
       topLevel_.push_back(id);
+    else if (document_)
+      tree_->AppendWhileBuilding(f.attachTo, id);
     else
       tree_->Append(f.attachTo, id);
   }
@@ -507,6 +511,7 @@ class Builder {
     f.leftState = true;
     stack_.push_back(f);
     Run();
+    tree_->BuiltFromMarkup();
   }
 
   // ---- Building while the parser runs ----
@@ -732,6 +737,7 @@ class Builder {
   GumboArena* arena_;
   std::u16string text_;
   const ParserTags& tags_;
+  const bool document_;
   AttrNameIds attrIds_;
   std::vector<Frame> stack_;
   std::vector<NodeId> topLevel_;
@@ -767,19 +773,19 @@ void AppendCollapsed(std::string_view utf8, std::u16string* out, bool* lastWasSp
 }
 
 void TreeBuilder::BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree, GumboArena* arena) {
-  Builder b(tree, arena);
+  Builder b(tree, arena, /*document=*/true);
   b.BuildDocument(output, markupBytes);
 }
 
 bool TreeBuilder::ParseDocument(const GumboOptions& options, std::string_view markup, Tree* tree,
                                 GumboArena* arena) {
-  Builder b(tree, arena);
+  Builder b(tree, arena, /*document=*/true);
   return b.ParseDocument(options, markup);
 }
 
 std::vector<NodeId> TreeBuilder::BuildFragment(const GumboNode* root, Tree* tree, bool leftBoundary,
                                                bool rightBoundary, bool preformatted) {
-  Builder b(tree);
+  Builder b(tree, /*arena=*/nullptr, /*document=*/false);
   return b.BuildFragment(root, leftBoundary, rightBoundary, preformatted);
 }
 
