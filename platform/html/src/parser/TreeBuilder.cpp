@@ -340,26 +340,31 @@ class Builder {
   }
 
   // Collapses the ASCII text of b from i, of its n, to *o sixteen bytes at a time, while at least sixteen are
-  // left: words are copied whole and each run of white space becomes one blank. Returns where it stopped (at a
-  // byte beyond ASCII, or where fewer than sixteen are left). Never writes past where the input has got to
-  // plus sixteen characters, which the caller's room for n characters holds.
+  // left: words and the single blanks between them are copied as they stand, and every other run of white
+  // space becomes one blank. Returns where it stopped (at a byte beyond ASCII, or where fewer than sixteen are
+  // left). Never writes past where the input has got to plus sixteen characters, which the caller's room for n
+  // characters holds.
   static size_t CollapseWords(const unsigned char* b, size_t i, size_t n, char16_t** out, bool* lastWasSpace) {
 #if defined(__SSE2__)
     char16_t* o = *out;
     bool space = *lastWasSpace;
     const __m128i zero = _mm_setzero_si128();
     const __m128i bang = _mm_set1_epi8('!');
+    const __m128i blank = _mm_set1_epi8(' ');
     while (i + 16 <= n) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      // Bytes below '!' (white space and control characters) and beyond ASCII (negative as signed bytes).
+      // Bytes below '!' (white space and control characters) and beyond ASCII (negative as signed bytes) are
+      // looked at one by one, but for a blank that follows no white space: it stays as it is.
       const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, bang)));
+      const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+      const unsigned closer = (special & ~blanks) | (blanks & ((blanks << 1) | (space ? 1u : 0u)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
-      const unsigned plain = special ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+      const unsigned plain = closer ? static_cast<unsigned>(__builtin_ctz(closer)) : 16;
       if (plain) {
         o += plain;
         i += plain;
-        space = false;
+        space = b[i - 1] == ' ';
         if (plain == 16) continue;
       }
       const unsigned char c = b[i];
