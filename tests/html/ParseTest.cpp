@@ -29,6 +29,9 @@ TEST(ParseTest, EncodingFromBomTransportMetaOrDefault) {
       {"windows-1252 by default", "<p id=x>\x93q\x94</p>", "", u"\u201Cq\u201D", u"windows-1252"},
       {"unknown label passed over", "<meta charset=utf-8><p id=x>\xC3\xA9</p>", "x-nonsense", u"\u00E9", u"utf-8"},
       {"invalid UTF-8 becomes U+FFFD", "<p id=x>a\xFF" "b</p>", "utf-8", u"a\uFFFDb", u"utf-8"},
+      {"invalid UTF-8 past long ASCII runs",
+       "<p id=x>" + std::string(40, 'a') + "\xC3\xA9" + std::string(70, 'b') + "\xFF" "c</p>", "utf-8",
+       std::u16string(40, u'a') + u"\u00E9" + std::u16string(70, u'b') + u"\uFFFDc", u"utf-8"},
       {"shift_jis", "<p id=x>\x82\xA0</p>", "Shift_JIS", u"\u3042", u"shift_jis"},
   };
   for (const Case& c : cases) {
