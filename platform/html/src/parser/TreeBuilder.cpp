@@ -51,6 +51,14 @@ size_t WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
   }
+  // Then eight, as most attribute values are short.
+  if (i + 8 <= n) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+    if (!_mm_movemask_epi8(bytes)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+      i += 8;
+    }
+  }
 #endif
   for (; i < n && s[i] < 0x80; ++i) out[i] = s[i];
   return i;
