@@ -188,6 +188,8 @@ TEST(GumboArenaTest, TheParsersWholeTreeNeverExists) {
   ASSERT_TRUE(TreeBuilder::ParseDocument(OptionsFor(&arena), page, &built, &arena));
   // What stays is the rows' own nodes (the parser may still move them) and the white space between them.
   EXPECT_LT(arena.PeakBytes(), parsed / 4) << "of " << parsed << " bytes for the whole parse";
+  // Once the rest is built, the chunks go back, those whose blocks were given back while the parser ran too.
+  EXPECT_LT(arena.Bytes(), arena.PeakBytes() / 10) << "of " << arena.PeakBytes() << " bytes at the peak";
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ TEST(ParseTest, EncodingFromBomTransportMetaOrDefault) {
       {"windows-1252 by default", "<p id=x>\x93q\x94</p>", "", u"\u201Cq\u201D", u"windows-1252"},
       {"unknown label passed over", "<meta charset=utf-8><p id=x>\xC3\xA9</p>", "x-nonsense", u"\u00E9", u"utf-8"},
       {"invalid UTF-8 becomes U+FFFD", "<p id=x>a\xFF" "b</p>", "utf-8", u"a\uFFFDb", u"utf-8"},
+      {"invalid UTF-8 past long ASCII runs",
+       "<p id=x>" + std::string(40, 'a') + "\xC3\xA9" + std::string(70, 'b') + "\xFF" "c</p>", "utf-8",
+       std::u16string(40, u'a') + u"\u00E9" + std::u16string(70, u'b') + u"\uFFFDc", u"utf-8"},
       {"shift_jis", "<p id=x>\x82\xA0</p>", "Shift_JIS", u"\u3042", u"shift_jis"},
   };
   for (const Case& c : cases) {
@@ -135,7 +138,8 @@ TEST(ParseTest, AMillionAttributes) {
 
 // Text goes from the parser's UTF-8 into the document a run of ASCII at a time: characters beyond ASCII at
 // any place in a run (before, on and after an eight- or sixteen-byte boundary, first and last), and white space runs
-// that cross such a boundary, come out alike in running text, preformatted text, raw text and attributes.
+// and single blanks on and across such a boundary, come out alike in running text, preformatted text, raw text and
+// attributes.
 TEST(ParseTest, TextKeepsItsCharactersWhereverTheyFall) {
   struct Case {
     const char* name;
@@ -151,6 +155,11 @@ TEST(ParseTest, TextKeepsItsCharactersWhereverTheyFall) {
        " 0123456789abcdefghijklmnopqrstuvwxyz\xC3\xA9" "ABCDEFGHIJKLMNOP\xE4\xB8\xAD qrstuvwxyz             end  </p>",
        u"Thirty-two characters of a word and blanks\uFFFD\uFFFDcontrol 0123456789abcdefghijklmnopqrstuvwxyz\u00E9"
        u"ABCDEFGHIJKLMNOP\u4E2D qrstuvwxyz end", false},
+      {"running text, single and doubled blanks on and across boundaries",
+       "<p id=x>abcdefghijklmno  pqrstuvwxyzabc d efghijklmnopqr s\n tuvwxyzabc \ta b c d e f g h i j k l    "
+       "mnopqrstuvwxyz0 end</p>",
+       u"abcdefghijklmno pqrstuvwxyzabc d efghijklmnopqr s tuvwxyzabc a b c d e f g h i j k l mnopqrstuvwxyz0 end",
+       false},
       {"running text, first and last", "<p id=x>\xC3\xA9" "abcdefgh\xF0\x9F\x98\x80</p>",
        u"\u00E9abcdefgh\U0001F600", false},
       {"preformatted", "<pre id=x>abcdefgh\nijklmn\xC3\xA9\n  op\xE4\xB8\xAD\n</pre>",

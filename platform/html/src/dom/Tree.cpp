@@ -125,6 +125,26 @@ void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
   ZELORA_VERIFY(Valid(parent) && Valid(child) && child != parent);
   ZELORA_VERIFY(nodes_[child].parent == kNoNode);  // the child is detached
   ZELORA_VERIFY(ref == kNoNode || (Valid(ref) && nodes_[ref].parent == parent));
+  Link(parent, child, ref);
+  const bool leaf = nodes_[child].first == kNoNode;
+  // A childless node needs no new walk of the document for the element list: it goes in beside the element
+  // before it (a page reader inserting its own elements one at a time asks for indexes after each).
+  const bool listed = leaf && allVersion_ == structureVersion_;
+  if (listed) ListInsertedLeaf(child);
+  Changed(Change::kStructure, true, kNoNode, true, leaf ? child : kNoNode);
+  if (listed && allVersion_ + 1 == structureVersion_) {
+    if (sourceIndexVersion_ == allVersion_) sourceIndexVersion_ = structureVersion_;
+    allVersion_ = structureVersion_;
+  }
+}
+
+void Tree::AppendWhileBuilding(NodeId parent, NodeId child) {
+  ZELORA_VERIFY(Valid(parent) && Valid(child) && child != parent);
+  ZELORA_VERIFY(nodes_[child].parent == kNoNode);
+  Link(parent, child, kNoNode);
+}
+
+void Tree::Link(NodeId parent, NodeId child, NodeId ref) {
   Node& p = nodes_[parent];
   Node& c = nodes_[child];
   c.parent = parent;
@@ -145,16 +165,6 @@ void Tree::InsertBefore(NodeId parent, NodeId child, NodeId ref) {
     else
       nodes_[r.prevOrLast].next = child;
     r.prevOrLast = child;
-  }
-  const bool leaf = c.first == kNoNode;
-  // A childless node needs no new walk of the document for the element list: it goes in beside the element
-  // before it (a page reader inserting its own elements one at a time asks for indexes after each).
-  const bool listed = leaf && allVersion_ == structureVersion_;
-  if (listed) ListInsertedLeaf(child);
-  Changed(Change::kStructure, true, kNoNode, true, leaf ? child : kNoNode);
-  if (listed && allVersion_ + 1 == structureVersion_) {
-    if (sourceIndexVersion_ == allVersion_) sourceIndexVersion_ = structureVersion_;
-    allVersion_ = structureVersion_;
   }
 }
 

@@ -129,6 +129,10 @@ class Tree {
   // ---- Structure ----
   void Append(NodeId parent, NodeId child);               // child must be detached
   void InsertBefore(NodeId parent, NodeId child, NodeId ref);  // ref kNoNode: at the end
+  // While a new document is built from its markup, before anything reads, lists or watches its tree: appends
+  // a detached child by its links alone, and BuiltFromMarkup then counts the whole build as one change.
+  void AppendWhileBuilding(NodeId parent, NodeId child);
+  void BuiltFromMarkup() { Changed(Change::kStructure); }
   void Detach(NodeId child);
   // a is b or one of b's ancestors.
   bool Contains(NodeId a, NodeId b) const;
@@ -296,6 +300,8 @@ class Tree {
     return found;
   }
 
+  // Links a detached child in before ref (kNoNode: at the end), nothing more.
+  void Link(NodeId parent, NodeId child, NodeId ref);
   // Puts a childless node just inserted into the element list, which was current before it went in.
   void ListInsertedLeaf(NodeId leaf);
   // Moves the element's attributes into its state (the markup's, then those added after them).

@@ -243,8 +243,16 @@ bool Decoder::RepairUtf8(std::string_view text, std::string* out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size();
   size_t i = 0;
-  // Fast path: find the first invalid sequence, eight ASCII bytes at a time.
+  // Fast path: find the first invalid sequence, thirty-two ASCII bytes at a time, then eight.
   while (i < n) {
+    if (i + 32 <= n) {
+      uint64_t words[4];
+      std::memcpy(words, s + i, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (i + 8 <= n) {
       uint64_t word;
       std::memcpy(&word, s + i, 8);

@@ -121,7 +121,6 @@ void GumboArena::Deallocate(void* arena, void* block) {
     const uint64_t mark = ReadMark(markAt);
     if (mark & kGivenBack) return;  // already free: never listed twice
     // Small blocks go back to their free list (the chunk memory stays with the arena).
-    --self->live_[mark >> kChunkShift];
     self->PushFree(block, markAt, mark);
     return;
   }
@@ -143,9 +142,7 @@ inline void* GumboArena::PopFree(size_t cls) {
   std::memcpy(&next, b, sizeof next);
   free_[cls] = next;
   char* markAt = static_cast<char*>(b) - sizeof(uint64_t);
-  const uint64_t mark = ReadMark(markAt) & ~kGivenBack;
-  WriteMark(markAt, mark);
-  ++live_[mark >> kChunkShift];
+  WriteMark(markAt, ReadMark(markAt) & ~kGivenBack);
   return b;
 }
 
@@ -246,8 +243,15 @@ void GumboArena::ReturnPending() {
 void GumboArena::EndParse() {
   if (parsed_) return;
   parsed_ = true;
+  // While the parser ran, a chunk counted the blocks carved from it: those on the free lists are not in use.
   // The free lists point into the chunks; nothing is allocated any more, so they go.
-  std::fill(std::begin(free_), std::end(free_), nullptr);
+  for (void*& head : free_) {
+    for (void* b = head; b;) {
+      --live_[ReadMark(static_cast<char*>(b) - sizeof(uint64_t)) >> kChunkShift];
+      std::memcpy(&b, b, sizeof b);
+    }
+    head = nullptr;
+  }
   cursor_ = limit_ = nullptr;
   for (size_t i = 0; i < chunks_.size(); ++i)
     if (live_[i] == 0) FreeChunk(i);
@@ -262,7 +266,6 @@ void GumboArena::Release(const void* block) {
     if (mark & kGivenBack) return;
     const size_t index = mark >> kChunkShift;
     if (!parsed_) {
-      --live_[index];
       PushFree(const_cast<void*>(block), markAt, mark);
       return;
     }

@@ -113,7 +113,7 @@ class GumboArena {
   char* regionLimit_ = nullptr;
   size_t lastRegionSize_ = 0;
   std::vector<char*> chunks_;    // in the order they were made; null once given back
-  std::vector<uint32_t> live_;   // blocks in use, by chunk
+  std::vector<uint32_t> live_;   // by chunk: blocks carved while the parser runs, blocks in use after
   std::vector<char*> pending_;   // chunks given back whose pages the system has not had yet
   char* cursor_ = nullptr;
   char* limit_ = nullptr;

@@ -442,6 +442,12 @@ class Pass {
 
   void EndTag(uint32_t h) {
     if (h == kBr || h == kBody || h == kHtml) return;
+    // Most end tags close the element opened last, and most elements change none of the counts.
+    if (!open_.empty() && open_.back().hash == h && !(open_.back().flags & (kFPre | kFCounted)) && h != kSvg &&
+        h != kMath) {
+      open_.pop_back();
+      return;
+    }
     for (size_t j = open_.size(); j-- > 0;) {
       if (open_[j].hash == h) {
         PopTo(j);

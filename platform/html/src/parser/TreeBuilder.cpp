@@ -51,6 +51,14 @@ size_t WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
   }
+  // Then eight, as most attribute values are short.
+  if (i + 8 <= n) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+    if (!_mm_movemask_epi8(bytes)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+      i += 8;
+    }
+  }
 #endif
   for (; i < n && s[i] < 0x80; ++i) out[i] = s[i];
   return i;
@@ -148,8 +156,10 @@ struct Frame {
 
 class Builder {
  public:
-  explicit Builder(Tree* tree, GumboArena* arena = nullptr)
-      : tree_(tree), arena_(arena), tags_(ParserTags::Get()) {}
+  // document: a new document's tree is built, which nothing reads or watches until the build is over; else a
+  // fragment's nodes for a live tree.
+  Builder(Tree* tree, GumboArena* arena, bool document)
+      : tree_(tree), arena_(arena), tags_(ParserTags::Get()), document_(document) {}
 
   // The parser's node is read for the last time: it goes back to the parse's arena (when there is one to give
   // it to), with what it holds.
@@ -234,6 +244,8 @@ class Builder {
   void Attach(Frame& f, NodeId id) {
     if (f.attachTo == kNoNode)
       topLevel_.push_back(id);
+    else if (document_)
+      tree_->AppendWhileBuilding(f.attachTo, id);
     else
       tree_->Append(f.attachTo, id);
   }
@@ -336,26 +348,31 @@ class Builder {
   }
 
   // Collapses the ASCII text of b from i, of its n, to *o sixteen bytes at a time, while at least sixteen are
-  // left: words are copied whole and each run of white space becomes one blank. Returns where it stopped (at a
-  // byte beyond ASCII, or where fewer than sixteen are left). Never writes past where the input has got to
-  // plus sixteen characters, which the caller's room for n characters holds.
+  // left: words and the single blanks between them are copied as they stand, and every other run of white
+  // space becomes one blank. Returns where it stopped (at a byte beyond ASCII, or where fewer than sixteen are
+  // left). Never writes past where the input has got to plus sixteen characters, which the caller's room for n
+  // characters holds.
   static size_t CollapseWords(const unsigned char* b, size_t i, size_t n, char16_t** out, bool* lastWasSpace) {
 #if defined(__SSE2__)
     char16_t* o = *out;
     bool space = *lastWasSpace;
     const __m128i zero = _mm_setzero_si128();
     const __m128i bang = _mm_set1_epi8('!');
+    const __m128i blank = _mm_set1_epi8(' ');
     while (i + 16 <= n) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      // Bytes below '!' (white space and control characters) and beyond ASCII (negative as signed bytes).
+      // Bytes below '!' (white space and control characters) and beyond ASCII (negative as signed bytes) are
+      // looked at one by one, but for a blank that follows no white space: it stays as it is.
       const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, bang)));
+      const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+      const unsigned closer = (special & ~blanks) | (blanks & ((blanks << 1) | (space ? 1u : 0u)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
-      const unsigned plain = special ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+      const unsigned plain = closer ? static_cast<unsigned>(__builtin_ctz(closer)) : 16;
       if (plain) {
         o += plain;
         i += plain;
-        space = false;
+        space = b[i - 1] == ' ';
         if (plain == 16) continue;
       }
       const unsigned char c = b[i];
@@ -507,6 +524,7 @@ class Builder {
     f.leftState = true;
     stack_.push_back(f);
     Run();
+    tree_->BuiltFromMarkup();
   }
 
   // ---- Building while the parser runs ----
@@ -732,6 +750,7 @@ class Builder {
   GumboArena* arena_;
   std::u16string text_;
   const ParserTags& tags_;
+  const bool document_;
   AttrNameIds attrIds_;
   std::vector<Frame> stack_;
   std::vector<NodeId> topLevel_;
@@ -767,19 +786,19 @@ void AppendCollapsed(std::string_view utf8, std::u16string* out, bool* lastWasSp
 }
 
 void TreeBuilder::BuildDocument(const GumboOutput* output, size_t markupBytes, Tree* tree, GumboArena* arena) {
-  Builder b(tree, arena);
+  Builder b(tree, arena, /*document=*/true);
   b.BuildDocument(output, markupBytes);
 }
 
 bool TreeBuilder::ParseDocument(const GumboOptions& options, std::string_view markup, Tree* tree,
                                 GumboArena* arena) {
-  Builder b(tree, arena);
+  Builder b(tree, arena, /*document=*/true);
   return b.ParseDocument(options, markup);
 }
 
 std::vector<NodeId> TreeBuilder::BuildFragment(const GumboNode* root, Tree* tree, bool leftBoundary,
                                                bool rightBoundary, bool preformatted) {
-  Builder b(tree);
+  Builder b(tree, /*arena=*/nullptr, /*document=*/false);
   return b.BuildFragment(root, leftBoundary, rightBoundary, preformatted);
 }
 
