@@ -96,7 +96,8 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   // style asks for the screen medium shows everything below it. The answer from an element up depends only
   // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
   CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
-  CInlineList<std::pair<IHTMLDOMNode*, bool>, 16> asked;  // (element, decided below) answered by this call
+  // (element, decided below) answered by this call, held: the walk up lets go of each element it passes
+  CInlineList<std::pair<ComPtr<IHTMLDOMNode>, bool>, 16> asked;
   const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
   // Without a "media" to read, every element is styled: the first one's visibility decides (it is inherited)
   // and a display of "none" anywhere up hides; the page keeps that answer for each element.
@@ -111,7 +112,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
         visible = known == 1;
         break;
       }
-      asked.PushBack({node.Get(), decided});
+      asked.PushBack({node, decided});
     }
     const OwnVisibility own = OwnVisibilityOf(node, readMedia);
     if (own.screen) break;
@@ -123,7 +124,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
     // Visibility is inherited, so every styled element has one: the nearest styled element decides it.
     decided = true;
   }
-  for (const auto& [node, below] : asked) cache->SetVisibility(node, mediaCheck, below, visible);
+  for (const auto& [node, below] : asked) cache->SetVisibility(node.Get(), mediaCheck, below, visible);
   return visible;
 }
 

@@ -1,9 +1,10 @@
 // The document object: the COM face of a page (IHTMLDocument2/3/4) and the owner of everything of the page:
-// its node store, its node objects (made on first use, kept until the document goes), its window and
+// its node store, its node objects (made on first use, kept while held), its window and
 // location, its style engine and what the view needs recorded.
 //
 // Lifetime: the document counts references; node objects, the window and the location count on the
-// document's count, so a page lives while anything of it is held. Collections, style objects and text
+// document's count, so a page lives while anything of it is held (a node object also counts its own, and
+// lives only while it is held). Collections, style objects and text
 // ranges are separate objects that hold a reference on the document.
 #pragma once
 
@@ -91,6 +92,9 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   NodeObject* Object(NodeId id);
   // Room for a node object being made (see NodeObject's operator new).
   void* ObjectRoom(size_t size) { return objects_.Allocate(size); }
+  // Node objects nothing holds any longer, and the room of those ended (see NodeObjectStore).
+  void ParkObject(NodeObject* object) { objects_.Park(object); }
+  void FreeObjectRoom(void* room, size_t size) { objects_.Free(room, size); }
   // A node's interface with a reference; S_OK and null for kNoNode.
   template <class I>
   HRESULT Out(NodeId id, I** out);

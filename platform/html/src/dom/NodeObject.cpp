@@ -56,6 +56,12 @@ HRESULT NewNodeEnum(Document* document, const std::vector<NodeId>& nodes, IUnkno
   return S_OK;
 }
 
+void NodeObject::operator delete(NodeObject* object, std::destroying_delete_t, size_t size) noexcept {
+  Document* document = object->document();
+  object->~NodeObject();
+  document->FreeObjectRoom(object, size);
+}
+
 NodeObject* NodeObject::From(IUnknown* p) { return com::ImplementationOf<NodeObject>(p, IID_ZeloraNodeImpl); }
 
 HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {

@@ -1,6 +1,7 @@
 // The COM object of one node. Every node object answers IHTMLDOMNode; elements add the element interfaces
 // (Element) and their tag's interface (the classes made by MakeElementObject), text nodes IHTMLDOMTextNode.
-// A node object's references are its document's (see Document).
+// A node object's references count on its document too (see Document), and the object itself lives while
+// it is held (see NodeObjectStore): an object handed out twice while held is the same object.
 //
 // IDispatch of node objects: names are the element's attributes (any case): a property get reads the
 // attribute as getAttribute does, a put writes it, and a method call on a name whose attribute holds an
@@ -8,6 +9,7 @@
 // "click", "focus", "blur" and "scrollIntoView" call those members.
 #pragma once
 
+#include <new>
 #include <type_traits>
 
 #include "Document.h"
@@ -42,11 +44,11 @@ class NodeObject : public IHTMLDOMNode {
   // Our node object behind any interface of one, or null (no reference is taken).
   static NodeObject* From(IUnknown* p);
 
-  // Node objects are made in their document's object store (null when memory is out), which ends them with
-  // the document; none is deleted alone.
+  // Node objects are made in their document's object store (null when memory is out), which ends them once
+  // nothing holds them, or with the document.
   static void* operator new(size_t size, Document* document) noexcept { return document->ObjectRoom(size); }
   static void operator delete(void*, Document*) noexcept {}
-  static void operator delete(void*) noexcept {}
+  static void operator delete(NodeObject* object, std::destroying_delete_t, size_t size) noexcept;
 
   ZELORA_HTML_NODE_UNKNOWN
 
@@ -79,10 +81,22 @@ class NodeObject : public IHTMLDOMNode {
   Tree& tree() const { return document()->tree(); }
   IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
 
+  // The members AddRef and Release of every interface, without a virtual call.
+  ULONG NodeAddRef() {
+    if (refs_ != kPinned) ++refs_;  // a count that runs out stays: the object is pinned
+    return document()->AddRef();
+  }
+  ULONG NodeRelease() {
+    Document* d = document();
+    if (refs_ != kPinned && --refs_ == 0) d->ParkObject(this);
+    return d->Release();
+  }
+  // Keeps the object until its document ends, for a holder that names it by a plain pointer.
+  void Pin() { refs_ = kPinned; }
+  bool Held() const { return refs_ != 0; }
+
  protected:
   HRESULT NodeQueryInterface(REFIID iid, void** ppv);
-  ULONG NodeAddRef() { return document()->AddRef(); }
-  ULONG NodeRelease() { return document()->Release(); }
   HRESULT NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids);
   HRESULT NodeInvoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*);
 
@@ -103,8 +117,12 @@ class NodeObject : public IHTMLDOMNode {
 
  private:
   friend class NodeObjectStore;
-  uint16_t unitsIntoBlock_ = 0;  // where the object lies in its store's block (set when the store keeps it)
+  static constexpr uint16_t kPinned = 0xFFFF;
+  uint16_t refs_ = 0;  // the references held on the object; kPinned once pinned
+  uint16_t unitsIntoBlock_ : 15 = 0;  // where the object lies in its store's block (set when the store keeps it)
+  uint16_t parked_ : 1 = 0;           // whether the object is in its store's park
 };
+static_assert(NodeObjectStore::kUnitsPerBlock <= 1u << 15, "an object's units into its block must fit 15 bits");
 
 template <class I>
 HRESULT Document::Out(NodeId id, I** out) {
@@ -115,12 +133,14 @@ HRESULT Document::Out(NodeId id, I** out) {
   if (!o) return E_OUTOFMEMORY;
   if constexpr (std::is_same_v<I, IHTMLDOMNode>) {
     // What QueryInterface answers for the node interface, without asking: the walks of a page hand out
-    // nodes all the time. A node object's references are its document's.
-    AddRef();
+    // nodes all the time.
+    o->NodeAddRef();
     *out = o;
     return S_OK;
   } else {
-    return o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+    HRESULT hr = o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+    if (!o->Held()) ParkObject(o);  // made for this question only
+    return hr;
   }
 }
 
