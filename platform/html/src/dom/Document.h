@@ -92,9 +92,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   NodeObject* Object(NodeId id);
   // Room for a node object being made (see NodeObject's operator new).
   void* ObjectRoom(size_t size) { return objects_.Allocate(size); }
-  // Node objects nothing holds any longer, and the room of those ended (see NodeObjectStore).
-  void ParkObject(NodeObject* object) { objects_.Park(object); }
-  void FreeObjectRoom(void* room, size_t size) { objects_.Free(room, size); }
+  NodeObjectStore& objects() { return objects_; }
   // A node's interface with a reference; S_OK and null for kNoNode.
   template <class I>
   HRESULT Out(NodeId id, I** out);

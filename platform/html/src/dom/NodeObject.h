@@ -81,18 +81,12 @@ class NodeObject : public IHTMLDOMNode {
   Tree& tree() const { return document()->tree(); }
   IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
 
-  // The members AddRef and Release of every interface, without a virtual call.
-  ULONG NodeAddRef() {
-    if (refs_ != kPinned) ++refs_;  // a count that runs out stays: the object is pinned
-    return document()->AddRef();
-  }
-  ULONG NodeRelease() {
-    Document* d = document();
-    if (refs_ != kPinned && --refs_ == 0) d->ParkObject(this);
-    return d->Release();
-  }
-  // Keeps the object until its document ends, for a holder that names it by a plain pointer.
-  void Pin() { refs_ = kPinned; }
+  // The members AddRef and Release of every interface, without a virtual call. A held object holds one
+  // reference on its document, whatever its own count.
+  ULONG NodeAddRef() { return refs_ - 1u < kMaxRefs - 1u ? ++refs_ : AddRefRarely(); }
+  ULONG NodeRelease() { return refs_ - 2u < kMaxRefs - 2u ? --refs_ : ReleaseRarely(); }
+  // Keeps the object until its document ends, held or not: for a holder that names it by a plain pointer.
+  void Pin() { pinned_ = 1; }
   bool Held() const { return refs_ != 0; }
 
  protected:
@@ -117,12 +111,16 @@ class NodeObject : public IHTMLDOMNode {
 
  private:
   friend class NodeObjectStore;
-  static constexpr uint16_t kPinned = 0xFFFF;
-  uint16_t refs_ = 0;  // the references held on the object; kPinned once pinned
-  uint16_t unitsIntoBlock_ : 15 = 0;  // where the object lies in its store's block (set when the store keeps it)
+  // The first and last references, and those past what the count holds (kept by the store).
+  ULONG AddRefRarely();
+  ULONG ReleaseRarely();
+  static constexpr uint16_t kMaxRefs = 0xFFFF;
+  uint16_t refs_ = 0;  // the references held on the object, up to kMaxRefs
+  uint16_t unitsIntoBlock_ : 14 = 0;  // where the object lies in its store's block (set when the store keeps it)
   uint16_t parked_ : 1 = 0;           // whether the object is in its store's park
+  uint16_t pinned_ : 1 = 0;           // whether the object stays until its document ends
 };
-static_assert(NodeObjectStore::kUnitsPerBlock <= 1u << 15, "an object's units into its block must fit 15 bits");
+static_assert(NodeObjectStore::kUnitsPerBlock <= 1u << 14, "an object's units into its block must fit 14 bits");
 
 template <class I>
 HRESULT Document::Out(NodeId id, I** out) {
@@ -139,7 +137,7 @@ HRESULT Document::Out(NodeId id, I** out) {
     return S_OK;
   } else {
     HRESULT hr = o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
-    if (!o->Held()) ParkObject(o);  // made for this question only
+    if (!o->Held()) objects_.Park(o);  // made for this question only
     return hr;
   }
 }

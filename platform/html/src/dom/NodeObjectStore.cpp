@@ -65,14 +65,23 @@ void NodeObjectStore::Keep(NodeId id, NodeObject* object, size_t nodes) {
 }
 
 void NodeObjectStore::Park(NodeObject* object) {
-  if (object->parked_) return;
+  if (object->parked_ || object->pinned_) return;
   object->parked_ = 1;
   NodeObject* oldest = park_[parkNext_];
   park_[parkNext_] = object;
   parkNext_ = (parkNext_ + 1) % kParked;
   if (!oldest) return;
   oldest->parked_ = 0;
-  if (!oldest->Held()) End(oldest);  // one held again leaves the park here and comes back when let go
+  // One held again (or pinned since) leaves the park here, and comes back when let go.
+  if (!oldest->Held() && !oldest->pinned_) End(oldest);
+}
+
+uint32_t NodeObjectStore::ReleaseExtraRef(NodeId id) {
+  auto it = extraRefs_.find(id);
+  if (it == extraRefs_.end()) return 0;
+  const uint32_t left = --it->second;
+  if (left == 0) extraRefs_.erase(it);
+  return 0xFFFF + left;
 }
 
 void NodeObjectStore::End(NodeObject* object) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Tree.h"
@@ -39,8 +40,13 @@ class NodeObjectStore {
   // Keeps the object just made in the last room given as the object of node `id`; `nodes` is the count of the
   // document's nodes, which the node array grows to (with a little to spare) when it is short.
   void Keep(NodeId id, NodeObject* object, size_t nodes);
-  // Parks an object nothing holds (see above); one parked already stays where it is in the park.
+  // Parks an object nothing holds (see above); one parked already stays where it is in the park, and a pinned
+  // one stays out of it.
   void Park(NodeObject* object);
+  // The references past what a node object's own count holds, by node: the count after adding one, and
+  // after taking one (0 when there were none).
+  uint32_t AddExtraRef(NodeId id) { return 0xFFFF + ++extraRefs_[id]; }
+  uint32_t ReleaseExtraRef(NodeId id);
   // Gives back the room of the object of `size` bytes the store is ending (only the object's delete calls it).
   void Free(void* room, size_t size);
 
@@ -75,6 +81,7 @@ class NodeObjectStore {
   std::vector<uint32_t> places_;
   std::array<NodeObject*, kParked> park_{};  // a ring; null where nothing was parked yet
   size_t parkNext_ = 0;                      // the oldest entry, which the next object parked takes
+  std::unordered_map<NodeId, uint32_t> extraRefs_;
 };
 
 }  // namespace zelora::html
