@@ -225,10 +225,11 @@ TEST_F(EventsTest, FocusBlurAndSetActiveReachTheRootElement) {
 TEST_F(EventsTest, ElementsWithSinksOrTheFocusKeepTheirEventsAfterLongWalks) {
   using Seq = std::vector<std::pair<DISPID, std::u16string>>;
   int clicks = 0;
-  auto sink = zelora::com::Make<zelora::com::DispatchSink>(DIID_HTMLElementEvents, [&](DISPID id, DISPPARAMS*, VARIANT*) {
-    if (id == DISPID_HTMLELEMENTEVENTS_ONCLICK) ++clicks;
-    return S_OK;
-  });
+  auto sink = zelora::com::Make<zelora::com::DispatchSink>(DIID_HTMLElementEvents,
+                                                           [&](DISPID id, DISPPARAMS*, VARIANT*) {
+                                                             if (id == DISPID_HTMLELEMENTEVENTS_ONCLICK) ++clicks;
+                                                             return S_OK;
+                                                           });
   DWORD cookie = 0;
   {
     ComPtr<IConnectionPoint> point;
@@ -242,8 +243,8 @@ TEST_F(EventsTest, ElementsWithSinksOrTheFocusKeepTheirEventsAfterLongWalks) {
 
   std::string many;
   for (int i = 0; i < 3000; ++i) many += "<i>" + std::to_string(i) + "</i>";
-  ASSERT_EQ(Body(doc.Get())->insertAdjacentHTML(ComBstr(u"beforeEnd"), ComBstr(std::u16string(many.begin(), many.end()))),
-            S_OK);
+  const ComBstr markup(std::u16string(many.begin(), many.end()));
+  ASSERT_EQ(Body(doc.Get())->insertAdjacentHTML(ComBstr(u"beforeEnd"), markup), S_OK);
   int walked = 0;
   ComPtr<IHTMLDOMNode> node;
   for (Node(Body(doc.Get()).Get())->get_firstChild(node.Out()); node; ++walked) {
