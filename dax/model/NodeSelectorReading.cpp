@@ -96,22 +96,24 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
   // style asks for the screen medium shows everything below it. The answer from an element up depends only
   // on whether an element below decided the visibility, so a walk's cache keeps it per element and that.
   CWalkCache* cache = ancestors && document_ ? document_->GetWalkCache() : nullptr;
-  CInlineList<std::pair<IHTMLDOMNode*, bool>, 16> asked;  // (element, decided below) answered by this call
   const bool readMedia = mediaCheck && zelora::html::HasStyleExpandos(start);
   // Without a "media" to read, every element is styled: the first one's visibility decides (it is inherited)
   // and a display of "none" anywhere up hides; the page keeps that answer for each element.
   bool shows = false;
   if (ancestors && !readMedia && SUCCEEDED(zelora::html::ShowsFromHereUp(start, &shows))) return shows;
+  // (element, decided below) answered by this call; the list holds each element the walk up passes
+  CInlineList<std::pair<ComPtr<IHTMLDOMNode>, bool>, 16> asked;
   bool decided = false;
   bool visible = true;
-  for (ComPtr<IHTMLDOMNode> node(start); node; node = ancestors ? ParentOf(node) : nullptr) {
+  IHTMLDOMNode* node = nullptr;
+  for (ComPtr<IHTMLDOMNode> held(start); (node = held.Get()) != nullptr; held = ancestors ? ParentOf(node) : nullptr) {
     if (cache) {
       const int known = cache->Visibility(node, mediaCheck, decided);
       if (known >= 0) {
         visible = known == 1;
         break;
       }
-      asked.PushBack({node.Get(), decided});
+      asked.PushBack({std::move(held), decided});
     }
     const OwnVisibility own = OwnVisibilityOf(node, readMedia);
     if (own.screen) break;
@@ -123,7 +125,7 @@ bool CNodeSelector::IsNodeVisible(IHTMLDOMNode* start, bool mediaCheck, bool anc
     // Visibility is inherited, so every styled element has one: the nearest styled element decides it.
     decided = true;
   }
-  for (const auto& [node, below] : asked) cache->SetVisibility(node, mediaCheck, below, visible);
+  for (const auto& [element, below] : asked) cache->SetVisibility(element.Get(), mediaCheck, below, visible);
   return visible;
 }
 

@@ -219,6 +219,52 @@ TEST_F(EventsTest, FocusBlurAndSetActiveReachTheRootElement) {
   EXPECT_TRUE(active.IsSameObject(body.Get()));
 }
 
+// The page keeps the elements it answers events for: an element whose sinks were advised through a connection
+// point let go of at once, and the focused and active element, still get their events after a walk has taken
+// and let go of thousands of other elements.
+TEST_F(EventsTest, ElementsWithSinksOrTheFocusKeepTheirEventsAfterLongWalks) {
+  using Seq = std::vector<std::pair<DISPID, std::u16string>>;
+  int clicks = 0;
+  auto sink = zelora::com::Make<zelora::com::DispatchSink>(DIID_HTMLElementEvents,
+                                                           [&](DISPID id, DISPPARAMS*, VARIANT*) {
+                                                             if (id == DISPID_HTMLELEMENTEVENTS_ONCLICK) ++clicks;
+                                                             return S_OK;
+                                                           });
+  DWORD cookie = 0;
+  {
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(As<IConnectionPointContainer>(El(u"inside").Get())->FindConnectionPoint(DIID_HTMLElementEvents,
+                                                                                      point.Out()),
+              S_OK);
+    ASSERT_EQ(point->Advise(sink.Get(), &cookie), S_OK);
+  }
+  As<IHTMLElement2>(El(u"text").Get())->focus();
+  auto top = Sink(root.Get(), DIID_HTMLElementEvents);
+
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "<i>" + std::to_string(i) + "</i>";
+  const ComBstr markup(std::u16string(many.begin(), many.end()));
+  ASSERT_EQ(Body(doc.Get())->insertAdjacentHTML(ComBstr(u"beforeEnd"), markup), S_OK);
+  int walked = 0;
+  ComPtr<IHTMLDOMNode> node;
+  for (Node(Body(doc.Get()).Get())->get_firstChild(node.Out()); node; ++walked) {
+    ComPtr<IHTMLDOMNode> text, next;
+    node->get_firstChild(text.Out());
+    node->get_nextSibling(next.Out());
+    node = next;
+  }
+  EXPECT_GT(walked, 3000);
+
+  log->cancel = [](const Fired&) { return true; };  // keep the page
+  ASSERT_EQ(El(u"bold")->click(), S_OK);
+  EXPECT_EQ(clicks, 1);
+  top->events.clear();
+  As<IHTMLElement2>(El(u"box").Get())->focus();
+  const DISPID focus = DISPID_HTMLELEMENTEVENTS_ONFOCUS, blur = DISPID_HTMLELEMENTEVENTS_ONBLUR,
+               activate = DISPID_HTMLELEMENTEVENTS_ONACTIVATE, deactivate = DISPID_HTMLELEMENTEVENTS_ONDEACTIVATE;
+  EXPECT_EQ(Seen(*top), (Seq{{deactivate, u"text"}, {activate, u"box"}, {blur, u"text"}, {focus, u"box"}}));
+}
+
 TEST_F(EventsTest, WindowLoadUnloadAndResize) {
   std::vector<std::string> order;
   std::vector<std::unique_ptr<PageSink>> windows;

@@ -165,9 +165,10 @@ TEST(NodeObjects, HandedOutWithAReferenceAndOneIdentity) {
       "<div id=d>text<!--c--><a href=#>x</a><b>y</b><input><ul><li>z</ul><table><tr><td>w</table>"
       "<iframe></iframe></div>");
   ComPtr<IHTMLDOMNode> div = Node(ById(doc, u"d"));
-  const auto count = [&] {
-    div->AddRef();
-    return div->Release();  // a node's references are its document's
+  // The references held on a node object (all its interfaces count on the one object).
+  const auto count = [](IUnknown* p) {
+    p->AddRef();
+    return p->Release();
   };
   struct Case {
     const char16_t* name;
@@ -187,9 +188,9 @@ TEST(NodeObjects, HandedOutWithAReferenceAndOneIdentity) {
                        IID_IHTMLInputElement, IID_IHTMLTable,    IID_IHTMLFrameBase,   IID_IHTMLFrameBase2,
                        IID_IHTMLLIElement};
   ComPtr<IHTMLDOMNode> node;
-  ULONG before = count();
   ASSERT_EQ(div->get_firstChild(node.Out()), S_OK);
-  EXPECT_EQ(count(), before + 1);
+  EXPECT_EQ(count(node.Get()), 1u);
+  ULONG before = 0;
   for (const Case& c : cases) {
     ASSERT_TRUE(node) << Utf8(c.name);
     EXPECT_EQ(NodeName(node), c.name);
@@ -198,32 +199,78 @@ TEST(NodeObjects, HandedOutWithAReferenceAndOneIdentity) {
       const bool expected = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDOMNode ||
                             std::find(c.answered.begin(), c.answered.end(), iid) != c.answered.end();
       void* raw = nullptr;
-      before = count();
+      before = count(node.Get());
       const HRESULT hr = node->QueryInterface(iid, &raw);
       ASSERT_EQ(SUCCEEDED(hr), expected) << Utf8(c.name) << " " << zelora::com::GuidToString(iid);
       if (!expected) {
         EXPECT_EQ(raw, nullptr);
-        EXPECT_EQ(count(), before);
+        EXPECT_EQ(count(node.Get()), before);
         continue;
       }
       ComPtr<IUnknown> answer;
       answer.Attach(static_cast<IUnknown*>(raw));
-      EXPECT_EQ(count(), before + 1) << Utf8(c.name) << " " << zelora::com::GuidToString(iid);
+      EXPECT_EQ(count(node.Get()), before + 1) << Utf8(c.name) << " " << zelora::com::GuidToString(iid);
       EXPECT_EQ(As<IUnknown>(answer.Get()).Get(), identity.Get()) << Utf8(c.name);
       EXPECT_EQ(As<IHTMLDOMNode>(answer.Get()).Get(), node.Get()) << Utf8(c.name);
     }
     // The parent handed back is the div itself; each hand-out takes a reference.
     ComPtr<IHTMLDOMNode> parent, next;
-    before = count();
+    before = count(div.Get());
     ASSERT_EQ(node->get_parentNode(parent.Out()), S_OK);
     EXPECT_EQ(parent.Get(), div.Get());
-    EXPECT_EQ(count(), before + 1);
-    before = count();
+    EXPECT_EQ(count(div.Get()), before + 1);
     ASSERT_EQ(node->get_nextSibling(next.Out()), S_OK);
-    EXPECT_EQ(count(), before + (next ? 1 : 0));
+    if (next) {
+      EXPECT_EQ(count(next.Get()), 1u);
+    }
     node = next;
   }
   EXPECT_FALSE(node);
+}
+
+// A held node object stays the one object of its node however many others a walk takes and lets go of (those
+// are ended and their room made into others), also when it is held more often than an object's own count
+// holds; the objects made again lead to their own nodes, and every reference given back leaves the page free.
+TEST(NodeObjects, HeldObjectsOutliveWalksThatLetGoOfThousands) {
+  std::string markup = "<div id=d>";
+  for (int i = 0; i < 3000; ++i) markup += "<b>" + std::to_string(i) + "</b>";
+  ComPtr<IHTMLDocument2> doc = Parse(markup + "</div>");
+  const auto count = [](IUnknown* p) {
+    p->AddRef();
+    return p->Release();
+  };
+  const ULONG pageBefore = count(doc.Get());
+  for (ULONG extra : {0u, 70000u}) {
+    ComPtr<IHTMLDOMNode> div = Node(ById(doc.Get(), u"d")), firstHeld;
+    for (ULONG i = 0; i < extra; ++i) div->AddRef();
+    ASSERT_EQ(div->get_firstChild(firstHeld.Out()), S_OK);
+    for (int pass = 0; pass < 2; ++pass) {
+      int i = 0;
+      ComPtr<IHTMLDOMNode> b;
+      for (div->get_firstChild(b.Out()); b; ++i) {
+        ComPtr<IHTMLDOMNode> text, next;
+        ASSERT_EQ(b->get_firstChild(text.Out()), S_OK);
+        VARIANT v;
+        VariantInit(&v);
+        ASSERT_EQ(text->get_nodeValue(&v), S_OK);
+        ASSERT_EQ(v.vt, VT_BSTR);
+        const std::string number = std::to_string(i);
+        ASSERT_EQ(Str(v.bstrVal), std::u16string(number.begin(), number.end())) << "pass " << pass;
+        VariantClear(&v);
+        b->get_nextSibling(next.Out());
+        b = next;
+      }
+      EXPECT_EQ(i, 3000);
+    }
+    EXPECT_TRUE(Node(ById(doc.Get(), u"d")).IsSameObject(div.Get())) << extra;
+    ComPtr<IHTMLDOMNode> first;
+    div->get_firstChild(first.Out());
+    EXPECT_TRUE(first.IsSameObject(firstHeld.Get())) << extra;
+    EXPECT_EQ(count(div.Get()), extra + 1) << extra;
+    for (ULONG i = 0; i < extra; ++i) div->Release();
+    EXPECT_EQ(count(div.Get()), 1u);
+  }
+  EXPECT_EQ(count(doc.Get()), pageBefore);
 }
 
 // A node's name comes with a number that every document gives the same name; a tag only one document knows has

@@ -7,6 +7,7 @@
 #include "FormSubmission.h"
 #include "Out.h"
 #include "Document.h"
+#include "NodeObject.h"
 #include "PageTearOff.h"
 #include "ScriptHost.h"
 #include "html/browser.h"
@@ -35,7 +36,13 @@ struct CurrentEvent {
 IUnknown* IdentityOf(IUnknown* p) {
   ComPtr<IUnknown> id;
   if (p) p->QueryInterface(IID_IUnknown, id.OutVoid());
-  return id.Get();  // the node lives as long as its document; the caller holds it
+  return id.Get();  // the caller holds it
+}
+
+// The site names some elements by plain pointers (the focus, the active element, those with event points):
+// their node objects must stay the same while the page lives.
+void KeepObject(IUnknown* element) {
+  if (NodeObject* node = NodeObject::From(element)) node->Pin();
 }
 
 bool IsDisabledControl(IHTMLElement* e) {
@@ -131,7 +138,10 @@ com::ConnectionPoint* PageSite::WindowPoint() {
 
 com::ConnectionPoint* PageSite::ElementPoint(IUnknown* element) {
   auto& p = elementPoints_[element];
-  if (!p) p = std::make_unique<com::ConnectionPoint>(element, DIID_HTMLElementEvents);
+  if (!p) {
+    KeepObject(element);
+    p = std::make_unique<com::ConnectionPoint>(element, DIID_HTMLElementEvents);
+  }
   return p.get();
 }
 
@@ -375,6 +385,7 @@ void PageSite::Focus(IHTMLElement* element) {
   IHTMLElement* oldFocus = focused_;
   IHTMLElement* oldActive = activeElement_;
   uint64_t change = ++focusChanges_;
+  KeepObject(element);
   activeElement_ = element;
   // After each event: a handler that moved the focus or activation on has told the rest with its own events.
   if (oldActive != element) {
@@ -407,6 +418,7 @@ void PageSite::Activate(IHTMLElement* element) {
   ComPtr<IHTMLDocument2> keep(doc_);
   IHTMLElement* old = activeElement_;
   uint64_t change = ++focusChanges_;
+  KeepObject(element);
   activeElement_ = element;
   if (old) {
     RaiseSimple(old, u"deactivate");

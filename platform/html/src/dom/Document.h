@@ -1,10 +1,11 @@
 // The document object: the COM face of a page (IHTMLDocument2/3/4) and the owner of everything of the page:
-// its node store, its node objects (made on first use, kept until the document goes), its window and
-// location, its style engine and what the view needs recorded.
+// its node store, its node objects (made on first use, kept while held), its window and location, its style
+// engine and what the view needs recorded.
 //
 // Lifetime: the document counts references; node objects, the window and the location count on the
-// document's count, so a page lives while anything of it is held. Collections, style objects and text
-// ranges are separate objects that hold a reference on the document.
+// document's count, so a page lives while anything of it is held (a held node object counts once there, and
+// keeps a count of its own). Collections, style objects and text ranges are separate objects that hold a
+// reference on the document.
 #pragma once
 
 #include <atomic>
@@ -43,7 +44,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
 
   // ---- IUnknown, IDispatch ----
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
-  // Every node object counts its references here: kept inline for the walks that hand out nodes all the time.
+  // Every held node object counts here: kept inline for the walks that hand out nodes all the time.
   ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
@@ -91,6 +92,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   NodeObject* Object(NodeId id);
   // Room for a node object being made (see NodeObject's operator new).
   void* ObjectRoom(size_t size) { return objects_.Allocate(size); }
+  NodeObjectStore& objects() { return objects_; }
   // A node's interface with a reference; S_OK and null for kNoNode.
   template <class I>
   HRESULT Out(NodeId id, I** out);

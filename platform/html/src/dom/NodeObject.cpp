@@ -56,6 +56,32 @@ HRESULT NewNodeEnum(Document* document, const std::vector<NodeId>& nodes, IUnkno
   return S_OK;
 }
 
+void NodeObject::operator delete(NodeObject* object, std::destroying_delete_t, size_t size) noexcept {
+  Document* document = object->document();
+  object->~NodeObject();
+  document->objects().Free(object, size);
+}
+
+ULONG NodeObject::AddRefRarely() {
+  if (refs_ == kMaxRefs) return document()->objects().AddExtraRef(id_);
+  refs_ = 1;
+  document()->AddRef();
+  return 1;
+}
+
+ULONG NodeObject::ReleaseRarely() {
+  if (refs_ == 0) return 0;  // a release too many takes nothing from the document
+  if (refs_ == kMaxRefs) {
+    if (ULONG extra = document()->objects().ReleaseExtraRef(id_)) return extra;
+    return --refs_;
+  }
+  refs_ = 0;
+  Document* d = document();
+  if (!pinned_) d->objects().Park(this);
+  d->Release();
+  return 0;
+}
+
 NodeObject* NodeObject::From(IUnknown* p) { return com::ImplementationOf<NodeObject>(p, IID_ZeloraNodeImpl); }
 
 HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {

@@ -1,6 +1,7 @@
 // The COM object of one node. Every node object answers IHTMLDOMNode; elements add the element interfaces
 // (Element) and their tag's interface (the classes made by MakeElementObject), text nodes IHTMLDOMTextNode.
-// A node object's references are its document's (see Document).
+// A node object's references count on its document too (see Document), and the object itself lives while
+// it is held (see NodeObjectStore): an object handed out twice while held is the same object.
 //
 // IDispatch of node objects: names are the element's attributes (any case): a property get reads the
 // attribute as getAttribute does, a put writes it, and a method call on a name whose attribute holds an
@@ -8,6 +9,7 @@
 // "click", "focus", "blur" and "scrollIntoView" call those members.
 #pragma once
 
+#include <new>
 #include <type_traits>
 
 #include "Document.h"
@@ -42,11 +44,11 @@ class NodeObject : public IHTMLDOMNode {
   // Our node object behind any interface of one, or null (no reference is taken).
   static NodeObject* From(IUnknown* p);
 
-  // Node objects are made in their document's object store (null when memory is out), which ends them with
-  // the document; none is deleted alone.
+  // Node objects are made in their document's object store (null when memory is out), which ends them once
+  // nothing holds them, or with the document.
   static void* operator new(size_t size, Document* document) noexcept { return document->ObjectRoom(size); }
   static void operator delete(void*, Document*) noexcept {}
-  static void operator delete(void*) noexcept {}
+  static void operator delete(NodeObject* object, std::destroying_delete_t, size_t size) noexcept;
 
   ZELORA_HTML_NODE_UNKNOWN
 
@@ -79,10 +81,16 @@ class NodeObject : public IHTMLDOMNode {
   Tree& tree() const { return document()->tree(); }
   IUnknown* Identity() { return static_cast<IHTMLDOMNode*>(this); }
 
+  // The members AddRef and Release of every interface, without a virtual call. A held object holds one
+  // reference on its document, whatever its own count.
+  ULONG NodeAddRef() { return refs_ - 1u < kMaxRefs - 1u ? ++refs_ : AddRefRarely(); }
+  ULONG NodeRelease() { return refs_ - 2u < kMaxRefs - 2u ? --refs_ : ReleaseRarely(); }
+  // Keeps the object until its document ends, held or not: for a holder that names it by a plain pointer.
+  void Pin() { pinned_ = 1; }
+  bool Held() const { return refs_ != 0; }
+
  protected:
   HRESULT NodeQueryInterface(REFIID iid, void** ppv);
-  ULONG NodeAddRef() { return document()->AddRef(); }
-  ULONG NodeRelease() { return document()->Release(); }
   HRESULT NodeGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids);
   HRESULT NodeInvoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*);
 
@@ -103,8 +111,16 @@ class NodeObject : public IHTMLDOMNode {
 
  private:
   friend class NodeObjectStore;
-  uint16_t unitsIntoBlock_ = 0;  // where the object lies in its store's block (set when the store keeps it)
+  // The first and last references, and those past what the count holds (kept by the store).
+  ULONG AddRefRarely();
+  ULONG ReleaseRarely();
+  static constexpr uint16_t kMaxRefs = 0xFFFF;
+  uint16_t refs_ = 0;  // the references held on the object, up to kMaxRefs
+  uint16_t unitsIntoBlock_ : 14 = 0;  // where the object lies in its store's block (set when the store keeps it)
+  uint16_t parked_ : 1 = 0;           // whether the object is in its store's park
+  uint16_t pinned_ : 1 = 0;           // whether the object stays until its document ends
 };
+static_assert(NodeObjectStore::kUnitsPerBlock <= 1u << 14, "an object's units into its block must fit 14 bits");
 
 template <class I>
 HRESULT Document::Out(NodeId id, I** out) {
@@ -115,12 +131,14 @@ HRESULT Document::Out(NodeId id, I** out) {
   if (!o) return E_OUTOFMEMORY;
   if constexpr (std::is_same_v<I, IHTMLDOMNode>) {
     // What QueryInterface answers for the node interface, without asking: the walks of a page hand out
-    // nodes all the time. A node object's references are its document's.
-    AddRef();
+    // nodes all the time.
+    o->NodeAddRef();
     *out = o;
     return S_OK;
   } else {
-    return o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+    HRESULT hr = o->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(out));
+    if (!o->Held()) objects_.Park(o);  // made for this question only
+    return hr;
   }
 }
 
