@@ -342,7 +342,7 @@ class Tree {
   // The spellings attributes were written with, each kept once however many elements carry it (a reader
   // that keeps an answer on every element of a long page writes one name thousands of times).
   std::vector<std::u16string> writtenNames_;
-  std::unordered_map<std::u16string, uint32_t> writtenIds_;
+  NameMap<uint32_t> writtenIds_;
   std::unordered_map<NodeId, ElementState> states_;  // a state stays where it is made while the tree lives
   bool madeBase_ = false;
   uint64_t structureVersion_ = 1;
