@@ -294,14 +294,20 @@ int Tree::FindAttrId(std::u16string_view name) const {
 }
 
 uint32_t Tree::AttrIdFor(std::u16string_view name) {
-  // A name the tree has seen is found without a copy.
+  // A reader writes one name on element after element: the name asked for last is answered first, and a name
+  // the tree has seen is found without a copy.
+  if (!lastAttrName_.empty() && name == lastAttrName_) return lastAttrId_;
   const int found = FindAttrId(name);
-  if (found >= 0) return static_cast<uint32_t>(found);
-  std::u16string lower = LowerAscii(name);
-  uint32_t next = static_cast<uint32_t>(Names::AttrCount() + localAttrs_.size());
-  localAttrs_.push_back(lower);
-  localAttrIds_.emplace(std::move(lower), next);
-  return next;
+  uint32_t id = static_cast<uint32_t>(found);
+  if (found < 0) {
+    std::u16string lower = LowerAscii(name);
+    id = static_cast<uint32_t>(Names::AttrCount() + localAttrs_.size());
+    localAttrs_.push_back(lower);
+    localAttrIds_.emplace(std::move(lower), id);
+  }
+  lastAttrName_.assign(name);
+  lastAttrId_ = id;
+  return id;
 }
 
 // ---- Attributes ----
@@ -353,12 +359,13 @@ void Tree::MakeDynamic(NodeId element) {
 }
 
 uint32_t Tree::WrittenId(std::u16string_view written) {
+  if (lastWritten_ < writtenNames_.size() && writtenNames_[lastWritten_] == written) return lastWritten_;
   auto it = writtenIds_.find(written);
-  if (it != writtenIds_.end()) return it->second;
+  if (it != writtenIds_.end()) return lastWritten_ = it->second;
   const uint32_t id = static_cast<uint32_t>(writtenNames_.size());
   writtenNames_.emplace_back(written);
   writtenIds_.emplace(std::u16string(written), id);
-  return id;
+  return lastWritten_ = id;
 }
 
 bool Tree::InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const {
