@@ -19,6 +19,7 @@
 #include "dax/model/DaxSettings.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/NodeSelector.h"
+#include "dax/model/nodes/FormRecords.h"
 #include "html/document.h"
 
 class INodeObject;
@@ -96,6 +97,8 @@ class CZelDom : public IUnknown {
   // pages have none, and then no position needs to look for a disabled element above it. Asked of the page
   // once for each of its reader generations (true when the page cannot be asked).
   bool AnyElementDisabled();
+  // What the reader knows of the page's forms, kept for its reader generation.
+  CFormRecords& FormRecords() { return formRecords_; }
   // The page changed since `generationBefore` only by an element of our own that has no attributes (a line
   // break the reader put in): answers about the page's attributes that held then hold still.
   void AttributelessElementInserted(uint64_t generationBefore);
@@ -353,6 +356,7 @@ class CZelDom : public IUnknown {
   uint64_t keptWalkGeneration_ = 0;
   int anyDisabled_ = -1;  // -1 while not known for anyDisabledGeneration_
   uint64_t anyDisabledGeneration_ = 0;
+  CFormRecords formRecords_{this};
   std::unique_ptr<CZelDomEventCallback, CZelDomEventCallbackRelease> selectChangeCallback_;
 
  protected:

@@ -2,6 +2,8 @@
 // lists and forms (their texts with bounds, activation, change handlers and where-am-I pieces).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ModelTestSupport.h"
 #include "dax/document/ZelDomEventCallback.h"
 #include "dax/model/DomException.h"
@@ -345,6 +347,53 @@ TEST(FormNodeTest, PhrasesPositionsAndSubmission) {
   EXPECT_EQ(page.host->log.front(), u"onsubmit(event) f1");
   page.dom->SetPOR(page.At(u"outside"));
   EXPECT_FALSE(page.dom->RunImpliedSubmission());
+}
+
+TEST(FormNodeTest, AnswersFollowThePageAfterScriptChanges) {
+  Form page("<form id=f1><input id=t1></form><form id=f2><input id=t2><input id=s type=submit></form>");
+  auto setAttribute = [&page](const char16_t* id, const char16_t* name, const char16_t* value) {
+    ASSERT_EQ(page.Element(id)->setAttribute(ComBstr(name), ComVariant(value), 0), S_OK);
+  };
+  auto insertHtml = [&page](const char16_t* id, const char16_t* where, const char16_t* html) {
+    ASSERT_EQ(page.Element(id)->insertAdjacentHTML(ComBstr(where), ComBstr(html)), S_OK);
+  };
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    long firstActivateable, secondActivateable;
+    const char* secondSpoken;
+  };
+  const Step steps[] = {
+      {"as loaded", [] {}, 1, 0, " <13:2>"},
+      {"the submit button becomes a text field", [&] { setAttribute(u"s", u"type", u"text"); }, 1, 1, " <13:2>"},
+      {"and a submit button again", [&] { setAttribute(u"s", u"type", u"SUBMIT"); }, 1, 0, " <13:2>"},
+      {"its form attribute gives it to the first form", [&] { setAttribute(u"s", u"form", u"f1"); }, 0, 1, " <13:2>"},
+      {"it goes back without the attribute",
+       [&] {
+         VARIANT_BOOL removed = VARIANT_FALSE;
+         ASSERT_EQ(page.Element(u"s")->removeAttribute(ComBstr(u"form"), 0, &removed), S_OK);
+       },
+       1, 0, " <13:2>"},
+      {"it moves into the first form",
+       [&] {
+         ComPtr<IHTMLDOMNode> moved;
+         ASSERT_EQ(page.Node(u"f1")->appendChild(page.Node(u"s"), moved.Out()), S_OK);
+       },
+       0, 1, " <13:2>"},
+      {"a form goes in before both", [&] { insertHtml(u"f1", u"beforeBegin", u"<form id=f0></form>"); }, 0, 1,
+       " <13:3>"},
+      {"a BUTTON without a type goes into the second form",
+       [&] { insertHtml(u"t2", u"afterEnd", u"<button>Go</button>"); }, 0, 0, " <13:3>"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    CNodeProxy first(page.At(u"f1"));
+    CNodeProxy second(page.At(u"f2"));
+    EXPECT_EQ(first.IsActivateable(DAXKEY_NONE), step.firstActivateable);
+    EXPECT_EQ(second.IsActivateable(DAXKEY_NONE), step.secondActivateable);
+    EXPECT_EQ(Say(page.At(u"f2")).text, step.secondSpoken);
+  }
 }
 
 TEST(FormNodeTest, WhereAmIOfControls) {

@@ -29,34 +29,6 @@ ComPtr<IHTMLFormElement> FormThrough(IHTMLDOMNode* node) {
   return form;
 }
 
-CNodeSelector FormPosition(CZelDom* dom, IHTMLFormElement* form) {
-  ComPtr<IHTMLDOMNode> node;
-  if (FAILED(form->QueryInterface(node.Out())) || !node) DAX_THROW_HERE();
-  CNodeSelector position(dom, node);
-  position.BuildAncestorStack();
-  return position;
-}
-
-// A submit button of the tag (its lower-cased type is "submit") whose form is the given one.
-template <class I>
-bool HasSubmitOfTag(const CNodeSelector& form, const char16_t* tagName) {
-  CZelDom* dom = form.GetDocument();
-  CDaxCollection items(dom->GetHTMLDocument3(), CDaxString(tagName));
-  for (bool more = true; more; more = items.MoveNext()) {
-    ComPtr<IHTMLDOMNode> node;
-    node.Attach(items.GetItemNode());
-    if (!node) break;
-    ComPtr<I> element;
-    ComBstr type;
-    if (FAILED(node->QueryInterface(element.Out())) || !element || FAILED(element->get_type(type.Out())) ||
-        CNodeINPUT::LowerCase(type.View()) != u"submit")
-      continue;
-    ComPtr<IHTMLFormElement> owner;
-    if (SUCCEEDED(element->get_form(owner.Out())) && owner && FormPosition(dom, owner).IsEqual(form)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 CNodeFORM::CNodeFORM(CNodeSelector* selector) : CNodeObject(selector) {
@@ -64,9 +36,15 @@ CNodeFORM::CNodeFORM(CNodeSelector* selector) : CNodeObject(selector) {
 }
 
 bool CNodeFORM::HasSubmitButton(const CNodeSelector& form) {
-  CNodeSelector start(form);
-  start.SetAtEnd(/*atEnd=*/false);
-  return HasSubmitOfTag<IHTMLButtonElement>(start, u"BUTTON") || HasSubmitOfTag<IHTMLInputElement>(start, u"INPUT");
+  CZelDom* dom = form.GetDocument();
+  if (!dom) DAX_THROW_HERE();
+  return dom->FormRecords().HasSubmitButton(form.GetNode());
+}
+
+void CNodeFORM::FormIndex(const CNodeSelector& form, long& index, long& count) {
+  CZelDom* dom = form.GetDocument();
+  if (!dom) DAX_THROW_HERE();
+  dom->FormRecords().FormIndex(form.GetNode(), index, count);
 }
 
 CNodeSelector CNodeFORM::GetFormOf(const CNodeSelector& control) {
@@ -187,7 +165,7 @@ CDaxString CNodeFORM::RenderPhrase(DAXCTX context, long phrase) {
 CDaxString CNodeFORM::Render() {
   long index = 0;
   long count = 0;
-  GetTagIndex(*selector_, index, count);
+  FormIndex(*selector_, index, count);
   CDaxString announcement;
   announcement.Format(Message(selector_->IsAtEnd() ? DaxMessage::FORM_END : DaxMessage::FORM_BEGIN).CStr(), index);
   return WithEventAnnouncement(u" " + announcement);
@@ -197,7 +175,7 @@ CDaxString CNodeFORM::WhereAmIPart(long terse, long) {
   CNodeSelector form(*selector_);
   long formIndex = 0;
   long formCount = 0;
-  GetTagIndex(form, formIndex, formCount);
+  FormIndex(form, formIndex, formCount);
   long position = 0;
   long controls = 0;
   ControlPosition(form, form, position, controls);

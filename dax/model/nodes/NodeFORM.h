@@ -22,6 +22,8 @@ class CNodeFORM : public CNodeObject {
 
   // Whether a BUTTON or INPUT of type "submit" belongs to the form.
   static bool HasSubmitButton(const CNodeSelector& form);
+  // The form's 1-based number among the page's forms in document order, and their number.
+  static void FormIndex(const CNodeSelector& form, long& index, long& count);
   // The FORM of a BUTTON, INPUT, SELECT or TEXTAREA; throws CDomException (file and line) when it has none.
   static CNodeSelector GetFormOf(const CNodeSelector& control);
   static bool ContainsControl(const CNodeSelector& form, const CNodeSelector& control);

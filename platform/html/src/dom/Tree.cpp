@@ -304,15 +304,20 @@ int Tree::FindAttrId(std::u16string_view name) const {
 }
 
 uint32_t Tree::AttrIdFor(std::u16string_view name) {
-  std::u16string lower = LowerAscii(name);
-  int id = Names::FindAttr(lower);
-  if (id >= 0) return static_cast<uint32_t>(id);
-  auto it = localAttrIds_.find(lower);
-  if (it != localAttrIds_.end()) return it->second;
-  uint32_t next = static_cast<uint32_t>(Names::AttrCount() + localAttrs_.size());
-  localAttrs_.push_back(lower);
-  localAttrIds_.emplace(std::move(lower), next);
-  return next;
+  // A reader writes one name on element after element: the name asked for last is answered first, and a name
+  // the tree has seen is found without a copy.
+  if (!lastAttrName_.empty() && name == lastAttrName_) return lastAttrId_;
+  const int found = FindAttrId(name);
+  uint32_t id = static_cast<uint32_t>(found);
+  if (found < 0) {
+    std::u16string lower = LowerAscii(name);
+    id = static_cast<uint32_t>(Names::AttrCount() + localAttrs_.size());
+    localAttrs_.push_back(lower);
+    localAttrIds_.emplace(std::move(lower), id);
+  }
+  lastAttrName_.assign(name);
+  lastAttrId_ = id;
+  return id;
 }
 
 // ---- Attributes ----
@@ -364,13 +369,13 @@ void Tree::MakeDynamic(NodeId element) {
 }
 
 uint32_t Tree::WrittenId(std::u16string_view written) {
-  std::u16string key(written);
-  auto it = writtenIds_.find(key);
-  if (it != writtenIds_.end()) return it->second;
+  if (lastWritten_ < writtenNames_.size() && writtenNames_[lastWritten_] == written) return lastWritten_;
+  auto it = writtenIds_.find(written);
+  if (it != writtenIds_.end()) return lastWritten_ = it->second;
   const uint32_t id = static_cast<uint32_t>(writtenNames_.size());
-  writtenNames_.push_back(key);
-  writtenIds_.emplace(std::move(key), id);
-  return id;
+  writtenNames_.emplace_back(written);
+  writtenIds_.emplace(std::u16string(written), id);
+  return lastWritten_ = id;
 }
 
 bool Tree::InMarkup(NodeId element, uint32_t name, std::u16string_view written, bool exact) const {
@@ -383,16 +388,17 @@ bool Tree::InMarkup(NodeId element, uint32_t name, std::u16string_view written, 
 }
 
 void Tree::SetAttr(NodeId element, uint32_t name, std::u16string_view written, const VARIANT& value, bool render) {
+  ElementState* state = nullptr;
   if (!(nodes_[element].flags & kNodeDynamicAttrs)) {
     // A markup attribute changes in the copy of them all; a new one goes after them.
     if (InMarkup(element, name, written, /*exact=*/false)) {
       MakeDynamic(element);
     } else {
-      State(element);
+      state = &State(element);
       nodes_[element].flags |= kNodeAddedAttrs;
     }
   }
-  auto& attrs = states_.at(element).attrs;
+  auto& attrs = (state ? *state : states_.at(element)).attrs;
   for (DynAttr& a : attrs) {
     if (a.name == name) {
       a.value = value;

@@ -345,10 +345,14 @@ class Tree {
   std::unordered_map<std::u16string, uint16_t> localTagIds_;
   std::vector<std::u16string> localAttrs_;
   NameMap<uint32_t> localAttrIds_;
+  // The name AttrIdFor was last asked for, as it was spelt, and its id.
+  std::u16string lastAttrName_;
+  uint32_t lastAttrId_ = 0;
   // The spellings attributes were written with, each kept once however many elements carry it (a reader
   // that keeps an answer on every element of a long page writes one name thousands of times).
   std::vector<std::u16string> writtenNames_;
-  std::unordered_map<std::u16string, uint32_t> writtenIds_;
+  NameMap<uint32_t> writtenIds_;
+  uint32_t lastWritten_ = 0;  // the spelling WrittenId answered last
   std::unordered_map<NodeId, ElementState> states_;  // a state stays where it is made while the tree lives
   bool madeBase_ = false;
   uint64_t structureVersion_ = 1;

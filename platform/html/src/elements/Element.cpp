@@ -15,6 +15,16 @@ namespace {
 constexpr DISPID kDispClick = 1, kDispFocus = 2, kDispBlur = 3, kDispScrollIntoView = 4;
 constexpr DISPID kDispAttrBase = 0x10000;
 
+// Whether the name, lowered, is exactly `lower`.
+bool LowersTo(std::u16string_view name, std::u16string_view lower) {
+  if (name.size() != lower.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i] >= u'A' && name[i] <= u'Z' ? static_cast<char16_t>(name[i] + 32) : name[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
 // Where insertAdjacentHTML and insertAdjacentElement put nodes for "beforeBegin", "afterBegin", "beforeEnd"
 // and "afterEnd" (any case): the parent, and the node to insert before (kNoNode: at the end). False for any
 // other word.
@@ -73,7 +83,9 @@ HRESULT Element::setAttribute(BSTR strAttributeName, VARIANT AttributeValue, LON
     com::ComVariant text(VariantText(value));
     value = text;
   }
-  std::u16string written(LowerAscii(name) == t.AttrName(attr) ? name : t.AttrName(attr));
+  // The name keeps the spelling it was written with unless it is another name for the attribute (className).
+  const std::u16string_view canonical = t.AttrName(attr);
+  const std::u16string_view written = LowersTo(name, canonical) ? name : canonical;
   t.SetAttr(id_, static_cast<uint32_t>(id), written, value);
   if (id == kAttrStyle) {
     if (ElementState* s = t.FindState(id_)) s->inlineStyle.reset();
