@@ -142,9 +142,16 @@ bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
     }
   }
   if (!bodyScreen && node_) {
-    ComPtr<IHTMLDOMNode> start(node_);
-    if (IsTextNode(start)) start = ParentOf(start);
-    if (start && !IsNodeVisible(start, mediaCheck, /*ancestors=*/true)) return false;
+    // Without a "media" to read, the page answers from the position's node up (a text as its element).
+    bool shows = false;
+    if (!(mediaCheck && zelora::html::HasStyleExpandos(node_)) &&
+        SUCCEEDED(zelora::html::ShowsFromHereUp(node_, &shows))) {
+      if (!shows) return false;
+    } else {
+      ComPtr<IHTMLDOMNode> start(node_);
+      if (IsTextNode(start)) start = ParentOf(start);
+      if (start && !IsNodeVisible(start, mediaCheck, /*ancestors=*/true)) return false;
+    }
   }
   if (document_ && document_->GetParentDocument() && document_->GetFrameElement()) {
     ComPtr<IHTMLDOMNode> frameNode;
