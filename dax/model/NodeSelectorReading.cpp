@@ -144,9 +144,18 @@ bool CNodeSelector::VisibilityTest(bool mediaCheck) const {
     }
   }
   if (!bodyScreen && node_) {
-    ComPtr<IHTMLDOMNode> start(node_);
-    if (IsTextNode(start)) start = ParentOf(start);
-    if (start && !IsNodeVisible(start, mediaCheck, /*ancestors=*/true)) return false;
+    // The page answers from the position's node up (a text as its element). A "media" asking for the screen
+    // only shows what styles hide, so a showing answer stands, and a hiding one too where no "media" can be
+    // read; else each element up is read.
+    bool shows = false;
+    if (FAILED(zelora::html::ShowsFromHereUp(node_, &shows)) ||
+        (!shows && mediaCheck && zelora::html::HasStyleExpandos(node_))) {
+      ComPtr<IHTMLDOMNode> start(node_);
+      if (IsTextNode(start)) start = ParentOf(start);
+      if (start && !IsNodeVisible(start, mediaCheck, /*ancestors=*/true)) return false;
+    } else if (!shows) {
+      return false;
+    }
   }
   if (document_ && document_->GetParentDocument() && document_->GetFrameElement()) {
     ComPtr<IHTMLDOMNode> frameNode;

@@ -109,6 +109,29 @@ TEST_F(NodeSelectorTest, BodyMediaScreenMakesEverythingVisible) {
   EXPECT_FALSE(page.At(u"inhidden").VisibilityTest(false));
 }
 
+// An element whose style's "media" asks for the screen shows what is below it, unless an element between
+// hides it; without the media check styles alone decide.
+TEST(NodeSelectorMediaTest, ElementMediaScreenShowsWhatIsBelow) {
+  const struct {
+    const char16_t* screen;  // the element given the media
+    const char16_t* asked;
+    bool visible;
+  } cases[] = {
+      {u"hidden", u"inhidden", true},  // above the element hidden by display: none
+      {u"inhidden", u"inhidden", true},
+      {u"ghost", u"ghosted", false},  // its visibility: hidden is inherited below it
+      {u"ghosted", u"ghosted", true},
+      {u"span", u"inhidden", false},  // elsewhere on the page
+  };
+  for (const auto& c : cases) {
+    Page page{ReadFixture("selector.html")};
+    ASSERT_TRUE(page.At(c.screen).SetStyleAttribute(CDaxString(u"media"), CDaxString(u"screen")));
+    EXPECT_EQ(page.At(c.asked).IsVisible(), c.visible) << Page::ToUtf8(c.screen);
+    EXPECT_EQ(page.Child(c.asked).IsVisible(), c.visible) << Page::ToUtf8(c.screen);
+    EXPECT_FALSE(page.Child(c.asked).VisibilityTest(false)) << Page::ToUtf8(c.screen);
+  }
+}
+
 TEST_F(NodeSelectorTest, RenderabilityByRenderClass) {
   struct Case {
     CNodeSelector position;

@@ -261,8 +261,18 @@ TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
       std::get<0>(out[i]) = showing.displayNone;
       std::get<1>(out[i]) = showing.visibilityHidden;
     }
-    for (LONG i = Length(all.Get()); i-- > 0;)
+    for (LONG i = Length(all.Get()); i-- > 0;) {
       EXPECT_EQ(zelora::html::ShowsFromHereUp(Item(all.Get(), i).Get(), &std::get<2>(out[i])), S_OK);
+      // A text is answered as the element it is in.
+      ComPtr<IHTMLDOMNode> text;
+      LONG type = 0;
+      Node(Item(all.Get(), i).Get())->get_firstChild(text.Out());
+      bool textShows = false;
+      if (text && SUCCEEDED(text->get_nodeType(&type)) && type == 3) {
+        EXPECT_EQ(zelora::html::ShowsFromHereUp(text.Get(), &textShows), S_OK);
+        EXPECT_EQ(textShows, std::get<2>(out[i]));
+      }
+    }
     return out;
   };
   auto currentStyles = [](IHTMLDocument2* doc) {

@@ -165,7 +165,8 @@ struct ElementShowing {
 HRESULT ShowingOf(IUnknown* element, ElementShowing* showing);
 // Whether an element's current style and those of the elements above it let it show: its visibility does not
 // read "hidden" and neither its display nor that of an element above it reads "none". Kept for each element
-// until the page changes. E_INVALIDARG for an object that is not an element of a page.
+// until the page changes. A text node is answered as the element it is in. E_INVALIDARG for an object that is
+// neither an element of a page nor a text in one.
 HRESULT ShowsFromHereUp(IUnknown* element, bool* shows);
 // Whether a value was ever written into an element's inline style under a name that is no style property (an
 // expando of the style object) in the document, or in the document of the node, given: until one is, reading

@@ -150,8 +150,12 @@ HRESULT ShowsFromHereUp(IUnknown* element, bool* shows) {
   if (!shows) return E_POINTER;
   *shows = false;
   NodeObject* o = element ? NodeObject::From(element) : nullptr;
-  if (!o || !o->document()->tree().IsElement(o->id())) return E_INVALIDARG;
-  *shows = o->document()->styles().ShowsFromHereUp(o->id());
+  if (!o) return E_INVALIDARG;
+  const Tree& tree = o->document()->tree();
+  NodeId id = o->id();
+  if (tree[id].kind == NodeKind::kText) id = tree[id].parent;  // a text shows as the element it is in
+  if (id == kNoNode || !tree.IsElement(id)) return E_INVALIDARG;
+  *shows = o->document()->styles().ShowsFromHereUp(id);
   return S_OK;
 }
 

@@ -103,14 +103,9 @@ void StyleEngine::NamesFor(NodeId e) {
 
 bool StyleEngine::MayMatch(const KeyFilter& f, NodeId e) {
   if (f.any) return true;
+  if (f.Empty()) return false;
   NamesFor(e);
-  if (f.tags) {
-    const uint16_t tag = tree_->Tag(e);
-    if (tag >= tagHashes_.size()) tagHashes_.resize(tag + 1, 0);
-    uint64_t& hash = tagHashes_[tag];  // 0 until worked out (a name that hashes to 0 is worked out each time)
-    if (!hash) hash = TagHash(tree_->TagName(tag));
-    if (f.Has(hash)) return true;
-  }
+  if (f.tags && f.Has(TagHashOf(tree_->Tag(e)))) return true;
   if (f.ids) {
     if (!names_.idKnown) {
       std::u16string_view id = tree_->AttrView(e, kAttrId);
@@ -143,6 +138,13 @@ bool StyleEngine::MayMatch(const KeyFilter& f, NodeId e) {
       if (f.Has(hash)) return true;
   }
   return false;
+}
+
+uint64_t StyleEngine::TagHashOf(uint16_t tag) {
+  if (tag >= tagHashes_.size()) tagHashes_.resize(tag + 1, 0);
+  uint64_t& hash = tagHashes_[tag];  // 0 until worked out (a name that hashes to 0 is worked out each time)
+  if (!hash) hash = TagHash(tree_->TagName(tag));
+  return hash;
 }
 
 bool StyleEngine::HasOwnStyle(NodeId e) {
@@ -772,13 +774,59 @@ bool StyleEngine::ShowsFromHereUp(NodeId e) {
   } else if (upward_.byNode.size() < tree_->NodeCount()) {
     upward_.byNode.resize(tree_->NodeCount(), 0);
   }
-  if (!(upward_.byNode[e] & kShowsKnown)) {
-    const std::u16string* visibility = CascadedValue(e, u"visibility");
-    const bool shows = !(visibility && Same(*visibility, u"hidden")) && !NoneFromHereUp(e);
-    if (!upward_.byNode[e]) upward_.touched.Note(e, upward_.byNode.size());
-    upward_.byNode[e] |= kShowsKnown | (shows ? kShows : 0);
+  std::vector<uint8_t>& byNode = upward_.byNode;
+  if (byNode[e] & kShowsKnown) return byNode[e] & kShows;
+  // An element that only follows its parent shows as its parent does, and is none from it up as its parent is:
+  // the elements from this one up to the first that is known or decides for itself take that one's answers.
+  std::vector<NodeId>& followers = upward_.followers;
+  followers.clear();
+  uint8_t answer = kShowsKnown | kShows | kNoneKnown;  // above the top element: shows, and nothing is none
+  for (NodeId x = e; x != kNoNode;) {
+    if (byNode[x] & kShowsKnown) {
+      answer = byNode[x];
+      break;
+    }
+    if (!FollowsParent(x)) {
+      const std::u16string* visibility = CascadedValue(x, u"visibility");
+      const bool shows = !(visibility && Same(*visibility, u"hidden")) && !NoneFromHereUp(x);
+      if (!byNode[x]) upward_.touched.Note(x, byNode.size());
+      byNode[x] |= kShowsKnown | (shows ? kShows : 0);
+      answer = byNode[x];
+      break;
+    }
+    followers.push_back(x);
+    const NodeId p = (*tree_)[x].parent;
+    x = p != kNoNode && tree_->IsElement(p) ? p : kNoNode;
   }
-  return upward_.byNode[e] & kShows;
+  for (NodeId x : followers) {
+    if (!byNode[x]) upward_.touched.Note(x, byNode.size());
+    byNode[x] = answer;
+  }
+  return byNode[e] & kShows;
+}
+
+bool StyleEngine::FollowsParent(NodeId e) {
+  // Visibility is inherited: without a declaration of its own it is the parent's. Display is not, but only
+  // "none" (or "inherit" of a parent's "none") matters from here up, and "none" above hides it anyway.
+  if (follows_.sheets != sheetsBuilt_) {
+    follows_.filter = ShowingWinners(false).keys;
+    follows_.filter.Merge(ShowingWinners(true).noneOrInherit);
+    follows_.sheets = sheetsBuilt_;
+  }
+  const uint16_t tag = tree_->Tag(e);
+  if (tag >= follows_.tagDefaultNone.size()) follows_.tagDefaultNone.resize(tag + 1, -1);
+  int8_t& tagNone = follows_.tagDefaultNone[tag];  // -1 until worked out
+  if (tagNone < 0) tagNone = tag < Names::TagCount() && Names::Tag(tag).display == Display::kNone ? 1 : 0;
+  if (tagNone) return false;
+  const Node& node = (*tree_)[e];
+  if (node.size == 0 && !(node.flags & (kNodeDynamicAttrs | kNodeAddedAttrs))) {
+    // No attribute: neither hidden nor a style attribute, and only its tag can match a rule.
+    const ElementState* state = node.flags & kNodeHasState ? tree_->FindState(e) : nullptr;
+    if (state && state->inlineStyle) return false;
+    const KeyFilter& f = follows_.filter;
+    return !f.any && !(f.tags && f.Has(TagHashOf(tag)));
+  }
+  return !tree_->HasAttr(e, kAttrHidden) && !HasOwnStyle(e) && !MayMatch(follows_.filter, e);
 }
 
 std::u16string StyleEngine::Value(NodeId e, std::u16string_view property) {

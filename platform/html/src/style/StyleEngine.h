@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,14 @@ class StyleEngine {
     bool Has(uint64_t hash) const { return (bits[(hash >> 6) & 15] >> (hash & 63)) & 1; }
     bool Empty() const { return !any && !ids && !classes && !tags; }
     void Take(const Compound& subject);
+    // Holds the other filter's names too.
+    void Merge(const KeyFilter& other) {
+      for (size_t i = 0; i < std::size(bits); ++i) bits[i] |= other.bits[i];
+      any = any || other.any;
+      ids = ids || other.ids;
+      classes = classes || other.classes;
+      tags = tags || other.tags;
+    }
   };
 
   // The rules with a declaration of one property, indexed as the whole sheets are, and the declaration of the
@@ -133,11 +142,17 @@ class StyleEngine {
   PropertyWinners& Ready(PropertyWinners& winners);
   // PropertyWinnersOf display's or visibility's, without looking the property up.
   PropertyWinners& ShowingWinners(bool display);
+  // The hash of a tag's name, as the filters hold it.
+  uint64_t TagHashOf(uint16_t tag);
   // Whether an element has a name the filter holds (or the filter takes any element).
   bool MayMatch(const KeyFilter& filter, NodeId element);
   // Whether the element has a style of its own: a style attribute, or declarations written through its style.
   bool HasOwnStyle(NodeId element);
   bool DisplayIsNone(NodeId element);  // ShowingOf's displayNone
+  // Whether the element's display and visibility answers from it up are its parent's (those of no element above
+  // the top one): it has no style of its own, its default display is not "none", and no rule that sets its
+  // visibility, or its display to "none" or "inherit", can match it.
+  bool FollowsParent(NodeId element);
   // Whether the element or one above it has display "none".
   bool NoneFromHereUp(NodeId element);
   // Starts names_ over for the element unless they stand for it already.
@@ -212,8 +227,16 @@ class StyleEngine {
     uint64_t generation = 0;
     std::vector<uint8_t> byNode;
     TouchedNodes touched;
-    std::vector<NodeId> walked;  // NoneFromHereUp's own, kept for its capacity
+    std::vector<NodeId> walked;     // NoneFromHereUp's own, kept for its capacity
+    std::vector<NodeId> followers;  // ShowsFromHereUp's own, kept for its capacity
   } upward_;
+  // FollowsParent's: the names of the rules that set visibility, or display to "none" or "inherit", for the
+  // sheets as last read; and whether each tag's own display is "none" (-1 until asked).
+  struct Follows {
+    uint64_t sheets = ~uint64_t{0};  // sheetsBuilt_ when the filter was made
+    KeyFilter filter;
+    std::vector<int8_t> tagDefaultNone;
+  } follows_;
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
   bool selectsSiblings_ = false;    // a selector of the sheets looks at an element's earlier siblings
   uint64_t leafInsertsSeen_ = 0;    // the tree's LeafInsertCount when its inserts were last taken into account
