@@ -12,6 +12,9 @@ namespace {
 
 // The positions a run may hold before it is broken.
 constexpr long kLongRun = 49;
+// The records a new stretch keeps from the last one on an unchanged page: the breaker stands two positions or
+// more beyond the last reader, and the next reader begins just after it.
+constexpr size_t kKeptAcross = 8;
 
 // The line-break element of the component, put into the page just before the position (as the last child of
 // an element whose end the position is).
@@ -40,6 +43,20 @@ void InsertBreakBefore(CZelDom* dom, const CNodeSelector& position) {
 
 CLongRunBreaker::CLongRunBreaker(CZelDom* dom) : dom_(dom), walker_(dom->GetBodyNode()), body_(walker_.GetNode()) {
   done_ = !walker_.MoveNext() || AtBodyEnd();
+}
+
+void CLongRunBreaker::BeginStretch() {
+  if (fromGeneration_ != 0 && fromGeneration_ == PageGeneration()) {
+    if (passed_.size() > kKeptAcross) {
+      const size_t dropped = passed_.size() - kKeptAcross;
+      passed_.erase(passed_.begin(), passed_.begin() + static_cast<std::ptrdiff_t>(dropped));
+      hint_ = hint_ >= dropped ? hint_ - dropped : 0;
+    }
+    for (Passed& passed : passed_) passed.renderable = -1;
+  } else {
+    ForgetFound();
+  }
+  reading_.emplace(dom_);
 }
 
 void CLongRunBreaker::Step(bool keep) {
@@ -77,7 +94,8 @@ void CLongRunBreaker::Step(bool keep) {
     boundary = renderable = -1;
   }
   if (keep) passed_.emplace_back(walker_, boundary, renderable);
-  from_ = walker_;
+  else from_ = walker_;
+  fromKept_ = keep;
   done_ = !walker_.MoveNext() || AtBodyEnd();
   midStep_ = false;
   steppedInStretch_ = true;
@@ -131,7 +149,7 @@ void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
     // The page is as the last step left it, so the breaker stands just after the reader exactly when the
     // position it came from is the reader's: no need to walk a copy of the reader on to compare.
     Stretch stretch(this);
-    while (!done_ && (walker_.IsAt(reader) || from_.IsAt(reader))) Step(/*keep=*/true);
+    while (!done_ && (walker_.IsAt(reader) || From().IsAt(reader))) Step(/*keep=*/true);
     return;
   }
   CZelTreeWalker next(reader);
