@@ -2,6 +2,7 @@
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TextNode.h"
 #include "html/view.h"
 
 using zelora::com::ComBstr;
@@ -55,6 +56,7 @@ void CLongRunBreaker::BeginStretch() {
     for (Passed& passed : passed_) passed.renderable = -1;
   } else {
     ForgetFound();
+    lines_ = Lines();
   }
   reading_.emplace(dom_);
 }
@@ -64,10 +66,17 @@ void CLongRunBreaker::Step(bool keep) {
   // The records run in walk order without a gap.
   if (!keep && !passed_.empty()) ForgetFound();
   signed char boundary = -1, renderable = -1;
+  const long tag = walker_.GetTagEnum();
+  if ((tag == DAX_PRE || tag == DAX_XMP) && !walker_.IsAtEnd()) {
+    // The block's first text begins a line.
+    lines_.known = lines_.ended = true;
+    lines_.lastText = nullptr;
+  }
   if (walker_.IsInsidePreformatted()) {
     // Preformatted text is parted by its own lines, and a break would cut a line of code whose highlighter
     // wraps every token in an element: no run is counted there.
     count_ = 0;
+    boundary = FollowLines(tag, keep);
   } else if ((boundary = walker_.IsBlockBoundary() ? 1 : 0) == 1 &&
              (renderable = walker_.IsRenderable() ? 1 : 0) == 0) {
     count_ = 0;
@@ -99,6 +108,35 @@ void CLongRunBreaker::Step(bool keep) {
   done_ = !walker_.MoveNext() || AtBodyEnd();
   midStep_ = false;
   steppedInStretch_ = true;
+}
+
+signed char CLongRunBreaker::FollowLines(long tag, bool keep) {
+  if (tag != DAX_TEXT) {
+    if (tag == DAX_BR) {
+      lines_.ended = true;
+      lines_.lastText = nullptr;
+    }
+    return keep ? (walker_.IsBlockBoundary() ? 1 : 0) : -1;
+  }
+  if (walker_.GetOffset() > 0) return keep ? 1 : -1;  // a line after a line break in the text
+  if (walker_.GetOffset() < 0) {
+    lines_.known = false;  // a text the walk could not read
+    return -1;
+  }
+  // The text's start begins a line when the text before it in the block ends one, or none came since the
+  // block's start or a BR. An empty text before it leaves the question to the reader, which looks further back.
+  signed char starts = -1;
+  if (keep && lines_.known) {
+    if (lines_.ended) {
+      starts = 1;
+    } else if (lines_.lastText) {
+      const CDaxString before = CTextNode::ReadNodeText(lines_.lastText);
+      if (!before.View().empty()) starts = before.View().back() == u'\r' || before.View().back() == u'\n' ? 1 : 0;
+    }
+  }
+  lines_.ended = false;
+  lines_.lastText = walker_.GetNode();
+  return starts;
 }
 
 const CLongRunBreaker::Passed* CLongRunBreaker::Find(const CNodeSelector& position) const {

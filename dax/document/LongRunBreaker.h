@@ -68,6 +68,9 @@ class CLongRunBreaker {
  private:
   // Takes one position of the walk; keeps what it learns of it when `keep` (a reader follows).
   void Step(bool keep = false);
+  // Follows the lines of preformatted text at a position inside PRE or XMP (of that tag): whether the position
+  // is a block boundary, when a reader follows and the walk knows (else -1).
+  signed char FollowLines(long tag, bool keep);
   bool AtBodyEnd() const { return walker_.IsAtEnd() && walker_.GetNode() == body_; }
   // The page's reader generation: it moves on with every change of the page's tree and text.
   uint64_t PageGeneration() const;
@@ -120,4 +123,13 @@ class CLongRunBreaker {
   // one.
   std::vector<Passed> passed_;
   mutable size_t hint_ = 0;
+  // Where the walk stands in preformatted text: whether it knows (it passed the start of the block it is in on
+  // the page as it stands), whether a line ended since the last text (the block's start or a BR), and that
+  // text.
+  struct Lines {
+    bool known = false;
+    bool ended = false;
+    zelora::com::ComPtr<IHTMLDOMNode> lastText;
+  };
+  Lines lines_;
 };

@@ -118,6 +118,9 @@ TEST(CollectRangeTest, FollowingTheLineBreakerSaysWhatAPlainWalkOfTheBrokenPageS
                      "<ol><li>first</li><li>second</li></ol><dl><dt>term</dt><dd>meaning</dd><dt></dt></dl>"
                      "<p>Name <input type=text name=q> <input type=hidden name=h> <input type=submit value=Go></p>"
                      "<pre>line one\n  line two\n\nline four</pre>";
+  // Highlighted code, whose lines begin where the text before ends one, after a BR, or at the block's start.
+  const std::string code = "<pre><span>x</span> <span>=</span> 1\n<b>y</b><br><i>z</i> <!--c--><u>w</u>\n"
+                           "<span><i>v</i></span>\n</pre><xmp>a <b>\nb</xmp>";
   for (int part = 0; part < 6; ++part) {
     html += "<div>";
     for (int i = 0; i < 60 + part * 11; ++i) {
@@ -125,6 +128,7 @@ TEST(CollectRangeTest, FollowingTheLineBreakerSaysWhatAPlainWalkOfTheBrokenPageS
       if (part % 2 == 1 && i == 30) html += "<orvzelbr></orvzelbr>";
     }
     html += part % 3 ? "</div><h3>after</h3>" : "<em>end</em></div><p> </p>";
+    html += code;
   }
   // A break element just after the run's last position.
   html += "<div>";
