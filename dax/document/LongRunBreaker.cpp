@@ -72,12 +72,13 @@ void CLongRunBreaker::Step(bool keep) {
     lines_.known = lines_.ended = true;
     lines_.lastText = nullptr;
   }
+  // Outside PRE and XMP a text begins no item: only an element is asked whether it is a block boundary.
   if (walker_.IsInsidePreformatted()) {
     // Preformatted text is parted by its own lines, and a break would cut a line of code whose highlighter
     // wraps every token in an element: no run is counted there.
     count_ = 0;
     boundary = FollowLines(tag, keep);
-  } else if ((boundary = walker_.IsBlockBoundary() ? 1 : 0) == 1 &&
+  } else if ((boundary = tag != DAX_TEXT && walker_.IsBlockBoundary() ? 1 : 0) == 1 &&
              (renderable = walker_.IsRenderable() ? 1 : 0) == 0) {
     count_ = 0;
   } else if (++count_ == kLongRun) {
