@@ -2,6 +2,7 @@
 
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
+#include "dax/model/TextNode.h"
 #include "html/view.h"
 
 using zelora::com::ComBstr;
@@ -12,6 +13,9 @@ namespace {
 
 // The positions a run may hold before it is broken.
 constexpr long kLongRun = 49;
+// The records a new stretch keeps from the last one on an unchanged page: the breaker stands two positions or
+// more beyond the last reader, and the next reader begins just after it.
+constexpr size_t kKeptAcross = 8;
 
 // The line-break element of the component, put into the page just before the position (as the last child of
 // an element whose end the position is).
@@ -42,16 +46,39 @@ CLongRunBreaker::CLongRunBreaker(CZelDom* dom) : dom_(dom), walker_(dom->GetBody
   done_ = !walker_.MoveNext() || AtBodyEnd();
 }
 
+void CLongRunBreaker::BeginStretch() {
+  if (fromGeneration_ != 0 && fromGeneration_ == PageGeneration()) {
+    if (passed_.size() > kKeptAcross) {
+      const size_t dropped = passed_.size() - kKeptAcross;
+      passed_.erase(passed_.begin(), passed_.begin() + static_cast<std::ptrdiff_t>(dropped));
+      hint_ = hint_ >= dropped ? hint_ - dropped : 0;
+    }
+    for (Passed& passed : passed_) passed.renderable = -1;
+  } else {
+    ForgetFound();
+    lines_ = Lines();
+  }
+  reading_.emplace(dom_);
+}
+
 void CLongRunBreaker::Step(bool keep) {
   midStep_ = true;
   // The records run in walk order without a gap.
   if (!keep && !passed_.empty()) ForgetFound();
   signed char boundary = -1, renderable = -1;
+  const long tag = walker_.GetTagEnum();
+  if ((tag == DAX_PRE || tag == DAX_XMP) && !walker_.IsAtEnd()) {
+    // The block's first text begins a line.
+    lines_.known = lines_.ended = true;
+    lines_.lastText = nullptr;
+  }
+  // Outside PRE and XMP a text begins no item: only an element is asked whether it is a block boundary.
   if (walker_.IsInsidePreformatted()) {
     // Preformatted text is parted by its own lines, and a break would cut a line of code whose highlighter
     // wraps every token in an element: no run is counted there.
     count_ = 0;
-  } else if ((boundary = walker_.IsBlockBoundary() ? 1 : 0) == 1 &&
+    boundary = FollowLines(tag, keep);
+  } else if ((boundary = tag != DAX_TEXT && walker_.IsBlockBoundary() ? 1 : 0) == 1 &&
              (renderable = walker_.IsRenderable() ? 1 : 0) == 0) {
     count_ = 0;
   } else if (++count_ == kLongRun) {
@@ -77,10 +104,40 @@ void CLongRunBreaker::Step(bool keep) {
     boundary = renderable = -1;
   }
   if (keep) passed_.emplace_back(walker_, boundary, renderable);
-  from_ = walker_;
+  else from_ = walker_;
+  fromKept_ = keep;
   done_ = !walker_.MoveNext() || AtBodyEnd();
   midStep_ = false;
   steppedInStretch_ = true;
+}
+
+signed char CLongRunBreaker::FollowLines(long tag, bool keep) {
+  if (tag != DAX_TEXT) {
+    if (tag == DAX_BR) {
+      lines_.ended = true;
+      lines_.lastText = nullptr;
+    }
+    return keep ? (walker_.IsBlockBoundary() ? 1 : 0) : -1;
+  }
+  if (walker_.GetOffset() > 0) return keep ? 1 : -1;  // a line after a line break in the text
+  if (walker_.GetOffset() < 0) {
+    lines_.known = false;  // a text the walk could not read
+    return -1;
+  }
+  // The text's start begins a line when the text before it in the block ends one, or none came since the
+  // block's start or a BR. An empty text before it leaves the question to the reader, which looks further back.
+  signed char starts = -1;
+  if (keep && lines_.known) {
+    if (lines_.ended) {
+      starts = 1;
+    } else if (lines_.lastText) {
+      const CDaxString before = CTextNode::ReadNodeText(lines_.lastText);
+      if (!before.View().empty()) starts = before.View().back() == u'\r' || before.View().back() == u'\n' ? 1 : 0;
+    }
+  }
+  lines_.ended = false;
+  lines_.lastText = walker_.GetNode();
+  return starts;
 }
 
 const CLongRunBreaker::Passed* CLongRunBreaker::Find(const CNodeSelector& position) const {
@@ -131,7 +188,7 @@ void CLongRunBreaker::KeepAhead(const CZelTreeWalker& reader) {
     // The page is as the last step left it, so the breaker stands just after the reader exactly when the
     // position it came from is the reader's: no need to walk a copy of the reader on to compare.
     Stretch stretch(this);
-    while (!done_ && (walker_.IsAt(reader) || from_.IsAt(reader))) Step(/*keep=*/true);
+    while (!done_ && (walker_.IsAt(reader) || From().IsAt(reader))) Step(/*keep=*/true);
     return;
   }
   CZelTreeWalker next(reader);

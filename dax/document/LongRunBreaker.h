@@ -31,10 +31,11 @@ class CLongRunBreaker {
   // `reader` then meets the page as the whole walk leaves it.
   void KeepAhead(const CZelTreeWalker& reader);
 
-  // What the breaker learned of the positions it passed while it kept ahead of a reader in its last stretch,
-  // for a walk that reads the same positions behind it or just after the stretch, with the page as the breaker
-  // left it: it need not ask again. What it learned is forgotten when it inserts a break and when a new stretch begins (the
-  // host may have changed the settings in between).
+  // What the breaker learned of the positions it passed while it kept ahead of a reader, for a walk that reads
+  // the same positions behind it or just after the stretch, with the page as the breaker left it: it need not
+  // ask again. What it learned is forgotten when it inserts a break, and when a new stretch begins on a page
+  // that changed meanwhile; else the new stretch keeps the last few positions (where the next reader begins),
+  // but not whether they render (the host may have changed the settings in between).
   //
   // Whether the position is a block boundary; asks the position itself when the breaker did not.
   bool IsBlockBoundary(const CNodeSelector& position) const;
@@ -51,10 +52,7 @@ class CLongRunBreaker {
   class Stretch {
    public:
     explicit Stretch(CLongRunBreaker* breaker) : breaker_(breaker), owns_(breaker && !breaker->reading_) {
-      if (owns_) {
-        breaker_->ForgetFound();
-        breaker_->reading_.emplace(breaker_->dom_);
-      }
+      if (owns_) breaker_->BeginStretch();
     }
     ~Stretch() {
       if (owns_) breaker_->EndStretch();
@@ -70,9 +68,13 @@ class CLongRunBreaker {
  private:
   // Takes one position of the walk; keeps what it learns of it when `keep` (a reader follows).
   void Step(bool keep = false);
+  // Follows the lines of preformatted text at a position inside PRE or XMP (of that tag): whether the position
+  // is a block boundary, when a reader follows and the walk knows (else -1).
+  signed char FollowLines(long tag, bool keep);
   bool AtBodyEnd() const { return walker_.IsAtEnd() && walker_.GetNode() == body_; }
   // The page's reader generation: it moves on with every change of the page's tree and text.
   uint64_t PageGeneration() const;
+  void BeginStretch();
   // Only the breaker's steps change the page while a stretch lives, so the generation after its last step is
   // read once, when the stretch ends (none when a step did not finish).
   void EndStretch() {
@@ -82,9 +84,15 @@ class CLongRunBreaker {
     midStep_ = steppedInStretch_ = false;
   }
   void ForgetFound() {
+    if (fromKept_) {
+      from_ = passed_.back().position;
+      fromKept_ = false;
+    }
     passed_.clear();
     hint_ = 0;
   }
+  // The position the last step came from.
+  const CZelTreeWalker& From() const { return fromKept_ ? passed_.back().position : from_; }
   // What the breaker learned of one position, as the walk stood there (its tag read).
   struct Passed {
     Passed(const CZelTreeWalker& at, signed char boundary, signed char rendered)
@@ -102,14 +110,26 @@ class CLongRunBreaker {
   std::optional<CWalkCache::Scope> reading_;
   long count_ = 0;
   bool done_ = false;
-  // The position the last step came from, and the page's generation after it (0 before the first step, and
-  // while not known).
+  // The position the last step came from (the last record when the step kept one, so that a step need not
+  // copy its position twice), and the page's generation after it (0 before the first step, and while not
+  // known).
   CZelTreeWalker from_;
+  bool fromKept_ = false;
   uint64_t fromGeneration_ = 0;
   bool steppedInStretch_ = false;  // a step finished in the stretch that lives
   bool midStep_ = false;           // a step began and has not finished
-  // The positions passed in walk order since the last break or the stretch's start (each record's position is
-  // the one its predecessor's MoveNext reaches), and where the last search found one.
+  // The positions passed in walk order since the last break or the last stretch that began on a changed page
+  // (each record's position is the one its predecessor's MoveNext reaches), and where the last search found
+  // one.
   std::vector<Passed> passed_;
   mutable size_t hint_ = 0;
+  // Where the walk stands in preformatted text: whether it knows (it passed the start of the block it is in on
+  // the page as it stands), whether a line ended since the last text (the block's start or a BR), and that
+  // text.
+  struct Lines {
+    bool known = false;
+    bool ended = false;
+    zelora::com::ComPtr<IHTMLDOMNode> lastText;
+  };
+  Lines lines_;
 };

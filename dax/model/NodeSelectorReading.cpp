@@ -177,18 +177,41 @@ bool CNodeSelector::IsOwnNodeVisible() const {
 bool CNodeSelector::StartsPreformattedLine() const {
   if (offset_ > 0) return true;  // the line after a line break inside the text
   // The text's own start: a line of its own when the text before it in the block ends one (or there is none),
-  // so that code whose highlighter wraps every token in an element is read a line at a time.
-  CZelTreeWalker before(*this);
-  before.SetOffset(-1);
-  while (before.MovePrev()) {
-    const long tag = before.GetTagEnum();
-    if ((tag == DAX_PRE || tag == DAX_XMP) && !before.IsAtEnd()) return true;
-    if (tag == DAX_BR) return true;
+  // so that code whose highlighter wraps every token in an element is read a line at a time. The nodes before
+  // it are met as a walk back meets them (an element with children at its end, then its children, then its
+  // start), but only their tags are read, and the text of the first text met.
+  IHTMLDOMNode* root = document_ ? document_->GetRootNode() : nullptr;
+  CNodeSelector probe;  // reads each node's tag
+  ComPtr<IHTMLDOMNode> node(node_), last;
+  bool atEnd = false;  // the walk stands at the node's end, and `last` is its last child
+  while (node) {
+    ComPtr<IHTMLDOMNode> next;
+    if (atEnd) {
+      next = std::move(last);
+    } else if (node.Get() == root || (!root && !ParentOf(node))) {
+      return true;  // the walk never leaves the document's root
+    } else if (FAILED(node->get_previousSibling(next.Out())) || !next) {
+      next = ParentOf(node);
+      if (!next) throw CDomException(19);
+      node = std::move(next);
+      atEnd = false;
+      probe.SetNode(node);
+      const long tag = probe.GetTagEnum();
+      if (tag == DAX_PRE || tag == DAX_XMP || tag == DAX_BR) return true;
+      continue;
+    }
+    // Into the element from its end, or onto the node before: it is met at its end when it has children.
+    node = std::move(next);
+    last = nullptr;
+    atEnd = SUCCEEDED(node->get_lastChild(last.Out())) && last;
+    probe.SetNode(node);
+    const long tag = probe.GetTagEnum();
+    if (((tag == DAX_PRE || tag == DAX_XMP) && !atEnd) || tag == DAX_BR) return true;
     if (tag != DAX_TEXT) continue;
-    const CDaxString text = CTextNode::ReadNodeText(before.GetNode());
+    const CDaxString text = CTextNode::ReadNodeText(node);
     if (text.View().empty()) continue;
-    const char16_t last = text.View().back();
-    return last == u'\r' || last == u'\n';
+    const char16_t end = text.View().back();
+    return end == u'\r' || end == u'\n';
   }
   return true;
 }

@@ -167,9 +167,18 @@ CDaxString CTextNode::Render() {
     result.Append(spoken.View());
   CZelDom* dom = GetDom();
   if (dom && dom->GetSettings() && dom->GetSettings()->GetBool(ACCESSKEY_ANNOUNCEMENT)) {
+    // Only a text inside a LABEL, a LEGEND or a link speaks a key, and most texts are inside none: one look at
+    // the ancestors tells which to ask.
+    bool label = false, legend = false, link = false;
+    const CAncestorStack& ancestors = selector_->GetAncestors();
+    for (long i = 0; i < ancestors.Size(); ++i) {
+      label = label || ancestors[i].tag == DAX_LABEL;
+      legend = legend || ancestors[i].tag == DAX_LEGEND;
+      link = link || ancestors[i].tag == DAX_A;
+    }
     CDaxString key;
-    if ((selector_->GetAccessKey(key, DAX_LABEL) || selector_->GetAccessKey(key, DAX_LEGEND) ||
-         selector_->GetAccessKey(key, DAX_A)) &&
+    if (((label && selector_->GetAccessKey(key, DAX_LABEL)) || (legend && selector_->GetAccessKey(key, DAX_LEGEND)) ||
+         (link && selector_->GetAccessKey(key, DAX_A))) &&
         HasWords(key)) {
       CDaxString announcement;
       announcement.Format(Message(155).CStr(), key);

@@ -118,6 +118,9 @@ TEST(CollectRangeTest, FollowingTheLineBreakerSaysWhatAPlainWalkOfTheBrokenPageS
                      "<ol><li>first</li><li>second</li></ol><dl><dt>term</dt><dd>meaning</dd><dt></dt></dl>"
                      "<p>Name <input type=text name=q> <input type=hidden name=h> <input type=submit value=Go></p>"
                      "<pre>line one\n  line two\n\nline four</pre>";
+  // Highlighted code, whose lines begin where the text before ends one, after a BR, or at the block's start.
+  const std::string code = "<pre><span>x</span> <span>=</span> 1\n<b>y</b><br><i>z</i> <!--c--><u>w</u>\n"
+                           "<span><i>v</i></span>\n</pre><xmp>a <b>\nb</xmp>";
   for (int part = 0; part < 6; ++part) {
     html += "<div>";
     for (int i = 0; i < 60 + part * 11; ++i) {
@@ -125,6 +128,7 @@ TEST(CollectRangeTest, FollowingTheLineBreakerSaysWhatAPlainWalkOfTheBrokenPageS
       if (part % 2 == 1 && i == 30) html += "<orvzelbr></orvzelbr>";
     }
     html += part % 3 ? "</div><h3>after</h3>" : "<em>end</em></div><p> </p>";
+    html += code;
   }
   // A break element just after the run's last position.
   html += "<div>";
@@ -161,6 +165,56 @@ TEST(CollectRangeTest, FollowingTheLineBreakerSaysWhatAPlainWalkOfTheBrokenPageS
   const std::vector<std::string> got = collect(following, true);
   ASSERT_EQ(got.size(), expected.size());
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "chunk " << i;
+}
+
+// What the breaker learned ahead of one chunk serves the next only as far as it still holds after the host's
+// turn between them: whether a position renders is asked again (the host turned item announcements on), and
+// nothing is kept of a page the host changed (it put a word at the start of each item).
+TEST(CollectRangeTest, FollowingTheLineBreakerAcrossTheHostsTurns) {
+  std::string html = "<ul>";
+  for (int i = 0; i < 60; ++i) html += "<li>item</li>";
+  html += "</ul>";
+  for (bool changePage : {false, true}) {
+    SCOPED_TRACE(changePage ? "page changed" : "setting changed");
+    Page page(html);
+    page.settings.PutString(LIST_TEXT_BEFORE, CDaxString(u""));
+    CNodeSelector end = page.dom->BodyPosition();
+    end.SetAtEnd(true);
+    auto breaker = std::make_unique<CLongRunBreaker>(page.dom.get());
+    breaker->Advance(5);
+    CCollectRangeIterator collection(page.dom.get(), 5, &page.core, page.dom->BodyPosition(), 0, end, -1,
+                                     std::move(breaker));
+    ASSERT_EQ(collection.Step(), CCollectRangeIterator::kSending);
+    page.settings.PutString(LIST_TEXT_BEFORE, CDaxString(u"bullet"));
+    if (changePage) {
+      ComPtr<IHTMLDocument3> doc3;
+      ComPtr<IHTMLElementCollection> items;
+      ASSERT_EQ(page.doc->QueryInterface(doc3.Out()), S_OK);
+      ASSERT_EQ(doc3->getElementsByTagName(ComBstr(u"li"), items.Out()), S_OK);
+      std::vector<ComPtr<IHTMLElement>> listed;
+      LONG count = 0;
+      items->get_length(&count);
+      for (LONG i = 0; i < count; ++i) {
+        ComPtr<IDispatch> item;
+        items->item(ComVariant(i), ComVariant(static_cast<LONG>(0)), item.Out());
+        listed.push_back(As<IHTMLElement>(item));
+      }
+      for (const auto& item : listed)
+        ASSERT_EQ(item->insertAdjacentHTML(ComBstr(u"afterBegin"), ComBstr(u"<b>new</b>")), S_OK);
+    }
+    for (int step = 0; step < 100 && collection.Step() != CCollectRangeIterator::kDone; ++step) {
+    }
+    // The items after the first chunk, each with its announcement (and the new word).
+    std::vector<Sent> sent = PacketsSent(page.core);
+    ASSERT_GT(sent.size(), 3u);
+    std::string after;
+    for (size_t i = 1; i < sent.size(); ++i)
+      for (const std::string& text : sent[i].texts) after += text + " ";
+    std::string expected;
+    while (expected.size() < after.size())
+      expected += changePage ? "bullet new item " : "bullet item ";
+    EXPECT_EQ(after, expected);
+  }
 }
 
 TEST(CollectLinksTest, FiftyLinksAStepAndTheEndAlone) {

@@ -5,6 +5,7 @@
 #include "ModelTestSupport.h"
 #include "dax/com/HighlightColor.h"
 #include "dax/model/ElementAttributes.h"
+#include "dax/model/TextNode.h"
 
 using namespace zelora::test::dax;
 
@@ -206,6 +207,41 @@ TEST_F(NodeSelectorTest, PerTagPredicates) {
   EXPECT_TRUE(page.At(u"input").IsFormElement());
   EXPECT_TRUE(page.At(u"input").HoldsWithoutTabIndex(&CNodeSelector::IsFormElement, 5) == false);
   EXPECT_TRUE(page.At(u"button").HoldsWithoutTabIndex(&CNodeSelector::IsFormElement, 5));
+}
+
+// Each line of preformatted text begins an item: a line after a line break in its text, and the start of a text
+// when the text before it in the block (inside elements too, past comments) ends a line, or a BR or the block's
+// start comes first. Lines are listed in walk order, "/" before one that begins an item.
+TEST(PreformattedLineTest, LinesBeginItemsWhereTheTextBeforeEndsALine) {
+  const struct {
+    const char* body;
+    const char* lines;
+  } cases[] = {
+      {"<pre id=top><span>x</span> <span>=</span> <span>f</span>(<span>1</span>)\n    <span>print</span>"
+       "(<span>x</span>)\n<span>done</span></pre>",
+       "/x| |=| |f|(|1|)|/    |print|(|x|)|/|/done"},
+      {"<pre id=top>a<br><b>c</b>d</pre>", "/a|/c|d"},
+      {"<pre id=top>a\n<span><i>z</i>b</span></pre>", "/a|/|/z|b"},
+      {"<pre id=top>one<!-- note -->two\n<!-- x -->three</pre>", "/one|two|/|/three"},
+      {"<div id=top><pre>a</pre><pre><b><i>b</i></b>c</pre></div>", "/a|/b|c"},
+      {"<pre id=top><pre>inner</pre>after</pre>", "/inner|after"},
+      {"<xmp id=top>a <b>not bold</b>\nline</xmp>", "/a <b>not bold</b>|/line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    Page page(std::string("<body>") + c.body + "</body>");
+    CZelTreeWalker w(page.At(u"top"));
+    std::string lines;
+    while (w.MoveNext() && !w.IsAt(CZelTreeWalker(page.At(u"top", true)))) {
+      if (w.GetTagEnum() != DAX_TEXT) continue;
+      const CDaxString text = CTextNode::ReadNodeText(w.GetNode());
+      std::u16string line(text.View().substr(static_cast<size_t>(w.GetOffset())));
+      line = line.substr(0, line.find(u'\r'));
+      std::erase(line, u'\n');
+      lines += std::string(lines.empty() ? "" : "|") + (w.IsBlockBoundary() ? "/" : "") + Page::ToUtf8(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 TEST_F(NodeSelectorTest, InsertedElementGoesFirstInsideOrRightAfter) {
