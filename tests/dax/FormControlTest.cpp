@@ -396,6 +396,25 @@ TEST(FormNodeTest, AnswersFollowThePageAfterScriptChanges) {
   }
 }
 
+// Many more forms than the page keeps unheld node objects for: each form's answers stay its own while the
+// objects of the others end and their room serves new ones.
+TEST(FormNodeTest, AnswersStayEachFormsOnAPageOfManyForms) {
+  constexpr int kForms = 600;
+  std::string html;
+  for (int i = 0; i < kForms; ++i)
+    html += "<form id=f" + std::to_string(i) + "><input>" + (i % 3 == 0 ? "<input type=submit>" : "") + "</form>";
+  Form page(html);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kForms; ++i) {
+      SCOPED_TRACE(i);
+      const std::u16string id = u"f" + Page::ToU16(std::to_string(i));
+      CNodeProxy form(page.At(id.c_str()));
+      EXPECT_EQ(form.IsActivateable(DAXKEY_NONE), i % 3 == 0 ? 0 : 1);
+      EXPECT_EQ(Say(page.At(id.c_str())).text, " <13:" + std::to_string(i + 1) + ">");
+    }
+  }
+}
+
 TEST(FormNodeTest, WhereAmIOfControls) {
   Form page("<form><p><input id=a><input id=t type=text title=Town></p></form><input id=lone>"
             "<input id=remote form=far><form id=far></form>");

@@ -14,7 +14,7 @@ using zelora::com::ComPtr;
 
 namespace {
 
-// The object's identity, borrowed; throws when it has none.
+// The object's identity, borrowed (the caller holds the object); throws when it has none.
 IUnknown* BorrowedIdentity(IUnknown* object) {
   ComPtr<IUnknown> identity;
   if (!object || FAILED(object->QueryInterface(IID_IUnknown, identity.OutVoid())) || !identity) DAX_THROW_HERE();
@@ -22,6 +22,13 @@ IUnknown* BorrowedIdentity(IUnknown* object) {
 }
 
 }  // namespace
+
+IUnknown* CFormRecords::Hold(IUnknown* object) {
+  ComPtr<IUnknown> identity;
+  if (!object || FAILED(object->QueryInterface(IID_IUnknown, identity.OutVoid())) || !identity) DAX_THROW_HERE();
+  held_.push_back(std::move(identity));
+  return held_.back().Get();
+}
 
 void CFormRecords::FormIndex(IHTMLDOMNode* form, long& index, long& count) {
   Update();
@@ -44,13 +51,14 @@ void CFormRecords::Update() {
   generation_ = 0;  // until the page is read whole
   forms_.clear();
   submitOwners_.clear();
+  held_.clear();
   CDaxCollection forms(dom_->GetHTMLDocument3(), CDaxString(u"FORM"));
   formCount_ = forms.GetLength();
   for (bool more = true; more; more = forms.MoveNext()) {
     ComPtr<IDispatch> item;
     item.Attach(forms.GetItem());
     if (!item) break;
-    forms_.emplace_back(BorrowedIdentity(item), static_cast<long>(forms_.size()) + 1);
+    forms_.emplace_back(Hold(item), static_cast<long>(forms_.size()) + 1);
   }
   std::sort(forms_.begin(), forms_.end());
   ReadSubmitOwners<IHTMLButtonElement>(u"BUTTON");
@@ -73,6 +81,6 @@ void CFormRecords::ReadSubmitOwners(const char16_t* tagName) {
         CNodeINPUT::LowerCase(type.View()) != u"submit")
       continue;
     ComPtr<IHTMLFormElement> owner;
-    if (SUCCEEDED(element->get_form(owner.Out())) && owner) submitOwners_.push_back(BorrowedIdentity(owner));
+    if (SUCCEEDED(element->get_form(owner.Out())) && owner) submitOwners_.push_back(Hold(owner));
   }
 }

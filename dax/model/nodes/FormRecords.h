@@ -34,7 +34,12 @@ class CFormRecords {
 
   CZelDom* dom_;
   uint64_t generation_ = 0;  // 0: not read, or a page that cannot tell its generation (read at every question)
-  // The page keeps its node objects as long as it lives, so an identity stands for one node for that long.
+  // Takes a reference on the object's identity for as long as the records are kept and returns it: a node
+  // object nothing holds may end and its address serve another node, so only a held identity stands for one
+  // node. Throws when the object has none.
+  IUnknown* Hold(IUnknown* object);
+
+  std::vector<zelora::com::ComPtr<IUnknown>> held_;  // the identities named below
   std::vector<std::pair<IUnknown*, long>> forms_;  // identity and 1-based number, sorted by identity
   long formCount_ = 0;
   std::vector<IUnknown*> submitOwners_;  // identities of the forms with a submit button, sorted
