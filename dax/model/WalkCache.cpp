@@ -47,15 +47,36 @@ uint64_t CWalkCache::ReaderGenerationOf(CZelDom* document) {
   return page ? zelora::html::ReaderGeneration(page) : 0;
 }
 
+size_t CWalkCache::SlotOf(IHTMLDOMNode* node) const {
+  // Nodes are objects of at least 16 bytes: the address's low bits say nothing, the multiplication mixes the
+  // rest into the top bits.
+  const size_t mask = slots_.size() - 1;
+  size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+  while (slots_[slot] != 0 && entries_[slots_[slot] - 1].keep.Get() != node) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void CWalkCache::Grow() {
+  std::vector<uint32_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  slots_.swap(old);
+  for (uint32_t index = 0; index < entries_.size(); ++index) slots_[SlotOf(entries_[index].keep.Get())] = index + 1;
+}
+
 CWalkCache::Entry& CWalkCache::At(IHTMLDOMNode* node) {
-  Entry& entry = entries_[node];
-  if (!entry.keep) entry.keep = node;
-  return entry;
+  if (!slots_.empty()) {
+    const size_t slot = SlotOf(node);
+    if (slots_[slot] != 0) return entries_[slots_[slot] - 1];
+  }
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  entries_.emplace_back().keep = node;
+  slots_[SlotOf(node)] = static_cast<uint32_t>(entries_.size());
+  return entries_.back();
 }
 
 const CWalkCache::Entry* CWalkCache::Find(IHTMLDOMNode* node) const {
-  auto it = entries_.find(node);
-  return it == entries_.end() ? nullptr : &it->second;
+  if (slots_.empty()) return nullptr;
+  const uint32_t index = slots_[SlotOf(node)];
+  return index == 0 ? nullptr : &entries_[index - 1];
 }
 
 long CWalkCache::HandlerMask(IHTMLDOMNode* node) const {
@@ -104,14 +125,19 @@ bool CWalkCache::LinkHref(IHTMLDOMNode* node, CDaxString* href, bool* present) c
   const Entry* entry = Find(node);
   if (!entry || entry->hrefPresent < 0) return false;
   *present = entry->hrefPresent == 1;
-  *href = entry->href;
+  *href = hrefs_[static_cast<size_t>(entry->href)];
   return true;
 }
 
 void CWalkCache::SetLinkHref(IHTMLDOMNode* node, const CDaxString& href, bool present) {
   Entry& entry = At(node);
   entry.hrefPresent = present ? 1 : 0;
-  entry.href = href;
+  if (entry.href >= 0) {
+    hrefs_[static_cast<size_t>(entry.href)] = href;
+  } else {
+    entry.href = static_cast<int32_t>(hrefs_.size());
+    hrefs_.push_back(href);
+  }
 }
 
 int CWalkCache::LinkFlags(IHTMLDOMNode* node) const {

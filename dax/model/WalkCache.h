@@ -17,7 +17,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "com/com.h"
 #include "dax/model/DaxString.h"
@@ -90,27 +90,35 @@ class CWalkCache {
   void SetAnyDisabled(bool any) { anyDisabled_ = any ? 1 : 0; }
 
  private:
-  // Laid out without holes: a walk over a long page keeps an entry for thousands of elements.
+  // Laid out without holes: a walk over a long page keeps an entry for thousands of elements. The few links'
+  // addresses are kept beside the entries.
   struct Entry {
     zelora::com::ComPtr<IHTMLDOMNode> keep;
-    CDaxString href;
     int32_t handlers = -1;
     int32_t disabledUpTo = -1;  // the tag insideDisabled answers for
     int32_t ownLanguage = kLanguageNotKnown;
     uint32_t linkFlagsRequest = 0;
+    int32_t href = -1;                                      // the index of the address in hrefs_, -1 when none
     int16_t levels[kHandlerLevels] = {-1, -1, -1, -1, -1};  // by levels - 1; a handler mask has 12 bits
-    signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
+    signed char visible[4] = {-1, -1, -1, -1};               // by mediaCheck * 2 + decided
     signed char insideDisabled = -1;
-    signed char hrefPresent = -1;                // -1 while the address is not known
-    signed char linkFlags = -1;                  // -1 while not known in linkFlagsRequest
+    signed char hrefPresent = -1;  // -1 while the address is not known
+    signed char linkFlags = -1;    // -1 while not known in linkFlagsRequest
     signed char keptRenderable = -1;
   };
   static uint64_t ChangeGenerationOf(CZelDom* document);
   static uint64_t ReaderGenerationOf(CZelDom* document);
+  // The slot that holds the node's entry, or the empty slot where it would go.
+  size_t SlotOf(IHTMLDOMNode* node) const;
   Entry& At(IHTMLDOMNode* node);
   const Entry* Find(IHTMLDOMNode* node) const;
+  void Grow();
 
-  std::unordered_map<IHTMLDOMNode*, Entry> entries_;
+  // The entries in the order they were made, found by an open-addressed table of their indexes + 1 (0: an
+  // empty slot) whose size is a power of two kept at least twice the entries: no allocation per element.
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> slots_;
+  std::vector<CDaxString> hrefs_;
   int bodyScreen_ = -1;
   int anyDisabled_ = -1;
   uint64_t readerGeneration_ = 0;  // the page's reader generation when the scope in use took the cache

@@ -1,0 +1,56 @@
+// The walk cache: every node keeps its own answers however many nodes a walk passes, and a node never asked
+// about answers "not known".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ModelTestSupport.h"
+#include "dax/model/WalkCache.h"
+
+using namespace zelora::test::dax;
+
+namespace {
+
+TEST(WalkCacheTest, EachNodeKeepsItsOwnAnswersThroughManyNodes) {
+  std::string html;
+  for (int i = 0; i < 400; ++i) html += "<p>t<b>u</b></p>";
+  Page page(html);
+  std::vector<ComPtr<IHTMLDOMNode>> nodes;
+  CZelTreeWalker w{CNodeSelector(page.dom.get(), nullptr)};
+  w.MoveToDocumentStart();
+  do {
+    if (!w.IsAtEnd()) nodes.emplace_back(w.GetNode());
+  } while (w.MoveNext());
+  ASSERT_GT(nodes.size(), 1600u);
+
+  CWalkCache::Scope reading(page.dom.get());
+  CWalkCache* cache = page.dom->GetWalkCache();
+  ASSERT_NE(cache, nullptr);
+  // Every third node is left alone; the others get answers of their own, links an address.
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (i % 3 == 0) continue;
+    cache->SetOwnLanguage(nodes[i], static_cast<long>(i));
+    cache->SetHandlerMask(nodes[i], static_cast<long>(i * 7));
+    if (i % 5 == 0) cache->SetLinkHref(nodes[i], CDaxString(u"#" + Page::ToU16(std::to_string(i))), i % 2 == 0);
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(i);
+    CDaxString href;
+    bool present = false;
+    if (i % 3 == 0) {
+      EXPECT_EQ(cache->OwnLanguage(nodes[i]), CWalkCache::kLanguageNotKnown);
+      EXPECT_EQ(cache->HandlerMask(nodes[i]), -1);
+      EXPECT_FALSE(cache->LinkHref(nodes[i], &href, &present));
+      continue;
+    }
+    EXPECT_EQ(cache->OwnLanguage(nodes[i]), static_cast<long>(i));
+    EXPECT_EQ(cache->HandlerMask(nodes[i]), static_cast<long>(i * 7));
+    EXPECT_EQ(cache->LinkHref(nodes[i], &href, &present), i % 5 == 0);
+    if (i % 5 != 0) continue;
+    EXPECT_EQ(href.View(), u"#" + Page::ToU16(std::to_string(i)));
+    EXPECT_EQ(present, i % 2 == 0);
+  }
+}
+
+}  // namespace
