@@ -18,8 +18,10 @@ CWalkCache::Scope::Scope(CZelDom* document) : document_(document) {
     return;
   }
   std::unique_ptr<CWalkCache> kept = std::move(document_->KeptWalkCache());
-  if (!kept || document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->entries_.size() > kKeptWalkEntries)
+  if (!kept)
     kept = std::make_unique<CWalkCache>();
+  else if (document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->entries_.size() > kKeptWalkEntries)
+    kept->Forget();
   made_ = kept.release();
   made_->readerGeneration_ = ReaderGenerationOf(document_);
   ++made_->request_;
@@ -45,6 +47,17 @@ uint64_t CWalkCache::ChangeGenerationOf(CZelDom* document) {
 uint64_t CWalkCache::ReaderGenerationOf(CZelDom* document) {
   IHTMLDocument2* page = document ? document->GetHTMLDocument() : nullptr;
   return page ? zelora::html::ReaderGeneration(page) : 0;
+}
+
+void CWalkCache::Forget() {
+  // The storage stays for the entries to come: a long page refills it batch after batch.
+  // Latest first, so that the slots a probe passes on its way to an entry, which hold earlier ones, are still
+  // taken when that entry's slot is emptied (a long page's table is much larger than a short batch's entries).
+  for (size_t index = entries_.size(); index-- > 0;) slots_[SlotOf(entries_[index].keep.Get())] = 0;
+  entries_.clear();
+  hrefs_.clear();
+  bodyScreen_ = -1;
+  anyDisabled_ = -1;
 }
 
 size_t CWalkCache::SlotOf(IHTMLDOMNode* node) const {

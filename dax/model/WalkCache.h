@@ -108,6 +108,8 @@ class CWalkCache {
   };
   static uint64_t ChangeGenerationOf(CZelDom* document);
   static uint64_t ReaderGenerationOf(CZelDom* document);
+  // Drops every entry and answer, keeping the storage.
+  void Forget();
   // The slot that holds the node's entry, or the empty slot where it would go.
   size_t SlotOf(IHTMLDOMNode* node) const;
   Entry& At(IHTMLDOMNode* node);
