@@ -181,3 +181,17 @@ long CWalkCache::OwnLanguage(IHTMLDOMNode* node) const {
 void CWalkCache::SetOwnLanguage(IHTMLDOMNode* node, long language) {
   At(node).ownLanguage = static_cast<int32_t>(language);
 }
+
+long CWalkCache::EnteredTag(IHTMLDOMNode* node, bool* ofPage) const {
+  const Entry* entry = Find(node);
+  if (!entry || entry->enteredTag < 0) return -1;
+  *ofPage = entry->ofPage == 1;
+  return entry->enteredTag;
+}
+
+void CWalkCache::SetEnteredTag(IHTMLDOMNode* node, long tag, bool ofPage) {
+  if (tag < 0 || tag > 127) return;  // kept in a byte
+  Entry& entry = At(node);
+  entry.enteredTag = static_cast<signed char>(tag);
+  entry.ofPage = ofPage ? 1 : 0;
+}

@@ -81,6 +81,12 @@ class CWalkCache {
   long OwnLanguage(IHTMLDOMNode* node) const;
   void SetOwnLanguage(IHTMLDOMNode* node, long language);
 
+  // The tag of an element a walk went into, as it read it then: -1 when not known; *ofPage says whether the
+  // node is a node of one of our pages. A node's name never changes, so the walk coming back out of the
+  // element need not read it again.
+  long EnteredTag(IHTMLDOMNode* node, bool* ofPage) const;
+  void SetEnteredTag(IHTMLDOMNode* node, long tag, bool ofPage);
+
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -105,6 +111,8 @@ class CWalkCache {
     signed char hrefPresent = -1;  // -1 while the address is not known
     signed char linkFlags = -1;    // -1 while not known in linkFlagsRequest
     signed char keptRenderable = -1;
+    signed char enteredTag = -1;  // the component's tags run from 0 to 127
+    signed char ofPage = 0;
   };
   static uint64_t ChangeGenerationOf(CZelDom* document);
   static uint64_t ReaderGenerationOf(CZelDom* document);

@@ -3,6 +3,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/TextNode.h"
+#include "dax/model/WalkCache.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -43,6 +44,14 @@ bool CZelTreeWalker::MoveParent(bool atEnd) {
   SetNode(parent);
   offset_ = -1;
   atEnd_ = atEnd;
+  if (CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr) {
+    bool ofPage = false;
+    const long known = cache->EnteredTag(node_, &ofPage);
+    if (known >= 0) {
+      tag_ = known;
+      ofPage_ = ofPage;
+    }
+  }
   bool stackHolds = false;
   try {
     stackHolds = !IsDocumentRoot() && !ancestors_.Empty() && ancestors_.Back().tag == GetTagEnum();
@@ -111,7 +120,7 @@ bool CZelTreeWalker::ReadText(CDaxString& text) const {
   if (FAILED(node_->QueryInterface(textNode.Out())) || !textNode) return false;
   ComBstr value;
   if (FAILED(textNode->toString(value.Out()))) DAX_THROW_HERE();
-  text = CDaxString(value.View());
+  text = CDaxString(std::move(value));
   return true;
 }
 

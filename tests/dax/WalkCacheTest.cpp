@@ -53,4 +53,30 @@ TEST(WalkCacheTest, EachNodeKeepsItsOwnAnswersThroughManyNodes) {
   }
 }
 
+// A walk under a cache takes each element's tag from it when it comes back out: every position, forward and
+// back, has the tag a fresh read gives, and so do its ancestors.
+TEST(WalkCacheTest, AWalkComesOutOfElementsWithTheirOwnTags) {
+  Page page(
+      "<div><ul><li>a<b>b</b></li><li><i>c</i></li></ul><table><tr><td>d<span>e</span></td></tr></table>"
+      "<pre>f\ng</pre><p>h</p></div>");
+  CWalkCache::Scope reading(page.dom.get());
+  auto expectFresh = [&](const CZelTreeWalker& w) {
+    const CNodeSelector fresh(w.GetDocument(), w.GetNode(), w.IsAtEnd(), w.GetOffset());
+    EXPECT_EQ(w.GetTagEnum(), fresh.GetTagEnum()) << Describe(w);
+    EXPECT_TRUE(w.GetAncestors() == fresh.GetAncestors()) << Describe(w);
+  };
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass finds every element in the cache already
+    CZelTreeWalker w{CNodeSelector(page.dom.get(), nullptr)};
+    w.MoveToDocumentStart();
+    int ends = 0;
+    do {
+      expectFresh(w);
+      if (w.IsAtEnd()) ++ends;
+    } while (w.MoveNext());
+    EXPECT_GT(ends, 8);
+    do expectFresh(w);
+    while (w.MovePrev());
+  }
+}
+
 }  // namespace
