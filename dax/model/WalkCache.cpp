@@ -20,7 +20,7 @@ CWalkCache::Scope::Scope(CZelDom* document) : document_(document) {
   std::unique_ptr<CWalkCache> kept = std::move(document_->KeptWalkCache());
   if (!kept)
     kept = std::make_unique<CWalkCache>();
-  else if (document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->entries_.size() > kKeptWalkEntries)
+  else if (document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->count_ > kKeptWalkEntries)
     kept->Forget();
   made_ = kept.release();
   made_->readerGeneration_ = ReaderGenerationOf(document_);
@@ -53,8 +53,12 @@ void CWalkCache::Forget() {
   // The storage stays for the entries to come: a long page refills it batch after batch.
   // Latest first, so that the slots a probe passes on its way to an entry, which hold earlier ones, are still
   // taken when that entry's slot is emptied (a long page's table is much larger than a short batch's entries).
-  for (size_t index = entries_.size(); index-- > 0;) slots_[SlotOf(entries_[index].keep.Get())] = 0;
-  entries_.clear();
+  for (size_t index = count_; index-- > 0;) {
+    Entry& entry = EntryAt(index);
+    slots_[SlotOf(entry.keep.Get())] = 0;
+    entry = Entry();
+  }
+  count_ = 0;
   hrefs_.clear();
   bodyScreen_ = -1;
   anyDisabled_ = -1;
@@ -65,31 +69,34 @@ size_t CWalkCache::SlotOf(IHTMLDOMNode* node) const {
   // rest into the top bits.
   const size_t mask = slots_.size() - 1;
   size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
-  while (slots_[slot] != 0 && entries_[slots_[slot] - 1].keep.Get() != node) slot = (slot + 1) & mask;
+  while (slots_[slot] != 0 && EntryAt(slots_[slot] - 1).keep.Get() != node) slot = (slot + 1) & mask;
   return slot;
 }
 
 void CWalkCache::Grow() {
   std::vector<uint32_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
   slots_.swap(old);
-  for (uint32_t index = 0; index < entries_.size(); ++index) slots_[SlotOf(entries_[index].keep.Get())] = index + 1;
+  for (size_t index = 0; index < count_; ++index)
+    slots_[SlotOf(EntryAt(index).keep.Get())] = static_cast<uint32_t>(index + 1);
 }
 
 CWalkCache::Entry& CWalkCache::At(IHTMLDOMNode* node) {
   if (!slots_.empty()) {
     const size_t slot = SlotOf(node);
-    if (slots_[slot] != 0) return entries_[slots_[slot] - 1];
+    if (slots_[slot] != 0) return EntryAt(slots_[slot] - 1);
   }
-  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-  entries_.emplace_back().keep = node;
-  slots_[SlotOf(node)] = static_cast<uint32_t>(entries_.size());
-  return entries_.back();
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  if (count_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+  Entry& entry = EntryAt(count_++);
+  entry.keep = node;
+  slots_[SlotOf(node)] = static_cast<uint32_t>(count_);
+  return entry;
 }
 
 const CWalkCache::Entry* CWalkCache::Find(IHTMLDOMNode* node) const {
   if (slots_.empty()) return nullptr;
   const uint32_t index = slots_[SlotOf(node)];
-  return index == 0 ? nullptr : &entries_[index - 1];
+  return index == 0 ? nullptr : &EntryAt(index - 1);
 }
 
 long CWalkCache::HandlerMask(IHTMLDOMNode* node) const {

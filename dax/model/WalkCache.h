@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "com/com.h"
@@ -124,9 +125,15 @@ class CWalkCache {
   const Entry* Find(IHTMLDOMNode* node) const;
   void Grow();
 
-  // The entries in the order they were made, found by an open-addressed table of their indexes + 1 (0: an
-  // empty slot) whose size is a power of two kept at least twice the entries: no allocation per element.
-  std::vector<Entry> entries_;
+  Entry& EntryAt(size_t index) { return chunks_[index / kChunk][index % kChunk]; }
+  const Entry& EntryAt(size_t index) const { return chunks_[index / kChunk][index % kChunk]; }
+
+  // The entries in the order they were made, in chunks that never move (a cache grows by a chunk, not by a
+  // copy of twice its size), found by an open-addressed table of their indexes + 1 (0: an empty slot) whose
+  // size is a power of two kept at least twice the entries: no allocation per element.
+  static constexpr size_t kChunk = 256;
+  std::vector<std::unique_ptr<Entry[]>> chunks_;
+  size_t count_ = 0;
   std::vector<uint32_t> slots_;
   std::vector<CDaxString> hrefs_;
   int bodyScreen_ = -1;

@@ -12,21 +12,7 @@ using namespace zelora::test::dax;
 
 namespace {
 
-TEST(WalkCacheTest, EachNodeKeepsItsOwnAnswersThroughManyNodes) {
-  std::string html;
-  for (int i = 0; i < 400; ++i) html += "<p>t<b>u</b></p>";
-  Page page(html);
-  std::vector<ComPtr<IHTMLDOMNode>> nodes;
-  CZelTreeWalker w{CNodeSelector(page.dom.get(), nullptr)};
-  w.MoveToDocumentStart();
-  do {
-    if (!w.IsAtEnd()) nodes.emplace_back(w.GetNode());
-  } while (w.MoveNext());
-  ASSERT_GT(nodes.size(), 1600u);
-
-  CWalkCache::Scope reading(page.dom.get());
-  CWalkCache* cache = page.dom->GetWalkCache();
-  ASSERT_NE(cache, nullptr);
+void FillAndCheck(CWalkCache* cache, const std::vector<ComPtr<IHTMLDOMNode>>& nodes) {
   // Every third node is left alone; the others get answers of their own, links an address.
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (i % 3 == 0) continue;
@@ -50,6 +36,34 @@ TEST(WalkCacheTest, EachNodeKeepsItsOwnAnswersThroughManyNodes) {
     if (i % 5 != 0) continue;
     EXPECT_EQ(href.View(), u"#" + Page::ToU16(std::to_string(i)));
     EXPECT_EQ(present, i % 2 == 0);
+  }
+}
+
+TEST(WalkCacheTest, EachNodeKeepsItsOwnAnswersThroughManyNodes) {
+  std::string html;
+  for (int i = 0; i < 400; ++i) html += "<p>t<b>u</b></p>";
+  Page page(html);
+  std::vector<ComPtr<IHTMLDOMNode>> nodes;
+  CZelTreeWalker w{CNodeSelector(page.dom.get(), nullptr)};
+  w.MoveToDocumentStart();
+  do {
+    if (!w.IsAtEnd()) nodes.emplace_back(w.GetNode());
+  } while (w.MoveNext());
+  ASSERT_GT(nodes.size(), 1600u);
+
+  // The second reading follows a change of the page: the cache starts again, with nothing known, and fills
+  // anew.
+  for (int reading = 0; reading < 2; ++reading) {
+    SCOPED_TRACE(reading);
+    if (reading == 1) {
+      ASSERT_EQ(As<IHTMLElement>(nodes[0])->setAttribute(ComBstr(u"title"), ComVariant(std::u16string_view(u"x")), 0),
+                S_OK);
+    }
+    CWalkCache::Scope scope(page.dom.get());
+    CWalkCache* cache = page.dom->GetWalkCache();
+    ASSERT_NE(cache, nullptr);
+    for (const auto& node : nodes) ASSERT_EQ(cache->HandlerMask(node), -1);
+    FillAndCheck(cache, nodes);
   }
 }
 
