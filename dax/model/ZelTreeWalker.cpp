@@ -141,16 +141,16 @@ bool CZelTreeWalker::MoveNext() {
       }
       offset_ = -1;
     }
-    // MoveFirstChild fails exactly when there is no child.
-    bool moved = !atEnd_ && MoveFirstChild(/*atEnd=*/false);
+    // MoveFirstChild fails exactly when there is no child, as for text, whose tag the walk has mostly read.
+    bool moved = !atEnd_ && tag_ != DAX_TEXT && MoveFirstChild(/*atEnd=*/false);
     if (!moved) moved = MoveNextSibling(/*atEnd=*/false);
     if (!moved) moved = MoveParent(/*atEnd=*/true);
     if (!moved) {
       offset_ = savedOffset;
       return false;
     }
-    // The node's type is one read; the ancestor question scans the stacks.
-    if (IsTextNode(node_) && IsInsidePreformatted()) offset_ = 0;
+    // The ancestor question is a look at the stack's set of tags, cheaper than the node's type.
+    if (IsInsidePreformatted() && IsTextNode(node_)) offset_ = 0;
     return true;
   } catch (...) {
     offset_ = savedOffset;
@@ -179,7 +179,7 @@ bool CZelTreeWalker::MovePrev() {
         return false;
       }
     }
-    if (IsTextNode(node_) && IsInsidePreformatted()) {
+    if (IsInsidePreformatted() && IsTextNode(node_)) {
       CDaxString text;
       if (!ReadText(text)) {
         offset_ = -1;
