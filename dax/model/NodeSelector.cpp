@@ -312,11 +312,8 @@ long CNodeSelector::OwnLanguageFor(long parentLanguage) const {
   if (own == CWalkCache::kLanguageNotKnown) {
     const CDaxString code = GetLangAttribute();
     own = code.GetLength() > 0 ? GetLanguageId(code) : CWalkCache::kNoOwnLanguage;
-    if (cache) {
-      cache->SetOwnLanguage(node_, own);
-      // The walk going into the element has its tag: coming back out, it takes it from the cache.
-      if (tag_ >= 0) cache->SetEnteredTag(node_, tag_, ofPage_);
-    }
+    // The walk going into the element has its tag too: coming back out, it takes it from the cache.
+    if (cache) cache->SetEntered(node_, own, tag_, ofPage_);
   }
   return own == CWalkCache::kNoOwnLanguage ? parentLanguage : own;
 }

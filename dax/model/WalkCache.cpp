@@ -81,15 +81,19 @@ void CWalkCache::Grow() {
 }
 
 CWalkCache::Entry& CWalkCache::At(IHTMLDOMNode* node) {
+  size_t slot = 0;
   if (!slots_.empty()) {
-    const size_t slot = SlotOf(node);
+    slot = SlotOf(node);
     if (slots_[slot] != 0) return EntryAt(slots_[slot] - 1);
   }
-  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  if ((count_ + 1) * 2 > slots_.size()) {
+    Grow();
+    slot = SlotOf(node);
+  }
   if (count_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
   Entry& entry = EntryAt(count_++);
   entry.keep = node;
-  slots_[SlotOf(node)] = static_cast<uint32_t>(count_);
+  slots_[slot] = static_cast<uint32_t>(count_);
   return entry;
 }
 
@@ -196,9 +200,10 @@ long CWalkCache::EnteredTag(IHTMLDOMNode* node, bool* ofPage) const {
   return entry->enteredTag;
 }
 
-void CWalkCache::SetEnteredTag(IHTMLDOMNode* node, long tag, bool ofPage) {
-  if (tag < 0 || tag > 127) return;  // kept in a byte
+void CWalkCache::SetEntered(IHTMLDOMNode* node, long language, long tag, bool ofPage) {
   Entry& entry = At(node);
+  entry.ownLanguage = static_cast<int32_t>(language);
+  if (tag < 0 || tag > 127) return;  // kept in a byte
   entry.enteredTag = static_cast<signed char>(tag);
   entry.ofPage = ofPage ? 1 : 0;
 }

@@ -86,7 +86,8 @@ class CWalkCache {
   // node is a node of one of our pages. A node's name never changes, so the walk coming back out of the
   // element need not read it again.
   long EnteredTag(IHTMLDOMNode* node, bool* ofPage) const;
-  void SetEnteredTag(IHTMLDOMNode* node, long tag, bool ofPage);
+  // What a walk learns of an element as it goes in: its own language (as SetOwnLanguage) and its tag.
+  void SetEntered(IHTMLDOMNode* node, long language, long tag, bool ofPage);
 
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
