@@ -59,7 +59,7 @@ class CInlineList {
   const T* end() const { return begin() + size_; }
 
  private:
-  static constexpr size_t kBlock = 4;
+  static constexpr size_t kBlock = 8;
   // The first size_ items of other's place into this one's. Plain items go as whole blocks of a few (a block's
   // items past size_ are plain bytes, copied and never read): a short stack costs a few moves, not a call.
   void CopyInPlace(const CInlineList& other) {
