@@ -50,14 +50,17 @@ uint64_t CWalkCache::ReaderGenerationOf(CZelDom* document) {
 }
 
 void CWalkCache::Forget() {
-  // The storage stays for the entries to come: a long page refills it batch after batch.
+  // The slot table and the first chunks stay for the entries to come (the batches of a collection refill
+  // them one after the other); the chunks of a cache that grew long go, so that a long page's cache is not
+  // kept whole between collections.
   // Latest first, so that the slots a probe passes on its way to an entry, which hold earlier ones, are still
   // taken when that entry's slot is emptied (a long page's table is much larger than a short batch's entries).
   for (size_t index = count_; index-- > 0;) {
     Entry& entry = EntryAt(index);
     slots_[SlotOf(entry.keep.Get())] = 0;
-    entry = Entry();
+    if (index < kKeptChunks * kChunk) entry = Entry();
   }
+  if (chunks_.size() > kKeptChunks) chunks_.resize(kKeptChunks);
   count_ = 0;
   hrefs_.clear();
   bodyScreen_ = -1;

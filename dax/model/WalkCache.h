@@ -133,6 +133,7 @@ class CWalkCache {
   // copy of twice its size), found by an open-addressed table of their indexes + 1 (0: an empty slot) whose
   // size is a power of two kept at least twice the entries: no allocation per element.
   static constexpr size_t kChunk = 256;
+  static constexpr size_t kKeptChunks = 4;  // the chunks a cache that starts again keeps
   std::vector<std::unique_ptr<Entry[]>> chunks_;
   size_t count_ = 0;
   std::vector<uint32_t> slots_;
