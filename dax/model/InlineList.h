@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,14 +15,18 @@ template <class T, size_t N>
 class CInlineList {
  public:
   CInlineList() = default;
-  CInlineList(const CInlineList& other) : spill_(other.spill_), size_(other.size_) {
-    if (spill_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+  CInlineList(const CInlineList& other) : size_(other.size_) {
+    // Copied on every copy of a position: a list in place copies its items without touching the heap's list.
+    if (other.spill_.empty())
+      CopyInPlace(other);
+    else
+      spill_ = other.spill_;
   }
   CInlineList& operator=(const CInlineList& other) {
     if (this == &other) return *this;
     if (!spill_.empty() || !other.spill_.empty()) spill_ = other.spill_;
     size_ = other.size_;
-    if (spill_.empty()) std::copy_n(other.inline_.begin(), size_, inline_.begin());
+    if (spill_.empty()) CopyInPlace(other);
     return *this;
   }
 
@@ -53,7 +59,19 @@ class CInlineList {
   const T* end() const { return begin() + size_; }
 
  private:
-  std::array<T, N> inline_{};
+  static constexpr size_t kBlock = 8;
+  // The first size_ items of other's place into this one's. Plain items go as whole blocks of a few (a block's
+  // items past size_ are plain bytes, copied and never read): a short stack costs a few moves, not a call.
+  void CopyInPlace(const CInlineList& other) {
+    if constexpr (std::is_trivially_copyable_v<T> && N % kBlock == 0) {
+      for (size_t i = 0; i < size_; i += kBlock) std::memcpy(&inline_[i], &other.inline_[i], kBlock * sizeof(T));
+    } else {
+      std::copy_n(other.inline_.begin(), size_, inline_.begin());
+    }
+  }
+
+  // Plain items are left unset until pushed: a copy of a position need not clear the whole place first.
+  std::array<T, N> inline_;
   std::vector<T> spill_;
   size_t size_ = 0;
 };

@@ -306,10 +306,16 @@ long CNodeSelector::GetLanguageId(const CDaxString& code) {
 }
 
 long CNodeSelector::OwnLanguageFor(long parentLanguage) const {
-  // Asked of every element a walk enters: the page's own view of the attribute answers an element without
-  // one at less than a walk's cache would take to keep the answer.
-  const long own = GetLanguageId(GetLangAttribute());
-  return own < 0 ? parentLanguage : own;
+  // Every walk over the page enters the same elements: a walk's cache keeps what each one's attribute says.
+  CWalkCache* cache = document_ && node_ ? document_->GetWalkCache() : nullptr;
+  long own = cache ? cache->OwnLanguage(node_) : CWalkCache::kLanguageNotKnown;
+  if (own == CWalkCache::kLanguageNotKnown) {
+    const CDaxString code = GetLangAttribute();
+    own = code.GetLength() > 0 ? GetLanguageId(code) : CWalkCache::kNoOwnLanguage;
+    // The walk going into the element has its tag too: coming back out, it takes it from the cache.
+    if (cache) cache->SetEntered(node_, own, tag_, ofPage_);
+  }
+  return own == CWalkCache::kNoOwnLanguage ? parentLanguage : own;
 }
 
 long CNodeSelector::GetLanguage() const {

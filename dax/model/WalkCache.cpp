@@ -18,8 +18,10 @@ CWalkCache::Scope::Scope(CZelDom* document) : document_(document) {
     return;
   }
   std::unique_ptr<CWalkCache> kept = std::move(document_->KeptWalkCache());
-  if (!kept || document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->entries_.size() > kKeptWalkEntries)
+  if (!kept)
     kept = std::make_unique<CWalkCache>();
+  else if (document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->count_ > kKeptWalkEntries)
+    kept->Forget();
   made_ = kept.release();
   made_->readerGeneration_ = ReaderGenerationOf(document_);
   ++made_->request_;
@@ -47,15 +49,61 @@ uint64_t CWalkCache::ReaderGenerationOf(CZelDom* document) {
   return page ? zelora::html::ReaderGeneration(page) : 0;
 }
 
+void CWalkCache::Forget() {
+  // The slot table and the first chunks stay for the entries to come (the batches of a collection refill
+  // them one after the other); the chunks of a cache that grew long go, so that a long page's cache is not
+  // kept whole between collections.
+  // Latest first, so that the slots a probe passes on its way to an entry, which hold earlier ones, are still
+  // taken when that entry's slot is emptied (a long page's table is much larger than a short batch's entries).
+  for (size_t index = count_; index-- > 0;) {
+    Entry& entry = EntryAt(index);
+    slots_[SlotOf(entry.keep.Get())] = 0;
+    if (index < kKeptChunks * kChunk) entry = Entry();
+  }
+  if (chunks_.size() > kKeptChunks) chunks_.resize(kKeptChunks);
+  count_ = 0;
+  hrefs_.clear();
+  bodyScreen_ = -1;
+  anyDisabled_ = -1;
+}
+
+size_t CWalkCache::SlotOf(IHTMLDOMNode* node) const {
+  // Nodes are objects of at least 16 bytes: the address's low bits say nothing, the multiplication mixes the
+  // rest into the top bits.
+  const size_t mask = slots_.size() - 1;
+  size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+  while (slots_[slot] != 0 && EntryAt(slots_[slot] - 1).keep.Get() != node) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void CWalkCache::Grow() {
+  std::vector<uint32_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  slots_.swap(old);
+  for (size_t index = 0; index < count_; ++index)
+    slots_[SlotOf(EntryAt(index).keep.Get())] = static_cast<uint32_t>(index + 1);
+}
+
 CWalkCache::Entry& CWalkCache::At(IHTMLDOMNode* node) {
-  Entry& entry = entries_[node];
-  if (!entry.keep) entry.keep = node;
+  size_t slot = 0;
+  if (!slots_.empty()) {
+    slot = SlotOf(node);
+    if (slots_[slot] != 0) return EntryAt(slots_[slot] - 1);
+  }
+  if ((count_ + 1) * 2 > slots_.size()) {
+    Grow();
+    slot = SlotOf(node);
+  }
+  if (count_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+  Entry& entry = EntryAt(count_++);
+  entry.keep = node;
+  slots_[slot] = static_cast<uint32_t>(count_);
   return entry;
 }
 
 const CWalkCache::Entry* CWalkCache::Find(IHTMLDOMNode* node) const {
-  auto it = entries_.find(node);
-  return it == entries_.end() ? nullptr : &it->second;
+  if (slots_.empty()) return nullptr;
+  const uint32_t index = slots_[SlotOf(node)];
+  return index == 0 ? nullptr : &EntryAt(index - 1);
 }
 
 long CWalkCache::HandlerMask(IHTMLDOMNode* node) const {
@@ -109,14 +157,19 @@ bool CWalkCache::LinkHref(IHTMLDOMNode* node, CDaxString* href, bool* present) c
   const Entry* entry = Find(node);
   if (!entry || entry->hrefPresent < 0) return false;
   *present = entry->hrefPresent == 1;
-  *href = entry->href;
+  *href = hrefs_[static_cast<size_t>(entry->href)];
   return true;
 }
 
 void CWalkCache::SetLinkHref(IHTMLDOMNode* node, const CDaxString& href, bool present) {
   Entry& entry = At(node);
   entry.hrefPresent = present ? 1 : 0;
-  entry.href = href;
+  if (entry.href >= 0) {
+    hrefs_[static_cast<size_t>(entry.href)] = href;
+  } else {
+    entry.href = static_cast<int32_t>(hrefs_.size());
+    hrefs_.push_back(href);
+  }
 }
 
 int CWalkCache::LinkFlags(IHTMLDOMNode* node) const {
@@ -137,4 +190,28 @@ int CWalkCache::KeptRenderable(IHTMLDOMNode* node) const {
 
 void CWalkCache::SetKeptRenderable(IHTMLDOMNode* node, bool renderable) {
   At(node).keptRenderable = renderable ? 1 : 0;
+}
+
+long CWalkCache::OwnLanguage(IHTMLDOMNode* node) const {
+  const Entry* entry = Find(node);
+  return entry ? entry->ownLanguage : kLanguageNotKnown;
+}
+
+void CWalkCache::SetOwnLanguage(IHTMLDOMNode* node, long language) {
+  At(node).ownLanguage = static_cast<int32_t>(language);
+}
+
+long CWalkCache::EnteredTag(IHTMLDOMNode* node, bool* ofPage) const {
+  const Entry* entry = Find(node);
+  if (!entry || entry->enteredTag < 0) return -1;
+  *ofPage = entry->ofPage == 1;
+  return entry->enteredTag;
+}
+
+void CWalkCache::SetEntered(IHTMLDOMNode* node, long language, long tag, bool ofPage) {
+  Entry& entry = At(node);
+  entry.ownLanguage = static_cast<int32_t>(language);
+  if (tag < 0 || tag > 127) return;  // kept in a byte
+  entry.enteredTag = static_cast<signed char>(tag);
+  entry.ofPage = ofPage ? 1 : 0;
 }

@@ -17,7 +17,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
+#include <vector>
 
 #include "com/com.h"
 #include "dax/model/DaxString.h"
@@ -74,6 +75,20 @@ class CWalkCache {
   int KeptRenderable(IHTMLDOMNode* node) const;
   void SetKeptRenderable(IHTMLDOMNode* node, bool renderable);
 
+  // The language an element's own "lang" attribute gives: kLanguageNotKnown when not known yet,
+  // kNoOwnLanguage when it has none (or an empty one).
+  static constexpr long kLanguageNotKnown = -2;
+  static constexpr long kNoOwnLanguage = -1;
+  long OwnLanguage(IHTMLDOMNode* node) const;
+  void SetOwnLanguage(IHTMLDOMNode* node, long language);
+
+  // The tag of an element a walk went into, as it read it then: -1 when not known; *ofPage says whether the
+  // node is a node of one of our pages. A node's name never changes, so the walk coming back out of the
+  // element need not read it again.
+  long EnteredTag(IHTMLDOMNode* node, bool* ofPage) const;
+  // What a walk learns of an element as it goes in: its own language (as SetOwnLanguage) and its tag.
+  void SetEntered(IHTMLDOMNode* node, long language, long tag, bool ofPage);
+
   // Whether the BODY's style asks for the screen medium: -1 when not known yet.
   int BodyScreen() const { return bodyScreen_; }
   void SetBodyScreen(bool screen) { bodyScreen_ = screen ? 1 : 0; }
@@ -83,26 +98,46 @@ class CWalkCache {
   void SetAnyDisabled(bool any) { anyDisabled_ = any ? 1 : 0; }
 
  private:
-  // Laid out without holes: a walk over a long page keeps an entry for thousands of elements.
+  // Laid out without holes: a walk over a long page keeps an entry for thousands of elements. The few links'
+  // addresses are kept beside the entries.
   struct Entry {
     zelora::com::ComPtr<IHTMLDOMNode> keep;
-    CDaxString href;
     int32_t handlers = -1;
     int32_t disabledUpTo = -1;  // the tag insideDisabled answers for
+    int32_t ownLanguage = kLanguageNotKnown;
     uint32_t linkFlagsRequest = 0;
+    int32_t href = -1;                                      // the index of the address in hrefs_, -1 when none
     int16_t levels[kHandlerLevels] = {-1, -1, -1, -1, -1};  // by levels - 1; a handler mask has 12 bits
-    signed char visible[4] = {-1, -1, -1, -1};  // by mediaCheck * 2 + decided
+    signed char visible[4] = {-1, -1, -1, -1};               // by mediaCheck * 2 + decided
     signed char insideDisabled = -1;
-    signed char hrefPresent = -1;                // -1 while the address is not known
-    signed char linkFlags = -1;                  // -1 while not known in linkFlagsRequest
+    signed char hrefPresent = -1;  // -1 while the address is not known
+    signed char linkFlags = -1;    // -1 while not known in linkFlagsRequest
     signed char keptRenderable = -1;
+    signed char enteredTag = -1;  // the component's tags run from 0 to 127
+    signed char ofPage = 0;
   };
   static uint64_t ChangeGenerationOf(CZelDom* document);
   static uint64_t ReaderGenerationOf(CZelDom* document);
+  // Drops every entry and answer, keeping the storage.
+  void Forget();
+  // The slot that holds the node's entry, or the empty slot where it would go.
+  size_t SlotOf(IHTMLDOMNode* node) const;
   Entry& At(IHTMLDOMNode* node);
   const Entry* Find(IHTMLDOMNode* node) const;
+  void Grow();
 
-  std::unordered_map<IHTMLDOMNode*, Entry> entries_;
+  Entry& EntryAt(size_t index) { return chunks_[index / kChunk][index % kChunk]; }
+  const Entry& EntryAt(size_t index) const { return chunks_[index / kChunk][index % kChunk]; }
+
+  // The entries in the order they were made, in chunks that never move (a cache grows by a chunk, not by a
+  // copy of twice its size), found by an open-addressed table of their indexes + 1 (0: an empty slot) whose
+  // size is a power of two kept at least twice the entries: no allocation per element.
+  static constexpr size_t kChunk = 256;
+  static constexpr size_t kKeptChunks = 4;  // the chunks a cache that starts again keeps
+  std::vector<std::unique_ptr<Entry[]>> chunks_;
+  size_t count_ = 0;
+  std::vector<uint32_t> slots_;
+  std::vector<CDaxString> hrefs_;
   int bodyScreen_ = -1;
   int anyDisabled_ = -1;
   uint64_t readerGeneration_ = 0;  // the page's reader generation when the scope in use took the cache

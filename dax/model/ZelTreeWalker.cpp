@@ -3,6 +3,7 @@
 #include "dax/document/ZelDom.h"
 #include "dax/model/DomException.h"
 #include "dax/model/TextNode.h"
+#include "dax/model/WalkCache.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -43,6 +44,14 @@ bool CZelTreeWalker::MoveParent(bool atEnd) {
   SetNode(parent);
   offset_ = -1;
   atEnd_ = atEnd;
+  if (CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr) {
+    bool ofPage = false;
+    const long known = cache->EnteredTag(node_, &ofPage);
+    if (known >= 0) {
+      tag_ = known;
+      ofPage_ = ofPage;
+    }
+  }
   bool stackHolds = false;
   try {
     stackHolds = !IsDocumentRoot() && !ancestors_.Empty() && ancestors_.Back().tag == GetTagEnum();
@@ -111,7 +120,7 @@ bool CZelTreeWalker::ReadText(CDaxString& text) const {
   if (FAILED(node_->QueryInterface(textNode.Out())) || !textNode) return false;
   ComBstr value;
   if (FAILED(textNode->toString(value.Out()))) DAX_THROW_HERE();
-  text = CDaxString(value.View());
+  text = CDaxString(std::move(value));
   return true;
 }
 
@@ -132,16 +141,16 @@ bool CZelTreeWalker::MoveNext() {
       }
       offset_ = -1;
     }
-    // MoveFirstChild fails exactly when there is no child.
-    bool moved = !atEnd_ && MoveFirstChild(/*atEnd=*/false);
+    // MoveFirstChild fails exactly when there is no child, as for text, whose tag the walk has mostly read.
+    bool moved = !atEnd_ && tag_ != DAX_TEXT && MoveFirstChild(/*atEnd=*/false);
     if (!moved) moved = MoveNextSibling(/*atEnd=*/false);
     if (!moved) moved = MoveParent(/*atEnd=*/true);
     if (!moved) {
       offset_ = savedOffset;
       return false;
     }
-    // The node's type is one read; the ancestor question scans the stacks.
-    if (IsTextNode(node_) && IsInsidePreformatted()) offset_ = 0;
+    // The ancestor question is a look at the stack's set of tags, cheaper than the node's type.
+    if (IsInsidePreformatted() && IsTextNode(node_)) offset_ = 0;
     return true;
   } catch (...) {
     offset_ = savedOffset;
@@ -170,7 +179,7 @@ bool CZelTreeWalker::MovePrev() {
         return false;
       }
     }
-    if (IsTextNode(node_) && IsInsidePreformatted()) {
+    if (IsInsidePreformatted() && IsTextNode(node_)) {
       CDaxString text;
       if (!ReadText(text)) {
         offset_ = -1;

@@ -3,6 +3,7 @@
 // and pops that cross the spill either way.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -32,13 +33,15 @@ TEST(InlineListTest, KeepsItemsInOrderInPlaceAndPastTheSpill) {
 }
 
 // A list of 0..count-1, built by pushes.
-CInlineList<int, 4> Counted(int count) {
-  CInlineList<int, 4> list;
+template <size_t N>
+CInlineList<int, N> Counted(int count) {
+  CInlineList<int, N> list;
   for (int i = 0; i < count; ++i) list.PushBack(i);
   return list;
 }
 
-void ExpectCounted(const CInlineList<int, 4>& list, int count) {
+template <size_t N>
+void ExpectCounted(const CInlineList<int, N>& list, int count) {
   ASSERT_EQ(list.Size(), static_cast<size_t>(count));
   EXPECT_EQ(list.Empty(), count == 0);
   for (int i = 0; i < count; ++i) EXPECT_EQ(list[static_cast<size_t>(i)], i);
@@ -47,15 +50,15 @@ void ExpectCounted(const CInlineList<int, 4>& list, int count) {
   }
 }
 
-TEST(InlineListTest, CopiesAndPopsAcrossTheSpill) {
-  const int sizes[] = {0, 3, 4, 5, 9};
+template <size_t N>
+void CopiesAndPops(std::initializer_list<int> sizes) {
   for (int from : sizes) {
     for (int onto : sizes) {
-      SCOPED_TRACE(testing::Message() << from << " onto " << onto);
-      CInlineList<int, 4> copy = Counted(onto);
-      copy = Counted(from);
+      SCOPED_TRACE(testing::Message() << N << ": " << from << " onto " << onto);
+      CInlineList<int, N> copy = Counted<N>(onto);
+      copy = Counted<N>(from);
       ExpectCounted(copy, from);
-      const CInlineList<int, 4> made(copy);
+      const CInlineList<int, N> made(copy);
       ExpectCounted(made, from);
       // Popping down past the spill and growing again keeps the order; a pop of an empty list does nothing.
       for (int i = 0; i <= from; ++i) copy.PopBack();
@@ -74,6 +77,12 @@ TEST(InlineListTest, CopiesAndPopsAcrossTheSpill) {
       ExpectCounted(copy, 1);
     }
   }
+}
+
+TEST(InlineListTest, CopiesAndPopsAcrossTheSpill) {
+  CopiesAndPops<4>({0, 3, 4, 5, 9});
+  // A place a whole number of blocks long: its plain items are copied a block at a time.
+  CopiesAndPops<16>({0, 3, 8, 9, 15, 16, 17, 40});
 }
 
 }  // namespace
