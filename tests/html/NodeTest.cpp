@@ -213,6 +213,14 @@ TEST(NodeObjects, HandedOutWithAReferenceAndOneIdentity) {
       EXPECT_EQ(As<IUnknown>(answer.Get()).Get(), identity.Get()) << Utf8(c.name);
       EXPECT_EQ(As<IHTMLDOMNode>(answer.Get()).Get(), node.Get()) << Utf8(c.name);
     }
+    // The page layer's own reads of a node take no reference and leave none behind.
+    before = count(node.Get());
+    std::u16string_view name;
+    EXPECT_EQ(zelora::html::NodeNameView(node.Get(), &name), S_OK);
+    EXPECT_EQ(name, c.name);
+    bool shows = false;
+    zelora::html::ShowsFromHereUp(node.Get(), &shows);
+    EXPECT_EQ(count(node.Get()), before) << Utf8(c.name);
     // The parent handed back is the div itself; each hand-out takes a reference.
     ComPtr<IHTMLDOMNode> parent, next;
     before = count(div.Get());

@@ -82,17 +82,23 @@ ULONG NodeObject::ReleaseRarely() {
   return 0;
 }
 
-NodeObject* NodeObject::From(IUnknown* p) { return com::ImplementationOf<NodeObject>(p, IID_ZeloraNodeImpl); }
+NodeObject* NodeObject::From(IUnknown* p) {
+  // Asked on every read of the page layer: the answer comes without a reference, so none is given back.
+  void* impl = nullptr;
+  return p && SUCCEEDED(p->QueryInterface(IID_ZeloraNodeImpl, &impl)) ? static_cast<NodeObject*>(impl) : nullptr;
+}
 
 HRESULT NodeObject::NodeQueryInterface(REFIID iid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   // The most asked first: our own identifier (NodeObject::From, on every read of the page layer), the node
   // interface (every class answers it with the same pointer), then the identity.
+  if (iid == IID_ZeloraNodeImpl) {
+    *ppv = this;  // our own identifier takes no reference (see IID_ZeloraNodeImpl)
+    return S_OK;
+  }
   void* p = nullptr;
-  if (iid == IID_ZeloraNodeImpl)
-    p = this;
-  else if (iid == IID_IHTMLDOMNode)
+  if (iid == IID_IHTMLDOMNode)
     p = static_cast<IHTMLDOMNode*>(this);
   else if (iid == IID_IUnknown)
     p = Identity();

@@ -18,6 +18,8 @@
 
 namespace zelora::html {
 
+// Our node object itself, answered without a reference taken (the asker's pointer keeps the object): only
+// NodeObject::From asks it.
 ZELORA_DEFINE_GUID(IID_ZeloraNodeImpl, "FD4B033F-A2DA-4759-9B37-C21C6942E246");
 
 // The members every interface of a node object needs, forwarded to the node object's own.
