@@ -48,8 +48,7 @@ CDaxString CTextHighlighter::GetBodyTextStart(long units, bool* whole) {
   return CDaxString(text.View());
 }
 
-long CTextHighlighter::RangeUnits(const CDaxString& text, long count) {
-  const std::u16string_view view = text.View();
+long CTextHighlighter::RangeUnits(std::u16string_view view, long count) {
   const size_t end = static_cast<size_t>(std::clamp<long>(count, 0, static_cast<long>(view.size())));
   long units = static_cast<long>(end);
   for (size_t i = 1; i < end; ++i)
@@ -72,7 +71,7 @@ long CTextHighlighter::HighlightLength(bool characterStyle, const CDaxString& de
     if (end == std::u16string_view::npos) end = text.size();
   }
   // Counted as the range counts: a CR LF pair is one character.
-  return RangeUnits(tail, static_cast<long>(end));
+  return RangeUnits(text, static_cast<long>(end));
 }
 
 void CTextHighlighter::HighlightRange(IHTMLTxtRange* range, CZelDom* document, long start, CDaxString spoken,

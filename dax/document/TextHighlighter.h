@@ -45,7 +45,7 @@ class CTextHighlighter {
   static long HighlightLength(bool characterStyle, const CDaxString& delimiters, const CDaxString& spoken,
                               long offset);
   // The range units in the first `count` characters of a text: a CR LF pair is one unit.
-  static long RangeUnits(const CDaxString& text, long count);
+  static long RangeUnits(std::u16string_view text, long count);
 
  private:
   CZelDom* document_ = nullptr;

@@ -15,16 +15,15 @@
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
 
-long FindNextLineStart(const CDaxString& text, long offset) {
-  const long cr = text.Find(u'\r', offset < 0 ? 0 : offset);
-  if (cr < 0 || cr + 1 >= text.GetLength()) return -1;
-  return cr + 1;
+long FindNextLineStart(std::u16string_view text, long offset) {
+  const size_t cr = text.find(u'\r', static_cast<size_t>(offset < 0 ? 0 : offset));
+  if (cr == std::u16string_view::npos || cr + 1 >= text.size()) return -1;
+  return static_cast<long>(cr + 1);
 }
 
-long FindLineStartBack(const CDaxString& text, long position) {
-  const auto view = text.View();
-  for (long i = std::min<long>(position - 2, static_cast<long>(view.size()) - 1); i >= 0; --i)
-    if (view[static_cast<size_t>(i)] == u'\r') return i + 1;
+long FindLineStartBack(std::u16string_view text, long position) {
+  for (long i = std::min<long>(position - 2, static_cast<long>(text.size()) - 1); i >= 0; --i)
+    if (text[static_cast<size_t>(i)] == u'\r') return i + 1;
   return 0;
 }
 
@@ -64,6 +63,13 @@ ComBstr ReadNodeBstr(IHTMLDOMNode* node) {
 
 CDaxString CTextNode::ReadNodeText(IHTMLDOMNode* node) { return CDaxString(ReadNodeBstr(node)); }
 
+std::u16string_view CTextNode::ViewNodeText(IHTMLDOMNode* node, CDaxString& kept) {
+  std::u16string_view view;
+  if (node && zelora::html::TextView(node, &view) == S_OK) return view;
+  kept = ReadNodeText(node);
+  return kept.View();
+}
+
 namespace {
 
 // Whether a link's "href" attribute, read as text as getAttribute reads it, has words: in one look over the
@@ -87,9 +93,9 @@ bool HrefHasWords(IHTMLDOMNode* link) {
 
 bool CTextNode::IsShownBlank(const CNodeSelector& position) {
   if (position.GetTagEnum() != DAX_TEXT || position.IsAtEnd()) return false;
-  const CDaxString text = ReadNodeText(position.GetNode());
-  if (text.View().empty() || text.View().find_first_not_of(u" \t\n\r\u00A0") != std::u16string_view::npos)
-    return false;
+  CDaxString kept;
+  const std::u16string_view text = ViewNodeText(position.GetNode(), kept);
+  if (text.empty() || text.find_first_not_of(u" \t\n\r\u00A0") != std::u16string_view::npos) return false;
   return position.IsVisible();
 }
 
@@ -219,22 +225,18 @@ void CTextNode::Highlight(long offset) {
       text_.GetLength() == 0)
     return;
   dom->GetPOR().RemoveHighlight();
-  HighlightText(selector_, textRange_, CTextHighlighter::RangeUnits(text_, offset), text_, offset);
+  HighlightText(selector_, textRange_, CTextHighlighter::RangeUnits(text_.View(), offset), text_, offset);
 }
 
 // ---- CNodeMulti -------------------------------------------------------------------------------------------
 
 CNodeMulti::CNodeMulti(CNodeSelector* selector) : CNodeObject(selector) {
-  const CDaxString whole = CTextNode::ReadNodeText(node_);
-  const long start = std::max<long>(0, std::min<long>(selector_->GetOffset(), whole.GetLength()));
-  long end = whole.Find(u'\r', start);
-  if (end < 0) end = whole.GetLength();
-  text_ = whole.Mid(start, end - start);
-  text_.renderStart = 0;
-  text_.renderEnd = 0;
-  lineUnits_ = CTextHighlighter::RangeUnits(whole, start);
-  const auto view = whole.View();
-  const auto at = static_cast<size_t>(start);
+  CDaxString kept;
+  const std::u16string_view view = CTextNode::ViewNodeText(node_, kept);
+  const size_t at = static_cast<size_t>(std::clamp<long>(selector_->GetOffset(), 0, static_cast<long>(view.size())));
+  const size_t end = std::min(view.find(u'\r', at), view.size());
+  text_ = CDaxString(view.substr(at, end - at));
+  lineUnits_ = CTextHighlighter::RangeUnits(view, static_cast<long>(at));
   lineAfterCr_ = at > 0 && at < view.size() && view[at - 1] == u'\r' && view[at] == u'\n';
 }
 
@@ -252,7 +254,7 @@ CDaxString CNodeMulti::Render() {
 void CNodeMulti::Highlight(long offset) {
   CZelDom* dom = GetDom();
   if (!IsHighlighting(dom) || text_.GetLength() == 0) return;
-  long start = lineUnits_ + CTextHighlighter::RangeUnits(text_, offset);
+  long start = lineUnits_ + CTextHighlighter::RangeUnits(text_.View(), offset);
   if (lineAfterCr_ && offset > 0) --start;  // the line feed went with the CR before the line
   HighlightText(selector_, textRange_, start, text_, offset);
 }

@@ -12,10 +12,10 @@ class CZelTxtRange;
 
 // The start of the line after the one that holds `offset` (one past the next carriage return), or -1 when
 // that is at or past the end of the text.
-long FindNextLineStart(const CDaxString& text, long offset);
+long FindNextLineStart(std::u16string_view text, long offset);
 // The start of the line before the line that begins at `position`: one past the last carriage return at an
 // index not above position - 2, or 0.
-long FindLineStartBack(const CDaxString& text, long position);
+long FindLineStartBack(std::u16string_view text, long position);
 
 class CTextNode : public CNodeObject {
  public:
@@ -33,6 +33,9 @@ class CTextNode : public CNodeObject {
 
   // The whole text of a text node; throws CDomException (file and line) for any other node.
   static CDaxString ReadNodeText(IHTMLDOMNode* node);
+  // The same text as a view: the page's own where the node is one of our pages' (valid until the page
+  // changes), else read into `kept`. Throws as ReadNodeText does.
+  static std::u16string_view ViewNodeText(IHTMLDOMNode* node, CDaxString& kept);
   // Whether the position is a shown text node of blanks alone (blanks, tabs, line breaks, no-break spaces):
   // it gives no packet, yet it parts the words on either side of it ("<b>red</b> <i>fox</i>").
   static bool IsShownBlank(const CNodeSelector& position);

@@ -4,6 +4,7 @@
 #include "dax/model/DomException.h"
 #include "dax/model/TextNode.h"
 #include "dax/model/WalkCache.h"
+#include "html/page.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -115,12 +116,14 @@ bool CZelTreeWalker::MoveNextSibling(bool atEnd) {
   return true;
 }
 
-bool CZelTreeWalker::ReadText(CDaxString& text) const {
+bool CZelTreeWalker::ReadText(std::u16string_view& text, CDaxString& kept) const {
+  if (zelora::html::TextView(node_, &text) == S_OK) return true;
   ComPtr<IHTMLDOMTextNode> textNode;
   if (FAILED(node_->QueryInterface(textNode.Out())) || !textNode) return false;
   ComBstr value;
   if (FAILED(textNode->toString(value.Out()))) DAX_THROW_HERE();
-  text = CDaxString(std::move(value));
+  kept = CDaxString(std::move(value));
+  text = kept.View();
   return true;
 }
 
@@ -131,8 +134,9 @@ bool CZelTreeWalker::MoveNext() {
   const long savedOffset = offset_;
   try {
     if (offset_ != -1) {
-      CDaxString text;
-      if (ReadText(text)) {
+      std::u16string_view text;
+      CDaxString kept;
+      if (ReadText(text, kept)) {
         const long next = FindNextLineStart(text, offset_);
         if (next != -1) {
           offset_ = next;
@@ -180,12 +184,13 @@ bool CZelTreeWalker::MovePrev() {
       }
     }
     if (IsInsidePreformatted() && IsTextNode(node_)) {
-      CDaxString text;
-      if (!ReadText(text)) {
+      std::u16string_view text;
+      CDaxString kept;
+      if (!ReadText(text, kept)) {
         offset_ = -1;
         return true;
       }
-      if (offset_ == -1) offset_ = text.GetLength();
+      if (offset_ == -1) offset_ = static_cast<long>(text.size());
       offset_ = FindLineStartBack(text, offset_);
     } else if (offset_ != -1) {
       DAX_THROW_HERE();

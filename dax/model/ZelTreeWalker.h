@@ -35,6 +35,7 @@ class CZelTreeWalker : public CNodeSelector {
 
  private:
   void MoveToRoot(bool atEnd);
-  // Text of the current PRE/XMP text node; false (offset -1) when it has no text interface.
-  bool ReadText(CDaxString& text) const;
+  // Text of the current PRE/XMP text node (the page's own, or read into `kept` for a node of no page of
+  // ours); false (offset -1) when it has no text interface.
+  bool ReadText(std::u16string_view& text, CDaxString& kept) const;
 };

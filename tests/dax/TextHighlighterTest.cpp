@@ -49,9 +49,9 @@ TEST(TextHighlighterTest, HighlightedLengths) {
   for (const Case& c : cases)
     EXPECT_EQ(CTextHighlighter::HighlightLength(c.character, c.delimiters, CDaxString(c.spoken), c.offset), c.length)
         << Page::ToUtf8(c.spoken) << " at " << c.offset;
-  EXPECT_EQ(CTextHighlighter::RangeUnits(CDaxString(u"ab\r\ncd"), 6), 5);
-  EXPECT_EQ(CTextHighlighter::RangeUnits(CDaxString(u"ab\r\ncd"), 3), 3);
-  EXPECT_EQ(CTextHighlighter::RangeUnits(CDaxString(u"ab"), 9), 2);
+  EXPECT_EQ(CTextHighlighter::RangeUnits(u"ab\r\ncd", 6), 5);
+  EXPECT_EQ(CTextHighlighter::RangeUnits(u"ab\r\ncd", 3), 3);
+  EXPECT_EQ(CTextHighlighter::RangeUnits(u"ab", 9), 2);
 }
 
 TEST(TextHighlighterTest, SelectsTheWordOrCharacterAndKeepsTheRange) {

@@ -126,10 +126,10 @@ TEST_F(TreeWalkerTest, ParentMoveOnAChangedPageThrowsAndKeepsThePosition) {
 }
 
 TEST(LineScanTest, FindsLineStartsBothWays) {
-  EXPECT_EQ(FindNextLineStart(CDaxString(u"ab\rcd"), 0), 3);
-  EXPECT_EQ(FindNextLineStart(CDaxString(u"ab\r"), 0), -1);
-  EXPECT_EQ(FindNextLineStart(CDaxString(u"abcd"), 0), -1);
-  const CDaxString lines(u"ab\rcd\ref");
+  EXPECT_EQ(FindNextLineStart(u"ab\rcd", 0), 3);
+  EXPECT_EQ(FindNextLineStart(u"ab\r", 0), -1);
+  EXPECT_EQ(FindNextLineStart(u"abcd", 0), -1);
+  const std::u16string_view lines(u"ab\rcd\ref");
   EXPECT_EQ(FindLineStartBack(lines, 6), 3);
   EXPECT_EQ(FindLineStartBack(lines, 3), 0);
   EXPECT_EQ(FindLineStartBack(lines, 8), 6);

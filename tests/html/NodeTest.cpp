@@ -349,6 +349,31 @@ TEST(NodeObjects, LangViewAgreesWithGetLang) {
   EXPECT_EQ(zelora::html::LangView(Node(ById(doc, u"none")).Get(), nullptr), E_POINTER);
 }
 
+// A text node's text read as a view is what its toString gives, also after a script changed it; other nodes
+// have none.
+TEST(NodeObjects, TextViewAgreesWithToString) {
+  ComPtr<IHTMLDocument2> doc = Parse("<pre id=p>one\ntwo&nbsp;</pre><p id=c><!--note-->x</p>");
+  ComPtr<IHTMLDOMNode> pre = Node(ById(doc, u"p")), text, comment;
+  ASSERT_EQ(pre->get_firstChild(text.Out()), S_OK);
+  ASSERT_EQ(Node(ById(doc, u"c"))->get_firstChild(comment.Out()), S_OK);
+  for (const char16_t* written : {static_cast<const char16_t*>(nullptr), u"changed\r\nby a script"}) {
+    if (written) {
+      ASSERT_EQ(As<IHTMLDOMTextNode>(text.Get())->put_data(ComBstr(written)), S_OK);
+    }
+    std::u16string_view view = u"stale";
+    ASSERT_EQ(zelora::html::TextView(text.Get(), &view), S_OK);
+    ComBstr whole;
+    ASSERT_EQ(As<IHTMLDOMTextNode>(text.Get())->toString(whole.Out()), S_OK);
+    EXPECT_EQ(view, whole.View());
+  }
+  std::u16string_view view = u"stale";
+  for (IHTMLDOMNode* other : {pre.Get(), comment.Get(), static_cast<IHTMLDOMNode*>(nullptr)}) {
+    EXPECT_EQ(zelora::html::TextView(other, &view), E_INVALIDARG);
+    EXPECT_TRUE(view.empty());
+  }
+  EXPECT_EQ(zelora::html::TextView(text.Get(), nullptr), E_POINTER);
+}
+
 TEST_F(NodeTest, StructureChanges) {
   ComPtr<IHTMLDOMNode> list = N(u"list"), first, second;
   list->get_firstChild(first.Out());

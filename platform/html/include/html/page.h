@@ -150,6 +150,10 @@ HRESULT ForEachElementWithAttribute(IUnknown* document, const std::function<bool
 constexpr uint16_t kNodeNameNumbers = 512;
 HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name, uint16_t* number = nullptr);
 
+// A text node's text as its toString gives it, without making a string: valid until the page changes.
+// E_INVALIDARG for an object that is not a text node of a page.
+HRESULT TextView(IHTMLDOMNode* node, std::u16string_view* text);
+
 // An element's "lang" attribute as get_lang reads it, without making a string: S_OK with its text (empty when
 // the element has none), valid until the page changes; S_FALSE when a script wrote a typed value there, which
 // only get_lang turns into text. E_INVALIDARG for an object that is not an element of a page (a text node).

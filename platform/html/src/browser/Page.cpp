@@ -123,6 +123,15 @@ HRESULT NodeNameView(IHTMLDOMNode* node, std::u16string_view* name, uint16_t* nu
   return S_OK;
 }
 
+HRESULT TextView(IHTMLDOMNode* node, std::u16string_view* text) {
+  if (!text) return E_POINTER;
+  *text = {};
+  NodeObject* o = node ? NodeObject::From(node) : nullptr;
+  if (!o || o->tree()[o->id()].kind != NodeKind::kText) return E_INVALIDARG;
+  *text = o->tree().Text(o->id());
+  return S_OK;
+}
+
 HRESULT LangView(IUnknown* element, std::u16string_view* lang) {
   if (!lang) return E_POINTER;
   *lang = {};
