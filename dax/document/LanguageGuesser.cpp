@@ -1,6 +1,7 @@
 #include "dax/document/LanguageGuesser.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "dax/model/NodeSelector.h"
@@ -42,6 +43,36 @@ constexpr long kLanguageIds[] = {zelora::win::kLangEnglishUs, zelora::win::kLang
 
 // Word delimiters of the count: CR, LF, tab, space and punctuation.
 constexpr WCHAR kWordDelimiters[] = u"\r\n\t ,.[](){}<>:;|!?&/\\\"\u00B7";
+
+// The delimiters as a test for each character of the text.
+class WordDelimiters {
+ public:
+  constexpr WordDelimiters() {
+    for (const WCHAR* p = kWordDelimiters; *p; ++p) {
+      if (*p < 0x80) ascii_[*p] = true;
+      else if (other_ == 0) other_ = *p;
+      else throw std::logic_error("one delimiter outside ASCII at most");  // stops the build
+    }
+  }
+  constexpr bool operator()(WCHAR c) const { return c < 0x80 ? ascii_[c] : c == other_; }
+
+ private:
+  bool ascii_[0x80] = {};
+  WCHAR other_ = 0;  // the one delimiter outside ASCII
+};
+constexpr WordDelimiters kIsWordDelimiter;
+
+size_t FindWordStart(std::u16string_view text, size_t from) {
+  for (; from < text.size(); ++from)
+    if (!kIsWordDelimiter(text[from])) return from;
+  return std::u16string_view::npos;
+}
+
+size_t FindWordEnd(std::u16string_view text, size_t from) {
+  for (; from < text.size(); ++from)
+    if (kIsWordDelimiter(text[from])) return from;
+  return std::u16string_view::npos;
+}
 constexpr WCHAR kListDelimiters[] = u" ,";
 constexpr std::u16string_view kNotInShortWords = u"0123456789=+-*$#%";
 
@@ -115,14 +146,13 @@ bool CLanguageGuesser::CountWords(std::u16string_view all, long budget, bool cut
                                   std::vector<CDaxString>* counted) {
   std::u16string marks;
   for (const CDaxString& m : markChars_) marks.append(m.View());
-  const std::u16string_view delimiters(kWordDelimiters);
   while (true) {
-    const size_t begin = all.find_first_not_of(delimiters, *at);
+    const size_t begin = FindWordStart(all, *at);
     if (begin == std::u16string_view::npos) {
       *at = all.size();
       return false;
     }
-    size_t end = all.find_first_of(delimiters, begin);
+    size_t end = FindWordEnd(all, begin);
     const bool cut = end == std::u16string_view::npos;
     if (cut) end = all.size();
     const std::u16string_view word = all.substr(begin, end - begin);
