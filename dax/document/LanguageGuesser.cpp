@@ -204,6 +204,7 @@ long CLanguageGuesser::Score(size_t code) {
 
 long CLanguageGuesser::Guess(const CDaxString& text) {
   if (disabled_) return 0;
+  DropStart();  // a beginning read before is done with
   if (text.GetLength() == 0) {
     guessLanguage_ = 0;
     return 0;
@@ -236,9 +237,14 @@ bool CLanguageGuesser::GuessFromStart(const CDaxString& start) {
     Clear();
     return false;
   }
-  startWords_.clear();
+  DropStart();
   Choose();
   return true;
+}
+
+void CLanguageGuesser::DropStart() {
+  std::u16string().swap(startRead_);
+  std::vector<CDaxString>().swap(startWords_);
 }
 
 long CLanguageGuesser::Choose() {

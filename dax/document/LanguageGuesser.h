@@ -65,6 +65,8 @@ class CLanguageGuesser {
   bool CountWords(std::u16string_view all, long budget, bool cutEnd, size_t* at, long* sum,
                   std::vector<CDaxString>* counted);
   void Count(const CDaxString& key);
+  // Lets go of what a GuessFromStart that ran out kept.
+  void DropStart();
   // Chooses the guess from the words counted so far and answers it.
   long Choose();
   long Score(size_t code);
