@@ -1,6 +1,7 @@
 #include "dax/document/LanguageGuesser.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "dax/model/NodeSelector.h"
@@ -42,6 +43,36 @@ constexpr long kLanguageIds[] = {zelora::win::kLangEnglishUs, zelora::win::kLang
 
 // Word delimiters of the count: CR, LF, tab, space and punctuation.
 constexpr WCHAR kWordDelimiters[] = u"\r\n\t ,.[](){}<>:;|!?&/\\\"\u00B7";
+
+// The delimiters as a test for each character of the text.
+class WordDelimiters {
+ public:
+  constexpr WordDelimiters() {
+    for (const WCHAR* p = kWordDelimiters; *p; ++p) {
+      if (*p < 0x80) ascii_[*p] = true;
+      else if (other_ == 0) other_ = *p;
+      else throw std::logic_error("one delimiter outside ASCII at most");  // stops the build
+    }
+  }
+  constexpr bool operator()(WCHAR c) const { return c < 0x80 ? ascii_[c] : c == other_; }
+
+ private:
+  bool ascii_[0x80] = {};
+  WCHAR other_ = 0;  // the one delimiter outside ASCII
+};
+constexpr WordDelimiters kIsWordDelimiter;
+
+size_t FindWordStart(std::u16string_view text, size_t from) {
+  for (; from < text.size(); ++from)
+    if (!kIsWordDelimiter(text[from])) return from;
+  return std::u16string_view::npos;
+}
+
+size_t FindWordEnd(std::u16string_view text, size_t from) {
+  for (; from < text.size(); ++from)
+    if (kIsWordDelimiter(text[from])) return from;
+  return std::u16string_view::npos;
+}
 constexpr WCHAR kListDelimiters[] = u" ,";
 constexpr std::u16string_view kNotInShortWords = u"0123456789=+-*$#%";
 
@@ -111,35 +142,47 @@ long CLanguageGuesser::CountOf(const CDaxString& word) const {
   return wordCounts_.Lookup(word, value) && value ? *static_cast<long*>(value) : 0;
 }
 
-bool CLanguageGuesser::CountWords(const CDaxString& text, long budget) {
+bool CLanguageGuesser::CountWords(std::u16string_view all, long budget, bool cutEnd, size_t* at, long* sum,
+                                  std::vector<CDaxString>* counted) {
   std::u16string marks;
   for (const CDaxString& m : markChars_) marks.append(m.View());
-  const std::u16string_view all = text.View();
-  const std::u16string_view delimiters(kWordDelimiters);
-  long sum = 0;
-  size_t at = 0;
   while (true) {
-    at = all.find_first_not_of(delimiters, at);
-    if (at == std::u16string_view::npos) break;
-    size_t end = all.find_first_of(delimiters, at);
-    if (end == std::u16string_view::npos) end = all.size();
-    const std::u16string_view word = all.substr(at, end - at);
-    at = end;
-    sum += static_cast<long>(word.size());
-    if (sum >= budget || wordCount_ > kMaxCounted) return true;
-    const std::u16string lower = LowerAscii(word);
-    const bool counted = ContainsAnyOf(lower, marks) || (static_cast<long>(lower.size()) <= maxShortWord_ &&
-                                                         !ContainsAnyOf(lower, kNotInShortWords));
-    if (!counted) continue;
-    const CDaxString key(lower);
-    void* value = nullptr;
-    if (wordCounts_.Lookup(key, value) && value)
-      ++*static_cast<long*>(value);
-    else
-      wordCounts_.SetAt(key, CStringPtrMap::NewValue<long>(1));
-    ++wordCount_;
+    const size_t begin = FindWordStart(all, *at);
+    if (begin == std::u16string_view::npos) {
+      *at = all.size();
+      return false;
+    }
+    size_t end = FindWordEnd(all, begin);
+    const bool cut = end == std::u16string_view::npos;
+    if (cut) end = all.size();
+    const std::u16string_view word = all.substr(begin, end - begin);
+    const long read = *sum + static_cast<long>(word.size());
+    // A longer word where the text is cut off would stop the counting here too.
+    if (read >= budget || wordCount_ > kMaxCounted) return true;
+    if (cut && cutEnd) {
+      *at = begin;  // read again whole from a longer text
+      return false;
+    }
+    *at = end;
+    *sum = read;
+    // Lower-casing changes only A to Z, none of the marks or the characters kept out of short words, so the
+    // word is lowered only once it is known to count.
+    const bool counts = ContainsAnyOf(word, marks) || (static_cast<long>(word.size()) <= maxShortWord_ &&
+                                                       !ContainsAnyOf(word, kNotInShortWords));
+    if (!counts) continue;
+    CDaxString key(LowerAscii(word));
+    Count(key);
+    if (counted) counted->push_back(std::move(key));
   }
-  return false;
+}
+
+void CLanguageGuesser::Count(const CDaxString& key) {
+  void* value = nullptr;
+  if (wordCounts_.Lookup(key, value) && value)
+    ++*static_cast<long*>(value);
+  else
+    wordCounts_.SetAt(key, CStringPtrMap::NewValue<long>(1));
+  ++wordCount_;
 }
 
 long CLanguageGuesser::Score(size_t code) {
@@ -161,24 +204,47 @@ long CLanguageGuesser::Score(size_t code) {
 
 long CLanguageGuesser::Guess(const CDaxString& text) {
   if (disabled_) return 0;
+  DropStart();  // a beginning read before is done with
   if (text.GetLength() == 0) {
     guessLanguage_ = 0;
     return 0;
   }
-  CountWords(text, std::min<long>(text.GetLength(), kBudget));
+  size_t at = 0;
+  long sum = 0;
+  CountWords(text.View(), std::min<long>(text.GetLength(), kBudget), false, &at, &sum, nullptr);
   return Choose();
 }
 
 bool CLanguageGuesser::GuessFromStart(const CDaxString& start) {
   if (disabled_) return true;
+  // A longer beginning of the same text goes on from where the last one ran out, with the words it counted.
+  const std::u16string_view text = start.View();
+  size_t at = 0;
+  long sum = 0;
+  if (!startRead_.empty() && text.substr(0, startRead_.size()) == startRead_) {
+    for (const CDaxString& word : startWords_) Count(word);
+    at = startRead_.size();
+    sum = startSum_;
+  } else {
+    startWords_.clear();
+  }
+  startRead_.clear();
   // The whole text is at least as long as its beginning, so its budget is kBudget or a length the words read
   // here have not reached: where the counting stops inside the beginning, it stops there in the whole text too.
-  if (!CountWords(start, kBudget)) {
+  if (!CountWords(text, kBudget, true, &at, &sum, &startWords_)) {
+    startRead_.assign(text.substr(0, at));
+    startSum_ = sum;
     Clear();
     return false;
   }
+  DropStart();
   Choose();
   return true;
+}
+
+void CLanguageGuesser::DropStart() {
+  std::u16string().swap(startRead_);
+  std::vector<CDaxString>().swap(startWords_);
 }
 
 long CLanguageGuesser::Choose() {

@@ -8,6 +8,8 @@
 // the body's text. Used only on the thread that owns the browser objects.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dax/model/DaxSettings.h"
@@ -35,6 +37,7 @@ class CLanguageGuesser {
   // inside that beginning (a word cut off at its end counts only where it stops the counting, as the whole
   // word would): at the budget, or at the count limit in a beginning of any length. False, with nothing
   // counted, when the beginning runs out first: the caller then guesses from a longer one or the whole text.
+  // A longer beginning of the same text is read on from where the last one ran out.
   bool GuessFromStart(const CDaxString& start);
   // The language id for a packet of the position: the install language while disabled; else the host's
   // current language when not 0; else the position's own lang; else the guess (may be 0).
@@ -55,9 +58,15 @@ class CLanguageGuesser {
 
  private:
   void Clear();
-  // Counts the words of the text until `budget` characters of words are read; true when the counting stopped
-  // at the budget or the count limit, false when the text ran out.
-  bool CountWords(const CDaxString& text, long budget);
+  // Counts the words of the text from `at` until `sum` (the characters of words read) reaches `budget`; true
+  // when the counting stopped at the budget or the count limit, false when the text ran out. With `cutEnd`
+  // a word that reaches the end of the text may be cut off: it is left unread. `at` and `sum` go on to
+  // where the reading ended; the (lower-cased) words counted are added to `counted` when not null.
+  bool CountWords(std::u16string_view all, long budget, bool cutEnd, size_t* at, long* sum,
+                  std::vector<CDaxString>* counted);
+  void Count(const CDaxString& key);
+  // Lets go of what a GuessFromStart that ran out kept.
+  void DropStart();
   // Chooses the guess from the words counted so far and answers it.
   long Choose();
   long Score(size_t code);
@@ -68,6 +77,11 @@ class CLanguageGuesser {
   CDaxSettings* settings_ = nullptr;
   CStringPtrMap wordCounts_;  // word -> owned long
   long wordCount_ = 0;
+  // The beginning of the text read by a GuessFromStart that ran out (up to where it stopped), the characters of
+  // words read in it, and the words it counted.
+  std::u16string startRead_;
+  long startSum_ = 0;
+  std::vector<CDaxString> startWords_;
   std::vector<CDaxString> languageCodes_;
   std::vector<CDaxString> stopWords_;
   std::vector<CDaxString> markChars_;

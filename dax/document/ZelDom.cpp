@@ -19,7 +19,9 @@ namespace {
 
 // The range units of page text read for the language guess, first and at most before the whole text is (a CR
 // LF pair is one unit): the guess is mostly decided by the count of short words within the first few thousand
-// characters, and each longer beginning is four times the one before.
+// characters. The text is rendered only as far as it is read, so the beginnings grow by small steps up to the
+// budget, where the counting mostly stops, and double after it (the guesser reads each longer beginning on
+// from where the last one ran out).
 constexpr long kFirstGuessReach = CLanguageGuesser::kBudget / 4;
 constexpr long kGuessReach = 4 * CLanguageGuesser::kBudget;
 
@@ -62,7 +64,8 @@ CZelDom::CZelDom(const CFrameRecord& frame, long frameIndex, ICollectorServices*
   // The guess needs only the first part of the page text, whose rendering is kept for the reading that
   // follows; the whole body's text is read only when the longest part runs out before the guesser has counted
   // enough.
-  for (long reach = kFirstGuessReach;; reach *= 4) {
+  for (long reach = kFirstGuessReach;;
+       reach = reach < CLanguageGuesser::kBudget ? reach + kFirstGuessReach : 2 * reach) {
     bool whole = false;
     const CDaxString start = highlighter_->GetBodyTextStart(reach, &whole);
     if (whole) {

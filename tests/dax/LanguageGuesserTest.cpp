@@ -1,6 +1,8 @@
 // The page-language guesser: the guess from the page text and the language each packet gets.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ModelTestSupport.h"
 #include "dax/document/LanguageGuesser.h"
 
@@ -100,6 +102,36 @@ TEST(LanguageGuesserTest, GuessFromTheStartOfALongText) {
   CLanguageGuesser german(&settings);
   EXPECT_TRUE(german.GuessFromStart(CDaxString(std::u16string_view(budgeted).substr(0, 18206))));
   EXPECT_EQ(german.GetGuessLanguage(), 1031);
+}
+
+// Longer and longer beginnings handed in turn (as the document reads its page text) end in the guess and the
+// counts of the last one alone: a word cut off at the end of one beginning is read again whole from the next,
+// and a beginning that is not the start of the one before is read from its start.
+TEST(LanguageGuesserTest, LongerBeginningsGoOnFromTheLastOne) {
+  const std::u16string budgeted = u"und der wir " + Repeat(u"abcdefghi ", 2000);
+  const std::u16string limited = Repeat(u"of ", 400) + Repeat(u"der ", 5000);
+  const std::u16string german = Repeat(u"und ", 300);
+  struct Case {
+    std::vector<std::u16string> beginnings;
+  } cases[] = {
+      {{budgeted.substr(0, 4000), budgeted.substr(0, 18205), budgeted.substr(0, 18206)}},
+      {{limited.substr(0, 100), limited.substr(0, 101), limited.substr(0, 1000)}},
+      {{u"the the the ab", u"the the the abcd wir", german}},  // the second one starts over
+      {{german.substr(0, 2), german.substr(0, 5), german}},  // "un" is cut from "und"
+      {{Repeat(u"of ", 100), Repeat(u"of ", 100) + u"    ", Repeat(u"of ", 100) + u"    " + german}},
+  };
+  for (const Case& c : cases) {
+    CDaxSettings settings;
+    CLanguageGuesser stepwise(&settings), once(&settings);
+    bool decided = false;
+    for (const std::u16string& beginning : c.beginnings) decided = stepwise.GuessFromStart(CDaxString(beginning));
+    const std::u16string& last = c.beginnings.back();
+    EXPECT_EQ(decided, once.GuessFromStart(CDaxString(last))) << last.size();
+    EXPECT_EQ(stepwise.GetGuessLanguage(), once.GetGuessLanguage()) << last.size();
+    EXPECT_EQ(stepwise.GetWordCount(), once.GetWordCount()) << last.size();
+    for (const char16_t* word : {u"und", u"of", u"the", u"der", u"wir", u"un"})
+      EXPECT_EQ(stepwise.CountOf(CDaxString(word)), once.CountOf(CDaxString(word))) << last.size();
+  }
 }
 
 TEST(LanguageGuesserTest, CodesTokensAndIds) {

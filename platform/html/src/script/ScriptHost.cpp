@@ -147,6 +147,15 @@ bool ScriptHost::Compile(duk_context* g, unsigned flags) {
 }
 
 HRESULT ScriptHost::Run(Document* document, std::u16string_view code, std::u16string_view url, VARIANT* result) {
+  return RunCode(document, [code](duk_context* g) { PushText(g, code); }, url, result);
+}
+
+HRESULT ScriptHost::RunBytes(Document* document, std::string_view bytes, std::u16string_view url) {
+  return RunCode(document, [bytes](duk_context* g) { PushUtf8(g, bytes); }, url, nullptr);
+}
+
+HRESULT ScriptHost::RunCode(Document* document, const std::function<void(duk_context*)>& pushCode,
+                            std::u16string_view url, VARIANT* result) {
   if (result) VariantInit(result);
   auto keep = shared_from_this();  // the script may make the browser let go of this host
   if (!engine_.Enter()) return E_FAIL;
@@ -155,7 +164,7 @@ HRESULT ScriptHost::Run(Document* document, std::u16string_view code, std::u16st
     engine_.Leave();
     return E_FAIL;
   }
-  PushText(g, code);
+  pushCode(g);
   PushText(g, url);
   bool ok = false;
   if (!Compile(g, 0)) {
@@ -167,10 +176,6 @@ HRESULT ScriptHost::Run(Document* document, std::u16string_view code, std::u16st
   duk_pop(g);
   engine_.Leave();
   return ok ? S_OK : E_FAIL;
-}
-
-HRESULT ScriptHost::RunBytes(Document* document, std::string_view bytes, std::u16string_view url) {
-  return Run(document, Utf16(bytes.data(), bytes.size()), url, nullptr);
 }
 
 HRESULT ScriptHost::Handler(Document* document, NodeId element, std::u16string_view name, std::u16string_view text,

@@ -68,6 +68,9 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
   void FireTimer(LONG id);
   // False (the timers stopped and the stop recorded once) when the page's script used its share of time.
   bool TimersAllowed(Document* document);
+  // Runs the code pushCode pushes, as Run does.
+  HRESULT RunCode(Document* document, const std::function<void(duk_context*)>& pushCode, std::u16string_view url,
+                  VARIANT* result);
   // Compiles the text (and its address) at the top of g's stack into a function, or an error.
   bool Compile(duk_context* g, unsigned flags);
 

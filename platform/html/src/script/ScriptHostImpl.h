@@ -65,6 +65,9 @@ namespace script {
 // Text between UTF-16 and the engine's strings (CESU-8: each UTF-16 unit on its own).
 void PushText(duk_context* ctx, std::u16string_view s);
 std::u16string Utf16(const char* p, size_t n);
+// Pushes the text of UTF-8 bytes, as PushText(Utf16(bytes)) would: ASCII bytes are the engine's string as
+// they stand.
+void PushUtf8(duk_context* ctx, std::string_view bytes);
 // The text of a value (the value itself stays as it is).
 std::u16string GetText(duk_context* ctx, duk_idx_t i);
 std::string Key(duk_context* ctx, duk_idx_t i);

@@ -2,7 +2,9 @@
 #include "ScriptHostImpl.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <tuple>
 
@@ -27,6 +29,31 @@ void PushText(duk_context* ctx, std::u16string_view s) {
     }
   }
   duk_push_lstring(ctx, out.data(), out.size());
+}
+
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    any |= word;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+void PushUtf8(duk_context* ctx, std::string_view bytes) {
+  if (IsAscii(bytes)) {
+    duk_push_lstring(ctx, bytes.data(), bytes.size());
+    return;
+  }
+  PushText(ctx, Utf16(bytes.data(), bytes.size()));
 }
 
 std::u16string Utf16(const char* p, size_t n) {
