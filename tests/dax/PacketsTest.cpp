@@ -155,6 +155,17 @@ TEST(PacketBuilding, RangeMarksItemsAndKeepsToItsLimits) {
   EXPECT_EQ(single[0].item, 1);
 }
 
+// The packets of the whole body in one walk, each followed by "!" when it is a link.
+std::string WalkBody(Page& page) {
+  CNodeSelector body = page.dom->GetBodyNode();
+  CNodeSelector bodyEnd = body;
+  bodyEnd.SetAtEnd(true);
+  std::string walked;
+  for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
+    walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
+  return walked;
+}
+
 // A walk learns each element's visibility and handlers once for all the positions below it: what it
 // answers must be what each position answers alone.
 TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
@@ -166,12 +177,10 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
       "<div disabled><p><a href=k.html>k</a></p><a href=l.html>l</a></div><div><a href=m.html>m</a></div>"
       "<div onclick='go()'><div><div><div><p>n</p><div><p>o</p></div></div></div></div></div>"
       "<div onclick='go()'><div><div><div><p>p<b>q</b></p></div></div></div></div><p>r<b>s</b></p></body>");
+  const std::string walked = WalkBody(page);
   CNodeSelector body = page.dom->GetBodyNode();
   CNodeSelector bodyEnd = body;
   bodyEnd.SetAtEnd(true);
-  std::string walked;
-  for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
-    walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
   // Hidden by an ancestor's visibility unless a nearer one shows it; display none hides all below; handlers
   // count up to five levels above the text, for a text beside another that reaches them too; a link inside a
   // disabled element is none.
@@ -276,19 +285,10 @@ TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
   };
   for (const auto& c : cases) {
     Page page(c.html);
-    CNodeSelector body = page.dom->GetBodyNode();
-    CNodeSelector bodyEnd = body;
-    bodyEnd.SetAtEnd(true);
-    auto walk = [&] {
-      std::string walked;
-      for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
-        walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
-      return walked;
-    };
-    EXPECT_EQ(walk(), c.before) << c.name;
-    EXPECT_EQ(walk(), c.before) << c.name << ", again";
+    EXPECT_EQ(WalkBody(page), c.before) << c.name;
+    EXPECT_EQ(WalkBody(page), c.before) << c.name << ", again";
     c.change(page.Element(u"x").Get());
-    EXPECT_EQ(walk(), c.after) << c.name << ", changed";
+    EXPECT_EQ(WalkBody(page), c.after) << c.name << ", changed";
   }
 }
 
@@ -296,15 +296,6 @@ TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
 // elements the model puts in, which carry no attribute, but not over any other change made beside one.
 TEST(PacketBuilding, NoHandlerAnswerLastsOverBreakElementsAlone) {
   Page page("<body><div id=x><p>a</p></div><p>b</p></body>");
-  CNodeSelector body = page.dom->GetBodyNode();
-  CNodeSelector bodyEnd = body;
-  bodyEnd.SetAtEnd(true);
-  auto walk = [&] {
-    std::string walked;
-    for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
-      walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
-    return walked;
-  };
   auto putBreak = [&] {
     const uint64_t before = zelora::html::ReaderGeneration(page.dom->GetHTMLDocument());
     ComPtr<IHTMLElement> made;
@@ -313,12 +304,12 @@ TEST(PacketBuilding, NoHandlerAnswerLastsOverBreakElementsAlone) {
     ASSERT_EQ(page.Node(u"x")->appendChild(As<IHTMLDOMNode>(made.Get()), inserted.Out()), S_OK);
     page.dom->AttributelessElementInserted(before);
   };
-  EXPECT_EQ(walk(), "a b ");
+  EXPECT_EQ(WalkBody(page), "a b ");
   putBreak();
-  EXPECT_EQ(walk(), "a b ");
+  EXPECT_EQ(WalkBody(page), "a b ");
   PutHandlerObject(page.Element(u"x").Get(), u"onclick");
   putBreak();
-  EXPECT_EQ(walk(), "a! b ");
+  EXPECT_EQ(WalkBody(page), "a! b ");
 }
 
 // While a walk reads the page through its cache, the page may change only by the answers the walk keeps on
