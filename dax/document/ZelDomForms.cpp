@@ -9,6 +9,7 @@
 #include "dax/model/ElementAttributes.h"
 #include "dax/model/NodeOrdinal.h"
 #include "dax/model/NodeProxy.h"
+#include "dax/model/WalkCache.h"
 #include "dax/model/ZelTreeWalker.h"
 #include "html/elements.h"
 #include "html/events.h"
@@ -189,6 +190,7 @@ void CZelDom::AttributelessElementInserted(uint64_t generationBefore) {
   IHTMLDocument2* page = GetHTMLDocument();
   if (page && anyDisabled_ >= 0 && anyDisabledGeneration_ == generationBefore)
     anyDisabledGeneration_ = zelora::html::ReaderGeneration(page);
+  CWalkCache::AttributelessElementInserted(this);
 }
 
 bool CZelDom::AnyElementDisabled() {

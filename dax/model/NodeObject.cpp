@@ -58,23 +58,43 @@ const char16_t* NameOf(int bit) {
   return bit >= 0 && bit < kCount ? kNames[bit] : u"";
 }
 
+namespace {
+
+// The bit of the handler an attribute gives (a name of the list, in any case, with a value that is not null),
+// -1 when it gives none.
+int HandlerBitOf(const zelora::html::AttributeView& attribute) {
+  const std::u16string_view name = attribute.name;
+  if (name.size() < 6 || (name[0] != u'o' && name[0] != u'O')) return -1;
+  if (attribute.typed && (attribute.typed->vt == VT_NULL || attribute.typed->vt == VT_EMPTY)) return -1;
+  for (int bit = 0; bit < kCount; ++bit)
+    if (IsAttributeNamed(name, NameOf(bit))) return bit;
+  return -1;
+}
+
+}  // namespace
+
 long HandlersOf(IHTMLDOMNode* node) {
   ComPtr<IHTMLElement> element;
   if (!node || FAILED(node->QueryInterface(element.Out())) || !element) return 0;
   // One pass over the element's attributes.
   long mask = 0;
   zelora::html::ForEachAttribute(element, [&](const zelora::html::AttributeView& attribute) {
-    const std::u16string_view name = attribute.name;
-    if (name.size() < 6 || (name[0] != u'o' && name[0] != u'O')) return;
-    if (attribute.typed && (attribute.typed->vt == VT_NULL || attribute.typed->vt == VT_EMPTY)) return;
-    for (int bit = 0; bit < kCount; ++bit) {
-      if (IsAttributeNamed(name, NameOf(bit))) {
-        mask |= 1L << bit;
-        return;
-      }
-    }
+    const int bit = HandlerBitOf(attribute);
+    if (bit >= 0) mask |= 1L << bit;
   });
   return mask;
+}
+
+bool AnyHandlerIn(IUnknown* page) {
+  bool any = false;
+  const HRESULT hr = zelora::html::ForEachElementWithAttribute(
+      page,
+      [&any](const zelora::html::AttributeView& attribute) {
+        if (!any && HandlerBitOf(attribute) >= 0) any = true;
+        return false;
+      },
+      [](IHTMLElement*) {});
+  return FAILED(hr) || any;
 }
 
 }  // namespace DaxEvent

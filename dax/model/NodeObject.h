@@ -36,6 +36,8 @@ constexpr int kCount = 12;
 const char16_t* NameOf(int bit);
 // The bits of the handlers the node's element has (an attribute of that name that is not null).
 long HandlersOf(IHTMLDOMNode* node);
+// Whether an element of the page may have a handler: true when one has, or when the page cannot be read.
+bool AnyHandlerIn(IUnknown* page);
 }  // namespace DaxEvent
 
 class INodeObject {

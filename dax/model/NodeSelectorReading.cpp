@@ -307,6 +307,11 @@ long CNodeSelector::HandlersOf(IHTMLDOMNode* node) const {
 }
 
 bool CNodeSelector::CollectEventMask(long& mask) const {
+  // During a walk, a page without a handler anywhere (most pages) answers for every position at once.
+  if (CWalkCache* cache = document_ ? document_->GetWalkCache() : nullptr) {
+    if (cache->AnyHandler() < 0) cache->SetAnyHandler(DaxEvent::AnyHandlerIn(document_->GetHTMLDocument()));
+    if (cache->AnyHandler() == 0) return mask != 0;
+  }
   long gathered = 0;
   const bool text = IsTextNode(node_);
   if (!text) gathered = HandlersOf(node_);

@@ -23,6 +23,7 @@ CWalkCache::Scope::Scope(CZelDom* document) : document_(document) {
   else if (document_->KeptWalkGeneration() != ChangeGenerationOf(document_) || kept->count_ > kKeptWalkEntries)
     kept->Forget();
   made_ = kept.release();
+  if (made_->anyHandlerGeneration_ != ChangeGenerationOf(document_)) made_->anyHandler_ = -1;
   made_->readerGeneration_ = ReaderGenerationOf(document_);
   ++made_->request_;
   document_->SetWalkCache(made_);
@@ -37,6 +38,14 @@ CWalkCache::Scope::~Scope() {
   // writes during this one (its expandos) leave what the cache holds true.
   document_->KeptWalkCache().reset(made_);
   document_->KeptWalkGeneration() = ChangeGenerationOf(document_);
+  made_->anyHandlerGeneration_ = document_->KeptWalkGeneration();
+}
+
+void CWalkCache::AttributelessElementInserted(CZelDom* document) {
+  // Every change of the page moves its change generation on by one: one step since the last request is this
+  // element alone.
+  CWalkCache* kept = document ? document->KeptWalkCache().get() : nullptr;
+  if (kept && kept->anyHandlerGeneration_ + 1 == ChangeGenerationOf(document)) ++kept->anyHandlerGeneration_;
 }
 
 uint64_t CWalkCache::ChangeGenerationOf(CZelDom* document) {

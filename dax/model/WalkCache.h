@@ -97,6 +97,15 @@ class CWalkCache {
   int AnyDisabled() const { return anyDisabled_; }
   void SetAnyDisabled(bool any) { anyDisabled_ = any ? 1 : 0; }
 
+  // Whether any element of the page has an event handler: -1 when not known yet. Kept from one request to the
+  // next while nothing changes the page (the rest of the cache may start again meanwhile), or nothing but an
+  // element without attributes that the model puts in, which has no handler.
+  int AnyHandler() const { return anyHandler_; }
+  void SetAnyHandler(bool any) { anyHandler_ = any ? 1 : 0; }
+  // The model put an element without attributes into the page: one change of it. When it was the only one
+  // since the last request, the kept cache's answer above stays true.
+  static void AttributelessElementInserted(CZelDom* document);
+
  private:
   // Laid out without holes: a walk over a long page keeps an entry for thousands of elements. The few links'
   // addresses are kept beside the entries.
@@ -140,6 +149,8 @@ class CWalkCache {
   std::vector<CDaxString> hrefs_;
   int bodyScreen_ = -1;
   int anyDisabled_ = -1;
+  int anyHandler_ = -1;
+  uint64_t anyHandlerGeneration_ = 0;  // the change generation anyHandler_ holds for between requests
   uint64_t readerGeneration_ = 0;  // the page's reader generation when the scope in use took the cache
   uint32_t request_ = 0;           // moves on each time a scope takes the cache
 };

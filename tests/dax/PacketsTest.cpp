@@ -8,6 +8,7 @@
 #include "com/connection.h"
 #include "dax/com/CoDaxPacketAttributes.h"
 #include "dax/model/WalkCache.h"
+#include "html/view.h"
 
 namespace zelora::test::dax {
 namespace {
@@ -154,6 +155,17 @@ TEST(PacketBuilding, RangeMarksItemsAndKeepsToItsLimits) {
   EXPECT_EQ(single[0].item, 1);
 }
 
+// The packets of the whole body in one walk, each followed by "!" when it is a link.
+std::string WalkBody(Page& page) {
+  CNodeSelector body = page.dom->GetBodyNode();
+  CNodeSelector bodyEnd = body;
+  bodyEnd.SetAtEnd(true);
+  std::string walked;
+  for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
+    walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
+  return walked;
+}
+
 // A walk learns each element's visibility and handlers once for all the positions below it: what it
 // answers must be what each position answers alone.
 TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
@@ -165,12 +177,10 @@ TEST(PacketBuilding, OneWalkAnswersAsEachPositionAlone) {
       "<div disabled><p><a href=k.html>k</a></p><a href=l.html>l</a></div><div><a href=m.html>m</a></div>"
       "<div onclick='go()'><div><div><div><p>n</p><div><p>o</p></div></div></div></div></div>"
       "<div onclick='go()'><div><div><div><p>p<b>q</b></p></div></div></div></div><p>r<b>s</b></p></body>");
+  const std::string walked = WalkBody(page);
   CNodeSelector body = page.dom->GetBodyNode();
   CNodeSelector bodyEnd = body;
   bodyEnd.SetAtEnd(true);
-  std::string walked;
-  for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
-    walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
   // Hidden by an ancestor's visibility unless a nearer one shows it; display none hides all below; handlers
   // count up to five levels above the text, for a text beside another that reaches them too; a link inside a
   // disabled element is none.
@@ -223,6 +233,18 @@ TEST(PacketBuilding, TextTakesTheNearestLinkAboveIt) {
   EXPECT_EQ(U8(proxy.GetAttributes().linkHref), "");
 }
 
+// Puts a handler object on the element, as a script or the host does: a sink of its own, not the element, for an
+// element holding itself would never be freed.
+void PutHandlerObject(IHTMLElement* element, const char16_t* name) {
+  auto handler =
+      zelora::com::Make<zelora::com::DispatchSink>(IID_IDispatch, [](DISPID, DISPPARAMS*, VARIANT*) { return S_OK; });
+  ComVariant hook;
+  hook.vt = VT_DISPATCH;
+  hook.pdispVal = handler.Get();
+  handler->AddRef();
+  ASSERT_EQ(element->setAttribute(ComBstr(name), hook, 0), S_OK);
+}
+
 void PutInlineStyle(IHTMLElement* element, const char16_t* name, const char16_t* value) {
   ComPtr<IHTMLStyle> style;
   ASSERT_EQ(element->get_style(style.Out()), S_OK);
@@ -258,23 +280,36 @@ TEST(PacketBuilding, AWalkAfterTheIdleTurnReadsTheChangedPage) {
        [](IHTMLElement* x) { x->setAttribute(ComBstr(u"hidden"), ComVariant(u""), 0); }, "a b ", "b "},
       {"handler put in", "<body><div id=x><p>a</p></div><p>b</p></body>",
        [](IHTMLElement* x) { x->setAttribute(ComBstr(u"onclick"), ComVariant(u"go()"), 0); }, "a b ", "a! b "},
+      {"handler object put in", "<body><div id=x><p>a</p></div><p>b</p></body>",
+       [](IHTMLElement* x) { PutHandlerObject(x, u"onclick"); }, "a b ", "a! b "},
   };
   for (const auto& c : cases) {
     Page page(c.html);
-    CNodeSelector body = page.dom->GetBodyNode();
-    CNodeSelector bodyEnd = body;
-    bodyEnd.SetAtEnd(true);
-    auto walk = [&] {
-      std::string walked;
-      for (const auto& r : Records(Adopt(page.dom->CollectRange(body, bodyEnd, DAXCTX_DEFAULT, -1))))
-        walked += r.Read() + ((r.flags & 0x02) ? "!" : "") + " ";
-      return walked;
-    };
-    EXPECT_EQ(walk(), c.before) << c.name;
-    EXPECT_EQ(walk(), c.before) << c.name << ", again";
+    EXPECT_EQ(WalkBody(page), c.before) << c.name;
+    EXPECT_EQ(WalkBody(page), c.before) << c.name << ", again";
     c.change(page.Element(u"x").Get());
-    EXPECT_EQ(walk(), c.after) << c.name << ", changed";
+    EXPECT_EQ(WalkBody(page), c.after) << c.name << ", changed";
   }
+}
+
+// A walk learns once that the page holds no handler at all, and the next walks keep that answer over the break
+// elements the model puts in, which carry no attribute, but not over any other change made beside one.
+TEST(PacketBuilding, NoHandlerAnswerLastsOverBreakElementsAlone) {
+  Page page("<body><div id=x><p>a</p></div><p>b</p></body>");
+  auto putBreak = [&] {
+    const uint64_t before = zelora::html::ReaderGeneration(page.dom->GetHTMLDocument());
+    ComPtr<IHTMLElement> made;
+    ComPtr<IHTMLDOMNode> inserted;
+    ASSERT_EQ(page.dom->GetHTMLDocument()->createElement(ComBstr(u"ORVZELBR"), made.Out()), S_OK);
+    ASSERT_EQ(page.Node(u"x")->appendChild(As<IHTMLDOMNode>(made.Get()), inserted.Out()), S_OK);
+    page.dom->AttributelessElementInserted(before);
+  };
+  EXPECT_EQ(WalkBody(page), "a b ");
+  putBreak();
+  EXPECT_EQ(WalkBody(page), "a b ");
+  PutHandlerObject(page.Element(u"x").Get(), u"onclick");
+  putBreak();
+  EXPECT_EQ(WalkBody(page), "a! b ");
 }
 
 // While a walk reads the page through its cache, the page may change only by the answers the walk keeps on
@@ -302,18 +337,7 @@ TEST(PacketBuildingDeathTest, APageChangedWhileAWalkReadsItStopsTheProcess) {
       {"handler", [](IHTMLElement* x) { x->setAttribute(ComBstr(u"onmouseover"), ComVariant(u"go()"), 0); }, true},
       {"the walk's own answer", [](IHTMLElement* x) { x->setAttribute(ComBstr(u"OrvZelNumber"), ComVariant(u"3"), 0); },
        false},
-      {"the walk's own handler object",
-       [](IHTMLElement* x) {
-         // A handler object of its own, not the element: an element holding itself would never be freed.
-         auto handler = zelora::com::Make<zelora::com::DispatchSink>(
-             IID_IDispatch, [](DISPID, DISPPARAMS*, VARIANT*) { return S_OK; });
-         ComVariant hook;
-         hook.vt = VT_DISPATCH;
-         hook.pdispVal = handler.Get();
-         handler->AddRef();
-         x->setAttribute(ComBstr(u"onchange"), hook, 0);
-       },
-       false},
+      {"the walk's own handler object", [](IHTMLElement* x) { PutHandlerObject(x, u"onchange"); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
