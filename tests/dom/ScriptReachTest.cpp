@@ -2,6 +2,7 @@
 // only when the two documents have the same origin; otherwise it gets null.
 #include <gtest/gtest.h>
 
+#include "AlertingHost.h"
 #include "ScriptHostImpl.h"
 #include "html/page.h"
 #include "win/text.h"
@@ -26,12 +27,8 @@ TEST(ScriptReach, ObjectsOfAnotherOriginAreNullToThePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(win::WideToUtf8(c.mine) + " and " + win::WideToUtf8(c.theirs));
-    std::vector<std::u16string> alerts;
-    ScriptHost::Callbacks callbacks;
-    callbacks.record = [&](Document*, std::u16string kind, std::u16string text) {
-      if (kind == u"alert") alerts.push_back(text);
-    };
-    std::shared_ptr<ScriptHost> host = ScriptHost::Create(ScriptLimits{}, callbacks);
+    AlertingHost alerting;
+    ScriptHost* host = alerting.host.get();
     ASSERT_TRUE(host);
     ComPtr<IHTMLDocument2> mine, theirs;
     ASSERT_EQ(CreateDocumentFromText(u"<title>mine</title>", c.mine, mine.Out()), S_OK);
@@ -52,7 +49,7 @@ TEST(ScriptReach, ObjectsOfAnotherOriginAreNullToThePage) {
     duk_put_global_string(g, "body");
     ASSERT_EQ(host->Run(d, u"alert([w === null, doc === null, body === null].join())", c.mine, nullptr), S_OK);
     ASSERT_EQ(host->Run(d, u"alert(doc ? doc.title + ' ' + body.innerText : 'none')", c.mine, nullptr), S_OK);
-    EXPECT_EQ(alerts, (std::vector<std::u16string>{c.reached ? u"false,false,false" : u"true,true,true",
+    EXPECT_EQ(alerting.alerts, (std::vector<std::u16string>{c.reached ? u"false,false,false" : u"true,true,true",
                                                    c.reached ? u"theirs text" : u"none"}));
   }
 }

@@ -2,6 +2,7 @@
 // decoded, a byte that starts no character as U+FFFD.
 #include <gtest/gtest.h>
 
+#include "AlertingHost.h"
 #include "ScriptHostImpl.h"
 #include "html/page.h"
 
@@ -21,17 +22,13 @@ TEST(ScriptText, FileBytesAreTheTextTheySpell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
-    std::vector<std::u16string> alerts;
-    ScriptHost::Callbacks callbacks;
-    callbacks.record = [&](Document*, std::u16string kind, std::u16string text) {
-      if (kind == u"alert") alerts.push_back(text);
-    };
-    std::shared_ptr<ScriptHost> host = ScriptHost::Create(ScriptLimits{}, callbacks);
+    AlertingHost alerting;
+    ScriptHost* host = alerting.host.get();
     ASSERT_TRUE(host);
     ComPtr<IHTMLDocument2> page;
     ASSERT_EQ(CreateDocumentFromText(u"<title>t</title>", u"http://127.0.0.1:8080/a", page.Out()), S_OK);
     ASSERT_EQ(host->RunBytes(Document::From(page.Get()), c.bytes, u"http://127.0.0.1:8080/a.js"), S_OK);
-    EXPECT_EQ(alerts, std::vector<std::u16string>{c.said});
+    EXPECT_EQ(alerting.alerts, std::vector<std::u16string>{c.said});
   }
 }
 
