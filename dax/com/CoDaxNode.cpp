@@ -79,6 +79,10 @@ STDMETHODIMP CoDaxNode::GetAttributes(IDispatch** attributes) {
   });
 }
 
+HRESULT CoDaxNode::ReadAttributes(CNodeAttributes* record) {
+  return Forward([&] { *record = proxy_->GetAttributes(); });
+}
+
 STDMETHODIMP CoDaxNode::GetRenderableCount(DAXCTX context, LONG* result) {
   if (!result) return E_POINTER;
   *result = 0;

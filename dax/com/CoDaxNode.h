@@ -43,6 +43,9 @@ class CoDaxNode : public zelora::com::Implements<zelora::com::Dispatch<IDaxNode,
   STDMETHODIMP IsReadOnly(LONG* result) override;
 
   CNodeProxy* GetProxy() const { return proxy_; }
+  // In-process form of GetAttributes: fills the record under the same rule (E_FAIL when the node is
+  // unreachable or the model throws).
+  HRESULT ReadAttributes(CNodeAttributes* record);
 
  protected:
   void FinalRelease() override;

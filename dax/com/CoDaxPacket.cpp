@@ -15,9 +15,10 @@ IDispatch* CoDaxPacket::Create(IDispatch* node, CDaxString text, long language) 
   made->text_ = std::move(text);
   made->start_ = 0;
   made->language_ = language;
-  ComPtr<IDispatch> attributes;
-  if (FAILED(face->GetAttributes(attributes.Out())) || !attributes) return nullptr;
-  made->attributes_ = attributes;
+  // Every IDaxNode in the component is a CoDaxNode.
+  CNodeAttributes record;
+  if (FAILED(static_cast<CoDaxNode*>(face.Get())->ReadAttributes(&record))) return nullptr;
+  made->ownAttributes_.Assign(std::move(record));
   return static_cast<IDaxPacket*>(made.Detach());
 }
 
@@ -90,9 +91,17 @@ STDMETHODIMP CoDaxPacket::put_Text(BSTR v) {
   return S_OK;
 }
 
-STDMETHODIMP CoDaxPacket::get_Attributes(IDispatch** v) { return v ? attributes_.CopyTo(v) : E_POINTER; }
+STDMETHODIMP CoDaxPacket::get_Attributes(IDispatch** v) {
+  if (!v) return E_POINTER;
+  if (!answersOwnAttributes_) return attributes_.CopyTo(v);
+  *v = ownAttributes_.AsDispatch();
+  (*v)->AddRef();
+  return S_OK;
+}
 STDMETHODIMP CoDaxPacket::put_Attributes(IDispatch* v) {
-  attributes_ = v;
+  // Holding the packet's own attributes would hold the packet itself.
+  answersOwnAttributes_ = v == ownAttributes_.AsDispatch();
+  attributes_ = answersOwnAttributes_ ? nullptr : v;
   return S_OK;
 }
 STDMETHODIMP CoDaxPacket::get_Node(IDispatch** v) { return v ? node_.CopyTo(v) : E_POINTER; }

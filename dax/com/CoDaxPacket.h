@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/object.h"
+#include "dax/com/CoDaxPacketAttributes.h"
 #include "dax/com/DaxModuleLock.h"
 #include "dax/com/OrvDaxTypeLib.h"
 #include "dax/model/DaxString.h"
@@ -48,6 +49,10 @@ class CoDaxPacket : public zelora::com::Implements<zelora::com::Dispatch<IDaxPac
  private:
   CDaxModuleLock moduleLock_;
   zelora::com::ComPtr<IDispatch> node_;
+  // The node's attributes, made with the packet; Attributes answers them until the host puts others, which
+  // attributes_ then holds.
+  CPacketOwnAttributes ownAttributes_{Identity()};
+  bool answersOwnAttributes_ = true;
   zelora::com::ComPtr<IDispatch> attributes_;
   CDaxString text_;
   LONG length_ = 0;

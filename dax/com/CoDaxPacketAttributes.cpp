@@ -7,17 +7,21 @@ using zelora::com::ComPtr;
 IDispatch* CoDaxPacketAttributes::FromRecord(CNodeAttributes record) {
   ComPtr<CoDaxPacketAttributes> made;
   if (FAILED(zelora::com::MakeObject(&made))) return nullptr;
-  made->eltClass_ = record.eltClass;
-  made->visitedLink_ = record.Has(CNodeAttributes::kVisitedLink) ? 1 : 0;
-  made->link_ = record.Has(CNodeAttributes::kLink) ? 1 : 0;
-  made->listItem_ = record.Has(CNodeAttributes::kListItem) ? 1 : 0;
-  made->metaText_ = record.Has(CNodeAttributes::kMetaText) ? 1 : 0;
-  made->header_ = record.Has(CNodeAttributes::kHeader) ? 1 : 0;
-  made->item_ = record.Has(CNodeAttributes::kItem) ? 1 : 0;
-  made->searchResult_ = record.Has(CNodeAttributes::kSearchResult) ? 1 : 0;
-  made->activateableEvents_ = record.activateableEvents;
-  made->linkHref_ = std::move(record.linkHref);
+  made->Assign(std::move(record));
   return static_cast<IDaxPacketAttributes*>(made.Detach());
+}
+
+void CoDaxPacketAttributes::Assign(CNodeAttributes record) {
+  eltClass_ = record.eltClass;
+  visitedLink_ = record.Has(CNodeAttributes::kVisitedLink) ? 1 : 0;
+  link_ = record.Has(CNodeAttributes::kLink) ? 1 : 0;
+  listItem_ = record.Has(CNodeAttributes::kListItem) ? 1 : 0;
+  metaText_ = record.Has(CNodeAttributes::kMetaText) ? 1 : 0;
+  header_ = record.Has(CNodeAttributes::kHeader) ? 1 : 0;
+  item_ = record.Has(CNodeAttributes::kItem) ? 1 : 0;
+  searchResult_ = record.Has(CNodeAttributes::kSearchResult) ? 1 : 0;
+  activateableEvents_ = record.activateableEvents;
+  linkHref_ = std::move(record.linkHref);
 }
 
 STDMETHODIMP CoDaxPacketAttributes::get_ELTCLASS(ELTCLASS* v) {

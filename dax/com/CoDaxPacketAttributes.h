@@ -16,6 +16,8 @@ class CoDaxPacketAttributes
  public:
   // A new attributes object filled from the record (one reference for the caller); null when it cannot be made.
   static IDispatch* FromRecord(CNodeAttributes record);
+  // Sets every field but BlankBefore from the record.
+  void Assign(CNodeAttributes record);
 
   STDMETHODIMP get_VisitedLink(LONG* v) override { return Get(visitedLink_, v); }
   STDMETHODIMP put_VisitedLink(LONG v) override { return Put(visitedLink_, v); }
@@ -58,4 +60,19 @@ class CoDaxPacketAttributes
   CDaxString linkHref_{static_cast<const WCHAR*>(nullptr)};
   LONG activateableEvents_ = 0;
   LONG blankBefore_ = 0;
+};
+
+// The attributes a packet carries inside its own allocation: an object of their own for QueryInterface, whose
+// references are references to the packet (they live exactly as long as it does).
+class CPacketOwnAttributes final : public CoDaxPacketAttributes {
+ public:
+  explicit CPacketOwnAttributes(IUnknown* packet) : packet_(packet) {}
+  ~CPacketOwnAttributes() override = default;
+
+  ULONG STDMETHODCALLTYPE AddRef() override { return packet_->AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return packet_->Release(); }
+  IDispatch* AsDispatch() { return static_cast<IDaxPacketAttributes*>(this); }
+
+ private:
+  IUnknown* packet_;
 };

@@ -50,6 +50,38 @@ TEST_F(PacketFaces, FactoryKeepsTextBoundsAndAttributes) {
   EXPECT_EQ(CoDaxPacket::Create(nullptr, text, 0), nullptr);
 }
 
+// A packet's attributes outlive the packet while the host holds them; a put replaces them (null included),
+// and putting the packet's own back again holds no cycle (the leak checker sees one).
+TEST_F(PacketFaces, AttributesLiveWhileHeldAndFollowPuts) {
+  ComPtr<IDispatch> own;
+  {
+    auto packet = As<IDaxPacket>(Adopt(CoDaxPacket::Create(NodeFace(), CDaxString(u"abc"), 0)));
+    ASSERT_TRUE(packet);
+    ASSERT_EQ(packet->get_Attributes(own.Out()), S_OK);
+    ComPtr<IDispatch> again;
+    packet->get_Attributes(again.Out());
+    EXPECT_EQ(again.Get(), own.Get());
+    auto other = Adopt(CoDaxPacketAttributes::FromRecord(CNodeAttributes()));
+    const struct {
+      const char* name;
+      IDispatch* put;
+    } cases[] = {{"other", other.Get()}, {"none", nullptr}, {"own again", own.Get()}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(packet->put_Attributes(c.put), S_OK);
+      ComPtr<IDispatch> read;
+      EXPECT_EQ(packet->get_Attributes(read.Out()), S_OK);
+      EXPECT_EQ(read.Get(), c.put);
+    }
+  }
+  auto attributes = As<IDaxPacketAttributes>(own);
+  ASSERT_TRUE(attributes);
+  EXPECT_EQ(attributes->put_Item(1), S_OK);
+  LONG item = 0;
+  EXPECT_EQ(attributes->get_Item(&item), S_OK);
+  EXPECT_EQ(item, 1);
+}
+
 TEST_F(PacketFaces, AttributesCompareWithoutTheAddress) {
   CNodeAttributes record;
   record.Set(CNodeAttributes::kLink, true);
