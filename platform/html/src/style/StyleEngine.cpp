@@ -419,6 +419,9 @@ bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
 }
 
 uint64_t StyleEngine::Settle() {
+  // Every change of the tree moves its version on: while it stands where it stood, all is settled.
+  const uint64_t treeVersion = tree_->Version();
+  if (settledTreeVersion_ == treeVersion) return cacheVersion_;
   Refresh();
   // Attributes the layer does not know (expandos) change styles only when a selector names one.
   // The two versions only move on, so their sum moves on whenever either does.
@@ -430,6 +433,7 @@ uint64_t StyleEngine::Settle() {
   } else if (leafInsertsSeen_ != tree_->LeafInsertCount()) {
     ForgetAroundLeafInserts();
   }
+  settledTreeVersion_ = treeVersion;
   return version;
 }
 
