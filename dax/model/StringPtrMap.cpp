@@ -1,8 +1,25 @@
 #include "dax/model/StringPtrMap.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 bool CStringPtrMap::KeyOrder::operator()(const CDaxString& a, const CDaxString& b) const {
   if (a.IsNull() || b.IsNull()) return a.IsNull() && !b.IsNull();
-  return a.View() < b.View();  // code unit by code unit; a prefix comes first
+  // Code unit by code unit; a prefix comes first. Keys such as the addresses of one site share long
+  // beginnings, which are passed over four units at a time.
+  const std::u16string_view x = a.View(), y = b.View();
+  const size_t n = std::min(x.size(), y.size());
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t u, v;
+    std::memcpy(&u, x.data() + i, sizeof u);
+    std::memcpy(&v, y.data() + i, sizeof v);
+    if (u != v) break;
+  }
+  for (; i < n; ++i)
+    if (x[i] != y[i]) return x[i] < y[i];
+  return x.size() < y.size();
 }
 
 CStringPtrMap::CStringPtrMap()

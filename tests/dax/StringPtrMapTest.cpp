@@ -18,6 +18,18 @@ TEST(StringPtrMapTest, KeysOrderByCodeUnitsAndMatchExactly) {
   CStringPtrMap map;
   for (const char16_t* k : {u"b", u"AB", u"a", u"A", u"\u00E9", u"B"}) map.SetAt(CDaxString(k), nullptr);
   EXPECT_EQ(KeysInOrder(map), (std::vector<std::u16string>{u"A", u"AB", u"B", u"a", u"b", u"\u00E9"}));
+  // Long keys with a long beginning in common differ anywhere along it, by code unit and not by byte.
+  CStringPtrMap site;
+  for (const char16_t* k : {u"http://site/page#b", u"http://site/page\u0100", u"http://site/page", u"http://site/page#a",
+                            u"http://site/pagE#z", u"http://site/page\u00FF", u"http://sitf"})
+    site.SetAt(CDaxString(k), nullptr);
+  EXPECT_EQ(KeysInOrder(site),
+            (std::vector<std::u16string>{u"http://site/pagE#z", u"http://site/page", u"http://site/page#a",
+                                         u"http://site/page#b", u"http://site/page\u00FF", u"http://site/page\u0100",
+                                         u"http://sitf"}));
+  void* found = nullptr;
+  EXPECT_TRUE(site.Lookup(CDaxString(u"http://site/page#a"), found));
+  EXPECT_FALSE(site.Lookup(CDaxString(u"http://site/page#c"), found));
 
   CStringPtrMap one;
   one.SetAt(CDaxString(u"A"), CStringPtrMap::NewValue(1));

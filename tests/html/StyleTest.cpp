@@ -47,6 +47,7 @@ TEST_F(StyleTest, DisplayAndVisibilityFromTheSheets) {
       {u"s1", u"inline", u"hidden"},        // from the linked sheet
       {u"b1", u"inline", u"hidden"},        // visibility is inherited
       {u"h1", u"none", u"visible"},         // class selector
+      {u"spaced", u"none", u"visible"},     // one class of a list spaced by tabs and lines
       {u"inhidden", u"inline", u"visible"}, // display is not inherited
       {u"imp", u"block", u"visible"},       // !important beats the inline style
       {u"li1", u"none", u"visible"},        // :first-child
@@ -191,12 +192,13 @@ TEST(StyleShowing, ReadersAnswersAreCurrentStyles) {
       // elements whose own default is none (the head's, the hidden attribute) with and without a rule.
       "<style>.x { display: none } .v { visibility: hidden } .s { visibility: visible } #i { display: block }"
       " div.w > p { display: inherit } .blk { display: block } h3 { display: initial } .o .deep { display: none }"
-      " .c { visibility: collapse } .hv b { visibility: inherit }</style>"
+      " .c { visibility: collapse } .hv b { visibility: inherit } #hid { visibility: hidden }</style>"
       "<p class=x id=i>a</p><p class='y x'>b</p><span class=v><b>c</b><em class=s>d</em><i class=c>e</i></span>"
       "<div class=w style='display: none'><p>f</p></div><div class=w><p>g</p></div>"
       "<div hidden><p>h</p></div><div hidden class=blk><p>i</p></div><h3 hidden>j</h3><h3>k</h3>"
       "<div class=o><div><p class=deep>l</p></div></div><div style='visibility: hidden' class=hv><b>m</b>"
-      "<u style='visibility: visible'>n</u></div><ul><li class=x><a href=#>o</a></li></ul>",
+      "<u style='visibility: visible'>n</u></div><ul><li class=x><a href=#>o</a></li></ul>"
+      "<span id=hid><i>p</i></span><span class=' y\n\tx '><i>q</i></span>",
       // No sheet at all: only style attributes and defaults.
       "<div style='visibility:hidden'><p>a<b>b</b></p></div><p style='display:none'><i>c</i></p><p hidden>d</p>"
       "<section><span>e</span></section>",

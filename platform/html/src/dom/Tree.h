@@ -164,6 +164,9 @@ class Tree {
   std::u16string_view Pool(uint32_t offset, uint32_t length) const {
     return std::u16string_view(pool_.data() + offset, length);
   }
+  // An element's attributes as parsed, the node's size of them: all it has while its flags say its attributes are
+  // neither dynamic nor added to.
+  const MarkupAttr* MarkupAttrsOf(NodeId element) const { return attrs_.data() + nodes_[element].data; }
 
   // ---- Names ----
   std::u16string_view TagName(uint16_t tag) const;

@@ -46,6 +46,21 @@ uint64_t TagHash(std::u16string_view tag) { return HashText(tag, 0x5441u); }
 uint64_t IdHash(std::u16string_view id) { return HashText(id, 0x4944u); }
 uint64_t ClassHash(std::u16string_view cls) { return HashText(cls, 0x434cu); }
 
+// Calls found(ClassHash(token)) for each token of a class list, hashed as it is read, until it returns true;
+// whether it did.
+template <class F>
+bool AnyClassHash(std::u16string_view list, F&& found) {
+  const char16_t* p = list.data();
+  const char16_t* const end = p + list.size();
+  for (;;) {
+    while (p != end && *p <= u' ' && IsStyleSpace(*p)) ++p;  // no space is above ' '
+    if (p == end) return false;
+    uint64_t h = ClassHash({});
+    for (; p != end && !(*p <= u' ' && IsStyleSpace(*p)); ++p) h = HashStep(h, *p);
+    if (found(h)) return true;
+  }
+}
+
 template <class F>
 void ForEachToken(std::u16string_view list, F&& f) {
   size_t i = 0;
@@ -117,21 +132,10 @@ bool StyleEngine::MayMatch(const KeyFilter& f, NodeId e) {
   if (f.classes) {
     if (!names_.classesKnown) {
       names_.classes.clear();
-      // Each class hashed as it is read (ClassHash of each token).
-      const std::u16string_view list = tree_->AttrView(e, kAttrClass);
-      uint64_t h = 0;
-      bool inToken = false;
-      for (char16_t c : list) {
-        if (c <= u' ' && IsStyleSpace(c)) {  // no space is above ' '
-          if (inToken) names_.classes.push_back(h);
-          inToken = false;
-          continue;
-        }
-        if (!inToken) h = ClassHash({});
-        inToken = true;
-        h = HashStep(h, c);
-      }
-      if (inToken) names_.classes.push_back(h);
+      AnyClassHash(tree_->AttrView(e, kAttrClass), [&](uint64_t h) {
+        names_.classes.push_back(h);
+        return false;
+      });
       names_.classesKnown = true;
     }
     for (uint64_t hash : names_.classes)
@@ -415,6 +419,9 @@ bool StyleEngine::Matches(const Selector& sel, NodeId e, size_t* budget) const {
 }
 
 uint64_t StyleEngine::Settle() {
+  // Every change of the tree moves its version on: while it stands where it stood, all is settled.
+  const uint64_t treeVersion = tree_->Version();
+  if (settledTreeVersion_ == treeVersion) return cacheVersion_;
   Refresh();
   // Attributes the layer does not know (expandos) change styles only when a selector names one.
   // The two versions only move on, so their sum moves on whenever either does.
@@ -426,6 +433,7 @@ uint64_t StyleEngine::Settle() {
   } else if (leafInsertsSeen_ != tree_->LeafInsertCount()) {
     ForgetAroundLeafInserts();
   }
+  settledTreeVersion_ = treeVersion;
   return version;
 }
 
@@ -819,12 +827,29 @@ bool StyleEngine::FollowsParent(NodeId e) {
   if (tagNone < 0) tagNone = tag < Names::TagCount() && Names::Tag(tag).display == Display::kNone ? 1 : 0;
   if (tagNone) return false;
   const Node& node = (*tree_)[e];
-  if (node.size == 0 && !(node.flags & (kNodeDynamicAttrs | kNodeAddedAttrs))) {
-    // No attribute: neither hidden nor a style attribute, and only its tag can match a rule.
+  if (!(node.flags & (kNodeDynamicAttrs | kNodeAddedAttrs))) {
+    // The attributes as parsed, each looked at once: hidden, a style attribute, and the id and classes a rule
+    // can match by (the first of a name counts, as it does when asked for by name).
     const ElementState* state = node.flags & kNodeHasState ? tree_->FindState(e) : nullptr;
     if (state && state->inlineStyle) return false;
     const KeyFilter& f = follows_.filter;
-    return !f.any && !(f.tags && f.Has(TagHashOf(tag)));
+    if (f.any || (f.tags && f.Has(TagHashOf(tag)))) return false;
+    const MarkupAttr* attrs = node.size ? tree_->MarkupAttrsOf(e) : nullptr;
+    bool idSeen = false, classSeen = false;
+    for (uint32_t i = 0; i < node.size; ++i) {
+      const MarkupAttr& a = attrs[i];
+      if (a.name == kAttrHidden || a.name == kAttrStyle) return false;
+      if (a.name == kAttrId && !idSeen) {
+        idSeen = true;
+        const uint64_t id = f.ids && a.length ? IdHash(tree_->Pool(a.offset, a.length)) : 0;
+        if (id && f.Has(id)) return false;
+      } else if (a.name == kAttrClass && !classSeen) {
+        classSeen = true;
+        if (f.classes && AnyClassHash(tree_->Pool(a.offset, a.length), [&](uint64_t h) { return f.Has(h); }))
+          return false;
+      }
+    }
+    return true;
   }
   return !tree_->HasAttr(e, kAttrHidden) && !HasOwnStyle(e) && !MayMatch(follows_.filter, e);
 }

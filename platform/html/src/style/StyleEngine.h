@@ -240,6 +240,7 @@ class StyleEngine {
   bool selectsOtherAttrs_ = false;  // a selector of the sheets names an attribute the layer does not know
   bool selectsSiblings_ = false;    // a selector of the sheets looks at an element's earlier siblings
   uint64_t leafInsertsSeen_ = 0;    // the tree's LeafInsertCount when its inserts were last taken into account
+  uint64_t settledTreeVersion_ = 0;  // the tree's Version when Settle last ran
 };
 
 }  // namespace zelora::html
