@@ -140,13 +140,10 @@ signed char CLongRunBreaker::FollowLines(long tag, bool keep) {
   return starts;
 }
 
-const CLongRunBreaker::Passed* CLongRunBreaker::Find(const CNodeSelector& position) const {
-  // Readers follow the walk in its order: the search starts where the last one ended.
+const CLongRunBreaker::Passed* CLongRunBreaker::Search(const CNodeSelector& position) const {
   const size_t count = passed_.size();
   for (size_t k = 0, i = hint_ < count ? hint_ : 0; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
-    const CZelTreeWalker& at = passed_[i].position;
-    if (at.GetNode() == position.GetNode() && at.IsAtEnd() == position.IsAtEnd() &&
-        at.GetOffset() == position.GetOffset() && at.GetDocument() == position.GetDocument()) {
+    if (IsAtRecord(passed_[i].position, position)) {
       hint_ = i;
       return &passed_[i];
     }

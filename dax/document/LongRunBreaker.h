@@ -101,8 +101,19 @@ class CLongRunBreaker {
     signed char blockBoundary;  // -1 where it did not ask
     signed char renderable;
   };
-  // The record of the position, null when the breaker did not keep one.
-  const Passed* Find(const CNodeSelector& position) const;
+  // The record of the position, null when the breaker did not keep one. Readers follow the walk in its order
+  // and ask of each position more than once: the record the last search found, or the one after it that a
+  // reader moved along to, is mostly the one asked for, and is looked at first.
+  const Passed* Find(const CNodeSelector& position) const {
+    if (hint_ < passed_.size() && IsAtRecord(passed_[hint_].position, position)) return &passed_[hint_];
+    return Search(position);
+  }
+  // The search of every record, beginning where the last one ended.
+  const Passed* Search(const CNodeSelector& position) const;
+  static bool IsAtRecord(const CZelTreeWalker& at, const CNodeSelector& position) {
+    return at.GetNode() == position.GetNode() && at.IsAtEnd() == position.IsAtEnd() &&
+           at.GetOffset() == position.GetOffset() && at.GetDocument() == position.GetDocument();
+  }
 
   CZelDom* dom_;
   CZelTreeWalker walker_;

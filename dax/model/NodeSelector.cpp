@@ -347,9 +347,7 @@ long CNodeSelector::GetTabIndex() const {
   return index >= 0 ? index : 0;
 }
 
-bool CNodeSelector::IsEqual(const CNodeSelector& other) const {
-  if (document_ != other.document_ || atEnd_ != other.atEnd_ || offset_ != other.offset_) return false;
-  if (node_ == other.node_) return true;
+bool CNodeSelector::IsSameNode(const CNodeSelector& other) const {
   if (!node_ || !other.node_) return false;
   const long tag = GetTagEnum();
   // A page has one object per node, so two of its nodes are the same only as the same pointer (and a walk

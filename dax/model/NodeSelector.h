@@ -82,7 +82,12 @@ class CNodeSelector : public IUnknown {
   static long GetLanguageId(const CDaxString& code);
   long GetLanguage() const;
   long GetTabIndex() const;
-  bool IsEqual(const CNodeSelector& other) const;
+  // Asked of every position a walk passes (whether it reached its end): the usual answers, another side or
+  // offset or the same node, are given inline.
+  bool IsEqual(const CNodeSelector& other) const {
+    if (document_ != other.document_ || atEnd_ != other.atEnd_ || offset_ != other.offset_) return false;
+    return node_ == other.node_ || IsSameNode(other);
+  }
   bool IsAncestorTag(long tag) const { return ancestors_.ContainsTag(static_cast<int32_t>(tag)); }
   bool IsInsidePreformatted() const { return ancestors_.ContainsEither(DAX_PRE, DAX_XMP); }
   bool IsInsideTR() const { return IsAncestorTag(DAX_TR); }
@@ -159,6 +164,8 @@ class CNodeSelector : public IUnknown {
 
  private:
   long ReadTagEnum() const;
+  // IsEqual of two different node objects at the same side and offset.
+  bool IsSameNode(const CNodeSelector& other) const;
   static zelora::com::ComPtr<IHTMLDOMNode> ParentOf(IHTMLDOMNode* node);
   // The ancestor the stack holds at the index (root 0), when the page still has that tag there.
   zelora::com::ComPtr<IHTMLDOMNode> AncestorInStack(long index, long* tag) const;
