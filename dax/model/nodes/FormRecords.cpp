@@ -14,19 +14,20 @@ using zelora::com::ComPtr;
 
 namespace {
 
-// The object's identity, borrowed (the caller holds the object); throws when it has none.
-IUnknown* BorrowedIdentity(IUnknown* object) {
+// The object's identity; throws when it has none.
+ComPtr<IUnknown> IdentityOrThrow(IUnknown* object) {
   ComPtr<IUnknown> identity;
   if (!object || FAILED(object->QueryInterface(IID_IUnknown, identity.OutVoid())) || !identity) DAX_THROW_HERE();
-  return identity.Get();
+  return identity;
 }
+
+// The identity of an object the caller holds, which keeps it for as long.
+IUnknown* BorrowedIdentity(IUnknown* object) { return IdentityOrThrow(object).Get(); }
 
 }  // namespace
 
 IUnknown* CFormRecords::Hold(IUnknown* object) {
-  ComPtr<IUnknown> identity;
-  if (!object || FAILED(object->QueryInterface(IID_IUnknown, identity.OutVoid())) || !identity) DAX_THROW_HERE();
-  held_.push_back(std::move(identity));
+  held_.push_back(IdentityOrThrow(object));
   return held_.back().Get();
 }
 
