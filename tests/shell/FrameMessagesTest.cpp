@@ -177,7 +177,9 @@ TEST_F(FrameMessagesTest, TheSettingsPanelsStartFromThePathOrSayTheyCouldNot) {
   const std::string bin = zelora::test::TempDir("bin");
   const std::string out = zelora::test::TempDir("out") + "/panel.txt";
   const std::string program = bin + "/gnome-control-center";
-  std::ofstream(program) << "#!/bin/sh\necho \"$@\" > '" << out << "'\n";
+  // Written aside and moved in whole, so that the file is never seen made but still empty.
+  std::ofstream(program) << "#!/bin/sh\necho \"$@\" > '" << out << ".part' && /bin/mv '" << out << ".part' '" << out
+                         << "'\n";
   chmod(program.c_str(), 0700);
   const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
 
