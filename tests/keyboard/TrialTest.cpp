@@ -335,6 +335,7 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
       const double before = PitchBetween(wav, spokenBeforeLast, spokenBefore);
       const double now = PitchBetween(wav, spokenBefore, wav.samples.size());
       ASSERT_GT(before * now, 0) << "no voiced speech recorded";
+      std::printf("voice of its own: %.0f Hz after the keys, %.0f Hz before\n", now, before);
       EXPECT_GE(std::abs(12 * std::log2(now / before)), 3.0) << now << " Hz after the keys, " << before << " Hz before";
     }
     if (*row.title) {
