@@ -331,12 +331,54 @@ int CPageReader::ActivateCurrent(DAXKEY_COMBO keys) {
   ComPtr<IDispatch> por;
   LONG offset = 0;
   if (SUCCEEDED(browser_->GetPOR(por.Out(), &offset)) && por && ElementClassOf(por.As<IDaxNode>()) == ELTCLASS_SELECT) {
-    // A select box: its options become the lines.
-    const int code = JumpAndShow(DAXNAV_CURRENT, DAXUNIT_STRUCTURE);
+    // A select box: its options become the lines; an opened list is read at its chosen option.
+    LONG shown = 0;
+    const bool opened = SUCCEEDED(por.As<IDaxNode>()->IsAllowShowChildren(&shown)) && shown;
+    const int code = opened && ShowChosenOption() ? 0 : JumpAndShow(DAXNAV_CURRENT, DAXUNIT_STRUCTURE);
     ClearPacketLists();
     return code;
   }
   return 0;
+}
+
+bool CPageReader::ShowChosenOption() {
+  // The box (the position is on it), then its first chosen option and what is read of it as an item.
+  ComPtr<IDispatch> box, option, por;
+  LONG offset = 0;
+  if (FAILED(browser_->RenderJump(DAXNAV_CURRENT, DAXUNIT_FORMCONTROL, box.Out())) ||
+      FAILED(browser_->JumpSelectOption(DAXNAV_NEXT)) || FAILED(browser_->GetPOR(por.Out(), &offset)) || !por ||
+      ElementClassOf(por.As<IDaxNode>()) != ELTCLASS_OPTION ||
+      FAILED(browser_->RenderJump(DAXNAV_CURRENT, DAXUNIT_ITEM, option.Out()))) {
+    lastError_ = 0;
+    return false;
+  }
+  std::unique_ptr<CLineList> lines(LinesOf(box));
+  std::unique_ptr<CLineList> chosen(LinesOf(option));
+  if (!lines || !chosen || chosen->GetCount() == 0) return false;
+  // The reading position stays at the start of the option's first line while the list is read: the next move
+  // starts from there.
+  const CLineRecord* first = chosen->GetAt(0);
+  const auto* line = dynamic_cast<const CPacketLine*>(first);
+  ComPtr<IDispatch> node;
+  if (!line || !line->Packet() || FAILED(line->Packet()->get_Node(node.Out())) || !node) node = por;
+  const CNodePosition at(node.Get(), first->start, 0, 0);
+  lines->Append(chosen.get());
+  cursor_->SetDocumentPosition(lines.release(), at);
+  return true;
+}
+
+bool CPageReader::IsInOpenList(const CNodePosition& position) {
+  ComPtr<IDaxNode> node;
+  if (IDispatch* at = position.GetNode()) {  // GetNode adds a reference
+    at->QueryInterface(IID_IDaxNode, reinterpret_cast<void**>(node.Out()));
+    at->Release();
+  }
+  if (!node) return false;
+  // Options are lines of their own only while their list shows them; a closed list is read in its box's line.
+  const ELTCLASS cls = ElementClassOf(node.Get());
+  LONG shown = 0;
+  return cls == ELTCLASS_OPTION ||
+         (cls == ELTCLASS_SELECT && SUCCEEDED(node->IsAllowShowChildren(&shown)) && shown);
 }
 
 int CPageReader::EditFormField(IDaxNode* node, bool withCtrl) {

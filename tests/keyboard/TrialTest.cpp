@@ -4,12 +4,17 @@
 // a real window manager (openbox). Keys go to it as real X key events (XTest); pages come from a server on
 // 127.0.0.1 that records what forms submit; and what zel says is read back from the speech-output library's
 // transcript beside the recording. Each row of the table is a key sequence and the words that must be heard to
-// their end after it (and, for a form, what the server must have received); rows wait on the spoken words and on
-// the windows a person waits for, never on fixed sleeps.
+// their end after it (and, for a form, what the server must have received, or for a voice, how it sounds in the
+// recording); rows wait on the spoken words and on the windows a person waits for, never on fixed sleeps.
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,6 +24,7 @@
 #include "testsupport/FreshHome.h"
 #include "testsupport/LocalServer.h"
 #include "testsupport/PrivateDisplay.h"
+#include "testsupport/Speech.h"
 #include "testsupport/StandIn.h"
 #include "XKeyboard.h"
 #include "testsupport/Support.h"
@@ -42,6 +48,8 @@ using zelora::test::html::LocalServer;
 // server's /echo page must hold, when not empty. `absent`: words that must never have been heard by the end.
 // `title`: the title of the page the keys open, which must be spoken once after them, as the page's title,
 // and never as the window's caption ("<title> - ZEL").
+// `ownVoice`: what zel said after the keys is heard in a voice of its own: in zel's recording its median pitch lies
+// at least three semitones from that of what it said after the keys of the row before.
 struct Row {
   const char* name;
   const char* keys;
@@ -51,6 +59,7 @@ struct Row {
   const char* title = "";
   // A row whose fault is known and not mended yet: its keys are not sent, and the run says so.
   bool pending = false;
+  bool ownVoice = false;
 };
 
 // The table. The sessions run in this order on one browser; each opens the page it needs.
@@ -82,7 +91,7 @@ const std::vector<Row>& Rows() {
       {"a form: capitals, a radio group, a select and a text area",
        "Escape ctrl+o window:Open type:$/fixtures/trial/form.html Return window:Order_form_-_ZEL ctrl+Home Tab Return "
        "window:Form_Field type:Alice Return window:Order_form_-_ZEL Tab Tab Return "
-       "Tab Return Right Right Right Return "
+       "Tab Return Down Return "
        "Tab Return window:Form_Field type:Two_words Tab Return window:Order_form_-_ZEL Tab Return",
        {"Echo"}, "name=Alice&size=large&colour=blue&notes=Two_words"},
       // B moves by blocks of text between links and controls: from a list box on to the text after its form, and
@@ -130,6 +139,28 @@ const std::vector<Row>& Rows() {
       {"Tab from the address bar lands on the next pane, which names itself", "F6 Tab", {"History"}},
       {"Shift+Tab from the address bar goes back to the text pane", "shift+F6 shift+Tab", {"Text"}},
       {"Alt+F opens the File menu and Down names the item reached", "alt+f Down", {"Save As"}},
+      // Voices, tables and selection lists: a link is heard in a voice of its own, not only seen in its colour; a
+      // table is read with its headers, in the same way before and after advanced table reading; a selection list
+      // opens on its chosen option, and Down and Up move through its options.
+      {"a page of text and a link is read as it loads",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/voices.html Return window:Voices_-_ZEL", {"Linked words"}},
+      {"Ctrl+Home reads the text in the voice of the text", "ctrl+Home", {"Plain words of the page"}},
+      {.name = "Right reads the link in a voice of its own", .keys = "Right", .said = {"Linked words"},
+       .ownVoice = true},
+      {"a table is read with each cell's headers as it loads",
+       "ctrl+o window:Open type:$/fixtures/trial/table.html Return window:Season_table_-_ZEL",
+       {"Winter Month First 81", "Winter Total 203", "After the table"}},
+      {"advanced table reading reads the cells with their headers", "ctrl+Home Right Right Right alt+r v Down Down Left Left",
+       {"Month Second"}},
+      {"after advanced table reading the table is read as before", "alt+r l ctrl+Home space",
+       {"Winter Month First 81", "Winter Total 203", "After the table"}},
+      {"and so on a later visit", "ctrl+o window:Open type:$/fixtures/trial/table.html Return window:Season_table_-_ZEL",
+       {"Winter Month First 81", "Winter Total 203", "After the table"}},
+      {"a page with a selection list is read",
+       "ctrl+o window:Open type:$/fixtures/trial/select.html Return window:Fruit_list_-_ZEL", {"After the list"}},
+      {"Enter opens the list on its chosen option", "ctrl+Home Tab Return", {"cherry"}},
+      {"Down reads the next option", "Down", {"damson"}},
+      {"Up reads the option before", "Up", {"cherry"}},
   };
   return rows;
 }
@@ -179,6 +210,48 @@ std::vector<std::string> Utterances(const std::string& transcript) {
   return all;
 }
 
+// zel's recording of its speech: the file "speech*.wav" of `folder` that process `pid` holds open at the speech
+// runtime's rate; the largest when it holds several (a sound being played holds one for a moment). Empty when there
+// is none yet.
+std::string SpeechRecordingOf(pid_t pid, const std::string& folder) {
+  std::string found;
+  off_t largest = -1;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (!dir) return found;
+  while (const dirent* entry = readdir(dir)) {
+    char target[4096];
+    const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string path(target, static_cast<size_t>(n));
+    if (path.rfind(folder + "/speech", 0) != 0 || path.size() < 4 || path.substr(path.size() - 4) != ".wav") continue;
+    struct stat st{};
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[28] = {};
+    if (stat(path.c_str(), &st) != 0 || !in.read(reinterpret_cast<char*>(header), sizeof header)) continue;
+    const uint32_t rate = header[24] | header[25] << 8 | header[26] << 16 | static_cast<uint32_t>(header[27]) << 24;
+    if (rate == 22050 && st.st_size > largest) largest = st.st_size, found = path;
+  }
+  closedir(dir);
+  return found;
+}
+
+// The samples a recording holds so far.
+size_t SamplesOf(const std::string& recording) {
+  struct stat st{};
+  if (recording.empty() || stat(recording.c_str(), &st) != 0 || st.st_size < 44) return 0;
+  return static_cast<size_t>(st.st_size - 44) / 2;
+}
+
+// The median pitch of the samples [from, to) of a recording.
+double PitchBetween(const zelora::test::Wav& wav, size_t from, size_t to) {
+  to = std::min(to, wav.samples.size());
+  if (from >= to) return 0;
+  return zelora::test::MedianPitch(std::vector<int16_t>(wav.samples.begin() + static_cast<long>(from),
+                                                        wav.samples.begin() + static_cast<long>(to)),
+                                   wav.rate);
+}
+
 // Presses one token of a row: a key ("Right", "ctrl+shift+Tab"), "type:<text>", or "window:<title>".
 void Press(XKeyboard& keyboard, const std::string& token, const std::string& address) {
   if (token.rfind("window:", 0) == 0) {
@@ -225,12 +298,17 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
   StandIn zel(home.Command({program + "/zel", address + "/fixtures/trial/start.html"}), folder + "/zel.txt");
 
   size_t heard = 0;  // the length of what was heard before the row's keys
+  std::string recording;
+  size_t spokenBefore = 0, spokenBeforeLast = 0;  // samples recorded before the keys of this row and of the last
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
     if (row.pending) {
       std::printf("pending row: %s\n", row.name);
       continue;
     }
+    if (recording.empty()) recording = SpeechRecordingOf(zel.pid(), folder);
+    spokenBeforeLast = spokenBefore;
+    spokenBefore = SamplesOf(recording);
     const size_t requests = pages.RequestsFor("/echo").size();
     const size_t linesBefore = Utterances(home.Transcript()).size();
     std::istringstream keys(row.keys);
@@ -250,6 +328,15 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
       const auto got = pages.RequestsFor("/echo");
       ASSERT_GT(got.size(), requests) << "nothing was submitted";
       EXPECT_EQ(got.back().query, row.sent);
+    }
+    if (row.ownVoice && said) {
+      ASSERT_FALSE(recording.empty()) << "zel's recording was not found";
+      const zelora::test::Wav wav = zelora::test::ReadWav(recording);
+      const double before = PitchBetween(wav, spokenBeforeLast, spokenBefore);
+      const double now = PitchBetween(wav, spokenBefore, wav.samples.size());
+      ASSERT_GT(before * now, 0) << "no voiced speech recorded";
+      std::printf("voice of its own: %.0f Hz after the keys, %.0f Hz before\n", now, before);
+      EXPECT_GE(std::abs(12 * std::log2(now / before)), 3.0) << now << " Hz after the keys, " << before << " Hz before";
     }
     if (*row.title) {
       // Every utterance since the keys, heard to its end or not: the title once, the caption never.

@@ -321,7 +321,7 @@ TEST(ZelProgram, APersonsKeysFillAFormGoThroughFramesAndWorkAPagesScript) {
   ASSERT_EQ(QueryOnceAsked(pages, "/fixtures/session/form.html"), "-") << ReadAll(folder + "/zel.out");
   settle();
   Send(keys, {"Home", "Tab", "Return", "type:Alice Lee", "Return", "Tab", "Tab", "Tab", "Return", "Tab", "Return",
-              "Right", "Right", "Right", "Return", "Tab", "Return"});
+              "Down", "Return", "Tab", "Return"});
   EXPECT_EQ(QueryOnceAsked(pages, "/fixtures/session/frames.html"), "name=Alice+Lee&size=large&colour=blue");
 
   ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/right.html"), "");

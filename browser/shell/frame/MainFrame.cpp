@@ -517,6 +517,9 @@ void CMainFrame::PushSettingsIntoComponent() {
   browser_->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s.GetInt(IntSetting::kAnnounceRubyText));
   browser_->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
   browser_->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
+  // Where a cell's headers are read (before or after its text) is the user's choice from the start, not only once
+  // advanced table reading has handed it over: reading a table never changes after a use of that mode.
+  browser_->put_BoolSetting(CELL_INFO_AFTER, flag(BoolSetting::kCellInfoAfter));
   browser_->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
   browser_->put_Highlighting(flag(BoolSetting::kHighlighting));
   browser_->put_IntSetting(EVENT_ANNOUNCEMENT, s.GetInt(IntSetting::kEventAnnouncement));
