@@ -113,8 +113,10 @@ const std::vector<Row>& Rows() {
       {"Left from the blank reaches the first element", "Left", {"s"}},
       {"Right from the first element reaches the blank between", "Right", {"space"}},
       {"Ctrl+Right from the blank reads the next word", "ctrl+Right", {"early"}},
-      {"a frameset's first frame is read as it loads", "ctrl+o window:Open type:$/fixtures/trial/frames.html Return",
-       {"Frame 1 of 2", "Words of the left frame"}},
+      {"a frameset's first frame is read as it loads, and the reading goes on to the page's end",
+       "ctrl+o window:Open type:$/fixtures/trial/frames.html Return",
+       {"Frame 1 of 2", "Words of the left frame", "End of page"}},
+      {"Ctrl+Tab from the last frame goes round to the first", "ctrl+Tab", {"Frame 1 of 2. left"}},
       {"Ctrl+Tab reads the second frame, named by its own title", "ctrl+Tab",
        {"Frame 2 of 2. right", "Words of the right frame"}},
       {"an inline frame is a frame of its own, whose text Ctrl+Tab reads",
@@ -161,6 +163,26 @@ const std::vector<Row>& Rows() {
       {"Enter opens the list on its chosen option", "ctrl+Home Tab Return", {"cherry"}},
       {"Down reads the next option", "Down", {"damson"}},
       {"Up reads the option before", "Up", {"cherry"}},
+      // Frames: a page is read to its end through its frames; a link opens a page in a frame (the one its target
+      // names, or the inline frame it stands in), which is read as a frame entered, and the keys go on in it and in
+      // the rest of the page; a META refresh goes to the address it gives in quotes.
+      {"a frameset is read to its end, frame after frame",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/targets.html Return",
+       {"Words of the right frame", "The news link", "End of page"}},
+      {"a link into the frame its target names opens there and is read", "ctrl+Home Tab Return",
+       {"News heading", "Words of the news page"}, "", {"There is no page"}},
+      {"the keys go on in the rest of the frameset", "ctrl+Tab", {"The menu of the page"}},
+      {"a page with an inline frame is read to its end, its title said once",
+       "ctrl+o window:Open type:$/fixtures/trial/linkedinline.html Return",
+       {"Words before the linked inline frame", "The inner news link", "End of page"}, "", {},
+       "Linked inline frame"},
+      {"a link in an inline frame opens there and is read", "ctrl+Home Tab Return",
+       {"News heading", "Words of the news page"}},
+      {"the keys go on in the rest of the page around the inline frame", "ctrl+Tab",
+       {"Words before the linked inline frame"}},
+      {"a META refresh goes to the address it gives in quotes",
+       "ctrl+o window:Open type:$/fixtures/trial/refresh.html Return", {"Second page heading"}, "", {},
+       "Second page"},
   };
   return rows;
 }

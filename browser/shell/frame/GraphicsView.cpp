@@ -380,8 +380,8 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     if (CHistoryView* history = frame->GetHistoryView()) history->Add(summary.Title, address);
   }
 
-  if (titleChanged_ && announcer_ && lastTitle_ == summary.Title)
-    announcer_->SpeakAndShow(summary.Title, /*flush=*/false);
+  const bool titleSaid = titleChanged_ && announcer_ && lastTitle_ == summary.Title;
+  if (titleSaid) announcer_->SpeakAndShow(summary.Title, /*flush=*/false);
   titleChanged_ = 0;
 
   if (summary.Frames > 1 && announcer_ && browser_) {
@@ -390,8 +390,11 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameOf),
                                                    {std::to_string(current + 1), std::to_string(summary.Frames)})),
                              /*flush=*/false);
+    // The frame is named by its document's title, unless that is the page's own just said (the page itself is
+    // the first frame of a page with inline frames).
     CString title = TrimmedTitle(CPageSummary::OfCurrentDocument(browser_).Title);
-    announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, /*flush=*/false);
+    if (!titleSaid || title != TrimmedTitle(summary.Title))
+      announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, /*flush=*/false);
   }
 
   if (pSettings_ && pSettings_->GetBool(BoolSetting::kReadOnLoad)) {
