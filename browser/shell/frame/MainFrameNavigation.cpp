@@ -19,6 +19,7 @@
 #include "browser/shell/history/HistoryView.h"
 #include "browser/shell/dialogs/OpenLocationDialog.h"
 #include "browser/shell/frame/StatusView.h"
+#include "browser/shell/frame/TypedAddress.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "html/document.h"
@@ -230,6 +231,12 @@ CString CMainFrame::PdfConversionAddress(const CString& typed) {
 
 void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
   const std::string& text = typed.Str();
+  // A file of this computer named by its path opens as the file, whichever folder the path starts from.
+  if (const std::string path = CTypedAddress::LocalPath(text); !path.empty()) {
+    if (choosePane) ChooseReadingPane();
+    OpenAddress(CString(path));
+    return;
+  }
   if (!text.empty() && (text[0] == '/' || text[0] == '?')) {
     const CString term(text.substr(1));
     if (text[0] == '/') {
@@ -259,14 +266,18 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
     return;
   }
   if (choosePane) ChooseReadingPane();
+  OpenAddress(typed);
+}
+
+void CMainFrame::OpenAddress(const CString& address) {
   if (pSettings_->GetBool(BoolSetting::kConvertPdfToHtml)) {
-    const CString pdf = PdfConversionAddress(typed);
+    const CString pdf = PdfConversionAddress(address);
     if (!pdf.IsEmpty()) {
       RunPdfConversion(pdf);
       return;
     }
   }
-  if (CGraphicsView* view = GetGraphicsView()) view->Navigate(typed.GetString());
+  if (CGraphicsView* view = GetGraphicsView()) view->Navigate(address.GetString());
 }
 
 void CMainFrame::OnOK() {
