@@ -70,6 +70,7 @@ TEST(NavigationTest, TypedLocalPaths) {
       {"http://example.com/a.html", ""},
       {"file:///tmp/a.html", ""},
       {"?weather", ""},
+      {"C:\\docs\\a.html", ""},                  // a drive names no folder here
       {"  ", ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(CTypedAddress::LocalPath(c.typed, start, home), c.path) << c.typed;

@@ -59,20 +59,6 @@ std::string NavJoin(const std::vector<std::string_view>& characters, size_t from
   return text;
 }
 
-// A scheme: a letter, then letters, digits, '+', '-' or '.', then ':'; at least two characters before the
-// colon, so that a drive letter is none.
-bool NavHasScheme(std::string_view text) {
-  const size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(text[0])) return false;
-  for (size_t i = 1; i < colon; ++i) {
-    const char c = text[i];
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
 // A file path: from the root, the home or the current folder, a drive or a network share.
 bool NavIsFilePath(std::string_view text) {
   if (text.empty()) return false;
@@ -225,7 +211,7 @@ CString CMainFrame::PdfConversionAddress(const CString& typed) {
   if (!NavEndsWithPdf(copy)) return CString();
   // The web's scheme goes only before a bare host and path: an address with a scheme of its own, or a file's
   // path, keeps its form.
-  if (!NavHasScheme(copy) && !NavIsFilePath(copy)) copy = "http://" + copy;
+  if (!CTypedAddress::HasScheme(copy) && !NavIsFilePath(copy)) copy = "http://" + copy;
   return CString(copy);
 }
 

@@ -28,19 +28,6 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A scheme: a letter, then letters, digits, '+', '-' or '.', then ':'.
-bool HasScheme(const std::string& text) {
-  const size_t colon = text.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(text[0])) return false;
-  for (size_t i = 1; i < colon; ++i) {
-    const char c = text[i];
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
 std::string Joined(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -63,6 +50,18 @@ std::string CTypedAddress::StartFolder() {
   return HomeFolder();
 }
 
+bool CTypedAddress::HasScheme(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(text[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const char c = text[i];
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
 std::string CTypedAddress::LocalPath(const std::string& typed) {
   return LocalPath(typed, StartFolder(), HomeFolder());
 }
@@ -80,6 +79,7 @@ std::string CTypedAddress::LocalPath(const std::string& typed, const std::string
     if (second != std::string::npos && second > 1 && IsFolder(text.substr(0, second))) return text;
     return {};  // a search of the page
   }
-  if (text[0] == '?' || HasScheme(text)) return {};
+  const bool drive = text.size() >= 2 && text[1] == ':';  // "C:\..." names no folder here: left as typed
+  if (text[0] == '?' || drive || HasScheme(text)) return {};
   return Joined(startFolder, text);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "zelora/export.h"
 
@@ -30,6 +31,9 @@ class CTypedAddress {
   static std::string LocalPath(const std::string& typed);
   // The same with the folders given.
   static std::string LocalPath(const std::string& typed, const std::string& startFolder, const std::string& home);
+  // Whether the text begins with a scheme: a letter, then letters, digits, '+', '-' or '.', then ':', with at
+  // least two characters before the colon, so that a drive letter is none.
+  static bool HasScheme(std::string_view text);
 };
 
 ZELORA_API_END
