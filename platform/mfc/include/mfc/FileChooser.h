@@ -23,7 +23,7 @@ namespace zelora::mfc {
 struct FileChoice {
   bool open = true;              // an existing file to open, else a file to save
   std::string title;             // empty: "Open File" or "Save File As"
-  std::string folder;            // where the list starts (empty: the folder of `fileName`, else the home folder)
+  std::string folder;            // where the list starts (empty: the folder `fileName` names, else home)
   std::string fileName;          // the name first shown
   std::vector<std::pair<std::string, std::string>> filters;  // name and patterns ("*.htm;*.html")
   int filter = 0;                // the filter chosen, 0-based (in and out)

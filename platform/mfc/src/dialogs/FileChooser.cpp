@@ -90,8 +90,8 @@ class FileChooserDialog : public CDialog {
     home_ = HomeFolder();
     std::string start = choice->folder;
     std::string name0 = choice->fileName;
-    if (start.empty() && !name0.empty()) {
-      const std::string full = FileChooserFolder::Resolve(name0, fs::current_path().string(), home_);
+    if (start.empty() && name0.find('/') != std::string::npos) {  // a name with its folder starts there
+      const std::string full = FileChooserFolder::Resolve(name0, home_, home_);
       if (IsFolder(fs::path(full).parent_path().string())) {
         start = fs::path(full).parent_path().string();
         name0 = fs::path(full).filename().string();
