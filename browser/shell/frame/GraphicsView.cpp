@@ -207,6 +207,12 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return OnScrollView(wParam, lParam);
   } else if (message == WM_SETTINGCHANGE) {
     ApplyUserTextStyle();
+  } else if (message == WM_KEYDOWN || message == WM_KEYUP) {
+    // Keys typed in the page, handed on to this view by the desktop reader's hook once the frame's own keys
+    // had their turn: they are the reading keys of the text view, which work from every pane.
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+      if (CTextView* text = frame->GetTextView(); text && text->m_hWnd) return text->SendMessage(message, wParam, lParam);
+    return 0;
   }
   if (port_) {
     ReaderPaneSizing* sizing = port_->GetPaneSizing();

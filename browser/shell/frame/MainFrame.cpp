@@ -435,6 +435,11 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   CGraphicsView* graphics = GetGraphicsView();
   CStatusView* status = GetStatusView();
   if (!textView_ || !graphics || !status) return FALSE;
+  // The desktop reader's hook hands the keys typed in the page on to the graphics view, which it finds from the
+  // frame by the order of the windows: the first child, its first child, that one's next sibling, then first
+  // children twice. The status view goes first in its splitter, so that the walk passes the history splitter
+  // and the text-and-graphics splitter and ends on the graphics view.
+  ::SetWindowPos(status->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   CRect client;
   GetClientRect(client);

@@ -277,9 +277,12 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnReadFromMark();         // 917
   void OnSpeakSelection();       // 933
   void OnImpliedSubmission();    // 994
-  // Enter's rules for a typed text (also the Open dialog's): "/" searches the page, "?" the web, a PDF address
-  // goes to the conversion, anything else is navigated to; `choosePane` makes the reading pane active first.
+  // Enter's rules for a typed text (also the Open dialog's): a file's path opens the file, "/" searches the
+  // page, "?" the web, a PDF address goes to the conversion, anything else is navigated to; `choosePane` makes
+  // the reading pane active first.
   void HandleAddressText(const CString& typed, bool choosePane);
+  // Opens an address or a file's path: through the PDF conversion when it applies, else in the page pane.
+  void OpenAddress(const CString& address);
   // Whether the history or the status pane is the active view.
   bool IsListPaneActive();
   // Find next (929), from the current position (930), previous (931).
