@@ -12,9 +12,11 @@
 #include "TovClock.h"
 #include "TovCommandLine.h"
 #include "TovHookLink.h"
+#include "TovResources.h"
 #include "TovSpeech.h"
 #include "media/mci.h"
 #include "res/resources.h"
+#include "tovres/StringIds.h"
 #include "win/controls.h"
 #include "win/display.h"
 #include "mfc/App.h"
@@ -37,6 +39,7 @@ constexpr UINT kTrayMenu = 138;
 constexpr UINT kIconId = 128;
 constexpr DWORD kSlotWaitMs = 1000;
 constexpr DWORD kSlotPollMs = 100;
+constexpr DWORD kEndWordsMs = 3000;
 
 UINT g_report = RegisterWindowMessageW(zelora::messages::kReport);
 UINT g_request = RegisterWindowMessageW(zelora::messages::kRequest);
@@ -220,6 +223,9 @@ LRESULT CTovDlg::OnEndSession(WPARAM wParam, LPARAM) {
 }
 
 void CTovDlg::OnExit() {
+  // The person hears that the reader ends; the close sound's pause, and then the slot wait, give the words
+  // their time, and what they still need is waited for before the end, which stops speech.
+  if (ownsSlot_) CTovSpeech::The().Speak(CTovResources::The().LoadText(TovStringId::kReaderEnds), /*interrupt=*/true);
   if (!startedByBrowser_ && sequencer_) PlaySoundFile("close.mid", 1800);
   // Only the slot's owner stops the hooks' events: an inert dialog leaves another reader's alone.
   TovSharedRecord* record = CTovHookLink::The().Record();
@@ -227,6 +233,7 @@ void CTovDlg::OnExit() {
     record->bReadingActive = 0;
     WaitForHookSlots(*record);
   }
+  if (ownsSlot_) CTovSpeech::The().WaitUntilSaid(kEndWordsMs);
   OnOK();
 }
 
