@@ -122,8 +122,9 @@ void EndBridges(const std::vector<CTovBridges::Bridge>& bridges) {
     if (!Ended(bridge)) kill(bridge.pid, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CTovBridges::kBridgeEndMs);
   for (const CTovBridges::Bridge& bridge : bridges) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (WaitForSingleObject(bridge.process, static_cast<DWORD>(std::max<long long>(0, left.count()))) != WAIT_OBJECT_0) {
+    using std::chrono::milliseconds;
+    const long long left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (WaitForSingleObject(bridge.process, static_cast<DWORD>(std::max(0LL, left))) != WAIT_OBJECT_0) {
       TerminateProcess(bridge.process, 1);
       WaitForSingleObject(bridge.process, INFINITE);
     }

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   else if (argc == 3 && !std::strcmp(argv[1], "focus")) code = Focus(display, argv[2]);
   else if (argc == 4 && !std::strcmp(argv[1], "claim")) code = Claim(display, std::atol(argv[2]), argv[3]);
   else
-    std::fprintf(stderr, "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE | xkeys claim PID TITLE\n");
+    std::fprintf(stderr,
+                 "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE | xkeys claim PID TITLE\n");
   return code;
 }

@@ -46,7 +46,8 @@ keyboard_taken() { ! "$tests/xkeys" free keyboard; }
 
 # 1. No set-up: the speech runtime is not in this account's registry. The keys openbox keeps are said, once.
 start_reader
-notice="The desktop uses these keys of Varnook for itself: Ctrl+Alt+Left, Ctrl+Alt+Right. Change them in the desktop's keyboard settings."
+notice="The desktop uses these keys of Varnook for itself: Ctrl+Alt+Left, Ctrl+Alt+Right."
+notice+=" Change them in the desktop's keyboard settings."
 wait_for 30 said_since 0 "$notice" || fail "the keys the desktop keeps were not said at the first start"
 box_holds "$notice" || fail "the keys the desktop keeps are not shown"
 wav=$(wav_of "$reader") || fail "the reader records no speech"
@@ -88,7 +89,8 @@ kill "$claimer"
 kill -9 "$reader"
 wait_for 5 no_bridge || fail "bridges live on after the reader was killed: $(session_bridges | tr '\n' ';')"
 start_reader
-wait_for 60 bridged_once || fail "the restarted reader did not bridge each application once: $(session_bridges | tr '\n' ';')"
+wait_for 60 bridged_once ||
+  fail "the restarted reader did not bridge each application once: $(session_bridges | tr '\n' ';')"
 sleep 3
 bridged_once || fail "an application was bridged twice after the restart: $(session_bridges | tr '\n' ';')"
 
