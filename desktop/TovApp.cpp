@@ -171,13 +171,14 @@ BOOL CTovApp::InitInstance() {
                        const TovSharedRecord* record = CTovHookLink::The().Record();
                        return record && __atomic_load_n(&record->bMode, __ATOMIC_RELAXED) != 0;
                      });
-          // Keys the desktop keeps for itself never reach the reader: the person hears which, once.
+          // Keys the desktop acts on itself: the person hears which, once. Beside a running browser they are
+          // only shown, as saying them would cut the page it reads.
           if (!keys.KeysHeldElsewhere().empty()) {
             std::string names;
             for (const std::string& name : keys.KeysHeldElsewhere()) names += (names.empty() ? "" : ", ") + name;
             const std::string text = CTovResources::The().FormatText(TovStringId::kDesktopKeys, names);
             dialog.SetText(text);
-            CTovSpeech::The().Speak(text, /*interrupt=*/false);
+            if (!dialog.BrowserAtStart()) CTovSpeech::The().Speak(text, /*interrupt=*/false);
           }
         },
         [&] {

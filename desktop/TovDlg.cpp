@@ -127,7 +127,8 @@ BOOL CTovDlg::OnInitDialog() {
   const std::size_t slash = soundFolder_.find_last_of('/');
   soundFolder_ = slash == std::string::npos ? std::string() : soundFolder_.substr(0, slash);
   TovSleep(1800);
-  if (!FindWindowA("Afx:400000:0", nullptr)) {
+  browserAtStart_ = FindWindowA("Afx:400000:0", nullptr) != nullptr;
+  if (!browserAtStart_) {
     sequencer_ = MCIWndCreateA(m_hWnd, nullptr,
                                 MCIWNDF_NOPLAYBAR | MCIWNDF_NOMENU | MCIWNDF_NOERRORDLG | MCIWNDF_NOOPEN, nullptr);
     PlaySoundFile("open.mid", 1000);
