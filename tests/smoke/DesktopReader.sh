@@ -18,78 +18,8 @@
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-top=$PWD
-tests=$top/build/tests
-prog=$top/build/zelora
-
-if [ "${1:-}" != "--inside" ]; then
-  for tool in xvfb-run dbus-run-session; do
-    command -v "$tool" >/dev/null || { echo "desktop reader: $tool is not installed"; exit 77; }
-  done
-  . tests/smoke/FreshHome.sh
-  mkdir -p "$tmp/elsewhere"
-  status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$tmp" &
-  runner=$!
-  wait "$runner" || status=$?
-  runner=""
-  exit "$status"
-fi
-
-tmp=$2
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  for pid in $(ps -u "$(id -u)" -o pid=); do
-    [ "$(readlink -f /proc/"$pid"/exe 2>/dev/null)" = "$(readlink -f "$prog/zelatspi")" ] || continue
-    # Only the bridges of this run's session: theirs is this bus.
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"; then
-      kill -9 "$pid" 2>/dev/null || true
-    fi
-  done
-}
-trap cleanup EXIT
-fail() {
-  echo "desktop reader: $*"
-  echo "--- the reader's text box:"; "$tests/tovtext" || true; echo
-  for f in "$tmp"/*.txt; do [ -f "$f" ] && { echo "--- $f:"; cat "$f"; }; done
-  exit 1
-}
-# Polls a command until it succeeds, for at most $1 seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 5))); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
-box_holds() { "$tests/tovtext" 2>/dev/null | grep -qF "$1"; }
-reader_runs() { "$tests/tovtext" >/dev/null 2>&1; }
-reader_gone() { ! reader_runs; }
-. "$top/tests/smoke/Recordings.sh"
-wav_of() { recording_of "$1" "$tmp"; }
-heard() { [ "$(loud_samples "$1")" -ge "$2" ]; }
+. tests/smoke/DesktopSession.sh "$@"
 field_is() { [ "$(tail -n 1 "$tmp/field.txt" 2>/dev/null)" = "text: $1" ]; }
-# The speech's transcript (beside the recording): its length in lines, and whether a text was said after line $1,
-# the voice's commands before it left aside.
-said_lines() { wc -l <"$tmp/speech.txt" 2>/dev/null || echo 0; }
-said_since() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
-    grep -qxF "$2"
-}
-# Whether a text after line $1 was heard to its end.
-heard_since() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | sed -E 's/ +$//' |
-    grep -qxF "$2"
-}
-# Whether a text heard to its end after line $1 holds $2; whether anything was said after line $1.
-heard_within() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | grep -qF "$2"
-}
-said_more() { [ "$(said_lines)" -gt "$1" ]; }
-size_of() { stat -c %s "$1"; }
 
 # 1. The reader alone, as `scripts/run --tov` starts it from another folder, reads a Qt program at once.
 (cd "$tmp/elsewhere" && exec "$top/scripts/run" --tov) >"$tmp/run.txt" 2>&1 &
