@@ -268,6 +268,28 @@ ZELORA_SCRIPT_METHOD(CreateElement) {
   return 1;
 }
 
+ZELORA_SCRIPT_METHOD(CreateTextNode) {
+  Document* d = nullptr;
+  IUnknown* self = This(c, &d);
+  Document* owner = OwnerOf(self, nullptr);
+  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
+  {
+    auto doc = As<IHTMLDocument3>(self);
+    ComPtr<IHTMLDOMNode> out;
+    if (doc) doc->createTextNode(ComBstr(duk_is_undefined(c, 0) ? u"" : GetText(c, 0)), out.Out());
+    ImplOf(c).PushWrapper(c, out.Get(), d);
+  }
+  if (owner && !owner->ChargeGrowth()) return RefuseGrowth(c);
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(HasChildNodes) {
+  VARIANT_BOOL has = VARIANT_FALSE;
+  if (auto n = As<IHTMLDOMNode>(This(c))) n->hasChildNodes(&has);
+  duk_push_boolean(c, has != VARIANT_FALSE);
+  return 1;
+}
+
 ZELORA_SCRIPT_METHOD(ElementFromPoint) {
   Document* d = nullptr;
   auto doc = As<IHTMLDocument2>(This(c, &d));
@@ -296,12 +318,6 @@ ZELORA_SCRIPT_METHOD(ToStringMethod) {
   return 1;
 }
 
-// Text of the style object's properties by name.
-ZELORA_SCRIPT_METHOD(Nothing) {
-  (void)c;
-  return 0;
-}
-
 void PushMethod(duk_context* c, duk_c_function f, duk_idx_t nargs) { duk_push_c_function(c, f, nargs); }
 
 // ---- Property access of wrappers (the proxy's traps: target, key, value/receiver) ----
@@ -327,7 +343,7 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "insertBefore") return PushMethod(c, InsertBefore, 2), true;
       if (k == "replaceChild") return PushMethod(c, ReplaceChild, 2), true;
       if (k == "cloneNode") return PushMethod(c, CloneNode, 1), true;
-      if (k == "hasChildNodes") return PushMethod(c, Nothing, 0), true;
+      if (k == "hasChildNodes") return PushMethod(c, HasChildNodes, 0), true;
       if (kind == Kind::kNode) {
         if (k == "data" || k == "nodeValue") return PushGetText(c, p, &IHTMLDOMTextNode::get_data);
         if (k == "length") return PushGetLong(c, p, &IHTMLDOMTextNode::get_length);
@@ -416,6 +432,7 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "getElementById") return PushMethod(c, GetElementById, 1), true;
       if (k == "getElementsByTagName") return PushMethod(c, GetElementsByTagName, 1), true;
       if (k == "createElement") return PushMethod(c, CreateElement, 1), true;
+      if (k == "createTextNode") return PushMethod(c, CreateTextNode, 1), true;
       if (k == "elementFromPoint") return PushMethod(c, ElementFromPoint, 2), true;
       return false;
     }
