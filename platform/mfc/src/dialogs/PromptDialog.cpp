@@ -76,6 +76,7 @@ class PromptDialog : public CDialog {
 }  // namespace
 
 bool RunPromptBox(HWND owner, std::u16string_view question, std::u16string_view caption, std::u16string* answer) {
+  if (NobodyToAnswer()) return true;
   PromptDialog box(owner, question, caption, answer);
   return box.DoModal() == IDOK;
 }

@@ -146,7 +146,7 @@ BOOL CHtmlView::OnConfirmOpen(const char* /*url*/, const char* fileName) {
 }
 
 BOOL CHtmlView::OnPageDialog(zelora::html::PageDialog kind, const std::u16string& text, std::u16string* answer) {
-  static constexpr std::u16string_view kCaption = u"Message from the page";
+  static constexpr char16_t kCaption[] = u"Message from the page";
   HWND owner = ::GetAncestor(m_hWnd, GA_ROOT);
   if (!owner) owner = m_hWnd;
   if (kind == zelora::html::PageDialog::kPrompt) {
@@ -154,7 +154,7 @@ BOOL CHtmlView::OnPageDialog(zelora::html::PageDialog kind, const std::u16string
     return zelora::mfc::RunPromptBox(owner, text, kCaption, answer ? answer : &none);
   }
   const UINT type = kind == zelora::html::PageDialog::kAlert ? MB_OK | MB_ICONEXCLAMATION : MB_OKCANCEL | MB_ICONQUESTION;
-  return zelora::mfc::RunMessageBox(owner, text, kCaption, type) == IDOK;
+  return ::MessageBoxW(owner, text.c_str(), kCaption, type) == IDOK;
 }
 
 void CHtmlView::OnDestroy() {
