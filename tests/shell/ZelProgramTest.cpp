@@ -262,6 +262,65 @@ TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
   ::DestroyWindow(varnook);
 }
 
+// A dialog of zel's process with this title, shown.
+HWND DialogOf(pid_t pid, const std::string& title) {
+  struct Search {
+    DWORD pid;
+    std::string title;
+    HWND found = nullptr;
+  } search{static_cast<DWORD>(pid), title};
+  ::EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        char name[64] = {};
+        ::GetClassNameA(window, name, sizeof name);
+        if (owner != s->pid || std::string(name) != "#32770" || TitleOf(window) != s->title) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A page whose load handler alerts without end: the window closed while its alert is open does not go under
+// the dialog; the dialog is cancelled, and once the page's dialogs are over the window closes and zel ends
+// with 0.
+TEST(ZelProgram, AWindowClosedUnderAPagesDialogWaitsForIt) {
+  FrameHost::RegisterComponent();
+  FrameHost::KeepDefaultBrowserOfferAway();
+  HWND varnook = ::CreateWindowExA(0, "Static", "Varnook", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(varnook);
+  // On a display, where a dialog waits for its user; with speech, so that the browser has no box of its own to show.
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  zelora::desktop::PrivateDisplay server("1024x768x24");
+  if (server.Number().empty()) GTEST_SKIP() << "Xvfb did not start";
+  zelora::desktop::StandIn setup({ProgramDir() + "/tts/tsisetup"});
+  ASSERT_EQ(setup.Wait(30000), 0);
+  const std::string folder = TempDir("zel");
+  const pid_t zel = StartZel({Fixture("html/browser/trial/loop.html")},
+                             {"DISPLAY=:" + server.Number(), "QT_QPA_PLATFORM=", "ZELORA_AUDIO_FILE=" + folder + "/speech.wav"},
+                             folder + "/errors.txt");
+  ASSERT_GT(zel, 0);
+  HWND first = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (first = DialogOf(zel, "Message from the page")) != nullptr; }, 30))
+      << ReadAll(folder + "/errors.txt");
+  const HWND window = BrowserWindowOf(zel);
+  ASSERT_TRUE(window);
+  ::PostMessageA(window, WM_CLOSE, 0, 0);
+  // The page's script goes on once its dialog is cancelled, and asks for the next before the window goes.
+  bool next = false;
+  while (::IsWindow(window)) {
+    const HWND dialog = DialogOf(zel, "Message from the page");
+    next |= dialog && dialog != first;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(next);
+  EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(folder + "/errors.txt");
+  ::DestroyWindow(varnook);
+}
+
 // ---- A person's session, in an X server of its own ----
 
 // Keys by their X names ("Return", "Tab", "ctrl+Tab") or "type:" and a text, with a person's pause after each.
