@@ -248,40 +248,30 @@ ZELORA_SCRIPT_METHOD(GetElementsByTagName) {
   return 1;
 }
 
-// A document member that takes a text and gives an element.
-template <class I>
-int TextToElement(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, IHTMLElement**)) {
+// A document member that takes a text and gives a node (an element, a text node).
+template <class I, class O>
+int TextToNode(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, O**)) {
   Document* d = nullptr;
   auto doc = As<I>(This(c, &d));
-  ComPtr<IHTMLElement> out;
+  ComPtr<O> out;
   if (doc) (doc.Get()->*member)(ComBstr(GetText(c, 0)), out.Out());
   ImplOf(c).PushWrapper(c, out.Get(), d);
   return 1;
 }
 
-ZELORA_SCRIPT_METHOD(GetElementById) { return TextToElement(c, &IHTMLDocument3::getElementById); }
-ZELORA_SCRIPT_METHOD(CreateElement) {
+// A document member that makes a node from a text: what it makes counts against the page's memory.
+template <class I, class O>
+int MakeNode(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, O**)) {
   Document* owner = OwnerOf(This(c), nullptr);
   if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
-  TextToElement(c, &IHTMLDocument2::createElement);
+  TextToNode(c, member);
   if (owner && !owner->ChargeGrowth()) return RefuseGrowth(c);
   return 1;
 }
 
-ZELORA_SCRIPT_METHOD(CreateTextNode) {
-  Document* d = nullptr;
-  IUnknown* self = This(c, &d);
-  Document* owner = OwnerOf(self, nullptr);
-  if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
-  {
-    auto doc = As<IHTMLDocument3>(self);
-    ComPtr<IHTMLDOMNode> out;
-    if (doc) doc->createTextNode(ComBstr(duk_is_undefined(c, 0) ? u"" : GetText(c, 0)), out.Out());
-    ImplOf(c).PushWrapper(c, out.Get(), d);
-  }
-  if (owner && !owner->ChargeGrowth()) return RefuseGrowth(c);
-  return 1;
-}
+ZELORA_SCRIPT_METHOD(GetElementById) { return TextToNode(c, &IHTMLDocument3::getElementById); }
+ZELORA_SCRIPT_METHOD(CreateElement) { return MakeNode(c, &IHTMLDocument2::createElement); }
+ZELORA_SCRIPT_METHOD(CreateTextNode) { return MakeNode(c, &IHTMLDocument3::createTextNode); }
 
 ZELORA_SCRIPT_METHOD(HasChildNodes) {
   VARIANT_BOOL has = VARIANT_FALSE;
