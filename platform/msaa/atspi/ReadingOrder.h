@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "win/types.h"
+#include "win/user.h"
 
 namespace zelora::msaa::atspi {
 
