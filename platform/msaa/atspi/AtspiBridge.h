@@ -39,8 +39,8 @@ class AtspiBridge {
   // The object an event child id names (a new reference), or null.
   AtspiAccessible* EventObject(LONG id);
   // The IAccessible of an AT-SPI object shown in `hwnd` (a new reference), one per object. A mirrored
-  // top-level is its window's client object, and the focused text lives in the edit window, whatever `hwnd`
-  // says, so that a walk up or across the tree meets the objects the windows give.
+  // top-level is its window's client object, and the object a focus window stands for lives in that window,
+  // whatever `hwnd` says, so that a walk up or across the tree meets the objects the windows give.
   IAccessible* ObjectFor(HWND hwnd, AtspiAccessible* object);
   // The object that has the focus in the top-level mirrored by `hwnd` (a new reference), or null.
   IAccessible* FocusObject(HWND hwnd);
@@ -118,7 +118,7 @@ class AtspiBridge {
   void FocusRow(Mirror& m, int row);
   // What an event of the list or table `list` names: the row of a cell, the position of an item (or -1).
   static int RowOf(AtspiAccessible* list, AtspiAccessible* part);
-  void Forget(AtspiAccessible*& object);
+  static void Forget(AtspiAccessible*& object);
   LONG EventChild(AtspiAccessible* object);
   void Notify(DWORD event, AtspiAccessible* object);
 

@@ -98,7 +98,7 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
 }
 
 void AtspiBridge::HoldText(Mirror& m, AtspiAccessible* object) {
-  // The hook library tells a field's arrows once for its window: a spin button gets an edit of its own.
+  // The hook library looks for a field's arrows once for its window: a spin button gets an edit of its own.
   const bool spin = RoleOf(object) == ATSPI_ROLE_SPIN_BUTTON;
   if (m.edit && spin != m.editForSpin) {
     DestroyWindow(m.edit);
