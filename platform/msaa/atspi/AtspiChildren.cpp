@@ -23,36 +23,44 @@ void AtspiChildren::Forget() {
   known_.clear();
 }
 
-const std::vector<AtspiAccessible*>& AtspiChildren::Of(AtspiAccessible* parent) {
+AtspiChildren::Known& AtspiChildren::Of(AtspiAccessible* parent) {
   const gint64 now = g_get_monotonic_time();
   auto it = known_.find(parent);
-  if (it != known_.end() && now - it->second.at < kKnownUs) return it->second.children;
+  if (it != known_.end() && now - it->second.at < kKnownUs) return it->second;
   if (it == known_.end()) it = known_.emplace(static_cast<AtspiAccessible*>(g_object_ref(parent)), Known{}).first;
   Known& known = it->second;
   Drop(known);
   known.at = now;
+  known.count = std::max(0, static_cast<int>(atspi_accessible_get_child_count(parent, nullptr)));
+  if (static_cast<std::size_t>(known.count) > kMaxPlacedChildren) return known;
   std::vector<AtspiAccessible*> given;
-  const gint n = atspi_accessible_get_child_count(parent, nullptr);
-  for (gint i = 0; i < n; ++i) {
+  for (int i = 0; i < known.count; ++i) {
     if (AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, nullptr)) given.push_back(child);
-  }
-  if (given.size() > kMaxPlacedChildren) {
-    known.children = std::move(given);
-    return known.children;
   }
   std::vector<RECT> places;
   places.reserve(given.size());
   for (AtspiAccessible* child : given) places.push_back(ExtentsOf(child));
   for (std::size_t i : ReadingOrder(places)) known.children.push_back(given[i]);
-  return known.children;
+  known.count = static_cast<int>(known.children.size());
+  return known;
+}
+
+int AtspiChildren::Count(AtspiAccessible* parent) { return Of(parent).count; }
+
+AtspiAccessible* AtspiChildren::At(AtspiAccessible* parent, int index) {
+  Known& known = Of(parent);
+  if (index < 0 || index >= known.count) return nullptr;
+  if (known.children.empty()) return atspi_accessible_get_child_at_index(parent, index, nullptr);
+  return static_cast<AtspiAccessible*>(g_object_ref(known.children[static_cast<std::size_t>(index)]));
 }
 
 int AtspiChildren::IndexOf(AtspiAccessible* parent, AtspiAccessible* child) {
   for (int pass = 0; pass < 2; ++pass) {
-    const std::vector<AtspiAccessible*>& children = Of(parent);
-    auto it = std::find(children.begin(), children.end(), child);
-    if (it != children.end()) return static_cast<int>(it - children.begin());
-    known_[parent].at = 0;  // a child made since: ask again, once
+    Known& known = Of(parent);
+    if (known.children.empty() && known.count > 0) return atspi_accessible_get_index_in_parent(child, nullptr);
+    auto it = std::find(known.children.begin(), known.children.end(), child);
+    if (it != known.children.end()) return static_cast<int>(it - known.children.begin());
+    known.at = 0;  // a child made since: ask again, once
   }
   return -1;
 }

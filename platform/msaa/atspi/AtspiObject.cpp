@@ -148,7 +148,7 @@ bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child <
 LONG AtspiObject::ChildCount() {
   if (rows_) return RowCount(object_);
   if (Items()) return std::max<gint>(0, atspi_accessible_get_child_count(object_, nullptr));
-  return static_cast<LONG>(bridge_->Children().Of(object_).size());
+  return bridge_->Children().Count(object_);
 }
 
 AtspiAccessible* AtspiObject::Resolve(LONG child) {
@@ -196,8 +196,7 @@ HRESULT AtspiObject::get_accChild(VARIANT child, IDispatch** out) {
   if (id >= AtspiBridge::kFirstEventChild) {
     kid = top_ ? bridge_->EventObject(id) : nullptr;
   } else {
-    const std::vector<AtspiAccessible*>& children = bridge_->Children().Of(object_);
-    if (static_cast<size_t>(id) <= children.size()) kid = static_cast<AtspiAccessible*>(g_object_ref(children[id - 1]));
+    kid = bridge_->Children().At(object_, id - 1);
   }
   if (!kid) return E_INVALIDARG;
   *out = bridge_->ObjectFor(hwnd_, kid);
@@ -425,10 +424,7 @@ HRESULT AtspiObject::NavigateToSibling(long dir, VARIANT* out) {
   } else {
     AtspiChildren& children = bridge_->Children();
     const int at = children.IndexOf(parent, object_);
-    const int to = at + (dir == NAVDIR_NEXT ? 1 : -1);
-    const std::vector<AtspiAccessible*>& all = children.Of(parent);
-    if (at >= 0 && to >= 0 && static_cast<size_t>(to) < all.size())
-      sibling = static_cast<AtspiAccessible*>(g_object_ref(all[to]));
+    if (at >= 0) sibling = children.At(parent, at + (dir == NAVDIR_NEXT ? 1 : -1));
   }
   g_object_unref(parent);
   if (!sibling) return S_FALSE;
