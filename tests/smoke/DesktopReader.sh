@@ -313,7 +313,7 @@ for row in "ctrl+o|Open File" "Escape|Untitled 1 - Mousepad edit blank" "ctrl+sh
 done
 
 # 6. The editor's Go To dialog: its title once, with its field named by its label; the field's arrows say the new
-# number; back in the editor, its text field with the window's title, the window itself not read alone.
+# number, once; back in the editor, its text field with the window's title, the window itself not read alone.
 "$tests/xkeys" type a Return b Return c
 heard_from=$(said_lines)
 says ctrl+l "Go To Line number: edit 3" "the Go To dialog was not read with its title and its field's label"
@@ -322,6 +322,7 @@ says ctrl+l "Go To Line number: edit 3" "the Go To dialog was not read with its 
 heard_from=$(said_lines)
 "$tests/xkeys" type Down
 wait_for 10 heard_number "$heard_from" 2 || fail "Down in the Go To dialog's spin button did not say its new number"
+[ "$(said_lines)" -eq $((heard_from + 1)) ] || fail "Down in the Go To dialog's spin button said more than its number"
 heard_from=$(said_lines)
 says Escape "Untitled 1 - Mousepad edit" "back from the Go To dialog the editor's field was not read"
 ! said_since "$heard_from" "*Untitled 1 - Mousepad" || fail "back from the Go To dialog the editor's window was read"
@@ -396,6 +397,7 @@ says Tab "Count edit 50" "a Qt spin box was not read as a field with its label a
 heard_from=$(said_lines)
 "$tests/xkeys" type Up
 wait_for 10 heard_number "$heard_from" 51 || fail "Up in a Qt spin box did not say its new value"
+[ "$(said_lines)" -eq $((heard_from + 1)) ] || fail "Up in a Qt spin box said more than its new value"
 says Tab "Quit push button" "the Qt form's button was not read"
 says space "Quit Really quit now? Yes push button" "a Qt question box was not read down to its focused button"
 says Escape "Qt form Quit push button" "back from a Qt question box its button was not read"
