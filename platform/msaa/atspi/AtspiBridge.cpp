@@ -243,6 +243,13 @@ AtspiBridge::Mirror* AtspiBridge::MirrorOf(AtspiAccessible* object) {
   return it == mirrors_.end() ? nullptr : &it->second;
 }
 
+AtspiBridge::Mirror* AtspiBridge::MirrorHolding(AtspiAccessible* object) {
+  for (auto& [top, m] : mirrors_) {
+    if (m.focusTarget == object) return &m;
+  }
+  return nullptr;
+}
+
 AtspiBridge::Mirror* AtspiBridge::MirrorOfWindow(HWND hwnd) {
   for (auto& [top, m] : mirrors_) {
     (void)top;
@@ -419,7 +426,7 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   }
   if (type == "object:property-change:accessible-value" || type == "object:value-changed" ||
       type.rfind("object:text-changed", 0) == 0) {
-    Mirror* m = MirrorOf(e.source);
+    Mirror* m = MirrorHolding(e.source);
     if (m && m->text == e.source && m->editForSpin) {
       // The arrows change the whole number, which toolkits tell as its removal, its insertion and a new value:
       // told once, when the program has told all.
@@ -430,9 +437,8 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "object:active-descendant-changed") {
-    Mirror* m = MirrorOf(e.source);
-    if (!m || m->listed != e.source || m->focusTarget != e.source || !G_VALUE_HOLDS(&e.any_data, ATSPI_TYPE_ACCESSIBLE))
-      return;
+    Mirror* m = MirrorHolding(e.source);
+    if (!m || m->listed != e.source || !G_VALUE_HOLDS(&e.any_data, ATSPI_TYPE_ACCESSIBLE)) return;
     auto* item = static_cast<AtspiAccessible*>(g_value_get_object(&e.any_data));
     const int row = item ? RowOf(e.source, item) : -1;
     if (row >= 0 && row != m->row) FocusRow(*m, row);

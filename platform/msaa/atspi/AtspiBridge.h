@@ -96,6 +96,8 @@ class AtspiBridge {
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
   Mirror* MirrorOfWindow(HWND hwnd);
+  // The mirror whose focus is on the object (told from the mirrors alone), or null.
+  Mirror* MirrorHolding(AtspiAccessible* object);
   // Mirrors a top-level; a dialog's mirror waits hidden for its focus when `waitForFocus`.
   Mirror* AddTop(AtspiAccessible* top, bool waitForFocus);
   void RemoveTop(AtspiAccessible* top);
