@@ -225,11 +225,9 @@ TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
   Open(brief);
   std::u16string markup = u"<b>x</b>";
   while (markup.size() < 4 * 1024 * 1024) markup += markup;
-  ComPtr<IHTMLElement> body;
-  ASSERT_EQ(doc->get_body(body.Out()), S_OK);
-  ASSERT_EQ(body->put_innerText(ComBstr(markup)), S_OK);
+  ASSERT_EQ(Body(doc.Get())->put_innerText(ComBstr(markup)), S_OK);
   const size_t before = Count();
-  EXPECT_EQ(Exec(u"document.body.innerHTML = document.body.innerText"), E_FAIL);
+  EXPECT_EQ(Exec(u"document.body.innerHTML = document.body.firstChild.nodeValue"), E_FAIL);
   ASSERT_EQ(Count(), before + 1);
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   EXPECT_EQ(Last().code, u"execution timeout");
