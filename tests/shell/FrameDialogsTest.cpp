@@ -21,6 +21,8 @@
 #include "browser/shell/history/HistoryView.h"
 #include "browser/shell/frame/MainFrame.h"
 #include "browser/shell/search/SearchEngineRegistry.h"
+#include "com/variant.h"
+#include "html/browser.h"
 #include "mfc/App.h"
 #include "speech_services/settings/Settings.h"
 #include "win/registry.h"
@@ -96,6 +98,19 @@ void CALLBACK CancelAddFavorite(HWND, UINT, UINT_PTR timer, DWORD) {
   ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
 }
 
+// Thread timer of the Internet options dialog (home page 407, cookies 411, scripts 415, text size 416): a new home
+// page, the cookies deleted, the scripts turned off, the largest text, OK.
+void CALLBACK SetInternetOptions(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = DialogWith(407, 416);
+  if (!dialog) return;
+  ::KillTimer(nullptr, timer);
+  ::SetWindowTextA(::GetDlgItem(dialog, 407), " http://home.example/ ");
+  ::SendMessageA(::GetDlgItem(dialog, 411), BM_CLICK, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, 415), BM_CLICK, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, 416), CB_SETCURSEL, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
 std::string ReadText(const std::string& path) {
   std::ostringstream text;
   text << std::ifstream(path).rdbuf();
@@ -146,6 +161,7 @@ TEST_F(FrameDialogsTest, EachCommandOpensItsDialog) {
       {912, "search", elements},          {926, "search engines", elements}, {996, "toolbar", elements},
       {1737, "animation", elements},      {854, "links list", elements},   {997, "access keys list", elements},
       {57601, "open location", elements}, {934, "save as", elements},      {949, "dial-up's box", elements},
+      {935, "add favorite", elements},    {873, "internet options", elements},
       {867, "frame list", "reader/frames3.html"},
   };
   std::string shown;
@@ -198,6 +214,25 @@ TEST_F(FrameDialogsTest, AddToFavoritesAsksBeforeReplacingAFavorite) {
   frame_->SendMessage(WM_COMMAND, 935);
   EXPECT_NE(ReadText(folder + "/" + name).find("URL=" + address), std::string::npos);
   EXPECT_FALSE(HasScriptedAnswer());
+}
+
+// Internet Options write the browser control's settings and apply the text size chosen (to the page's zoom and the
+// text pane's sizes).
+TEST_F(FrameDialogsTest, InternetOptionsTakeEffect) {
+  const zelora::html::InternetOptions before = zelora::html::ReadInternetOptions();
+  ASSERT_TRUE(before.runScripts);
+  ::SetTimer(nullptr, 0, 50, SetInternetOptions);
+  frame_->SendMessage(WM_COMMAND, 873);
+  const zelora::html::InternetOptions after = zelora::html::ReadInternetOptions();
+  EXPECT_EQ(after.homePage, u"http://home.example/");
+  EXPECT_FALSE(after.runScripts);
+  EXPECT_FALSE(after.proxyOn);
+  EXPECT_EQ(frame_->GetSettings()->GetInt(IntSetting::kNormalSize), 24);
+  zelora::com::ComVariant zoom;
+  ASSERT_EQ(host_->Graphics()->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, zoom.Out()), S_OK);
+  EXPECT_EQ(zoom.lVal, 4);
+  ASSERT_TRUE(zelora::html::WriteInternetOptions(before));
+  frame_->SendMessage(WM_COMMAND, 839);
 }
 
 // The options dialog's Clear History empties the history pane, after its question, and the file it keeps.
