@@ -105,6 +105,7 @@ void CALLBACK SetInternetOptions(HWND, UINT, UINT_PTR timer, DWORD) {
   if (!dialog) return;
   ::KillTimer(nullptr, timer);
   ::SetWindowTextA(::GetDlgItem(dialog, 407), " http://home.example/ ");
+  PushScriptedAnswer(IDOK);  // the box that says the cookies are gone
   ::SendMessageA(::GetDlgItem(dialog, 411), BM_CLICK, 0, 0);
   ::SendMessageA(::GetDlgItem(dialog, 415), BM_CLICK, 0, 0);
   ::SendMessageA(::GetDlgItem(dialog, 416), CB_SETCURSEL, 0, 0);
@@ -231,6 +232,7 @@ TEST_F(FrameDialogsTest, InternetOptionsTakeEffect) {
   zelora::com::ComVariant zoom;
   ASSERT_EQ(host_->Graphics()->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, zoom.Out()), S_OK);
   EXPECT_EQ(zoom.lVal, 4);
+  EXPECT_FALSE(HasScriptedAnswer());
   ASSERT_TRUE(zelora::html::WriteInternetOptions(before));
   frame_->SendMessage(WM_COMMAND, 839);
 }

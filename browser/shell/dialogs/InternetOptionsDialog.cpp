@@ -65,12 +65,12 @@ void CInternetOptionsDialog::OnDeleteHistory() {
 
 void CInternetOptionsDialog::OnDeleteCookies() {
   zelora::html::ClearCookies();
-  if (say_) say_(CString(LoadResString(StringId::kCookiesDeleted)));
+  AfxMessageBox(StringId::kCookiesDeleted, MB_ICONINFORMATION);
 }
 
 void CInternetOptionsDialog::OnDeleteTemporaryFiles() {
   zelora::html::ClearPageCache();
-  if (say_) say_(CString(LoadResString(StringId::kPageCacheDeleted)));
+  AfxMessageBox(StringId::kPageCacheDeleted, MB_ICONINFORMATION);
 }
 
 void CInternetOptionsDialog::OnProxyClicked() {

@@ -1,10 +1,8 @@
 // The browser control's options (template 220): the home page (typed, or the page shown), deleting the history
-// list (after its question), the cookies and the temporary files of pages at once, the proxy server, whether pages
-// run their scripts, and the text size. OK refuses a proxy turned on without an address, then writes the
+// list (after its question), the cookies and the temporary files of pages at once (a message box says that they
+// are gone), the proxy server, whether pages run their scripts, and the text size. OK refuses a proxy turned on without an address, then writes the
 // control's settings (which apply from the next page on); the caller applies the text size chosen.
 #pragma once
-
-#include <functional>
 
 #include "html/browser.h"
 #include "mfc/Dialog.h"
@@ -22,7 +20,6 @@ class CInternetOptionsDialog : public CDialog {
 
   CString currentPage_;                           // the address "Use the current page" takes
   CHistoryView* history_ = nullptr;               // emptied by "Delete the history"; none: the button does nothing
-  std::function<void(const CString& text)> say_;  // tells what a button did
   UINT textSize_ = 839;                           // in and out: the text-size command, 837 largest to 841 smallest
   zelora::html::InternetOptions options_;         // out: the settings written on OK
 

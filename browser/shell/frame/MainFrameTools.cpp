@@ -216,7 +216,6 @@ void CMainFrame::OnInternetOptions() {
   CGraphicsView* view = GetGraphicsView();
   if (view) dialog.currentPage_ = view->GetLocationURL();
   dialog.history_ = GetHistoryView();
-  dialog.say_ = [this](const CString& text) { SayStatus(text); };
   UINT shown = 0;  // the text size now, when it is one of the five
   const int size = pSettings_ ? pSettings_->GetInt(IntSetting::kNormalSize) : 0;
   for (const ToolsTextSize& s : kToolsTextSizes)

@@ -6,9 +6,11 @@
 //   that thread. It loads "about:blank", file: addresses and plain paths (through the window layer's file
 //   functions, so relative paths are taken against the program folder), and http: and https: addresses
 //   through libcurl on worker threads (redirects up to a limit, cookies kept in memory for the life of the
-//   process and shared by its controls, a timeout, a size limit, a user-agent string; see BrowserOptions).
+//   process, or until ClearCookies, and shared by its controls, a timeout, a size limit, a user-agent string;
+//   see BrowserOptions).
 //   "javascript:" addresses run as script of the frame's page. Other schemes fail.
-//   The environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
+//   A proxy of the control's settings (InternetOptions below) carries http and https; without one the
+//   environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
 //   A page from the network never opens a local file: its links, forms and location to file: addresses do
 //   nothing, and its frames and style sheets with such addresses stay empty. A local page shows in its
 //   frames only the files of its own folder and below.
