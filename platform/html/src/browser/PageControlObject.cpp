@@ -62,10 +62,10 @@ std::u16string ControlNameText(const Tree& tree, NodeId element) {
   return Collapsed(text);
 }
 
-void JoinName(std::u16string* name, const std::u16string& piece) {
-  if (piece.empty()) return;
+void JoinName(std::u16string* name, const std::u16string& text) {
+  if (text.empty()) return;
   if (!name->empty()) *name += u' ';
-  *name += piece;
+  *name += text;
 }
 
 // The first element of the document in document order whose id is the text.
