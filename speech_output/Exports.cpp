@@ -26,7 +26,6 @@ struct ProcessState {
 
   std::shared_ptr<VekRuntime> runtime;  // null while no speech is set up
   int lastId = 0;                       // ids are never reused in a process
-  VekLimits limits;
 };
 
 ProcessState& ProcessState::The() {
@@ -39,14 +38,16 @@ VekRuntime* Running() { return ProcessState::The().runtime.get(); }
 
 }  // namespace
 
-namespace zelora::vek {
+// The host program's limits when it defines them (VekLimits.h): a weak reference, so that a program without them
+// loads the library as well and gets the defaults.
+extern "C" __attribute__((weak)) VekLimits zeloraVekLimits;
 
-void SetLimitsForTesting(const VekLimits& limits) {
-  CriticalLock state(VekRuntime::StateLock());
-  ProcessState::The().limits = limits;
-}
+namespace {
 
-}  // namespace zelora::vek
+// The limits of the next set-up of the process's speech.
+VekLimits CurrentLimits() { return &zeloraVekLimits ? zeloraVekLimits : VekLimits(); }
+
+}  // namespace
 
 extern "C" {
 
@@ -59,7 +60,7 @@ int vekInit(int* id) {
   if (!binding) return VEK_E_NO_RUNTIME;
   ProcessState& process = ProcessState::The();
   if (!process.runtime) {
-    if (const int result = VekRuntime::Start(std::move(binding), process.limits, &process.runtime)) return result;
+    if (const int result = VekRuntime::Start(std::move(binding), CurrentLimits(), &process.runtime)) return result;
   }
   *id = ++process.lastId;
   process.runtime->OpenClient(*id);

@@ -1,6 +1,8 @@
-// The time limits of the speech-output library. The defaults are the library's own; tests of hanging
-// threads shorten them (SetLimitsForTesting) so that they need not wait seconds for a time-out. A change
-// takes effect at the next set-up of the process's speech (the first vekInit after the last vekClose).
+// The time limits of the speech-output library. The defaults are the library's own. A host program may set
+// others by defining the variable zeloraVekLimits below and exporting it from the program: the tests of hanging
+// threads do, so that they need not wait seconds for a time-out. The library reads it, when the program has it,
+// at each set-up of the process's speech (the first vekInit after the last vekClose); it neither defines nor
+// exports it.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,8 @@ struct VekLimits {
   uint32_t threadStopMs = 8000;    // the last vekClose's wait for each thread; a removed listener's call
 };
 
-void SetLimitsForTesting(const VekLimits& limits);
-
 }  // namespace zelora::vek
+
+extern "C" zelora::vek::VekLimits zeloraVekLimits;
 
 ZELORA_API_END

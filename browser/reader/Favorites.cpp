@@ -173,6 +173,45 @@ std::string CFavorites::FavoritesFolder() {
   return hr == S_OK ? std::string(path) : std::string();
 }
 
+std::vector<std::string> CFavorites::SubFolders(const std::string& root) {
+  constexpr int kDeepest = 8;
+  std::vector<std::string> found;
+  struct Level {
+    std::string inside;  // the path below root ("" for root itself)
+    int depth;
+  };
+  std::vector<Level> pending{{"", 0}};  // depth first, so that each folder's own follow it
+  while (!pending.empty()) {
+    const Level level = pending.back();
+    pending.pop_back();
+    if (!level.inside.empty()) found.push_back(level.inside);
+    if (level.depth >= kDeepest) continue;
+    std::vector<std::string> names;
+    for (const Entry& e : ListFolder(level.inside.empty() ? root : PathIn(root, level.inside)))
+      if (IsFolder(e)) names.push_back(e.name);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+      pending.push_back({level.inside.empty() ? *it : level.inside + "\\" + *it, level.depth + 1});
+  }
+  return found;
+}
+
+std::string CFavorites::PathIn(const std::string& folder, const std::string& name) { return WithSeparator(folder) + name; }
+
+bool CFavorites::WriteShortcut(const std::string& path, const CString& address) {
+  // The shortcut is made whole beside its place and then takes it: half a shortcut would be listed without its
+  // address, and a favourite it replaces must not be lost to a failed write.
+  const std::string made = path + ".new";
+  DeleteFileA(made.c_str());
+  if (WritePrivateProfileStringA("DEFAULT", "BASEURL", address, made.c_str()) &&
+      WritePrivateProfileStringA("InternetShortcut", "URL", address, made.c_str()) &&
+      MoveFileExA(made.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DeleteFileA(made.c_str());
+  return false;
+}
+
 std::string CFavorites::MakeFileName(const std::string& text) {
   std::string out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
@@ -262,12 +301,9 @@ void CFavorites::AddFavorite(const CString& address) {
     message = LoadResString(StringId::kFavoriteNotSaved);
   } else if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     message = FormatResText(LoadResString(StringId::kFavoriteExists), {name});
-  } else if (WritePrivateProfileStringA("DEFAULT", "BASEURL", address, path.c_str()) &&
-             WritePrivateProfileStringA("InternetShortcut", "URL", address, path.c_str())) {
+  } else if (WriteShortcut(path, address)) {
     message = FormatResText(LoadResString(StringId::kFavoriteAdded), {name});
   } else {
-    // Half a shortcut would be listed without its address: nothing stays of it.
-    DeleteFileA(path.c_str());
     message = LoadResString(StringId::kFavoriteNotSaved);
   }
   Say(CString(message));

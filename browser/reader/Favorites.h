@@ -13,7 +13,7 @@
 //   listed as text, not as a link.
 // - File names made from page titles lose the characters a file name cannot hold, control characters and
 //   leading dots.
-// - A shortcut is written whole or not at all.
+// - A shortcut is written whole or not at all, and replaces a file of its name only once it is whole.
 // - Deleting: a name found more than once in the tree is spoken as a conflict and nothing is deleted; a folder
 //   that is not empty goes only after the user confirms; a symbolic link is removed as a link and never
 //   followed; nothing outside the Favorites folder is ever removed; the message is spoken once the deletion
@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dax/com/OrvDaxLib.h"
 #include "mfc/String.h"
@@ -63,6 +64,15 @@ class CFavorites {
   static std::string MakeFileName(const std::string& text);
   // The user's Favorites folder ("" when there is none).
   static std::string FavoritesFolder();
+  // The folders below the Favorites folder `root`, as paths inside it ("Travel", "Travel\Europe"): each after
+  // its parent, the folders of one level by name ignoring case; links are not entered, nor folders deeper than
+  // eight levels.
+  static std::vector<std::string> SubFolders(const std::string& root);
+  // The path of `name` inside `folder` (a separator between them unless the folder ends in one).
+  static std::string PathIn(const std::string& folder, const std::string& name);
+  // Writes an Internet shortcut to `address` at `path`, whole or not at all: a file already there is replaced
+  // only by a complete shortcut. False when it could not be written.
+  static bool WriteShortcut(const std::string& path, const CString& address);
   // Whether `address` names the file `exportFile` (a path or a file: address).
   static bool IsExportAddress(const std::string& address, const std::string& exportFile);
 

@@ -23,10 +23,6 @@ namespace {
 
 bool InRange(long value, long low, long high) { return value >= low && value <= high; }
 
-// The component's own message number for a key of IDaxBrowser.Message: from DAXMSG_ABBREV_RENDER (140) on,
-// the published names stand one below the numbers of the texts they name.
-long MessageNumber(long key) { return key >= DAXMSG_ABBREV_RENDER ? key + 1 : key; }
-
 }  // namespace
 
 CoDaxBrowser::CoDaxBrowser() { AddConnectionPoint(&events_); }
@@ -598,14 +594,14 @@ STDMETHODIMP CoDaxBrowser::get_Message(DAX_MSGID key, BSTR* value) {
   if (!value) return E_POINTER;
   *value = nullptr;
   if (!settings_) return E_FAIL;
-  *value = settings_->GetMessage(MessageNumber(key)).AllocSysString();
+  *value = settings_->GetMessage(key).AllocSysString();
   return S_OK;
 }
 
 STDMETHODIMP CoDaxBrowser::put_Message(DAX_MSGID key, BSTR value) {
   if (!InRange(key, DAXMSG_APPLET_EMPTY_RENDER, DAXMSG_EVENT_RENDER)) return E_INVALIDARG;
   if (!settings_) return E_FAIL;
-  settings_->PutMessage(MessageNumber(key), CDaxString(BstrView(value)));
+  settings_->PutMessage(key, CDaxString(BstrView(value)));
   return S_OK;
 }
 

@@ -332,9 +332,10 @@ enum DAX_STRING_SETTING : LONG {
   DAX_STR_LAST = 12,
 };
 
-// Keys of IDaxBrowser.Message as the published library names them. From DAXMSG_ABBREV_RENDER (140) on these
-// names stand one below the component's own message numbers (the component's 141 ...); code inside the
-// component uses the numbers of DaxMessage (dax/model/DaxSettings.h), never these.
+// Keys of IDaxBrowser.Message as the published library names them. A key addresses the component's message of
+// the same number; from DAXMSG_ABBREV_RENDER (140) on the names stand one below the texts they name (the
+// disabled-control text is the component's 144, DAXMSG_DISABLED_RENDER is 143), so code inside the component
+// uses the numbers of DaxMessage (dax/model/DaxSettings.h), never these.
 enum DAX_MSGID : LONG {
   DAXMSG_FIRST = 0,
   DAXMSG_APPLET_EMPTY_RENDER = 1,

@@ -259,16 +259,20 @@ TEST_F(BrowserMembersTest, SettingsKeepWhatTheyAreGiven) {
   ComBstr text;
   EXPECT_EQ(browser_->get_StringSetting(LINK_TEXT_BEFORE, text.Out()), S_OK);
   EXPECT_EQ(text.View(), u"link:");
-  // Message keys from 140 on reach the texts one above them: 140 and 141 are different texts.
-  EXPECT_EQ(browser_->put_Message(DAXMSG_ABBREV_RENDER, ComBstr(u"abbreviation")), S_OK);
-  EXPECT_EQ(browser_->put_Message(DAXMSG_ACRONYMS_RENDER, ComBstr(u"acronym")), S_OK);
-  EXPECT_EQ(browser_->put_Message(DAXMSG_EMPTY_ALT_APPLET, ComBstr(u"applet")), S_OK);
-  for (auto [key, expected] : {std::pair{DAXMSG_ABBREV_RENDER, u"abbreviation"},
-                               std::pair{DAXMSG_ACRONYMS_RENDER, u"acronym"},
-                               std::pair{DAXMSG_EMPTY_ALT_APPLET, u"applet"}}) {
+  // A Message key reads and writes the component's message of the same number, from 140 on too (where the
+  // published names stand one below their texts: DAXMSG_DISABLED_RENDER, 143, is the ruby-text message).
+  for (auto [key, catalogue] : {std::pair{DAXMSG_EMPTY_ALT_APPLET, u"Applet with empty description, %s"},
+                                std::pair{DAXMSG_ABBREV_RENDER, u"Applet with no description, %s"},
+                                std::pair{DAXMSG_DISABLED_RENDER, u"ruby text %s"},
+                                std::pair{DAXMSG_EVENT_RENDER, u"superscript "}}) {
     EXPECT_EQ(browser_->get_Message(key, text.Out()), S_OK);
-    EXPECT_EQ(text.View(), std::u16string_view(expected)) << key;
+    EXPECT_EQ(text.View(), std::u16string_view(catalogue)) << key;
+    EXPECT_EQ(browser_->put_Message(key, ComBstr(u"replaced")), S_OK);
+    EXPECT_EQ(browser_->get_Message(key, text.Out()), S_OK);
+    EXPECT_EQ(text.View(), u"replaced") << key;
   }
+  EXPECT_EQ(browser_->get_Message(DAXMSG_RUBYTEXT_RENDER, text.Out()), S_OK);
+  EXPECT_EQ(text.View(), u"acronym");  // its neighbours are untouched
   EXPECT_EQ(browser_->put_Highlighting(2), S_OK);
   EXPECT_EQ(browser_->get_Highlighting(&value), S_OK);
   EXPECT_EQ(value, 0);

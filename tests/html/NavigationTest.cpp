@@ -1,9 +1,12 @@
 // The browser control over http: pages with frames from a local server, links followed by click(), history,
 // forms submitted with each encoding, redirects, cookies, and loads that fail or never end.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "testsupport/BrowserTestSupport.h"
 #include "testsupport/LocalServer.h"
+#include "win/station.h"
 #include "win/text.h"
 
 using namespace zelora::test::html;
@@ -293,6 +296,52 @@ TEST_F(NavigationTest, RedirectsAndCookies) {
   ComPtr<IWebBrowser2> other = NewBrowser();
   ASSERT_TRUE(Go(other.Get(), At("/cookie/show")));
   EXPECT_EQ(Title(other.Get()), u"session=abc");
+}
+
+// The control's settings apply from the next page on: the proxy, page script on and off; and the clearing of
+// cookies, of the kept answers to forms and of the page source written for the source view.
+TEST_F(NavigationTest, TheControlsSettingsAndClearingTakeEffect) {
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  zelora::html::InternetOptions options = zelora::html::ReadInternetOptions();
+  const zelora::html::InternetOptions before = options;
+  options.proxyOn = true;
+  options.proxyServer = u" 127.0.0.1:" + zelora::win::Utf8ToWide(std::to_string(server.Port())) + u" ";
+  ASSERT_TRUE(zelora::html::WriteInternetOptions(options));
+  ASSERT_TRUE(Go(b.Get(), u"http://proxied.invalid/fixtures/second.html"));
+  EXPECT_EQ(Title(b.Get()), u"Second");
+  const auto sent = server.RequestsFor("/fixtures/second.html");
+  EXPECT_TRUE(!sent.empty() && sent.back().proxied);
+  options.proxyOn = false;
+
+  const std::u16string scripted = server.PageUrl("<title>Quiet</title><script>document.title = 'Ran'</script>");
+  for (bool on : {true, false}) {
+    options.runScripts = on;
+    ASSERT_TRUE(zelora::html::WriteInternetOptions(options));
+    ASSERT_TRUE(Go(b.Get(), scripted));
+    EXPECT_EQ(Title(b.Get()), on ? u"Ran" : u"Quiet");
+  }
+  ASSERT_TRUE(zelora::html::WriteInternetOptions(before));
+
+  ASSERT_TRUE(Go(b.Get(), At("/cookie/set")));
+  zelora::html::ClearCookies();
+  ASSERT_TRUE(Go(b.Get(), At("/cookie/show")));
+  EXPECT_EQ(Title(b.Get()), u"none");
+
+  ASSERT_TRUE(Go(b.Get(), Fixture("forms.html")));
+  ASSERT_EQ(ElementIn(b.Get(), u"postGo")->click(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  ComPtr<IOleCommandTarget> source = As<IOleCommandTarget>(Doc(b.Get()).Get());
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->Exec(&CGID_MSHTML, HTMLID_VIEWSOURCE, 0, nullptr, nullptr), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  const std::string copy = zelora::station::DataDir() + "/source.txt";
+  ASSERT_EQ(access(copy.c_str(), F_OK), 0);
+  zelora::html::ClearPageCache();
+  EXPECT_NE(access(copy.c_str(), F_OK), 0);
+  ASSERT_EQ(b->GoBack(), S_OK);
+  ASSERT_TRUE(Wait(b.Get()));
+  EXPECT_EQ(Title(b.Get()), u"No page to display");  // the answer is gone, and not asked for again
+  EXPECT_EQ(server.RequestsFor("/echo").size(), 1u);
 }
 
 struct FailureCase {

@@ -1,7 +1,8 @@
 // The accessible objects of the shown documents: a pane per document (role pane, the title as name, the address
 // as value, in the page window) with the document as its one child, reached from the page's objects through
 // IServiceProvider and from the page window by the pane's object id; the pane of a page that goes is destroyed
-// while it is still shown, the pane of the next one created once it is the control's document.
+// while it is still shown, the pane of the next one created once it is the control's document. A form control
+// has an object of its own, named as a browser names it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,6 +125,49 @@ TEST(PageAccessibleTest, EachShownDocumentHasAPaneInThePageWindow) {
                                        gone.OutVoid()),
             S_OK);
   UnhookWinEvent(hook);
+}
+
+// The objects of the form controls: their roles, and their names from "aria-labelledby", "aria-label", their LABELs
+// and their title, in that order; a hidden input leads to the document object, like any other element.
+TEST(PageAccessibleTest, FormControlsAreNamedAsABrowserNamesThem) {
+  ComPtr<IWebBrowser2> browser = NewBrowser();
+  ASSERT_TRUE(Go(browser, FileUrl("names.html")));
+  ComPtr<IHTMLDocument2> doc = Doc(browser);
+  struct Case {
+    const char16_t* id;
+    LONG role;
+    const char16_t* name;
+  } cases[] = {
+      {u"aria", ROLE_SYSTEM_TEXT, u"Full name"},            // white space collapsed and trimmed
+      {u"by", ROLE_SYSTEM_TEXT, u"Given family name"},      // each named element's own name, else its text
+      {u"gone", ROLE_SYSTEM_TEXT, u"Hint"},                 // names no element: the title
+      {u"town", ROLE_SYSTEM_TEXT, u"Other"},                // aria-label before the LABELs
+      {u"inside", ROLE_SYSTEM_TEXT, u"Comment here"},       // the LABEL it stands in, without its own text
+      {u"size", ROLE_SYSTEM_COMBOBOX, u"Size please"},      // ... nor its options
+      {u"colour", ROLE_SYSTEM_LIST, u"Colour"},
+      {u"mail", ROLE_SYSTEM_TEXT, u""},                     // no name: the text before it is not one
+      {u"agree", ROLE_SYSTEM_CHECKBUTTON, u"Agree"},
+      {u"send", ROLE_SYSTEM_PUSHBUTTON, u"Send it"},
+      {u"hidden", ROLE_SYSTEM_DOCUMENT, u"(failed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.id));
+    ComPtr<IAccessible> object = DocumentObjectOf(ById(doc.Get(), c.id).Get());
+    ASSERT_TRUE(object);
+    EXPECT_EQ(RoleOf(object.Get()), c.role);
+    if (c.role == ROLE_SYSTEM_DOCUMENT) continue;
+    EXPECT_EQ(Text(object.Get(), &IAccessible::get_accName), c.name);
+    EXPECT_EQ(RoleOf(ParentOf(object.Get()).Get()), ROLE_SYSTEM_DOCUMENT);
+    HWND window = nullptr;
+    EXPECT_EQ(WindowFromAccessibleObject(object.Get(), &window), S_OK);
+    EXPECT_EQ(window, zelora::html::GetPageWindow(browser));
+  }
+  // A name follows the page; the object of a page that went fails.
+  ComPtr<IAccessible> town = DocumentObjectOf(ById(doc.Get(), u"town").Get());
+  ASSERT_EQ(ById(doc.Get(), u"town")->setAttribute(ComBstr(u"aria-label"), ComVariant(u"Village"), 0), S_OK);
+  EXPECT_EQ(Text(town.Get(), &IAccessible::get_accName), u"Village");
+  ASSERT_TRUE(Go(browser, CoreUrl("one.html")));
+  EXPECT_EQ(RoleOf(town.Get()), -1);
 }
 
 }  // namespace

@@ -263,6 +263,43 @@ const std::vector<Session>& Sessions() {
       {"then no more, and the page is read", "Return", {"Text under the alerts"}},
       {"the browser's keys work: Alt+Left goes back", "alt+Left", {"No answers yet"}},
     }},
+    Session{"FavoritesAndInternetOptions", {
+      // Favourites and the browser control's options, and the commands on keys of their own: Add to Favorites asks
+      // for the name and the folder, and asks again before it replaces a favourite; Internet Options set the home
+      // page, page script and the proxy, and delete the cookies; Ctrl+U shows the page's source, Shift+F1 the
+      // help's start page.
+      {"a page to keep is opened", "ctrl+o window:Open type:$/fixtures/trial/second.html Return",
+       {"Second page heading"}},
+      {"Ctrl+D opens Add Favorite, which suggests the page's title", "window:Second_page_-_ZEL ctrl+d window:Add_Favorite",
+       {"Add Favorite Name: edit Second page"}},
+      {"Enter adds the page to the favourites", "Return", {"Added to favorites: Second page"}},
+      {"a favourite of the same name is not replaced without a question", "ctrl+d window:Add_Favorite Return",
+       {"exists already. Replace it?"}},
+      {"No keeps it and goes back to the dialog", "alt+n window:Add_Favorite", {"Name: edit"}},
+      {"the favourite is on the Favorites menu and opens its page",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/start.html Return window:Trial_start_-_ZEL alt+a Down Down "
+       "Return", {"Second page heading"}},
+      {"Internet Options set the home page, which Alt+Home opens",
+       "alt+s i window:Internet_Options ctrl+a type:$/fixtures/trial/start.html Return alt+Home", {"Alpha heading"}},
+      {"Internet Options turn page script off", "alt+s i window:Internet_Options alt+r",
+       {"Run the scripts of pages check box not checked"}},
+      {"then a button's script does not run",
+       "Return ctrl+o window:Open type:$/fixtures/trial/script.html Return window:Script_page_-_ZEL ctrl+Home Tab "
+       "Return Left", {"The script has not run"}, "", {"The button changed this text"}},
+      {"Internet Options delete the cookies",
+       "ctrl+o window:Open type:$/cookie/set Return window:Cookie_set_-_ZEL alt+s i window:Internet_Options alt+o",
+       {"Cookies deleted"}},
+      {"a page then gets no cookie: its title, the cookie it got, is none",
+       "Return window:Internet_Options Escape window:Cookie_set_-_ZEL ctrl+o window:Open type:$/cookie/show Return",
+       {"The page is empty"}, "", {}, "none"},
+      {"Internet Options turn a proxy on", "alt+s i window:Internet_Options alt+p",
+       {"Use a proxy server check box checked"}},
+      {"the proxy given carries the pages",
+       "Tab type:$ Return ctrl+o window:Open type:http://proxied.invalid/fixtures/trial/second.html Return",
+       {"Second page heading"}},
+      {"Ctrl+U shows the page's source", "window:Second_page_-_ZEL ctrl+u", {"<h1>Second page heading</h1>"}},
+      {"Shift+F1 opens the help's start page", "shift+F1", {"Zelora Help"}},
+    }},
   };
   return sessions;
 }

@@ -117,15 +117,4 @@ TEST_F(FavoritesTest, TheMenuIsRebuiltOnlyWhenTheFolderChanged) {
   EXPECT_EQ(menu->GetMenuItemCount(), 6u);
 }
 
-TEST_F(FavoritesTest, ATitleBecomesASafeFileName) {
-  struct Case {
-    const char* title;
-    const char* name;
-  };
-  for (const Case& c : {Case{"News: today/tomorrow", "News_ today_tomorrow"}, Case{"a*b?c\"d<e>f|g\\h", "a_b_c_d_e_f_g_h"},
-                        Case{"..hidden", "__hidden"}, Case{"plain", "plain"}}) {
-    EXPECT_EQ(std::string(CMainFrame::FavoriteFileName(c.title)), c.name);
-  }
-}
-
 }  // namespace

@@ -1,9 +1,14 @@
 // The browser dialogs opened from the frame's commands, and "?" in the address box: each command opens its
-// dialog (cancelled by a scripted answer), the options dialog's Clear History empties the saved history, a
-// search typed after "?" reaches the engine's server byte for byte, and a stored engine holding a SCRIPT is
-// refused with its box.
+// dialog (cancelled by a scripted answer), the options dialog's Clear History empties the saved history, Add to
+// Favorites writes the page's shortcut into the folder chosen and replaces a favourite only when the user says
+// so, a search typed after "?" reaches the engine's server byte for byte, and a stored engine holding a SCRIPT
+// is refused with its box.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,8 @@
 #include "browser/shell/history/HistoryView.h"
 #include "browser/shell/frame/MainFrame.h"
 #include "browser/shell/search/SearchEngineRegistry.h"
+#include "com/variant.h"
+#include "html/browser.h"
 #include "mfc/App.h"
 #include "speech_services/settings/Settings.h"
 #include "win/registry.h"
@@ -56,6 +63,59 @@ void CALLBACK ClearHistoryInOptions(HWND, UINT, UINT_PTR timer, DWORD) {
   PushScriptedAnswer(IDYES);
   ::SendMessageA(::GetDlgItem(dialog, 288), BM_CLICK, 0, 0);
   ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+// The shown window that holds both controls, or null.
+HWND DialogWith(int first, int second) {
+  struct Find {
+    int first, second;
+    HWND found;
+  } find{first, second, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(data);
+        if (!::IsWindowVisible(window) || !::GetDlgItem(window, f->first) || !::GetDlgItem(window, f->second)) return TRUE;
+        f->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// Thread timers of the add-favourite dialog (name 405, folder list 406): OK into the second folder of the list;
+// Cancel.
+void CALLBACK AddFavoriteIntoSecondFolder(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = DialogWith(405, 406);
+  if (!dialog) return;
+  ::KillTimer(nullptr, timer);
+  ::SendMessageA(::GetDlgItem(dialog, 406), CB_SETCURSEL, 1, 0);
+  ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+void CALLBACK CancelAddFavorite(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = DialogWith(405, 406);
+  if (!dialog) return;
+  ::KillTimer(nullptr, timer);
+  ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+// Thread timer of the Internet options dialog (home page 407, cookies 411, scripts 415, text size 416): a new home
+// page, the cookies deleted, the scripts turned off, the largest text, OK.
+void CALLBACK SetInternetOptions(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = DialogWith(407, 416);
+  if (!dialog) return;
+  ::KillTimer(nullptr, timer);
+  ::SetWindowTextA(::GetDlgItem(dialog, 407), " http://home.example/ ");
+  PushScriptedAnswer(IDOK);  // the box that says the cookies are gone
+  ::SendMessageA(::GetDlgItem(dialog, 411), BM_CLICK, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, 415), BM_CLICK, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, 416), CB_SETCURSEL, 0, 0);
+  ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
 }
 
 class FrameDialogsTest : public ::testing::Test {
@@ -102,6 +162,7 @@ TEST_F(FrameDialogsTest, EachCommandOpensItsDialog) {
       {912, "search", elements},          {926, "search engines", elements}, {996, "toolbar", elements},
       {1737, "animation", elements},      {854, "links list", elements},   {997, "access keys list", elements},
       {57601, "open location", elements}, {934, "save as", elements},      {949, "dial-up's box", elements},
+      {935, "add favorite", elements},    {873, "internet options", elements},
       {867, "frame list", "reader/frames3.html"},
   };
   std::string shown;
@@ -125,6 +186,55 @@ TEST_F(FrameDialogsTest, EachCommandOpensItsDialog) {
     EXPECT_EQ(frame_->GetSettings()->GetInt(IntSetting::kDefaultReadingMode), mode);
     host_->Pump(50);
   }
+}
+
+// Add to Favorites: the page's title names the shortcut, which goes into the folder chosen; a favourite of that
+// name stays unless the user answers Yes to replacing it (No goes back to the dialog).
+TEST_F(FrameDialogsTest, AddToFavoritesAsksBeforeReplacingAFavorite) {
+  const std::string folder = zelora::test::TempDir("favorites");
+  ASSERT_EQ(mkdir((folder + "/Travel").c_str(), 0700), 0);
+  std::snprintf(frame_->favoritesFolder_, sizeof frame_->favoritesFolder_, "%s", folder.c_str());
+  host_->Navigate(zelora::test::FrameHost::PageUrl("html/elements.html"));
+  ASSERT_TRUE(host_->PumpUntil([&] { return Loaded("elements.html"); }));
+  const std::string address = std::string(host_->Graphics()->GetLocationURL());
+  const std::string name = std::string(host_->Graphics()->GetLocationName()) + ".url";
+
+  ::SetTimer(nullptr, 0, 50, AddFavoriteIntoSecondFolder);
+  frame_->SendMessage(WM_COMMAND, 935);
+  EXPECT_NE(ReadText(folder + "/Travel/" + name).find("URL=" + address), std::string::npos);
+
+  std::ofstream(folder + "/" + name) << "[InternetShortcut]\r\nURL=http://kept.example/\r\n";
+  PushScriptedAnswer(IDOK);
+  PushScriptedAnswer(IDNO);
+  ::SetTimer(nullptr, 0, 200, CancelAddFavorite);
+  frame_->SendMessage(WM_COMMAND, 935);
+  EXPECT_NE(ReadText(folder + "/" + name).find("URL=http://kept.example/"), std::string::npos);
+
+  PushScriptedAnswer(IDOK);
+  PushScriptedAnswer(IDYES);
+  frame_->SendMessage(WM_COMMAND, 935);
+  EXPECT_NE(ReadText(folder + "/" + name).find("URL=" + address), std::string::npos);
+  EXPECT_FALSE(HasScriptedAnswer());
+}
+
+// Internet Options write the browser control's settings and apply the text size chosen (to the page's zoom and the
+// text pane's sizes).
+TEST_F(FrameDialogsTest, InternetOptionsTakeEffect) {
+  const zelora::html::InternetOptions before = zelora::html::ReadInternetOptions();
+  ASSERT_TRUE(before.runScripts);
+  ::SetTimer(nullptr, 0, 50, SetInternetOptions);
+  frame_->SendMessage(WM_COMMAND, 873);
+  const zelora::html::InternetOptions after = zelora::html::ReadInternetOptions();
+  EXPECT_EQ(after.homePage, u"http://home.example/");
+  EXPECT_FALSE(after.runScripts);
+  EXPECT_FALSE(after.proxyOn);
+  EXPECT_EQ(frame_->GetSettings()->GetInt(IntSetting::kNormalSize), 24);
+  zelora::com::ComVariant zoom;
+  ASSERT_EQ(host_->Graphics()->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, zoom.Out()), S_OK);
+  EXPECT_EQ(zoom.lVal, 4);
+  EXPECT_FALSE(HasScriptedAnswer());
+  ASSERT_TRUE(zelora::html::WriteInternetOptions(before));
+  frame_->SendMessage(WM_COMMAND, 839);
 }
 
 // The options dialog's Clear History empties the history pane, after its question, and the file it keeps.

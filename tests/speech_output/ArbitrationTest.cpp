@@ -131,7 +131,7 @@ class ArbitrationTest : public testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(zelora::test::RunRuntimeSetUp()); }
   void SetUp() override {
     zelora::test::UseNullSink(false);
-    zelora::vek::SetLimitsForTesting(zelora::vek::VekLimits());
+    zeloraVekLimits = zelora::vek::VekLimits();
     go_ = Event(kGo);
     done_ = Event(kDone);
   }

@@ -3,7 +3,12 @@
 // levels and switches, the version text, and finding the runtime through the registry.
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +33,7 @@ class ExportsTest : public testing::Test {
     zelora::vek::VekLimits limits;
     limits.engineStartMs = 2000;
     limits.threadStopMs = 1000;
-    zelora::vek::SetLimitsForTesting(limits);
+    zeloraVekLimits = limits;
     ASSERT_TRUE(SetRuntimeFolder(FakeRuntimeFolder()));
     ASSERT_TRUE(SetRuntimeFolder("", zelora::test::kAppPathKey));
   }
@@ -47,7 +52,48 @@ class ExportsTest : public testing::Test {
   std::vector<int> open_;
 };
 
+// The names a shared library defines in its dynamic symbol table (what it exports), sorted.
+std::vector<std::string> ExportedNames(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  Elf64_Ehdr header{};
+  if (image.size() < sizeof header) return names;
+  std::memcpy(&header, image.data(), sizeof header);
+  auto section = [&](size_t i) {
+    Elf64_Shdr s{};
+    const size_t at = header.e_shoff + i * sizeof s;
+    if (at + sizeof s <= image.size()) std::memcpy(&s, image.data() + at, sizeof s);
+    return s;
+  };
+  for (size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr symbols = section(i);
+    if (symbols.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    for (size_t at = symbols.sh_offset; at + sizeof(Elf64_Sym) <= symbols.sh_offset + symbols.sh_size &&
+                                        at + sizeof(Elf64_Sym) <= image.size();
+         at += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol{};
+      std::memcpy(&symbol, image.data() + at, sizeof symbol);
+      if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_BIND(symbol.st_info) == STB_LOCAL) continue;
+      if (strings.sh_offset + symbol.st_name < image.size())
+        names.emplace_back(image.c_str() + strings.sh_offset + symbol.st_name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
+
+// The library exports its entry points and nothing else (its limits come from the program, see VekLimits.h).
+TEST(VekpchExports, OnlyTheEntryPoints) {
+  std::vector<std::string> expected = {"vekClose",        "vekGetCommandChars", "vekGetName",   "vekGetVoiceLevel",
+                                       "vekInit",         "vekSendIndex",       "vekSendText",  "vekSetIndexListener",
+                                       "vekSetParameter", "vekSetVoice",        "vekSpeaking",  "vekStop",
+                                       "vekTalk"};
+  EXPECT_EQ(ExportedNames(zelora::test::ProgramDir() + "/Vekpch.so"), expected);
+}
 
 // Ids count up and are never reused; the newest instance is current; a closed record is taken again.
 TEST_F(ExportsTest, IdsCountUpAndTheNewestInstanceIsCurrent) {

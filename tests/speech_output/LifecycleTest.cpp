@@ -33,7 +33,7 @@ class LifecycleTest : public testing::Test {
     zelora::vek::VekLimits limits;
     limits.engineStartMs = kEngineStartMs;
     limits.threadStopMs = kThreadStopMs;
-    zelora::vek::SetLimitsForTesting(limits);
+    zeloraVekLimits = limits;
     ASSERT_TRUE(SetRuntimeFolder(FakeRuntimeFolder()));
   }
   void TearDown() override {

@@ -36,7 +36,7 @@ class SpeechTest : public testing::Test {
 
   void SetUp() override {
     zelora::test::UseNullSink(true);
-    zelora::vek::SetLimitsForTesting(zelora::vek::VekLimits());
+    zeloraVekLimits = zelora::vek::VekLimits();
   }
   void TearDown() override {
     for (int id : open_) vekClose(id);
@@ -124,7 +124,7 @@ TEST_F(SpeechTest, AStopDiscardsTheMarksWaiting) {
 TEST_F(SpeechTest, ABurstLargerThanTheRingLosesNoMark) {
   zelora::vek::VekLimits fast;
   fast.pollMs = 5;
-  zelora::vek::SetLimitsForTesting(fast);
+  zeloraVekLimits = fast;
   const int id = Open();
   Gate gate;
   RecordingListener listener;
@@ -198,7 +198,7 @@ TEST_F(SpeechTest, LanguagesThroughTheRuntimesList) {
 TEST_F(SpeechTest, AHangingListenerDoesNotHoldUpTheLastClose) {
   zelora::vek::VekLimits limits;
   limits.threadStopMs = 300;
-  zelora::vek::SetLimitsForTesting(limits);
+  zeloraVekLimits = limits;
   const int id = Open();
   open_.clear();
   Gate gate;

@@ -11,12 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include "speech_output/VekLimits.h"
 #include "speech_output/Vekpch.h"
 #include "testsupport/Support.h"
 #include "win/handles.h"
 #include "win/process.h"
 #include "win/registry.h"
 #include "win/sync.h"
+
+// The library's time limits, which it reads from the test program (see VekLimits.h); the defaults until a test
+// shortens them.
+zelora::vek::VekLimits zeloraVekLimits;
 
 namespace zelora::test {
 

@@ -171,6 +171,12 @@ void LocalServer::Serve(int fd) {
     std::getline(head, line);
     std::istringstream first(line);
     first >> req.method >> target;
+    // A request sent to the server as to a proxy names the whole address: it is served by its path.
+    if (target.rfind("http://", 0) == 0) {
+      req.proxied = true;
+      const size_t slash = target.find('/', 7);
+      target = slash == std::string::npos ? "/" : target.substr(slash);
+    }
     size_t q = target.find('?');
     req.path = target.substr(0, q);
     if (q != std::string::npos) req.query = target.substr(q + 1);

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "browser/reader/Announcer.h"
+#include "browser/reader/Favorites.h"
 #include "browser/reader/LineCursor.h"
 #include "browser/reader/PageReader.h"
 #include "browser/reader/TextView.h"
@@ -253,17 +255,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   if (!pSettings_->GetBool(BoolSetting::kStatusBarShown)) wndStatusBar_.ShowWindow(SW_HIDE);
 
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
-                    KEY_READ, &key) == ERROR_SUCCESS) {
-    char value[260] = {};
-    DWORD size = sizeof value - 1, type = 0;
-    if (RegQueryValueExA(key, "Favorites", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ))
-      ExpandEnvironmentStringsA(value, favoritesFolder_, sizeof favoritesFolder_);
-    RegCloseKey(key);
-    RebuildFavoritesMenu();
-  }
+  // The user's Favorites folder, else the platform's (made when missing), which the keypad's favourites use too.
+  std::snprintf(favoritesFolder_, sizeof favoritesFolder_, "%s", CFavorites::FavoritesFolder().c_str());
+  RebuildFavoritesMenu();
   if (varnookPolls_ > 0) SetTimer(kTimerVarnook, kMainFrameVarnookMs);
   RecalcLayout(TRUE);
   return 0;

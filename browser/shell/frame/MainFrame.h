@@ -404,13 +404,11 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   // Builds the items of `folder` into `menu` from favourite index `firstIndex`; the next free index.
   int BuildFavoritesMenu(const CString& folder, int firstIndex, CMenu* menu);
   void OnFavorite(UINT id);            // 3584-32767
-  void OnAddFavorite();                // 935
+  void OnAddFavorite();                // 935: the add-favourite dialog, then the shortcut it names
   void OnOrganizeFavorites();          // 936
   // One level of the menu: `depth` counts the folders above it, `firstFolderPlace` is where its pop-ups start
   // (after the fixed items of the Favorites menu, at the top of a pop-up).
   int BuildFavoritesLevel(const CString& folder, int firstIndex, CMenu* menu, int depth, int firstFolderPlace);
-  // A file name from a page title: / \ : * ? " < > | and control characters become '_', and leading dots too.
-  static CString FavoriteFileName(const CString& title);
   // The last-write time of the favourites folder that the menu was last built from (0: none yet).
   ULONGLONG favoritesFolderTime_ = 0;
 

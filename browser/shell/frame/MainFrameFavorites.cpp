@@ -1,11 +1,12 @@
 // The Favorites menu, built from the user's Favorites folder: a sorted list of the Internet shortcuts of each
-// folder, with a pop-up per sub-folder; and the commands that open a favourite, add the page as one and
-// open the folder for organising.
+// folder, with a pop-up per sub-folder; and the commands that open a favourite, add the page as one (through
+// the add-favourite dialog) and open the folder for organising.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "browser/reader/Favorites.h"
+#include "browser/shell/dialogs/AddFavoriteDialog.h"
 #include "browser/shell/frame/GraphicsView.h"
 #include "browser/shell/frame/MainFrame.h"
 #include "speech_services/settings/ResourceStrings.h"
@@ -147,37 +148,21 @@ void CMainFrame::OnFavorite(UINT id) {
   Navigate(address);
 }
 
-CString CMainFrame::FavoriteFileName(const CString& title) {
-  std::string name = static_cast<const char*>(title);
-  for (const char* p = name.c_str(); *p;) {
-    const char* next = CharNextA(p);
-    if (next - p == 1) {
-      char& c = name[static_cast<size_t>(p - name.c_str())];
-      if (std::string("/\\:*?\"<>|").find(c) != std::string::npos || static_cast<unsigned char>(c) < 0x20) c = '_';
-    }
-    p = next;
-  }
-  // A name of dots alone, or starting with one, would be hidden or name a folder.
-  size_t dots = 0;
-  while (dots < name.size() && name[dots] == '.') ++dots;
-  name.replace(0, dots, std::string(dots, '_'));
-  return CString(name.c_str());
-}
-
 void CMainFrame::OnAddFavorite() {
   CGraphicsView* view = GetGraphicsView();
-  const CString folder(favoritesFolder_);
-  if (!view || folder.IsEmpty()) return;
+  const std::string folder = favoritesFolder_;
+  if (!view || folder.empty()) return;
   const CString address = view->GetLocationURL();
   if (address.IsEmpty()) return;
   CString title = view->GetLocationName();
   title.Trim();
   if (title.IsEmpty()) title = LoadResString(StringId::kUntitled).c_str();
-  std::string path = static_cast<const char*>(folder);
-  if (!FavEndsWithBackslash(path)) path += '\\';
-  path += static_cast<const char*>(FavoriteFileName(title));
-  path += ".url";
-  WritePrivateProfileStringA("InternetShortcut", "URL", address, path.c_str());
+  CAddFavoriteDialog dialog(folder, title, this);
+  if (dialog.DoModal() != IDOK) return;
+  if (CFavorites::WriteShortcut(dialog.path_, address))
+    SayStatus(CString(FormatResText(LoadResString(StringId::kFavoriteAdded), {dialog.name_.Str()})));
+  else
+    SayStatus(CString(LoadResString(StringId::kFavoriteNotSaved)));
   RebuildFavoritesMenu();
 }
 

@@ -12,6 +12,7 @@
 #include "browser/reader/TextView.h"
 #include "browser/shell/dialogs/DisplayDlg.h"
 #include "browser/shell/dialogs/FrameListDialog.h"
+#include "browser/shell/dialogs/InternetOptionsDialog.h"
 #include "browser/shell/frame/GraphicsView.h"
 #include "browser/shell/history/HistoryView.h"
 #include "browser/shell/frame/MainFrame.h"
@@ -210,9 +211,18 @@ void CMainFrame::OnCustomizeToolbar() {
 }
 
 void CMainFrame::OnInternetOptions() {
-  // The browser control keeps no options store of its own here: the command has nothing to show.
   SetStatusTextId(873);
-  PlayErrorSound();
+  CInternetOptionsDialog dialog(this);
+  CGraphicsView* view = GetGraphicsView();
+  if (view) dialog.currentPage_ = view->GetLocationURL();
+  dialog.history_ = GetHistoryView();
+  UINT shown = 0;  // the text size now, when it is one of the five
+  const int size = pSettings_ ? pSettings_->GetInt(IntSetting::kNormalSize) : 0;
+  for (const ToolsTextSize& s : kToolsTextSizes)
+    if (s.size == size) shown = s.command;
+  if (shown) dialog.textSize_ = shown;
+  if (dialog.DoModal() != IDOK) return;
+  if (dialog.textSize_ != shown) OnTextSize(dialog.textSize_);
 }
 
 void CMainFrame::OnPageSource() {

@@ -7,6 +7,7 @@
 #include "dax/model/nodes/NodeINPUT.h"
 #include "dax/model/NodeProxy.h"
 #include "dax/model/ZelTreeWalker.h"
+#include "msaa/accessible.h"
 
 using zelora::com::ComBstr;
 using zelora::com::ComPtr;
@@ -186,10 +187,8 @@ CDaxString CNodeINPUT::FindOwnLabel(const CNodeSelector& position) {
 }
 
 CDaxString CNodeINPUT::FindLabelText(const CNodeSelector& position) {
-  // The platform's nodes answer no accessibility object, so from version 6 on the name is empty and the
-  // LABEL search stands in for it, as below version 6.
+  // From version 6 on the browser control names its controls itself (from their ARIA names, LABELs and title).
   CDaxString label = BrowserMajorVersion() < 6 ? FindLabelElement(position) : GetAccessibleName(position);
-  if (!label.HasText() && BrowserMajorVersion() >= 6) label = FindLabelElement(position);
   if (label.HasText()) return label;
   ComPtr<IHTMLElement> element;
   ComBstr title;
@@ -266,9 +265,16 @@ CDaxString CNodeINPUT::FindLabelElement(const CNodeSelector& position) {
   return result;
 }
 
-CDaxString CNodeINPUT::GetAccessibleName(const CNodeSelector&) {
-  // No node of the platform's pages offers an accessibility object (see FindLabelText).
-  return CDaxString();
+CDaxString CNodeINPUT::GetAccessibleName(const CNodeSelector& position) {
+  ComPtr<IServiceProvider> services;
+  ComPtr<IAccessible> accessible;
+  ComBstr name;
+  IHTMLDOMNode* node = position.GetNode();
+  if (!node || FAILED(node->QueryInterface(IID_IServiceProvider, services.OutVoid())) || !services ||
+      FAILED(services->QueryService(IID_IAccessible, IID_IAccessible, accessible.OutVoid())) || !accessible ||
+      FAILED(accessible->get_accName(ComVariant(static_cast<LONG>(CHILDID_SELF)), name.Out())) || !name.Get())
+    return CDaxString();
+  return CDaxString(name.View());
 }
 
 CDaxString CNodeINPUT::TextAfter(const CNodeSelector& start) {

@@ -6,9 +6,11 @@
 //   that thread. It loads "about:blank", file: addresses and plain paths (through the window layer's file
 //   functions, so relative paths are taken against the program folder), and http: and https: addresses
 //   through libcurl on worker threads (redirects up to a limit, cookies kept in memory for the life of the
-//   process and shared by its controls, a timeout, a size limit, a user-agent string; see BrowserOptions).
+//   process, or until ClearCookies, and shared by its controls, a timeout, a size limit, a user-agent string;
+//   see BrowserOptions).
 //   "javascript:" addresses run as script of the frame's page. Other schemes fail.
-//   The environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
+//   A proxy of the control's settings (InternetOptions below) carries http and https; without one the
+//   environment's proxy settings (http_proxy, https_proxy, no_proxy) apply as for any libcurl program.
 //   A page from the network never opens a local file: its links, forms and location to file: addresses do
 //   nothing, and its frames and style sheets with such addresses stay empty. A local page shows in its
 //   frames only the files of its own folder and below.
@@ -66,8 +68,7 @@
 //   the entry (also Refresh of such a page): form data is never sent again without the user submitting it.
 // - Post data for Navigate2 and BeforeNavigate2 is a VT_BSTR holding the bytes (SysAllocStringByteLen); the
 //   layer has no SAFEARRAY.
-// - GoHome navigates to the value "Start Page" of HKEY_CURRENT_USER\Software\Microsoft\Internet
-//   Explorer\Main, else "about:blank".
+// - GoHome navigates to the home page of the control's settings (InternetOptions below), else "about:blank".
 // - ExecWB: OLECMDID_ZOOM takes and gives the zoom level 0 to 4 (2 at first); it changes nothing else here
 //   (there is no rendering). Other commands answer OLECMDERR_E_NOTSUPPORTED.
 // - The control has no IDispatch type information (its members are called through the interface).
@@ -251,6 +252,37 @@ struct BrowserOptions {
 // Makes a browser control owned by the calling thread (see above for parent).
 HRESULT CreateWebBrowser(HWND parent, const BrowserOptions& options, IWebBrowser2** browser);
 HRESULT CreateWebBrowser(HWND parent, IWebBrowser2** browser);
+
+// The control's settings, which the platform's control kept in the user's registry and this layer keeps there
+// too (HKEY_CURRENT_USER). A control reads them as each top-level page begins to load: a change applies from the
+// next page on, for every control of every process of the station.
+// - homePage: GoHome's page, "Start Page" of Software\Microsoft\Internet Explorer\Main.
+// - proxyOn, proxyServer: http and https go through that proxy ("host:port", or an address with its scheme),
+//   "ProxyEnable" (DWORD) and "ProxyServer" of Software\Microsoft\Windows\CurrentVersion\Internet Settings.
+//   While it is off (or empty) the environment's proxy settings apply.
+// - runScripts: whether pages run script at all (SCRIPT elements, handlers, timers, "javascript:" addresses,
+//   execScript), "Run Scripts" (DWORD, 0 off) of the Main key above; on when absent.
+struct InternetOptions {
+  std::u16string homePage;
+  bool proxyOn = false;
+  std::u16string proxyServer;
+  bool runScripts = true;
+};
+InternetOptions ReadInternetOptions();
+// Writes all four; false when one could not be written.
+bool WriteInternetOptions(const InternetOptions& options);
+// Forgets the cookies of every control of the process (the only place they are kept).
+void ClearCookies();
+// Forgets what the controls of the process keep of the pages they showed, the cookies aside: the answers to forms
+// kept for Back, Forward and Refresh (such a page then says that its answer has expired) and the copy of a page's
+// source written for the source view.
+void ClearPageCache();
+// Records this layer as the installed browser control, "Version" (kBrowserControlVersion) of the key
+// HKEY_LOCAL_MACHINE\Software\Microsoft\Internet Explorer, by which its users tell what its pages offer: its
+// form controls have accessible objects with the names a browser computes, as the platform's had from version 6
+// on. The browser's set-up step runs it.
+bool RegisterBrowserControl();
+constexpr const char16_t* kBrowserControlVersion = u"6.0";
 
 // The control's page window (null for an object that is not one of this layer's controls).
 HWND GetPageWindow(IWebBrowser2* browser);

@@ -157,6 +157,7 @@ HRESULT BrowserCore::GoHistory(int delta) {
   if (index < 0) return E_FAIL;
   auto self = shared_from_this();
   History::Entry entry = history_.At(index);
+  entry.answer = history_.KeptAnswer(index);
   if (entry.posted && !entry.answer) entry.answer = ExpiredAnswer(entry.url);
   LoadRequest request;
   request.url = entry.url;
@@ -167,24 +168,9 @@ HRESULT BrowserCore::GoHistory(int delta) {
 }
 
 HRESULT BrowserCore::GoHome() {
-  std::u16string home = u"about:blank";
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Internet Explorer\\Main", 0, KEY_READ, &key) ==
-      ERROR_SUCCESS) {
-    char16_t buffer[2048];
-    DWORD size = sizeof buffer - sizeof(char16_t);
-    DWORD type = 0;
-    if (RegQueryValueExW(key, u"Start Page", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) ==
-            ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ)) {
-      std::u16string value(buffer, size / sizeof(char16_t));
-      while (!value.empty() && value.back() == u'\0') value.pop_back();
-      if (!value.empty()) home = value;
-    }
-    RegCloseKey(key);
-  }
   NavigateArgs args;
-  args.url = home;
+  args.url = ReadInternetOptions().homePage;
+  if (args.url.empty()) args.url = u"about:blank";
   return Navigate(top_, std::move(args));
 }
 
@@ -194,7 +180,8 @@ HRESULT BrowserCore::Refresh(const std::shared_ptr<Frame>& frame) {
   std::shared_ptr<const LoadResult> answer;
   if (frame == top_ && history_.Current() >= 0 && history_.At(history_.Current()).url == frame->url) {
     const History::Entry& entry = history_.At(history_.Current());
-    answer = entry.posted && !entry.answer ? ExpiredAnswer(entry.url) : entry.answer;
+    answer = history_.KeptAnswer(history_.Current());
+    if (entry.posted && !answer) answer = ExpiredAnswer(entry.url);
   }
   LoadRequest request;
   request.url = frame->url;
@@ -225,6 +212,7 @@ void BrowserCore::MoveWindowTo(const RECT& r) {
 }
 
 ScriptHost* BrowserCore::Script() {
+  if (!internet_.runScripts) return nullptr;  // the settings the page began to load with
   if (!script_) {
     ScriptLimits limits;
     limits.heapBytes = options_.scriptHeapBytes;

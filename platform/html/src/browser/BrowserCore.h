@@ -93,6 +93,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // or shown as the control's page from "source.txt" in the data folder.
   HRESULT SaveSource(const Frame& frame, std::u16string path, bool mayAsk, bool* done);
   HRESULT ViewSource(const Frame& frame);
+  // The file the source view writes a page's source to (in the data folder).
+  static std::string SourceCopyPath();
 
   // ---- Input of the page window ----
   void OnResize(int width, int height);
@@ -158,6 +160,7 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   void RunPageScripts(Frame& frame);
 
   BrowserOptions options_;
+  InternetOptions internet_;  // the control's settings, read as the top-level page began to load
   IWebBrowser2* control_ = nullptr;
   com::ConnectionPoint* events_ = nullptr;
   HWND window_ = nullptr;

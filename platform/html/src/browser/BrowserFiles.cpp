@@ -151,9 +151,11 @@ HRESULT BrowserCore::SaveSource(const Frame& frame, std::u16string path, bool ma
   return S_OK;
 }
 
+std::string BrowserCore::SourceCopyPath() { return station::DataDir() + "/source.txt"; }
+
 HRESULT BrowserCore::ViewSource(const Frame& frame) {
   if (!frame.source || !top_ || !station::EnsureDir(station::DataDir())) return E_FAIL;
-  const std::string path = station::DataDir() + "/source.txt";
+  const std::string path = SourceCopyPath();
   std::string bytes;
   if (!frame.source->Read(&bytes) || !WritePrivateFile(path, bytes)) return E_FAIL;
   NavigateArgs args;

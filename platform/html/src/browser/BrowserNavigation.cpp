@@ -250,8 +250,10 @@ void BrowserCore::StartLoad(const std::shared_ptr<Navigation>& nav) {
   if (nav->frame.lock() == top_ || !pageBudget_) {
     pageBudget_ = std::make_shared<PageBudget>(options_.maxPageBytes);
     pageDomBudget_ = std::make_shared<PageBudget>(options_.maxPageDomBytes);
+    internet_ = ReadInternetOptions();
   }
   nav->request.budget = pageBudget_;
+  nav->request.proxy = ProxyOf(internet_);
   nav->domBudget = pageDomBudget_;
   if (nav->answer) {
     Post([this, id, answer = nav->answer] { OnPage(id, *answer); });
@@ -382,6 +384,7 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
       r.url = url;
       r.referrer = Referrer(page.finalUrl, url);
       r.budget = nav->request.budget;
+      r.proxy = nav->request.proxy;
       nav->sheetLoads.push_back(loader_->Start(r, [this, id, url](LoadResult&& result) {
         Post([this, id, url, r = std::move(result)]() mutable { OnSheet(id, url, std::move(r)); });
       }));

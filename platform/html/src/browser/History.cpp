@@ -1,8 +1,25 @@
 #include "History.h"
 
+#include <atomic>
+
 namespace zelora::html {
 
+namespace {
+
+// How many times the kept answers of the process were forgotten.
+std::atomic<uint64_t> gAnswerClearings{0};
+
+}  // namespace
+
+std::shared_ptr<const LoadResult> History::KeptAnswer(int index) const {
+  const Entry& entry = At(index);
+  return entry.keptSince == gAnswerClearings.load() ? entry.answer : nullptr;
+}
+
+void History::ForgetKeptAnswers() { gAnswerClearings.fetch_add(1); }
+
 void History::Add(Entry entry) {
+  entry.keptSince = gAnswerClearings.load();
   entries_.resize(static_cast<size_t>(current_ + 1));
   entries_.push_back(std::move(entry));
   if (entries_.size() > kMaxEntries) entries_.erase(entries_.begin());
@@ -15,6 +32,7 @@ void History::ReplaceCurrent(Entry entry) {
     Add(std::move(entry));
     return;
   }
+  entry.keptSince = gAnswerClearings.load();
   entries_[static_cast<size_t>(current_)] = std::move(entry);
   DropOldAnswers();
 }

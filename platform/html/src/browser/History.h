@@ -1,6 +1,7 @@
 // The travel log of a control's top frame: its entries and the current one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class History {
     std::u16string title;
     bool posted = false;                       // the page was the answer to a POST
     std::shared_ptr<const LoadResult> answer;  // that answer, shown again instead of posting again
+    uint64_t keptSince = 0;                    // the clearing of kept answers it was kept after
   };
 
   // Adds an entry after the current one (dropping the entries ahead of it) and makes it current.
@@ -25,6 +27,10 @@ class History {
   // The index of the entry delta steps from the current one, or -1 when there is none.
   int Step(int delta) const;
   const Entry& At(int index) const { return entries_[static_cast<size_t>(index)]; }
+  // The answer kept with an entry, null when none is kept or the kept answers were cleared since.
+  std::shared_ptr<const LoadResult> KeptAnswer(int index) const;
+  // Forgets the answers kept by every history of the process (ClearPageCache).
+  static void ForgetKeptAnswers();
   void SetCurrent(int index) { current_ = index; }
   void SetCurrentTitle(std::u16string title);
   int Current() const { return current_; }

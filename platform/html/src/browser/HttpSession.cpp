@@ -103,6 +103,19 @@ void Fail(LoadResult* r, LoadFailure failure, HRESULT status) {
 
 }  // namespace
 
+void HttpSession::ClearCookies() {
+  Share* share = Share::The();
+  CURL* h = curl_easy_init();
+  if (!h || !share->handle) {
+    if (h) curl_easy_cleanup(h);
+    return;
+  }
+  curl_easy_setopt(h, CURLOPT_SHARE, share->handle);
+  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
+  curl_easy_cleanup(h);
+}
+
 LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& options,
                               const std::atomic<bool>& cancel) {
   LoadResult r;
@@ -137,6 +150,7 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   if (share->handle) curl_easy_setopt(h, CURLOPT_SHARE, share->handle);
   curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // the cookie engine, with nothing read from disk
+  if (!request.proxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, request.proxy.c_str());
   if (!request.referrer.empty()) curl_easy_setopt(h, CURLOPT_REFERER, request.referrer.c_str());
   if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
   if (request.post) {

@@ -12,6 +12,8 @@ class HttpSession {
  public:
   // An http(s) transfer with the session's cookies.
   static LoadResult Fetch(const LoadRequest& request, const BrowserOptions& options, const std::atomic<bool>& cancel);
+  // Forgets every cookie of the store.
+  static void ClearCookies();
 };
 
 }  // namespace zelora::html

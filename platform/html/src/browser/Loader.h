@@ -26,7 +26,11 @@ struct LoadRequest {
   std::vector<std::string> headers;  // extra request headers, "Name: value"
   std::string referrer;              // empty: none
   std::shared_ptr<PageBudget> budget;  // of the top-level page the load is for; null: none
+  std::string proxy;                 // http(s) through this proxy; empty: the environment's
 };
+
+// The proxy a load goes through by the control's settings: empty when they name none.
+std::string ProxyOf(const InternetOptions& options);
 
 enum class LoadFailure {
   kNone, kInvalid, kNotFound, kConnect, kTimeout, kRedirects, kTooLarge, kProtocol, kSecurity, kHttp, kOther,

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Frame.h"
+#include "PageControlObject.h"
 #include "msaa/accessible.h"
 
 namespace zelora::html {
@@ -196,10 +197,15 @@ HRESULT PagePane::QueryExtraInterface(REFIID iid, void** ppv) {
 HRESULT MakePageServices(IUnknown* owner, std::weak_ptr<Frame> frame, IHTMLDocument2* document, void** ppv) {
   return ServiceTearOff::Create(
       owner,
-      [frame = std::move(frame), document](REFGUID service, REFIID want, void** out) -> HRESULT {
+      [owner, frame = std::move(frame), document](REFGUID service, REFIID want, void** out) -> HRESULT {
         if (service != IID_IAccessible) return E_NOINTERFACE;
         std::shared_ptr<Frame> shown = Showing(frame, document);
         if (!shown || !shown->pane) return E_FAIL;
+        // A form control has an object of its own; the document and every other element give the document's.
+        ComPtr<IHTMLElement> element;
+        if (SUCCEEDED(owner->QueryInterface(IID_IHTMLElement, element.OutVoid())) && element)
+          if (ComPtr<PageControlObject> control = PageControlObject::Create(shown, element.Get()))
+            return control->QueryInterface(want, out);
         ComPtr<IAccessible> object;
         if (HRESULT hr = shown->pane->DocumentObject(object.Out()); FAILED(hr)) return hr;
         return object->QueryInterface(want, out);

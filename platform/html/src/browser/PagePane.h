@@ -4,7 +4,8 @@
 // page that holds the frame. Both stand for one document while its frame shows it and fail (E_FAIL) after.
 //
 // The page's document and elements answer IServiceProvider (see MakePageServices): the service IAccessible
-// gives the document object of their page. The pane answers IServiceProvider too: the service IHTMLElement
+// gives a form control's own object (PageControlObject.h), and for the document and the other elements the
+// document object of their page. The pane answers IServiceProvider too: the service IHTMLElement
 // gives the page's BODY.
 #pragma once
 

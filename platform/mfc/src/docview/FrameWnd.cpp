@@ -153,6 +153,8 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
+    // The frame's accelerators come first, so that a key of the F1 family bound to a command runs it.
+    if (m_hAccelTable && ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg)) return TRUE;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000)) {
       // F1 asks for help on the window that has the focus; the key itself still goes to that window, which may
       // have a help command of its own on it.
@@ -160,7 +162,6 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
       ::SendMessageA(m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
       return FALSE;
     }
-    if (m_hAccelTable && ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg)) return TRUE;
   }
   return FALSE;
 }

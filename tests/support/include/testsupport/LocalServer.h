@@ -14,6 +14,8 @@
 //   /cookie/show         a page whose title is the Cookie header received
 //   /page?<markup>       the percent-encoded markup of the query, as text/html in UTF-8
 //   /headers?<n>         a page titled "Headers" after a header line of n KiB
+// A request that names a whole http address, as a client sends it to a proxy, is served by the address's path
+// (and recorded as proxied), so the server also stands in for a proxy.
 #pragma once
 
 #include <atomic>
@@ -34,6 +36,7 @@ class LocalServer {
     std::string query;  // without '?'
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    bool proxied = false;  // the request named the whole address
   };
 
   explicit LocalServer(const char* address = "127.0.0.1");
