@@ -4,7 +4,10 @@
 // - PacketsReady with a collection of 50 packets reaches two advised sinks in under 10 us (BM_PacketsReady);
 // - with the 1 MB ordinary page loaded from a file by the real browser control and a host that asks for the
 //   whole page on NewDocuments and runs the work on RunRequest, the first PacketsReady comes within 30 ms of
-//   the top document's DocumentComplete (BM_FirstPacketsAfterLoad: counter first_packets_ms, the worst load).
+//   the top document's DocumentComplete (BM_FirstPacketsAfterLoad: counter first_packets_ms, the worst load,
+//   negative when the packets come before DocumentComplete, as they do when the component starts on the page's
+//   own object before the page's scripts run; from_navigate_ms: the same packets from Navigate2, the whole
+//   road). A load whose packets never come stops the benchmark with an error.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -98,17 +101,17 @@ void BM_FirstPacketsAfterLoad(benchmark::State& state) {
   const std::u16string url = u"file://" + std::u16string(path.begin(), path.end());
   using Clock = std::chrono::steady_clock;
   Clock::time_point completed{}, firstPackets{};
-  bool waiting = false;
+  bool haveCompleted = false, havePackets = false;
 
   ComPtr<IWebBrowser2> control;
   zelora::html::CreateWebBrowser(nullptr, control.Out());
   ComPtr<CoDaxBrowser> browser = Make<CoDaxBrowser>();
-  // The clock starts when the control reports the top document complete, before the component hears it.
+  // The top document's DocumentComplete, heard before the component hears it.
   auto loads = Make<zelora::com::DispatchSink>(DIID_DWebBrowserEvents2, [&](DISPID id, DISPPARAMS* p, VARIANT*) {
     if (id == DISPID_DOCUMENTCOMPLETE && p->cArgs == 2 && p->rgvarg[1].vt == VT_DISPATCH &&
-        ComPtr<IDispatch>(p->rgvarg[1].pdispVal).IsSameObject(control.Get())) {
+        ComPtr<IDispatch>(p->rgvarg[1].pdispVal).IsSameObject(control.Get()) && !haveCompleted) {
       completed = Clock::now();
-      waiting = true;
+      haveCompleted = true;
     }
     return S_OK;
   });
@@ -118,24 +121,35 @@ void BM_FirstPacketsAfterLoad(benchmark::State& state) {
   auto host = Make<zelora::com::DispatchSink>(DIID_DDaxBrowserEvents, [&](DISPID id, DISPPARAMS*, VARIANT*) {
     if (id == DAXEVENT_NewDocuments) browser->CollectAllAsync(1);
     if (id == DAXEVENT_RunRequest) browser->Run();
-    if (id == DAXEVENT_PacketsReady && waiting) {
+    if (id == DAXEVENT_PacketsReady && !havePackets) {
       firstPackets = Clock::now();
-      waiting = false;
+      havePackets = true;
     }
     return S_OK;
   });
   zelora::com::Connection hostConnection;
   hostConnection.Connect(browser->Identity(), DIID_DDaxBrowserEvents, host->Identity());
-  double worst = 0;
+  double worst = -1e9, worstFromNavigate = 0;
   for (auto _ : state) {
+    haveCompleted = havePackets = false;
     zelora::com::ComVariant address(url);
+    const Clock::time_point navigated = Clock::now();
     control->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
     zelora::html::WaitForBrowser(control.Get(), 60000);
-    if (!waiting) worst = std::max(worst, std::chrono::duration<double, std::milli>(firstPackets - completed).count());
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
+    while (!(haveCompleted && havePackets) && Clock::now() < giveUp) zelora::html::PumpBrowser(control.Get(), 5);
+    if (!haveCompleted || !havePackets) {
+      state.SkipWithError(haveCompleted ? "no packets came after the load" : "the load did not complete");
+      break;
+    }
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(firstPackets - completed).count());
+    worstFromNavigate =
+        std::max(worstFromNavigate, std::chrono::duration<double, std::milli>(firstPackets - navigated).count());
     browser->Abort();
     browser->Run();
   }
   state.counters["first_packets_ms"] = worst;
+  state.counters["from_navigate_ms"] = worstFromNavigate;
   hostConnection.Disconnect();
   loadConnection.Disconnect();
   browser = nullptr;

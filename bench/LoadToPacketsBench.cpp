@@ -5,23 +5,32 @@
 // asks for every packet of the page (CollectAllAsync); RunRequest is answered by Run once the asked delay is over.
 // bench/LoadToPacketsBench.sh runs it on each page beside `lynx -dump` and prints the ratios.
 //
-//   LoadToPacketsBench <page.html>    prints one line: "new_documents_ms first_batch_ms all_packets_ms
+//   LoadToPacketsBench [--started NS] <page.html>
+//                                     prints one line: "new_documents_ms first_batch_ms all_packets_ms
 //                                     rss_before_kb peak_kb packets characters first_digest all_digest" (times
-//                                     from Navigate2; the digests stand for what the first batch and the whole
-//                                     page say, so a faster build can be checked to say the same)
-//   LoadToPacketsBench --first <page.html>
+//                                     from the process's start, as a whole `lynx -dump` is timed: NS is the
+//                                     CLOCK_REALTIME nanoseconds at which the caller started it, e.g.
+//                                     `$(date +%s%N)`; without it, the start the kernel recorded, to 10 ms;
+//                                     rss_before_kb is what the process holds just before it navigates; the
+//                                     digests stand for what the first batch and the whole page say, so a faster
+//                                     build can be checked to say the same)
+//   LoadToPacketsBench [--started NS] --first <page.html>
 //                                     stops at the first play batch and prints "new_documents_ms first_batch_ms
 //                                     first_digest": the road to the first words alone, for a profiler
 //   LoadToPacketsBench --pages <dir>  writes the benchmarks' generated pages into <dir>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "BenchPages.h"
@@ -33,7 +42,7 @@
 namespace {
 
 using zelora::com::ComPtr;
-using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::system_clock;
 
 constexpr LONG kCookiePlay = 1;
 constexpr LONG kCookieAll = 2;
@@ -152,11 +161,32 @@ struct Road {
   }
 };
 
+// When the kernel started this process: its start in clock ticks after boot, moved onto the wall clock.
+Clock::time_point ProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  unsigned long long ticks = 0;
+  if (close != std::string::npos) {
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    fields >> ticks;  // field 22: starttime
+  }
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const auto sinceBoot = std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
+  const auto sinceStart =
+      sinceBoot - std::chrono::nanoseconds(ticks * 1000000000ull / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
+  return Clock::now() - std::chrono::duration_cast<Clock::duration>(sinceStart);
+}
+
 double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-int Measure(const std::filesystem::path& page, bool firstOnly) {
+int Measure(const std::filesystem::path& page, bool firstOnly, Clock::time_point started) {
   CoInitialize(nullptr);
   Road road;
   road.firstOnly = firstOnly;
@@ -193,13 +223,13 @@ int Measure(const std::filesystem::path& page, bool firstOnly) {
     return 1;
   }
   if (firstOnly)
-    std::printf("%.1f %.1f %016llx\n", Ms(road.navigated, road.newDocuments), Ms(road.navigated, road.firstBatch),
+    std::printf("%.1f %.1f %016llx\n", Ms(started, road.newDocuments), Ms(started, road.firstBatch),
                 static_cast<unsigned long long>(road.firstDigest));
   else
-    std::printf("%.1f %.1f %.1f %ld %ld %ld %ld %016llx %016llx\n", Ms(road.navigated, road.newDocuments),
-              Ms(road.navigated, road.firstBatch), Ms(road.navigated, road.allPackets), rssBefore, StatusKb("VmHWM"),
-              road.packets, road.characters, static_cast<unsigned long long>(road.firstDigest),
-              static_cast<unsigned long long>(road.allDigest));
+    std::printf("%.1f %.1f %.1f %ld %ld %ld %ld %016llx %016llx\n", Ms(started, road.newDocuments),
+                Ms(started, road.firstBatch), Ms(started, road.allPackets), rssBefore, StatusKb("VmHWM"),
+                road.packets, road.characters, static_cast<unsigned long long>(road.firstDigest),
+                static_cast<unsigned long long>(road.allDigest));
   std::fflush(stdout);
   connection.Disconnect();
   road.dax = nullptr;
@@ -211,10 +241,18 @@ int Measure(const std::filesystem::path& page, bool firstOnly) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--pages") == 0) return WritePages(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "--first") == 0) return Measure(argv[2], /*firstOnly=*/true);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <page.html> | --first <page.html> | --pages <dir>\n", argv[0]);
+  Clock::time_point started = ProcessStart();
+  int arg = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--started") == 0) {
+    started = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(std::strtoll(argv[2], nullptr, 10))));
+    arg = 3;
+  }
+  if (argc == arg + 2 && std::strcmp(argv[arg], "--first") == 0)
+    return Measure(argv[arg + 1], /*firstOnly=*/true, started);
+  if (argc != arg + 1) {
+    std::fprintf(stderr, "usage: %s [--started NS] [--first] <page.html> | --pages <dir>\n", argv[0]);
     return 2;
   }
-  return Measure(argv[1], /*firstOnly=*/false);
+  return Measure(argv[arg], /*firstOnly=*/false, started);
 }

@@ -1,7 +1,9 @@
-// The browser's two waits a user feels, measured to the sound trace (ZELORA_SOUND_TRACE: one CLOCK_MONOTONIC
-// line whenever an audio stream goes from silence to sound):
-// - StartToSpeech: zel started offscreen in a set-up station, from just before the spawn to its first trace line
-//   (the welcome page read at once). Goal: under 1 s.
+// The browser's two waits a user feels, measured to the sound traces (ZELORA_SOUND_TRACE: one CLOCK_MONOTONIC
+// line whenever an audio stream goes from silence to sound; ZELORA_SPEECH_TRACE: the same for the speech
+// engine's streams alone, media/PcmStream.h):
+// - StartToSpeech: zel started offscreen in a set-up station, from just before the spawn to the first sound of
+//   speech (the welcome page's first words, read at once; the load cue played before them is not speech).
+//   Goal: under 1 s.
 // - KeyToAudio: a frame of this process (made as zel makes it, tests/shell/FrameHost.h), idle on the welcome
 //   page; the accelerator of command 1041 (speak the reading mode) goes in through the layer's key input; from
 //   just before the key to the next trace line. Goal: under 50 ms.
@@ -90,21 +92,21 @@ void StartToSpeech(benchmark::State& state) {
   const std::string dir = zelora::station::StationDir();
   const std::string trace = dir + "/start.trace";
   setenv("ZELORA_AUDIO_FILE", (dir + "/start.wav").c_str(), 1);
-  setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
+  setenv("ZELORA_SPEECH_TRACE", trace.c_str(), 1);
   double worst = 0;
   for (auto _ : state) {
     std::remove(trace.c_str());
     const double start = Now();
     SpawnedProgram zel({Program("zel")}, SIGTERM);
     if (!zel.Started() || !WaitUntil([&] { return !TraceLines(trace).empty(); }, 30000)) {
-      state.SkipWithError("zel was not heard");
+      state.SkipWithError("zel was not heard speaking");
       break;
     }
     const double seconds = TraceLines(trace).front() - start;
     worst = std::max(worst, seconds);
     state.SetIterationTime(seconds);
   }
-  unsetenv("ZELORA_SOUND_TRACE");
+  unsetenv("ZELORA_SPEECH_TRACE");
   state.counters["worst_ms"] = worst * 1000;
 }
 BENCHMARK(StartToSpeech)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,5 +1,6 @@
 // The browser control over http: pages with frames from a local server, links followed by click(), history,
 // forms submitted with each encoding, redirects, cookies, and loads that fail or never end.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,6 +40,29 @@ TEST_F(NavigationTest, FramesOverHttpWithReferrers) {
   EXPECT_EQ(ad[0].headers["referer"], Narrow(Fixture("nav.html")));
   EXPECT_EQ(ad[0].headers["user-agent"], "Mozilla/4.0 (compatible; Zelora 1.0; Linux)");
   EXPECT_EQ(server.RequestsFor("/fixtures/frames.html")[0].headers.count("referer"), 0u);
+}
+
+// The http library is opened by the first http page, not before: a process that reads local pages never loads
+// it (nor the many libraries it brings along). Run in a fresh process, as no page of this program loaded yet.
+TEST_F(NavigationTest, TheHttpLibraryOpensWithTheFirstHttpPage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto opened = [] {
+          void* library = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+          if (library) dlclose(library);
+          return library != nullptr;
+        };
+        ComPtr<IWebBrowser2> b = NewBrowser();
+        const bool atStart = opened();
+        const bool local = Go(b.Get(), FileUrl("main.html")) && Title(b.Get()) == u"Main";
+        const bool afterLocal = opened();
+        const bool remote = Go(b.Get(), Fixture("main.html")) && Title(b.Get()) == u"Main";
+        std::fprintf(stderr, "at start %d, local page %d, after it %d, http page %d, after it %d\n", atStart, local,
+                     afterLocal, remote, opened());
+        std::exit(!atStart && local && !afterLocal && remote && opened() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "at start 0, local page 1, after it 0, http page 1, after it 1");
 }
 
 TEST_F(NavigationTest, LinkedStyleSheetsLoadBeforeThePageShows) {

@@ -328,23 +328,29 @@ TEST(PcmStream, AudioStampMarksTheFirstAudibleBlockOnce) {
 
 // ZELORA_SOUND_TRACE: one line per change from silence to sound. Audible blocks queued behind sound add none,
 // silent blocks add none, and the stream turns silent again once all it was given has been heard or after Reset.
+// A stream opened with a trace of its own writes its changes there as well, and only its own.
 TEST(PcmStream, SoundTraceMarksEachChangeFromSilenceToSound) {
-  const std::string trace = zelora::test::TempDir("trace") + "/trace";
-  auto lines = [&] {
-    std::ifstream in(trace);
+  const std::string dir = zelora::test::TempDir("trace");
+  const std::string trace = dir + "/trace", ownTrace = dir + "/own";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
     std::vector<double> times;
     for (double t; in >> t;) times.push_back(t);
     return times;
   };
+  auto lines = [&] { return read(trace); };
   ManualClock clock;
   StreamOptions options;
   options.output = StreamOptions::Output::kNull;
   options.clock = &clock;
+  StreamOptions ownOptions = options;
+  ownOptions.ownTrace = ownTrace;
   setenv("ZELORA_SOUND_TRACE", trace.c_str(), 1);
   auto stream = PcmStream::Open(PcmFormat{10000, 1, 16}, options);
   auto other = PcmStream::Open(PcmFormat{8000, 1, 8}, options);
+  auto own = PcmStream::Open(PcmFormat{10000, 1, 16}, ownOptions);
   unsetenv("ZELORA_SOUND_TRACE");
-  ASSERT_TRUE(stream && other);
+  ASSERT_TRUE(stream && other && own);
 
   const std::vector<int16_t> silence(1000, 0);
   const auto sound = Ramp(1000, 1);  // 0.1 s each
@@ -373,11 +379,14 @@ TEST(PcmStream, SoundTraceMarksEachChangeFromSilenceToSound) {
          narrow[5] = 0x7F;
          other->Write(narrow.data(), narrow.size());
        }, 4},
+      {"the change of a stream with its own trace", [&] { own->Write(sound.data(), 2000); }, 5},
   };
   for (const Step& step : steps) {
     step.act();
     EXPECT_EQ(lines().size(), step.lines) << step.what;
   }
+  const auto ownTimes = read(ownTrace);
+  ASSERT_EQ(ownTimes.size(), 1u) << "the own trace holds that stream's change alone";
   const auto times = lines();
   for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i], times[i - 1]);
 }

@@ -69,17 +69,20 @@ std::unique_ptr<PcmStream> PcmStream::Open(const PcmFormat& format, const Stream
     sink = OpenDeviceSink(options.device.empty() ? "default" : options.device, format);
   }
   if (!sink) sink = OpenNullSink(format, clock, options.fast);
-  return std::unique_ptr<PcmStream>(new PcmStream(format, std::move(sink), options.fast, clock, std::move(onCue)));
+  return std::unique_ptr<PcmStream>(
+      new PcmStream(format, std::move(sink), options.fast, clock, std::move(onCue), options.ownTrace));
 }
 
-PcmStream::PcmStream(const PcmFormat& format, std::unique_ptr<Sink> sink, bool fast, Clock* clock, CueHandler onCue)
+PcmStream::PcmStream(const PcmFormat& format, std::unique_ptr<Sink> sink, bool fast, Clock* clock, CueHandler onCue,
+                     std::string ownTrace)
     : format_(format),
       sink_(std::move(sink)),
       kind_(sink_->Kind()),
       target_(sink_->Target()),
       fast_(fast),
       clock_(clock),
-      onCue_(std::move(onCue)) {
+      onCue_(std::move(onCue)),
+      ownTraceFile_(std::move(ownTrace)) {
   if (const char* stamp = getenv("ZELORA_AUDIO_STAMP")) stampFile_ = stamp;
   if (const char* trace = getenv("ZELORA_SOUND_TRACE")) traceFile_ = trace;
   if (kind_ != SinkKind::kDevice && !clock_->IsReal()) {
@@ -117,11 +120,12 @@ uint64_t PcmStream::Write(const void* data, size_t bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     if (sounding_ && PlayedLocked() >= written_) sounding_ = false;  // everything written was heard
     const bool stamp = !stampFile_.empty();
-    const bool trace = !traceFile_.empty() && !sounding_;
+    const bool trace = (!traceFile_.empty() || !ownTraceFile_.empty()) && !sounding_;
     if ((stamp || trace) && Audible(p, frames * block)) {
       if (stamp) WriteTimeLine(stampFile_, false);
       stampFile_.clear();
-      if (trace) WriteTimeLine(traceFile_, true);
+      if (trace && !traceFile_.empty()) WriteTimeLine(traceFile_, true);
+      if (trace && !ownTraceFile_.empty()) WriteTimeLine(ownTraceFile_, true);
       sounding_ = true;
     }
     queue_.emplace_back(p, p + frames * block);

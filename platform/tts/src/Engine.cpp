@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -420,10 +421,13 @@ std::shared_ptr<Engine> Engine::Create(const EngineOptions& options) {
   media::PcmFormat format{impl->rate, 1, 16};
   Impl* raw = impl.get();
   auto onCue = [raw](uint64_t cookie) { raw->OnCue(cookie); };
-  impl->stream = media::PcmStream::Open(format, options.audio, onCue);
+  // Measurements tell speech from the program's other sounds by the speech trace (media/PcmStream.h).
+  media::StreamOptions audio = options.audio;
+  if (const char* trace = getenv("ZELORA_SPEECH_TRACE"); trace && audio.ownTrace.empty()) audio.ownTrace = trace;
+  impl->stream = media::PcmStream::Open(format, audio, onCue);
   if (!impl->stream) {
     // The recording file could not be created: speak to the null sink and say so.
-    media::StreamOptions fallback = options.audio;
+    media::StreamOptions fallback = audio;
     fallback.output = media::StreamOptions::Output::kNull;
     impl->stream = media::PcmStream::Open(format, fallback, onCue);
     impl->Fail(TSI_ERR_AUDIO);

@@ -1,10 +1,9 @@
 #include "HttpSession.h"
 
-#include <curl/curl.h>
-
 #include <mutex>
 
 #include "Address.h"
+#include "CurlLibrary.h"
 #include "win/text.h"
 
 namespace zelora::html {
@@ -13,7 +12,7 @@ namespace {
 
 // The shared cookie store (and name cache) with its locks; made once, kept until the process ends.
 struct Share {
-  static Share* The();
+  static Share* The(const CurlLibrary& curl);
 
   CURLSH* handle = nullptr;
   std::mutex locks[CURL_LOCK_DATA_LAST];
@@ -24,17 +23,16 @@ void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
 }
 void UnlockShare(CURL*, curl_lock_data data, void* user) { static_cast<Share*>(user)->locks[data].unlock(); }
 
-Share* Share::The() {
-  static Share* share = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+Share* Share::The(const CurlLibrary& curl) {
+  static Share* share = [&curl] {
     auto* s = new Share();
-    s->handle = curl_share_init();
+    s->handle = curl.ShareInit();
     if (s->handle) {
-      curl_share_setopt(s->handle, CURLSHOPT_LOCKFUNC, LockShare);
-      curl_share_setopt(s->handle, CURLSHOPT_UNLOCKFUNC, UnlockShare);
-      curl_share_setopt(s->handle, CURLSHOPT_USERDATA, s);
-      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl.ShareSetopt(s->handle, CURLSHOPT_LOCKFUNC, LockShare);
+      curl.ShareSetopt(s->handle, CURLSHOPT_UNLOCKFUNC, UnlockShare);
+      curl.ShareSetopt(s->handle, CURLSHOPT_USERDATA, s);
+      curl.ShareSetopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+      curl.ShareSetopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
     return s;
   }();
@@ -104,24 +102,28 @@ void Fail(LoadResult* r, LoadFailure failure, HRESULT status) {
 }  // namespace
 
 void HttpSession::ClearCookies() {
-  Share* share = Share::The();
-  CURL* h = curl_easy_init();
+  // Without the library no page was ever fetched, so there is no cookie to clear.
+  const CurlLibrary* curl = CurlLibrary::The();
+  if (!curl) return;
+  Share* share = Share::The(*curl);
+  CURL* h = curl->EasyInit();
   if (!h || !share->handle) {
-    if (h) curl_easy_cleanup(h);
+    if (h) curl->EasyCleanup(h);
     return;
   }
-  curl_easy_setopt(h, CURLOPT_SHARE, share->handle);
-  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
-  curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
-  curl_easy_cleanup(h);
+  curl->EasySetopt(h, CURLOPT_SHARE, share->handle);
+  curl->EasySetopt(h, CURLOPT_COOKIEFILE, "");
+  curl->EasySetopt(h, CURLOPT_COOKIELIST, "ALL");
+  curl->EasyCleanup(h);
 }
 
 LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& options,
                               const std::atomic<bool>& cancel) {
   LoadResult r;
   r.finalUrl = request.url;
-  Share* share = Share::The();
-  CURL* h = curl_easy_init();
+  const CurlLibrary* curl = CurlLibrary::The();
+  Share* share = curl ? Share::The(*curl) : nullptr;
+  CURL* h = curl ? curl->EasyInit() : nullptr;
   if (!h) {
     Fail(&r, LoadFailure::kOther, INET_E_DOWNLOAD_FAILURE);
     return r;
@@ -130,48 +132,49 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
   Transfer t{&r.body, options.maxBytes, false, &cancel, request.budget.get()};
   curl_slist* headers = nullptr;
   for (const std::string& line : request.headers)
-    if (!line.empty() && line.find_first_of("\r\n") == std::string::npos) headers = curl_slist_append(headers, line.c_str());
+    if (!line.empty() && line.find_first_of("\r\n") == std::string::npos)
+      headers = curl->SlistAppend(headers, line.c_str());
 
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // a page never redirects to a local file
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-  if (share->handle) curl_easy_setopt(h, CURLOPT_SHARE, share->handle);
-  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // the cookie engine, with nothing read from disk
-  if (!request.proxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, request.proxy.c_str());
-  if (!request.referrer.empty()) curl_easy_setopt(h, CURLOPT_REFERER, request.referrer.c_str());
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  curl->EasySetopt(h, CURLOPT_URL, url.c_str());
+  curl->EasySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->EasySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // a page never redirects to a local file
+  curl->EasySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->EasySetopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
+  curl->EasySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
+  curl->EasySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeoutMs));
+  curl->EasySetopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->EasySetopt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
+  curl->EasySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl->EasySetopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+  curl->EasySetopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl->EasySetopt(h, CURLOPT_WRITEDATA, &t);
+  curl->EasySetopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl->EasySetopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl->EasySetopt(h, CURLOPT_XFERINFODATA, &t);
+  if (share->handle) curl->EasySetopt(h, CURLOPT_SHARE, share->handle);
+  curl->EasySetopt(h, CURLOPT_COOKIEFILE, "");  // the cookie engine, with nothing read from disk
+  if (!request.proxy.empty()) curl->EasySetopt(h, CURLOPT_PROXY, request.proxy.c_str());
+  if (!request.referrer.empty()) curl->EasySetopt(h, CURLOPT_REFERER, request.referrer.c_str());
+  if (headers) curl->EasySetopt(h, CURLOPT_HTTPHEADER, headers);
   if (request.post) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+    curl->EasySetopt(h, CURLOPT_POST, 1L);
+    curl->EasySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl->EasySetopt(h, CURLOPT_POSTFIELDS, request.body.data());
   }
 
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl->EasyPerform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl->EasyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
   r.httpStatus = status;
   char* effective = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+  if (curl->EasyGetinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
     std::u16string last = win::Utf8ToWide(effective);
     size_t hash = request.url.find(u'#');
     if (hash != std::u16string::npos && last.find(u'#') == std::u16string::npos) last += request.url.substr(hash);
     r.finalUrl = last;
   }
   char* type = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK) SplitContentType(type, &r);
+  if (curl->EasyGetinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK) SplitContentType(type, &r);
 
   switch (code) {
     case CURLE_OK:
@@ -200,8 +203,8 @@ LoadResult HttpSession::Fetch(const LoadRequest& request, const BrowserOptions& 
     r.body.clear();
     if (t.budget) t.budget->Give(t.taken);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(h);
+  curl->SlistFreeAll(headers);
+  curl->EasyCleanup(h);
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <memory>
 #include <new>
 
 namespace zelora::html {
@@ -26,26 +27,29 @@ void PackedBytes::Pack() {
   // zlib counts in 32 bits.
   if (!page || size_ < kSmallest || size_ > UINT_MAX / 2) return;
   // Packed bytes are kept only when fewer than the body's: a packing that does not fit in as many is given up.
-  std::string packed;
-  try {
-    packed.resize(size_);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  // The room is left as allocated, not filled: only the pages the packing writes (a fraction of a page's
+  // markup) become the process's memory, which counts most while the page's tree is being made beside it.
+  std::unique_ptr<char[]> room(new (std::nothrow) char[size_]);
+  if (!room) return;
   // The fastest level, with a smaller match table than zlib's default: the table then stays in the cache beside
   // the reading, which makes the packing faster for well under one percent more packed bytes.
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, MAX_WBITS, kMatchTableLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(page->body.data()));
   stream.avail_in = static_cast<uInt>(size_);
-  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-  stream.avail_out = static_cast<uInt>(packed.size());
+  stream.next_out = reinterpret_cast<Bytef*>(room.get());
+  stream.avail_out = static_cast<uInt>(size_);
   const int result = deflate(&stream, Z_FINISH);
   const uLong length = stream.total_out;
   deflateEnd(&stream);
   if (result != Z_STREAM_END || length >= size_) return;
-  packed.resize(length);
-  packed.shrink_to_fit();
+  std::string packed;
+  try {
+    packed.assign(room.get(), length);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  room.reset();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     packed_ = std::move(packed);

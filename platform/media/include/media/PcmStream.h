@@ -40,6 +40,8 @@
 // "<seconds>.<nanoseconds>\n", one write with O_APPEND, so lines of several streams and processes never mix).
 // The stream is silent when it opens, after Reset and whenever everything written has been played; it turns to
 // sound when a block that is not silence is written while it is silent. Silent blocks change nothing.
+// A stream opened with StreamOptions::ownTrace appends the same lines to that file too: the speech engine names
+// ZELORA_SPEECH_TRACE there, so that a measurement tells speech from the program's other sounds (its cues).
 //
 // Stop must be prompt: Reset drops the queue and the sink's buffer (snd_pcm_drop on a device) before it
 // returns, so the sink is silent when Reset returns.
@@ -84,6 +86,7 @@ struct StreamOptions {
   std::string device;   // ALSA device; empty means "default"; "none" means no device (the null sink)
   bool fast = false;    // see the header comment
   Clock* clock = nullptr;  // pacing clock of the null and file sinks; null: Clock::Steady()
+  std::string ownTrace;    // a sound trace of this stream alone, besides ZELORA_SOUND_TRACE (see above)
 
   // ZELORA_AUDIO_FILE, ZELORA_AUDIO_DEVICE and ZELORA_AUDIO_FAST (any value but "" and "0" is on).
   static StreamOptions FromEnvironment();
@@ -149,7 +152,8 @@ class PcmStream {
     uint64_t cookie;
   };
 
-  PcmStream(const PcmFormat& format, std::unique_ptr<Sink> sink, bool fast, Clock* clock, CueHandler onCue);
+  PcmStream(const PcmFormat& format, std::unique_ptr<Sink> sink, bool fast, Clock* clock, CueHandler onCue,
+            std::string ownTrace);
   void Run();
   // Feeds the sink from the queue as far as it takes frames; true when it wrote anything.
   bool FeedLocked();
@@ -184,6 +188,7 @@ class PcmStream {
   std::vector<uint8_t> scratch_;
   std::string stampFile_;  // emptied once the stamp is written
   std::string traceFile_;  // ZELORA_SOUND_TRACE
+  std::string ownTraceFile_;  // StreamOptions::ownTrace
   bool sounding_ = false;  // for the trace: audible audio written and not yet played or dropped
   std::thread thread_;
 };
