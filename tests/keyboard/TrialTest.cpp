@@ -237,6 +237,32 @@ const std::vector<Session>& Sessions() {
        "type:" ZELORA_SOURCE_DIR "/tests/fixtures/html/browser/trial/second.html Return window:Open Return",
        {"Second page heading"}},
     }},
+    Session{"PageScript", {
+      // Page script: nodes it puts in are read as the page's own, and its alert, confirm and prompt are dialogs
+      // whose texts are heard, whose answers reach the script, and which a page cannot keep open without end.
+      {"a page its load handler fills in is read whole",
+       "Escape Escape ctrl+o window:Open type:$/fixtures/trial/loaded.html Return",
+       {"Filled in heading", "Inserted item", "Parsed item", "Appended item", "North", "South",
+        "Closing text of the page"}},
+      {"what a page's timer puts in is read", "ctrl+o window:Open type:$/fixtures/trial/timer.html Return "
+       "window:Filled_by_a_timer_-_ZEL ctrl+Home space", {"Inserted item", "Appended item", "North", "South"}},
+      {"what a button's script puts in is read in place after the button",
+       "ctrl+o window:Open type:$/fixtures/trial/clicked.html Return window:Filled_by_a_button_-_ZEL ctrl+Home Tab "
+       "Return Right", {"Filled in heading"}},
+      {"a page's confirm is a dialog whose question is heard",
+       "ctrl+o window:Open type:$/fixtures/trial/dialogs.html Return window:Page_dialogs_-_ZEL ctrl+Home Tab Return "
+       "window:Message_from_the_page", {"Keep the answers"}},
+      {"OK answers it, and the prompt's question is heard", "Return", {"Your name"}},
+      {"the prompt takes the answer typed, and the alert says it", "ctrl+a type:Alice Return", {"Thank you Alice"}},
+      {"the answers are read in place after the button", "Return window:Page_dialogs_-_ZEL Right",
+       {"Kept true, name Alice"}},
+      {"a page that alerts without end shows its alert", "ctrl+o window:Open type:$/fixtures/trial/loop.html Return",
+       {"Again and again"}},
+      {"the alert comes again", "Return", {"Again and again"}},
+      {"and again", "Return", {"Again and again"}},
+      {"then no more, and the page is read", "Return", {"Text under the alerts"}},
+      {"the browser's keys work: Alt+Left goes back", "alt+Left", {"No answers yet"}},
+    }},
   };
   return sessions;
 }
