@@ -1,7 +1,8 @@
-// Small helpers of the window layer: thread ids, case folding, text copies, the clock.
+// Small helpers of the window layer: process and thread ids, case folding, text copies, the clock.
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,6 +12,20 @@
 namespace zelora::win::user {
 namespace {
 std::atomic<Clock> gClock{nullptr};
+// This process's id, asked of the system once (each ask is a system call) and again in a forked child.
+std::atomic<pid_t> gOwnPid{0};
+void RefreshOwnPid() { gOwnPid.store(getpid(), std::memory_order_relaxed); }
+}  // namespace
+
+pid_t CurrentPid() {
+  pid_t pid = gOwnPid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const int registered = pthread_atfork(nullptr, nullptr, RefreshOwnPid);
+    (void)registered;
+    pid = getpid();
+    gOwnPid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 pid_t CurrentTid() {
