@@ -2,31 +2,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "UserCommon.h"
+#include "win/process.h"
 #include "win/text.h"
 
 namespace zelora::win::user {
 namespace {
 std::atomic<Clock> gClock{nullptr};
-// This process's id, asked of the system once (each ask is a system call) and again in a forked child.
-std::atomic<pid_t> gOwnPid{0};
-void RefreshOwnPid() { gOwnPid.store(getpid(), std::memory_order_relaxed); }
-}  // namespace
-
-pid_t CurrentPid() {
-  pid_t pid = gOwnPid.load(std::memory_order_relaxed);
-  if (pid == 0) {
-    static const int registered = pthread_atfork(nullptr, nullptr, RefreshOwnPid);
-    (void)registered;
-    pid = getpid();
-    gOwnPid.store(pid, std::memory_order_relaxed);
-  }
-  return pid;
 }
+
+pid_t CurrentPid() { return static_cast<pid_t>(GetCurrentProcessId()); }
 
 pid_t CurrentTid() {
   static thread_local pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
