@@ -1,7 +1,9 @@
 // The text view on the 1 MB ordinary page, loaded by the real browser control into the component and collected
 // whole by the page reader, offscreen. Goals:
 // - BM_SetLines1MB: the page's collected lines shown by SetLines in under 200 ms;
-// - BM_FollowPosition: following the reading position word by word, under 50 us a move;
+// - BM_FollowPosition: following the reading position word by word, under 50 us a move; its peer
+//   BM_FollowPositionSettingReads makes only the setting reads of a move (highlighting, reading mode, word
+//   delimiters), so that the move without them is the difference;
 // - BM_KeyToTalk: WM_KEYDOWN Right in reading mode 0, posted to the view through the layer's queue, reaches the
 //   speech-output library's talk in under 50 ms.
 #include <benchmark/benchmark.h>
@@ -155,6 +157,17 @@ void BM_FollowPosition(benchmark::State& state) {
   state.counters["positions"] = static_cast<double>(positions.size());
 }
 BENCHMARK(BM_FollowPosition)->Unit(benchmark::kMicrosecond);
+
+void BM_FollowPositionSettingReads(benchmark::State& state) {
+  Page* page = ThePage(state);
+  if (!page->view) return;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(page->settings.GetBool(BoolSetting::kHighlighting));
+    benchmark::DoNotOptimize(page->settings.GetInt(IntSetting::kReadingMode));
+    benchmark::DoNotOptimize(page->settings.GetString(StringSetting::kWordDelimiters));
+  }
+}
+BENCHMARK(BM_FollowPositionSettingReads)->Unit(benchmark::kMicrosecond);
 
 // ---- Keys ----
 

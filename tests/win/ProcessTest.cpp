@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ProgramFolder.h"
@@ -319,6 +320,17 @@ TEST(Processes, OpenProcessTellsWhetherAProcessIsAlive) {
 
   EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 0x3FFFFFF0u), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The process id is kept after its first ask; a forked child asks again.
+TEST(Processes, CurrentProcessIdInAForkedChild) {
+  ASSERT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(GetCurrentProcessId() == static_cast<DWORD>(getpid()) ? 0 : 1);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(Processes, ChildrenAreReapedWhenTheirHandlesAreClosedEarly) {

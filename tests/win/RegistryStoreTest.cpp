@@ -1,17 +1,21 @@
-// The registry's database between processes and on disk: concurrent writers, persistence, keys deleted by
-// another process, waiting for another writer, and damaged or unreadable files.
+// The registry's database between processes and on disk: concurrent writers, persistence, reads kept in memory
+// against other processes' writes, keys deleted by another process, waiting for another writer, and damaged or
+// unreadable files.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -197,6 +201,126 @@ TEST(RegistryStore, KeyDeletedByAnotherProcess) {
   HKEY again = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\StoreTest\\Doomed", 0, KEY_READ, &again),
             ERROR_FILE_NOT_FOUND);
+}
+
+// What one process read and keeps must never outlive another process's write: each case is read here (so
+// that it is kept), changed by a child, and read again once the child has returned.
+constexpr char kKept[] = "Software\\StoreTest\\Kept";
+
+ZELORA_CHILD(changer) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKept, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return 40;
+  if (SetDword(k, "changed", 2) != ERROR_SUCCESS || SetDword(k, "added", 3) != ERROR_SUCCESS ||
+      RegDeleteValueA(k, "removed") != ERROR_SUCCESS)
+    return 41;
+  RegCloseKey(k);
+  HKEY made = CreateKey("Software\\StoreTest\\Kept\\Made");
+  if (!made || RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\StoreTest\\Kept\\Gone") != ERROR_SUCCESS) return 42;
+  RegCloseKey(made);
+  return 0;
+}
+
+TEST(RegistryStore, ReadsKeptByAProcessSeeTheNextWriteOfAnother) {
+  HKEY k = CreateKey(kKept);
+  HKEY gone = CreateKey("Software\\StoreTest\\Kept\\Gone");
+  ASSERT_TRUE(k && gone);
+  ASSERT_EQ(SetDword(k, "changed", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(k, "removed", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(gone, "inside", 1), ERROR_SUCCESS);
+  struct Case {
+    const char* what;
+    std::function<LONG()> read;
+    LONG before, after;
+  } cases[] = {
+      {"a value changed", [&] { DWORD v = 0; LONG e = GetDword(k, "changed", &v); return e ? e : LONG(v); }, 1, 2},
+      {"a value added", [&] { DWORD v = 0; LONG e = GetDword(k, "added", &v); return e ? e : LONG(v); },
+       ERROR_FILE_NOT_FOUND, 3},
+      {"a value removed", [&] { DWORD v = 0; return GetDword(k, "removed", &v); }, ERROR_SUCCESS,
+       ERROR_FILE_NOT_FOUND},
+      {"a key made",
+       [] {
+         HKEY r = nullptr;
+         LONG e = RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\StoreTest\\Kept\\Made", 0, KEY_READ, &r);
+         if (r) RegCloseKey(r);
+         return e;
+       },
+       ERROR_FILE_NOT_FOUND, ERROR_SUCCESS},
+      {"a key deleted",
+       [] {
+         HKEY r = nullptr;
+         LONG e = RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\StoreTest\\Kept\\Gone", 0, KEY_READ, &r);
+         if (r) RegCloseKey(r);
+         return e;
+       },
+       ERROR_SUCCESS, ERROR_FILE_NOT_FOUND},
+      {"a value of a deleted key", [&] { DWORD v = 0; return GetDword(gone, "inside", &v); }, ERROR_SUCCESS,
+       ERROR_KEY_DELETED},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.read(), c.before) << c.what;  // kept after the first
+  }
+  ASSERT_EQ(test::WaitChild(test::SpawnChild("changer"), 120000), 0);
+  for (const Case& c : cases) EXPECT_EQ(c.read(), c.after) << c.what;
+  RegCloseKey(gone);
+  RegCloseKey(k);
+}
+
+// Counts up a value, and after each write has returned tells the count through a shared page.
+ZELORA_CHILD(counter) {
+  const int count = std::stoi(args.at(1));
+  int fd = open(args.at(0).c_str(), O_RDWR | O_CLOEXEC);
+  void* page = fd < 0 ? MAP_FAILED : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  HKEY k = CreateKey("Software\\StoreTest\\Counted");
+  if (page == MAP_FAILED || !k) return 50;
+  std::atomic_ref<uint32_t> told(*static_cast<uint32_t*>(page));
+  for (int i = 1; i <= count; ++i) {
+    if (SetDword(k, "n", static_cast<DWORD>(i)) != ERROR_SUCCESS) return 51;
+    told.store(static_cast<uint32_t>(i));
+  }
+  RegCloseKey(k);
+  return 0;
+}
+
+// Reads that race another process's writes: a read that starts after a write has returned (the count it told
+// was seen first) never answers with an older value, and what this process keeps never goes back in time.
+TEST(RegistryStore, AReadAfterAnotherProcessCommittedNeverAnswersOlder) {
+  constexpr int kCount = 400;
+  HKEY k = CreateKey("Software\\StoreTest\\Counted");
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(SetDword(k, "n", 0), ERROR_SUCCESS);
+  const std::string pagePath = test::StationDir() + "/counted.page";
+  int fd = open(pagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 4096), 0);
+  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  std::atomic_ref<uint32_t> told(*static_cast<uint32_t*>(page));
+  pid_t child = test::SpawnChild("counter", {pagePath, std::to_string(kCount)});
+  ASSERT_GT(child, 0);
+  int older = 0, backwards = 0;
+  DWORD last = 0;
+  for (;;) {
+    const uint32_t seen = told.load();
+    DWORD v = 0;
+    ASSERT_EQ(GetDword(k, "n", &v), ERROR_SUCCESS);
+    if (v < seen) ++older;
+    if (v < last) ++backwards;
+    last = v;
+    if (seen == kCount) break;
+    if (waitpid(child, nullptr, WNOHANG) == child) {
+      child = 0;
+      if (told.load() != kCount) break;
+    }
+  }
+  if (child > 0) {
+    EXPECT_EQ(test::WaitChild(child, 120000), 0);
+  }
+  EXPECT_EQ(told.load(), static_cast<uint32_t>(kCount));
+  EXPECT_EQ(older, 0);
+  EXPECT_EQ(backwards, 0);
+  munmap(page, 4096);
+  close(fd);
+  RegCloseKey(k);
 }
 
 // Another writer holds the database's write lock (a raw connection inside BEGIN IMMEDIATE) until released.

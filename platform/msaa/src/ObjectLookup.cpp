@@ -1,11 +1,10 @@
 // Objects from windows, points and events; children; the window of an object.
-#include <unistd.h>
-
 #include "msaa/objectbase.h"
 #include "ClientObject.h"
 #include "Remote.h"
 #include "com/ptr.h"
 #include "win/display.h"
+#include "win/process.h"
 
 namespace zelora::msaa {
 namespace {
@@ -14,7 +13,7 @@ constexpr int kMaxDepth = 64;  // bound of walks up or down a tree
 
 bool OwnedByOtherProcess(HWND hwnd) {
   DWORD pid = 0;
-  return GetWindowThreadProcessId(hwnd, &pid) && pid && static_cast<pid_t>(pid) != getpid();
+  return GetWindowThreadProcessId(hwnd, &pid) && pid && pid != GetCurrentProcessId();
 }
 
 }  // namespace

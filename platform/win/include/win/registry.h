@@ -9,6 +9,12 @@
 // - Each process keeps one connection, guarded by a mutex, with its statements prepared once. Calls are short,
 //   so one connection costs less than one per thread and keeps the cached statements in one place (a call
 //   that waits for another process's write does hold up the other registry calls of its process meanwhile).
+// - What a process read (a key opened by path, a value queried) is kept in its memory and answered from there,
+//   with no transaction and no file lock, until any process of the station writes: every write marks a word
+//   that the station's processes share before it commits and again after, and a read looks at that word
+//   first. A read that starts after another process's write has returned (or its commit has ended) sees that
+//   write. A process that cannot open that word reads from the database every time and refuses to write
+//   (ERROR_CANTWRITE), since other processes would not learn of its writes.
 // - Commits are not forced to disk one by one (the platform flushes its hives lazily too); RegFlushKey
 //   checkpoints the log into the database file.
 // - On first use in a process the database is checked (that it is this registry's database and that its

@@ -1,7 +1,9 @@
 // CreateProcess, WinExec, process handles and exit codes, OpenProcess, ExitProcess, GetStartupInfo.
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "FileObject.h"
@@ -16,6 +18,11 @@ using namespace zelora::win;
 namespace {
 
 const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+
+// This process's id, asked of the system once (each ask is a system call, and the window layer asks on every
+// window look-up) and again in a forked child.
+std::atomic<pid_t> gOwnProcessId{0};
+void RefreshOwnProcessId() { gOwnProcessId.store(getpid(), std::memory_order_relaxed); }
 
 // Reads an environment block: NAME=value entries, each NUL-terminated, the block ended by a second NUL.
 template <class C>
@@ -188,7 +195,16 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
   return TRUE;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId() {
+  pid_t pid = gOwnProcessId.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const int registered = pthread_atfork(nullptr, nullptr, RefreshOwnProcessId);
+    (void)registered;
+    pid = getpid();
+    gOwnProcessId.store(pid, std::memory_order_relaxed);
+  }
+  return static_cast<DWORD>(pid);
+}
 
 HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
   const pid_t pid = static_cast<pid_t>(processId);

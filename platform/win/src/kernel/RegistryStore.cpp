@@ -224,6 +224,7 @@ void RegistryStore::SetBusyTimeout(DWORD ms) {
 void RegistryStore::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   CloseLocked();
+  changes_.Detach();  // the next call may be in another station
 }
 
 void RegistryStore::CloseLocked() {
@@ -232,6 +233,7 @@ void RegistryStore::CloseLocked() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   broken_ = false;
+  kept_.Clear();  // the file may be another one when it is opened again
 }
 
 LONG RegistryStore::Fail(int rc) {
@@ -242,6 +244,13 @@ LONG RegistryStore::Fail(int rc) {
 }
 
 LONG RegistryStore::EnsureOpenLocked() {
+  if (!changes_.Attached()) {
+    if (DWORD e = changes_.Attach(); e != ERROR_SUCCESS && !changesFailureTold_) {
+      changesFailureTold_ = true;
+      zelora::log::Writef("zelora: the registry's word of changes could not be opened (error %lu): reads go to "
+                          "the database and writes are refused", static_cast<unsigned long>(e));
+    }
+  }
   if (db_) return ERROR_SUCCESS;
   // Two processes opening a new or rollback-journal file at once can each hold a read lock while both ask to
   // write (switching to WAL, laying out the tables); SQLite then refuses one at once rather than wait, so the
@@ -365,10 +374,32 @@ LONG RegistryStore::Read(F&& body) {
 }
 
 template <class F>
+LONG RegistryStore::CachedRead(RegistryReadCache::Kind kind, KeyId id, std::u16string_view name,
+                               RegistryReadCache::Entry* out, F&& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  LONG e = EnsureOpenLocked();
+  if (e != ERROR_SUCCESS) return e;
+  // The word is taken before anything kept is looked at or anything is read (RegistryChanges.h).
+  const bool keep = kept_.Use(changes_.Now());
+  if (keep) {
+    if (const RegistryReadCache::Entry* found = kept_.Find(kind, id, name)) {
+      *out = *found;
+      return out->result;
+    }
+  }
+  e = out->result = body(out);
+  if (broken_) CloseLocked();
+  else if (keep) kept_.Keep(kind, id, name, *out);
+  return e;
+}
+
+template <class F>
 LONG RegistryStore::Write(F&& body) {
   std::lock_guard<std::mutex> lock(mutex_);
   LONG e = EnsureOpenLocked();
   if (e != ERROR_SUCCESS) return e;
+  // A write that other processes could not learn of would leave them answering from what they kept.
+  if (!changes_.Attached()) return ERROR_CANTWRITE;
   if (!sqlite3_get_autocommit(db_)) {  // left open by a call that was cut short (out of memory)
     Use rollback(*this, kRollback);
     rollback.Step();
@@ -379,6 +410,12 @@ LONG RegistryStore::Write(F&& body) {
     if (rc != SQLITE_DONE) e = Fail(rc);
   }
   if (e == ERROR_SUCCESS) {
+    // Marked once the write lock is held, and until the commit or rollback is done, whatever happens between.
+    changes_.BeginWrite();
+    struct EndMark {
+      RegistryChanges& changes;
+      ~EndMark() { changes.EndWrite(); }
+    } endMark{changes_};
     e = body();
     if (e == ERROR_SUCCESS) {
       Use commit(*this, kCommit);
@@ -497,7 +534,11 @@ LONG RegistryStore::DeleteSubtreeLocked(KeyId top, bool keepTop) {
 // --- Operations ------------------------------------------------------------------------------------------
 
 LONG RegistryStore::Open(KeyId base, std::u16string_view path, KeyId* key) {
-  return Read([&]() -> LONG { return OpenLocked(base, path, key); });
+  RegistryReadCache::Entry found;
+  LONG e = CachedRead(RegistryReadCache::Kind::kKey, base, path, &found,
+                      [&](RegistryReadCache::Entry* out) -> LONG { return OpenLocked(base, path, &out->key); });
+  *key = found.key;
+  return e;
 }
 
 LONG RegistryStore::Create(KeyId base, std::u16string_view path, bool mayCreate, KeyId* key, bool* created) {
@@ -509,22 +550,28 @@ LONG RegistryStore::Create(KeyId base, std::u16string_view path, bool mayCreate,
 }
 
 LONG RegistryStore::GetValue(KeyId key, std::u16string_view name, DWORD* type, std::string* data) {
-  std::string fold = FoldName(name);
-  return Read([&]() -> LONG {
+  RegistryReadCache::Entry found;
+  LONG e = CachedRead(RegistryReadCache::Kind::kValue, key, name, &found, [&](RegistryReadCache::Entry* out) -> LONG {
+    const std::string fold = FoldName(name);
     {
       Use u(*this, kGetValue);
       int rc = u.Int(1, key).Blob(2, fold).Step();
       if (rc == SQLITE_ROW) {
-        *type = static_cast<DWORD>(u.Int(0));
+        out->type = static_cast<DWORD>(u.Int(0));
         std::string_view bytes = u.Blob(1);
-        data->assign(bytes.data(), bytes.size());
+        out->data.assign(bytes.data(), bytes.size());
         return ERROR_SUCCESS;
       }
       if (rc != SQLITE_DONE) return Fail(rc);
     }
-    LONG e = ExistsLocked(key);
-    return e == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : e;
+    LONG exists = ExistsLocked(key);
+    return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
   });
+  if (e == ERROR_SUCCESS) {
+    *type = found.type;
+    *data = std::move(found.data);
+  }
+  return e;
 }
 
 LONG RegistryStore::SetValue(KeyId key, std::u16string_view name, DWORD type, std::string_view data) {

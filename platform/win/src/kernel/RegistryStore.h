@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "RegistryChanges.h"
+#include "RegistryReadCache.h"
 #include "win/registry.h"
 #include "win/registrybatch.h"
 
@@ -60,6 +62,8 @@ struct StoredValue {
   std::string data;
 };
 
+// Reads of keys by path and of values are answered from memory while no process of the station has written
+// since they were read (RegistryReadCache, RegistryChanges); every write marks the station's word of changes.
 class RegistryStore {
  public:
   // The process's store (never destroyed; its connection is closed at exit).
@@ -117,6 +121,11 @@ class RegistryStore {
   LONG Read(F&& body);
   template <class F>
   LONG Write(F&& body);
+  // Read for an answer that may be kept: from memory when this process kept it under the station's current
+  // word of changes, else from `body` (which fills the entry), kept when the word is settled.
+  template <class F>
+  LONG CachedRead(RegistryReadCache::Kind kind, KeyId id, std::u16string_view name, RegistryReadCache::Entry* out,
+                  F&& body);
 
   // Helpers used with the lock held.
   LONG ExistsLocked(KeyId key);
@@ -133,6 +142,9 @@ class RegistryStore {
   DWORD busyMs_ = 10000;
   bool broken_ = false;  // a step found the file damaged: the connection is dropped when the call ends
   bool atExitRegistered_ = false;
+  RegistryChanges changes_;
+  bool changesFailureTold_ = false;
+  RegistryReadCache kept_;
 };
 
 }  // namespace zelora::win::reg

@@ -81,7 +81,7 @@ void FreeBlocks() {
   for (HGLOBAL b : blocks) GlobalFree(b);
 }
 
-bool OpenedByMe(const UserStation::ClipboardState& s) { return s.openPid == getpid() && s.openTid == CurrentTid(); }
+bool OpenedByMe(const UserStation::ClipboardState& s) { return s.openPid == CurrentPid() && s.openTid == CurrentTid(); }
 
 bool IsText(UINT format) { return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT; }
 
@@ -92,7 +92,7 @@ BOOL OpenClipboard(HWND owner) {
   UserStation::The().WithClipboard([&](UserStation::ClipboardState& s) {
     if (s.openPid && !OpenedByMe(s)) return;
     fresh = !s.openPid;
-    s.openPid = getpid();
+    s.openPid = CurrentPid();
     s.openTid = CurrentTid();
     s.openHwnd = owner;
     ok = TRUE;

@@ -50,12 +50,12 @@ void ActivateLocal(HWND hwnd, Activation activation) {
   if (foreground) {
     // The thread that had the foreground, in this process or another, loses its active window.
     const ForegroundInfo before = UserStation::The().Foreground();
-    if (before.hwnd && before.hwnd != hwnd && !(before.pid == getpid() && before.tid == q->Tid())) {
+    if (before.hwnd && before.hwnd != hwnd && !(before.pid == CurrentPid() && before.tid == q->Tid())) {
       DeactivateElsewhere(before, hwnd);
     }
     ForegroundInfo f;
     f.hwnd = hwnd;
-    f.pid = getpid();
+    f.pid = CurrentPid();
     f.tid = q->Tid();
     f.active = hwnd;
     f.focus = q->focus;
@@ -84,7 +84,7 @@ void DeactivateLocal(HWND hwnd, HWND next) {
 
 void DeactivateElsewhere(const ForegroundInfo& before, HWND next) {
   HWND old = before.active ? before.active : before.hwnd;
-  if (before.pid == getpid()) {
+  if (before.pid == CurrentPid()) {
     auto w = FindLocalWindow(old);
     auto target = w ? w->queue.lock() : nullptr;
     if (!target) return;
@@ -131,7 +131,7 @@ HWND SetActiveWindow(HWND hwnd) {
   HWND root = RootOf(hwnd);
   // Activating in the thread that has the foreground keeps the foreground there.
   ForegroundInfo f = UserStation::The().Foreground();
-  bool foreground = !f.hwnd || (f.pid == getpid() && f.tid == q->Tid());
+  bool foreground = !f.hwnd || (f.pid == CurrentPid() && f.tid == q->Tid());
   ActivateLocal(root, foreground ? Activation::kForeground : Activation::kLocal);
   return old;
 }
@@ -142,7 +142,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND root = RootOf(hwnd);
   WindowInfo info;
   if (!UserStation::The().LookupWindow(root, &info)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-  if (info.pid == getpid()) {
+  if (info.pid == CurrentPid()) {
     auto w = FindLocalWindow(root);
     if (!w) return FALSE;
     if (w->tid == CurrentTid()) {
@@ -183,7 +183,7 @@ BOOL GetGUIThreadInfo(DWORD threadId, LPGUITHREADINFO info) {
   std::memset(info, 0, sizeof *info);
   info->cbSize = size;
   if (auto q = ThreadQueue::Find(tid)) {
-    if (q->Tid() == CurrentTid() || !(f.pid == getpid() && f.tid == tid)) {
+    if (q->Tid() == CurrentTid() || !(f.pid == CurrentPid() && f.tid == tid)) {
       info->hwndActive = q->active;
       info->hwndFocus = q->focus;
       info->hwndCaret = q->caret.hwnd;

@@ -119,7 +119,7 @@ struct HookTable::Impl {
   std::atomic<int> calling{0};
 
   void* Resolve(const HookInfo& h) {
-    if (h.pid == getpid()) {
+    if (h.pid == CurrentPid()) {
       auto it = own.find(h.id);
       return it == own.end() ? nullptr : it->second;
     }
@@ -185,7 +185,7 @@ struct HookTable::Impl {
       void* p = it != resolved.end() ? it->second : nullptr;
       if (it == resolved.end()) {
         // An in-context WinEvent hook limited to one process is loaded into that process only.
-        const bool here = h.kind == HookKind::kWindow || h.filterPid == 0 || h.filterPid == getpid();
+        const bool here = h.kind == HookKind::kWindow || h.filterPid == 0 || h.filterPid == CurrentPid();
         if (here && (h.kind == HookKind::kWindow || (h.flags & WINEVENT_INCONTEXT))) p = Resolve(h);
       }
       now[h.id] = p;
@@ -290,7 +290,7 @@ bool HookTable::Unhook(HHOOK hook) {
     SetLastError(ERROR_INVALID_HOOK_HANDLE);
     return false;
   }
-  if (!m.own.count(id) || !UserStation::The().RemoveHook(id, getpid())) {
+  if (!m.own.count(id) || !UserStation::The().RemoveHook(id, CurrentPid())) {
     SetLastError(ERROR_INVALID_HOOK_HANDLE);
     return false;
   }
@@ -377,7 +377,7 @@ bool HookTable::UnhookWinEvent(HWINEVENTHOOK hook) {
   Impl& m = impl();
   const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hook));
   std::lock_guard<std::mutex> lock(m.mutex);
-  if (!m.ownWinEvents.count(id) || !UserStation::The().RemoveHook(id, getpid())) {
+  if (!m.ownWinEvents.count(id) || !UserStation::The().RemoveHook(id, CurrentPid())) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
@@ -408,7 +408,7 @@ void HookTable::Raise(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
     void* proc;
   };
   std::vector<Target> targets;
-  const pid_t pid = getpid();
+  const pid_t pid = CurrentPid();
   const pid_t tid = CurrentTid();
   {
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -477,7 +477,7 @@ void HookTable::ThreadEnded(pid_t tid) {
     }
     m.seenGen = UINT32_MAX;
   }
-  UserStation::The().RemoveHooksOfThread(getpid(), tid);
+  UserStation::The().RemoveHooksOfThread(CurrentPid(), tid);
 }
 
 void RaiseEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {

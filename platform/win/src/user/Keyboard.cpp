@@ -163,9 +163,9 @@ void InjectKey(WORD vkIn, WORD scanIn, DWORD flags, DWORD time) {
   if (!time) time = TickNow32();
 
   ForegroundInfo fg = st.Foreground();
-  pid_t pid = fg.hwnd ? fg.pid : getpid();
+  pid_t pid = fg.hwnd ? fg.pid : CurrentPid();
   pid_t tid = fg.hwnd ? fg.tid : CurrentTid();
-  if (pid == getpid()) {
+  if (pid == CurrentPid()) {
     auto q = ThreadQueue::Find(tid);
     if (!q) q = ThreadQueue::Current();
     InputItem in;

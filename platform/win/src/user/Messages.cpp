@@ -44,7 +44,7 @@ bool PostToThread(pid_t tid, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (auto q = ThreadQueue::Find(tid)) return q->PushPosted(m);
   pid_t pid = ProcessOfThread(tid);
   if (pid <= 0) return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;
-  if (pid == getpid()) return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;  // a thread without a queue
+  if (pid == CurrentPid()) return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;  // a thread without a queue
   EnsureReachable();
   WireMessage w{};
   w.msg = msg;

@@ -178,7 +178,7 @@ void StopAtExit() {
 bool Messenger::Start() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (running_.load()) return true;
-  path_ = SocketPath(getpid());
+  path_ = SocketPath(CurrentPid());
   sockaddr_un addr;
   socklen_t len;
   if (!FillAddress(path_, &addr, &len)) {

@@ -55,8 +55,8 @@ pid_t ProcessOfThread(pid_t tid) {
 
 bool ProcessAlive(pid_t pid, uint64_t startTime) {
   if (pid <= 0) return false;
-  if (pid == getpid()) {
-    static const uint64_t own = ProcessStartTime(getpid());
+  if (pid == CurrentPid()) {
+    static const uint64_t own = ProcessStartTime(CurrentPid());
     return startTime == 0 || startTime == own;
   }
   if (kill(pid, 0) != 0 && errno != EPERM) return false;

@@ -92,7 +92,7 @@ bool CallRemoteService(HWND hwnd, RemoteServiceId id, const std::vector<uint8_t>
                        std::vector<uint8_t>* answer) {
   answer->clear();
   WindowInfo info;
-  if (!UserStation::The().LookupWindow(hwnd, &info) || info.pid == getpid()) {
+  if (!UserStation::The().LookupWindow(hwnd, &info) || info.pid == CurrentPid()) {
     return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
   }
   EnsureReachable();

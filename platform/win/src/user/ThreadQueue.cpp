@@ -119,7 +119,7 @@ bool ThreadQueue::PushPosted(const MSG& msg, bool front, bool foreign, DWORD sen
     PostedMessage m;
     static_cast<MSG&>(m) = msg;
     m.foreign = foreign;
-    m.sender = foreign ? sender : static_cast<DWORD>(getpid());
+    m.sender = foreign ? sender : static_cast<DWORD>(CurrentPid());
     if (front) {
       posted.push_front(m);
     } else {

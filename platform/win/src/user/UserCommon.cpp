@@ -1,4 +1,4 @@
-// Small helpers of the window layer: thread ids, case folding, text copies, the clock.
+// Small helpers of the window layer: process and thread ids, case folding, text copies, the clock.
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include "UserCommon.h"
+#include "win/process.h"
 #include "win/text.h"
 
 namespace zelora::win::user {
 namespace {
 std::atomic<Clock> gClock{nullptr};
 }
+
+pid_t CurrentPid() { return static_cast<pid_t>(GetCurrentProcessId()); }
 
 pid_t CurrentTid() {
   static thread_local pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));

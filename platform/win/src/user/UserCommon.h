@@ -12,6 +12,7 @@
 
 namespace zelora::win::user {
 
+pid_t CurrentPid();  // getpid() without a system call each time
 pid_t CurrentTid();
 uint64_t ProcessStartTime(pid_t pid);  // 0 when the process does not exist
 bool ProcessAlive(pid_t pid, uint64_t startTime);

@@ -74,7 +74,7 @@ UserStation::UserStation() : own_(new OwnRecords) {
   if (!SaneLocked()) LayOutLocked();
   epoch_ = shared_->epoch;
   flock(fd_, LOCK_UN);
-  startTime_ = ProcessStartTime(getpid());
+  startTime_ = ProcessStartTime(CurrentPid());
 }
 
 bool UserStation::SaneLocked() const {
@@ -110,7 +110,7 @@ void UserStation::LayOutLocked() {
   // Differs from every earlier lay-out even when the old value was garbage: each process compares it with the
   // one it saw last to learn that its records must be put back.
   const uint64_t now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  shared_->epoch = ((epoch + 1) ^ (now << 20) ^ static_cast<uint64_t>(getpid())) | 1;
+  shared_->epoch = ((epoch + 1) ^ (now << 20) ^ static_cast<uint64_t>(CurrentPid())) | 1;
   shared_->serial = 1;
   shared_->nextHookId = 1;
   shared_->version = kStationVersion;
@@ -201,7 +201,7 @@ void UserStation::RestoreOwnLocked() {
   for (uint32_t i = 0; i < kMaxProcesses; ++i) {
     ProcessRecord& p = shared_->processes[i];
     if (p.inUse) continue;
-    p.pid = getpid();
+    p.pid = CurrentPid();
     p.startTime = startTime_;
     p.inUse = 1;
     processSlot_ = static_cast<int32_t>(i);
@@ -245,7 +245,7 @@ bool UserStation::RegisterProcess() {
   for (uint32_t i = 0; i < kMaxProcesses; ++i) {
     ProcessRecord& p = shared_->processes[i];
     if (!p.inUse) {
-      p.pid = getpid();
+      p.pid = CurrentPid();
       p.startTime = startTime_;
       p.inUse = 1;
       processSlot_ = static_cast<int32_t>(i);
@@ -279,7 +279,7 @@ void UserStation::FreeProcessLocked(uint32_t slot) {
   }
   if (hooksChanged) shared_->hookGen.fetch_add(1);
   if (shared_->foreground.pid == pid) shared_->foreground = ForegroundRecord{};
-  if (pid == getpid()) {
+  if (pid == CurrentPid()) {
     own_->windows.clear();
     own_->hooks.clear();
   }

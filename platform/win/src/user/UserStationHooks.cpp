@@ -16,7 +16,7 @@ uint32_t UserStation::AddHook(const HookInfo& info) {
     if (shared_->nextHookId == 0) shared_->nextHookId = 1;
     h.kind = static_cast<int32_t>(info.kind);
     h.type = info.type;
-    h.pid = getpid();
+    h.pid = CurrentPid();
     h.tid = info.tid;
     h.startTime = startTime_;
     h.process = static_cast<uint32_t>(processSlot_);
@@ -45,7 +45,7 @@ bool UserStation::RemoveHook(uint32_t id, pid_t pid) {
   for (HookRecord& h : shared_->hooks) {
     if (h.inUse && h.id == id && h.pid == pid) {
       h.inUse = 0;
-      if (pid == getpid()) own_->hooks.erase(id);
+      if (pid == CurrentPid()) own_->hooks.erase(id);
       shared_->hookGen.fetch_add(1);
       return true;
     }
@@ -59,7 +59,7 @@ void UserStation::RemoveHooksOfThread(pid_t pid, pid_t tid) {
   for (HookRecord& h : shared_->hooks) {
     if (h.inUse && h.pid == pid && h.tid == tid) {
       h.inUse = 0;
-      if (pid == getpid()) own_->hooks.erase(h.id);
+      if (pid == CurrentPid()) own_->hooks.erase(h.id);
       changed = true;
     }
   }

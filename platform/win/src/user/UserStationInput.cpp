@@ -43,7 +43,7 @@ void UserStation::SetForeground(const ForegroundInfo& info) {
 void UserStation::UpdateForegroundThread(pid_t tid, HWND active, HWND focus, HWND caret, const RECT* caretRect) {
   Lock lock(*this);
   ForegroundRecord& f = shared_->foreground;
-  if (f.pid != getpid() || f.tid != tid) return;
+  if (f.pid != CurrentPid() || f.tid != tid) return;
   f.active = HandleValue(active);
   f.focus = HandleValue(focus);
   f.caret = HandleValue(caret);

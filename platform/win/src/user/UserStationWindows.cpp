@@ -151,7 +151,7 @@ bool UserStation::LookupWindow(HWND hwnd, WindowInfo* out) {
     startTime = shared_->processes[w.process % kMaxProcesses].startTime;
   }
   // A window of a process that died is gone, even before anybody reaped its entry.
-  return pid == getpid() || AliveCached(pid, startTime);
+  return pid == CurrentPid() || AliveCached(pid, startTime);
 }
 
 bool UserStation::IsValidWindow(HWND hwnd) { return LookupWindow(hwnd, nullptr); }

@@ -422,7 +422,7 @@ HWND CreateImpl(CreateRequest r) {
 
   EnsureReachable();
   WindowInfo info;
-  info.pid = getpid();
+  info.pid = CurrentPid();
   info.tid = w->tid;
   info.parent = w->parent;
   info.owner = w->owner;
