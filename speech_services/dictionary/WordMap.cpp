@@ -1,24 +1,39 @@
 #include "speech_services/dictionary/WordMap.h"
 
-#include <cstring>
+#include <array>
 
 #include "win/text.h"
 
 namespace {
 
 // The byte with its case changed, as the second pass of a look-up changes a word's first letter; the byte
-// itself when it has no other case (or leads a double-byte character).
+// itself when it has no other case (or leads a double-byte character). Taken once for every byte value (the
+// code page is the process's own).
 char ChangedCase(char c) {
-  if (IsDBCSLeadByte(static_cast<BYTE>(c))) return c;
-  if (IsCharLowerA(c)) {
-    CharUpperBuffA(&c, 1);
-  } else if (IsCharUpperA(c)) {
-    CharLowerBuffA(&c, 1);
-  }
-  return c;
+  static const std::array<char, 256> changed = [] {
+    std::array<char, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      char b = static_cast<char>(i);
+      if (!IsDBCSLeadByte(static_cast<BYTE>(b))) {
+        if (IsCharLowerA(b)) {
+          CharUpperBuffA(&b, 1);
+        } else if (IsCharUpperA(b)) {
+          CharLowerBuffA(&b, 1);
+        }
+      }
+      t[static_cast<size_t>(i)] = b;
+    }
+    return t;
+  }();
+  return changed[static_cast<unsigned char>(c)];
 }
 
-bool EndsWithStop(const std::string& w) { return w.size() > 1 && strchr("!,.:;?", w.back()); }
+// A word of more than one character that ends with ! , . : ; or ? (or a NUL, as strchr finds the end too).
+bool EndsWithStop(const std::string& w) {
+  if (w.size() < 2) return false;
+  const char c = w.back();
+  return c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?' || c == '\0';
+}
 
 // False when none of the forms Lookup tries (the word, without its closing stop, each with its first letter's
 // case changed) can be in the dictionary: most words of a page are turned away here without a search.

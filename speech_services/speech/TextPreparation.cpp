@@ -40,8 +40,9 @@ const uint8_t* ByteClasses() {
   return classes.data();
 }
 
-bool Is(unsigned c, ByteClass k) {
-  if (c < 256) return ByteClasses()[c] & k;
+// `classes`: ByteClasses().
+bool Is(const uint8_t* classes, unsigned c, ByteClass k) {
+  if (c < 256) return classes[c] & k;
   switch (k) {
     case kDigit: return _ismbcdigit(c) != 0;
     case kPunct: return _ismbcpunct(c) != 0;
@@ -100,7 +101,7 @@ bool IsTypographic(unsigned code) {
 bool IsAllBlank(std::string_view text) {
   size_t pos = 0, size = 0;
   while (pos < text.size()) {
-    if (!Is(CharAt(text, pos, &size), kSpace)) return false;
+    if (!Is(ByteClasses(), CharAt(text, pos, &size), kSpace)) return false;
     pos += size;
   }
   return true;
@@ -287,7 +288,7 @@ void CTextPreparation::WordPath(State& s) {
       run = 1;
     } else if (next != c || last || chained) {
       wordStart(c, pos);
-      if (Is(c, kDigit) || run < s.o->threshold || chained) {
+      if (Is(classes, c, kDigit) || run < s.o->threshold || chained) {
         if (chained) {
           unsigned code = link->code;
           bool keep = s.o->punctuationByName || s.o->mode == 1 || s.o->mode == 3;
@@ -314,7 +315,7 @@ void CTextPreparation::WordPath(State& s) {
           }
           s.endedBlank = false;
           ++s.link;
-        } else if (t.named.Has(c) || (s.o->punctuationByName && Is(c, kPunct))) {
+        } else if (t.named.Has(c) || (s.o->punctuationByName && Is(classes, c, kPunct))) {
           for (int k = 0; k < run; ++k) {
             Flush(s);
             Switch(s, s.o->installLanguage);
@@ -383,7 +384,7 @@ void CTextPreparation::SinglePath(State& s) {
   }
   bool named = s.t->named.Has(c);
   if (s.o->mode != 1 && s.o->mode != 3 && !named) {
-    if (s.o->punctuationByName && Is(c, kPunct)) {
+    if (s.o->punctuationByName && Is(s.classes, c, kPunct)) {
       Switch(s, s.o->installLanguage);
       s.buffer->AppendText(namer_->GetCharName(c).c_str());
       Switch(s, s.language);
@@ -418,8 +419,9 @@ bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, cons
   size_t a = word.find_first_not_of(' '), b = word.find_last_not_of(' ');
   std::string reading;
   if (a != std::string::npos && words_) {
-    const bool whole = a == 0 && b + 1 == word.size();
-    if (words_->Lookup(static_cast<LANGID>(language), whole ? word : word.substr(a, b - a + 1), &reading)) {
+    std::string trimmed;
+    const std::string& key = a == 0 && b + 1 == word.size() ? word : (trimmed = word.substr(a, b - a + 1));
+    if (words_->Lookup(static_cast<LANGID>(language), key, &reading)) {
       buffer->AppendText(reading.c_str());
       return true;
     }
@@ -428,7 +430,7 @@ bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, cons
     // A blank before every upper-case character that follows neither a blank nor punctuation.
     const uint8_t* classes = ByteClasses();
     auto splits = [&](unsigned c, unsigned prev, size_t pos) {
-      return pos > 0 && Is(c, kUpper) && !Is(prev, kBlankClass) && !Is(prev, kPunct);
+      return pos > 0 && Is(classes, c, kUpper) && !Is(classes, prev, kBlankClass) && !Is(classes, prev, kPunct);
     };
     unsigned prev = ' ';
     size_t pos = 0, size = 0;
