@@ -112,9 +112,11 @@ struct Session {
   }
 };
 
+// Made by the first benchmark that needs it, ended by main (its owner process would otherwise outlive the run).
+Session* gSession = nullptr;
 Session& TheSession() {
-  static Session* s = new Session;
-  return *s;
+  if (!gSession) gSession = new Session;
+  return *gSession;
 }
 
 // Name, role and state of every object below `acc`; returns how many were read.
@@ -248,5 +250,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  delete gSession;
   return 0;
 }

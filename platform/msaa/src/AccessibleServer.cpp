@@ -16,8 +16,13 @@
 namespace zelora::msaa {
 namespace {
 
+struct Exported {
+  com::ComPtr<IAccessible> object;
+  IUnknown* identity = nullptr;  // the key in byIdentity, kept alive by the object
+};
+
 struct Exports {
-  std::map<uint32_t, com::ComPtr<IAccessible>> byId;
+  std::map<uint32_t, Exported> byId;
   std::map<IUnknown*, uint32_t> byIdentity;
   uint32_t next = 0;
 };
@@ -51,7 +56,7 @@ uint32_t AccessibleServer::Export(DWORD caller, IAccessible* acc) {
   auto it = e.byIdentity.find(identity.Get());
   if (it != e.byIdentity.end()) return it->second;
   const uint32_t id = ++e.next;
-  e.byId[id] = acc;
+  e.byId[id] = Exported{acc, identity.Get()};
   e.byIdentity[identity.Get()] = id;  // the held interface keeps the identity alive
   return id;
 }
@@ -61,7 +66,7 @@ com::ComPtr<IAccessible> AccessibleServer::Find(DWORD caller, uint32_t id) {
   auto c = callers_.find(caller);
   if (c == callers_.end()) return nullptr;
   auto it = c->second.byId.find(id);
-  return it == c->second.byId.end() ? nullptr : it->second;
+  return it == c->second.byId.end() ? nullptr : it->second.object;
 }
 
 void AccessibleServer::ReleaseIds(DWORD caller, const std::vector<uint32_t>& ids) {
@@ -72,13 +77,9 @@ void AccessibleServer::ReleaseIds(DWORD caller, const std::vector<uint32_t>& ids
   for (uint32_t id : ids) {
     auto it = c->second.byId.find(id);
     if (it == c->second.byId.end()) continue;
-    for (auto i = c->second.byIdentity.begin(); i != c->second.byIdentity.end(); ++i) {
-      if (i->second == id) {
-        c->second.byIdentity.erase(i);
-        break;
-      }
-    }
-    dropped.push_back(std::move(it->second));
+    auto identity = c->second.byIdentity.find(it->second.identity);
+    if (identity != c->second.byIdentity.end() && identity->second == id) c->second.byIdentity.erase(identity);
+    dropped.push_back(std::move(it->second.object));
     c->second.byId.erase(it);
   }
 }
