@@ -119,8 +119,8 @@ struct CTextPreparation::Tables {
   bool made = false;
 
   bool Fits(const Options& o) const {
-    return made && o.threshold == threshold && o.punctuationByName == punctuationByName && o.delimiters == delimiters.Text() &&
-           o.blanks == blanks.Text() && o.named == named.Text();
+    return made && o.threshold == threshold && o.punctuationByName == punctuationByName &&
+           o.delimiters == delimiters.Text() && o.blanks == blanks.Text() && o.named == named.Text();
   }
   void Make(const Options& o) {
     delimiters.Assign(o.delimiters);

@@ -42,6 +42,10 @@ class AccessibleServer {
   void ReleaseIds(DWORD caller, const std::vector<uint32_t>& ids);
   void DropGoneCallersLocked();
   RemoteResult FromVariant(DWORD caller, IAccessible* acc, HRESULT hr, const VARIANT& v);
+  // Up to `want` children of acc from `start`, each as a result written to out; returns how many.
+  uint32_t WriteChildren(DWORD caller, IAccessible* acc, LONG start, LONG want, Writer& out,
+                         std::vector<RemoteResult>* results);
+  void WriteSubtree(DWORD caller, IAccessible* acc, uint32_t id, LONG want, Writer& out);
 
   std::mutex mutex_;
   std::map<DWORD, Exports> callers_;
@@ -114,6 +118,58 @@ RemoteResult AccessibleServer::FromVariant(DWORD caller, IAccessible* acc, HRESU
   return r;
 }
 
+uint32_t AccessibleServer::WriteChildren(DWORD caller, IAccessible* acc, LONG start, LONG want, Writer& out,
+                                         std::vector<RemoteResult>* results) {
+  long count = 0;
+  if (FAILED(acc->get_accChildCount(&count)) || count < 0) count = 0;
+  start = std::max<LONG>(0, start);
+  want = std::min<LONG>(static_cast<LONG>(count) - std::min<LONG>(start, count), want);
+  std::vector<VARIANT> kids(static_cast<size_t>(std::max<LONG>(want, 0)));
+  LONG got = 0;
+  if (want > 0 && FAILED(AccessibleChildren(acc, start, want, kids.data(), &got))) got = 0;
+  out.U32(static_cast<uint32_t>(got));
+  for (LONG i = 0; i < got; ++i) {
+    RemoteResult r = FromVariant(caller, acc, S_OK, kids[static_cast<size_t>(i)]);
+    out.Result(r);
+    VariantClear(&kids[static_cast<size_t>(i)]);
+    if (results) results->push_back(std::move(r));
+  }
+  return static_cast<uint32_t>(got);
+}
+
+// Lists, depth first: the children of acc (object `id`), then the children of each child
+// object that has any, each list after the list that names its object, while the budget lasts. An object gets
+// one list at most, whatever the shape of the tree.
+void AccessibleServer::WriteSubtree(DWORD caller, IAccessible* acc, uint32_t id, LONG want, Writer& out) {
+  struct Pending {
+    com::ComPtr<IAccessible> object;
+    uint32_t id;
+    LONG want;
+  };
+  Writer lists;
+  uint32_t listCount = 0, results = 0;
+  std::vector<Pending> stack{{acc, id, want}};
+  std::map<uint32_t, bool> listed{{id, true}};
+  std::vector<RemoteResult> kids;
+  while (!stack.empty() && results < kSubtreeResults && lists.bytes.size() < kSubtreeBytes) {
+    Pending p = std::move(stack.back());
+    stack.pop_back();
+    lists.U32(p.id);
+    kids.clear();
+    results += WriteChildren(caller, p.object, 0, p.want, lists, &kids);
+    ++listCount;
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) {
+      if (k->kind != RemoteResult::kObject || FAILED(k->props.childCountHr) || k->props.childCount <= 0) continue;
+      if (!listed.emplace(k->objectId, true).second) continue;
+      if (com::ComPtr<IAccessible> object = Find(caller, k->objectId)) {
+        stack.push_back({object, k->objectId, k->props.childCount});
+      }
+    }
+  }
+  out.U32(listCount);
+  out.bytes.insert(out.bytes.end(), lists.bytes.begin(), lists.bytes.end());
+}
+
 std::vector<uint8_t> AccessibleServer::Handle(HWND hwnd, DWORD caller, const uint8_t* data, size_t size) {
   Reader in(data, size);
   Writer out;
@@ -149,21 +205,8 @@ std::vector<uint8_t> AccessibleServer::Handle(HWND hwnd, DWORD caller, const uin
   com::ComVariant id(static_cast<LONG>(child));
   switch (op) {
     case RemoteOp::kProperties: out.Props(CollectProps(acc, child)); break;
-    case RemoteOp::kChildren: {
-      long count = 0;
-      if (FAILED(acc->get_accChildCount(&count)) || count < 0) count = 0;
-      const LONG start = std::max<LONG>(0, child);
-      const LONG want = std::min<LONG>(static_cast<LONG>(count) - std::min<LONG>(start, count), in.I32());
-      std::vector<VARIANT> kids(static_cast<size_t>(std::max<LONG>(want, 0)));
-      LONG got = 0;
-      if (want > 0 && FAILED(AccessibleChildren(acc, start, want, kids.data(), &got))) got = 0;
-      out.U32(static_cast<uint32_t>(got));
-      for (LONG i = 0; i < got; ++i) {
-        out.Result(FromVariant(caller, acc, S_OK, kids[static_cast<size_t>(i)]));
-        VariantClear(&kids[static_cast<size_t>(i)]);
-      }
-      break;
-    }
+    case RemoteOp::kChildren: WriteChildren(caller, acc, child, in.I32(), out, nullptr); break;
+    case RemoteOp::kSubtree: WriteSubtree(caller, acc, objectId, in.I32(), out); break;
     case RemoteOp::kParent: {
       com::ComPtr<IDispatch> parent;
       HRESULT hr = acc->get_accParent(parent.Out());
