@@ -1,5 +1,6 @@
 #include "speech_services/speech/TextPreparation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -252,10 +253,12 @@ void CTextPreparation::WordPath(State& s) {
     // A stretch of ordinary word characters, each unlike the next and none in the chain, goes into the word as
     // it stands: what the steps below would do one character at a time.
     if (run == 1 && (!page || !t.delimiters.Has(prev))) {
-      const int linkIndex = link ? link->index : -1;
+      // Ordinary characters are single bytes: the next chain entry lies `link->index - index` bytes ahead.
+      size_t stop = n;
+      if (link && link->index >= index) stop = std::min(n, pos + static_cast<size_t>(link->index - index));
       size_t end = pos;
-      while (end < n && t.ordinary[static_cast<unsigned char>(text[end])] &&
-             (end + 1 == n || text[end + 1] != text[end]) && linkIndex != index + static_cast<int>(end - pos)) {
+      while (end < stop && t.ordinary[static_cast<unsigned char>(text[end])] &&
+             (end + 1 == n || text[end + 1] != text[end])) {
         ++end;
       }
       if (end > pos) {
