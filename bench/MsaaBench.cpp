@@ -5,6 +5,11 @@
 // AtspiWalk reads a toolkit program of 20 groups of 10 check boxes through the AT-SPI bridge (its figure is
 // reported, there is no goal); it needs an X display and an accessibility bus, e.g.
 //   dbus-run-session -- xvfb-run -a build/bench/MsaaBench --benchmark_filter=AtspiWalk
+// The remote walk's peer, AtspiPeerWalk10k, reads the same properties of a toolkit program of 11 110 widgets
+// (groups of 10, four levels) as a Linux screen reader does, through libatspi; with RemoteWalk10k in the same
+// run it reports walk_ratio, the remote walk's time over the peer's per object (lower is better). It needs the
+// display and bus as above:
+//   dbus-run-session -- xvfb-run -a build/bench/MsaaBench --benchmark_filter='RemoteWalk|AtspiPeer'
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <signal.h>
@@ -17,6 +22,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <atspi/atspi.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,9 +119,11 @@ struct Session {
   }
 };
 
+// Made by the first benchmark that needs it, ended by main (its owner process would otherwise outlive the run).
+Session* gSession = nullptr;
 Session& TheSession() {
-  static Session* s = new Session;
-  return *s;
+  if (!gSession) gSession = new Session;
+  return *gSession;
 }
 
 // Name, role and state of every object below `acc`; returns how many were read.
@@ -143,10 +152,13 @@ long Walk(IAccessible* acc) {
   return n;
 }
 
+double gRemoteMsPerObject = 0;  // for the peer's ratio
+
 void BM_RemoteWalk10k(benchmark::State& state) {
   Session& s = TheSession();
   if (!s.owner) return state.SkipWithError("no owner process");
   long objects = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ComPtr<IAccessible> root;
     AccessibleObjectFromWindow(s.owner, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
@@ -155,6 +167,8 @@ void BM_RemoteWalk10k(benchmark::State& state) {
     objects = Walk(root);
   }
   state.counters["objects"] = static_cast<double>(objects);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (objects > 0) gRemoteMsPerObject = ms / static_cast<double>(state.iterations()) / static_cast<double>(objects);
 }
 BENCHMARK(BM_RemoteWalk10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -242,11 +256,106 @@ void BM_AtspiWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_AtspiWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The peer's toolkit program: groups of 10 in four levels, check boxes in the last.
+void AddGroups(QWidget* parent, int depth) {
+  auto* layout = new QVBoxLayout(parent);
+  for (int i = 0; i < 10; ++i) {
+    if (depth == 4) {
+      layout->addWidget(new QCheckBox(QString("Option %1").arg(i)));
+      continue;
+    }
+    auto* group = new QGroupBox(QString("Group %1").arg(i));
+    AddGroups(group, depth + 1);
+    layout->addWidget(group);
+  }
+}
+
+int RunAtspiTreeApplication() {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+  int argc = 1;
+  char name[] = "msaa-bench-tree";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle("MsaaBench Tree");
+  AddGroups(&window, 1);
+  window.show();
+  QTimer::singleShot(600000, &app, &QApplication::quit);
+  return app.exec();
+}
+
+// Name, role and state of every object below `acc`, as AtspiWalk's Walk reads them; returns how many.
+long AtspiWalk(AtspiAccessible* acc) {
+  long n = 1;
+  g_free(atspi_accessible_get_name(acc, nullptr));
+  atspi_accessible_get_role(acc, nullptr);
+  if (AtspiStateSet* states = atspi_accessible_get_state_set(acc)) g_object_unref(states);
+  const int count = atspi_accessible_get_child_count(acc, nullptr);
+  for (int i = 0; i < count; ++i) {
+    if (AtspiAccessible* kid = atspi_accessible_get_child_at_index(acc, i, nullptr)) {
+      n += AtspiWalk(kid);
+      g_object_unref(kid);
+    }
+  }
+  return n;
+}
+
+void BM_AtspiPeerWalk10k(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    return state.SkipWithError("needs an X display and a D-Bus session (dbus-run-session -- xvfb-run -a ...)");
+  }
+  static pid_t application = -1;
+  if (application < 0) {
+    char* appArgv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>("--atspi-tree-application"), nullptr};
+    posix_spawn(&application, "/proc/self/exe", nullptr, nullptr, appArgv, environ);
+    std::atexit([] {
+      kill(application, SIGTERM);
+      int status;
+      waitpid(application, &status, 0);
+    });
+  }
+  if (atspi_init() < 0) return state.SkipWithError("no accessibility bus");
+  AtspiAccessible* app = nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!app && std::chrono::steady_clock::now() < deadline) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    const int count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int i = 0; i < count && !app; ++i) {
+      AtspiAccessible* a = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+      if (!a) continue;
+      gchar* name = atspi_accessible_get_name(a, nullptr);
+      if (name && std::strcmp(name, "msaa-bench-tree") == 0 && atspi_accessible_get_child_count(a, nullptr) > 0) {
+        app = a;
+      } else {
+        g_object_unref(a);
+      }
+      g_free(name);
+    }
+    g_object_unref(desktop);
+    if (!app) usleep(100000);
+  }
+  if (!app) return state.SkipWithError("the tree program did not appear on the accessibility bus");
+  long objects = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) objects = AtspiWalk(app);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  g_object_unref(app);
+  state.counters["objects"] = static_cast<double>(objects);
+  if (gRemoteMsPerObject > 0 && objects > 0) {
+    state.counters["walk_ratio"] =
+        gRemoteMsPerObject / (ms / static_cast<double>(state.iterations()) / static_cast<double>(objects));
+  }
+}
+BENCHMARK(BM_AtspiPeerWalk10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--msaa-owner") == 0) return RunOwner();
   if (argc > 1 && std::strcmp(argv[1], "--atspi-application") == 0) return RunAtspiApplication();
+  if (argc > 1 && std::strcmp(argv[1], "--atspi-tree-application") == 0) return RunAtspiTreeApplication();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  delete gSession;
   return 0;
 }

@@ -3,8 +3,14 @@
 //
 // Goals: PrepareText and the walk of its records at least 50 MB/s over about 1 MB of page text in lines of
 // about 200 bytes; SettingsRead (CSettings::GetInt) under 20 µs.
+//
+// Beside text preparation, in the same run, its peer: iconv converting the same lines from UTF-8 to the code
+// page (Windows-1252), line by line: the least any speech path does to page text before a speech engine reads
+// it. The counter iconv_ratio is the preparation's time over iconv's (lower is better); iconv_MBps its speed.
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -52,8 +58,14 @@ class Preparation {
     words_.Insert(0x409, "Zelora", "zeh lora");
   }
   void Run(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     size_t bytes = 0;
+    double ours = 0, peer = 0;
+    iconv_t cd = iconv_open("WINDOWS-1252", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return state.SkipWithError("iconv has no Windows-1252");
+    std::string converted(1024, '\0');
     for (auto _ : state) {
+      const auto start = Clock::now();
       // As the manager does for an utterance: the settings once, then every line.
       CTextPreparation::Options options = prep_.ReadOptions();
       for (const std::string& line : PageLines()) {
@@ -64,8 +76,24 @@ class Preparation {
         pool_.ReturnBuffer(buffer);
         bytes += line.size();
       }
+      const auto middle = Clock::now();
+      for (const std::string& line : PageLines()) {
+        char* in = const_cast<char*>(line.data());
+        size_t inLeft = line.size(), outLeft = converted.size();
+        char* out = converted.data();
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, &in, &inLeft, &out, &outLeft);
+        benchmark::DoNotOptimize(out);
+      }
+      const auto end = Clock::now();
+      ours += std::chrono::duration<double>(middle - start).count();
+      peer += std::chrono::duration<double>(end - middle).count();
+      state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
     }
+    iconv_close(cd);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["iconv_ratio"] = peer > 0 ? ours / peer : 0;
+    state.counters["iconv_MBps"] = peer > 0 ? static_cast<double>(bytes) / peer / 1e6 : 0;
   }
 
  private:
@@ -99,8 +127,8 @@ void BM_ReloadAfterAnotherSave(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PrepareTextEmptyDictionary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrepareText1000Words)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareTextEmptyDictionary)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PrepareText1000Words)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SettingsRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReloadAfterAnotherSave)->Unit(benchmark::kMicrosecond);
 

@@ -47,6 +47,8 @@ class CUserDictionary {
   // Reads the file again when another instance saved it since.
   void Refresh();
   int Count() const { return table_.Count(); }
+  // False when no word of `size` bytes from `first` to `last` can be in the table (see CStringMapTable).
+  bool MayHold(size_t size, char first, char last) const { return table_.MayHold(size, first, last); }
   const std::string& Path() const { return path_; }
   int Row() const { return row_; }
   // The row of a language in the table (0 to 14, or 15 for any other LANGID).

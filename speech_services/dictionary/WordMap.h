@@ -30,6 +30,9 @@ class CWordMap {
  private:
   std::string folder_;
   std::map<LANGID, std::unique_ptr<CUserDictionary>> dictionaries_;
+  // The dictionary asked for last (text preparation asks for the same language word after word).
+  LANGID lastLanguage_ = 0;
+  CUserDictionary* last_ = nullptr;
 };
 
 ZELORA_API_END

@@ -2,13 +2,17 @@
 
 #include "win/text.h"
 
-int FindCharIndex(unsigned int code, std::string_view set) {
-  // In a single-byte code page a character is a byte.
+bool IsDoubleByteCodePage() {
   static const bool doubleByte = [] {
     UINT cp = GetACP();
     return cp == 932 || cp == 936 || cp == 949 || cp == 950;
   }();
-  if (!doubleByte) {
+  return doubleByte;
+}
+
+int FindCharIndex(unsigned int code, std::string_view set) {
+  // In a single-byte code page a character is a byte.
+  if (!IsDoubleByteCodePage()) {
     if (code > 0xFF) return -1;
     size_t at = set.find(static_cast<char>(code));
     return at == std::string_view::npos ? -1 : static_cast<int>(at);

@@ -10,4 +10,7 @@ ZELORA_API_BEGIN
 // lead byte * 256 + trail byte of a double-byte character of the process code page); -1 when there is none.
 int FindCharIndex(unsigned int code, std::string_view set);
 
+// True when the process code page has double-byte characters (932, 936, 949, 950).
+bool IsDoubleByteCodePage();
+
 ZELORA_API_END

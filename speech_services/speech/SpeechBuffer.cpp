@@ -10,25 +10,6 @@ CSpeechBuffer::~CSpeechBuffer() { free(block_); }
 // The block is little-endian, as the host is.
 static_assert(std::endian::native == std::endian::little);
 
-void CSpeechBuffer::Put32(int at, uint32_t v) { memcpy(block_ + at, &v, sizeof v); }
-
-uint32_t CSpeechBuffer::Get32(int at) const {
-  uint32_t v;
-  memcpy(&v, block_ + at, sizeof v);
-  return v;
-}
-
-uint32_t CSpeechBuffer::TotalLength() const { return block_ ? Get32(0) : 0; }
-
-int CSpeechBuffer::Count() const { return block_ ? (block_[4] | block_[5] << 8) : 0; }
-
-void CSpeechBuffer::Count(uint32_t size) {
-  Put32(0, Get32(0) + size);
-  int n = Count() + 1;
-  block_[4] = static_cast<uint8_t>(n);
-  block_[5] = static_cast<uint8_t>(n >> 8);
-}
-
 void CSpeechBuffer::Reset() {
   write_ = end_ = iter_ = kHeader;
   if (block_) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "zelora/export.h"
 
 ZELORA_API_BEGIN
@@ -55,17 +56,28 @@ class CSpeechBuffer {
   int AppendText(const char* text, int length = 0);
   int AppendChar(const char* text) { return AppendPart(SPEECH_TEXT, text, 1); }
 
-  uint32_t TotalLength() const;
-  int Count() const;
+  uint32_t TotalLength() const { return block_ ? Get32(0) : 0; }
+  int Count() const { return block_ ? (block_[4] | block_[5] << 8) : 0; }
   int Capacity() const { return capacity_; }
   const uint8_t* Data() const { return block_; }
 
  private:
   static bool IsFixed(uint32_t type) { return (type & 0xF00) == 0x100; }
   static bool IsText(uint32_t type) { return (type & 0xF00) == 0x200 || (type & 0xF00) == 0x600; }
-  void Put32(int at, uint32_t v);
-  uint32_t Get32(int at) const;
-  void Count(uint32_t size);
+  // Inline: these run for every record written and read.
+  void Put32(int at, uint32_t v) { memcpy(block_ + at, &v, sizeof v); }
+  uint32_t Get32(int at) const {
+    uint32_t v;
+    memcpy(&v, block_ + at, sizeof v);
+    return v;
+  }
+  // Counts a closed record of `size` bytes in the header.
+  void Count(uint32_t size) {
+    Put32(0, Get32(0) + size);
+    const int n = (block_[4] | block_[5] << 8) + 1;
+    block_[4] = static_cast<uint8_t>(n);
+    block_[5] = static_cast<uint8_t>(n >> 8);
+  }
 
   uint8_t* block_ = nullptr;
   int capacity_ = 0;

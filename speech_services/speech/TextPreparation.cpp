@@ -1,7 +1,12 @@
 #include "speech_services/speech/TextPreparation.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "speech_services/dictionary/CharNamer.h"
 #include "speech_services/dictionary/EntityTable.h"
+#include "speech_services/settings/CharSet.h"
 #include "speech_services/settings/FindCharIndex.h"
 #include "speech_services/settings/ResourceStrings.h"
 #include "speech_services/settings/Settings.h"
@@ -14,36 +19,64 @@
 
 namespace {
 
-bool DoubleByteCodePage() {
-  static const bool doubleByte = [] {
-    UINT cp = GetACP();
-    return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+// Character classes with a quick answer for ASCII.
+bool IsUpper(unsigned c) { return c < 0x80 ? (c >= 'A' && c <= 'Z') : _ismbcupper(c) != 0; }
+bool IsBlank(unsigned c) { return c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : _ismbcspace(c) != 0; }
+
+// The classes of every byte value, taken once from the functions above and the run-time library's (the code
+// page is the process's own, fixed at its start).
+enum ByteClass : uint8_t { kDigit = 1, kPunct = 2, kBlankClass = 4, kUpper = 8, kLead = 16, kSpace = 32 };
+const uint8_t* ByteClasses() {
+  static const std::array<uint8_t, 256> classes = [] {
+    std::array<uint8_t, 256> t{};
+    const bool doubleByte = IsDoubleByteCodePage();
+    for (unsigned c = 0; c < 256; ++c) {
+      t[c] = static_cast<uint8_t>((_ismbcdigit(c) ? kDigit : 0) | (_ismbcpunct(c) ? kPunct : 0) |
+                                  (IsBlank(c) ? kBlankClass : 0) | (IsUpper(c) ? kUpper : 0) |
+                                  (doubleByte && IsDBCSLeadByte(static_cast<BYTE>(c)) ? kLead : 0) |
+                                  (_ismbcspace(c) ? kSpace : 0));
+    }
+    return t;
   }();
-  return doubleByte;
+  return classes.data();
 }
 
-// The character at `pos`: its code and its byte count (a lead byte at the end counts alone).
-unsigned CharAt(std::string_view text, size_t pos, size_t* size) {
+// `classes`: ByteClasses().
+bool Is(const uint8_t* classes, unsigned c, ByteClass k) {
+  if (c < 256) return classes[c] & k;
+  switch (k) {
+    case kDigit: return _ismbcdigit(c) != 0;
+    case kPunct: return _ismbcpunct(c) != 0;
+    case kBlankClass: return IsBlank(c);
+    case kUpper: return IsUpper(c);
+    case kSpace: return _ismbcspace(c) != 0;
+    case kLead: return false;
+  }
+  return false;
+}
+
+// The character at `pos`: its code and its byte count (a lead byte at the end, or before a NUL, counts alone).
+unsigned CharAt(const uint8_t* classes, std::string_view text, size_t pos, size_t* size) {
   auto b = static_cast<unsigned char>(text[pos]);
-  if (DoubleByteCodePage() && IsDBCSLeadByte(b) && pos + 1 < text.size() && text[pos + 1] != '\0') {
+  if ((classes[b] & kLead) && pos + 1 < text.size() && text[pos + 1] != '\0') {
     *size = 2;
     return b << 8 | static_cast<unsigned char>(text[pos + 1]);
   }
   *size = 1;
   return b;
 }
+unsigned CharAt(std::string_view text, size_t pos, size_t* size) { return CharAt(ByteClasses(), text, pos, size); }
 
-std::string Bytes(unsigned code) {
-  std::string s;
+// The bytes of a character code.
+void AppendBytes(std::string& s, unsigned code) {
   if (code > 0xFF) s.push_back(static_cast<char>(code >> 8));
   s.push_back(static_cast<char>(code & 0xFF));
+}
+std::string Bytes(unsigned code) {
+  std::string s;
+  AppendBytes(s, code);
   return s;
 }
-
-// Character classes with a quick answer for ASCII.
-bool IsUpper(unsigned c) { return c < 0x80 ? (c >= 'A' && c <= 'Z') : _ismbcupper(c) != 0; }
-bool IsBlank(unsigned c) { return c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : _ismbcspace(c) != 0; }
-bool IsPunct(unsigned c) { return _ismbcpunct(c) != 0; }
 
 // True when the word differs from its upper-case form.
 bool HasLowerCase(const std::string& word) {
@@ -69,10 +102,52 @@ bool IsTypographic(unsigned code) {
 bool IsAllBlank(std::string_view text) {
   size_t pos = 0, size = 0;
   while (pos < text.size()) {
-    if (!_ismbcspace(CharAt(text, pos, &size))) return false;
+    if (!Is(ByteClasses(), CharAt(text, pos, &size), kSpace)) return false;
     pos += size;
   }
   return true;
+}
+
+// What the options make of characters: the three sets, and for each byte whether it is an ordinary word
+// character: one that, standing alone between different characters inside a word, is only added to the word
+// (not a blank, a delimiter, a character spoken by name, punctuation spoken by name, a lead byte, nor a
+// character that a run of one would already repeat by name).
+struct CTextPreparation::Tables {
+  CCharSet delimiters, blanks, named;
+  int threshold = 0;
+  bool punctuationByName = false;
+  std::array<bool, 256> ordinary{};
+  bool made = false;
+
+  bool Fits(const Options& o) const {
+    return made && o.threshold == threshold && o.punctuationByName == punctuationByName &&
+           o.delimiters == delimiters.Text() && o.blanks == blanks.Text() && o.named == named.Text();
+  }
+  void Make(const Options& o) {
+    delimiters.Assign(o.delimiters);
+    blanks.Assign(o.blanks);
+    named.Assign(o.named);
+    threshold = o.threshold;
+    punctuationByName = o.punctuationByName;
+    made = true;
+    const uint8_t* classes = ByteClasses();
+    for (unsigned c = 0; c < 256; ++c) {
+      ordinary[c] = c != ' ' && !(classes[c] & kLead) && !delimiters.Has(c) && !named.Has(c) &&
+                    !(punctuationByName && (classes[c] & kPunct)) && ((classes[c] & kDigit) || 1 < threshold);
+    }
+  }
+};
+
+CTextPreparation::CTextPreparation(CSettings* settings, CCharNamer* namer, CWordMap* words, CVoiceSelection* voices,
+                                   CEntityTable* entities, CSpeechQueue* pool)
+    : settings_(settings), namer_(namer), words_(words), voices_(voices), entities_(entities), pool_(pool) {}
+
+CTextPreparation::~CTextPreparation() = default;
+
+const CTextPreparation::Tables& CTextPreparation::TablesFor(const Options& options) {
+  if (!tables_) tables_ = std::make_unique<Tables>();
+  if (!tables_->Fits(options)) tables_->Make(options);
+  return *tables_;
 }
 
 struct CTextPreparation::State {
@@ -85,6 +160,8 @@ struct CTextPreparation::State {
   std::string word;
   bool endedBlank = true;
   const Options* o = nullptr;
+  const Tables* t = nullptr;
+  const uint8_t* classes = nullptr;
 
   const CharChainEntry* Link() const { return chain && link < chain->size() ? &(*chain)[link] : nullptr; }
 };
@@ -104,7 +181,7 @@ std::string CTextPreparation::EntityText(unsigned code, bool* found) {
 }
 
 std::string CTextPreparation::Converted(unsigned code) {
-  if (code <= 0xFF && !DoubleByteCodePage()) return std::string(1, static_cast<char>(code));
+  if (code <= 0xFF && !IsDoubleByteCodePage()) return std::string(1, static_cast<char>(code));
   char16_t w = static_cast<char16_t>(code);
   return zelora::win::WideToAnsi(std::u16string_view(&w, 1));
 }
@@ -141,8 +218,10 @@ CSpeechBuffer* CTextPreparation::PrepareText(const Options& options, int languag
   s.offset = offset;
   s.chain = chain;
   s.o = &options;
+  s.t = &TablesFor(options);
+  s.classes = ByteClasses();
   size_t size = 0;
-  CharAt(text, 0, &size);
+  CharAt(s.classes, text, 0, &size);
   if (size == text.size()) {
     SinglePath(s);
   } else {
@@ -154,24 +233,48 @@ CSpeechBuffer* CTextPreparation::PrepareText(const Options& options, int languag
 void CTextPreparation::WordPath(State& s) {
   int start = s.offset == -1 ? 0 : s.offset;
   while (s.Link() && s.Link()->index < start) ++s.link;
+  const Tables& t = *s.t;
+  const uint8_t* classes = s.classes;
+  const std::string_view text = s.text;
+  const size_t n = text.size();
   unsigned prev = ' ';
   int index = start, run = 1;
   bool page = s.offset != -1;
   auto wordStart = [&](unsigned c, size_t pos) {
     if (!page) return;
-    if (FindCharIndex(prev, s.o->delimiters) >= 0 && FindCharIndex(c, s.o->delimiters) < 0) {
+    if (t.delimiters.Has(prev) && !t.delimiters.Has(c)) {
       s.buffer->AppendIndex(1, 1 << 16 | ((s.offset + static_cast<int>(pos)) & 0xFFFF));
       Flush(s);
     }
   };
   size_t pos = 0;
-  while (pos < s.text.size()) {
-    size_t size = 0, nextSize = 0;
-    unsigned c = CharAt(s.text, pos, &size);
-    size_t nextPos = pos + size;
-    bool last = nextPos >= s.text.size();
-    unsigned next = last ? 0 : CharAt(s.text, nextPos, &nextSize);
+  while (pos < n) {
     const CharChainEntry* link = s.Link();
+    // A stretch of ordinary word characters, each unlike the next and none in the chain, goes into the word as
+    // it stands: what the steps below would do one character at a time.
+    if (run == 1 && (!page || !t.delimiters.Has(prev))) {
+      // Ordinary characters are single bytes: the next chain entry lies `link->index - index` bytes ahead.
+      size_t stop = n;
+      if (link && link->index >= index) stop = std::min(n, pos + static_cast<size_t>(link->index - index));
+      size_t end = pos;
+      while (end < stop && t.ordinary[static_cast<unsigned char>(text[end])] &&
+             (end + 1 == n || text[end + 1] != text[end])) {
+        ++end;
+      }
+      if (end > pos) {
+        s.word.append(text, pos, end - pos);
+        s.endedBlank = false;
+        prev = static_cast<unsigned char>(text[end - 1]);
+        index += static_cast<int>(end - pos);
+        pos = end;
+        continue;
+      }
+    }
+    size_t size = 0, nextSize = 0;
+    unsigned c = CharAt(classes, text, pos, &size);
+    size_t nextPos = pos + size;
+    bool last = nextPos >= n;
+    unsigned next = last ? 0 : CharAt(classes, text, nextPos, &nextSize);
     bool chained = link && link->index == index;
     if (c == ' ' && !chained) {
       Flush(s);
@@ -179,7 +282,7 @@ void CTextPreparation::WordPath(State& s) {
         s.buffer->AppendChar(" ");
         s.endedBlank = true;
       }
-      if (last && IsAllBlank(s.text)) {
+      if (last && IsAllBlank(text)) {
         Switch(s, s.o->installLanguage);
         s.buffer->AppendText(LoadResString(StringId::kBlank).c_str());
         Switch(s, s.language);
@@ -188,7 +291,7 @@ void CTextPreparation::WordPath(State& s) {
       run = 1;
     } else if (next != c || last || chained) {
       wordStart(c, pos);
-      if (_ismbcdigit(c) || run < s.o->threshold || chained) {
+      if (Is(classes, c, kDigit) || run < s.o->threshold || chained) {
         if (chained) {
           unsigned code = link->code;
           bool keep = s.o->punctuationByName || s.o->mode == 1 || s.o->mode == 3;
@@ -199,7 +302,7 @@ void CTextPreparation::WordPath(State& s) {
             std::string entity = EntityText(code, &found);
             if (found && !entity.empty()) {
               size_t entitySize = 0;
-              CharAt(entity, 0, &entitySize);
+              CharAt(classes, entity, 0, &entitySize);
               if (entitySize == entity.size()) {
                 s.word += entity;
               } else {
@@ -215,19 +318,17 @@ void CTextPreparation::WordPath(State& s) {
           }
           s.endedBlank = false;
           ++s.link;
-        } else {
+        } else if (t.named.Has(c) || (s.o->punctuationByName && Is(classes, c, kPunct))) {
           for (int k = 0; k < run; ++k) {
-            if (FindCharIndex(c, s.o->named) >= 0 || (s.o->punctuationByName && _ismbcpunct(c))) {
-              Flush(s);
-              Switch(s, s.o->installLanguage);
-              s.word = namer_->GetCharName(c);
-              Flush(s);
-              Switch(s, s.language);
-            } else {
-              s.word += Bytes(c);
-              s.endedBlank = false;
-            }
+            Flush(s);
+            Switch(s, s.o->installLanguage);
+            s.word = namer_->GetCharName(c);
+            Flush(s);
+            Switch(s, s.language);
           }
+        } else {
+          for (int k = 0; k < run; ++k) AppendBytes(s.word, c);
+          s.endedBlank = false;
         }
       } else {
         if (!s.endedBlank) s.word += ' ';
@@ -264,7 +365,7 @@ void CTextPreparation::SinglePath(State& s) {
       }
       if (found) {
         c = ' ';
-      } else if (e.code > 0xFF || DoubleByteCodePage()) {
+      } else if (e.code > 0xFF || IsDoubleByteCodePage()) {
         std::string converted = Converted(e.code);
         c = CharAt(converted, 0, &size);
         if (s.o->mode != 3) {
@@ -284,13 +385,13 @@ void CTextPreparation::SinglePath(State& s) {
     Switch(s, s.language);
     return;
   }
-  bool named = FindCharIndex(c, s.o->named) >= 0;
+  bool named = s.t->named.Has(c);
   if (s.o->mode != 1 && s.o->mode != 3 && !named) {
-    if (s.o->punctuationByName && _ismbcpunct(c)) {
+    if (s.o->punctuationByName && Is(s.classes, c, kPunct)) {
       Switch(s, s.o->installLanguage);
       s.buffer->AppendText(namer_->GetCharName(c).c_str());
       Switch(s, s.language);
-    } else if (FindCharIndex(c, s.o->blanks) < 0) {
+    } else if (!s.t->blanks.Has(c)) {
       std::string reading;
       if (words_ && words_->Lookup(static_cast<LANGID>(s.language), Bytes(c), &reading)) {
         s.buffer->AppendText(reading.c_str());
@@ -320,24 +421,41 @@ bool CTextPreparation::ApplyDictionary(CSpeechBuffer* buffer, int language, cons
   if (!buffer) return false;
   size_t a = word.find_first_not_of(' '), b = word.find_last_not_of(' ');
   std::string reading;
-  if (a != std::string::npos && words_ &&
-      words_->Lookup(static_cast<LANGID>(language), word.substr(a, b - a + 1), &reading)) {
-    buffer->AppendText(reading.c_str());
-    return true;
+  if (a != std::string::npos && words_) {
+    std::string trimmed;
+    const std::string& key = a == 0 && b + 1 == word.size() ? word : (trimmed = word.substr(a, b - a + 1));
+    if (words_->Lookup(static_cast<LANGID>(language), key, &reading)) {
+      buffer->AppendText(reading.c_str());
+      return true;
+    }
   }
-  std::string spoken = word;
   if (splitMixedCase && HasLowerCase(word)) {
-    spoken.clear();
+    // A blank before every upper-case character that follows neither a blank nor punctuation.
+    const uint8_t* classes = ByteClasses();
+    auto splits = [&](unsigned c, unsigned prev, size_t pos) {
+      return pos > 0 && Is(classes, c, kUpper) && !Is(classes, prev, kBlankClass) && !Is(classes, prev, kPunct);
+    };
     unsigned prev = ' ';
     size_t pos = 0, size = 0;
     while (pos < word.size()) {
-      unsigned c = CharAt(word, pos, &size);
-      if (IsUpper(c) && pos > 0 && !IsBlank(prev) && !IsPunct(prev)) spoken += ' ';
-      spoken.append(word, pos, size);
+      unsigned c = CharAt(classes, word, pos, &size);
+      if (splits(c, prev, pos)) break;
       prev = c;
       pos += size;
     }
+    if (pos < word.size()) {
+      std::string spoken(word, 0, pos);
+      while (pos < word.size()) {
+        unsigned c = CharAt(classes, word, pos, &size);
+        if (splits(c, prev, pos)) spoken += ' ';
+        spoken.append(word, pos, size);
+        prev = c;
+        pos += size;
+      }
+      buffer->AppendText(spoken.c_str());
+      return false;
+    }
   }
-  buffer->AppendText(spoken.c_str());
+  buffer->AppendText(word.c_str());
   return false;
 }

@@ -4,6 +4,7 @@
 // line's character chain from the special-entity table, and every word through the user dictionary.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,10 @@ bool IsAllBlank(std::string_view text);
 class CTextPreparation {
  public:
   CTextPreparation(CSettings* settings, CCharNamer* namer, CWordMap* words, CVoiceSelection* voices,
-                   CEntityTable* entities, CSpeechQueue* pool)
-      : settings_(settings), namer_(namer), words_(words), voices_(voices), entities_(entities), pool_(pool) {}
+                   CEntityTable* entities, CSpeechQueue* pool);
+  ~CTextPreparation();
+  CTextPreparation(const CTextPreparation&) = delete;
+  CTextPreparation& operator=(const CTextPreparation&) = delete;
 
   // The settings text preparation reads, taken once for an utterance.
   struct Options {
@@ -51,6 +54,9 @@ class CTextPreparation {
 
  private:
   struct State;
+  struct Tables;
+  // The tables of the options, made again when the options change.
+  const Tables& TablesFor(const Options& options);
   void WordPath(State& s);
   void SinglePath(State& s);
   void Switch(State& s, int language);
@@ -66,6 +72,7 @@ class CTextPreparation {
   CVoiceSelection* voices_;
   CEntityTable* entities_;
   CSpeechQueue* pool_;
+  std::unique_ptr<Tables> tables_;
 };
 
 ZELORA_API_END

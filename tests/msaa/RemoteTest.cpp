@@ -1,6 +1,6 @@
 // Objects of another process's windows: the walk with children and their properties, one proxy per object,
-// what is held until the next WinEvent, password values that never cross, events read out of context, and an
-// owner that dies.
+// what is held until the next WinEvent, password values that never cross, events read out of context, a tree
+// that leads back to itself, and an owner that dies.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,6 +21,32 @@ constexpr UINT kRename = WM_USER + 1;  // wParam 1: rename the top-level window
 constexpr UINT kFocusEdit = WM_USER + 2;
 constexpr UINT kQuit = WM_USER + 3;
 constexpr UINT kChangeAfterRead = WM_USER + 4;
+constexpr UINT kLoop = WM_USER + 5;
+
+ComPtr<IAccessible> gDocument;
+
+// A group whose one child is the document it lies in.
+class Loop : public zelora::msaa::AccessibleBase {
+ public:
+  explicit Loop(HWND hwnd) : AccessibleBase(hwnd) {}
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+    *out = nullptr;
+    LONG id;
+    if (!zelora::msaa::ReadChild(child, &id) || id != 1) return E_INVALIDARG;
+    *out = gDocument.Get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+
+ protected:
+  std::u16string Name() override { return u"Loop"; }
+  bool HasName() override { return true; }
+  LONG Role() override { return ROLE_SYSTEM_GROUPING; }
+};
 
 // The owner's document; once told, its name changes (with the event) right after it is next read, as an object
 // changes while an answer about it is on its way.
@@ -28,6 +54,21 @@ class ChangingDocument : public FixtureDocument {
  public:
   using FixtureDocument::FixtureDocument;
   bool changeAfterRead = false;
+  ComPtr<IAccessible> loop;  // once set, a fifth child
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    FixtureDocument::get_accChildCount(count);
+    if (loop) ++*count;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+    LONG id = 0;
+    if (loop && zelora::msaa::ReadChild(child, &id) && id == 5) {
+      *out = loop.Get();
+      (*out)->AddRef();
+      return S_OK;
+    }
+    return FixtureDocument::get_accChild(child, out);
+  }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
     const HRESULT hr = FixtureDocument::get_accName(child, out);
     LONG id = 0;
@@ -40,7 +81,6 @@ class ChangingDocument : public FixtureDocument {
   }
 };
 
-ComPtr<IAccessible> gDocument;
 ChangingDocument* gChanging = nullptr;
 
 LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -63,6 +103,9 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kChangeAfterRead:
       gChanging->changeAfterRead = true;
+      return 1;
+    case kLoop:
+      gChanging->loop = static_cast<IAccessible*>(zelora::com::Make<Loop>(hwnd).Get());
       return 1;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -207,6 +250,34 @@ TEST_F(Remote, FocusEventReadOutOfContext) {
   EXPECT_EQ(Name(acc), u"Edit here");
   EXPECT_TRUE(State(acc) & STATE_SYSTEM_FOCUSED);
   UnhookWinEvent(hook);
+}
+
+// Children come with those below them in one answer, and are held until they are given out or an event comes;
+// a tree that leads back to itself is read as it stands, as often as asked.
+TEST_F(Remote, TreeLeadingBackToItself) {
+  ASSERT_EQ(SendMessageW(owner_, kLoop, 0, 0), 1);
+  auto doc = FromWindow(owner_, OBJID_CLIENT);
+  ASSERT_TRUE(doc);
+  for (int round = 0; round < 3; ++round) {
+    ComPtr<IAccessible> at = doc;
+    for (int depth = 0; depth < 4; ++depth) {
+      std::vector<ComVariant> kids = Children(at);
+      ASSERT_EQ(kids.size(), 5u);
+      EXPECT_EQ(kids[0].vt, VT_I4);
+      ASSERT_EQ(kids[4].vt, VT_DISPATCH);
+      ComPtr<IAccessible> loop;
+      kids[4].pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(loop.Out()));
+      ASSERT_TRUE(loop);
+      EXPECT_EQ(Name(loop), u"Loop");
+      std::vector<ComVariant> inner = Children(loop);
+      ASSERT_EQ(inner.size(), 1u);
+      ASSERT_EQ(inner[0].vt, VT_DISPATCH);
+      at = nullptr;
+      inner[0].pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(at.Out()));
+      EXPECT_EQ(at.Get(), doc.Get());  // the same proxy
+    }
+    ASSERT_EQ(SendMessageW(top_, kRename, 0, 0), 1);  // an event: nothing held is given out after it
+  }
 }
 
 TEST_F(Remote, DeadOwnerFailsAtOnce) {

@@ -16,8 +16,13 @@
 namespace zelora::msaa {
 namespace {
 
+struct Exported {
+  com::ComPtr<IAccessible> object;
+  IUnknown* identity = nullptr;  // the key in byIdentity, kept alive by the object
+};
+
 struct Exports {
-  std::map<uint32_t, com::ComPtr<IAccessible>> byId;
+  std::map<uint32_t, Exported> byId;
   std::map<IUnknown*, uint32_t> byIdentity;
   uint32_t next = 0;
 };
@@ -37,6 +42,10 @@ class AccessibleServer {
   void ReleaseIds(DWORD caller, const std::vector<uint32_t>& ids);
   void DropGoneCallersLocked();
   RemoteResult FromVariant(DWORD caller, IAccessible* acc, HRESULT hr, const VARIANT& v);
+  // Up to `want` children of acc from `start`, each as a result written to out; returns how many.
+  uint32_t WriteChildren(DWORD caller, IAccessible* acc, LONG start, LONG want, Writer& out,
+                         std::vector<RemoteResult>* results);
+  void WriteSubtree(DWORD caller, IAccessible* acc, uint32_t id, LONG want, Writer& out);
 
   std::mutex mutex_;
   std::map<DWORD, Exports> callers_;
@@ -51,7 +60,7 @@ uint32_t AccessibleServer::Export(DWORD caller, IAccessible* acc) {
   auto it = e.byIdentity.find(identity.Get());
   if (it != e.byIdentity.end()) return it->second;
   const uint32_t id = ++e.next;
-  e.byId[id] = acc;
+  e.byId[id] = Exported{acc, identity.Get()};
   e.byIdentity[identity.Get()] = id;  // the held interface keeps the identity alive
   return id;
 }
@@ -61,7 +70,7 @@ com::ComPtr<IAccessible> AccessibleServer::Find(DWORD caller, uint32_t id) {
   auto c = callers_.find(caller);
   if (c == callers_.end()) return nullptr;
   auto it = c->second.byId.find(id);
-  return it == c->second.byId.end() ? nullptr : it->second;
+  return it == c->second.byId.end() ? nullptr : it->second.object;
 }
 
 void AccessibleServer::ReleaseIds(DWORD caller, const std::vector<uint32_t>& ids) {
@@ -72,13 +81,9 @@ void AccessibleServer::ReleaseIds(DWORD caller, const std::vector<uint32_t>& ids
   for (uint32_t id : ids) {
     auto it = c->second.byId.find(id);
     if (it == c->second.byId.end()) continue;
-    for (auto i = c->second.byIdentity.begin(); i != c->second.byIdentity.end(); ++i) {
-      if (i->second == id) {
-        c->second.byIdentity.erase(i);
-        break;
-      }
-    }
-    dropped.push_back(std::move(it->second));
+    auto identity = c->second.byIdentity.find(it->second.identity);
+    if (identity != c->second.byIdentity.end() && identity->second == id) c->second.byIdentity.erase(identity);
+    dropped.push_back(std::move(it->second.object));
     c->second.byId.erase(it);
   }
 }
@@ -111,6 +116,58 @@ RemoteResult AccessibleServer::FromVariant(DWORD caller, IAccessible* acc, HRESU
     }
   }
   return r;
+}
+
+uint32_t AccessibleServer::WriteChildren(DWORD caller, IAccessible* acc, LONG start, LONG want, Writer& out,
+                                         std::vector<RemoteResult>* results) {
+  long count = 0;
+  if (FAILED(acc->get_accChildCount(&count)) || count < 0) count = 0;
+  start = std::max<LONG>(0, start);
+  want = std::min<LONG>(static_cast<LONG>(count) - std::min<LONG>(start, count), want);
+  std::vector<VARIANT> kids(static_cast<size_t>(std::max<LONG>(want, 0)));
+  LONG got = 0;
+  if (want > 0 && FAILED(AccessibleChildren(acc, start, want, kids.data(), &got))) got = 0;
+  out.U32(static_cast<uint32_t>(got));
+  for (LONG i = 0; i < got; ++i) {
+    RemoteResult r = FromVariant(caller, acc, S_OK, kids[static_cast<size_t>(i)]);
+    out.Result(r);
+    VariantClear(&kids[static_cast<size_t>(i)]);
+    if (results) results->push_back(std::move(r));
+  }
+  return static_cast<uint32_t>(got);
+}
+
+// Lists, depth first: the children of acc (object `id`), then the children of each child
+// object that has any, each list after the list that names its object, while the budget lasts. An object gets
+// one list at most, whatever the shape of the tree.
+void AccessibleServer::WriteSubtree(DWORD caller, IAccessible* acc, uint32_t id, LONG want, Writer& out) {
+  struct Pending {
+    com::ComPtr<IAccessible> object;
+    uint32_t id;
+    LONG want;
+  };
+  Writer lists;
+  uint32_t listCount = 0, results = 0;
+  std::vector<Pending> stack{{acc, id, want}};
+  std::map<uint32_t, bool> listed{{id, true}};
+  std::vector<RemoteResult> kids;
+  while (!stack.empty() && results < kSubtreeResults && lists.bytes.size() < kSubtreeBytes) {
+    Pending p = std::move(stack.back());
+    stack.pop_back();
+    lists.U32(p.id);
+    kids.clear();
+    results += WriteChildren(caller, p.object, 0, p.want, lists, &kids);
+    ++listCount;
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) {
+      if (k->kind != RemoteResult::kObject || FAILED(k->props.childCountHr) || k->props.childCount <= 0) continue;
+      if (!listed.emplace(k->objectId, true).second) continue;
+      if (com::ComPtr<IAccessible> object = Find(caller, k->objectId)) {
+        stack.push_back({object, k->objectId, k->props.childCount});
+      }
+    }
+  }
+  out.U32(listCount);
+  out.bytes.insert(out.bytes.end(), lists.bytes.begin(), lists.bytes.end());
 }
 
 std::vector<uint8_t> AccessibleServer::Handle(HWND hwnd, DWORD caller, const uint8_t* data, size_t size) {
@@ -148,21 +205,8 @@ std::vector<uint8_t> AccessibleServer::Handle(HWND hwnd, DWORD caller, const uin
   com::ComVariant id(static_cast<LONG>(child));
   switch (op) {
     case RemoteOp::kProperties: out.Props(CollectProps(acc, child)); break;
-    case RemoteOp::kChildren: {
-      long count = 0;
-      if (FAILED(acc->get_accChildCount(&count)) || count < 0) count = 0;
-      const LONG start = std::max<LONG>(0, child);
-      const LONG want = std::min<LONG>(static_cast<LONG>(count) - std::min<LONG>(start, count), in.I32());
-      std::vector<VARIANT> kids(static_cast<size_t>(std::max<LONG>(want, 0)));
-      LONG got = 0;
-      if (want > 0 && FAILED(AccessibleChildren(acc, start, want, kids.data(), &got))) got = 0;
-      out.U32(static_cast<uint32_t>(got));
-      for (LONG i = 0; i < got; ++i) {
-        out.Result(FromVariant(caller, acc, S_OK, kids[static_cast<size_t>(i)]));
-        VariantClear(&kids[static_cast<size_t>(i)]);
-      }
-      break;
-    }
+    case RemoteOp::kChildren: WriteChildren(caller, acc, child, in.I32(), out, nullptr); break;
+    case RemoteOp::kSubtree: WriteSubtree(caller, acc, objectId, in.I32(), out); break;
     case RemoteOp::kParent: {
       com::ComPtr<IDispatch> parent;
       HRESULT hr = acc->get_accParent(parent.Out());

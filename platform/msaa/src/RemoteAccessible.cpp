@@ -89,7 +89,9 @@ void RemoteAccessible::Hold(LONG child, const RemoteProps& props, uint64_t gener
     // Calls go through the object's own window when it has one of the owner's.
     DWORD owner = 0;
     HWND own = reinterpret_cast<HWND>(static_cast<uintptr_t>(props.hwnd));
-    if (GetWindowThreadProcessId(own, &owner) && static_cast<pid_t>(owner) == pid_) channel_ = own;
+    if (own != channel_ && GetWindowThreadProcessId(own, &owner) && static_cast<pid_t>(owner) == pid_) {
+      channel_ = own;
+    }
   }
 }
 
@@ -185,6 +187,10 @@ HRESULT RemoteAccessible::ResultCall(RemoteOp op, LONG child, const Writer& args
 }
 
 HRESULT RemoteAccessible::Children(LONG start, LONG count, VARIANT* out, LONG* obtained) {
+  if (start == 0) {
+    if (TakeHeldChildren(count, out, obtained)) return S_OK;
+    return Subtree(count, out, obtained);
+  }
   Writer args;
   args.I32(count);
   const uint64_t generation = win::user::WinEventGeneration();
@@ -202,6 +208,121 @@ HRESULT RemoteAccessible::Children(LONG start, LONG count, VARIANT* out, LONG* o
   if (!in.ok) {
     for (LONG i = 0; i < got; ++i) VariantClear(&out[i]);
     return Disconnected();
+  }
+  *obtained = got;
+  return got == count ? S_OK : S_FALSE;
+}
+
+bool RemoteAccessible::HoldsChildren() {
+  std::lock_guard<std::mutex> lock(heldMutex_);
+  return !heldChildren_.empty();
+}
+
+bool RemoteAccessible::TakeHeldChildren(LONG count, VARIANT* out, LONG* obtained) {
+  std::vector<HeldChild> kids;  // let go of outside the lock
+  {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    if (heldChildren_.empty()) return false;
+    if (heldChildrenGeneration_ != win::user::WinEventGeneration()) {
+      kids.swap(heldChildren_);
+      return false;
+    }
+    if (count > static_cast<LONG>(heldChildren_.size())) return false;
+    kids.swap(heldChildren_);
+  }
+  for (LONG i = 0; i < count; ++i) {
+    const HeldChild& k = kids[static_cast<size_t>(i)];
+    VariantInit(&out[i]);
+    if (k.object) {
+      out[i].vt = VT_DISPATCH;
+      out[i].pdispVal = static_cast<IAccessible*>(com::ComPtr<RemoteAccessible>(k.object).Detach());
+    } else {
+      out[i].vt = VT_I4;
+      out[i].lVal = k.childId;
+    }
+  }
+  *obtained = count;
+  return true;
+}
+
+HRESULT RemoteAccessible::Subtree(LONG count, VARIANT* out, LONG* obtained) {
+  Writer args;
+  args.I32(count);
+  const uint64_t generation = win::user::WinEventGeneration();
+  std::vector<uint8_t> answer;
+  HRESULT hr = Call(RemoteOp::kSubtree, CHILDID_SELF, args, &answer);
+  if (FAILED(hr)) return hr;
+  struct List {
+    uint32_t id = 0;
+    std::vector<RemoteResult> results;
+  };
+  std::vector<List> lists;
+  std::map<uint32_t, size_t> order;  // object -> the index of its list
+  Reader in(answer.data(), answer.size());
+  const uint32_t listCount = in.U32();
+  for (uint32_t l = 0; l < listCount && in.ok; ++l) {
+    List list;
+    list.id = in.U32();
+    const uint32_t n = in.U32();
+    for (uint32_t i = 0; i < n && in.ok; ++i) list.results.push_back(in.Result());
+    if (in.ok && order.emplace(list.id, lists.size()).second) lists.push_back(std::move(list));
+  }
+  if (!in.ok || lists.empty() || lists[0].id != objectId_) return Disconnected();
+
+  // The proxies of every object named, primed with their properties.
+  HWND channel;
+  {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    channel = channel_;
+  }
+  std::map<uint32_t, com::ComPtr<RemoteAccessible>> proxies{{objectId_, com::ComPtr<RemoteAccessible>(this)}};
+  for (const RemoteResult& r : lists[0].results) {
+    if (r.kind != RemoteResult::kObject) continue;
+    if (auto proxy = For(pid_, r.objectId, channel, r.props, generation)) proxies[r.objectId] = proxy;
+  }
+  for (size_t l = 1; l < lists.size(); ++l) {
+    // A list follows the list that names its object; one that follows none is not held.
+    auto parent = proxies.find(lists[l].id);
+    if (parent == proxies.end()) continue;
+    // A list is held only when each object in it gets its own list later in this answer or holds none: held
+    // lists then never lead back to an object that holds them, whatever the shape of the tree.
+    std::vector<HeldChild> kids;
+    bool holdable = true;
+    for (const RemoteResult& r : lists[l].results) {
+      if (r.kind == RemoteResult::kChildId) {
+        if (r.childId != CHILDID_SELF) parent->second->Hold(r.childId, r.props, generation);
+        kids.push_back({r.childId, nullptr});
+      } else if (r.kind == RemoteResult::kObject) {
+        auto proxy = For(pid_, r.objectId, channel, r.props, generation);
+        if (!proxy) {
+          holdable = false;
+          continue;
+        }
+        proxies[r.objectId] = proxy;
+        auto later = order.find(r.objectId);
+        if (proxy.Get() == parent->second.Get() ||
+            (later != order.end() ? later->second <= l : proxy->HoldsChildren())) {
+          holdable = false;
+        }
+        kids.push_back({0, proxy});
+      }
+    }
+    if (!holdable) continue;
+    RemoteAccessible* holder = parent->second.Get();
+    std::vector<HeldChild> old;
+    {
+      std::lock_guard<std::mutex> lock(holder->heldMutex_);
+      old.swap(holder->heldChildren_);
+      holder->heldChildren_ = std::move(kids);
+      holder->heldChildrenGeneration_ = generation;
+    }
+  }
+
+  // This object's own children, as Children answers them.
+  LONG got = 0;
+  for (const RemoteResult& r : lists[0].results) {
+    if (got >= count) break;
+    if (ToVariant(r, &out[got], generation)) ++got;
   }
   *obtained = got;
   return got == count ? S_OK : S_FALSE;

@@ -61,6 +61,16 @@ class RemoteAccessible : public com::Implements<IAccessible, IWindowSource> {
     uint64_t generation = 0;
     RemoteProps props;
   };
+  // A child that a subtree answer brought: a simple element, or an object's proxy.
+  struct HeldChild {
+    LONG childId = 0;
+    com::ComPtr<RemoteAccessible> object;
+  };
+  // Gives out the held children (once) when there are at least `count` and no event has come since.
+  bool TakeHeldChildren(LONG count, VARIANT* out, LONG* obtained);
+  bool HoldsChildren();
+  // Asks for the children with the lists of those below them, holding the lists for the objects they name.
+  HRESULT Subtree(LONG count, VARIANT* out, LONG* obtained);
   // Sends op for `child` (with the extra arguments already in `args`); the answer after its status.
   HRESULT Call(RemoteOp op, LONG child, const Writer& args, std::vector<uint8_t>* answer);
   // The properties of child (0: the object), held or fetched; failure when the owner cannot be asked.
@@ -76,6 +86,8 @@ class RemoteAccessible : public com::Implements<IAccessible, IWindowSource> {
   HWND channel_;
   std::mutex heldMutex_;
   std::map<LONG, Held> held_;
+  std::vector<HeldChild> heldChildren_;
+  uint64_t heldChildrenGeneration_ = 0;
 };
 
 }  // namespace zelora::msaa

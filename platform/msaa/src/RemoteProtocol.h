@@ -23,7 +23,12 @@ enum class RemoteOp : uint8_t {
   kHitTest,
   kSelect,
   kDefaultAction,
+  kSubtree,  // children with their properties, and theirs below them, depth first, as far as a budget allows
 };
+
+// A subtree answer stops adding lists past this many results or bytes.
+constexpr uint32_t kSubtreeResults = 8192;
+constexpr size_t kSubtreeBytes = 2u << 20;
 
 // One text property as the owner's call answered it.
 struct RemoteText {
