@@ -166,7 +166,8 @@ TEST_F(OriginTest, ALocalPageTakesScriptsAndStyleSheetsOnlyFromItsOwnFolder) {
   EXPECT_EQ(alerts, std::vector<std::u16string>{u"undefined|string"});
   // A sheet that script links once the page is shown is taken under the same rule, long after the load.
   Click(b.Get(), u"late");
-  const std::pair<const char16_t*, std::u16string> colors[] = {{u"a", u"#000000"}, {u"b", u"green"}, {u"c", u"#000000"}};
+  const std::pair<const char16_t*, std::u16string> colors[] = {
+      {u"a", u"#000000"}, {u"b", u"green"}, {u"c", u"#000000"}};
   for (const auto& [id, color] : colors) {
     ComPtr<IHTMLCurrentStyle> style;
     As<IHTMLElement2>(ElementIn(b.Get(), id).Get())->get_currentStyle(style.Out());

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "win/files.h"
 #include "win/station.h"
 #include "zelora/log.h"
 
@@ -275,7 +276,7 @@ LONG RegistryStore::OpenDatabaseLocked() {
     return ERROR_REGISTRY_CORRUPT;
   }
   // Created here so that it is private to the user from the start; SQLite gives its log files the same mode.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = zelora::win::OpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW);
   if (fd < 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_CANTOPEN;
   ::close(fd);
 
