@@ -269,7 +269,7 @@ TEST_F(HistoryTest, LoadingDropsOldEntriesAndSkipsBadOnesWithoutLosingThem) {
 
 ZELORA_CHILD(SaveCutShort) {
   CHistoryList list(args.at(0));
-  list.Load(25, time(nullptr));
+  list.Load(25, time(nullptr), CHistoryView::kMaxRows);
   for (int i = 0; i < 200; ++i) list.Insert(0, CHistoryEntry{"A long title " + std::to_string(i), "http://x/" + std::to_string(i), time(nullptr), 1});
   rlimit limit{300, 300};  // the write dies with SIGXFSZ part way through
   setrlimit(RLIMIT_FSIZE, &limit);

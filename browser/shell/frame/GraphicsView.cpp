@@ -379,6 +379,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
   if (frame && address.Find("EYPDURLS.html.html") < 0) {
     if (CHistoryView* history = frame->GetHistoryView()) history->Add(summary.Title, address);
   }
+  if (announcer_) announcer_->SayHeld();
 
   if (titleChanged_ && announcer_ && lastTitle_ == summary.Title)
     announcer_->SpeakAndShow(summary.Title, /*flush=*/false);

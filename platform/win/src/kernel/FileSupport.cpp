@@ -231,7 +231,8 @@ void SyncFolder(const std::string& path) {
   }
 }
 
-// Puts the finished temporary file in place. With `noReplace` an existing target stays (EEXIST).
+}  // namespace
+
 bool PutInPlace(const std::string& temp, const std::string& target, bool noReplace) {
   if (!noReplace) return rename(temp.c_str(), target.c_str()) == 0;
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -241,8 +242,6 @@ bool PutInPlace(const std::string& temp, const std::string& target, bool noRepla
   unlink(temp.c_str());
   return true;
 }
-
-}  // namespace
 
 bool CopyRegularFile(const std::string& from, const std::string& to, bool failIfExists) {
   int in = OpenRegularFile(from, O_RDONLY);
