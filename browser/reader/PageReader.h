@@ -216,6 +216,9 @@ class CPageReader {
   CDaxBrowserEventSink* sink_ = nullptr;  // one reference, released at destruction
   std::unique_ptr<CPageSummary> pageSummary_;
   DWORD flags_ = 0;
+  // Reading on has taken the component into a later frame since the position was last brought in step: the
+  // speech may still be in an earlier one.
+  bool readAhead_ = false;
   int searchFrame_ = 0;
   int jumpUnit_ = 0;
   std::vector<CLineList*> linkList_;

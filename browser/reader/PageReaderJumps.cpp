@@ -12,6 +12,10 @@
 // - The access-key walk over frames and the search's walk over frames stop when a frame step fails, so a
 //   frame that cannot be left never makes them go round forever.
 // - The page summary over frames always gives the current frame back to the one it started in.
+// - Reading on crosses from the end of one frame into the next whether frames are read as one page or not
+//   (a frameset is read whole as it loads), and the end of the last frame is said as the end of the page.
+//   The component reads on ahead of the speech: once it has gone on into another frame, the next bringing
+//   into step finds the frame of the node read (the commands that move to another frame start from there).
 #include <string>
 #include <utility>
 
@@ -134,9 +138,12 @@ void CPageReader::SyncPosition() {
   const CNodePosition position = cursor_->GetPosition();
   ComPtr<IDispatch> node = ComPtr<IDispatch>::Adopt(position.GetNode());
   if (!node) return;
-  if (settings_->GetBool(BoolSetting::kFramesAsOnePage) && textView_->IsReadingContinuously() &&
-      pageSummary_->Frames > 1) {
-    // Reading on over frames: the frame that holds the node is found by trying each from the first.
+  const bool readingOn =
+      readAhead_ || (settings_->GetBool(BoolSetting::kFramesAsOnePage) && textView_->IsReadingContinuously());
+  if (readingOn && pageSummary_->Frames > 1) {
+    // Reading on over frames, which may have taken the component on to a later frame while the speech is still
+    // in this one: the frame that holds the node is found by trying each from the first.
+    readAhead_ = false;
     browser_->put_CurrentFrame(0);
     for (int tries = 0; FAILED(browser_->SetPOR(node, 0)) && tries < pageSummary_->Frames; ++tries) {
       if (FAILED(browser_->NextFrame(DAXNAV_NEXT)) || CurrentFrame(browser_) < 1) break;
@@ -580,17 +587,19 @@ int CPageReader::CrossFrame(int error) {
         /*flush=*/false);
   };
 
+  auto endOfPage = [&] {
+    lastError_ = DAXERR_NAV_EndOfPage;
+    errorAnnounced_ = false;
+    announcer_->SpeakStatus(CString(LoadResString(StringId::kEndOfPage)), /*flush=*/false);
+  };
+
   // A single page: nothing to cross to.
   if (frames <= 1) {
     if (playing) flags_ |= kFramesExhausted;
     if (searching) flags_ |= kSearchSingleFrame;
     flags_ &= ~kJumpBits;
     if (!playing) return searching ? 1 : 0;
-    if (error == DAXERR_NAV_EndOfPage) {
-      lastError_ = DAXERR_NAV_EndOfPage;
-      errorAnnounced_ = false;
-      announcer_->SpeakStatus(CString(LoadResString(StringId::kEndOfPage)), /*flush=*/false);
-    }
+    if (error == DAXERR_NAV_EndOfPage) endOfPage();
     return 1;
   }
 
@@ -650,7 +659,11 @@ int CPageReader::CrossFrame(int error) {
     if (current == frames - 1) {
       flags_ |= kFramesExhausted;
       if (!playing) return 0;
-      departure(current);
+      // Reading on reached the end of the last frame: the end of the page.
+      if (error == DAXERR_NAV_EndOfPage)
+        endOfPage();
+      else
+        departure(current);
       return 1;
     }
     lastJumpDirection_ = DAXNAV_NEXT;
@@ -663,6 +676,7 @@ int CPageReader::CrossFrame(int error) {
   browser_->ResetPOR(target);
   current = CurrentFrame(browser_);
   if (playing) {
+    readAhead_ = true;
     arrival(current);
     PlayFrom(PLAY_FROM_POR, /*noSync=*/true);
     return 1;

@@ -113,6 +113,8 @@ void CTextView::NextFrameKey(int direction) {
     PlayErrorSound();
     return;
   }
+  // From the frame being read, which reading on may have left behind the component's current one.
+  pageReader_->SyncPosition();
   if (FAILED(browser_->NextFrame(static_cast<DAXNAVDIRECTION>(direction)))) return;
   cursor_->Stop();
   zelora::com::ComPtr<IDispatch> summary;
