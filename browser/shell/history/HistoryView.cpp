@@ -201,12 +201,13 @@ bool CHistoryView::SaveHistory() {
     saveFailureSaid_ = false;
     return true;
   }
-  // Once, until a save goes through again: the visits of this session are being lost.
+  // Once, until a save goes through again: the visits of this session are being lost. Said with the page
+  // shown next (a visit's save comes just before it is said), as the load of a page stops speech.
   if (!saveFailureSaid_ && !list_.Path().empty()) {
     saveFailureSaid_ = true;
     const CString text(FormatResText(LoadResString(StringId::kHistoryNotSaved), {list_.Path(), strerror(error)}));
     Status(text);
-    Speak(text, /*flush=*/false);
+    if (announcer_) announcer_->Hold(text);
   }
   return false;
 }

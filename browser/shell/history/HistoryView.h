@@ -12,8 +12,8 @@
 // - Loading puts every row in, then selects the last one (as selecting each row in turn, which costs a pass
 //   over the rows each time, would leave it). A file that holds more than the list keeps is cut to it
 //   (CHistoryList), and the user hears so once the first page is shown.
-// - A save that fails (a full disk, a folder that cannot be written) is said and shown once, until a save goes
-//   through again: the visits of the session are being lost.
+// - A save that fails (a full disk, a folder that cannot be written) is shown, and said with the next page, once
+//   until a save goes through again: the visits of the session are being lost.
 #pragma once
 
 #include <ctime>
