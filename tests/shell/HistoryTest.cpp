@@ -303,7 +303,8 @@ TEST_F(HistoryTest, AFileOverTheKeptSizeIsCutToItAndTheUserHearsSo) {
   announcer_.AddShowOutput(&spoken_);
   auto entries = [](int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += Entry("Page " + std::to_string(i), kNow - 60, "http://p/" + std::to_string(i), "1");
+    for (int i = 0; i < count; ++i)
+      text += Entry("Page " + std::to_string(i), kNow - 60, "http://p/" + std::to_string(i), "1");
     return text;
   };
   const int kept = CHistoryView::kMaxRows;

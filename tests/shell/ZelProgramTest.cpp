@@ -293,7 +293,8 @@ TEST(ZelProgram, AHugeHistoryIsCutAndSaid) {
   {
     std::ofstream history(file, std::ios::binary);
     for (int i = 0; i < 20207; ++i)
-      history << "Page " << i << "\r\n" << CHistoryList::FileTime(time(nullptr) - 60) << "\r\nhttp://p/" << i << "\r\n1\r\n";
+      history << "Page " << i << "\r\n" << CHistoryList::FileTime(time(nullptr) - 60) << "\r\nhttp://p/" << i
+              << "\r\n1\r\n";
   }
   ASSERT_TRUE(start.Install());
   ASSERT_TRUE(start.Start()) << ReadAll(start.Errors());

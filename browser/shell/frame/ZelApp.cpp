@@ -142,7 +142,8 @@ BOOL CZelApp::InitInstance() {
     std::string aside;
     const bool setAside = zelora::win::SetDamagedRegistryAside(&aside) == ERROR_SUCCESS && !aside.empty();
     // The new store holds nothing of the installation yet: it is made again, as the set-up made it.
-    if (setAside && !RegisterInstallation()) std::fprintf(stderr, "zel: the installation could not be registered again\n");
+    if (setAside && !RegisterInstallation())
+      std::fprintf(stderr, "zel: the installation could not be registered again\n");
     storeMessage = StoreText(setAside ? kIdsStoreSetAside : kIdsStoreDamaged, store, aside);
     std::fprintf(stderr, "zel: %s\n", storeMessage.GetString());
     if (!setAside) {
