@@ -8,6 +8,13 @@ set(ZELORA_PROGRAM_DIR ${CMAKE_BINARY_DIR}/zelora)
 set(ZELORA_LIB_DIR ${ZELORA_PROGRAM_DIR}/lib)
 file(MAKE_DIRECTORY ${ZELORA_LIB_DIR})
 
+# Where the program folder's programs and libraries look for the libraries they link: only in the program folder,
+# by paths relative to their own file ($ORIGIN), then where the system keeps its own. No absolute folder of the
+# build tree is written into them (CMake would otherwise put the folder of every library linked from the build
+# tree first): such a folder stays searched first wherever the program folder is copied to, and whoever may
+# write there chooses the libc and the espeak-ng every program loads.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+
 # Linking: lld where the compiler can use it (it links in a fraction of the default linker's time). Not gold:
 # it writes no RUNPATH, which the program folder's layout needs.
 # Each link runs on one thread: the build already runs links and compiles side by side, and a link's own threads
@@ -137,17 +144,17 @@ function(zelora_module target subdir outname)
   add_library(${target} SHARED ${ARGN})
   if(subdir STREQUAL ".")
     set(dir ${ZELORA_PROGRAM_DIR})
-    set(rp "$ORIGIN/lib")
+    set(rp "$ORIGIN/lib;$ORIGIN")
   else()
     set(dir ${ZELORA_PROGRAM_DIR}/${subdir})
-    set(rp "$ORIGIN/../lib")
+    set(rp "$ORIGIN/../lib;$ORIGIN")
   endif()
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME ${outname}
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${dir}
-    BUILD_RPATH "${rp};${dir}")
+    BUILD_RPATH "${rp}")
   target_link_libraries(${target} PRIVATE zelbase zelora_warnings)
 endfunction()
 
@@ -179,15 +186,15 @@ function(zelora_program target subdir outname)
   add_executable(${target} ${ARGN})
   if(subdir STREQUAL ".")
     set(dir ${ZELORA_PROGRAM_DIR})
-    set(rp "$ORIGIN/lib")
+    set(rp "$ORIGIN/lib;$ORIGIN")
   else()
     set(dir ${ZELORA_PROGRAM_DIR}/${subdir})
-    set(rp "$ORIGIN/../lib")
+    set(rp "$ORIGIN/../lib;$ORIGIN")
   endif()
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${outname}
     RUNTIME_OUTPUT_DIRECTORY ${dir}
-    BUILD_RPATH "${rp};${dir}")
+    BUILD_RPATH "${rp}")
   target_link_libraries(${target} PRIVATE zelbase zelora_warnings)
 endfunction()
 

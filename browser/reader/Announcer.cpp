@@ -12,6 +12,14 @@ void CAnnouncer::Speak(const CString& text, bool flush) { Announce(speak_, text,
 void CAnnouncer::SpeakStatus(const CString& text, bool flush) { Announce(status_, text, flush); }
 void CAnnouncer::SpeakAndShow(const CString& text, bool flush) { Announce(show_, text, flush); }
 
+void CAnnouncer::Hold(const CString& text) { held_.push_back(text); }
+
+void CAnnouncer::SayHeld() {
+  std::vector<CString> held;
+  held.swap(held_);
+  for (const CString& text : held) SpeakAndShow(text, /*flush=*/false);
+}
+
 void CAnnouncer::Add(Channel& channel, ILineListOutput* output) {
   if (output) channel.outputs.push_back(output);
 }

@@ -29,6 +29,12 @@ class CAnnouncer {
   void SpeakStatus(const CString& text, bool flush);
   void SpeakAndShow(const CString& text, bool flush);
 
+  // A message for the page being loaded to wait for: the start of a load stops speech, which would cut off
+  // what start-up has to say. SayHeld says (and shows) the messages held so far, in order, without flush, when
+  // the page is shown and before it is read.
+  void Hold(const CString& text);
+  void SayHeld();
+
  private:
   struct Channel {
     explicit Channel(int k) : kind(k) {}
@@ -42,6 +48,7 @@ class CAnnouncer {
   Channel speak_;
   Channel status_;
   Channel show_;
+  std::vector<CString> held_;
 };
 
 ZELORA_API_END

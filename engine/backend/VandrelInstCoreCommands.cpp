@@ -13,6 +13,7 @@
 #include "PcmWave.h"
 #include "VandrelInst.h"
 #include "VoiceTextReader.h"
+#include "win/files.h"
 
 namespace zelora::engine {
 
@@ -182,7 +183,7 @@ int CVandrelInst::WriteTrees(const std::string& folder) {
 }
 
 int CVandrelInst::WriteVectorList(const std::string& path) {
-  FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "wb") : nullptr;
+  FILE* f = ConsoleOutputAllowed(path) ? win::OpenRegularStream(path, "wb") : nullptr;
   if (!f) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening output file %s", path.c_str());
     return 1;
@@ -207,7 +208,7 @@ int CVandrelInst::WriteVectorList(const std::string& path) {
 int CVandrelInst::WriteSynthInfo(const std::string& path) {
   Param* reader = DatasetReader();
   if (!reader->HasText()) return 0;  // no configuration text in memory
-  FILE* f = ConsoleOutputAllowed(path) ? fopen(path.c_str(), "w") : nullptr;
+  FILE* f = ConsoleOutputAllowed(path) ? win::OpenRegularStream(path, "w") : nullptr;
   if (!f) return 0;
   fwrite(reader->Text().data(), 1, reader->Text().size(), f);
   const bool ok = fflush(f) == 0 && !ferror(f);
@@ -300,7 +301,7 @@ int CVandrelInst::PitchDeltas(const std::string& path) {
       ++count[static_cast<size_t>(f)];
     }
   }
-  FILE* out = ConsoleFileAllowed(path, win::PathUse::kCreate) ? fopen(path.c_str(), "w") : nullptr;
+  FILE* out = ConsoleFileAllowed(path, win::PathUse::kCreate) ? win::OpenRegularStream(path, "w") : nullptr;
   if (!out) {
     VLOG_ERROR(kCoreCommandLog, "Problem opening output file %s", path.c_str());
     return 1;

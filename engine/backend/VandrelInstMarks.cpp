@@ -12,6 +12,7 @@
 #include "EngineLog.h"
 #include "VandrelInst.h"
 #include "VoiceTextReader.h"
+#include "win/files.h"
 
 namespace zelora::engine {
 
@@ -291,7 +292,7 @@ int CVandrelInst::WriteLastOccIndex(const std::string& path) {
     return false;
   });
   if (!ConsoleOutputAllowed(path)) return 1;
-  FILE* f = fopen(path.c_str(), "w");
+  FILE* f = win::OpenRegularStream(path, "w");
   if (!f) return 1;
   fprintf(f, "last occ index = %d\n", last);
   fclose(f);

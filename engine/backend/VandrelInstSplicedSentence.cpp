@@ -190,7 +190,7 @@ void CVandrelInst::NoteUnknownWord(const std::string& unknown) {
   cout_ << unknown.c_str() << " is an unknown word; skipping" << coutEnd;
   if (!spliceDict_.oovFile || !consoleMode_ || !ConsoleFileAllowed(*spliceDict_.oovFile, win::PathUse::kCreate)) return;
   const std::string real = win::MapFullPath(*spliceDict_.oovFile, win::PathUse::kCreate);
-  const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = win::OpenRegularFile(real, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
   if (fd < 0) return;
   const std::string out = unknown + "\n";
   if (::write(fd, out.data(), out.size()) < 0) VLOG_WARN(kSplicedSentence, "Problem writing %s", real.c_str());

@@ -8,6 +8,7 @@
 
 #include "EngineLog.h"
 #include "VandrelInst.h"
+#include "win/files.h"
 #include "zelora/log.h"
 
 namespace zelora::engine {
@@ -40,7 +41,7 @@ int CVandrelInst::occs2speech_command(const char* text) {
     return 0;
   }
   if (cmd == "bad_occ_file") {
-    FILE* f = ConsoleFileAllowed(arg, win::PathUse::kRead) ? fopen(arg.c_str(), "r") : nullptr;
+    FILE* f = ConsoleFileAllowed(arg, win::PathUse::kRead) ? win::OpenRegularStream(arg, "r") : nullptr;
     if (!f) {
       VLOG_ERROR(kWaveCommand, "Problem opening specified list_of_bad_occ_indices file, %s", arg.c_str());
       return 1;

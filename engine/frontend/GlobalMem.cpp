@@ -121,7 +121,7 @@ bool CGlobalMem::LoadSplice(const char* dataset) {
 int CGlobalMem::getPSReadOnlyMemory(const char* dataset) {
   const std::string path = std::string(dataset ? dataset : "") + "/PSReadOnlyMemoryImage";
   const std::string real = win::MapFullPath(path, win::PathUse::kRead);
-  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = win::OpenRegularFile(real, O_RDONLY);
   if (fd < 0) return 2;
   struct stat st{};
   const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 8;
@@ -202,7 +202,7 @@ void CGlobalMem::ReleaseArena() {
 
 bool CGlobalMem::MapFile(const std::string& path) {
   const std::string real = win::MapFullPath(path, win::PathUse::kRead);
-  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = win::OpenRegularFile(real, O_RDONLY);
   if (fd < 0) return false;
   struct stat st{};
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;

@@ -345,7 +345,7 @@ int CVandrelInst::load_phones_from_Dru(syn_sentence* sentence, const char* buffe
   }
   auto append = [](const std::string& path) -> FILE* {
     const std::string real = win::MapFullPath(path, win::PathUse::kCreate);
-    const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = win::OpenRegularFile(real, O_WRONLY | O_CREAT | O_APPEND);
     return fd < 0 ? nullptr : fdopen(fd, "a");
   };
   if (bufferLog_) {

@@ -28,9 +28,10 @@ bool ReadWholeLine(FILE* file, std::string* line, bool* terminated) {
   return true;
 }
 
-std::string_view NextField(std::string_view line, size_t* pos, bool* ended) {
+std::string_view NextField(std::string_view line, size_t* pos, bool* ended, FieldEnds ends) {
   size_t start = *pos, i = start;
-  while (i < line.size() && line[i] != ',' && line[i] != '\r' && line[i] != '\n') {
+  while (i < line.size() && line[i] != ',' &&
+         (ends == FieldEnds::kNothingElse || (line[i] != '\r' && line[i] != '\n'))) {
     bool lead = IsDBCSLeadByte(static_cast<BYTE>(line[i])) && i + 1 < line.size() && line[i + 1] != '\0';
     i += lead ? 2 : 1;
   }

@@ -18,9 +18,13 @@ bool ReadLine(FILE* file, int size, std::string* line, bool* terminated = nullpt
 // end of the file. *terminated tells whether a line end followed.
 bool ReadWholeLine(FILE* file, std::string* line, bool* terminated = nullptr);
 
-// The field that starts at `pos`: up to a comma (consumed, so *pos moves past it), a CR, an LF or the end.
-// *ended is set when the field was not closed by a comma.
-std::string_view NextField(std::string_view line, size_t* pos, bool* ended);
+// What ends a field besides a comma and the end of the line.
+enum class FieldEnds { kLineBreaks, kNothingElse };
+
+// The field that starts at `pos`: up to a comma (consumed, so *pos moves past it), a CR or an LF (unless `ends`
+// says otherwise: the field keeps them) or the end. *ended is set when the field was not closed by a comma.
+std::string_view NextField(std::string_view line, size_t* pos, bool* ended,
+                           FieldEnds ends = FieldEnds::kLineBreaks);
 
 }  // namespace zelora::speech
 

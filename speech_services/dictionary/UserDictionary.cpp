@@ -76,6 +76,7 @@ CUserDictionary::CUserDictionary(LANGID language, const std::string& dataFolder)
 
 int CUserDictionary::Load() {
   table_.Clear();
+  later_.clear();
   seenStamp_ = ReadStamp(stampRow_);
   if (!hasPath_) return -1;
   FILE* file = zelora::win::OpenFile(path_.c_str(), "rb");
@@ -86,11 +87,15 @@ int CUserDictionary::Load() {
     if (line.empty()) continue;
     size_t pos = 0;
     bool ended = false;
-    std::string word(zelora::speech::NextField(line, &pos, &ended));
+    std::string word(zelora::speech::NextField(line, &pos, &ended, zelora::speech::FieldEnds::kNothingElse));
     std::string reading = ended ? std::string() : line.substr(pos);
     if (!terminated && reading.empty()) continue;  // a cut-off last line
     if (word.empty() && reading.empty()) continue;
-    if (!table_.Lookup(word, nullptr)) table_.Insert(word, reading);
+    if (table_.Lookup(word, nullptr)) {
+      later_.emplace_back(std::move(word), std::move(line));  // the first line of a word counts
+      continue;
+    }
+    table_.Insert(word, reading);
   }
   fclose(file);
   return table_.Count();
@@ -110,6 +115,10 @@ int CUserDictionary::Save() {
     std::string line = word + "," + reading + "\r\n";
     ok = ok && fwrite(line.data(), 1, line.size(), file) == line.size();
     ++count;
+  }
+  for (const auto& [laterWord, line] : later_) {
+    const std::string text = line + "\r\n";
+    ok = ok && fwrite(text.data(), 1, text.size(), file) == text.size();
   }
   ok = (fclose(file) == 0) && ok;
   if (!ok || !MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -132,11 +141,13 @@ int CUserDictionary::Lookup(const std::string& word, std::string* reading) {
 
 int CUserDictionary::Insert(const std::string& word, const std::string& reading) {
   Refresh();
+  ForgetLaterLines(word);
   return table_.Insert(word, reading);
 }
 
 int CUserDictionary::Remove(const std::string& word) {
   Refresh();
+  ForgetLaterLines(word);
   return table_.Remove(word);
 }
 
@@ -150,4 +161,11 @@ int CUserDictionary::Next(std::string* word, std::string* reading) {
   return table_.Next(word, reading);
 }
 
-void CUserDictionary::Clear() { table_.Clear(); }
+void CUserDictionary::Clear() {
+  table_.Clear();
+  later_.clear();
+}
+
+void CUserDictionary::ForgetLaterLines(const std::string& word) {
+  std::erase_if(later_, [&](const auto& later) { return later.first == word; });
+}

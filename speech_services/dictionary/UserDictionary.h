@@ -8,14 +8,19 @@
 // - Languages whose rows share a file share the stamp of the file's first row; a LANGID outside the table
 //   gets the file "spchdict_<its 4 hex digits>.tbl" (all of them share the last stamp).
 // - A save raises the stamp by an atomic add in the block.
-// - The reading runs to the line end (a reading may hold commas); blank lines are skipped. Lines are read
-//   whole, whatever their length, and every byte of them is kept (a NUL too), so that a save writes back
-//   what was read.
+// - The word runs to the first comma, the reading from there to the line end (a reading may hold commas); blank
+//   lines are skipped. Lines are read whole, whatever their length, and every byte of them is kept (a NUL, or a
+//   carriage return that ends no line, too), so that a save writes back what was read.
+// - When a word has several lines, the first one counts; the later ones are kept as they were and written back
+//   after the entries at every save, so that no fact of the file is lost. Setting or removing that word, or
+//   clearing the dictionary, drops them: the user has decided.
 // - A file is written to a temporary beside it and renamed over it, so a failed save keeps the old file; a
 //   successful save removes the temporaries that saves of processes which no longer run left beside it.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "speech_services/dictionary/StringMapTable.h"
 #include "win/language.h"
@@ -61,6 +66,10 @@ class CUserDictionary {
   std::string path_;
   bool hasPath_ = false;
   int seenStamp_ = 0;
+  // The later lines of words that have an entry already (word, line as read), in the file's order.
+  std::vector<std::pair<std::string, std::string>> later_;
+
+  void ForgetLaterLines(const std::string& word);
 };
 
 ZELORA_API_END

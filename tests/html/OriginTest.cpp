@@ -1,7 +1,7 @@
 // What a page may do to the pages of other origins: a javascript: address started by one page runs in a frame
 // only when that frame's page has the same origin, whether it comes from a link, a form, a script or the
-// frame's browser object; each local file is an origin of its own, and a local page frames only files of its
-// own folder (and hears nothing of another file it runs as a script but that it failed). The pages come from
+// frame's browser object; each local file is an origin of its own, and a local page frames, runs as script and
+// takes style sheets only from files of its own folder and below. The pages come from
 // two servers, on 127.0.0.1 and 127.0.0.2.
 #include <sys/stat.h>
 
@@ -114,13 +114,13 @@ TEST_F(OriginTest, ALocalPageFramesOnlyItsOwnFolderAndReadsNoOtherFile) {
     if (*f.title) EXPECT_EQ(Title(frame.Get()), f.title);
     else EXPECT_EQ(Location(frame.Get()), u"about:blank");
   }
-  // Another file run as a script tells the page that it failed, and nothing of its text.
+  // Another file is not run as a script: the page hears nothing of it.
   std::vector<zelora::html::ScriptRecord> records;
   zelora::html::GetScriptRecords(b.Get(), &records);
   std::vector<std::u16string> alerts;
   for (const auto& r : records)
     if (r.kind == zelora::html::ScriptRecord::Kind::kAlert) alerts.push_back(r.code);
-  EXPECT_EQ(alerts, std::vector<std::u16string>{u"Script error.||0"});
+  EXPECT_EQ(alerts, std::vector<std::u16string>{});
   // Script of the page does not run in the page of a file beside it, and a link puts no other file into a frame.
   Click(b.Get(), u"read");
   Click(b.Get(), u"swap");
@@ -129,6 +129,53 @@ TEST_F(OriginTest, ALocalPageFramesOnlyItsOwnFolderAndReadsNoOtherFile) {
   // The page itself may be left for a file elsewhere.
   Click(b.Get(), u"leave");
   EXPECT_EQ(Title(b.Get()), u"outside");
+}
+
+// A local page takes script files and style sheets (linked, or imported by a sheet) only from its own folder and
+// below: the values and styles of a file elsewhere never reach the page, whose script could send them anywhere.
+TEST_F(OriginTest, ALocalPageTakesScriptsAndStyleSheetsOnlyFromItsOwnFolder) {
+  const std::string root = zelora::test::TempDir("origin");
+  const std::string folder = root + "/site";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0700), 0);
+  auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  write(root + "/values.js", "var secret = 'topsecret';");
+  write(root + "/outside.css", "#a, #c { color: red }");
+  write(root + "/late.css", "#b { color: red }");
+  write(folder + "/sub/mine.js", "var mine = 'kept';");
+  write(folder + "/sub/inside.css", "#b { color: green }");
+  write(folder + "/sub/imports.css", "@import url(../../outside.css);");
+  write(folder + "/page.html",
+        "<title>page</title>"
+        "<link rel=stylesheet href=../outside.css>"
+        "<link rel=stylesheet href=sub/inside.css>"
+        "<link rel=stylesheet href=sub/imports.css>"
+        "<script src=../values.js></script>"
+        "<script src=sub/mine.js></script>"
+        "<p id=a>a</p><p id=b>b</p><p id=c>c</p>"
+        "<script>alert(typeof secret + '|' + typeof mine)</script>"
+        "<a id=late onclick=\"var l = document.createElement('link'); l.rel = 'stylesheet';"
+        " l.href = '../late.css'; document.body.appendChild(l);\">late</a>");
+  ComPtr<IWebBrowser2> b = NewBrowser();
+  ASSERT_TRUE(Go(b.Get(), u"file://" + zelora::win::Utf8ToWide(folder + "/page.html")));
+  std::vector<zelora::html::ScriptRecord> records;
+  zelora::html::GetScriptRecords(b.Get(), &records);
+  std::vector<std::u16string> alerts;
+  for (const auto& r : records)
+    if (r.kind == zelora::html::ScriptRecord::Kind::kAlert) alerts.push_back(r.code);
+  EXPECT_EQ(alerts, std::vector<std::u16string>{u"undefined|string"});
+  // A sheet that script links once the page is shown is taken under the same rule, long after the load.
+  Click(b.Get(), u"late");
+  const std::pair<const char16_t*, std::u16string> colors[] = {
+      {u"a", u"#000000"}, {u"b", u"green"}, {u"c", u"#000000"}};
+  for (const auto& [id, color] : colors) {
+    ComPtr<IHTMLCurrentStyle> style;
+    As<IHTMLElement2>(ElementIn(b.Get(), id).Get())->get_currentStyle(style.Out());
+    ASSERT_TRUE(style);
+    ComVariant value;
+    style->get_color(value.Out());
+    EXPECT_EQ(value.vt == VT_BSTR ? Str(value.bstrVal) : u"?", color) << Narrow(id);
+  }
 }
 
 }  // namespace

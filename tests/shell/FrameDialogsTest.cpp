@@ -247,7 +247,7 @@ TEST_F(FrameDialogsTest, ClearHistoryInTheOptionsDialogEmptiesTheSavedHistory) {
   ASSERT_TRUE(history->SaveHistory());
   auto savedEntries = [] {
     CHistoryList saved(CHistoryList::UserFile());
-    return saved.Load(365, std::time(nullptr));
+    return saved.Load(365, std::time(nullptr), CHistoryView::kMaxRows);
   };
   ASSERT_GT(savedEntries(), 0);
 

@@ -1,6 +1,7 @@
 // The history pane and its file, in a plain frame of the class library that plays the main frame's port:
 // the file round trip (CR and LF dropped, saved at once and atomically, a save cut short keeps the old file),
 // the loading rules, visits and removals, the keys, the mouse, the focus and the pane width it records.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <string>
@@ -27,6 +31,7 @@
 #include "win/files.h"
 #include "win/keys.h"
 #include "testsupport/QtApp.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -269,7 +274,7 @@ TEST_F(HistoryTest, LoadingDropsOldEntriesAndSkipsBadOnesWithoutLosingThem) {
 
 ZELORA_CHILD(SaveCutShort) {
   CHistoryList list(args.at(0));
-  list.Load(25, time(nullptr));
+  list.Load(25, time(nullptr), CHistoryView::kMaxRows);
   for (int i = 0; i < 200; ++i) list.Insert(0, CHistoryEntry{"A long title " + std::to_string(i), "http://x/" + std::to_string(i), time(nullptr), 1});
   rlimit limit{300, 300};  // the write dies with SIGXFSZ part way through
   setrlimit(RLIMIT_FSIZE, &limit);
@@ -290,6 +295,85 @@ TEST_F(HistoryTest, ASaveCutShortLeavesThePreviousFile) {
   view_->Add("After", "http://after/");
   EXPECT_EQ(ReadAll(path_).substr(0, 7), "After\r\n");
   EXPECT_EQ(Names(path_), std::vector<std::string>{S(1109)});  // the crashed save's file is swept away
+}
+
+// A file over the kept size (one that was damaged, or not written by the browser) loads in one pass, cut to the
+// kept size, and the user hears so with the page shown next; the next save writes no more than was kept.
+TEST_F(HistoryTest, AFileOverTheKeptSizeIsCutToItAndTheUserHearsSo) {
+  announcer_.AddShowOutput(&spoken_);
+  auto entries = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += Entry("Page " + std::to_string(i), kNow - 60, "http://p/" + std::to_string(i), "1");
+    return text;
+  };
+  const int kept = CHistoryView::kMaxRows;
+  const std::string foreign(20207 * 4, '\n');  // no entry to read at all: 20 207 entries' worth of empty lines
+  const struct {
+    const char* what;
+    std::string text;
+    int rows;
+    bool cut;
+    size_t savedLines;  // after one visit
+  } files[] = {
+      {"20 207 entries", entries(20207), kept, true, 4 * kept},
+      {"as many entries as are kept", entries(kept), kept, false, 4 * kept},
+      {"lines that are no entries", foreign, 0, true, 4 + 4 * kept},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    WriteAll(path_, f.text);
+    spoken_.calls.clear();
+    Open();
+    EXPECT_EQ(Rows(), f.rows);
+    EXPECT_EQ(Selected(), f.rows - 1);  // the last row, as selecting each row in turn would leave it
+    announcer_.SayHeld();
+    const std::string cut = FormatResText(LoadResString(StringId::kHistoryCut), {path_, "100", "100"});
+    EXPECT_EQ(spoken_.Last(), f.cut ? cut : "");
+    view_->Add("Visited", "http://visited/");
+    const std::string saved = ReadAll(path_);
+    EXPECT_EQ(static_cast<size_t>(std::count(saved.begin(), saved.end(), '\n')), f.savedLines);
+    Close();
+  }
+}
+
+// A save that fails (here the file may not grow: the disk is full) loses the visits of the session: the user is
+// told once, with the page shown next, until a save goes through again. Run in a child, as the limit is its own.
+ZELORA_CHILD(SaveOnAFullDisk) {
+  StartQt();
+  CSettings settings;
+  CAnnouncer announcer;
+  SpokenLines spoken;
+  announcer.AddShowOutput(&spoken);
+  HostFrame* frame = new HostFrame;
+  frame->settings = &settings;
+  frame->announcer = &announcer;
+  frame->Create(nullptr, "History host", WS_OVERLAPPEDWINDOW);
+  CHistoryView* view = new CHistoryView;
+  view->Create(nullptr, "Zel3HistoryView", WS_CHILD, CRect(0, 0, 400, 300), frame, AFX_IDW_PANE_FIRST);
+  view->OnInitialUpdate();
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{0, RLIM_INFINITY};  // the soft limit, which the child may raise again
+  setrlimit(RLIMIT_FSIZE, &limit);
+  view->Add("One", "http://one/");
+  view->Add("Two", "http://two/");
+  announcer.SayHeld();
+  const std::string told = FormatResText(LoadResString(StringId::kHistoryNotSaved), {args.at(0), strerror(EFBIG)});
+  const bool once = spoken.calls == std::vector<std::string>{"say " + told};
+  const bool shown = !frame->status.empty() && frame->status.back() == told;
+  limit = {RLIM_INFINITY, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  view->Add("Three", "http://three/");  // the disk has room again: the visits are saved, and said nothing of
+  view->Add("Four", "http://four/");
+  spoken.calls.clear();
+  announcer.SayHeld();
+  const bool quietAgain = spoken.calls.empty() && ReadAll(args.at(0)).rfind("Four\r\n", 0) == 0;
+  frame->DestroyWindow();
+  return (once ? 0 : 1) | (shown ? 0 : 2) | (quietAgain ? 0 : 4);
+}
+
+TEST_F(HistoryTest, ASaveOnAFullDiskIsSaidOnce) {
+  EXPECT_EQ(zelora::test::WaitChild(zelora::test::SpawnChild("SaveOnAFullDisk", {path_})), 0);
 }
 
 TEST_F(HistoryTest, TitlesErrorPagesAndTheRowLimit) {

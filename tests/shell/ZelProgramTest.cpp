@@ -1,5 +1,6 @@
 // The program zel as a person starts it, offscreen in the test's station: without a display it says how to
-// start it and ends; with a damaged settings store it names the file and leaves it as it is; with a display
+// start it and ends; a damaged settings store it sets aside and says so, one of a newer build it names and
+// leaves as it is; a huge history file is cut and said; with a display
 // its window shows the bars and the four panes, a second start with "/nl" hands
 // its address over and ends, the first then shows that page, and SIGTERM closes the browser with exit code 0,
 // leaving the history on disk; with ZELORA_SCREENSHOT_DIR each page shown leaves one picture; a window closed
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include "XKeyboard.h"
 #include "browser/shell/history/HistoryList.h"
 #include "testsupport/Support.h"
+#include "win/files.h"
 #include "win/registry.h"
 #include "win/user.h"
 
@@ -160,10 +163,66 @@ TEST(ZelProgram, WithoutADisplayItSaysHowToStartItAndEnds) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // one line
 }
 
-// A settings store that cannot be read (not a database at all, or one cut in half) is named to the user and
-// left exactly as it was; the program ends instead of running on settings it cannot keep. Started as a
-// person starts it: a fresh home whose settings folder holds the damaged file, no station given.
-TEST(ZelProgram, ADamagedSettingsStoreIsNamedAndLeftAsItIs) {
+// zel as a person starts it on a desktop of the test's own: the README's set-up in a fresh home, then the program
+// on a page of its own; what it says is read back from the transcript. Files may be put in the home's settings
+// and data folders before Start.
+class PersonsStart {
+ public:
+  PersonsStart() : person_(folder_, server_.Number()) {
+    std::filesystem::create_directories(Settings());
+    std::filesystem::create_directories(Data());
+    std::ofstream(folder_ + "/quay.html") << "<html><title>Quay</title><p>Boats are in at the quay.</p></html>";
+  }
+  bool HasDisplay() const { return !server_.Number().empty(); }
+  std::string Settings() const { return folder_ + "/config/zelora"; }
+  std::string Data() const { return folder_ + "/data/zelora"; }
+  // The README's set-up (scripts/install); false when it failed.
+  bool Install() {
+    const std::string setUp = std::string(ZELORA_SOURCE_DIR) + "/scripts/install";
+    zelora::desktop::StandIn install(person_.Command({FindProgram("bash"), setUp, ProgramDir()}),
+                                     folder_ + "/install.txt");
+    return install.Wait(60000) == 0;
+  }
+  // zel from the home folder, as the desktop entry of the set-up starts it.
+  bool Start() {
+    const std::vector<std::string> words = person_.Command({ZELORA_ZEL, "file://" + folder_ + "/quay.html"});
+    if (chdir(person_.Home().c_str()) != 0) return false;
+    zel_ = zelora::test::Start(words[0], {words.begin() + 1, words.end()}, {}, Errors());
+    return zel_ > 0;
+  }
+  // SIGTERM, then zel's exit code.
+  int End() {
+    if (zel_ <= 0) return -1;
+    kill(zel_, SIGTERM);
+    return Finish(zel_, 30000);
+  }
+  std::string Errors() const { return folder_ + "/errors.txt"; }
+  // Whether a line heard to its end holds these pieces, in this order. (The paths of the test's folders, whose
+  // names have capitals, are spoken split at them: pieces leave them out.)
+  bool Heard(const std::vector<std::string>& pieces) const {
+    std::istringstream lines(ReadAll(person_.Transcript()));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("heard: ", 0) != 0) continue;
+      size_t at = 0;
+      for (const std::string& piece : pieces)
+        if (at != std::string::npos && (at = line.find(piece, at)) != std::string::npos) at += piece.size();
+      if (at != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string Said() const { return ReadAll(person_.Transcript()) + "--- errors:\n" + ReadAll(Errors()); }
+
+ private:
+  std::string folder_ = TempDir("person");
+  zelora::desktop::PrivateDisplay server_{"1024x768x24"};
+  zelora::desktop::FreshHome person_;
+  pid_t zel_ = -1;
+};
+
+// A damaged settings store (not a database at all, or one cut in half) is set aside whole under a name of its
+// own, the browser starts on new settings, and the user hears so, to the end, before the page is read. A store
+// of a newer build is no damaged one: it is named and left exactly as it was, and the browser runs not on it.
+TEST(ZelProgram, ADamagedSettingsStoreIsSetAsideAndSaid) {
   // A real store with some settings in it, whole in its file.
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ZelProgramTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -179,34 +238,73 @@ TEST(ZelProgram, ADamagedSettingsStoreIsNamedAndLeftAsItIs) {
   ASSERT_GT(real.size(), 100000u);
   std::string noise(100000, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  std::string newer = real;
+  newer[63] = 99;  // the database's user version (a big-endian word at 60): a format of a later build
   const struct {
     const char* what;
     std::string bytes;
-  } stores[] = {{"random bytes", noise}, {"cut in half", real.substr(0, real.size() / 2)}};
+    bool setAside;
+  } stores[] = {{"random bytes", noise, true}, {"cut in half", real.substr(0, real.size() / 2), true},
+                {"of a newer build", newer, false}};
   for (const auto& store : stores) {
     SCOPED_TRACE(store.what);
-    const std::string home = TempDir("home");
-    const zelora::test::StationForgottenAtEnd forget{home + "/config/zelora"};
-    const std::string file = home + "/config/zelora/registry.db";
-    std::filesystem::create_directories(home + "/config/zelora");
-    std::filesystem::create_directories(home + "/data");
+    PersonsStart start;
+    if (!start.HasDisplay()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(start.Install());
+    const std::string file = start.Settings() + "/registry.db";
     std::ofstream(file, std::ios::binary) << store.bytes;
-    const pid_t zel = StartZel({}, {"ZELORA_STATION=", "ZELORA_PROGRAM_DIR=", "HOME=" + home,
-                                    "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                                    "ZELORA_AUDIO_FILE=" + home + "/speech.wav"},
-                               home + "/errors.txt");
-    ASSERT_GT(zel, 0);
-    EXPECT_TRUE(WaitFor([&] { return ReadAll(home + "/errors.txt").find(file + " is damaged") != std::string::npos; },
-                        30))
-        << ReadAll(home + "/errors.txt");
-    kill(zel, SIGTERM);
-    EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(home + "/errors.txt");
-    EXPECT_TRUE(ReadAll(file) == store.bytes);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(home + "/config/zelora"))
-      left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"registry.db"});  // no log of changes beside it either
+    ASSERT_TRUE(start.Start()) << ReadAll(start.Errors());
+    if (store.setAside) {
+      EXPECT_TRUE(WaitFor([&] { return start.Heard({"Boats are in at the quay."}); }, 60)) << start.Said();
+      EXPECT_TRUE(start.Heard({"The settings store ", "registry.db was damaged. Zelora has kept it as ",
+                               "registry.db.damaged-", " and starts with new settings."}))
+          << start.Said();
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return ReadAll(start.Errors()).find(file + " cannot be read") != std::string::npos; },
+                          30))
+          << start.Said();
+    }
+    EXPECT_EQ(start.End(), 0) << start.Said();
+    // Set aside whole beside a new store, or left exactly as it was.
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(start.Settings())) {
+      if (entry.path().filename().string().rfind("registry.db.damaged-", 0) != 0) continue;
+      ++aside;
+      EXPECT_TRUE(ReadAll(entry.path().string()) == store.bytes);
+    }
+    EXPECT_EQ(aside, store.setAside ? 1 : 0);
+    if (!store.setAside) {
+      EXPECT_TRUE(ReadAll(file) == store.bytes);
+    }
   }
+}
+
+// A history file far over the kept size (20 207 entries) costs the start nothing: the page is read at once, and
+// the user hears that the file was cut to the kept size; after the session the file holds no more than that.
+TEST(ZelProgram, AHugeHistoryIsCutAndSaid) {
+  PersonsStart start;
+  if (!start.HasDisplay()) GTEST_SKIP() << "Xvfb did not start";
+  char user[257] = {};
+  DWORD size = sizeof user;
+  ASSERT_TRUE(GetUserNameA(user, &size));
+  const std::string folder = start.Data() + "/" + user;
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/" + std::filesystem::path(CHistoryList::UserFile()).filename().string();
+  {
+    std::ofstream history(file, std::ios::binary);
+    for (int i = 0; i < 20207; ++i)
+      history << "Page " << i << "\r\n" << CHistoryList::FileTime(time(nullptr) - 60) << "\r\nhttp://p/" << i
+              << "\r\n1\r\n";
+  }
+  ASSERT_TRUE(start.Install());
+  ASSERT_TRUE(start.Start()) << ReadAll(start.Errors());
+  EXPECT_TRUE(WaitFor([&] { return start.Heard({"Boats are in at the quay."}); }, 60)) << start.Said();
+  EXPECT_TRUE(start.Heard({"The history file ", "zelhist.txt held more entries than the 100 that Zelora keeps; "
+                                                "only its first 100 are kept."}))
+      << start.Said();
+  EXPECT_EQ(start.End(), 0) << start.Said();
+  CHistoryList saved(file);
+  EXPECT_EQ(saved.Load(25, time(nullptr), 100000), 100);
 }
 
 TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {

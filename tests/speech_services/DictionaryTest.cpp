@@ -88,9 +88,15 @@ TEST(DictionaryTest, FileFormatAndLookups) {
   EXPECT_EQ(map.Insert(0x410, "zebra", "zeta"), 1);
   EXPECT_EQ(map.Remove(0x410, "alone"), 1);
   EXPECT_EQ(map.SaveAll(), 1);
-  EXPECT_EQ(ReadAll(d.Path()), "HTML,acca\r\nhello,ciao\r\nmany,a,b,c\r\nweb,uebb\r\nzebra,zeta\r\n");
+  // The second line of "web" did not count, and is kept after the entries.
+  EXPECT_EQ(ReadAll(d.Path()),
+            "HTML,acca\r\nhello,ciao\r\nmany,a,b,c\r\nweb,uebb\r\nzebra,zeta\r\nweb,second\r\n");
   // The other instance saw the stamp move and reads the new file.
   EXPECT_EQ(d.Lookup("zebra", &reading), 1);
+  // A word the user removes goes with all its lines (the later one does not come back in its place).
+  EXPECT_EQ(d.Remove("web"), 1);
+  EXPECT_EQ(d.Save(), 4);
+  EXPECT_EQ(ReadAll(d.Path()), "HTML,acca\r\nhello,ciao\r\nmany,a,b,c\r\nzebra,zeta\r\n");
 }
 
 TEST(DictionaryTest, AFailedSaveKeepsTheOldFile) {
@@ -107,9 +113,10 @@ TEST(DictionaryTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadAll(d.Path()), "old,word\r\n");
 }
 
-// A dictionary file goes back to disk as it was read: a reading of any length is one entry, a NUL in a line
-// is kept, and a save leaves nothing beside the file (what a save killed part way left there is swept away;
-// the temporary of a save under way in a live process stays).
+// A dictionary file goes back to disk as it was read: a reading of any length is one entry, a NUL or a lone
+// carriage return in a line is kept, a second line of a word too, and a save leaves nothing beside the file
+// (what a save killed part way left there is swept away; the temporary of a save under way in a live process
+// stays).
 TEST(DictionaryTest, ASaveWritesBackWhatWasReadAndSweepsWhatDeadSavesLeft) {
   const std::string longReading(5000, 'r');
   const std::string withNul("wo\0rd,re\0ad\r\n", 13);
@@ -119,6 +126,8 @@ TEST(DictionaryTest, ASaveWritesBackWhatWasReadAndSweepsWhatDeadSavesLeft) {
     int entries;
   } files[] = {{"a reading over 1023 bytes", "long," + longReading + "\r\nshort,s\r\n", 2},
                {"a word over 1023 bytes", std::string(3000, 'w') + ",x\r\n", 1},
+               {"a carriage return inside a line", "wo\rrd,re\rad\r\n", 1},
+               {"a second line of the same word", "same,first\r\nsame,second\r\n", 1},
                {"a NUL in a line", withNul, 1}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.what);

@@ -1,12 +1,15 @@
 // How the runtime starts espeak-ng: without the sound-server client (the runtime plays the samples itself), and
 // with the voice of each language chosen once and read back on later starts, from a table that a damaged or
-// outdated copy can never mislead.
+// outdated copy can never mislead, nor a named pipe in its place hold up.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -57,8 +60,16 @@ SayRun Say(const std::string& home, const std::string& words) {
   SayRun run;
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    // One that has not spoken within a minute never will: it is ended, and fails.
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.rc = WEXITSTATUS(status);
+    pid_t done = 0;
+    for (int i = 0; i < 600 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(100000);
+    if (done == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    } else if (done == pid && WIFEXITED(status)) {
+      run.rc = WEXITSTATUS(status);
+    }
   }
   posix_spawn_file_actions_destroy(&actions);
   const std::string said = zelora::test::ReadAll(out);
@@ -106,10 +117,13 @@ TEST(EspeakStart, TheVoiceTableIsWrittenOnceAndADamagedOneIsChosenAgain) {
       {"a voice outside espeak-ng's folders", foreign},
       {"espeak-ng's data changed since", outdated},
       {"not a table", "\x01\x02garbage"},
+      {"a named pipe in its place, with nobody at its other end", "<a named pipe>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteText(table, c.table);
+    unlink(table.c_str());
+    if (c.table == "<a named pipe>") ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+    else WriteText(table, c.table);
     const SayRun again = Say(home, "Hello there.");
     EXPECT_EQ(again.rc, 0);
     EXPECT_EQ(again.firstLine, first.firstLine);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <pwd.h>
@@ -552,6 +553,51 @@ TEST_F(Files, OpenFileTextAndBinaryModes) {
   struct stat st;
   ASSERT_EQ(stat((p + ".new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A named pipe, a folder or a device put in a file's place in the user's folders is never opened as the file:
+// every reader and writer fails at once instead of waiting for ever for the pipe's other end, or reading a device
+// without end. (A hang is ended by the alarm, and fails the test.)
+TEST_F(Files, OnlyRegularFilesAreOpenedAndNeverWithAWait) {
+  std::filesystem::create_directories(data_);
+  ASSERT_EQ(mkfifo(Data("pipe.ini").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Data("folder.ini").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", Data("device.ini").c_str()), 0);
+  const std::pair<const char*, std::function<bool(const std::string&)>> readers[] = {
+      {"CreateFile to read",
+       [](const std::string& p) {
+         HANDLE h = CreateFileA(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+      {"CreateFile to replace",
+       [](const std::string& p) {
+         HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+      {"OpenFile", [](const std::string& p) { return win::OpenFile(p.c_str(), "r") != nullptr; }},
+      {"OpenFile binary", [](const std::string& p) { return win::OpenFile(p.c_str(), "rb") != nullptr; }},
+      {"OpenFile to append", [](const std::string& p) { return win::OpenFile(p.c_str(), "ab") != nullptr; }},
+      {"GetPrivateProfileString",
+       [](const std::string& p) {
+         char value[8] = {};
+         return GetPrivateProfileStringA("s", "k", "", value, sizeof value, p.c_str()) > 0;
+       }},
+      {"CopyFile", [](const std::string& p) { return CopyFileA(p.c_str(), (p + ".copy").c_str(), FALSE) != 0; }},
+      {"OpenRegularStream", [](const std::string& p) { return win::OpenRegularStream(p, "w") != nullptr; }},
+  };
+  alarm(60);
+  for (const auto& [what, opens] : readers) {
+    for (const char* name : {"pipe.ini", "folder.ini", "device.ini"}) {
+      SCOPED_TRACE(std::string(what) + " " + name);
+      EXPECT_FALSE(opens(Data(name)));
+    }
+    WriteText(Data("plain.ini"), "[s]\r\nk=v\r\n");
+    EXPECT_TRUE(opens(Data("plain.ini"))) << what;
+  }
+  alarm(0);
+  struct stat st;
+  ASSERT_EQ(lstat(Data("pipe.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it was
 }
 
 // ---- Environment and user ----

@@ -459,6 +459,63 @@ TEST(RegistryStore, DamagedOrUnreadableDatabase) {
   RegCloseKey(k);
 }
 
+// A damaged database, or one that is no registry at all, is set aside whole when a program asks for it, and a new
+// registry begins in its place; a sound one, and one of a newer format, stay where they are.
+TEST(RegistryStore, ADamagedDatabaseIsSetAsideWholeOnRequest) {
+  HKEY k = CreateKey("Software\\StoreTest\\Aside");
+  ASSERT_NE(k, nullptr);
+  const std::string filler(300, 'f');
+  for (int i = 0; i < 100; ++i)
+    RegSetValueExA(k, ("v" + std::to_string(i)).c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(filler.data()), 300);
+  RegCloseKey(k);
+  win::CloseRegistryConnection();
+  const std::string path = win::RegistryDatabasePath();
+  const std::string good = ReadFile(path);
+  std::string newer;
+  {
+    const std::string other = test::TempDir("newer") + "/registry.db";
+    WriteFile(other, good);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    newer = ReadFile(other);
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool setAside;
+    LONG code;
+  } cases[] = {
+      {"garbage", std::string(8192, '\x5A'), true, ERROR_SUCCESS},
+      {"truncated to half", good.substr(0, good.size() / 2), true, ERROR_SUCCESS},
+      {"sound", good, false, ERROR_SUCCESS},
+      {"a newer format", newer, false, ERROR_BADDB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.bytes);
+    std::string aside = "unchanged";
+    EXPECT_EQ(win::SetDamagedRegistryAside(&aside), c.code);
+    if (c.setAside) {
+      EXPECT_EQ(aside.rfind(path + ".damaged-", 0), 0u) << aside;
+      EXPECT_TRUE(ReadFile(aside) == c.bytes) << "the damaged file was changed";
+      HKEY fresh = CreateKey("Software\\StoreTest\\Fresh");  // a new, empty registry
+      ASSERT_NE(fresh, nullptr);
+      DWORD v = 0;
+      EXPECT_EQ(SetDword(fresh, "new", 1), ERROR_SUCCESS);
+      EXPECT_EQ(RegQueryValueExA(fresh, "v1", nullptr, nullptr, nullptr, &v), ERROR_FILE_NOT_FOUND);
+      RegCloseKey(fresh);
+      unlink(aside.c_str());
+    } else {
+      EXPECT_EQ(aside, "");
+      EXPECT_TRUE(ReadFile(path) == c.bytes) << "a sound or newer file was set aside or changed";
+    }
+    win::CloseRegistryConnection();
+    for (const char* end : {"", "-wal", "-shm"}) unlink((path + end).c_str());
+  }
+}
+
 }  // namespace
 
 // An empty or missing database whose log still holds commits is not a new registry: every call fails, naming

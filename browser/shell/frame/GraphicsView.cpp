@@ -401,6 +401,7 @@ void CGraphicsView::UpdatePageState(const CString& address) {
   if (frame && address.Find("EYPDURLS.html.html") < 0) {
     if (CHistoryView* history = frame->GetHistoryView()) history->Add(summary.Title, address);
   }
+  if (announcer_) announcer_->SayHeld();
 
   const bool titleSaid = titleChanged_ && announcer_ && lastTitle_ == summary.Title;
   if (titleSaid) announcer_->SpeakAndShow(summary.Title, /*flush=*/false);

@@ -2,10 +2,17 @@
 // document template that makes the first frame.
 #include "browser/shell/frame/ZelApp.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "browser/reader/Announcer.h"
 #include "browser/shell/system/FileTypeGuard.h"
 #include "browser/shell/frame/GraphicsView.h"
 #include "browser/shell/frame/MainFrame.h"
@@ -43,6 +50,19 @@ BOOL CALLBACK ZelFindBrowser(HWND window, LPARAM param) {
     return FALSE;
   }
   return TRUE;
+}
+
+// Runs a program of the program folder with these arguments and waits for it; whether it ended with 0.
+bool ZelRunSetUpStep(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -88,6 +108,13 @@ bool CZelApp::WriteHandOff(const CString& address) {
   return written == ERROR_SUCCESS;
 }
 
+bool CZelApp::RegisterInstallation() {
+  // The set-up's own steps (scripts/install): the web-access component's classes, then the speech runtime.
+  const std::string folder = zelora::station::ProgramDir();
+  return ZelRunSetUpStep({folder + "/regsvr", "/s", folder + "/OrvDax.so"}) &&
+         ZelRunSetUpStep({folder + "/tts/tsisetup"});
+}
+
 std::string CZelApp::DamagedSettingsStore() {
   HKEY key = nullptr;
   const LONG error = RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key);
@@ -96,19 +123,34 @@ std::string CZelApp::DamagedSettingsStore() {
   return zelora::station::StationDir() + "/registry.db";
 }
 
+CString CZelApp::StoreText(UINT id, const std::string& store, const std::string& aside) {
+  char format[512] = {};
+  ::LoadStringA(reinterpret_cast<HINSTANCE>(::GetModuleHandleA(nullptr)), id, format, sizeof format);
+  CString text;
+  text.Format(format, store.c_str(), aside.c_str());
+  return text;
+}
+
 BOOL CZelApp::InitInstance() {
   CMainFrame::RegisterMessages();
 
-  // Settings that cannot be read are never run on (nor written over): the user hears which file it is.
+  // A damaged settings store is set aside whole (nothing of it is lost) and the browser starts on new settings;
+  // the user hears so once the first page is shown. One that cannot be set aside (a store of a newer build, or
+  // a folder that cannot be written) is never run on nor written over: the user is told which file it is.
+  CString storeMessage;
   if (const std::string store = DamagedSettingsStore(); !store.empty()) {
-    char format[512] = {};
-    ::LoadStringA(reinterpret_cast<HINSTANCE>(::GetModuleHandleA(nullptr)), kIdsStoreDamaged, format, sizeof format);
-    CString text;
-    text.Format(format, store.c_str());
-    std::fprintf(stderr, "zel: %s\n", text.GetString());
-    outcome_ = Outcome::kStoreDamaged;
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
-    return FALSE;
+    std::string aside;
+    const bool setAside = zelora::win::SetDamagedRegistryAside(&aside) == ERROR_SUCCESS && !aside.empty();
+    // The new store holds nothing of the installation yet: it is made again, as the set-up made it.
+    if (setAside && !RegisterInstallation())
+      std::fprintf(stderr, "zel: the installation could not be registered again\n");
+    storeMessage = StoreText(setAside ? kIdsStoreSetAside : kIdsStoreDamaged, store, aside);
+    std::fprintf(stderr, "zel: %s\n", storeMessage.GetString());
+    if (!setAside) {
+      outcome_ = Outcome::kStoreDamaged;
+      AfxMessageBox(storeMessage, MB_OK | MB_ICONERROR);
+      return FALSE;
+    }
   }
 
   bool handOff = false;
@@ -142,6 +184,9 @@ BOOL CZelApp::InitInstance() {
                                         RUNTIME_CLASS(CGraphicsView)));
   outcome_ = Outcome::kFirstInstance;
   OnFileNew();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && !storeMessage.IsEmpty()) {
+    if (CAnnouncer* announcer = frame->GetAnnouncer()) announcer->Hold(storeMessage);
+  }
   return TRUE;
 }
 

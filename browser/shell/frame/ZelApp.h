@@ -27,8 +27,10 @@ class CZelApp : public CWinApp {
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnAppAbout();
 
-  // The program's own text said when the settings store (the registry) cannot be read, with %s its file.
+  // The program's own texts said when the settings store (the registry) cannot be read: it is left as it is
+  // (%s its file), or it was set aside (%s its file, then %s the name it was given).
   static constexpr UINT kIdsStoreDamaged = 57345;
+  static constexpr UINT kIdsStoreSetAside = 57346;
 
   // What start-up decided (tests read it).
   enum class Outcome { kNone, kHandedOff, kFirstInstance, kStoreDamaged };
@@ -46,11 +48,15 @@ class CZelApp : public CWinApp {
   static bool WriteHandOff(const CString& address);
   // The file of the settings store when it is damaged or not a settings store at all, else "".
   static std::string DamagedSettingsStore();
+  // Registers the installation in a new settings store as the set-up does; false when a step failed.
+  static bool RegisterInstallation();
 
  protected:
   DECLARE_MESSAGE_MAP()
 
  private:
+  static CString StoreText(UINT id, const std::string& store, const std::string& aside);
+
   Outcome outcome_ = Outcome::kNone;
 };
 

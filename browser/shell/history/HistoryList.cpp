@@ -86,28 +86,36 @@ void CHistoryList::Erase(int index) {
   if (index >= 0 && index < Count()) entries_.erase(entries_.begin() + index);
 }
 
-int CHistoryList::Load(int maxDays, time_t now) {
+int CHistoryList::Load(int maxDays, time_t now, int maxEntries) {
+  cut_ = false;
   if (path_.empty()) return 0;
   FILE* file = zelora::win::OpenFile(path_.c_str(), "rb");
   if (!file) {
     // Something is there that could not be opened: it is left alone.
+    unreadableError_ = errno;
     struct stat st;
     const std::string real = zelora::win::MapPath(path_, zelora::win::PathUse::kRead);
     unreadable_ = lstat(path_.c_str(), &st) == 0 || (!real.empty() && lstat(real.c_str(), &st) == 0);
     return 0;
   }
-  int added = 0;
+  int added = 0, entries = 0, unreadEntries = 0;
   std::string lines[4];  // title, time, address, visit count
   for (;;) {
+    if (entries == maxEntries || unreadEntries == maxEntries) {
+      cut_ = getc(file) != EOF;  // anything more is more than is kept
+      break;
+    }
     int got = 0;
     while (got < 4 && zelora::speech::ReadWholeLine(file, &lines[got])) ++got;
     if (got == 0) break;
     const int visits = got == 4 ? VisitCount(lines[3]) : 0;
     if (got < 4 || !IsTimeLine(lines[1]) || visits == 0) {
       unread_.insert(unread_.end(), lines, lines + got);  // kept as it was for the next save
+      ++unreadEntries;
       if (got < 4) break;
       continue;
     }
+    ++entries;
     struct tm local {};
     local.tm_year = TimeField(lines[1], 0, 4) - 1900;
     local.tm_mon = TimeField(lines[1], 5, 2) - 1;
@@ -125,8 +133,15 @@ int CHistoryList::Load(int maxDays, time_t now) {
   return added;
 }
 
-bool CHistoryList::Save() const {
-  if (path_.empty() || unreadable_) return false;
+bool CHistoryList::Save(int* error) const {
+  int ignored = 0;
+  if (!error) error = &ignored;
+  *error = 0;
+  if (path_.empty()) return false;
+  if (unreadable_) {
+    *error = unreadableError_;
+    return false;
+  }
   const size_t slash = path_.find_last_of("/\\");
   if (slash != std::string::npos) {
     const std::string folder = path_.substr(0, slash);  // the user's folder, in the data folder
@@ -136,21 +151,30 @@ bool CHistoryList::Save() const {
   }
   const std::string temporary = path_ + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
   FILE* file = zelora::win::OpenFile(temporary.c_str(), "wb");
-  if (!file) return false;
+  if (!file) {
+    *error = errno;
+    return false;
+  }
+  // Each step after a failed one is still taken (the file is closed), and the first failure is the reason.
   bool ok = true;
+  auto step = [&](bool done) {
+    if (!done && ok) *error = errno ? errno : EIO;
+    ok = ok && done;
+  };
   for (const CHistoryEntry& e : entries_) {
     const std::string text = e.title.Str() + "\r\n" + FileTime(e.time) + "\r\n" + e.address.Str() + "\r\n" +
                              std::to_string(e.visits) + "\r\n";
-    ok = ok && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (ok) step(fwrite(text.data(), 1, text.size(), file) == text.size());
   }
   for (const std::string& line : unread_) {
     const std::string text = line + "\r\n";
-    ok = ok && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (ok) step(fwrite(text.data(), 1, text.size(), file) == text.size());
   }
-  ok = (fflush(file) == 0) && ok;
-  ok = (fsync(fileno(file)) == 0) && ok;
-  ok = (fclose(file) == 0) && ok;
-  if (!ok || !MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  step(fflush(file) == 0);
+  step(fsync(fileno(file)) == 0);
+  step(fclose(file) == 0);
+  if (ok) step(MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING));
+  if (!ok) {
     DeleteFileA(temporary.c_str());
     return false;
   }

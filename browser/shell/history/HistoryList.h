@@ -15,6 +15,9 @@
 //   on; its lines are kept as they were and written back after the entries at every save, so that no save
 //   loses what was not read. A file that exists but cannot be opened is never saved over. Clearing the list
 //   drops those lines too.
+// - Reading takes at most as many entries as the list keeps, and as many entries' worth of lines it cannot read:
+//   a file that holds more (a damaged file, or one that was not written by this program) is cut there; what
+//   follows is not read, and is gone at the next save.
 #pragma once
 
 #include <string>
@@ -51,14 +54,18 @@ class CHistoryList {
     entries_.clear();
     unread_.clear();
     unreadable_ = false;
+    cut_ = false;
   }
 
   // Reads the file, appending its entries that are fewer than `maxDays` whole days older than `now`;
-  // entries that cannot be read are kept aside (see above). Returns the number appended.
-  int Load(int maxDays, time_t now);
+  // entries that cannot be read are kept aside (see above). At most `maxEntries` entries are read, and as
+  // many entries' worth of lines that cannot be read (see above). Returns the number appended.
+  int Load(int maxDays, time_t now, int maxEntries);
+  // Whether the last Load left part of the file unread because it held more than it may.
+  bool WasCut() const { return cut_; }
   // Writes every entry, then the lines that could not be read; false (the old file kept) when the file
-  // cannot be written, or when it could not be read.
-  bool Save() const;
+  // cannot be written, or when it could not be read, with the reason (an errno value) in *error.
+  bool Save(int* error = nullptr) const;
   // The lines of the file that could not be read as entries, kept for the next save.
   const std::vector<std::string>& UnreadLines() const { return unread_; }
 
@@ -67,6 +74,8 @@ class CHistoryList {
   std::vector<CHistoryEntry> entries_;
   std::vector<std::string> unread_;
   bool unreadable_ = false;  // the file is there but could not be opened
+  int unreadableError_ = 0;  // and why (errno)
+  bool cut_ = false;
 };
 
 ZELORA_API_END

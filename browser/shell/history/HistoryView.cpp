@@ -1,6 +1,7 @@
 #include "browser/shell/history/HistoryView.h"
 
 #include <cstring>
+#include <string>
 
 #include "browser/reader/Announcer.h"
 #include "speech_services/settings/ResourceStrings.h"
@@ -9,6 +10,7 @@
 #include "win/keys.h"
 #include "win/language.h"
 #include "win/time.h"
+#include "zelres/StringIds.h"
 
 namespace {
 
@@ -183,14 +185,32 @@ void CHistoryView::LoadHistory() {
   CListCtrl& list = GetListCtrl();
   list.DeleteAllItems();
   const int days = settings_ ? settings_->GetInt(IntSetting::kHistoryEntries) : 25;
-  list_.Load(days, now_());
-  for (int i = 0; i < list_.Count(); ++i) {
-    InsertRow(i, list_.At(i));
-    Select(i);
+  list_.Load(days, now_(), kMaxRows);
+  // In one pass: the rows, then the last one selected, as selecting each row in turn would leave it.
+  for (int i = 0; i < list_.Count(); ++i) InsertRow(i, list_.At(i));
+  if (list_.Count() > 0) Select(list_.Count() - 1);
+  if (list_.WasCut() && announcer_) {
+    const std::string kept = std::to_string(kMaxRows);
+    announcer_->Hold(CString(FormatResText(LoadResString(StringId::kHistoryCut), {list_.Path(), kept, kept})));
   }
 }
 
-bool CHistoryView::SaveHistory() { return list_.Save(); }
+bool CHistoryView::SaveHistory() {
+  int error = 0;
+  if (list_.Save(&error)) {
+    saveFailureSaid_ = false;
+    return true;
+  }
+  // Once, until a save goes through again: the visits of this session are being lost. Said with the page
+  // shown next (a visit's save comes just before it is said), as the load of a page stops speech.
+  if (!saveFailureSaid_ && !list_.Path().empty()) {
+    saveFailureSaid_ = true;
+    const CString text(FormatResText(LoadResString(StringId::kHistoryNotSaved), {list_.Path(), strerror(error)}));
+    Status(text);
+    if (announcer_) announcer_->Hold(text);
+  }
+  return false;
+}
 
 // ---- The text view's history keys --------------------------------------------------------------------------
 

@@ -9,6 +9,11 @@
 // - The file name given for an empty-titled ".txt" page is the text after the address's last '/' or '\'.
 // - The list moves of the keys (Up, Down, Page Up, Page Down, Home, End) are made by the view itself, so the
 //   spoken row is always the row the key reached.
+// - Loading puts every row in, then selects the last one (as selecting each row in turn, which costs a pass
+//   over the rows each time, would leave it). A file that holds more than the list keeps is cut to it
+//   (CHistoryList), and the user hears so once the first page is shown.
+// - A save that fails (a full disk, a folder that cannot be written) is shown, and said with the next page, once
+//   until a save goes through again: the visits of the session are being lost.
 #pragma once
 
 #include <ctime>
@@ -94,6 +99,7 @@ class CHistoryView : public CHistoryViewEx, public IReaderHistory {
   bool shift_ = false;
   bool alt_ = false;
   bool initialised_ = false;
+  bool saveFailureSaid_ = false;
   IHistoryFrame* frame_ = nullptr;
   CSettings* settings_ = nullptr;
   CAnnouncer* announcer_ = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "win/files.h"
 #include "win/text.h"
 #include "zelora/log.h"
 
@@ -371,7 +372,7 @@ bool CRegFile::Parse(const std::string& bytes, std::vector<RegistryBatchWrite>* 
 CRegFile::Result CRegFile::Export(const std::string& path) {
   std::string bytes;
   if (!Render(&bytes)) return Result::kUnreadable;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = zelora::win::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return Result::kWriteFailed;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -384,7 +385,7 @@ CRegFile::Result CRegFile::Export(const std::string& path) {
 }
 
 CRegFile::Result CRegFile::Import(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = zelora::win::OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return Result::kUnreadable;
   struct stat st{};
   std::string bytes;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "tts/Languages.h"
+#include "win/files.h"
 
 namespace zelora::tts {
 
@@ -66,7 +67,7 @@ bool EspeakVoiceTable::IsIdentifier(const std::string& id) {
 
 bool EspeakVoiceTable::Read(const std::string& file, const std::string& key, Voices* voices) {
   if (key.empty()) return false;
-  FILE* f = fopen(file.c_str(), "re");
+  FILE* f = win::OpenRegularStream(file, "r");
   if (!f) return false;
   std::string text;
   char buf[4096];
@@ -104,7 +105,7 @@ bool EspeakVoiceTable::Write(const std::string& file, const std::string& key, co
     text += std::to_string(value) + " " + id + "\n";
   }
   const std::string temporary = file + ".new" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = win::OpenRegularFile(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return false;
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   if (close(fd) != 0 || !written || rename(temporary.c_str(), file.c_str()) != 0) {

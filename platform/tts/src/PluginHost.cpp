@@ -434,7 +434,7 @@ class RuntimeSynthesizer : public Synthesizer {
 // A read-only mapping of a one-file image whose size equals the total in its header, or null.
 const void* MapImage(const std::string& path) {
   const std::string real = win::MapFullPath(path, win::PathUse::kRead);
-  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = win::OpenRegularFile(real, O_RDONLY);
   if (fd < 0) return nullptr;
   struct stat st{};
   void* m = MAP_FAILED;

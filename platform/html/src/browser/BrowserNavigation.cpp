@@ -334,30 +334,35 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
     bytes = made;
     charset = "utf-8";
   }
-  const bool local = Address::Scheme(page.finalUrl) == u"file";
-  std::vector<std::u16string> missing;
+  auto missing = std::make_shared<std::vector<std::u16string>>();
   PageSource source;
   source.bytes = bytes;
   source.url = page.finalUrl;
   source.charset = charset;
-  source.styleSheets = [&](const std::u16string& url) -> std::optional<StyleSheetBytes> {
+  // The document keeps this for the sheets its script links later, when the load may be long over: it holds
+  // nothing of this call, and once the navigation has ended it gives nothing more.
+  source.styleSheets = [weak = std::weak_ptr<Navigation>(nav), pageUrl = page.finalUrl, options = options_,
+                        missing](const std::u16string& url) -> std::optional<StyleSheetBytes> {
+    std::shared_ptr<Navigation> nav = weak.lock();
+    if (!nav) return std::nullopt;
     auto it = nav->sheets.find(url);
     if (it != nav->sheets.end()) return it->second;
     std::u16string scheme = Address::Scheme(url);
     if (scheme == u"file") {
       std::optional<StyleSheetBytes> sheet;
-      if (local) {  // only a local page links local sheets
+      // A page takes no local file, and a local page none from outside its own folder.
+      if (Origin::InFolderOf(url, pageUrl)) {
         LoadRequest r;
         r.url = url;
         r.budget = nav->request.budget;
         std::atomic<bool> never{false};
-        LoadResult got = Loader::Fetch(r, options_, never);
+        LoadResult got = Loader::Fetch(r, options, never);
         if (got.Ok()) sheet = StyleSheetBytes{std::move(got.body), std::move(got.charset)};
       }
       nav->sheets[url] = sheet;
       return sheet;
     }
-    if ((scheme == u"http" || scheme == u"https") && nav->sheetPasses < kMaxSheetPasses) missing.push_back(url);
+    if ((scheme == u"http" || scheme == u"https") && nav->sheetPasses < kMaxSheetPasses) missing->push_back(url);
     return std::nullopt;
   };
   ComPtr<IHTMLDocument2> doc;
@@ -373,13 +378,13 @@ void BrowserCore::BuildDocument(const std::shared_ptr<Navigation>& nav) {
       if (!src.empty()) source.styleSheets(d->Resolve(src));
     }
   }
-  std::sort(missing.begin(), missing.end());
-  missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-  if (!missing.empty()) {
+  std::sort(missing->begin(), missing->end());
+  missing->erase(std::unique(missing->begin(), missing->end()), missing->end());
+  if (!missing->empty()) {
     ++nav->sheetPasses;
-    nav->sheetsPending = missing.size();
+    nav->sheetsPending = missing->size();
     uint64_t id = nav->id;
-    for (const std::u16string& url : missing) {
+    for (const std::u16string& url : *missing) {
       LoadRequest r;
       r.url = url;
       r.referrer = Referrer(page.finalUrl, url);

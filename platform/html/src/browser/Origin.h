@@ -6,7 +6,9 @@
 // - An http or https document's origin is its scheme, host name (in lower case) and port (the scheme's
 //   default when none is given).
 // - Each file: document is an origin of its own (its path), so that a local page reads no other local file
-//   through script; a local page may still show the files of its own folder and below in its frames.
+//   through script; a local page may still show the files of its own folder and below in its frames, and take
+//   its script files and style sheets from there (from nowhere else: their values would reach its script). A
+//   page of any other scheme takes no local file at all.
 // - about:blank takes the origin of the document around its frame; at the top, and for every other scheme,
 //   the origin is empty, which equals no origin (not even another empty one).
 #pragma once

@@ -277,6 +277,19 @@ void ResetCurrentDirectoryForTesting();
 FILE* OpenFile(const char* path, const char* mode);
 FILE* OpenFile(const char16_t* path, const char16_t* mode);
 
+// ---- Opening a file of the user's folders ----
+//
+// The one way every reader and writer of the user's data folder, of the station and of the virtual program folder
+// opens a file by its Linux path (the layer's own file functions above use it too). Anyone who can write those
+// folders may put a named pipe, a device or a socket in a file's place, and a plain open(2) of a pipe waits for
+// ever for the other end: here only a regular file is opened (a folder too when `flags` holds O_DIRECTORY), and
+// the open never waits. Anything else fails at once with errno ENXIO (EISDIR for a folder), and a device is
+// never opened at all. The descriptor is close-on-exec and blocks as usual once it is open.
+int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0600);
+// The same as a stream, with fopen's modes "r", "w" and "a" (with or without 'b', which changes nothing here, and
+// '+'); null with errno set on failure.
+FILE* OpenRegularStream(const std::string& path, const char* mode);
+
 }  // namespace zelora::win
 
 // ---- Files ----

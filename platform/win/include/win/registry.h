@@ -18,7 +18,8 @@
 // - Commits are not forced to disk one by one (the platform flushes its hives lazily too); RegFlushKey
 //   checkpoints the log into the database file.
 // - On first use in a process the database is checked (that it is this registry's database and that its
-//   pages are sound). A damaged or unreadable file is never repaired or replaced: every call then fails with
+//   pages are sound). A damaged or unreadable file is never repaired, nor replaced unless a program asks for it
+//   to be set aside (SetDamagedRegistryAside, below): every call fails with
 //   ERROR_BADDB (not a registry database, or a newer format), ERROR_REGISTRY_CORRUPT (damaged pages),
 //   ERROR_CANTOPEN (cannot be opened), ERROR_REGISTRY_IO_FAILED (input/output error) or ERROR_DISK_FULL, and
 //   the next call tries again, so a repaired file is picked up without restarting. An empty file is a new
@@ -335,6 +336,13 @@ std::string RegistryDatabasePath();
 void CloseRegistryConnection();
 // How long a call waits for another process's write before failing with ERROR_BUSY (default 10000 ms).
 void SetRegistryBusyTimeout(DWORD ms);
+// Sets the database of this process's station aside when it is damaged (ERROR_REGISTRY_CORRUPT) or is no registry
+// database at all (ERROR_BADDB; a registry of a newer format is left alone): its file is renamed
+// "registry.db.damaged-<YYYYMMDD-HHMMSS>" (with its log beside it, that name and "-wal"), so that nothing of it is
+// lost, and the next call begins a new, empty registry. ERROR_SUCCESS with the new name in *aside when it was set
+// aside, ERROR_SUCCESS with an empty name when the database is sound (or new); otherwise the error that keeps it
+// where it is.
+LONG SetDamagedRegistryAside(std::string* aside);
 
 }  // namespace zelora::win
 

@@ -49,7 +49,7 @@ FILE* CrtOpen(const std::string& name, std::string_view mode) {
   if (kind == 'w') flags |= O_CREAT | O_TRUNC;
   if (kind == 'a') flags |= O_CREAT | O_APPEND;
   if (exclusive && kind == 'w') flags |= O_EXCL;
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+  int fd = OpenRegularFile(path, flags);
   if (fd < 0) {
     int e = errno;
     filekit::SetErrorFromErrno(e, path);

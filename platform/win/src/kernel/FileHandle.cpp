@@ -88,7 +88,7 @@ HANDLE OpenFileHandle(const std::string& systemName, DWORD access, DWORD disposi
   if (path.empty()) return INVALID_HANDLE_VALUE;
   if (flags & FILE_FLAG_WRITE_THROUGH) oflags |= O_DSYNC;
   mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
-  int fd = open(path.c_str(), oflags | O_CLOEXEC, mode);
+  int fd = OpenRegularFile(path, oflags, mode);
   if (fd < 0 && errno == EACCES && access == 0) fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);

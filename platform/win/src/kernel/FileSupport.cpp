@@ -30,6 +30,7 @@ DWORD ErrorFromErrno(int err) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ENXIO:  // not a file (a pipe, a device or a socket in its place)
     case ETXTBSY: return ERROR_ACCESS_DENIED;
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
@@ -230,7 +231,8 @@ void SyncFolder(const std::string& path) {
   }
 }
 
-// Puts the finished temporary file in place. With `noReplace` an existing target stays (EEXIST).
+}  // namespace
+
 bool PutInPlace(const std::string& temp, const std::string& target, bool noReplace) {
   if (!noReplace) return rename(temp.c_str(), target.c_str()) == 0;
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -241,10 +243,8 @@ bool PutInPlace(const std::string& temp, const std::string& target, bool noRepla
   return true;
 }
 
-}  // namespace
-
 bool CopyRegularFile(const std::string& from, const std::string& to, bool failIfExists) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = OpenRegularFile(from, O_RDONLY);
   if (in < 0) {
     SetErrorFromErrno(errno, from);
     return false;
@@ -333,7 +333,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
   char buf[65536];
   for (;;) {

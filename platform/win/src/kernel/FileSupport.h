@@ -109,6 +109,8 @@ bool StatByName(const std::string& name, PathUse use, std::string& path, struct 
 // Copies a regular file atomically (temporary file beside the target, flushed, renamed). Keeps the source's
 // mode and last-write time. With `failIfExists` an existing target is left alone (ERROR_FILE_EXISTS).
 bool CopyRegularFile(const std::string& from, const std::string& to, bool failIfExists);
+// Renames `from` to `target`. With `noReplace` an existing target stays (false, errno EEXIST).
+bool PutInPlace(const std::string& from, const std::string& target, bool noReplace);
 // Writes `data` to `path` atomically (temporary file beside it, flushed, renamed, folder flushed). A new file
 // gets `mode`; an existing one keeps its mode.
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode = 0600);

@@ -159,4 +159,6 @@ void CloseRegistryConnection() { RegistryStore::The().Close(); }
 
 void SetRegistryBusyTimeout(DWORD ms) { RegistryStore::The().SetBusyTimeout(ms); }
 
+LONG SetDamagedRegistryAside(std::string* aside) { return RegistryStore::The().SetAsideIfDamaged(aside); }
+
 }  // namespace zelora::win

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "FileSupport.h"
+#include "win/files.h"
 #include "win/station.h"
 #include "zelora/log.h"
 
@@ -284,7 +287,7 @@ LONG RegistryStore::OpenDatabaseLocked() {
     return ERROR_REGISTRY_CORRUPT;
   }
   // Created here so that it is private to the user from the start; SQLite gives its log files the same mode.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = zelora::win::OpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW);
   if (fd < 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_CANTOPEN;
   ::close(fd);
 
@@ -297,7 +300,8 @@ LONG RegistryStore::OpenDatabaseLocked() {
   int64_t objects = 0, version = 0;
   if ((rc = RunInt(db_, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) return MapCode(rc);
   if ((rc = RunInt(db_, "PRAGMA user_version", &version)) != SQLITE_OK) return MapCode(rc);
-  if (version > kSchemaVersion || (version == 0 && objects > 0)) return ERROR_BADDB;
+  newer_ = version > kSchemaVersion;
+  if (newer_ || (version == 0 && objects > 0)) return ERROR_BADDB;
   if (objects > 0) {
     std::string check;
     if ((rc = RunText(db_, "PRAGMA integrity_check(1)", &check)) != SQLITE_OK) return MapCode(rc);
@@ -361,6 +365,43 @@ LONG RegistryStore::OpenDatabaseLocked() {
     atexit([] { RegistryStore::The().Close(); });
   }
   return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::SetAsideIfDamaged(std::string* aside) {
+  aside->clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Processes doing this at once take turns on the station folder's lock, and each looks at what is there when
+  // its turn comes: a store that another one has just begun is never taken for the damaged one.
+  const int guard = open(station::StationDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (guard >= 0) flock(guard, LOCK_EX);
+  CloseLocked();
+  newer_ = false;
+  LONG e = EnsureOpenLocked();
+  if (e == ERROR_REGISTRY_CORRUPT || (e == ERROR_BADDB && !newer_)) {
+    CloseLocked();
+    const std::string path = Path();
+    char stamp[32];
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // A new name, never one in use: the damaged file, and its log beside it, are kept whole.
+    std::string name = path + ".damaged-" + stamp;
+    for (int n = 2; !filekit::PutInPlace(path, name, /*noReplace=*/true); ++n) {
+      if (errno != EEXIST || n > 100) {
+        e = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
+        if (guard >= 0) close(guard);
+        return e;
+      }
+      name = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    }
+    rename((path + "-wal").c_str(), (name + "-wal").c_str());
+    unlink((path + "-shm").c_str());  // the log's index, made again from the log
+    *aside = name;
+    e = ERROR_SUCCESS;
+  }
+  if (guard >= 0) close(guard);  // and its lock with it
+  return e;
 }
 
 template <class F>

@@ -105,6 +105,8 @@ class RegistryStore {
   void Close();
   void SetBusyTimeout(DWORD ms);
   std::string Path();
+  // SetDamagedRegistryAside (win/registry.h).
+  LONG SetAsideIfDamaged(std::string* aside);
 
  private:
   RegistryStore() = default;
@@ -141,6 +143,7 @@ class RegistryStore {
   std::vector<sqlite3_stmt*> statements_;
   DWORD busyMs_ = 10000;
   bool broken_ = false;  // a step found the file damaged: the connection is dropped when the call ends
+  bool newer_ = false;   // the last open found a database of a newer format
   bool atExitRegistered_ = false;
   RegistryChanges changes_;
   bool changesFailureTold_ = false;

@@ -10,6 +10,7 @@
 #include "UserCommon.h"
 #include "UserStation.h"
 #include "win/clipboard.h"
+#include "win/files.h"
 #include "win/memory.h"
 #include "win/station.h"
 #include "win/text.h"
@@ -24,7 +25,7 @@ constexpr size_t kMaxClipboardBytes = 64u << 20;
 std::string DataPath() { return zelora::station::VolatileDir() + "/" + zelora::station::VolatileName("user", "clipboard"); }
 
 bool ReadText(std::u16string* out) {
-  int fd = open(DataPath().c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(DataPath(), O_RDONLY);
   if (fd < 0) return false;
   std::string bytes;
   char buf[65536];
@@ -38,7 +39,7 @@ bool ReadText(std::u16string* out) {
 bool WriteText(const std::u16string& text) {
   const std::string path = DataPath();
   const std::string tmp = path + ".new";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = OpenRegularFile(tmp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
   const char* p = reinterpret_cast<const char*>(text.data());
   size_t left = text.size() * 2;
