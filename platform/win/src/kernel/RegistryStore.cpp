@@ -397,6 +397,11 @@ LONG RegistryStore::SetAsideIfDamaged(std::string* aside) {
     }
     rename((path + "-wal").c_str(), (name + "-wal").c_str());
     unlink((path + "-shm").c_str());  // the log's index, made again from the log
+    // What other processes kept of the old file is no longer the store: told as a write is.
+    if (changes_.Attached()) {
+      changes_.BeginWrite();
+      changes_.EndWrite();
+    }
     *aside = name;
     e = ERROR_SUCCESS;
   }
