@@ -4,6 +4,7 @@
 // table of a hundred thousand cells, a page of entities.
 #include <QImage>
 #include <QPainter>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "HtmlDrawing.h"
@@ -55,6 +56,25 @@ TEST(HtmlDrawing, SectionsPlaceEveryElementWhereOneDrawingDoes) {
     EXPECT_NEAR(parted.boxes[i].height(), whole.boxes[i].height(), 0.5) << i;
   }
   EXPECT_NEAR(parted.size.height(), whole.size.height(), 0.5);
+}
+
+// Printing puts the whole page in one document: a paragraph laid out in pieces is printed as one paragraph.
+TEST(HtmlDrawing, PrintingShowsThePageWhateverItsSections) {
+  zelora::test::StartQt();
+  std::string page = "<h1>Title</h1><p>";
+  for (int i = 0; i < 40; ++i) page += "a long paragraph of words ";
+  page += "</p><ul><li>one<li>two</ul><p>last</p>";
+  auto doc = Parse(page);
+  std::vector<std::pair<int, std::string>> printed;
+  for (const DrawingSections sections : {DrawingSections{1u << 20, 1u << 20, 4}, DrawingSections{64, 2, 2}}) {
+    HtmlDrawing drawing;
+    drawing.Build(doc.Get(), kWidth, 1.0, HtmlDrawing::kMaxDrawnUnits, sections);
+    QTextDocument whole;
+    drawing.FillWhole(&whole);
+    printed.emplace_back(whole.blockCount(), whole.toPlainText().toStdString());
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  EXPECT_EQ(printed[0].first, 5);
 }
 
 // Markup of about `units` units of text of each kind of attack.

@@ -49,7 +49,8 @@ class DrawnSection {
   DrawnSection(const DrawnSection&) = delete;
   DrawnSection& operator=(const DrawnSection&) = delete;
 
-  // Fills a cursor's document with a stretch, after what it holds (the print of a whole page).
+  // Fills a cursor's document with a stretch, after what it holds (the print of a whole page); `firstBlock`:
+  // the stretch begins in the cursor's block (the document's first, or the block a piece before it began).
   static void Fill(QTextCursor* cursor, const Page& page, uint32_t start, uint32_t end, const html::DrawPart& part,
                    bool firstBlock, bool last);
   // The handler that draws object units as a box with their label, for a document's layout.

@@ -466,22 +466,26 @@ void HtmlDrawing::Paint(QPainter* painter, const QRectF& area, uint32_t selectio
   painter->restore();
 }
 
+void HtmlDrawing::FillWhole(QTextDocument* whole) {
+  whole->setUndoRedoEnabled(false);
+  whole->setDocumentMargin(DrawnSection::kPageMargin);
+  const DrawnSection::Page page = PageInfo();
+  QTextCursor cursor(whole);
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    const Section& s = sections_[i];
+    html::DrawPart part;
+    if (s.laid) part = s.laid->Part();
+    else if (describer_) describer_->Describe(s.start, s.end, &part);
+    // A piece of a long block goes on in the block the piece before it began.
+    DrawnSection::Fill(&cursor, page, s.start, s.end, part, /*firstBlock=*/i == 0 || s.continued,
+                       i + 1 == sections_.size());
+  }
+}
+
 void HtmlDrawing::Print(QPagedPaintDevice* device) {
   QTextDocument whole;
-  whole.setUndoRedoEnabled(false);
-  whole.setDocumentMargin(DrawnSection::kPageMargin);
   DrawnSection::RegisterObjects(&whole, objects_.get());
-  {
-    const DrawnSection::Page page = PageInfo();
-    QTextCursor cursor(&whole);
-    for (size_t i = 0; i < sections_.size(); ++i) {
-      const Section& s = sections_[i];
-      html::DrawPart part;
-      if (s.laid) part = s.laid->Part();
-      else if (describer_) describer_->Describe(s.start, s.end, &part);
-      DrawnSection::Fill(&cursor, page, s.start, s.end, part, /*firstBlock=*/i == 0, i + 1 == sections_.size());
-    }
-  }
+  FillWhole(&whole);
   whole.print(device);
   DrawnSection::UnregisterObjects(&whole, objects_.get());
 }

@@ -23,6 +23,7 @@
 class QObject;
 class QPagedPaintDevice;
 class QPainter;
+class QTextDocument;
 
 namespace zelora::mfc {
 
@@ -106,6 +107,8 @@ class HtmlDrawing {
   void Paint(QPainter* painter, const QRectF& area, uint32_t selectionStart, uint32_t selectionEnd);
   // Prints the drawing on pages of the device (at the page's own size, not zoomed): the whole page at once.
   void Print(QPagedPaintDevice* device);
+  // Fills an empty document with the whole page, as it is printed.
+  void FillWhole(QTextDocument* whole);
 
  private:
   struct Section {
