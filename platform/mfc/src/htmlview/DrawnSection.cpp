@@ -112,12 +112,13 @@ DrawnSection::DrawnSection(const Page& page, uint32_t start, uint32_t end, html:
   frame.setBottomMargin(0);
   doc_.rootFrame()->setFrameFormat(frame);
   RegisterObjects(&doc_, objects_);
+  // The width first: the text is laid out once, as it goes in.
+  doc_.setTextWidth(std::max<qreal>(1, textWidth));
   QTextCursor cursor(&doc_);
   Fill(&cursor, page, start, end, part_, /*firstBlock=*/true, last);
   // A piece of a block goes on from the one before without room between them.
   if (!continued && !part_.blocks.empty()) topMargin_ = BlockFormat(part_.blocks.front()).topMargin();
   bottomMargin_ = doc_.lastBlock().blockFormat().bottomMargin();
-  doc_.setTextWidth(std::max<qreal>(1, textWidth));
 }
 
 DrawnSection::~DrawnSection() {

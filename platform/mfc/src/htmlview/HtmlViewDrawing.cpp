@@ -16,6 +16,10 @@ namespace {
 
 constexpr uint64_t kMinRenderGapMs = 100;  // a page that keeps changing is drawn at most ten times a second
 constexpr uint64_t kRenderShare = 10;       // and takes at most a tenth of the window thread's time
+// The rest of the page is measured while the view is idle, in slices with a pause between them, so that keys,
+// speech and painting always come first.
+constexpr uint64_t kMeasureSliceMs = 8;
+constexpr int kMeasureGapMs = 2;
 constexpr std::u16string_view kHighlightAttribute = u"highlight";
 
 QRect Outer(const QRectF& r) { return r.toAlignedRect().adjusted(-3, -3, 3, 3); }
@@ -184,7 +188,7 @@ void HtmlViewDrawing::Render() {
   built_ = true;
   renderPending_ = false;
   Clamp();
-  if (!drawing_.Measured()) measure_->start(0);
+  if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
 }
 
 template <class F>
@@ -202,8 +206,12 @@ void HtmlViewDrawing::Anchored(F&& work) {
 }
 
 void HtmlViewDrawing::MeasureSome() {
-  Anchored([this] { drawing_.Measure(); });
-  if (!drawing_.Measured()) measure_->start(0);
+  const uint64_t began = ::GetTickCount64();
+  Anchored([&] {
+    while (drawing_.Measure() && ::GetTickCount64() - began < kMeasureSliceMs) {
+    }
+  });
+  if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
 }
 
 void HtmlViewDrawing::Current(bool page) {
@@ -218,7 +226,7 @@ void HtmlViewDrawing::Current(bool page) {
   const double zoom = ZoomFactor();
   if (zoom != drawing_.Zoom()) {
     Anchored([&] { drawing_.Layout(width_, zoom); });
-    if (!drawing_.Measured()) measure_->start(0);
+    if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
     overlayPending_ = true;
     Schedule(false);
     ::InvalidateRect(view_, nullptr, FALSE);
@@ -365,7 +373,7 @@ void HtmlViewDrawing::Resize(int width, int height) {
   height_ = std::max(0, height);
   if (built_) {
     Anchored([&] { drawing_.Layout(width_, drawing_.Zoom()); });
-    if (!drawing_.Measured()) measure_->start(0);
+    if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
     UpdateOverlay(false);
   }
 }
