@@ -6,8 +6,9 @@
 #   bench/LoadToPacketsBench.sh [build folder]
 #
 # Pages: the large pages of Debian's Python manual (python3.11-doc, fetched with `apt-get download` into the
-# build folder and unpacked there, never installed) and the benchmarks' generated pages. lynx is installed with
-# apt when missing. Each page is measured three times and the fastest run of each kind is kept.
+# build folder and unpacked there, never installed) and the benchmarks' generated pages, hostile ones among
+# them. lynx is installed with apt when missing. Each page is measured three times and the fastest run of each
+# kind is kept.
 #
 # For each page it prints, as times from Navigate2: NewDocuments, the first play batch, all packets
 # (CollectAllAsync to its last batch), the reading process's peak resident memory (whole, and its growth over
@@ -46,7 +47,9 @@ export ZELORA_STATION=$tmp/station QT_QPA_PLATFORM=offscreen
 "$bench" --pages "$tmp/pages"
 
 pages=("$doc/contents.html" "$doc/genindex-all.html" "$doc/library/os.html" "$doc/library/stdtypes.html"
-       "$tmp/pages/document.html" "$tmp/pages/ordinary.html" "$tmp/pages/table.html")
+       "$tmp/pages/document.html" "$tmp/pages/ordinary.html" "$tmp/pages/table.html"
+       "$tmp/pages/huge-bytes.html" "$tmp/pages/huge-paragraph.html" "$tmp/pages/huge-table.html"
+       "$tmp/pages/huge-entities.html")
 
 # The fastest of the runs of each measure (times in ms, memory in kB): "new first all growth lynx peak ...".
 measure() {
