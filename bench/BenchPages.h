@@ -1,5 +1,5 @@
 // Generated pages for the benchmarks: about 1 MB of ordinary content (optionally with tables and
-// preformatted text) and a table of 10 000 rows. The words come from a fixed pseudo-random sequence, so every
+// preformatted text), a table of 10 000 rows, and hostile pages of megabytes. The words come from a fixed pseudo-random sequence, so every
 // run sees the same pages.
 #pragma once
 
@@ -97,6 +97,31 @@ inline const std::string& TablePage() {
     return s;
   }();
   return page;
+}
+
+// The hostile pages a user may meet: 2 MB of bytes that are no UTF-8, one paragraph of 2 MB, a table of 900 000
+// cells and 1.6 million entities, each between two headings.
+enum class HugePageKind { kBytes, kParagraph, kTable, kEntities };
+inline std::string HugePage(HugePageKind kind) {
+  std::string body;
+  switch (kind) {
+    case HugePageKind::kBytes: body = "<p>" + std::string(2u << 20, '\xff'); break;
+    case HugePageKind::kParagraph:
+      body = "<p>";
+      while (body.size() < (2u << 20)) body += "words of one endless paragraph ";
+      break;
+    case HugePageKind::kTable:
+      body = "<table>";
+      for (int cell = 0; cell < 900000; ++cell) body += cell % 10 == 0 ? "<tr><td>x" : "<td>x";
+      body += "</table>";
+      break;
+    case HugePageKind::kEntities:
+      body = "<p>";
+      for (int i = 0; i < 1600000; ++i) body += "&amp;";
+      break;
+  }
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Huge</title></head><body><h1>Opening</h1>" +
+         body + "<h2>Closing</h2><p>Closing words</p></body></html>\n";
 }
 
 }  // namespace zelora::bench

@@ -54,13 +54,17 @@ void BM_HighlightMove(benchmark::State& state) {
   drawing.Build(doc.Get(), 1000, 1.0);
   // The elements with text, in document order: the highlight goes from each to the next.
   std::vector<zelora::html::ElementKey> elements;
-  for (const auto& run : drawing.Description().runs)
+  zelora::html::PageDrawing described;
+  zelora::html::DescribePage(doc.Get(), HtmlDrawing::kMaxDrawnUnits, &described);
+  for (const auto& run : described.runs)
     if (elements.empty() || elements.back() != run.element) elements.push_back(run.element);
   size_t i = 0;
   for (auto _ : state) {
     uint32_t s = 0, e = 0;
     zelora::html::ElementSpan(doc.Get(), elements[i], &s, &e);
-    benchmark::DoNotOptimize(drawing.SpanRects(s, e));
+    // As the view moves its highlight: the first line kept in sight, then the lines in sight.
+    const QRectF first = drawing.FirstRect(s, e);
+    benchmark::DoNotOptimize(drawing.SpanRects(s, e, first.top(), first.top() + 600));
     i = (i + elements.size() / 97 + 1) % elements.size();
   }
 }

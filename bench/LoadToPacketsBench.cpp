@@ -67,12 +67,18 @@ long StatusKb(const char* field) {
 
 int WritePages(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
+  using zelora::bench::HugePage;
+  using zelora::bench::HugePageKind;
   const struct {
     const char* name;
-    const std::string& page;
+    std::string page;
   } pages[] = {{"ordinary.html", zelora::bench::OrdinaryPage()},
                {"document.html", zelora::bench::DocumentPage()},
-               {"table.html", zelora::bench::TablePage()}};
+               {"table.html", zelora::bench::TablePage()},
+               {"huge-bytes.html", HugePage(HugePageKind::kBytes)},
+               {"huge-paragraph.html", HugePage(HugePageKind::kParagraph)},
+               {"huge-table.html", HugePage(HugePageKind::kTable)},
+               {"huge-entities.html", HugePage(HugePageKind::kEntities)}};
   for (const auto& p : pages) {
     std::ofstream out(dir / p.name, std::ios::binary);
     out << p.page;

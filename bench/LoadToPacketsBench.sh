@@ -7,8 +7,9 @@
 #
 # Pages: the large pages of Debian's documentation (the Python manual, python3.11-doc; R's manuals, r-doc-html;
 # Node's API reference, nodejs-doc; each fetched with `apt-get download` into the build folder and unpacked
-# there, never installed) and the benchmarks' generated pages. lynx is installed with apt when missing. Each page
-# is measured three times, the reader and lynx in turn, and the fastest run of each kind is kept.
+# there, never installed) and the benchmarks' generated pages, hostile ones among them. lynx is installed with
+# apt when missing. Each page is measured three times, the reader and lynx in turn, and the fastest run of each
+# kind is kept.
 #
 # For each page it prints, as times from the reading process's start (as lynx's whole process is timed):
 # NewDocuments, the first play batch, all packets (CollectAllAsync to its last batch); the reading process's
@@ -54,7 +55,9 @@ export ZELORA_STATION=$tmp/station QT_QPA_PLATFORM=offscreen
 pages=("$doc/contents.html" "$doc/genindex-all.html" "$doc/library/os.html" "$doc/library/stdtypes.html"
        "$doc/library/datetime.html" "$manual/root/usr/share/R/doc/manual/R-exts.html"
        "$manual/root/usr/share/doc/nodejs/api/all.html"
-       "$tmp/pages/document.html" "$tmp/pages/ordinary.html" "$tmp/pages/table.html")
+       "$tmp/pages/document.html" "$tmp/pages/ordinary.html" "$tmp/pages/table.html"
+       "$tmp/pages/huge-bytes.html" "$tmp/pages/huge-paragraph.html" "$tmp/pages/huge-table.html"
+       "$tmp/pages/huge-entities.html")
 
 # The fastest of the runs of each measure (times in ms, memory in kB): "new first all growth lynx peak held ...".
 measure() {

@@ -47,6 +47,25 @@ constexpr HRESULT (STDMETHODCALLTYPE IDaxPacketAttributes::*kClassAttribute[])(L
     &IDaxPacketAttributes::get_ListItem,     &IDaxPacketAttributes::get_Header,      &IDaxPacketAttributes::get_MetaText,
 };
 constexpr int kClassCount = 6;
+// The longest paragraph the view shows: a line that would make a paragraph longer begins a new one. The control
+// lays a paragraph out again, and finds the caret in it, at every insertion into it, so a page of one paragraph
+// of megabytes would hold the window for minutes.
+constexpr size_t kLongestParagraph = 8192;
+
+// Turns blanks into line breaks where the paragraph runs past kLongestParagraph bytes (`run`: its bytes before
+// the text); a blank and a line break are one byte and one position of the control alike.
+void BreakLongParagraph(std::string* text, size_t run) {
+  for (char& c : *text) {
+    if (c == '\n') {
+      run = 0;
+    } else if (run >= kLongestParagraph && (c == ' ' || c == '\t')) {
+      c = '\n';
+      run = 0;
+    } else {
+      ++run;
+    }
+  }
+}
 
 // The characters of a plain-text stream, handed to the control in blocks.
 struct TextSource {
@@ -228,12 +247,8 @@ std::string CTextView::BuildText(const CPacketLine& line, int* start, int* lengt
       *start += grow;
     else if (static_cast<int>(at) < firstEnd)
       *length += grow;
-    const Expansion value{c.index, static_cast<uint32_t>(shown.size())};
     // One entry per character: a node shown in two lines of a list is not counted twice.
-    bool known = false;
-    for (auto [i, end] = expansion_.equal_range(key); i != end && !known; ++i)
-      known = i->second.position == value.position;
-    if (!known) expansion_.emplace(key, value);
+    expansion_.try_emplace({key, static_cast<uint32_t>(c.index)}, static_cast<uint32_t>(shown.size()));
     out += shown;
     copied = at + 1;
   }
@@ -249,11 +264,12 @@ int CTextView::ExpansionBefore(const CNodePosition& position, int* width) const 
   if (node) node->Release();
   const uint32_t offset = static_cast<uint32_t>(position.GetOffsetInText());
   int extra = 0;
-  for (auto [i, end] = expansion_.equal_range(key); i != end; ++i) {
-    const uint32_t at = i->second.position, shown = i->second.length;
+  for (auto i = expansion_.lower_bound({key, 0}); i != expansion_.end() && i->first.first == key; ++i) {
+    const uint32_t at = i->first.second, shown = i->second;
+    if (at > offset) break;
     if (at < offset)
       extra += static_cast<int>(shown) - 1;
-    else if (at == offset)
+    else
       *width = static_cast<int>(shown);
   }
   return extra;
@@ -382,6 +398,8 @@ void CTextView::AppendText(const std::string& text, IDaxPacketAttributes* attrib
   pending_ += text;
   controlLength_ += ControlCharsOf(text);
   shownText_ += CString(text);
+  const size_t lastBreak = text.rfind('\n');
+  paragraphBytes_ = lastBreak == std::string::npos ? paragraphBytes_ + text.size() : text.size() - lastBreak - 1;
 }
 
 void CTextView::FlushPending() {
@@ -425,6 +443,8 @@ void CTextView::RenderLine(CLineRecord* record, RenderKind kind, bool first, lon
   else if (line && line->FollowsBlank() && !shownText_.IsEmpty() && !CPacketLine::IsBlank(shownText_.Str().back()) &&
            (text.empty() || !CPacketLine::IsBlank(text.front())))
     prefix = " ";
+  // A line joined to a paragraph that is long already, with no blank between, begins a paragraph of its own.
+  if (prefix.empty() && !shownText_.IsEmpty() && paragraphBytes_ >= kLongestParagraph) prefix = "\n";
   const int lineByteStart = shownText_.GetLength() + static_cast<int>(prefix.size());
   const int lineStart = controlLength_ + static_cast<int>(prefix.size());
   IUnknown* identity = Identity(node);
@@ -454,7 +474,9 @@ void CTextView::RenderLine(CLineRecord* record, RenderKind kind, bool first, lon
       if (length == 0) mode3Width_[2] = 1;
     }
   }
-  AppendText(prefix + text, attributes);
+  std::string shown = prefix + text;
+  BreakLongParagraph(&shown, paragraphBytes_);
+  AppendText(shown, attributes);
   if (kind != RenderKind::kDocument) {
     lineEnds_.push_back(controlLength_);
     lineStarts_.push_back(lineStart);
@@ -485,6 +507,7 @@ void CTextView::EmptyControl() {
   edit.SetSel(0, -1);
   edit.ReplaceSel("");
   shownText_.Empty();
+  paragraphBytes_ = 0;
   pending_.clear();
   shownControlEnd_ = 0;
   controlLength_ = 0;

@@ -228,16 +228,14 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   CHARFORMAT2 classFormats_[7]{};
   int classBuilt_ = 0;
   CEntityTable* entityTable_ = nullptr;
-  // A special character shown: its byte position in the line text and the length of its display text.
-  struct Expansion {
-    uint32_t position;
-    uint32_t length;
-  };
-  // Node identity -> the special characters of the node's lines.
-  std::multimap<uintptr_t, Expansion> expansion_;
+  // The special characters of the nodes' lines, in order: (node identity, byte position in the line text) ->
+  // the length of the character's display text. A line of many such characters costs a look-up each.
+  std::map<std::pair<uintptr_t, uint32_t>, uint32_t> expansion_;
   size_t searchIndex_ = 0;
   // The shown text's length in control positions, with the run not yet streamed in.
   int controlLength_ = 0;
+  // The bytes of the shown text since its last line break: the paragraph lines are added to.
+  size_t paragraphBytes_ = 0;
   // The end of what the control holds, and the run that is to follow it.
   int shownControlEnd_ = 0;
   std::string pending_;

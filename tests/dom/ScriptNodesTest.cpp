@@ -54,5 +54,21 @@ TEST(ScriptNodes, TheTextTheyHoldCountsAgainstThePagesMemory) {
   EXPECT_TRUE(alerting.alerts.empty());
 }
 
+// A copy of a huge tree is charged as it grows: it ends at the budget, long before the whole tree is copied.
+TEST(ScriptNodes, ACopyOfAHugeTreeEndsAtTheBudget) {
+  AlertingHost alerting;
+  ASSERT_TRUE(alerting.host);
+  std::u16string markup = u"<body>";
+  for (int i = 0; i < 100000; ++i) markup += u"<b>x</b>";
+  ComPtr<IHTMLDocument2> page;
+  ASSERT_EQ(CreateDocumentFromText(markup.c_str(), kAddress, page.Out()), S_OK);
+  Document* d = Document::From(page.Get());
+  d->SetMemoryBudget(std::make_shared<PageBudget>(size_t{1} << 20));
+  const size_t nodes = d->tree().NodeCount();
+  EXPECT_EQ(alerting.host->Run(d, u"document.body.cloneNode(true)", kAddress, nullptr), E_FAIL);
+  EXPECT_TRUE(d->OverMemoryBudget());
+  EXPECT_LT(d->tree().NodeCount() - nodes, nodes / 4);
+}
+
 }  // namespace
 }  // namespace zelora::html

@@ -300,6 +300,25 @@ const std::vector<Session>& Sessions() {
       {"Ctrl+U shows the page's source", "window:Second_page_-_ZEL ctrl+u", {"<h1>Second page heading</h1>"}},
       {"Shift+F1 opens the help's start page", "shift+F1", {"Zelora Help"}},
     }},
+    Session{"HugePages", {
+      // A hostile page of megabytes is shown and read (its title or its end heard), and zel answers its keys
+      // while the page is that big: the reading stops, and H jumps over the page's body to the heading after
+      // it, within the row's bound, not minutes later.
+      {"half a megabyte of bytes that are no UTF-8", "ctrl+o window:Open type:$/huge/bytes?500000 Return",
+       {"Huge page"}},
+      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
+      {"half a million entities, read to the end", "ctrl+o window:Open type:$/huge/entities?500000 Return",
+       {"Opening heading", "Closing words"}},
+      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
+      // Opened after another huge page, a table of three hundred thousand cells or one paragraph of a megabyte
+      // is not yet read, nor its title heard, within the bound on a loaded machine.
+      {"a table of three hundred thousand cells", "ctrl+o window:Open type:$/huge/table?300000 Return",
+       {"Huge page"}, "", {}, "", /*pending=*/true},
+      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}, "", {}, "", /*pending=*/true},
+      {"one paragraph of a megabyte", "ctrl+o window:Open type:$/huge/paragraph?1000000 Return", {"Huge page"}, "",
+       {}, "", /*pending=*/true},
+      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}, "", {}, "", /*pending=*/true},
+    }},
   };
   return sessions;
 }

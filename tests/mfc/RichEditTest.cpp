@@ -225,6 +225,40 @@ TEST(RichEdit, HeldDrawingEndsAsUnheld) {
   host.DestroyWindow();
 }
 
+// A paragraph wraps at the view's width, but for a run of thousands of characters with no place to break a line
+// (a hostile page's, whose wrapping would cost time that grows with the square of the run): it runs on as one
+// line.
+TEST(RichEdit, ARunTooLongToBreakIsNotWrapped) {
+  StartQt();
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 260, nullptr, nullptr));
+  const struct {
+    std::string text;
+    bool wraps;
+  } cases[] = {
+      {std::string(200, 'x'), true},
+      {std::string(20000, 'x'), false},
+      {"a few words " + std::string(20000, 'x') + " and more words", false},
+      {[] {
+         std::string words;
+         while (words.size() < 20000) words += "words ";
+         return words;
+       }(),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20) + "... of " + std::to_string(c.text.size()));
+    auto* view = new CRichEditView;
+    ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 240), &host, AFX_IDW_PANE_FIRST));
+    CRichEditCtrl& edit = view->GetRichEditCtrl();
+    Append(edit, c.text, Format("DejaVu Sans", 11, RGB(0, 0, 0), 0));
+    Pump();
+    EXPECT_EQ(edit.GetLineCount() > 1, c.wraps) << edit.GetLineCount();
+    view->DestroyWindow();
+  }
+  host.DestroyWindow();
+}
+
 }  // namespace
 
 namespace {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -254,6 +255,29 @@ void LocalServer::Serve(int fd) {
         }
       }
       answer = Response(200, "text/html; charset=utf-8", markup);
+    } else if (p.rfind("/huge/", 0) == 0) {
+      // "/huge/<kind>?<n>": a page titled "Huge page" whose body, between two headings, is n bytes that are no
+      // UTF-8 (bytes), one paragraph of n bytes (paragraph), a table of n cells (table) or n entities (entities).
+      const std::string kind = p.substr(6);
+      const size_t n = std::min<size_t>(std::strtoul(req.query.c_str(), nullptr, 10), size_t{16} << 20);
+      std::string body = "<h1>Opening heading</h1>";
+      if (kind == "bytes") {
+        body += "<p>" + std::string(n, '\xff') + "</p>";
+      } else if (kind == "paragraph") {
+        body += "<p>";
+        while (body.size() < n) body += "words of one endless paragraph ";
+        body += "</p>";
+      } else if (kind == "table") {
+        body += "<table>";
+        for (size_t cell = 0; cell < n; ++cell) body += cell % 10 == 0 ? "<tr><td>x" : "<td>x";
+        body += "</table>";
+      } else if (kind == "entities") {
+        body += "<p>";
+        for (size_t i = 0; i < n; ++i) body += "&amp;";
+        body += "</p>";
+      }
+      body += "<h2>Closing heading</h2><p>Closing words</p>";
+      answer = Response(200, "text/html; charset=utf-8", Page("Huge page", body));
     } else if (p.rfind("/typed/", 0) == 0) {
       // "/typed/<name>?<content type>": the bytes "content of <name>" sent as that type.
       answer = Response(200, req.query, "content of " + p.substr(7));

@@ -1,6 +1,7 @@
 // Rendering: each line in the format of its display class, read back from the control; the system format
 // and background; special characters with their display texts and the expansion map; the unknown-language
 // notice; node entries, line ends, item breaks and collected ranges.
+#include <algorithm>
 #include <fstream>
 
 #include "TextViewFixture.h"
@@ -294,6 +295,41 @@ TEST_F(TextViewTest, PaneHeightIsRecordedOnceAfterLayoutAndFocusIsAnnounced) {
   frame.calls.clear();
   view->SendMessage(WM_SETFOCUS);
   EXPECT_EQ(frame.calls, (Calls{"announce pane"}));
+}
+
+// A page of one huge paragraph is shown as paragraphs of a few kilobytes: the control lays a paragraph out again at
+// every insertion into it, so one of megabytes would hold the window for minutes. The words and the lines'
+// places stay as they were; only blanks become line breaks.
+TEST_F(TextViewTest, AHugeParagraphIsShownInParagraphsOfAFewKilobytes) {
+  std::string words;
+  while (words.size() < 3000) words += "words of a paragraph ";
+  const struct {
+    std::vector<std::string> lines;
+  } cases[] = {
+      {std::vector<std::string>(12, words)},                   // lines that join into one paragraph
+      {{std::string(40000, 'a') + " " + words}},               // one line, its first run too long to break
+      {{words + words + words + words + words + words}},        // one line of many words
+  };
+  for (const auto& c : cases) {
+    ViewLines page;
+    std::string all;
+    for (const std::string& line : c.lines) {
+      page.Add(std::u16string(line.begin(), line.end()));
+      all += line;
+    }
+    view->SetLines(&page.list);
+    const std::string shown = ControlText();
+    std::string joined = shown;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined, all);
+    EXPECT_EQ(view->GetLineEnds().size(), c.lines.size());
+    size_t longest = 0, start = 0;
+    for (size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1)
+      longest = std::max(longest, end - start);
+    longest = std::max(longest, shown.size() - start);
+    // A paragraph ends at the first blank after a few kilobytes: only a run without one is longer.
+    EXPECT_LE(longest, std::max<size_t>(8192 + 64, all.find(' ')));
+  }
 }
 
 }  // namespace

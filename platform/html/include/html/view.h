@@ -88,6 +88,42 @@ struct PageDrawing {
 
 // Describes the BODY of a document for drawing, at most maxUnits units of its text.
 HRESULT DescribePage(IHTMLDocument2* document, size_t maxUnits, PageDrawing* drawing);
+
+// The runs, blocks and objects of a stretch of the rendered text, at their places in the whole text.
+struct DrawPart {
+  std::vector<DrawRun> runs;
+  std::vector<DrawBlock> blocks;    // the block in effect at the stretch's start first, at that start
+  std::vector<DrawObject> objects;
+};
+
+class DrawingBuilder;
+
+// A page described a stretch at a time, for a view that lays out only what it shows: what a stretch costs
+// grows with the stretch, not with the page. It takes the BODY's rendered text (at most maxUnits units) when
+// it is made; the styles, blocks, runs and objects of a stretch are read from the page when they are asked
+// for. A page changed since is read as it is now, so the owner makes a new describer when the page's render
+// generation moves on.
+class PageDescriber {
+ public:
+  PageDescriber(IHTMLDocument2* document, size_t maxUnits);
+  ~PageDescriber();
+  PageDescriber(const PageDescriber&) = delete;
+  PageDescriber& operator=(const PageDescriber&) = delete;
+
+  // The page's text, whether it was cut, its zoom, background and version; no runs, blocks or objects.
+  const PageDrawing& Page() const;
+  // The places of the breaks between blocks (each CR LF, two units), ascending.
+  const std::vector<uint32_t>& Breaks() const;
+  ElementKey Body() const;
+  // Describes the stretch [from, to) of the text; its runs index Styles(), which grows as stretches are
+  // described. A stretch may begin inside a block: its first block then carries no list marker.
+  void Describe(uint32_t from, uint32_t to, DrawPart* part);
+  const std::vector<DrawStyle>& Styles() const;
+
+ private:
+  com::ComPtr<IHTMLDocument2> document_;
+  std::unique_ptr<DrawingBuilder> builder_;
+};
 // The document's render generation: moves on with every change that can change the drawing.
 uint64_t RenderGeneration(IHTMLDocument2* document);
 // The document's change generation: moves on with every change of its tree, of what its nodes hold (expandos

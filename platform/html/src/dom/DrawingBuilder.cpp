@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Document.h"
 #include "StyleSheet.h"
 #include "html/view.h"
+#include "zelora/verify.h"
 
 namespace zelora::html {
 
@@ -74,66 +76,114 @@ std::u16string FirstFamily(std::u16string_view v) {
 
 }  // namespace
 
+// The description behind a PageDescriber: the text and its pieces as they were when it was made, and what
+// it learned of the page's elements (their styles, the numbers of list items) as stretches were described.
 class DrawingBuilder {
  public:
-  DrawingBuilder(Document* document, PageDrawing* out) : doc_(document), t_(document->tree()), out_(out) {}
-
-  void Run(size_t maxUnits) {
+  DrawingBuilder(Document* document, size_t maxUnits) : doc_(document), t_(document->tree()) {
     const RenderedText& text = doc_->BodyText();
     const NodeId body = text.Root();
-    out_->version = t_.RenderVersion();
+    page_.version = t_.RenderVersion();
     size_t limit = std::min<size_t>(maxUnits, text.Length());
     // A cut never parts CR from LF.
     if (limit < text.Length() && limit > 0 && text.Raw()[limit - 1] == u'\r') --limit;
-    out_->cut = limit < text.Length();
-    out_->text.assign(text.Raw(), 0, limit);
-    out_->blocks.clear();
-    out_->runs.clear();
-    out_->objects.clear();
-    out_->styles.clear();
-    out_->bodyZoom = 1;
-    out_->background.clear();
-    if (body == kNoNode) {
-      out_->blocks.push_back(DrawBlock{});
-      return;
-    }
+    page_.cut = limit < text.Length();
+    page_.text.assign(text.Raw(), 0, limit);
+    text.ForEachPiece([&](uint32_t pos, uint32_t len, NodeId node, RenderedText::Piece piece) {
+      if (pos >= limit) return;
+      pieces_.push_back(Piece{pos, std::min<uint32_t>(len, static_cast<uint32_t>(limit - pos)), node, piece});
+      if (piece == RenderedText::Piece::kBreak) breaks_.push_back(pos);
+    });
+    if (body == kNoNode) return;
     body_ = body;
-    out_->background = OwnValue(body, u"background-color");
-    if (out_->background == u"transparent") out_->background.clear();
+    page_.background = OwnValue(body, u"background-color");
+    if (page_.background == u"transparent") page_.background.clear();
     if (auto zoom = doc_->styles().Cascaded(body, u"zoom")) {
       double n = 0;
       std::u16string_view unit;
       if (SplitNumber(*zoom, &n, &unit) && n > 0 && (unit.empty() || unit == u"%"))
-        out_->bodyZoom = static_cast<float>(std::min(unit == u"%" ? n / 100 : n, 10.0));
+        page_.bodyZoom = static_cast<float>(std::min(unit == u"%" ? n / 100 : n, 10.0));
     }
-    bool blockPending = true;
-    uint32_t blockStart = 0;
-    text.ForEachPiece([&](uint32_t pos, uint32_t len, NodeId node, RenderedText::Piece piece) {
-      if (pos >= limit) return;
-      if (piece == RenderedText::Piece::kBreak) {
-        if (blockPending && out_->blocks.empty()) AddBlock(0, kNoNode);
-        blockPending = true;
-        blockStart = pos + len;
-        return;
-      }
-      const NodeId element = t_.IsElement(node) ? node : t_[node].parent;
-      if (blockPending) {
-        AddBlock(out_->blocks.empty() ? 0 : blockStart, element);
-        blockPending = false;
-      }
-      const uint32_t end = std::min<uint32_t>(pos + len, static_cast<uint32_t>(limit));
-      uint32_t style = StyleOf(piece == RenderedText::Piece::kObject ? StyleParent(element) : element);
-      if (!out_->runs.empty() && out_->runs.back().end == pos && out_->runs.back().element == element &&
-          out_->runs.back().style == style)
-        out_->runs.back().end = end;
-      else
-        out_->runs.push_back(DrawRun{pos, end, style, element});
-      if (piece == RenderedText::Piece::kObject) AddObject(pos, element);
-    });
-    if (out_->blocks.empty() || blockPending) AddBlock(out_->blocks.empty() ? 0 : blockStart, kNoNode);
   }
 
+  const PageDrawing& Page() const { return page_; }
+  const std::vector<uint32_t>& Breaks() const { return breaks_; }
+  NodeId Body() const { return body_; }
+
+  void Describe(uint32_t from, uint32_t to, DrawPart* part) {
+    part_ = part;
+    part->runs.clear();
+    part->blocks.clear();
+    part->objects.clear();
+    to = std::min<uint32_t>(to, static_cast<uint32_t>(page_.text.size()));
+    // The first piece that reaches past `from`.
+    size_t i = std::upper_bound(pieces_.begin(), pieces_.end(), from,
+                                [](uint32_t p, const Piece& piece) { return p < piece.pos; }) - pieces_.begin();
+    if (i > 0 && pieces_[i - 1].pos + pieces_[i - 1].len > from) --i;
+    // A stretch that begins just after a break (or at the text's start) begins a block; else it goes on with
+    // the block the piece at its start lies in.
+    bool blockPending = from == 0 || (i > 0 && pieces_[i - 1].kind == RenderedText::Piece::kBreak &&
+                                      pieces_[i - 1].pos + pieces_[i - 1].len == from);
+    uint32_t blockStart = from;
+    bool first = true;
+    if (body_ != kNoNode) {
+      for (; i < pieces_.size() && pieces_[i].pos < to; ++i) {
+        const Piece& p = pieces_[i];
+        const uint32_t pos = std::max(p.pos, from);
+        if (p.kind == RenderedText::Piece::kBreak) {
+          if (part->blocks.empty()) AddBlock(from, kNoNode, kFirstLine);
+          blockPending = true;
+          blockStart = p.pos + p.len;
+          first = false;
+          continue;
+        }
+        const NodeId element = t_.IsElement(p.node) ? p.node : t_[p.node].parent;
+        if (blockPending || first) {
+          AddBlock(part->blocks.empty() ? from : blockStart, element, blockPending ? BlockLine(i) : kLaterLine);
+          blockPending = false;
+        }
+        first = false;
+        const uint32_t end = std::min<uint32_t>(p.pos + p.len, to);
+        uint32_t style = StyleOf(p.kind == RenderedText::Piece::kObject ? StyleParent(element) : element);
+        if (!part->runs.empty() && part->runs.back().end == pos && part->runs.back().element == element &&
+            part->runs.back().style == style)
+          part->runs.back().end = end;
+        else
+          part->runs.push_back(DrawRun{pos, end, style, element});
+        if (p.kind == RenderedText::Piece::kObject) AddObject(pos, element);
+      }
+    }
+    if (part->blocks.empty() || blockPending) AddBlock(part->blocks.empty() ? from : blockStart, kNoNode, kFirstLine);
+    part_ = nullptr;
+  }
+
+  const std::vector<DrawStyle>& Styles() const { return styles_; }
+
  private:
+  struct Piece {
+    uint32_t pos;
+    uint32_t len;
+    NodeId node;
+    RenderedText::Piece kind;
+  };
+  // Whether a block's line is the first of its list item (which shows the item's marker).
+  enum LineOfItem : uint8_t { kFirstLine, kLaterLine, kAskItem };
+
+  // Whether the block that begins with piece i may be the first line of a list item: not when the text
+  // before it (past the breaks between) lies in the same item, which AddBlock asks through kAskItem.
+  LineOfItem BlockLine(size_t i) {
+    previousText_ = kNoNode;
+    // Runs of empty lines are looked through for a while: a marker shown twice on a hostile page is harmless.
+    for (size_t k = i, steps = 0; k > 0 && steps < 64; ++steps) {
+      const Piece& before = pieces_[--k];
+      if (before.kind != RenderedText::Piece::kBreak) {
+        previousText_ = before.node;
+        break;
+      }
+    }
+    return kAskItem;
+  }
+
   NodeId StyleParent(NodeId e) const {
     NodeId p = t_[e].parent;
     return e == body_ || p == kNoNode || !t_.IsElement(p) ? body_ : p;
@@ -155,7 +205,7 @@ class DrawingBuilder {
     if (it != styleOf_.end()) return it->second;
     DrawStyle s;
     if (e != body_) {
-      s = out_->styles[StyleOf(StyleParent(e))];
+      s = styles_[StyleOf(StyleParent(e))];
       s.background.clear();
     }
     ApplyTag(e, &s);
@@ -166,8 +216,8 @@ class DrawingBuilder {
     key.append(reinterpret_cast<const char16_t*>(&size), sizeof size / sizeof(char16_t));
     key += static_cast<char16_t>(s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3 | s.fixed << 4 |
                                  s.link << 5);
-    auto [at, added] = styleIndex_.emplace(std::move(key), static_cast<uint32_t>(out_->styles.size()));
-    if (added) out_->styles.push_back(std::move(s));
+    auto [at, added] = styleIndex_.emplace(std::move(key), static_cast<uint32_t>(styles_.size()));
+    if (added) styles_.push_back(std::move(s));
     styleOf_.emplace(e, at->second);
     return at->second;
   }
@@ -216,7 +266,7 @@ class DrawingBuilder {
   void ApplyCascade(NodeId e, DrawStyle* s) {
     std::u16string v = OwnValue(e, u"font-size");
     if (!v.empty()) {
-      const float parent = e == body_ ? 16 : out_->styles[StyleOf(StyleParent(e))].sizePx;
+      const float parent = e == body_ ? 16 : styles_[StyleOf(StyleParent(e))].sizePx;
       if (float px = FontSizePx(v, parent); px > 0) s->sizePx = px;
     }
     v = OwnValue(e, u"font-family");
@@ -246,7 +296,7 @@ class DrawingBuilder {
     if (!v.empty() && v != u"transparent") s->background = v;
   }
 
-  void AddBlock(uint32_t start, NodeId element) {
+  void AddBlock(uint32_t start, NodeId element, LineOfItem line) {
     DrawBlock b;
     b.start = start;
     NodeId block = kNoNode;
@@ -278,10 +328,10 @@ class DrawingBuilder {
       }
       if (item != kNoNode && t_.Contains(body_, item)) {
         b.kind = DrawBlockKind::kListItem;
-        if (item != lastItem_) {
-          b.marker = Marker(item);
-          lastItem_ = item;
-        }
+        // The marker goes on the item's first line only: not when the text before lies in the item too.
+        const bool later = line == kLaterLine ||
+                           (line == kAskItem && previousText_ != kNoNode && t_.Contains(item, previousText_));
+        if (!later) b.marker = Marker(item);
       } else if (quotes > 0 && b.kind == DrawBlockKind::kParagraph) {
         b.kind = DrawBlockKind::kQuote;
       }
@@ -294,21 +344,26 @@ class DrawingBuilder {
       if (t_.Ancestor(block, kTagCENTER) != kNoNode && align.empty()) align = u"center";
       b.align = align == u"center" ? 1 : align == u"right" ? 2 : 0;
     }
-    out_->blocks.push_back(std::move(b));
+    part_->blocks.push_back(std::move(b));
   }
 
   std::u16string Marker(NodeId item) {
     NodeId list = t_[item].parent;
     if (list == kNoNode || t_.Tag(list) != kTagOL) return u"\u2022";
-    long number = 1;
-    if (auto start = t_.AttrText(list, kAttrStart)) {
-      double n = 0;
-      std::u16string_view unit;
-      if (SplitNumber(*start, &n, &unit) && std::abs(n) < 1e9) number = static_cast<long>(n);
+    // The items of a list are numbered all at once, the first time one of them is drawn.
+    auto known = itemNumbers_.find(item);
+    if (known == itemNumbers_.end() && numberedLists_.insert(list).second) {
+      long number = 1;
+      if (auto start = t_.AttrText(list, kAttrStart)) {
+        double n = 0;
+        std::u16string_view unit;
+        if (SplitNumber(*start, &n, &unit) && std::abs(n) < 1e9) number = static_cast<long>(n);
+      }
+      for (NodeId x = t_[list].first; x != kNoNode; x = t_[x].next)
+        if (t_.IsElement(x) && t_.Tag(x) == kTagLI) itemNumbers_.emplace(x, number++);
+      known = itemNumbers_.find(item);
     }
-    for (NodeId x = t_[list].first; x != kNoNode && x != item; x = t_[x].next)
-      if (t_.IsElement(x) && t_.Tag(x) == kTagLI) ++number;
-    std::string digits = std::to_string(number) + ".";
+    std::string digits = std::to_string(known != itemNumbers_.end() ? known->second : 1) + ".";
     return std::u16string(digits.begin(), digits.end());
   }
 
@@ -366,22 +421,48 @@ class DrawingBuilder {
     // Labels are one line of modest length.
     if (o.label.size() > 200) o.label.resize(200);
     std::replace_if(o.label.begin(), o.label.end(), [](char16_t c) { return c < 0x20; }, u' ');
-    out_->objects.push_back(std::move(o));
+    part_->objects.push_back(std::move(o));
   }
 
   Document* doc_;
   Tree& t_;
-  PageDrawing* out_;
+  PageDrawing page_;
+  std::vector<Piece> pieces_;
+  std::vector<uint32_t> breaks_;
   NodeId body_ = kNoNode;
-  NodeId lastItem_ = kNoNode;
+  DrawPart* part_ = nullptr;         // the stretch being described
+  NodeId previousText_ = kNoNode;    // the node of the text before the block AddBlock is asked for
+  std::vector<DrawStyle> styles_;
   std::unordered_map<NodeId, uint32_t> styleOf_;
   std::unordered_map<std::u16string, uint32_t> styleIndex_;
+  std::unordered_set<NodeId> numberedLists_;
+  std::unordered_map<NodeId, long> itemNumbers_;
 };
 
-HRESULT DescribePage(IHTMLDocument2* document, size_t maxUnits, PageDrawing* drawing) {
+PageDescriber::PageDescriber(IHTMLDocument2* document, size_t maxUnits) : document_(document) {
   Document* d = Document::From(document);
-  if (!d || !drawing) return E_INVALIDARG;
-  DrawingBuilder(d, drawing).Run(maxUnits);
+  ZELORA_VERIFY(d);
+  builder_ = std::make_unique<DrawingBuilder>(d, maxUnits);
+}
+
+PageDescriber::~PageDescriber() = default;
+
+const PageDrawing& PageDescriber::Page() const { return builder_->Page(); }
+const std::vector<uint32_t>& PageDescriber::Breaks() const { return builder_->Breaks(); }
+ElementKey PageDescriber::Body() const { return builder_->Body() == kNoNode ? kNoElement : builder_->Body(); }
+void PageDescriber::Describe(uint32_t from, uint32_t to, DrawPart* part) { builder_->Describe(from, to, part); }
+const std::vector<DrawStyle>& PageDescriber::Styles() const { return builder_->Styles(); }
+
+HRESULT DescribePage(IHTMLDocument2* document, size_t maxUnits, PageDrawing* drawing) {
+  if (!Document::From(document) || !drawing) return E_INVALIDARG;
+  PageDescriber describer(document, maxUnits);
+  *drawing = describer.Page();
+  DrawPart part;
+  describer.Describe(0, static_cast<uint32_t>(drawing->text.size()), &part);
+  drawing->runs = std::move(part.runs);
+  drawing->blocks = std::move(part.blocks);
+  drawing->objects = std::move(part.objects);
+  drawing->styles = describer.Styles();
   return S_OK;
 }
 

@@ -259,6 +259,10 @@ HRESULT NodeObject::cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) {
   NodeId top = copyOne(id_);
   if (fDeep == VARIANT_TRUE) {
     std::vector<std::pair<NodeId, NodeId>> pending{{id_, top}};  // (source, its copy)
+    // The copy is charged to the page's memory as it grows: a copy of a huge tree ends at the budget, not after
+    // it has been made whole (what was copied stays detached, and goes with the page).
+    constexpr size_t kChargeEvery = 1024;
+    size_t copied = 0;
     while (!pending.empty()) {
       auto [src, dst] = pending.back();
       pending.pop_back();
@@ -266,6 +270,7 @@ HRESULT NodeObject::cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) {
         NodeId copy = copyOne(c);
         t.Append(dst, copy);
         if (t[c].first != kNoNode) pending.push_back({c, copy});
+        if (++copied % kChargeEvery == 0 && !document()->ChargeGrowth()) return E_OUTOFMEMORY;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kRichDefaultLimit = 32767;
 constexpr LONG kStreamBlock = 4096;
+// The longest run of text without a place to break a line that a paragraph wraps: wrapping a longer one costs
+// the text layout time that grows with the square of the run (it looks for the run's end again at every line).
+constexpr int kLongestWrappedRun = 4096;
 
 QColor RichColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF RefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
@@ -195,6 +199,7 @@ class RichEditControl : public Control {
     QTextCursor c(edit_->document());
     c.select(QTextCursor::Document);
     c.insertText(t, DefaultFormat());
+    UnwrapLongRuns(0, c.position());
     edit_->moveCursor(QTextCursor::Start);
   }
 
@@ -239,9 +244,36 @@ class RichEditControl : public Control {
       Notify(EN_MAXTEXT);
     }
     QTextCharFormat f = InsertionFormat(c);
+    const int start = c.selectionStart();
     c.insertText(text, f);
+    UnwrapLongRuns(start, c.position());
     pendingAt_ = -1;
     edit_->setTextCursor(c);
+    if (deferred_) caretMoved_ = true;  // the document tells of the insertion only when the layout resumes
+  }
+  // A paragraph with a run longer than kLongestWrappedRun without a place to break a line is not wrapped: it
+  // runs on to the right, as it would without word wrap. Looks at the text inserted in [from, to) and the runs
+  // it may have joined on either side.
+  void UnwrapLongRuns(int from, int to) {
+    QTextDocument* doc = edit_->document();
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+      if (b.length() <= kLongestWrappedRun || b.blockFormat().nonBreakableLines()) continue;
+      const int start = std::max(b.position(), from - kLongestWrappedRun);
+      const int end = std::min(b.position() + b.length() - 1, to + kLongestWrappedRun);
+      const QString text = b.text().mid(start - b.position(), end - start);
+      QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+      int last = 0;
+      bool longRun = false;
+      for (int at = breaks.toNextBoundary(); at >= 0 && !longRun; at = breaks.toNextBoundary()) {
+        longRun = at - last > kLongestWrappedRun;
+        last = at;
+      }
+      if (!longRun) continue;
+      QTextCursor c(b);
+      QTextBlockFormat f = b.blockFormat();
+      f.setNonBreakableLines(true);
+      c.setBlockFormat(f);
+    }
   }
   QTextCharFormat InsertionFormat(const QTextCursor& c) const {
     if (pendingAt_ == c.selectionStart() && !c.hasSelection()) return pending_;
@@ -421,19 +453,25 @@ class RichEditControl : public Control {
       edit_->viewport()->update();
     }
   }
+  // The changes made meanwhile reach the layout as one, when the edit block ends: what they added is laid out
+  // once, and nothing else is laid out again.
   void DeferLayout() {
-    QTextDocument* doc = edit_->document();
-    if (deferred_ || doc->pageSize().isNull()) return;
-    deferredPage_ = doc->pageSize();
+    if (deferred_) return;
     deferred_ = true;
     caretMoved_ = textAdded_ = false;
-    doc->setPageSize(QSizeF(0, 0));  // a null page: the layout does nothing until it has a page again
+    held_ = QTextCursor(edit_->document());
+    held_.beginEditBlock();
   }
   void ResumeLayout() const {
     if (!deferred_) return;
+    {
+      // The document tells of the changes now: they were the messages' (the text added counts as added while
+      // held).
+      Updating_ u(const_cast<RichEditControl*>(this));
+      held_.endEditBlock();
+    }
+    held_ = QTextCursor();
     deferred_ = false;
-    QTextDocument* doc = edit_->document();
-    if (doc->pageSize().isNull()) doc->setPageSize(deferredPage_);  // else the widget set its own page meanwhile
     if (caretMoved_) {  // the caret moved unseen: the view follows it as it would have
       if (textAdded_) edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());  // as the insertion had
       edit_->ensureCursorVisible();
@@ -492,7 +530,7 @@ class RichEditControl : public Control {
   mutable bool deferred_ = false;
   mutable bool caretMoved_ = false;
   mutable bool textAdded_ = false;
-  QSizeF deferredPage_;
+  mutable QTextCursor held_;  // holds the edit block open while the layout is deferred
   int limit_ = kRichDefaultLimit;
   DWORD mask_ = 0;
   COLORREF background_ = 0xFFFFFF;

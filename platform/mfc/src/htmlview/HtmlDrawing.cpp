@@ -4,22 +4,14 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
-#include <QTextObjectInterface>
+#include <QTextDocument>
 #include <algorithm>
-#include <cstring>
-
-#include "com/ptr.h"
+#include <cmath>
 
 namespace zelora::mfc {
 
 namespace {
-
-constexpr int kObjectFormat = QTextFormat::UserObject + 1;
-constexpr int kLabelProperty = QTextFormat::UserProperty + 1;
-constexpr int kFieldProperty = QTextFormat::UserProperty + 2;
 
 QString Q(std::u16string_view s) {
   return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
@@ -71,345 +63,431 @@ QTextCharFormat CharFormat(const html::DrawStyle& s) {
   return f;
 }
 
-// Page text as the QTextDocument keeps it: a line break inside a text is a line separator (a place of its
-// own, as in the rendered text), and the characters the QTextDocument gives meanings of its own are plain
-// replacement characters.
-QString DrawnText(std::u16string_view text) {
-  QString out = Q(text);
-  for (QChar& c : out) {
-    const char16_t u = c.unicode();
-    if (u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x000B || u == 0x000C) c = QChar(QChar::LineSeparator);
-    else if (u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC) c = QChar(QChar::ReplacementCharacter);
-  }
-  return out;
-}
-
-constexpr qreal kObjectPadding = 3;
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 }  // namespace
 
-// Draws an object unit as a box with its label: a field white with a dark frame, an image or frame grey.
-class HtmlDrawing::ObjectHandler final : public QObject, public QTextObjectInterface {
- public:
-  void* qt_metacast(const char* name) override {
-    if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface*>()) == 0)
-      return static_cast<QTextObjectInterface*>(this);
-    return QObject::qt_metacast(name);
-  }
-  QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
-    QFontMetricsF m(format.toCharFormat().font());
-    const QString label = format.stringProperty(kLabelProperty);
-    qreal w = label.isEmpty() ? m.height() : m.horizontalAdvance(label);
-    return QSizeF(w + 2 * kObjectPadding, m.height() + 2 * kObjectPadding);
-  }
-  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
-    const QTextCharFormat f = format.toCharFormat();
-    const bool field = format.boolProperty(kFieldProperty);
-    painter->save();
-    QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter->setPen(QPen(field ? QColor(64, 64, 64) : QColor(128, 128, 128), 1));
-    painter->setBrush(field ? QColor(Qt::white) : QColor(232, 232, 232));
-    painter->drawRect(box);
-    painter->setFont(f.font());
-    painter->setPen(f.foreground().color());
-    painter->drawText(rect.adjusted(kObjectPadding, kObjectPadding, -kObjectPadding, -kObjectPadding),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, format.stringProperty(kLabelProperty));
-    painter->restore();
-  }
-};
-
-HtmlDrawing::HtmlDrawing() : objects_(std::make_unique<ObjectHandler>()) {
-  doc_.setUndoRedoEnabled(false);
-  doc_.setDocumentMargin(8);
-  doc_.documentLayout()->registerHandler(kObjectFormat, objects_.get());
-}
+HtmlDrawing::HtmlDrawing() : objects_(DrawnSection::MakeObjectHandler()) {}
 
 HtmlDrawing::~HtmlDrawing() {
-  // The layout goes with the document, after the handler it knows: take the handler away first.
-  doc_.documentLayout()->unregisterHandler(kObjectFormat, objects_.get());
+  // Sections unregister the handler from their layouts as they go: before the handler.
+  sections_.clear();
 }
 
-void HtmlDrawing::Build(IHTMLDocument2* document, int width, double zoom, size_t maxUnits) {
-  desc_ = html::PageDrawing{};
-  body_ = html::kNoElement;
-  if (document) {
-    html::DescribePage(document, maxUnits, &desc_);
-    com::ComPtr<IHTMLElement> body;
-    document->get_body(body.Out());
-    body_ = html::KeyOf(document, body.Get());
-  }
-  if (desc_.blocks.empty()) desc_.blocks.push_back(html::DrawBlock{});
-  for (html::DrawStyle& style : desc_.styles) {
-    if (user_.face) {
-      style.family = user_.family;
-      style.fixed = false;
-    }
-    if (user_.size) style.sizePx = user_.sizePx;
-    if (user_.colors) {
-      style.color = user_.color;
-      style.background.clear();
-    }
-  }
-  if (user_.colors) desc_.background = user_.background;
-  Fill();
+void HtmlDrawing::Build(IHTMLDocument2* document, int width, double zoom, size_t maxUnits, DrawingSections sections) {
+  sections_.clear();
+  describer_.reset();
+  formats_.clear();
+  laidOutUnits_ = 0;
+  measuredHeight_ = measuredEstimate_ = 0;
+  nextToMeasure_ = 0;
+  kept_ = std::max<size_t>(1, sections.kept);
+  if (document) describer_ = std::make_unique<html::PageDescriber>(document, maxUnits);
+  plain_ = FormatOf(html::DrawStyle{});
+  MakeSections(std::max<uint32_t>(16, sections.units), std::max<uint32_t>(1, sections.blocks));
   width_ = -1;
   Layout(width, zoom);
 }
 
-void HtmlDrawing::Fill() {
-  doc_.clear();
-  breaks_.clear();
-  docBreaks_.clear();
-  const std::u16string& text = desc_.text;
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == u'\r' && text[i + 1] == u'\n') {
-      // Only the breaks between blocks: a CR LF inside a text run is page text (drawn as a line separator).
-      breaks_.push_back(static_cast<uint32_t>(i));
-      ++i;
-    }
-  // Runs never hold a break; a CR LF inside a run is the page's own text and no block break.
-  {
-    std::vector<uint32_t> kept;
-    size_t r = 0;
-    for (uint32_t b : breaks_) {
-      while (r < desc_.runs.size() && desc_.runs[r].end <= b) ++r;
-      if (r < desc_.runs.size() && desc_.runs[r].start <= b) continue;
-      kept.push_back(b);
-    }
-    breaks_.swap(kept);
-  }
-  docBreaks_.reserve(breaks_.size());
-  for (size_t i = 0; i < breaks_.size(); ++i) docBreaks_.push_back(static_cast<int>(breaks_[i] - i));
+uint64_t HtmlDrawing::Version() const { return describer_ ? describer_->Page().version : 0; }
+bool HtmlDrawing::Cut() const { return describer_ && describer_->Page().cut; }
+html::ElementKey HtmlDrawing::Body() const { return describer_ ? describer_->Body() : html::kNoElement; }
+uint32_t HtmlDrawing::TextLength() const {
+  return describer_ ? static_cast<uint32_t>(describer_->Page().text.size()) : 0;
+}
 
-  std::vector<QTextCharFormat> formats;
-  formats.reserve(desc_.styles.size());
-  for (const html::DrawStyle& s : desc_.styles) formats.push_back(CharFormat(s));
-  html::DrawStyle unstyled;
-  if (user_.face) unstyled.family = user_.family;
-  if (user_.size) unstyled.sizePx = user_.sizePx;
-  if (user_.colors) unstyled.color = user_.color;
-  QTextCharFormat plain = CharFormat(unstyled);
+std::u16string HtmlDrawing::Background() const {
+  if (user_.colors) return user_.background;
+  return describer_ ? describer_->Page().background : std::u16string();
+}
 
-  QTextCursor cursor(&doc_);
-  cursor.beginEditBlock();
-  size_t block = 0, run = 0, object = 0, nextBreak = 0;
-  auto blockFormat = [&](const html::DrawBlock& b) {
-    QTextBlockFormat f;
-    qreal indent = 0;
-    switch (b.kind) {
-      case html::DrawBlockKind::kHeading: f.setTopMargin(10); f.setBottomMargin(4); break;
-      case html::DrawBlockKind::kListItem: indent = 28.0 * std::max<int>(1, b.level); break;
-      case html::DrawBlockKind::kQuote: indent = 32.0 * std::max<int>(1, b.level); break;
-      case html::DrawBlockKind::kTableCell: indent = 6; f.setTopMargin(2); f.setBottomMargin(2); break;
-      case html::DrawBlockKind::kPreformatted: f.setNonBreakableLines(true); break;
-      default: break;
-    }
-    if (b.kind != html::DrawBlockKind::kListItem && b.kind != html::DrawBlockKind::kQuote)
-      indent = b.level > 0 && b.kind != html::DrawBlockKind::kHeading ? 28.0 * b.level : indent;
-    f.setLeftMargin(indent);
-    f.setAlignment(b.align == 1 ? Qt::AlignHCenter : b.align == 2 ? Qt::AlignRight : Qt::AlignLeft);
-    return f;
+// Sections of whole blocks, each at most `units` long and `blocks` blocks, but for a block longer than that,
+// which is cut into pieces of its own.
+void HtmlDrawing::MakeSections(uint32_t units, uint32_t blocks) {
+  static const std::vector<uint32_t> kNone;
+  const std::vector<uint32_t>& breaks = describer_ ? describer_->Breaks() : kNone;
+  const uint32_t length = TextLength();
+  auto add = [&](uint32_t start, uint32_t end, bool continued) {
+    Section s;
+    s.start = start;
+    s.end = end;
+    s.continued = continued;
+    sections_.push_back(std::move(s));
   };
-  cursor.setBlockFormat(blockFormat(desc_.blocks[0]));
-  const uint32_t length = static_cast<uint32_t>(text.size());
-  uint32_t pos = 0;
-  while (pos < length) {
-    if (nextBreak < breaks_.size() && breaks_[nextBreak] == pos) {
-      ++nextBreak;
-      pos += 2;
-      while (block + 1 < desc_.blocks.size() && desc_.blocks[block + 1].start <= pos) ++block;
-      cursor.insertBlock(blockFormat(desc_.blocks[block]), plain);
-      continue;
+  uint32_t sectionStart = 0, blockStart = 0, blocksIn = 0;
+  bool continued = false;
+  for (size_t next = 0;; ++next) {
+    const uint32_t blockEnd = next < breaks.size() ? breaks[next] : length;
+    if (blockEnd - blockStart > units) {
+      if (blocksIn > 0 && sectionStart < blockStart) add(sectionStart, blockStart - 2, continued);
+      uint32_t at = blockStart;
+      while (blockEnd - at > units) {
+        const uint32_t piece = PieceEnd(at, at + units);
+        add(at, piece, at != blockStart);
+        at = piece;
+      }
+      sectionStart = at;
+      continued = at != blockStart;
+      blocksIn = 1;
+    } else {
+      if (blocksIn > 0 && (blockEnd - sectionStart > units || blocksIn >= blocks)) {
+        add(sectionStart, blockStart - 2, continued);
+        sectionStart = blockStart;
+        continued = false;
+        blocksIn = 0;
+      }
+      ++blocksIn;
     }
-    while (run < desc_.runs.size() && desc_.runs[run].end <= pos) ++run;
-    uint32_t end = nextBreak < breaks_.size() ? breaks_[nextBreak] : length;
-    const QTextCharFormat* format = &plain;
-    if (run < desc_.runs.size() && desc_.runs[run].start <= pos) {
-      end = std::min(end, desc_.runs[run].end);
-      format = &formats[desc_.runs[run].style];
-    } else if (run < desc_.runs.size()) {
-      end = std::min(end, desc_.runs[run].start);
-    }
-    while (object < desc_.objects.size() && desc_.objects[object].pos < pos) ++object;
-    if (object < desc_.objects.size() && desc_.objects[object].pos == pos) {
-      QTextCharFormat f = *format;
-      f.setObjectType(kObjectFormat);
-      f.setProperty(kLabelProperty, Q(desc_.objects[object].label));
-      f.setProperty(kFieldProperty, desc_.objects[object].field);
-      cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
-      ++pos;
-      continue;
-    }
-    if (object < desc_.objects.size()) end = std::min(end, desc_.objects[object].pos);
-    end = std::max(end, pos + 1);
-    cursor.insertText(DrawnText(std::u16string_view(text).substr(pos, end - pos)), *format);
-    pos = end;
+    if (next >= breaks.size()) break;
+    blockStart = breaks[next] + 2;
   }
-  if (desc_.cut) {
-    QTextBlockFormat f;
-    f.setTopMargin(12);
-    QTextCharFormat c = plain;
-    c.setFontItalic(true);
-    cursor.insertBlock(f, c);
-    cursor.insertText(QStringLiteral("The rest of this page is not drawn; speech reads all of it."), c);
-  }
-  cursor.endEditBlock();
+  add(sectionStart, length, continued);
+}
+
+// Where a piece of a long block that starts at `from` ends, at most at `limit`: after a line break or a blank
+// in its second half when there is one, else at the limit, never inside a character or a CR LF.
+uint32_t HtmlDrawing::PieceEnd(uint32_t from, uint32_t limit) const {
+  const std::u16string& text = describer_->Page().text;
+  const uint32_t half = from + (limit - from) / 2;
+  for (char16_t mark : {u'\n', u' '})
+    for (uint32_t i = limit; i > half; --i)
+      if (text[i - 1] == mark) return i;
+  uint32_t end = limit;
+  if (IsHighSurrogate(text[end - 1]) || (text[end - 1] == u'\r' && end < text.size() && text[end] == u'\n')) --end;
+  return std::max(end, from + 1);
 }
 
 void HtmlDrawing::Layout(int width, double zoom) {
   zoom = zoom > 0 ? zoom : 1;
-  const double scale = zoom * (desc_.bodyZoom > 0 ? desc_.bodyZoom : 1);
+  const float bodyZoom = describer_ ? describer_->Page().bodyZoom : 1.0f;
+  const double scale = zoom * (bodyZoom > 0 ? bodyZoom : 1);
   if (width == width_ && scale == scale_ && zoom == zoom_) return;
   width_ = width;
   zoom_ = zoom;
   scale_ = scale;
-  doc_.setTextWidth(std::max(1.0, width / scale_));
+  for (Section& s : sections_) {
+    s.laid.reset();
+    s.height.reset();
+    s.width = 0;
+  }
+  laidOut_.clear();
+  widest_ = 0;
+  unmeasured_ = sections_.size();
+  nextToMeasure_ = 0;
+  measuredHeight_ = measuredEstimate_ = 0;
+  Estimate();
+  placed_ = 0;
 }
 
-int HtmlDrawing::DocPos(uint32_t textPos) const {
-  textPos = std::min(textPos, TextLength());
-  auto before = std::lower_bound(breaks_.begin(), breaks_.end(), textPos) - breaks_.begin();
-  return static_cast<int>(textPos - before);
-}
-
-uint32_t HtmlDrawing::TextPos(int docPos) const {
-  if (docPos <= 0) return 0;
-  auto before = std::lower_bound(docBreaks_.begin(), docBreaks_.end(), docPos) - docBreaks_.begin();
-  return std::min<uint32_t>(static_cast<uint32_t>(docPos + before), TextLength());
-}
-
-QSizeF HtmlDrawing::Size() const { return doc_.size() * scale_; }
-
-std::vector<QRectF> HtmlDrawing::SpanRects(uint32_t start, uint32_t end) const {
-  std::vector<QRectF> out;
-  const int from = DocPos(start);
-  const int to = std::max(from, DocPos(end));
-  const QAbstractTextDocumentLayout* layout = doc_.documentLayout();
-  for (QTextBlock b = doc_.findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
-    const QTextLayout* tl = b.layout();
-    if (!tl) continue;
-    const QPointF origin = layout->blockBoundingRect(b).topLeft();
-    for (int i = 0; i < tl->lineCount(); ++i) {
-      const QTextLine line = tl->lineAt(i);
-      const int ls = b.position() + line.textStart();
-      const int le = ls + line.textLength();
-      if (le < from || ls > to || (from != to && (le <= from || ls >= to))) continue;
-      const qreal x1 = line.cursorToX(std::max(from, ls) - b.position());
-      const qreal x2 = line.cursorToX(std::min(to, le) - b.position());
-      QRectF r(QPointF(origin.x() + std::min(x1, x2), origin.y() + line.y()),
-               QSizeF(std::max<qreal>(std::abs(x2 - x1), from == to ? 1 : 0), line.height()));
-      out.push_back(QRectF(r.topLeft() * scale_, r.size() * scale_));
-      if (from == to) return out;
+// A section's height from its text: each block as many lines of the plain text as its units fill.
+void HtmlDrawing::Estimate() {
+  const QFontMetricsF metrics(plain_.font());
+  const double line = std::max(1.0, metrics.lineSpacing());
+  const double unit = std::max(1.0, metrics.averageCharWidth());
+  const double room = std::max(1.0, width_ / scale_ - 2 * DrawnSection::kPageMargin);
+  static const std::vector<uint32_t> kNone;
+  const std::vector<uint32_t>& breaks = describer_ ? describer_->Breaks() : kNone;
+  auto lines = [&](uint32_t units) { return std::max(1.0, std::ceil(units * unit / room)); };
+  size_t next = 0;
+  for (Section& s : sections_) {
+    double height = 0;
+    uint32_t blockStart = s.start;
+    next = std::lower_bound(breaks.begin() + static_cast<std::ptrdiff_t>(next), breaks.end(), s.start) -
+           breaks.begin();
+    for (; next < breaks.size() && breaks[next] < s.end; ++next) {
+      height += lines(breaks[next] - blockStart) * line;
+      blockStart = breaks[next] + 2;
     }
-    if (b.position() + b.length() > to) break;
+    height += lines(s.end > blockStart ? s.end - blockStart : 0) * line;
+    s.estimate = height;
+  }
+}
+
+double HtmlDrawing::Height(const Section& s) const {
+  if (s.height) return *s.height;
+  return measuredEstimate_ > 0 ? s.estimate * measuredHeight_ / measuredEstimate_ : s.estimate;
+}
+
+double HtmlDrawing::Top(size_t i) {
+  if (tops_.size() != sections_.size()) {
+    tops_.assign(sections_.size(), 0);
+    placed_ = 0;
+  }
+  for (; placed_ <= i && placed_ < sections_.size(); ++placed_) {
+    if (placed_ == 0) {
+      tops_[0] = DrawnSection::kPageMargin;
+      continue;
+    }
+    const Section& above = sections_[placed_ - 1];
+    const Section& s = sections_[placed_];
+    // The room between two blocks: the larger of the margins that meet; none inside a long block.
+    const double gap = s.continued ? 0 : std::max(above.bottomMargin, s.topMargin);
+    tops_[placed_] = tops_[placed_ - 1] + Height(above) + gap;
+  }
+  return tops_[i];
+}
+
+size_t HtmlDrawing::SectionAt(double y) {
+  if (sections_.empty()) return 0;
+  Top(sections_.size() - 1);
+  const auto after = std::upper_bound(tops_.begin(), tops_.end(), y);
+  return after == tops_.begin() ? 0 : static_cast<size_t>(after - tops_.begin() - 1);
+}
+
+size_t HtmlDrawing::SectionOf(uint32_t pos) const {
+  const auto after = std::upper_bound(sections_.begin(), sections_.end(), pos,
+                                      [](uint32_t p, const Section& s) { return p < s.start; });
+  return after == sections_.begin() ? 0 : static_cast<size_t>(after - sections_.begin() - 1);
+}
+
+QTextCharFormat HtmlDrawing::FormatOf(html::DrawStyle style) const {
+  if (user_.face) {
+    style.family = user_.family;
+    style.fixed = false;
+  }
+  if (user_.size) style.sizePx = user_.sizePx;
+  if (user_.colors) {
+    style.color = user_.color;
+    style.background.clear();
+  }
+  return CharFormat(style);
+}
+
+const QTextCharFormat& HtmlDrawing::Format(uint32_t style) {
+  if (style >= formats_.size()) formats_.resize(style + 1);
+  if (!formats_[style]) formats_[style] = FormatOf(describer_->Styles()[style]);
+  return *formats_[style];
+}
+
+DrawnSection::Page HtmlDrawing::PageInfo() {
+  static const std::u16string kEmpty;
+  static const std::vector<uint32_t> kNone;
+  DrawnSection::Page page;
+  page.text = describer_ ? &describer_->Page().text : &kEmpty;
+  page.breaks = describer_ ? &describer_->Breaks() : &kNone;
+  page.format = [this](uint32_t style) -> const QTextCharFormat& { return Format(style); };
+  page.plain = plain_;
+  page.objects = objects_.get();
+  page.cut = Cut();
+  return page;
+}
+
+DrawnSection& HtmlDrawing::Laid(size_t i) {
+  Section& s = sections_[i];
+  s.used = ++useTick_;
+  if (s.laid) return *s.laid;
+  html::DrawPart part;
+  if (describer_) describer_->Describe(s.start, s.end, &part);
+  s.laid = std::make_unique<DrawnSection>(PageInfo(), s.start, s.end, std::move(part), s.continued,
+                                          i + 1 == sections_.size(), width_ / scale_);
+  laidOutUnits_ += s.end - s.start;
+  const double height = s.laid->Height();
+  s.width = s.laid->Width();
+  s.topMargin = s.laid->TopMargin();
+  s.bottomMargin = s.laid->BottomMargin();
+  if (!s.height) {
+    --unmeasured_;
+    // The first sections measured correct the estimates of all the others; later ones change them no more,
+    // so that measuring one section moves only those below it.
+    if (sections_.size() - unmeasured_ <= 32) {
+      measuredHeight_ += height;
+      measuredEstimate_ += s.estimate;
+      placed_ = 0;
+    }
+  }
+  s.height = height;
+  // Its top moves too when the room above it was a guess (its first block's margin).
+  placed_ = std::min(placed_, i);
+  widest_ = std::max(widest_, s.width);
+  // Only the sections used last stay laid out.
+  laidOut_.push_back(i);
+  if (laidOut_.size() > kept_) {
+    auto oldest = std::min_element(laidOut_.begin(), laidOut_.end(),
+                                   [&](size_t a, size_t b) { return sections_[a].used < sections_[b].used; });
+    sections_[*oldest].laid.reset();
+    laidOut_.erase(oldest);
+  }
+  return *s.laid;
+}
+
+bool HtmlDrawing::Measure() {
+  while (nextToMeasure_ < sections_.size() && sections_[nextToMeasure_].height) ++nextToMeasure_;
+  if (nextToMeasure_ >= sections_.size()) return false;
+  Laid(nextToMeasure_);
+  return true;
+}
+
+QSizeF HtmlDrawing::Size() {
+  double width = width_ / scale_, height = 2 * DrawnSection::kPageMargin;
+  if (!sections_.empty()) height = Top(sections_.size() - 1) + Height(sections_.back()) + DrawnSection::kPageMargin;
+  width = std::max(width, widest_);
+  return QSizeF(std::max(1.0, width), height) * scale_;
+}
+
+HtmlDrawing::Anchor HtmlDrawing::AnchorAt(double y) {
+  Anchor a;
+  if (sections_.empty()) return a;
+  const double at = y / scale_;
+  a.section = SectionAt(at);
+  const double height = Height(sections_[a.section]);
+  a.fraction = height > 0 ? (at - Top(a.section)) / height : 0;
+  return a;
+}
+
+double HtmlDrawing::YOf(const Anchor& a) {
+  if (a.section >= sections_.size()) return 0;
+  return (Top(a.section) + a.fraction * Height(sections_[a.section])) * scale_;
+}
+
+std::vector<QRectF> HtmlDrawing::SpanRects(uint32_t start, uint32_t end, double top, double bottom) {
+  std::vector<QRectF> out;
+  if (sections_.empty()) return out;
+  start = std::min(start, TextLength());
+  end = std::clamp(end, start, TextLength());
+  const double from = top / scale_, to = bottom / scale_;
+  for (size_t i = SectionOf(start); i < sections_.size(); ++i) {
+    const Section& s = sections_[i];
+    if (s.start > end || (s.start == end && start != end && s.start != start)) break;
+    if (Top(i) > to) break;
+    if (Top(i) + Height(s) >= from) {
+      DrawnSection& d = Laid(i);
+      const double y = Top(i);
+      for (const QRectF& r : d.LineRects(std::max(start, s.start), std::min(end, s.end), from - y, to - y))
+        out.emplace_back(QPointF(r.left(), r.top() + y) * scale_, r.size() * scale_);
+      if (start == end) break;
+    }
+    if (s.end >= end) break;
   }
   return out;
 }
 
-bool HtmlDrawing::PositionAt(QPointF point, uint32_t* pos) const {
-  if (TextLength() == 0) return false;
-  const QPointF p = point / scale_;
-  const int hit = doc_.documentLayout()->hitTest(p, Qt::FuzzyHit);
-  if (hit < 0) return false;
-  QTextBlock b = doc_.findBlock(hit);
-  int at = hit;
-  if (b.isValid() && b.layout()) {
-    const QPointF origin = doc_.documentLayout()->blockBoundingRect(b).topLeft();
-    const QTextLine line = b.layout()->lineForTextPosition(hit - b.position());
-    if (line.isValid()) at = b.position() + line.xToCursor(p.x() - origin.x(), QTextLine::CursorOnCharacter);
+QRectF HtmlDrawing::FirstRect(uint32_t start, uint32_t end) {
+  if (sections_.empty()) return {};
+  start = std::min(start, TextLength());
+  end = std::clamp(end, start, TextLength());
+  // A span that begins where nothing is drawn (the break between two sections) is looked for a little on.
+  for (size_t i = SectionOf(start), tries = 0; i < sections_.size() && tries < 3; ++i, ++tries) {
+    const Section& s = sections_[i];
+    if (s.start > end) break;
+    const std::vector<QRectF> rects =
+        Laid(i).LineRects(std::max(start, s.start), std::min(end, s.end), -1e9, 1e9);
+    if (!rects.empty()) {
+      const double y = Top(i);
+      return QRectF(QPointF(rects.front().left(), rects.front().top() + y) * scale_, rects.front().size() * scale_);
+    }
   }
+  return {};
+}
+
+QRectF HtmlDrawing::SpanBox(uint32_t start, uint32_t end) {
+  if (sections_.empty()) return {};
+  start = std::min(start, TextLength());
+  end = std::clamp(end, start, TextLength());
+  const size_t first = SectionOf(start), last = SectionOf(end > start ? end - 1 : start);
+  QRectF box;
+  auto add = [&](size_t i) {
+    const Section& s = sections_[i];
+    const std::vector<QRectF> rects = Laid(i).LineRects(std::max(start, s.start), std::min(end, s.end), -1e9, 1e9);
+    const double y = Top(i);
+    for (const QRectF& r : rects)
+      box |= QRectF(QPointF(r.left(), r.top() + y) * scale_, r.size() * scale_);
+  };
+  add(first);
+  if (last != first) {
+    add(last);
+    // The sections between are taken whole, at the text's width.
+    const double top = Top(first + 1), bottom = Top(last);
+    if (bottom > top) {
+      const double left = DrawnSection::kPageMargin, right = width_ / scale_ - DrawnSection::kPageMargin;
+      box |= QRectF(QPointF(left, top) * scale_, QPointF(std::max(left, right), bottom) * scale_);
+    }
+  }
+  return box;
+}
+
+bool HtmlDrawing::PositionAt(QPointF point, uint32_t* pos) {
+  if (TextLength() == 0 || sections_.empty()) return false;
+  const QPointF p = point / scale_;
+  const size_t i = SectionAt(p.y());
+  DrawnSection& d = Laid(i);
   // The character after the line's end is its break: the last unit of the line is nearer.
-  *pos = std::min(TextPos(at), TextLength() - 1);
+  *pos = std::min(d.PositionAt(QPointF(p.x(), p.y() - Top(i))), TextLength() - 1);
   return true;
 }
 
-html::ElementKey HtmlDrawing::ElementOfUnit(uint32_t pos) const {
-  const auto& runs = desc_.runs;
-  auto it = std::upper_bound(runs.begin(), runs.end(), pos,
-                             [](uint32_t p, const html::DrawRun& r) { return p < r.start; });
-  if (it == runs.begin()) return html::kNoElement;
-  --it;
-  return pos < it->end ? it->element : html::kNoElement;
+html::ElementKey HtmlDrawing::ElementOfUnit(uint32_t pos) {
+  if (sections_.empty()) return html::kNoElement;
+  return Laid(SectionOf(pos)).ElementOfUnit(pos);
 }
 
-html::ElementKey HtmlDrawing::ElementAt(QPointF point) const {
-  const QPointF p = point / scale_;
-  const int hit = doc_.documentLayout()->hitTest(p, Qt::ExactHit);
-  if (hit >= 0) {
-    QTextBlock b = doc_.findBlock(hit);
-    int at = hit;
-    if (b.isValid() && b.layout()) {
-      const QPointF origin = doc_.documentLayout()->blockBoundingRect(b).topLeft();
-      const QTextLine line = b.layout()->lineForTextPosition(hit - b.position());
-      if (line.isValid()) {
-        at = b.position() + line.xToCursor(p.x() - origin.x(), QTextLine::CursorOnCharacter);
-        const qreal right = line.cursorToX(line.textStart() + line.textLength());
-        if (p.x() - origin.x() > right) at = -1;  // beyond the line's text
-      }
-    }
+html::ElementKey HtmlDrawing::ElementAt(QPointF point) {
+  if (!sections_.empty()) {
+    const QPointF p = point / scale_;
+    const size_t i = SectionAt(p.y());
+    DrawnSection& d = Laid(i);
+    const int64_t at = d.ExactPositionAt(QPointF(p.x(), p.y() - Top(i)));
     if (at >= 0) {
-      html::ElementKey e = ElementOfUnit(TextPos(at));
+      const html::ElementKey e = d.ElementOfUnit(static_cast<uint32_t>(at));
       if (e != html::kNoElement) return e;
     }
   }
-  return body_;
+  return Body();
 }
 
 void HtmlDrawing::Paint(QPainter* painter, const QRectF& area, uint32_t selectionStart, uint32_t selectionEnd) {
+  if (sections_.empty()) return;
   painter->save();
   painter->scale(scale_, scale_);
   const QRectF clip(area.topLeft() / scale_, area.size() / scale_);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.clip = clip;
-  context.palette.setColor(QPalette::Text, Qt::black);
-  if (selectionStart < selectionEnd) {
-    QTextCursor c(&doc_);
-    c.setPosition(DocPos(selectionStart));
-    c.setPosition(DocPos(selectionEnd), QTextCursor::KeepAnchor);
-    QAbstractTextDocumentLayout::Selection s;
-    s.cursor = c;
-    s.format.setBackground(QColor(0, 0, 160));
-    s.format.setForeground(QColor(Qt::white));
-    context.selections.push_back(s);
-  }
-  doc_.documentLayout()->draw(painter, context);
-  // List markers in the margin, and frames around table cells.
-  const QAbstractTextDocumentLayout* layout = doc_.documentLayout();
-  size_t bi = 0;
-  for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
-    const QRectF r = layout->blockBoundingRect(b);
-    if (r.top() > clip.bottom()) break;
-    const uint32_t start = TextPos(b.position());
-    while (bi + 1 < desc_.blocks.size() && desc_.blocks[bi + 1].start <= start) ++bi;
-    if (r.bottom() < clip.top() || bi >= desc_.blocks.size() || desc_.blocks[bi].start != start) continue;
-    const html::DrawBlock& d = desc_.blocks[bi];
-    if (!d.marker.empty() && b.layout() && b.layout()->lineCount() > 0) {
-      const QTextLine line = b.layout()->lineAt(0);
-      QFont font = b.charFormat().font();
-      QTextCursor at(b);
-      at.movePosition(QTextCursor::NextCharacter);
-      font = at.charFormat().font();
-      painter->setFont(font);
-      painter->setPen(Qt::black);
-      const QString marker = Q(d.marker);
-      const qreal w = QFontMetricsF(font).horizontalAdvance(marker);
-      painter->drawText(QPointF(r.left() + b.blockFormat().leftMargin() - w - 6, r.top() + line.y() + line.ascent()),
-                        marker);
+  for (size_t i = SectionAt(clip.top()); i < sections_.size(); ++i) {
+    if (Top(i) > clip.bottom()) break;
+    DrawnSection& d = Laid(i);
+    const double y = Top(i);
+    if (y + d.Height() < clip.top()) continue;
+    painter->save();
+    painter->translate(0, y);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip.translated(0, -y);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    if (selectionStart < selectionEnd && selectionStart < d.End() && selectionEnd > d.Start()) {
+      QTextCursor c(&d.Document());
+      c.setPosition(d.DocPos(std::max(selectionStart, d.Start())));
+      c.setPosition(d.DocPos(std::min(selectionEnd, d.End())), QTextCursor::KeepAnchor);
+      QAbstractTextDocumentLayout::Selection s;
+      s.cursor = c;
+      s.format.setBackground(QColor(0, 0, 160));
+      s.format.setForeground(QColor(Qt::white));
+      context.selections.push_back(s);
     }
-    if (d.kind == html::DrawBlockKind::kTableCell) {
-      painter->setPen(QPen(QColor(160, 160, 160), 0));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(QRectF(r.left() + 2, r.top(), r.width() - 4, r.height()));
-    }
+    d.Document().documentLayout()->draw(painter, context);
+    d.PaintMarks(painter, context.clip);
+    painter->restore();
   }
   painter->restore();
 }
 
-void HtmlDrawing::Print(QPagedPaintDevice* device) const {
-  std::unique_ptr<QTextDocument> copy(doc_.clone());
-  copy->documentLayout()->registerHandler(kObjectFormat, objects_.get());
-  copy->print(device);
-  copy->documentLayout()->unregisterHandler(kObjectFormat, objects_.get());
+void HtmlDrawing::FillWhole(QTextDocument* whole) {
+  whole->setUndoRedoEnabled(false);
+  whole->setDocumentMargin(DrawnSection::kPageMargin);
+  const DrawnSection::Page page = PageInfo();
+  QTextCursor cursor(whole);
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    const Section& s = sections_[i];
+    html::DrawPart part;
+    if (s.laid) part = s.laid->Part();
+    else if (describer_) describer_->Describe(s.start, s.end, &part);
+    // A piece of a long block goes on in the block the piece before it began.
+    DrawnSection::Fill(&cursor, page, s.start, s.end, part, /*firstBlock=*/i == 0 || s.continued,
+                       i + 1 == sections_.size());
+  }
+}
+
+void HtmlDrawing::Print(QPagedPaintDevice* device) {
+  QTextDocument whole;
+  DrawnSection::RegisterObjects(&whole, objects_.get());
+  FillWhole(&whole);
+  whole.print(device);
+  DrawnSection::UnregisterObjects(&whole, objects_.get());
 }
 
 }  // namespace zelora::mfc

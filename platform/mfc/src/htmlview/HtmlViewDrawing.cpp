@@ -15,6 +15,11 @@ namespace zelora::mfc {
 namespace {
 
 constexpr uint64_t kMinRenderGapMs = 100;  // a page that keeps changing is drawn at most ten times a second
+constexpr uint64_t kRenderShare = 10;       // and takes at most a tenth of the window thread's time
+// The rest of the page is measured while the view is idle, in slices with a pause between them, so that keys,
+// speech and painting always come first.
+constexpr uint64_t kMeasureSliceMs = 8;
+constexpr int kMeasureGapMs = 2;
 constexpr std::u16string_view kHighlightAttribute = u"highlight";
 
 QRect Outer(const QRectF& r) { return r.toAlignedRect().adjusted(-3, -3, 3, 3); }
@@ -84,9 +89,12 @@ class HtmlViewDrawing::Observer final : public html::PageObserver {
 };
 
 HtmlViewDrawing::HtmlViewDrawing(HWND view, IWebBrowser2* browser)
-    : view_(view), browser_(browser), timer_(std::make_unique<QTimer>()) {
+    : view_(view), browser_(browser), timer_(std::make_unique<QTimer>()), measure_(std::make_unique<QTimer>()),
+      renderGap_(kMinRenderGapMs) {
   timer_->setSingleShot(true);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { Turn(); });
+  measure_->setSingleShot(true);
+  QObject::connect(measure_.get(), &QTimer::timeout, [this] { MeasureSome(); });
   RECT r{};
   if (::GetClientRect(view_, &r)) {
     width_ = r.right - r.left;
@@ -173,11 +181,37 @@ void HtmlViewDrawing::Render() {
   style.size = AlwaysUseMy(key, "Always Use My Font Size");
   if (key) RegCloseKey(key);
   drawing_.SetUserStyle(style);
+  const uint64_t began = ::GetTickCount64();
   drawing_.Build(doc_.Get(), width_, ZoomFactor());
+  renderGap_ = std::max(kMinRenderGapMs, kRenderShare * (::GetTickCount64() - began));
   ++builds_;
   built_ = true;
   renderPending_ = false;
   Clamp();
+  if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
+}
+
+template <class F>
+void HtmlViewDrawing::Anchored(F&& work) {
+  const HtmlDrawing::Anchor anchor = drawing_.AnchorAt(scroll_.y());
+  const bool settled = drawing_.SectionMeasured(anchor.section);
+  work();
+  const QPoint before = scroll_;
+  scroll_.setY(static_cast<int>(std::lround(drawing_.YOf(anchor))));
+  Clamp();
+  if (scroll_ == before) return;
+  // What is in sight stays in sight; it is drawn again only when its own place was a guess.
+  if (!settled) ::InvalidateRect(view_, nullptr, FALSE);
+  OverlayInSight();
+}
+
+void HtmlViewDrawing::MeasureSome() {
+  const uint64_t began = ::GetTickCount64();
+  Anchored([&] {
+    while (drawing_.Measure() && ::GetTickCount64() - began < kMeasureSliceMs) {
+    }
+  });
+  if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
 }
 
 void HtmlViewDrawing::Current(bool page) {
@@ -191,8 +225,8 @@ void HtmlViewDrawing::Current(bool page) {
   }
   const double zoom = ZoomFactor();
   if (zoom != drawing_.Zoom()) {
-    drawing_.Layout(width_, zoom);
-    Clamp();
+    Anchored([&] { drawing_.Layout(width_, zoom); });
+    if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
     overlayPending_ = true;
     Schedule(false);
     ::InvalidateRect(view_, nullptr, FALSE);
@@ -206,7 +240,7 @@ void HtmlViewDrawing::Schedule(bool render) {
   int delay = 0;
   if (renderPending_) {
     const uint64_t now = ::GetTickCount64();
-    if (lastBuild_ != 0 && now < lastBuild_ + kMinRenderGapMs) delay = static_cast<int>(lastBuild_ + kMinRenderGapMs - now);
+    if (lastBuild_ != 0 && now < lastBuild_ + renderGap_) delay = static_cast<int>(lastBuild_ + renderGap_ - now);
   }
   if (timer_->isActive() && timer_->remainingTime() <= delay) return;
   timer_->start(delay);
@@ -215,8 +249,8 @@ void HtmlViewDrawing::Schedule(bool render) {
 void HtmlViewDrawing::Turn() {
   if (renderPending_) {
     const uint64_t now = ::GetTickCount64();
-    if (lastBuild_ != 0 && now < lastBuild_ + kMinRenderGapMs) {
-      timer_->start(static_cast<int>(lastBuild_ + kMinRenderGapMs - now));
+    if (lastBuild_ != 0 && now < lastBuild_ + renderGap_) {
+      timer_->start(static_cast<int>(lastBuild_ + renderGap_ - now));
       return;
     }
     lastBuild_ = now;
@@ -248,21 +282,10 @@ void HtmlViewDrawing::Turn() {
 void HtmlViewDrawing::UpdateOverlay(bool scroll) {
   std::vector<QRectF> oldRects = highlightRects_;
   oldRects.insert(oldRects.end(), selectionRects_.begin(), selectionRects_.end());
-  highlightRects_.clear();
-  selectionRects_.clear();
-  selStart_ = selEnd_ = 0;
-  if (doc_) {
-    uint32_t s = 0, e = 0;
-    if (highlight_ != html::kNoElement && html::ElementSpan(doc_.Get(), highlight_, &s, &e))
-      highlightRects_ = drawing_.SpanRects(s, e);
-    if (html::SelectionSpan(doc_.Get(), &s, &e)) {
-      selStart_ = s;
-      selEnd_ = e;
-      selectionRects_ = drawing_.SpanRects(s, e);
-    }
-  }
   const QPoint before = scroll_;
-  if (scroll) {
+  if (scroll && doc_) {
+    // Where the page was scrolled to, the selection and the highlight: the first line of each is kept in sight.
+    uint32_t s = 0, e = 0;
     if (scrolled_ != html::kNoElement) {
       html::LayoutRect box;
       if (Box(scrolled_, &box)) {
@@ -272,9 +295,16 @@ void HtmlViewDrawing::UpdateOverlay(bool scroll) {
       }
       scrolled_ = html::kNoElement;
     }
-    if (!selectionRects_.empty()) KeepInSight(selectionRects_.front(), false);
-    if (!highlightRects_.empty()) KeepInSight(highlightRects_.front(), false);
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    if (html::SelectionSpan(doc_.Get(), &s, &e)) spans.emplace_back(s, e);
+    if (highlight_ != html::kNoElement && html::ElementSpan(doc_.Get(), highlight_, &s, &e)) spans.emplace_back(s, e);
+    for (const auto& [from, to] : spans) {
+      QRectF first;
+      Anchored([&] { first = drawing_.FirstRect(from, to); });
+      if (first.isValid()) KeepInSight(first, false);
+    }
   }
+  OverlayInSight();
   if (scroll_ != before) {
     ::InvalidateRect(view_, nullptr, FALSE);
     return;
@@ -282,6 +312,23 @@ void HtmlViewDrawing::UpdateOverlay(bool scroll) {
   Invalidate(oldRects);
   Invalidate(highlightRects_);
   Invalidate(selectionRects_);
+}
+
+// The highlight's and the selection's rectangles in sight (with a little room around the client area).
+void HtmlViewDrawing::OverlayInSight() {
+  highlightRects_.clear();
+  selectionRects_.clear();
+  selStart_ = selEnd_ = 0;
+  if (!doc_) return;
+  const double top = scroll_.y() - 8, bottom = scroll_.y() + height_ + 8;
+  uint32_t s = 0, e = 0;
+  if (highlight_ != html::kNoElement && html::ElementSpan(doc_.Get(), highlight_, &s, &e))
+    highlightRects_ = drawing_.SpanRects(s, e, top, bottom);
+  if (html::SelectionSpan(doc_.Get(), &s, &e)) {
+    selStart_ = s;
+    selEnd_ = e;
+    selectionRects_ = drawing_.SpanRects(s, e, top, bottom);
+  }
 }
 
 void HtmlViewDrawing::Invalidate(const std::vector<QRectF>& pageRects) {
@@ -316,15 +363,17 @@ void HtmlViewDrawing::ScrollTo(LONG x, LONG y) {
   const QPoint before = scroll_;
   scroll_ = QPoint(static_cast<int>(std::clamp<LONG>(x, 0, 1 << 30)), static_cast<int>(std::clamp<LONG>(y, 0, 1 << 30)));
   Clamp();
-  if (scroll_ != before) ::InvalidateRect(view_, nullptr, FALSE);
+  if (scroll_ == before) return;
+  ::InvalidateRect(view_, nullptr, FALSE);
+  OverlayInSight();
 }
 
 void HtmlViewDrawing::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   if (built_) {
-    drawing_.Layout(width_, drawing_.Zoom());
-    Clamp();
+    Anchored([&] { drawing_.Layout(width_, drawing_.Zoom()); });
+    if (!drawing_.Measured()) measure_->start(kMeasureGapMs);
     UpdateOverlay(false);
   }
 }
@@ -342,12 +391,12 @@ void HtmlViewDrawing::Paint(QPainter* painter, const QRect& area) {
   const QRect client(0, 0, width_, height_);
   const QRect clip = area.isValid() ? area & client : client;
   QColor back(Qt::white);
-  if (!drawing_.Description().background.empty()) {
-    QColor c(QString(reinterpret_cast<const QChar*>(drawing_.Description().background.data()),
-                     static_cast<qsizetype>(drawing_.Description().background.size())));
+  if (const std::u16string background = drawing_.Background(); !background.empty()) {
+    QColor c(QString(reinterpret_cast<const QChar*>(background.data()), static_cast<qsizetype>(background.size())));
     if (c.isValid()) back = c;
   }
   painter->fillRect(clip, back);
+  OverlayInSight();
   painter->save();
   painter->translate(-scroll_);
   const QRectF page = QRectF(clip).translated(scroll_);
@@ -371,10 +420,9 @@ bool HtmlViewDrawing::Box(html::ElementKey node, html::LayoutRect* box) {
   Current();
   uint32_t s = 0, e = 0;
   if (!doc_ || !html::ElementSpan(doc_.Get(), node, &s, &e) || s > drawing_.TextLength()) return false;
-  const std::vector<QRectF> rects = drawing_.SpanRects(s, e);
-  if (rects.empty()) return false;
-  QRectF all = rects.front();
-  for (const QRectF& r : rects) all |= r;
+  QRectF all;
+  Anchored([&] { all = drawing_.SpanBox(s, e); });
+  if (all.isNull()) return false;
   const QRect r = all.toAlignedRect();
   *box = html::LayoutRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
   return true;
@@ -382,12 +430,19 @@ bool HtmlViewDrawing::Box(html::ElementKey node, html::LayoutRect* box) {
 
 bool HtmlViewDrawing::PositionAtPoint(LONG x, LONG y, uint32_t* pos) {
   Current();
-  return drawing_.PositionAt(QPointF(x + scroll_.x(), y + scroll_.y()), pos);
+  // The point is taken where the page is now; sections measured on the way keep what is in sight in place.
+  const QPointF at(x + scroll_.x(), y + scroll_.y());
+  bool found = false;
+  Anchored([&] { found = drawing_.PositionAt(at, pos); });
+  return found;
 }
 
 html::ElementKey HtmlViewDrawing::ElementAtPoint(LONG x, LONG y) {
   Current();
-  return drawing_.ElementAt(QPointF(x + scroll_.x(), y + scroll_.y()));
+  const QPointF at(x + scroll_.x(), y + scroll_.y());
+  html::ElementKey element = html::kNoElement;
+  Anchored([&] { element = drawing_.ElementAt(at); });
+  return element;
 }
 
 void HtmlViewDrawing::Viewport(LONG* width, LONG* height) const {

@@ -2,9 +2,12 @@
 // with the page through the document's observer, the component's highlight over it, the scroll position, and
 // the geometry the document answers its layout questions with while the view shows it.
 //
-// - A change of the page's text or structure makes the drawing again once per turn of the event loop, and at
-//   most ten times a second for a page that keeps changing. A question about the page's geometry in between
-//   makes it at once, so answers always fit the page's text.
+// - A change of the page's text or structure makes the drawing again once per turn of the event loop, at most
+//   ten times a second for a page that keeps changing, and, for a page so large that taking up its text takes
+//   a while, no more often than leaves the window thread nine tenths of its time. A question about the page's
+//   geometry in between makes it at once, so answers always fit the page's text.
+// - The drawing lays out what is shown and what is asked about; while the view is idle it measures the rest,
+//   a section at a time, and the page stays where it is on the screen as the sections above it settle.
 // - The highlight (the element whose "highlight" attribute is 1, a dashed border in its border colour) and
 //   the selected text are drawn over the drawing: moving them repaints their old and new rectangles only and
 //   scrolls the page to keep them in sight, as does scrollIntoView for its element.
@@ -47,7 +50,7 @@ class HtmlViewDrawing {
   // How many times the drawing was made (tests, statistics).
   unsigned Builds() const { return builds_; }
   HtmlDrawing& Drawing() { return drawing_; }
-  // The rectangles of the highlight's border, in client co-ordinates.
+  // The rectangles of the highlight's border in sight, in client co-ordinates.
   std::vector<QRect> HighlightRects() const;
   void ScrollTo(LONG x, LONG y);
   QPoint ScrollPosition() const { return scroll_; }
@@ -67,6 +70,10 @@ class HtmlViewDrawing {
   void Schedule(bool render);
   void Turn();
   void UpdateOverlay(bool scroll);
+  void OverlayInSight();
+  void MeasureSome();
+  template <class F>
+  void Anchored(F&& work);
   void Invalidate(const std::vector<QRectF>& pageRects);
   void KeepInSight(const QRectF& rect, bool alignTop);
   double ZoomFactor() const;
@@ -80,10 +87,12 @@ class HtmlViewDrawing {
   std::shared_ptr<Geometry> geometry_;
   std::shared_ptr<Observer> observer_;
   std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<QTimer> measure_;  // measures the drawing's sections while the view is idle
   bool renderPending_ = false;
   bool overlayPending_ = false;
   bool built_ = false;
   uint64_t lastBuild_ = 0;  // tick of the last drawing made for a change
+  uint64_t renderGap_ = 0;  // the least time between two drawings made for changes
   unsigned builds_ = 0;
   int width_ = 0, height_ = 0;
   QPoint scroll_;
@@ -91,7 +100,7 @@ class HtmlViewDrawing {
   std::vector<html::ElementKey> flagged_;  // elements whose unknown attributes changed since the last turn
   bool flagsLost_ = false;
   html::ElementKey scrolled_ = html::kNoElement;
-  std::vector<QRectF> highlightRects_;  // page co-ordinates
+  std::vector<QRectF> highlightRects_;  // page co-ordinates, those in sight
   std::vector<QRectF> selectionRects_;
   uint32_t selStart_ = 0, selEnd_ = 0;
 };
