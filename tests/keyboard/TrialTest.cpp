@@ -62,10 +62,21 @@ struct Row {
   bool ownVoice = false;
 };
 
-// The table. The sessions run in this order on one browser; each opens the page it needs.
-const std::vector<Row>& Rows() {
-  static const std::vector<Row> rows = {
-      {"the first page is read", "", {"Alpha heading", "Paragraph one"}},
+// A session: a browser of its own, started on the first page in a fresh home, and its rows in order. Sessions run
+// apart from each other (each is a test of its own, which CTest may run beside the others), so a row never
+// depends on what another session did.
+struct Session {
+  const char* name;
+  std::vector<Row> rows;
+};
+
+// The first row of every session: the page zel is started with is read as it loads.
+const Row kFirstPageRead = {"the first page is read", "", {"Alpha heading", "Paragraph one"}};
+
+// The table. The build makes a test of each session from the lines that open one (`Session{"<Name>", {`).
+const std::vector<Session>& Sessions() {
+  static const std::vector<Session> sessions = {
+    Session{"Pages", {
       {"reading from the top", "ctrl+Home", {"Alpha heading"}},
       {"Right reads the next item", "Right", {"Paragraph one"}},
       {"Space reads on", "space", {"Gamma heading"}},
@@ -100,6 +111,8 @@ const std::vector<Row>& Rows() {
        "ctrl+o window:Open type:$/fixtures/trial/blocks.html Return window:Blocks_-_ZEL ctrl+Home f b",
        {"The text after the form is long enough"}},
       {"B after the last block says there is none", "b", {"There is no next block"}},
+    }},
+    Session{"CharactersFramesAndKeypad", {
       // Moving by character over "<b>nets</b> <i>early</i>": the blank between the two elements, which no line of
       // the page holds, is reached both ways and named as a blank in a line is ("space" in character mode); a word
       // move from it goes on to the next word.
@@ -141,6 +154,8 @@ const std::vector<Row>& Rows() {
       {"Tab from the address bar lands on the next pane, which names itself", "F6 Tab", {"History"}},
       {"Shift+Tab from the address bar goes back to the text pane", "shift+F6 shift+Tab", {"Text"}},
       {"Alt+F opens the File menu and Down names the item reached", "alt+f Down", {"Save As"}},
+    }},
+    Session{"VoicesTablesAndLists", {
       // Voices, tables and selection lists: a link is heard in a voice of its own, not only seen in its colour; a
       // table is read with its headers, in the same way before and after advanced table reading; a selection list
       // opens on its chosen option, and Down and Up move through its options.
@@ -163,6 +178,8 @@ const std::vector<Row>& Rows() {
       {"Enter opens the list on its chosen option", "ctrl+Home Tab Return", {"cherry"}},
       {"Down reads the next option", "Down", {"damson"}},
       {"Up reads the option before", "Up", {"cherry"}},
+    }},
+    Session{"FrameLinks", {
       // Frames: a page is read to its end through its frames; a link opens a page in a frame (the one its target
       // names, or the inline frame it stands in), which is read as a frame entered, and the keys go on in it and in
       // the rest of the page; a META refresh goes to the address it gives in quotes.
@@ -183,6 +200,8 @@ const std::vector<Row>& Rows() {
       {"a META refresh goes to the address it gives in quotes",
        "ctrl+o window:Open type:$/fixtures/trial/refresh.html Return", {"Second page heading"}, "", {},
        "Second page"},
+    }},
+    Session{"PanesModesAndFiles", {
       // Panes, reading modes, speech settings and files: every pane passes the keys on, a file opens by its path,
       // the file chooser is a dialog the desktop reader reads.
       {"Ctrl+O opens a file named by its path from the root",
@@ -217,8 +236,35 @@ const std::vector<Row>& Rows() {
       {"the file chosen there opens",
        "type:" ZELORA_SOURCE_DIR "/tests/fixtures/html/browser/trial/second.html Return window:Open Return",
        {"Second page heading"}},
+    }},
+    Session{"PageScript", {
+      // Page script: nodes it puts in are read as the page's own, and its alert, confirm and prompt are dialogs
+      // whose texts are heard, whose answers reach the script, and which a page cannot keep open without end.
+      {"a page its load handler fills in is read whole",
+       "Escape Escape ctrl+o window:Open type:$/fixtures/trial/loaded.html Return",
+       {"Filled in heading", "Inserted item", "Parsed item", "Appended item", "North", "South",
+        "Closing text of the page"}},
+      {"what a page's timer puts in is read", "ctrl+o window:Open type:$/fixtures/trial/timer.html Return "
+       "window:Filled_by_a_timer_-_ZEL ctrl+Home space", {"Inserted item", "Appended item", "North", "South"}},
+      {"what a button's script puts in is read in place after the button",
+       "ctrl+o window:Open type:$/fixtures/trial/clicked.html Return window:Filled_by_a_button_-_ZEL ctrl+Home Tab "
+       "Return Right", {"Filled in heading"}},
+      {"a page's confirm is a dialog whose question is heard",
+       "ctrl+o window:Open type:$/fixtures/trial/dialogs.html Return window:Page_dialogs_-_ZEL ctrl+Home Tab Return "
+       "window:Message_from_the_page", {"Keep the answers"}},
+      {"OK answers it, and the prompt's question is heard", "Return", {"Your name"}},
+      {"the prompt takes the answer typed, and the alert says it", "ctrl+a type:Alice Return", {"Thank you Alice"}},
+      {"the answers are read in place after the button", "Return window:Page_dialogs_-_ZEL Right",
+       {"Kept true, name Alice"}},
+      {"a page that alerts without end shows its alert", "ctrl+o window:Open type:$/fixtures/trial/loop.html Return",
+       {"Again and again"}},
+      {"the alert comes again", "Return", {"Again and again"}},
+      {"and again", "Return", {"Again and again"}},
+      {"then no more, and the page is read", "Return", {"Text under the alerts"}},
+      {"the browser's keys work: Alt+Left goes back", "alt+Left", {"No answers yet"}},
+    }},
   };
-  return rows;
+  return sessions;
 }
 
 // The words of a transcript's text in small letters, one space apart: the speech codes in it (a back-quote, a
@@ -326,7 +372,10 @@ void Press(XKeyboard& keyboard, const std::string& token, const std::string& add
   EXPECT_TRUE(keyboard.Press(token)) << token;
 }
 
-TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
+class KeyboardTrial : public testing::TestWithParam<Session> {};
+
+TEST_P(KeyboardTrial, ABlindUsersSessionOnADesktop) {
+  const Session& session = GetParam();
   const std::string openbox = FindProgram("openbox");
   if (FindProgram("Xvfb").empty() || openbox.empty())
     GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/deps installs them)";
@@ -356,7 +405,9 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
   size_t heard = 0;  // the length of what was heard before the row's keys
   std::string recording;
   size_t spokenBefore = 0, spokenBeforeLast = 0;  // samples recorded before the keys of this row and of the last
-  for (const Row& row : Rows()) {
+  std::vector<Row> rows = {kFirstPageRead};
+  rows.insert(rows.end(), session.rows.begin(), session.rows.end());
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.pending) {
       std::printf("pending row: %s\n", row.name);
@@ -409,12 +460,15 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
     if (!said) break;  // the rows after it start from where this one should have ended
   }
   const std::string all = Heard(home.Transcript());
-  for (const Row& row : Rows())
+  for (const Row& row : rows)
     for (const char* word : row.absent)
       EXPECT_EQ(all.find(Words(word)), std::string::npos) << row.name << ": \"" << word << "\" was heard";
   // Ended as the desktop ends it: the browser tells its desktop reading program and closes.
   kill(zel.pid(), SIGTERM);
   EXPECT_EQ(zel.Wait(30000), 0) << ReadAll(folder + "/zel.txt");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, KeyboardTrial, testing::ValuesIn(Sessions()),
+                         [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -200,7 +200,12 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Only this process's own posts carry a string of this process's heap.
     if (!::InSendMessage() && GetRetrievedMessageSenderProcessId() == GetCurrentProcessId() && wParam) {
       std::unique_ptr<CString> address(reinterpret_cast<CString*>(wParam));
-      if (browser_) UpdatePageState(CString(*address));
+      if (pageDialogs_ > 0) {
+        heldAddress_ = *address;
+        addressHeld_ = true;
+      } else if (browser_) {
+        UpdatePageState(CString(*address));
+      }
     }
     return 0;
   } else if (message == ScrollViewMessage()) {
@@ -220,6 +225,17 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         sizing->userSizing || sizing->maximised || sizing->restoredAfterMaximised ? 2 : 0;
   }
   return CHtmlView::WindowProc(message, wParam, lParam);
+}
+
+BOOL CGraphicsView::OnPageDialog(zelora::html::PageDialog kind, const std::u16string& text, std::u16string* answer) {
+  if (lineCursor_) lineCursor_->Stop();
+  ++pageDialogs_;
+  const BOOL ok = CHtmlView::OnPageDialog(kind, text, answer);
+  if (--pageDialogs_ == 0 && addressHeld_) {
+    addressHeld_ = false;
+    PostNewAddress(heldAddress_);
+  }
+  return ok;
 }
 
 void CGraphicsView::OnInitialUpdate() {

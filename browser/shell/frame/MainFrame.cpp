@@ -42,6 +42,9 @@ CMainFrame* g_mainFrameHidden = nullptr;
 
 constexpr UINT kMainFrameVarnookMs = 100;
 constexpr int kMainFrameVarnookPolls = 50;
+// A close that comes while a modal dialog of the window is open waits this long for it to go, this many times.
+constexpr UINT kMainFrameCloseAgainMs = 50;
+constexpr int kMainFrameClosesPutOff = 40;
 
 // The toolbar: command, style, image and label of each default place.
 struct MainFrameToolbarPlace {
@@ -169,6 +172,11 @@ void CMainFrame::StartDesktopProgram() {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id == kTimerCloseAgain) {
+    KillTimer(kTimerCloseAgain);
+    PostMessage(WM_CLOSE);
+    return;
+  }
   if (id == kTimerFirstReading) {
     WatchFirstReading();
     return;
@@ -565,6 +573,17 @@ void CMainFrame::SetUpSpeechMenu() {
 // Closing.
 
 void CMainFrame::OnClose() {
+  // A modal dialog of the window is open (a page's alert, say, whose script waits inside one of the window's
+  // commands): the window does not close under it. The dialog is cancelled and the close comes again shortly.
+  if (!IsWindowEnabled() && closesPutOff_ < kMainFrameClosesPutOff) {
+    ++closesPutOff_;
+    const HWND dialog = ::GetActiveWindow();
+    if (dialog && dialog != m_hWnd && ::GetWindow(dialog, GW_OWNER) == m_hWnd)
+      ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    SetTimer(kTimerCloseAgain, kMainFrameCloseAgainMs);
+    return;
+  }
+  closesPutOff_ = 0;
   if (g_mainFrameCount > 1 && frameNumber_ == 1) {
     // The first window is the application's main window: it only hides while others are open.
     ShowWindow(SW_HIDE);
@@ -598,6 +617,7 @@ void CMainFrame::OnDestroy() {
   KillTimer(kTimerVarnook);
   KillTimer(kTimerFirstReading);
   KillTimer(kTimerDefaultBrowserDialog);
+  KillTimer(kTimerCloseAgain);
   delete defaultBrowserOffer_;
   defaultBrowserOffer_ = nullptr;
   // The panes' views are deleted with their windows, after this message; the reading cursor, which outlives

@@ -87,6 +87,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   static constexpr UINT_PTR kTimerVarnook = 1;
   static constexpr UINT_PTR kTimerFirstReading = 2;
   static constexpr UINT_PTR kTimerDefaultBrowserDialog = 3;
+  static constexpr UINT_PTR kTimerCloseAgain = 4;
 
   CMainFrame();
   ~CMainFrame() override;
@@ -577,13 +578,14 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   int readingModeIndex_ = -1;
 
  protected:
-  // The frame's timers: the desktop program's polls for its window, the watch over the first reading and the
-  // default-browser dialog's opening.
+  // The frame's timers: the desktop program's polls for its window, the watch over the first reading, the
+  // default-browser dialog's opening and a close put off while a dialog of the window was open.
   void OnTimer(UINT_PTR id);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   int varnookPolls_ = 0;
+  int closesPutOff_ = 0;
   int errorSounds_ = 0;
   int pagesShown_ = 0;
   int pictures_ = 0;

@@ -166,7 +166,15 @@ void WndWidget::ExitMenuLoopIfClosed() {
 }
 
 bool WndWidget::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && !parentWidget()) SetActiveWindow(hwnd_);
+  if (e->type() == QEvent::WindowActivate && !parentWidget()) {
+    if (::IsWindowEnabled(hwnd_)) {
+      SetActiveWindow(hwnd_);
+    } else if (const HWND active = ::GetActiveWindow(); active && active != hwnd_) {
+      // A window disabled under a modal dialog is not activated, however the window manager came to activate
+      // it (an activation asked for before the dialog opened): the dialog takes the activation back.
+      if (QWidget* w = WindowWidget(active)) w->activateWindow();
+    }
+  }
   // Tab and Shift+Tab are keys of the window like any other (a dialog of the layer moves its focus by them
   // itself), not Qt's move to the next widget, which would take the keyboard from the window unheard.
   if (e->type() == QEvent::KeyPress) {
