@@ -32,7 +32,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     { $sudo apt-get update -qq && $sudo apt-get install -y -qq "${missing[@]}" >/dev/null; }
 fi
 for tool in espeak-ng flite; do command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }; done
-[ -x "$program/tts/tsisay" ] && [ -x "$bench" ] || { echo "no build at $build (run scripts/build)"; exit 1; }
+if [ ! -x "$program/tts/tsisay" ] || [ ! -x "$bench" ]; then echo "no build at $build (run scripts/build)"; exit 1; fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
