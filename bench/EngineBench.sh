@@ -50,7 +50,8 @@ slept."
 story=""
 while [ "$(wc -w <<<"$story")" -lt 2000 ]; do story+="$paragraph "; done
 # The first n words of the story.
-words() { tr ' ' '\n' <<<"$story" | grep -v '^$' | head -n "$1" | tr '\n' ' ' | sed 's/ $//'; }
+# (awk reads all of it: a reader that stops early would end the script under pipefail.)
+words() { awk -v n="$1" '{ for (i = 1; i <= NF && c < n; i++) out = out (c++ ? " " : "") $i } END { print out }' <<<"$story"; }
 texts=(sentence 50 200 2000 runon)
 labels=("a sentence" "50 words" "200 words" "2000 words" "run-on")
 printf '%s\n' "The old lighthouse keeper climbed the narrow stairs every evening at dusk." >"$tmp/sentence.txt"
