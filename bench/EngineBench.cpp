@@ -4,8 +4,22 @@
 // to leaf pitches (phones, leaves, durations, energies, the re-timed runtime contour). Goal: under 2 ms.
 // Finally the built voice speaks the sentence: `realtime_factor` (audio seconds per second of synthesis; goal
 // at least 50) and `first_audio_ms` (from the call to the first sample at the audio callback; goal under 50).
+//
+// `EngineBench --run <wav> [<stamp>] -- <program> <arguments...>` is what bench/EngineBench.sh times each tool
+// with, from process start as a user runs it: it prints "<first audio s> <wall s> <peak kB>". The first audio
+// is when the program's first samples were ready to be heard: the time the runtime's audio stream stamps in
+// <stamp> (ZELORA_AUDIO_STAMP, set for the program), or else when the WAV file <wav> first holds samples.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -199,6 +213,99 @@ void BM_SpeakSentence(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeakSentence)->Unit(benchmark::kMillisecond);
 
+// Seconds on the monotonic clock, which the audio stream's stamp is written in.
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Runs a program and times its first audio (see the top of this file); 1 when it could not run or failed.
+int RunAndTime(const std::string& wav, const std::string& stamp, char** argv) {
+  constexpr off_t kWavHeader = 44;
+  const std::string dir = wav.substr(0, wav.rfind('/') + 1);
+  const std::string name = wav.substr(dir.size());
+  unlink(wav.c_str());
+  if (!stamp.empty()) {
+    unlink(stamp.c_str());
+    setenv("ZELORA_AUDIO_STAMP", stamp.c_str(), 1);
+  }
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0 || inotify_add_watch(watch, dir.empty() ? "." : dir.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+    perror("inotify");
+    return 1;
+  }
+  const double start = MonotonicSeconds();
+  // What the program prints is not wanted; its errors are.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) {
+    fprintf(stderr, "cannot start %s\n", argv[0]);
+    return 1;
+  }
+  double first = -1;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, WNOHANG, &usage) != pid) {
+    pollfd p{watch, POLLIN, 0};
+    if (poll(&p, 1, 1) <= 0) continue;
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      if (first < 0 && e->len && name == e->name && FileSize(wav) > kWavHeader) first = MonotonicSeconds() - start;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  const double wall = MonotonicSeconds() - start;
+  close(watch);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "%s failed\n", argv[0]);
+    return 1;
+  }
+  if (!stamp.empty()) {
+    double at = 0;
+    FILE* f = fopen(stamp.c_str(), "r");
+    if (!f || fscanf(f, "%lf", &at) != 1) {
+      fprintf(stderr, "%s made no sound\n", argv[0]);
+      if (f) fclose(f);
+      return 1;
+    }
+    fclose(f);
+    first = at - start;
+  }
+  if (first < 0) {
+    fprintf(stderr, "%s wrote no samples to %s\n", argv[0], wav.c_str());
+    return 1;
+  }
+  printf("%.6f %.6f %ld\n", first, wall, usage.ru_maxrss);
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 3 && strcmp(argv[1], "--run") == 0) {
+    const bool stamped = strcmp(argv[3], "--") != 0;
+    const int command = stamped ? 5 : 4;
+    if (argc <= command || strcmp(argv[command - 1], "--") != 0) {
+      fprintf(stderr, "usage: EngineBench --run <wav> [<stamp>] -- <program> <arguments...>\n");
+      return 2;
+    }
+    return RunAndTime(argv[2], stamped ? argv[3] : "", argv + command);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

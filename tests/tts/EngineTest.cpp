@@ -568,6 +568,7 @@ class PreparingSynth : public tts::Synthesizer {
  public:
   struct Prepared : tts::PreparedSpeech {
     std::string text;
+    tts::SpeakWhen when = tts::SpeakWhen::kNext;
   };
 
   uint32_t SampleRate() const override { return 22050; }
@@ -577,10 +578,11 @@ class PreparingSynth : public tts::Synthesizer {
              tts::SynthOutput& out) override {
     return SpeakPrepared(s, pieces, out, nullptr);
   }
-  std::shared_ptr<tts::PreparedSpeech> Prepare(const tts::SpeechSettings&,
-                                               const std::vector<tts::SpeechPiece>& pieces) override {
+  std::shared_ptr<tts::PreparedSpeech> Prepare(const tts::SpeechSettings&, const std::vector<tts::SpeechPiece>& pieces,
+                                               tts::SpeakWhen when) override {
     auto p = std::make_shared<Prepared>();
     p->text = Text(pieces);
+    p->when = when;
     std::lock_guard<std::mutex> lock(mu);
     prepared.push_back(p);
     return p;
@@ -591,7 +593,7 @@ class PreparingSynth : public tts::Synthesizer {
     {
       std::unique_lock<std::mutex> lock(mu);
       auto* p = dynamic_cast<Prepared*>(ahead);
-      spoken.push_back({text, p ? p->text : std::string("(none)"), prepared.size()});
+      spoken.push_back({text, p ? p->text : std::string("(none)"), prepared.size(), p && p->when == tts::SpeakWhen::kNow});
       cv.notify_all();
       cv.wait(lock, [&] { return !hold; });
     }
@@ -612,6 +614,7 @@ class PreparingSynth : public tts::Synthesizer {
     std::string text;
     std::string preparedFor;  // the text the stretch's prepared work was made for
     size_t preparedSoFar;     // stretches prepared when it began
+    bool now;                 // prepared to be spoken at once
   };
   std::mutex mu;
   std::condition_variable cv;
@@ -623,8 +626,9 @@ class PreparingSynth : public tts::Synthesizer {
 }  // namespace
 
 // Each stretch is prepared before it is spoken, the next one while it is spoken, and is spoken with what was
-// prepared for it, in order; a stop discards the stretch prepared ahead (it is never spoken, and what was
-// prepared is let go), and speech queued after the stop is spoken.
+// prepared for it, in order; only the first of a run is prepared to be spoken at once (the synthesiser may
+// start on its first words before the rest is ready). A stop discards the stretch prepared ahead (it is never
+// spoken, and what was prepared is let go), and speech queued after the stop is spoken, from its start at once.
 TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
   PreparingSynth synth;
   EngineOptions o;
@@ -651,6 +655,7 @@ TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
       EXPECT_EQ(synth.spoken[k].text, sentences[k]) << k;
       EXPECT_EQ(synth.spoken[k].preparedFor, sentences[k]) << k;
       EXPECT_EQ(synth.spoken[k].preparedSoFar, std::min(k + 2, sentences.size())) << k;
+      EXPECT_EQ(synth.spoken[k].now, k == 0) << k;
     }
     synth.spoken.clear();
     synth.prepared.clear();
@@ -681,4 +686,5 @@ TEST_F(EngineTest, StretchesArePreparedAheadAndAStopDiscardsThem) {
   ASSERT_EQ(synth.spoken.size(), 2u);
   EXPECT_EQ(synth.spoken[0].text, sentences[0]);
   EXPECT_EQ(synth.spoken[1].text, "Done.");
+  EXPECT_TRUE(synth.spoken[1].now);
 }

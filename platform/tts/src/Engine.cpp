@@ -356,14 +356,14 @@ struct Engine::Impl {
         stretch = TakeStretch(std::move(first));
       }
       // A stretch not prepared ahead (the first of a run) is prepared now, before the next one, so that its
-      // preparation comes first.
-      if (!stretch.prepared) stretch.prepared = synth->Prepare(*stretch.settings, stretch.pieces);
+      // preparation comes first, and to be spoken at once: its first words may sound before all of it is ready.
+      if (!stretch.prepared) stretch.prepared = synth->Prepare(*stretch.settings, stretch.pieces, SpeakWhen::kNow);
       if (!started.empty() && started.front().kind == Item::Kind::kText) {
         Item next = std::move(started.front());
         started.pop_front();
         queuedBytes -= std::min(queuedBytes, next.Bytes());
         ahead = TakeStretch(std::move(next));
-        ahead->prepared = synth->Prepare(*ahead->settings, ahead->pieces);
+        ahead->prepared = synth->Prepare(*ahead->settings, ahead->pieces, SpeakWhen::kNext);
       }
       const bool audio = audioOutput != 0;
       lock.unlock();

@@ -31,7 +31,8 @@ bool Synthesizer::HasLanguage(uint32_t value) const {
   return false;
 }
 
-std::shared_ptr<PreparedSpeech> Synthesizer::Prepare(const SpeechSettings&, const std::vector<SpeechPiece>&) {
+std::shared_ptr<PreparedSpeech> Synthesizer::Prepare(const SpeechSettings&, const std::vector<SpeechPiece>&,
+                                                     SpeakWhen) {
   return nullptr;
 }
 
@@ -72,6 +73,28 @@ void AppendEscaped(std::string& out, const std::string& text, bool digits) {
     }
     prev = c;
   }
+}
+
+// The first phrase of an analysis runs to the first pause after the first sentence's end, or after this many
+// bytes of a longer sentence. A sentence ending sooner than kFirstPhraseLeast bytes into the text ("2.", "Hello.")
+// does not end it: the pitch of so few words would stand too far from the stretch's.
+constexpr size_t kFirstPhraseBytes = 200;
+constexpr size_t kFirstPhraseLeast = 40;
+
+// Where the first phrase of a text may end: just after its first sentence ('.', '!' or '?' before a blank) that
+// ends at least kFirstPhraseLeast bytes into it, else after kFirstPhraseBytes.
+size_t FirstPhraseBytes(const std::string& text) {
+  for (size_t i = kFirstPhraseLeast - 1; i < text.size() && i < kFirstPhraseBytes; ++i) {
+    if (strchr(".!?", text[i]) && i + 1 < text.size() && strchr(" \t\r\n", text[i + 1])) return i + 1;
+  }
+  return std::min(text.size(), kFirstPhraseBytes);
+}
+
+// The characters (code points) of the first `bytes` bytes of a UTF-8 text.
+size_t CodePoints(const std::string& text, size_t bytes) {
+  size_t n = 0;
+  for (size_t i = 0; i < bytes && i < text.size(); ++i) n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  return n;
 }
 
 bool HasSpeech(const std::vector<SpeechPiece>& pieces) {
@@ -151,17 +174,31 @@ class EspeakSynthesizer : public Synthesizer {
   }
 
   // The analysis of a stretch for the SPR writer: espeak-ng speaks it into a buffer, with its phoneme, word
-  // and mark events; the pitch is measured on the samples.
-  bool Analyse(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out) {
+  // and mark events; the pitch is measured on the samples. The first phrase is passed on from the callback.
+  bool Analyse(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out,
+               const FirstPhraseReady& firstPhrase) {
     std::string ssml, plain;
     size_t markCount = 0;
     for (const SpeechPiece& p : pieces) {
+      if (p.kind != SpeechPiece::Kind::kText) continue;
+      plain += p.text;
+    }
+    // The character of the SSML text (counted from 1, as espeak-ng counts) where the first phrase may end.
+    const size_t firstPhraseEnd = FirstPhraseBytes(plain);
+    size_t firstPhraseFrom = SIZE_MAX;
+    size_t offset = 0;  // bytes of the plain text so far
+    for (const SpeechPiece& p : pieces) {
       if (p.kind == SpeechPiece::Kind::kMark) {
         ssml += "<mark name=\"" + std::to_string(markCount++) + "\"/>";
-      } else {
-        AppendEscaped(ssml, p.text, settings.digits);
-        plain += p.text;
+        continue;
       }
+      if (firstPhraseFrom == SIZE_MAX && offset + p.text.size() >= firstPhraseEnd) {
+        std::string before;
+        AppendEscaped(before, p.text.substr(0, firstPhraseEnd - offset), settings.digits);
+        firstPhraseFrom = CodePoints(ssml, ssml.size()) + CodePoints(before, before.size());
+      }
+      AppendEscaped(ssml, p.text, settings.digits);
+      offset += p.text.size();
     }
     *out = SpeechAnalysis{};
     out->rate = rate_;
@@ -171,14 +208,20 @@ class EspeakSynthesizer : public Synthesizer {
     if (!Apply(settings)) return false;
     Call call;
     call.analysis = true;
+    // The stress marks are read before the speech, so that the first phrase has them while the rest is spoken.
+    call.stress = StressTokens(plain);
+    call.ssml = &ssml;
+    call.stretch = out;
+    call.firstPhrase = firstPhrase ? &firstPhrase : nullptr;
+    call.firstPhraseFrom = firstPhraseFrom;
     current_ = &call;
     espeak_ERROR err = es_->espeak_Synth(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
                                          espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
     current_ = nullptr;
     if (err != EE_OK) return false;
     MeasurePhonemes(call, true);
-    BuildAnalysis(call, ssml, out);
-    Stress(plain, out);
+    BuildAnalysis(call, call.events.size(), call.kept + static_cast<uint32_t>(call.samples.size()), out);
+    Stress(call.stress, out);
     return true;
   }
 
@@ -189,6 +232,11 @@ class EspeakSynthesizer : public Synthesizer {
     uint32_t sample;
     int position;
     int length;
+  };
+  // A phoneme of espeak-ng's phoneme string, with the stress it marks (1 primary, 2 secondary, 0 none).
+  struct StressToken {
+    std::string name;
+    int stress;
   };
   struct Call {
     SynthOutput* out = nullptr;
@@ -204,6 +252,14 @@ class EspeakSynthesizer : public Synthesizer {
     std::vector<RawEvent> events;
     std::vector<size_t> phonemes;  // indexes into events of the phoneme events
     std::vector<double> pitches;   // the pitch of each phoneme event, in the same order, once measured
+    std::vector<StressToken> stress;
+    const std::string* ssml = nullptr;
+    const SpeechAnalysis* stretch = nullptr;         // what the analysis is made into (rate, marks, text)
+    const FirstPhraseReady* firstPhrase = nullptr;   // until the first phrase has been passed on
+    size_t firstPhraseFrom = SIZE_MAX;               // the words after it begin beyond this character
+    size_t scanned = 0;                              // phonemes looked at for the end of the first phrase
+    bool spoken = false;                             // one of them was not a pause
+    uint32_t pauseFrom = UINT32_MAX;                 // where the pause after it began
   };
 
   bool Apply(const SpeechSettings& settings) {
@@ -366,8 +422,7 @@ class EspeakSynthesizer : public Synthesizer {
       uint32_t to = last ? received : call.events[call.phonemes[k + 1]].sample;
       if (!last && to > received) break;  // its end has not arrived yet
       if (to < from) to = from;
-      const bool pause = !e.name.empty() && e.name[0] == '_';
-      call.pitches.push_back(pause ? 0.0 : Pitch(call.samples, call.kept, std::max(from, call.kept), to));
+      call.pitches.push_back(IsPause(e.name) ? 0.0 : Pitch(call.samples, call.kept, std::max(from, call.kept), to));
     }
     // Every phoneme before the next to be measured is done with its samples.
     if (call.pitches.size() < call.phonemes.size()) {
@@ -380,7 +435,52 @@ class EspeakSynthesizer : public Synthesizer {
     }
   }
 
-  void BuildAnalysis(const Call& call, const std::string& ssml, SpeechAnalysis* out) const {
+  static bool IsPause(const std::string& name) { return !name.empty() && name[0] == '_'; }
+
+  // Whether phoneme k begins a word that lies beyond where the first phrase may end (its word event comes
+  // between it and the phoneme before it).
+  static bool BeginsLaterWord(const Call& call, size_t k) {
+    for (size_t i = call.phonemes[k]; k > 0 && i-- > call.phonemes[k - 1];) {
+      const RawEvent& e = call.events[i];
+      if (e.type == espeakEVENT_WORD) return static_cast<size_t>(e.position) > call.firstPhraseFrom;
+    }
+    return false;
+  }
+
+  // Passes on the first phrase: the words up to the end of the first pause of at least 10 ms after which a word
+  // begins beyond where the first phrase may end, once that word's first phoneme has come and every phoneme before
+  // it has been measured; built from the events before that phoneme as the whole stretch's words are.
+  void OfferFirstPhrase(Call& call) const {
+    const uint32_t kMinPause = rate_ / 100;
+    for (; call.scanned < call.phonemes.size(); ++call.scanned) {
+      const RawEvent& e = call.events[call.phonemes[call.scanned]];
+      if (IsPause(e.name)) {
+        if (call.spoken && call.pauseFrom == UINT32_MAX) call.pauseFrom = e.sample;
+        continue;
+      }
+      if (call.pauseFrom != UINT32_MAX && e.sample >= call.pauseFrom + kMinPause &&
+          BeginsLaterWord(call, call.scanned)) {
+        break;
+      }
+      call.spoken = true;
+      call.pauseFrom = UINT32_MAX;
+    }
+    if (call.scanned == call.phonemes.size() || call.pitches.size() < call.scanned) return;
+    const RawEvent& next = call.events[call.phonemes[call.scanned]];
+    SpeechAnalysis phrase;
+    phrase.rate = call.stretch->rate;
+    phrase.markCount = call.stretch->markCount;
+    phrase.text = call.stretch->text;
+    BuildAnalysis(call, call.phonemes[call.scanned], next.sample, &phrase);
+    Stress(call.stress, &phrase);
+    const FirstPhraseReady* ready = call.firstPhrase;
+    call.firstPhrase = nullptr;
+    (*ready)(std::move(phrase));
+  }
+
+  // The words of the first `eventCount` events; the last phoneme among them ends at `endSample`.
+  void BuildAnalysis(const Call& call, size_t eventCount, uint32_t endSample, SpeechAnalysis* out) const {
+    const std::string& ssml = *call.ssml;
     std::vector<AnalysedWord>& words = out->words;
     int lastWord = -1;  // the last word with phones
     bool newWord = false;
@@ -388,7 +488,8 @@ class EspeakSynthesizer : public Synthesizer {
     // The phone before the current event (word, phone), whose end is the next phone's start.
     size_t prevWord = SIZE_MAX, prevPhone = 0;
     size_t phoneme = 0;  // the phoneme event's number
-    for (const RawEvent& e : call.events) {
+    for (size_t i = 0; i < eventCount; ++i) {
+      const RawEvent& e = call.events[i];
       if (e.type == espeakEVENT_WORD) {
         newWord = true;
         wordText = Characters(ssml, e.position, e.length);
@@ -401,7 +502,7 @@ class EspeakSynthesizer : public Synthesizer {
         }
       } else if (e.type == espeakEVENT_PHONEME) {
         if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = e.sample;
-        const bool pause = !e.name.empty() && e.name[0] == '_';
+        const bool pause = IsPause(e.name);
         if (pause) {
           if (words.empty() || !words.back().silence) {
             AnalysedWord w;
@@ -425,9 +526,7 @@ class EspeakSynthesizer : public Synthesizer {
         prevPhone = words.back().phones.size() - 1;
       }
     }
-    if (prevWord != SIZE_MAX) {
-      words[prevWord].phones[prevPhone].end = call.kept + static_cast<uint32_t>(call.samples.size());
-    }
+    if (prevWord != SIZE_MAX) words[prevWord].phones[prevPhone].end = endSample;
     for (AnalysedWord& w : words) {
       if (w.phones.empty()) continue;
       w.start = w.phones.front().start;
@@ -442,13 +541,9 @@ class EspeakSynthesizer : public Synthesizer {
     }
   }
 
-  // Stress of the vowels from espeak-ng's stress-marked phoneme string, aligned by name.
-  void Stress(const std::string& plain, SpeechAnalysis* out) const {
-    struct Token {
-      std::string name;
-      int stress;
-    };
-    std::vector<Token> tokens;
+  // espeak-ng's stress-marked phoneme string of a text, phoneme by phoneme.
+  std::vector<StressToken> StressTokens(const std::string& plain) const {
+    std::vector<StressToken> tokens;
     const void* p = plain.c_str();
     while (p) {
       const char* text = es_->espeak_TextToPhonemes(&p, espeakCHARS_UTF8, '|' << 8);
@@ -468,6 +563,11 @@ class EspeakSynthesizer : public Synthesizer {
         }
       }
     }
+    return tokens;
+  }
+
+  // Stress of the vowels from espeak-ng's stress-marked phoneme string, aligned by name.
+  static void Stress(const std::vector<StressToken>& tokens, SpeechAnalysis* out) {
     size_t cursor = 0;
     for (AnalysedWord& w : out->words) {
       for (AnalysedPhone& ph : w.phones) {
@@ -537,6 +637,7 @@ class EspeakSynthesizer : public Synthesizer {
       }
       call->samples.insert(call->samples.end(), wav ? wav : nullptr, wav ? wav + n : nullptr);
       self->MeasurePhonemes(*call, false);
+      if (call->firstPhrase) self->OfferFirstPhrase(*call);
       return 0;
     }
     size_t sent = 0;
@@ -584,9 +685,10 @@ EspeakSynthesizer* EspeakSynthesizer::instance_ = nullptr;
 
 }  // namespace
 
-bool AnalyseSpeech(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out) {
+bool AnalyseSpeech(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out,
+                   const FirstPhraseReady& firstPhrase) {
   auto* synth = static_cast<EspeakSynthesizer*>(BuiltInSynthesizer());
-  return synth && out && synth->Analyse(settings, pieces, out);
+  return synth && out && synth->Analyse(settings, pieces, out, firstPhrase);
 }
 
 void SelectFirstBuiltInVoice() {

@@ -260,10 +260,14 @@ AnalysisTurn& AnalysisTurns() {
   return *turns;
 }
 
-// A stretch's analysis, made on a thread of its own. The future is destroyed first (it is declared last), and
-// waits for the analysis that writes into `analysis`.
+// A stretch's analysis, made on a thread of its own. Of a stretch to be spoken at once, the first phrase is
+// passed on ahead of the rest: `firstPhrase` answers whether it was, as soon as it was or the analysis has ended.
+// The futures are destroyed first (they are declared last); `done` waits for the analysis that writes into the
+// others.
 struct PreparedAnalysis : PreparedSpeech {
+  SpeechAnalysis first;
   SpeechAnalysis analysis;
+  std::future<bool> firstPhrase;
   std::future<bool> done;
 };
 
@@ -300,49 +304,85 @@ class PluginSynthesizer : public Synthesizer {
 
   // The analysis (espeak-ng's) is what can be done ahead: the engine is not needed for it. Analyses run in
   // the order they were asked for, so that a stretch about to be spoken never waits for the one after it.
-  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
-                                          const std::vector<SpeechPiece>& pieces) override {
-    return PrepareAnalysis(settings, pieces);
+  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces,
+                                          SpeakWhen when) override {
+    return PrepareAnalysis(settings, pieces, when);
   }
 
   // The same for every plug-in voice, so it may start before the voice has.
   static std::shared_ptr<PreparedSpeech> PrepareAnalysis(const SpeechSettings& settings,
-                                                         const std::vector<SpeechPiece>& pieces) {
+                                                         const std::vector<SpeechPiece>& pieces, SpeakWhen when) {
     auto prepared = std::make_shared<PreparedAnalysis>();
     SpeechAnalysis* analysis = &prepared->analysis;
+    SpeechAnalysis* first = &prepared->first;
+    std::promise<bool> firstPassed;
+    if (when == SpeakWhen::kNow) prepared->firstPhrase = firstPassed.get_future();
     const uint64_t ticket = AnalysisTurns().Take();
-    prepared->done = std::async(std::launch::async, [analysis, standard = AnalysisSettings(settings), pieces, ticket] {
+    prepared->done = std::async(std::launch::async, [analysis, first, standard = AnalysisSettings(settings), pieces,
+                                                     ticket, now = when == SpeakWhen::kNow,
+                                                     firstPassed = std::move(firstPassed)]() mutable {
       AnalysisTurns().Wait(ticket);
-      const bool ok = AnalyseSpeech(standard, pieces, analysis);
+      bool passed = false;
+      FirstPhraseReady onFirst;
+      if (now) {
+        onFirst = [&](SpeechAnalysis phrase) {
+          *first = std::move(phrase);
+          passed = true;
+          firstPassed.set_value(true);
+        };
+      }
+      const bool ok = AnalyseSpeech(standard, pieces, analysis, onFirst);
       AnalysisTurns().Done();
+      if (now && !passed) firstPassed.set_value(false);
       return ok;
     });
     return prepared;
   }
 
+  // A stretch to be spoken at once is spoken from its first phrase on while the rest is analysed: the first phrase
+  // is a phrase of its own for the engine, its pitch set by its own words; the rest is spoken as ever, its pitch
+  // set by the whole stretch.
   bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out,
                      PreparedSpeech* prepared) override {
-    SpeechAnalysis analysis;
-    const SpeechSettings standard = AnalysisSettings(settings);
+    Call call;
+    call.out = &out;
+    size_t spoken = 0;  // words of the stretch spoken
     auto* ahead = dynamic_cast<PreparedAnalysis*>(prepared);
+    if (ahead && ahead->firstPhrase.valid() && ahead->firstPhrase.get()) {
+      const SpeechAnalysis& first = ahead->first;
+      spoken = first.words.size();
+      if (!Begin(call, first) || !SpeakPart(call, settings, first, SprPart{0, spoken, MeanPitch(first, 0, spoken)})) {
+        return false;
+      }
+    }
+    SpeechAnalysis analysis;
     if (ahead) {
       if (!ahead->done.valid() || !ahead->done.get()) return false;
       analysis = std::move(ahead->analysis);
-    } else if (!AnalyseSpeech(standard, pieces, &analysis)) {
+    } else if (!AnalyseSpeech(AnalysisSettings(settings), pieces, &analysis)) {
       return false;
     }
+    if (spoken == 0 && !Begin(call, analysis)) return false;
+    const size_t words = analysis.words.size();
+    return SpeakPart(call, settings, analysis, SprPart{spoken, words, MeanPitch(analysis, 0, words)});
+  }
+
+ private:
+  // Marks before the first word come before the audio.
+  static bool Begin(Call& call, const SpeechAnalysis& analysis) {
+    call.markCount = analysis.markCount;
+    for (int k = 0; k <= analysis.leadingMark && static_cast<size_t>(k) < call.markCount; ++k) {
+      if (!call.out->Mark(call.nextMark++)) return false;
+    }
+    return true;
+  }
+
+  // Speaks words of an analysed stretch as one phrase.
+  bool SpeakPart(Call& call, const SpeechSettings& settings, const SpeechAnalysis& analysis, const SprPart& part) {
     // Phones the SPR alphabet has no name for (espeak-ng's own marks among them) are left out of what the voice
     // speaks; the utterance is spoken all the same, so nothing is said of them on the program's standard error,
     // where a line for each utterance would bury what a user needs to read there.
-    const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, standard);
-
-    Call call;
-    call.out = &out;
-    call.markCount = analysis.markCount;
-    // Marks before the first word come before the audio.
-    for (int k = 0; k <= analysis.leadingMark && static_cast<size_t>(k) < call.markCount; ++k) {
-      if (!out.Mark(call.nextMark++)) return false;
-    }
+    const std::string spr = WriteSpr(analysis, SprVoice{v_.meanPitch}, AnalysisSettings(settings), part);
     Module& m = *v_.module;
     std::lock_guard<std::mutex> lock(m.mu);
     if (!Activate()) {
@@ -360,7 +400,6 @@ class PluginSynthesizer : public Synthesizer {
     return rc == 0 && !call.aborted;
   }
 
- private:
   uint32_t Index() const {
     auto& all = Modules();
     return static_cast<uint32_t>(std::find(all.begin(), all.end(), v_.module) - all.begin());
@@ -393,10 +432,10 @@ class RuntimeSynthesizer : public Synthesizer {
     return For(settings.language)->Speak(settings, pieces, out);
   }
   // A stretch of a language a plug-in voice offers is analysed at once, while the voice may still be starting.
-  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
-                                          const std::vector<SpeechPiece>& pieces) override {
-    if (offered_.count(settings.language)) return PluginSynthesizer::PrepareAnalysis(settings, pieces);
-    return For(settings.language)->Prepare(settings, pieces);
+  std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces,
+                                          SpeakWhen when) override {
+    if (offered_.count(settings.language)) return PluginSynthesizer::PrepareAnalysis(settings, pieces, when);
+    return For(settings.language)->Prepare(settings, pieces, when);
   }
   bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SynthOutput& out,
                      PreparedSpeech* prepared) override {

@@ -1,5 +1,6 @@
 #include "tts/SprWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,28 +48,40 @@ std::string SprPhoneName(const std::string& name) {
   return name;
 }
 
+double MeanPitch(const SpeechAnalysis& a, size_t first, size_t end) {
+  double sum = 0;
+  int voiced = 0;
+  for (size_t k = first; k < end && k < a.words.size(); ++k) {
+    for (const AnalysedPhone& p : a.words[k].phones) {
+      if (p.pitch > 0) sum += p.pitch, ++voiced;
+    }
+  }
+  return voiced ? sum / voiced : 0;
+}
+
 std::string WriteSpr(const SpeechAnalysis& a, const SprVoice& voice, const SpeechSettings& settings, size_t* dropped) {
+  return WriteSpr(a, voice, settings, SprPart{0, a.words.size(), MeanPitch(a, 0, a.words.size())}, dropped);
+}
+
+std::string WriteSpr(const SpeechAnalysis& a, const SprVoice& voice, const SpeechSettings& settings,
+                     const SprPart& part, size_t* dropped) {
   size_t drops = 0;
   std::string spr = std::string("{") + PhraseType(a.text) + " 1$ ";
   // Durations are rounded on the running total, so that they add up to the stretch's length.
   auto span = [&a](uint32_t from, uint32_t to) { return Ms(to, a.rate) - Ms(from, a.rate); };
+  const size_t end = std::min(part.end, a.words.size());
 
   // The voice's pitch: espeak-ng's contour moved to the voice's mean and scaled by the settings.
-  double sum = 0;
-  int voiced = 0;
-  for (const AnalysedWord& w : a.words) {
-    for (const AnalysedPhone& p : w.phones) {
-      if (p.pitch > 0) sum += p.pitch, ++voiced;
-    }
-  }
-  const double mean = voiced ? sum / voiced : 0;
+  const double mean = part.espeakMean;
   const double level = std::exp2((settings.voice[TSI_VOICE_PITCH] - 50) / 100.0);
   const double swing = settings.voice[TSI_VOICE_PITCH_FLUCTUATION] / 50.0;
   auto pitchOf = [&](double p) { return voice.meanPitch * level * std::pow(p / mean, swing); };
 
   std::string points;
-  int lastPointMs = 0;
-  for (const AnalysedWord& w : a.words) {
+  // Pitch points are timed from the phrase's start.
+  int lastPointMs = part.first < end ? Ms(a.words[part.first].start, a.rate) : 0;
+  for (size_t k = part.first; k < end; ++k) {
+    const AnalysedWord& w = a.words[k];
     if (w.silence) {
       const int ms = span(w.start, w.end);
       if (ms > 0) spr += "#(p" + std::to_string(ms) + ",t0) w0 ";

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,16 @@ struct SpeechAnalysis {
   std::string text;                // the stretch's text
 };
 
+// Called at most once while a stretch is analysed, as soon as the analysis has passed the first pause after the
+// stretch's first words (a pause of at least 10 ms: a sentence's end, a comma, a break espeak-ng makes in a long
+// clause), with the analysis of the words up to the end of that pause: the start of what AnalyseSpeech answers,
+// word for word. Not called when the stretch has no such pause before its end.
+using FirstPhraseReady = std::function<void(SpeechAnalysis firstPhrase)>;
+
 // espeak-ng's analysis of a stretch in the given settings (under the built-in synthesiser's lock). False
 // when espeak-ng cannot speak the language.
-bool AnalyseSpeech(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out);
+bool AnalyseSpeech(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces, SpeechAnalysis* out,
+                   const FirstPhraseReady& firstPhrase = {});
 
 // The voice the SPR is written for.
 struct SprVoice {
@@ -63,6 +71,20 @@ struct SprVoice {
 // that still does not fit is dropped (and counted in *dropped).
 std::string WriteSpr(const SpeechAnalysis& analysis, const SprVoice& voice, const SpeechSettings& settings,
                      size_t* dropped = nullptr);
+
+// Words [first, end) of an analysed stretch, to be spoken as a phrase of its own. Split after a pause, a stretch
+// spoken part by part sounds as it does in one phrase: the positions stay counted from the stretch's start (each
+// duration rounds as it does in the whole), the phrase's ending is the stretch's, and espeak-ng's pitch is moved
+// to the voice's mean from `espeakMean`, espeak-ng's mean pitch over the words that set the level (MeanPitch).
+struct SprPart {
+  size_t first = 0;
+  size_t end = 0;
+  double espeakMean = 0;
+};
+std::string WriteSpr(const SpeechAnalysis& analysis, const SprVoice& voice, const SpeechSettings& settings,
+                     const SprPart& part, size_t* dropped = nullptr);
+// espeak-ng's mean pitch over the voiced phones of words [first, end); 0 when none is voiced.
+double MeanPitch(const SpeechAnalysis& analysis, size_t first, size_t end);
 // The SPR name of an espeak-ng phoneme name, or "" when it has none.
 std::string SprPhoneName(const std::string& name);
 

@@ -39,6 +39,10 @@ class SynthOutput {
   virtual bool Mark(size_t k) = 0;
 };
 
+// When a prepared stretch is to be spoken: at once, as the first of a run (a synthesiser may start speaking its
+// first words before it has prepared the rest), or after the stretch being spoken.
+enum class SpeakWhen { kNow, kNext };
+
 // What a synthesiser worked out for a stretch before speaking it (Synthesizer::Prepare).
 class PreparedSpeech {
  public:
@@ -63,7 +67,7 @@ class Synthesizer {
   // own lock (a plug-in voice's analysis), so that it runs while the stretch before it is spoken. Null when
   // there is none. Dropping the result waits for that work to end.
   virtual std::shared_ptr<PreparedSpeech> Prepare(const SpeechSettings& settings,
-                                                  const std::vector<SpeechPiece>& pieces);
+                                                  const std::vector<SpeechPiece>& pieces, SpeakWhen when);
   // Speak, given what Prepare answered for the same settings and pieces (null: as Speak).
   virtual bool SpeakPrepared(const SpeechSettings& settings, const std::vector<SpeechPiece>& pieces,
                              SynthOutput& out, PreparedSpeech* prepared);
