@@ -21,16 +21,25 @@ constexpr char16_t kEditClass[] = u"Edit";
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxFocusSearch = 4096;
+// Texts taken again for failed checks before the bridge keeps the text it has (an application that counts its
+// text otherwise than it gives it would have it taken again and again).
+constexpr int kMaxRetakes = 3;
 
 // The events the mirror tells of, and no others: a program building a window tells of thousands of objects made,
 // reparented and dropped, and each event heard costs calls into the program, so that a window or focus told
 // after them would be heard only seconds later. Programs do not even send the events nobody listens to.
-constexpr const char* kEventTypes[] = {
+// Every event type is asked of the mirrored application alone. Those of its windows and its focus are heard
+// always; those a key brings about (text, caret, values, states, names) only while the application has the
+// display's input focus, so that the bridge of an application in the background does nothing for a key
+// typed elsewhere.
+constexpr const char* kWindowEvents[] = {
     "window:create",
     "window:destroy",
     "window:activate",
     "window:deactivate",
     "object:state-changed:focused",
+};
+constexpr const char* kKeyEvents[] = {
     "object:state-changed:checked",
     "object:state-changed:indeterminate",
     "object:state-changed:pressed",
@@ -119,8 +128,12 @@ AtspiBridge::AtspiBridge(AtspiAccessible* application)
 }
 
 AtspiBridge::~AtspiBridge() {
+  if (checkSource_) g_source_remove(checkSource_);
   if (listener_) {
-    for (const char* type : kEventTypes) atspi_event_listener_deregister(listener_, type, nullptr);
+    for (const char* type : kWindowEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+    if (active_) {
+      for (const char* type : kKeyEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+    }
     g_object_unref(listener_);
   }
   while (!mirrors_.empty()) RemoveTop(mirrors_.begin()->first);
@@ -139,12 +152,15 @@ void AtspiBridge::Start() {
     }
   }
   listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
-  for (const char* type : kEventTypes) atspi_event_listener_register(listener_, type, nullptr);
+  for (const char* type : kWindowEvents) {
+    atspi_event_listener_register_with_app(listener_, type, nullptr, application_, nullptr);
+  }
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
   // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
   // is the one in front, as its activation, told before the bridge listened, would have made it.
   for (auto& [top, m] : mirrors_) {
     if (!HasState(top, ATSPI_STATE_ACTIVE)) continue;
+    SetActive(true);
     SetForegroundWindow(m.hwnd);
     int budget = kMaxFocusSearch;
     if (AtspiAccessible* focused = FocusedBelow(top, 0, &budget)) {
@@ -158,7 +174,7 @@ void AtspiBridge::Start() {
 void AtspiBridge::AddTop(AtspiAccessible* top) {
   if (mirrors_.count(top)) return;
   const AtspiRole role = RoleOf(top);
-  const LONG state = StateOf(top);
+  const LONG state = atspi::StateOf(top);
   const RECT r = ExtentsOf(top);
   const std::u16string title = NameOf(top);
   Mirror m;
@@ -188,6 +204,12 @@ void AtspiBridge::RemoveTop(AtspiAccessible* top) {
 AtspiBridge::Mirror* AtspiBridge::MirrorOf(AtspiAccessible* object) {
   auto it = mirrors_.find(object);
   if (it != mirrors_.end()) return &it->second;
+  // The objects the mirrors hold are told from them, with no walk up the application's tree: every key's
+  // events come from the focused object.
+  for (auto& [top, m] : mirrors_) {
+    (void)top;
+    if (object == m.text || object == m.focus) return &m;
+  }
   AtspiAccessible* top = TopOf(object, application_);
   if (!top) return nullptr;
   it = mirrors_.find(top);
@@ -283,10 +305,14 @@ void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
 void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
   if (m.focus) g_object_unref(m.focus);
   m.focus = static_cast<AtspiAccessible*>(g_object_ref(object));
-  if (IsTextRole(RoleOf(object))) {
+  const AtspiRole role = RoleOf(object);
+  if (IsTextRole(role)) {
     if (m.text) g_object_unref(m.text);
     m.text = static_cast<AtspiAccessible*>(g_object_ref(object));
+    m.password = role == ATSPI_ROLE_PASSWORD_TEXT;
     objects_.erase(object);  // its object now lives in the edit window
+    m.retakes = 0;
+    TakeText(m);
     if (!m.edit) {
       m.edit =
           CreateWindowExW(0, kEditClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, m.hwnd, nullptr, nullptr, nullptr);
@@ -305,6 +331,7 @@ void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
 }
 
 void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
+  static_cast<AtspiBridge*>(self)->NewRound();
   if (event && event->source) static_cast<AtspiBridge*>(self)->Handle(*event);
   if (event) g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
@@ -321,11 +348,17 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "window:activate") {
-    if (Mirror* m = MirrorOf(e.source)) SetForegroundWindow(m->hwnd);
+    if (Mirror* m = MirrorOf(e.source)) {
+      SetActive(true);
+      SetForegroundWindow(m->hwnd);
+    }
     return;
   }
   if (type == "window:deactivate") {
     if (Mirror* m = MirrorOf(e.source); m && m->top == e.source) m->deactivatedAt = focusWindow_ ? focusWindow_() : 0;
+    // A grab of the keyboard (the desktop reader's reading mode) deactivates the window it leaves the input
+    // focus in; so does a window of the application coming in front of another.
+    if (!focusInApplication_ || !focusInApplication_()) SetActive(false);
     return;
   }
   if (type == "object:state-changed:focused") {
@@ -355,8 +388,14 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     Notify(EVENT_OBJECT_NAMECHANGE, e.source);
     return;
   }
-  if (type == "object:property-change:accessible-value" || type == "object:value-changed" ||
-      type.rfind("object:text-changed", 0) == 0) {
+  if (type.rfind("object:text-changed", 0) == 0) {
+    if (Mirror* m = MirrorOf(e.source); m && m->text == e.source) {
+      TextChanged(*m, e, /*inserted=*/type.rfind("object:text-changed:insert", 0) == 0);
+    }
+    Notify(EVENT_OBJECT_VALUECHANGE, e.source);
+    return;
+  }
+  if (type == "object:property-change:accessible-value" || type == "object:value-changed") {
     Notify(EVENT_OBJECT_VALUECHANGE, e.source);
     return;
   }
@@ -386,21 +425,26 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return caret ? LresultFromObject(IID_IAccessible, wParam, caret.Get()) : 0;
   }
   if (!edit || !m->text) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  const bool password = RoleOf(m->text) == ATSPI_ROLE_PASSWORD_TEXT;
+  const bool password = m->password;
   AtspiText* text = atspi_accessible_get_text_iface(m->text);
   LRESULT result = 0;
   switch (msg) {
     case WM_GETTEXTLENGTH:
-      result = text ? atspi_text_get_character_count(text, nullptr) : 0;
+      if (m->state != Content::kNone) result = static_cast<LRESULT>(m->content.Text().size());
+      else result = text ? atspi_text_get_character_count(text, nullptr) : 0;
       break;
     case WM_GETTEXT: {
       if (!wParam || !lParam) break;
       auto* out = reinterpret_cast<char16_t*>(lParam);
       out[0] = 0;
       if (password || !text) break;  // a password's text is never read
-      gchar* utf8 = atspi_text_get_text(text, 0, -1, nullptr);
-      const std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
-      g_free(utf8);
+      std::u16string taken;
+      if (m->state == Content::kNone) {
+        gchar* utf8 = atspi_text_get_text(text, 0, -1, nullptr);
+        taken = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
+        g_free(utf8);
+      }
+      const std::u16string& s = m->state != Content::kNone ? m->content.Text() : taken;
       const size_t n = std::min<size_t>(s.size(), wParam - 1);
       std::memcpy(out, s.data(), n * sizeof(char16_t));
       out[n] = 0;
@@ -409,16 +453,20 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     }
     case EM_GETSEL: {
       DWORD start = 0, end = 0;
-      if (text) {
+      if (auto kept = selections_.find(m->text); kept != selections_.end()) {
+        start = kept->second.first;
+        end = kept->second.second;
+      } else if (text) {
         AtspiRange* range = atspi_text_get_n_selections(text, nullptr) > 0 ? atspi_text_get_selection(text, 0, nullptr)
                                                                             : nullptr;
         if (range) {
-          start = static_cast<DWORD>(std::max(0, range->start_offset));
-          end = static_cast<DWORD>(std::max(0, range->end_offset));
+          start = EditOffset(*m, range->start_offset);
+          end = EditOffset(*m, range->end_offset);
           g_free(range);
         } else {
-          start = end = static_cast<DWORD>(std::max(0, atspi_text_get_caret_offset(text, nullptr)));
+          start = end = EditOffset(*m, atspi_text_get_caret_offset(text, nullptr));
         }
+        selections_[m->text] = {start, end};
       }
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
@@ -434,6 +482,119 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   }
   if (text) g_object_unref(text);
   return result;
+}
+
+void AtspiBridge::SetActive(bool active) {
+  if (active == active_ || !listener_) return;
+  active_ = active;
+  for (const char* type : kKeyEvents) {
+    if (active) atspi_event_listener_register_with_app(listener_, type, nullptr, application_, nullptr);
+    else atspi_event_listener_deregister(listener_, type, nullptr);
+  }
+  for (auto& [top, m] : mirrors_) {
+    if (active) {
+      // What changed while nothing was heard: the titles, and the focused text, taken afresh.
+      SetWindowTextW(m.hwnd, NameOf(top).c_str());
+      m.retakes = 0;
+      TakeText(m);
+    } else {
+      m.state = Content::kNone;  // no longer kept
+      m.content.Clear();
+    }
+  }
+  if (activity_) activity_(active);
+}
+
+LONG AtspiBridge::StateOf(AtspiAccessible* object, AtspiRole role) {
+  auto it = states_.find(object);
+  if (it == states_.end()) it = states_.emplace(object, atspi::StateOf(object, role)).first;
+  return it->second;
+}
+
+const std::u16string* AtspiBridge::FieldText(AtspiAccessible* object) const {
+  for (auto& [top, m] : mirrors_) {
+    (void)top;
+    if (m.text == object && m.state != Content::kNone) return &m.content.Text();
+  }
+  return nullptr;
+}
+
+DWORD AtspiBridge::EditOffset(const Mirror& m, gint character) const {
+  const gint at = std::max(0, character);
+  return static_cast<DWORD>(m.state != Content::kNone ? m.content.EditOffset(at) : at);
+}
+
+void AtspiBridge::TakeText(Mirror& m) {
+  m.state = Content::kNone;
+  m.content.Clear();
+  m.askedLength = -1;
+  // Kept only while its changes are heard; a password's text is never read.
+  if (!active_ || !m.text || m.password) return;
+  AtspiText* text = atspi_accessible_get_text_iface(m.text);
+  if (!text) return;
+  GError* error = nullptr;
+  // Its length as the application counts it tells in which units it counts.
+  const gint length = atspi_text_get_character_count(text, nullptr);
+  gchar* utf8 = atspi_text_get_text(text, 0, -1, &error);
+  g_object_unref(text);
+  if (error) {
+    g_error_free(error);
+    g_free(utf8);
+    return;
+  }
+  m.content.Assign(utf8 ? utf8 : "", length);
+  g_free(utf8);
+  m.state = Content::kUnchecked;
+  ScheduleCheck();
+}
+
+void AtspiBridge::TextChanged(Mirror& m, const AtspiEvent& e, bool inserted) {
+  if (m.state == Content::kNone) return;
+  ++m.changesSinceAsked;
+  const char* added = G_VALUE_HOLDS_STRING(&e.any_data) ? g_value_get_string(&e.any_data) : nullptr;
+  const bool applied =
+      inserted ? added && m.content.Insert(e.detail1, added, e.detail2) : m.content.Delete(e.detail1, e.detail2);
+  if (!applied) TakeText(m);  // told without its text, or out of step: the text is taken afresh
+}
+
+void AtspiBridge::ScheduleCheck() {
+  if (checkSource_) return;
+  // Below the events' priority: it runs once every event that has come in has been handled.
+  checkSource_ = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<AtspiBridge*>(data);
+        if (self->CheckTexts()) return G_SOURCE_CONTINUE;
+        self->checkSource_ = 0;
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+bool AtspiBridge::CheckTexts() {
+  bool more = false;
+  for (auto& [top, m] : mirrors_) {
+    (void)top;
+    if (m.state != Content::kUnchecked || !m.text) continue;
+    if (m.askedLength >= 0 && m.changesSinceAsked == 0) {
+      // Nothing the application told before its answer was left to handle: the texts are the same text.
+      if (m.askedLength == m.content.Length() || ++m.retakes > kMaxRetakes) {
+        m.state = Content::kChecked;
+        m.retakes = 0;
+        continue;
+      }
+      TakeText(m);
+      more = more || m.state == Content::kUnchecked;
+      continue;
+    }
+    AtspiText* text = atspi_accessible_get_text_iface(m.text);
+    m.askedLength = text ? atspi_text_get_character_count(text, nullptr) : -1;
+    if (text) g_object_unref(text);
+    m.changesSinceAsked = 0;
+    if (m.askedLength < 0) m.state = Content::kChecked;  // nothing to check against
+    else more = true;
+  }
+  return more;
 }
 
 }  // namespace zelora::msaa::atspi

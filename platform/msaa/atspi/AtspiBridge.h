@@ -1,7 +1,14 @@
 // The bridge of one AT-SPI application: each of its top-level windows becomes a window of the layer
 // ("#32770" for dialogs) with the top-level's title and extents, whose client object is the AT-SPI object;
-// the focused text becomes an "Edit" child answering WM_GETTEXT, EM_GETSEL and EM_GETPASSWORDCHAR from the
-// Text interface, with a caret object (AtspiCaret.h); AT-SPI events become the layer's WinEvents.
+// the focused text becomes an "Edit" child answering WM_GETTEXT, EM_GETSEL and EM_GETPASSWORDCHAR as the
+// layer's edit controls do (TextMirror.h), with a caret object (AtspiCaret.h); AT-SPI events become the
+// layer's WinEvents.
+//
+// The focused text is taken whole from the application once, when it takes the focus, and then kept by the
+// insertions and deletions the application reports. The application may have changed the text between telling
+// of a change and answering for its text, so a text just taken is checked once the events have quietened: its
+// length is asked, and when no change was told before the answer came, the two must agree, or the text is
+// taken again.
 #pragma once
 
 #include <atspi/atspi.h>
@@ -11,6 +18,7 @@
 #include <map>
 #include <sys/types.h>
 
+#include "TextMirror.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
 
@@ -37,25 +45,48 @@ class AtspiBridge {
   IAccessible* ObjectFor(HWND hwnd, AtspiAccessible* object);
   // The object that has the focus in the top-level mirrored by `hwnd` (a new reference), or null.
   IAccessible* FocusObject(HWND hwnd);
+  // The state bits of an object of the given role. They are asked of the application once in a round: what the
+  // bridge does for one event or one batch of its queue, which asks again and again (so is the selection of
+  // the focused text).
+  LONG StateOf(AtspiAccessible* object, AtspiRole role);
+  // Begins a round.
+  void NewRound() {
+    states_.clear();
+    selections_.clear();
+  }
+  // The text of the focused text `object` as its edit window shows it; null when the bridge keeps none.
+  const std::u16string* FieldText(AtspiAccessible* object) const;
   // Whether the application still has a window mirrored.
   bool HasWindows() const { return !mirrors_.empty(); }
   // Tells which window of the display has the input focus (0 when unknown). A top-level deactivated while
   // that window stays the same (another client grabbing the keyboard, as the desktop reader's reading mode
   // does) has not lost its focus: when it comes back to the object that had it, no focus event is raised.
   void SetFocusWindowProbe(std::function<unsigned long()> focusWindow) { focusWindow_ = std::move(focusWindow); }
+  // Tells whether the display's input focus is in one of the application's windows, and is told when the
+  // application comes to have it or loses it (the events a key brings about are heard only meanwhile).
+  void SetFocusInApplicationProbe(std::function<bool()> probe) { focusInApplication_ = std::move(probe); }
+  void SetActivityListener(std::function<void(bool active)> listener) { activity_ = std::move(listener); }
 
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
  private:
+  // How far the text kept of the focused text can be trusted.
+  enum class Content { kNone, kUnchecked, kChecked };
   struct Mirror {
     HWND hwnd = nullptr;
     AtspiAccessible* top = nullptr;  // referenced
     com::ComPtr<IAccessible> client;
     HWND edit = nullptr;
     AtspiAccessible* text = nullptr;  // the focused text the edit stands for, referenced
+    bool password = false;            // `text` is a password's
     AtspiAccessible* focus = nullptr;  // referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
     bool focusHeld = false;            // `focus` has not lost the focus since it was told it
+    TextMirror content;                // the text of `text`, unless `state` is kNone
+    Content state = Content::kNone;
+    int askedLength = -1;  // the application's answer for the length, while a check waits
+    int changesSinceAsked = 0;
+    int retakes = 0;  // texts taken again for a failed check since the last that passed
   };
 
   static void OnEvent(AtspiEvent* event, void* self);
@@ -68,6 +99,16 @@ class AtspiBridge {
   void Focus(Mirror& m, AtspiAccessible* object);
   LONG EventChild(AtspiAccessible* object);
   void Notify(DWORD event, AtspiAccessible* object);
+  // Starts or stops hearing the events a key brings about.
+  void SetActive(bool active);
+  // Takes the whole text of the mirror's focused text (nothing of a password) and has it checked.
+  void TakeText(Mirror& m);
+  void TextChanged(Mirror& m, const AtspiEvent& e, bool inserted);
+  void ScheduleCheck();
+  // One quiet moment of the checks; false when none is left to make.
+  bool CheckTexts();
+  // The edit's position of an application's character position in the mirror's text.
+  DWORD EditOffset(const Mirror& m, gint character) const;
 
   AtspiAccessible* application_;
   AtspiEventListener* listener_ = nullptr;
@@ -78,6 +119,12 @@ class AtspiBridge {
   std::deque<LONG> eventOrder_;
   LONG nextEventChild_ = kFirstEventChild;
   std::function<unsigned long()> focusWindow_;
+  std::function<bool()> focusInApplication_;
+  std::function<void(bool)> activity_;
+  bool active_ = false;  // the application has the input focus
+  std::map<AtspiAccessible*, LONG> states_;  // of this round
+  std::map<AtspiAccessible*, std::pair<DWORD, DWORD>> selections_;  // of this round, in the edit's units
+  guint checkSource_ = 0;
 };
 
 }  // namespace zelora::msaa::atspi

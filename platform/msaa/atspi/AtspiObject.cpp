@@ -21,9 +21,11 @@ std::u16string NameOf(AtspiAccessible* a) { return Wide(atspi_accessible_get_nam
 
 AtspiRole RoleOf(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
 
-LONG StateOf(AtspiAccessible* a) {
+LONG StateOf(AtspiAccessible* a) { return StateOf(a, RoleOf(a)); }
+
+LONG StateOf(AtspiAccessible* a, AtspiRole role) {
   AtspiStateSet* set = atspi_accessible_get_state_set(a);
-  const LONG state = StateFromAtspi(set, RoleOf(a));
+  const LONG state = StateFromAtspi(set, role);
   if (set) g_object_unref(set);
   return state;
 }
@@ -70,7 +72,7 @@ AtspiObject::AtspiObject(HWND hwnd, AtspiAccessible* object, AtspiBridge* bridge
 
 AtspiObject::~AtspiObject() { g_object_unref(object_); }
 
-bool AtspiObject::Items() { return HoldsItems(RoleOf(object_)); }
+bool AtspiObject::Items() { return HoldsItems(OwnRole()); }
 
 AtspiAccessible* AtspiObject::Resolve(LONG child) {
   if (child == CHILDID_SELF) return static_cast<AtspiAccessible*>(g_object_ref(object_));
@@ -79,8 +81,16 @@ AtspiAccessible* AtspiObject::Resolve(LONG child) {
   return atspi_accessible_get_child_at_index(object_, child - 1, nullptr);
 }
 
+AtspiRole AtspiObject::OwnRole() {
+  if (!roleKnown_) {  // asked once: every key asks the focused object for it
+    role_ = RoleOf(object_);
+    roleKnown_ = true;
+  }
+  return role_;
+}
+
 LONG AtspiObject::Role() {
-  const AtspiRole role = RoleOf(object_);
+  const AtspiRole role = OwnRole();
   if (top_) return role == ATSPI_ROLE_DIALOG ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
   return RoleFromAtspi(role);
 }
@@ -144,6 +154,11 @@ HRESULT AtspiObject::get_accValue(VARIANT child, BSTR* out) {
   if (!ReadChild(child, &id)) return E_INVALIDARG;
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
+  // The focused text as its edit window shows it, kept by the bridge.
+  if (const std::u16string* kept = bridge_->FieldText(a)) {
+    g_object_unref(a);
+    return ReturnText(*kept, out);
+  }
   std::u16string value;
   const bool has = ValueOf(a, &value);
   g_object_unref(a);
@@ -184,7 +199,7 @@ HRESULT AtspiObject::get_accState(VARIANT child, VARIANT* out) {
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   out->vt = VT_I4;
-  out->lVal = StateOf(a);
+  out->lVal = id == CHILDID_SELF ? bridge_->StateOf(a, OwnRole()) : StateOf(a);
   g_object_unref(a);
   return S_OK;
 }
@@ -192,7 +207,7 @@ HRESULT AtspiObject::get_accState(VARIANT child, VARIANT* out) {
 HRESULT AtspiObject::get_accFocus(VARIANT* out) {
   if (!out) return E_POINTER;
   VariantInit(out);
-  if (StateOf(object_) & STATE_SYSTEM_FOCUSED) {
+  if (bridge_->StateOf(object_, OwnRole()) & STATE_SYSTEM_FOCUSED) {
     out->vt = VT_I4;
     out->lVal = CHILDID_SELF;
     return S_OK;

@@ -39,6 +39,7 @@ class AtspiObject : public AccessibleBase {
   LONG Role() override;
 
  private:
+  AtspiRole OwnRole();
   // The AT-SPI object a child id names (a new reference), or null.
   AtspiAccessible* Resolve(LONG child);
   bool Items();
@@ -48,12 +49,15 @@ class AtspiObject : public AccessibleBase {
   AtspiAccessible* object_;
   AtspiBridge* bridge_;
   bool top_;
+  AtspiRole role_ = ATSPI_ROLE_INVALID;
+  bool roleKnown_ = false;
 };
 
 // Texts and properties of an AT-SPI object, read afresh.
 std::u16string NameOf(AtspiAccessible* a);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);
+LONG StateOf(AtspiAccessible* a, AtspiRole role);
 // The value: a text role's text (never a password's), a Value interface's text or number; false for none.
 bool ValueOf(AtspiAccessible* a, std::u16string* value);
 RECT ExtentsOf(AtspiAccessible* a);
