@@ -135,7 +135,12 @@ void CEditObserver::OnValueChange(const CAccessible& object) {
 void CEditObserver::OnCaretMove(const CAccessible& object) {
   timerPending_ = false;  // the caret moved before the page timer fired
   if (OfferToParentReader(object, EVENT_OBJECT_LOCATIONCHANGE)) return;
-  if (zelora::win::TickElapsed(GetTickCount(), focusTick_) < kEchoQuietMs) return;
+  if (zelora::win::TickElapsed(GetTickCount(), focusTick_) < kEchoQuietMs) {
+    // Not echoed, but where the caret went is known: an application that puts its caret elsewhere as its
+    // field takes the focus would otherwise leave the edges of the next key judged from where it was.
+    reader_.RefreshSelection(object);
+    return;
+  }
   if (IsUpDownEcho()) return;
   if (skipNextCaretEcho_) skipNextCaretEcho_ = false;
   else reader_.EchoCaret(object, lastCommand_);

@@ -196,6 +196,17 @@ TEST_F(EditObserverTest, CaretMovesJustAfterTheFocusAreNotEchoed) {
   observer->OnRequest(client, 9, kExtended);
   observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"t", 35}}));
+
+  // A move not echoed still tells where the caret is: the application put it at the start as the field took the
+  // focus, and Home, which does not move it, says the word there at once.
+  Select(edit, 3, 3);
+  observer->OnEvent(client, EVENT_OBJECT_FOCUS);
+  Spoken();
+  Select(edit, 0, 0);
+  observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
+  clock_.Advance(600);
+  observer->OnRequest(client, 36, kExtended);
+  EXPECT_EQ(Spoken(), (std::vector<Said>{{"cat", 28}}));
 }
 
 TEST_F(EditObserverTest, ASpinBoxSpeaksItsNewValueNotTheCaret) {

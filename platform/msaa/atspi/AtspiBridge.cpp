@@ -28,10 +28,11 @@ constexpr int kMaxRetakes = 3;
 // The events the mirror tells of, and no others: a program building a window tells of thousands of objects made,
 // reparented and dropped, and each event heard costs calls into the program, so that a window or focus told
 // after them would be heard only seconds later. Programs do not even send the events nobody listens to.
-// Every event type is asked of the mirrored application alone. Those of its windows and its focus are heard
-// always; those a key brings about (text, caret, values, states, names) only while the application has the
-// display's input focus, so that the bridge of an application in the background does nothing for a key
-// typed elsewhere.
+// Those of the windows and the focus are heard always; those a key brings about (text, caret, values, states,
+// names) only while the application has the display's input focus, so that the bridge of an application in
+// the background does nothing for a key typed elsewhere. They are asked of every application (an event asked
+// of one application alone is not sent by an application that starts after the asking), and the events of
+// the others are told from the mirrored one's by their bus name alone.
 constexpr const char* kWindowEvents[] = {
     "window:create",
     "window:destroy",
@@ -153,7 +154,7 @@ void AtspiBridge::Start() {
   }
   listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
   for (const char* type : kWindowEvents) {
-    atspi_event_listener_register_with_app(listener_, type, nullptr, application_, nullptr);
+    atspi_event_listener_register(listener_, type, nullptr);
   }
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
   // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
@@ -488,7 +489,7 @@ void AtspiBridge::SetActive(bool active) {
   if (active == active_ || !listener_) return;
   active_ = active;
   for (const char* type : kKeyEvents) {
-    if (active) atspi_event_listener_register_with_app(listener_, type, nullptr, application_, nullptr);
+    if (active) atspi_event_listener_register(listener_, type, nullptr);
     else atspi_event_listener_deregister(listener_, type, nullptr);
   }
   for (auto& [top, m] : mirrors_) {
