@@ -191,10 +191,11 @@ function(zelora_program target subdir outname)
   target_link_libraries(${target} PRIVATE zelbase zelora_warnings)
 endfunction()
 
-# zelora_test(<name> SOURCES <files...> LIBS <targets...>): a GoogleTest program run by CTest. Every test
-# process runs in a fresh temporary station (see tests/support).
+# zelora_test(<name> SOURCES <files...> LIBS <targets...> [OWN_RUNS]): a GoogleTest program run by CTest. Every
+# test process runs in a fresh temporary station (see tests/support). With OWN_RUNS the caller adds the program's
+# runs itself (add_test), for instance one for each of its tests that CTest may run beside the others.
 function(zelora_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OWN_RUNS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -204,8 +205,10 @@ function(zelora_test name)
     target_precompile_headers(${name} REUSE_FROM ${ZELORA_TEST_PCH_FROM})
     target_compile_options(${name} PRIVATE -fPIC)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(NOT T_OWN_RUNS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # zelora_test_folder(<area> LIBS <targets...>): one test program per *Test.cpp file of the current folder,

@@ -13,8 +13,10 @@
 #include "TovTextOps.h"
 #include "speech_services/settings/Settings.h"
 #include "tovres/StringIds.h"
+#include "win/files.h"
 #include "win/module.h"
 #include "win/process.h"
+#include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
 #include "zelora/messages.h"
@@ -40,6 +42,39 @@ BOOL CALLBACK FindOtherInstanceProc(HWND hwnd, LPARAM lParam) {
     return FALSE;
   }
   return TRUE;
+}
+
+constexpr DWORD kSetUpLimitMs = 30000;
+constexpr DWORD kSayLimitMs = 30000;
+
+// Runs a program of the speech runtime (tts/ in the browser's folder) and waits for it, at most `limitMs`;
+// true when it ended with 0. What it prints is dropped.
+bool RunSpeechTool(const std::string& browserFolder, const char* name, const std::vector<std::string>& args,
+                   DWORD limitMs) {
+  const std::string program = browserFolder + "tts/" + name;
+  std::string line = zelora::win::QuoteCommandLineArgument(program);
+  for (const std::string& arg : args) line += " " + zelora::win::QuoteCommandLineArgument(arg);
+  std::u16string wideProgram = zelora::win::Utf8ToWide(program);
+  std::u16string wideLine = zelora::win::Utf8ToWide(line);
+  HANDLE nowhere = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (nowhere != INVALID_HANDLE_VALUE) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = nowhere;
+    startup.hStdError = nowhere;
+  }
+  PROCESS_INFORMATION info{};
+  const BOOL started = CreateProcessW(wideProgram.c_str(), wideLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &info);
+  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
+  if (!started) return false;
+  CloseHandle(info.hThread);
+  DWORD code = 1;
+  if (WaitForSingleObject(info.hProcess, limitMs) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &code);
+  else TerminateProcess(info.hProcess, 1);
+  CloseHandle(info.hProcess);
+  return code == 0;
 }
 
 std::string ProgramFolderOf(const std::string& path) {
@@ -136,11 +171,25 @@ BOOL CTovApp::InitInstance() {
                        const TovSharedRecord* record = CTovHookLink::The().Record();
                        return record && __atomic_load_n(&record->bMode, __ATOMIC_RELAXED) != 0;
                      });
+          // Keys the desktop acts on itself: the person hears which, once. Beside a running browser they are
+          // only shown, as saying them would cut the page it reads.
+          if (!keys.KeysHeldElsewhere().empty()) {
+            std::string names;
+            for (const std::string& name : keys.KeysHeldElsewhere()) names += (names.empty() ? "" : ", ") + name;
+            const std::string text = CTovResources::The().FormatText(TovStringId::kDesktopKeys, names);
+            dialog.SetText(text);
+            if (!dialog.BrowserAtStart()) CTovSpeech::The().Speak(text, /*interrupt=*/false);
+          }
         },
         [&] {
           keys.Stop();
           bridges.Stop();
         });
+    // Where the installation's set-up never ran for this account, speech sets up its runtime itself; should
+    // it still not start, the runtime's own speaking tool says so.
+    CTovSpeech::The().SetStartAids(
+        [&browserFolder] { return RunSpeechTool(browserFolder, "tsisetup", {}, kSetUpLimitMs); },
+        [&browserFolder](const std::string& text) { RunSpeechTool(browserFolder, "tsisay", {text}, kSayLimitMs); });
     if (SpeechStartStop(1, programFolder_)) {
       outcome_ = Outcome::kRunning;
       dialog.DoModal();

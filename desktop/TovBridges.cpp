@@ -2,11 +2,10 @@
 
 #include <gio/gio.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -15,14 +14,14 @@
 #include "TovHookLink.h"
 #include "TovSettings.h"
 #include "msaa/ScreenReaderFlag.h"
+#include "win/process.h"
+#include "win/sync.h"
+#include "win/text.h"
 #include "win/user.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int kBusCallMs = 2000;
-constexpr int kBridgeEndMs = 5000;
 
 GDBusConnection* Bus(void* p) { return static_cast<GDBusConnection*>(p); }
 
@@ -101,23 +100,36 @@ bool OfThisUser(pid_t pid) {
   return stat(proc.c_str(), &st) == 0 && st.st_uid == getuid();
 }
 
-pid_t StartBridge(const std::string& program, pid_t application) {
-  std::string pidText = std::to_string(application);
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--pid"), pidText.data(), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  return child;
+bool StartBridge(const std::string& program, pid_t application, CTovBridges::Bridge* bridge) {
+  std::u16string name = zelora::win::Utf8ToWide(program);
+  std::u16string line = zelora::win::Utf8ToWide(zelora::win::QuoteCommandLineArgument(program) + " --pid " +
+                                                std::to_string(application));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(name.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return false;
+  CloseHandle(info.hThread);
+  *bridge = {static_cast<pid_t>(info.dwProcessId), info.hProcess};
+  return true;
 }
 
-void EndBridge(pid_t bridge) {
-  kill(bridge, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBridgeEndMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(bridge, nullptr, WNOHANG) == bridge) return;
-    usleep(20000);
+bool Ended(const CTovBridges::Bridge& bridge) { return WaitForSingleObject(bridge.process, 0) == WAIT_OBJECT_0; }
+
+// Asks every bridge to end at once; those still running after the shared time are killed.
+void EndBridges(const std::vector<CTovBridges::Bridge>& bridges) {
+  for (const CTovBridges::Bridge& bridge : bridges)
+    if (!Ended(bridge)) kill(bridge.pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CTovBridges::kBridgeEndMs);
+  for (const CTovBridges::Bridge& bridge : bridges) {
+    using std::chrono::milliseconds;
+    const long long left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (WaitForSingleObject(bridge.process, static_cast<DWORD>(std::max(0LL, left))) != WAIT_OBJECT_0) {
+      TerminateProcess(bridge.process, 1);
+      WaitForSingleObject(bridge.process, INFINITE);
+    }
+    CloseHandle(bridge.process);
   }
-  kill(bridge, SIGKILL);
-  waitpid(bridge, nullptr, 0);
 }
 
 }  // namespace
@@ -160,22 +172,24 @@ void CTovBridges::Poll() {
   // Bridges whose application or whose own process has gone, and those of a program that turned out to run on
   // the layer (its hooks read it; a bridge would read it twice and count it as a second browser).
   for (auto it = bridges_.begin(); it != bridges_.end();) {
-    if (waitpid(it->second, nullptr, WNOHANG) == it->second) {
+    if (Ended(it->second)) {
+      CloseHandle(it->second.process);
       it = bridges_.erase(it);
     } else if (HoldsHookSlot(it->first)) {
-      EndBridge(it->second);
+      EndBridges({it->second});
       it = bridges_.erase(it);
     } else {
       ++it;
     }
   }
   std::set<pid_t> bridges;
-  for (const auto& [application, bridge] : bridges_) bridges.insert(bridge);
+  for (const auto& [application, bridge] : bridges_) bridges.insert(bridge.pid);
   for (pid_t application : applications) {
     if (stop_) return;
     if (application == getpid() || bridges_.count(application) || bridges.count(application)) continue;
     if (!OfThisUser(application) || RunsOnTheLayer(application)) continue;
-    if (pid_t bridge = StartBridge(program_, application)) bridges_[application] = bridge;
+    Bridge bridge;
+    if (StartBridge(program_, application, &bridge)) bridges_[application] = bridge;
   }
 }
 
@@ -187,7 +201,9 @@ void CTovBridges::Stop() {
   }
   wake_.notify_all();
   thread_.join();
-  for (const auto& [application, bridge] : bridges_) EndBridge(bridge);
+  std::vector<Bridge> ending;
+  for (const auto& [application, bridge] : bridges_) ending.push_back(bridge);
+  EndBridges(ending);
   bridges_.clear();
   if (knewStatus_) zelora::msaa::RestoreAccessibilityStatus(Bus(session_), {hadIsEnabled_, hadScreenReader_});
   if (a11y_) g_object_unref(Bus(a11y_));
@@ -202,7 +218,7 @@ bool CTovBridges::TakesKeysOf(pid_t application) {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = bridges_.find(application);
     if (it == bridges_.end()) return false;
-    bridge = it->second;
+    bridge = it->second.pid;
   }
   const TovSharedRecord* record = CTovHookLink::The().Record();
   if (!record) return false;

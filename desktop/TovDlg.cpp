@@ -12,9 +12,11 @@
 #include "TovClock.h"
 #include "TovCommandLine.h"
 #include "TovHookLink.h"
+#include "TovResources.h"
 #include "TovSpeech.h"
 #include "media/mci.h"
 #include "res/resources.h"
+#include "tovres/StringIds.h"
 #include "win/controls.h"
 #include "win/display.h"
 #include "mfc/App.h"
@@ -37,6 +39,7 @@ constexpr UINT kTrayMenu = 138;
 constexpr UINT kIconId = 128;
 constexpr DWORD kSlotWaitMs = 1000;
 constexpr DWORD kSlotPollMs = 100;
+constexpr DWORD kEndWordsMs = 3000;
 
 UINT g_report = RegisterWindowMessageW(zelora::messages::kReport);
 UINT g_request = RegisterWindowMessageW(zelora::messages::kRequest);
@@ -124,7 +127,8 @@ BOOL CTovDlg::OnInitDialog() {
   const std::size_t slash = soundFolder_.find_last_of('/');
   soundFolder_ = slash == std::string::npos ? std::string() : soundFolder_.substr(0, slash);
   TovSleep(1800);
-  if (!FindWindowA("Afx:400000:0", nullptr)) {
+  browserAtStart_ = FindWindowA("Afx:400000:0", nullptr) != nullptr;
+  if (!browserAtStart_) {
     sequencer_ = MCIWndCreateA(m_hWnd, nullptr,
                                 MCIWNDF_NOPLAYBAR | MCIWNDF_NOMENU | MCIWNDF_NOERRORDLG | MCIWNDF_NOOPEN, nullptr);
     PlaySoundFile("open.mid", 1000);
@@ -220,6 +224,9 @@ LRESULT CTovDlg::OnEndSession(WPARAM wParam, LPARAM) {
 }
 
 void CTovDlg::OnExit() {
+  // The person hears that the reader ends; the close sound's pause, and then the slot wait, give the words
+  // their time, and what they still need is waited for before the end, which stops speech.
+  if (ownsSlot_) CTovSpeech::The().Speak(CTovResources::The().LoadText(TovStringId::kReaderEnds), /*interrupt=*/true);
   if (!startedByBrowser_ && sequencer_) PlaySoundFile("close.mid", 1800);
   // Only the slot's owner stops the hooks' events: an inert dialog leaves another reader's alone.
   TovSharedRecord* record = CTovHookLink::The().Record();
@@ -227,6 +234,7 @@ void CTovDlg::OnExit() {
     record->bReadingActive = 0;
     WaitForHookSlots(*record);
   }
+  if (ownsSlot_) CTovSpeech::The().WaitUntilSaid(kEndWordsMs);
   OnOK();
 }
 

@@ -34,6 +34,8 @@ class CTovDlg : public CDialog, public CTovTextBox {
     onHooksRemoved_ = std::move(removed);
   }
   bool OwnsSlot() const { return ownsSlot_; }
+  // A browser window existed when the dialog started: the start is silent, as the browser speaks.
+  bool BrowserAtStart() const { return browserAtStart_; }
 
   LRESULT OnReport(WPARAM wParam, LPARAM lParam);
   LRESULT OnStopSpeaking(WPARAM, LPARAM);
@@ -70,6 +72,7 @@ class CTovDlg : public CDialog, public CTovTextBox {
   std::unique_ptr<CTovDispatcher> dispatcher_;
   HICON icon_ = nullptr;
   bool startedByBrowser_ = false;
+  bool browserAtStart_ = false;
   bool ownsSlot_ = false;
   bool trayAdded_ = false;
   HWND sequencer_ = nullptr;

@@ -1,6 +1,7 @@
 #include "TovKeyGrab.h"
 
 #include <poll.h>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -15,12 +16,31 @@ constexpr xcb_keysym_t kSymHome = 0xFF50;
 constexpr xcb_keysym_t kSymEnd = 0xFF57;
 constexpr xcb_keysym_t kSymKeypadHome = 0xFF95;
 constexpr xcb_keysym_t kSymKeypadEnd = 0xFF9C;
+constexpr xcb_keysym_t kSymLeft = 0xFF51;
+constexpr xcb_keysym_t kSymRight = 0xFF53;
+constexpr xcb_keysym_t kSymX = 0x0078;
+
+constexpr uint8_t kBadAccess = 10;
+
+// The keys the reader acts on outside reading mode that carry Ctrl or Alt, which a desktop may keep for
+// itself. (In reading mode the reader holds the whole keyboard, and no other program's key grab fires.)
+struct ReaderKey {
+  xcb_keysym_t sym;
+  uint16_t modifiers;
+  const char* name;
+};
+constexpr ReaderKey kReaderKeys[] = {
+    {kSymF3, XCB_MOD_MASK_CONTROL, "Ctrl+F3"},
+    {kSymF12, XCB_MOD_MASK_CONTROL, "Ctrl+F12"},
+    {kSymLeft, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, "Ctrl+Alt+Left"},
+    {kSymRight, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, "Ctrl+Alt+Right"},
+    {kSymF12, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, "Ctrl+Alt+F12"},
+    {kSymX, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, "Ctrl+Alt+X"},
+};
 
 // The modifiers a hot key may come with besides the ones it needs: Shift, Alt (Mod1), Caps Lock and Num Lock
 // (Mod2), in every combination.
 constexpr uint16_t kFreeModifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_1, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2};
-
-constexpr int kFocusClimbLimit = 32;
 
 xcb_connection_t* Conn(void* p) { return static_cast<xcb_connection_t*>(p); }
 
@@ -68,14 +88,11 @@ bool CTovKeyGrab::Start(Taker takes, std::function<bool()> readingMode) {
   }
   connection_ = c;
   root_ = screens.data->root;
-  const char kPidName[] = "_NET_WM_PID";
-  if (xcb_intern_atom_reply_t* atom =
-          xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kPidName - 1, kPidName), nullptr)) {
-    pidAtom_ = atom->atom;
-    free(atom);
-  }
+  // The owners of windows are asked of the X-Resource extension, in the version that knows client processes.
+  free(xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
   takes_ = std::move(takes);
   readingMode_ = std::move(readingMode);
+  FindKeysHeldElsewhere();
   GrabHotKeys();
   stop_ = false;
   thread_ = std::thread([this] { Run(); });
@@ -93,6 +110,28 @@ void CTovKeyGrab::Stop() {
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the ungrabs have been handled
   xcb_disconnect(c);
   connection_ = nullptr;
+}
+
+// A key another client has grabbed on the root window with the same modifiers refuses a grab of ours; one
+// that nobody holds is let go again at once.
+void CTovKeyGrab::FindKeysHeldElsewhere() {
+  xcb_connection_t* c = Conn(connection_);
+  heldElsewhere_.clear();
+  for (const ReaderKey& key : kReaderKeys) {
+    bool held = false;
+    for (xcb_keycode_t code : KeyCodesOf(c, key.sym)) {
+      xcb_generic_error_t* error = xcb_request_check(
+          c, xcb_grab_key_checked(c, 0, root_, key.modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+      if (error) {
+        held = held || error->error_code == kBadAccess;
+        free(error);
+      } else {
+        xcb_ungrab_key(c, code, root_, key.modifiers);
+      }
+    }
+    if (held) heldElsewhere_.push_back(key.name);
+  }
+  xcb_flush(c);
 }
 
 void CTovKeyGrab::GrabHotKeys() {
@@ -165,32 +204,28 @@ void CTovKeyGrab::FollowReadingMode() {
   }
 }
 
+// The process of the client that made the window with the input focus, as the X server knows it from the
+// client's connection; never a property a window sets for itself (any window could claim the process of an
+// application the reader reads, and so have the reader take the keyboard from the person while it has the focus).
+// 0 for none, for a client of another machine, or on a server without the X-Resource extension.
 pid_t CTovKeyGrab::FocusProcess() {
   xcb_connection_t* c = Conn(connection_);
   xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
   if (!focus) return 0;
-  xcb_window_t window = focus->focus;
+  const xcb_window_t window = focus->focus;
   free(focus);
-  // The focus may be a child of the application's top-level: the first window up the tree that names its
-  // process.
-  for (int depth = 0; depth < kFocusClimbLimit && window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT &&
-                      window != root_;
-       ++depth) {
-    if (pidAtom_) {
-      xcb_get_property_reply_t* property = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-      if (property) {
-        const bool named = property->format == 32 && xcb_get_property_value_length(property) == 4;
-        const pid_t pid = named ? static_cast<pid_t>(*static_cast<const uint32_t*>(xcb_get_property_value(property)))
-                                : 0;
-        free(property);
-        if (named) return pid;
-      }
-    }
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-    if (!tree) return 0;
-    window = tree->parent;
-    free(tree);
+  if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root_) return 0;
+  const xcb_res_client_id_spec_t owner{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  xcb_res_query_client_ids_reply_t* ids =
+      xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &owner), nullptr);
+  if (!ids) return 0;
+  pid_t pid = 0;
+  for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(ids); it.rem;
+       xcb_res_client_id_value_next(&it)) {
+    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+        xcb_res_client_id_value_value_length(it.data) == 1)
+      pid = static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
   }
-  return 0;
+  free(ids);
+  return pid;
 }

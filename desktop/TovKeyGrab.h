@@ -8,6 +8,8 @@
 // - while reading mode is on and such an application has the focus, the whole keyboard is grabbed, so that
 //   no key reaches it; the grab ends with reading mode, when the focus goes elsewhere, and when the reader
 //   ends.
+// At the start it also looks for the reader's keys that another program of the display (the desktop, as a
+// rule) holds for itself, so that the reader can say which ones the desktop acts on instead of the application.
 // The X server drops every grab of a connection that closes, so a reader that dies leaves no grab behind.
 // Without an X display (or with one that refuses the grabs) nothing is grabbed.
 #pragma once
@@ -16,7 +18,9 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 class CTovKeyGrab {
  public:
@@ -30,9 +34,13 @@ class CTovKeyGrab {
   // Releases every grab and closes the connection.
   void Stop();
   bool Running() const { return thread_.joinable(); }
+  // The reader's keys with Ctrl or Alt that another program of the display grabbed before the reader
+  // started, by their names ("Ctrl+Alt+Left"), as found by Start.
+  const std::vector<std::string>& KeysHeldElsewhere() const { return heldElsewhere_; }
 
  private:
   void Run();
+  void FindKeysHeldElsewhere();
   void GrabHotKeys();
   void FollowReadingMode();
   void OnHotKey(const void* press);
@@ -42,8 +50,8 @@ class CTovKeyGrab {
   std::function<bool()> readingMode_;
   void* connection_ = nullptr;  // xcb_connection_t
   unsigned root_ = 0;
-  unsigned pidAtom_ = 0;
   bool keyboardGrabbed_ = false;
+  std::vector<std::string> heldElsewhere_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

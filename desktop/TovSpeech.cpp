@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "TovClock.h"
 #include "TovExchange.h"
 #include "TovHookLink.h"
 #include "TovResources.h"
@@ -26,6 +27,7 @@ constexpr int kMarkEnd = 11;
 constexpr DWORD kSpeakingBit = 2;
 constexpr DWORD kIdleBit = 1;
 constexpr int kRequestDoneSpeaking = 57;
+constexpr DWORD kSaidPollMs = 20;
 
 // The bytes of the character at `at` in the process code page.
 std::size_t CharLength(const std::string& text, std::size_t at) { return std::max<std::size_t>(MbcsCharLength(text, at), 1); }
@@ -97,7 +99,9 @@ int CTovSpeech::StartEngine() {
   std::string delimiters = ReadStringSetting(StringSetting::kWordDelimiters, " ");
   if (delimiters.size() > kMaxDelimiters) delimiters.resize(kMaxDelimiters);
   int id = -1;
-  if (engine_ && vekInit(&id) == VEK_OK && id > 0) {
+  int started = engine_ ? vekInit(&id) : VEK_E_NO_ENGINE;
+  if (started == VEK_E_NO_RUNTIME && setUpRuntime_ && setUpRuntime_()) started = vekInit(&id);
+  if (started == VEK_OK && id > 0) {
     id_ = id;
     vekSetParameter(id_, VEK_PARAM_INLINE_COMMANDS, 1);
     vekSetIndexListener(id_, &listener_);
@@ -112,6 +116,8 @@ int CTovSpeech::StartEngine() {
     return 1;
   }
   const std::string text = CTovResources::The().LoadText(TovStringId::kSpeechCannotStart);
+  // The box is no use to a person who cannot see it: it is said first, by any voice still within reach.
+  if (sayElsewhere_) sayElsewhere_(text);
   if (errorBox_) errorBox_(text);
   else MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
   return 0;
@@ -129,6 +135,7 @@ void CTovSpeech::CloseEngine() {
 void CTovSpeech::StopEngine() {
   if (id_ == -1) return;
   if (vekStop(id_) != VEK_OK) return;
+  endsDue_.store(0);
   if (TovSharedRecord* record = CTovHookLink::The().Record())
     record->dwSpeechState = (record->dwSpeechState & ~kSpeakingBit) | kIdleBit;
 }
@@ -154,8 +161,14 @@ void CTovSpeech::Speak(const std::string& text, bool interrupt) {
   buffer_.AppendIndex(kMarkEnd, kMarkEnd << 16);
   lastUtterance_.store(utterance);
   if (interrupt) StopEngine();
+  endsDue_.fetch_add(1);
   engine_->Speak(&buffer_, id_);
   current_.language = remembered;
+}
+
+void CTovSpeech::WaitUntilSaid(DWORD limitMs) {
+  for (DWORD waited = 0; id_ != -1 && endsDue_.load() > 0 && waited < limitMs; waited += kSaidPollMs)
+    TovSleep(kSaidPollMs);
 }
 
 void CTovSpeech::ApplyVoice(int language, CSpeechBuffer* buffer) {
@@ -289,9 +302,13 @@ bool CTovSpeech::SendWord(CSpeechBuffer* buffer, int language, const std::string
 }
 
 void CTovSpeech::OnMark(int mark) {
+  const unsigned kind = static_cast<unsigned>(mark) >> 16;
+  if (kind == kMarkEnd) {
+    for (int due = endsDue_.load(); due > 0 && !endsDue_.compare_exchange_weak(due, due - 1);) {
+    }
+  }
   TovSharedRecord* record = CTovHookLink::The().Record();
   if (!record) return;
-  const unsigned kind = static_cast<unsigned>(mark) >> 16;
   const bool current = lastUtterance_.load() == record->dwUtteranceId;
   if (kind == kMarkProgress) {
     if (current) record->nProgress = mark & 0xFFFF;
@@ -318,6 +335,7 @@ void CTovSpeech::OnMark(int mark) {
 // withdrawn with it, or the window waiting for it would be told at the end of whatever this program says next,
 // and would only then bring out the text it holds back, long after it meant anything.
 void CTovSpeech::OnPreempted() {
+  endsDue_.store(0);
   TovSharedRecord* record = CTovHookLink::The().Record();
   if (!record) return;
   record->dwSpeechState = (record->dwSpeechState & ~kSpeakingBit) | kIdleBit;

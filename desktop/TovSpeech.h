@@ -39,12 +39,22 @@ class CTovSpeech {
 
   // The program folder (trailing '/'): "Messages.TBL" and the browser's folder for the user dictionary.
   void SetProgramFolder(const std::string& folder);
+  // What start-up does where speech cannot start at once: the set-up of the speech runtime, run once when no
+  // runtime is set up (an account where the installation's set-up never ran; true when it succeeded), and a
+  // voice outside the speech-output library that says why the program ends.
+  void SetStartAids(std::function<bool()> setUpRuntime, std::function<void(const std::string&)> sayElsewhere) {
+    setUpRuntime_ = std::move(setUpRuntime);
+    sayElsewhere_ = std::move(sayElsewhere);
+  }
   // Chooses the language and opens the instance: 1 when the program may go on, 0 when it must end.
   int StartEngine();
   void CloseEngine();
   void Speak(const std::string& text, bool interrupt);
   void Stop() { StopEngine(); }
   void StopEngine();
+  // Waits until what was spoken has been said to its end (or was stopped), pausing with TovSleep, for at
+  // most `limitMs`.
+  void WaitUntilSaid(DWORD limitMs);
 
   // The language for a code of "Messages.TBL" (whole text, case-sensitive); 0x0409 for any other.
   static LANGID LanguageForCode(const std::string& code);
@@ -93,6 +103,9 @@ class CTovSpeech {
   std::string programFolder_;
   LANGID dictionaryLanguage_ = 0;
   std::function<void(const std::string&)> errorBox_;
+  std::function<bool()> setUpRuntime_;
+  std::function<void(const std::string&)> sayElsewhere_;
+  std::atomic<int> endsDue_{0};  // end marks of the texts sent that neither came back nor were stopped
   std::string delimiters_ = " ";
   std::atomic<std::uint32_t> lastUtterance_{0};
   int progressBase_ = 0;

@@ -145,10 +145,9 @@ void CPageReader::OnFireError(int error) {
   if (!frames && error == DAXERR_NAV_EndOfPage) {
     lastError_ = DAXERR_NAV_EndOfPage;
     errorAnnounced_ = false;
-    if (flags_ & kPlaying) {
-      flags_ &= ~kPlayBits;
-      SpeakString(StringId::kEndOfPage);
-    }
+    // Reading on goes from the end of a frame into the next one, as with frames read as one page, and the end
+    // of the page is said at the end of its last frame.
+    if (flags_ & kPlaying) FilterFrameError(error);
     return;
   }
   StopWaitCue();
@@ -635,6 +634,7 @@ void CPageReader::OnNewDocuments(CString address) {
   }
   ClearPacketLists();
   searchFrame_ = 0;
+  readAhead_ = false;
   resizeToggle_ = 0;
   moveToggle_ = 0;
   // A frameset is rebuilt once before its frames have documents: there is nothing to sum up yet, and asking

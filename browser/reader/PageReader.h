@@ -147,6 +147,8 @@ class CPageReader {
   int JumpAndShow(DAXNAVDIRECTION direction, DAXUNIT unit);
   int JumpTableCell(DAXNAVATRDIRECTION direction);
   int ActivateCurrent(DAXKEY_COMBO keys);
+  // Whether a reading position lies in a selection list that shows its options (on the list or on an option).
+  bool IsInOpenList(const CNodePosition& position);
   int EditFormField(IDaxNode* node, bool withCtrl);
   int OnOptionChanged(IDaxNode* node, DAXUNIT unit);
   bool ActivateAccessKey(WCHAR character);
@@ -180,6 +182,9 @@ class CPageReader {
   void SetSpeechManager(CSpeechManager* manager) { speechManager_ = manager; }
 
  private:
+  // Shows an opened selection list as its box and its first chosen option, with the reading position locked on the
+  // option; false (nothing shown) when the list has no chosen option or the component fails.
+  bool ShowChosenOption();
   // Stops the wait cue when it plays.
   void StopWaitCue();
   // Starts the frame-by-frame continuation of a print, save, link or access-key collection; true when a next
@@ -211,6 +216,9 @@ class CPageReader {
   CDaxBrowserEventSink* sink_ = nullptr;  // one reference, released at destruction
   std::unique_ptr<CPageSummary> pageSummary_;
   DWORD flags_ = 0;
+  // Reading on has taken the component into a later frame since the position was last brought in step: the
+  // speech may still be in an earlier one.
+  bool readAhead_ = false;
   int searchFrame_ = 0;
   int jumpUnit_ = 0;
   std::vector<CLineList*> linkList_;

@@ -12,6 +12,10 @@
 // - The access-key walk over frames and the search's walk over frames stop when a frame step fails, so a
 //   frame that cannot be left never makes them go round forever.
 // - The page summary over frames always gives the current frame back to the one it started in.
+// - Reading on crosses from the end of one frame into the next whether frames are read as one page or not
+//   (a frameset is read whole as it loads), and the end of the last frame is said as the end of the page.
+//   The component reads on ahead of the speech: once it has gone on into another frame, the next bringing
+//   into step finds the frame of the node read (the commands that move to another frame start from there).
 #include <string>
 #include <utility>
 
@@ -134,9 +138,12 @@ void CPageReader::SyncPosition() {
   const CNodePosition position = cursor_->GetPosition();
   ComPtr<IDispatch> node = ComPtr<IDispatch>::Adopt(position.GetNode());
   if (!node) return;
-  if (settings_->GetBool(BoolSetting::kFramesAsOnePage) && textView_->IsReadingContinuously() &&
-      pageSummary_->Frames > 1) {
-    // Reading on over frames: the frame that holds the node is found by trying each from the first.
+  const bool readingOn =
+      readAhead_ || (settings_->GetBool(BoolSetting::kFramesAsOnePage) && textView_->IsReadingContinuously());
+  if (readingOn && pageSummary_->Frames > 1) {
+    // Reading on over frames, which may have taken the component on to a later frame while the speech is still
+    // in this one: the frame that holds the node is found by trying each from the first.
+    readAhead_ = false;
     browser_->put_CurrentFrame(0);
     for (int tries = 0; FAILED(browser_->SetPOR(node, 0)) && tries < pageSummary_->Frames; ++tries) {
       if (FAILED(browser_->NextFrame(DAXNAV_NEXT)) || CurrentFrame(browser_) < 1) break;
@@ -331,12 +338,54 @@ int CPageReader::ActivateCurrent(DAXKEY_COMBO keys) {
   ComPtr<IDispatch> por;
   LONG offset = 0;
   if (SUCCEEDED(browser_->GetPOR(por.Out(), &offset)) && por && ElementClassOf(por.As<IDaxNode>()) == ELTCLASS_SELECT) {
-    // A select box: its options become the lines.
-    const int code = JumpAndShow(DAXNAV_CURRENT, DAXUNIT_STRUCTURE);
+    // A select box: its options become the lines; an opened list is read at its chosen option.
+    LONG shown = 0;
+    const bool opened = SUCCEEDED(por.As<IDaxNode>()->IsAllowShowChildren(&shown)) && shown;
+    const int code = opened && ShowChosenOption() ? 0 : JumpAndShow(DAXNAV_CURRENT, DAXUNIT_STRUCTURE);
     ClearPacketLists();
     return code;
   }
   return 0;
+}
+
+bool CPageReader::ShowChosenOption() {
+  // The box (the position is on it), then its first chosen option and what is read of it as an item.
+  ComPtr<IDispatch> box, option, por;
+  LONG offset = 0;
+  if (FAILED(browser_->RenderJump(DAXNAV_CURRENT, DAXUNIT_FORMCONTROL, box.Out())) ||
+      FAILED(browser_->JumpSelectOption(DAXNAV_NEXT)) || FAILED(browser_->GetPOR(por.Out(), &offset)) || !por ||
+      ElementClassOf(por.As<IDaxNode>()) != ELTCLASS_OPTION ||
+      FAILED(browser_->RenderJump(DAXNAV_CURRENT, DAXUNIT_ITEM, option.Out()))) {
+    lastError_ = 0;
+    return false;
+  }
+  std::unique_ptr<CLineList> lines(LinesOf(box));
+  std::unique_ptr<CLineList> chosen(LinesOf(option));
+  if (!lines || !chosen || chosen->GetCount() == 0) return false;
+  // The reading position stays at the start of the option's first line while the list is read: the next move
+  // starts from there.
+  const CLineRecord* first = chosen->GetAt(0);
+  const auto* line = dynamic_cast<const CPacketLine*>(first);
+  ComPtr<IDispatch> node;
+  if (!line || !line->Packet() || FAILED(line->Packet()->get_Node(node.Out())) || !node) node = por;
+  const CNodePosition at(node.Get(), first->start, 0, 0);
+  lines->Append(chosen.get());
+  cursor_->SetDocumentPosition(lines.release(), at);
+  return true;
+}
+
+bool CPageReader::IsInOpenList(const CNodePosition& position) {
+  ComPtr<IDaxNode> node;
+  if (IDispatch* at = position.GetNode()) {  // GetNode adds a reference
+    at->QueryInterface(IID_IDaxNode, reinterpret_cast<void**>(node.Out()));
+    at->Release();
+  }
+  if (!node) return false;
+  // Options are lines of their own only while their list shows them; a closed list is read in its box's line.
+  const ELTCLASS cls = ElementClassOf(node.Get());
+  LONG shown = 0;
+  return cls == ELTCLASS_OPTION ||
+         (cls == ELTCLASS_SELECT && SUCCEEDED(node->IsAllowShowChildren(&shown)) && shown);
 }
 
 int CPageReader::EditFormField(IDaxNode* node, bool withCtrl) {
@@ -538,17 +587,19 @@ int CPageReader::CrossFrame(int error) {
         /*flush=*/false);
   };
 
+  auto endOfPage = [&] {
+    lastError_ = DAXERR_NAV_EndOfPage;
+    errorAnnounced_ = false;
+    announcer_->SpeakStatus(CString(LoadResString(StringId::kEndOfPage)), /*flush=*/false);
+  };
+
   // A single page: nothing to cross to.
   if (frames <= 1) {
     if (playing) flags_ |= kFramesExhausted;
     if (searching) flags_ |= kSearchSingleFrame;
     flags_ &= ~kJumpBits;
     if (!playing) return searching ? 1 : 0;
-    if (error == DAXERR_NAV_EndOfPage) {
-      lastError_ = DAXERR_NAV_EndOfPage;
-      errorAnnounced_ = false;
-      announcer_->SpeakStatus(CString(LoadResString(StringId::kEndOfPage)), /*flush=*/false);
-    }
+    if (error == DAXERR_NAV_EndOfPage) endOfPage();
     return 1;
   }
 
@@ -608,7 +659,11 @@ int CPageReader::CrossFrame(int error) {
     if (current == frames - 1) {
       flags_ |= kFramesExhausted;
       if (!playing) return 0;
-      departure(current);
+      // Reading on reached the end of the last frame: the end of the page.
+      if (error == DAXERR_NAV_EndOfPage)
+        endOfPage();
+      else
+        departure(current);
       return 1;
     }
     lastJumpDirection_ = DAXNAV_NEXT;
@@ -621,6 +676,7 @@ int CPageReader::CrossFrame(int error) {
   browser_->ResetPOR(target);
   current = CurrentFrame(browser_);
   if (playing) {
+    readAhead_ = true;
     arrival(current);
     PlayFrom(PLAY_FROM_POR, /*noSync=*/true);
     return 1;

@@ -317,6 +317,9 @@ class CTextView : public CRichEditView, public ILineListOutput, public IReaderTe
   void RunKeyCommand(const zelora::reader::KeyCommand& command, UINT repeat, int mode);
   void LeaveObjectModeByKey();
   void ReadKey(UINT repeat, int mode);
+  // Down or Up in a selection list that shows its options: the next or previous option; false when the key is not
+  // taken so.
+  bool MoveInOpenList(UINT key, int mode);
   void ReadWhileHeld(int mode);
   void UndoJumpKey();
   void NextFrameKey(int direction);

@@ -15,6 +15,7 @@ using zelora::reader::KeypadKey;
 using zelora::reader::MainColumn;
 
 // The reading modes the keys test and set.
+constexpr int kKeysModeCaret = 1;
 constexpr int kKeysModeTable = 8;
 constexpr int kKeysModeMenu = 9;
 

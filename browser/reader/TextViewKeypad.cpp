@@ -225,9 +225,10 @@ void CTextView::NextFrameKeypadKey() {
   LONG documents = 0;
   if (FAILED(browser_->get_NumberOfDocuments(&documents)) || documents <= 1) {
     announcer_->SpeakStatus(KeyResText(StringId::kPageHasNoFrames), /*flush=*/true);
-  } else if (SUCCEEDED(browser_->NextFrame(DAXNAV_NEXT)) && graphicsView_) {
-    graphicsView_->UpdatePageAtCurrentLocation();
+    return;
   }
+  pageReader_->SyncPosition();  // from the frame being read, as Ctrl+Tab
+  if (SUCCEEDED(browser_->NextFrame(DAXNAV_NEXT)) && graphicsView_) graphicsView_->UpdatePageAtCurrentLocation();
 }
 
 void CTextView::StoreFormKey() {

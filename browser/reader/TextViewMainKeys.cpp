@@ -1,7 +1,11 @@
-// The main keyboard's commands of the text view that take more than a jump: reading, undoing a jump, the next
-// frame, activating the element at the reading position and the menu of its page events.
+// The main keyboard's commands of the text view that take more than a jump: reading, moving in an open selection
+// list, undoing a jump, the next frame, activating the element at the reading position and the menu of its page
+// events.
 //
 // Decisions:
+// - In a selection list that shows its options, Down and Up move to the next and previous option as Right and Left
+//   do, whatever the reading mode's unit (caret mode and table reading keep their own moves): a list is gone through
+//   with the arrows as every list box is.
 // - The event menu's choice goes to this view's own frame, which may not be the thread's main window.
 #include <iterator>
 #include <string>
@@ -81,6 +85,14 @@ void CTextView::ReadWhileHeld(int mode) {
   ReadFrom(PLAY_FROM_POR);
 }
 
+bool CTextView::MoveInOpenList(UINT key, int mode) {
+  if (mode == kKeysModeCaret || mode == kKeysModeTable || !pageReader_->IsInOpenList(cursor_->GetPosition()))
+    return false;
+  readingStarted_ = 0;
+  KeyJump(key == VK_DOWN ? DAXNAV_NEXT : DAXNAV_PREVIOUS, DAXUNIT_ITEM, /*describe=*/false);
+  return true;
+}
+
 void CTextView::UndoJumpKey() {
   const HRESULT hr = browser_->MovePorToUndoJump();
   cursor_->ResetPositions();
@@ -101,6 +113,8 @@ void CTextView::NextFrameKey(int direction) {
     PlayErrorSound();
     return;
   }
+  // From the frame being read, which reading on may have left behind the component's current one.
+  pageReader_->SyncPosition();
   if (FAILED(browser_->NextFrame(static_cast<DAXNAVDIRECTION>(direction)))) return;
   cursor_->Stop();
   zelora::com::ComPtr<IDispatch> summary;

@@ -251,12 +251,24 @@ ComPtr<IUnknown> CBrowserEventSink::GetPageBodyIdentity(IAccessible* pane) {
   return identity;
 }
 
+bool CBrowserEventSink::IsAwaitedPage(IAccessible* pane, IUnknown* identity) {
+  if (!trackedBody_ || trackedBody_.Get() == identity) return true;
+  ComPtr<IAccessible> at(pane);
+  for (int depth = 0; at && depth < kMaxDepth; ++depth) {
+    ComPtr<IAccessible> outer;
+    if (FAILED(FindPagePane(at.Get(), &outer)) || !outer) return false;
+    if (GetPageBodyIdentity(outer.Get()).Get() == trackedBody_.Get()) return true;
+    at = outer;
+  }
+  return false;
+}
+
 void CBrowserEventSink::OnPageAccessible(IAccessible* accessible, bool completed) {
   ComPtr<IAccessible> pane;
   if (FAILED(FindPagePane(accessible, &pane))) return;
   ComPtr<IUnknown> identity;
   if (pane && !(identity = GetPageBodyIdentity(pane.Get()))) return;
-  if (trackedBody_ && trackedBody_.Get() != identity.Get()) return;  // an event of another page than awaited
+  if (!IsAwaitedPage(pane.Get(), identity.Get())) return;
   const CCollector::Shown shown = core_->CompareWithDiscovered();
   if (!completed && IsLoading() &&
       (shown == CCollector::Shown::kSameTop || (shown == CCollector::Shown::kOther && PageHasFrames()))) {

@@ -7,7 +7,8 @@
 //   that goes while it stood for an address ends the page ("page complete" false), a pane that appears then
 //   starts the rebuild;
 // - the page document's stop event (QueueDocumentComplete), which queues a CDocCompleteWorkItem once per page.
-// After a pane went, only an event of the page that holds it (the tracked body) rebuilds. One load is built once:
+// After a pane went, only an event of the page that holds it (the tracked body), or of a frame inside that page
+// (where a link opened a new document), rebuilds. One load is built once:
 // a sign that finds the control still showing the documents of the last rebuild (the same top document, address
 // and frame documents) changes nothing and raises nothing; a frame that came or changed, a new address or a
 // new document (a refresh, a history move, a page made by script) is built again. While the control still loads,
@@ -82,6 +83,9 @@ class CBrowserEventSink : public IBrowserWindowListener {
   // none; a failure when the search itself failed.
   HRESULT FindPagePane(IAccessible* accessible, zelora::com::ComPtr<IAccessible>* pane);
   zelora::com::ComPtr<IUnknown> GetPageBodyIdentity(IAccessible* pane);
+  // Whether an event of the page in the pane (whose body is `identity`) belongs to the page awaited since a pane
+  // went: no page is awaited, it is that page, or it is shown in a frame inside it.
+  bool IsAwaitedPage(IAccessible* pane, IUnknown* identity);
   // `completed`: the control reported the document complete (else a pane appeared).
   void OnPageAccessible(IAccessible* accessible, bool completed);
   // Whether the control is still loading (a page or one of its frames).

@@ -294,18 +294,28 @@ long CZelDom::GetMetaRefreshDelay() {
 }
 
 std::u16string CZelDom::GetMetaRefreshTarget() {
-  // The target after "url" (in any letter case) and the "=" that follows, as the page wrote it.
-  std::u16string target;
+  // The target after "url" (in any letter case) and the "=" that follows, as the page wrote it, but for the
+  // blanks around it and the quotes a page may put it in ("5; URL='next.html'"), which are no part of the
+  // address: an opening quote ends the address at its closing one, as browsers read it.
+  std::u16string_view target;
   CDaxString content;
   if (metaRefreshPosition_.GetAttributeString(CDaxString(u"content"), content) && content.HasText()) {
     const std::u16string lower = LowerAsciiText(content.View());
     const size_t url = lower.find(u"url");
     if (url != std::u16string::npos) {
       const size_t equals = lower.find(u'=', url);
-      if (equals != std::u16string::npos) target = std::u16string(content.View().substr(equals + 1));
+      if (equals != std::u16string::npos) target = content.View().substr(equals + 1);
     }
   }
-  return CDaxString(target).HasText() ? target : std::u16string();
+  const size_t first = target.find_first_not_of(CDaxString::kBlankSet);
+  target = first == std::u16string_view::npos ? std::u16string_view() : target.substr(first);
+  if (!target.empty() && (target.front() == u'\'' || target.front() == u'"')) {
+    const char16_t quote = target.front();
+    target.remove_prefix(1);
+    target = target.substr(0, target.find(quote));
+  }
+  target = target.substr(0, target.find_last_not_of(CDaxString::kBlankSet) + 1);
+  return std::u16string(target);
 }
 
 long CZelDom::GetMetaRefreshEffectivePeriod(long seconds) {

@@ -116,10 +116,12 @@ IDispatch* CZelDom::RenderATRJump(long direction) {
   const CNodeSelector at(*jumper);
   const long colSpan = jumper->GetCellColSpan();
   const long rowSpan = jumper->GetCellRowSpan();
+  // The span and place texts are said with the cell's other packets in one breath: each begins with a blank,
+  // as the empty cell's does, so that no two of them run together.
   auto numbered = [this](long message, long number) {
     CDaxString text;
     text.Format(settings_ ? settings_->GetMessage(message).CStr() : u"", number);
-    return text;
+    return CDaxString(u" ") + text;
   };
   if (!stay) {
     if (jumper->IsAtEnd()) {

@@ -56,7 +56,10 @@ bool CReader::IsSimpleMessageBox(const CAccessible& window) {
   for (int i = 0; i < kMessageBoxObjects; ++i) {
     if (!walker.FindReadable(NAVDIR_NEXT)) return true;
     const long role = walker.GetRole();
-    if (role != ROLE_SYSTEM_STATICTEXT && role != ROLE_SYSTEM_PUSHBUTTON && role != ROLE_SYSTEM_DIALOG) return false;
+    // The box's icon, which reading the dialog leaves out, is no content of its own (toolkits name it).
+    if (role != ROLE_SYSTEM_STATICTEXT && role != ROLE_SYSTEM_PUSHBUTTON && role != ROLE_SYSTEM_DIALOG &&
+        role != ROLE_SYSTEM_GRAPHIC)
+      return false;
   }
   return true;
 }

@@ -452,6 +452,41 @@ TEST_F(BrowserCoreTest, EachLoadIsBuiltAndAnnouncedOnce) {
   host.Detach();
 }
 
+// A link followed into a frame, named by its target or holding the link, shows a new document there: the page is
+// built again once, with that frame current, and the reading goes on in it.
+TEST_F(BrowserCoreTest, ALinkIntoAFrameRebuildsThePageWithThatFrameCurrent) {
+  struct Case {
+    const char* page;
+    long linkFrame;  // the frame that holds the link
+    std::vector<std::string> titles;  // after the link
+  };
+  const Case cases[] = {
+      {"targets.html", 0, {"Links", "Three"}},
+      {"iframelink.html", 1, {"Inline link", "Three"}},
+  };
+  Host host;
+  host.Attach(Make<CoDaxBrowser>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_TRUE(Go(host.control, CoreUrl(c.page)));
+    host.RunAll();
+    host.newDocuments.clear();
+    ASSERT_EQ(host.dax->put_CurrentFrame(c.linkFrame), S_OK);
+    ComPtr<IDispatch> link;
+    ASSERT_EQ(host.dax->RenderJump(DAXNAV_FIRST, DAXUNIT_LINK, link.Out()), S_OK);
+    ASSERT_EQ(host.dax->ActivateLink(DAXKEY_NONE), S_OK);
+    ASSERT_TRUE(Wait(host.control));
+    host.RunAll();
+    EXPECT_EQ(host.newDocuments.size(), 1u);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.Titles(), c.titles);
+    EXPECT_EQ(host.CurrentFrame(), 1);
+    ComPtr<IDispatch> read;
+    EXPECT_EQ(host.dax->RenderJump(DAXNAV_FIRST, DAXUNIT_ITEM, read.Out()), S_OK);
+  }
+  host.Detach();
+}
+
 // When the page's window has loaded, the component associates its labels again: the access keys of a list and of
 // an embedded object join those of the links, fields and labels found when it was built, and a label's key still
 // reaches the field it is for.

@@ -1,9 +1,11 @@
 // The document model on pages that the browser control loaded: the injected scripts as the page's own script
-// sees them, error suppression, the META refresh reaching its target, and inline frames named by the frame
-// models of the core.
+// sees them, error suppression, the META refresh reaching its target, inline frames named by the frame models
+// of the core, and the nodes a page's script puts in read as parsed ones.
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
+#include "PacketListing.h"
+#include "dax/document/TableSummary.h"
 #include "html/browser.h"
 #include "win/user.h"
 
@@ -31,8 +33,9 @@ class LoadedPage : public ::testing::Test {
     models.clear();
     zelora::win::user::SetClockForTesting(nullptr);
   }
-  ComPtr<IHTMLDocument2> Load(const std::string& name) {
-    ComVariant url(FileUrl(name));
+  ComPtr<IHTMLDocument2> Load(const std::string& name) { return LoadAddress(FileUrl(name)); }
+  ComPtr<IHTMLDocument2> LoadAddress(const std::u16string& address) {
+    ComVariant url(address);
     EXPECT_EQ(browser->Navigate2(&url, nullptr, nullptr, nullptr, nullptr), S_OK);
     EXPECT_TRUE(zelora::html::WaitForBrowser(browser, 30000));
     return Document(browser);
@@ -128,6 +131,56 @@ TEST_F(LoadedPage, InlineFramesByNumberAndTitle) {
   EXPECT_EQ(say(u"news"), "<15:3,News>");
   EXPECT_EQ(say(u"blank"), "<15:4,<14>>");
   EXPECT_EQ(say(u"other"), "<16>");
+}
+
+// What the reader gets of a page: every packet of its body, the table of the first cell (its size and the cells
+// to the right of and below that cell), and, with `summary`, the page summary's values.
+std::string Reading(CZelDom* dom, bool summary) {
+  std::string out;
+  for (const PacketRecord& r : AllPackets(*dom))
+    out += Describe(r.position) + " \"" + r.text + "\" class=" + std::to_string(r.eltClass) +
+           " flags=" + std::to_string(r.flags) + "\n";
+  ComPtr<IHTMLElementCollection> cells;
+  dom->GetHTMLDocument3()->getElementsByTagName(ComBstr(u"TD"), cells.Out());
+  ComPtr<IDispatch> first;
+  if (cells) cells->item(ComVariant(static_cast<LONG>(0)), ComVariant(), first.Out());
+  if (first) {
+    dom->SetPOR(CNodeSelector(dom, As<IHTMLDOMNode>(first)));
+    dom->SetATRMode(true);
+    CTableSummary table;
+    dom->GetTableSummary(table);
+    out += "table " + std::to_string(table.rowCount) + "x" + std::to_string(table.columnCount) + "\n";
+    for (long move : {DAXNAV_ATR_RIGHT, DAXNAV_ATR_DOWN})
+      for (const PacketRecord& r : Records(Adopt(dom->RenderATRJump(move)))) out += "cell \"" + r.text + "\"\n";
+    dom->SetATRMode(false);
+  }
+  if (summary)
+    for (long v : dom->GetQuickSummary().values) out += std::to_string(v) + " ";
+  return out;
+}
+
+TEST_F(LoadedPage, NodesThePagesScriptPutsInReadAsParsedOnes) {
+  auto page = [](const char* name) {
+    const std::string path = zelora::test::Fixture(std::string("html/browser/trial/") + name);
+    return u"file://" + std::u16string(path.begin(), path.end());
+  };
+  const std::string parsed = Reading(Model(LoadAddress(page("filled.html"))), /*summary=*/true);
+  ASSERT_NE(parsed.find("Inserted item"), std::string::npos) << parsed;
+  ASSERT_NE(parsed.find("table 2x2"), std::string::npos) << parsed;
+  // Filled in by its load handler before the model is built: the page summary counts the nodes too.
+  EXPECT_EQ(Reading(Model(LoadAddress(page("loaded.html"))), /*summary=*/true), parsed);
+
+  // Filled in under a model already built, by a timer and by the button the component activates.
+  zelora::win::user::SetClockForTesting(TestNow);
+  CZelDom* timed = Model(LoadAddress(page("timer.html")));
+  gNow += 100;
+  zelora::test::DispatchPending();
+  EXPECT_EQ(Reading(timed, /*summary=*/false), parsed.substr(0, parsed.rfind('\n') + 1));
+  CZelDom* clicked = Model(LoadAddress(page("clicked.html")));
+  ComPtr<IHTMLElement> button;
+  clicked->GetHTMLDocument3()->getElementById(ComBstr(u"fill"), button.Out());
+  CNodeProxy(CNodeSelector(clicked, As<IHTMLDOMNode>(button))).Activate(DAXKEY_NONE);
+  EXPECT_EQ(Reading(clicked, /*summary=*/false), parsed.substr(0, parsed.rfind('\n') + 1));
 }
 
 }  // namespace

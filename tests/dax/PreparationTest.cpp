@@ -173,6 +173,10 @@ TEST(PreparationTest, MetaRefreshIntervals) {
       {"5 ;url=a.html", 0, 5000, u"\"a.html\"", false, 5},
       {"99999999999999999999", 0, 86400000, u"\"http://example.com/dir/Page.html\"", false, 86400},
       {"1;url=x.html\";alert(1);\"</script>", 0, 1000, u"\"x.html\\\";alert(1);\\\"<\\/script>\"", false, 1},
+      // The address a page puts in quotes, or between blanks, is the address inside them.
+      {"3;URL=&#39;/news/events.html&#39;", 0, 3000, u"\"/news/events.html\"", false, 3},
+      {"2; url = \"b.html\" ", 0, 2000, u"\"b.html\"", false, 2},
+      {"2;url=&#39;c.html", 0, 2000, u"\"c.html\"", false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content + " / " + std::to_string(c.setting));
@@ -275,8 +279,7 @@ TEST(SummaryTest, FramesetPages) {
   EXPECT_EQ(top.dom->GetHighlighter()->SelectBody(), -1);
   EXPECT_EQ(top.dom->GetHighlighter()->GetBodyText().GetLength(), 0);
 
-  // Every position of the frameset (the text of its NOFRAMES too, where the point of regard starts) is asked
-  // to highlight.
+  // Every position of the frameset (the text of its NOFRAMES too, which is not shown) is asked to highlight.
   CZelTreeWalker at(top.dom->BodyPosition());
   int positions = 0;
   do {

@@ -302,12 +302,12 @@ TEST(TableReading, PacketsOfAMove) {
   page.settings.PutBool(CELL_INFO_AFTER, 0);
   auto jump = [&](long direction) { return Texts(Adopt(page.dom->RenderATRJump(direction))); };
   EXPECT_EQ(jump(DAXNAV_ATR_CURRENT),
-            std::vector<std::string>({"<71:1>", "<70:1>", "<69:2>", "<68:2>", "a b Size Kind [header]", "big"}));
+            std::vector<std::string>({" <71:1>", " <70:1>", " <69:2>", " <68:2>", "a b Size Kind [header]", "big"}));
   page.settings.PutBool(CELL_INFO_AFTER, 1);
   EXPECT_EQ(jump(DAXNAV_ATR_CURRENT),
-            std::vector<std::string>({"big", "a b Size Kind [header]", "<69:2>", "<68:2>", "<71:1>", "<70:1>"}));
+            std::vector<std::string>({"big", "a b Size Kind [header]", " <69:2>", " <68:2>", " <71:1>", " <70:1>"}));
   // A step inside the spanning cell: no content and no spans, only the place and the header of the column.
-  EXPECT_EQ(jump(DAXNAV_ATR_RIGHT), std::vector<std::string>({"Kind [header]", "<71:2>", "<70:1>"}));
+  EXPECT_EQ(jump(DAXNAV_ATR_RIGHT), std::vector<std::string>({"Kind [header]", " <71:2>", " <70:1>"}));
   // Roaming: back on the remembered cell the roam packet comes first.
   page.dom->SetATRRoam(true);
   EXPECT_TRUE(page.dom->GetATRRoam());
@@ -316,7 +316,7 @@ TEST(TableReading, PacketsOfAMove) {
   EXPECT_EQ(jump(DAXNAV_ATR_LEFT), std::vector<std::string>({" <72>", "Size [header]"}));
   jump(DAXNAV_ATR_RIGHT);
   jump(DAXNAV_ATR_UP);
-  EXPECT_EQ(jump(DAXNAV_ATR_UP), std::vector<std::string>({"<67>", "a [header]", "<71:2>", "<70:1>"}));
+  EXPECT_EQ(jump(DAXNAV_ATR_UP), std::vector<std::string>({"<67>", "a [header]", " <71:2>", " <70:1>"}));
   jump(DAXNAV_ATR_FIRST);
   page.dom->SetATRRoam(false);
   EXPECT_FALSE(page.dom->GetATRRoam());

@@ -1,5 +1,5 @@
 // plainqt: a Qt program that knows nothing of the window layer: an edit "Name" and a button "Send", the focus
-// moving between them every 2 seconds. Ends on SIGTERM or after 60 seconds.
+// moving between them every 2 seconds. Ends on SIGTERM or after three minutes.
 //   plainqt --still   titled "Plain Qt field": keeps the focus in "Name" and prints the field's text on a line
 //                     of its own at every change ("text: ..."), so that a test sees which typed keys reached
 //                     it; its button's long text takes seconds to say
@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
   } else {
     moves.start(2000);
   }
-  QTimer::singleShot(60000, &app, &QApplication::quit);
+  QTimer::singleShot(180000, &app, &QApplication::quit);
   return app.exec();
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
+#include "TovClock.h"
 #include "TovSpeech.h"
 #include "TovTestSupport.h"
 #include "win/sync.h"
@@ -177,6 +179,76 @@ TEST_F(TovSpeechTest, AnEngineThatCannotStart) {
   speech->Stop();
   EXPECT_TRUE(Vek().Take().empty());
   EXPECT_EQ(errors.size(), 1u);
+}
+
+// On an account where the installation's set-up never ran, no runtime is found: its set-up runs once and
+// speech starts. Speech that cannot start for another reason, or after a set-up that failed, is said by the
+// voice outside the library before the error box.
+TEST_F(TovSpeechTest, ASpeechRuntimeNeverSetUpIsSetUpOnce) {
+  struct Case {
+    int refusal;
+    bool setUpWorks;
+    int setUps;
+    int started;
+  } cases[] = {
+      {VEK_E_NO_RUNTIME, true, 1, 1},
+      {VEK_E_NO_RUNTIME, false, 1, 0},
+      {VEK_E_NO_ENGINE, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Vek().initResult = c.refusal;
+    errors.clear();
+    int setUps = 0;
+    std::vector<std::string> said;
+    speech->SetStartAids(
+        [&] {
+          ++setUps;
+          if (c.setUpWorks) Vek().initResult = 0;
+          return c.setUpWorks;
+        },
+        [&](const std::string& text) {
+          EXPECT_TRUE(errors.empty()) << "said before the box";
+          said.push_back(text);
+        });
+    EXPECT_EQ(speech->StartEngine(), c.started) << c.refusal;
+    EXPECT_EQ(setUps, c.setUps) << c.refusal;
+    EXPECT_EQ(said.size(), errors.size()) << c.refusal;
+    if (!c.started) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(said[0], errors[0]);
+    }
+    speech->CloseEngine();
+  }
+}
+
+// What is said before the program ends is waited for: until the end marks of every text sent have come back, or
+// the speech was stopped or taken by another program, and never longer than the limit.
+TEST_F(TovSpeechTest, WaitingUntilTheWordsAreSaid) {
+  ASSERT_EQ(speech->StartEngine(), 1);
+  struct Case {
+    const char* what;
+    std::vector<bool> interrupts;       // the texts spoken
+    std::function<void()> afterPause2;  // what happens after the second pause
+    int pauses;
+  } cases[] = {
+      {"its end mark", {true}, [] { Vek().listener->markerReached(0xB0000); }, 2},
+      {"both texts' end marks", {true, false}, [] { Vek().listener->markerReached(0xB0000); }, 50},
+      {"a text that cut another", {false, true}, [] { Vek().listener->markerReached(0xB0000); }, 2},
+      {"stopped", {true}, [this] { speech->Stop(); }, 2},
+      {"taken by another program", {true}, [] { Vek().listener->speechPreempted(); }, 2},
+      {"no end mark", {true}, [] {}, 50},
+  };
+  for (const Case& c : cases) {
+    for (bool interrupt : c.interrupts) speech->Speak("Varnook ends.", interrupt);
+    int pauses = 0;
+    SetTovSleepForTesting([&](DWORD) {
+      if (++pauses == 2) c.afterPause2();
+    });
+    speech->WaitUntilSaid(1000);
+    EXPECT_EQ(pauses, c.pauses) << c.what;
+    speech->Stop();
+  }
+  SetTovSleepForTesting(nullptr);
 }
 
 TEST_F(TovSpeechTest, MarkerListenerReportsIntoTheSharedRecord) {

@@ -5,10 +5,13 @@
 //                       1 (saying which) when one does; "xkeys free keyboard" looks at the keyboard only
 //   xkeys focus TITLE   gives the input focus to the top-level window of that title, as a click on it does
 //                       without a window manager; 1 when there is none
+//   xkeys claim PID TITLE   shows a window of that title whose _NET_WM_PID names another process, PID, and
+//                       keeps it until ended
 // Exit code 2: no display, no XTest, or a key name X does not know.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +19,7 @@
 
 // Last: Xlib's macros (None, Bool, Status ...).
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -91,6 +95,17 @@ int Focus(Display* display, const std::string& title) {
   return 0;
 }
 
+int Claim(Display* display, long pid, const std::string& title) {
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+  XStoreName(display, window, title.c_str());
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  XChangeProperty(display, window, pidAtom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid),
+                  1);
+  XMapWindow(display, window);
+  XSync(display, False);
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +120,9 @@ int main(int argc, char** argv) {
   else if ((argc == 2 || (argc == 3 && !std::strcmp(argv[2], "keyboard"))) && !std::strcmp(argv[1], "free"))
     code = Free(display, argc == 3);
   else if (argc == 3 && !std::strcmp(argv[1], "focus")) code = Focus(display, argv[2]);
-  else std::fprintf(stderr, "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE\n");
+  else if (argc == 4 && !std::strcmp(argv[1], "claim")) code = Claim(display, std::atol(argv[2]), argv[3]);
+  else
+    std::fprintf(stderr,
+                 "usage: xkeys type KEY... | xkeys free [keyboard] | xkeys focus TITLE | xkeys claim PID TITLE\n");
   return code;
 }

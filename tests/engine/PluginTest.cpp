@@ -73,42 +73,9 @@ std::vector<std::pair<int, long>> Marks(std::istringstream& lines) {
   return marks;
 }
 
-double Db(const std::vector<int16_t>& x, size_t from, size_t n) {
-  double e = 0;
-  for (size_t i = from; i < from + n && i < x.size(); ++i) e += static_cast<double>(x[i]) * x[i];
-  return 10 * std::log10(e / static_cast<double>(n) + 1e-9);
-}
-
-// The pitch (Hz) of a 40 ms frame by normalised autocorrelation over 60..400 Hz, with its strength.
-double PitchOf(const std::vector<int16_t>& x, size_t from, double* strength) {
-  const size_t n = 882;
-  double bestR = -1;
-  int best = 0;
-  for (int lag = 55; lag <= 367; ++lag) {
-    double xy = 0, xx = 0, yy = 0;
-    for (size_t i = from; i < from + n && i + static_cast<size_t>(lag) < x.size(); ++i) {
-      const double a = x[i], b = x[i + static_cast<size_t>(lag)];
-      xy += a * b, xx += a * a, yy += b * b;
-    }
-    const double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-    if (r > bestR) bestR = r, best = lag;
-  }
-  *strength = bestR;
-  return best ? 22050.0 / best : 0;
-}
-
-// The median pitch of the clearly voiced, loud frames.
-double MedianPitch(const std::vector<int16_t>& x) {
-  std::vector<double> f0s;
-  for (size_t i = 0; i + 882 < x.size(); i += 441) {
-    double r = 0;
-    const double f0 = PitchOf(x, i, &r);
-    if (Db(x, i, 882) > 55 && r >= 0.7) f0s.push_back(f0);
-  }
-  if (f0s.empty()) return 0;
-  std::sort(f0s.begin(), f0s.end());
-  return f0s[f0s.size() / 2];
-}
+using zelora::test::Db;
+using zelora::test::MedianPitch;
+using zelora::test::PitchOf;
 
 std::vector<std::string>* g_events = nullptr;
 long g_samples = 0;
@@ -153,6 +120,15 @@ TEST(Plugin, SetUpRegistersAndTheRuntimeSpeaksThroughPlugins) {
     EXPECT_NEAR(static_cast<double>(high.samples.size()) / static_cast<double>(spoken.samples.size()),
                 zelora::tts::SpeedRate(50) / zelora::tts::SpeedRate(120), 0.08);
     EXPECT_NEAR(MedianPitch(high.samples) / MedianPitch(spoken.samples), std::exp2(0.3), 0.08);
+    // The one recorded speaker speaks the preset voices apart by pitch: the female ones (2 and 7) and the child (3)
+    // at least a fourth (five semitones) above the adult male (1, the voice as recorded).
+    for (const char* preset : {"`v2", "`v3", "`v7"}) {
+      std::vector<std::string> words = kWords;
+      words[0] = preset + words[0];
+      ASSERT_EQ(RunTool("tsisay", words, out, err), 0) << ReadAll(err);
+      EXPECT_GE(MedianPitch(zelora::test::ReadWav(wav).samples) / MedianPitch(spoken.samples), std::exp2(5.0 / 12))
+          << preset;
+    }
     // The other voices below need the language free: the built voice steps aside until the end.
     ASSERT_EQ(rename(builtVoice.c_str(), hidden.c_str()), 0);
     // A voice installed as its one-file image alone (the way to install a custom voice) speaks as the built one.

@@ -1,13 +1,39 @@
-// Window and dialog announcements: a message box read whole down to its focused button, a dialog read from its
-// focused control or whole, repeated contributions said once, a setup program's read-only texts skipped, a
-// combo box's floating list, and the reading program's own windows kept quiet after its start.
+// Window and dialog announcements: a message box read whole down to its focused button (one with a named icon
+// too), a dialog read from its focused control or whole, repeated contributions said once, a setup program's
+// read-only texts skipped, a combo box's floating list, and the reading program's own windows kept quiet after
+// its start.
 #include "ReaderFixture.h"
+#include "StandInObject.h"
+#include "com/object.h"
 
 using namespace hooktest;
 
 namespace {
 
 constexpr DWORD kShow = 0x8002;
+
+// A message box's icon as toolkits give it: a graphic named after the icon, the client object of its window.
+class IconObject : public StandInObject {
+ public:
+  explicit IconObject(HWND hwnd) : StandInObject(hwnd) {
+    name = u"Question";
+    role = LONG{ROLE_SYSTEM_GRAPHIC};
+  }
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    IAccessible* window = nullptr;
+    const HRESULT hr = zelora::msaa::ObjectOfWindow(hwnd_, OBJID_WINDOW, &window);
+    *parent = window;
+    return hr;
+  }
+};
+
+LRESULT CALLBACK IconProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+    auto icon = zelora::com::Make<IconObject>(hwnd);
+    return LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(icon.Get()));
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
 
 class ReaderDialogTest : public ReaderFixture {
  protected:
@@ -36,6 +62,21 @@ TEST_F(ReaderDialogTest, AMessageBoxIsReadWholeDownToItsFocusedButton) {
   SetFocus(no);
   EXPECT_EQ(Show(box).text,
             "Question\n" + StaticText("Save changes?") + Describe(Client(yes)) + Describe(Client(no)));
+}
+
+TEST_F(ReaderDialogTest, AMessageBoxWithANamedIconIsStillReadWhole) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = IconProc;
+  wc.lpszClassName = u"Icon";
+  RegisterClassW(&wc);
+  HWND box = Top(u"#32770", u"Question", WS_POPUP, RECT{0, 0, 300, 150});
+  Child(box, u"Icon", u"", 0, RECT{10, 10, 40, 40});
+  Child(box, u"Static", u"Really quit now?", 0, RECT{50, 10, 290, 40});
+  HWND no = Child(box, u"Button", u"No", BS_PUSHBUTTON, RECT{10, 100, 90, 130});
+  HWND yes = Child(box, u"Button", u"Yes", BS_PUSHBUTTON, RECT{100, 100, 190, 130});
+  SetFocus(yes);
+  EXPECT_EQ(Show(box).text,
+            "Question\n" + StaticText("Really quit now?") + Describe(Client(no)) + Describe(Client(yes)));
 }
 
 TEST_F(ReaderDialogTest, ADialogIsReadFromItsFocusedControlOrWhole) {

@@ -338,6 +338,7 @@ TEST_F(NavigationTest, FailedLoadsEndCleanly) {
   ASSERT_TRUE(Go(b.Get(), dead));
   ASSERT_TRUE(log.Find(DISPID_NAVIGATEERROR));
   EXPECT_EQ(log.Find(DISPID_NAVIGATEERROR)->a, INET_E_CANNOT_CONNECT);
+  EXPECT_EQ(Title(b.Get()), u"Cannot connect to server");  // the server's name was found
 }
 
 TEST_F(NavigationTest, StopEndsALoadAndRaisesTheDocumentsStop) {

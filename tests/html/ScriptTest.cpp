@@ -217,14 +217,19 @@ TEST_F(ScriptTest, BuiltinsOnLargeInputsStopAtTheDeadline) {
   }
   // Work of the page's own objects, which no check interrupts: the entry ends after its time and counts. One
   // assignment of 4 Mi characters builds half a million elements, which outlasts a tenth of a second on the
-  // fastest machine; the characters are made in entries of their own.
+  // fastest machine. The characters wait in the page as its text, put there from outside the script, so that
+  // no entry but the assignment has to beat the short deadline (a slow or instrumented build copies 4 Mi
+  // characters in more than a tenth of a second).
   zelora::html::BrowserOptions brief = TestOptions();
   brief.scriptEntryMs = 100;
   Open(brief);
-  ASSERT_EQ(Exec(u"var m = '<b>x</b>'; while (m.length < 65536) m += m;"), S_OK);
-  for (int i = 0; i < 6; ++i) ASSERT_EQ(Exec(u"m += m"), S_OK) << Narrow(Last().code);
+  std::u16string markup = u"<b>x</b>";
+  while (markup.size() < 4 * 1024 * 1024) markup += markup;
+  ComPtr<IHTMLElement> body;
+  ASSERT_EQ(doc->get_body(body.Out()), S_OK);
+  ASSERT_EQ(body->put_innerText(ComBstr(markup)), S_OK);
   const size_t before = Count();
-  EXPECT_EQ(Exec(u"document.body.innerHTML = m"), E_FAIL);
+  EXPECT_EQ(Exec(u"document.body.innerHTML = document.body.innerText"), E_FAIL);
   ASSERT_EQ(Count(), before + 1);
   EXPECT_EQ(Last().kind, ScriptRecord::Kind::kLimit);
   EXPECT_EQ(Last().code, u"execution timeout");

@@ -108,6 +108,20 @@ TEST(ViewTest, TheDescriptionStopsAtItsLimitBetweenUnits) {
   }
 }
 
+// The control shows frames, so what a page offers to browsers without them is not drawn: the markup kept as
+// the text of a frameset's NOFRAMES, or the NOFRAMES of a body.
+TEST(ViewTest, WhatAPageOffersWithoutFramesIsNotDrawn) {
+  for (const char* page :
+       {"<frameset cols='*,*'><frame src=a.html><frame src=b.html>"
+        "<noframes><body><p>Your browser does not show frames.</p></body></noframes></frameset>",
+        "<p>Shown</p><noframes><p>Your browser does not show frames.</p></noframes>"}) {
+    ComPtr<IHTMLDocument2> doc = Parse(page);
+    h::PageDrawing d;
+    ASSERT_EQ(h::DescribePage(doc.Get(), 1000, &d), S_OK);
+    EXPECT_EQ(d.text.find(u"frames"), std::u16string::npos) << page;
+  }
+}
+
 TEST(ViewTest, TheBodyZoomIsOneWhenAbsentZeroOrBelow) {
   const struct {
     const char* style;

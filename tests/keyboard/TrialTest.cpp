@@ -4,12 +4,17 @@
 // a real window manager (openbox). Keys go to it as real X key events (XTest); pages come from a server on
 // 127.0.0.1 that records what forms submit; and what zel says is read back from the speech-output library's
 // transcript beside the recording. Each row of the table is a key sequence and the words that must be heard to
-// their end after it (and, for a form, what the server must have received); rows wait on the spoken words and on
-// the windows a person waits for, never on fixed sleeps.
+// their end after it (and, for a form, what the server must have received, or for a voice, how it sounds in the
+// recording); rows wait on the spoken words and on the windows a person waits for, never on fixed sleeps.
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,6 +24,7 @@
 #include "testsupport/FreshHome.h"
 #include "testsupport/LocalServer.h"
 #include "testsupport/PrivateDisplay.h"
+#include "testsupport/Speech.h"
 #include "testsupport/StandIn.h"
 #include "XKeyboard.h"
 #include "testsupport/Support.h"
@@ -42,6 +48,8 @@ using zelora::test::html::LocalServer;
 // server's /echo page must hold, when not empty. `absent`: words that must never have been heard by the end.
 // `title`: the title of the page the keys open, which must be spoken once after them, as the page's title,
 // and never as the window's caption ("<title> - ZEL").
+// `ownVoice`: what zel said after the keys is heard in a voice of its own: in zel's recording its median pitch lies
+// at least three semitones from that of what it said after the keys of the row before.
 struct Row {
   const char* name;
   const char* keys;
@@ -51,12 +59,24 @@ struct Row {
   const char* title = "";
   // A row whose fault is known and not mended yet: its keys are not sent, and the run says so.
   bool pending = false;
+  bool ownVoice = false;
 };
 
-// The table. The sessions run in this order on one browser; each opens the page it needs.
-const std::vector<Row>& Rows() {
-  static const std::vector<Row> rows = {
-      {"the first page is read", "", {"Alpha heading", "Paragraph one"}},
+// A session: a browser of its own, started on the first page in a fresh home, and its rows in order. Sessions run
+// apart from each other (each is a test of its own, which CTest may run beside the others), so a row never
+// depends on what another session did.
+struct Session {
+  const char* name;
+  std::vector<Row> rows;
+};
+
+// The first row of every session: the page zel is started with is read as it loads.
+const Row kFirstPageRead = {"the first page is read", "", {"Alpha heading", "Paragraph one"}};
+
+// The table. The build makes a test of each session from the lines that open one (`Session{"<Name>", {`).
+const std::vector<Session>& Sessions() {
+  static const std::vector<Session> sessions = {
+    Session{"Pages", {
       {"reading from the top", "ctrl+Home", {"Alpha heading"}},
       {"Right reads the next item", "Right", {"Paragraph one"}},
       {"Space reads on", "space", {"Gamma heading"}},
@@ -82,7 +102,7 @@ const std::vector<Row>& Rows() {
       {"a form: capitals, a radio group, a select and a text area",
        "Escape ctrl+o window:Open type:$/fixtures/trial/form.html Return window:Order_form_-_ZEL ctrl+Home Tab Return "
        "window:Form_Field type:Alice Return window:Order_form_-_ZEL Tab Tab Return "
-       "Tab Return Right Right Right Return "
+       "Tab Return Down Return "
        "Tab Return window:Form_Field type:Two_words Tab Return window:Order_form_-_ZEL Tab Return",
        {"Echo"}, "name=Alice&size=large&colour=blue&notes=Two_words"},
       // B moves by blocks of text between links and controls: from a list box on to the text after its form, and
@@ -91,6 +111,8 @@ const std::vector<Row>& Rows() {
        "ctrl+o window:Open type:$/fixtures/trial/blocks.html Return window:Blocks_-_ZEL ctrl+Home f b",
        {"The text after the form is long enough"}},
       {"B after the last block says there is none", "b", {"There is no next block"}},
+    }},
+    Session{"CharactersFramesAndKeypad", {
       // Moving by character over "<b>nets</b> <i>early</i>": the blank between the two elements, which no line of
       // the page holds, is reached both ways and named as a blank in a line is ("space" in character mode); a word
       // move from it goes on to the next word.
@@ -104,8 +126,10 @@ const std::vector<Row>& Rows() {
       {"Left from the blank reaches the first element", "Left", {"s"}},
       {"Right from the first element reaches the blank between", "Right", {"space"}},
       {"Ctrl+Right from the blank reads the next word", "ctrl+Right", {"early"}},
-      {"a frameset's first frame is read as it loads", "ctrl+o window:Open type:$/fixtures/trial/frames.html Return",
-       {"Frame 1 of 2", "Words of the left frame"}},
+      {"a frameset's first frame is read as it loads, and the reading goes on to the page's end",
+       "ctrl+o window:Open type:$/fixtures/trial/frames.html Return",
+       {"Frame 1 of 2", "Words of the left frame", "End of page"}},
+      {"Ctrl+Tab from the last frame goes round to the first", "ctrl+Tab", {"Frame 1 of 2. left"}},
       {"Ctrl+Tab reads the second frame, named by its own title", "ctrl+Tab",
        {"Frame 2 of 2. right", "Words of the right frame"}},
       {"an inline frame is a frame of its own, whose text Ctrl+Tab reads",
@@ -130,8 +154,117 @@ const std::vector<Row>& Rows() {
       {"Tab from the address bar lands on the next pane, which names itself", "F6 Tab", {"History"}},
       {"Shift+Tab from the address bar goes back to the text pane", "shift+F6 shift+Tab", {"Text"}},
       {"Alt+F opens the File menu and Down names the item reached", "alt+f Down", {"Save As"}},
+    }},
+    Session{"VoicesTablesAndLists", {
+      // Voices, tables and selection lists: a link is heard in a voice of its own, not only seen in its colour; a
+      // table is read with its headers, in the same way before and after advanced table reading; a selection list
+      // opens on its chosen option, and Down and Up move through its options.
+      {"a page of text and a link is read as it loads",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/voices.html Return window:Voices_-_ZEL", {"Linked words"}},
+      {"Ctrl+Home reads the text in the voice of the text", "ctrl+Home", {"Plain words of the page"}},
+      {.name = "Right reads the link in a voice of its own", .keys = "Right", .said = {"Linked words"},
+       .ownVoice = true},
+      {"a table is read with each cell's headers as it loads",
+       "ctrl+o window:Open type:$/fixtures/trial/table.html Return window:Season_table_-_ZEL",
+       {"Winter Month First 81", "Winter Total 203", "After the table"}},
+      {"advanced table reading reads the cells with their headers", "ctrl+Home Right Right Right alt+r v Down Down Left Left",
+       {"Month Second"}},
+      {"after advanced table reading the table is read as before", "alt+r l ctrl+Home space",
+       {"Winter Month First 81", "Winter Total 203", "After the table"}},
+      {"and so on a later visit", "ctrl+o window:Open type:$/fixtures/trial/table.html Return window:Season_table_-_ZEL",
+       {"Winter Month First 81", "Winter Total 203", "After the table"}},
+      {"a page with a selection list is read",
+       "ctrl+o window:Open type:$/fixtures/trial/select.html Return window:Fruit_list_-_ZEL", {"After the list"}},
+      {"Enter opens the list on its chosen option", "ctrl+Home Tab Return", {"cherry"}},
+      {"Down reads the next option", "Down", {"damson"}},
+      {"Up reads the option before", "Up", {"cherry"}},
+    }},
+    Session{"FrameLinks", {
+      // Frames: a page is read to its end through its frames; a link opens a page in a frame (the one its target
+      // names, or the inline frame it stands in), which is read as a frame entered, and the keys go on in it and in
+      // the rest of the page; a META refresh goes to the address it gives in quotes.
+      {"a frameset is read to its end, frame after frame",
+       "Escape ctrl+o window:Open type:$/fixtures/trial/targets.html Return",
+       {"Words of the right frame", "The news link", "End of page"}},
+      {"a link into the frame its target names opens there and is read", "ctrl+Home Tab Return",
+       {"News heading", "Words of the news page"}, "", {"There is no page"}},
+      {"the keys go on in the rest of the frameset", "ctrl+Tab", {"The menu of the page"}},
+      {"a page with an inline frame is read to its end, its title said once",
+       "ctrl+o window:Open type:$/fixtures/trial/linkedinline.html Return",
+       {"Words before the linked inline frame", "The inner news link", "End of page"}, "", {},
+       "Linked inline frame"},
+      {"a link in an inline frame opens there and is read", "ctrl+Home Tab Return",
+       {"News heading", "Words of the news page"}},
+      {"the keys go on in the rest of the page around the inline frame", "ctrl+Tab",
+       {"Words before the linked inline frame"}},
+      {"a META refresh goes to the address it gives in quotes",
+       "ctrl+o window:Open type:$/fixtures/trial/refresh.html Return", {"Second page heading"}, "", {},
+       "Second page"},
+    }},
+    Session{"PanesModesAndFiles", {
+      // Panes, reading modes, speech settings and files: every pane passes the keys on, a file opens by its path,
+      // the file chooser is a dialog the desktop reader reads.
+      {"Ctrl+O opens a file named by its path from the root",
+       "Escape ctrl+o window:Open type:" ZELORA_SOURCE_DIR "/tests/fixtures/html/browser/trial/panes.html Return",
+       {"Panes heading"}, "", {}, "Panes page"},
+      {"Shift+F6 from the text pane reaches the page pane", "shift+F6", {"Graphics"}},
+      {"F6 from the page pane goes on to the text pane", "F6", {"Text"}},
+      {"the reading keys work in the page pane", "shift+F6 ctrl+Home", {"Panes heading"}},
+      {"Tab in the page pane reads the next link", "Tab", {"the only link"}},
+      {"Shift+F6 from the page pane goes back to the status pane", "shift+F6", {"Status"}},
+      {"F6 from the status pane reaches the page pane", "F6", {"Graphics"}},
+      {"and F6 once more the text pane", "F6", {"Text"}},
+      {"the page summary counts the links and controls", "ctrl+g", {"2 links and controls"}},
+      {"the Read menu's caret mode is named for what it is", "alt+r o", {"Caret mode."}},
+      {"Ctrl+Shift+R goes back to the reading mode before", "ctrl+shift+r", {"Line mode"}},
+      {"Find reaches the table", "ctrl+f window:Search ctrl+a type:Season Return", {"Season"}},
+      {"advanced table reading says a cell's place apart from its span", "alt+r v Right",
+       {"column 1 of this cell spans 2 columns"}},
+      {"Ctrl+R leaves advanced table reading", "ctrl+r", {"Line mode"}},
+      {"a text area's new text is read back after OK",
+       "Tab Tab Return window:Form_Field ctrl+a type:New_story Tab Return window:Panes_page_-_ZEL", {"New_story"}},
+      {"the speech settings open on the class of speech", "alt+s s window:Speech_Settings", {"Class of speech"}},
+      {"a page rate is chosen there", "shift+Tab shift+Tab Down", {"speed 11"}},
+      {"the speech settings open again after OK", "Return window:Panes_page_-_ZEL alt+s s window:Speech_Settings",
+       {"Class of speech"}},
+      {"and show the rate chosen", "shift+Tab shift+Tab", {"speed 11"}},
+      {"and is the rate Ctrl+Add starts from", "Escape window:Panes_page_-_ZEL ctrl+KP_Add", {"Speech rate 180"}},
+      {"a refused connection is not called a missing server", "ctrl+o window:Open type:http://127.0.0.1:1/ Return",
+       {"Cannot connect to server"}},
+      {"Browse... opens a file chooser that is read as a dialog", "ctrl+o window:Open alt+b window:Open_File",
+       {"File name"}},
+      {"the file chosen there opens",
+       "type:" ZELORA_SOURCE_DIR "/tests/fixtures/html/browser/trial/second.html Return window:Open Return",
+       {"Second page heading"}},
+    }},
+    Session{"PageScript", {
+      // Page script: nodes it puts in are read as the page's own, and its alert, confirm and prompt are dialogs
+      // whose texts are heard, whose answers reach the script, and which a page cannot keep open without end.
+      {"a page its load handler fills in is read whole",
+       "Escape Escape ctrl+o window:Open type:$/fixtures/trial/loaded.html Return",
+       {"Filled in heading", "Inserted item", "Parsed item", "Appended item", "North", "South",
+        "Closing text of the page"}},
+      {"what a page's timer puts in is read", "ctrl+o window:Open type:$/fixtures/trial/timer.html Return "
+       "window:Filled_by_a_timer_-_ZEL ctrl+Home space", {"Inserted item", "Appended item", "North", "South"}},
+      {"what a button's script puts in is read in place after the button",
+       "ctrl+o window:Open type:$/fixtures/trial/clicked.html Return window:Filled_by_a_button_-_ZEL ctrl+Home Tab "
+       "Return Right", {"Filled in heading"}},
+      {"a page's confirm is a dialog whose question is heard",
+       "ctrl+o window:Open type:$/fixtures/trial/dialogs.html Return window:Page_dialogs_-_ZEL ctrl+Home Tab Return "
+       "window:Message_from_the_page", {"Keep the answers"}},
+      {"OK answers it, and the prompt's question is heard", "Return", {"Your name"}},
+      {"the prompt takes the answer typed, and the alert says it", "ctrl+a type:Alice Return", {"Thank you Alice"}},
+      {"the answers are read in place after the button", "Return window:Page_dialogs_-_ZEL Right",
+       {"Kept true, name Alice"}},
+      {"a page that alerts without end shows its alert", "ctrl+o window:Open type:$/fixtures/trial/loop.html Return",
+       {"Again and again"}},
+      {"the alert comes again", "Return", {"Again and again"}},
+      {"and again", "Return", {"Again and again"}},
+      {"then no more, and the page is read", "Return", {"Text under the alerts"}},
+      {"the browser's keys work: Alt+Left goes back", "alt+Left", {"No answers yet"}},
+    }},
   };
-  return rows;
+  return sessions;
 }
 
 // The words of a transcript's text in small letters, one space apart: the speech codes in it (a back-quote, a
@@ -179,6 +312,48 @@ std::vector<std::string> Utterances(const std::string& transcript) {
   return all;
 }
 
+// zel's recording of its speech: the file "speech*.wav" of `folder` that process `pid` holds open at the speech
+// runtime's rate; the largest when it holds several (a sound being played holds one for a moment). Empty when there
+// is none yet.
+std::string SpeechRecordingOf(pid_t pid, const std::string& folder) {
+  std::string found;
+  off_t largest = -1;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (!dir) return found;
+  while (const dirent* entry = readdir(dir)) {
+    char target[4096];
+    const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string path(target, static_cast<size_t>(n));
+    if (path.rfind(folder + "/speech", 0) != 0 || path.size() < 4 || path.substr(path.size() - 4) != ".wav") continue;
+    struct stat st{};
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[28] = {};
+    if (stat(path.c_str(), &st) != 0 || !in.read(reinterpret_cast<char*>(header), sizeof header)) continue;
+    const uint32_t rate = header[24] | header[25] << 8 | header[26] << 16 | static_cast<uint32_t>(header[27]) << 24;
+    if (rate == 22050 && st.st_size > largest) largest = st.st_size, found = path;
+  }
+  closedir(dir);
+  return found;
+}
+
+// The samples a recording holds so far.
+size_t SamplesOf(const std::string& recording) {
+  struct stat st{};
+  if (recording.empty() || stat(recording.c_str(), &st) != 0 || st.st_size < 44) return 0;
+  return static_cast<size_t>(st.st_size - 44) / 2;
+}
+
+// The median pitch of the samples [from, to) of a recording.
+double PitchBetween(const zelora::test::Wav& wav, size_t from, size_t to) {
+  to = std::min(to, wav.samples.size());
+  if (from >= to) return 0;
+  return zelora::test::MedianPitch(std::vector<int16_t>(wav.samples.begin() + static_cast<long>(from),
+                                                        wav.samples.begin() + static_cast<long>(to)),
+                                   wav.rate);
+}
+
 // Presses one token of a row: a key ("Right", "ctrl+shift+Tab"), "type:<text>", or "window:<title>".
 void Press(XKeyboard& keyboard, const std::string& token, const std::string& address) {
   if (token.rfind("window:", 0) == 0) {
@@ -197,7 +372,10 @@ void Press(XKeyboard& keyboard, const std::string& token, const std::string& add
   EXPECT_TRUE(keyboard.Press(token)) << token;
 }
 
-TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
+class KeyboardTrial : public testing::TestWithParam<Session> {};
+
+TEST_P(KeyboardTrial, ABlindUsersSessionOnADesktop) {
+  const Session& session = GetParam();
   const std::string openbox = FindProgram("openbox");
   if (FindProgram("Xvfb").empty() || openbox.empty())
     GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/deps installs them)";
@@ -225,12 +403,19 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
   StandIn zel(home.Command({program + "/zel", address + "/fixtures/trial/start.html"}), folder + "/zel.txt");
 
   size_t heard = 0;  // the length of what was heard before the row's keys
-  for (const Row& row : Rows()) {
+  std::string recording;
+  size_t spokenBefore = 0, spokenBeforeLast = 0;  // samples recorded before the keys of this row and of the last
+  std::vector<Row> rows = {kFirstPageRead};
+  rows.insert(rows.end(), session.rows.begin(), session.rows.end());
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.pending) {
       std::printf("pending row: %s\n", row.name);
       continue;
     }
+    if (recording.empty()) recording = SpeechRecordingOf(zel.pid(), folder);
+    spokenBeforeLast = spokenBefore;
+    spokenBefore = SamplesOf(recording);
     const size_t requests = pages.RequestsFor("/echo").size();
     const size_t linesBefore = Utterances(home.Transcript()).size();
     std::istringstream keys(row.keys);
@@ -251,6 +436,15 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
       ASSERT_GT(got.size(), requests) << "nothing was submitted";
       EXPECT_EQ(got.back().query, row.sent);
     }
+    if (row.ownVoice && said) {
+      ASSERT_FALSE(recording.empty()) << "zel's recording was not found";
+      const zelora::test::Wav wav = zelora::test::ReadWav(recording);
+      const double before = PitchBetween(wav, spokenBeforeLast, spokenBefore);
+      const double now = PitchBetween(wav, spokenBefore, wav.samples.size());
+      ASSERT_GT(before * now, 0) << "no voiced speech recorded";
+      std::printf("voice of its own: %.0f Hz after the keys, %.0f Hz before\n", now, before);
+      EXPECT_GE(std::abs(12 * std::log2(now / before)), 3.0) << now << " Hz after the keys, " << before << " Hz before";
+    }
     if (*row.title) {
       // Every utterance since the keys, heard to its end or not: the title once, the caption never.
       const std::vector<std::string> all = Utterances(home.Transcript());
@@ -266,12 +460,15 @@ TEST(KeyboardTrial, ABlindUsersSessionsOnADesktop) {
     if (!said) break;  // the rows after it start from where this one should have ended
   }
   const std::string all = Heard(home.Transcript());
-  for (const Row& row : Rows())
+  for (const Row& row : rows)
     for (const char* word : row.absent)
       EXPECT_EQ(all.find(Words(word)), std::string::npos) << row.name << ": \"" << word << "\" was heard";
   // Ended as the desktop ends it: the browser tells its desktop reading program and closes.
   kill(zel.pid(), SIGTERM);
   EXPECT_EQ(zel.Wait(30000), 0) << ReadAll(folder + "/zel.txt");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, KeyboardTrial, testing::ValuesIn(Sessions()),
+                         [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,19 @@
 // Common dialogs answered from the script (file path, font with a fixed size range, colour, print target,
-// and cancel), and the help control's text pop-up: plain text at its point, closed by the next key.
+// and cancel), the help control's text pop-up: plain text at its point, closed by the next key; and the file
+// chooser driven by its keys.
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "MfcFixture.h"
 #include "mfc/CommonDialogs.h"
+#include "mfc/Controls.h"
+#include "mfc/FileChooser.h"
 #include "testsupport/Support.h"
 
 using namespace fixture;
@@ -92,6 +101,58 @@ TEST(HelpPopup, ShowsPlainTextAtThePointAndClosesOnTheNextKey) {
   Pump();
   EXPECT_FALSE(IsWindow(h));
   owner.DestroyWindow();
+}
+
+// The file chooser, driven as a person drives it: the list shows the folder for the kind chosen, a folder's name
+// opens it in the list, an entry reached with the arrows is the name, and OK on a file ends it with its path.
+TEST(FileChooser, FoldersOpenInTheListAndAFileEndsIt) {
+  using zelora::mfc::FileChooserFolder;
+  StartQt();
+  const std::string root = zelora::test::TempDir("chooser");
+  ASSERT_EQ(mkdir((root + "/sub").c_str(), 0700), 0);
+  for (const char* name : {"/a.html", "/b.txt", "/.hidden.html", "/sub/c.html"}) std::ofstream(root + name) << "x";
+  auto texts = [](const std::vector<FileChooserFolder::Entry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.Text());
+    return out;
+  };
+  EXPECT_EQ(texts(FileChooserFolder::List(root, "*.htm;*.HTML")), (std::vector<std::string>{"../", "sub/", "a.html"}));
+  EXPECT_EQ(texts(FileChooserFolder::List(root, "*.*")),
+            (std::vector<std::string>{"../", "sub/", "a.html", "b.txt"}));
+  EXPECT_NE(texts(FileChooserFolder::List("/", "")).front(), "../");
+  EXPECT_EQ(FileChooserFolder::Resolve("~/notes/", root, "/home/ann"), "/home/ann/notes");
+  EXPECT_EQ(FileChooserFolder::Resolve("sub/../a.html", root, "/home/ann"), root + "/a.html");
+  EXPECT_EQ(FileChooserFolder::Resolve("/tmp/x.html", root, "/home/ann"), "/tmp/x.html");
+
+  zelora::mfc::FileChoice choice;
+  choice.folder = root;
+  choice.filters = {{"Web pages", "*.htm;*.html"}, {"All files", "*.*"}};
+  choice.fileMustExist = true;
+  std::vector<std::string> steps;
+  QTimer::singleShot(0, [&] {
+    HWND dialog = FindWindowA("#32770", "Open File");
+    HWND edit = GetDlgItem(dialog, 1152), list = GetDlgItem(dialog, 1120);
+    auto text = [](HWND w) {
+      char buffer[512] = {};
+      GetWindowTextA(w, buffer, sizeof buffer);
+      return std::string(buffer);
+    };
+    steps.push_back(std::string(GetFocus() == edit ? "name" : "elsewhere") + " " +
+                    std::to_string(SendMessageA(list, LB_GETCOUNT, 0, 0)));
+    SetWindowTextA(edit, "sub");
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    steps.push_back(text(GetDlgItem(dialog, 1089)) + " " + std::to_string(SendMessageA(list, LB_GETCOUNT, 0, 0)) +
+                    (GetFocus() == list ? " list" : " elsewhere"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(zelora::mfc::ControlWidget(list), &down);
+    Pump();
+    steps.push_back(text(edit));
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_TRUE(zelora::mfc::ChooseFile(nullptr, &choice));
+  EXPECT_EQ(steps, (std::vector<std::string>{"name 3", "&Files in " + root + "/sub: 2 list", "c.html"}));
+  EXPECT_EQ(choice.path, root + "/sub/c.html");
+  EXPECT_EQ(choice.filter, 0);
 }
 
 }  // namespace

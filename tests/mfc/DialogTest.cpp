@@ -207,6 +207,15 @@ TEST_F(Dialogs, EveryKindGoesThroughDataExchangeBothWaysAndNotifies) {
   EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
   Key(Control(d, 101), Qt::Key_F1);
   EXPECT_THAT(gNotes, ElementsAre("name left", "help 101"));
+  // An entry chosen with the arrow keys is the user's choice, notified as a click's is.
+  SetFocus(GetDlgItem(d, 107));
+  gNotes.clear();
+  Key(Control(d, 107), Qt::Key_Down);
+  EXPECT_EQ(SendDlgItemMessageA(d, 107, CB_GETCURSEL, 0, 0), 1);
+  SetFocus(GetDlgItem(d, 109));
+  Key(Control(d, 109), Qt::Key_Up);
+  EXPECT_EQ(SendDlgItemMessageA(d, 109, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_THAT(gNotes, ElementsAre("colour chosen", "folder chosen"));
   // Typing the last character that fits changes the text; typing into the full edit is refused and the
   // owner hears of the limit.
   SetDlgItemTextA(d, 101, "Bobby t");

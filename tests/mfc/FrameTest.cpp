@@ -387,6 +387,34 @@ TEST_F(Frame, ScreenshotShowsTheMenuBarAndFourPanes) {
   }
 }
 
+// A window disabled under a dialog of its own (as a modal dialog leaves it) is neither activated nor focused when
+// the window manager comes to activate it: the dialog stays the active window and keeps the focus.
+TEST_F(Frame, AWindowDisabledUnderItsDialogTakesNeitherActivationNorFocus) {
+  CWnd dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "Dialog", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), frame_, 0));
+  ::SetActiveWindow(dialog.m_hWnd);
+  ::SetFocus(dialog.m_hWnd);
+  frame_->EnableWindow(FALSE);
+  CWnd* text = frame_->textGraphics->GetPane(1, 0);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(frame_->GetWidget(), &activate);
+  EXPECT_EQ(::GetActiveWindow(), dialog.m_hWnd);
+  QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(text->GetWidget(), &focus);
+  Pump();
+  EXPECT_EQ(::GetActiveWindow(), dialog.m_hWnd);
+  EXPECT_EQ(::GetFocus(), dialog.m_hWnd);
+  EXPECT_EQ(::SetFocus(text->m_hWnd), nullptr);
+  // Enabled again, it takes both.
+  frame_->EnableWindow(TRUE);
+  QCoreApplication::sendEvent(frame_->GetWidget(), &activate);
+  Pump();
+  EXPECT_EQ(::GetActiveWindow(), frame_->m_hWnd);
+  EXPECT_NE(::SetFocus(text->m_hWnd), nullptr);
+  EXPECT_EQ(::GetFocus(), text->m_hWnd);
+  dialog.DestroyWindow();
+}
+
 TEST_F(Frame, TheWindowManagersMaximiseMinimiseAndRestoreReachTheLayer) {
   frame_->MoveWindow(10, 20, 500, 400);
   Pump();

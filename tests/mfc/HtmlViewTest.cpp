@@ -1,6 +1,6 @@
 // The HTML view in a frame: Enter in the address box navigates it, its events arrive as its virtual
-// functions (the status text in the frame's message bar), and a click on a link's text in the view reaches
-// the page and navigates. The view draws the page from its DOM: styles, zoom, the component's highlight over
+// functions (the status text in the frame's message bar), a click on a link's text in the view reaches the
+// page and navigates, and a page's dialogs are the view's boxes. The view draws the page from its DOM: styles, zoom, the component's highlight over
 // the drawing without making it again, and geometry that hits what is drawn.
 #include <QImage>
 #include <chrono>
@@ -199,6 +199,34 @@ TEST_F(HtmlView, AClickOnALinkInTheViewNavigates) {
   Settle();
   EXPECT_EQ(PageView::Leaf(view->GetLocationURL()), "page.html");
   EXPECT_EQ(::GetFocus(), view->GetPageWindow());
+}
+
+// A page's confirm, prompt and alert are the view's boxes, answered as the user answers them; with nobody to
+// answer (offscreen, no scripted answer) each answers its default button, OK.
+TEST_F(HtmlView, APagesDialogsAreTheViewsBoxes) {
+  const struct {
+    std::vector<int> answers;  // scripted: confirm, prompt (OK takes the starting answer), alert
+    const char16_t* written;
+  } cases[] = {{{IDOK, IDOK, IDOK}, u"Kept true, name Guest."},
+               {{IDCANCEL, IDCANCEL, IDOK}, u"Kept false, name null."},
+               {{}, u"Kept true, name Guest."}};
+  PageView* view = frame_->View();
+  for (const auto& c : cases) {
+    view->Navigate2(Url("trial/dialogs.html").c_str());
+    Settle();
+    for (int answer : c.answers) zelora::mfc::PushScriptedAnswer(answer);
+    auto doc = zelora::com::ComPtr<IDispatch>::Adopt(view->GetHtmlDocument()).As<IHTMLDocument3>();
+    ASSERT_TRUE(doc);
+    zelora::com::ComPtr<IHTMLElement> button, answers;
+    doc->getElementById(zelora::com::ComBstr(u"ask"), button.Out());
+    doc->getElementById(zelora::com::ComBstr(u"answers"), answers.Out());
+    ASSERT_TRUE(button && answers);
+    ASSERT_EQ(button->click(), S_OK);
+    zelora::com::ComBstr written;
+    answers->get_innerText(written.Out());
+    EXPECT_EQ(std::u16string(written.View()), c.written);
+    EXPECT_FALSE(zelora::mfc::HasScriptedAnswer());
+  }
 }
 
 namespace {

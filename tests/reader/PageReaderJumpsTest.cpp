@@ -285,7 +285,7 @@ TEST_F(Jumps, PageSummaryCountsEveryFrameAndSaysOnlyWhatIsThere) {
   browser_->current = 1;
   shown_.calls.clear();
   EXPECT_EQ(reader_->SpeakPageSummary(), 0);
-  EXPECT_EQ(Shown(), "Page summary. Title: Frame1. 3 frames. 5 links. 1 tables.\n");
+  EXPECT_EQ(Shown(), "Page summary. Title: Frame1. 3 frames. 5 links and controls. 1 tables.\n");
   EXPECT_EQ(browser_->current, 1);
   EXPECT_EQ(reader_->SpeakWhereAmI(), 0);
   EXPECT_EQ(shown_.calls.back(), "set 2:Where: here|");

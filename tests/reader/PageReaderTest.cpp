@@ -293,6 +293,43 @@ TEST_F(PageReaderTest, EndOfPageEndsAPlayWithoutStoppingTheCursor) {
   }
 }
 
+// Reading on ends at the end of the page, with frames read as one page or not: the end of a frame that another
+// follows takes the reading on into it as a frame is entered, and the page's end is said at the end of the last.
+TEST_F(PageReaderTest, ReadingOnEndsAtTheEndOfThePageNotOfAFrame) {
+  struct Case {
+    LONG frames, current;
+    Calls asked;  // of the component
+    Calls said;
+    bool readsOn;
+  };
+  const std::string leaving = "set 2:" + FormatResText(Said(1066), {"1"}) + "|";
+  const std::string entering = "set 2:" + FormatResText(Said(1069), {"2", "Two frames"}) + "|";
+  const Case cases[] = {
+      {1, 0, {}, {Status(1081)}, false},
+      {2, 0, {"next frame 5", "reset 1", "play 1 1"}, {leaving, entering}, true},
+      {2, 1, {}, {Status(1081)}, false},
+  };
+  ComPtr<FakeSummary> summary = zelora::com::Make<FakeSummary>();
+  summary->title = u"Two frames";
+  browser->summary = ComPtr<IDispatch>(static_cast<IDispatch*>(summary.Get()));
+  textView.readingContinuously = true;
+  Reader();
+  for (bool onePage : {false, true}) {
+    settings.SetBool(BoolSetting::kFramesAsOnePage, onePage);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.current + 1) + " of " + std::to_string(c.frames) + (onePage ? " as one" : ""));
+      summary->frames = browser->frameCount = c.frames;
+      Fire(DAXEVENT_NewDocuments, {ComVariant(u"")});
+      browser->currentFrame = c.current;
+      ClearCalls();
+      Fire(DAXEVENT_Error, {ComVariant(LONG{6})});
+      EXPECT_EQ(browser->calls, c.asked);
+      EXPECT_EQ(speech.calls, c.said);
+      EXPECT_EQ((Reader().GetFlags() & CPageReader::kPlaying) != 0, c.readsOn);
+    }
+  }
+}
+
 // Each cookie with the flags a batch can carry: what reaches the cursor, the text view, the frame and speech.
 TEST_F(PageReaderTest, EachCookiesBatchesGoWhereTheirRequestSends) {
   const struct {

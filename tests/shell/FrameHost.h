@@ -3,7 +3,8 @@
 // resource library, document template, first frame with its four panes), Qt runs offscreen and the speech
 // goes to a WAV file in the station. Pump() runs Qt's events and the window layer's messages. The first frame's
 // offer to become the default browser is kept away (KeepDefaultBrowserOfferAway), so that no test meets its
-// modal dialog; the test of the offer itself clears $BROWSER again.
+// modal dialog; the test of the offer itself clears $BROWSER again. Nor does it start the desktop reader
+// (DesktopReaderStandIn).
 //
 //   zelora::test::FrameHost host;
 //   ASSERT_TRUE(host.Ready());
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "DesktopReaderStandIn.h"
 #include "browser/shell/frame/GraphicsView.h"
 #include "browser/shell/frame/MainFrame.h"
 #include "browser/shell/frame/ZelApp.h"
@@ -147,6 +149,7 @@ class FrameHost {
 
  private:
 
+  DesktopReaderStandIn reader_;
   std::unique_ptr<CZelApp> app_;
   std::string wav_;
   HWND main_ = nullptr;

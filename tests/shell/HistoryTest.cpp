@@ -305,7 +305,7 @@ TEST_F(HistoryTest, TitlesErrorPagesAndTheRowLimit) {
   }
   view_->SelectLast();
   for (const char* t : {"Cannot find server", "HTTP 404 Not Found", "No page to load", "No page to display",
-                        "Invalid syntax error"}) {
+                        "Invalid syntax error", "Cannot connect to server"}) {
     view_->Add(t, "http://broken/");
   }
   view_->Add("Blank", "about:blank");

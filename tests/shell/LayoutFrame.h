@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopReaderStandIn.h"
 #include "browser/reader/Announcer.h"
 #include "browser/shell/frame/MainFrame.h"
 #include "browser/shell/frame/MainSplitter.h"
@@ -50,7 +51,7 @@ class CPaneStub : public CView {
 };
 IMPLEMENT_DYNCREATE(CPaneStub, CView)
 
-class CLayoutFrame : public CMainFrame {
+class CLayoutFrame : private DesktopReaderStandIn, public CMainFrame {
  public:
   CLayoutFrame() {
     if (!pSettings_) {

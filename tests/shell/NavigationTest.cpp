@@ -2,6 +2,9 @@
 // part, and the commands on a frame with its panes and a local page.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 
 #include "FrameCommands.h"
@@ -10,6 +13,7 @@
 #include "browser/shell/history/HistoryView.h"
 #include "browser/shell/search/SearchEngineRegistry.h"
 #include "browser/shell/frame/StatusView.h"
+#include "browser/shell/frame/TypedAddress.h"
 #include "html/browser.h"
 #include "mfc/App.h"
 
@@ -39,6 +43,37 @@ TEST(NavigationTest, PdfConversionAddress) {
   for (const auto& c : kCases) {
     EXPECT_EQ(std::string(CMainFrame::PdfConversionAddress(CString(c.typed)).GetString()), c.converted) << c.typed;
   }
+}
+
+// What a typed text names on this computer: paths from the root, the home and the start folder are files;
+// addresses, searches and blank texts are not.
+TEST(NavigationTest, TypedLocalPaths) {
+  const std::string root = zelora::test::TempDir("typed");
+  const std::string start = root + "/start", home = root + "/home";
+  ASSERT_EQ(mkdir(start.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  std::ofstream(start + "/page.html") << "<p>x</p>";
+  const std::string page = start + "/page.html";
+  const struct {
+    std::string typed;
+    std::string path;  // "" when the text is no local path
+  } kCases[] = {
+      {page, page},                                // an existing file from the root
+      {page + "  ", page},                         // trailing blanks are not part of it
+      {root + "/missing.html", root + "/missing.html"},  // under an existing folder: opened, its absence reported
+      {"/home", ""},                               // a word after "/": a search of the page
+      {"/and/or", ""},                             // no such folder: a search too
+      {"~/notes/a.html", home + "/notes/a.html"},
+      {"~", home},
+      {"page.html", start + "/page.html"},         // from the start folder, not the program folder
+      {"../start/page.html", start + "/../start/page.html"},
+      {"http://example.com/a.html", ""},
+      {"file:///tmp/a.html", ""},
+      {"?weather", ""},
+      {"C:\\docs\\a.html", ""},                  // a drive names no folder here
+      {"  ", ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(CTypedAddress::LocalPath(c.typed, start, home), c.path) << c.typed;
 }
 
 // The selection spoken in part: its length, head and tail.
@@ -131,6 +166,12 @@ TEST_F(NavigationCommands, AddressBoxEnter) {
     EXPECT_EQ(ErrorSounds(), c.errors) << c.typed;
     EXPECT_FALSE(frame->addressEditing_);
   }
+  // A file named by its path from the root opens, as Open's Browse... gives it too.
+  const std::string plain = zelora::test::Fixture("shell/commands/frames.html");
+  Type(plain.c_str());
+  frame->SendMessage(WM_COMMAND, IDOK);
+  EXPECT_TRUE(host_->PumpUntil([&] { return Location().find("frames.html") != std::string::npos; })) << Location();
+  EXPECT_EQ(settings->GetString(StringSetting::kSearchText), "before");
   // A page's address with a trailing blank: navigated to.
   const std::string parts = zelora::test::FrameHost::PageUrl("shell/commands/parts.html");
   Type((parts + " ").c_str());

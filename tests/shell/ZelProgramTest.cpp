@@ -2,7 +2,8 @@
 // start it and ends; with a damaged settings store it names the file and leaves it as it is; with a display
 // its window shows the bars and the four panes, a second start with "/nl" hands
 // its address over and ends, the first then shows that page, and SIGTERM closes the browser with exit code 0,
-// leaving the history on disk; with ZELORA_SCREENSHOT_DIR each page shown leaves one picture. A person's session
+// leaving the history on disk; with ZELORA_SCREENSHOT_DIR each page shown leaves one picture; a window closed
+// while a page's dialog is open waits for the dialog to go. A person's session
 // in an X server of its own: keys from the keyboard fill a form, go through frames and work a page's script.
 #include <fcntl.h>
 #include <signal.h>
@@ -90,21 +91,28 @@ int Finish(pid_t pid, int ms) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-struct FrameSearch {
-  DWORD pid;
-  HWND found = nullptr;
-};
+std::string TitleOf(HWND window) {
+  char text[256] = {};
+  ::GetWindowTextA(window, text, sizeof text);
+  return text;
+}
 
-HWND BrowserWindowOf(pid_t pid) {
-  FrameSearch search{static_cast<DWORD>(pid)};
+// A top-level window of the process with this class and, when one is given, this title.
+HWND WindowOf(pid_t pid, const std::string& className, const char* title = nullptr) {
+  struct Search {
+    DWORD pid;
+    const std::string& className;
+    const char* title;
+    HWND found = nullptr;
+  } search{static_cast<DWORD>(pid), className, title};
   ::EnumWindows(
       [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<FrameSearch*>(param);
+        auto* s = reinterpret_cast<Search*>(param);
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
         char name[64] = {};
         ::GetClassNameA(window, name, sizeof name);
-        if (owner != s->pid || std::string(name) != "Afx:400000:0") return TRUE;
+        if (owner != s->pid || name != s->className || (s->title && TitleOf(window) != s->title)) return TRUE;
         s->found = window;
         return FALSE;
       },
@@ -112,11 +120,7 @@ HWND BrowserWindowOf(pid_t pid) {
   return search.found;
 }
 
-std::string TitleOf(HWND window) {
-  char text[256] = {};
-  ::GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+HWND BrowserWindowOf(pid_t pid) { return WindowOf(pid, "Afx:400000:0"); }
 
 // The pictures of the first window ("zel-1-<page>.png") in `folder`.
 int PicturesIn(const std::string& folder) {
@@ -262,6 +266,46 @@ TEST(ZelProgram, ShowsItsPanesTakesAHandOffAndEndsOnSigterm) {
   ::DestroyWindow(varnook);
 }
 
+// A dialog of the process with this title.
+HWND DialogOf(pid_t pid, const char* title) { return WindowOf(pid, "#32770", title); }
+
+// A page whose load handler alerts without end: the window closed while its alert is open does not go under
+// the dialog; the dialog is cancelled, and once the page's dialogs are over the window closes and zel ends
+// with 0.
+TEST(ZelProgram, AWindowClosedUnderAPagesDialogWaitsForIt) {
+  FrameHost::RegisterComponent();
+  FrameHost::KeepDefaultBrowserOfferAway();
+  HWND varnook = ::CreateWindowExA(0, "Static", "Varnook", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(varnook);
+  // On a display, where a dialog waits for its user; with speech, so that the browser has no box of its own to show.
+  if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+  zelora::desktop::PrivateDisplay server("1024x768x24");
+  if (server.Number().empty()) GTEST_SKIP() << "Xvfb did not start";
+  zelora::desktop::StandIn setup({ProgramDir() + "/tts/tsisetup"});
+  ASSERT_EQ(setup.Wait(30000), 0);
+  const std::string folder = TempDir("zel");
+  const pid_t zel = StartZel({Fixture("html/browser/trial/loop.html")},
+                             {"DISPLAY=:" + server.Number(), "QT_QPA_PLATFORM=", "ZELORA_AUDIO_FILE=" + folder + "/speech.wav"},
+                             folder + "/errors.txt");
+  ASSERT_GT(zel, 0);
+  HWND first = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (first = DialogOf(zel, "Message from the page")) != nullptr; }, 30))
+      << ReadAll(folder + "/errors.txt");
+  const HWND window = BrowserWindowOf(zel);
+  ASSERT_TRUE(window);
+  ::PostMessageA(window, WM_CLOSE, 0, 0);
+  // The page's script goes on once its dialog is cancelled, and asks for the next before the window goes.
+  bool next = false;
+  while (::IsWindow(window)) {
+    const HWND dialog = DialogOf(zel, "Message from the page");
+    next |= dialog && dialog != first;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(next);
+  EXPECT_EQ(Finish(zel, 30000), 0) << ReadAll(folder + "/errors.txt");
+  ::DestroyWindow(varnook);
+}
+
 // ---- A person's session, in an X server of its own ----
 
 // Keys by their X names ("Return", "Tab", "ctrl+Tab") or "type:" and a text, with a person's pause after each.
@@ -321,7 +365,7 @@ TEST(ZelProgram, APersonsKeysFillAFormGoThroughFramesAndWorkAPagesScript) {
   ASSERT_EQ(QueryOnceAsked(pages, "/fixtures/session/form.html"), "-") << ReadAll(folder + "/zel.out");
   settle();
   Send(keys, {"Home", "Tab", "Return", "type:Alice Lee", "Return", "Tab", "Tab", "Tab", "Return", "Tab", "Return",
-              "Right", "Right", "Right", "Return", "Tab", "Return"});
+              "Down", "Return", "Tab", "Return"});
   EXPECT_EQ(QueryOnceAsked(pages, "/fixtures/session/frames.html"), "name=Alice+Lee&size=large&colour=blue");
 
   ASSERT_NE(QueryOnceAsked(pages, "/fixtures/session/right.html"), "");

@@ -14,86 +14,46 @@
 #   4. The browser started as scripts/run starts it starts the reader, and the reader ends with it.
 #   5. In a GTK editor under a window manager: reading mode moves on from the start of the text to the objects
 #      before it; a dialog is read with its title, a new window and the one Alt+Tab comes back to with their
-#      focused field. Ctrl+Alt+X typed in the Qt program ends the reader.
-#   6. GTK texts: Down and Up say the line they reach, in every document of a window; characters beyond the
+#      focused field.
+#   6. The controls of GTK and Qt programs: a dialog's title once with its field named by its label, and back
+#      from it the field alone with the window's title; a spin button's arrows; a form's fields with their own
+#      labels; a question box from its top down to its focused button; a list's rows with their columns; combo
+#      boxes with their values and changes; a Qt program's file dialog and question box. Ctrl+Alt+X typed in a
+#      Qt program ends the reader.
+#   7. GTK texts: Down and Up say the line they reach, in every document of a window; characters beyond the
 #      western code page are said, and the caret is read right after them; Ctrl+Right says the word it moved
 #      over; a long read-only text is said when it takes the focus, and a 1 MB one is read line by line as it
 #      changes; the bridge of an application in the background does nothing for the keys typed elsewhere.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-top=$PWD
-tests=$top/build/tests
-prog=$top/build/zelora
-
-if [ "${1:-}" != "--inside" ]; then
-  for tool in xvfb-run dbus-run-session; do
-    command -v "$tool" >/dev/null || { echo "desktop reader: $tool is not installed"; exit 77; }
-  done
-  . tests/smoke/FreshHome.sh
-  mkdir -p "$tmp/elsewhere"
-  status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" --inside "$tmp" &
-  runner=$!
-  wait "$runner" || status=$?
-  runner=""
-  exit "$status"
-fi
-
-tmp=$2
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  for pid in $(ps -u "$(id -u)" -o pid=); do
-    [ "$(readlink -f /proc/"$pid"/exe 2>/dev/null)" = "$(readlink -f "$prog/zelatspi")" ] || continue
-    # Only the bridges of this run's session: theirs is this bus.
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"; then
-      kill -9 "$pid" 2>/dev/null || true
-    fi
-  done
-}
-trap cleanup EXIT
-fail() {
-  echo "desktop reader: $*"
-  echo "--- the reader's text box:"; "$tests/tovtext" || true; echo
-  for f in "$tmp"/*.txt; do [ -f "$f" ] && { echo "--- $f:"; cat "$f"; }; done
-  exit 1
-}
-# Polls a command until it succeeds, for at most $1 seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 5))); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
-box_holds() { "$tests/tovtext" 2>/dev/null | grep -qF "$1"; }
-reader_runs() { "$tests/tovtext" >/dev/null 2>&1; }
-reader_gone() { ! reader_runs; }
-. "$top/tests/smoke/Recordings.sh"
-wav_of() { recording_of "$1" "$tmp"; }
-heard() { [ "$(loud_samples "$1")" -ge "$2" ]; }
+. tests/smoke/DesktopSession.sh "$@"
 field_is() { [ "$(tail -n 1 "$tmp/field.txt" 2>/dev/null)" = "text: $1" ]; }
-# The speech's transcript (beside the recording): its length in lines, and whether a text was said after line $1,
-# the voice's commands before it left aside.
-said_lines() { wc -l <"$tmp/speech.txt" 2>/dev/null || echo 0; }
-said_since() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//; s/ +$//' |
-    grep -qxF "$2"
+# The same with the text's blanks and line breaks as single blanks: whether a text heard to its end after line $1
+# holds $2; whether any text said after line $1 holds $2.
+heard_words() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | tr -s ' ' |
+    grep -qF "$2"
 }
-# Whether a text after line $1 was heard to its end.
-heard_since() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | sed -E 's/ +$//' |
-    grep -qxF "$2"
+said_words() {
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -E 's/^(heard|cut|said): (`[a-z]+[0-9]*)*//' |
+    tr -s ' ' | grep -qF "$2"
 }
-# Whether a text heard to its end after line $1 holds $2; whether anything was said after line $1.
-heard_within() {
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | sed -nE 's/^heard: (`[a-z]+[0-9]*)*//p' | grep -qF "$2"
+# Whether a number was heard to its end after line $1: the voice's commands before it are those of a text that
+# begins with a letter (they end in digits too).
+heard_number() {
+  local commands
+  commands=$(sed -nE 's/^heard: ((`[a-z]+[0-9]+)+)[A-Za-z].*/\1/p' "$tmp/speech.txt" | tail -n 1)
+  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | grep '^heard: ' | cut -c$((8 + ${#commands}))- |
+    sed -E 's/ +$//' | grep -qxF "$2"
 }
-said_more() { [ "$(said_lines)" -gt "$1" ]; }
-size_of() { stat -c %s "$1"; }
+# Types the keys $1 and waits for a text holding $2 to be heard (heard_words), or fails saying $3.
+says() {
+  local from
+  from=$(said_lines)
+  "$tests/xkeys" type $1
+  wait_for 10 heard_words "$from" "$2" || fail "$3"
+}
 
 # 1. The reader alone, as `scripts/run --tov` starts it from another folder, reads a Qt program at once.
 (cd "$tmp/elsewhere" && exec "$top/scripts/run" --tov) >"$tmp/run.txt" 2>&1 &
@@ -285,19 +245,111 @@ for row in "ctrl+o|Open File" "Escape|Untitled 1 - Mousepad edit blank" "ctrl+sh
   "$tests/xkeys" type ${row%%|*}
   wait_for 10 heard_within "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the GTK editor did not say '${row#*|}'"
 done
+
+# 6. The editor's Go To dialog: its title once, with its field named by its label; the field's arrows say the new
+# number, once; back in the editor, its text field with the window's title, the window itself not read alone.
+"$tests/xkeys" type a Return b Return c
+heard_from=$(said_lines)
+says ctrl+l "Go To Line number: edit 3" "the Go To dialog was not read with its title and its field's label"
+! said_words "$heard_from" "Go To Go To" || fail "the Go To dialog's title was said more than once"
+! said_words "$heard_from" "System" || fail "the Go To dialog was read with a word of its own"
+heard_from=$(said_lines)
+"$tests/xkeys" type Down
+wait_for 10 heard_number "$heard_from" 2 || fail "Down in the Go To dialog's spin button did not say its new number"
+[ "$(said_lines)" -eq $((heard_from + 1)) ] || fail "Down in the Go To dialog's spin button said more than its number"
+heard_from=$(said_lines)
+says Escape "Untitled 1 - Mousepad edit" "back from the Go To dialog the editor's field was not read"
+! said_since "$heard_from" "*Untitled 1 - Mousepad" || fail "back from the Go To dialog the editor's window was read"
 kill "$editor"
 wait "$editor" 2>/dev/null || true
-"$tests/xkeys" focus "Plain Qt field" || fail "the last Qt program has no window"
-wait_for 20 box_holds "Plain Qt field" || fail "the last Qt program was not read again"
+# A form's fields are read with their own labels (GTK lists a form's rows from the last), a password's too.
+for tool in zenity featherpad; do command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"; done
+heard_from=$(said_lines)
+zenity --forms --add-entry=Alpha --add-entry=Beta --add-password=Secret >/dev/null 2>&1 &
+forms=$!
+pids+=("$forms")
+wait_for 30 heard_words "$heard_from" "Alpha edit blank" || fail "the first field of a form was not read with its label"
+! said_words "$heard_from" "Beta" || fail "the first field of a form was read with the label of the field below it"
+heard_from=$(said_lines)
+says Tab "Beta edit blank" "the second field of a form was not read with its label"
+! said_words "$heard_from" "Secret" || fail "the second field of a form was read with the label of the field below it"
+"$tests/xkeys" type Escape
+wait "$forms" 2>/dev/null || true
+# A question box is read from its top down to its focused button.
+heard_from=$(said_lines)
+zenity --question --text="Really quit now?" >/dev/null 2>&1 &
+question=$!
+pids+=("$question")
+wait_for 30 heard_words "$heard_from" "Question Really quit now? No push button Yes push button" ||
+  fail "a question box was not read down to its focused button"
+"$tests/xkeys" type Escape
+wait "$question" 2>/dev/null || true
+# A list is named as the focus comes in; a move in it says the row it comes to, with its columns.
+heard_from=$(said_lines)
+zenity --list --column=Name --column=Size alpha 1 beta 2 gamma 3 >/dev/null 2>&1 &
+list=$!
+pids+=("$list")
+wait_for 30 heard_words "$heard_from" "Select items from the list below. list" ||
+  fail "a list was not read when it took the focus"
+says End "gamma, Size: 3 selected" "End in a list did not read the row it came to with its columns"
+says Up "beta, Size: 2 selected" "Up in a list did not read the row it came to with its columns"
+"$tests/xkeys" type Escape
+wait "$list" 2>/dev/null || true
+# A combo box is read with its label and its value, and its value as it changes.
+heard_from=$(said_lines)
+zenity --forms --add-entry=Name --add-combo=Colour --combo-values="Red|Green|Blue" >/dev/null 2>&1 &
+combo=$!
+pids+=("$combo")
+wait_for 30 heard_words "$heard_from" "Name edit blank" || fail "the form with a combo box was not read"
+says Tab "Colour combo box blank" "a GTK combo box was not read with its label and its value"
+says Down "Red" "Down on a GTK combo box did not say its new value"
+"$tests/xkeys" type Escape
+wait "$combo" 2>/dev/null || true
+# A Qt program's file dialog is read with its title and its focused field; back, the editor's field.
+heard_from=$(said_lines)
+featherpad >/dev/null 2>&1 &
+qtEditor=$!
+pids+=("$qtEditor")
+wait_for 30 heard_words "$heard_from" "Untitled edit blank" || fail "the Qt editor was not read"
+says ctrl+o "Open file... File name: edit blank" "the Qt editor's file dialog was not read"
+says Escape "Untitled edit blank" "back from the Qt editor's file dialog its field was not read"
+kill "$qtEditor"
+wait "$qtEditor" 2>/dev/null || true
+# A Qt form: a combo box named by its label, not by its value, and its changes; a spin box read as the field it
+# is, and its arrows; a question box opened from a button.
+heard_from=$(said_lines)
+"$tests/qtform" >"$tmp/form.txt" 2>&1 &
+form=$!
+pids+=("$form")
+wait_for 30 heard_words "$heard_from" "Qt form Colour combo box Green" ||
+  fail "a Qt combo box was not read with its label and its value"
+heard_from=$(said_lines)
+"$tests/xkeys" type Down
+wait_for 10 heard_since "$heard_from" Blue || fail "Down on a Qt combo box did not say its new value"
+grep -qx "colour: Blue" "$tmp/form.txt" || fail "Down did not reach the Qt combo box"
+says Tab "Count edit 50" "a Qt spin box was not read as a field with its label and its value"
+heard_from=$(said_lines)
+"$tests/xkeys" type Up
+wait_for 10 heard_number "$heard_from" 51 || fail "Up in a Qt spin box did not say its new value"
+[ "$(said_lines)" -eq $((heard_from + 1)) ] || fail "Up in a Qt spin box said more than its new value"
+says Tab "Quit push button" "the Qt form's button was not read"
+says space "Quit Really quit now? Yes push button" "a Qt question box was not read down to its focused button"
+says Escape "Qt form Quit push button" "back from a Qt question box its button was not read"
+kill "$form"
+wait "$form" 2>/dev/null || true
+# A Qt program started last: Ctrl+Alt+X typed in it ends the reader.
+kill "$still" 2>/dev/null || true
+heard_from=$(said_lines)
+"$tests/plainqt" --still >"$tmp/field.txt" 2>&1 &
+still=$!
+pids+=("$still")
+wait_for 30 heard_words "$heard_from" "Plain Qt field" || fail "the last Qt program was not read"
 "$tests/xkeys" type ctrl+alt+x
 wait_for 20 reader_gone || fail "Ctrl+Alt+X in the Qt program did not end the reader"
 wait "$reader" || fail "the reader ended by Ctrl+Alt+X failed"
 kill "$still" 2>/dev/null || true
 
-# 6. GTK texts, openbox still running. Each key is followed by what it must say.
-said_within() {  # whether a text said after line $1, whole or cut short, holds $2
-  tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | grep -qF "$2"
-}
+# 7. GTK texts, openbox still running. Each key is followed by what it must say.
 keys_say() {  # KEY|TEXT rows: each key, then the text it says
   local row
   for row in "$@"; do
@@ -306,13 +358,7 @@ keys_say() {  # KEY|TEXT rows: each key, then the text it says
     wait_for 10 said_since "$heard_from" "${row#*|}" || fail "'${row%%|*}' in $where did not say '${row#*|}'"
   done
 }
-bridge_of() {  # the bridge that reads process $1
-  local p
-  for p in /proc/[0-9]*; do
-    [ "$( (tr '\0' ' ' <"$p/cmdline") 2>/dev/null)" = "$prog/zelatspi --pid $1 " ] && { basename "$p"; return 0; }
-  done
-  return 1
-}
+bridge_of() { session_bridges | awk -v app="$1" '$2 == app { print $1; found = 1 } END { exit !found }'; }
 wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
 (cd "$tmp/elsewhere" && exec "$top/scripts/run" --tov) >"$tmp/run3.txt" 2>&1 &
 reader=$!
@@ -339,7 +385,7 @@ sleep 1
 keys_say "ctrl+Home|one of the second" "Down|two of the second" "Down|three of the second" "Up|two of the second"
 heard_from=$(said_lines)
 "$tests/xkeys" type ctrl+Page_Up
-wait_for 10 said_within "$heard_from" "edit one of the first" || fail "the first document was not read when it came back"
+wait_for 10 said_words "$heard_from" "edit one of the first" || fail "the first document was not read when it came back"
 where="the first document"
 keys_say "Down|two of the first" "Up|one of the first"
 # The application in the background (zenity) has a bridge that does nothing while keys are typed into the editor.
@@ -360,7 +406,7 @@ wait_for 30 box_holds "Top line of the long text" || fail "the long text was not
 sleep 3
 heard_from=$(said_lines)
 "$tests/xkeys" type Control_L
-wait_for 10 said_within "$heard_from" "edit Top line of the long text" ||
+wait_for 10 said_words "$heard_from" "edit Top line of the long text" ||
   fail "the long text was not said when it took the focus"
 kill "$info"
 wait "$info" 2>/dev/null || true

@@ -12,6 +12,14 @@
 
 namespace zelora::desktop {
 
+namespace {
+
+// A window read while it closes (the active window of a moment ago) answers BadWindow; Xlib's own handler would
+// end the test for it. Such a window has no title.
+int IgnoreClosedWindow(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 XKeyboard::XKeyboard(const std::string& display, int pauseMs) : pauseMs_(pauseMs) {
   display_ = XOpenDisplay(display.empty() ? nullptr : display.c_str());
   int event = 0, error = 0, major = 0, minor = 0;
@@ -90,11 +98,14 @@ std::string XKeyboard::ActiveTitle() const {
   if (data) XFree(data);
   data = nullptr;
   std::string title;
+  const auto previous = XSetErrorHandler(IgnoreClosedWindow);
   if (window && XGetWindowProperty(display_, window, name, 0, 256, False, utf8, &type, &format, &count, &after,
                                    &data) == Success &&
       data)
     title.assign(reinterpret_cast<char*>(data), count);
   if (data) XFree(data);
+  XSync(display_, False);
+  XSetErrorHandler(previous);
   return title;
 }
 

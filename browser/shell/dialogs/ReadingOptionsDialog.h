@@ -1,7 +1,7 @@
-// CReadingOptionsDialog: the keypad option (template 202): whether the keypad keys read while Num Lock is off
-// (BOOL 1, check 348) and the keypad layout (INT 3, radios 326 and 327). Restore asks first and puts both back
-// to their defaults in memory; OK stores and saves; Cancel reloads the stored settings, which also drops a
-// restore done in the dialog.
+// CReadingOptionsDialog: the reading options (template 202): whether the numeric keypad's reading commands are
+// on (check 348) and the reading mode a new page opens in, line or caret mode (radios 326 and 327). Restore asks
+// first and puts both back to their defaults in memory; OK stores and saves; Cancel reloads the stored settings,
+// which also drops a restore done in the dialog.
 #pragma once
 
 #include "mfc/Dialog.h"

@@ -200,13 +200,24 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Only this process's own posts carry a string of this process's heap.
     if (!::InSendMessage() && GetRetrievedMessageSenderProcessId() == GetCurrentProcessId() && wParam) {
       std::unique_ptr<CString> address(reinterpret_cast<CString*>(wParam));
-      if (browser_) UpdatePageState(CString(*address));
+      if (pageDialogs_ > 0) {
+        heldAddress_ = *address;
+        addressHeld_ = true;
+      } else if (browser_) {
+        UpdatePageState(CString(*address));
+      }
     }
     return 0;
   } else if (message == ScrollViewMessage()) {
     return OnScrollView(wParam, lParam);
   } else if (message == WM_SETTINGCHANGE) {
     ApplyUserTextStyle();
+  } else if (message == WM_KEYDOWN || message == WM_KEYUP) {
+    // Keys typed in the page, handed on to this view by the desktop reader's hook once the frame's own keys
+    // had their turn: they are the reading keys of the text view, which work from every pane.
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+      if (CTextView* text = frame->GetTextView(); text && text->m_hWnd) return text->SendMessage(message, wParam, lParam);
+    return 0;
   }
   if (port_) {
     ReaderPaneSizing* sizing = port_->GetPaneSizing();
@@ -214,6 +225,17 @@ LRESULT CGraphicsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         sizing->userSizing || sizing->maximised || sizing->restoredAfterMaximised ? 2 : 0;
   }
   return CHtmlView::WindowProc(message, wParam, lParam);
+}
+
+BOOL CGraphicsView::OnPageDialog(zelora::html::PageDialog kind, const std::u16string& text, std::u16string* answer) {
+  if (lineCursor_) lineCursor_->Stop();
+  ++pageDialogs_;
+  const BOOL ok = CHtmlView::OnPageDialog(kind, text, answer);
+  if (--pageDialogs_ == 0 && addressHeld_) {
+    addressHeld_ = false;
+    PostNewAddress(heldAddress_);
+  }
+  return ok;
 }
 
 void CGraphicsView::OnInitialUpdate() {
@@ -380,8 +402,8 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     if (CHistoryView* history = frame->GetHistoryView()) history->Add(summary.Title, address);
   }
 
-  if (titleChanged_ && announcer_ && lastTitle_ == summary.Title)
-    announcer_->SpeakAndShow(summary.Title, /*flush=*/false);
+  const bool titleSaid = titleChanged_ && announcer_ && lastTitle_ == summary.Title;
+  if (titleSaid) announcer_->SpeakAndShow(summary.Title, /*flush=*/false);
   titleChanged_ = 0;
 
   if (summary.Frames > 1 && announcer_ && browser_) {
@@ -390,8 +412,11 @@ void CGraphicsView::UpdatePageState(const CString& address) {
     announcer_->SpeakAndShow(CString(FormatResText(LoadResString(StringId::kFrameOf),
                                                    {std::to_string(current + 1), std::to_string(summary.Frames)})),
                              /*flush=*/false);
+    // The frame is named by its document's title, unless that is the page's own just said (the page itself is
+    // the first frame of a page with inline frames).
     CString title = TrimmedTitle(CPageSummary::OfCurrentDocument(browser_).Title);
-    announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, /*flush=*/false);
+    if (!titleSaid || title != TrimmedTitle(summary.Title))
+      announcer_->SpeakAndShow(title.IsEmpty() ? GraphicsViewText(1070) : title, /*flush=*/false);
   }
 
   if (pSettings_ && pSettings_->GetBool(BoolSetting::kReadOnLoad)) {

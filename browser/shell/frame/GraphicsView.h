@@ -87,6 +87,9 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   void OnDownloadComplete() override;
   void OnTitleChange(const char* title) override;
   void OnNewWindow2(LPDISPATCH* dispatch, BOOL* cancel) override;
+  // The page's alert, confirm or prompt: the reading stops, so that the dialog is heard; a new page shown while
+  // it is open (its load handler asked) is taken up once the page's dialogs are closed.
+  BOOL OnPageDialog(zelora::html::PageDialog kind, const std::u16string& text, std::u16string* answer) override;
 
  protected:
   LRESULT OnScrollView(WPARAM wParam, LPARAM lParam);  // "nWmScrollView"
@@ -138,6 +141,9 @@ class CGraphicsView : public CHtmlView, public IReaderGraphicsView {
   void ApplyUserTextStyle();
   IReaderFrame* port_ = nullptr;
   CPageReader* pageReader_ = nullptr;
+  int pageDialogs_ = 0;      // the page's dialogs open
+  bool addressHeld_ = false;  // a new document came while one was: its address waits in heldAddress_
+  CString heldAddress_;
 };
 
 #ifdef __clang__

@@ -42,6 +42,9 @@ CMainFrame* g_mainFrameHidden = nullptr;
 
 constexpr UINT kMainFrameVarnookMs = 100;
 constexpr int kMainFrameVarnookPolls = 50;
+// A close that comes while a modal dialog of the window is open waits this long for it to go, this many times.
+constexpr UINT kMainFrameCloseAgainMs = 50;
+constexpr int kMainFrameClosesPutOff = 40;
 
 // The toolbar: command, style, image and label of each default place.
 struct MainFrameToolbarPlace {
@@ -169,6 +172,11 @@ void CMainFrame::StartDesktopProgram() {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id == kTimerCloseAgain) {
+    KillTimer(kTimerCloseAgain);
+    PostMessage(WM_CLOSE);
+    return;
+  }
   if (id == kTimerFirstReading) {
     WatchFirstReading();
     return;
@@ -435,6 +443,11 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   CGraphicsView* graphics = GetGraphicsView();
   CStatusView* status = GetStatusView();
   if (!textView_ || !graphics || !status) return FALSE;
+  // The desktop reader's hook hands the keys typed in the page on to the graphics view, which it finds from the
+  // frame by the order of the windows: the first child, its first child, that one's next sibling, then first
+  // children twice. The status view goes first in its splitter, so that the walk passes the history splitter
+  // and the text-and-graphics splitter and ends on the graphics view.
+  ::SetWindowPos(status->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   CRect client;
   GetClientRect(client);
@@ -517,6 +530,9 @@ void CMainFrame::PushSettingsIntoComponent() {
   browser_->put_IntSetting(ANNOUNCE_RUBY_TEXT_VAL, s.GetInt(IntSetting::kAnnounceRubyText));
   browser_->put_BoolSetting(READ_ROW_HEADERS, flag(BoolSetting::kReadRowHeaders));
   browser_->put_BoolSetting(READ_COLUMN_HEADERS, flag(BoolSetting::kReadColumnHeaders));
+  // Where a cell's headers are read (before or after its text) is the user's choice from the start, not only once
+  // advanced table reading has handed it over: reading a table never changes after a use of that mode.
+  browser_->put_BoolSetting(CELL_INFO_AFTER, flag(BoolSetting::kCellInfoAfter));
   browser_->put_BoolSetting(CONVERT_PDF_TO_HTML, flag(BoolSetting::kConvertPdfToHtml));
   browser_->put_Highlighting(flag(BoolSetting::kHighlighting));
   browser_->put_IntSetting(EVENT_ANNOUNCEMENT, s.GetInt(IntSetting::kEventAnnouncement));
@@ -557,6 +573,17 @@ void CMainFrame::SetUpSpeechMenu() {
 // Closing.
 
 void CMainFrame::OnClose() {
+  // A modal dialog of the window is open (a page's alert, say, whose script waits inside one of the window's
+  // commands): the window does not close under it. The dialog is cancelled and the close comes again shortly.
+  if (!IsWindowEnabled() && closesPutOff_ < kMainFrameClosesPutOff) {
+    ++closesPutOff_;
+    const HWND dialog = ::GetActiveWindow();
+    if (dialog && dialog != m_hWnd && ::GetWindow(dialog, GW_OWNER) == m_hWnd)
+      ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    SetTimer(kTimerCloseAgain, kMainFrameCloseAgainMs);
+    return;
+  }
+  closesPutOff_ = 0;
   if (g_mainFrameCount > 1 && frameNumber_ == 1) {
     // The first window is the application's main window: it only hides while others are open.
     ShowWindow(SW_HIDE);
@@ -590,6 +617,7 @@ void CMainFrame::OnDestroy() {
   KillTimer(kTimerVarnook);
   KillTimer(kTimerFirstReading);
   KillTimer(kTimerDefaultBrowserDialog);
+  KillTimer(kTimerCloseAgain);
   delete defaultBrowserOffer_;
   defaultBrowserOffer_ = nullptr;
   // The panes' views are deleted with their windows, after this message; the reading cursor, which outlives

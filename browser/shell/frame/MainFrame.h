@@ -87,6 +87,7 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   static constexpr UINT_PTR kTimerVarnook = 1;
   static constexpr UINT_PTR kTimerFirstReading = 2;
   static constexpr UINT_PTR kTimerDefaultBrowserDialog = 3;
+  static constexpr UINT_PTR kTimerCloseAgain = 4;
 
   CMainFrame();
   ~CMainFrame() override;
@@ -277,9 +278,12 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   void OnReadFromMark();         // 917
   void OnSpeakSelection();       // 933
   void OnImpliedSubmission();    // 994
-  // Enter's rules for a typed text (also the Open dialog's): "/" searches the page, "?" the web, a PDF address
-  // goes to the conversion, anything else is navigated to; `choosePane` makes the reading pane active first.
+  // Enter's rules for a typed text (also the Open dialog's): a file's path opens the file, "/" searches the
+  // page, "?" the web, a PDF address goes to the conversion, anything else is navigated to; `choosePane` makes
+  // the reading pane active first.
   void HandleAddressText(const CString& typed, bool choosePane);
+  // Opens an address or a file's path: through the PDF conversion when it applies, else in the page pane.
+  void OpenAddress(const CString& address);
   // Whether the history or the status pane is the active view.
   bool IsListPaneActive();
   // Find next (929), from the current position (930), previous (931).
@@ -574,13 +578,14 @@ class CMainFrame : public CFrameWnd, public IReaderFrame, public IHistoryFrame {
   int readingModeIndex_ = -1;
 
  protected:
-  // The frame's timers: the desktop program's polls for its window, the watch over the first reading and the
-  // default-browser dialog's opening.
+  // The frame's timers: the desktop program's polls for its window, the watch over the first reading, the
+  // default-browser dialog's opening and a close put off while a dialog of the window was open.
   void OnTimer(UINT_PTR id);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   int varnookPolls_ = 0;
+  int closesPutOff_ = 0;
   int errorSounds_ = 0;
   int pagesShown_ = 0;
   int pictures_ = 0;

@@ -19,6 +19,7 @@
 #include "browser/shell/history/HistoryView.h"
 #include "browser/shell/dialogs/OpenLocationDialog.h"
 #include "browser/shell/frame/StatusView.h"
+#include "browser/shell/frame/TypedAddress.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "html/document.h"
@@ -56,20 +57,6 @@ std::string NavJoin(const std::vector<std::string_view>& characters, size_t from
   std::string text;
   for (size_t i = from; i < to; ++i) text.append(characters[i]);
   return text;
-}
-
-// A scheme: a letter, then letters, digits, '+', '-' or '.', then ':'; at least two characters before the
-// colon, so that a drive letter is none.
-bool NavHasScheme(std::string_view text) {
-  const size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(text[0])) return false;
-  for (size_t i = 1; i < colon; ++i) {
-    const char c = text[i];
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
 }
 
 // A file path: from the root, the home or the current folder, a drive or a network share.
@@ -224,12 +211,18 @@ CString CMainFrame::PdfConversionAddress(const CString& typed) {
   if (!NavEndsWithPdf(copy)) return CString();
   // The web's scheme goes only before a bare host and path: an address with a scheme of its own, or a file's
   // path, keeps its form.
-  if (!NavHasScheme(copy) && !NavIsFilePath(copy)) copy = "http://" + copy;
+  if (!CTypedAddress::HasScheme(copy) && !NavIsFilePath(copy)) copy = "http://" + copy;
   return CString(copy);
 }
 
 void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
   const std::string& text = typed.Str();
+  // A file of this computer named by its path opens as the file, whichever folder the path starts from.
+  if (const std::string path = CTypedAddress::LocalPath(text); !path.empty()) {
+    if (choosePane) ChooseReadingPane();
+    OpenAddress(CString(path));
+    return;
+  }
   if (!text.empty() && (text[0] == '/' || text[0] == '?')) {
     const CString term(text.substr(1));
     if (text[0] == '/') {
@@ -259,14 +252,18 @@ void CMainFrame::HandleAddressText(const CString& typed, bool choosePane) {
     return;
   }
   if (choosePane) ChooseReadingPane();
+  OpenAddress(typed);
+}
+
+void CMainFrame::OpenAddress(const CString& address) {
   if (pSettings_->GetBool(BoolSetting::kConvertPdfToHtml)) {
-    const CString pdf = PdfConversionAddress(typed);
+    const CString pdf = PdfConversionAddress(address);
     if (!pdf.IsEmpty()) {
       RunPdfConversion(pdf);
       return;
     }
   }
-  if (CGraphicsView* view = GetGraphicsView()) view->Navigate(typed.GetString());
+  if (CGraphicsView* view = GetGraphicsView()) view->Navigate(address.GetString());
 }
 
 void CMainFrame::OnOK() {

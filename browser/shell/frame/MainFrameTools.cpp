@@ -535,6 +535,8 @@ void CMainFrame::OnFrameList() {
   dialog.selection_ = static_cast<int>(current);
   dialog.DoModal();
   if (dialog.selection_ >= 0) browser_->put_CurrentFrame(dialog.selection_);
+  // The reading starts again in the frame chosen: the position read before is not brought back into step.
+  if (lineCursor_) lineCursor_->ResetPositions();
   if (CGraphicsView* view = GetGraphicsView()) view->UpdatePageState(view->GetLocationURL());
   ResetKeyState();
 }

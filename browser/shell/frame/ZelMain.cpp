@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/shell/frame/MainFrame.h"
+#include "browser/shell/frame/TypedAddress.h"
 #include "browser/shell/frame/ZelApp.h"
 #include "media/PcmStream.h"
 #include "res/resources.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
                  "xvfb-run -a scripts/run\n");
     return 1;
   }
+  CTypedAddress::RememberStartFolder();  // relative names the user types are taken from here
   // Blocked before any thread starts, so that only the waiting thread takes them.
   sigset_t signals;
   sigemptyset(&signals);

@@ -14,7 +14,7 @@ namespace {
 
 // Titles of the browser control's error pages, which are never recorded.
 constexpr const char* kErrorTitles[] = {"Cannot find server", "HTTP 404 Not Found", "No page to load",
-                                        "No page to display", "Invalid syntax error"};
+                                        "No page to display", "Invalid syntax error", "Cannot connect to server"};
 
 CString HistoryString(UINT id) { return CString(LoadResString(id)); }
 

@@ -15,9 +15,10 @@
 namespace zelora::msaa::atspi {
 namespace {
 
-constexpr char16_t kWindowClass[] = u"ZelAtspiWindow";
-constexpr char16_t kDialogClass[] = u"#32770";
-constexpr char16_t kEditClass[] = u"Edit";
+// How long a new dialog waits for its focus before it is shown without it, and how long its focus must stay put
+// (a toolkit may focus one control and then another as it opens a dialog) before it is shown with it.
+constexpr guint kShowWaitMs = 500;
+constexpr guint kFocusSettleMs = 100;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxFocusSearch = 4096;
@@ -52,21 +53,13 @@ constexpr const char* kKeyEvents[] = {
     "object:text-changed",
     "object:text-caret-moved",
     "object:selection-changed",
+    "object:active-descendant-changed",
 };
 
 AtspiBridge* gBridge = nullptr;
 
 LRESULT CALLBACK MirrorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return gBridge ? gBridge->HandleMessage(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void RegisterClasses() {
-  for (const char16_t* name : {kWindowClass, kDialogClass, kEditClass}) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = MirrorProc;
-    wc.lpszClassName = name;
-    RegisterClassW(&wc);
-  }
 }
 
 // The top-level an object belongs to: its ancestor just below the application (a new reference).
@@ -86,13 +79,6 @@ AtspiAccessible* TopOf(AtspiAccessible* object, AtspiAccessible* application) {
   return nullptr;
 }
 
-bool HasState(AtspiAccessible* object, AtspiStateType state) {
-  AtspiStateSet* set = atspi_accessible_get_state_set(object);
-  const bool has = set && atspi_state_set_contains(set, state);
-  if (set) g_object_unref(set);
-  return has;
-}
-
 // The focused object at or below `object` (a new reference), or null: depth first, at most kMaxDepth levels
 // and `*budget` objects deep, not into the items of an object that manages its descendants (a list, a table).
 AtspiAccessible* FocusedBelow(AtspiAccessible* object, int depth, int* budget) {
@@ -110,26 +96,22 @@ AtspiAccessible* FocusedBelow(AtspiAccessible* object, int depth, int* budget) {
   return nullptr;
 }
 
-void Place(HWND hwnd, const RECT& r, HWND parent) {
-  RECT at = r;
-  if (parent) {  // a child's position is its parent's client coordinates
-    POINT origin{0, 0};
-    ClientToScreen(parent, &origin);
-    at = RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-  }
-  MoveWindow(hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);
-}
-
 }  // namespace
 
 AtspiBridge::AtspiBridge(AtspiAccessible* application)
     : application_(static_cast<AtspiAccessible*>(g_object_ref(application))) {
   gBridge = this;
-  RegisterClasses();
+  for (const char16_t* name : {kWindowClass, kDialogClass, kEditClass, kUpDownClass, kControlClass, kListClass}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = MirrorProc;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+  }
 }
 
 AtspiBridge::~AtspiBridge() {
   if (checkSource_) g_source_remove(checkSource_);
+  if (spinChange_) g_source_remove(spinChange_);
   if (listener_) {
     for (const char* type : kWindowEvents) atspi_event_listener_deregister(listener_, type, nullptr);
     if (active_) {
@@ -148,7 +130,7 @@ void AtspiBridge::Start() {
   const gint n = atspi_accessible_get_child_count(application_, nullptr);
   for (gint i = 0; i < n; ++i) {
     if (AtspiAccessible* top = atspi_accessible_get_child_at_index(application_, i, nullptr)) {
-      AddTop(top);
+      AddTop(top, /*waitForFocus=*/HasState(top, ATSPI_STATE_ACTIVE));
       g_object_unref(top);
     }
   }
@@ -170,25 +152,42 @@ void AtspiBridge::Start() {
     }
     break;
   }
+  for (auto& [top, m] : mirrors_) {
+    if (!m.shown) Show(m);  // a dialog in front whose focus was not found
+  }
 }
 
-void AtspiBridge::AddTop(AtspiAccessible* top) {
-  if (mirrors_.count(top)) return;
-  const AtspiRole role = RoleOf(top);
+AtspiBridge::Mirror* AtspiBridge::AddTop(AtspiAccessible* top, bool waitForFocus) {
+  auto known = mirrors_.find(top);
+  if (known != mirrors_.end()) return &known->second;
+  const bool dialog = IsDialogRole(RoleOf(top));
   const LONG state = atspi::StateOf(top);
   const RECT r = ExtentsOf(top);
   const std::u16string title = NameOf(top);
   Mirror m;
   m.top = static_cast<AtspiAccessible*>(g_object_ref(top));
-  m.hwnd = CreateWindowExW(0, role == ATSPI_ROLE_DIALOG ? kDialogClass : kWindowClass, title.c_str(),
-                           WS_OVERLAPPEDWINDOW | ((state & STATE_SYSTEM_INVISIBLE) ? 0 : WS_VISIBLE), r.left, r.top,
+  // A dialog is shown, and so read, once its focus is known: until then it would be read without it.
+  m.shown = !(dialog && waitForFocus) && !(state & STATE_SYSTEM_INVISIBLE);
+  // A dialog's frame is the desktop's, not the program's: its mirror has none, so that reading the dialog from
+  // its window reads its title once and no frame parts.
+  m.hwnd = CreateWindowExW(0, dialog ? kDialogClass : kWindowClass, title.c_str(),
+                           (dialog ? WS_POPUP : WS_OVERLAPPEDWINDOW) | (m.shown ? WS_VISIBLE : 0), r.left, r.top,
                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   if (!m.hwnd) {
     g_object_unref(m.top);
-    return;
+    return nullptr;
   }
   m.client = static_cast<IAccessible*>(com::Make<AtspiObject>(m.hwnd, top, this, true).Get());
-  mirrors_[m.top] = m;
+  if (dialog && waitForFocus && !(state & STATE_SYSTEM_INVISIBLE)) {
+    m.heldSince = g_get_monotonic_time();
+    m.showLater = g_timeout_add(kShowWaitMs, ShowLater, m.top);
+  }
+  return &(mirrors_[m.top] = m);
+}
+
+void AtspiBridge::Forget(AtspiAccessible*& object) {
+  if (object) g_object_unref(object);
+  object = nullptr;
 }
 
 void AtspiBridge::RemoveTop(AtspiAccessible* top) {
@@ -196,10 +195,59 @@ void AtspiBridge::RemoveTop(AtspiAccessible* top) {
   if (it == mirrors_.end()) return;
   Mirror m = it->second;
   mirrors_.erase(it);
+  if (m.showLater) g_source_remove(m.showLater);
   DestroyWindow(m.hwnd);
-  if (m.text) g_object_unref(m.text);
-  if (m.focus) g_object_unref(m.focus);
+  for (AtspiAccessible** held : {&m.text, &m.held, &m.listed, &m.focus}) Forget(*held);
   g_object_unref(m.top);
+}
+
+void AtspiBridge::Show(Mirror& m) {
+  if (m.showLater) g_source_remove(m.showLater);
+  m.showLater = 0;
+  if (m.shown) return;
+  m.shown = true;
+  ShowWindow(m.hwnd, SW_SHOW);
+  Reveal(m);
+}
+
+void AtspiBridge::ShowSoon(Mirror& m) {
+  if (m.shown) return;
+  const gint64 waited = (g_get_monotonic_time() - m.heldSince) / 1000;
+  if (waited >= kShowWaitMs) {
+    Show(m);
+    return;
+  }
+  if (m.showLater) g_source_remove(m.showLater);
+  const guint wait = std::min<guint>(kFocusSettleMs, kShowWaitMs - static_cast<guint>(waited));
+  m.showLater = g_timeout_add(wait, ShowLater, m.top);
+}
+
+gboolean AtspiBridge::ShowLater(gpointer top) {
+  if (gBridge) {
+    auto it = gBridge->mirrors_.find(static_cast<AtspiAccessible*>(top));
+    if (it != gBridge->mirrors_.end()) {
+      it->second.showLater = 0;  // this source ends here
+      gBridge->Show(it->second);
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+AtspiBridge::Mirror* AtspiBridge::MirrorOrAdd(AtspiAccessible* object) {
+  if (Mirror* m = MirrorOf(object)) return m;
+  AtspiAccessible* top = TopOf(object, application_);
+  if (!top) return nullptr;
+  Mirror* m = HasState(top, ATSPI_STATE_SHOWING) ? AddTop(top, /*waitForFocus=*/true) : nullptr;
+  g_object_unref(top);
+  return m;
+}
+
+void AtspiBridge::Prune(const Mirror* kept) {
+  std::vector<AtspiAccessible*> gone;
+  for (auto& [top, m] : mirrors_) {
+    if (&m != kept && (HasState(top, ATSPI_STATE_DEFUNCT) || !HasState(top, ATSPI_STATE_SHOWING))) gone.push_back(top);
+  }
+  for (AtspiAccessible* top : gone) RemoveTop(top);
 }
 
 AtspiBridge::Mirror* AtspiBridge::MirrorOf(AtspiAccessible* object) {
@@ -218,10 +266,17 @@ AtspiBridge::Mirror* AtspiBridge::MirrorOf(AtspiAccessible* object) {
   return it == mirrors_.end() ? nullptr : &it->second;
 }
 
+AtspiBridge::Mirror* AtspiBridge::MirrorHolding(AtspiAccessible* object) {
+  for (auto& [top, m] : mirrors_) {
+    if (m.focusTarget == object) return &m;
+  }
+  return nullptr;
+}
+
 AtspiBridge::Mirror* AtspiBridge::MirrorOfWindow(HWND hwnd) {
   for (auto& [top, m] : mirrors_) {
     (void)top;
-    if (m.hwnd == hwnd || m.edit == hwnd) return &m;
+    if (m.hwnd == hwnd || m.edit == hwnd || m.holder == hwnd || m.list == hwnd || m.upDown == hwnd) return &m;
   }
   return nullptr;
 }
@@ -250,7 +305,16 @@ IAccessible* AtspiBridge::ObjectFor(HWND hwnd, AtspiAccessible* object) {
       hwnd = m.edit;
       break;
     }
-    if (hwnd == m.edit) hwnd = m.hwnd;  // another object of the edit's top-level
+    if (object == m.held && m.holder) {
+      hwnd = m.holder;
+      break;
+    }
+    if (object == m.listed && m.list) {
+      hwnd = m.list;
+      break;
+    }
+    // Another object of the focus window's top-level.
+    if (hwnd == m.edit || hwnd == m.holder || hwnd == m.list) hwnd = m.hwnd;
   }
   auto it = objects_.find(object);
   if (it != objects_.end() && static_cast<AtspiObject*>(it->second.Get())->SourceWindow() != hwnd) {
@@ -267,7 +331,25 @@ IAccessible* AtspiBridge::ObjectFor(HWND hwnd, AtspiAccessible* object) {
 
 IAccessible* AtspiBridge::FocusObject(HWND hwnd) {
   Mirror* m = MirrorOfWindow(hwnd);
-  return m && m->focus ? ObjectFor(m->hwnd, m->focus) : nullptr;
+  if (!m) return nullptr;
+  for (AtspiAccessible* held : {m->listed, m->held, m->text}) {
+    if (held && held == m->focusTarget) return ObjectFor(m->hwnd, held);
+  }
+  return m->focus ? ObjectFor(m->hwnd, m->focus) : nullptr;
+}
+
+bool AtspiBridge::HoldsFocus(AtspiAccessible* object) const {
+  for (auto& [top, m] : mirrors_) {
+    if (object == m.held && m.held == m.focusTarget) return true;
+  }
+  return false;
+}
+
+int AtspiBridge::FocusedRow(AtspiAccessible* list) const {
+  for (auto& [top, m] : mirrors_) {
+    if (list == m.listed && m.listed == m.focusTarget) return m.row;
+  }
+  return -1;
 }
 
 LONG AtspiBridge::EventChild(AtspiAccessible* object) {
@@ -291,44 +373,14 @@ LONG AtspiBridge::EventChild(AtspiAccessible* object) {
   return id;
 }
 
-void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
-  Mirror* m = MirrorOf(object);
-  if (!m) return;
-  if (m->text == object && m->edit) {
-    NotifyWinEvent(event, m->edit, OBJID_CLIENT, CHILDID_SELF);
-  } else if (object == m->top) {
-    NotifyWinEvent(event, m->hwnd, OBJID_CLIENT, CHILDID_SELF);
-  } else {
-    NotifyWinEvent(event, m->hwnd, OBJID_CLIENT, EventChild(object));
+gboolean AtspiBridge::TellSpinChange(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->spinChange_ = 0;
+  for (auto& [top, m] : bridge->mirrors_) {
+    if (m.text && m.text == m.focusTarget && m.editForSpin && m.edit)
+      NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, m.edit, OBJID_CLIENT, CHILDID_SELF);
   }
-}
-
-void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
-  if (m.focus) g_object_unref(m.focus);
-  m.focus = static_cast<AtspiAccessible*>(g_object_ref(object));
-  const AtspiRole role = RoleOf(object);
-  if (IsTextRole(role)) {
-    if (m.text) g_object_unref(m.text);
-    m.text = static_cast<AtspiAccessible*>(g_object_ref(object));
-    m.password = role == ATSPI_ROLE_PASSWORD_TEXT;
-    objects_.erase(object);  // its object now lives in the edit window
-    m.retakes = 0;
-    TakeText(m);
-    if (!m.edit) {
-      m.edit =
-          CreateWindowExW(0, kEditClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, m.hwnd, nullptr, nullptr, nullptr);
-    }
-    Place(m.edit, ExtentsOf(object), m.hwnd);
-    ClientSourceChanged(m.edit);
-    if (GetFocus() == m.edit) {
-      NotifyWinEvent(EVENT_OBJECT_FOCUS, m.edit, OBJID_CLIENT, CHILDID_SELF);
-    } else {
-      SetFocus(m.edit);  // raises the focus event of the edit
-    }
-    return;
-  }
-  if (GetFocus() != m.hwnd) SetFocus(m.hwnd);
-  Notify(EVENT_OBJECT_FOCUS, object);
+  return G_SOURCE_REMOVE;
 }
 
 void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
@@ -339,9 +391,10 @@ void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
 
 void AtspiBridge::Handle(const AtspiEvent& e) {
   if (!IsOurs(e.source) || !e.type) return;
+  children_.Forget();  // the program has told of something: its containers are asked again
   const std::string type = e.type;
   if (type == "window:create") {
-    AddTop(e.source);
+    AddTop(e.source, /*waitForFocus=*/true);
     return;
   }
   if (type == "window:destroy") {
@@ -349,25 +402,33 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     return;
   }
   if (type == "window:activate") {
-    if (Mirror* m = MirrorOf(e.source)) {
-      SetActive(true);
-      SetForegroundWindow(m->hwnd);
-    }
+    Mirror* m = MirrorOrAdd(e.source);
+    if (!m) return;
+    SetActive(true);
+    SetForegroundWindow(m->hwnd);
+    Prune(m);
     return;
   }
   if (type == "window:deactivate") {
-    if (Mirror* m = MirrorOf(e.source); m && m->top == e.source) m->deactivatedAt = focusWindow_ ? focusWindow_() : 0;
+    // The display's input focus when the window lost it first: Qt tells a window's deactivation again as it
+    // comes back from a dialog, when the display's focus is back on it.
+    if (Mirror* m = MirrorOf(e.source); m && m->top == e.source && m->deactivatedAt == 0)
+      m->deactivatedAt = focusWindow_ ? focusWindow_() : 0;
     // A grab of the keyboard (the desktop reader's reading mode) deactivates the window it leaves the input
     // focus in; so does a window of the application coming in front of another.
     if (!focusInApplication_ || !focusInApplication_()) SetActive(false);
     return;
   }
   if (type == "object:state-changed:focused") {
-    Mirror* m = MirrorOf(e.source);
+    Mirror* m = e.detail1 ? MirrorOrAdd(e.source) : MirrorOf(e.source);
     if (!m) return;
     if (!e.detail1) {
       if (m->focus == e.source) m->focusHeld = false;
       return;
+    }
+    if (m->top != lastFocusTop_) {  // the focus went into another top-level: the program may have closed one
+      lastFocusTop_ = m->top;
+      Prune(m);
     }
     // The focus given back where it was, the display's input focus never having moved (a grab of the
     // keyboard has begun or ended), has not moved either; nor has a focus told again to the object that
@@ -386,18 +447,32 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   }
   if (type == "object:property-change:accessible-name") {
     if (Mirror* m = MirrorOf(e.source); m && m->top == e.source) SetWindowTextW(m->hwnd, NameOf(e.source).c_str());
-    Notify(EVENT_OBJECT_NAMECHANGE, e.source);
+    // A combo box that has no name of its own is named by its current item: its value has changed.
+    const bool combo = RoleOf(e.source) == ATSPI_ROLE_COMBO_BOX;
+    Notify(combo ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_NAMECHANGE, e.source);
     return;
   }
-  if (type.rfind("object:text-changed", 0) == 0) {
-    if (Mirror* m = MirrorOf(e.source); m && m->text == e.source) {
+  if (type == "object:property-change:accessible-value" || type == "object:value-changed" ||
+      type.rfind("object:text-changed", 0) == 0) {
+    Mirror* m = MirrorHolding(e.source);
+    if (m && m->text == e.source && type.rfind("object:text-changed", 0) == 0) {
       TextChanged(*m, e, /*inserted=*/type.rfind("object:text-changed:insert", 0) == 0);
+    }
+    if (m && m->text == e.source && m->editForSpin) {
+      // The arrows change the whole number, which toolkits tell as its removal, its insertion and a new value:
+      // told once, when the program has told all.
+      if (!spinChange_) spinChange_ = g_idle_add(TellSpinChange, this);
+      return;
     }
     Notify(EVENT_OBJECT_VALUECHANGE, e.source);
     return;
   }
-  if (type == "object:property-change:accessible-value" || type == "object:value-changed") {
-    Notify(EVENT_OBJECT_VALUECHANGE, e.source);
+  if (type == "object:active-descendant-changed") {
+    Mirror* m = MirrorHolding(e.source);
+    if (!m || m->listed != e.source || !G_VALUE_HOLDS(&e.any_data, ATSPI_TYPE_ACCESSIBLE)) return;
+    auto* item = static_cast<AtspiAccessible*>(g_value_get_object(&e.any_data));
+    const int row = item ? RowOf(e.source, item) : -1;
+    if (row >= 0 && row != m->row) FocusRow(*m, row);
     return;
   }
   if (type == "object:selection-changed") {
@@ -411,15 +486,20 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
 }
 
 LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // An activated mirror does not take the focus itself, as a window does by default: the program tells where its
+  // focus goes, and the window's own object would be read first.
+  if (msg == WM_ACTIVATE) return 0;
   Mirror* m = MirrorOfWindow(hwnd);
   if (!m) return DefWindowProcW(hwnd, msg, wParam, lParam);
   const bool edit = hwnd == m->edit;
-  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
-    if (!edit) return LresultFromObject(IID_IAccessible, wParam, m->client.Get());
-    if (!m->text) return 0;
-    com::ComPtr<IAccessible> text;
-    text.Attach(ObjectFor(hwnd, m->text));
-    return text ? LresultFromObject(IID_IAccessible, wParam, text.Get()) : 0;
+  if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && hwnd != m->upDown) {
+    if (hwnd == m->hwnd) return LresultFromObject(IID_IAccessible, wParam, m->client.Get());
+    // A focus window's object is the object it stands for.
+    AtspiAccessible* held = edit ? m->text : hwnd == m->holder ? m->held : m->listed;
+    if (!held) return 0;
+    com::ComPtr<IAccessible> object;
+    object.Attach(ObjectFor(hwnd, held));
+    return object ? LresultFromObject(IID_IAccessible, wParam, object.Get()) : 0;
   }
   if (msg == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CARET && edit && m->text) {
     com::ComPtr<IAccessible> caret = static_cast<IAccessible*>(com::Make<AtspiCaret>(hwnd, m->text).Get());

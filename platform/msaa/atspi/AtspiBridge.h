@@ -1,8 +1,13 @@
 // The bridge of one AT-SPI application: each of its top-level windows becomes a window of the layer
-// ("#32770" for dialogs) with the top-level's title and extents, whose client object is the AT-SPI object;
-// the focused text becomes an "Edit" child answering WM_GETTEXT, EM_GETSEL and EM_GETPASSWORDCHAR as the
-// layer's edit controls do (TextMirror.h), with a caret object (AtspiCaret.h); AT-SPI events become the
-// layer's WinEvents.
+// ("#32770" for dialogs and message boxes) with the top-level's title and extents, whose client object is the
+// AT-SPI object; AT-SPI events become the layer's WinEvents. The focus lives in a child window, as a control of
+// the platform has its own: the focused text in an "Edit" answering WM_GETTEXT, EM_GETSEL and
+// EM_GETPASSWORDCHAR as the layer's edit controls do (TextMirror.h), with a caret object (AtspiCaret.h), and
+// for a spin button with its arrows ("msctls_updown32") at its right; the focused list (a table's rows, a list's items) in a window of
+// its own, the focus event naming its item; any other focused control in a window whose object it is.
+// A top-level the program never told of (Qt tells only of activations) is mirrored when the focus comes into it,
+// and one it has left without telling is let go. A new dialog is shown only once its focus is known (or a
+// moment has passed), so that it is read once, with its focused control, as a dialog is when it opens.
 //
 // The focused text is taken whole from the application once, when it takes the focus, and then kept by the
 // insertions and deletions the application reports. The application may have changed the text between telling
@@ -18,6 +23,7 @@
 #include <map>
 #include <sys/types.h>
 
+#include "AtspiChildren.h"
 #include "TextMirror.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
@@ -40,8 +46,8 @@ class AtspiBridge {
   // The object an event child id names (a new reference), or null.
   AtspiAccessible* EventObject(LONG id);
   // The IAccessible of an AT-SPI object shown in `hwnd` (a new reference), one per object. A mirrored
-  // top-level is its window's client object, and the focused text lives in the edit window, whatever `hwnd`
-  // says, so that a walk up or across the tree meets the objects the windows give.
+  // top-level is its window's client object, and the object a focus window stands for lives in that window,
+  // whatever `hwnd` says, so that a walk up or across the tree meets the objects the windows give.
   IAccessible* ObjectFor(HWND hwnd, AtspiAccessible* object);
   // The object that has the focus in the top-level mirrored by `hwnd` (a new reference), or null.
   IAccessible* FocusObject(HWND hwnd);
@@ -56,6 +62,12 @@ class AtspiBridge {
   }
   // The text of the focused text `object` as its edit window shows it; null when the bridge keeps none.
   const std::u16string* FieldText(AtspiAccessible* object) const;
+  // Whether the mirror holds the focus for the object (a combo box whose button the toolkit focused).
+  bool HoldsFocus(AtspiAccessible* object) const;
+  // The focused row (or item) of a list that has the focus, or -1.
+  int FocusedRow(AtspiAccessible* list) const;
+  // The children of the program's containers as the mirror shows them.
+  AtspiChildren& Children() { return children_; }
   // Whether the application still has a window mirrored.
   bool HasWindows() const { return !mirrors_.empty(); }
   // Tells which window of the display has the input focus (0 when unknown). A top-level deactivated while
@@ -72,31 +84,74 @@ class AtspiBridge {
  private:
   // How far the text kept of the focused text can be trusted.
   enum class Content { kNone, kUnchecked, kChecked };
+
+  // The classes of the mirror's windows.
+  static constexpr char16_t kWindowClass[] = u"ZelAtspiWindow";
+  static constexpr char16_t kDialogClass[] = u"#32770";
+  static constexpr char16_t kEditClass[] = u"Edit";
+  static constexpr char16_t kUpDownClass[] = u"msctls_updown32";
+  static constexpr char16_t kControlClass[] = u"ZelAtspiControl";
+  static constexpr char16_t kListClass[] = u"ZelAtspiList";
+
   struct Mirror {
     HWND hwnd = nullptr;
     AtspiAccessible* top = nullptr;  // referenced
     com::ComPtr<IAccessible> client;
     HWND edit = nullptr;
     AtspiAccessible* text = nullptr;  // the focused text the edit stands for, referenced
-    bool password = false;            // `text` is a password's
-    AtspiAccessible* focus = nullptr;  // referenced
+    bool editForSpin = false;         // the edit stands for a spin button, with `upDown` at its right
+    HWND upDown = nullptr;
+    HWND holder = nullptr;            // the window of the focused control that is neither a text nor a list
+    AtspiAccessible* held = nullptr;  // the control it stands for, referenced
+    HWND list = nullptr;              // the window of the focused list, made anew each time the focus comes in
+    AtspiAccessible* listed = nullptr;  // the list (a table, a list of items) it stands for, referenced
+    int row = -1;                       // its focused row or item
+    AtspiAccessible* focusTarget = nullptr;  // which of text, held and listed the focus is on (no reference)
+    AtspiAccessible* focus = nullptr;  // what the program says has the focus, referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
     bool focusHeld = false;            // `focus` has not lost the focus since it was told it
+    bool password = false;             // `text` is a password's
     TextMirror content;                // the text of `text`, unless `state` is kNone
     Content state = Content::kNone;
     int askedLength = -1;  // the application's answer for the length, while a check waits
     int changesSinceAsked = 0;
     int retakes = 0;  // texts taken again for a failed check since the last that passed
+    bool shown = true;                 // false while a new dialog waits for its focus to be shown
+    guint showLater = 0;               // the source that shows it when its focus does not come or has settled
+    gint64 heldSince = 0;              // when it began to wait
   };
 
   static void OnEvent(AtspiEvent* event, void* self);
+  static gboolean TellSpinChange(gpointer self);
   void Handle(const AtspiEvent& event);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
   Mirror* MirrorOfWindow(HWND hwnd);
-  void AddTop(AtspiAccessible* top);
+  // The mirror whose focus is on the object (told from the mirrors alone), or null.
+  Mirror* MirrorHolding(AtspiAccessible* object);
+  // Mirrors a top-level; a dialog's mirror waits hidden for its focus when `waitForFocus`.
+  Mirror* AddTop(AtspiAccessible* top, bool waitForFocus);
   void RemoveTop(AtspiAccessible* top);
+  // The mirror of the object's top-level, mirroring it when the program never told of it.
+  Mirror* MirrorOrAdd(AtspiAccessible* object);
+  // Lets go of the mirrors, other than `kept`, whose top-level the program has closed without telling.
+  void Prune(const Mirror* kept);
+  void Show(Mirror& m);
+  // Shows a waiting dialog once its focus has stayed put for a moment.
+  void ShowSoon(Mirror& m);
+  // Shows the focus windows of a shown top-level.
+  void Reveal(Mirror& m);
+  static gboolean ShowLater(gpointer top);
+  // The focus (AtspiFocus.cpp): moved to the object, read as the control it belongs to.
   void Focus(Mirror& m, AtspiAccessible* object);
+  void HoldText(Mirror& m, AtspiAccessible* text);
+  void HoldList(Mirror& m, AtspiAccessible* list, int row);
+  void HoldControl(Mirror& m, AtspiAccessible* control);
+  // A list's item moved to: said as the focus moving to it.
+  void FocusRow(Mirror& m, int row);
+  // What an event of the list or table `list` names: the row of a cell, the position of an item (or -1).
+  static int RowOf(AtspiAccessible* list, AtspiAccessible* part);
+  static void Forget(AtspiAccessible*& object);
   LONG EventChild(AtspiAccessible* object);
   void Notify(DWORD event, AtspiAccessible* object);
   // Starts or stops hearing the events a key brings about.
@@ -125,6 +180,9 @@ class AtspiBridge {
   std::map<AtspiAccessible*, LONG> states_;  // of this round
   std::map<AtspiAccessible*, std::pair<DWORD, DWORD>> selections_;  // of this round, in the edit's units
   guint checkSource_ = 0;
+  AtspiChildren children_;
+  AtspiAccessible* lastFocusTop_ = nullptr;  // the top-level the focus was last told in (compared, not held)
+  guint spinChange_ = 0;                     // the source that tells of a spin button's change
 };
 
 }  // namespace zelora::msaa::atspi

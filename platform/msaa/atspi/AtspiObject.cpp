@@ -1,8 +1,11 @@
 // AT-SPI objects as IAccessible.
 #include "AtspiObject.h"
 
+#include <algorithm>
+
 #include "AtspiBridge.h"
 #include "AtspiRoles.h"
+#include "AtspiRows.h"
 #include "com/ptr.h"
 #include "win/text.h"
 
@@ -19,6 +22,59 @@ std::u16string Wide(gchar* utf8) {
 
 std::u16string NameOf(AtspiAccessible* a) { return Wide(atspi_accessible_get_name(a, nullptr)); }
 
+std::u16string LabelOf(AtspiAccessible* a) {
+  std::u16string label;
+  GArray* relations = atspi_accessible_get_relation_set(a, nullptr);
+  for (guint i = 0; relations && i < relations->len; ++i) {
+    AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
+    if (atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY) {
+      const gint n = atspi_relation_get_n_targets(relation);
+      for (gint t = 0; t < n; ++t) {
+        AtspiAccessible* target = atspi_relation_get_target(relation, t);
+        if (!target) continue;
+        const std::u16string name = target == a ? std::u16string() : NameOf(target);
+        g_object_unref(target);
+        if (!name.empty()) label += (label.empty() ? u"" : u" ") + name;
+      }
+    }
+    g_object_unref(relation);
+  }
+  if (relations) g_array_free(relations, TRUE);
+  return label;
+}
+
+std::u16string ComboTextOf(AtspiAccessible* a) {
+  const gint n = std::min<gint>(atspi_accessible_get_child_count(a, nullptr), 8);
+  for (gint i = 0; i < n; ++i) {  // a combo box one types into shows its field's text
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr);
+    if (!child) continue;
+    std::u16string text;
+    const bool field = IsTextRole(RoleOf(child)) && ValueOf(child, &text);
+    g_object_unref(child);
+    if (field) return text;
+  }
+  if (AtspiSelection* selection = atspi_accessible_get_selection_iface(a)) {
+    AtspiAccessible* chosen = atspi_selection_get_n_selected_children(selection, nullptr) > 0
+                                  ? atspi_selection_get_selected_child(selection, 0, nullptr)
+                                  : nullptr;
+    g_object_unref(selection);
+    if (chosen) {
+      std::u16string text = NameOf(chosen);
+      g_object_unref(chosen);
+      if (!text.empty()) return text;
+    }
+  }
+  return NameOf(a);
+}
+
+std::u16string ReadNameOf(AtspiAccessible* a) {
+  std::u16string label = LabelOf(a);
+  if (!label.empty()) return label;
+  std::u16string name = NameOf(a);
+  if (RoleOf(a) == ATSPI_ROLE_COMBO_BOX && name == ComboTextOf(a)) return {};
+  return name;
+}
+
 AtspiRole RoleOf(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
 
 LONG StateOf(AtspiAccessible* a) { return StateOf(a, RoleOf(a)); }
@@ -30,9 +86,20 @@ LONG StateOf(AtspiAccessible* a, AtspiRole role) {
   return state;
 }
 
+bool HasState(AtspiAccessible* a, AtspiStateType state) {
+  AtspiStateSet* set = atspi_accessible_get_state_set(a);
+  const bool has = set && atspi_state_set_contains(set, state);
+  if (set) g_object_unref(set);
+  return has;
+}
+
 bool ValueOf(AtspiAccessible* a, std::u16string* value) {
   const AtspiRole role = RoleOf(a);
   if (role == ATSPI_ROLE_PASSWORD_TEXT) return false;  // its Text interface is never read
+  if (role == ATSPI_ROLE_COMBO_BOX) {
+    *value = ComboTextOf(a);
+    return true;
+  }
   if (IsTextRole(role)) {
     AtspiText* text = atspi_accessible_get_text_iface(a);
     if (!text) return false;
@@ -68,16 +135,28 @@ RECT ExtentsOf(AtspiAccessible* a) {
 }
 
 AtspiObject::AtspiObject(HWND hwnd, AtspiAccessible* object, AtspiBridge* bridge, bool top)
-    : AccessibleBase(hwnd), object_(static_cast<AtspiAccessible*>(g_object_ref(object))), bridge_(bridge), top_(top) {}
+    : AccessibleBase(hwnd),
+      object_(static_cast<AtspiAccessible*>(g_object_ref(object))),
+      bridge_(bridge),
+      top_(top),
+      rows_(!top && IsRowTable(object)) {}
 
 AtspiObject::~AtspiObject() { g_object_unref(object_); }
 
-bool AtspiObject::Items() { return HoldsItems(OwnRole()); }
+bool AtspiObject::Items() { return rows_ || HoldsItems(OwnRole()); }
+
+bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child < AtspiBridge::kFirstEventChild; }
+
+LONG AtspiObject::ChildCount() {
+  if (rows_) return RowCount(object_);
+  if (Items()) return std::max<gint>(0, atspi_accessible_get_child_count(object_, nullptr));
+  return bridge_->Children().Count(object_);
+}
 
 AtspiAccessible* AtspiObject::Resolve(LONG child) {
   if (child == CHILDID_SELF) return static_cast<AtspiAccessible*>(g_object_ref(object_));
   if (child >= AtspiBridge::kFirstEventChild) return top_ ? bridge_->EventObject(child) : nullptr;
-  if (child < 1 || !Items()) return nullptr;
+  if (child < 1 || rows_ || !Items()) return nullptr;
   return atspi_accessible_get_child_at_index(object_, child - 1, nullptr);
 }
 
@@ -91,7 +170,7 @@ AtspiRole AtspiObject::OwnRole() {
 
 LONG AtspiObject::Role() {
   const AtspiRole role = OwnRole();
-  if (top_) return role == ATSPI_ROLE_DIALOG ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
+  if (top_) return IsDialogRole(role) ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
   return RoleFromAtspi(role);
 }
 
@@ -113,9 +192,8 @@ HRESULT AtspiObject::get_accParent(IDispatch** parent) {
 
 HRESULT AtspiObject::get_accChildCount(long* count) {
   if (!count) return E_POINTER;
-  const gint n = atspi_accessible_get_child_count(object_, nullptr);
-  *count = n > 0 ? n : 0;
-  return n >= 0 ? S_OK : E_FAIL;
+  *count = ChildCount();
+  return S_OK;
 }
 
 HRESULT AtspiObject::get_accChild(VARIANT child, IDispatch** out) {
@@ -123,16 +201,17 @@ HRESULT AtspiObject::get_accChild(VARIANT child, IDispatch** out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id) || id < 1) return E_INVALIDARG;
-  if (id >= AtspiBridge::kFirstEventChild || !Items()) {
-    AtspiAccessible* kid = id >= AtspiBridge::kFirstEventChild
-                               ? (top_ ? bridge_->EventObject(id) : nullptr)
-                               : atspi_accessible_get_child_at_index(object_, id - 1, nullptr);
-    if (!kid) return E_INVALIDARG;
-    *out = bridge_->ObjectFor(hwnd_, kid);
-    g_object_unref(kid);
-    return *out ? S_OK : E_FAIL;
+  if (id < AtspiBridge::kFirstEventChild && Items()) return id <= ChildCount() ? S_FALSE : E_INVALIDARG;  // simple
+  AtspiAccessible* kid = nullptr;
+  if (id >= AtspiBridge::kFirstEventChild) {
+    kid = top_ ? bridge_->EventObject(id) : nullptr;
+  } else {
+    kid = bridge_->Children().At(object_, id - 1);
   }
-  return id <= atspi_accessible_get_child_count(object_, nullptr) ? S_FALSE : E_INVALIDARG;  // a simple element
+  if (!kid) return E_INVALIDARG;
+  *out = bridge_->ObjectFor(hwnd_, kid);
+  g_object_unref(kid);
+  return *out ? S_OK : E_FAIL;
 }
 
 HRESULT AtspiObject::get_accName(VARIANT child, BSTR* out) {
@@ -140,9 +219,10 @@ HRESULT AtspiObject::get_accName(VARIANT child, BSTR* out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
+  if (IsRow(id)) return ReturnText(RowName(object_, id - 1), out);
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
-  const std::u16string name = top_ && id == CHILDID_SELF ? WindowText(hwnd_) : NameOf(a);
+  const std::u16string name = top_ && id == CHILDID_SELF ? WindowText(hwnd_) : ReadNameOf(a);
   g_object_unref(a);
   return ReturnText(name, out);
 }
@@ -152,6 +232,7 @@ HRESULT AtspiObject::get_accValue(VARIANT child, BSTR* out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
+  if (IsRow(id)) return S_FALSE;
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   // The focused text as its edit window shows it, kept by the bridge.
@@ -170,10 +251,15 @@ HRESULT AtspiObject::get_accDescription(VARIANT child, BSTR* out) {
   *out = nullptr;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
-  AtspiAccessible* a = Resolve(id);
-  if (!a) return E_INVALIDARG;
-  const std::u16string text = Wide(atspi_accessible_get_description(a, nullptr));
-  g_object_unref(a);
+  std::u16string text;
+  if (IsRow(id)) {
+    text = RowDescription(object_, id - 1);
+  } else {
+    AtspiAccessible* a = Resolve(id);
+    if (!a) return E_INVALIDARG;
+    text = Wide(atspi_accessible_get_description(a, nullptr));
+    g_object_unref(a);
+  }
   return text.empty() ? S_FALSE : ReturnText(text, out);
 }
 
@@ -183,9 +269,13 @@ HRESULT AtspiObject::get_accRole(VARIANT child, VARIANT* out) {
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
   if (id == CHILDID_SELF) return AccessibleBase::get_accRole(child, out);
+  out->vt = VT_I4;
+  if (IsRow(id)) {
+    out->lVal = ROLE_SYSTEM_LISTITEM;
+    return S_OK;
+  }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
-  out->vt = VT_I4;
   out->lVal = RoleFromAtspi(RoleOf(a));
   g_object_unref(a);
   return S_OK;
@@ -196,10 +286,18 @@ HRESULT AtspiObject::get_accState(VARIANT child, VARIANT* out) {
   VariantInit(out);
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
+  out->vt = VT_I4;
+  if (IsRow(id)) {
+    out->lVal = RowState(object_, id - 1) | (StateOf(object_) & STATE_SYSTEM_MULTISELECTABLE);
+    if (bridge_->FocusedRow(object_) == id - 1) out->lVal |= STATE_SYSTEM_FOCUSED;
+    return S_OK;
+  }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
-  out->vt = VT_I4;
   out->lVal = id == CHILDID_SELF ? bridge_->StateOf(a, OwnRole()) : StateOf(a);
+  // The object the mirror holds the focus for has it, though the toolkit gave it to a part of it (a combo box's
+  // button).
+  if (bridge_->HoldsFocus(a)) out->lVal |= STATE_SYSTEM_FOCUSED;
   g_object_unref(a);
   return S_OK;
 }
@@ -207,6 +305,14 @@ HRESULT AtspiObject::get_accState(VARIANT child, VARIANT* out) {
 HRESULT AtspiObject::get_accFocus(VARIANT* out) {
   if (!out) return E_POINTER;
   VariantInit(out);
+  if (rows_) {
+    const int row = bridge_->FocusedRow(object_);
+    if (row >= 0) {
+      out->vt = VT_I4;
+      out->lVal = row + 1;
+      return S_OK;
+    }
+  }
   if (bridge_->StateOf(object_, OwnRole()) & STATE_SYSTEM_FOCUSED) {
     out->vt = VT_I4;
     out->lVal = CHILDID_SELF;
@@ -221,9 +327,21 @@ HRESULT AtspiObject::get_accFocus(VARIANT* out) {
   return S_FALSE;
 }
 
+HRESULT AtspiObject::get_accSelection(VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  if (!rows_) return AccessibleBase::get_accSelection(out);
+  const int row = FirstSelectedRow(object_);
+  if (row < 0) return S_FALSE;
+  out->vt = VT_I4;
+  out->lVal = row + 1;
+  return S_OK;
+}
+
 HRESULT AtspiObject::accSelect(long flags, VARIANT child) {
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
+  if (IsRow(id)) return SelectRow(flags, id - 1);
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   HRESULT hr = S_FALSE;
@@ -243,15 +361,44 @@ HRESULT AtspiObject::accSelect(long flags, VARIANT child) {
   return hr;
 }
 
+HRESULT AtspiObject::SelectRow(long flags, int row) {
+  HRESULT hr = S_FALSE;
+  AtspiTable* table = atspi_accessible_get_table_iface(object_);
+  if (!table) return hr;
+  if (flags & SELFLAG_TAKESELECTION) {
+    GArray* rows = atspi_table_get_selected_rows(table, nullptr);
+    for (guint i = 0; rows && i < rows->len; ++i)
+      atspi_table_remove_row_selection(table, g_array_index(rows, gint, i), nullptr);
+    if (rows) g_array_free(rows, TRUE);
+    if (atspi_table_add_row_selection(table, row, nullptr)) hr = S_OK;
+  }
+  if (flags & SELFLAG_TAKEFOCUS) {
+    if (AtspiAccessible* cell = atspi_table_get_accessible_at(table, row, 0, nullptr)) {
+      if (AtspiComponent* c = atspi_accessible_get_component_iface(cell)) {
+        if (atspi_component_grab_focus(c, nullptr)) hr = S_OK;
+        g_object_unref(c);
+      }
+      g_object_unref(cell);
+    }
+  }
+  g_object_unref(table);
+  return hr;
+}
+
 HRESULT AtspiObject::accLocation(long* x, long* y, long* w, long* h, VARIANT child) {
   if (!x || !y || !w || !h) return E_POINTER;
   *x = *y = *w = *h = 0;
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
-  AtspiAccessible* a = Resolve(id);
-  if (!a) return E_INVALIDARG;
-  const RECT r = ExtentsOf(a);
-  g_object_unref(a);
+  RECT r{};
+  if (IsRow(id)) {
+    r = RowExtents(object_, id - 1);
+  } else {
+    AtspiAccessible* a = Resolve(id);
+    if (!a) return E_INVALIDARG;
+    r = ExtentsOf(a);
+    g_object_unref(a);
+  }
   *x = r.left;
   *y = r.top;
   *w = r.right - r.left;
@@ -265,8 +412,7 @@ HRESULT AtspiObject::accNavigate(long dir, VARIANT start, VARIANT* out) {
   LONG id;
   if (!ReadChild(start, &id) || id < 0 || id >= AtspiBridge::kFirstEventChild) return E_INVALIDARG;
   if (id == CHILDID_SELF && (dir == NAVDIR_NEXT || dir == NAVDIR_PREVIOUS)) return NavigateToSibling(dir, out);
-  const gint count = atspi_accessible_get_child_count(object_, nullptr);
-  const LONG to = NavigateAmongChildren(dir, id, count);
+  const LONG to = NavigateAmongChildren(dir, id, ChildCount());
   if (!to) return S_FALSE;
   if (Items()) {
     out->vt = VT_I4;
@@ -284,11 +430,17 @@ HRESULT AtspiObject::NavigateToSibling(long dir, VARIANT* out) {
   if (top_) return S_FALSE;  // a top-level's client has no siblings in its application's tree
   AtspiAccessible* parent = atspi_accessible_get_parent(object_, nullptr);
   if (!parent) return S_FALSE;
-  const gint at = atspi_accessible_get_index_in_parent(object_, nullptr);
-  const gint to = at + (dir == NAVDIR_NEXT ? 1 : -1);
-  AtspiAccessible* sibling = at >= 0 && to >= 0 && to < atspi_accessible_get_child_count(parent, nullptr)
-                                 ? atspi_accessible_get_child_at_index(parent, to, nullptr)
-                                 : nullptr;
+  AtspiAccessible* sibling = nullptr;
+  if (HoldsItems(RoleOf(parent))) {  // an item's siblings are in its list's own order
+    const gint at = atspi_accessible_get_index_in_parent(object_, nullptr);
+    const gint to = at + (dir == NAVDIR_NEXT ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < atspi_accessible_get_child_count(parent, nullptr))
+      sibling = atspi_accessible_get_child_at_index(parent, to, nullptr);
+  } else {
+    AtspiChildren& children = bridge_->Children();
+    const int at = children.IndexOf(parent, object_);
+    if (at >= 0) sibling = children.At(parent, at + (dir == NAVDIR_NEXT ? 1 : -1));
+  }
   g_object_unref(parent);
   if (!sibling) return S_FALSE;
   IAccessible* acc = bridge_->ObjectFor(hwnd_, sibling);
@@ -302,6 +454,7 @@ HRESULT AtspiObject::NavigateToSibling(long dir, VARIANT* out) {
 HRESULT AtspiObject::accDoDefaultAction(VARIANT child) {
   LONG id;
   if (!ReadChild(child, &id)) return E_INVALIDARG;
+  if (IsRow(id)) return SelectRow(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, id - 1);
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
   HRESULT hr = DISP_E_MEMBERNOTFOUND;

@@ -1,6 +1,7 @@
 // An AT-SPI object of the mirrored application as an IAccessible, held by the bridge's window for its
-// top-level. Simple elements (items of lists and trees) are child ids of their container; objects the bridge
-// has named in an event are reachable from the top-level's object by their event child id.
+// top-level. Simple elements (items of lists and trees, rows of tables) are child ids of their container; other
+// children are full objects, in reading order (AtspiChildren.h); objects the bridge has named in an event are
+// reachable from the top-level's object by their event child id. An object is named by its label when it has one.
 #pragma once
 
 #include <atspi/atspi.h>
@@ -30,6 +31,7 @@ class AtspiObject : public AccessibleBase {
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override;
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override;
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override;
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override;
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override;
   HRESULT STDMETHODCALLTYPE accLocation(long* x, long* y, long* w, long* h, VARIANT child) override;
   HRESULT STDMETHODCALLTYPE accNavigate(long dir, VARIANT start, VARIANT* out) override;
@@ -40,9 +42,13 @@ class AtspiObject : public AccessibleBase {
 
  private:
   AtspiRole OwnRole();
-  // The AT-SPI object a child id names (a new reference), or null.
+  // The AT-SPI object a child id names (a new reference), or null (a table's rows are no objects).
   AtspiAccessible* Resolve(LONG child);
+  // Whether the children are simple elements: a list's or a tree's items, a table's rows (AtspiRows.h).
   bool Items();
+  bool IsRow(LONG child) const;
+  LONG ChildCount();
+  HRESULT SelectRow(long flags, int row);
   // The next or previous object of the same parent, as a full object.
   HRESULT NavigateToSibling(long dir, VARIANT* out);
 
@@ -51,13 +57,23 @@ class AtspiObject : public AccessibleBase {
   bool top_;
   AtspiRole role_ = ATSPI_ROLE_INVALID;
   bool roleKnown_ = false;
+  bool rows_;  // a table, whose children are its rows
 };
 
 // Texts and properties of an AT-SPI object, read afresh.
 std::u16string NameOf(AtspiAccessible* a);
+// The names of the objects that label it (its labelled-by relation), joined by blanks; empty for none.
+std::u16string LabelOf(AtspiAccessible* a);
+// A combo box's current item: the text of its field, or its chosen item's name, or else its own name (a toolkit
+// names a combo box that has no name of its own by its current item).
+std::u16string ComboTextOf(AtspiAccessible* a);
+// The name an object is read by: its label's, else its own; a combo box's own name only when it is not its
+// current item, which is its value.
+std::u16string ReadNameOf(AtspiAccessible* a);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a, AtspiRole role);
+bool HasState(AtspiAccessible* a, AtspiStateType state);
 // The value: a text role's text (never a password's), a Value interface's text or number; false for none.
 bool ValueOf(AtspiAccessible* a, std::u16string* value);
 RECT ExtentsOf(AtspiAccessible* a);

@@ -63,9 +63,9 @@ LONG RoleFromAtspi(AtspiRole role) {
       {ATSPI_ROLE_VIEWPORT, ROLE_SYSTEM_PANE},
       {ATSPI_ROLE_SEPARATOR, ROLE_SYSTEM_SEPARATOR},
       {ATSPI_ROLE_SLIDER, ROLE_SYSTEM_SLIDER},
-      {ATSPI_ROLE_SPIN_BUTTON, ROLE_SYSTEM_SPINBUTTON},
+      {ATSPI_ROLE_SPIN_BUTTON, ROLE_SYSTEM_TEXT},  // the field that is typed into; its arrows are beside it
       {ATSPI_ROLE_STATUS_BAR, ROLE_SYSTEM_STATUSBAR},
-      {ATSPI_ROLE_TABLE, ROLE_SYSTEM_TABLE},
+      {ATSPI_ROLE_TABLE, ROLE_SYSTEM_LIST},  // a list of rows (AtspiRows.h)
       {ATSPI_ROLE_TREE_TABLE, ROLE_SYSTEM_OUTLINE},
       {ATSPI_ROLE_TABLE_CELL, ROLE_SYSTEM_CELL},
       {ATSPI_ROLE_TABLE_ROW, ROLE_SYSTEM_ROW},
@@ -113,7 +113,9 @@ LONG StateFromAtspi(AtspiStateSet* set, AtspiRole role) {
   if (!has(ATSPI_STATE_ENABLED) && !has(ATSPI_STATE_SENSITIVE)) state |= STATE_SYSTEM_UNAVAILABLE;
   if (!has(ATSPI_STATE_SHOWING) || !has(ATSPI_STATE_VISIBLE)) state |= STATE_SYSTEM_INVISIBLE;
   if (role == ATSPI_ROLE_PASSWORD_TEXT) state |= STATE_SYSTEM_PROTECTED;
-  if (IsTextRole(role) && !has(ATSPI_STATE_EDITABLE)) state |= STATE_SYSTEM_READONLY;
+  // A spin button is typed into unless it says it is read-only (Qt's do not say they are editable).
+  if (IsTextRole(role) && role != ATSPI_ROLE_SPIN_BUTTON && !has(ATSPI_STATE_EDITABLE)) state |= STATE_SYSTEM_READONLY;
+  if (RoleFromAtspi(role) == ROLE_SYSTEM_STATICTEXT) state |= STATE_SYSTEM_READONLY;  // a label is never typed into
   return state;
 }
 
@@ -124,7 +126,12 @@ bool HoldsItems(AtspiRole role) {
 
 bool IsTextRole(AtspiRole role) {
   return role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT ||
-         role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_TERMINAL;
+         role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_TERMINAL || role == ATSPI_ROLE_SPIN_BUTTON;
+}
+
+bool IsDialogRole(AtspiRole role) {
+  return role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER ||
+         role == ATSPI_ROLE_FONT_CHOOSER || role == ATSPI_ROLE_COLOR_CHOOSER;
 }
 
 }  // namespace zelora::msaa::atspi

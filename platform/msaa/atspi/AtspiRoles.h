@@ -13,7 +13,9 @@ LONG RoleFromAtspi(AtspiRole role);
 LONG StateFromAtspi(AtspiStateSet* states, AtspiRole role);
 // Roles whose children are simple elements of theirs (child id = index + 1).
 bool HoldsItems(AtspiRole role);
-// Roles whose value is their text.
+// Roles whose value is their text (a spin button's too: its field is typed into).
 bool IsTextRole(AtspiRole role);
+// Roles of top-levels that are dialogs: message boxes (alerts) and the choosers among them.
+bool IsDialogRole(AtspiRole role);
 
 }  // namespace zelora::msaa::atspi

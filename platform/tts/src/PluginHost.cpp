@@ -115,9 +115,11 @@ bool PassOn(Call& c) {
   return !c.aborted;
 }
 
-// The voice parameters the active instance of a module last heard (-1: not yet).
+// The voice parameters the active instance of a module last heard (-1, not sent: not yet).
 struct SentParameters {
-  int speed = -1, pitch = -1, fluctuation = -1;
+  int speed = -1, fluctuation = -1;
+  std::string pitch;  // the change of the voice's own pitch ("" none)
+  bool pitchSent = false;
 };
 
 struct Module {
@@ -145,20 +147,36 @@ std::string Percent(double factor) {
   return n == 0 ? std::string() : "%" + std::to_string(n);
 }
 
+// A plug-in voice is one recorded speaker: it cannot take another gender or head size, as espeak-ng does with its
+// variants. It speaks them as a pitch of their own instead, so that the voices a reader gives to links, headings or
+// messages stay as far apart as their names say: a female voice five semitones higher, and a head size up to three
+// semitones higher (small) or lower (large). With the pitch baseline (2^((pitch - 50) / 100), the factor the
+// runtime applies to espeak-ng's contour) this gives the voice's pitch as a factor of the recorded one, kept
+// within an octave either way, where the engine still speaks cleanly.
+double PluginPitchFactor(const VoiceParams& v) {
+  constexpr double kFemaleSemitones = 5;
+  constexpr double kHeadSemitones = 3;
+  const double semitones = (v[TSI_VOICE_GENDER] == 1 ? kFemaleSemitones : 0) +
+                           (50 - v[TSI_VOICE_HEAD_SIZE]) / 50.0 * kHeadSemitones +
+                           (v[TSI_VOICE_PITCH] - 50) / 100.0 * 12;
+  return std::clamp(std::exp2(semitones / 12), 0.5, 2.0);
+}
+
 // Hands the user's speed, pitch and fluctuation to the module's active instance when they changed: speed as the
-// runtime's value, pitch and fluctuation as changes of the voice's own (the same factors the runtime applies to
-// espeak-ng's contour: 2^((pitch - 50) / 100) and fluctuation / 50).
+// runtime's value, pitch and fluctuation as changes of the voice's own (the pitch as PluginPitchFactor gives it,
+// the fluctuation as the factor fluctuation / 50 that the runtime applies to espeak-ng's contour).
 void SendParameters(Module& m, const VoiceParams& v) {
   TsiPlugin* o = m.object;
   if (m.sent.speed != v[TSI_VOICE_SPEED]) {
     o->ops->setParameter(o, TSI_PLUGIN_SPEED, v[TSI_VOICE_SPEED]);
     m.sent.speed = v[TSI_VOICE_SPEED];
   }
-  if (m.sent.pitch != v[TSI_VOICE_PITCH]) {
+  const std::string pitch = Percent(PluginPitchFactor(v));
+  if (!m.sent.pitchSent || m.sent.pitch != pitch) {
     o->ops->setParameterText(o, TSI_PLUGIN_PITCH_TEXT, "med");
-    const std::string change = Percent(std::exp2((v[TSI_VOICE_PITCH] - 50) / 100.0));
-    if (!change.empty()) o->ops->setParameterText(o, TSI_PLUGIN_PITCH_TEXT, change.c_str());
-    m.sent.pitch = v[TSI_VOICE_PITCH];
+    if (!pitch.empty()) o->ops->setParameterText(o, TSI_PLUGIN_PITCH_TEXT, pitch.c_str());
+    m.sent.pitch = pitch;
+    m.sent.pitchSent = true;
   }
   if (m.sent.fluctuation != v[TSI_VOICE_PITCH_FLUCTUATION]) {
     o->ops->setParameterText(o, TSI_PLUGIN_RANGE_TEXT, "med");

@@ -74,8 +74,17 @@
 // - Page script (JavaScript, ECMAScript 5.1) runs on one engine heap per top-level page with a global per
 //   document: the page's SCRIPT elements in document order before its onload (src files load as linked style
 //   sheets do), handlers, timers (setInterval/setTimeout with text or a function, at least 10 ms apart, at most
-//   256 at once, carried by the page window's timers), execScript and javascript: addresses. alert is
-//   recorded and confirm answers false. See BrowserOptions for its limits.
+//   256 at once, carried by the page window's timers), execScript and javascript: addresses. See
+//   BrowserOptions for its limits.
+// - alert, confirm and prompt are asked of the control's window (BrowserUi::pageDialog), which shows a modal
+//   dialog and answers; alert's text is recorded too (ScriptRecord). Without a window that answers, alert is
+//   only recorded, confirm answers false and prompt null. A page has at most one dialog open (while it is,
+//   its timers and the control's loads wait, and the time does not count against its script's limits); a
+//   dialog asked for while one is open, or while the page is being left, is not shown; and a page that has
+//   had kPageDialogsInARun dialogs in a row, each asked for within kPageDialogRunGapMs of the one before it
+//   closing, and asks for one more as quickly, is shown no dialog again (a page that opens them in a loop
+//   cannot keep its user from leaving it or from the browser's keys). A dialog not shown answers as without
+//   a window. Texts longer than kPageDialogTextMax are cut there.
 #pragma once
 
 #include <functional>
@@ -265,6 +274,12 @@ struct ScriptRecord {
 };
 HRESULT GetScriptRecords(IWebBrowser2* browser, std::vector<ScriptRecord>* records);
 
+// The dialogs of the page's script (see the top of this file).
+enum class PageDialog { kAlert, kConfirm, kPrompt };
+inline constexpr int kPageDialogsInARun = 3;
+inline constexpr DWORD kPageDialogRunGapMs = 1000;
+inline constexpr size_t kPageDialogTextMax = 4096;
+
 // What the control asks of the window that shows it (the HTML view of platform/mfc gives it). Without it
 // the control asks nothing: a page is saved only under a given file name, and content it does not show is
 // left where it is.
@@ -281,6 +296,9 @@ struct BrowserUi {
   std::function<bool(const std::u16string& suggestedName, std::u16string* path)> chooseSaveFile;
   // Whether to open content the control does not show with the desktop's program (address, file name).
   std::function<bool(const std::u16string& url, const std::u16string& fileName)> confirmOpen;
+  // The page's script asks its user (see the top of this file): the page's text and, for prompt, the answer's starting text
+  // in *answer; true when the user chose OK, with the text entered in *answer.
+  std::function<bool(PageDialog kind, const std::u16string& text, std::u16string* answer)> pageDialog;
 };
 HRESULT SetBrowserUi(IWebBrowser2* browser, BrowserUi ui);
 

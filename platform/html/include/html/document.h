@@ -9,7 +9,9 @@
 // - getElementsByTagName takes a tag name in any case ("*" for all elements); getElementById finds the first
 //   element in document order whose id is the text, else the first MAP whose name is the text.
 // - createElement takes any tag name, also unknown ones ("ORVZELBR"), and makes a new element outside the
-//   tree.
+//   tree; createTextNode makes a new #text node outside the tree holding the text, as writing innerText or a
+//   text node's data does. Put into the tree (appendChild, insertBefore ...), either is a node of the page as
+//   a parsed one is.
 // - activeElement is the element focused last (IHTMLElement2::focus), else the BODY.
 // - parentWindow: the document's window. Its name is the FRAME/IFRAME element's name when the document was
 //   attached to one (html/page.h), else empty, and can be written; parent is the window of the document
@@ -90,6 +92,7 @@ struct IHTMLDocument3 : public IDispatch {
   STDMETHOD(get_documentElement)(IHTMLElement** p) PURE;
   STDMETHOD(getElementsByTagName)(BSTR v, IHTMLElementCollection** pelColl) PURE;
   STDMETHOD(getElementById)(BSTR v, IHTMLElement** pel) PURE;
+  STDMETHOD(createTextNode)(BSTR text, IHTMLDOMNode** newTextNode) PURE;
 };
 ZELORA_INTERFACE_ID(IHTMLDocument3, IDispatch, IID_IHTMLDocument3);
 

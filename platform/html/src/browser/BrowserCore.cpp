@@ -249,6 +249,13 @@ ScriptHost* BrowserCore::Script() {
     callbacks.placeWindow = [weak](Document* d, bool move, bool by, LONG x, LONG y) {
       if (auto core = weak.lock()) core->PlaceWindow(d, move, by, x, y);
     };
+    callbacks.dialog = [weak](Document*, PageDialog kind, const std::u16string& text, std::u16string* answer) {
+      auto core = weak.lock();
+      if (!core || core->shutdown_ || core->unloading_ || !core->ui.pageDialog) return false;
+      const bool ok = core->ui.pageDialog(kind, text, answer);
+      core->WakeInbox();  // what came in while the dialog was open
+      return ok && !core->shutdown_;
+    };
     callbacks.timerWindow = window_;
     script_ = ScriptHost::Create(limits, std::move(callbacks));
   }
@@ -352,6 +359,9 @@ void BrowserCore::Post(std::function<void()> task) {
 int BrowserCore::HandleInbox() {
   auto self = shared_from_this();
   int handled = 0;
+  // While a dialog of the page is open its script waits in the middle of a run: nothing may replace or load
+  // the page under it. What comes meanwhile waits for the dialog to close (WakeInbox).
+  if (script_ && script_->DialogOpen()) return 0;
   for (;;) {
     std::function<void()> task;
     {
@@ -364,6 +374,15 @@ int BrowserCore::HandleInbox() {
     ++handled;
   }
   return handled;
+}
+
+void BrowserCore::WakeInbox() {
+  HWND wake = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(inboxMutex_);
+    if (!inbox_.empty()) wake = inboxWindow_;
+  }
+  if (wake) PostMessageW(wake, PageWindow::kInboxMessage, 0, 0);
 }
 
 int BrowserCore::Pump(DWORD waitMs) {

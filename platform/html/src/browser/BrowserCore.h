@@ -105,6 +105,8 @@ class BrowserCore : public std::enable_shared_from_this<BrowserCore> {
   // ---- The inbox ----
   void Post(std::function<void()> task);  // any thread
   int HandleInbox();
+  // Asks for the inbox to be handled when it holds anything (after it waited for a dialog of the page).
+  void WakeInbox();
   int Pump(DWORD waitMs);
 
  private:

@@ -26,8 +26,8 @@ const char* Reason(const LoadResult& r) {
 
 const char* ErrorPage::Title(const LoadResult& r) {
   switch (r.failure) {
+    case LoadFailure::kConnect: return "Cannot connect to server";  // found, but it refused or was out of reach
     case LoadFailure::kNotFound:
-    case LoadFailure::kConnect:
     case LoadFailure::kTimeout:
     case LoadFailure::kSecurity:
     case LoadFailure::kRedirects: return "Cannot find server";

@@ -376,6 +376,12 @@ HRESULT Document::getElementsByTagName(BSTR v, IHTMLElementCollection** pelColl)
 
 HRESULT Document::getElementById(BSTR v, IHTMLElement** pel) { return Out(FindById(In(v)), pel); }
 
+HRESULT Document::createTextNode(BSTR text, IHTMLDOMNode** newTextNode) {
+  if (!newTextNode) return E_POINTER;
+  *newTextNode = nullptr;
+  return Out(tree_.NewText(In(text)), newTextNode);
+}
+
 // ---- IHTMLDocument4 ----
 
 HRESULT Document::fireEvent(BSTR bstrEventName, VARIANT* pvarEventObject, VARIANT_BOOL* pfCancelled) {

@@ -73,6 +73,7 @@ class Document final : public IHTMLDocument2, public IHTMLDocument3, public IHTM
   HRESULT STDMETHODCALLTYPE get_documentElement(IHTMLElement** p) override;
   HRESULT STDMETHODCALLTYPE getElementsByTagName(BSTR v, IHTMLElementCollection** pelColl) override;
   HRESULT STDMETHODCALLTYPE getElementById(BSTR v, IHTMLElement** pel) override;
+  HRESULT STDMETHODCALLTYPE createTextNode(BSTR text, IHTMLDOMNode** newTextNode) override;
 
   // ---- IHTMLDocument4 ----
   HRESULT STDMETHODCALLTYPE fireEvent(BSTR bstrEventName, VARIANT* pvarEventObject,

@@ -101,7 +101,7 @@ constexpr Listed kListed[] = {
     {u"NAV", D::kBlock, true, false, false, false},
     {u"NOBR", D::kInline, false, false, false, false},
     {u"NOEMBED", D::kInline, false, false, true, false},
-    {u"NOFRAMES", D::kBlock, true, false, true, false},
+    {u"NOFRAMES", D::kNone, true, false, true, false},
     {u"NOSCRIPT", D::kBlock, true, false, false, false},
     {u"OBJECT", D::kInline, false, false, false, false},
     {u"OL", D::kBlock, true, false, false, false},

@@ -248,23 +248,35 @@ ZELORA_SCRIPT_METHOD(GetElementsByTagName) {
   return 1;
 }
 
-// A document member that takes a text and gives an element.
-template <class I>
-int TextToElement(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, IHTMLElement**)) {
+// A document member that takes a text and gives a node (an element, a text node).
+template <class I, class O>
+int TextToNode(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, O**)) {
   Document* d = nullptr;
   auto doc = As<I>(This(c, &d));
-  ComPtr<IHTMLElement> out;
+  ComPtr<O> out;
   if (doc) (doc.Get()->*member)(ComBstr(GetText(c, 0)), out.Out());
   ImplOf(c).PushWrapper(c, out.Get(), d);
   return 1;
 }
 
-ZELORA_SCRIPT_METHOD(GetElementById) { return TextToElement(c, &IHTMLDocument3::getElementById); }
-ZELORA_SCRIPT_METHOD(CreateElement) {
+// A document member that makes a node from a text: what it makes counts against the page's memory.
+template <class I, class O>
+int MakeNode(duk_context* c, HRESULT (STDMETHODCALLTYPE I::*member)(BSTR, O**)) {
   Document* owner = OwnerOf(This(c), nullptr);
   if (owner && owner->OverMemoryBudget()) return RefuseGrowth(c);
-  TextToElement(c, &IHTMLDocument2::createElement);
+  TextToNode(c, member);
   if (owner && !owner->ChargeGrowth()) return RefuseGrowth(c);
+  return 1;
+}
+
+ZELORA_SCRIPT_METHOD(GetElementById) { return TextToNode(c, &IHTMLDocument3::getElementById); }
+ZELORA_SCRIPT_METHOD(CreateElement) { return MakeNode(c, &IHTMLDocument2::createElement); }
+ZELORA_SCRIPT_METHOD(CreateTextNode) { return MakeNode(c, &IHTMLDocument3::createTextNode); }
+
+ZELORA_SCRIPT_METHOD(HasChildNodes) {
+  VARIANT_BOOL has = VARIANT_FALSE;
+  if (auto n = As<IHTMLDOMNode>(This(c))) n->hasChildNodes(&has);
+  duk_push_boolean(c, has != VARIANT_FALSE);
   return 1;
 }
 
@@ -296,12 +308,6 @@ ZELORA_SCRIPT_METHOD(ToStringMethod) {
   return 1;
 }
 
-// Text of the style object's properties by name.
-ZELORA_SCRIPT_METHOD(Nothing) {
-  (void)c;
-  return 0;
-}
-
 void PushMethod(duk_context* c, duk_c_function f, duk_idx_t nargs) { duk_push_c_function(c, f, nargs); }
 
 // ---- Property access of wrappers (the proxy's traps: target, key, value/receiver) ----
@@ -327,7 +333,7 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "insertBefore") return PushMethod(c, InsertBefore, 2), true;
       if (k == "replaceChild") return PushMethod(c, ReplaceChild, 2), true;
       if (k == "cloneNode") return PushMethod(c, CloneNode, 1), true;
-      if (k == "hasChildNodes") return PushMethod(c, Nothing, 0), true;
+      if (k == "hasChildNodes") return PushMethod(c, HasChildNodes, 0), true;
       if (kind == Kind::kNode) {
         if (k == "data" || k == "nodeValue") return PushGetText(c, p, &IHTMLDOMTextNode::get_data);
         if (k == "length") return PushGetLong(c, p, &IHTMLDOMTextNode::get_length);
@@ -416,6 +422,7 @@ bool GetMember(ScriptHost::Impl& impl, duk_context* c, IUnknown* p, Document* d,
       if (k == "getElementById") return PushMethod(c, GetElementById, 1), true;
       if (k == "getElementsByTagName") return PushMethod(c, GetElementsByTagName, 1), true;
       if (k == "createElement") return PushMethod(c, CreateElement, 1), true;
+      if (k == "createTextNode") return PushMethod(c, CreateTextNode, 1), true;
       if (k == "elementFromPoint") return PushMethod(c, ElementFromPoint, 2), true;
       return false;
     }

@@ -81,6 +81,24 @@ class ScriptEngine {
     bool entered_;
   };
 
+  // The page's script waits for its user (a dialog it opened) for the length of a scope: that time is not
+  // the script's, so the running entry's deadline moves on by it and its share of time is not spent.
+  class UserWait {
+   public:
+    explicit UserWait(ScriptEngine& engine) : engine_(engine), start_(std::chrono::steady_clock::now()) {}
+    ~UserWait() {
+      const auto waited = std::chrono::steady_clock::now() - start_;
+      engine_.deadline_ += waited;
+      engine_.entered_ += waited;
+    }
+    UserWait(const UserWait&) = delete;
+    UserWait& operator=(const UserWait&) = delete;
+
+   private:
+    ScriptEngine& engine_;
+    std::chrono::steady_clock::time_point start_;
+  };
+
   // Marks where the host hands control to the page's script (a protected call); the checks inside builtins
   // stop only script, never the host's own calls into the engine.
   class ScriptCall {

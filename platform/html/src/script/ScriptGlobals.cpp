@@ -13,19 +13,28 @@ namespace script {
 
 Document* GlobalDocument(duk_context* c) { return CurrentDocument(c); }
 
+// The text of an argument that may be left out.
+std::u16string ArgText(duk_context* c, duk_idx_t i) { return duk_is_undefined(c, i) ? u"" : GetText(c, i); }
+
 int GlobalAlert(duk_context* c) {
   Document* d = GlobalDocument(c);
-  ImplOf(c).Record(d, u"alert", duk_is_undefined(c, 0) ? u"" : GetText(c, 0));
+  std::u16string text = ArgText(c, 0);
+  ImplOf(c).Record(d, u"alert", text);
+  ImplOf(c).host->Ask(d, PageDialog::kAlert, std::move(text), nullptr);
   return 0;
 }
 
 int GlobalConfirm(duk_context* c) {
-  duk_push_false(c);
+  duk_push_boolean(c, ImplOf(c).host->Ask(GlobalDocument(c), PageDialog::kConfirm, ArgText(c, 0), nullptr));
   return 1;
 }
 
 int GlobalPrompt(duk_context* c) {
-  duk_push_null(c);
+  std::u16string answer = ArgText(c, 1);
+  if (ImplOf(c).host->Ask(GlobalDocument(c), PageDialog::kPrompt, ArgText(c, 0), &answer))
+    PushText(c, answer);
+  else
+    duk_push_null(c);
   return 1;
 }
 

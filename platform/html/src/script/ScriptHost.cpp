@@ -251,9 +251,38 @@ void CALLBACK ScriptHost::OnTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   if (host) host->FireTimer(static_cast<LONG>(id - kTimerBase));
 }
 
+bool ScriptHost::Ask(Document* document, PageDialog kind, std::u16string text, std::u16string* answer) {
+  if (!callbacks_.dialog || dialogOpen_ || dialogsEnded_) return false;
+  const uint64_t now = win::user::Now();
+  dialogRun_ = dialogRun_ > 0 && now - dialogClosed_ < kPageDialogRunGapMs ? dialogRun_ + 1 : 1;
+  if (dialogRun_ > kPageDialogsInARun) {
+    dialogsEnded_ = true;
+    impl_->Record(document, u"limit", u"the page asked for dialog after dialog; it is shown no more");
+    return false;
+  }
+  auto cut = [](std::u16string& s) {
+    if (s.size() <= kPageDialogTextMax) return;
+    s.resize(kPageDialogTextMax);
+    if (s.back() >= 0xD800 && s.back() < 0xDC00) s.pop_back();  // no half of a pair at the end
+  };
+  cut(text);
+  if (answer) cut(*answer);
+  auto keep = shared_from_this();
+  struct Open {
+    ScriptHost& host;
+    explicit Open(ScriptHost& h) : host(h) { host.dialogOpen_ = true; }
+    ~Open() {
+      host.dialogOpen_ = false;
+      host.dialogClosed_ = win::user::Now();
+    }
+  } open(*this);
+  ScriptEngine::UserWait wait(engine_);
+  return callbacks_.dialog(document, kind, text, answer);
+}
+
 void ScriptHost::FireTimer(LONG id) {
   auto it = impl_->timers.find(id);
-  if (it == impl_->timers.end()) return;
+  if (it == impl_->timers.end() || dialogOpen_) return;  // a timer that waits for a dialog fires after it
   Impl::Timer t = it->second;
   if (!TimersAllowed(t.document)) return;
   auto keep = shared_from_this();

@@ -29,6 +29,9 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
     std::function<void(Document*, std::u16string url)> navigate;
     // window.moveTo, moveBy (move), resizeTo and resizeBy: the position or size, absolute or by how much.
     std::function<void(Document*, bool move, bool by, LONG x, LONG y)> placeWindow;
+    // alert, confirm and prompt: the dialog shown to the page's user; true when they chose OK, with prompt's
+    // text in *answer (which holds its starting text). Null: no dialog is shown.
+    std::function<bool(Document*, PageDialog kind, const std::u16string& text, std::u16string* answer)> dialog;
     // The window whose timers carry the page's timers (null: no timers).
     HWND timerWindow = nullptr;
   };
@@ -49,6 +52,11 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
   // used its share of time (ScriptEngine) every timer is cleared and no new one is set.
   HRESULT SetTimer(Document* document, const VARIANT& code, LONG ms, bool repeat, LONG* id);
   HRESULT ClearTimer(LONG id);
+  // alert, confirm or prompt of the document's script, shown as html/browser.h says: whether the user chose
+  // OK, with prompt's text in *answer (its starting text on entry). Not shown: false.
+  bool Ask(Document* document, PageDialog kind, std::u16string text, std::u16string* answer);
+  // Whether a dialog of the page is open; its timers wait meanwhile.
+  bool DialogOpen() const { return dialogOpen_; }
   // The document's wrappers let go of their page objects (the frame shows another page).
   void DropDocument(Document* document);
   // Ends the page's script for good: the running entry ends as at a limit (recorded with the reason), the
@@ -76,6 +84,10 @@ class ScriptHost : public std::enable_shared_from_this<ScriptHost> {
 
   ScriptEngine engine_;
   bool timersStopped_ = false;
+  bool dialogOpen_ = false;
+  bool dialogsEnded_ = false;  // the page asked for dialog after dialog: none is shown again
+  int dialogRun_ = 0;          // dialogs in a row, each asked for soon after the one before closed
+  uint64_t dialogClosed_ = 0;  // when the last one closed (the window layer's clock)
   Callbacks callbacks_;
   std::unique_ptr<Impl> impl_;
 };

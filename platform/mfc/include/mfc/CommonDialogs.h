@@ -1,5 +1,6 @@
-// The platform's common dialogs over Qt's own (never the desktop's native ones): file open and save, font,
-// colour and print; and the help control's text pop-up.
+// The platform's common dialogs: file open and save in a chooser of the library's own, whose controls are
+// windows of the layer that a reader of the desktop reads as it reads any other dialog; font, colour and print
+// over Qt's own (never the desktop's native ones); and the help control's text pop-up.
 //
 // Scripted answers (tests, and programs run with ZELORA_UI_SCRIPT): a dialog first takes a scripted text,
 // which is its answer with OK - the file's path; the font as "<face>;<points>[;bold][;italic][;underline]

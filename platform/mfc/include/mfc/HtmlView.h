@@ -71,6 +71,11 @@ class CHtmlView : public CView {
   // whether to open it with the desktop's program for it; by default a Yes/No message box naming the file.
   virtual BOOL OnChooseSaveFile(const char* suggestedName, CString* path);
   virtual BOOL OnConfirmOpen(const char* url, const char* fileName);
+  // The page's script asks its user (alert, confirm, prompt): by default a modal dialog of the view's frame
+  // window, captioned "Message from the page", with the page's text and OK (alert), OK and Cancel (confirm),
+  // or an edit field holding *answer with OK and Cancel (prompt); TRUE when the user chose OK, with the text
+  // entered in *answer.
+  virtual BOOL OnPageDialog(zelora::html::PageDialog kind, const std::u16string& text, std::u16string* answer);
 
   // The user's own text style. Where the user's "Always Use My Font Face", "Always Use My Font Size" or
   // "Always Use My Colors" (DWORDs under HKEY_CURRENT_USER "Software\Microsoft\Internet Explorer\Settings")

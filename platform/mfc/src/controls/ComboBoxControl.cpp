@@ -55,6 +55,8 @@ class ComboBoxControl : public Control {
       DestroyWindow(list_);
       list_ = nullptr;
     }
+    // The user's keys change the selection as the user does with the mouse, and the parent hears of it.
+    if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) return Control::Proc(msg, wParam, lParam);
     const int count = combo_->count();
     const int index = static_cast<int>(wParam);
     auto valid = [&](int i) { return i >= 0 && i < count; };

@@ -170,6 +170,11 @@ const QPixmap* ImageListImage(HIMAGELIST list, int index);
 bool WalkPreTranslate(MSG* msg);
 // The platform's message box: a "#32770" dialog with the text in a static, the type's buttons and icon.
 int RunMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+// A question with an edit field for its answer, which holds *answer to start with, and OK and Cancel: true on
+// OK, with the text entered in *answer. Like a message box, it answers OK at once when nobody could answer it.
+bool RunPromptBox(HWND owner, std::u16string_view question, std::u16string_view caption, std::u16string* answer);
+// Without a display (offscreen, or no GUI) and with no scripted answer waiting, nobody could answer a box.
+bool NobodyToAnswer();
 
 // Qt text of layer text, and back.
 QString ToQString(std::u16string_view text);

@@ -37,6 +37,8 @@ class ListBoxControl : public Control {
     const int count = list_->count();
     const int index = static_cast<int>(wParam);
     auto valid = [&](int i) { return i >= 0 && i < count; };
+    // The user's keys move the selection as the user does with the mouse, and the parent hears of it.
+    if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) return Control::Proc(msg, wParam, lParam);
     Updating_ u(this);  // changes by messages notify nobody
     switch (msg) {
       case LB_ADDSTRING: return Insert(-1, TextOf(lParam, /*wide=*/false), /*add=*/true);

@@ -103,9 +103,8 @@ bool WorkArea(RECT* area) {
 }
 
 int Box(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-  // Offscreen with no answer waiting, nobody could answer the box: it answers its default button at once.
-  if (!HaveGui() || (QGuiApplication::platformName() == "offscreen" && !HasScriptedAnswer()))
-    return win::user::DefaultMessageBoxButton(type);
+  // Nobody could answer the box: it answers its default button at once.
+  if (NobodyToAnswer()) return win::user::DefaultMessageBoxButton(type);
   return RunMessageBox(owner, text, caption, type);
 }
 
@@ -151,6 +150,10 @@ bool PreTranslate(MSG* msg) {
 }
 
 }  // namespace
+
+bool NobodyToAnswer() {
+  return !HaveGui() || (QGuiApplication::platformName() == "offscreen" && !HasScriptedAnswer());
+}
 
 void PushScriptedAnswer(int answer) {
   std::lock_guard<std::mutex> lock(gScriptMutex);

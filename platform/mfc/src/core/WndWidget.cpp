@@ -166,7 +166,24 @@ void WndWidget::ExitMenuLoopIfClosed() {
 }
 
 bool WndWidget::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && !parentWidget()) SetActiveWindow(hwnd_);
+  if (e->type() == QEvent::WindowActivate && !parentWidget()) {
+    if (::IsWindowEnabled(hwnd_)) {
+      SetActiveWindow(hwnd_);
+    } else if (const HWND active = ::GetActiveWindow(); active && active != hwnd_) {
+      // A window disabled under a modal dialog is not activated, however the window manager came to activate
+      // it (an activation asked for before the dialog opened): the dialog takes the activation back.
+      if (QWidget* w = WindowWidget(active)) w->activateWindow();
+    }
+  }
+  // Tab and Shift+Tab are keys of the window like any other (a dialog of the layer moves its focus by them
+  // itself), not Qt's move to the next widget, which would take the keyboard from the window unheard.
+  if (e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
   return QWidget::event(e);
 }
 
@@ -182,7 +199,10 @@ void WndWidget::keyPressEvent(QKeyEvent* e) {
   pendingKeys_.Push(*e);
   const QString t = e->text();
   const std::u16string text(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
-  if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  // The key is this window's, unless the focus is on a window inside it that has no widget of its own (a page
+  // window), which takes the keys that reach this widget: the focus stays there.
+  const HWND focus = ::GetFocus();
+  if (focus != hwnd_ && !(focus && ::IsChild(hwnd_, focus))) ::SetFocus(hwnd_);
   if (!winqt::QueueQtKey(e->key(), e->modifiers(), true, e->isAutoRepeat(), &text)) QWidget::keyPressEvent(e);
 }
 

@@ -1,8 +1,8 @@
-// The common dialogs over Qt's non-native dialogs, with scripted answers.
+// The common dialogs, with scripted answers: the file dialogs over the library's own chooser, the others over
+// Qt's non-native dialogs.
 #include "mfc/CommonDialogs.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QPrintDialog>
@@ -14,6 +14,7 @@
 
 #include "Control.h"
 #include "mfc/App.h"
+#include "mfc/FileChooser.h"
 #include "win/text.h"
 
 namespace zelora::mfc {
@@ -38,6 +39,7 @@ int Scripted(std::string* text) {
 }
 
 QString QStr(const CString& s) { return ToQString(win::AnsiToWide(s.GetString())); }
+std::string Utf8(const char* ansi) { return win::WideToUtf8(win::AnsiToWide(ansi)); }
 CString C(const QString& s) { return CString(win::WideToAnsi(FromQString(s)).c_str()); }
 
 // A face name into a 32-byte field, cut to fit and always terminated.
@@ -88,28 +90,24 @@ INT_PTR CFileDialog::DoModal() {
     if (r == IDOK) m_path = text.c_str();
     return r;
   }
-  // "Name|*.a;*.b|Other|*.c||" into Qt's "Name (*.a *.b);;Other (*.c)".
-  QStringList filters;
+  // "Name|*.a;*.b|Other|*.c||": pairs of a name and its patterns, up to the first empty name.
+  FileChoice choice;
   const QStringList parts = QStr(m_filter).split(QLatin1Char('|'));
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].isEmpty()) break;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    choice.filters.emplace_back(parts[i].toStdString(), parts[i + 1].toStdString());
   }
-  QFileDialog dialog(OwnerWidget(m_parent), m_ofn.lpstrTitle ? QString::fromLocal8Bit(m_ofn.lpstrTitle) : QString(),
-                     m_ofn.lpstrInitialDir ? QString::fromLocal8Bit(m_ofn.lpstrInitialDir) : QString(), filters.join(QStringLiteral(";;")));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  if (!m_open && !(m_ofn.Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!m_defExt.IsEmpty()) dialog.setDefaultSuffix(QStr(m_defExt));
-  if (!m_fileName.IsEmpty()) dialog.selectFile(QStr(m_fileName));
-  if (m_ofn.nFilterIndex >= 1 && static_cast<int>(m_ofn.nFilterIndex) <= filters.size())
-    dialog.selectNameFilter(filters[static_cast<int>(m_ofn.nFilterIndex) - 1]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
-  m_path = C(dialog.selectedFiles().first());
-  m_ofn.nFilterIndex = static_cast<DWORD>(filters.indexOf(dialog.selectedNameFilter()) + 1);
+  choice.open = m_open != FALSE;
+  if (m_ofn.lpstrTitle) choice.title = Utf8(m_ofn.lpstrTitle);
+  if (m_ofn.lpstrInitialDir) choice.folder = Utf8(m_ofn.lpstrInitialDir);
+  choice.fileName = Utf8(m_fileName.GetString());
+  choice.filter = m_ofn.nFilterIndex >= 1 ? static_cast<int>(m_ofn.nFilterIndex) - 1 : 0;
+  choice.fileMustExist = m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST);
+  choice.confirmOverwrite = !m_open && (m_ofn.Flags & OFN_OVERWRITEPROMPT);
+  choice.defaultExtension = Utf8(m_defExt.GetString());
+  if (!ChooseFile(m_parent ? m_parent : AfxGetMainWnd(), &choice)) return IDCANCEL;
+  m_path = CString(zelora::win::WideToAnsi(zelora::win::Utf8ToWide(choice.path)).c_str());
+  m_ofn.nFilterIndex = static_cast<DWORD>(choice.filter + 1);
   return IDOK;
 }
 

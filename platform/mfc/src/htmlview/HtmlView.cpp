@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Control.h"
 #include "HtmlViewDrawing.h"
 #include "PrintTarget.h"
 
@@ -121,6 +122,9 @@ int CHtmlView::OnCreate(LPCREATESTRUCT cs) {
   ui.confirmOpen = [this](const std::u16string& url, const std::u16string& fileName) {
     return OnConfirmOpen(Narrow(url), Narrow(fileName)) != FALSE;
   };
+  ui.pageDialog = [this](zelora::html::PageDialog kind, const std::u16string& text, std::u16string* answer) {
+    return OnPageDialog(kind, text, answer) != FALSE;
+  };
   zelora::html::SetBrowserUi(m_pBrowserApp, std::move(ui));
   if (m_hPage) ::MoveWindow(m_hPage, 0, 0, r.Width(), r.Height(), FALSE);
   m_drawing = new zelora::mfc::HtmlViewDrawing(m_hWnd, m_pBrowserApp);
@@ -139,6 +143,18 @@ BOOL CHtmlView::OnConfirmOpen(const char* /*url*/, const char* fileName) {
   CString text;
   text.Format("This page is not shown here. Save \"%s\" and open it with its program?", fileName);
   return MessageBox(text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+BOOL CHtmlView::OnPageDialog(zelora::html::PageDialog kind, const std::u16string& text, std::u16string* answer) {
+  static constexpr char16_t kCaption[] = u"Message from the page";
+  HWND owner = ::GetAncestor(m_hWnd, GA_ROOT);
+  if (!owner) owner = m_hWnd;
+  if (kind == zelora::html::PageDialog::kPrompt) {
+    std::u16string none;
+    return zelora::mfc::RunPromptBox(owner, text, kCaption, answer ? answer : &none);
+  }
+  const UINT type = kind == zelora::html::PageDialog::kAlert ? MB_OK | MB_ICONEXCLAMATION : MB_OKCANCEL | MB_ICONQUESTION;
+  return ::MessageBoxW(owner, text.c_str(), kCaption, type) == IDOK;
 }
 
 void CHtmlView::OnDestroy() {

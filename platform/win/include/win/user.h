@@ -771,7 +771,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // Focus and activation. Focus and the active window belong to a thread; the foreground window is one per
-// station.
+// station. SetFocus refuses (null) a disabled window and a child of one.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetActiveWindow();

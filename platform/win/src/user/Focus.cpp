@@ -112,7 +112,9 @@ HWND SetFocus(HWND hwnd) {
       SetLastError(w || IsWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-    if (w->style & WS_DISABLED) return nullptr;
+    // Neither a disabled window nor a child of one takes the focus (a window under a modal dialog of its own).
+    for (auto p = w; p; p = (p->style & WS_CHILD) && p->parent ? FindLocalWindow(p->parent) : nullptr)
+      if (p->style & WS_DISABLED) return nullptr;
   }
   return SetFocusImpl(*q, hwnd);
 }

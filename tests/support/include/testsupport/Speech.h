@@ -1,6 +1,8 @@
-// Helpers of the speech tests: reading the WAV files the runtime records, and collecting index marks.
+// Helpers of the speech tests: reading the WAV files the runtime records, measuring their loudness and pitch, and
+// collecting index marks.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -37,6 +39,45 @@ struct Wav {
     return static_cast<double>(voiced) / 100.0;
   }
 };
+
+// The loudness (dB of the mean square, 16-bit full scale near 90) of n samples from `from`.
+inline double Db(const std::vector<int16_t>& x, size_t from, size_t n) {
+  double e = 0;
+  for (size_t i = from; i < from + n && i < x.size(); ++i) e += static_cast<double>(x[i]) * x[i];
+  return 10 * std::log10(e / static_cast<double>(n) + 1e-9);
+}
+
+// The pitch (Hz) of a 40 ms frame from `from` by normalised autocorrelation over 60..400 Hz, with its strength.
+inline double PitchOf(const std::vector<int16_t>& x, size_t from, double* strength, uint32_t rate = 22050) {
+  const size_t n = rate / 25;
+  double bestR = -1;
+  int best = 0;
+  for (int lag = static_cast<int>(rate / 400); lag <= static_cast<int>(rate / 60); ++lag) {
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = from; i < from + n && i + static_cast<size_t>(lag) < x.size(); ++i) {
+      const double a = x[i], b = x[i + static_cast<size_t>(lag)];
+      xy += a * b, xx += a * a, yy += b * b;
+    }
+    const double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+    if (r > bestR) bestR = r, best = lag;
+  }
+  *strength = bestR;
+  return best ? static_cast<double>(rate) / best : 0;
+}
+
+// The median pitch (Hz) of the clearly voiced, loud 40 ms frames of the samples; 0 when none is.
+inline double MedianPitch(const std::vector<int16_t>& x, uint32_t rate = 22050) {
+  const size_t n = rate / 25;
+  std::vector<double> f0s;
+  for (size_t i = 0; i + n < x.size(); i += n / 2) {
+    double r = 0;
+    const double f0 = PitchOf(x, i, &r, rate);
+    if (Db(x, i, n) > 55 && r >= 0.7) f0s.push_back(f0);
+  }
+  if (f0s.empty()) return 0;
+  std::sort(f0s.begin(), f0s.end());
+  return f0s[f0s.size() / 2];
+}
 
 // Reads a canonical 44-byte-header PCM WAV file (mono, 16-bit); an empty Wav when it is not one.
 inline Wav ReadWav(const std::string& path) {

@@ -1,0 +1,206 @@
+// The bridge's focus: the windows that hold it for the focused text, list or control, and the events that tell
+// of it and of the focused object's changes.
+#include <algorithm>
+
+#include "AtspiBridge.h"
+#include "AtspiObject.h"
+#include "AtspiRoles.h"
+#include "AtspiRows.h"
+#include "msaa/objectbase.h"
+#include "win/controls.h"
+
+namespace zelora::msaa::atspi {
+namespace {
+
+// The width of a spin button's arrows, at the right of its field.
+constexpr LONG kArrowsWidth = 16;
+// How far up from a button the combo box it belongs to is looked for (GTK focuses a button inside the box).
+constexpr int kComboPartDepth = 3;
+
+void PlaceChild(HWND hwnd, const RECT& r, HWND parent) {
+  POINT origin{0, 0};  // a child's position is its parent's client coordinates
+  ClientToScreen(parent, &origin);
+  MoveWindow(hwnd, r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
+// A focus window is made hidden and shown with its top-level (AtspiBridge::Reveal): the hook library reads the
+// events of a window it has seen shown, and a dialog's are read once it is shown.
+HWND MakeChild(const char16_t* cls, HWND parent) {
+  return CreateWindowExW(0, cls, u"", WS_CHILD, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr);
+}
+
+AtspiAccessible* Ref(AtspiAccessible* a) { return static_cast<AtspiAccessible*>(g_object_ref(a)); }
+
+// The combo box a focused button is part of (a new reference), or null.
+AtspiAccessible* ComboOfPart(AtspiAccessible* object) {
+  const AtspiRole role = RoleOf(object);
+  if (role != ATSPI_ROLE_PUSH_BUTTON && role != ATSPI_ROLE_TOGGLE_BUTTON) return nullptr;
+  AtspiAccessible* at = Ref(object);
+  for (int depth = 0; depth < kComboPartDepth; ++depth) {
+    AtspiAccessible* up = atspi_accessible_get_parent(at, nullptr);
+    g_object_unref(at);
+    if (!up) return nullptr;
+    if (RoleOf(up) == ATSPI_ROLE_COMBO_BOX) return up;
+    at = up;
+  }
+  g_object_unref(at);
+  return nullptr;
+}
+
+bool IsItemList(AtspiAccessible* a) {
+  const AtspiRole role = RoleOf(a);
+  return role == ATSPI_ROLE_LIST || role == ATSPI_ROLE_LIST_BOX;
+}
+
+// A list's first selected item (or row), or -1.
+int FirstSelected(AtspiAccessible* list) {
+  if (IsRowTable(list)) return FirstSelectedRow(list);
+  AtspiSelection* selection = atspi_accessible_get_selection_iface(list);
+  if (!selection) return -1;
+  AtspiAccessible* item = atspi_selection_get_n_selected_children(selection, nullptr) > 0
+                              ? atspi_selection_get_selected_child(selection, 0, nullptr)
+                              : nullptr;
+  g_object_unref(selection);
+  if (!item) return -1;
+  const int index = atspi_accessible_get_index_in_parent(item, nullptr);
+  g_object_unref(item);
+  return index;
+}
+
+}  // namespace
+
+int AtspiBridge::RowOf(AtspiAccessible* list, AtspiAccessible* part) {
+  if (IsRowTable(list)) return RowOfCell(list, part);
+  return atspi_accessible_get_index_in_parent(part, nullptr);
+}
+
+void AtspiBridge::Focus(Mirror& m, AtspiAccessible* object) {
+  if (m.focus) g_object_unref(m.focus);
+  m.focus = Ref(object);
+  const AtspiRole role = RoleOf(object);
+  AtspiAccessible* parent = role == ATSPI_ROLE_TABLE_CELL || role == ATSPI_ROLE_LIST_ITEM
+                                ? atspi_accessible_get_parent(object, nullptr)
+                                : nullptr;
+  if (parent && (IsRowTable(parent) || (role == ATSPI_ROLE_LIST_ITEM && IsItemList(parent)))) {
+    HoldList(m, parent, RowOf(parent, object));
+  } else if (IsRowTable(object) || IsItemList(object)) {
+    HoldList(m, object, FirstSelected(object));
+  } else if (IsTextRole(role)) {
+    HoldText(m, object);
+  } else if (AtspiAccessible* combo = ComboOfPart(object)) {
+    HoldControl(m, combo);
+    g_object_unref(combo);
+  } else {
+    HoldControl(m, object);
+  }
+  if (parent) g_object_unref(parent);
+  ShowSoon(m);  // a new dialog, read with its focus
+}
+
+void AtspiBridge::HoldText(Mirror& m, AtspiAccessible* object) {
+  // The hook library looks for a field's arrows once for its window: a spin button gets an edit of its own.
+  const bool spin = RoleOf(object) == ATSPI_ROLE_SPIN_BUTTON;
+  if (m.edit && spin != m.editForSpin) {
+    DestroyWindow(m.edit);
+    m.edit = nullptr;
+  }
+  if (m.upDown && !spin) {
+    DestroyWindow(m.upDown);
+    m.upDown = nullptr;
+  }
+  if (m.text) g_object_unref(m.text);
+  m.text = Ref(object);
+  m.password = RoleOf(object) == ATSPI_ROLE_PASSWORD_TEXT;
+  m.focusTarget = object;
+  objects_.erase(object);  // its object now lives in the edit window
+  m.retakes = 0;
+  TakeText(m);
+  if (!m.edit) {
+    m.edit = MakeChild(kEditClass, m.hwnd);
+    m.editForSpin = spin;
+  }
+  RECT r = ExtentsOf(object);
+  if (spin) {
+    if (!m.upDown) m.upDown = MakeChild(kUpDownClass, m.hwnd);
+    const LONG arrows = std::min(kArrowsWidth, (r.right - r.left) / 2);
+    PlaceChild(m.upDown, RECT{r.right - arrows, r.top, r.right, r.bottom}, m.hwnd);
+    r.right -= arrows;
+  }
+  PlaceChild(m.edit, r, m.hwnd);
+  ClientSourceChanged(m.edit);
+  Reveal(m);
+  if (GetFocus() == m.edit) {
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, m.edit, OBJID_CLIENT, CHILDID_SELF);
+  } else {
+    SetFocus(m.edit);  // raises the focus event of the edit
+  }
+}
+
+void AtspiBridge::HoldList(Mirror& m, AtspiAccessible* list, int row) {
+  m.row = row;
+  if (m.list && m.listed == list && m.focusTarget == list) {
+    FocusRow(m, row);
+    return;
+  }
+  // A window of its own each time the focus comes in, as the hook library names a list when the focus comes
+  // into its window. The window is given the focus before it is shown, so that the focus is told once, on
+  // its item.
+  if (m.list) DestroyWindow(m.list);
+  if (m.listed) g_object_unref(m.listed);
+  m.listed = Ref(list);
+  m.focusTarget = list;
+  objects_.erase(list);  // its object now lives in the list's window
+  m.list = MakeChild(kListClass, m.hwnd);
+  PlaceChild(m.list, ExtentsOf(list), m.hwnd);
+  SetFocus(m.list);
+  Reveal(m);
+  FocusRow(m, row);
+}
+
+void AtspiBridge::FocusRow(Mirror& m, int row) {
+  m.row = row;
+  NotifyWinEvent(EVENT_OBJECT_FOCUS, m.list, OBJID_CLIENT, row >= 0 ? row + 1 : CHILDID_SELF);
+}
+
+void AtspiBridge::HoldControl(Mirror& m, AtspiAccessible* control) {
+  if (!m.holder) m.holder = MakeChild(kControlClass, m.hwnd);
+  if (m.held != control) {
+    if (m.held) g_object_unref(m.held);
+    m.held = Ref(control);
+    objects_.erase(control);  // its object now lives in the holder
+    ClientSourceChanged(m.holder);
+  }
+  m.focusTarget = control;
+  PlaceChild(m.holder, ExtentsOf(control), m.hwnd);
+  Reveal(m);
+  if (GetFocus() == m.holder) {
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, m.holder, OBJID_CLIENT, CHILDID_SELF);
+  } else {
+    SetFocus(m.holder);  // raises the focus event of the holder, whose object the control is
+  }
+}
+
+void AtspiBridge::Reveal(Mirror& m) {
+  if (!m.shown) return;
+  for (HWND child : {m.upDown, m.edit, m.holder, m.list}) {  // the arrows first: the field's are told once
+    if (child && !IsWindowVisible(child)) ShowWindow(child, SW_SHOWNA);
+  }
+}
+
+void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
+  Mirror* m = MirrorOf(object);
+  if (!m) return;
+  if (m->text == object && m->edit) {
+    NotifyWinEvent(event, m->edit, OBJID_CLIENT, CHILDID_SELF);
+  } else if (m->held == object && m->holder) {
+    NotifyWinEvent(event, m->holder, OBJID_CLIENT, CHILDID_SELF);
+  } else if (m->listed == object && m->list) {
+    NotifyWinEvent(event, m->list, OBJID_CLIENT, CHILDID_SELF);
+  } else if (object == m->top) {
+    NotifyWinEvent(event, m->hwnd, OBJID_CLIENT, CHILDID_SELF);
+  } else {
+    NotifyWinEvent(event, m->hwnd, OBJID_CLIENT, EventChild(object));
+  }
+}
+
+}  // namespace zelora::msaa::atspi

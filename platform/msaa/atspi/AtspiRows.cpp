@@ -1,0 +1,143 @@
+// Tables as lists of rows.
+#include "AtspiRows.h"
+
+#include <algorithm>
+
+#include "AtspiObject.h"
+#include "win/text.h"
+
+namespace zelora::msaa::atspi {
+namespace {
+
+// Columns read for a row; a wider table's further columns are left out.
+constexpr int kMaxColumns = 32;
+
+struct Table {
+  explicit Table(AtspiAccessible* a) : iface(atspi_accessible_get_table_iface(a)) {}
+  ~Table() {
+    if (iface) g_object_unref(iface);
+  }
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  AtspiTable* iface;
+};
+
+int Columns(AtspiTable* table) {
+  return std::clamp(static_cast<int>(atspi_table_get_n_columns(table, nullptr)), 0, kMaxColumns);
+}
+
+// The cell's text: its name, as toolkits name a cell by what it shows.
+std::u16string CellText(AtspiTable* table, int row, int column) {
+  AtspiAccessible* cell = atspi_table_get_accessible_at(table, row, column, nullptr);
+  if (!cell) return {};
+  std::u16string text = NameOf(cell);
+  g_object_unref(cell);
+  return text;
+}
+
+std::u16string ColumnName(AtspiTable* table, int column) {
+  if (AtspiAccessible* header = atspi_table_get_column_header(table, column, nullptr)) {
+    std::u16string name = NameOf(header);
+    g_object_unref(header);
+    if (!name.empty()) return name;
+  }
+  gchar* description = atspi_table_get_column_description(table, column, nullptr);
+  std::u16string name = description ? win::Utf8ToWide(description) : std::u16string();
+  g_free(description);
+  return name;
+}
+
+// The column that names a row: its first that holds a text (0 when none does).
+int NameColumn(AtspiTable* table, int row, int columns) {
+  for (int column = 0; column < columns; ++column) {
+    if (!CellText(table, row, column).empty()) return column;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsRowTable(AtspiAccessible* a) {
+  if (RoleOf(a) != ATSPI_ROLE_TABLE) return false;
+  Table table(a);
+  return table.iface != nullptr;
+}
+
+int RowCount(AtspiAccessible* a) {
+  Table table(a);
+  return table.iface ? std::max(0, static_cast<int>(atspi_table_get_n_rows(table.iface, nullptr))) : 0;
+}
+
+int RowOfCell(AtspiAccessible* a, AtspiAccessible* cell) {
+  Table table(a);
+  const gint index = atspi_accessible_get_index_in_parent(cell, nullptr);
+  if (!table.iface || index < 0) return -1;
+  const gint row = atspi_table_get_row_at_index(table.iface, index, nullptr);
+  return row >= 0 && row < atspi_table_get_n_rows(table.iface, nullptr) ? row : -1;
+}
+
+int FirstSelectedRow(AtspiAccessible* a) {
+  Table table(a);
+  if (!table.iface) return -1;
+  GArray* rows = atspi_table_get_selected_rows(table.iface, nullptr);
+  const int row = rows && rows->len > 0 ? g_array_index(rows, gint, 0) : -1;
+  if (rows) g_array_free(rows, TRUE);
+  return row;
+}
+
+std::u16string RowName(AtspiAccessible* a, int row) {
+  Table table(a);
+  if (!table.iface) return {};
+  return CellText(table.iface, row, NameColumn(table.iface, row, Columns(table.iface)));
+}
+
+std::u16string RowDescription(AtspiAccessible* a, int row) {
+  Table table(a);
+  if (!table.iface) return {};
+  const int columns = Columns(table.iface);
+  const int named = NameColumn(table.iface, row, columns);
+  std::u16string description;
+  for (int column = 0; column < columns; ++column) {
+    if (column == named) continue;
+    const std::u16string text = CellText(table.iface, row, column);
+    if (text.empty()) continue;
+    const std::u16string name = ColumnName(table.iface, column);
+    description += u", " + (name.empty() ? text : name + u": " + text);
+  }
+  return description;
+}
+
+LONG RowState(AtspiAccessible* a, int row) {
+  Table table(a);
+  if (!table.iface) return 0;
+  LONG state = 0;
+  if (AtspiAccessible* cell = atspi_table_get_accessible_at(table.iface, row, 0, nullptr)) {
+    state = StateOf(cell);
+    g_object_unref(cell);
+  }
+  state &= ~(STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED);
+  if (atspi_table_is_row_selected(table.iface, row, nullptr)) state |= STATE_SYSTEM_SELECTED;
+  return state;
+}
+
+RECT RowExtents(AtspiAccessible* a, int row) {
+  Table table(a);
+  if (!table.iface) return RECT{};
+  RECT r{};
+  const int columns = Columns(table.iface);
+  for (int column : {0, columns - 1}) {
+    AtspiAccessible* cell = column >= 0 ? atspi_table_get_accessible_at(table.iface, row, column, nullptr) : nullptr;
+    if (!cell) continue;
+    const RECT c = ExtentsOf(cell);
+    g_object_unref(cell);
+    if (column == 0) {
+      r = c;
+    } else {
+      r.right = std::max(r.right, c.right);
+      r.bottom = std::max(r.bottom, c.bottom);
+    }
+  }
+  return r;
+}
+
+}  // namespace zelora::msaa::atspi

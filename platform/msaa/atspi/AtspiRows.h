@@ -1,0 +1,30 @@
+// A table of the mirrored program (a GTK tree view, a Qt table view) as the platform's list view in report view:
+// each row is an item of the list (child id = row + 1), named by its first column that holds a text; its other
+// columns make its description, each after its column's name ("Size: 2 KB"), so that an item is read with all
+// its columns.
+#pragma once
+
+#include <atspi/atspi.h>
+
+#include <string>
+
+#include "msaa/accessible.h"
+
+namespace zelora::msaa::atspi {
+
+// Whether the object is such a table: a table that answers for its rows.
+bool IsRowTable(AtspiAccessible* a);
+int RowCount(AtspiAccessible* table);
+// The row a cell of the table lies in, or -1.
+int RowOfCell(AtspiAccessible* table, AtspiAccessible* cell);
+// The first selected row, or -1.
+int FirstSelectedRow(AtspiAccessible* table);
+
+std::u16string RowName(AtspiAccessible* table, int row);
+// ", Size: 2 KB, Kind: text" for a row whose name is its first column; empty for a table of one column.
+std::u16string RowDescription(AtspiAccessible* table, int row);
+// The state of the row's first cell, selected when the table says the row is.
+LONG RowState(AtspiAccessible* table, int row);
+RECT RowExtents(AtspiAccessible* table, int row);
+
+}  // namespace zelora::msaa::atspi

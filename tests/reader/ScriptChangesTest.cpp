@@ -1,0 +1,60 @@
+// A button whose script changes the page, activated by the reader through the real browser control and
+// component: the button is read again in its new state and what its script put in after it is the next item;
+// once its script has taken the button itself out of the page, the next move says the page has changed, and
+// the reading starts again from the top.
+#include <string>
+
+#include "testsupport/RealPageTest.h"
+
+namespace {
+
+using zelora::com::ComPtr;
+using zelora::test::RecordingOutput;
+
+class ScriptChangesTest : public RealPageTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(RealPageTest::SetUp());
+    settings.SetInt(IntSetting::kReadingMode, 0);
+    cursor.AddObserver(&lines);
+    announcer.AddStatusOutput(&status);
+  }
+  // Moves to the page's button and activates it, as Enter does on its line.
+  void ActivateButton() {
+    ASSERT_EQ(reader->Jump(DAXNAV_FIRST, DAXUNIT_FORMCONTROL), 0);
+    ComPtr<IDaxNode> button;
+    if (IDispatch* at = cursor.GetPosition().GetNode()) {  // with a reference for the caller
+      at->QueryInterface(IID_IDaxNode, button.OutVoid());
+      at->Release();
+    }
+    ASSERT_TRUE(button);
+    EXPECT_EQ(reader->EditFormField(button.Get(), /*withCtrl=*/false), 0);
+  }
+  // The text of the lines last set.
+  std::string Read() const {
+    for (auto it = lines.calls.rbegin(); it != lines.calls.rend(); ++it)
+      if (it->rfind("set ", 0) == 0) return *it;
+    return "";
+  }
+  RecordingOutput lines, status;
+};
+
+TEST_F(ScriptChangesTest, AButtonsScriptChangesThePage) {
+  ASSERT_NO_FATAL_FAILURE(Load("html/browser/trial/clicked.html"));
+  ASSERT_NO_FATAL_FAILURE(ActivateButton());
+  EXPECT_NE(Read().find("Fill the page"), std::string::npos) << Read();
+  EXPECT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
+  EXPECT_NE(Read().find("Filled in heading"), std::string::npos) << Read();
+
+  ASSERT_NO_FATAL_FAILURE(Load("html/browser/trial/replaced.html"));
+  ASSERT_NO_FATAL_FAILURE(ActivateButton());
+  status.calls.clear();
+  EXPECT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), DAXERR_DOMMutated);
+  ASSERT_FALSE(status.calls.empty());
+  EXPECT_NE(status.calls.back().find("The page has changed."), std::string::npos) << status.calls.back();
+  EXPECT_EQ(reader->Jump(DAXNAV_FIRST, DAXUNIT_ITEM), 0);
+  EXPECT_EQ(reader->Jump(DAXNAV_NEXT, DAXUNIT_ITEM), 0);
+  EXPECT_NE(Read().find("The button made way for this text."), std::string::npos) << Read();
+}
+
+}  // namespace
