@@ -83,12 +83,14 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
     reader_.ReadObjectText(object);
     reader_.RememberText();
     reader_.RefreshText(object);
+    textRead_ = true;
     focusTick_ = GetTickCount();
     if (!OfferToParentReader(object, EVENT_OBJECT_FOCUS)) {
       if (CReader* reader = GetReader()) reader->SpeakControl(object);
     }
     return;
   }
+  if (event != EVENT_OBJECT_VALUECHANGE) ReadTextOnce();
   if (role == ROLE_SYSTEM_SCROLLBAR) {  // a value change after a page key
     if (reader_.IsRichEdit()) lastCommand_ = HookCommand::kPageUp;
     else scrollSeen_ = true;
@@ -116,6 +118,17 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
   } else if (event == EVENT_OBJECT_SHOW) {
     OnCaretShown(object);
   }
+}
+
+void CEditObserver::ReadTextOnce() {
+  if (textRead_) return;
+  // The field had the focus before the observer began (its focus was told while its window was hidden, or
+  // before the library came in): what a key does is judged from the text and caret as they stand.
+  const CAccessible client = ClientObject();
+  reader_.ReadObjectText(client);
+  reader_.RefreshSelection(client);
+  reader_.RememberText();
+  textRead_ = true;
 }
 
 void CEditObserver::OnValueChange(const CAccessible& object) {
@@ -316,6 +329,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
   request.passOn = ReadingMode() && parent_;
   request.rich = reader_.IsRichEdit();
   if (IsIdleHere(request)) return;
+  ReadTextOnce();
   request.directionChanged = TurnSelectionDirection(request.code);
   NoteCommand(request.code);
   // The caret as the key found it: the selection is read again below only at a boundary already said.

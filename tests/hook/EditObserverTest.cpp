@@ -209,6 +209,26 @@ TEST_F(EditObserverTest, CaretMovesJustAfterTheFocusAreNotEchoed) {
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"cat", 28}}));
 }
 
+TEST_F(EditObserverTest, AFieldWhoseFocusWasNotHeardIsReadFromItsFirstKey) {
+  // The field took the focus before its observer began: the first key and the first caret move are judged from
+  // the text as it stands.
+  HWND edit = MakeEdit(u"Edit", u"first line\r\nsecond line\r\nthird");
+  CObserver* made = ObserverFactory::CreateObserver(edit);
+  CEventRouter::The().AddObserver(edit, made);
+  auto* observer = static_cast<CEditObserver*>(made);
+  CAccessible client(edit, OBJID_CLIENT);
+  SetFocus(edit);
+  std::vector<std::string> said;
+  for (DWORD caret : {12u, 25u}) {
+    CDllInstance::The().RecordKey(VK_DOWN, edit);
+    observer->OnRequest(client, 10, kExtended);
+    Select(edit, caret, caret);
+    observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
+    for (const Said& s : Spoken()) said.push_back(s.text);
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{"second line\r\n", "third"}));
+}
+
 TEST_F(EditObserverTest, ASpinBoxSpeaksItsNewValueNotTheCaret) {
   hooktest::RegisterClasses({u"msctls_updown32"});
   HWND edit = MakeEdit(u"Edit", u"5");
