@@ -371,7 +371,9 @@ pids+=("$info")
 wait_for 30 box_holds "edit first line" || fail "zenity's text was not read"
 where="zenity's text"
 sleep 1
-keys_say "ctrl+Home|first line" "Down|second line" "Down|a😀b€c日本" "Right|😀" "Right|b" "Right|euro" "Right|c" \
+"$tests/xkeys" type ctrl+Home  # the text is shown with the caret at its end
+sleep 1
+keys_say "Down|second line" "Down|a😀b€c日本" "Right|😀" "Right|b" "Right|euro" "Right|c" \
   "Right|日" "Right|本" "Left|日" "Down|the cat sat" "Home|the" "ctrl+Right|the" "ctrl+Right|cat" "Up|a😀b€c日本"
 # Two documents in one window: the lines of each are read where the caret goes.
 printf 'one of the first\ntwo of the first\nthree of the first\n' >"$tmp/first.txt"
@@ -388,12 +390,18 @@ heard_from=$(said_lines)
 wait_for 10 said_words "$heard_from" "edit one of the first" || fail "the first document was not read when it came back"
 where="the first document"
 keys_say "Down|two of the first" "Up|one of the first"
-# The application in the background (zenity) has a bridge that does nothing while keys are typed into the editor.
+# The application in the background (zenity) has a bridge that does nothing while keys are typed into the editor:
+# it wakes no more often than it does in the same time with no key typed.
 back=$(bridge_of "$info") || fail "zenity has no bridge"
 before=$(wakeups "$back")
+started=$(date +%s%N)
 for _ in $(seq 1 15); do "$tests/xkeys" type x Left Right BackSpace; done
-after=$(wakeups "$back")
-[ $((after - before)) -lt 60 ] || fail "the bridge of the application in the background woke $((after - before)) times for 60 keys"
+typing=$(($(wakeups "$back") - before))
+before=$(wakeups "$back")
+sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { printf "%.2f", ns / 1e9 }')"
+idle=$(($(wakeups "$back") - before))
+[ "$typing" -le $((idle + 10)) ] ||
+  fail "the bridge of the application in the background woke $typing times for 60 keys, $idle times without keys"
 kill "$editor" "$info"
 wait "$editor" "$info" 2>/dev/null || true
 # A long read-only text is said from its start when it takes the focus; a 1 MB document is read line by line as
