@@ -465,6 +465,15 @@ void NotesInSession() {
   XTestFakeKeyEvent(display, right, False, 0);
   XFlush(display);
   EXPECT_TRUE(PumpUntil([&] { return caret() == std::pair<DWORD, DWORD>(6, 6); }, 10000)) << caret().first;
+  // With the input focus elsewhere the bridge hears none of the text's changes and keeps none of it: the text
+  // asked for then is taken as it stands, in the same form.
+  XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  PumpUntil([] { return false; }, 2000);
+  char16_t buffer[64] = {};
+  SendMessageW(edit, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer));
+  EXPECT_EQ(zelora::win::WideToUtf8(buffer), zelora::win::WideToUtf8(text));
+  EXPECT_EQ(caret(), (std::pair<DWORD, DWORD>(6, 6)));
   XCloseDisplay(display);
   kill(program.pid(), SIGTERM);
   program.Wait(10000);

@@ -511,21 +511,15 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   LRESULT result = 0;
   switch (msg) {
     case WM_GETTEXTLENGTH:
-      if (m->state != Content::kNone) result = static_cast<LRESULT>(m->content.Text().size());
-      else result = text ? atspi_text_get_character_count(text, nullptr) : 0;
+      if (HasContent(*m)) result = static_cast<LRESULT>(m->content.Text().size());
+      else if (password && text) result = atspi_text_get_character_count(text, nullptr);  // its length alone
       break;
     case WM_GETTEXT: {
       if (!wParam || !lParam) break;
       auto* out = reinterpret_cast<char16_t*>(lParam);
       out[0] = 0;
-      if (password || !text) break;  // a password's text is never read
-      std::u16string taken;
-      if (m->state == Content::kNone) {
-        gchar* utf8 = atspi_text_get_text(text, 0, -1, nullptr);
-        taken = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
-        g_free(utf8);
-      }
-      const std::u16string& s = m->state != Content::kNone ? m->content.Text() : taken;
+      if (password || !HasContent(*m)) break;  // a password's text is never read
+      const std::u16string& s = m->content.Text();
       const size_t n = std::min<size_t>(s.size(), wParam - 1);
       std::memcpy(out, s.data(), n * sizeof(char16_t));
       out[n] = 0;
@@ -538,6 +532,7 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         start = kept->second.first;
         end = kept->second.second;
       } else if (text) {
+        HasContent(*m);  // the positions are the edit's
         AtspiRange* range = atspi_text_get_n_selections(text, nullptr) > 0 ? atspi_text_get_selection(text, 0, nullptr)
                                                                             : nullptr;
         if (range) {
@@ -592,21 +587,38 @@ LONG AtspiBridge::StateOf(AtspiAccessible* object, AtspiRole role) {
   return it->second;
 }
 
-const std::u16string* AtspiBridge::FieldText(AtspiAccessible* object) const {
+const std::u16string* AtspiBridge::FieldText(AtspiAccessible* object) {
   for (auto& [top, m] : mirrors_) {
     (void)top;
-    if (m.text == object && m.state != Content::kNone) return &m.content.Text();
+    if (m.text == object && HasContent(m)) return &m.content.Text();
   }
   return nullptr;
 }
 
+bool AtspiBridge::HasContent(Mirror& m) {
+  if (m.state != Content::kNone) return true;
+  if (m.takenForRound) return true;
+  if (!m.text || m.password) return false;
+  // Nothing is kept while the application's changes are not heard: the text is taken as it stands.
+  AtspiText* text = atspi_accessible_get_text_iface(m.text);
+  if (!text) return false;
+  const gint length = atspi_text_get_character_count(text, nullptr);
+  gchar* utf8 = atspi_text_get_text(text, 0, -1, nullptr);
+  g_object_unref(text);
+  m.content.Assign(utf8 ? utf8 : "", length);
+  g_free(utf8);
+  m.takenForRound = true;
+  return true;
+}
+
 DWORD AtspiBridge::EditOffset(const Mirror& m, gint character) const {
   const gint at = std::max(0, character);
-  return static_cast<DWORD>(m.state != Content::kNone ? m.content.EditOffset(at) : at);
+  return static_cast<DWORD>(m.state != Content::kNone || m.takenForRound ? m.content.EditOffset(at) : at);
 }
 
 void AtspiBridge::TakeText(Mirror& m) {
   m.state = Content::kNone;
+  m.takenForRound = false;
   m.content.Clear();
   m.askedLength = -1;
   // Kept only while its changes are heard; a password's text is never read.

@@ -59,9 +59,10 @@ class AtspiBridge {
   void NewRound() {
     states_.clear();
     selections_.clear();
+    for (auto& [top, m] : mirrors_) m.takenForRound = false;
   }
   // The text of the focused text `object` as its edit window shows it; null when the bridge keeps none.
-  const std::u16string* FieldText(AtspiAccessible* object) const;
+  const std::u16string* FieldText(AtspiAccessible* object);
   // Whether the mirror holds the focus for the object (a combo box whose button the toolkit focused).
   bool HoldsFocus(AtspiAccessible* object) const;
   // The focused row (or item) of a list that has the focus, or -1.
@@ -116,6 +117,7 @@ class AtspiBridge {
     int askedLength = -1;  // the application's answer for the length, while a check waits
     int changesSinceAsked = 0;
     int retakes = 0;  // texts taken again for a failed check since the last that passed
+    bool takenForRound = false;  // `content` holds the text taken in this round, none being kept
     bool shown = true;                 // false while a new dialog waits for its focus to be shown
     guint showLater = 0;               // the source that shows it when its focus does not come or has settled
     gint64 heldSince = 0;              // when it began to wait
@@ -162,6 +164,9 @@ class AtspiBridge {
   void ScheduleCheck();
   // One quiet moment of the checks; false when none is left to make.
   bool CheckTexts();
+  // Whether `content` holds the text of `text` in the edit's form: kept, or else taken for this round (once,
+  // however often it is asked in the round).
+  bool HasContent(Mirror& m);
   // The edit's position of an application's character position in the mirror's text.
   DWORD EditOffset(const Mirror& m, gint character) const;
 
