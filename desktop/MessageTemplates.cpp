@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "TovExchange.h"
 #include "win/files.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string CMessageTemplates::ReadValue(const char* section, const char* key, u
   if (path_.empty() || size == 0) return std::string();
   std::vector<char> buffer(size, '\0');
   const DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), size, path_.c_str());
-  return std::string(buffer.data(), n);
+  return FromPeerCodePage(std::string_view(buffer.data(), n));  // the file is in the system's code page
 }
 
 std::string CMessageTemplates::FormatTableMessage(const char* key, const std::vector<std::string>& args) const {

@@ -46,7 +46,9 @@ CReadingTables& CReadingTables::The() {
 }
 
 CReadingTables::CReadingTables(UINT codePage, LANGID language)
-    : codePage_(codePage ? codePage : GetACP()), language_(language ? language : GetSystemDefaultLangID()) {}
+    : codePage_(codePage ? codePage : GetACP()),
+      fileCodePage_(codePage ? codePage : zelora::win::SystemAnsiCodePage()),
+      language_(language ? language : GetSystemDefaultLangID()) {}
 
 std::string_view CReadingTables::CharAt(std::string_view text, std::size_t pos) const {
   return text.substr(pos, MbcsCharLength(text, pos, codePage_));
@@ -97,6 +99,7 @@ void CReadingTables::LoadTable(const std::string& path, bool symbols) {
     } else {
       entry = line;
     }
+    if (fileCodePage_ != codePage_) entry = zelora::win::WideToAnsi(zelora::win::AnsiToWide(entry, fileCodePage_), codePage_);
 
     Entry e;
     // A tab escaped as the character is field 0 itself; the separator follows it.

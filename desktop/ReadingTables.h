@@ -1,8 +1,9 @@
 // CReadingTables: how the program reads characters aloud. Two tables in its folder, "symbol.tbl" (names of
 // symbols) and "tankan.tbl" (readings of single characters), map a character (one byte, or the two bytes of a
 // double-byte character) to an entry of up to five fields: the character, two readings and two descriptions.
-// The character classes of "Messages.TBL" name the kind of script a character belongs to. Texts are in the
-// code page the tables were made for (the process code page unless a test names another). The main dialog
+// The character classes of "Messages.TBL" name the kind of script a character belongs to. The table files
+// are in the system's code page (SystemAnsiCodePage), the texts read with them in the process code page;
+// entries are turned into the latter as they are loaded. A test may name one code page for both. The main dialog
 // rewrites reported texts through these operations once InstallReadingTables has made them the ones in use.
 #pragma once
 
@@ -29,7 +30,8 @@ class CReadingTables : public CTovTextOps {
   // The process's tables, in the process code page and the system's default language.
   static CReadingTables& The();
 
-  // codePage 0: the process code page; language 0: the system's default language.
+  // codePage 0: the files in the system's code page, the texts in the process code page; language 0: the
+  // system's default language.
   explicit CReadingTables(UINT codePage = 0, LANGID language = 0);
 
   void SetStringFormatter(StringFormatter formatter) { formatter_ = std::move(formatter); }
@@ -72,6 +74,7 @@ class CReadingTables : public CTovTextOps {
   std::string Format(UINT id, const std::string& first, const std::string& second) const;
 
   UINT codePage_;
+  UINT fileCodePage_;
   LANGID language_;
   bool loaded_ = false;
   std::unordered_map<std::string, Entry> symbols_;

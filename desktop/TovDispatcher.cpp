@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Speech.h"
+#include "TovExchange.h"
 #include "TovHookLink.h"
 #include "TovResources.h"
 #include "TovTextOps.h"
@@ -15,16 +16,28 @@
 
 namespace {
 
-// The bytes of a text up to `limit`, never ending inside a double-byte character.
-std::size_t WholeCharsWithin(const char* text, std::size_t length, std::size_t limit) {
-  if (length <= limit) return length;
+// The bytes of a text up to `limit`, never ending inside a character.
+std::size_t WholeCharsWithin(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
   std::size_t at = 0;
   while (at < limit) {
-    const std::size_t n = IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < length ? 2 : 1;
+    const std::size_t n = MbcsCharLength(text, at);
     if (at + n > limit) break;
     at += n;
   }
   return at;
+}
+
+// The text the hook library wrote, in the process code page. Its UTF-16 form holds every character; the ANSI
+// form only what the writer's code page holds.
+std::string TakenText(const TovSharedRecord& record, const char16_t* wide) {
+  if (wide && wide[0]) {
+    const std::u16string_view block(wide, TovHookSection::kTextChars - 1);  // NUL-forced: others write it
+    const std::string text = zelora::win::WideToAnsi(block.substr(0, block.find(u'\0')));
+    return text.substr(0, WholeCharsWithin(text, CTovDispatcher::kMaxTextBytes));
+  }
+  const std::string_view ansi(record.szText, strnlen(record.szText, sizeof record.szText));
+  return std::string(ansi.substr(0, WholeCharsWithin(ansi, CTovDispatcher::kMaxTextBytes)));
 }
 
 }  // namespace
@@ -33,8 +46,7 @@ namespace tovreview {
 
 int NextChar(const std::string& text, int at) {
   if (at >= static_cast<int>(text.size())) return static_cast<int>(text.size());
-  if (IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < static_cast<int>(text.size())) return at + 2;
-  return at + 1;
+  return at + static_cast<int>(MbcsCharLength(text, static_cast<std::size_t>(at)));
 }
 
 int PrevChar(const std::string& text, int at) {
@@ -116,9 +128,10 @@ void CTovDispatcher::SpeakHookText() {
   const int code = record->nEventCode;
   record->nEventCode = 0;
   const bool interrupt = record->bInterrupt != 0;
-  const std::size_t length = strnlen(record->szText, sizeof record->szText);
-  std::string text(record->szText, WholeCharsWithin(record->szText, length, kMaxTextBytes));
+  char16_t* wide = link.WideText();
+  const std::string text = TakenText(*record, wide);
   record->szText[0] = '\0';
+  if (wide) wide[0] = u'\0';
   if (!ReleaseMutex(mutex)) return;
 
   CTovTextOps& ops = CTovTextOps::The();

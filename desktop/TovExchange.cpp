@@ -38,8 +38,14 @@ class ExchangeHold {
 
 std::size_t MbcsCharLength(std::string_view text, std::size_t pos, UINT codePage) {
   if (pos >= text.size()) return 0;
+  const UINT cp = codePage ? codePage : GetACP();
+  if (cp == CP_UTF8) {
+    std::size_t n = 1;
+    while (n < 4 && pos + n < text.size() && (static_cast<BYTE>(text[pos + n]) & 0xC0) == 0x80) ++n;
+    return n;
+  }
   if (pos + 1 >= text.size() || static_cast<BYTE>(text[pos + 1]) < 0x40) return 1;
-  return IsDBCSLeadByteEx(codePage ? codePage : GetACP(), static_cast<BYTE>(text[pos])) ? 2 : 1;
+  return IsDBCSLeadByteEx(cp, static_cast<BYTE>(text[pos])) ? 2 : 1;
 }
 
 bool CopyMbcsText(std::string_view text, char* destination, std::size_t size, UINT codePage) {
@@ -61,13 +67,25 @@ bool CopyMbcsText(std::string_view text, char* destination, std::size_t size, UI
   return whole;
 }
 
+std::string FromPeerCodePage(std::string_view text, UINT codePage) {
+  const UINT cp = codePage ? codePage : zelora::win::SystemAnsiCodePage();
+  if (cp == GetACP()) return std::string(text);
+  return zelora::win::WideToAnsi(zelora::win::AnsiToWide(text, cp));
+}
+
+std::string ToPeerCodePage(std::string_view text, UINT codePage) {
+  const UINT cp = codePage ? codePage : zelora::win::SystemAnsiCodePage();
+  if (cp == GetACP()) return std::string(text);
+  return zelora::win::WideToAnsi(zelora::win::AnsiToWide(text), cp);
+}
+
 std::string ReadExchangeText(UINT codePage) {
   TovSharedRecord* record = CTovHookLink::The().Record();
   if (!record) return std::string();
   ExchangeHold hold(CTovHookLink::The().Mutex());
   if (!hold.Ok()) return std::string();
   const std::string_view raw(record->szExchange, strnlen(record->szExchange, TovSharedRecord::kExchangeBytes - 1));
-  const UINT cp = codePage ? codePage : GetACP();
+  const UINT cp = codePage ? codePage : zelora::win::SystemAnsiCodePage();
   // Whole characters only: a lead byte as the last byte stands for half a character.
   std::size_t end = 0;
   while (end < raw.size()) {
@@ -75,15 +93,17 @@ std::string ReadExchangeText(UINT codePage) {
     if (n == 1 && end + 1 == raw.size() && IsDBCSLeadByteEx(cp, static_cast<BYTE>(raw[end]))) break;
     end += n;
   }
-  return std::string(raw.substr(0, end));
+  return FromPeerCodePage(raw.substr(0, end), cp);
 }
 
 bool WriteExchangeText(std::string_view text, UINT codePage) {
   TovSharedRecord* record = CTovHookLink::The().Record();
   if (!record) return false;
+  const UINT cp = codePage ? codePage : zelora::win::SystemAnsiCodePage();
+  const std::string peer = ToPeerCodePage(text, cp);
   ExchangeHold hold(CTovHookLink::The().Mutex());
   if (!hold.Ok()) return false;
-  return CopyMbcsText(text, record->szExchange, TovSharedRecord::kExchangeBytes, codePage);
+  return CopyMbcsText(peer, record->szExchange, TovSharedRecord::kExchangeBytes, cp);
 }
 
 bool PostTovRequest(HWND window, int code, int data) {

@@ -16,9 +16,11 @@ bool CTovHookLink::Load() {
   auto install = reinterpret_cast<InstallHookProc>(GetProcAddress(module_, "InstallHook"));
   auto record = reinterpret_cast<TovSharedRecord**>(GetProcAddress(module_, "shared"));
   auto zel = reinterpret_cast<std::int32_t**>(GetProcAddress(module_, "nZEL"));
+  auto wide = reinterpret_cast<char16_t**>(GetProcAddress(module_, "sharedText"));
   auto mutex = reinterpret_cast<HANDLE*>(GetProcAddress(module_, "theMutex"));
-  if (!install || !record || !*record || !zel || !*zel || !mutex) return false;
+  if (!install || !record || !*record || !zel || !*zel || !wide || !*wide || !mutex) return false;
   record_ = *record;
+  wideText_ = *wide;
   zel_ = *zel;
   mutex_ = mutex;
   install_ = install;
@@ -26,8 +28,9 @@ bool CTovHookLink::Load() {
 }
 
 void CTovHookLink::SetForTesting(TovSharedRecord* record, std::int32_t* zelCount, HANDLE* mutex,
-                                 InstallFn install) {
+                                 InstallFn install, char16_t* wideText) {
   record_ = record;
+  wideText_ = wideText;
   zel_ = zelCount;
   mutex_ = mutex;
   install_ = std::move(install);

@@ -1,5 +1,6 @@
 // tov: the desktop reading program. SIGTERM, SIGHUP and SIGINT end it as the end of the session does: the
-// main dialog hears WM_QUERYENDSESSION, then WM_ENDSESSION, and the program ends in order.
+// main dialog hears WM_QUERYENDSESSION, then WM_ENDSESSION, and the program ends in order. Its ANSI code page is
+// UTF-8, so that every character the hooked applications report reaches the speech.
 #include <signal.h>
 
 #include <thread>
@@ -7,7 +8,10 @@
 #include "TovApp.h"
 #include "TovClock.h"
 #include "TovDlg.h"
+#include "win/text.h"
 #include "win/user.h"
+
+ZELORA_PROGRAM_CODE_PAGE_UTF8;
 
 namespace {
 

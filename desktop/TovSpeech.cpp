@@ -1,9 +1,11 @@
 #include "TovSpeech.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "TovClock.h"
+#include "TovExchange.h"
 #include "TovHookLink.h"
 #include "TovResources.h"
 #include "TovSettings.h"
@@ -27,11 +29,8 @@ constexpr DWORD kIdleBit = 1;
 constexpr int kRequestDoneSpeaking = 57;
 constexpr DWORD kSaidPollMs = 20;
 
-// The length of the character at `at` in the process code page (1 or 2 bytes).
-std::size_t CharLength(const std::string& text, std::size_t at) {
-  if (at + 1 < text.size() && IsDBCSLeadByte(static_cast<BYTE>(text[at]))) return 2;
-  return 1;
-}
+// The bytes of the character at `at` in the process code page.
+std::size_t CharLength(const std::string& text, std::size_t at) { return std::max<std::size_t>(MbcsCharLength(text, at), 1); }
 
 std::string Trimmed(const std::string& text) {
   std::size_t b = 0, e = text.size();
@@ -200,42 +199,59 @@ bool CTovSpeech::IsDelimiter(const std::string& character) const {
   return !character.empty() && delimiters_.find(character) != std::string::npos;
 }
 
+bool CTovSpeech::HasRoom(const CSpeechBuffer& buffer, std::size_t bytes) {
+  return CSpeechBuffer::kHeader + buffer.TotalLength() + bytes + kClosingBytes <= CSpeechBuffer::kLimit;
+}
+
+bool CTovSpeech::AppendWithin(CSpeechBuffer* buffer, const std::string& text) {
+  return HasRoom(*buffer, kTextRecordBytes + text.size() + 1) && buffer->AppendText(text.c_str()) == 0;
+}
+
 void CTovSpeech::PrepareText(const std::string& text, CSpeechBuffer* buffer) {
   const int language = current_.language;
-  auto mark = [&](std::size_t value) {
+  // A text longer than the buffer holds is said as far as it goes: what would leave no room for the marks
+  // that close the utterance is left out, for without its end mark the utterance would never be spoken.
+  bool full = false;
+  auto progress = [&](std::size_t value) {
     buffer->AppendIndex(kMarkProgress, (kMarkProgress << 16) | ((progressBase_ + static_cast<int>(value)) & 0xFFFF));
   };
+  auto mark = [&](std::size_t value) {
+    full = full || !HasRoom(*buffer, kIndexRecordBytes);
+    if (!full) progress(value);
+  };
+  auto send = [&](const std::string& piece) { full = full || !SendWord(buffer, language, piece); };
+  auto append = [&](const std::string& piece) { full = full || !AppendWithin(buffer, piece); };
   std::string word;
   std::string previous = " ";
   std::size_t previousOffset = 0;
   int repeat = 1;
   bool blankSent = true;
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = 0; i < text.size() && !full;) {
     const std::size_t n = CharLength(text, i);
     const std::string character = text.substr(i, n);
     const std::size_t after = i + n;
     const std::string next = after < text.size() ? text.substr(after, CharLength(text, after)) : std::string();
     if (character == " ") {
       if (!word.empty()) {
-        SendWord(buffer, language, word);
+        send(word);
         word.clear();
       }
       if (!blankSent) {
         if (i > 0) mark(previousOffset);
-        buffer->AppendText(" ");
+        append(" ");
         blankSent = true;
       }
     } else if (next == character) {
       ++repeat;
       if (IsDelimiter(previous) && !IsDelimiter(character) && !word.empty()) {
-        buffer->AppendText(word.c_str());
+        append(word);
         word.clear();
       }
     } else {
       if (IsDelimiter(previous) && !IsDelimiter(character)) {
         if (i > 0) mark(previousOffset);
         if (!word.empty()) {
-          SendWord(buffer, language, word);
+          send(word);
           word.clear();
         }
       }
@@ -247,9 +263,9 @@ void CTovSpeech::PrepareText(const std::string& text, CSpeechBuffer* buffer) {
     previousOffset = i;
     i = after;
   }
-  if (!word.empty()) SendWord(buffer, language, word);
+  if (!word.empty() && !full) send(word);
   if (!text.empty()) {
-    mark(text.size());
+    progress(text.size());  // in the room kept for it
     progressBase_ += static_cast<int>(text.size());
   }
 }
@@ -270,17 +286,19 @@ CUserDictionary* CTovSpeech::Dictionary(int language) {
   return dictionary_.get();
 }
 
-void CTovSpeech::SendWord(CSpeechBuffer* buffer, int language, const std::string& word) {
+bool CTovSpeech::SendWord(CSpeechBuffer* buffer, int language, const std::string& word) {
   std::string reading;
-  if (CUserDictionary* dictionary = Dictionary(language); dictionary && dictionary->Lookup(Trimmed(word), &reading)) {
-    buffer->AppendText(reading.c_str());
-    return;
+  // The dictionary is the browser's, in the system's code page: a word it cannot hold has no entry there.
+  const std::string trimmed = Trimmed(word);
+  const std::string entry = ToPeerCodePage(trimmed);
+  if (CUserDictionary* dictionary = Dictionary(language);
+      dictionary && FromPeerCodePage(entry) == trimmed && dictionary->Lookup(entry, &reading)) {
+    return AppendWithin(buffer, FromPeerCodePage(reading));
   }
   if (ReadBoolSetting(BoolSetting::kSplitWordsAtCapitals, /*defaultValue=*/false) && UpperChanges(word)) {
-    buffer->AppendText(SplitMixedCase(word).c_str());
-    return;
+    return AppendWithin(buffer, SplitMixedCase(word));
   }
-  buffer->AppendText(word.c_str());
+  return AppendWithin(buffer, word);
 }
 
 void CTovSpeech::OnMark(int mark) {

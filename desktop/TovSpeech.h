@@ -63,7 +63,8 @@ class CTovSpeech {
 
   // What Speak puts into the buffer for a text (tests read the records back).
   void PrepareText(const std::string& text, CSpeechBuffer* buffer);
-  void SendWord(CSpeechBuffer* buffer, int language, const std::string& word);
+  // False when the word did not fit the buffer beside the marks that close the utterance (nothing was added).
+  bool SendWord(CSpeechBuffer* buffer, int language, const std::string& word);
   void ApplyVoice(int language, CSpeechBuffer* buffer);
   bool SelectLanguage(int language, CSpeechBuffer* buffer);
 
@@ -81,6 +82,14 @@ class CTovSpeech {
   void OnMark(int mark);
   void OnPreempted();
   bool IsDelimiter(const std::string& character) const;
+  // Sizes of the buffer's records (SpeechBuffer.h), and the room always kept for the closing progress and end
+  // marks of an utterance.
+  static constexpr std::size_t kIndexRecordBytes = 12;
+  static constexpr std::size_t kTextRecordBytes = 8;
+  static constexpr std::size_t kClosingBytes = 2 * kIndexRecordBytes;
+  static bool HasRoom(const CSpeechBuffer& buffer, std::size_t bytes);
+  // Appends a text record when it leaves the closing room; false otherwise.
+  static bool AppendWithin(CSpeechBuffer* buffer, const std::string& text);
   CUserDictionary* Dictionary(int language);
 
   int id_ = -1;

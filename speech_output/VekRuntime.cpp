@@ -446,8 +446,11 @@ int VekRuntime::SetVoice(int id, int level, unsigned int value) {
   client->levels[level] = value;
   ReadVoice(client);
   ResendSpeedAndVolume(client);
-  binding_->SetParam(engine, kParamTextCodePage, value == kJapanese ? 2 : 1);
-  transcript_.SetCodePage(value == kJapanese ? 932 : CP_ACP);
+  // A Japanese voice reads its text in the Japanese code page, unless the process's own code page is UTF-8,
+  // which holds Japanese too.
+  const bool japanesePage = value == kJapanese && GetACP() != CP_UTF8;
+  binding_->SetParam(engine, kParamTextCodePage, japanesePage ? 2 : 1);
+  transcript_.SetCodePage(japanesePage ? 932 : CP_ACP);
   return VEK_OK;
 }
 

@@ -124,6 +124,17 @@ CWideString CAccessible::GetKeyboardShortcut() const {
   return shortcut;
 }
 
+bool CAccessible::ReadValue(CWideString* value) const {
+  IAccessible* acc = Checked();
+  BSTR text = nullptr;
+  const HRESULT hr = acc->get_accValue(ComVariant(child_), &text);
+  const bool has = SUCCEEDED(hr) && text;
+  *value = TakeText(hr, text);
+  // A password field's text never leaves it, whatever its object answers.
+  if (!value->IsEmpty() && (GetState() & STATE_SYSTEM_PROTECTED)) value->Empty();
+  return has;
+}
+
 bool CAccessible::HasValue() const {
   IAccessible* acc = Checked();
   BSTR text = nullptr;

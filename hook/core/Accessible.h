@@ -43,6 +43,9 @@ class CAccessible {
   CWideString GetDescription() const;
   CWideString GetKeyboardShortcut() const;
   bool HasValue() const;
+  // GetValue and HasValue in one call of the object (its value may be a whole document): the value, and
+  // whether the object has one.
+  bool ReadValue(CWideString* value) const;
   long GetRole() const;
   CWideString GetRoleText() const;
   long GetState() const;

@@ -20,11 +20,12 @@ TovHookSection* CSharedSection::Get() {
   if (!tried_) {
     tried_ = true;
     // Opens the station's mapping when it exists (the size only matters to its creator); this process keeps
-    // its handle and view until it ends.
+    // its handle and view until it ends. A mapping smaller than the section (made by an older library still
+    // running) is not used: its view cannot be had whole.
     mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                    static_cast<DWORD>(TovHookSection::kBytes), kMappingName);
     if (mapping_) {
-      view_.store(static_cast<TovHookSection*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0)),
+      view_.store(static_cast<TovHookSection*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, TovHookSection::kBytes)),
                    std::memory_order_release);
       if (!view_.load()) {
         CloseHandle(mapping_);

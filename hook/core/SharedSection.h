@@ -1,6 +1,8 @@
 // The block every copy of the hook library shares with the others and with the reading program: the
-// station's named mapping "TOVHookSection" (86228 bytes, zero when the first process maps it). Its layout is
-// fixed: the reading program and every hooked process read the same bytes. Window fields hold the layer's
+// station's named mapping "TOVHookSection" (zero when the first process maps it). Its layout is fixed: the
+// reading program and every hooked process read the same bytes. The record's 86228 bytes come first; after
+// them lies the text block's text as written, in UTF-16, which the ANSI szText cannot hold whole: a
+// character the writer's code page lacks is a question mark there. Window fields hold the layer's
 // 32-bit window handles. Every field is written by other processes too, so nothing read here is trusted: texts
 // are bounded and NUL-forced when read, slots are 1 to 127, windows are checked with IsWindow.
 #pragma once
@@ -51,12 +53,16 @@ struct TovSharedRecord {
 // The whole section.
 struct TovHookSection {
   static constexpr std::size_t kReaderDirChars = 260;
-  static constexpr std::size_t kBytes = 86228;
+  static constexpr std::size_t kRecordBytes = 86228;
+  static constexpr std::size_t kTextChars = TovSharedRecord::kTextBytes;
+  static constexpr std::size_t kBytes = kRecordBytes + kTextChars * sizeof(char16_t);
 
   char16_t szReaderDir[kReaderDirChars];  // folder of the process that installed the hooks
   TovSharedRecord shared;
   std::uint8_t reserved85708[516];
   std::int32_t nZEL;  // attached processes titled "zel"
+  // szText's text in UTF-16, NUL-terminated, written and taken with it under "TOVHookMutex".
+  char16_t szWideText[kTextChars];
 };
 
 #pragma pack(pop)
@@ -88,6 +94,7 @@ static_assert(offsetof(TovHookSection, szReaderDir) == 0);
 static_assert(offsetof(TovHookSection, shared) == 520);
 static_assert(offsetof(TovHookSection, reserved85708) == 85708);
 static_assert(offsetof(TovHookSection, nZEL) == 86224);
+static_assert(offsetof(TovHookSection, szWideText) == TovHookSection::kRecordBytes);
 static_assert(sizeof(TovHookSection) == TovHookSection::kBytes);
 
 // This process's view of the section.
@@ -103,6 +110,11 @@ class CSharedSection {
   TovSharedRecord* Record() {
     TovHookSection* s = Get();
     return s ? &s->shared : nullptr;
+  }
+  // The text block's UTF-16 text.
+  char16_t* WideText() {
+    TovHookSection* s = Get();
+    return s ? s->szWideText : nullptr;
   }
 
   // Window fields as handles (0 for none).

@@ -58,6 +58,14 @@ std::string ToBlockText(const CWideString& text, std::size_t max) {
   return ansi;
 }
 
+// The text cut to fit `max` UTF-16 units, never inside a surrogate pair.
+std::u16string_view ToBlockWideText(const CWideString& text, std::size_t max) {
+  std::u16string_view wide = text.view();
+  if (wide.size() <= max) return wide;
+  const std::size_t cut = text.CharacterStart(static_cast<int>(max));
+  return wide.substr(0, cut);
+}
+
 bool IsOwnLiveWindow(std::uint32_t value) {
   HWND hwnd = CSharedSection::ToWindow(value);
   if (!value || !IsWindow(hwnd)) return false;
@@ -68,13 +76,18 @@ bool IsOwnLiveWindow(std::uint32_t value) {
 
 }  // namespace
 
-void CSpeech::WriteBlock(const std::string& ansi, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
+void CSpeech::WriteBlock(const CWideString& text, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
                          HWND notifyWindow, std::uint32_t writer) {
   TovSharedRecord* record = CSharedSection::The().Record();
+  char16_t* wide = CSharedSection::The().WideText();
   HWND reader = CSharedSection::The().LiveReader();
-  if (!record || !reader) return;
+  if (!record || !wide || !reader) return;
+  const std::string ansi = ToBlockText(text, TovSharedRecord::kTextBytes - 1);
   std::memcpy(record->szText, ansi.data(), ansi.size());
   record->szText[ansi.size()] = '\0';
+  const std::u16string_view units = ToBlockWideText(text, TovHookSection::kTextChars - 1);
+  std::memcpy(wide, units.data(), units.size() * sizeof(char16_t));
+  wide[units.size()] = u'\0';
   record->bInterrupt = interrupt ? 1 : 0;
   record->bNotifyWhenDone = notify ? 1 : 0;
   if (setNotifyWindow) record->hwndNotify = CSharedSection::FromWindow(notifyWindow);
@@ -99,8 +112,7 @@ void CSpeech::Speak(const CWideString& text, int eventCode, bool interrupt, bool
     return;
   }
   pending_.Empty();
-  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, notify,
-             /*setNotifyWindow=*/true, notifyWindow, GetCurrentProcessId());
+  WriteBlock(text, eventCode, interrupt, notify, /*setNotifyWindow=*/true, notifyWindow, GetCurrentProcessId());
 }
 
 void CSpeech::SpeakNow(const CWideString& text, int eventCode, bool interrupt, HWND notifyWindow) {
@@ -108,8 +120,8 @@ void CSpeech::SpeakNow(const CWideString& text, int eventCode, bool interrupt, H
   if (text.IsEmpty() || !mutex) return;
   if (!CSharedSection::The().LiveReader()) return;
   CMutexHold hold(mutex, 159);
-  WriteBlock(ToBlockText(text, TovSharedRecord::kTextBytes - 1), eventCode, interrupt, /*notify=*/true,
-             /*setNotifyWindow=*/true, notifyWindow, GetCurrentProcessId());
+  WriteBlock(text, eventCode, interrupt, /*notify=*/true, /*setNotifyWindow=*/true, notifyWindow,
+             GetCurrentProcessId());
 }
 
 void CSpeech::FlushPending() {
@@ -123,8 +135,8 @@ void CSpeech::FlushPending() {
   CMutexHold hold(mutex, 129);
   std::lock_guard<std::mutex> pending(pendingLock_);
   if (pending_.IsEmpty()) return;
-  WriteBlock(ToBlockText(pending_, TovSharedRecord::kTextBytes - 1), pendingEventCode_, /*interrupt=*/false, pendingNotify_,
-             /*setNotifyWindow=*/false, nullptr, pendingWriter_);
+  WriteBlock(pending_, pendingEventCode_, /*interrupt=*/false, pendingNotify_, /*setNotifyWindow=*/false, nullptr,
+             pendingWriter_);
   pending_.Empty();
 }
 

@@ -74,8 +74,9 @@ class CSpeech {
   static std::string TakeExchange();
 
  private:
-  // Writes the text block; the caller holds the mutex. Posts only to a live reading program.
-  void WriteBlock(const std::string& ansi, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
+  // Writes the text block, in ANSI and in UTF-16; the caller holds the mutex. Posts only to a live reading
+  // program.
+  void WriteBlock(const CWideString& text, int eventCode, bool interrupt, bool notify, bool setNotifyWindow,
                   HWND notifyWindow, std::uint32_t writer);
 
   std::mutex pendingLock_;

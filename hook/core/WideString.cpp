@@ -115,6 +115,24 @@ CWideString CWideString::Mid(int start, int count) const {
   return CWideString(text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
 }
 
+int CWideString::CharacterLength(int i) const {
+  const int n = GetLength();
+  if (i < 0 || i >= n) return 0;
+  const char16_t c = text_[static_cast<std::size_t>(i)];
+  const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text_[static_cast<std::size_t>(i) + 1] >= 0xDC00 &&
+                    text_[static_cast<std::size_t>(i) + 1] <= 0xDFFF;
+  return pair ? 2 : 1;
+}
+
+int CWideString::CharacterStart(int i) const {
+  return i > 0 && CharacterLength(i - 1) == 2 ? i - 1 : i;
+}
+
+CWideString CWideString::CharacterAt(int i) const {
+  const int start = CharacterStart(i);
+  return Mid(start, CharacterLength(start));
+}
+
 CWideString CWideString::Left(int count) const { return Mid(0, count); }
 
 CWideString CWideString::Right(int count) const {

@@ -79,6 +79,14 @@ class CWideString {
   CWideString Left(int count) const;
   CWideString Right(int count) const;
   int Replace(std::u16string_view oldText, std::u16string_view newText);
+  // Characters: a surrogate pair is one character of two units. The units of the character that starts at
+  // position i (0 outside the text), the start of the character that holds position i, and that character
+  // whole (empty outside the text).
+  int CharacterLength(int i) const;
+  int CharacterStart(int i) const;
+  CWideString CharacterAt(int i) const;
+  // True for a text of exactly one character.
+  bool IsOneCharacter() const { return !text_.empty() && CharacterLength(0) == GetLength(); }
 
   // Buffer access for calls that fill a buffer: GetBuffer keeps the text and makes room for at least n
   // characters; ReleaseBuffer(-1) ends the text at its first NUL (a count >= 0 sets the length).

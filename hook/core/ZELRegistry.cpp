@@ -1,6 +1,7 @@
 #include "ZELRegistry.h"
 
 #include <cstring>
+#include <map>
 
 #include "win/registry.h"
 
@@ -31,14 +32,37 @@ class CKey {
   HKEY key_ = nullptr;
 };
 
+// Reads a value of "<root>\<section>" afresh. The section's key stays open in the process, so that its path is
+// not walked again for every value (each key typed reads several settings); a key deleted since is opened
+// again. Answers RegQueryValueExW's result.
+LONG ReadSetting(const char16_t* section, const char16_t* number, LPBYTE data, LPDWORD size) {
+  static std::mutex lock;
+  static std::map<std::u16string, HKEY> held;
+  std::lock_guard<std::mutex> guard(lock);
+  const DWORD room = *size;
+  LONG result = ERROR_FILE_NOT_FOUND;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    HKEY& key = held[section];
+    if (!key) {
+      const std::u16string path = std::u16string(CZELRegistry::kRoot) + u"\\" + section;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        key = nullptr;
+        return ERROR_FILE_NOT_FOUND;
+      }
+    }
+    *size = room;
+    result = RegQueryValueExW(key, number, nullptr, nullptr, data, size);
+    if (result != ERROR_KEY_DELETED) break;
+    RegCloseKey(key);
+    key = nullptr;
+  }
+  return result;
+}
+
 bool ReadDword(const char16_t* section, const char16_t* number, DWORD& value) {
-  CKey key(section, KEY_READ);
-  if (!key) return false;
   DWORD data = 0;
   DWORD size = sizeof data;
-  if (RegQueryValueExW(key.get(), number, nullptr, nullptr, reinterpret_cast<LPBYTE>(&data), &size) !=
-      ERROR_SUCCESS)
-    return false;
+  if (ReadSetting(section, number, reinterpret_cast<LPBYTE>(&data), &size) != ERROR_SUCCESS) return false;
   if (size != sizeof data) return false;
   value = data;
   return true;
@@ -77,12 +101,9 @@ bool CZELRegistry::SetBool(const char16_t* number, bool value) {
 }
 
 CWideString CZELRegistry::GetString(const char16_t* number) {
-  CKey key(u"Settings\\STRING", KEY_READ);
-  if (!key) return CWideString();
   char16_t buffer[128] = {};  // 256 bytes
   DWORD size = sizeof buffer;
-  if (RegQueryValueExW(key.get(), number, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
-      ERROR_SUCCESS)
+  if (ReadSetting(u"Settings\\STRING", number, reinterpret_cast<LPBYTE>(buffer), &size) != ERROR_SUCCESS)
     return CWideString();
   std::size_t chars = std::min<std::size_t>(size / sizeof(char16_t), 127);
   buffer[chars] = u'\0';

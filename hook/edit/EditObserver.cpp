@@ -83,12 +83,14 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
     reader_.ReadObjectText(object);
     reader_.RememberText();
     reader_.RefreshText(object);
+    textRead_ = true;
     focusTick_ = GetTickCount();
     if (!OfferToParentReader(object, EVENT_OBJECT_FOCUS)) {
       if (CReader* reader = GetReader()) reader->SpeakControl(object);
     }
     return;
   }
+  if (event != EVENT_OBJECT_VALUECHANGE) ReadTextOnce();
   if (role == ROLE_SYSTEM_SCROLLBAR) {  // a value change after a page key
     if (reader_.IsRichEdit()) lastCommand_ = HookCommand::kPageUp;
     else scrollSeen_ = true;
@@ -118,6 +120,17 @@ void CEditObserver::OnEvent(const CAccessible& object, DWORD event) {
   }
 }
 
+void CEditObserver::ReadTextOnce() {
+  if (textRead_) return;
+  // The field had the focus before the observer began (its focus was told while its window was hidden, or
+  // before the library came in): what a key does is judged from the text and caret as they stand.
+  const CAccessible client = ClientObject();
+  reader_.ReadObjectText(client);
+  reader_.RefreshSelection(client);
+  reader_.RememberText();
+  textRead_ = true;
+}
+
 void CEditObserver::OnValueChange(const CAccessible& object) {
   if (OfferToParentReader(object, EVENT_OBJECT_VALUECHANGE)) return;
   if (!settled_ && !IsUserEditing() && !reader_.IsRichEdit() && object.GetRole() == ROLE_SYSTEM_TEXT) {
@@ -135,7 +148,12 @@ void CEditObserver::OnValueChange(const CAccessible& object) {
 void CEditObserver::OnCaretMove(const CAccessible& object) {
   timerPending_ = false;  // the caret moved before the page timer fired
   if (OfferToParentReader(object, EVENT_OBJECT_LOCATIONCHANGE)) return;
-  if (zelora::win::TickElapsed(GetTickCount(), focusTick_) < kEchoQuietMs) return;
+  if (zelora::win::TickElapsed(GetTickCount(), focusTick_) < kEchoQuietMs) {
+    // Not echoed, but where the caret went is known: an application that puts its caret elsewhere as its
+    // field takes the focus would otherwise leave the edges of the next key judged from where it was.
+    reader_.RefreshSelection(object);
+    return;
+  }
   if (IsUpDownEcho()) return;
   if (skipNextCaretEcho_) skipNextCaretEcho_ = false;
   else reader_.EchoCaret(object, lastCommand_);
@@ -311,6 +329,7 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
   request.passOn = ReadingMode() && parent_;
   request.rich = reader_.IsRichEdit();
   if (IsIdleHere(request)) return;
+  ReadTextOnce();
   request.directionChanged = TurnSelectionDirection(request.code);
   NoteCommand(request.code);
   // The caret as the key found it: the selection is read again below only at a boundary already said.

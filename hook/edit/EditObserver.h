@@ -81,6 +81,8 @@ class CEditObserver : public CObserver {
   bool TakeWindowText();
   CAccessible ClientObject();
   bool IsUpDownEcho() const;
+  // Reads the field's text and caret unless its focus or an earlier key or move has.
+  void ReadTextOnce();
 
   void SpeakString(unsigned id);
   void PassToParent(const CAccessible& object, HookCommand code, LPARAM data);
@@ -99,6 +101,7 @@ class CEditObserver : public CObserver {
   int companion_ = 0;
   CObserverRef parent_;
   DWORD focusTick_ = 0;
+  bool textRead_ = false;  // the field's text and caret have been read since the observer began
   DWORD upDownTick_ = 0;
   DWORD watchStart_;
   bool settled_ = false;

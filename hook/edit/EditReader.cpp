@@ -113,10 +113,11 @@ void CEditReader::ReadObjectText(const CAccessible& object) {
     text_ = WindowText(object);  // stars only
     return;
   }
-  if (object.HasValue()) {
+  CWideString value;
+  if (object.ReadValue(&value)) {
     CWideString lower(cls);
     lower.MakeLower();
-    text_ = object.GetValue();
+    text_ = std::move(value);
     if (lower == u"richedit20w") text_ = NormaliseRichText(text_);
   } else if (pdfField) {
     text_ = WindowText(object);
@@ -149,7 +150,7 @@ void CEditReader::SpeakStringId(unsigned id, bool interrupt, bool notify, HWND w
 }
 
 void CEditReader::SpeakPiece(const CWideString& piece, bool interrupt, bool notify, HWND window) {
-  SpeakText(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS, interrupt, notify, window);
+  SpeakText(piece, piece.IsOneCharacter() ? TEXT_SINGLE_CHAR : TEXT_AS_IS, interrupt, notify, window);
 }
 
 void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
@@ -196,8 +197,17 @@ void CEditReader::EchoCaret(const CAccessible& object, HookCommand code) {
     case HookCommand::kBackspace:
       SpeakDeletedCharacter(object);
       return;
-    case HookCommand::kPreviousWord:
     case HookCommand::kNextWord:
+      // A toolkit that leaves the caret at the end of the word it moved over, not at the start of the next
+      // word: the word moved over is said.
+      if (caret_ > previousCaret_ && caret_ > 0 && !IsWordEnd(At(caret_ - 1))) {
+        int start = caret_ - 1;
+        while (start > 0 && !IsWordEnd(At(start - 1))) --start;
+        SpeakPiece(Piece(start, caret_ - start), /*interrupt=*/true, /*notify=*/false, nullptr);
+        return;
+      }
+      [[fallthrough]];
+    case HookCommand::kPreviousWord:
       if (caret_ >= length || IsLineBreak(At(caret_)))
         SpeakStringId(TovStringId::kEndOfText, /*interrupt=*/true);
       else SpeakWordAtCaret();
@@ -255,7 +265,7 @@ void CEditReader::SpeakCharacter(HookCommand code, bool interrupt, bool describe
     SpeakStringId(TovStringId::kEndOfText, interrupt);
     return;
   }
-  SpeakText(CWideString(At(at)), event, interrupt);
+  SpeakText(text_.CharacterAt(at), event, interrupt);
 }
 
 void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
@@ -264,7 +274,7 @@ void CEditReader::SpeakDeletedCharacter(const CAccessible& object) {
   while (i < common && text_[i] == previous_[i]) ++i;
   if (i >= previous_.GetLength()) return;  // nothing was removed
   SpeakStringId(TovStringId::kDeleted, /*interrupt=*/true, /*notify=*/true, object.GetHwnd());
-  SpeakText(CWideString(previous_[i]), TEXT_SINGLE_CHAR, /*interrupt=*/false);
+  SpeakText(previous_.CharacterAt(i), TEXT_SINGLE_CHAR, /*interrupt=*/false);
 }
 
 CEditReader::LineBounds CEditReader::GetLineBounds(const CWideString& text, int position) {
@@ -343,7 +353,7 @@ bool CEditReader::SpeakSelectionChange(HookCommand code, bool interrupt, bool no
     case HookCommand::kSelectDown:
       if (moved) {
         CWideString piece = range(caret_ == start_ ? previousCaret_ : std::max(start_, previousCaret_), caret_);
-        say(piece, piece.GetLength() == 1 ? TEXT_SINGLE_CHAR : TEXT_AS_IS);
+        say(piece, piece.IsOneCharacter() ? TEXT_SINGLE_CHAR : TEXT_AS_IS);
       }
       return true;
     case HookCommand::kSelectParagraphUp:
@@ -351,10 +361,10 @@ bool CEditReader::SpeakSelectionChange(HookCommand code, bool interrupt, bool no
       if (moved && rich_) say(range(start_, end_), TEXT_AS_IS);
       return true;
     case HookCommand::kSelectPreviousCharacter:
-      say(Piece(caret_, 1), TEXT_SINGLE_CHAR);
+      say(text_.CharacterAt(caret_), TEXT_SINGLE_CHAR);
       return true;
     case HookCommand::kSelectNextCharacter:
-      say(Piece(caret_ - 1, 1), TEXT_SINGLE_CHAR);
+      say(text_.CharacterAt(caret_ - 1), TEXT_SINGLE_CHAR);
       return true;
     case HookCommand::kSelectHome:
     case HookCommand::kSelectEnd:

@@ -1,4 +1,4 @@
-// The entry points of tovhook.so: DllMain, InstallHook and the three data exports. Nothing else leaves the
+// The entry points of tovhook.so: DllMain, InstallHook and the four data exports. Nothing else leaves the
 // library. The layer's global hooks load it into every process of the station; DllMain decides whether it
 // stays.
 #include <cstdint>
@@ -26,6 +26,8 @@ extern "C" {
 // The shared record and the browser count, in the station's mapping "TOVHookSection".
 ZELORA_API TovSharedRecord* shared = nullptr;
 ZELORA_API std::int32_t* nZEL = nullptr;
+// The text block's text in UTF-16, beside the record's ANSI szText.
+ZELORA_API char16_t* sharedText = nullptr;
 // This process's handle of "TOVHookMutex" (null when it has none).
 ZELORA_API HANDLE theMutex = nullptr;
 
@@ -43,6 +45,7 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     TovHookSection* section = CSharedSection::The().Get();
     shared = &section->shared;
     nZEL = &section->nZEL;
+    sharedText = section->szWideText;
     theMutex = CDllInstance::The().GetMutex();
     static const bool registered = std::atexit(DetachAtExit) == 0;
     (void)registered;

@@ -26,24 +26,29 @@ bool CCharWordReader::IsDelimiter(int position) const {
   return Delimiters().find(ch) != std::u16string::npos;
 }
 
+int CCharWordReader::LastUnit(int position) const {
+  return position + std::max(text_.CharacterLength(position), 1) - 1;
+}
+
 bool CCharWordReader::CharacterEnd(int position, int& end) const {
   if (position < 0 || position >= text_.GetLength()) return false;
-  end = position;
+  end = LastUnit(position);
   return true;
 }
 
 bool CCharWordReader::NextCharacter(int& start, int& end) const {
-  int length = start < text_.GetLength() ? 1 : 0;
+  int length = start < text_.GetLength() ? std::max(text_.CharacterLength(start), 1) : 0;
   int next = start + length;
   if (next >= text_.GetLength()) return false;
-  start = end = next;
+  start = next;
+  end = LastUnit(next);
   return true;
 }
 
 bool CCharWordReader::PreviousCharacter(int& start, int& end) const {
   if (start <= 0) return false;
-  --start;
-  end = start;
+  start = text_.CharacterStart(start - 1);
+  end = start < text_.GetLength() ? LastUnit(start) : start;
   return true;
 }
 
@@ -58,22 +63,22 @@ bool CCharWordReader::WordAt(int& start, int& end) const {
       break;
     }
   }
+  // Each step stops as soon as a move fails: the last character may be two units long.
   if (!leading) {
     while (start > 0 && !IsDelimiter(start)) PreviousCharacter(start, end);
-    while (start < n - 1 && IsDelimiter(start)) NextCharacter(start, end);
+    while (start < n - 1 && IsDelimiter(start) && NextCharacter(start, end)) {
+    }
   }
   const int first = start;
   // Through the word, then through its trailing delimiters.
   int pos = first, dummy = first;
-  while (pos < n - 1 && !IsDelimiter(pos)) NextCharacter(pos, dummy);
-  bool passed = false;
-  while (pos < n - 1 && IsDelimiter(pos)) {
-    NextCharacter(pos, dummy);
-    passed = true;
+  while (pos < n - 1 && !IsDelimiter(pos) && NextCharacter(pos, dummy)) {
   }
+  bool passed = false;
+  while (pos < n - 1 && IsDelimiter(pos) && NextCharacter(pos, dummy)) passed = true;
   // Standing on the next word's first character: the word ends one before it.
   if (passed && pos <= n - 1 && !IsDelimiter(pos)) PreviousCharacter(pos, dummy);
-  end = pos >= n ? n - 1 : pos;
+  end = pos >= n ? n - 1 : LastUnit(pos);
   start = first;
   return true;
 }

@@ -3,8 +3,9 @@
 // that holds a position, the first, last, next and previous words, the carriage-return line that holds a
 // position. It speaks nothing; callers cut what they speak with Mid(start, end - start + 1).
 //
-// A position is a UTF-16 unit counted from 0; a character is one unit. A word is a run of non-delimiters with
-// the delimiters that follow it (a run of delimiters at the very start is a word of its own). The delimiters are
+// A position is a UTF-16 unit counted from 0; a character is one unit, or the two of a surrogate pair, which
+// the moves step over whole and whose end is its second unit. A word is a run of non-delimiters with the
+// delimiters that follow it (a run of delimiters at the very start is a word of its own). The delimiters are
 // the word-delimiter setting, read afresh at every test. A line break is a carriage return alone.
 // Word operations on an empty text, or at a position past the end, raise std::out_of_range.
 #pragma once
@@ -40,5 +41,8 @@ class CCharWordReader {
   bool IsOnLastLine(int position) const;
 
  private:
+  // The last unit of the character that starts at the position.
+  int LastUnit(int position) const;
+
   CWideString text_;
 };

@@ -3,11 +3,13 @@
 // requests, which go only to live windows of hooked processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "TovDispatcher.h"
 #include "TovTestSupport.h"
 #include "TovTextOps.h"
+#include "win/text.h"
 #include "win/time.h"
 #include "win/user.h"
 #include "zelora/messages.h"
@@ -150,6 +152,15 @@ TEST_F(TovDispatchTest, EmptyOrUnreachableTextsDoNothing) {
   spoken.clear();
   dispatcher->OnReport(0x20000, 1);
   EXPECT_TRUE(spoken.empty());
+}
+
+TEST_F(TovDispatchTest, TheTextIsTakenWholeFromItsUtf16Form) {
+  // The writer's code page held neither character: its ANSI form has question marks, its UTF-16 form both.
+  const std::u16string text = u"\u65E5\u672C";
+  std::copy(text.begin(), text.end(), hook.wide.get());
+  hook.wide[text.size()] = u'\0';
+  EXPECT_EQ(Report("??", 28), std::vector<std::string>{"!" + zelora::win::WideToAnsi(text)});
+  EXPECT_EQ(hook.wide[0], u'\0') << "taken";
 }
 
 TEST_F(TovDispatchTest, LongTextsAreCutInWholeCharacters) {

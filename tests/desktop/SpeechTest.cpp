@@ -152,6 +152,18 @@ TEST_F(TovSpeechTest, StartSpeakAndClose) {
   EXPECT_TRUE(Vek().Take().empty());
 }
 
+TEST_F(TovSpeechTest, ATextLongerThanTheBufferIsSaidFromItsStart) {
+  ASSERT_EQ(speech->StartEngine(), 1);
+  Vek().Take();
+  std::string text;
+  for (int i = 0; text.size() < 65000; ++i) text += "word" + std::to_string(i) + " ";
+  speech->Speak(text, /*interrupt=*/true);
+  const std::vector<std::string> calls = Vek().Take();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "talk") << "the utterance got its end mark";
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "text word0"), calls.end());
+}
+
 TEST_F(TovSpeechTest, AnEngineThatCannotStart) {
   Vek().initResult = VEK_E_NO_RUNTIME;
   EXPECT_EQ(speech->StartEngine(), 0);

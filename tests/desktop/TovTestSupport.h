@@ -52,16 +52,20 @@ inline void DeleteSetting(const char* section, const char* name) {
 // A shared record, browser count and mutex of the test's own, installed in the hook link.
 struct FakeHook {
   std::unique_ptr<TovSharedRecord> record = std::make_unique<TovSharedRecord>();
+  std::unique_ptr<char16_t[]> wide = std::make_unique<char16_t[]>(TovHookSection::kTextChars);
   std::int32_t zel = 0;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
   std::vector<std::string> installs;
 
   FakeHook() {
     std::memset(record.get(), 0, sizeof *record);
-    CTovHookLink::The().SetForTesting(record.get(), &zel, &mutex, [this](HWND w, UINT i, UINT, UINT) {
-      installs.push_back(std::string(w ? "window" : "none") + " " + std::to_string(i));
-      return TRUE;
-    });
+    CTovHookLink::The().SetForTesting(
+        record.get(), &zel, &mutex,
+        [this](HWND w, UINT i, UINT, UINT) {
+          installs.push_back(std::string(w ? "window" : "none") + " " + std::to_string(i));
+          return TRUE;
+        },
+        wide.get());
   }
   ~FakeHook() {
     CTovHookLink::The().SetForTesting(nullptr, nullptr, nullptr, nullptr);

@@ -128,6 +128,21 @@ TEST_F(CharWordReaderTest, CharacterMovesStopAtTheEnds) {
   EXPECT_FALSE(reader.PreviousCharacter(s, e));
   EXPECT_EQ(s, 0);
   EXPECT_EQ(e, 0);
+
+  // A character beyond the BMP is one character of two units, ending at its second.
+  CCharWordReader pair{CWideString(u"a\U0001F600b")};
+  EXPECT_TRUE(pair.CharacterEnd(1, end));
+  EXPECT_EQ(end, 2);
+  s = e = 0;
+  EXPECT_TRUE(pair.NextCharacter(s, e));
+  EXPECT_EQ(std::pair(s, e), std::pair(1, 2));
+  EXPECT_TRUE(pair.NextCharacter(s, e));
+  EXPECT_EQ(std::pair(s, e), std::pair(3, 3));
+  EXPECT_TRUE(pair.PreviousCharacter(s, e));
+  EXPECT_EQ(std::pair(s, e), std::pair(1, 2));
+  s = e = 0;
+  EXPECT_TRUE(pair.WordAt(s, e));
+  EXPECT_EQ(std::pair(s, e), std::pair(0, 3));
 }
 
 TEST_F(CharWordReaderTest, LinesAreCutAtCarriageReturns) {

@@ -57,7 +57,7 @@ inline LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// One text handed to the reading program: the ANSI text and its event code.
+// One text handed to the reading program: its UTF-16 text (as UTF-8 here) and its event code.
 struct Said {
   std::string text;
   int code;
@@ -68,14 +68,17 @@ inline std::ostream& operator<<(std::ostream& out, const Said& said) {
   return out << "{\"" << said.text << "\", " << said.code << "}";
 }
 
-inline std::string Ansi(const CWideString& text) { return text.ToAnsi(); }
-inline std::string Ansi(const char16_t* text) { return CWideString(text).ToAnsi(); }
+// A text as Said holds it.
+inline std::string Ansi(const CWideString& text) { return text.ToUtf8(); }
+inline std::string Ansi(const char16_t* text) { return CWideString(text).ToUtf8(); }
 // Resource string `id`, which must exist.
 inline std::string String(unsigned id) {
   CWideString s = CResourceUtils::LoadString(id);
   EXPECT_FALSE(s.IsEmpty()) << "resource string " << id;
-  return s.ToAnsi();
+  return s.ToUtf8();
 }
+// The text block's text as the reading program takes it.
+inline std::string WrittenText() { return zelora::win::WideToUtf8(CSharedSection::The().WideText()); }
 
 inline void SetSetting(const char16_t* kind, const char16_t* number, DWORD value) {
   HKEY key = nullptr;
@@ -153,7 +156,7 @@ class EditFixture : public ::testing::Test {
         if (msg.wParam == 0x10000) posted = true;
         else if (msg.lParam == AC_STOP) said.push_back({"<stop>", 0});
       }
-      if (posted) said.push_back({Record().szText, Record().nEventCode});
+      if (posted) said.push_back({WrittenText(), Record().nEventCode});
     };
     CSpeech& speech = CDllInstance::The().GetSpeech();
     take();

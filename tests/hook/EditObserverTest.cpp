@@ -196,6 +196,37 @@ TEST_F(EditObserverTest, CaretMovesJustAfterTheFocusAreNotEchoed) {
   observer->OnRequest(client, 9, kExtended);
   observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
   EXPECT_EQ(Spoken(), (std::vector<Said>{{"t", 35}}));
+
+  // A move not echoed still tells where the caret is: the application put it at the start as the field took the
+  // focus, and Home, which does not move it, says the word there at once.
+  Select(edit, 3, 3);
+  observer->OnEvent(client, EVENT_OBJECT_FOCUS);
+  Spoken();
+  Select(edit, 0, 0);
+  observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
+  clock_.Advance(600);
+  observer->OnRequest(client, 36, kExtended);
+  EXPECT_EQ(Spoken(), (std::vector<Said>{{"cat", 28}}));
+}
+
+TEST_F(EditObserverTest, AFieldWhoseFocusWasNotHeardIsReadFromItsFirstKey) {
+  // The field took the focus before its observer began: the first key and the first caret move are judged from
+  // the text as it stands.
+  HWND edit = MakeEdit(u"Edit", u"first line\r\nsecond line\r\nthird");
+  CObserver* made = ObserverFactory::CreateObserver(edit);
+  CEventRouter::The().AddObserver(edit, made);
+  auto* observer = static_cast<CEditObserver*>(made);
+  CAccessible client(edit, OBJID_CLIENT);
+  SetFocus(edit);
+  std::vector<std::string> said;
+  for (DWORD caret : {12u, 25u}) {
+    CDllInstance::The().RecordKey(VK_DOWN, edit);
+    observer->OnRequest(client, 10, kExtended);
+    Select(edit, caret, caret);
+    observer->OnEvent(Caret(edit), EVENT_OBJECT_LOCATIONCHANGE);
+    for (const Said& s : Spoken()) said.push_back(s.text);
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{"second line\r\n", "third"}));
 }
 
 TEST_F(EditObserverTest, ASpinBoxSpeaksItsNewValueNotTheCaret) {

@@ -32,6 +32,7 @@ class EditReaderTest : public hooktest::EditFixture {
 };
 
 TEST_F(EditReaderTest, EachKeyEchoesWhatItReached) {
+  const std::string kGrin = "\xF0\x9F\x98\x80";
   HWND edit = MakeEdit(u"Edit", u"");
   struct Case {
     const char16_t* before;
@@ -49,13 +50,21 @@ TEST_F(EditReaderTest, EachKeyEchoesWhatItReached) {
       {u"cat", 3, u"ca", 2, 35, {{String(115), 28}, {"t", 35}}},         // Backspace
       {u"cat", 1, u"ct", 1, 34, {{"t", 35}}},                            // Delete
       {u"the cat", 0, u"the cat", 4, 6, {{"cat", 28}}},                  // word right
-      {u"the cat", 3, u"the cat", 7, 6, {{String(87), 28}}},             // word right to the end
+      {u"the cat", 0, u"the cat", 3, 6, {{"the", 28}}},                  // to the end of the word moved over
+      {u"the cat", 4, u"the cat", 7, 6, {{"cat", 28}}},                  // and over the last one
+      {u"the cat", 7, u"the cat", 7, 6, {{String(87), 28}}},             // word right at the end
       {u"the cat", 7, u"the cat", 0, 36, {{"the", 28}}},                 // Home
       {u"cat", 0, u"cat", 3, 37, {{"cat", 28}}},                         // End
       {u"the cat", 7, u"the cat", 0, 38, {{"the", 28}}},                 // to the text start, one line
       {u"ab\r\ncd", 1, u"ab\r\ncd", 5, 10, {{"cd", 28}}},                // Down
       {u"ab\r\n\r\ncd", 1, u"ab\r\n\r\ncd", 4, 10, {{String(54), 28}}},  // Down onto an empty line
       {u"ab\r\ncd", 5, u"ab\r\ncd", 0, 38, {{"ab\r\n", 28}}},            // to the text start, several lines
+      // A character beyond the BMP is two units and one character.
+      {u"a\U0001F600b", 0, u"a\U0001F600b", 1, 9, {{kGrin, 35}}},          // Right onto it
+      {u"a\U0001F600b", 1, u"a\U0001F600b", 3, 9, {{"b", 35}}},            // and past it
+      {u"a\U0001F600b", 3, u"a\U0001F600b", 1, 8, {{kGrin, 35}}},          // Left onto it
+      {u"a", 1, u"a\U0001F600", 3, 0, {{kGrin, 35}}},                      // typed
+      {u"a\U0001F600", 3, u"a", 1, 35, {{String(115), 28}, {kGrin, 35}}},  // deleted
   };
   for (const Case& c : cases) {
     CEditReader reader;

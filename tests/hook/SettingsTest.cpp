@@ -59,6 +59,11 @@ TEST_F(SettingsTest, ValuesAreReadAfreshAndWritten) {
   EXPECT_EQ(CZELRegistry::GetInt114(), 1);
   EXPECT_TRUE(CZELRegistry::SetBool87(true));
   EXPECT_TRUE(CZELRegistry::GetBool(u"87", false));
+  // A settings key deleted, and made again, is read afresh.
+  DeleteTree(Root(u"Settings\\INT"));
+  EXPECT_EQ(CZELRegistry::GetInt6(), 1);
+  SetDword(u"Settings\\INT", u"6", 2);
+  EXPECT_EQ(CZELRegistry::GetInt6(), 2);
 
   HKEY strings = Create(Root(u"Settings\\STRING"));
   std::u16string delimiters = u".,;";

@@ -73,6 +73,15 @@ TEST_F(SpeechTest, ATextIsWrittenAndAnnounced) {
 
   speech_.Speak(CWideString(std::u16string(70000, u'a')), TEXT_AS_IS, true, false, nullptr);
   EXPECT_EQ(Text().size(), 65535u);
+
+  // The UTF-16 form keeps every character; the ANSI one only what the code page (here 1252) holds.
+  const std::u16string wide = u"a\u20AC\u65E5\U0001F600";
+  speech_.Speak(CWideString(wide), TEXT_AS_IS, true, false, nullptr);
+  EXPECT_EQ(std::u16string(CSharedSection::The().WideText()), wide);
+  EXPECT_EQ(Text(), "a\x80??");
+  // Cut to 65535 units, never inside a surrogate pair.
+  speech_.Speak(CWideString(std::u16string(65534, u'a') + u"\U0001F600"), TEXT_AS_IS, true, false, nullptr);
+  EXPECT_EQ(std::u16string(CSharedSection::The().WideText()), std::u16string(65534, u'a'));
 }
 
 TEST_F(SpeechTest, TextsWaitForTheEndOfANoticeThisProcessAskedFor) {

@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -83,6 +85,31 @@ ZELORA_CHILD(QtProgram) {
   return app.exec();
 }
 
+constexpr char kNotesTitle[] = "Atspi Notes";
+
+// A text of two lines whose first holds a character beyond the BMP, the caret after it.
+ZELORA_CHILD(NotesProgram) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int argc = 1;
+  char name[] = "atspi-notes";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle(kNotesTitle);
+  auto* layout = new QVBoxLayout(&window);
+  auto* notes = new QPlainTextEdit(QString::fromUtf8("a\xF0\x9F\x98\x80" "b\nsecond"));
+  notes->setAccessibleName("Notes");
+  QTextCursor cursor = notes->textCursor();
+  cursor.setPosition(4);  // after the b: Qt counts the emoji's two UTF-16 units
+  notes->setTextCursor(cursor);
+  layout->addWidget(notes);
+  window.show();
+  window.activateWindow();
+  notes->setFocus();
+  QTimer::singleShot(60000, &app, &QApplication::quit);
+  return app.exec();
+}
+
 std::string SelfPath() {
   char self[4096] = {};
   return readlink("/proc/self/exe", self, sizeof self - 1) > 0 ? std::string(self) : std::string();
@@ -98,6 +125,22 @@ ComPtr<IAccessible> Find(IAccessible* acc, const std::function<bool(IAccessible*
     }
   }
   return nullptr;
+}
+
+// Without a window manager, the test gives the program's window the input focus.
+void GiveInputFocus(Display* display, const char* windowTitle) {
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &kids, &n);
+  for (unsigned i = 0; i < n; ++i) {
+    char* title = nullptr;
+    if (XFetchName(display, kids[i], &title) && title) {
+      if (std::string(title) == windowTitle) XSetInputFocus(display, kids[i], RevertToParent, CurrentTime);
+      XFree(title);
+    }
+  }
+  if (kids) XFree(kids);
+  XSync(display, False);
 }
 
 HWND gFocusWindow;
@@ -183,20 +226,7 @@ void MirrorInSession() {
   // A key typed into the application reaches the keyboard hook in the bridge.
   Display* display = XOpenDisplay(nullptr);
   ASSERT_TRUE(display);
-  {  // without a window manager, the test gives the program's window the input focus
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &kids, &n);
-    for (unsigned i = 0; i < n; ++i) {
-      char* title = nullptr;
-      if (XFetchName(display, kids[i], &title) && title) {
-        if (std::string(title) == kTitle) XSetInputFocus(display, kids[i], RevertToParent, CurrentTime);
-        XFree(title);
-      }
-    }
-    if (kids) XFree(kids);
-    XSync(display, False);
-  }
+  GiveInputFocus(display, kTitle);
   // The hooks are told of the keys as the platform's keyboard tells them: a modifier without its side, and
   // the navigation keys beside the keypad as extended keys.
   const struct {
@@ -399,6 +429,57 @@ void ReadingInSession() {
   EXPECT_EQ(bridge.Wait(10000), 0);
 }
 
+// A text of several lines, with a character beyond the BMP, shows in its edit as the layer's edit controls show
+// theirs, UTF-16 with a line break as CR LF, and its caret counts in the same units as it moves.
+void NotesInSession() {
+  zelora::desktop::StandIn program({SelfPath(), "--zelora-child", "NotesProgram"});
+  zelora::desktop::StandIn bridge({zelora::test::ProgramDir() + "/zelatspi", "--pid", std::to_string(program.pid())});
+  HWND top = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (top = FindWindowA(nullptr, kNotesTitle)) != nullptr; }, 20000));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display);
+  GiveInputFocus(display, kNotesTitle);
+  HWND edit = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (edit = FindWindowExW(top, nullptr, u"Edit", nullptr)) != nullptr; }, 10000))
+      << "the focused text has no edit";
+  auto caret = [&] {
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return std::pair<DWORD, DWORD>(start, end);
+  };
+  const std::u16string text = u"a\U0001F600b\r\nsecond";
+  std::u16string shown;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        char16_t buffer[64] = {};
+        SendMessageW(edit, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer));
+        shown = buffer;
+        return shown == text;
+      },
+      10000))
+      << zelora::win::WideToUtf8(shown);
+  EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(text.size()));
+  EXPECT_EQ(caret(), (std::pair<DWORD, DWORD>(4, 4)));
+  const KeyCode right = XKeysymToKeycode(display, XK_Right);
+  XTestFakeKeyEvent(display, right, True, 0);
+  XTestFakeKeyEvent(display, right, False, 0);
+  XFlush(display);
+  EXPECT_TRUE(PumpUntil([&] { return caret() == std::pair<DWORD, DWORD>(6, 6); }, 10000)) << caret().first;
+  // With the input focus elsewhere the bridge hears none of the text's changes and keeps none of it: the text
+  // asked for then is taken as it stands, in the same form.
+  XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  PumpUntil([] { return false; }, 2000);
+  char16_t buffer[64] = {};
+  SendMessageW(edit, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer));
+  EXPECT_EQ(zelora::win::WideToUtf8(buffer), zelora::win::WideToUtf8(text));
+  EXPECT_EQ(caret(), (std::pair<DWORD, DWORD>(6, 6)));
+  XCloseDisplay(display);
+  kill(program.pid(), SIGTERM);
+  program.Wait(10000);
+  EXPECT_EQ(bridge.Wait(10000), 0);
+}
+
 // Runs `inner` in a private X server and D-Bus session, by this program again with `test` as its filter. The server
 // is told not to reset when its last client leaves: a program connecting during that reset would be refused.
 void RunInSession(const char* test) {
@@ -429,6 +510,14 @@ TEST(Atspi, MirrorHoldsAHookSlot) {
     return;
   }
   RunInSession("Atspi.MirrorHoldsAHookSlot");
+}
+
+TEST(Atspi, TextsOfSeveralLinesShowAsAnEditsText) {
+  if (std::getenv("ZELORA_ATSPI_INNER")) {
+    NotesInSession();
+    return;
+  }
+  RunInSession("Atspi.TextsOfSeveralLinesShowAsAnEditsText");
 }
 
 TEST(Atspi, FocusMovesAreReadWithBrisel) {

@@ -20,6 +20,10 @@
 #      labels; a question box from its top down to its focused button; a list's rows with their columns; combo
 #      boxes with their values and changes; a Qt program's file dialog and question box. Ctrl+Alt+X typed in a
 #      Qt program ends the reader.
+#   7. GTK texts: Down and Up say the line they reach, in every document of a window; characters beyond the
+#      western code page are said, and the caret is read right after them; Ctrl+Right says the word it moved
+#      over; a long read-only text is said when it takes the focus, and a 1 MB one is read line by line as it
+#      changes.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -344,5 +348,77 @@ wait_for 30 heard_words "$heard_from" "Plain Qt field" || fail "the last Qt prog
 wait_for 20 reader_gone || fail "Ctrl+Alt+X in the Qt program did not end the reader"
 wait "$reader" || fail "the reader ended by Ctrl+Alt+X failed"
 kill "$still" 2>/dev/null || true
+
+# 7. GTK texts, openbox still running. Each key is followed by what it must say.
+keys_say() {  # KEY|TEXT rows: each key, then the text it says
+  local row
+  for row in "$@"; do
+    heard_from=$(said_lines)
+    "$tests/xkeys" type ${row%%|*}
+    wait_for 10 said_since "$heard_from" "${row#*|}" || fail "'${row%%|*}' in $where did not say '${row#*|}'"
+  done
+}
+(cd "$tmp/elsewhere" && exec "$top/scripts/run" --tov) >"$tmp/run3.txt" 2>&1 &
+reader=$!
+pids+=("$reader")
+wait_for 60 reader_runs || fail "scripts/run --tov did not start the reader for the GTK texts"
+printf 'first line\nsecond line\na\360\237\230\200b\342\202\254c\346\227\245\346\234\254\nthe cat sat\n' >"$tmp/lines.txt"
+zenity --text-info --filename="$tmp/lines.txt" --title=Lines >/dev/null 2>&1 &
+info=$!
+pids+=("$info")
+wait_for 30 box_holds "edit first line" || fail "zenity's text was not read"
+where="zenity's text"
+sleep 1
+keys_say "Up|the cat sat" "Up|a😀b€c日本" "Up|second line" "Up|first line" "Down|second line" "Down|a😀b€c日本" \
+  "Right|😀" "Right|b" "Right|euro" "Right|c" "Right|日" "Right|本" "Left|日" "Down|the cat sat" "Home|the" \
+  "ctrl+Right|the" "ctrl+Right|cat" "Up|a😀b€c日本"
+# Two documents in one window: the lines of each are read where the caret goes.
+printf 'one of the first\ntwo of the first\nthree of the first\n' >"$tmp/first.txt"
+printf 'one of the second\ntwo of the second\nthree of the second\n' >"$tmp/second.txt"
+# The editors killed above would have it ask whether to restore their session first.
+gsettings set org.xfce.mousepad.preferences.file session-restore never
+mousepad "$tmp/first.txt" "$tmp/second.txt" >"$tmp/mousepad2.txt" 2>&1 &
+editor=$!
+pids+=("$editor")
+wait_for 30 box_holds "edit one of the second" || fail "the GTK editor with two documents was not read"
+where="the second document"
+sleep 1
+keys_say "ctrl+Home|one of the second" "Down|two of the second" "Down|three of the second" "Up|two of the second"
+heard_from=$(said_lines)
+"$tests/xkeys" type ctrl+Page_Up
+wait_for 10 said_words "$heard_from" "edit one of the first" || fail "the first document was not read when it came back"
+where="the first document"
+keys_say "Down|two of the first" "Up|one of the first"
+kill "$editor" "$info"
+wait "$editor" "$info" 2>/dev/null || true
+# A long read-only text is said from its start when it takes the focus; a 1 MB document is read line by line as
+# it changes.
+{ echo "Top line of the long text"; for i in $(seq 1 1600); do echo "Line $i of the long text, which goes on and on and on."; done; } >"$tmp/long.txt"
+zenity --text-info --filename="$tmp/long.txt" --title=Long >/dev/null 2>&1 &
+info=$!
+pids+=("$info")
+wait_for 30 box_holds "Top line of the long text" || fail "the long text was not read"
+sleep 3
+heard_from=$(said_lines)
+"$tests/xkeys" type Control_L
+wait_for 10 said_words "$heard_from" "edit Top line of the long text" ||
+  fail "the long text was not said when it took the focus"
+kill "$info"
+wait "$info" 2>/dev/null || true
+for i in $(seq 1 16384); do echo "Line $i of the million, which goes on a while to fill its 64 characters."; done >"$tmp/million.txt"
+mousepad "$tmp/million.txt" >"$tmp/mousepad3.txt" 2>&1 &
+editor=$!
+pids+=("$editor")
+wait_for 60 box_holds "edit Line 1 of the million" || fail "the GTK editor with a 1 MB document was not read"
+where="the 1 MB document"
+sleep 2
+keys_say "Down|Line 2 of the million, which goes on a while to fill its 64 characters." "x|x" \
+  "Down|Line 3 of the million, which goes on a while to fill its 64 characters." \
+  "Up|x Line 2 of the million, which goes on a while to fill its 64 characters." \
+  "ctrl+End|blank" "Up|Line 16384 of the million, which goes on a while to fill its 64 characters."
+kill "$editor"
+wait "$editor" 2>/dev/null || true
+kill "$reader"
+wait "$reader" 2>/dev/null || true
 echo "desktop reader: read a Qt program from scripts/run --tov, the menu and the browser; kept reading mode's keys;" \
-  "left no grab; ended by Ctrl+Alt+X"
+  "left no grab; ended by Ctrl+Alt+X; read GTK texts by line, character and word"

@@ -22,16 +22,26 @@ constexpr guint kFocusSettleMs = 100;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxFocusSearch = 4096;
+// Texts taken again for failed checks before the bridge keeps the text it has (an application that counts its
+// text otherwise than it gives it would have it taken again and again).
+constexpr int kMaxRetakes = 3;
 
 // The events the mirror tells of, and no others: a program building a window tells of thousands of objects made,
 // reparented and dropped, and each event heard costs calls into the program, so that a window or focus told
 // after them would be heard only seconds later. Programs do not even send the events nobody listens to.
-constexpr const char* kEventTypes[] = {
+// Those of the windows and the focus are heard always; those a key brings about (text, caret, values, states,
+// names) only while the application has the display's input focus, so that the bridge of an application in
+// the background does nothing for a key typed elsewhere. They are asked of every application (an event asked
+// of one application alone is not sent by an application that starts after the asking), and the events of
+// the others are told from the mirrored one's by their bus name alone.
+constexpr const char* kWindowEvents[] = {
     "window:create",
     "window:destroy",
     "window:activate",
     "window:deactivate",
     "object:state-changed:focused",
+};
+constexpr const char* kKeyEvents[] = {
     "object:state-changed:checked",
     "object:state-changed:indeterminate",
     "object:state-changed:pressed",
@@ -100,9 +110,13 @@ AtspiBridge::AtspiBridge(AtspiAccessible* application)
 }
 
 AtspiBridge::~AtspiBridge() {
+  if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
   if (listener_) {
-    for (const char* type : kEventTypes) atspi_event_listener_deregister(listener_, type, nullptr);
+    for (const char* type : kWindowEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+    if (active_) {
+      for (const char* type : kKeyEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+    }
     g_object_unref(listener_);
   }
   while (!mirrors_.empty()) RemoveTop(mirrors_.begin()->first);
@@ -121,12 +135,15 @@ void AtspiBridge::Start() {
     }
   }
   listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
-  for (const char* type : kEventTypes) atspi_event_listener_register(listener_, type, nullptr);
+  for (const char* type : kWindowEvents) {
+    atspi_event_listener_register(listener_, type, nullptr);
+  }
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
   // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
   // is the one in front, as its activation, told before the bridge listened, would have made it.
   for (auto& [top, m] : mirrors_) {
     if (!HasState(top, ATSPI_STATE_ACTIVE)) continue;
+    SetActive(true);
     SetForegroundWindow(m.hwnd);
     int budget = kMaxFocusSearch;
     if (AtspiAccessible* focused = FocusedBelow(top, 0, &budget)) {
@@ -144,7 +161,7 @@ AtspiBridge::Mirror* AtspiBridge::AddTop(AtspiAccessible* top, bool waitForFocus
   auto known = mirrors_.find(top);
   if (known != mirrors_.end()) return &known->second;
   const bool dialog = IsDialogRole(RoleOf(top));
-  const LONG state = StateOf(top);
+  const LONG state = atspi::StateOf(top);
   const RECT r = ExtentsOf(top);
   const std::u16string title = NameOf(top);
   Mirror m;
@@ -236,6 +253,12 @@ void AtspiBridge::Prune(const Mirror* kept) {
 AtspiBridge::Mirror* AtspiBridge::MirrorOf(AtspiAccessible* object) {
   auto it = mirrors_.find(object);
   if (it != mirrors_.end()) return &it->second;
+  // The objects the mirrors hold are told from them, with no walk up the application's tree: every key's
+  // events come from the focused object.
+  for (auto& [top, m] : mirrors_) {
+    (void)top;
+    if (object == m.text || object == m.focus) return &m;
+  }
   AtspiAccessible* top = TopOf(object, application_);
   if (!top) return nullptr;
   it = mirrors_.find(top);
@@ -361,6 +384,7 @@ gboolean AtspiBridge::TellSpinChange(gpointer self) {
 }
 
 void AtspiBridge::OnEvent(AtspiEvent* event, void* self) {
+  static_cast<AtspiBridge*>(self)->NewRound();
   if (event && event->source) static_cast<AtspiBridge*>(self)->Handle(*event);
   if (event) g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
@@ -380,6 +404,7 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   if (type == "window:activate") {
     Mirror* m = MirrorOrAdd(e.source);
     if (!m) return;
+    SetActive(true);
     SetForegroundWindow(m->hwnd);
     Prune(m);
     return;
@@ -389,6 +414,9 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
     // comes back from a dialog, when the display's focus is back on it.
     if (Mirror* m = MirrorOf(e.source); m && m->top == e.source && m->deactivatedAt == 0)
       m->deactivatedAt = focusWindow_ ? focusWindow_() : 0;
+    // A grab of the keyboard (the desktop reader's reading mode) deactivates the window it leaves the input
+    // focus in; so does a window of the application coming in front of another.
+    if (!focusInApplication_ || !focusInApplication_()) SetActive(false);
     return;
   }
   if (type == "object:state-changed:focused") {
@@ -427,6 +455,9 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   if (type == "object:property-change:accessible-value" || type == "object:value-changed" ||
       type.rfind("object:text-changed", 0) == 0) {
     Mirror* m = MirrorHolding(e.source);
+    if (m && m->text == e.source && type.rfind("object:text-changed", 0) == 0) {
+      TextChanged(*m, e, /*inserted=*/type.rfind("object:text-changed:insert", 0) == 0);
+    }
     if (m && m->text == e.source && m->editForSpin) {
       // The arrows change the whole number, which toolkits tell as its removal, its insertion and a new value:
       // told once, when the program has told all.
@@ -475,21 +506,20 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return caret ? LresultFromObject(IID_IAccessible, wParam, caret.Get()) : 0;
   }
   if (!edit || !m->text) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  const bool password = RoleOf(m->text) == ATSPI_ROLE_PASSWORD_TEXT;
+  const bool password = m->password;
   AtspiText* text = atspi_accessible_get_text_iface(m->text);
   LRESULT result = 0;
   switch (msg) {
     case WM_GETTEXTLENGTH:
-      result = text ? atspi_text_get_character_count(text, nullptr) : 0;
+      if (HasContent(*m)) result = static_cast<LRESULT>(m->content.Text().size());
+      else if (password && text) result = atspi_text_get_character_count(text, nullptr);  // its length alone
       break;
     case WM_GETTEXT: {
       if (!wParam || !lParam) break;
       auto* out = reinterpret_cast<char16_t*>(lParam);
       out[0] = 0;
-      if (password || !text) break;  // a password's text is never read
-      gchar* utf8 = atspi_text_get_text(text, 0, -1, nullptr);
-      const std::u16string s = utf8 ? win::Utf8ToWide(utf8) : std::u16string();
-      g_free(utf8);
+      if (password || !HasContent(*m)) break;  // a password's text is never read
+      const std::u16string& s = m->content.Text();
       const size_t n = std::min<size_t>(s.size(), wParam - 1);
       std::memcpy(out, s.data(), n * sizeof(char16_t));
       out[n] = 0;
@@ -498,16 +528,21 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     }
     case EM_GETSEL: {
       DWORD start = 0, end = 0;
-      if (text) {
+      if (auto kept = selections_.find(m->text); kept != selections_.end()) {
+        start = kept->second.first;
+        end = kept->second.second;
+      } else if (text) {
+        HasContent(*m);  // the positions are the edit's
         AtspiRange* range = atspi_text_get_n_selections(text, nullptr) > 0 ? atspi_text_get_selection(text, 0, nullptr)
                                                                             : nullptr;
         if (range) {
-          start = static_cast<DWORD>(std::max(0, range->start_offset));
-          end = static_cast<DWORD>(std::max(0, range->end_offset));
+          start = EditOffset(*m, range->start_offset);
+          end = EditOffset(*m, range->end_offset);
           g_free(range);
         } else {
-          start = end = static_cast<DWORD>(std::max(0, atspi_text_get_caret_offset(text, nullptr)));
+          start = end = EditOffset(*m, atspi_text_get_caret_offset(text, nullptr));
         }
+        selections_[m->text] = {start, end};
       }
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
@@ -523,6 +558,136 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   }
   if (text) g_object_unref(text);
   return result;
+}
+
+void AtspiBridge::SetActive(bool active) {
+  if (active == active_ || !listener_) return;
+  active_ = active;
+  for (const char* type : kKeyEvents) {
+    if (active) atspi_event_listener_register(listener_, type, nullptr);
+    else atspi_event_listener_deregister(listener_, type, nullptr);
+  }
+  for (auto& [top, m] : mirrors_) {
+    if (active) {
+      // What changed while nothing was heard: the titles, and the focused text, taken afresh.
+      SetWindowTextW(m.hwnd, NameOf(top).c_str());
+      m.retakes = 0;
+      TakeText(m);
+    } else {
+      m.state = Content::kNone;  // no longer kept
+      m.content.Clear();
+    }
+  }
+  if (activity_) activity_(active);
+}
+
+LONG AtspiBridge::StateOf(AtspiAccessible* object, AtspiRole role) {
+  auto it = states_.find(object);
+  if (it == states_.end()) it = states_.emplace(object, atspi::StateOf(object, role)).first;
+  return it->second;
+}
+
+const std::u16string* AtspiBridge::FieldText(AtspiAccessible* object) {
+  for (auto& [top, m] : mirrors_) {
+    (void)top;
+    if (m.text == object && HasContent(m)) return &m.content.Text();
+  }
+  return nullptr;
+}
+
+bool AtspiBridge::HasContent(Mirror& m) {
+  if (m.state != Content::kNone) return true;
+  if (m.takenForRound) return true;
+  if (!m.text || m.password) return false;
+  // Nothing is kept while the application's changes are not heard: the text is taken as it stands.
+  AtspiText* text = atspi_accessible_get_text_iface(m.text);
+  if (!text) return false;
+  const gint length = atspi_text_get_character_count(text, nullptr);
+  gchar* utf8 = atspi_text_get_text(text, 0, -1, nullptr);
+  g_object_unref(text);
+  m.content.Assign(utf8 ? utf8 : "", length);
+  g_free(utf8);
+  m.takenForRound = true;
+  return true;
+}
+
+DWORD AtspiBridge::EditOffset(const Mirror& m, gint character) const {
+  const gint at = std::max(0, character);
+  return static_cast<DWORD>(m.state != Content::kNone || m.takenForRound ? m.content.EditOffset(at) : at);
+}
+
+void AtspiBridge::TakeText(Mirror& m) {
+  m.state = Content::kNone;
+  m.takenForRound = false;
+  m.content.Clear();
+  m.askedLength = -1;
+  // Kept only while its changes are heard; a password's text is never read.
+  if (!active_ || !m.text || m.password) return;
+  AtspiText* text = atspi_accessible_get_text_iface(m.text);
+  if (!text) return;
+  GError* error = nullptr;
+  // Its length as the application counts it tells in which units it counts.
+  const gint length = atspi_text_get_character_count(text, nullptr);
+  gchar* utf8 = atspi_text_get_text(text, 0, -1, &error);
+  g_object_unref(text);
+  if (error) {
+    g_error_free(error);
+    g_free(utf8);
+    return;
+  }
+  m.content.Assign(utf8 ? utf8 : "", length);
+  g_free(utf8);
+  m.state = Content::kUnchecked;
+  ScheduleCheck();
+}
+
+void AtspiBridge::TextChanged(Mirror& m, const AtspiEvent& e, bool inserted) {
+  if (m.state == Content::kNone) return;
+  ++m.changesSinceAsked;
+  const char* added = G_VALUE_HOLDS_STRING(&e.any_data) ? g_value_get_string(&e.any_data) : nullptr;
+  const bool applied =
+      inserted ? added && m.content.Insert(e.detail1, added, e.detail2) : m.content.Delete(e.detail1, e.detail2);
+  if (!applied) TakeText(m);  // told without its text, or out of step: the text is taken afresh
+}
+
+void AtspiBridge::ScheduleCheck() {
+  if (checkSource_) return;
+  // Below the events' priority: it runs once every event that has come in has been handled.
+  checkSource_ = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<AtspiBridge*>(data);
+        if (self->CheckTexts()) return G_SOURCE_CONTINUE;
+        self->checkSource_ = 0;
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+bool AtspiBridge::CheckTexts() {
+  bool more = false;
+  for (auto& [top, m] : mirrors_) {
+    (void)top;
+    if (m.state != Content::kUnchecked || !m.text) continue;
+    if (m.askedLength >= 0 && m.changesSinceAsked == 0) {
+      // Nothing the application told before its answer was left to handle: the texts are the same text.
+      if (m.askedLength == m.content.Length() || ++m.retakes > kMaxRetakes) {
+        m.state = Content::kChecked;
+        m.retakes = 0;
+        continue;
+      }
+      TakeText(m);
+      more = more || m.state == Content::kUnchecked;
+      continue;
+    }
+    AtspiText* text = atspi_accessible_get_text_iface(m.text);
+    m.askedLength = text ? atspi_text_get_character_count(text, nullptr) : -1;
+    if (text) g_object_unref(text);
+    m.changesSinceAsked = 0;
+    if (m.askedLength < 0) m.state = Content::kChecked;  // nothing to check against
+    else more = true;
+  }
+  return more;
 }
 
 }  // namespace zelora::msaa::atspi

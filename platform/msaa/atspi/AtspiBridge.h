@@ -2,12 +2,18 @@
 // ("#32770" for dialogs and message boxes) with the top-level's title and extents, whose client object is the
 // AT-SPI object; AT-SPI events become the layer's WinEvents. The focus lives in a child window, as a control of
 // the platform has its own: the focused text in an "Edit" answering WM_GETTEXT, EM_GETSEL and
-// EM_GETPASSWORDCHAR from the Text interface, with a caret object (AtspiCaret.h), and for a spin button with
-// its arrows ("msctls_updown32") at its right; the focused list (a table's rows, a list's items) in a window of
+// EM_GETPASSWORDCHAR as the layer's edit controls do (TextMirror.h), with a caret object (AtspiCaret.h), and
+// for a spin button with its arrows ("msctls_updown32") at its right; the focused list (a table's rows, a list's items) in a window of
 // its own, the focus event naming its item; any other focused control in a window whose object it is.
 // A top-level the program never told of (Qt tells only of activations) is mirrored when the focus comes into it,
 // and one it has left without telling is let go. A new dialog is shown only once its focus is known (or a
 // moment has passed), so that it is read once, with its focused control, as a dialog is when it opens.
+//
+// The focused text is taken whole from the application once, when it takes the focus, and then kept by the
+// insertions and deletions the application reports. The application may have changed the text between telling
+// of a change and answering for its text, so a text just taken is checked once the events have quietened: its
+// length is asked, and when no change was told before the answer came, the two must agree, or the text is
+// taken again.
 #pragma once
 
 #include <atspi/atspi.h>
@@ -18,6 +24,7 @@
 #include <sys/types.h>
 
 #include "AtspiChildren.h"
+#include "TextMirror.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
 
@@ -44,6 +51,18 @@ class AtspiBridge {
   IAccessible* ObjectFor(HWND hwnd, AtspiAccessible* object);
   // The object that has the focus in the top-level mirrored by `hwnd` (a new reference), or null.
   IAccessible* FocusObject(HWND hwnd);
+  // The state bits of an object of the given role. They are asked of the application once in a round: what the
+  // bridge does for one event or one batch of its queue, which asks again and again (so is the selection of
+  // the focused text).
+  LONG StateOf(AtspiAccessible* object, AtspiRole role);
+  // Begins a round.
+  void NewRound() {
+    states_.clear();
+    selections_.clear();
+    for (auto& [top, m] : mirrors_) m.takenForRound = false;
+  }
+  // The text of the focused text `object` as its edit window shows it; null when the bridge keeps none.
+  const std::u16string* FieldText(AtspiAccessible* object);
   // Whether the mirror holds the focus for the object (a combo box whose button the toolkit focused).
   bool HoldsFocus(AtspiAccessible* object) const;
   // The focused row (or item) of a list that has the focus, or -1.
@@ -56,10 +75,17 @@ class AtspiBridge {
   // that window stays the same (another client grabbing the keyboard, as the desktop reader's reading mode
   // does) has not lost its focus: when it comes back to the object that had it, no focus event is raised.
   void SetFocusWindowProbe(std::function<unsigned long()> focusWindow) { focusWindow_ = std::move(focusWindow); }
+  // Tells whether the display's input focus is in one of the application's windows, and is told when the
+  // application comes to have it or loses it (the events a key brings about are heard only meanwhile).
+  void SetFocusInApplicationProbe(std::function<bool()> probe) { focusInApplication_ = std::move(probe); }
+  void SetActivityListener(std::function<void(bool active)> listener) { activity_ = std::move(listener); }
 
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
  private:
+  // How far the text kept of the focused text can be trusted.
+  enum class Content { kNone, kUnchecked, kChecked };
+
   // The classes of the mirror's windows.
   static constexpr char16_t kWindowClass[] = u"ZelAtspiWindow";
   static constexpr char16_t kDialogClass[] = u"#32770";
@@ -85,6 +111,13 @@ class AtspiBridge {
     AtspiAccessible* focus = nullptr;  // what the program says has the focus, referenced
     unsigned long deactivatedAt = 0;   // the display's input focus when the top-level was deactivated
     bool focusHeld = false;            // `focus` has not lost the focus since it was told it
+    bool password = false;             // `text` is a password's
+    TextMirror content;                // the text of `text`, unless `state` is kNone
+    Content state = Content::kNone;
+    int askedLength = -1;  // the application's answer for the length, while a check waits
+    int changesSinceAsked = 0;
+    int retakes = 0;  // texts taken again for a failed check since the last that passed
+    bool takenForRound = false;  // `content` holds the text taken in this round, none being kept
     bool shown = true;                 // false while a new dialog waits for its focus to be shown
     guint showLater = 0;               // the source that shows it when its focus does not come or has settled
     gint64 heldSince = 0;              // when it began to wait
@@ -123,6 +156,19 @@ class AtspiBridge {
   static void Forget(AtspiAccessible*& object);
   LONG EventChild(AtspiAccessible* object);
   void Notify(DWORD event, AtspiAccessible* object);
+  // Starts or stops hearing the events a key brings about.
+  void SetActive(bool active);
+  // Takes the whole text of the mirror's focused text (nothing of a password) and has it checked.
+  void TakeText(Mirror& m);
+  void TextChanged(Mirror& m, const AtspiEvent& e, bool inserted);
+  void ScheduleCheck();
+  // One quiet moment of the checks; false when none is left to make.
+  bool CheckTexts();
+  // Whether `content` holds the text of `text` in the edit's form: kept, or else taken for this round (once,
+  // however often it is asked in the round).
+  bool HasContent(Mirror& m);
+  // The edit's position of an application's character position in the mirror's text.
+  DWORD EditOffset(const Mirror& m, gint character) const;
 
   AtspiAccessible* application_;
   AtspiEventListener* listener_ = nullptr;
@@ -133,6 +179,12 @@ class AtspiBridge {
   std::deque<LONG> eventOrder_;
   LONG nextEventChild_ = kFirstEventChild;
   std::function<unsigned long()> focusWindow_;
+  std::function<bool()> focusInApplication_;
+  std::function<void(bool)> activity_;
+  bool active_ = false;  // the application has the input focus
+  std::map<AtspiAccessible*, LONG> states_;  // of this round
+  std::map<AtspiAccessible*, std::pair<DWORD, DWORD>> selections_;  // of this round, in the edit's units
+  guint checkSource_ = 0;
   AtspiChildren children_;
   AtspiAccessible* lastFocusTop_ = nullptr;  // the top-level the focus was last told in (compared, not held)
   guint spinChange_ = 0;                     // the source that tells of a spin button's change

@@ -110,8 +110,11 @@ void AtspiBridge::HoldText(Mirror& m, AtspiAccessible* object) {
   }
   if (m.text) g_object_unref(m.text);
   m.text = Ref(object);
+  m.password = RoleOf(object) == ATSPI_ROLE_PASSWORD_TEXT;
   m.focusTarget = object;
   objects_.erase(object);  // its object now lives in the edit window
+  m.retakes = 0;
+  TakeText(m);
   if (!m.edit) {
     m.edit = MakeChild(kEditClass, m.hwnd);
     m.editForSpin = spin;

@@ -77,9 +77,11 @@ std::u16string ReadNameOf(AtspiAccessible* a) {
 
 AtspiRole RoleOf(AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr); }
 
-LONG StateOf(AtspiAccessible* a) {
+LONG StateOf(AtspiAccessible* a) { return StateOf(a, RoleOf(a)); }
+
+LONG StateOf(AtspiAccessible* a, AtspiRole role) {
   AtspiStateSet* set = atspi_accessible_get_state_set(a);
-  const LONG state = StateFromAtspi(set, RoleOf(a));
+  const LONG state = StateFromAtspi(set, role);
   if (set) g_object_unref(set);
   return state;
 }
@@ -141,7 +143,7 @@ AtspiObject::AtspiObject(HWND hwnd, AtspiAccessible* object, AtspiBridge* bridge
 
 AtspiObject::~AtspiObject() { g_object_unref(object_); }
 
-bool AtspiObject::Items() { return rows_ || HoldsItems(RoleOf(object_)); }
+bool AtspiObject::Items() { return rows_ || HoldsItems(OwnRole()); }
 
 bool AtspiObject::IsRow(LONG child) const { return rows_ && child > 0 && child < AtspiBridge::kFirstEventChild; }
 
@@ -158,8 +160,16 @@ AtspiAccessible* AtspiObject::Resolve(LONG child) {
   return atspi_accessible_get_child_at_index(object_, child - 1, nullptr);
 }
 
+AtspiRole AtspiObject::OwnRole() {
+  if (!roleKnown_) {  // asked once: every key asks the focused object for it
+    role_ = RoleOf(object_);
+    roleKnown_ = true;
+  }
+  return role_;
+}
+
 LONG AtspiObject::Role() {
-  const AtspiRole role = RoleOf(object_);
+  const AtspiRole role = OwnRole();
   if (top_) return IsDialogRole(role) ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
   return RoleFromAtspi(role);
 }
@@ -225,6 +235,11 @@ HRESULT AtspiObject::get_accValue(VARIANT child, BSTR* out) {
   if (IsRow(id)) return S_FALSE;
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
+  // The focused text as its edit window shows it, kept by the bridge.
+  if (const std::u16string* kept = bridge_->FieldText(a)) {
+    g_object_unref(a);
+    return ReturnText(*kept, out);
+  }
   std::u16string value;
   const bool has = ValueOf(a, &value);
   g_object_unref(a);
@@ -279,7 +294,7 @@ HRESULT AtspiObject::get_accState(VARIANT child, VARIANT* out) {
   }
   AtspiAccessible* a = Resolve(id);
   if (!a) return E_INVALIDARG;
-  out->lVal = StateOf(a);
+  out->lVal = id == CHILDID_SELF ? bridge_->StateOf(a, OwnRole()) : StateOf(a);
   // The object the mirror holds the focus for has it, though the toolkit gave it to a part of it (a combo box's
   // button).
   if (bridge_->HoldsFocus(a)) out->lVal |= STATE_SYSTEM_FOCUSED;
@@ -298,7 +313,7 @@ HRESULT AtspiObject::get_accFocus(VARIANT* out) {
       return S_OK;
     }
   }
-  if (StateOf(object_) & STATE_SYSTEM_FOCUSED) {
+  if (bridge_->StateOf(object_, OwnRole()) & STATE_SYSTEM_FOCUSED) {
     out->vt = VT_I4;
     out->lVal = CHILDID_SELF;
     return S_OK;

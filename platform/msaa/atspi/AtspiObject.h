@@ -41,6 +41,7 @@ class AtspiObject : public AccessibleBase {
   LONG Role() override;
 
  private:
+  AtspiRole OwnRole();
   // The AT-SPI object a child id names (a new reference), or null (a table's rows are no objects).
   AtspiAccessible* Resolve(LONG child);
   // Whether the children are simple elements: a list's or a tree's items, a table's rows (AtspiRows.h).
@@ -54,6 +55,8 @@ class AtspiObject : public AccessibleBase {
   AtspiAccessible* object_;
   AtspiBridge* bridge_;
   bool top_;
+  AtspiRole role_ = ATSPI_ROLE_INVALID;
+  bool roleKnown_ = false;
   bool rows_;  // a table, whose children are its rows
 };
 
@@ -69,6 +72,7 @@ std::u16string ComboTextOf(AtspiAccessible* a);
 std::u16string ReadNameOf(AtspiAccessible* a);
 AtspiRole RoleOf(AtspiAccessible* a);
 LONG StateOf(AtspiAccessible* a);
+LONG StateOf(AtspiAccessible* a, AtspiRole role);
 bool HasState(AtspiAccessible* a, AtspiStateType state);
 // The value: a text role's text (never a password's), a Value interface's text or number; false for none.
 bool ValueOf(AtspiAccessible* a, std::u16string* value);

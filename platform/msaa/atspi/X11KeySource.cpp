@@ -31,14 +31,23 @@ bool X11KeySource::Open() {
     display_ = nullptr;
     return false;
   }
+  pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+  return true;
+}
+
+void X11KeySource::Listen(bool on) {
+  if (!display_) return;
+  answeredFor_ = ~0ul;  // window ids are used again
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  XISetMask(bits, XI_RawKeyPress);
-  XISetMask(bits, XI_RawKeyRelease);
+  if (on) {
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+  } else {
+    down_.clear();  // the releases of keys held now are not heard
+  }
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
-  pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
   XFlush(display_);
-  return true;
 }
 
 int X11KeySource::Fd() const { return display_ ? ConnectionNumber(display_) : -1; }
@@ -48,13 +57,18 @@ void X11KeySource::Dispatch() {
   while (XPending(display_)) {
     XEvent e;
     XNextEvent(display_, &e);
+    if (e.type == FocusIn || e.type == FocusOut) {
+      answeredFor_ = ~0ul;  // the input focus moved: FocusInApplication asks again
+      continue;
+    }
     if (e.xcookie.type != GenericEvent || e.xcookie.extension != opcode_ || !XGetEventData(display_, &e.xcookie)) {
       continue;
     }
     const int type = e.xcookie.evtype;
     if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
       const auto* raw = static_cast<XIRawEvent*>(e.xcookie.data);
-      if (FocusInApplication()) Key(static_cast<unsigned>(raw->detail), type == XI_RawKeyRelease);
+      const bool ours = answeredFor_ != ~0ul ? answer_ : FocusInApplication();
+      if (ours) Key(static_cast<unsigned>(raw->detail), type == XI_RawKeyRelease);
     }
     XFreeEventData(display_, &e.xcookie);
   }
@@ -69,7 +83,16 @@ unsigned long X11KeySource::FocusWindow() {
 }
 
 bool X11KeySource::FocusInApplication() {
-  Window focus = FocusWindow();
+  const Window focused = FocusWindow();
+  answer_ = WindowOfApplication(focused);
+  // The answer serves the keys that follow until the focus leaves that window, which it then tells.
+  answeredFor_ = focused ? focused : ~0ul;
+  if (focused) XSelectInput(display_, focused, FocusChangeMask);
+  return answer_;
+}
+
+bool X11KeySource::WindowOfApplication(unsigned long window) {
+  Window focus = window;
   for (int depth = 0; focus > PointerRoot && depth < 32; ++depth) {
     Atom type = 0;
     int format = 0;

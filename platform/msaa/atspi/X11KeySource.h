@@ -20,14 +20,20 @@ class X11KeySource {
   X11KeySource(const X11KeySource&) = delete;
   X11KeySource& operator=(const X11KeySource&) = delete;
 
-  // Opens the display and asks for raw key events; false without a display or XInput 2.
+  // Opens the display; false without a display or XInput 2.
   bool Open();
+  // Asks for the raw key events, or stops them: they are listened to only while the application has the
+  // input focus, so that the bridge of an application in the background does nothing for a key.
+  void Listen(bool on);
   // The connection's descriptor, to wait on.
   int Fd() const;
   // Handles the events that have arrived.
   void Dispatch();
   // The window that has the display's input focus (0 when there is none or no display).
   unsigned long FocusWindow();
+  // Whether that window is one of the application's, asked afresh. The keys go by the last answer until the
+  // focus moves.
+  bool FocusInApplication();
 
   // The platform's virtual key of an X key symbol (0 for none).
   static unsigned VirtualKeyOf(unsigned long keysym);
@@ -41,7 +47,8 @@ class X11KeySource {
   static HookKey HookKeyOf(unsigned long keysym);
 
  private:
-  bool FocusInApplication();
+  // Whether the window or one of its ancestors is a window of the application (by _NET_WM_PID).
+  bool WindowOfApplication(unsigned long window);
   void Key(unsigned keycode, bool up);
 
   pid_t pid_;
@@ -49,6 +56,8 @@ class X11KeySource {
   int opcode_ = 0;
   unsigned long pidAtom_ = 0;
   std::map<unsigned, unsigned> down_;  // X key codes held down, with the virtual keys they were told as
+  unsigned long answeredFor_ = ~0ul;   // the focus window FocusInApplication answered for; ~0: none
+  bool answer_ = false;
 };
 
 }  // namespace zelora::msaa::atspi

@@ -15,6 +15,7 @@
 #include <atspi/atspi.h>
 #include <gio/gio.h>
 #include <glib-unix.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kCallLimitMs = 2000;
+constexpr int kKeptBlockBytes = 32 * 1024 * 1024;
 
 using zelora::msaa::atspi::AtspiBridge;
 
@@ -66,6 +68,11 @@ AtspiAccessible* FindApplication(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The text of the focused field is copied whole at each change it reports (the hook library reads the field
+  // as a whole); such blocks stay in the heap for the next copy instead of going back to the system and coming
+  // again as fresh pages every time.
+  mallopt(M_MMAP_THRESHOLD, kKeptBlockBytes);
+  mallopt(M_TRIM_THRESHOLD, 2 * kKeptBlockBytes);
   const pid_t starter = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != starter) return 0;  // the starter ended before the request took hold
@@ -119,35 +126,11 @@ int main(int argc, char** argv) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   auto bridge = std::make_unique<AtspiBridge>(app);
   g_object_unref(app);
-  bridge->Start();
-
-  // The layer's queue is served from the main loop, so that sent messages and other processes' calls on the
-  // mirrored windows are answered between AT-SPI events.
-  struct Loop {
-    GMainLoop* loop;
-    pid_t pid;
-  } state{loop, pid};
-  g_unix_fd_add(
-      zelora::win::user::QueueWakeFd(), G_IO_IN,
-      [](gint, GIOCondition, gpointer data) -> gboolean {
-        int code = 0;
-        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(static_cast<Loop*>(data)->loop);
-        return G_SOURCE_CONTINUE;
-      },
-      &state);
-  g_timeout_add(
-      200,
-      [](gpointer data) -> gboolean {
-        auto* s = static_cast<Loop*>(data);
-        int code = 0;
-        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
-        if (kill(s->pid, 0) != 0 && errno == ESRCH) g_main_loop_quit(s->loop);  // the application is gone
-        return G_SOURCE_CONTINUE;
-      },
-      &state);
   zelora::msaa::atspi::X11KeySource keys(pid);
   if (keys.Open()) {
     bridge->SetFocusWindowProbe([&keys] { return keys.FocusWindow(); });
+    bridge->SetFocusInApplicationProbe([&keys] { return keys.FocusInApplication(); });
+    bridge->SetActivityListener([&keys](bool active) { keys.Listen(active); });
     g_unix_fd_add(
         keys.Fd(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
@@ -156,6 +139,36 @@ int main(int argc, char** argv) {
         },
         &keys);
   }
+  bridge->Start();
+
+  // The layer's queue is served from the main loop, so that sent messages and other processes' calls on the
+  // mirrored windows are answered between AT-SPI events.
+  struct Loop {
+    GMainLoop* loop;
+    pid_t pid;
+    AtspiBridge* bridge;
+  } state{loop, pid, bridge.get()};
+  g_unix_fd_add(
+      zelora::win::user::QueueWakeFd(), G_IO_IN,
+      [](gint, GIOCondition, gpointer data) -> gboolean {
+        auto* s = static_cast<Loop*>(data);
+        int code = 0;
+        s->bridge->NewRound();
+        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
+        return G_SOURCE_CONTINUE;
+      },
+      &state);
+  g_timeout_add(
+      200,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<Loop*>(data);
+        int code = 0;
+        s->bridge->NewRound();
+        if (!zelora::win::user::ProcessPendingMessages(1000, &code)) g_main_loop_quit(s->loop);
+        if (kill(s->pid, 0) != 0 && errno == ESRCH) g_main_loop_quit(s->loop);  // the application is gone
+        return G_SOURCE_CONTINUE;
+      },
+      &state);
   auto quit = [](gpointer data) -> gboolean {
     g_main_loop_quit(static_cast<GMainLoop*>(data));
     return G_SOURCE_REMOVE;

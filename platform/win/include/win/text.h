@@ -17,6 +17,12 @@
 //   for 1258, 874, 932, 936, 949 and 950.
 //   ZELORA_ACP=<number> overrides the ANSI code page (tests, and users who want another one); it is taken
 //   when a conversion table can be built for it, and otherwise ignored.
+//   A program may choose UTF-8 as its own ANSI code page, as a program's manifest could on the platform: it
+//   writes ZELORA_PROGRAM_CODE_PAGE_UTF8; once, at file scope of its main source, and GetACP answers CP_UTF8
+//   in it whatever the locale or ZELORA_ACP say, so that its "ANSI" text holds every character. What other
+//   programs write in their ANSI code page stays in SystemAnsiCodePage(), which such a program converts from
+//   and to where it meets it. In a UTF-8 process IsDBCSLeadByte is false for every byte (CharNext and
+//   CharPrev step over whole sequences), and ANSI case mapping changes ASCII letters only.
 //
 // - Conversion tables are built once per code page, lazily, from iconv (iconv is used for nothing else):
 //   single-byte pages get a 256-entry table, double-byte pages (932, 936, 949, 950) a lead/trail table; both
@@ -96,10 +102,17 @@ std::string Utf8ToAnsi(std::string_view text);
 // "C" (see the table above). Used by GetACP/GetOEMCP; exposed so that the choice can be tested.
 UINT AnsiCodePageForLocale(std::string_view locale);
 UINT OemCodePageForLocale(std::string_view locale);
+// The ANSI code page of the programs that choose none of their own: the locale's, or ZELORA_ACP's. It is
+// GetACP but in a program that chose UTF-8.
+UINT SystemAnsiCodePage();
 
 }  // namespace zelora::win
 
 // ---- Code pages and conversions ------------------------------------------------------------------------------
+
+// See "A program may choose UTF-8" above. The layer looks the definition up in the program.
+#define ZELORA_PROGRAM_CODE_PAGE_UTF8 \
+  extern "C" __attribute__((visibility("default"), used)) const unsigned int zelora_program_code_page = CP_UTF8
 
 UINT GetACP();
 UINT GetOEMCP();

@@ -6,6 +6,10 @@
 #include "CodePageTable.h"
 #include "win/text.h"
 
+// The program's own code page (ZELORA_PROGRAM_CODE_PAGE_UTF8), when it defines one: the program exports the
+// definition because this library refers to it.
+extern "C" __attribute__((weak, visibility("default"))) const unsigned int zelora_program_code_page;
+
 namespace zelora::win {
 
 namespace {
@@ -101,8 +105,14 @@ UINT OemCodePageForLocale(std::string_view locale) {
 
 }  // namespace zelora::win
 
+UINT zelora::win::SystemAnsiCodePage() {
+  static const UINT system = ChooseAnsiCodePage();
+  return system;
+}
+
 UINT GetACP() {
-  static const UINT acp = zelora::win::ChooseAnsiCodePage();
+  static const UINT acp =
+      &zelora_program_code_page && zelora_program_code_page == CP_UTF8 ? CP_UTF8 : zelora::win::SystemAnsiCodePage();
   return acp;
 }
 

@@ -203,6 +203,10 @@ std::unique_ptr<CodePageTable> CodePageTable::Build(UINT cp) {
   return t;
 }
 
+void CodePageTable::KeepCaseBeyondAscii() {
+  for (int b = 0x80; b < 256; ++b) upper_[b] = lower_[b] = static_cast<uint8_t>(b);
+}
+
 void CodePageTable::FinishCaseTables() {
   for (int b = 0; b < 256; ++b) {
     upper_[b] = lower_[b] = static_cast<uint8_t>(b);
@@ -250,7 +254,11 @@ const CodePageTable* Lookup(UINT cp) {
 
 const CodePageTable* LookupOrLatin1(UINT cp) {
   if (const CodePageTable* t = Lookup(cp)) return t;
-  return CodePageTable::Latin1(cp).release();  // once per process (callers cache it)
+  std::unique_ptr<CodePageTable> t = CodePageTable::Latin1(cp);  // once per process (callers cache it)
+  // UTF-8 has no table of its own: its bytes pass as they are, and only ASCII letters change case, so that a
+  // byte of a sequence is never mapped on its own.
+  if (cp == CP_UTF8) t->KeepCaseBeyondAscii();
+  return t.release();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ class CodePageTable {
   static std::unique_ptr<CodePageTable> Build(UINT codePage);
   // An ISO-8859-1 table (needs no iconv); the last resort of the process code page.
   static std::unique_ptr<CodePageTable> Latin1(UINT codePage);
+  // Leaves the bytes from 0x80 up out of case mapping.
+  void KeepCaseBeyondAscii();
 
   UINT codePage() const { return codePage_; }
   bool dbcs() const { return dbcs_; }

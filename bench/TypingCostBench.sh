@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# What the desktop reader costs the application a person types into, beside the same typing without the reader,
+# in one run: a GTK editor (mousepad) on a small and on a 1 MB document, the same keys typed into it through the
+# X server (letters, blanks, Backspace and arrows, 80 ms apart) once with the reader off and once with the
+# reader reading it and another application in the background. Run by hand after a build:
+#   bench/TypingCostBench.sh [build folder]
+#
+# It runs in a private X server (Xvfb) with a window manager (openbox) and its own D-Bus session, in a fresh
+# home. For each document it prints the processor time (user and system, ms) that the editor spends alone, that
+# it spends while read, that its bridge spends, and that the bridge of the application in the background
+# spends, and the goal: the editor and its bridge together within 2x the editor alone. The time of each is the
+# least of three runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+build=$top/${1:-build}
+program=$build/zelora
+xkeys=$build/tests/xkeys
+runs=3
+
+if [ "${2:-}" != "--inside" ]; then
+  if [ ! -x "$program/tov/tov" ] || [ ! -x "$xkeys" ]; then echo "no build at $build (run scripts/build)"; exit 1; fi
+  for tool in xvfb-run dbus-run-session openbox mousepad zenity; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/deps installs it)"; exit 1; }
+  done
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  status=0
+  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" "${1:-build}" --inside "$tmp" || status=$?
+  exit "$status"
+fi
+
+tmp=$3
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 0700 "$tmp/runtime"
+export XDG_RUNTIME_DIR=$tmp/runtime
+unset ZELORA_STATION QT_QPA_PLATFORM
+export ZELORA_AUDIO_FILE=$tmp/speech.wav ZELORA_AUDIO_FAST=1
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+openbox >/dev/null 2>&1 &
+pids+=($!)
+"$top/scripts/install" "$program" >/dev/null  # as scripts/run installs it in a fresh home
+
+# The documents: a page of prose, and a 1 MB one (lines of 64 characters).
+line="The quick brown fox jumps over the lazy dog, then rests a while.."
+for _ in $(seq 1 16); do echo "$line"; done >"$tmp/small.txt"
+for _ in $(seq 1 16384); do echo "$line"; done >"$tmp/large.txt"
+keys=()
+for _ in $(seq 1 6); do keys+=(h e l l o space w o r l d space BackSpace Left Right Up Down); done
+
+cpu_ms() {  # user and system time of a process, in ms
+  awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) }' "/proc/$1/stat" 2>/dev/null || echo 0
+}
+wait_for() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 5))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+bridge_of() {  # the bridge that reads process $1
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$( (tr '\0' ' ' <"$p/cmdline") 2>/dev/null)" = "$program/zelatspi --pid $1 " ] && { basename "$p"; return 0; }
+  done
+  return 1
+}
+title_of() { echo "$1 - Mousepad"; }
+
+# One run: the editor on document $1, read or not ($2); prints "editor bridge background" in ms.
+run() {
+  local doc=$1 read=$2 reader="" other="" editor bridge=0 back=0 before=() after=()
+  rm -rf "$XDG_CONFIG_HOME/Mousepad"
+  if [ "$read" = yes ]; then
+    "$program/tov/tov" >/dev/null 2>&1 &
+    reader=$!
+    sleep 4
+    zenity --text-info --filename="$tmp/small.txt" --title=Background >/dev/null 2>&1 &
+    other=$!
+  fi
+  mousepad "$doc" >/dev/null 2>&1 &
+  editor=$!
+  wait_for 30 "$xkeys" focus "$(title_of "$doc")" || { echo "the editor did not open" >&2; return 1; }
+  if [ "$read" = yes ]; then
+    wait_for 30 bridge_of "$editor" || { echo "the editor was not bridged" >&2; return 1; }
+    bridge=$(bridge_of "$editor")
+    wait_for 30 bridge_of "$other" || { echo "the background application was not bridged" >&2; return 1; }
+    back=$(bridge_of "$other")
+    "$xkeys" focus "$(title_of "$doc")"
+  fi
+  sleep 3
+  "$xkeys" type ctrl+End
+  sleep 2
+  before=("$(cpu_ms "$editor")" "$(cpu_ms "$bridge")" "$(cpu_ms "$back")")
+  "$xkeys" type "${keys[@]}"
+  sleep 2
+  after=("$(cpu_ms "$editor")" "$(cpu_ms "$bridge")" "$(cpu_ms "$back")")
+  echo "$((after[0] - before[0])) $((after[1] - before[1])) $((after[2] - before[2]))"
+  "$xkeys" type ctrl+q
+  sleep 1
+  kill "$editor" 2>/dev/null || true
+  wait "$editor" 2>/dev/null || true
+  if [ -n "$reader" ]; then
+    kill "$other" "$reader" 2>/dev/null || true
+    wait "$other" "$reader" 2>/dev/null || true
+  fi
+}
+
+least() { sort -n | head -n 1; }
+
+printf '%-10s %6s | %10s %10s %10s %10s | %s\n' document keys "alone ms" "read ms" "bridge ms" "back ms" "(read+bridge)/alone"
+missed=0
+for doc in "$tmp/small.txt" "$tmp/large.txt"; do
+  : >"$tmp/alone" && : >"$tmp/read"
+  for _ in $(seq 1 $runs); do
+    run "$doc" no >>"$tmp/alone"
+    run "$doc" yes >>"$tmp/read"
+  done
+  alone=$(cut -d' ' -f1 "$tmp/alone" | least)
+  read_ms=$(cut -d' ' -f1 "$tmp/read" | least)
+  bridge=$(cut -d' ' -f2 "$tmp/read" | least)
+  back=$(cut -d' ' -f3 "$tmp/read" | least)
+  ratio=$(awk -v a="$alone" -v r="$read_ms" -v b="$bridge" 'BEGIN { printf "%.2f", (r + b) / (a > 0 ? a : 1) }')
+  verdict=$(awk -v x="$ratio" 'BEGIN { print x < 2 ? "met" : "MISS" }')
+  [ "$verdict" = met ] || missed=$((missed + 1))
+  printf '%-10s %6d | %10d %10d %10d %10d | %s %s\n' "$(basename "$doc")" "${#keys[@]}" "$alone" "$read_ms" "$bridge" \
+    "$back" "$ratio" "$verdict"
+done
+echo "goal: the editor and its bridge together under 2x the editor alone; missed on $missed document(s)"
