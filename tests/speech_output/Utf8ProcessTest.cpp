@@ -19,7 +19,7 @@ TEST(Utf8Process, AJapaneseVoiceReadsTheProcesssCodePage) {
   zelora::vek::VekLimits limits;
   limits.engineStartMs = 2000;
   limits.threadStopMs = 1000;
-  zelora::vek::SetLimitsForTesting(limits);
+  zeloraVekLimits = limits;
   ASSERT_TRUE(zelora::test::SetRuntimeFolder(zelora::test::FakeRuntimeFolder()));
   ASSERT_TRUE(zelora::test::SetRuntimeFolder("", zelora::test::kAppPathKey));
   int id = 0;
