@@ -1,11 +1,12 @@
 #include "TovKeyGrab.h"
 
 #include <poll.h>
-#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "zelora/XWindowOwner.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ bool CTovKeyGrab::Start(Taker takes, std::function<bool()> readingMode) {
   connection_ = c;
   root_ = screens.data->root;
   // The owners of windows are asked of the X-Resource extension, in the version that knows client processes.
-  free(xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+  zelora::x11::UseClientProcesses(c);
   takes_ = std::move(takes);
   readingMode_ = std::move(readingMode);
   FindKeysHeldElsewhere();
@@ -215,17 +216,5 @@ pid_t CTovKeyGrab::FocusProcess() {
   const xcb_window_t window = focus->focus;
   free(focus);
   if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root_) return 0;
-  const xcb_res_client_id_spec_t owner{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-  xcb_res_query_client_ids_reply_t* ids =
-      xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &owner), nullptr);
-  if (!ids) return 0;
-  pid_t pid = 0;
-  for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(ids); it.rem;
-       xcb_res_client_id_value_next(&it)) {
-    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-        xcb_res_client_id_value_value_length(it.data) == 1)
-      pid = static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
-  }
-  free(ids);
-  return pid;
+  return zelora::x11::WindowOwner(c, window);
 }

@@ -4,7 +4,8 @@
 #   1. Started by its menu entry's command on an account where the installation's set-up never ran, the reader
 #      sets up its speech itself and says, once, which of its keys the desktop keeps.
 #   2. With four applications read through their bridges, a window that names one of them in _NET_WM_PID does not
-#      make the reader take the keyboard in reading mode; the application's own window does.
+#      make the reader take the keyboard in reading mode, nor have its keys read as the application's; the
+#      application's own window does.
 #   3. Killed, the reader leaves no bridge behind; started again, it bridges each application once.
 #   4. Asked to stop, it says that it ends and is gone within a second of saying so; ended by SIGTERM, it is gone
 #      within a second; neither leaves a bridge.
@@ -79,6 +80,12 @@ wait_for 5 "$tests/xkeys" free keyboard ||
   fail "a window claiming the Qt program's process in _NET_WM_PID had the reader keep the keyboard"
 sleep 1
 "$tests/xkeys" free keyboard || fail "the reader took the keyboard while the claiming window had the focus"
+# Nor do the keys typed in that window reach the Qt program's bridge as its own: reading mode's moves say nothing.
+heard_from=$(said_lines)
+"$tests/xkeys" type Down Down Up
+sleep 2
+! said_more "$heard_from" ||
+  fail "keys typed in a window claiming the Qt program's process were read as the program's: $(tail -n +$((heard_from + 1)) "$tmp/speech.txt" | tr '\n' ';')"
 "$tests/xkeys" focus "Plain Qt field"
 wait_for 5 keyboard_taken || fail "reading mode did not take the keyboard again in the Qt field"
 "$tests/xkeys" type ctrl+F12

@@ -5,10 +5,10 @@
 
 #include "win/keys.h"
 #include "win/user.h"
+#include "zelora/XWindowOwner.h"
 
 // After the layer's headers: Xlib defines short macro names (None, Success, Status ...).
 #include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
@@ -16,6 +16,7 @@
 namespace zelora::msaa::atspi {
 
 X11KeySource::~X11KeySource() {
+  if (owners_) xcb_disconnect(owners_);
   if (display_) XCloseDisplay(display_);
 }
 
@@ -31,7 +32,14 @@ bool X11KeySource::Open() {
     display_ = nullptr;
     return false;
   }
-  pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+  // The owners of windows are asked of the X server on a connection of their own (Xlib's is the key events').
+  owners_ = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(owners_)) {
+    xcb_disconnect(owners_);
+    owners_ = nullptr;
+  } else {
+    zelora::x11::UseClientProcesses(owners_);
+  }
   return true;
 }
 
@@ -92,27 +100,7 @@ bool X11KeySource::FocusInApplication() {
 }
 
 bool X11KeySource::WindowOfApplication(unsigned long window) {
-  Window focus = window;
-  for (int depth = 0; focus > PointerRoot && depth < 32; ++depth) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, focus, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-      const bool ours = format == 32 && count == 1 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid_;
-      XFree(data);
-      return ours;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(display_, focus, &root, &parent, &children, &n)) return false;
-    if (children) XFree(children);
-    if (parent == root) return false;
-    focus = parent;
-  }
-  return false;
+  return window && zelora::x11::WindowOwner(owners_, static_cast<xcb_window_t>(window)) == pid_;
 }
 
 void X11KeySource::Key(unsigned keycode, bool up) {

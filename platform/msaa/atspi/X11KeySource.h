@@ -1,6 +1,6 @@
 // Keys typed into the mirrored application, read from the X server. The raw key events of XInput 2 come
 // whatever window has the input focus and whoever grabs the keyboard; those that arrive while the focus is in one of the application's
-// windows (the _NET_WM_PID of the focus window or an ancestor) are mapped to the platform's virtual keys and
+// windows (the X server's owner of the focus window, never a property the window sets) are mapped to the platform's virtual keys and
 // queued as key input of the bridge's thread, so that the keyboard hooks of the hook library loaded in the
 // bridge see the application's keys as they see those of the layer's own programs.
 #pragma once
@@ -10,6 +10,7 @@
 #include <map>
 
 typedef struct _XDisplay Display;
+struct xcb_connection_t;
 
 namespace zelora::msaa::atspi {
 
@@ -47,14 +48,14 @@ class X11KeySource {
   static HookKey HookKeyOf(unsigned long keysym);
 
  private:
-  // Whether the window or one of its ancestors is a window of the application (by _NET_WM_PID).
+  // Whether the application's process made the window (asked of the X server's X-Resource extension).
   bool WindowOfApplication(unsigned long window);
   void Key(unsigned keycode, bool up);
 
   pid_t pid_;
   Display* display_ = nullptr;
   int opcode_ = 0;
-  unsigned long pidAtom_ = 0;
+  xcb_connection_t* owners_ = nullptr;  // a connection of its own for the owners of windows
   std::map<unsigned, unsigned> down_;  // X key codes held down, with the virtual keys they were told as
   unsigned long answeredFor_ = ~0ul;   // the focus window FocusInApplication answered for; ~0: none
   bool answer_ = false;
