@@ -310,11 +310,11 @@ const std::vector<Session>& Sessions() {
       {"half a million entities, read to the end", "ctrl+o window:Open type:$/huge/entities?500000 Return",
        {"Opening heading", "Closing words"}},
       {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
-      // Opened after another huge page, a table of three hundred thousand cells or one paragraph of a megabyte
-      // is not yet read, nor its title heard, within the bound on a loaded machine.
+      // A page of the same title as the last is not announced by its title again: its reading is what is heard.
       {"a table of three hundred thousand cells", "ctrl+o window:Open type:$/huge/table?300000 Return",
-       {"Huge page"}, "", {}, "", /*pending=*/true},
-      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}, "", {}, "", /*pending=*/true},
+       {"Opening heading"}},
+      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
+      // Opened after the table, one paragraph of a megabyte is not yet read within the bound.
       {"one paragraph of a megabyte", "ctrl+o window:Open type:$/huge/paragraph?1000000 Return", {"Huge page"}, "",
        {}, "", /*pending=*/true},
       {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}, "", {}, "", /*pending=*/true},

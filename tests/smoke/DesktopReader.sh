@@ -47,6 +47,15 @@ heard_number() {
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | grep '^heard: ' | cut -c$((8 + ${#commands}))- |
     sed -E 's/ +$//' | grep -qxF "$2"
 }
+# The spin button's new number, 2, heard after line $1 (as a number or by its character's name); and nothing but
+# it said since. The key's echo and the value's change may each begin it: the one cut by the other is allowed.
+spin_number_heard() { heard_number "$1" 2 || heard_number "$1" two; }
+spin_said_only_number() {
+  local commands
+  commands=$(sed -nE 's/^heard: ((`[a-z]+[0-9]+)+)[A-Za-z].*/\1/p' "$tmp/speech.txt" | tail -n 1)
+  ! tail -n +"$(($1 + 1))" "$tmp/speech.txt" | sed -E 's/^(heard|cut|said): //' | cut -c$((1 + ${#commands}))- |
+    sed -E 's/ +$//' | grep -qvxE '2|two'
+}
 # Types the keys $1 and waits for a text holding $2 to be heard (heard_words), or fails saying $3.
 says() {
   local from
@@ -255,8 +264,9 @@ says ctrl+l "Go To Line number: edit 3" "the Go To dialog was not read with its 
 ! said_words "$heard_from" "System" || fail "the Go To dialog was read with a word of its own"
 heard_from=$(said_lines)
 "$tests/xkeys" type Down
-wait_for 10 heard_number "$heard_from" 2 || fail "Down in the Go To dialog's spin button did not say its new number"
-[ "$(said_lines)" -eq $((heard_from + 1)) ] || fail "Down in the Go To dialog's spin button said more than its number"
+wait_for 10 spin_number_heard "$heard_from" || fail "Down in the Go To dialog's spin button did not say its new number"
+sleep 1
+spin_said_only_number "$heard_from" || fail "Down in the Go To dialog's spin button said more than its number"
 heard_from=$(said_lines)
 says Escape "Untitled 1 - Mousepad edit" "back from the Go To dialog the editor's field was not read"
 ! said_since "$heard_from" "*Untitled 1 - Mousepad" || fail "back from the Go To dialog the editor's window was read"
