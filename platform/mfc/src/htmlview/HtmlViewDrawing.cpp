@@ -298,9 +298,9 @@ void HtmlViewDrawing::UpdateOverlay(bool scroll) {
     std::vector<std::pair<uint32_t, uint32_t>> spans;
     if (html::SelectionSpan(doc_.Get(), &s, &e)) spans.emplace_back(s, e);
     if (highlight_ != html::kNoElement && html::ElementSpan(doc_.Get(), highlight_, &s, &e)) spans.emplace_back(s, e);
-    for (const auto& [from, to] : spans) {
+    for (const auto& span : spans) {
       QRectF first;
-      Anchored([&] { first = drawing_.FirstRect(from, to); });
+      Anchored([&] { first = drawing_.FirstRect(span.first, span.second); });
       if (first.isValid()) KeepInSight(first, false);
     }
   }
