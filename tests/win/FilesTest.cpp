@@ -555,6 +555,9 @@ TEST_F(Files, OpenFileTextAndBinaryModes) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Whether a stream was opened; it is closed again.
+static bool Closed(FILE* f) { return f && fclose(f) == 0; }
+
 // A named pipe, a folder or a device put in a file's place in the user's folders is never opened as the file:
 // every reader and writer fails at once instead of waiting for ever for the pipe's other end, or reading a device
 // without end. (A hang is ended by the alarm, and fails the test.)
@@ -574,16 +577,16 @@ TEST_F(Files, OnlyRegularFilesAreOpenedAndNeverWithAWait) {
          HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
          return h != INVALID_HANDLE_VALUE && CloseHandle(h);
        }},
-      {"OpenFile", [](const std::string& p) { return win::OpenFile(p.c_str(), "r") != nullptr; }},
-      {"OpenFile binary", [](const std::string& p) { return win::OpenFile(p.c_str(), "rb") != nullptr; }},
-      {"OpenFile to append", [](const std::string& p) { return win::OpenFile(p.c_str(), "ab") != nullptr; }},
+      {"OpenFile", [](const std::string& p) { return Closed(win::OpenFile(p.c_str(), "r")); }},
+      {"OpenFile binary", [](const std::string& p) { return Closed(win::OpenFile(p.c_str(), "rb")); }},
+      {"OpenFile to append", [](const std::string& p) { return Closed(win::OpenFile(p.c_str(), "ab")); }},
       {"GetPrivateProfileString",
        [](const std::string& p) {
          char value[8] = {};
          return GetPrivateProfileStringA("s", "k", "", value, sizeof value, p.c_str()) > 0;
        }},
       {"CopyFile", [](const std::string& p) { return CopyFileA(p.c_str(), (p + ".copy").c_str(), FALSE) != 0; }},
-      {"OpenRegularStream", [](const std::string& p) { return win::OpenRegularStream(p, "w") != nullptr; }},
+      {"OpenRegularStream", [](const std::string& p) { return Closed(win::OpenRegularStream(p, "w")); }},
   };
   alarm(60);
   for (const auto& [what, opens] : readers) {
