@@ -27,8 +27,9 @@ inline pid_t WindowOwner(xcb_connection_t* c, xcb_window_t window) {
   pid_t pid = 0;
   for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(ids); it.rem;
        xcb_res_client_id_value_next(&it)) {
-    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-        xcb_res_client_id_value_value_length(it.data) == 1)
+    // Each answer names the client and the kind of its id, then the id's length in bytes: a process is one word.
+    const auto& [client, bytes] = *it.data;
+    if ((client.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && bytes == sizeof(uint32_t))
       pid = static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
   }
   free(ids);
