@@ -54,15 +54,7 @@ for _ in $(seq 1 6); do keys+=(h e l l o space w o r l d space BackSpace Left Ri
 cpu_ms() {  # user and system time of a process, in ms
   awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) }' "/proc/$1/stat" 2>/dev/null || echo 0
 }
-wait_for() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 5))); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
+. "$top/tests/smoke/WaitFor.sh"
 bridge_of() {  # the bridge that reads process $1
   local p
   for p in /proc/[0-9]*; do

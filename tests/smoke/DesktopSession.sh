@@ -47,16 +47,7 @@ fail() {
   for f in "$tmp"/*.txt; do [ -f "$f" ] && { echo "--- $f:"; cat "$f"; }; done
   exit 1
 }
-# Polls a command until it succeeds, for at most $1 seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 5))); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
+. "$top/tests/smoke/WaitFor.sh"
 box_holds() { "$tests/tovtext" 2>/dev/null | grep -qF "$1"; }
 reader_runs() { "$tests/tovtext" >/dev/null 2>&1; }
 reader_gone() { ! reader_runs; }
