@@ -16,6 +16,7 @@
 #include "win/files.h"
 #include "win/module.h"
 #include "win/process.h"
+#include "win/station.h"
 #include "win/sync.h"
 #include "win/text.h"
 #include "win/user.h"
@@ -48,33 +49,12 @@ constexpr DWORD kSetUpLimitMs = 30000;
 constexpr DWORD kSayLimitMs = 30000;
 
 // Runs a program of the speech runtime (tts/ in the browser's folder) and waits for it, at most `limitMs`;
-// true when it ended with 0. What it prints is dropped.
+// true when it ended with 0.
 bool RunSpeechTool(const std::string& browserFolder, const char* name, const std::vector<std::string>& args,
                    DWORD limitMs) {
-  const std::string program = browserFolder + "tts/" + name;
-  std::string line = zelora::win::QuoteCommandLineArgument(program);
-  for (const std::string& arg : args) line += " " + zelora::win::QuoteCommandLineArgument(arg);
-  std::u16string wideProgram = zelora::win::Utf8ToWide(program);
-  std::u16string wideLine = zelora::win::Utf8ToWide(line);
-  HANDLE nowhere = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  if (nowhere != INVALID_HANDLE_VALUE) {
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = nowhere;
-    startup.hStdError = nowhere;
-  }
-  PROCESS_INFORMATION info{};
-  const BOOL started = CreateProcessW(wideProgram.c_str(), wideLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      nullptr, &startup, &info);
-  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
-  if (!started) return false;
-  CloseHandle(info.hThread);
-  DWORD code = 1;
-  if (WaitForSingleObject(info.hProcess, limitMs) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &code);
-  else TerminateProcess(info.hProcess, 1);
-  CloseHandle(info.hProcess);
-  return code == 0;
+  std::vector<std::string> words{browserFolder + "tts/" + name};
+  words.insert(words.end(), args.begin(), args.end());
+  return zelora::station::RunInstalledProgram(words, limitMs) == 0;
 }
 
 std::string ProgramFolderOf(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 #include "TestServer.h"
 #include "com/categories.h"
@@ -23,6 +24,7 @@
 extern char** environ;
 
 using namespace zelora::com;
+using zelora::test::ReadAll;
 
 namespace {
 
@@ -206,7 +208,8 @@ TEST_F(ServerTest, RegsvrReportsFailures) {
   EXPECT_EQ(Regsvr({"/x", kServer}), 1);
   EXPECT_EQ(Regsvr({"/s", "/nonexistent/server.so"}), 2);
   EXPECT_EQ(Regsvr({"/s", zelora::test::ProgramDir() + "/lib/libzelcom.so"}), 3);
-  // A registry that cannot be written: the failure of DllRegisterServer comes back as the exit code.
+  // A damaged registry is set aside (and noted for the browser to tell) before the server registers into a new
+  // one; one of a newer format is left as it is, and nothing is registered.
   std::string db = zelora::win::RegistryDatabasePath();
   zelora::win::CloseRegistryConnection();
   ASSERT_EQ(truncate(db.c_str(), 0), 0);
@@ -214,8 +217,20 @@ TEST_F(ServerTest, RegsvrReportsFailures) {
   ASSERT_TRUE(f);
   fputs("this is not a registry database", f);
   fclose(f);
-  EXPECT_EQ(Regsvr({"/s", kServer}), 4);
-  unlink(db.c_str());
+  EXPECT_EQ(Regsvr({"/s", kServer}), 0);
+  const std::string aside = zelora::win::TakeRegistrySetAsideNotice();
+  EXPECT_EQ(ReadAll(aside), "this is not a registry database");
+  EXPECT_EQ(zelora::win::TakeRegistrySetAsideNotice(), "");  // told once
+  unlink(aside.c_str());
+  zelora::win::CloseRegistryConnection();
+  const std::string sound = ReadAll(db);
+  std::string newer = sound;
+  ASSERT_GT(newer.size(), 64u);
+  newer[63] = 99;  // the database's user version: a format of a later build
+  std::ofstream(db, std::ios::binary | std::ios::trunc) << newer;
+  EXPECT_EQ(Regsvr({"/s", kServer}), 5);
+  EXPECT_TRUE(ReadAll(db) == newer);
+  std::ofstream(db, std::ios::binary | std::ios::trunc) << sound;
   zelora::win::CloseRegistryConnection();
 }
 

@@ -30,6 +30,7 @@
 #include "testsupport/FreshHome.h"
 #include "testsupport/LocalServer.h"
 #include "testsupport/PrivateDisplay.h"
+#include "testsupport/Speech.h"
 #include "testsupport/StandIn.h"
 #include "XKeyboard.h"
 #include "browser/shell/history/HistoryList.h"
@@ -211,6 +212,8 @@ class PersonsStart {
     return false;
   }
   std::string Said() const { return ReadAll(person_.Transcript()) + "--- errors:\n" + ReadAll(Errors()); }
+  // Seconds of speech in the recording, whoever made it.
+  double SpeechSeconds() const { return ReadWav(folder_ + "/speech.wav").VoicedSeconds(); }
 
  private:
   std::string folder_ = TempDir("person");
@@ -220,8 +223,10 @@ class PersonsStart {
 };
 
 // A damaged settings store (not a database at all, or one cut in half) is set aside whole under a name of its
-// own, the browser starts on new settings, and the user hears so, to the end, before the page is read. A store
-// of a newer build is no damaged one: it is named and left exactly as it was, and the browser runs not on it.
+// own, the browser starts on new settings, and the user hears so, to the end, before the page is read; so too
+// when the store was damaged before the README's set-up ran, whose steps set it aside (they stopped on it
+// before). A store of a newer build is no damaged one: it is named and left exactly as it was, the browser runs
+// not on it, and the user hears why before its message box.
 TEST(ZelProgram, ADamagedSettingsStoreIsSetAsideAndSaid) {
   // A real store with some settings in it, whole in its file.
   HKEY key = nullptr;
@@ -240,19 +245,24 @@ TEST(ZelProgram, ADamagedSettingsStoreIsSetAsideAndSaid) {
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
   std::string newer = real;
   newer[63] = 99;  // the database's user version (a big-endian word at 60): a format of a later build
+  enum class When { kAfterSetUp, kBeforeSetUp };
   const struct {
     const char* what;
     std::string bytes;
+    When when;
     bool setAside;
-  } stores[] = {{"random bytes", noise, true}, {"cut in half", real.substr(0, real.size() / 2), true},
-                {"of a newer build", newer, false}};
+  } stores[] = {{"random bytes", noise, When::kAfterSetUp, true},
+                {"cut in half", real.substr(0, real.size() / 2), When::kAfterSetUp, true},
+                {"random bytes before the set-up", noise, When::kBeforeSetUp, true},
+                {"of a newer build", newer, When::kAfterSetUp, false}};
   for (const auto& store : stores) {
     SCOPED_TRACE(store.what);
     PersonsStart start;
     if (!start.HasDisplay()) GTEST_SKIP() << "Xvfb did not start";
-    ASSERT_TRUE(start.Install());
     const std::string file = start.Settings() + "/registry.db";
-    std::ofstream(file, std::ios::binary) << store.bytes;
+    if (store.when == When::kBeforeSetUp) std::ofstream(file, std::ios::binary) << store.bytes;
+    ASSERT_TRUE(start.Install());
+    if (store.when == When::kAfterSetUp) std::ofstream(file, std::ios::binary) << store.bytes;
     ASSERT_TRUE(start.Start()) << ReadAll(start.Errors());
     if (store.setAside) {
       EXPECT_TRUE(WaitFor([&] { return start.Heard({"Boats are in at the quay."}); }, 60)) << start.Said();
@@ -263,6 +273,8 @@ TEST(ZelProgram, ADamagedSettingsStoreIsSetAsideAndSaid) {
       EXPECT_TRUE(WaitFor([&] { return ReadAll(start.Errors()).find(file + " cannot be read") != std::string::npos; },
                           30))
           << start.Said();
+      // Said before the box is shown: the sentence (some seconds of speech) is in the recording.
+      EXPECT_TRUE(WaitFor([&] { return start.SpeechSeconds() > 3.0; }, 30)) << start.SpeechSeconds();
     }
     EXPECT_EQ(start.End(), 0) << start.Said();
     // Set aside whole beside a new store, or left exactly as it was.

@@ -2,11 +2,6 @@
 // document template that makes the first frame.
 #include "browser/shell/frame/ZelApp.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,18 +47,10 @@ BOOL CALLBACK ZelFindBrowser(HWND window, LPARAM param) {
   return TRUE;
 }
 
-// Runs a program of the program folder with these arguments and waits for it; whether it ended with 0.
-bool ZelRunSetUpStep(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// The set-up's steps take well under a second; a step still running after this is taken for hung.
+constexpr unsigned kSetUpStepLimitMs = 60000;
+// Long enough for the longest message said before any settings are read.
+constexpr unsigned kSayLimitMs = 30000;
 
 }  // namespace
 
@@ -111,8 +98,9 @@ bool CZelApp::WriteHandOff(const CString& address) {
 bool CZelApp::RegisterInstallation() {
   // The set-up's own steps (scripts/install): the web-access component's classes, then the speech runtime.
   const std::string folder = zelora::station::ProgramDir();
-  return ZelRunSetUpStep({folder + "/regsvr", "/s", folder + "/OrvDax.so"}) &&
-         ZelRunSetUpStep({folder + "/tts/tsisetup"});
+  return zelora::station::RunInstalledProgram({folder + "/regsvr", "/s", folder + "/OrvDax.so"}, kSetUpStepLimitMs) ==
+             0 &&
+         zelora::station::RunInstalledProgram({folder + "/tts/tsisetup"}, kSetUpStepLimitMs) == 0;
 }
 
 std::string CZelApp::DamagedSettingsStore() {
@@ -136,21 +124,27 @@ BOOL CZelApp::InitInstance() {
 
   // A damaged settings store is set aside whole (nothing of it is lost) and the browser starts on new settings;
   // the user hears so once the first page is shown. One that cannot be set aside (a store of a newer build, or
-  // a folder that cannot be written) is never run on nor written over: the user is told which file it is.
-  CString storeMessage;
+  // a folder that cannot be written) is never run on nor written over: the user is told which file it is, by the
+  // speech runtime's own speaking tool (no settings can be read), and then by a message box.
   if (const std::string store = DamagedSettingsStore(); !store.empty()) {
     std::string aside;
-    const bool setAside = zelora::win::SetDamagedRegistryAside(&aside) == ERROR_SUCCESS && !aside.empty();
-    // The new store holds nothing of the installation yet: it is made again, as the set-up made it.
-    if (setAside && !RegisterInstallation())
-      std::fprintf(stderr, "zel: the installation could not be registered again\n");
-    storeMessage = StoreText(setAside ? kIdsStoreSetAside : kIdsStoreDamaged, store, aside);
-    std::fprintf(stderr, "zel: %s\n", storeMessage.GetString());
-    if (!setAside) {
+    if (zelora::win::SetDamagedRegistryAside(&aside) != ERROR_SUCCESS || aside.empty()) {
+      const CString message = StoreText(kIdsStoreDamaged, store, aside);
+      std::fprintf(stderr, "zel: %s\n", message.GetString());
       outcome_ = Outcome::kStoreDamaged;
-      AfxMessageBox(storeMessage, MB_OK | MB_ICONERROR);
+      zelora::station::RunInstalledProgram({zelora::station::ProgramDir() + "/tts/tsisay", message.GetString()},
+                                           kSayLimitMs);
+      AfxMessageBox(message, MB_OK | MB_ICONERROR);
       return FALSE;
     }
+    // The new store holds nothing of the installation yet: it is made again, as the set-up made it.
+    if (!RegisterInstallation()) std::fprintf(stderr, "zel: the installation could not be registered again\n");
+  }
+  // A store set aside by this start, or by the set-up's steps before it, is told once.
+  CString storeMessage;
+  if (const std::string aside = zelora::win::TakeRegistrySetAsideNotice(); !aside.empty()) {
+    storeMessage = StoreText(kIdsStoreSetAside, zelora::station::StationDir() + "/registry.db", aside);
+    std::fprintf(stderr, "zel: %s\n", storeMessage.GetString());
   }
 
   bool handOff = false;

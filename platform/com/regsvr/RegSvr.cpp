@@ -2,9 +2,10 @@
 //
 //   regsvr [/u] [/s] <library>
 //
-// /u unregisters, /s prints nothing (also written -u, -s). The library is a path (a relative one is taken against the working
-// folder) or a module name looked up as LoadLibrary does. Exit codes: 0 done, 1 bad arguments, 2 the library
-// cannot be loaded, 3 it has no such entry point, 4 the entry point answered a failure.
+// /u unregisters, /s prints nothing but what concerns the settings store (also written -u, -s). The library is a
+// path (a relative one is taken against the working folder) or a module name looked up as LoadLibrary does.
+// Exit codes: 0 done, 1 bad arguments, 2 the library cannot be loaded, 3 it has no such entry point, 4 the entry
+// point answered a failure, 5 the settings store cannot be used (a damaged one is set aside first).
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "com/runtime.h"
 #include "win/module.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     if (realpath(name.c_str(), resolved)) name = resolved;
   }
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+  if (!zelora::win::MakeRegistryReadyForSetUp("regsvr")) return 5;
   CoInitialize(nullptr);
   HMODULE module = LoadLibraryA(name.c_str());
   if (!module) {

@@ -8,6 +8,7 @@
 
 #include "tts/utility.h"
 #include "win/module.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ bool RegisterPlugin(const char* entry) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!zelora::win::MakeRegistryReadyForSetUp("tsisetup")) return 1;
   if (argc > 1 && (strcmp(argv[1], "/u") == 0 || strcmp(argv[1], "-u") == 0)) {
     bool ok = true;
     if (!RegisterPlugin("DllUnregisterServer")) {

@@ -342,7 +342,15 @@ void SetRegistryBusyTimeout(DWORD ms);
 // lost, and the next call begins a new, empty registry. ERROR_SUCCESS with the new name in *aside when it was set
 // aside, ERROR_SUCCESS with an empty name when the database is sound (or new); otherwise the error that keeps it
 // where it is.
+// The new registry notes the name the damaged one was kept under, for TakeRegistrySetAsideNotice.
 LONG SetDamagedRegistryAside(std::string* aside);
+// The name a damaged database was last set aside under, by any program of the station, that has not been taken
+// yet; taking it forgets it, so the user is told once. Empty when there is none.
+std::string TakeRegistrySetAsideNotice();
+// For the installation's set-up steps, before they write: a damaged database is set aside (the browser tells
+// the user, see TakeRegistrySetAsideNotice), and one that cannot be used (a newer format, a folder that cannot
+// be written) is named on standard error after `program`'s name. False in that last case.
+bool MakeRegistryReadyForSetUp(const char* program);
 
 }  // namespace zelora::win
 

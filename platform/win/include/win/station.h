@@ -29,6 +29,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zelora/export.h"
 
@@ -71,6 +72,12 @@ bool EnsureDir(const std::string& path);
 // A file name safe to use inside VolatileDir for a named object: kind and name, with every byte outside
 // [A-Za-z0-9._-] hex-escaped, so any name (with '\', '/', blanks ...) maps to exactly one file.
 std::string VolatileName(std::string_view kind, std::string_view name);
+
+// Runs a program of the installation (`words[0]` is its path, the rest its arguments) and waits for it, at most
+// `limitMs`, after which it is killed. It starts with the default handling of every signal and none blocked,
+// whatever this process blocks, and its standard output goes nowhere (its errors stay on this process's standard
+// error). Its exit code, or -1 when it could not start, was killed or outlasted the limit.
+int RunInstalledProgram(const std::vector<std::string>& words, unsigned limitMs);
 
 // Forgets the cached folders so that the next call reads the environment again. Only for tests that
 // switch stations inside one process.

@@ -1,4 +1,5 @@
 // Registry helpers for the rest of the layer: values by hive and path, in one call each.
+#include <cstdio>
 #include <cstring>
 
 #include "RegistryStore.h"
@@ -159,6 +160,50 @@ void CloseRegistryConnection() { RegistryStore::The().Close(); }
 
 void SetRegistryBusyTimeout(DWORD ms) { RegistryStore::The().SetBusyTimeout(ms); }
 
-LONG SetDamagedRegistryAside(std::string* aside) { return RegistryStore::The().SetAsideIfDamaged(aside); }
+namespace {
+// Where the new registry keeps the name the damaged one was set aside under, until a program tells the user.
+constexpr char kNoticeKey[] = "Software\\Zelora\\Station";
+constexpr char kNoticeValue[] = "RegistrySetAside";
+}  // namespace
+
+LONG SetDamagedRegistryAside(std::string* aside) {
+  const LONG e = RegistryStore::The().SetAsideIfDamaged(aside);
+  if (e != ERROR_SUCCESS || aside->empty()) return e;
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kNoticeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+      ERROR_SUCCESS) {
+    RegSetValueExA(key, kNoticeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(aside->c_str()),
+                   static_cast<DWORD>(aside->size() + 1));
+    RegCloseKey(key);
+  }
+  return e;
+}
+
+bool MakeRegistryReadyForSetUp(const char* program) {
+  std::string aside;
+  if (SetDamagedRegistryAside(&aside) == ERROR_SUCCESS) {
+    if (!aside.empty()) std::fprintf(stderr, "%s: the damaged settings store is kept as %s\n", program, aside.c_str());
+    return true;
+  }
+  std::fprintf(stderr, "%s: the settings store %s cannot be read; it is left as it is\n", program,
+               RegistryDatabasePath().c_str());
+  return false;
+}
+
+std::string TakeRegistrySetAsideNotice() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kNoticeKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return "";
+  std::string name(4096, '\0');
+  DWORD size = static_cast<DWORD>(name.size()), type = 0;
+  if (RegQueryValueExA(key, kNoticeValue, nullptr, &type, reinterpret_cast<BYTE*>(name.data()), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    size = 0;
+  name.resize(strnlen(name.c_str(), size));
+  if (size > 0) RegDeleteValueA(key, kNoticeValue);
+  RegCloseKey(key);
+  return name;
+}
 
 }  // namespace zelora::win
