@@ -208,6 +208,10 @@ function(zelora_test name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${ZELORA_LIB_DIR};${ZELORA_PROGRAM_DIR}")
   target_link_libraries(${name} PRIVATE zelora_test_support ${T_LIBS} zelbase zelora_warnings)
+  # Without the unit tests, a test program is built only when the runs of whole programs name it (below).
+  if(NOT ZELORA_UNIT_TESTS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   if(ZELORA_TEST_PCH_FROM)
     target_precompile_headers(${name} REUSE_FROM ${ZELORA_TEST_PCH_FROM})
     target_compile_options(${name} PRIVATE -fPIC)
@@ -235,14 +239,18 @@ endfunction()
 # typed into, the browser program started and handed an address), and the test programs and helpers that only
 # they use. The tests carry the label "programs": the checkers' round of scripts/test leaves them out (they pass
 # in the first round, and under the checkers each part's own tests cover what they run), so a sanitizer tree
-# leaves their programs out of its default build (build one by name to run it there). Call it in the folder that
+# leaves their programs out of its default build (build one by name to run it there), while a normal tree without
+# the unit tests (ZELORA_UNIT_TESTS off) builds them as ever. Call it in the folder that
 # adds the tests (a folder of helper programs only names its PROGRAMS).
 function(zelora_program_runs)
   cmake_parse_arguments(R "" "" "TESTS;PROGRAMS" ${ARGN})
   if(R_TESTS)
     set_property(TEST ${R_TESTS} APPEND PROPERTY LABELS programs)
   endif()
-  if(ZELORA_SANITIZE OR ZELORA_FUZZ)
+  if(NOT R_PROGRAMS)
+  elseif(ZELORA_SANITIZE OR ZELORA_FUZZ)
     set_target_properties(${R_PROGRAMS} PROPERTIES EXCLUDE_FROM_ALL ON)
+  elseif(NOT ZELORA_UNIT_TESTS)
+    set_target_properties(${R_PROGRAMS} PROPERTIES EXCLUDE_FROM_ALL OFF)
   endif()
 endfunction()
