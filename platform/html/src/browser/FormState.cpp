@@ -27,7 +27,7 @@ namespace {
 
 bool Marked(const Tree& t, NodeId option) {
   if (ElementState* s = t.FindState(option))
-    if (s->selected >= 0) return s->selected != 0;
+    if (s->ExtrasOrNone().selected >= 0) return s->ExtrasOrNone().selected != 0;
   return t.HasAttr(option, kAttrSelected);
 }
 
@@ -66,9 +66,9 @@ void FormState::SelectOption(Document* document, NodeId option, bool selected) {
   if (selected && select != kNoNode && !t.HasAttr(select, kAttrMultiple)) {
     std::vector<NodeId> options;
     Options(t, select, &options);
-    for (NodeId o : options) t.State(o).selected = o == option ? 1 : 0;
+    for (NodeId o : options) t.State(o).Extras().selected = o == option ? 1 : 0;
   } else {
-    t.State(option).selected = selected ? 1 : 0;
+    t.State(option).Extras().selected = selected ? 1 : 0;
   }
   t.Touch();
 }
@@ -76,13 +76,13 @@ void FormState::SelectOption(Document* document, NodeId option, bool selected) {
 bool FormState::Checked(Document* document, NodeId input) {
   const Tree& t = document->tree();
   if (ElementState* s = t.FindState(input))
-    if (s->checked >= 0) return s->checked != 0;
+    if (s->ExtrasOrNone().checked >= 0) return s->ExtrasOrNone().checked != 0;
   return t.HasAttr(input, kAttrChecked);
 }
 
 void FormState::Check(Document* document, NodeId input, bool checked) {
   Tree& t = document->tree();
-  t.State(input).checked = checked ? 1 : 0;
+  t.State(input).Extras().checked = checked ? 1 : 0;
   if (checked && InputType(t, input) == u"radio") {
     std::u16string name(t.AttrView(input, kAttrName));
     if (!name.empty()) {
@@ -90,7 +90,7 @@ void FormState::Check(Document* document, NodeId input, bool checked) {
       for (NodeId e : t.AllElements()) {
         if (e == input || t.Tag(e) != kTagINPUT || t.AttrView(e, kAttrName) != name) continue;
         if (InputType(t, e) != u"radio" || document->FormOwnerOf(e) != form) continue;
-        t.State(e).checked = 0;
+        t.State(e).Extras().checked = 0;
       }
     }
   }

@@ -296,11 +296,11 @@ bool FrameElementOf(IHTMLElement* element, Document** document, NodeId* id) {
 
 void Unhook(Document* parent, NodeId element) {
   ElementState* s = parent->tree().FindState(element);
-  if (!s || !s->frameDocument) return;
-  if (Document* child = Document::From(s->frameDocument))
+  if (!s || !s->ExtrasOrNone().frameDocument) return;
+  if (Document* child = Document::From(s->extras->frameDocument))
     if (child->ParentDocument() == parent && child->FrameElement() == element) child->SetParent(nullptr, kNoNode);
-  s->frameDocument = nullptr;
-  s->frameBrowser = nullptr;
+  s->extras->frameDocument = nullptr;
+  s->extras->frameBrowser = nullptr;
 }
 
 }  // namespace
@@ -316,7 +316,7 @@ HRESULT AttachFrame(IHTMLElement* frameElement, IHTMLDocument2* frameDocument, I
     if (d == child) return E_INVALIDARG;
   Unhook(parent, element);
   if (Document* old = child->ParentDocument()) Unhook(old, child->FrameElement());
-  ElementState& s = parent->tree().State(element);
+  ElementExtras& s = parent->tree().State(element).Extras();
   s.frameDocument = frameDocument;
   s.frameBrowser = frameBrowser;
   child->SetParent(parent, element);

@@ -25,8 +25,8 @@ Document* Document::From(IUnknown* p) { return com::ImplementationOf<Document>(p
 void Document::DetachAllFrames() {
   for (NodeId e = 0; e < tree_.NodeCount(); ++e) {
     ElementState* s = tree_.FindState(e);
-    if (!s || !s->frameDocument) continue;
-    if (Document* child = From(s->frameDocument))
+    if (!s || !s->ExtrasOrNone().frameDocument) continue;
+    if (Document* child = From(s->ExtrasOrNone().frameDocument))
       if (child->parent_ == this) child->SetParent(nullptr, kNoNode);
   }
 }
@@ -234,8 +234,8 @@ std::vector<Document*> Document::FrameDocuments() {
     uint16_t tag = tree_.Tag(e);
     if (tag != kTagFRAME && tag != kTagIFRAME) continue;
     ElementState* s = tree_.FindState(e);
-    if (s && s->frameDocument)
-      if (Document* d = From(s->frameDocument)) out.push_back(d);
+    if (s && s->ExtrasOrNone().frameDocument)
+      if (Document* d = From(s->ExtrasOrNone().frameDocument)) out.push_back(d);
   }
   return out;
 }

@@ -380,7 +380,7 @@ class DrawingBuilder {
         o.field = true;
         if (type == u"checkbox" || type == u"radio") {
           ElementState* st = t_.FindState(e);
-          bool on = st && st->checked >= 0 ? st->checked > 0 : t_.HasAttr(e, kAttrChecked);
+          bool on = st && st->ExtrasOrNone().checked >= 0 ? st->ExtrasOrNone().checked > 0 : t_.HasAttr(e, kAttrChecked);
           o.label = on ? u"X" : u" ";
         } else if (type == u"password") {
           o.label.assign(RenderedText::ValueOf(doc_, e).size(), u'*');
@@ -397,7 +397,7 @@ class DrawingBuilder {
         for (NodeId x = t_.Next(e, e); x != kNoNode; x = t_.Next(x, e)) {
           if (!t_.IsElement(x) || t_.Tag(x) != kTagOPTION) continue;
           ElementState* st = t_.FindState(x);
-          bool selected = st && st->selected >= 0 ? st->selected > 0 : t_.HasAttr(x, kAttrSelected);
+          bool selected = st && st->ExtrasOrNone().selected >= 0 ? st->ExtrasOrNone().selected > 0 : t_.HasAttr(x, kAttrSelected);
           if (chosen == kNoNode || selected) chosen = x;
           if (selected) break;
         }

@@ -247,11 +247,12 @@ HRESULT NodeObject::cloneNode(VARIANT_BOOL fDeep, IHTMLDOMNode** clonedNode) {
     });
     for (Saved& s : attrs) t.SetAttr(e, t.AttrIdFor(s.name), s.name, s.value);
     if (ElementState* st = t.FindState(src)) {
-      if (st->value || st->checked >= 0 || st->selected >= 0) {
-        ElementState& d = t.State(e);
-        d.value = st->value ? std::make_unique<std::u16string>(*st->value) : nullptr;
-        d.checked = st->checked;
-        d.selected = st->selected;
+      const ElementExtras& x = st->ExtrasOrNone();
+      if (x.value || x.checked >= 0 || x.selected >= 0) {
+        ElementExtras& d = t.State(e).Extras();
+        d.value = x.value ? std::make_unique<std::u16string>(*x.value) : nullptr;
+        d.checked = x.checked;
+        d.selected = x.selected;
       }
     }
     return e;

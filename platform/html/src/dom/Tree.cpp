@@ -13,6 +13,18 @@ namespace zelora::html {
 ElementState::ElementState() = default;
 ElementState::~ElementState() = default;
 ElementState::ElementState(ElementState&&) noexcept = default;
+ElementExtras::ElementExtras() = default;
+ElementExtras::~ElementExtras() = default;
+
+ElementExtras& ElementState::Extras() {
+  if (!extras) extras = std::make_unique<ElementExtras>();
+  return *extras;
+}
+
+const ElementExtras& ElementState::ExtrasOrNone() const {
+  static const ElementExtras none;
+  return extras ? *extras : none;
+}
 
 std::u16string LowerAscii(std::u16string_view s) {
   std::u16string r(s);

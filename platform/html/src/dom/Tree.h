@@ -73,19 +73,29 @@ class TreeObserver {
   virtual void TreeChanged(NodeId element, bool structure, bool render) = 0;
 };
 
-// Kept small: a reader that writes an answer on every element of a long page gives each one a state, so
-// what only a few elements have (a form control's value) is held apart.
-struct ElementState {
-  ElementState();
-  ~ElementState();
-  ElementState(ElementState&&) noexcept;
-  std::vector<DynAttr> attrs;
+// What only a few elements have beside their written attributes.
+struct ElementExtras {
+  ElementExtras();
+  ~ElementExtras();
   std::unique_ptr<StyleDeclarations> inlineStyle;  // parsed style attribute, once the style object is used
   std::unique_ptr<std::u16string> value;           // INPUT, TEXTAREA: the value once written
   com::ComPtr<IHTMLDocument2> frameDocument;       // FRAME, IFRAME: the attached document
   com::ComPtr<IUnknown> frameBrowser;              // and the frame's browser object
   int8_t checked = -1;                             // INPUT: the check state once written
   int8_t selected = -1;                            // OPTION: the selection once written
+};
+
+// Kept small: a reader that writes an answer on every element of a long page gives each one a state, so
+// what only a few elements have (a form control's value, an attached frame) is held apart, made when written.
+struct ElementState {
+  ElementState();
+  ~ElementState();
+  ElementState(ElementState&&) noexcept;
+  std::vector<DynAttr> attrs;
+  std::unique_ptr<ElementExtras> extras;
+  ElementExtras& Extras();
+  // The extras, or an empty set (nothing written) for reading.
+  const ElementExtras& ExtrasOrNone() const;
 };
 
 // An attribute value as it is read: text (from markup or written as text) or a typed VARIANT.

@@ -88,7 +88,7 @@ HRESULT Element::setAttribute(BSTR strAttributeName, VARIANT AttributeValue, LON
   const std::u16string_view written = LowersTo(name, canonical) ? name : canonical;
   t.SetAttr(id_, static_cast<uint32_t>(id), written, value);
   if (id == kAttrStyle) {
-    if (ElementState* s = t.FindState(id_)) s->inlineStyle.reset();
+    if (ElementState* s = t.FindState(id_); s && s->extras) s->extras->inlineStyle.reset();
   }
   return S_OK;
 }
@@ -128,7 +128,7 @@ HRESULT Element::removeAttribute(BSTR strAttributeName, LONG lFlags, VARIANT_BOO
   else if (id >= 0)
     removed = t.RemoveAttr(id_, static_cast<uint32_t>(id), name, false);
   if (removed && id == kAttrStyle) {
-    if (ElementState* s = t.FindState(id_)) s->inlineStyle.reset();
+    if (ElementState* s = t.FindState(id_); s && s->extras) s->extras->inlineStyle.reset();
   }
   if (pfSuccess) *pfSuccess = removed ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
@@ -143,7 +143,7 @@ HRESULT Element::GetNullableText(uint32_t attr, BSTR* p) const { return OutOptio
 HRESULT Element::PutText(uint32_t attr, BSTR v) {
   tree().SetAttrText(id_, attr, In(v));
   if (attr == kAttrStyle) {
-    if (ElementState* s = tree().FindState(id_)) s->inlineStyle.reset();
+    if (ElementState* s = tree().FindState(id_); s && s->extras) s->extras->inlineStyle.reset();
   }
   return S_OK;
 }

@@ -22,16 +22,16 @@ class FrameElement final : public TagElement<IHTMLFrameBase, IHTMLFrameBase2> {
     if (!p) return E_POINTER;
     *p = nullptr;
     ElementState* s = tree().FindState(id_);
-    if (!s || !s->frameDocument) return S_OK;
-    return s->frameDocument->get_parentWindow(p);
+    if (!s || !s->ExtrasOrNone().frameDocument) return S_OK;
+    return s->ExtrasOrNone().frameDocument->get_parentWindow(p);
   }
 
  protected:
   HRESULT QueryOther(REFIID iid, void** ppv) override {
     *ppv = nullptr;
     ElementState* s = tree().FindState(id_);
-    if (!s || !s->frameBrowser) return E_NOINTERFACE;
-    return s->frameBrowser->QueryInterface(iid, ppv);
+    if (!s || !s->ExtrasOrNone().frameBrowser) return E_NOINTERFACE;
+    return s->ExtrasOrNone().frameBrowser->QueryInterface(iid, ppv);
   }
 };
 

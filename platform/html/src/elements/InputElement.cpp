@@ -15,13 +15,13 @@ class InputElement final : public TagElement<IHTMLInputElement> {
   HRESULT STDMETHODCALLTYPE put_type(BSTR v) override { return PutText(kAttrType, v); }
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return OutBstr(FormState::InputType(tree(), id_), p); }
   HRESULT STDMETHODCALLTYPE put_value(BSTR v) override {
-    tree().State(id_).value = std::make_unique<std::u16string>(In(v));
+    tree().State(id_).Extras().value = std::make_unique<std::u16string>(In(v));
     tree().Touch();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_value(BSTR* p) override {
     if (ElementState* s = tree().FindState(id_))
-      if (s->value) return OutBstr(*s->value, p);
+      if (s->ExtrasOrNone().value) return OutBstr(*s->ExtrasOrNone().value, p);
     auto v = Attr(kAttrValue);
     if (v) return OutBstr(*v, p);
     std::u16string type = FormState::InputType(tree(), id_);

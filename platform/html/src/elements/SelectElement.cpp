@@ -23,7 +23,7 @@ class SelectElement final : public TagElement<IHTMLSelectElement> {
   HRESULT STDMETHODCALLTYPE put_selectedIndex(LONG v) override {
     std::vector<NodeId> options;
     FormState::Options(tree(), id_, &options);
-    for (size_t i = 0; i < options.size(); ++i) tree().State(options[i]).selected = static_cast<LONG>(i) == v ? 1 : 0;
+    for (size_t i = 0; i < options.size(); ++i) tree().State(options[i]).Extras().selected = static_cast<LONG>(i) == v ? 1 : 0;
     tree().Touch();
     return S_OK;
   }

@@ -30,13 +30,13 @@ class TextAreaElement final : public TagElement<IHTMLTextAreaElement> {
 
   HRESULT STDMETHODCALLTYPE get_type(BSTR* p) override { return OutBstr(u"textarea", p); }
   HRESULT STDMETHODCALLTYPE put_value(BSTR v) override {
-    tree().State(id_).value = std::make_unique<std::u16string>(CrLf(In(v)));
+    tree().State(id_).Extras().value = std::make_unique<std::u16string>(CrLf(In(v)));
     tree().Touch();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_value(BSTR* p) override {
     if (ElementState* s = tree().FindState(id_))
-      if (s->value) return OutBstr(*s->value, p);
+      if (s->ExtrasOrNone().value) return OutBstr(*s->ExtrasOrNone().value, p);
     return OutBstr(DescendantText(), p);
   }
   HRESULT STDMETHODCALLTYPE put_name(BSTR v) override { return PutText(kAttrName, v); }

@@ -65,8 +65,8 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
     // Any other name is an expando of the style object, which only a write through it keeps (the style
     // attribute's text holds CSS properties alone): nothing to parse for it.
     std::u16string key = Css::OtherKey(In(name));
-    if (ElementState* s = doc_->tree().FindState(element_); s && s->inlineStyle)
-      for (const Declaration& x : s->inlineStyle->other)
+    if (ElementState* s = doc_->tree().FindState(element_); s && s->ExtrasOrNone().inlineStyle)
+      for (const Declaration& x : s->extras->inlineStyle->other)
         if (x.property == key) return OutVariantText(x.value, value);
     value->vt = VT_NULL;
     return S_OK;
@@ -98,14 +98,14 @@ class InlineStyle final : public com::Implements<IHTMLStyle> {
   // for this read alone, so that reading keeps nothing for the element.
   template <class F>
   HRESULT Read(F&& f) {
-    if (ElementState* s = doc_->tree().FindState(element_); s && s->inlineStyle)
-      return f(static_cast<const StyleDeclarations&>(*s->inlineStyle));
+    if (ElementState* s = doc_->tree().FindState(element_); s && s->ExtrasOrNone().inlineStyle)
+      return f(static_cast<const StyleDeclarations&>(*s->extras->inlineStyle));
     StyleDeclarations parsed;
     if (auto text = doc_->tree().AttrText(element_, kAttrStyle)) Css::ParseDeclarations(*text, &parsed.css);
     return f(static_cast<const StyleDeclarations&>(parsed));
   }
   StyleDeclarations& Decls() {
-    ElementState& s = doc_->tree().State(element_);
+    ElementExtras& s = doc_->tree().State(element_).Extras();
     if (!s.inlineStyle) {
       s.inlineStyle = std::make_unique<StyleDeclarations>();
       auto text = doc_->tree().AttrText(element_, kAttrStyle);

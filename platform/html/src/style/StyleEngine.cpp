@@ -34,8 +34,8 @@ StyleEngine::~StyleEngine() = default;
 
 void StyleEngine::InlineDeclarations(const Tree& tree, NodeId element, std::vector<Declaration>* out) {
   ElementState* state = tree.FindState(element);
-  if (state && state->inlineStyle) {
-    *out = state->inlineStyle->css;
+  if (state && state->ExtrasOrNone().inlineStyle) {
+    *out = state->extras->inlineStyle->css;
     return;
   }
   auto text = tree.AttrText(element, kAttrStyle);
@@ -589,7 +589,7 @@ bool StyleEngine::FollowsParent(NodeId e) {
     // The attributes as parsed, each looked at once: hidden, a style attribute, and the id and classes a rule
     // can match by (the first of a name counts, as it does when asked for by name).
     const ElementState* state = node.flags & kNodeHasState ? tree_->FindState(e) : nullptr;
-    if (state && state->inlineStyle) return false;
+    if (state && state->ExtrasOrNone().inlineStyle) return false;
     const KeyFilter& f = follows_.filter;
     if (f.any || (f.tags && f.Has(TagHashOf(tag)))) return false;
     const MarkupAttr* attrs = node.size ? tree_->MarkupAttrsOf(e) : nullptr;

@@ -75,7 +75,7 @@ bool StyleEngine::HasOwnStyle(NodeId e) {
   NamesFor(e);
   if (!names_.ownStyleKnown) {
     const ElementState* state = tree_->FindState(e);
-    names_.ownStyle = (state && state->inlineStyle) || tree_->HasAttr(e, kAttrStyle);
+    names_.ownStyle = (state && state->ExtrasOrNone().inlineStyle) || tree_->HasAttr(e, kAttrStyle);
     names_.ownStyleKnown = true;
   }
   return names_.ownStyle;
