@@ -22,6 +22,18 @@ int WaveformInitFailed(const char* message, const char* arg = "") {
   VLOG_ERROR(kWaveformInit, message, arg);
   return 1;
 }
+
+// The window of half-length L, entry k + L for sample k, as HannWindow gives it (the entry 250 + 250 k / L of the
+// 501-entry table, the quotient truncated): the quotients are counted up rather than divided out for every sample.
+void FillHannTable(const std::vector<float>& han, long L, std::vector<float>& table) {
+  table.resize(static_cast<size_t>(2 * L + 1));
+  long q = 0, r = 0;  // 250 k = q L + r
+  for (long k = 0; k <= L; ++k) {
+    table[static_cast<size_t>(L + k)] = han[static_cast<size_t>(250 + q)];
+    table[static_cast<size_t>(L - k)] = han[static_cast<size_t>(250 - q)];
+    for (r += 250; r >= L; r -= L) ++q;
+  }
+}
 }  // namespace
 
 std::optional<std::span<const int16_t>> CVandrelInst::Recording(int stem) {
@@ -330,6 +342,8 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
   const size_t count = static_cast<size_t>(1.1 * std::max(0, sentence.decidedSamples));
   try {
     // The last sentence's buffer is taken as it is; what it still holds is zeroed just ahead of use.
+    // One too small is let go rather than grown: its samples would be copied for nothing.
+    if (sampleStore_.capacity() < count) sampleStore_ = std::vector<int16_t>();
     const bool fresh = sampleStore_.empty();
     p->samples = std::move(sampleStore_);
     sampleStore_.clear();
@@ -535,10 +549,15 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     if (L < 1) continue;
     const long cx = static_cast<long>(std::floor(x));
     const int n = static_cast<int>(2 * L + 1);
+    if (L != p.hannHalf) {
+      FillHannTable(han_, L, p.hann);
+      p.hannHalf = L;
+    }
+    const float* hann = p.hann.data() + L;
     for (long k = -L; k <= L; ++k) {
       const long src = cx + k;
       seg[static_cast<size_t>(k + L)] =
-          src >= 0 && src < nRec ? static_cast<float>((*w)[static_cast<size_t>(src)] * HannWindow(k, L) * g) : 0.0f;
+          src >= 0 && src < nRec ? static_cast<float>((*w)[static_cast<size_t>(src)] * hann[k] * g) : 0.0f;
     }
     if (fd) {
       const double shift = (ep.synTime - std::floor(ep.synTime)) - (x - std::floor(x));
@@ -547,7 +566,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
         return 1;
       }
       for (long k = -L; k <= L; ++k) {
-        const float win = HannWindow(k, L);
+        const float win = hann[k];
         if (win != 0) seg[static_cast<size_t>(k + L)] /= win;
       }
       const long L2 = std::max(1L, std::min(static_cast<long>(ep.synPeriod), wave.pslaTimeSamples));
