@@ -2,8 +2,12 @@
 // marks are laid out at the requested duration and pitch; each takes the nearest analysis mark of its
 // occurrence, whose Hann-windowed two-period segment is added into the sentence's buffer. After each leaf the
 // samples no later segment can change are post-filtered and streamed.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +25,16 @@ constexpr long kMaxHalfWindow = 1 << 16;
 int WaveformInitFailed(const char* message, const char* arg = "") {
   VLOG_ERROR(kWaveformInit, message, arg);
   return 1;
+}
+
+// Has the pages of [from, from + bytes) mapped for writing in one call, ahead of a buffer being written whole: the
+// kernel maps them far faster so than page by page as each is first written. A kernel without the request leaves
+// them to be mapped as they are written.
+void MapForWriting(void* from, size_t bytes) {
+  if (bytes == 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+  madvise(reinterpret_cast<void*>(first), reinterpret_cast<uintptr_t>(from) + bytes - first, MADV_POPULATE_WRITE);
 }
 
 // The window of half-length L, entry k + L for sample k, as HannWindow gives it (the entry 250 + 250 k / L of the
@@ -347,7 +361,11 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
     const bool fresh = sampleStore_.empty();
     p->samples = std::move(sampleStore_);
     sampleStore_.clear();
-    if (p->samples.size() < count) p->samples.resize(count, 0);
+    if (p->samples.size() < count) {
+      p->samples.reserve(count);
+      MapForWriting(p->samples.data() + p->samples.size(), (count - p->samples.size()) * sizeof(int16_t));
+      p->samples.resize(count, 0);
+    }
     p->length = static_cast<long>(count);
     p->cleared = fresh ? p->length : 0;
     p->window.assign(static_cast<size_t>(2 * wave.pslaTimeSamples + 1), 0.0f);
