@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kWaveformInit = "CVandrelInst::occs2speech_init";
 constexpr const char* kProcess = "CVandrelInst::occs2speech_process";
 constexpr long kMaxHalfWindow = 1 << 16;
+constexpr size_t kBufferSeconds = 60;
 
 // Logs why the waveform generation could not be set up (`message` a format with at most one text, `arg`); 1.
 int WaveformInitFailed(const char* message, const char* arg = "") {
@@ -355,9 +356,14 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
   auto p = std::make_unique<o2s_process>();
   const size_t count = static_cast<size_t>(1.1 * std::max(0, sentence.decidedSamples));
   try {
-    // The last sentence's buffer is taken as it is; what it still holds is zeroed just ahead of use.
-    // One too small is let go rather than grown: its samples would be copied for nothing.
-    if (sampleStore_.capacity() < count) sampleStore_ = std::vector<int16_t>();
+    // The last sentence's buffer is taken as it is; what it still holds is zeroed just ahead of use. Memory first
+    // written costs far more than memory written before, so a new buffer has room for a minute of speech (room
+    // not written takes no memory), and the sentences after write into the same pages. One too small is let go
+    // rather than grown: its samples would be copied for nothing.
+    if (sampleStore_.capacity() < count) {
+      sampleStore_ = std::vector<int16_t>();
+      sampleStore_.reserve(std::max(count, kBufferSeconds * static_cast<size_t>(std::max(sampleRate, 0))));
+    }
     const bool fresh = sampleStore_.empty();
     p->samples = std::move(sampleStore_);
     sampleStore_.clear();
