@@ -2,8 +2,12 @@
 // marks are laid out at the requested duration and pitch; each takes the nearest analysis mark of its
 // occurrence, whose Hann-windowed two-period segment is added into the sentence's buffer. After each leaf the
 // samples no later segment can change are post-filtered and streamed.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,11 +20,34 @@ namespace {
 constexpr const char* kWaveformInit = "CVandrelInst::occs2speech_init";
 constexpr const char* kProcess = "CVandrelInst::occs2speech_process";
 constexpr long kMaxHalfWindow = 1 << 16;
+constexpr size_t kBufferSeconds = 60;
 
 // Logs why the waveform generation could not be set up (`message` a format with at most one text, `arg`); 1.
 int WaveformInitFailed(const char* message, const char* arg = "") {
   VLOG_ERROR(kWaveformInit, message, arg);
   return 1;
+}
+
+// Has the pages of [from, from + bytes) mapped for writing in one call, ahead of a buffer being written whole: the
+// kernel maps them far faster so than page by page as each is first written. A kernel without the request leaves
+// them to be mapped as they are written.
+void MapForWriting(void* from, size_t bytes) {
+  if (bytes == 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+  madvise(reinterpret_cast<void*>(first), reinterpret_cast<uintptr_t>(from) + bytes - first, MADV_POPULATE_WRITE);
+}
+
+// The window of half-length L, entry k + L for sample k, as HannWindow gives it (the entry 250 + 250 k / L of the
+// 501-entry table, the quotient truncated): the quotients are counted up rather than divided out for every sample.
+void FillHannTable(const std::vector<float>& han, long L, std::vector<float>& table) {
+  table.resize(static_cast<size_t>(2 * L + 1));
+  long q = 0, r = 0;  // 250 k = q L + r
+  for (long k = 0; k <= L; ++k) {
+    table[static_cast<size_t>(L + k)] = han[static_cast<size_t>(250 + q)];
+    table[static_cast<size_t>(L - k)] = han[static_cast<size_t>(250 - q)];
+    for (r += 250; r >= L; r -= L) ++q;
+  }
 }
 }  // namespace
 
@@ -329,11 +356,22 @@ std::unique_ptr<o2s_process> CVandrelInst::occs2speech_reset(const syn_sentence&
   auto p = std::make_unique<o2s_process>();
   const size_t count = static_cast<size_t>(1.1 * std::max(0, sentence.decidedSamples));
   try {
-    // The last sentence's buffer is taken as it is; what it still holds is zeroed just ahead of use.
+    // The last sentence's buffer is taken as it is; what it still holds is zeroed just ahead of use. Memory first
+    // written costs far more than memory written before, so a new buffer has room for a minute of speech (room
+    // not written takes no memory), and the sentences after write into the same pages. One too small is let go
+    // rather than grown: its samples would be copied for nothing.
+    if (sampleStore_.capacity() < count) {
+      sampleStore_ = std::vector<int16_t>();
+      sampleStore_.reserve(std::max(count, kBufferSeconds * static_cast<size_t>(std::max(sampleRate, 0))));
+    }
     const bool fresh = sampleStore_.empty();
     p->samples = std::move(sampleStore_);
     sampleStore_.clear();
-    if (p->samples.size() < count) p->samples.resize(count, 0);
+    if (p->samples.size() < count) {
+      p->samples.reserve(count);
+      MapForWriting(p->samples.data() + p->samples.size(), (count - p->samples.size()) * sizeof(int16_t));
+      p->samples.resize(count, 0);
+    }
     p->length = static_cast<long>(count);
     p->cleared = fresh ? p->length : 0;
     p->window.assign(static_cast<size_t>(2 * wave.pslaTimeSamples + 1), 0.0f);
@@ -535,10 +573,15 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
     if (L < 1) continue;
     const long cx = static_cast<long>(std::floor(x));
     const int n = static_cast<int>(2 * L + 1);
+    if (L != p.hannHalf) {
+      FillHannTable(han_, L, p.hann);
+      p.hannHalf = L;
+    }
+    const float* hann = p.hann.data() + L;
     for (long k = -L; k <= L; ++k) {
       const long src = cx + k;
       seg[static_cast<size_t>(k + L)] =
-          src >= 0 && src < nRec ? static_cast<float>((*w)[static_cast<size_t>(src)] * HannWindow(k, L) * g) : 0.0f;
+          src >= 0 && src < nRec ? static_cast<float>((*w)[static_cast<size_t>(src)] * hann[k] * g) : 0.0f;
     }
     if (fd) {
       const double shift = (ep.synTime - std::floor(ep.synTime)) - (x - std::floor(x));
@@ -547,7 +590,7 @@ int CVandrelInst::OverlapAdd(syn_sentence* sentence, int i, o2s_process& p) {
         return 1;
       }
       for (long k = -L; k <= L; ++k) {
-        const float win = HannWindow(k, L);
+        const float win = hann[k];
         if (win != 0) seg[static_cast<size_t>(k + L)] /= win;
       }
       const long L2 = std::max(1L, std::min(static_cast<long>(ep.synPeriod), wave.pslaTimeSamples));

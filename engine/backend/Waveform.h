@@ -57,6 +57,8 @@ struct o2s_process {
   long finalPos = 0;       // samples no later segment can change
   int pitchHint = -1;
   std::vector<float> window;  // 2 x psla_time_samples + 1
+  std::vector<float> hann;    // the Hann window of half-length hannHalf, 2 x hannHalf + 1 entries
+  long hannHalf = -1;
   int voicedState = 0;        // 0 unvoiced, 1 first voiced epoch pending, 2 inside a voiced run
   long buttPos = 0;
   long totalVoiced = 0, unmodifiedVoiced = 0;

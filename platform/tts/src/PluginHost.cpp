@@ -200,9 +200,10 @@ int OnAudio(int count, const int32_t* samples, uint32_t user) {
   Call* c = m ? m->call : nullptr;
   if (!c || c->aborted) return 1;
   if (count <= 0 || !samples) return 0;
-  for (int i = 0; i < count; ++i) {
-    c->block.push_back(static_cast<int16_t>(std::clamp<int32_t>(samples[i], -32768, 32767)));
-  }
+  const size_t had = c->block.size();
+  c->block.resize(had + static_cast<size_t>(count));
+  int16_t* to = c->block.data() + had;
+  for (int i = 0; i < count; ++i) to[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i], -32768, 32767));
   if (c->block.size() >= kBlockSamples) PassOn(*c);
   return c->aborted ? 1 : 0;
 }
