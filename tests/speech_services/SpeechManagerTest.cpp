@@ -285,6 +285,30 @@ TEST_F(SpeechManagerTest, ItemsPastSixteenBitsWiden) {
   EXPECT_EQ(cursor_.positions[1].offset, 66000);
 }
 
+// A line far longer than one utterance holds (a page's endless paragraph) is said whole and ends with the end
+// mark; it is talked in parts as it is prepared, so that its first words need not wait for the rest.
+TEST_F(SpeechManagerTest, AnEndlessLineIsSaidWholeInParts) {
+  auto m = Make();
+  std::u16string text;
+  size_t repeats = 0;
+  for (; text.size() < 1000000; ++repeats) text += u"words of one endless paragraph ";
+  CLineList list;
+  list.Add(PageLine(u"Opening heading", nullptr));
+  list.Add(PageLine(text, nullptr));
+  Vek().Take();
+  m->Speak(&list);
+  const Calls calls = Vek().Take();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.back(), "talk");
+  const std::string& last = calls[calls.size() - 2];
+  ASSERT_EQ(last.rfind("index ", 0), 0u) << last;
+  EXPECT_EQ(std::stoi(last.substr(6)) >> 16, 11) << last;
+  EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), "text paragraph")), repeats);
+  const auto firstTalk = std::find(calls.begin(), calls.end(), "talk");
+  EXPECT_LT(firstTalk - calls.begin(), 1000) << "the first part is talked after the whole line";
+  EXPECT_TRUE(std::find(calls.begin(), firstTalk, "text Opening") != firstTalk);
+}
+
 TEST_F(SpeechManagerTest, ThrottleFollowsTheClock) {
   auto m = Make();
   Vek().speaking = 1;
