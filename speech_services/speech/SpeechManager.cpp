@@ -1,5 +1,6 @@
 #include "speech_services/speech/SpeechManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,11 +29,13 @@ constexpr uint32_t kPartBufferBytes = 0x10000;
 constexpr size_t kLongLineBytes = 8192;
 
 // Where the piece of `text` that begins at `from` ends: after the blanks that follow its first kPieceBytes
-// bytes, or at the text's end when no more than kPieceBytes would be left after it (so that no piece is a
-// single character, which preparation says by name).
+// bytes and a word, or at the text's end when no more than kPieceBytes would be left after it. No piece is
+// blanks alone or a single character, which preparation would say by name.
 size_t PieceEnd(std::string_view text, size_t from) {
   if (text.size() - from <= 2 * kPieceBytes) return text.size();
-  const size_t blank = text.find(' ', from + kPieceBytes);
+  const size_t word = text.find_first_not_of(' ', from);
+  if (word == std::string_view::npos) return text.size();
+  const size_t blank = text.find(' ', std::max(word, from + kPieceBytes));
   if (blank == std::string_view::npos) return text.size();
   const size_t next = text.find_first_not_of(' ', blank);
   return next == std::string_view::npos || text.size() - next <= kPieceBytes ? text.size() : next;

@@ -285,28 +285,45 @@ TEST_F(SpeechManagerTest, ItemsPastSixteenBitsWiden) {
   EXPECT_EQ(cursor_.positions[1].offset, 66000);
 }
 
-// A line far longer than one utterance holds (a page's endless paragraph) is said whole and ends with the end
-// mark; it is talked in parts as it is prepared, so that its first words need not wait for the rest.
-TEST_F(SpeechManagerTest, AnEndlessLineIsSaidWholeInParts) {
+// A line whose records outgrow what one utterance holds is said whole and ends with the end mark: a page's
+// endless paragraph, talked in parts as it is prepared so that its first words need not wait for the rest, and
+// a shorter line of characters said by name.
+TEST_F(SpeechManagerTest, ALineTooLongForOneUtteranceIsSaidWhole) {
+  const struct {
+    const char* name;
+    std::u16string repeated;
+    size_t bytes;
+    const char* word;  // sent once for every repetition
+    bool byName;       // punctuation is said by name
+    bool firstPartEarly;
+  } cases[] = {
+      {"an endless paragraph", u"words of one endless paragraph ", 1000000, "text paragraph", false, true},
+      {"characters said by name", u"? ", 8000, "text question mark", true, false},
+  };
   auto m = Make();
-  std::u16string text;
-  size_t repeats = 0;
-  for (; text.size() < 1000000; ++repeats) text += u"words of one endless paragraph ";
-  CLineList list;
-  list.Add(PageLine(u"Opening heading", nullptr));
-  list.Add(PageLine(text, nullptr));
-  Vek().Take();
-  m->Speak(&list);
-  const Calls calls = Vek().Take();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls.back(), "talk");
-  const std::string& last = calls[calls.size() - 2];
-  ASSERT_EQ(last.rfind("index ", 0), 0u) << last;
-  EXPECT_EQ(std::stoi(last.substr(6)) >> 16, 11) << last;
-  EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), "text paragraph")), repeats);
-  const auto firstTalk = std::find(calls.begin(), calls.end(), "talk");
-  EXPECT_LT(firstTalk - calls.begin(), 1000) << "the first part is talked after the whole line";
-  EXPECT_TRUE(std::find(calls.begin(), firstTalk, "text Opening") != firstTalk);
+  for (const auto& c : cases) {
+    settings_.SetBool(BoolSetting::kPunctuationByName, c.byName);
+    std::u16string text;
+    size_t repeats = 0;
+    for (; text.size() < c.bytes; ++repeats) text += c.repeated;
+    CLineList list;
+    list.Add(PageLine(u"Opening heading", nullptr));
+    list.Add(PageLine(text, nullptr));
+    Vek().Take();
+    m->Speak(&list);
+    const Calls calls = Vek().Take();
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "talk");
+    const std::string& last = calls[calls.size() - 2];
+    EXPECT_TRUE(last.rfind("index ", 0) == 0 && std::stoi(last.substr(6)) >> 16 == 11) << "not the end mark: " << last;
+    EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), c.word)), repeats);
+    const auto firstTalk = std::find(calls.begin(), calls.end(), "talk");
+    EXPECT_TRUE(std::find(calls.begin(), firstTalk, "text Opening") != firstTalk);
+    if (c.firstPartEarly) {
+      EXPECT_LT(firstTalk - calls.begin(), 1000) << "talked after the whole line";
+    }
+  }
 }
 
 TEST_F(SpeechManagerTest, ThrottleFollowsTheClock) {
