@@ -1,5 +1,6 @@
 #include "speech_services/speech/SpeechManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +18,28 @@ namespace {
 constexpr const char* kWindowClass = "ZelSpeechManagerWindow";
 
 int Mark(int kind, int item) { return kind << 16 | (item & 0xFFFF); }
+
+// A line's text is prepared a piece at a time, each piece ending after a blank once it holds this many bytes.
+constexpr size_t kPieceBytes = 256;
+// What is prepared so far is talked, and the utterance goes on in the emptied buffer, once the buffer holds
+// this much: room enough is left for the records of one more piece and the end mark.
+constexpr uint32_t kPartBufferBytes = 0x10000;
+// A line longer than this is talked after every piece: its first words sound while the rest is prepared,
+// however long the line.
+constexpr size_t kLongLineBytes = 8192;
+
+// Where the piece of `text` that begins at `from` ends: after the blanks that follow its first kPieceBytes
+// bytes and a word, or at the text's end when no more than kPieceBytes would be left after it. No piece is
+// blanks alone or a single character, which preparation would say by name.
+size_t PieceEnd(std::string_view text, size_t from) {
+  if (text.size() - from <= 2 * kPieceBytes) return text.size();
+  const size_t word = text.find_first_not_of(' ', from);
+  if (word == std::string_view::npos) return text.size();
+  const size_t blank = text.find(' ', std::max(word, from + kPieceBytes));
+  if (blank == std::string_view::npos) return text.size();
+  const size_t next = text.find_first_not_of(' ', blank);
+  return next == std::string_view::npos || text.size() - next <= kPieceBytes ? text.size() : next;
+}
 
 }  // namespace
 
@@ -231,7 +254,7 @@ void CSpeechManager::Speak(CLineList* lines) {
       if (attributes) lastAttributes_ = attributes;  // keeps the identity the selection compares with
       voices_->ApplyVoice(language, buffer, !first);
       first = false;
-      preparation_->PrepareText(options, language, text, buffer, line->start, onBlank ? nullptr : &page->Chain());
+      PrepareInParts(options, language, text, buffer, line->start, onBlank ? nullptr : &page->Chain());
     } else {
       if (partBefore) buffer->AppendChar(" ");
       language = installLanguage;
@@ -240,13 +263,34 @@ void CSpeechManager::Speak(CLineList* lines) {
       first = false;
       int kind = (line->kind == LINE_MESSAGE || line->kind == LINE_STATUS) ? 2 : 3;
       buffer->AppendIndex(kind, Mark(kind, line->start));
-      preparation_->PrepareText(options, language, text, buffer, -1, nullptr);
+      PrepareInParts(options, language, text, buffer, -1, nullptr);
     }
   }
   buffer->CloseRecord();
   buffer->AppendIndex(11, Mark(11, endItem));
   engine_->Speak(buffer, id_);
   pool_.ReturnBuffer(buffer);
+}
+
+void CSpeechManager::PrepareInParts(const CTextPreparation::Options& options, int language, std::string_view text,
+                                    CSpeechBuffer* buffer, int offset, const CharChain* chain) {
+  const bool longLine = text.size() > kLongLineBytes;
+  for (size_t from = 0; from < text.size();) {
+    const size_t to = PieceEnd(text, from);
+    const int at = offset == -1 ? -1 : offset + static_cast<int>(from);
+    // The chain's indices are 16-bit: a piece that begins past them meets none of its entries, and is spared the
+    // walk over all of them.
+    preparation_->PrepareText(options, language, text.substr(from, to - from), buffer, at,
+                              at > 0xFFFF ? nullptr : chain);
+    from = to;
+    if (from == text.size() || (!longLine && buffer->TotalLength() < kPartBufferBytes)) continue;
+    // The part ends as an utterance does, with a mark the engine talks at; the next begins in the line's voice.
+    buffer->CloseRecord();
+    buffer->AppendIndex(11, Mark(11, offset == -1 ? 0 : offset + static_cast<int>(from)));
+    engine_->Speak(buffer, id_);
+    buffer->Reset();
+    voices_->ApplyVoice(language, buffer, /*incremental=*/false);
+  }
 }
 
 void CSpeechManager::PlayCue(const std::string& name) {

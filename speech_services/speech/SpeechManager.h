@@ -77,6 +77,10 @@ class CSpeechManager : public ILineListOutput {
   class Listener;
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void PlayCue(const std::string& name);
+  // Prepares a line's text into the utterance; a text too long for one utterance is talked in parts as it
+  // goes (offset as CTextPreparation::PrepareText takes it).
+  void PrepareInParts(const CTextPreparation::Options& options, int language, std::string_view text,
+                      CSpeechBuffer* buffer, int offset, const CharChain* chain);
   void ClearPositions();
 
   CSettings* settings_;

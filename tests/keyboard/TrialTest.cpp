@@ -314,10 +314,10 @@ const std::vector<Session>& Sessions() {
       {"a table of three hundred thousand cells", "ctrl+o window:Open type:$/huge/table?300000 Return",
        {"Opening heading"}},
       {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
-      // Opened after the table, one paragraph of a megabyte is not yet read within the bound.
-      {"one paragraph of a megabyte", "ctrl+o window:Open type:$/huge/paragraph?1000000 Return", {"Huge page"}, "",
-       {}, "", /*pending=*/true},
-      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}, "", {}, "", /*pending=*/true},
+      // One paragraph of a megabyte without a sentence end: its reading begins within the bound.
+      {"one paragraph of a megabyte", "ctrl+o window:Open type:$/huge/paragraph?1000000 Return",
+       {"Opening heading words of one endless paragraph"}},
+      {"keys are answered on it", "Control_L ctrl+Home h", {"Closing heading"}},
     }},
   };
   return sessions;

@@ -285,6 +285,47 @@ TEST_F(SpeechManagerTest, ItemsPastSixteenBitsWiden) {
   EXPECT_EQ(cursor_.positions[1].offset, 66000);
 }
 
+// A line whose records outgrow what one utterance holds is said whole and ends with the end mark: a page's
+// endless paragraph, talked in parts as it is prepared so that its first words need not wait for the rest, and
+// a shorter line of characters said by name.
+TEST_F(SpeechManagerTest, ALineTooLongForOneUtteranceIsSaidWhole) {
+  const struct {
+    const char* name;
+    std::u16string repeated;
+    size_t bytes;
+    const char* word;  // sent once for every repetition
+    bool byName;       // punctuation is said by name
+    bool firstPartEarly;
+  } cases[] = {
+      {"an endless paragraph", u"words of one endless paragraph ", 1000000, "text paragraph", false, true},
+      {"characters said by name", u"? ", 8000, "text question mark", true, false},
+  };
+  auto m = Make();
+  for (const auto& c : cases) {
+    settings_.SetBool(BoolSetting::kPunctuationByName, c.byName);
+    std::u16string text;
+    size_t repeats = 0;
+    for (; text.size() < c.bytes; ++repeats) text += c.repeated;
+    CLineList list;
+    list.Add(PageLine(u"Opening heading", nullptr));
+    list.Add(PageLine(text, nullptr));
+    Vek().Take();
+    m->Speak(&list);
+    const Calls calls = Vek().Take();
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "talk");
+    const std::string& last = calls[calls.size() - 2];
+    EXPECT_TRUE(last.rfind("index ", 0) == 0 && std::stoi(last.substr(6)) >> 16 == 11) << "not the end mark: " << last;
+    EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), c.word)), repeats);
+    const auto firstTalk = std::find(calls.begin(), calls.end(), "talk");
+    EXPECT_TRUE(std::find(calls.begin(), firstTalk, "text Opening") != firstTalk);
+    if (c.firstPartEarly) {
+      EXPECT_LT(firstTalk - calls.begin(), 1000) << "talked after the whole line";
+    }
+  }
+}
+
 TEST_F(SpeechManagerTest, ThrottleFollowsTheClock) {
   auto m = Make();
   Vek().speaking = 1;
