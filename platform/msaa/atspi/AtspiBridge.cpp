@@ -32,8 +32,8 @@ constexpr int kMaxRetakes = 3;
 // Those of the windows and the focus are heard always; those a key brings about (text, caret, values, states,
 // names) only while the application has the display's input focus, so that the bridge of an application in
 // the background does nothing for a key typed elsewhere. They are asked of every application (an event asked
-// of one application alone is not sent by an application that starts after the asking), and the events of
-// the others are told from the mirrored one's by their bus name alone.
+// of one application alone is not sent by an application that starts after the asking), but the bus hands the
+// bridge the mirrored application's signals alone (SenderRules.h): another application's never wake it.
 constexpr const char* kWindowEvents[] = {
     "window:create",
     "window:destroy",
@@ -99,7 +99,10 @@ AtspiAccessible* FocusedBelow(AtspiAccessible* object, int depth, int* budget) {
 }  // namespace
 
 AtspiBridge::AtspiBridge(AtspiAccessible* application)
-    : application_(static_cast<AtspiAccessible*>(g_object_ref(application))) {
+    : application_(static_cast<AtspiAccessible*>(g_object_ref(application))),
+      rules_(atspi_get_a11y_bus(), application->parent.app && application->parent.app->bus_name
+                                       ? application->parent.app->bus_name
+                                       : "") {
   gBridge = this;
   for (const char16_t* name : {kWindowClass, kDialogClass, kEditClass, kUpDownClass, kControlClass, kListClass}) {
     WNDCLASSW wc{};
@@ -113,9 +116,15 @@ AtspiBridge::~AtspiBridge() {
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
   if (listener_) {
-    for (const char* type : kWindowEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+    for (const char* type : kWindowEvents) {
+      atspi_event_listener_deregister(listener_, type, nullptr);
+      rules_.Release(type);
+    }
     if (active_) {
-      for (const char* type : kKeyEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+      for (const char* type : kKeyEvents) {
+        atspi_event_listener_deregister(listener_, type, nullptr);
+        rules_.Release(type);
+      }
     }
     g_object_unref(listener_);
   }
@@ -135,8 +144,10 @@ void AtspiBridge::Start() {
     }
   }
   listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
+  rules_.LimitLibraryRules();
   for (const char* type : kWindowEvents) {
     atspi_event_listener_register(listener_, type, nullptr);
+    rules_.Limit(type);
   }
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
   // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
@@ -564,8 +575,13 @@ void AtspiBridge::SetActive(bool active) {
   if (active == active_ || !listener_) return;
   active_ = active;
   for (const char* type : kKeyEvents) {
-    if (active) atspi_event_listener_register(listener_, type, nullptr);
-    else atspi_event_listener_deregister(listener_, type, nullptr);
+    if (active) {
+      atspi_event_listener_register(listener_, type, nullptr);
+      rules_.Limit(type);
+    } else {
+      atspi_event_listener_deregister(listener_, type, nullptr);
+      rules_.Release(type);
+    }
   }
   for (auto& [top, m] : mirrors_) {
     if (active) {

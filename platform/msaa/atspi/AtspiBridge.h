@@ -24,6 +24,7 @@
 #include <sys/types.h>
 
 #include "AtspiChildren.h"
+#include "SenderRules.h"
 #include "TextMirror.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
@@ -172,6 +173,7 @@ class AtspiBridge {
 
   AtspiAccessible* application_;
   AtspiEventListener* listener_ = nullptr;
+  SenderRules rules_;  // the bus hands over the application's signals alone
   std::map<AtspiAccessible*, Mirror> mirrors_;  // by top-level
   std::map<AtspiAccessible*, com::ComPtr<IAccessible>> objects_;
   std::map<LONG, AtspiAccessible*> eventObjects_;  // referenced
