@@ -52,6 +52,7 @@ constexpr const char* kKeyEvents[] = {
     "object:value-changed",
     "object:text-changed",
     "object:text-caret-moved",
+    "object:text-selection-changed",
     "object:selection-changed",
     "object:active-descendant-changed",
 };
@@ -492,7 +493,12 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   }
   if (type == "object:text-caret-moved") {
     Mirror* m = MirrorOf(e.source);
+    if (m && m->text == e.source) m->caret = e.detail1;  // the move tells where the caret went
     if (m && m->text == e.source && m->edit) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m->edit, OBJID_CARET, 0);
+    return;
+  }
+  if (type == "object:text-selection-changed") {
+    if (Mirror* m = MirrorHolding(e.source); m && m->text == e.source) m->noSelection = false;
   }
 }
 
@@ -544,14 +550,20 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         end = kept->second.second;
       } else if (text) {
         HasContent(*m);  // the positions are the edit's
-        AtspiRange* range = atspi_text_get_n_selections(text, nullptr) > 0 ? atspi_text_get_selection(text, 0, nullptr)
-                                                                            : nullptr;
-        if (range) {
-          start = EditOffset(*m, range->start_offset);
-          end = EditOffset(*m, range->end_offset);
-          g_free(range);
+        if (active_ && m->caret >= 0 && m->noSelection) {  // told by the events heard since it was asked
+          start = end = EditOffset(*m, m->caret);
         } else {
-          start = end = EditOffset(*m, atspi_text_get_caret_offset(text, nullptr));
+          const bool selected = atspi_text_get_n_selections(text, nullptr) > 0;
+          AtspiRange* range = selected ? atspi_text_get_selection(text, 0, nullptr) : nullptr;
+          if (range) {
+            start = EditOffset(*m, range->start_offset);
+            end = EditOffset(*m, range->end_offset);
+            g_free(range);
+          } else {
+            m->caret = atspi_text_get_caret_offset(text, nullptr);
+            start = end = EditOffset(*m, m->caret);
+          }
+          m->noSelection = !selected && m->caret >= 0;
         }
         selections_[m->text] = {start, end};
       }
@@ -633,6 +645,8 @@ DWORD AtspiBridge::EditOffset(const Mirror& m, gint character) const {
 }
 
 void AtspiBridge::TakeText(Mirror& m) {
+  m.caret = -1;  // asked afresh
+  m.noSelection = false;
   m.state = Content::kNone;
   m.takenForRound = false;
   m.content.Clear();
@@ -658,6 +672,11 @@ void AtspiBridge::TakeText(Mirror& m) {
 }
 
 void AtspiBridge::TextChanged(Mirror& m, const AtspiEvent& e, bool inserted) {
+  // The caret moves with the text before it, as the application's own marks do (its move, if any, is told
+  // after the change).
+  if (m.caret >= 0 && e.detail2 >= 0 && e.detail1 <= m.caret) {
+    m.caret = inserted ? m.caret + e.detail2 : std::max(e.detail1, m.caret - e.detail2);
+  }
   if (m.state == Content::kNone) return;
   ++m.changesSinceAsked;
   const char* added = G_VALUE_HOLDS_STRING(&e.any_data) ? g_value_get_string(&e.any_data) : nullptr;
