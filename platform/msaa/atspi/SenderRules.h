@@ -28,12 +28,11 @@ class SenderRules {
   // takes away only the rules it asked for).
   void Release(const char* eventType);
 
+ private:
   // The rules the library asks the bus for an event type ("object:state-changed:focused", "window:create").
   static std::vector<std::string> RulesOf(const char* eventType);
   // The rule limited to signals from `sender`.
   static std::string Limited(const std::string& rule, const std::string& sender);
-
- private:
   bool Usable() const;
   // Asks for the rule limited to the sender, and then, once the bus holds it, takes the wide one away.
   void Swap(const std::string& rule);
