@@ -23,7 +23,7 @@
 #   7. GTK texts: Down and Up say the line they reach, in every document of a window; characters beyond the
 #      western code page are said, and the caret is read right after them; Ctrl+Right says the word it moved
 #      over; a long read-only text is said when it takes the focus, and a 1 MB one is read line by line as it
-#      changes.
+#      changes, while the bridge of an application behind it does not wake for the keys.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -416,6 +416,12 @@ wait_for 10 said_words "$heard_from" "edit Top line of the long text" ||
 kill "$info"
 wait "$info" 2>/dev/null || true
 for i in $(seq 1 16384); do echo "Line $i of the million, which goes on a while to fill its 64 characters."; done >"$tmp/million.txt"
+# Behind it, another application whose bridge must not wake for the keys typed into the editor.
+echo "what stays behind" >"$tmp/behind.txt"
+zenity --text-info --filename="$tmp/behind.txt" --title=Behind >/dev/null 2>&1 &
+behind=$!
+pids+=("$behind")
+wait_for 30 box_holds "edit what stays behind" || fail "the application to stay behind was not read"
 mousepad "$tmp/million.txt" >"$tmp/mousepad3.txt" 2>&1 &
 editor=$!
 pids+=("$editor")
@@ -426,8 +432,23 @@ keys_say "Down|Line 2 of the million, which goes on a while to fill its 64 chara
   "Down|Line 3 of the million, which goes on a while to fill its 64 characters." \
   "Up|x Line 2 of the million, which goes on a while to fill its 64 characters." \
   "ctrl+End|blank" "Up|Line 16384 of the million, which goes on a while to fill its 64 characters."
-kill "$editor"
-wait "$editor" 2>/dev/null || true
+# The bridge of the application behind wakes no more while 40 keys are typed than it does idle (its timer's
+# rounds); before, every key typed into the editor woke it two or three times.
+back=$(session_bridges | awk -v app="$behind" '$2 == app { print $1 }')
+[ -n "$back" ] || fail "the application behind has no bridge"
+wakes() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$back/status"; }
+idle_from=$(date +%s%3N) idle_wakes=$(wakes)
+sleep 3
+idle_ms=$(($(date +%s%3N) - idle_from)) idle_wakes=$(($(wakes) - idle_wakes))
+typed_from=$(date +%s%3N) typed_wakes=$(wakes)
+"$tests/xkeys" type $(for _ in $(seq 1 20); do echo x BackSpace; done)
+sleep 1
+typed_ms=$(($(date +%s%3N) - typed_from)) typed_wakes=$(($(wakes) - typed_wakes))
+[ $((typed_wakes * idle_ms)) -le $((idle_wakes * typed_ms + 10 * idle_ms)) ] ||
+  fail "the bridge of an application behind woke $typed_wakes times in $typed_ms ms of 40 keys typed elsewhere" \
+    "($idle_wakes times in $idle_ms ms idle)"
+kill "$editor" "$behind"
+wait "$editor" "$behind" 2>/dev/null || true
 kill "$reader"
 wait "$reader" 2>/dev/null || true
 echo "desktop reader: read a Qt program from scripts/run --tov, the menu and the browser; kept reading mode's keys;" \

@@ -32,8 +32,8 @@ constexpr int kMaxRetakes = 3;
 // Those of the windows and the focus are heard always; those a key brings about (text, caret, values, states,
 // names) only while the application has the display's input focus, so that the bridge of an application in
 // the background does nothing for a key typed elsewhere. They are asked of every application (an event asked
-// of one application alone is not sent by an application that starts after the asking), and the events of
-// the others are told from the mirrored one's by their bus name alone.
+// of one application alone is not sent by an application that starts after the asking), but the bus hands the
+// bridge the mirrored application's signals alone (SenderRules.h): another application's never wake it.
 constexpr const char* kWindowEvents[] = {
     "window:create",
     "window:destroy",
@@ -52,6 +52,7 @@ constexpr const char* kKeyEvents[] = {
     "object:value-changed",
     "object:text-changed",
     "object:text-caret-moved",
+    "object:text-selection-changed",
     "object:selection-changed",
     "object:active-descendant-changed",
 };
@@ -99,7 +100,10 @@ AtspiAccessible* FocusedBelow(AtspiAccessible* object, int depth, int* budget) {
 }  // namespace
 
 AtspiBridge::AtspiBridge(AtspiAccessible* application)
-    : application_(static_cast<AtspiAccessible*>(g_object_ref(application))) {
+    : application_(static_cast<AtspiAccessible*>(g_object_ref(application))),
+      rules_(atspi_get_a11y_bus(), application->parent.app && application->parent.app->bus_name
+                                       ? application->parent.app->bus_name
+                                       : "") {
   gBridge = this;
   for (const char16_t* name : {kWindowClass, kDialogClass, kEditClass, kUpDownClass, kControlClass, kListClass}) {
     WNDCLASSW wc{};
@@ -113,9 +117,15 @@ AtspiBridge::~AtspiBridge() {
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
   if (listener_) {
-    for (const char* type : kWindowEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+    for (const char* type : kWindowEvents) {
+      atspi_event_listener_deregister(listener_, type, nullptr);
+      rules_.Release(type);
+    }
     if (active_) {
-      for (const char* type : kKeyEvents) atspi_event_listener_deregister(listener_, type, nullptr);
+      for (const char* type : kKeyEvents) {
+        atspi_event_listener_deregister(listener_, type, nullptr);
+        rules_.Release(type);
+      }
     }
     g_object_unref(listener_);
   }
@@ -135,8 +145,10 @@ void AtspiBridge::Start() {
     }
   }
   listener_ = atspi_event_listener_new(&AtspiBridge::OnEvent, this, nullptr);
+  rules_.LimitLibraryRules();
   for (const char* type : kWindowEvents) {
     atspi_event_listener_register(listener_, type, nullptr);
+    rules_.Limit(type);
   }
   // The application's focus as it stands: a program that had put its focus in a field before the bridge began
   // tells of it again only when the focus moves, and until then its field would stay unread. Its active window
@@ -481,7 +493,12 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   }
   if (type == "object:text-caret-moved") {
     Mirror* m = MirrorOf(e.source);
+    if (m && m->text == e.source) m->caret = e.detail1;  // the move tells where the caret went
     if (m && m->text == e.source && m->edit) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m->edit, OBJID_CARET, 0);
+    return;
+  }
+  if (type == "object:text-selection-changed") {
+    if (Mirror* m = MirrorHolding(e.source); m && m->text == e.source) m->noSelection = false;
   }
 }
 
@@ -533,14 +550,20 @@ LRESULT AtspiBridge::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         end = kept->second.second;
       } else if (text) {
         HasContent(*m);  // the positions are the edit's
-        AtspiRange* range = atspi_text_get_n_selections(text, nullptr) > 0 ? atspi_text_get_selection(text, 0, nullptr)
-                                                                            : nullptr;
-        if (range) {
-          start = EditOffset(*m, range->start_offset);
-          end = EditOffset(*m, range->end_offset);
-          g_free(range);
+        if (active_ && m->caret >= 0 && m->noSelection) {  // told by the events heard since it was asked
+          start = end = EditOffset(*m, m->caret);
         } else {
-          start = end = EditOffset(*m, atspi_text_get_caret_offset(text, nullptr));
+          const bool selected = atspi_text_get_n_selections(text, nullptr) > 0;
+          AtspiRange* range = selected ? atspi_text_get_selection(text, 0, nullptr) : nullptr;
+          if (range) {
+            start = EditOffset(*m, range->start_offset);
+            end = EditOffset(*m, range->end_offset);
+            g_free(range);
+          } else {
+            m->caret = atspi_text_get_caret_offset(text, nullptr);
+            start = end = EditOffset(*m, m->caret);
+          }
+          m->noSelection = !selected && m->caret >= 0;
         }
         selections_[m->text] = {start, end};
       }
@@ -564,8 +587,13 @@ void AtspiBridge::SetActive(bool active) {
   if (active == active_ || !listener_) return;
   active_ = active;
   for (const char* type : kKeyEvents) {
-    if (active) atspi_event_listener_register(listener_, type, nullptr);
-    else atspi_event_listener_deregister(listener_, type, nullptr);
+    if (active) {
+      atspi_event_listener_register(listener_, type, nullptr);
+      rules_.Limit(type);
+    } else {
+      atspi_event_listener_deregister(listener_, type, nullptr);
+      rules_.Release(type);
+    }
   }
   for (auto& [top, m] : mirrors_) {
     if (active) {
@@ -617,6 +645,8 @@ DWORD AtspiBridge::EditOffset(const Mirror& m, gint character) const {
 }
 
 void AtspiBridge::TakeText(Mirror& m) {
+  m.caret = -1;  // asked afresh
+  m.noSelection = false;
   m.state = Content::kNone;
   m.takenForRound = false;
   m.content.Clear();
@@ -642,6 +672,11 @@ void AtspiBridge::TakeText(Mirror& m) {
 }
 
 void AtspiBridge::TextChanged(Mirror& m, const AtspiEvent& e, bool inserted) {
+  // The caret moves with the text before it, as the application's own marks do (its move, if any, is told
+  // after the change).
+  if (m.caret >= 0 && e.detail2 >= 0 && e.detail1 <= m.caret) {
+    m.caret = inserted ? m.caret + e.detail2 : std::max(e.detail1, m.caret - e.detail2);
+  }
   if (m.state == Content::kNone) return;
   ++m.changesSinceAsked;
   const char* added = G_VALUE_HOLDS_STRING(&e.any_data) ? g_value_get_string(&e.any_data) : nullptr;

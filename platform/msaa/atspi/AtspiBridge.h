@@ -24,6 +24,7 @@
 #include <sys/types.h>
 
 #include "AtspiChildren.h"
+#include "SenderRules.h"
 #include "TextMirror.h"
 #include "com/ptr.h"
 #include "msaa/accessible.h"
@@ -118,6 +119,10 @@ class AtspiBridge {
     int changesSinceAsked = 0;
     int retakes = 0;  // texts taken again for a failed check since the last that passed
     bool takenForRound = false;  // `content` holds the text taken in this round, none being kept
+    // The caret of `text` as its last move told it (the application's position; -1: not known), and whether it
+    // is known to have no selection: the edit's selection is then known without asking the application.
+    int caret = -1;
+    bool noSelection = false;
     bool shown = true;                 // false while a new dialog waits for its focus to be shown
     guint showLater = 0;               // the source that shows it when its focus does not come or has settled
     gint64 heldSince = 0;              // when it began to wait
@@ -172,6 +177,7 @@ class AtspiBridge {
 
   AtspiAccessible* application_;
   AtspiEventListener* listener_ = nullptr;
+  SenderRules rules_;  // the bus hands over the application's signals alone
   std::map<AtspiAccessible*, Mirror> mirrors_;  // by top-level
   std::map<AtspiAccessible*, com::ComPtr<IAccessible>> objects_;
   std::map<LONG, AtspiAccessible*> eventObjects_;  // referenced
