@@ -51,7 +51,10 @@ void CEditObserver::FindParentObserver() {
       break;
     }
   }
-  if (!parent_) return;
+  if (parent_) FindCompanion();
+}
+
+void CEditObserver::FindCompanion() {
   if (GetWindowClassName(GetParent(GetWindow())) == u"ComboBox") {
     companion_ = kCompanionCombo;
     return;
@@ -139,8 +142,13 @@ void CEditObserver::OnValueChange(const CAccessible& object) {
   }
   reader_.RememberText();
   reader_.ReadObjectText(object);
-  if (IsUpDownEcho()) reader_.SpeakAll(object);
-  else if (object.IsFocused()) reader_.EchoCaret(object, lastCommand_);
+  if (IsUpDownEcho()) {
+    // A program may tell one change of the number in several events, which need not come together, while the
+    // number is read as it stands when each is handled: it is said once, when it has changed.
+    if (reader_.TextChanged()) reader_.SpeakAll(object);
+  } else if (object.IsFocused()) {
+    reader_.EchoCaret(object, lastCommand_);
+  }
   lastCommand_ = HookCommand::kNone;
   reader_.RememberText();
 }
@@ -332,6 +340,15 @@ void CEditObserver::OnRequest(const CAccessible& object, int requestCode, LPARAM
   ReadTextOnce();
   request.directionChanged = TurnSelectionDirection(request.code);
   NoteCommand(request.code);
+  // A line move is judged from the caret where it stands: a program may have moved its caret without telling
+  // (GTK does not tell the first move to the start of a text it has filled itself), and Down read at once as
+  // the last line's would read the line the caret is leaving.
+  if (request.code == HookCommand::kUp || request.code == HookCommand::kDown) {
+    reader_.RefreshSelection(object);
+    // Arrows laid out after the field was first seen (a dialog the window manager placed later) are looked for
+    // again: their Up and Down change the number, which is said whole.
+    if (parent_ && companion_ == 0) FindCompanion();
+  }
   // The caret as the key found it: the selection is read again below only at a boundary already said.
   request.length = reader_.GetText().GetLength();
   request.start = reader_.GetSelectionStart();

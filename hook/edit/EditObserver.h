@@ -32,6 +32,8 @@ class CEditObserver : public CObserver {
 
   // Finds the observer of the nearest observed ancestor (a reference is kept) and the companion kind.
   void FindParentObserver();
+  // Whether the edit is a combo box's field or has an up-down control at its right (the companion kind).
+  void FindCompanion();
   // Hands an event to the parent observer's reader; true when it dealt with it.
   bool OfferToParentReader(const CAccessible& object, DWORD event);
 

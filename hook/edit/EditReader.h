@@ -36,6 +36,8 @@ class CEditReader {
   // Takes the text from the object's value (editable texts and the PDF viewer's form fields only).
   void ReadObjectText(const CAccessible& object);
   void RememberText() { previous_ = text_; }
+  // Whether the text read last differs from the one remembered.
+  bool TextChanged() const { return !(text_ == previous_); }
 
   void EchoCaret(const CAccessible& object, HookCommand code);
   void SpeakCharacter(HookCommand code, bool interrupt, bool describe);

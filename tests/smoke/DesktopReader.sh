@@ -16,14 +16,15 @@
 #      before it; a dialog is read with its title, a new window and the one Alt+Tab comes back to with their
 #      focused field.
 #   6. The controls of GTK and Qt programs: a dialog's title once with its field named by its label, and back
-#      from it the field alone with the window's title; a spin button's arrows; a form's fields with their own
-#      labels; a question box from its top down to its focused button; a list's rows with their columns; combo
-#      boxes with their values and changes; a Qt program's file dialog and question box. Ctrl+Alt+X typed in a
-#      Qt program ends the reader.
-#   7. GTK texts: Down and Up say the line they reach, in every document of a window; characters beyond the
-#      western code page are said, and the caret is read right after them; Ctrl+Right says the word it moved
-#      over; a long read-only text is said when it takes the focus, and a 1 MB one is read line by line as it
-#      changes, while the bridge of an application behind it does not wake for the keys.
+#      from it the field alone with the window's title; a spin button's arrows, each new number said once; a
+#      form's fields with their own labels; a question box from its top down to its focused button; a list's rows
+#      with their columns; combo boxes with their values and changes; a Qt program's file dialog and question
+#      box. Ctrl+Alt+X typed in a Qt program ends the reader.
+#   7. GTK texts: Down and Up say the line they reach, in every document of a window, and right after a move to
+#      the start that the program did not tell; characters beyond the western code page are said, and the caret
+#      is read right after them; Ctrl+Right says the word it moved over; a long read-only text is said when it
+#      takes the focus, and a 1 MB one is read line by line as it changes, while the bridge of an application
+#      behind it does not wake for the keys.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -46,15 +47,6 @@ heard_number() {
   commands=$(sed -nE 's/^heard: ((`[a-z]+[0-9]+)+)[A-Za-z].*/\1/p' "$tmp/speech.txt" | tail -n 1)
   tail -n +"$(($1 + 1))" "$tmp/speech.txt" 2>/dev/null | grep '^heard: ' | cut -c$((8 + ${#commands}))- |
     sed -E 's/ +$//' | grep -qxF "$2"
-}
-# The spin button's new number, 2, heard after line $1 (as a number or by its character's name); and nothing but
-# it said since. The key's echo and the value's change may each begin it: the one cut by the other is allowed.
-spin_number_heard() { heard_number "$1" 2 || heard_number "$1" two; }
-spin_said_only_number() {
-  local commands
-  commands=$(sed -nE 's/^heard: ((`[a-z]+[0-9]+)+)[A-Za-z].*/\1/p' "$tmp/speech.txt" | tail -n 1)
-  ! tail -n +"$(($1 + 1))" "$tmp/speech.txt" | sed -E 's/^(heard|cut|said): //' | cut -c$((1 + ${#commands}))- |
-    sed -E 's/ +$//' | grep -qvxE '2|two'
 }
 # Types the keys $1 and waits for a text holding $2 to be heard (heard_words), or fails saying $3.
 says() {
@@ -255,18 +247,23 @@ for row in "ctrl+o|Open File" "Escape|Untitled 1 - Mousepad edit blank" "ctrl+sh
   wait_for 10 heard_within "$heard_from" "${row#*|}" || fail "'${row%%|*}' in the GTK editor did not say '${row#*|}'"
 done
 
-# 6. The editor's Go To dialog: its title once, with its field named by its label; the field's arrows say the new
-# number, once; back in the editor, its text field with the window's title, the window itself not read alone.
+# 6. The editor's Go To dialog: its title once, with its field named by its label; the field's arrows say each new
+# number once, however the program's events of the change come apart; back in the editor, its text field with the
+# window's title, the window itself not read alone.
 "$tests/xkeys" type a Return b Return c
 heard_from=$(said_lines)
 says ctrl+l "Go To Line number: edit 3" "the Go To dialog was not read with its title and its field's label"
 ! said_words "$heard_from" "Go To Go To" || fail "the Go To dialog's title was said more than once"
 ! said_words "$heard_from" "System" || fail "the Go To dialog was read with a word of its own"
-heard_from=$(said_lines)
-"$tests/xkeys" type Down
-wait_for 10 spin_number_heard "$heard_from" || fail "Down in the Go To dialog's spin button did not say its new number"
-sleep 1
-spin_said_only_number "$heard_from" || fail "Down in the Go To dialog's spin button said more than its number"
+for row in Down\|2 Up\|3 Down\|2 Up\|3 Down\|2 Up\|3 Down\|2 Up\|3 Down\|2 Up\|3; do
+  heard_from=$(said_lines)
+  "$tests/xkeys" type "${row%%|*}"
+  wait_for 10 heard_number "$heard_from" "${row#*|}" ||
+    fail "${row%%|*} in the Go To dialog's spin button did not say its new number"
+  sleep 0.3
+  [ "$(said_lines)" -eq $((heard_from + 1)) ] ||
+    fail "${row%%|*} in the Go To dialog's spin button said more than its number once"
+done
 heard_from=$(said_lines)
 says Escape "Untitled 1 - Mousepad edit" "back from the Go To dialog the editor's field was not read"
 ! said_since "$heard_from" "*Untitled 1 - Mousepad" || fail "back from the Go To dialog the editor's window was read"
@@ -401,6 +398,25 @@ where="the first document"
 keys_say "Down|two of the first" "Up|one of the first"
 kill "$editor" "$info"
 wait "$editor" "$info" 2>/dev/null || true
+# A text zenity filled leaves its caret at its end, and GTK does not tell the first move to its start: Ctrl+Home
+# says nothing, but the Down or Up after it says the line it reaches, and that alone.
+printf 'first line\nsecond line\nthird line\n' >"$tmp/three.txt"
+for row in "Down|second line" "Up|first line"; do
+  zenity --text-info --filename="$tmp/three.txt" --title="${row%%|*} after the start" >/dev/null 2>&1 &
+  info=$!
+  pids+=("$info")
+  wait_for 30 box_holds "${row%%|*} after the start" || fail "zenity's text of three lines was not read"
+  sleep 1
+  "$tests/xkeys" type ctrl+Home
+  sleep 0.5
+  where="zenity's text after Ctrl+Home"
+  heard_from=$(said_lines)
+  keys_say "$row"
+  sleep 0.5
+  [ "$(said_lines)" -eq $((heard_from + 1)) ] || fail "'${row%%|*}' after Ctrl+Home said more than '${row#*|}'"
+  kill "$info"
+  wait "$info" 2>/dev/null || true
+done
 # A long read-only text is said from its start when it takes the focus; a 1 MB document is read line by line as
 # it changes.
 { echo "Top line of the long text"; for i in $(seq 1 1600); do echo "Line $i of the long text, which goes on and on and on."; done; } >"$tmp/long.txt"
