@@ -307,7 +307,8 @@ heard_from=$(said_lines)
 zenity --forms --add-entry=Name --add-combo=Colour --combo-values="Red|Green|Blue" >/dev/null 2>&1 &
 combo=$!
 pids+=("$combo")
-wait_for 30 heard_words "$heard_from" "Name edit blank" || fail "the form with a combo box was not read"
+# (The form's own reading: the Qt field, which the focus comes back to from the list, is a "Name edit" too.)
+wait_for 30 heard_words "$heard_from" "dialog Name edit blank" || fail "the form with a combo box was not read"
 says Tab "Colour combo box blank" "a GTK combo box was not read with its label and its value"
 says Down "Red" "Down on a GTK combo box did not say its new value"
 "$tests/xkeys" type Escape
