@@ -10,6 +10,7 @@
 #include "AtspiRoles.h"
 #include "msaa/objectbase.h"
 #include "win/controls.h"
+#include "win/keys.h"
 #include "win/text.h"
 
 namespace zelora::msaa::atspi {
@@ -637,6 +638,24 @@ bool AtspiBridge::HasContent(Mirror& m) {
   g_free(utf8);
   m.takenForRound = true;
   return true;
+}
+
+void AtspiBridge::KeyGoesDown(unsigned vk) {
+  switch (vk) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+      for (auto& [top, m] : mirrors_) m.caret = -1;
+      selections_.clear();
+      break;
+    default:
+      break;
+  }
 }
 
 DWORD AtspiBridge::EditOffset(const Mirror& m, gint character) const {

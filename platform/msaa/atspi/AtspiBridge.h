@@ -80,6 +80,10 @@ class AtspiBridge {
   // application comes to have it or loses it (the events a key brings about are heard only meanwhile).
   void SetFocusInApplicationProbe(std::function<bool()> probe) { focusInApplication_ = std::move(probe); }
   void SetActivityListener(std::function<void(bool active)> listener) { activity_ = std::move(listener); }
+  // Told of each key going down in the application (a virtual key): after a key that moves the caret, the caret
+  // is asked of the application again rather than taken from its moves, as an application does not tell every
+  // move (GTK tells none for Ctrl+Home in a text it filled itself).
+  void KeyGoesDown(unsigned vk);
 
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -125,6 +125,7 @@ void X11KeySource::Key(unsigned keycode, bool up) {
   if (alt) data |= static_cast<LPARAM>(KF_ALTDOWN) << 16;
   if (repeat || up) data |= static_cast<LPARAM>(KF_REPEAT) << 16;
   if (up) data |= static_cast<LPARAM>(KF_UP) << 16;
+  if (listener_) listener_(key.vk, up);
   zelora::win::user::QueueKeyInput(message, key.vk, data);
 }
 

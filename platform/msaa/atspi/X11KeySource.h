@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 
 typedef struct _XDisplay Display;
@@ -36,6 +37,9 @@ class X11KeySource {
   // focus moves.
   bool FocusInApplication();
 
+  // Told of each key before it is queued (its virtual key, and whether it went up).
+  void SetKeyListener(std::function<void(unsigned vk, bool up)> listener) { listener_ = std::move(listener); }
+
   // The platform's virtual key of an X key symbol (0 for none).
   static unsigned VirtualKeyOf(unsigned long keysym);
   // The key as the keyboard hooks are told of it: Shift, Ctrl and Alt without their side (the right Ctrl and
@@ -57,6 +61,7 @@ class X11KeySource {
   int opcode_ = 0;
   xcb_connection_t* owners_ = nullptr;  // a connection of its own for the owners of windows
   std::map<unsigned, unsigned> down_;  // X key codes held down, with the virtual keys they were told as
+  std::function<void(unsigned vk, bool up)> listener_;
   unsigned long answeredFor_ = ~0ul;   // the focus window FocusInApplication answered for; ~0: none
   bool answer_ = false;
 };

@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     bridge->SetFocusWindowProbe([&keys] { return keys.FocusWindow(); });
     bridge->SetFocusInApplicationProbe([&keys] { return keys.FocusInApplication(); });
     bridge->SetActivityListener([&keys](bool active) { keys.Listen(active); });
+    keys.SetKeyListener([&bridge](unsigned vk, bool up) {
+      if (!up) bridge->KeyGoesDown(vk);
+    });
     g_unix_fd_add(
         keys.Fd(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
