@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <climits>
 #include <mutex>
-#include <signal.h>
-#include <spawn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "FileSupport.h"
+#include "ProcessSupport.h"
 #include "win/userfolders.h"
 #include "zelora/log.h"
 
@@ -248,25 +248,15 @@ void ResetForTesting() {
 
 int RunInstalledProgram(const std::vector<std::string>& words, unsigned limitMs) {
   if (words.empty()) return -1;
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  zelora::win::LaunchRequest request;
+  request.program = words[0];
+  request.argv = words;
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  request.stdio[STDOUT_FILENO] = nowhere;
   pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (started != 0) return -1;
+  const bool started = zelora::win::Launch(request, pid);
+  if (nowhere >= 0) close(nowhere);
+  if (!started) return -1;
   // Looked at every 10 ms: the programs run here take from a tenth of a second to the length of a sentence.
   const timespec pause{0, 10 * 1000 * 1000};
   int status = 0;
