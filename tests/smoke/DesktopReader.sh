@@ -20,11 +20,11 @@
 #      form's fields with their own labels; a question box from its top down to its focused button; a list's rows
 #      with their columns; combo boxes with their values and changes; a Qt program's file dialog and question
 #      box. Ctrl+Alt+X typed in a Qt program ends the reader.
-#   7. GTK texts: Down and Up say the line they reach, in every document of a window, and right after a move to
-#      the start that the program did not tell; characters beyond the western code page are said, and the caret
-#      is read right after them; Ctrl+Right says the word it moved over; a long read-only text is said when it
-#      takes the focus, and a 1 MB one is read line by line as it changes, while the bridge of an application
-#      behind it does not wake for the keys.
+#   7. GTK texts: Down and Up say the line they reach, in every document of a window; a move to the start that
+#      the program did not tell says the line it comes to, and the next move its own; characters beyond the
+#      western code page are said, and the caret is read right after them; Ctrl+Right says the word it moved
+#      over; a long read-only text is said when it takes the focus, and a 1 MB one is read line by line as it
+#      changes, while the bridge of an application behind it does not wake for the keys.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -400,7 +400,7 @@ keys_say "Down|two of the first" "Up|one of the first"
 kill "$editor" "$info"
 wait "$editor" "$info" 2>/dev/null || true
 # A text zenity filled leaves its caret at its end, and GTK does not tell the first move to its start: Ctrl+Home
-# says nothing, but the Down or Up after it says the line it reaches, and that alone.
+# says the first line all the same, and the Down or Up after it the line it reaches, and that alone.
 printf 'first line\nsecond line\nthird line\n' >"$tmp/three.txt"
 for row in "Down|second line" "Up|first line"; do
   zenity --text-info --filename="$tmp/three.txt" --title="${row%%|*} after the start" >/dev/null 2>&1 &
@@ -408,7 +408,8 @@ for row in "Down|second line" "Up|first line"; do
   pids+=("$info")
   wait_for 30 box_holds "${row%%|*} after the start" || fail "zenity's text of three lines was not read"
   sleep 1
-  "$tests/xkeys" type ctrl+Home
+  where="zenity's text"
+  keys_say "ctrl+Home|first line"
   sleep 0.5
   where="zenity's text after Ctrl+Home"
   heard_from=$(said_lines)

@@ -20,6 +20,8 @@ namespace {
 // (a toolkit may focus one control and then another as it opens a dialog) before it is shown with it.
 constexpr guint kShowWaitMs = 500;
 constexpr guint kFocusSettleMs = 100;
+// How long after a key that moves the caret the application's own word of the move is waited for.
+constexpr guint kUntoldCaretMs = 100;
 constexpr size_t kMaxEventObjects = 4096;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxFocusSearch = 4096;
@@ -117,6 +119,7 @@ AtspiBridge::AtspiBridge(AtspiAccessible* application)
 AtspiBridge::~AtspiBridge() {
   if (checkSource_) g_source_remove(checkSource_);
   if (spinChange_) g_source_remove(spinChange_);
+  if (caretCheck_) g_source_remove(caretCheck_);
   if (listener_) {
     for (const char* type : kWindowEvents) {
       atspi_event_listener_deregister(listener_, type, nullptr);
@@ -494,7 +497,10 @@ void AtspiBridge::Handle(const AtspiEvent& e) {
   }
   if (type == "object:text-caret-moved") {
     Mirror* m = MirrorOf(e.source);
-    if (m && m->text == e.source) m->caret = e.detail1;  // the move tells where the caret went
+    if (m && m->text == e.source) {
+      m->caret = e.detail1;  // the move tells where the caret went
+      m->caretTold = true;
+    }
     if (m && m->text == e.source && m->edit) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m->edit, OBJID_CARET, 0);
     return;
   }
@@ -648,7 +654,14 @@ void AtspiBridge::KeyGoesDown(unsigned vk) {
     case VK_DOWN:
     case VK_HOME:
     case VK_END:
-    case VK_PRIOR:
+      for (auto& [top, m] : mirrors_) {
+        m.caretAtKey = m.caret;
+        m.caretTold = false;
+      }
+      if (caretCheck_) g_source_remove(caretCheck_);
+      caretCheck_ = g_timeout_add(kUntoldCaretMs, TellUntoldCaret, this);
+      [[fallthrough]];
+    case VK_PRIOR:  // the hook library reads the line a page key comes to by a timer of its own
     case VK_NEXT:
       for (auto& [top, m] : mirrors_) m.caret = -1;
       selections_.clear();

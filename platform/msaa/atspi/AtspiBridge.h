@@ -82,7 +82,7 @@ class AtspiBridge {
   void SetActivityListener(std::function<void(bool active)> listener) { activity_ = std::move(listener); }
   // Told of each key going down in the application (a virtual key): after a key that moves the caret, the caret
   // is asked of the application again rather than taken from its moves, as an application does not tell every
-  // move (GTK tells none for Ctrl+Home in a text it filled itself).
+  // move (GTK tells none for Ctrl+Home in a text it filled itself); a move it keeps to itself is told for it.
   void KeyGoesDown(unsigned vk);
 
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -127,6 +127,10 @@ class AtspiBridge {
     // is known to have no selection: the edit's selection is then known without asking the application.
     int caret = -1;
     bool noSelection = false;
+    // Where the caret was when the last key that moves it went down (-1: not known), and whether a move of it
+    // was told since: a move the application keeps to itself is told by the bridge (TellUntoldCaret).
+    int caretAtKey = -1;
+    bool caretTold = true;
     bool shown = true;                 // false while a new dialog waits for its focus to be shown
     guint showLater = 0;               // the source that shows it when its focus does not come or has settled
     gint64 heldSince = 0;              // when it began to wait
@@ -134,6 +138,9 @@ class AtspiBridge {
 
   static void OnEvent(AtspiEvent* event, void* self);
   static gboolean TellSpinChange(gpointer self);
+  // A moment after a key that moves the caret: the caret of the focused text is asked, and when it is not where
+  // it was and the application told no move, the move is told as the application's own would be.
+  static gboolean TellUntoldCaret(gpointer self);
   void Handle(const AtspiEvent& event);
   bool IsOurs(AtspiAccessible* object);
   Mirror* MirrorOf(AtspiAccessible* object);
@@ -198,6 +205,7 @@ class AtspiBridge {
   AtspiChildren children_;
   AtspiAccessible* lastFocusTop_ = nullptr;  // the top-level the focus was last told in (compared, not held)
   guint spinChange_ = 0;                     // the source that tells of a spin button's change
+  guint caretCheck_ = 0;                     // the source of TellUntoldCaret
 };
 
 }  // namespace zelora::msaa::atspi

@@ -187,6 +187,27 @@ void AtspiBridge::Reveal(Mirror& m) {
   }
 }
 
+gboolean AtspiBridge::TellUntoldCaret(gpointer self) {
+  auto* bridge = static_cast<AtspiBridge*>(self);
+  bridge->caretCheck_ = 0;
+  for (auto& [top, m] : bridge->mirrors_) {
+    // Only the text that has the focus: a window behind a dialog keeps a focused text of its own.
+    if (m.caretTold || !bridge->active_ || !m.text || m.text != m.focusTarget || !m.edit || GetFocus() != m.edit ||
+        m.editForSpin)
+      continue;
+    m.caretTold = true;
+    AtspiText* text = atspi_accessible_get_text_iface(m.text);
+    if (!text) continue;
+    const gint at = atspi_text_get_caret_offset(text, nullptr);
+    g_object_unref(text);
+    if (at < 0 || at == m.caretAtKey) continue;  // it did not move
+    m.caret = at;
+    bridge->selections_.erase(m.text);
+    NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, m.edit, OBJID_CARET, 0);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void AtspiBridge::Notify(DWORD event, AtspiAccessible* object) {
   Mirror* m = MirrorOf(object);
   if (!m) return;
