@@ -29,6 +29,19 @@ CAccessible FocusedObjectOf(const CAccessible& dialog) {
   }
 }
 
+// Where a dialog's content starts: at its client, when one of its first children is one, whose name is the
+// dialog's title again; otherwise at the window object itself.
+CAccessible ContentStart(const CAccessible& window) {
+  CMsaaWalker child(window, window, /*listItems=*/true);
+  if (child.MoveFirstChild()) {
+    for (int i = 0; i < kClientSiblings; ++i) {
+      if (child.GetRole() == ROLE_SYSTEM_DIALOG) return static_cast<const CAccessible&>(child);
+      if (!child.MoveNextSibling()) break;
+    }
+  }
+  return window;
+}
+
 }  // namespace
 
 void CReader::OnShow(const CAccessible& object) {
@@ -69,19 +82,7 @@ void CReader::ReadDialog(const CAccessible& window) {
   CWideString text = window.GetName() + u"\n";
   const CAccessible focused = FocusedObjectOf(window);
 
-  // The content starts at the dialog's client, when one of its first children is one.
-  CAccessible start = window;
-  CMsaaWalker child(window, window, /*listItems=*/true);
-  if (child.MoveFirstChild()) {
-    for (int i = 0; i < kClientSiblings; ++i) {
-      if (child.GetRole() == ROLE_SYSTEM_DIALOG) {
-        start = static_cast<const CAccessible&>(child);
-        break;
-      }
-      if (!child.MoveNextSibling()) break;
-    }
-  }
-
+  const CAccessible start = ContentStart(window);
   const bool setup = CDllInstance::The().IsSetupProcess();
   CMsaaWalker walker(start, start, /*listItems=*/true);
   CWideString last;
@@ -112,7 +113,9 @@ void CReader::ReadDialogFromFocus(const CAccessible& window) {
     text += GetControlContext(focused);
     text += Describe(focused);
   } else {
-    CMsaaWalker walker(window, window, /*listItems=*/true);
+    // All its content, after the title said once.
+    const CAccessible start = ContentStart(window);
+    CMsaaWalker walker(start, start, /*listItems=*/true);
     for (int step = 0; step < kDialogMaxSteps && walker.FindReadable(NAVDIR_NEXT); ++step) text += Describe(walker);
   }
   Speak(text);

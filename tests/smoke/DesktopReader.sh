@@ -20,11 +20,12 @@
 #      form's fields with their own labels; a question box from its top down to its focused button; a list's rows
 #      with their columns; combo boxes with their values and changes; a Qt program's file dialog and question
 #      box. Ctrl+Alt+X typed in a Qt program ends the reader.
-#   7. GTK texts: Down and Up say the line they reach, in every document of a window; a move to the start that
-#      the program did not tell says the line it comes to, and the next move its own; characters beyond the
-#      western code page are said, and the caret is read right after them; Ctrl+Right says the word it moved
-#      over; a long read-only text is said when it takes the focus, and a 1 MB one is read line by line as it
-#      changes, while the bridge of an application behind it does not wake for the keys.
+#   7. GTK texts: a text window's title once, then its text; Down and Up say the line they reach, in every
+#      document of a window; a move to the start that the program did not tell says the line it comes to, and
+#      the next move its own; characters beyond the western code page are said, and the caret is read right
+#      after them; Ctrl+Right says the word it moved over; a long read-only text is said when it takes the
+#      focus, and a 1 MB one is read line by line as it changes, while the bridge of an application behind it
+#      does not wake for the keys.
 # Skipped (exit 77) without xvfb-run or dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -371,10 +372,14 @@ reader=$!
 pids+=("$reader")
 wait_for 60 reader_runs || fail "scripts/run --tov did not start the reader for the GTK texts"
 printf 'first line\nsecond line\na\360\237\230\200b\342\202\254c\346\227\245\346\234\254\nthe cat sat\n' >"$tmp/lines.txt"
+heard_from=$(said_lines)
 zenity --text-info --filename="$tmp/lines.txt" --title=Lines >/dev/null 2>&1 &
 info=$!
 pids+=("$info")
 wait_for 30 box_holds "edit first line" || fail "zenity's text was not read"
+# Its window is read with its title once, then its text.
+wait_for 10 said_words "$heard_from" "Lines edit first line" || fail "zenity's text window was not read with its title"
+! said_words "$heard_from" "Lines Lines" || fail "zenity's text window was read with its title twice"
 where="zenity's text"
 sleep 1
 keys_say "Up|the cat sat" "Up|a😀b€c日本" "Up|second line" "Up|first line" "Down|second line" "Down|a😀b€c日本" \
