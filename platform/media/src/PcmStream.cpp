@@ -130,6 +130,10 @@ uint64_t PcmStream::Write(const void* data, size_t bytes) {
     }
     queue_.emplace_back(p, p + frames * block);
     written_ += frames;
+    // A file or no device takes what it has room for at once: handed over here, the audio is copied once into
+    // memory this thread has just let go of, rather than piling up in new memory until the stream's thread
+    // comes round to it. A device may make its writer wait, so only the stream's thread writes to it.
+    if (kind_ != SinkKind::kDevice && !paused_) FeedLocked();
     kick_ = true;
     wake_.notify_all();
   }
