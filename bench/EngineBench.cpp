@@ -6,9 +6,13 @@
 // at least 50) and `first_audio_ms` (from the call to the first sample at the audio callback; goal under 50).
 //
 // `EngineBench --run <wav> [<stamp>] -- <program> <arguments...>` is what bench/EngineBench.sh times each tool
-// with, from process start as a user runs it: it prints "<first audio s> <wall s> <peak kB>". The first audio
-// is when the program's first samples were ready to be heard: the time the runtime's audio stream stamps in
-// <stamp> (ZELORA_AUDIO_STAMP, set for the program), or else when the WAV file <wav> first holds samples.
+// with, from process start as a user runs it: it prints "<first audio s> <wall s> <peak kB> <cpu s>". The first
+// audio is when the program's first samples were ready to be heard: the time the runtime's audio stream stamps
+// in <stamp> (ZELORA_AUDIO_STAMP, set for the program), or else when the WAV file <wav> first holds samples.
+// The wall time runs from the spawn to the program's end; the CPU time is its user and system time, all its
+// threads together. The runner itself sleeps while the program runs: it watches the WAV file only until its
+// first samples (not at all when the program stamps its first audio), then waits for the end, so that it takes
+// no processor time from the program it measures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,14 +236,16 @@ int RunAndTime(const std::string& wav, const std::string& stamp, char** argv) {
   const std::string dir = wav.substr(0, wav.rfind('/') + 1);
   const std::string name = wav.substr(dir.size());
   unlink(wav.c_str());
+  int watch = -1;
   if (!stamp.empty()) {
     unlink(stamp.c_str());
     setenv("ZELORA_AUDIO_STAMP", stamp.c_str(), 1);
-  }
-  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch < 0 || inotify_add_watch(watch, dir.empty() ? "." : dir.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
-    perror("inotify");
-    return 1;
+  } else {
+    watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch(watch, dir.empty() ? "." : dir.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+      perror("inotify");
+      return 1;
+    }
   }
   const double start = MonotonicSeconds();
   // What the program prints is not wanted; its errors are.
@@ -255,9 +262,17 @@ int RunAndTime(const std::string& wav, const std::string& stamp, char** argv) {
   double first = -1;
   int status = 0;
   rusage usage{};
-  while (wait4(pid, &status, WNOHANG, &usage) != pid) {
+  bool ended = false;
+  // Until the WAV file holds samples: the file's changes, and now and then whether the program has ended.
+  while (watch >= 0 && first < 0) {
     pollfd p{watch, POLLIN, 0};
-    if (poll(&p, 1, 1) <= 0) continue;
+    if (poll(&p, 1, 1) <= 0) {
+      if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+        ended = true;
+        break;
+      }
+      continue;
+    }
     alignas(inotify_event) char events[4096];
     const ssize_t n = read(watch, events, sizeof events);
     for (ssize_t at = 0; at < n;) {
@@ -266,8 +281,16 @@ int RunAndTime(const std::string& wav, const std::string& stamp, char** argv) {
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
   }
+  if (watch >= 0) close(watch);
+  while (!ended) {
+    const pid_t got = wait4(pid, &status, 0, &usage);
+    if (got == pid) ended = true;
+    if (got < 0 && errno != EINTR) {
+      perror("wait4");
+      return 1;
+    }
+  }
   const double wall = MonotonicSeconds() - start;
-  close(watch);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "%s failed\n", argv[0]);
     return 1;
@@ -282,12 +305,16 @@ int RunAndTime(const std::string& wav, const std::string& stamp, char** argv) {
     }
     fclose(f);
     first = at - start;
+  } else if (first < 0 && FileSize(wav) > kWavHeader) {
+    // Written in one piece as the program ended, between two looks.
+    first = wall;
   }
   if (first < 0) {
     fprintf(stderr, "%s wrote no samples to %s\n", argv[0], wav.c_str());
     return 1;
   }
-  printf("%.6f %.6f %ld\n", first, wall, usage.ru_maxrss);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  printf("%.6f %.6f %ld %.6f\n", first, wall, usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime));
   return 0;
 }
 

@@ -128,8 +128,16 @@ uint64_t PcmStream::Write(const void* data, size_t bytes) {
       if (trace && !ownTraceFile_.empty()) WriteTimeLine(ownTraceFile_, true);
       sounding_ = true;
     }
-    queue_.emplace_back(p, p + frames * block);
     written_ += frames;
+    // A file or no device takes what it has room for at once, straight from the writer's samples, which spares
+    // copying them into new memory that would pile up until the stream's thread comes round to them. A device
+    // may make its writer wait, so only the stream's thread writes to it.
+    if (kind_ != SinkKind::kDevice && !paused_ && queue_.empty()) {
+      const size_t took = FeedFrames(p, frames);
+      p += took * block;
+      frames -= took;
+    }
+    if (frames > 0) queue_.emplace_back(p, p + frames * block);
     kick_ = true;
     wake_.notify_all();
   }
@@ -264,26 +272,30 @@ void PcmStream::ApplyVolume(uint8_t* data, size_t bytes, uint32_t left, uint32_t
   }
 }
 
-bool PcmStream::FeedLocked() {
+size_t PcmStream::FeedFrames(const uint8_t* p, size_t frames) {
   const size_t block = format_.BlockAlign();
   const uint32_t process = gProcessVolume.load(std::memory_order_relaxed);
   const uint32_t left = static_cast<uint32_t>(volumeLeft_) * (process & 0xFFFF) / 0xFFFF;
   const uint32_t right = static_cast<uint32_t>(volumeRight_) * (process >> 16) / 0xFFFF;
+  frames = std::min(frames, sink_->Room());
+  if (frames == 0) return 0;
+  if (left != 0xFFFF || right != 0xFFFF) {
+    scratch_.assign(p, p + frames * block);
+    ApplyVolume(scratch_.data(), scratch_.size(), left, right);
+    p = scratch_.data();
+  }
+  const size_t took = sink_->Write(p, frames);
+  delivered_ += took;
+  return took;
+}
+
+bool PcmStream::FeedLocked() {
+  const size_t block = format_.BlockAlign();
   bool wrote = false;
   while (!queue_.empty()) {
-    size_t room = sink_->Room();
-    if (room == 0) break;
     std::vector<uint8_t>& front = queue_.front();
-    size_t frames = std::min(room, (front.size() - queueHeadOffset_) / block);
-    const uint8_t* p = front.data() + queueHeadOffset_;
-    if (left != 0xFFFF || right != 0xFFFF) {
-      scratch_.assign(p, p + frames * block);
-      ApplyVolume(scratch_.data(), scratch_.size(), left, right);
-      p = scratch_.data();
-    }
-    size_t took = sink_->Write(p, frames);
+    const size_t took = FeedFrames(front.data() + queueHeadOffset_, (front.size() - queueHeadOffset_) / block);
     if (took == 0) break;
-    delivered_ += took;
     queueHeadOffset_ += took * block;
     wrote = true;
     if (queueHeadOffset_ >= front.size()) {

@@ -57,7 +57,9 @@ constexpr size_t kHoldBytes = 64 * 1024;
 class WavFileSink : public Sink {
  public:
   WavFileSink(int fd, std::string path, const PcmFormat& format, Clock* clock, bool fast)
-      : fd_(fd), path_(std::move(path)), format_(format), clock_(clock), pacer_(clock, format.sampleRate, fast) {}
+      : fd_(fd), path_(std::move(path)), format_(format), clock_(clock), pacer_(clock, format.sampleRate, fast) {
+    held_.reserve(kHoldBytes);
+  }
   ~WavFileSink() override {
     Flush();
     close(fd_);  // releases the lock
@@ -91,6 +93,9 @@ class WavFileSink : public Sink {
     // A WAV file holds at most 4 GiB of data; beyond that (or on a write error) the audio is paced and
     // thrown away so that the stream keeps time, and the file stays valid.
     if (!failed_ && dataBytes_ + held_.size() + bytes <= 0xFFFFFFFFull - 36) {
+      // What is held back stays within the room set aside for it where it can, rather than move to new memory
+      // as it grows.
+      if (held_.size() + bytes > kHoldBytes) Flush();
       if (held_.empty()) heldSince_ = clock_->NowMicros();
       held_.insert(held_.end(), data, data + bytes);
       if (held_.size() >= kHoldBytes) Flush();

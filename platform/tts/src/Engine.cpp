@@ -111,7 +111,8 @@ struct Engine::Impl {
   mutable std::mutex mu;
   std::condition_variable workCv;  // the synthesis thread
   std::condition_variable noteCv;  // the notification thread
-  std::condition_variable idleCv;  // Synchronize
+  std::condition_variable idleCv;      // Synchronize
+  std::condition_variable callbackCv;  // the end of the callback in progress (Shutdown)
   TsiEngine handle = nullptr;
   std::unique_ptr<media::PcmStream> stream;  // null after Shutdown
   media::SinkKind sinkKind = media::SinkKind::kNull;
@@ -402,7 +403,7 @@ struct Engine::Impl {
       cb(h, TSI_MSG_INDEX, static_cast<int32_t>(note.value), data);
       lock.lock();
       inCallback = false;
-      idleCv.notify_all();
+      callbackCv.notify_all();
     }
   }
 };
@@ -457,7 +458,7 @@ void Engine::Shutdown() {
     }
     // The callback in progress, if any, returns before the caller may free what it uses; unless this is
     // that callback, which goes on and returns into the notification thread's loop, which then ends.
-    if (!onNotifier) d.idleCv.wait(lock, [&] { return !d.inCallback; });
+    if (!onNotifier) d.callbackCv.wait(lock, [&] { return !d.inCallback; });
   }
   std::lock_guard<std::mutex> once(d.shutdownMu);
   if (d.shutDown) return;

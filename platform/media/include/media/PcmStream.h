@@ -157,6 +157,8 @@ class PcmStream {
   void Run();
   // Feeds the sink from the queue as far as it takes frames; true when it wrote anything.
   bool FeedLocked();
+  // Hands up to `frames` frames to the sink at the stream's volume; the frames it took. Under mu_.
+  size_t FeedFrames(const uint8_t* data, size_t frames);
   uint64_t PlayedLocked() const;
   void ApplyVolume(uint8_t* data, size_t bytes, uint32_t left, uint32_t right) const;
   // Whether `data` holds a sample that is not silence.
